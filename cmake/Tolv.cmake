@@ -1,14 +1,18 @@
 # tolv_library(<target> DEPS <targets...>)
-# Builds every .cpp/.h of the calling folder (not its subfolders) into one static library.
+# Builds every .cpp/.h (and .qrc resource list) of the calling folder (not its subfolders) into one static library.
 # The include root is the repository top, so code includes "platform/core/Currency.h".
 function(tolv_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(NOT _src AND NOT ARG_SOURCES)
+    return() # a folder that has no code yet
+  endif()
   add_library(${target} STATIC ${_src} ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  set_target_properties(${target} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON POSITION_INDEPENDENT_CODE ON)
   set_property(GLOBAL APPEND PROPERTY TOLV_ALL_LIBS ${target})
 endfunction()
 

@@ -1,1 +1,0 @@
-#include "platform/core/Errors.h"
