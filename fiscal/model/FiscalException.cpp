@@ -1,0 +1,12 @@
+#include "fiscal/model/FiscalException.h"
+
+namespace tolv::fiscal {
+
+EFiscalException::EFiscalException(const QString& message) : tolv::core::Error(message) {}
+EFiscalException::~EFiscalException() = default;
+
+EFiscalDFeException::EFiscalDFeException(const QString& message) : EFiscalException(message) {}
+EFiscalDFeException::EFiscalDFeException(const QString& message, int) : EFiscalException(message) {}
+EFiscalDFeException::~EFiscalDFeException() = default;
+
+} // namespace tolv::fiscal
