@@ -1,0 +1,39 @@
+#pragma once
+// The texts the user reads and types: dates "dd/MM/yyyy", times "HH:mm:ss", date-times
+// "dd/MM/yyyy HH:mm:ss" and numbers "#,##0.00" (decimal comma, '.' between thousands).
+// Fixed formats, independent of the process locale. The fiscal XML has its own formats and never
+// goes through these.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace tolv::core {
+
+QString formatDate(const QDate& date);             // "31/12/2024"; empty for an invalid date
+QString formatTime(const QTime& time);             // "23:59:58"; empty for an invalid time
+QString formatDateTime(const QDateTime& dateTime); // "31/12/2024 23:59:58"; empty when invalid
+
+// Reading accepts one or two digits for day, month, hour, minute and second, and a four-digit
+// year ("1/2/2024", "9:05"); seconds may be left out; a date-time may be a date alone (midnight).
+// Surrounding blanks are ignored. The parse* functions raise ConversionError.
+std::optional<QDate> tryParseDate(const QString& text);
+std::optional<QTime> tryParseTime(const QString& text);
+std::optional<QDateTime> tryParseDateTime(const QString& text);
+QDate parseDate(const QString& text);
+QTime parseTime(const QString& text);
+QDateTime parseDateTime(const QString& text);
+
+// "#,##0.00" with the given number of decimals (0..15): 1234.5 -> "1.234,50". Rounds half away
+// from zero on the shortest decimal text of the value (2.675 -> "2,68"). NaN and infinities give
+// an empty text.
+QString formatNumber(double value, int decimals = 2);
+
+// A typed amount: thousands dots are dropped and the comma is the decimal separator
+// ("1.234,56" -> 1234.56, "-0,5" -> -0.5, "12" -> 12). Raises ConversionError on anything else.
+std::optional<double> tryParseAmount(const QString& text);
+double parseAmount(const QString& text);
+
+} // namespace tolv::core
