@@ -1,0 +1,58 @@
+#pragma once
+// Helpers of the log and message tests: a fixed clock and reading log files back.
+#include "app/GerenciadorLog.h"
+#include "app/LogComum.h"
+#include "app/SistemaMensagens.h"
+#include "support/TempHome.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStringList>
+#include <memory>
+
+namespace tolv::test {
+
+// Lines of a file written with CR LF; an absent file gives no lines.
+inline QStringList linhasDoArquivo(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    QString texto = QString::fromUtf8(arquivo.readAll());
+    if (texto.endsWith(QLatin1String("\r\n")))
+        texto.chop(2);
+    return texto.isEmpty() ? QStringList() : texto.split(QStringLiteral("\r\n"));
+}
+
+// Base fixture: a temporary base folder, a settable clock, default log and message settings, and
+// nothing left in the log buffer for the next test.
+class LogFixture : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        app::TGerenciadorLog::FlushLogs();
+        app::TGerenciadorLog::DefinirBanco(nullptr);
+        app::TGerenciadorLog::ConfigurarLogs(app::TConfigLog::Padrao());
+        app::TSistemaMensagens::DefinirConfig(app::TConfigMensagem{});
+        app::TSistemaMensagens::DefinirProvedorNomeUsuario({});
+        auto momento = agora;
+        app::TLogComum::DefinirRelogio([momento] { return *momento; });
+    }
+
+    void TearDown() override
+    {
+        app::TGerenciadorLog::FlushLogs();
+        app::TGerenciadorLog::DefinirBanco(nullptr);
+        app::TLogComum::DefinirRelogio({});
+        app::TSistemaMensagens::DefinirProvedorNomeUsuario({});
+    }
+
+    void relogio(const QDateTime& momento) { *agora = momento; }
+    QString logDiario() const { return app::TLogComum::ArquivoLogDiario(*agora); }
+
+    std::shared_ptr<QDateTime> agora =
+        std::make_shared<QDateTime>(QDate(2026, 1, 15), QTime(10, 20, 30));
+};
+
+} // namespace tolv::test
