@@ -1,0 +1,178 @@
+#include "platform/toolkit/FusoHorario.h"
+
+#include "platform/core/Errors.h"
+#include "platform/toolkit/TabelasReferencia.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace tolv::toolkit {
+
+namespace {
+
+std::mutex& travaConfiguracao()
+{
+    static std::mutex trava;
+    return trava;
+}
+
+ConfiguracaoFusoHorario& configuracaoGlobal()
+{
+    static ConfiguracaoFusoHorario configuracao;
+    return configuracao;
+}
+
+const UnidadeFederativa& ufPorCodigo(int codigo)
+{
+    const int efetivo = (codigo == 90 || codigo == 91) ? 53 : codigo;
+    const UnidadeFederativa* uf = BuscarUFPorCodigo(efetivo);
+    if (!uf)
+        throw tolv::core::ArgumentError(QStringLiteral("Código de UF inválido: %1").arg(codigo));
+    return *uf;
+}
+
+const UnidadeFederativa& ufPorTexto(QStringView texto)
+{
+    const QStringView t = texto.trimmed();
+    bool numero = false;
+    const int codigo = t.toInt(&numero);
+    if (numero)
+        return ufPorCodigo(codigo);
+    const UnidadeFederativa* uf = BuscarUFPorSigla(t);
+    if (!uf)
+        throw tolv::core::ArgumentError(QStringLiteral("UF inválida: \"%1\"").arg(t));
+    return *uf;
+}
+
+QTimeZone fusoDa(const UnidadeFederativa& uf)
+{
+    // QTimeZone objects are built once per UF; the zone database is read only the first time.
+    static std::mutex trava;
+    static QHash<int, QTimeZone> cache;
+    std::lock_guard<std::mutex> guarda(trava);
+    auto it = cache.find(uf.Codigo);
+    if (it == cache.end()) {
+        QTimeZone zona(uf.FusoHorario.toUtf8());
+        if (!zona.isValid())
+            zona = QTimeZone(uf.OffsetPadrao);
+        it = cache.insert(uf.Codigo, zona);
+    }
+    return it.value();
+}
+
+QDateTime converter(const QDateTime& instante, const UnidadeFederativa& uf)
+{
+    const ConfiguracaoFusoHorario conf = FusoHorarioGlobal();
+    switch (conf.Modo) {
+    case ModoFusoHorario::tzUF: return instante.toTimeZone(fusoDa(uf));
+    case ModoFusoHorario::tzManual: return instante.toOffsetFromUtc(OffsetManualEmSegundos(conf.TimeZoneStr));
+    case ModoFusoHorario::tzSistema: break;
+    }
+    return instante.toLocalTime();
+}
+
+QString textoDFe(const QDateTime& local)
+{
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + FormatarOffsetUTC(local.offsetFromUtc());
+}
+
+} // namespace
+
+void DefinirFusoHorarioGlobal(const ConfiguracaoFusoHorario& configuracao)
+{
+    if (configuracao.Modo == ModoFusoHorario::tzManual)
+        OffsetManualEmSegundos(configuracao.TimeZoneStr); // refuse a bad text now, not at use
+    std::lock_guard<std::mutex> guarda(travaConfiguracao());
+    configuracaoGlobal() = configuracao;
+}
+
+ConfiguracaoFusoHorario FusoHorarioGlobal()
+{
+    std::lock_guard<std::mutex> guarda(travaConfiguracao());
+    return configuracaoGlobal();
+}
+
+QTimeZone FusoHorarioUF(QStringView uf) { return fusoDa(ufPorTexto(uf)); }
+QTimeZone FusoHorarioUF(int codigoUF) { return fusoDa(ufPorCodigo(codigoUF)); }
+
+int OffsetManualEmSegundos(QStringView texto)
+{
+    const QStringView t = texto.trimmed();
+    auto invalido = [&] {
+        return tolv::core::ArgumentError(QStringLiteral("Fuso horário inválido: \"%1\"").arg(t));
+    };
+    if (t.size() < 2 || (t[0] != QLatin1Char('+') && t[0] != QLatin1Char('-')))
+        throw invalido();
+    const int sinal = t[0] == QLatin1Char('-') ? -1 : 1;
+    QStringView resto = t.mid(1);
+    QStringView horas, minutos;
+    if (resto.size() == 5 && resto[2] == QLatin1Char(':')) {
+        horas = resto.first(2);
+        minutos = resto.mid(3);
+    } else if (resto.size() == 4) {
+        horas = resto.first(2);
+        minutos = resto.mid(2);
+    } else if (resto.size() == 2 || resto.size() == 1) {
+        horas = resto;
+        minutos = u"00";
+    } else {
+        throw invalido();
+    }
+    for (QChar c : horas)
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            throw invalido();
+    for (QChar c : minutos)
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            throw invalido();
+    const int h = horas.toInt();
+    const int m = minutos.toInt();
+    if (h > 14 || m > 59)
+        throw invalido();
+    return sinal * (h * 3600 + m * 60);
+}
+
+QString FormatarOffsetUTC(int segundos)
+{
+    const QChar sinal = segundos < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    const int absoluto = segundos < 0 ? -segundos : segundos;
+    return sinal + QStringLiteral("%1:%2")
+                       .arg(absoluto / 3600, 2, 10, QLatin1Char('0'))
+                       .arg((absoluto % 3600) / 60, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime ConverterParaFusoDFe(const QDateTime& instante, QStringView uf)
+{
+    return converter(instante, ufPorTexto(uf));
+}
+
+QDateTime ConverterParaFusoDFe(const QDateTime& instante, int codigoUF)
+{
+    return converter(instante, ufPorCodigo(codigoUF));
+}
+
+QString OffsetUTCDFe(const QDateTime& instante, QStringView uf)
+{
+    return FormatarOffsetUTC(ConverterParaFusoDFe(instante, uf).offsetFromUtc());
+}
+
+QString DataHoraDFe(const QDateTime& instante, QStringView uf)
+{
+    return textoDFe(ConverterParaFusoDFe(instante, uf));
+}
+
+QString DataHoraDFe(const QDateTime& instante, int codigoUF)
+{
+    return textoDFe(ConverterParaFusoDFe(instante, codigoUF));
+}
+
+QDateTime DataHoraAtualDFe(const ConfiguracaoFusoHorario& configuracao, QStringView uf)
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    if (configuracao.Modo == ModoFusoHorario::tzSistema)
+        return agora;
+    DefinirFusoHorarioGlobal(configuracao);
+    return ConverterParaFusoDFe(agora, uf);
+}
+
+} // namespace tolv::toolkit
