@@ -1,0 +1,153 @@
+#include "platform/xml/FiscalXmlDocument.h"
+
+#include "platform/xml/FiscalXmlException.h"
+#include "platform/xml/LibXmlSupport.h"
+
+#include <libxml/xmlsave.h>
+
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+
+namespace tolv::xml {
+
+using namespace detail;
+
+TFiscalXmlDocument::TFiscalXmlDocument(const QString& AName, const QString& ANamespace, const QString& APrefix)
+    : FDoc(NovoDocumento()), FSaveOptions(TSaveOption::Format | TSaveOption::AsXml)
+{
+    FDoc->_private = this;
+    if (!AName.isEmpty())
+        SetRoot(CreateElement(AName, ANamespace, APrefix));
+}
+
+TFiscalXmlDocument::~TFiscalXmlDocument()
+{
+    FRoot.reset();
+    FDoc->_private = nullptr;
+    // Elements made here and never attached keep the libxml2 document alive until they go.
+}
+
+QString TFiscalXmlDocument::Name() const
+{
+    return Q(reinterpret_cast<const xmlChar*>(FDoc->name));
+}
+
+void TFiscalXmlDocument::SetRoot(std::unique_ptr<TFiscalXmlNode>&& ARoot)
+{
+    if (ARoot && ARoot->RawHandle() && FRoot && ARoot->IsAncestorOrSelfOf(FRoot->RawHandle()))
+        throw tolv::core::ArgumentError(QStringLiteral("Um nó não pode ser anexado dentro de si mesmo."));
+    FRoot.reset();
+    if (!ARoot || !ARoot->RawHandle())
+        return;
+    std::unique_ptr<TFiscalXmlNode> root = std::move(ARoot);
+    xmlDocSetRootElement(FDoc.get(), root->RawHandle());
+    if (root->SharedDoc() != FDoc)
+        root->SetDocRecursive(FDoc);
+    FRoot = std::move(root);
+}
+
+void TFiscalXmlDocument::Clear()
+{
+    FRoot.reset();
+}
+
+std::unique_ptr<TFiscalXmlNode> TFiscalXmlDocument::CreateElement(const QString& AName, const QString& ANamespace,
+                                                                  const QString& APrefix)
+{
+    return TFiscalXmlNode::NewElement(FDoc, AName, ANamespace, APrefix);
+}
+
+std::unique_ptr<TFiscalXmlNode> TFiscalXmlDocument::CreateCDATA(const QString& AContent)
+{
+    const QByteArray bytes = AContent.toUtf8();
+    xmlNode* raw = xmlNewCDataBlock(FDoc.get(), X(bytes), static_cast<int>(bytes.size()));
+    if (!raw)
+        throw std::bad_alloc();
+    try {
+        return std::make_unique<TFiscalXmlNode>(FDoc, raw);
+    } catch (...) {
+        xmlFreeNode(raw);
+        throw;
+    }
+}
+
+QByteArray TFiscalXmlDocument::Serializar() const
+{
+    xmlResetLastError();
+    xmlBufferPtr buf = xmlBufferCreate();
+    if (!buf)
+        throw std::bad_alloc();
+    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, "UTF-8", static_cast<int>(FSaveOptions.toInt()));
+    if (!ctxt) {
+        xmlBufferFree(buf);
+        throw EFiscalXmlException(UltimoErro(QStringLiteral("Não foi possível gravar o XML.")));
+    }
+    const long escrito = xmlSaveDoc(ctxt, FDoc.get());
+    const int fechado = xmlSaveClose(ctxt);
+    if (escrito < 0 || fechado < 0) {
+        xmlBufferFree(buf);
+        throw EFiscalXmlException(UltimoErro(QStringLiteral("Não foi possível gravar o XML.")));
+    }
+    QByteArray result(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    return result;
+}
+
+QString TFiscalXmlDocument::Xml() const
+{
+    return QString::fromUtf8(Serializar());
+}
+
+void TFiscalXmlDocument::SaveToFile(const QString& AFilename) const
+{
+    const QByteArray bytes = Serializar();
+    QSaveFile file(AFilename);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw tolv::core::FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                                        .arg(AFilename, file.errorString()));
+}
+
+void TFiscalXmlDocument::SaveToStream(QIODevice& AStream) const
+{
+    const QByteArray bytes = Serializar();
+    if (AStream.write(bytes) != bytes.size())
+        throw tolv::core::FileError(QStringLiteral("Não foi possível gravar o XML: %1").arg(AStream.errorString()));
+}
+
+void TFiscalXmlDocument::Adopt(std::shared_ptr<_xmlDoc> ADoc)
+{
+    // Everything that can fail happens before the old tree is let go.
+    auto root = std::make_unique<TFiscalXmlNode>(ADoc, xmlDocGetRootElement(ADoc.get()));
+    FRoot.reset();
+    FDoc->_private = nullptr;
+    FDoc = std::move(ADoc);
+    FDoc->_private = this;
+    FRoot = std::move(root);
+}
+
+void TFiscalXmlDocument::LoadFromBytes(const QByteArray& AXml, const char* AEncoding)
+{
+    Adopt(LerXmlSeguro(AXml, AEncoding));
+}
+
+void TFiscalXmlDocument::LoadFromXml(const QString& AXmlDocument)
+{
+    LoadFromBytes(AXmlDocument.toUtf8(), "UTF-8");
+}
+
+void TFiscalXmlDocument::LoadFromFile(const QString& AFilename)
+{
+    QFile file(AFilename);
+    if (!file.open(QIODevice::ReadOnly))
+        throw tolv::core::FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                                        .arg(AFilename, file.errorString()));
+    LoadFromBytes(file.readAll(), nullptr);
+}
+
+void TFiscalXmlDocument::LoadFromStream(QIODevice& AStream)
+{
+    LoadFromBytes(AStream.readAll(), nullptr);
+}
+
+} // namespace tolv::xml

@@ -1,0 +1,137 @@
+#include "platform/xml/LibXmlSupport.h"
+
+#include "platform/xml/FiscalXmlException.h"
+
+#include <libxml/xmlerror.h>
+
+#include <climits>
+#include <mutex>
+
+namespace tolv::xml::detail {
+
+void IniciarLibXml()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+std::shared_ptr<xmlDoc> Compartilhar(xmlDoc* ADoc)
+{
+    if (!ADoc)
+        return nullptr;
+    try {
+        return std::shared_ptr<xmlDoc>(ADoc, [](xmlDoc* d) { xmlFreeDoc(d); });
+    } catch (...) {
+        xmlFreeDoc(ADoc);
+        throw;
+    }
+}
+
+std::shared_ptr<xmlDoc> NovoDocumento()
+{
+    IniciarLibXml();
+    xmlDoc* doc = xmlNewDoc(BAD_CAST "1.0");
+    if (!doc)
+        throw std::bad_alloc();
+    return Compartilhar(doc);
+}
+
+namespace {
+
+struct EstadoLeitura
+{
+    bool doctype = false;
+};
+
+void Interromper(void* ctx)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    static_cast<EstadoLeitura*>(ctxt->_private)->doctype = true;
+    xmlStopParser(ctxt);
+}
+
+void AoDeclararSubconjunto(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) { Interromper(ctx); }
+void AoDeclararEntidade(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) { Interromper(ctx); }
+void SemSaidaDeErro(void*, xmlErrorPtr) {}
+
+struct LiberarContexto
+{
+    void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
+};
+
+QString Mensagem(const xmlError* e, const QString& padrao)
+{
+    if (!e || !e->message)
+        return padrao;
+    QString texto = QString::fromUtf8(e->message).trimmed();
+    if (texto.isEmpty())
+        return padrao;
+    if (e->line > 0)
+        texto += QStringLiteral(" (linha %1)").arg(e->line);
+    return texto;
+}
+
+} // namespace
+
+std::shared_ptr<xmlDoc> LerXmlSeguro(const QByteArray& AXml, const char* AEncoding)
+{
+    IniciarLibXml();
+    if (AXml.size() > INT_MAX)
+        throw EFiscalXmlException(QStringLiteral("Documento XML grande demais."));
+    std::unique_ptr<xmlParserCtxt, LiberarContexto> ctxt(xmlNewParserCtxt());
+    if (!ctxt || !ctxt->sax)
+        throw EFiscalXmlException(QString::fromUtf8(mensagens::BibliotecaIndisponivel));
+
+    EstadoLeitura estado;
+    ctxt->_private = &estado;
+    ctxt->sax->internalSubset = AoDeclararSubconjunto;
+    ctxt->sax->externalSubset = AoDeclararSubconjunto;
+    ctxt->sax->entityDecl = AoDeclararEntidade;
+    ctxt->sax->serror = SemSaidaDeErro;
+
+    const int opcoes = XML_PARSE_NONET | XML_PARSE_NODICT;
+    std::shared_ptr<xmlDoc> doc = Compartilhar(
+        xmlCtxtReadMemory(ctxt.get(), AXml.constData(), static_cast<int>(AXml.size()), nullptr, AEncoding, opcoes));
+    if (estado.doctype)
+        throw EFiscalXmlException(QStringLiteral("Documento XML com declaração DOCTYPE não é aceito."));
+    if (!doc || !ctxt->wellFormed)
+        throw EFiscalXmlException(Mensagem(xmlCtxtGetLastError(ctxt.get()),
+                                           QStringLiteral("Não foi possível interpretar o XML.")));
+    if (!xmlDocGetRootElement(doc.get()))
+        throw EFiscalXmlException(Mensagem(xmlCtxtGetLastError(ctxt.get()),
+                                           QStringLiteral("Documento XML sem elemento raiz.")));
+    return doc;
+}
+
+QString UltimoErro(const QString& AValorPadrao)
+{
+    return Mensagem(xmlGetLastError(), AValorPadrao);
+}
+
+void TrocarNamespace(xmlNode* ARoot, xmlNs* AOld, xmlNs* ANew)
+{
+    if (!ARoot)
+        return;
+    xmlNode* cur = ARoot;
+    while (cur) {
+        if (cur->type == XML_ELEMENT_NODE) {
+            if (cur->ns == AOld)
+                cur->ns = ANew;
+            for (xmlAttr* a = cur->properties; a; a = a->next)
+                if (a->ns == AOld)
+                    a->ns = ANew;
+            if (cur->children) {
+                cur = cur->children;
+                continue;
+            }
+        }
+        // next in document order without leaving ARoot's subtree
+        while (cur && cur != ARoot && !cur->next)
+            cur = cur->parent;
+        if (!cur || cur == ARoot)
+            break;
+        cur = cur->next;
+    }
+}
+
+} // namespace tolv::xml::detail

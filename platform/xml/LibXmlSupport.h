@@ -1,0 +1,35 @@
+#pragma once
+// libxml2 helpers of the node layer (not part of its interface; included by its sources only).
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace tolv::xml::detail {
+
+// Starts libxml2 once per process.
+void IniciarLibXml();
+
+inline const xmlChar* X(const QByteArray& text) { return reinterpret_cast<const xmlChar*>(text.constData()); }
+inline QString Q(const xmlChar* text) { return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString(); }
+
+// A document handle shared by the document wrapper and its node wrappers; freed with the last one.
+std::shared_ptr<xmlDoc> Compartilhar(xmlDoc* ADoc);
+std::shared_ptr<xmlDoc> NovoDocumento();
+
+// Parses a document from memory for text from outside: no network, no DTD loading, no entity
+// expansion; a DOCTYPE stops the parse and is refused. AEncoding null: the document's own
+// declaration (or a byte-order mark) decides. Raises EFiscalXmlException with the library's
+// message on a malformed text.
+std::shared_ptr<xmlDoc> LerXmlSeguro(const QByteArray& AXml, const char* AEncoding);
+
+// The message of the library's last error in this thread, or AValorPadrao.
+QString UltimoErro(const QString& AValorPadrao);
+
+// Walks the element subtree of ARoot (ARoot included) and its attributes, turning references to
+// the namespace AOld into ANew (null: no namespace).
+void TrocarNamespace(xmlNode* ARoot, xmlNs* AOld, xmlNs* ANew);
+
+} // namespace tolv::xml::detail
