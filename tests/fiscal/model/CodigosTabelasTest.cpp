@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 #include <set>
+#include <type_traits>
+#include <vector>
 
 using namespace tolv::fiscal;
 using namespace tolv::fiscal::tabelas;
