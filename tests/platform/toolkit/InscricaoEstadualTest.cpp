@@ -1,5 +1,7 @@
 #include "platform/toolkit/InscricaoEstadual.h"
 
+#include "QStringPrint.h"
+
 #include <gtest/gtest.h>
 
 using namespace tolv::toolkit;

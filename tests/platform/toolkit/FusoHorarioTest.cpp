@@ -1,0 +1,112 @@
+#include "platform/toolkit/FusoHorario.h"
+
+#include "platform/core/Errors.h"
+
+#include "QStringPrint.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolv::toolkit;
+
+namespace {
+
+class FusoHorarioTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { anterior_ = FusoHorarioGlobal(); }
+    void TearDown() override { DefinirFusoHorarioGlobal(anterior_); }
+
+    static QDateTime utc(int ano, int mes, int dia, int hora, int minuto = 0)
+    {
+        return QDateTime(QDate(ano, mes, dia), QTime(hora, minuto), QTimeZone::utc());
+    }
+
+private:
+    ConfiguracaoFusoHorario anterior_;
+};
+
+} // namespace
+
+TEST_F(FusoHorarioTest, ZonaDeCadaUFNoBancoDoSistema)
+{
+    const struct
+    {
+        const char* uf;
+        int offsetHoras;
+    } casos[] = {{"SP", -3}, {"AC", -5}, {"AM", -4}, {"MT", -4}, {"MS", -4}, {"RO", -4},
+                 {"RR", -4}, {"BA", -3}, {"PE", -3}, {"DF", -3}, {"RS", -3}, {"TO", -3}};
+    const QDateTime instante = utc(2024, 6, 1, 12);
+    for (const auto& c : casos) {
+        const QTimeZone zona = FusoHorarioUF(QString::fromLatin1(c.uf));
+        ASSERT_TRUE(zona.isValid()) << c.uf;
+        EXPECT_EQ(zona.offsetFromUtc(instante), c.offsetHoras * 3600) << c.uf;
+    }
+    // the national bodies 90 and 91 take the zone of DF
+    EXPECT_EQ(FusoHorarioUF(91).offsetFromUtc(instante), FusoHorarioUF(53).offsetFromUtc(instante));
+    EXPECT_THROW(FusoHorarioUF(u"XX"), tolv::core::ArgumentError);
+    EXPECT_THROW(FusoHorarioUF(99), tolv::core::ArgumentError);
+}
+
+TEST_F(FusoHorarioTest, ModoUFSegueOHorarioDeVeraoHistorico)
+{
+    // São Paulo kept daylight saving until February 2019: the zone database knows it.
+    DefinirFusoHorarioGlobal({ModoFusoHorario::tzUF, {}});
+    EXPECT_EQ(DataHoraDFe(utc(2018, 1, 15, 12), u"SP"), QStringLiteral("2018-01-15T10:00:00-02:00"));
+    EXPECT_EQ(DataHoraDFe(utc(2024, 1, 15, 12), u"SP"), QStringLiteral("2024-01-15T09:00:00-03:00"));
+    EXPECT_EQ(DataHoraDFe(utc(2024, 1, 15, 12), 12), QStringLiteral("2024-01-15T07:00:00-05:00"));
+    EXPECT_EQ(OffsetUTCDFe(utc(2024, 1, 15, 12), u"MT"), QStringLiteral("-04:00"));
+}
+
+TEST_F(FusoHorarioTest, ModoManualFixaOOffset)
+{
+    DefinirFusoHorarioGlobal({ModoFusoHorario::tzManual, QStringLiteral("-03:00")});
+    EXPECT_EQ(DataHoraDFe(utc(2018, 1, 15, 12), u"AC"), QStringLiteral("2018-01-15T09:00:00-03:00"));
+    const QDateTime convertido = ConverterParaFusoDFe(utc(2024, 4, 1, 1, 30), u"SP");
+    EXPECT_EQ(convertido.date(), QDate(2024, 3, 31));
+    EXPECT_EQ(convertido.toUTC(), utc(2024, 4, 1, 1, 30));
+
+    const struct
+    {
+        const char* texto;
+        int segundos;
+    } textos[] = {{"-03:00", -10800}, {"-0300", -10800}, {"-3", -10800}, {"+05:30", 19800}, {" +00:00 ", 0}};
+    for (const auto& t : textos)
+        EXPECT_EQ(OffsetManualEmSegundos(QString::fromLatin1(t.texto)), t.segundos) << t.texto;
+    for (const char* invalido : {"", "03:00", "-3:0", "-25:00", "-03:60", "abc", "-0a:00"})
+        EXPECT_THROW(OffsetManualEmSegundos(QString::fromLatin1(invalido)), tolv::core::ArgumentError) << invalido;
+    // a bad manual text is refused when set, and the previous setting stays
+    EXPECT_THROW(DefinirFusoHorarioGlobal({ModoFusoHorario::tzManual, QStringLiteral("x")}), tolv::core::ArgumentError);
+    EXPECT_EQ(FusoHorarioGlobal().TimeZoneStr, QStringLiteral("-03:00"));
+    EXPECT_EQ(FormatarOffsetUTC(-9000), QStringLiteral("-02:30"));
+}
+
+TEST_F(FusoHorarioTest, ModoSistemaUsaAHoraLocal)
+{
+    DefinirFusoHorarioGlobal({ModoFusoHorario::tzSistema, {}});
+    const QDateTime instante = utc(2024, 6, 1, 12);
+    const QDateTime local = instante.toLocalTime();
+    EXPECT_EQ(ConverterParaFusoDFe(instante, u"AC"), local);
+    EXPECT_EQ(DataHoraDFe(instante, u"AC").left(19), local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    EXPECT_EQ(DataHoraDFe(instante, u"AC").size(), 25);
+}
+
+TEST_F(FusoHorarioTest, DataHoraAtualDFe)
+{
+    DefinirFusoHorarioGlobal({ModoFusoHorario::tzSistema, {}});
+    const QDateTime antes = QDateTime::currentDateTimeUtc();
+    const QDateTime agora = DataHoraAtualDFe({ModoFusoHorario::tzManual, QStringLiteral("-05:00")}, u"SP");
+    const QDateTime depois = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(agora.offsetFromUtc(), -5 * 3600);
+    EXPECT_GE(agora.toUTC(), antes.addMSecs(-1));
+    EXPECT_LE(agora.toUTC(), depois.addMSecs(1));
+    // the configured mode became the process-wide one
+    EXPECT_EQ(FusoHorarioGlobal().Modo, ModoFusoHorario::tzManual);
+
+    // the system mode leaves the global setting alone and answers in local time
+    const QDateTime local = DataHoraAtualDFe({ModoFusoHorario::tzSistema, {}}, u"SP");
+    EXPECT_EQ(FusoHorarioGlobal().Modo, ModoFusoHorario::tzManual);
+    EXPECT_EQ(local.timeSpec(), Qt::LocalTime);
+
+    const QDateTime uf = DataHoraAtualDFe({ModoFusoHorario::tzUF, {}}, u"AC");
+    EXPECT_EQ(uf.offsetFromUtc(), -5 * 3600);
+}
