@@ -87,39 +87,54 @@ int digitoChave(const char16_t* c)
     return resto < 2 ? 0 : 11 - resto;
 }
 
-// The number in exactly `largura` digits: zeros on the left, or its leftmost digits when longer.
-QString ajustar(long long valor, int largura)
+// Writes the number in exactly `largura` digits: zeros on the left, or its leftmost digits when
+// longer; a negative number counts as 0.
+void escrever(char16_t*& destino, long long valor, int largura)
 {
-    if (valor < 0)
-        valor = 0;
-    QString texto = QString::number(valor);
-    if (texto.size() > largura)
-        return texto.left(largura);
-    return texto.rightJustified(largura, QLatin1Char('0'));
-}
-
-QString documentoChave(QStringView cnpjcpf)
-{
-    QString doc;
-    for (QChar ch : cnpjcpf) {
-        const char16_t u = ch.unicode();
-        if (ehDigito(u) || ehMaiuscula(u))
-            doc += ch;
-        else if (u >= u'a' && u <= u'z')
-            doc += ch.toUpper();
+    char16_t digitos[20];
+    int n = 0;
+    if (valor <= 0) {
+        digitos[n++] = u'0';
+    } else {
+        for (; valor > 0; valor /= 10)
+            digitos[n++] = static_cast<char16_t>(u'0' + valor % 10);
     }
-    if (doc.size() > 14)
-        return doc.left(14);
-    return doc.rightJustified(14, QLatin1Char('0'));
+    // digitos holds the number backwards
+    for (int i = 0; i < largura - n; ++i)
+        *destino++ = u'0';
+    for (int i = 0; i < largura && i < n; ++i)
+        *destino++ = digitos[n - 1 - i];
 }
 
-QString anoMesEmissao(const QDateTime& emissao, int cUF)
+// The CNPJ/CPF: its digits and letters (upper-cased), zeros on the left up to 14, leftmost 14 when longer.
+void escreverDocumento(char16_t*& destino, QStringView cnpjcpf)
+{
+    char16_t doc[14];
+    int n = 0;
+    for (QChar ch : cnpjcpf) {
+        char16_t u = ch.unicode();
+        if (u >= u'a' && u <= u'z')
+            u = static_cast<char16_t>(u - u'a' + u'A');
+        if (!ehDigito(u) && !ehMaiuscula(u))
+            continue;
+        if (n < 14)
+            doc[n] = u;
+        ++n;
+    }
+    const int usados = n < 14 ? n : 14;
+    for (int i = 0; i < 14 - usados; ++i)
+        *destino++ = u'0';
+    for (int i = 0; i < usados; ++i)
+        *destino++ = doc[i];
+}
+
+QDate dataEmissao(const QDateTime& emissao, int cUF)
 {
     try {
-        return ConverterParaFusoDFe(emissao, cUF).toString(QStringLiteral("yyMM"));
+        return DataNoFusoDFe(emissao, cUF);
     } catch (const tolv::core::ArgumentError&) {
         // No zone for an unknown UF: the emission as given. The key fails validation anyway.
-        return emissao.toString(QStringLiteral("yyMM"));
+        return emissao.date();
     }
 }
 
@@ -184,23 +199,26 @@ QString MontarChaveAcesso(int cUF, const QDateTime& Emissao, QStringView CNPJCPF
         codigo = 0;
     }
 
-    QString chave;
-    chave.reserve(kTamanhoChave);
-    chave += ajustar(cUF, 2);
-    chave += anoMesEmissao(Emissao, cUF);
-    chave += documentoChave(CNPJCPF);
-    chave += ajustar(Modelo, 2);
-    chave += ajustar(Serie, 3);
-    chave += ajustar(Numero, 9);
-    chave += ajustar(TipoEmissao, 1);
+    char16_t chave[kTamanhoChave];
+    char16_t* p = chave;
+    escrever(p, cUF, 2);
+    const QDate data = dataEmissao(Emissao, cUF);
+    escrever(p, data.year() % 100, 2);
+    escrever(p, data.month(), 2);
+    escreverDocumento(p, CNPJCPF);
+    escrever(p, Modelo, 2);
+    escrever(p, Serie, 3);
+    escrever(p, Numero, 9);
+    escrever(p, TipoEmissao, 1);
     if (cSite == -1) {
-        chave += ajustar(codigo, 8);
+        escrever(p, codigo, 8);
     } else {
-        chave += ajustar(cSite, 1);
-        chave += sorteado ? ajustar(codigo, 8).left(7) : ajustar(codigo, 7);
+        escrever(p, cSite, 1);
+        // a drawn code keeps the leftmost seven of its eight digits
+        escrever(p, sorteado ? codigo / 10 : codigo, 7);
     }
-    chave += QString::number(digitoChave(reinterpret_cast<const char16_t*>(chave.utf16())));
-    return chave;
+    *p = static_cast<char16_t>(u'0' + digitoChave(chave));
+    return QString(reinterpret_cast<const QChar*>(chave), kTamanhoChave);
 }
 
 bool CalcularDigitoChaveAcesso(QStringView Chave43, int& Digito)

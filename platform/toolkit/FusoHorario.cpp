@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <mutex>
 
 namespace tolv::toolkit {
@@ -22,6 +23,10 @@ ConfiguracaoFusoHorario& configuracaoGlobal()
     static ConfiguracaoFusoHorario configuracao;
     return configuracao;
 }
+
+// Copies of the setting for the hot paths, read without the lock.
+std::atomic<int> g_modo{static_cast<int>(ModoFusoHorario::tzSistema)};
+std::atomic<int> g_offsetManual{0};
 
 const UnidadeFederativa& ufPorCodigo(int codigo)
 {
@@ -45,12 +50,11 @@ const UnidadeFederativa& ufPorTexto(QStringView texto)
     return *uf;
 }
 
-QTimeZone fusoDa(const UnidadeFederativa& uf)
+const QTimeZone& fusoDa(const UnidadeFederativa& uf)
 {
-    // QTimeZone objects are built once per UF; the zone database is read only the first time.
-    static std::mutex trava;
-    static QHash<int, QTimeZone> cache;
-    std::lock_guard<std::mutex> guarda(trava);
+    // One QTimeZone per UF and thread (the class is reentrant, not meant to be shared between
+    // threads); the system's zone database itself is read once per process.
+    thread_local QHash<int, QTimeZone> cache;
     auto it = cache.find(uf.Codigo);
     if (it == cache.end()) {
         QTimeZone zona(uf.FusoHorario.toUtf8());
@@ -59,6 +63,12 @@ QTimeZone fusoDa(const UnidadeFederativa& uf)
         it = cache.insert(uf.Codigo, zona);
     }
     return it.value();
+}
+
+const QTimeZone& fusoDoSistema()
+{
+    thread_local const QTimeZone zona = QTimeZone::systemTimeZone();
+    return zona;
 }
 
 QDateTime converter(const QDateTime& instante, const UnidadeFederativa& uf)
@@ -81,10 +91,11 @@ QString textoDFe(const QDateTime& local)
 
 void DefinirFusoHorarioGlobal(const ConfiguracaoFusoHorario& configuracao)
 {
-    if (configuracao.Modo == ModoFusoHorario::tzManual)
-        OffsetManualEmSegundos(configuracao.TimeZoneStr); // refuse a bad text now, not at use
+    const int offset = configuracao.Modo == ModoFusoHorario::tzManual ? OffsetManualEmSegundos(configuracao.TimeZoneStr) : 0;
     std::lock_guard<std::mutex> guarda(travaConfiguracao());
     configuracaoGlobal() = configuracao;
+    g_offsetManual.store(offset, std::memory_order_release);
+    g_modo.store(static_cast<int>(configuracao.Modo), std::memory_order_release);
 }
 
 ConfiguracaoFusoHorario FusoHorarioGlobal()
@@ -149,6 +160,25 @@ QDateTime ConverterParaFusoDFe(const QDateTime& instante, QStringView uf)
 QDateTime ConverterParaFusoDFe(const QDateTime& instante, int codigoUF)
 {
     return converter(instante, ufPorCodigo(codigoUF));
+}
+
+QDate DataNoFusoDFe(const QDateTime& instante, int codigoUF)
+{
+    int offset = 0;
+    switch (static_cast<ModoFusoHorario>(g_modo.load(std::memory_order_acquire))) {
+    case ModoFusoHorario::tzSistema:
+        if (instante.timeSpec() == Qt::LocalTime)
+            return instante.date();
+        if (!fusoDoSistema().isValid())
+            return instante.toLocalTime().date();
+        offset = fusoDoSistema().offsetFromUtc(instante);
+        break;
+    case ModoFusoHorario::tzManual: offset = g_offsetManual.load(std::memory_order_acquire); break;
+    case ModoFusoHorario::tzUF: offset = fusoDa(ufPorCodigo(codigoUF)).offsetFromUtc(instante); break;
+    }
+    const qint64 segundos = instante.toSecsSinceEpoch() + offset;
+    const qint64 dias = segundos >= 0 ? segundos / 86400 : -((-segundos + 86399) / 86400);
+    return QDate::fromJulianDay(2440588 + dias); // 2440588: 1 January 1970
 }
 
 QString OffsetUTCDFe(const QDateTime& instante, QStringView uf)

@@ -42,6 +42,8 @@ QString FormatarOffsetUTC(int segundos);
 // UF's zone or the fixed offset). A date-time without zone counts as the computer's local time.
 QDateTime ConverterParaFusoDFe(const QDateTime& instante, QStringView uf);
 QDateTime ConverterParaFusoDFe(const QDateTime& instante, int codigoUF);
+// The calendar date of the instant in that zone (the fast path of the access key's YYMM).
+QDate DataNoFusoDFe(const QDateTime& instante, int codigoUF);
 // The UTC offset text of that zone at that instant, e.g. "-03:00".
 QString OffsetUTCDFe(const QDateTime& instante, QStringView uf);
 // "yyyy-MM-ddThh:mm:ss" + offset (25 characters), the instant in that zone.
