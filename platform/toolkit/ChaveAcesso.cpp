@@ -284,6 +284,14 @@ int ExtrairDigitoChave(QStringView Chave)
 
 QString ExtrairCNPJCPFChave(QStringView Chave) { return cnpjcpfDe(TextoChave(Chave)); }
 
+QString LimparChaveAcesso(QStringView Chave)
+{
+    const TextoChave k(Chave);
+    if (!k.cabe())
+        return QString();
+    return QString(reinterpret_cast<const QChar*>(k.c.data()), k.n);
+}
+
 QString FormatarChaveAcesso(QStringView Chave)
 {
     const TextoChave k(Chave);

@@ -45,6 +45,10 @@ int ExtrairDigitoChave(QStringView Chave);          // the last digit
 // from 970, else the CPF. Other models: the 14 characters at 7.
 QString ExtrairCNPJCPFChave(QStringView Chave);
 
+// The key characters of the text as the functions above read them (no prefix, no punctuation).
+// A file name made from a key must be made from this, never from the text as received.
+QString LimparChaveAcesso(QStringView Chave);
+
 // The key characters in groups of four separated by one blank.
 QString FormatarChaveAcesso(QStringView Chave);
 

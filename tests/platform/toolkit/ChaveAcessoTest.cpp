@@ -222,4 +222,10 @@ TEST(ChaveAcesso, Formatacao)
     EXPECT_EQ(FormatarChaveAcesso(QStringLiteral("NFe") + kChaveCNPJ), FormatarChaveAcesso(kChaveCNPJ));
     EXPECT_EQ(FormatarChaveAcesso(u"123456"), QStringLiteral("1234 56"));
     EXPECT_EQ(FormatarChaveAcesso(u""), QString());
+
+    // what passes validation with punctuation is cleaned to the bare key before it names a file
+    const QString comLixo = QStringLiteral("NFe35/../2403-1122 2333000181550010000001231123456788");
+    EXPECT_TRUE(ValidarChaveAcesso(comLixo));
+    EXPECT_EQ(LimparChaveAcesso(comLixo), kChaveCNPJ);
+    EXPECT_EQ(LimparChaveAcesso(kChaveAlfanumerica), kChaveAlfanumerica);
 }
