@@ -1,0 +1,528 @@
+#include "fiscal/model/CampoXml.h"
+
+#include "platform/core/Currency.h"
+#include "platform/xml/DataHoraXml.h"
+
+#include <QLocale>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tolv::fiscal::campo {
+
+namespace {
+
+const QString kNenhumValor = QStringLiteral("Nenhum valor informado");
+const QString kTamanhoMenor = QStringLiteral("Tamanho menor que o mínimo permitido");
+const QString kTamanhoMaior = QStringLiteral("Tamanho maior que o máximo permitido");
+
+bool EhDigito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool SoDigitosNaoVazio(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (!EhDigito(c))
+            return false;
+    return true;
+}
+
+bool EhCurrency(const QVariant& valor)
+{
+    return valor.metaType() == QMetaType::fromType<tolv::core::Currency>();
+}
+
+// Number of a value: numbers as they are, texts with "." or "," as the decimal separator.
+bool NumeroDoValor(const QVariant& valor, double& numero)
+{
+    if (!valor.isValid() || valor.isNull())
+        return false;
+    if (EhCurrency(valor)) {
+        numero = valor.value<tolv::core::Currency>().toDouble();
+        return true;
+    }
+    switch (valor.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Bool:
+        numero = valor.toDouble();
+        return std::isfinite(numero);
+    default:
+        break;
+    }
+    QString texto = Aparar(valor.toString());
+    if (texto.count(QLatin1Char(',')) + texto.count(QLatin1Char('.')) > 1)
+        return false;
+    texto.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    numero = QLocale::c().toDouble(texto, &ok);
+    return ok && std::isfinite(numero);
+}
+
+// A date of the value; false for the zero date (30/12/1899, a null value or no date).
+bool DataDoValor(const QVariant& valor, QDateTime& data)
+{
+    if (!valor.isValid() || valor.isNull())
+        return false;
+    switch (valor.metaType().id()) {
+    case QMetaType::QDate:
+        data = QDateTime(valor.toDate(), QTime(0, 0));
+        break;
+    case QMetaType::QDateTime:
+        data = valor.toDateTime();
+        break;
+    default:
+        try {
+            data = tolv::xml::DecodificarDataHora(valor.toString());
+        } catch (const tolv::core::Error&) {
+            return false;
+        }
+    }
+    return data.isValid() && data.date() != QDate(1899, 12, 30);
+}
+
+QTime HoraDoValor(const QVariant& valor)
+{
+    if (!valor.isValid() || valor.isNull())
+        return QTime(0, 0);
+    switch (valor.metaType().id()) {
+    case QMetaType::QTime:
+        return valor.toTime().isValid() ? valor.toTime() : QTime(0, 0);
+    case QMetaType::QDateTime:
+        return valor.toDateTime().isValid() ? valor.toDateTime().time() : QTime(0, 0);
+    default: {
+        const QTime t = QTime::fromString(Aparar(valor.toString()), QStringLiteral("HH:mm:ss"));
+        return t.isValid() ? t : QTime(0, 0);
+    }
+    }
+}
+
+// Adds one unit in the last place of a string of decimal digits.
+QString Incrementar(QString digitos)
+{
+    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
+        if (digitos[i] == QLatin1Char('9')) {
+            digitos[i] = QLatin1Char('0');
+        } else {
+            digitos[i] = QChar(digitos[i].unicode() + 1);
+            return digitos;
+        }
+    }
+    return QLatin1Char('1') + digitos;
+}
+
+} // namespace
+
+QString Aparar(const QString& texto)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && texto[inicio].unicode() <= 32)
+        ++inicio;
+    while (fim > inicio && texto[fim - 1].unicode() <= 32)
+        --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+QString SoAlfanumericos(const QString& texto)
+{
+    QString r;
+    for (QChar c : texto)
+        if (EhDigito(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            r += c;
+    return r;
+}
+
+QString SoDigitos(const QString& texto)
+{
+    QString r;
+    for (QChar c : texto)
+        if (EhDigito(c))
+            r += c;
+    return r;
+}
+
+QString TextoDoValor(const QVariant& valor)
+{
+    if (!valor.isValid() || valor.isNull())
+        return QString();
+    if (EhCurrency(valor))
+        return QString::number(valor.value<tolv::core::Currency>().toDouble(), 'g', 17);
+    if (valor.metaType().id() == QMetaType::Double)
+        return QString::number(valor.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return valor.toString();
+}
+
+bool LerInteiro(const QString& texto, qint64& valor, bool em32Bits)
+{
+    const QString t = Aparar(texto);
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    if (i == t.size())
+        return false;
+    for (qsizetype j = i; j < t.size(); ++j)
+        if (!EhDigito(t[j]))
+            return false;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok)
+        return false;
+    if (em32Bits && (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max()))
+        return false;
+    valor = v;
+    return true;
+}
+
+QString PreencherZeros(const QString& texto, int minimo)
+{
+    return texto.size() < minimo ? QString(minimo - texto.size(), QLatin1Char('0')) + texto : texto;
+}
+
+int CasasDecimais(TFiscalTipoCampo tipo)
+{
+    switch (tipo) {
+    case TFiscalTipoCampo::tcDe1: return 1;
+    case TFiscalTipoCampo::tcDe2: return 2;
+    case TFiscalTipoCampo::tcDe3: return 3;
+    case TFiscalTipoCampo::tcDe4: return 4;
+    case TFiscalTipoCampo::tcDe5: return 5;
+    case TFiscalTipoCampo::tcDe6: return 6;
+    case TFiscalTipoCampo::tcDe7: return 7;
+    case TFiscalTipoCampo::tcDe8: return 8;
+    case TFiscalTipoCampo::tcDe10: return 10;
+    default: return -1;
+    }
+}
+
+QString FormatarDecimal(double valor, int casas, QChar separador)
+{
+    if (!std::isfinite(valor))
+        valor = 0;
+    casas = std::max(casas, 0);
+    // The shortest decimal text of the double: digits and the position of the decimal point.
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::scientific);
+    const QString cientifico = QString::fromLatin1(buf, res.ptr - buf); // d.dddde±xx
+    const qsizetype e = cientifico.indexOf(QLatin1Char('e'));
+    QString digitos = cientifico.left(e);
+    digitos.remove(QLatin1Char('.'));
+    const int expoente = cientifico.mid(e + 1).toInt();
+    const qsizetype ponto = expoente + 1; // digits before the decimal point
+
+    QString inteira, fracao;
+    if (ponto <= 0) {
+        inteira = QStringLiteral("0");
+        fracao = QString(-ponto, QLatin1Char('0')) + digitos;
+    } else if (ponto >= digitos.size()) {
+        inteira = digitos + QString(ponto - digitos.size(), QLatin1Char('0'));
+    } else {
+        inteira = digitos.left(ponto);
+        fracao = digitos.mid(ponto);
+    }
+    const bool arredondaParaCima = fracao.size() > casas && fracao[casas] >= QLatin1Char('5');
+    fracao = fracao.left(casas).leftJustified(casas, QLatin1Char('0'));
+    if (arredondaParaCima) {
+        const QString junto = Incrementar(inteira + fracao);
+        inteira = junto.left(junto.size() - casas);
+        fracao = junto.right(casas);
+    }
+    bool zero = true;
+    for (QChar c : inteira + fracao)
+        if (c != QLatin1Char('0'))
+            zero = false;
+    QString r = (valor < 0 && !zero) ? QStringLiteral("-") : QString();
+    r += inteira;
+    if (casas > 0)
+        r += separador + fracao;
+    return r;
+}
+
+double LerDecimal(const QString& texto, int casas, bool floatIsIntString)
+{
+    QString t = Aparar(texto);
+    if (t.isEmpty())
+        return 0;
+    if (floatIsIntString && casas > 0) {
+        QString sinal;
+        if (t.startsWith(QLatin1Char('-'))) {
+            sinal = QStringLiteral("-");
+            t = t.mid(1);
+        }
+        t = PreencherZeros(t, casas);
+        t = sinal + t.left(t.size() - casas) + QLatin1Char('.') + t.right(casas);
+    } else {
+        qsizetype ultimo = -1;
+        for (qsizetype i = 0; i < t.size(); ++i)
+            if (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(','))
+                ultimo = i;
+        QString limpo;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (t[i] == QLatin1Char('.') || t[i] == QLatin1Char(',')) {
+                if (i == ultimo)
+                    limpo += QLatin1Char('.');
+            } else {
+                limpo += t[i];
+            }
+        }
+        t = limpo;
+    }
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+QString EscaparXml(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto) {
+        switch (c.unicode()) {
+        case '&': r += QStringLiteral("&amp;"); break;
+        case '<': r += QStringLiteral("&lt;"); break;
+        case '>': r += QStringLiteral("&gt;"); break;
+        case '"': r += QStringLiteral("&quot;"); break;
+        case '\'': r += QStringLiteral("&#39;"); break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+QString DecodificarEntidades(const QString& texto)
+{
+    if (!texto.contains(QLatin1Char('&')))
+        return texto;
+    QString r;
+    r.reserve(texto.size());
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const QChar c = texto[i];
+        const qsizetype fim = c == QLatin1Char('&') ? texto.indexOf(QLatin1Char(';'), i) : -1;
+        if (fim > i + 1 && fim - i <= 12) {
+            const QString nome = texto.mid(i + 1, fim - i - 1);
+            QString troca;
+            if (nome == QLatin1String("amp"))
+                troca = QStringLiteral("&");
+            else if (nome == QLatin1String("lt"))
+                troca = QStringLiteral("<");
+            else if (nome == QLatin1String("gt"))
+                troca = QStringLiteral(">");
+            else if (nome == QLatin1String("quot"))
+                troca = QStringLiteral("\"");
+            else if (nome == QLatin1String("apos"))
+                troca = QStringLiteral("'");
+            else if (nome.startsWith(QLatin1Char('#'))) {
+                bool ok = false;
+                const bool hexa = nome.size() > 1 && (nome[1] == QLatin1Char('x') || nome[1] == QLatin1Char('X'));
+                const QString numero = nome.mid(hexa ? 2 : 1);
+                bool soDigitos = !numero.isEmpty();
+                for (QChar d : numero)
+                    if (!(EhDigito(d) || (hexa && QStringLiteral("abcdefABCDEF").contains(d))))
+                        soDigitos = false;
+                const uint cp = soDigitos ? numero.toUInt(&ok, hexa ? 16 : 10) : 0;
+                if (ok && cp > 0 && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF)) {
+                    const char32_t u = cp;
+                    troca = QString::fromUcs4(&u, 1);
+                }
+            }
+            if (!troca.isNull()) {
+                r += troca;
+                i = fim + 1;
+                continue;
+            }
+        }
+        r += c;
+        ++i;
+    }
+    return r;
+}
+
+CampoFormatado FormatarCampo(TFiscalTipoCampo tipo, const QVariant& valor, int minimo, int maximo, int ocorrencias,
+                             bool suprimirDecimais, QChar decimalChar, Formatador formatador)
+{
+    using T = TFiscalTipoCampo;
+    CampoFormatado f;
+    f.minimo = minimo;
+    f.maximo = maximo;
+    const bool gerador = formatador == Formatador::Gerador;
+
+    const int casas = CasasDecimais(tipo);
+    if (casas >= 0) {
+        double numero = 0;
+        if (!NumeroDoValor(valor, numero))
+            numero = 0;
+        f.texto = FormatarDecimal(numero, casas, decimalChar);
+        if (suprimirDecimais) {
+            const QString inteiro = FormatarDecimal(numero, casas, QLatin1Char('.'));
+            if (inteiro.endsWith(QLatin1Char('.') + QString(casas, QLatin1Char('0'))))
+                f.texto = inteiro.left(inteiro.size() - casas - 1);
+        } else {
+            ++f.minimo;
+            ++f.maximo;
+        }
+        f.texto = PreencherZeros(f.texto, f.minimo);
+        f.vazio = numero == 0 && ocorrencias == 0;
+        return f;
+    }
+
+    switch (tipo) {
+    case T::tcStr:
+        f.texto = Aparar(TextoDoValor(valor));
+        f.vazio = f.texto.isEmpty();
+        break;
+    case T::tcStrOrig:
+        f.texto = TextoDoValor(valor);
+        f.vazio = f.texto.isEmpty();
+        break;
+    case T::tcNumStr:
+        f.texto = Aparar(TextoDoValor(valor));
+        f.vazio = f.texto.isEmpty();
+        if (!f.vazio)
+            f.texto = PreencherZeros(f.texto, f.minimo);
+        break;
+    case T::tcEsp:
+        f.texto = Aparar(TextoDoValor(valor));
+        f.vazio = f.texto.isEmpty();
+        f.conteudoInvalido = !SoDigitosNaoVazio(f.texto);
+        break;
+    case T::tcInt:
+    case T::tcInt64: {
+        qint64 numero = 0;
+        if (!LerInteiro(TextoDoValor(valor), numero, tipo == T::tcInt))
+            numero = 0;
+        f.texto = QString::number(numero);
+        f.vazio = f.texto == QLatin1String("0") && ocorrencias == 0;
+        f.texto = PreencherZeros(f.texto, f.minimo);
+        break;
+    }
+    case T::tcDat:
+    case T::tcDatHor:
+    case T::tcDatCFe:
+    case T::tcDatVcto: {
+        QDateTime data;
+        f.vazio = !DataDoValor(valor, data);
+        if (f.vazio)
+            break;
+        if (tipo == T::tcDat)
+            f.texto = data.toString(QStringLiteral("yyyy-MM-dd"));
+        else if (tipo == T::tcDatHor)
+            f.texto = data.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        else if (tipo == T::tcDatCFe)
+            f.texto = data.toString(QStringLiteral("yyyyMMdd"));
+        else
+            f.texto = data.toString(QStringLiteral("dd/MM/yyyy"));
+        break;
+    }
+    case T::tcHor:
+    case T::tcHorCFe: {
+        const QTime hora = HoraDoValor(valor);
+        f.vazio = hora.hour() == 0 && hora.minute() == 0 && hora.second() == 0;
+        if (!f.vazio)
+            f.texto = hora.toString(tipo == T::tcHor ? QStringLiteral("HH:mm:ss") : QStringLiteral("HHmmss"));
+        break;
+    }
+    case T::tcBool:
+        if (!gerador)
+            f.texto = valor.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case T::tcBoolStr:
+        if (gerador)
+            f.texto = valor.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case T::tcDatHorCFe:
+        if (gerador) {
+            QDateTime data;
+            f.vazio = !DataDoValor(valor, data);
+            if (!f.vazio)
+                f.texto = data.toString(QStringLiteral("yyyyMMddHHmmss"));
+        }
+        break;
+    case T::tcDatUSA:
+    case T::tcDatBol:
+    default:
+        break; // written with no text
+    }
+    return f;
+}
+
+QString MensagemTamanho(const CampoFormatado& campo, int ocorrencias, const QVariant& valor, Formatador formatador)
+{
+    QString mensagem;
+    const qsizetype tamanho = campo.texto.size();
+    const qsizetype curtoAPartirDe = formatador == Formatador::Gerador ? 1 : 2;
+    if (ocorrencias == 1 && campo.vazio && campo.minimo > 0) {
+        mensagem = kNenhumValor;
+    } else {
+        if (tamanho < campo.minimo && tamanho >= curtoAPartirDe)
+            mensagem = kTamanhoMenor;
+        if (tamanho > campo.maximo)
+            mensagem = kTamanhoMaior;
+    }
+    if (!mensagem.isEmpty() && mensagem != kNenhumValor && !campo.vazio)
+        mensagem += QStringLiteral(" [") + TextoDoValor(valor) + QStringLiteral("]");
+    return mensagem;
+}
+
+QString TratarTexto(bool retirarEspacos, const QString& texto, bool retirarAcentos, bool quebrasLinha,
+                    const QString& quebraLinha, bool escapar)
+{
+    QString t;
+    if (retirarAcentos) {
+        // Accented letters of the Latin-1 range (the same code points as Windows-1252) become
+        // plain letters; anything else outside the printable ASCII range becomes a blank.
+        static const char* const kLatin1 = // 192 .. 255
+            "AAAAAAACEEEEIIIIDNOOOOOx0UUUUYbBaaaaaaaceeeeiiiionooooo/0uuuuyby";
+        const QList<uint> pontos = texto.normalized(QString::NormalizationForm_C).toUcs4();
+        t.reserve(pontos.size());
+        for (uint cp : pontos) {
+            if (cp >= 192 && cp <= 255)
+                t += QLatin1Char(kLatin1[cp - 192]);
+            else if (cp == 8 || cp == 10 || cp == 13 || (cp >= 32 && cp <= 126))
+                t += QChar(static_cast<char16_t>(cp));
+            else
+                t += QLatin1Char(' ');
+        }
+    } else {
+        t = texto;
+    }
+    if (escapar)
+        t = EscaparXml(t);
+    if (retirarEspacos) {
+        QString r;
+        r.reserve(t.size());
+        for (QChar c : t)
+            if (!(c == QLatin1Char(' ') && r.endsWith(QLatin1Char(' '))))
+                r += c;
+        t = r;
+    }
+    if (quebrasLinha && !Aparar(t).isEmpty()) {
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (quebraLinha != QLatin1String("\n"))
+            t.replace(QLatin1Char('\n'), quebraLinha);
+    }
+    return Aparar(t);
+}
+
+QString FormatarAlerta(const QString& formato, const QString& id, const QString& tag, const QString& descricao,
+                       const QString& alerta)
+{
+    QString linha = formato;
+    linha.replace(QStringLiteral("%TAG%"), tag);
+    linha.replace(QStringLiteral("%ID%"), id);
+    linha.replace(QStringLiteral("%MSG%"), alerta);
+    linha.replace(QStringLiteral("%DESCRICAO%"), Aparar(descricao));
+    return linha;
+}
+
+} // namespace tolv::fiscal::campo

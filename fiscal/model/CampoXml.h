@@ -1,0 +1,65 @@
+#pragma once
+// Value formats shared by the tree writer (AddNode) and the text generator (wCampo), and the
+// number, date and entity readings shared by the tree reader and the tag reader.
+#include "fiscal/model/FiscalXmlWriter.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace tolv::fiscal::campo {
+
+// Characters with codes up to 32 removed at both ends.
+QString Aparar(const QString& texto);
+// Only the ASCII letters and digits, or only the digits.
+QString SoAlfanumericos(const QString& texto);
+QString SoDigitos(const QString& texto);
+// The value as text ("" for a null value).
+QString TextoDoValor(const QVariant& valor);
+// An optional sign followed by digits, within 32 or 64 bits; anything else (a decimal point
+// included) is refused.
+bool LerInteiro(const QString& texto, qint64& valor, bool em32Bits);
+// "0" on the left up to AMinimo characters.
+QString PreencherZeros(const QString& texto, int minimo);
+// Number of decimals of tcDe1 .. tcDe10, -1 for any other type.
+int CasasDecimais(TFiscalTipoCampo tipo);
+// The number with exactly `casas` decimals, halves rounded away from zero on its shortest
+// decimal text, no thousands separator, "-" when negative.
+QString FormatarDecimal(double valor, int casas, QChar separador = QLatin1Char('.'));
+// Reads a decimal text written with "." or ","; when several separators are present all but
+// the last are dropped. With AFloatIsIntString the text holds digits whose last `casas` are the
+// decimals. 0 when it is not a number.
+double LerDecimal(const QString& texto, int casas, bool floatIsIntString);
+// Escapes & < > " ' for text put into XML by hand.
+QString EscaparXml(const QString& texto);
+// Decodes the five XML entities and decimal and hexadecimal character references.
+QString DecodificarEntidades(const QString& texto);
+
+struct CampoFormatado
+{
+    QString texto;
+    bool vazio = false;
+    bool conteudoInvalido = false; // tcEsp that is not a run of digits
+    int minimo = 0;                // Min and Max as checked (raised for decimals)
+    int maximo = 0;
+};
+
+enum class Formatador { Arvore, Gerador };
+
+// Formats the value by its type for AddNode (Arvore) or wCampo (Gerador).
+CampoFormatado FormatarCampo(TFiscalTipoCampo tipo, const QVariant& valor, int minimo, int maximo, int ocorrencias,
+                             bool suprimirDecimais, QChar decimalChar, Formatador formatador);
+
+// The size and occurrence message of step 4 of AddNode ("" when none). The generator reports a
+// short text of any length from 1; the tree writer only from 2.
+QString MensagemTamanho(const CampoFormatado& campo, int ocorrencias, const QVariant& valor, Formatador formatador);
+
+// TratarTextoXml with the generator's escaping after the accent step.
+QString TratarTexto(bool retirarEspacos, const QString& texto, bool retirarAcentos, bool quebrasLinha,
+                    const QString& quebraLinha, bool escapar);
+
+// Fills an alert template.
+QString FormatarAlerta(const QString& formato, const QString& id, const QString& tag, const QString& descricao,
+                       const QString& alerta);
+
+} // namespace tolv::fiscal::campo

@@ -1,0 +1,160 @@
+#include "fiscal/model/FiscalXmlReader.h"
+
+#include "fiscal/model/CampoXml.h"
+#include "fiscal/model/Leitor.h"
+#include "fiscal/model/Signature.h"
+#include "platform/core/Errors.h"
+#include "platform/xml/DataHoraXml.h"
+
+#include <QFile>
+#include <QIODevice>
+#include <QStringDecoder>
+
+namespace tolv::fiscal {
+
+using namespace campo;
+using tolv::xml::DecodificarDataHora;
+
+namespace {
+
+int Parte(const QString& texto, int inicio, int tamanho)
+{
+    bool ok = false;
+    const int v = texto.mid(inicio, tamanho).toInt(&ok);
+    return ok && texto.mid(inicio, tamanho).size() == tamanho ? v : 0;
+}
+
+[[noreturn]] void Invalido(const QString& texto)
+{
+    throw tolv::core::ConversionError(QStringLiteral("'%1' não é uma data/hora válida").arg(texto));
+}
+
+QTime Hora(const QString& texto, int passo)
+{
+    const QTime hora(Parte(texto, 0, 2), Parte(texto, passo, 2), Parte(texto, 2 * passo, 2));
+    if (!hora.isValid())
+        Invalido(texto);
+    return hora;
+}
+
+const TFiscalXmlNode* Filho(const TFiscalXmlNode* no, const char* nome)
+{
+    return no ? no->Childrens().FindAnyNs(QString::fromLatin1(nome)) : nullptr;
+}
+
+QString Texto(const TFiscalXmlNode* no)
+{
+    return ObterConteudoTag(no, TFiscalTipoCampo::tcStr).toString();
+}
+
+} // namespace
+
+TFiscalXmlReader::TFiscalXmlReader() : FDocument(std::make_unique<TFiscalXmlDocument>()) {}
+
+TFiscalXmlReader::~TFiscalXmlReader() = default;
+
+bool TFiscalXmlReader::CarregarArquivo(const QString& CaminhoArquivo)
+{
+    QFile arquivo(CaminhoArquivo);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw tolv::core::FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
+                                        .arg(CaminhoArquivo, arquivo.errorString()));
+    FArquivo = TextoEmLinhas(arquivo.readAll());
+    return true;
+}
+
+bool TFiscalXmlReader::CarregarArquivo(QIODevice& Stream)
+{
+    const QByteArray bytes = Stream.readAll();
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    FArquivo = decoder.decode(bytes);
+    return true;
+}
+
+QVariant TFiscalXmlReader::ObterConteudo(const TFiscalXmlNode* ANode, TFiscalTipoCampo Tipo) const
+{
+    return ObterConteudoTag(ANode, Tipo);
+}
+
+QString TFiscalXmlReader::ObterCNPJCPF(const TFiscalXmlNode* ANode) const
+{
+    return tolv::fiscal::ObterCNPJCPF(ANode);
+}
+
+QVariant ObterConteudoTag(const TFiscalXmlNode* ANode, TFiscalTipoCampo Tipo)
+{
+    using T = TFiscalTipoCampo;
+    const QString texto = ANode ? Aparar(ANode->Content()) : QString();
+    const bool floatIsIntString = ANode && ANode->FloatIsIntString();
+
+    switch (Tipo) {
+    case T::tcStr:
+    case T::tcEsp:
+    case T::tcStrOrig:
+    case T::tcNumStr: return texto;
+    case T::tcInt:
+    case T::tcInt64: {
+        qint64 v = 0;
+        if (texto.isEmpty() || !LerInteiro(texto, v, Tipo == T::tcInt))
+            v = 0;
+        return Tipo == T::tcInt ? QVariant(static_cast<int>(v)) : QVariant(v);
+    }
+    case T::tcDe1:
+    case T::tcDe2:
+    case T::tcDe3:
+    case T::tcDe4:
+    case T::tcDe5:
+    case T::tcDe6:
+    case T::tcDe7:
+    case T::tcDe8:
+    case T::tcDe10: return LerDecimal(texto, CasasDecimais(Tipo), floatIsIntString);
+    case T::tcDat:
+    case T::tcDatHor:
+    case T::tcDatCFe:
+    case T::tcDatHorCFe: return texto.isEmpty() ? QDateTime() : DecodificarDataHora(texto, QStringLiteral("YYYY/MM/DD"));
+    case T::tcDatVcto: return texto.isEmpty() ? QDateTime() : DecodificarDataHora(texto, QStringLiteral("DD/MM/YYYY"));
+    case T::tcDatUSA: return texto.isEmpty() ? QDateTime() : DecodificarDataHora(texto, QStringLiteral("MM/DD/YYYY"));
+    case T::tcDatBol: {
+        if (texto.isEmpty())
+            return QDateTime();
+        const QDate data(Parte(texto, 4, 4), Parte(texto, 2, 2), Parte(texto, 0, 2));
+        if (!data.isValid())
+            Invalido(texto);
+        return QDateTime(data, QTime(0, 0));
+    }
+    case T::tcHor: return texto.isEmpty() ? QTime() : Hora(texto, 3);
+    case T::tcHorCFe: return texto.isEmpty() ? QTime() : Hora(texto, 2);
+    case T::tcBool:
+    case T::tcBoolStr: return !texto.isEmpty() && texto.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    }
+    throw tolv::core::Error(QStringLiteral("Node <%1> com conteúdo inválido. %2")
+                                .arg(ANode ? ANode->Name() : QString(), texto));
+}
+
+QString ObterConteudoAtributo(const TFiscalXmlAttribute* AAttribute)
+{
+    return AAttribute ? Aparar(AAttribute->Content()) : QString();
+}
+
+QString ObterCNPJCPF(const TFiscalXmlNode* ANode)
+{
+    if (!ANode)
+        return QString();
+    const QString cnpj = Texto(ANode->Childrens().Find(QStringLiteral("CNPJ")));
+    if (!cnpj.isEmpty())
+        return cnpj;
+    return Texto(ANode->Childrens().Find(QStringLiteral("CPF")));
+}
+
+void LerSignature(const TFiscalXmlNode* ANode, TSignature& Signature)
+{
+    if (!ANode)
+        return;
+    const TFiscalXmlNode* reference = Filho(Filho(ANode, "SignedInfo"), "Reference");
+    Signature.URI = reference ? ObterConteudoAtributo(reference->Attributes()[QStringLiteral("URI")]) : QString();
+    Signature.DigestValue = Texto(Filho(reference, "DigestValue"));
+    Signature.SignatureValue = Texto(Filho(ANode, "SignatureValue"));
+    Signature.X509Certificate = Texto(Filho(Filho(Filho(ANode, "KeyInfo"), "X509Data"), "X509Certificate"));
+}
+
+} // namespace tolv::fiscal
