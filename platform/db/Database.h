@@ -28,7 +28,9 @@ public:
     // Attaches again with the same parameters (after disconnect or a lost connection).
     void reconnect();
 
-    // The attachment's own transaction (read committed, lock wait with time-out), not started.
+    // The attachment's own transaction: read committed, lock wait with time-out, and auto-commit
+    // (a statement run while it is not started runs in a transaction of its own that commits).
+    // Started explicitly, it holds the work until commit or rollback.
     Transaction& defaultTransaction();
 
     // Runs a statement without parameters or result (DDL, SET GENERATOR, PSQL bodies: the text goes

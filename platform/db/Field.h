@@ -1,6 +1,8 @@
 #pragma once
 // A column of a query's current row. A Field is a light view into its Query: it stays valid while
 // the query lives, and always reads the row the query is positioned on.
+#include "platform/core/Currency.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -41,6 +43,7 @@ public:
     // Value × 10^4 as an integer: exact for NUMERIC/DECIMAL up to 4 decimals, rounded half away
     // from zero otherwise.
     qint64 asCurrencyRaw() const;
+    core::Currency asCurrency() const { return core::Currency::fromRaw(asCurrencyRaw()); }
     QDate asDate() const;         // NULL gives an invalid date
     QTime asTime() const;
     QDateTime asDateTime() const; // local time

@@ -8,6 +8,7 @@
 //   q.setInt("CODIGO", 10);
 //   for (q.open(); !q.eof(); q.next())
 //       use(q.field("NOME").asString());
+#include "platform/core/Currency.h"
 #include "platform/db/Field.h"
 
 #include <QByteArray>
@@ -55,6 +56,7 @@ public:
     void setInt64(const QString& name, qint64 value);
     void setDouble(const QString& name, double value);
     void setCurrencyRaw(const QString& name, qint64 raw); // value × 10^4
+    void setCurrency(const QString& name, core::Currency value) { setCurrencyRaw(name, value.raw()); }
     void setDate(const QString& name, const QDate& value);
     void setTime(const QString& name, const QTime& value);
     void setDateTime(const QString& name, const QDateTime& value);
@@ -95,7 +97,7 @@ private:
 struct ParsedSql
 {
     QString sql;            // ":NAME" replaced by '?'
-    QStringList positions;  // parameter name of each '?', in order (upper-cased unless quoted)
+    QStringList positions;  // parameter name of each '?', in order (upper-cased)
     QStringList names;      // distinct names in order of first appearance, as written
 };
 ParsedSql parseSqlParams(const QString& sql);

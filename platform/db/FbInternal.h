@@ -1,0 +1,82 @@
+#pragma once
+// Internal to the Firebird layer: the client library's interfaces and the private state of the
+// public classes. Never included by headers outside platform/db.
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <firebird/Interface.h>
+
+#include <set>
+
+namespace tolv::db::fb {
+
+Firebird::IMaster* master();
+Firebird::IProvider* provider(); // the dispatcher (embedded engine and remote servers)
+Firebird::IUtil* util();
+
+// Owns an IStatus for a sequence of calls; check() turns a failure into DatabaseError.
+class Status
+{
+public:
+    Status();
+    ~Status();
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+
+    Firebird::CheckStatusWrapper* operator&() { return &wrapper_; }
+    Firebird::CheckStatusWrapper* get() { return &wrapper_; }
+    bool failed() const;
+    void check(); // raises DatabaseError when the last call failed (and clears the status)
+    void clear() { wrapper_.init(); }
+    DatabaseError error() const;
+
+private:
+    Firebird::IStatus* status_;
+    Firebird::CheckStatusWrapper wrapper_;
+};
+
+DatabaseError makeError(const Firebird::IStatus* status);
+
+// The bytes of a Qt text for the client API.
+inline QByteArray utf8(const QString& s) { return s.toUtf8(); }
+
+} // namespace tolv::db::fb
+
+namespace tolv::db {
+
+struct Database::Impl
+{
+    Database* owner = nullptr;
+    ConnectionParams params;
+    Firebird::IAttachment* attachment = nullptr;
+    std::unique_ptr<Transaction> defaultTransaction;
+    std::set<Transaction::Impl*> transactions;
+    std::set<Query::Impl*> queries;
+
+    Firebird::IAttachment* handle() const; // raises InvalidOperation when detached
+    void attach(bool create, int pageSize);
+    void detach(bool raise);
+};
+
+struct Transaction::Impl
+{
+    Database::Impl* db = nullptr;
+    Transaction* owner = nullptr;
+    TransactionOptions options;
+    Firebird::ITransaction* transaction = nullptr;
+    std::set<Query::Impl*> openCursors;
+    std::set<Query::Impl*> queries; // every query bound to this transaction
+
+    Database::Impl* database() const; // raises InvalidOperation when the database is gone
+    void start(const TransactionOptions& opts);
+    void end(bool commit);
+    void closeCursors();
+    void dropHandle(); // the attachment went away: forget the handle without calling the server
+    // For statements: makes sure the transaction runs. Returns true when it was started here
+    // for auto-commit (the caller then commits or rolls back).
+    bool ensureActive();
+};
+
+} // namespace tolv::db

@@ -1,0 +1,173 @@
+#include "platform/db/Transaction.h"
+
+#include "platform/db/QueryImpl.h"
+
+namespace tolv::db {
+
+using fb::Status;
+
+Database::Impl* Transaction::Impl::database() const
+{
+    if (!db)
+        throw core::InvalidOperation(QStringLiteral("O banco de dados da transação foi fechado"));
+    return db;
+}
+
+void Transaction::Impl::start(const TransactionOptions& opts)
+{
+    Firebird::IAttachment* att = database()->handle();
+    if (transaction)
+        throw core::InvalidOperation(QStringLiteral("A transação já está ativa"));
+
+    Status st;
+    Firebird::IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::TPB, nullptr, 0);
+    st.check();
+    struct Guard { Firebird::IXpbBuilder* b; ~Guard() { b->dispose(); } } guard{tpb};
+
+    tpb->insertTag(&st, opts.readOnly ? isc_tpb_read : isc_tpb_write);
+    switch (opts.isolation) {
+    case Isolation::ReadCommitted:
+        tpb->insertTag(&st, isc_tpb_read_committed);
+        tpb->insertTag(&st, isc_tpb_rec_version);
+        break;
+    case Isolation::Snapshot:
+        tpb->insertTag(&st, isc_tpb_concurrency);
+        break;
+    case Isolation::Consistency:
+        tpb->insertTag(&st, isc_tpb_consistency);
+        break;
+    }
+    if (opts.lockTimeout == 0) {
+        tpb->insertTag(&st, isc_tpb_nowait);
+    } else {
+        tpb->insertTag(&st, isc_tpb_wait);
+        if (opts.lockTimeout > 0)
+            tpb->insertInt(&st, isc_tpb_lock_timeout, opts.lockTimeout);
+    }
+    st.check();
+
+    Firebird::ITransaction* tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    st.check();
+    transaction = tra;
+}
+
+void Transaction::Impl::closeCursors()
+{
+    // Copy first: closing a cursor unregisters it.
+    const std::set<Query::Impl*> cursors = openCursors;
+    for (Query::Impl* q : cursors)
+        q->closeCursor(false);
+    openCursors.clear();
+}
+
+void Transaction::Impl::end(bool commit)
+{
+    if (!transaction)
+        throw core::InvalidOperation(QStringLiteral("A transação não está ativa"));
+    closeCursors();
+    Status st;
+    if (commit)
+        transaction->commit(&st);
+    else
+        transaction->rollback(&st);
+    if (st.failed()) {
+        DatabaseError e = st.error();
+        if (!commit || e.isConnectionLost()) {
+            // Nothing more can be done with it: the server has dropped it or will at disconnect.
+            transaction->release();
+            transaction = nullptr;
+        }
+        throw e;
+    }
+    transaction = nullptr; // released by a successful commit or rollback
+}
+
+void Transaction::Impl::dropHandle()
+{
+    openCursors.clear();
+    if (transaction) {
+        transaction->release();
+        transaction = nullptr;
+    }
+}
+
+bool Transaction::Impl::ensureActive()
+{
+    if (transaction)
+        return false;
+    if (!options.autoCommit)
+        throw core::InvalidOperation(QStringLiteral("A transação não está ativa"));
+    start(options);
+    return true;
+}
+
+Transaction::Transaction(Database& db, TransactionOptions options) : d(std::make_unique<Impl>())
+{
+    d->db = db.impl();
+    d->owner = this;
+    d->options = options;
+    d->db->transactions.insert(d.get());
+}
+
+Transaction::~Transaction()
+{
+    if (d->transaction) {
+        d->closeCursors();
+        Status st;
+        d->transaction->rollback(&st);
+        if (st.failed())
+            d->transaction->release();
+        d->transaction = nullptr;
+    }
+    for (Query::Impl* q : d->queries)
+        q->tx = nullptr;
+    if (d->db)
+        d->db->transactions.erase(d.get());
+}
+
+Database& Transaction::database() const
+{
+    // The Database object owns its Impl; find the owner through the attachment registry.
+    return *d->database()->owner;
+}
+
+const TransactionOptions& Transaction::options() const { return d->options; }
+
+void Transaction::setOptions(const TransactionOptions& options) { d->options = options; }
+
+void Transaction::start() { d->start(d->options); }
+
+void Transaction::start(Isolation isolation)
+{
+    TransactionOptions o = d->options;
+    o.isolation = isolation;
+    d->start(o);
+}
+
+void Transaction::start(const TransactionOptions& options) { d->start(options); }
+
+void Transaction::commit() { d->end(true); }
+
+void Transaction::rollback() { d->end(false); }
+
+void Transaction::commitRetaining()
+{
+    if (!d->transaction)
+        throw core::InvalidOperation(QStringLiteral("A transação não está ativa"));
+    Status st;
+    d->transaction->commitRetaining(&st);
+    st.check();
+}
+
+void Transaction::rollbackRetaining()
+{
+    if (!d->transaction)
+        throw core::InvalidOperation(QStringLiteral("A transação não está ativa"));
+    Status st;
+    d->transaction->rollbackRetaining(&st);
+    st.check();
+}
+
+bool Transaction::isActive() const { return d->transaction != nullptr; }
+
+} // namespace tolv::db
