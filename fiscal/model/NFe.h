@@ -11,6 +11,8 @@
 #include "fiscal/model/FiscalObjectList.h"
 #include "fiscal/model/NFeItens.h"
 #include "fiscal/model/NFeTotais.h"
+#include "fiscal/model/ProcNFe.h"
+#include "fiscal/model/Signature.h"
 #include "platform/core/Currency.h"
 
 #include <QDateTime>
@@ -197,12 +199,9 @@ public:
     // Every group and collection empty, with the defaults of the layout: the emitter's and the
     // recipient's country 1058 "BRASIL", CRT crtRegimeNormal, infNFe.Versao 0.
     TNFe();
-    TNFe(const TNFe& source);
-    TNFe& operator=(const TNFe& source);
-    ~TNFe();
 
     // Deep copy of every group, the signature and the protocol included.
-    void Assign(const TNFe& source);
+    void Assign(const TNFe& source) { *this = source; }
 
     TinfNFe infNFe;
     TIde Ide;
@@ -223,6 +222,8 @@ public:
     TCompra compra;
     Tcana cana;
     TinfNFeSupl infNFeSupl;
+    TSignature signature; // the XMLDSig values of the signed document
+    TProcNFe procNFe;     // the authorisation protocol
     TinfRespTec infRespTec;
     Tagropecuario agropecuario;
 };

@@ -98,6 +98,8 @@ TNFe documentoCompleto()
     pag.vPag = Currency(50);
     nfe.pag.vTroco = Currency(5);
     nfe.cana.fordia.New().dia = 3;
+    nfe.signature.URI = "#NFe1";
+    nfe.procNFe.nProt = "135250000000001";
     return nfe;
 }
 
@@ -121,6 +123,8 @@ TEST(NFeModelo, AssignCopiaTudoEAsCopiasSaoIndependentes)
         EXPECT_EQ(copia->Transp.Vol[0].Lacres[0].nLacre, "L1");
         EXPECT_EQ(copia->Ide.gPagAntecipado[0].refNFe, "chave");
         EXPECT_EQ(copia->cana.fordia[0].dia, 3);
+        EXPECT_EQ(copia->signature.URI, "#NFe1");
+        EXPECT_EQ(copia->procNFe.nProt, "135250000000001");
 
         // Change the copy at every depth.
         copia->Det[0].Prod.cProd = "mudado";
@@ -132,6 +136,8 @@ TEST(NFeModelo, AssignCopiaTudoEAsCopiasSaoIndependentes)
         copia->pag[0].vPag = Currency(1);
         copia->pag.vTroco = Currency(0);
         copia->Transp.Vol[0].Lacres[0].nLacre = "X";
+        copia->signature.URI = "#outra";
+        copia->procNFe.nProt = "0";
     }
 
     EXPECT_EQ(origem.Det.Count(), 2);
@@ -143,6 +149,8 @@ TEST(NFeModelo, AssignCopiaTudoEAsCopiasSaoIndependentes)
     EXPECT_EQ(origem.pag[0].vPag, Currency(50));
     EXPECT_EQ(origem.pag.vTroco, Currency(5));
     EXPECT_EQ(origem.Transp.Vol[0].Lacres[0].nLacre, "L1");
+    EXPECT_EQ(origem.signature.URI, "#NFe1");
+    EXPECT_EQ(origem.procNFe.nProt, "135250000000001");
 }
 
 TEST(NFeModelo, AssignDeUmaListaDePagamentosLevaOTroco)
