@@ -1,0 +1,225 @@
+#include "LoopbackServer.h"
+#include "NetTestSupport.h"
+
+#include "platform/net/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+namespace tolv::net::test {
+namespace {
+
+using Servidor = TestPki::Servidor;
+
+FakeResponse ok(const QByteArray& body = "{}")
+{
+    FakeResponse r;
+    r.body = body;
+    return r;
+}
+
+class HttpClientTest : public TrustingHomeTest
+{
+};
+
+TEST_F(HttpClientTest, ServerDemandingAClientCertificateSeesTheOneFromThePkcs12)
+{
+    FakeHttpServer server(
+        [](const SeenRequest&) {
+            FakeResponse r = ok("<retorno>ok</retorno>");
+            r.contentType = "application/soap+xml";
+            r.headers = {{"X-Lote", "42"}};
+            return r;
+        },
+        TestPki::get().novoContextoServidor(Servidor::Confiavel, /*exigirCliente*/ true));
+
+    HttpSettings settings;
+    settings.clientCertificate = {TestPki::get().clienteP12(), TestPki::clienteSenha()};
+    const HttpClient client(settings);
+    const HttpResponse response = client.post(server.baseUrl() + QStringLiteral("/ws/autorizacao"), "<envio>ção</envio>",
+                                              "application/soap+xml; charset=utf-8", {{"SOAPAction", "nfeAutorizacao"}});
+
+    EXPECT_EQ(response.status, 200);
+    EXPECT_TRUE(response.isSuccess());
+    EXPECT_EQ(response.body, QByteArray("<retorno>ok</retorno>"));
+    EXPECT_EQ(response.header("x-lote"), QByteArray("42"));
+    ASSERT_EQ(server.requests().size(), 1);
+    const SeenRequest seen = server.requests().first();
+    EXPECT_EQ(seen.clientCertificate, TestPki::clienteNome());
+    EXPECT_EQ(seen.method, QByteArray("POST"));
+    EXPECT_EQ(seen.target, QByteArray("/ws/autorizacao"));
+    EXPECT_EQ(seen.body, QByteArray("<envio>ção</envio>"));
+    EXPECT_EQ(seen.header("Content-Type"), QByteArray("application/soap+xml; charset=utf-8"));
+    EXPECT_EQ(seen.header("SOAPAction"), QByteArray("nfeAutorizacao"));
+}
+
+TEST_F(HttpClientTest, ClientCertificateProblemsAreReported)
+{
+    FakeHttpServer server([](const SeenRequest&) { return ok(); },
+                          TestPki::get().novoContextoServidor(Servidor::Confiavel, /*exigirCliente*/ true));
+
+    // Wrong password: the certificate cannot even be loaded.
+    HttpSettings wrongPassword;
+    wrongPassword.clientCertificate = {TestPki::get().clienteP12(), QStringLiteral("outra senha")};
+    QString message;
+    EXPECT_EQ(kindOfFailure([&] { HttpClient(wrongPassword).get(server.baseUrl()); }, &message),
+              NetErrorKind::ClientCertificate);
+    EXPECT_FALSE(message.contains(QStringLiteral("outra senha")));
+    EXPECT_FALSE(message.contains(TestPki::clienteSenha()));
+
+    // No certificate at all: the server refuses the connection, which must not pass as an answer.
+    EXPECT_THROW(HttpClient().get(server.baseUrl()), NetError);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(HttpClientTest, ServerThatCannotBeTrustedIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        Servidor servidor;
+        const char* host;
+    } cases[] = {
+        {"issued by an unknown CA", Servidor::NaoConfiavel, "127.0.0.1"},
+        {"issued for another host", Servidor::OutroHost, "127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server([](const SeenRequest&) { return ok(); }, TestPki::get().novoContextoServidor(c.servidor));
+        const QString url = QStringLiteral("https://%1:%2/").arg(QLatin1String(c.host)).arg(server.port());
+        EXPECT_EQ(kindOfFailure([&] { HttpClient().get(url); }), NetErrorKind::ServerCertificate);
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+}
+
+TEST_F(HttpClientTest, CaFolderAcceptsPemDerAndBundles)
+{
+    const QByteArray bundle = TestPki::get().outraCaPem() + "\n" + TestPki::get().caPem();
+    struct Case
+    {
+        const char* file;
+        QByteArray bytes;
+        bool trusted;
+    } cases[] = {
+        {"raiz.pem", TestPki::get().caPem(), true},
+        {"RAIZ.CER", TestPki::get().caDer(), true},          // DER, name in upper case as Windows writes it
+        {"cadeia.crt", bundle, true},                         // several roots in one file
+        {"leiame.txt", TestPki::get().caPem(), false},        // not a certificate file name
+        {"quebrado.pem", QByteArray("-----BEGIN CERTIFICATE-----\nAAAA\n"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        tolv::test::TempHome fresh; // an empty CA folder each time
+        putIntoCaFolder(fresh, QString::fromLatin1(c.file), c.bytes);
+        FakeHttpServer server([](const SeenRequest&) { return ok(); }, TestPki::get().novoContextoServidor(Servidor::Confiavel));
+        if (c.trusted)
+            EXPECT_EQ(HttpClient().get(server.baseUrl()).status, 200);
+        else
+            EXPECT_EQ(kindOfFailure([&] { HttpClient().get(server.baseUrl()); }), NetErrorKind::ServerCertificate);
+    }
+}
+
+TEST_F(HttpClientTest, SilentServerEndsInATimeOut)
+{
+    LoopbackServer silent([](Connection& c) { c.stayQuiet(); });
+    HttpSettings settings;
+    settings.connectTimeoutMs = 2000;
+    settings.totalTimeoutMs = 300;
+    QString message;
+    EXPECT_EQ(kindOfFailure([&] { HttpClient(settings).get(QStringLiteral("https://127.0.0.1:%1/").arg(silent.port())); },
+                            &message),
+              NetErrorKind::TimedOut);
+    EXPECT_TRUE(message.contains(QStringLiteral("Tempo esgotado"))) << message.toStdString();
+}
+
+TEST_F(HttpClientTest, NobodyListeningIsAConnectionRefused)
+{
+    const QString url = QStringLiteral("https://127.0.0.1:%1/").arg(LoopbackServer::closedPort());
+    EXPECT_EQ(kindOfFailure([&] { HttpClient().get(url); }), NetErrorKind::ConnectionRefused);
+}
+
+TEST_F(HttpClientTest, AnswerLargerThanTheLimitIsRefused)
+{
+    const QByteArray big(64 * 1024, 'x');
+    for (bool sendLength : {true, false}) {
+        SCOPED_TRACE(sendLength ? "length announced" : "length unknown until the end");
+        FakeHttpServer server(
+            [&](const SeenRequest&) {
+                FakeResponse r = ok(big);
+                r.sendLength = sendLength;
+                return r;
+            },
+            TestPki::get().novoContextoServidor(Servidor::Confiavel));
+        HttpSettings settings;
+        settings.maxResponseBytes = 1024;
+        EXPECT_EQ(kindOfFailure([&] { HttpClient(settings).get(server.baseUrl()); }), NetErrorKind::ResponseTooLarge);
+        settings.maxResponseBytes = big.size();
+        EXPECT_EQ(HttpClient(settings).get(server.baseUrl()).body.size(), big.size());
+    }
+}
+
+TEST_F(HttpClientTest, ErrorStatusComesBackInTheResponse)
+{
+    FakeHttpServer server(
+        [](const SeenRequest&) {
+            FakeResponse r = ok("<soap:Fault/>");
+            r.status = 500;
+            return r;
+        },
+        TestPki::get().novoContextoServidor(Servidor::Confiavel));
+    const HttpResponse response = HttpClient().get(server.baseUrl());
+    EXPECT_EQ(response.status, 500);
+    EXPECT_FALSE(response.isSuccess());
+    EXPECT_EQ(response.body, QByteArray("<soap:Fault/>"));
+    try {
+        response.requireSuccess();
+        ADD_FAILURE() << "requireSuccess should raise";
+    } catch (const NetError& e) {
+        EXPECT_EQ(e.kind(), NetErrorKind::HttpStatus);
+        EXPECT_EQ(e.httpStatus(), 500);
+    }
+}
+
+TEST_F(HttpClientTest, ProxySettingsAreUsedWithTheirLogin)
+{
+    // A plain-HTTP request through the proxy: the proxy first asks for a login, then answers.
+    FakeHttpServer proxy([](const SeenRequest& request) {
+        FakeResponse r = ok("via proxy");
+        if (request.header("Proxy-Authorization").isEmpty()) {
+            r.status = 407;
+            r.headers = {{"Proxy-Authenticate", "Basic realm=\"loja\""}};
+        }
+        return r;
+    });
+    HttpSettings settings;
+    settings.proxy = {QStringLiteral("127.0.0.1"), proxy.port(), QStringLiteral("caixa"), QStringLiteral("p@ss:1")};
+    const HttpResponse response = HttpClient(settings).get(QStringLiteral("http://servico.invalid/consulta?x=1"));
+
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, QByteArray("via proxy"));
+    const QList<SeenRequest> seen = proxy.requests();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().target, QByteArray("http://servico.invalid/consulta?x=1"));
+    EXPECT_EQ(seen.last().header("Proxy-Authorization"), "Basic " + QByteArray("caixa:p@ss:1").toBase64());
+}
+
+TEST_F(HttpClientTest, MalformedRequestsAreRefusedBeforeSending)
+{
+    FakeHttpServer server([](const SeenRequest&) { return ok(); });
+    const QString base = server.baseUrl();
+    const HttpRequest cases[] = {
+        {HttpMethod::Get, QStringLiteral("ftp://127.0.0.1/x"), {}, {}},
+        {HttpMethod::Get, QStringLiteral("file:///etc/passwd"), {}, {}},
+        {HttpMethod::Get, QStringLiteral("não é endereço"), {}, {}},
+        {HttpMethod::Get, base, {{"X-A", "1\r\nX-Injetado: 2"}}, {}},
+        {HttpMethod::Get, base, {{"X-A\nB", "1"}}, {}},
+        {HttpMethod::Get, base, {{"X-A: B", "1"}}, {}},
+    };
+    for (const HttpRequest& request : cases) {
+        SCOPED_TRACE(request.url.toStdString());
+        EXPECT_THROW(HttpClient().send(request), core::ArgumentError);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+} // namespace
+} // namespace tolv::net::test
