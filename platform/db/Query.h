@@ -38,12 +38,15 @@ public:
     Transaction& transaction() const;
 
     // Replaces the statement (closes and unprepares the old one; parameter values are cleared).
+    // Setting the text the query already has changes nothing, so it stays prepared.
     void setSql(const QString& sql);
     const QString& sql() const;
     // The text sent to the server (":NAME" replaced by '?').
     const QString& preparedSql() const;
 
-    void prepare(); // done on the first execute/open when not called; never repeated
+    // Done on the first execute/open when not called; never repeated while the SQL stays the same.
+    // Needs no running transaction (a short read-only one is used when the query's is not active).
+    void prepare();
     bool isPrepared() const;
     void unprepare();
 

@@ -67,6 +67,21 @@ TEST_F(ServicesTest, BackupAndRestoreIntoANewFileRoundTrip)
     EXPECT_EQ(rows(target), QStringList{QStringLiteral("Ação")});
 }
 
+TEST_F(ServicesTest, AccentedPathsWorkForDatabasesAndBackupFiles)
+{
+    ConnectionParams accented = params();
+    accented.database = home.file(QStringLiteral("Cópia Ação.FDB"));
+    Database::create(accented)->disconnect();
+    EXPECT_TRUE(QFile::exists(accented.database));
+    const QString file = home.file(QStringLiteral("Séries çÃ.fbk"));
+    Services::backup(params(), file);
+    EXPECT_TRUE(QFile::exists(file));
+    RestoreOptions replace;
+    replace.replace = true;
+    Services::restore(params(), file, accented.database, replace);
+    EXPECT_EQ(rows(accented.database), QStringList{QStringLiteral("Ação")});
+}
+
 TEST_F(ServicesTest, MetadataOnlyBackupRestoresAnEmptyTable)
 {
     BackupOptions options;
