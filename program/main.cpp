@@ -1,4 +1,6 @@
 // Tolv ERP Fiscal: program entry.
+#include "app/AtualizacaoBanco.h"
+#include "app/CriadorBanco.h"
 #include "app/InfFile.h"
 #include "app/ParametrosConexao.h"
 #include "platform/core/BasePath.h"
@@ -13,15 +15,16 @@ using namespace tolv;
 
 namespace {
 
-// Opens the database config.ini names; the embedded default is created when missing.
+// Opens the database config.ini names and brings its schema up to date; the embedded default is
+// created with the full schema when missing.
 std::unique_ptr<db::Database> abrirBanco(const app::TDadosBancoDados& dados)
 {
     const db::ConnectionParams params = app::ParametrosConexao(dados);
-    if (params.isEmbedded() && !QFileInfo::exists(params.database)) {
-        core::ensureFolder(QFileInfo(params.database).absolutePath());
-        return db::Database::create(params);
-    }
-    return db::Database::attach(params);
+    if (params.isEmbedded() && !QFileInfo::exists(params.database))
+        return app::TCriadorBanco::CriarBanco(params);
+    auto banco = db::Database::attach(params);
+    app::TAtualizacaoBanco(*banco).ExecutarAtualizacoes();
+    return banco;
 }
 
 } // namespace
