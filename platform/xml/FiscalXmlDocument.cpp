@@ -41,6 +41,8 @@ void TFiscalXmlDocument::SetRoot(std::unique_ptr<TFiscalXmlNode>&& ARoot)
     if (!ARoot || !ARoot->RawHandle())
         return;
     std::unique_ptr<TFiscalXmlNode> root = std::move(ARoot);
+    if (root->SharedDoc() != FDoc)
+        PrepararMudancaDeDocumento(root->RawHandle(), FDoc.get());
     xmlDocSetRootElement(FDoc.get(), root->RawHandle());
     if (root->SharedDoc() != FDoc)
         root->SetDocRecursive(FDoc);

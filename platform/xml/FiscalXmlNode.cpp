@@ -271,6 +271,8 @@ TFiscalXmlNode* TFiscalXmlNode::AppendChild(std::unique_ptr<TFiscalXmlNode>&& AN
 
     std::unique_ptr<TFiscalXmlNode> child = std::move(ANode);
     xmlNode* raw = child->FNode;
+    if (child->FDoc != FDoc)
+        PrepararMudancaDeDocumento(raw, FDoc.get());
     xmlNode* attached = xmlAddChild(FNode, raw);
     if (!attached)
         return nullptr; // refused by the library: `child` still owns and frees the node

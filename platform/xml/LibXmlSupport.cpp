@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 
 #include <climits>
+#include <vector>
 #include <mutex>
 
 namespace tolv::xml::detail {
@@ -132,6 +133,61 @@ void TrocarNamespace(xmlNode* ARoot, xmlNs* AOld, xmlNs* ANew)
             break;
         cur = cur->next;
     }
+}
+
+namespace {
+
+using Trocas = std::vector<std::pair<xmlNs*, xmlNs*>>;
+
+bool NoEscopo(xmlNs* ns, const std::vector<xmlNs*>& escopo)
+{
+    for (xmlNs* declarado : escopo)
+        if (declarado == ns)
+            return true;
+    return false;
+}
+
+// The declaration that replaces one from outside the subtree (each one replaced once).
+xmlNs* Substituto(xmlNode* raiz, xmlDoc* destino, xmlNs* antigo, Trocas& trocas)
+{
+    for (const auto& [de, para] : trocas)
+        if (de == antigo)
+            return para;
+    xmlNs* novo = nullptr;
+    if (antigo->prefix && xmlStrEqual(antigo->prefix, BAD_CAST "xml"))
+        novo = xmlSearchNs(destino, raiz, BAD_CAST "xml");
+    else
+        novo = xmlNewNs(raiz, antigo->href, antigo->prefix); // null when the prefix is taken: no namespace
+    trocas.emplace_back(antigo, novo);
+    return novo;
+}
+
+void Ajustar(xmlNode* no, xmlNode* raiz, xmlDoc* destino, std::vector<xmlNs*>& escopo, Trocas& trocas)
+{
+    if (no->type != XML_ELEMENT_NODE)
+        return;
+    const size_t marca = escopo.size();
+    for (xmlNs* ns = no->nsDef; ns; ns = ns->next)
+        escopo.push_back(ns);
+    if (no->ns && !NoEscopo(no->ns, escopo))
+        no->ns = Substituto(raiz, destino, no->ns, trocas);
+    for (xmlAttr* a = no->properties; a; a = a->next)
+        if (a->ns && !NoEscopo(a->ns, escopo))
+            a->ns = Substituto(raiz, destino, a->ns, trocas);
+    for (xmlNode* filho = no->children; filho; filho = filho->next)
+        Ajustar(filho, raiz, destino, escopo, trocas);
+    escopo.resize(marca);
+}
+
+} // namespace
+
+void PrepararMudancaDeDocumento(xmlNode* ARaiz, xmlDoc* ADestino)
+{
+    if (!ARaiz || !ADestino)
+        return;
+    std::vector<xmlNs*> escopo;
+    Trocas trocas;
+    Ajustar(ARaiz, ARaiz, ADestino, escopo, trocas);
 }
 
 } // namespace tolv::xml::detail

@@ -32,4 +32,9 @@ QString UltimoErro(const QString& AValorPadrao);
 // the namespace AOld into ANew (null: no namespace).
 void TrocarNamespace(xmlNode* ARoot, xmlNs* AOld, xmlNs* ANew);
 
+// Before an unattached subtree moves into another document: every namespace reference of the
+// subtree that is not declared inside it (the XML namespace, held by the old document) is made to
+// point at a declaration that lives with the subtree or with the new document.
+void PrepararMudancaDeDocumento(xmlNode* ARaiz, xmlDoc* ADestino);
+
 } // namespace tolv::xml::detail

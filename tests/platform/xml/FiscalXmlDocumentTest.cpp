@@ -323,6 +323,27 @@ TEST(FiscalXmlDocument, NodesAreFreedOnceWhateverTheOrder)
     EXPECT_EQ(ciclo->OuterXml(), QStringLiteral("<ciclo><dentro/></ciclo>"));
 }
 
+TEST(FiscalXmlDocument, MovingBetweenDocumentsKeepsNoReferenceToTheOldOne)
+{
+    // xml:lang refers to the XML namespace, which each libxml2 document holds for itself.
+    TFiscalXmlDocument destino(QStringLiteral("d"));
+    TFiscalXmlDocument outro;
+    destino.SetSaveOptions(TSaveOption::NoDeclaration);
+    outro.SetSaveOptions(TSaveOption::NoDeclaration);
+    {
+        TFiscalXmlDocument origem(QStringLiteral("o"));
+        std::unique_ptr<TFiscalXmlNode> solto = origem.CreateElement(QStringLiteral("c"));
+        solto->ImportXml(QStringLiteral("<t xml:lang=\"pt\" xmlns:p=\"urn:p\"><p:u p:v=\"1\"/></t>"));
+        destino.Root()->AppendChild(std::move(solto));
+
+        std::unique_ptr<TFiscalXmlNode> raiz = origem.CreateElement(QStringLiteral("r"));
+        raiz->ImportXml(QStringLiteral("<s xml:space=\"preserve\"/>"));
+        outro.SetRoot(std::move(raiz));
+    } // the source document is freed here
+    EXPECT_EQ(destino.Xml(), QStringLiteral("<d><c><t xmlns:p=\"urn:p\" xml:lang=\"pt\"><p:u p:v=\"1\"/></t></c></d>\n"));
+    EXPECT_EQ(outro.Xml(), QStringLiteral("<r><s xml:space=\"preserve\"/></r>\n"));
+}
+
 TEST(FiscalXmlDocument, ImportXmlCopiesTopElementsOnly)
 {
     TFiscalXmlDocument doc(QStringLiteral("r"));
