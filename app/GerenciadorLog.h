@@ -57,7 +57,8 @@ public:
     static bool TabelaCritica(const QString& ATabela);
 
     // The database of the log rows; without one (nullptr) only the files are written. Rows are
-    // written only from the thread that set the database.
+    // written only from the thread that set the database, each in a transaction of the logger's
+    // own. The owner of the database sets nullptr before destroying it.
     static void DefinirBanco(db::Database* ABanco);
     // The clock of lines, file names and maintenance limits (see TLogComum::DefinirRelogio).
     static void DefinirRelogio(std::function<QDateTime()> ARelogio);

@@ -24,12 +24,12 @@ inline QStringList linhasDoArquivo(const QString& caminho)
     return texto.isEmpty() ? QStringList() : texto.split(QStringLiteral("\r\n"));
 }
 
-// Base fixture: a temporary base folder, a settable clock, default log and message settings, and
-// nothing left in the log buffer for the next test.
-class LogFixture : public TempHomeTest
+// Log and message state for one test: a settable clock (15/01/2026 10:20:30 to start with), default
+// log and message settings, no database, and nothing left in the log buffer afterwards.
+class LogAmbiente
 {
-protected:
-    void SetUp() override
+public:
+    LogAmbiente()
     {
         app::TGerenciadorLog::FlushLogs();
         app::TGerenciadorLog::DefinirBanco(nullptr);
@@ -39,20 +39,28 @@ protected:
         auto momento = agora;
         app::TLogComum::DefinirRelogio([momento] { return *momento; });
     }
-
-    void TearDown() override
+    ~LogAmbiente()
     {
-        app::TGerenciadorLog::FlushLogs();
         app::TGerenciadorLog::DefinirBanco(nullptr);
+        app::TGerenciadorLog::FlushLogs();
         app::TLogComum::DefinirRelogio({});
         app::TSistemaMensagens::DefinirProvedorNomeUsuario({});
     }
+    LogAmbiente(const LogAmbiente&) = delete;
+    LogAmbiente& operator=(const LogAmbiente&) = delete;
 
+    std::shared_ptr<QDateTime> agora = std::make_shared<QDateTime>(QDate(2026, 1, 15), QTime(10, 20, 30));
+};
+
+// Base fixture: a temporary base folder (destroyed after the log state is flushed) and the log state.
+class LogFixture : public TempHomeTest
+{
+protected:
     void relogio(const QDateTime& momento) { *agora = momento; }
     QString logDiario() const { return app::TLogComum::ArquivoLogDiario(*agora); }
 
-    std::shared_ptr<QDateTime> agora =
-        std::make_shared<QDateTime>(QDate(2026, 1, 15), QTime(10, 20, 30));
+    LogAmbiente ambiente;
+    std::shared_ptr<QDateTime> agora = ambiente.agora;
 };
 
 } // namespace tolv::test
