@@ -44,7 +44,7 @@ protected:
         t.commit();
     }
 
-    // The rows of a query, each as its columns' texts joined with "|" (text blobs cast to VARCHAR).
+    // The rows of a query, each as its columns' texts joined with "|".
     QStringList linhas(const QString& sql)
     {
         tolv::db::Transaction t(db());
@@ -82,7 +82,7 @@ TEST_F(GerenciadorLogBancoTest, CriticalEntriesBecomeRows)
     TGerenciadorLog::LogarOperacao(4, "vendas", "UPDATE", 77, "antes", "depois");
     TGerenciadorLog::LogarOperacao(4, "CAD_CLIENTES", "INSERT", 78, "", "Novo registro");
 
-    EXPECT_EQ(linhas("SELECT ID_USUARIO, MODULO, FORMULARIO, ACAO, CAST(DETALHES AS VARCHAR(200)), NIVEL, CRITICO FROM LOG_SISTEMA "
+    EXPECT_EQ(linhas("SELECT ID_USUARIO, MODULO, FORMULARIO, ACAO, DETALHES, NIVEL, CRITICO FROM LOG_SISTEMA "
                      "ORDER BY ID_LOG"),
               (QStringList{
                   "5|CONEXAO|DMCONEXAO|ERRO_CONEXAO|sem rede|ERROR|SIM",
@@ -90,11 +90,11 @@ TEST_F(GerenciadorLogBancoTest, CriticalEntriesBecomeRows)
                   "1|SEGURANCA|SISTEMA|SUPER_ADMIN_LOGIN|[ACESSO PERMITIDO] Administrador|CRITICO|SIM",
                   "2|SEGURANCA|SISTEMA|EXCLUIR|[ACESSO NEGADO] Sem direito|CRITICO|SIM",
               }));
-    EXPECT_EQ(linhas("SELECT ID_USUARIO, IP_MAQUINA, NOME_MAQUINA, SUCESSO, CAST(MOTIVO_FALHA AS VARCHAR(200)), "
+    EXPECT_EQ(linhas("SELECT ID_USUARIO, IP_MAQUINA, NOME_MAQUINA, SUCESSO, MOTIVO_FALHA, "
                      "IIF(DATA_HORA_LOGIN IS NULL, 'sem data', 'com data'), DATA_HORA_LOGOUT FROM LOG_ACESSOS"),
               QStringList{"3|10.0.0.5|CAIXA01|NAO|Senha inválida|com data|<null>"});
-    EXPECT_EQ(linhas("SELECT ID_USUARIO, TABELA, OPERACAO, ID_REGISTRO, CAST(VALORES_ANTERIORES AS VARCHAR(200)), "
-                     "CAST(VALORES_NOVOS AS VARCHAR(200)), CRITICO "
+    EXPECT_EQ(linhas("SELECT ID_USUARIO, TABELA, OPERACAO, ID_REGISTRO, VALORES_ANTERIORES, "
+                     "VALORES_NOVOS, CRITICO "
                      "FROM LOG_OPERACOES"),
               QStringList{"4|vendas|UPDATE|77|antes|depois|SIM"});
     EXPECT_TRUE(erroCritico().isEmpty());
