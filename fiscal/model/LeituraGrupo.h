@@ -1,0 +1,67 @@
+#pragma once
+// One group element of a parsed fiscal document seen by the readers: its direct child elements by
+// local name, and their typed values through ObterConteudoTag. A null group (an absent element) has
+// no children, so every value read from it is the empty value of its type.
+#include "fiscal/model/FiscalXmlReader.h"
+#include "platform/core/Currency.h"
+
+#include <QDateTime>
+#include <QLatin1StringView>
+#include <QString>
+#include <QTime>
+#include <utility>
+#include <vector>
+
+namespace tolv::fiscal::leitura {
+
+class Grupo
+{
+public:
+    Grupo() = default;
+    explicit Grupo(const TFiscalXmlNode* ANode);
+
+    const TFiscalXmlNode* No() const { return FNo; }
+    explicit operator bool() const { return FNo != nullptr; }
+
+    // The first direct child element of that local name, or null.
+    const TFiscalXmlNode* Filho(QLatin1StringView ANome) const;
+    bool Tem(QLatin1StringView ANome) const { return Filho(ANome) != nullptr; }
+    Grupo Sub(QLatin1StringView ANome) const { return Grupo(Filho(ANome)); }
+    // Every direct child element of that local name, in document order.
+    std::vector<Grupo> Subs(QLatin1StringView ANome) const;
+
+    QString Texto(QLatin1StringView ANome) const;
+    int Inteiro(QLatin1StringView ANome) const;
+    double Decimal(QLatin1StringView ANome, TFiscalTipoCampo ATipo = TFiscalTipoCampo::tcDe2) const;
+    // The decimal kept with four places; a number too large for money raises
+    // tolv::core::ConversionError naming the element.
+    tolv::core::Currency Moeda(QLatin1StringView ANome, TFiscalTipoCampo ATipo = TFiscalTipoCampo::tcDe2) const;
+    // Dates and date-times (tcDat, tcDatHor): a null value for an empty text.
+    QDateTime Data(QLatin1StringView ANome, TFiscalTipoCampo ATipo = TFiscalTipoCampo::tcDat) const;
+    QTime Hora(QLatin1StringView ANome) const;
+    // The trimmed value of an attribute of the group element itself.
+    QString Atributo(QLatin1StringView ANome) const;
+    bool TemAtributos() const;
+    // The text of the child CNPJ, or of CPF when that is blank.
+    QString CNPJCPF() const;
+
+private:
+    const TFiscalXmlNode* FNo = nullptr;
+    std::vector<std::pair<QString, const TFiscalXmlNode*>> FFilhos;
+};
+
+// A code read through a pair-list converter (a code the table does not hold gives its first member).
+template <class E>
+E Codigo(E (*AConversor)(bool&, const QString&), const QString& ATexto)
+{
+    bool ok = false;
+    return AConversor(ok, ATexto);
+}
+
+// Text with every "<![CDATA[" and "]]>" removed.
+QString SemCDATA(QString ATexto);
+
+// A "YYYY-MM" period read as the first day of that month; a null value for an empty text.
+QDateTime Competencia(const QString& ATexto);
+
+} // namespace tolv::fiscal::leitura
