@@ -202,6 +202,61 @@ TEST_F(UtilitariosConsultasTest, SupplierDocumentComesFromTheSupplierRegister)
     EXPECT_EQ(TUtilitarios::GetCNPJFabricante(tr(), "  "), "");
 }
 
+// The last purchase item of the product's supplier code, with its line values per unit.
+TEST_F(UtilitariosConsultasTest, LastPurchaseItemPerUnit)
+{
+    executar("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, CODIGO_FABRICANTE) "
+             "VALUES (500, 1, 'ZERO', 'Quantidade zero', 'F-500')");
+    executar("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, CODIGO_FABRICANTE) "
+             "VALUES (600, 1, 'NUNCA', 'Nunca comprado', 'F-600')");
+    executar("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR) VALUES (31, 1, 7)");
+    const QString item = QStringLiteral(
+        "INSERT INTO COMPRAS_ITENS (ID, CODIGO, IDPRODUTO, PRODUTO, DESCRICAO, DATAENTRADA, QUANTIDADE, "
+        "ICMS, ICMS_VALOR, PREDBCST, VBCST, PICMSST, VICMSST, PST, VBCSTRET, VICMSSTRET, VICMSSUBSTITUTO, "
+        "PREDBCEFET, VBCEFET, PICMSEFET, VICMSEFET) VALUES (%1)");
+    // Product 100's supplier code is stored as ' F-100 ': the trimmed code is looked up.
+    executar(item.arg("1, 31, 100, 'F-100', 'Antiga', '2026-01-10', 1, 7, 70, 0, 70, 0, 70, 0, 70, 70, 70, 0, 70, 0, 70"));
+    executar(item.arg("2, 31, 100, 'F-100', 'Refrigerante lata', '2026-02-10', 3, "
+                      "18, 10, 5, 7, 12, 1, 20, 2, 0.3, 0.02, 10, 1, 17, 0.1"));
+    executar(item.arg("3, 31, 100, 'OUTRO', 'Outro código', '2026-03-01', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1"));
+    executar(item.arg("4, 31, 500, 'F-500', 'Bonificação', '2026-02-01', 0, 18, 10, 5, 7, 12, 1, 20, 2, 0.3, 0.02, 10, 1, 17, 0.1"));
+
+    const std::optional<tolv::app::TCompraItemFiscal> compra = TUtilitarios::GetCompraItemFiscal(tr(), "100");
+    ASSERT_TRUE(compra.has_value());
+    EXPECT_EQ(compra->ID, 31); // CODIGO of the item row
+    EXPECT_EQ(compra->CodFabricante, "F-100");
+    EXPECT_EQ(compra->Descricao, "Refrigerante lata");
+    EXPECT_EQ(compra->QTDE, 3);
+    EXPECT_EQ(compra->PICMS, 18);
+    EXPECT_EQ(compra->PREDBCST, 5);
+    EXPECT_EQ(compra->PICMSST, 12);
+    EXPECT_EQ(compra->PST, 20);
+    EXPECT_EQ(compra->PREDBCEfet, 10);
+    EXPECT_EQ(compra->PICMSEfet, 17);
+    EXPECT_EQ(compra->VICMS, dinheiro("3,3333"));
+    EXPECT_EQ(compra->VBCST, dinheiro("2,3333"));
+    EXPECT_EQ(compra->VICMSST, dinheiro("0,3333"));
+    EXPECT_EQ(compra->VBCSTRet, dinheiro("0,6667"));
+    EXPECT_EQ(compra->VICMSSTRet, dinheiro("0,1"));
+    EXPECT_EQ(compra->VICMSSubstituto, dinheiro("0,0067"));
+    EXPECT_EQ(compra->VBCEfet, dinheiro("0,3333"));
+    EXPECT_EQ(compra->VICMSEfet, dinheiro("0,0333"));
+
+    // Quantity 0: the rates are read, the per-unit values are 0 (no division).
+    const auto zero = TUtilitarios::GetItemFiscal(tr(), "500");
+    ASSERT_TRUE(zero.has_value());
+    EXPECT_EQ(zero->QTDE, 0);
+    EXPECT_EQ(zero->PICMS, 18);
+    EXPECT_EQ(zero->PICMSEfet, 17);
+    for (Currency v : {zero->VICMS, zero->VBCST, zero->VICMSST, zero->VBCSTRet, zero->VICMSSTRet,
+                       zero->VICMSSubstituto, zero->VBCEfet, zero->VICMSEfet})
+        EXPECT_EQ(v, 0);
+
+    for (const char* semCompra : {"600", "400", "300", "999", "", "  ", "ABC1"})
+        EXPECT_FALSE(TUtilitarios::GetCompraItemFiscal(tr(), semCompra).has_value()) << semCompra;
+    EXPECT_TRUE(errosSql().isEmpty()) << errosSql().join('\n').toStdString();
+}
+
 // A failing statement (here: the caller's transaction is not running) is reported under the
 // operation's name and gives the neutral value.
 TEST_F(UtilitariosConsultasTest, FailuresGiveNeutralValuesAndAreReported)
