@@ -52,9 +52,54 @@ double Grupo::Decimal(QLatin1StringView ANome, TFiscalTipoCampo ATipo) const
     return ObterConteudoTag(Filho(ANome), ATipo).toDouble();
 }
 
+namespace {
+
+// The plain layout form "[-]digits[.digits]" with at most four decimals, straight into money;
+// false for anything else (read then by the general decimal rules).
+bool MoedaSimples(const QString& texto, tolv::core::Currency& valor)
+{
+    qsizetype i = 0;
+    const qsizetype n = texto.size();
+    const bool negativo = n > 0 && texto[0] == QLatin1Char('-');
+    if (negativo)
+        ++i;
+    qint64 inteiro = 0;
+    int digitos = 0;
+    for (; i < n && texto[i].isDigit(); ++i) {
+        if (++digitos > 14)
+            return false;
+        inteiro = inteiro * 10 + texto[i].digitValue();
+    }
+    if (digitos == 0)
+        return false;
+    qint64 fracao = 0;
+    int casas = 0;
+    if (i < n && texto[i] == QLatin1Char('.')) {
+        for (++i; i < n && texto[i].isDigit(); ++i) {
+            if (++casas > 4)
+                return false;
+            fracao = fracao * 10 + texto[i].digitValue();
+        }
+    }
+    if (i != n)
+        return false;
+    for (; casas < 4; ++casas)
+        fracao *= 10;
+    const qint64 bruto = inteiro * tolv::core::Currency::Scale + fracao;
+    valor = tolv::core::Currency::fromRaw(negativo ? -bruto : bruto);
+    return true;
+}
+
+} // namespace
+
 tolv::core::Currency Grupo::Moeda(QLatin1StringView ANome, TFiscalTipoCampo ATipo) const
 {
     const TFiscalXmlNode* no = Filho(ANome);
+    if (!no)
+        return tolv::core::Currency();
+    tolv::core::Currency simples;
+    if (!no->FloatIsIntString() && MoedaSimples(ObterConteudoTag(no, T::tcStr).toString(), simples))
+        return simples;
     const double valor = ObterConteudoTag(no, ATipo).toDouble();
     try {
         return tolv::core::Currency::fromDouble(valor);

@@ -933,3 +933,28 @@ TEST(NFeXmlReader, ItemTrailingGroups)
     EXPECT_EQ(d.vItem, Moeda("123.45"));
     EXPECT_EQ(d.DFeReferenciado.nItem, 7);
 }
+
+TEST(NFeXmlReader, MoneyValuesFollowTheDecimalRules)
+{
+    struct Caso { QString texto; qint64 bruto; };
+    const Caso casos[] = {
+        {QStringLiteral("549.00"), 5490000},
+        {QStringLiteral("0.0015"), 15},
+        {QStringLiteral("-12.5"), -125000},
+        {QStringLiteral(" 7 "), 70000},
+        {QStringLiteral("00012"), 120000},
+        {QStringLiteral("1,5"), 15000},                 // decimal comma
+        {QStringLiteral("1.234,56"), 12345600},         // only the last separator counts
+        {QStringLiteral("12.34565"), 123457},           // more than four decimals: rounded half away
+        {QStringLiteral("abc"), 0},
+        {QStringLiteral("."), 0},
+        {QStringLiteral("-"), 0},
+        {QStringLiteral("99999999999999.9999"), 999999999999999999},
+    };
+    for (const Caso& caso : casos) {
+        TNFe nfe;
+        Ler(nfe, Documento(QString(), Item(QString(), QStringLiteral("<vProd>%1</vProd>").arg(caso.texto))));
+        ASSERT_EQ(nfe.Det.Count(), 1);
+        EXPECT_EQ(nfe.Det[0].Prod.vProd.raw(), caso.bruto) << caso.texto.toStdString();
+    }
+}
