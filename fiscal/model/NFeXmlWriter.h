@@ -191,17 +191,20 @@ private:
         QString xMun;
         QString UF;
     };
-    EnderecoNormalizado NormalizarEndereco(int cMun, const QString& xMun, const QString& UF, int cPais) const;
+    // The address as written: foreign addresses abroad, missing municipality data completed.
+    EnderecoNormalizado NormalizarEndereco(int cMun, const QString& xMun, const QString& UF, int cPais);
+    void GerarEndereco(TFiscalXmlNode& e, const QString& L, bool AEmitente, const QString& xLgr,
+                       const QString& nro, const QString& xCpl, const QString& xBairro, int cMun,
+                       const QString& xMun, const QString& UF, int CEP, int cPais, const QString& xPais,
+                       const QString& fone);
+    template <class TLocal>
+    TNoXml GerarLocal(const QString& ATag, const QString& L, const TLocal& ALocal);
     QString CalcularChave();
     TNoXml GerarNFrefItem(int Idx);
-    TNoXml GerarLocal(bool ARetirada);
-    void GerarEnderecoLocal(TFiscalXmlNode& APai, const QString& APrefixoID, const QString& xLgr,
-                            const QString& nro, const QString& xCpl, const QString& xBairro, int cMun,
-                            const QString& xMun, const QString& UF, int CEP, int cPais, const QString& xPais,
-                            const QString& fone);
-    void GerarCEST(TFiscalXmlNode& AProd, int Idx);
-    void AplicarSemGTIN(QString& ACodigo) const;
-    void ValidarGTINItem(const QString& ACodigo, const QString& ID, const QString& TAG, const QString& Descricao);
+    void AddAAMM(TFiscalXmlNode& APai, const QString& ID, const QString& AAMM);
+    void AddGTIN(TFiscalXmlNode& APai, const QString& ID, const QString& TAG, QString& ACodigo,
+                 const QString& Descricao);
+    TNoXml GerarDetProdDIItem(int Idx, int IdxDI);
 
     TNFe& FNFe;
 };
