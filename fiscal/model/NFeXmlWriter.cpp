@@ -83,6 +83,8 @@ void TNFeXmlWriter::wAlertaOcorrencias(const QString& ID, const QString& TAG, co
 
 QString TNFeXmlWriter::DataHoraComFuso(const QDateTime& ADataHora) const
 {
+    if (!ADataHora.isValid())
+        return QString();
     try {
         return tolv::toolkit::DataHoraDFe(ADataHora, FNFe.Ide.cUF);
     } catch (const tolv::core::ArgumentError&) {
@@ -728,8 +730,9 @@ TNoXml TNFeXmlWriter::GerarInfNFeSupl()
 
 QString TNFeXmlWriter::ObterNomeArquivo(const TNFe& ANFe)
 {
+    // Only a well-formed key becomes a file name, whatever the model holds.
     const QString chave = tolv::toolkit::LimparChaveAcesso(ANFe.infNFe.ID);
-    return chave.isEmpty() ? QString() : chave + QStringLiteral("-nfe.xml");
+    return chave.size() == 44 ? chave + QStringLiteral("-nfe.xml") : QString();
 }
 
 QString TNFeXmlWriter::ObterNomeArquivo() const

@@ -443,6 +443,10 @@ TEST_F(NFeXmlWriterTest, BadDataGivesTheseAlertsAndTheDocumentIsStillWritten)
          },
          {Alerta("G50", "autXML", QStringLiteral("Autorização para obter XML"),
                  QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo 10"))}},
+        {"no emission date (so no SEM GTIN either)",
+         [](TNFe& n, TNFeXmlWriterOptions&) { n.Ide.dEmi = QDateTime(); },
+         {Alerta("B09", "dhEmi", QStringLiteral("Data e hora de emissão do Documento Fiscal"), kNenhum),
+          Alerta("I03", "cEAN", descGTIN, kNenhum), Alerta("I12", "cEANTrib", descGTINTrib, kNenhum)}},
         {"invalid RECOPI number",
          [](TNFe& n, TNFeXmlWriterOptions&) { n.Det[0].Prod.nRECOPI = QStringLiteral("12345678901234567890"); },
          {Alerta("LB01", "nRECOPI", QStringLiteral("Número do RECOPI"), kInvalido)}},
@@ -756,6 +760,49 @@ TEST_F(NFeXmlWriterTest, IssuedByTheTaxAuthorityTheKeyCarriesTheAuthorityCnpj)
     EXPECT_TRUE(xml.contains(QLatin1String("</emit><avulsa><CNPJ>46377222000129</CNPJ><xOrgao>SEFAZ SP</xOrgao>"
                                            "<matr>12345</matr><xAgente>AGENTE FISCAL</xAgente><UF>SP</UF>"
                                            "<vDAR>12.50</vDAR><repEmi>POSTO FISCAL</repEmi></avulsa><dest>")));
+}
+
+TEST_F(NFeXmlWriterTest, FileNameIsMadeOfAWellFormedKeyOnly)
+{
+    TNFe nfe;
+    nfe.infNFe.ID = QStringLiteral("NFe") + kChave55;
+    EXPECT_EQ(TNFeXmlWriter::ObterNomeArquivo(nfe), kChave55 + QStringLiteral("-nfe.xml"));
+    for (const QString& id : {QString(), QStringLiteral("NFe../../etc/passwd"), QStringLiteral("NFe3525")}) {
+        nfe.infNFe.ID = id;
+        EXPECT_EQ(S(TNFeXmlWriter::ObterNomeArquivo(nfe)), "") << qPrintable(id);
+    }
+}
+
+TEST_F(NFeXmlWriterTest, AddressesAreCompletedAndStreetNumbersPaddedWhenAsked)
+{
+    TNFe nfe;
+    PreencherNFe55(nfe);
+    nfe.Emit.EnderEmit.cMun = 0;              // looked up by name and UF
+    nfe.Emit.EnderEmit.nro = QStringLiteral("7");
+    nfe.Dest.EnderDest.xMun.clear();          // looked up by code, which also gives the UF
+    nfe.Dest.EnderDest.UF.clear();
+    nfe.Dest.EnderDest.cMun = 3304557;
+    EscritorComSubstitutos w(nfe);
+    w.Opcoes().NormatizarMunicipios = true;
+    w.Opcoes().AjustarTagNro = true;
+    const QString xml = Gerar(nfe, w);
+    EXPECT_TRUE(Trecho(xml, QStringLiteral("enderEmit"))
+                    .contains(QLatin1String("<nro>007</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun>")));
+    EXPECT_TRUE(Trecho(xml, QStringLiteral("enderDest"))
+                    .contains(QLatin1String("<cMun>3304557</cMun><xMun>Rio de Janeiro</xMun><UF>RJ</UF>")))
+        << qPrintable(Trecho(xml, QStringLiteral("enderDest")));
+    EXPECT_EQ(S(w.ListaDeAlertas()), "");
+
+    // without the options the model's values go as they are
+    TNFe nfe2;
+    PreencherNFe55(nfe2);
+    nfe2.Emit.EnderEmit.nro = QStringLiteral("7");
+    nfe2.Emit.EnderEmit.cMun = 0;
+    EscritorComSubstitutos w2(nfe2);
+    const QString xml2 = Gerar(nfe2, w2);
+    EXPECT_TRUE(Trecho(xml2, QStringLiteral("enderEmit")).contains(QLatin1String("<nro>7</nro>")));
+    EXPECT_TRUE(Trecho(xml2, QStringLiteral("enderEmit")).contains(QLatin1String("<cMun>0000000</cMun>")));
+    EXPECT_EQ(w2.ListaDeAlertas().size(), 1);
 }
 
 // ---- items ----------------------------------------------------------------------------------------------
