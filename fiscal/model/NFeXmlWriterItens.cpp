@@ -18,7 +18,6 @@ namespace {
 const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString kSemGTIN = QStringLiteral("SEM GTIN");
 const QString kProdHomologacao = QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
-const QString kDescUF = QStringLiteral("Sigla da UF");
 const QString kDescNDraw = QStringLiteral("Número do ato concessório de Drawback");
 constexpr int kANPGLP = 210203001; // liquefied petroleum gas
 
