@@ -4,6 +4,9 @@
 #include "platform/xml/DataHoraXml.h"
 #include "platform/xml/FiscalXmlNode.h"
 
+#include <QTimeZone>
+#include <algorithm>
+
 namespace tolv::fiscal::leitura {
 
 using tolv::xml::TFiscalXmlNodeType;
@@ -111,7 +114,14 @@ tolv::core::Currency Grupo::Moeda(QLatin1StringView ANome, TFiscalTipoCampo ATip
 
 QDateTime Grupo::Data(QLatin1StringView ANome, TFiscalTipoCampo ATipo) const
 {
-    return ObterConteudoTag(Filho(ANome), ATipo).toDateTime();
+    const TFiscalXmlNode* no = Filho(ANome);
+    const QDateTime data = ObterConteudoTag(no, ATipo).toDateTime();
+    if (ATipo != T::tcDatHor || !data.isValid())
+        return data;
+    // The clock time stays as written; the offset written with it makes it the instant the
+    // document means, so that writing it again in the same zone gives the same text.
+    const std::optional<int> offset = OffsetUTC(ObterConteudoTag(no, T::tcStr).toString());
+    return offset ? QDateTime(data.date(), data.time(), QTimeZone(*offset)) : data;
 }
 
 QTime Grupo::Hora(QLatin1StringView ANome) const
@@ -133,6 +143,32 @@ QString Grupo::CNPJCPF() const
 {
     const QString cnpj = Texto(QLatin1StringView("CNPJ"));
     return cnpj.isEmpty() ? Texto(QLatin1StringView("CPF")) : cnpj;
+}
+
+std::optional<int> OffsetUTC(const QString& ATexto)
+{
+    const qsizetype t = ATexto.indexOf(QLatin1Char('T'), 0, Qt::CaseInsensitive);
+    if (t < 0)
+        return std::nullopt;
+    const QString hora = ATexto.mid(t + 1).trimmed();
+    if (hora.endsWith(QLatin1Char('Z'), Qt::CaseInsensitive))
+        return 0;
+    const qsizetype sinal = std::max(hora.lastIndexOf(QLatin1Char('+')), hora.lastIndexOf(QLatin1Char('-')));
+    if (sinal < 0)
+        return std::nullopt;
+    QString digitos = hora.mid(sinal + 1);
+    digitos.remove(QLatin1Char(':'));
+    if (digitos.size() != 4)
+        return std::nullopt;
+    for (QChar c : digitos)
+        if (!c.isDigit() || c.unicode() > '9')
+            return std::nullopt;
+    const int horas = digitos.left(2).toInt();
+    const int minutos = digitos.mid(2).toInt();
+    if (horas > 14 || minutos > 59)
+        return std::nullopt;
+    const int segundos = horas * 3600 + minutos * 60;
+    return hora[sinal] == QLatin1Char('-') ? -segundos : segundos;
 }
 
 QString SemCDATA(QString ATexto)

@@ -9,6 +9,7 @@
 #include <QLatin1StringView>
 #include <QString>
 #include <QTime>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,8 @@ public:
     // The decimal kept with four places; a number too large for money raises
     // tolv::core::ConversionError naming the element.
     tolv::core::Currency Moeda(QLatin1StringView ANome, TFiscalTipoCampo ATipo = TFiscalTipoCampo::tcDe2) const;
-    // Dates and date-times (tcDat, tcDatHor): a null value for an empty text.
+    // Dates and date-times (tcDat, tcDatHor): a null value for an empty text. A date-time written
+    // with its UTC offset keeps its clock time and carries that offset; one without stays local.
     QDateTime Data(QLatin1StringView ANome, TFiscalTipoCampo ATipo = TFiscalTipoCampo::tcDat) const;
     QTime Hora(QLatin1StringView ANome) const;
     // The trimmed value of an attribute of the group element itself.
@@ -57,6 +59,9 @@ E Codigo(E (*AConversor)(bool&, const QString&), const QString& ATexto)
     bool ok = false;
     return AConversor(ok, ATexto);
 }
+
+// The UTC offset in seconds at the end of a date-time text ("...T10:20:30-03:00", "...Z"), if any.
+std::optional<int> OffsetUTC(const QString& ATexto);
 
 // Text with every "<![CDATA[" and "]]>" removed.
 QString SemCDATA(QString ATexto);

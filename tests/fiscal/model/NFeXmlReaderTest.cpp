@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <gtest/gtest.h>
+#include <optional>
 #include <utility>
 
 using namespace tolv::fiscal;
@@ -33,6 +35,12 @@ Currency Moeda(const char* texto)
 QDateTime Quando(int ano, int mes, int dia, int h = 0, int m = 0, int s = 0)
 {
     return QDateTime(QDate(ano, mes, dia), QTime(h, m, s));
+}
+
+// A date-time of a document written with the offset of Brasília.
+QDateTime QuandoBR(int ano, int mes, int dia, int h, int m, int s)
+{
+    return QDateTime(QDate(ano, mes, dia), QTime(h, m, s), QTimeZone(-3 * 3600));
 }
 
 void Ler(TNFe& nfe, const QString& xml)
@@ -89,15 +97,15 @@ TEST(NFeXmlReader, SupplierDocumentWithIcmsSt)
     EXPECT_EQ(nfe.procNFe.cStat, 100);
     EXPECT_EQ(nfe.procNFe.xMotivo, QStringLiteral("Autorizado o uso da NF-e"));
     EXPECT_EQ(nfe.procNFe.chNFe, QStringLiteral("35250511222333000181550010000458711384756124"));
-    EXPECT_EQ(nfe.procNFe.dhRecbto, Quando(2025, 5, 14, 9, 31, 44));
+    EXPECT_EQ(nfe.procNFe.dhRecbto, QuandoBR(2025, 5, 14, 9, 31, 44));
     EXPECT_EQ(nfe.procNFe.tpAmb, TFiscalTipoAmbiente::taProducao);
 
     // header
     EXPECT_EQ(nfe.Ide.cNF, 38475612);
     EXPECT_EQ(nfe.Ide.nNF, 45871);
     EXPECT_EQ(nfe.Ide.modelo, 55);
-    EXPECT_EQ(nfe.Ide.dEmi, Quando(2025, 5, 14, 9, 31, 7));
-    EXPECT_EQ(nfe.Ide.dSaiEnt, Quando(2025, 5, 14, 10, 0, 0));
+    EXPECT_EQ(nfe.Ide.dEmi, QuandoBR(2025, 5, 14, 9, 31, 7));
+    EXPECT_EQ(nfe.Ide.dSaiEnt, QuandoBR(2025, 5, 14, 10, 0, 0));
     EXPECT_EQ(nfe.Ide.tpNF, TTipoNFe::tnSaida);
     EXPECT_EQ(nfe.Ide.indPag, TnfIndicadorPagamento::ipNenhum);
     EXPECT_EQ(nfe.Ide.indPres, TnfPresencaComprador::pcOutros);
@@ -791,7 +799,7 @@ TEST(NFeXmlReader, OlderLayouts)
                                      "<tBand>01</tBand><cAut>X</cAut></card></pag>"),
                       QStringLiteral("3,10")));
     EXPECT_DOUBLE_EQ(v3.infNFe.Versao, 3.1);
-    EXPECT_EQ(v3.Ide.dEmi, Quando(2016, 7, 8, 9, 10, 11));
+    EXPECT_EQ(v3.Ide.dEmi, QuandoBR(2016, 7, 8, 9, 10, 11));
     EXPECT_EQ(v3.Ide.idDest, TnfDestinoOperacao::doInterestadual);
     EXPECT_EQ(v3.Ide.indPres, TnfPresencaComprador::pcEntregaDomicilio);
     ASSERT_EQ(v3.pag.Count(), 2);
@@ -849,7 +857,7 @@ TEST(NFeXmlReader, RemainingDocumentGroups)
     EXPECT_EQ(nfe.Ide.NFref[3].refCTe, QStringLiteral("35250511222333000181570010000000011000000010"));
     EXPECT_EQ(nfe.Ide.NFref[4].RefECF.modelo, TnfECFModRef::ECFModRef2D);
     EXPECT_EQ(nfe.Ide.NFref[4].RefECF.nCOO, QStringLiteral("000123"));
-    EXPECT_EQ(nfe.Ide.dhCont, Quando(2025, 5, 1, 10, 0, 0));
+    EXPECT_EQ(nfe.Ide.dhCont, QuandoBR(2025, 5, 1, 10, 0, 0));
     EXPECT_EQ(nfe.Ide.xJust, QStringLiteral("FALHA DE COMUNICACAO COM A SEFAZ"));
 
     EXPECT_EQ(nfe.Avulsa.xOrgao, QStringLiteral("SEFAZ"));
@@ -956,5 +964,30 @@ TEST(NFeXmlReader, MoneyValuesFollowTheDecimalRules)
         Ler(nfe, Documento(QString(), Item(QString(), QStringLiteral("<vProd>%1</vProd>").arg(caso.texto))));
         ASSERT_EQ(nfe.Det.Count(), 1);
         EXPECT_EQ(nfe.Det[0].Prod.vProd.raw(), caso.bruto) << caso.texto.toStdString();
+    }
+}
+
+TEST(NFeXmlReader, DateTimesKeepTheClockTimeAndTheOffsetWritten)
+{
+    struct Caso { QString texto; QTime hora; std::optional<int> offset; };
+    const Caso casos[] = {
+        {QStringLiteral("2025-05-14T09:31:07-03:00"), QTime(9, 31, 7), -3 * 3600},
+        {QStringLiteral("2025-05-14T09:31:07-04:00"), QTime(9, 31, 7), -4 * 3600},
+        {QStringLiteral("2025-05-14T09:31:07+0130"), QTime(9, 31, 7), 5400},
+        {QStringLiteral("2025-05-14T12:00:00Z"), QTime(12, 0, 0), 0},
+        {QStringLiteral("2025-05-14T09:31:07.250-02:00"), QTime(9, 31, 7), -2 * 3600},
+        {QStringLiteral("2025-05-14T09:31:07"), QTime(9, 31, 7), std::nullopt},
+        {QStringLiteral("2025-05-14"), QTime(0, 0, 0), std::nullopt},
+    };
+    for (const Caso& caso : casos) {
+        TNFe nfe;
+        Ler(nfe, Documento(QStringLiteral("<dhEmi>%1</dhEmi>").arg(caso.texto), QString()));
+        const QDateTime& dEmi = nfe.Ide.dEmi;
+        EXPECT_EQ(dEmi.date(), QDate(2025, 5, 14)) << caso.texto.toStdString();
+        EXPECT_EQ(dEmi.time(), caso.hora) << caso.texto.toStdString();
+        if (caso.offset)
+            EXPECT_EQ(dEmi.offsetFromUtc(), *caso.offset) << caso.texto.toStdString();
+        else
+            EXPECT_EQ(dEmi.timeSpec(), Qt::LocalTime) << caso.texto.toStdString();
     }
 }
