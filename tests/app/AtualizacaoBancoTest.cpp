@@ -59,6 +59,10 @@ protected:
         t.commit();
     }
 
+    // The copied database has every program step applied; the tests that run step lists of
+    // their own start it again from the base version.
+    void comoVersaoInicial() { definirVersao(QStringLiteral("001")); }
+
     QList<Mensagem> mensagens;
 };
 
@@ -79,6 +83,7 @@ TEST_F(AtualizacaoBancoTest, BancoNovoChegaAVersaoMaisRecente)
 
 TEST_F(AtualizacaoBancoTest, AplicaOsPassosPendentesEmOrdemUmaVezSo)
 {
+    comoVersaoInicial();
     int acoes = 0;
     const QList<TAtualizacaoInfo> passos{
         {2, "CREATE TABLE T_PASSO2 (ID INTEGER);", "Passo dois", TTipoExecucao::teLinhaALinha},
@@ -120,6 +125,7 @@ TEST_F(AtualizacaoBancoTest, PulaNumeroAusenteEComecaDepoisDaVersaoGravada)
 
 TEST_F(AtualizacaoBancoTest, PassoComFalhaNaoDeixaNadaEOProximoInicioRecomecaNele)
 {
+    comoVersaoInicial();
     const TAtualizacaoInfo dois{2, "CREATE TABLE T_DOIS (ID INTEGER);", "Passo dois", TTipoExecucao::teLinhaALinha};
     const TAtualizacaoInfo tresComFalha{
         3, "CREATE TABLE T_TRES (ID INTEGER);\nALTER TABLE CAD_GRUPO ADD COLUNA_TRES INTEGER;\nDROP TABLE NAO_EXISTE;",
@@ -149,6 +155,7 @@ TEST_F(AtualizacaoBancoTest, PassoComFalhaNaoDeixaNadaEOProximoInicioRecomecaNel
 
 TEST_F(AtualizacaoBancoTest, ScriptDeDadosIncompletoNaoGravaNada)
 {
+    comoVersaoInicial();
     const TAtualizacaoInfo passo{2,
                                  "INSERT INTO CAD_GRUPO (DESCRICAO) VALUES ('A');\n"
                                  "INSERT INTO CAD_GRUPO (DESCRICAO) VALUES ('B')",
@@ -163,6 +170,7 @@ TEST_F(AtualizacaoBancoTest, ScriptDeDadosIncompletoNaoGravaNada)
 
 TEST_F(AtualizacaoBancoTest, ErroDoServidorNoScriptDeDadosTrazOComando)
 {
+    comoVersaoInicial();
     const TAtualizacaoInfo passo{2, "INSERT INTO CAD_GRUPO (NAO_EXISTE) VALUES (1);", "Dados",
                                  TTipoExecucao::teScriptMemo3};
     try {
@@ -213,6 +221,7 @@ TEST_F(AtualizacaoBancoTest, SemLinhaAtivaGravaAVersaoInicialEAplicaTudo)
 
 TEST_F(AtualizacaoBancoTest, ModosToleramOsErrosPrevistos)
 {
+    comoVersaoInicial();
     // teLinhaALinha: an object that already exists, an exception created again and a trigger
     // block that drops a missing trigger do not stop the step; a trigger whose body holds inner
     // "END;" lines is created whole.
@@ -249,6 +258,7 @@ TEST_F(AtualizacaoBancoTest, ModosToleramOsErrosPrevistos)
 
 TEST_F(AtualizacaoBancoTest, ErroForaDasToleranciasParaOPasso)
 {
+    comoVersaoInicial();
     // A block that fails for another reason than a dropped trigger stops the step.
     const TAtualizacaoInfo passo{2, "EXECUTE BLOCK AS\nBEGIN\n  EXECUTE STATEMENT 'DROP TABLE NAO_EXISTE';\nEND;\n",
                                  "Bloco", TTipoExecucao::teLinhaALinha};
