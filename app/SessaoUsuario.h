@@ -1,0 +1,91 @@
+#pragma once
+// The logged-in user of the process: who, since when, at which level, and which rights on which
+// screen. The login starts the session, the screens ask it for rights, the shutdown ends it.
+// GUI thread only. No operation raises: failures are logged and shown (TTratamentoErros).
+//
+// Rights are the PERMISSAO_USUARIO rows of the company chosen at login, cached as
+// "FORM|RIGHT" (upper-cased screen code and one of PODE_VISUALIZAR, PODE_INCLUIR, PODE_ALTERAR,
+// PODE_EXCLUIR, PODE_IMPRIMIR, PODE_EXPORTAR, PODE_APROVAR, PODE_CANCELAR, PODE_ESPECIAL), filled
+// once per login. User 1 and level 'ADMIN' (a super user) pass every test without a lookup.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <set>
+
+namespace tolv::app {
+
+class TSessaoUsuario
+{
+public:
+    TSessaoUsuario() = default;
+
+    int UsuarioID() const { return FUsuarioID; }           // CAD_USUARIO.CODIGO; 0 = nobody
+    const QString& NomeUsuario() const { return FNomeUsuario; }
+    const QString& LoginUsuario() const { return FLoginUsuario; } // the user name as typed
+    const QDateTime& DataLogin() const { return FDataLogin; }
+    const QString& NivelUsuario() const { return FNivelUsuario; } // NIVEL, trimmed and upper-cased
+    int EmpresaID() const { return FEmpresaID; }           // CAD_USUARIO.FK_EMPRESA, the user's own company
+    int EmpresaLogin() const { return FEmpresaLogin; }     // the company chosen at login; rights are read for it
+    bool SuperUsuario() const { return FUsuarioID == 1 || FNivelUsuario == QLatin1String("ADMIN"); }
+
+    // Starts the session of an active CAD_USUARIO row: level and company from the row, the rights
+    // of AEmpresaLogin (nothing to read for a super user), a security log entry for a super user,
+    // and the row's last access. A user whose row is missing or not active, or whose row cannot
+    // be read, gets no session (UsuarioID stays 0).
+    void IniciarSessao(int AUsuarioID, const QString& ANome, const QString& ALogin, int AEmpresaLogin);
+    void EncerrarSessao();
+    void CarregarPermissoes();
+    bool TemPermissao(const QString& ACodigoFormulario, const QString& ATipoPermissao);
+
+    bool PodeAcessarFormulario(const QString& ACodigoFormulario) { return PodeVisualizarForm(ACodigoFormulario); }
+    bool PodeVisualizarForm(const QString& ACodigoFormulario);
+    bool PodeIncluirForm(const QString& ACodigoFormulario);
+    bool PodeAlterarForm(const QString& ACodigoFormulario);
+    bool PodeExcluirForm(const QString& ACodigoFormulario);
+    bool PodeImprimirForm(const QString& ACodigoFormulario);
+    bool PodeExportarForm(const QString& ACodigoFormulario);
+    bool PodeAprovarForm(const QString& ACodigoFormulario);
+    bool PodeCancelarForm(const QString& ACodigoFormulario);
+
+    // Rights that do not depend on a screen.
+    bool PodeVisualizar() const { return EstaLogado(); }
+    bool PodeImprimir() const { return EstaLogado(); }
+    bool PodeIncluir() const { return EhAdministrador(); }
+    bool PodeAlterar() const { return EhAdministrador(); }
+    bool PodeExcluir() const { return EhAdministrador(); }
+
+    bool EstaLogado() const { return FUsuarioID > 0; }
+    bool EhAdministrador() const { return EstaLogado() && SuperUsuario(); }
+
+    // DATA_ULTIMO_ACESSO today and ONLINE 'SIM' on the user's row (in a transaction of its own);
+    // a failure is only logged.
+    void AtualizarUltimoAcesso();
+    QString ObterResumoSessao() const;
+
+    bool PermissoesCarregadas() const { return FPermissoesCarregadas; }
+    const QDateTime& DataCarregamento() const { return FDataCarregamento; }
+    // The cache, sorted.
+    QStringList Permissoes() const;
+
+private:
+    void LimparPermissoes();
+    void MarcarCarregadas();
+
+    int FUsuarioID = 0;
+    QString FNomeUsuario;
+    QString FLoginUsuario;
+    QDateTime FDataLogin;
+    QString FNivelUsuario;
+    int FEmpresaID = 0;
+    int FEmpresaLogin = 0;
+    std::set<QString> FPermissoes;
+    bool FPermissoesCarregadas = false;
+    QDateTime FDataCarregamento;
+};
+
+// The process-wide user session, created on first use.
+TSessaoUsuario& SessaoUsuario();
+// Replaces it with a new, logged-out one (tests).
+void RedefinirSessaoUsuario();
+
+} // namespace tolv::app

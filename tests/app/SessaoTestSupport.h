@@ -1,0 +1,113 @@
+#pragma once
+// Fixture of the connection, session and login tests: a copy of the program's database under the
+// test's own base folder, held by a connection module (dmConexao()), fresh sessions, the log state
+// of LogTestSupport and an automatic presenter that records every message.
+#include "LogTestSupport.h"
+
+#include "app/DmConexao.h"
+#include "app/SessaoEmpresa.h"
+#include "app/SessaoUsuario.h"
+#include "platform/crypto/PasswordHash.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/AutoPresenter.h"
+#include "support/AppDatabase.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
+
+namespace tolv::test {
+
+class SessaoFixture : public TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        app::RedefinirSessaoUsuario();
+        app::RedefinirSessaoEmpresa();
+        modulo.AssumirConexao(openAppDatabaseCopy(home.file(QStringLiteral("DB/TOLV.FDB"))));
+    }
+
+    void TearDown() override
+    {
+        app::RedefinirSessaoUsuario();
+        app::RedefinirSessaoEmpresa();
+    }
+
+    db::Database& banco() { return modulo.DBConexao(); }
+
+    // Runs a statement with parameters (":P0", ":P1", ...) and commits it.
+    void executar(const QString& sql, std::initializer_list<QVariant> valores = {})
+    {
+        db::Transaction t(banco());
+        t.start();
+        db::Query q(banco(), t, sql);
+        int i = 0;
+        for (const QVariant& valor : valores)
+            q.setParam(QStringLiteral("P%1").arg(i++), valor);
+        q.execute();
+        t.commit();
+    }
+
+    // The first column of the first row as text ("<null>" for NULL, "<nenhuma>" without a row).
+    QString valor(const QString& sql, std::initializer_list<QVariant> valores = {})
+    {
+        const QStringList todas = linhas(sql, valores);
+        return todas.isEmpty() ? QStringLiteral("<nenhuma>") : todas.first().section(QLatin1Char('|'), 0, 0);
+    }
+
+    // Every row, its columns' texts joined with "|".
+    QStringList linhas(const QString& sql, std::initializer_list<QVariant> valores = {})
+    {
+        db::Transaction t(banco());
+        t.start();
+        db::Query q(banco(), t, sql);
+        int i = 0;
+        for (const QVariant& v : valores)
+            q.setParam(QStringLiteral("P%1").arg(i++), v);
+        QStringList resultado;
+        for (q.open(); !q.eof(); q.next()) {
+            QStringList colunas;
+            for (int c = 0; c < q.fieldCount(); ++c)
+                colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : q.field(c).asString());
+            resultado << colunas.join(QLatin1Char('|'));
+        }
+        t.commit();
+        return resultado;
+    }
+
+    void criarEmpresa(int id, const QString& razao, const QString& cidade = QStringLiteral("Curitiba"))
+    {
+        executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, END_CIDADE) VALUES (:P0, :P1, :P2)"),
+                 {id, razao, cidade});
+    }
+
+    // A user whose password is stored as the program stores it (a salted hash; few rounds, for speed).
+    void criarUsuario(int codigo, const QString& login, const QString& senha, const QString& nivel = QStringLiteral("USUARIO"),
+                      int empresa = 1, const QString& ativo = QStringLiteral("SIM"))
+    {
+        executar(QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA, ATIVO) "
+                                "VALUES (:P0, :P1, :P2, :P3, :P4, :P5, :P6)"),
+                 {codigo, QStringLiteral("Nome de ") + login, login, crypto::hashPassword(senha, 1000), nivel, empresa,
+                  ativo});
+    }
+
+    QStringList mensagens() const
+    {
+        QStringList textos;
+        for (const auto& m : presenter.shown(ui::AutoPresenter::Kind::Message))
+            textos << m.text;
+        return textos;
+    }
+
+    LogAmbiente ambiente;
+    ui::AutoPresenter presenter;
+    ui::ScopedPresenter presenterAtivo{presenter};
+    app::TdmConexao modulo;
+};
+
+} // namespace tolv::test
