@@ -518,6 +518,8 @@ TEST_F(EsquemaSubsistemasTest, TotaisDoPedido)
     EXPECT_NEAR(p.field(3).asDouble() - p.field(2).asDouble(),
                 numero(QStringLiteral("SELECT SUM(VLR_TOTAL) FROM PEDIDOS_ITENS WHERE CODIGO = %1").arg(pedido)), 1e-9);
     p.close();
+    EXPECT_NEAR(numero(QStringLiteral("SELECT VALOR_LIQUIDO FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = %1").arg(pedido)),
+                49.46, 1e-9);
     EXPECT_DOUBLE_EQ(numero(QStringLiteral("SELECT VLR_TOTAL FROM PEDIDOS WHERE CODIGO = %1").arg(outro)), 99.0);
 
     // An order whose last line was deleted goes back to zero.
