@@ -129,7 +129,19 @@ public:
     static int GetProdutoCampoInteiro(db::Transaction& ATransacao, const QString& aProduto, const QString& aCampo);
     static core::Currency GetProdutoCampoValor(db::Transaction& ATransacao, const QString& aProduto, const QString& aCampo);
 
-    // Customers, CFOP and payment forms.
+    // Customers, CFOP and payment forms. The company is the session's (SessaoEmpresa()).
+    // True when the product of that reference, of the selected company, has an NCM that is not in
+    // CAD_NCM; false also when there is no such product.
+    static bool ChecarNCMProduto(db::Transaction& ATransacao, const QString& aReferencia);
+    // True when the customer's state (END_UF) is the company's; true also for a customer code of 0
+    // or less, a customer not found and a failing statement.
+    static bool GetChecarMesmaUF(db::Transaction& ATransacao, int aCliente);
+    // The product's CFOP_DENTRO_ESTADO for a customer of the company's state, else its
+    // CFOP_FORA_ESTADO; 0 when the customer or the product is not found.
+    static int GetCFOPProduto(db::Transaction& ATransacao, int aCliente, int aProduto);
+    // The customer's own CFOP when above 0; else the company's NFE_CFOP_DENTRO_ET for a customer of
+    // its state and NFE_CFOP_FORA_ET for one of another; 0 when the customer is not found.
+    static int GetCFOP(db::Transaction& ATransacao, int aCliente);
     static int GetCFOPCliente(db::Transaction& ATransacao, int nCliente);
     // CAD_CFOP.DETALHE upper-cased; empty when not found.
     static QString GetCFOPDetalhe(db::Transaction& ATransacao, int nCFOP);

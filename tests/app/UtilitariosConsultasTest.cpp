@@ -257,6 +257,45 @@ TEST_F(UtilitariosConsultasTest, LastPurchaseItemPerUnit)
     EXPECT_TRUE(errosSql().isEmpty()) << errosSql().join('\n').toStdString();
 }
 
+// The tax-reform readers pass their errors to the caller: nothing is logged, and an unknown
+// column raises even when no row is found.
+TEST_F(UtilitariosConsultasTest, TaxReformCodesAndNcmRates)
+{
+    executar("INSERT INTO CAD_CST_IBS_CBS (ID, CST_CODIGO, NOME, CCLASSTRIB, PRED_IBS, PRED_CBS, ATIVO) "
+             "VALUES (900, '999', 'Teste', '999001', 60.5, 30, 'SIM')");
+    executar("INSERT INTO CAD_CST_IBS_CBS (ID, CST_CODIGO, NOME, CCLASSTRIB, PRED_IBS, PRED_CBS, ATIVO) "
+             "VALUES (901, '999', 'Inativo', '999002', 40, 40, 'NAO')");
+    executar("INSERT INTO CAD_NCM (ID, CODIGO) VALUES (9002, '10063021')");
+    executar("INSERT INTO REFORMA_TRIBUTARIA_NCM (ID_NCM, ID_CST_IBS_CBS, ALIQUOTA_IBS_UF, ALIQUOTA_CBS, ATIVO) "
+             "VALUES (9001, 900, 0.1, 0.9, 'SIM')");
+    executar("INSERT INTO REFORMA_TRIBUTARIA_NCM (ID_NCM, ALIQUOTA_IBS_UF, ALIQUOTA_CBS, ATIVO) "
+             "VALUES (9001, 7, 5, 'NAO')");
+    executar("INSERT INTO REFORMA_TRIBUTARIA_NCM (ID_NCM, ALIQUOTA_CBS, ATIVO) VALUES (9002, 8, 'NAO')");
+
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampo(tr(), 900, "CCLASSTRIB"), "999001");
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampo(tr(), 900, "cst_codigo"), "999");
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampo(tr(), 901, "CCLASSTRIB"), ""); // inactive
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampo(tr(), 999999, "CCLASSTRIB"), "");
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampo(tr(), 0, "NAO_EXISTE"), "");
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampoValor(tr(), 900, "PRED_IBS"), dinheiro("60,5"));
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampoValor(tr(), 901, "PRED_IBS"), 0);
+    EXPECT_EQ(TUtilitarios::GetCSTIBSCBSCampoValor(tr(), 999999, "PRED_IBS"), 0);
+
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(tr(), "22021000", "ALIQUOTA_CBS"), dinheiro("0,9"));
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(tr(), " 22021000 ", "aliquota_ibs_uf"), dinheiro("0,1"));
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(tr(), "10063021", "ALIQUOTA_CBS"), 0); // only an inactive row
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(tr(), "99999999", "ALIQUOTA_CBS"), 0);
+    EXPECT_EQ(TUtilitarios::GetAliquotaNCM(tr(), "  ", "NAO_EXISTE"), 0);
+
+    EXPECT_THROW(TUtilitarios::GetCSTIBSCBSCampo(tr(), 900, "NOME FROM CAD_USUARIO --"), tolv::core::ArgumentError);
+    EXPECT_THROW(TUtilitarios::GetCSTIBSCBSCampoValor(tr(), 999999, "NAO_EXISTE"), tolv::core::ArgumentError);
+    // CAD_NCM's columns are not the table's.
+    EXPECT_THROW(TUtilitarios::GetAliquotaNCM(tr(), "22021000", "CODIGO"), tolv::core::ArgumentError);
+    tr().rollback();
+    EXPECT_THROW(TUtilitarios::GetAliquotaNCM(tr(), "22021000", "ALIQUOTA_CBS"), tolv::core::Error);
+    EXPECT_TRUE(errosSql().isEmpty()) << errosSql().join('\n').toStdString();
+}
+
 // A failing statement (here: the caller's transaction is not running) is reported under the
 // operation's name and gives the neutral value.
 TEST_F(UtilitariosConsultasTest, FailuresGiveNeutralValuesAndAreReported)
