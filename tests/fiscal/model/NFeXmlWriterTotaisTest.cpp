@@ -1335,3 +1335,232 @@ TEST_F(NFeXmlWriterTotaisTest, ProtocolGoesAfterTheSignedDocumentInsideNfeProc)
     EXPECT_TRUE(semProtocolo.startsWith(QLatin1String("<NFe ")));
     EXPECT_FALSE(semProtocolo.contains(QLatin1String("protNFe")));
 }
+
+// ---- whole documents --------------------------------------------------------------------------------
+
+namespace {
+
+const QString kChaveReferenciada = QStringLiteral("35250311222333000181550010000001001102030401");
+
+// Goods of the normal regime: ICMS 00, IPI 50, PIS and COFINS 01, IBS/CBS 000.
+void ImpostosMercadoria(TImposto& i)
+{
+    i.vTotTrib = M(0.95);
+    i.ICMS.CST = TCSTIcms::cst00;
+    i.ICMS.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
+    i.ICMS.vBC = 3;
+    i.ICMS.pICMS = 18;
+    i.ICMS.vICMS = M(0.54);
+    i.IPI.CST = TnfCstIpi::ipi50;
+    i.IPI.cEnq = QStringLiteral("999");
+    i.IPI.vBC = 3;
+    i.IPI.pIPI = 5;
+    i.IPI.vIPI = M(0.15);
+    i.PIS.CST = TCSTPis::pis01;
+    i.PIS.vBC = 3;
+    i.PIS.pPIS = M(1.65);
+    i.PIS.vPIS = M(0.05);
+    i.COFINS.CST = TCSTCofins::cof01;
+    i.COFINS.vBC = 3;
+    i.COFINS.pCOFINS = M(7.6);
+    i.COFINS.vCOFINS = M(0.23);
+    PreencherIBSCBS(i.IBSCBS);
+}
+
+// An NF-e with a group of every builder family: header with references, government purchase
+// and advance payments, every party, goods, a service and a fuel item, all totals, carrier with
+// retention, vehicle, trailer and sealed volumes, billing, card payment with change, intermediary,
+// additional data, export, purchase, sugar cane, technical contact and agricultural data.
+void PreencherNFeCompleta(TNFe& nfe)
+{
+    PreencherNFe55(nfe);
+    nfe.Emit.CRT = TnfCRT::crtRegimeNormal;
+    nfe.Emit.xFant = QStringLiteral("LOJA EXEMPLO");
+    nfe.Ide.dSaiEnt = DataHora(2025, 3, 10, 15, 0, 0);
+    nfe.Ide.indIntermed = TindIntermed::iiOperacaoComIntermediador;
+    nfe.Ide.NFref.New().refNFe = kChaveReferenciada;
+    nfe.Ide.gCompraGov = {{}, TtpEnteGov::tcgMunicipios, 10, TtpOperGov::togFornecimento};
+    nfe.Ide.gPagAntecipado.New().refNFe = kChaveReferenciada;
+    nfe.Dest.Email = QStringLiteral("cliente@example.com");
+
+    TRetirada& r = nfe.Retirada;
+    r.CNPJCPF = QStringLiteral("11222333000181");
+    r.xNome = QStringLiteral("DEPOSITO");
+    r.xLgr = QStringLiteral("RUA B"), r.nro = QStringLiteral("2"), r.xBairro = QStringLiteral("BRAS");
+    r.cMun = 3550308, r.xMun = QStringLiteral("SAO PAULO"), r.UF = QStringLiteral("SP");
+    TEntrega& en = nfe.Entrega;
+    en.CNPJCPF = QStringLiteral("12345678909");
+    en.xNome = QStringLiteral("CONSUMIDOR DE TESTE");
+    en.xLgr = QStringLiteral("RUA C"), en.nro = QStringLiteral("3"), en.xBairro = QStringLiteral("MOOCA");
+    en.cMun = 3550308, en.xMun = QStringLiteral("SAO PAULO"), en.UF = QStringLiteral("SP");
+    nfe.autXML.New().CNPJCPF = QStringLiteral("11222333000181");
+
+    TDetCollectionItem& mercadoria = nfe.Det[0];
+    TRastroCollectionItem& lote = mercadoria.Prod.rastro.New();
+    lote.nLote = QStringLiteral("L1"), lote.qLote = 2, lote.dFab = DataHora(2025, 1, 1), lote.dVal = DataHora(2026, 1, 1);
+    TMedCollectionItem& med = mercadoria.Prod.med.New();
+    med.cProdANVISA = QStringLiteral("1234567890123"), med.vPMC = 10;
+    ImpostosMercadoria(mercadoria.Imposto);
+    mercadoria.infAdProd = QStringLiteral("LOTE L1");
+    mercadoria.obsCont = {{}, QStringLiteral("Vendedor"), QStringLiteral("14")};
+    mercadoria.vItem = 3;
+    mercadoria.DFeReferenciado = {{}, kChaveReferenciada, 1};
+
+    TDetCollectionItem& servico = nfe.Det.New();
+    PreencherItem(servico, 2);
+    TImposto& s = servico.Imposto;
+    s.ISSQN.cSitTrib = TnfISSQNcSitTrib::ISSQNcSitTribNORMAL;
+    s.ISSQN.cListServ = QStringLiteral("14.01");
+    s.ISSQN.vBC = 3, s.ISSQN.vAliq = 5, s.ISSQN.vISSQN = M(0.15), s.ISSQN.cMunFG = 3550308;
+    s.ISSQN.indISS = TnfindISS::iiExigivel;
+    s.ISSQN.indIncentivo = TindIncentivo::iiNao;
+    s.PIS.CST = TCSTPis::pis07;
+    s.COFINS.CST = TCSTCofins::cof07;
+    PreencherIBSCBS(s.IBSCBS, TCSTIBSCBS::cst200);
+    s.IBSCBS.gCredPresOper = {{}, 3, TcCredPres::cp01, {{}, 1, M(0.03).toDouble(), 0}, {}};
+
+    TDetCollectionItem& combustivel = nfe.Det.New();
+    PreencherItem(combustivel, 3);
+    combustivel.Prod.NCM = QStringLiteral("27111910");
+    combustivel.Prod.comb.cProdANP = 210203001;
+    combustivel.Prod.comb.descANP = QStringLiteral("GLP");
+    combustivel.Prod.comb.pGLP = 100;
+    combustivel.Prod.comb.UFcons = QStringLiteral("SP");
+    ImpostosMercadoria(combustivel.Imposto);
+    TIBSCBS& mono = combustivel.Imposto.IBSCBS;
+    mono.CST = TCSTIBSCBS::cst620;
+    mono.gIBSCBSMono.gMonoPadrao = {{}, 2, 1.5, 0.5, 3, 1};
+    mono.gIBSCBSMono.vTotIBSMonoItem = 3;
+    mono.gIBSCBSMono.vTotCBSMonoItem = 1;
+    combustivel.pDevol = 100;
+    combustivel.vIPIDevol = M(0.15);
+
+    TTotal& t = nfe.Total;
+    t.ICMSTot.vBC = 6, t.ICMSTot.vICMS = M(1.08), t.ICMSTot.vProd = 9, t.ICMSTot.vIPI = M(0.30);
+    t.ICMSTot.vIPIDevol = M(0.15), t.ICMSTot.vPIS = M(0.10), t.ICMSTot.vCOFINS = M(0.46);
+    t.ICMSTot.vNF = M(9.45), t.ICMSTot.vTotTrib = M(1.90);
+    t.ISSQNtot.vServ = 3, t.ISSQNtot.vBC = 3, t.ISSQNtot.vISS = M(0.15), t.ISSQNtot.dCompet = DataHora(2025, 3, 10);
+    t.ISSQNtot.cRegTrib = TRegTribISSQN::RTISSNenhum;
+    t.retTrib.vRetPIS = M(0.02);
+    t.IBSCBSTot.vBCIBSCBS = 200;
+    t.IBSCBSTot.gIBS.gIBSUFTot.vIBSUF = 0.2;
+    t.IBSCBSTot.gIBS.vIBS = 0.2;
+    t.IBSCBSTot.gIBS.vCredPres = 0.03;
+    t.IBSCBSTot.gCBS.vCBS = 1.8;
+    t.IBSCBSTot.gMono.vIBSMono = 3;
+    t.IBSCBSTot.gMono.vCBSMono = 1;
+    t.vNFTot = 12.45;
+
+    TTransp& tr = nfe.Transp;
+    tr.modFrete = TnfModalidadeFrete::mfContaEmitente;
+    tr.Transporta = {{}, QStringLiteral("11222333000181"), QStringLiteral("TRANSPORTES RAPIDOS"),
+                     QStringLiteral("isento"), QStringLiteral("RUA A, 1"), QStringLiteral("SAO PAULO"),
+                     QStringLiteral("SP")};
+    tr.retTransp = {{}, 10, 10, 12, M(1.2), QStringLiteral("5353"), 3550308};
+    tr.veicTransp = {{}, QStringLiteral("ABC1D23"), QStringLiteral("SP"), QStringLiteral("12345678")};
+    tr.Reboque.New() = {{}, QStringLiteral("XYZ9W87"), QStringLiteral("SP"), {}};
+    TVolCollectionItem& vol = tr.Vol.New();
+    vol.qVol = 1, vol.esp = QStringLiteral("CAIXA"), vol.pesoL = M(1.5), vol.pesoB = 2;
+    vol.Lacres.New().nLacre = QStringLiteral("L-1");
+
+    nfe.Cobr.Fat = {{}, QStringLiteral("123"), M(9.45), 0, M(9.45)};
+    nfe.Cobr.Dup.New() = {{}, QStringLiteral("001"), DataHora(2025, 4, 10), M(9.45)};
+
+    TpagCollectionItem& pag = nfe.pag[0];
+    pag.indPag = TnfIndicadorPagamento::ipPrazo;
+    pag.tPag = TnfFormaPagamento::fpCartaoCredito;
+    pag.vPag = 10;
+    pag.tpIntegra = TtpIntegra::tiPagIntegrado;
+    pag.CNPJ = QStringLiteral("11222333000181");
+    pag.tBand = TnfBandeiraCartao::bcMasterCard;
+    pag.cAut = QStringLiteral("AUT-1");
+    nfe.pag.vTroco = M(0.55);
+
+    nfe.infIntermed = {{}, QStringLiteral("11222333000181"), QStringLiteral("LOJA-1")};
+    nfe.InfAdic.infAdFisco = QStringLiteral("REGIME ESPECIAL");
+    nfe.InfAdic.infCpl = QStringLiteral("OBRIGADO");
+    nfe.InfAdic.obsCont.New() = {{}, QStringLiteral("Pedido"), QStringLiteral("A-1")};
+    nfe.InfAdic.obsFisco.New() = {{}, QStringLiteral("Regime"), QStringLiteral("B")};
+    nfe.InfAdic.procRef.New() = {{}, QStringLiteral("P1"), TnfIndicadorProcesso::ipSEFAZ, TtpAto::taTermoAcordo};
+    nfe.exporta = {{}, {}, {}, QStringLiteral("SP"), QStringLiteral("SANTOS"), QStringLiteral("PORTO")};
+    nfe.compra = {{}, QStringLiteral("EMP-1"), QStringLiteral("PED-9"), QStringLiteral("CT-2")};
+    nfe.cana.safra = QStringLiteral("2024/2025");
+    nfe.cana.ref = QStringLiteral("03/2025");
+    nfe.cana.fordia.New() = {{}, 1, 10};
+    nfe.cana.qTotMes = 10, nfe.cana.qTotAnt = 5, nfe.cana.qTotGer = 15;
+    nfe.cana.deduc.New() = {{}, QStringLiteral("TAXA"), 1};
+    nfe.cana.vFor = 100, nfe.cana.vTotDed = 1, nfe.cana.vLiqFor = 99;
+    nfe.infRespTec = {{}, QStringLiteral("11222333000181"), QStringLiteral("SUPORTE TOLV"),
+                      QStringLiteral("suporte@example.com"), QStringLiteral("1133334444"), 0, {}};
+    nfe.agropecuario.defensivo.New() = {{}, QStringLiteral("R-1"), QStringLiteral("12345678909")};
+    Assinar(nfe);
+}
+
+// An NFC-e of the simplified regime with two items (one with IBS/CBS of an NF-e-only CST), cash
+// with change, additional data, technical contact, its QR code and signature.
+void PreencherNFCeCompleta(TNFe& nfe)
+{
+    PreencherNFCe65(nfe);
+    nfe.Ide.tpAmb = TFiscalTipoAmbiente::taHomologacao;
+    for (TDetCollectionItem* d : {&nfe.Det[0], &nfe.Det.New()}) {
+        if (d->Prod.nItem == 0)
+            PreencherItem(*d, 2);
+        d->Imposto.ICMS.CSOSN = TCSOSNIcms::csosn102;
+        d->Imposto.PIS.CST = TCSTPis::pis07;
+        d->Imposto.COFINS.CST = TCSTCofins::cof07;
+    }
+    PreencherIBSCBS(nfe.Det[0].Imposto.IBSCBS);
+    PreencherIBSCBS(nfe.Det[1].Imposto.IBSCBS, TCSTIBSCBS::cst550);
+    nfe.Total.ICMSTot.vProd = 6;
+    nfe.Total.ICMSTot.vNF = 6;
+    nfe.Total.IBSCBSTot.vBCIBSCBS = 100;
+    nfe.Total.IBSCBSTot.gCBS.vCBS = 0.9;
+    nfe.pag[0].vPag = 10;
+    nfe.pag.vTroco = 4;
+    nfe.InfAdic.infCpl = QStringLiteral("VOLTE SEMPRE");
+    nfe.infRespTec = {{}, QStringLiteral("11222333000181"), QStringLiteral("SUPORTE TOLV"),
+                      QStringLiteral("suporte@example.com"), QStringLiteral("1133334444"), 0, {}};
+    const QString chave = QStringLiteral("35250311222333000181650020000004561506070805");
+    nfe.infNFeSupl.qrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") + chave +
+                            QStringLiteral("|2|2|1|0123456789ABCDEF0123456789ABCDEF01234567");
+    nfe.infNFeSupl.urlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+    Assinar(nfe);
+}
+
+} // namespace
+
+TEST_F(NFeXmlWriterTotaisTest, WholeDocumentsWithEveryGroupValidateAgainstTheSchema)
+{
+    struct CasoDocumento
+    {
+        const char* nome;
+        void (*preencher)(TNFe&);
+        QStringList grupos;
+    };
+    const CasoDocumento casos[] = {
+        {"NF-e", PreencherNFeCompleta,
+         {"<NFref>", "<gCompraGov>", "<gPagAntecipado>", "<retirada>", "<entrega>", "<autXML>", "<rastro>", "<med>",
+          "<comb>", "<ICMS00>", "<IPITrib>", "<PISAliq>", "<COFINSAliq>", "<ISSQN>", "<impostoDevol>", "<obsItem>",
+          "<gIBSCBS>", "<gRed>", "<gTribCompraGov>", "<gCredPresOper>", "<gIBSCBSMono>", "<DFeReferenciado>",
+          "<ISSQNtot>", "<retTrib>", "<IBSCBSTot>", "<gMono>", "<vNFTot>", "<transporta>", "<IE>ISENTO</IE>",
+          "<retTransp>", "<veicTransp>", "<reboque>", "<lacres>", "<fat>", "<dup>", "<card>", "<vTroco>",
+          "<infIntermed>", "<obsCont ", "<obsFisco ", "<procRef>", "<exporta>", "<compra>", "<cana>",
+          "<idCSRT>03</idCSRT>", "<hashCSRT>", "<agropecuario>", "<Signature "}},
+        {"NFC-e", PreencherNFCeCompleta,
+         {"<ICMSSN102>", "<CST>550</CST><cClassTrib>000001</cClassTrib></IBSCBS>", "<IBSCBSTot>", "<vTroco>4.00",
+          "<infAdic>", "<infRespTec>", "<infNFeSupl>", "<Signature "}},
+    };
+    for (const CasoDocumento& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNFe nfe;
+        c.preencher(nfe);
+        TNFeXmlWriter w(nfe);
+        w.IdCSRT = 3;
+        w.CSRT = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+        const QString xml = Gerar(w);
+        EXPECT_EQ(S(ErrosEsquema(xml)), "");
+        EXPECT_EQ(S(w.ListaDeAlertas()), "");
+        for (const QString& grupo : c.grupos)
+            EXPECT_TRUE(xml.contains(grupo)) << S(grupo);
+    }
+}
