@@ -1,0 +1,339 @@
+#include "platform/ui/DataControls.h"
+
+#include "platform/core/Currency.h"
+#include "platform/core/Formats.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+namespace tolv::ui {
+
+// ---- BoundControl ----
+
+BoundControl::BoundControl(QWidget& control, DataSet& dataSet, const QString& fieldName)
+    : dataSet_(&dataSet), fieldName_(fieldName)
+{
+    dataSet.addPendingEdit(this);
+    QObject::connect(&dataSet, &DataSet::reset, &control, [this] { refresh(); });
+    QObject::connect(&dataSet, &DataSet::currentChanged, &control, [this] { refresh(); });
+    QObject::connect(&dataSet, &DataSet::stateChanged, &control, [this] { refresh(); });
+    QObject::connect(&dataSet, &DataSet::rowChanged, &control, [this](int row) {
+        // A change made elsewhere in the row keeps what the user is typing here.
+        if (!pending_ && dataSet_ && row == dataSet_->currentRow())
+            refresh();
+    });
+}
+
+BoundControl::~BoundControl()
+{
+    if (dataSet_)
+        dataSet_->removePendingEdit(this);
+}
+
+DataField* BoundControl::field() const
+{
+    if (!dataSet_ || !dataSet_->isOpen() || dataSet_->fieldIndex(fieldName_) < 0)
+        return nullptr;
+    return &dataSet_->field(fieldName_);
+}
+
+void BoundControl::refresh()
+{
+    DataField* bound = field();
+    showing_ = true;
+    pending_ = false;
+    try {
+        showValue(bound ? dataSet_->value(fieldName_) : QVariant());
+    } catch (...) {
+        showing_ = false;
+        throw;
+    }
+    setEditable(bound && dataSet_->isEditing() && !bound->isReadOnly());
+    showing_ = false;
+}
+
+void BoundControl::userEdited()
+{
+    if (!showing_)
+        pending_ = true;
+}
+
+void BoundControl::writePending()
+{
+    if (!pending_ || !dataSet_ || !dataSet_->isEditing() || !field())
+        return;
+    pending_ = false; // the value written is shown back formatted
+    try {
+        dataSet_->setValue(fieldName_, controlValue());
+    } catch (...) {
+        pending_ = true;
+        throw;
+    }
+}
+
+void BoundControl::commit()
+{
+    try {
+        writePending();
+    } catch (const std::exception&) {
+        // Stays pending: the post reports it.
+    }
+}
+
+bool BoundControl::sameValue(const QVariant& item, const QVariant& value) const
+{
+    if (item.isNull() || value.isNull())
+        return item.isNull() && value.isNull();
+    if (const DataField* bound = field()) {
+        try {
+            return bound->convert(item) == value;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    return item.toString() == value.toString();
+}
+
+// ---- DbEdit ----
+
+DbEdit::DbEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent)
+    : QLineEdit(parent), BoundControl(*this, dataSet, fieldName)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
+    connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
+    refresh();
+}
+
+void DbEdit::showValue(const QVariant& value)
+{
+    const DataField* bound = field();
+    if (bound && bound->isText() && bound->type() != db::FieldType::TextBlob && bound->size() > 0)
+        setMaxLength(bound->size());
+    setText(bound ? bound->editText(value) : QString());
+}
+
+// ---- DbNumberEdit ----
+
+DbNumberEdit::DbNumberEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent, int decimals)
+    : QLineEdit(parent), BoundControl(*this, dataSet, fieldName), decimals_(decimals)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.]*(,[0-9]*)?")), this));
+    connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
+    connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
+    refresh();
+}
+
+void DbNumberEdit::showValue(const QVariant& value)
+{
+    const DataField* bound = field();
+    if (!bound || value.isNull()) {
+        clear();
+        return;
+    }
+    setText(core::formatNumber(value.toDouble(), decimals_ >= 0 ? decimals_ : bound->decimals()));
+}
+
+QVariant DbNumberEdit::controlValue() const
+{
+    const QString typed = text().trimmed();
+    if (typed.isEmpty())
+        return {};
+    return typed; // the field reads "1.234,56"; a text that is no number makes the write fail
+}
+
+// ---- DbMoneyEdit ----
+
+DbMoneyEdit::DbMoneyEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent)
+    : DbNumberEdit(dataSet, fieldName, parent, 2)
+{
+}
+
+QVariant DbMoneyEdit::controlValue() const
+{
+    const QString typed = text().trimmed();
+    if (typed.isEmpty())
+        return {};
+    const auto amount = core::tryParseAmount(typed);
+    if (!amount)
+        return typed;
+    return core::Currency::fromDouble(*amount).toDouble();
+}
+
+// ---- DbDateEdit ----
+
+namespace {
+// Below every real date: stands for NULL and shows blank.
+const QDate NoDate(1900, 1, 1);
+} // namespace
+
+DbDateEdit::DbDateEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent)
+    : QDateEdit(parent), BoundControl(*this, dataSet, fieldName)
+{
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setCalendarPopup(true);
+    setMinimumDate(NoDate);
+    setSpecialValueText(QStringLiteral(" "));
+    connect(this, &QDateEdit::dateChanged, this, [this] { userEdited(); });
+    connect(this, &QDateEdit::editingFinished, this, [this] { commit(); });
+    refresh();
+}
+
+void DbDateEdit::showValue(const QVariant& value)
+{
+    const QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+    setDate(value.isNull() || !date.isValid() ? NoDate : date);
+}
+
+QVariant DbDateEdit::controlValue() const
+{
+    return date() == NoDate ? QVariant() : QVariant(date());
+}
+
+// ---- DbCheckBox ----
+
+DbCheckBox::DbCheckBox(DataSet& dataSet, const QString& fieldName, const QString& caption, QWidget* parent,
+                       const QVariant& checkedValue, const QVariant& uncheckedValue)
+    : QCheckBox(caption, parent), BoundControl(*this, dataSet, fieldName), checked_(checkedValue),
+      unchecked_(uncheckedValue)
+{
+    connect(this, &QCheckBox::clicked, this, [this] {
+        userEdited();
+        commit();
+    });
+    refresh();
+}
+
+void DbCheckBox::showValue(const QVariant& value)
+{
+    setChecked(!value.isNull() && sameValue(checked_, value));
+}
+
+// ---- DbComboBox ----
+
+DbComboBox::DbComboBox(DataSet& dataSet, const QString& fieldName, QWidget* parent)
+    : QComboBox(parent), BoundControl(*this, dataSet, fieldName)
+{
+    connect(this, &QComboBox::activated, this, [this] {
+        userEdited();
+        commit();
+    });
+    refresh();
+}
+
+void DbComboBox::setItems(const ValueItems& items)
+{
+    clear();
+    for (const ValueItem& item : items)
+        addItem(item.first, item.second);
+    refresh();
+}
+
+void DbComboBox::setItems(const QStringList& texts)
+{
+    ValueItems items;
+    for (const QString& text : texts)
+        items.append({text, text});
+    setItems(items);
+}
+
+void DbComboBox::setLookup(db::Transaction& transaction, const QString& sql, const QString& keyField,
+                           const QString& textField)
+{
+    db::Query query(transaction.database(), transaction, sql);
+    ValueItems items;
+    for (query.open(); !query.eof(); query.next())
+        items.append({query.field(textField).asString(), query.field(keyField).asVariant()});
+    query.close();
+    setItems(items);
+}
+
+void DbComboBox::showValue(const QVariant& value)
+{
+    int found = -1;
+    for (int i = 0; i < count() && found < 0; ++i)
+        if (sameValue(itemData(i), value))
+            found = i;
+    setCurrentIndex(found);
+}
+
+QVariant DbComboBox::controlValue() const
+{
+    return currentIndex() < 0 ? QVariant() : currentData();
+}
+
+// ---- DbRadioGroup ----
+
+DbRadioGroup::DbRadioGroup(DataSet& dataSet, const QString& fieldName, const QString& title, const ValueItems& items,
+                           QWidget* parent, int columns)
+    : QGroupBox(title, parent), BoundControl(*this, dataSet, fieldName), items_(items),
+      group_(new QButtonGroup(this))
+{
+    auto* layout = new QGridLayout(this);
+    const int perRow = qMax(1, columns);
+    for (int i = 0; i < items_.size(); ++i) {
+        auto* button = new QRadioButton(items_[i].first, this);
+        group_->addButton(button, i);
+        layout->addWidget(button, i / perRow, i % perRow);
+    }
+    connect(group_, &QButtonGroup::idClicked, this, [this] {
+        userEdited();
+        commit();
+    });
+    refresh();
+}
+
+QList<QAbstractButton*> DbRadioGroup::buttons() const
+{
+    return group_->buttons();
+}
+
+void DbRadioGroup::showValue(const QVariant& value)
+{
+    int found = -1;
+    for (int i = 0; i < items_.size() && found < 0; ++i)
+        if (sameValue(items_[i].second, value))
+            found = i;
+    if (found >= 0) {
+        group_->button(found)->setChecked(true);
+        return;
+    }
+    group_->setExclusive(false); // an exclusive group cannot show no choice
+    for (QAbstractButton* button : group_->buttons())
+        button->setChecked(false);
+    group_->setExclusive(true);
+}
+
+QVariant DbRadioGroup::controlValue() const
+{
+    const int chosen = group_->checkedId();
+    return chosen < 0 ? QVariant() : items_[chosen].second;
+}
+
+void DbRadioGroup::setEditable(bool editable)
+{
+    for (QAbstractButton* button : group_->buttons())
+        button->setEnabled(editable);
+}
+
+// ---- DbMemo ----
+
+DbMemo::DbMemo(DataSet& dataSet, const QString& fieldName, QWidget* parent)
+    : QPlainTextEdit(parent), BoundControl(*this, dataSet, fieldName)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { userEdited(); });
+    refresh();
+}
+
+void DbMemo::focusOutEvent(QFocusEvent* event)
+{
+    commit();
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+} // namespace tolv::ui

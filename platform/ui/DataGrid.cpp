@@ -1,0 +1,88 @@
+#include "platform/ui/DataGrid.h"
+
+#include "platform/ui/DataSet.h"
+#include "platform/ui/DataSetModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace tolv::ui {
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setResizeContentsPrecision(200); // sizes columns from the first rows only
+}
+
+void DataGrid::setDataSet(DataSet& dataSet, const QStringList& columns)
+{
+    if (model_)
+        model_->deleteLater();
+    if (dataSet_)
+        disconnect(dataSet_, nullptr, this, nullptr);
+    dataSet_ = &dataSet;
+    model_ = new DataSetModel(dataSet, this);
+    model_->setColumns(columns);
+    setModel(model_);
+
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        resizeColumnsToContents();
+        showCurrentRow();
+    });
+    connect(&dataSet, &DataSet::currentChanged, this, [this] { showCurrentRow(); });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (syncing_ || !dataSet_ || !current.isValid())
+            return;
+        if (!dataSet_->setCurrentRow(current.row()))
+            showCurrentRow(); // the data set cannot move now (a record is being edited)
+    });
+    resizeColumnsToContents();
+    showCurrentRow();
+}
+
+void DataGrid::showCurrentRow()
+{
+    if (!dataSet_ || !model_)
+        return;
+    syncing_ = true;
+    const int row = dataSet_->currentRow();
+    if (row < 0 || row >= model_->rowCount() || model_->columnCount() == 0) {
+        selectionModel()->clear();
+    } else if (currentIndex().row() != row || !selectionModel()->isRowSelected(row, {})) {
+        const QModelIndex target = model_->index(row, qMax(0, currentIndex().column()));
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(target);
+    }
+    syncing_ = false;
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+        emit rowActivated(currentIndex().row());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) {
+        emit rowActivated(index.row());
+        event->accept();
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+} // namespace tolv::ui

@@ -1,0 +1,89 @@
+#include "platform/ui/DataSetModel.h"
+
+#include "platform/ui/DataSet.h"
+
+namespace tolv::ui {
+
+DataSetModel::DataSetModel(DataSet& dataSet, QObject* parent) : QAbstractTableModel(parent), dataSet_(&dataSet)
+{
+    connect(&dataSet, &DataSet::aboutToReset, this, [this] { beginResetModel(); });
+    connect(&dataSet, &DataSet::reset, this, [this] {
+        mapColumns();
+        endResetModel();
+    });
+    connect(&dataSet, &DataSet::aboutToInsertRow, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(&dataSet, &DataSet::rowInserted, this, [this] { endInsertRows(); });
+    connect(&dataSet, &DataSet::aboutToRemoveRow, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(&dataSet, &DataSet::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(&dataSet, &DataSet::rowChanged, this, [this](int row) {
+        if (row >= 0 && !columns_.empty())
+            emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+    });
+    mapColumns();
+}
+
+void DataSetModel::setColumns(const QStringList& fieldNames)
+{
+    beginResetModel();
+    names_ = fieldNames;
+    mapColumns();
+    endResetModel();
+}
+
+void DataSetModel::mapColumns()
+{
+    columns_.clear();
+    if (!dataSet_)
+        return;
+    if (names_.isEmpty()) {
+        for (int i = 0; i < dataSet_->fieldCount(); ++i)
+            if (dataSet_->fieldAt(i).isVisible())
+                columns_.push_back(i);
+        return;
+    }
+    for (const QString& name : names_) {
+        const int index = dataSet_->fieldIndex(name);
+        if (index >= 0)
+            columns_.push_back(index);
+    }
+}
+
+int DataSetModel::fieldOfColumn(int column) const
+{
+    return column >= 0 && column < int(columns_.size()) ? columns_[size_t(column)] : -1;
+}
+
+int DataSetModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !dataSet_ ? 0 : dataSet_->rowCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant DataSetModel::data(const QModelIndex& index, int role) const
+{
+    const int field = fieldOfColumn(index.column());
+    if (!dataSet_ || field < 0 || index.row() >= dataSet_->rowCount())
+        return {};
+    const DataField& info = dataSet_->fieldAt(field);
+    switch (role) {
+    case Qt::DisplayRole: return info.displayText(dataSet_->value(index.row(), field));
+    case Qt::EditRole: return dataSet_->value(index.row(), field);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (info.isNumeric() ? Qt::AlignRight : Qt::AlignLeft));
+    default: return {};
+    }
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const int field = fieldOfColumn(section);
+    return field < 0 ? QVariant() : QVariant(dataSet_->fieldAt(field).label());
+}
+
+} // namespace tolv::ui

@@ -1,0 +1,41 @@
+#pragma once
+// A DataSet as a Qt table model, for grids: one row per row of the data set, one column per field
+// shown (the labels head the columns), the fields' display formats, numbers right-aligned.
+// Read-only: the grid only shows and selects; edits go through the data set.
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+#include <vector>
+
+namespace tolv::ui {
+
+class DataSet;
+
+class DataSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit DataSetModel(DataSet& dataSet, QObject* parent = nullptr);
+
+    DataSet* dataSet() const { return dataSet_; }
+    // The fields shown, in order; empty (the default): every visible field of the query. Names the
+    // query lacks are left out.
+    void setColumns(const QStringList& fieldNames);
+    // The data set's field index of a column; -1 when out of range.
+    int fieldOfColumn(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void mapColumns();
+
+    QPointer<DataSet> dataSet_;
+    QStringList names_;
+    std::vector<int> columns_; // data set field index of each model column
+};
+
+} // namespace tolv::ui
