@@ -260,11 +260,21 @@ std::unique_ptr<db::Database> TCriadorBanco::CriarBanco(const db::ConnectionPara
             throw core::FileError(
                 QStringLiteral("Não foi possível criar a pasta do banco de dados: %1").arg(arquivo.absolutePath()));
     }
-    std::unique_ptr<db::Database> db = db::Database::create(params);
+    // The schema is loaded with synchronous writes off (each committed step would otherwise wait
+    // for the disk); they are turned on before the database is handed over.
+    db::ConnectionParams carga = params;
+    carga.forcedWrites = false;
+    std::unique_ptr<db::Database> db = db::Database::create(carga);
     try {
         ExecutarEsquemaBase(*db);
         TAtualizacaoBanco(*db, atualizacoes, informar).ExecutarAtualizacoes();
+        db.reset();
+        db::ConnectionParams final = params;
+        final.forcedWrites = true;
+        db = db::Database::attach(final);
     } catch (...) {
+        if (!db)
+            throw;
         try {
             db->dropDatabase();
         } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 // Where and as whom the program reaches its Firebird database.
 #include <QString>
+#include <optional>
 
 namespace tolv::db {
 
@@ -12,6 +13,10 @@ struct ConnectionParams
     QString user = QStringLiteral("SYSDBA");
     QString password; // comes from the settings (config.ini); never held in code
     QString role;
+    // Synchronous page writes ("forced writes"), a setting of the database file: applied when
+    // attaching or creating with this set, left as the file has it otherwise. Creation runs with
+    // it off and turns it on at the end, as a bulk load with every page written through is slow.
+    std::optional<bool> forcedWrites;
 
     // "host/port:path" for a server, the bare path for the embedded engine.
     QString connectionString() const;

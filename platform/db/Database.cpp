@@ -30,6 +30,8 @@ void Database::Impl::attach(bool create, int pageSize)
     if (!params.role.isEmpty())
         dpb->insertString(&st, isc_dpb_sql_role_name, fb::utf8(params.role).constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    if (params.forcedWrites)
+        dpb->insertInt(&st, isc_dpb_force_write, *params.forcedWrites ? 1 : 0);
     if (create) {
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);
         dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");

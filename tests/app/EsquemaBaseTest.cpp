@@ -466,6 +466,11 @@ TEST_F(CriadorBancoTest, CriaAPastaEOBancoNaVersaoMaisRecente)
     q.open();
     EXPECT_EQ(q.field(0).asString(), "002");
     EXPECT_EQ(q.field(1).asString(), "Criador");
+    q.close();
+    // The schema is loaded without synchronous writes, but the shop's database never runs so.
+    db::Query escrita(*novo, t, "SELECT MON$FORCED_WRITES FROM MON$DATABASE");
+    escrita.open();
+    EXPECT_EQ(escrita.field(0).asInt(), 1);
 }
 
 TEST_F(CriadorBancoTest, FalhaNaCriacaoNaoDeixaBancoPelaMetade)
