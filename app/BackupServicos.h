@@ -1,0 +1,86 @@
+#pragma once
+// The work of the backup and restore jobs, run on the calling thread (the screen runs them on a
+// worker thread). Every Firebird call opens a service attachment of its own on the server that the
+// parameters name (the embedded engine for a local database), with the parameters' credentials.
+//
+// Backup options:
+//   Compactar       sweeps the database (removes old record versions) before the backup; external
+//                   tables are backed up as internal ones (convert)
+//   Verificar       validates the database online before the backup; errors found fail the job
+//                   and no backup is made (tables in use by other attachments are skipped and named
+//                   in the log)
+//   ApenasMetadados backs up the metadata only
+//   IgnorarLimbo    ignores transactions in limbo
+//
+// A restore that replaces a local database (embedded engine) restores into a temporary file beside
+// it and puts that in the database's place only when the restore has succeeded, so a failed restore
+// leaves the database as it was. On a server the engine replaces the file itself.
+#include "platform/db/ConnectionParams.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tolv::db {
+class Database;
+}
+
+namespace tolv::app {
+
+// Receives the lines of a job's log, already stamped with the time.
+using TLogServico = std::function<void(const QString& ALinha)>;
+
+// "[hh:mm:ss] " + text, with the time of day now.
+QString LinhaComHora(const QString& ATexto);
+
+struct TOpcoesBackup
+{
+    bool Compactar = false;
+    bool Verificar = false;
+    bool ApenasMetadados = false;
+    bool IgnorarLimbo = false;
+};
+
+class TServicoBackup
+{
+public:
+    db::ConnectionParams Parametros; // database: the database to back up
+    QString ArquivoBackup;           // a path on the database's machine
+    TOpcoesBackup Opcoes;
+
+    // Raises DatabaseError, or core::Error when the validation finds errors.
+    void Executar(const TLogServico& ALog = {}) const;
+};
+
+class TServicoRestore
+{
+public:
+    db::ConnectionParams Parametros; // the server and credentials; database is not used
+    QString ArquivoBackup;
+    QString BancoDestino;
+    bool Substituir = false; // else the target must not exist
+
+    void Executar(const TLogServico& ALog = {}) const;
+
+    // The temporary file of a local replacing restore.
+    static QString ArquivoTemporario(const QString& ABancoDestino);
+};
+
+// Online validation of the database. Tables that other attachments are writing cannot be checked
+// meanwhile; they are listed apart and are not errors.
+struct TVerificacaoIntegridade
+{
+    QStringList Erros;        // the report's error lines (without their time); empty: none found
+    QStringList TabelasEmUso; // tables left unchecked
+};
+TVerificacaoIntegridade VerificarIntegridade(const db::ConnectionParams& AParametros);
+// Sweep of the database.
+void CompactarBanco(const db::ConnectionParams& AParametros);
+
+// Attachments to the database other than the given one (the engine's own system attachments are
+// not counted). Seeing other users' attachments needs the administrator or the database's owner.
+int ContarOutrasConexoes(db::Database& ABanco);
+// The same through a short attachment of its own (not counted).
+int ContarOutrasConexoes(const db::ConnectionParams& AParametros);
+
+} // namespace tolv::app
