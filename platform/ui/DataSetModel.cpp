@@ -19,6 +19,12 @@ DataSetModel::DataSetModel(DataSet& dataSet, QObject* parent) : QAbstractTableMo
         if (row >= 0 && !columns_.empty())
             emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
     });
+    // A data set destroyed before its grid (a screen's member data set) leaves an empty model.
+    connect(&dataSet, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        columns_.clear();
+        endResetModel();
+    });
     mapColumns();
 }
 
@@ -83,7 +89,7 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     const int field = fieldOfColumn(section);
-    return field < 0 ? QVariant() : QVariant(dataSet_->fieldAt(field).label());
+    return field < 0 || !dataSet_ ? QVariant() : QVariant(dataSet_->fieldAt(field).label());
 }
 
 } // namespace tolv::ui
