@@ -17,10 +17,8 @@ Firebird::IAttachment* Database::Impl::handle() const
 
 void Database::Impl::attach(bool create, int pageSize)
 {
+    fb::Xpb dpb(Firebird::IXpbBuilder::DPB);
     Status st;
-    Firebird::IXpbBuilder* dpb = fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-    st.check();
-    struct Guard { Firebird::IXpbBuilder* b; ~Guard() { b->dispose(); } } guard{dpb};
 
     dpb->insertTag(&st, isc_dpb_utf8_filename);
     if (!params.user.isEmpty())

@@ -43,6 +43,15 @@ void Status::check()
 
 DatabaseError Status::error() const { return makeError(&wrapper_); }
 
+Xpb::Xpb(unsigned kind)
+{
+    Status st;
+    builder_ = util()->getXpbBuilder(&st, kind, nullptr, 0);
+    st.check();
+}
+
+Xpb::~Xpb() { builder_->dispose(); }
+
 DatabaseError makeError(const Firebird::IStatus* status)
 {
     const intptr_t* vector = const_cast<Firebird::IStatus*>(status)->getErrors();

@@ -39,6 +39,22 @@ private:
 
 DatabaseError makeError(const Firebird::IStatus* status);
 
+// A parameter-block builder (DPB, TPB, SPB) disposed of with its owner.
+class Xpb
+{
+public:
+    explicit Xpb(unsigned kind); // Firebird::IXpbBuilder::DPB, ...; raises DatabaseError
+    ~Xpb();
+    Xpb(const Xpb&) = delete;
+    Xpb& operator=(const Xpb&) = delete;
+
+    Firebird::IXpbBuilder* operator->() const { return builder_; }
+    Firebird::IXpbBuilder* get() const { return builder_; }
+
+private:
+    Firebird::IXpbBuilder* builder_ = nullptr;
+};
+
 // The bytes of a Qt text for the client API.
 inline QByteArray utf8(const QString& s) { return s.toUtf8(); }
 

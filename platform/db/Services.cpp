@@ -15,11 +15,8 @@ class ServiceAttachment
 public:
     explicit ServiceAttachment(const ConnectionParams& params)
     {
+        fb::Xpb spb(Firebird::IXpbBuilder::SPB_ATTACH);
         Status st;
-        Firebird::IXpbBuilder* spb =
-            fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0);
-        st.check();
-        struct Guard { Firebird::IXpbBuilder* b; ~Guard() { b->dispose(); } } guard{spb};
         if (!params.user.isEmpty())
             spb->insertString(&st, isc_spb_user_name, fb::utf8(params.user).constData());
         if (!params.password.isEmpty())
@@ -109,27 +106,13 @@ private:
     Firebird::IService* service_ = nullptr;
 };
 
-struct Spb
-{
-    Spb()
-    {
-        Status st;
-        builder = fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::SPB_START, nullptr, 0);
-        st.check();
-    }
-    ~Spb() { builder->dispose(); }
-    Spb(const Spb&) = delete;
-    Spb& operator=(const Spb&) = delete;
-    Firebird::IXpbBuilder* builder = nullptr;
-};
-
 } // namespace
 
 void Services::backup(const ConnectionParams& params, const QString& backupFile, const BackupOptions& options,
                       const ServiceLog& log)
 {
     ServiceAttachment service(params);
-    Spb spb;
+    fb::Xpb spb(Firebird::IXpbBuilder::SPB_START);
     Status st;
     int mask = 0;
     if (options.convert)
@@ -142,15 +125,15 @@ void Services::backup(const ConnectionParams& params, const QString& backupFile,
         mask |= isc_spb_bkp_ignore_limbo;
     if (options.ignoreChecksums)
         mask |= isc_spb_bkp_ignore_checksums;
-    spb.builder->insertTag(&st, isc_action_svc_backup);
-    spb.builder->insertString(&st, isc_spb_dbname, fb::utf8(params.database).constData());
-    spb.builder->insertString(&st, isc_spb_bkp_file, fb::utf8(backupFile).constData());
+    spb->insertTag(&st, isc_action_svc_backup);
+    spb->insertString(&st, isc_spb_dbname, fb::utf8(params.database).constData());
+    spb->insertString(&st, isc_spb_bkp_file, fb::utf8(backupFile).constData());
     if (mask)
-        spb.builder->insertInt(&st, isc_spb_options, mask);
+        spb->insertInt(&st, isc_spb_options, mask);
     if (options.verbose)
-        spb.builder->insertTag(&st, isc_spb_verbose);
+        spb->insertTag(&st, isc_spb_verbose);
     st.check();
-    service.start(spb.builder);
+    service.start(spb.get());
     service.drain(log);
 }
 
@@ -158,7 +141,7 @@ void Services::restore(const ConnectionParams& params, const QString& backupFile
                        const RestoreOptions& options, const ServiceLog& log)
 {
     ServiceAttachment service(params);
-    Spb spb;
+    fb::Xpb spb(Firebird::IXpbBuilder::SPB_START);
     Status st;
     int mask = options.replace ? isc_spb_res_replace : isc_spb_res_create;
     if (options.metadataOnly)
@@ -169,16 +152,16 @@ void Services::restore(const ConnectionParams& params, const QString& backupFile
         mask |= isc_spb_res_no_validity;
     if (options.oneAtATime)
         mask |= isc_spb_res_one_at_a_time;
-    spb.builder->insertTag(&st, isc_action_svc_restore);
-    spb.builder->insertString(&st, isc_spb_bkp_file, fb::utf8(backupFile).constData());
-    spb.builder->insertString(&st, isc_spb_dbname, fb::utf8(targetDatabase).constData());
-    spb.builder->insertInt(&st, isc_spb_options, mask);
+    spb->insertTag(&st, isc_action_svc_restore);
+    spb->insertString(&st, isc_spb_bkp_file, fb::utf8(backupFile).constData());
+    spb->insertString(&st, isc_spb_dbname, fb::utf8(targetDatabase).constData());
+    spb->insertInt(&st, isc_spb_options, mask);
     if (options.pageSize > 0)
-        spb.builder->insertInt(&st, isc_spb_res_page_size, options.pageSize);
+        spb->insertInt(&st, isc_spb_res_page_size, options.pageSize);
     if (options.verbose)
-        spb.builder->insertTag(&st, isc_spb_verbose);
+        spb->insertTag(&st, isc_spb_verbose);
     st.check();
-    service.start(spb.builder);
+    service.start(spb.get());
     service.drain(log);
 }
 

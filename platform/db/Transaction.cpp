@@ -19,10 +19,8 @@ void Transaction::Impl::start(const TransactionOptions& opts)
     if (transaction)
         throw core::InvalidOperation(QStringLiteral("A transação já está ativa"));
 
+    fb::Xpb tpb(Firebird::IXpbBuilder::TPB);
     Status st;
-    Firebird::IXpbBuilder* tpb = fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::TPB, nullptr, 0);
-    st.check();
-    struct Guard { Firebird::IXpbBuilder* b; ~Guard() { b->dispose(); } } guard{tpb};
 
     tpb->insertTag(&st, opts.readOnly ? isc_tpb_read : isc_tpb_write);
     switch (opts.isolation) {
