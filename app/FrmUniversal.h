@@ -149,7 +149,7 @@ private:
     static bool EhAdministrador();
 
     bool FCriado = false;
-    bool FCentralizar = false;
+    bool FCentralizar = true; // the design default: centred on the screen
     bool FJaExibido = false;
     QPointer<QObject> FJanelaPrincipal;
     QPointer<QWidget> FAba;
