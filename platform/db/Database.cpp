@@ -54,18 +54,7 @@ void Database::Impl::detach(bool raise)
 {
     if (!attachment)
         return;
-    for (Query::Impl* q : queries)
-        q->forgetStatement();
-    for (Transaction::Impl* t : transactions) {
-        if (t->transaction) {
-            t->closeCursors();
-            Status st;
-            t->transaction->rollback(&st);
-            if (st.failed())
-                t->transaction->release();
-            t->transaction = nullptr;
-        }
-    }
+    abandonWork();
     Status st;
     attachment->detach(&st);
     if (st.failed()) {
@@ -78,6 +67,14 @@ void Database::Impl::detach(bool raise)
         return;
     }
     attachment = nullptr;
+}
+
+void Database::Impl::abandonWork()
+{
+    for (Query::Impl* q : queries)
+        q->forgetStatement();
+    for (Transaction::Impl* t : transactions)
+        t->abandon();
 }
 
 Database::Database() : d(std::make_unique<Impl>()) { d->owner = this; }
@@ -174,18 +171,7 @@ qint64 Database::nextGeneratorValue(const QString& generator, Transaction& trans
 void Database::dropDatabase()
 {
     Firebird::IAttachment* att = d->handle();
-    for (Query::Impl* q : d->queries)
-        q->forgetStatement();
-    for (Transaction::Impl* t : d->transactions) {
-        if (t->transaction) {
-            t->closeCursors();
-            Status st;
-            t->transaction->rollback(&st);
-            if (st.failed())
-                t->transaction->release();
-            t->transaction = nullptr;
-        }
-    }
+    d->abandonWork();
     Status st;
     att->dropDatabase(&st);
     st.check();

@@ -74,6 +74,8 @@ struct Database::Impl
     Firebird::IAttachment* handle() const; // raises InvalidOperation when detached
     void attach(bool create, int pageSize);
     void detach(bool raise);
+    // Before the attachment goes away: every statement forgotten, every transaction abandoned.
+    void abandonWork();
 };
 
 struct Transaction::Impl
@@ -88,6 +90,9 @@ struct Transaction::Impl
     Database::Impl* database() const; // raises InvalidOperation when the database is gone
     void start(const TransactionOptions& opts);
     void end(bool commit);
+    void retain(bool commit); // commit or roll back, keeping the transaction running
+    // Closes the cursors and rolls back without raising; a handle whose rollback fails is released.
+    void abandon();
     void closeCursors();
     void dropHandle(); // the attachment went away: forget the handle without calling the server
     // For statements: makes sure the transaction runs. Returns true when it was started here

@@ -80,6 +80,30 @@ void Transaction::Impl::end(bool commit)
     transaction = nullptr; // released by a successful commit or rollback
 }
 
+void Transaction::Impl::retain(bool commit)
+{
+    if (!transaction)
+        throw core::InvalidOperation(QStringLiteral("A transação não está ativa"));
+    Status st;
+    if (commit)
+        transaction->commitRetaining(&st);
+    else
+        transaction->rollbackRetaining(&st);
+    st.check();
+}
+
+void Transaction::Impl::abandon()
+{
+    if (!transaction)
+        return;
+    closeCursors();
+    Status st;
+    transaction->rollback(&st);
+    if (st.failed())
+        transaction->release();
+    transaction = nullptr;
+}
+
 void Transaction::Impl::dropHandle()
 {
     openCursors.clear();
@@ -109,14 +133,7 @@ Transaction::Transaction(Database& db, TransactionOptions options) : d(std::make
 
 Transaction::~Transaction()
 {
-    if (d->transaction) {
-        d->closeCursors();
-        Status st;
-        d->transaction->rollback(&st);
-        if (st.failed())
-            d->transaction->release();
-        d->transaction = nullptr;
-    }
+    d->abandon();
     for (Query::Impl* q : d->queries)
         q->tx = nullptr;
     if (d->db)
@@ -148,23 +165,9 @@ void Transaction::commit() { d->end(true); }
 
 void Transaction::rollback() { d->end(false); }
 
-void Transaction::commitRetaining()
-{
-    if (!d->transaction)
-        throw core::InvalidOperation(QStringLiteral("A transação não está ativa"));
-    Status st;
-    d->transaction->commitRetaining(&st);
-    st.check();
-}
+void Transaction::commitRetaining() { d->retain(true); }
 
-void Transaction::rollbackRetaining()
-{
-    if (!d->transaction)
-        throw core::InvalidOperation(QStringLiteral("A transação não está ativa"));
-    Status st;
-    d->transaction->rollbackRetaining(&st);
-    st.check();
-}
+void Transaction::rollbackRetaining() { d->retain(false); }
 
 bool Transaction::isActive() const { return d->transaction != nullptr; }
 
