@@ -22,6 +22,25 @@ QChar closingDelimiter(QChar open)
     }
 }
 
+// Index of the quote that closes a run opened just before `from` (the text's end when none); a
+// doubled quote inside the run is an escaped one.
+int closingQuote(const QString& sql, int from, QChar quote)
+{
+    const int n = int(sql.size());
+    int j = from;
+    while (j < n) {
+        if (sql[j] == quote) {
+            if (j + 1 < n && sql[j + 1] == quote) {
+                j += 2;
+                continue;
+            }
+            break;
+        }
+        ++j;
+    }
+    return j;
+}
+
 } // namespace
 
 ParsedSql parseSqlParams(const QString& sql)
@@ -37,20 +56,9 @@ ParsedSql parseSqlParams(const QString& sql)
     };
     while (i < n) {
         const QChar c = sql[i];
-        // String literal '...' ('' inside is an escaped quote).
-        if (c == QLatin1Char('\'')) {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == QLatin1Char('\'')) {
-                    if (j + 1 < n && sql[j + 1] == QLatin1Char('\'')) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            copyUntil(qMin(j + 1, n));
+        // String literal '...' and quoted identifier "..." (a doubled quote inside is an escaped one).
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            copyUntil(qMin(closingQuote(sql, i + 1, c) + 1, n));
             continue;
         }
         // Alternative string literal Q'{...}'.
@@ -61,22 +69,6 @@ ParsedSql parseSqlParams(const QString& sql)
             while (j + 1 < n && !(sql[j] == close && sql[j + 1] == QLatin1Char('\'')))
                 ++j;
             copyUntil(qMin(j + 2, n));
-            continue;
-        }
-        // Quoted identifier "...".
-        if (c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == QLatin1Char('"')) {
-                    if (j + 1 < n && sql[j + 1] == QLatin1Char('"')) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            copyUntil(qMin(j + 1, n));
             continue;
         }
         // Line comment.
