@@ -42,6 +42,17 @@ double doubleOf(const OutField& f, const unsigned char* p)
         QStringLiteral("O campo %1 não converte para %2").arg(f.name, QLatin1String(target)));
 }
 
+// A text column or text blob read as a decimal number × 10^scale; a binary blob is no number.
+qint64 decimalOfText(const Field& field, const OutField& f, int scale, const char* target)
+{
+    if (f.type == SQL_BLOB && f.subType != 1)
+        notConvertible(f, target);
+    qint64 out = 0;
+    if (!detail::parseDecimal(field.asString(), scale, out))
+        notConvertible(f, target);
+    return out;
+}
+
 } // namespace
 
 QString Field::name() const { return query_->impl()->meta(index_).name; }
@@ -72,10 +83,8 @@ int Field::scale() const { return -query_->impl()->meta(index_).scale; }
 int Field::size() const
 {
     const OutField& f = query_->impl()->meta(index_);
-    if (isTextType(f.type)) {
-        const unsigned bytesPerChar = f.charset == 4 ? 4u : f.charset == 3 ? 3u : 1u;
-        return int(f.length / bytesPerChar);
-    }
+    if (isTextType(f.type))
+        return f.charLength();
     return int(f.length);
 }
 
@@ -145,14 +154,8 @@ qint64 Field::asInt64() const
         return get<FB_BOOLEAN>(p) ? 1 : 0;
     case SQL_TEXT:
     case SQL_VARYING:
-    case SQL_BLOB: {
-        qint64 out = 0;
-        if (f.type == SQL_BLOB && f.subType != 1)
-            notConvertible(f, "inteiro");
-        if (!detail::parseDecimal(asString(), 0, out))
-            notConvertible(f, "inteiro");
-        return out;
-    }
+    case SQL_BLOB:
+        return decimalOfText(*this, f, 0, "inteiro");
     default:
         notConvertible(f, "inteiro");
     }
@@ -214,14 +217,8 @@ qint64 Field::asCurrencyRaw() const
         return detail::scaleDouble(doubleOf(f, p), 4);
     case SQL_TEXT:
     case SQL_VARYING:
-    case SQL_BLOB: {
-        if (f.type == SQL_BLOB && f.subType != 1)
-            notConvertible(f, "valor");
-        qint64 out = 0;
-        if (!detail::parseDecimal(asString(), 4, out))
-            notConvertible(f, "valor");
-        return out;
-    }
+    case SQL_BLOB:
+        return decimalOfText(*this, f, 4, "valor");
     default:
         notConvertible(f, "valor");
     }

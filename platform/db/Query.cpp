@@ -40,6 +40,22 @@ bool isIntegerVariant(const QVariant& v)
     }
 }
 
+bool isTextVariant(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray;
+}
+
+// The bytes of a CHAR or VARCHAR value as stored (a VARCHAR starts with its 16-bit length).
+QByteArray storedBytes(const OutField& f, const unsigned char* p)
+{
+    if (f.type == SQL_VARYING) {
+        unsigned short len;
+        std::memcpy(&len, p, sizeof len);
+        return QByteArray(reinterpret_cast<const char*>(p + sizeof len), len);
+    }
+    return QByteArray(reinterpret_cast<const char*>(p), int(f.length));
+}
+
 // The value of a parameter as a scaled integer (value × 10^scale).
 qint64 scaledValue(const ParamValue& pv, int scale, const QString& name)
 {
@@ -55,7 +71,7 @@ qint64 scaledValue(const ParamValue& pv, int scale, const QString& name)
     }
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
         return detail::scaleDouble(v.toDouble(), scale);
-    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+    if (isTextVariant(v)) {
         qint64 out = 0;
         if (!detail::parseDecimal(v.toString(), scale, out))
             conversionError(name, "número");
@@ -71,7 +87,7 @@ double doubleValue(const ParamValue& pv, const QString& name)
     const QVariant& v = pv.value;
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1.0 : 0.0;
-    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+    if (isTextVariant(v)) {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
         if (!ok)
@@ -120,7 +136,7 @@ QDate dateValue(const ParamValue& pv, const QString& name)
             return v.toDate();
         conversionError(name, "data");
     }
-    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+    if (isTextVariant(v)) {
         const QDate d = detail::parseDate(v.toString());
         if (d.isValid())
             return d;
@@ -136,7 +152,7 @@ QTime timeValue(const ParamValue& pv, const QString& name)
             return v.toTime();
         conversionError(name, "hora");
     }
-    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+    if (isTextVariant(v)) {
         const QTime t = detail::parseTime(v.toString());
         if (t.isValid())
             return t;
@@ -158,8 +174,7 @@ bool boolValue(const ParamValue& pv, const QString& name)
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
         return v.toDouble() != 0.0;
     bool out = false;
-    if ((v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
-        && detail::parseBool(v.toString(), out))
+    if (isTextVariant(v) && detail::parseBool(v.toString(), out))
         return out;
     conversionError(name, "lógico");
 }
@@ -194,6 +209,13 @@ Database::Impl* Query::Impl::database() const
     if (!db)
         throw core::InvalidOperation(QStringLiteral("O banco de dados da consulta foi fechado"));
     return db;
+}
+
+Transaction::Impl* Query::Impl::transaction() const
+{
+    if (!tx)
+        throw core::InvalidOperation(QStringLiteral("A transação da consulta foi destruída"));
+    return tx;
 }
 
 void Query::Impl::releaseStatement(bool raise)
@@ -590,20 +612,10 @@ bool Query::Impl::isNull(int index) const
 QString Query::Impl::text(int index, bool trimPadding) const
 {
     const OutField& f = meta(index);
-    const unsigned char* p = data(index);
-    QByteArray raw;
-    if (f.type == SQL_VARYING) {
-        unsigned short len;
-        std::memcpy(&len, p, sizeof len);
-        raw = QByteArray(reinterpret_cast<const char*>(p + sizeof len), len);
-    } else {
-        raw = QByteArray(reinterpret_cast<const char*>(p), int(f.length));
-    }
-    QString s = QString::fromUtf8(raw);
+    QString s = QString::fromUtf8(storedBytes(f, data(index)));
     if (f.type == SQL_TEXT) {
         // A CHAR(n) column in a multi-byte character set arrives padded to n × bytes-per-char.
-        const unsigned bytesPerChar = f.charset == 4 ? 4u : f.charset == 3 ? 3u : 1u;
-        const int chars = int(f.length / bytesPerChar);
+        const int chars = f.charLength();
         if (s.size() > chars) {
             // Cut on code points, never inside a surrogate pair.
             int units = 0, cps = 0;
@@ -661,15 +673,11 @@ QByteArray Query::Impl::bytes(int index) const
     const OutField& f = meta(index);
     if (f.type == SQL_BLOB)
         return blob(index);
-    const unsigned char* p = data(index);
-    if (f.type == SQL_VARYING) {
-        unsigned short len;
-        std::memcpy(&len, p, sizeof len);
-        return QByteArray(reinterpret_cast<const char*>(p + sizeof len), len);
-    }
+    if (f.type == SQL_VARYING)
+        return storedBytes(f, data(index));
     if (f.type == SQL_TEXT) {
         if (f.charset == 1) // OCTETS: the bytes as stored
-            return QByteArray(reinterpret_cast<const char*>(p), int(f.length));
+            return storedBytes(f, data(index));
         return text(index, false).toUtf8();
     }
     return {};
@@ -698,12 +706,7 @@ Query::~Query() = default;
 
 Database& Query::database() const { return *d->database()->owner; }
 
-Transaction& Query::transaction() const
-{
-    if (!d->tx)
-        throw core::InvalidOperation(QStringLiteral("A transação da consulta foi destruída"));
-    return *d->tx->owner;
-}
+Transaction& Query::transaction() const { return *d->transaction()->owner; }
 
 void Query::setSql(const QString& sql)
 {
@@ -805,10 +808,8 @@ qint64 Query::execute()
     d->prepare();
     if (d->statementFlags & Firebird::IStatement::FLAG_HAS_CURSOR)
         throw core::InvalidOperation(QStringLiteral("Comando de consulta: use open() para ler as linhas"));
-    if (!d->tx)
-        throw core::InvalidOperation(QStringLiteral("A transação da consulta foi destruída"));
 
-    const bool autoStarted = d->tx->ensureActive();
+    const bool autoStarted = d->transaction()->ensureActive();
     d->blobCache.clear();
     d->hasRow = false;
     d->affected = 0;
@@ -852,9 +853,7 @@ void Query::open()
         d->atEof = false;
         return;
     }
-    if (!d->tx)
-        throw core::InvalidOperation(QStringLiteral("A transação da consulta foi destruída"));
-    d->autoStarted = d->tx->ensureActive();
+    d->autoStarted = d->transaction()->ensureActive();
     d->affected = 0;
     Status st;
     try {

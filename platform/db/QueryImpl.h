@@ -39,6 +39,14 @@ struct OutField
     unsigned charset = 0;
     unsigned offset = 0;
     unsigned nullOffset = 0;
+
+    // The declared length of a CHAR or VARCHAR in characters (`length` counts bytes: 3 a character
+    // in UNICODE_FSS, 4 in UTF8).
+    int charLength() const
+    {
+        const unsigned bytesPerChar = charset == 4 ? 4u : charset == 3 ? 3u : 1u;
+        return int(length / bytesPerChar);
+    }
 };
 
 struct Query::Impl
@@ -72,6 +80,7 @@ struct Query::Impl
 
     ~Impl();
     Database::Impl* database() const;
+    Transaction::Impl* transaction() const; // raises InvalidOperation when the transaction is gone
     Firebird::IAttachment* attachment() const { return database()->handle(); }
     void prepare();
     void releaseStatement(bool raise);
