@@ -27,4 +27,13 @@ class InvalidOperation : public Error { public: using Error::Error; };
 // An argument out of range or otherwise invalid (index out of bounds included).
 class ArgumentError : public Error { public: using Error::Error; };
 
+// The text of any failure for the user: the message of the program's own errors, else what()
+// read as UTF-8.
+inline QString messageOf(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Error*>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}
+
 } // namespace tolv::core
