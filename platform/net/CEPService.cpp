@@ -22,13 +22,6 @@ std::unique_ptr<TCEPService, TCEPServiceDeleter>& instancia()
     return unica;
 }
 
-QString causa(const std::exception& e)
-{
-    if (const auto* erro = dynamic_cast<const core::Error*>(&e))
-        return erro->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 TCEPService::TCEPService() = default;
@@ -84,7 +77,7 @@ void TCEPService::BuscarCEP(const QString& cep, TCEPDados& dados)
         dados = lido;
     } catch (const std::exception& e) {
         dados = TCEPDados{};
-        dados.MensagemErro = QStringLiteral("Erro ao buscar CEP: ") + causa(e);
+        dados.MensagemErro = QStringLiteral("Erro ao buscar CEP: ") + core::messageOf(e);
     } catch (...) {
         dados = TCEPDados{};
         dados.MensagemErro = QStringLiteral("Erro ao buscar CEP: erro desconhecido");

@@ -23,13 +23,6 @@ std::unique_ptr<TCNPJService, TCNPJServiceDeleter>& instancia()
     return unica;
 }
 
-QString causa(const std::exception& e)
-{
-    if (const auto* erro = dynamic_cast<const core::Error*>(&e))
-        return erro->message();
-    return QString::fromUtf8(e.what());
-}
-
 struct Provedor
 {
     TProvedorConsultaCNPJ provedor;
@@ -132,7 +125,7 @@ void TCNPJService::ConsultarCNPJ(const QString& cnpj, TCNPJDados& dados)
                 PreencherDados(digitos, lido);
             } catch (const std::exception& e) {
                 if (i == total - 1)
-                    dados.MensagemErro = QStringLiteral("Falha em todos os provedores. Último erro: ") + causa(e);
+                    dados.MensagemErro = QStringLiteral("Falha em todos os provedores. Último erro: ") + core::messageOf(e);
                 continue;
             }
             lido.ProvedorUtilizado = QString::fromLatin1(kProvedores[i].nome);
@@ -145,7 +138,7 @@ void TCNPJService::ConsultarCNPJ(const QString& cnpj, TCNPJDados& dados)
                                                 "no momento. Tente novamente em alguns instantes.");
     } catch (const std::exception& e) {
         dados = TCNPJDados{};
-        dados.MensagemErro = QStringLiteral("Erro ao consultar CNPJ: ") + causa(e);
+        dados.MensagemErro = QStringLiteral("Erro ao consultar CNPJ: ") + core::messageOf(e);
     } catch (...) {
         dados = TCNPJDados{};
         dados.MensagemErro = QStringLiteral("Erro ao consultar CNPJ: erro desconhecido");

@@ -18,14 +18,8 @@ int TFiscalCEP::BuscarPorCEP(const QString& cep)
     if (digitos.size() != 8)
         throw core::ArgumentError(QStringLiteral("CEP inválido: \"%1\".").arg(cep.trimmed()));
 
-    HttpSettings config;
-    config.totalTimeoutMs = timeoutMs_;
-    config.connectTimeoutMs = timeoutMs_;
-    config.maxResponseBytes = 256 * 1024;
-    config.proxy = proxy_;
-    const HttpClient cliente(config);
-    const HttpResponse resposta = cliente.get(detail::juntarUrl(urlBase_, QStringLiteral("/ws/%1/json/").arg(digitos)),
-                                              {{"Accept", "application/json"}});
+    const HttpResponse resposta = detail::pedirJson(
+        detail::juntarUrl(urlBase_, QStringLiteral("/ws/%1/json/").arg(digitos)), timeoutMs_, proxy_, 256 * 1024);
     resposta.requireSuccess();
 
     const QJsonObject json = detail::lerObjetoJson(resposta.body, QStringLiteral("ViaCEP"));

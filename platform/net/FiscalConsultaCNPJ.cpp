@@ -113,14 +113,8 @@ bool TFiscalConsultaCNPJ::Consulta(const QString& cnpj)
     case TProvedorConsultaCNPJ::cwsMinhaReceita: caminho = QStringLiteral("/") + digitos; break;
     }
 
-    HttpSettings config;
-    config.connectTimeoutMs = timeoutMs_;
-    config.totalTimeoutMs = timeoutMs_;
-    config.maxResponseBytes = 1024 * 1024;
-    config.proxy = proxy_;
-    const HttpClient cliente(config);
-    const HttpResponse resposta = cliente.get(detail::juntarUrl(urls_[indice(provedor_)], caminho),
-                                              {{"Accept", "application/json"}});
+    const HttpResponse resposta =
+        detail::pedirJson(detail::juntarUrl(urls_[indice(provedor_)], caminho), timeoutMs_, proxy_, 1024 * 1024);
     if (!resposta.isSuccess())
         return false;
 

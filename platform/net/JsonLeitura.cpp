@@ -9,6 +9,16 @@
 
 namespace tolv::net::detail {
 
+HttpResponse pedirJson(const QString& url, int timeoutMs, const ProxySettings& proxy, qint64 limiteBytes)
+{
+    HttpSettings config;
+    config.connectTimeoutMs = timeoutMs;
+    config.totalTimeoutMs = timeoutMs;
+    config.maxResponseBytes = limiteBytes;
+    config.proxy = proxy;
+    return HttpClient(config).get(url, {{"Accept", "application/json"}});
+}
+
 QJsonObject lerObjetoJson(const QByteArray& resposta, const QString& servico)
 {
     QJsonParseError erro{};

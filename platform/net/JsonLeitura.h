@@ -1,11 +1,17 @@
 #pragma once
-// Reading the lookup services' JSON answers. Internal to platform/net.
+// Asking the lookup services and reading their JSON answers. Internal to platform/net.
+#include "platform/net/HttpClient.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
 namespace tolv::net::detail {
+
+// A GET that asks for JSON: `timeoutMs` both for connecting and for the whole request, at most
+// `limiteBytes` of answer. Raises as HttpClient::get does; the status is left to the caller.
+HttpResponse pedirJson(const QString& url, int timeoutMs, const ProxySettings& proxy, qint64 limiteBytes);
 
 // The answer's top-level object; raises core::Error "<servico>: resposta inválida ..." otherwise.
 QJsonObject lerObjetoJson(const QByteArray& resposta, const QString& servico);

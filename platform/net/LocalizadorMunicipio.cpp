@@ -21,13 +21,6 @@ TLocalizadorMunicipio& localizadorAtual()
     return localizador;
 }
 
-QString causa(const std::exception& e)
-{
-    if (const auto* erro = dynamic_cast<const core::Error*>(&e))
-        return erro->message();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 void DefinirLocalizadorMunicipio(TLocalizadorMunicipio localizador)
@@ -59,7 +52,7 @@ int BuscarIDCidadePorIBGE(const QString& codigoIbge)
     try {
         return localizador.PorIBGE(valor);
     } catch (const std::exception& e) {
-        throw core::Error(QStringLiteral("Erro ao buscar ID da cidade por IBGE: ") + causa(e));
+        throw core::Error(QStringLiteral("Erro ao buscar ID da cidade por IBGE: ") + core::messageOf(e));
     }
 }
 
@@ -71,7 +64,7 @@ int BuscarIDCidadePorNome(const QString& nome, const QString& uf)
     try {
         return localizador.PorNome(nome.trimmed().toUpper(), uf.trimmed().toUpper());
     } catch (const std::exception& e) {
-        throw core::Error(QStringLiteral("Erro ao buscar ID da cidade: ") + causa(e));
+        throw core::Error(QStringLiteral("Erro ao buscar ID da cidade: ") + core::messageOf(e));
     }
 }
 
