@@ -209,13 +209,15 @@ void LoopbackServer::run(int lifetimeMs)
 
 // ---- HTTP ----
 
-QByteArray SeenRequest::header(const QByteArray& name) const
+QByteArray headerIn(const HeaderList& headers, const QByteArray& name)
 {
     for (const auto& [n, v] : headers)
         if (n.compare(name, Qt::CaseInsensitive) == 0)
             return v;
     return {};
 }
+
+QByteArray SeenRequest::header(const QByteArray& name) const { return headerIn(headers, name); }
 
 FakeHttpServer::FakeHttpServer(Route route, SSL_CTX* tls)
     : route_(std::move(route)), tls_(tls != nullptr), server_([this](Connection& c) { handle(c); }, tls)

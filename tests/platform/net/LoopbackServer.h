@@ -83,6 +83,9 @@ private:
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
+// The first header of that name (case-insensitive), empty when missing.
+QByteArray headerIn(const HeaderList& headers, const QByteArray& name);
+
 struct SeenRequest
 {
     QByteArray method;

@@ -124,14 +124,6 @@ void SmtpSink::session(Connection& c)
 
 namespace {
 
-QByteArray headerIn(const HeaderList& headers, const QByteArray& name)
-{
-    for (const auto& [n, v] : headers)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return v;
-    return {};
-}
-
 // Headers (unfolded) and the body after the blank line.
 void splitHeaders(const QByteArray& text, HeaderList& headers, QByteArray& body)
 {
