@@ -2,49 +2,26 @@
 // written again gives the same text. The documents fill every group the writer and its builders
 // know (header, parties, items with special products and every tax group, totals, transport,
 // billing, payments and closing groups), so each builder that writes a group has it read back.
-#include "fiscal/model/NFe.h"
+#include "NFeTestSupport.h"
 #include "fiscal/model/NFeXmlReader.h"
-#include "fiscal/model/NFeXmlWriter.h"
-#include "platform/toolkit/FusoHorario.h"
 
-#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace tolv::fiscal;
+using namespace tolv::fiscal::test;
 using tolv::core::Currency;
 
 namespace {
-
-const QTimeZone kBrasilia(-3 * 3600);
 
 Currency M(const char* texto)
 {
     return Currency::parse(QString::fromLatin1(texto));
 }
 
-QDateTime Em(int ano, int mes, int dia, int h = 0, int m = 0, int s = 0)
-{
-    return QDateTime(QDate(ano, mes, dia), QTime(h, m, s), kBrasilia);
-}
-
 QDateTime Dia(int ano, int mes, int dia)
 {
     return QDateTime(QDate(ano, mes, dia), QTime(0, 0));
 }
-
-// The fixed "-03:00" offset while a test runs, the previous setting restored afterwards.
-class FusoFixo
-{
-public:
-    FusoFixo() : anterior_(tolv::toolkit::FusoHorarioGlobal())
-    {
-        tolv::toolkit::DefinirFusoHorarioGlobal({tolv::toolkit::ModoFusoHorario::tzManual, QStringLiteral("-03:00")});
-    }
-    ~FusoFixo() { tolv::toolkit::DefinirFusoHorarioGlobal(anterior_); }
-
-private:
-    tolv::toolkit::ConfiguracaoFusoHorario anterior_;
-};
 
 void PreencherCabecalho(TNFe& nfe, int modelo)
 {
@@ -56,9 +33,9 @@ void PreencherCabecalho(TNFe& nfe, int modelo)
     ide.modelo = modelo;
     ide.serie = 3;
     ide.nNF = 4242;
-    ide.dEmi = Em(2025, 9, 1, 8, 30, 15);
+    ide.dEmi = DataHora(2025, 9, 1, 8, 30, 15);
     if (modelo == 55)
-        ide.dSaiEnt = Em(2025, 9, 1, 9, 0, 0);
+        ide.dSaiEnt = DataHora(2025, 9, 1, 9, 0, 0);
     ide.dPrevEntrega = Dia(2025, 9, 5);
     ide.tpNF = TTipoNFe::tnSaida;
     ide.idDest = TnfDestinoOperacao::doInterestadual;
@@ -298,18 +275,10 @@ void PreencherFechamento(TNFe& nfe)
     nfe.infRespTec.fone = QStringLiteral("1140041234");
 }
 
-void Assinar(TNFe& nfe)
-{
-    nfe.signature.DigestValue = QStringLiteral("q83UQkfR9F6B4bsWx8TfzEQfuO0=");
-    nfe.signature.SignatureValue = QStringLiteral("c2lnbmF0dXJlIGRlIHRlc3Rl");
-    nfe.signature.X509Certificate = QStringLiteral("Y2VydGlmaWNhZG8=");
-}
-
 QString Escrever(TNFe& nfe)
 {
     TNFeXmlWriter escritor(nfe);
-    escritor.GerarXml();
-    return escritor.Document()->Xml();
+    return Gerar(escritor);
 }
 
 // Writes the document, reads the text into a new model and writes that; both texts.
@@ -485,7 +454,7 @@ TEST_F(NFeXmlRoundTrip, ProcessedDocumentWithItsProtocol)
     nfe.procNFe.tpAmb = TFiscalTipoAmbiente::taProducao;
     nfe.procNFe.verAplic = QStringLiteral("SP_NFE_PL009_V4");
     nfe.procNFe.chNFe = QStringLiteral("35250911222333000181550030000042421481516230");
-    nfe.procNFe.dhRecbto = Em(2025, 9, 1, 8, 31, 0);
+    nfe.procNFe.dhRecbto = DataHora(2025, 9, 1, 8, 31, 0);
     nfe.procNFe.nProt = QStringLiteral("135250000000001");
     nfe.procNFe.digVal = QStringLiteral("q83UQkfR9F6B4bsWx8TfzEQfuO0=");
     nfe.procNFe.cStat = 100;

@@ -6,22 +6,13 @@
 // compared whole; the cases that make a 4.00 group are also written inside a complete document
 // that must validate against the published schema, with the same fragment. Two golden documents
 // hold items with every group together.
-#include "fiscal/model/NFe.h"
-#include "fiscal/model/NFeXmlWriter.h"
-#include "platform/toolkit/FusoHorario.h"
-#include "support/TempHome.h"
+#include "NFeTestSupport.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 
 using namespace tolv::fiscal;
+using namespace tolv::fiscal::test;
 using tolv::core::Currency;
 
 namespace {
@@ -31,101 +22,15 @@ Currency M(const char* texto)
     return Currency::parse(QString::fromLatin1(texto));
 }
 
-std::string S(const QString& texto)
-{
-    return texto.toStdString();
-}
-
-std::string S(const QStringList& linhas)
-{
-    return linhas.join(QLatin1Char('\n')).toStdString();
-}
-
-QString Alerta(const char* id, const char* tag, const QString& descricao, const QString& mensagem)
-{
-    return QStringLiteral("TAG:%TAGNIVEL% ID:%1/%2(%3) - %4.")
-        .arg(QString::fromLatin1(id), QString::fromLatin1(tag), descricao, mensagem);
-}
-
-const QString kNenhum = QStringLiteral("Nenhum valor informado");
-const QString kInvalido = QStringLiteral("Conteúdo inválido");
-const QString kMaior = QStringLiteral("Tamanho maior que o máximo permitido");
-const QString kMenor = QStringLiteral("Tamanho menor que o mínimo permitido");
-
-// ---- the frame around the tax groups -------------------------------------------------------------
+// ---- documents ----------------------------------------------------------------------------------
 
 // The totals, transport, payment and closing groups are built elsewhere; fixed stand-ins keep the
 // documents of these tests complete and schema-valid whatever those builders write.
-TNoXml Fragmento(TNFeXmlWriter& w, const QString& nome, const QString& conteudo)
-{
-    TNoXml no = w.CreateElement(nome);
-    no->ImportXml(conteudo);
-    return no;
-}
-
-class EscritorDocumento : public TNFeXmlWriter
-{
-public:
-    using TNFeXmlWriter::TNFeXmlWriter;
-
-    TNoXml GerarDetImpostoIBSCBS(int) override { return nullptr; }
-    TNoXml GerarIdegCompraGov() override { return nullptr; }
-    TNoXml GerarIdegPagAntecipado() override { return nullptr; }
-    TNoXml GerarDetDFeReferenciado(int) override { return nullptr; }
-    TNoXml GerarTotal() override
-    {
-        return Fragmento(*this, QStringLiteral("total"),
-                         QStringLiteral("<ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson>"
-                                        "<vFCP>0.00</vFCP><vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST>"
-                                        "<vFCPSTRet>0.00</vFCPSTRet><vProd>3.00</vProd><vFrete>0.00</vFrete>"
-                                        "<vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI>"
-                                        "<vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS>"
-                                        "<vOutro>0.00</vOutro><vNF>3.00</vNF></ICMSTot>"));
-    }
-    TNoXml GerarTransp() override
-    {
-        return Fragmento(*this, QStringLiteral("transp"), QStringLiteral("<modFrete>9</modFrete>"));
-    }
-    TNoXml GerarCobr() override { return nullptr; }
-    TListaNoXml GerarPag() override
-    {
-        TListaNoXml lista;
-        lista.push_back(Fragmento(*this, QStringLiteral("pag"),
-                                  QStringLiteral("<detPag><tPag>01</tPag><vPag>3.00</vPag></detPag>")));
-        return lista;
-    }
-    TNoXml GerarInfIntermed() override { return nullptr; }
-    TNoXml GerarInfAdic() override { return nullptr; }
-    TNoXml GerarExporta() override { return nullptr; }
-    TNoXml GerarCompra() override { return nullptr; }
-    TNoXml GerarCana() override { return nullptr; }
-    TNoXml GerarInfRespTec() override { return nullptr; }
-    TNoXml GerarProtNFe() override { return nullptr; }
-};
-
-const QTimeZone kBrasilia = QTimeZone(-3 * 3600);
-
-QDateTime DataHora(int ano, int mes, int dia, int h = 0, int m = 0, int s = 0)
-{
-    return QDateTime(QDate(ano, mes, dia), QTime(h, m, s), kBrasilia);
-}
+using EscritorDocumento = EscritorFechamentoFixo<>;
 
 void PreencherItem(TDetCollectionItem& det, int nItem)
 {
-    TProd& p = det.Prod;
-    p.nItem = nItem;
-    p.cProd = QStringLiteral("%1").arg(nItem, 3, 10, QLatin1Char('0'));
-    p.xProd = QStringLiteral("CANETA AZUL");
-    p.NCM = QStringLiteral("96081000");
-    p.CFOP = QStringLiteral("5102");
-    p.uCom = QStringLiteral("UN");
-    p.qCom = 2;
-    p.vUnCom = 1.5;
-    p.vProd = 3;
-    p.uTrib = QStringLiteral("UN");
-    p.qTrib = 2;
-    p.vUnTrib = 1.5;
-    p.IndTot = TnfIndicadorTotal::itSomaTotalNFe;
+    PreencherItemBase(det, nItem);
     // an ICMS group for either regime (a new item has no CST)
     det.Imposto.ICMS.CST = TCSTIcms::cst41;
     det.Imposto.ICMS.CSOSN = TCSOSNIcms::csosn102;
@@ -135,53 +40,8 @@ void PreencherItem(TDetCollectionItem& det, int nItem)
 // production environment.
 void PreencherNFe55(TNFe& nfe)
 {
-    nfe.infNFe.Versao = 4.0;
-    TIde& ide = nfe.Ide;
-    ide.cUF = 35;
-    ide.cNF = 10203040;
-    ide.natOp = QStringLiteral("VENDA DE MERCADORIA");
-    ide.modelo = 55;
-    ide.serie = 1;
-    ide.nNF = 123;
-    ide.dEmi = DataHora(2025, 3, 10, 14, 30, 0);
-    ide.tpNF = TTipoNFe::tnSaida;
-    ide.idDest = TnfDestinoOperacao::doInterna;
-    ide.cMunFG = 3550308;
-    ide.tpImp = TFiscalTipoImpressao::tiRetrato;
-    ide.tpEmis = TFiscalTipoEmissao::teNormal;
-    ide.tpAmb = TFiscalTipoAmbiente::taProducao;
-    ide.finNFe = TnfFinalidadeNFe::fnNormal;
-    ide.indFinal = TnfConsumidorFinal::cfConsumidorFinal;
-    ide.indPres = TnfPresencaComprador::pcPresencial;
-    ide.indIntermed = TindIntermed::iiOperacaoSemIntermediador;
-    ide.procEmi = TFiscalProcessoEmissao::peAplicativoContribuinte;
-    ide.verProc = QStringLiteral("Tolv 1.0");
-
-    TEmit& emitente = nfe.Emit;
-    emitente.CNPJCPF = QStringLiteral("11222333000181");
-    emitente.xNome = QStringLiteral("LOJA EXEMPLO LTDA");
-    emitente.EnderEmit.xLgr = QStringLiteral("RUA DAS FLORES");
-    emitente.EnderEmit.nro = QStringLiteral("100");
-    emitente.EnderEmit.xBairro = QStringLiteral("CENTRO");
-    emitente.EnderEmit.cMun = 3550308;
-    emitente.EnderEmit.xMun = QStringLiteral("SAO PAULO");
-    emitente.EnderEmit.UF = QStringLiteral("SP");
-    emitente.EnderEmit.CEP = 1001000;
-    emitente.IE = QStringLiteral("110042490114");
-    emitente.CRT = TnfCRT::crtRegimeNormal;
-
-    TDest& dest = nfe.Dest;
-    dest.CNPJCPF = QStringLiteral("12345678909");
-    dest.xNome = QStringLiteral("CONSUMIDOR DE TESTE");
-    dest.EnderDest.xLgr = QStringLiteral("AVENIDA PAULISTA");
-    dest.EnderDest.nro = QStringLiteral("1000");
-    dest.EnderDest.xBairro = QStringLiteral("BELA VISTA");
-    dest.EnderDest.cMun = 3550308;
-    dest.EnderDest.xMun = QStringLiteral("SAO PAULO");
-    dest.EnderDest.UF = QStringLiteral("SP");
-    dest.EnderDest.CEP = 1310100;
-    dest.indIEDest = TindIEDest::inNaoContribuinte;
-
+    PreencherCabecalhoNFe55(nfe);
+    nfe.Emit.CRT = TnfCRT::crtRegimeNormal;
     PreencherItem(nfe.Det.New(), 1);
 }
 
@@ -189,44 +49,17 @@ void PreencherNFe55(TNFe& nfe)
 void PreencherNFCe65(TNFe& nfe)
 {
     PreencherNFe55(nfe);
-    nfe.Ide.modelo = 65;
-    nfe.Ide.serie = 2;
-    nfe.Ide.nNF = 456;
-    nfe.Ide.cNF = 50607080;
-    nfe.Ide.tpImp = TFiscalTipoImpressao::tiNFCe;
+    TornarNFCe65(nfe);
     nfe.Ide.tpAmb = TFiscalTipoAmbiente::taHomologacao;
     nfe.Emit.CRT = TnfCRT::crtSimplesNacional;
-    nfe.Dest = TDest();
     nfe.Dest.EnderDest.cPais = 1058;
-    nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
     nfe.infNFeSupl.qrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") +
                             QString(44, QLatin1Char('3')) +
                             QStringLiteral("|2|2|1|0123456789ABCDEF0123456789ABCDEF01234567");
     nfe.infNFeSupl.urlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
 }
 
-void Assinar(TNFe& nfe)
-{
-    nfe.signature.DigestValue = QStringLiteral("q83UQkfR9F6B4bsWx8TfzEQfuO0=");
-    nfe.signature.SignatureValue = QStringLiteral("c2lnbmF0dXJlIGRlIHRlc3RlIGRvIGVzY3JpdG9yIGRhIE5GLWU=");
-    nfe.signature.X509Certificate = QStringLiteral("Y2VydGlmaWNhZG8gZGUgdGVzdGU=");
-}
-
 // ---- helpers ------------------------------------------------------------------------------------
-
-// The fixed "-03:00" offset for every date-time of the test, the previous setting restored after.
-class FusoFixo
-{
-public:
-    FusoFixo() : anterior_(tolv::toolkit::FusoHorarioGlobal())
-    {
-        tolv::toolkit::DefinirFusoHorarioGlobal({tolv::toolkit::ModoFusoHorario::tzManual, QStringLiteral("-03:00")});
-    }
-    ~FusoFixo() { tolv::toolkit::DefinirFusoHorarioGlobal(anterior_); }
-
-private:
-    tolv::toolkit::ConfiguracaoFusoHorario anterior_;
-};
 
 class NFeXmlWriterImpostosTest : public ::testing::Test
 {
@@ -252,76 +85,12 @@ QString Construir(TNFeXmlWriter& w, Construtor construtor)
     return Texto(w, (w.*construtor)(0));
 }
 
-QString GerarDocumento(TNFe& nfe, TNFeXmlWriter& w)
-{
-    w.GerarXml();
-    return w.Document()->Xml();
-}
-
-// The first element named `tag` in the text, "" when absent.
-QString Trecho(const QString& xml, const QString& tag)
-{
-    const QRegularExpression re(QStringLiteral("<%1[ >].*?</%1>").arg(tag),
-                                QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(xml);
-    return m.hasMatch() ? m.captured(0) : QString();
-}
-
 // Every det element of the document, in order.
 QString Itens(const QString& xml)
 {
     const qsizetype inicio = xml.indexOf(QLatin1String("<det "));
     const qsizetype fim = xml.lastIndexOf(QLatin1String("</det>"));
     return inicio < 0 || fim < 0 ? QString() : xml.mid(inicio, fim + 6 - inicio);
-}
-
-QString CaminhoFixture(const QString& nome)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../fixtures/fiscal/") + nome);
-}
-
-QString LerFixture(const QString& nome)
-{
-    QFile f(CaminhoFixture(nome));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("(fixture %1 ausente)").arg(nome);
-    return QString::fromUtf8(f.readAll()).trimmed();
-}
-
-// Schema errors of the text against the published NF-e schema ("" when it validates).
-QString ErrosEsquema(const QString& xml)
-{
-    static const std::shared_ptr<xmlSchema> schema = [] {
-        const QByteArray caminho =
-            (tolv::test::sharedDir() + QStringLiteral("/schemas/PL_010_V1.30/nfe_v4.00.xsd")).toUtf8();
-        xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(caminho.constData());
-        xmlSchemaPtr s = pctx ? xmlSchemaParse(pctx) : nullptr;
-        if (pctx)
-            xmlSchemaFreeParserCtxt(pctx);
-        return std::shared_ptr<xmlSchema>(s, [](xmlSchemaPtr p) {
-            if (p)
-                xmlSchemaFree(p);
-        });
-    }();
-    if (!schema)
-        return QStringLiteral("esquema não carregado");
-
-    QString erros;
-    const QByteArray bytes = xml.toUtf8();
-    xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "nfe.xml", "UTF-8", XML_PARSE_NONET);
-    if (!doc)
-        return QStringLiteral("texto mal formado");
-    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema.get());
-    xmlSchemaSetValidStructuredErrors(
-        vctx,
-        [](void* ctx, xmlErrorPtr e) {
-            *static_cast<QString*>(ctx) += QString::fromUtf8(e->message).trimmed() + QLatin1Char('\n');
-        },
-        &erros);
-    xmlSchemaValidateDoc(vctx, doc);
-    xmlSchemaFreeValidCtxt(vctx);
-    xmlFreeDoc(doc);
-    return erros;
 }
 
 // The group of a case: built on its own, then (for a 4.00 case the schema accepts) inside a whole
@@ -362,7 +131,7 @@ void VerificarCaso(const CasoGrupo& c, Construtor construtor, const QString& tag
     Assinar(documento);
     EscritorDocumento wd(documento);
     c.preparar(documento, documento.Det[0], wd.Opcoes());
-    const QString xml = GerarDocumento(documento, wd);
+    const QString xml = Gerar(wd);
     EXPECT_EQ(S(Trecho(xml, tag)), S(c.esperado));
     EXPECT_EQ(S(ErrosEsquema(xml)), "");
 }
@@ -1081,7 +850,7 @@ TEST_F(NFeXmlWriterImpostosTest, DeferralRateFormatDoesNotLeakIntoTheNextItem)
     segundo.Imposto.ICMS.CST = TCSTIcms::cst53;
     segundo.Imposto.ICMS.pDif = M("5.5");
     EscritorDocumento w(nfe);
-    const QString xml = GerarDocumento(nfe, w);
+    const QString xml = Gerar(w);
     EXPECT_TRUE(xml.contains(QLatin1String("<pDif>100.00</pDif>")));
     EXPECT_TRUE(xml.contains(QLatin1String("<pDif>5.5000</pDif>")));
 }
@@ -1562,7 +1331,7 @@ TEST_F(NFeXmlWriterImpostosTest, PresumedCreditsAreAllWrittenWithOneAlertAboveFo
         c.vCredPresumido = 0.03;
     }
     EscritorDocumento w(nfe);
-    const QString xml = GerarDocumento(nfe, w);
+    const QString xml = Gerar(w);
     const QString gCred = QStringLiteral("<gCred><cCredPresumido>SP12345678</cCredPresumido><pCredPresumido>1.0000"
                                          "</pCredPresumido><vCredPresumido>0.03</vCredPresumido></gCred>");
     EXPECT_TRUE(xml.contains(QStringLiteral("<cBenef>SP000001</cBenef>") + gCred + gCred + QStringLiteral("<CFOP>")));
@@ -1782,10 +1551,10 @@ TEST_F(NFeXmlWriterImpostosTest, GoldenItemsOfWholeDocumentsValidateAgainstTheSc
         EscritorDocumento w(nfe);
         c.preencher(nfe, w.Opcoes());
         Assinar(nfe);
-        const QString xml = GerarDocumento(nfe, w);
+        const QString xml = Gerar(w);
         // the fixture has line breaks between elements for reading
         const QString golden =
-            LerFixture(QString::fromLatin1(c.fixture)).remove(QRegularExpression(QStringLiteral("\\n *")));
+            LerFixture(QString::fromLatin1(c.fixture)).trimmed().remove(QRegularExpression(QStringLiteral("\\n *")));
         EXPECT_EQ(S(Itens(xml)), S(golden));
         EXPECT_EQ(S(w.ListaDeAlertas()), "");
         EXPECT_EQ(S(ErrosEsquema(xml)), "");

@@ -4,101 +4,36 @@
 //
 // The tax, totals and closing groups have builders of their own; here a writer with fixed stand-in
 // elements for them keeps these tests about the frame (and the documents schema-valid).
-#include "fiscal/model/NFe.h"
-#include "fiscal/model/NFeXmlWriter.h"
+#include "NFeTestSupport.h"
 #include "platform/toolkit/ChaveAcesso.h"
-#include "platform/toolkit/FusoHorario.h"
 #include "platform/toolkit/Gtin.h"
-#include "support/TempHome.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 
 using namespace tolv::fiscal;
+using namespace tolv::fiscal::test;
 using tolv::core::Currency;
 
 namespace {
 
 // ---- stand-ins for the groups built elsewhere -------------------------------------------------
 
-TNoXml Fragmento(TNFeXmlWriter& w, const QString& nome, const QString& conteudo)
-{
-    TNoXml no = w.CreateElement(nome);
-    no->ImportXml(conteudo);
-    return no;
-}
-
-class EscritorComSubstitutos : public TNFeXmlWriter
+// The item tax, totals and closing groups fixed; ISSQN, IBSCBS (when asked) and protNFe as markers
+// that show where the frame puts them.
+class EscritorComSubstitutos : public EscritorFechamentoFixo<EscritorImpostosFixos>
 {
 public:
-    using TNFeXmlWriter::TNFeXmlWriter;
+    using EscritorFechamentoFixo::EscritorFechamentoFixo;
 
-    TNoXml GerarDetImpostoICMS(int) override
-    {
-        return Fragmento(*this, QStringLiteral("ICMS"),
-                         QStringLiteral("<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>"));
-    }
-    TNoXml GerarDetImpostoIPI(int) override { return nullptr; }
-    TNoXml GerarDetImpostoII(int) override { return nullptr; }
-    TNoXml GerarDetImpostoPIS(int) override
-    {
-        return Fragmento(*this, QStringLiteral("PIS"), QStringLiteral("<PISNT><CST>07</CST></PISNT>"));
-    }
-    TNoXml GerarDetImpostoPISST(int) override { return nullptr; }
-    TNoXml GerarDetImpostoCOFINS(int) override
-    {
-        return Fragmento(*this, QStringLiteral("COFINS"), QStringLiteral("<COFINSNT><CST>07</CST></COFINSNT>"));
-    }
-    TNoXml GerarDetImpostoCOFINSST(int) override { return nullptr; }
     TNoXml GerarDetImpostoISSQN(int) override
     {
         return Fragmento(*this, QStringLiteral("ISSQN"), QStringLiteral("<marcador/>"));
     }
-    TNoXml GerarDetImpostoICMSUFDest(int) override { return nullptr; }
-    TNoXml GerarDetImpostoDevol(int) override { return nullptr; }
-    TListaNoXml GerarDetProdgCred(int) override { return {}; }
-    TNoXml GerarDetObsItem(int) override { return nullptr; }
     TNoXml GerarDetImpostoIBSCBS(int) override
     {
         return marcarIBSCBS ? Fragmento(*this, QStringLiteral("IBSCBS"), QStringLiteral("<marcador/>")) : nullptr;
     }
-    TNoXml GerarIdegCompraGov() override { return nullptr; }
-    TNoXml GerarIdegPagAntecipado() override { return nullptr; }
-    TNoXml GerarDetDFeReferenciado(int) override { return nullptr; }
-    TNoXml GerarTotal() override
-    {
-        return Fragmento(*this, QStringLiteral("total"),
-                         QStringLiteral("<ICMSTot><vBC>0.00</vBC><vICMS>0.00</vICMS><vICMSDeson>0.00</vICMSDeson>"
-                                        "<vFCP>0.00</vFCP><vBCST>0.00</vBCST><vST>0.00</vST><vFCPST>0.00</vFCPST>"
-                                        "<vFCPSTRet>0.00</vFCPSTRet><vProd>3.00</vProd><vFrete>0.00</vFrete>"
-                                        "<vSeg>0.00</vSeg><vDesc>0.00</vDesc><vII>0.00</vII><vIPI>0.00</vIPI>"
-                                        "<vIPIDevol>0.00</vIPIDevol><vPIS>0.00</vPIS><vCOFINS>0.00</vCOFINS>"
-                                        "<vOutro>0.00</vOutro><vNF>3.00</vNF></ICMSTot>"));
-    }
-    TNoXml GerarTransp() override
-    {
-        return Fragmento(*this, QStringLiteral("transp"), QStringLiteral("<modFrete>9</modFrete>"));
-    }
-    TNoXml GerarCobr() override { return nullptr; }
-    TListaNoXml GerarPag() override
-    {
-        TListaNoXml lista;
-        lista.push_back(Fragmento(*this, QStringLiteral("pag"),
-                                  QStringLiteral("<detPag><tPag>01</tPag><vPag>3.00</vPag></detPag>")));
-        return lista;
-    }
-    TNoXml GerarInfIntermed() override { return nullptr; }
-    TNoXml GerarInfAdic() override { return nullptr; }
-    TNoXml GerarExporta() override { return nullptr; }
-    TNoXml GerarCompra() override { return nullptr; }
-    TNoXml GerarCana() override { return nullptr; }
-    TNoXml GerarInfRespTec() override { return nullptr; }
     TNoXml GerarProtNFe() override
     {
         return Fragmento(*this, QStringLiteral("protNFe"), QStringLiteral("<infProt><nProt>marcador</nProt></infProt>"));
@@ -109,84 +44,28 @@ public:
 
 // ---- documents ----------------------------------------------------------------------------------
 
-const QTimeZone kBrasilia = QTimeZone(-3 * 3600);
-
-QDateTime DataHora(int ano, int mes, int dia, int h = 0, int m = 0, int s = 0)
-{
-    return QDateTime(QDate(ano, mes, dia), QTime(h, m, s), kBrasilia);
-}
-
 void PreencherItem(TDetCollectionItem& det, int nItem)
 {
-    TProd& p = det.Prod;
-    p.nItem = nItem;
-    p.cProd = QStringLiteral("%1").arg(nItem, 3, 10, QLatin1Char('0'));
-    p.xProd = QStringLiteral("CANETA AZUL");
-    p.NCM = QStringLiteral("96081000");
-    p.CFOP = QStringLiteral("5.102");
-    p.uCom = QStringLiteral("UN");
-    p.qCom = 2;
-    p.vUnCom = 1.5;
-    p.vProd = 3;
-    p.uTrib = QStringLiteral("UN");
-    p.qTrib = 2;
-    p.vUnTrib = 1.5;
-    p.IndTot = TnfIndicadorTotal::itSomaTotalNFe;
+    PreencherItemBase(det, nItem);
+    det.Prod.CFOP = QStringLiteral("5.102");
 }
 
-// A complete, valid NF-e 55 of one item (simplified-regime emitter, consumer recipient).
+// A complete, valid NF-e 55 of one item (simplified-regime emitter, consumer recipient), its
+// numbers written with their punctuation.
 void PreencherNFe55(TNFe& nfe)
 {
-    nfe.infNFe.Versao = 4.0;
-    TIde& ide = nfe.Ide;
-    ide.cUF = 35;
-    ide.cNF = 10203040;
-    ide.natOp = QStringLiteral("VENDA DE MERCADORIA");
-    ide.modelo = 55;
-    ide.serie = 1;
-    ide.nNF = 123;
-    ide.dEmi = DataHora(2025, 3, 10, 14, 30, 0);
-    ide.dSaiEnt = DataHora(2025, 3, 10, 15, 0, 0);
-    ide.tpNF = TTipoNFe::tnSaida;
-    ide.idDest = TnfDestinoOperacao::doInterna;
-    ide.cMunFG = 3550308;
-    ide.tpImp = TFiscalTipoImpressao::tiRetrato;
-    ide.tpEmis = TFiscalTipoEmissao::teNormal;
-    ide.tpAmb = TFiscalTipoAmbiente::taProducao;
-    ide.finNFe = TnfFinalidadeNFe::fnNormal;
-    ide.indFinal = TnfConsumidorFinal::cfConsumidorFinal;
-    ide.indPres = TnfPresencaComprador::pcPresencial;
-    ide.indIntermed = TindIntermed::iiOperacaoSemIntermediador;
-    ide.procEmi = TFiscalProcessoEmissao::peAplicativoContribuinte;
-    ide.verProc = QStringLiteral("Tolv 1.0");
+    PreencherCabecalhoNFe55(nfe);
+    nfe.Ide.dSaiEnt = DataHora(2025, 3, 10, 15, 0, 0);
 
     TEmit& emitente = nfe.Emit;
     emitente.CNPJCPF = QStringLiteral("11.222.333/0001-81");
-    emitente.xNome = QStringLiteral("LOJA EXEMPLO LTDA");
     emitente.xFant = QStringLiteral("LOJA EXEMPLO");
-    emitente.EnderEmit.xLgr = QStringLiteral("RUA DAS FLORES");
-    emitente.EnderEmit.nro = QStringLiteral("100");
-    emitente.EnderEmit.xBairro = QStringLiteral("CENTRO");
-    emitente.EnderEmit.cMun = 3550308;
-    emitente.EnderEmit.xMun = QStringLiteral("SAO PAULO");
-    emitente.EnderEmit.UF = QStringLiteral("SP");
-    emitente.EnderEmit.CEP = 1001000;
     emitente.EnderEmit.fone = QStringLiteral("(11) 3333-4444");
     emitente.IE = QStringLiteral("110.042.490.114");
-    emitente.CRT = TnfCRT::crtSimplesNacional;
 
     TDest& dest = nfe.Dest;
     dest.CNPJCPF = QStringLiteral("123.456.789-09");
-    dest.xNome = QStringLiteral("CONSUMIDOR DE TESTE");
-    dest.EnderDest.xLgr = QStringLiteral("AVENIDA PAULISTA");
-    dest.EnderDest.nro = QStringLiteral("1000");
     dest.EnderDest.xCpl = QStringLiteral("APTO 12");
-    dest.EnderDest.xBairro = QStringLiteral("BELA VISTA");
-    dest.EnderDest.cMun = 3550308;
-    dest.EnderDest.xMun = QStringLiteral("SAO PAULO");
-    dest.EnderDest.UF = QStringLiteral("SP");
-    dest.EnderDest.CEP = 1310100;
-    dest.indIEDest = TindIEDest::inNaoContribuinte;
     dest.Email = QStringLiteral("cliente@example.com");
 
     PreencherItem(nfe.Det.New(), 1);
@@ -196,40 +75,13 @@ void PreencherNFe55(TNFe& nfe)
 void PreencherNFCe65(TNFe& nfe)
 {
     PreencherNFe55(nfe);
-    nfe.Ide.modelo = 65;
-    nfe.Ide.serie = 2;
-    nfe.Ide.nNF = 456;
-    nfe.Ide.cNF = 50607080;
+    TornarNFCe65(nfe);
     nfe.Ide.dSaiEnt = QDateTime();
-    nfe.Ide.tpImp = TFiscalTipoImpressao::tiNFCe;
     nfe.Ide.tpAmb = TFiscalTipoAmbiente::taHomologacao;
-    nfe.Dest = TDest();
     nfe.Dest.EnderDest.cPais = 1058;
-    nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
-}
-
-void Assinar(TNFe& nfe)
-{
-    nfe.signature.DigestValue = QStringLiteral("q83UQkfR9F6B4bsWx8TfzEQfuO0=");
-    nfe.signature.SignatureValue = QStringLiteral("c2lnbmF0dXJlIGRlIHRlc3RlIGRvIGVzY3JpdG9yIGRhIE5GLWU=");
-    nfe.signature.X509Certificate = QStringLiteral("Y2VydGlmaWNhZG8gZGUgdGVzdGU=");
 }
 
 // ---- helpers ------------------------------------------------------------------------------------
-
-// The fixed "-03:00" offset for every date-time of the test, the previous setting restored after.
-class FusoFixo
-{
-public:
-    FusoFixo() : anterior_(tolv::toolkit::FusoHorarioGlobal())
-    {
-        tolv::toolkit::DefinirFusoHorarioGlobal({tolv::toolkit::ModoFusoHorario::tzManual, QStringLiteral("-03:00")});
-    }
-    ~FusoFixo() { tolv::toolkit::DefinirFusoHorarioGlobal(anterior_); }
-
-private:
-    tolv::toolkit::ConfiguracaoFusoHorario anterior_;
-};
 
 class NFeXmlWriterTest : public ::testing::Test
 {
@@ -237,103 +89,15 @@ protected:
     FusoFixo fuso;
 };
 
-QString Gerar(TNFe& nfe, TNFeXmlWriter& w)
-{
-    w.GerarXml();
-    return w.Document()->Xml();
-}
-
 QString Gerar(TNFe& nfe)
 {
     EscritorComSubstitutos w(nfe);
-    return Gerar(nfe, w);
-}
-
-QString CaminhoFixture(const QString& nome)
-{
-    return QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../fixtures/fiscal/") + nome);
-}
-
-QString LerFixture(const QString& nome)
-{
-    QFile f(CaminhoFixture(nome));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("(fixture %1 ausente)").arg(nome);
-    return QString::fromUtf8(f.readAll());
-}
-
-// The first element named `tag` in the text (with its attributes and content), "" when absent.
-QString Trecho(const QString& xml, const QString& tag)
-{
-    const QRegularExpression re(QStringLiteral("<%1[ >].*?</%1>").arg(tag),
-                                QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(xml);
-    return m.hasMatch() ? m.captured(0) : QString();
-}
-
-// Texts compared as std::string print readably when they differ.
-std::string S(const QString& texto)
-{
-    return texto.toStdString();
-}
-
-std::string S(const QStringList& linhas)
-{
-    return linhas.join(QLatin1Char('\n')).toStdString();
-}
-
-QString Alerta(const char* id, const char* tag, const QString& descricao, const QString& mensagem)
-{
-    return QStringLiteral("TAG:%TAGNIVEL% ID:%1/%2(%3) - %4.")
-        .arg(QString::fromLatin1(id), QString::fromLatin1(tag), descricao, mensagem);
-}
-
-const QString kNenhum = QStringLiteral("Nenhum valor informado");
-const QString kInvalido = QStringLiteral("Conteúdo inválido");
-
-// Schema errors of the text against the published NF-e schema ("" when it validates). The schema
-// is read once.
-QString ErrosEsquema(const QString& xml)
-{
-    static const std::shared_ptr<xmlSchema> schema = [] {
-        const QByteArray caminho =
-            (tolv::test::sharedDir() + QStringLiteral("/schemas/PL_010_V1.30/nfe_v4.00.xsd")).toUtf8();
-        xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(caminho.constData());
-        xmlSchemaPtr s = pctx ? xmlSchemaParse(pctx) : nullptr;
-        if (pctx)
-            xmlSchemaFreeParserCtxt(pctx);
-        return std::shared_ptr<xmlSchema>(s, [](xmlSchemaPtr p) {
-            if (p)
-                xmlSchemaFree(p);
-        });
-    }();
-    if (!schema)
-        return QStringLiteral("esquema não carregado");
-
-    QString erros;
-    const QByteArray bytes = xml.toUtf8();
-    xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "nfe.xml", "UTF-8", XML_PARSE_NONET);
-    if (!doc)
-        return QStringLiteral("texto mal formado");
-    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema.get());
-    xmlSchemaSetValidStructuredErrors(
-        vctx,
-        [](void* ctx, xmlErrorPtr e) {
-            *static_cast<QString*>(ctx) += QString::fromUtf8(e->message).trimmed() + QLatin1Char('\n');
-        },
-        &erros);
-    xmlSchemaValidateDoc(vctx, doc);
-    xmlSchemaFreeValidCtxt(vctx);
-    xmlFreeDoc(doc);
-    return erros;
+    return Gerar(w);
 }
 
 } // namespace
 
 // ---- golden documents ------------------------------------------------------------------------------
-
-const QString kChave55 = QStringLiteral("35250311222333000181550010000001231102030406");
-const QString kChave65 = QStringLiteral("35250311222333000181650020000004561506070805");
 
 void PreencherQRCode(TNFe& nfce)
 {
@@ -365,7 +129,7 @@ TEST_F(NFeXmlWriterTest, GoldenDocumentsByteForByteWithValidKeysNoAlertsAndSchem
         c.preencher(nfe);
         Assinar(nfe);
         EscritorComSubstitutos w(nfe);
-        const QString xml = Gerar(nfe, w);
+        const QString xml = Gerar(w);
 
         EXPECT_EQ(S(xml), S(LerFixture(QString::fromLatin1(c.fixture))));
         EXPECT_EQ(w.ChaveNFe(), c.chave);
@@ -378,7 +142,7 @@ TEST_F(NFeXmlWriterTest, GoldenDocumentsByteForByteWithValidKeysNoAlertsAndSchem
         EXPECT_EQ(S(ErrosEsquema(xml)), "");
 
         // generating again gives the same text
-        EXPECT_EQ(Gerar(nfe, w), xml);
+        EXPECT_EQ(Gerar(w), xml);
     }
 }
 
@@ -463,7 +227,7 @@ TEST_F(NFeXmlWriterTest, BadDataGivesTheseAlertsAndTheDocumentIsStillWritten)
         PreencherNFe55(nfe);
         EscritorComSubstitutos w(nfe);
         c.alterar(nfe, w.Opcoes());
-        const QString xml = Gerar(nfe, w);
+        const QString xml = Gerar(w);
         EXPECT_EQ(S(w.ListaDeAlertas()), S(c.alertas));
         EXPECT_TRUE(xml.contains(QLatin1String("<det nItem=\"1\">")));
     }
@@ -513,7 +277,7 @@ TEST_F(NFeXmlWriterTest, SignatureIsWrittenAsTheOptionSays)
             Assinar(nfe);
         EscritorComSubstitutos w(nfe);
         w.Opcoes().GerarTagAssinatura = c.opcao;
-        const QString xml = Gerar(nfe, w);
+        const QString xml = Gerar(w);
         EXPECT_EQ(xml.contains(QLatin1String("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")), c.escrita);
         EXPECT_EQ(nfe.signature.URI, c.escrita ? QStringLiteral("#NFe") + kChave55 : QString());
     }
@@ -595,7 +359,7 @@ TEST_F(NFeXmlWriterTest, ForeignRecipientIsWrittenAbroadWhateverTheModelHolds)
     d.indIEDest = TindIEDest::inNaoContribuinte;
     d.Email.clear();
     EscritorComSubstitutos w(nfe);
-    const QString xml = Gerar(nfe, w);
+    const QString xml = Gerar(w);
     EXPECT_EQ(S(Trecho(xml, QStringLiteral("dest"))), S(QStringLiteral("<dest><idEstrangeiro></idEstrangeiro><xNome>CONSUMIDOR DE TESTE</xNome><enderDest>"
                              "<xLgr>AVENIDA PAULISTA</xLgr><nro>1000</nro><xCpl>APTO 12</xCpl>"
                              "<xBairro>BELA VISTA</xBairro><cMun>9999999</cMun><xMun>EXTERIOR</xMun><UF>EX</UF>"
@@ -662,7 +426,7 @@ TEST_F(NFeXmlWriterTest, ElevenAutXmlEntriesAreAllWritten)
     for (int i = 0; i < 11; ++i)
         nfe.autXML.New().CNPJCPF = QStringLiteral("123.456.789-09");
     EscritorComSubstitutos w(nfe);
-    const QString xml = Gerar(nfe, w);
+    const QString xml = Gerar(w);
     EXPECT_EQ(xml.count(QLatin1String("<autXML><CPF>12345678909</CPF></autXML>")), 11);
     EXPECT_EQ(w.ListaDeAlertas().size(), 1);
 }
@@ -693,7 +457,7 @@ TEST_F(NFeXmlWriterTest, LayoutVersionChoosesTheDecimalFormatsAndTheGroupsWritte
         nfe.infNFe.Versao = c.versao;
         nfe.Ide.modelo = c.modelo;
         EscritorComSubstitutos w(nfe);
-        const QString xml = Gerar(nfe, w);
+        const QString xml = Gerar(w);
         EXPECT_EQ(w.FormatoValor4ou2(), c.valor4ou2);
         EXPECT_EQ(w.FormatoValor10ou4(), c.valor10ou4);
         EXPECT_EQ(w.Usar_tcDe4(), c.versao >= 3.1);
@@ -711,14 +475,14 @@ TEST_F(NFeXmlWriterTest, ZeroCodeDrawsOneThatStandsInTheKeyAndInTheModel)
     PreencherNFe55(nfe);
     nfe.Ide.cNF = 0;
     EscritorComSubstitutos w(nfe);
-    const QString xml = Gerar(nfe, w);
+    const QString xml = Gerar(w);
     const QString chave = w.ChaveNFe();
     EXPECT_TRUE(tolv::toolkit::ValidarChaveAcesso(chave));
     EXPECT_NE(nfe.Ide.cNF, 0);
     EXPECT_EQ(nfe.Ide.cNF, tolv::toolkit::ExtrairCodigoNumericoChave(chave));
     EXPECT_TRUE(xml.contains(QStringLiteral("<cNF>%1</cNF>").arg(nfe.Ide.cNF, 8, 10, QLatin1Char('0'))));
     // the drawn code is kept: generating again gives the same document
-    EXPECT_EQ(Gerar(nfe, w), xml);
+    EXPECT_EQ(Gerar(w), xml);
 }
 
 TEST_F(NFeXmlWriterTest, DocumentReadBackKeepsItsKeyEvenWithACodeOfZeros)
@@ -730,13 +494,13 @@ TEST_F(NFeXmlWriterTest, DocumentReadBackKeepsItsKeyEvenWithACodeOfZeros)
     nfe.infNFe.ID = QStringLiteral("NFe") + chaveZero;
     nfe.Ide.cNF = 0;
     EscritorComSubstitutos w(nfe);
-    Gerar(nfe, w);
+    Gerar(w);
     EXPECT_EQ(w.ChaveNFe(), chaveZero);
     EXPECT_EQ(nfe.Ide.cNF, 0);
 
     // the same key on a different document (a copy given a new number) is not kept
     nfe.Ide.nNF = 124;
-    Gerar(nfe, w);
+    Gerar(w);
     EXPECT_NE(w.ChaveNFe().mid(35, 8), QStringLiteral("00000000"));
     EXPECT_EQ(w.ChaveNFe().mid(25, 9), QStringLiteral("000000124"));
     EXPECT_NE(nfe.Ide.cNF, 0);
@@ -755,7 +519,7 @@ TEST_F(NFeXmlWriterTest, IssuedByTheTaxAuthorityTheKeyCarriesTheAuthorityCnpj)
     av.repEmi = QStringLiteral("POSTO FISCAL");
     av.vDAR = Currency::fromDouble(12.5);
     EscritorComSubstitutos w(nfe);
-    const QString xml = Gerar(nfe, w);
+    const QString xml = Gerar(w);
     EXPECT_EQ(w.ChaveNFe().mid(6, 14), QStringLiteral("46377222000129"));
     EXPECT_TRUE(xml.contains(QLatin1String("</emit><avulsa><CNPJ>46377222000129</CNPJ><xOrgao>SEFAZ SP</xOrgao>"
                                            "<matr>12345</matr><xAgente>AGENTE FISCAL</xAgente><UF>SP</UF>"
@@ -785,7 +549,7 @@ TEST_F(NFeXmlWriterTest, AddressesAreCompletedAndStreetNumbersPaddedWhenAsked)
     EscritorComSubstitutos w(nfe);
     w.Opcoes().NormatizarMunicipios = true;
     w.Opcoes().AjustarTagNro = true;
-    const QString xml = Gerar(nfe, w);
+    const QString xml = Gerar(w);
     EXPECT_TRUE(Trecho(xml, QStringLiteral("enderEmit"))
                     .contains(QLatin1String("<nro>007</nro><xBairro>CENTRO</xBairro><cMun>3550308</cMun>")));
     EXPECT_TRUE(Trecho(xml, QStringLiteral("enderDest"))
@@ -799,7 +563,7 @@ TEST_F(NFeXmlWriterTest, AddressesAreCompletedAndStreetNumbersPaddedWhenAsked)
     nfe2.Emit.EnderEmit.nro = QStringLiteral("7");
     nfe2.Emit.EnderEmit.cMun = 0;
     EscritorComSubstitutos w2(nfe2);
-    const QString xml2 = Gerar(nfe2, w2);
+    const QString xml2 = Gerar(w2);
     EXPECT_TRUE(Trecho(xml2, QStringLiteral("enderEmit")).contains(QLatin1String("<nro>7</nro>")));
     EXPECT_TRUE(Trecho(xml2, QStringLiteral("enderEmit")).contains(QLatin1String("<cMun>0000000</cMun>")));
     EXPECT_EQ(w2.ListaDeAlertas().size(), 1);
@@ -880,7 +644,7 @@ TEST_F(NFeXmlWriterTest, TaxGroupsInsideImpostoFollowTheItemAndThePurpose)
         c.alterar(nfe);
         EscritorComSubstitutos w(nfe);
         w.marcarIBSCBS = true;
-        EXPECT_EQ(S(Trecho(Gerar(nfe, w), QStringLiteral("imposto"))), S(QStringLiteral("<imposto>") + c.imposto + QStringLiteral("</imposto>")));
+        EXPECT_EQ(S(Trecho(Gerar(w), QStringLiteral("imposto"))), S(QStringLiteral("<imposto>") + c.imposto + QStringLiteral("</imposto>")));
     }
 }
 
@@ -1043,7 +807,7 @@ TEST_F(NFeXmlWriterTest, SpecialProductGroupsGoldenFragments)
         c.preencher(nfe.Det[0].Prod);
         Assinar(nfe);
         EscritorComSubstitutos w(nfe);
-        const QString xml = Gerar(nfe, w);
+        const QString xml = Gerar(w);
         EXPECT_EQ(S(Trecho(xml, QString::fromLatin1(c.tag))), S(c.fragmento));
         EXPECT_EQ(S(w.ListaDeAlertas()), "");
         EXPECT_EQ(S(ErrosEsquema(xml)), "");
@@ -1060,7 +824,7 @@ TEST_F(NFeXmlWriterTest, TwoMedicinesAtLayout400AreBothWrittenWithOneAlert)
         m.vPMC = 10;
     }
     EscritorComSubstitutos w(nfe);
-    EXPECT_EQ(Gerar(nfe, w).count(QLatin1String("<med>")), 2);
+    EXPECT_EQ(Gerar(w).count(QLatin1String("<med>")), 2);
     EXPECT_EQ(w.ListaDeAlertas(),
               QStringList{Alerta("K01", "med", QStringLiteral("Detalhamento de Medicamentos"),
                                  QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo 1"))});

@@ -5,69 +5,18 @@
 // The item tax groups of the classic taxes (ICMS, PIS, COFINS ...) are stood in by fixed elements
 // here, so that these tests follow only the builders under test; the full documents at the end use
 // the writer as it is.
-#include "fiscal/model/NFe.h"
-#include "fiscal/model/NFeXmlWriter.h"
-#include "platform/toolkit/FusoHorario.h"
-#include "support/TempHome.h"
+#include "NFeTestSupport.h"
 
-#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 
 using namespace tolv::fiscal;
+using namespace tolv::fiscal::test;
 using tolv::core::Currency;
 
 namespace {
 
-// ---- stand-ins for the classic item tax groups ---------------------------------------------------
-
-TNoXml Fragmento(TNFeXmlWriter& w, const QString& nome, const QString& conteudo)
-{
-    TNoXml no = w.CreateElement(nome);
-    no->ImportXml(conteudo);
-    return no;
-}
-
-class EscritorImpostosFixos : public TNFeXmlWriter
-{
-public:
-    using TNFeXmlWriter::TNFeXmlWriter;
-
-    TNoXml GerarDetImpostoICMS(int) override
-    {
-        return Fragmento(*this, QStringLiteral("ICMS"),
-                         QStringLiteral("<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>"));
-    }
-    TNoXml GerarDetImpostoIPI(int) override { return nullptr; }
-    TNoXml GerarDetImpostoII(int) override { return nullptr; }
-    TNoXml GerarDetImpostoPIS(int) override
-    {
-        return Fragmento(*this, QStringLiteral("PIS"), QStringLiteral("<PISNT><CST>07</CST></PISNT>"));
-    }
-    TNoXml GerarDetImpostoPISST(int) override { return nullptr; }
-    TNoXml GerarDetImpostoCOFINS(int) override
-    {
-        return Fragmento(*this, QStringLiteral("COFINS"), QStringLiteral("<COFINSNT><CST>07</CST></COFINSNT>"));
-    }
-    TNoXml GerarDetImpostoCOFINSST(int) override { return nullptr; }
-    TNoXml GerarDetImpostoISSQN(int) override { return nullptr; }
-    TNoXml GerarDetImpostoICMSUFDest(int) override { return nullptr; }
-    TNoXml GerarDetImpostoDevol(int) override { return nullptr; }
-    TListaNoXml GerarDetProdgCred(int) override { return {}; }
-    TNoXml GerarDetObsItem(int) override { return nullptr; }
-};
-
 // ---- documents ----------------------------------------------------------------------------------
-
-const QTimeZone kBrasilia = QTimeZone(-3 * 3600);
-const QString kChave55 = QStringLiteral("35250311222333000181550010000001231102030406");
-
-QDateTime DataHora(int ano, int mes, int dia, int h = 0, int m = 0, int s = 0)
-{
-    return QDateTime(QDate(ano, mes, dia), QTime(h, m, s), kBrasilia);
-}
 
 Currency M(double valor)
 {
@@ -76,74 +25,15 @@ Currency M(double valor)
 
 void PreencherItem(TDetCollectionItem& det, int nItem)
 {
-    TProd& p = det.Prod;
-    p.nItem = nItem;
-    p.cProd = QStringLiteral("%1").arg(nItem, 3, 10, QLatin1Char('0'));
-    p.cEAN = QStringLiteral("SEM GTIN");
-    p.cEANTrib = QStringLiteral("SEM GTIN");
-    p.xProd = QStringLiteral("CANETA AZUL");
-    p.NCM = QStringLiteral("96081000");
-    p.CFOP = QStringLiteral("5102");
-    p.uCom = QStringLiteral("UN");
-    p.qCom = 2;
-    p.vUnCom = 1.5;
-    p.vProd = 3;
-    p.uTrib = QStringLiteral("UN");
-    p.qTrib = 2;
-    p.vUnTrib = 1.5;
-    p.IndTot = TnfIndicadorTotal::itSomaTotalNFe;
+    PreencherItemBase(det, nItem);
+    det.Prod.cEAN = QStringLiteral("SEM GTIN");
+    det.Prod.cEANTrib = QStringLiteral("SEM GTIN");
 }
 
 // A valid NF-e 55 of one item with its totals, no freight and one cash payment.
 void PreencherNFe55(TNFe& nfe)
 {
-    nfe.infNFe.Versao = 4.0;
-    TIde& ide = nfe.Ide;
-    ide.cUF = 35;
-    ide.cNF = 10203040;
-    ide.natOp = QStringLiteral("VENDA DE MERCADORIA");
-    ide.modelo = 55;
-    ide.serie = 1;
-    ide.nNF = 123;
-    ide.dEmi = DataHora(2025, 3, 10, 14, 30, 0);
-    ide.tpNF = TTipoNFe::tnSaida;
-    ide.idDest = TnfDestinoOperacao::doInterna;
-    ide.cMunFG = 3550308;
-    ide.tpImp = TFiscalTipoImpressao::tiRetrato;
-    ide.tpEmis = TFiscalTipoEmissao::teNormal;
-    ide.tpAmb = TFiscalTipoAmbiente::taProducao;
-    ide.finNFe = TnfFinalidadeNFe::fnNormal;
-    ide.indFinal = TnfConsumidorFinal::cfConsumidorFinal;
-    ide.indPres = TnfPresencaComprador::pcPresencial;
-    ide.indIntermed = TindIntermed::iiOperacaoSemIntermediador;
-    ide.procEmi = TFiscalProcessoEmissao::peAplicativoContribuinte;
-    ide.verProc = QStringLiteral("Tolv 1.0");
-
-    TEmit& emitente = nfe.Emit;
-    emitente.CNPJCPF = QStringLiteral("11222333000181");
-    emitente.xNome = QStringLiteral("LOJA EXEMPLO LTDA");
-    emitente.EnderEmit.xLgr = QStringLiteral("RUA DAS FLORES");
-    emitente.EnderEmit.nro = QStringLiteral("100");
-    emitente.EnderEmit.xBairro = QStringLiteral("CENTRO");
-    emitente.EnderEmit.cMun = 3550308;
-    emitente.EnderEmit.xMun = QStringLiteral("SAO PAULO");
-    emitente.EnderEmit.UF = QStringLiteral("SP");
-    emitente.EnderEmit.CEP = 1001000;
-    emitente.IE = QStringLiteral("110042490114");
-    emitente.CRT = TnfCRT::crtSimplesNacional;
-
-    TDest& dest = nfe.Dest;
-    dest.CNPJCPF = QStringLiteral("12345678909");
-    dest.xNome = QStringLiteral("CONSUMIDOR DE TESTE");
-    dest.EnderDest.xLgr = QStringLiteral("AVENIDA PAULISTA");
-    dest.EnderDest.nro = QStringLiteral("1000");
-    dest.EnderDest.xBairro = QStringLiteral("BELA VISTA");
-    dest.EnderDest.cMun = 3550308;
-    dest.EnderDest.xMun = QStringLiteral("SAO PAULO");
-    dest.EnderDest.UF = QStringLiteral("SP");
-    dest.EnderDest.CEP = 1310100;
-    dest.indIEDest = TindIEDest::inNaoContribuinte;
-
+    PreencherCabecalhoNFe55(nfe);
     PreencherItem(nfe.Det.New(), 1);
 
     nfe.Total.ICMSTot.vProd = 3;
@@ -158,20 +48,7 @@ void PreencherNFe55(TNFe& nfe)
 void PreencherNFCe65(TNFe& nfe)
 {
     PreencherNFe55(nfe);
-    nfe.Ide.modelo = 65;
-    nfe.Ide.serie = 2;
-    nfe.Ide.nNF = 456;
-    nfe.Ide.cNF = 50607080;
-    nfe.Ide.tpImp = TFiscalTipoImpressao::tiNFCe;
-    nfe.Dest = TDest();
-    nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
-}
-
-void Assinar(TNFe& nfe)
-{
-    nfe.signature.DigestValue = QStringLiteral("q83UQkfR9F6B4bsWx8TfzEQfuO0=");
-    nfe.signature.SignatureValue = QStringLiteral("c2lnbmF0dXJlIGRlIHRlc3RlIGRvIGVzY3JpdG9yIGRhIE5GLWU=");
-    nfe.signature.X509Certificate = QStringLiteral("Y2VydGlmaWNhZG8gZGUgdGVzdGU=");
+    TornarNFCe65(nfe);
 }
 
 // An item group of the tax reform with the full IBS/CBS rates.
@@ -195,99 +72,15 @@ const QString kGrupoIBSCBS = QStringLiteral(
 
 // ---- helpers ------------------------------------------------------------------------------------
 
-class FusoFixo
-{
-public:
-    FusoFixo() : anterior_(tolv::toolkit::FusoHorarioGlobal())
-    {
-        tolv::toolkit::DefinirFusoHorarioGlobal({tolv::toolkit::ModoFusoHorario::tzManual, QStringLiteral("-03:00")});
-    }
-    ~FusoFixo() { tolv::toolkit::DefinirFusoHorarioGlobal(anterior_); }
-
-private:
-    tolv::toolkit::ConfiguracaoFusoHorario anterior_;
-};
-
 class NFeXmlWriterTotaisTest : public ::testing::Test
 {
 protected:
     FusoFixo fuso;
 };
 
-QString Gerar(TNFeXmlWriter& w)
-{
-    w.GerarXml();
-    return w.Document()->Xml();
-}
-
-// The first element named `tag` in the text, "" when absent.
-QString Trecho(const QString& xml, const QString& tag)
-{
-    const QRegularExpression re(QStringLiteral("<%1[ >].*?</%1>").arg(tag),
-                                QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(xml);
-    return m.hasMatch() ? m.captured(0) : QString();
-}
-
-std::string S(const QString& texto)
-{
-    return texto.toStdString();
-}
-
-std::string S(const QStringList& linhas)
-{
-    return linhas.join(QLatin1Char('\n')).toStdString();
-}
-
-QString Alerta(const char* id, const char* tag, const QString& descricao, const QString& mensagem)
-{
-    return QStringLiteral("TAG:%TAGNIVEL% ID:%1/%2(%3) - %4.")
-        .arg(QString::fromUtf8(id), QString::fromLatin1(tag), descricao, mensagem);
-}
-
 QString Ocorrencias(int maximo)
 {
     return QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo %1").arg(maximo);
-}
-
-const QString kNenhum = QStringLiteral("Nenhum valor informado");
-const QString kInvalido = QStringLiteral("Conteúdo inválido");
-const QString kMaior = QStringLiteral("Tamanho maior que o máximo permitido");
-
-// Schema errors of the text against one schema of the published set ("" when it validates).
-QString ErrosEsquema(const QString& xml, const char* arquivo = "nfe_v4.00.xsd")
-{
-    static std::map<std::string, std::shared_ptr<xmlSchema>> esquemas;
-    std::shared_ptr<xmlSchema>& schema = esquemas[arquivo];
-    if (!schema) {
-        const QByteArray caminho =
-            (tolv::test::sharedDir() + QStringLiteral("/schemas/PL_010_V1.30/") + QString::fromLatin1(arquivo))
-                .toUtf8();
-        xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(caminho.constData());
-        xmlSchemaPtr s = pctx ? xmlSchemaParse(pctx) : nullptr;
-        if (pctx)
-            xmlSchemaFreeParserCtxt(pctx);
-        if (!s)
-            return QStringLiteral("esquema não carregado");
-        schema.reset(s, [](xmlSchemaPtr p) { xmlSchemaFree(p); });
-    }
-
-    QString erros;
-    const QByteArray bytes = xml.toUtf8();
-    xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "nfe.xml", "UTF-8", XML_PARSE_NONET);
-    if (!doc)
-        return QStringLiteral("texto mal formado");
-    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema.get());
-    xmlSchemaSetValidStructuredErrors(
-        vctx,
-        [](void* ctx, xmlErrorPtr e) {
-            *static_cast<QString*>(ctx) += QString::fromUtf8(e->message).trimmed() + QLatin1Char('\n');
-        },
-        &erros);
-    xmlSchemaValidateDoc(vctx, doc);
-    xmlSchemaFreeValidCtxt(vctx);
-    xmlFreeDoc(doc);
-    return erros;
 }
 
 // One case of a builder table: a change to the base document, the expected fragment of `tag`
