@@ -32,13 +32,16 @@ inline QDateTime DataHora(int ano, int mes, int dia, int h = 0, int m = 0, int s
     return QDateTime(QDate(ano, mes, dia), QTime(h, m, s), kBrasilia);
 }
 
-// The fixed "-03:00" offset for every date-time of the test, the previous setting restored after.
+// The time-zone setting fixed for the test (by default the "-03:00" offset for every date-time),
+// the previous setting restored after.
 class FusoFixo
 {
 public:
-    FusoFixo() : anterior_(tolv::toolkit::FusoHorarioGlobal())
+    explicit FusoFixo(tolv::toolkit::ModoFusoHorario modo = tolv::toolkit::ModoFusoHorario::tzManual,
+                      const QString& offset = QStringLiteral("-03:00"))
+        : anterior_(tolv::toolkit::FusoHorarioGlobal())
     {
-        tolv::toolkit::DefinirFusoHorarioGlobal({tolv::toolkit::ModoFusoHorario::tzManual, QStringLiteral("-03:00")});
+        tolv::toolkit::DefinirFusoHorarioGlobal({modo, offset});
     }
     ~FusoFixo() { tolv::toolkit::DefinirFusoHorarioGlobal(anterior_); }
     FusoFixo(const FusoFixo&) = delete;

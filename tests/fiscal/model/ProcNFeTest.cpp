@@ -2,7 +2,7 @@
 // built from the object's own values, and the protocol found in stored SEFAZ answers.
 #include "fiscal/model/ProcNFe.h"
 
-#include "platform/toolkit/FusoHorario.h"
+#include "NFeTestSupport.h"
 #include "platform/xml/FiscalXmlDocument.h"
 #include "support/TempHome.h"
 
@@ -11,7 +11,7 @@
 #include <functional>
 
 using namespace tolv::fiscal;
-using tolv::toolkit::ConfiguracaoFusoHorario;
+using tolv::fiscal::test::FusoFixo;
 using tolv::toolkit::ModoFusoHorario;
 
 namespace {
@@ -34,21 +34,6 @@ QString NFeSemDeclaracao(const QString& chave)
     QString texto = NFeAssinada(chave);
     return texto.mid(texto.indexOf(QStringLiteral("<NFe ")));
 }
-
-// The process-wide time-zone setting for one test, restored afterwards.
-class FusoDoTeste
-{
-public:
-    explicit FusoDoTeste(ModoFusoHorario modo, const QString& offset = QString())
-        : anterior_(tolv::toolkit::FusoHorarioGlobal())
-    {
-        tolv::toolkit::DefinirFusoHorarioGlobal({modo, offset});
-    }
-    ~FusoDoTeste() { tolv::toolkit::DefinirFusoHorarioGlobal(anterior_); }
-
-private:
-    ConfiguracaoFusoHorario anterior_;
-};
 
 class ProcNFeTest : public tolv::test::TempHomeTest
 {
@@ -105,7 +90,7 @@ TEST_F(ProcNFeTest, WrapsTheSignedDocumentAndItsProtocol)
 
 TEST_F(ProcNFeTest, ProtocolFromOwnValuesIsEscapedAndCarriesTheStatesOffset)
 {
-    FusoDoTeste fuso(ModoFusoHorario::tzManual, QStringLiteral("-03:00"));
+    FusoFixo fuso(ModoFusoHorario::tzManual, QStringLiteral("-03:00"));
     TProcNFe proc;
     proc.PathNFe = Gravar(QStringLiteral("nota.xml"), NFeAssinada(kChaveSP));
     ValoresProprios(proc);
@@ -141,7 +126,7 @@ TEST_F(ProcNFeTest, ProtocolFromOwnValuesIsEscapedAndCarriesTheStatesOffset)
 
 TEST_F(ProcNFeTest, TimeZoneOfTheAuthorizer)
 {
-    FusoDoTeste fuso(ModoFusoHorario::tzUF);
+    FusoFixo fuso(ModoFusoHorario::tzUF, QString());
     struct Caso { QString verAplic; QString chave; QString offset; };
     const Caso casos[] = {
         {QStringLiteral("SP_NFE_PL009_V4"), kChaveAM, QStringLiteral("-03:00")},
