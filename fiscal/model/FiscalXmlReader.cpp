@@ -6,9 +6,7 @@
 #include "platform/core/Errors.h"
 #include "platform/xml/DataHoraXml.h"
 
-#include <QFile>
 #include <QIODevice>
-#include <QStringDecoder>
 
 namespace tolv::fiscal {
 
@@ -55,19 +53,13 @@ TFiscalXmlReader::~TFiscalXmlReader() = default;
 
 bool TFiscalXmlReader::CarregarArquivo(const QString& CaminhoArquivo)
 {
-    QFile arquivo(CaminhoArquivo);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw tolv::core::FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
-                                        .arg(CaminhoArquivo, arquivo.errorString()));
-    FArquivo = TextoEmLinhas(arquivo.readAll());
+    FArquivo = LerArquivoEmLinhas(CaminhoArquivo);
     return true;
 }
 
 bool TFiscalXmlReader::CarregarArquivo(QIODevice& Stream)
 {
-    const QByteArray bytes = Stream.readAll();
-    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    FArquivo = decoder.decode(bytes);
+    FArquivo = DecodificarTexto(Stream.readAll());
     return true;
 }
 

@@ -58,10 +58,15 @@ QTime Hora(const QString& texto, int inicio, int passo)
 
 } // namespace
 
-QString TextoEmLinhas(const QByteArray& bytes)
+QString DecodificarTexto(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    QString texto = decoder.decode(bytes);
+    return decoder.decode(bytes);
+}
+
+QString TextoEmLinhas(const QByteArray& bytes)
+{
+    QString texto = DecodificarTexto(bytes);
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (texto.isEmpty())
@@ -72,21 +77,24 @@ QString TextoEmLinhas(const QByteArray& bytes)
     return texto;
 }
 
-bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
+QString LerArquivoEmLinhas(const QString& CaminhoArquivo)
 {
     QFile arquivo(CaminhoArquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw tolv::core::FileError(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
                                         .arg(CaminhoArquivo, arquivo.errorString()));
-    Arquivo = TextoEmLinhas(arquivo.readAll());
+    return TextoEmLinhas(arquivo.readAll());
+}
+
+bool TLeitor::CarregarArquivo(const QString& CaminhoArquivo)
+{
+    Arquivo = LerArquivoEmLinhas(CaminhoArquivo);
     return true;
 }
 
 bool TLeitor::CarregarArquivo(QIODevice& Stream)
 {
-    const QByteArray bytes = Stream.readAll();
-    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    Arquivo = decoder.decode(bytes);
+    Arquivo = DecodificarTexto(Stream.readAll());
     return true;
 }
 

@@ -45,8 +45,11 @@ private:
     QStringList FGrupos;
 };
 
-// Decodes file bytes: a byte-order mark decides the encoding, otherwise UTF-8; the lines are
-// joined with CR LF after each one.
+// Decodes bytes: a byte-order mark decides the encoding, otherwise UTF-8.
+QString DecodificarTexto(const QByteArray& bytes);
+// Decodes file bytes as DecodificarTexto does; the lines are joined with CR LF after each one.
 QString TextoEmLinhas(const QByteArray& bytes);
+// TextoEmLinhas of a file; a missing or unreadable file raises tolv::core::FileError.
+QString LerArquivoEmLinhas(const QString& CaminhoArquivo);
 
 } // namespace tolv::fiscal

@@ -25,13 +25,6 @@ bool ArquivoExiste(const QString& caminho)
     return !caminho.isEmpty() && QFileInfo(caminho).isFile();
 }
 
-QString LerArquivo(const QString& caminho)
-{
-    TLeitor leitor;
-    leitor.CarregarArquivo(caminho);
-    return leitor.Arquivo;
-}
-
 // The access key: what follows the first Id attribute whose value begins with "NFe", up to its
 // closing quote.
 QString ChaveDoDocumento(const QString& xml)
@@ -170,7 +163,7 @@ bool TProcNFe::GerarXML()
     if (XML_NFe.isEmpty() && XML_prot.isEmpty()) {
         QString textoNFe;
         if (ArquivoExiste(PathNFe))
-            textoNFe = LerArquivo(PathNFe);
+            textoNFe = LerArquivoEmLinhas(PathNFe);
         else
             FGerador.wAlerta(QStringLiteral("XR04"), QStringLiteral("NFE"), QStringLiteral("NFE"), kArquivoNaoEncontrado);
 
