@@ -9,6 +9,9 @@
 
 namespace tolv::fiscal::campo {
 
+// The alert of a value whose content failed its check.
+inline const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
+
 // Characters with codes up to 32 removed at both ends.
 QString Aparar(const QString& texto);
 // Only the ASCII letters and digits, or only the digits.

@@ -11,7 +11,6 @@ using tolv::xml::TSaveOption;
 
 namespace {
 
-const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString kXmlDsig = QStringLiteral("http://www.w3.org/2000/09/xmldsig#");
 const QString kC14N = QStringLiteral("http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
 

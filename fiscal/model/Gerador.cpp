@@ -12,7 +12,6 @@ using namespace campo;
 
 namespace {
 
-const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString kQuebra = QStringLiteral("\r\n");
 
 // True when the tag text begins with one of the list's non-empty entries.

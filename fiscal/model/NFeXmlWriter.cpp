@@ -3,6 +3,7 @@
 #include "fiscal/model/CampoXml.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
+#include "fiscal/model/NFeXmlWriterCampos.h"
 #include "platform/core/Errors.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/DFeUtil.h"
@@ -11,12 +12,12 @@
 
 namespace tolv::fiscal {
 
+using namespace construcao;
 using T = TFiscalTipoCampo;
 
 namespace {
 
 const QString kMensagemOcorrencias = QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ");
-const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString kIsento = QStringLiteral("ISENTO");
 const QString kDestHomologacao = QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 const QString kDescCUF = QStringLiteral("Código IBGE da UF");
@@ -26,11 +27,6 @@ const QString kDescCMun = QStringLiteral("Código do Município");
 const QString kDescUF = QStringLiteral("Sigla da UF");
 const QString kDescCPais = QStringLiteral("Código do País");
 const QString kDescXPais = QStringLiteral("Nome do País");
-
-QVariant Valor(Currency valor)
-{
-    return QVariant::fromValue(valor);
-}
 
 // "ISENTO" (in any case) is written as "ISENTO"; any other registration as its digits.
 QString TextoIE(const QString& ie)

@@ -5,31 +5,18 @@
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlWriter.h"
+#include "fiscal/model/NFeXmlWriterCampos.h"
 #include "platform/toolkit/DFeUtil.h"
 #include "platform/toolkit/InscricaoEstadual.h"
 
 namespace tolv::fiscal {
 
+using namespace construcao;
 using T = TFiscalTipoCampo;
 
 namespace {
 
-const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString kIsento = QStringLiteral("ISENTO");
-
-QVariant Valor(Currency valor)
-{
-    return QVariant::fromValue(valor);
-}
-
-// The element AddNode gives, appended to the parent (ids, tags and descriptions as UTF-8 literals).
-void Campo(TNFeXmlWriter& w, TFiscalXmlNode& pai, T tipo, const char* id, const char* tag, qint16 min, qint16 max,
-           qint16 ocorrencias, const QVariant& valor, const char* descricao = "")
-{
-    if (TNoXml no = w.AddNode(tipo, QString::fromUtf8(id), QString::fromUtf8(tag), min, max, ocorrencias, valor,
-                              QString::fromUtf8(descricao)))
-        pai.AppendChild(std::move(no));
-}
 
 // The alert of a field whose content failed its check.
 void Invalido(TNFeXmlWriter& w, const char* id, const char* tag, const char* descricao)

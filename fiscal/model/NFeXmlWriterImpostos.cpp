@@ -7,20 +7,15 @@
 // tax: its element names, field ids and texts.
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlWriter.h"
+#include "fiscal/model/NFeXmlWriterCampos.h"
 #include "platform/toolkit/DFeUtil.h"
 
 namespace tolv::fiscal {
 
+using namespace construcao;
 using T = TFiscalTipoCampo;
 
 namespace {
-
-const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
-
-QVariant Valor(Currency valor)
-{
-    return QVariant::fromValue(valor);
-}
 
 QString Texto(const char* utf8)
 {

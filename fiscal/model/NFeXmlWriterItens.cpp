@@ -5,26 +5,22 @@
 #include "fiscal/model/CampoXml.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
+#include "fiscal/model/NFeXmlWriterCampos.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/DFeUtil.h"
 #include "platform/toolkit/Gtin.h"
 
 namespace tolv::fiscal {
 
+using namespace construcao;
 using T = TFiscalTipoCampo;
 
 namespace {
 
-const QString kConteudoInvalido = QStringLiteral("Conteúdo inválido");
 const QString kSemGTIN = QStringLiteral("SEM GTIN");
 const QString kProdHomologacao = QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 const QString kDescNDraw = QStringLiteral("Número do ato concessório de Drawback");
 constexpr int kANPGLP = 210203001; // liquefied petroleum gas
-
-QVariant Valor(Currency valor)
-{
-    return QVariant::fromValue(valor);
-}
 
 // From 4.00 an empty GTIN becomes "SEM GTIN" for documents issued after 1 December 2018 00:00
 // (the instant itself keeps the empty value).
@@ -101,7 +97,6 @@ TNoXml TNFeXmlWriter::GerarDetImposto(int Idx)
     AnexarNo(no, GerarDetImpostoIBSCBS(Idx));
     return imposto;
 }
-
 
 // ---- prod -----------------------------------------------------------------------------------------
 

@@ -2,22 +2,15 @@
 // gPagAntecipado of ide, and DFeReferenciado of each det. None of them looks at the layout version.
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlWriter.h"
+#include "fiscal/model/NFeXmlWriterCampos.h"
 #include "platform/toolkit/ChaveAcesso.h"
 
 namespace tolv::fiscal {
 
+using namespace construcao;
 using T = TFiscalTipoCampo;
 
 namespace {
-
-// The element AddNode gives, appended to the parent (ids, tags and descriptions as UTF-8 literals).
-void Campo(TNFeXmlWriter& w, TFiscalXmlNode& pai, T tipo, const char* id, const char* tag, qint16 min, qint16 max,
-           qint16 ocorrencias, const QVariant& valor, const char* descricao = "")
-{
-    if (TNoXml no = w.AddNode(tipo, QString::fromUtf8(id), QString::fromUtf8(tag), min, max, ocorrencias, valor,
-                              QString::fromUtf8(descricao)))
-        pai.AppendChild(std::move(no));
-}
 
 // A government purchase is present only with both its kind of body and its kind of operation.
 bool CompraGovernamental(const TNFe& nfe)
@@ -379,7 +372,7 @@ TNoXml TNFeXmlWriter::GerarDetDFeReferenciado(int Idx)
     TNoXml no = CreateElement(QStringLiteral("DFeReferenciado"));
     Add(*no, T::tcStr, QStringLiteral("VB02"), QStringLiteral("chaveAcesso"), 44, 44, 1, ref.chaveAcesso, desc);
     if (!tolv::toolkit::ValidarChaveAcesso(ref.chaveAcesso.trimmed()))
-        wAlerta(QStringLiteral("VB02"), QStringLiteral("chaveAcesso"), desc, QStringLiteral("Conteúdo inválido"));
+        wAlerta(QStringLiteral("VB02"), QStringLiteral("chaveAcesso"), desc, kConteudoInvalido);
     Add(*no, T::tcInt, QStringLiteral("VB03"), QStringLiteral("nItem"), 1, 3, 0, ref.nItem,
         QStringLiteral("Numero do item"));
     return no;

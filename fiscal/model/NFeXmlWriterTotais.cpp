@@ -2,26 +2,14 @@
 // and vNFTot. The writer computes no total: every value is the model's, as the caller filled it.
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlWriter.h"
+#include "fiscal/model/NFeXmlWriterCampos.h"
 
 namespace tolv::fiscal {
 
+using namespace construcao;
 using T = TFiscalTipoCampo;
 
 namespace {
-
-QVariant Valor(Currency valor)
-{
-    return QVariant::fromValue(valor);
-}
-
-// The element AddNode gives, appended to the parent (ids, tags and descriptions as UTF-8 literals).
-void Campo(TNFeXmlWriter& w, TFiscalXmlNode& pai, T tipo, const char* id, const char* tag, qint16 min, qint16 max,
-           qint16 ocorrencias, const QVariant& valor, const char* descricao)
-{
-    if (TNoXml no = w.AddNode(tipo, QString::fromUtf8(id), QString::fromUtf8(tag), min, max, ocorrencias, valor,
-                              QString::fromUtf8(descricao)))
-        pai.AppendChild(std::move(no));
-}
 
 // A money value with two decimals.
 void Valor2(TNFeXmlWriter& w, TFiscalXmlNode& pai, const char* id, const char* tag, qint16 ocorrencias,
