@@ -58,6 +58,23 @@ private:
 
 // ---- PIS and COFINS ---------------------------------------------------------------------------------
 
+// The base and rate (by value, or by quantity) and then the tax value: the same elements in the four
+// contributions, under the names and ids of the description.
+template <class Descricao, class Valores>
+void BaseAliquotaEValor(Escrita& e, const Descricao& c, const Valores& v, bool porQuantidade)
+{
+    if (porQuantidade) {
+        e.Campo(T::tcDe4, Texto(c.idQBC), QStringLiteral("qBCProd"), 1, 16, 1, Valor(v.qBCProd),
+                QStringLiteral("BC da CIDE"));
+        e.Campo(T::tcDe4, Texto(c.idVAliqProd), QStringLiteral("vAliqProd"), 1, 15, 1, Valor(v.vAliqProd),
+                QStringLiteral("Valor da alíquota (em reais)"));
+    } else {
+        e.Valor(Texto(c.idVBC), QStringLiteral("vBC"), Valor(v.vBC), 1, QStringLiteral("Valor da BC do ICMS"));
+        e.Aliq(Texto(c.idAliq), Texto(c.tagAliq), Valor(v.aliq), 1, Texto(c.descAliq));
+    }
+    e.Valor(Texto(c.idValor), Texto(c.tagValor), Valor(v.valor), 1, Texto(c.descValor));
+}
+
 // The names, field ids and texts of one of the two contributions.
 struct Contribuicao
 {
@@ -143,16 +160,7 @@ TNoXml GerarContribuicao(TNFeXmlWriter& w, const Contribuicao& c, const ValoresC
     e.Texto(Texto(c.idCST), QStringLiteral("CST"), 2, 2, 1, v.cst, QStringLiteral("Código da situação tributária"));
     if (v.forma == FormaCST::NT)
         return no;
-    if (porQuantidade) {
-        e.Campo(T::tcDe4, Texto(c.idQBC), QStringLiteral("qBCProd"), 1, 16, 1, Valor(v.qBCProd),
-                QStringLiteral("BC da CIDE"));
-        e.Campo(T::tcDe4, Texto(c.idVAliqProd), QStringLiteral("vAliqProd"), 1, 15, 1, Valor(v.vAliqProd),
-                QStringLiteral("Valor da alíquota (em reais)"));
-    } else {
-        e.Valor(Texto(c.idVBC), QStringLiteral("vBC"), Valor(v.vBC), 1, QStringLiteral("Valor da BC do ICMS"));
-        e.Aliq(Texto(c.idAliq), Texto(c.tagAliq), Valor(v.aliq), 1, Texto(c.descAliq));
-    }
-    e.Valor(Texto(c.idValor), Texto(c.tagValor), Valor(v.valor), 1, Texto(c.descValor));
+    BaseAliquotaEValor(e, c, v, porQuantidade);
     return no;
 }
 
@@ -208,16 +216,7 @@ TNoXml GerarContribuicaoST(TNFeXmlWriter& w, const ContribuicaoST& c, const Valo
 
     TNoXml no = w.CreateElement(Texto(c.grupo));
     Escrita e(w, *no);
-    if (porQuantidade) {
-        e.Campo(T::tcDe4, Texto(c.idQBC), QStringLiteral("qBCProd"), 1, 16, 1, Valor(v.qBCProd),
-                QStringLiteral("BC da CIDE"));
-        e.Campo(T::tcDe4, Texto(c.idVAliqProd), QStringLiteral("vAliqProd"), 1, 15, 1, Valor(v.vAliqProd),
-                QStringLiteral("Valor da alíquota (em reais)"));
-    } else {
-        e.Valor(Texto(c.idVBC), QStringLiteral("vBC"), Valor(v.vBC), 1, QStringLiteral("Valor da BC do ICMS"));
-        e.Aliq(Texto(c.idAliq), Texto(c.tagAliq), Valor(v.aliq), 1, Texto(c.descAliq));
-    }
-    e.Valor(Texto(c.idValor), Texto(c.tagValor), Valor(v.valor), 1, Texto(c.descValor));
+    BaseAliquotaEValor(e, c, v, porQuantidade);
     if (w.Versao() >= 4.0 && !v.indSoma.isEmpty())
         e.Texto(Texto(c.idIndSoma), Texto(c.tagIndSoma), 1, 1, 1, v.indSoma, Texto(c.descIndSoma));
     return no;
