@@ -27,6 +27,22 @@ int digitoModulo11(const int* valores, const int* pesos, int n)
     return resto < 2 ? 0 : 11 - resto;
 }
 
+// The last two of `n` values checked as the two check digits of the values before each, with the
+// weights of the first and of the second digit; a run of one repeated character never passes.
+Falha conferirDigitos(const int* valores, int n, const int* pesos1, const int* pesos2)
+{
+    bool iguais = true;
+    for (int i = 1; i < n; ++i)
+        iguais = iguais && valores[i] == valores[0];
+    if (iguais)
+        return Falha::Digito;
+    if (digitoModulo11(valores, pesos1, n - 2) != valores[n - 2])
+        return Falha::Digito;
+    if (digitoModulo11(valores, pesos2, n - 1) != valores[n - 1])
+        return Falha::Digito;
+    return Falha::Nenhuma;
+}
+
 constexpr int kPesosCNPJ1[12] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
 constexpr int kPesosCNPJ2[13] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
 constexpr int kPesosCPF1[9] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
@@ -65,18 +81,9 @@ Falha verificarCNPJ(QStringView cnpj)
         return Falha::Tamanho;
 
     int valores[14];
-    bool iguais = true;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 14; ++i)
         valores[i] = static_cast<int>(c[static_cast<std::size_t>(i)]) - 48;
-        iguais = iguais && c[static_cast<std::size_t>(i)] == c[0];
-    }
-    if (iguais)
-        return Falha::Digito;
-    if (digitoModulo11(valores, kPesosCNPJ1, 12) != valores[12])
-        return Falha::Digito;
-    if (digitoModulo11(valores, kPesosCNPJ2, 13) != valores[13])
-        return Falha::Digito;
-    return Falha::Nenhuma;
+    return conferirDigitos(valores, 14, kPesosCNPJ1, kPesosCNPJ2);
 }
 
 Falha verificarCPF(QStringView cpf)
@@ -93,19 +100,10 @@ Falha verificarCPF(QStringView cpf)
         return Falha::Tamanho;
 
     int valores[11];
-    bool iguais = true;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 11; ++i)
         valores[i] = c[static_cast<std::size_t>(i)] - u'0';
-        iguais = iguais && valores[i] == valores[0];
-    }
-    if (iguais)
-        return Falha::Digito;
     // The CPF keeps 10 and 11 as 0 (remainder below 2), the same rule as the CNPJ.
-    if (digitoModulo11(valores, kPesosCPF1, 9) != valores[9])
-        return Falha::Digito;
-    if (digitoModulo11(valores, kPesosCPF2, 10) != valores[10])
-        return Falha::Digito;
-    return Falha::Nenhuma;
+    return conferirDigitos(valores, 11, kPesosCPF1, kPesosCPF2);
 }
 
 int tamanhoLimpo(QStringView texto)
