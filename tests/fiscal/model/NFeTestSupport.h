@@ -141,6 +141,14 @@ inline void TornarNFCe65(TNFe& nfe)
     nfe.Dest.indIEDest = TindIEDest::inNaoContribuinte;
 }
 
+// A version-2 QR code of the São Paulo homologation environment for the key, and the query address.
+inline void PreencherQRCode(TNFe& nfce, const QString& chave = kChave65)
+{
+    nfce.infNFeSupl.qrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") + chave +
+                             QStringLiteral("|2|2|1|0123456789ABCDEF0123456789ABCDEF01234567");
+    nfce.infNFeSupl.urlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+}
+
 // A fixed signature, so that the documents validate.
 inline void Assinar(TNFe& nfe)
 {

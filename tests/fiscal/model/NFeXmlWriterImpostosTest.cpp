@@ -53,10 +53,7 @@ void PreencherNFCe65(TNFe& nfe)
     nfe.Ide.tpAmb = TFiscalTipoAmbiente::taHomologacao;
     nfe.Emit.CRT = TnfCRT::crtSimplesNacional;
     nfe.Dest.EnderDest.cPais = 1058;
-    nfe.infNFeSupl.qrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") +
-                            QString(44, QLatin1Char('3')) +
-                            QStringLiteral("|2|2|1|0123456789ABCDEF0123456789ABCDEF01234567");
-    nfe.infNFeSupl.urlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+    PreencherQRCode(nfe, QString(44, QLatin1Char('3')));
 }
 
 // ---- helpers ------------------------------------------------------------------------------------

@@ -99,13 +99,6 @@ QString Gerar(TNFe& nfe)
 
 // ---- golden documents ------------------------------------------------------------------------------
 
-void PreencherQRCode(TNFe& nfce)
-{
-    nfce.infNFeSupl.qrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") + kChave65 +
-                             QStringLiteral("|2|2|1|0123456789ABCDEF0123456789ABCDEF01234567");
-    nfce.infNFeSupl.urlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
-}
-
 TEST_F(NFeXmlWriterTest, GoldenDocumentsByteForByteWithValidKeysNoAlertsAndSchemaValid)
 {
     struct Caso

@@ -1313,10 +1313,7 @@ void PreencherNFCeCompleta(TNFe& nfe)
     nfe.InfAdic.infCpl = QStringLiteral("VOLTE SEMPRE");
     nfe.infRespTec = {{}, QStringLiteral("11222333000181"), QStringLiteral("SUPORTE TOLV"),
                       QStringLiteral("suporte@example.com"), QStringLiteral("1133334444"), 0, {}};
-    const QString chave = QStringLiteral("35250311222333000181650020000004561506070805");
-    nfe.infNFeSupl.qrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=") + chave +
-                            QStringLiteral("|2|2|1|0123456789ABCDEF0123456789ABCDEF01234567");
-    nfe.infNFeSupl.urlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+    PreencherQRCode(nfe);
     Assinar(nfe);
 }
 
