@@ -183,6 +183,15 @@ bool LerInteiro(const QString& texto, qint64& valor, bool em32Bits)
     return true;
 }
 
+QVariant InteiroLido(const QString& texto, TFiscalTipoCampo tipo)
+{
+    const bool em32Bits = tipo == TFiscalTipoCampo::tcInt;
+    qint64 v = 0;
+    if (texto.isEmpty() || !LerInteiro(texto, v, em32Bits))
+        v = 0;
+    return em32Bits ? QVariant(static_cast<int>(v)) : QVariant(v);
+}
+
 QString PreencherZeros(const QString& texto, int minimo)
 {
     return texto.size() < minimo ? QString(minimo - texto.size(), QLatin1Char('0')) + texto : texto;

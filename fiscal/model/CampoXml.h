@@ -22,6 +22,9 @@ QString TextoDoValor(const QVariant& valor);
 // An optional sign followed by digits, within 32 or 64 bits; anything else (a decimal point
 // included) is refused.
 bool LerInteiro(const QString& texto, qint64& valor, bool em32Bits);
+// The value a reader gives for tcInt (an int) or tcInt64 (a 64-bit integer): 0 for an empty text or
+// one LerInteiro refuses.
+QVariant InteiroLido(const QString& texto, TFiscalTipoCampo tipo);
 // "0" on the left up to AMinimo characters.
 QString PreencherZeros(const QString& texto, int minimo);
 // Number of decimals of tcDe1 .. tcDe10, -1 for any other type.

@@ -85,12 +85,7 @@ QVariant ObterConteudoTag(const TFiscalXmlNode* ANode, TFiscalTipoCampo Tipo)
     case T::tcStrOrig:
     case T::tcNumStr: return texto;
     case T::tcInt:
-    case T::tcInt64: {
-        qint64 v = 0;
-        if (texto.isEmpty() || !LerInteiro(texto, v, Tipo == T::tcInt))
-            v = 0;
-        return Tipo == T::tcInt ? QVariant(static_cast<int>(v)) : QVariant(v);
-    }
+    case T::tcInt64: return InteiroLido(texto, Tipo);
     case T::tcDe1:
     case T::tcDe2:
     case T::tcDe3:

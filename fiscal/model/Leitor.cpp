@@ -178,12 +178,7 @@ QVariant TLeitor::rCampo(TFiscalTipoCampo Tipo, const QString& TAG, const QStrin
     case T::tcStr: return DecodificarEntidades(conteudo);
     case T::tcEsp: return conteudo;
     case T::tcInt:
-    case T::tcInt64: {
-        qint64 v = 0;
-        if (conteudo.isEmpty() || !LerInteiro(conteudo, v, Tipo == T::tcInt))
-            v = 0;
-        return Tipo == T::tcInt ? QVariant(static_cast<int>(v)) : QVariant(v);
-    }
+    case T::tcInt64: return InteiroLido(conteudo, Tipo);
     case T::tcDe1:
     case T::tcDe2:
     case T::tcDe3:
