@@ -1,6 +1,9 @@
 #include "platform/db/Services.h"
 
+#include "platform/core/Errors.h"
 #include "platform/db/FbInternal.h"
+
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -44,6 +47,14 @@ public:
     ServiceAttachment(const ServiceAttachment&) = delete;
     ServiceAttachment& operator=(const ServiceAttachment&) = delete;
 
+    // Starts the action built in spb and reads its output to the end.
+    void run(Firebird::IXpbBuilder* spb, const ServiceLog& log)
+    {
+        start(spb);
+        drain(log);
+    }
+
+private:
     void start(Firebird::IXpbBuilder* spb)
     {
         Status st;
@@ -102,9 +113,51 @@ public:
             log(QString::fromUtf8(pending).trimmed());
     }
 
-private:
     Firebird::IService* service_ = nullptr;
 };
+
+// The line a restore writes once it has run to its end.
+const QLatin1String RestoreClosingLine("finishing, closing, and going home");
+
+// "09:30:26.62 Error: Data page 186 ..." -> "Error: Data page 186 ..."
+QString withoutTime(const QString& line)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2}(\\.\\d+)?\\s+"));
+    return QString(line).remove(stamp);
+}
+
+bool isErrorLine(const QString& line)
+{
+    static const QRegularExpression error(QStringLiteral("\\bError:|\\b\\d+ ERRORS? found\\b"));
+    return error.match(line).hasMatch();
+}
+
+// The validation report names each table ("Relation 128 (CLIENTES)") before its findings and closes
+// it with "Relation 128 (CLIENTES) : 2 ERRORS found" when it found any. A table that another
+// attachment is writing cannot be locked for reading ("Acquire relation lock failed"): it is not
+// checked, and the report counts that as its one error.
+ValidationReport readValidationReport(const QStringList& report)
+{
+    static const QRegularExpression table(QStringLiteral("^Relation \\d+ \\((.*)\\)$"));
+    static const QRegularExpression total(QStringLiteral("^Relation \\d+ \\((.*)\\) : \\d+ ERRORS? found$"));
+    ValidationReport result;
+    QString current;
+    for (const QString& raw : report) {
+        const QString line = withoutTime(raw);
+        if (const auto m = table.match(line); m.hasMatch()) {
+            current = m.captured(1).trimmed();
+        } else if (line.startsWith(QLatin1String("Acquire relation lock failed"))) {
+            if (!current.isEmpty() && !result.tablesInUse.contains(current))
+                result.tablesInUse << current;
+        } else if (const auto t = total.match(line); t.hasMatch()) {
+            if (!result.tablesInUse.contains(t.captured(1).trimmed()))
+                result.errors << line;
+        } else if (isErrorLine(line)) {
+            result.errors << line;
+        }
+    }
+    return result;
+}
 
 } // namespace
 
@@ -133,8 +186,7 @@ void Services::backup(const ConnectionParams& params, const QString& backupFile,
     if (options.verbose)
         spb->insertTag(&st, isc_spb_verbose);
     st.check();
-    service.start(spb.get());
-    service.drain(log);
+    service.run(spb.get(), log);
 }
 
 void Services::restore(const ConnectionParams& params, const QString& backupFile, const QString& targetDatabase,
@@ -158,11 +210,45 @@ void Services::restore(const ConnectionParams& params, const QString& backupFile
     spb->insertInt(&st, isc_spb_options, mask);
     if (options.pageSize > 0)
         spb->insertInt(&st, isc_spb_res_page_size, options.pageSize);
-    if (options.verbose)
-        spb->insertTag(&st, isc_spb_verbose);
+    spb->insertTag(&st, isc_spb_verbose); // always: only the closing line tells a finished restore
     st.check();
-    service.start(spb.get());
-    service.drain(log);
+    bool finished = false;
+    service.run(spb.get(), [&](const QString& line) {
+        if (line.contains(RestoreClosingLine))
+            finished = true;
+        if (options.verbose && log)
+            log(line);
+    });
+    if (!finished)
+        throw core::Error(
+            QStringLiteral("O restore não foi concluído: o arquivo de backup %1 está incompleto ou danificado.")
+                .arg(backupFile));
+}
+
+ValidationReport Services::validate(const ConnectionParams& params, int lockTimeout)
+{
+    ServiceAttachment service(params);
+    fb::Xpb spb(Firebird::IXpbBuilder::SPB_START);
+    Status st;
+    spb->insertTag(&st, isc_action_svc_validate);
+    spb->insertString(&st, isc_spb_dbname, fb::utf8(params.database).constData());
+    spb->insertInt(&st, isc_spb_val_lock_timeout, lockTimeout);
+    st.check();
+    QStringList report;
+    service.run(spb.get(), [&](const QString& line) { report << line; });
+    return readValidationReport(report);
+}
+
+void Services::sweep(const ConnectionParams& params)
+{
+    ServiceAttachment service(params);
+    fb::Xpb spb(Firebird::IXpbBuilder::SPB_START);
+    Status st;
+    spb->insertTag(&st, isc_action_svc_repair);
+    spb->insertString(&st, isc_spb_dbname, fb::utf8(params.database).constData());
+    spb->insertInt(&st, isc_spb_options, isc_spb_rpr_sweep_db);
+    st.check();
+    service.run(spb.get(), {});
 }
 
 } // namespace tolv::db
