@@ -14,13 +14,6 @@ namespace tolv::app {
 
 namespace {
 
-QString MensagemDe(const std::exception& e)
-{
-    if (const auto* erro = dynamic_cast<const core::Error*>(&e))
-        return erro->message();
-    return QString::fromUtf8(e.what());
-}
-
 // The stored version text as a number; raises when it is not one.
 int VersaoComoNumero(const QString& texto)
 {
@@ -170,7 +163,7 @@ void TAtualizacaoBanco::ExecutarAtualizacoes()
             atual = info.Versao;
         }
     } catch (const std::exception& e) {
-        Mostrar(QStringLiteral("ERRO: ") + MensagemDe(e), QStringLiteral("ERRO"));
+        Mostrar(QStringLiteral("ERRO: ") + core::messageOf(e), QStringLiteral("ERRO"));
         throw;
     }
 }
@@ -224,7 +217,7 @@ void TAtualizacaoBanco::AplicarAtualizacao(const TAtualizacaoInfo& info)
         aplicada = true;
     } catch (const std::exception& e) {
         const QString texto =
-            QStringLiteral("Erro na atualização para versão %1: %2").arg(info.Versao).arg(MensagemDe(e));
+            QStringLiteral("Erro na atualização para versão %1: %2").arg(info.Versao).arg(core::messageOf(e));
         Mostrar(texto, QStringLiteral("Erro na atualização"));
         throw core::Error(texto);
     }

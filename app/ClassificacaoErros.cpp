@@ -51,9 +51,7 @@ TClasseErro ClassificarErro(const std::exception& erro)
 
 QString MensagemDoErro(const std::exception& erro)
 {
-    if (const auto* nosso = dynamic_cast<const core::Error*>(&erro))
-        return nosso->message();
-    return QString::fromUtf8(erro.what());
+    return core::messageOf(erro);
 }
 
 QString NomeClasseErro(const std::exception& erro)

@@ -44,13 +44,6 @@ TfrmBackup::TAbridorPasta& abridorPasta()
     return abridor;
 }
 
-QString mensagemDe(const std::exception& AErro)
-{
-    if (const auto* e = dynamic_cast<const core::Error*>(&AErro))
-        return e->message();
-    return QString::fromUtf8(AErro.what());
-}
-
 const QString Confirmacao = QStringLiteral("Confirmação");
 
 QPushButton* botao(const QString& ATexto, const char* ANome)
@@ -430,7 +423,7 @@ void TfrmBackup::ReabrirConexao(void (TfrmBackup::*ALog)(const QString&))
             dm->Conectar(FParametros);
         }
     } catch (const std::exception& erro) {
-        const QString mensagem = mensagemDe(erro);
+        const QString mensagem = core::messageOf(erro);
         (this->*ALog)(QStringLiteral("[ERRO] ") + mensagem);
         TSistemaMensagens::Erro(QStringLiteral("Erro ao reconectar ao banco de dados:\r\n") + mensagem);
     }
@@ -453,7 +446,7 @@ void TfrmBackup::AtualizarInformacoes()
         lblValorTamanho->setText(info.Tamanho);
         lblValorUltimoBackup->setText(info.UltimoBackup);
     } catch (const std::exception& erro) {
-        AdicionarLogBackup(QStringLiteral("[ERRO] Falha ao atualizar informações: ") + mensagemDe(erro));
+        AdicionarLogBackup(QStringLiteral("[ERRO] Falha ao atualizar informações: ") + core::messageOf(erro));
     }
 }
 
@@ -530,7 +523,7 @@ void TfrmBackup::btnExcluirBackupClick()
         CarregarHistorico();
         AtualizarInformacoes();
     } catch (const std::exception& erro) {
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao excluir backup:\r\n") + mensagemDe(erro));
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao excluir backup:\r\n") + core::messageOf(erro));
     }
 }
 
@@ -644,7 +637,7 @@ void TfrmBackup::btnExecutarBackupClick()
         connect(FBackupThread, &QThread::finished, this, &TfrmBackup::BackupConcluido, Qt::QueuedConnection);
         FBackupThread->start();
     } catch (const std::exception& erro) {
-        const QString mensagem = mensagemDe(erro);
+        const QString mensagem = core::messageOf(erro);
         if (FBackupThread) {
             FBackupThread->deleteLater();
             FBackupThread = nullptr;
@@ -721,7 +714,7 @@ bool TfrmBackup::OutrasConexoesImpedemRestore()
         outras = ConexaoAberta() ? ContarOutrasConexoes(dm->DBConexao()) : ContarOutrasConexoes(FParametros);
     } catch (const std::exception& erro) {
         TSistemaMensagens::Erro(QStringLiteral("Não foi possível verificar as conexões ativas do banco de dados:\r\n")
-                                + mensagemDe(erro));
+                                + core::messageOf(erro));
         return true;
     }
     if (outras == 0)
@@ -773,7 +766,7 @@ void TfrmBackup::btnExecutarRestoreClick()
         connect(FRestoreThread, &QThread::finished, this, &TfrmBackup::RestoreConcluido, Qt::QueuedConnection);
         FRestoreThread->start();
     } catch (const std::exception& erro) {
-        const QString mensagem = mensagemDe(erro);
+        const QString mensagem = core::messageOf(erro);
         if (FRestoreThread) {
             FRestoreThread->deleteLater();
             FRestoreThread = nullptr;

@@ -63,13 +63,6 @@ Estado& estado()
     return instancia;
 }
 
-QString mensagemDe(const std::exception& erro)
-{
-    if (const auto* nosso = dynamic_cast<const core::Error*>(&erro))
-        return nosso->message();
-    return QString::fromUtf8(erro.what());
-}
-
 QString simNao(bool valor)
 {
     return valor ? QStringLiteral("SIM") : QStringLiteral("NAO");
@@ -187,14 +180,14 @@ void processarBuffer()
                 e.buffer.erase(e.buffer.begin(), e.buffer.begin() + std::ptrdiff_t(descartadas));
                 logarDebug(QStringLiteral("%1 linhas de log descartadas").arg(descartadas));
             }
-            const QString mensagem = mensagemDe(erro);
+            const QString mensagem = core::messageOf(erro);
             logarErroCritico(QStringLiteral("ERRO_PROCESSAR_BUFFER"), mensagem);
             logarDebug(QStringLiteral("ERRO ao processar buffer de logs: ") + mensagem);
             return;
         }
         e.buffer.clear();
     } catch (const std::exception& erro) {
-        logarDebug(QStringLiteral("ERRO CRÍTICO no ProcessarBufferLogs: ") + mensagemDe(erro));
+        logarDebug(QStringLiteral("ERRO CRÍTICO no ProcessarBufferLogs: ") + core::messageOf(erro));
     } catch (...) {
         logarDebug(QStringLiteral("ERRO CRÍTICO no ProcessarBufferLogs: erro desconhecido"));
     }
@@ -212,7 +205,7 @@ void adicionarAoBuffer(const QString& caminho, const QString& linha)
         if (e.buffer.size() >= size_t(TGerenciadorLog::TamanhoBuffer))
             processarBuffer();
     } catch (const std::exception& erro) {
-        logarErroCritico(QStringLiteral("ERRO_BUFFER_LOG"), mensagemDe(erro));
+        logarErroCritico(QStringLiteral("ERRO_BUFFER_LOG"), core::messageOf(erro));
     } catch (...) {
         logarErroCritico(QStringLiteral("ERRO_BUFFER_LOG"), QStringLiteral("erro desconhecido"));
     }
@@ -239,7 +232,7 @@ void protegido(const Trabalho& trabalho, const std::function<void(const QString&
     try {
         trabalho();
     } catch (const std::exception& erro) {
-        falha(mensagemDe(erro));
+        falha(core::messageOf(erro));
     } catch (...) {
         falha(QStringLiteral("erro desconhecido"));
     }
