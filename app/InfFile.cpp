@@ -18,12 +18,15 @@ const QString kParametros = QStringLiteral("PARAMETROS");
 const QString kEmpresa = QStringLiteral("EMPRESA");
 const QString kSeguranca = QStringLiteral("SEGURANCA");
 const QString kBalanca = QStringLiteral("BALANCA");
+const QString kInternet = QStringLiteral("INTERNET");
 
 const QString kServidorPadrao = QStringLiteral("localhost");
 constexpr int kPortaPadrao = 3050;
 const QString kTipoConexaoPadrao = QStringLiteral("LOCAL");
 const QString kUsuarioPadrao = QStringLiteral("SYSDBA");
 const QString kSenhaPadrao = QStringLiteral("masterkey");
+const QString kHostInternetPadrao = QStringLiteral("www.google.com");
+constexpr int kPortaInternetPadrao = 80;
 
 enum class TipoItem { Inteiro32, Inteiro64, Real, DataHora, Data, Logico, Texto, TextoNumerico };
 
@@ -117,6 +120,8 @@ bool TInfFile::GarantirConfigPadrao()
     ini.writeString(kParametros, QStringLiteral("Senha"), kSenhaPadrao);
     ini.writeInteger(kEmpresa, QStringLiteral("CodigoEmpresa"), 1);
     ini.writeString(kSeguranca, QStringLiteral("ChaveCriptografia"), TCriptografia::ChaveInterna());
+    ini.writeString(kInternet, QStringLiteral("Host"), kHostInternetPadrao);
+    ini.writeInteger(kInternet, QStringLiteral("Porta"), kPortaInternetPadrao);
     ini.save();
     // The file holds the database password: readable by its owner only. Later saves keep this.
     QFile::setPermissions(FArquivoINI, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -178,6 +183,17 @@ QString TInfFile::LerChaveCriptografia() const
 {
     return core::IniFile(FArquivoINI)
         .readString(kSeguranca, QStringLiteral("ChaveCriptografia"), TCriptografia::ChaveInterna());
+}
+
+TDadosVerificacaoInternet TInfFile::CarregarConfigInternet() const
+{
+    const core::IniFile ini(FArquivoINI);
+    TDadosVerificacaoInternet dados;
+    dados.Host = ini.readString(kInternet, QStringLiteral("Host"), kHostInternetPadrao).trimmed();
+    if (dados.Host.isEmpty())
+        dados.Host = kHostInternetPadrao;
+    dados.Porta = ini.readInteger(kInternet, QStringLiteral("Porta"), kPortaInternetPadrao);
+    return dados;
 }
 
 QVariant TInfFile::LerItemINI(const QString& ASecao, const QString& AChave, const QVariant& AValorPadrao) const

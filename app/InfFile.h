@@ -8,7 +8,9 @@
 //                TipoConexao ("LOCAL"), Usuario ("SYSDBA"), Senha ("masterkey") - the Firebird
 //                user and password the connection uses;
 //   [EMPRESA]    CodigoEmpresa (1), NomeEmpresa (empty);
-//   [SEGURANCA]  ChaveCriptografia (TCriptografia::ChaveInterna) - the key of TCriptografia.
+//   [SEGURANCA]  ChaveCriptografia (TCriptografia::ChaveInterna) - the key of TCriptografia;
+//   [INTERNET]   Host ("www.google.com"), Porta (80) - the public web server whose port the
+//                internet check (TUtilitarios::CheckInternet) tries to reach.
 // The file holds the database password, so it is written readable by its owner only.
 //
 // Every operation opens the file, reads or writes and closes it again; nothing is cached.
@@ -37,6 +39,13 @@ struct TDadosUltimaEmpresa
 {
     int CodigoEmpresa = 1;
     QString NomeEmpresa;
+};
+
+// The internet check's server ([INTERNET]).
+struct TDadosVerificacaoInternet
+{
+    QString Host;
+    int Porta = 80;
 };
 
 // The seven NFC-e folders, in this order (indexes as used by the point of sale):
@@ -74,6 +83,9 @@ public:
     // [SEGURANCA] ChaveCriptografia, default TCriptografia::ChaveInterna(); the start-up hands it to
     // TCriptografia::DefinirChavePadrao.
     QString LerChaveCriptografia() const;
+
+    // [INTERNET] Host and Porta (defaults above); a blank host gives the default one.
+    TDadosVerificacaoInternet CarregarConfigInternet() const;
 
     // Reads with the reader that matches the kind of the default value and returns that kind:
     //   short, int, unsigned char, unsigned short -> 32-bit integer reader, int;

@@ -9,17 +9,21 @@
 // A failing operation reports through TratarErroSQL and returns its neutral value (0, empty text,
 // false or no object), except where its comment says the error reaches the caller.
 #include "app/CompraItemFiscal.h"
+#include "app/ModeloPosPrinter.h"
 #include "platform/core/Currency.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <exception>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace tolv::db {
+class Database;
 class Query;
 class Transaction;
 } // namespace tolv::db
@@ -166,6 +170,174 @@ public:
     // product, a product without supplier code or no purchase item.
     static std::optional<TCompraItemFiscal> GetCompraItemFiscal(db::Transaction& ATransacao, const QString& aProduto);
     static std::optional<TCompraItemFiscal> GetItemFiscal(db::Transaction& ATransacao, const QString& aProduto);
+
+    // ---- Sale items, sale status and sale stock ----
+    //
+    // The operations that "raise" report the failure through TratarErroSQL and raise core::Error
+    // with its text ("Erro em <operation>: <message>").
+
+    // Inserts item aItemSeq of sale aIDVenda (company aIDEmpresa) from the product row aTblProduto
+    // stands on (a CAD_PRODUTOS row read with "SELECT *"): price aValorUnit when above 0, else
+    // PRC_VENDA; quantity aQtde (1 when negative); gross = quantity x price (four decimals);
+    // discount aAliqDesconto percent of the gross when above 0, else the product's promotion
+    // percent, each rounded to two decimals by ABNT NBR 5891 and at most the gross; VLR_BRUTO and
+    // VLR_TOTAL rounded the same way; the product's codes, rates and taxes, the company's NFC-e
+    // series and CFOP, the IBPT rates of CAD_IBPT and, for a tax-reform company, the IBS/CBS codes
+    // and rates. aBalanca is not used. A reform company with a product without an IBS/CBS code
+    // shows "Configuração Obrigatória" and inserts nothing. False (reported) when nothing was
+    // inserted.
+    static bool SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpresa, int aIDVenda, int aItemSeq,
+                                    core::Currency aQtde, const db::Query& aTblProduto, bool aBalanca,
+                                    core::Currency aValorUnit, core::Currency aAliqDesconto);
+    // Applies aPercDesc percent to item mItem of sale mIDVenda, adding the promotion percent of
+    // the product of reference mIDProduto: both taken from the item's own gross (QUANTIDADE x
+    // VLR_UNIT), each rounded to two decimals, the sum at most the gross. Writes DESCONTO,
+    // VLR_BRUTO, VLR_DESCONTO and VLR_TOTAL. False without the product (no message), without the
+    // item ("Item não encontrado na venda" shown as an error) and on failure (reported).
+    static bool SQLUpdateDescontoItem(db::Transaction& ATransacao, int mIDVenda, int mItem, const QString& mIDProduto,
+                                      core::Currency aPercDesc);
+    // Deletes item aItemSeq of sale aID whose barcode is aCodigo (an empty aCodigo matches an item
+    // without barcode). aDescricao is not used. Raises.
+    static void SQLCancelarItemVenda(db::Transaction& ATransacao, int aID, int aItemSeq, const QString& aCodigo,
+                                     const QString& aDescricao);
+    // Numbers the sale's items 1, 2, 3 ... in their current order. Nothing for 0 or less. Raises.
+    static void SQLUpdateNumItem(db::Transaction& ATransacao, int aIDVenda);
+    // ID_CLIENTE = aIDCliente when above 0, CLIENTE_CPFCNPJ = aCPF when not empty, NULL otherwise.
+    // Nothing for sale 0. Raises.
+    static void SQLUpdateVendaIDCliente(db::Transaction& ATransacao, int aIDVenda, int aIDCliente, const QString& aCPF);
+    // Deletes the sale (its items go with it). Nothing for 0. Raises.
+    static void SQLExcluirVenda(db::Transaction& ATransacao, int aID);
+    // STATUS = aStatus; for exactly "CANCELADO" also OPERACAO = "CANCELADO". Nothing for 0. Raises.
+    static void SQLUpdateVendaStatus(db::Transaction& ATransacao, int aIDVenda, const QString& aStatus);
+    // The sales order's STATUS. Nothing for 0. Raises.
+    static void SQLUpdatePedidoStatus(db::Transaction& ATransacao, int aIDPedido, const QString& aStatus);
+    // The customer's ULTIMAVENDA_DATA (latest order date of the selected company for "PEDIDO",
+    // latest sale date for "NFE") and ULTIMAVENDA_ORIGEM. Any other origin (compared exactly)
+    // raises, as do database errors.
+    static void prcRegistrarUltimaVenda(db::Transaction& ATransacao, int lnCliente, const QString& lsOrigem);
+
+    // Stock of a sale, through the stock service installed for the toolbox (MovimentadorEstoque.h),
+    // which records and commits each movement in a transaction of its own on AConexao.
+    // One exit of a sold item ("VENDA-" + aOrigemTela). Failure: the error
+    // "Erro ao movimentar estoque: <message>" is shown and the result is false.
+    static bool MovimentarEstoqueVenda(db::Database& AConexao, int aProdutoID, double aQuantidade, double aValorUnitario,
+                                       const QString& aNumeroVenda, int aUsuarioID, const QString& aOrigemTela);
+    // One return of a cancelled item ("CANCELAMENTO-ITEM"), negative stock allowed as the
+    // company's CONF_ESTOQUENEGATIVO says. Failure: "Erro ao estornar estoque: <message>" shown,
+    // false.
+    static bool EstornarEstoque(db::Database& AConexao, int aProdutoID, double aQuantidade, double aValorUnitario,
+                                const QString& aNumeroVenda, int aItemVenda, int aUsuarioID);
+    // Returns the stock of every item of the sale with one MOV_ESTOQUE entry each (document
+    // "CANCEL-<ORIGIN>-<sale>", marked CANCELADO), written in the caller's transaction for the
+    // sale's company; each product row is locked before its balance is read. A sale whose stock
+    // was already returned this way is not returned again (true, nothing written). False for a
+    // sale without items, and on failure, after showing "Erro ao cancelar estoque: <message>"
+    // titled "Erro".
+    static bool CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVenda, const QString& aOrigemCancelamento,
+                                     const QString& aMotivoCancelamento);
+
+    // ---- Cash, safe, bank, card and title writes ----
+    //
+    // They write in the caller's transaction and, on failure, report through TratarErroSQL and
+    // raise core::Error with its text, unless said otherwise. "The company" is the selected one.
+
+    // One CAIXA_MOVIMENTO line of today. aIDVenda goes to DOCUMENTO (and ID_VENDA when above 0);
+    // aIDNF (NOTAFISCAL), aCliente, aIDBandeira and aIDPagamento (FORMA_PAGTO) only when above 0;
+    // aVencimento and aOrigemVenda are not stored.
+    static void SQLInserirControleCaixa(db::Transaction& ATransacao, int aIDVenda, int aIDNF, int aCliente,
+                                        const QString& aTerminal, int aIDOperador, const QDate& aVencimento,
+                                        double aValorDebito, double aValorCredito, const QString& aOrigemVenda,
+                                        const QString& aEspecie, const QString& aQuitado, int aPlanoConta,
+                                        const QString& aTipoMovimento, const QString& aDC, const QString& aHistorico,
+                                        int aIDBandeira, int aIDCaixa, int aIDPagamento);
+    // One CONTA_CORRENTE_MOVIMENTO row of today on account aIDConta.
+    static void SQLInserirValorBanco(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,
+                                     double aValorCredito, const QString& aQuitado, int aPlanoConta, const QString& aDC,
+                                     const QString& aHistorico, const QString& aDocumento, const QString& aTerminal,
+                                     int aIDConta, int aIDOperador);
+    // One COFRE_MOVIMENTO row of today and now on safe aIDConta; ESPECIE = aDocumento, ID_CAIXA =
+    // aPlanoConta when it is a whole number (NULL otherwise), CONFERIDO = aQuitado.
+    static void SQLInserirValorCofre(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,
+                                     double aValorCredito, const QString& aQuitado, const QString& aPlanoConta,
+                                     const QString& aDC, const QString& aHistorico, const QString& aDocumento,
+                                     const QString& aTerminal, int aIDConta, int aIDOperador);
+    // Moves the running totals of safe aIDCofre of the company by a debit (when above 0) or else a
+    // credit: final balance, the species' total (DINHEIRO, CHEQUE, VALE, else OUTROS), total in
+    // or out, and the withdrawal, supply, deposit or removal counters of aTipoMovimento. Raises
+    // core::Error "Erro ao atualizar saldo do cofre: <message>" (not reported), with the message
+    // "Falha ao atualizar saldo do cofre!" when no safe of the company has that code.
+    static void AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre, core::Currency aValorDebito,
+                                    core::Currency aValorCredito, const QString& aEspecie, const QString& aTipoMovimento);
+    // Deletes the safe lines of cash shift aCaixa in company aEmpresa. Nothing for 0 or less.
+    static void SQLExcluirCaixaCofre(db::Transaction& ATransacao, int aCaixa, int aEmpresa);
+    // CONFERIDO = aStatus on the company's safe lines of cash shift aIDCaixa. Nothing for 0.
+    static void SQLUpdateCofreConferido(db::Transaction& ATransacao, int aIDCaixa, const QString& aStatus);
+    // Partial settlement of a receivable: wAcao "D" deletes the company's complementary title
+    // (document nDocumento + "-(P)" of that date, customer and seller, a customer or seller of 0 or
+    // less matching an empty one); any other wAcao inserts it with the remainder nNovoValor.
+    static void pContasReceberBaixaParcial(db::Transaction& ATransacao, int ncliente, int nVendedor, const QDate& nData,
+                                           const QDate& nVencimento, const QString& nNotafiscal,
+                                           const QString& nDocumento, double nNovoValor, const QString& nPlanoConta,
+                                           int nforma_pagto, const QString& wAcao);
+    // The same for a payable; document and history stored as passed.
+    static void pContasPagarBaixaParcial(db::Transaction& ATransacao, int nfornecedor, const QDate& nData,
+                                         const QDate& nVencimento, const QString& nNotafiscal, const QString& nDocumento,
+                                         double nNovoValor, const QString& nPlanoConta, int nforma_pagto,
+                                         const QString& shitorico, const QString& wAcao);
+    // Marks the sale's receivables that are not cancelled yet QUITADO "CENCELADO", MOTIVO_BAIXA
+    // 999, paid and balance 0, paid today, with a note of the cancellation; reported as
+    // "CancelarParcelas".
+    static void CencelaParcela(db::Transaction& ATransacao, int AIdVenda);
+    // Delete the company's receivables / card receivables of the sale. Nothing for 0 or less.
+    static void SQLExcluirCtaReceber(db::Transaction& ATransacao, int aIDVenda);
+    static void SQLExcluirCtaCartao(db::Transaction& ATransacao, int aIDVenda);
+    // The sum of the company's receivables of the sale with ESPECIE aTipo; 0 without rows, for 0
+    // or less and on failure (reported, not raised).
+    static core::Currency SQLGetValorParcelas(db::Transaction& ATransacao, int aIDVenda, const QString& aTipo);
+    // Opens aQuery (in its own transaction) on the sale's invoices (VIEW_FATURAS) by issue date,
+    // due date and document.
+    static void GetFaturaNFe(db::Query& aQuery, int aIDEmpresa, int aIDVenda);
+
+    // ---- NFC-e numbers, batch numbers, internet check and receipts ----
+
+    // The company's next NFC-e number: one UPDATE ... RETURNING of CONFIG_EMPRESAS.NFCE_SEQUENCIA
+    // in the caller's transaction, so no two callers get the same number. A failed attempt (a lock
+    // conflict with another terminal, a missing company row) is tried again after 200 to 699 ms, up
+    // to 5 attempts; then core::Error "Erro ao obter número NFCe após 5 tentativas: <last message>".
+    // A number of 0 or less raises "Número NFCe inválido gerado".
+    static int GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja);
+    // Stores ultNSU as the selected company's NFE_ULTNSU and loads the company session again. The
+    // session reads what is committed: with a transaction the caller holds open, it shows the new
+    // value once the caller has committed and loaded it again. Failures are reported, not raised.
+    static void GetNumeroultNSU(db::Transaction& ATransacao, const QString& ultNSU);
+    // Now as "yyyyMMddhhmmss".
+    static QString GerarLoteNFe();
+    // A positive 32-bit batch number from the clock: the seconds since 01/01/2000 00:00:00.
+    static int GetLoteInteger();
+    // The TLS setting of an NF-e component's HTTPS transport, its SSL facade's SSLType, for the
+    // company's NFE_TSL_TIPO: LT_TLSv1_2 for exactly "LT_TLSV1_2", LT_all for any other text. The
+    // program's HTTPS transport (tolv::net) never accepts less than TLS 1.2, so LT_all means any
+    // version from TLS 1.2 up.
+    template <typename TComponenteNFe>
+    static void SetCertificadoSeguranca(TComponenteNFe& aFiscalNFe, const QString& aTipoSSL)
+    {
+        using TSSLType = std::remove_cvref_t<decltype(aFiscalNFe.SSL.SSLType)>;
+        aFiscalNFe.SSL.SSLType = aTipoSSL == QLatin1String("LT_TLSV1_2") ? TSSLType::LT_TLSv1_2 : TSSLType::LT_all;
+    }
+    // True when a TCP connection to the server of config.ini [INTERNET] (Host, Porta) opens within
+    // one second; it is closed at once, nothing is sent. False on any failure; never raises.
+    static bool CheckInternet();
+    // The printer model of a MODELOESCPOS name (case ignored): the eight models the toolbox knows
+    // ("pptexto" ... "ppcustompos"); ppTexto for an empty or any other name.
+    static TPosPrinterModelo StrToModeloPosPrinter(const QString& aModelo);
+    // Shows the lines in the receipt preview window installed by the point of sale
+    // (VisualizadorPDV.h), prepared for the current terminal's MODELOESCPOS and PORTAESCPOS.
+    // Raises core::InvalidOperation when no window is installed.
+    static void PDVVisualizar(const QStringList& aTexto);
+    // A receipt shown with PDVVisualizar: an empty line, the company's RAZAO_SOCIAL,
+    // "CNPJ: <CNPJ> - IE: <INSC_ESTADUAL>", "<street> - <district> - <city> - <UF>", an empty line,
+    // aTitulo, two empty lines, aTexto and two lines of one blank.
+    static void ImprimirDiversos(const QString& aTitulo, const QString& aTexto);
 };
 
 } // namespace tolv::app
