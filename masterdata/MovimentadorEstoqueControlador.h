@@ -1,0 +1,22 @@
+#pragma once
+// The stock service behind the toolbox's sale stock helpers (TUtilitarios::MovimentarEstoqueVenda
+// and EstornarEstoque): the application core declares what it needs (app/MovimentadorEstoque.h)
+// and this layer answers it with TEstoqueController, one instance per movement as every caller of
+// the service does. The program installs it once at start-up, before any screen can sell.
+#include "app/MovimentadorEstoque.h"
+
+namespace tolv::masterdata {
+
+class TMovimentadorEstoqueControlador : public app::IMovimentadorEstoque
+{
+public:
+    // An exit of a sold item or a return of a cancelled item, through a TEstoqueController on
+    // AConexao: created with the connection alone (it reads the company's negative-stock setting)
+    // or, when the movement says whether negative stock is allowed, with that and control on.
+    void Movimentar(db::Database& AConexao, const app::TMovimentoEstoqueVenda& AMovimento) override;
+};
+
+// Installs TMovimentadorEstoqueControlador as the toolbox's stock service.
+void RegistrarMovimentadorEstoque();
+
+} // namespace tolv::masterdata
