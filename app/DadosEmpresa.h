@@ -56,7 +56,7 @@ struct TDadosEmpresa
     QString NFE_SSL_TIPO;                // choice of the certificate and crypto back end
     QString NFE_TSL_TIPO;                // TLS version name
     QString NFE_CERTIFICADO_LOCAL;       // certificate file path
-    QString NFE_CERTIFICADO_SENHA;       // certificate password, scrambled (Part 1.107)
+    QString NFE_CERTIFICADO_SENHA;       // certificate password, scrambled (TCriptografia)
     QString NFE_CERTIFICADO_NUMSERIE;    // certificate serial number
     QString NFE_AMBIENTE;                // SEFAZ environment
     QString NFE_FORMAEMISSAO;            // issuing mode

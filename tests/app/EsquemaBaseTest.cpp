@@ -15,7 +15,7 @@ using namespace tolv;
 
 namespace {
 
-// Columns named by the application-core and master-data Parts (sessions, login, registers,
+// Columns read or written by the application core and the master data (sessions, login, registers,
 // settings, stock count) and by what the later subsystems read of the registers. Columns that a
 // numbered update step adds are not in the base schema and are left to the steps' own tests.
 struct Colunas

@@ -1,5 +1,5 @@
 // The base schema of cash, safe, banks, titles and cards, sales, purchases, labels, sales orders
-// and deliveries: the columns their Parts use, the defaults their readers rely on, the views, and
+// and deliveries: the columns their screens and services use, the defaults their readers rely on, the views, and
 // the procedures whose callers depend on their contract (title settlement and reversal, income
 // statement, order totals).
 #include "platform/db/DatabaseError.h"
@@ -20,7 +20,7 @@ struct Colunas
     const char* colunas;
 };
 
-// Columns named by the Parts of subsystems 6 to 9 (and the sale-item columns of the application
+// Columns read or written by subsystems 6 to 9 (and the sale-item columns of the application
 // core) that exist in the base schema and that no numbered update step renames or drops.
 // FIN_CTAPAGAR.IDVENDA/IDCOMPRA is left out: the first update renames it.
 const Colunas ColunasUsadas[] = {
