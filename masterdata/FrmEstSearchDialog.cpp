@@ -579,12 +579,6 @@ void TFrmEstSearchDialog::InitDialog()
     btnOK->setEnabled(false);
     UpdateCriteriaActions();
 
-    if (StartPreset >= 0) {
-        for (int i = 0; i < cbxPreset->count(); ++i)
-            if (cbxPreset->itemData(i).toInt() == StartPreset)
-                ApplyPreset(i);
-    }
-
     const auto showPresetControls = [this] {
         cbxPreset->setVisible(cbxPreset->count() > 0 && ShowPresets);
         const bool customize = ShowPresets && ShowPresetsCustomization;
@@ -599,6 +593,12 @@ void TFrmEstSearchDialog::InitDialog()
     LoadPresets();
     // The user's own presets count too: a box holding only them still shows.
     showPresetControls();
+    // The start preset after the stored search, which would otherwise replace its lines.
+    if (StartPreset >= 0) {
+        for (int i = 0; i < cbxPreset->count(); ++i)
+            if (cbxPreset->itemData(i).toInt() == StartPreset)
+                ApplyPreset(i);
+    }
     UpdateCriteriaActions();
 
     focusValue(0);

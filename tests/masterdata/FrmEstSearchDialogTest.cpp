@@ -363,3 +363,38 @@ TEST_F(SearchDialogTest, LastSearchComesBackByStore)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SearchDialogTest, StartOpenListsAtOnce)
+{
+    // Opening lists by the additional condition alone (a stored value does not narrow it); a start
+    // preset's criteria count.
+    struct Case { const char* name; int startPreset; int rows; };
+    const Case cases[] = {{"no preset", -1, 125}, {"start preset", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edit = customerLookup();
+        edit->Store = TEstSearchDialogStore::dsFieldsAndValues;
+        edit->StartOpen = true;
+        edit->StartPreset = c.startPreset;
+        edit->AdditionalWhere = "CIDADE = 'Rio'";
+        TEstSearchPresetCriteria criteria;
+        criteria.Add("NOME", TSearchComparison::scBeginsWith, "ana");
+        edit->SearchPresetList().Add("Nomes com ANA", 0, criteria);
+        whenSearching([](TFrmEstSearchDialog& d) {
+            setLine(d, 0, "Código", "=", "7"); // stored for the next opening
+            return int(QDialog::Rejected);
+        });
+        edit->Execute();
+        whenSearching([&](TFrmEstSearchDialog& d) {
+            EXPECT_EQ(rows(d), c.rows);
+            EXPECT_EQ(d.btnOK->isEnabled(), c.rows > 0);
+            EXPECT_EQ(d.cbxPreset->currentIndex(), c.startPreset);
+            return int(QDialog::Rejected);
+        });
+        edit->Execute();
+    }
+}
+
+} // namespace
