@@ -218,6 +218,11 @@ void TFrmEstSearchDialog::buildWindow()
     layout->addLayout(buttonRow);
 
     lines_.append(createLineWidgets(1));
+    // Line 1 is never removed: its controls answer the labels' mnemonics.
+    lblField->setBuddy(lines_[0].field);
+    lblComparison->setBuddy(lines_[0].comparison);
+    lblValue->setBuddy(lines_[0].value);
+    lblOperator->setBuddy(lines_[0].op);
 }
 
 void TFrmEstSearchDialog::applyCaptions()
@@ -299,6 +304,7 @@ TFrmEstSearchDialog::LineWidgets TFrmEstSearchDialog::createLineWidgets(int numb
     lineLayout->addWidget(w.criterium, 1);
     lineLayout->addWidget(w.operatorPanel);
     linesLayout_->addWidget(w.line);
+    w.line->show(); // a line added to the open window shows too
 
     for (int position : model_.FieldEntries())
         w.field->addItem(model_.SearchDialogFieldList()[position].DisplayLabel, position);

@@ -43,7 +43,7 @@ TEST_F(SearchDialogTest, CtrlPlusAndCtrlMinusAddAndRemoveLines)
         EXPECT_EQ(d.Criteria().LineCount(), 2);
         QComboBox* field02 = d.findChild<QComboBox*>("cbxField02");
         EXPECT_NE(field02, nullptr);
-        EXPECT_NE(d.findChild<QWidget*>("pnlCriteriaLine02"), nullptr);
+        EXPECT_TRUE(d.ValueEdit(1)->isVisible());
         // The new line takes the line before's field, its third comparison and "and all"; the
         // focus follows to the new line's value.
         EXPECT_EQ(field02 ? field02->currentText() : QString(), QStringLiteral("Nome"));
