@@ -2,6 +2,7 @@
 
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
+#include "platform/ui/EditMask.h"
 
 #include <cmath>
 #include <limits>
@@ -96,6 +97,8 @@ QString DataField::displayText(const QVariant& value) const
     case DisplayFormat::Auto:
     case DisplayFormat::Plain: break;
     }
+    if (!editMask_.isEmpty() && isText())
+        return maskedText(editMask_, value.toString());
     return editText(value);
 }
 

@@ -40,6 +40,11 @@ public:
     bool isVisible() const { return visible_; }
     DataField& setFormat(DisplayFormat format) { format_ = format; return *this; }
     DisplayFormat format() const;  // Auto resolved by the type
+    // An edit mask in the notation of EditMask.h ("000\.000\.000\-00;0;_"). A text field shown
+    // plainly displays its value through the mask (maskedText: a value that does not fit the mask
+    // shows as stored). Bound edit controls do not enforce it.
+    DataField& setEditMask(const QString& mask) { editMask_ = mask; return *this; }
+    const QString& editMask() const { return editMask_; }
     // The value a new record starts with (converted to the field's type when it is appended).
     DataField& setDefault(const QVariant& value) { default_ = value; return *this; }
     const QVariant& defaultValue() const { return default_; }
@@ -74,6 +79,7 @@ private:
     bool readOnly_ = false;
     bool visible_ = true;
     DisplayFormat format_ = DisplayFormat::Auto;
+    QString editMask_;
     QVariant default_;
     bool inQuery_ = false; // a column of the open query
 };

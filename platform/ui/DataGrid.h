@@ -3,7 +3,8 @@
 // in the grid, columns sized to their contents. The grid's current row and the data set's move
 // together. Enter or a double-click on a row emits rowActivated.
 //
-// The program's shared cell painter plugs in as the grid's item delegate (setItemDelegate).
+// The program's shared cell painter plugs in as the grid's item delegate:
+//   grade->setItemDelegate(new ui::DesenharCelulaGrid(grade));   // DesenharCelulaGrid.h
 #include <QStringList>
 #include <QTableView>
 
