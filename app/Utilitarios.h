@@ -28,6 +28,10 @@ class Query;
 class Transaction;
 } // namespace tolv::db
 
+namespace tolv::ui {
+class DataSet;
+} // namespace tolv::ui
+
 namespace tolv::app {
 
 class TUtilitarios
@@ -48,6 +52,18 @@ public:
     static void FecharQueries(std::initializer_list<db::Query*> aQueries);
     // Closes each open query and opens every query again; errors ignored per query.
     static void AtualizarQueries(std::initializer_list<db::Query*> aQueries);
+
+    // The standard formats of an open data set's fields. Text fields (CHAR, VARCHAR) whose
+    // upper-cased name contains "CPF", else "CNPJ", else "CEP", else "TELEFONE" or "CELULAR" get
+    // the edit mask of that document ("000\.000\.000\-00;0;_", "00\.000\.000\/0000\-00;0;_",
+    // "00000\-000;0;_", "\(00\)00000\-0000;0;_"), and date fields "!99/99/0000;1;_"; a mask the
+    // screen gave the field is kept. Grids show a text field's digits through its mask only when
+    // they fit it exactly, so a CNPJ in a CPF_CNPJ column or a stored formatted text shows as
+    // stored. The display formats by type are the fields' own (DataField::format: integers
+    // "#,##0", 64-bit ones plain, decimals "#,##0.00", dates "dd/MM/yyyy", times "hh:mm:ss",
+    // timestamps "dd/MM/yyyy hh:mm:ss"), and a format the screen chose (money, yes/no) is kept.
+    // Nothing for a missing or closed data set; never raises.
+    static void FormataCampo(ui::DataSet* aDataSet);
 
     // "Erro em <Operacao>: <message>"; also written, after "SQL_ERRO: ", to the daily message log
     // as an error (a failing log write is ignored). Shows nothing.
