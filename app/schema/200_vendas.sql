@@ -1,7 +1,6 @@
 -- Vendas e documentos fiscais de saída (venda de PDV, NFC-e, NF-e) com seus itens.
 -- As colunas da reforma tributária (IBS, CBS, IS) vêm das atualizações numeradas 24, 25, 35 e
--- 36. As colunas de entrega das vendas fazem parte do esquema base, junto com as tabelas de
--- entrega (400-499), porque nenhuma atualização numerada as cria.
+-- 36; as colunas de entrega das vendas, com as tabelas de entrega, da atualização 41.
 
 -- Uma venda ou documento fiscal. NFE_SITUACAOCODIGO: 'A' venda de PDV ainda não enviada, '1'
 -- NF-e em digitação, o cStat da última resposta da SEFAZ, '3' cancelada, 'I' número inutilizado.
@@ -99,18 +98,9 @@ CREATE TABLE VENDAS (
     CANCELAMENTO_CODIGORETORNO      FCODIGO,
     CANCELAMENTO_PROTOCOLO          FCODIGO,
     CANCELAMENTO_SITUACAO           FTEXTO,
-    ID_ENTREGADOR                   FINTEIRO,
-    ID_ROTA_ENTREGA                 FINTEIRO,
-    VALOR_ENTREGA                   FVALOR DEFAULT 0,
-    ENTREGA_AGENDADA                FBOOLEAN DEFAULT 'NAO',
-    DATA_ENTREGA_AGENDADA           FDATA,
-    STATUS_ENTREGA                  FCODIGO DEFAULT 'NAO_PROGRAMADA',
     DATA_CRIACAO                    DATAHORA,
     DATA_ATUALIZACAO                DATAHORA,
-    CONSTRAINT PK_VENDAS PRIMARY KEY (CODIGO),
-    CONSTRAINT CHK_VENDAS_ENTREGA_AGENDADA CHECK (ENTREGA_AGENDADA IN ('SIM', 'NAO')),
-    CONSTRAINT CHK_VENDAS_STATUS_ENTREGA CHECK (STATUS_ENTREGA IN
-        ('NAO_PROGRAMADA', 'AGENDADA', 'EM_ANDAMENTO', 'ENTREGUE', 'CANCELADA'))
+    CONSTRAINT PK_VENDAS PRIMARY KEY (CODIGO)
 );
 
 CREATE INDEX IDX_VENDAS_EMPRESA_EMISSAO ON VENDAS (EMPRESA, EMISSAO);

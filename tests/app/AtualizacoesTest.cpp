@@ -1,6 +1,7 @@
-// The numbered schema update steps 2 to 40 on a database with the program's schema: the objects
-// they leave, the stock triggers and checks, the procedures, the views, the barcode index, the
-// classification table, and an old database with data brought up to date.
+// The numbered schema update steps (2 to 40, then the program's own deliveries) on a database with
+// the program's schema: the objects they leave, the stock triggers and checks, the procedures, the
+// views, the barcode index, the classification table, an old database with data brought up to
+// date, and a database at version 40 that gets the deliveries.
 #include "app/AtualizacaoBanco.h"
 #include "app/CriadorBanco.h"
 #include "platform/db/DatabaseError.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <initializer_list>
 #include <utility>
@@ -69,6 +71,8 @@ protected:
     {
         executar(banco, "INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'LOJA')");
     }
+
+    QStringList metadadosEntregas(db::Database& banco);
 
     void criarProduto(int codigo, double saldo, const QString& permiteNegativo = QStringLiteral("NAO"))
     {
@@ -134,15 +138,24 @@ TEST_F(AtualizacoesTest, BancoNovoChegaAUltimaVersaoEUmSegundoInicioNaoMudaNada)
         if (v != 5)
             esperadas << v;
     EXPECT_EQ(versoes, esperadas);
-    ASSERT_GE(TAtualizacaoBanco::VersaoMaisRecente(), 40);
+    // Ours start at 41 with the deliveries.
+    QStringList nossos;
+    for (const app::TAtualizacaoInfo& p : passos)
+        if (p.Versao > 40 && p.Versao <= 42)
+            nossos << QString::number(p.Versao) + u' ' + p.Descricao;
+    EXPECT_EQ(nossos, QStringList({QStringLiteral("41 CRIAÇÃO DAS TABELAS DE ENTREGA"),
+                                   QStringLiteral("42 VALORES PADRÃO DOS CAMPOS DE ENTREGA NAS VENDAS")}));
+    ASSERT_GE(TAtualizacaoBanco::VersaoMaisRecente(), 42);
+    EXPECT_EQ(TAtualizacaoBanco::VersaoMaisRecente(), passos.last().Versao);
 
     const QString versao = TAtualizacaoBanco::FormatarVersao(TAtualizacaoBanco::VersaoMaisRecente());
     const QString ativa = "SELECT VERSAO_BANCO, OBSERVACOES, DATA_VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'";
     const QMap<QString, QString> antes = linha(ativa);
     EXPECT_EQ(antes.value("VERSAO_BANCO"), versao);
     EXPECT_EQ(antes.value("OBSERVACOES"), passos.last().Descricao);
-    if (passos.last().Versao == 40) {
-        EXPECT_EQ(antes.value("OBSERVACOES"), "CORRIGIR VIEW_FIN_CARTAO");
+    if (passos.last().Versao == 42) {
+        EXPECT_EQ(antes.value("VERSAO_BANCO"), "042");
+        EXPECT_EQ(antes.value("OBSERVACOES"), QStringLiteral("VALORES PADRÃO DOS CAMPOS DE ENTREGA NAS VENDAS"));
     }
 
     QStringList mensagens;
@@ -337,6 +350,129 @@ TEST_F(AtualizacoesTest, BancoAntigoComDadosChegaAUltimaVersaoEMigraOEstoque)
               "1:10:SIM:1:H 2:0:SIM:-:- 3:5:SIM:-:- 4:3:SIM:1:H");
     EXPECT_EQ(valor(b, "SELECT GERA_REFORMA_TRIBUTARIA FROM CONFIG_EMPRESAS"), "NAO");
     EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM CAD_PRODUTOS_CODBARRAS"), "1");
+    antigo->disconnect();
+}
+
+// The delivery objects as the catalogue describes them: columns with their domain, default and
+// null flag, the indexes, constraints and triggers of the delivery tables, of VENDAS and of the
+// shipping list view, and the delivery generators. Order of the columns in a table is left out.
+QStringList AtualizacoesTest::metadadosEntregas(db::Database& banco)
+{
+    const QString relacoes = "('ENTREGAS', 'ROTAS_ENTREGA', 'ROTA_BAIRROS', 'VIEW_ROMANEIO', 'VENDAS')";
+    const QStringList consultas = {
+        // A column of an expression has a domain of its own, named by the server: only its kind counts.
+        "SELECT LIST(L, '|') FROM (SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) || ':' || "
+        "IIF(RDB$FIELD_SOURCE STARTING WITH 'RDB$', 'RDB$', TRIM(RDB$FIELD_SOURCE)) || ':' || "
+        "COALESCE(CAST(RDB$DEFAULT_SOURCE AS VARCHAR(100)), '') || ':' || COALESCE(RDB$NULL_FLAG, 0) AS L "
+        "FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN " + relacoes + ")",
+        "SELECT LIST(L, '|') FROM (SELECT TRIM(RDB$INDEX_NAME) || ':' || TRIM(RDB$RELATION_NAME) || ':' || "
+        "COALESCE(RDB$UNIQUE_FLAG, 0) AS L FROM RDB$INDICES WHERE RDB$RELATION_NAME IN " + relacoes +
+            " AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$')",
+        "SELECT LIST(L, '|') FROM (SELECT TRIM(RDB$CONSTRAINT_NAME) || ':' || TRIM(RDB$CONSTRAINT_TYPE) AS L "
+        "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME IN " + relacoes +
+            " AND RDB$CONSTRAINT_NAME NOT STARTING WITH 'INTEG_')",
+        "SELECT LIST(L, '|') FROM (SELECT TRIM(RDB$TRIGGER_NAME) || ':' || RDB$TRIGGER_TYPE || ':' || "
+        "RDB$TRIGGER_INACTIVE AS L FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0 AND RDB$RELATION_NAME IN " +
+            relacoes + ")",
+        "SELECT LIST(L, '|') FROM (SELECT TRIM(RDB$GENERATOR_NAME) AS L FROM RDB$GENERATORS WHERE "
+        "RDB$GENERATOR_NAME IN ('GEN_ENTREGAS', 'GEN_ROTAS_ENTREGA', 'GEN_ROTA_BAIRROS'))",
+    };
+    QStringList r;
+    for (const QString& sql : consultas)
+        r << valor(banco, sql).split(u'|', Qt::SkipEmptyParts);
+    r.sort();
+    return r;
+}
+
+// A shop's database at version 40 (made before the deliveries existed) with sales in it: the
+// deliveries' step adds the tables, the sale columns and the shipping list exactly as a new
+// database has them, and the sales already recorded read the columns' defaults.
+TEST_F(AtualizacoesTest, BancoNaVersao40RecebeAsEntregas)
+{
+    QList<app::TAtualizacaoInfo> ate40;
+    for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
+        if (p.Versao <= 40)
+            ate40 << p;
+    db::ConnectionParams p = params();
+    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO40.FDB"));
+    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, ate40);
+    db::Database& b = *antigo;
+    ASSERT_EQ(valor(b, "SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'"), "040");
+
+    // Nothing of the deliveries exists before their step.
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('ENTREGAS', 'ROTAS_ENTREGA', "
+                       "'ROTA_BAIRROS', 'VIEW_ROMANEIO')"),
+              "0");
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'VENDAS' AND "
+                       "RDB$FIELD_NAME IN ('ID_ENTREGADOR', 'ID_ROTA_ENTREGA', 'VALOR_ENTREGA', 'ENTREGA_AGENDADA', "
+                       "'DATA_ENTREGA_AGENDADA', 'STATUS_ENTREGA')"),
+              "0");
+
+    criarEmpresa(b);
+    executar(b, "INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_CIDADE, END_UF) VALUES (1, 'ANA', 'Curitiba', 'PR')");
+    executar(b, "INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, ID_CLIENTE, FRETE, TOTAL_NF) "
+                "VALUES (10, 1, 'NFE', 7, 1, '0', 50)");
+    executar(b, "INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF) VALUES (11, 1, 'NFCE')");
+
+    QStringList mensagens;
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    EXPECT_EQ(valor(b, "SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'"),
+              TAtualizacaoBanco::FormatarVersao(TAtualizacaoBanco::VersaoMaisRecente()));
+
+    // The same delivery objects as a database created new.
+    const QStringList atualizado = metadadosEntregas(b);
+    EXPECT_EQ(atualizado, metadadosEntregas(db()));
+    for (const char* esperado :
+         {"VENDAS.STATUS_ENTREGA:FCODIGO:DEFAULT 'NAO_PROGRAMADA':0", "VENDAS.VALOR_ENTREGA:FVALOR:DEFAULT 0:0",
+          "VENDAS.ENTREGA_AGENDADA:FBOOLEAN:DEFAULT 'NAO':0", "VENDAS.DATA_ENTREGA_AGENDADA:FDATA::0",
+          "ROTAS_ENTREGA.NOME:FNOME::1", "ENTREGAS.STATUS:FCODIGO:DEFAULT 'PENDENTE':0",
+          "VIEW_ROMANEIO.SITUACAO_ENTREGA:RDB$::0", "IDX_ENTREGAS_DATA_AGENDADA:ENTREGAS:0",
+          "FK_ROTA_BAIRROS_ROTA:FOREIGN KEY", "CHK_VENDAS_STATUS_ENTREGA:CHECK", "CHK_ENTREGAS_AVALIACAO:CHECK",
+          "TRG_ENTREGAS_BI:1:0", "TRG_ROTA_BAIRROS_BI:1:0", "GEN_ROTAS_ENTREGA"})
+        EXPECT_TRUE(atualizado.contains(QString::fromUtf8(esperado))) << esperado;
+    EXPECT_EQ(atualizado.filter(QRegularExpression("^VIEW_ROMANEIO\\.")).size(), 31);
+    EXPECT_EQ(atualizado.filter(QRegularExpression("^ENTREGAS\\.")).size(), 39);
+
+    // The sales recorded before read the defaults, and the numbered NF-e is on the shipping list.
+    EXPECT_EQ(valor(b, "SELECT LIST(CODIGO || ':' || ENTREGA_AGENDADA || ':' || STATUS_ENTREGA || ':' || "
+                       "CAST(VALOR_ENTREGA AS INTEGER) || ':' || COALESCE(DATA_ENTREGA_AGENDADA, '-'), ' ') "
+                       "FROM (SELECT * FROM VENDAS ORDER BY CODIGO)"),
+              "10:NAO:NAO_PROGRAMADA:0:- 11:NAO:NAO_PROGRAMADA:0:-");
+    const QMap<QString, QString> romaneio =
+        linha(b, "SELECT ROMANEIO, CLIENTE_NOME, SITUACAO_ENTREGA, TRIM(PRIORIDADE_ENTREGA) AS PRIORIDADE_ENTREGA, "
+                 "TRIM(TRANSPORTADORA_FRETE_STATUS) AS TRANSPORTADORA_FRETE_STATUS FROM VIEW_ROMANEIO");
+    EXPECT_EQ(romaneio.value("ROMANEIO"), "10");
+    EXPECT_EQ(romaneio.value("CLIENTE_NOME"), "ANA");
+    EXPECT_EQ(romaneio.value("SITUACAO_ENTREGA"), "NAO_PROGRAMADA");
+    EXPECT_EQ(romaneio.value("PRIORIDADE_ENTREGA"), "SEM PRIORIDADE");
+    EXPECT_EQ(romaneio.value("TRANSPORTADORA_FRETE_STATUS"), "POR CONTA DO EMITENTE");
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM VIEW_ROMANEIO"), "1");
+
+    // The tables work: codes from their generators, a route's districts go with it, the
+    // delivery status and the sale's delivery status keep to their lists.
+    executar(b, "INSERT INTO ROTAS_ENTREGA (NOME, VALOR_BASE_ENTREGA) VALUES ('CENTRO', 5)");
+    const QString rota = valor(b, "SELECT CODIGO || ':' || ATIVA || ':' || PRIORIDADE FROM ROTAS_ENTREGA");
+    EXPECT_EQ(rota, "1:SIM:1");
+    executar(b, "INSERT INTO ROTA_BAIRROS (ID_ROTA, BAIRRO, CEP_INICIAL, CEP_FINAL) VALUES (1, 'CENTRO', '80000000', "
+                "'80099999')");
+    executar(b, "INSERT INTO ENTREGAS (ID_VENDA, ID_ROTA, ENDERECO_ENTREGA) VALUES (10, 1, 'RUA A, 10')");
+    EXPECT_EQ(valor(b, "SELECT CODIGO || ':' || STATUS || ':' || PRIORIDADE || ':' || TENTATIVA_ENTREGA FROM ENTREGAS"),
+              "1:PENDENTE:2:1");
+    EXPECT_THROW(executar(b, "UPDATE ENTREGAS SET STATUS = 'PERDIDA'"), db::DatabaseError);
+    EXPECT_THROW(executar(b, "UPDATE VENDAS SET STATUS_ENTREGA = 'PERDIDA' WHERE CODIGO = 10"), db::DatabaseError);
+    executar(b, "UPDATE VENDAS SET STATUS_ENTREGA = 'AGENDADA', ENTREGA_AGENDADA = 'SIM', "
+                "DATA_ENTREGA_AGENDADA = CURRENT_DATE, ID_ROTA_ENTREGA = 1, VALOR_ENTREGA = 15 WHERE CODIGO = 10");
+    EXPECT_EQ(valor(b, "SELECT TRIM(PRIORIDADE_ENTREGA) FROM VIEW_ROMANEIO"), "ALTA");
+    executar(b, "DELETE FROM ROTAS_ENTREGA WHERE CODIGO = 1");
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM ROTA_BAIRROS"), "0");
+
+    // A second start changes nothing.
+    const QString versoes = "SELECT COUNT(*) || ':' || MAX(VERSAO_BANCO) FROM CONFIG_VERSAO";
+    const QString antes = valor(b, versoes);
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_EQ(valor(b, versoes), antes);
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
     antigo->disconnect();
 }
 

@@ -1,7 +1,7 @@
-// The base schema of cash, safe, banks, titles and cards, sales, purchases, labels, sales orders
-// and deliveries: the columns their screens and services use, the defaults their readers rely on, the views, and
-// the procedures whose callers depend on their contract (title settlement and reversal, income
-// statement, order totals).
+// The schema of cash, safe, banks, titles and cards, sales, purchases, labels, sales orders and
+// deliveries (these from the update step 41) in a new database: the columns their screens and
+// services use, the defaults their readers rely on, the views, and the procedures whose callers
+// depend on their contract (title settlement and reversal, income statement, order totals).
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "support/AppDatabase.h"
@@ -21,7 +21,8 @@ struct Colunas
 };
 
 // Columns read or written by subsystems 6 to 9 (and the sale-item columns of the application
-// core) that exist in the base schema and that no numbered update step renames or drops.
+// core) that exist in the base schema and that no numbered update step renames or drops, and the
+// delivery tables, the delivery columns of VENDAS and VIEW_ROMANEIO that step 41 adds.
 // FIN_CTAPAGAR.IDVENDA/IDCOMPRA is left out: the first update renames it.
 const Colunas ColunasUsadas[] = {
     {"CAIXA",
