@@ -1,0 +1,59 @@
+#pragma once
+// The start-up window: borderless and centred, the program's name, who makes it, and a progress bar
+// that the main window advances through the steps of its creation. Every step waits a moment so the
+// user can read it (EsperaEtapaMs; tests set it to 0).
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+namespace tolv::app {
+
+class TFrmSplash : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmSplash(QWidget* parent = nullptr);
+    ~TFrmSplash() override;
+
+    // The splash being shown, if any (cleared when it is destroyed).
+    static TFrmSplash* Instancia();
+
+    // The pause after each step, in milliseconds (300 by default).
+    static int EsperaEtapaMs();
+    static void DefinirEsperaEtapaMs(int AMs);
+    // Lets the window paint, then waits EsperaEtapaMs.
+    void Esperar();
+
+    void IniciarCarregamento(int ATotalEtapas);
+    void ProximaEtapa(const QString& aMensagem);
+    void FinalizarCarregamento(const QString& aMensagem);
+    void AtualizarMensagem(const QString& aMensagem);
+
+    int TotalEtapas() const { return FTotalEtapas; }
+    int EtapaAtual() const { return FEtapaAtual; }
+    int ProgressoAtual() const { return FProgressoAtual; }
+
+    QFrame* pnlTitulo;
+    QLabel* LblBarraTitulo;
+    QLabel* lblCarregando;
+    QLabel* lblVersao;
+    QFrame* pnlBarraProgresso;
+    QFrame* pnlProgresso;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Mensagem(const QString& aMensagem);
+    void DesenharBarra();
+    void Repintar();
+
+    int FTotalEtapas = 0;
+    int FEtapaAtual = 0;
+    int FProgressoAtual = 0;
+};
+
+} // namespace tolv::app
