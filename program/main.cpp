@@ -1,46 +1,46 @@
 // Tolv ERP Fiscal: program entry.
-#include "app/AtualizacaoBanco.h"
-#include "app/CriadorBanco.h"
-#include "app/InfFile.h"
-#include "app/ParametrosConexao.h"
+#include "app/Aplicacao.h"
+#include "app/FrmPrincipal.h"
+#include "app/FrmSplash.h"
+#include "app/RegistroTelas.h"
+#include "masterdata/LocalizadorMunicipios.h"
+#include "masterdata/RegistroTelasCadastros.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
-#include "platform/db/Database.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
+#include <QApplication>
+#include <QLabel>
+#include <QStyle>
 #include <cstdio>
 
 using namespace tolv;
 
-namespace {
-
-// Opens the database config.ini names and brings its schema up to date; the embedded default is
-// created with the full schema when missing.
-std::unique_ptr<db::Database> abrirBanco(const app::TDadosBancoDados& dados)
-{
-    const db::ConnectionParams params = app::ParametrosConexao(dados);
-    if (params.isEmbedded() && !QFileInfo::exists(params.database))
-        return app::TCriadorBanco::CriarBanco(params);
-    auto banco = db::Database::attach(params);
-    app::TAtualizacaoBanco(*banco).ExecutarAtualizacoes();
-    return banco;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    QApplication application(argc, argv);
     try {
         core::ensureFolder(core::basePath());
-        app::TInfFile config(app::TInfFile::CaminhoConfigIni());
-        config.GarantirConfigPadrao();
-        const app::TDadosBancoDados dados = config.CarregarConfigBancoDados();
-        auto banco = abrirBanco(dados);
-        std::printf("Tolv ERP Fiscal\nPasta base: %s\nBanco de dados: %s\n",
-                    qPrintable(core::basePath()), qPrintable(banco->params().connectionString()));
-        return 0;
+
+        // Every subsystem's screens, found by the menu by class name.
+        app::RegistrarTelasSistema(app::RegistroTelas());
+        masterdata::RegistrarTelasCadastros(app::RegistroTelas());
+        masterdata::RegistrarLocalizadorMunicipios();
+
+        // The splash shows while the main window creates itself.
+        auto* splash = new app::TFrmSplash();
+        splash->show();
+        splash->LblBarraTitulo->setText(QStringLiteral("SISTEMA DE GESTÃO COMERCIAL - CARREGANDO..."));
+        QApplication::processEvents();
+
+        app::DefinirTituloAplicacao(
+            QStringLiteral("Tolv - Sistema para controle financeiro e emissao de notas fiscais"));
+        QApplication::setWindowIcon(application.style()->standardIcon(QStyle::SP_ComputerIcon));
+
+        app::TfrmPrincipal janela;
+        QApplication::processEvents();
+        if (!janela.Iniciar())
+            return janela.CodigoSaida();
+        return QApplication::exec();
     } catch (const core::Error& e) {
         std::fprintf(stderr, "Erro ao iniciar o sistema: %s\n", qPrintable(e.message()));
     } catch (const std::exception& e) {

@@ -1,0 +1,14 @@
+#include "masterdata/RegistroTelasCadastros.h"
+
+#include "app/RegistroTelas.h"
+#include "masterdata/FrmCadEmpresa.h"
+
+namespace tolv::masterdata {
+
+void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
+{
+    ARegistro.Registrar(QStringLiteral("TFrmCadEmpresa"),
+                        [](QWidget* AProprietario) -> QWidget* { return TFrmCadEmpresa::CriarParaInclusao(AProprietario); });
+}
+
+} // namespace tolv::masterdata
