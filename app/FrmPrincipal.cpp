@@ -407,6 +407,7 @@ void TfrmPrincipal::CriarBarras()
     ToolBarSuperior->setFloatable(false);
     ToolBarSuperior->setStyleSheet(estiloBarra);
     ToolBarSuperior->toggleViewAction()->setEnabled(false);
+    ToolBarSuperior->setContextMenuPolicy(Qt::PreventContextMenu); // the bars are always there
 
     struct TBotao
     {
@@ -458,6 +459,7 @@ void TfrmPrincipal::CriarBarras()
     ToolBarInferior->setMovable(false);
     ToolBarInferior->setFloatable(false);
     ToolBarInferior->toggleViewAction()->setEnabled(false);
+    ToolBarInferior->setContextMenuPolicy(Qt::PreventContextMenu);
     ToolBarInferior->setStyleSheet(estiloBarra + QStringLiteral("QToolBar { background: #264A73; }"));
     const QList<TBotao> inferiores = {{"AcEntradaXML", QStringLiteral("Entrada XML")},
                                       {"AcTabelaPreco", {}},
