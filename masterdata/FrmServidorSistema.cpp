@@ -1,10 +1,8 @@
 #include "masterdata/FrmServidorSistema.h"
 
+#include "app/Aplicacao.h"
 #include "app/ClassificacaoErros.h"
-#include "app/DmConexao.h"
 #include "app/InfFile.h"
-#include "app/SessaoEmpresa.h"
-#include "app/SessaoUsuario.h"
 #include "app/SistemaMensagens.h"
 #include "masterdata/ConfiguracaoServidor.h"
 #include "platform/core/BasePath.h"
@@ -23,27 +21,6 @@
 namespace tolv::masterdata {
 
 namespace {
-
-TFrmServidorSistema::TFechamentoSistema& fechamentoSistema()
-{
-    static TFrmServidorSistema::TFechamentoSistema fechamento;
-    return fechamento;
-}
-
-// Without the main window's forced shutdown: the sessions cleared, the connection closed, the
-// application asked to quit.
-void fechamentoPadrao()
-{
-    try {
-        app::SessaoUsuario().EncerrarSessao();
-        app::SessaoEmpresa().LimparSessao();
-        if (app::TdmConexao* modulo = app::TdmConexao::Atual())
-            modulo->Desconectar();
-    } catch (const std::exception& erro) {
-        app::TSistemaMensagens::LogarExcecao(erro, QStringLiteral("Fechar Sistema"));
-    }
-    QCoreApplication::exit(0);
-}
 
 QPushButton* botao(const QString& ATexto, const char* ANome)
 {
@@ -66,11 +43,6 @@ const QString ChaveUsuario = QStringLiteral("Usuario");
 const QString UsuarioPadrao = QStringLiteral("SYSDBA");
 
 } // namespace
-
-void TFrmServidorSistema::DefinirFechamentoSistema(TFechamentoSistema AFechamento)
-{
-    fechamentoSistema() = std::move(AFechamento);
-}
 
 TFrmServidorSistema::TFrmServidorSistema(QWidget* parent)
     : TfrmUniversal(parent), FInfFile(std::make_unique<app::TInfFile>(app::TInfFile::CaminhoConfigIni()))
@@ -182,10 +154,7 @@ void TFrmServidorSistema::BtnCancelarClick()
 void TFrmServidorSistema::btnfecharClick()
 {
     done(QDialog::Rejected);
-    if (const TFechamentoSistema& fechamento = fechamentoSistema())
-        fechamento();
-    else
-        fechamentoPadrao();
+    app::EncerrarPrograma();
 }
 
 void TFrmServidorSistema::BtnTestarClick()

@@ -6,7 +6,6 @@
 // never logged.
 #include "app/FrmUniversal.h"
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -27,12 +26,6 @@ public:
     explicit TFrmServidorSistema(QWidget* parent = nullptr);
     ~TFrmServidorSistema() override;
 
-    // What "Fechar Sistema" (and "Ok" after saving) runs to end the program: the main window puts
-    // its forced shutdown here; tests put their own. Without one, the sessions are cleared, the
-    // program's connection closed and the application asked to quit. nullptr restores that.
-    using TFechamentoSistema = std::function<void()>;
-    static void DefinirFechamentoSistema(TFechamentoSistema AFechamento);
-
     // Fills the fields from config.ini; the password is emptied.
     void CarregarConfiguracaoServidor();
     // Writes the fields to config.ini. Raises what the writing raises.
@@ -40,6 +33,7 @@ public:
 
     void BtnOkClick();
     void BtnCancelarClick();
+    // Closes the dialog and ends the program (app::EncerrarPrograma: the main window's forced end).
     void btnfecharClick();
     void BtnTestarClick();
     void BtnFirebirdClick();

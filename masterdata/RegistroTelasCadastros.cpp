@@ -2,6 +2,7 @@
 
 #include "app/RegistroTelas.h"
 #include "masterdata/FrmCadEmpresa.h"
+#include "masterdata/FrmServidorSistema.h"
 
 namespace tolv::masterdata {
 
@@ -9,6 +10,7 @@ void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
 {
     ARegistro.Registrar(QStringLiteral("TFrmCadEmpresa"),
                         [](QWidget* AProprietario) -> QWidget* { return TFrmCadEmpresa::CriarParaInclusao(AProprietario); });
+    ARegistro.Registrar<TFrmServidorSistema>(QStringLiteral("TFrmServidorSistema"));
 }
 
 } // namespace tolv::masterdata

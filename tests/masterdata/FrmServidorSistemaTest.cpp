@@ -2,8 +2,11 @@
 // own base folder, with an answering presenter and the program's end replaced.
 #include "app/LogTestSupport.h"
 
+#include "app/Aplicacao.h"
 #include "app/InfFile.h"
+#include "app/RegistroTelas.h"
 #include "masterdata/FrmServidorSistema.h"
+#include "masterdata/RegistroTelasCadastros.h"
 #include "platform/db/Database.h"
 #include "platform/ui/AutoPresenter.h"
 
@@ -30,7 +33,7 @@ protected:
         app::TConfigMensagem config;
         config.ExibirNomeUsuario = false;
         app::TSistemaMensagens::DefinirConfig(config);
-        TFrmServidorSistema::DefinirFechamentoSistema([this] { ++fechamentos; });
+        app::DefinirEncerramentoPrograma([this] { ++fechamentos; });
         // What the shop had before the dialog.
         ini().GarantirConfigPadrao();
         ini().GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Usuario"), QStringLiteral("ADMINFB"));
@@ -40,7 +43,7 @@ protected:
     void TearDown() override
     {
         delete form.data();
-        TFrmServidorSistema::DefinirFechamentoSistema(nullptr);
+        app::DefinirEncerramentoPrograma({});
     }
 
     static app::TInfFile ini() { return app::TInfFile(app::TInfFile::CaminhoConfigIni()); }
@@ -93,7 +96,12 @@ TEST_F(FrmServidorSistemaTest, ShowsTheStoredSettingsWithAnEmptyMaskedPassword)
 {
     ini().GravarConfigBancoDados({QStringLiteral("/dados/LOJA.FDB"), QStringLiteral("servidor01"), 3051,
                                   QStringLiteral("REDE"), {}, {}});
-    abrir();
+    // As the main menu's "Configurações do Servidor" creates it.
+    app::TRegistroTelas registro;
+    masterdata::RegistrarTelasCadastros(registro);
+    form = qobject_cast<TFrmServidorSistema*>(registro.Criar(QStringLiteral("TFrmServidorSistema"), nullptr));
+    ASSERT_TRUE(form);
+    form->show();
     EXPECT_EQ(form->EditServidor->text(), QStringLiteral("servidor01"));
     EXPECT_EQ(form->EditLocalDB->text(), QStringLiteral("/dados/LOJA.FDB"));
     EXPECT_EQ(form->EditPorta->text(), QStringLiteral("3051"));
