@@ -3,6 +3,7 @@
 #include "app/DmConexao.h"
 #include "app/SistemaMensagens.h"
 #include "app/TransacaoPropria.h"
+#include "masterdata/IDBEditDialog.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/net/CEPService.h"
@@ -157,13 +158,34 @@ TFrmCadEmpresa::TFrmCadEmpresa(QWidget* parent) : QDialog(parent)
     edtNumero = edit(QStringLiteral("END_NUMERO"), QStringLiteral("edtNumero"));
     edtComplemento = edit(QStringLiteral("END_COMPLEMENTO"), QStringLiteral("edtComplemento"));
     edtBairro = edit(QStringLiteral("END_BAIRRO"), QStringLiteral("edtBairro"));
-    IDBEditDialog1 = edit(QStringLiteral("END_IDCIDADE"), QStringLiteral("IDBEditDialog1"), 0);
-    IDBEditDialog1->setMaximumWidth(110);
-    IDBEditDialog1->setToolTip(QStringLiteral("Código IBGE do município"));
     edtNomeCidade = new QLineEdit(this);
     edtNomeCidade->setObjectName(QStringLiteral("edtNomeCidade"));
     edtNomeCidade->setEnabled(false);
     edtNomeCidade->setMinimumHeight(28);
+    IDBEditDialog1 = new TIDBEditDialog(QryCadEmpresa, QStringLiteral("END_IDCIDADE"), this);
+    IDBEditDialog1->setObjectName(QStringLiteral("IDBEditDialog1"));
+    IDBEditDialog1->setMaximumWidth(140);
+    IDBEditDialog1->Edit()->setMinimumHeight(28);
+    IDBEditDialog1->Edit()->setToolTip(QStringLiteral("Código IBGE do município"));
+    IDBEditDialog1->SetConnections(app::dmConexao().FDTransacao());
+    IDBEditDialog1->SetQuickLookup(
+        QStringLiteral("SELECT * FROM VIEW_MUNICIPIO_ESTADO WHERE CODIGO_MUNICIPIO=:CODIGO_MUNICIPIO"),
+        QStringLiteral("CODIGO_MUNICIPIO"), QStringLiteral("NOME_MUNICIPIO"), edtNomeCidade);
+    IDBEditDialog1->SQLdbRetornoVazio = RetornoVazio;
+    IDBEditDialog1->DialogCaption = QStringLiteral("Pesquisa");
+    IDBEditDialog1->CaseFormatUpper = QStringLiteral("UPPER(%s)"); // names are stored in mixed case
+    IDBEditDialog1->SearchQuery = QStringLiteral("SELECT CODIGO_MUNICIPIO, NOME_MUNICIPIO, UF_SIGLA, CODIGO_UF "
+                                                 "FROM VIEW_MUNICIPIO_ESTADO WHERE %WHERE%");
+    IDBEditDialog1->AddSearchField(QStringLiteral("CODIGO_MUNICIPIO"), QStringLiteral("Código"), TFieldType::ftInteger,
+                                   TSearchComparison::scEqual);
+    IDBEditDialog1->AddSearchField(QStringLiteral("NOME_MUNICIPIO"), QStringLiteral("Municipio"), TFieldType::ftString,
+                                   TSearchComparison::scBeginsWith);
+    IDBEditDialog1->AddSearchField(QStringLiteral("UF_SIGLA"), QStringLiteral("UF"), TFieldType::ftString,
+                                   TSearchComparison::scBeginsWith);
+    IDBEditDialog1->ButtonKeyClickBtn = QKeyCombination(Qt::Key_F8);
+    IDBEditDialog1->SetButtonHint(QStringLiteral("Pesquisar o município (F8)"));
+    // A municipality chosen in the search completes the state as a typed one does.
+    IDBEditDialog1->OnClickBtn = [this](QObject*) { IDBEditDialog1Exit(); };
     edtUF = edit(QStringLiteral("END_UF"), QStringLiteral("edtUF"));
     edtUF->setMaxLength(2);
     edtUF->setMaximumWidth(50);
@@ -279,7 +301,7 @@ TFrmCadEmpresa::TFrmCadEmpresa(QWidget* parent) : QDialog(parent)
 
     // Keyboard order: the fields as they are read, top to bottom.
     QWidget* ordem[] = {TipoCliente->buttons().value(0), edtRazaoSocial, edtNomeFantasia, EditCNPJ, edtIE, edtIM,
-                        edtCNAE, edtCEP, edtEndereco, edtNumero, edtComplemento, edtBairro, IDBEditDialog1,
+                        edtCNAE, edtCEP, edtEndereco, edtNumero, edtComplemento, edtBairro, IDBEditDialog1->Edit(),
                         edtFone, edtSite, edtEmail, cbRegimeTributario, BtnLogoRelatorios, btnGravar, btnCancelar};
     for (size_t i = 1; i < std::size(ordem); ++i)
         if (ordem[i - 1] && ordem[i])
@@ -300,7 +322,6 @@ TFrmCadEmpresa::TFrmCadEmpresa(QWidget* parent) : QDialog(parent)
         });
     auto mostrarRegistro = [this] {
         TipoClienteClick();
-        AtualizarNomeCidade();
         MostrarLogo();
     };
     connect(&QryCadEmpresa, &ui::DataSet::reset, this, mostrarRegistro);
@@ -309,11 +330,9 @@ TFrmCadEmpresa::TFrmCadEmpresa(QWidget* parent) : QDialog(parent)
         TipoClienteClick();
         MostrarLogo();
     });
-    connect(IDBEditDialog1, &QLineEdit::textChanged, this, [this] { AtualizarNomeCidade(); });
     for (QWidget* w : {static_cast<QWidget*>(EditCNPJ), static_cast<QWidget*>(edtCEP),
-                       static_cast<QWidget*>(IDBEditDialog1)})
+                       static_cast<QWidget*>(IDBEditDialog1->Edit())})
         w->installEventFilter(this);
-    AtualizarNomeCidade();
     MostrarLogo();
     resize(920, sizeHint().height());
 }
@@ -397,21 +416,6 @@ TFrmCadEmpresa::TMunicipio TFrmCadEmpresa::BuscarMunicipio(int ACodigo)
     });
 }
 
-void TFrmCadEmpresa::AtualizarNomeCidade()
-{
-    const QString texto = IDBEditDialog1->text().trimmed();
-    if (texto.isEmpty()) {
-        edtNomeCidade->clear();
-        return;
-    }
-    try {
-        const TMunicipio m = BuscarMunicipio(texto.toInt());
-        edtNomeCidade->setText(m.Encontrado ? m.Nome : RetornoVazio.trimmed());
-    } catch (...) {
-        edtNomeCidade->setText(QStringLiteral("***"));
-    }
-}
-
 void TFrmCadEmpresa::IDBEditDialog1Exit()
 {
     if (!EmEdicao())
@@ -431,7 +435,6 @@ void TFrmCadEmpresa::IDBEditDialog1Exit()
 void TFrmCadEmpresa::AplicarMunicipio()
 {
     const TMunicipio m = BuscarMunicipio(QryCadEmpresa.value(QStringLiteral("END_IDCIDADE")).toInt());
-    AtualizarNomeCidade();
     if (m.Encontrado) {
         QryCadEmpresa.setValue(QStringLiteral("END_IDUF"), m.CodigoUF);
         QryCadEmpresa.setValue(QStringLiteral("END_UF"), m.UF);
@@ -691,7 +694,7 @@ bool TFrmCadEmpresa::eventFilter(QObject* watched, QEvent* event)
                     EditCNPJExit();
                 else if (watched == edtCEP)
                     edtCEPExit();
-                else if (watched == IDBEditDialog1)
+                else if (watched == IDBEditDialog1->Edit())
                     IDBEditDialog1Exit();
             } catch (const std::exception& erro) {
                 app::TSistemaMensagens::TratarErro(erro, QStringLiteral("Cadastro Empresa Nova"), true);

@@ -6,7 +6,8 @@
 // The dialog checks the CNPJ or CPF when it is left and the state registration when saving (the
 // fiscal toolkit's validators), keeps both formatted, fills the company from its CNPJ and the
 // address from its postcode (the registry and postcode services), takes the logo picture, and
-// completes the state from the municipality's IBGE code. "&Gravar e Sair" saves and ends the
+// completes the state from the municipality (typed as its IBGE code, or chosen in the search behind
+// the lookup edit's button or F8). "&Gravar e Sair" saves and ends the
 // dialog Accepted; "&Cancelar e Sair", Esc or the close box discard the row and end it Rejected.
 //
 // Enter moves to the next field (except in the free-text and plain edits, and controls whose
@@ -28,6 +29,8 @@ class DbRadioGroup;
 } // namespace tolv::ui
 
 namespace tolv::masterdata {
+
+class TIDBEditDialog;
 
 class TFrmCadEmpresa : public QDialog
 {
@@ -92,8 +95,8 @@ public:
     ui::DbEdit* edtCEP;
     QToolButton* btnBuscarCEP;
     ui::DbEdit* edtUF;
-    ui::DbEdit* IDBEditDialog1;  // the municipality's IBGE code
-    QLineEdit* edtNomeCidade;    // the municipality found (" *** " when none)
+    TIDBEditDialog* IDBEditDialog1; // the municipality's IBGE code, with its quick lookup and search (F8)
+    QLineEdit* edtNomeCidade;       // the municipality found ("***" when none)
     ui::DbEdit* edtFone;
     ui::DbEdit* edtSite;
     ui::DbEdit* edtEmail;
@@ -112,7 +115,6 @@ protected:
 
 private:
     void QryCadEmpresaNewRecord();
-    void AtualizarNomeCidade();
     void MostrarLogo();
     void AplicarMunicipio();
     bool EmEdicao() const;

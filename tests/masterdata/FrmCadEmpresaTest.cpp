@@ -7,6 +7,9 @@
 
 #include "app/SistemaMensagens.h"
 #include "masterdata/FrmCadEmpresa.h"
+#include "masterdata/EstSearchDialogIntl.h"
+#include "masterdata/FrmEstSearchDialog.h"
+#include "masterdata/IDBEditDialog.h"
 #include "masterdata/LocalizadorMunicipios.h"
 #include "platform/net/CEPService.h"
 #include "platform/net/CNPJService.h"
@@ -15,7 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QBuffer>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +206,35 @@ TEST_F(FrmCadEmpresaTest, MunicipioDesconhecidoLimpaOEstado)
     frm->IDBEditDialog1Exit();
     EXPECT_TRUE(frm->QryCadEmpresa.isNull(QStringLiteral("END_UF")));
     EXPECT_TRUE(frm->QryCadEmpresa.isNull(QStringLiteral("END_IDUF")));
+}
+
+TEST_F(FrmCadEmpresaTest, MunicipioEscolhidoNaPesquisaCompletaOEstado)
+{
+    QString titulo;
+    int linhasAchadas = -1;
+    presenter.answerDialog([&](QDialog& mostrado) {
+        auto* pesquisa = qobject_cast<masterdata::TFrmEstSearchDialog*>(&mostrado);
+        if (!pesquisa)
+            return int(QDialog::Rejected);
+        titulo = pesquisa->windowTitle();
+        QComboBox* campos = pesquisa->FieldBox(0);
+        campos->setCurrentIndex(campos->findText(QStringLiteral("Municipio")));
+        QComboBox* comparacoes = pesquisa->ComparisonBox(0);
+        comparacoes->setCurrentIndex(comparacoes->findText(masterdata::EstSearchDialogIntl().ComparisonBeginsWith));
+        pesquisa->ValueEdit(0)->clear();
+        QTest::keyClicks(pesquisa->ValueEdit(0), QStringLiteral("Curitib"));
+        QTest::keyClick(pesquisa->ValueEdit(0), Qt::Key_Return); // search
+        linhasAchadas = pesquisa->SearchDataSet->rowCount();
+        pesquisa->btnOK->click();
+        return pesquisa->result();
+    });
+    frm->IDBEditDialog1->Button()->click();
+    EXPECT_EQ(titulo, QStringLiteral("Pesquisa"));
+    EXPECT_EQ(linhasAchadas, 2); // Curitiba and Curitibanos
+    EXPECT_EQ(coluna(QStringLiteral("END_IDCIDADE")), QStringLiteral("4106902"));
+    EXPECT_EQ(frm->edtNomeCidade->text(), QStringLiteral("Curitiba"));
+    EXPECT_EQ(coluna(QStringLiteral("END_UF")), QStringLiteral("PR"));
+    EXPECT_EQ(coluna(QStringLiteral("END_IDUF")), QStringLiteral("41"));
 }
 
 TEST_F(FrmCadEmpresaTest, CancelarNaoGravaNada)
