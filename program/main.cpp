@@ -4,6 +4,7 @@
 #include "app/FrmSplash.h"
 #include "app/RegistroTelas.h"
 #include "masterdata/LocalizadorMunicipios.h"
+#include "masterdata/MovimentadorEstoqueControlador.h"
 #include "masterdata/RegistroTelasCadastros.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
         app::RegistrarTelasSistema(app::RegistroTelas());
         masterdata::RegistrarTelasCadastros(app::RegistroTelas());
         masterdata::RegistrarLocalizadorMunicipios();
+        // The toolbox records sale stock through the stock movement service.
+        masterdata::RegistrarMovimentadorEstoque();
 
         // The splash shows while the main window creates itself.
         auto* splash = new app::TFrmSplash();
