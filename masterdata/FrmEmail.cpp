@@ -236,8 +236,11 @@ void TFrmEmail::EnviarMensagemDigitada(const TServicoEmail& AServico)
     mensagem.subject = EdtAssunto->text();
     mensagem.body = QStringLiteral("Enviado P/ ") + app::SessaoEmpresa().DadosEmpresa().RAZAO_SOCIAL
                     + QStringLiteral("\r\n") + edtMensagem->text();
-    for (const QString& caminho : Anexos())
-        mensagem.attachments << net::MailAttachment::fromFile(caminho);
+    for (const QString& caminho : Anexos()) {
+        net::MailAttachment anexo = net::MailAttachment::fromFile(caminho);
+        anexo.description = vTituloAnexo;
+        mensagem.attachments << anexo;
+    }
     AServico.Enviar(mensagem, [this](TPassoEnvioEmail APasso) { MailProcess(APasso); });
 }
 

@@ -190,7 +190,8 @@ void SmtpClient::send(const MailMessage& message) const
         throw core::ArgumentError(QStringLiteral("O nome do remetente não pode ter quebras de linha."));
     for (const MailAttachment& a : message.attachments) {
         const QString shown = a.name.isEmpty() ? QFileInfo(a.filePath).fileName() : a.name;
-        if (shown.isEmpty() || hasLineBreak(shown) || a.contentType.contains('\r') || a.contentType.contains('\n'))
+        if (shown.isEmpty() || hasLineBreak(shown) || hasLineBreak(a.description) || a.contentType.contains('\r')
+            || a.contentType.contains('\n'))
             throw core::ArgumentError(QStringLiteral("Nome de anexo inválido: \"%1\".").arg(shown.simplified()));
         if (!a.filePath.isEmpty()) {
             const QFileInfo info(a.filePath);
@@ -254,14 +255,22 @@ void SmtpClient::send(const MailMessage& message) const
             check(curl_mime_data(part, a.data.constData(), static_cast<size_t>(a.data.size())));
         else
             check(curl_mime_filedata(part, QFile::encodeName(a.filePath).constData()));
+        detail::CurlStringList partHeaders;
+        if (!a.description.isEmpty()) {
+            QByteArray description = isPrintableAscii(a.description) ? a.description.toLatin1()
+                                                                     : encodeMailHeaderText(a.description);
+            description.replace("\r\n ", " ");
+            partHeaders.add("Content-Description: " + description);
+        }
         if (isPrintableAscii(shown)) {
             check(curl_mime_filename(part, shown.toLatin1().constData()));
         } else {
-            detail::CurlStringList partHeaders;
             partHeaders.add(dispositionFor(shown));
+            check(curl_mime_filename(part, nullptr));
+        }
+        if (partHeaders.get()) {
             check(curl_mime_headers(part, partHeaders.get(), 1));
             partHeaders.release(); // owned by the part now
-            check(curl_mime_filename(part, nullptr));
         }
         if (!a.contentType.isEmpty())
             check(curl_mime_type(part, a.contentType.constData()));

@@ -40,6 +40,7 @@ struct MailAttachment
     QByteArray data;
     QString name;          // the file name the recipient sees; empty: the file's own name
     QByteArray contentType;
+    QString description;   // Content-Description shown by mail programs; empty: none
 };
 
 struct MailMessage

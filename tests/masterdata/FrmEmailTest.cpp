@@ -165,6 +165,9 @@ TEST_F(FrmEmailTest, F5SendsBodyAndBothAttachmentsWithTheCompanySettings)
     ASSERT_TRUE(anexoPdf && anexoCsv);
     EXPECT_EQ(anexoPdf->body, pdf);
     EXPECT_EQ(anexoCsv->body, QByteArray("codigo;qtd\n1;2\n"));
+    // Each attachment is described by the caller's title.
+    EXPECT_EQ(anexoPdf->header("Content-Description"), QByteArray("PEDIDO N.123"));
+    EXPECT_EQ(anexoCsv->header("Content-Description"), QByteArray("PEDIDO N.123"));
 
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("E-mail Enviado com Sucesso!")});
     EXPECT_TRUE(fechado());
