@@ -37,7 +37,7 @@ public slots:
 private:
     void refresh();
 
-    const Document& document_;
+    Document document_;
     PrintOptions options_;
     int current_ = 0;
     double zoom_ = 1.0;

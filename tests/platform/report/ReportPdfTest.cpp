@@ -137,6 +137,23 @@ TEST_F(ReportPdfTest, RollOfUnlimitedHeightIsOnePageAsLongAsItsContents)
     EXPECT_NE(findWord(words, QStringLiteral("Linha-200"), 3), nullptr);
 }
 
+TEST_F(ReportPdfTest, LandscapeA4LiesWiderThanHigh)
+{
+    Report report;
+    report.landscape = true;
+    EXPECT_DOUBLE_EQ(report.printableWidth(), 297 - 20);
+    buildListing(report, 40);
+    writePdf(report.prepare(), pdf(QStringLiteral("paisagem.pdf")));
+    QList<test::PdfPage> pages;
+    const auto words = test::pdfWords(pdf(QStringLiteral("paisagem.pdf")), &pages);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_NEAR(pages[0].width, 297 * kPointsPerMm, 0.5);
+    EXPECT_NEAR(pages[0].height, 210 * kPointsPerMm, 0.5);
+    const auto* number = findWord(words, QStringLiteral("1/2"), 1);
+    ASSERT_NE(number, nullptr);
+    EXPECT_NEAR(number->xMax, (297 - 10) * kPointsPerMm, 1.0); // right-aligned at the margin
+}
+
 TEST_F(ReportPdfTest, CompositeJobRestartsPageNumbersPerReport)
 {
     Report two, one;
