@@ -1,7 +1,7 @@
 #include "SefazTestSupport.h"
 
-#include "fiscal/sefaz/DFeOpenSSL.h"
-#include "fiscal/sefaz/DadosCertificado.h"
+#include "fiscal/sefaz/ssl/DFeOpenSSL.h"
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
 
 #include <QDate>
 

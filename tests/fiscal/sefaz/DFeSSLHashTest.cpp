@@ -1,6 +1,6 @@
 #include "SefazTestSupport.h"
 
-#include "fiscal/sefaz/DFeSSLXmlSignClass.h"
+#include "fiscal/sefaz/ssl/DFeSSLXmlSignClass.h"
 #include "platform/toolkit/Documentos.h"
 
 #include <QBuffer>

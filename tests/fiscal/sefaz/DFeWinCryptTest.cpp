@@ -1,7 +1,7 @@
 #include "SefazTestSupport.h"
 
-#include "fiscal/sefaz/DFeWinCrypt.h"
-#include "fiscal/sefaz/DadosCertificado.h"
+#include "fiscal/sefaz/ssl/DFeWinCrypt.h"
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
 
 namespace tolv::fiscal::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "SefazTestSupport.h"
 
-#include "fiscal/sefaz/DadosCertificado.h"
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
 #include "platform/core/Errors.h"
 
 namespace tolv::fiscal::test {

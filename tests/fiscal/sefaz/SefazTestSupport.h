@@ -5,10 +5,10 @@
 #include "support/TestPki.h"
 
 #include "fiscal/model/FiscalException.h"
-#include "fiscal/sefaz/DFeSSL.h"
-#include "fiscal/sefaz/DFeSSLCryptClass.h"
-#include "fiscal/sefaz/DFeSSLHttpClass.h"
-#include "fiscal/sefaz/DadosCertificado.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "fiscal/sefaz/ssl/DFeSSLCryptClass.h"
+#include "fiscal/sefaz/ssl/DFeSSLHttpClass.h"
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // A source of certificates for the program's own certificate store (TDFeWinCrypt): it lists what
 // it holds and hands over one certificate with its private key by serial number. The PKCS#12
 // files of <base>/Certificados/ are one source; cards and tokens can be another.
-#include "fiscal/sefaz/SSLTipos.h"
+#include "fiscal/sefaz/ssl/SSLTipos.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "fiscal/sefaz/DFeWinCrypt.h"
+#include "fiscal/sefaz/ssl/DFeWinCrypt.h"
 
 #include "fiscal/model/FiscalException.h"
-#include "fiscal/sefaz/DFeSSL.h"
-#include "fiscal/sefaz/FonteCertificados.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "fiscal/sefaz/ssl/FonteCertificados.h"
 
 #include <mutex>
 

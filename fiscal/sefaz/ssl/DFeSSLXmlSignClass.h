@@ -1,7 +1,7 @@
 #pragma once
 // Base of the XML signers of the SSL facade: enveloped XMLDSig signing, signature check and XSD
 // validation. The base offers none of them.
-#include "fiscal/sefaz/SSLTipos.h"
+#include "fiscal/sefaz/ssl/SSLTipos.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "fiscal/sefaz/CertificadoOpenSSL.h"
+#include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
 
-#include "fiscal/sefaz/DadosCertificado.h"
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -2,7 +2,7 @@
 // Crypto back end over OpenSSL 3 (linked, so always usable): A1 certificates from PFX bytes,
 // digests and RSA signatures. The "legacy" provider is loaded with the "default" one, so PFX files
 // written with RC2 or 3DES open. No store, serial number or selection of its own.
-#include "fiscal/sefaz/DFeSSLCryptClass.h"
+#include "fiscal/sefaz/ssl/DFeSSLCryptClass.h"
 
 typedef struct x509_st X509;
 typedef struct evp_pkey_st EVP_PKEY;

@@ -1,4 +1,4 @@
-#include "fiscal/sefaz/DadosCertificado.h"
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
 
 #include "platform/core/Errors.h"
 #include "platform/toolkit/Documentos.h"

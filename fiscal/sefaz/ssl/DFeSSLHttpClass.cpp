@@ -1,4 +1,4 @@
-#include "fiscal/sefaz/DFeSSLHttpClass.h"
+#include "fiscal/sefaz/ssl/DFeSSLHttpClass.h"
 
 namespace tolv::fiscal {
 

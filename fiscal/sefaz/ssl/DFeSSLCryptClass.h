@@ -3,7 +3,7 @@
 // every back end (PFX bytes, PFX file, PFX at an address with a local cache file, serial number in
 // a certificate store), the certificate record and list, and the operations a back end fills in.
 // Operations a back end does not offer raise their "não suportado" message.
-#include "fiscal/sefaz/DadosCertificado.h"
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
 
 #include <QByteArray>
 #include <QString>

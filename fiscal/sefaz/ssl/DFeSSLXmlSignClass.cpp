@@ -1,4 +1,4 @@
-#include "fiscal/sefaz/DFeSSLXmlSignClass.h"
+#include "fiscal/sefaz/ssl/DFeSSLXmlSignClass.h"
 
 #include "fiscal/model/FiscalException.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The data of one certificate (TDadosCertificado) and an owning list of them (TListaCertificados).
-#include "fiscal/sefaz/SSLTipos.h"
+#include "fiscal/sefaz/ssl/SSLTipos.h"
 
 #include <QDateTime>
 #include <QString>

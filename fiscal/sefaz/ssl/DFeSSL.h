@@ -7,7 +7,7 @@
 // Every send runs on the caller's thread under the facade's send lock, bounded by TimeOut through
 // the transport. TimeOutPorThread is kept as a setting only: no send runs on a worker thread.
 // Failures raise EFiscalDFeException.
-#include "fiscal/sefaz/SSLTipos.h"
+#include "fiscal/sefaz/ssl/SSLTipos.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -48,7 +48,7 @@ public:
     static void DefinirFabricaAssinador(TSSLXmlSignLib Lib, TFabricaAssinador Fabrica);
 
     TDFeSSL();
-    ~TDFeSSL();
+    virtual ~TDFeSSL();
     TDFeSSL(const TDFeSSL&) = delete;
     TDFeSSL& operator=(const TDFeSSL&) = delete;
 

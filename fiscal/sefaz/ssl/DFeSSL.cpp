@@ -1,11 +1,11 @@
-#include "fiscal/sefaz/DFeSSL.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
 
 #include "fiscal/model/FiscalException.h"
-#include "fiscal/sefaz/DFeOpenSSL.h"
-#include "fiscal/sefaz/DFeSSLCryptClass.h"
-#include "fiscal/sefaz/DFeSSLHttpClass.h"
-#include "fiscal/sefaz/DFeSSLXmlSignClass.h"
-#include "fiscal/sefaz/DFeWinCrypt.h"
+#include "fiscal/sefaz/ssl/DFeOpenSSL.h"
+#include "fiscal/sefaz/ssl/DFeSSLCryptClass.h"
+#include "fiscal/sefaz/ssl/DFeSSLHttpClass.h"
+#include "fiscal/sefaz/ssl/DFeSSLXmlSignClass.h"
+#include "fiscal/sefaz/ssl/DFeWinCrypt.h"
 #include "platform/core/Errors.h"
 #include "platform/toolkit/Documentos.h"
 

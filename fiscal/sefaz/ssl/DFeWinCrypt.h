@@ -6,7 +6,7 @@
 //
 // Deleting key containers and exporting PFX files, which the Windows store needs, have no place
 // here: a store certificate's PFX is its file's bytes.
-#include "fiscal/sefaz/DFeOpenSSL.h"
+#include "fiscal/sefaz/ssl/DFeOpenSSL.h"
 
 #include <functional>
 #include <memory>

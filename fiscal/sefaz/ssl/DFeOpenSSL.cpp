@@ -1,8 +1,8 @@
-#include "fiscal/sefaz/DFeOpenSSL.h"
+#include "fiscal/sefaz/ssl/DFeOpenSSL.h"
 
 #include "fiscal/model/FiscalException.h"
-#include "fiscal/sefaz/CertificadoOpenSSL.h"
-#include "fiscal/sefaz/DFeSSL.h"
+#include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "platform/crypto/ProvedoresOpenSSL.h"
 
 #include <QIODevice>

@@ -1,7 +1,7 @@
-#include "fiscal/sefaz/DFeSSLCryptClass.h"
+#include "fiscal/sefaz/ssl/DFeSSLCryptClass.h"
 
 #include "fiscal/model/FiscalException.h"
-#include "fiscal/sefaz/DFeSSL.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
 
 #include <QDir>
 #include <QFile>

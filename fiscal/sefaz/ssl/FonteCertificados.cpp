@@ -1,7 +1,7 @@
-#include "fiscal/sefaz/FonteCertificados.h"
+#include "fiscal/sefaz/ssl/FonteCertificados.h"
 
-#include "fiscal/sefaz/CertificadoOpenSSL.h"
-#include "fiscal/sefaz/DadosCertificado.h"
+#include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
 #include "platform/core/BasePath.h"
 
 #include <QDir>
