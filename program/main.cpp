@@ -1,8 +1,16 @@
 // Tolv ERP Fiscal: program entry.
+<<<<<<< HEAD
 #include "app/principal/Aplicacao.h"
 #include "app/principal/FrmPrincipal.h"
 #include "app/principal/FrmSplash.h"
 #include "app/principal/RegistroTelas.h"
+=======
+#include "app/Aplicacao.h"
+#include "app/FrmPrincipal.h"
+#include "app/FrmSplash.h"
+#include "app/RegistroTelas.h"
+#include "fiscal/sefaz/schemas/InstaladorSchemas.h"
+>>>>>>> wip/S1
 #include "masterdata/LocalizadorMunicipios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "masterdata/RegistroTelasCadastros.h"
@@ -28,6 +36,8 @@ int main(int argc, char** argv)
         masterdata::RegistrarLocalizadorMunicipios();
         // The toolbox records sale stock through the stock movement service.
         masterdata::RegistrarMovimentadorEstoque();
+        // The NF-e schema set the program carries, installed where validation reads it.
+        fiscal::InstalarSchemasNFe();
 
         // The splash shows while the main window creates itself.
         auto* splash = new app::TFrmSplash();

@@ -9,4 +9,8 @@ EFiscalDFeException::EFiscalDFeException(const QString& message) : EFiscalExcept
 EFiscalDFeException::EFiscalDFeException(const QString& message, int) : EFiscalException(message) {}
 EFiscalDFeException::~EFiscalDFeException() = default;
 
+EFiscalNFeException::~EFiscalNFeException() = default;
+EFiscalDFeExceptionTimeOut::~EFiscalDFeExceptionTimeOut() = default;
+EFiscalDFeExceptionNoPrivateKey::~EFiscalDFeExceptionNoPrivateKey() = default;
+
 } // namespace tolv::fiscal

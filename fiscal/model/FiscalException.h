@@ -22,4 +22,28 @@ public:
     ~EFiscalDFeException() override;
 };
 
+// Raised by the NF-e component and its document list.
+class EFiscalNFeException : public EFiscalDFeException
+{
+public:
+    using EFiscalDFeException::EFiscalDFeException;
+    ~EFiscalNFeException() override;
+};
+
+// A web-service call that ran out of time.
+class EFiscalDFeExceptionTimeOut : public EFiscalDFeException
+{
+public:
+    using EFiscalDFeException::EFiscalDFeException;
+    ~EFiscalDFeExceptionTimeOut() override;
+};
+
+// A certificate whose private key cannot be used or exported.
+class EFiscalDFeExceptionNoPrivateKey : public EFiscalDFeException
+{
+public:
+    using EFiscalDFeException::EFiscalDFeException;
+    ~EFiscalDFeExceptionNoPrivateKey() override;
+};
+
 } // namespace tolv::fiscal

@@ -1,5 +1,7 @@
 #include "platform/net/CurlSupport.h"
 
+#include "platform/crypto/ProvedoresOpenSSL.h"
+
 #include <QDir>
 #include <QFile>
 #include <QUrl>
@@ -117,6 +119,7 @@ void applyTlsPolicy(CURL* curl, TlsContext& context, const ClientCertificate& ce
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &sslContextCallback);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &context);
     if (certificate.isSet()) {
+        tolv::crypto::carregarProvedoresOpenSSL(); // client certificates written with RC2 or 3DES
         curl_blob blob{};
         blob.data = const_cast<char*>(certificate.pkcs12.constData());
         blob.len = static_cast<size_t>(certificate.pkcs12.size());

@@ -184,6 +184,8 @@ void SmtpClient::send(const MailMessage& message) const
     checkAddresses({message.fromAddress}, QStringLiteral("remetente"));
     checkAddresses(message.to, QStringLiteral("destinatário"));
     checkAddresses(message.cc, QStringLiteral("cópia"));
+    checkAddresses(message.bcc, QStringLiteral("cópia oculta"));
+    checkAddresses(message.replyTo, QStringLiteral("resposta"));
     if (hasLineBreak(message.subject))
         throw core::ArgumentError(QStringLiteral("O assunto do e-mail não pode ter quebras de linha."));
     if (hasLineBreak(message.fromName))
@@ -227,7 +229,7 @@ void SmtpClient::send(const MailMessage& message) const
     const QByteArray from = message.fromAddress.trimmed().toUtf8();
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, QByteArray('<' + from + '>').constData());
     detail::CurlStringList recipients;
-    for (const QString& a : message.to + message.cc)
+    for (const QString& a : message.to + message.cc + message.bcc)
         recipients.add('<' + a.trimmed().toUtf8() + '>');
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients.get());
 
@@ -237,6 +239,8 @@ void SmtpClient::send(const MailMessage& message) const
     headers.add("To: " + joinAddresses(message.to));
     if (!message.cc.isEmpty())
         headers.add("Cc: " + joinAddresses(message.cc));
+    if (!message.replyTo.isEmpty())
+        headers.add("Reply-To: " + joinAddresses(message.replyTo));
     headers.add("Subject: " + encodeMailHeaderText(message.subject));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 

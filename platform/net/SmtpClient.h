@@ -49,6 +49,8 @@ struct MailMessage
     QString fromName;      // optional display name
     QStringList to;        // at least one
     QStringList cc;
+    QStringList bcc;       // blind copies: in the envelope only, in no header
+    QStringList replyTo;   // Reply-To addresses
     QString subject;
     QString body;          // plain text; line ends become CR LF
     QList<MailAttachment> attachments;

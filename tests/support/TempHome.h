@@ -31,7 +31,8 @@ protected:
     TempHome home;
 };
 
-// The shared reference folder (schemas, public data) next to the repository.
+// The tests' reference folder (schemas, published tables): tests/fixtures/referencia, or the
+// folder named by the environment variable TOLV_SHARED.
 QString sharedDir();
 
 } // namespace tolv::test

@@ -52,6 +52,19 @@ TEST_F(HttpClientTest, ServerDemandingAClientCertificateSeesTheOneFromThePkcs12)
     EXPECT_EQ(seen.header("SOAPAction"), QByteArray("nfeAutorizacao"));
 }
 
+// A1 certificates written the old way (certificates under RC2, the key under 3DES) still open.
+TEST_F(HttpClientTest, ClientCertificateWithLegacyEncryption)
+{
+    FakeHttpServer server([](const SeenRequest&) { return ok(); },
+                          TestPki::get().novoContextoServidor(Servidor::Confiavel, /*exigirCliente*/ true));
+    HttpSettings settings;
+    settings.clientCertificate = {TestPki::get().pfxLegado(TestPki::Titular::Empresa),
+                                  QString::fromLatin1(TestPki::senhaA1())};
+    EXPECT_EQ(HttpClient(settings).get(server.baseUrl()).status, 200);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().clientCertificate, QStringLiteral("LOJA TESTE LTDA:11222333000181"));
+}
+
 TEST_F(HttpClientTest, ClientCertificateProblemsAreReported)
 {
     FakeHttpServer server([](const SeenRequest&) { return ok(); },

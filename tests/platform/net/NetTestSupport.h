@@ -1,6 +1,6 @@
 #pragma once
 // Shared bits of the network tests.
-#include "TestPki.h"
+#include "support/TestPki.h"
 #include "support/TempHome.h"
 
 #include "platform/net/NetError.h"
@@ -17,6 +17,8 @@ inline void PrintTo(NetErrorKind kind, std::ostream* os) { *os << "NetErrorKind(
 } // namespace tolv::net
 
 namespace tolv::net::test {
+
+using tolv::test::TestPki;
 
 // Puts a file into the base folder's CA folder (where the shop puts its trusted roots).
 inline void putIntoCaFolder(const tolv::test::TempHome& home, const QString& name, const QByteArray& bytes)

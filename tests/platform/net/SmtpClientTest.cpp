@@ -92,6 +92,20 @@ TEST_F(SmtpClientTest, SinkReceivesBodyRecipientsAndBothAttachments)
     EXPECT_EQ(mail.parts[2].body, binaryBytes());
 }
 
+TEST_F(SmtpClientTest, BlindCopiesGoInTheEnvelopeOnlyAndReplyToInTheHeader)
+{
+    SmtpSink sink;
+    MailMessage m = message();
+    m.bcc = {QStringLiteral("oculta@exemplo.com")};
+    m.replyTo = {QStringLiteral("vendas@exemplo.com.br")};
+    SmtpClient(plainSettings(sink.port())).send(m);
+    ASSERT_EQ(sink.mails().size(), 1);
+    const ReceivedMail mail = sink.mails().first();
+    EXPECT_TRUE(mail.recipients.contains(QByteArray("<oculta@exemplo.com>")));
+    EXPECT_FALSE(mail.data.contains("oculta@exemplo.com"));
+    EXPECT_EQ(parseMail(mail.data).header("Reply-To"), QByteArray("vendas@exemplo.com.br"));
+}
+
 TEST_F(SmtpClientTest, SecureConnectionsCarryLoginAndMessage)
 {
     struct Case

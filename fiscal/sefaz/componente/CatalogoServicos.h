@@ -1,0 +1,34 @@
+#pragma once
+// The services catalogue held in memory: an INI text whose section and key names compare without
+// regard to letter case; keys keep their file order (the version fallback walks them in order).
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace tolv::fiscal {
+
+class CatalogoServicos
+{
+public:
+    // Replaces the contents with the text's sections; the first occurrence of a name counts.
+    void Carregar(const QString& Texto);
+    bool SecaoExiste(const QString& Secao) const;
+    // The keys of the section in file order.
+    QList<QPair<QString, QString>> Chaves(const QString& Secao) const;
+    QString Valor(const QString& Secao, const QString& Chave) const;
+
+private:
+    struct Secao
+    {
+        QString Nome;
+        QList<QPair<QString, QString>> Chaves;
+    };
+    const Secao* Buscar(const QString& Nome) const;
+
+    QList<Secao> FSecoes;
+};
+
+// The built-in catalogue text of that name (":/fiscal/sefaz/<Nome>.ini"); empty when there is none.
+QString CatalogoEmbutido(const QString& Nome);
+
+} // namespace tolv::fiscal

@@ -1,0 +1,171 @@
+#include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
+
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <ctime>
+#include <memory>
+
+namespace tolv::fiscal::openssl {
+
+namespace {
+
+QString Hexa(const unsigned char* dados, int tamanho)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(dados), tamanho).toHex().toUpper());
+}
+
+QString LerTextoBIO(BIO* bio)
+{
+    QByteArray texto;
+    char bloco[1024];
+    int lidos = 0;
+    while ((lidos = BIO_read(bio, bloco, sizeof bloco)) > 0)
+        texto.append(bloco, lidos);
+    return QString::fromUtf8(texto);
+}
+
+QString Nome(const X509_NAME* nome)
+{
+    std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(BIO_new(BIO_s_mem()), &BIO_free_all);
+    // ", " between the name's parts and " + " inside one; text read back as UTF-8.
+    X509_NAME_print_ex(bio.get(), nome, 0, XN_FLAG_SEP_CPLUS_SPC | ASN1_STRFLGS_UTF8_CONVERT);
+    return LerTextoBIO(bio.get());
+}
+
+QDateTime Data(const ASN1_TIME* tempo)
+{
+    if (!tempo)
+        return {};
+    std::tm tm{};
+    if (ASN1_TIME_to_tm(tempo, &tm) != 1)
+        return {};
+    const QDateTime utc(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+                        QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), Qt::UTC);
+    return utc.isValid() ? utc.toLocalTime() : QDateTime();
+}
+
+QString DERBase64(X509* certificado)
+{
+    unsigned char* der = nullptr;
+    const int tamanho = i2d_X509(certificado, &der);
+    if (tamanho <= 0)
+        return {};
+    const QByteArray bytes(reinterpret_cast<const char*>(der), tamanho);
+    OPENSSL_free(der);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+// The text of the other-name entry of that OID in the subject alternative name.
+QString OutroNome(const GENERAL_NAMES* nomes, const ASN1_OBJECT* oid)
+{
+    for (int i = 0; i < sk_GENERAL_NAME_num(nomes); ++i) {
+        const GENERAL_NAME* nome = sk_GENERAL_NAME_value(nomes, i);
+        if (nome->type != GEN_OTHERNAME || OBJ_cmp(nome->d.otherName->type_id, oid) != 0)
+            continue;
+        const ASN1_TYPE* valor = nome->d.otherName->value;
+        if (!valor)
+            return {};
+        switch (valor->type) {
+        case V_ASN1_OCTET_STRING:
+        case V_ASN1_PRINTABLESTRING:
+        case V_ASN1_UTF8STRING:
+        case V_ASN1_IA5STRING:
+        case V_ASN1_VISIBLESTRING: {
+            const ASN1_STRING* texto = valor->value.asn1_string;
+            return QString::fromLatin1(reinterpret_cast<const char*>(ASN1_STRING_get0_data(texto)),
+                                       ASN1_STRING_length(texto)).trimmed();
+        }
+        default: return {};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString TextoErroOpenSSL()
+{
+    const unsigned long codigo = ERR_get_error();
+    char texto[1024] = {};
+    ERR_error_string_n(codigo, texto, sizeof texto);
+    ERR_clear_error();
+    return QStringLiteral("Error: %1 - %2").arg(codigo).arg(QString::fromUtf8(texto));
+}
+
+bool LerPFX(const QByteArray& Dados, const QByteArray& Senha, X509*& Certificado, EVP_PKEY*& Chave)
+{
+    Certificado = nullptr;
+    Chave = nullptr;
+    std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(BIO_new_mem_buf(Dados.constData(), static_cast<int>(Dados.size())),
+                                                      &BIO_free_all);
+    PKCS12* p12 = d2i_PKCS12_bio(bio.get(), nullptr);
+    if (!p12)
+        return false;
+    STACK_OF(X509)* cadeia = nullptr;
+    const QByteArray senha = Senha; // kept alive and NUL-terminated
+    const int ok = PKCS12_parse(p12, senha.constData(), &Chave, &Certificado, &cadeia);
+    sk_X509_pop_free(cadeia, X509_free);
+    PKCS12_free(p12);
+    if (ok == 1 && Certificado && Chave)
+        return true;
+    X509_free(Certificado);
+    EVP_PKEY_free(Chave);
+    Certificado = nullptr;
+    Chave = nullptr;
+    return false;
+}
+
+QString NumeroSerie(X509* Certificado)
+{
+    const ASN1_INTEGER* serie = X509_get0_serialNumber(Certificado);
+    return Hexa(ASN1_STRING_get0_data(serie), ASN1_STRING_length(serie));
+}
+
+QString GetCNPJFromCertExtension(X509* Certificado)
+{
+    std::unique_ptr<GENERAL_NAMES, decltype(&GENERAL_NAMES_free)> nomes(
+        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(Certificado, NID_subject_alt_name, nullptr, nullptr)),
+        &GENERAL_NAMES_free);
+    if (!nomes)
+        return {};
+    std::unique_ptr<ASN1_OBJECT, decltype(&ASN1_OBJECT_free)> oidCNPJ(OBJ_txt2obj("2.16.76.1.3.3", 1), &ASN1_OBJECT_free);
+    const QString cnpj = OutroNome(nomes.get(), oidCNPJ.get());
+    if (!cnpj.isEmpty())
+        return cnpj.left(14);
+    std::unique_ptr<ASN1_OBJECT, decltype(&ASN1_OBJECT_free)> oidPF(OBJ_txt2obj("2.16.76.1.3.1", 1), &ASN1_OBJECT_free);
+    const QString pessoaFisica = OutroNome(nomes.get(), oidPF.get());
+    return pessoaFisica.mid(8, 11);
+}
+
+void PreencherDadosCertificado(TDadosCertificado& Dados, X509* Certificado)
+{
+    Dados.Clear();
+    if (!Certificado)
+        return;
+    Dados.setNumeroSerie(NumeroSerie(Certificado));
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (X509_digest(Certificado, EVP_sha1(), resumo, &tamanho) == 1)
+        Dados.setThumbPrint(Hexa(resumo, static_cast<int>(tamanho)));
+    Dados.setSubjectName(Nome(X509_get_subject_name(Certificado)));
+    if (Dados.CNPJ().isEmpty())
+        Dados.setCNPJ(GetCNPJFromCertExtension(Certificado));
+    Dados.setDataVenc(Data(X509_get0_notAfter(Certificado)));
+    Dados.setDataInicioValidade(Data(X509_get0_notBefore(Certificado)));
+    Dados.setIssuerName(Nome(X509_get_issuer_name(Certificado)));
+    Dados.setDERBase64(DERBase64(Certificado));
+    Dados.setTipo(TSSLTipoCertificado::tpcA1);
+    ERR_clear_error();
+}
+
+} // namespace tolv::fiscal::openssl

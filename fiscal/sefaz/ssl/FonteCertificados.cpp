@@ -1,0 +1,82 @@
+#include "fiscal/sefaz/ssl/FonteCertificados.h"
+
+#include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
+#include "platform/core/BasePath.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <functional>
+
+namespace tolv::fiscal {
+
+namespace {
+
+// Each file of the folder that opens, in name order, until the visitor says to stop.
+void PercorrerArquivos(const QString& Pasta, const QByteArray& Senha,
+                       const std::function<bool(X509*, EVP_PKEY*, const QByteArray&)>& Visitar)
+{
+    const QDir pasta(Pasta);
+    const QStringList arquivos = pasta.entryList({QStringLiteral("*.pfx"), QStringLiteral("*.p12")},
+                                                 QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString& nome : arquivos) {
+        QFile arquivo(pasta.filePath(nome));
+        if (!arquivo.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray dados = arquivo.readAll();
+        X509* cert = nullptr;
+        EVP_PKEY* chave = nullptr;
+        const bool aberto = openssl::LerPFX(dados, Senha, cert, chave)
+                            || (!Senha.isEmpty() && openssl::LerPFX(dados, QByteArray(), cert, chave));
+        ERR_clear_error();
+        if (!aberto)
+            continue;
+        if (!Visitar(cert, chave, dados))
+            return;
+    }
+}
+
+} // namespace
+
+TFonteCertificados::~TFonteCertificados() = default;
+
+TFontePastaCertificados::TFontePastaCertificados()
+    : FPasta(tolv::core::pathUnderBase(QStringLiteral("Certificados")))
+{
+}
+
+void TFontePastaCertificados::Listar(const QByteArray& Senha, TListaCertificados& Lista)
+{
+    PercorrerArquivos(FPasta, Senha, [&](X509* cert, EVP_PKEY* chave, const QByteArray&) {
+        openssl::PreencherDadosCertificado(Lista.New(), cert);
+        X509_free(cert);
+        EVP_PKEY_free(chave);
+        return true;
+    });
+}
+
+bool TFontePastaCertificados::Carregar(const QString& NumeroSerie, const QByteArray& Senha, TCertificadoDaFonte& Saida)
+{
+    bool achou = false;
+    PercorrerArquivos(FPasta, Senha, [&](X509* cert, EVP_PKEY* chave, const QByteArray& dados) {
+        if (openssl::NumeroSerie(cert) != NumeroSerie) {
+            X509_free(cert);
+            EVP_PKEY_free(chave);
+            return true;
+        }
+        Saida.Certificado = cert;
+        Saida.Chave = chave;
+        Saida.DadosPFX = dados;
+        Saida.Tipo = TSSLTipoCertificado::tpcA1;
+        achou = true;
+        return false;
+    });
+    return achou;
+}
+
+} // namespace tolv::fiscal

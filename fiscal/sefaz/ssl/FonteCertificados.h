@@ -1,0 +1,55 @@
+#pragma once
+// A source of certificates for the program's own certificate store (TDFeWinCrypt): it lists what
+// it holds and hands over one certificate with its private key by serial number. The PKCS#12
+// files of <base>/Certificados/ are one source; cards and tokens can be another.
+#include "fiscal/sefaz/ssl/SSLTipos.h"
+
+#include <QByteArray>
+#include <QString>
+
+typedef struct x509_st X509;
+typedef struct evp_pkey_st EVP_PKEY;
+
+namespace tolv::fiscal {
+
+class TListaCertificados;
+
+// One certificate handed over by a source; the receiver owns Certificado and Chave.
+struct TCertificadoDaFonte
+{
+    X509* Certificado = nullptr;
+    EVP_PKEY* Chave = nullptr;
+    QByteArray DadosPFX; // the PKCS#12 bytes it came from, empty when there are none
+    TSSLTipoCertificado Tipo = TSSLTipoCertificado::tpcA1;
+};
+
+class TFonteCertificados
+{
+public:
+    virtual ~TFonteCertificados();
+    // Appends one record per certificate the source can open with Senha, in its own order.
+    virtual void Listar(const QByteArray& Senha, TListaCertificados& Lista) = 0;
+    // The first certificate with that serial (upper-case hexadecimal); false when none.
+    virtual bool Carregar(const QString& NumeroSerie, const QByteArray& Senha, TCertificadoDaFonte& Saida) = 0;
+};
+
+// The PKCS#12 files (*.pfx, *.p12) at the top of a folder, in file-name order; a file opens with
+// the given password or with none, and files that open with neither are skipped. Subfolders (the
+// trust store "CA") are not read.
+class TFontePastaCertificados : public TFonteCertificados
+{
+public:
+    // The folder <base>/Certificados.
+    TFontePastaCertificados();
+    explicit TFontePastaCertificados(const QString& Pasta) : FPasta(Pasta) {}
+
+    void Listar(const QByteArray& Senha, TListaCertificados& Lista) override;
+    bool Carregar(const QString& NumeroSerie, const QByteArray& Senha, TCertificadoDaFonte& Saida) override;
+
+    QString Pasta() const { return FPasta; }
+
+private:
+    QString FPasta;
+};
+
+} // namespace tolv::fiscal
