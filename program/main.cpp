@@ -1,16 +1,9 @@
 // Tolv ERP Fiscal: program entry.
-<<<<<<< HEAD
 #include "app/principal/Aplicacao.h"
 #include "app/principal/FrmPrincipal.h"
 #include "app/principal/FrmSplash.h"
 #include "app/principal/RegistroTelas.h"
-=======
-#include "app/Aplicacao.h"
-#include "app/FrmPrincipal.h"
-#include "app/FrmSplash.h"
-#include "app/RegistroTelas.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
->>>>>>> wip/S1
 #include "masterdata/LocalizadorMunicipios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "masterdata/RegistroTelasCadastros.h"
