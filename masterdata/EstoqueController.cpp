@@ -171,9 +171,9 @@ void TEstoqueController::CarregarConfiguracao()
     }
 }
 
-double TEstoqueController::ObterSaldoParaAtualizacao(int ProdutoID)
+double TEstoqueController::ObterSaldoParaAtualizacao(db::Query& AQrySaldo, int ProdutoID)
 {
-    db::Query& q = *FRecursos->FQrySaldo;
+    db::Query& q = AQrySaldo;
     q.setInt(QStringLiteral("produto_id"), ProdutoID);
     q.open();
     if (q.eof()) {
@@ -185,7 +185,7 @@ double TEstoqueController::ObterSaldoParaAtualizacao(int ProdutoID)
     return saldo;
 }
 
-double TEstoqueController::ValidarMovimentacao(const TMovimentacaoEstoque& Movimentacao)
+double TEstoqueController::ValidarMovimentacao(db::Query& AQrySaldo, const TMovimentacaoEstoque& Movimentacao)
 {
     // An adjustment's quantity is the new balance, and counted stock may well be zero.
     const double quantidade = Movimentacao.Quantidade;
@@ -195,13 +195,57 @@ double TEstoqueController::ValidarMovimentacao(const TMovimentacaoEstoque& Movim
     if (!valida)
         throw core::Error(QStringLiteral("Quantidade deve ser maior que zero"));
 
-    const double saldo = ObterSaldoParaAtualizacao(Movimentacao.ProdutoID);
+    const double saldo = ObterSaldoParaAtualizacao(AQrySaldo, Movimentacao.ProdutoID);
     const core::Currency novo =
         NovoSaldo(Movimentacao.TipoMovimento, QuatroCasas(saldo), QuatroCasas(quantidade));
     if (novo < 0 && !FPermiteEstoqueNegativo)
         throw core::Error(QStringLiteral("Estoque insuficiente. Disponível: %1, Solicitado: %2")
                               .arg(Numero4(saldo), Numero4(quantidade)));
     return saldo;
+}
+
+void TEstoqueController::Registrar(const TMovimentacaoEstoque& Movimentacao, db::Query& AQrySaldo,
+                                   db::Query& AQryInsere)
+{
+    const double saldoLido = FControlaEstoque ? ValidarMovimentacao(AQrySaldo, Movimentacao)
+                                              : ObterSaldoParaAtualizacao(AQrySaldo, Movimentacao.ProdutoID);
+    const core::Currency saldoAnterior = QuatroCasas(saldoLido);
+    const core::Currency quantidade = QuatroCasas(Movimentacao.Quantidade);
+    const core::Currency saldoAtual = NovoSaldo(Movimentacao.TipoMovimento, saldoAnterior, quantidade);
+
+    db::Query& q = AQryInsere;
+    q.setInt(QStringLiteral("empresa"), FEmpresa);
+    q.setInt(QStringLiteral("produto_id"), Movimentacao.ProdutoID);
+    q.setString(QStringLiteral("tipo_mov"), TipoMovimentoTexto(Movimentacao.TipoMovimento));
+    q.setString(QStringLiteral("subtipo_mov"), SubtipoMovimentoTexto(Movimentacao.SubtipoMovimento));
+    q.setDouble(QStringLiteral("quantidade"), quantidade.toDouble());
+    q.setDouble(QStringLiteral("saldo_ant"), saldoAnterior.toDouble());
+    q.setDouble(QStringLiteral("saldo_atual"), saldoAtual.toDouble());
+    q.setDouble(QStringLiteral("valor_unit"), Movimentacao.ValorUnitario);
+    q.setDouble(QStringLiteral("valor_total"), quantidade.toDouble() * Movimentacao.ValorUnitario);
+    q.setString(QStringLiteral("documento"), Movimentacao.Documento);
+    q.setString(QStringLiteral("num_doc"), Movimentacao.NumeroDocumento);
+    q.setString(QStringLiteral("observacao"), Movimentacao.Observacao);
+    q.setInt(QStringLiteral("usuario_id"), Movimentacao.UsuarioID);
+    q.setString(QStringLiteral("lote"), Movimentacao.Lote);
+    if (TemData(Movimentacao.DataValidade))
+        q.setDate(QStringLiteral("data_val"), Movimentacao.DataValidade);
+    else
+        q.setNull(QStringLiteral("data_val"));
+    if (Movimentacao.CentroCusto > 0)
+        q.setInt(QStringLiteral("centro_custo"), Movimentacao.CentroCusto);
+    else
+        q.setNull(QStringLiteral("centro_custo"));
+    q.setString(QStringLiteral("local_estoque"), Movimentacao.LocalEstoque);
+    q.setString(QStringLiteral("origem_mov"), OrigemMovimentoTexto(Movimentacao.OrigemMovimento));
+    if (Movimentacao.ReferenciaID > 0)
+        q.setInt(QStringLiteral("referencia_id"), Movimentacao.ReferenciaID);
+    else
+        q.setNull(QStringLiteral("referencia_id"));
+    q.setString(QStringLiteral("cancelado"), Movimentacao.SubtipoMovimento == TSubtipoMovimento::stDevolucao
+                                                 ? QStringLiteral("SIM")
+                                                 : QStringLiteral("NAO"));
+    q.execute();
 }
 
 void TEstoqueController::MovimentarEstoque(const TMovimentacaoEstoque& Movimentacao)
@@ -218,46 +262,7 @@ void TEstoqueController::MovimentarEstoque(const TMovimentacaoEstoque& Movimenta
     db::Transaction& transacao = *r.FTransacao;
     transacao.start();
     try {
-        const double saldoLido = FControlaEstoque ? ValidarMovimentacao(Movimentacao)
-                                                  : ObterSaldoParaAtualizacao(Movimentacao.ProdutoID);
-        const core::Currency saldoAnterior = QuatroCasas(saldoLido);
-        const core::Currency quantidade = QuatroCasas(Movimentacao.Quantidade);
-        const core::Currency saldoAtual = NovoSaldo(Movimentacao.TipoMovimento, saldoAnterior, quantidade);
-
-        db::Query& q = *r.FQryInsere;
-        q.setInt(QStringLiteral("empresa"), FEmpresa);
-        q.setInt(QStringLiteral("produto_id"), Movimentacao.ProdutoID);
-        q.setString(QStringLiteral("tipo_mov"), TipoMovimentoTexto(Movimentacao.TipoMovimento));
-        q.setString(QStringLiteral("subtipo_mov"), SubtipoMovimentoTexto(Movimentacao.SubtipoMovimento));
-        q.setDouble(QStringLiteral("quantidade"), quantidade.toDouble());
-        q.setDouble(QStringLiteral("saldo_ant"), saldoAnterior.toDouble());
-        q.setDouble(QStringLiteral("saldo_atual"), saldoAtual.toDouble());
-        q.setDouble(QStringLiteral("valor_unit"), Movimentacao.ValorUnitario);
-        q.setDouble(QStringLiteral("valor_total"), quantidade.toDouble() * Movimentacao.ValorUnitario);
-        q.setString(QStringLiteral("documento"), Movimentacao.Documento);
-        q.setString(QStringLiteral("num_doc"), Movimentacao.NumeroDocumento);
-        q.setString(QStringLiteral("observacao"), Movimentacao.Observacao);
-        q.setInt(QStringLiteral("usuario_id"), Movimentacao.UsuarioID);
-        q.setString(QStringLiteral("lote"), Movimentacao.Lote);
-        if (TemData(Movimentacao.DataValidade))
-            q.setDate(QStringLiteral("data_val"), Movimentacao.DataValidade);
-        else
-            q.setNull(QStringLiteral("data_val"));
-        if (Movimentacao.CentroCusto > 0)
-            q.setInt(QStringLiteral("centro_custo"), Movimentacao.CentroCusto);
-        else
-            q.setNull(QStringLiteral("centro_custo"));
-        q.setString(QStringLiteral("local_estoque"), Movimentacao.LocalEstoque);
-        q.setString(QStringLiteral("origem_mov"), OrigemMovimentoTexto(Movimentacao.OrigemMovimento));
-        if (Movimentacao.ReferenciaID > 0)
-            q.setInt(QStringLiteral("referencia_id"), Movimentacao.ReferenciaID);
-        else
-            q.setNull(QStringLiteral("referencia_id"));
-        q.setString(QStringLiteral("cancelado"), Movimentacao.SubtipoMovimento == TSubtipoMovimento::stDevolucao
-                                                     ? QStringLiteral("SIM")
-                                                     : QStringLiteral("NAO"));
-        q.execute();
-
+        Registrar(Movimentacao, *r.FQrySaldo, *r.FQryInsere);
         transacao.commit();
     } catch (...) {
         if (transacao.isActive()) {
@@ -269,6 +274,16 @@ void TEstoqueController::MovimentarEstoque(const TMovimentacaoEstoque& Movimenta
         }
         throw;
     }
+}
+
+void TEstoqueController::MovimentarEstoque(const TMovimentacaoEstoque& Movimentacao, db::Transaction& ATransacao)
+{
+    std::lock_guard<std::mutex> trava(FRecursos->FCriticalSection);
+    if (!ATransacao.isActive())
+        throw core::InvalidOperation(QStringLiteral("A transação da movimentação de estoque não foi iniciada."));
+    db::Query saldo(ATransacao.database(), ATransacao, SqlSaldoParaAtualizacao);
+    db::Query insere(ATransacao.database(), ATransacao, SqlInsereMovimento);
+    Registrar(Movimentacao, saldo, insere);
 }
 
 void TEstoqueController::AjustarEstoque(int ProdutoID, double NovoSaldo, const QString& Motivo, int UsuarioID)

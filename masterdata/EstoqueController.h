@@ -4,7 +4,8 @@
 // code writes ESTOQUESALDO itself.
 //
 // Each movement runs in a transaction of the service's own on the given attachment and is
-// committed there, apart from whatever the caller's default transaction holds. The product row is
+// committed there, apart from whatever the caller's default transaction holds; or, in its second
+// form, inside a transaction the caller gives and commits. The product row is
 // locked (SELECT ... WITH LOCK) before its balance is read, so movements of one product made at
 // the same time by other terminals wait for each other: no movement computes its balance from a
 // value another one is about to change, and two terminals can never both pass the
@@ -25,6 +26,7 @@
 namespace tolv::db {
 class Database;
 class Query;
+class Transaction;
 } // namespace tolv::db
 
 namespace tolv::masterdata {
@@ -93,6 +95,11 @@ public:
     // "Estoque insuficiente. Disponível: %.4f, Solicitado: %.4f", or the database's error
     // (db::DatabaseError); nothing is kept then.
     void MovimentarEstoque(const TMovimentacaoEstoque& Movimentacao);
+    // The same movement inside the caller's started transaction, which it leaves open: the
+    // product row stays locked and the movement is kept or discarded with the rest of the
+    // caller's work (a sale item and its stock exit commit together or not at all). The same
+    // errors; after one, nothing of the movement was written.
+    void MovimentarEstoque(const TMovimentacaoEstoque& Movimentacao, db::Transaction& ATransacao);
 
     // An ESTOQUE_AUDITORIA row (operation "MANUAL", application "ESTOQUE_CONTROLLER") in the
     // attachment's default transaction: the caller's, when it has one started.
@@ -120,10 +127,12 @@ public:
 
 private:
     void CarregarConfiguracao();
-    // The product's balance, read with a lock on its row in the movement transaction.
-    double ObterSaldoParaAtualizacao(int ProdutoID);
+    // The product's balance, read with a lock on its row by AQrySaldo (SqlSaldoParaAtualizacao).
+    double ObterSaldoParaAtualizacao(db::Query& AQrySaldo, int ProdutoID);
     // Raises when the movement is not allowed; returns the balance it read for it.
-    double ValidarMovimentacao(const TMovimentacaoEstoque& Movimentacao);
+    double ValidarMovimentacao(db::Query& AQrySaldo, const TMovimentacaoEstoque& Movimentacao);
+    // Validates and inserts the movement with the two statements of one transaction.
+    void Registrar(const TMovimentacaoEstoque& Movimentacao, db::Query& AQrySaldo, db::Query& AQryInsere);
 
     db::Database& FConnection;
     bool FPermiteEstoqueNegativo = false;

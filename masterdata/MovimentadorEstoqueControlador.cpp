@@ -1,12 +1,14 @@
 #include "masterdata/MovimentadorEstoqueControlador.h"
 
 #include "masterdata/EstoqueController.h"
+#include "platform/db/Transaction.h"
 
 #include <memory>
 
 namespace tolv::masterdata {
 
-void TMovimentadorEstoqueControlador::Movimentar(db::Database& AConexao, const app::TMovimentoEstoqueVenda& AMovimento)
+void TMovimentadorEstoqueControlador::Movimentar(db::Transaction& ATransacao,
+                                                 const app::TMovimentoEstoqueVenda& AMovimento)
 {
     const bool saida = AMovimento.Movimento == app::TMovimentoVenda::mvSaidaVenda;
     TMovimentacaoEstoque m;
@@ -25,9 +27,9 @@ void TMovimentadorEstoqueControlador::Movimentar(db::Database& AConexao, const a
 
     const std::unique_ptr<TEstoqueController> servico =
         AMovimento.PermiteEstoqueNegativo
-            ? std::make_unique<TEstoqueController>(AConexao, *AMovimento.PermiteEstoqueNegativo, true)
-            : std::make_unique<TEstoqueController>(AConexao);
-    servico->MovimentarEstoque(m);
+            ? std::make_unique<TEstoqueController>(ATransacao.database(), *AMovimento.PermiteEstoqueNegativo, true)
+            : std::make_unique<TEstoqueController>(ATransacao.database());
+    servico->MovimentarEstoque(m, ATransacao);
 }
 
 void RegistrarMovimentadorEstoque()

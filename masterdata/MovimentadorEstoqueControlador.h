@@ -11,9 +11,10 @@ class TMovimentadorEstoqueControlador : public app::IMovimentadorEstoque
 {
 public:
     // An exit of a sold item or a return of a cancelled item, through a TEstoqueController on
-    // AConexao: created with the connection alone (it reads the company's negative-stock setting)
-    // or, when the movement says whether negative stock is allowed, with that and control on.
-    void Movimentar(db::Database& AConexao, const app::TMovimentoEstoqueVenda& AMovimento) override;
+    // the transaction's attachment and inside that transaction: created with the connection alone
+    // (it reads the company's negative-stock setting) or, when the movement says whether negative
+    // stock is allowed, with that and control on.
+    void Movimentar(db::Transaction& ATransacao, const app::TMovimentoEstoqueVenda& AMovimento) override;
 };
 
 // Installs TMovimentadorEstoqueControlador as the toolbox's stock service.

@@ -3,6 +3,7 @@
 #include "app/principal/FrmPrincipal.h"
 #include "app/principal/FrmSplash.h"
 #include "app/principal/RegistroTelas.h"
+#include "app/principal/SinaisSistema.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "masterdata/LocalizadorMunicipios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv)
         QApplication::setWindowIcon(application.style()->standardIcon(QStyle::SP_ComputerIcon));
 
         app::TfrmPrincipal janela;
+        // SIGTERM, SIGINT and SIGHUP end the program through the main window's shutdown.
+        app::TSinaisSistema sinais([&janela](int sinal) { janela.EncerrarPorSinal(sinal); });
         QApplication::processEvents();
         if (!janela.Iniciar())
             return janela.CodigoSaida();

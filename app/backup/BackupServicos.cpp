@@ -115,6 +115,10 @@ void TServicoBackup::Executar(const TLogServico& ALog) const
     opcoes.metadataOnly = Opcoes.ApenasMetadados;
     opcoes.ignoreLimbo = Opcoes.IgnorarLimbo;
     db::Services::backup(Parametros, ArquivoBackup, opcoes);
+    // A backup holds every stored secret: readable by its owner only. (On a server the file is
+    // the server's, on its machine.)
+    if (Parametros.isEmbedded())
+        QFile::setPermissions(ArquivoBackup, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString TServicoRestore::ArquivoTemporario(const QString& ABancoDestino)
@@ -122,11 +126,23 @@ QString TServicoRestore::ArquivoTemporario(const QString& ABancoDestino)
     return ABancoDestino + QStringLiteral(".restaurando");
 }
 
+ESubstituicaoIncompleta::ESubstituicaoIncompleta(const QString& ABanco, const QString& ACopia, const QString& ADetalhe)
+    : core::Error(QStringLiteral("A substituição do banco de dados %1 falhou depois de iniciada: o banco pode estar "
+                                 "incompleto e não foi reaberto. Uma cópia restaurada completa está em %2. "
+                                 "Detalhes: %3")
+                      .arg(ABanco, ACopia, ADetalhe)),
+      FCopia(ACopia)
+{
+}
+
 void TServicoRestore::Executar(const TLogServico& ALog) const
 {
-    Q_UNUSED(ALog);
-    if (!Substituir || !Parametros.isEmbedded()) {
-        restaurar(Parametros, ArquivoBackup, BancoDestino, Substituir);
+    if (!Substituir) {
+        restaurar(Parametros, ArquivoBackup, BancoDestino, false);
+        return;
+    }
+    if (!Parametros.isEmbedded()) {
+        ExecutarNoServidor(ALog);
         return;
     }
 
@@ -140,6 +156,28 @@ void TServicoRestore::Executar(const TLogServico& ALog) const
         QFile::remove(temporario);
         throw core::FileError(QStringLiteral("Não foi possível substituir o banco de dados %1: %2")
                                   .arg(BancoDestino, QString::fromLocal8Bit(erro.message().c_str())));
+    }
+}
+
+void TServicoRestore::ExecutarNoServidor(const TLogServico& ALog) const
+{
+    // First the scratch database: a backup that does not restore stops here, the live one untouched.
+    const QString rascunho = ArquivoTemporario(BancoDestino);
+    logar(ALog, QStringLiteral("Restaurando em banco temporário: ") + rascunho);
+    restaurar(Parametros, ArquivoBackup, rascunho, true); // replaces what an interrupted run left
+    logar(ALog, QStringLiteral("Backup restaurado por completo; substituindo o banco de dados"));
+    try {
+        restaurar(Parametros, ArquivoBackup, BancoDestino, true);
+    } catch (const std::exception& erro) {
+        throw ESubstituicaoIncompleta(BancoDestino, rascunho, core::messageOf(erro));
+    }
+    try {
+        db::ConnectionParams p = Parametros;
+        p.database = rascunho;
+        db::Database::attach(p)->dropDatabase();
+    } catch (const std::exception& erro) {
+        logar(ALog, QStringLiteral("Aviso: o banco temporário %1 não foi removido: %2")
+                        .arg(rascunho, core::messageOf(erro)));
     }
 }
 

@@ -15,6 +15,7 @@
 // A restore that replaces a local database (embedded engine) restores into a temporary file beside
 // it and puts that in the database's place only when the restore has succeeded, so a failed restore
 // leaves the database as it was. On a server the engine replaces the file itself.
+#include "platform/core/Errors.h"
 #include "platform/db/ConnectionParams.h"
 
 #include <QString>
@@ -52,6 +53,25 @@ public:
     void Executar(const TLogServico& ALog = {}) const;
 };
 
+// A replacing restore on a server that failed after it had begun writing over the live database:
+// the live database may be incomplete and must not be used as it is; a complete restored copy
+// stays in the scratch database (CopiaRestaurada).
+class ESubstituicaoIncompleta : public core::Error
+{
+public:
+    ESubstituicaoIncompleta(const QString& ABanco, const QString& ACopia, const QString& ADetalhe);
+    const QString& CopiaRestaurada() const { return FCopia; }
+
+private:
+    QString FCopia;
+};
+
+// Replacing restore: the live database is never the first thing written. A local database is
+// restored beside it and swapped in with one rename. On a server, where the files are not ours,
+// the backup is first restored into a scratch database beside the live one (ArquivoTemporario);
+// only when that succeeded is the live one replaced from the same backup, and the scratch one is
+// dropped. A backup that does not restore leaves the live database untouched; a replace that
+// fails after the scratch restore succeeded raises ESubstituicaoIncompleta.
 class TServicoRestore
 {
 public:
@@ -62,7 +82,11 @@ public:
 
     void Executar(const TLogServico& ALog = {}) const;
 
-    // The temporary file of a local replacing restore.
+private:
+    void ExecutarNoServidor(const TLogServico& ALog) const;
+
+public:
+    // The scratch database of a replacing restore (local file or server path alike).
     static QString ArquivoTemporario(const QString& ABancoDestino);
 };
 

@@ -46,7 +46,14 @@ TRestoreThread::TRestoreThread(const TServicoRestore& AServico, QObject* parent)
 
 void TRestoreThread::run()
 {
-    FErroMensagem = executar([this] { FServico.Executar([this](const QString& l) { emit OnLog(l); }); });
+    FErroMensagem = executar([this] {
+        try {
+            FServico.Executar([this](const QString& l) { emit OnLog(l); });
+        } catch (const ESubstituicaoIncompleta&) {
+            FBancoIncompleto = true;
+            throw;
+        }
+    });
     if (FErroMensagem.isEmpty())
         emit OnLog(LinhaComHora(QStringLiteral("Restore executado com sucesso")));
     else

@@ -41,6 +41,9 @@ public:
 
     const TServicoRestore& Servico() const { return FServico; }
     const QString& ErroMensagem() const { return FErroMensagem; }
+    // The replace on a server failed after it had begun (ESubstituicaoIncompleta): the live
+    // database must not be reopened as if nothing happened.
+    bool BancoIncompleto() const { return FBancoIncompleto; }
 
 signals:
     void OnLog(const QString& ALinha);
@@ -51,6 +54,7 @@ protected:
 private:
     TServicoRestore FServico;
     QString FErroMensagem;
+    bool FBancoIncompleto = false;
 };
 
 } // namespace tolv::app

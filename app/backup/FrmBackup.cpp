@@ -325,7 +325,7 @@ void TfrmBackup::FormCreate()
     try {
         ConfigurarServicos();
         FPastaBackup = PastaBackup();
-        core::ensureFolder(FPastaBackup);
+        core::ensurePrivateFolder(FPastaBackup);
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("FormCreate - ") + ObterNomeFormulario(), true);
     }
@@ -784,8 +784,10 @@ void TfrmBackup::btnExecutarRestoreClick()
 void TfrmBackup::RestoreConcluido()
 {
     QString erro;
+    bool incompleto = false;
     if (FRestoreThread) {
         erro = FRestoreThread->ErroMensagem();
+        incompleto = FRestoreThread->BancoIncompleto();
         FRestoreThread->deleteLater();
         FRestoreThread = nullptr;
     }
@@ -800,7 +802,10 @@ void TfrmBackup::RestoreConcluido()
         AdicionarLogRestore(QStringLiteral("=== RESTORE CONCLUÍDO COM SUCESSO ==="));
     }
     FRestoreEmAndamento = false;
-    ReabrirConexao(&TfrmBackup::AdicionarLogRestore);
+    // A live database left half replaced is not reopened: the message says what happened and
+    // where the complete copy is.
+    if (!incompleto)
+        ReabrirConexao(&TfrmBackup::AdicionarLogRestore);
     HabilitarControlesRestore(true);
 }
 

@@ -119,7 +119,9 @@ bool TInfFile::GarantirConfigPadrao()
     ini.writeString(kParametros, QStringLiteral("Usuario"), kUsuarioPadrao);
     ini.writeString(kParametros, QStringLiteral("Senha"), kSenhaPadrao);
     ini.writeInteger(kEmpresa, QStringLiteral("CodigoEmpresa"), 1);
-    ini.writeString(kSeguranca, QStringLiteral("ChaveCriptografia"), TCriptografia::ChaveInterna());
+    // A key of this installation's own: a backup or a copied database does not open the secrets
+    // scrambled with it without this file. An existing config.ini keeps whatever key it has.
+    ini.writeString(kSeguranca, QStringLiteral("ChaveCriptografia"), TCriptografia::GerarChaveAleatoria());
     ini.writeString(kInternet, QStringLiteral("Host"), kHostInternetPadrao);
     ini.writeInteger(kInternet, QStringLiteral("Porta"), kPortaInternetPadrao);
     ini.save();

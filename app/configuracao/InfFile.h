@@ -8,7 +8,8 @@
 //                TipoConexao ("LOCAL"), Usuario ("SYSDBA"), Senha ("masterkey") - the Firebird
 //                user and password the connection uses;
 //   [EMPRESA]    CodigoEmpresa (1), NomeEmpresa (empty);
-//   [SEGURANCA]  ChaveCriptografia (TCriptografia::ChaveInterna) - the key of TCriptografia;
+//   [SEGURANCA]  ChaveCriptografia (a random key written when config.ini is created; read as
+//                TCriptografia::ChaveInterna when missing) - the key of TCriptografia;
 //   [INTERNET]   Host ("www.google.com"), Porta (80) - the public web server whose port the
 //                internet check (TUtilitarios::CheckInternet) tries to reach.
 // The file holds the database password, so it is written readable by its owner only.

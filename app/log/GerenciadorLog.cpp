@@ -1,15 +1,19 @@
 #include "app/log/GerenciadorLog.h"
 
 #include "app/log/LogComum.h"
+#include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTimer>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -125,11 +129,11 @@ bool executarNoBanco(const QString& sql, const std::function<void(db::Query&)>& 
 void abrirParaAnexar(QFile& arquivo, const QString& caminho)
 {
     arquivo.setFileName(caminho);
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Append, TLogComum::PermissoesArquivo()))
         return;
     // The folder is made when the line is buffered; make it again if it went away since.
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+    core::ensurePrivateFolder(QFileInfo(caminho).absolutePath());
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append, TLogComum::PermissoesArquivo()))
         throw core::FileError(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, arquivo.errorString()));
 }
 
@@ -193,17 +197,56 @@ void processarBuffer()
     }
 }
 
-void adicionarAoBuffer(const QString& caminho, const QString& linha)
+// Lines below a warning wait at most this long for their write (a timer of the main thread).
+constexpr int EsperaGravacaoMs = 2000;
+
+std::atomic<bool> gravacaoAgendada{false};
+
+// Arms the timer that writes the buffer within EsperaGravacaoMs, once per batch, from any thread;
+// the first time, the buffer is also written when the application is about to quit. Without an
+// application object nothing is armed (the lines go at 100 lines or at the process' end).
+void agendarGravacao()
+{
+    QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (!aplicacao || gravacaoAgendada.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        aplicacao,
+        [aplicacao] {
+            static bool aoSair = false;
+            if (!aoSair) {
+                aoSair = true;
+                QObject::connect(aplicacao, &QCoreApplication::aboutToQuit, aplicacao, [] { processarBuffer(); });
+            }
+            QTimer::singleShot(EsperaGravacaoMs, aplicacao, [] {
+                gravacaoAgendada = false;
+                processarBuffer();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+// AImediata: the line and everything before it are written now (warnings and errors).
+void adicionarAoBuffer(const QString& caminho, const QString& linha, bool AImediata = false)
 {
     try {
         Estado& e = estado();
         std::lock_guard<std::recursive_mutex> trava(e.mutexBuffer);
         const QString pasta = QFileInfo(caminho).absolutePath();
-        if (pasta != e.ultimaPastaCriada && QDir().mkpath(pasta))
-            e.ultimaPastaCriada = pasta;
+        if (pasta != e.ultimaPastaCriada) {
+            // A folder that cannot be made now keeps the line in the buffer: the write tries again
+            // and reports the failure.
+            try {
+                core::ensurePrivateFolder(pasta);
+                e.ultimaPastaCriada = pasta;
+            } catch (const core::FileError&) {
+            }
+        }
         e.buffer.push_back({caminho, linha});
-        if (e.buffer.size() >= size_t(TGerenciadorLog::TamanhoBuffer))
+        if (AImediata || e.buffer.size() >= size_t(TGerenciadorLog::TamanhoBuffer))
             processarBuffer();
+        else
+            agendarGravacao();
     } catch (const std::exception& erro) {
         logarErroCritico(QStringLiteral("ERRO_BUFFER_LOG"), core::messageOf(erro));
     } catch (...) {
@@ -302,10 +345,13 @@ void TGerenciadorLog::LogarSistema(int AUsuarioID, const QString& AModulo, const
                                 });
             }, falha);
         }
+        const bool imediata =
+            ANivel == TNivelLog::nlWarn || ANivel == TNivelLog::nlError || ANivel == TNivelLog::nlCritico;
         adicionarAoBuffer(ArquivoSistema(agora),
                           QStringLiteral("[%1] [%2] User:%3 Modulo:%4 Form:%5 Acao:%6 - %7")
                               .arg(agoraTexto(agora), nivel, QString::number(AUsuarioID), AModulo, AFormulario,
-                                   AAcao, ADetalhes));
+                                   AAcao, ADetalhes),
+                          imediata);
     }, falha);
 }
 

@@ -34,6 +34,9 @@ class TGerenciadorLog
 public:
     TGerenciadorLog() = delete;
 
+    // Lines are collected and written together: warnings and errors at once (with what came
+    // before them), the rest within two seconds (a timer of the main thread), at 100 lines, when
+    // the application is about to quit and at FlushLogs (the shutdown steps, a system signal).
     static constexpr int TamanhoBuffer = 100; // lines collected before they are written
 
     static void LogarSistema(int AUsuarioID, const QString& AModulo, const QString& AFormulario,

@@ -54,6 +54,11 @@ QString TLogComum::PastaLogs()
     return core::pathUnderBase(QStringLiteral("Logs"));
 }
 
+QFileDevice::Permissions TLogComum::PermissoesArquivo()
+{
+    return QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
 QString TLogComum::FormatarDataHora(const QDateTime& momento)
 {
     return momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
@@ -62,7 +67,7 @@ QString TLogComum::FormatarDataHora(const QDateTime& momento)
 void TLogComum::AnexarLinha(const QString& caminho, const QString& linha)
 {
     QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append, PermissoesArquivo()))
         throw core::FileError(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(caminho, arquivo.errorString()));
     const QByteArray dados = linha.toUtf8() + "\r\n";
     if (arquivo.write(dados) != dados.size() || !arquivo.flush())
@@ -77,8 +82,7 @@ QString TLogComum::ArquivoLogDiario(const QDateTime& momento)
 void TLogComum::AnexarLogDiario(const QString& tipoTexto, const QString& mensagem)
 {
     const QDateTime agora = Agora();
-    if (!QDir().mkpath(PastaLogs()))
-        throw core::FileError(QStringLiteral("Não foi possível criar a pasta %1").arg(PastaLogs()));
+    core::ensurePrivateFolder(PastaLogs());
     AnexarLinha(ArquivoLogDiario(agora),
                 QStringLiteral("[%1] [%2] %3").arg(FormatarDataHora(agora), tipoTexto, mensagem));
 }

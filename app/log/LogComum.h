@@ -2,6 +2,7 @@
 // What the log manager and the daily message log share: the clock they stamp lines with, the Logs
 // folder, the line date format, appending a line to a file and the debug output.
 #include <QDateTime>
+#include <QFileDevice>
 #include <QString>
 #include <functional>
 
@@ -19,6 +20,8 @@ public:
     static QString PastaLogs();  // <base>/Logs
     // "dd/mm/yyyy hh:nn:ss"
     static QString FormatarDataHora(const QDateTime& momento);
+    // Log files are created readable by their owner only (0600), in folders of their own (0700).
+    static QFileDevice::Permissions PermissoesArquivo();
 
     // Appends one line (UTF-8, CR LF) to the file, creating it when missing. Raises FileError.
     static void AnexarLinha(const QString& caminho, const QString& linha);

@@ -3,6 +3,7 @@
 #include "app/principal/Aplicacao.h"
 #include "app/banco/AtualizacaoBanco.h"
 #include "app/principal/AtualizacaoPrograma.h"
+#include "app/principal/SinaisSistema.h"
 #include "app/banco/CriadorBanco.h"
 #include "app/configuracao/Criptografia.h"
 #include "app/sessao/DmConexao.h"
@@ -41,6 +42,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace tolv::app {
 
@@ -542,12 +544,25 @@ void TfrmPrincipal::Etapa(const QString& AMensagem)
         splash->ProximaEtapa(AMensagem);
         splash->Esperar();
     }
+    AtenderSinalPendente();
+}
+
+void TfrmPrincipal::AtenderSinalPendente()
+{
+    if (!FSinalPendente)
+        return;
+    FIniciando = false;
+    EncerrarPorSinal(std::exchange(FSinalPendente, 0));
+    throw TFimInicializacao{};
 }
 
 bool TfrmPrincipal::Iniciar()
 {
-    if (!FormCreate() || FEncerrado)
+    FIniciando = true;
+    if (!FormCreate() || FEncerrado) {
+        FIniciando = false;
         return false;
+    }
     if (!FormShow() || FEncerrado)
         return false;
     // The whole screen also where no window manager maximizes.
@@ -692,13 +707,13 @@ void TfrmPrincipal::ConectarBancoDados()
               QStringLiteral("Erro ao conectar: ") + Mensagem(erro), TNivelLog::nlCritico);
         FCodigoSaida = 1;
         FecharSplash();
-        TSistemaMensagens::Erro(QStringLiteral("[Fechando sistema]\r\nErro ao conectar ao Firebird.\r\nDetalhes: ")
-                                + Mensagem(erro) + QStringLiteral("\r\n")
-                                + QStringLiteral("Sugestão: Verifique a instalação do Firebird"));
+        TSistemaMensagens::Erro(MensagemFalhaConexao(erro));
         ForcarFechamento();
         throw TFimInicializacao{};
     }
     TGerenciadorLog::DefinirBanco(&modulo.DBConexao());
+    // The engine, loaded by the first attachment, took SIGTERM and SIGINT for itself.
+    TSinaisSistema::Reinstalar();
 }
 
 void TfrmPrincipal::AtualizarBancoDados()
@@ -803,6 +818,8 @@ bool TfrmPrincipal::FormShow()
             splash->Esperar();
             FecharSplash();
         }
+        AtenderSinalPendente();
+        FIniciando = false;
         if (!SessaoUsuario().EstaLogado()) {
             if (!GarantirAdministrador() || !ExecutarLogin()) {
                 ForcarFechamento();
@@ -921,6 +938,23 @@ void TfrmPrincipal::ForcarFechamento()
     hide();
     // Leaves a running event loop; before it runs, Iniciar answers false and the entry returns.
     QCoreApplication::exit(FCodigoSaida);
+}
+
+void TfrmPrincipal::EncerrarPorSinal(int ASinal)
+{
+    if (FEncerrado)
+        return;
+    if (FIniciando) {
+        FSinalPendente = ASinal;
+        return;
+    }
+    Logar(QStringLiteral("PRINCIPAL"), QStringLiteral("ENCERRAMENTO_SINAL"),
+          QStringLiteral("Sistema encerrado pelo sinal ") + TSinaisSistema::NomeSinal(ASinal), TNivelLog::nlInfo,
+          UsuarioLogado());
+    // The session is ending: nothing left to ask, and an open dialog (the login, a message) closes
+    // with the event loops that ForcarFechamento leaves.
+    FCodigoSaida = 0;
+    ForcarFechamento();
 }
 
 void TfrmPrincipal::closeEvent(QCloseEvent* AEvento)

@@ -111,6 +111,9 @@ public:
     void Sair1Click() { close(); }
     void FinalizarSistema();
     void ForcarFechamento();
+    // A system signal (SIGTERM, SIGINT, SIGHUP): the shutdown steps without the exit question, exit
+    // code 0. During the splash steps the end waits for the current step to finish.
+    void EncerrarPorSinal(int ASinal);
 
     // ---- timers ----
     void Timer2Timer(); // the update check, once
@@ -172,6 +175,8 @@ private:
     void CriarBarraStatus();
     void ExecutarAcao(const TDefinicaoAcao& ADefinicao);
     void Etapa(const QString& AMensagem);
+    // Ends the start-up when a signal arrived during its steps.
+    void AtenderSinalPendente();
     void AtualizarDashboard();
     QList<QWidget*> Abas() const;
 
@@ -183,6 +188,8 @@ private:
     TAgendaManutencaoLog FAgendaManutencao;
     bool FEncerrado = false;
     bool FFinalizando = false;
+    bool FIniciando = false;     // the splash steps are running
+    int FSinalPendente = 0;      // a signal received while they ran
     int FCodigoSaida = 0;
 };
 

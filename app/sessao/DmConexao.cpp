@@ -7,6 +7,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -61,6 +62,23 @@ void comPrefixo(const QString& APrefixo, F&& APasso)
 }
 
 } // namespace
+
+bool BancoAbertoPorOutraCopia(const std::exception& AErro)
+{
+    const auto* erro = dynamic_cast<const db::DatabaseError*>(&AErro);
+    return erro && erro->hasCode(db::fbcode::IoError)
+           && erro->message().contains(QLatin1String("\"lock\" operation"), Qt::CaseInsensitive);
+}
+
+QString MensagemFalhaConexao(const std::exception& AErro)
+{
+    if (BancoAbertoPorOutraCopia(AErro))
+        return QStringLiteral("O banco de dados já está aberto por outra cópia do programa neste computador. "
+                              "Feche-a e tente novamente; para vários terminais use um servidor Firebird "
+                              "(Configurações do Servidor).");
+    return QStringLiteral("[Fechando sistema]\r\nErro ao conectar ao Firebird.\r\nDetalhes: ") + core::messageOf(AErro)
+           + QStringLiteral("\r\nSugestão: Verifique a instalação do Firebird");
+}
 
 TdmConexao::TdmConexao()
 {

@@ -12,6 +12,7 @@
 #include "platform/db/ConnectionParams.h"
 
 #include <QString>
+#include <exception>
 #include <memory>
 
 namespace tolv::db {
@@ -21,6 +22,14 @@ class Transaction;
 } // namespace tolv::db
 
 namespace tolv::app {
+
+// True when the engine refused the embedded database file because another process of this machine
+// holds it (another copy of the program): Firebird's I/O error of the "lock" operation.
+bool BancoAbertoPorOutraCopia(const std::exception& AErro);
+
+// What the start-up shows when the connection fails: for a database held by another copy, what to
+// do about it; for any other failure, the engine's text and the installation hint.
+QString MensagemFalhaConexao(const std::exception& AErro);
 
 class TdmConexao
 {

@@ -9,15 +9,15 @@
 // (masterdata::RegistrarMovimentadorEstoque); until then the toolbox's stock helpers fail with
 // "Serviço de estoque não registrado".
 //
-// The movement is recorded and committed in a transaction of the service's own on the given
-// attachment, apart from the caller's unfinished work.
+// The movement is recorded inside the caller's transaction (a sale item and its stock exit commit
+// together or not at all); the caller commits or rolls back.
 #include <QString>
 
 #include <memory>
 #include <optional>
 
 namespace tolv::db {
-class Database;
+class Transaction;
 } // namespace tolv::db
 
 namespace tolv::app {
@@ -49,9 +49,10 @@ class IMovimentadorEstoque
 {
 public:
     virtual ~IMovimentadorEstoque() = default;
-    // Validates, records and commits the movement; raises (core::Error and its kinds) when it is
-    // refused or fails, and nothing is kept then.
-    virtual void Movimentar(db::Database& AConexao, const TMovimentoEstoqueVenda& AMovimento) = 0;
+    // Validates and records the movement in ATransacao (started), locking the product row until
+    // the caller ends it; raises (core::Error and its kinds) when it is refused or fails, and
+    // nothing of the movement is written then.
+    virtual void Movimentar(db::Transaction& ATransacao, const TMovimentoEstoqueVenda& AMovimento) = 0;
 };
 
 // Installs the process-wide implementation (nullptr removes it).

@@ -233,20 +233,24 @@ public:
     static void prcRegistrarUltimaVenda(db::Transaction& ATransacao, int lnCliente, const QString& lsOrigem);
 
     // Stock of a sale, through the stock service installed for the toolbox (MovimentadorEstoque.h),
-    // which records and commits each movement in a transaction of its own on AConexao.
+    // which records each movement in the caller's started transaction: the item row and its stock
+    // movement are committed (or rolled back) together by the caller.
     // One exit of a sold item ("VENDA-" + aOrigemTela). Failure: the error
     // "Erro ao movimentar estoque: <message>" is shown and the result is false.
-    static bool MovimentarEstoqueVenda(db::Database& AConexao, int aProdutoID, double aQuantidade, double aValorUnitario,
-                                       const QString& aNumeroVenda, int aUsuarioID, const QString& aOrigemTela);
+    static bool MovimentarEstoqueVenda(db::Transaction& ATransacao, int aProdutoID, double aQuantidade,
+                                       double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID,
+                                       const QString& aOrigemTela);
     // One return of a cancelled item ("CANCELAMENTO-ITEM"), negative stock allowed as the
     // company's CONF_ESTOQUENEGATIVO says. Failure: "Erro ao estornar estoque: <message>" shown,
     // false.
-    static bool EstornarEstoque(db::Database& AConexao, int aProdutoID, double aQuantidade, double aValorUnitario,
+    static bool EstornarEstoque(db::Transaction& ATransacao, int aProdutoID, double aQuantidade, double aValorUnitario,
                                 const QString& aNumeroVenda, int aItemVenda, int aUsuarioID);
     // Returns the stock of every item of the sale with one MOV_ESTOQUE entry each (document
     // "CANCEL-<ORIGIN>-<sale>", marked CANCELADO), written in the caller's transaction for the
-    // sale's company; each product row is locked before its balance is read. A sale whose stock
-    // was already returned this way is not returned again (true, nothing written). False for a
+    // sale's company; each product row is locked before its balance is read. The sale row is
+    // locked first, so a second terminal cancelling the same sale waits for the first one and then
+    // finds its return: a sale whose stock was already returned this way is not returned again
+    // (true, nothing written). False for a
     // sale without items, and on failure, after showing "Erro ao cancelar estoque: <message>"
     // titled "Erro".
     static bool CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVenda, const QString& aOrigemCancelamento,

@@ -11,6 +11,7 @@
 #include "app/utilitarios/UtilitariosEscrita.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -88,12 +89,31 @@ int numeroDaVenda(const QString& aNumeroVenda)
     return ok ? numero : 0;
 }
 
-void movimentar(db::Database& conexao, const TMovimentoEstoqueVenda& movimento)
+void movimentar(db::Transaction& transacao, const TMovimentoEstoqueVenda& movimento)
 {
     const std::shared_ptr<IMovimentadorEstoque> movimentador = MovimentadorEstoque();
     if (!movimentador)
         throw core::InvalidOperation(QStringLiteral("Serviço de estoque não registrado"));
-    movimentador->Movimentar(conexao, movimento);
+    movimentador->Movimentar(transacao, movimento);
+}
+
+// Locks the sale row (the sale's company, or the selected one) in the transaction. Firebird 3
+// reports an update conflict to a read-committed transaction that waited for the lock of another
+// one that then committed; the row is committed by then, so the lock is taken again once.
+int travarVenda(db::Transaction& transacao, int idVenda)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        try {
+            db::Query q(transacao.database(), transacao,
+                        QStringLiteral("SELECT EMPRESA FROM VENDAS WHERE CODIGO = :ID WITH LOCK"));
+            q.setInt(QStringLiteral("ID"), idVenda);
+            q.open();
+            return !q.eof() && q.field(0).asInt() > 0 ? q.field(0).asInt() : escrita::empresaAtual();
+        } catch (const db::DatabaseError& erro) {
+            if (tentativa > 0 || !erro.isLockConflict())
+                throw;
+        }
+    }
 }
 
 } // namespace
@@ -405,7 +425,7 @@ void TUtilitarios::prcRegistrarUltimaVenda(db::Transaction& ATransacao, int lnCl
 
 // ---- Stock of a sale ----
 
-bool TUtilitarios::MovimentarEstoqueVenda(db::Database& AConexao, int aProdutoID, double aQuantidade,
+bool TUtilitarios::MovimentarEstoqueVenda(db::Transaction& ATransacao, int aProdutoID, double aQuantidade,
                                           double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID,
                                           const QString& aOrigemTela)
 {
@@ -421,7 +441,7 @@ bool TUtilitarios::MovimentarEstoqueVenda(db::Database& AConexao, int aProdutoID
         m.UsuarioID = aUsuarioID;
         m.LocalEstoque = QStringLiteral("LOJA");
         m.ReferenciaID = numeroDaVenda(aNumeroVenda);
-        movimentar(AConexao, m);
+        movimentar(ATransacao, m);
         return true;
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(QStringLiteral("Erro ao movimentar estoque: ") + MensagemDoErro(e));
@@ -429,7 +449,7 @@ bool TUtilitarios::MovimentarEstoqueVenda(db::Database& AConexao, int aProdutoID
     }
 }
 
-bool TUtilitarios::EstornarEstoque(db::Database& AConexao, int aProdutoID, double aQuantidade, double aValorUnitario,
+bool TUtilitarios::EstornarEstoque(db::Transaction& ATransacao, int aProdutoID, double aQuantidade, double aValorUnitario,
                                    const QString& aNumeroVenda, int aItemVenda, int aUsuarioID)
 {
     try {
@@ -445,7 +465,7 @@ bool TUtilitarios::EstornarEstoque(db::Database& AConexao, int aProdutoID, doubl
         m.LocalEstoque = QStringLiteral("LOJA");
         m.ReferenciaID = numeroDaVenda(aNumeroVenda);
         m.PermiteEstoqueNegativo = SessaoEmpresa().DadosEmpresa().CONF_ESTOQUENEGATIVO.trimmed() == kSim;
-        movimentar(AConexao, m);
+        movimentar(ATransacao, m);
         return true;
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(QStringLiteral("Erro ao estornar estoque: ") + MensagemDoErro(e));
@@ -479,6 +499,11 @@ bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVend
         if (itens.isEmpty())
             return false;
 
+        // The sale row is locked before the check: a second terminal cancelling the same sale
+        // waits here until the first one ends, and then finds its return. The return is booked
+        // to the sale's own company.
+        const int empresa = travarVenda(ATransacao, aIDVenda);
+
         // A sale's stock comes back once, whichever screen cancels it (the point of sale, then
         // the NFC-e list, say).
         {
@@ -490,16 +515,6 @@ bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVend
             q.open();
             if (!q.eof())
                 return true;
-        }
-
-        // The return is booked to the sale's own company.
-        int empresa = escrita::empresaAtual();
-        {
-            db::Query q(banco, ATransacao, QStringLiteral("SELECT EMPRESA FROM VENDAS WHERE CODIGO = :ID"));
-            q.setInt(QStringLiteral("ID"), aIDVenda);
-            q.open();
-            if (!q.eof() && q.field(0).asInt() > 0)
-                empresa = q.field(0).asInt();
         }
 
         const QString observacao =

@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -115,6 +116,28 @@ void ensureFolder(const QString& path)
         return;
     if (info.exists() || !QDir().mkpath(path) || !QFileInfo(path).isDir())
         throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(path));
+}
+
+void ensurePrivateFolder(const QString& path)
+{
+    const QFileDevice::Permissions privada =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString alvo = QDir::cleanPath(QDir(path).absolutePath());
+    QStringList faltando;
+    QString atual = alvo;
+    while (!QFileInfo::exists(atual)) {
+        faltando.prepend(atual);
+        const QString pai = QFileInfo(atual).absolutePath();
+        if (pai == atual)
+            break;
+        atual = pai;
+    }
+    for (const QString& pasta : faltando)
+        if (!QDir().mkdir(pasta, privada) && !QFileInfo(pasta).isDir())
+            throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta));
+    if (!QFileInfo(alvo).isDir())
+        throw FileError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(path));
+    QFile::setPermissions(alvo, privada);
 }
 
 } // namespace tolv::core

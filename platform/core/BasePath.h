@@ -24,5 +24,8 @@ QString mapProgramPath(const QString& windowsPath);
 
 // Creates the folder with its missing parents; FileError when that fails or a file is in the way.
 void ensureFolder(const QString& path);
+// As ensureFolder, for folders of private files (logs, backups): every folder it creates, and the
+// folder itself, is readable by its owner only (0700).
+void ensurePrivateFolder(const QString& path);
 
 } // namespace tolv::core

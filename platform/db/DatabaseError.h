@@ -12,6 +12,7 @@ namespace tolv::db {
 // Firebird error codes (gds codes) the program reacts to.
 namespace fbcode {
 inline constexpr qint64 DeadLock = 335544336;
+inline constexpr qint64 IoError = 335544344; // "I/O error during \"<operation>\" operation for file ..."
 inline constexpr qint64 LockConflict = 335544345;
 inline constexpr qint64 NoDup = 335544349;
 inline constexpr qint64 UpdateConflict = 335544451;

@@ -65,7 +65,8 @@ void TFiscalXmlAttribute::SetContent(const QString& AContent)
     if (!FAttribute)
         return;
     // Replaces the value in place (the text is stored as it is, not read for entities).
-    xmlAttr* attr = xmlSetNsProp(FAttribute->parent, FAttribute->ns, FAttribute->name, X(AContent.toUtf8()));
+    xmlAttr* attr = xmlSetNsProp(FAttribute->parent, FAttribute->ns, FAttribute->name,
+                                 X(detail::TextoXmlPermitido(AContent).toUtf8()));
     if (!attr)
         throw EFiscalXmlException(QString::fromUtf8(mensagens::ErroAtributo));
     FAttribute = attr;

@@ -178,7 +178,7 @@ void TFiscalXmlNode::AddText(const QString& AText)
 {
     if (AText.isEmpty() || !FNode)
         return;
-    const QByteArray bytes = AText.toUtf8();
+    const QByteArray bytes = detail::TextoXmlPermitido(AText).toUtf8();
     xmlNodeAddContentLen(FNode, X(bytes), static_cast<int>(bytes.size()));
 }
 
@@ -199,7 +199,7 @@ void TFiscalXmlNode::SetContent(const QString& AContent)
         const qsizetype depois = fim < 0 ? AContent.size() : fim + kFimCData.size();
         if (fim < 0)
             fim = AContent.size(); // an unclosed section runs to the end of the text
-        const QByteArray bytes = AContent.mid(dados, fim - dados).toUtf8();
+        const QByteArray bytes = detail::TextoXmlPermitido(AContent.mid(dados, fim - dados)).toUtf8();
         if (FNode->type == XML_ELEMENT_NODE) {
             xmlNode* cdata = xmlNewCDataBlock(FNode->doc, X(bytes), static_cast<int>(bytes.size()));
             if (!cdata)
@@ -318,7 +318,7 @@ TFiscalXmlAttribute* TFiscalXmlNode::SetAttribute(const QString& AName, const QS
         throw EFiscalXmlException(QString::fromUtf8(mensagens::NomeAtributoVazio));
     if (!FNode || FNode->type != XML_ELEMENT_NODE)
         throw EFiscalXmlException(QString::fromUtf8(mensagens::ErroAtributo));
-    xmlAttr* attr = xmlSetProp(FNode, X(AName.toUtf8()), X(AContent.toUtf8()));
+    xmlAttr* attr = xmlSetProp(FNode, X(AName.toUtf8()), X(detail::TextoXmlPermitido(AContent).toUtf8()));
     if (!attr)
         throw EFiscalXmlException(QString::fromUtf8(mensagens::ErroAtributo));
     if (TFiscalXmlAttribute* existing = FAttributes.FindRaw(attr))

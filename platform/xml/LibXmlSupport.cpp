@@ -72,13 +72,102 @@ QString Mensagem(const xmlError* e, const QString& padrao)
     return texto;
 }
 
+// Index just past the first occurrence of AFim from ADe, or the text's size when there is none.
+qsizetype depoisDe(const QByteArray& AXml, qsizetype ADe, const char* AFim)
+{
+    const qsizetype achado = AXml.indexOf(AFim, ADe);
+    return achado < 0 ? AXml.size() : achado + qsizetype(qstrlen(AFim));
+}
+
+bool caractereXmlPermitido(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 } // namespace
+
+void VerificarLimitesXml(const QByteArray& AXml)
+{
+    if (AXml.size() > TamanhoMaximoXml)
+        throw EFiscalXmlException(QStringLiteral("Documento XML maior que o limite de 10 MB."));
+    const qsizetype n = AXml.size();
+    qsizetype i = 0;
+    while (i < n) {
+        i = AXml.indexOf('<', i);
+        if (i < 0 || i + 1 >= n)
+            return;
+        const char proximo = AXml.at(i + 1);
+        if (proximo == '?') {
+            i = depoisDe(AXml, i + 2, "?>");
+        } else if (proximo == '!') {
+            if (AXml.mid(i, 4) == "<!--")
+                i = depoisDe(AXml, i + 4, "-->");
+            else if (AXml.mid(i, 9) == "<![CDATA[")
+                i = depoisDe(AXml, i + 9, "]]>");
+            else
+                i = depoisDe(AXml, i + 2, ">");
+        } else if (proximo == '/') {
+            i = depoisDe(AXml, i + 2, ">");
+        } else {
+            // A start tag: each attribute has one '=' outside the quoted values.
+            int atributos = 0;
+            char aspas = 0;
+            for (++i; i < n; ++i) {
+                const char c = AXml.at(i);
+                if (aspas) {
+                    if (c == aspas)
+                        aspas = 0;
+                } else if (c == '"' || c == '\'') {
+                    aspas = c;
+                } else if (c == '=') {
+                    if (++atributos > AtributosMaximosPorElemento)
+                        throw EFiscalXmlException(
+                            QStringLiteral("Documento XML com mais de 64 atributos em um elemento."));
+                } else if (c == '>') {
+                    ++i;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+QString TextoXmlPermitido(const QString& ATexto)
+{
+    qsizetype i = 0;
+    const qsizetype n = ATexto.size();
+    // The common case: nothing to drop, the text is returned as it is.
+    for (; i < n; ++i) {
+        const QChar c = ATexto.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && ATexto.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || !caractereXmlPermitido(c.unicode()))
+            break;
+    }
+    if (i == n)
+        return ATexto;
+    QString limpo = ATexto.left(i);
+    limpo.reserve(n);
+    for (; i < n; ++i) {
+        const QChar c = ATexto.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && ATexto.at(i + 1).isLowSurrogate()) {
+            limpo += c;
+            limpo += ATexto.at(++i);
+            continue;
+        }
+        if (!c.isSurrogate() && caractereXmlPermitido(c.unicode()))
+            limpo += c;
+    }
+    return limpo;
+}
 
 std::shared_ptr<xmlDoc> LerXmlSeguro(const QByteArray& AXml, const char* AEncoding)
 {
     IniciarLibXml();
-    if (AXml.size() > INT_MAX)
-        throw EFiscalXmlException(QStringLiteral("Documento XML grande demais."));
+    VerificarLimitesXml(AXml);
     std::unique_ptr<xmlParserCtxt, LiberarContexto> ctxt(xmlNewParserCtxt());
     if (!ctxt || !ctxt->sax)
         throw EFiscalXmlException(QString::fromUtf8(mensagens::BibliotecaIndisponivel));

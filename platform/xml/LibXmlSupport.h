@@ -19,7 +19,21 @@ inline QString Q(const xmlChar* text) { return text ? QString::fromUtf8(reinterp
 std::shared_ptr<xmlDoc> Compartilhar(xmlDoc* ADoc);
 std::shared_ptr<xmlDoc> NovoDocumento();
 
-// Parses a document from memory for text from outside: no network, no DTD loading, no entity
+// Limits of a document from outside, checked in one linear pass before the parser sees it: the
+// parser's duplicate-attribute check grows with the square of a tag's attributes, so a crafted
+// document could otherwise hold the program for minutes. Every real NF-e fits them with room.
+inline constexpr qsizetype TamanhoMaximoXml = 10 * 1024 * 1024;
+inline constexpr int AtributosMaximosPorElemento = 64;
+// Raises EFiscalXmlException ("Documento XML maior que o limite de 10 MB." or "Documento XML com
+// mais de 64 atributos em um elemento.") when AXml passes a limit.
+void VerificarLimitesXml(const QByteArray& AXml);
+
+// The text without the characters XML 1.0 does not allow (controls other than tab, line feed and
+// carriage return, U+FFFE, U+FFFF and unpaired surrogates). Every text and attribute value goes
+// through it on its way into a document, so a written document is always well formed.
+QString TextoXmlPermitido(const QString& ATexto);
+
+// Parses a document from memory for text from outside (within VerificarLimitesXml's limits): no network, no DTD loading, no entity
 // expansion; a DOCTYPE stops the parse and is refused. AEncoding null: the document's own
 // declaration (or a byte-order mark) decides. Raises EFiscalXmlException with the library's
 // message on a malformed text.

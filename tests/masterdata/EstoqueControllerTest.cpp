@@ -2,6 +2,7 @@
 #include "EstoqueFixture.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -381,6 +382,30 @@ TEST_F(EstoqueControllerTest, IntegridadeContaAjusteComoSaldo)
             executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = ESTOQUESALDO + 0.02 WHERE CODIGO = :P0"), {codigo});
         EXPECT_EQ(estoque.ValidarIntegridadeEstoque(), c.integro);
     }
+}
+
+// In the caller's transaction the movement is kept or discarded with the caller's work, and a
+// refused one writes nothing; the transaction stays the caller's to end.
+TEST_F(EstoqueControllerTest, MovimentoNaTransacaoDoChamadorSegueOChamador)
+{
+    criarProduto(1, 10, QStringLiteral("NAO"));
+    TEstoqueController estoque(banco(), false, true);
+    db::Transaction chamador(banco());
+
+    chamador.start();
+    estoque.MovimentarEstoque(movimento(1, T::tmSaida, S::stVenda, 4), chamador);
+    EXPECT_TRUE(chamador.isActive());
+    chamador.rollback();
+    EXPECT_DOUBLE_EQ(saldo(1), 10);
+
+    chamador.start();
+    estoque.MovimentarEstoque(movimento(1, T::tmSaida, S::stVenda, 4), chamador);
+    EXPECT_THROW(estoque.MovimentarEstoque(movimento(1, T::tmSaida, S::stVenda, 7), chamador), core::Error);
+    chamador.commit();
+    EXPECT_DOUBLE_EQ(saldo(1), 6);
+
+    EXPECT_THROW(estoque.MovimentarEstoque(movimento(1, T::tmSaida, S::stVenda, 1), chamador), core::InvalidOperation);
+    EXPECT_DOUBLE_EQ(saldo(1), 6);
 }
 
 } // namespace

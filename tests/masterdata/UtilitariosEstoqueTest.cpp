@@ -8,8 +8,14 @@
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "platform/core/Currency.h"
 
+#include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
+
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using tolv::app::TUtilitarios;
 using tolv::core::Currency;
@@ -52,7 +58,7 @@ protected:
         produto.open();
         const Currency quantidade = Currency::parse(qtde);
         const Currency preco = produto.field("PRC_VENDA").asCurrency();
-        if (!TUtilitarios::MovimentarEstoqueVenda(banco(), codigoProduto, quantidade.toDouble(), preco.toDouble(), "900",
+        if (!TUtilitarios::MovimentarEstoqueVenda(tr(), codigoProduto, quantidade.toDouble(), preco.toDouble(), "900",
                                                   5, "PDV"))
             return false;
         return TUtilitarios::SQLInserirItemVenda(tr(), 1, 900, item, quantidade, produto, false, 0,
@@ -76,7 +82,7 @@ TEST_F(UtilitariosEstoqueTest, SaleWithADiscountACancelledItemAndTheWholeSaleCan
 
     // Item 2 is cancelled: its stock comes back, the row goes (it has no barcode) and the items
     // are numbered again.
-    ASSERT_TRUE(TUtilitarios::EstornarEstoque(banco(), 200, 3, 0.5, "900", 2, 5));
+    ASSERT_TRUE(TUtilitarios::EstornarEstoque(tr(), 200, 3, 0.5, "900", 2, 5));
     TUtilitarios::SQLCancelarItemVenda(tr(), 900, 2, "", "Pão francês");
     TUtilitarios::SQLUpdateNumItem(tr(), 900);
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join('\n').toStdString();
@@ -112,6 +118,54 @@ TEST_F(UtilitariosEstoqueTest, ExitBeyondTheStockIsRefusedWhenTheCompanyForbidsN
                                     "Solicitado: 60,0000"});
     EXPECT_EQ(lerUm("SELECT COUNT(*) FROM MOV_ESTOQUE"), "0");
     EXPECT_EQ(lerUm("SELECT COUNT(*) FROM VENDAS_ITENS"), "0");
+    EXPECT_EQ(lerUm("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 100"), "50");
+}
+
+// A refused item (tax reform on, the product without its IBS/CBS code) rolled back by the caller
+// takes its stock exit with it: the exit went into the caller's transaction.
+TEST_F(UtilitariosEstoqueTest, RefusedItemRolledBackLeavesTheBalanceUnchanged)
+{
+    executar("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 3, GERA_REFORMA_TRIBUTARIA = 'SIM' WHERE EMPRESA = 1");
+    tolv::app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    presenter.clear();
+
+    EXPECT_FALSE(venderItem(1, 100, "2"));
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().first().endsWith("A venda não pode prosseguir.")) << avisos().first().toStdString();
+    tr().rollback();
+    tr().start();
+    EXPECT_EQ(lerUm("SELECT COUNT(*) FROM MOV_ESTOQUE"), "0");
+    EXPECT_EQ(lerUm("SELECT COUNT(*) FROM VENDAS_ITENS"), "0");
+    EXPECT_EQ(lerUm("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 100"), "50");
+}
+
+// Two terminals (two attachments) cancel the same sale at once: the second waits on the sale row
+// and then finds the first one's return, so the stock comes back once.
+TEST_F(UtilitariosEstoqueTest, TwoTerminalsCancellingOneSaleReturnItsStockOnce)
+{
+    ASSERT_TRUE(venderItem(1, 100, "2"));
+    confirmar();
+    ASSERT_EQ(lerUm("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 100"), "48");
+
+    auto outro = tolv::db::Database::attach(banco().params());
+    tolv::db::Transaction deOutro(*outro);
+    deOutro.start();
+
+    ASSERT_TRUE(TUtilitarios::CancelarEstoqueVenda(tr(), 900, "PDV", "Venda cancelada"));
+    std::atomic<int> resultado{-1};
+    std::thread segundo([&] {
+        resultado = TUtilitarios::CancelarEstoqueVenda(deOutro, 900, "NFCE", "Venda cancelada") ? 1 : 0;
+    });
+    // The second terminal is held on the sale row until the first one commits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(resultado.load(), -1) << "the second cancellation must wait for the first";
+    confirmar();
+    segundo.join();
+    EXPECT_EQ(resultado.load(), 1);
+    deOutro.commit();
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join('\n').toStdString();
+
+    EXPECT_EQ(lerUm("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE SUBTIPO_MOVIMENTO = 'DEVOLUCAO'"), "1");
     EXPECT_EQ(lerUm("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 100"), "50");
 }
 

@@ -13,7 +13,7 @@ using namespace tolv::fiscal;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2 || size > 512 * 1024)
+    if (size < 2 || size > 12 * 1024 * 1024) // past the parser's 10 MB limit
         return 0;
     const uint8_t escolha = data[0];
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));

@@ -5,6 +5,7 @@
 #include "app/backup/BackupArquivos.h"
 #include "app/backup/BackupServicos.h"
 #include "app/backup/BackupThreads.h"
+#include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
@@ -202,6 +203,20 @@ TEST_F(BackupServicosTest, OtherAttachmentsAreCounted)
     EXPECT_EQ(ContarOutrasConexoes(params()), 0);
 }
 
+// A backup holds every stored secret: the file and the folder the backup screen makes are the
+// owner's only.
+TEST_F(BackupServicosTest, BackupFileAndFolderAreTheOwnersOnly)
+{
+    const QString pasta = home.file(QStringLiteral("DB/Backups/Novos"));
+    core::ensurePrivateFolder(pasta);
+    EXPECT_EQ(int(QFile::permissions(pasta)) & 0x0077, 0);
+    arquivo = pasta + QStringLiteral("/novo.fbk");
+    backup().Executar();
+    ASSERT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(int(QFile::permissions(arquivo)) & 0x0077, 0);
+    EXPECT_TRUE(QFile::permissions(arquivo) & QFileDevice::ReadOwner);
+}
+
 TEST_F(BackupServicosTest, ReplacingRestorePutsTheBackupInPlaceOnlyWhenItSucceeds)
 {
     backup().Executar();
@@ -249,6 +264,71 @@ TEST_F(BackupServicosTest, ReplacingRestorePutsTheBackupInPlaceOnlyWhenItSucceed
     db().reconnect();
     executar(db(), QStringLiteral("INSERT INTO BKP_TESTE VALUES (4, 'Depois do restore')"));
     EXPECT_EQ(nomes(params()).size(), 3);
+}
+
+// On a Firebird server (TOLV_TESTE_SERVIDOR = host or host/port, TOLV_TESTE_SERVIDOR_PASTA = a
+// folder of the server's machine it can write, TOLV_TESTE_SERVIDOR_SENHA = SYSDBA's password):
+// a truncated backup restored over a live database of 2,000 rows leaves all of them; a good one
+// replaces it and drops the scratch database. Skipped without a server.
+TEST_F(BackupServicosTest, ServerReplacingRestoreGoesThroughAScratchDatabase)
+{
+    const QString servidor = qEnvironmentVariable("TOLV_TESTE_SERVIDOR");
+    const QString pasta = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_PASTA");
+    if (servidor.isEmpty() || pasta.isEmpty())
+        GTEST_SKIP() << "no Firebird server configured for this test";
+    db::ConnectionParams remoto;
+    remoto.server = servidor.section(QLatin1Char('/'), 0, 0);
+    if (servidor.contains(QLatin1Char('/')))
+        remoto.port = servidor.section(QLatin1Char('/'), 1, 1).toInt();
+    remoto.password = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_SENHA", QStringLiteral("masterkey"));
+    remoto.database = pasta + QStringLiteral("/TOLV_RESTORE_TESTE.FDB");
+    const QString backupRemoto = pasta + QStringLiteral("/TOLV_RESTORE_TESTE.fbk");
+    const QString ruimRemoto = pasta + QStringLiteral("/TOLV_RESTORE_RUIM.fbk");
+    {
+        auto banco = db::Database::create(remoto);
+        db::Transaction t(*banco);
+        t.start();
+        banco->executeImmediate(QStringLiteral("CREATE TABLE BKP_TESTE (ID INTEGER NOT NULL PRIMARY KEY, "
+                                               "NOME VARCHAR(40))"),
+                                t);
+        t.commit();
+        executar(*banco, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO "
+                                        "BEGIN INSERT INTO BKP_TESTE VALUES (:I, 'linha'); I = I + 1; END END"));
+        banco->disconnect();
+    }
+    TServicoBackup b;
+    b.Parametros = remoto;
+    b.ArquivoBackup = backupRemoto;
+    b.Executar();
+    // The truncated copy is made on the server's side by a backup of its own cut short by the
+    // test's share of the folder (TOLV_TESTE_SERVIDOR_PASTA_LOCAL, the same folder seen from here).
+    const QString local = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_PASTA_LOCAL");
+    if (local.isEmpty()) {
+        db::Database::attach(remoto)->dropDatabase();
+        GTEST_SKIP() << "no local view of the server folder to cut the backup";
+    }
+    {
+        QFile bom(local + QStringLiteral("/TOLV_RESTORE_TESTE.fbk"));
+        ASSERT_TRUE(bom.open(QIODevice::ReadOnly));
+        QFile ruim(local + QStringLiteral("/TOLV_RESTORE_RUIM.fbk"));
+        ASSERT_TRUE(ruim.open(QIODevice::WriteOnly));
+        ruim.write(bom.read(bom.size() / 2));
+    }
+    TServicoRestore r;
+    r.Parametros = remoto;
+    r.BancoDestino = remoto.database;
+    r.Substituir = true;
+    r.ArquivoBackup = ruimRemoto;
+    EXPECT_THROW(r.Executar(), core::Error);
+    EXPECT_EQ(contagens(remoto).value(QStringLiteral("BKP_TESTE")), 2000);
+
+    r.ArquivoBackup = backupRemoto;
+    r.Executar();
+    EXPECT_EQ(contagens(remoto).value(QStringLiteral("BKP_TESTE")), 2000);
+    db::ConnectionParams rascunho = remoto;
+    rascunho.database = TServicoRestore::ArquivoTemporario(remoto.database);
+    EXPECT_THROW(db::Database::attach(rascunho), db::DatabaseError) << "the scratch database is dropped";
+    db::Database::attach(remoto)->dropDatabase();
 }
 
 // A database with one table whose first data page is overwritten with noise.

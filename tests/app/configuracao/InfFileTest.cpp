@@ -1,3 +1,4 @@
+#include "app/configuracao/Criptografia.h"
 #include "app/configuracao/InfFile.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
@@ -85,6 +86,31 @@ TEST_F(InfFileTest, DefaultsWrittenWhenMissing)
     EXPECT_EQ(d.Usuario, QStringLiteral("SYSDBA"));
     EXPECT_EQ(d.Senha, QStringLiteral("masterkey"));
     EXPECT_EQ(d.TipoConexao, QStringLiteral("LOCAL"));
+}
+
+// The scrambling key of a new config.ini is drawn at random (two first starts differ, neither is
+// the program's built-in key); an existing file keeps its key, and one without a key reads the
+// built-in key, so secrets stored with it still open.
+TEST_F(InfFileTest, NewConfigGetsARandomKeyAndAnExistingOneKeepsItsKey)
+{
+    TInfFile inf(config());
+    ASSERT_TRUE(inf.GarantirConfigPadrao());
+    const QString primeira = inf.LerChaveCriptografia();
+    EXPECT_EQ(primeira.size(), 32);
+    EXPECT_NE(primeira, TCriptografia::ChaveInterna());
+    EXPECT_FALSE(inf.GarantirConfigPadrao());
+    EXPECT_EQ(inf.LerChaveCriptografia(), primeira);
+
+    tolv::test::TempHome outraMaquina;
+    TInfFile outra(TInfFile::CaminhoConfigIni());
+    ASSERT_TRUE(outra.GarantirConfigPadrao());
+    EXPECT_NE(outra.LerChaveCriptografia(), primeira);
+    EXPECT_EQ(int(QFileInfo(TInfFile::CaminhoConfigIni()).permissions()) & 0x0077, 0);
+
+    tolv::core::IniFile antigo(TInfFile::CaminhoConfigIni());
+    antigo.eraseKey("SEGURANCA", "ChaveCriptografia");
+    antigo.save();
+    EXPECT_EQ(outra.LerChaveCriptografia(), TCriptografia::ChaveInterna());
 }
 
 TEST_F(InfFileTest, SavingKeepsUnknownKeysAndPermissions)

@@ -2,8 +2,12 @@
 
 #include "app/log/GerenciadorLog.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using tolv::app::TConfigLog;
@@ -174,3 +178,72 @@ TEST_F(GerenciadorLogTest, WithoutADatabaseRowCallsAndMaintenanceDoNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The child side of LinesReachTheDiskBeforeAnAbort: it logs and then aborts, as a crash would end
+// the program. "timer": five system lines and one access line, the event loop run until the
+// timer wrote them; "erro": one error line, aborted at once.
+void filhoQueAborta(const QByteArray& modo)
+{
+    qputenv("TOLV_HOME", qgetenv("TOLV_TESTE_LOG_PASTA"));
+    tolv::test::LogAmbiente ambiente;
+    const QDateTime momento = *ambiente.agora;
+    if (modo == "erro") {
+        TGerenciadorLog::LogarSistema(1, "PDV", "FRMPDV", "ERRO_VENDA", "falhou", TNivelLog::nlError);
+    } else {
+        for (int i = 1; i <= 5; ++i)
+            TGerenciadorLog::LogarSistema(1, "PDV", "FRMPDV", "ITEM", QString::number(i), TNivelLog::nlInfo);
+        TGerenciadorLog::LogarAcesso(1, "10.0.0.5", "CAIXA01", true, "");
+        QDeadlineTimer prazo(20000);
+        while (!prazo.hasExpired() && !(QFile::exists(TGerenciadorLog::ArquivoSistema(momento))
+                                        && QFile::exists(TGerenciadorLog::ArquivoAcessos(momento))))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    std::abort();
+}
+
+} // namespace
+
+TEST_F(GerenciadorLogTest, LinesReachTheDiskBeforeAnAbort)
+{
+    const QByteArray modoFilho = qgetenv("TOLV_TESTE_LOG_ABORTO");
+    if (!modoFilho.isEmpty())
+        filhoQueAborta(modoFilho);
+
+    for (const char* modo : {"timer", "erro"}) {
+        SCOPED_TRACE(modo);
+        tolv::test::TempHome casa;
+        QProcess filho;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("TOLV_TESTE_LOG_ABORTO", modo);
+        ambiente.insert("TOLV_TESTE_LOG_PASTA", casa.path());
+        filho.setProcessEnvironment(ambiente);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=GerenciadorLogTest.LinesReachTheDiskBeforeAnAbort"});
+        ASSERT_TRUE(filho.waitForFinished(60000));
+        EXPECT_EQ(filho.exitStatus(), QProcess::CrashExit);
+
+        const QString sistema = casa.file("Logs/2026/01/sistema_2026-01-15.log");
+        if (QByteArray(modo) == "erro") {
+            EXPECT_EQ(tolv::test::linhasDoArquivo(sistema),
+                      QStringList{"[15/01/2026 10:20:30] [ERROR] User:1 Modulo:PDV Form:FRMPDV Acao:ERRO_VENDA - falhou"});
+        } else {
+            EXPECT_EQ(tolv::test::linhasDoArquivo(sistema).size(), 5);
+            EXPECT_EQ(tolv::test::linhasDoArquivo(casa.file("Logs/2026/01/acessos_2026-01-15.log")).size(), 1);
+        }
+    }
+}
+
+// Logs are for the owner's eyes only: files 0600, every folder the log made 0700.
+TEST_F(GerenciadorLogTest, LogFilesAndFoldersAreTheOwnersOnly)
+{
+    TGerenciadorLog::LogarSistema(1, "PDV", "FRMPDV", "ITEM", "1", TNivelLog::nlInfo);
+    TGerenciadorLog::FlushLogs();
+    // The group and other bits (0077) are all clear.
+    const auto grupoEOutros = [](const QString& caminho) { return int(QFile::permissions(caminho)) & 0x0077; };
+    EXPECT_EQ(grupoEOutros(sistema()), 0);
+    EXPECT_TRUE(QFile::permissions(sistema()) & QFileDevice::WriteOwner);
+    for (const char* pasta : {"Logs", "Logs/2026", "Logs/2026/01"})
+        EXPECT_EQ(grupoEOutros(home.file(pasta)), 0) << pasta;
+}

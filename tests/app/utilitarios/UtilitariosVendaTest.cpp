@@ -344,7 +344,7 @@ TEST_F(UtilitariosVendaTest, CancelledSaleReturnsItsStockOnceToTheSalesCompany)
 class MovimentadorGravador : public tolv::app::IMovimentadorEstoque
 {
 public:
-    void Movimentar(tolv::db::Database&, const tolv::app::TMovimentoEstoqueVenda& m) override
+    void Movimentar(tolv::db::Transaction&, const tolv::app::TMovimentoEstoqueVenda& m) override
     {
         if (!recusa.isEmpty())
             throw tolv::core::Error(recusa);
@@ -357,13 +357,13 @@ public:
 TEST_F(UtilitariosVendaTest, SaleStockGoesThroughTheInstalledStockService)
 {
     tolv::app::DefinirMovimentadorEstoque(nullptr);
-    EXPECT_FALSE(TUtilitarios::MovimentarEstoqueVenda(banco(), 100, 2, 10, "900", 5, "PDV"));
+    EXPECT_FALSE(TUtilitarios::MovimentarEstoqueVenda(tr(), 100, 2, 10, "900", 5, "PDV"));
     EXPECT_EQ(avisos(), QStringList{"Erro|Erro ao movimentar estoque: Serviço de estoque não registrado"});
 
     auto servico = std::make_shared<MovimentadorGravador>();
     tolv::app::DefinirMovimentadorEstoque(servico);
-    EXPECT_TRUE(TUtilitarios::MovimentarEstoqueVenda(banco(), 100, 2, 10, "900", 5, "PDV"));
-    EXPECT_TRUE(TUtilitarios::EstornarEstoque(banco(), 100, 1, 10, "ABC", 3, 5));
+    EXPECT_TRUE(TUtilitarios::MovimentarEstoqueVenda(tr(), 100, 2, 10, "900", 5, "PDV"));
+    EXPECT_TRUE(TUtilitarios::EstornarEstoque(tr(), 100, 1, 10, "ABC", 3, 5));
     ASSERT_EQ(servico->movimentos.size(), 2);
     const auto& saida = servico->movimentos[0];
     EXPECT_EQ(saida.Movimento, tolv::app::TMovimentoVenda::mvSaidaVenda);
@@ -376,7 +376,7 @@ TEST_F(UtilitariosVendaTest, SaleStockGoesThroughTheInstalledStockService)
 
     servico->recusa = "Estoque insuficiente. Disponível: 1.0000, Solicitado: 2.0000";
     presenter.clear();
-    EXPECT_FALSE(TUtilitarios::EstornarEstoque(banco(), 100, 2, 10, "900", 1, 5));
+    EXPECT_FALSE(TUtilitarios::EstornarEstoque(tr(), 100, 2, 10, "900", 1, 5));
     EXPECT_EQ(avisos(), QStringList{"Erro|Erro ao estornar estoque: Estoque insuficiente. Disponível: 1.0000, "
                                     "Solicitado: 2.0000"});
     tolv::app::DefinirMovimentadorEstoque(nullptr);

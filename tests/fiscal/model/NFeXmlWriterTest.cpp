@@ -5,6 +5,7 @@
 // The tax, totals and closing groups have builders of their own; here a writer with fixed stand-in
 // elements for them keeps these tests about the frame (and the documents schema-valid).
 #include "NFeTestSupport.h"
+#include "fiscal/model/NFeXmlReader.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/Gtin.h"
 
@@ -853,4 +854,29 @@ TEST_F(NFeXmlWriterTest, GenerationWithoutAFixedOffsetUsesTheSettingOfTheDocumen
     nfe.Ide.cMunFG = 1302603;
     tolv::toolkit::DefinirFusoHorarioGlobal({tolv::toolkit::ModoFusoHorario::tzUF, QString()});
     EXPECT_TRUE(Gerar(nfe).contains(QLatin1String("<dhEmi>2025-03-10T13:30:00-04:00</dhEmi>")));
+}
+
+// A control character typed into a description (a backspace from a scanner, say) never reaches
+// the document, with accent stripping on or off: the document is read back and the schema takes it.
+TEST_F(NFeXmlWriterTest, ControlCharactersInTextNeverReachTheDocument)
+{
+    for (const bool retirarAcentos : {true, false}) {
+        SCOPED_TRACE(retirarAcentos ? "accents stripped" : "accents kept");
+        TNFe nfe;
+        PreencherNFe55(nfe);
+        nfe.Det[0].Prod.xProd = QStringLiteral("CANETA\bAZUL\x01");
+        Assinar(nfe);
+        EscritorComSubstitutos w(nfe);
+        w.Opcoes().RetirarAcentos = retirarAcentos;
+        const QString xml = Gerar(w);
+        EXPECT_FALSE(xml.contains(QChar(8)));
+        EXPECT_TRUE(xml.contains(QStringLiteral("<xProd>CANETAAZUL</xProd>")));
+        EXPECT_EQ(S(ErrosEsquema(xml)), "");
+
+        TNFe lida;
+        TNFeXmlReader leitor(&lida);
+        leitor.SetArquivo(xml);
+        ASSERT_NO_THROW(leitor.LerXml());
+        EXPECT_EQ(lida.Det[0].Prod.xProd, QStringLiteral("CANETAAZUL"));
+    }
 }

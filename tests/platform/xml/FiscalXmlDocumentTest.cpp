@@ -386,3 +386,52 @@ TEST(FiscalXmlDocument, TypedReadsOfContent)
     EXPECT_THROW(c.Find(QStringLiteral("x"))->AsDouble(), tolv::core::ConversionError);
     EXPECT_THROW(c.Find(QStringLiteral("x"))->AsDateTime(), tolv::core::ConversionError);
 }
+
+// The parser's duplicate-attribute check is quadratic: a document past the limits is refused by
+// the linear check before it, with the reason; one at the limits still loads.
+TEST(FiscalXmlDocument, RefusesTooManyAttributesAndTooLargeDocuments)
+{
+    auto comAtributos = [](int quantos) {
+        QString xml = QStringLiteral("<a");
+        for (int i = 0; i < quantos; ++i)
+            xml += QStringLiteral(" x%1=\"v>=%1\"").arg(i); // '>' and '=' inside values do not count
+        return xml + QStringLiteral("><b/></a>");
+    };
+    const struct
+    {
+        QString xml;
+        QString erro; // empty: loads
+    } casos[] = {
+        {comAtributos(64), {}},
+        {comAtributos(65), QStringLiteral("Documento XML com mais de 64 atributos em um elemento.")},
+        {comAtributos(500), QStringLiteral("Documento XML com mais de 64 atributos em um elemento.")},
+        {QStringLiteral("<a><!-- %1 --><![CDATA[%1]]><b/></a>").arg(comAtributos(100)), {}},
+        {QStringLiteral("<a>") + QString(11 * 1024 * 1024, QLatin1Char('x')) + QStringLiteral("</a>"),
+         QStringLiteral("Documento XML maior que o limite de 10 MB.")},
+    };
+    for (const auto& caso : casos) {
+        TFiscalXmlDocument doc(QStringLiteral("antigo"));
+        const QString mensagem = Mensagem([&] { doc.LoadFromXml(caso.xml); });
+        if (caso.erro.isEmpty())
+            EXPECT_EQ(mensagem, QStringLiteral("<nada>")) << caso.xml.left(80).toStdString();
+        else
+            EXPECT_EQ(mensagem, caso.erro) << caso.xml.left(80).toStdString();
+    }
+}
+
+// Characters XML 1.0 forbids never reach a document: text, CDATA and attribute values lose them,
+// and what is written reads back.
+TEST(FiscalXmlDocument, ForbiddenCharactersAreDroppedOnTheWayIn)
+{
+    TFiscalXmlDocument doc(QStringLiteral("r"));
+    TFiscalXmlNode* item = doc.Root()->AddChild(QStringLiteral("xProd"));
+    item->SetContent(QStringLiteral("CANETA\bAZUL\x01\t<![CDATA[A\x1F" "B]]>") + QChar(0xFFFE) + QChar(0xD800)
+                     + QStringLiteral("Ç😀"));
+    item->SetAttribute(QStringLiteral("obs"), QStringLiteral("a\x0B" "b"));
+    item->Attributes().Items(QStringLiteral("obs"))->SetContent(QStringLiteral("c\x1B" "d\r\n"));
+
+    EXPECT_EQ(item->Content(), QStringLiteral("CANETAAZUL\tABÇ😀"));
+    TFiscalXmlDocument relido(QStringLiteral("x"));
+    ASSERT_NO_THROW(relido.LoadFromXml(doc.Xml())) << doc.Xml().toStdString();
+    EXPECT_EQ(relido.Root()->Content().trimmed(), QStringLiteral("CANETAAZUL\tABÇ😀"));
+}
