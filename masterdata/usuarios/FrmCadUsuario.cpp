@@ -79,25 +79,27 @@ TFrmCadUsuario::TFrmCadUsuario(QWidget* parent) : TfrmBaseCadastro(parent), FUi(
     QryCadastro.field(QStringLiteral("BLOQUEADO")).setDefault(QStringLiteral("NAO"));
     JvDBGrid1->dataModel()->setColumns({QStringLiteral("CODIGO"), QStringLiteral("NOME")});
 
+    // The bound controls are created first, so the focus chain starts with the name and login.
+    auto* nome = new ui::DbEdit(QryCadastro, QStringLiteral("NOME"), AreaCadastro());
+    auto* usuario = new ui::DbEdit(QryCadastro, QStringLiteral("USERNAME"), AreaCadastro());
+    auto* ativo = new ui::DbRadioGroup(QryCadastro, QStringLiteral("ATIVO"), QStringLiteral("Usuário Ativo"), SimNao,
+                                       AreaCadastro(), 2);
+    auto* bloqueado = new ui::DbRadioGroup(QryCadastro, QStringLiteral("BLOQUEADO"),
+                                           QStringLiteral("Usuário Bloqueado"), SimNao, AreaCadastro(), 2);
     FUi->setupUi(AreaCadastro());
-    edtNome = substituir(FUi->layoutCampos, FUi->edtNome, new ui::DbEdit(QryCadastro, QStringLiteral("NOME")));
-    edtUsuario =
-        substituir(FUi->layoutCampos, FUi->edtUsuario, new ui::DbEdit(QryCadastro, QStringLiteral("USERNAME")));
-    rgAtivo = substituir(FUi->layoutSituacao, FUi->rgAtivo,
-                         new ui::DbRadioGroup(QryCadastro, QStringLiteral("ATIVO"), QStringLiteral("Usuário Ativo"),
-                                              SimNao, nullptr, 2));
-    rgBloqueado =
-        substituir(FUi->layoutSituacao, FUi->rgBloqueado,
-                   new ui::DbRadioGroup(QryCadastro, QStringLiteral("BLOQUEADO"), QStringLiteral("Usuário Bloqueado"),
-                                        SimNao, nullptr, 2));
+    edtNome = substituir(FUi->layoutCampos, FUi->edtNome, nome);
+    edtUsuario = substituir(FUi->layoutCampos, FUi->edtUsuario, usuario);
+    rgAtivo = substituir(FUi->layoutSituacao, FUi->rgAtivo, ativo);
+    rgBloqueado = substituir(FUi->layoutSituacao, FUi->rgBloqueado, bloqueado);
     FUi->edtNome = edtNome;
     FUi->edtUsuario = edtUsuario;
     FUi->rgAtivo = rgAtivo;
     FUi->rgBloqueado = rgBloqueado;
     FUi->lblNome->setBuddy(edtNome);
     FUi->lblUsuario->setBuddy(edtUsuario);
-    setTabOrder(edtNome, edtUsuario);
     setTabOrder(edtUsuario, FUi->edtSenha);
+    setTabOrder(FUi->edtSenha, FUi->edtConfirmaSenha);
+    setTabOrder(FUi->edtConfirmaSenha, FUi->btnExibir);
 
     edtSenha = FUi->edtSenha;
     edtConfirmaSenha = FUi->edtConfirmaSenha;

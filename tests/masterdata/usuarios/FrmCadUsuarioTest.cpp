@@ -56,6 +56,7 @@ protected:
     {
         frm->ExecutarNovo();
         ASSERT_EQ(frm->EstadoAtual(), TEstadoFormulario::efInclusao);
+        EXPECT_EQ(frm->focusWidget(), frm->edtNome);
         digitar(frm->edtNome, nome);
         digitar(frm->edtUsuario, usuario);
         digitar(frm->edtSenha, senha);
@@ -117,6 +118,11 @@ TEST_F(FrmCadUsuarioTest, NewUserPasswordIsStoredAsAHashTheLoginAcceptsInAnyCase
 {
     novo(QStringLiteral("caixa um"), QStringLiteral("caixa1"), QStringLiteral("Loja#2024"), QStringLiteral("Loja#2024"));
     EXPECT_EQ(frm->edtUsuario->text(), QStringLiteral("CAIXA1"));
+    frm->edtNome->setFocus();
+    QTest::keyClick(frm->edtNome, Qt::Key_Tab);
+    EXPECT_EQ(frm->focusWidget(), frm->edtUsuario);
+    QTest::keyClick(frm->edtUsuario, Qt::Key_Tab);
+    EXPECT_EQ(frm->focusWidget(), frm->edtSenha);
     EXPECT_EQ(frm->edtSenha->text(), QStringLiteral("LOJA#2024"));
     EXPECT_EQ(frm->edtSenha->echoMode(), QLineEdit::Password);
     frm->btnExibirClick();
