@@ -3,6 +3,7 @@
 #include "app/principal/RegistroTelas.h"
 #include "masterdata/FrmCadEmpresa.h"
 #include "masterdata/FrmServidorSistema.h"
+#include "masterdata/usuarios/FrmCadUsuario.h"
 
 namespace tolv::masterdata {
 
@@ -11,6 +12,7 @@ void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar(QStringLiteral("TFrmCadEmpresa"),
                         [](QWidget* AProprietario) -> QWidget* { return TFrmCadEmpresa::CriarParaInclusao(AProprietario); });
     ARegistro.Registrar<TFrmServidorSistema>(QStringLiteral("TFrmServidorSistema"));
+    ARegistro.Registrar<TFrmCadUsuario>(QStringLiteral("TFrmCadUsuario"));
 }
 
 } // namespace tolv::masterdata

@@ -2,8 +2,8 @@
 
 #include "app/log/GerenciadorLog.h"
 #include "app/banco/TransacaoPropria.h"
+#include "app/sessao/SenhaUsuario.h"
 #include "platform/core/Errors.h"
-#include "platform/crypto/PasswordHash.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Presenter.h"
 
@@ -43,7 +43,7 @@ TServicoAdministrador::TCampo TServicoAdministrador::Validar(const QString& AUsu
         Mostrar(QStringLiteral("Informe a senha do administrador."));
         return TCampo::Senha;
     }
-    if (ASenha.size() < TamanhoMinimoSenha) {
+    if (TSenhaUsuario::Normalizar(ASenha).size() < TamanhoMinimoSenha) {
         Mostrar(QStringLiteral("A senha deve ter pelo menos %1 caracteres.").arg(TamanhoMinimoSenha));
         return TCampo::Senha;
     }
@@ -57,7 +57,7 @@ TServicoAdministrador::TCampo TServicoAdministrador::Validar(const QString& AUsu
 void TServicoAdministrador::CriarAdministrador(const QString& AUsuario, const QString& ASenha)
 {
     const QString usuario = AUsuario.trimmed();
-    const QString hash = crypto::hashPassword(ASenha);
+    const QString hash = TSenhaUsuario::Resumo(ASenha);
     EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
         db::Query existe(t.database(), t, QStringLiteral("SELECT FIRST 1 CODIGO FROM CAD_USUARIO"));
         existe.open();

@@ -1,8 +1,8 @@
 #pragma once
 // The first user of a new database. Before the first login, when CAD_USUARIO has no row, the
 // start-up asks for the administrator's user name and password (typed twice) and creates user 1,
-// level 'ADMIN', of the first company, with the password stored as a salted hash. The program has
-// no built-in user or password.
+// level 'ADMIN', of the first company, with the password normalised and stored as a salted hash
+// (SenhaUsuario.h). The program has no built-in user or password.
 #include <QString>
 
 namespace tolv::db { class Database; }

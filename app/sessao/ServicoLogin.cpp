@@ -4,10 +4,10 @@
 #include "app/sessao/DmConexao.h"
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SenhaUsuario.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/TratamentoErros.h"
-#include "platform/crypto/PasswordHash.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Presenter.h"
 
@@ -209,7 +209,7 @@ TServicoLogin::TResultadoSenha TServicoLogin::ConferirSenha(const QString& AUsua
                     return std::nullopt;
                 return TLinhaSenha{q.field(0).asInt(), q.field(1).asString(), q.field(2).asString()};
             });
-        if (!linha || !crypto::verifyPassword(ASenha, linha->Senha))
+        if (!linha || !TSenhaUsuario::Confere(ASenha, linha->Senha))
             return TResultadoSenha::Incorreta;
 
         FUsuarioID = linha->Codigo;

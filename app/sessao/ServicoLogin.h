@@ -6,7 +6,7 @@
 // Messages go to the user through the presenter's plain message boxes, as the dialog shows them.
 // Every query runs on the shared connection in a transaction of its own. User names are compared
 // ignoring case, and exactly as typed otherwise (a name typed with a trailing blank is another
-// name). Passwords are verified against the stored salted hash (platform/crypto/PasswordHash.h).
+// name). Passwords are normalised and verified against the stored salted hash (SenhaUsuario.h).
 #include <QList>
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
-#include "platform/crypto/PasswordHash.h"
+#include "app/sessao/SenhaUsuario.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -92,7 +92,7 @@ protected:
     {
         executar(QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA, ATIVO) "
                                 "VALUES (:P0, :P1, :P2, :P3, :P4, :P5, :P6)"),
-                 {codigo, QStringLiteral("Nome de ") + login, login, crypto::hashPassword(senha, 1000), nivel, empresa,
+                 {codigo, QStringLiteral("Nome de ") + login, login, app::TSenhaUsuario::Resumo(senha, 1000), nivel, empresa,
                   ativo});
     }
 

@@ -20,6 +20,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "platform/core/Errors.h"
+#include "app/sessao/SenhaUsuario.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -113,7 +114,7 @@ protected:
             executar(*banco,
                      QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA) "
                                     "VALUES (1, 'Ana Souza', 'ana', :P0, 'ADMIN', 1)"),
-                     {crypto::hashPassword(QStringLiteral("segredo"), 1000)});
+                     {app::TSenhaUsuario::Resumo(QStringLiteral("segredo"), 1000)});
     }
 
     // The login dialog answered with a user and password.
@@ -292,7 +293,7 @@ TEST_F(InicializacaoTest, BancoSemUsuarioCriaOAdministradorAntesDoLogin)
     const QStringList colunas = usuarios.first().split(QLatin1Char('|'));
     EXPECT_EQ(colunas.mid(0, 5), (QStringList{"1", "gerente", "ADMIN", "1", "SIM"}));
     EXPECT_TRUE(colunas[5].startsWith(QStringLiteral("pbkdf2-sha256$")));
-    EXPECT_TRUE(crypto::verifyPassword(QStringLiteral("minhasenha"), colunas[5]));
+    EXPECT_TRUE(crypto::verifyPassword(QStringLiteral("MINHASENHA"), colunas[5]));
     EXPECT_EQ(app::SessaoUsuario().UsuarioID(), 1);
     EXPECT_TRUE(app::SessaoUsuario().EhAdministrador());
 }

@@ -3,6 +3,8 @@
 
 #include "app/configuracao/Criptografia.h"
 #include "app/configuracao/InfFile.h"
+#include "app/sessao/SenhaUsuario.h"
+#include "app/sessao/ServicoAdministrador.h"
 #include "app/sessao/ServicoLogin.h"
 
 #include <gtest/gtest.h>
@@ -164,3 +166,44 @@ TEST_F(ServicoLoginTest, CancellingEndsBothSessions)
 }
 
 } // namespace
+
+TEST(SenhaUsuarioTest, TypedPasswordIsTrimmedAndUpperCased)
+{
+    using tolv::app::TSenhaUsuario;
+    const struct { const char* digitada; const char* normalizada; } casos[] = {
+        {"loja#2024", "LOJA#2024"}, {"  Loja#2024 ", "LOJA#2024"}, {"\tsenha com espaço\n", "SENHA COM ESPAÇO"},
+        {"", ""}, {"   ", ""},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(TSenhaUsuario::Normalizar(QString::fromUtf8(caso.digitada)), QString::fromUtf8(caso.normalizada))
+            << caso.digitada;
+
+    const QString resumo = TSenhaUsuario::Resumo(QStringLiteral("Loja#2024"), 1000);
+    EXPECT_FALSE(resumo.contains(QStringLiteral("LOJA"), Qt::CaseInsensitive));
+    EXPECT_TRUE(TSenhaUsuario::Confere(QStringLiteral("loja#2024"), resumo));
+    EXPECT_TRUE(TSenhaUsuario::Confere(QStringLiteral("LOJA#2024 "), resumo));
+    EXPECT_FALSE(TSenhaUsuario::Confere(QStringLiteral("Loja#2025"), resumo));
+    EXPECT_FALSE(TSenhaUsuario::Confere(QStringLiteral("Loja# 2024"), resumo));
+}
+
+TEST_F(ServicoLoginTest, PasswordIsComparedTrimmedAndUpperCased)
+{
+    // Stored from "certa": typed in any case and with blanks around it, it is the same password.
+    for (const char* senha : {"CERTA", "Certa ", " certa"}) {
+        SCOPED_TRACE(senha);
+        EXPECT_EQ(entrar(QStringLiteral("maria"), QString::fromUtf8(senha)), QStringList());
+        EXPECT_TRUE(SessaoUsuario().EstaLogado());
+        SessaoUsuario().EncerrarSessao();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT TENTATIVAS_LOGIN FROM CAD_USUARIO WHERE CODIGO = 5")), QStringLiteral("0"));
+    EXPECT_EQ(entrar(QStringLiteral("maria"), QStringLiteral("cer ta")), QStringList({"Senha incorreta"}));
+}
+
+TEST_F(ServicoLoginTest, FirstAdministratorLogsInWithTheNormalisedPassword)
+{
+    executar(QStringLiteral("DELETE FROM CAD_USUARIO"));
+    tolv::app::TServicoAdministrador administrador(banco());
+    administrador.CriarAdministrador(QStringLiteral("chefe"), QStringLiteral("Admin#1"));
+    EXPECT_EQ(entrar(QStringLiteral("CHEFE"), QStringLiteral("ADMIN#1")), QStringList());
+    EXPECT_EQ(SessaoUsuario().UsuarioID(), 1);
+}
