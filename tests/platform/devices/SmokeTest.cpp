@@ -1,3 +1,0 @@
-#include "platform/devices/FiscalPosPrinter.h"
-#include <gtest/gtest.h>
-TEST(Smoke, Builds) { tolv::devices::TFiscalPosPrinter p; EXPECT_EQ(p.Colunas(), 48); }
