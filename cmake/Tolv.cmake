@@ -16,11 +16,11 @@ function(tolv_library target)
   set_property(GLOBAL APPEND PROPERTY TOLV_ALL_LIBS ${target})
 endfunction()
 
-# tolv_test(<target> DEPS <targets...>)
+# tolv_test(<target> [PREFIX <text>] DEPS <targets...>)
 # One test binary per tested library: every .cpp of the calling folder, with GoogleTest's main
-# unless the folder has its own main.cpp.
+# unless the folder has its own main.cpp. PREFIX goes in front of every test name in CTest.
 function(tolv_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${target} ${_src})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
@@ -31,5 +31,6 @@ function(tolv_test target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${ARG_PREFIX}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOLV_SHARED=${TOLV_SHARED_DIR}")
 endfunction()
