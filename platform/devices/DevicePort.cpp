@@ -33,6 +33,12 @@ DeviceError portError(const QString& port, const QString& what)
     return DeviceError(QStringLiteral("Porta \"%1\": %2").arg(port, what));
 }
 
+// A time-out of zero or less waits without limit.
+QDeadlineTimer deadlineOf(const PortSettings& s)
+{
+    return s.timeoutMs > 0 ? QDeadlineTimer(s.timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
 QString timeoutText(int timeoutMs)
 {
     return QStringLiteral("tempo esgotado (%1 ms) ao enviar os dados.").arg(timeoutMs);
@@ -42,7 +48,7 @@ QString timeoutText(int timeoutMs)
 
 void sendTcp(const QString& port, const PortAddress& a, const QByteArray& data, const PortSettings& s)
 {
-    QDeadlineTimer deadline(s.timeoutMs);
+    QDeadlineTimer deadline = deadlineOf(s);
     QTcpSocket socket;
     socket.connectToHost(a.target, a.tcpPort);
     if (!socket.waitForConnected(int(deadline.remainingTime())))
@@ -65,7 +71,7 @@ void sendTcp(const QString& port, const PortAddress& a, const QByteArray& data, 
     }
     socket.disconnectFromHost();
     if (socket.state() != QAbstractSocket::UnconnectedState)
-        socket.waitForDisconnected(int(qMax<qint64>(0, deadline.remainingTime())));
+        socket.waitForDisconnected(deadline.isForever() ? -1 : int(qMax<qint64>(0, deadline.remainingTime())));
 }
 
 // ---- serial ----------------------------------------------------------------------------------
@@ -102,7 +108,7 @@ void sendSerial(const QString& port, const PortAddress& a, const QByteArray& dat
         throw portError(port, QStringLiteral("não foi possível abrir %1 (%2).").arg(a.target, serial.errorString()));
     if (serial.baudRate() != s.serial.baudRate)
         throw portError(port, QStringLiteral("velocidade %1 não aceita pelo dispositivo.").arg(s.serial.baudRate));
-    QDeadlineTimer deadline(s.timeoutMs);
+    QDeadlineTimer deadline = deadlineOf(s);
     if (serial.write(data) != data.size())
         throw portError(port, QStringLiteral("falha ao enviar os dados (%1).").arg(serial.errorString()));
     while (serial.bytesToWrite() > 0) {
@@ -124,7 +130,7 @@ void sendDeviceFile(const QString& port, const QString& path, const QByteArray& 
     if (fd < 0)
         throw portError(port, QStringLiteral("não foi possível abrir %1 (%2).").arg(path, errnoText(errno)));
     struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
-    QDeadlineTimer deadline(s.timeoutMs);
+    QDeadlineTimer deadline = deadlineOf(s);
     qsizetype written = 0;
     while (written < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
@@ -137,7 +143,7 @@ void sendDeviceFile(const QString& port, const QString& path, const QByteArray& 
         if (deadline.hasExpired())
             throw portError(port, timeoutText(s.timeoutMs));
         pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, int(qMax<qint64>(1, deadline.remainingTime())));
+        ::poll(&p, 1, deadline.isForever() ? -1 : int(qMax<qint64>(1, deadline.remainingTime())));
     }
 }
 
@@ -172,11 +178,12 @@ void cupsSubmit(const QString& queue, const QString& jobName, const QByteArray& 
         return DeviceError(QStringLiteral("%1: %2 (%3).").arg(where, what, QString::fromUtf8(cupsLastErrorString())));
     };
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                timeoutMs, nullptr);
+                                timeoutMs > 0 ? timeoutMs : -1, nullptr);
     if (!http)
         throw fail(QStringLiteral("serviço de impressão não disponível"));
     struct Closer { http_t* h; ~Closer() { httpClose(h); } } closer{http};
-    httpSetTimeout(http, timeoutMs / 1000.0, nullptr, nullptr);
+    if (timeoutMs > 0)
+        httpSetTimeout(http, timeoutMs / 1000.0, nullptr, nullptr);
     const QByteArray name = queue.toUtf8();
     const QByteArray title = (jobName.isEmpty() ? QStringLiteral("Tolv") : jobName).toUtf8();
     const int job = cupsCreateJob(http, name.constData(), title.constData(), 0, nullptr);

@@ -44,7 +44,7 @@ struct SerialSettings
 
 struct PortSettings
 {
-    int timeoutMs = 3000;     // for opening and for writing the whole job
+    int timeoutMs = 3000;     // for opening and for writing the whole job; 0 or less: no limit
     SerialSettings serial;
     QString jobName;          // the name of a print-queue job
 };
