@@ -1,7 +1,7 @@
 // Backup and restore of a database with the program's schema and 100,000 sales items (1,000 sales
 // of 100 items each), through the services manager of the embedded engine.
-#include "app/BackupServicos.h"
-#include "app/CriadorBanco.h"
+#include "app/backup/BackupServicos.h"
+#include "app/banco/CriadorBanco.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

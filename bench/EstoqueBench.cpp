@@ -2,7 +2,7 @@
 // database with the program's schema): 10,000 movements on one product, and 10,000 spread over
 // 1,000 products. Each movement is its own transaction with the product row locked, the row
 // inserted, the triggers run and the commit; items per second = movements per second.
-#include "app/CriadorBanco.h"
+#include "app/banco/CriadorBanco.h"
 #include "masterdata/EstoqueController.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"

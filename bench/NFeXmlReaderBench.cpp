@@ -15,8 +15,7 @@ namespace {
 
 QString Fixture()
 {
-    const QDir pasta = QFileInfo(QString::fromUtf8(__FILE__)).dir();
-    QFile arquivo(pasta.filePath(QStringLiteral("../tests/fixtures/fiscal/nfe-fornecedor-icms-st.xml")));
+    QFile arquivo(QStringLiteral(TOLV_FIXTURES_DIR "/fiscal/nfe-fornecedor-icms-st.xml"));
     arquivo.open(QIODevice::ReadOnly);
     return QString::fromUtf8(arquivo.readAll());
 }

@@ -1,6 +1,6 @@
 // Creating a new database with the whole schema and seed data (base schema and every update step),
 // and copying such a database file, as the test fixture does per test (embedded engine).
-#include "app/CriadorBanco.h"
+#include "app/banco/CriadorBanco.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 

@@ -1,7 +1,7 @@
 #include "masterdata/ConfiguracaoServidor.h"
 
-#include "app/InfFile.h"
-#include "app/ParametrosConexao.h"
+#include "app/configuracao/InfFile.h"
+#include "app/configuracao/ParametrosConexao.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 

@@ -1,6 +1,6 @@
 #include "masterdata/EstoqueController.h"
 
-#include "app/SessaoEmpresa.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"

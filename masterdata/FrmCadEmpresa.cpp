@@ -1,9 +1,9 @@
 #include "masterdata/FrmCadEmpresa.h"
 
-#include "app/DmConexao.h"
-#include "app/SistemaMensagens.h"
-#include "app/TransacaoPropria.h"
-#include "masterdata/IDBEditDialog.h"
+#include "app/sessao/DmConexao.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/banco/TransacaoPropria.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/net/CEPService.h"

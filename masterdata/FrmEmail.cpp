@@ -1,9 +1,9 @@
 #include "masterdata/FrmEmail.h"
 
-#include "app/ClassificacaoErros.h"
-#include "app/DadosEmpresa.h"
-#include "app/SessaoEmpresa.h"
-#include "app/SistemaMensagens.h"
+#include "app/log/ClassificacaoErros.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/log/SistemaMensagens.h"
 #include "masterdata/DocumentoFiscalEmail.h"
 #include "platform/core/BasePath.h"
 #include "platform/ui/Presenter.h"

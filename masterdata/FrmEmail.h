@@ -11,7 +11,7 @@
 //                  printout, the message as the body;
 // both when both are set. Success is reported only when something was sent; a failure leaves the
 // dialog open with its contents.
-#include "app/FrmUniversal.h"
+#include "app/telas/FrmUniversal.h"
 #include "masterdata/ServicoEmail.h"
 
 #include <QString>

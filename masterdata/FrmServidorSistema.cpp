@@ -1,9 +1,9 @@
 #include "masterdata/FrmServidorSistema.h"
 
-#include "app/Aplicacao.h"
-#include "app/ClassificacaoErros.h"
-#include "app/InfFile.h"
-#include "app/SistemaMensagens.h"
+#include "app/principal/Aplicacao.h"
+#include "app/log/ClassificacaoErros.h"
+#include "app/configuracao/InfFile.h"
+#include "app/log/SistemaMensagens.h"
 #include "masterdata/ConfiguracaoServidor.h"
 #include "platform/core/BasePath.h"
 #include "platform/ui/Presenter.h"

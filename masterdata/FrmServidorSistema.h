@@ -4,7 +4,7 @@
 // attachment of their own ("Testar conexão..."); "Ok" writes them and ends the program, which
 // reads them at its next start. The password is typed for the test only: masked, never written,
 // never logged.
-#include "app/FrmUniversal.h"
+#include "app/telas/FrmUniversal.h"
 
 #include <memory>
 

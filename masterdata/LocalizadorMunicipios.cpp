@@ -1,7 +1,7 @@
 #include "masterdata/LocalizadorMunicipios.h"
 
-#include "app/DmConexao.h"
-#include "app/TransacaoPropria.h"
+#include "app/sessao/DmConexao.h"
+#include "app/banco/TransacaoPropria.h"
 #include "platform/db/Query.h"
 #include "platform/net/LocalizadorMunicipio.h"
 

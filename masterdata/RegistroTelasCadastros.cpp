@@ -1,6 +1,6 @@
 #include "masterdata/RegistroTelasCadastros.h"
 
-#include "app/RegistroTelas.h"
+#include "app/principal/RegistroTelas.h"
 #include "masterdata/FrmCadEmpresa.h"
 #include "masterdata/FrmServidorSistema.h"
 

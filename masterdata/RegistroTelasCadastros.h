@@ -1,5 +1,5 @@
 #pragma once
-// The master-data screens the main window opens by class name (see app/RegistroTelas.h). The
+// The master-data screens the main window opens by class name (see app/principal/RegistroTelas.h). The
 // program calls this once at start-up, after the application core's own screens.
 namespace tolv::app { class TRegistroTelas; }
 

@@ -1,7 +1,7 @@
 #include "masterdata/ServicoEmail.h"
 
-#include "app/Criptografia.h"
-#include "app/DadosEmpresa.h"
+#include "app/configuracao/Criptografia.h"
+#include "app/sessao/DadosEmpresa.h"
 #include "platform/core/Errors.h"
 #include "platform/net/NetError.h"
 

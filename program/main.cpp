@@ -1,8 +1,8 @@
 // Tolv ERP Fiscal: program entry.
-#include "app/Aplicacao.h"
-#include "app/FrmPrincipal.h"
-#include "app/FrmSplash.h"
-#include "app/RegistroTelas.h"
+#include "app/principal/Aplicacao.h"
+#include "app/principal/FrmPrincipal.h"
+#include "app/principal/FrmSplash.h"
+#include "app/principal/RegistroTelas.h"
 #include "masterdata/LocalizadorMunicipios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "masterdata/RegistroTelasCadastros.h"

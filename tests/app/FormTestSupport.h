@@ -4,8 +4,8 @@
 // window that records the tabs its screens ask it to close.
 #include "SessaoTestSupport.h"
 
-#include "app/FrmUniversal.h"
-#include "app/SistemaMensagens.h"
+#include "app/telas/FrmUniversal.h"
+#include "app/log/SistemaMensagens.h"
 
 #include <QCoreApplication>
 #include <QStringList>

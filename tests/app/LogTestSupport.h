@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the log and message tests: a fixed clock and reading log files back.
-#include "app/GerenciadorLog.h"
-#include "app/LogComum.h"
-#include "app/SistemaMensagens.h"
+#include "app/log/GerenciadorLog.h"
+#include "app/log/LogComum.h"
+#include "app/log/SistemaMensagens.h"
 #include "support/TempHome.h"
 
 #include <QDateTime>

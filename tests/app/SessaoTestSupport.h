@@ -4,9 +4,9 @@
 // of LogTestSupport and an automatic presenter that records every message.
 #include "LogTestSupport.h"
 
-#include "app/DmConexao.h"
-#include "app/SessaoEmpresa.h"
-#include "app/SessaoUsuario.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

@@ -4,7 +4,7 @@
 // caller's transaction the writers run in.
 #include "SessaoTestSupport.h"
 
-#include "app/LogComum.h"
+#include "app/log/LogComum.h"
 #include "platform/ui/AutoPresenter.h"
 
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "platform/net/SmtpSink.h"
 #include "platform/net/TestPki.h"
 
-#include "app/Criptografia.h"
+#include "app/configuracao/Criptografia.h"
 #include "masterdata/DocumentoFiscalEmail.h"
 #include "masterdata/FrmEmail.h"
 

@@ -2,9 +2,9 @@
 // own base folder, with an answering presenter and the program's end replaced.
 #include "app/LogTestSupport.h"
 
-#include "app/Aplicacao.h"
-#include "app/InfFile.h"
-#include "app/RegistroTelas.h"
+#include "app/principal/Aplicacao.h"
+#include "app/configuracao/InfFile.h"
+#include "app/principal/RegistroTelas.h"
 #include "masterdata/FrmServidorSistema.h"
 #include "masterdata/RegistroTelasCadastros.h"
 #include "platform/db/Database.h"

@@ -3,8 +3,8 @@
 // cancelled with its stock return, renumbering, and the cancellation of the whole sale.
 #include "app/UtilitariosTestSupport.h"
 
-#include "app/MovimentadorEstoque.h"
-#include "app/Utilitarios.h"
+#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "platform/core/Currency.h"
 

@@ -1,6 +1,6 @@
 #include "support/AppDatabase.h"
 
-#include "app/CriadorBanco.h"
+#include "app/banco/CriadorBanco.h"
 #include "platform/core/Errors.h"
 
 #include <QCoreApplication>

@@ -286,7 +286,7 @@ inline QString Trecho(const QString& xml, const QString& tag)
 // A file of tests/fixtures/fiscal as text (a marker text when it is missing).
 inline QString LerFixture(const QString& nome)
 {
-    QFile f(QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../../fixtures/fiscal/") + nome));
+    QFile f(QStringLiteral(TOLV_FIXTURES_DIR "/fiscal/") + nome);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("(fixture %1 ausente)").arg(nome);
     return QString::fromUtf8(f.readAll());

@@ -20,8 +20,7 @@ namespace {
 
 QString Fixture(const QString& nome)
 {
-    const QDir pasta = QFileInfo(QString::fromUtf8(__FILE__)).dir();
-    QFile arquivo(pasta.filePath(QStringLiteral("../../fixtures/fiscal/") + nome));
+    QFile arquivo(QStringLiteral(TOLV_FIXTURES_DIR "/fiscal/") + nome);
     if (!arquivo.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "fixture ausente: " << nome.toStdString();
     return QString::fromUtf8(arquivo.readAll());

@@ -1,0 +1,807 @@
+#include "app/backup/FrmBackup.h"
+
+#include "app/backup/BackupArquivos.h"
+#include "app/backup/BackupConfiguracoes.h"
+#include "app/backup/BackupServicos.h"
+#include "app/backup/BackupThreads.h"
+#include "app/sessao/DmConexao.h"
+#include "app/configuracao/InfFile.h"
+#include "app/configuracao/ParametrosConexao.h"
+#include "app/log/SistemaMensagens.h"
+#include "platform/core/BasePath.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/ui/Presenter.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tolv::app {
+
+namespace {
+
+TfrmBackup::TAbridorPasta& abridorPasta()
+{
+    static TfrmBackup::TAbridorPasta abridor;
+    return abridor;
+}
+
+const QString Confirmacao = QStringLiteral("Confirmação");
+
+QPushButton* botao(const QString& ATexto, const char* ANome)
+{
+    auto* b = new QPushButton(ATexto);
+    b->setObjectName(QLatin1String(ANome));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* rotulo(const QString& ATexto, const char* ANome = nullptr)
+{
+    auto* l = new QLabel(ATexto);
+    if (ANome)
+        l->setObjectName(QLatin1String(ANome));
+    return l;
+}
+
+QCheckBox* caixa(const QString& ATexto, const char* ANome)
+{
+    auto* c = new QCheckBox(ATexto);
+    c->setObjectName(QLatin1String(ANome));
+    return c;
+}
+
+QPlainTextEdit* memo(const char* ANome)
+{
+    auto* m = new QPlainTextEdit;
+    m->setObjectName(QLatin1String(ANome));
+    m->setReadOnly(true);
+    m->setLineWrapMode(QPlainTextEdit::NoWrap);
+    return m;
+}
+
+QProgressBar* barra(const char* ANome)
+{
+    auto* p = new QProgressBar;
+    p->setObjectName(QLatin1String(ANome));
+    p->setRange(0, 100);
+    p->setValue(0);
+    return p;
+}
+
+void marquee(QProgressBar* ABarra)
+{
+    ABarra->setRange(0, 0);
+    ABarra->setValue(0);
+}
+
+void normal(QProgressBar* ABarra, int AValor)
+{
+    ABarra->setRange(0, 100);
+    ABarra->setValue(AValor);
+}
+
+} // namespace
+
+void TfrmBackup::DefinirAbridorPasta(TAbridorPasta AAbridor)
+{
+    abridorPasta() = std::move(AAbridor);
+}
+
+TfrmBackup::TfrmBackup(QWidget* parent) : TfrmUniversal(parent)
+{
+    setObjectName(QStringLiteral("frmBackup"));
+    setWindowTitle(QStringLiteral("Sistema de Backup e Restore"));
+    resize(860, 720);
+
+    auto* principal = new QVBoxLayout(this);
+    principal->setContentsMargins(0, 0, 0, 0);
+    principal->setSpacing(0);
+
+    auto* titulo = new QWidget;
+    titulo->setObjectName(QStringLiteral("pnlTitulo"));
+    titulo->setAutoFillBackground(true);
+    QPalette corTitulo = titulo->palette();
+    corTitulo.setColor(QPalette::Window, QColor(0x2c, 0x3e, 0x50));
+    corTitulo.setColor(QPalette::WindowText, Qt::white);
+    titulo->setPalette(corTitulo);
+    auto* layoutTitulo = new QVBoxLayout(titulo);
+    lblTitulo = rotulo(QString(), "lblTitulo");
+    QFont fonteTitulo = lblTitulo->font();
+    fonteTitulo.setPointSize(16);
+    fonteTitulo.setBold(true);
+    lblTitulo->setFont(fonteTitulo);
+    lblSubtitulo = rotulo(QString(), "lblSubtitulo");
+    layoutTitulo->addWidget(lblTitulo);
+    layoutTitulo->addWidget(lblSubtitulo);
+    principal->addWidget(titulo);
+
+    pgcPrincipal = new QTabWidget;
+    pgcPrincipal->setObjectName(QStringLiteral("pgcPrincipal"));
+    auto* paginaBackup = new QWidget;
+    paginaBackup->setObjectName(QStringLiteral("tsBackup"));
+    auto* paginaRestore = new QWidget;
+    paginaRestore->setObjectName(QStringLiteral("tsRestore"));
+    CriarPaginaBackup(paginaBackup);
+    CriarPaginaRestore(paginaRestore);
+    pgcPrincipal->addTab(paginaBackup, QStringLiteral("  BACKUP  "));
+    pgcPrincipal->addTab(paginaRestore, QStringLiteral("  RESTORE  "));
+    principal->addWidget(pgcPrincipal, 1);
+
+    stbStatus = new QStatusBar;
+    stbStatus->setObjectName(QStringLiteral("stbStatus"));
+    stbStatus->setSizeGripEnabled(false);
+    principal->addWidget(stbStatus);
+
+    connect(btnAtualizarInfo, &QPushButton::clicked, this, &TfrmBackup::btnAtualizarInfoClick);
+    connect(btnAbrirPasta, &QPushButton::clicked, this, &TfrmBackup::btnAbrirPastaClick);
+    connect(btnExcluirBackup, &QPushButton::clicked, this, &TfrmBackup::btnExcluirBackupClick);
+    connect(btnProcurarBackup, &QPushButton::clicked, this, &TfrmBackup::btnProcurarBackupClick);
+    connect(btnProcurarRestore, &QPushButton::clicked, this, &TfrmBackup::btnProcurarRestoreClick);
+    connect(lstHistorico, &QListWidget::itemClicked, this, &TfrmBackup::lstHistoricoClick);
+    connect(btnLimparLogBackup, &QPushButton::clicked, this, &TfrmBackup::btnLimparLogBackupClick);
+    connect(btnLimparLogRestore, &QPushButton::clicked, this, &TfrmBackup::btnLimparLogRestoreClick);
+    connect(btnExecutarBackup, &QPushButton::clicked, this, &TfrmBackup::btnExecutarBackupClick);
+    connect(btnExecutarRestore, &QPushButton::clicked, this, &TfrmBackup::btnExecutarRestoreClick);
+}
+
+void TfrmBackup::CriarPaginaBackup(QWidget* APagina)
+{
+    auto* layout = new QVBoxLayout(APagina);
+
+    auto* grpInfo = new QGroupBox(QStringLiteral("  Informações do Banco de Dados  "));
+    grpInfo->setObjectName(QStringLiteral("grpInformacoes"));
+    auto* gInfo = new QGridLayout(grpInfo);
+    lblValorBanco = rotulo(QString(), "lblValorBanco");
+    lblValorBanco->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblValorTamanho = rotulo(QString(), "lblValorTamanho");
+    lblValorUltimoBackup = rotulo(QString(), "lblValorUltimoBackup");
+    btnAtualizarInfo = botao(QStringLiteral("Atualizar"), "btnAtualizarInfo");
+    gInfo->addWidget(rotulo(QStringLiteral("Banco de Dados:")), 0, 0);
+    gInfo->addWidget(lblValorBanco, 0, 1);
+    gInfo->addWidget(rotulo(QStringLiteral("Tamanho:")), 1, 0);
+    gInfo->addWidget(lblValorTamanho, 1, 1);
+    gInfo->addWidget(rotulo(QStringLiteral("Último Backup:")), 2, 0);
+    gInfo->addWidget(lblValorUltimoBackup, 2, 1);
+    gInfo->addWidget(btnAtualizarInfo, 0, 2, 3, 1, Qt::AlignVCenter);
+    gInfo->setColumnStretch(1, 1);
+
+    auto* grpHistorico = new QGroupBox(QStringLiteral("  Histórico de Backups  "));
+    grpHistorico->setObjectName(QStringLiteral("grpHistorico"));
+    auto* lHistorico = new QHBoxLayout(grpHistorico);
+    lstHistorico = new QListWidget;
+    lstHistorico->setObjectName(QStringLiteral("lstHistorico"));
+    btnAbrirPasta = botao(QStringLiteral("Abrir Pasta"), "btnAbrirPasta");
+    btnExcluirBackup = botao(QStringLiteral("Excluir Selecionado"), "btnExcluirBackup");
+    auto* botoesHistorico = new QVBoxLayout;
+    botoesHistorico->addWidget(btnAbrirPasta);
+    botoesHistorico->addWidget(btnExcluirBackup);
+    botoesHistorico->addStretch();
+    lHistorico->addWidget(lstHistorico, 1);
+    lHistorico->addLayout(botoesHistorico);
+
+    auto* grpConfig = new QGroupBox(QStringLiteral("  Configurações do Backup  "));
+    grpConfig->setObjectName(QStringLiteral("grpConfiguracoesBackup"));
+    auto* gConfig = new QGridLayout(grpConfig);
+    edtCaminhoBackup = new QLineEdit;
+    edtCaminhoBackup->setObjectName(QStringLiteral("edtCaminhoBackup"));
+    btnProcurarBackup = botao(QStringLiteral("..."), "btnProcurarBackup");
+    chkCompactar = caixa(QStringLiteral("Compactar (Convert)"), "chkCompactar");
+    chkVerificar = caixa(QStringLiteral("Verificar Integridade"), "chkVerificar");
+    chkBackupMetadata = caixa(QStringLiteral("Apenas Metadados"), "chkBackupMetadata");
+    gConfig->addWidget(rotulo(QStringLiteral("Caminho do Backup:")), 0, 0);
+    gConfig->addWidget(edtCaminhoBackup, 0, 1);
+    gConfig->addWidget(btnProcurarBackup, 0, 2);
+    auto* opcoes = new QHBoxLayout;
+    opcoes->addWidget(chkCompactar);
+    opcoes->addWidget(chkVerificar);
+    opcoes->addWidget(chkBackupMetadata);
+    opcoes->addStretch();
+    gConfig->addLayout(opcoes, 1, 0, 1, 3);
+    gConfig->setColumnStretch(1, 1);
+
+    auto* grpAvancado = new QGroupBox(QStringLiteral("  Opções Avançadas  "));
+    grpAvancado->setObjectName(QStringLiteral("grpOpcoesAvancadas"));
+    auto* lAvancado = new QHBoxLayout(grpAvancado);
+    chkIgnoreLimbo = caixa(QStringLiteral("Ignorar Transações em Limbo"), "chkIgnoreLimbo");
+    chkIgnoreChecksums = caixa(QStringLiteral("Ignorar Checksums"), "chkIgnoreChecksums");
+    chkIgnoreChecksums->setEnabled(false);
+    chkIgnoreChecksums->setToolTip(QStringLiteral("Opção não disponível no FireDAC"));
+    lAvancado->addWidget(rotulo(QStringLiteral("Opções para situações específicas:")));
+    lAvancado->addWidget(chkIgnoreLimbo);
+    lAvancado->addWidget(chkIgnoreChecksums);
+    lAvancado->addStretch();
+
+    auto* grpLog = new QGroupBox(QStringLiteral("  Log de Operações  "));
+    grpLog->setObjectName(QStringLiteral("grpLogBackup"));
+    auto* lLog = new QVBoxLayout(grpLog);
+    memoBackupLog = memo("memoBackupLog");
+    lLog->addWidget(memoBackupLog);
+
+    auto* rodape = new QHBoxLayout;
+    lblProgressBackup = rotulo(QString(), "lblProgressBackup");
+    btnExecutarBackup = botao(QStringLiteral("Executar Backup"), "btnExecutarBackup");
+    btnLimparLogBackup = botao(QStringLiteral("Limpar Log"), "btnLimparLogBackup");
+    rodape->addWidget(lblProgressBackup, 1);
+    rodape->addWidget(btnExecutarBackup);
+    rodape->addWidget(btnLimparLogBackup);
+    progressBackup = barra("progressBackup");
+
+    layout->addWidget(grpInfo);
+    layout->addWidget(grpHistorico, 1);
+    layout->addWidget(grpConfig);
+    layout->addWidget(grpAvancado);
+    layout->addWidget(grpLog, 1);
+    layout->addLayout(rodape);
+    layout->addWidget(progressBackup);
+}
+
+void TfrmBackup::CriarPaginaRestore(QWidget* APagina)
+{
+    auto* layout = new QVBoxLayout(APagina);
+
+    lblAviso = rotulo(QStringLiteral("Atenção: O processo de restore irá restaurar um backup do banco de dados.\r\n"
+                                     "Se a opção \"Substituir banco existente\" estiver marcada, o banco atual será "
+                                     "SOBRESCRITO!\r\n"
+                                     "Certifique-se de ter um backup atualizado antes de continuar!"),
+                      "lblAviso");
+    lblAviso->setText(ui::displayText(lblAviso->text()));
+    lblAviso->setWordWrap(true);
+    QPalette corAviso = lblAviso->palette();
+    corAviso.setColor(QPalette::WindowText, QColor(0xc0, 0x39, 0x2b));
+    lblAviso->setPalette(corAviso);
+
+    auto* grpConfig = new QGroupBox(QStringLiteral("  Configurações do Restore  "));
+    grpConfig->setObjectName(QStringLiteral("grpConfiguracoesRestore"));
+    auto* gConfig = new QGridLayout(grpConfig);
+    edtArquivoBackup = new QLineEdit;
+    edtArquivoBackup->setObjectName(QStringLiteral("edtArquivoBackup"));
+    btnProcurarRestore = botao(QStringLiteral("..."), "btnProcurarRestore");
+    chkSubstituir = caixa(QStringLiteral("Substituir banco existente (ATENÇÃO: Dados atuais serão perdidos!)"),
+                          "chkSubstituir");
+    gConfig->addWidget(rotulo(QStringLiteral("Arquivo de Backup:")), 0, 0);
+    gConfig->addWidget(edtArquivoBackup, 0, 1);
+    gConfig->addWidget(btnProcurarRestore, 0, 2);
+    gConfig->addWidget(chkSubstituir, 1, 0, 1, 3);
+    gConfig->setColumnStretch(1, 1);
+
+    auto* grpLog = new QGroupBox(QStringLiteral("  Log de Operações  "));
+    grpLog->setObjectName(QStringLiteral("grpLogRestore"));
+    auto* lLog = new QVBoxLayout(grpLog);
+    memoRestoreLog = memo("memoRestoreLog");
+    lLog->addWidget(memoRestoreLog);
+
+    auto* rodape = new QHBoxLayout;
+    lblProgressRestore = rotulo(QString(), "lblProgressRestore");
+    btnExecutarRestore = botao(QStringLiteral("Executar Restore"), "btnExecutarRestore");
+    btnLimparLogRestore = botao(QStringLiteral("Limpar Log"), "btnLimparLogRestore");
+    rodape->addWidget(lblProgressRestore, 1);
+    rodape->addWidget(btnExecutarRestore);
+    rodape->addWidget(btnLimparLogRestore);
+    progressRestore = barra("progressRestore");
+
+    layout->addWidget(lblAviso);
+    layout->addWidget(grpConfig);
+    layout->addWidget(grpLog, 1);
+    layout->addLayout(rodape);
+    layout->addWidget(progressRestore);
+}
+
+TfrmBackup::~TfrmBackup()
+{
+    // The jobs work on copies of their settings; they are only waited for, so that no thread
+    // outlives its object (the screen refuses to close while one runs).
+    for (QThread* job : {static_cast<QThread*>(FBackupThread), static_cast<QThread*>(FRestoreThread)})
+        if (job)
+            job->wait();
+    SalvarConfiguracoes();
+}
+
+void TfrmBackup::FormCreate()
+{
+    TfrmUniversal::FormCreate();
+    lblTitulo->setText(QStringLiteral("Sistema de Backup e Restore"));
+    lblSubtitulo->setText(QStringLiteral("Gerenciamento Profissional de Backups - Firebird"));
+    FBackupEmAndamento = false;
+    FRestoreEmAndamento = false;
+    try {
+        ConfigurarServicos();
+        FPastaBackup = PastaBackup();
+        core::ensureFolder(FPastaBackup);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("FormCreate - ") + ObterNomeFormulario(), true);
+    }
+    edtCaminhoBackup->setText(FPastaBackup + QLatin1Char('/') + NomeArquivoBackup(QDateTime::currentDateTime()));
+    pgcPrincipal->setCurrentIndex(0);
+    CarregarConfiguracoes();
+}
+
+void TfrmBackup::FormShow()
+{
+    AtualizarInformacoes();
+    CarregarHistorico();
+}
+
+void TfrmBackup::ConfigurarServicos()
+{
+    const TInfFile config(TInfFile::CaminhoConfigIni());
+    FParametros = ParametrosConexao(config.CarregarConfigBancoDados());
+    FCaminhoBanco = FParametros.database;
+}
+
+void TfrmBackup::CarregarConfiguracoes()
+{
+    const TConfiguracoesBackup c = TConfiguracoesBackup::Carregar();
+    chkCompactar->setChecked(c.Compactar);
+    chkVerificar->setChecked(c.Verificar);
+    chkBackupMetadata->setChecked(c.Metadata);
+    chkIgnoreLimbo->setChecked(c.IgnoreLimbo);
+    chkIgnoreChecksums->setChecked(c.IgnoreChecksums);
+}
+
+void TfrmBackup::SalvarConfiguracoes()
+{
+    TConfiguracoesBackup c;
+    c.UltimoCaminho = edtCaminhoBackup->text();
+    c.Compactar = chkCompactar->isChecked();
+    c.Verificar = chkVerificar->isChecked();
+    c.Metadata = chkBackupMetadata->isChecked();
+    c.IgnoreLimbo = chkIgnoreLimbo->isChecked();
+    c.IgnoreChecksums = chkIgnoreChecksums->isChecked();
+    c.Salvar();
+}
+
+// ---- closing ----
+
+bool TfrmBackup::AvisarJobEmAndamento()
+{
+    if (!JobEmAndamento())
+        return false;
+    TSistemaMensagens::Avisar(
+        QStringLiteral("Aguarde o término do backup ou restore em andamento antes de fechar a tela."));
+    return true;
+}
+
+void TfrmBackup::closeEvent(QCloseEvent* event)
+{
+    if (AvisarJobEmAndamento()) {
+        event->ignore();
+        return;
+    }
+    TfrmUniversal::closeEvent(event);
+}
+
+void TfrmBackup::done(int r)
+{
+    if (AvisarJobEmAndamento())
+        return;
+    TfrmUniversal::done(r);
+}
+
+// ---- the program's connection ----
+
+bool TfrmBackup::ConexaoAberta()
+{
+    TdmConexao* dm = TdmConexao::Atual();
+    return dm && dm->EstaConectado();
+}
+
+void TfrmBackup::FecharConexao()
+{
+    if (TdmConexao* dm = TdmConexao::Atual())
+        dm->Desconectar();
+}
+
+void TfrmBackup::ReabrirConexao(void (TfrmBackup::*ALog)(const QString&))
+{
+    TdmConexao* dm = TdmConexao::Atual();
+    if (JobEmAndamento() || !dm || dm->EstaConectado())
+        return;
+    (this->*ALog)(LinhaComHora(QStringLiteral("Reconectando banco de dados...")));
+    try {
+        try {
+            dm->DBConexao().reconnect();
+        } catch (const core::InvalidOperation&) { // the module never had an attachment
+            dm->Conectar(FParametros);
+        }
+    } catch (const std::exception& erro) {
+        const QString mensagem = core::messageOf(erro);
+        (this->*ALog)(QStringLiteral("[ERRO] ") + mensagem);
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao reconectar ao banco de dados:\r\n") + mensagem);
+    }
+}
+
+// ---- information and history ----
+
+void TfrmBackup::btnAtualizarInfoClick()
+{
+    AtualizarInformacoes();
+    CarregarHistorico();
+    TSistemaMensagens::Informar(QStringLiteral("Informações atualizadas com sucesso!"));
+}
+
+void TfrmBackup::AtualizarInformacoes()
+{
+    try {
+        const TInformacoesBanco info = ObterInformacoesBanco(FCaminhoBanco, FPastaBackup);
+        lblValorBanco->setText(info.Banco);
+        lblValorTamanho->setText(info.Tamanho);
+        lblValorUltimoBackup->setText(info.UltimoBackup);
+    } catch (const std::exception& erro) {
+        AdicionarLogBackup(QStringLiteral("[ERRO] Falha ao atualizar informações: ") + core::messageOf(erro));
+    }
+}
+
+void TfrmBackup::CarregarHistorico()
+{
+    lstHistorico->clear();
+    for (const TEntradaHistorico& e : app::CarregarHistorico(FPastaBackup))
+        lstHistorico->addItem(e.Texto);
+}
+
+void TfrmBackup::btnAbrirPastaClick()
+{
+    if (FPastaBackup.isEmpty() || !QDir(FPastaBackup).exists()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Pasta de backups não encontrada!"));
+        return;
+    }
+    const QUrl pasta = QUrl::fromLocalFile(FPastaBackup);
+    if (abridorPasta())
+        abridorPasta()(pasta);
+    else
+        QDesktopServices::openUrl(pasta);
+}
+
+void TfrmBackup::btnProcurarBackupClick()
+{
+    QString nome = ui::presenter().saveFileName(QStringLiteral("Salvar backup"), FPastaBackup,
+                                                QStringLiteral("Backup Firebird (*.fbk);;Todos (*)"));
+    if (nome.isEmpty())
+        return;
+    if (QFileInfo(nome).suffix().isEmpty())
+        nome += QStringLiteral(".fbk");
+    edtCaminhoBackup->setText(nome);
+}
+
+void TfrmBackup::btnProcurarRestoreClick()
+{
+    const QString nome = ui::presenter().openFileName(QStringLiteral("Abrir backup"), FPastaBackup,
+                                                      QStringLiteral("Backup Firebird (*.fbk);;Todos (*)"));
+    if (!nome.isEmpty())
+        edtArquivoBackup->setText(nome);
+}
+
+void TfrmBackup::lstHistoricoClick()
+{
+    const QListWidgetItem* item = lstHistorico->currentItem();
+    if (!item)
+        return;
+    const QString arquivo = ArquivoDaEntradaHistorico(item->text());
+    if (!arquivo.isEmpty())
+        edtArquivoBackup->setText(FPastaBackup + QLatin1Char('/') + arquivo);
+}
+
+void TfrmBackup::btnExcluirBackupClick()
+{
+    const QListWidgetItem* item = lstHistorico->currentItem();
+    if (!item || !item->isSelected()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Selecione um backup para excluir!"));
+        return;
+    }
+    try {
+        const QString nome = ArquivoDaEntradaHistorico(item->text());
+        if (!TSistemaMensagens::Confirmar(QStringLiteral("Deseja realmente excluir este backup?\r\n") + nome,
+                                          Confirmacao))
+            return;
+        const QString caminho = FPastaBackup + QLatin1Char('/') + nome;
+        if (nome.isEmpty() || !QFileInfo(caminho).isFile()) {
+            TSistemaMensagens::Erro(QStringLiteral("Arquivo não encontrado!"));
+            return;
+        }
+        QFile arquivo(caminho);
+        if (!arquivo.remove())
+            throw core::FileError(arquivo.errorString());
+        TSistemaMensagens::Sucesso(QStringLiteral("Backup excluído com sucesso!"));
+        CarregarHistorico();
+        AtualizarInformacoes();
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao excluir backup:\r\n") + core::messageOf(erro));
+    }
+}
+
+// ---- logs and controls ----
+
+void TfrmBackup::AdicionarLogBackup(const QString& ATexto)
+{
+    memoBackupLog->appendPlainText(ATexto);
+    memoBackupLog->verticalScrollBar()->setValue(memoBackupLog->verticalScrollBar()->maximum());
+}
+
+void TfrmBackup::AdicionarLogRestore(const QString& ATexto)
+{
+    memoRestoreLog->appendPlainText(ATexto);
+    memoRestoreLog->verticalScrollBar()->setValue(memoRestoreLog->verticalScrollBar()->maximum());
+}
+
+void TfrmBackup::btnLimparLogBackupClick()
+{
+    memoBackupLog->clear();
+}
+
+void TfrmBackup::btnLimparLogRestoreClick()
+{
+    memoRestoreLog->clear();
+}
+
+void TfrmBackup::HabilitarControlesBackup(bool AHabilitar)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{edtCaminhoBackup, btnProcurarBackup, chkCompactar, chkVerificar,
+                                                      chkBackupMetadata, chkIgnoreLimbo, btnExecutarBackup})
+        w->setEnabled(AHabilitar);
+}
+
+void TfrmBackup::HabilitarControlesRestore(bool AHabilitar)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{edtArquivoBackup, btnProcurarRestore, chkSubstituir,
+                                                      btnExecutarRestore})
+        w->setEnabled(AHabilitar);
+}
+
+// ---- backup ----
+
+bool TfrmBackup::ValidarBackup()
+{
+    const QString caminho = edtCaminhoBackup->text().trimmed();
+    if (caminho.isEmpty()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Informe o caminho para salvar o backup!"));
+        edtCaminhoBackup->setFocus();
+        return false;
+    }
+    if (QFileInfo::exists(caminho)
+        && !TSistemaMensagens::Confirmar(QStringLiteral("O arquivo já existe. Deseja substituí-lo?"), Confirmacao))
+        return false;
+    return true;
+}
+
+void TfrmBackup::btnExecutarBackupClick()
+{
+    if (FBackupEmAndamento) {
+        TSistemaMensagens::Avisar(QStringLiteral("Já existe um backup em andamento!"));
+        return;
+    }
+    if (!ValidarBackup())
+        return;
+    if (!ConexaoAberta()) {
+        TSistemaMensagens::Erro(QStringLiteral("Banco de dados não está conectado!"));
+        return;
+    }
+
+    const QString caminho = edtCaminhoBackup->text().trimmed();
+    try {
+        FUltimoArquivoBackup = caminho;
+        HabilitarControlesBackup(false);
+        FBackupEmAndamento = true;
+        memoBackupLog->clear();
+        AdicionarLogBackup(QStringLiteral("=== INICIANDO PROCESSO DE BACKUP ==="));
+        AdicionarLogBackup(LinhaComHora(QStringLiteral("Banco: ") + FCaminhoBanco));
+        AdicionarLogBackup(LinhaComHora(QStringLiteral("Destino: ") + caminho));
+
+        TServicoBackup servico;
+        servico.Parametros = FParametros;
+        servico.ArquivoBackup = caminho;
+        if (chkCompactar->isChecked()) {
+            servico.Opcoes.Compactar = true;
+            AdicionarLogBackup(LinhaComHora(QStringLiteral("Opção: Compactação ativada")));
+        }
+        if (chkVerificar->isChecked()) {
+            servico.Opcoes.Verificar = true;
+            AdicionarLogBackup(LinhaComHora(QStringLiteral("Opção: Verificação ativada")));
+        }
+        if (chkBackupMetadata->isChecked()) {
+            servico.Opcoes.ApenasMetadados = true;
+            AdicionarLogBackup(LinhaComHora(QStringLiteral("Opção: Apenas metadados")));
+        }
+        if (chkIgnoreLimbo->isChecked()) {
+            servico.Opcoes.IgnorarLimbo = true;
+            AdicionarLogBackup(LinhaComHora(QStringLiteral("Opção: Ignorar transações em limbo")));
+        }
+        if (chkIgnoreChecksums->isChecked())
+            AdicionarLogBackup(
+                LinhaComHora(QStringLiteral("Aviso: Opção \"Ignorar Checksums\" não disponível no FireDAC")));
+
+        marquee(progressBackup);
+        lblProgressBackup->setText(QStringLiteral("Executando backup..."));
+        AdicionarLogBackup(LinhaComHora(QStringLiteral("Desconectando banco de dados...")));
+        FecharConexao();
+
+        FBackupThread = new TBackupThread(servico, caminho, this);
+        connect(FBackupThread, &TBackupThread::OnLog, this, &TfrmBackup::AdicionarLogBackup, Qt::QueuedConnection);
+        connect(FBackupThread, &QThread::finished, this, &TfrmBackup::BackupConcluido, Qt::QueuedConnection);
+        FBackupThread->start();
+    } catch (const std::exception& erro) {
+        const QString mensagem = core::messageOf(erro);
+        if (FBackupThread) {
+            FBackupThread->deleteLater();
+            FBackupThread = nullptr;
+        }
+        HabilitarControlesBackup(true);
+        FBackupEmAndamento = false;
+        normal(progressBackup, 0);
+        lblProgressBackup->clear();
+        AdicionarLogBackup(QStringLiteral("[ERRO] ") + mensagem);
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao iniciar backup:\r\n") + mensagem);
+        ReabrirConexao(&TfrmBackup::AdicionarLogBackup);
+    }
+}
+
+void TfrmBackup::BackupConcluido()
+{
+    QString erro;
+    if (FBackupThread) {
+        erro = FBackupThread->ErroMensagem();
+        FBackupThread->deleteLater();
+        FBackupThread = nullptr;
+    }
+    normal(progressBackup, 100);
+    if (!erro.isEmpty()) {
+        lblProgressBackup->setText(QStringLiteral("Backup falhou!"));
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao executar backup:\r\n") + erro);
+        AdicionarLogBackup(QStringLiteral("[ERRO] Backup falhou: ") + erro);
+    } else {
+        lblProgressBackup->setText(QStringLiteral("Backup concluído com sucesso!"));
+        TSistemaMensagens::Sucesso(QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + FUltimoArquivoBackup);
+        AdicionarLogBackup(QStringLiteral("=== BACKUP CONCLUÍDO COM SUCESSO ==="));
+        AtualizarInformacoes();
+        CarregarHistorico();
+    }
+    FBackupEmAndamento = false;
+    ReabrirConexao(&TfrmBackup::AdicionarLogBackup);
+    HabilitarControlesBackup(true);
+}
+
+// ---- restore ----
+
+bool TfrmBackup::ValidarRestore()
+{
+    const QString arquivo = edtArquivoBackup->text().trimmed();
+    if (arquivo.isEmpty()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Selecione um arquivo de backup!"));
+        edtArquivoBackup->setFocus();
+        return false;
+    }
+    if (!QFileInfo(arquivo).isFile()) {
+        TSistemaMensagens::Erro(QStringLiteral("Arquivo de backup não encontrado!"));
+        edtArquivoBackup->setFocus();
+        return false;
+    }
+    if (chkSubstituir->isChecked()) {
+        if (!TSistemaMensagens::Confirmar(QStringLiteral("ATENÇÃO!\r\n\r\nO banco de dados atual será SUBSTITUÍDO!\r\n"
+                                                         "Todos os dados atuais serão PERDIDOS!\r\n\r\n"
+                                                         "Deseja realmente continuar?"),
+                                          Confirmacao))
+            return false;
+        if (OutrasConexoesImpedemRestore())
+            return false;
+    }
+    return true;
+}
+
+// The live database must not be replaced under other users: the program's own connection is the
+// one asking (it is closed before the restore), else a short attachment of its own.
+bool TfrmBackup::OutrasConexoesImpedemRestore()
+{
+    int outras = 0;
+    try {
+        TdmConexao* dm = TdmConexao::Atual();
+        outras = ConexaoAberta() ? ContarOutrasConexoes(dm->DBConexao()) : ContarOutrasConexoes(FParametros);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::Erro(QStringLiteral("Não foi possível verificar as conexões ativas do banco de dados:\r\n")
+                                + core::messageOf(erro));
+        return true;
+    }
+    if (outras == 0)
+        return false;
+    TSistemaMensagens::Erro(QStringLiteral("Não é possível substituir o banco de dados enquanto houver outras conexões "
+                                           "ativas (%1).\r\nFeche o sistema nos outros terminais e aguarde o término "
+                                           "de outros processos antes de continuar.")
+                                .arg(outras));
+    return true;
+}
+
+void TfrmBackup::btnExecutarRestoreClick()
+{
+    if (FRestoreEmAndamento) {
+        TSistemaMensagens::Avisar(QStringLiteral("Já existe um restore em andamento!"));
+        return;
+    }
+    if (!ValidarRestore())
+        return;
+
+    const QString arquivo = edtArquivoBackup->text().trimmed();
+    try {
+        HabilitarControlesRestore(false);
+        FRestoreEmAndamento = true;
+        memoRestoreLog->clear();
+        AdicionarLogRestore(QStringLiteral("=== INICIANDO PROCESSO DE RESTORE ==="));
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Backup: ") + arquivo));
+
+        TServicoRestore servico;
+        servico.Parametros = FParametros;
+        servico.ArquivoBackup = arquivo;
+        if (chkSubstituir->isChecked()) {
+            AdicionarLogRestore(LinhaComHora(QStringLiteral("Opção: Substituir banco existente")));
+            servico.BancoDestino = FCaminhoBanco;
+            servico.Substituir = true;
+        } else {
+            servico.BancoDestino = CaminhoBancoRestore(FCaminhoBanco);
+            AdicionarLogRestore(LinhaComHora(QStringLiteral("Destino: ") + servico.BancoDestino));
+        }
+        FUltimoBancoRestore = servico.BancoDestino;
+
+        marquee(progressRestore);
+        lblProgressRestore->setText(QStringLiteral("Executando restore..."));
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Desconectando banco de dados...")));
+        FecharConexao();
+
+        FRestoreThread = new TRestoreThread(servico, this);
+        connect(FRestoreThread, &TRestoreThread::OnLog, this, &TfrmBackup::AdicionarLogRestore, Qt::QueuedConnection);
+        connect(FRestoreThread, &QThread::finished, this, &TfrmBackup::RestoreConcluido, Qt::QueuedConnection);
+        FRestoreThread->start();
+    } catch (const std::exception& erro) {
+        const QString mensagem = core::messageOf(erro);
+        if (FRestoreThread) {
+            FRestoreThread->deleteLater();
+            FRestoreThread = nullptr;
+        }
+        HabilitarControlesRestore(true);
+        FRestoreEmAndamento = false;
+        normal(progressRestore, 0);
+        lblProgressRestore->clear();
+        AdicionarLogRestore(QStringLiteral("[ERRO] ") + mensagem);
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao iniciar restore:\r\n") + mensagem);
+        ReabrirConexao(&TfrmBackup::AdicionarLogRestore);
+    }
+}
+
+void TfrmBackup::RestoreConcluido()
+{
+    QString erro;
+    if (FRestoreThread) {
+        erro = FRestoreThread->ErroMensagem();
+        FRestoreThread->deleteLater();
+        FRestoreThread = nullptr;
+    }
+    normal(progressRestore, 100);
+    if (!erro.isEmpty()) {
+        lblProgressRestore->setText(QStringLiteral("Restore falhou!"));
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao executar restore:\r\n") + erro);
+        AdicionarLogRestore(QStringLiteral("[ERRO] Restore falhou: ") + erro);
+    } else {
+        lblProgressRestore->setText(QStringLiteral("Restore concluído com sucesso!"));
+        TSistemaMensagens::Sucesso(QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + FUltimoBancoRestore);
+        AdicionarLogRestore(QStringLiteral("=== RESTORE CONCLUÍDO COM SUCESSO ==="));
+    }
+    FRestoreEmAndamento = false;
+    ReabrirConexao(&TfrmBackup::AdicionarLogRestore);
+    HabilitarControlesRestore(true);
+}
+
+} // namespace tolv::app

@@ -1,0 +1,222 @@
+#include "app/log/FrmAvisoSistema.h"
+
+#include "platform/ui/Presenter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+namespace tolv::app {
+
+namespace {
+
+constexpr int Largura = 500;
+constexpr int AlturaMinima = 300;
+constexpr int AlturaTopo = 38;
+constexpr int AlturaRodape = 40;
+constexpr int LarguraAreaBotoes = 273;
+constexpr int LarguraCancelar = 130;
+constexpr int XCorpo = 93;
+constexpr int YMensagem = 91;
+constexpr int LarguraMensagem = Largura - 100;
+// The system's application-workspace grey.
+const QColor CinzaAreaTrabalho(171, 171, 171);
+
+QFont fonte(int pixels, bool negrito)
+{
+    QFont f(QStringLiteral("Segoe UI"));
+    f.setPixelSize(pixels);
+    f.setBold(negrito);
+    return f;
+}
+
+void pintarFundo(QWidget* widget, const QColor& cor)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, cor);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+void pintarTexto(QLabel* label, const QColor& cor)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, cor);
+    label->setPalette(p);
+}
+
+QPushButton* botaoPlano(QWidget* pai, const QString& nome, const QString& fundo)
+{
+    auto* botao = new QPushButton(pai);
+    botao->setObjectName(nome);
+    botao->setFlat(true);
+    botao->setFocusPolicy(Qt::NoFocus); // keys go to the dialog
+    botao->setCursor(Qt::PointingHandCursor);
+    botao->setFont(fonte(13, false));
+    // White text, navy while the mouse is over it (the main window's toolbar hover colours).
+    botao->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; color: white; }"
+                                        "QPushButton:hover { color: navy; }")
+                             .arg(fundo));
+    return botao;
+}
+
+} // namespace
+
+TFrmAvisoSistema::TEstiloAviso TFrmAvisoSistema::EstiloDoIcone(const QString& AIcone)
+{
+    const QString icone = AIcone.trimmed().toUpper();
+    if (icone == QLatin1String("ERRO"))
+        return {QColor(204, 32, 32), QColor(170, 0, 0), TSomAviso::Erro};
+    if (icone == QLatin1String("AVISO"))
+        return {QColor(255, 170, 0), QColor(204, 102, 0), TSomAviso::Aviso};
+    if (icone == QLatin1String("PERGUNTA"))
+        return {QColor(98, 166, 244), QColor(32, 64, 122), TSomAviso::Pergunta};
+    return {QColor(98, 166, 244), QColor(32, 64, 122), TSomAviso::Informacao};
+}
+
+TFrmAvisoSistema::TFrmAvisoSistema(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("FrmAvisoSistema"));
+    setFont(fonte(13, false));
+    pintarFundo(this, Qt::white);
+    resize(Largura, AlturaMinima);
+
+    const QIcon iconePrograma = QApplication::windowIcon();
+
+    imgLogo = new QLabel(this);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setGeometry(0, 0, AlturaTopo, AlturaTopo);
+    if (!iconePrograma.isNull())
+        imgLogo->setPixmap(iconePrograma.pixmap(AlturaTopo, AlturaTopo));
+
+    lblTitulo = new QLabel(this);
+    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    lblTitulo->setFont(fonte(16, true));
+    lblTitulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblTitulo->setGeometry(AlturaTopo + 10, 0, Largura - AlturaTopo - 20, AlturaTopo);
+
+    pnlLinha = new QWidget(this);
+    pnlLinha->setObjectName(QStringLiteral("pnlLinha"));
+    pnlLinha->setGeometry(0, AlturaTopo, Largura, 2);
+
+    imgIcone = new QLabel(this);
+    imgIcone->setObjectName(QStringLiteral("imgIcone"));
+    imgIcone->setGeometry(32, 64, 50, 50);
+    if (!iconePrograma.isNull())
+        imgIcone->setPixmap(iconePrograma.pixmap(50, 50));
+
+    lblTituloMensagem = new QLabel(this);
+    lblTituloMensagem->setObjectName(QStringLiteral("lblTituloMensagem"));
+    lblTituloMensagem->setFont(fonte(16, true));
+    lblTituloMensagem->setGeometry(XCorpo, 64, Largura - XCorpo - 10, 24);
+
+    lblMensagem = new QLabel(this);
+    lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
+    lblMensagem->setFont(fonte(15, false));
+    lblMensagem->setWordWrap(true);
+    lblMensagem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblMensagem->setTextFormat(Qt::PlainText);
+    lblMensagem->setGeometry(XCorpo, YMensagem, LarguraMensagem, 20);
+
+    pnlRodape = new QWidget(this);
+    pnlRodape->setObjectName(QStringLiteral("pnlRodape"));
+    pnlRodape->setGeometry(0, AlturaMinima - AlturaRodape, Largura, AlturaRodape);
+
+    pnlBotoes = new QWidget(pnlRodape);
+    pnlBotoes->setObjectName(QStringLiteral("pnlBotoes"));
+    pnlBotoes->setGeometry(Largura - LarguraAreaBotoes, 0, LarguraAreaBotoes, AlturaRodape);
+
+    btnConfirmar = botaoPlano(pnlBotoes, QStringLiteral("btnConfirmar"), QStringLiteral("transparent"));
+    btnCancelar = botaoPlano(pnlBotoes, QStringLiteral("btnCancelar"), CinzaAreaTrabalho.name());
+    connect(btnConfirmar, &QPushButton::clicked, this, [this] {
+        bRespostaMSG = true;
+        accept();
+    });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] {
+        bRespostaMSG = false;
+        reject();
+    });
+
+    for (QLabel* label : {lblTitulo, lblTituloMensagem, lblMensagem})
+        label->setTextFormat(Qt::PlainText);
+}
+
+void TFrmAvisoSistema::done(int r)
+{
+    bRespostaMSG = (r == QDialog::Accepted);
+    QDialog::done(r);
+}
+
+void TFrmAvisoSistema::Aplicar()
+{
+    if (sTituloMensagem.trimmed().isEmpty())
+        sTituloMensagem = QStringLiteral("Título da Pergunta");
+    if (sMSG.trimmed().isEmpty())
+        sMSG = QStringLiteral("Digite aqui o texto da pergunta ou a pergunta detalhada");
+
+    setWindowTitle(sTituloJanela);
+    lblTitulo->setText(sTituloJanela);
+    lblTituloMensagem->setText(sTituloMensagem);
+    lblMensagem->setText(ui::displayText(sMSG));
+
+    // The message grows downwards; the dialog grows with it so that no line hides behind the buttons.
+    const int alturaMensagem = qMax(20, lblMensagem->heightForWidth(LarguraMensagem));
+    lblMensagem->setGeometry(XCorpo, YMensagem, LarguraMensagem, alturaMensagem);
+    const int altura = qMax(AlturaMinima, YMensagem + alturaMensagem + 12 + AlturaRodape);
+    setFixedSize(Largura, altura);
+    pnlRodape->move(0, altura - AlturaRodape);
+
+    if (sTipo == QLatin1String("OK")) {
+        btnCancelar->hide();
+        btnConfirmar->setText(QStringLiteral("OK (ENTER)"));
+        btnConfirmar->setGeometry(0, 0, LarguraAreaBotoes - 6, AlturaRodape);
+    } else {
+        const bool pergunta = sTipo == QLatin1String("PERGUNTA") || sTipo == QLatin1String("CONFIRMACAO");
+        btnConfirmar->setText(pergunta ? QStringLiteral("Sim (ENTER)") : QStringLiteral("Confirmar (ENTER)"));
+        btnCancelar->setText(pergunta ? QStringLiteral("Não (ESC)") : QStringLiteral("Cancelar (ESC)"));
+        btnConfirmar->setGeometry(0, 0, LarguraAreaBotoes - LarguraCancelar, AlturaRodape);
+        btnCancelar->setGeometry(LarguraAreaBotoes - LarguraCancelar, 0, LarguraCancelar, AlturaRodape);
+        btnCancelar->show();
+    }
+
+    const TEstiloAviso estilo = EstiloDoIcone(sCaminhoIcone);
+    pintarFundo(pnlLinha, estilo.Destaque);
+    pintarFundo(pnlBotoes, estilo.Destaque);
+    for (QLabel* label : {lblTitulo, lblTituloMensagem, lblMensagem})
+        pintarTexto(label, estilo.Texto);
+    // Linux offers one system sound for every kind.
+    QApplication::beep();
+}
+
+void TFrmAvisoSistema::showEvent(QShowEvent* event)
+{
+    Aplicar();
+    if (const QScreen* tela = screen()) {
+        const QRect area = tela->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(event);
+}
+
+void TFrmAvisoSistema::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnConfirmar->click();
+        return;
+    case Qt::Key_Escape:
+        if (sTipo == QLatin1String("OK"))
+            btnConfirmar->click();
+        else
+            btnCancelar->click();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+} // namespace tolv::app

@@ -1,0 +1,46 @@
+#include "app/principal/Aplicacao.h"
+
+#include <QCoreApplication>
+
+namespace tolv::app {
+
+namespace {
+
+QString& titulo()
+{
+    static QString valor = QStringLiteral("Tolv - Sistema para controle financeiro e emissao de notas fiscais");
+    return valor;
+}
+
+std::function<void()>& encerramento()
+{
+    static std::function<void()> funcao;
+    return funcao;
+}
+
+} // namespace
+
+QString TituloAplicacao()
+{
+    return titulo();
+}
+
+void DefinirTituloAplicacao(const QString& ATitulo)
+{
+    titulo() = ATitulo;
+}
+
+void EncerrarPrograma()
+{
+    if (const std::function<void()> funcao = encerramento())
+        funcao();
+    else
+        QCoreApplication::exit(0);
+}
+
+void DefinirEncerramentoPrograma(std::function<void()> AEncerrar)
+{
+    encerramento() = std::move(AEncerrar);
+}
+
+} // namespace tolv::app

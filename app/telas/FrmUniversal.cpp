@@ -1,0 +1,368 @@
+#include "app/telas/FrmUniversal.h"
+
+#include "app/log/GerenciadorLog.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/log/SistemaMensagens.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+namespace tolv::app {
+
+namespace {
+
+QString mensagemDe(const std::exception& erro)
+{
+    return QString::fromUtf8(erro.what());
+}
+
+} // namespace
+
+bool IHospedeiroAbas::TratarEventoFecharAba(QEvent* AEvento)
+{
+    if (!AEvento || AEvento->type() != TEventoFecharAba::Tipo)
+        return false;
+    if (QWidget* aba = static_cast<TEventoFecharAba*>(AEvento)->Aba())
+        FecharAba(aba);
+    return true;
+}
+
+TfrmUniversal::TfrmUniversal(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Formulário Universal"));
+    QPalette cores = palette();
+    cores.setColor(QPalette::Window, Qt::white);
+    setPalette(cores);
+    setAutoFillBackground(true);
+    QFont fonte = font();
+    fonte.setFamilies({QStringLiteral("Segoe UI")});
+    setFont(fonte);
+    FUsuarioLogado = ObterUsuarioID();
+    qApp->installEventFilter(this);
+}
+
+TfrmUniversal::~TfrmUniversal() = default;
+
+void TfrmUniversal::GarantirCriado()
+{
+    if (FCriado)
+        return;
+    FCriado = true;
+    FormCreate();
+}
+
+void TfrmUniversal::FormCreate()
+{
+    try {
+        if (objectName().isEmpty()) { // the component name a designed form gets: its class without the T
+            QString nome = NomeDaClasse();
+            if (nome.startsWith(QLatin1Char('T')))
+                nome.remove(0, 1);
+            setObjectName(nome);
+        }
+        FUsuarioLogado = ObterUsuarioID();
+        ConfigurarFormulario();
+        ConfigurarComponentes();
+    } catch (const std::exception& erro) {
+        RegistrarErro(QStringLiteral("ERRO_ABRIR_FORMULARIO"), mensagemDe(erro));
+        try {
+            TSistemaMensagens::TratarErro(erro, QStringLiteral("FormCreate - ") + ObterNomeFormulario(), true);
+        } catch (...) {
+            try {
+                TSistemaMensagens::Erro(QStringLiteral("Erro ao abrir formulário: ") + mensagemDe(erro));
+            } catch (...) {
+            }
+        }
+    }
+}
+
+void TfrmUniversal::Inicializar(TTipoFormulario ATipoFormulario, const QString& ACodigoFuncionalidade)
+{
+    FTipoFormulario = ATipoFormulario;
+    FCodigoFuncionalidade = ACodigoFuncionalidade;
+    FUsuarioLogado = ObterUsuarioID();
+    ConfigurarFormulario();
+    ConfigurarComponentes();
+}
+
+void TfrmUniversal::ConfigurarFormulario()
+{
+    try {
+        switch (FTipoFormulario) {
+        case TTipoFormulario::tfCadastro:
+            FCentralizar = true;
+            break;
+        case TTipoFormulario::tfProcesso:
+            FCentralizar = true;
+            setSizeGripEnabled(false);
+            if (isWindow())
+                setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+            break;
+        case TTipoFormulario::tfDashboard:
+            if (isWindow())
+                setWindowState(windowState() | Qt::WindowMaximized);
+            break;
+        case TTipoFormulario::tfConsulta:
+            break;
+        }
+    } catch (const std::exception& erro) {
+        RegistrarErro(QStringLiteral("ERRO_CONFIGURAR_FORMULARIO"), mensagemDe(erro));
+    }
+}
+
+void TfrmUniversal::HospedarEmAba(QObject* AJanelaPrincipal, QWidget* AAba)
+{
+    FJanelaPrincipal = AJanelaPrincipal;
+    FAba = AAba;
+    if (!AAba || AAba == this)
+        return;
+    setParent(AAba, Qt::Widget);
+    if (!AAba->layout()) {
+        auto* encaixe = new QVBoxLayout(AAba);
+        encaixe->setContentsMargins(0, 0, 0, 0);
+    }
+    AAba->layout()->addWidget(this);
+}
+
+bool TfrmUniversal::EstaEmAba() const
+{
+    return FJanelaPrincipal && FAba && !isWindow();
+}
+
+void TfrmUniversal::Sair()
+{
+    if (EstaEmAba())
+        QCoreApplication::postEvent(FJanelaPrincipal, new TEventoFecharAba(FAba));
+    else
+        close();
+}
+
+// ---- rights ----
+
+bool TfrmUniversal::UsuarioEstaLogado()
+{
+    try {
+        return SessaoUsuario().EstaLogado();
+    } catch (...) {
+        return false;
+    }
+}
+
+int TfrmUniversal::ObterUsuarioID()
+{
+    try {
+        return SessaoUsuario().UsuarioID();
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool TfrmUniversal::EhAdministrador()
+{
+    try {
+        return UsuarioEstaLogado() && SessaoUsuario().EhAdministrador();
+    } catch (...) {
+        return false;
+    }
+}
+
+QString TfrmUniversal::DireitoDoTipo(const QString& ATipoPermissao)
+{
+    const QString tipo = ATipoPermissao.trimmed().toUpper();
+    if (tipo == QLatin1String("VISUALIZAR") || tipo == QLatin1String("VER"))
+        return QStringLiteral("PODE_VISUALIZAR");
+    if (tipo == QLatin1String("INCLUIR") || tipo == QLatin1String("NOVO"))
+        return QStringLiteral("PODE_INCLUIR");
+    if (tipo == QLatin1String("ALTERAR") || tipo == QLatin1String("EDITAR"))
+        return QStringLiteral("PODE_ALTERAR");
+    if (tipo == QLatin1String("EXCLUIR") || tipo == QLatin1String("DELETAR"))
+        return QStringLiteral("PODE_EXCLUIR");
+    if (tipo == QLatin1String("IMPRIMIR"))
+        return QStringLiteral("PODE_IMPRIMIR");
+    return {};
+}
+
+bool TfrmUniversal::TemPermissao(const QString& ATipoPermissao)
+{
+    try {
+        if (!UsuarioEstaLogado())
+            return false;
+        if (EhAdministrador())
+            return true;
+        // A screen without a permission code grants nothing to a user who is not an administrator.
+        if (FCodigoFuncionalidade.trimmed().isEmpty())
+            return false;
+        const QString direito = DireitoDoTipo(ATipoPermissao);
+        if (direito.isEmpty())
+            return false;
+        return SessaoUsuario().TemPermissao(FCodigoFuncionalidade, direito);
+    } catch (const std::exception& erro) {
+        RegistrarErro(QStringLiteral("ERRO_VERIFICAR_PERMISSAO"), mensagemDe(erro));
+        return false;
+    }
+}
+
+// ---- messages and logs ----
+
+void TfrmUniversal::ExibirMensagem(const QString& AMensagem, const QString& ATipo)
+{
+    try {
+        const QString tipo = ATipo.toUpper();
+        const QString titulo = ObterNomeFormulario();
+        if (tipo == QLatin1String("ERRO"))
+            TSistemaMensagens::Erro(AMensagem, titulo);
+        else if (tipo == QLatin1String("AVISO"))
+            TSistemaMensagens::Avisar(AMensagem, titulo);
+        else if (tipo == QLatin1String("SUCESSO"))
+            TSistemaMensagens::Sucesso(AMensagem, titulo);
+        else if (tipo == QLatin1String("ATENCAO"))
+            TSistemaMensagens::Atencao(AMensagem, titulo);
+        else
+            TSistemaMensagens::Informar(AMensagem, titulo);
+    } catch (...) {
+        try {
+            TSistemaMensagens::Erro(AMensagem);
+        } catch (...) {
+        }
+    }
+}
+
+QString TfrmUniversal::ObterNomeFormulario() const
+{
+    try {
+        if (!objectName().isEmpty())
+            return objectName();
+        const QString classe = NomeDaClasse();
+        if (!classe.isEmpty())
+            return classe;
+    } catch (...) {
+    }
+    return QStringLiteral("FormularioDesconhecido");
+}
+
+QString TfrmUniversal::NomeDaClasse() const
+{
+    // The dynamic type, so a screen class without Q_OBJECT still gives its own name.
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> nome(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    const QString completo = status == 0 && nome ? QString::fromLatin1(nome.get())
+                                                 : QString::fromLatin1(metaObject()->className());
+    return completo.section(QStringLiteral("::"), -1);
+}
+
+QString TfrmUniversal::NomeDoModulo(const QString& AArquivo)
+{
+    QString nome = QFileInfo(AArquivo).fileName();
+    if (nome.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        nome.chop(4);
+    return nome.isEmpty() ? QStringLiteral("SistemaDesconhecido") : nome;
+}
+
+QString TfrmUniversal::ObterModuloSistema()
+{
+    try {
+        return NomeDoModulo(QCoreApplication::applicationFilePath());
+    } catch (...) {
+        return QStringLiteral("SistemaDesconhecido");
+    }
+}
+
+void TfrmUniversal::RegistrarOperacao(const QString& ATabela, const QString& AOperacao, int ARegistroID,
+                                      const QString& AValoresAntigos, const QString& AValoresNovos)
+{
+    try {
+        TGerenciadorLog::LogarOperacao(ObterUsuarioID(), ATabela, AOperacao, ARegistroID, AValoresAntigos,
+                                       AValoresNovos);
+    } catch (...) {
+    }
+}
+
+void TfrmUniversal::RegistrarErro(const QString& AAcao, const QString& ADetalhes)
+{
+    try {
+        TGerenciadorLog::LogarSistema(ObterUsuarioID(), ObterModuloSistema(), ObterNomeFormulario(), AAcao, ADetalhes,
+                                      TNivelLog::nlCritico);
+    } catch (...) {
+    }
+}
+
+// ---- showing and keys ----
+
+void TfrmUniversal::showEvent(QShowEvent* event)
+{
+    GarantirCriado();
+    if (!FJaExibido) {
+        FJaExibido = true;
+        if (FCentralizar && isWindow())
+            Centralizar();
+    }
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmUniversal::Centralizar()
+{
+    if (QScreen* tela = screen()) {
+        QRect area = frameGeometry();
+        area.moveCenter(tela->availableGeometry().center());
+        move(area.topLeft());
+    }
+}
+
+TfrmUniversal::TAcaoTecla TfrmUniversal::AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores)
+{
+    if (ATecla == Qt::Key_Escape && (AModificadores & ~Qt::KeypadModifier) == Qt::NoModifier)
+        return [this] { Sair(); };
+    return {};
+}
+
+bool TfrmUniversal::FormKeyDown(QKeyEvent* AEvento, bool AExecutar)
+{
+    TAcaoTecla acao;
+    try {
+        acao = AcaoDaTecla(AEvento->key(), AEvento->modifiers());
+    } catch (...) {
+        return false;
+    }
+    if (!acao)
+        return false;
+    AEvento->accept();
+    if (AExecutar) {
+        try {
+            acao();
+        } catch (...) {
+        }
+    }
+    return true;
+}
+
+bool TfrmUniversal::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type tipo = event->type();
+    if (tipo != QEvent::KeyPress && tipo != QEvent::ShortcutOverride)
+        return QDialog::eventFilter(watched, event);
+    auto* alvo = qobject_cast<QWidget*>(watched);
+    if (!alvo || (alvo != this && !isAncestorOf(alvo)) || !isVisible())
+        return QDialog::eventFilter(watched, event);
+    // A key this screen takes also wins over an application shortcut (ShortcutOverride accepted);
+    // its command runs when the key press itself arrives.
+    return FormKeyDown(static_cast<QKeyEvent*>(event), tipo == QEvent::KeyPress);
+}
+
+void TfrmUniversal::keyPressEvent(QKeyEvent* event)
+{
+    // Esc and Enter are the screen's own (AcaoDaTecla), not the dialog's reject and default button.
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace tolv::app

@@ -1,0 +1,97 @@
+// The toolbox's lookups that depend on the selected company: the CFOP for a customer and the
+// product NCM check.
+#include "app/utilitarios/Utilitarios.h"
+
+#include "app/sessao/SessaoEmpresa.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace tolv::app {
+
+namespace {
+
+// The customer's state, or nothing when there is no such customer.
+std::optional<QString> ufDoCliente(db::Transaction& tr, int cliente)
+{
+    db::Query q(tr.database(), tr, QStringLiteral("SELECT END_UF FROM CAD_CLIENTES WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), cliente);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return q.field(0).asString();
+}
+
+bool mesmaUFDaEmpresa(const QString& uf)
+{
+    return uf.trimmed().compare(SessaoEmpresa().DadosEmpresa().END_UF.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool TUtilitarios::ChecarNCMProduto(db::Transaction& ATransacao, const QString& aReferencia)
+{
+    try {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT P.CODIGO FROM CAD_PRODUTOS P "
+                                   "LEFT JOIN CAD_NCM NCM ON NCM.CODIGO = P.ID_NCM "
+                                   "WHERE NCM.CODIGO IS NULL AND P.EMPRESA = :EMPRESA AND P.REFERENCIA = :REFERENCIA"));
+        q.setInt(QStringLiteral("EMPRESA"), SessaoEmpresa().DadosEmpresa().EMPRESA);
+        q.setString(QStringLiteral("REFERENCIA"), aReferencia);
+        q.open();
+        return !q.eof();
+    } catch (const std::exception& e) {
+        TratarErroSQL(QStringLiteral("ChecarNCMProduto"), e);
+        return false;
+    }
+}
+
+bool TUtilitarios::GetChecarMesmaUF(db::Transaction& ATransacao, int aCliente)
+{
+    if (aCliente <= 0)
+        return true;
+    try {
+        const std::optional<QString> uf = ufDoCliente(ATransacao, aCliente);
+        return !uf || mesmaUFDaEmpresa(*uf);
+    } catch (const std::exception& e) {
+        TratarErroSQL(QStringLiteral("GetChecarMesmaUF"), e);
+        return true;
+    }
+}
+
+int TUtilitarios::GetCFOPProduto(db::Transaction& ATransacao, int aCliente, int aProduto)
+{
+    try {
+        const std::optional<QString> uf = ufDoCliente(ATransacao, aCliente);
+        if (!uf)
+            return 0;
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aProduto);
+        q.open();
+        if (q.eof())
+            return 0;
+        return q.field(mesmaUFDaEmpresa(*uf) ? 0 : 1).asInt();
+    } catch (const std::exception& e) {
+        TratarErroSQL(QStringLiteral("GetCFOPProduto"), e);
+        return 0;
+    }
+}
+
+int TUtilitarios::GetCFOP(db::Transaction& ATransacao, int aCliente)
+{
+    const int proprio = GetCFOPCliente(ATransacao, aCliente);
+    if (proprio > 0)
+        return proprio;
+    try {
+        const std::optional<QString> uf = ufDoCliente(ATransacao, aCliente);
+        if (!uf)
+            return 0;
+        const TDadosEmpresa& empresa = SessaoEmpresa().DadosEmpresa();
+        return mesmaUFDaEmpresa(*uf) ? empresa.NFE_CFOP_DENTRO_ET : empresa.NFE_CFOP_FORA_ET;
+    } catch (const std::exception& e) {
+        TratarErroSQL(QStringLiteral("GetCFOP"), e);
+        return 0;
+    }
+}
+
+} // namespace tolv::app

@@ -1,0 +1,34 @@
+#pragma once
+// Shared by the toolbox's writers (sale items, money writes, NFC-e numbers); not for other code.
+#include "app/utilitarios/Utilitarios.h"
+#include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
+
+#include <QString>
+#include <exception>
+#include <utility>
+
+namespace tolv::app::escrita {
+
+// Runs the body of an operation; a failure is reported under the operation's name
+// (TratarErroSQL) and raised again as core::Error carrying the report's text.
+template <typename Corpo>
+auto relancarEmErro(const QString& operacao, Corpo&& corpo) -> decltype(corpo())
+{
+    try {
+        return std::forward<Corpo>(corpo)();
+    } catch (const std::exception& e) {
+        throw core::Error(TUtilitarios::TratarErroSQL(operacao, e));
+    }
+}
+
+// a x b, rounded once to 0..4 decimals by ABNT NBR 5891 from the exact product.
+core::Currency produtoArredondado(core::Currency a, core::Currency b, int decimals);
+// aPercentual percent of aValor, rounded once to 0..4 decimals by ABNT NBR 5891 from the exact
+// value.
+core::Currency percentualArredondado(core::Currency aValor, core::Currency aPercentual, int decimals);
+
+// The selected company's id (SessaoEmpresa).
+int empresaAtual();
+
+} // namespace tolv::app::escrita

@@ -1,0 +1,411 @@
+// The toolbox's money writers: cash-shift lines, bank and safe movements with the safe's running
+// totals, complementary titles of partial settlements, and the cancellation and removal of a
+// sale's receivables and card receivables. They write in the caller's transaction; the caller
+// commits or rolls back the whole money operation.
+#include "app/utilitarios/Utilitarios.h"
+
+#include "app/log/ClassificacaoErros.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/UtilitariosEscrita.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QTime>
+
+namespace tolv::app {
+
+using core::Currency;
+using escrita::empresaAtual;
+using escrita::relancarEmErro;
+
+namespace {
+
+// An INSERT whose column list is built as the values are given, so a column left out takes its
+// default.
+class Insercao
+{
+public:
+    explicit Insercao(QString tabela) : tabela_(std::move(tabela)) {}
+
+    void valor(const QString& coluna, const QVariant& v) { valores_.append({coluna, v}); }
+
+    void executar(db::Transaction& tr) const
+    {
+        QStringList colunas;
+        QStringList parametros;
+        for (const auto& [coluna, v] : valores_) {
+            colunas << coluna;
+            parametros << QLatin1Char(':') + coluna;
+        }
+        db::Query q(tr.database(), tr,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(tabela_, colunas.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", "))));
+        for (const auto& [coluna, v] : valores_)
+            q.setParam(coluna, v);
+        q.execute();
+    }
+
+private:
+    QString tabela_;
+    QList<QPair<QString, QVariant>> valores_;
+};
+
+// Now to the second, as the screens write times.
+QTime agora()
+{
+    const QTime t = QTime::currentTime();
+    return QTime(t.hour(), t.minute(), t.second());
+}
+
+} // namespace
+
+void TUtilitarios::SQLInserirControleCaixa(db::Transaction& ATransacao, int aIDVenda, int aIDNF, int aCliente,
+                                           const QString& aTerminal, int aIDOperador, const QDate& aVencimento,
+                                           double aValorDebito, double aValorCredito, const QString& aOrigemVenda,
+                                           const QString& aEspecie, const QString& aQuitado, int aPlanoConta,
+                                           const QString& aTipoMovimento, const QString& aDC,
+                                           const QString& aHistorico, int aIDBandeira, int aIDCaixa, int aIDPagamento)
+{
+    Q_UNUSED(aVencimento);
+    Q_UNUSED(aOrigemVenda);
+    relancarEmErro(QStringLiteral("SQLInserirControleCaixa"), [&] {
+        const QDate hoje = QDate::currentDate();
+        Insercao linha(QStringLiteral("CAIXA_MOVIMENTO"));
+        linha.valor(QStringLiteral("EMPRESA"), empresaAtual());
+        linha.valor(QStringLiteral("DATA"), hoje);
+        linha.valor(QStringLiteral("DOCUMENTO"), QString::number(aIDVenda));
+        linha.valor(QStringLiteral("CONTACAIXA"), aIDCaixa);
+        linha.valor(QStringLiteral("PLN_CONTA"), QString::number(aPlanoConta));
+        linha.valor(QStringLiteral("DC"), aDC);
+        linha.valor(QStringLiteral("HISTORICO"), aHistorico);
+        linha.valor(QStringLiteral("VLR_CREDITO"), aValorCredito);
+        linha.valor(QStringLiteral("VLR_DEBITO"), aValorDebito);
+        linha.valor(QStringLiteral("MES"), hoje.month());
+        linha.valor(QStringLiteral("ANO"), hoje.year());
+        if (aIDPagamento > 0)
+            linha.valor(QStringLiteral("FORMA_PAGTO"), aIDPagamento);
+        linha.valor(QStringLiteral("EFETIVADO"), aQuitado);
+        linha.valor(QStringLiteral("ID_USUARIO"), aIDOperador);
+        linha.valor(QStringLiteral("ESPECIE"), aEspecie);
+        if (aIDVenda > 0)
+            linha.valor(QStringLiteral("ID_VENDA"), aIDVenda);
+        if (aIDBandeira > 0)
+            linha.valor(QStringLiteral("ID_BANDCARTAO"), aIDBandeira);
+        linha.valor(QStringLiteral("NOME_TERMINAL"), aTerminal);
+        linha.valor(QStringLiteral("TIPO_MOVIMENTO"), aTipoMovimento);
+        if (aIDNF > 0)
+            linha.valor(QStringLiteral("NOTAFISCAL"), QString::number(aIDNF));
+        if (aCliente > 0)
+            linha.valor(QStringLiteral("ID_CLIENTE"), aCliente);
+        linha.valor(QStringLiteral("ID_CAIXA"), aIDCaixa);
+        linha.executar(ATransacao);
+    });
+}
+
+void TUtilitarios::SQLInserirValorBanco(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,
+                                        double aValorCredito, const QString& aQuitado, int aPlanoConta,
+                                        const QString& aDC, const QString& aHistorico, const QString& aDocumento,
+                                        const QString& aTerminal, int aIDConta, int aIDOperador)
+{
+    relancarEmErro(QStringLiteral("SQLInserirValorBanco"), [&] {
+        const QDate hoje = QDate::currentDate();
+        Insercao linha(QStringLiteral("CONTA_CORRENTE_MOVIMENTO"));
+        linha.valor(QStringLiteral("EMPRESA"), empresaAtual());
+        linha.valor(QStringLiteral("DATA"), hoje);
+        linha.valor(QStringLiteral("DATA_VENCIMENTO"), aVencimento);
+        linha.valor(QStringLiteral("DATA_CRIACAO"), hoje.startOfDay());
+        linha.valor(QStringLiteral("DATA_ATUALIZACAO"), hoje.startOfDay());
+        linha.valor(QStringLiteral("DOCUMENTO"), aDocumento);
+        linha.valor(QStringLiteral("CTA_CORRENTE"), aIDConta);
+        linha.valor(QStringLiteral("PLN_CONTA"), QString::number(aPlanoConta));
+        linha.valor(QStringLiteral("DC"), aDC);
+        linha.valor(QStringLiteral("HISTORICO"), aHistorico);
+        linha.valor(QStringLiteral("VLR_CREDITO"), aValorCredito);
+        linha.valor(QStringLiteral("VLR_DEBITO"), aValorDebito);
+        linha.valor(QStringLiteral("MES"), hoje.month());
+        linha.valor(QStringLiteral("ANO"), hoje.year());
+        linha.valor(QStringLiteral("EFETIVADO"), aQuitado);
+        linha.valor(QStringLiteral("ID_USUARIO"), aIDOperador);
+        linha.valor(QStringLiteral("NOME_TERMINAL"), aTerminal);
+        linha.executar(ATransacao);
+    });
+}
+
+void TUtilitarios::SQLInserirValorCofre(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,
+                                        double aValorCredito, const QString& aQuitado, const QString& aPlanoConta,
+                                        const QString& aDC, const QString& aHistorico, const QString& aDocumento,
+                                        const QString& aTerminal, int aIDConta, int aIDOperador)
+{
+    relancarEmErro(QStringLiteral("SQLInserirValorCofre"), [&] {
+        bool caixaNumerico = false;
+        const int caixa = aPlanoConta.trimmed().toInt(&caixaNumerico);
+        Insercao linha(QStringLiteral("COFRE_MOVIMENTO"));
+        linha.valor(QStringLiteral("ID_EMPRESA"), empresaAtual());
+        linha.valor(QStringLiteral("DATA_LANCAMENTO"), QDate::currentDate());
+        linha.valor(QStringLiteral("DATA_VENCIMENTO"), aVencimento);
+        linha.valor(QStringLiteral("ESPECIE"), aDocumento);
+        linha.valor(QStringLiteral("ID_COFRE"), aIDConta);
+        linha.valor(QStringLiteral("ID_CAIXA"), caixaNumerico ? QVariant(caixa) : QVariant());
+        linha.valor(QStringLiteral("DC"), aDC);
+        linha.valor(QStringLiteral("HISTORICO"), aHistorico);
+        linha.valor(QStringLiteral("VL_CREDITO"), aValorCredito);
+        linha.valor(QStringLiteral("VL_DEBITO"), aValorDebito);
+        linha.valor(QStringLiteral("CONFERIDO"), aQuitado);
+        linha.valor(QStringLiteral("ID_USUARIO"), aIDOperador);
+        linha.valor(QStringLiteral("NOME_TERMINAL"), aTerminal);
+        linha.valor(QStringLiteral("HORA_MOVIMENTO"), agora());
+        linha.executar(ATransacao);
+    });
+}
+
+void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre, Currency aValorDebito,
+                                       Currency aValorCredito, const QString& aEspecie, const QString& aTipoMovimento)
+{
+    try {
+        // A debit counts before a credit: with both above 0 only the debit is applied.
+        const bool debito = aValorDebito > 0;
+        const bool credito = !debito && aValorCredito > 0;
+        const Currency valor = debito ? aValorDebito : aValorCredito;
+
+        QStringList linhas;
+        linhas << QStringLiteral("UPDATE COFRE SET ");
+        if (debito || credito) {
+            const QString sinal = debito ? QStringLiteral("-") : QStringLiteral("+");
+            const QString especie = aEspecie.trimmed().toUpper();
+            const QString coluna = especie == QLatin1String("DINHEIRO") ? QStringLiteral("VALOR_DINHEIRO")
+                                   : especie == QLatin1String("CHEQUE") ? QStringLiteral("VALOR_CHEQUES")
+                                   : especie == QLatin1String("VALE")   ? QStringLiteral("VALOR_VALES")
+                                                                        : QStringLiteral("VALOR_OUTROS");
+            linhas << QStringLiteral("  SALDO_FINAL = COALESCE(SALDO_FINAL, 0) %1 :VALOR,").arg(sinal);
+            linhas << QStringLiteral("  %1 = COALESCE(%1, 0) %2 :VALOR,").arg(coluna, sinal);
+            linhas << (debito ? QStringLiteral("  TOTAL_SAIDAS = COALESCE(TOTAL_SAIDAS, 0) + :VALOR,")
+                              : QStringLiteral("  TOTAL_ENTRADAS = COALESCE(TOTAL_ENTRADAS, 0) + :VALOR,"));
+        }
+        const QString tipo = aTipoMovimento.trimmed().toUpper();
+        if (tipo == QLatin1String("SANGRIA"))
+            linhas << QStringLiteral("  TOTAL_SANGRIAS = COALESCE(TOTAL_SANGRIAS, 0) + :VALOR,")
+                   << QStringLiteral("  QTD_SANGRIAS = COALESCE(QTD_SANGRIAS, 0) + 1,");
+        else if (tipo == QLatin1String("SUPRIMENTO"))
+            linhas << QStringLiteral("  TOTAL_SUPRIMENTOS = COALESCE(TOTAL_SUPRIMENTOS, 0) + :VALOR,")
+                   << QStringLiteral("  QTD_SUPRIMENTOS = COALESCE(QTD_SUPRIMENTOS, 0) + 1,");
+        else if (tipo == QLatin1String("DEPOSITO"))
+            linhas << QStringLiteral("  QTD_DEPOSITOS = COALESCE(QTD_DEPOSITOS, 0) + 1,");
+        else if (tipo == QLatin1String("RETIRADA"))
+            linhas << QStringLiteral("  QTD_RETIRADAS = COALESCE(QTD_RETIRADAS, 0) + 1,");
+        linhas << QStringLiteral("  DATA_ALTERACAO = CURRENT_DATE,")
+               << QStringLiteral("  USUARIO_ALTERACAO = :USUARIO_ALTERACAO")
+               << QStringLiteral("WHERE CODIGO = :ID_COFRE")
+               << QStringLiteral("  AND ID_EMPRESA = :ID_EMPRESA");
+
+        db::Query q(ATransacao.database(), ATransacao, linhas.join(QLatin1Char('\n')));
+        if (q.hasParam(QStringLiteral("VALOR")))
+            q.setCurrency(QStringLiteral("VALOR"), valor);
+        q.setString(QStringLiteral("USUARIO_ALTERACAO"), SessaoUsuario().NomeUsuario());
+        q.setInt(QStringLiteral("ID_COFRE"), aIDCofre);
+        q.setInt(QStringLiteral("ID_EMPRESA"), empresaAtual());
+        if (q.execute() == 0)
+            throw core::Error(QStringLiteral("Falha ao atualizar saldo do cofre!"));
+    } catch (const std::exception& e) {
+        throw core::Error(QStringLiteral("Erro ao atualizar saldo do cofre: ") + MensagemDoErro(e));
+    }
+}
+
+void TUtilitarios::SQLExcluirCaixaCofre(db::Transaction& ATransacao, int aCaixa, int aEmpresa)
+{
+    if (aCaixa <= 0)
+        return;
+    relancarEmErro(QStringLiteral("SQLExcluirCaixaCofre"), [&] {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("DELETE FROM COFRE_MOVIMENTO WHERE ID_EMPRESA = :ID_EMPRESA AND ID_CAIXA = :ID_CAIXA"));
+        q.setInt(QStringLiteral("ID_EMPRESA"), aEmpresa);
+        q.setInt(QStringLiteral("ID_CAIXA"), aCaixa);
+        q.execute();
+    });
+}
+
+void TUtilitarios::SQLUpdateCofreConferido(db::Transaction& ATransacao, int aIDCaixa, const QString& aStatus)
+{
+    if (aIDCaixa == 0)
+        return;
+    relancarEmErro(QStringLiteral("SQLUpdateCofreConferido"), [&] {
+        // Cash shift numbers are shared by every company: only this company's lines are marked.
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE COFRE_MOVIMENTO SET CONFERIDO = :CONFERIDO "
+                                   "WHERE ID_CAIXA = :ID_CAIXA AND ID_EMPRESA = :ID_EMPRESA"));
+        q.setString(QStringLiteral("CONFERIDO"), aStatus);
+        q.setInt(QStringLiteral("ID_CAIXA"), aIDCaixa);
+        q.setInt(QStringLiteral("ID_EMPRESA"), empresaAtual());
+        q.execute();
+    });
+}
+
+void TUtilitarios::pContasReceberBaixaParcial(db::Transaction& ATransacao, int ncliente, int nVendedor,
+                                              const QDate& nData, const QDate& nVencimento,
+                                              const QString& nNotafiscal, const QString& nDocumento, double nNovoValor,
+                                              const QString& nPlanoConta, int nforma_pagto, const QString& wAcao)
+{
+    relancarEmErro(QStringLiteral("pContasReceberBaixaParcial"), [&] {
+        const QString documento = nDocumento + QStringLiteral("-(P)");
+        if (wAcao == QLatin1String("D")) {
+            // The title was inserted without customer or seller when they were 0 or less: the undo
+            // finds it the same way.
+            db::Query q(ATransacao.database(), ATransacao,
+                        QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND DATA = :DATA "
+                                       "AND %1 AND %2 AND DOCUMENTO = :DOCUMENTO")
+                            .arg(ncliente > 0 ? QStringLiteral("CLIENTE = :CLIENTE") : QStringLiteral("CLIENTE IS NULL"),
+                                 nVendedor > 0 ? QStringLiteral("VENDEDOR = :VENDEDOR")
+                                               : QStringLiteral("VENDEDOR IS NULL")));
+            q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+            q.setDate(QStringLiteral("DATA"), nData);
+            if (ncliente > 0)
+                q.setInt(QStringLiteral("CLIENTE"), ncliente);
+            if (nVendedor > 0)
+                q.setInt(QStringLiteral("VENDEDOR"), nVendedor);
+            q.setString(QStringLiteral("DOCUMENTO"), documento);
+            q.execute();
+            return;
+        }
+        Insercao titulo(QStringLiteral("FIN_CTARECEBER"));
+        titulo.valor(QStringLiteral("EMPRESA"), empresaAtual());
+        if (ncliente > 0)
+            titulo.valor(QStringLiteral("CLIENTE"), ncliente);
+        if (nVendedor > 0)
+            titulo.valor(QStringLiteral("VENDEDOR"), nVendedor);
+        titulo.valor(QStringLiteral("DATA"), nData);
+        titulo.valor(QStringLiteral("VENCIMENTO"), nVencimento);
+        titulo.valor(QStringLiteral("NOTAFISCAL"), nNotafiscal);
+        titulo.valor(QStringLiteral("DOCUMENTO"), documento);
+        titulo.valor(QStringLiteral("VALOR"), nNovoValor);
+        titulo.valor(QStringLiteral("PLANO_CONTAS"), nPlanoConta);
+        titulo.valor(QStringLiteral("FORMA_PAGTO"), nforma_pagto);
+        titulo.valor(QStringLiteral("HISTORICO"), QStringLiteral("(PARCELA COMPLEMENTAR) ") + nDocumento);
+        titulo.valor(QStringLiteral("COMPLEMENTAR"), QStringLiteral("SIM"));
+        titulo.executar(ATransacao);
+    });
+}
+
+void TUtilitarios::pContasPagarBaixaParcial(db::Transaction& ATransacao, int nfornecedor, const QDate& nData,
+                                            const QDate& nVencimento, const QString& nNotafiscal,
+                                            const QString& nDocumento, double nNovoValor, const QString& nPlanoConta,
+                                            int nforma_pagto, const QString& shitorico, const QString& wAcao)
+{
+    relancarEmErro(QStringLiteral("pContasPagarBaixaParcial"), [&] {
+        if (wAcao == QLatin1String("D")) {
+            db::Query q(ATransacao.database(), ATransacao,
+                        QStringLiteral("DELETE FROM FIN_CTAPAGAR WHERE EMPRESA = :EMPRESA AND DATA = :DATA "
+                                       "AND FORNECEDOR = :FORNECEDOR AND DOCUMENTO = :DOCUMENTO"));
+            q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+            q.setDate(QStringLiteral("DATA"), nData);
+            q.setInt(QStringLiteral("FORNECEDOR"), nfornecedor);
+            q.setString(QStringLiteral("DOCUMENTO"), nDocumento);
+            q.execute();
+            return;
+        }
+        Insercao titulo(QStringLiteral("FIN_CTAPAGAR"));
+        titulo.valor(QStringLiteral("EMPRESA"), empresaAtual());
+        titulo.valor(QStringLiteral("FORNECEDOR"), nfornecedor);
+        titulo.valor(QStringLiteral("DATA"), nData);
+        titulo.valor(QStringLiteral("VENCIMENTO"), nVencimento);
+        titulo.valor(QStringLiteral("NOTAFISCAL"), nNotafiscal);
+        titulo.valor(QStringLiteral("DOCUMENTO"), nDocumento);
+        titulo.valor(QStringLiteral("VALOR"), nNovoValor);
+        titulo.valor(QStringLiteral("PLANO_CONTAS"), nPlanoConta);
+        titulo.valor(QStringLiteral("FORMA_PAGTO"), nforma_pagto);
+        titulo.valor(QStringLiteral("HISTORICO"), shitorico);
+        titulo.valor(QStringLiteral("COMPLEMENTAR"), QStringLiteral("SIM"));
+        titulo.executar(ATransacao);
+    });
+}
+
+void TUtilitarios::CencelaParcela(db::Transaction& ATransacao, int AIdVenda)
+{
+    relancarEmErro(QStringLiteral("CancelarParcelas"), [&] {
+        static const QString abertas =
+            QStringLiteral("WHERE IDVENDA = :IDVENDA AND (MOTIVO_BAIXA IS NULL OR MOTIVO_BAIXA <> 999)");
+        {
+            db::Query q(ATransacao.database(), ATransacao,
+                        QStringLiteral("SELECT COUNT(*) AS TOTAL FROM FIN_CTARECEBER ") + abertas);
+            q.setInt(QStringLiteral("IDVENDA"), AIdVenda);
+            q.open();
+            if (q.field(0).asInt64() == 0)
+                return;
+        }
+        const QString nota = QStringLiteral(" - CANCELADO VENDA ID:%1 EM %2")
+                                 .arg(QString::number(AIdVenda),
+                                      QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = :QUITADO, DATA_PAGTO = :DATA_CANCELAMENTO, "
+                                   "VALOR_PAGO = 0, VALOR_SALDO = 0, MOTIVO_BAIXA = 999, "
+                                   "OBSERVACAO = COALESCE(OBSERVACAO, '') || CAST(:NOTA AS VARCHAR(200)) ")
+                        + abertas);
+        q.setString(QStringLiteral("QUITADO"), QStringLiteral("CENCELADO"));
+        q.setDate(QStringLiteral("DATA_CANCELAMENTO"), QDate::currentDate());
+        q.setString(QStringLiteral("NOTA"), nota);
+        q.setInt(QStringLiteral("IDVENDA"), AIdVenda);
+        q.execute();
+    });
+}
+
+void TUtilitarios::SQLExcluirCtaReceber(db::Transaction& ATransacao, int aIDVenda)
+{
+    if (aIDVenda <= 0)
+        return;
+    relancarEmErro(QStringLiteral("SQLExcluirCtaReceber"), [&] {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA"));
+        q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+        q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        q.execute();
+    });
+}
+
+void TUtilitarios::SQLExcluirCtaCartao(db::Transaction& ATransacao, int aIDVenda)
+{
+    if (aIDVenda <= 0)
+        return;
+    relancarEmErro(QStringLiteral("SQLExcluirCtaCartao"), [&] {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA"));
+        q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+        q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        q.execute();
+    });
+}
+
+Currency TUtilitarios::SQLGetValorParcelas(db::Transaction& ATransacao, int aIDVenda, const QString& aTipo)
+{
+    if (aIDVenda <= 0)
+        return {};
+    try {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT SUM(VALOR) AS VALOR FROM FIN_CTARECEBER "
+                                   "WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA AND ESPECIE = :ESPECIE"));
+        q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+        q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        q.setString(QStringLiteral("ESPECIE"), aTipo);
+        q.open();
+        return q.eof() ? Currency() : q.field(0).asCurrency();
+    } catch (const std::exception& e) {
+        TratarErroSQL(QStringLiteral("SQLGetValorParcelas"), e);
+        return {};
+    }
+}
+
+void TUtilitarios::GetFaturaNFe(db::Query& aQuery, int aIDEmpresa, int aIDVenda)
+{
+    relancarEmErro(QStringLiteral("GetFaturaNFe"), [&] {
+        aQuery.close();
+        aQuery.setSql(QStringLiteral(" SELECT * FROM VIEW_FATURAS  WHERE  EMPRESA=:EMPRESA  AND ID_VENDA=:IDVENDA "
+                                     " ORDER BY DATA_EMISSAO, VENCIMENTO, DOCUMENTO "));
+        aQuery.setInt(QStringLiteral("EMPRESA"), aIDEmpresa);
+        aQuery.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        aQuery.open();
+    });
+}
+
+} // namespace tolv::app

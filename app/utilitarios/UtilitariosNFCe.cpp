@@ -1,0 +1,244 @@
+// The toolbox's helpers of the fiscal chain and the receipt printer: NFC-e numbers, the last NSU of
+// the distribution service, batch numbers, the internet check, the printer model of a name and
+// the receipt preview.
+#include "app/utilitarios/Utilitarios.h"
+
+#include "app/log/ClassificacaoErros.h"
+#include "app/configuracao/InfFile.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/VisualizadorPDV.h"
+#include "app/utilitarios/UtilitariosEscrita.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <chrono>
+#include <limits>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tolv::app {
+
+namespace {
+
+constexpr int kTentativasNFCe = 5;
+
+using Relogio = std::chrono::steady_clock;
+
+// One TCP connection attempt to each address of the host, until one opens or the deadline passes.
+bool conectarAte(const QByteArray& host, const QByteArray& porta, Relogio::time_point prazo)
+{
+    addrinfo dicas{};
+    dicas.ai_family = AF_UNSPEC;
+    dicas.ai_socktype = SOCK_STREAM;
+    addrinfo* enderecos = nullptr;
+    if (getaddrinfo(host.constData(), porta.constData(), &dicas, &enderecos) != 0)
+        return false;
+    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> guarda(enderecos, &freeaddrinfo);
+
+    for (addrinfo* e = enderecos; e; e = e->ai_next) {
+        const int s = socket(e->ai_family, e->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, e->ai_protocol);
+        if (s < 0)
+            continue;
+        bool aberta = connect(s, e->ai_addr, e->ai_addrlen) == 0;
+        if (!aberta && errno == EINPROGRESS) {
+            const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - Relogio::now()).count();
+            pollfd p{s, POLLOUT, 0};
+            if (resta > 0 && poll(&p, 1, int(resta)) == 1) {
+                int erro = 0;
+                socklen_t tamanho = sizeof(erro);
+                aberta = getsockopt(s, SOL_SOCKET, SO_ERROR, &erro, &tamanho) == 0 && erro == 0;
+            }
+        }
+        close(s);
+        if (aberta)
+            return true;
+        if (Relogio::now() >= prazo)
+            return false;
+    }
+    return false;
+}
+
+std::mutex& travaVisualizador()
+{
+    static std::mutex m;
+    return m;
+}
+
+TVisualizadorPDV& visualizadorInstalado()
+{
+    static TVisualizadorPDV visualizador;
+    return visualizador;
+}
+
+} // namespace
+
+void DefinirVisualizadorPDV(TVisualizadorPDV AVisualizador)
+{
+    const std::lock_guard<std::mutex> guarda(travaVisualizador());
+    visualizadorInstalado() = std::move(AVisualizador);
+}
+
+// ---- Numbers ----
+
+int TUtilitarios::GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja)
+{
+    int numero = 0;
+    QString ultimoErro;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            // Increment and read are one statement: two terminals never get the same number.
+            db::Query q(ATransacao.database(), ATransacao,
+                        QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA + 1 "
+                                       "WHERE EMPRESA = :EMPRESA RETURNING NFCE_SEQUENCIA"));
+            q.setInt(QStringLiteral("EMPRESA"), aIDLoja);
+            if (q.execute() == 0)
+                throw core::Error(
+                    QStringLiteral("Empresa ID %1 não encontrada na tabela CONFIG_EMPRESAS").arg(aIDLoja));
+            numero = q.field(0).asInt();
+            break;
+        } catch (const std::exception& e) {
+            ultimoErro = MensagemDoErro(e);
+        }
+        if (tentativa >= kTentativasNFCe)
+            throw core::Error(QStringLiteral("Erro ao obter número NFCe após %1 tentativas: %2")
+                                  .arg(QString::number(kTentativasNFCe), ultimoErro));
+        // Another terminal holds the company row: wait a little, by a different time each.
+        QThread::msleep(200 + QRandomGenerator::global()->bounded(500));
+    }
+    if (numero <= 0)
+        throw core::Error(QStringLiteral("Número NFCe inválido gerado"));
+    return numero;
+}
+
+void TUtilitarios::GetNumeroultNSU(db::Transaction& ATransacao, const QString& ultNSU)
+{
+    try {
+        const int empresa = escrita::empresaAtual();
+        if (empresa <= 0)
+            throw core::InvalidOperation(QStringLiteral("Empresa não selecionada"));
+        {
+            db::Query q(ATransacao.database(), ATransacao,
+                        QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = :NSU WHERE EMPRESA = :EMPRESA"));
+            q.setString(QStringLiteral("NSU"), ultNSU);
+            q.setInt(QStringLiteral("EMPRESA"), empresa);
+            q.execute();
+        }
+        // The company is loaded again in place: the session keeps this workstation's terminal.
+        SessaoEmpresa().DefinirEmpresaAtiva(empresa);
+    } catch (const std::exception& e) {
+        TratarErroSQL(QStringLiteral("GetNumeroultNSU"), e);
+    }
+}
+
+QString TUtilitarios::GerarLoteNFe()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+int TUtilitarios::GetLoteInteger()
+{
+    // Seconds since the start of 2000: positive and within 32 bits until 2068.
+    static const QDateTime inicio(QDate(2000, 1, 1), QTime(0, 0));
+    const qint64 segundos = inicio.secsTo(QDateTime::currentDateTime());
+    return segundos > 0 && segundos <= std::numeric_limits<int>::max() ? int(segundos) : 1;
+}
+
+// ---- Internet check ----
+
+bool TUtilitarios::CheckInternet()
+{
+    try {
+        const TDadosVerificacaoInternet alvo = TInfFile(TInfFile::CaminhoConfigIni()).CarregarConfigInternet();
+        if (alvo.Porta <= 0 || alvo.Porta > 65535)
+            return false;
+        const Relogio::time_point prazo = Relogio::now() + std::chrono::milliseconds(1000);
+        // The attempt runs on a thread of its own, so a name lookup that hangs cannot hold the
+        // caller past the second: the thread is left to end by itself.
+        auto resultado = std::make_shared<std::promise<bool>>();
+        std::future<bool> futuro = resultado->get_future();
+        std::thread([resultado, host = alvo.Host.toUtf8(), porta = QByteArray::number(alvo.Porta), prazo] {
+            bool aberta = false;
+            try {
+                aberta = conectarAte(host, porta, prazo);
+            } catch (...) {
+            }
+            resultado->set_value(aberta);
+        }).detach();
+        return futuro.wait_until(prazo + std::chrono::milliseconds(50)) == std::future_status::ready && futuro.get();
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- Receipt printer ----
+
+TPosPrinterModelo TUtilitarios::StrToModeloPosPrinter(const QString& aModelo)
+{
+    static const struct
+    {
+        const char* nome;
+        TPosPrinterModelo modelo;
+    } modelos[] = {
+        {"pptexto", TPosPrinterModelo::ppTexto},
+        {"ppescposepson", TPosPrinterModelo::ppEscPosEpson},
+        {"ppescbematech", TPosPrinterModelo::ppEscBematech},
+        {"ppescdaruma", TPosPrinterModelo::ppEscDaruma},
+        {"ppescvox", TPosPrinterModelo::ppEscVox},
+        {"ppescdiebold", TPosPrinterModelo::ppEscDiebold},
+        {"ppescepsonp2", TPosPrinterModelo::ppEscEpsonP2},
+        {"ppcustompos", TPosPrinterModelo::ppCustomPos},
+    };
+    const QString nome = aModelo.toLower();
+    for (const auto& m : modelos)
+        if (nome == QLatin1String(m.nome))
+            return m.modelo;
+    return TPosPrinterModelo::ppTexto;
+}
+
+void TUtilitarios::PDVVisualizar(const QStringList& aTexto)
+{
+    TVisualizadorPDV visualizador;
+    {
+        const std::lock_guard<std::mutex> guarda(travaVisualizador());
+        visualizador = visualizadorInstalado();
+    }
+    if (!visualizador)
+        throw core::InvalidOperation(QStringLiteral("Visualização do cupom não disponível"));
+    const TDadosTerminal& terminal = SessaoEmpresa().TerminalAtual();
+    visualizador(StrToModeloPosPrinter(terminal.MODELOESCPOS), terminal.PORTAESCPOS, aTexto);
+}
+
+void TUtilitarios::ImprimirDiversos(const QString& aTitulo, const QString& aTexto)
+{
+    const TDadosEmpresa& empresa = SessaoEmpresa().DadosEmpresa();
+    const QStringList linhas{
+        QString(),
+        empresa.RAZAO_SOCIAL,
+        QStringLiteral("CNPJ: ") + empresa.CNPJ + QStringLiteral(" - IE: ") + empresa.INSC_ESTADUAL,
+        empresa.END_ENDERECO + QStringLiteral(" - ") + empresa.END_BAIRRO + QStringLiteral(" - ") + empresa.END_CIDADE
+            + QStringLiteral(" - ") + empresa.END_UF,
+        QString(),
+        aTitulo,
+        QString(),
+        QString(),
+        aTexto,
+        QStringLiteral(" "),
+        QStringLiteral(" "),
+    };
+    PDVVisualizar(linhas);
+}
+
+} // namespace tolv::app

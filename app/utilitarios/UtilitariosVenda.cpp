@@ -1,0 +1,557 @@
+// The toolbox's sale writers: sale items with their prices, discounts and taxes, item numbers,
+// the customer and status of a sale and of a sales order, the customer's last purchase, and the
+// stock of a sale.
+#include "app/utilitarios/Utilitarios.h"
+
+#include "app/log/ClassificacaoErros.h"
+#include "app/utilitarios/MovimentadorEstoque.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/utilitarios/UtilitariosEscrita.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+#include <QList>
+
+namespace tolv::app {
+
+using core::Currency;
+using escrita::percentualArredondado;
+using escrita::produtoArredondado;
+using escrita::relancarEmErro;
+
+namespace {
+
+const QString kSim = QStringLiteral("SIM");
+
+bool ehSim(const db::Field& campo)
+{
+    return campo.asString().trimmed() == kSim;
+}
+
+// The product's column as the statement gave it (NULL stays NULL).
+void copiar(db::Query& destino, const QString& parametro, const db::Query& produto, const QString& coluna)
+{
+    destino.setParam(parametro, produto.field(coluna).asVariant());
+}
+
+// A rate of CAD_IBPT, kept there as decimal text with a comma; 0 when blank or unreadable.
+Currency taxaIBPT(const db::Field& campo)
+{
+    Currency taxa;
+    return Currency::tryParse(campo.asString().trimmed(), taxa) ? taxa : Currency();
+}
+
+struct TaxasIBPT
+{
+    Currency Federal;
+    Currency Estadual;
+    Currency Municipal;
+};
+
+// The tax-transparency rates of the NCM and EX-TIPI for the goods origin (federal: the national
+// rate for origins 0, 3, 4 and 5, the imported one for the others); 0 without a row.
+TaxasIBPT lerIBPT(db::Transaction& tr, const QString& ncm, const QString& exTipi, int origem)
+{
+    db::Query q(tr.database(), tr,
+                QStringLiteral("SELECT ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL FROM CAD_IBPT "
+                               "WHERE ID = :NCM AND COALESCE(EXTIPI, '') = :EXTIPI"));
+    q.setString(QStringLiteral("NCM"), ncm);
+    q.setString(QStringLiteral("EXTIPI"), exTipi);
+    q.open();
+    TaxasIBPT taxas;
+    if (q.eof())
+        return taxas;
+    const bool nacional = origem == 0 || origem == 3 || origem == 4 || origem == 5;
+    taxas.Federal = taxaIBPT(q.field(nacional ? 0 : 1));
+    taxas.Estadual = taxaIBPT(q.field(2));
+    taxas.Municipal = taxaIBPT(q.field(3));
+    return taxas;
+}
+
+// The promotion percent of a product row (PROMOCAO 'SIM' and PROMOCAODESCONTO above 0), else 0.
+Currency promocaoDoProduto(const db::Query& produto)
+{
+    const Currency percentual = produto.field(QStringLiteral("PROMOCAODESCONTO")).asCurrency();
+    return ehSim(produto.field(QStringLiteral("PROMOCAO"))) && percentual > 0 ? percentual : Currency();
+}
+
+// The sale number of a document text as a whole number; 0 when it is none.
+int numeroDaVenda(const QString& aNumeroVenda)
+{
+    bool ok = false;
+    const int numero = aNumeroVenda.trimmed().toInt(&ok);
+    return ok ? numero : 0;
+}
+
+void movimentar(db::Database& conexao, const TMovimentoEstoqueVenda& movimento)
+{
+    const std::shared_ptr<IMovimentadorEstoque> movimentador = MovimentadorEstoque();
+    if (!movimentador)
+        throw core::InvalidOperation(QStringLiteral("Serviço de estoque não registrado"));
+    movimentador->Movimentar(conexao, movimento);
+}
+
+} // namespace
+
+// ---- Sale items ----
+
+bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpresa, int aIDVenda, int aItemSeq,
+                                       Currency aQtde, const db::Query& aTblProduto, bool aBalanca,
+                                       Currency aValorUnit, Currency aAliqDesconto)
+{
+    Q_UNUSED(aBalanca);
+    const QString operacao = QStringLiteral("SQLInserirItemVenda");
+    try {
+        const TDadosEmpresa& empresa = SessaoEmpresa().DadosEmpresa();
+        const db::Query& produto = aTblProduto;
+        if (!produto.isOpen() || produto.eof())
+            throw core::InvalidOperation(QStringLiteral("Produto não informado para o item da venda"));
+
+        // Tax reform: a product without its IBS/CBS code stops the sale.
+        const bool reforma = empresa.GERA_REFORMA_TRIBUTARIA.trimmed() == kSim;
+        const int cstIbsCbs = reforma ? produto.field(QStringLiteral("CUSTOM_ID_CST_IBS_CBS")).asInt() : 0;
+        if (reforma && cstIbsCbs <= 0) {
+            const QString texto =
+                QStringLiteral("Produto \"%1\" sem configuração de IBS/CBS.\r\n"
+                               "Configure em: Cadastros > Produtos > Aba Reforma Tributária\r\n"
+                               "A venda não pode prosseguir.")
+                    .arg(produto.field(QStringLiteral("DESCRICAO")).asString());
+            TSistemaMensagens::Informar(texto, QStringLiteral("Configuração Obrigatória"));
+            TratarErroSQL(operacao, core::Error(texto));
+            return false;
+        }
+
+        const Currency preco = aValorUnit > 0 ? aValorUnit : produto.field(QStringLiteral("PRC_VENDA")).asCurrency();
+        const Currency quantidade = aQtde < 0 ? Currency(1) : aQtde;
+        const Currency bruto = produtoArredondado(quantidade, preco, 4);
+
+        Currency desconto;
+        const Currency promocao = promocaoDoProduto(produto);
+        if (promocao > 0)
+            desconto = percentualArredondado(bruto, promocao, 2);
+        if (aAliqDesconto > 0)
+            desconto = percentualArredondado(bruto, aAliqDesconto, 2);
+        if (desconto > bruto)
+            desconto = bruto;
+
+        const int origem = produto.field(QStringLiteral("ID_CST_ORIGEM")).asInt();
+        const TaxasIBPT ibpt = lerIBPT(ATransacao, produto.field(QStringLiteral("ID_NCM")).asString(),
+                                       produto.field(QStringLiteral("EXTIPI")).asString(), origem);
+
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral(
+                        "INSERT INTO VENDAS_ITENS (CODIGO, EMPRESA, ITEM, STATUS, ID_PRODUTO, REFERENCIA_PRODUTO, "
+                        "BALANCA, DESCRICAO, UND, QUANTIDADE, VLR_UNIT, VLR_BRUTO, DESCONTO, VLR_DESCONTO, VLR_TOTAL, "
+                        "NCM, EXTIPI, CEST, CFOP, SERIE, MODELO, CODIGOBARRA, VLR_CUSTO_PRODUTO, ICMS, IPI, PPIS, "
+                        "PCOFINS, IDCSTCSOSN, IDCSTORIGEM, IDCSTIPI, IDCSTPIS, IDCSTCOFINS, IN_ALIQ_MUNICIPAL, "
+                        "IN_VL_MUNICIPAL, IN_ALIQ_ESTADUAL, IN_VL_ESTADUAL, IN_ALIQ_FEDERAL, IN_VL_FEDERAL, "
+                        "ID_CST_IBS_CBS, CST_IBS_CBS, ALIQ_IBS_UF, ALIQ_IBS_MUN, ALIQ_CBS, ALIQ_IS, CCLASS_TRIB) "
+                        "VALUES (:CODIGO, :EMPRESA, :ITEM, :STATUS, :ID_PRODUTO, :REFERENCIA_PRODUTO, "
+                        ":BALANCA, :DESCRICAO, :UND, :QUANTIDADE, :VLR_UNIT, :VLR_BRUTO, :DESCONTO, :VLR_DESCONTO, "
+                        ":VLR_TOTAL, :NCM, :EXTIPI, :CEST, :CFOP, :SERIE, :MODELO, :CODIGOBARRA, :VLR_CUSTO_PRODUTO, "
+                        ":ICMS, :IPI, :PPIS, :PCOFINS, :IDCSTCSOSN, :IDCSTORIGEM, :IDCSTIPI, :IDCSTPIS, :IDCSTCOFINS, "
+                        ":IN_ALIQ_MUNICIPAL, :IN_VL_MUNICIPAL, :IN_ALIQ_ESTADUAL, :IN_VL_ESTADUAL, :IN_ALIQ_FEDERAL, "
+                        ":IN_VL_FEDERAL, :ID_CST_IBS_CBS, :CST_IBS_CBS, :ALIQ_IBS_UF, :ALIQ_IBS_MUN, :ALIQ_CBS, "
+                        ":ALIQ_IS, :CCLASS_TRIB)"));
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        q.setInt(QStringLiteral("EMPRESA"), aIDEmpresa);
+        q.setInt(QStringLiteral("ITEM"), aItemSeq);
+        q.setString(QStringLiteral("STATUS"), QString());
+        copiar(q, QStringLiteral("ID_PRODUTO"), produto, QStringLiteral("CODIGO"));
+        copiar(q, QStringLiteral("REFERENCIA_PRODUTO"), produto, QStringLiteral("REFERENCIA"));
+        copiar(q, QStringLiteral("BALANCA"), produto, QStringLiteral("BALANCA"));
+        copiar(q, QStringLiteral("DESCRICAO"), produto, QStringLiteral("DESCRICAO"));
+        copiar(q, QStringLiteral("UND"), produto, QStringLiteral("UNIDADE"));
+        q.setCurrency(QStringLiteral("QUANTIDADE"), quantidade);
+        q.setCurrency(QStringLiteral("VLR_UNIT"), preco);
+        q.setCurrency(QStringLiteral("VLR_BRUTO"), produtoArredondado(quantidade, preco, 2));
+        q.setCurrency(QStringLiteral("DESCONTO"), aAliqDesconto);
+        q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
+        q.setCurrency(QStringLiteral("VLR_TOTAL"), (bruto - desconto).rounded(2));
+        copiar(q, QStringLiteral("NCM"), produto, QStringLiteral("ID_NCM"));
+        copiar(q, QStringLiteral("EXTIPI"), produto, QStringLiteral("EXTIPI"));
+        copiar(q, QStringLiteral("CEST"), produto, QStringLiteral("ID_CEST"));
+        const int cfopProduto = produto.field(QStringLiteral("CFOP_DENTRO_ESTADO")).asInt();
+        q.setInt(QStringLiteral("CFOP"), cfopProduto < 1 ? empresa.NFCE_CFOP_DENTRO_ET : cfopProduto);
+        q.setString(QStringLiteral("SERIE"), empresa.NFCE_SERIE);
+        q.setString(QStringLiteral("MODELO"), QStringLiteral("65"));
+        copiar(q, QStringLiteral("CODIGOBARRA"), produto, QStringLiteral("CODIGO_BARRA"));
+        copiar(q, QStringLiteral("VLR_CUSTO_PRODUTO"), produto, QStringLiteral("PRC_CUSTO"));
+        copiar(q, QStringLiteral("ICMS"), produto, QStringLiteral("ALIQ_ICMS"));
+        copiar(q, QStringLiteral("IPI"), produto, QStringLiteral("ALIQ_IPI"));
+        copiar(q, QStringLiteral("PPIS"), produto, QStringLiteral("ALIQ_PIS"));
+        copiar(q, QStringLiteral("PCOFINS"), produto, QStringLiteral("ALIQ_COFINS"));
+        copiar(q, QStringLiteral("IDCSTCSOSN"), produto,
+               empresa.REGIME_TRIB == 1 ? QStringLiteral("ID_CSOSN_ICMS") : QStringLiteral("ID_CST_ICMS"));
+        copiar(q, QStringLiteral("IDCSTORIGEM"), produto, QStringLiteral("ID_CST_ORIGEM"));
+        copiar(q, QStringLiteral("IDCSTIPI"), produto, QStringLiteral("ID_CST_IPI"));
+        copiar(q, QStringLiteral("IDCSTPIS"), produto, QStringLiteral("ID_CST_PIS"));
+        copiar(q, QStringLiteral("IDCSTCOFINS"), produto, QStringLiteral("ID_CST_COFINS"));
+        // The approximate taxes are taken from the gross, before the discount.
+        q.setCurrency(QStringLiteral("IN_ALIQ_MUNICIPAL"), ibpt.Municipal);
+        q.setCurrency(QStringLiteral("IN_VL_MUNICIPAL"), percentualArredondado(bruto, ibpt.Municipal, 2));
+        q.setCurrency(QStringLiteral("IN_ALIQ_ESTADUAL"), ibpt.Estadual);
+        q.setCurrency(QStringLiteral("IN_VL_ESTADUAL"), percentualArredondado(bruto, ibpt.Estadual, 2));
+        q.setCurrency(QStringLiteral("IN_ALIQ_FEDERAL"), ibpt.Federal);
+        q.setCurrency(QStringLiteral("IN_VL_FEDERAL"), percentualArredondado(bruto, ibpt.Federal, 2));
+        if (reforma) {
+            q.setInt(QStringLiteral("ID_CST_IBS_CBS"), cstIbsCbs);
+            q.setString(QStringLiteral("CST_IBS_CBS"),
+                        GetCSTIBSCBSCampo(ATransacao, cstIbsCbs, QStringLiteral("CST_CODIGO")));
+            q.setString(QStringLiteral("CCLASS_TRIB"),
+                        GetCSTIBSCBSCampo(ATransacao, cstIbsCbs, QStringLiteral("CCLASSTRIB")));
+            copiar(q, QStringLiteral("ALIQ_IBS_UF"), produto, QStringLiteral("CUSTOM_ALIQ_IBS_UF"));
+            copiar(q, QStringLiteral("ALIQ_IBS_MUN"), produto, QStringLiteral("CUSTOM_ALIQ_IBS_MUN"));
+            copiar(q, QStringLiteral("ALIQ_CBS"), produto, QStringLiteral("CUSTOM_ALIQ_CBS"));
+            copiar(q, QStringLiteral("ALIQ_IS"), produto, QStringLiteral("CUSTOM_ALIQ_IS"));
+        }
+        // Without the reform the IBS/CBS columns stay NULL (the parameters' initial value).
+        q.execute();
+        return true;
+    } catch (const std::exception& e) {
+        TratarErroSQL(operacao, e);
+        return false;
+    }
+}
+
+bool TUtilitarios::SQLUpdateDescontoItem(db::Transaction& ATransacao, int mIDVenda, int mItem,
+                                         const QString& mIDProduto, Currency aPercDesc)
+{
+    try {
+        db::Query produto(ATransacao.database(), ATransacao,
+                          QStringLiteral("SELECT PROMOCAO, PROMOCAODESCONTO FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA"));
+        produto.setString(QStringLiteral("REFERENCIA"), mIDProduto);
+        produto.open();
+        if (produto.eof())
+            return false;
+        const Currency promocao = promocaoDoProduto(produto);
+
+        db::Query item(ATransacao.database(), ATransacao,
+                       QStringLiteral("SELECT QUANTIDADE, VLR_UNIT FROM VENDAS_ITENS WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
+        item.setInt(QStringLiteral("CODIGO"), mIDVenda);
+        item.setInt(QStringLiteral("ITEM"), mItem);
+        item.open();
+        if (item.eof()) {
+            TSistemaMensagens::Erro(QStringLiteral("Item não encontrado na venda"));
+            return false;
+        }
+        // The discount is worked out on the price the item was sold at, not the product's
+        // current price, so the item's values stay consistent with each other.
+        const Currency quantidade = item.field(0).asCurrency();
+        const Currency unitario = item.field(1).asCurrency();
+        const Currency bruto = produtoArredondado(quantidade, unitario, 4);
+        Currency desconto = percentualArredondado(bruto, promocao, 2);
+        if (aPercDesc > 0)
+            desconto += percentualArredondado(bruto, aPercDesc, 2);
+        if (desconto > bruto)
+            desconto = bruto;
+
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE VENDAS_ITENS SET DESCONTO = :DESCONTO, VLR_BRUTO = :VLR_BRUTO, "
+                                   "VLR_DESCONTO = :VLR_DESCONTO, VLR_TOTAL = :VLR_TOTAL "
+                                   "WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
+        q.setCurrency(QStringLiteral("DESCONTO"), aPercDesc);
+        q.setCurrency(QStringLiteral("VLR_BRUTO"), produtoArredondado(quantidade, unitario, 2));
+        q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
+        q.setCurrency(QStringLiteral("VLR_TOTAL"), (bruto - desconto).rounded(2));
+        q.setInt(QStringLiteral("CODIGO"), mIDVenda);
+        q.setInt(QStringLiteral("ITEM"), mItem);
+        q.execute();
+        return true;
+    } catch (const std::exception& e) {
+        TratarErroSQL(QStringLiteral("SQLUpdateDescontoItem"), e);
+        return false;
+    }
+}
+
+void TUtilitarios::SQLCancelarItemVenda(db::Transaction& ATransacao, int aID, int aItemSeq, const QString& aCodigo,
+                                        const QString& aDescricao)
+{
+    Q_UNUSED(aDescricao);
+    relancarEmErro(QStringLiteral("SQLCancelarItemVenda"), [&] {
+        // An item of a product without barcode has none either: an empty code finds it.
+        const bool semCodigo = aCodigo.trimmed().isEmpty();
+        db::Query q(ATransacao.database(), ATransacao,
+                    semCodigo ? QStringLiteral("DELETE FROM VENDAS_ITENS WHERE CODIGO = :ID "
+                                               "AND (CODIGOBARRA IS NULL OR TRIM(CODIGOBARRA) = '') AND ITEM = :ITEM")
+                              : QStringLiteral("DELETE FROM VENDAS_ITENS WHERE CODIGO = :ID "
+                                               "AND CODIGOBARRA = :CODIGOBARRA AND ITEM = :ITEM"));
+        q.setInt(QStringLiteral("ID"), aID);
+        q.setInt(QStringLiteral("ITEM"), aItemSeq);
+        if (!semCodigo)
+            q.setString(QStringLiteral("CODIGOBARRA"), aCodigo);
+        q.execute();
+    });
+}
+
+void TUtilitarios::SQLUpdateNumItem(db::Transaction& ATransacao, int aIDVenda)
+{
+    if (aIDVenda <= 0)
+        return;
+    relancarEmErro(QStringLiteral("SQLUpdateNumItem"), [&] {
+        QList<int> itens;
+        {
+            db::Query q(ATransacao.database(), ATransacao,
+                        QStringLiteral("SELECT CODIGO, ITEM FROM VENDAS_ITENS WHERE CODIGO = :ID ORDER BY ITEM"));
+            q.setInt(QStringLiteral("ID"), aIDVenda);
+            for (q.open(); !q.eof(); q.next())
+                itens << q.field(1).asInt();
+        }
+        // In ascending order each new number is free when it is given: the items before it have
+        // taken 1..n-1 and no later item holds a number below its own place.
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE VENDAS_ITENS SET ITEM = :NOVO WHERE CODIGO = :ID AND ITEM = :ITEM"));
+        q.setInt(QStringLiteral("ID"), aIDVenda);
+        for (int i = 0; i < itens.size(); ++i) {
+            if (itens.at(i) == i + 1)
+                continue;
+            q.setInt(QStringLiteral("NOVO"), i + 1);
+            q.setInt(QStringLiteral("ITEM"), itens.at(i));
+            q.execute();
+        }
+    });
+}
+
+// ---- Sale and sales-order rows ----
+
+void TUtilitarios::SQLUpdateVendaIDCliente(db::Transaction& ATransacao, int aIDVenda, int aIDCliente, const QString& aCPF)
+{
+    if (aIDVenda == 0)
+        return;
+    relancarEmErro(QStringLiteral("SQLUpdateVendaIDCliente"), [&] {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = :IDCLIENTE, CLIENTE_CPFCNPJ = :CDOCUMENTO "
+                                   "WHERE CODIGO = :IDVENDA"));
+        if (aIDCliente > 0)
+            q.setInt(QStringLiteral("IDCLIENTE"), aIDCliente);
+        if (!aCPF.isEmpty())
+            q.setString(QStringLiteral("CDOCUMENTO"), aCPF);
+        q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        q.execute();
+    });
+}
+
+void TUtilitarios::SQLExcluirVenda(db::Transaction& ATransacao, int aID)
+{
+    if (aID == 0)
+        return;
+    relancarEmErro(QStringLiteral("SQLExcluirVenda"), [&] {
+        db::Query q(ATransacao.database(), ATransacao, QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = :ID"));
+        q.setInt(QStringLiteral("ID"), aID);
+        q.execute();
+    });
+}
+
+void TUtilitarios::SQLUpdateVendaStatus(db::Transaction& ATransacao, int aIDVenda, const QString& aStatus)
+{
+    if (aIDVenda == 0)
+        return;
+    relancarEmErro(QStringLiteral("SQLUpdateVendaStatus"), [&] {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE VENDAS SET STATUS = :VSTATUS WHERE CODIGO = :IDVENDA"));
+        q.setString(QStringLiteral("VSTATUS"), aStatus);
+        q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        q.execute();
+        if (aStatus == QLatin1String("CANCELADO")) {
+            db::Query operacao(ATransacao.database(), ATransacao,
+                               QStringLiteral("UPDATE VENDAS SET OPERACAO = :VOPERACAO WHERE CODIGO = :IDVENDA"));
+            operacao.setString(QStringLiteral("VOPERACAO"), QStringLiteral("CANCELADO"));
+            operacao.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+            operacao.execute();
+        }
+    });
+}
+
+void TUtilitarios::SQLUpdatePedidoStatus(db::Transaction& ATransacao, int aIDPedido, const QString& aStatus)
+{
+    if (aIDPedido == 0)
+        return;
+    relancarEmErro(QStringLiteral("SQLUpdatePedidoStatus"), [&] {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE PEDIDOS SET STATUS = :STATUS WHERE CODIGO = :CODIGO"));
+        q.setString(QStringLiteral("STATUS"), aStatus);
+        q.setInt(QStringLiteral("CODIGO"), aIDPedido);
+        q.execute();
+    });
+}
+
+void TUtilitarios::prcRegistrarUltimaVenda(db::Transaction& ATransacao, int lnCliente, const QString& lsOrigem)
+{
+    relancarEmErro(QStringLiteral("prcRegistrarUltimaVenda"), [&] {
+        QString ultimaData;
+        if (lsOrigem == QLatin1String("PEDIDO"))
+            ultimaData = QStringLiteral("(SELECT MAX(PEDIDOS.DATA) FROM PEDIDOS "
+                                        "WHERE PEDIDOS.EMPRESA = :NEMPRESA AND PEDIDOS.CLIENTE = :NCLIENTE)");
+        else if (lsOrigem == QLatin1String("NFE"))
+            ultimaData = QStringLiteral("(SELECT MAX(VENDAS.EMISSAO) FROM VENDAS "
+                                        "WHERE VENDAS.EMPRESA = :NEMPRESA AND VENDAS.ID_CLIENTE = :NCLIENTE)");
+        else
+            throw core::ArgumentError(QStringLiteral("Origem da última venda inválida: \"%1\"").arg(lsOrigem));
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE CAD_CLIENTES SET ULTIMAVENDA_DATA = %1, ULTIMAVENDA_ORIGEM = :SORIGEM "
+                                   "WHERE CODIGO = :NCLIENTE")
+                        .arg(ultimaData));
+        q.setInt(QStringLiteral("NEMPRESA"), escrita::empresaAtual());
+        q.setInt(QStringLiteral("NCLIENTE"), lnCliente);
+        q.setString(QStringLiteral("SORIGEM"), lsOrigem.toUpper());
+        q.execute();
+    });
+}
+
+// ---- Stock of a sale ----
+
+bool TUtilitarios::MovimentarEstoqueVenda(db::Database& AConexao, int aProdutoID, double aQuantidade,
+                                          double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID,
+                                          const QString& aOrigemTela)
+{
+    try {
+        TMovimentoEstoqueVenda m;
+        m.Movimento = TMovimentoVenda::mvSaidaVenda;
+        m.ProdutoID = aProdutoID;
+        m.Quantidade = aQuantidade;
+        m.ValorUnitario = aValorUnitario;
+        m.Documento = QStringLiteral("VENDA-") + aOrigemTela;
+        m.NumeroDocumento = aNumeroVenda;
+        m.Observacao = QStringLiteral("Venda realizada via ") + aOrigemTela;
+        m.UsuarioID = aUsuarioID;
+        m.LocalEstoque = QStringLiteral("LOJA");
+        m.ReferenciaID = numeroDaVenda(aNumeroVenda);
+        movimentar(AConexao, m);
+        return true;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao movimentar estoque: ") + MensagemDoErro(e));
+        return false;
+    }
+}
+
+bool TUtilitarios::EstornarEstoque(db::Database& AConexao, int aProdutoID, double aQuantidade, double aValorUnitario,
+                                   const QString& aNumeroVenda, int aItemVenda, int aUsuarioID)
+{
+    try {
+        TMovimentoEstoqueVenda m;
+        m.Movimento = TMovimentoVenda::mvEstornoItem;
+        m.ProdutoID = aProdutoID;
+        m.Quantidade = aQuantidade;
+        m.ValorUnitario = aValorUnitario;
+        m.Documento = QStringLiteral("CANCELAMENTO-ITEM");
+        m.NumeroDocumento = aNumeroVenda + QStringLiteral("-ITEM-") + QString::number(aItemVenda);
+        m.Observacao = QStringLiteral("Cancelamento do item %1 da venda %2").arg(QString::number(aItemVenda), aNumeroVenda);
+        m.UsuarioID = aUsuarioID;
+        m.LocalEstoque = QStringLiteral("LOJA");
+        m.ReferenciaID = numeroDaVenda(aNumeroVenda);
+        m.PermiteEstoqueNegativo = SessaoEmpresa().DadosEmpresa().CONF_ESTOQUENEGATIVO.trimmed() == kSim;
+        movimentar(AConexao, m);
+        return true;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao estornar estoque: ") + MensagemDoErro(e));
+        return false;
+    }
+}
+
+bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVenda, const QString& aOrigemCancelamento,
+                                        const QString& aMotivoCancelamento)
+{
+    try {
+        const QString origem = aOrigemCancelamento.toUpper();
+        const QString documento = QStringLiteral("CANCEL-%1-%2").arg(origem, QString::number(aIDVenda));
+        db::Database& banco = ATransacao.database();
+
+        struct Item
+        {
+            int produto = 0;
+            Currency quantidade;
+            Currency unitario;
+        };
+        QList<Item> itens;
+        {
+            db::Query q(banco, ATransacao,
+                        QStringLiteral("SELECT ID_PRODUTO, QUANTIDADE, VLR_UNIT FROM VENDAS_ITENS "
+                                       "WHERE CODIGO = :ID ORDER BY ITEM"));
+            q.setInt(QStringLiteral("ID"), aIDVenda);
+            for (q.open(); !q.eof(); q.next())
+                itens.append({q.field(0).asInt(), q.field(1).asCurrency(), q.field(2).asCurrency()});
+        }
+        if (itens.isEmpty())
+            return false;
+
+        // A sale's stock comes back once, whichever screen cancels it (the point of sale, then
+        // the NFC-e list, say).
+        {
+            db::Query q(banco, ATransacao,
+                        QStringLiteral("SELECT FIRST 1 ID FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :ID "
+                                       "AND TIPO_MOVIMENTO = 'E' AND SUBTIPO_MOVIMENTO = 'DEVOLUCAO' "
+                                       "AND DOCUMENTO STARTING WITH 'CANCEL-'"));
+            q.setInt(QStringLiteral("ID"), aIDVenda);
+            q.open();
+            if (!q.eof())
+                return true;
+        }
+
+        // The return is booked to the sale's own company.
+        int empresa = escrita::empresaAtual();
+        {
+            db::Query q(banco, ATransacao, QStringLiteral("SELECT EMPRESA FROM VENDAS WHERE CODIGO = :ID"));
+            q.setInt(QStringLiteral("ID"), aIDVenda);
+            q.open();
+            if (!q.eof() && q.field(0).asInt() > 0)
+                empresa = q.field(0).asInt();
+        }
+
+        const QString observacao =
+            QStringLiteral("%1 - %2 (ID: %3) - Terminal: %4 - Usuario: %5 - Data: %6")
+                .arg(aMotivoCancelamento, aOrigemCancelamento, QString::number(aIDVenda),
+                     SessaoEmpresa().TerminalAtual().NOME, SessaoUsuario().NomeUsuario(),
+                     QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+
+        // The product row is locked before its balance is read, so a movement committed meanwhile
+        // by another terminal cannot be overwritten by a balance read before it.
+        db::Query saldo(banco, ATransacao,
+                        QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :ID WITH LOCK"));
+        db::Query insere(banco, ATransacao,
+                         QStringLiteral("INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, "
+                                        "SUBTIPO_MOVIMENTO, QUANTIDADE, SALDO_ANTERIOR, SALDO_ATUAL, VALOR_UNITARIO, "
+                                        "VALOR_TOTAL, DOCUMENTO, NUMERO_DOCUMENTO, OBSERVACAO, USUARIO_ID, "
+                                        "ORIGEM_MOVIMENTO, REFERENCIA_ID, CANCELADO) "
+                                        "VALUES (:EMPRESA, :PRODUTO, 'E', 'DEVOLUCAO', :QUANTIDADE, :SALDO_ANTERIOR, "
+                                        ":SALDO_ATUAL, :VALOR_UNITARIO, :VALOR_TOTAL, :DOCUMENTO, :NUMERO_DOCUMENTO, "
+                                        ":OBSERVACAO, :USUARIO_ID, :ORIGEM, :REFERENCIA_ID, 'SIM')"));
+        for (const Item& item : itens) {
+            // An item of no quantity took nothing from the stock.
+            if (item.quantidade <= 0)
+                continue;
+            saldo.close();
+            saldo.setInt(QStringLiteral("ID"), item.produto);
+            saldo.open();
+            if (saldo.eof())
+                continue; // the product no longer exists
+            const Currency anterior = saldo.field(0).asCurrency();
+            saldo.close();
+            insere.setInt(QStringLiteral("EMPRESA"), empresa);
+            insere.setInt(QStringLiteral("PRODUTO"), item.produto);
+            insere.setCurrency(QStringLiteral("QUANTIDADE"), item.quantidade);
+            insere.setCurrency(QStringLiteral("SALDO_ANTERIOR"), anterior);
+            insere.setCurrency(QStringLiteral("SALDO_ATUAL"), anterior + item.quantidade);
+            insere.setCurrency(QStringLiteral("VALOR_UNITARIO"), item.unitario);
+            insere.setDouble(QStringLiteral("VALOR_TOTAL"), item.unitario.toDouble() * item.quantidade.toDouble());
+            insere.setString(QStringLiteral("DOCUMENTO"), documento);
+            insere.setString(QStringLiteral("NUMERO_DOCUMENTO"), QString::number(aIDVenda));
+            insere.setString(QStringLiteral("OBSERVACAO"), observacao);
+            insere.setInt(QStringLiteral("USUARIO_ID"), SessaoUsuario().UsuarioID());
+            insere.setString(QStringLiteral("ORIGEM"), origem);
+            insere.setInt(QStringLiteral("REFERENCIA_ID"), aIDVenda);
+            insere.execute();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Informar(QStringLiteral("Erro ao cancelar estoque: ") + MensagemDoErro(e),
+                                    QStringLiteral("Erro"));
+        return false;
+    }
+}
+
+} // namespace tolv::app

@@ -1,0 +1,347 @@
+// Backup and restore jobs on databases of the embedded engine: the program's schema with seed data,
+// databases in use by other attachments, a damaged database, and replacing restores.
+#include "app/BackupTestSupport.h"
+
+#include "app/backup/BackupArquivos.h"
+#include "app/backup/BackupServicos.h"
+#include "app/backup/BackupThreads.h"
+#include "platform/core/Errors.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "support/AppDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace tolv;
+using namespace tolv::app;
+
+namespace {
+
+// Rows of every table of the database (views and temporary tables left out).
+QMap<QString, qint64> contagens(const db::ConnectionParams& p)
+{
+    auto banco = db::Database::attach(p);
+    db::Transaction t(*banco);
+    t.start();
+    QStringList tabelas;
+    {
+        db::Query q(*banco, t,
+                    QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS\n"
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL\n"
+                                   "  AND COALESCE(RDB$RELATION_TYPE, 0) = 0"));
+        for (q.open(); !q.eof(); q.next())
+            tabelas << q.field(0).asString();
+    }
+    QMap<QString, qint64> linhas;
+    for (const QString& tabela : tabelas) {
+        db::Query q(*banco, t, QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(tabela));
+        q.open();
+        linhas.insert(tabela, q.field(0).asInt64());
+    }
+    t.commit();
+    return linhas;
+}
+
+QStringList nomes(const db::ConnectionParams& p)
+{
+    auto banco = db::Database::attach(p);
+    db::Transaction t(*banco);
+    t.start();
+    db::Query q(*banco, t, QStringLiteral("SELECT NOME FROM BKP_TESTE ORDER BY ID"));
+    QStringList out;
+    for (q.open(); !q.eof(); q.next())
+        out << q.field(0).asString();
+    return out;
+}
+
+void executar(db::Database& banco, const QString& sql)
+{
+    db::Transaction t(banco);
+    t.start();
+    db::Query q(banco, t, sql);
+    q.execute();
+    t.commit();
+}
+
+class BackupServicosTest : public test::AppDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        db::Transaction t(db());
+        t.start();
+        db().executeImmediate(QStringLiteral("CREATE TABLE BKP_TESTE (ID INTEGER NOT NULL PRIMARY KEY, "
+                                             "NOME VARCHAR(40))"),
+                              t);
+        t.commit();
+        executar(db(), QStringLiteral("INSERT INTO BKP_TESTE VALUES (1, 'Ação')"));
+        executar(db(), QStringLiteral("INSERT INTO BKP_TESTE VALUES (2, 'Pão de queijo')"));
+        ASSERT_TRUE(QDir().mkpath(PastaBackup()));
+        arquivo = PastaBackup() + QLatin1Char('/') + NomeArquivoBackup(QDateTime(QDate(2026, 1, 5), QTime(9, 8, 7)));
+    }
+
+    TServicoBackup backup(TOpcoesBackup opcoes = {}) const
+    {
+        TServicoBackup s;
+        s.Parametros = params();
+        s.ArquivoBackup = arquivo;
+        s.Opcoes = opcoes;
+        return s;
+    }
+
+    TServicoRestore restore(const QString& destino, bool substituir) const
+    {
+        TServicoRestore s;
+        s.Parametros = params();
+        s.ArquivoBackup = arquivo;
+        s.BancoDestino = destino;
+        s.Substituir = substituir;
+        return s;
+    }
+
+    db::ConnectionParams em(const QString& banco) const
+    {
+        db::ConnectionParams p = params();
+        p.database = banco;
+        return p;
+    }
+
+    QString arquivo;
+};
+
+TEST_F(BackupServicosTest, RestoreWithoutReplacingGivesACopyBesideTheLiveDatabase)
+{
+    const QMap<QString, qint64> antes = contagens(params());
+    ASSERT_GT(antes.size(), 50);
+    ASSERT_EQ(antes.value(QStringLiteral("BKP_TESTE")), 2);
+    db().disconnect();
+
+    TOpcoesBackup opcoes;
+    opcoes.Compactar = true;
+    opcoes.Verificar = true;
+    QStringList log;
+    backup(opcoes).Executar([&](const QString& l) { log << l; });
+    ASSERT_TRUE(QFile::exists(arquivo));
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral("] Integridade verificada: nenhum erro encontrado"))) << log[0].toStdString();
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral("] Compactação (sweep) concluída")));
+
+    // The live database gets a row after the backup; the copy must not have it.
+    db().reconnect();
+    executar(db(), QStringLiteral("INSERT INTO BKP_TESTE VALUES (3, 'Depois do backup')"));
+    db().disconnect();
+
+    const QString destino = CaminhoBancoRestore(params().database);
+    EXPECT_EQ(destino, home.file(QStringLiteral("DB/TOLV_restore.FDB")));
+    restore(destino, false).Executar();
+
+    EXPECT_EQ(contagens(em(destino)), antes);
+    EXPECT_EQ(nomes(em(destino)), (QStringList{"Ação", "Pão de queijo"}));
+    EXPECT_EQ(nomes(params()), (QStringList{"Ação", "Pão de queijo", "Depois do backup"}));
+
+    // Without replacing, an existing target is refused and left alone.
+    EXPECT_THROW(restore(destino, false).Executar(), db::DatabaseError);
+    EXPECT_EQ(nomes(em(destino)), (QStringList{"Ação", "Pão de queijo"}));
+}
+
+TEST_F(BackupServicosTest, ABackupOfADatabaseInUseHoldsOnlyCommittedWork)
+{
+    auto outra = db::Database::attach(params());
+    db::Transaction pendente(*outra);
+    pendente.start();
+    db::Query q(*outra, pendente, QStringLiteral("INSERT INTO BKP_TESTE VALUES (9, 'Não confirmado')"));
+    q.execute();
+
+    EXPECT_EQ(ContarOutrasConexoes(db()), 1);
+    TOpcoesBackup opcoes;
+    opcoes.Compactar = true;
+    opcoes.Verificar = true;
+    QStringList log;
+    ASSERT_NO_THROW(backup(opcoes).Executar([&](const QString& l) { log << l; }));
+    pendente.commit();
+    // The table being written cannot be checked meanwhile: it is named, and it is not damage.
+    ASSERT_EQ(log.size(), 3) << log.join('\n').toStdString();
+    EXPECT_TRUE(log[1].endsWith(QStringLiteral("] Aviso: tabelas em uso não verificadas: BKP_TESTE")));
+
+    const QString destino = CaminhoBancoRestore(params().database);
+    restore(destino, false).Executar();
+    EXPECT_EQ(nomes(em(destino)), (QStringList{"Ação", "Pão de queijo"}));
+    EXPECT_EQ(nomes(params()).size(), 3);
+}
+
+TEST_F(BackupServicosTest, MetadataOnlyBackupRestoresEmptyTables)
+{
+    TOpcoesBackup opcoes;
+    opcoes.ApenasMetadados = true;
+    opcoes.IgnorarLimbo = true;
+    backup(opcoes).Executar();
+    const QString destino = CaminhoBancoRestore(params().database);
+    restore(destino, false).Executar();
+    const QMap<QString, qint64> linhas = contagens(em(destino));
+    EXPECT_EQ(linhas.keys(), contagens(params()).keys());
+    for (auto it = linhas.begin(); it != linhas.end(); ++it)
+        EXPECT_EQ(it.value(), 0) << it.key().toStdString();
+}
+
+TEST_F(BackupServicosTest, OtherAttachmentsAreCounted)
+{
+    EXPECT_EQ(ContarOutrasConexoes(db()), 0);
+    EXPECT_EQ(ContarOutrasConexoes(params()), 1) << "the fixture's own attachment";
+    auto a = db::Database::attach(params());
+    auto b = db::Database::attach(params());
+    EXPECT_EQ(ContarOutrasConexoes(db()), 2);
+    b->disconnect();
+    EXPECT_EQ(ContarOutrasConexoes(db()), 1);
+    a.reset();
+    db().disconnect();
+    EXPECT_EQ(ContarOutrasConexoes(params()), 0);
+}
+
+TEST_F(BackupServicosTest, ReplacingRestorePutsTheBackupInPlaceOnlyWhenItSucceeds)
+{
+    backup().Executar();
+    executar(db(), QStringLiteral("INSERT INTO BKP_TESTE VALUES (3, 'Depois do backup')"));
+    db().disconnect();
+    const QString temporario = TServicoRestore::ArquivoTemporario(params().database);
+
+    // A backup file cut short: the engine gives up without an error of its own; the restore fails
+    // and the live database stays as it was.
+    const QString ruim = PastaBackup() + QStringLiteral("/ruim.fbk");
+    {
+        QFile f(ruim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QFile bom(arquivo);
+        ASSERT_TRUE(bom.open(QIODevice::ReadOnly));
+        f.write(bom.read(bom.size() / 2));
+    }
+    test::SemEntradaPadrao semEntrada;
+    TServicoRestore falho = restore(params().database, true);
+    falho.ArquivoBackup = ruim;
+    try {
+        falho.Executar();
+        ADD_FAILURE() << "a partial restore must fail";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(e.message(), "O restore não foi concluído: o arquivo de backup " + ruim
+                                   + " está incompleto ou danificado.");
+    }
+    EXPECT_FALSE(QFile::exists(temporario));
+    EXPECT_EQ(nomes(params()).size(), 3);
+    // Into a new file: the partial database is not left behind.
+    falho.Substituir = false;
+    falho.BancoDestino = CaminhoBancoRestore(params().database);
+    EXPECT_THROW(falho.Executar(), core::Error);
+    EXPECT_FALSE(QFile::exists(falho.BancoDestino));
+
+    // A leftover temporary file of an interrupted restore does not get in the way.
+    {
+        QFile f(temporario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("restos");
+    }
+    restore(params().database, true).Executar();
+    EXPECT_FALSE(QFile::exists(temporario));
+    EXPECT_EQ(nomes(params()), (QStringList{"Ação", "Pão de queijo"}));
+    db().reconnect();
+    executar(db(), QStringLiteral("INSERT INTO BKP_TESTE VALUES (4, 'Depois do restore')"));
+    EXPECT_EQ(nomes(params()).size(), 3);
+}
+
+// A database with one table whose first data page is overwritten with noise.
+class BancoDanificadoTest : public test::TempHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        p.database = home.file(QStringLiteral("DANIFICADO.FDB"));
+        auto banco = db::Database::create(p, 8192);
+        {
+            db::Transaction t(*banco);
+            t.start();
+            banco->executeImmediate(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, S VARCHAR(60))"), t);
+            t.commit();
+        }
+        db::Transaction t(*banco);
+        t.start();
+        db::Query q(*banco, t, QStringLiteral("INSERT INTO T VALUES (:ID, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789')"));
+        for (int i = 0; i < 2000; ++i) {
+            q.setInt(QStringLiteral("ID"), i);
+            q.execute();
+        }
+        t.commit();
+        banco->disconnect();
+    }
+
+    void danificar()
+    {
+        QFile f(p.database);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray dados = f.readAll();
+        const qsizetype achado = dados.indexOf("ABCDEFGHIJKLMNOP");
+        ASSERT_GT(achado, 0);
+        const qsizetype pagina = achado / 8192 * 8192;
+        for (qsizetype i = pagina + 24; i < pagina + 200; ++i)
+            dados[i] = char(dados[i] ^ 0x5a);
+        f.seek(0);
+        f.write(dados);
+    }
+
+    db::ConnectionParams p;
+};
+
+TEST_F(BancoDanificadoTest, VerificationFindsTheDamageAndNoBackupIsMade)
+{
+    EXPECT_TRUE(VerificarIntegridade(p).Erros.isEmpty());
+    danificar();
+    const QStringList erros = VerificarIntegridade(p).Erros;
+    ASSERT_FALSE(erros.isEmpty());
+    EXPECT_TRUE(erros.join('\n').contains(QStringLiteral("Data page"))) << erros.join('\n').toStdString();
+
+    TServicoBackup s;
+    s.Parametros = p;
+    s.ArquivoBackup = home.file(QStringLiteral("danificado.fbk"));
+    s.Opcoes.Verificar = true;
+    try {
+        s.Executar();
+        FAIL() << "the damage must fail the job";
+    } catch (const core::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("A verificação de integridade encontrou erros")));
+        EXPECT_FALSE(e.message().contains(QStringLiteral("Validation"))) << "only the error lines";
+    }
+    EXPECT_FALSE(QFile::exists(s.ArquivoBackup));
+}
+
+TEST_F(BackupServicosTest, ThreadsReportTheirEndAndTheirFailure)
+{
+    db().disconnect();
+    TBackupThread ok(backup(), arquivo);
+    QSignalSpy linhasOk(&ok, &TBackupThread::OnLog);
+    ok.start();
+    ASSERT_TRUE(ok.wait(60000));
+    EXPECT_TRUE(ok.ErroMensagem().isEmpty()) << ok.ErroMensagem().toStdString();
+    ASSERT_EQ(linhasOk.size(), 1);
+    EXPECT_TRUE(linhasOk[0][0].toString().contains(QRegularExpression(
+        QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] Backup executado com sucesso$"))));
+
+    TServicoRestore r = restore(home.file(QStringLiteral("nao_existe/pasta/X.FDB")), false);
+    TRestoreThread falha(r);
+    QSignalSpy linhasFalha(&falha, &TRestoreThread::OnLog);
+    falha.start();
+    ASSERT_TRUE(falha.wait(60000));
+    EXPECT_FALSE(falha.ErroMensagem().isEmpty());
+    ASSERT_EQ(linhasFalha.size(), 1);
+    EXPECT_EQ(linhasFalha[0][0].toString(), QStringLiteral("[ERRO] ") + falha.ErroMensagem());
+
+    TServicoRestore bom = restore(CaminhoBancoRestore(params().database), false);
+    TRestoreThread restaurado(bom);
+    restaurado.start();
+    ASSERT_TRUE(restaurado.wait(60000));
+    EXPECT_TRUE(restaurado.ErroMensagem().isEmpty()) << restaurado.ErroMensagem().toStdString();
+    EXPECT_EQ(nomes(em(bom.BancoDestino)).size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,465 @@
+// The backup screen on the offscreen platform, on a copy of the program's database that the
+// connection module holds, with an answering presenter.
+#include "app/BackupTestSupport.h"
+#include "app/LogTestSupport.h"
+
+#include "app/backup/BackupArquivos.h"
+#include "app/backup/BackupConfiguracoes.h"
+#include "app/sessao/DmConexao.h"
+#include "app/backup/FrmBackup.h"
+#include "platform/db/Query.h"
+#include "platform/ui/AutoPresenter.h"
+#include "support/AppDatabase.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tolv;
+using namespace tolv::app;
+using tolv::ui::AutoPresenter;
+
+namespace {
+
+const QRegularExpression Hora(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] "));
+
+class FrmBackupTest : public test::AppDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        db::Transaction t(db());
+        t.start();
+        db().executeImmediate(QStringLiteral("CREATE TABLE BKP_TESTE (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40))"),
+                              t);
+        t.commit();
+        inserir(db(), 1, QStringLiteral("Antes do backup"));
+        db().disconnect(); // only the connection module stays attached
+        dm.Conectar(params());
+        TfrmBackup::DefinirAbridorPasta([this](const QUrl& url) {
+            pastasAbertas << url;
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        TfrmBackup::DefinirAbridorPasta(nullptr);
+        AppDatabaseTest::TearDown();
+    }
+
+    static void inserir(db::Database& banco, int id, const QString& nome)
+    {
+        db::Transaction t(banco);
+        t.start();
+        db::Query q(banco, t, QStringLiteral("INSERT INTO BKP_TESTE VALUES (:ID, :NOME)"));
+        q.setInt(QStringLiteral("ID"), id);
+        q.setString(QStringLiteral("NOME"), nome);
+        q.execute();
+        t.commit();
+    }
+
+    static QStringList nomes(db::Database& banco)
+    {
+        db::Transaction t(banco);
+        t.start();
+        db::Query q(banco, t, QStringLiteral("SELECT NOME FROM BKP_TESTE ORDER BY ID"));
+        QStringList out;
+        for (q.open(); !q.eof(); q.next())
+            out << q.field(0).asString();
+        return out;
+    }
+
+    QStringList nomesEm(const QString& banco) const
+    {
+        db::ConnectionParams p = params();
+        p.database = banco;
+        auto b = db::Database::attach(p);
+        return nomes(*b);
+    }
+
+    // The texts of the messages shown since the last call (the message dialog's third label).
+    QStringList mensagens()
+    {
+        QStringList out;
+        for (const AutoPresenter::Shown& s : respostas.shown(AutoPresenter::Kind::Dialog))
+            out << s.labels.value(2).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        respostas.clear();
+        return out;
+    }
+
+    static QStringList linhas(const QPlainTextEdit* memo)
+    {
+        return memo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The log lines without their time stamps; fails when a line that should have one has none.
+    static QStringList semHora(const QStringList& ALinhas)
+    {
+        QStringList out;
+        for (QString l : ALinhas)
+            out << l.remove(Hora);
+        return out;
+    }
+
+    static bool esperar(const std::function<bool()>& condicao)
+    {
+        return QTest::qWaitFor(condicao, 120000);
+    }
+
+    test::LogAmbiente ambiente;
+    AutoPresenter respostas;
+    ui::ScopedPresenter escopo{respostas};
+    TdmConexao dm;
+    QList<QUrl> pastasAbertas;
+};
+
+TEST_F(FrmBackupTest, OpeningProposesANewBackupFileAndShowsTheDatabase)
+{
+    TConfiguracoesBackup ini;
+    ini.Compactar = false;
+    ini.IgnoreChecksums = true;
+    ASSERT_TRUE(ini.Salvar());
+
+    const QDateTime antes = QDateTime::currentDateTime().addMSecs(-999);
+    TfrmBackup frm;
+    frm.show();
+    const QDateTime depois = QDateTime::currentDateTime();
+
+    EXPECT_EQ(frm.windowTitle(), "Sistema de Backup e Restore");
+    EXPECT_EQ(frm.lblTitulo->text(), "Sistema de Backup e Restore");
+    EXPECT_EQ(frm.lblSubtitulo->text(), "Gerenciamento Profissional de Backups - Firebird");
+    EXPECT_EQ(frm.PastaBackupAtual(), home.file(QStringLiteral("DB/Backups")));
+    EXPECT_TRUE(QDir(frm.PastaBackupAtual()).exists()) << "created when missing";
+
+    const QString proposto = frm.edtCaminhoBackup->text();
+    const QRegularExpression nome(QStringLiteral("^(.*)/Backup_(\\d{8}_\\d{6})\\.fbk$"));
+    const auto m = nome.match(proposto);
+    ASSERT_TRUE(m.hasMatch()) << proposto.toStdString();
+    EXPECT_EQ(m.captured(1), frm.PastaBackupAtual());
+    const QDateTime momento = QDateTime::fromString(m.captured(2), QStringLiteral("yyyyMMdd_HHmmss"));
+    EXPECT_TRUE(momento >= antes && momento <= depois) << m.captured(2).toStdString();
+
+    EXPECT_EQ(frm.CaminhoBanco(), params().database) << "the database of config.ini";
+    EXPECT_EQ(frm.lblValorBanco->text(), params().database);
+    EXPECT_TRUE(frm.lblValorTamanho->text().endsWith(QStringLiteral(" MB"))) << frm.lblValorTamanho->text().toStdString();
+    EXPECT_EQ(frm.lblValorUltimoBackup->text(), "Nenhum backup encontrado");
+    EXPECT_EQ(frm.lstHistorico->count(), 0);
+
+    // backup.ini: the options, and the checksum option shown ticked but out of reach.
+    EXPECT_FALSE(frm.chkCompactar->isChecked());
+    EXPECT_TRUE(frm.chkIgnoreChecksums->isChecked());
+    EXPECT_FALSE(frm.chkIgnoreChecksums->isEnabled());
+    EXPECT_EQ(frm.chkIgnoreChecksums->toolTip(), "Opção não disponível no FireDAC");
+
+    // Browsing: a name without extension gets ".fbk"; one with an extension keeps it.
+    respostas.answerPath(home.file(QStringLiteral("outra/MeuBackup")));
+    frm.btnProcurarBackupClick();
+    EXPECT_EQ(frm.edtCaminhoBackup->text(), home.file(QStringLiteral("outra/MeuBackup.fbk")));
+    respostas.answerPath(home.file(QStringLiteral("outra/copia.gbk")));
+    frm.btnProcurarBackupClick();
+    EXPECT_EQ(frm.edtCaminhoBackup->text(), home.file(QStringLiteral("outra/copia.gbk")));
+    frm.btnProcurarBackupClick(); // cancelled: unchanged
+    EXPECT_EQ(frm.edtCaminhoBackup->text(), home.file(QStringLiteral("outra/copia.gbk")));
+
+    frm.chkVerificar->setChecked(true);
+    frm.close();
+}
+
+TEST_F(FrmBackupTest, TheOptionsAreSavedWhenTheScreenGoes)
+{
+    {
+        TfrmBackup frm;
+        frm.show();
+        frm.chkCompactar->setChecked(false);
+        frm.chkVerificar->setChecked(true);
+        frm.chkIgnoreLimbo->setChecked(true);
+        frm.edtCaminhoBackup->setText(home.file(QStringLiteral("x/Último.fbk")));
+    }
+    const TConfiguracoesBackup lido = TConfiguracoesBackup::Carregar();
+    EXPECT_FALSE(lido.Compactar);
+    EXPECT_TRUE(lido.Verificar);
+    EXPECT_FALSE(lido.Metadata);
+    EXPECT_TRUE(lido.IgnoreLimbo);
+    QFile f(TConfiguracoesBackup::CaminhoArquivo());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("UltimoCaminho=") + home.file(QStringLiteral("x/Último.fbk"))));
+}
+
+TEST_F(FrmBackupTest, ABackupRunsWithTheConnectionClosedAndTheScreenStaysOpenMeanwhile)
+{
+    TConfiguracoesBackup ini;
+    ini.Verificar = true;
+    ini.IgnoreChecksums = true;
+    ASSERT_TRUE(ini.Salvar());
+    TfrmBackup frm;
+    frm.show();
+    const QString arquivo = frm.edtCaminhoBackup->text();
+
+    QTest::mouseClick(frm.btnExecutarBackup, Qt::LeftButton);
+    ASSERT_TRUE(frm.BackupEmAndamento());
+    EXPECT_FALSE(dm.EstaConectado());
+    for (QWidget* w : std::initializer_list<QWidget*>{frm.edtCaminhoBackup, frm.chkCompactar, frm.chkVerificar,
+                                                      frm.chkBackupMetadata, frm.chkIgnoreLimbo, frm.btnExecutarBackup})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_EQ(frm.progressBackup->maximum(), 0) << "marquee";
+    EXPECT_EQ(frm.lblProgressBackup->text(), "Executando backup...");
+
+    // Neither closing nor Esc ends the screen while the job runs.
+    EXPECT_FALSE(frm.close());
+    QTest::keyClick(&frm, Qt::Key_Escape);
+    EXPECT_TRUE(frm.isVisible());
+    frm.btnExecutarBackupClick();
+    ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
+
+    EXPECT_EQ(mensagens(), (QStringList{
+                               "Aguarde o término do backup ou restore em andamento antes de fechar a tela.",
+                               "Aguarde o término do backup ou restore em andamento antes de fechar a tela.",
+                               "Já existe um backup em andamento!",
+                               "Backup realizado com sucesso!\nArquivo: " + arquivo,
+                           }));
+    const QStringList log = linhas(frm.memoBackupLog);
+    EXPECT_EQ(semHora(log), (QStringList{
+                                "=== INICIANDO PROCESSO DE BACKUP ===",
+                                "Banco: " + params().database,
+                                "Destino: " + arquivo,
+                                "Opção: Compactação ativada",
+                                "Opção: Verificação ativada",
+                                "Aviso: Opção \"Ignorar Checksums\" não disponível no FireDAC",
+                                "Desconectando banco de dados...",
+                                "Integridade verificada: nenhum erro encontrado",
+                                "Compactação (sweep) concluída",
+                                "Backup executado com sucesso",
+                                "=== BACKUP CONCLUÍDO COM SUCESSO ===",
+                                "Reconectando banco de dados...",
+                            }));
+    for (int i : {1, 2, 3, 7, 9, 11})
+        EXPECT_TRUE(Hora.match(log.value(i)).hasMatch()) << log.value(i).toStdString();
+
+    EXPECT_TRUE(QFile::exists(arquivo));
+    EXPECT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(nomes(dm.DBConexao()), QStringList{"Antes do backup"});
+    EXPECT_TRUE(frm.btnExecutarBackup->isEnabled());
+    EXPECT_EQ(frm.progressBackup->maximum(), 100);
+    EXPECT_EQ(frm.progressBackup->value(), 100);
+    EXPECT_EQ(frm.lblProgressBackup->text(), "Backup concluído com sucesso!");
+    ASSERT_EQ(frm.lstHistorico->count(), 1);
+    EXPECT_TRUE(frm.lstHistorico->item(0)->text().contains(QFileInfo(arquivo).fileName()));
+    EXPECT_NE(frm.lblValorUltimoBackup->text(), "Nenhum backup encontrado");
+
+    EXPECT_TRUE(frm.close());
+}
+
+TEST_F(FrmBackupTest, AFailedBackupIsReportedAndTheConnectionComesBack)
+{
+    TfrmBackup frm;
+    frm.show();
+    frm.edtCaminhoBackup->setText(home.file(QStringLiteral("nao_existe/pasta/x.fbk")));
+    frm.btnExecutarBackupClick();
+    ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
+    const QStringList msg = mensagens();
+    ASSERT_EQ(msg.size(), 1);
+    EXPECT_TRUE(msg[0].startsWith(QStringLiteral("Erro ao executar backup:\n"))) << msg[0].toStdString();
+    EXPECT_EQ(frm.lblProgressBackup->text(), "Backup falhou!");
+    // The engine's text may run over several lines.
+    const QString log = frm.memoBackupLog->toPlainText();
+    const QString motivo = msg[0].mid(int(qstrlen("Erro ao executar backup:\n")));
+    EXPECT_TRUE(motivo.contains(QStringLiteral("x.fbk"))) << motivo.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("\n[ERRO] ") + motivo + QStringLiteral("\n[ERRO] Backup falhou: ") + motivo
+                             + QStringLiteral("\n")))
+        << log.toStdString();
+    EXPECT_TRUE(semHora(linhas(frm.memoBackupLog)).endsWith(QStringLiteral("Reconectando banco de dados...")));
+    EXPECT_TRUE(dm.EstaConectado());
+    EXPECT_TRUE(frm.btnExecutarBackup->isEnabled());
+}
+
+TEST_F(FrmBackupTest, ChecksBeforeAJobStarts)
+{
+    TfrmBackup frm;
+    frm.show();
+    const QString existente = frm.PastaBackupAtual() + QStringLiteral("/existente.fbk");
+    {
+        QFile f(existente);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("antigo");
+    }
+
+    frm.edtCaminhoBackup->setText(QStringLiteral("   "));
+    frm.btnExecutarBackupClick();
+    frm.edtCaminhoBackup->setText(existente);
+    respostas.answer(false); // not replaced
+    frm.btnExecutarBackupClick();
+    EXPECT_FALSE(frm.BackupEmAndamento());
+    dm.Desconectar();
+    frm.edtCaminhoBackup->setText(frm.PastaBackupAtual() + QStringLiteral("/novo.fbk"));
+    frm.btnExecutarBackupClick();
+    EXPECT_FALSE(frm.BackupEmAndamento());
+    dm.DBConexao().reconnect();
+
+    frm.edtArquivoBackup->clear();
+    frm.btnExecutarRestoreClick();
+    frm.edtArquivoBackup->setText(frm.PastaBackupAtual() + QStringLiteral("/nao_existe.fbk"));
+    frm.btnExecutarRestoreClick();
+    frm.edtArquivoBackup->setText(existente);
+    frm.chkSubstituir->setChecked(true);
+    respostas.answer(false);
+    frm.btnExecutarRestoreClick();
+    EXPECT_FALSE(frm.RestoreEmAndamento());
+
+    EXPECT_EQ(mensagens(), (QStringList{
+                               "Informe o caminho para salvar o backup!",
+                               "O arquivo já existe. Deseja substituí-lo?",
+                               "Banco de dados não está conectado!",
+                               "Selecione um arquivo de backup!",
+                               "Arquivo de backup não encontrado!",
+                               "ATENÇÃO!\n\nO banco de dados atual será SUBSTITUÍDO!\nTodos os dados atuais serão "
+                               "PERDIDOS!\n\nDeseja realmente continuar?",
+                           }));
+    QFile f(existente);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "antigo");
+    EXPECT_TRUE(frm.memoBackupLog->toPlainText().isEmpty());
+    EXPECT_TRUE(frm.memoRestoreLog->toPlainText().isEmpty());
+}
+
+TEST_F(FrmBackupTest, RestoreFromTheHistoryBesideTheLiveDatabase)
+{
+    TfrmBackup frm;
+    frm.show();
+    frm.btnExecutarBackupClick();
+    ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
+    const QString arquivo = frm.UltimoArquivoBackup();
+    inserir(dm.DBConexao(), 2, QStringLiteral("Depois do backup"));
+    mensagens();
+
+    ASSERT_EQ(frm.lstHistorico->count(), 1);
+    frm.pgcPrincipal->setCurrentIndex(1);
+    frm.lstHistorico->setCurrentRow(0);
+    frm.lstHistoricoClick();
+    EXPECT_EQ(frm.edtArquivoBackup->text(), arquivo);
+
+    QTest::mouseClick(frm.btnExecutarRestore, Qt::LeftButton);
+    ASSERT_TRUE(frm.RestoreEmAndamento());
+    EXPECT_FALSE(frm.btnExecutarRestore->isEnabled());
+    EXPECT_FALSE(frm.close());
+    ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
+
+    const QString destino = home.file(QStringLiteral("DB/TOLV_restore.FDB"));
+    EXPECT_EQ(frm.UltimoBancoRestore(), destino);
+    EXPECT_EQ(mensagens(), (QStringList{
+                               "Aguarde o término do backup ou restore em andamento antes de fechar a tela.",
+                               "Restore realizado com sucesso!\nBanco: " + destino,
+                           }));
+    EXPECT_EQ(semHora(linhas(frm.memoRestoreLog)), (QStringList{
+                                                       "=== INICIANDO PROCESSO DE RESTORE ===",
+                                                       "Backup: " + arquivo,
+                                                       "Destino: " + destino,
+                                                       "Desconectando banco de dados...",
+                                                       "Restore executado com sucesso",
+                                                       "=== RESTORE CONCLUÍDO COM SUCESSO ===",
+                                                       "Reconectando banco de dados...",
+                                                   }));
+    EXPECT_EQ(frm.lblProgressRestore->text(), "Restore concluído com sucesso!");
+    EXPECT_EQ(nomesEm(destino), QStringList{"Antes do backup"});
+    ASSERT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(nomes(dm.DBConexao()), (QStringList{"Antes do backup", "Depois do backup"}));
+}
+
+TEST_F(FrmBackupTest, ReplacingTheLiveDatabaseWaitsUntilNobodyElseUsesIt)
+{
+    TfrmBackup frm;
+    frm.show();
+    frm.btnExecutarBackupClick();
+    ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
+    inserir(dm.DBConexao(), 2, QStringLiteral("Depois do backup"));
+    mensagens();
+
+    frm.edtArquivoBackup->setText(frm.UltimoArquivoBackup());
+    frm.chkSubstituir->setChecked(true);
+    {
+        auto outroTerminal = db::Database::attach(params());
+        respostas.answer(true);
+        frm.btnExecutarRestoreClick();
+        EXPECT_FALSE(frm.RestoreEmAndamento());
+        const QStringList msg = mensagens();
+        ASSERT_EQ(msg.size(), 2);
+        EXPECT_EQ(msg[1], "Não é possível substituir o banco de dados enquanto houver outras conexões ativas (1).\n"
+                          "Feche o sistema nos outros terminais e aguarde o término de outros processos antes de "
+                          "continuar.");
+        EXPECT_TRUE(dm.EstaConectado());
+    }
+    EXPECT_EQ(nomes(dm.DBConexao()).size(), 2);
+
+    respostas.answer(true);
+    frm.btnExecutarRestoreClick();
+    ASSERT_TRUE(frm.RestoreEmAndamento());
+    ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
+    EXPECT_EQ(frm.UltimoBancoRestore(), params().database);
+    EXPECT_EQ(semHora(linhas(frm.memoRestoreLog)).value(2), "Opção: Substituir banco existente");
+    const QStringList msg = mensagens();
+    ASSERT_EQ(msg.size(), 2);
+    EXPECT_EQ(msg[1], "Restore realizado com sucesso!\nBanco: " + params().database);
+    ASSERT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(nomes(dm.DBConexao()), QStringList{"Antes do backup"});
+}
+
+TEST_F(FrmBackupTest, HistoryEntriesAreDeletedAndTheFolderOpened)
+{
+    TfrmBackup frm;
+    frm.show();
+    const QString pasta = frm.PastaBackupAtual();
+    for (const char* nome : {"Backup_20260105_090807.fbk", "Backup (2).fbk"}) {
+        QFile f(pasta + QLatin1Char('/') + QString::fromUtf8(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1536, 'x'));
+    }
+    frm.btnAtualizarInfoClick();
+    ASSERT_EQ(frm.lstHistorico->count(), 2);
+
+    frm.lstHistorico->clearSelection();
+    frm.lstHistorico->setCurrentItem(nullptr);
+    frm.btnExcluirBackupClick();
+
+    const int linha = frm.lstHistorico->item(0)->text().contains(QStringLiteral("Backup (2).fbk")) ? 0 : 1;
+    frm.lstHistorico->setCurrentRow(linha);
+    frm.btnExcluirBackupClick(); // answered no
+    EXPECT_TRUE(QFile::exists(pasta + QStringLiteral("/Backup (2).fbk")));
+    respostas.answer(true);
+    frm.btnExcluirBackupClick();
+    EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("/Backup (2).fbk")));
+    EXPECT_TRUE(QFile::exists(pasta + QStringLiteral("/Backup_20260105_090807.fbk")));
+    ASSERT_EQ(frm.lstHistorico->count(), 1);
+
+    frm.btnAbrirPastaClick();
+    ASSERT_EQ(pastasAbertas.size(), 1);
+    EXPECT_EQ(pastasAbertas[0].toLocalFile(), pasta);
+
+    QDir(pasta).removeRecursively();
+    frm.btnAbrirPastaClick();
+    EXPECT_EQ(pastasAbertas.size(), 1);
+    frm.lstHistorico->setCurrentRow(0);
+    respostas.answer(true);
+    frm.btnExcluirBackupClick();
+
+    EXPECT_EQ(mensagens(), (QStringList{
+                               "Informações atualizadas com sucesso!",
+                               "Selecione um backup para excluir!",
+                               "Deseja realmente excluir este backup?\nBackup (2).fbk",
+                               "Deseja realmente excluir este backup?\nBackup (2).fbk",
+                               "Backup excluído com sucesso!",
+                               "Pasta de backups não encontrada!",
+                               "Deseja realmente excluir este backup?\nBackup_20260105_090807.fbk",
+                               "Arquivo não encontrado!",
+                           }));
+}
+
+} // namespace

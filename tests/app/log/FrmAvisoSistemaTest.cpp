@@ -1,0 +1,163 @@
+// The message dialog on the offscreen platform, driven by keys as a user would.
+#include "app/LogTestSupport.h"
+
+#include "app/log/FrmAvisoSistema.h"
+#include "app/log/SistemaMensagens.h"
+#include "platform/ui/QtPresenter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using tolv::app::TFrmAvisoSistema;
+using tolv::app::TSistemaMensagens;
+
+namespace {
+
+class FrmAvisoSistemaTest : public tolv::test::LogFixture
+{
+protected:
+    tolv::ui::QtPresenter qt;
+    tolv::ui::ScopedPresenter escopo{qt};
+};
+
+QColor fundo(const QWidget* w)
+{
+    return w->palette().color(QPalette::Window);
+}
+
+QColor texto(const QLabel* l)
+{
+    return l->palette().color(QPalette::WindowText);
+}
+
+// Runs `acao` on the dialog that the code under test opens modally next.
+void noProximoDialogo(std::function<void(TFrmAvisoSistema&)> acao)
+{
+    QTimer::singleShot(0, [acao] {
+        auto* frm = qobject_cast<TFrmAvisoSistema*>(QApplication::activeModalWidget());
+        ASSERT_NE(frm, nullptr);
+        acao(*frm);
+    });
+}
+
+TEST_F(FrmAvisoSistemaTest, KeysAnswerByButtonSet)
+{
+    const struct
+    {
+        const char* tipo;
+        Qt::Key tecla;
+        bool resposta;
+        const char* confirmar;
+        const char* cancelar; // empty: hidden
+    } casos[] = {
+        {"OK", Qt::Key_Escape, true, "OK (ENTER)", ""},
+        {"OK", Qt::Key_Return, true, "OK (ENTER)", ""},
+        {"PERGUNTA", Qt::Key_Escape, false, "Sim (ENTER)", "Não (ESC)"},
+        {"PERGUNTA", Qt::Key_Enter, true, "Sim (ENTER)", "Não (ESC)"},
+        {"CONFIRMACAO", Qt::Key_Escape, false, "Sim (ENTER)", "Não (ESC)"},
+        {"GRAVAR", Qt::Key_Return, true, "Confirmar (ENTER)", "Cancelar (ESC)"},
+        {"GRAVAR", Qt::Key_Escape, false, "Confirmar (ENTER)", "Cancelar (ESC)"},
+    };
+    for (const auto& caso : casos) {
+        TFrmAvisoSistema frm;
+        frm.sTituloJanela = "Janela";
+        frm.sTituloMensagem = "Cabeçalho";
+        frm.sMSG = "Mensagem";
+        frm.sCaminhoIcone = "INFO";
+        frm.sTipo = caso.tipo;
+        EXPECT_FALSE(frm.bRespostaMSG);
+        frm.show();
+        EXPECT_EQ(frm.btnConfirmar->text(), caso.confirmar) << caso.tipo;
+        EXPECT_EQ(frm.btnCancelar->isVisible(), *caso.cancelar != 0) << caso.tipo;
+        if (*caso.cancelar) {
+            EXPECT_EQ(frm.btnCancelar->text(), QString::fromUtf8(caso.cancelar));
+        }
+        QTest::keyClick(&frm, caso.tecla);
+        EXPECT_FALSE(frm.isVisible()) << caso.tipo << " closes";
+        EXPECT_EQ(frm.bRespostaMSG, caso.resposta) << caso.tipo << " key " << caso.tecla;
+    }
+}
+
+TEST_F(FrmAvisoSistemaTest, ColoursFollowTheIconKind)
+{
+    const struct
+    {
+        const char* icone;
+        QColor destaque, texto;
+        TFrmAvisoSistema::TSomAviso som;
+    } casos[] = {
+        {"ERRO", QColor(204, 32, 32), QColor(170, 0, 0), TFrmAvisoSistema::TSomAviso::Erro},
+        {"aviso", QColor(255, 170, 0), QColor(204, 102, 0), TFrmAvisoSistema::TSomAviso::Aviso},
+        {"Pergunta", QColor(98, 166, 244), QColor(32, 64, 122), TFrmAvisoSistema::TSomAviso::Pergunta},
+        {"INFO", QColor(98, 166, 244), QColor(32, 64, 122), TFrmAvisoSistema::TSomAviso::Informacao},
+        {"QUALQUER", QColor(98, 166, 244), QColor(32, 64, 122), TFrmAvisoSistema::TSomAviso::Informacao},
+    };
+    for (const auto& caso : casos) {
+        const auto estilo = TFrmAvisoSistema::EstiloDoIcone(caso.icone);
+        EXPECT_EQ(estilo.Som, caso.som) << caso.icone;
+        TFrmAvisoSistema frm;
+        frm.sCaminhoIcone = caso.icone;
+        frm.sTipo = "OK";
+        frm.show();
+        EXPECT_EQ(fundo(frm.pnlLinha), caso.destaque) << caso.icone;
+        EXPECT_EQ(fundo(frm.pnlBotoes), caso.destaque) << caso.icone;
+        for (const QLabel* l : {frm.lblTitulo, frm.lblTituloMensagem, frm.lblMensagem})
+            EXPECT_EQ(texto(l), caso.texto) << caso.icone;
+        frm.close();
+    }
+}
+
+TEST_F(FrmAvisoSistemaTest, BlankHeadingAndMessageGetPlaceholdersAndLongTextsGrowTheDialog)
+{
+    TFrmAvisoSistema vazio;
+    vazio.sTituloMensagem = "   ";
+    vazio.sTipo = "PERGUNTA";
+    vazio.show();
+    EXPECT_EQ(vazio.lblTituloMensagem->text(), "Título da Pergunta");
+    EXPECT_EQ(vazio.lblMensagem->text(), "Digite aqui o texto da pergunta ou a pergunta detalhada");
+    EXPECT_EQ(vazio.size(), QSize(500, 300));
+    vazio.close();
+
+    TFrmAvisoSistema longo;
+    longo.sTipo = "OK";
+    longo.sMSG = QStringList(30, "Rejeição 539: duplicidade de NF-e com diferença na chave de acesso.").join("\r\n");
+    longo.show();
+    EXPECT_GT(longo.height(), 300);
+    EXPECT_LE(longo.lblMensagem->geometry().bottom(), longo.pnlRodape->geometry().top())
+        << "no line of the message hides behind the buttons";
+    longo.close();
+}
+
+TEST_F(FrmAvisoSistemaTest, EscAnswersNoInConfirmarAndClosesInformar)
+{
+    TSistemaMensagens::DefinirProvedorNomeUsuario([] { return QStringLiteral("João"); });
+
+    QString mostrado;
+    noProximoDialogo([&](TFrmAvisoSistema& frm) {
+        mostrado = frm.lblMensagem->text();
+        EXPECT_TRUE(frm.windowFlags() & Qt::FramelessWindowHint);
+        QTest::keyClick(&frm, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(TSistemaMensagens::Confirmar("Deseja sair do sistema?", "Sair"));
+    EXPECT_EQ(mostrado, "João, \nDeseja sair do sistema?");
+
+    noProximoDialogo([](TFrmAvisoSistema& frm) { QTest::keyClick(&frm, Qt::Key_Return); });
+    EXPECT_TRUE(TSistemaMensagens::Confirmar("Deseja sair do sistema?", "Sair"));
+
+    noProximoDialogo([](TFrmAvisoSistema& frm) { QTest::keyClick(&frm, Qt::Key_Escape); });
+    TSistemaMensagens::Informar("Backup concluído"); // returns: Esc closed it
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    const QStringList linhas = tolv::test::linhasDoArquivo(logDiario());
+    ASSERT_EQ(linhas.size(), 5);
+    EXPECT_EQ(linhas[1], "[15/01/2026 10:20:30] [INFO] Resposta da confirmação \"Deseja sair do sistema?\": False");
+    EXPECT_EQ(linhas[4], "[15/01/2026 10:20:30] [INFO] INFO: Backup concluído");
+    for (const QString& linha : linhas)
+        EXPECT_FALSE(linha.contains("João"));
+}
+
+} // namespace

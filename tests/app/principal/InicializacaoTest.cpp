@@ -1,0 +1,462 @@
+// The program's start-up and shutdown under offscreen Qt on a temporary base folder: config.ini
+// written with its defaults, the database created when missing, the company check answered no, an
+// unreachable server, a cancelled login, the administrator of a database without users, the login
+// that reaches the main window, the exit question, the shutdown steps, the splash and the daily
+// log maintenance.
+#include "app/LogTestSupport.h"
+#include "app/QtTextoTeste.h"
+
+#include "app/log/AgendaManutencaoLog.h"
+#include "app/principal/AtualizacaoPrograma.h"
+#include "app/sessao/DmConexao.h"
+#include "app/principal/FinalizacaoSistema.h"
+#include "app/sessao/FrmCriarAdministrador.h"
+#include "app/sessao/FrmLogin.h"
+#include "app/principal/FrmPrincipal.h"
+#include "app/principal/FrmSplash.h"
+#include "app/configuracao/InfFile.h"
+#include "app/principal/RegistroTelas.h"
+#include "app/sessao/ServicoAdministrador.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "platform/core/Errors.h"
+#include "platform/crypto/PasswordHash.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/AutoPresenter.h"
+#include "support/AppDatabase.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace tolv;
+
+namespace {
+
+QStringList linhasDe(db::Database& banco, const QString& sql)
+{
+    db::Transaction t(banco);
+    t.start();
+    db::Query q(banco, t, sql);
+    QStringList linhas;
+    for (q.open(); !q.eof(); q.next()) {
+        QStringList colunas;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : q.field(c).asString().trimmed());
+        linhas << colunas.join(QLatin1Char('|'));
+    }
+    t.commit();
+    return linhas;
+}
+
+void executar(db::Database& banco, const QString& sql, std::initializer_list<QVariant> valores = {})
+{
+    db::Transaction t(banco);
+    t.start();
+    db::Query q(banco, t, sql);
+    int i = 0;
+    for (const QVariant& v : valores)
+        q.setParam(QStringLiteral("P%1").arg(i++), v);
+    q.execute();
+    t.commit();
+}
+
+class InicializacaoTest : public test::LogFixture
+{
+protected:
+    void SetUp() override
+    {
+        app::RedefinirSessaoUsuario();
+        app::RedefinirSessaoEmpresa();
+        app::TConfigMensagem mensagens;
+        mensagens.ExibirNomeUsuario = false;
+        app::TSistemaMensagens::DefinirConfig(mensagens);
+        app::TFrmSplash::DefinirEsperaEtapaMs(0);
+        app::RegistroTelas().Limpar();
+    }
+
+    void TearDown() override
+    {
+        janela.reset();
+        delete app::TFrmSplash::Instancia();
+        app::RegistroTelas().Limpar();
+        app::RedefinirSessaoUsuario();
+        app::RedefinirSessaoEmpresa();
+    }
+
+    QString caminhoBanco() const { return home.file(QStringLiteral("DB/TOLV.FDB")); }
+
+    // config.ini with its defaults, the update check pointed at a closed port of this machine.
+    void escreverConfig()
+    {
+        app::TInfFile ini(app::TInfFile::CaminhoConfigIni());
+        ini.GarantirConfigPadrao();
+        ini.GravarItemINI(QStringLiteral("ATUALIZACAO"), QStringLiteral("URLVersao"),
+                          QStringLiteral("http://127.0.0.1:1/versao.txt"));
+    }
+
+    // A copy of the program's database at the default place: with company 1 and, when asked, the
+    // administrator "ana" (password "segredo").
+    void criarBanco(bool comEmpresa, bool comUsuario)
+    {
+        auto banco = test::openAppDatabaseCopy(caminhoBanco());
+        if (comEmpresa)
+            executar(*banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, END_CIDADE, CNPJ) "
+                                            "VALUES (1, 'Loja Um', 'Curitiba', '11.222.333/0001-81')"));
+        if (comUsuario)
+            executar(*banco,
+                     QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA) "
+                                    "VALUES (1, 'Ana Souza', 'ana', :P0, 'ADMIN', 1)"),
+                     {crypto::hashPassword(QStringLiteral("segredo"), 1000)});
+    }
+
+    // The login dialog answered with a user and password.
+    void responderLogin(const QString& usuario, const QString& senha)
+    {
+        presenter.answerDialog([usuario, senha](QDialog& dialogo) {
+            auto* login = dynamic_cast<app::TfrmLogin*>(&dialogo);
+            if (!login)
+                return int(QDialog::Rejected);
+            login->edtUsuario->setText(usuario);
+            login->edtSenha->setText(senha);
+            login->btnEntrar->click();
+            return login->result();
+        });
+    }
+
+    QStringList classesMostradas() const
+    {
+        QStringList classes;
+        for (const auto& d : presenter.shown(ui::AutoPresenter::Kind::Dialog))
+            classes << d.className;
+        return classes;
+    }
+    QStringList textosMostrados() const
+    {
+        QStringList textos;
+        for (const auto& d : presenter.shown())
+            textos << (d.kind == ui::AutoPresenter::Kind::Dialog ? (d.labels.isEmpty() ? QString() : d.labels.last())
+                                                                 : d.text);
+        return textos;
+    }
+
+    ui::AutoPresenter presenter;
+    ui::ScopedPresenter presenterAtivo{presenter};
+    std::unique_ptr<app::TfrmPrincipal> janela = std::make_unique<app::TfrmPrincipal>();
+};
+
+TEST_F(InicializacaoTest, PrimeiroInicioCriaConfigEBancoEPerguntaPelaEmpresa)
+{
+    ASSERT_FALSE(QFile::exists(app::TInfFile::CaminhoConfigIni()));
+    ASSERT_FALSE(QFile::exists(caminhoBanco()));
+    new app::TFrmSplash();
+    presenter.answer(false); // "Nenhuma empresa cadastrada. Deseja cadastrar agora?" - no
+
+    EXPECT_FALSE(janela->Iniciar());
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_TRUE(janela->Encerrado());
+    EXPECT_EQ(janela->CodigoSaida(), 0);
+    EXPECT_EQ(app::TFrmSplash::Instancia(), nullptr);
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Nenhuma empresa cadastrada.\nDeseja cadastrar agora?")});
+
+    // config.ini with its defaults, and the database where it names it.
+    const app::TInfFile ini(app::TInfFile::CaminhoConfigIni());
+    const app::TDadosBancoDados dados = ini.CarregarConfigBancoDados();
+    EXPECT_EQ(dados.Endereco, QStringLiteral("localhost"));
+    EXPECT_EQ(dados.Porta, 3050);
+    EXPECT_EQ(dados.TipoConexao, QStringLiteral("LOCAL"));
+    EXPECT_EQ(dados.BancoDados, caminhoBanco());
+    EXPECT_EQ(ini.CarregarUltimaEmpresa().CodigoEmpresa, 1);
+    EXPECT_EQ(ini.LerItemINI(QStringLiteral("ATUALIZACAO"), QStringLiteral("URLVersao"), QString()).toString(),
+              app::UrlVersaoPadrao());
+    EXPECT_TRUE(QFile::exists(caminhoBanco()));
+    ASSERT_NE(app::TdmConexao::Atual(), nullptr);
+    EXPECT_FALSE(app::TdmConexao::Atual()->EstaConectado()) << "the forced end disconnects";
+}
+
+TEST_F(InicializacaoTest, ServidorInalcancavelAvisaUmaVezEEncerra)
+{
+    escreverConfig();
+    app::TInfFile ini(app::TInfFile::CaminhoConfigIni());
+    ini.GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    ini.GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Porta"), 1);
+    ini.GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("TipoConexao"), QStringLiteral("REDE"));
+
+    EXPECT_FALSE(janela->Iniciar());
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(janela->CodigoSaida(), 1);
+    const QStringList textos = textosMostrados();
+    ASSERT_EQ(textos.size(), 1) << "no message follows the one that reports the cause";
+    EXPECT_TRUE(textos.first().startsWith(QStringLiteral("[Fechando sistema]\nErro ao conectar ao Firebird.\nDetalhes: ")));
+    EXPECT_TRUE(textos.first().endsWith(QStringLiteral("\nSugestão: Verifique a instalação do Firebird")));
+    app::TGerenciadorLog::FlushLogs();
+    const QStringList log = test::linhasDoArquivo(app::TGerenciadorLog::ArquivoSistema(*agora));
+    EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QStringLiteral("Acao:ERRO_CONEXAO - Erro ao conectar: ")));
+}
+
+TEST_F(InicializacaoTest, LoginCanceladoEncerraSemMensagem)
+{
+    escreverConfig();
+    criarBanco(true, true);
+    // The login dialog gets no answer: it ends rejected.
+    EXPECT_FALSE(janela->Iniciar());
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(janela->CodigoSaida(), 0);
+    EXPECT_EQ(classesMostradas(), QStringList{QStringLiteral("tolv::app::TfrmLogin")});
+    EXPECT_FALSE(app::SessaoUsuario().EstaLogado());
+}
+
+TEST_F(InicializacaoTest, LoginChegaAJanelaPrincipalComODashboard)
+{
+    escreverConfig();
+    criarBanco(true, true);
+    new app::TFrmSplash();
+    responderLogin(QStringLiteral("ana"), QStringLiteral("segredo"));
+
+    ASSERT_TRUE(janela->FormCreate());
+    ASSERT_NE(app::TFrmSplash::Instancia(), nullptr);
+    EXPECT_EQ(app::TFrmSplash::Instancia()->EtapaAtual(), 8);
+    EXPECT_EQ(app::TFrmSplash::Instancia()->ProgressoAtual(), 88);
+    ASSERT_TRUE(janela->FormShow());
+    EXPECT_EQ(app::TFrmSplash::Instancia(), nullptr) << "the splash closes before the login";
+
+    EXPECT_EQ(classesMostradas(), QStringList{QStringLiteral("tolv::app::TfrmLogin")});
+    EXPECT_EQ(janela->PageControl->count(), 1);
+    EXPECT_EQ(janela->PageControl->tabText(0), QStringLiteral("Dashboard"));
+    EXPECT_EQ(janela->LblUsuario->text(), QStringLiteral("Usuário: Ana Souza"));
+    EXPECT_EQ(janela->LblEmpresa->text(), QStringLiteral("Empresa: Loja Um"));
+    EXPECT_EQ(janela->lblStatus->text(), QStringLiteral("Status: CONECTADO"));
+    EXPECT_TRUE(janela->Timer2->isActive()) << "the update check, one second later";
+    EXPECT_EQ(janela->Timer2->interval(), 1000);
+    EXPECT_TRUE(janela->Timer3->isActive());
+    EXPECT_EQ(app::SessaoEmpresa().TerminalAtual().NOME, app::TdmConexao::Getcomputer());
+    EXPECT_EQ(linhasDe(app::dmConexao().DBConexao(), QStringLiteral("SELECT COUNT(*) FROM CONFIG_TERMINAIS")),
+              QStringList{QStringLiteral("1")});
+}
+
+TEST_F(InicializacaoTest, PerguntaDeSaidaRespondidaNaoMantemOSistema)
+{
+    escreverConfig();
+    criarBanco(true, true);
+    responderLogin(QStringLiteral("ana"), QStringLiteral("segredo"));
+    ASSERT_TRUE(janela->Iniciar());
+    ASSERT_TRUE(janela->isVisible());
+    presenter.clear();
+
+    presenter.answer(false);
+    janela->close();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(app::SessaoUsuario().EstaLogado());
+    EXPECT_TRUE(app::dmConexao().EstaConectado());
+    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Deseja sair do sistema?\nO sistema será fechado, "
+                                                            "certifique de salvar suas alterações.")});
+
+    presenter.answer(true);
+    janela->close();
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_FALSE(app::SessaoUsuario().EstaLogado());
+    EXPECT_FALSE(app::SessaoEmpresa().EmpresaSelecionada());
+    EXPECT_FALSE(app::dmConexao().EstaConectado());
+    EXPECT_FALSE(janela->Timer3->isActive());
+}
+
+TEST_F(InicializacaoTest, BancoSemUsuarioCriaOAdministradorAntesDoLogin)
+{
+    escreverConfig();
+    criarBanco(true, false);
+    presenter.answerDialog([](QDialog& dialogo) {
+        auto* admin = dynamic_cast<app::TfrmCriarAdministrador*>(&dialogo);
+        if (!admin)
+            return int(QDialog::Rejected);
+        admin->edtUsuario->setText(QStringLiteral("gerente"));
+        admin->edtSenha->setText(QStringLiteral("minhasenha"));
+        admin->edtConfirmacao->setText(QStringLiteral("minhasenha"));
+        admin->btnGravar->click();
+        return admin->result();
+    });
+    responderLogin(QStringLiteral("gerente"), QStringLiteral("minhasenha"));
+
+    ASSERT_TRUE(janela->Iniciar());
+    EXPECT_EQ(classesMostradas(),
+              (QStringList{QStringLiteral("tolv::app::TfrmCriarAdministrador"), QStringLiteral("tolv::app::TfrmLogin")}));
+    const QStringList usuarios = linhasDe(app::dmConexao().DBConexao(),
+                                          QStringLiteral("SELECT CODIGO, USERNAME, NIVEL, FK_EMPRESA, ATIVO, SENHA "
+                                                         "FROM CAD_USUARIO"));
+    ASSERT_EQ(usuarios.size(), 1);
+    const QStringList colunas = usuarios.first().split(QLatin1Char('|'));
+    EXPECT_EQ(colunas.mid(0, 5), (QStringList{"1", "gerente", "ADMIN", "1", "SIM"}));
+    EXPECT_TRUE(colunas[5].startsWith(QStringLiteral("pbkdf2-sha256$")));
+    EXPECT_TRUE(crypto::verifyPassword(QStringLiteral("minhasenha"), colunas[5]));
+    EXPECT_EQ(app::SessaoUsuario().UsuarioID(), 1);
+    EXPECT_TRUE(app::SessaoUsuario().EhAdministrador());
+}
+
+TEST_F(InicializacaoTest, AdministradorCanceladoEncerraSemMensagem)
+{
+    escreverConfig();
+    criarBanco(true, false);
+    EXPECT_FALSE(janela->Iniciar()); // the administrator dialog gets no answer
+    EXPECT_EQ(classesMostradas(), QStringList{QStringLiteral("tolv::app::TfrmCriarAdministrador")});
+    EXPECT_EQ(janela->CodigoSaida(), 0);
+}
+
+// ---- the administrator's checks ----
+
+class AdministradorTest : public InicializacaoTest
+{
+};
+
+TEST_F(AdministradorTest, ConfereNomeSenhaEConfirmacao)
+{
+    auto banco = test::openAppDatabaseCopy(caminhoBanco());
+    executar(*banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja Um')"));
+    using C = app::TServicoAdministrador::TCampo;
+    struct Caso
+    {
+        const char* usuario;
+        const char* senha;
+        const char* confirmacao;
+        C campo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"  ", "segredo1", "segredo1", C::Usuario, "Informe o nome de usuário do administrador."},
+        {"ab", "segredo1", "segredo1", C::Usuario, "O usuário deve ter pelo menos 3 caracteres"},
+        {"admin", "   ", "   ", C::Senha, "Informe a senha do administrador."},
+        {"admin", "12345", "12345", C::Senha, "A senha deve ter pelo menos 6 caracteres."},
+        {"admin", "segredo1", "segredo2", C::Confirmacao, "As senhas digitadas não conferem."},
+        {"admin", "segredo1", "segredo1", C::Nenhum, nullptr},
+    };
+    app::TServicoAdministrador servico(*banco);
+    for (const Caso& c : casos) {
+        presenter.clear();
+        EXPECT_EQ(servico.Validar(QString::fromUtf8(c.usuario), QString::fromUtf8(c.senha),
+                                  QString::fromUtf8(c.confirmacao)),
+                  c.campo)
+            << c.usuario << "/" << c.senha;
+        EXPECT_EQ(textosMostrados(), c.mensagem ? QStringList{QString::fromUtf8(c.mensagem)} : QStringList())
+            << c.usuario << "/" << c.senha;
+    }
+    EXPECT_FALSE(servico.ExisteUsuario());
+    servico.CriarAdministrador(QStringLiteral(" admin "), QStringLiteral("segredo1"));
+    EXPECT_TRUE(servico.ExisteUsuario());
+    EXPECT_THROW(servico.CriarAdministrador(QStringLiteral("outro"), QStringLiteral("segredo1")), core::Error)
+        << "only the first user is made here";
+    EXPECT_EQ(linhasDe(*banco, QStringLiteral("SELECT USERNAME, NOME FROM CAD_USUARIO")),
+              QStringList{QStringLiteral("admin|admin")});
+}
+
+// ---- shutdown ----
+
+TEST_F(InicializacaoTest, CadaPassoDoFechamentoRodaMesmoQuandoOAnteriorFalha)
+{
+    QStringList executados;
+    const QList<app::TPassoFinalizacao> passos = {
+        {QStringLiteral("ERRO_ENCERRAR_SESSAO"),
+         [&] {
+             executados << QStringLiteral("sessão");
+             throw core::Error(QStringLiteral("sessão quebrada"));
+         }},
+        {QStringLiteral("ERRO_LIMPAR_EMPRESA"),
+         [&] {
+             executados << QStringLiteral("empresa");
+             throw std::runtime_error("falha qualquer");
+         }},
+        {QStringLiteral("ERRO_DESCONECTAR"), [&] { executados << QStringLiteral("conexão"); }},
+        {QStringLiteral("ERRO_FLUSH_LOG"), [&] { executados << QStringLiteral("log"); }},
+    };
+    EXPECT_EQ(app::ExecutarPassosFinalizacao(passos),
+              (QStringList{QStringLiteral("ERRO_ENCERRAR_SESSAO"), QStringLiteral("ERRO_LIMPAR_EMPRESA")}));
+    EXPECT_EQ(executados, (QStringList{"sessão", "empresa", "conexão", "log"}));
+    app::TGerenciadorLog::FlushLogs();
+    const QString log = test::linhasDoArquivo(app::TGerenciadorLog::ArquivoSistema(*agora)).join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("Form:FECHAMENTO Acao:ERRO_ENCERRAR_SESSAO - sessão quebrada")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Form:FECHAMENTO Acao:ERRO_LIMPAR_EMPRESA - falha qualquer")));
+}
+
+TEST_F(InicializacaoTest, FinalizarSistemaDuasVezesEhInofensivo)
+{
+    escreverConfig();
+    criarBanco(true, true);
+    responderLogin(QStringLiteral("ana"), QStringLiteral("segredo"));
+    ASSERT_TRUE(janela->Iniciar());
+    ASSERT_TRUE(app::SessaoUsuario().EstaLogado());
+
+    app::FinalizarSistema();
+    EXPECT_FALSE(app::SessaoUsuario().EstaLogado());
+    EXPECT_FALSE(app::SessaoEmpresa().EmpresaSelecionada());
+    EXPECT_FALSE(app::dmConexao().EstaConectado());
+    EXPECT_NO_THROW(app::FinalizarSistema());
+    EXPECT_FALSE(app::dmConexao().EstaConectado());
+    app::TGerenciadorLog::FlushLogs();
+    const QString log = test::linhasDoArquivo(app::TGerenciadorLog::ArquivoSistema(*agora)).join(QLatin1Char('\n'));
+    EXPECT_FALSE(log.contains(QStringLiteral("Form:FECHAMENTO"))) << log.toStdString();
+}
+
+// ---- the splash and the maintenance schedule ----
+
+TEST(FrmSplashTest, ProgressoChegaA100NaNonaEtapa)
+{
+    app::TFrmSplash splash;
+    splash.ProximaEtapa(QStringLiteral("antes de iniciar"));
+    EXPECT_EQ(splash.EtapaAtual(), 0) << "nothing before IniciarCarregamento";
+    splash.IniciarCarregamento(9);
+    EXPECT_EQ(splash.LblBarraTitulo->text(), QStringLiteral("[Iniciando sistema...]"));
+    EXPECT_EQ(splash.lblCarregando->text(), QStringLiteral("Preparando..."));
+    QList<int> progresso;
+    for (int i = 1; i <= 9; ++i) {
+        splash.ProximaEtapa(QStringLiteral("Etapa %1").arg(i));
+        progresso << splash.ProgressoAtual();
+    }
+    EXPECT_EQ(progresso, (QList<int>{11, 22, 33, 44, 55, 66, 77, 88, 100}));
+    EXPECT_EQ(splash.LblBarraTitulo->text(), QStringLiteral("[Etapa 9]"));
+    splash.ProximaEtapa(QStringLiteral("além do total"));
+    EXPECT_EQ(splash.EtapaAtual(), 9);
+    EXPECT_EQ(splash.ProgressoAtual(), 100);
+    EXPECT_EQ(splash.pnlProgresso->width(), splash.pnlBarraProgresso->width());
+    splash.FinalizarCarregamento(QStringLiteral("Sistema pronto!"));
+    EXPECT_EQ(splash.LblBarraTitulo->text(), QStringLiteral("[Sistema pronto!]"));
+    EXPECT_EQ(splash.lblCarregando->text(), QStringLiteral("Sistema pronto!"));
+
+    splash.IniciarCarregamento(0);
+    EXPECT_EQ(splash.TotalEtapas(), 1);
+    splash.ProximaEtapa(QStringLiteral("única"));
+    EXPECT_EQ(splash.ProgressoAtual(), 100);
+}
+
+TEST(AgendaManutencaoLogTest, UmaVezPorDiaAPartirDasDuas)
+{
+    app::TAgendaManutencaoLog agenda;
+    const QDate hoje(2026, 3, 10);
+    struct Caso
+    {
+        QDateTime momento;
+        bool devida;
+        bool executar;
+    };
+    const Caso casos[] = {
+        {QDateTime(hoje, QTime(1, 59, 59)), false, false},
+        {QDateTime(hoje, QTime(2, 0, 0)), true, false},
+        {QDateTime(hoje, QTime(2, 5, 0)), true, false},
+        {QDateTime(hoje, QTime(2, 5, 1)), true, false},   // a tick past the window still runs it
+        {QDateTime(hoje, QTime(14, 30, 0)), true, true},  // the first tick of a program started later
+        {QDateTime(hoje, QTime(15, 30, 0)), false, false}, // once that day
+        {QDateTime(hoje, QTime(23, 59, 59)), false, false},
+        {QDateTime(hoje.addDays(1), QTime(1, 0, 0)), false, false},
+        {QDateTime(hoje.addDays(1), QTime(2, 0, 0)), true, true}, // and again the next day
+        {QDateTime(hoje.addDays(1), QTime(3, 0, 0)), false, false},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(agenda.Devida(c.momento), c.devida) << c.momento.toString(Qt::ISODate).toStdString();
+        if (c.executar)
+            agenda.Executada(c.momento.date());
+    }
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// The base form: rights by form code, messages by kind, error logging and leaving with Esc, under
+// offscreen Qt on the program's database.
+#include "app/FormTestSupport.h"
+
+#include "app/telas/FrmUniversal.h"
+#include "app/log/GerenciadorLog.h"
+
+#include <QLineEdit>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using tolv::app::TfrmUniversal;
+using tolv::app::TGerenciadorLog;
+using tolv::app::TTipoFormulario;
+
+namespace {
+
+// A plain screen with one edit.
+class TFrmConsultaTeste : public TfrmUniversal
+{
+public:
+    explicit TFrmConsultaTeste(QWidget* parent = nullptr) : TfrmUniversal(parent)
+    {
+        edit = new QLineEdit(this);
+        (new QVBoxLayout(this))->addWidget(edit);
+    }
+    using TfrmUniversal::RegistrarErro;
+    using TfrmUniversal::RegistrarOperacao;
+
+    QLineEdit* edit;
+    int componentesConfigurados = 0;
+
+protected:
+    void ConfigurarComponentes() override { ++componentesConfigurados; }
+};
+
+class FrmUniversalTest : public tolv::test::FormFixture
+{
+};
+
+TEST_F(FrmUniversalTest, KindsMapToRightsInAnyCase)
+{
+    const struct { const char* tipo; const char* direito; } casos[] = {
+        {"VISUALIZAR", "PODE_VISUALIZAR"}, {"ver", "PODE_VISUALIZAR"}, {"Novo ", "PODE_INCLUIR"},
+        {" incluir", "PODE_INCLUIR"},      {"Editar", "PODE_ALTERAR"}, {"ALTERAR", "PODE_ALTERAR"},
+        {"deletar", "PODE_EXCLUIR"},       {"Excluir", "PODE_EXCLUIR"}, {"imprimir", "PODE_IMPRIMIR"},
+        {"EXPORTAR", ""},                  {"", ""},                   {"VISUALIZA", ""},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(TfrmUniversal::DireitoDoTipo(caso.tipo), caso.direito) << caso.tipo;
+}
+
+TEST_F(FrmUniversalTest, RightsComeFromTheUserSessionForTheScreensCode)
+{
+    permitir("FrmConsultaTeste", {"PERMISSAO_VISUALIZAR", "PERMISSAO_EXCLUIR"});
+    TFrmConsultaTeste comCodigo;
+    comCodigo.Inicializar(TTipoFormulario::tfConsulta, "FrmConsultaTeste");
+    TFrmConsultaTeste semCodigo; // never initialized: no permission code
+
+    // Nobody logged in.
+    EXPECT_FALSE(comCodigo.TemPermissao("VER"));
+    EXPECT_FALSE(semCodigo.TemPermissao("VER"));
+
+    entrar(5);
+    EXPECT_TRUE(comCodigo.TemPermissao("ver"));
+    EXPECT_TRUE(comCodigo.PodeVisualizar());
+    EXPECT_TRUE(comCodigo.TemPermissao("deletar"));
+    EXPECT_FALSE(comCodigo.PodeIncluir());
+    EXPECT_FALSE(comCodigo.PodeAlterar());
+    EXPECT_FALSE(comCodigo.TemPermissao("EXPORTAR"));
+    // A screen without a code grants nothing to a user who is not an administrator.
+    for (const char* tipo : {"VISUALIZAR", "INCLUIR", "ALTERAR", "EXCLUIR", "IMPRIMIR"})
+        EXPECT_FALSE(semCodigo.TemPermissao(tipo)) << tipo;
+
+    tolv::app::SessaoUsuario().EncerrarSessao();
+    entrar(1);
+    EXPECT_TRUE(semCodigo.PodeIncluir());
+    EXPECT_TRUE(comCodigo.TemPermissao("IMPRIMIR"));
+    EXPECT_TRUE(comCodigo.TemPermissao("EXPORTAR")); // an administrator passes every question
+}
+
+TEST_F(FrmUniversalTest, SetUpRunsOnceAtTheFirstShowAndAgainOnInicializar)
+{
+    entrar(1);
+    TFrmConsultaTeste frm;
+    EXPECT_EQ(frm.windowTitle(), "Formulário Universal");
+    EXPECT_EQ(frm.UsuarioLogado(), 1);
+    EXPECT_EQ(frm.TipoFormulario(), TTipoFormulario::tfCadastro);
+    EXPECT_EQ(frm.componentesConfigurados, 0);
+    frm.show();
+    EXPECT_EQ(frm.componentesConfigurados, 1);
+    EXPECT_EQ(frm.ObterNomeFormulario(), "FrmConsultaTeste"); // the class name without its T
+    frm.hide();
+    frm.show();
+    EXPECT_EQ(frm.componentesConfigurados, 1);
+    frm.Inicializar(TTipoFormulario::tfProcesso, "FrmConsultaTeste");
+    EXPECT_EQ(frm.componentesConfigurados, 2);
+    EXPECT_EQ(frm.CodigoFuncionalidade(), "FrmConsultaTeste");
+    frm.hide();
+}
+
+TEST_F(FrmUniversalTest, MessagesAreHeadedByTheScreenAndShownByKind)
+{
+    TFrmConsultaTeste frm;
+    frm.setObjectName("FrmConsultaTeste");
+    frm.ExibirMensagem("cuidado", "atencao");
+    frm.ExibirMensagem("falhou", "Erro");
+    frm.ExibirMensagem("pronto", "SUCESSO");
+    frm.ExibirMensagem("veja", "aviso");
+    frm.ExibirMensagem("saiba", "QUALQUER");
+    EXPECT_EQ(avisos(), QStringList({"Atenção|cuidado", "Erro|falhou", "Sucesso|pronto", "Aviso|veja", "Informação|saiba"}));
+    for (const QString& titulo : titulosDasMensagens())
+        EXPECT_EQ(titulo, "FrmConsultaTeste");
+}
+
+TEST_F(FrmUniversalTest, ErrorsAndOperationsGoToTheLogsWithTheUserAndTheScreen)
+{
+    entrar(5);
+    TFrmConsultaTeste frm;
+    frm.setObjectName("FrmConsultaTeste");
+    frm.RegistrarErro("ERRO_TESTE", "detalhe do erro");
+    frm.RegistrarOperacao("CAD_GRUPO", "UPDATE", 42, "", "Registro alterado");
+    TGerenciadorLog::FlushLogs();
+    const QStringList sistema = tolv::test::linhasDoArquivo(TGerenciadorLog::ArquivoSistema(*ambiente.agora));
+    ASSERT_FALSE(sistema.isEmpty());
+    EXPECT_TRUE(sistema.last().endsWith(QString("[CRITICO] User:5 Modulo:%1 Form:FrmConsultaTeste Acao:ERRO_TESTE - "
+                                                "detalhe do erro")
+                                            .arg(TfrmUniversal::ObterModuloSistema())))
+        << sistema.last().toStdString();
+    const QStringList operacoes = tolv::test::linhasDoArquivo(TGerenciadorLog::ArquivoOperacoes(*ambiente.agora));
+    ASSERT_EQ(operacoes.size(), 1);
+    EXPECT_TRUE(operacoes[0].endsWith("User:5 Tabela:CAD_GRUPO Op:UPDATE ID:42 Critico:NAO")) << operacoes[0].toStdString();
+}
+
+TEST_F(FrmUniversalTest, ModuleNameIsTheExecutableWithoutItsExeEnding)
+{
+    EXPECT_EQ(TfrmUniversal::NomeDoModulo("C:/Tolv/Tolv.EXE"), "Tolv");
+    EXPECT_EQ(TfrmUniversal::NomeDoModulo("/opt/tolv/tolv.exe"), "tolv");
+    EXPECT_EQ(TfrmUniversal::NomeDoModulo("/opt/tolv/tolv"), "tolv");
+    EXPECT_EQ(TfrmUniversal::NomeDoModulo("/opt/tolv/executavel.exe.bak"), "executavel.exe.bak");
+    EXPECT_EQ(TfrmUniversal::NomeDoModulo(""), "SistemaDesconhecido");
+}
+
+TEST_F(FrmUniversalTest, EscInATabAsksTheMainWindowToCloseTheTab)
+{
+    tolv::test::HospedeiroDeTeste janela;
+    auto* aba = new QWidget(&janela);
+    auto* frm = new TFrmConsultaTeste;
+    frm->HospedarEmAba(&janela, aba);
+    EXPECT_EQ(frm->parentWidget(), aba);
+    EXPECT_FALSE(frm->isWindow());
+    EXPECT_TRUE(frm->EstaEmAba());
+    janela.show();
+    frm->show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+
+    // Esc wins over an application-wide Esc shortcut of the main window, which still works elsewhere.
+    QShortcut atalho(QKeySequence(Qt::Key_Escape), &janela);
+    atalho.setContext(Qt::ApplicationShortcut);
+    QSignalSpy atalhos(&atalho, &QShortcut::activated);
+    QTest::keyClick(&janela, Qt::Key_Escape);
+    ASSERT_EQ(atalhos.count(), 1);
+    frm->edit->setFocus();
+    QTest::keyClick(frm->edit, Qt::Key_Escape);
+    EXPECT_TRUE(janela.fechadas.isEmpty()); // posted: the tab closes after the key's handler returns
+    QCoreApplication::sendPostedEvents(&janela);
+    ASSERT_EQ(janela.fechadas.size(), 1);
+    EXPECT_EQ(janela.fechadas[0], aba);
+    EXPECT_EQ(atalhos.count(), 1);
+    EXPECT_TRUE(frm->isVisible()); // the main window closes it with its tab
+
+    // Undocked into a window of its own, the screen closes itself.
+    frm->setParent(nullptr, Qt::Window);
+    EXPECT_FALSE(frm->EstaEmAba());
+    frm->show();
+    QTest::keyClick(frm->edit, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(&janela);
+    EXPECT_EQ(janela.fechadas.size(), 1);
+    EXPECT_FALSE(frm->isVisible());
+    delete frm;
+}
+
+TEST_F(FrmUniversalTest, EscOnAModalScreenClosesIt)
+{
+    TFrmConsultaTeste frm;
+    QTimer::singleShot(0, [&frm] {
+        ASSERT_TRUE(frm.isVisible());
+        QTest::keyClick(frm.edit, Qt::Key_Escape);
+    });
+    EXPECT_EQ(frm.exec(), QDialog::Rejected);
+    EXPECT_FALSE(frm.isVisible());
+}
+
+} // namespace

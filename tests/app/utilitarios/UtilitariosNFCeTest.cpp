@@ -1,0 +1,233 @@
+// The toolbox's NFC-e numbers, last NSU, batch numbers, internet check, TLS choice, printer models
+// and receipt preview.
+#include "app/UtilitariosTestSupport.h"
+
+#include "app/configuracao/InfFile.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "app/utilitarios/VisualizadorPDV.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
+
+using tolv::app::TPosPrinterModelo;
+using tolv::app::TUtilitarios;
+
+namespace {
+
+class UtilitariosNFCeTest : public tolv::test::UtilitariosFixture
+{
+protected:
+    void configurarEmpresa() override
+    {
+        executar("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 1000, CNPJ = '12.345.678/0001-95', "
+                 "INSC_ESTADUAL = '123456', END_ENDERECO = 'Rua A, 10', END_BAIRRO = 'Centro', "
+                 "END_CIDADE = 'Curitiba', END_UF = 'PR' WHERE EMPRESA = 1");
+        executar("UPDATE CONFIG_TERMINAIS SET MODELOESCPOS = 'ppEscPosEpson', PORTAESCPOS = '/dev/usb/lp0' "
+                 "WHERE NOME = 'CAIXA01'");
+    }
+
+    QString erroDe(const std::function<void()>& chamada)
+    {
+        try {
+            chamada();
+        } catch (const tolv::core::Error& e) {
+            return e.message();
+        }
+        return QStringLiteral("<nenhum>");
+    }
+};
+
+// Two terminals drawing at the same time, each on its own attachment, one transaction per number.
+TEST_F(UtilitariosNFCeTest, NumbersFromTwoAttachmentsAreDistinctAndConsecutive)
+{
+    constexpr int porTerminal = 200;
+    tr().commit();
+    auto segunda = tolv::db::Database::attach(banco().params());
+    auto primeira = tolv::db::Database::attach(banco().params());
+    std::vector<int> numeros[2];
+    QString falhas[2];
+    auto terminal = [&](tolv::db::Database& banco, int indice) {
+        try {
+            for (int i = 0; i < porTerminal; ++i) {
+                tolv::db::Transaction t(banco);
+                t.start();
+                numeros[indice].push_back(TUtilitarios::GetNumeroNFCe(t, 1));
+                t.commit();
+            }
+        } catch (const std::exception& e) {
+            falhas[indice] = QString::fromUtf8(e.what());
+        }
+    };
+    std::thread a(terminal, std::ref(*primeira), 0);
+    std::thread b(terminal, std::ref(*segunda), 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(falhas[0], QString());
+    EXPECT_EQ(falhas[1], QString());
+
+    std::set<int> todos(numeros[0].begin(), numeros[0].end());
+    todos.insert(numeros[1].begin(), numeros[1].end());
+    ASSERT_EQ(todos.size(), size_t(2 * porTerminal));
+    EXPECT_EQ(*todos.begin(), 1001);
+    EXPECT_EQ(*todos.rbegin(), 1000 + 2 * porTerminal);
+    for (const auto& lista : numeros) // each terminal's own numbers grow
+        EXPECT_TRUE(std::is_sorted(lista.begin(), lista.end()));
+    tr().start();
+    EXPECT_EQ(lerUm("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"), "1400");
+}
+
+TEST_F(UtilitariosNFCeTest, NumberFailures)
+{
+    // No company row: five attempts, then the last message.
+    EXPECT_EQ(erroDe([&] { TUtilitarios::GetNumeroNFCe(tr(), 77); }),
+              "Erro ao obter número NFCe após 5 tentativas: Empresa ID 77 não encontrada na tabela CONFIG_EMPRESAS");
+    // A counter that gives no positive number.
+    gravar("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = -5 WHERE EMPRESA = 2");
+    EXPECT_EQ(erroDe([&] { TUtilitarios::GetNumeroNFCe(tr(), 2); }), "Número NFCe inválido gerado");
+    EXPECT_EQ(TUtilitarios::GetNumeroNFCe(tr(), 1), 1001);
+}
+
+TEST_F(UtilitariosNFCeTest, LastNsuIsStoredAndTheSessionKeepsItsTerminal)
+{
+    TUtilitarios::GetNumeroultNSU(modulo.FDTransacao(), "000000000012345");
+    EXPECT_EQ(tolv::app::SessaoEmpresa().DadosEmpresa().NFE_ULTNSU, "000000000012345");
+    EXPECT_EQ(tolv::app::SessaoEmpresa().TerminalAtual().NOME, "CAIXA01");
+    EXPECT_EQ(valor("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"), "000000000012345");
+    EXPECT_EQ(valor("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = 2"), "<null>");
+
+    // A failure is reported, not raised.
+    tr().rollback();
+    TUtilitarios::GetNumeroultNSU(tr(), "99");
+    ASSERT_EQ(errosSql().size(), 1);
+    EXPECT_TRUE(errosSql().first().startsWith("Erro em GetNumeroultNSU: "));
+    EXPECT_EQ(tolv::app::SessaoEmpresa().DadosEmpresa().NFE_ULTNSU, "000000000012345");
+    tr().start();
+}
+
+TEST_F(UtilitariosNFCeTest, BatchNumbersComeFromTheClock)
+{
+    const QDateTime antes = QDateTime::currentDateTime();
+    const QString lote = TUtilitarios::GerarLoteNFe();
+    const int inteiro = TUtilitarios::GetLoteInteger();
+    const QDateTime depois = QDateTime::currentDateTime();
+
+    const QDateTime lido = QDateTime::fromString(lote, "yyyyMMddhhmmss");
+    ASSERT_TRUE(lido.isValid()) << lote.toStdString();
+    EXPECT_GE(lido.secsTo(antes), -1);
+    EXPECT_LE(lido.secsTo(depois), 1);
+    const QDateTime base(QDate(2000, 1, 1), QTime(0, 0));
+    EXPECT_GT(inteiro, 0);
+    EXPECT_GE(inteiro, base.secsTo(antes));
+    EXPECT_LE(inteiro, base.secsTo(depois));
+}
+
+TEST_F(UtilitariosNFCeTest, InternetCheckOpensTheConfiguredPort)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost, 0));
+    QTcpServer fechado;
+    ASSERT_TRUE(fechado.listen(QHostAddress::LocalHost, 0));
+    const quint16 portaFechada = fechado.serverPort();
+    fechado.close();
+
+    tolv::app::TInfFile config(tolv::app::TInfFile::CaminhoConfigIni());
+    config.GarantirConfigPadrao();
+    EXPECT_EQ(config.CarregarConfigInternet().Host, "www.google.com");
+    EXPECT_EQ(config.CarregarConfigInternet().Porta, 80);
+
+    config.GravarItemINI("INTERNET", "Host", QStringLiteral("127.0.0.1"));
+    config.GravarItemINI("INTERNET", "Porta", int(servidor.serverPort()));
+    EXPECT_TRUE(TUtilitarios::CheckInternet());
+    config.GravarItemINI("INTERNET", "Porta", int(portaFechada));
+    EXPECT_FALSE(TUtilitarios::CheckInternet());
+    config.GravarItemINI("INTERNET", "Host", QStringLiteral("nome.invalid"));
+    EXPECT_FALSE(TUtilitarios::CheckInternet());
+}
+
+// A stand-in for the NF-e component: its SSL facade's TLS setting.
+struct ComponenteNFe
+{
+    enum class TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
+    struct
+    {
+        TSSLType SSLType = TSSLType::LT_SSLv3;
+    } SSL;
+};
+
+TEST_F(UtilitariosNFCeTest, TlsChoiceOfTheCompanysSetting)
+{
+    const struct
+    {
+        const char* texto;
+        ComponenteNFe::TSSLType tipo;
+    } casos[] = {
+        {"LT_TLSV1_2", ComponenteNFe::TSSLType::LT_TLSv1_2},
+        {"LT_TLSv1_2", ComponenteNFe::TSSLType::LT_all}, // compared exactly
+        {"", ComponenteNFe::TSSLType::LT_all},
+        {"LT_SSLv3", ComponenteNFe::TSSLType::LT_all},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        ComponenteNFe nfe;
+        TUtilitarios::SetCertificadoSeguranca(nfe, c.texto);
+        EXPECT_EQ(nfe.SSL.SSLType, c.tipo);
+    }
+}
+
+TEST_F(UtilitariosNFCeTest, PrinterModelOfAName)
+{
+    const struct
+    {
+        const char* nome;
+        TPosPrinterModelo modelo;
+    } casos[] = {
+        {"pptexto", TPosPrinterModelo::ppTexto},
+        {"PPESCPOSEPSON", TPosPrinterModelo::ppEscPosEpson},
+        {"ppEscBematech", TPosPrinterModelo::ppEscBematech},
+        {"ppescdaruma", TPosPrinterModelo::ppEscDaruma},
+        {"ppescvox", TPosPrinterModelo::ppEscVox},
+        {"ppescdiebold", TPosPrinterModelo::ppEscDiebold},
+        {"ppescepsonp2", TPosPrinterModelo::ppEscEpsonP2},
+        {"ppCustomPos", TPosPrinterModelo::ppCustomPos},
+        {"ppEscPosStar", TPosPrinterModelo::ppTexto}, // not among the toolbox's models
+        {"", TPosPrinterModelo::ppTexto},
+        {" ppescvox", TPosPrinterModelo::ppTexto},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(TUtilitarios::StrToModeloPosPrinter(c.nome), c.modelo);
+    }
+}
+
+TEST_F(UtilitariosNFCeTest, ReceiptOfMiscellaneousText)
+{
+    tolv::app::DefinirVisualizadorPDV({});
+    EXPECT_THROW(TUtilitarios::ImprimirDiversos("Título", "Texto"), tolv::core::InvalidOperation);
+
+    TPosPrinterModelo modelo = TPosPrinterModelo::ppExterno;
+    QString porta;
+    QStringList linhas;
+    tolv::app::DefinirVisualizadorPDV([&](TPosPrinterModelo m, const QString& p, const QStringList& l) {
+        modelo = m;
+        porta = p;
+        linhas = l;
+    });
+    TUtilitarios::ImprimirDiversos("LEITURA X", "Total: 10,00");
+    tolv::app::DefinirVisualizadorPDV({});
+    EXPECT_EQ(modelo, TPosPrinterModelo::ppEscPosEpson);
+    EXPECT_EQ(porta, "/dev/usb/lp0");
+    EXPECT_EQ(linhas, QStringList({"", "Mercado Bom Preço Ltda", "CNPJ: 12.345.678/0001-95 - IE: 123456",
+                                   "Rua A, 10 - Centro - Curitiba - PR", "", "LEITURA X", "", "", "Total: 10,00", " ",
+                                   " "}));
+}
+
+} // namespace
