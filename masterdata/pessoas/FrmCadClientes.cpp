@@ -51,6 +51,7 @@ TFrmCadClientes::TFrmCadClientes(QWidget* parent)
 
     // ---- identity: a person ----
     EditCPF = CriarEdit(QStringLiteral("CPF_CNPJ"), QStringLiteral("EditCPF"), 0);
+    EditCPF->setMinimumWidth(170);
     EditRG = CriarEdit(QStringLiteral("RG_IE"), QStringLiteral("EditRG"));
     EditSSP = CriarEdit(QStringLiteral("RG_SSP"), QStringLiteral("EditSSP"));
     auto* fisica = new QWidget;
@@ -62,8 +63,10 @@ TFrmCadClientes::TFrmCadClientes(QWidget* parent)
 
     // ---- identity: a company ----
     EditCNPJ = CriarEdit(QStringLiteral("CPF_CNPJ"), QStringLiteral("EditCNPJ"), 0);
+    EditCNPJ->setMinimumWidth(170);
     EditFantasia = CriarEdit(QStringLiteral("NOME_FANTASIA"), QStringLiteral("EditFantasia"));
     EditInscEstadual = CriarEdit(QStringLiteral("INSC_ESTADUAL"), QStringLiteral("EditInscEstadual"));
+    EditInscEstadual->setMinimumWidth(170);
     auto* juridica = new QWidget;
     auto* gj = new QGridLayout(juridica);
     gj->setContentsMargins(0, 0, 0, 0);

@@ -57,6 +57,7 @@ TFrmCadParceiro::TFrmCadParceiro(const TConfigParceiro& AConfig, QWidget* parent
     QWidget* area = AreaCadastro();
 
     EditCNPJ = CriarEdit(QStringLiteral("CPF_CNPJ"), QStringLiteral("EditCNPJ"), 0);
+    EditCNPJ->setMinimumWidth(170);
     EditFantasia = CriarEdit(QStringLiteral("NOME_FANTASIA"), QStringLiteral("EditFantasia"));
     EditInscEstadual = CriarEdit(QStringLiteral("RG_IE"), QStringLiteral("EditInscEstadual"));
     auto* identificacao = new QGridLayout;

@@ -155,10 +155,10 @@ TfrmCadPessoa::TfrmCadPessoa(const QString& ATabela, const QString& AJuridica, c
     pgcDados->addTab(dadosCadastrais, QStringLiteral("Dados Cadastrais"));
 
     auto* topo = new QHBoxLayout;
-    topo->addWidget(Campo(QStringLiteral("Código"), EditCodigo));
+    topo->addWidget(Campo(QStringLiteral("Código"), EditCodigo), 0, Qt::AlignBottom);
     topo->addWidget(rgTipo);
     topo->addWidget(rgAtivo);
-    topo->addStretch();
+    topo->addStretch(1);
     auto* raiz = new QVBoxLayout(area);
     raiz->addLayout(topo);
     raiz->addWidget(Campo(QStringLiteral("Nome | Razão Social"), EditNome));
