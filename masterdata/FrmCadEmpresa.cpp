@@ -2,15 +2,11 @@
 
 #include "app/sessao/DmConexao.h"
 #include "app/log/SistemaMensagens.h"
-#include "app/banco/TransacaoPropria.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "masterdata/pessoas/EnderecoPessoa.h"
 #include "platform/core/Errors.h"
-#include "platform/db/Query.h"
-#include "platform/net/CEPService.h"
 #include "platform/net/CNPJService.h"
 #include "platform/toolkit/Cep.h"
-#include "platform/toolkit/Documentos.h"
-#include "platform/toolkit/InscricaoEstadual.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Presenter.h"
 
@@ -123,6 +119,7 @@ TFrmCadEmpresa::TFrmCadEmpresa(QWidget* parent) : QDialog(parent)
     // Shown as the column's own default, which the row takes when it is saved without a choice.
     QryCadEmpresa.field(QStringLiteral("REGIME_TRIB")).setDefault(1);
     connect(&QryCadEmpresa, &ui::DataSet::newRecord, this, &TFrmCadEmpresa::QryCadEmpresaNewRecord);
+    FEndereco = std::make_unique<TEnderecoPessoa>(QryCadEmpresa, TColunasPessoa::Empresa());
 
     auto edit = [this](const QString& campo, const QString& nome, int caixa = 1) {
         auto* e = new ui::DbEdit(QryCadEmpresa, campo, this);
@@ -396,53 +393,9 @@ void TFrmCadEmpresa::showEvent(QShowEvent* event)
 
 // ---- the municipality ----
 
-TFrmCadEmpresa::TMunicipio TFrmCadEmpresa::BuscarMunicipio(int ACodigo)
-{
-    if (ACodigo <= 0)
-        return {};
-    return app::EmLeituraPropria(app::dmConexao().DBConexao(), [ACodigo](db::Transaction& t) {
-        db::Query q(t.database(), t,
-                    QStringLiteral("SELECT * FROM VIEW_MUNICIPIO_ESTADO WHERE CODIGO_MUNICIPIO=:CODIGO_MUNICIPIO"));
-        q.setInt(QStringLiteral("CODIGO_MUNICIPIO"), ACodigo);
-        q.open();
-        TMunicipio m;
-        if (q.eof())
-            return m;
-        m.Encontrado = true;
-        m.Nome = q.field(QStringLiteral("NOME_MUNICIPIO")).asString();
-        m.UF = q.field(QStringLiteral("UF_SIGLA")).asString().trimmed();
-        m.CodigoUF = q.field(QStringLiteral("CODIGO_UF")).asInt();
-        return m;
-    });
-}
-
 void TFrmCadEmpresa::IDBEditDialog1Exit()
 {
-    if (!EmEdicao())
-        return;
-    const QString texto = IDBEditDialog1->text().trimmed();
-    if (texto.isEmpty())
-        return;
-    bool numero = false;
-    const int codigo = texto.toInt(&numero);
-    if (!numero)
-        return; // the save reports it
-    if (QryCadEmpresa.value(QStringLiteral("END_IDCIDADE")).toInt() != codigo)
-        QryCadEmpresa.setValue(QStringLiteral("END_IDCIDADE"), codigo);
-    AplicarMunicipio();
-}
-
-void TFrmCadEmpresa::AplicarMunicipio()
-{
-    const TMunicipio m = BuscarMunicipio(QryCadEmpresa.value(QStringLiteral("END_IDCIDADE")).toInt());
-    if (m.Encontrado) {
-        QryCadEmpresa.setValue(QStringLiteral("END_IDUF"), m.CodigoUF);
-        QryCadEmpresa.setValue(QStringLiteral("END_UF"), m.UF);
-        QryCadEmpresa.setValue(QStringLiteral("END_CIDADE"), m.Nome);
-    } else {
-        QryCadEmpresa.setValue(QStringLiteral("END_IDUF"), QVariant());
-        QryCadEmpresa.setValue(QStringLiteral("END_UF"), QVariant());
-    }
+    FEndereco->SairMunicipio(IDBEditDialog1->text());
 }
 
 // ---- the document, the postcode and the state registration ----
@@ -460,16 +413,14 @@ bool TFrmCadEmpresa::ValidarDocumento()
     const bool fisica = lblCNPJ->text() == QLatin1String("CPF");
     if (EmEdicao())
         EditCNPJ->writePending(); // what was typed first, so the formatted value is the one kept
-    const QString documento = EditCNPJ->text();
-    const QString erro = fisica ? toolkit::ValidarCPF(documento) : toolkit::ValidarCNPJ(documento);
-    if (!erro.isEmpty()) {
+    const std::optional<QString> formatado = TEnderecoPessoa::DocumentoFormatado(EditCNPJ->text(), fisica);
+    if (!formatado) {
         Aviso(QStringLiteral("%1 inválido ou não informado!").arg(fisica ? QStringLiteral("CPF") : QStringLiteral("CNPJ")));
         EditCNPJ->setFocus();
         return false;
     }
     if (EmEdicao())
-        QryCadEmpresa.setValue(QStringLiteral("CNPJ"),
-                               fisica ? toolkit::FormatarCPF(documento) : toolkit::FormatarCNPJ(documento));
+        QryCadEmpresa.setValue(QStringLiteral("CNPJ"), *formatado);
     return true;
 }
 
@@ -495,14 +446,15 @@ bool TFrmCadEmpresa::ValidarInscricaoEstadual()
         return true;
     if (EmEdicao())
         edtIE->writePending();
-    const QString uf = QryCadEmpresa.value(QStringLiteral("END_UF")).toString().trimmed();
-    if (!toolkit::ValidarInscricaoEstadual(ie, uf).isEmpty()) {
+    const std::optional<QString> formatada =
+        TEnderecoPessoa::InscricaoFormatada(ie, QryCadEmpresa.value(QStringLiteral("END_UF")).toString());
+    if (!formatada) {
         app::TSistemaMensagens::Erro(QStringLiteral("Isncrição Estadua Invalida!"));
         edtIE->setFocus();
         return false;
     }
     if (EmEdicao())
-        QryCadEmpresa.setValue(QStringLiteral("INSC_ESTADUAL"), toolkit::FormatarIE(ie, uf));
+        QryCadEmpresa.setValue(QStringLiteral("INSC_ESTADUAL"), *formatada);
     return true;
 }
 
@@ -528,38 +480,19 @@ void TFrmCadEmpresa::btnCNPJClick()
 
 void TFrmCadEmpresa::PreencherPorCNPJ()
 {
-    net::TCNPJDados dados;
+    TResultadoConsulta resultado;
     {
         TCursorEspera cursor;
         btnCNPJ->setEnabled(false);
-        net::TCNPJService::GetInstance().ConsultarCNPJ(EditCNPJ->text().trimmed(), dados);
+        resultado = FEndereco->PreencherPorCNPJ(EditCNPJ->text().trimmed());
         btnCNPJ->setEnabled(true);
     }
-    if (!dados.Sucesso) {
-        ui::presenter().message(ui::MessageIcon::Warning, QStringLiteral("Atenção"), dados.MensagemErro);
+    if (!resultado.Sucesso) {
+        ui::presenter().message(ui::MessageIcon::Warning, QStringLiteral("Atenção"), resultado.MensagemErro);
         return;
     }
-    const std::pair<const char*, QVariant> valores[] = {
-        {"CNPJ", dados.CNPJ},
-        {"RAZAO_SOCIAL", dados.RazaoSocial},
-        {"NOME_FANTASIA", dados.NomeFantasia},
-        {"END_CIDADE", dados.Cidade},
-        {"END_IDCIDADE", dados.IDCidade},
-        {"END_ENDERECO", dados.Logradouro},
-        {"END_NUMERO", dados.Numero},
-        {"END_COMPLEMENTO", dados.Complemento},
-        {"END_BAIRRO", dados.Bairro},
-        {"END_UF", dados.UF},
-        {"END_CEP", dados.CEP},
-        {"TELEFONE", dados.Telefone},
-        {"EMAIL", dados.Email},
-    };
-    for (const auto& [campo, valor] : valores)
-        QryCadEmpresa.setValue(QString::fromLatin1(campo), valor);
-    if (dados.IDCidade <= 0)
-        Aviso(QStringLiteral("Cidade não encontrada: ") + dados.Cidade + QLatin1Char('/') + dados.UF);
-    else
-        AplicarMunicipio(); // the state's code too, as leaving the municipality does
+    if (!resultado.CidadeEncontrada)
+        Aviso(QStringLiteral("Cidade não encontrada: ") + resultado.Cidade);
     app::TSistemaMensagens::Sucesso(QStringLiteral("CNPJ consultado com sucesso!"));
 }
 
@@ -574,26 +507,17 @@ void TFrmCadEmpresa::btnBuscarCEPClick()
 
 void TFrmCadEmpresa::PreencherPorCEP(const QString& ACEP)
 {
-    net::TCEPDados dados;
+    TResultadoConsulta resultado;
     {
         TCursorEspera cursor;
-        net::TCEPService::GetInstance().BuscarCEP(ACEP, dados);
+        resultado = FEndereco->PreencherPorCEP(ACEP);
     }
-    if (!dados.Sucesso) {
-        ui::presenter().message(ui::MessageIcon::Warning, QStringLiteral("Atenção"), dados.MensagemErro);
+    if (!resultado.Sucesso) {
+        ui::presenter().message(ui::MessageIcon::Warning, QStringLiteral("Atenção"), resultado.MensagemErro);
         return;
     }
-    QryCadEmpresa.setValue(QStringLiteral("END_CIDADE"), dados.Cidade);
-    QryCadEmpresa.setValue(QStringLiteral("END_ENDERECO"), dados.Logradouro);
-    QryCadEmpresa.setValue(QStringLiteral("END_BAIRRO"), dados.Bairro);
-    QryCadEmpresa.setValue(QStringLiteral("END_UF"), dados.UF);
-    QryCadEmpresa.setValue(QStringLiteral("END_CEP"), dados.CEP);
-    if (dados.IDCidade > 0) {
-        QryCadEmpresa.setValue(QStringLiteral("END_IDCIDADE"), dados.IDCidade);
-        AplicarMunicipio();
-    } else {
-        Aviso(QStringLiteral("Cidade não encontrada no cadastro: ") + dados.Cidade + QLatin1Char('/') + dados.UF);
-    }
+    if (!resultado.CidadeEncontrada)
+        Aviso(QStringLiteral("Cidade não encontrada no cadastro: ") + resultado.Cidade);
     edtNumero->setFocus();
 }
 

@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,7 @@ class DbRadioGroup;
 
 namespace tolv::masterdata {
 
+class TEnderecoPessoa;
 class TIDBEditDialog;
 
 class TFrmCadEmpresa : public QDialog
@@ -48,16 +50,6 @@ public:
     // "SELECT * FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA", written to CONFIG_EMPRESAS by EMPRESA
     // in the connection's default transaction.
     ui::DataSet QryCadEmpresa;
-
-    // The municipality of an IBGE code (VIEW_MUNICIPIO_ESTADO).
-    struct TMunicipio
-    {
-        bool Encontrado = false;
-        QString Nome;
-        QString UF;
-        int CodigoUF = 0;
-    };
-    static TMunicipio BuscarMunicipio(int ACodigo);
 
     void btnGravarClick();
     void btnCancelarClick();
@@ -116,10 +108,10 @@ protected:
 private:
     void QryCadEmpresaNewRecord();
     void MostrarLogo();
-    void AplicarMunicipio();
     bool EmEdicao() const;
 
     bool FValidando = false;
+    std::unique_ptr<TEnderecoPessoa> FEndereco; // the address and document rules the persons share
 };
 
 } // namespace tolv::masterdata

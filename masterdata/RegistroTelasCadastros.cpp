@@ -3,6 +3,10 @@
 #include "app/principal/RegistroTelas.h"
 #include "masterdata/FrmCadEmpresa.h"
 #include "masterdata/FrmServidorSistema.h"
+#include "masterdata/pessoas/FrmCadClientes.h"
+#include "masterdata/pessoas/FrmCadColaborador.h"
+#include "masterdata/pessoas/FrmCadFornecedor.h"
+#include "masterdata/pessoas/FrmCadTransportadora.h"
 #include "masterdata/usuarios/FrmCadUsuario.h"
 
 namespace tolv::masterdata {
@@ -12,6 +16,10 @@ void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar(QStringLiteral("TFrmCadEmpresa"),
                         [](QWidget* AProprietario) -> QWidget* { return TFrmCadEmpresa::CriarParaInclusao(AProprietario); });
     ARegistro.Registrar<TFrmServidorSistema>(QStringLiteral("TFrmServidorSistema"));
+    ARegistro.Registrar<TFrmCadClientes>(QStringLiteral("TFrmCadClientes"));
+    ARegistro.Registrar<TFrmCadFornecedor>(QStringLiteral("TFrmCadFornecedor"));
+    ARegistro.Registrar<TFrmCadTransportadora>(QStringLiteral("TFrmCadTransportadora"));
+    ARegistro.Registrar<TFrmCadColaborador>(QStringLiteral("TFrmCadColaborador"));
     ARegistro.Registrar<TFrmCadUsuario>(QStringLiteral("TFrmCadUsuario"));
 }
 

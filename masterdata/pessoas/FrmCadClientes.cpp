@@ -1,0 +1,288 @@
+#include "masterdata/pessoas/FrmCadClientes.h"
+
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "masterdata/pessoas/ConsumidorFinal.h"
+#include "masterdata/pessoas/EnderecoPessoa.h"
+#include "masterdata/pessoas/PainelHistoricoCliente.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
+#include "platform/ui/DataControls.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QToolButton>
+#include <QHBoxLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tolv::masterdata {
+
+namespace {
+
+const QString Fisica = QStringLiteral("FISICA");
+const QString Juridica = QStringLiteral("JURIDICA");
+
+QString mensagemDe(const std::exception& AErro)
+{
+    return QString::fromUtf8(AErro.what());
+}
+
+} // namespace
+
+TFrmCadClientes::TFrmCadClientes(QWidget* parent)
+    : TfrmCadPessoa(QStringLiteral("CAD_CLIENTES"), Juridica, Fisica, parent)
+{
+    setObjectName(QStringLiteral("FrmCadClientes"));
+    setWindowTitle(QStringLiteral("Cadastro de Clientes"));
+    QryCadastro.setSql(QStringLiteral(
+        "SELECT * FROM CAD_CLIENTES WHERE (UPPER(NOME) LIKE UPPER(:Procurar) OR UPPER(COALESCE(NOME_FANTASIA, '')) "
+        "LIKE UPPER(:Procurar) OR UPPER(COALESCE(FONE, '')) LIKE UPPER(:Procurar) OR UPPER(COALESCE(CELULAR, '')) "
+        "LIKE UPPER(:Procurar) OR UPPER(COALESCE(CPF_CNPJ, '')) LIKE UPPER(:Procurar) OR UPPER(COALESCE(EMAIL, '')) "
+        "LIKE UPPER(:Procurar)) /*where*/"));
+    JvDBGrid1->dataModel()->setColumns({QStringLiteral("CODIGO"), QStringLiteral("NOME"), QStringLiteral("CPF_CNPJ"),
+                                        QStringLiteral("CELULAR"), QStringLiteral("END_ENDERECO"),
+                                        QStringLiteral("END_CIDADE"), QStringLiteral("END_UF")});
+    connect(&QryCadastro, &ui::DataSet::newRecord, this, [this] { NovoRegistro(); });
+    QWidget* area = AreaCadastro();
+
+    // ---- identity: a person ----
+    EditCPF = CriarEdit(QStringLiteral("CPF_CNPJ"), QStringLiteral("EditCPF"), 0);
+    EditCPF->setMinimumWidth(170);
+    EditRG = CriarEdit(QStringLiteral("RG_IE"), QStringLiteral("EditRG"));
+    EditSSP = CriarEdit(QStringLiteral("RG_SSP"), QStringLiteral("EditSSP"));
+    auto* fisica = new QWidget;
+    auto* gf = new QGridLayout(fisica);
+    gf->setContentsMargins(0, 0, 0, 0);
+    gf->addWidget(Campo(QStringLiteral("CPF"), EditCPF), 0, 0);
+    gf->addWidget(Campo(QStringLiteral("R.G."), EditRG), 0, 1);
+    gf->addWidget(Campo(QStringLiteral("Orgão Emissor"), EditSSP), 0, 2);
+
+    // ---- identity: a company ----
+    EditCNPJ = CriarEdit(QStringLiteral("CPF_CNPJ"), QStringLiteral("EditCNPJ"), 0);
+    EditCNPJ->setMinimumWidth(170);
+    EditFantasia = CriarEdit(QStringLiteral("NOME_FANTASIA"), QStringLiteral("EditFantasia"));
+    EditInscEstadual = CriarEdit(QStringLiteral("INSC_ESTADUAL"), QStringLiteral("EditInscEstadual"));
+    EditInscEstadual->setMinimumWidth(170);
+    auto* juridica = new QWidget;
+    auto* gj = new QGridLayout(juridica);
+    gj->setContentsMargins(0, 0, 0, 0);
+    gj->addWidget(Campo(QStringLiteral("CNPJ"), EditCNPJ, CriarBotaoCNPJ()), 0, 0);
+    gj->addWidget(Campo(QStringLiteral("Nome Fantasia"), EditFantasia), 0, 1);
+    gj->addWidget(Campo(QStringLiteral("Incrição Estadual"), EditInscEstadual), 0, 2);
+    gj->setColumnStretch(1, 1);
+
+    pgcTipo = new QStackedWidget(area);
+    pgcTipo->setObjectName(QStringLiteral("pgcTipo"));
+    pgcTipo->addWidget(fisica);
+    pgcTipo->addWidget(juridica);
+    rgContribuinte = new ui::DbRadioGroup(QryCadastro, QStringLiteral("CONTRIBUINTE_ICMS"), QStringLiteral("Contribuinte ICMS"),
+                                          {{QStringLiteral("Contribuinte ICMS"), QStringLiteral("1")},
+                                           {QStringLiteral("Contribuinte isento de Inscrição"), QStringLiteral("2")},
+                                           {QStringLiteral("Não Contribuinte (Com ou Sem Inscrição)"), QStringLiteral("9")}},
+                                          area, 3);
+    rgContribuinte->setObjectName(QStringLiteral("rgContribuinte"));
+    IdentificacaoArea()->addWidget(pgcTipo);
+    IdentificacaoArea()->addWidget(rgContribuinte);
+
+    // ---- credit ----
+    auto* cobranca = new QWidget;
+    edtDataInclusao = new ui::DbDateEdit(QryCadastro, QStringLiteral("PROTESTO_DATA"), area);
+    edtDataInclusao->setObjectName(QStringLiteral("edtDataInclusao"));
+    edtLimite = new ui::DbMoneyEdit(QryCadastro, QStringLiteral("CREDITO_LIMITE"), area);
+    edtUtilizado = new ui::DbMoneyEdit(QryCadastro, QStringLiteral("CREDITO_UTILIZADO"), area);
+    edtDisponivel = new ui::DbMoneyEdit(QryCadastro, QStringLiteral("CREDITO_DISPONIVEL"), area);
+    rgBloqueado = new ui::DbRadioGroup(QryCadastro, QStringLiteral("BLOQUEADO"), QStringLiteral("Crédito bloqueado"),
+                                       {{QStringLiteral("Sim"), QStringLiteral("SIM")}, {QStringLiteral("Não"), QStringLiteral("NAO")}},
+                                       area, 2);
+    rgProtesto = new ui::DbRadioGroup(QryCadastro, QStringLiteral("PROTESTO"), QStringLiteral("Motivo"),
+                                      {{QStringLiteral("NÃO"), QStringLiteral("NAO")},
+                                       {QStringLiteral("SERASA"), QStringLiteral("SERASA")},
+                                       {QStringLiteral("SPC"), QStringLiteral("SPC")},
+                                       {QStringLiteral("CARTÓRIO"), QStringLiteral("CARTORIO")},
+                                       {QStringLiteral("OUTROS"), QStringLiteral("OUTROS")}},
+                                      area, 5);
+    auto* bloqueio = new QGroupBox(QStringLiteral("Bloquear crédito"));
+    auto* lb = new QHBoxLayout(bloqueio);
+    lb->addWidget(rgBloqueado);
+    lb->addWidget(rgProtesto, 1);
+    auto* gc = new QGridLayout(cobranca);
+    gc->addWidget(Campo(QStringLiteral("Data da Inclusão"), edtDataInclusao), 0, 0);
+    gc->addWidget(Campo(QStringLiteral("Limite de Crédito"), edtLimite), 0, 1);
+    gc->addWidget(Campo(QStringLiteral("Crédito Utilizado"), edtUtilizado), 0, 2);
+    gc->addWidget(Campo(QStringLiteral("Crédito Disponível"), edtDisponivel), 0, 3);
+    gc->addWidget(bloqueio, 1, 0, 1, 4);
+    gc->setRowStretch(2, 1);
+    pgcDados->addTab(cobranca, QStringLiteral("Dados de Cobrança"));
+
+    TabHistoricos = new TPainelHistoricoCliente;
+    TabHistoricos->setObjectName(QStringLiteral("TabHistoricos"));
+    pgcDados->addTab(TabHistoricos, QStringLiteral("Históricos"));
+
+    // ---- notes (companies) ----
+    TabObservacoes = new QWidget;
+    mmObservacoes = new ui::DbMemo(QryCadastro, QStringLiteral("OBS"), area);
+    mmObservacoes->setObjectName(QStringLiteral("mmObservacoes"));
+    (new QVBoxLayout(TabObservacoes))->addWidget(mmObservacoes);
+    pgcDados->addTab(TabObservacoes, QStringLiteral("Observações"));
+
+    connect(pgcDados, &QTabWidget::currentChanged, this, [this] {
+        if (pgcDados->currentWidget() == TabHistoricos)
+            AtualizarHistorico();
+    });
+    AoSair(EditCPF, [this] { EditCPFExit(); });
+    AoSair(EditCNPJ, [this] { EditCNPJExit(); });
+}
+
+TFrmCadClientes::~TFrmCadClientes() = default;
+
+void TFrmCadClientes::FormShow()
+{
+    TfrmCadPessoa::FormShow();
+    CriarConsumidorFinal();
+}
+
+void TFrmCadClientes::NovoRegistro()
+{
+    const std::pair<const char*, QVariant> padroes[] = {
+        {"DATACADASTRO", QDate::currentDate()}, {"ATIVO", QStringLiteral("SIM")}, {"BLOQUEADO", QStringLiteral("NAO")},
+        {"CONTRIBUINTE_ICMS", QStringLiteral("9")}, {"PROTESTO", QStringLiteral("NAO")}, {"CREDITO_LIMITE", 0},
+        {"CREDITO_DISPONIVEL", 0}, {"CREDITO_UTILIZADO", 0}, {"TIPO", Fisica}};
+    for (const auto& [campo, valor] : padroes)
+        QryCadastro.setValue(QString::fromLatin1(campo), valor);
+}
+
+void TFrmCadClientes::CriarConsumidorFinal()
+{
+    int total = 0;
+    try {
+        total = TConsumidorFinal::ContarClientes(app::dmConexao().DBConexao());
+    } catch (const std::exception& erro) {
+        ExibirMensagem(QStringLiteral("Erro ao verificar existência de clientes: ") + mensagemDe(erro), QStringLiteral("ERRO"));
+        return;
+    }
+    if (total >= 1)
+        return;
+    try {
+        TConsumidorFinal::Inserir(app::dmConexao().DBConexao(), app::SessaoEmpresa().DadosEmpresa());
+        Pesquisar();
+    } catch (const std::exception& erro) {
+        ExibirMensagem(QStringLiteral("Erro ao criar cliente Consumidor Final: ") + mensagemDe(erro), QStringLiteral("ERRO"));
+    }
+}
+
+ui::DbEdit* TFrmCadClientes::EditDocumento() const
+{
+    return DocumentoFisica() ? EditCPF : EditCNPJ;
+}
+
+bool TFrmCadClientes::DocumentoFisica() const
+{
+    return QryCadastro.isOpen() && QryCadastro.value(QStringLiteral("TIPO")).toString().trimmed() == Fisica;
+}
+
+void TFrmCadClientes::TipoAlterado()
+{
+    if (!QryCadastro.isOpen())
+        return;
+    const QString tipo = QryCadastro.value(QStringLiteral("TIPO")).toString().trimmed();
+    if (tipo != FTipoMostrado) {
+        // The page of the type, from its first tab.
+        FTipoMostrado = tipo;
+        pgcTipo->setCurrentIndex(tipo == Fisica ? 0 : 1);
+        pgcDados->setTabVisible(pgcDados->indexOf(TabObservacoes), tipo != Fisica);
+        pgcDados->setCurrentIndex(0);
+        pgcEndereco->setCurrentIndex(0);
+    }
+    // Type and document are fixed once the customer is saved.
+    const bool fixo = QryCadastro.state() == ui::DataSetState::Edit;
+    if (fixo != FDocumentoFixo) {
+        FDocumentoFixo = fixo;
+        QryCadastro.field(QStringLiteral("TIPO")).setReadOnly(fixo);
+        QryCadastro.field(QStringLiteral("CPF_CNPJ")).setReadOnly(fixo);
+        rgTipo->refresh();
+        EditCPF->refresh();
+        EditCNPJ->refresh();
+    }
+}
+
+void TFrmCadClientes::SairDocumento(ui::DbEdit* AEdit, bool AFisica)
+{
+    if (AEdit->isReadOnly() || DocumentoFisica() != AFisica)
+        return;
+    const QString texto = AEdit->text().trimmed();
+    if (texto.isEmpty())
+        return;
+    const std::optional<QString> formatado = TEnderecoPessoa::DocumentoFormatado(texto, AFisica);
+    if (!formatado) {
+        AEdit->setText(texto);
+        ExibirMensagem(AFisica ? QStringLiteral("CPF inválido ou não informado!")
+                               : QStringLiteral("CNPJ inválido ou não informado!"),
+                       QStringLiteral("AVISO"));
+        AEdit->setFocus();
+        return;
+    }
+    AEdit->writePending();
+    QryCadastro.setValue(QStringLiteral("CPF_CNPJ"), *formatado);
+    VerificarDocumentoDuplicado();
+}
+
+void TFrmCadClientes::EditCPFExit()
+{
+    SairDocumento(EditCPF, true);
+}
+
+void TFrmCadClientes::EditCNPJExit()
+{
+    SairDocumento(EditCNPJ, false);
+}
+
+bool TFrmCadClientes::VerificarInscricaoEstadual()
+{
+    EditInscEstadual->writePending();
+    const QString ie = QryCadastro.value(QStringLiteral("INSC_ESTADUAL")).toString().trimmed();
+    if (ie.isEmpty())
+        return true;
+    if (!TEnderecoPessoa::InscricaoFormatada(ie, QryCadastro.value(QStringLiteral("END_UF")).toString())) {
+        ExibirMensagem(QStringLiteral("Inscrição Estadual Inválida!"), QStringLiteral("ERRO"));
+        EditInscEstadual->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TFrmCadClientes::ValidarCampos()
+{
+    const QString tipo = QryCadastro.value(QStringLiteral("TIPO")).toString().trimmed();
+    if (tipo == Juridica && !VerificarInscricaoEstadual())
+        return false;
+    const auto recusar = [this](const QString& AMensagem, QWidget* AEdit) {
+        ExibirMensagem(AMensagem, QStringLiteral("AVISO"));
+        AEdit->setFocus();
+        return false;
+    };
+    if (QryCadastro.value(QStringLiteral("NOME")).toString().trimmed().isEmpty())
+        return recusar(QStringLiteral("O campo NOME é obrigatório!"), EditNome);
+    const bool semDocumento = QryCadastro.value(QStringLiteral("CPF_CNPJ")).toString().trimmed().isEmpty();
+    if (tipo == Fisica && semDocumento)
+        return recusar(QStringLiteral("O CPF é obrigatório para Pessoa Física!"), EditCPF);
+    if (tipo == Juridica && semDocumento)
+        return recusar(QStringLiteral("O CNPJ é obrigatório para Pessoa Jurídica!"), EditCNPJ);
+    return true;
+}
+
+void TFrmCadClientes::AtualizarHistorico()
+{
+    try {
+        TabHistoricos->Atualizar(app::SessaoEmpresa().DadosEmpresa().EMPRESA,
+                                 QryCadastro.value(QStringLiteral("CODIGO")).toInt());
+    } catch (const std::exception& erro) {
+        RegistrarErro(QStringLiteral("ERRO_HISTORICO"), mensagemDe(erro));
+        ExibirMensagem(QStringLiteral("Erro ao atualizar o histórico: ") + mensagemDe(erro), QStringLiteral("ERRO"));
+    }
+}
+
+} // namespace tolv::masterdata
