@@ -3,6 +3,8 @@
 #include "app/principal/RegistroTelas.h"
 #include "masterdata/FrmCadEmpresa.h"
 #include "masterdata/FrmServidorSistema.h"
+#include "masterdata/produtos/FrmCadGrupos.h"
+#include "masterdata/produtos/FrmCadProdutos.h"
 
 namespace tolv::masterdata {
 
@@ -11,6 +13,9 @@ void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar(QStringLiteral("TFrmCadEmpresa"),
                         [](QWidget* AProprietario) -> QWidget* { return TFrmCadEmpresa::CriarParaInclusao(AProprietario); });
     ARegistro.Registrar<TFrmServidorSistema>(QStringLiteral("TFrmServidorSistema"));
+    ARegistro.Registrar<TFrmCadProdutos>(QStringLiteral("TFrmCadProdutos"));
+    ARegistro.Registrar<TFrmCadGrupos>(QStringLiteral("TFrmCadGrupos"));
+    ARegistro.Registrar<TFrmCadSubGrupo>(QStringLiteral("TFrmCadSubGrupo"));
 }
 
 } // namespace tolv::masterdata
