@@ -16,6 +16,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Presenter.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFile>
@@ -40,6 +41,8 @@ T* trocar(QWidget* marcador, T* controle, QWidget* foco = nullptr)
 {
     controle->setObjectName(marcador->objectName());
     controle->setToolTip(marcador->toolTip());
+    controle->setMinimumSize(marcador->minimumSize());
+    controle->setMaximumSize(marcador->maximumSize());
     QWidget* pai = marcador->parentWidget();
     if (QLayout* layout = pai->layout())
         delete layout->replaceWidget(marcador, controle);
@@ -142,6 +145,11 @@ void TFrmCadProdutos::MontarCampos()
                       const QString& textoLista) {
         auto* combo = trocar(marcador, new ui::DbComboBox(q, QString::fromLatin1(coluna)));
         combo->setLookup(transacao(), sql, chave, textoLista);
+        // The lists hold long official texts: the box keeps its place in the layout and shows them whole
+        // in its drop-down.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(24);
+        combo->view()->setMinimumWidth(600);
         return combo;
     };
 
@@ -289,6 +297,7 @@ void TFrmCadProdutos::ExecutarNovo()
         ExibirMensagem(QStringLiteral("Erro ao iniciar novo registro: ") + mensagemDe(erro), QStringLiteral("ERRO"));
     }
     lblConfigReforma->clear();
+    AtualizarDescricoes();
     FUi->PageControl->setCurrentWidget(FUi->tabTributacao);
     EditDescricao->setFocus();
 }
@@ -313,9 +322,7 @@ void TFrmCadProdutos::ExecutarEditar()
         FCodigoBarrasGravado.clear();
     }
     EditGTIN->setText(FCodigoBarrasGravado);
-    for (TIDBEditDialog* edit : {IDBEditDialog1, IDBEditDialog2, IDBEditDialog3, IDBEditDialog5, IDBEditDialog6})
-        edit->RunQuickLookup();
-    FUi->EditCestDescricao->clear();
+    AtualizarDescricoes();
     MostrarRotuloReforma(ReformaDoNcm());
     HabilitarCamposReforma(chkPersonalizarReforma->isChecked());
     FUi->PageControl->setCurrentWidget(FUi->tabTributacao);
@@ -756,9 +763,24 @@ void TFrmCadProdutos::PrepararImportacao(const QVariantMap& AValores)
     ExecutarNovo();
     for (auto v = AValores.cbegin(); v != AValores.cend(); ++v)
         QryCadastro.setValue(v.key(), v.value());
-    for (TIDBEditDialog* edit : {IDBEditDialog1, IDBEditDialog2, IDBEditDialog3, IDBEditDialog5, IDBEditDialog6})
-        edit->RunQuickLookup();
+    AtualizarDescricoes();
     FUi->PageControl->setCurrentWidget(FUi->tabTributacao);
+}
+
+void TFrmCadProdutos::AtualizarDescricoes()
+{
+    // An empty code shows no description (the lookup's " *** " is for a code not found).
+    const std::pair<TIDBEditDialog*, QLineEdit*> buscas[] = {
+        {IDBEditDialog1, FUi->EditGrupoDescricao}, {IDBEditDialog2, FUi->EditSubGrupoDescricao},
+        {IDBEditDialog3, FUi->EditNcmDescricao},   {IDBEditDialog5, FUi->EditCfopDentroDescricao},
+        {IDBEditDialog6, FUi->EditCfopForaDescricao}};
+    for (const auto& [edit, descricao] : buscas) {
+        if (edit->text().trimmed().isEmpty())
+            descricao->clear();
+        else
+            edit->RunQuickLookup();
+    }
+    FUi->EditCestDescricao->clear();
 }
 
 void TFrmCadProdutos::btnImpConfirmarClick()

@@ -136,6 +136,7 @@ private:
     void MontarBuscas();
     void NovoRegistro();
     void AtualizarEstadoControles();
+    void AtualizarDescricoes();
     void SairDoPreco(QWidget* AEdit);
     void RestaurarDigitado(bool AInclusao, const QVariantMap& ADigitado);
     std::optional<TReformaOficial> ReformaDoNcm(bool* AEncontrado = nullptr) const;
