@@ -8,6 +8,8 @@
 #include "masterdata/pessoas/FrmCadFornecedor.h"
 #include "masterdata/pessoas/FrmCadTransportadora.h"
 #include "masterdata/usuarios/FrmCadUsuario.h"
+#include "masterdata/produtos/FrmCadGrupos.h"
+#include "masterdata/produtos/FrmCadProdutos.h"
 
 namespace tolv::masterdata {
 
@@ -21,6 +23,9 @@ void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmCadTransportadora>(QStringLiteral("TFrmCadTransportadora"));
     ARegistro.Registrar<TFrmCadColaborador>(QStringLiteral("TFrmCadColaborador"));
     ARegistro.Registrar<TFrmCadUsuario>(QStringLiteral("TFrmCadUsuario"));
+    ARegistro.Registrar<TFrmCadProdutos>(QStringLiteral("TFrmCadProdutos"));
+    ARegistro.Registrar<TFrmCadGrupos>(QStringLiteral("TFrmCadGrupos"));
+    ARegistro.Registrar<TFrmCadSubGrupo>(QStringLiteral("TFrmCadSubGrupo"));
 }
 
 } // namespace tolv::masterdata

@@ -252,6 +252,9 @@ QSet<QString> TfrmBaseCadastro::ChavesDaPesquisa(const QString& ASql, const QStr
     db::Transaction& transacao = *QryCadastro.transaction();
     db::Query consulta(transacao.database(), transacao, ASql);
     consulta.setString(QStringLiteral("PROCURAR"), QLatin1Char('%') + APalavra + QLatin1Char('%'));
+    const QVariantMap parametros = ParametrosPesquisa();
+    for (auto p = parametros.cbegin(); p != parametros.cend(); ++p)
+        consulta.setParam(p.key(), p.value());
     QSet<QString> chaves;
     for (consulta.open(); !consulta.eof(); consulta.next())
         chaves.insert(consulta.field(FCampoCodigo).asString());
@@ -277,6 +280,9 @@ void TfrmBaseCadastro::Pesquisar()
         QryCadastro.setSql(sql);
         QryCadastro.setParam(QStringLiteral("PROCURAR"),
                              palavras.isEmpty() ? QStringLiteral("%") : QLatin1Char('%') + palavras.first() + QLatin1Char('%'));
+        const QVariantMap parametros = ParametrosPesquisa();
+        for (auto p = parametros.cbegin(); p != parametros.cend(); ++p)
+            QryCadastro.setParam(p.key(), p.value());
         QryCadastro.open();
         // Several words: the rows the search finds for every one of them.
         const int chave = QryCadastro.fieldIndex(FCampoCodigo);
@@ -284,6 +290,7 @@ void TfrmBaseCadastro::Pesquisar()
             const QSet<QString> chaves = ChavesDaPesquisa(sql, palavras[i]);
             QryCadastro.keepRows([&](int linha) { return chaves.contains(QryCadastro.value(linha, chave).toString()); });
         }
+        AposPesquisar();
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("ERRO_LOCALIZA"), mensagemDe(erro));
         ExibirMensagem(QStringLiteral("Erro ao pesquisar: ") + mensagemDe(erro), QStringLiteral("ERRO"));
@@ -300,6 +307,11 @@ bool TfrmBaseCadastro::ValidarCampos()
     ExibirMensagem(QStringLiteral("O campo \"%1\" é obrigatório").arg(QryCadastro.field(campo).label()),
                    QStringLiteral("AVISO"));
     return false;
+}
+
+QVariant TfrmBaseCadastro::PostarRegistro()
+{
+    return QryCadastro.post();
 }
 
 void TfrmBaseCadastro::ExecutarNovo()
@@ -355,7 +367,7 @@ void TfrmBaseCadastro::ExecutarSalvar()
             return;
         const bool inclusao = QryCadastro.state() == ui::DataSetState::Insert;
         AntesSalvar();
-        const QVariant chave = QryCadastro.post();
+        const QVariant chave = PostarRegistro();
         if (inclusao) {
             FCodigoAtual = chave.toInt();
             RegistrarOperacao(FTabelaPrincipal, QStringLiteral("INSERT"), FCodigoAtual, QString(),

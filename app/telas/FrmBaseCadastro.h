@@ -35,6 +35,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QVariantMap>
 #include <exception>
 
 class QGroupBox;
@@ -63,12 +64,13 @@ public:
     const QString& SqlBase() const { return FSqlBase; }
     const QString& TabelaPrincipal() const { return FTabelaPrincipal; }
 
-    // The commands of the buttons and keys; each traps, logs and shows its own errors.
-    void ExecutarNovo();
-    void ExecutarEditar();
+    // The commands of the buttons and keys; each traps, logs and shows its own errors. A register
+    // that adds steps overrides them and calls the base's.
+    virtual void ExecutarNovo();
+    virtual void ExecutarEditar();
     void ExecutarExcluir();
     void ExecutarSalvar();
-    void ExecutarCancelar();
+    virtual void ExecutarCancelar();
     virtual void btnImprimirClick();
     virtual void btnHistoricoClick();
     void btnSairClick() { Sair(); }
@@ -113,6 +115,13 @@ protected:
     // False (after a warning naming the field's label) while a required field has no value. A
     // register may also refuse by raising an error with its text (reported as a failed save).
     virtual bool ValidarCampos();
+    // Writes the record being saved and returns its key (QryCadastro.post()). A register that
+    // writes detail rows with it does so here; a failure raised leaves the record being edited.
+    virtual QVariant PostarRegistro();
+    // Values of the list's parameters other than PROCURAR, bound before every search.
+    virtual QVariantMap ParametrosPesquisa() const { return {}; }
+    // After every search has listed its rows.
+    virtual void AposPesquisar() {}
 
     // Lists the rows again: status tab, search text, the SQL as designed.
     void Pesquisar();

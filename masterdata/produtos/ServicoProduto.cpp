@@ -1,0 +1,220 @@
+#include "masterdata/produtos/ServicoProduto.h"
+
+#include "app/utilitarios/Utilitarios.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QRandomGenerator>
+
+namespace tolv::masterdata {
+
+namespace {
+
+QString texto(const TServicoProduto::TValor& valor, const QString& campo)
+{
+    return valor(campo).toString().trimmed();
+}
+
+double numero(const TServicoProduto::TValor& valor, const QString& campo)
+{
+    return valor(campo).toDouble();
+}
+
+} // namespace
+
+QString TServicoProduto::ValidarCamposBasicos(const TValor& AValor)
+{
+    if (texto(AValor, QStringLiteral("REFERENCIA")).isEmpty())
+        return QStringLiteral("O campo REFERÊNCIA é obrigatório!");
+    if (texto(AValor, QStringLiteral("DESCRICAO")).isEmpty())
+        return QStringLiteral("O campo DESCRIÇÃO é obrigatório!");
+    if (texto(AValor, QStringLiteral("UNIDADE")).isEmpty())
+        return QStringLiteral("O campo UNIDADE é obrigatório!");
+    if (numero(AValor, QStringLiteral("PRC_CUSTO")) < 0)
+        return QStringLiteral("O PREÇO DE CUSTO não pode ser negativo!");
+    if (numero(AValor, QStringLiteral("PRC_VENDA")) < 0)
+        return QStringLiteral("O PREÇO DE VENDA não pode ser negativo!");
+    if (texto(AValor, QStringLiteral("CONTROLA_ESTOQUE")) == QLatin1String("SIM")) {
+        const double maximo = numero(AValor, QStringLiteral("ESTOQUEMAXIMO"));
+        if (maximo > 0 && maximo < numero(AValor, QStringLiteral("ESTOQUEMINIMO")))
+            return QStringLiteral("O ESTOQUE MÍNIMO não pode ser maior que o ESTOQUE MÁXIMO!");
+        if (texto(AValor, QStringLiteral("PERMITE_ESTOQUE_NEGATIVO")) == QLatin1String("NAO")
+            && numero(AValor, QStringLiteral("ESTOQUESALDO")) < 0)
+            return QStringLiteral("O ESTOQUE SALDO não pode ser negativo!");
+    }
+    return {};
+}
+
+QString TServicoProduto::ValidarNcm(const TValor& AValor)
+{
+    if (AValor(QStringLiteral("TIPO")).toString() == QLatin1String("PRODUTO")
+        && texto(AValor, QStringLiteral("ID_NCM")).isEmpty())
+        return QStringLiteral("O campo NCM é obrigatório para produtos!");
+    return {};
+}
+
+QString TServicoProduto::GerarReferencia(int AEmpresa) const
+{
+    db::Query q(FTransacao.database(), FTransacao,
+                QStringLiteral("SELECT COUNT(*) AS EXISTE FROM CAD_PRODUTOS WHERE EMPRESA = :EMPRESA AND REFERENCIA = :REFERENCIA"));
+    for (;;) {
+        const QString referencia = QStringLiteral("REF%1").arg(QRandomGenerator::global()->bounded(999999) + 100000);
+        q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+        q.setString(QStringLiteral("REFERENCIA"), referencia);
+        q.open();
+        const int existe = q.field(QStringLiteral("EXISTE")).asInt();
+        q.close();
+        if (existe == 0)
+            return referencia;
+    }
+}
+
+std::optional<TProdutoEncontrado> TServicoProduto::Outro(const QString& ASql, const QString& AParametro,
+                                                         const QString& AValor, int ACodigo) const
+{
+    db::Query q(FTransacao.database(), FTransacao, ASql);
+    q.setString(AParametro, AValor);
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.open();
+    std::optional<TProdutoEncontrado> achado;
+    if (!q.eof())
+        achado = TProdutoEncontrado{q.field(QStringLiteral("CODIGO")).asInt(), q.field(QStringLiteral("DESCRICAO")).asString()};
+    q.close();
+    return achado;
+}
+
+std::optional<TProdutoEncontrado> TServicoProduto::ReferenciaEmUso(const QString& AReferencia, int ACodigo) const
+{
+    return Outro(QStringLiteral("SELECT CODIGO, DESCRICAO FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA AND CODIGO <> :CODIGO"),
+                 QStringLiteral("REFERENCIA"), AReferencia, ACodigo);
+}
+
+std::optional<TProdutoEncontrado> TServicoProduto::CodigoBarraEmUso(const QString& ACodigoBarra, int ACodigo) const
+{
+    return Outro(QStringLiteral("SELECT CODIGO, DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO_BARRA = :CODIGO_BARRA AND CODIGO <> :CODIGO"),
+                 QStringLiteral("CODIGO_BARRA"), ACodigoBarra, ACodigo);
+}
+
+TCodigoBarrasProduto TServicoProduto::CodigoBarras(int AProduto) const
+{
+    db::Query q(FTransacao.database(), FTransacao,
+                QStringLiteral("SELECT FIRST 1 ID, COD_BARRAS FROM CAD_PRODUTOS_CODBARRAS WHERE ID_PRODUTO = :ID_PRODUTO ORDER BY ID"));
+    q.setInt(QStringLiteral("ID_PRODUTO"), AProduto);
+    q.open();
+    TCodigoBarrasProduto linha;
+    if (!q.eof())
+        linha = {q.field(QStringLiteral("ID")).asInt(), q.field(QStringLiteral("COD_BARRAS")).asString()};
+    q.close();
+    return linha;
+}
+
+void TServicoProduto::InserirCodigoBarras(int AProduto, const QString& ACodBarras) const
+{
+    db::Query q(FTransacao.database(), FTransacao,
+                QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (:ID_PRODUTO, :COD_BARRAS)"));
+    q.setInt(QStringLiteral("ID_PRODUTO"), AProduto);
+    q.setString(QStringLiteral("COD_BARRAS"), ACodBarras);
+    q.execute();
+}
+
+void TServicoProduto::GravarCodigoBarras(int AProduto, const TCodigoBarrasProduto& AAtual, const QString& ACodBarras) const
+{
+    const QString novo = ACodBarras.trimmed();
+    if (AAtual.Id == 0) {
+        if (!novo.isEmpty())
+            InserirCodigoBarras(AProduto, novo);
+        return;
+    }
+    if (novo == AAtual.CodBarras)
+        return;
+    db::Query q(FTransacao.database(), FTransacao);
+    if (novo.isEmpty()) {
+        q.setSql(QStringLiteral("DELETE FROM CAD_PRODUTOS_CODBARRAS WHERE ID = :ID"));
+    } else {
+        q.setSql(QStringLiteral("UPDATE CAD_PRODUTOS_CODBARRAS SET COD_BARRAS = :COD_BARRAS WHERE ID = :ID"));
+        q.setString(QStringLiteral("COD_BARRAS"), novo);
+    }
+    q.setInt(QStringLiteral("ID"), AAtual.Id);
+    q.execute();
+}
+
+QString TServicoProduto::CaminhoFoto(int AProduto) const
+{
+    db::Query q(FTransacao.database(), FTransacao,
+                QStringLiteral("SELECT FOTO_PATH FROM CAD_PRODUTOS_FOTOS WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), AProduto);
+    q.open();
+    const QString caminho = q.eof() ? QString() : q.field(QStringLiteral("FOTO_PATH")).asString();
+    q.close();
+    return caminho;
+}
+
+void TServicoProduto::GravarProdutoCaminhoFoto(int AProduto, const QString& ACaminho) const
+{
+    try {
+        db::Query q(FTransacao.database(), FTransacao, QStringLiteral("DELETE FROM CAD_PRODUTOS_FOTOS WHERE CODIGO=:IDPRODUTO"));
+        q.setInt(QStringLiteral("IDPRODUTO"), AProduto);
+        q.execute();
+        q.setSql(QStringLiteral("INSERT INTO CAD_PRODUTOS_FOTOS (CODIGO, FOTO_PATH) VALUES (:CODIGO, :FOTO_PATH)"));
+        q.setInt(QStringLiteral("CODIGO"), AProduto);
+        q.setString(QStringLiteral("FOTO_PATH"), ACaminho);
+        q.execute();
+    } catch (const std::exception& erro) {
+        throw core::Error(app::TUtilitarios::TratarErroSQL(QStringLiteral("GravarProdutoCaminhoFoto"), erro));
+    }
+}
+
+void TServicoProduto::LimparCaminhoFoto(int AProduto) const
+{
+    db::Query q(FTransacao.database(), FTransacao,
+                QStringLiteral("UPDATE CAD_PRODUTOS_FOTOS SET FOTO_PATH = NULL WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), AProduto);
+    q.execute();
+}
+
+std::optional<TReformaOficial> TServicoProduto::ReformaOficial(const QString& ANcm) const
+{
+    QString ncm = ANcm;
+    ncm.remove(QLatin1Char('.')).remove(QLatin1Char('-')).remove(QLatin1Char(' '));
+    if (ncm.isEmpty())
+        return std::nullopt;
+    db::Query q(FTransacao.database(), FTransacao,
+                QStringLiteral("SELECT R.ID_CST_IBS_CBS, R.ALIQUOTA_IBS_UF, R.ALIQUOTA_IBS_MUN, R.ALIQUOTA_CBS, R.ALIQUOTA_IS, "
+                               "R.TEM_IMPOSTO_SELETIVO, R.CST_IS, C.CST_CODIGO, C.NOME AS CST_NOME "
+                               "FROM REFORMA_TRIBUTARIA_NCM R "
+                               "JOIN CAD_CST_IBS_CBS C ON C.ID = R.ID_CST_IBS_CBS "
+                               "JOIN CAD_NCM N ON N.ID = R.ID_NCM "
+                               "WHERE R.ATIVO = 'SIM' AND N.CODIGO = :NCM"));
+    q.setString(QStringLiteral("NCM"), ncm);
+    q.open();
+    std::optional<TReformaOficial> oficial;
+    if (!q.eof()) {
+        TReformaOficial r;
+        r.IdCstIbsCbs = q.field(QStringLiteral("ID_CST_IBS_CBS")).asInt();
+        r.AliquotaIbsUf = q.field(QStringLiteral("ALIQUOTA_IBS_UF")).asDouble();
+        r.AliquotaIbsMun = q.field(QStringLiteral("ALIQUOTA_IBS_MUN")).asDouble();
+        r.AliquotaCbs = q.field(QStringLiteral("ALIQUOTA_CBS")).asDouble();
+        r.AliquotaIs = q.field(QStringLiteral("ALIQUOTA_IS")).asDouble();
+        r.TemImpostoSeletivo = q.field(QStringLiteral("TEM_IMPOSTO_SELETIVO")).asString();
+        r.CstIs = q.field(QStringLiteral("CST_IS")).asString();
+        r.CstCodigo = q.field(QStringLiteral("CST_CODIGO")).asString();
+        r.CstNome = q.field(QStringLiteral("CST_NOME")).asString();
+        oficial = r;
+    }
+    q.close();
+    return oficial;
+}
+
+QString TServicoProduto::CClassTribDoCst(int AIdCst) const
+{
+    db::Query q(FTransacao.database(), FTransacao,
+                QStringLiteral("SELECT CCLASSTRIB FROM CAD_CST_IBS_CBS WHERE ID = :ID AND ATIVO = 'SIM'"));
+    q.setInt(QStringLiteral("ID"), AIdCst);
+    q.open();
+    const QString cclass = q.eof() ? QString() : q.field(QStringLiteral("CCLASSTRIB")).asString();
+    q.close();
+    return cclass;
+}
+
+} // namespace tolv::masterdata

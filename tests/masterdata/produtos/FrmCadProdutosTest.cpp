@@ -1,0 +1,367 @@
+// The product register on the program's database under offscreen Qt: the list of the selected
+// company, the field checks, references and barcodes, the barcode row written with the product in
+// one transaction, import mode, the tax-reform settings, the price chain on leaving an edit, and a
+// balance moved by a sale while the product is open.
+#include "ProdutosFixture.h"
+
+#include "masterdata/EstoqueController.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
+#include "masterdata/produtos/FrmCadProdutos.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <functional>
+
+using namespace tolv;
+using masterdata::TFrmCadProdutos;
+
+namespace {
+
+class FrmCadProdutosTest : public test::ProdutosFixture
+{
+protected:
+    void abrir()
+    {
+        frm = std::make_unique<TFrmCadProdutos>();
+        frm->show();
+    }
+
+    // A new product that passes every check.
+    void novoValido(const QString& descricao = QStringLiteral("Parafuso sextavado"))
+    {
+        frm->ExecutarNovo();
+        ASSERT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efInclusao);
+        frm->QryCadastro.setValue("DESCRICAO", descricao);
+        frm->QryCadastro.setValue("ID_NCM", "73181500");
+    }
+
+    QStringList listadas() const
+    {
+        QStringList textos;
+        for (int r = 0; r < frm->QryCadastro.rowCount(); ++r)
+            textos << frm->QryCadastro.value(r, frm->QryCadastro.fieldIndex("DESCRICAO")).toString() + "/"
+                          + frm->QryCadastro.value(r, frm->QryCadastro.fieldIndex("COD_BARRAS")).toString();
+        return textos;
+    }
+
+    std::unique_ptr<TFrmCadProdutos> frm;
+};
+
+TEST_F(FrmCadProdutosTest, ListaOsProdutosDaEmpresaUmaVezPorCodigoDeBarrasEAchaPeloCodigo)
+{
+    criarProduto(1, 1, "R1", "Parafuso fenda");
+    criarProduto(2, 2, "R2", "Parafuso da outra loja");
+    criarProduto(3, 1, "R3", "Prego");
+    executar("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (1, '7891000000011')");
+    executar("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (1, '7891000000028')");
+    abrir();
+    EXPECT_EQ(frm->windowTitle(), "Cadastro de Produtos");
+    EXPECT_EQ(listadas(), QStringList({"Parafuso fenda/7891000000011", "Parafuso fenda/7891000000028", "Prego/"}));
+    frm->EditPesq->setText("0000028");
+    EXPECT_EQ(listadas(), QStringList{"Parafuso fenda/7891000000028"});
+    frm->EditPesq->setText("paraf");
+    EXPECT_EQ(listadas().size(), 2);
+    frm->EditPesq->setText("R3");
+    EXPECT_EQ(listadas(), QStringList{"Prego/"});
+}
+
+TEST_F(FrmCadProdutosTest, NovoProdutoTemOsPadroesEUmaReferenciaLivreDaEmpresa)
+{
+    criarProduto(1, 1, "REF100000", "Existente");
+    abrir();
+    novoValido();
+    const QString referencia = frm->QryCadastro.value("REFERENCIA").toString();
+    EXPECT_TRUE(QRegularExpression("^REF(1[0-9]{6}|[1-9][0-9]{5})$").match(referencia).hasMatch()) << referencia.toStdString();
+    const int numero = referencia.mid(3).toInt();
+    EXPECT_GE(numero, 100000);
+    EXPECT_LE(numero, 1099998);
+    EXPECT_NE(referencia, "REF100000");
+    EXPECT_EQ(frm->focusWidget(), frm->EditDescricao);
+    frm->ExecutarSalvar();
+    EXPECT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efNavegacao) << textosAvisos().join("\n").toStdString();
+    EXPECT_EQ(linhas("SELECT EMPRESA, UNIDADE, BALANCA, ATIVO, TIPO, CONTROLA_ESTOQUE, PERMITE_ESTOQUE_NEGATIVO, "
+                     "REFORMA_PERSONALIZADA, ID_CST_ORIGEM, QTD_FRACAO, ESTOQUESALDO, PRC_VENDA FROM CAD_PRODUTOS "
+                     "WHERE DESCRICAO = 'Parafuso sextavado'"),
+              QStringList{"1|UN|NAO|SIM|PRODUTO|SIM|SIM|NAO|0|1|0|0"});
+}
+
+TEST_F(FrmCadProdutosTest, CadaVerificacaoRecusaComOSeuTextoENadaGrava)
+{
+    criarProduto(50, 2, "OUTRA", "Produto com barras");
+    executar("UPDATE CAD_PRODUTOS SET CODIGO_BARRA = '7890000000017' WHERE CODIGO = 50");
+    using Ajuste = std::function<void(ui::DataSet&)>;
+    const std::vector<std::pair<Ajuste, QString>> casos = {
+        {[](ui::DataSet& q) { q.setValue("REFERENCIA", " "); }, "O campo REFERÊNCIA é obrigatório!"},
+        {[](ui::DataSet& q) { q.setValue("DESCRICAO", ""); }, "O campo DESCRIÇÃO é obrigatório!"},
+        {[](ui::DataSet& q) { q.setValue("UNIDADE", " "); }, "O campo UNIDADE é obrigatório!"},
+        {[](ui::DataSet& q) { q.setValue("PRC_CUSTO", -1); }, "O PREÇO DE CUSTO não pode ser negativo!"},
+        {[](ui::DataSet& q) { q.setValue("PRC_VENDA", -0.01); }, "O PREÇO DE VENDA não pode ser negativo!"},
+        {[](ui::DataSet& q) { q.setValue("ESTOQUEMINIMO", 5); q.setValue("ESTOQUEMAXIMO", 2); },
+         "O ESTOQUE MÍNIMO não pode ser maior que o ESTOQUE MÁXIMO!"},
+        {[](ui::DataSet& q) { q.setValue("PERMITE_ESTOQUE_NEGATIVO", "NAO"); q.setValue("ESTOQUESALDO", -1); },
+         "O ESTOQUE SALDO não pode ser negativo!"},
+        {[](ui::DataSet& q) { q.setValue("CODIGO_BARRA", "7890000000017"); },
+         "CÓDIGO DE BARRAS já cadastrado!\n\nCódigo: 50\nDescrição: Produto com barras"},
+        {[](ui::DataSet& q) { q.setValue("ID_NCM", " "); }, "O campo NCM é obrigatório para produtos!"},
+    };
+    abrir();
+    for (const auto& [ajuste, mensagem] : casos) {
+        SCOPED_TRACE(mensagem.toStdString());
+        presenter.clear();
+        novoValido();
+        ajuste(frm->QryCadastro);
+        frm->ExecutarSalvar();
+        EXPECT_EQ(textosAvisos(), QStringList{mensagem});
+        EXPECT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efInclusao);
+        EXPECT_EQ(contar("CAD_PRODUTOS"), 1);
+        frm->QryCadastro.cancel();
+        frm->ExecutarCancelar();
+    }
+}
+
+TEST_F(FrmCadProdutosTest, MaximoZeroDispensaALimiteEOutroTipoDispensaONcm)
+{
+    abrir();
+    novoValido("Com maximo zero");
+    frm->QryCadastro.setValue("ESTOQUEMINIMO", 5);
+    frm->QryCadastro.setValue("ESTOQUEMAXIMO", 0);
+    frm->ExecutarSalvar();
+    novoValido("Servico de montagem");
+    frm->QryCadastro.setValue("TIPO", "SERVICO");
+    frm->QryCadastro.setValue("ID_NCM", QVariant());
+    frm->ExecutarSalvar();
+    EXPECT_EQ(linhas("SELECT DESCRICAO FROM CAD_PRODUTOS ORDER BY CODIGO"),
+              QStringList({"Com maximo zero", "Servico de montagem"}))
+        << textosAvisos().join("\n").toStdString();
+}
+
+TEST_F(FrmCadProdutosTest, ReferenciaDeOutraEmpresaERecusadaAoSalvarEApagada)
+{
+    criarProduto(70, 2, "ABC-1", "Martelo da filial");
+    abrir();
+    novoValido();
+    frm->QryCadastro.setValue("REFERENCIA", "ABC-1");
+    frm->ExecutarSalvar();
+    EXPECT_EQ(textosAvisos(), QStringList{"REFERÊNCIA já cadastrada!\n\nCódigo: 70\nDescrição: Martelo da filial"});
+    EXPECT_TRUE(frm->QryCadastro.isNull("REFERENCIA"));
+    EXPECT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efInclusao);
+    EXPECT_EQ(contar("CAD_PRODUTOS"), 1);
+}
+
+TEST_F(FrmCadProdutosTest, GtinNovoGravaAsDuasLinhasEGtinDeOutroNaoGravaNada)
+{
+    abrir();
+    novoValido("Parafuso com GTIN");
+    frm->EditGTIN->setText("7891234567895");
+    frm->ExecutarSalvar();
+    ASSERT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efNavegacao) << textosAvisos().join("\n").toStdString();
+    EXPECT_EQ(linhas("SELECT P.DESCRICAO, B.COD_BARRAS FROM CAD_PRODUTOS P JOIN CAD_PRODUTOS_CODBARRAS B ON B.ID_PRODUTO = P.CODIGO"),
+              QStringList{"Parafuso com GTIN|7891234567895"});
+
+    presenter.clear();
+    novoValido("Outro com o mesmo GTIN");
+    frm->EditGTIN->setText("7891234567895");
+    frm->ExecutarSalvar();
+    EXPECT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efInclusao);
+    ASSERT_EQ(textosAvisos().size(), 1);
+    EXPECT_TRUE(textosAvisos().first().startsWith("Erro ao salvar registro: ")) << textosAvisos().first().toStdString();
+    EXPECT_EQ(contar("CAD_PRODUTOS"), 1);
+    EXPECT_EQ(contar("CAD_PRODUTOS_CODBARRAS"), 1);
+    EXPECT_TRUE(frm->QryCadastro.isEditing());
+    EXPECT_EQ(frm->QryCadastro.value("DESCRICAO").toString(), "Outro com o mesmo GTIN");
+    EXPECT_EQ(frm->EditDescricao->text(), "Outro com o mesmo GTIN");
+
+    // A free GTIN then saves the same record.
+    frm->EditGTIN->setText("7891234567901");
+    frm->ExecutarSalvar();
+    EXPECT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efNavegacao);
+    EXPECT_EQ(linhas("SELECT P.DESCRICAO, B.COD_BARRAS FROM CAD_PRODUTOS P JOIN CAD_PRODUTOS_CODBARRAS B ON "
+                     "B.ID_PRODUTO = P.CODIGO ORDER BY P.CODIGO"),
+              QStringList({"Parafuso com GTIN|7891234567895", "Outro com o mesmo GTIN|7891234567901"}));
+}
+
+TEST_F(FrmCadProdutosTest, EdicaoComGtinRecusadoVoltaAoQueFoiDigitadoSemGravar)
+{
+    criarProduto(1, 1, "R1", "Primeiro");
+    criarProduto(2, 1, "R2", "Segundo");
+    executar("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (1, '111')");
+    abrir();
+    ASSERT_TRUE(frm->QryCadastro.locate("CODIGO", 2));
+    frm->ExecutarEditar();
+    frm->QryCadastro.setValue("DESCRICAO", "Segundo mudado");
+    frm->EditGTIN->setText("111");
+    frm->ExecutarSalvar();
+    EXPECT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efEdicao);
+    EXPECT_EQ(frm->QryCadastro.value("DESCRICAO").toString(), "Segundo mudado");
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = 2"), "Segundo");
+    frm->EditGTIN->setText("222");
+    frm->ExecutarSalvar();
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = 2"), "Segundo mudado");
+    EXPECT_EQ(valor("SELECT COD_BARRAS FROM CAD_PRODUTOS_CODBARRAS WHERE ID_PRODUTO = 2"), "222");
+}
+
+TEST_F(FrmCadProdutosTest, ImportacaoDevolveOProdutoGravadoESemGtinNaoCriaCodigoDeBarras)
+{
+    const QVariantMap item = {{"DESCRICAO", "Cabo flexivel 2,5mm"}, {"UNIDADE", "M"}, {"ID_NCM", "73181500"},
+                              {"CODIGO_BARRA", "7899999999994"}, {"PRC_COMPRAS", 2.0}, {"MG_LUCRO", 50.0},
+                              {"PRC_CUSTO", 2.0}, {"PRC_VENDA", 3.0}};
+    {
+        TFrmCadProdutos dialogo;
+        dialogo.PrepararImportacao(item);
+        EXPECT_FALSE(dialogo.btnSalvar->isVisibleTo(&dialogo));
+        dialogo.btnImpConfirmarClick();
+        ASSERT_EQ(dialogo.result(), QDialog::Accepted) << textosAvisos().join("\n").toStdString();
+        ASSERT_TRUE(dialogo.ProdutoImportado().has_value());
+        const auto& produto = *dialogo.ProdutoImportado();
+        EXPECT_EQ(linhas("SELECT CODIGO, REFERENCIA, PRC_VENDA, MG_LUCRO FROM CAD_PRODUTOS"),
+                  QStringList{QStringLiteral("%1|%2|3|50").arg(produto.Codigo).arg(produto.Referencia)});
+        EXPECT_DOUBLE_EQ(produto.PrcVenda, 3.0);
+        EXPECT_DOUBLE_EQ(produto.MgLucro, 50.0);
+        EXPECT_EQ(linhas("SELECT ID_PRODUTO, COD_BARRAS FROM CAD_PRODUTOS_CODBARRAS"),
+                  QStringList{QStringLiteral("%1|7899999999994").arg(produto.Codigo)});
+    }
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty()); // no success message
+    EXPECT_EQ(contar("LOG_OPERACOES"), 0);
+
+    for (const char* semGtin : {"SEM GTIN", "sem gtin"}) {
+        TFrmCadProdutos dialogo;
+        QVariantMap outro = item;
+        outro["DESCRICAO"] = QStringLiteral("Item sem GTIN ") + semGtin;
+        outro["CODIGO_BARRA"] = QString::fromLatin1(semGtin);
+        dialogo.PrepararImportacao(outro);
+        dialogo.btnImpConfirmarClick();
+        ASSERT_EQ(dialogo.result(), QDialog::Accepted) << textosAvisos().join("\n").toStdString();
+    }
+    EXPECT_EQ(contar("CAD_PRODUTOS"), 3);
+    EXPECT_EQ(contar("CAD_PRODUTOS_CODBARRAS"), 1);
+
+    // Cancelled: nothing written, nothing returned.
+    presenter.answerDialog([](QDialog& d) {
+        static_cast<TFrmCadProdutos&>(d).btnImpCancelarClick();
+        return QDialog::Rejected;
+    });
+    EXPECT_FALSE(TFrmCadProdutos::CadastrarParaImportacao(item).has_value());
+    EXPECT_EQ(contar("CAD_PRODUTOS"), 3);
+
+    // Through the entry point.
+    QVariantMap ultimo = item;
+    ultimo["DESCRICAO"] = QStringLiteral("Pelo ponto de entrada");
+    ultimo["CODIGO_BARRA"] = QStringLiteral("7899999999987");
+    presenter.answerDialog([](QDialog& d) {
+        static_cast<TFrmCadProdutos&>(d).btnImpConfirmarClick();
+        return QDialog::Rejected;
+    });
+    const auto importado = TFrmCadProdutos::CadastrarParaImportacao(ultimo);
+    ASSERT_TRUE(importado.has_value());
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = :P0", {importado->Codigo}), "Pelo ponto de entrada");
+}
+
+TEST_F(FrmCadProdutosTest, ReformaOficialPadraoEMarcacao)
+{
+    abrir();
+    novoValido();
+    auto& q = frm->QryCadastro;
+    q.setValue("ID_NCM", "7318.15.00");
+    frm->IDBEditDialog3Exit();
+    EXPECT_EQ(frm->lblConfigReforma->text(), "Configuração oficial: 000 - Tributação integral");
+    EXPECT_EQ(q.value("CUSTOM_ID_CST_IBS_CBS").toInt(), 1);
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_IBS_UF").toDouble(), 0.25);
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_IBS_MUN").toDouble(), 0.05);
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_CBS").toDouble(), 0.75);
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_IS").toDouble(), 0.5);
+    EXPECT_FALSE(q.value("CUSTOM_CCLASS_TRIB").toString().isEmpty());
+
+    q.setValue("ID_NCM", "84715010");
+    frm->IDBEditDialog3Exit();
+    EXPECT_EQ(frm->lblConfigReforma->text(), "Este NCM usará configuração padrão: CST 000 - Tributação integral");
+    EXPECT_TRUE(frm->lblConfigReforma->styleSheet().contains("blue"));
+    EXPECT_EQ(q.value("CUSTOM_ID_CST_IBS_CBS").toInt(), 1);
+    EXPECT_EQ(valor("SELECT CST_CODIGO FROM CAD_CST_IBS_CBS WHERE ID = 1"), "000");
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_IBS_UF").toDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_IBS_MUN").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_CBS").toDouble(), 0.9);
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_IS").toDouble(), 0);
+
+    // Ticking keeps values already set; unticking applies at once.
+    q.setValue("CUSTOM_ALIQ_CBS", 0.3);
+    frm->chkPersonalizarReforma->click();
+    EXPECT_TRUE(frm->chkPersonalizarReforma->isChecked());
+    EXPECT_FALSE(frm->EditsAliquotaReforma.first()->isReadOnly());
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_CBS").toDouble(), 0.3);
+    frm->chkPersonalizarReforma->click();
+    EXPECT_TRUE(frm->EditsAliquotaReforma.first()->isReadOnly());
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_CBS").toDouble(), 0.9);
+
+    // Ticking applies while the product has no CST of its own.
+    q.setValue("CUSTOM_ID_CST_IBS_CBS", QVariant());
+    q.setValue("CUSTOM_ALIQ_CBS", 0.3);
+    frm->chkPersonalizarReforma->click();
+    EXPECT_DOUBLE_EQ(q.value("CUSTOM_ALIQ_CBS").toDouble(), 0.9);
+    frm->ExecutarSalvar();
+    ASSERT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efNavegacao) << textosAvisos().join("\n").toStdString();
+    EXPECT_EQ(linhas("SELECT REFORMA_PERSONALIZADA, CUSTOM_ID_CST_IBS_CBS, CUSTOM_ALIQ_CBS FROM CAD_PRODUTOS"),
+              QStringList{"SIM|1|0.9"});
+
+    // Browsing the list changes no value.
+    executar("UPDATE CAD_PRODUTOS SET CUSTOM_ALIQ_CBS = 0.4, ID_NCM = '73181500'");
+    frm->EditPesq->setText("x");
+    frm->EditPesq->clear();
+    EXPECT_EQ(frm->lblConfigReforma->text(), "Configuração oficial: 000 - Tributação integral");
+    EXPECT_DOUBLE_EQ(frm->QryCadastro.value("CUSTOM_ALIQ_CBS").toDouble(), 0.4);
+    EXPECT_EQ(valor("SELECT CUSTOM_ALIQ_CBS FROM CAD_PRODUTOS"), "0.4");
+}
+
+TEST_F(FrmCadProdutosTest, SairDosPrecosCalculaACadeia)
+{
+    abrir();
+    QApplication::setActiveWindow(frm.get());
+    novoValido();
+    auto digitar = [&](QLineEdit* edit, const QString& texto) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, texto);
+        frm->EditDescricao->setFocus();
+    };
+    digitar(frm->EditPrcCompra, "10,00");
+    digitar(frm->EditMgCusto, "10");
+    EXPECT_DOUBLE_EQ(frm->QryCadastro.value("PRC_CUSTO").toDouble(), 11.0);
+    digitar(frm->EditMgLucro, "50");
+    EXPECT_DOUBLE_EQ(frm->QryCadastro.value("PRC_VENDA").toDouble(), 16.5);
+    digitar(frm->EditPrecVenda, "15,00");
+    EXPECT_DOUBLE_EQ(frm->QryCadastro.value("MG_LUCRO").toDouble(), 36.3636);
+}
+
+TEST_F(FrmCadProdutosTest, VendaDuranteAEdicaoSobreviveAoSalvar)
+{
+    criarProduto(10, 1, "R10", "Cimento", 10);
+    abrir();
+    ASSERT_TRUE(frm->QryCadastro.locate("CODIGO", 10));
+    frm->ExecutarEditar();
+    ASSERT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efEdicao);
+    EXPECT_TRUE(frm->EditEstoqueAtual->isReadOnly());
+
+    masterdata::TEstoqueController estoque(banco(), true, true);
+    masterdata::TMovimentacaoEstoque saida;
+    saida.ProdutoID = 10;
+    saida.TipoMovimento = masterdata::TTipoMovimento::tmSaida;
+    saida.SubtipoMovimento = masterdata::TSubtipoMovimento::stVenda;
+    saida.Quantidade = 3;
+    saida.UsuarioID = 1;
+    estoque.MovimentarEstoque(saida);
+    ASSERT_EQ(valor("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 10"), "7");
+
+    frm->QryCadastro.setValue("DESCRICAO", "Cimento CP II");
+    frm->ExecutarSalvar();
+    ASSERT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efNavegacao) << textosAvisos().join("\n").toStdString();
+    EXPECT_EQ(linhas("SELECT DESCRICAO, ESTOQUESALDO, USUARIO_ULT_ALTERACAO, IIF(DT_ULT_MOVIMENTACAO = CURRENT_DATE, 'S', 'N') "
+                     "FROM CAD_PRODUTOS WHERE CODIGO = 10"),
+              QStringList{"Cimento CP II|7|1|S"});
+}
+
+} // namespace
