@@ -1,66 +1,36 @@
-// Writing an NF-e: documents of 1, 50 and 500 items, the time per document and per item. The cost
-// per item must stay flat as the item count grows.
+// Writing an NF-e: an NFC-e of 1, 4, 50 and 500 items built from the model and serialised, the
+// time per document and per item. The cost per item must stay flat as the item count grows.
+// Beside each size, the floor: libxml2 alone serialising the same tree (xmlDocDumpMemory).
+#include "bench/NFeBenchDocumento.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlWriter.h"
 #include "platform/toolkit/FusoHorario.h"
 
-#include <QDateTime>
-#include <QTimeZone>
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 using namespace tolv::fiscal;
-using tolv::core::Currency;
 
 namespace {
 
-void PreencherDocumento(TNFe& nfe, int itens)
+void PorItem(benchmark::State& state, int itens)
 {
-    nfe.infNFe.Versao = 4.0;
-    TIde& ide = nfe.Ide;
-    ide.cUF = 35;
-    ide.cNF = 10203040;
-    ide.natOp = QStringLiteral("VENDA DE MERCADORIA");
-    ide.modelo = 65;
-    ide.serie = 1;
-    ide.nNF = 123;
-    ide.dEmi = QDateTime(QDate(2025, 3, 10), QTime(14, 30), QTimeZone(-3 * 3600));
-    ide.tpNF = TTipoNFe::tnSaida;
-    ide.cMunFG = 3550308;
-    ide.tpImp = TFiscalTipoImpressao::tiNFCe;
-    ide.indFinal = TnfConsumidorFinal::cfConsumidorFinal;
-    ide.indPres = TnfPresencaComprador::pcPresencial;
-    ide.verProc = QStringLiteral("Tolv 1.0");
+    state.counters["itens"] = itens;
+    // seconds per item (shown in µs by the console reporter)
+    state.counters["por_item"] =
+        benchmark::Counter(itens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 
-    nfe.Emit.CNPJCPF = QStringLiteral("11222333000181");
-    nfe.Emit.xNome = QStringLiteral("LOJA EXEMPLO LTDA");
-    nfe.Emit.EnderEmit.xLgr = QStringLiteral("RUA DAS FLORES");
-    nfe.Emit.EnderEmit.nro = QStringLiteral("100");
-    nfe.Emit.EnderEmit.xBairro = QStringLiteral("CENTRO");
-    nfe.Emit.EnderEmit.cMun = 3550308;
-    nfe.Emit.EnderEmit.xMun = QStringLiteral("SAO PAULO");
-    nfe.Emit.EnderEmit.UF = QStringLiteral("SP");
-    nfe.Emit.EnderEmit.CEP = 1001000;
-    nfe.Emit.IE = QStringLiteral("110042490114");
-    nfe.Emit.CRT = TnfCRT::crtSimplesNacional;
-
-    for (int i = 1; i <= itens; ++i) {
-        TProd& p = nfe.Det.New().Prod;
-        p.nItem = i;
-        p.cProd = QString::number(1000 + i);
-        p.cEAN = QStringLiteral("7891000315507");
-        p.cEANTrib = p.cEAN;
-        p.xProd = QStringLiteral("PRODUTO DE TESTE NUMERO %1").arg(i);
-        p.NCM = QStringLiteral("96081000");
-        p.CFOP = QStringLiteral("5102");
-        p.uCom = QStringLiteral("UN");
-        p.qCom = 2;
-        p.vUnCom = 1.5;
-        p.vProd = 3;
-        p.uTrib = QStringLiteral("UN");
-        p.qTrib = 2;
-        p.vUnTrib = 1.5;
-        p.vDesc = Currency::fromDouble(0.1);
-    }
+QByteArray XmlGerado(int itens)
+{
+    tolv::toolkit::DefinirFusoHorarioGlobal({tolv::toolkit::ModoFusoHorario::tzUF, {}});
+    TNFe nfe;
+    tolv::bench::PreencherNFCe(nfe, itens);
+    TNFeXmlWriter writer(nfe);
+    writer.GerarXml();
+    tolv::toolkit::DefinirFusoHorarioGlobal({});
+    return writer.Document()->Xml().toUtf8();
 }
 
 void BM_GerarXmlNFe(benchmark::State& state)
@@ -68,18 +38,38 @@ void BM_GerarXmlNFe(benchmark::State& state)
     const int itens = static_cast<int>(state.range(0));
     tolv::toolkit::DefinirFusoHorarioGlobal({tolv::toolkit::ModoFusoHorario::tzUF, {}});
     TNFe nfe;
-    PreencherDocumento(nfe, itens);
+    tolv::bench::PreencherNFCe(nfe, itens);
     TNFeXmlWriter writer(nfe);
     for (auto _ : state) {
         writer.GerarXml();
         benchmark::DoNotOptimize(writer.Document()->Xml());
     }
     tolv::toolkit::DefinirFusoHorarioGlobal({});
-    state.counters["itens"] = itens;
-    // seconds per item (shown in µs by the console reporter)
-    state.counters["por_item"] =
-        benchmark::Counter(itens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PorItem(state, itens);
 }
-BENCHMARK(BM_GerarXmlNFe)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GerarXmlNFe)->Arg(1)->Arg(4)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same document's tree serialised by libxml2 alone.
+void BM_GerarXmlNFe_PisoLibxml2(benchmark::State& state)
+{
+    const int itens = static_cast<int>(state.range(0));
+    const QByteArray xml = XmlGerado(itens);
+    xmlDocPtr doc = xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), nullptr, "UTF-8",
+                                  XML_PARSE_NONET | XML_PARSE_NODICT);
+    if (!doc) {
+        state.SkipWithError("document not parsed");
+        return;
+    }
+    for (auto _ : state) {
+        xmlChar* texto = nullptr;
+        int tamanho = 0;
+        xmlDocDumpMemory(doc, &texto, &tamanho);
+        benchmark::DoNotOptimize(texto);
+        xmlFree(texto);
+    }
+    xmlFreeDoc(doc);
+    PorItem(state, itens);
+}
+BENCHMARK(BM_GerarXmlNFe_PisoLibxml2)->Arg(1)->Arg(4)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/xml/DataHoraXml.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -106,20 +107,6 @@ QTime HoraDoValor(const QVariant& valor)
     }
 }
 
-// Adds one unit in the last place of a string of decimal digits.
-QString Incrementar(QString digitos)
-{
-    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
-        if (digitos[i] == QLatin1Char('9')) {
-            digitos[i] = QLatin1Char('0');
-        } else {
-            digitos[i] = QChar(digitos[i].unicode() + 1);
-            return digitos;
-        }
-    }
-    return QLatin1Char('1') + digitos;
-}
-
 } // namespace
 
 QString Aparar(const QString& texto)
@@ -217,50 +204,111 @@ QString FormatarDecimal(double valor, int casas, QChar separador)
 {
     if (!std::isfinite(valor))
         valor = 0;
-    casas = std::max(casas, 0);
-    // The shortest decimal text of the double: digits and the position of the decimal point.
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::scientific);
-    const QString cientifico = QString::fromLatin1(buf, res.ptr - buf); // d.dddde±xx
-    const qsizetype e = cientifico.indexOf(QLatin1Char('e'));
-    QString digitos = cientifico.left(e);
-    digitos.remove(QLatin1Char('.'));
-    const int expoente = cientifico.mid(e + 1).toInt();
-    const qsizetype ponto = expoente + 1; // digits before the decimal point
+    casas = std::clamp(casas, 0, 64);
+    // The shortest decimal text of the double: its digits and the position of the decimal point.
+    char cientifico[64]; // d.dddde±xx
+    const char* fimCientifico =
+        std::to_chars(cientifico, cientifico + sizeof cientifico, std::fabs(valor), std::chars_format::scientific).ptr;
+    const char* e = std::find(static_cast<const char*>(cientifico), fimCientifico, 'e');
+    char digitos[32];
+    int nDigitos = 0;
+    for (const char* c = cientifico; c < e; ++c)
+        if (*c != '.')
+            digitos[nDigitos++] = *c;
+    int expoente = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), fimCientifico, expoente);
+    const int ponto = expoente + 1; // digits before the decimal point
 
-    QString inteira, fracao;
+    // Integer and decimal digits side by side, rounded to `casas` decimals (halves away from zero
+    // on the decimal text), with room for a carry into a new leading digit.
+    char numero[400];
+    int nInteira = 0;
+    char* const inicio = numero + 1;
+    auto digito = [&](int i) { return i >= 0 && i < nDigitos ? digitos[i] : '0'; };
     if (ponto <= 0) {
-        inteira = QStringLiteral("0");
-        fracao = QString(-ponto, QLatin1Char('0')) + digitos;
-    } else if (ponto >= digitos.size()) {
-        inteira = digitos + QString(ponto - digitos.size(), QLatin1Char('0'));
+        inicio[nInteira++] = '0';
     } else {
-        inteira = digitos.left(ponto);
-        fracao = digitos.mid(ponto);
+        for (int i = 0; i < ponto; ++i)
+            inicio[nInteira++] = digito(i);
     }
-    const bool arredondaParaCima = fracao.size() > casas && fracao[casas] >= QLatin1Char('5');
-    fracao = fracao.left(casas).leftJustified(casas, QLatin1Char('0'));
+    const int primeiraDecimal = std::max(ponto, 0); // index in `digitos` of the first decimal
+    const int deslocamento = ponto < 0 ? -ponto : 0;  // zeros between the point and the digits
+    auto decimal = [&](int k) { return k < deslocamento ? '0' : digito(primeiraDecimal + k - deslocamento); };
+    for (int k = 0; k < casas; ++k)
+        inicio[nInteira + k] = decimal(k);
+    const int nDecimaisTexto = std::max(nDigitos - ponto, 0); // decimals the shortest text has
+    const bool arredondaParaCima = nDecimaisTexto > casas && decimal(casas) >= '5';
+    char* primeiro = inicio;
+    int total = nInteira + casas;
     if (arredondaParaCima) {
-        const QString junto = Incrementar(inteira + fracao);
-        inteira = junto.left(junto.size() - casas);
-        fracao = junto.right(casas);
+        int i = total - 1;
+        for (; i >= 0 && inicio[i] == '9'; --i)
+            inicio[i] = '0';
+        if (i >= 0) {
+            ++inicio[i];
+        } else {
+            *--primeiro = '1';
+            ++total;
+            ++nInteira;
+        }
     }
-    bool zero = true;
-    for (QChar c : inteira + fracao)
-        if (c != QLatin1Char('0'))
-            zero = false;
-    QString r = (valor < 0 && !zero) ? QStringLiteral("-") : QString();
-    r += inteira;
-    if (casas > 0)
-        r += separador + fracao;
-    return r;
+    const bool zero = std::all_of(primeiro, primeiro + total, [](char c) { return c == '0'; });
+
+    char16_t texto[420];
+    int n = 0;
+    if (valor < 0 && !zero)
+        texto[n++] = u'-';
+    for (int i = 0; i < nInteira; ++i)
+        texto[n++] = static_cast<char16_t>(primeiro[i]);
+    if (casas > 0) {
+        texto[n++] = separador.unicode();
+        for (int i = nInteira; i < total; ++i)
+            texto[n++] = static_cast<char16_t>(primeiro[i]);
+    }
+    return QString(reinterpret_cast<const QChar*>(texto), n);
 }
+
+namespace {
+
+// The plain layout form "[-]digits[.digits]" read straight into a double (the same correctly
+// rounded value the general rules give); false for anything else.
+bool DecimalSimples(const QString& t, double& valor)
+{
+    char buf[64];
+    const qsizetype n = t.size();
+    if (n == 0 || n > qsizetype(sizeof buf))
+        return false;
+    qsizetype i = 0;
+    bool ponto = false;
+    int digitos = 0;
+    for (; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= '0' && c <= '9')
+            ++digitos;
+        else if (c == '-' && i == 0)
+            ;
+        else if (c == '.' && !ponto && digitos > 0)
+            ponto = true;
+        else
+            return false;
+        buf[i] = static_cast<char>(c);
+    }
+    if (digitos == 0 || buf[n - 1] == '.')
+        return false;
+    const auto res = std::from_chars(buf, buf + n, valor);
+    return res.ec == std::errc() && res.ptr == buf + n && std::isfinite(valor);
+}
+
+} // namespace
 
 double LerDecimal(const QString& texto, int casas, bool floatIsIntString)
 {
     QString t = Aparar(texto);
     if (t.isEmpty())
         return 0;
+    double simples = 0;
+    if (!(floatIsIntString && casas > 0) && DecimalSimples(t, simples))
+        return simples;
     if (floatIsIntString && casas > 0) {
         QString sinal;
         if (t.startsWith(QLatin1Char('-'))) {
@@ -482,9 +530,37 @@ QString MensagemTamanho(const CampoFormatado& campo, int ocorrencias, const QVar
     return mensagem;
 }
 
+namespace {
+
+// Text that every cleaning below leaves as it is: printable ASCII without the characters the
+// escaping changes, no blank at either end and no two blanks side by side.
+bool JaLimpo(const QString& texto, bool escapar)
+{
+    const qsizetype n = texto.size();
+    if (n == 0)
+        return true;
+    const QChar* c = texto.constData();
+    if (c[0] == QLatin1Char(' ') || c[n - 1] == QLatin1Char(' '))
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u < 32 || u > 126)
+            return false;
+        if (u == ' ' && c[i - 1] == QLatin1Char(' '))
+            return false;
+        if (escapar && (u == '&' || u == '<' || u == '>' || u == '"' || u == '\''))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString TratarTexto(bool retirarEspacos, const QString& texto, bool retirarAcentos, bool quebrasLinha,
                     const QString& quebraLinha, bool escapar)
 {
+    if (JaLimpo(texto, escapar))
+        return texto;
     QString t;
     if (retirarAcentos) {
         // Accented letters of the Latin-1 range (the same code points as Windows-1252) become

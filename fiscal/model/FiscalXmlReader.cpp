@@ -1,9 +1,11 @@
 #include "fiscal/model/FiscalXmlReader.h"
 
 #include "fiscal/model/CampoXml.h"
+#include "fiscal/model/LeituraGrupo.h"
 #include "fiscal/model/Leitor.h"
 #include "fiscal/model/Signature.h"
 #include "platform/core/Errors.h"
+#include "platform/xml/ArvoreXml.h"
 #include "platform/xml/DataHoraXml.h"
 
 #include <QIODevice>
@@ -33,11 +35,6 @@ QTime Hora(const QString& texto, int passo)
     if (!hora.isValid())
         Invalido(texto);
     return hora;
-}
-
-const TFiscalXmlNode* Filho(const TFiscalXmlNode* no, const char* nome)
-{
-    return no ? no->Childrens().FindAnyNs(QString::fromLatin1(nome)) : nullptr;
 }
 
 QString Texto(const TFiscalXmlNode* no)
@@ -75,9 +72,13 @@ QString TFiscalXmlReader::ObterCNPJCPF(const TFiscalXmlNode* ANode) const
 
 QVariant ObterConteudoTag(const TFiscalXmlNode* ANode, TFiscalTipoCampo Tipo)
 {
+    return ConteudoTipado(ANode ? tolv::xml::TextoAparado(ANode->Handle()) : QString(), Tipo,
+                          ANode && ANode->FloatIsIntString());
+}
+
+QVariant ConteudoTipado(const QString& texto, TFiscalTipoCampo Tipo, bool floatIsIntString)
+{
     using T = TFiscalTipoCampo;
-    const QString texto = ANode ? Aparar(ANode->Content()) : QString();
-    const bool floatIsIntString = ANode && ANode->FloatIsIntString();
 
     switch (Tipo) {
     case T::tcStr:
@@ -114,8 +115,7 @@ QVariant ObterConteudoTag(const TFiscalXmlNode* ANode, TFiscalTipoCampo Tipo)
     case T::tcBool:
     case T::tcBoolStr: return !texto.isEmpty() && texto.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     }
-    throw tolv::core::Error(QStringLiteral("Node <%1> com conteúdo inválido. %2")
-                                .arg(ANode ? ANode->Name() : QString(), texto));
+    throw tolv::core::Error(QStringLiteral("Node com conteúdo inválido. %1").arg(texto));
 }
 
 QString ObterConteudoAtributo(const TFiscalXmlAttribute* AAttribute)
@@ -135,13 +135,7 @@ QString ObterCNPJCPF(const TFiscalXmlNode* ANode)
 
 void LerSignature(const TFiscalXmlNode* ANode, TSignature& Signature)
 {
-    if (!ANode)
-        return;
-    const TFiscalXmlNode* reference = Filho(Filho(ANode, "SignedInfo"), "Reference");
-    Signature.URI = reference ? ObterConteudoAtributo(reference->Attributes()[QStringLiteral("URI")]) : QString();
-    Signature.DigestValue = Texto(Filho(reference, "DigestValue"));
-    Signature.SignatureValue = Texto(Filho(ANode, "SignatureValue"));
-    Signature.X509Certificate = Texto(Filho(Filho(Filho(ANode, "KeyInfo"), "X509Data"), "X509Certificate"));
+    leitura::LerSignature(leitura::Grupo(ANode), Signature);
 }
 
 } // namespace tolv::fiscal

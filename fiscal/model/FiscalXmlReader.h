@@ -57,6 +57,8 @@ private:
 //  - tcBool, tcBoolStr (bool): true for "true" in any case.
 // Malformed dates and times raise tolv::core::ConversionError.
 QVariant ObterConteudoTag(const TFiscalXmlNode* ANode, TFiscalTipoCampo Tipo);
+// The same reading of an element's trimmed text (AFloatIsIntString: the node's FloatIsIntString).
+QVariant ConteudoTipado(const QString& ATexto, TFiscalTipoCampo Tipo, bool AFloatIsIntString = false);
 // The trimmed value of an attribute; empty for a null attribute.
 QString ObterConteudoAtributo(const TFiscalXmlAttribute* AAttribute);
 // The text of the child CNPJ when not blank, else of the child CPF.

@@ -39,8 +39,38 @@ TFiscalXmlWriterOptions& TFiscalXmlWriter::Opcoes()
 std::unique_ptr<TFiscalXmlNode> TFiscalXmlWriter::CreateElement(const QString& AName, const QString& ANamespace,
                                                                 const QString& APrefix)
 {
-    const QString nome = FPrefixoPadrao.isEmpty() ? AName : FPrefixoPadrao + QLatin1Char(':') + AName;
-    return FDocument->CreateElement(nome, ANamespace, APrefix);
+    return FDocument->CreateElement(NomeDoElemento(AName), ANamespace, APrefix);
+}
+
+QString TFiscalXmlWriter::NomeDoElemento(const QString& AName) const
+{
+    return FPrefixoPadrao.isEmpty() ? AName : FPrefixoPadrao + QLatin1Char(':') + AName;
+}
+
+TFiscalXmlWriter::TEscrita TFiscalXmlWriter::PrepararCampo(TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG, qint16 Min,
+                                     qint16 Max, qint16 Ocorrencias, const QVariant& Valor,
+                                     const QString& Descricao, bool ParseTextoXML, QString& ATexto)
+{
+    if (Ocorrencias < 0)
+        return TEscrita::Nada;
+    TFiscalXmlWriterOptions& opcoes = Opcoes();
+
+    const CampoFormatado campo = FormatarCampo(Tipo, Valor, Min, Max, Ocorrencias, opcoes.SuprimirDecimais,
+                                               opcoes.DecimalChar, Formatador::Arvore);
+    if (campo.conteudoInvalido)
+        wAlerta(Aparar(ID), Aparar(TAG), Descricao, kConteudoInvalido);
+    const QString mensagem = MensagemTamanho(campo, Ocorrencias, Valor, Formatador::Arvore);
+    if (!mensagem.isEmpty())
+        wAlerta(Aparar(ID), Aparar(TAG), Descricao, mensagem);
+
+    if (opcoes.SomenteValidar)
+        return TEscrita::Nada;
+    if (campo.vazio)
+        return Ocorrencias == 1 ? TEscrita::Vazio : TEscrita::Nada;
+    ATexto = ParseTextoXML ? TratarTextoXml(opcoes.RetirarEspacos, campo.texto, opcoes.RetirarAcentos, true,
+                                            opcoes.QuebraLinha)
+                           : campo.texto;
+    return TEscrita::ComTexto;
 }
 
 std::unique_ptr<TFiscalXmlNode> TFiscalXmlWriter::AddNode(TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG,
@@ -48,28 +78,15 @@ std::unique_ptr<TFiscalXmlNode> TFiscalXmlWriter::AddNode(TFiscalTipoCampo Tipo,
                                                           const QVariant& Valor, const QString& Descricao,
                                                           bool ParseTextoXML, const QString& Atributo)
 {
-    if (Ocorrencias < 0)
+    QString texto;
+    const TEscrita escrita = PrepararCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML, texto);
+    if (escrita == TEscrita::Nada)
         return nullptr;
-    const QString id = Aparar(ID);
-    const QString tag = Aparar(TAG);
+    std::unique_ptr<TFiscalXmlNode> no = CreateElement(Aparar(TAG));
+    if (escrita == TEscrita::Vazio)
+        return no;
+    no->SetContent(texto);
     const QString atributo = Aparar(Atributo);
-    TFiscalXmlWriterOptions& opcoes = Opcoes();
-
-    const CampoFormatado campo = FormatarCampo(Tipo, Valor, Min, Max, Ocorrencias, opcoes.SuprimirDecimais,
-                                               opcoes.DecimalChar, Formatador::Arvore);
-    if (campo.conteudoInvalido)
-        wAlerta(id, tag, Descricao, kConteudoInvalido);
-    wAlerta(id, tag, Descricao, MensagemTamanho(campo, Ocorrencias, Valor, Formatador::Arvore));
-
-    if (opcoes.SomenteValidar)
-        return nullptr;
-    if (campo.vazio)
-        return Ocorrencias == 1 ? CreateElement(tag) : nullptr;
-
-    std::unique_ptr<TFiscalXmlNode> no = CreateElement(tag);
-    no->SetContent(ParseTextoXML ? TratarTextoXml(opcoes.RetirarEspacos, campo.texto, opcoes.RetirarAcentos, true,
-                                                  opcoes.QuebraLinha)
-                                 : campo.texto);
     if (!atributo.isEmpty()) {
         const qsizetype igual = atributo.indexOf(QLatin1Char('='));
         const QString nome = Aparar(igual < 0 ? atributo : atributo.left(igual));
@@ -77,6 +94,15 @@ std::unique_ptr<TFiscalXmlNode> TFiscalXmlWriter::AddNode(TFiscalTipoCampo Tipo,
         no->SetAttribute(nome, valor);
     }
     return no;
+}
+
+void TFiscalXmlWriter::AddNode(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG,
+                               qint16 Min, qint16 Max, qint16 Ocorrencias, const QVariant& Valor,
+                               const QString& Descricao, bool ParseTextoXML)
+{
+    QString texto;
+    if (PrepararCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML, texto) != TEscrita::Nada)
+        APai.AddLeaf(NomeDoElemento(Aparar(TAG)), texto);
 }
 
 void TFiscalXmlWriter::wAlerta(const QString& ID, const QString& TAG, const QString& Descricao, const QString& Alerta)

@@ -96,6 +96,10 @@ public:
                                                     qint16 Min, qint16 Max, qint16 Ocorrencias, const QVariant& Valor,
                                                     const QString& Descricao = QString(), bool ParseTextoXML = true,
                                                     const QString& Atributo = QString());
+    // The same element appended to APai at once (no node wrapper of its own is made for it).
+    void AddNode(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG, qint16 Min,
+                 qint16 Max, qint16 Ocorrencias, const QVariant& Valor, const QString& Descricao = QString(),
+                 bool ParseTextoXML = true);
     virtual bool GerarXml() = 0;
     virtual QString ObterNomeArquivo() const { return QString(); }
 
@@ -112,6 +116,14 @@ protected:
     virtual std::unique_ptr<TFiscalXmlWriterOptions> CreateOptions() = 0;
 
 private:
+    // Formats and checks one value as AddNode does (alerts included); true when an element is to
+    // be written, with its text in ATexto.
+    enum class TEscrita { Nada, Vazio, ComTexto };
+    TEscrita PrepararCampo(TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG, qint16 Min, qint16 Max,
+                       qint16 Ocorrencias, const QVariant& Valor, const QString& Descricao, bool ParseTextoXML,
+                       QString& ATexto);
+    QString NomeDoElemento(const QString& AName) const;
+
     QStringList FListaDeAlertas;
     std::unique_ptr<TFiscalXmlDocument> FDocument;
     std::unique_ptr<TFiscalXmlWriterOptions> FOpcoes;

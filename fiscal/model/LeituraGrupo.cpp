@@ -1,29 +1,39 @@
 #include "fiscal/model/LeituraGrupo.h"
 
+#include "fiscal/model/CampoXml.h"
+#include "fiscal/model/Signature.h"
 #include "platform/core/Errors.h"
+#include "platform/xml/ArvoreXml.h"
 #include "platform/xml/DataHoraXml.h"
 #include "platform/xml/FiscalXmlNode.h"
+
+#include <libxml/tree.h>
 
 #include <QTimeZone>
 #include <algorithm>
 
 namespace tolv::fiscal::leitura {
 
-using tolv::xml::TFiscalXmlNodeType;
+using tolv::xml::TextoAparado;
 using T = TFiscalTipoCampo;
 
-Grupo::Grupo(const TFiscalXmlNode* ANode) : FNo(ANode)
+Grupo::Grupo(const _xmlNode* ANode) : FNo(ANode)
 {
     if (!FNo)
         return;
-    const auto& filhos = FNo->Childrens();
-    FFilhos.reserve(static_cast<size_t>(filhos.Count()));
-    for (const TFiscalXmlNode* filho : filhos)
-        if (filho->NodeType() == TFiscalXmlNodeType::ntElement)
-            FFilhos.emplace_back(filho->LocalName(), filho);
+    for (const xmlNode* filho = FNo->children; filho; filho = filho->next)
+        if (filho->type == XML_ELEMENT_NODE)
+            FFilhos.emplace_back(tolv::xml::NomeLocal(filho), filho);
 }
 
-const TFiscalXmlNode* Grupo::Filho(QLatin1StringView ANome) const
+Grupo::Grupo(const TFiscalXmlNode* ANode) : Grupo(ANode ? static_cast<const _xmlNode*>(ANode->Handle()) : nullptr) {}
+
+QLatin1StringView Grupo::NomeLocal() const
+{
+    return tolv::xml::NomeLocal(FNo);
+}
+
+const _xmlNode* Grupo::Filho(QLatin1StringView ANome) const
 {
     for (const auto& [nome, no] : FFilhos)
         if (nome == ANome)
@@ -42,17 +52,22 @@ std::vector<Grupo> Grupo::Subs(QLatin1StringView ANome) const
 
 QString Grupo::Texto(QLatin1StringView ANome) const
 {
-    return ObterConteudoTag(Filho(ANome), T::tcStr).toString();
+    return TextoAparado(Filho(ANome));
+}
+
+QString Grupo::TextoProprio() const
+{
+    return TextoAparado(FNo);
 }
 
 int Grupo::Inteiro(QLatin1StringView ANome) const
 {
-    return ObterConteudoTag(Filho(ANome), T::tcInt).toInt();
+    return ConteudoTipado(Texto(ANome), T::tcInt).toInt();
 }
 
 double Grupo::Decimal(QLatin1StringView ANome, TFiscalTipoCampo ATipo) const
 {
-    return ObterConteudoTag(Filho(ANome), ATipo).toDouble();
+    return ConteudoTipado(Texto(ANome), ATipo).toDouble();
 }
 
 namespace {
@@ -97,52 +112,70 @@ bool MoedaSimples(const QString& texto, tolv::core::Currency& valor)
 
 tolv::core::Currency Grupo::Moeda(QLatin1StringView ANome, TFiscalTipoCampo ATipo) const
 {
-    const TFiscalXmlNode* no = Filho(ANome);
+    const _xmlNode* no = Filho(ANome);
     if (!no)
         return tolv::core::Currency();
+    const QString texto = TextoAparado(no);
     tolv::core::Currency simples;
-    if (!no->FloatIsIntString() && MoedaSimples(ObterConteudoTag(no, T::tcStr).toString(), simples))
+    if (MoedaSimples(texto, simples))
         return simples;
-    const double valor = ObterConteudoTag(no, ATipo).toDouble();
+    const double valor = ConteudoTipado(texto, ATipo).toDouble();
     try {
         return tolv::core::Currency::fromDouble(valor);
     } catch (const tolv::core::ArgumentError&) {
-        throw tolv::core::ConversionError(QStringLiteral("Valor fora dos limites em <%1>: %2")
-                                              .arg(ANome, ObterConteudoTag(no, T::tcStr).toString()));
+        throw tolv::core::ConversionError(QStringLiteral("Valor fora dos limites em <%1>: %2").arg(ANome, texto));
     }
 }
 
 QDateTime Grupo::Data(QLatin1StringView ANome, TFiscalTipoCampo ATipo) const
 {
-    const TFiscalXmlNode* no = Filho(ANome);
-    const QDateTime data = ObterConteudoTag(no, ATipo).toDateTime();
+    const QString texto = Texto(ANome);
+    const QDateTime data = ConteudoTipado(texto, ATipo).toDateTime();
     if (ATipo != T::tcDatHor || !data.isValid())
         return data;
     // The clock time stays as written; the offset written with it makes it the instant the
     // document means, so that writing it again in the same zone gives the same text.
-    const std::optional<int> offset = OffsetUTC(ObterConteudoTag(no, T::tcStr).toString());
+    const std::optional<int> offset = OffsetUTC(texto);
     return offset ? QDateTime(data.date(), data.time(), QTimeZone(*offset)) : data;
 }
 
 QTime Grupo::Hora(QLatin1StringView ANome) const
 {
-    return ObterConteudoTag(Filho(ANome), T::tcHor).toTime();
+    return ConteudoTipado(Texto(ANome), T::tcHor).toTime();
 }
 
 QString Grupo::Atributo(QLatin1StringView ANome) const
 {
-    return FNo ? ObterConteudoAtributo(FNo->Attributes().Items(QString(ANome))) : QString();
+    return tolv::xml::AtributoAparado(FNo, ANome);
+}
+
+bool Grupo::TemAtributo(QLatin1StringView ANome) const
+{
+    return tolv::xml::TemAtributo(FNo, ANome);
 }
 
 bool Grupo::TemAtributos() const
 {
-    return FNo && FNo->Attributes().Count() > 0;
+    return tolv::xml::TemAtributos(FNo);
 }
 
 QString Grupo::CNPJCPF() const
 {
     const QString cnpj = Texto(QLatin1StringView("CNPJ"));
     return cnpj.isEmpty() ? Texto(QLatin1StringView("CPF")) : cnpj;
+}
+
+void LerSignature(const Grupo& ASignature, TSignature& Signature)
+{
+    if (!ASignature)
+        return;
+    const Grupo reference = ASignature.Sub(QLatin1StringView("SignedInfo")).Sub(QLatin1StringView("Reference"));
+    Signature.URI = reference.Atributo(QLatin1StringView("URI"));
+    Signature.DigestValue = reference.Texto(QLatin1StringView("DigestValue"));
+    Signature.SignatureValue = ASignature.Texto(QLatin1StringView("SignatureValue"));
+    Signature.X509Certificate = ASignature.Sub(QLatin1StringView("KeyInfo"))
+                                    .Sub(QLatin1StringView("X509Data"))
+                                    .Texto(QLatin1StringView("X509Certificate"));
 }
 
 std::optional<int> OffsetUTC(const QString& ATexto)

@@ -1,7 +1,8 @@
 #pragma once
 // One group element of a parsed fiscal document seen by the readers: its direct child elements by
-// local name, and their typed values through ObterConteudoTag. A null group (an absent element) has
-// no children, so every value read from it is the empty value of its type.
+// local name, and their typed values as ObterConteudoTag gives them. The group walks libxml2's
+// nodes directly: its children are gathered once, each value's text is converted once. A null group
+// (an absent element) has no children, so every value read from it is the empty value of its type.
 #include "fiscal/model/FiscalXmlReader.h"
 #include "platform/core/Currency.h"
 
@@ -13,25 +14,36 @@
 #include <utility>
 #include <vector>
 
+struct _xmlNode;
+
+namespace tolv::fiscal {
+class TSignature;
+}
+
 namespace tolv::fiscal::leitura {
 
 class Grupo
 {
 public:
     Grupo() = default;
+    explicit Grupo(const _xmlNode* ANode);
+    // The group of a wrapped element (null: a null group).
     explicit Grupo(const TFiscalXmlNode* ANode);
 
-    const TFiscalXmlNode* No() const { return FNo; }
+    const _xmlNode* No() const { return FNo; }
     explicit operator bool() const { return FNo != nullptr; }
+    QLatin1StringView NomeLocal() const;
 
     // The first direct child element of that local name, or null.
-    const TFiscalXmlNode* Filho(QLatin1StringView ANome) const;
+    const _xmlNode* Filho(QLatin1StringView ANome) const;
     bool Tem(QLatin1StringView ANome) const { return Filho(ANome) != nullptr; }
     Grupo Sub(QLatin1StringView ANome) const { return Grupo(Filho(ANome)); }
     // Every direct child element of that local name, in document order.
     std::vector<Grupo> Subs(QLatin1StringView ANome) const;
 
     QString Texto(QLatin1StringView ANome) const;
+    // The trimmed text of the group element itself.
+    QString TextoProprio() const;
     int Inteiro(QLatin1StringView ANome) const;
     double Decimal(QLatin1StringView ANome, TFiscalTipoCampo ATipo = TFiscalTipoCampo::tcDe2) const;
     // The decimal kept with four places; a number too large for money raises
@@ -43,14 +55,19 @@ public:
     QTime Hora(QLatin1StringView ANome) const;
     // The trimmed value of an attribute of the group element itself.
     QString Atributo(QLatin1StringView ANome) const;
+    bool TemAtributo(QLatin1StringView ANome) const;
     bool TemAtributos() const;
     // The text of the child CNPJ, or of CPF when that is blank.
     QString CNPJCPF() const;
 
 private:
-    const TFiscalXmlNode* FNo = nullptr;
-    std::vector<std::pair<QString, const TFiscalXmlNode*>> FFilhos;
+    const _xmlNode* FNo = nullptr;
+    std::vector<std::pair<QLatin1StringView, const _xmlNode*>> FFilhos;
 };
+
+// Fills the four values from an XMLDSig Signature element, children found by local name; a part
+// that is missing leaves its value empty. Nothing happens for a null group.
+void LerSignature(const Grupo& ASignature, TSignature& Signature);
 
 // A code read through a pair-list converter (a code the table does not hold gives its first member).
 template <class E>

@@ -4,6 +4,7 @@
 #include "fiscal/model/LeituraGrupo.h"
 #include "fiscal/model/NFe.h"
 #include "platform/core/Errors.h"
+#include "platform/xml/ArvoreXml.h"
 #include "platform/xml/FiscalXmlDocument.h"
 
 namespace tolv::fiscal {
@@ -90,23 +91,23 @@ bool TNFeXmlReader::LerXml()
     // A document is read into a clean model: nothing of an earlier reading survives.
     *FNFe = TNFe();
 
+    // The parsed tree is read where libxml2 holds it; the reader's Document stays without root.
     Document()->Clear();
-    Document()->LoadFromXml(Arquivo());
-
-    const TFiscalXmlNode* raiz = Document()->Root();
+    const QByteArray texto = Arquivo().toUtf8();
+    const std::shared_ptr<_xmlDoc> arvore = tolv::xml::LerArvoreXml(texto);
+    const Grupo raiz(tolv::xml::RaizDaArvore(arvore));
     if (!raiz)
         throw tolv::core::Error(kArquivoIncorreto);
 
     Grupo documento;
-    const QString nomeRaiz = raiz->LocalName();
+    const QLatin1StringView nomeRaiz = raiz.NomeLocal();
     if (nomeRaiz == "nfeProc"_L1 || nomeRaiz == "procNFe"_L1) {
-        const Grupo proc(raiz);
-        const Grupo protNFe = proc.Sub("protNFe"_L1);
+        const Grupo protNFe = raiz.Sub("protNFe"_L1);
         if (protNFe)
             LerProtNFe(protNFe);
-        documento = proc.Sub("NFe"_L1);
+        documento = raiz.Sub("NFe"_L1);
     } else {
-        documento = Grupo(raiz);
+        documento = raiz;
     }
     // A processed document without its NF-e holds nothing to read.
     if (!documento)
@@ -116,15 +117,12 @@ bool TNFeXmlReader::LerXml()
     if (!infNFe)
         throw tolv::core::Error(kArquivoIncorreto);
 
-    const auto& atributos = infNFe.No()->Attributes();
-    const TFiscalXmlAttribute* id = atributos.Items(QStringLiteral("Id"));
-    if (!id)
+    if (!infNFe.TemAtributo("Id"_L1))
         throw tolv::core::Error(kSemAtributo.arg(QStringLiteral("Id")));
-    FNFe->infNFe.ID = ObterConteudoAtributo(id);
-    const TFiscalXmlAttribute* versao = atributos.Items(QStringLiteral("versao"));
-    if (!versao)
+    FNFe->infNFe.ID = infNFe.Atributo("Id"_L1);
+    if (!infNFe.TemAtributo("versao"_L1))
         throw tolv::core::Error(kSemAtributo.arg(QStringLiteral("versao")));
-    FNFe->infNFe.Versao = campo::LerDecimal(ObterConteudoAtributo(versao), 2, false);
+    FNFe->infNFe.Versao = campo::LerDecimal(infNFe.Atributo("versao"_L1), 2, false);
 
     LerInfNFe(infNFe);
 
@@ -132,7 +130,7 @@ bool TNFeXmlReader::LerXml()
     if (infNFeSupl)
         LerInfNFeSupl(infNFeSupl);
 
-    LerSignature(documento.Filho("Signature"_L1), FNFe->signature);
+    leitura::LerSignature(documento.Sub("Signature"_L1), FNFe->signature);
     return true;
 }
 
@@ -275,7 +273,7 @@ void TNFeXmlReader::LerIde(const Grupo& ide)
     }
     for (const Grupo& g : ide.Subs("gPagAntecipado"_L1))
         for (const Grupo& ref : g.Subs("refNFe"_L1))
-            d.gPagAntecipado.New().refNFe = ObterConteudo(ref.No(), T::tcStr).toString();
+            d.gPagAntecipado.New().refNFe = ref.TextoProprio();
 }
 
 void TNFeXmlReader::LerNFref(const Grupo& nfref)

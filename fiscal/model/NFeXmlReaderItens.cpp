@@ -195,7 +195,7 @@ void TNFeXmlReader::LerProd(const Grupo& prod, TProd& p)
     p.nFCI = prod.Texto("nFCI"_L1);
     p.indBemMovelUsado = Indicador(prod.Texto("indBemMovelUsado"_L1));
     for (const Grupo& g : prod.Subs("NVE"_L1))
-        p.NVE.New().NVE = ObterConteudo(g.No(), T::tcStr).toString();
+        p.NVE.New().NVE = g.TextoProprio();
     LerProdEspecificos(prod, p);
 }
 

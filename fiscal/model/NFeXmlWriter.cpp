@@ -108,7 +108,7 @@ void TNFeXmlWriter::Add(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, const QStri
                         qint16 Min, qint16 Max, qint16 Ocorrencias, const QVariant& Valor, const QString& Descricao,
                         bool ParseTextoXML)
 {
-    AnexarNo(APai, AddNode(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML));
+    AddNode(APai, Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML);
 }
 
 // ---- document frame -------------------------------------------------------------------------------

@@ -22,9 +22,8 @@ inline QVariant Valor(tolv::core::Currency valor)
 inline void Campo(TNFeXmlWriter& w, TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* id, const char* tag,
                   qint16 min, qint16 max, qint16 ocorrencias, const QVariant& valor, const char* descricao = "")
 {
-    if (TNoXml no = w.AddNode(tipo, QString::fromUtf8(id), QString::fromUtf8(tag), min, max, ocorrencias, valor,
-                              QString::fromUtf8(descricao)))
-        pai.AppendChild(std::move(no));
+    w.AddNode(pai, tipo, QString::fromUtf8(id), QString::fromUtf8(tag), min, max, ocorrencias, valor,
+              QString::fromUtf8(descricao));
 }
 
 } // namespace tolv::fiscal::construcao

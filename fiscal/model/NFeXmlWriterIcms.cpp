@@ -342,10 +342,8 @@ public:
         case Classe::Benef: min = 8; max = 10; break;
         }
         const std::string_view tag(l.tag);
-        TNoXml no = w_.AddNode(tipo, QString::fromLatin1(l.id), QString::fromLatin1(l.tag), min, max, l.occ,
-                               ValorCampo(icms_, tag), DescricaoElemento(tag, grupoICMSST));
-        if (no)
-            grupo_.AppendChild(std::move(no));
+        w_.AddNode(grupo_, tipo, QString::fromLatin1(l.id), QString::fromLatin1(l.tag), min, max, l.occ,
+                   ValorCampo(icms_, tag), DescricaoElemento(tag, grupoICMSST));
     }
 
     // ---- blocks ----

@@ -17,6 +17,39 @@ namespace {
 const QString kInicioCData = QStringLiteral("<![CDATA[");
 const QString kFimCData = QStringLiteral("]]>");
 
+// UTF-8 of a short text without an allocation when it is ASCII (names and most values).
+class Utf8
+{
+public:
+    explicit Utf8(const QString& texto)
+    {
+        const qsizetype n = texto.size();
+        const QChar* c = texto.constData();
+        if (n < qsizetype(sizeof FCurto)) {
+            qsizetype i = 0;
+            for (; i < n && c[i].unicode() < 0x80; ++i)
+                FCurto[i] = static_cast<char>(c[i].unicode());
+            if (i == n) {
+                FCurto[n] = '\0';
+                FDados = FCurto;
+                FTamanho = n;
+                return;
+            }
+        }
+        FLongo = texto.toUtf8();
+        FDados = FLongo.constData();
+        FTamanho = FLongo.size();
+    }
+    const xmlChar* Dados() const { return reinterpret_cast<const xmlChar*>(FDados); }
+    int Tamanho() const { return static_cast<int>(FTamanho); }
+
+private:
+    char FCurto[128];
+    QByteArray FLongo;
+    const char* FDados = nullptr;
+    qsizetype FTamanho = 0;
+};
+
 QString Dump(xmlDoc* doc, xmlNode* node)
 {
     xmlBufferPtr buf = xmlBufferCreate();
@@ -178,8 +211,8 @@ void TFiscalXmlNode::AddText(const QString& AText)
 {
     if (AText.isEmpty() || !FNode)
         return;
-    const QByteArray bytes = detail::TextoXmlPermitido(AText).toUtf8();
-    xmlNodeAddContentLen(FNode, X(bytes), static_cast<int>(bytes.size()));
+    const Utf8 bytes(detail::TextoXmlPermitido(AText));
+    xmlNodeAddContentLen(FNode, bytes.Dados(), bytes.Tamanho());
 }
 
 void TFiscalXmlNode::SetContent(const QString& AContent)
@@ -240,7 +273,7 @@ std::unique_ptr<TFiscalXmlNode> TFiscalXmlNode::NewElement(const std::shared_ptr
 {
     if (AName.isEmpty())
         throw EFiscalXmlException(QString::fromUtf8(mensagens::NomeNoVazio));
-    xmlNode* raw = xmlNewDocNode(ADoc.get(), nullptr, X(AName.toUtf8()), nullptr);
+    xmlNode* raw = xmlNewDocNode(ADoc.get(), nullptr, Utf8(AName).Dados(), nullptr);
     if (!raw)
         throw std::bad_alloc();
     std::unique_ptr<TFiscalXmlNode> node;
@@ -279,6 +312,7 @@ TFiscalXmlNode* TFiscalXmlNode::AppendChild(std::unique_ptr<TFiscalXmlNode>&& AN
     if (attached != raw) {
         // A text node merged into the last text child; the library freed the one passed.
         child->Release();
+        SincronizarFilhos();
         if (TFiscalXmlNode* existing = FChildrens.FindRaw(attached))
             return existing;
         child->FNode = attached;
@@ -286,6 +320,78 @@ TFiscalXmlNode* TFiscalXmlNode::AppendChild(std::unique_ptr<TFiscalXmlNode>&& AN
     if (child->FDoc != FDoc)
         child->SetDocRecursive(FDoc);
     return FChildrens.Append(std::move(child));
+}
+
+void TFiscalXmlNode::AddLeaf(const QString& AName, const QString& AContent)
+{
+    if (!FNode)
+        return;
+    if (AContent.contains(kInicioCData)) { // CDATA sections become children of their own
+        AddChild(AName)->SetContent(AContent);
+        return;
+    }
+    if (AName.isEmpty())
+        throw EFiscalXmlException(QString::fromUtf8(mensagens::NomeNoVazio));
+    if (FNode->type != XML_ELEMENT_NODE)
+        throw EFiscalXmlException(QStringLiteral("Somente um elemento pode receber nós filhos."));
+    xmlNode* folha = xmlNewDocNode(FNode->doc, nullptr, Utf8(AName).Dados(), nullptr);
+    if (!folha)
+        throw std::bad_alloc();
+    if (!AContent.isEmpty()) {
+        const Utf8 texto(detail::TextoXmlPermitido(AContent));
+        xmlNode* conteudo = xmlNewDocTextLen(FNode->doc, texto.Dados(), texto.Tamanho());
+        if (!conteudo) {
+            xmlFreeNode(folha);
+            throw std::bad_alloc();
+        }
+        xmlAddChild(folha, conteudo);
+    }
+    if (!xmlAddChild(FNode, folha)) {
+        xmlFreeNode(folha);
+        throw std::bad_alloc();
+    }
+    FFilhosPendentes = true;
+}
+
+void TFiscalXmlNode::SincronizarFilhos() const
+{
+    if (!FFilhosPendentes)
+        return;
+    if (!FNode) {
+        FFilhosPendentes = false;
+        return;
+    }
+    // The wrappers that exist are a subsequence of the children in the same order (both lists only
+    // grow at the end): the missing ones are made in their places.
+    auto& atuais = FChildrens.FItems;
+    std::vector<std::unique_ptr<TFiscalXmlNode>> novos;
+    try {
+        size_t j = 0;
+        for (xmlNode* child = FNode->children; child; child = child->next) {
+            if (j < atuais.size() && atuais[j]->FNode == child)
+                ++j;
+            else
+                novos.push_back(std::make_unique<TFiscalXmlNode>(FDoc, child));
+        }
+    } catch (...) {
+        for (auto& novo : novos)
+            novo->Release(); // the nodes stay with the tree
+        throw;
+    }
+    std::vector<std::unique_ptr<TFiscalXmlNode>> itens;
+    itens.reserve(atuais.size() + novos.size());
+    size_t j = 0;
+    size_t k = 0;
+    for (xmlNode* child = FNode->children; child; child = child->next) {
+        if (j < atuais.size() && atuais[j]->FNode == child)
+            itens.push_back(std::move(atuais[j++]));
+        else
+            itens.push_back(std::move(novos[k++]));
+    }
+    for (; j < atuais.size(); ++j) // not among the children (never expected): kept, not freed
+        itens.push_back(std::move(atuais[j]));
+    atuais = std::move(itens);
+    FFilhosPendentes = false;
 }
 
 void TFiscalXmlNode::ImportXml(const QString& AXmlString)
@@ -341,6 +447,7 @@ TFiscalXmlNamespace* TFiscalXmlNode::SetNamespace(const QString& AHref, const QS
 
 bool TFiscalXmlNode::GetNextChild(TFiscalXmlNode*& ANode)
 {
+    SincronizarFilhos();
     const bool ok = FChildEnumerator.MoveNext();
     ANode = ok ? FChildEnumerator.Current() : nullptr;
     return ok;

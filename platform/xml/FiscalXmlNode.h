@@ -87,8 +87,8 @@ public:
 
     TFiscalXMLNamespaceList& Namespaces() { return FNamespaces; }
     const TFiscalXMLNamespaceList& Namespaces() const { return FNamespaces; }
-    TFiscalXMLNodeList& Childrens() { return FChildrens; }
-    const TFiscalXMLNodeList& Childrens() const { return FChildrens; }
+    TFiscalXMLNodeList& Childrens() { SincronizarFilhos(); return FChildrens; }
+    const TFiscalXMLNodeList& Childrens() const { SincronizarFilhos(); return FChildrens; }
     TFiscalXMLAttributeList& Attributes() { return FAttributes; }
     const TFiscalXMLAttributeList& Attributes() const { return FAttributes; }
 
@@ -105,6 +105,8 @@ public:
     void SetFloatIsIntString(bool AValue) { FFloatIsIntString = AValue; }
 
     TFiscalXmlNodeType NodeType() const;
+    // The libxml2 node, for readers that walk the tree directly (see ArvoreXml.h).
+    _xmlNode* Handle() const { return FNode; }
 
     // A new element of the owning document appended as the last child.
     TFiscalXmlNode* AddChild(const QString& AName, const QString& ANamespace = QString(),
@@ -112,6 +114,10 @@ public:
     // Attaches the node as the last child and takes it over; returns the attached wrapper
     // (null for a null node). The caller keeps the node when this raises.
     TFiscalXmlNode* AppendChild(std::unique_ptr<TFiscalXmlNode>&& ANode);
+    // A new element of the owning document holding AContent, appended as the last child: the same
+    // element as AddChild(AName) followed by SetContent(AContent). Its wrapper is made only when the
+    // children are asked for, so a writer that appends leaves pays for no wrapper per leaf.
+    void AddLeaf(const QString& AName, const QString& AContent);
     // Parses the fragment and appends a copy of each of its top elements. A fragment that does
     // not parse raises EFiscalXmlException and appends nothing.
     void ImportXml(const QString& AXmlString);
@@ -151,12 +157,15 @@ private:
     void SetDocRecursive(const std::shared_ptr<_xmlDoc>& ADoc);
     bool IsAncestorOrSelfOf(const _xmlNode* ANode) const;
     void AddText(const QString& AText);
+    // Wraps the children appended by AddLeaf, keeping the list in document order.
+    void SincronizarFilhos() const;
 
     std::shared_ptr<_xmlDoc> FDoc;
     _xmlNode* FNode;
     bool FFloatIsIntString = false;
     TFiscalXMLNamespaceList FNamespaces;
-    TFiscalXMLNodeList FChildrens;
+    mutable TFiscalXMLNodeList FChildrens;
+    mutable bool FFilhosPendentes = false; // children appended by AddLeaf are not wrapped yet
     TFiscalXMLAttributeList FAttributes;
     TFiscalXMLNamespaceListEnumerator FNamespaceEnumerator;
     TFiscalXMLNodeListEnumerator FChildEnumerator;

@@ -470,3 +470,40 @@ TEST_F(NFeXmlRoundTrip, ProcessedDocumentWithItsProtocol)
     EXPECT_EQ(lido.procNFe.nProt, nfe.procNFe.nProt);
     EXPECT_EQ(Escrever(lido).toStdString(), primeiro.toStdString());
 }
+
+TEST_F(NFeXmlRoundTrip, FiveHundredItemsComeBackAsTheModelHeldThem)
+{
+    constexpr int kItens = 500;
+    TNFe nfe;
+    PreencherCabecalho(nfe, 55);
+    for (int n = 1; n <= kItens; ++n)
+        PreencherItem(nfe.Det.New(), n, nfe);
+    PreencherFechamento(nfe);
+    const QString primeiro = Escrever(nfe);
+
+    TNFe lido;
+    TNFeXmlReader leitor(&lido);
+    leitor.SetArquivo(primeiro);
+    ASSERT_TRUE(leitor.LerXml());
+    ASSERT_EQ(lido.Det.Count(), kItens);
+    for (int n = 0; n < kItens; ++n) {
+        SCOPED_TRACE(n + 1);
+        const TDetCollectionItem& original = nfe.Det[n];
+        const TDetCollectionItem& relido = lido.Det[n];
+        EXPECT_EQ(relido.Prod.nItem, original.Prod.nItem);
+        EXPECT_EQ(relido.Prod.cProd, original.Prod.cProd);
+        EXPECT_EQ(relido.Prod.xProd, original.Prod.xProd);
+        EXPECT_EQ(relido.Prod.CFOP, original.Prod.CFOP);
+        EXPECT_EQ(relido.Prod.qCom, original.Prod.qCom);
+        EXPECT_DOUBLE_EQ(relido.Prod.vUnCom, original.Prod.vUnCom);
+        EXPECT_EQ(relido.Prod.vProd, original.Prod.vProd);
+        EXPECT_EQ(relido.Imposto.vTotTrib, original.Imposto.vTotTrib);
+        EXPECT_EQ(relido.Imposto.ICMS.CST, original.Imposto.ICMS.CST);
+        EXPECT_EQ(relido.Imposto.ICMS.orig, original.Imposto.ICMS.orig);
+        EXPECT_EQ(relido.Imposto.IPI.vIPI, original.Imposto.IPI.vIPI);
+        EXPECT_EQ(relido.Imposto.PIS.vPIS, original.Imposto.PIS.vPIS);
+        EXPECT_EQ(relido.Imposto.COFINS.vCOFINS, original.Imposto.COFINS.vCOFINS);
+    }
+    EXPECT_EQ(lido.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vNF);
+    EXPECT_EQ(Escrever(lido).toStdString(), primeiro.toStdString());
+}

@@ -344,6 +344,37 @@ TEST(FiscalXmlDocument, MovingBetweenDocumentsKeepsNoReferenceToTheOldOne)
     EXPECT_EQ(outro.Xml(), QStringLiteral("<r><s xml:space=\"preserve\"/></r>\n"));
 }
 
+TEST(FiscalXmlDocument, LeavesAddedWithoutWrappersJoinTheChildrenInOrder)
+{
+    TFiscalXmlDocument doc(QStringLiteral("raiz"));
+    doc.SetSaveOptions(TSaveOption::NoDeclaration);
+    TFiscalXmlNode& raiz = *doc.Root();
+    raiz.AddLeaf(QStringLiteral("a"), QStringLiteral("1 & 2"));
+    TFiscalXmlNode* grupo = raiz.AddChild(QStringLiteral("g"));
+    grupo->AddLeaf(QStringLiteral("vazio"), QString());
+    raiz.AddLeaf(QStringLiteral("b"), QStringLiteral("x<![CDATA[<y>]]>z"));
+    raiz.AddLeaf(QStringLiteral("c"), QStringLiteral("ação"));
+    EXPECT_EQ(doc.Xml(), QStringLiteral("<raiz><a>1 &amp; 2</a><g><vazio/></g><b>x<![CDATA[<y>]]>z</b><c>ação</c></raiz>\n"));
+
+    ASSERT_EQ(raiz.Childrens().Count(), 4);
+    EXPECT_EQ(raiz.Childrens()[0]->Content(), QStringLiteral("1 & 2"));
+    EXPECT_EQ(raiz.Childrens()[1], grupo); // the wrapper held by the caller stays the one listed
+    EXPECT_EQ(raiz.Childrens()[2]->Name(), QStringLiteral("b"));
+    EXPECT_EQ(raiz.Childrens()[3]->Content(), QStringLiteral("ação"));
+    EXPECT_EQ(grupo->Childrens().FindAnyNs(QStringLiteral("vazio"))->Name(), QStringLiteral("vazio"));
+
+    // A leaf added after the list was read is listed too; removing one frees it once.
+    raiz.AddLeaf(QStringLiteral("d"), QStringLiteral("4"));
+    TFiscalXmlNode* filho = nullptr;
+    QStringList nomes;
+    while (raiz.GetNextChild(filho))
+        nomes << filho->Name();
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("a"), QStringLiteral("g"), QStringLiteral("b"), QStringLiteral("c"),
+                                  QStringLiteral("d")}));
+    raiz.Childrens().Remove(raiz.Childrens()[0]);
+    EXPECT_EQ(doc.Xml(), QStringLiteral("<raiz><g><vazio/></g><b>x<![CDATA[<y>]]>z</b><c>ação</c><d>4</d></raiz>\n"));
+}
+
 TEST(FiscalXmlDocument, ImportXmlCopiesTopElementsOnly)
 {
     TFiscalXmlDocument doc(QStringLiteral("r"));
