@@ -35,11 +35,12 @@ function(tolv_library target)
   set_property(GLOBAL APPEND PROPERTY TOLV_ALL_LIBS ${target})
 endfunction()
 
-# tolv_test(<target> [ROOMS <subfolders...>] DEPS <targets...>)
+# tolv_test(<target> [PREFIX <text>] [ROOMS <subfolders...>] DEPS <targets...>)
 # One test binary per tested library: every .cpp of the calling folder and of its named rooms, with
-# GoogleTest's main unless the folder has its own main.cpp.
+# GoogleTest's main unless the folder has its own main.cpp. PREFIX goes before every test's name, so
+# `ctest -R <prefix>` selects the folder's tests.
 function(tolv_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS;ROOMS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "DEPS;ROOMS" ${ARGN})
   set(_TOLV_PATTERNS *.cpp *.h)
   _tolv_sources(_src ${ARG_ROOMS})
   add_executable(${target} ${_src})
@@ -50,6 +51,7 @@ function(tolv_test target)
   endif()
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   gtest_discover_tests(${target}
+    TEST_PREFIX "${ARG_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOLV_SHARED=${TOLV_SHARED_DIR}")
 endfunction()
