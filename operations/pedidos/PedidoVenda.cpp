@@ -237,18 +237,24 @@ bool TPedidoVenda::TermoNumerico(const QString& ATermo) { return app::TUtilitari
 
 QString TPedidoVenda::SqlPesquisa(bool AEstoqueNegativoPermitido, bool ATermoNumerico)
 {
-    QString sql = QStringLiteral(
+    const QString colunas = QStringLiteral(
         "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, PRO.CODIGO_BARRA, PRO.ID_NCM, PRO.REFERENCIA, "
-        "PRO.PRC_VENDA, PRO.ESTOQUESALDO, PRO.UNIDADE, PRO.LOCAL_ESTOQUE FROM CAD_PRODUTOS PRO "
-        "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO WHERE (PRO.EMPRESA = :EMP)");
+        "PRO.PRC_VENDA, PRO.ESTOQUESALDO, PRO.UNIDADE, PRO.LOCAL_ESTOQUE ");
+    QString filtro = QStringLiteral(" WHERE (PRO.EMPRESA = :EMP)");
     if (!AEstoqueNegativoPermitido)
-        sql += QStringLiteral(" AND (PRO.ESTOQUESALDO > 0)");
-    sql += QStringLiteral(" AND (PRO.ATIVO = 'SIM')");
-    if (ATermoNumerico)
-        sql += QStringLiteral(" AND ((PRO.REFERENCIA STARTING WITH :TERMO) OR (CB.COD_BARRAS STARTING WITH :TERMO))");
-    else
-        sql += QStringLiteral(" AND ((PRO.DESCRICAO STARTING WITH :TERMO) OR (PRO.REFERENCIA STARTING WITH :TERMO))");
-    return sql + QStringLiteral(" ORDER BY PRO.DESCRICAO");
+        filtro += QStringLiteral(" AND (PRO.ESTOQUESALDO > 0)");
+    filtro += QStringLiteral(" AND (PRO.ATIVO = 'SIM')");
+    if (!ATermoNumerico)
+        return colunas + QStringLiteral("FROM CAD_PRODUTOS PRO") + filtro
+               + QStringLiteral(" AND ((PRO.DESCRICAO STARTING WITH :TERMO) OR (PRO.REFERENCIA STARTING WITH :TERMO))"
+                                " ORDER BY PRO.DESCRICAO");
+    // Digits: the reference or any of the product's barcodes. The two conditions sit on different
+    // tables, so each gets a branch of its own that its index serves; a product found both ways, or
+    // through several barcodes, is listed once.
+    return colunas + QStringLiteral("FROM CAD_PRODUTOS PRO") + filtro
+           + QStringLiteral(" AND (PRO.REFERENCIA STARTING WITH :TERMO) UNION ") + colunas
+           + QStringLiteral("FROM CAD_PRODUTOS_CODBARRAS CB INNER JOIN CAD_PRODUTOS PRO ON PRO.CODIGO = CB.ID_PRODUTO")
+           + filtro + QStringLiteral(" AND (CB.COD_BARRAS STARTING WITH :TERMO) ORDER BY 2");
 }
 
 QList<TProdutoPesquisa> TPedidoVenda::PesquisarProdutos(const QString& ATexto) const

@@ -118,6 +118,7 @@ public:
     static bool TermoNumerico(const QString& ATermo);
     // The statement of the search for the company's stock setting ('NAO' offers only products in
     // stock) and the kind of term; the term goes in as the parameter :TERMO, matched as a prefix.
+    // Each product is listed once, by description.
     static QString SqlPesquisa(bool AEstoqueNegativoPermitido, bool ATermoNumerico);
     // Active products of the company whose reference or barcode (a term of digits) or description
     // or reference (any other term) starts with the term, by description.
