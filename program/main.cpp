@@ -8,6 +8,7 @@
 #include "masterdata/LocalizadorMunicipios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "masterdata/RegistroTelasCadastros.h"
+#include "operations/RegistroTelasOperacoes.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         // Every subsystem's screens, found by the menu by class name.
         app::RegistrarTelasSistema(app::RegistroTelas());
         masterdata::RegistrarTelasCadastros(app::RegistroTelas());
+        operations::RegistrarTelasOperacoes(app::RegistroTelas());
         masterdata::RegistrarLocalizadorMunicipios();
         // The toolbox records sale stock through the stock movement service.
         masterdata::RegistrarMovimentadorEstoque();

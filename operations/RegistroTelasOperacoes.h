@@ -1,0 +1,11 @@
+#pragma once
+// The sales-operation screens the main window opens by class name (see app/principal/RegistroTelas.h).
+// The program calls this once at start-up, after the master-data screens.
+namespace tolv::app { class TRegistroTelas; }
+
+namespace tolv::operations {
+
+// "TFrmCadPedidoVenda" (the order editor over a new order).
+void RegistrarTelasOperacoes(app::TRegistroTelas& ARegistro);
+
+} // namespace tolv::operations

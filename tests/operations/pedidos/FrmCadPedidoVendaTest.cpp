@@ -1,0 +1,209 @@
+#include "operations/OperacoesFixture.h"
+
+#include "masterdata/pesquisa/IDBEditDialog.h"
+#include "operations/entregas/FrmEntregaConfig.h"
+#include "operations/pedidos/FrmCadPedidoVenda.h"
+#include "operations/pedidos/PedidoVenda.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tolv;
+using operations::TFrmCadPedidoVenda;
+using operations::TModoPedido;
+
+namespace {
+
+class FrmCadPedidoVendaTest : public test::OperacoesFixture
+{
+protected:
+    void SetUp() override
+    {
+        OperacoesFixture::SetUp();
+        criarProduto(1, QStringLiteral("1001"), QStringLiteral("ABC CANETA"), 2.50);
+        criarProduto(2, QStringLiteral("1002"), QStringLiteral("BORRACHA"), 1.25);
+        criarProduto(3, QStringLiteral("1003"), QStringLiteral("CADERNO"), 10.00);
+        criarProduto(5, QStringLiteral("1005"), QStringLiteral("SEM NCM"), 4.00, 5, QStringLiteral("99999999"));
+        frm = std::make_unique<TFrmCadPedidoVenda>();
+    }
+
+    void TearDown() override
+    {
+        frm.reset();
+        OperacoesFixture::TearDown();
+    }
+
+    // Types the search as the user does and presses Enter.
+    void adicionar(const QString& texto)
+    {
+        frm->EdtProduto->setText(texto);
+        QTest::keyClick(frm->EdtProduto, Qt::Key_Return);
+    }
+
+    void cabecalho()
+    {
+        frm->edtCliente->setText(QStringLiteral("10"));
+        frm->edtFormaPagto->setText(QStringLiteral("1"));
+    }
+
+    QStringList labels() const
+    {
+        return {frm->lblBruto->text(), frm->lblDesconto->text(), frm->lblLiquido->text()};
+    }
+
+    std::unique_ptr<TFrmCadPedidoVenda> frm;
+};
+
+TEST_F(FrmCadPedidoVendaTest, PedidoSemLinhasMostraZeros)
+{
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+    frm->show();
+    EXPECT_EQ(labels(), (QStringList{QStringLiteral("Valor Bruto: R$ 0,00"), QStringLiteral("Desconto Total: R$ 0,00"),
+                                     QStringLiteral("Valor Líquido: R$ 0,00")}));
+    EXPECT_TRUE(frm->Panel2->isVisibleTo(frm.get()));
+}
+
+TEST_F(FrmCadPedidoVendaTest, AdicionarSemClienteAvisaEGravaNada)
+{
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+    adicionar(QStringLiteral("ABC"));
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Selecione um cliente antes de adicionar produtos")});
+    EXPECT_TRUE(frm->EdtProduto->text().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS")), QStringLiteral("0"));
+}
+
+TEST_F(FrmCadPedidoVendaTest, QuantidadeNaPesquisaEProdutoRepetido)
+{
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+    cabecalho();
+    frm->EdtProduto->setText(QStringLiteral("3*ABC"));
+    EXPECT_TRUE(frm->grdPesquisa->isVisibleTo(frm.get()));
+    ASSERT_EQ(frm->grdPesquisa->rowCount(), 1);
+    QTest::keyClick(frm->EdtProduto, Qt::Key_Return);
+    ASSERT_EQ(frm->grdItens->rowCount(), 1);
+    EXPECT_EQ(frm->grdItens->item(0, 2)->text(), QStringLiteral("1,00"));
+    EXPECT_FALSE(frm->grdPesquisa->isVisibleTo(frm.get()));
+    EXPECT_TRUE(frm->EdtProduto->text().isEmpty());
+    adicionar(QStringLiteral("ABC"));
+    ASSERT_EQ(frm->grdItens->rowCount(), 1);
+    EXPECT_EQ(frm->grdItens->item(0, 2)->text(), QStringLiteral("2,00"));
+    EXPECT_EQ(frm->lblBruto->text(), QStringLiteral("Valor Bruto: R$ 5,00"));
+}
+
+TEST_F(FrmCadPedidoVendaTest, NCMInvalidoMostraUmaMensagem)
+{
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+    cabecalho();
+    adicionar(QStringLiteral("SEM"));
+    const auto caixas = presenter.shown(ui::AutoPresenter::Kind::Message);
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_EQ(caixas[0].title, QStringLiteral("Código NCM do produto Inválido!"));
+    EXPECT_EQ(caixas[0].text, QStringLiteral("Produto: \"SEM NCM\"\rCorrija no cadastro do produto."));
+    EXPECT_EQ(frm->grdItens->rowCount(), 0);
+}
+
+TEST_F(FrmCadPedidoVendaTest, LinhaEditadaGravadaAoMudarDeLinhaEExcluida)
+{
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    cabecalho();
+    adicionar(QStringLiteral("ABC"));
+    adicionar(QStringLiteral("CADERNO"));
+    frm->grdItens->setCurrentCell(0, 2);
+    frm->grdItens->item(0, 4)->setText(QStringLiteral("10"));
+    frm->grdItens->setFocus();
+    QTest::keyClick(frm->grdItens, Qt::Key_Down);
+    EXPECT_EQ(frm->lblDesconto->text(), QStringLiteral("Desconto Total: R$ 0,25"));
+    EXPECT_EQ(frm->lblLiquido->text(), QStringLiteral("Valor Líquido: R$ 12,25"));
+
+    presenter.answer(true);
+    frm->grdItens->setCurrentCell(1, 0);
+    frm->grdItens->setFocus();
+    QTest::keyClick(frm->grdItens, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(frm->grdItens->rowCount(), 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS_ITENS")), QStringLiteral("1"));
+}
+
+TEST_F(FrmCadPedidoVendaTest, SairDePedidoNovoComClientePerguntaESemItensFica)
+{
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+    frm->show();
+    cabecalho();
+    presenter.answer(true);
+    QTest::keyClick(frm.get(), Qt::Key_Escape);
+    const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_EQ(perguntas[0].text, QStringLiteral("Deseja salvar o pedido antes de sair?"));
+    EXPECT_EQ(mensagens().last(), QStringLiteral("É necessário adicionar pelo menos um produto ao pedido"));
+    EXPECT_TRUE(frm->isVisible());
+
+    presenter.answer(false);
+    QTest::keyClick(frm.get(), Qt::Key_Escape);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS")), QStringLiteral("0"));
+}
+
+TEST_F(FrmCadPedidoVendaTest, VisualizarSoAceitaEsc)
+{
+    int codigo = 0;
+    {
+        operations::TPedidoVenda pedido(banco());
+        pedido.Cabecalho().CLIENTE = 10;
+        pedido.Cabecalho().FORMAPAGTO = 1;
+        ASSERT_EQ(pedido.SalvarCabecalho(), operations::TPedidoVenda::TResultado::Ok);
+        ASSERT_EQ(pedido.AdicionarItem(pedido.PesquisarProdutos(QStringLiteral("ABC")).first(), 10),
+                  operations::TPedidoVenda::TResultado::Ok);
+        codigo = pedido.Cabecalho().CODIGO;
+    }
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Visualizar, codigo));
+    frm->show();
+    EXPECT_FALSE(frm->PnlFinalizar->isVisible());
+    EXPECT_FALSE(frm->grpItens->isEnabled());
+    EXPECT_EQ(frm->lblBruto->text(), QStringLiteral("Valor Bruto: R$ 2,50"));
+    QTest::keyClick(frm.get(), Qt::Key_F3);
+    EXPECT_TRUE(presenter.shown().isEmpty());
+    EXPECT_TRUE(frm->isVisible());
+    QTest::keyClick(frm.get(), Qt::Key_Escape);
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_TRUE(presenter.shown().isEmpty());
+}
+
+TEST_F(FrmCadPedidoVendaTest, PedidoComTresProdutosEEntrega)
+{
+    criarRota(3, QStringLiteral("CENTRO"), 5.00, 2.50, 4, QStringLiteral("CENTRO"), QStringLiteral("80000000"),
+              QStringLiteral("80099999"));
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+    frm->show();
+    cabecalho();
+    adicionar(QStringLiteral("ABC"));
+    adicionar(QStringLiteral("BORRACHA"));
+    adicionar(QStringLiteral("CADERNO"));
+    ASSERT_EQ(frm->grdItens->rowCount(), 3);
+
+    presenter.answerDialog([](QDialog& d) {
+        auto& dialogo = static_cast<operations::TfrmEntregaConfig&>(d);
+        dialogo.btnPesquisarRota->click(); // the customer's postcode
+        dialogo.btnConfirmar->click();
+        return QDialog::Accepted;
+    });
+    frm->btnEntrega->click();
+    EXPECT_EQ(mensagens().last(), QStringLiteral("Entrega configurada!\rRota: 3\rValor: R$ 15,00"));
+
+    frm->btnFinalizar->click();
+    EXPECT_EQ(mensagens().last(), QStringLiteral("Pedido gravado com sucesso!"));
+    EXPECT_EQ(frm->lblBruto->text(), QStringLiteral("Valor Bruto: R$ 13,75"));
+    const int codigo = frm->nPedidoVenda();
+    EXPECT_EQ(valor(QStringLiteral("SELECT VLR_PRODUTOS FROM PEDIDOS WHERE CODIGO = :P0"), {codigo}).toDouble(), 13.75);
+    EXPECT_EQ(valor(QStringLiteral("SELECT ID_PEDIDO || ';' || ID_CLIENTE || ';' || ID_ROTA FROM ENTREGAS")),
+              QStringLiteral("%1;10;3").arg(codigo));
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "operations/OperacoesFixture.h"
+
+#include "operations/pedidos/PedidoVenda.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolv;
+using operations::TPedidoVenda;
+using Resultado = operations::TPedidoVenda::TResultado;
+
+namespace {
+
+TEST(PedidoVendaTermo, TermoDepoisDoPrimeiroAsterisco)
+{
+    struct Caso { const char* texto; const char* termo; bool numerico; };
+    const Caso casos[] = {
+        {"3*ABC", "ABC", false},   {"  abc  ", "abc", false}, {"2* 789 ", "789", true},
+        {"A*B*C", "B*C", false},   {"*", "", true},           {"D'AGUA", "D'AGUA", false},
+    };
+    for (const Caso& c : casos) {
+        const QString termo = TPedidoVenda::TermoPesquisa(QString::fromUtf8(c.texto));
+        EXPECT_EQ(termo, QString::fromUtf8(c.termo)) << c.texto;
+        EXPECT_EQ(TPedidoVenda::TermoNumerico(termo), c.numerico) << c.texto;
+    }
+    EXPECT_EQ(TPedidoVenda::TermoPesquisa(QString(1500, QLatin1Char('A'))).size(), 1000);
+}
+
+class PedidoVendaTest : public test::OperacoesFixture
+{
+protected:
+    void SetUp() override
+    {
+        OperacoesFixture::SetUp();
+        criarProduto(1, QStringLiteral("1001"), QStringLiteral("ABC CANETA"), 2.50);
+        criarProduto(2, QStringLiteral("1002"), QStringLiteral("D'AGUA MINERAL 500ML"), 3.00);
+        criarProduto(3, QStringLiteral("1003"), QStringLiteral("BORRACHA"), 1.25, 0);
+        criarProduto(4, QStringLiteral("1004"), QStringLiteral("CADERNO"), 10.00);
+        criarProduto(5, QStringLiteral("1005"), QStringLiteral("SEM NCM"), 4.00, 5, QStringLiteral("99999999"));
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID, ID_PRODUTO, COD_BARRAS) VALUES (1, 4, '7891234567895')"));
+        pedido = std::make_unique<TPedidoVenda>(banco());
+        pedido->Cabecalho().CLIENTE = 10;
+        pedido->Cabecalho().FORMAPAGTO = 1;
+    }
+
+    operations::TProdutoPesquisa produto(const QString& texto)
+    {
+        const auto achados = pedido->PesquisarProdutos(texto);
+        EXPECT_FALSE(achados.isEmpty()) << texto.toStdString();
+        return achados.isEmpty() ? operations::TProdutoPesquisa{} : achados.first();
+    }
+
+    QStringList referencias(const QString& texto)
+    {
+        QStringList lista;
+        for (const auto& p : pedido->PesquisarProdutos(texto))
+            lista << p.REFERENCIA;
+        return lista;
+    }
+
+    std::unique_ptr<TPedidoVenda> pedido;
+};
+
+TEST_F(PedidoVendaTest, NovoPedidoComOsValoresDoCabecalho)
+{
+    TPedidoVenda novo(banco());
+    EXPECT_EQ(novo.Cabecalho().EMPRESA, 1);
+    EXPECT_EQ(novo.Cabecalho().STATUS, QStringLiteral("ABERTO"));
+    EXPECT_EQ(novo.Cabecalho().SITUACAO, QStringLiteral("NORMAL"));
+    EXPECT_EQ(novo.Cabecalho().APROVADO, QStringLiteral("NAO"));
+    EXPECT_EQ(novo.Cabecalho().TIPO, QStringLiteral("VENDA"));
+    EXPECT_EQ(novo.Cabecalho().DATA, QDate::currentDate());
+    EXPECT_FALSE(novo.Salvo());
+}
+
+TEST_F(PedidoVendaTest, CabecalhoSoGravaComClienteEFormaDePagamento)
+{
+    TPedidoVenda novo(banco());
+    EXPECT_EQ(novo.SalvarCabecalho(), Resultado::SemCliente);
+    novo.Cabecalho().CLIENTE = 10;
+    EXPECT_EQ(novo.SalvarCabecalho(), Resultado::SemFormaPagamento);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS")), QStringLiteral("0"));
+    novo.Cabecalho().FORMAPAGTO = 1;
+    ASSERT_EQ(novo.SalvarCabecalho(), Resultado::Ok);
+    EXPECT_GE(novo.Cabecalho().CODIGO, 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS || ';' || TIPO || ';' || APROVADO FROM PEDIDOS WHERE CODIGO = :P0"),
+                    {novo.Cabecalho().CODIGO}),
+              QStringLiteral("ABERTO;VENDA;NAO"));
+}
+
+TEST_F(PedidoVendaTest, PesquisaPorTextoDigitosEEstoque)
+{
+    EXPECT_EQ(referencias(QStringLiteral("3*ABC")), QStringList{QStringLiteral("1001")});
+    EXPECT_EQ(referencias(QStringLiteral("D'AGUA")), QStringList{QStringLiteral("1002")});
+    EXPECT_EQ(referencias(QStringLiteral("D'AGUA') OR ('1'='1")), QStringList{});
+    EXPECT_EQ(referencias(QStringLiteral("7891234")), QStringList{QStringLiteral("1004")});
+    EXPECT_EQ(referencias(QStringLiteral("100")).size(), 5);
+    EXPECT_EQ(referencias(QStringLiteral("BORR")), QStringList{QStringLiteral("1003")});
+
+    selecionarEmpresa(QStringLiteral("NAO"));
+    EXPECT_EQ(referencias(QStringLiteral("BORR")), QStringList{});
+    EXPECT_EQ(referencias(QStringLiteral("ABC")), QStringList{QStringLiteral("1001")});
+}
+
+TEST_F(PedidoVendaTest, ProdutoRepetidoSomaNaMesmaLinha)
+{
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("3*ABC")), 10), Resultado::Ok);
+    ASSERT_EQ(pedido->Itens().size(), 1);
+    EXPECT_EQ(pedido->Itens()[0].QTDE, 1);
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("CADERNO")), 10), Resultado::Ok);
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("ABC")), 10), Resultado::Ok);
+    ASSERT_EQ(pedido->Itens().size(), 2);
+    EXPECT_EQ(pedido->Itens()[0].ITEM, 1);
+    EXPECT_EQ(pedido->Itens()[0].QTDE, 2);
+    EXPECT_EQ(pedido->Itens()[0].CFOP, 5102); // a customer of the company's state
+    EXPECT_DOUBLE_EQ(pedido->Itens()[0].VLR_UNIT, 2.50);
+}
+
+TEST_F(PedidoVendaTest, ProximoItemDepoisDoMaior)
+{
+    for (const char* texto : {"ABC", "D'AGUA", "CADERNO"})
+        ASSERT_EQ(pedido->AdicionarItem(produto(QString::fromUtf8(texto)), 10), Resultado::Ok);
+    pedido->ExcluirItem(2);
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("BORRACHA")), 10), Resultado::Ok);
+    QList<int> itens;
+    for (const auto& i : pedido->Itens())
+        itens << i.ITEM;
+    EXPECT_EQ(itens, (QList<int>{1, 3, 4}));
+}
+
+TEST_F(PedidoVendaTest, NCMInvalidoNaoAdiciona)
+{
+    EXPECT_EQ(pedido->AdicionarItem(produto(QStringLiteral("SEM NCM")), 10), Resultado::NCMInvalido);
+    EXPECT_TRUE(pedido->Itens().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS_ITENS")), QStringLiteral("0"));
+}
+
+TEST_F(PedidoVendaTest, PrecoDaTabelaOuDoProduto)
+{
+    criarTabela(7, QStringLiteral("1004"), 8.00);
+    pedido->Cabecalho().TABELA = 7;
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("ABC")), 10), Resultado::Ok);
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("CADERNO")), 10), Resultado::Ok);
+    EXPECT_DOUBLE_EQ(pedido->Itens()[0].VLR_UNIT, 2.50); // not listed: the product's own price
+    EXPECT_DOUBLE_EQ(pedido->Itens()[1].VLR_UNIT, 8.00);
+
+    executar(QStringLiteral("UPDATE TPRECO_REFERENCIAS SET PRC_VENDA = 9 WHERE REFERENCIA = '1004'"));
+    ASSERT_TRUE(pedido->RecalcularPrecos());
+    EXPECT_DOUBLE_EQ(pedido->Itens()[0].VLR_UNIT, 2.50);
+    EXPECT_DOUBLE_EQ(pedido->Itens()[1].VLR_UNIT, 9.00);
+
+    pedido->Cabecalho().TABELA = 0;
+    EXPECT_FALSE(pedido->RecalcularPrecos());
+}
+
+TEST_F(PedidoVendaTest, LinhaDeReferenciaInexistenteNaoGrava)
+{
+    ASSERT_EQ(pedido->SalvarCabecalho(), Resultado::Ok);
+    operations::TPedidoItem item;
+    item.ITEM = 1;
+    item.REFERENCIA = QStringLiteral("NAOEXISTE");
+    EXPECT_EQ(pedido->GravarItem(item), Resultado::ProdutoInexistente);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS_ITENS")), QStringLiteral("0"));
+
+    TPedidoVenda semCabecalho(banco());
+    EXPECT_EQ(semCabecalho.GravarItem(item), Resultado::SemCabecalho);
+}
+
+TEST_F(PedidoVendaTest, TotaisPeloProcedimento)
+{
+    operations::TTotaisPedido vazio = pedido->CalcularTotais();
+    EXPECT_EQ(TPedidoVenda::TextoBruto(vazio), QStringLiteral("Valor Bruto: R$ 0,00"));
+    EXPECT_EQ(TPedidoVenda::TextoDesconto(vazio), QStringLiteral("Desconto Total: R$ 0,00"));
+    EXPECT_EQ(TPedidoVenda::TextoLiquido(vazio), QStringLiteral("Valor Líquido: R$ 0,00"));
+
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("ABC")), 10), Resultado::Ok);
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("CADERNO")), 10), Resultado::Ok);
+    for (operations::TPedidoItem item : pedido->Itens()) {
+        item.QTDE = 3;
+        item.DESCONTO = 10;
+        ASSERT_EQ(pedido->GravarItem(item), Resultado::Ok); // a priced line keeps its price
+    }
+    const operations::TTotaisPedido totais = pedido->CalcularTotais();
+    // 3 × 2,50 + 3 × 10,00 = 37,50; 10 % = 0,75 + 3,00.
+    EXPECT_EQ(TPedidoVenda::TextoBruto(totais), QStringLiteral("Valor Bruto: R$ 37,50"));
+    EXPECT_EQ(TPedidoVenda::TextoDesconto(totais), QStringLiteral("Desconto Total: R$ 3,75"));
+    EXPECT_EQ(TPedidoVenda::TextoLiquido(totais), QStringLiteral("Valor Líquido: R$ 33,75"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT VLR_TOTAL FROM PEDIDOS_ITENS WHERE ITEM = 2")).toDouble(), 27.0);
+    const QStringList cabecalho = linhas(QStringLiteral("SELECT QTDE_TOTAL, VLR_PRODUTOS, VLR_DESCONTO FROM PEDIDOS"));
+    ASSERT_EQ(cabecalho.size(), 1);
+    EXPECT_DOUBLE_EQ(cabecalho[0].section(QLatin1Char('|'), 0, 0).toDouble(), 6.0);
+    EXPECT_DOUBLE_EQ(cabecalho[0].section(QLatin1Char('|'), 1, 1).toDouble(), 37.5);
+    EXPECT_DOUBLE_EQ(cabecalho[0].section(QLatin1Char('|'), 2, 2).toDouble(), 3.75);
+}
+
+TEST_F(PedidoVendaTest, FinalizarConfereClienteFormaEItens)
+{
+    TPedidoVenda novo(banco());
+    EXPECT_EQ(novo.Finalizar(), Resultado::ClienteObrigatorio);
+    novo.Cabecalho().CLIENTE = 10;
+    EXPECT_EQ(novo.Finalizar(), Resultado::FormaPagtoObrigatoria);
+    novo.Cabecalho().FORMAPAGTO = 1;
+    EXPECT_EQ(novo.Finalizar(), Resultado::SemItens);
+    EXPECT_EQ(TPedidoVenda::TextoDoResultado(Resultado::SemItens),
+              QStringLiteral("É necessário adicionar pelo menos um produto ao pedido"));
+}
+
+} // namespace
