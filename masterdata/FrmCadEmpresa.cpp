@@ -1,5 +1,6 @@
 #include "masterdata/FrmCadEmpresa.h"
 
+#include "masterdata/AjudantesTela.h"
 #include "app/sessao/DmConexao.h"
 #include "app/log/SistemaMensagens.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
@@ -36,29 +37,6 @@ namespace {
 
 const QString Empresa = QStringLiteral("EMPRESA");
 const QString RetornoVazio = QStringLiteral(" *** ");
-
-// Typed text in upper (or lower) case, as the user types it.
-class TValidadorCaixa : public QValidator
-{
-public:
-    TValidadorCaixa(bool AMaiusculas, QObject* parent) : QValidator(parent), FMaiusculas(AMaiusculas) {}
-    State validate(QString& input, int&) const override
-    {
-        input = FMaiusculas ? input.toUpper() : input.toLower();
-        return Acceptable;
-    }
-
-private:
-    bool FMaiusculas;
-};
-
-// The wait cursor for a lookup, restored in every case.
-class TCursorEspera
-{
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 // A caption above its control, as the register's fields are laid out.
 QWidget* Campo(QWidget* APai, const QString& ALegenda, QWidget* AControle, QWidget* AExtra = nullptr,

@@ -1,23 +1,10 @@
 #pragma once
-// The receipt-printer models of the point of sale's printer component, in the component's order
-// (the terminal settings list them in this order; CONFIG_TERMINAIS.MODELOESCPOS stores the name).
+// The receipt-printer models as the toolbox and the point of sale name them: the printer component's
+// own enumeration (CONFIG_TERMINAIS.MODELOESCPOS stores the name).
+#include "platform/devices/PosPrinterModelo.h"
+
 namespace tolv::app {
 
-enum class TPosPrinterModelo {
-    ppTexto,
-    ppEscPosEpson,
-    ppEscBematech,
-    ppEscDaruma,
-    ppEscVox,
-    ppEscDiebold,
-    ppEscEpsonP2,
-    ppCustomPos,
-    ppEscPosStar,
-    ppEscZJiang,
-    ppEscGPrinter,
-    ppEscDatecs,
-    ppEscSunmi,
-    ppExterno
-};
+using devices::TPosPrinterModelo;
 
 } // namespace tolv::app

@@ -1,5 +1,6 @@
 #include "masterdata/pessoas/FrmCadPessoa.h"
 
+#include "masterdata/AjudantesTela.h"
 #include "app/sessao/DmConexao.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "masterdata/pessoas/EnderecoPessoa.h"
@@ -23,29 +24,6 @@
 namespace tolv::masterdata {
 
 namespace {
-
-// Typed text in upper (or lower) case, as the user types it.
-class TValidadorCaixa : public QValidator
-{
-public:
-    TValidadorCaixa(bool AMaiusculas, QObject* parent) : QValidator(parent), FMaiusculas(AMaiusculas) {}
-    State validate(QString& input, int&) const override
-    {
-        input = FMaiusculas ? input.toUpper() : input.toLower();
-        return Acceptable;
-    }
-
-private:
-    bool FMaiusculas;
-};
-
-// The wait cursor for a lookup, restored in every case.
-class TCursorEspera
-{
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
 
 QToolButton* BotaoConsulta(QWidget* APai, const QString& ANome, const QString& ADica)
 {

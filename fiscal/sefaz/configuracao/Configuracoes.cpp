@@ -1,5 +1,6 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 
+#include "fiscal/sefaz/ssl/SenhaMemoria.h"
 #include "fiscal/model/FiscalException.h"
 #include "fiscal/sefaz/componente/CatalogoServicos.h"
 #include "fiscal/sefaz/componente/FiscalDFe.h"
@@ -35,20 +36,6 @@ constexpr LinhaSSLLib kLinhas[] = {
     {TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},
 };
 
-// The in-memory scrambling of the certificate password: XOR with the key taken cyclically, a byte
-// equal to its key character left as it is. Applying it twice gives the value back.
-QByteArray Embaralhar(const QByteArray& Valor, const QByteArray& Chave)
-{
-    QByteArray saida = Valor;
-    if (Chave.isEmpty())
-        return saida;
-    for (qsizetype i = 0; i < saida.size(); ++i) {
-        const char k = Chave.at(i % Chave.size());
-        if (saida.at(i) != k)
-            saida[i] = static_cast<char>(saida.at(i) ^ k);
-    }
-    return saida;
-}
 
 QString ComBarra(QString caminho)
 {
@@ -331,15 +318,15 @@ void TCertificadosConf::setNumeroSerie(const QString& Value)
 
 QByteArray TCertificadosConf::Senha() const
 {
-    return Embaralhar(FSenha, FK);
+    return EmbaralharSenhaMemoria(FSenha, FK);
 }
 
 void TCertificadosConf::setSenha(const QByteArray& Value)
 {
-    if (!FK.isEmpty() && Embaralhar(Value, FK) == FSenha)
+    if (!FK.isEmpty() && EmbaralharSenhaMemoria(Value, FK) == FSenha)
         return;
     FK = QTime::currentTime().toString(QStringLiteral("hhmmsszzz")).toLatin1();
-    FSenha = Embaralhar(Value, FK);
+    FSenha = EmbaralharSenhaMemoria(Value, FK);
     if (TDFeSSL* ssl = FRaiz.SSL())
         ssl->setSenha(Value);
 }

@@ -1,5 +1,6 @@
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 
+#include "fiscal/sefaz/ssl/SenhaMemoria.h"
 #include "fiscal/model/FiscalException.h"
 #include "fiscal/sefaz/ssl/DFeOpenSSL.h"
 #include "fiscal/sefaz/ssl/DFeSSLCryptClass.h"
@@ -35,20 +36,6 @@ Fabricas& fabricas()
     return f;
 }
 
-// Scrambling of the password in memory; applying it twice gives the value back. A byte equal to
-// its key character stays as it is.
-QByteArray Embaralhar(const QByteArray& Valor, const QByteArray& Chave)
-{
-    QByteArray saida = Valor;
-    if (Chave.isEmpty())
-        return saida;
-    for (qsizetype i = 0; i < saida.size(); ++i) {
-        const char k = Chave.at(i % Chave.size());
-        if (saida.at(i) != k)
-            saida[i] = static_cast<char>(saida.at(i) ^ k);
-    }
-    return saida;
-}
 
 QByteArray Saida(const QByteArray& Binario, TSSLHashOutput ModoSaida)
 {
@@ -260,15 +247,15 @@ void TDFeSSL::RestaurarFontes(const QString& URL, const QString& Arquivo, const 
 
 QByteArray TDFeSSL::Senha() const
 {
-    return Embaralhar(FSenha, FK.toLatin1());
+    return EmbaralharSenhaMemoria(FSenha, FK.toLatin1());
 }
 
 void TDFeSSL::setSenha(const QByteArray& Value)
 {
-    if (!FK.isEmpty() && Embaralhar(Value, FK.toLatin1()) == FSenha)
+    if (!FK.isEmpty() && EmbaralharSenhaMemoria(Value, FK.toLatin1()) == FSenha)
         return;
     FK = QTime::currentTime().toString(QStringLiteral("hhmmsszzz"));
-    FSenha = Embaralhar(Value, FK.toLatin1());
+    FSenha = EmbaralharSenhaMemoria(Value, FK.toLatin1());
     DescarregarCertificado();
 }
 
