@@ -3,7 +3,7 @@
 // test CA, which the test's base folder trusts).
 #include "app/FormTestSupport.h"
 #include "platform/net/SmtpSink.h"
-#include "platform/net/TestPki.h"
+#include "support/TestPki.h"
 
 #include "app/configuracao/Criptografia.h"
 #include "masterdata/DocumentoFiscalEmail.h"
@@ -25,7 +25,7 @@ using masterdata::TFrmEmail;
 using net::test::ReceivedMail;
 using net::test::SmtpSink;
 using net::test::SmtpSinkOptions;
-using net::test::TestPki;
+using tolv::test::TestPki;
 using ui::AutoPresenter;
 
 namespace {

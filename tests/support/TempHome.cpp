@@ -23,10 +23,9 @@ QString TempHome::path() const { return dir_->path(); }
 
 QString TempHome::file(const QString& relative) const { return QDir(dir_->path()).filePath(relative); }
 
-QString sharedDir()
+QString referenciaDir()
 {
-    const QByteArray env = qgetenv("TOLV_SHARED");
-    return env.isEmpty() ? QStringLiteral(TOLV_SHARED_DIR) : QString::fromUtf8(env);
+    return QStringLiteral(TOLV_REFERENCIA_DIR);
 }
 
 } // namespace tolv::test

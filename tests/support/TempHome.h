@@ -31,8 +31,7 @@ protected:
     TempHome home;
 };
 
-// The tests' reference folder (schemas, published tables): tests/fixtures/referencia, or the
-// folder named by the environment variable TOLV_SHARED.
-QString sharedDir();
+// The tests' reference folder (schemas, published tables): tests/fixtures/referencia.
+QString referenciaDir();
 
 } // namespace tolv::test

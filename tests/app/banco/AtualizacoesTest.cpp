@@ -880,12 +880,12 @@ TEST_F(AtualizacoesTest, CodigosDeBarrasSemGtinRepetemOsReaisNao)
 
 TEST_F(AtualizacoesTest, TabelaDeClassificacaoTributariaComoPublicada)
 {
-    const QList<QStringList> csv = lerCsv(QDir(test::sharedDir()).filePath("data/cclasstrib.csv"));
+    const QList<QStringList> csv = lerCsv(QDir(test::referenciaDir()).filePath("data/cclasstrib.csv"));
     ASSERT_GT(csv.size(), 1);
     const QStringList cabecalho = csv.first();
     const auto coluna = [&](const QStringList& l, const char* nome) { return l.value(cabecalho.indexOf(nome)); };
     QMap<QString, QString> nomesCst;
-    for (const QStringList& l : lerCsv(QDir(test::sharedDir()).filePath("data/cst-ibscbs.csv")).mid(1))
+    for (const QStringList& l : lerCsv(QDir(test::referenciaDir()).filePath("data/cst-ibscbs.csv")).mid(1))
         nomesCst.insert(l.value(0), l.value(1));
 
     // One row per published classification, ids in classification order.

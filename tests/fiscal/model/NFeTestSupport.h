@@ -300,7 +300,7 @@ inline QString ErrosEsquema(const QString& xml, const char* arquivo = "nfe_v4.00
     std::shared_ptr<xmlSchema>& schema = esquemas[arquivo];
     if (!schema) {
         const QByteArray caminho =
-            (tolv::test::sharedDir() + QStringLiteral("/schemas/PL_010_V1.30/") + QString::fromLatin1(arquivo))
+            (tolv::test::referenciaDir() + QStringLiteral("/schemas/PL_010_V1.30/") + QString::fromLatin1(arquivo))
                 .toUtf8();
         xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(caminho.constData());
         xmlSchemaPtr s = pctx ? xmlSchemaParse(pctx) : nullptr;
