@@ -1,0 +1,68 @@
+#pragma once
+// The taxes of one sale item: ICMS by the product's CST (with base reduction and ICMS-ST), PIS and
+// COFINS, IPI and, for a company in the tax reform, IBS, CBS and IS. A pure calculation over the
+// item's figures in four-decimal money; "rounded" is ABNT NBR 5891 to two decimals. The point of
+// sale and the NF-e editor read the inputs from their rows and write the outputs back.
+#include "platform/core/Currency.h"
+
+#include <QString>
+
+namespace tolv::app {
+
+struct TImpostoItemEntrada
+{
+    int Item = 0;                    // the item's number, named in the error texts
+    core::Currency Quantidade;       // QUANTIDADE as stored (three decimals for weighed goods)
+    core::Currency ValorUnitario;    // VLR_UNIT
+    core::Currency ValorDesconto;    // VLR_DESCONTO (the item's whole discount)
+    core::Currency ValorOutros;      // VLR_OUTROS
+    core::Currency AliquotaICMS;     // ICMS, in percent
+    QString CST;                     // the product's ICMS situation as text: "0", "10", "20", ...
+    core::Currency ReducaoBaseICMS;  // the product's REDBC_ICMS, in percent
+    core::Currency ICMS_ST;          // the item's one ICMS-ST figure: margin and ST rate alike
+    bool SimplesNacional = false;    // the company's REGIME_TRIB is 1
+    bool PISTributavel = false;      // the PIS situation is taxed by a percentage
+    bool COFINSTributavel = false;   // likewise for COFINS
+    core::Currency AliquotaPIS;      // PPIS
+    core::Currency AliquotaCOFINS;   // PCOFINS
+    core::Currency AliquotaIPI;      // IPI
+    bool ReformaTributaria = false;  // the company's GERA_REFORMA_TRIBUTARIA is 'SIM'
+    core::Currency ReducaoIBS;       // PRED_IBS of the item's IBS/CBS situation
+    core::Currency ReducaoCBS;       // PRED_CBS
+    core::Currency AliquotaIBSUF;    // ALIQ_IBS_UF
+    core::Currency AliquotaIBSMun;   // ALIQ_IBS_MUN
+    core::Currency AliquotaCBS;      // ALIQ_CBS
+    core::Currency AliquotaIS;       // ALIQ_IS
+};
+
+// The item columns the calculation sets. The ICMS-ST pair is set only when the CST computes
+// ICMS-ST (ST true) and the reform group only for a company in the reform (Reforma true); the
+// row keeps its own values otherwise.
+struct TImpostoItemResultado
+{
+    core::Currency ICMS; // the rate, zeroed where the CST carries no ICMS
+    core::Currency BASE_ICMS;
+    core::Currency VLR_ICMS;
+    bool ST = false;
+    core::Currency BICMS_ST;
+    core::Currency VLR_ICMS_ST;
+    core::Currency BASE_PIS_ICMS;
+    core::Currency VPIS;
+    core::Currency BASE_COFINS_ICMS;
+    core::Currency VCOFINS;
+    core::Currency BASE_IPI;
+    core::Currency VLR_IPI;
+    bool Reforma = false;
+    core::Currency VLR_BASE_IBS_CBS;
+    core::Currency VLR_IBS_UF;
+    core::Currency VLR_IBS_MUN;
+    core::Currency VLR_CBS;
+    core::Currency VLR_BASE_IS;
+    core::Currency VLR_IS;
+};
+
+// Raises core::ArgumentError "Item <n> com quantidade zero" for a zero quantity (the discount per
+// unit needs it); nothing else fails.
+TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& aEntrada);
+
+} // namespace tolv::app

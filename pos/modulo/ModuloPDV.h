@@ -1,0 +1,105 @@
+#pragma once
+// The point-of-sale data module of one sale screen: the open sale of this terminal and user, its
+// items, the product search and the product being added, the item aggregates of the totals, the
+// user's open cash shift, the sale's store-credit and cheque titles and its card payments. Every
+// query is a data set on the connection's default transaction (dmConexao().FDTransacao()), every
+// value a bound parameter; after opening, the toolbox gives its fields their formats.
+//
+// The sale screen creates one module per opening; the first module alive is the process-wide one
+// that ModuloPDV() returns (and stops being it when destroyed).
+//
+// QryVenda writes its sale row by CODIGO (generated on insert). VENDAS_ITENS rows have a key of
+// two columns (CODIGO, ITEM): QryVendaItem is read-only and item rows are written by statements
+// that name both. Every change the point of sale makes to an item (insert, discount,
+// re-weighing) is followed by CalcularImpostoItem.
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace tolv::ui {
+class DataSet;
+} // namespace tolv::ui
+
+namespace tolv::pos {
+
+class TModuloPDV : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Rows the product search reads at a time.
+    static constexpr int PaginaPesquisa = 50;
+
+    explicit TModuloPDV(QObject* parent = nullptr);
+    ~TModuloPDV() override;
+
+    // The process-wide module, or nullptr.
+    static TModuloPDV* Atual();
+
+    ui::DataSet& QryVenda() const { return *FQryVenda; }
+    ui::DataSet& QryVendaItem() const { return *FQryVendaItem; }
+    ui::DataSet& QryPesqProd() const { return *FQryPesqProd; }
+    ui::DataSet& QryFBProduto() const { return *FQryFBProduto; }
+    ui::DataSet& QryCalcularVenda() const { return *FQryCalcularVenda; }
+    ui::DataSet& QryMovimento() const { return *FQryMovimento; }
+    ui::DataSet& QryCtaReceberParcela() const { return *FQryCtaReceberParcela; }
+    ui::DataSet& QryCtaReceberCheque() const { return *FQryCtaReceberCheque; }
+    ui::DataSet& QryGetCartao() const { return *FQryGetCartao; }
+
+    // The 'ABERTO' sales of the current terminal (the company session's) and the logged-in user.
+    void AbrirVenda();
+    // The items of the sale with the product's fiscal codes, by ITEM and STATUS.
+    void AbrirVendaItem(int aCodigoVenda);
+    // The product whose reference is aReferencia (every column of CAD_PRODUTOS).
+    void AbrirFBProduto(const QString& aReferencia);
+    // One row: QTDITENS, QTDITENSCANCELADOS, QTDITENSBALANCA, VLRDESCONTO, VALORPRODUTOS,
+    // VALORPIS, VALORCOFINS, VALORICMS and VLR_CUSTO of the sale's items (0 without items).
+    void AbrirCalcularVenda(int aCodigoVenda);
+    // The user's open cash shift on the current terminal in the selected company: ID, STATUS,
+    // DATA_ABRE_CAIXA, ID_USUARIO and DADOS ("CAIXA Nº <id> | Status: <status>").
+    void AbrirMovimento();
+    // The company's store-credit ('CREDITOLOJA') and cheque titles of a document number.
+    void AbrirCtaReceberParcela(const QString& aNotaFiscal);
+    void AbrirCtaReceberCheque(const QString& aNotaFiscal);
+    // The sale's card payments not yet settled, one row per kind, card CNPJ, NSU, brand and
+    // payment form, with QTDE (the payments) and TOTAL (their sum).
+    void AbrirGetCartao(int aIDVenda);
+
+    // The live product search: the company's products (only those in stock when the company
+    // forbids negative stock) whose description holds the text, or whose reference or one of
+    // whose barcodes starts with its first 19 characters, by description; a product with several
+    // barcodes is listed once per barcode. Reads the first PaginaPesquisa rows.
+    void PesquisarProdutos(const QString& aTexto);
+    // True while the search may have rows not read yet.
+    bool HaMaisProdutos() const;
+    // Reads the next PaginaPesquisa rows of the search, staying on the current row. False when
+    // there was nothing more.
+    bool BuscarMaisProdutos();
+
+    // The taxes of item aItem of sale aCodigoVenda, written into its row; QryVendaItem is opened
+    // again on the sale and stands on the item. Raises core::Error
+    // "Item <n> não encontrado na venda <sale>" when the sale has no such item, and
+    // "Erro ao calcular impostos do item: <text>" for any failure of the calculation, which
+    // leaves the row as it was. A failure of the PIS/COFINS situations is shown and leaves PIS
+    // and COFINS at 0 without stopping the rest.
+    void CalcularImpostoItem(int aCodigoVenda, int aItem);
+
+private:
+    void Abrir(ui::DataSet& aQuery);
+
+    std::unique_ptr<ui::DataSet> FQryVenda;
+    std::unique_ptr<ui::DataSet> FQryVendaItem;
+    std::unique_ptr<ui::DataSet> FQryPesqProd;
+    std::unique_ptr<ui::DataSet> FQryFBProduto;
+    std::unique_ptr<ui::DataSet> FQryCalcularVenda;
+    std::unique_ptr<ui::DataSet> FQryMovimento;
+    std::unique_ptr<ui::DataSet> FQryCtaReceberParcela;
+    std::unique_ptr<ui::DataSet> FQryCtaReceberCheque;
+    std::unique_ptr<ui::DataSet> FQryGetCartao;
+    int FLimitePesquisa = PaginaPesquisa;
+};
+
+// The process-wide module; core::InvalidOperation "Módulo do PDV não criado." when there is none.
+TModuloPDV& ModuloPDV();
+
+} // namespace tolv::pos

@@ -1,0 +1,233 @@
+// The taxes of one sale item, computed without a database: one row per case, every output column.
+#include "app/utilitarios/ImpostoItem.h"
+#include "platform/core/Errors.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+
+using tolv::app::CalcularImpostosItem;
+using tolv::app::TImpostoItemEntrada;
+using tolv::app::TImpostoItemResultado;
+using tolv::core::Currency;
+
+namespace {
+
+Currency v(const char* texto) { return Currency::parse(QString::fromLatin1(texto)); }
+
+// An item of one unit at 100,00, ICMS 18 % under CST 00, nothing else taxed.
+TImpostoItemEntrada itemPadrao()
+{
+    TImpostoItemEntrada e;
+    e.Item = 1;
+    e.Quantidade = 1;
+    e.ValorUnitario = 100;
+    e.AliquotaICMS = 18;
+    e.CST = QStringLiteral("0");
+    return e;
+}
+
+struct Caso
+{
+    const char* nome;
+    std::function<void(TImpostoItemEntrada&)> entrada;
+    std::function<void(TImpostoItemResultado&)> esperado; // over a result of zeros
+};
+
+void compararTudo(const TImpostoItemResultado& obtido, const TImpostoItemResultado& esperado)
+{
+#define TOLV_COLUNA(c) EXPECT_EQ(obtido.c.formatBR(4), esperado.c.formatBR(4)) << #c
+    TOLV_COLUNA(ICMS);
+    TOLV_COLUNA(BASE_ICMS);
+    TOLV_COLUNA(VLR_ICMS);
+    EXPECT_EQ(obtido.ST, esperado.ST) << "ST";
+    TOLV_COLUNA(BICMS_ST);
+    TOLV_COLUNA(VLR_ICMS_ST);
+    TOLV_COLUNA(BASE_PIS_ICMS);
+    TOLV_COLUNA(VPIS);
+    TOLV_COLUNA(BASE_COFINS_ICMS);
+    TOLV_COLUNA(VCOFINS);
+    TOLV_COLUNA(BASE_IPI);
+    TOLV_COLUNA(VLR_IPI);
+    EXPECT_EQ(obtido.Reforma, esperado.Reforma) << "Reforma";
+    TOLV_COLUNA(VLR_BASE_IBS_CBS);
+    TOLV_COLUNA(VLR_IBS_UF);
+    TOLV_COLUNA(VLR_IBS_MUN);
+    TOLV_COLUNA(VLR_CBS);
+    TOLV_COLUNA(VLR_BASE_IS);
+    TOLV_COLUNA(VLR_IS);
+#undef TOLV_COLUNA
+}
+
+TEST(ImpostoItem, EachCaseSetsEveryColumn)
+{
+    const Caso casos[] = {
+        {"Simples Nacional",
+         [](auto& e) {
+             e.SimplesNacional = true;
+             e.PISTributavel = e.COFINSTributavel = true;
+             e.AliquotaPIS = v("1,65");
+             e.AliquotaCOFINS = v("7,6");
+             e.AliquotaIPI = 10;
+         },
+         [](auto&) {}},
+        {"CST 00",
+         [](auto&) {},
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 100;
+             s.VLR_ICMS = 18;
+         }},
+        {"CST 20 with reduction",
+         [](auto& e) {
+             e.CST = QStringLiteral("20");
+             e.ReducaoBaseICMS = v("33,33");
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = v("66,67");
+             s.VLR_ICMS = 12;
+         }},
+        {"CST 00 at rate 0",
+         [](auto& e) { e.AliquotaICMS = 0; },
+         [](auto&) {}},
+        {"CST 20 at rate 0 keeps the rate column as it is",
+         [](auto& e) {
+             e.CST = QStringLiteral("20");
+             e.AliquotaICMS = v("-1");
+         },
+         [](auto& s) { s.ICMS = v("-1"); }},
+        {"CST 60",
+         [](auto& e) { e.CST = QStringLiteral("60"); },
+         [](auto&) {}},
+        {"CST 10 with ICMS-ST",
+         [](auto& e) {
+             e.CST = QStringLiteral("10");
+             e.ICMS_ST = 40;
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 100;
+             s.VLR_ICMS = 18;
+             s.ST = true;
+             s.BICMS_ST = 140;
+             s.VLR_ICMS_ST = 38;
+         }},
+        {"CST 30: no ICMS of its own, ICMS-ST on the whole",
+         [](auto& e) {
+             e.CST = QStringLiteral("30");
+             e.ICMS_ST = 40;
+         },
+         [](auto& s) {
+             s.ST = true;
+             s.BICMS_ST = 140;
+             s.VLR_ICMS_ST = 56;
+         }},
+        {"CST 10 without an ST figure",
+         [](auto& e) { e.CST = QStringLiteral("10"); },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 100;
+             s.VLR_ICMS = 18;
+             s.ST = true;
+         }},
+        {"weighed item: the quantity as stored",
+         [](auto& e) {
+             e.Quantidade = v("0,535");
+             e.ValorUnitario = v("9,99");
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = v("5,34");
+             s.VLR_ICMS = v("0,96");
+         }},
+        {"PIS and COFINS on the base less ICMS",
+         [](auto& e) {
+             e.PISTributavel = e.COFINSTributavel = true;
+             e.AliquotaPIS = v("1,65");
+             e.AliquotaCOFINS = v("7,6");
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 100;
+             s.VLR_ICMS = 18;
+             s.BASE_PIS_ICMS = 82;
+             s.VPIS = v("1,35");
+             s.BASE_COFINS_ICMS = 82;
+             s.VCOFINS = v("6,23");
+         }},
+        {"PIS and COFINS situations not taxed",
+         [](auto& e) {
+             e.AliquotaPIS = v("1,65");
+             e.AliquotaCOFINS = v("7,6");
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 100;
+             s.VLR_ICMS = 18;
+         }},
+        {"IPI on the ICMS base",
+         [](auto& e) { e.AliquotaIPI = 10; },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 100;
+             s.VLR_ICMS = 18;
+             s.BASE_IPI = 100;
+             s.VLR_IPI = 10;
+         }},
+        {"reform: the smaller reduction, IS on the whole base",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.ReducaoIBS = 60;
+             e.ReducaoCBS = 40;
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+             e.AliquotaIS = 1;
+         },
+         [](auto& s) {
+             s.Reforma = true;
+             s.VLR_BASE_IBS_CBS = 60;
+             s.VLR_IBS_UF = v("0,06");
+             s.VLR_CBS = v("0,54");
+             s.VLR_BASE_IS = 100;
+             s.VLR_IS = 1;
+         }},
+        {"reform with one reduction and a municipal rate",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.ReducaoCBS = 30;
+             e.AliquotaIBSMun = v("0,05");
+         },
+         [](auto& s) {
+             s.Reforma = true;
+             s.VLR_BASE_IBS_CBS = 70;
+             s.VLR_IBS_MUN = v("0,04");
+         }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TImpostoItemEntrada entrada = itemPadrao();
+        caso.entrada(entrada);
+        TImpostoItemResultado esperado;
+        caso.esperado(esperado);
+        compararTudo(CalcularImpostosItem(entrada), esperado);
+    }
+}
+
+TEST(ImpostoItem, ZeroQuantityNamesTheItem)
+{
+    TImpostoItemEntrada e = itemPadrao();
+    e.Item = 7;
+    e.Quantidade = 0;
+    e.ValorDesconto = 1;
+    try {
+        CalcularImpostosItem(e);
+        FAIL() << "no error";
+    } catch (const tolv::core::ArgumentError& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("Item 7 com quantidade zero"));
+    }
+}
+
+} // namespace

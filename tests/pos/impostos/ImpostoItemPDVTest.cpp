@@ -1,0 +1,154 @@
+// The taxes of a point-of-sale item computed from its row and the product, and written back.
+#include "pos/PDVFixture.h"
+
+#include "platform/core/Errors.h"
+#include "platform/ui/DataSet.h"
+
+namespace tolv::test {
+namespace {
+
+const char* const ColunasImpostos =
+    "SELECT ICMS, BASE_ICMS, VLR_ICMS, BASE_PIS_ICMS, VPIS, BASE_COFINS_ICMS, VCOFINS, BASE_IPI, VLR_IPI "
+    "FROM VENDAS_ITENS WHERE CODIGO = 5 AND ITEM = %1";
+
+class ImpostoItemPDVTest : public PDVFixture
+{
+protected:
+    void SetUp() override
+    {
+        PDVFixture::SetUp();
+        // CST 20 with a base reduction of 33,33 %
+        inserir(QStringLiteral("CAD_PRODUTOS"), {{"CODIGO", 40},
+                                                 {"EMPRESA", 1},
+                                                 {"REFERENCIA", "ARROZ"},
+                                                 {"DESCRICAO", "ARROZ 5KG"},
+                                                 {"ID_CST_ICMS", 20},
+                                                 {"REDBC_ICMS", 33.33}});
+        criarVenda(5);
+    }
+
+    // One unit at 100,00, ICMS 18 %, PIS and COFINS of situation 1 ('BASICA') at 1,65 and 7,60,
+    // the PIS/COFINS columns holding stale values.
+    void criarItem(int item, int pis = 1, int cofins = 1, double quantidade = 1)
+    {
+        inserir(QStringLiteral("VENDAS_ITENS"), {{"CODIGO", 5},
+                                                 {"ITEM", item},
+                                                 {"EMPRESA", 1},
+                                                 {"ID_PRODUTO", 40},
+                                                 {"REFERENCIA_PRODUTO", "ARROZ"},
+                                                 {"QUANTIDADE", quantidade},
+                                                 {"VLR_UNIT", 100.0},
+                                                 {"VLR_TOTAL", 100.0},
+                                                 {"ICMS", 18.0},
+                                                 {"IDCSTPIS", pis},
+                                                 {"IDCSTCOFINS", cofins},
+                                                 {"PPIS", 1.65},
+                                                 {"PCOFINS", 7.6},
+                                                 {"BASE_PIS_ICMS", 9.0},
+                                                 {"VPIS", 9.0},
+                                                 {"BASE_COFINS_ICMS", 9.0},
+                                                 {"VCOFINS", 9.0}});
+    }
+
+    QString impostos(int item) { return linhas(QString::fromLatin1(ColunasImpostos).arg(item)).value(0); }
+};
+
+TEST_F(ImpostoItemPDVTest, WritesTheTaxesIntoTheItemRow)
+{
+    criarItem(1);
+    criarItem(2);
+    pdv->CalcularImpostoItem(5, 2);
+    // base 66,67 less ICMS 12,00 for PIS and COFINS
+    EXPECT_EQ(impostos(2), QStringLiteral("18|66.67|12|54.67|0.9|54.67|4.15|0|0"));
+    EXPECT_EQ(impostos(1), QStringLiteral("18|0|0|9|9|9|9|0|0")) << "another item of the sale";
+    EXPECT_EQ(pdv->QryVendaItem().value(QStringLiteral("ITEM")).toInt(), 2);
+    EXPECT_EQ(pdv->QryVendaItem().value(QStringLiteral("VLR_ICMS")).toDouble(), 12.0);
+    EXPECT_EQ(pdv->QryVendaItem().value(QStringLiteral("ID_CST_ICMS")).toInt(), 20) << "the product's columns";
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join('\n').toStdString();
+}
+
+TEST_F(ImpostoItemPDVTest, MissingItemIsNamed)
+{
+    criarItem(1);
+    try {
+        pdv->CalcularImpostoItem(5, 9);
+        FAIL() << "no error";
+    } catch (const core::Error& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("Item 9 não encontrado na venda 5"));
+    }
+}
+
+TEST_F(ImpostoItemPDVTest, ZeroQuantityFailsAndLeavesTheRow)
+{
+    criarItem(1, 1, 1, 0);
+    try {
+        pdv->CalcularImpostoItem(5, 1);
+        FAIL() << "no error";
+    } catch (const core::Error& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("Erro ao calcular impostos do item: Item 1 com quantidade zero"));
+    }
+    EXPECT_EQ(impostos(1), QStringLiteral("18|0|0|9|9|9|9|0|0"));
+}
+
+TEST_F(ImpostoItemPDVTest, PisCofinsSituationErrorsAreShownAndZeroThemOnly)
+{
+    const struct
+    {
+        int pis;
+        int cofins;
+        QString mensagem;
+    } casos[] = {
+        {0, 1, QStringLiteral("ID de CST inválido: 0")},
+        {1, 100, QStringLiteral("ID de CST inválido: 100")},
+        {3, 1, QStringLiteral("CST com alíquota por UNIDADE requer implementação específica. "
+                              "Entre em contato com o suporte técnico.")},
+        {1, 97, QStringLiteral("CST 97 não encontrado na tabela CAD_CST_COFINS")},
+    };
+    int item = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.mensagem.toStdString());
+        presenter.clear();
+        criarItem(++item, caso.pis, caso.cofins);
+        EXPECT_NO_THROW(pdv->CalcularImpostoItem(5, item));
+        EXPECT_EQ(avisos(), QStringList{QStringLiteral("Erro|Erro ao calcular PIS/COFINS: ") + caso.mensagem});
+        EXPECT_EQ(impostos(item), QStringLiteral("18|66.67|12|0|0|0|0|0|0"));
+    }
+}
+
+TEST_F(ImpostoItemPDVTest, SituationsWithoutPercentageAreNotTaxed)
+{
+    criarItem(1, 4, 6); // 'MONOFASICA', 'ZERO'
+    pdv->CalcularImpostoItem(5, 1);
+    EXPECT_EQ(impostos(1), QStringLiteral("18|66.67|12|0|0|0|0|0|0"));
+    EXPECT_TRUE(avisos().isEmpty());
+}
+
+TEST_F(ImpostoItemPDVTest, ReformCompanyWritesIbsCbsWithTheSituationsReduction)
+{
+    const int situacao = valor(QStringLiteral("SELECT FIRST 1 ID FROM CAD_CST_IBS_CBS WHERE ATIVO = 'SIM' ORDER BY ID")).toInt();
+    ASSERT_GT(situacao, 0);
+    executar(QStringLiteral("UPDATE CAD_CST_IBS_CBS SET PRED_IBS = 60, PRED_CBS = 40 WHERE ID = :P0"), {situacao});
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET GERA_REFORMA_TRIBUTARIA = 'SIM' WHERE EMPRESA = 1"));
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    criarItem(1);
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET ID_CST_IBS_CBS = :P0, ALIQ_IBS_UF = 0.1, ALIQ_CBS = 0.9, "
+                            "ALIQ_IS = 1 WHERE CODIGO = 5"),
+             {situacao});
+    pdv->CalcularImpostoItem(5, 1);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_BASE_IBS_CBS, VLR_IBS_UF, VLR_IBS_MUN, VLR_CBS, VLR_BASE_IS, VLR_IS "
+                                    "FROM VENDAS_ITENS WHERE CODIGO = 5")),
+              QStringList{QStringLiteral("60|0.06|0|0.54|100|1")});
+}
+
+TEST_F(ImpostoItemPDVTest, SimplesNacionalCompanyZeroesIcmsAndPisCofins)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 1 WHERE EMPRESA = 1"));
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    criarItem(1, 0, 0); // no situation lookup under the Simples Nacional
+    pdv->CalcularImpostoItem(5, 1);
+    EXPECT_EQ(impostos(1), QStringLiteral("0|0|0|0|0|0|0|0|0"));
+    EXPECT_TRUE(avisos().isEmpty());
+}
+
+} // namespace
+} // namespace tolv::test

@@ -1,0 +1,242 @@
+// The point-of-sale data module's queries: the open sale, the cash shift, the totals, the card
+// payments and the product search read page by page.
+#include "pos/PDVFixture.h"
+
+#include "platform/core/Errors.h"
+#include "platform/ui/DataSet.h"
+
+namespace tolv::test {
+namespace {
+
+using ModuloPDVTest = PDVFixture;
+
+TEST_F(ModuloPDVTest, FirstModuleIsTheProcessWideOne)
+{
+    EXPECT_EQ(&pos::ModuloPDV(), pdv.get());
+    {
+        pos::TModuloPDV segundo;
+        EXPECT_EQ(pos::TModuloPDV::Atual(), pdv.get());
+    }
+    pdv.reset();
+    EXPECT_EQ(pos::TModuloPDV::Atual(), nullptr);
+    EXPECT_THROW(pos::ModuloPDV(), core::InvalidOperation);
+}
+
+TEST_F(ModuloPDVTest, OpenSaleIsTheTerminalsAndTheUsers)
+{
+    criarUsuario(6, QStringLiteral("joao"), QStringLiteral("outra"));
+    criarVenda(10, 6);                                       // another user on this terminal
+    criarVenda(11, 5, QStringLiteral("CAIXA02"));            // this user on another terminal
+    criarVenda(12, 5, QStringLiteral("CAIXA01"), QStringLiteral("FECHADO"));
+    criarVenda(13);
+    pdv->AbrirVenda();
+    ASSERT_EQ(pdv->QryVenda().rowCount(), 1);
+    EXPECT_EQ(pdv->QryVenda().value(QStringLiteral("CODIGO")).toInt(), 13);
+
+    // the sale row is written by its key
+    pdv->QryVenda().edit();
+    pdv->QryVenda().setValue(QStringLiteral("VALORRECEBIDO"), 12.5);
+    pdv->QryVenda().post();
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALORRECEBIDO FROM VENDAS WHERE CODIGO = 13")), QStringLiteral("12.5"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALORRECEBIDO FROM VENDAS WHERE CODIGO = 10")), QStringLiteral("0"));
+}
+
+TEST_F(ModuloPDVTest, CashShiftTextHoldsLargeIds)
+{
+    inserir(QStringLiteral("CAIXA"), {{"ID", 1234},
+                                      {"EMPRESA", 1},
+                                      {"ID_USUARIO", 5},
+                                      {"NOME_TERMINAL", "CAIXA01"},
+                                      {"STATUS", "ABERTO"},
+                                      {"DATA_ABRE_CAIXA", QDate(2026, 3, 2)}});
+    inserir(QStringLiteral("CAIXA"), {{"ID", 1235},
+                                      {"EMPRESA", 1},
+                                      {"ID_USUARIO", 5},
+                                      {"NOME_TERMINAL", "CAIXA02"},
+                                      {"STATUS", "ABERTO"},
+                                      {"DATA_ABRE_CAIXA", QDate(2026, 3, 2)}});
+    pdv->AbrirMovimento();
+    ASSERT_EQ(pdv->QryMovimento().rowCount(), 1);
+    EXPECT_EQ(pdv->QryMovimento().value(QStringLiteral("ID")).toInt(), 1234);
+    EXPECT_EQ(pdv->QryMovimento().value(QStringLiteral("DADOS")).toString(), QStringLiteral("CAIXA Nº 1234 | Status: ABERTO"));
+}
+
+TEST_F(ModuloPDVTest, SaleTotalsCountCancelledAndWeighedItemsApart)
+{
+    criarVenda(5);
+    const struct
+    {
+        int item;
+        const char* status;
+        const char* balanca;
+        double quantidade, unitario, desconto, icms, custo;
+    } itens[] = {
+        {1, "", "NAO", 2, 10, 1, 3, 4},
+        {2, "C", "NAO", 1, 5, 0, 1, 2},
+        {3, "", "SIM", 0.5, 20, 0, 2, 10},
+    };
+    for (const auto& i : itens)
+        inserir(QStringLiteral("VENDAS_ITENS"), {{"CODIGO", 5},
+                                                 {"ITEM", i.item},
+                                                 {"STATUS", i.status},
+                                                 {"BALANCA", i.balanca},
+                                                 {"QUANTIDADE", i.quantidade},
+                                                 {"VLR_UNIT", i.unitario},
+                                                 {"VLR_DESCONTO", i.desconto},
+                                                 {"VLR_ICMS", i.icms},
+                                                 {"VPIS", 0.5},
+                                                 {"VCOFINS", 1.5},
+                                                 {"VLR_CUSTO_PRODUTO", i.custo}});
+    pdv->AbrirCalcularVenda(5);
+    const ui::DataSet& t = pdv->QryCalcularVenda();
+    EXPECT_EQ(t.value(QStringLiteral("QTDITENS")).toInt(), 2);
+    EXPECT_EQ(t.value(QStringLiteral("QTDITENSCANCELADOS")).toInt(), 1);
+    EXPECT_EQ(t.value(QStringLiteral("QTDITENSBALANCA")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(t.value(QStringLiteral("VLRDESCONTO")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(t.value(QStringLiteral("VALORPRODUTOS")).toDouble(), 35);
+    EXPECT_DOUBLE_EQ(t.value(QStringLiteral("VALORICMS")).toDouble(), 6);
+    EXPECT_DOUBLE_EQ(t.value(QStringLiteral("VALORPIS")).toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(t.value(QStringLiteral("VALORCOFINS")).toDouble(), 4.5);
+    EXPECT_DOUBLE_EQ(t.value(QStringLiteral("VLR_CUSTO")).toDouble(), 15);
+
+    pdv->AbrirCalcularVenda(6);
+    EXPECT_EQ(pdv->QryCalcularVenda().value(QStringLiteral("QTDITENS")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(pdv->QryCalcularVenda().value(QStringLiteral("VALORPRODUTOS")).toDouble(), 0);
+}
+
+TEST_F(ModuloPDVTest, CardPaymentsGroupedByNsuWithoutSettledOnes)
+{
+    const struct
+    {
+        const char* especie;
+        const char* nsu;
+        double valor;
+        const char* quitado;
+        int venda;
+    } cartoes[] = {
+        {"CARTAO CREDITO", "111", 30, "NAO", 5}, {"CARTAO CREDITO", "111", 20, "NAO", 5},
+        {"CARTAO DEBITO", "222", 15, "NAO", 5},  {"CARTAO DEBITO", "333", 9, "SIM", 5},
+        {"CREDITOLOJA", "444", 7, "NAO", 5},     {"CARTAO DEBITO", "555", 8, "NAO", 6},
+    };
+    for (const auto& c : cartoes)
+        inserir(QStringLiteral("FIN_CARTAO"), {{"EMPRESA", 1},
+                                               {"IDVENDA", c.venda},
+                                               {"ESPECIE", c.especie},
+                                               {"CARTAO_NSU", c.nsu},
+                                               {"CARTAO_CNPJ", "01.027.058/0001-91"},
+                                               {"CARTAO_BANDEIRA", 1},
+                                               {"FORMA_PAGTO", 3},
+                                               {"VALOR", c.valor},
+                                               {"QUITADO", c.quitado}});
+    pdv->AbrirGetCartao(5);
+    QStringList linhasCartao;
+    for (int r = 0; r < pdv->QryGetCartao().rowCount(); ++r) {
+        pdv->QryGetCartao().setCurrentRow(r);
+        linhasCartao << pdv->QryGetCartao().value(QStringLiteral("CARTAO_NSU")).toString() + QLatin1Char('|') +
+                            pdv->QryGetCartao().value(QStringLiteral("QTDE")).toString() + QLatin1Char('|') +
+                            pdv->QryGetCartao().value(QStringLiteral("TOTAL")).toString();
+    }
+    linhasCartao.sort();
+    EXPECT_EQ(linhasCartao, (QStringList{QStringLiteral("111|2|50"), QStringLiteral("222|1|15")}));
+}
+
+TEST_F(ModuloPDVTest, StoreCreditAndChequeTitlesOfADocument)
+{
+    for (const char* especie : {"CREDITOLOJA", "CHEQUE", "CHEQUE"})
+        inserir(QStringLiteral("FIN_CTARECEBER"),
+                {{"EMPRESA", 1}, {"NOTAFISCAL", "77"}, {"ESPECIE", especie}, {"VALOR", 10.0}});
+    inserir(QStringLiteral("FIN_CTARECEBER"), {{"EMPRESA", 2}, {"NOTAFISCAL", "77"}, {"ESPECIE", "CHEQUE"}});
+    pdv->AbrirCtaReceberParcela(QStringLiteral("77"));
+    pdv->AbrirCtaReceberCheque(QStringLiteral("77"));
+    EXPECT_EQ(pdv->QryCtaReceberParcela().rowCount(), 1);
+    EXPECT_EQ(pdv->QryCtaReceberCheque().rowCount(), 2);
+}
+
+class ModuloPDVPesquisaTest : public PDVFixture
+{
+protected:
+    // Products "AGUA 000" ... in one transaction; odd codes without stock.
+    void criarProdutos(int quantos)
+    {
+        db::Transaction t(banco());
+        t.start();
+        db::Query q(banco(), t,
+                    QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, ESTOQUESALDO) "
+                                   "VALUES (:CODIGO, 1, :REFERENCIA, :DESCRICAO, :ESTOQUE)"));
+        for (int i = 1; i <= quantos; ++i) {
+            q.setInt(QStringLiteral("CODIGO"), i);
+            q.setString(QStringLiteral("REFERENCIA"), QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));
+            q.setString(QStringLiteral("DESCRICAO"), QStringLiteral("AGUA %1").arg(i, 3, 10, QLatin1Char('0')));
+            q.setInt(QStringLiteral("ESTOQUE"), i % 2 == 0 ? 5 : 0);
+            q.execute();
+        }
+        t.commit();
+    }
+
+    QString descricao() const { return pdv->QryPesqProd().value(QStringLiteral("DESCRICAO")).toString(); }
+};
+
+TEST_F(ModuloPDVPesquisaTest, ReadsFurtherPagesOnDemandKeepingTheRow)
+{
+    criarProdutos(120);
+    pdv->PesquisarProdutos(QStringLiteral("AGUA"));
+    ui::DataSet& q = pdv->QryPesqProd();
+    EXPECT_EQ(q.rowCount(), pos::TModuloPDV::PaginaPesquisa);
+    EXPECT_TRUE(pdv->HaMaisProdutos());
+    q.setCurrentRow(q.rowCount() - 1);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 050"));
+
+    EXPECT_TRUE(pdv->BuscarMaisProdutos());
+    EXPECT_EQ(q.rowCount(), 100);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 050")) << "the row the user stood on";
+    EXPECT_TRUE(pdv->BuscarMaisProdutos());
+    EXPECT_EQ(q.rowCount(), 120);
+    EXPECT_FALSE(pdv->HaMaisProdutos());
+    EXPECT_FALSE(pdv->BuscarMaisProdutos());
+    q.setCurrentRow(119);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 120"));
+
+    pdv->PesquisarProdutos(QStringLiteral("AGUA"));
+    EXPECT_EQ(q.rowCount(), pos::TModuloPDV::PaginaPesquisa) << "a new search starts at the first page";
+}
+
+TEST_F(ModuloPDVPesquisaTest, FindsByDescriptionReferenceOrBarcode)
+{
+    criarProdutos(4);
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 1}, {"ID_PRODUTO", 3}, {"COD_BARRAS", "7891234567895"}});
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 2}, {"ID_PRODUTO", 3}, {"COD_BARRAS", "7890000000001"}});
+    pdv->PesquisarProdutos(QStringLiteral("A 002"));
+    ASSERT_EQ(pdv->QryPesqProd().rowCount(), 1);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 002"));
+    pdv->PesquisarProdutos(QStringLiteral("R004"));
+    ASSERT_EQ(pdv->QryPesqProd().rowCount(), 1);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 004"));
+    pdv->PesquisarProdutos(QStringLiteral("789123"));
+    ASSERT_EQ(pdv->QryPesqProd().rowCount(), 1);
+    EXPECT_EQ(pdv->QryPesqProd().value(QStringLiteral("COD_BARRAS")).toString(), QStringLiteral("7891234567895"));
+    pdv->PesquisarProdutos(QStringLiteral("AGUA 003"));
+    EXPECT_EQ(pdv->QryPesqProd().rowCount(), 2) << "once per barcode";
+    pdv->PesquisarProdutos(QStringLiteral("' OR 1=1 --"));
+    EXPECT_EQ(pdv->QryPesqProd().rowCount(), 0);
+}
+
+TEST_F(ModuloPDVPesquisaTest, WithoutNegativeStockOnlyProductsInStock)
+{
+    criarProdutos(4);
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'NAO' WHERE EMPRESA = 1"));
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    pdv->PesquisarProdutos(QStringLiteral("AGUA"));
+    ASSERT_EQ(pdv->QryPesqProd().rowCount(), 2);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 002"));
+}
+
+TEST_F(ModuloPDVPesquisaTest, ProductBeingAddedByReference)
+{
+    criarProdutos(2);
+    pdv->AbrirFBProduto(QStringLiteral("R002"));
+    ASSERT_EQ(pdv->QryFBProduto().rowCount(), 1);
+    EXPECT_EQ(pdv->QryFBProduto().value(QStringLiteral("CODIGO")).toInt(), 2);
+}
+
+} // namespace
+} // namespace tolv::test
