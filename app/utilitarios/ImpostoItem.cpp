@@ -37,7 +37,7 @@ void zerarICMS(TImpostoItemResultado& s, bool aliquotaTambem)
         s.ICMS = 0;
 }
 
-void calcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
+void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
 {
     const Currency margem = e.ICMS_ST.rounded(2);
     const Currency aliquota = margem; // the row carries one ST figure for both
@@ -75,7 +75,7 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
     } else if (cst == QLatin1String("10")) {
         if (f.a > 0) {
             tributado(basePadrao);
-            calcularICMSST(e, f, s);
+            CalcularICMSST(e, f, s);
         } else {
             zerarICMS(s, false);
         }
@@ -83,13 +83,13 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
         if (f.a > 0) {
             tributado(reduzida());
             if (cst == QLatin1String("70"))
-                calcularICMSST(e, f, s);
+                CalcularICMSST(e, f, s);
         } else {
             zerarICMS(s, false);
         }
     } else if (cst == QLatin1String("30")) {
         zerarICMS(s, true);
-        calcularICMSST(e, f, s);
+        CalcularICMSST(e, f, s);
     } else if (cst == QLatin1String("51") || cst == QLatin1String("90")) {
         if (f.a > 0)
             tributado(basePadrao);
@@ -100,7 +100,7 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
     }
 }
 
-void calcularPISCOFINS(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
+void CalcularPISCOFINS(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
 {
     s.BASE_PIS_ICMS = s.VPIS = s.BASE_COFINS_ICMS = s.VCOFINS = 0;
     if (e.SimplesNacional)
@@ -120,7 +120,7 @@ void calcularPISCOFINS(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
     }
 }
 
-void calcularIPI(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
+void CalcularIPI(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
 {
     const Currency aliquota = e.AliquotaIPI.rounded(2);
     if (aliquota > 0) {
@@ -132,7 +132,7 @@ void calcularIPI(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
     }
 }
 
-void calcularIBSCBSIS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
+void CalcularIBSCBSIS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
 {
     s.Reforma = true;
     const Currency base = r2(f.o + f.q * (f.p2 - f.d));
@@ -177,10 +177,10 @@ TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& e)
     TImpostoItemResultado s;
     s.ICMS = e.AliquotaICMS;
     calcularICMS(e, f, s);
-    calcularPISCOFINS(e, s);
-    calcularIPI(e, s);
+    CalcularPISCOFINS(e, s);
+    CalcularIPI(e, s);
     if (e.ReformaTributaria)
-        calcularIBSCBSIS(e, f, s);
+        CalcularIBSCBSIS(e, f, s);
     return s;
 }
 
