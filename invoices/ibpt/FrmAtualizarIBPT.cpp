@@ -25,13 +25,6 @@ namespace tolv::invoices {
 
 namespace {
 
-QString textoErro(const std::exception& AErro)
-{
-    if (const auto* erro = dynamic_cast<const core::Error*>(&AErro))
-        return erro->message();
-    return QString::fromUtf8(AErro.what());
-}
-
 template <typename T>
 T* nomeado(T* AWidget, const char* ANome)
 {
@@ -132,8 +125,8 @@ void TFrmAtualizarIBPT::Pesquisar()
         QryIBPT.open();
         app::TUtilitarios::FormataCampo(&QryIBPT);
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_PESQUISAR_IBPT"), textoErro(erro));
-        ExibirMensagem(QStringLiteral("Erro ao pesquisar: ") + textoErro(erro), QStringLiteral("ERRO"));
+        RegistrarErro(QStringLiteral("ERRO_PESQUISAR_IBPT"), core::messageOf(erro));
+        ExibirMensagem(QStringLiteral("Erro ao pesquisar: ") + core::messageOf(erro), QStringLiteral("ERRO"));
     }
 }
 
@@ -180,9 +173,9 @@ void TFrmAtualizarIBPT::btnAtualizarClick()
             Pesquisar();
         }
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_IMPORTAR_IBPT"), textoErro(erro));
-        ExibirMensagem(QStringLiteral("Erro na importação: ") + textoErro(erro), QStringLiteral("ERRO"));
-        mmErros->appendPlainText(QStringLiteral("ERRO GERAL: ") + textoErro(erro));
+        RegistrarErro(QStringLiteral("ERRO_IMPORTAR_IBPT"), core::messageOf(erro));
+        ExibirMensagem(QStringLiteral("Erro na importação: ") + core::messageOf(erro), QStringLiteral("ERRO"));
+        mmErros->appendPlainText(QStringLiteral("ERRO GERAL: ") + core::messageOf(erro));
     }
     btnAtualizar->setEnabled(true);
     mmErros->setUpdatesEnabled(true);

@@ -23,17 +23,6 @@
 
 namespace tolv::invoices {
 
-namespace {
-
-QString textoErro(const std::exception& AErro)
-{
-    if (const auto* erro = dynamic_cast<const core::Error*>(&AErro))
-        return erro->message();
-    return QString::fromUtf8(AErro.what());
-}
-
-} // namespace
-
 TFrmCadTabelaNCM::TFrmCadTabelaNCM(QWidget* parent) : TfrmBaseCadastro(parent)
 {
     setWindowTitle(QStringLiteral("Cadastro NCM"));
@@ -111,52 +100,47 @@ bool TFrmCadTabelaNCM::ValidarCampos()
 
 void TFrmCadTabelaNCM::AtualizarNCM()
 {
+    bool esperando = false;
+    app::TFrmStatus* espera = nullptr;
     try {
         db::Transaction consulta(app::dmConexao().DBConexao());
         consulta.start();
-        const bool importado = TAtualizacaoNCM::IBPTImportado(consulta);
-        consulta.commit();
-        if (!importado) {
+        if (!TAtualizacaoNCM::IBPTImportado(consulta)) {
             ui::presenter().message(ui::MessageIcon::Information,
                                     QStringLiteral("Atenção ") + app::SessaoUsuario().NomeUsuario(),
                                     QStringLiteral("Primeiro importe a tabela IBPT\rPara poder atualizar os NCM"));
             return;
         }
-    } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_ATUALIZAR_NCM"), textoErro(erro));
-        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Erro"),
-                                QStringLiteral("Erro durante o processo: ") + textoErro(erro));
-        return;
-    }
-
-    app::TSistemaMensagens::MsgEsperar(QStringLiteral("Processo em andamento..."),
-                                       QStringLiteral("Cadastrando NCM, aguarde finalizar"), true);
-    app::TFrmStatus* espera = app::TFrmStatus::Instancia();
-    JvDBGrid1->setUpdatesEnabled(false);
-    try {
+        app::TSistemaMensagens::MsgEsperar(QStringLiteral("Processo em andamento..."),
+                                           QStringLiteral("Cadastrando NCM, aguarde finalizar"), true);
+        esperando = true;
+        espera = app::TFrmStatus::Instancia();
+        JvDBGrid1->setUpdatesEnabled(false);
         const int lidos = TAtualizacaoNCM::AtualizarNCM(app::dmConexao().DBConexao(), [espera](int AAtual, int ATotal) {
-            if (AAtual == 1) {
-                espera->pgbStatus->setRange(0, ATotal);
-                espera->pgbStatus->show();
-            }
+            espera->pgbStatus->setRange(0, ATotal);
             espera->pgbStatus->setValue(AAtual);
+            espera->pgbStatus->show();
             if (AAtual % 50 == 0)
                 QApplication::processEvents();
         });
-        espera->pgbStatus->hide();
-        app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
-        JvDBGrid1->setUpdatesEnabled(true);
+        FecharEspera(espera);
         ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Sucesso"),
                                 QStringLiteral("Processo concluído com sucesso!\rTotal de registros processados: %1").arg(lidos));
         Pesquisar();
     } catch (const std::exception& erro) {
-        espera->pgbStatus->hide();
-        app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
-        JvDBGrid1->setUpdatesEnabled(true);
-        RegistrarErro(QStringLiteral("ERRO_ATUALIZAR_NCM"), textoErro(erro));
+        if (esperando)
+            FecharEspera(espera);
+        RegistrarErro(QStringLiteral("ERRO_ATUALIZAR_NCM"), core::messageOf(erro));
         ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Erro"),
-                                QStringLiteral("Erro durante o processo: ") + textoErro(erro));
+                                QStringLiteral("Erro durante o processo: ") + core::messageOf(erro));
     }
+}
+
+void TFrmCadTabelaNCM::FecharEspera(app::TFrmStatus* AEspera)
+{
+    AEspera->pgbStatus->hide();
+    app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+    JvDBGrid1->setUpdatesEnabled(true);
 }
 
 } // namespace tolv::invoices

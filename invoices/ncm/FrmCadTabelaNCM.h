@@ -13,6 +13,7 @@ class DbRadioGroup;
 } // namespace tolv::ui
 
 namespace tolv::masterdata { class TIDBEditDialog; }
+namespace tolv::app { class TFrmStatus; }
 
 namespace tolv::invoices {
 
@@ -39,6 +40,10 @@ public:
 protected:
     void ConfigurarCamposTabela() override;
     bool ValidarCampos() override;
+
+private:
+    // Hides the wait window and its progress, and lets the list paint again.
+    void FecharEspera(app::TFrmStatus* AEspera);
 };
 
 } // namespace tolv::invoices

@@ -25,13 +25,6 @@ const QString kLista = QStringLiteral(
     "CST.CST_CODIGO, CST.NOME AS CST_NOME FROM REFORMA_TRIBUTARIA_NCM RT INNER JOIN CAD_NCM NCM ON NCM.ID = RT.ID_NCM "
     "LEFT JOIN CAD_CST_IBS_CBS CST ON CST.ID = RT.ID_CST_IBS_CBS %1 ORDER BY RT.ID DESC");
 
-QString textoErro(const std::exception& AErro)
-{
-    if (const auto* erro = dynamic_cast<const core::Error*>(&AErro))
-        return erro->message();
-    return QString::fromUtf8(AErro.what());
-}
-
 // Puts the bound control where the layout file has its marker.
 template <typename T>
 T* trocar(QWidget* AMarcador, T* AControle)
@@ -136,7 +129,7 @@ TFrmReformaTributariaNCM::TFrmReformaTributariaNCM(QWidget* parent)
                                       "FROM CAD_CST_IBS_CBS WHERE ATIVO = 'SIM' ORDER BY ID"),
                        QStringLiteral("ID"), QStringLiteral("NOME"));
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_ABRIR_CLASSIFICACAO"), textoErro(erro));
+        RegistrarErro(QStringLiteral("ERRO_ABRIR_CLASSIFICACAO"), core::messageOf(erro));
     }
     AtualizarStatus();
 }
@@ -164,8 +157,8 @@ void TFrmReformaTributariaNCM::AbrirLista(const QString& AFiltro)
         QryReforma.open();
         app::TUtilitarios::FormataCampo(&QryReforma);
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_PESQUISAR_REFORMA_NCM"), textoErro(erro));
-        ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + textoErro(erro));
+        RegistrarErro(QStringLiteral("ERRO_PESQUISAR_REFORMA_NCM"), core::messageOf(erro));
+        ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + core::messageOf(erro));
     }
     AtualizarStatus();
     MostrarDescricaoNCM();
@@ -192,7 +185,7 @@ void TFrmReformaTributariaNCM::btnNovoClick()
         MostrarDescricaoNCM();
         IDBEditNCM->Edit()->setFocus();
     } catch (const std::exception& erro) {
-        ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + textoErro(erro));
+        ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + core::messageOf(erro));
     }
 }
 
@@ -205,7 +198,7 @@ void TFrmReformaTributariaNCM::btnEditarClick()
         FIDNCMSelecionado = QryReforma.value(QStringLiteral("ID_NCM")).toInt();
         FUi->pgcDetalhes->setCurrentIndex(0);
     } catch (const std::exception& erro) {
-        ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + textoErro(erro));
+        ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + core::messageOf(erro));
     }
 }
 
@@ -235,9 +228,9 @@ void TFrmReformaTributariaNCM::btnSalvarClick()
         AbrirLista(FFiltro);
         QryReforma.locate(QStringLiteral("ID"), id);
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_SALVAR_REFORMA_NCM"), textoErro(erro));
+        RegistrarErro(QStringLiteral("ERRO_SALVAR_REFORMA_NCM"), core::messageOf(erro));
         ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"),
-                                QStringLiteral("Erro ao salvar: ") + textoErro(erro));
+                                QStringLiteral("Erro ao salvar: ") + core::messageOf(erro));
     }
 }
 
@@ -259,8 +252,8 @@ void TFrmReformaTributariaNCM::btnExcluirClick()
         QryReforma.deleteRecord();
         ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Sucesso"), QStringLiteral("Registro excluído!"));
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_EXCLUIR_REFORMA_NCM"), textoErro(erro));
-        ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + textoErro(erro));
+        RegistrarErro(QStringLiteral("ERRO_EXCLUIR_REFORMA_NCM"), core::messageOf(erro));
+        ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"), QStringLiteral("Erro: ") + core::messageOf(erro));
     }
     AtualizarStatus();
 }
@@ -303,7 +296,7 @@ void TFrmReformaTributariaNCM::MostrarDescricaoNCM()
                 descricao = consulta.field(0).asString();
             consulta.close();
         } catch (const std::exception& erro) {
-            RegistrarErro(QStringLiteral("ERRO_DESCRICAO_NCM"), textoErro(erro));
+            RegistrarErro(QStringLiteral("ERRO_DESCRICAO_NCM"), core::messageOf(erro));
         }
     }
     FUi->edtNCMDescricao->setText(descricao.isEmpty() ? QStringLiteral("Nenhum NCM selecionado") : descricao);

@@ -100,8 +100,7 @@ void TFrmcClassTrib::Abrir(const QString& ASql, const QString& APesquisa)
         QryClassificacao.open();
         app::TUtilitarios::FormataCampo(&QryClassificacao);
     } catch (const std::exception& erro) {
-        const auto* proprio = dynamic_cast<const core::Error*>(&erro);
-        const QString texto = proprio ? proprio->message() : QString::fromUtf8(erro.what());
+        const QString texto = core::messageOf(erro);
         RegistrarErro(QStringLiteral("ERRO_PESQUISAR_CCLASSTRIB"), texto);
         ExibirMensagem(QStringLiteral("Erro ao pesquisar: ") + texto, QStringLiteral("ERRO"));
     }
