@@ -5,6 +5,7 @@
 #include "app/principal/RegistroTelas.h"
 #include "app/principal/SinaisSistema.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
+#include "invoices/RegistroTelasNotas.h"
 #include "masterdata/LocalizadorMunicipios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "masterdata/RegistroTelasCadastros.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
         // Every subsystem's screens, found by the menu by class name.
         app::RegistrarTelasSistema(app::RegistroTelas());
         masterdata::RegistrarTelasCadastros(app::RegistroTelas());
+        invoices::RegistrarTelasNotas(app::RegistroTelas());
         operations::RegistrarTelasOperacoes(app::RegistroTelas());
         masterdata::RegistrarLocalizadorMunicipios();
         // The toolbox records sale stock through the stock movement service.

@@ -4,6 +4,7 @@
 #include "app/utilitarios/Utilitarios.h"
 
 #include "app/log/ClassificacaoErros.h"
+#include "app/utilitarios/IBPT.h"
 #include "app/utilitarios/MovimentadorEstoque.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -38,40 +39,6 @@ bool ehSim(const db::Field& campo)
 void copiar(db::Query& destino, const QString& parametro, const db::Query& produto, const QString& coluna)
 {
     destino.setParam(parametro, produto.field(coluna).asVariant());
-}
-
-// A rate of CAD_IBPT, kept there as decimal text with a comma; 0 when blank or unreadable.
-Currency taxaIBPT(const db::Field& campo)
-{
-    Currency taxa;
-    return Currency::tryParse(campo.asString().trimmed(), taxa) ? taxa : Currency();
-}
-
-struct TaxasIBPT
-{
-    Currency Federal;
-    Currency Estadual;
-    Currency Municipal;
-};
-
-// The tax-transparency rates of the NCM and EX-TIPI for the goods origin (federal: the national
-// rate for origins 0, 3, 4 and 5, the imported one for the others); 0 without a row.
-TaxasIBPT lerIBPT(db::Transaction& tr, const QString& ncm, const QString& exTipi, int origem)
-{
-    db::Query q(tr.database(), tr,
-                QStringLiteral("SELECT ALIQ_NACIONAL, ALIQ_IMPORTADO, ALIQ_ESTADUAL, ALIQ_MUNICIPAL FROM CAD_IBPT "
-                               "WHERE ID = :NCM AND COALESCE(EXTIPI, '') = :EXTIPI"));
-    q.setString(QStringLiteral("NCM"), ncm);
-    q.setString(QStringLiteral("EXTIPI"), exTipi);
-    q.open();
-    TaxasIBPT taxas;
-    if (q.eof())
-        return taxas;
-    const bool nacional = origem == 0 || origem == 3 || origem == 4 || origem == 5;
-    taxas.Federal = taxaIBPT(q.field(nacional ? 0 : 1));
-    taxas.Estadual = taxaIBPT(q.field(2));
-    taxas.Municipal = taxaIBPT(q.field(3));
-    return taxas;
 }
 
 // The promotion percent of a product row (PROMOCAO 'SIM' and PROMOCAODESCONTO above 0), else 0.
@@ -160,8 +127,9 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
             desconto = bruto;
 
         const int origem = produto.field(QStringLiteral("ID_CST_ORIGEM")).asInt();
-        const TaxasIBPT ibpt = lerIBPT(ATransacao, produto.field(QStringLiteral("ID_NCM")).asString(),
-                                       produto.field(QStringLiteral("EXTIPI")).asString(), origem);
+        TIBPT ibpt;
+        ibpt.GetIBPT(ATransacao, produto.field(QStringLiteral("ID_NCM")).asString(),
+                     produto.field(QStringLiteral("EXTIPI")).asString(), origem);
 
         db::Query q(ATransacao.database(), ATransacao,
                     QStringLiteral(
@@ -213,12 +181,12 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         copiar(q, QStringLiteral("IDCSTPIS"), produto, QStringLiteral("ID_CST_PIS"));
         copiar(q, QStringLiteral("IDCSTCOFINS"), produto, QStringLiteral("ID_CST_COFINS"));
         // The approximate taxes are taken from the gross, before the discount.
-        q.setCurrency(QStringLiteral("IN_ALIQ_MUNICIPAL"), ibpt.Municipal);
-        q.setCurrency(QStringLiteral("IN_VL_MUNICIPAL"), percentualArredondado(bruto, ibpt.Municipal, 2));
-        q.setCurrency(QStringLiteral("IN_ALIQ_ESTADUAL"), ibpt.Estadual);
-        q.setCurrency(QStringLiteral("IN_VL_ESTADUAL"), percentualArredondado(bruto, ibpt.Estadual, 2));
-        q.setCurrency(QStringLiteral("IN_ALIQ_FEDERAL"), ibpt.Federal);
-        q.setCurrency(QStringLiteral("IN_VL_FEDERAL"), percentualArredondado(bruto, ibpt.Federal, 2));
+        q.setCurrency(QStringLiteral("IN_ALIQ_MUNICIPAL"), ibpt.AliquotaMunicipal);
+        q.setCurrency(QStringLiteral("IN_VL_MUNICIPAL"), percentualArredondado(bruto, ibpt.AliquotaMunicipal, 2));
+        q.setCurrency(QStringLiteral("IN_ALIQ_ESTADUAL"), ibpt.AliquotaEstadual);
+        q.setCurrency(QStringLiteral("IN_VL_ESTADUAL"), percentualArredondado(bruto, ibpt.AliquotaEstadual, 2));
+        q.setCurrency(QStringLiteral("IN_ALIQ_FEDERAL"), ibpt.ALiquotaFederal);
+        q.setCurrency(QStringLiteral("IN_VL_FEDERAL"), percentualArredondado(bruto, ibpt.ALiquotaFederal, 2));
         if (reforma) {
             q.setInt(QStringLiteral("ID_CST_IBS_CBS"), cstIbsCbs);
             q.setString(QStringLiteral("CST_IBS_CBS"),

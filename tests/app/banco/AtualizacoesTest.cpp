@@ -930,3 +930,25 @@ TEST_F(AtualizacoesTest, TabelaDeClassificacaoTributariaComoPublicada)
 }
 
 } // namespace
+
+// The IBPT table of an older database (one row per code) takes a row per code and EX-TIPI after the
+// update; a row without EX keeps its place.
+TEST_F(AtualizacoesTest, TabelaIBPTPassaAUmaLinhaPorCodigoEEx)
+{
+    db::ConnectionParams p = params();
+    p.database = QDir(home.path()).filePath(QStringLiteral("DB/IBPT.FDB"));
+    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, QList<app::TAtualizacaoInfo>{});
+    db::Database& b = *antigo;
+    executar(b, "INSERT INTO CAD_IBPT (ID, EXTIPI, ALIQ_NACIONAL) VALUES ('22030000', '', '1,5')", {});
+    executar(b, "INSERT INTO CAD_IBPT (ID, EXTIPI, ALIQ_NACIONAL) VALUES ('22021000', NULL, '2,5')", {});
+    EXPECT_THROW(executar(b, "INSERT INTO CAD_IBPT (ID, EXTIPI) VALUES ('22030000', '01')", {}), db::DatabaseError);
+
+    TAtualizacaoBanco(b, [](const QString&, const QString&) {}).ExecutarAtualizacoes();
+    executar(b, "INSERT INTO CAD_IBPT (ID, EXTIPI) VALUES ('22030000', '01')", {});
+    executar(b, "INSERT INTO CAD_IBPT (ID) VALUES ('22021000')", {});
+    EXPECT_THROW(executar(b, "INSERT INTO CAD_IBPT (ID, EXTIPI) VALUES ('22030000', '01')", {}), db::DatabaseError);
+    EXPECT_THROW(executar(b, "INSERT INTO CAD_IBPT (ID) VALUES ('22030000')", {}), db::DatabaseError);
+    EXPECT_EQ(valor(b, "SELECT LIST(ID || '/' || COALESCE(EXTIPI, '-'), ' ') FROM "
+                       "(SELECT ID, EXTIPI FROM CAD_IBPT ORDER BY ID, EXTIPI NULLS FIRST)"),
+              "22021000/- 22021000/ 22030000/ 22030000/01");
+}

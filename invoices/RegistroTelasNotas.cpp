@@ -1,0 +1,19 @@
+#include "invoices/RegistroTelasNotas.h"
+
+#include "app/principal/RegistroTelas.h"
+#include "invoices/ibpt/FrmAtualizarIBPT.h"
+#include "invoices/ncm/FrmCadTabelaNCM.h"
+#include "invoices/reforma/FrmReformaTributariaNCM.h"
+#include "invoices/reforma/FrmcClassTrib.h"
+
+namespace tolv::invoices {
+
+void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
+{
+    ARegistro.Registrar<TFrmAtualizarIBPT>(QStringLiteral("TFrmAtualizarIBPT"));
+    ARegistro.Registrar<TFrmCadTabelaNCM>(QStringLiteral("TFrmCadTabelaNCM"));
+    ARegistro.Registrar<TFrmcClassTrib>(QStringLiteral("TFrmcClassTrib"));
+    ARegistro.Registrar<TFrmReformaTributariaNCM>(QStringLiteral("TFrmReformaTributariaNCM"));
+}
+
+} // namespace tolv::invoices
