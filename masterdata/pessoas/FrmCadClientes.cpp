@@ -95,14 +95,14 @@ void TFrmCadClientes::NovoRegistro()
 
 void TFrmCadClientes::CriarConsumidorFinal()
 {
-    int total = 0;
+    bool existe = false;
     try {
-        total = TConsumidorFinal::ContarClientes(app::dmConexao().DBConexao());
+        existe = TConsumidorFinal::ExisteCliente(app::dmConexao().DBConexao());
     } catch (const std::exception& erro) {
         ExibirMensagem(QStringLiteral("Erro ao verificar existência de clientes: ") + mensagemDe(erro), QStringLiteral("ERRO"));
         return;
     }
-    if (total >= 1)
+    if (existe)
         return;
     try {
         TConsumidorFinal::Inserir(app::dmConexao().DBConexao(), app::SessaoEmpresa().DadosEmpresa());
