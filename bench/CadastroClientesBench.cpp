@@ -1,6 +1,8 @@
 // The customer register over 50,000 customers (embedded engine, a new database with the program's
-// schema, offscreen Qt): opening the register until its grid lists the rows, and one typed search
-// ("SILVA", a name every tenth customer has) until the grid shows what it found.
+// schema, offscreen Qt): opening (creating and showing) the register until its grid lists the first rows, and one typed
+// search ("SILVA", a name every tenth customer has) until the grid shows what it found. The grid
+// reads further rows as it scrolls; outside the timing, each run checks that every matching row is
+// reachable.
 #include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
 #include "masterdata/pessoas/FrmCadClientes.h"
@@ -10,10 +12,14 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/AutoPresenter.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSet.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +40,15 @@ void garantirAplicacao()
     static char nome[] = "tolv_bench";
     static char* argv[] = {nome, nullptr};
     static QApplication aplicacao(argc, argv);
+    // What the main window has already paid when a register opens: the style, the fonts, the first
+    // widgets shown.
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    layout->addWidget(new QLineEdit);
+    layout->addWidget(new QTableView);
+    layout->addWidget(new QTabWidget);
+    janela.show();
+    QApplication::processEvents();
 }
 
 // The connection module over a new database holding the customers.
@@ -72,9 +87,13 @@ void BM_CadastroClientesAbrir(benchmark::State& state)
     BancoClientes banco;
     for (auto _ : state) {
         masterdata::TFrmCadClientes frm;
-        frm.GarantirCriado();
-        if (frm.JvDBGrid1->model()->rowCount() != Clientes)
-            state.SkipWithError("the grid does not list every customer");
+        frm.show(); // creation, the first list and the show (the "CONSUMIDOR FINAL" check)
+        const int naGrade = frm.JvDBGrid1->model()->rowCount();
+        state.PauseTiming();
+        if (naGrade == 0 || frm.QryCadastro.rowCount() != Clientes)
+            state.SkipWithError("the register does not reach every customer");
+        state.counters["na_grade"] = naGrade;
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_CadastroClientesAbrir)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -87,9 +106,11 @@ void BM_CadastroClientesPesquisar(benchmark::State& state)
     frm.GarantirCriado();
     for (auto _ : state) {
         frm.EditPesq->setText(QStringLiteral("SILVA"));
-        if (frm.JvDBGrid1->model()->rowCount() != Clientes / 10)
-            state.SkipWithError("the search does not list every SILVA");
+        const int naGrade = frm.JvDBGrid1->model()->rowCount();
         state.PauseTiming();
+        if (naGrade == 0 || frm.QryCadastro.rowCount() != Clientes / 10)
+            state.SkipWithError("the search does not reach every SILVA");
+        state.counters["na_grade"] = naGrade;
         frm.EditPesq->clear();
         state.ResumeTiming();
     }

@@ -1,15 +1,27 @@
-// The product register's list on 100,000 products with 150,000 barcodes (embedded engine, a new
-// database with the program's schema): the list opened with an empty search (every product of the
-// company, once per barcode), and one typed search ("PARAF") until its rows are in the data set
-// the grid shows. Each iteration runs the register's own statement and reads every row.
+// The product register on 100,000 products with 150,000 barcodes (embedded engine, a new database
+// with the program's schema, offscreen Qt, company 1 selected): opening (creating and showing) the
+// register until its grid lists the first rows of the empty search (every product of the company,
+// once per barcode), and one typed search ("PARAF", one product in twenty) until the grid shows
+// what it found. The grid reads further rows as it scrolls; outside the timing, the first run of
+// each checks that every matching row is reachable.
 #include "app/banco/CriadorBanco.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "masterdata/produtos/FrmCadProdutos.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/AutoPresenter.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -19,24 +31,41 @@ namespace {
 using namespace tolv;
 
 constexpr int Produtos = 100000;
+constexpr int Linhas = 150000;     // one per barcode
+constexpr int LinhasParaf = 10000; // every twentieth product, each with two barcodes
 
-const QString SqlLista = QStringLiteral(
-    "SELECT PRO.*, CB.COD_BARRAS FROM CAD_PRODUTOS PRO "
-    "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO "
-    "WHERE PRO.EMPRESA = :EMPRESA AND ((UPPER(PRO.DESCRICAO) LIKE UPPER(:PROCURAR)) "
-    "OR (UPPER(PRO.REFERENCIA) LIKE UPPER(:PROCURAR)) OR (UPPER(CB.COD_BARRAS) LIKE UPPER(:PROCURAR))) "
-    " AND ATIVO='SIM' ");
+void garantirAplicacao()
+{
+    if (QApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "tolv_bench";
+    static char* argv[] = {nome, nullptr};
+    static QApplication aplicacao(argc, argv);
+    // What the main window has already paid when a register opens: the style, the fonts, the first
+    // widgets shown.
+    QWidget janela;
+    auto* layout = new QVBoxLayout(&janela);
+    layout->addWidget(new QLineEdit);
+    layout->addWidget(new QTableView);
+    layout->addWidget(new QTabWidget);
+    janela.show();
+    QApplication::processEvents();
+}
 
 struct Base
 {
     QTemporaryDir dir;
-    std::unique_ptr<db::Database> banco;
+    app::TdmConexao modulo;
+    ui::AutoPresenter presenter;
+    ui::ScopedPresenter presenterAtivo{presenter};
 
     Base()
     {
         db::ConnectionParams p;
         p.database = QDir(dir.path()).filePath(QStringLiteral("PRODUTOS.FDB"));
-        banco = app::TCriadorBanco::CriarBanco(p);
+        auto banco = app::TCriadorBanco::CriarBanco(p);
         db::Transaction t(*banco);
         t.start();
         db::Query(*banco, t, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')")).execute();
@@ -51,43 +80,53 @@ struct Base
                 .arg(Produtos),
             t);
         t.commit();
+        modulo.AssumirConexao(std::move(banco));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
     }
 };
 
 Base& base()
 {
+    garantirAplicacao();
     static Base b;
     return b;
 }
 
-void listar(benchmark::State& state, const QString& procurar)
-{
-    db::TransactionOptions telas;
-    telas.autoCommit = true;
-    db::Transaction t(*base().banco, telas);
-    int linhas = 0;
-    for (auto _ : state) {
-        ui::DataSet lista;
-        lista.setTransaction(t);
-        lista.setSql(SqlLista);
-        lista.setUpdateTable(QStringLiteral("CAD_PRODUTOS"), QStringLiteral("CODIGO"));
-        lista.setParam(QStringLiteral("EMPRESA"), 1);
-        lista.setParam(QStringLiteral("PROCURAR"), procurar);
-        lista.open();
-        linhas = lista.rowCount();
-    }
-    state.counters["linhas"] = linhas;
-}
-
 void BM_CadastroProdutosAbrir(benchmark::State& state)
 {
-    listar(state, QStringLiteral("%"));
+    base();
+    bool conferido = false;
+    for (auto _ : state) {
+        masterdata::TFrmCadProdutos frm;
+        frm.show();
+        const int naGrade = frm.JvDBGrid1->model()->rowCount();
+        state.PauseTiming();
+        if (naGrade == 0 || (!conferido && frm.QryCadastro.rowCount() != Linhas))
+            state.SkipWithError("the register does not reach every product");
+        conferido = true;
+        state.counters["na_grade"] = naGrade;
+        state.ResumeTiming();
+    }
 }
-BENCHMARK(BM_CadastroProdutosAbrir)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CadastroProdutosAbrir)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_CadastroProdutosPesquisaParaf(benchmark::State& state)
 {
-    listar(state, QStringLiteral("%PARAF%"));
+    base();
+    masterdata::TFrmCadProdutos frm;
+    frm.show();
+    bool conferido = false;
+    for (auto _ : state) {
+        frm.EditPesq->setText(QStringLiteral("PARAF"));
+        const int naGrade = frm.JvDBGrid1->model()->rowCount();
+        state.PauseTiming();
+        if (naGrade == 0 || (!conferido && frm.QryCadastro.rowCount() != LinhasParaf))
+            state.SkipWithError("the search does not reach every screw");
+        conferido = true;
+        state.counters["na_grade"] = naGrade;
+        frm.EditPesq->clear();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_CadastroProdutosPesquisaParaf)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 

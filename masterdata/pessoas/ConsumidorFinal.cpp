@@ -8,12 +8,12 @@
 
 namespace tolv::masterdata {
 
-int TConsumidorFinal::ContarClientes(db::Database& ABanco)
+bool TConsumidorFinal::ExisteCliente(db::Database& ABanco)
 {
     return app::EmLeituraPropria(ABanco, [](db::Transaction& t) {
-        db::Query q(t.database(), t, QStringLiteral("SELECT COUNT(*) AS TOTAL FROM CAD_CLIENTES"));
+        db::Query q(t.database(), t, QStringLiteral("SELECT FIRST 1 1 FROM CAD_CLIENTES"));
         q.open();
-        return q.field(0).asInt();
+        return !q.eof();
     });
 }
 

@@ -9,8 +9,8 @@ namespace tolv::masterdata {
 class TConsumidorFinal
 {
 public:
-    // How many customers the table holds.
-    static int ContarClientes(db::Database& ABanco);
+    // Whether the table holds any customer (reads one row at most, however large the table).
+    static bool ExisteCliente(db::Database& ABanco);
     // Inserts the customer in a transaction of its own: type 'FISICA', name and trade name
     // "CONSUMIDOR FINAL", active, registered today, the company's END_IDCIDADE, END_CIDADE, END_IDUF
     // and END_UF, not blocked, not an ICMS taxpayer ('9'), no protest, no credit.

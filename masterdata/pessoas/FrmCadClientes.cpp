@@ -1,4 +1,5 @@
 #include "masterdata/pessoas/FrmCadClientes.h"
+#include "ui_FrmCadClientes.h"
 
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -10,14 +11,8 @@
 #include "platform/ui/DataControls.h"
 
 #include <QDate>
-#include <QGridLayout>
-#include <QToolButton>
-#include <QHBoxLayout>
-#include <QGroupBox>
-#include <QLabel>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace tolv::masterdata {
 
@@ -47,87 +42,30 @@ TFrmCadClientes::TFrmCadClientes(QWidget* parent)
                                         QStringLiteral("CELULAR"), QStringLiteral("END_ENDERECO"),
                                         QStringLiteral("END_CIDADE"), QStringLiteral("END_UF")});
     connect(&QryCadastro, &ui::DataSet::newRecord, this, [this] { NovoRegistro(); });
-    QWidget* area = AreaCadastro();
-
-    // ---- identity: a person ----
-    EditCPF = CriarEdit(QStringLiteral("CPF_CNPJ"), QStringLiteral("EditCPF"), 0);
-    EditCPF->setMinimumWidth(170);
-    EditRG = CriarEdit(QStringLiteral("RG_IE"), QStringLiteral("EditRG"));
-    EditSSP = CriarEdit(QStringLiteral("RG_SSP"), QStringLiteral("EditSSP"));
-    auto* fisica = new QWidget;
-    auto* gf = new QGridLayout(fisica);
-    gf->setContentsMargins(0, 0, 0, 0);
-    gf->addWidget(Campo(QStringLiteral("CPF"), EditCPF), 0, 0);
-    gf->addWidget(Campo(QStringLiteral("R.G."), EditRG), 0, 1);
-    gf->addWidget(Campo(QStringLiteral("Orgão Emissor"), EditSSP), 0, 2);
-
-    // ---- identity: a company ----
-    EditCNPJ = CriarEdit(QStringLiteral("CPF_CNPJ"), QStringLiteral("EditCNPJ"), 0);
-    EditCNPJ->setMinimumWidth(170);
-    EditFantasia = CriarEdit(QStringLiteral("NOME_FANTASIA"), QStringLiteral("EditFantasia"));
-    EditInscEstadual = CriarEdit(QStringLiteral("INSC_ESTADUAL"), QStringLiteral("EditInscEstadual"));
-    EditInscEstadual->setMinimumWidth(170);
-    auto* juridica = new QWidget;
-    auto* gj = new QGridLayout(juridica);
-    gj->setContentsMargins(0, 0, 0, 0);
-    gj->addWidget(Campo(QStringLiteral("CNPJ"), EditCNPJ, CriarBotaoCNPJ()), 0, 0);
-    gj->addWidget(Campo(QStringLiteral("Nome Fantasia"), EditFantasia), 0, 1);
-    gj->addWidget(Campo(QStringLiteral("Incrição Estadual"), EditInscEstadual), 0, 2);
-    gj->setColumnStretch(1, 1);
-
-    pgcTipo = new QStackedWidget(area);
-    pgcTipo->setObjectName(QStringLiteral("pgcTipo"));
-    pgcTipo->addWidget(fisica);
-    pgcTipo->addWidget(juridica);
-    rgContribuinte = new ui::DbRadioGroup(QryCadastro, QStringLiteral("CONTRIBUINTE_ICMS"), QStringLiteral("Contribuinte ICMS"),
-                                          {{QStringLiteral("Contribuinte ICMS"), QStringLiteral("1")},
-                                           {QStringLiteral("Contribuinte isento de Inscrição"), QStringLiteral("2")},
-                                           {QStringLiteral("Não Contribuinte (Com ou Sem Inscrição)"), QStringLiteral("9")}},
-                                          area, 3);
-    rgContribuinte->setObjectName(QStringLiteral("rgContribuinte"));
-    IdentificacaoArea()->addWidget(pgcTipo);
-    IdentificacaoArea()->addWidget(rgContribuinte);
-
-    // ---- credit ----
-    auto* cobranca = new QWidget;
-    edtDataInclusao = new ui::DbDateEdit(QryCadastro, QStringLiteral("PROTESTO_DATA"), area);
-    edtDataInclusao->setObjectName(QStringLiteral("edtDataInclusao"));
-    edtLimite = new ui::DbMoneyEdit(QryCadastro, QStringLiteral("CREDITO_LIMITE"), area);
-    edtUtilizado = new ui::DbMoneyEdit(QryCadastro, QStringLiteral("CREDITO_UTILIZADO"), area);
-    edtDisponivel = new ui::DbMoneyEdit(QryCadastro, QStringLiteral("CREDITO_DISPONIVEL"), area);
-    rgBloqueado = new ui::DbRadioGroup(QryCadastro, QStringLiteral("BLOQUEADO"), QStringLiteral("Crédito bloqueado"),
-                                       {{QStringLiteral("Sim"), QStringLiteral("SIM")}, {QStringLiteral("Não"), QStringLiteral("NAO")}},
-                                       area, 2);
-    rgProtesto = new ui::DbRadioGroup(QryCadastro, QStringLiteral("PROTESTO"), QStringLiteral("Motivo"),
-                                      {{QStringLiteral("NÃO"), QStringLiteral("NAO")},
-                                       {QStringLiteral("SERASA"), QStringLiteral("SERASA")},
-                                       {QStringLiteral("SPC"), QStringLiteral("SPC")},
-                                       {QStringLiteral("CARTÓRIO"), QStringLiteral("CARTORIO")},
-                                       {QStringLiteral("OUTROS"), QStringLiteral("OUTROS")}},
-                                      area, 5);
-    auto* bloqueio = new QGroupBox(QStringLiteral("Bloquear crédito"));
-    auto* lb = new QHBoxLayout(bloqueio);
-    lb->addWidget(rgBloqueado);
-    lb->addWidget(rgProtesto, 1);
-    auto* gc = new QGridLayout(cobranca);
-    gc->addWidget(Campo(QStringLiteral("Data da Inclusão"), edtDataInclusao), 0, 0);
-    gc->addWidget(Campo(QStringLiteral("Limite de Crédito"), edtLimite), 0, 1);
-    gc->addWidget(Campo(QStringLiteral("Crédito Utilizado"), edtUtilizado), 0, 2);
-    gc->addWidget(Campo(QStringLiteral("Crédito Disponível"), edtDisponivel), 0, 3);
-    gc->addWidget(bloqueio, 1, 0, 1, 4);
-    gc->setRowStretch(2, 1);
-    pgcDados->addTab(cobranca, QStringLiteral("Dados de Cobrança"));
-
-    TabHistoricos = new TPainelHistoricoCliente;
-    TabHistoricos->setObjectName(QStringLiteral("TabHistoricos"));
-    pgcDados->addTab(TabHistoricos, QStringLiteral("Históricos"));
-
-    // ---- notes (companies) ----
-    TabObservacoes = new QWidget;
-    mmObservacoes = new ui::DbMemo(QryCadastro, QStringLiteral("OBS"), area);
-    mmObservacoes->setObjectName(QStringLiteral("mmObservacoes"));
-    (new QVBoxLayout(TabObservacoes))->addWidget(mmObservacoes);
-    pgcDados->addTab(TabObservacoes, QStringLiteral("Observações"));
+    // The identity blocks and the register's tabs: FrmCadClientes.ui.
+    Ui::FrmCadClientes u;
+    auto* proprios = new QWidget;
+    u.setupUi(proprios);
+    pgcTipo = u.pgcTipo;
+    EditCPF = u.EditCPF;
+    EditRG = u.EditRG;
+    EditSSP = u.EditSSP;
+    EditCNPJ = u.EditCNPJ;
+    EditFantasia = u.EditFantasia;
+    EditInscEstadual = u.EditInscEstadual;
+    rgContribuinte = u.rgContribuinte;
+    edtDataInclusao = u.edtDataInclusao;
+    edtLimite = u.edtLimite;
+    edtUtilizado = u.edtUtilizado;
+    edtDisponivel = u.edtDisponivel;
+    rgBloqueado = u.rgBloqueado;
+    rgProtesto = u.rgProtesto;
+    mmObservacoes = u.mmObservacoes;
+    TabHistoricos = u.TabHistoricos;
+    TabObservacoes = u.TabObservacoes;
+    LigarBotaoCNPJ(u.btnCNPJ);
+    EmCaixa({EditRG, EditSSP, EditFantasia, EditInscEstadual});
+    MontarProprios(proprios, u.pnIdentificacao, u.pgcProprias);
 
     connect(pgcDados, &QTabWidget::currentChanged, this, [this] {
         if (pgcDados->currentWidget() == TabHistoricos)
@@ -157,14 +95,14 @@ void TFrmCadClientes::NovoRegistro()
 
 void TFrmCadClientes::CriarConsumidorFinal()
 {
-    int total = 0;
+    bool existe = false;
     try {
-        total = TConsumidorFinal::ContarClientes(app::dmConexao().DBConexao());
+        existe = TConsumidorFinal::ExisteCliente(app::dmConexao().DBConexao());
     } catch (const std::exception& erro) {
         ExibirMensagem(QStringLiteral("Erro ao verificar existência de clientes: ") + mensagemDe(erro), QStringLiteral("ERRO"));
         return;
     }
-    if (total >= 1)
+    if (existe)
         return;
     try {
         TConsumidorFinal::Inserir(app::dmConexao().DBConexao(), app::SessaoEmpresa().DadosEmpresa());

@@ -1,6 +1,6 @@
 #pragma once
 // "Cadastro de Clientes": the customers (CAD_CLIENTES, shared by every company), people ('FISICA',
-// CPF) and companies ('JURIDICA', CNPJ). The type switches the identity fields only (CPF, R.G. and
+// CPF) and companies ('JURIDICA', CNPJ); its own parts are laid out in FrmCadClientes.ui. The type switches the identity fields only (CPF, R.G. and
 // issuing body; or CNPJ with its registry lookup, trade name, state registration and the
 // "Observações" tab); the address and contacts serve both. "Dados de Cobrança" holds the credit and
 // its blocking; "Históricos" lists the customer's receivables and sales orders in the session

@@ -1,4 +1,5 @@
 #include "masterdata/pessoas/FrmCadParceiro.h"
+#include "ui_FrmCadParceiro.h"
 
 #include "masterdata/pessoas/EnderecoPessoa.h"
 #include "platform/ui/DataControls.h"
@@ -7,12 +8,8 @@
 
 #include <QAbstractButton>
 #include <QDate>
-#include <QGridLayout>
-#include <QToolButton>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace tolv::masterdata {
 
@@ -54,42 +51,25 @@ TFrmCadParceiro::TFrmCadParceiro(const TConfigParceiro& AConfig, QWidget* parent
                                             QStringLiteral("CELULAR"), QStringLiteral("END_ENDERECO"),
                                             QStringLiteral("END_CIDADE"), QStringLiteral("END_UF")});
     connect(&QryCadastro, &ui::DataSet::newRecord, this, [this] { NovoRegistro(); });
-    QWidget* area = AreaCadastro();
-
-    EditCNPJ = CriarEdit(QStringLiteral("CPF_CNPJ"), QStringLiteral("EditCNPJ"), 0);
-    EditCNPJ->setMinimumWidth(170);
-    EditFantasia = CriarEdit(QStringLiteral("NOME_FANTASIA"), QStringLiteral("EditFantasia"));
-    EditInscEstadual = CriarEdit(QStringLiteral("RG_IE"), QStringLiteral("EditInscEstadual"));
-    auto* identificacao = new QGridLayout;
-    identificacao->addWidget(Campo(QStringLiteral("CNPJ"), EditCNPJ, CriarBotaoCNPJ(), &lblDocumento), 0, 0);
-    identificacao->addWidget(Campo(QStringLiteral("Inscrição Estadual"), EditInscEstadual), 0, 1);
-    identificacao->addWidget(Campo(QStringLiteral("Nome Fantasia"), EditFantasia), 0, 2);
-    identificacao->setColumnStretch(2, 1);
+    // The identity block and the "Detalhes" tab: FrmCadParceiro.ui (employees keep its last row).
+    Ui::FrmCadParceiro u;
+    auto* proprios = new QWidget;
+    u.setupUi(proprios);
+    lblDocumento = u.lblDocumento;
+    EditCNPJ = u.EditCNPJ;
+    EditFantasia = u.EditFantasia;
+    EditInscEstadual = u.EditInscEstadual;
+    mmDetalhes = u.mmDetalhes;
     if (FConfig.CamposColaborador) {
-        rgClassificacao = new ui::DbRadioGroup(QryCadastro, QStringLiteral("CLASSIFICACAO"), QStringLiteral("Classificação"),
-                                               {{QStringLiteral("Vendedor(a)"), QStringLiteral("VENDEDOR")},
-                                                {QStringLiteral("Representante"), QStringLiteral("REPRESENTANTE")},
-                                                {QStringLiteral("Operador(a) de Caixa"), QStringLiteral("OPERADORCAIXA")},
-                                                {QStringLiteral("Gerente/Adm"), QStringLiteral("GERENTE")}},
-                                               area, 4);
-        rgClassificacao->setObjectName(QStringLiteral("rgClassificacao"));
-        edtSalario = new ui::DbMoneyEdit(QryCadastro, QStringLiteral("SALARIO"), area);
-        edtSalario->setObjectName(QStringLiteral("edtSalario"));
-        edtComissao = new ui::DbNumberEdit(QryCadastro, QStringLiteral("COMISSAO"), area, 2);
-        edtComissao->setObjectName(QStringLiteral("edtComissao"));
-        identificacao->addWidget(rgClassificacao, 1, 0, 1, 2);
-        auto* valores = new QHBoxLayout;
-        valores->addWidget(Campo(QStringLiteral("Salário"), edtSalario));
-        valores->addWidget(Campo(QStringLiteral("Comissão (%)"), edtComissao));
-        identificacao->addLayout(valores, 1, 2);
+        rgClassificacao = u.rgClassificacao;
+        edtSalario = u.edtSalario;
+        edtComissao = u.edtComissao;
+    } else {
+        delete u.pnColaborador;
     }
-    IdentificacaoArea()->addLayout(identificacao);
-
-    auto* detalhes = new QWidget;
-    mmDetalhes = new ui::DbMemo(QryCadastro, QStringLiteral("OBS"), area);
-    mmDetalhes->setObjectName(QStringLiteral("mmDetalhes"));
-    (new QVBoxLayout(detalhes))->addWidget(mmDetalhes);
-    pgcDados->addTab(detalhes, QStringLiteral("Detalhes"));
+    LigarBotaoCNPJ(u.btnCNPJ);
+    EmCaixa({EditFantasia, EditInscEstadual});
+    MontarProprios(proprios, u.pnIdentificacao, u.pgcProprias);
 
     for (QAbstractButton* b : rgTipo->buttons()) {
         if (FConfig.FocoAoMudarTipo)

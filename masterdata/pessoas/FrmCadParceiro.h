@@ -1,7 +1,7 @@
 #pragma once
 // The registers of the business partners other than customers, one design told by data
-// (TConfigParceiro): suppliers (TFrmCadFornecedor), carriers (TFrmCadTransportadora) and employees
-// (TFrmCadColaborador). TIPO is 'J' (company, CNPJ) or 'F' (person, CPF), typed in the one document
+// (TConfigParceiro) and laid out in FrmCadParceiro.ui: suppliers (TFrmCadFornecedor), carriers
+// (TFrmCadTransportadora) and employees (TFrmCadColaborador). TIPO is 'J' (company, CNPJ) or 'F' (person, CPF), typed in the one document
 // edit EditCNPJ (a new record starts as a company); the state registration is RG_IE; "Detalhes" holds the notes (OBS). Employees add
 // their classification, salary and commission.
 //

@@ -1,4 +1,5 @@
 #include "masterdata/pessoas/FrmCadPessoa.h"
+#include "ui_FrmCadPessoa.h"
 
 #include "masterdata/AjudantesTela.h"
 #include "app/sessao/DmConexao.h"
@@ -25,16 +26,6 @@ namespace tolv::masterdata {
 
 namespace {
 
-QToolButton* BotaoConsulta(QWidget* APai, const QString& ANome, const QString& ADica)
-{
-    auto* botao = new QToolButton(APai);
-    botao->setObjectName(ANome);
-    botao->setText(QStringLiteral("🔍"));
-    botao->setToolTip(ADica);
-    botao->setFixedSize(30, 28);
-    return botao;
-}
-
 QString mensagemDe(const std::exception& AErro)
 {
     return QString::fromUtf8(AErro.what());
@@ -44,7 +35,7 @@ QString mensagemDe(const std::exception& AErro)
 
 TfrmCadPessoa::TfrmCadPessoa(const QString& ATabela, const QString& AJuridica, const QString& AFisica,
                              QWidget* parent)
-    : TfrmBaseCadastro(parent), FTabela(ATabela), FJuridica(AJuridica)
+    : TfrmBaseCadastro(parent), FUiPessoa(std::make_unique<Ui::FrmCadPessoa>()), FTabela(ATabela), FJuridica(AJuridica)
 {
     QryCadastro.field(QStringLiteral("CODIGO")).setLabel(QStringLiteral("Código")).setReadOnly();
     QryCadastro.field(QStringLiteral("NOME")).setLabel(QStringLiteral("Nome | Razão Social"));
@@ -55,92 +46,42 @@ TfrmCadPessoa::TfrmCadPessoa(const QString& ATabela, const QString& AJuridica, c
     QryCadastro.field(QStringLiteral("END_UF")).setLabel(QStringLiteral("UF")).setReadOnly();
     FEndereco = std::make_unique<TEnderecoPessoa>(QryCadastro, TColunasPessoa::Pessoa());
 
-    QWidget* area = AreaCadastro();
-    EditCodigo = CriarEdit(QStringLiteral("CODIGO"), QStringLiteral("EditCodigo"), 0);
-    EditCodigo->setFocusPolicy(Qt::NoFocus);
-    EditCodigo->setMaximumWidth(110);
-    rgTipo = new ui::DbRadioGroup(QryCadastro, QStringLiteral("TIPO"), QStringLiteral("Tipo de Cadastro"),
-                                  {{QStringLiteral("Juridica"), AJuridica}, {QStringLiteral("Física"), AFisica}}, area, 2);
-    rgTipo->setObjectName(QStringLiteral("rgTipo"));
-    rgAtivo = new ui::DbRadioGroup(QryCadastro, QStringLiteral("ATIVO"), QStringLiteral("Cadastro Ativo"),
-                                   {{QStringLiteral("Sim"), QStringLiteral("SIM")}, {QStringLiteral("Não"), QStringLiteral("NAO")}},
-                                   area, 2);
-    rgAtivo->setObjectName(QStringLiteral("rgAtivo"));
-    EditNome = CriarEdit(QStringLiteral("NOME"), QStringLiteral("EditNome"));
-
-    // ---- address ----
-    auto* paginaEndereco = new QWidget;
-    edtCEP = CriarEdit(QStringLiteral("END_CEP"), QStringLiteral("edtCEP"), 0);
-    edtCEP->setMaximumWidth(130);
-    btnBuscaCep = BotaoConsulta(area, QStringLiteral("btnBuscaCep"), QStringLiteral("Preencher o endereço pelo CEP"));
-    edtEndereco = CriarEdit(QStringLiteral("END_ENDERECO"), QStringLiteral("edtEndereco"));
-    edtNumero = CriarEdit(QStringLiteral("END_NUMERO"), QStringLiteral("edtNumero"));
-    edtComplemento = CriarEdit(QStringLiteral("END_COMPLEMENTO"), QStringLiteral("edtComplemento"));
-    edtBairro = CriarEdit(QStringLiteral("END_BAIRRO"), QStringLiteral("edtBairro"));
-    edtReferencia = CriarEdit(QStringLiteral("END_REFERENCIA"), QStringLiteral("edtReferencia"));
-    edtNomeCidade = new QLineEdit(area);
-    edtNomeCidade->setObjectName(QStringLiteral("edtNomeCidade"));
-    edtNomeCidade->setEnabled(false);
-    IDBEditDialog1 = new TIDBEditDialog(QryCadastro, QStringLiteral("END_IDCIDADE"), area);
-    IDBEditDialog1->setObjectName(QStringLiteral("IDBEditDialog1"));
+    // The layout is FrmCadPessoa.ui; its controls take their fields from it.
+    FUiPessoa->setupUi(AreaCadastro());
+    Ui::FrmCadPessoa& u = *FUiPessoa;
+    EditCodigo = u.EditCodigo;
+    rgTipo = u.rgTipo;
+    rgTipo->setItems({{QStringLiteral("Juridica"), AJuridica}, {QStringLiteral("Física"), AFisica}});
+    rgAtivo = u.rgAtivo;
+    EditNome = u.EditNome;
+    pgcDados = u.pgcDados;
+    pgcEndereco = u.pgcEndereco;
+    edtCEP = u.edtCEP;
+    btnBuscaCep = u.btnBuscaCep;
+    edtEndereco = u.edtEndereco;
+    edtNumero = u.edtNumero;
+    edtComplemento = u.edtComplemento;
+    edtBairro = u.edtBairro;
+    edtReferencia = u.edtReferencia;
+    edtNomeCidade = u.edtNomeCidade;
+    EditUFPJ = u.EditUFPJ;
+    edtFone = u.edtFone;
+    edtCelular = u.edtCelular;
+    edtEmail = u.edtEmail;
+    edtContato = u.edtContato;
+    FIdentificacao = u.layIdentificacao;
+    // The municipality's lookup edit takes the place the layout keeps for it.
+    IDBEditDialog1 = new TIDBEditDialog(QryCadastro, QStringLiteral("END_IDCIDADE"));
+    IDBEditDialog1->setObjectName(u.IDBEditDialog1->objectName());
+    delete u.linCidade->replaceWidget(u.IDBEditDialog1, IDBEditDialog1);
+    delete u.IDBEditDialog1;
+    u.IDBEditDialog1 = nullptr;
     ConfigurarMunicipio();
-    EditUFPJ = CriarEdit(QStringLiteral("END_UF"), QStringLiteral("EditUFPJ"));
-    EditUFPJ->setFocusPolicy(Qt::NoFocus);
-    EditUFPJ->setMaximumWidth(60);
-    auto* cidade = new QWidget;
-    auto* linhaCidade = new QHBoxLayout(cidade);
-    linhaCidade->setContentsMargins(0, 0, 0, 0);
-    linhaCidade->addWidget(IDBEditDialog1);
-    linhaCidade->addWidget(edtNomeCidade, 1);
-    auto* g = new QGridLayout(paginaEndereco);
-    g->addWidget(Campo(QStringLiteral("CEP"), edtCEP, btnBuscaCep), 0, 0);
-    g->addWidget(Campo(QStringLiteral("Endereço"), edtEndereco), 0, 1, 1, 3);
-    g->addWidget(Campo(QStringLiteral("Número"), edtNumero), 1, 0);
-    g->addWidget(Campo(QStringLiteral("Complemento"), edtComplemento), 1, 1);
-    g->addWidget(Campo(QStringLiteral("Bairro"), edtBairro), 1, 2, 1, 2);
-    g->addWidget(Campo(QStringLiteral("Cód. Cidade [IBGE] | Cidade"), cidade), 2, 0, 1, 3);
-    g->addWidget(Campo(QStringLiteral("UF"), EditUFPJ), 2, 3);
-    g->addWidget(Campo(QStringLiteral("Ponto de Referência:"), edtReferencia), 3, 0, 1, 4);
-    g->setColumnStretch(1, 2);
-    g->setColumnStretch(2, 1);
-    g->setRowStretch(4, 1);
-
-    // ---- contacts ----
-    auto* paginaContatos = new QWidget;
-    edtFone = CriarEdit(QStringLiteral("FONE"), QStringLiteral("edtFone"));
-    edtCelular = CriarEdit(QStringLiteral("CELULAR"), QStringLiteral("edtCelular"));
-    edtEmail = CriarEdit(QStringLiteral("EMAIL"), QStringLiteral("edtEmail"), -1);
-    edtContato = CriarEdit(QStringLiteral("CONTATO"), QStringLiteral("edtContato"));
-    auto* c = new QGridLayout(paginaContatos);
-    c->addWidget(Campo(QStringLiteral("Telefone"), edtFone), 0, 0);
-    c->addWidget(Campo(QStringLiteral("Celular"), edtCelular), 0, 1);
-    c->addWidget(Campo(QStringLiteral("E-mail"), edtEmail), 1, 0);
-    c->addWidget(Campo(QStringLiteral("Contato"), edtContato), 1, 1);
-    c->setRowStretch(2, 1);
-
-    pgcEndereco = new QTabWidget;
-    pgcEndereco->setObjectName(QStringLiteral("pgcEndereco"));
-    pgcEndereco->addTab(paginaEndereco, QStringLiteral("Endereço"));
-    pgcEndereco->addTab(paginaContatos, QStringLiteral("Contatos"));
-
-    auto* dadosCadastrais = new QWidget;
-    auto* dados = new QVBoxLayout(dadosCadastrais);
-    FIdentificacao = new QVBoxLayout;
-    dados->addLayout(FIdentificacao);
-    dados->addWidget(pgcEndereco, 1);
-    pgcDados = new QTabWidget(area);
-    pgcDados->setObjectName(QStringLiteral("pgcDados"));
-    pgcDados->addTab(dadosCadastrais, QStringLiteral("Dados Cadastrais"));
-
-    auto* topo = new QHBoxLayout;
-    topo->addWidget(Campo(QStringLiteral("Código"), EditCodigo), 0, Qt::AlignBottom);
-    topo->addWidget(rgTipo);
-    topo->addWidget(rgAtivo);
-    topo->addStretch(1);
-    auto* raiz = new QVBoxLayout(area);
-    raiz->addLayout(topo);
-    raiz->addWidget(Campo(QStringLiteral("Nome | Razão Social"), EditNome));
-    raiz->addWidget(pgcDados, 1);
+    ui::bindControls(QryCadastro, *AreaCadastro());
+    // Typed in upper case, except the postcode, the code and the e-mail (lower case).
+    EmCaixa({EditNome, edtEndereco, edtNumero, edtComplemento, edtBairro, edtReferencia, EditUFPJ, edtFone, edtCelular,
+             edtContato});
+    EmCaixa({edtEmail}, false);
 
     connect(btnBuscaCep, &QToolButton::clicked, this, [this] { btnBuscaCepClick(); });
     AoSair(edtCEP, [this] { edtCEPExit(); });
@@ -167,43 +108,29 @@ void TfrmCadPessoa::ConfigurarCamposTabela()
     FCampoStatus = QStringLiteral("ATIVO");
 }
 
-ui::DbEdit* TfrmCadPessoa::CriarEdit(const QString& ACampo, const QString& ANome, int ACaixa)
+void TfrmCadPessoa::EmCaixa(std::initializer_list<ui::DbEdit*> AEdits, bool AMaiusculas)
 {
-    auto* e = new ui::DbEdit(QryCadastro, ACampo, AreaCadastro());
-    e->setObjectName(ANome);
-    if (ACaixa != 0)
-        e->setValidator(new TValidadorCaixa(ACaixa > 0, e));
-    return e;
+    for (ui::DbEdit* e : AEdits)
+        e->setValidator(new TValidadorCaixa(AMaiusculas, e));
 }
 
-QToolButton* TfrmCadPessoa::CriarBotaoCNPJ()
+void TfrmCadPessoa::MontarProprios(QWidget* ARaiz, QWidget* AIdentificacao, QTabWidget* AAbas)
 {
-    btnCNPJ = BotaoConsulta(AreaCadastro(), QStringLiteral("btnCNPJ"), QStringLiteral("Preencher pelo CNPJ"));
-    connect(btnCNPJ, &QToolButton::clicked, this, [this] { btnCNPJClick(); });
-    return btnCNPJ;
-}
-
-QWidget* TfrmCadPessoa::Campo(const QString& ALegenda, QWidget* AControle, QWidget* AExtra, QLabel** ARotulo)
-{
-    auto* caixa = new QWidget;
-    auto* coluna = new QVBoxLayout(caixa);
-    coluna->setContentsMargins(0, 0, 0, 0);
-    coluna->setSpacing(2);
-    auto* rotulo = new QLabel(ALegenda, caixa);
-    rotulo->setBuddy(AControle);
-    coluna->addWidget(rotulo);
-    if (AExtra) {
-        auto* linha = new QHBoxLayout;
-        linha->setSpacing(2);
-        linha->addWidget(AControle, 1);
-        linha->addWidget(AExtra);
-        coluna->addLayout(linha);
-    } else {
-        coluna->addWidget(AControle);
+    FIdentificacao->addWidget(AIdentificacao);
+    while (AAbas->count() > 0) {
+        QWidget* pagina = AAbas->widget(0);
+        const QString titulo = AAbas->tabText(0);
+        AAbas->removeTab(0);
+        pgcDados->addTab(pagina, titulo);
     }
-    if (ARotulo)
-        *ARotulo = rotulo;
-    return caixa;
+    delete ARaiz;
+    ui::bindControls(QryCadastro, *AreaCadastro());
+}
+
+void TfrmCadPessoa::LigarBotaoCNPJ(QToolButton* ABotao)
+{
+    btnCNPJ = ABotao;
+    connect(btnCNPJ, &QToolButton::clicked, this, [this] { btnCNPJClick(); });
 }
 
 void TfrmCadPessoa::ConfigurarMunicipio()

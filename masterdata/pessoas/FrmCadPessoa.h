@@ -1,6 +1,6 @@
 #pragma once
 // The base of the person registers (customers, suppliers, carriers, employees) over the base
-// register form: code, type, status and name at the top; the "Dados Cadastrais" tab holding the
+// register form, laid out in FrmCadPessoa.ui: code, type, status and name at the top; the "Dados Cadastrais" tab holding the
 // register's identity fields (IdentificacaoArea) above the address ("Endereço": postcode with its
 // lookup button, street, number, complement, district, reference, the municipality lookup edit over
 // VIEW_MUNICIPIO_ESTADO with its name beside it, state) and the contacts ("Contatos": telephone,
@@ -15,12 +15,17 @@
 
 #include <QHash>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QLabel;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
+
+namespace Ui {
+class FrmCadPessoa;
+}
 
 namespace tolv::ui {
 class DbEdit;
@@ -85,13 +90,14 @@ protected:
 
     // Where the register places its identity fields, above the address.
     QVBoxLayout* IdentificacaoArea() const { return FIdentificacao; }
-    // An edit of the record (upper case unless told otherwise: 1 upper, -1 lower, 0 as typed).
-    ui::DbEdit* CriarEdit(const QString& ACampo, const QString& ANome, int ACaixa = 1);
-    // The lookup button beside a CNPJ edit (btnCNPJ).
-    QToolButton* CriarBotaoCNPJ();
-    // A caption above its control (and an optional button beside it).
-    static QWidget* Campo(const QString& ALegenda, QWidget* AControle, QWidget* AExtra = nullptr,
-                          QLabel** ARotulo = nullptr);
+    // The registry lookup button beside the register's CNPJ edit (btnCNPJ).
+    void LigarBotaoCNPJ(QToolButton* ABotao);
+    // Places the register's own parts, laid out in its .ui file under ARaiz: AIdentificacao above
+    // the address, the tabs of AAbas after "Dados Cadastrais"; ARaiz is then dropped and the new
+    // controls are bound to QryCadastro by their field names.
+    void MontarProprios(QWidget* ARaiz, QWidget* AIdentificacao, QTabWidget* AAbas);
+    // Edits whose typing turns to upper (or lower) case.
+    static void EmCaixa(std::initializer_list<ui::DbEdit*> AEdits, bool AMaiusculas = true);
     // Runs AAcao when AControle loses the focus to another control of the window while the record
     // is being typed; its failures are shown and logged.
     void AoSair(QWidget* AControle, std::function<void()> AAcao);
@@ -107,6 +113,7 @@ protected:
 private:
     void ConfigurarMunicipio();
 
+    std::unique_ptr<Ui::FrmCadPessoa> FUiPessoa;
     QString FTabela;
     QString FJuridica;
     std::unique_ptr<TEnderecoPessoa> FEndereco;

@@ -1,6 +1,7 @@
 #include "platform/ui/DataControls.h"
 
 #include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -15,18 +16,57 @@ namespace tolv::ui {
 
 // ---- BoundControl ----
 
-BoundControl::BoundControl(QWidget& control, DataSet& dataSet, const QString& fieldName)
-    : dataSet_(&dataSet), fieldName_(fieldName)
+BoundControl::BoundControl(QWidget& control, DataSet& dataSet, const QString& fieldName) : control_(control)
 {
+    attach(dataSet, fieldName);
+}
+
+BoundControl::BoundControl(QWidget& control) : control_(control) {}
+
+void BoundControl::setFieldName(const QString& fieldName)
+{
+    if (!dataSet_)
+        fieldName_ = fieldName;
+}
+
+void BoundControl::bind(DataSet& dataSet, const QString& fieldName)
+{
+    attach(dataSet, fieldName.isEmpty() ? fieldName_ : fieldName);
+    refresh();
+}
+
+void BoundControl::attach(DataSet& dataSet, const QString& fieldName)
+{
+    if (dataSet_)
+        throw core::InvalidOperation(QStringLiteral("O controle %1 já está ligado ao campo %2")
+                                         .arg(control_.objectName(), fieldName_));
+    if (fieldName.trimmed().isEmpty())
+        throw core::ArgumentError(QStringLiteral("O controle %1 não tem campo para ligar").arg(control_.objectName()));
+    dataSet_ = &dataSet;
+    fieldName_ = fieldName.trimmed();
     dataSet.addPendingEdit(this);
-    QObject::connect(&dataSet, &DataSet::reset, &control, [this] { refresh(); });
-    QObject::connect(&dataSet, &DataSet::currentChanged, &control, [this] { refresh(); });
-    QObject::connect(&dataSet, &DataSet::stateChanged, &control, [this] { refresh(); });
-    QObject::connect(&dataSet, &DataSet::rowChanged, &control, [this](int row) {
+    QObject::connect(&dataSet, &DataSet::reset, &control_, [this] { refresh(); });
+    QObject::connect(&dataSet, &DataSet::currentChanged, &control_, [this] { refresh(); });
+    QObject::connect(&dataSet, &DataSet::stateChanged, &control_, [this] { refresh(); });
+    QObject::connect(&dataSet, &DataSet::rowChanged, &control_, [this](int row) {
         // A change made elsewhere in the row keeps what the user is typing here.
         if (!pending_ && dataSet_ && row == dataSet_->currentRow())
             refresh();
     });
+}
+
+int bindControls(DataSet& dataSet, QWidget& root)
+{
+    int bound = 0;
+    const auto widgets = root.findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        auto* control = dynamic_cast<BoundControl*>(widget);
+        if (control && !control->isBound() && !control->fieldName().isEmpty()) {
+            control->bind(dataSet);
+            ++bound;
+        }
+    }
+    return bound;
 }
 
 BoundControl::~BoundControl()
@@ -109,6 +149,13 @@ DbEdit::DbEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent)
     refresh();
 }
 
+DbEdit::DbEdit(QWidget* parent) : QLineEdit(parent), BoundControl(static_cast<QWidget&>(*this))
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
+    connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
+    refresh();
+}
+
 void DbEdit::showValue(const QVariant& value)
 {
     const DataField* bound = field();
@@ -122,10 +169,26 @@ void DbEdit::showValue(const QVariant& value)
 DbNumberEdit::DbNumberEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent, int decimals)
     : QLineEdit(parent), BoundControl(*this, dataSet, fieldName), decimals_(decimals)
 {
+    setUp();
+}
+
+DbNumberEdit::DbNumberEdit(QWidget* parent) : QLineEdit(parent), BoundControl(static_cast<QWidget&>(*this))
+{
+    setUp();
+}
+
+void DbNumberEdit::setUp()
+{
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9.]*(,[0-9]*)?")), this));
     connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
     connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
+    refresh();
+}
+
+void DbNumberEdit::setDecimals(int decimals)
+{
+    decimals_ = decimals;
     refresh();
 }
 
@@ -154,6 +217,11 @@ DbMoneyEdit::DbMoneyEdit(DataSet& dataSet, const QString& fieldName, QWidget* pa
 {
 }
 
+DbMoneyEdit::DbMoneyEdit(QWidget* parent) : DbNumberEdit(parent)
+{
+    setDecimals(2);
+}
+
 QVariant DbMoneyEdit::controlValue() const
 {
     const QString typed = text().trimmed();
@@ -174,6 +242,16 @@ const QDate NoDate(1900, 1, 1);
 
 DbDateEdit::DbDateEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent)
     : QDateEdit(parent), BoundControl(*this, dataSet, fieldName)
+{
+    setUp();
+}
+
+DbDateEdit::DbDateEdit(QWidget* parent) : QDateEdit(parent), BoundControl(static_cast<QWidget&>(*this))
+{
+    setUp();
+}
+
+void DbDateEdit::setUp()
 {
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setCalendarPopup(true);
@@ -209,6 +287,16 @@ DbCheckBox::DbCheckBox(DataSet& dataSet, const QString& fieldName, const QString
     refresh();
 }
 
+DbCheckBox::DbCheckBox(QWidget* parent)
+    : QCheckBox(parent), BoundControl(static_cast<QWidget&>(*this)), checked_(QStringLiteral("SIM")), unchecked_(QStringLiteral("NAO"))
+{
+    connect(this, &QCheckBox::clicked, this, [this] {
+        userEdited();
+        commit();
+    });
+    refresh();
+}
+
 void DbCheckBox::showValue(const QVariant& value)
 {
     setChecked(!value.isNull() && sameValue(checked_, value));
@@ -218,6 +306,15 @@ void DbCheckBox::showValue(const QVariant& value)
 
 DbComboBox::DbComboBox(DataSet& dataSet, const QString& fieldName, QWidget* parent)
     : QComboBox(parent), BoundControl(*this, dataSet, fieldName)
+{
+    connect(this, &QComboBox::activated, this, [this] {
+        userEdited();
+        commit();
+    });
+    refresh();
+}
+
+DbComboBox::DbComboBox(QWidget* parent) : QComboBox(parent), BoundControl(static_cast<QWidget&>(*this))
 {
     connect(this, &QComboBox::activated, this, [this] {
         userEdited();
@@ -271,20 +368,71 @@ QVariant DbComboBox::controlValue() const
 
 DbRadioGroup::DbRadioGroup(DataSet& dataSet, const QString& fieldName, const QString& title, const ValueItems& items,
                            QWidget* parent, int columns)
-    : QGroupBox(title, parent), BoundControl(*this, dataSet, fieldName), items_(items),
+    : QGroupBox(title, parent), BoundControl(*this, dataSet, fieldName), items_(items), columns_(qMax(1, columns)),
       group_(new QButtonGroup(this))
 {
-    auto* layout = new QGridLayout(this);
-    const int perRow = qMax(1, columns);
-    for (int i = 0; i < items_.size(); ++i) {
-        auto* button = new QRadioButton(items_[i].first, this);
-        group_->addButton(button, i);
-        layout->addWidget(button, i / perRow, i % perRow);
-    }
+    new QGridLayout(this);
+    buildButtons();
     connect(group_, &QButtonGroup::idClicked, this, [this] {
         userEdited();
         commit();
     });
+    refresh();
+}
+
+DbRadioGroup::DbRadioGroup(QWidget* parent) : QGroupBox(parent), BoundControl(static_cast<QWidget&>(*this)), group_(new QButtonGroup(this))
+{
+    new QGridLayout(this);
+    connect(group_, &QButtonGroup::idClicked, this, [this] {
+        userEdited();
+        commit();
+    });
+    refresh();
+}
+
+void DbRadioGroup::buildButtons()
+{
+    for (QAbstractButton* button : group_->buttons()) {
+        group_->removeButton(button);
+        delete button;
+    }
+    auto* grid = static_cast<QGridLayout*>(layout());
+    for (int i = 0; i < items_.size(); ++i) {
+        auto* button = new QRadioButton(items_[i].first, this);
+        group_->addButton(button, i);
+        grid->addWidget(button, i / columns_, i % columns_);
+    }
+}
+
+void DbRadioGroup::setItems(const ValueItems& items)
+{
+    items_ = items;
+    buildButtons();
+    refresh();
+}
+
+QStringList DbRadioGroup::choices() const
+{
+    QStringList lines;
+    for (const ValueItem& item : items_)
+        lines << item.first + QLatin1Char('|') + item.second.toString();
+    return lines;
+}
+
+void DbRadioGroup::setChoices(const QStringList& choices)
+{
+    ValueItems items;
+    for (const QString& line : choices) {
+        const qsizetype bar = line.lastIndexOf(QLatin1Char('|'));
+        items.append(bar < 0 ? ValueItem{line, line} : ValueItem{line.left(bar), line.mid(bar + 1)});
+    }
+    setItems(items);
+}
+
+void DbRadioGroup::setColumns(int columns)
+{
+    columns_ = qMax(1, columns);
+    buildButtons();
     refresh();
 }
 
@@ -325,6 +473,12 @@ void DbRadioGroup::setEditable(bool editable)
 
 DbMemo::DbMemo(DataSet& dataSet, const QString& fieldName, QWidget* parent)
     : QPlainTextEdit(parent), BoundControl(*this, dataSet, fieldName)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { userEdited(); });
+    refresh();
+}
+
+DbMemo::DbMemo(QWidget* parent) : QPlainTextEdit(parent), BoundControl(static_cast<QWidget&>(*this))
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] { userEdited(); });
     refresh();

@@ -8,6 +8,19 @@
 //
 //   auto* descricao = new ui::DbEdit(cadastro, "DESCRICAO", area);
 //   auto* ativo = new ui::DbRadioGroup(cadastro, "ATIVO", "Status", {{"Ativado", "SIM"}, {"Desativado", "NAO"}}, area);
+//
+// Late binding, for layouts made in Designer: every control also has a constructor taking only the
+// parent (what uic calls) and a `fieldName` property set in the .ui file; the screen then binds
+// them to its data set in one call:
+//
+//   <widget class="tolv::ui::DbEdit" name="EditNome">
+//     <property name="fieldName"><string>NOME</string></property>
+//   </widget>
+//   FUi->setupUi(AreaCadastro());
+//   ui::bindControls(QryCadastro, *AreaCadastro()); // each control named by its fieldName
+//
+// A radio group's choices may come from the .ui too (`choices`: "Text|VALUE" per line, `columns`).
+// Until bound a control shows nothing and takes no typing.
 #include "platform/ui/DataSet.h"
 
 #include <QCheckBox>
@@ -39,6 +52,12 @@ public:
 
     DataSet* dataSet() const { return dataSet_; }
     const QString& fieldName() const { return fieldName_; }
+    // The field to bind to later (the `fieldName` property of the .ui files); ignored once bound.
+    void setFieldName(const QString& fieldName);
+    bool isBound() const { return dataSet_ != nullptr; }
+    // Binds the control to a field of the data set (the one set by setFieldName when `fieldName` is
+    // empty) and shows its value. A control binds once; binding again raises InvalidOperation.
+    void bind(DataSet& dataSet, const QString& fieldName = {});
     // The bound field; nullptr while the data set is closed or its query lacks the field.
     DataField* field() const;
     // True when the user changed the control and the change is not yet in the field.
@@ -50,6 +69,7 @@ public:
 
 protected:
     BoundControl(QWidget& control, DataSet& dataSet, const QString& fieldName);
+    explicit BoundControl(QWidget& control); // unbound until bind()
     ~BoundControl();
 
     virtual void showValue(const QVariant& value) = 0;
@@ -64,6 +84,9 @@ protected:
     bool sameValue(const QVariant& item, const QVariant& value) const;
 
 private:
+    void attach(DataSet& dataSet, const QString& fieldName);
+
+    QWidget& control_;
     QPointer<DataSet> dataSet_;
     QString fieldName_;
     bool pending_ = false;
@@ -74,8 +97,10 @@ private:
 class DbEdit : public QLineEdit, public BoundControl
 {
     Q_OBJECT
+    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName)
 public:
     DbEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent = nullptr);
+    explicit DbEdit(QWidget* parent = nullptr);
 
 protected:
     void showValue(const QVariant& value) override;
@@ -88,8 +113,13 @@ protected:
 class DbNumberEdit : public QLineEdit, public BoundControl
 {
     Q_OBJECT
+    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName)
+    Q_PROPERTY(int decimals READ decimals WRITE setDecimals)
 public:
     DbNumberEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent = nullptr, int decimals = -1);
+    explicit DbNumberEdit(QWidget* parent = nullptr);
+    int decimals() const { return decimals_; }
+    void setDecimals(int decimals);
 
 protected:
     void showValue(const QVariant& value) override;
@@ -97,7 +127,9 @@ protected:
     void setEditable(bool editable) override { setReadOnly(!editable); }
 
 private:
-    int decimals_;
+    void setUp();
+
+    int decimals_ = -1;
 };
 
 // An amount of money: two decimals shown, the typed value kept to four (the program's money).
@@ -106,6 +138,7 @@ class DbMoneyEdit : public DbNumberEdit
     Q_OBJECT
 public:
     DbMoneyEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent = nullptr);
+    explicit DbMoneyEdit(QWidget* parent = nullptr);
 
 protected:
     QVariant controlValue() const override;
@@ -115,23 +148,30 @@ protected:
 class DbDateEdit : public QDateEdit, public BoundControl
 {
     Q_OBJECT
+    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName)
 public:
     DbDateEdit(DataSet& dataSet, const QString& fieldName, QWidget* parent = nullptr);
+    explicit DbDateEdit(QWidget* parent = nullptr);
 
 protected:
     void showValue(const QVariant& value) override;
     QVariant controlValue() const override;
     void setEditable(bool editable) override { setReadOnly(!editable); }
+
+private:
+    void setUp();
 };
 
 // A check box over a 'SIM'/'NAO' text (or other pair of values, or a BOOLEAN column).
 class DbCheckBox : public QCheckBox, public BoundControl
 {
     Q_OBJECT
+    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName)
 public:
     DbCheckBox(DataSet& dataSet, const QString& fieldName, const QString& caption, QWidget* parent = nullptr,
                const QVariant& checkedValue = QStringLiteral("SIM"),
                const QVariant& uncheckedValue = QStringLiteral("NAO"));
+    explicit DbCheckBox(QWidget* parent = nullptr); // 'SIM' / 'NAO'
 
 protected:
     void showValue(const QVariant& value) override;
@@ -148,8 +188,10 @@ private:
 class DbComboBox : public QComboBox, public BoundControl
 {
     Q_OBJECT
+    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName)
 public:
     DbComboBox(DataSet& dataSet, const QString& fieldName, QWidget* parent = nullptr);
+    explicit DbComboBox(QWidget* parent = nullptr);
 
     void setItems(const ValueItems& items);
     void setItems(const QStringList& texts); // each text is its own value
@@ -167,11 +209,23 @@ protected:
 class DbRadioGroup : public QGroupBox, public BoundControl
 {
     Q_OBJECT
+    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName)
+    Q_PROPERTY(QStringList choices READ choices WRITE setChoices)
+    Q_PROPERTY(int columns READ columns WRITE setColumns)
 public:
     DbRadioGroup(DataSet& dataSet, const QString& fieldName, const QString& title, const ValueItems& items,
                  QWidget* parent = nullptr, int columns = 1);
+    explicit DbRadioGroup(QWidget* parent = nullptr);
 
     QList<QAbstractButton*> buttons() const;
+    // The choices (one button each, in `columns` columns); replaces the buttons there were.
+    void setItems(const ValueItems& items);
+    const ValueItems& items() const { return items_; }
+    // The choices as "Text|VALUE" lines (a line without "|" is its own value).
+    QStringList choices() const;
+    void setChoices(const QStringList& choices);
+    int columns() const { return columns_; }
+    void setColumns(int columns);
 
 protected:
     void showValue(const QVariant& value) override;
@@ -179,7 +233,10 @@ protected:
     void setEditable(bool editable) override;
 
 private:
+    void buildButtons();
+
     ValueItems items_;
+    int columns_ = 1;
     QButtonGroup* group_;
 };
 
@@ -187,8 +244,10 @@ private:
 class DbMemo : public QPlainTextEdit, public BoundControl
 {
     Q_OBJECT
+    Q_PROPERTY(QString fieldName READ fieldName WRITE setFieldName)
 public:
     DbMemo(DataSet& dataSet, const QString& fieldName, QWidget* parent = nullptr);
+    explicit DbMemo(QWidget* parent = nullptr);
 
 protected:
     void showValue(const QVariant& value) override { setPlainText(value.toString()); }
@@ -196,5 +255,9 @@ protected:
     void setEditable(bool editable) override { setReadOnly(!editable); }
     void focusOutEvent(QFocusEvent* event) override;
 };
+
+// Binds every control under `root` that has a field name and is not bound yet to `dataSet`.
+// Returns how many were bound.
+int bindControls(DataSet& dataSet, QWidget& root);
 
 } // namespace tolv::ui

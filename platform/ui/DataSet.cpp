@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace tolv::ui {
@@ -35,6 +36,8 @@ void DataSet::setTransaction(db::Transaction& transaction)
         return;
     close();
     query_.reset();
+    readQuery_.reset();
+    readTransaction_.reset();
     tableColumns_.clear();
     transaction_ = &transaction;
 }
@@ -72,10 +75,35 @@ db::Query& DataSet::query()
     return *query_;
 }
 
+bool DataSet::readsOnDemand() const
+{
+    if (!transaction_ || transaction_->isActive() || !transaction_->options().autoCommit)
+        return false;
+    static const QRegularExpression select(QStringLiteral("^\\s*SELECT\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lock(QStringLiteral("\\bFOR\\s+UPDATE\\b|\\bWITH\\s+LOCK\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return select.match(sql_).hasMatch() && !lock.match(sql_).hasMatch();
+}
+
+db::Query& DataSet::readQuery()
+{
+    if (!readQuery_) {
+        db::TransactionOptions options = transaction_->options();
+        options.readOnly = true;
+        options.autoCommit = false;
+        readTransaction_ = std::make_unique<db::Transaction>(transaction_->database(), options);
+        readQuery_ = std::make_unique<db::Query>(transaction_->database(), *readTransaction_);
+    }
+    return *readQuery_;
+}
+
 void DataSet::open()
 {
     close();
-    db::Query& q = query();
+    if (!transaction_)
+        throw core::InvalidOperation(QStringLiteral("Conjunto de dados sem transação"));
+    const bool onDemand = readsOnDemand();
+    db::Query& q = onDemand ? readQuery() : query();
     emit aboutToReset();
     try {
         q.setSql(sql_);
@@ -89,23 +117,17 @@ void DataSet::open()
                 throw core::ArgumentError(QStringLiteral("Parâmetro desconhecido na consulta: %1").arg(it.key()));
             q.setParam(it.key(), it.value());
         }
+        if (onDemand && !readTransaction_->isActive())
+            readTransaction_->start();
         q.open();
-        buildColumns();
-        for (; !q.eof(); q.next()) {
-            QVariantList row;
-            row.reserve(q.fieldCount());
-            for (int i = 0; i < q.fieldCount(); ++i)
-                row.append(q.field(i).asVariant());
-            rows_.append(row);
-        }
-        q.close();
+        cursor_ = &q;
+        buildColumns(q);
+        fetchRows(onDemand ? fetchBlock_ : -1, false);
     } catch (...) {
         rows_.clear();
         columns_.clear();
-        try {
-            q.close();
-        } catch (...) {
-        }
+        cursor_ = &q;
+        endCursor();
         emit reset();
         throw;
     }
@@ -116,13 +138,13 @@ void DataSet::open()
     emit currentChanged(current_);
 }
 
-void DataSet::buildColumns()
+void DataSet::buildColumns(db::Query& q)
 {
     columns_.clear();
     for (auto& entry : fields_)
         entry.second->inQuery_ = false;
-    for (int i = 0; i < query_->fieldCount(); ++i) {
-        const db::Field column = query_->field(i);
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        const db::Field column = q.field(i);
         QString name = column.name();
         for (int n = 1; fieldIndex(name) >= 0; ++n) // a repeated name gets "_1", "_2", ...
             name = column.name() + QLatin1Char('_') + QString::number(n);
@@ -143,8 +165,98 @@ void DataSet::buildColumns()
     }
 }
 
+int DataSet::fetchRows(int rows, bool notify) const
+{
+    if (!cursor_)
+        return 0;
+    db::Query& q = *cursor_;
+    const int key = insertedKeys_.isEmpty() ? -1 : fieldIndex(keyField_);
+    QList<QVariantList> read;
+    try {
+        while (!q.eof() && (rows < 0 || read.size() < rows)) {
+            QVariantList row;
+            row.reserve(q.fieldCount());
+            for (int i = 0; i < q.fieldCount(); ++i)
+                row.append(q.field(i).asVariant());
+            q.next();
+            if (key >= 0 && insertedKeys_.contains(row[key].toString()))
+                continue; // posted here after the open: already listed
+            read.append(row);
+        }
+    } catch (...) {
+        endCursor();
+        throw;
+    }
+    if (q.eof())
+        endCursor();
+    if (read.isEmpty())
+        return 0;
+    auto* self = const_cast<DataSet*>(this);
+    const int first = int(rows_.size());
+    if (notify)
+        emit self->aboutToFetchRows(first, first + int(read.size()) - 1);
+    rows_.append(read);
+    if (notify)
+        emit self->rowsFetched();
+    return int(read.size());
+}
+
+void DataSet::endCursor() const
+{
+    db::Query* q = cursor_;
+    cursor_ = nullptr;
+    insertedKeys_.clear();
+    if (q) {
+        try {
+            q->close();
+        } catch (...) {
+        }
+    }
+    if (readTransaction_ && readTransaction_->isActive()) {
+        try {
+            readTransaction_->commit();
+        } catch (...) {
+            try {
+                if (readTransaction_->isActive())
+                    readTransaction_->rollback();
+            } catch (...) {
+            }
+        }
+    }
+}
+
+void DataSet::fetchUpTo(int row) const
+{
+    while (cursor_ && row >= int(rows_.size()))
+        fetchRows(qMax(fetchBlock_, row + 1 - int(rows_.size())), true);
+}
+
+int DataSet::fetchMore(int rows)
+{
+    return fetchRows(rows < 0 ? fetchBlock_ : rows, true);
+}
+
+void DataSet::fetchAll()
+{
+    fetchRows(-1, true);
+}
+
+int DataSet::rowCount() const
+{
+    fetchRows(-1, true);
+    return int(rows_.size());
+}
+
+bool DataSet::isEmpty() const
+{
+    if (rows_.isEmpty())
+        fetchRows(fetchBlock_, true);
+    return rows_.isEmpty();
+}
+
 void DataSet::close()
 {
+    endCursor();
     if (state_ == DataSetState::Inactive)
         return;
     emit aboutToReset();
@@ -162,8 +274,8 @@ void DataSet::refresh()
     const QVariant key = isOpen() && !isEditing() ? keyValue() : QVariant();
     const int position = current_;
     open();
-    if (key.isNull() || !locate(keyField_, key))
-        setCurrentRow(qMin(position, rowCount() - 1));
+    if ((key.isNull() || !locate(keyField_, key)) && !setCurrentRow(position))
+        setCurrentRow(fetchedRowCount() - 1); // every row is read when the position is past them
 }
 
 int DataSet::fieldIndex(const QString& name) const
@@ -204,7 +316,10 @@ const DataField& DataSet::field(const QString& name) const
 
 bool DataSet::setCurrentRow(int row)
 {
-    if (isEditing() || row < 0 || row >= rowCount())
+    if (isEditing() || row < 0)
+        return false;
+    fetchUpTo(row);
+    if (row >= fetchedRowCount())
         return false;
     if (row != current_) {
         current_ = row;
@@ -217,10 +332,12 @@ bool DataSet::locate(const QString& fieldName, const QVariant& value)
 {
     const int column = requireField(fieldName);
     const QVariant wanted = columns_[size_t(column)]->convert(value);
-    for (int row = 0; row < rowCount(); ++row)
+    for (int row = 0;; ++row) {
+        if (row >= fetchedRowCount() && fetchRows(fetchBlock_, true) == 0)
+            return false;
         if (rows_[row][column] == wanted)
             return setCurrentRow(row);
-    return false;
+    }
 }
 
 QVariant DataSet::value(const QString& fieldName) const
@@ -231,7 +348,9 @@ QVariant DataSet::value(const QString& fieldName) const
 
 QVariant DataSet::value(int row, int column) const
 {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= fieldCount())
+    if (row >= fetchedRowCount())
+        fetchUpTo(row);
+    if (row < 0 || row >= fetchedRowCount() || column < 0 || column >= fieldCount())
         return {};
     return rows_[row][column];
 }
@@ -277,7 +396,7 @@ void DataSet::append()
     row.reserve(fieldCount());
     for (const DataField* field : columns_)
         row.append(field->convert(field->defaultValue()));
-    const int position = rowCount();
+    const int position = fetchedRowCount();
     currentBeforeInsert_ = current_;
     emit aboutToInsertRow(position);
     rows_.append(row);
@@ -330,6 +449,8 @@ QVariant DataSet::post()
         insertRow();
     else
         updateRow();
+    if (state_ == DataSetState::Insert && cursor_)
+        insertedKeys_.insert(keyValue().toString());
     saved_.clear();
     setState(DataSetState::Browse);
     emit rowChanged(current_);
@@ -343,7 +464,7 @@ void DataSet::cancel()
         emit aboutToRemoveRow(position);
         rows_.removeAt(position);
         emit rowRemoved(position);
-        current_ = currentBeforeInsert_ < rowCount() ? currentBeforeInsert_ : rowCount() - 1;
+        current_ = currentBeforeInsert_ < fetchedRowCount() ? currentBeforeInsert_ : fetchedRowCount() - 1;
         state_ = DataSetState::Browse;
         emit currentChanged(current_);
         emit stateChanged(state_);
@@ -381,7 +502,7 @@ void DataSet::removeCurrentRow()
     emit aboutToRemoveRow(position);
     rows_.removeAt(position);
     emit rowRemoved(position);
-    current_ = qMin(position, rowCount() - 1);
+    current_ = qMin(position, fetchedRowCount() - 1);
     emit currentChanged(current_);
 }
 
@@ -389,9 +510,10 @@ void DataSet::keepRows(const std::function<bool(int row)>& keep)
 {
     if (!isOpen() || isEditing())
         throw core::InvalidOperation(QStringLiteral("O conjunto de dados não está em navegação"));
+    fetchAll();
     emit aboutToReset();
     QList<QVariantList> kept;
-    for (int row = 0; row < rowCount(); ++row)
+    for (int row = 0; row < fetchedRowCount(); ++row)
         if (keep(row))
             kept.append(rows_[row]);
     rows_ = kept;

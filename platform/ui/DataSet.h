@@ -2,6 +2,16 @@
 // The screens' data set: the rows of a query held in memory, one current row, and the browse /
 // insert / edit states of a record being typed, written back to one table by its key.
 //
+// Reading on demand: open() runs the query and reads a first block of rows (fetchBlock()); a grid
+// asks for more as the user scrolls (canFetchMore / fetchMore), and whatever needs every row reads
+// the rest first: rowCount(), locate() past the rows read, keepRows(), setCurrentRow() past them,
+// fetchAll(). fetchedRowCount() is what is in memory now. A SELECT opened while the data set's
+// transaction is an idle auto-commit one keeps its cursor in a read-only read-committed
+// transaction of the data set's own, so the screens' writes still commit at once; a query opened in
+// a running transaction (the caller's work, which it must see) is read whole at open, as is any
+// statement other than a plain SELECT. A row this data set inserted while rows were still unread is
+// not listed twice when the cursor reaches it.
+//
 //   ui::DataSet grupos;
 //   grupos.setTransaction(dmConexao().FDTransacao());
 //   grupos.setSql("SELECT * FROM CAD_GRUPO WHERE UPPER(DESCRICAO) LIKE UPPER(:PROCURAR)");
@@ -30,6 +40,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -84,8 +95,17 @@ public:
     const QString& updateTable() const { return table_; }
     const QString& keyField() const { return keyField_; }
 
-    // Runs the query and reads every row; stands on the first one.
+    // Runs the query and reads its first block of rows (see above); stands on the first row.
     void open();
+    // Rows read per block (at least 1; 200 by default).
+    void setFetchBlock(int rows) { fetchBlock_ = qMax(1, rows); }
+    int fetchBlock() const { return fetchBlock_; }
+    // True while the query has rows not read yet.
+    bool canFetchMore() const { return cursor_ != nullptr; }
+    // Reads the next block (or `rows` rows); returns how many were added.
+    int fetchMore(int rows = -1);
+    // Reads every row not read yet.
+    void fetchAll();
     // Drops the rows (a pending insert or edit is discarded).
     void close();
     // Runs the query again and stands on the row with the same key (else the same position).
@@ -101,10 +121,14 @@ public:
     int fieldCount() const { return int(columns_.size()); }
     DataField& fieldAt(int column) const { return *columns_.at(size_t(column)); }
 
-    int rowCount() const { return int(rows_.size()); }
-    bool isEmpty() const { return rows_.isEmpty(); }
+    // Every row of the query (the rows not read yet are read first).
+    int rowCount() const;
+    // The rows read so far.
+    int fetchedRowCount() const { return int(rows_.size()); }
+    bool isEmpty() const;
     int currentRow() const { return current_; } // -1 when there is no row
-    // Moves to a row; false (and no move) while inserting or editing or for a row out of range.
+    // Moves to a row (reading up to it); false (and no move) while inserting or editing or for a
+    // row out of range.
     bool setCurrentRow(int row);
     // Moves to the first row whose field holds the value; false when there is none.
     bool locate(const QString& fieldName, const QVariant& value);
@@ -130,7 +154,8 @@ public:
     void cancel();
     // Deletes the current row from the table (a new record is only dropped).
     void deleteRecord();
-    // Keeps only the rows for which `keep` is true (a search narrowed on the client).
+    // Keeps only the rows for which `keep` is true (a search narrowed on the client; every row is
+    // read first).
     void keepRows(const std::function<bool(int row)>& keep);
 
     // Has the bound controls write what the user typed (post does it first).
@@ -146,6 +171,8 @@ signals:
     void reset(); // opened, closed or refreshed: every row and field may have changed
     void aboutToInsertRow(int row);
     void rowInserted(int row);
+    void aboutToFetchRows(int first, int last); // rows read on demand are added at the end
+    void rowsFetched();
     void aboutToRemoveRow(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
@@ -158,15 +185,27 @@ private:
     void requireEditing() const;
     void setState(DataSetState state);
     db::Query& query();
-    void buildColumns();
+    void buildColumns(db::Query& q);
     void loadTableColumns();
     bool writable(int column) const;
     void insertRow();
     void updateRow();
     void removeCurrentRow();
+    bool readsOnDemand() const;
+    db::Query& readQuery();
+    // Reads up to `rows` rows from the open cursor (all when < 0); the cursor and its transaction
+    // end with the last row.
+    int fetchRows(int rows, bool notify) const;
+    void fetchUpTo(int row) const;
+    void endCursor() const;
 
     db::Transaction* transaction_ = nullptr;
     std::unique_ptr<db::Query> query_;
+    std::unique_ptr<db::Transaction> readTransaction_; // the cursor's own, for reading on demand
+    std::unique_ptr<db::Query> readQuery_;              // on readTransaction_ (destroyed first)
+    mutable db::Query* cursor_ = nullptr;               // the query with rows not read yet
+    mutable QSet<QString> insertedKeys_;                // rows posted here while rows were unread
+    int fetchBlock_ = 200;
     QString sql_;
     QHash<QString, QVariant> params_; // by upper-cased name
     QString table_;
@@ -175,7 +214,7 @@ private:
 
     std::map<QString, std::unique_ptr<DataField>> fields_; // by upper-cased name
     std::vector<DataField*> columns_;                      // the open query's columns, in order
-    QList<QVariantList> rows_;
+    mutable QList<QVariantList> rows_;
     int current_ = -1;
     int currentBeforeInsert_ = -1;
     QVariantList saved_; // the edited row as it was

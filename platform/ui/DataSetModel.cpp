@@ -1,6 +1,7 @@
 #include "platform/ui/DataSetModel.h"
 
 #include "platform/ui/DataSet.h"
+#include "platform/ui/Presenter.h"
 
 namespace tolv::ui {
 
@@ -13,6 +14,8 @@ DataSetModel::DataSetModel(DataSet& dataSet, QObject* parent) : QAbstractTableMo
     });
     connect(&dataSet, &DataSet::aboutToInsertRow, this, [this](int row) { beginInsertRows({}, row, row); });
     connect(&dataSet, &DataSet::rowInserted, this, [this] { endInsertRows(); });
+    connect(&dataSet, &DataSet::aboutToFetchRows, this, [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(&dataSet, &DataSet::rowsFetched, this, [this] { endInsertRows(); });
     connect(&dataSet, &DataSet::aboutToRemoveRow, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(&dataSet, &DataSet::rowRemoved, this, [this] { endRemoveRows(); });
     connect(&dataSet, &DataSet::rowChanged, this, [this](int row) {
@@ -61,7 +64,24 @@ int DataSetModel::fieldOfColumn(int column) const
 
 int DataSetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !dataSet_ ? 0 : dataSet_->rowCount();
+    return parent.isValid() || !dataSet_ ? 0 : dataSet_->fetchedRowCount();
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && dataSet_ && dataSet_->canFetchMore();
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !dataSet_)
+        return;
+    try {
+        dataSet_->fetchMore();
+    } catch (const std::exception& error) {
+        presenter().message(MessageIcon::Error, QString(),
+                            QStringLiteral("Erro ao ler as linhas: ") + QString::fromUtf8(error.what()));
+    }
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
@@ -72,7 +92,7 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
     const int field = fieldOfColumn(index.column());
-    if (!dataSet_ || field < 0 || index.row() >= dataSet_->rowCount())
+    if (!dataSet_ || field < 0 || index.row() >= dataSet_->fetchedRowCount())
         return {};
     const DataField& info = dataSet_->fieldAt(field);
     switch (role) {

@@ -1,7 +1,8 @@
 #pragma once
 // A DataSet as a Qt table model, for grids: one row per row of the data set, one column per field
 // shown (the labels head the columns), the fields' display formats, numbers right-aligned.
-// Read-only: the grid only shows and selects; edits go through the data set.
+// Read-only: the grid only shows and selects; edits go through the data set. The model lists the
+// rows the data set has read; a view scrolled to the end asks for more (canFetchMore / fetchMore).
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStringList>
@@ -29,6 +30,9 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    // Reads the data set's next block; a failure to read is shown and ends the reading.
+    void fetchMore(const QModelIndex& parent = {}) override;
 
 private:
     void mapColumns();

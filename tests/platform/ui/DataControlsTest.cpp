@@ -116,6 +116,27 @@ TEST_F(DataControlsTest, ModelShowsTheRowsWithLabelsAndFormatsAndFollowsTheDataS
     EXPECT_EQ(modelo.rowCount(), 3);
 }
 
+TEST_F(DataControlsTest, ModelListsTheRowsReadAndFetchesMoreWhenAsked)
+{
+    DataSetModel modelo(marcas);
+    marcas.setFetchBlock(2);
+    marcas.open();
+    EXPECT_EQ(modelo.rowCount(), 2);
+    ASSERT_TRUE(modelo.canFetchMore({}));
+    QSignalSpy inseridas(&modelo, &QAbstractItemModel::rowsInserted);
+    modelo.fetchMore({});
+    ASSERT_EQ(inseridas.count(), 1);
+    EXPECT_EQ(inseridas[0][1].toInt(), 2);
+    EXPECT_EQ(modelo.rowCount(), 3);
+    EXPECT_EQ(modelo.index(2, 1).data().toString(), "Casa");
+    EXPECT_FALSE(modelo.canFetchMore({}));
+
+    // Whatever asks the data set for every row makes the model list them.
+    marcas.open();
+    EXPECT_EQ(marcas.rowCount(), 3);
+    EXPECT_EQ(modelo.rowCount(), 3);
+}
+
 TEST_F(DataControlsTest, GridAndDataSetMoveTogether)
 {
     marcas.open();
@@ -214,6 +235,52 @@ TEST_F(DataControlsTest, ControlsShowTheCurrentRowAndOnlyEditWhileTheDataSetDoes
     EXPECT_EQ(lista->currentIndex(), -1);
     marcas.cancel();
     EXPECT_TRUE(descricao->isReadOnly());
+}
+
+TEST_F(DataControlsTest, ControlsMadeByALayoutFileBindLaterByTheirFieldName)
+{
+    // What uic does: the parent-only constructor and the properties written in the .ui file.
+    auto* descricao = new DbEdit(&janela);
+    descricao->setProperty("fieldName", "DESCRICAO");
+    auto* preco = new DbMoneyEdit(&janela);
+    preco->setProperty("fieldName", "PRECO");
+    auto* desde = new DbDateEdit(&janela);
+    desde->setProperty("fieldName", "DESDE");
+    auto* ativo = new DbCheckBox(&janela);
+    ativo->setProperty("fieldName", "ATIVO");
+    auto* situacao = new DbRadioGroup(&janela);
+    situacao->setProperty("fieldName", "ATIVO");
+    situacao->setProperty("choices", QStringList{"Ativado|SIM", "Desativado|NAO"});
+    situacao->setProperty("columns", 2);
+    auto* obs = new DbMemo(&janela);
+    obs->setProperty("fieldName", "OBS");
+    auto* solto = new DbEdit(&janela); // no field: left alone
+    auto* outro = new DbEdit(marcas, "CODIGO", &janela);
+
+    EXPECT_FALSE(descricao->isBound());
+    EXPECT_TRUE(descricao->isReadOnly());
+    EXPECT_EQ(bindControls(marcas, janela), 6);
+    EXPECT_FALSE(solto->isBound());
+    EXPECT_EQ(outro->fieldName(), "CODIGO");
+    EXPECT_THROW(descricao->bind(marcas, "ATIVO"), tolv::core::InvalidOperation);
+    EXPECT_THROW(solto->bind(marcas), tolv::core::ArgumentError);
+
+    marcas.open();
+    EXPECT_EQ(descricao->text(), "Acme");
+    EXPECT_EQ(preco->text(), "1.234,50");
+    EXPECT_EQ(desde->text(), "01/03/2024");
+    EXPECT_TRUE(ativo->isChecked());
+    ASSERT_EQ(situacao->buttons().size(), 2);
+    EXPECT_EQ(situacao->buttons()[1]->text(), "Desativado");
+    EXPECT_TRUE(situacao->buttons()[0]->isChecked());
+    EXPECT_EQ(obs->toPlainText(), "linha 1");
+
+    marcas.edit();
+    QTest::keyClicks(descricao, " Ltda");
+    situacao->buttons()[1]->click();
+    marcas.post();
+    EXPECT_EQ(coluna("DESCRICAO", 1), "Acme Ltda");
+    EXPECT_EQ(coluna("ATIVO", 1), "NAO");
 }
 
 TEST_F(DataControlsTest, WhatTheUserTypesIsWrittenBeforeThePost)

@@ -371,3 +371,70 @@ TEST_F(DataSetTest, ValuesAreConvertedToTheFieldsTypesAsTheUserTypesThem)
 }
 
 } // namespace
+
+TEST_F(DataSetTest, ReadsOnDemandWhileTheScreensWritesStillCommitAtOnce)
+{
+    for (int i = 0; i < 5; ++i)
+        executar(QString("INSERT INTO MARCA (DESCRICAO) VALUES ('Item %1')").arg(i));
+    marcas.setFetchBlock(2);
+    marcas.open();
+    EXPECT_EQ(marcas.fetchedRowCount(), 2);
+    EXPECT_TRUE(marcas.canFetchMore());
+    // The cursor keeps a transaction of its own: the screens' one stays idle, so a write commits.
+    EXPECT_FALSE(telas->isActive());
+    Query(db(), *telas, "INSERT INTO PRODUTO (ID) VALUES (1)").execute();
+    EXPECT_FALSE(telas->isActive());
+
+    QSignalSpy lidas(&marcas, &DataSet::aboutToFetchRows);
+    EXPECT_EQ(marcas.fetchMore(), 2);
+    ASSERT_EQ(lidas.count(), 1);
+    EXPECT_EQ(lidas[0][0].toInt(), 2);
+    EXPECT_EQ(lidas[0][1].toInt(), 3);
+    EXPECT_TRUE(marcas.setCurrentRow(5)); // read up to the row asked for
+    EXPECT_GE(marcas.fetchedRowCount(), 6);
+    EXPECT_TRUE(marcas.locate("DESCRICAO", "Item 4")); // past what was read
+    EXPECT_EQ(marcas.value("DESCRICAO").toString(), "Item 4");
+    EXPECT_EQ(marcas.rowCount(), 8); // reads the rest
+    EXPECT_FALSE(marcas.canFetchMore());
+    EXPECT_FALSE(marcas.setCurrentRow(8));
+
+    // A row posted while rows were unread is listed once, where it was typed.
+    marcas.setFetchBlock(1);
+    marcas.open();
+    marcas.append();
+    marcas.setValue("DESCRICAO", "Zeta");
+    const int codigo = marcas.post().toInt();
+    EXPECT_EQ(marcas.rowCount(), 9);
+    int vezes = 0;
+    for (int row = 0; row < marcas.rowCount(); ++row)
+        vezes += marcas.value(row, marcas.fieldIndex("CODIGO")).toInt() == codigo;
+    EXPECT_EQ(vezes, 1);
+
+    // A filter and a refresh work on every row.
+    marcas.open();
+    marcas.keepRows([&](int row) { return marcas.value(row, marcas.fieldIndex("DESCRICAO")).toString().startsWith("Item"); });
+    EXPECT_EQ(marcas.rowCount(), 5);
+    marcas.open();
+    ASSERT_TRUE(marcas.setCurrentRow(7));
+    marcas.refresh();
+    EXPECT_EQ(marcas.currentRow(), 7);
+}
+
+TEST_F(DataSetTest, InsideARunningTransactionEveryRowIsReadAtOpenWithTheUncommittedOnes)
+{
+    marcas.setFetchBlock(1);
+    telas->start();
+    Query(db(), *telas, "INSERT INTO MARCA (DESCRICAO) VALUES ('Ainda não gravada')").execute();
+    marcas.open();
+    EXPECT_FALSE(marcas.canFetchMore());
+    EXPECT_EQ(marcas.fetchedRowCount(), 4);
+    EXPECT_TRUE(marcas.locate("DESCRICAO", "Ainda não gravada"));
+    telas->rollback();
+    EXPECT_EQ(marcas.rowCount(), 4);
+
+    // Statements other than a plain SELECT are read whole too.
+    marcas.setSql("SELECT * FROM MARCA WITH LOCK");
+    marcas.open();
+    EXPECT_FALSE(marcas.canFetchMore());
+    EXPECT_EQ(marcas.fetchedRowCount(), 3);
+}
