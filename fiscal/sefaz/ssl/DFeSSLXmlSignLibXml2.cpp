@@ -128,16 +128,6 @@ std::shared_ptr<xmlDoc> Ler(const QByteArray& Bytes, QString& Erro)
     }
 }
 
-// The node lies in the subtree of the apex (a namespace node by its element).
-int NaSubarvore(void* Apice, xmlNodePtr No, xmlNodePtr Pai)
-{
-    const xmlNode* n = (No && No->type == XML_NAMESPACE_DECL) ? Pai : No;
-    for (; n; n = n->parent)
-        if (n == Apice)
-            return 1;
-    return 0;
-}
-
 // The document written out in UTF-8, empty elements as start and end tag, no line break added
 // between its top-level nodes; with the declaration libxml2 writes, or without any.
 QByteArray Gravar(xmlDoc* Doc, bool ComDeclaracao)
@@ -252,6 +242,59 @@ std::shared_ptr<xmlSchema> Esquema(const QString& ArqSchema, QString& MsgErro)
     return guardado.schema;
 }
 
+// Canonical XML 1.0 without comments of the document, or of the subset the callback lets through.
+QByteArray Canonizar(xmlDoc* Doc, xmlC14NIsVisibleCallback Visivel, void* Apice)
+{
+    std::unique_ptr<xmlOutputBuffer, int (*)(xmlOutputBufferPtr)> saida(xmlAllocOutputBuffer(nullptr),
+                                                                          xmlOutputBufferClose);
+    if (!saida)
+        throw EFiscalDFeException(QStringLiteral("Erro ao selecionar os elementos do XML."));
+    const int resultado = xmlC14NExecute(Doc, Visivel, Apice, XML_C14N_1_0, nullptr, 0, saida.get());
+    const xmlChar* conteudo = xmlOutputBufferGetContent(saida.get());
+    const size_t tamanho = xmlOutputBufferGetSize(saida.get());
+    if (resultado < 0 || !conteudo || tamanho == 0)
+        throw EFiscalDFeException(QStringLiteral("Erro ao aplicar transformação C14N"));
+    return QByteArray(reinterpret_cast<const char*>(conteudo), static_cast<qsizetype>(tamanho));
+}
+
+// A document of its own holding a deep copy of the element, with every namespace in scope at the
+// element and the xml: attributes it inherits declared on the copy: its canonical form is the
+// element's canonical form as a part of its document.
+std::shared_ptr<xmlDoc> CopiaIsolada(xmlNode* No)
+{
+    const auto falha = [] { return EFiscalDFeException(QStringLiteral("Erro ao selecionar os elementos do XML.")); };
+    xmlDoc* novo = xmlNewDoc(BAD_CAST "1.0");
+    if (!novo)
+        throw falha();
+    std::shared_ptr<xmlDoc> documento(novo, xmlFreeDoc);
+    xmlNode* copia = xmlDocCopyNode(No, novo, 1);
+    if (!copia)
+        throw falha();
+    xmlDocSetRootElement(novo, copia);
+    if (xmlNsPtr* lista = xmlGetNsList(No->doc, No)) {
+        for (xmlNsPtr* ns = lista; *ns; ++ns) {
+            bool declarado = false;
+            for (xmlNs* d = copia->nsDef; d && !declarado; d = d->next)
+                declarado = xmlStrEqual(d->prefix, (*ns)->prefix);
+            if (!declarado)
+                xmlNewNs(copia, (*ns)->href, (*ns)->prefix);
+        }
+        xmlFree(lista);
+    }
+    for (xmlNode* ancestral = No->parent; ancestral && ancestral->type == XML_ELEMENT_NODE;
+         ancestral = ancestral->parent) {
+        for (xmlAttr* a = ancestral->properties; a; a = a->next) {
+            if (!a->ns || !a->ns->prefix || !xmlStrEqual(a->ns->prefix, BAD_CAST "xml")
+                || xmlHasNsProp(copia, a->name, XML_XML_NAMESPACE))
+                continue;
+            xmlChar* valor = xmlNodeListGetString(ancestral->doc, a->children, 1);
+            xmlSetNsProp(copia, xmlSearchNs(novo, copia, BAD_CAST "xml"), a->name, valor);
+            xmlFree(valor);
+        }
+    }
+    return documento;
+}
+
 // Unloads the facade's certificate when the check ends, however it ends.
 struct DescarregarAoSair
 {
@@ -328,20 +371,10 @@ QByteArray TDFeSSLXmlSignLibXml2::CanonizarNo(xmlDoc* Doc, xmlNode* No)
     xmlNode* raiz = xmlDocGetRootElement(Doc);
     if (!raiz)
         throw EFiscalDFeException(kSemRaiz);
-    const bool documento = !No || No == raiz;
-    std::unique_ptr<xmlOutputBuffer, int (*)(xmlOutputBufferPtr)> saida(xmlAllocOutputBuffer(nullptr),
-                                                                          xmlOutputBufferClose);
-    if (!saida)
-        throw EFiscalDFeException(QStringLiteral("Erro ao selecionar os elementos do XML."));
-    // The element is taken where it stands, as the document subset of its subtree, so it keeps the
-    // namespaces and xml: attributes its ancestors give it, as any verifier reads it.
-    const int resultado = xmlC14NExecute(Doc, documento ? nullptr : NaSubarvore, documento ? nullptr : No,
-                                         XML_C14N_1_0, nullptr, 0, saida.get());
-    const xmlChar* conteudo = xmlOutputBufferGetContent(saida.get());
-    const size_t tamanho = xmlOutputBufferGetSize(saida.get());
-    if (resultado < 0 || !conteudo || tamanho == 0)
-        throw EFiscalDFeException(QStringLiteral("Erro ao aplicar transformação C14N"));
-    return QByteArray(reinterpret_cast<const char*>(conteudo), static_cast<qsizetype>(tamanho));
+    if (!No || No == raiz)
+        return Canonizar(Doc, nullptr, nullptr);
+    const std::shared_ptr<xmlDoc> copia = CopiaIsolada(No);
+    return Canonizar(copia.get(), nullptr, nullptr);
 }
 
 QByteArray TDFeSSLXmlSignLibXml2::CanonizarElemento(xmlDoc* Doc, const QString& Nome)

@@ -155,6 +155,23 @@ TEST_F(AssinaturaXmlTest, ElementosVaziosComInicioEFimSemMudarOResto)
     xmlFreeDoc(doc);
 }
 
+// The signed element keeps what its ancestors give it in canonical form: every namespace in scope
+// (used or not) and the inherited xml: attributes, as any verifier reads them.
+TEST_F(AssinaturaXmlTest, ElementoAninhadoHerdaNamespacesEAtributosXml)
+{
+    TDFeSSL ssl;
+    prepararFacade(ssl);
+    const QString assinado = ssl.Assinar(
+        QStringLiteral("<env:Envelope xmlns:env=\"urn:env\" xmlns:x=\"urn:nao-usado\" xml:lang=\"pt\"><env:Body>"
+                       "<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><infEvento Id=\"ID1\">"
+                       "<tpEvento>110111</tpEvento></infEvento></evento></env:Body></env:Envelope>"),
+        QStringLiteral("evento"), QStringLiteral("infEvento"));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("</infEvento><Signature ")));
+    EXPECT_TRUE(xmlsecAceita(assinado, QStringLiteral("infEvento")));
+    QString msg;
+    EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, QStringLiteral("infEvento"))) << msg.toStdString();
+}
+
 TEST_F(AssinaturaXmlTest, SemRaizOuElementoDestinoFalham)
 {
     TDFeSSL ssl;
