@@ -29,6 +29,9 @@ public:
 
     void Clear();
     void Assign(const TSignature& Source);
+    // Writes the XMLDSig block of the four values (RSA-SHA1, SHA-1, Canonical XML 1.0) into the
+    // generator's ArquivoFormatoXML, URI exactly as held. True when the generator raised no alert.
+    bool GerarXML();
 
 private:
     TGerador FGerador;

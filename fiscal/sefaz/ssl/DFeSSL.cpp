@@ -6,6 +6,7 @@
 #include "fiscal/sefaz/ssl/DFeSSLCryptClass.h"
 #include "fiscal/sefaz/ssl/DFeSSLHttpClass.h"
 #include "fiscal/sefaz/ssl/DFeSSLXmlSignClass.h"
+#include "fiscal/sefaz/ssl/DFeSSLXmlSignLibXml2.h"
 #include "fiscal/sefaz/ssl/DFeWinCrypt.h"
 #include "platform/core/Errors.h"
 #include "platform/toolkit/Documentos.h"
@@ -180,7 +181,12 @@ void TDFeSSL::setSSLXmlSignLib(TSSLXmlSignLib Value)
         fabrica = fabricas().assinadores[static_cast<size_t>(Value)];
     }
     FSSLXmlSignClass.reset();
-    FSSLXmlSignClass = fabrica ? fabrica(*this) : std::make_unique<TDFeSSLXmlSignClass>(*this);
+    if (fabrica)
+        FSSLXmlSignClass = fabrica(*this);
+    else if (Value == TSSLXmlSignLib::xsLibXml2)
+        FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignLibXml2>(*this);
+    else
+        FSSLXmlSignClass = std::make_unique<TDFeSSLXmlSignClass>(*this);
     FSSLXmlSignLib = Value;
 }
 

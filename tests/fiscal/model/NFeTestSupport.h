@@ -5,6 +5,7 @@
 // published NF-e schema.
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlWriter.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "platform/toolkit/FusoHorario.h"
 #include "support/TempHome.h"
 
@@ -14,11 +15,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
-#include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 
-#include <map>
-#include <memory>
 #include <string>
 
 namespace tolv::fiscal::test {
@@ -292,41 +289,18 @@ inline QString LerFixture(const QString& nome)
     return QString::fromUtf8(f.readAll());
 }
 
-// Schema errors of the text against one schema of the published set ("" when it validates). Each
-// schema is read once.
+// The schema error of the text against one schema of the published set ("" when it validates),
+// by the signer's validation (each schema compiled once).
 inline QString ErrosEsquema(const QString& xml, const char* arquivo = "nfe_v4.00.xsd")
 {
-    static std::map<std::string, std::shared_ptr<xmlSchema>> esquemas;
-    std::shared_ptr<xmlSchema>& schema = esquemas[arquivo];
-    if (!schema) {
-        const QByteArray caminho =
-            (tolv::test::referenciaDir() + QStringLiteral("/schemas/PL_010_V1.30/") + QString::fromLatin1(arquivo))
-                .toUtf8();
-        xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(caminho.constData());
-        xmlSchemaPtr s = pctx ? xmlSchemaParse(pctx) : nullptr;
-        if (pctx)
-            xmlSchemaFreeParserCtxt(pctx);
-        if (!s)
-            return QStringLiteral("esquema não carregado");
-        schema.reset(s, [](xmlSchemaPtr p) { xmlSchemaFree(p); });
-    }
-
-    QString erros;
-    const QByteArray bytes = xml.toUtf8();
-    xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), "nfe.xml", "UTF-8", XML_PARSE_NONET);
-    if (!doc)
-        return QStringLiteral("texto mal formado");
-    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(schema.get());
-    xmlSchemaSetValidStructuredErrors(
-        vctx,
-        [](void* ctx, xmlErrorPtr e) {
-            *static_cast<QString*>(ctx) += QString::fromUtf8(e->message).trimmed() + QLatin1Char('\n');
-        },
-        &erros);
-    xmlSchemaValidateDoc(vctx, doc);
-    xmlSchemaFreeValidCtxt(vctx);
-    xmlFreeDoc(doc);
-    return erros;
+    TDFeSSL ssl;
+    ssl.setSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    QString erro;
+    const QString caminho =
+        tolv::test::referenciaDir() + QStringLiteral("/schemas/PL_010_V1.30/") + QString::fromLatin1(arquivo);
+    if (ssl.Validar(xml, caminho, erro))
+        return QString();
+    return erro.isEmpty() ? QStringLiteral("documento fora do schema") : erro;
 }
 
 } // namespace tolv::fiscal::test
