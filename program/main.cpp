@@ -4,6 +4,7 @@
 #include "app/principal/FrmSplash.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/principal/SinaisSistema.h"
+#include "finance/RegistroTelasFinanceiro.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "masterdata/LocalizadorMunicipios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
         // Every subsystem's screens, found by the menu by class name.
         app::RegistrarTelasSistema(app::RegistroTelas());
         masterdata::RegistrarTelasCadastros(app::RegistroTelas());
+        finance::RegistrarTelasFinanceiro(app::RegistroTelas());
         operations::RegistrarTelasOperacoes(app::RegistroTelas());
         masterdata::RegistrarLocalizadorMunicipios();
         // The toolbox records sale stock through the stock movement service.
