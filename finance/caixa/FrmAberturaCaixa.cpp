@@ -1,9 +1,11 @@
 #include "finance/caixa/FrmAberturaCaixa.h"
 
 #include "app/log/ClassificacaoErros.h"
+#include "app/log/GerenciadorLog.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "finance/caixa/LogFinanceiro.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/Presenter.h"
@@ -41,6 +43,12 @@ public:
         return Acceptable;
     }
 };
+
+// A failure of a handler in the log, at the critical level.
+void Falha(const QString& AAcao, const std::exception& AErro)
+{
+    TLogFinanceiro::Registrar(FormularioLog::Caixa, AAcao, app::MensagemDoErro(AErro), app::TNivelLog::nlCritico);
+}
 
 } // namespace
 
@@ -136,7 +144,7 @@ void TfrmAberturaCaixa::FormCreate()
             QStringLiteral("%1 - %2").arg(app::SessaoUsuario().UsuarioID()).arg(app::SessaoUsuario().NomeUsuario()));
         edtSaldoInicial->setText(Currency().formatBR(2));
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_FORM_CREATE"), app::MensagemDoErro(erro));
+        Falha(QStringLiteral("ERRO_FORM_CREATE"), erro);
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao inicializar formulário"));
     }
 }
@@ -151,7 +159,7 @@ void TfrmAberturaCaixa::FormShow()
         edtSaldoInicial->setFocus();
         edtSaldoInicial->selectAll();
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_FORM_SHOW"), app::MensagemDoErro(erro));
+        Falha(QStringLiteral("ERRO_FORM_SHOW"), erro);
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao carregar dados"));
     }
 }
@@ -162,7 +170,7 @@ void TfrmAberturaCaixa::CarregarBancos()
         FBancos = FServico->Bancos();
     } catch (const std::exception& erro) {
         FBancos.clear();
-        RegistrarErro(QStringLiteral("ERRO_CARREGAR_BANCOS"), app::MensagemDoErro(erro));
+        Falha(QStringLiteral("ERRO_CARREGAR_BANCOS"), erro);
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao carregar bancos"));
     }
 }
@@ -174,7 +182,7 @@ void TfrmAberturaCaixa::CarregarCofres()
         FCofresCarregados = true;
     } catch (const std::exception& erro) {
         FCofres.clear();
-        RegistrarErro(QStringLiteral("ERRO_CARREGAR_COFRES"), app::MensagemDoErro(erro));
+        Falha(QStringLiteral("ERRO_CARREGAR_COFRES"), erro);
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao carregar cofres"));
     }
 }
@@ -185,7 +193,7 @@ bool TfrmAberturaCaixa::TestarCaixaAberto()
     try {
         caixa = FServico->CaixaAberto();
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_CARREGAR_CAIXAS_ABERTOS"), app::MensagemDoErro(erro));
+        Falha(QStringLiteral("ERRO_CARREGAR_CAIXAS_ABERTOS"), erro);
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao carregar caixas abertos"));
         return false;
     }
@@ -226,7 +234,7 @@ bool TfrmAberturaCaixa::ValidarSaldoOrigem(TTipoOrigem ATipo, int AIdOrigem)
             TSistemaMensagens::Avisar(teste.Mensagem);
         return teste.Passou();
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_VALIDAR_SALDO_ORIGEM"), app::MensagemDoErro(erro));
+        Falha(QStringLiteral("ERRO_VALIDAR_SALDO_ORIGEM"), erro);
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao validar saldo da origem"));
         return false;
     }
@@ -268,7 +276,7 @@ void TfrmAberturaCaixa::btnAbrirClick()
         TSistemaMensagens::Sucesso(QStringLiteral("Caixa aberto com sucesso!"));
         accept();
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_ABRIR_CAIXA"), app::MensagemDoErro(erro));
+        Falha(QStringLiteral("ERRO_ABRIR_CAIXA"), erro);
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao abrir caixa"));
     }
 }

@@ -1,4 +1,5 @@
 #include "finance/caixa/FrmFechamentoCaixa.h"
+#include "ui_FrmFechamentoCaixa.h"
 
 #include "app/log/ClassificacaoErros.h"
 #include "app/log/SistemaMensagens.h"
@@ -11,15 +12,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tolv::finance {
 
@@ -30,15 +25,6 @@ namespace {
 
 const QString Confirmacao = QStringLiteral("Confirmação");
 
-QLineEdit* Valor(QWidget* APai, const QString& ANome, bool ASomenteLeitura = true)
-{
-    auto* edit = new QLineEdit(APai);
-    edit->setObjectName(ANome);
-    edit->setAlignment(Qt::AlignRight);
-    edit->setReadOnly(ASomenteLeitura);
-    return edit;
-}
-
 void Mostrar(QLineEdit* AEdit, Currency AValor)
 {
     AEdit->setText(AValor.formatBR(2));
@@ -47,10 +33,9 @@ void Mostrar(QLineEdit* AEdit, Currency AValor)
 } // namespace
 
 TFrmFechamentoCaixa::TFrmFechamentoCaixa(QWidget* AOwner)
-    : app::TfrmUniversal(AOwner),
+    : app::TfrmUniversal(AOwner), FUi(std::make_unique<Ui::FrmFechamentoCaixa>()),
       FServico(std::make_unique<TFechamentoCaixa>(app::dmConexao().DBConexao(), TContextoCaixa::DaSessao()))
 {
-    setObjectName(QStringLiteral("FrmFechamentoCaixa"));
     CriarTela();
     Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("fcFinCaixa"));
 }
@@ -65,109 +50,29 @@ bool TFrmFechamentoCaixa::Executar()
 
 void TFrmFechamentoCaixa::CriarTela()
 {
-    setWindowTitle(QStringLiteral("Fechamento de Caixa"));
-    auto* principal = new QVBoxLayout(this);
-    auto* titulo = new QLabel(QStringLiteral("Fechamento de Caixa"), this);
-    QFont fonte = titulo->font();
-    fonte.setBold(true);
-    fonte.setPointSize(fonte.pointSize() + 4);
-    titulo->setFont(fonte);
-    principal->addWidget(titulo);
-
-    auto* grpSelecao = new QGroupBox(QStringLiteral(" Seleção do Caixa "), this);
-    auto* ls = new QGridLayout(grpSelecao);
-    cbxCaixa = new QComboBox(grpSelecao);
-    cbxCaixa->setObjectName(QStringLiteral("cbxCaixa"));
-    cbxCaixa->setMinimumWidth(360);
-    dtpFechamento = new QDateEdit(grpSelecao);
-    dtpFechamento->setObjectName(QStringLiteral("dtpFechamento"));
-    dtpFechamento->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    btnCarregarDados = new QPushButton(QStringLiteral("Carregar Dados"), grpSelecao);
-    btnCarregarDados->setObjectName(QStringLiteral("btnCarregarDados"));
-    btnCarregarDados->setAutoDefault(false);
-    lblOperacao = new QLabel(grpSelecao);
-    lblOperacao->setObjectName(QStringLiteral("lblOperacao"));
-    edtOperador = new QLineEdit(grpSelecao);
-    edtOperador->setObjectName(QStringLiteral("edtOperador"));
-    edtOperador->setReadOnly(true);
-    ls->addWidget(new QLabel(QStringLiteral("Caixa"), grpSelecao), 0, 0);
-    ls->addWidget(cbxCaixa, 0, 1);
-    ls->addWidget(new QLabel(QStringLiteral("Data de Fechamento"), grpSelecao), 0, 2);
-    ls->addWidget(dtpFechamento, 0, 3);
-    ls->addWidget(btnCarregarDados, 0, 4);
-    ls->addWidget(new QLabel(QStringLiteral("Operação de Caixa Aberto:"), grpSelecao), 1, 0);
-    ls->addWidget(lblOperacao, 1, 1);
-    ls->addWidget(new QLabel(QStringLiteral("Operador:"), grpSelecao), 1, 2);
-    ls->addWidget(edtOperador, 1, 3, 1, 2);
-    principal->addWidget(grpSelecao);
-
-    auto* meio = new QHBoxLayout;
-    auto* grpResumo = new QGroupBox(QStringLiteral(" Resumo da Movimentação "), this);
-    auto* lr = new QFormLayout(grpResumo);
-    edtSaldoInicial = Valor(grpResumo, QStringLiteral("edtSaldoInicial"));
-    edtTotalEntradas = Valor(grpResumo, QStringLiteral("edtTotalEntradas"));
-    edtTotalSaidas = Valor(grpResumo, QStringLiteral("edtTotalSaidas"));
-    edtSaldoCalculado = Valor(grpResumo, QStringLiteral("edtSaldoCalculado"));
-    lr->addRow(QStringLiteral("Saldo Inicial"), edtSaldoInicial);
-    lr->addRow(QStringLiteral("Total Entradas"), edtTotalEntradas);
-    lr->addRow(QStringLiteral("Total Saídas"), edtTotalSaidas);
-    lr->addRow(QStringLiteral("Saldo Calculado"), edtSaldoCalculado);
-    meio->addWidget(grpResumo);
-
-    auto* grpConferencia = new QGroupBox(QStringLiteral(" Conferência do Fechamento "), this);
-    auto* lc = new QFormLayout(grpConferencia);
-    edtSaldoInformado = Valor(grpConferencia, QStringLiteral("edtSaldoInformado"), false);
-    edtDiferenca = Valor(grpConferencia, QStringLiteral("edtDiferenca"));
-    memJustificativa = new QPlainTextEdit(grpConferencia);
-    memJustificativa->setObjectName(QStringLiteral("memJustificativa"));
-    memJustificativa->setTabChangesFocus(true);
-    memJustificativa->setFixedHeight(60);
-    lc->addRow(QStringLiteral("Saldo Informado"), edtSaldoInformado);
-    lc->addRow(QStringLiteral("Diferença"), edtDiferenca);
-    lc->addRow(QStringLiteral("Justificativa (se houver)"), memJustificativa);
-    meio->addWidget(grpConferencia);
-    principal->addLayout(meio);
-
-    auto* grpEspecies = new QGroupBox(QStringLiteral(" Detalhamento por Forma de Pagamento "), this);
-    auto* le = new QGridLayout(grpEspecies);
-    edtDinheiro = Valor(grpEspecies, QStringLiteral("edtDinheiro"));
-    edtCheques = Valor(grpEspecies, QStringLiteral("edtCheques"));
-    edtCartaoDebito = Valor(grpEspecies, QStringLiteral("edtCartaoDebito"));
-    edtCartaoCredito = Valor(grpEspecies, QStringLiteral("edtCartaoCredito"));
-    edtPix = Valor(grpEspecies, QStringLiteral("edtPix"));
-    edtOutros = Valor(grpEspecies, QStringLiteral("edtOutros"));
-    const QList<std::pair<QString, QLineEdit*>> especies = {
-        {QStringLiteral("Dinheiro"), edtDinheiro},    {QStringLiteral("Cheques"), edtCheques},
-        {QStringLiteral("Cartão Débito"), edtCartaoDebito}, {QStringLiteral("Cartão Crédito"), edtCartaoCredito},
-        {QStringLiteral("PIX"), edtPix},              {QStringLiteral("Outros"), edtOutros}};
-    for (int i = 0; i < especies.size(); ++i) {
-        le->addWidget(new QLabel(especies[i].first, grpEspecies), (i / 3) * 2, i % 3);
-        le->addWidget(especies[i].second, (i / 3) * 2 + 1, i % 3);
-    }
-    principal->addWidget(grpEspecies);
-
-    auto* grpObs = new QGroupBox(QStringLiteral(" Observações do Fechamento "), this);
-    auto* lo = new QVBoxLayout(grpObs);
-    memObservacoes = new QPlainTextEdit(grpObs);
-    memObservacoes->setObjectName(QStringLiteral("memObservacoes"));
-    memObservacoes->setTabChangesFocus(true);
-    memObservacoes->setFixedHeight(60);
-    lo->addWidget(memObservacoes);
-    principal->addWidget(grpObs);
-
-    auto* botoes = new QHBoxLayout;
-    btnFecharCaixa = new QPushButton(QStringLiteral("Fechar Caixa"), this);
-    btnFecharCaixa->setObjectName(QStringLiteral("btnFecharCaixa"));
-    btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
-    btnFechar = new QPushButton(QStringLiteral("Fechar"), this);
-    btnFechar->setObjectName(QStringLiteral("btnFechar"));
-    botoes->addStretch();
-    for (QPushButton* b : {btnFecharCaixa, btnCancelar, btnFechar}) {
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
-    principal->addLayout(botoes);
+    FUi->setupUi(this);
+    cbxCaixa = FUi->cbxCaixa;
+    dtpFechamento = FUi->dtpFechamento;
+    btnCarregarDados = FUi->btnCarregarDados;
+    lblOperacao = FUi->lblOperacao;
+    edtOperador = FUi->edtOperador;
+    edtSaldoInicial = FUi->edtSaldoInicial;
+    edtTotalEntradas = FUi->edtTotalEntradas;
+    edtTotalSaidas = FUi->edtTotalSaidas;
+    edtSaldoCalculado = FUi->edtSaldoCalculado;
+    edtSaldoInformado = FUi->edtSaldoInformado;
+    edtDiferenca = FUi->edtDiferenca;
+    memJustificativa = FUi->memJustificativa;
+    edtDinheiro = FUi->edtDinheiro;
+    edtCheques = FUi->edtCheques;
+    edtCartaoDebito = FUi->edtCartaoDebito;
+    edtCartaoCredito = FUi->edtCartaoCredito;
+    edtPix = FUi->edtPix;
+    edtOutros = FUi->edtOutros;
+    memObservacoes = FUi->memObservacoes;
+    btnFecharCaixa = FUi->btnFecharCaixa;
+    btnCancelar = FUi->btnCancelar;
+    btnFechar = FUi->btnFechar;
 
     edtSaldoInformado->installEventFilter(this);
     connect(btnCarregarDados, &QPushButton::clicked, this, &TFrmFechamentoCaixa::btnCarregarDadosClick);

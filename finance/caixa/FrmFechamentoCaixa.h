@@ -2,7 +2,7 @@
 // The dialog "Fechamento de Caixa": closes the logged-in user's newest open cash shift. "Carregar
 // Dados" shows its figures by the balance rules; the operator types the counted balance and, when
 // it differs from the calculated one, a justification. Thin over TFechamentoCaixa. Executar shows
-// it modally and answers whether the shift was closed.
+// it modally and answers whether the shift was closed. The layout is FrmFechamentoCaixa.ui.
 #include "app/telas/FrmUniversal.h"
 #include "finance/caixa/FechamentoCaixa.h"
 
@@ -14,6 +14,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace Ui { class FrmFechamentoCaixa; }
 
 namespace tolv::finance {
 
@@ -72,6 +74,7 @@ private:
     void MostrarResumo();
     void CalcularDiferenca();
 
+    std::unique_ptr<Ui::FrmFechamentoCaixa> FUi;
     std::unique_ptr<TFechamentoCaixa> FServico;
     int FIdCaixa = 0;
     int FIdEmpresa = 0;
