@@ -4,6 +4,7 @@
 #include "app/principal/FrmSplash.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/principal/SinaisSistema.h"
+#include "finance/RegistroTelasFinanceiro.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "invoices/RegistroTelasNotas.h"
 #include "masterdata/LocalizadorMunicipios.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
         // Every subsystem's screens, found by the menu by class name.
         app::RegistrarTelasSistema(app::RegistroTelas());
         masterdata::RegistrarTelasCadastros(app::RegistroTelas());
+        finance::RegistrarTelasFinanceiro(app::RegistroTelas());
         invoices::RegistrarTelasNotas(app::RegistroTelas());
         operations::RegistrarTelasOperacoes(app::RegistroTelas());
         masterdata::RegistrarLocalizadorMunicipios();

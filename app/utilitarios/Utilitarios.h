@@ -281,11 +281,13 @@ public:
                                      double aValorCredito, const QString& aQuitado, const QString& aPlanoConta,
                                      const QString& aDC, const QString& aHistorico, const QString& aDocumento,
                                      const QString& aTerminal, int aIDConta, int aIDOperador);
-    // Moves the running totals of safe aIDCofre of the company by a debit (when above 0) or else a
-    // credit: final balance, the species' total (DINHEIRO, CHEQUE, VALE, else OUTROS), total in
-    // or out, and the withdrawal, supply, deposit or removal counters of aTipoMovimento. Raises
+    // Moves the running totals of safe period aIDCofre of the company by a debit (when above 0) or
+    // else a credit: final balance, the species' total (DINHEIRO, CHEQUE, VALE, else OUTROS), total
+    // in or out, and the withdrawal, supply, deposit or removal counters of aTipoMovimento. Only an
+    // open period ('ABERTO') moves: a closed one keeps the balance it was closed with. Raises
     // core::Error "Erro ao atualizar saldo do cofre: <message>" (not reported), with the message
-    // "Falha ao atualizar saldo do cofre!" when no safe of the company has that code.
+    // "Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto." when no open period of
+    // the company has that code.
     static void AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre, core::Currency aValorDebito,
                                     core::Currency aValorCredito, const QString& aEspecie, const QString& aTipoMovimento);
     // Deletes the safe lines of cash shift aCaixa in company aEmpresa. Nothing for 0 or less.

@@ -200,7 +200,8 @@ void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre
         linhas << QStringLiteral("  DATA_ALTERACAO = CURRENT_DATE,")
                << QStringLiteral("  USUARIO_ALTERACAO = :USUARIO_ALTERACAO")
                << QStringLiteral("WHERE CODIGO = :ID_COFRE")
-               << QStringLiteral("  AND ID_EMPRESA = :ID_EMPRESA");
+               << QStringLiteral("  AND ID_EMPRESA = :ID_EMPRESA")
+               << QStringLiteral("  AND STATUS = 'ABERTO'");
 
         db::Query q(ATransacao.database(), ATransacao, linhas.join(QLatin1Char('\n')));
         if (q.hasParam(QStringLiteral("VALOR")))
@@ -209,7 +210,7 @@ void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre
         q.setInt(QStringLiteral("ID_COFRE"), aIDCofre);
         q.setInt(QStringLiteral("ID_EMPRESA"), empresaAtual());
         if (q.execute() == 0)
-            throw core::Error(QStringLiteral("Falha ao atualizar saldo do cofre!"));
+            throw core::Error(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
     } catch (const std::exception& e) {
         throw core::Error(QStringLiteral("Erro ao atualizar saldo do cofre: ") + MensagemDoErro(e));
     }

@@ -100,15 +100,22 @@ TEST_F(UtilitariosFinanceiroTest, SafeTotalsFollowSpeciesAndMovementKind)
         EXPECT_EQ(lerUm("SELECT DATA_ALTERACAO, USUARIO_ALTERACAO FROM COFRE WHERE CODIGO = 8"), hoje() + "|Maria Caixa");
     }
 
-    // A safe of another company is not changed, and the failure is not reported as an SQL error.
+    // A safe of another company and a closed period are not changed, and the failure is not
+    // reported as an SQL error.
     gravar("INSERT INTO COFRE (CODIGO, ID_EMPRESA, SALDO_FINAL) VALUES (9, 2, 500)");
-    try {
-        TUtilitarios::AtualizarSaldoCofre(tr(), 9, 0, 100, "DINHEIRO", "SUPRIMENTO");
-        ADD_FAILURE() << "no exception";
-    } catch (const tolv::core::Error& e) {
-        EXPECT_EQ(e.message(), "Erro ao atualizar saldo do cofre: Falha ao atualizar saldo do cofre!");
+    gravar("INSERT INTO COFRE (CODIGO, ID_EMPRESA, SALDO_FINAL, STATUS) VALUES (10, 1, 500, 'FECHADO')");
+    for (int cofre : {9, 10}) {
+        SCOPED_TRACE(cofre);
+        try {
+            TUtilitarios::AtualizarSaldoCofre(tr(), cofre, 0, 100, "DINHEIRO", "SUPRIMENTO");
+            ADD_FAILURE() << "no exception";
+        } catch (const tolv::core::Error& e) {
+            EXPECT_EQ(e.message(), "Erro ao atualizar saldo do cofre: Falha ao atualizar saldo do cofre! Verifique se o "
+                                   "cofre está aberto.");
+        }
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT SALDO_FINAL, QTD_SUPRIMENTOS FROM COFRE WHERE CODIGO = %1").arg(cofre)),
+                  "500|0");
     }
-    EXPECT_EQ(lerUm("SELECT SALDO_FINAL, QTD_SUPRIMENTOS FROM COFRE WHERE CODIGO = 9"), "500|0");
     EXPECT_TRUE(errosSql().isEmpty());
 }
 

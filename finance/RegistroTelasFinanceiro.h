@@ -1,0 +1,12 @@
+#pragma once
+// The finance screens opened by class name (see app/principal/RegistroTelas.h): the point of sale
+// and the cash screen open the cash dialogs through the registry and read an accepted dialog as
+// done. The program calls this once at start-up, after the master-data screens.
+namespace tolv::app { class TRegistroTelas; }
+
+namespace tolv::finance {
+
+// "TfrmAberturaCaixa" (cash shift opening) and "TFrmFechamentoCaixa" (cash shift closing).
+void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro);
+
+} // namespace tolv::finance

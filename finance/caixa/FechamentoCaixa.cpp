@@ -1,0 +1,151 @@
+#include "finance/caixa/FechamentoCaixa.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/log/ClassificacaoErros.h"
+#include "finance/caixa/LogFinanceiro.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Formats.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QTime>
+#include <utility>
+
+namespace tolv::finance {
+
+using core::Currency;
+
+Currency TDadosFechamento::Diferenca() const
+{
+    return TFechamentoCaixa::Diferenca(SaldoInformado, Resumo.SaldoCalculado);
+}
+
+TFechamentoCaixa::TFechamentoCaixa(db::Database& ABanco, TContextoCaixa AContexto)
+    : FBanco(ABanco), FContexto(std::move(AContexto))
+{
+}
+
+std::optional<TCaixaFechamento> TFechamentoCaixa::CaixaAberto() const
+{
+    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) -> std::optional<TCaixaFechamento> {
+        db::Query q(FBanco, t,
+                    QStringLiteral("SELECT C.ID, C.NOME_TERMINAL, C.DATA_ABRE_CAIXA, C.HORA_ABRE_CAIXA FROM CAIXA C "
+                                   "WHERE C.EMPRESA = :ID_EMPRESA AND C.ID_USUARIO = :ID_USUARIO AND C.STATUS = 'ABERTO' "
+                                   "ORDER BY C.DATA_ABRE_CAIXA DESC, C.ID DESC"));
+        q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
+        q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
+        q.open();
+        if (q.eof())
+            return std::nullopt;
+        TCaixaFechamento caixa;
+        caixa.ID = q.field(0).asInt();
+        caixa.NomeTerminal = q.field(1).asString();
+        caixa.DataAbertura = q.field(2).asDate();
+        caixa.Dados = QStringLiteral("CAIXA %1 - %2 (ABERTO EM %3 %4)")
+                          .arg(QString::number(caixa.ID), caixa.NomeTerminal, core::formatDate(caixa.DataAbertura),
+                               core::formatTime(q.field(3).asTime()));
+        return caixa;
+    });
+}
+
+TResumoCaixa TFechamentoCaixa::CarregarDados(int AIdCaixa) const
+{
+    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
+        Currency saldoInicial;
+        {
+            db::Query q(FBanco, t, QStringLiteral("SELECT VLR_ABRE_CAIXA FROM CAIXA WHERE ID = :ID_CAIXA"));
+            q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
+            q.open();
+            if (!q.eof())
+                saldoInicial = q.field(0).asCurrency();
+        }
+        QList<TLinhaCaixa> linhas;
+        db::Query q(FBanco, t,
+                    QStringLiteral("SELECT DC, TIPO_MOVIMENTO, ESPECIE, VLR_CREDITO, VLR_DEBITO, ESTORNADO, STATUS_MOVIMENTO "
+                                   "FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA AND EMPRESA = :ID_EMPRESA"));
+        q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
+        q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
+        for (q.open(); !q.eof(); q.next()) {
+            TLinhaCaixa linha;
+            linha.DC = q.field(0).asString();
+            linha.TipoMovimento = q.field(1).asString();
+            linha.Especie = q.field(2).asString();
+            linha.VlrCredito = q.field(3).asCurrency();
+            linha.VlrDebito = q.field(4).asCurrency();
+            linha.Estornado = q.field(5).asString();
+            linha.StatusMovimento = q.field(6).asString();
+            linhas.append(linha);
+        }
+        return TSaldoCaixa::Calcular(saldoInicial, linhas);
+    });
+}
+
+Currency TFechamentoCaixa::Diferenca(Currency ASaldoInformado, Currency ASaldoCalculado)
+{
+    return (ASaldoInformado - ASaldoCalculado).rounded(2);
+}
+
+QString TFechamentoCaixa::Validar(int AIdCaixa, Currency ADiferenca, const QString& AJustificativa)
+{
+    if (AIdCaixa == 0)
+        return QStringLiteral("Nenhum caixa carregado!");
+    if (!ADiferenca.isZero() && AJustificativa.trimmed().isEmpty())
+        return QStringLiteral("Há diferença no caixa! Informe a justificativa.");
+    return {};
+}
+
+QString TFechamentoCaixa::TextoConfirmacao(Currency ASaldoInformado)
+{
+    return QStringLiteral("Confirma o fechamento do caixa com saldo de R$ %1?").arg(ASaldoInformado.formatBR(2));
+}
+
+void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
+{
+    try {
+        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+            const TTotaisEspecie& especies = ADados.Resumo.Especies;
+            const QTime agora = QTime::currentTime();
+            db::Query q(FBanco, t,
+                        QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO', DATA_FECHA_CAIXA = :DATA_FECHA, "
+                                       "HORA_FECHA_CAIXA = :HORA_FECHA, VLR_CAIXA_DINHEIRO = :VLR_DINHEIRO, "
+                                       "VLR_CAIXA_CHEQUE = :VLR_CHEQUE, VLR_CAIXA_DEBITO = :VLR_DEBITO, "
+                                       "VLR_CAIXA_CREDITO = :VLR_CREDITO, VLR_CAIXA_PIX = :VLR_PIX, "
+                                       "VLR_CAIXA_OUTROS = :VLR_OUTROS, VLR_CAIXA_CARTAO = :VLR_CARTAO, "
+                                       "VLR_CAIXA_PRAZO = :VLR_PRAZO, VLR_VENDA_BRUTA = :VLR_TOTAL_RECEBIDO, "
+                                       "VLR_TOTAL_RECEBIDO = :VLR_TOTAL_RECEBIDO, VLR_DIFERENCA = :VLR_DIFERENCA, "
+                                       "OBS_FECHAMENTO = :OBS_FECHAMENTO, MOTIVO_DIFERENCA = :MOTIVO_DIFERENCA, "
+                                       "DATA_ALTERACAO = CURRENT_DATE, USUARIO_ALTERACAO = :USUARIO_ALTERACAO "
+                                       "WHERE ID = :ID_CAIXA AND STATUS = 'ABERTO'"));
+            q.setDate(QStringLiteral("DATA_FECHA"), ADados.DataFechamento);
+            q.setTime(QStringLiteral("HORA_FECHA"), QTime(agora.hour(), agora.minute(), agora.second()));
+            q.setCurrency(QStringLiteral("VLR_DINHEIRO"), especies.Dinheiro);
+            q.setCurrency(QStringLiteral("VLR_CHEQUE"), especies.Cheques);
+            q.setCurrency(QStringLiteral("VLR_DEBITO"), especies.Debito);
+            q.setCurrency(QStringLiteral("VLR_CREDITO"), especies.Credito);
+            q.setCurrency(QStringLiteral("VLR_PIX"), especies.Pix);
+            q.setCurrency(QStringLiteral("VLR_OUTROS"), especies.Outros);
+            q.setCurrency(QStringLiteral("VLR_CARTAO"), especies.Cartao());
+            q.setCurrency(QStringLiteral("VLR_PRAZO"), especies.Prazo);
+            q.setCurrency(QStringLiteral("VLR_TOTAL_RECEBIDO"), especies.TotalRecebido());
+            q.setCurrency(QStringLiteral("VLR_DIFERENCA"), ADados.Diferenca());
+            q.setString(QStringLiteral("OBS_FECHAMENTO"), ADados.Observacoes);
+            q.setString(QStringLiteral("MOTIVO_DIFERENCA"), ADados.Justificativa);
+            q.setString(QStringLiteral("USUARIO_ALTERACAO"), FContexto.NomeUsuario);
+            q.setInt(QStringLiteral("ID_CAIXA"), ADados.IdCaixa);
+            // A shift closed meanwhile (from another terminal) keeps the totals of its first closing.
+            if (q.execute() != 1)
+                throw core::Error(QStringLiteral("O caixa %1 já foi fechado.").arg(ADados.IdCaixa));
+        });
+    } catch (const std::exception& erro) {
+        TLogFinanceiro::Erro(FormularioLog::FechamentoCaixa, QStringLiteral("ERRO_FECHAR"),
+                             QStringLiteral("Erro ao fechar caixa: ") + app::MensagemDoErro(erro));
+        throw;
+    }
+    TLogFinanceiro::Sucesso(FormularioLog::FechamentoCaixa, QStringLiteral("CAIXA_FECHADO"),
+                            QStringLiteral("Caixa %1 fechado com saldo R$ %2")
+                                .arg(ADados.IdCaixa)
+                                .arg(ADados.SaldoInformado.formatBR(2)));
+}
+
+} // namespace tolv::finance

@@ -1,0 +1,71 @@
+#pragma once
+// The closing of a cash shift, without a window: the user's newest open shift of the company (on
+// any terminal), its figures by the balance rules, the closing checks and the write that marks it
+// 'FECHADO' with its totals. Closing moves no money: the cash stays with the shift until the safe
+// confers it.
+#include "finance/caixa/ContextoCaixa.h"
+#include "finance/caixa/SaldoCaixa.h"
+#include "platform/core/Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace tolv::db { class Database; }
+
+namespace tolv::finance {
+
+// The shift being closed.
+struct TCaixaFechamento
+{
+    int ID = 0;
+    QString NomeTerminal;
+    QDate DataAbertura;
+    QString Dados; // "CAIXA <id> - <terminal> (ABERTO EM <date> <time>)"
+};
+
+struct TDadosFechamento
+{
+    int IdCaixa = 0;
+    QDate DataFechamento; // the shift's business day (its opening date)
+    TResumoCaixa Resumo;
+    core::Currency SaldoInformado;
+    QString Observacoes;
+    QString Justificativa;
+
+    core::Currency Diferenca() const;
+};
+
+class TFechamentoCaixa
+{
+public:
+    TFechamentoCaixa(db::Database& ABanco, TContextoCaixa AContexto);
+
+    // The user's open shifts of the company on any terminal, newest opening date then id first:
+    // the first one.
+    std::optional<TCaixaFechamento> CaixaAberto() const;
+
+    // The shift's initial balance, entries, exits, calculated balance and credits by species.
+    TResumoCaixa CarregarDados(int AIdCaixa) const;
+
+    // Counted minus calculated, to the cent.
+    static core::Currency Diferenca(core::Currency ASaldoInformado, core::Currency ASaldoCalculado);
+    // The closing checks: empty when they pass, else the message ("Nenhum caixa carregado!", or
+    // "Há diferença no caixa! Informe a justificativa." for a difference with a blank justification).
+    static QString Validar(int AIdCaixa, core::Currency ADiferenca, const QString& AJustificativa);
+    // "Confirma o fechamento do caixa com saldo de R$ <counted>?"
+    static QString TextoConfirmacao(core::Currency ASaldoInformado);
+
+    // Marks the shift 'FECHADO' with the closing date and the clock time, the totals by species (card,
+    // store credit and gross sale too), the total received, the difference and the texts, in a
+    // transaction of its own, and logs "CAIXA_FECHADO". Only a shift still open is closed: otherwise
+    // core::Error "O caixa <id> já foi fechado." and nothing changes. Failures are logged
+    // ("ERRO_FECHAR") and raised.
+    void Fechar(const TDadosFechamento& ADados);
+
+private:
+    db::Database& FBanco;
+    TContextoCaixa FContexto;
+};
+
+} // namespace tolv::finance

@@ -1,0 +1,109 @@
+#pragma once
+// The words of a cash shift's lines and the balance rules their readers apply.
+//
+// A shift's lines (CAIXA_MOVIMENTO) carry a species of money (ESPECIE), a kind (TIPO_MOVIMENTO)
+// and a side (DC: 'CREDITO' money in, 'DEBITO' money out). Only active lines that were not
+// reversed count. The 'ABERTURA' line carries the same money as the shift's initial balance
+// (CAIXA.VLR_ABRE_CAIXA), so the rules that start from that balance leave the line out.
+#include "platform/core/Currency.h"
+
+#include <QList>
+#include <QString>
+
+namespace tolv::finance {
+
+// ESPECIE of a shift line.
+namespace Especie {
+inline const QString Dinheiro = QStringLiteral("DINHEIRO");
+inline const QString CartaoDebito = QStringLiteral("C-DEBITO");
+inline const QString CartaoCredito = QStringLiteral("C-CREDITO");
+inline const QString Cheque = QStringLiteral("CHEQUE");
+inline const QString Prazo = QStringLiteral("PRAZO"); // store credit
+inline const QString Pix = QStringLiteral("PIX");
+} // namespace Especie
+
+// TIPO_MOVIMENTO of a shift line: the cash dialogs' kinds, then the sale payments' kinds (one per
+// species, in the order of the species above) and the receivables' cash receipts.
+namespace TipoMovimento {
+inline const QString Abertura = QStringLiteral("ABERTURA");
+inline const QString Sangria = QStringLiteral("SANGRIA");
+inline const QString Suprimento = QStringLiteral("SUPRIMENTO");
+inline const QString AVista = QStringLiteral("A VISTA");
+inline const QString CartaoDebito = QStringLiteral("CARTÃO DÉBITO");
+inline const QString CartaoCredito = QStringLiteral("CARTÃO CRÉDITO");
+inline const QString Cheque = QStringLiteral("CHEQUE");
+inline const QString APrazo = QStringLiteral("A PRAZO");
+inline const QString Pix = QStringLiteral("PIX");
+inline const QString DuplicataRecebida = QStringLiteral("DUPLICATA-RE");
+} // namespace TipoMovimento
+
+// DC of a line.
+namespace DC {
+inline const QString Credito = QStringLiteral("CREDITO");
+inline const QString Debito = QStringLiteral("DEBITO");
+} // namespace DC
+
+// One CAIXA_MOVIMENTO line as the rules read it (a NULL amount reads as 0).
+struct TLinhaCaixa
+{
+    QString DC;
+    QString TipoMovimento;
+    QString Especie;
+    core::Currency VlrCredito;
+    core::Currency VlrDebito;
+    QString Estornado = QStringLiteral("NAO");
+    QString StatusMovimento = QStringLiteral("ATIVO");
+};
+
+// Credits of the shift by species (other than the 'ABERTURA' line). Outros is every species but
+// the five named, store credit among them; Prazo is the store credit alone.
+struct TTotaisEspecie
+{
+    core::Currency Dinheiro;
+    core::Currency Cheques;
+    core::Currency Debito;
+    core::Currency Credito;
+    core::Currency Pix;
+    core::Currency Outros;
+    core::Currency Prazo;
+
+    // Debit and credit card together.
+    core::Currency Cartao() const;
+    // The six species fields summed, rounded to the cent.
+    core::Currency TotalRecebido() const;
+};
+
+// What the closing shows and stores.
+struct TResumoCaixa
+{
+    core::Currency SaldoInicial;
+    core::Currency TotalEntradas;
+    core::Currency TotalSaidas;
+    core::Currency SaldoCalculado;
+    TTotaisEspecie Especies;
+};
+
+class TSaldoCaixa
+{
+public:
+    TSaldoCaixa() = delete;
+
+    // True for a line the balances count: ESTORNADO 'NAO' and STATUS_MOVIMENTO 'ATIVO'.
+    static bool LinhaConta(const TLinhaCaixa& ALinha);
+
+    // The calculated balance at closing (and the current balance of a withdrawal): the initial
+    // balance, plus the credits other than 'ABERTURA', minus every debit, over the lines that
+    // count; each total rounded to the cent.
+    static TResumoCaixa Calcular(core::Currency ASaldoInicial, const QList<TLinhaCaixa>& ALinhas);
+
+    // The credits other than 'ABERTURA' of the lines that count, by species, rounded to the cent.
+    static TTotaisEspecie TotaisPorEspecie(const QList<TLinhaCaixa>& ALinhas);
+
+    // An amount as the money dialogs type and show it ("1.234,56"): every "." dropped, "," the
+    // decimal separator, rounded to the cent; 0 when the text is no number.
+    static core::Currency LerValor(const QString& ATexto);
+    // The characters an amount field takes: digits, "," and ".".
+    static bool CaracterDoValor(QChar ACaracter);
+};
+
+} // namespace tolv::finance

@@ -1,0 +1,178 @@
+#include "finance/FinanceiroFixture.h"
+
+#include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/AberturaCaixa.h"
+#include "finance/caixa/FechamentoCaixa.h"
+#include "platform/core/Errors.h"
+
+namespace tolv::test {
+namespace {
+
+using app::TUtilitarios;
+using core::Currency;
+using finance::TAberturaCaixa;
+using finance::TDadosFechamento;
+using finance::TFechamentoCaixa;
+using finance::TResumoCaixa;
+
+class FechamentoCaixaTest : public FinanceiroFixture
+{
+protected:
+    // A sale payment line as the point of sale writes it (no STATUS_MOVIMENTO, no ESTORNADO).
+    void pagamento(int caixa, const char* especie, const char* tipo, double valor)
+    {
+        TUtilitarios::SQLInserirControleCaixa(tr(), 40, 0, 0, "CAIXA01", 5, QDate::currentDate(), 0, valor, "PDV",
+                                              QString::fromUtf8(especie), "SIM", 1, QString::fromUtf8(tipo), "CREDITO",
+                                              "VENDA 40", 0, caixa, 1);
+    }
+
+    // The shift of the closing scenario: opened with 100,00 from the bank, five sale payments and a
+    // withdrawal of 25,00.
+    int caixaComVendas()
+    {
+        criarBanco(3, "1000");
+        TAberturaCaixa abertura(banco(), contexto());
+        finance::TDadosAbertura d;
+        d.Data = QDate(2026, 12, 13);
+        d.Valor = 100;
+        d.TipoOrigem = finance::TTipoOrigem::Banco;
+        d.IdOrigem = 3;
+        const int id = abertura.Abrir(d);
+        pagamento(id, "DINHEIRO", "A VISTA", 50);
+        pagamento(id, "C-DEBITO", "CARTÃO DÉBITO", 30);
+        pagamento(id, "C-CREDITO", "CARTÃO CRÉDITO", 20);
+        pagamento(id, "PRAZO", "A PRAZO", 40);
+        pagamento(id, "PIX", "PIX", 10);
+        gravar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, DC, VLR_DEBITO, ESPECIE, "
+                              "STATUS_MOVIMENTO) VALUES (%1, 1, 'SANGRIA', 'DEBITO', 25, 'DINHEIRO', 'ATIVO')")
+                   .arg(id));
+        confirmar();
+        return id;
+    }
+
+    static QString Texto(const TResumoCaixa& r)
+    {
+        const auto& e = r.Especies;
+        return QStringList{r.SaldoInicial.formatBR(), r.TotalEntradas.formatBR(), r.TotalSaidas.formatBR(),
+                           r.SaldoCalculado.formatBR(), e.Dinheiro.formatBR(), e.Cheques.formatBR(), e.Debito.formatBR(),
+                           e.Credito.formatBR(), e.Pix.formatBR(), e.Outros.formatBR()}
+            .join(QLatin1Char('|'));
+    }
+
+    TDadosFechamento fechamento(TFechamentoCaixa& servico, int id, const char* informado = nullptr)
+    {
+        TDadosFechamento d;
+        d.IdCaixa = id;
+        d.DataFechamento = QDate(2026, 12, 13);
+        d.Resumo = servico.CarregarDados(id);
+        d.SaldoInformado = informado ? Currency::parse(informado) : d.Resumo.SaldoCalculado;
+        d.Observacoes = QStringLiteral("Fim do dia");
+        return d;
+    }
+};
+
+TEST_F(FechamentoCaixaTest, FechaComOsTotaisDoTurno)
+{
+    const int id = caixaComVendas();
+    TFechamentoCaixa servico(banco(), contexto());
+    const auto caixa = servico.CaixaAberto();
+    ASSERT_TRUE(caixa.has_value());
+    EXPECT_EQ(caixa->ID, id);
+    EXPECT_TRUE(caixa->Dados.startsWith(QStringLiteral("CAIXA %1 - CAIXA01 (ABERTO EM 13/12/2026 ").arg(id))) << caixa->Dados.toStdString();
+
+    TDadosFechamento d = fechamento(servico, id, "224,50");
+    d.Justificativa = QStringLiteral("Moeda faltando");
+    EXPECT_EQ(Texto(d.Resumo), "100,00|150,00|25,00|225,00|50,00|0,00|30,00|20,00|10,00|40,00");
+    EXPECT_EQ(d.Diferenca(), Currency::parse("-0,50"));
+    servico.Fechar(d);
+
+    EXPECT_EQ(linhas("SELECT STATUS, DATA_FECHA_CAIXA, VLR_CAIXA_DINHEIRO, VLR_CAIXA_CHEQUE, VLR_CAIXA_DEBITO, "
+                     "VLR_CAIXA_CREDITO, VLR_CAIXA_PIX, VLR_CAIXA_OUTROS, VLR_TOTAL_RECEBIDO, VLR_CAIXA_CARTAO, "
+                     "VLR_CAIXA_PRAZO, VLR_VENDA_BRUTA, VLR_DIFERENCA, OBS_FECHAMENTO, MOTIVO_DIFERENCA, "
+                     "USUARIO_ALTERACAO, CONFERIDO_COFRE FROM CAIXA WHERE ID = :P0",
+                     {id}),
+              QStringList({"FECHADO|13/12/2026|50|0|30|20|10|40|150|50|40|150|-0.5|Fim do dia|Moeda faltando|Maria Caixa|NAO"}));
+    EXPECT_EQ(linhas("SELECT HORA_FECHA_CAIXA IS NOT NULL, DATA_ALTERACAO = CURRENT_DATE FROM CAIXA WHERE ID = :P0", {id}),
+              QStringList({"True|True"}));
+    EXPECT_FALSE(servico.CaixaAberto().has_value());
+
+    // The bank paid the initial balance once; the closing moved no money.
+    EXPECT_EQ(linhas("SELECT SALDO FROM CONTA_CORRENTE"), QStringList({"900"}));
+    EXPECT_EQ(linhas("SELECT SALDO_ANTERIOR, SALDO_ATUAL, VLR_DEBITO FROM CONTA_CORRENTE_MOVIMENTO"),
+              QStringList({"1000|900|100"}));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA_MOVIMENTO"), "7");
+    EXPECT_EQ(logFinanceiro(),
+              QStringList({QStringLiteral("[INFO] User:5 Modulo:FINANCEIRO Form:CAIXA Acao:ABERTURA_SUCESSO - Caixa aberto - "
+                                          "ID: %1, Saldo Inicial: R$ 100,00").arg(id),
+                           QStringLiteral("[INFO] User:5 Modulo:FINANCEIRO Form:FECHAMENTO_CAIXA Acao:CAIXA_FECHADO - Caixa %1 "
+                                          "fechado com saldo R$ 224,50").arg(id)}));
+}
+
+TEST_F(FechamentoCaixaTest, Validacao)
+{
+    const struct
+    {
+        int caixa;
+        const char* diferenca;
+        const char* justificativa;
+        const char* mensagem;
+    } casos[] = {
+        {0, "0", "", "Nenhum caixa carregado!"},
+        {3, "0,01", "", "Há diferença no caixa! Informe a justificativa."},
+        {3, "-0,01", "   \n ", "Há diferença no caixa! Informe a justificativa."},
+        {3, "0,01", "Troco errado", ""},
+        {3, "0", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.diferenca);
+        EXPECT_EQ(TFechamentoCaixa::Validar(c.caixa, Currency::parse(c.diferenca), QString::fromUtf8(c.justificativa)),
+                  QString::fromUtf8(c.mensagem));
+    }
+    EXPECT_EQ(TFechamentoCaixa::TextoConfirmacao(Currency::parse("1234,5")),
+              "Confirma o fechamento do caixa com saldo de R$ 1.234,50?");
+}
+
+TEST_F(FechamentoCaixaTest, CaixaJaFechadoNaoEFechadoDeNovo)
+{
+    const int id = caixaComVendas();
+    TFechamentoCaixa servico(banco(), contexto());
+    const TDadosFechamento d = fechamento(servico, id);
+    // Another terminal closes it first.
+    TFechamentoCaixa outro(banco(), contexto(QStringLiteral("CAIXA02")));
+    TDadosFechamento primeiro = fechamento(outro, id);
+    primeiro.Observacoes = QStringLiteral("Primeiro");
+    outro.Fechar(primeiro);
+
+    try {
+        servico.Fechar(d);
+        ADD_FAILURE() << "no exception";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O caixa %1 já foi fechado.").arg(id));
+    }
+    EXPECT_EQ(valor("SELECT OBS_FECHAMENTO FROM CAIXA WHERE ID = :P0", {id}), "Primeiro");
+    EXPECT_EQ(logFinanceiro().last(), QStringLiteral("[ERROR] User:5 Modulo:FINANCEIRO Form:FECHAMENTO_CAIXA "
+                                                     "Acao:ERRO_FECHAR - Erro ao fechar caixa: O caixa %1 já foi fechado.")
+                                          .arg(id));
+}
+
+TEST_F(FechamentoCaixaTest, FechaOMaisNovoEmQualquerTerminal)
+{
+    criarCaixa(10, "CAIXA02", QDate(2026, 12, 12), "10");
+    criarCaixa(11, "CAIXA01", QDate(2026, 12, 11), "10");
+    criarCaixa(9, "CAIXA03", QDate(2026, 12, 12), "10");
+    executar("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, STATUS) "
+             "VALUES (12, 1, 6, 'CAIXA01', '2026-12-13', 'ABERTO')"); // another user
+    executar("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, STATUS) "
+             "VALUES (13, 1, 5, 'CAIXA01', '2026-12-14', 'FECHADO')");
+    TFechamentoCaixa servico(banco(), contexto());
+    const auto caixa = servico.CaixaAberto();
+    ASSERT_TRUE(caixa.has_value());
+    EXPECT_EQ(caixa->ID, 10); // newest date, then highest id
+    EXPECT_EQ(caixa->DataAbertura, QDate(2026, 12, 12));
+
+    // Opened with no 'ABERTURA' line: the initial balance counts once, from the shift.
+    EXPECT_EQ(Texto(servico.CarregarDados(10)), "10,00|0,00|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00");
+}
+
+} // namespace
+} // namespace tolv::test
