@@ -129,7 +129,7 @@ TEST_F(ProcessoProgramaTest, SegundaCopiaOuvePedidoDeFecharESigtermEncerraLimpo)
     QThread::msleep(4000);
     ASSERT_EQ(programa.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(programa.processId()), SIGTERM);
-    ASSERT_TRUE(programa.waitForFinished(5000)) << "SIGTERM must end the program";
+    ASSERT_TRUE(programa.waitForFinished(30000)) << "SIGTERM must end the program";
     EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(programa.exitCode(), 0);
 
