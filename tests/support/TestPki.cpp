@@ -164,6 +164,9 @@ TestPki::TestPki()
     PKCS12* p12 = PKCS12_create(senha.constData(), "cliente", cliente_.key, cliente_.cert, cadeia, 0, 0, 0, 0, 0);
     sk_X509_free(cadeia);
     p12_ = der(p12);
+    clienteDesconhecido_ = emitir<Par>(clienteNome().toUtf8().constData(), &outraCa_, false, "clientAuth", nullptr);
+    p12Desconhecido_ = der(PKCS12_create(senha.constData(), "cliente", clienteDesconhecido_.key,
+                                         clienteDesconhecido_.cert, nullptr, 0, 0, 0, 0, 0));
 
     raizIcp_ = emitirIcp("Instituto Nacional de Tecnologia da Informacao - ITI", "AC RAIZ TESTE", nullptr, true,
                          3650L * 86400, nullptr, 0);
@@ -279,6 +282,7 @@ QByteArray TestPki::caDer() const
 QByteArray TestPki::outraCaPem() const { return pem(outraCa_.cert); }
 
 QByteArray TestPki::clienteP12() const { return p12_; }
+QByteArray TestPki::clienteDesconhecidoP12() const { return p12Desconhecido_; }
 
 SSL_CTX* TestPki::novoContextoServidor(Servidor servidor, bool exigirCliente) const
 {

@@ -42,7 +42,8 @@ public:
     using TFabricaAssinador = std::function<std::unique_ptr<TDFeSSLXmlSignClass>(TDFeSSL&)>;
 
     // Process-wide factory slots: the transport for each SSLHttpLib value and the signer for
-    // xsLibXml2. An empty factory puts the neutral base back. A facade takes the slot's transport
+    // xsLibXml2. An empty factory puts the default back (the HTTPS transport TDFeHttpOpenSSL for
+    // httpOpenSSL, httpWinHttp and httpWinINet, the neutral base otherwise). A facade takes the slot's transport
     // or signer when its setting changes.
     static void DefinirFabricaTransporte(TSSLHttpLib Lib, TFabricaTransporte Fabrica);
     static void DefinirFabricaAssinador(TSSLXmlSignLib Lib, TFabricaAssinador Fabrica);

@@ -1,5 +1,5 @@
 #include "NetTestSupport.h"
-#include "SmtpSink.h"
+#include "support/SmtpSink.h"
 
 #include "platform/net/DIVuZize.h"
 #include "platform/net/MailDelivery.h"

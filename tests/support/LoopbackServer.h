@@ -103,6 +103,7 @@ struct FakeResponse
     QByteArray contentType = "application/json";
     bool sendLength = true;    // false: the end of the body is the end of the connection
     HeaderList headers;
+    bool stayQuiet = false;    // answer nothing and hold the connection (a server past its time-out)
 };
 
 // Answers each request with what the route gives and keeps every request seen.

@@ -1,4 +1,4 @@
-#include "LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 #include <QMutexLocker>
 
@@ -261,6 +261,10 @@ void FakeHttpServer::handle(Connection& connection)
     }
 
     const FakeResponse response = route_(request);
+    if (response.stayQuiet) {
+        connection.stayQuiet();
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
     if (response.sendLength)
