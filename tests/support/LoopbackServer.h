@@ -37,6 +37,8 @@ public:
     bool write(const QByteArray& data);
     // Holds the connection open, answering nothing, until the client leaves or the server stops.
     void stayQuiet();
+    // Reads and drops what the client sends until it leaves, at most maxMs.
+    void drainUntilClosed(int maxMs);
 
 private:
     bool fill();

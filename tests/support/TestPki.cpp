@@ -208,6 +208,10 @@ const TestPki::Par& TestPki::titular(Titular titular) const
                         (titular == Titular::Vence16Dias ? 16L : 15L) * 86400,
                         "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181", 10 + i);
         break;
+    case Titular::Vencido:
+        par = emitirIcp(ouPj, "LOJA TESTE LTDA:11222333000181", &acIcp_, false, -3600L,
+                        "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181", 10 + i);
+        break;
     }
     return par;
 }

@@ -45,6 +45,7 @@ public:
         OutraEmpresa,   // CN "OUTRA LOJA LTDA:11444777000161"
         Vence16Dias,    // like Empresa, valid for 16 more days
         Vence15Dias,    // like Empresa, valid for 15 more days
+        Vencido,        // like Empresa, expired an hour ago
     };
     static QByteArray senhaA1() { return QByteArrayLiteral("senha-A1"); }
     // The holder with its key and chain, encrypted as OpenSSL 3 writes by default (AES).
@@ -70,7 +71,7 @@ private:
 
     Par ca_, outraCa_, servidor_, servidorNaoConfiavel_, servidorOutroHost_, cliente_, clienteDesconhecido_;
     Par raizIcp_, acIcp_;
-    mutable Par titulares_[6];
+    mutable Par titulares_[7];
     QByteArray p12_;
     QByteArray p12Desconhecido_;
 };
