@@ -1,5 +1,4 @@
-#include "SefazTestSupport.h"
-#include "support/FakeSefaz.h"
+#include "FakeSefazFixture.h"
 
 #include "fiscal/sefaz/componente/FiscalDFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
@@ -219,6 +218,28 @@ TEST_F(WebServiceTest, ServidorCaladoAlemDoTimeOut)
     } catch (const EFiscalDFeExceptionTimeOut& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Connection Time Out"));
     }
+}
+
+TEST_F(FakeSefazTest, CatalogoDoTesteLevaAoFakeComOsSchemasInstalados)
+{
+    EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("Schemas/NFe/nfe_v4.00.xsd"))));
+    TFiscalDFe dfe;
+    auto& c = dfe.Configuracoes();
+    c.Geral().setSSLLib(TSSLLib::libOpenSSL);
+    c.Certificados().setDadosPFX(pki().pfx(Titular::Empresa));
+    c.Certificados().setSenha(TestPki::senhaA1());
+    apontarServicos(dfe, {QStringLiteral("NFe_SP_H")}, {QStringLiteral("NfeStatusServico_4.00")});
+    double versao = 4.0;
+    QString url;
+    dfe.LerServicoDeParams(QStringLiteral("NFe"), QStringLiteral("SP"), TFiscalTipoAmbiente::taHomologacao,
+                           QStringLiteral("NfeStatusServico"), versao, url);
+    EXPECT_EQ(url, sefaz.url("/NFe_SP_H/NfeStatusServico"));
+    sefaz.responder(caminho(QStringLiteral("NFe_SP_H"), QStringLiteral("NfeStatusServico_4.00")), {200, kResposta});
+    ClienteTeste cliente{dfe};
+    cliente.url = url;
+    EXPECT_TRUE(cliente.Executar());
+    ASSERT_EQ(sefaz.pedidos().size(), 1);
+    EXPECT_EQ(sefaz.pedidos().first().target, QByteArray("/NFe_SP_H/NfeStatusServico"));
 }
 
 TEST(ExtrairRetornoWS, TabelaDeRespostas)
