@@ -3,7 +3,7 @@
 #include "app/configuracao/Criptografia.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "platform/core/Errors.h"
-#include "platform/net/NetError.h"
+#include "platform/net/MailDelivery.h"
 
 namespace tolv::masterdata {
 
@@ -16,11 +16,10 @@ TServicoEmail::TServicoEmail(const app::TDadosEmpresa& AEmpresa)
             QStringLiteral("Configure o e-mail da empresa (servidor SMTP, porta e usuário) antes de enviar."));
 
     FRemetente = AEmpresa.EMAIL_USUARIO.trimmed();
-    FSmtp.host = AEmpresa.EMAIL_SMTPHOST.trimmed();
-    FSmtp.port = AEmpresa.EMAIL_SMTPPORTA;
-    FSmtp.user = FRemetente;
-    FSmtp.password = AEmpresa.EMAIL_SENHA.isEmpty() ? QString() : app::TCriptografia::Descriptografar(AEmpresa.EMAIL_SENHA);
-    FSmtp.security = AEmpresa.EMAIL_SSLTSL ? net::SmtpSecurity::ImplicitTls : net::SmtpSecurity::StartTls;
+    const QString senha =
+        AEmpresa.EMAIL_SENHA.isEmpty() ? QString() : app::TCriptografia::Descriptografar(AEmpresa.EMAIL_SENHA);
+    FSmtp = net::mailAccountSettings(AEmpresa.EMAIL_SMTPHOST, AEmpresa.EMAIL_SMTPPORTA, FRemetente, senha,
+                                     AEmpresa.EMAIL_SSLTSL);
 }
 
 void TServicoEmail::Enviar(net::MailMessage AMensagem, const TProgresso& AProgresso) const
@@ -31,20 +30,10 @@ void TServicoEmail::Enviar(net::MailMessage AMensagem, const TProgresso& AProgre
     };
     passo(TPassoEnvioEmail::peInicio);
     AMensagem.fromAddress = FRemetente;
-    const net::SmtpClient cliente(FSmtp);
-    for (int tentativa = 1;; ++tentativa) {
+    net::sendMail(FSmtp, AMensagem, Tentativas, [&](int) {
         passo(TPassoEnvioEmail::peConexao);
-        try {
-            passo(TPassoEnvioEmail::peEnvio);
-            cliente.send(AMensagem);
-            break;
-        } catch (const net::NetError& erro) {
-            // Only a server that could not be reached is tried again: anything later may have
-            // delivered the message already.
-            if (erro.kind() != net::NetErrorKind::ConnectionRefused || tentativa >= Tentativas)
-                throw;
-        }
-    }
+        passo(TPassoEnvioEmail::peEnvio);
+    });
     passo(TPassoEnvioEmail::peConcluido);
 }
 

@@ -4,10 +4,11 @@
 // sender, and hands the message to the mail client.
 //
 //   host  EMAIL_SMTPHOST, port EMAIL_SMTPPORTA, login and sender address EMAIL_USUARIO,
-//   password EMAIL_SENHA (stored scrambled, TCriptografia), security by EMAIL_SSLTSL:
-//   'SIM' TLS from the first byte (usually port 465), otherwise STARTTLS. The server is always
-//   verified and nothing - the login least of all - goes out in the clear.
-#include "platform/net/SmtpClient.h"
+//   password EMAIL_SENHA (stored scrambled, TCriptografia), security by EMAIL_SSLTSL, and the
+//   attempts of a send, all by the program's mail rules (platform/net/MailDelivery.h): 'SIM' TLS
+//   from the first byte (usually port 465), otherwise STARTTLS. The server is always verified and
+//   nothing - the login least of all - goes out in the clear.
+#include "platform/net/MailDelivery.h"
 
 #include <QString>
 #include <functional>
@@ -28,11 +29,11 @@ public:
     using TProgresso = std::function<void(TPassoEnvioEmail)>;
 
     // Attempts per send while the server cannot be reached at all (nothing was delivered).
-    static constexpr int Tentativas = 3;
+    static constexpr int Tentativas = net::kMailAttempts;
 
     // Reads the settings of the company. Raises InvalidOperation when no company is selected or
-    // its SMTP host, port or user is missing, and ConversionError when the stored password does
-    // not unscramble.
+    // its SMTP host, port or user is missing, ArgumentError for a port above 65535, and
+    // ConversionError when the stored password does not unscramble.
     explicit TServicoEmail(const app::TDadosEmpresa& AEmpresa);
 
     const net::SmtpSettings& ConfiguracaoSmtp() const { return FSmtp; }

@@ -6,6 +6,7 @@
 #include "app/principal/SinaisSistema.h"
 #include "finance/RegistroTelasFinanceiro.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
+#include "fiscal/sefaz/servicos/DFeWebService.h"
 #include "invoices/RegistroTelasNotas.h"
 #include "masterdata/LocalizadorMunicipios.h"
 #include "masterdata/MovimentadorEstoqueControlador.h"
@@ -13,6 +14,7 @@
 #include "operations/RegistroTelasOperacoes.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
+#include "platform/ui/Presenter.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,6 +40,10 @@ int main(int argc, char** argv)
         masterdata::RegistrarMovimentadorEstoque();
         // The NF-e schema set the program carries, installed where validation reads it.
         fiscal::InstalarSchemasNFe();
+        // What the SEFAZ services show the user (WebServices.Visualizar) goes through the message presenter.
+        fiscal::TDFeWebService::DefinirAviso([](const QString& texto) {
+            ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Informação"), texto);
+        });
 
         // The splash shows while the main window creates itself.
         auto* splash = new app::TFrmSplash();

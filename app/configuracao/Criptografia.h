@@ -1,9 +1,8 @@
 #pragma once
-// Reversible scrambling of the secrets the program must read back (certificate password, SMTP
-// password, CSC). The scrambled text is a stored format, so its steps are fixed:
-//   key bytes = SHA-256 digest of the key text's UTF-8 bytes (32 bytes);
-//   Criptografar: UTF-8 bytes of the text XOR the key bytes repeated, then Base64 (standard
-//   alphabet, '=' padding) with CR LF after every 76 output characters;
+// The application's front to the reversible scrambling of the secrets the program must read back
+// (certificate password, SMTP password, CSC), over platform/crypto/Scrambling.h, which fixes the
+// stored format and holds the default key:
+//   Criptografar: the text's UTF-8 bytes scrambled, Base64 with CR LF after every 76 characters;
 //   Descriptografar: the reverse (line breaks skipped), read as UTF-8.
 // An empty key means the default key: the value held in the program, or the one the start-up read
 // from config.ini ([SEGURANCA] ChaveCriptografia) and set with DefinirChavePadrao.

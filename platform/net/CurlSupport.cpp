@@ -12,6 +12,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace tolv::net::detail {
@@ -108,9 +109,10 @@ curl_slist* CurlStringList::release()
     return list;
 }
 
-void applyTlsPolicy(CURL* curl, TlsContext& context, const ClientCertificate& certificate)
+void applyTlsPolicy(CURL* curl, TlsContext& context, const ClientCertificate& certificate, TlsMinimum minimum)
 {
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION,
+                     static_cast<long>(minimum == TlsMinimum::Tls13 ? CURL_SSLVERSION_TLSv1_3 : CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // The store is filled per connection (system bundle by libcurl, then our CA folder), so a
@@ -159,7 +161,7 @@ QString peerOf(const QString& url)
     return peer;
 }
 
-NetError errorFor(int code, const char* detail, const QString& peer)
+NetError errorFor(int code, const char* detail, const QString& peer, int verifyResult)
 {
     const QString extra = detail && *detail ? QStringLiteral(" (%1)").arg(QString::fromUtf8(detail).trimmed()) : QString();
     switch (static_cast<CURLcode>(code)) {
@@ -179,7 +181,8 @@ NetError errorFor(int code, const char* detail, const QString& peer)
     case CURLE_SSL_INVALIDCERTSTATUS:
         return NetError(NetErrorKind::ServerCertificate,
                         QStringLiteral("O certificado do servidor %1 não é confiável. Verifique a data do computador e os "
-                                       "certificados da pasta Certificados/CA.%2").arg(peer, extra));
+                                       "certificados da pasta Certificados/CA.%2").arg(peer, extra),
+                        0, verifyResult);
     case CURLE_SSL_CERTPROBLEM:
         return NetError(NetErrorKind::ClientCertificate,
                         QStringLiteral("Não foi possível usar o certificado digital: senha incorreta ou arquivo inválido.%1").arg(extra));
@@ -190,6 +193,13 @@ NetError errorFor(int code, const char* detail, const QString& peer)
     case CURLE_SSL_ENGINE_INITFAILED:
     case CURLE_SSL_SHUTDOWN_FAILED:
         return NetError(NetErrorKind::Tls, QStringLiteral("Falha na conexão segura (TLS) com %1.%2").arg(peer, extra));
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        // A TLS alert of the server (e.g. our certificate refused, under TLS 1.3 only seen at the
+        // first read) is a TLS failure, not a broken connection.
+        if (detail && (std::strstr(detail, "alert") || std::strstr(detail, "SSL_")))
+            return NetError(NetErrorKind::Tls, QStringLiteral("Falha na conexão segura (TLS) com %1.%2").arg(peer, extra));
+        break;
     case CURLE_USE_SSL_FAILED:
         return NetError(NetErrorKind::TlsUnavailable,
                         QStringLiteral("O servidor %1 não oferece conexão segura (STARTTLS).").arg(peer));
@@ -199,10 +209,10 @@ NetError errorFor(int code, const char* detail, const QString& peer)
         return NetError(NetErrorKind::ResponseTooLarge,
                         QStringLiteral("A resposta de %1 passou do tamanho máximo permitido.").arg(peer));
     default:
-        return NetError(NetErrorKind::Other,
-                        QStringLiteral("Falha na comunicação com %1: %2%3")
-                            .arg(peer, QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(code))), extra));
+        break;
     }
+    return NetError(NetErrorKind::Other, QStringLiteral("Falha na comunicação com %1: %2%3")
+                                             .arg(peer, QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(code))), extra));
 }
 
 } // namespace tolv::net::detail

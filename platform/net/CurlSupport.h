@@ -55,9 +55,10 @@ struct TlsContext
     QString caFolder;
 };
 
-// TLS 1.2 minimum, server certificate and host name verified, the CA folder's certificates added to
-// the system store, and the client certificate when given.
-void applyTlsPolicy(CURL* curl, TlsContext& context, const ClientCertificate& certificate);
+// TLS 1.2 (or the given newer) minimum, server certificate and host name verified, the CA folder's
+// certificates added to the system store, and the client certificate when given.
+void applyTlsPolicy(CURL* curl, TlsContext& context, const ClientCertificate& certificate,
+                    TlsMinimum minimum = TlsMinimum::Tls12);
 
 // The proxy, or none at all (an empty host also ignores the environment's proxy variables).
 void applyProxy(CURL* curl, const ProxySettings& proxy);
@@ -66,7 +67,8 @@ void applyProxy(CURL* curl, const ProxySettings& proxy);
 // into messages.
 QString peerOf(const QString& url);
 
-// The NetError for a failed transfer. `detail` is libcurl's error buffer (may be empty).
-NetError errorFor(int curlCode, const char* detail, const QString& peer);
+// The NetError for a failed transfer. `detail` is libcurl's error buffer (may be empty);
+// `verifyResult` the server certificate's verification result, when that failed.
+NetError errorFor(int curlCode, const char* detail, const QString& peer, int verifyResult = 0);
 
 } // namespace tolv::net::detail

@@ -45,9 +45,15 @@ MailMessage TDIVuZize::Mensagem() const
     return mensagem;
 }
 
+void TDIVuZize::ConfigurarConta(const QString& Host, int Porta, const QString& Usuario, const QString& Senha,
+                                bool SSLTLS)
+{
+    Configuracao = mailAccountSettings(Host, Porta, Usuario, Senha, SSLTLS);
+}
+
 void TDIVuZize::Enviar() const
 {
-    SmtpClient(Configuracao).send(Mensagem());
+    sendMail(Configuracao, Mensagem(), Tentativas);
 }
 
 } // namespace tolv::net

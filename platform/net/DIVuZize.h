@@ -1,10 +1,10 @@
 #pragma once
 // The mail component the fiscal chain sends its documents with: the SMTP settings and sender,
 // copied in by whoever configures it, and the parts of one message, filled part by part and sent
-// through SmtpClient (STARTTLS or implicit TLS, the server verified; plain text only when the
-// settings ask for it explicitly). Its users keep a link (QPointer) that clears itself when the
-// component goes.
-#include "platform/net/SmtpClient.h"
+// by the program's mail rules (MailDelivery.h: implicit TLS or STARTTLS, the server verified, tried
+// again only while nothing was delivered). Its users keep a link (QPointer) that clears itself
+// when the component goes.
+#include "platform/net/MailDelivery.h"
 
 #include <QObject>
 
@@ -20,6 +20,12 @@ public:
     SmtpSettings Configuracao;
     QString DeEmail;
     QString DeNome;
+    // Attempts of one send (see MailDelivery.h).
+    int Tentativas = kMailAttempts;
+
+    // Configuracao from a mail account (host, port, login and its "SSL/TLS" flag) by the program's
+    // rules; raises ArgumentError for a port outside 1..65535.
+    void ConfigurarConta(const QString& Host, int Porta, const QString& Usuario, const QString& Senha, bool SSLTLS);
 
     // Empties the message parts (the settings and sender stay).
     void Clear();
@@ -36,7 +42,7 @@ public:
 
     // The message as it will go.
     MailMessage Mensagem() const;
-    // Raises as SmtpClient::send does.
+    // Raises as SmtpClient::send does, once the attempts are spent.
     void Enviar() const;
 
 private:

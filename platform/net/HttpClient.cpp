@@ -53,11 +53,12 @@ bool hasLineBreak(const QByteArray& text)
     return text.contains('\r') || text.contains('\n') || text.contains('\0');
 }
 
-void checkRequest(const HttpRequest& request)
+void checkRequest(const HttpRequest& request, bool httpsOnly)
 {
     const QUrl url(request.url, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("https") && (httpsOnly || scheme != QLatin1String("http"))))
         throw core::ArgumentError(QStringLiteral("Endereço inválido para uma requisição HTTPS: \"%1\".").arg(detail::peerOf(request.url)));
     for (const auto& [name, value] : request.headers) {
         if (name.isEmpty() || hasLineBreak(name) || name.contains(':') || hasLineBreak(value))
@@ -99,7 +100,7 @@ HttpResponse HttpClient::post(const QString& url, const QByteArray& body, const 
 
 HttpResponse HttpClient::send(const HttpRequest& request) const
 {
-    checkRequest(request);
+    checkRequest(request, settings_.httpsOnly);
     const QString peer = detail::peerOf(request.url);
 
     // Everything libcurl points at is declared before the handle, so that it outlives it.
@@ -128,7 +129,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) const
     if (!settings_.userAgent.isEmpty())
         curl_easy_setopt(curl, CURLOPT_USERAGENT, settings_.userAgent.constData());
 
-    detail::applyTlsPolicy(curl, tls, settings_.clientCertificate);
+    detail::applyTlsPolicy(curl, tls, settings_.clientCertificate, settings_.minimumTls);
     detail::applyProxy(curl, settings_.proxy);
 
     detail::CurlStringList headerList;
@@ -150,8 +151,12 @@ HttpResponse HttpClient::send(const HttpRequest& request) const
         throw NetError(NetErrorKind::ResponseTooLarge,
                        QStringLiteral("A resposta de %1 passou do tamanho máximo permitido (%2 bytes).")
                            .arg(peer).arg(settings_.maxResponseBytes));
-    if (code != CURLE_OK)
-        throw detail::errorFor(code, errorBuffer, peer);
+    if (code != CURLE_OK) {
+        long verifyResult = 0;
+        if (code == CURLE_PEER_FAILED_VERIFICATION)
+            curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        throw detail::errorFor(code, errorBuffer, peer, static_cast<int>(verifyResult));
+    }
 
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

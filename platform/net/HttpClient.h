@@ -28,6 +28,8 @@ struct HttpSettings
     qint64 maxResponseBytes = 16 * 1024 * 1024;
     ProxySettings proxy;
     ClientCertificate clientCertificate;  // sent when the server asks for one
+    TlsMinimum minimumTls = TlsMinimum::Tls12;
+    bool httpsOnly = false;               // refuse a plain "http" address (ArgumentError)
     QByteArray userAgent = "Tolv ERP Fiscal";
 };
 

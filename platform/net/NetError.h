@@ -25,16 +25,19 @@ enum class NetErrorKind {
 class NetError : public core::Error
 {
 public:
-    NetError(NetErrorKind kind, const QString& message, int httpStatus = 0)
-        : core::Error(message), kind_(kind), httpStatus_(httpStatus) {}
+    NetError(NetErrorKind kind, const QString& message, int httpStatus = 0, int certificateVerifyResult = 0)
+        : core::Error(message), kind_(kind), httpStatus_(httpStatus), verifyResult_(certificateVerifyResult) {}
 
     NetErrorKind kind() const noexcept { return kind_; }
     // The HTTP status for kind HttpStatus, else 0.
     int httpStatus() const noexcept { return httpStatus_; }
+    // For kind ServerCertificate: OpenSSL's verification result (X509_V_ERR_...), 0 when unknown.
+    int certificateVerifyResult() const noexcept { return verifyResult_; }
 
 private:
     NetErrorKind kind_;
     int httpStatus_;
+    int verifyResult_;
 };
 
 } // namespace tolv::net

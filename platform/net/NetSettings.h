@@ -15,6 +15,9 @@ struct ProxySettings
     QString password;
 };
 
+// The oldest TLS version a connection accepts (never below 1.2).
+enum class TlsMinimum { Tls12, Tls13 };
+
 // The client certificate of an HTTPS request: a PKCS#12 file's bytes and its password.
 struct ClientCertificate
 {

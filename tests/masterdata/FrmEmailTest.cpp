@@ -2,7 +2,7 @@
 // program's database, mail received by the loopback mail sink of the network tests (TLS with the
 // test CA, which the test's base folder trusts).
 #include "app/FormTestSupport.h"
-#include "platform/net/SmtpSink.h"
+#include "support/SmtpSink.h"
 #include "support/TestPki.h"
 
 #include "app/configuracao/Criptografia.h"

@@ -164,6 +164,9 @@ TestPki::TestPki()
     PKCS12* p12 = PKCS12_create(senha.constData(), "cliente", cliente_.key, cliente_.cert, cadeia, 0, 0, 0, 0, 0);
     sk_X509_free(cadeia);
     p12_ = der(p12);
+    clienteDesconhecido_ = emitir<Par>(clienteNome().toUtf8().constData(), &outraCa_, false, "clientAuth", nullptr);
+    p12Desconhecido_ = der(PKCS12_create(senha.constData(), "cliente", clienteDesconhecido_.key,
+                                         clienteDesconhecido_.cert, nullptr, 0, 0, 0, 0, 0));
 
     raizIcp_ = emitirIcp("Instituto Nacional de Tecnologia da Informacao - ITI", "AC RAIZ TESTE", nullptr, true,
                          3650L * 86400, nullptr, 0);
@@ -203,6 +206,10 @@ const TestPki::Par& TestPki::titular(Titular titular) const
     case Titular::Vence15Dias:
         par = emitirIcp(ouPj, "LOJA TESTE LTDA:11222333000181", &acIcp_, false,
                         (titular == Titular::Vence16Dias ? 16L : 15L) * 86400,
+                        "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181", 10 + i);
+        break;
+    case Titular::Vencido:
+        par = emitirIcp(ouPj, "LOJA TESTE LTDA:11222333000181", &acIcp_, false, -3600L,
                         "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181", 10 + i);
         break;
     }
@@ -279,6 +286,7 @@ QByteArray TestPki::caDer() const
 QByteArray TestPki::outraCaPem() const { return pem(outraCa_.cert); }
 
 QByteArray TestPki::clienteP12() const { return p12_; }
+QByteArray TestPki::clienteDesconhecidoP12() const { return p12Desconhecido_; }
 
 SSL_CTX* TestPki::novoContextoServidor(Servidor servidor, bool exigirCliente) const
 {

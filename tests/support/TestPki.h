@@ -28,6 +28,7 @@ public:
     QByteArray caDer() const;
     QByteArray outraCaPem() const;     // the CA nobody trusts
     QByteArray clienteP12() const;     // client certificate and key, password clienteSenha()
+    QByteArray clienteDesconhecidoP12() const; // the same, issued by the CA nobody trusts
     static QString clienteSenha() { return QStringLiteral("s3nh@-do-A1"); }
     static QString clienteNome() { return QStringLiteral("LOJA TESTE LTDA:11222333000181"); }
 
@@ -44,6 +45,7 @@ public:
         OutraEmpresa,   // CN "OUTRA LOJA LTDA:11444777000161"
         Vence16Dias,    // like Empresa, valid for 16 more days
         Vence15Dias,    // like Empresa, valid for 15 more days
+        Vencido,        // like Empresa, expired an hour ago
     };
     static QByteArray senhaA1() { return QByteArrayLiteral("senha-A1"); }
     // The holder with its key and chain, encrypted as OpenSSL 3 writes by default (AES).
@@ -67,10 +69,11 @@ private:
     TestPki();
     const Par& titular(Titular titular) const;
 
-    Par ca_, outraCa_, servidor_, servidorNaoConfiavel_, servidorOutroHost_, cliente_;
+    Par ca_, outraCa_, servidor_, servidorNaoConfiavel_, servidorOutroHost_, cliente_, clienteDesconhecido_;
     Par raizIcp_, acIcp_;
-    mutable Par titulares_[6];
+    mutable Par titulares_[7];
     QByteArray p12_;
+    QByteArray p12Desconhecido_;
 };
 
 } // namespace tolv::test

@@ -18,6 +18,10 @@
 
 #include <memory>
 
+namespace tolv::core {
+class IniFile;
+}
+
 namespace tolv::fiscal {
 
 class TConfiguracoes;
@@ -33,6 +37,8 @@ public:
     explicit TGeralConf(TConfiguracoes& Raiz) : FRaiz(Raiz) {}
     virtual ~TGeralConf();
     virtual void Assign(const TGeralConf& De);
+    virtual void GravarIni(core::IniFile& AIni);
+    virtual void LerIni(const core::IniFile& AIni);
 
     TSSLLib SSLLib() const { return FSSLLib; }
     // Sets the three back ends of its row; libCustom changes none.
@@ -78,6 +84,8 @@ class TGeralConfNFe : public TGeralConf
 public:
     using TGeralConf::TGeralConf;
     void Assign(const TGeralConf& De) override;
+    void GravarIni(core::IniFile& AIni) override;
+    void LerIni(const core::IniFile& AIni) override;
 
     TnfModeloDF ModeloDF() const { return FModeloDF; }
     void setModeloDF(TnfModeloDF Value) { FModeloDF = Value; }
@@ -105,6 +113,8 @@ class TWebServicesConf
 public:
     explicit TWebServicesConf(TConfiguracoes& Raiz) : FRaiz(Raiz) {}
     void Assign(const TWebServicesConf& De);
+    void GravarIni(core::IniFile& AIni);
+    void LerIni(const core::IniFile& AIni);
 
     // Name of the built-in catalogue and stem of the default IniServicos file.
     QString ResourceName = QStringLiteral("FiscalServicos");
@@ -160,6 +170,8 @@ class TCertificadosConf
 public:
     explicit TCertificadosConf(TConfiguracoes& Raiz) : FRaiz(Raiz) {}
     void Assign(const TCertificadosConf& De);
+    void GravarIni(core::IniFile& AIni);
+    void LerIni(const core::IniFile& AIni);
 
     QString URLPFX() const { return FURLPFX; }
     void setURLPFX(const QString& Value);
@@ -198,6 +210,8 @@ public:
     explicit TArquivosConf(TConfiguracoes& Raiz) : FRaiz(Raiz) {}
     virtual ~TArquivosConf();
     virtual void Assign(const TArquivosConf& De);
+    virtual void GravarIni(core::IniFile& AIni);
+    virtual void LerIni(const core::IniFile& AIni);
 
     // <base>/Docs/ unless set; always with a trailing '/'.
     QString PathSalvar();
@@ -246,6 +260,8 @@ class TArquivosConfNFe : public TArquivosConf
 public:
     using TArquivosConf::TArquivosConf;
     void Assign(const TArquivosConf& De) override;
+    void GravarIni(core::IniFile& AIni) override;
+    void LerIni(const core::IniFile& AIni) override;
 
     bool EmissaoPathNFe = false;
     bool SalvarEvento = false;
@@ -267,6 +283,8 @@ struct TRespTecConf
 {
     int IdCSRT = 0;
     QString CSRT;
+    void GravarIni(core::IniFile& AIni, const QString& Sessao) const;
+    void LerIni(const core::IniFile& AIni, const QString& Sessao);
 };
 
 class TConfiguracoes
@@ -282,6 +300,18 @@ public:
     virtual void Assign(const TConfiguracoes& De);
     // WebServices.Params := the file's lines; "Arquivo de Parâmetro não encontrado: " when missing.
     void LerParams(const QString& NomeArqParams);
+
+    // The settings into an INI (sections "DFe", "Proxy" and SessaoIni; SessaoIni's keys only when
+    // it is set; enumerations as ordinals; SSLLib and OrdenacaoPath not stored), saved by the
+    // caller. No secret is written in the clear: the certificate and proxy passwords are the
+    // cyclic XOR with ChaveCryptINI in Base64 when that key is set, otherwise they are scrambled
+    // with the program's key (platform/crypto/Scrambling.h), as the PFX bytes, the CSC and the CSRT
+    // always are.
+    void GravarIni(core::IniFile& AIni);
+    // The same keys back, through the setters, the current values as defaults (an ordinal out of
+    // range keeps the current value). Raises tolv::core::ConversionError when a secret does not
+    // unscramble.
+    void LerIni(const core::IniFile& AIni);
 
     TGeralConf& Geral() { return *FPGeral; }
     TWebServicesConf& WebServices() { return *FPWebServices; }

@@ -2,6 +2,7 @@
 
 #include "fiscal/sefaz/ssl/SenhaMemoria.h"
 #include "fiscal/model/FiscalException.h"
+#include "fiscal/sefaz/ssl/DFeHttpOpenSSL.h"
 #include "fiscal/sefaz/ssl/DFeOpenSSL.h"
 #include "fiscal/sefaz/ssl/DFeSSLCryptClass.h"
 #include "fiscal/sefaz/ssl/DFeSSLHttpClass.h"
@@ -156,7 +157,12 @@ void TDFeSSL::setSSLHttpLib(TSSLHttpLib Value)
         fabrica = fabricas().transportes[static_cast<size_t>(Value)];
     }
     FSSLHttpClass.reset();
-    FSSLHttpClass = fabrica ? fabrica(*this) : std::make_unique<TDFeSSLHttpClass>(*this);
+    if (fabrica)
+        FSSLHttpClass = fabrica(*this);
+    else if (Value == TSSLHttpLib::httpOpenSSL || Value == TSSLHttpLib::httpWinHttp || Value == TSSLHttpLib::httpWinINet)
+        FSSLHttpClass = std::make_unique<TDFeHttpOpenSSL>(*this); // the Windows engines are not here
+    else
+        FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
     FSSLHttpLib = Value;
 }
 

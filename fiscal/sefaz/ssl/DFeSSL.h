@@ -42,9 +42,9 @@ public:
     using TFabricaAssinador = std::function<std::unique_ptr<TDFeSSLXmlSignClass>(TDFeSSL&)>;
 
     // Process-wide factory slots: the transport for each SSLHttpLib value and the signer for
-    // xsLibXml2. An empty factory puts the built-in one back (the neutral base for a transport,
-    // the libxml2 signer for xsLibXml2). A facade takes the slot's transport or signer when its
-    // setting changes.
+    // xsLibXml2. An empty factory puts the default back (the HTTPS transport TDFeHttpOpenSSL for
+    // httpOpenSSL, httpWinHttp and httpWinINet, the neutral base for other transports, the libxml2
+    // signer for xsLibXml2). A facade takes the slot's transport or signer when its setting changes.
     static void DefinirFabricaTransporte(TSSLHttpLib Lib, TFabricaTransporte Fabrica);
     static void DefinirFabricaAssinador(TSSLXmlSignLib Lib, TFabricaAssinador Fabrica);
 

@@ -2,7 +2,7 @@
 
 #include "fiscal/sefaz/componente/FiscalDFe.h"
 #include "platform/net/DIVuZize.h"
-#include "platform/net/SmtpSink.h"
+#include "support/SmtpSink.h"
 
 namespace tolv::fiscal::test {
 namespace {

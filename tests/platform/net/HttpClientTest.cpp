@@ -1,4 +1,4 @@
-#include "LoopbackServer.h"
+#include "support/LoopbackServer.h"
 #include "NetTestSupport.h"
 
 #include "platform/net/HttpClient.h"

@@ -1,5 +1,5 @@
 #include "NetTestSupport.h"
-#include "SmtpSink.h"
+#include "support/SmtpSink.h"
 
 #include "platform/net/SmtpClient.h"
 

@@ -1,4 +1,4 @@
-#include "LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 #include <QMutexLocker>
 
@@ -148,6 +148,19 @@ bool Connection::write(const QByteArray& data)
     return true;
 }
 
+void Connection::drainUntilClosed(int maxMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (!stop_.load() && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0) {
+            char c[256];
+            if (::recv(fd_, c, sizeof c, MSG_DONTWAIT) <= 0)
+                return;
+        }
+    }
+}
+
 void Connection::stayQuiet()
 {
     while (!stop_.load()) {
@@ -201,6 +214,10 @@ void LoopbackServer::run(int lifetimeMs)
         Connection connection(fd, stop_);
         if (tls_ && !connection.startTls(tls_)) {
             ++failedHandshakes_;
+            // As a real server, close only once the client has left (or after a while): under
+            // TLS 1.3 a refused client certificate reaches the client as an alert at its first
+            // read, which a connection reset before it would hide.
+            connection.drainUntilClosed(2000);
             continue;
         }
         handler_(connection);
@@ -261,6 +278,10 @@ void FakeHttpServer::handle(Connection& connection)
     }
 
     const FakeResponse response = route_(request);
+    if (response.stayQuiet) {
+        connection.stayQuiet();
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
     if (response.sendLength)

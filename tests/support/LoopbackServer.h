@@ -37,6 +37,8 @@ public:
     bool write(const QByteArray& data);
     // Holds the connection open, answering nothing, until the client leaves or the server stops.
     void stayQuiet();
+    // Reads and drops what the client sends until it leaves, at most maxMs.
+    void drainUntilClosed(int maxMs);
 
 private:
     bool fill();
@@ -103,6 +105,7 @@ struct FakeResponse
     QByteArray contentType = "application/json";
     bool sendLength = true;    // false: the end of the body is the end of the connection
     HeaderList headers;
+    bool stayQuiet = false;    // answer nothing and hold the connection (a server past its time-out)
 };
 
 // Answers each request with what the route gives and keeps every request seen.

@@ -1,7 +1,7 @@
 #pragma once
 // A mail server on 127.0.0.1 for the tests: speaks enough SMTP (EHLO, STARTTLS, AUTH PLAIN/LOGIN,
 // MAIL, RCPT, DATA, QUIT) for one client and keeps what it received.
-#include "LoopbackServer.h"
+#include "support/LoopbackServer.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,0 +1,158 @@
+#include "SefazTestSupport.h"
+#include "support/FakeSefaz.h"
+
+#include "fiscal/sefaz/ssl/DFeHttpOpenSSL.h"
+
+namespace tolv::fiscal::test {
+namespace {
+
+using tolv::test::FakeSefaz;
+
+// A facade with the real transport and the company's A1; the base folder trusts the test CA.
+class TransporteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gravar(home.file(QStringLiteral("Certificados/CA/ac-testes.pem")), pki().caPem());
+        ssl.setSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.setSSLHttpLib(TSSLHttpLib::httpOpenSSL);
+        ssl.setDadosPFX(pki().pfx(Titular::Empresa));
+        ssl.setSenha(TestPki::senhaA1());
+        ssl.setTimeOut(10000);
+    }
+    QString enviar(QString texto, const QString& url, bool validar = true)
+    {
+        return ssl.Enviar(texto, url, QStringLiteral("urn:x"), {}, {}, validar);
+    }
+
+    tolv::test::TempHome home;
+    TDFeSSL ssl;
+};
+
+TEST_F(TransporteTest, OTransporteDeCadaAjusteEhOReal)
+{
+    for (TSSLHttpLib lib : {TSSLHttpLib::httpOpenSSL, TSSLHttpLib::httpWinHttp, TSSLHttpLib::httpWinINet}) {
+        ssl.setSSLHttpLib(TSSLHttpLib::httpNone);
+        ssl.setSSLHttpLib(lib);
+        EXPECT_NE(dynamic_cast<TDFeHttpOpenSSL*>(&ssl.SSLHttpClass()), nullptr);
+    }
+}
+
+TEST_F(TransporteTest, PedidoChegaComCertificadoCorpoECabecalhos)
+{
+    FakeSefaz sefaz;
+    sefaz.responder("/ws/servico.asmx", {200, "<retorno>ação</retorno>"});
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeDadosMsg>ação &amp; \"aspas\"</nfeDadosMsg>");
+    EXPECT_EQ(enviar(xml, sefaz.url("/ws/servico.asmx")), QStringLiteral("<retorno>ação</retorno>"));
+    EXPECT_EQ(ssl.HTTPResultCode(), 200);
+    ASSERT_EQ(sefaz.pedidos().size(), 1);
+    const auto pedido = sefaz.pedidos().first();
+    EXPECT_EQ(pedido.method, QByteArray("POST"));
+    EXPECT_EQ(pedido.clientCertificate, QStringLiteral("LOJA TESTE LTDA:11222333000181"));
+    EXPECT_EQ(pedido.body, xml.toUtf8());
+    int contentTypes = 0;
+    for (const auto& [nome, valor] : pedido.headers)
+        if (nome.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            ++contentTypes;
+    EXPECT_EQ(contentTypes, 1);
+    EXPECT_EQ(pedido.header("Content-Type"), QByteArray("application/soap+xml; charset=utf-8"));
+    EXPECT_EQ(pedido.header("SOAPAction"), QByteArray("\"urn:x\""));
+    EXPECT_TRUE(ssl.SSLHttpClass().HeaderResp().GetHeaderValue(QStringLiteral("Content-Type")).startsWith(QStringLiteral("application/soap+xml")));
+
+    // An empty text is a GET without a body; inner quotes of the action are doubled.
+    QString vazio;
+    ssl.Enviar(vazio, sefaz.url("/ws/servico.asmx"), QStringLiteral("urn:\"a\""), {}, QStringLiteral("Bearer abc"));
+    ASSERT_EQ(sefaz.pedidos().size(), 2);
+    const auto get = sefaz.pedidos().last();
+    EXPECT_EQ(get.method, QByteArray("GET"));
+    EXPECT_TRUE(get.body.isEmpty());
+    EXPECT_EQ(get.header("SOAPAction"), QByteArray("\"urn:\"\"a\"\"\""));
+    EXPECT_EQ(get.header("Authorization"), QByteArray("Bearer abc"));
+}
+
+TEST_F(TransporteTest, CertificadoLegadoTambemEhApresentado)
+{
+    ssl.setDadosPFX(pki().pfxLegado(Titular::Empresa));
+    FakeSefaz sefaz;
+    sefaz.responder("/ws", {200, "ok"});
+    EXPECT_EQ(enviar(QStringLiteral("<a/>"), sefaz.url("/ws")), QStringLiteral("ok"));
+    ASSERT_EQ(sefaz.pedidos().size(), 1);
+    EXPECT_EQ(sefaz.pedidos().first().clientCertificate, QStringLiteral("LOJA TESTE LTDA:11222333000181"));
+}
+
+TEST_F(TransporteTest, StatusComEDemValidacao)
+{
+    FakeSefaz sefaz;
+    const struct
+    {
+        int status;
+        QByteArray corpo;
+        bool sucesso;
+    } casos[] = {{200, "<r>200</r>", true}, {202, "<r>202</r>", true}, {203, "<r>203</r>", false},
+                 {204, "", false},          {500, "<soap:Fault>falhou</soap:Fault>", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.status);
+        const QByteArray caminho = "/s" + QByteArray::number(caso.status);
+        sefaz.responder(caminho, {caso.status, caso.corpo});
+        EXPECT_EQ(enviar(QStringLiteral("<a/>"), sefaz.url(caminho), false), QString::fromUtf8(caso.corpo));
+        if (caso.sucesso) {
+            EXPECT_EQ(enviar(QStringLiteral("<a/>"), sefaz.url(caminho)), QString::fromUtf8(caso.corpo));
+            continue;
+        }
+        const QString erro = erroDe([&] { enviar(QStringLiteral("<a/>"), sefaz.url(caminho)); });
+        EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro Interno: 0\r\nErro HTTP: %1\r\nURL: https://127.0.0.1:").arg(caso.status)))
+            << erro.toStdString();
+        EXPECT_TRUE(erro.endsWith(QStringLiteral("\r\n") + QString::fromUtf8(caso.corpo))) << erro.toStdString();
+        EXPECT_EQ(ssl.HTTPResultCode(), caso.status);
+    }
+}
+
+TEST_F(TransporteTest, FalhasDoTransporteComSeusCodigos)
+{
+    FakeSefaz confiavel;
+    FakeSefaz naoConfiavel(TestPki::Servidor::NaoConfiavel);
+    confiavel.responder("/mudo", {200, {}, true});
+    confiavel.responder("/ws", {200, "ok"});
+    const struct
+    {
+        const char* nome;
+        QString url;
+        QByteArray pfx;
+        QByteArray senha;
+        int timeOut;
+        int codigo;
+        QString descricao;
+    } casos[] = {
+        {"servidor não confiável", naoConfiavel.url("/ws"), pki().pfx(Titular::Empresa), TestPki::senhaA1(), 10000, 12045,
+         QStringLiteral("Erro: 12045 - Certificado raiz não é confiável pelo provedor de confiança")},
+        {"porta fechada", QStringLiteral("https://127.0.0.1:%1/ws").arg(tolv::net::test::LoopbackServer::closedPort()),
+         pki().pfx(Titular::Empresa), TestPki::senhaA1(), 10000, 12029, QStringLiteral("Erro: 12029 - Conexão com o Servidor falhou")},
+        {"certificado de uma AC que o servidor não aceita", confiavel.url("/ws"), pki().clienteDesconhecidoP12(),
+         TestPki::clienteSenha().toUtf8(), 10000, 12157, QStringLiteral("Erro: 12157 - Erro relacionado ao Canal Seguro")},
+        {"servidor calado além do TimeOut", confiavel.url("/mudo"), pki().pfx(Titular::Empresa), TestPki::senhaA1(), 300,
+         12002, QStringLiteral("Erro: 12002 - TimeOut de Requisição")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ssl.setDadosPFX(caso.pfx);
+        ssl.setSenha(caso.senha);
+        ssl.setTimeOut(caso.timeOut);
+        const QString erro = erroDe([&] { enviar(QStringLiteral("<a/>"), caso.url); });
+        EXPECT_EQ(ssl.InternalErrorCode(), caso.codigo);
+        EXPECT_EQ(ssl.SSLHttpClass().LastErrorDesc(), caso.descricao);
+        EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro Interno: %1\r\nErro HTTP: 0\r\nURL: %2\r\n%3")
+                                        .arg(caso.codigo)
+                                        .arg(caso.url, caso.descricao)))
+            << erro.toStdString();
+        EXPECT_FALSE(erro.contains(QString::fromUtf8(caso.senha)));
+    }
+    // Only https: a plain address goes nowhere.
+    ssl.setDadosPFX(pki().pfx(Titular::Empresa));
+    ssl.setSenha(TestPki::senhaA1());
+    EXPECT_TRUE(erroDe([&] { enviar(QStringLiteral("<a/>"), QStringLiteral("http://127.0.0.1:1/ws")); })
+                    .startsWith(QStringLiteral("Erro Interno: 0\r\nErro HTTP: 0\r\n")));
+}
+
+} // namespace
+} // namespace tolv::fiscal::test

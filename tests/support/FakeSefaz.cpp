@@ -1,0 +1,45 @@
+#include "support/FakeSefaz.h"
+
+#include <QMutexLocker>
+
+namespace tolv::test {
+
+FakeSefaz::FakeSefaz(TestPki::Servidor servidor)
+{
+    servidor_ = std::make_unique<net::test::FakeHttpServer>(
+        [this](const net::test::SeenRequest& pedido) {
+            Resposta resposta{404, envelopeResposta("<erro>caminho desconhecido</erro>")};
+            {
+                const QMutexLocker guarda(&trava_);
+                const QByteArray caminho = pedido.target.left(pedido.target.indexOf('?') < 0 ? pedido.target.size()
+                                                                                              : pedido.target.indexOf('?'));
+                resposta = rotas_.value(caminho, resposta);
+            }
+            net::test::FakeResponse r;
+            r.status = resposta.status;
+            r.body = resposta.corpo;
+            r.contentType = "application/soap+xml; charset=utf-8";
+            r.stayQuiet = resposta.silencio;
+            return r;
+        },
+        TestPki::get().novoContextoServidor(servidor, true));
+}
+
+void FakeSefaz::responder(const QByteArray& caminho, const Resposta& resposta)
+{
+    const QMutexLocker guarda(&trava_);
+    rotas_.insert(caminho, resposta);
+}
+
+QString FakeSefaz::url(const QByteArray& caminho) const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(servidor_->port()) + QString::fromLatin1(caminho);
+}
+
+QByteArray envelopeResposta(const QByteArray& conteudo)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+           "<soap:Body>" + conteudo + "</soap:Body></soap:Envelope>";
+}
+
+} // namespace tolv::test

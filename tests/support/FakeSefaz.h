@@ -1,0 +1,43 @@
+#pragma once
+// A SEFAZ on 127.0.0.1 for the tests: answers SOAP 1.2 over TLS with the test PKI's server
+// certificate, demands a client certificate issued by a test CA, routes by path and keeps every
+// request it saw.
+#include "support/LoopbackServer.h"
+#include "support/TestPki.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
+
+namespace tolv::test {
+
+class FakeSefaz
+{
+public:
+    struct Resposta
+    {
+        int status = 200;
+        QByteArray corpo;
+        bool silencio = false; // answers nothing, holding the connection open
+    };
+
+    explicit FakeSefaz(TestPki::Servidor servidor = TestPki::Servidor::Confiavel);
+
+    // What a path ("/ws/NFeAutorizacao4.asmx") answers; a path without an answer gets 404.
+    void responder(const QByteArray& caminho, const Resposta& resposta);
+    // "https://127.0.0.1:<port>" + the path.
+    QString url(const QByteArray& caminho) const;
+    QList<net::test::SeenRequest> pedidos() const { return servidor_->requests(); }
+    int falhasDeHandshake() const { return servidor_->failedHandshakes(); }
+
+private:
+    mutable QMutex trava_;
+    QHash<QByteArray, Resposta> rotas_;
+    std::unique_ptr<net::test::FakeHttpServer> servidor_;
+};
+
+// A SOAP 1.2 answer envelope around the body content.
+QByteArray envelopeResposta(const QByteArray& conteudo);
+
+} // namespace tolv::test
