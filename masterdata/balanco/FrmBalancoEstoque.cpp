@@ -366,6 +366,8 @@ void TFrmBalancoEstoque::Novo()
 void TFrmBalancoEstoque::Progresso(int AFeitos, int ATotal)
 {
     app::TFrmStatus* espera = app::TFrmStatus::Instancia();
+    if (AFeitos == 0) // the uncounted products are in: the posting starts
+        espera->lblStatus->setText(AtualizandoEstoque);
     espera->pgbStatus->setRange(0, std::max(ATotal, 1));
     espera->pgbStatus->setValue(AFeitos);
     espera->pgbStatus->show();
