@@ -159,6 +159,8 @@ void TFrmBalancoEstoque::CarregarBalanco()
         } else {
             EsconderPesquisa();
             FUi->pgBalanco->setCurrentWidget(FUi->tsConsulta);
+            if (isVisible())
+                FUi->GridConsulta->setFocus(); // the screen's keys need the focus inside it
         }
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("CARREGAR_BALANCO"), app::MensagemDoErro(erro));

@@ -65,6 +65,13 @@ QString TFrmNovoBalanco::Tipo() const
     return rbContagem->isChecked() ? QStringLiteral("BASICO") : QStringLiteral("COMPLETO");
 }
 
+void TFrmNovoBalanco::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The arrows choose the type at once.
+    (rbContagem->isChecked() ? rbContagem : rbCompleto)->setFocus();
+}
+
 void TFrmNovoBalanco::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

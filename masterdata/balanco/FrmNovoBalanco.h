@@ -32,6 +32,7 @@ public:
     QPushButton* btnCancelar = nullptr;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 

@@ -1,6 +1,8 @@
 #include "masterdata/balanco/BalancoFixture.h"
 
 #include "app/log/SistemaMensagens.h"
+#include "app/principal/RegistroTelas.h"
+#include "masterdata/RegistroTelasCadastros.h"
 #include "masterdata/balanco/FrmBalancoEstoque.h"
 #include "masterdata/balanco/FrmNovoBalanco.h"
 #include "masterdata/balanco/FrmQtdBalancoEstoque.h"
@@ -289,6 +291,17 @@ TEST_F(FrmBalancoEstoqueTest, CommandsWithoutACountOrInTheWrongStateSayWhy)
     tecla(Qt::Key_Delete);
     EXPECT_EQ(status(id), QStringLiteral("<nenhum>"));
     EXPECT_EQ(texto("edtCodigo"), QString());
+}
+
+TEST_F(FrmBalancoEstoqueTest, RegisteredByClassName)
+{
+    app::TRegistroTelas registro;
+    masterdata::RegistrarTelasCadastros(registro);
+    std::unique_ptr<QWidget> tela(registro.Criar(QStringLiteral("TFrmBalancoEstoque"), nullptr));
+    auto* balanco = qobject_cast<TFrmBalancoEstoque*>(tela.get());
+    ASSERT_NE(balanco, nullptr);
+    EXPECT_EQ(balanco->NomeDaClasse(), QStringLiteral("TFrmBalancoEstoque"));
+    EXPECT_EQ(balanco->windowTitle(), QStringLiteral("Balanço de Estoque"));
 }
 
 } // namespace
