@@ -77,6 +77,19 @@ TFrmBalancoEstoque::TFrmBalancoEstoque(QWidget* parent)
     FUi->GridConsulta->setDataSet(*FQryGridItens, nomes);
 
     FQryPesqProd->setTransaction(transacao);
+    const std::pair<const char*, const char*> colunasProduto[] = {{"CODIGO", "Código Produto"},
+                                                                  {"DESCRICAO", "Descrição"},
+                                                                  {"LOCAL_ESTOQUE", "Local Estoque"},
+                                                                  {"UNIDADE", "Und"},
+                                                                  {"ESTOQUESALDO", "Estoque"}};
+    QStringList nomesProduto;
+    for (const auto& [coluna, titulo] : colunasProduto) {
+        FQryPesqProd->field(QString::fromLatin1(coluna)).setLabel(QString::fromUtf8(titulo));
+        nomesProduto << QString::fromLatin1(coluna);
+    }
+    FUi->GridPesqProduto->setDataSet(*FQryPesqProd, nomesProduto);
+    for (ui::DataGrid* grade : {FUi->GridItens, FUi->GridConsulta, FUi->GridPesqProduto})
+        grade->horizontalHeader()->setStretchLastSection(false);
     FUi->GridPesqProduto->setFocusPolicy(Qt::NoFocus);
     FUi->GridPesqProduto->hide();
     FUi->GridPesqProduto->setMaximumHeight(260);
@@ -182,8 +195,15 @@ void TFrmBalancoEstoque::AbrirItens()
     FQryGridItens->close();
     FQryGridItens->setParam(QStringLiteral("CODIGO"), FBalanco->IDBalanco());
     FQryGridItens->open();
-    for (ui::DataGrid* grade : {FUi->GridItens, FUi->GridConsulta})
-        grade->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    EsticarDescricao();
+}
+
+void TFrmBalancoEstoque::EsticarDescricao()
+{
+    // The description takes the width left.
+    for (ui::DataGrid* grade : {FUi->GridItens, FUi->GridConsulta, FUi->GridPesqProduto})
+        if (grade->horizontalHeader()->count() > 1)
+            grade->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
 // ---- the product search ----
@@ -203,19 +223,8 @@ void TFrmBalancoEstoque::PesquisarProduto()
         FQryPesqProd->setSql(TBalancoEstoque::SqlPesquisaProduto(TBalancoEstoque::SomenteNumeros(termo)));
         FQryPesqProd->setParam(QStringLiteral("EMP"), app::SessaoEmpresa().DadosEmpresa().EMPRESA);
         FQryPesqProd->setParam(QStringLiteral("TERMO"), termo + QLatin1Char('%'));
-        const std::pair<const char*, const char*> colunas[] = {{"CODIGO", "Código Produto"},
-                                                               {"DESCRICAO", "Descrição"},
-                                                               {"LOCAL_ESTOQUE", "Local Estoque"},
-                                                               {"UNIDADE", "Und"},
-                                                               {"ESTOQUESALDO", "Estoque"}};
-        QStringList nomes;
-        for (const auto& [coluna, titulo] : colunas) {
-            FQryPesqProd->field(QString::fromLatin1(coluna)).setLabel(QString::fromUtf8(titulo));
-            nomes << QString::fromLatin1(coluna);
-        }
         FQryPesqProd->open();
-        FUi->GridPesqProduto->setDataSet(*FQryPesqProd, nomes);
-        FUi->GridPesqProduto->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        EsticarDescricao();
         FUi->GridPesqProduto->show();
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("PESQUISAR_PRODUTO"), app::MensagemDoErro(erro));

@@ -64,6 +64,7 @@ private:
     bool TeclaDaPesquisa(int ATecla);
     void MostrarCabecalho();
     void AbrirItens();
+    void EsticarDescricao();
     void EsconderPesquisa();
     QString NomeUsuario() const;
     QString EmpresaSelecionada() const;

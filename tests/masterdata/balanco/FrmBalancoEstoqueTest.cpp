@@ -49,7 +49,7 @@ protected:
         frm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frm.get()));
         frm->activateWindow();
-        QTest::qWaitForWindowActive(frm.get());
+        (void)QTest::qWaitForWindowActive(frm.get());
     }
 
     void TearDown() override
