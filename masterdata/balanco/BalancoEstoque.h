@@ -113,10 +113,11 @@ public:
     // Deletes the open count on screen with its items; then the next count is loaded.
     TResultado ExcluirBalanco();
 
-    // The stock posting of a count: "FECHAMENTO" sets each changed product to its counted quantity;
-    // any other operation posts the difference back. Then AStatus becomes the count's status (with
-    // today's closing date and time for "FECHADO", none for "ABERTO") in the same transaction, only
-    // when the count still has the status expected before. SemItens when the count has no item.
+    // The stock posting of a count: "FECHAMENTO" sets each changed product to its counted quantity
+    // and closes the count (today's closing date and time); any other operation posts the
+    // difference back and opens the count again (closing date and time cleared). The status changes
+    // in the movements' transaction, and only from the status the operation expects, so a count
+    // closed or reversed meanwhile stops the whole posting. SemItens when the count has no item.
     TResultado AtualizarEstoqueBalanco(int AIDBalanco, const QString& AOperacao, const QString& ADescricao,
                                        const TProgressoBalanco& AProgresso = {});
 
