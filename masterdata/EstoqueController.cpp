@@ -250,6 +250,13 @@ void TEstoqueController::Registrar(const TMovimentacaoEstoque& Movimentacao, db:
 
 void TEstoqueController::MovimentarEstoque(const TMovimentacaoEstoque& Movimentacao)
 {
+    MovimentarEstoque(QList<TMovimentacaoEstoque>{Movimentacao}, {});
+}
+
+void TEstoqueController::MovimentarEstoque(const QList<TMovimentacaoEstoque>& AMovimentacoes,
+                                           const std::function<void(db::Transaction&)>& AFechamento,
+                                           const std::function<void(int)>& AProgresso)
+{
     std::lock_guard<std::mutex> trava(FRecursos->FCriticalSection);
 
     TRecursos& r = *FRecursos;
@@ -262,7 +269,14 @@ void TEstoqueController::MovimentarEstoque(const TMovimentacaoEstoque& Movimenta
     db::Transaction& transacao = *r.FTransacao;
     transacao.start();
     try {
-        Registrar(Movimentacao, *r.FQrySaldo, *r.FQryInsere);
+        int registrados = 0;
+        for (const TMovimentacaoEstoque& movimentacao : AMovimentacoes) {
+            Registrar(movimentacao, *r.FQrySaldo, *r.FQryInsere);
+            if (AProgresso)
+                AProgresso(++registrados);
+        }
+        if (AFechamento)
+            AFechamento(transacao);
         transacao.commit();
     } catch (...) {
         if (transacao.isActive()) {

@@ -19,8 +19,10 @@
 // create one instance per operation on one thread; the instance holds a lock of its own while it
 // records a movement.
 #include <QDate>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace tolv::db {
@@ -100,6 +102,14 @@ public:
     // caller's work (a sale item and its stock exit commit together or not at all). The same
     // errors; after one, nothing of the movement was written.
     void MovimentarEstoque(const TMovimentacaoEstoque& Movimentacao, db::Transaction& ATransacao);
+    // A list of movements, all or nothing: each is validated and recorded, in order, in one
+    // transaction of the service's own; then AFechamento (when given) runs the caller's closing
+    // statements in that same transaction (a document's new status), and all is committed. The
+    // first error of a movement or of the closing rolls everything back and is raised unchanged.
+    // AProgresso (when given) hears the number of movements recorded so far.
+    void MovimentarEstoque(const QList<TMovimentacaoEstoque>& AMovimentacoes,
+                           const std::function<void(db::Transaction&)>& AFechamento,
+                           const std::function<void(int)>& AProgresso = {});
 
     // An ESTOQUE_AUDITORIA row (operation "MANUAL", application "ESTOQUE_CONTROLLER") in the
     // attachment's default transaction: the caller's, when it has one started.

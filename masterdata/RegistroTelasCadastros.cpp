@@ -3,6 +3,7 @@
 #include "app/principal/RegistroTelas.h"
 #include "masterdata/FrmCadEmpresa.h"
 #include "masterdata/FrmServidorSistema.h"
+#include "masterdata/balanco/FrmBalancoEstoque.h"
 #include "masterdata/pessoas/FrmCadClientes.h"
 #include "masterdata/pessoas/FrmCadColaborador.h"
 #include "masterdata/pessoas/FrmCadFornecedor.h"
@@ -26,6 +27,7 @@ void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmCadProdutos>(QStringLiteral("TFrmCadProdutos"));
     ARegistro.Registrar<TFrmCadGrupos>(QStringLiteral("TFrmCadGrupos"));
     ARegistro.Registrar<TFrmCadSubGrupo>(QStringLiteral("TFrmCadSubGrupo"));
+    ARegistro.Registrar<TFrmBalancoEstoque>(QStringLiteral("TFrmBalancoEstoque"));
 }
 
 } // namespace tolv::masterdata

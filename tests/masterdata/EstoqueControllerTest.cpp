@@ -408,4 +408,46 @@ TEST_F(EstoqueControllerTest, MovimentoNaTransacaoDoChamadorSegueOChamador)
     EXPECT_DOUBLE_EQ(saldo(1), 6);
 }
 
+TEST_F(EstoqueControllerTest, ListaDeMovimentosGravaTudoOuNada)
+{
+    criarProduto(1, 10);
+    criarProduto(2, 2, QStringLiteral("NAO"));
+    criarProduto(3, 5);
+    TEstoqueController estoque(banco(), false, true);
+    const QList<TMovimentacaoEstoque> lista{
+        movimento(1, TTipoMovimento::tmAjuste, TSubtipoMovimento::stInventario, 7),
+        movimento(3, TTipoMovimento::tmEntrada, TSubtipoMovimento::stInventario, 1),
+        movimento(2, TTipoMovimento::tmSaida, TSubtipoMovimento::stInventario, 3), // leaves -1: refused
+    };
+    int fechamentos = 0;
+    QList<int> progresso;
+    auto fechar = [&](db::Transaction& t) {
+        ++fechamentos;
+        db::Query(banco(), t, QStringLiteral("UPDATE CAD_PRODUTOS SET DESCRICAO = 'fechado' WHERE CODIGO = 3")).execute();
+    };
+    EXPECT_EQ(erroDe([&] { estoque.MovimentarEstoque(lista, fechar, [&](int n) { progresso << n; }); }),
+              QStringLiteral("Estoque insuficiente. Disponível: 2,0000, Solicitado: 3,0000"));
+    EXPECT_EQ(fechamentos, 0);
+    EXPECT_EQ(progresso, (QList<int>{1, 2}));
+    EXPECT_EQ(saldo(1), 10);
+    EXPECT_EQ(saldo(3), 5);
+    EXPECT_EQ(movimentos(1) + movimentos(3), 0);
+
+    // A closing that fails undoes the movements before it.
+    EXPECT_EQ(erroDe([&] {
+                  estoque.MovimentarEstoque(lista.mid(0, 2),
+                                            [](db::Transaction&) { throw core::Error(QStringLiteral("fechamento")); });
+              }),
+              QStringLiteral("fechamento"));
+    EXPECT_EQ(saldo(1), 10);
+    EXPECT_EQ(movimentos(1), 0);
+
+    // Everything, the closing included, in one commit.
+    estoque.MovimentarEstoque(lista.mid(0, 2), fechar);
+    EXPECT_EQ(fechamentos, 1);
+    EXPECT_EQ(saldo(1), 7);
+    EXPECT_EQ(saldo(3), 6);
+    EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = 3")), QStringLiteral("fechado"));
+}
+
 } // namespace
