@@ -9,6 +9,7 @@
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "masterdata/RegistroTelasCadastros.h"
 #include "operations/RegistroTelasOperacoes.h"
+#include "pos/RegistroTelasPDV.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
         app::RegistrarTelasSistema(app::RegistroTelas());
         masterdata::RegistrarTelasCadastros(app::RegistroTelas());
         operations::RegistrarTelasOperacoes(app::RegistroTelas());
+        pos::RegistrarTelasPDV(app::RegistroTelas());
         masterdata::RegistrarLocalizadorMunicipios();
         // The toolbox records sale stock through the stock movement service.
         masterdata::RegistrarMovimentadorEstoque();
