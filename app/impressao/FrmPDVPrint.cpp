@@ -28,7 +28,8 @@ TFrmPDVPrint::TFrmPDVPrint(QWidget* AProprietario) : QDialog(AProprietario)
     MemoPreview = new QTextEdit(this);
     MemoPreview->setReadOnly(true);
     MemoPreview->setAcceptRichText(false);
-    MemoPreview->setLineWrapMode(QTextEdit::NoWrap);
+    // Wrapped at the window's width, so the centred preview centres in the window.
+    MemoPreview->setLineWrapMode(QTextEdit::WidgetWidth);
     QFont fonte(QStringLiteral("Courier New"), 9);
     fonte.setStyleHint(QFont::TypeWriter);
     MemoPreview->setFont(fonte);

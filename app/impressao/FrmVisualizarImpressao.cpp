@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace tolv::app {
@@ -100,6 +101,7 @@ QString TFrmVisualizarImpressao::Texto() const
 void TFrmVisualizarImpressao::showEvent(QShowEvent* AEvento)
 {
     FLblTitulo->setText(FTitulo);
+    MemoTexto->moveCursor(QTextCursor::Start);
     QDialog::showEvent(AEvento);
 }
 
