@@ -12,6 +12,7 @@
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "masterdata/RegistroTelasCadastros.h"
 #include "operations/RegistroTelasOperacoes.h"
+#include "pos/RegistroTelasPDV.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/Presenter.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
         finance::RegistrarTelasFinanceiro(app::RegistroTelas());
         invoices::RegistrarTelasNotas(app::RegistroTelas());
         operations::RegistrarTelasOperacoes(app::RegistroTelas());
+        pos::RegistrarTelasPDV(app::RegistroTelas());
         masterdata::RegistrarLocalizadorMunicipios();
         // The toolbox records sale stock through the stock movement service.
         masterdata::RegistrarMovimentadorEstoque();

@@ -125,6 +125,31 @@ void TFiscalPosPrinter::PularLinhas(int linhas)
     enviar(job);
 }
 
+QByteArray TFiscalPosPrinter::ComandoGaveta(int AGaveta) const
+{
+    if (!falaEscPos(modelo_))
+        return {};
+    QByteArray job;
+    if (modelo_ == TPosPrinterModelo::ppEscBematech)
+        job.append("\x1D\xF9\x35\x01", 4);
+    // ESC p m t1 t2: pin 2 (m 0) drives drawer 1, pin 5 (m 1) drawer 2; on 25 x 2 ms, off 250 x 2 ms.
+    job.append('\x1B');
+    job.append('p');
+    job.append(AGaveta == 2 ? '\x01' : '\x00');
+    job.append(char(25));
+    job.append(char(250));
+    return job;
+}
+
+void TFiscalPosPrinter::AbrirGaveta(int AGaveta)
+{
+    if (!ativo_)
+        throw core::InvalidOperation(QStringLiteral("A impressora não está ativa."));
+    const QByteArray job = ComandoGaveta(AGaveta);
+    if (!job.isEmpty())
+        enviar(job);
+}
+
 int TFiscalPosPrinter::CalcularAlturaTexto(int linhas) const
 {
     return qMax(0, linhas) * alturaLinha_;

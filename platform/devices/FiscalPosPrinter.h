@@ -46,6 +46,11 @@ public:
                   bool CodificarPagina = true, int Copias = 1);
     // Feeds `linhas` lines now (one job).
     void PularLinhas(int linhas);
+    // Opens cash drawer 1 or 2 now (one job): the ESC/POS pulse ESC p m 25 250 on the drawer's
+    // pin. The text model has no drawer: nothing is sent. InvalidOperation when not active.
+    void AbrirGaveta(int AGaveta = 1);
+    // The bytes of the drawer pulse for this model (empty for the text model).
+    QByteArray ComandoGaveta(int AGaveta = 1) const;
 
     // The bytes of one job for `texto` (what Imprimir sends per copy).
     QByteArray MontarJob(const QString& texto, bool DecodificarTags = true, bool CodificarPagina = true) const;
