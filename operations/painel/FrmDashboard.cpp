@@ -2,6 +2,7 @@
 
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "platform/core/Errors.h"
 #include "platform/ui/CartaoPainel.h"
 #include "platform/ui/Grafico.h"
 #include "platform/ui/PaginaGrade.h"
@@ -105,7 +106,7 @@ void TFrmDashboard::ErroEtapa(const QString& AEtapa, const std::exception& AErro
 {
     app::TSistemaMensagens::LogarExcecao(AErro, QStringLiteral("Dashboard ") + AEtapa);
     app::TSistemaMensagens::Erro(
-        QStringLiteral("Erro no dashboard (%1): %2").arg(AEtapa, app::TSistemaMensagens::TextoDoErro(AErro)));
+        QStringLiteral("Erro no dashboard (%1): %2").arg(AEtapa, core::messageOf(AErro)));
 }
 
 void TFrmDashboard::MontarPagina()

@@ -16,6 +16,15 @@ protected:
         criarEmpresa(2, QStringLiteral("Loja Filial"));
     }
 
+    // The texts of every message shown (message boxes and the program's message dialogs).
+    QStringList avisos() const
+    {
+        QStringList textos = mensagens();
+        for (const auto& d : presenter.shown(ui::AutoPresenter::Kind::Dialog))
+            textos << (d.labels.isEmpty() ? QString() : d.labels.last());
+        return textos;
+    }
+
     static QDate hoje() { return QDate::currentDate(); }
     static QDate mesAnterior() { return QDate(hoje().year(), hoje().month(), 1).addMonths(-1).addDays(3); }
 
