@@ -201,7 +201,7 @@ void TFrmDashboard::MontarPagina()
     FPagina->PularLinhas(2);
     FPagina->NovaLinha();
     for (TGrafico* g : {FGraficoPie, FFormaPagamento, FMaisVendidos}) {
-        g->setMinimumHeight(220);
+        g->setMinimumHeight(170);
         FPagina->AdicionarCelula(Caixa({QStringLiteral("box")}, g), 4);
     }
 }
@@ -303,8 +303,11 @@ void TFrmDashboard::MostrarDados()
         QMap<int, double> valores;
         for (const TValorGrafico& v : ALista)
             valores[v.Rotulo.toInt()] += v.Valor;
+        // Up to the month's last day with sales: days after it are not zero sales yet.
+        const int ultimo = valores.lastKey();
         for (int d : dias)
-            r << TValorGrafico{QString::number(d), valores.value(d)};
+            if (d <= ultimo)
+                r << TValorGrafico{QString::number(d), valores.value(d)};
         return r;
     };
     FGraficoLine->LimparSeries();

@@ -10,7 +10,7 @@ namespace {
 // Room kept around the box for its shadow and for the lift.
 constexpr int MargemLado = 3;
 constexpr int MargemTopo = TCaixaPainel::Elevacao + 1;
-constexpr int MargemBase = 10;
+constexpr int MargemBase = 7;
 constexpr int MargemEstreita = 16; // 1rem
 
 } // namespace

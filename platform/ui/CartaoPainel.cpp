@@ -1,5 +1,6 @@
 #include "platform/ui/CartaoPainel.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -72,6 +73,25 @@ TCartaoPainel::TCartaoPainel(const QStringList& AClasses, TIconePainel::TIcone A
 void TCartaoPainel::setValor(const QString& AValor)
 {
     FValor->setText(AValor);
+    AjustarFonteValor();
+}
+
+void TCartaoPainel::resizeEvent(QResizeEvent* AEvento)
+{
+    TCaixaPainel::resizeEvent(AEvento);
+    AjustarFonteValor();
+}
+
+void TCartaoPainel::AjustarFonteValor()
+{
+    const int largura = contentsRect().width();
+    QFont fonte = FValor->font();
+    int pixels = Estreito() ? FonteContagemEstreita : FonteContagem;
+    fonte.setPixelSize(pixels);
+    while (pixels > 10 && largura > 0 && QFontMetrics(fonte).horizontalAdvance(FValor->text()) > largura) {
+        fonte.setPixelSize(--pixels);
+    }
+    FValor->setFont(fonte);
 }
 
 QString TCartaoPainel::Valor() const
@@ -92,9 +112,7 @@ QString TCartaoPainel::Rodape() const
 void TCartaoPainel::setEstreito(bool AEstreito)
 {
     TCaixaPainel::setEstreito(AEstreito);
-    QFont fonte = FValor->font();
-    fonte.setPixelSize(AEstreito ? FonteContagemEstreita : FonteContagem);
-    FValor->setFont(fonte);
+    AjustarFonteValor();
 }
 
 } // namespace tolv::ui

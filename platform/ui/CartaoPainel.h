@@ -1,12 +1,13 @@
 #pragma once
 // A card of the dashboard: a box whose top line (count_top: 14px, opacity 0.8) holds an icon and
 // the title, whose middle line (count: 24px bold, 0.5rem above and below; 20px on a narrow page)
-// holds the value, and whose bottom line (count_bottom: 12px, opacity 0.7) holds a green arrow and
+// holds the value (smaller still when it would not fit), and whose bottom line (count_bottom: 12px, opacity 0.7) holds a green arrow and
 // the footnote. Every text is plain text.
 #include "platform/ui/CaixaPainel.h"
 #include "platform/ui/IconePainel.h"
 
 class QLabel;
+class QResizeEvent;
 
 namespace tolv::ui {
 
@@ -31,7 +32,13 @@ public:
 
     void setEstreito(bool AEstreito) override;
 
+protected:
+    void resizeEvent(QResizeEvent* AEvento) override;
+
 private:
+    // The count's size, smaller only when its text would not fit the box.
+    void AjustarFonteValor();
+
     QLabel* FTitulo;
     QLabel* FValor;
     QLabel* FRodape;

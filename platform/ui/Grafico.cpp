@@ -356,9 +356,11 @@ QList<TElementoGrafico> TGrafico::Compor(const QSize& ATamanho) const
         const double faixa = plot.height() / n;
         const int ns = std::max<int>(FSeries.size(), 1);
         const double espessura = faixa * 0.8 / ns;
+        // Many bars in a short chart take a smaller font for their labels.
+        const int fonteRotulo = std::clamp(int(faixa * 0.9), 7, FonteEixo);
         for (int i = 0; i < categorias.size(); ++i)
             passos << Texto(categorias[i], QRectF(area.left(), plot.top() + i * faixa, larguraRotulo - 6, faixa),
-                            CorTextoEixo, FonteEixo);
+                            CorTextoEixo, fonteRotulo);
         for (int s = 0; s < FSeries.size(); ++s)
             for (int i = 0; i < FSeries[s].Valores.size(); ++i) {
                 const double v = FSeries[s].Valores[i];
@@ -376,8 +378,8 @@ QList<TElementoGrafico> TGrafico::Compor(const QSize& ATamanho) const
                 const QString valor = TextoValor(v);
                 const double lt = LarguraTexto(valor, FonteEixo);
                 const double xt = b.Area.right() + lt + 4 <= plot.right() ? b.Area.right() + 3 : b.Area.right() - lt - 3;
-                passos << Texto(valor, QRectF(xt, b.Area.top(), lt + 2, b.Area.height()), xt > b.Area.right() ? CorTextoEixo : Qt::white,
-                                FonteEixo);
+                passos << Texto(valor, QRectF(xt, b.Area.top() - (faixa - b.Area.height()) / 2, lt + 2, faixa),
+                                xt > b.Area.right() ? CorTextoEixo : Qt::white, fonteRotulo);
             }
         return passos;
     }
@@ -530,7 +532,7 @@ QImage TGrafico::Renderizar(const QSize& ATamanho) const
 
 QSize TGrafico::sizeHint() const
 {
-    return {400, heightForWidth(400)};
+    return {400, FAltura > 0 ? heightForWidth(400) : 180};
 }
 
 QSize TGrafico::minimumSizeHint() const

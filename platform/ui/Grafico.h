@@ -98,7 +98,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
+    // The height the chart asks for at a width (by its proportion).
     int heightForWidth(int ALargura) const override;
 
 protected:

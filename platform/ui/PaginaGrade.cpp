@@ -18,7 +18,7 @@ TPaginaGrade::TPaginaGrade(QWidget* parent) : QWidget(parent)
     cores.setColor(QPalette::Text, QColor(QStringLiteral("#585858")));
     setPalette(cores);
     FLayout = new QVBoxLayout(this);
-    FLayout->setContentsMargins(15, 0, 15, 15);
+    FLayout->setContentsMargins(15, 0, 15, 0);
     FLayout->setSpacing(0);
     FLayout->addStretch();
 }
@@ -49,7 +49,8 @@ void TPaginaGrade::AdicionarCelula(QWidget* AWidget, int AColunas)
     if (!FLinha || FColuna >= Colunas)
         NovaLinha();
     const int span = std::clamp(AColunas, 1, Colunas - FColuna);
-    AWidget->setMinimumWidth(0);
+    // Cells share the row by their units, whatever their contents ask for.
+    AWidget->setSizePolicy(QSizePolicy::Ignored, AWidget->sizePolicy().verticalPolicy());
     FLinha->addWidget(AWidget, 0, FColuna, 1, span);
     FColuna += span;
     AplicarLargura();
