@@ -5,7 +5,8 @@ namespace tolv::app { class TRegistroTelas; }
 
 namespace tolv::operations {
 
-// "TFrmCadPedidoVenda" (the order editor over a new order).
+// "TFrmCadPedidoVenda" (the order editor over a new order), the dashboard "TFrmDashboard" of the
+// main window's first tab and its data module "TdmDashboard".
 void RegistrarTelasOperacoes(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::operations

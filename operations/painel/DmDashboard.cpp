@@ -1,0 +1,272 @@
+#include "operations/painel/DmDashboard.h"
+
+#include "app/sessao/DmConexao.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QVariant>
+#include <functional>
+#include <utility>
+
+namespace tolv::operations {
+
+namespace {
+
+TdmDashboard* GModulo = nullptr;
+
+using TParametros = QList<std::pair<QString, QVariant>>;
+
+// Runs a read-only query and hands each row to ALinha.
+void Consultar(db::Database& ABanco, const QString& ASql, const TParametros& AParametros,
+               const std::function<void(const db::Query&)>& ALinha)
+{
+    db::TransactionOptions opcoes;
+    opcoes.readOnly = true;
+    db::Transaction t(ABanco, opcoes);
+    t.start();
+    db::Query q(ABanco, t, ASql);
+    for (const auto& [nome, valor] : AParametros)
+        q.setParam(nome, valor);
+    for (q.open(); !q.eof(); q.next())
+        ALinha(q);
+    q.close();
+    t.commit();
+}
+
+core::Currency Soma(db::Database& ABanco, const QString& ASql, const TParametros& AParametros)
+{
+    core::Currency total;
+    Consultar(ABanco, ASql, AParametros, [&](const db::Query& q) { total = q.field(0).asCurrency(); });
+    return total;
+}
+
+int Contagem(db::Database& ABanco, const QString& ASql, const TParametros& AParametros)
+{
+    int total = 0;
+    Consultar(ABanco, ASql, AParametros, [&](const db::Query& q) { total = q.field(0).asInt(); });
+    return total;
+}
+
+// ":S0, :S1, ..." for the statuses, with their parameters.
+QString ListaStatus(const QStringList& AStatus, TParametros& AParametros)
+{
+    QStringList nomes;
+    for (int i = 0; i < AStatus.size(); ++i) {
+        nomes << QStringLiteral(":STATUS%1").arg(i);
+        AParametros << std::pair{QStringLiteral("STATUS%1").arg(i), QVariant(AStatus[i])};
+    }
+    return nomes.join(QStringLiteral(", "));
+}
+
+TParametros Periodo(int AEmpresa, const TPeriodo& APeriodo)
+{
+    return {{QStringLiteral("EMPRESA"), AEmpresa},
+            {QStringLiteral("INICIO"), APeriodo.Inicio},
+            {QStringLiteral("FIM"), APeriodo.Fim}};
+}
+
+} // namespace
+
+const QStringList TdmDashboard::StatusVendas{QStringLiteral("FECHADO"), QStringLiteral("FATURADO"),
+                                             QStringLiteral("TRANSMITIDO")};
+const QStringList TdmDashboard::StatusMaisVendidos{QStringLiteral("FATURADO"), QStringLiteral("TRANSMITIDO")};
+
+TPeriodo TPeriodo::MesDe(const QDate& ADia)
+{
+    const QDate inicio(ADia.year(), ADia.month(), 1);
+    return {inicio, inicio.addMonths(1).addDays(-1)};
+}
+
+TdmDashboard::TdmDashboard(db::Database* ABanco, QObject* parent) : QObject(parent), FBanco(ABanco)
+{
+    setObjectName(QStringLiteral("dmDashboard"));
+    GModulo = this;
+}
+
+TdmDashboard::~TdmDashboard()
+{
+    if (GModulo == this)
+        GModulo = nullptr;
+}
+
+TdmDashboard* TdmDashboard::Atual()
+{
+    return GModulo;
+}
+
+TdmDashboard& dmDashboard()
+{
+    if (!GModulo)
+        throw core::InvalidOperation(QStringLiteral("O módulo do dashboard não foi criado."));
+    return *GModulo;
+}
+
+db::Database& TdmDashboard::Banco() const
+{
+    return FBanco ? *FBanco : app::dmConexao().DBConexao();
+}
+
+core::Currency TdmDashboard::TotalCompras(int AEmpresa, const TPeriodo& APeriodo) const
+{
+    TParametros p = Periodo(AEmpresa, APeriodo);
+    p << std::pair{QStringLiteral("ATUALIZADO"), QVariant(QStringLiteral("SIM"))};
+    return Soma(Banco(),
+                QStringLiteral("SELECT COALESCE(SUM(co.TOTAL_NF), 0) FROM COMPRAS co WHERE co.CODIGO > 0 "
+                               "AND co.EMPRESA = :EMPRESA AND co.DATA >= :INICIO AND co.DATA <= :FIM "
+                               "AND co.ATUALIZADO = :ATUALIZADO"),
+                p);
+}
+
+core::Currency TdmDashboard::TotalVendas(int AEmpresa, const TPeriodo& APeriodo) const
+{
+    TParametros p = Periodo(AEmpresa, APeriodo);
+    const QString status = ListaStatus(StatusVendas, p);
+    p << std::pair{QStringLiteral("OPERACAO"), QVariant(QStringLiteral("SAIDA"))};
+    return Soma(Banco(),
+                QStringLiteral("SELECT COALESCE(SUM(TOTAL_NF), 0) FROM VENDAS WHERE EMPRESA = :EMPRESA "
+                               "AND EMISSAO >= :INICIO AND EMISSAO <= :FIM AND STATUS IN (%1) "
+                               "AND OPERACAO = :OPERACAO")
+                    .arg(status),
+                p);
+}
+
+int TdmDashboard::ProdutosAtivos(int AEmpresa) const
+{
+    return Contagem(Banco(),
+                    QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE EMPRESA = :EMPRESA AND ATIVO = :ATIVO"),
+                    {{QStringLiteral("EMPRESA"), AEmpresa}, {QStringLiteral("ATIVO"), QStringLiteral("SIM")}});
+}
+
+int TdmDashboard::ProdutosEstoqueNegativo(int AEmpresa) const
+{
+    return Contagem(Banco(), QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE EMPRESA = :EMPRESA AND ESTOQUESALDO < 0"),
+                    {{QStringLiteral("EMPRESA"), AEmpresa}});
+}
+
+TCartoesDashboard TdmDashboard::Cartoes(int AEmpresa, const TPeriodo& AAtual, const TPeriodo& AAnterior) const
+{
+    TCartoesDashboard c;
+    c.ComprasMesAtual = TotalCompras(AEmpresa, AAtual);
+    c.ComprasMesAnterior = TotalCompras(AEmpresa, AAnterior);
+    c.VendasMesAtual = TotalVendas(AEmpresa, AAtual);
+    c.VendasMesAnterior = TotalVendas(AEmpresa, AAnterior);
+    c.ProdutosAtivos = ProdutosAtivos(AEmpresa);
+    c.EstoqueNegativo = ProdutosEstoqueNegativo(AEmpresa);
+    return c;
+}
+
+QList<TValorGrafico> TdmDashboard::VendasPorDia(int AEmpresa, const TPeriodo& APeriodo) const
+{
+    TParametros p = Periodo(AEmpresa, APeriodo);
+    const QString status = ListaStatus(StatusVendas, p);
+    p << std::pair{QStringLiteral("OPERACAO"), QVariant(QStringLiteral("SAIDA"))};
+    QList<TValorGrafico> dias;
+    Consultar(Banco(),
+              QStringLiteral("SELECT EXTRACT(DAY FROM EMISSAO) AS DATA, COALESCE(SUM(TOTAL_NF), 0) AS VALOR FROM VENDAS "
+                             "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :INICIO AND EMISSAO <= :FIM AND STATUS IN (%1) "
+                             "AND OPERACAO = :OPERACAO GROUP BY EMISSAO ORDER BY EMISSAO")
+                  .arg(status),
+              p, [&](const db::Query& q) {
+                  dias << TValorGrafico{QString::number(q.field(0).asInt()), q.field(1).asCurrency().toDouble()};
+              });
+    return dias;
+}
+
+QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPeriodo& APeriodo) const
+{
+    TParametros p{{QStringLiteral("EMPRESA"), AEmpresa},
+                  {QStringLiteral("DataInicio"), APeriodo.Inicio},
+                  {QStringLiteral("DataFim"), APeriodo.Fim},
+                  {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA")}};
+    const QString status = ListaStatus(StatusMaisVendidos, p);
+    QList<TValorGrafico> produtos;
+    Consultar(Banco(),
+              QStringLiteral("SELECT FIRST 10 p.CODIGO AS ID_PRODUTO, p.DESCRICAO AS NOME_PRODUTO, "
+                             "SUM(i.QUANTIDADE) AS QTD_VENDIDO FROM VENDAS v "
+                             "JOIN VENDAS_ITENS i ON i.CODIGO = v.CODIGO "
+                             "JOIN CAD_PRODUTOS p ON p.CODIGO = i.ID_PRODUTO "
+                             "WHERE v.EMPRESA = :EMPRESA AND v.OPERACAO = :OPERACAO AND v.STATUS IN (%1) "
+                             "AND v.EMISSAO BETWEEN :DataInicio AND :DataFim "
+                             "GROUP BY p.CODIGO, p.DESCRICAO ORDER BY 3 DESC, 1")
+                  .arg(status),
+              p, [&](const db::Query& q) {
+                  produtos << TValorGrafico{q.field(1).asString(), q.field(2).asDouble()};
+              });
+    return produtos;
+}
+
+QList<TValorGrafico> TdmDashboard::FormasPagamento(int AEmpresa, const TPeriodo& APeriodo) const
+{
+    TParametros p = Periodo(AEmpresa, APeriodo);
+    p << std::pair{QStringLiteral("ABERTO"), QVariant(QStringLiteral("ABERTO"))};
+    QList<TValorGrafico> especies;
+    Consultar(Banco(),
+              QStringLiteral("SELECT m.ESPECIE, COALESCE(SUM(m.VLR_CREDITO), 0) AS ENTRADA FROM CAIXA_MOVIMENTO m "
+                             "JOIN CAIXA c ON c.ID = m.ID_CAIXA WHERE c.STATUS = :ABERTO AND c.EMPRESA = :EMPRESA "
+                             "AND m.DATA >= :INICIO AND m.DATA <= :FIM GROUP BY m.ESPECIE ORDER BY 2 DESC, 1"),
+              p, [&](const db::Query& q) {
+                  especies << TValorGrafico{RotuloEspecie(q.field(0).asString()), q.field(1).asCurrency().toDouble()};
+              });
+    return especies;
+}
+
+TCaixaAberto TdmDashboard::CaixaAberto(int AEmpresa) const
+{
+    TCaixaAberto caixa;
+    Consultar(Banco(),
+              QStringLiteral("SELECT COALESCE(SUM(m.VLR_CREDITO), 0), COALESCE(SUM(m.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO m "
+                             "JOIN CAIXA c ON c.ID = m.ID_CAIXA WHERE c.STATUS = :ABERTO AND c.EMPRESA = :EMPRESA"),
+              {{QStringLiteral("ABERTO"), QStringLiteral("ABERTO")}, {QStringLiteral("EMPRESA"), AEmpresa}},
+              [&](const db::Query& q) {
+                  caixa.Entrada = q.field(0).asCurrency();
+                  caixa.Saida = q.field(1).asCurrency();
+              });
+    return caixa;
+}
+
+TDadosFinanceiros TdmDashboard::Financeiro(int AEmpresa, const QDate& AHoje) const
+{
+    const TPeriodo mes = TPeriodo::MesDe(AHoje);
+    const TParametros p{{QStringLiteral("EMPRESA"), AEmpresa},
+                        {QStringLiteral("HOJE"), AHoje},
+                        {QStringLiteral("INICIO"), mes.Inicio},
+                        {QStringLiteral("FIM"), mes.Fim},
+                        {QStringLiteral("QUITADO"), QStringLiteral("NAO")}};
+    // One pass per table: today, the month and the overdue.
+    auto somas = [&](const QString& ATabela, core::Currency& AHojeTotal, core::Currency& AMes, core::Currency& AAtraso) {
+        Consultar(Banco(),
+                  QStringLiteral("SELECT COALESCE(SUM(CASE WHEN VENCIMENTO = :HOJE THEN VALOR_SALDO END), 0), "
+                                 "COALESCE(SUM(CASE WHEN VENCIMENTO >= :INICIO AND VENCIMENTO <= :FIM THEN VALOR_SALDO END), 0), "
+                                 "COALESCE(SUM(CASE WHEN VENCIMENTO < :HOJE THEN VALOR_SALDO END), 0) "
+                                 "FROM %1 WHERE EMPRESA = :EMPRESA AND QUITADO = :QUITADO")
+                      .arg(ATabela),
+                  p, [&](const db::Query& q) {
+                      AHojeTotal = q.field(0).asCurrency();
+                      AMes = q.field(1).asCurrency();
+                      AAtraso = q.field(2).asCurrency();
+                  });
+    };
+    TDadosFinanceiros d;
+    somas(QStringLiteral("FIN_CTARECEBER"), d.ReceberHoje, d.RestanteReceber, d.RecebimentosAtraso);
+    somas(QStringLiteral("FIN_CTAPAGAR"), d.PagarHoje, d.RestantePagar, d.PagamentosAtraso);
+    return d;
+}
+
+QString TdmDashboard::RotuloEspecie(const QString& AEspecie)
+{
+    static const QList<std::pair<QString, QString>> rotulos{
+        {QStringLiteral("DINHEIRO"), QStringLiteral("Dinheiro")},
+        {QStringLiteral("C-CREDITO"), QStringLiteral("Cartão de Credito")},
+        {QStringLiteral("C-DEBITO"), QStringLiteral("Cartão de Debito")},
+        {QStringLiteral("PRAZO"), QStringLiteral("Prazo")},
+        {QStringLiteral("CHEQUE"), QStringLiteral("Cheque")},
+        {QStringLiteral("PIX"), QStringLiteral("PIX")}};
+    for (const auto& [especie, rotulo] : rotulos)
+        if (especie == AEspecie.trimmed())
+            return rotulo;
+    return {};
+}
+
+} // namespace tolv::operations

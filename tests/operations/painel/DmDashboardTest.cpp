@@ -1,0 +1,168 @@
+// The dashboard's figures on a real database with two companies: every card, chart and box counts
+// the selected company's data only, with the statuses, dates and shifts each one asks for.
+#include "operations/painel/DmDashboard.h"
+#include "PainelFixture.h"
+
+using namespace tolv;
+using operations::TdmDashboard;
+using operations::TPeriodo;
+using operations::TValorGrafico;
+
+namespace {
+
+QStringList Linhas(const QList<TValorGrafico>& AValores)
+{
+    QStringList r;
+    for (const auto& v : AValores)
+        r << QStringLiteral("%1=%2").arg(v.Rotulo).arg(v.Valor);
+    return r;
+}
+
+class DmDashboardTest : public test::PainelFixture
+{
+protected:
+    TdmDashboard modulo; // reads through the connection module, as in the program
+    const TPeriodo atual = TPeriodo::MesDe(hoje());
+    const TPeriodo anterior = TPeriodo::MesDe(hoje().addMonths(-1));
+};
+
+} // namespace
+
+TEST(TPeriodo, MonthRunsFromTheFirstToTheLastDay)
+{
+    EXPECT_EQ(TPeriodo::MesDe(QDate(2024, 2, 14)).Inicio, QDate(2024, 2, 1));
+    EXPECT_EQ(TPeriodo::MesDe(QDate(2024, 2, 14)).Fim, QDate(2024, 2, 29));
+    EXPECT_EQ(TPeriodo::MesDe(QDate(2026, 12, 31)).Fim, QDate(2026, 12, 31));
+}
+
+TEST_F(DmDashboardTest, CardsCountTheSelectedCompanysPostedPurchasesAndClosedSales)
+{
+    compra(1, 1, hoje(), 100);
+    compra(2, 1, hoje(), 50, QStringLiteral("NAO"));
+    compra(3, 2, hoje(), 70);
+    compra(4, 1, mesAnterior(), 30);
+    venda(1, 1, hoje(), 200, QStringLiteral("FATURADO"));
+    venda(2, 1, hoje(), 10, QStringLiteral("FECHADO"));
+    venda(3, 1, hoje(), 5, QStringLiteral("TRANSMITIDO"));
+    venda(4, 1, hoje(), 1000, QStringLiteral("ABERTO"));
+    venda(5, 1, hoje(), 300, QStringLiteral("FATURADO"), QStringLiteral("ENTRADA"));
+    venda(6, 1, mesAnterior(), 40);
+    venda(7, 2, hoje(), 999);
+    produto(1, 1, QStringLiteral("AGUA"));
+    produto(2, 1, QStringLiteral("SUCO"), -3);
+    produto(3, 1, QStringLiteral("REFRI"), -1, QStringLiteral("NAO"));
+    produto(4, 2, QStringLiteral("CAFE"), -9);
+
+    const auto c = modulo.Cartoes(1, atual, anterior);
+    EXPECT_EQ(c.ComprasMesAtual.formatMoney(), QStringLiteral("R$ 100,00"));
+    EXPECT_EQ(c.ComprasMesAnterior.formatMoney(), QStringLiteral("R$ 30,00"));
+    EXPECT_EQ(c.VendasMesAtual.formatMoney(), QStringLiteral("R$ 215,00"));
+    EXPECT_EQ(c.VendasMesAnterior.formatMoney(), QStringLiteral("R$ 40,00"));
+    EXPECT_EQ(c.ProdutosAtivos, 2);
+    EXPECT_EQ(c.EstoqueNegativo, 2);
+
+    EXPECT_EQ(Linhas(modulo.VendasPorDia(1, atual)), QStringList{QStringLiteral("%1=215").arg(hoje().day())});
+    EXPECT_EQ(Linhas(modulo.VendasPorDia(1, anterior)), QStringList{QStringLiteral("%1=40").arg(mesAnterior().day())});
+
+    // A company without sales.
+    criarEmpresa(3, QStringLiteral("Loja Nova"));
+    const auto vazia = modulo.Cartoes(3, atual, anterior);
+    EXPECT_EQ(vazia.VendasMesAtual.formatMoney(), QStringLiteral("R$ 0,00"));
+    EXPECT_EQ(vazia.ComprasMesAtual.formatMoney(), QStringLiteral("R$ 0,00"));
+    EXPECT_EQ(vazia.ProdutosAtivos, 0);
+    EXPECT_TRUE(modulo.VendasPorDia(3, atual).isEmpty());
+}
+
+TEST_F(DmDashboardTest, TenBestSellersOfTheCompanyInOrder)
+{
+    for (int p = 1; p <= 12; ++p)
+        produto(p, 1, QStringLiteral("PRODUTO %1").arg(p, 2, 10, QLatin1Char('0')));
+    venda(1, 1, hoje(), 100, QStringLiteral("FATURADO"));
+    for (int p = 1; p <= 12; ++p)
+        item(1, p, p, p);
+    venda(2, 1, hoje(), 100, QStringLiteral("TRANSMITIDO"));
+    item(2, 1, 3, 0.5);
+    venda(3, 1, hoje(), 100, QStringLiteral("FECHADO")); // the cards count it, the best sellers do not
+    item(3, 1, 1, 100);
+    venda(4, 2, hoje(), 100, QStringLiteral("FATURADO"));
+    item(4, 1, 2, 500);
+    venda(5, 1, mesAnterior(), 100, QStringLiteral("FATURADO"));
+    item(5, 1, 1, 300);
+
+    const auto produtos = modulo.ProdutosMaisVendidos(1, atual);
+    ASSERT_EQ(produtos.size(), 10);
+    EXPECT_EQ(produtos.first().Rotulo, QStringLiteral("PRODUTO 12"));
+    EXPECT_DOUBLE_EQ(produtos.first().Valor, 12);
+    EXPECT_EQ(produtos.last().Rotulo, QStringLiteral("PRODUTO 03"));
+    EXPECT_DOUBLE_EQ(produtos.last().Valor, 3.5);
+    for (int i = 1; i < produtos.size(); ++i)
+        EXPECT_GE(produtos[i - 1].Valor, produtos[i].Valor);
+}
+
+TEST_F(DmDashboardTest, PaymentSpeciesAndOpenCashCountOpenShiftsOfTheCompanyOnly)
+{
+    caixa(1, 1);
+    movimento(1, 1, QStringLiteral("DINHEIRO"), 50);
+    movimento(2, 1, QStringLiteral("PIX"), 120);
+    movimento(3, 1, QStringLiteral("C-CREDITO"), 80);
+    movimento(4, 1, QStringLiteral("VALE"), 5);
+    movimento(5, 1, QStringLiteral("DINHEIRO"), 3, 0, mesAnterior());
+    movimento(6, 1, QStringLiteral("DINHEIRO"), 0, 20);
+    caixa(2, 1, QStringLiteral("FECHADO"));
+    movimento(7, 2, QStringLiteral("DINHEIRO"), 1000, 400);
+    caixa(3, 2);
+    movimento(8, 3, QStringLiteral("DINHEIRO"), 777, 7);
+
+    EXPECT_EQ(Linhas(modulo.FormasPagamento(1, atual)),
+              (QStringList{QStringLiteral("PIX=120"), QStringLiteral("Cartão de Credito=80"), QStringLiteral("Dinheiro=50"),
+                           QStringLiteral("=5")}));
+    const auto aberto = modulo.CaixaAberto(1);
+    EXPECT_EQ(aberto.Entrada.formatMoney(), QStringLiteral("R$ 258,00"));
+    EXPECT_EQ(aberto.Saida.formatMoney(), QStringLiteral("R$ 20,00"));
+}
+
+TEST(TdmDashboardRotulos, SpeciesLabels)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"DINHEIRO", "Dinheiro"}, {"C-CREDITO", "Cartão de Credito"}, {"C-DEBITO", "Cartão de Debito"},
+        {"PRAZO", "Prazo"},       {"CHEQUE", "Cheque"},               {"PIX", "PIX"},
+        {"VALE", ""},             {"", ""}};
+    for (const auto& [especie, rotulo] : casos)
+        EXPECT_EQ(TdmDashboard::RotuloEspecie(QString::fromUtf8(especie)), QString::fromUtf8(rotulo)) << especie;
+}
+
+TEST_F(DmDashboardTest, PayablesAndReceivablesOfTodayTheMonthAndOverdue)
+{
+    const QDate atrasado = atual.Inicio.addMonths(-1);
+    const QDate proximoMes = atual.Fim.addDays(1);
+    titulo(QStringLiteral("FIN_CTARECEBER"), 1, 1, hoje(), 100);
+    titulo(QStringLiteral("FIN_CTARECEBER"), 2, 1, atrasado, 40);
+    titulo(QStringLiteral("FIN_CTARECEBER"), 3, 1, proximoMes, 1000);
+    titulo(QStringLiteral("FIN_CTARECEBER"), 4, 1, hoje(), 500, QStringLiteral("SIM"));
+    titulo(QStringLiteral("FIN_CTARECEBER"), 5, 2, hoje(), 600);
+    titulo(QStringLiteral("FIN_CTAPAGAR"), 1, 1, hoje(), 25);
+    titulo(QStringLiteral("FIN_CTAPAGAR"), 2, 1, atrasado, 60);
+    titulo(QStringLiteral("FIN_CTAPAGAR"), 3, 2, atrasado, 700);
+
+    const auto f = modulo.Financeiro(1, hoje());
+    EXPECT_EQ(f.ReceberHoje.formatMoney(), QStringLiteral("R$ 100,00"));
+    EXPECT_EQ(f.RestanteReceber.formatMoney(), QStringLiteral("R$ 100,00"));
+    EXPECT_EQ(f.RecebimentosAtraso.formatMoney(), QStringLiteral("R$ 40,00"));
+    EXPECT_EQ(f.PagarHoje.formatMoney(), QStringLiteral("R$ 25,00"));
+    EXPECT_EQ(f.RestantePagar.formatMoney(), QStringLiteral("R$ 25,00"));
+    EXPECT_EQ(f.PagamentosAtraso.formatMoney(), QStringLiteral("R$ 60,00"));
+    EXPECT_TRUE(f.IsValid());
+}
+
+TEST(TDadosFinanceiros, ClearAndValidity)
+{
+    operations::TDadosFinanceiros d;
+    d.RestantePagar = core::Currency::fromInteger(-1);
+    EXPECT_FALSE(d.IsValid());
+    d.PagamentosAtraso = core::Currency::fromInteger(5);
+    d.Clear();
+    EXPECT_TRUE(d.IsValid());
+    EXPECT_EQ(d.PagamentosAtraso, core::Currency());
+    d.RecebimentosAtraso = core::Currency::fromInteger(-1); // the overdue amounts are not checked
+    EXPECT_TRUE(d.IsValid());
+}

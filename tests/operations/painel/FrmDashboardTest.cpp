@@ -1,0 +1,155 @@
+// The dashboard screen offscreen: its page of cards, boxes and charts over the database, the
+// reload each time its tab becomes active again, product names shown as plain text, and a failing
+// stage that shows its message while the rest of the page still fills.
+#include "operations/painel/FrmDashboard.h"
+#include "PainelFixture.h"
+
+#include "app/principal/FrmPrincipal.h"
+#include "app/principal/RegistroTelas.h"
+#include "operations/RegistroTelasOperacoes.h"
+#include "platform/core/Errors.h"
+#include "platform/ui/CartaoPainel.h"
+#include "platform/ui/Grafico.h"
+#include "platform/ui/PaginaGrade.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+
+using namespace tolv;
+using operations::TFrmDashboard;
+
+namespace {
+
+QStringList TextosDoGrafico(const ui::TGrafico* AGrafico)
+{
+    QStringList textos;
+    for (const auto& e : AGrafico->Compor(QSize(420, 300)))
+        if (e.Tipo == ui::TElementoGrafico::TTipo::Texto)
+            textos << e.Texto;
+    return textos;
+}
+
+// A module whose payment-species query fails.
+class ModuloFalho : public operations::TdmDashboard
+{
+public:
+    QList<operations::TValorGrafico> FormasPagamento(int, const operations::TPeriodo&) const override
+    {
+        throw core::InvalidOperation(QStringLiteral("consulta recusada"));
+    }
+};
+
+class FrmDashboardTest : public test::PainelFixture
+{
+protected:
+    void SetUp() override
+    {
+        PainelFixture::SetUp();
+        produto(1, 1, QStringLiteral("<b>X</b>"));
+        produto(2, 1, QStringLiteral("AGUA"), -2);
+        venda(1, 1, hoje(), 150);
+        item(1, 1, 1, 4);
+        item(1, 2, 2, 1);
+        compra(1, 1, hoje(), 80);
+        titulo(QStringLiteral("FIN_CTARECEBER"), 1, 1, hoje(), 35);
+        titulo(QStringLiteral("FIN_CTAPAGAR"), 1, 1, QDate(2020, 1, 10), 12.5);
+        caixa(1, 1);
+        movimento(1, 1, QStringLiteral("DINHEIRO"), 150, 30);
+    }
+
+    static QStringList valoresCartoes(const TFrmDashboard& tela)
+    {
+        QStringList valores;
+        for (const ui::TCartaoPainel* c : tela.Cartoes())
+            valores << c->Valor();
+        return valores;
+    }
+};
+
+} // namespace
+
+TEST_F(FrmDashboardTest, PageShowsTheCardsBoxesAndChartsOfTheCompany)
+{
+    TFrmDashboard tela;
+    tela.resize(1366, 700);
+    tela.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+
+    ASSERT_EQ(tela.Cartoes().size(), 6);
+    QStringList titulos;
+    for (const ui::TCartaoPainel* c : tela.Cartoes())
+        titulos << c->Titulo() + QLatin1Char('|') + c->Rodape();
+    EXPECT_EQ(titulos, (QStringList{" Total de Compras| Mês Atual", " Total de Compras| Mês Anterior",
+                                    " Total de Vendas| Mês Atual", " Total de Vendas| Mês Anterior",
+                                    " Itens Cadastrados| Ativos", " Erros de Estoque| Estoque Negativo"}));
+    EXPECT_EQ(valoresCartoes(tela), (QStringList{"R$ 80,00", "R$ 0,00", "R$ 150,00", "R$ 0,00", "2 Produto(s)", "1 Produto(s)"}));
+    EXPECT_EQ(tela.Pagina()->Linhas(), 3);
+
+    EXPECT_EQ(tela.ValorReceberHoje()->text(), QStringLiteral("R$ 35,00"));
+    EXPECT_EQ(tela.RestanteReceber()->text(), QStringLiteral("Restante do mês: R$ 35,00"));
+    EXPECT_EQ(tela.ValorPagarHoje()->text(), QStringLiteral("R$ 0,00"));
+    EXPECT_EQ(tela.ValorPagamentosAtraso()->text(), QStringLiteral("R$ 12,50"));
+    EXPECT_EQ(tela.DadosFinanceiros().ReceberHoje.formatMoney(), QStringLiteral("R$ 35,00"));
+
+    ASSERT_EQ(tela.GraficoLine()->Series().size(), 2);
+    EXPECT_EQ(tela.GraficoLine()->Series()[0].Valores, QList<double>{150});
+    EXPECT_TRUE(tela.GraficoLine()->Series()[1].Valores.isEmpty());
+    EXPECT_TRUE(TextosDoGrafico(tela.GraficoPie()).contains(QStringLiteral("Caixa em Aberto - Entrada/Saída")));
+    EXPECT_TRUE(TextosDoGrafico(tela.GraficoPie()).contains(QStringLiteral("R$ 150,00")));
+    EXPECT_TRUE(TextosDoGrafico(tela.FormaPagamento()).contains(QStringLiteral("Dinheiro")));
+    // The product's name is shown as it is written, never as markup.
+    const QStringList maisVendidos = TextosDoGrafico(tela.ProdutosMaisVendidos());
+    EXPECT_TRUE(maisVendidos.contains(QStringLiteral("10 Produto mais Vendidos")));
+    EXPECT_TRUE(maisVendidos.contains(QStringLiteral("<b>X</b>")));
+    EXPECT_EQ(tela.ProdutosMaisVendidos()->Series().first().Rotulos,
+              (QStringList{QStringLiteral("<b>X</b>"), QStringLiteral("AGUA")}));
+    EXPECT_FALSE(tela.grab().isNull());
+}
+
+TEST_F(FrmDashboardTest, ReturningToTheTabReloadsEveryFigure)
+{
+    criarUsuario(1, QStringLiteral("admin"), QStringLiteral("x"), QStringLiteral("ADMIN"));
+    app::SessaoUsuario().IniciarSessao(1, QStringLiteral("Usuário"), QStringLiteral("u"), 1);
+    app::RegistroTelas().Limpar();
+    operations::RegistrarTelasOperacoes(app::RegistroTelas());
+    {
+        operations::TdmDashboard modulo;
+        auto janela = std::make_unique<app::TfrmPrincipal>();
+        janela->CriarAbaDashboard();
+        auto* tela = dynamic_cast<TFrmDashboard*>(janela->Dashboard());
+        ASSERT_NE(tela, nullptr);
+        EXPECT_EQ(tela->Cartoes()[2]->Valor(), QStringLiteral("R$ 150,00"));
+
+        janela->PageControl->addTab(new QWidget, QStringLiteral("Outra"));
+        janela->PageControl->setCurrentIndex(1);
+        venda(2, 1, hoje(), 50, QStringLiteral("FECHADO"));
+        item(2, 1, 2, 7);
+        titulo(QStringLiteral("FIN_CTAPAGAR"), 2, 1, hoje(), 9);
+        movimento(2, 1, QStringLiteral("PIX"), 20);
+        EXPECT_EQ(tela->Cartoes()[2]->Valor(), QStringLiteral("R$ 150,00"));
+
+        janela->PageControl->setCurrentIndex(0);
+        EXPECT_EQ(tela->Cartoes()[2]->Valor(), QStringLiteral("R$ 200,00"));
+        EXPECT_EQ(tela->ValorPagarHoje()->text(), QStringLiteral("R$ 9,00"));
+        EXPECT_EQ(tela->GraficoLine()->Series()[0].Valores, QList<double>{200});
+        EXPECT_TRUE(TextosDoGrafico(tela->FormaPagamento()).contains(QStringLiteral("PIX")));
+        // A sale 'FECHADO' counts on the cards, not among the best sellers.
+        EXPECT_EQ(tela->ProdutosMaisVendidos()->Series().first().Valores, (QList<double>{4, 1}));
+        janela.reset();
+    }
+    app::RegistroTelas().Limpar();
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(FrmDashboardTest, FailingStageShowsItsMessageAndTheRestOfThePageFills)
+{
+    ModuloFalho modulo;
+    TFrmDashboard tela(nullptr, &modulo);
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Erro no dashboard (CarregarDadosGraficos): consulta recusada")});
+    EXPECT_EQ(tela.Cartoes()[0]->Valor(), QStringLiteral("R$ 80,00"));
+    EXPECT_EQ(tela.ValorReceberHoje()->text(), QStringLiteral("R$ 35,00"));
+    EXPECT_TRUE(tela.FormaPagamento()->Series().first().Valores.isEmpty());
+    EXPECT_FALSE(tela.grab().isNull());
+}
