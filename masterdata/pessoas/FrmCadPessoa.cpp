@@ -117,6 +117,17 @@ void TfrmCadPessoa::EmCaixa(std::initializer_list<ui::DbEdit*> AEdits, bool AMai
 void TfrmCadPessoa::MontarProprios(QWidget* ARaiz, QWidget* AIdentificacao, QTabWidget* AAbas)
 {
     FIdentificacao->addWidget(AIdentificacao);
+    // Moved in from the register's own layout, the identity fields landed at the end of the Tab
+    // order; they follow the name again, before the address.
+    QWidget* anterior = EditNome;
+    for (QWidget* w = AIdentificacao->nextInFocusChain(); w != AIdentificacao && AIdentificacao->isAncestorOf(w);) {
+        QWidget* seguinte = w->nextInFocusChain();
+        if (w->focusPolicy() & Qt::TabFocus) {
+            QWidget::setTabOrder(anterior, w);
+            anterior = w;
+        }
+        w = seguinte;
+    }
     while (AAbas->count() > 0) {
         QWidget* pagina = AAbas->widget(0);
         const QString titulo = AAbas->tabText(0);

@@ -208,4 +208,24 @@ TEST_F(FrmCadParceiroTest, TelasRegistradasPeloNomeDaClasse)
     }
 }
 
+// Tab leads from the name to the register's own identity fields (not past them to the address).
+TEST_F(FrmCadParceiroTest, TabPassaPelaIdentificacaoAntesDoEndereco)
+{
+    const struct {
+        const char* cadastro;
+        const char* documento;
+    } casos[] = {{"clientes", "EditCPF"}, {"fornecedor", "EditCNPJ"}, {"transportadora", "EditCNPJ"}, {"colaborador", "EditCNPJ"}};
+    for (const auto& caso : casos) {
+        TfrmCadPessoa* frm = abrirCadastro(QString::fromLatin1(caso.cadastro));
+        frm->ExecutarNovo();
+        frm->EditNome->setFocus();
+        QStringList ordem;
+        for (int i = 0; i < 15 && QApplication::focusWidget() != frm->edtCEP; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ordem << QApplication::focusWidget()->objectName();
+        }
+        EXPECT_EQ(ordem.value(0), QString::fromLatin1(caso.documento)) << caso.cadastro << ": " << ordem.join(' ').toStdString();
+    }
+}
+
 } // namespace
