@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. Exits non-zero on any failure.
+# Ends with the time the build and the tests took.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup
 ./scripts/check-layers
 BUILD_DIR=${TOLV_BUILD_DIR:-build/test}
+duracao() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+inicio=$SECONDS
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${TOLV_BUILD_TYPE:-RelWithDebInfo} >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+construido=$SECONDS
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 "$@"
+status=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 "$@" || status=$?
+echo "build time: $(duracao $((construido - inicio))) ($(nproc) cores)"
+echo "test time: $(duracao $((SECONDS - construido)))"
+exit $status

@@ -5,7 +5,6 @@
 // published NF-e schema.
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlWriter.h"
-#include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "platform/toolkit/FusoHorario.h"
 #include "support/TempHome.h"
 
@@ -291,16 +290,6 @@ inline QString LerFixture(const QString& nome)
 
 // The schema error of the text against one schema of the published set ("" when it validates),
 // by the signer's validation (each schema compiled once).
-inline QString ErrosEsquema(const QString& xml, const char* arquivo = "nfe_v4.00.xsd")
-{
-    TDFeSSL ssl;
-    ssl.setSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    QString erro;
-    const QString caminho =
-        tolv::test::referenciaDir() + QStringLiteral("/schemas/PL_010_V1.30/") + QString::fromLatin1(arquivo);
-    if (ssl.Validar(xml, caminho, erro))
-        return QString();
-    return erro.isEmpty() ? QStringLiteral("documento fora do schema") : erro;
-}
+QString ErrosEsquema(const QString& xml, const char* arquivo = "nfe_v4.00.xsd");
 
 } // namespace tolv::fiscal::test
