@@ -14,12 +14,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 
-#include <QApplication>
+#include "AplicacaoTelas.h"
+
 #include <QDir>
-#include <QLineEdit>
-#include <QTabWidget>
-#include <QTableView>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -31,25 +28,7 @@ using namespace tolv;
 
 constexpr int Clientes = 50000;
 
-void garantirAplicacao()
-{
-    if (QApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "tolv_bench";
-    static char* argv[] = {nome, nullptr};
-    static QApplication aplicacao(argc, argv);
-    // What the main window has already paid when a register opens: the style, the fonts, the first
-    // widgets shown.
-    QWidget janela;
-    auto* layout = new QVBoxLayout(&janela);
-    layout->addWidget(new QLineEdit);
-    layout->addWidget(new QTableView);
-    layout->addWidget(new QTabWidget);
-    janela.show();
-    QApplication::processEvents();
-}
+using bench::garantirAplicacao;
 
 // The connection module over a new database holding the customers.
 struct BancoClientes

@@ -16,12 +16,9 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 
-#include <QApplication>
+#include "AplicacaoTelas.h"
+
 #include <QDir>
-#include <QLineEdit>
-#include <QTabWidget>
-#include <QTableView>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -34,25 +31,7 @@ constexpr int Produtos = 100000;
 constexpr int Linhas = 150000;     // one per barcode
 constexpr int LinhasParaf = 10000; // every twentieth product, each with two barcodes
 
-void garantirAplicacao()
-{
-    if (QApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "tolv_bench";
-    static char* argv[] = {nome, nullptr};
-    static QApplication aplicacao(argc, argv);
-    // What the main window has already paid when a register opens: the style, the fonts, the first
-    // widgets shown.
-    QWidget janela;
-    auto* layout = new QVBoxLayout(&janela);
-    layout->addWidget(new QLineEdit);
-    layout->addWidget(new QTableView);
-    layout->addWidget(new QTabWidget);
-    janela.show();
-    QApplication::processEvents();
-}
+using bench::garantirAplicacao;
 
 struct Base
 {
