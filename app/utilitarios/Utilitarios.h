@@ -270,11 +270,25 @@ public:
                                         const QString& aEspecie, const QString& aQuitado, int aPlanoConta,
                                         const QString& aTipoMovimento, const QString& aDC, const QString& aHistorico,
                                         int aIDBandeira, int aIDCaixa, int aIDPagamento);
-    // One CONTA_CORRENTE_MOVIMENTO row of today on account aIDConta.
+    // One CONTA_CORRENTE_MOVIMENTO row of today on account aIDConta. An effective row (aQuitado
+    // 'SIM') moves the account's balance through AtualizarSaldoBanco in the same transaction and
+    // records the balance before and after it (SALDO_ANTERIOR, SALDO_ATUAL).
     static void SQLInserirValorBanco(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,
                                      double aValorCredito, const QString& aQuitado, int aPlanoConta, const QString& aDC,
                                      const QString& aHistorico, const QString& aDocumento, const QString& aTerminal,
                                      int aIDConta, int aIDOperador);
+    // The balance of a bank account before and after a movement.
+    struct TSaldoBanco
+    {
+        core::Currency Anterior;
+        core::Currency Atual;
+    };
+    // Moves the balance of the company's bank account aIDConta by aValorCredito − aValorDebito, as
+    // a relative update (terminals moving one account at once add up), and gives the balance
+    // before and after. Every effective bank movement goes through here. Raises core::Error
+    // "Falha ao atualizar saldo do banco!" when no account of the company has that code.
+    static TSaldoBanco AtualizarSaldoBanco(db::Transaction& ATransacao, int aIDConta, core::Currency aValorDebito,
+                                           core::Currency aValorCredito);
     // One COFRE_MOVIMENTO row of today and now on safe aIDConta; ESPECIE = aDocumento, ID_CAIXA =
     // aPlanoConta when it is a whole number (NULL otherwise), CONFERIDO = aQuitado.
     static void SQLInserirValorCofre(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,

@@ -132,8 +132,33 @@ void TUtilitarios::SQLInserirValorBanco(db::Transaction& ATransacao, const QDate
         linha.valor(QStringLiteral("EFETIVADO"), aQuitado);
         linha.valor(QStringLiteral("ID_USUARIO"), aIDOperador);
         linha.valor(QStringLiteral("NOME_TERMINAL"), aTerminal);
+        if (aQuitado.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0) {
+            const TSaldoBanco saldo = AtualizarSaldoBanco(ATransacao, aIDConta, Currency::fromDouble(aValorDebito),
+                                                          Currency::fromDouble(aValorCredito));
+            linha.valor(QStringLiteral("SALDO_ANTERIOR"), saldo.Anterior.toDouble());
+            linha.valor(QStringLiteral("SALDO_ATUAL"), saldo.Atual.toDouble());
+        }
         linha.executar(ATransacao);
     });
+}
+
+TUtilitarios::TSaldoBanco TUtilitarios::AtualizarSaldoBanco(db::Transaction& ATransacao, int aIDConta,
+                                                            Currency aValorDebito, Currency aValorCredito)
+{
+    const Currency variacao = aValorCredito - aValorDebito;
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = COALESCE(SALDO, 0) + :VARIACAO, "
+                               "DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
+                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA RETURNING SALDO"));
+    q.setCurrency(QStringLiteral("VARIACAO"), variacao);
+    q.setInt(QStringLiteral("CODIGO"), aIDConta);
+    q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+    if (q.execute() != 1)
+        throw core::Error(QStringLiteral("Falha ao atualizar saldo do banco!"));
+    TSaldoBanco saldo;
+    saldo.Atual = q.field(QStringLiteral("SALDO")).asCurrency();
+    saldo.Anterior = saldo.Atual - variacao;
+    return saldo;
 }
 
 void TUtilitarios::SQLInserirValorCofre(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,

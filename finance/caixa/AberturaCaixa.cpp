@@ -218,29 +218,22 @@ void TAberturaCaixa::RegistrarContrapartida(db::Transaction& t, const TDadosAber
             app::TUtilitarios::AtualizarSaldoCofre(t, ADados.IdOrigem, ADados.Valor, 0, Especie::Dinheiro,
                                                    QStringLiteral("TRANSFERENCIA"));
         } else {
-            // The balance before and after are read by the insert itself, next to the update below.
+            const app::TUtilitarios::TSaldoBanco saldo =
+                app::TUtilitarios::AtualizarSaldoBanco(t, ADados.IdOrigem, ADados.Valor, 0);
             db::Query q(FBanco, t,
                         QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, HISTORICO, DC, "
                                        "VLR_DEBITO, VLR_CREDITO, EFETIVADO, ID_USUARIO, SALDO_ANTERIOR, SALDO_ATUAL) "
                                        "VALUES (:EMPRESA, :CTA_CORRENTE, :DATA, :HISTORICO, 'DEBITO', :VALOR, 0, 'SIM', "
-                                       ":ID_USUARIO, COALESCE((SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = :CTA_CORRENTE), 0), "
-                                       "COALESCE((SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = :CTA_CORRENTE), 0) "
-                                       "- CAST(:VALOR AS DOUBLE PRECISION))"));
+                                       ":ID_USUARIO, :SALDO_ANTERIOR, :SALDO_ATUAL)"));
             q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
             q.setInt(QStringLiteral("CTA_CORRENTE"), ADados.IdOrigem);
             q.setDate(QStringLiteral("DATA"), ADados.Data);
             q.setString(QStringLiteral("HISTORICO"), historico);
             q.setCurrency(QStringLiteral("VALOR"), ADados.Valor);
             q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
+            q.setCurrency(QStringLiteral("SALDO_ANTERIOR"), saldo.Anterior);
+            q.setCurrency(QStringLiteral("SALDO_ATUAL"), saldo.Atual);
             q.execute();
-
-            db::Query saldo(FBanco, t,
-                            QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = COALESCE(SALDO, 0) - :VALOR, "
-                                           "DATA_ATUALIZACAO = CURRENT_TIMESTAMP WHERE CODIGO = :CODIGO"));
-            saldo.setCurrency(QStringLiteral("VALOR"), ADados.Valor);
-            saldo.setInt(QStringLiteral("CODIGO"), ADados.IdOrigem);
-            if (saldo.execute() == 0)
-                throw core::Error(QStringLiteral("Falha ao atualizar saldo do banco!"));
         }
 
         db::Query linha(FBanco, t,

@@ -46,6 +46,7 @@ TEST_F(UtilitariosFinanceiroTest, CashLineLeavesOutTheOptionalColumns)
 
 TEST_F(UtilitariosFinanceiroTest, BankAndSafeLines)
 {
+    executar("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO) VALUES (4, 1, 0)");
     TUtilitarios::SQLInserirValorBanco(tr(), QDate(2030, 2, 10), 0, 150.75, "SIM", 311, "CREDITO", "Depósito",
                                        "DEP-1", "CAIXA01", 4, 5);
     EXPECT_EQ(lerUm("SELECT EMPRESA, DATA, DATA_VENCIMENTO, CAST(DATA_CRIACAO AS DATE), "
@@ -68,6 +69,39 @@ TEST_F(UtilitariosFinanceiroTest, BankAndSafeLines)
               QStringList({QStringLiteral("1|%1|10/02/2030|DINHEIRO|2|12|CREDITO|Sangria do caixa|80|0|NAO|5|CAIXA01|True").arg(hoje()),
                            QStringLiteral("1|%1|10/02/2030|CHEQUE|2|0|DEBITO|Retirada|0|10|NAO|5|CAIXA01|True").arg(hoje()),
                            QStringLiteral("1|%1|10/02/2030|CHEQUE|2|<null>|DEBITO|Retirada|0|10|NAO|5|CAIXA01|True").arg(hoje())}));
+}
+
+TEST_F(UtilitariosFinanceiroTest, EffectiveBankLinesMoveTheCompanysAccount)
+{
+    executar("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO) VALUES (4, 1, 100)");
+    executar("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO) VALUES (9, NULL, 100)");
+    const auto lancar = [&](double debito, double credito, const char* efetivado, int conta) {
+        TUtilitarios::SQLInserirValorBanco(tr(), QDate::currentDate(), debito, credito, efetivado, 311,
+                                           debito > 0 ? "DEBITO" : "CREDITO", "Teste", "DOC", "CAIXA01", conta, 5);
+    };
+    lancar(0, 150.75, "SIM", 4);
+    lancar(50, 0, "sim", 4);
+    lancar(30, 0, "NAO", 4);
+    EXPECT_EQ(ler("SELECT VLR_DEBITO, VLR_CREDITO, EFETIVADO, SALDO_ANTERIOR, SALDO_ATUAL "
+                  "FROM CONTA_CORRENTE_MOVIMENTO ORDER BY CODIGO"),
+              QStringList({"0|150.75|SIM|100|250.75", "50|0|sim|250.75|200.75", "30|0|NAO|<null>|<null>"}));
+    EXPECT_EQ(lerUm("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 4"), "200.75");
+
+    // Another company's account, or none: the line fails and the balances stay.
+    for (const int conta : {9, 77}) {
+        try {
+            lancar(0, 10, "SIM", conta);
+            ADD_FAILURE() << "account " << conta << " was moved";
+        } catch (const tolv::core::Error& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Falha ao atualizar saldo do banco!")) << e.what();
+        }
+    }
+    EXPECT_EQ(lerUm("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO"), "3");
+    EXPECT_EQ(lerUm("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 9"), "100");
+
+    const TUtilitarios::TSaldoBanco saldo = TUtilitarios::AtualizarSaldoBanco(tr(), 4, Currency::parse("0,75"), 0);
+    EXPECT_EQ(saldo.Anterior, Currency::parse("200,75"));
+    EXPECT_EQ(saldo.Atual, Currency::parse("200"));
 }
 
 TEST_F(UtilitariosFinanceiroTest, SafeTotalsFollowSpeciesAndMovementKind)
