@@ -161,6 +161,46 @@ void Connection::drainUntilClosed(int maxMs)
     }
 }
 
+bool Connection::relayTo(int port, int maxMs)
+{
+    const int alvo = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(static_cast<uint16_t>(port));
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (alvo < 0 || ::connect(alvo, reinterpret_cast<const sockaddr*>(&endereco), sizeof endereco) != 0) {
+        if (alvo >= 0)
+            ::close(alvo);
+        return false;
+    }
+    const auto enviar = [](int fd, const char* dados, qsizetype n) {
+        for (qsizetype feito = 0; feito < n;) {
+            const ssize_t k = ::send(fd, dados + feito, static_cast<size_t>(n - feito), MSG_NOSIGNAL);
+            if (k <= 0)
+                return false;
+            feito += k;
+        }
+        return true;
+    };
+    bool aberto = enviar(alvo, buffer_.constData(), buffer_.size());
+    buffer_.clear();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (aberto && !stop_.load() && std::chrono::steady_clock::now() < end) {
+        pollfd p[2] = {{fd_, POLLIN, 0}, {alvo, POLLIN, 0}};
+        if (::poll(p, 2, 50) <= 0)
+            continue;
+        for (int i = 0; i < 2 && aberto; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char bloco[16384];
+            const ssize_t n = ::recv(p[i].fd, bloco, sizeof bloco, 0);
+            aberto = n > 0 && enviar(i == 0 ? alvo : fd_, bloco, n);
+        }
+    }
+    ::close(alvo);
+    return true;
+}
+
 void Connection::stayQuiet()
 {
     while (!stop_.load()) {

@@ -39,6 +39,10 @@ public:
     void stayQuiet();
     // Reads and drops what the client sends until it leaves, at most maxMs.
     void drainUntilClosed(int maxMs);
+    // Plain connections only: connects to `port` on 127.0.0.1 and carries bytes both ways (what
+    // was already read first) until either side leaves or maxMs pass; false when it cannot connect.
+    // A tunnelling proxy answers CONNECT with this.
+    bool relayTo(int port, int maxMs);
 
 private:
     bool fill();

@@ -3,8 +3,17 @@
 #include "fiscal/sefaz/componente/FiscalDFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/servicos/DFeWebService.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "fiscal/model/FiscalXmlWriter.h"
+#include "fiscal/model/Gerador.h"
+#include "support/LoopbackServer.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QUrl>
+
+#include <tuple>
 
 namespace tolv::fiscal::test {
 namespace {
@@ -26,6 +35,9 @@ public:
     bool comCabecalho = false;
     QString prefixo;
     bool erroAoTratar = false;
+    // With a signed element: the body is `dados` signed there (docElement, infElement).
+    QString docAssinado;
+    QString infAssinado;
 
     QString Envelope()
     {
@@ -53,7 +65,13 @@ protected:
         FPSoapAction = acao;
         FPHeaderElement = comCabecalho ? QStringLiteral("nfeCabecMsg") : QString();
     }
-    void DefinirDadosMsg() override { FPDadosMsg = dados; }
+    void DefinirDadosMsg() override
+    {
+        if (infAssinado.isEmpty())
+            FPDadosMsg = dados;
+        else
+            AssinarDadosMsg(dados, docAssinado, infAssinado, QStringLiteral("Falha ao assinar o pedido"));
+    }
     QString GerarVersaoDadosSoap() override { return QStringLiteral("<versaoDados>4.00</versaoDados>"); }
     bool TratarResposta() override
     {
@@ -240,6 +258,226 @@ TEST_F(FakeSefazTest, CatalogoDoTesteLevaAoFakeComOsSchemasInstalados)
     EXPECT_TRUE(cliente.Executar());
     ASSERT_EQ(sefaz.pedidos().size(), 1);
     EXPECT_EQ(sefaz.pedidos().first().target, QByteArray("/NFe_SP_H/NfeStatusServico"));
+}
+
+TEST_F(WebServiceTest, OnTransmitTomaOLugarDoTransporte)
+{
+    QString enviado;
+    QString url;
+    QString acao;
+    dfe.OnTransmit = [&](const QString& envelope, const QString& destino, const QString& soapAction, const QString&,
+                         QString& resposta, int& http, int& interno) {
+        enviado = envelope;
+        url = destino;
+        acao = soapAction;
+        resposta = QString::fromUtf8(kResposta);
+        http = 200;
+        interno = 0;
+    };
+    QList<QPair<QByteArray, int>> transmitidos;
+    dfe.OnTransmitted = [&](const QByteArray& xml, int http) { transmitidos.append({xml, http}); };
+
+    EXPECT_TRUE(cliente.Executar());
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_TRUE(enviado.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope ")));
+    EXPECT_EQ(url, sefaz.url("/ws"));
+    EXPECT_EQ(acao, QStringLiteral("urn:x"));
+    EXPECT_EQ(cliente.RetWS(), QStringLiteral("<retConsStatServ><cStat>107</cStat></retConsStatServ>"));
+    ASSERT_EQ(transmitidos.size(), 1);
+    EXPECT_EQ(transmitidos.first().first, enviado.toUtf8());
+
+    // The replacement's own failure: an internal code is an error, the time-out codes a time-out.
+    struct Caso
+    {
+        int interno;
+        bool tempoEsgotado;
+    };
+    for (const Caso c : {Caso{5, false}, Caso{10060, true}, Caso{12002, true}}) {
+        dfe.OnTransmit = [&](const QString&, const QString&, const QString&, const QString&, QString&, int& http,
+                             int& interno) {
+            http = 0;
+            interno = c.interno;
+        };
+        try {
+            cliente.Executar();
+            ADD_FAILURE() << c.interno << " passed";
+        } catch (const EFiscalDFeExceptionTimeOut& e) {
+            EXPECT_TRUE(c.tempoEsgotado) << c.interno;
+            EXPECT_EQ(e.message(), QStringLiteral("Connection Time Out"));
+        } catch (const EFiscalDFeException& e) {
+            EXPECT_FALSE(c.tempoEsgotado) << c.interno;
+            EXPECT_EQ(e.message(), QStringLiteral("Erro ao Transmitir"));
+        }
+    }
+    EXPECT_EQ(transmitidos.size(), 1);
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+TEST_F(WebServiceTest, OnTransmittedRecebeOEnvelopeEnviadoEOCodigo)
+{
+    QList<QPair<QByteArray, int>> transmitidos;
+    dfe.OnTransmitted = [&](const QByteArray& xml, int http) { transmitidos.append({xml, http}); };
+    EXPECT_TRUE(cliente.Executar());
+    ASSERT_EQ(transmitidos.size(), 1);
+    EXPECT_EQ(transmitidos.first().first, sefaz.pedidos().first().body);
+    EXPECT_EQ(transmitidos.first().second, 200);
+
+    // An answer the client cannot read is not reported as transmitted.
+    cliente.erroAoTratar = true;
+    EXPECT_THROW(cliente.Executar(), EFiscalDFeException);
+    EXPECT_EQ(transmitidos.size(), 1);
+}
+
+TEST_F(WebServiceTest, PedidoAssinadoChegaAssinadoEVerificavel)
+{
+    cliente.dados = QStringLiteral("<evento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><infEvento "
+                                   "Id=\"ID1101113525031122233300018155001000000123100000001301\"><cOrgao>35</cOrgao>"
+                                   "<tpAmb>2</tpAmb></infEvento></evento>");
+    cliente.docAssinado = QStringLiteral("evento");
+    cliente.infAssinado = QStringLiteral("infEvento");
+    EXPECT_TRUE(cliente.Executar());
+    EXPECT_TRUE(cliente.DadosMsg().contains(QStringLiteral("</infEvento><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")));
+    QString msg;
+    EXPECT_TRUE(dfe.SSL().VerificarAssinatura(cliente.DadosMsg(), msg, QStringLiteral("infEvento"))) << msg.toStdString();
+    // A signed body goes as it was signed: no declaration put before it, the signature intact.
+    const QByteArray corpo = sefaz.pedidos().last().body;
+    EXPECT_TRUE(corpo.startsWith("<soap12:Envelope "));
+    EXPECT_TRUE(corpo.contains(cliente.DadosMsg().toUtf8()));
+
+    // Nothing to sign: the client's text, a line break and the signer's message; nothing sent.
+    cliente.infAssinado = QStringLiteral("infInexistente");
+    const int antes = sefaz.pedidos().size();
+    EXPECT_EQ(erroDe([&] { cliente.Executar(); }),
+              QStringLiteral("Falha ao assinar o pedido\r\nErro: Falha ao localizar o nó de Assinatura"));
+    EXPECT_EQ(sefaz.pedidos().size(), antes);
+}
+
+TEST_F(WebServiceTest, OpcoesDoGeradorEDoEscritorVemDasConfiguracoes)
+{
+    auto& geral = dfe.Configuracoes().Geral();
+    geral.setFormatoAlerta(QStringLiteral("Campo:%DESCRICAO% - %MSG%"));
+    geral.RetirarAcentos = false;
+    geral.RetirarEspacos = false;
+    geral.IdentarXML = true;
+    dfe.Configuracoes().WebServices().QuebradeLinha = QStringLiteral("#");
+
+    TGeradorOpcoes gerador;
+    cliente.CopiarOpcoesGerador(gerador);
+    TFiscalXmlWriterOptions escritor;
+    cliente.CopiarOpcoesEscritor(escritor);
+    for (const auto& [formato, acentos, espacos, identar, quebra] :
+         {std::tuple{gerador.FormatoAlerta, gerador.RetirarAcentos, gerador.RetirarEspacos, gerador.IdentarXML,
+                     gerador.QuebraLinha},
+          std::tuple{escritor.FormatoAlerta, escritor.RetirarAcentos, escritor.RetirarEspacos, escritor.IdentarXML,
+                     escritor.QuebraLinha}}) {
+        EXPECT_EQ(formato, QStringLiteral("Campo:%DESCRICAO% - %MSG%"));
+        EXPECT_FALSE(acentos);
+        EXPECT_FALSE(espacos);
+        EXPECT_TRUE(identar);
+        EXPECT_EQ(quebra, QStringLiteral("#"));
+    }
+}
+
+TEST_F(WebServiceTest, AvisoSoComVisualizarEQuandoOLogNaoTratou)
+{
+    QStringList avisos;
+    TDFeWebService::DefinirAviso([&](const QString& texto) { avisos << texto; });
+    struct Caso
+    {
+        bool visualizar;
+        bool logTrata;
+        bool avisa;
+    };
+    for (const Caso c : {Caso{false, false, false}, Caso{true, false, true}, Caso{true, true, false}}) {
+        avisos.clear();
+        dfe.Configuracoes().WebServices().Visualizar = c.visualizar;
+        dfe.OnGerarLog = [&](const QString&, bool& tratado) { tratado = c.logTrata; };
+        EXPECT_TRUE(cliente.Executar());
+        // The start line is only logged; the result is what the user may see.
+        EXPECT_EQ(avisos, c.avisa ? QStringList{QStringLiteral("Status do serviço lido")} : QStringList{})
+            << c.visualizar << c.logTrata;
+    }
+    TDFeWebService::DefinirAviso({});
+}
+
+// A proxy that tunnels (CONNECT) to the fake SEFAZ and keeps what it was asked.
+class ProxyTunel
+{
+public:
+    explicit ProxyTunel(int portaDestino)
+        : servidor_([this, portaDestino](tolv::net::test::Connection& c) { atender(c, portaDestino); })
+    {
+    }
+    int porta() const { return servidor_.port(); }
+    QList<QByteArray> pedidos() const
+    {
+        const QMutexLocker guarda(&trava_);
+        return pedidos_;
+    }
+    QByteArray autorizacao() const
+    {
+        const QMutexLocker guarda(&trava_);
+        return autorizacao_;
+    }
+
+private:
+    void atender(tolv::net::test::Connection& c, int portaDestino)
+    {
+        QByteArray linha;
+        if (!c.readLine(linha))
+            return;
+        {
+            const QMutexLocker guarda(&trava_);
+            pedidos_ << linha;
+        }
+        QByteArray cabecalho;
+        QByteArray autorizacao;
+        while (c.readLine(cabecalho) && !cabecalho.isEmpty())
+            if (cabecalho.toLower().startsWith("proxy-authorization:"))
+                autorizacao = cabecalho.mid(cabecalho.indexOf(':') + 1).trimmed();
+        if (!linha.startsWith("CONNECT ")) {
+            c.write("HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        // As a shop's proxy: a login is asked for, and the tunnel opens only with it.
+        if (autorizacao.isEmpty()) {
+            c.write("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"loja\"\r\n"
+                    "Content-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+        {
+            const QMutexLocker guarda(&trava_);
+            autorizacao_ = autorizacao;
+        }
+        c.write("HTTP/1.1 200 Connection established\r\n\r\n");
+        c.relayTo(portaDestino, 10000);
+    }
+
+    mutable QMutex trava_;
+    QList<QByteArray> pedidos_;
+    QByteArray autorizacao_;
+    tolv::net::test::LoopbackServer servidor_;
+};
+
+TEST_F(WebServiceTest, ProxyComUsuarioLevaOPedidoAoServidor)
+{
+    const int portaSefaz = QUrl(sefaz.url("/ws")).port();
+    ProxyTunel proxy(portaSefaz);
+    auto& ws = dfe.Configuracoes().WebServices();
+    ws.setProxyHost(QStringLiteral("127.0.0.1"));
+    ws.setProxyPort(QString::number(proxy.porta()));
+    ws.setProxyUser(QStringLiteral("loja"));
+    ws.setProxyPass(QStringLiteral("s3nh@"));
+
+    EXPECT_TRUE(cliente.Executar());
+    EXPECT_EQ(cliente.RetWS(), QStringLiteral("<retConsStatServ><cStat>107</cStat></retConsStatServ>"));
+    ASSERT_FALSE(proxy.pedidos().isEmpty());
+    EXPECT_TRUE(proxy.pedidos().first().startsWith("CONNECT 127.0.0.1:" + QByteArray::number(portaSefaz) + " HTTP/1."))
+        << proxy.pedidos().first().constData();
+    EXPECT_EQ(proxy.autorizacao(), "Basic " + QByteArray("loja:s3nh@").toBase64());
+    // Through the tunnel the server still gets the client certificate.
+    ASSERT_EQ(sefaz.pedidos().size(), 1);
+    EXPECT_EQ(sefaz.pedidos().first().clientCertificate, QStringLiteral("LOJA TESTE LTDA:11222333000181"));
 }
 
 TEST(ExtrairRetornoWS, TabelaDeRespostas)
