@@ -12,6 +12,16 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${TOLV_BUILD_TYPE:-RelWit
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 construido=$SECONDS
 export QT_QPA_PLATFORM=offscreen
+# A private Firebird server on 127.0.0.1 for the tests of the several-terminals path; it is
+# stopped when this script ends, whatever the outcome.
+servidor=$(mktemp -d)
+trap './scripts/firebird-server stop "$servidor"; rm -rf "$servidor"' EXIT
+if ./scripts/firebird-server start "$servidor" >"$servidor/ambiente"; then
+  # shellcheck disable=SC1091
+  source "$servidor/ambiente"
+else
+  echo "test.sh: the Firebird server could not be started; the server tests are skipped"
+fi
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 "$@" || status=$?
 echo "build time: $(duracao $((construido - inicio))) ($(nproc) cores)"

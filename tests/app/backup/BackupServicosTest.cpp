@@ -292,8 +292,13 @@ TEST_F(BackupServicosTest, ServerReplacingRestoreGoesThroughAScratchDatabase)
                                                "NOME VARCHAR(40))"),
                                 t);
         t.commit();
-        executar(*banco, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO "
-                                        "BEGIN INSERT INTO BKP_TESTE VALUES (:I, 'linha'); I = I + 1; END END"));
+        // The block's ":I" is its own variable, not a parameter: it goes in as written.
+        db::Transaction carga(*banco);
+        carga.start();
+        banco->executeImmediate(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO "
+                                               "BEGIN INSERT INTO BKP_TESTE VALUES (:I, 'linha'); I = I + 1; END END"),
+                                carga);
+        carga.commit();
         banco->disconnect();
     }
     TServicoBackup b;
