@@ -74,25 +74,30 @@ std::unique_ptr<TFiscalXmlNode> TFiscalXmlDocument::CreateCDATA(const QString& A
     }
 }
 
+namespace {
+
+// Appends what the library writes to the QByteArray it was handed (which grows by doubling; a
+// library buffer grows by the piece written, copying everything each time).
+int Acrescentar(void* ADestino, const char* ADados, int ATamanho)
+{
+    static_cast<QByteArray*>(ADestino)->append(ADados, ATamanho);
+    return ATamanho;
+}
+
+} // namespace
+
 QByteArray TFiscalXmlDocument::Serializar() const
 {
     xmlResetLastError();
-    xmlBufferPtr buf = xmlBufferCreate();
-    if (!buf)
-        throw std::bad_alloc();
-    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, "UTF-8", static_cast<int>(FSaveOptions.toInt()));
-    if (!ctxt) {
-        xmlBufferFree(buf);
+    QByteArray result;
+    result.reserve(16 * 1024); // an NFC-e of a few items fits without growing
+    xmlSaveCtxtPtr ctxt = xmlSaveToIO(Acrescentar, nullptr, &result, "UTF-8", static_cast<int>(FSaveOptions.toInt()));
+    if (!ctxt)
         throw EFiscalXmlException(UltimoErro(QStringLiteral("Não foi possível gravar o XML.")));
-    }
     const long escrito = xmlSaveDoc(ctxt, FDoc.get());
     const int fechado = xmlSaveClose(ctxt);
-    if (escrito < 0 || fechado < 0) {
-        xmlBufferFree(buf);
+    if (escrito < 0 || fechado < 0)
         throw EFiscalXmlException(UltimoErro(QStringLiteral("Não foi possível gravar o XML.")));
-    }
-    QByteArray result(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
-    xmlBufferFree(buf);
     return result;
 }
 
