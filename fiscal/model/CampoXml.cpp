@@ -270,6 +270,49 @@ QString FormatarDecimal(double valor, int casas, QChar separador)
 
 namespace {
 
+// A money value of at most 15 significant digits written from its own four decimals. The text
+// is the one FormatarDecimal gives for its double: that double is the nearest to the value, whose
+// shortest decimal text is the value's own digits, so the rounding (halves away from zero) falls on
+// the same digits. False for larger values, left to FormatarDecimal.
+bool FormatarMoeda(tolv::core::Currency valor, int casas, QChar separador, QString& texto)
+{
+    constexpr qint64 kLimite = 1'000'000'000'000'000; // 10^15 in units of 10^-4
+    const qint64 bruto = valor.raw();
+    if (bruto <= -kLimite || bruto >= kLimite || casas < 0 || casas > 10)
+        return false;
+    quint64 absoluto = static_cast<quint64>(bruto < 0 ? -bruto : bruto);
+    int decimais = 4; // the decimals held in absoluto
+    if (casas < 4) {
+        quint64 divisor = 1;
+        for (int i = casas; i < 4; ++i)
+            divisor *= 10;
+        absoluto = (absoluto + divisor / 2) / divisor;
+        decimais = casas;
+    }
+    const bool zero = absoluto == 0;
+    // Written from the right: zeros for the decimals beyond the four held, the decimals held, the
+    // separator, the integer part and the sign.
+    char16_t digitos[40];
+    int n = 0;
+    for (int i = decimais; i < casas; ++i)
+        digitos[n++] = u'0';
+    for (int i = 0; i < decimais; ++i) {
+        digitos[n++] = static_cast<char16_t>(u'0' + absoluto % 10);
+        absoluto /= 10;
+    }
+    if (casas > 0)
+        digitos[n++] = separador.unicode();
+    do {
+        digitos[n++] = static_cast<char16_t>(u'0' + absoluto % 10);
+        absoluto /= 10;
+    } while (absoluto > 0);
+    if (bruto < 0 && !zero)
+        digitos[n++] = u'-';
+    std::reverse(digitos, digitos + n);
+    texto = QString(reinterpret_cast<const QChar*>(digitos), n);
+    return true;
+}
+
 // The plain layout form "[-]digits[.digits]" read straight into a double (the same correctly
 // rounded value the general rules give); false for anything else.
 bool DecimalSimples(const QString& t, double& valor)
@@ -418,7 +461,8 @@ CampoFormatado FormatarCampo(TFiscalTipoCampo tipo, const QVariant& valor, int m
         double numero = 0;
         if (!NumeroDoValor(valor, numero))
             numero = 0;
-        f.texto = FormatarDecimal(numero, casas, decimalChar);
+        if (!EhCurrency(valor) || !FormatarMoeda(valor.value<tolv::core::Currency>(), casas, decimalChar, f.texto))
+            f.texto = FormatarDecimal(numero, casas, decimalChar);
         if (suprimirDecimais) {
             const QString inteiro = FormatarDecimal(numero, casas, QLatin1Char('.'));
             if (inteiro.endsWith(QLatin1Char('.') + QString(casas, QLatin1Char('0'))))

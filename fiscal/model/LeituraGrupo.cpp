@@ -130,13 +130,17 @@ tolv::core::Currency Grupo::Moeda(QLatin1StringView ANome, TFiscalTipoCampo ATip
 QDateTime Grupo::Data(QLatin1StringView ANome, TFiscalTipoCampo ATipo) const
 {
     const QString texto = Texto(ANome);
-    const QDateTime data = ConteudoTipado(texto, ATipo).toDateTime();
-    if (ATipo != T::tcDatHor || !data.isValid())
-        return data;
+    if (ATipo != T::tcDatHor)
+        return ConteudoTipado(texto, ATipo).toDateTime();
+    QDate data;
+    QTime hora;
+    if (texto.isEmpty() || !tolv::xml::DecodificarPartesDataHora(texto, QStringLiteral("YYYY/MM/DD"), data, hora))
+        return QDateTime();
     // The clock time stays as written; the offset written with it makes it the instant the
-    // document means, so that writing it again in the same zone gives the same text.
+    // document means, so that writing it again in the same zone gives the same text. Only a text
+    // without an offset is taken in the computer's own zone.
     const std::optional<int> offset = OffsetUTC(texto);
-    return offset ? QDateTime(data.date(), data.time(), QTimeZone(*offset)) : data;
+    return offset ? QDateTime(data, hora, QTimeZone(*offset)) : QDateTime(data, hora);
 }
 
 QTime Grupo::Hora(QLatin1StringView ANome) const

@@ -82,9 +82,35 @@ QDateTime converter(const QDateTime& instante, const UnidadeFederativa& uf)
     return instante.toLocalTime();
 }
 
+void DoisDigitos(char16_t* destino, int valor)
+{
+    destino[0] = static_cast<char16_t>(u'0' + valor / 10);
+    destino[1] = static_cast<char16_t>(u'0' + valor % 10);
+}
+
+// "yyyy-MM-ddTHH:mm:ss" and the offset, written digit by digit into a buffer; a year outside 1 to
+// 9999 goes through Qt's date formatting, which writes it in its own way.
 QString textoDFe(const QDateTime& local)
 {
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + FormatarOffsetUTC(local.offsetFromUtc());
+    const QDate data = local.date();
+    const QTime hora = local.time();
+    const int ano = data.year();
+    if (ano < 1 || ano > 9999 || !hora.isValid())
+        return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + FormatarOffsetUTC(local.offsetFromUtc());
+    char16_t texto[19];
+    DoisDigitos(texto, ano / 100);
+    DoisDigitos(texto + 2, ano % 100);
+    texto[4] = u'-';
+    DoisDigitos(texto + 5, data.month());
+    texto[7] = u'-';
+    DoisDigitos(texto + 8, data.day());
+    texto[10] = u'T';
+    DoisDigitos(texto + 11, hora.hour());
+    texto[13] = u':';
+    DoisDigitos(texto + 14, hora.minute());
+    texto[16] = u':';
+    DoisDigitos(texto + 17, hora.second());
+    return QString(reinterpret_cast<const QChar*>(texto), 19) + FormatarOffsetUTC(local.offsetFromUtc());
 }
 
 } // namespace
@@ -147,9 +173,13 @@ QString FormatarOffsetUTC(int segundos)
 {
     const QChar sinal = segundos < 0 ? QLatin1Char('-') : QLatin1Char('+');
     const int absoluto = segundos < 0 ? -segundos : segundos;
-    return sinal + QStringLiteral("%1:%2")
-                       .arg(absoluto / 3600, 2, 10, QLatin1Char('0'))
-                       .arg((absoluto % 3600) / 60, 2, 10, QLatin1Char('0'));
+    const int horas = absoluto / 3600;
+    if (horas > 99) // never a real offset: written as it comes
+        return sinal + QStringLiteral("%1:%2").arg(horas).arg((absoluto % 3600) / 60, 2, 10, QLatin1Char('0'));
+    char16_t texto[6] = {sinal.unicode(), 0, 0, u':', 0, 0};
+    DoisDigitos(texto + 1, horas);
+    DoisDigitos(texto + 4, (absoluto % 3600) / 60);
+    return QString(reinterpret_cast<const QChar*>(texto), 6);
 }
 
 QDateTime ConverterParaFusoDFe(const QDateTime& instante, QStringView uf)

@@ -48,10 +48,19 @@ std::array<int, 3> Ordem(const QString& formato)
 
 QDateTime DecodificarDataHora(const QString& ATexto, const QString& AFormato)
 {
+    QDate data;
+    QTime hora;
+    if (!DecodificarPartesDataHora(ATexto, AFormato, data, hora))
+        return QDateTime();
+    return QDateTime(data, hora);
+}
+
+bool DecodificarPartesDataHora(const QString& ATexto, const QString& AFormato, QDate& AData, QTime& AHora)
+{
     QString texto = ATexto.toUpper().trimmed();
     texto.remove(QLatin1Char('Z'));
     if (texto.isEmpty() || texto == QLatin1String("0"))
-        return QDateTime();
+        return false;
 
     qsizetype corte = texto.indexOf(QLatin1Char('T'));
     if (corte < 0)
@@ -85,7 +94,7 @@ QDateTime DecodificarDataHora(const QString& ATexto, const QString& AFormato)
         dia = Numero(partes[ordem[2]], ATexto);
     }
     if (ano == 0)
-        return QDateTime();
+        return false;
     const QDate date(ano, mes, dia);
     if (!date.isValid())
         Invalido(ATexto);
@@ -114,7 +123,9 @@ QDateTime DecodificarDataHora(const QString& ATexto, const QString& AFormato)
                 Invalido(ATexto);
         }
     }
-    return QDateTime(date, time);
+    AData = date;
+    AHora = time;
+    return true;
 }
 
 } // namespace tolv::xml

@@ -17,5 +17,8 @@ namespace tolv::xml {
 //  - a date of the year 0000 gives a null value.
 // A date or time that cannot be read raises tolv::core::ConversionError.
 QDateTime DecodificarDataHora(const QString& ATexto, const QString& AFormato = QString());
+// The same reading as date and clock time apart, before any time zone is applied; false for a
+// null value.
+bool DecodificarPartesDataHora(const QString& ATexto, const QString& AFormato, QDate& AData, QTime& AHora);
 
 } // namespace tolv::xml

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace tolv::xml {
 
@@ -74,31 +75,66 @@ std::unique_ptr<TFiscalXmlNode> TFiscalXmlDocument::CreateCDATA(const QString& A
     }
 }
 
-QByteArray TFiscalXmlDocument::Serializar() const
+namespace {
+
+// Appends what the library writes to the QByteArray it was handed (which grows by doubling; a
+// library buffer grows by the piece written, copying everything each time).
+int AcrescentarBytes(void* ADestino, const char* ADados, int ATamanho)
+{
+    static_cast<QByteArray*>(ADestino)->append(ADados, ATamanho);
+    return ATamanho;
+}
+
+// The text being written, decoded piece by piece as the library hands its UTF-8 over (a character
+// split between two pieces is completed by the decoder's state), so the document's text is never
+// held twice.
+struct TextoEmEscrita
+{
+    QString texto;
+    QStringDecoder utf8{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
+};
+
+int AcrescentarTexto(void* ADestino, const char* ADados, int ATamanho)
+{
+    auto& destino = *static_cast<TextoEmEscrita*>(ADestino);
+    const qsizetype antes = destino.texto.size();
+    destino.texto.resize(antes + ATamanho); // UTF-8 never takes fewer bytes than UTF-16 units
+    QChar* fim = destino.utf8.appendToBuffer(destino.texto.data() + antes, QByteArrayView(ADados, ATamanho));
+    destino.texto.truncate(fim - destino.texto.constData());
+    return ATamanho;
+}
+
+// The document written out (UTF-8, the save options) through the callback.
+void Escrever(xmlDoc* ADoc, int AOpcoes, xmlOutputWriteCallback AEscrita, void* ADestino)
 {
     xmlResetLastError();
-    xmlBufferPtr buf = xmlBufferCreate();
-    if (!buf)
-        throw std::bad_alloc();
-    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, "UTF-8", static_cast<int>(FSaveOptions.toInt()));
-    if (!ctxt) {
-        xmlBufferFree(buf);
+    xmlSaveCtxtPtr ctxt = xmlSaveToIO(AEscrita, nullptr, ADestino, "UTF-8", AOpcoes);
+    if (!ctxt)
         throw EFiscalXmlException(UltimoErro(QStringLiteral("Não foi possível gravar o XML.")));
-    }
-    const long escrito = xmlSaveDoc(ctxt, FDoc.get());
+    const long escrito = xmlSaveDoc(ctxt, ADoc);
     const int fechado = xmlSaveClose(ctxt);
-    if (escrito < 0 || fechado < 0) {
-        xmlBufferFree(buf);
+    if (escrito < 0 || fechado < 0)
         throw EFiscalXmlException(UltimoErro(QStringLiteral("Não foi possível gravar o XML.")));
-    }
-    QByteArray result(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
-    xmlBufferFree(buf);
+}
+
+constexpr qsizetype kTamanhoInicial = 16 * 1024; // an NFC-e of a few items fits without growing
+
+} // namespace
+
+QByteArray TFiscalXmlDocument::Serializar() const
+{
+    QByteArray result;
+    result.reserve(kTamanhoInicial);
+    Escrever(FDoc.get(), static_cast<int>(FSaveOptions.toInt()), AcrescentarBytes, &result);
     return result;
 }
 
 QString TFiscalXmlDocument::Xml() const
 {
-    return QString::fromUtf8(Serializar());
+    TextoEmEscrita destino;
+    destino.texto.reserve(kTamanhoInicial);
+    Escrever(FDoc.get(), static_cast<int>(FSaveOptions.toInt()), AcrescentarTexto, &destino);
+    return destino.texto;
 }
 
 void TFiscalXmlDocument::SaveToFile(const QString& AFilename) const

@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 #include <mutex>
 
@@ -110,16 +111,17 @@ void VerificarLimitesXml(const QByteArray& AXml)
         } else if (proximo == '/') {
             i = depoisDe(AXml, i + 2, ">");
         } else {
-            // A start tag: each attribute has one '=' outside the quoted values.
+            // A start tag: each attribute has one '=' outside the quoted values (a quoted value is
+            // skipped whole).
+            const char* const dados = AXml.constData();
             int atributos = 0;
-            char aspas = 0;
             for (++i; i < n; ++i) {
-                const char c = AXml.at(i);
-                if (aspas) {
-                    if (c == aspas)
-                        aspas = 0;
-                } else if (c == '"' || c == '\'') {
-                    aspas = c;
+                const char c = dados[i];
+                if (c == '"' || c == '\'') {
+                    const void* fecha = std::memchr(dados + i + 1, c, static_cast<size_t>(n - i - 1));
+                    if (!fecha)
+                        return;
+                    i = static_cast<const char*>(fecha) - dados;
                 } else if (c == '=') {
                     if (++atributos > AtributosMaximosPorElemento)
                         throw EFiscalXmlException(

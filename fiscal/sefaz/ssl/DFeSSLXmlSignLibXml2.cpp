@@ -129,10 +129,12 @@ std::shared_ptr<xmlDoc> Ler(const QByteArray& Bytes, QString& Erro)
 }
 
 // The document written out in UTF-8, empty elements as start and end tag, no line break added
-// between its top-level nodes; with the declaration libxml2 writes, or without any.
-QByteArray Gravar(xmlDoc* Doc, bool ComDeclaracao)
+// between its top-level nodes; with the declaration libxml2 writes, or without any. Reserva: the
+// size expected, so the buffer is not grown piece by piece.
+QByteArray Gravar(xmlDoc* Doc, bool ComDeclaracao, qsizetype Reserva)
 {
-    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buffer(xmlBufferCreate(), xmlBufferFree);
+    std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buffer(xmlBufferCreateSize(static_cast<size_t>(Reserva)),
+                                                               xmlBufferFree);
     if (!buffer)
         throw std::bad_alloc();
     xmlSaveCtxtPtr saida = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_EMPTY | XML_SAVE_NO_DECL);
@@ -242,19 +244,39 @@ std::shared_ptr<xmlSchema> Esquema(const QString& ArqSchema, QString& MsgErro)
     return guardado.schema;
 }
 
-// Canonical XML 1.0 without comments of the document, or of the subset the callback lets through.
-QByteArray Canonizar(xmlDoc* Doc, xmlC14NIsVisibleCallback Visivel, void* Apice)
+// Appends what the canonical writer gives to the QByteArray it was handed.
+int Acrescentar(void* Destino, const char* Dados, int Tamanho)
 {
-    std::unique_ptr<xmlOutputBuffer, int (*)(xmlOutputBufferPtr)> saida(xmlAllocOutputBuffer(nullptr),
-                                                                          xmlOutputBufferClose);
+    static_cast<QByteArray*>(Destino)->append(Dados, Tamanho);
+    return Tamanho;
+}
+
+// Canonical XML 1.0 without comments of the document, or of the subset the callback lets through,
+// written straight into a buffer of the expected size.
+QByteArray Canonizar(xmlDoc* Doc, xmlC14NIsVisibleCallback Visivel, void* Apice, qsizetype Reserva)
+{
+    QByteArray canonico;
+    canonico.reserve(Reserva);
+    xmlOutputBufferPtr saida = xmlOutputBufferCreateIO(Acrescentar, nullptr, &canonico, nullptr);
     if (!saida)
         throw EFiscalDFeException(QStringLiteral("Erro ao selecionar os elementos do XML."));
-    const int resultado = xmlC14NExecute(Doc, Visivel, Apice, XML_C14N_1_0, nullptr, 0, saida.get());
-    const xmlChar* conteudo = xmlOutputBufferGetContent(saida.get());
-    const size_t tamanho = xmlOutputBufferGetSize(saida.get());
-    if (resultado < 0 || !conteudo || tamanho == 0)
+    const int resultado = xmlC14NExecute(Doc, Visivel, Apice, XML_C14N_1_0, nullptr, 0, saida);
+    const int fechamento = xmlOutputBufferClose(saida);
+    if (resultado < 0 || fechamento < 0 || canonico.isEmpty())
         throw EFiscalDFeException(QStringLiteral("Erro ao aplicar transformação C14N"));
-    return QByteArray(reinterpret_cast<const char*>(conteudo), static_cast<qsizetype>(tamanho));
+    return canonico;
+}
+
+// The element's subtree as the node set of its canonical form: the element, its attributes, its
+// descendants, and every namespace node in scope at any of them (the ones it inherits included, as
+// inclusive C14N renders them on the element). libxml2 hands a namespace node over as an xmlNs,
+// whose type field lies where a node's does, with the element it belongs to as the parent.
+int DentroDoElemento(void* Elemento, xmlNodePtr No, xmlNodePtr Pai)
+{
+    for (const xmlNode* no = No && No->type == XML_NAMESPACE_DECL ? Pai : No; no; no = no->parent)
+        if (no == Elemento)
+            return 1;
+    return 0;
 }
 
 // A document of its own holding a deep copy of the element, with every namespace in scope at the
@@ -293,6 +315,65 @@ std::shared_ptr<xmlDoc> CopiaIsolada(xmlNode* No)
         }
     }
     return documento;
+}
+
+// Whether the element has fewer than Limite elements in its subtree (itself included).
+bool SubarvorePequena(const xmlNode* No, int Limite)
+{
+    int elementos = 0;
+    const xmlNode* no = No;
+    while (no) {
+        if (no->type == XML_ELEMENT_NODE && ++elementos >= Limite)
+            return false;
+        if (no->type == XML_ELEMENT_NODE && no->children) {
+            no = no->children;
+            continue;
+        }
+        while (no && no != No && !no->next)
+            no = no->parent;
+        if (!no || no == No)
+            break;
+        no = no->next;
+    }
+    return true;
+}
+
+// The element's canonical form as a part of its document, with the namespaces it inherits and the
+// xml: attributes of its ancestors, as inclusive C14N asks of a subset whose parent is left out.
+// The canonical writer walks the whole document whatever the subset: a large element (the signed
+// one, nearly all of it) is taken where it stands, with no copy; a small one (SignedInfo) is
+// copied into a document of its own, which costs less than a walk over a large document.
+QByteArray CanonizarSubarvore(xmlDoc* Doc, xmlNode* No, qsizetype Reserva)
+{
+    xmlNode* raiz = xmlDocGetRootElement(Doc);
+    if (!raiz)
+        throw EFiscalDFeException(kSemRaiz);
+    if (!No || No == raiz)
+        return Canonizar(Doc, nullptr, nullptr, Reserva);
+    if (SubarvorePequena(No, 64)) {
+        const std::shared_ptr<xmlDoc> copia = CopiaIsolada(No);
+        return Canonizar(copia.get(), nullptr, nullptr, Reserva);
+    }
+    return Canonizar(Doc, DentroDoElemento, No, Reserva);
+}
+
+// Room for the canonical form of a fragment such as SignedInfo.
+constexpr qsizetype kReservaFragmento = 2048;
+
+// The first element of that name (a prefix ignored) in the document; null, the whole document,
+// for a blank name.
+xmlNode* ElementoNomeado(xmlDoc* Doc, const QString& Nome)
+{
+    const QString simples = SemPrefixo(Nome);
+    if (simples.isEmpty())
+        return nullptr;
+    xmlNode* raiz = xmlDocGetRootElement(Doc);
+    if (!raiz)
+        throw EFiscalDFeException(kSemRaiz);
+    xmlNode* no = TDFeSSLXmlSignLibXml2::LocalizarNo(raiz, simples);
+    if (!no)
+        throw EFiscalDFeException(kSemAssinatura);
+    return no;
 }
 
 // Unloads the facade's certificate when the check ends, however it ends.
@@ -368,27 +449,12 @@ xmlNode* TDFeSSLXmlSignLibXml2::LocalizarAssinatura(xmlDoc* Doc, const QString& 
 
 QByteArray TDFeSSLXmlSignLibXml2::CanonizarNo(xmlDoc* Doc, xmlNode* No)
 {
-    xmlNode* raiz = xmlDocGetRootElement(Doc);
-    if (!raiz)
-        throw EFiscalDFeException(kSemRaiz);
-    if (!No || No == raiz)
-        return Canonizar(Doc, nullptr, nullptr);
-    const std::shared_ptr<xmlDoc> copia = CopiaIsolada(No);
-    return Canonizar(copia.get(), nullptr, nullptr);
+    return CanonizarSubarvore(Doc, No, kReservaFragmento);
 }
 
 QByteArray TDFeSSLXmlSignLibXml2::CanonizarElemento(xmlDoc* Doc, const QString& Nome)
 {
-    const QString simples = SemPrefixo(Nome);
-    if (simples.isEmpty())
-        return CanonizarNo(Doc, nullptr);
-    xmlNode* raiz = xmlDocGetRootElement(Doc);
-    if (!raiz)
-        throw EFiscalDFeException(kSemRaiz);
-    xmlNode* no = LocalizarNo(raiz, simples);
-    if (!no)
-        throw EFiscalDFeException(kSemAssinatura);
-    return CanonizarNo(Doc, no);
+    return CanonizarSubarvore(Doc, ElementoNomeado(Doc, Nome), kReservaFragmento);
 }
 
 xmlNode* TDFeSSLXmlSignLibXml2::InserirModeloAssinatura(xmlDoc* Doc, const QString& Modelo, const QString& docElement)
@@ -454,7 +520,8 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
     }
 
     QString erro;
-    const std::shared_ptr<xmlDoc> documento = Ler(texto.toUtf8(), erro);
+    const QByteArray bytes = texto.toUtf8();
+    const std::shared_ptr<xmlDoc> documento = Ler(bytes, erro);
     if (!documento)
         throw EFiscalDFeException(erro);
     xmlDoc* doc = documento.get();
@@ -465,7 +532,8 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
     }
 
     // Taken before the signature goes in: the same as the enveloped-signature transform gives.
-    const QByteArray entrada = uri.isEmpty() ? CanonizarNo(doc, nullptr) : CanonizarElemento(doc, infElement);
+    const QByteArray entrada =
+        CanonizarSubarvore(doc, uri.isEmpty() ? nullptr : ElementoNomeado(doc, infElement), bytes.size());
     const TSSLDgst digest = FpDFeSSL.SSLDgst();
     const QString modelo = tolv::toolkit::MontarModeloAssinatura(uri, true, IdSignature, digest, IdSignatureValue);
     xmlNode* assinatura = InserirModeloAssinatura(doc, modelo, docElement);
@@ -495,7 +563,8 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
         throw EFiscalDFeException(QStringLiteral("Node X509Certificate não encontrado"));
     xmlNodeSetContent(noCertificado, X(FpDFeSSL.DadosCertificado().DERBase64().toLatin1()));
 
-    return QString::fromUtf8(Gravar(doc, utf8));
+    // The text as read, plus room for the signature (its certificate is the largest part).
+    return QString::fromUtf8(Gravar(doc, utf8, bytes.size() + 8192));
 }
 
 bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const QString& ConteudoXML, QString& MsgErro,

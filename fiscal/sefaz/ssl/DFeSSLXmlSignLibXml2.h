@@ -54,9 +54,9 @@ public:
     // The signature that belongs to infElement: among the later children of its parent, then its
     // following siblings, then the root's last child. Null when none.
     _xmlNode* LocalizarAssinatura(_xmlDoc* Doc, const QString& infElement);
-    // Canonical XML 1.0 without comments of the element as a part of its document: a copy of it in
-    // a document of its own, carrying every namespace in scope and the xml: attributes it inherits.
-    // Of the whole document for null or the root.
+    // Canonical XML 1.0 without comments of the element as a part of its document: with every
+    // namespace in scope and the xml: attributes it inherits. Of the whole document for null or
+    // the root.
     static QByteArray CanonizarNo(_xmlDoc* Doc, _xmlNode* No);
     static QByteArray CanonizarElemento(_xmlDoc* Doc, const QString& Nome);
     // Appends the elements of the template as the last children of docElement (empty: the root)

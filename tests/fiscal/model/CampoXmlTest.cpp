@@ -1,6 +1,10 @@
 // The number texts of the fiscal XML: decimals written with a fixed count of places (halves away
 // from zero on the shortest decimal text of the double) and decimals read from the layout's texts.
 #include "fiscal/model/CampoXml.h"
+#include "platform/core/Currency.h"
+
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,37 @@ TEST(CampoXml, FormatarDecimalRoundsTheShortestTextHalfAwayFromZero)
         EXPECT_EQ(FormatarDecimal(caso.valor, caso.casas), QString::fromLatin1(caso.esperado))
             << caso.valor << " com " << caso.casas << " casas";
     EXPECT_EQ(FormatarDecimal(1.5, 2, QLatin1Char(',')), QStringLiteral("1,50"));
+}
+
+// A money value is written from its own decimals, with the text its double would give: both
+// roundings, the signs, the limits of that path and the values beyond it.
+TEST(CampoXml, MoneyIsWrittenAsItsDoubleWouldBe)
+{
+    using tolv::core::Currency;
+    using tolv::fiscal::TFiscalTipoCampo;
+    const TFiscalTipoCampo tipos[] = {TFiscalTipoCampo::tcDe1, TFiscalTipoCampo::tcDe2, TFiscalTipoCampo::tcDe3,
+                                      TFiscalTipoCampo::tcDe4, TFiscalTipoCampo::tcDe6, TFiscalTipoCampo::tcDe10};
+    std::vector<qint64> brutos = {0, 1, -1, 4, 5, -5, 49, 50, -50, 51, 4999, 5000, -5000, 9999, 10000, -10000,
+                                  12345, 99995, 999999999999999, -999999999999999, 1000000000000000,
+                                  -1000000000000000, 123456789012345678, std::numeric_limits<qint64>::max()};
+    quint64 semente = 88172645463325252ull; // a fixed xorshift run: the same values every time
+    for (int i = 0; i < 2000; ++i) {
+        semente ^= semente << 13;
+        semente ^= semente >> 7;
+        semente ^= semente << 17;
+        brutos.push_back(static_cast<qint64>(semente % 2000000000000000ull) - 1000000000000000);
+        brutos.push_back(static_cast<qint64>(semente % 200000000) - 100000000);
+    }
+    for (const qint64 bruto : brutos) {
+        const Currency valor = Currency::fromRaw(bruto);
+        for (const TFiscalTipoCampo tipo : tipos)
+            for (const QChar separador : {QLatin1Char('.'), QLatin1Char(',')}) {
+                const CampoFormatado campo = FormatarCampo(tipo, QVariant::fromValue(valor), 0, 30, 1, false, separador,
+                                                           Formatador::Arvore);
+                ASSERT_EQ(campo.texto, FormatarDecimal(valor.toDouble(), CasasDecimais(tipo), separador))
+                    << bruto << " com " << CasasDecimais(tipo) << " casas";
+            }
+    }
 }
 
 TEST(CampoXml, LerDecimalReadsPlainAndLooseTexts)

@@ -1,10 +1,14 @@
 // The tree reader base: typed readings of elements and attributes, CNPJ/CPF, and loading files.
 #include "fiscal/model/FiscalXmlReader.h"
+#include "fiscal/model/LeituraGrupo.h"
+#include "platform/xml/ArvoreXml.h"
 
 #include "support/TempHome.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QTimeZone>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace tolv::fiscal;
@@ -131,4 +135,32 @@ TEST(FiscalXmlReader, LoadsFilesAsCrLfLinesHonouringAByteOrderMark)
     EXPECT_EQ(leitor.Arquivo(), QStringLiteral("<x>é</x>"));
 
     EXPECT_THROW(leitor.CarregarArquivo(home.file(QStringLiteral("falta.xml"))), tolv::core::FileError);
+}
+
+// A date-time written with its UTC offset keeps the clock time written, even where the computer's
+// own zone skips that hour (a daylight-saving gap); one without an offset is local time.
+TEST(FiscalXmlReader, DateTimeWithOffsetKeepsItsClockTimeInAGapOfTheLocalZone)
+{
+    const QByteArray zonaAntes = qgetenv("TZ");
+    qputenv("TZ", "America/New_York"); // 2025-03-09 02:00 to 03:00 does not exist there
+    tzset();
+    const auto arvore = tolv::xml::LerArvoreXml(
+        QByteArrayLiteral("<a><d>2025-03-09T02:30:00-05:00</d><u>2025-03-09T12:00:00Z</u><s>2025-03-10T08:15:00</s></a>"));
+    const leitura::Grupo g(tolv::xml::RaizDaArvore(arvore));
+    const QDateTime comOffset = g.Data(QLatin1StringView("d"), T::tcDatHor);
+    const QDateTime utc = g.Data(QLatin1StringView("u"), T::tcDatHor);
+    const QDateTime semOffset = g.Data(QLatin1StringView("s"), T::tcDatHor);
+    if (zonaAntes.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zonaAntes);
+    tzset();
+
+    EXPECT_EQ(comOffset, QDateTime(QDate(2025, 3, 9), QTime(2, 30), QTimeZone(-5 * 3600)));
+    EXPECT_EQ(comOffset.time(), QTime(2, 30));
+    EXPECT_EQ(comOffset.offsetFromUtc(), -5 * 3600);
+    EXPECT_EQ(utc.offsetFromUtc(), 0);
+    EXPECT_EQ(utc.time(), QTime(12, 0));
+    EXPECT_EQ(semOffset.timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(semOffset.time(), QTime(8, 15));
 }

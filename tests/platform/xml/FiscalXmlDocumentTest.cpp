@@ -51,6 +51,24 @@ TEST(FiscalXmlDocument, SerialisesWithItsSaveOptions)
     EXPECT_EQ(a.Xml(), QStringLiteral("<a></a>\n"));
 }
 
+// The text is decoded as the library writes it, piece by piece: characters of two and four bytes
+// falling on every boundary between pieces come out whole, the same as the bytes saved.
+TEST(FiscalXmlDocument, LargeTextWithMultiByteCharactersSerialisesWhole)
+{
+    TFiscalXmlDocument doc(QStringLiteral("a"));
+    doc.SetSaveOptions(TSaveOption::NoDeclaration);
+    QString texto;
+    for (int i = 0; i < 5000; ++i)
+        texto += (i % 3 == 0) ? QStringLiteral("ç") : (i % 3 == 1) ? QStringLiteral("x\U0001F600") : QStringLiteral("ãé");
+    doc.Root()->SetContent(texto);
+    const QString esperado = QStringLiteral("<a>") + texto + QStringLiteral("</a>\n");
+    EXPECT_EQ(doc.Xml(), esperado);
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    doc.SaveToStream(bytes);
+    EXPECT_EQ(bytes.data(), esperado.toUtf8());
+}
+
 TEST(FiscalXmlDocument, ContentAppendsAndKeepsTextAroundCData)
 {
     TFiscalXmlDocument doc(QStringLiteral("a"));
