@@ -1,0 +1,104 @@
+#pragma once
+// The NF-e / NFC-e component: the component base with the NF-e settings, the document list, the
+// link to a DANFE printout, the status the SEFAZ clients move, and what those clients and the
+// printouts ask of it: the service address and schema file of a layout, the event schema files,
+// the status-code classes, the contingency key and the NFC-e QR code with its consultation
+// address (FiscalNFeQRCode.cpp). Everything runs on the caller's thread.
+#include "fiscal/model/CodigosNFe.h"
+#include "fiscal/model/CodigosServicos.h"
+#include "fiscal/sefaz/componente/FiscalDFe.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tolv::fiscal {
+
+class IDANFeNFe;
+class TConfiguracoesNFe;
+class TNFe;
+class TNotasFiscais;
+
+class TFiscalNFe : public TFiscalDFe
+{
+public:
+    TFiscalNFe();
+    ~TFiscalNFe() override;
+
+    TConfiguracoesNFe& Configuracoes();
+    TNotasFiscais& NotasFiscais() { return *FNotasFiscais; }
+
+    // ---- DANFE link and status ----------------------------------------------------------------
+    IDANFeNFe* DANFE() const { return FDANFE; }
+    // Unlinks the former printout (when it pointed back here) and links the new one both ways.
+    void setDANFE(IDANFeNFe* Value);
+    TStatusFiscalNFe Status() const { return FStatus; }
+    // A change calls OnStatusChange with the component.
+    void SetStatus(TStatusFiscalNFe stNewStatus);
+
+    // ---- Status codes -------------------------------------------------------------------------
+    static bool CstatConfirmada(int AValue);  // 100, 150
+    static bool CstatProcessado(int AValue);  // 100, 150
+    static bool CstatCancelada(int AValue);   // 101, 135, 151, 155
+    // The authorisation services serve layouts from 3.10 on, except NFC-e 3.10 in UF 13.
+    static bool EhAutorizacao(TnfVersaoDF AVersao, TnfModeloDF AModelo, int AUFCodigo);
+
+    // ---- Schemas and services -----------------------------------------------------------------
+    static TSchemaNFe IdentificaSchema(const QString& AXML);
+    // The schema base name of a service name of the catalogue ("NfeAutorizacao" -> "Nfe").
+    QString NomeServicoToNomeSchema(const QString& NomeServico) const override;
+    // "NFe" or "NFCe" by Geral.ModeloDF.
+    QString GetNomeModeloDFe() const override;
+    QString GetNameSpaceURI() const override;
+    // The XSD of the layout's schema at the version or the best lower one; empty without one.
+    QString GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
+    // PathSchemas + "e" + event code (+ the model name for EPEC) + "_v" + version + ".xsd";
+    // empty for version 0. The file is not looked for.
+    QString GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
+
+    using TFiscalDFe::LerServicoDeParams;
+    using TFiscalDFe::LerVersaoDeParams;
+    // The address, service, SOAP action and version of a layout for the configured model, UF
+    // (SVC-AN / SVC-RS in those emission forms), environment and layout version.
+    void LerServicoDeParams(TLayOut LayOutServico, double& Versao, QString& URL, QString& Servico,
+                            QString& SoapAction);
+    void LerServicoDeParams(TLayOut LayOutServico, double& Versao, QString& URL);
+    // The version text ("4.00") the catalogue settles on for the layout.
+    QString LerVersaoDeParams(TLayOut LayOutServico);
+
+    // ---- Contingency key and NFC-e QR code ----------------------------------------------------
+    // The 36 digits printed on a DANFE issued in contingency.
+    QString GerarChaveContingencia(const TNFe& FNFe) const;
+    static TnfVersaoQrCode AjustarVersaoQRCode(TnfVersaoQrCode AVersaoQRCode, TnfVersaoDF AVersaoXML);
+    // The QR-code text of the NFC-e in the version the settings and its layout give. Versions 1
+    // and 2 need Geral.CSC; version 3 offline signs with the loaded certificate.
+    QString GetURLQRCode(const TNFe& FNFe);
+    // The consultation page of the UF for the environment and the layout version.
+    QString GetURLConsultaNFCe(int CUF, TFiscalTipoAmbiente TipoAmbiente, double Versao);
+
+    // ---- Mail and event printouts -------------------------------------------------------------
+    // Sends as the base does with the status stNFeEmail, back to stIdle also on failure.
+    void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem = {},
+                     const QStringList& sCC = {}, const QStringList& Anexos = {},
+                     const QByteArray* StreamNFe = nullptr, const QString& NomeArq = {},
+                     const QStringList& sReplyTo = {}, const QStringList& sBCC = {}) override;
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+
+private:
+    friend class IDANFeNFe;
+    IDANFeNFe& DANFEAssociado();
+    QString UFServico() const;
+    QString QRCodeVersao1(const TNFe& FNFe, const QString& URL);
+    QString QRCodeVersao2(const TNFe& FNFe, const QString& URL);
+    QString QRCodeVersao3(const TNFe& FNFe, const QString& URL);
+
+    IDANFeNFe* FDANFE = nullptr;
+    std::unique_ptr<TNotasFiscais> FNotasFiscais;
+    TStatusFiscalNFe FStatus = TStatusFiscalNFe::stIdle;
+};
+
+} // namespace tolv::fiscal
