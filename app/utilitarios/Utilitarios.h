@@ -337,9 +337,10 @@ public:
     // ---- NFC-e numbers, batch numbers, internet check and receipts ----
 
     // The company's next NFC-e number: one UPDATE ... RETURNING of CONFIG_EMPRESAS.NFCE_SEQUENCIA
-    // in the caller's transaction, so no two callers get the same number. A failed attempt (a lock
-    // conflict with another terminal, a missing company row) is tried again after 200 to 699 ms, up
-    // to 5 attempts; then core::Error "Erro ao obter número NFCe após 5 tentativas: <last message>".
+    // in the caller's (read committed) transaction, so no two callers get the same number. A
+    // conflict with another terminal that drew first is tried again at once, for up to 30 s; any
+    // other failed attempt (a missing company row) again after 200 to 699 ms, up to 5 attempts;
+    // then core::Error "Erro ao obter número NFCe após 5 tentativas: <last message>".
     // A number of 0 or less raises "Número NFCe inválido gerado".
     static int GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja);
     // Stores ultNSU as the selected company's NFE_ULTNSU and loads the company session again. The

@@ -9,10 +9,12 @@
 #include "app/utilitarios/VisualizadorPDV.h"
 #include "app/utilitarios/UtilitariosEscrita.h"
 #include "platform/core/Errors.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -34,6 +36,8 @@ namespace tolv::app {
 namespace {
 
 constexpr int kTentativasNFCe = 5;
+// How long a draw keeps going again while other terminals win the company row.
+constexpr qint64 kPrazoConflitoNFCeMs = 30000;
 
 using Relogio = std::chrono::steady_clock;
 
@@ -97,6 +101,7 @@ int TUtilitarios::GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja)
 {
     int numero = 0;
     QString ultimoErro;
+    QElapsedTimer emConflito;
     for (int tentativa = 1;; ++tentativa) {
         try {
             // Increment and read are one statement: two terminals never get the same number.
@@ -109,6 +114,20 @@ int TUtilitarios::GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja)
                     QStringLiteral("Empresa ID %1 não encontrada na tabela CONFIG_EMPRESAS").arg(aIDLoja));
             numero = q.field(0).asInt();
             break;
+        } catch (const db::DatabaseError& e) {
+            ultimoErro = MensagemDoErro(e);
+            // Another terminal took the row and committed first: the statement was undone on its
+            // own and a new one sees the number it left, so it goes again at once, as long as
+            // terminals keep colliding (a busy shop's checkouts), within a bound.
+            if (e.isLockConflict()) {
+                if (!emConflito.isValid())
+                    emConflito.start();
+                if (emConflito.elapsed() < kPrazoConflitoNFCeMs) {
+                    --tentativa;
+                    QThread::msleep(QRandomGenerator::global()->bounded(1, 20));
+                    continue;
+                }
+            }
         } catch (const std::exception& e) {
             ultimoErro = MensagemDoErro(e);
         }
