@@ -379,6 +379,18 @@ void TFrmCadTabelaPreco::btnImportarClick()
     const int codigo = CodigoTabela();
     if (codigo < 1)
         return;
+    std::optional<int> grupo, subGrupo;
+    if (rbGrupoSelecionar->isChecked())
+        grupo = QryCadastro.value(QStringLiteral("GRUPO")).toInt();
+    if (rbSubGrupoSelecionar->isChecked())
+        subGrupo = QryCadastro.value(QStringLiteral("SUBGRUPO")).toInt();
+    // "Selecionar" without a group would empty the table.
+    if ((grupo && *grupo <= 0) || (subGrupo && *subGrupo <= 0)) {
+        app::TSistemaMensagens::Avisar(grupo && *grupo <= 0 ? QStringLiteral("Informe o grupo de produtos.")
+                                                            : QStringLiteral("Informe o sub-grupo de produtos."));
+        (grupo && *grupo <= 0 ? IDBEditDialogGrupo : IDBEditDialogSubGrupo)->Edit()->setFocus();
+        return;
+    }
     bParar = false;
     try {
         if (FProcesso->ContarLinhas(codigo) > 0
@@ -391,11 +403,6 @@ void TFrmCadTabelaPreco::btnImportarClick()
         ExibirMensagem(QStringLiteral("Erro ao gerar a tabela de preços: ") + mensagemDe(erro), QStringLiteral("ERRO"));
         return;
     }
-    std::optional<int> grupo, subGrupo;
-    if (rbGrupoSelecionar->isChecked())
-        grupo = QryCadastro.value(QStringLiteral("GRUPO")).toInt();
-    if (rbSubGrupoSelecionar->isChecked())
-        subGrupo = QryCadastro.value(QStringLiteral("SUBGRUPO")).toInt();
     FProcesso->DefinirProgresso([this](int feitos, int total) { Progresso(feitos, total); });
     try {
         const auto resultado = FProcesso->Gerar(codigo, grupo, subGrupo);

@@ -72,8 +72,12 @@ TEST_F(FrmCadTabelaPrecoTest, NovaTabelaGeradaSobreUmGrupoComDesconto)
     EXPECT_EQ(frm.EditDescricao->text(), "ATACADO");
     frm.QryCadastro.setValue("AJUSTE_TIPO", "DESCONTO");
     frm.QryCadastro.setValue("AJUSTE_VALOR", 5);
-    QTest::keyClicks(frm.IDBEditDialogGrupo->Edit(), "1");
+    // "Selecionar" with no group chosen is refused before anything runs.
     frm.rbGrupoSelecionar->click();
+    frm.btnImportarClick();
+    EXPECT_EQ(textosAvisos().last(), "Informe o grupo de produtos.");
+    EXPECT_EQ(contar("TPRECO_REFERENCIAS"), 0);
+    QTest::keyClicks(frm.IDBEditDialogGrupo->Edit(), "1");
     frm.btnImportarClick();
 
     ASSERT_EQ(contar("TPRECO"), 1);
