@@ -74,6 +74,33 @@ TProcessoTabelaPreco::TAjuste TProcessoTabelaPreco::LerAjuste(int ATabela) const
     return ajuste;
 }
 
+void TProcessoTabelaPreco::ApagarLinhas(db::Transaction& ATransacao, int ATabela, int ATotal)
+{
+    // In slices of keys, reporting after each, so window events keep running while a large table
+    // is emptied (a stop asked meanwhile takes effect after the first new row: stopping here would
+    // leave the table half emptied). "CODIGO + 0" keeps the engine on the key's index.
+    db::Query limites(FBanco, ATransacao,
+                      QStringLiteral("SELECT MIN(ID), MAX(ID) FROM TPRECO_REFERENCIAS WHERE CODIGO = :CODIGO"));
+    limites.setInt(QStringLiteral("CODIGO"), ATabela);
+    limites.open();
+    if (limites.field(0).isNull())
+        return;
+    const qint64 primeiro = limites.field(0).asInt64(), ultimo = limites.field(1).asInt64();
+    limites.close();
+    constexpr qint64 Fatia = 2000;
+    db::Query apagar(FBanco, ATransacao,
+                     QStringLiteral("DELETE FROM TPRECO_REFERENCIAS WHERE ID BETWEEN :DE AND :ATE AND CODIGO + 0 = :CODIGO"));
+    apagar.prepare();
+    apagar.setInt(QStringLiteral("CODIGO"), ATabela);
+    for (qint64 de = primeiro; de <= ultimo; de += Fatia) {
+        apagar.setInt64(QStringLiteral("DE"), de);
+        apagar.setInt64(QStringLiteral("ATE"), de + Fatia - 1);
+        apagar.execute();
+        if (FProgresso)
+            FProgresso(0, ATotal);
+    }
+}
+
 bool TProcessoTabelaPreco::Avancar(int AFeitos, int ATotal)
 {
     if (FProgresso)
@@ -91,11 +118,6 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Gerar(int ATabela, std::o
     // The deletion and every row in one transaction: destroyed on a failure, it rolls them back.
     db::Transaction t(FBanco);
     t.start();
-    {
-        db::Query apagar(FBanco, t, QStringLiteral("DELETE FROM TPRECO_REFERENCIAS WHERE CODIGO = :CODIGO"));
-        apagar.setInt(QStringLiteral("CODIGO"), ATabela);
-        apagar.execute();
-    }
     const QString filtro = filtroProdutos(AGrupo, ASubGrupo);
     int total = 0;
     {
@@ -104,6 +126,7 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Gerar(int ATabela, std::o
         contar.open();
         total = contar.field(0).asInt();
     }
+    ApagarLinhas(t, ATabela, total);
     db::Query produtos(FBanco, t, QStringLiteral("SELECT REFERENCIA, DESCRICAO, PRC_VENDA ") + filtro
                                       + QStringLiteral(" ORDER BY REFERENCIA"));
     ligarFiltro(produtos, AGrupo, ASubGrupo);

@@ -12,15 +12,18 @@
 // the reference any more) through RecalcularItem. Rows already recalculated are kept, after a stop
 // and after a failure.
 //
-// Both report after every row through the progress callback (rows done, rows in all; first with
-// 0 before the first row); the caller may let window events run there and ask for a stop (Parar),
+// Both report after every row through the progress callback (rows done, rows in all; with 0
+// before the first row, also while a generation deletes the old rows); the caller may let window events run there and ask for a stop (Parar),
 // which ends the run after the current row. Rows are written with one prepared statement and
 // stamped with the time of writing (DTPRECOALTERADO).
 #include <QString>
 #include <functional>
 #include <optional>
 
-namespace tolv::db { class Database; }
+namespace tolv::db {
+class Database;
+class Transaction;
+} // namespace tolv::db
 
 namespace tolv::masterdata {
 
@@ -52,6 +55,7 @@ public:
 private:
     struct TAjuste;
     TAjuste LerAjuste(int ATabela) const;
+    void ApagarLinhas(db::Transaction& ATransacao, int ATabela, int ATotal);
     bool Avancar(int AFeitos, int ATotal);
 
     db::Database& FBanco;
