@@ -8,6 +8,7 @@
 #include "masterdata/pessoas/FrmCadColaborador.h"
 #include "masterdata/pessoas/FrmCadFornecedor.h"
 #include "masterdata/pessoas/FrmCadTransportadora.h"
+#include "masterdata/precos/FrmCadTabelaPreco.h"
 #include "masterdata/usuarios/FrmCadUsuario.h"
 #include "masterdata/produtos/FrmCadGrupos.h"
 #include "masterdata/produtos/FrmCadProdutos.h"
@@ -28,6 +29,7 @@ void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmCadGrupos>(QStringLiteral("TFrmCadGrupos"));
     ARegistro.Registrar<TFrmCadSubGrupo>(QStringLiteral("TFrmCadSubGrupo"));
     ARegistro.Registrar<TFrmBalancoEstoque>(QStringLiteral("TFrmBalancoEstoque"));
+    ARegistro.Registrar<TFrmCadTabelaPreco>(QStringLiteral("TFrmCadTabelaPreco"));
 }
 
 } // namespace tolv::masterdata

@@ -182,14 +182,29 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
                   {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA")}};
     const QString status = ListaStatus(StatusMaisVendidos, p);
     QList<TValorGrafico> produtos;
+    // Written for the engine's plan, with the result of the plain query (the period's sales of
+    // the company joined to their items and the products, summed per product, ten largest):
+    // - the sales drive: an outer join keeps its order (started at the items, the engine read
+    //   every item ever sold); a sale without items gives a NULL product, dropped below;
+    // - the items are summed from a union stream that holds only the product and the quantity:
+    //   sorting the joined rows themselves carries the whole sale and item records through the
+    //   sort, which cost more than all the rest;
+    // - only products that exist count (the inner join of the plain query), and the names are
+    //   read for the ten rows kept.
     Consultar(Banco(),
-              QStringLiteral("SELECT FIRST 10 p.CODIGO AS ID_PRODUTO, p.DESCRICAO AS NOME_PRODUTO, "
-                             "SUM(i.QUANTIDADE) AS QTD_VENDIDO FROM VENDAS v "
-                             "JOIN VENDAS_ITENS i ON i.CODIGO = v.CODIGO "
-                             "JOIN CAD_PRODUTOS p ON p.CODIGO = i.ID_PRODUTO "
+              QStringLiteral("SELECT p.CODIGO AS ID_PRODUTO, p.DESCRICAO AS NOME_PRODUTO, t.QTD_VENDIDO FROM "
+                             "(SELECT FIRST 10 g.ID_PRODUTO, g.QTD_VENDIDO FROM "
+                             "(SELECT u.ID_PRODUTO, SUM(u.QUANTIDADE) AS QTD_VENDIDO FROM "
+                             "(SELECT i.ID_PRODUTO, i.QUANTIDADE FROM VENDAS v "
+                             "LEFT JOIN VENDAS_ITENS i ON i.CODIGO = v.CODIGO "
                              "WHERE v.EMPRESA = :EMPRESA AND v.OPERACAO = :OPERACAO AND v.STATUS IN (%1) "
                              "AND v.EMISSAO BETWEEN :DataInicio AND :DataFim "
-                             "GROUP BY p.CODIGO, p.DESCRICAO ORDER BY 3 DESC, 1")
+                             "UNION ALL SELECT CAST(NULL AS INTEGER), CAST(NULL AS DOUBLE PRECISION) "
+                             "FROM RDB$DATABASE WHERE 1 = 0) u "
+                             "GROUP BY u.ID_PRODUTO) g "
+                             "WHERE EXISTS (SELECT 1 FROM CAD_PRODUTOS e WHERE e.CODIGO = g.ID_PRODUTO) "
+                             "ORDER BY 2 DESC, 1) t "
+                             "JOIN CAD_PRODUTOS p ON p.CODIGO = t.ID_PRODUTO ORDER BY 3 DESC, 1")
                   .arg(status),
               p, [&](const db::Query& q) {
                   produtos << TValorGrafico{q.field(1).asString(), q.field(2).asDouble()};

@@ -99,6 +99,23 @@ TEST_F(DmDashboardTest, TenBestSellersOfTheCompanyInOrder)
         EXPECT_GE(produtos[i - 1].Valor, produtos[i].Valor);
 }
 
+TEST_F(DmDashboardTest, BestSellersSkipItemsOfMissingProductsAndBreakTiesByCode)
+{
+    for (int p = 1; p <= 3; ++p)
+        produto(p, 1, QStringLiteral("PRODUTO %1").arg(p));
+    venda(1, 1, hoje(), 100, QStringLiteral("FATURADO"));
+    item(1, 1, 99, 1000); // a product no longer in the register
+    item(1, 2, 2, 5);
+    item(1, 3, 1, 2);
+    item(1, 4, 3, 1);
+    venda(2, 1, hoje(), 100, QStringLiteral("TRANSMITIDO")); // no items
+    venda(3, 1, hoje(), 100, QStringLiteral("FATURADO"));
+    item(3, 1, 1, 3);
+
+    EXPECT_EQ(Linhas(modulo.ProdutosMaisVendidos(1, atual)),
+              (QStringList{"PRODUTO 1=5", "PRODUTO 2=5", "PRODUTO 3=1"}));
+}
+
 TEST_F(DmDashboardTest, PaymentSpeciesAndOpenCashCountOpenShiftsOfTheCompanyOnly)
 {
     caixa(1, 1);
