@@ -2,7 +2,10 @@
 
 #include "app/principal/RegistroTelas.h"
 #include "finance/caixa/FrmAberturaCaixa.h"
+#include "finance/caixa/FrmCaixa.h"
 #include "finance/caixa/FrmFechamentoCaixa.h"
+#include "finance/caixa/FrmSangria.h"
+#include "finance/caixa/FrmSuprimento.h"
 
 namespace tolv::finance {
 
@@ -10,6 +13,9 @@ void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro)
 {
     ARegistro.Registrar<TfrmAberturaCaixa>(QStringLiteral("TfrmAberturaCaixa"));
     ARegistro.Registrar<TFrmFechamentoCaixa>(QStringLiteral("TFrmFechamentoCaixa"));
+    ARegistro.Registrar<TFrmSangria>(QStringLiteral("TFrmSangria"));
+    ARegistro.Registrar<TFrmSuprimento>(QStringLiteral("TFrmSuprimento"));
+    ARegistro.Registrar<TFrmCaixa>(QStringLiteral("TFrmCaixa")); // "Movimento de Caixa" (F11), in a tab
 }
 
 } // namespace tolv::finance

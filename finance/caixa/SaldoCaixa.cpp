@@ -50,6 +50,51 @@ TResumoCaixa TSaldoCaixa::Calcular(Currency ASaldoInicial, const QList<TLinhaCai
     return resumo;
 }
 
+Currency TSaldoCaixa::SaldoDinheiro(Currency ASaldoInicial, const QList<TLinhaCaixa>& ALinhas)
+{
+    Currency entradas;
+    Currency saidas;
+    for (const TLinhaCaixa& linha : ALinhas) {
+        if (!LinhaConta(linha) || linha.Especie != Especie::Dinheiro)
+            continue;
+        if (EntradaDeMovimento(linha))
+            entradas += linha.VlrCredito;
+        if (linha.DC == DC::Debito)
+            saidas += linha.VlrDebito;
+    }
+    return (ASaldoInicial.rounded(2) + entradas.rounded(2) - saidas.rounded(2)).rounded(2);
+}
+
+TTotaisTelaCaixa TSaldoCaixa::TotaisTela(const QList<TLinhaCaixa>& ALinhas)
+{
+    TTotaisTelaCaixa t;
+    Currency creditos;
+    for (const TLinhaCaixa& linha : ALinhas) {
+        const Currency c = linha.VlrCredito;
+        const Currency d = linha.VlrDebito;
+        ++t.QtdMovimentos;
+        t.Debito += d;
+        creditos += c;
+        const QString& e = linha.Especie;
+        if (e == Especie::Dinheiro) {
+            t.Credito += c;
+            t.Dinheiro += c - d;
+        } else if (e == Especie::Cheque) {
+            t.Credito += c;
+            t.Cheque += c;
+        } else if (e == Especie::CartaoDebito || e == Especie::CartaoCredito) {
+            t.Credito += c;
+            t.Cartao += c;
+        } else if (e == Especie::Prazo) {
+            t.Prazo += c;
+        }
+    }
+    t.SaldoTotal = creditos - t.Debito;
+    for (Currency* v : {&t.Debito, &t.Credito, &t.Dinheiro, &t.Cheque, &t.Cartao, &t.Prazo, &t.SaldoTotal})
+        *v = v->rounded(2);
+    return t;
+}
+
 TTotaisEspecie TSaldoCaixa::TotaisPorEspecie(const QList<TLinhaCaixa>& ALinhas)
 {
     TTotaisEspecie t;

@@ -83,6 +83,24 @@ struct TResumoCaixa
     TTotaisEspecie Especies;
 };
 
+// The cash screen's totals of a shift, over every line: debits of all lines; credits of the card,
+// cash and cheque species; the cash ('DINHEIRO' credit minus debit), cheque, card and store-credit
+// figures; all credits minus all debits. The 'ABERTURA' line is a cash credit here.
+struct TTotaisTelaCaixa
+{
+    core::Currency Debito;
+    core::Currency Credito;
+    core::Currency Dinheiro;
+    core::Currency Cheque;
+    core::Currency Cartao;
+    core::Currency Prazo;
+    core::Currency SaldoTotal;
+    int QtdMovimentos = 0;
+
+    // "Saldo": Credito minus Debito.
+    core::Currency Saldo() const { return (Credito - Debito).rounded(2); }
+};
+
 class TSaldoCaixa
 {
 public:
@@ -95,6 +113,14 @@ public:
     // balance, plus the credits other than 'ABERTURA', minus every debit, over the lines that
     // count; each total rounded to the cent.
     static TResumoCaixa Calcular(core::Currency ASaldoInicial, const QList<TLinhaCaixa>& ALinhas);
+
+    // The cash a withdrawal may take: the initial balance, plus the 'DINHEIRO' credits other than
+    // 'ABERTURA', minus the 'DINHEIRO' debits, over the lines that count; to the cent. Card, PIX,
+    // cheque and store-credit receipts are not in the drawer.
+    static core::Currency SaldoDinheiro(core::Currency ASaldoInicial, const QList<TLinhaCaixa>& ALinhas);
+
+    // The cash screen's totals (every line counts, whatever its status).
+    static TTotaisTelaCaixa TotaisTela(const QList<TLinhaCaixa>& ALinhas);
 
     // The credits other than 'ABERTURA' of the lines that count, by species, rounded to the cent.
     static TTotaisEspecie TotaisPorEspecie(const QList<TLinhaCaixa>& ALinhas);

@@ -1,0 +1,163 @@
+#include "finance/caixa/ResumoFinanceiroCaixa.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/SaldoCaixa.h"
+#include "platform/core/Formats.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace tolv::finance {
+
+using app::TUtilitarios;
+using core::Currency;
+
+namespace {
+
+QString L(const QString& ATexto, int ATamanho)
+{
+    return TUtilitarios::AlinhaEsquerda(ATexto, ATamanho);
+}
+
+QString R(const QString& ATexto, int ATamanho)
+{
+    return TUtilitarios::AlinhaDireita(ATexto, ATamanho);
+}
+
+QString Valor(Currency AValor)
+{
+    return AValor.rounded(2).formatBR(2);
+}
+
+QString Quantidade(int AQuantidade)
+{
+    return QStringLiteral("%1").arg(AQuantidade, 4, 10, QLatin1Char('0'));
+}
+
+// Count and sum of a statement with :ID_CAIXA.
+std::pair<int, Currency> ContarSomar(db::Database& ABanco, db::Transaction& t, const QString& ASql, int AIdCaixa)
+{
+    db::Query q(ABanco, t, ASql);
+    q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
+    q.open();
+    return {q.field(0).asInt(), q.field(1).asCurrency()};
+}
+
+TTotaisTelaCaixa Totais(db::Database& ABanco, db::Transaction& t, int AEmpresa, int AIdCaixa)
+{
+    QList<TLinhaCaixa> linhas;
+    db::Query q(ABanco, t,
+                QStringLiteral("SELECT ESPECIE, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA "
+                               "AND EMPRESA = :EMPRESA"));
+    q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
+    q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+    for (q.open(); !q.eof(); q.next()) {
+        TLinhaCaixa l;
+        l.Especie = q.field(0).asString();
+        l.VlrCredito = q.field(1).asCurrency();
+        l.VlrDebito = q.field(2).asCurrency();
+        linhas.append(l);
+    }
+    return TSaldoCaixa::TotaisTela(linhas);
+}
+
+} // namespace
+
+TTotaisTelaCaixa TResumoFinanceiroCaixa::LerTotaisTela(db::Database& ABanco, int AEmpresa, int AIdCaixa)
+{
+    return app::EmLeituraPropria(ABanco, [&](db::Transaction& t) { return Totais(ABanco, t, AEmpresa, AIdCaixa); });
+}
+
+QString TResumoFinanceiroCaixa::Titulo(const QString& ATexto)
+{
+    const int falta = std::max(0, int(Colunas - ATexto.size()));
+    const int esquerda = falta / 2;
+    return QString(esquerda, QLatin1Char('-')) + ATexto + QString(falta - esquerda, QLatin1Char('-'));
+}
+
+TDadosResumoFinanceiro TResumoFinanceiroCaixa::Ler(db::Database& ABanco, int AEmpresa, int AIdCaixa)
+{
+    return app::EmLeituraPropria(ABanco, [&](db::Transaction& t) {
+        TDadosResumoFinanceiro d;
+        {
+            // Sales of the shift: the transmitted ones still valid, and the cancelled ones.
+            db::Query q(ABanco, t,
+                        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN STATUS <> 'CANCELADO' AND NFE_TRANSMITIDO = 'SIM' "
+                                       "THEN TOTAL_NF END), 0), COALESCE(SUM(CASE WHEN STATUS <> 'CANCELADO' AND "
+                                       "NFE_TRANSMITIDO = 'SIM' THEN VLR_DESCONTO END), 0), COALESCE(SUM(CASE WHEN "
+                                       "STATUS = 'CANCELADO' THEN TOTAL_NF END), 0) FROM VENDAS WHERE OPERACAO = 'SAIDA' "
+                                       "AND ID_CAIXA = :ID_CAIXA"));
+            q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
+            q.open();
+            d.VendaLiquida = q.field(0).asCurrency();
+            d.Descontos = q.field(1).asCurrency();
+            d.Cancelamentos = q.field(2).asCurrency();
+        }
+        std::tie(d.QtdReforco, d.VlrReforco) = ContarSomar(
+            ABanco, t,
+            QStringLiteral("SELECT COUNT(ID_CAIXA), COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
+                           "WHERE ID_CAIXA = :ID_CAIXA AND TIPO_MOVIMENTO IN ('SUPRIMENTO', 'ABERTURA')"),
+            AIdCaixa);
+        std::tie(d.QtdSangria, d.VlrSangria) = ContarSomar(
+            ABanco, t,
+            QStringLiteral("SELECT COUNT(ID_CAIXA), COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
+                           "WHERE ID_CAIXA = :ID_CAIXA AND TIPO_MOVIMENTO = 'SANGRIA'"),
+            AIdCaixa);
+        std::tie(d.QtdRecebimento, d.VlrRecebimento) = ContarSomar(
+            ABanco, t,
+            QStringLiteral("SELECT COUNT(CODIGO), COALESCE(SUM(VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO WHERE ESPECIE = "
+                           "'DINHEIRO' AND EFETIVADO = 'SIM' AND TIPO_MOVIMENTO = 'DUPLICATA-RE' AND ID_CAIXA = :ID_CAIXA"),
+            AIdCaixa);
+
+        const TTotaisTelaCaixa totais = Totais(ABanco, t, AEmpresa, AIdCaixa);
+        d.Dinheiro = totais.Dinheiro;
+        d.Cartao = totais.Cartao;
+        d.Cheque = totais.Cheque;
+        return d;
+    });
+}
+
+QStringList TResumoFinanceiroCaixa::Montar(const TDadosResumoFinanceiro& D, const QDateTime& AAgora)
+{
+    QStringList s;
+    s << QStringLiteral("RESUMO FINANCEIRO") << QStringLiteral("MOVIMENTO DO DIA: ") + core::formatDateTime(AAgora)
+      << QString();
+
+    s << Titulo(QStringLiteral(" TOTALIZADORES "));
+    const auto totalizador = [&](const QString& ARotulo, Currency AValor) {
+        s << L(ARotulo, 50) + QLatin1Char(' ') + R(Valor(AValor), 10);
+    };
+    totalizador(QStringLiteral("=Venda Bruta"), D.VendaLiquida + D.Cancelamentos + D.Descontos);
+    totalizador(QStringLiteral("-Descontos"), D.Descontos);
+    totalizador(QStringLiteral("-Cancelamentos"), D.Cancelamentos);
+    totalizador(QStringLiteral("=Venda Liquida"), D.VendaLiquida);
+    s << QString();
+
+    s << Titulo(QStringLiteral(" REGISTRADORES NAO FISCAIS "));
+    const auto registrador = [&](const QString& ARotulo, int AQuantidade, Currency AValor) {
+        s << L(ARotulo, 25) + R(Quantidade(AQuantidade), 11) + QString(15, QLatin1Char(' ')) + R(Valor(AValor), 10);
+    };
+    registrador(QStringLiteral("Reforço"), D.QtdReforco, D.VlrReforco);
+    registrador(QStringLiteral("Sangria"), D.QtdSangria, D.VlrSangria);
+    registrador(QStringLiteral("Recebimento"), D.QtdRecebimento, D.VlrRecebimento);
+    s << R(QString(12, QLatin1Char('-')), 61);
+    s << L(QStringLiteral("TOTAL"), 51) + R(Valor(D.VlrReforco + D.VlrSangria + D.VlrRecebimento), 10);
+    s << QStringLiteral(" ");
+
+    s << Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "));
+    totalizador(QStringLiteral("Dinheiro"), D.Dinheiro);
+    totalizador(QStringLiteral("Cartão"), D.Cartao);
+    totalizador(QStringLiteral("Cheque"), D.Cheque);
+    s << R(QString(12, QLatin1Char('-')), 61);
+    totalizador(QStringLiteral("TOTAL DA GAVETA"), D.Dinheiro + D.Cartao + D.Cheque);
+    s << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ")
+      << QStringLiteral("_________________________________________") << QStringLiteral("Assinatura")
+      << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ");
+    return s;
+}
+
+} // namespace tolv::finance

@@ -1,0 +1,49 @@
+#pragma once
+// The cash screen's financial summary of a shift ("Imprimir"): its figures read from the database
+// and the 64-column lines built from them. Amounts are summed as Currency, so the totals are exact
+// at any size.
+#include "platform/core/Currency.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace tolv::db { class Database; }
+
+namespace tolv::finance {
+
+struct TTotaisTelaCaixa;
+
+struct TDadosResumoFinanceiro
+{
+    core::Currency VendaLiquida;  // the shift's transmitted sales not cancelled (TOTAL_NF)
+    core::Currency Descontos;     // their discounts
+    core::Currency Cancelamentos; // the shift's cancelled sales (TOTAL_NF)
+    int QtdReforco = 0;           // 'SUPRIMENTO' and 'ABERTURA' lines
+    core::Currency VlrReforco;
+    int QtdSangria = 0;
+    core::Currency VlrSangria;    // credit minus debit: negative
+    int QtdRecebimento = 0;       // 'DUPLICATA-RE' cash receipts
+    core::Currency VlrRecebimento;
+    core::Currency Dinheiro;      // the screen's amounts (rule of the cash screen)
+    core::Currency Cartao;
+    core::Currency Cheque;
+};
+
+class TResumoFinanceiroCaixa
+{
+public:
+    TResumoFinanceiroCaixa() = delete;
+
+    static constexpr int Colunas = 64;
+
+    // The cash screen's totals of the shift in company AEmpresa (every line).
+    static TTotaisTelaCaixa LerTotaisTela(db::Database& ABanco, int AEmpresa, int AIdCaixa);
+    // The shift's figures in company AEmpresa.
+    static TDadosResumoFinanceiro Ler(db::Database& ABanco, int AEmpresa, int AIdCaixa);
+    // The summary's lines; AAgora is the "MOVIMENTO DO DIA" printed.
+    static QStringList Montar(const TDadosResumoFinanceiro& ADados, const QDateTime& AAgora);
+    // A section title centred in 64 columns and padded with "-", the odd fill going right.
+    static QString Titulo(const QString& ATexto);
+};
+
+} // namespace tolv::finance

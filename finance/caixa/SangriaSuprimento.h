@@ -1,0 +1,106 @@
+#pragma once
+// Cash taken out of the operator's open shift (withdrawal, "sangria") into a bank account or the
+// open safe, and cash brought into it (supply, "suprimento") from one of them, without a window.
+//
+// Each operation is one money operation in a transaction of its own: the shift's line and
+// counters, the other account's line and balance. Every update checks what it changed: the shift
+// only while 'ABERTO', the safe only in the company's open period, the bank account only of the
+// company; otherwise everything rolls back. After the commit the operation is logged and its
+// voucher shown.
+#include "finance/caixa/AberturaCaixa.h"
+#include "finance/caixa/ContextoCaixa.h"
+#include "platform/core/Currency.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace tolv::app {
+enum class TTipoComprovante;
+struct TDadosComprovante;
+} // namespace tolv::app
+
+namespace tolv::db {
+class Database;
+class Transaction;
+} // namespace tolv::db
+
+namespace tolv::finance {
+
+enum class TOperacaoCaixa { Sangria, Suprimento };
+
+// What the dialog gathered.
+struct TDadosOperacaoCaixa
+{
+    int IdCaixa = 0;
+    core::Currency Valor;
+    TTipoOrigem TipoConta = TTipoOrigem::Cofre;
+    int IdConta = 0;       // CONTA_CORRENTE.CODIGO or COFRE.CODIGO
+    QString Conta;         // the account's label as the dialog shows it
+    QString OperadorExibido; // the "ID Operador(a)" text of the dialog
+};
+
+class TSangriaSuprimento
+{
+public:
+    // Shows a voucher; the default one builds it with TImpressaoComprovante and previews it.
+    using TEmissorComprovante = std::function<void(app::TTipoComprovante, const app::TDadosComprovante&)>;
+
+    TSangriaSuprimento(db::Database& ABanco, TContextoCaixa AContexto, TEmissorComprovante AEmissor = {});
+    ~TSangriaSuprimento();
+
+    // The accounts offered, as the opening lists them: the company's bank accounts or open safes.
+    QList<TOrigemSaldo> Contas(TTipoOrigem ATipo) const;
+
+    // True when the user has a CAD_USUARIO row.
+    bool OperadorExiste() const;
+    // The user's newest open shift of the company (any terminal, opening date set).
+    std::optional<int> CaixaDoOperador() const;
+    // The typed password against the user's stored one (the one password rule).
+    bool ConfereSenha(const QString& ASenha) const;
+
+    // The cash the shift holds: the initial balance plus the 'DINHEIRO' credits other than
+    // 'ABERTURA' minus the 'DINHEIRO' debits of its active, not reversed lines; 0 for no shift.
+    core::Currency SaldoDinheiro(int AIdCaixa) const;
+    // The origin's balance for a supply: the company's bank account SALDO or open safe period
+    // SALDO_FINAL; 0 without one.
+    core::Currency SaldoConta(TTipoOrigem ATipo, int AIdConta) const;
+
+    // The warning of a withdrawal beyond the shift's cash.
+    static QString TextoSaldoInsuficiente(core::Currency ASaldo, core::Currency AValor);
+    // The question of a supply that leaves its origin negative.
+    static QString TextoSaldoNegativo(TTipoOrigem ATipo, core::Currency ASaldo, core::Currency AValor);
+
+    // The balance test, the write and the voucher. False when the test refused it (the warning was
+    // shown, or the negative-origin question answered "Não"); nothing is written then. Raises
+    // core::Error on a failed write ("Erro ao registrar sangria: <message>"), after rolling back
+    // and logging it; no voucher then.
+    bool Executar(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados);
+
+    // The writes alone (no balance test, no voucher); the shift line's CODIGO.
+    int GravarSangria(const TDadosOperacaoCaixa& ADados);
+    int GravarSuprimento(const TDadosOperacaoCaixa& ADados);
+
+    // "Valor" as the dialogs read it: decimal comma, no thousands separator, rounded to the cent;
+    // 0 when it is no number ("1.234,56" is none).
+    static core::Currency LerValor(const QString& ATexto);
+
+    static const QString MotivoSangria;    // "Sangria de caixa - Excesso de numerário"
+    static const QString MotivoSuprimento; // "Suprimento de caixa - Reforço de numerário"
+
+private:
+    void AtualizarCaixa(db::Transaction& ATransacao, TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados);
+    int InserirLinhaCaixa(db::Transaction& ATransacao, TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados,
+                          const QTime& AHora);
+    void InserirLinhaCofre(db::Transaction& ATransacao, TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados,
+                           const QTime& AHora, const QString& AHistorico);
+    void EmitirComprovante(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados);
+
+    db::Database& FBanco;
+    TContextoCaixa FContexto;
+    TEmissorComprovante FEmissor;
+};
+
+} // namespace tolv::finance

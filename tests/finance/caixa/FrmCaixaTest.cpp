@@ -1,0 +1,94 @@
+#include "finance/FinanceiroFixture.h"
+
+#include "app/principal/RegistroTelas.h"
+#include "finance/RegistroTelasFinanceiro.h"
+#include "finance/caixa/FrmCaixa.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+using finance::TFrmCaixa;
+
+class FrmCaixaTest : public FinanceiroFixture
+{
+protected:
+    void linha(int caixa, const char* tipo, const char* dc, const char* especie, double credito, double debito)
+    {
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, "
+                                "VLR_CREDITO, VLR_DEBITO, EFETIVADO, HISTORICO) VALUES (:P0, 1, '2026-12-14', :P1, :P2, "
+                                ":P3, :P4, :P5, 'SIM', :P1)"),
+                 {caixa, tipo, dc, especie, credito, debito});
+    }
+};
+
+TEST_F(FrmCaixaTest, SemCaixaProprioVeOutroTurnoEAbreCaixa)
+{
+    criarUsuario(6, QStringLiteral("joao"), QStringLiteral("outra"));
+    executar("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, ID_VENDEDOR, NOME_TERMINAL, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, "
+             "VLR_ABRE_CAIXA, STATUS) VALUES (31, 1, 6, 6, 'CAIXA02', '2026-12-14', '08:00:00', 50, 'ABERTO')");
+    linha(31, "ABERTURA", "CREDITO", "DINHEIRO", 50, 0);
+    linha(31, "A VISTA", "CREDITO", "DINHEIRO", 1200, 0);
+    linha(31, "CARTÃO DÉBITO", "CREDITO", "C-DEBITO", 80, 0);
+    linha(31, "PIX", "CREDITO", "PIX", 30, 0);
+    linha(31, "SANGRIA", "DEBITO", "DINHEIRO", 0, 100);
+
+    TFrmCaixa frm;
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), "Caixa");
+    EXPECT_EQ(frm.IdCaixaUsuario(), 0);
+    EXPECT_TRUE(frm.btnAbreCaixa->isVisibleTo(&frm));
+    EXPECT_FALSE(frm.btnFecharCaixa->isVisibleTo(&frm));
+    EXPECT_EQ(frm.cbxEmpresa->currentData().toInt(), 1);
+    ASSERT_EQ(frm.LbCaixa->count(), 1);
+    EXPECT_TRUE(frm.LbCaixa->itemText(0).startsWith("Nº 31 | 14/12/2026 | ")) << frm.LbCaixa->itemText(0).toStdString();
+    EXPECT_TRUE(frm.LbCaixa->itemText(0).endsWith(" | CAIXA: ABERTO")) << frm.LbCaixa->itemText(0).toStdString();
+
+    frm.LbCaixa->setCurrentIndex(0);
+    frm.LbCaixaClick();
+    EXPECT_EQ(frm.edtDinheiro->text(), "1.150,00");
+    EXPECT_EQ(frm.edtCartao->text(), "80,00");
+    EXPECT_EQ(frm.edtCredito->text(), "1.330,00");
+    EXPECT_EQ(frm.edtDebito->text(), "100,00");
+    EXPECT_EQ(frm.edtSaldo->text(), "1.230,00");
+    EXPECT_EQ(frm.QryValoresCaixa.rowCount(), 4); // the PIX line is left out
+
+    presenter.clear();
+    frm.btnSangria->click();
+    frm.btnSuprimento->click();
+    frm.btnFecharCaixa->click();
+    const QStringList a = avisos();
+    ASSERT_EQ(a.size(), 3);
+    for (const QString& aviso : a)
+        EXPECT_TRUE(aviso.endsWith("|Nenhum caixa aberto encontrado.")) << aviso.toStdString();
+
+    frm.btnCaixaAbreFecha->click();
+    EXPECT_EQ(frm.btnCaixaAbreFecha->text(), "Mostrar Caixa Aberto");
+    EXPECT_EQ(frm.LbCaixa->count(), 0);
+    frm.btnCaixaAbreFecha->click();
+    EXPECT_EQ(frm.btnCaixaAbreFecha->text(), "Mostrar Caixa Fechados");
+
+    app::TRegistroTelas registro;
+    finance::RegistrarTelasFinanceiro(registro);
+    EXPECT_TRUE(registro.Registrada("TFrmCaixa"));
+}
+
+TEST_F(FrmCaixaTest, CaixaProprioMostraFechaCaixa)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "100");
+    linha(20, "ABERTURA", "CREDITO", "DINHEIRO", 100, 0);
+    TFrmCaixa frm;
+    frm.show();
+    EXPECT_EQ(frm.IdCaixaUsuario(), 20);
+    EXPECT_EQ(frm.IdCaixaSelecionado(), 20);
+    EXPECT_FALSE(frm.btnAbreCaixa->isVisibleTo(&frm));
+    EXPECT_TRUE(frm.btnFecharCaixa->isVisibleTo(&frm));
+    EXPECT_EQ(frm.edtSaldo->text(), "100,00");
+}
+
+} // namespace
+} // namespace tolv::test

@@ -1,0 +1,113 @@
+#include "finance/FinanceiroFixture.h"
+
+#include "app/principal/RegistroTelas.h"
+#include "finance/RegistroTelasFinanceiro.h"
+#include "finance/caixa/FrmSangria.h"
+#include "finance/caixa/FrmSuprimento.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+using finance::TFrmSangria;
+using finance::TFrmSuprimento;
+
+class FrmSangriaTest : public FinanceiroFixture
+{};
+
+TEST_F(FrmSangriaTest, SemCaixaAbertoTerminaAoMostrar)
+{
+    TFrmSangria frm;
+    frm.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().first().endsWith("|Não há caixa aberto para este operador.")) << avisos().first().toStdString();
+    EXPECT_EQ(frm.result(), QDialog::Rejected);
+    EXPECT_FALSE(frm.isVisible());
+}
+
+TEST_F(FrmSangriaTest, ConferenciasAntesDeGravar)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "100");
+    criarCofre(7, "0");
+    TFrmSangria frm;
+    frm.show();
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join('\n').toStdString();
+    EXPECT_EQ(frm.IdCaixa(), 20);
+    EXPECT_EQ(frm.windowTitle(), "Retirada do Caixa");
+    EXPECT_EQ(frm.edtOperadorID->text(), "5");
+    EXPECT_EQ(frm.edtOperadorNome->text(), "Maria Caixa");
+    EXPECT_TRUE(frm.rbCofre->isChecked());
+    EXPECT_EQ(frm.cbxConta->count(), 1);
+
+    const struct
+    {
+        const char* valor;
+        const char* senha;
+        int conta; // combo index
+        const char* aviso;
+    } casos[] = {
+        {"10", "", 0, "Informe o campo Senha"},
+        {"1.234,56", "segredo", 0, "Informe o campo Valor"},
+        {"0", "segredo", 0, "Informe o campo Valor"},
+        {"10", "errada", 0, "Senha incorreta."},
+        {"10", "segredo", -1, "Selecione o BANCO ou COFRE."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.aviso);
+        presenter.clear();
+        frm.edtValor->setText(c.valor);
+        frm.edtSenha->clear();
+        QTest::keyClicks(frm.edtSenha, c.senha);
+        frm.cbxConta->setCurrentIndex(c.conta);
+        QTest::keyClick(&frm, Qt::Key_F2);
+        ASSERT_EQ(avisos().size(), 1);
+        EXPECT_TRUE(avisos().first().endsWith(QString::fromUtf8(c.aviso))) << avisos().first().toStdString();
+        EXPECT_TRUE(frm.isVisible());
+    }
+    EXPECT_EQ(frm.edtSenha->text(), "SEGREDO"); // shown in upper case
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA_MOVIMENTO"), "0");
+}
+
+TEST_F(FrmSangriaTest, SangriaPeloTecladoMostraOComprovante)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "100");
+    criarCofre(7, "0");
+    TFrmSangria frm;
+    frm.show();
+    frm.edtValor->setText("30,00");
+    QTest::keyClicks(frm.edtSenha, "segredo");
+    frm.cbxConta->setCurrentIndex(0);
+    QTest::keyClick(&frm, Qt::Key_F2);
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
+    const auto dialogos = presenter.shown(ui::AutoPresenter::Kind::Dialog);
+    ASSERT_EQ(dialogos.size(), 2);
+    EXPECT_TRUE(dialogos[0].labels.join('\n').contains("Comprovante de Sangria") || dialogos[0].title.contains("Sangria"))
+        << dialogos[0].title.toStdString();
+    EXPECT_EQ(avisos().last(), "Sucesso|Sangria realizada com sucesso!") << avisos().join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT VLR_SANGRIA FROM CAIXA WHERE ID = 20"), "30");
+}
+
+TEST_F(FrmSangriaTest, SuprimentoEscCancelaERegistro)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "0");
+    TFrmSuprimento frm;
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), "Suprimento de Caixa");
+    QTest::keyClick(&frm, Qt::Key_Escape);
+    EXPECT_EQ(frm.result(), QDialog::Rejected);
+
+    app::TRegistroTelas registro;
+    finance::RegistrarTelasFinanceiro(registro);
+    for (const char* nome : {"TFrmSangria", "TFrmSuprimento"})
+        EXPECT_TRUE(registro.Registrada(QString::fromUtf8(nome))) << nome;
+}
+
+} // namespace
+} // namespace tolv::test
