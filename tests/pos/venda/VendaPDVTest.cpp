@@ -294,5 +294,33 @@ TEST_F(VendaPDVTest, CustomerByDocumentAndSeller)
     EXPECT_EQ(colunas(codigo, "ID_VENDEDOR"), QStringLiteral("3"));
 }
 
+TEST_F(VendaPDVTest, DrawerOpensOnAFiscalTerminalThatUsesIt)
+{
+    const QString arquivo = home.file(QStringLiteral("gaveta.bin"));
+    const struct
+    {
+        const char* tipo;
+        const char* abrir;
+        bool pulso;
+    } casos[] = {{"FISCAL", "SIM", true}, {"FISCAL", "NAO", false}, {"NAOFISCAL", "SIM", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + "/" + c.abrir);
+        QFile::remove(arquivo);
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET MODELOESCPOS = 'ppEscPosEpson', PORTAESCPOS = :P0, "
+                                "ABRIRGAVETA = :P1 WHERE NOME = 'CAIXA01'"),
+                 {arquivo, QLatin1String(c.abrir)});
+        definirTerminal(QLatin1String(c.tipo));
+        auto tela = abrirTela();
+        tela->AbrirGaveta();
+        QFile saida(arquivo);
+        if (c.pulso) {
+            ASSERT_TRUE(saida.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(saida.readAll().contains(QByteArray("\x1bp\x00", 3)));
+        } else {
+            EXPECT_FALSE(saida.exists());
+        }
+    }
+}
+
 } // namespace
 } // namespace tolv::test
