@@ -6,7 +6,8 @@ namespace tolv::app { class TRegistroTelas; }
 
 namespace tolv::pos {
 
-// Installs TFrmPDVPrint as the toolbox's receipt window (TUtilitarios::PDVVisualizar).
+// Registers the sale screen "TFrmPDV" and installs TFrmPDVPrint as the toolbox's receipt window
+// (TUtilitarios::PDVVisualizar).
 void RegistrarTelasPDV(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::pos

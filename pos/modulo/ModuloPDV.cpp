@@ -29,13 +29,15 @@ const QString SqlVendaItem = QStringLiteral(
 
 const QString SqlFBProduto = QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA = :CBARRA");
 
-// Cancelled items ('C') are counted apart but take part in the sums.
+// Cancelled items ('C') are counted apart but take part in the sums. The products' value is the
+// sum of each item's rounded gross (VLR_BRUTO, the document's vProd), so the sale's total is the
+// document's total.
 const QString SqlCalcularVenda = QStringLiteral(
     "SELECT COUNT(CASE WHEN COALESCE(STATUS, '') <> 'C' THEN 1 END) AS QTDITENS,\n"
     "       COUNT(CASE WHEN STATUS = 'C' THEN 1 END) AS QTDITENSCANCELADOS,\n"
     "       COUNT(CASE WHEN BALANCA IN ('S', 'SIM') AND COALESCE(STATUS, '') <> 'C' THEN 1 END) AS QTDITENSBALANCA,\n"
     "       COALESCE(SUM(VLR_DESCONTO), 0) AS VLRDESCONTO,\n"
-    "       COALESCE(SUM(VLR_UNIT * QUANTIDADE), 0) AS VALORPRODUTOS,\n"
+    "       COALESCE(SUM(VLR_BRUTO), 0) AS VALORPRODUTOS,\n"
     "       COALESCE(SUM(VPIS), 0) AS VALORPIS,\n"
     "       COALESCE(SUM(VCOFINS), 0) AS VALORCOFINS,\n"
     "       COALESCE(SUM(VLR_ICMS), 0) AS VALORICMS,\n"

@@ -52,8 +52,9 @@ public:
     void AbrirVendaItem(int aCodigoVenda);
     // The product whose reference is aReferencia (every column of CAD_PRODUTOS).
     void AbrirFBProduto(const QString& aReferencia);
-    // One row: QTDITENS, QTDITENSCANCELADOS, QTDITENSBALANCA, VLRDESCONTO, VALORPRODUTOS,
-    // VALORPIS, VALORCOFINS, VALORICMS and VLR_CUSTO of the sale's items (0 without items).
+    // One row: QTDITENS, QTDITENSCANCELADOS, QTDITENSBALANCA, VLRDESCONTO, VALORPRODUTOS (the
+    // sum of the items' VLR_BRUTO), VALORPIS, VALORCOFINS, VALORICMS and VLR_CUSTO of the sale's
+    // items (0 without items).
     void AbrirCalcularVenda(int aCodigoVenda);
     // The user's open cash shift on the current terminal in the selected company: ID, STATUS,
     // DATA_ABRE_CAIXA, ID_USUARIO and DADOS ("CAIXA Nº <id> | Status: <status>").

@@ -82,6 +82,7 @@ TEST_F(ModuloPDVTest, SaleTotalsCountCancelledAndWeighedItemsApart)
                                                  {"BALANCA", i.balanca},
                                                  {"QUANTIDADE", i.quantidade},
                                                  {"VLR_UNIT", i.unitario},
+                                                 {"VLR_BRUTO", i.quantidade * i.unitario},
                                                  {"VLR_DESCONTO", i.desconto},
                                                  {"VLR_ICMS", i.icms},
                                                  {"VPIS", 0.5},

@@ -1,0 +1,466 @@
+#include "pos/tela/FrmPDV.h"
+
+#include "ui_FrmPDV.h"
+
+#include "app/log/SistemaMensagens.h"
+#include "app/principal/Aplicacao.h"
+#include "app/principal/RegistroTelas.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "platform/core/Errors.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSet.h"
+#include "platform/ui/DesenharCelulaGrid.h"
+#include "platform/ui/Presenter.h"
+#include "pos/dialogos/FrmBuscaPreco.h"
+#include "pos/dialogos/FrmCPFCNPJ.h"
+#include "pos/dialogos/FrmConsVendedor.h"
+#include "pos/modulo/ModuloPDV.h"
+#include "pos/venda/VendaPDV.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTimer>
+
+namespace tolv::pos {
+
+using app::TSistemaMensagens;
+
+namespace {
+
+const QString Aberto = QStringLiteral("ABERTO");
+
+void rotular(ui::DataSet& aQuery, std::initializer_list<std::pair<const char*, const char*>> aRotulos)
+{
+    for (const auto& [campo, rotulo] : aRotulos)
+        aQuery.field(QLatin1String(campo)).setLabel(QString::fromUtf8(rotulo));
+}
+
+// The description column takes the grid's free width once the data set has its columns.
+void EsticarDescricao(ui::DataGrid* aGrade, ui::DataSet& aDados, int aColuna)
+{
+    QObject::connect(&aDados, &ui::DataSet::reset, aGrade, [aGrade, aColuna] {
+        if (aGrade->model() && aGrade->model()->columnCount() > aColuna)
+            aGrade->horizontalHeader()->setSectionResizeMode(aColuna, QHeaderView::Stretch);
+    });
+}
+
+} // namespace
+
+TFrmPDV::TFrmPDV(QWidget* parent)
+    : app::TfrmUniversal(parent),
+      FUi(std::make_unique<Ui::FrmPDV>()),
+      FModulo(std::make_unique<TModuloPDV>()),
+      FVenda(std::make_unique<TVendaPDV>(*FModulo))
+{
+    setObjectName(QStringLiteral("FrmPDV"));
+    FUi->setupUi(this);
+    FTipoFormulario = app::TTipoFormulario::tfConsulta;
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TFrmPDV::Timer1Timer);
+
+    Ui::FrmPDV& t = *FUi;
+    const auto ligar = [this](QAbstractButton* b, void (TFrmPDV::*comando)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, comando] { (this->*comando)(); });
+    };
+    ligar(t.btnNovaVenda, &TFrmPDV::NovaVenda);
+    ligar(t.btnVendedor, &TFrmPDV::Vendedor);
+    ligar(t.btnCancelarVenda, &TFrmPDV::CancelarVendaAtual);
+    ligar(t.btnSair, &TFrmPDV::SairPDV);
+    ligar(t.btnFechar, &TFrmPDV::SairPDV);
+    ligar(t.btnAbreCaixa, &TFrmPDV::AbrirFecharCaixa);
+    ligar(t.btnSangria, &TFrmPDV::Sangria);
+    ligar(t.btnSuprimento, &TFrmPDV::Suprimento);
+    ligar(t.btnGaveta, &TFrmPDV::AbrirGaveta);
+    ligar(t.btnInformaCPF, &TFrmPDV::InformarCPF);
+    ligar(t.btnCliente, &TFrmPDV::CadastroClientes);
+    ligar(t.btnReceber, &TFrmPDV::ContasReceber);
+    ligar(t.btnBuscaPreco, &TFrmPDV::BuscaPreco);
+    connect(t.btnCaixa, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlCaixa); });
+    connect(t.btnClientes, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlClientes); });
+    connect(t.btnProduto, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlProduto); });
+    connect(t.EdtProdutoP, &QLineEdit::textEdited, this, [this](const QString& texto) {
+        if (texto == texto.toUpper())
+            return;
+        const int cursor = FUi->EdtProdutoP->cursorPosition();
+        FUi->EdtProdutoP->setText(texto.toUpper());
+        FUi->EdtProdutoP->setCursorPosition(cursor);
+    });
+    connect(t.btnMinimizar, &QAbstractButton::clicked, this, [this] { showMinimized(); });
+    // Commands whose screens join later stay disabled until then.
+    for (QWidget* w : {static_cast<QWidget*>(t.btnBuscaAvanc), static_cast<QWidget*>(t.btnImportar),
+                       static_cast<QWidget*>(t.btnConcluirVenda), static_cast<QWidget*>(t.btnResumo),
+                       static_cast<QWidget*>(t.btnReimprimir), static_cast<QWidget*>(t.btnDeletaItem),
+                       static_cast<QWidget*>(t.btnDeletLeitor), static_cast<QWidget*>(t.btnDesconto)})
+        w->setEnabled(false);
+
+    rotular(FModulo->QryVendaItem(), {{"ITEM", "ITEM"},
+                                      {"CODIGOBARRA", "CÓDIGO"},
+                                      {"DESCRICAO", "DESCRIÇÃO"},
+                                      {"QUANTIDADE", "QTD"},
+                                      {"UND", "UND"},
+                                      {"VLR_UNIT", "VL. UNIT"},
+                                      {"VLR_TOTAL", "VL. TOTAL"}});
+    t.JvDBGrid1->setItemDelegate(new ui::DesenharCelulaGrid(t.JvDBGrid1));
+    t.JvDBGrid1->setFocusPolicy(Qt::NoFocus);
+    t.JvDBGrid1->setDataSet(FModulo->QryVendaItem(), {QStringLiteral("ITEM"), QStringLiteral("CODIGOBARRA"),
+                                                      QStringLiteral("DESCRICAO"), QStringLiteral("QUANTIDADE"),
+                                                      QStringLiteral("UND"), QStringLiteral("VLR_UNIT"),
+                                                      QStringLiteral("VLR_TOTAL")});
+    t.JvDBGrid1->horizontalHeader()->setStretchLastSection(false);
+    EsticarDescricao(t.JvDBGrid1, FModulo->QryVendaItem(), 2);
+    rotular(FModulo->QryPesqProd(), {{"REFERENCIA", "Referencia"},
+                                     {"DESCRICAO", "DESCRIÇÃO"},
+                                     {"ESTOQUESALDO", "Estoque"},
+                                     {"PRC_VENDA", "Preço de Venda"}});
+    t.DBGridBuscaP->setItemDelegate(new ui::DesenharCelulaGrid(t.DBGridBuscaP));
+    t.DBGridBuscaP->setDataSet(FModulo->QryPesqProd(), {QStringLiteral("REFERENCIA"), QStringLiteral("DESCRICAO"),
+                                                        QStringLiteral("ESTOQUESALDO"), QStringLiteral("PRC_VENDA")});
+    t.DBGridBuscaP->horizontalHeader()->setStretchLastSection(false);
+    EsticarDescricao(t.DBGridBuscaP, FModulo->QryPesqProd(), 1);
+}
+
+TFrmPDV::~TFrmPDV()
+{
+    // The grids let go of the data module's queries before it goes.
+    delete FUi->JvDBGrid1;
+    delete FUi->DBGridBuscaP;
+}
+
+template <typename F>
+void TFrmPDV::Comando(const QString& aContexto, F&& aComando)
+{
+    try {
+        aComando();
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, aContexto, true);
+    }
+    // After a dialog the operator goes on typing in the product field.
+    if (FUi->EdtProdutoP->isEnabled())
+        FUi->EdtProdutoP->setFocus();
+}
+
+void TFrmPDV::FormCreate()
+{
+    app::TfrmUniversal::FormCreate();
+    if (QScreen* tela = screen())
+        setGeometry(tela->geometry());
+    FUi->lblEmpresa->setText(app::SessaoEmpresa().DadosEmpresa().NOME_FANTASIA);
+    FUi->PageControl->setCurrentIndex(0);
+    HabilitarCampoCodigo(false);
+    FUi->EdtProdutoP->clear();
+    FVenda->EncerrarVenda();
+    FModulo->QryPesqProd().close();
+    FModulo->QryMovimento().close();
+    Timer1Timer();
+    Timer1->start();
+}
+
+void TFrmPDV::FormShow()
+{
+    FUi->PageControl->setCurrentIndex(0);
+    Comando(QStringLiteral("PDV"), [this] {
+        FVenda->CheckTblMovimento();
+        GetInformacoes();
+        if (!FModulo->QryVendaItem().isOpen())
+            FModulo->AbrirVendaItem(-1); // the grid shows its columns before the first sale
+    });
+}
+
+void TFrmPDV::GetInformacoes()
+{
+    const TInformacoesPDV info = FVenda->GetInformacoes();
+    FUi->lblTipoDFe->setText(info.TipoDFe);
+    FUi->lbCaixa->setText(info.Caixa);
+    FUi->lbUsuario->setText(info.Usuario);
+    setWindowTitle(info.TipoDFe);
+    app::DefinirTituloAplicacao(info.TipoDFe);
+}
+
+app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores)
+{
+    if (AModificadores & Qt::ShiftModifier) {
+        switch (ATecla) {
+        case Qt::Key_A: return [this] { AbrirFecharCaixa(); };
+        case Qt::Key_C: return [this] { CadastroClientes(); };
+        case Qt::Key_L: return [this] { BuscaPreco(); };
+        case Qt::Key_R: return [this] { ContasReceber(); };
+        default: break;
+        }
+    }
+    switch (ATecla) {
+    case Qt::Key_F2: return [this] { Vendedor(); };
+    case Qt::Key_F3: return [this] { NovaVenda(); };
+    case Qt::Key_F6: return [this] { CancelarVendaAtual(); };
+    case Qt::Key_F9: return [this] { InformarCPF(); };
+    case Qt::Key_F10: return [this] { Suprimento(); };
+    case Qt::Key_Escape: return [this] { SairPDV(); };
+    case Qt::Key_Delete:
+        return [this] {
+            FUi->EdtProdutoP->clear();
+            FUi->EditValorVenda->clear();
+            FUi->EditQtde->setText(QStringLiteral("1"));
+        };
+    default: return {};
+    }
+}
+
+void TFrmPDV::HabilitarCampoCodigo(bool aValue)
+{
+    FUi->EdtProdutoP->setEnabled(aValue);
+    if (aValue)
+        FUi->EdtProdutoP->setFocus();
+}
+
+void TFrmPDV::AtualizarCaixas()
+{
+    const TCaixasVenda caixas = FVenda->Caixas();
+    FUi->lblPrecoUnit->setText(caixas.Preco);
+    FUi->lblQtde->setText(caixas.Qtde);
+    FUi->lblTotalItem->setText(caixas.TotalItem);
+    FUi->lblValorTotal->setText(caixas.Total);
+}
+
+void TFrmPDV::CalcularTotaisVenda()
+{
+    try {
+        FVenda->CalcularTotaisVenda();
+    } catch (...) {
+        AtualizarCaixas();
+        throw;
+    }
+    AtualizarCaixas();
+}
+
+void TFrmPDV::EncerrarVenda(bool aPedidoVenda)
+{
+    FVenda->EncerrarVenda(aPedidoVenda);
+    FUi->EdtProdutoP->clear();
+    FUi->EditValorVenda->clear();
+    FUi->EditQtde->setText(QStringLiteral("1"));
+    HabilitarCampoCodigo(false);
+    AtualizarCaixas();
+    FUi->lbStatus->clear();
+    FUi->lbVendedor->clear();
+}
+
+void TFrmPDV::NovaVenda()
+{
+    Comando(QStringLiteral("Nova Venda"), [this] {
+        const TInicioVenda inicio = FVenda->NovaVenda();
+        if (inicio != TInicioVenda::ivNenhum) {
+            FUi->lbStatus->clear();
+            FUi->lbVendedor->clear();
+            HabilitarCampoCodigo(true);
+            CalcularTotaisVenda();
+        } else if (!FVenda->VendaIniciada()) {
+            EncerrarVenda();
+        }
+    });
+    FUi->EdtProdutoP->clear();
+    FUi->EditValorVenda->clear();
+    FUi->EditQtde->setText(QStringLiteral("1"));
+}
+
+void TFrmPDV::CancelarVendaAtual()
+{
+    if (!FVenda->VendaIniciada())
+        return;
+    Comando(QStringLiteral("Cancelar Venda"), [this] {
+        if (TSistemaMensagens::Confirmar(QStringLiteral("Cancelar Venda\rDeseja cancelar venda atual?"),
+                                         QStringLiteral("Confirmação"))
+            && FVenda->CancelarVenda())
+            EncerrarVenda();
+    });
+}
+
+void TFrmPDV::InformarCPF()
+{
+    EsconderSubPaineis();
+    if (!FVenda->VendaIniciada())
+        return;
+    Comando(QStringLiteral("Informar CPF"), [this] {
+        TFrmCPFCNPJ dialogo(this);
+        QString documento;
+        if (ui::presenter().execDialog(dialogo) == QDialog::Accepted)
+            documento = dialogo.Documento();
+        FUi->lbStatus->clear();
+        FUi->lbStatus->setText(FVenda->InformarCliente(documento));
+    });
+}
+
+void TFrmPDV::Vendedor()
+{
+    Comando(QStringLiteral("Vendedor"), [this] {
+        if (FVenda->CheckCaixaFechado() || !FVenda->VendaIniciada())
+            return;
+        TFrmConsVendedor dialogo(this);
+        dialogo.idVendedor = FModulo->QryVenda().value(QStringLiteral("ID_VENDEDOR")).toInt();
+        dialogo.Pesquisar();
+        ui::presenter().execDialog(dialogo);
+        FVenda->DefinirVendedor(dialogo.idVendedor);
+        FUi->lbVendedor->setText(QStringLiteral("Vendedor:") + dialogo.vNome);
+    });
+}
+
+bool TFrmPDV::ExecutarTela(const QString& aClasse)
+{
+    std::unique_ptr<QWidget> tela;
+    try {
+        tela.reset(app::RegistroTelas().Criar(aClasse, this));
+    } catch (const core::InvalidOperation& erro) {
+        TSistemaMensagens::Avisar(erro.message());
+        return false;
+    }
+    auto* dialogo = qobject_cast<QDialog*>(tela.get());
+    if (!dialogo)
+        throw core::InvalidOperation(QStringLiteral("A tela %1 não abre em uma janela própria.").arg(aClasse));
+    return ui::presenter().execDialog(*dialogo) == QDialog::Accepted;
+}
+
+void TFrmPDV::AbrirFecharCaixa()
+{
+    FUi->pnlCaixa->hide();
+    Comando(QStringLiteral("Caixa"), [this] {
+        if (!FVenda->CheckOperador())
+            return;
+        FVenda->CheckCaixaAberto();
+        if (FVenda->SituacaoCaixa() == Aberto) {
+            if (ExecutarTela(QStringLiteral("TFrmFechamentoCaixa")))
+                FVenda->SetSituacaoCaixa(QStringLiteral("FECHADO"));
+        } else if (ExecutarTela(QStringLiteral("TfrmAberturaCaixa"))) {
+            FVenda->SetSituacaoCaixa(Aberto);
+        }
+        GetInformacoes();
+    });
+}
+
+void TFrmPDV::Suprimento()
+{
+    EsconderSubPaineis();
+    Comando(QStringLiteral("Suprimento"), [this] {
+        FVenda->CheckTblMovimento();
+        if (FModulo->QryMovimento().value(QStringLiteral("STATUS")).toString() != Aberto)
+            return;
+        if (ExecutarTela(QStringLiteral("TFrmSuprimento")))
+            FVenda->CheckTblMovimento();
+    });
+}
+
+void TFrmPDV::Sangria()
+{
+    EsconderSubPaineis();
+    try {
+        FVenda->CheckTblMovimento();
+        if (ExecutarTela(QStringLiteral("TFrmSangria")))
+            FVenda->CheckTblMovimento();
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao processar sangria"), true);
+    }
+}
+
+void TFrmPDV::AbrirGaveta()
+{
+    EsconderSubPaineis();
+    Comando(QStringLiteral("Abrir Gaveta"), [this] { FVenda->AbrirGaveta(); });
+}
+
+void TFrmPDV::CadastroClientes()
+{
+    EsconderSubPaineis();
+    Comando(QStringLiteral("Cad. Clientes"), [this] { ExecutarTela(QStringLiteral("TFrmCadClientes")); });
+}
+
+void TFrmPDV::ContasReceber()
+{
+    EsconderSubPaineis();
+    Comando(QStringLiteral("Receber Conta"), [this] { ExecutarTela(QStringLiteral("TFrmContaReceber")); });
+}
+
+void TFrmPDV::BuscaPreco()
+{
+    EsconderSubPaineis();
+    Comando(QStringLiteral("Busca Preço"), [this] {
+        TFrmBuscaPreco dialogo(this);
+        ui::presenter().execDialog(dialogo);
+    });
+}
+
+void TFrmPDV::SairPDV()
+{
+    if (FFechado)
+        return;
+    if (FVenda->VendaCorrente()) {
+        if (!TSistemaMensagens::Confirmar(QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO "
+                                                         "PDV?\rSua venda atual sera CANCELADA"),
+                                          QStringLiteral("Confirmação")))
+            return;
+        FVenda->CancelarVenda();
+    }
+    FSaindo = true;
+    close();
+}
+
+void TFrmPDV::FormClose()
+{
+    if (FFechado)
+        return;
+    FFechado = true;
+    Timer1->stop();
+    app::SessaoEmpresa().CartaoPagamento().LimparCampos();
+    Comando(QStringLiteral("PDV"), [this] {
+        ui::DataSet& venda = FModulo->QryVenda();
+        if (venda.isEditing())
+            venda.post();
+        if (FVenda->VendaIniciada() && FModulo->QryVendaItem().isOpen() && FModulo->QryVendaItem().isEmpty())
+            FVenda->EncerrarVenda();
+    });
+    FModulo->QryVenda().close();
+    FModulo->QryVendaItem().close();
+    FModulo->QryPesqProd().close();
+}
+
+void TFrmPDV::closeEvent(QCloseEvent* event)
+{
+    if (!FSaindo) {
+        event->ignore();
+        QTimer::singleShot(0, this, [this] { SairPDV(); });
+        return;
+    }
+    FormClose();
+    app::TfrmUniversal::closeEvent(event);
+}
+
+void TFrmPDV::reject()
+{
+    if (FSaindo)
+        app::TfrmUniversal::reject();
+    else
+        SairPDV();
+}
+
+void TFrmPDV::Timer1Timer()
+{
+    FUi->lbDataHora->setText(QStringLiteral("Data/Hora: ")
+                             + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+}
+
+void TFrmPDV::EsconderSubPaineis()
+{
+    FUi->pnlCaixa->hide();
+    FUi->pnlClientes->hide();
+    FUi->pnlProduto->hide();
+}
+
+void TFrmPDV::AlternarSubPainel(QWidget* aPainel)
+{
+    const bool mostrar = !aPainel->isVisible();
+    EsconderSubPaineis();
+    aPainel->setVisible(mostrar);
+}
+
+} // namespace tolv::pos

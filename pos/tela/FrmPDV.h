@@ -1,0 +1,88 @@
+#pragma once
+// The sale screen of one terminal ("TFrmPDV"): full screen without border, keyboard-driven. It
+// owns the terminal's point-of-sale data module and a TVendaPDV that holds the open sale; its
+// handlers gather input, call the sale's operations and refresh the labels, boxes and grids. The
+// layout is FrmPDV.ui.
+//
+// Keys (AcaoDaTecla): F2 seller, F3 new sale, F6 cancel the sale, F9 customer by CPF/CNPJ, F10
+// cash supply, Esc leave (through the leave question), and Shift+A (shift open or close),
+// Shift+C (customer register), Shift+L (price look-up), Shift+R (receivables) whatever other
+// modifiers are down. The cash dialogs, the receivables screen and the customer register are
+// opened through the screen registry by class name.
+#include "app/telas/FrmUniversal.h"
+
+#include <memory>
+
+class QTimer;
+
+namespace Ui {
+class FrmPDV;
+}
+
+namespace tolv::pos {
+
+class TModuloPDV;
+class TVendaPDV;
+
+class TFrmPDV : public app::TfrmUniversal
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmPDV(QWidget* parent = nullptr);
+    ~TFrmPDV() override;
+
+    Ui::FrmPDV& Tela() const { return *FUi; }
+    TModuloPDV& Modulo() const { return *FModulo; }
+    TVendaPDV& Venda() const { return *FVenda; }
+
+    // The commands (keys and buttons); each shows its own messages and errors.
+    void NovaVenda();
+    void CancelarVendaAtual();
+    void InformarCPF();
+    void Vendedor();
+    void AbrirFecharCaixa();
+    void Suprimento();
+    void Sangria();
+    void AbrirGaveta();
+    void CadastroClientes();
+    void ContasReceber();
+    void BuscaPreco();
+    // Esc, "Sair" and the close button: with a sale row current asks whether to leave and cancel
+    // it; No keeps the screen and the sale.
+    void SairPDV();
+
+    // The screen's part of the sale's operations.
+    void CalcularTotaisVenda();
+    void EncerrarVenda(bool aPedidoVenda = false);
+    void HabilitarCampoCodigo(bool aValue);
+    void AtualizarCaixas();
+    void GetInformacoes();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose();
+    TAcaoTecla AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void Timer1Timer();
+    void AlternarSubPainel(QWidget* aPainel);
+    void EsconderSubPaineis();
+    // Runs a registered screen modally; true when it was accepted. A screen not registered shows
+    // the registry's "Tela não disponível".
+    bool ExecutarTela(const QString& aClasse);
+    template <typename F>
+    void Comando(const QString& aContexto, F&& aComando);
+
+    std::unique_ptr<Ui::FrmPDV> FUi;
+    std::unique_ptr<TModuloPDV> FModulo;
+    std::unique_ptr<TVendaPDV> FVenda;
+    QTimer* Timer1 = nullptr;
+    bool FSaindo = false;
+    bool FFechado = false;
+};
+
+} // namespace tolv::pos

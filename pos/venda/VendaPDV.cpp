@@ -1,0 +1,493 @@
+#include "pos/venda/VendaPDV.h"
+
+#include "app/log/ClassificacaoErros.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Formats.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/devices/FiscalPosPrinter.h"
+#include "platform/ui/DataSet.h"
+#include "pos/modulo/ModuloPDV.h"
+
+#include <QDateTime>
+
+namespace tolv::pos {
+
+using app::TSistemaMensagens;
+using app::TUtilitarios;
+using core::Currency;
+
+namespace {
+
+const QString Aberto = QStringLiteral("ABERTO");
+const QString Fechado = QStringLiteral("FECHADO");
+
+QString terminal() { return app::SessaoEmpresa().TerminalAtual().NOME; }
+
+double numero(const ui::DataSet& q, const char* campo) { return q.value(QLatin1String(campo)).toDouble(); }
+
+Currency moeda(const ui::DataSet& q, const char* campo)
+{
+    return Currency::fromDouble(numero(q, campo)).rounded(2);
+}
+
+// "##0.##0": three decimals, no thousands separator.
+QString quantidadeBalanca(double valor)
+{
+    return core::formatNumber(valor, 3).remove(QLatin1Char('.'));
+}
+
+// "##0": whole units.
+QString quantidadeInteira(double valor)
+{
+    return core::formatNumber(valor, 0).remove(QLatin1Char('.'));
+}
+
+bool ehBalanca(const QVariant& valor)
+{
+    const QString texto = valor.toString().trimmed().toUpper();
+    return texto == QLatin1String("S") || texto == QLatin1String("SIM");
+}
+
+int itensDaVenda(db::Transaction& t, int venda)
+{
+    db::Query q(t.database(), t, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :ID"));
+    q.setInt(QStringLiteral("ID"), venda);
+    q.open();
+    return q.field(0).asInt();
+}
+
+// Runs the work in a transaction of its own: committed when it returns, rolled back on any error.
+template <typename F>
+void emTransacao(F&& trabalho)
+{
+    db::Transaction t(app::dmConexao().DBConexao());
+    t.start();
+    try {
+        trabalho(t);
+        t.commit();
+    } catch (...) {
+        if (t.isActive())
+            t.rollback();
+        throw;
+    }
+}
+
+// Returns the sale's stock (once), deletes its titles, card rows and the sale.
+void descartarVenda(db::Transaction& t, int venda)
+{
+    if (itensDaVenda(t, venda) > 0
+        && !TUtilitarios::CancelarEstoqueVenda(t, venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
+        throw core::Error(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
+    TUtilitarios::SQLExcluirCtaReceber(t, venda);
+    TUtilitarios::SQLExcluirCtaCartao(t, venda);
+    TUtilitarios::SQLExcluirVenda(t, venda);
+}
+
+} // namespace
+
+TVendaPDV::TVendaPDV(TModuloPDV& aModulo)
+    : FModulo(aModulo)
+{
+    FCliente.Limpar();
+}
+
+bool TVendaPDV::VendaCorrente() const
+{
+    const ui::DataSet& venda = FModulo.QryVenda();
+    return venda.isOpen() && venda.currentRow() >= 0;
+}
+
+TInformacoesPDV TVendaPDV::GetInformacoes()
+{
+    FTipoVendaFiscal = app::SessaoEmpresa().TerminalAtual().PDVTIPOFISCAL == QLatin1String("FISCAL");
+    FNaturezaFiscal = app::SessaoEmpresa().DadosEmpresa().SATNFCE.trimmed();
+    if (FNaturezaFiscal.isEmpty())
+        FNaturezaFiscal = QStringLiteral("NFCE");
+
+    TInformacoesPDV info;
+    info.TipoDFe = QStringLiteral("VENDA");
+    const bool nfce = FTipoVendaFiscal && FNaturezaFiscal == QLatin1String("NFCE");
+    if (nfce || !FTipoVendaFiscal) {
+        info.TipoDFe = nfce ? QStringLiteral("NFC-e") : QStringLiteral("PDV");
+        CheckTblMovimento();
+        info.Caixa = QStringLiteral("Caixa: ") + FModulo.QryMovimento().value(QStringLiteral("DADOS")).toString();
+        info.Usuario = QStringLiteral("Usuário: ") + app::SessaoUsuario().NomeUsuario();
+    }
+    return info;
+}
+
+void TVendaPDV::CheckTblMovimento()
+{
+    FModulo.AbrirMovimento();
+}
+
+bool TVendaPDV::CheckCaixaFechado()
+{
+    CheckTblMovimento();
+    if (FModulo.QryMovimento().value(QStringLiteral("STATUS")).toString() == Aberto)
+        return false;
+    TSistemaMensagens::Avisar(QStringLiteral("Caixa está fechado: Abra o Caixa"), QStringLiteral("Status do Caixa"));
+    FSituacaoCaixa = Fechado;
+    return true;
+}
+
+void TVendaPDV::CheckCaixaAberto()
+{
+    CheckTblMovimento();
+    FSituacaoCaixa = FModulo.QryMovimento().value(QStringLiteral("STATUS")).toString() == Aberto ? Aberto : Fechado;
+}
+
+bool TVendaPDV::CheckOperador()
+{
+    if (app::SessaoUsuario().UsuarioID() != 0)
+        return true;
+    TSistemaMensagens::Avisar(QStringLiteral("Caixa sem operador(a)... Informe operador(a) de caixa."),
+                              QStringLiteral("Status do Caixa"));
+    return false;
+}
+
+TInicioVenda TVendaPDV::NovaVenda()
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    if (FTipoVendaFiscal && FNaturezaFiscal == QLatin1String("NFCE") && empresa.NFE_CERTIFICADO_LOCAL.trimmed().isEmpty()
+        && empresa.NFE_CERTIFICADO_NUMSERIE.trimmed().isEmpty())
+        TSistemaMensagens::Avisar(QStringLiteral("Não há Certificado Digital configurado no Tolv (retaguarda).\r"
+                                                 "Não será possivel concluir a NFC-e. "),
+                                  QStringLiteral("Certificado Digital"));
+    if (CheckCaixaFechado() || !CheckOperador())
+        return TInicioVenda::ivNenhum;
+    if (FVendaIniciada)
+        return TInicioVenda::ivNenhum;
+    if (FPagamentoIniciado) {
+        TSistemaMensagens::Avisar(
+            QStringLiteral("Pagamento já foi iniciado.\rConclua essa venda primeiro e depois faça outra."));
+        return TInicioVenda::ivNenhum;
+    }
+    return IniciarVenda(false);
+}
+
+QList<int> TVendaPDV::VendasPendentes()
+{
+    QList<int> codigos;
+    db::Transaction& t = app::dmConexao().FDTransacao();
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO "
+                               "AND NOME_TERMINAL = :NOME_TERMINAL ORDER BY CODIGO"));
+    q.setString(QStringLiteral("STATUS"), Aberto);
+    q.setInt(QStringLiteral("ID_USUARIO"), app::SessaoUsuario().UsuarioID());
+    q.setString(QStringLiteral("NOME_TERMINAL"), terminal());
+    for (q.open(); !q.eof(); q.next())
+        codigos << q.field(0).asInt();
+    return codigos;
+}
+
+TInicioVenda TVendaPDV::IniciarVenda(bool aPedidoVenda)
+{
+    if (FVendaIniciada)
+        return TInicioVenda::ivNenhum;
+    FItemID = 0;
+    const QList<int> pendentes = VendasPendentes();
+    if (!pendentes.isEmpty()) {
+        if (!aPedidoVenda
+            && TSistemaMensagens::Confirmar(QStringLiteral("Venda Pendente\rHá uma venda pendente...\r Deseja restaurar?"),
+                                            QStringLiteral("Confirmação"))) {
+            RestaurarVenda(pendentes.first());
+            return TInicioVenda::ivRestaurada;
+        }
+        try {
+            emTransacao([](db::Transaction& t) { DescartarVendasAbertas(t); });
+        } catch (const std::exception& erro) {
+            TSistemaMensagens::Erro(QStringLiteral("Erro ao cancelar venda: ") + app::MensagemDoErro(erro),
+                                    QStringLiteral("Erro"));
+            return TInicioVenda::ivNenhum;
+        }
+        EncerrarVenda(aPedidoVenda);
+    }
+    FCliente.GetByID(1);
+    InserirVenda();
+    return TInicioVenda::ivNova;
+}
+
+void TVendaPDV::InserirVenda()
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    ui::DataSet& venda = FModulo.QryVenda();
+    FModulo.AbrirVenda();
+    venda.append();
+    const QDateTime agora = QDateTime::currentDateTime();
+    venda.setValue(QStringLiteral("EMPRESA"), empresa.EMPRESA);
+    if (empresa.NFCE_CFOP_DENTRO_ET > 0)
+        venda.setValue(QStringLiteral("CFOP"), empresa.NFCE_CFOP_DENTRO_ET);
+    venda.setValue(QStringLiteral("EMISSAO"), agora.date());
+    venda.setValue(QStringLiteral("DATA_ENTRADASAIDA"), agora.date());
+    venda.setValue(QStringLiteral("HORA"), agora.time());
+    venda.setValue(QStringLiteral("NOME_TERMINAL"), terminal());
+    venda.setValue(QStringLiteral("ID_USUARIO"), app::SessaoUsuario().UsuarioID());
+    venda.setValue(QStringLiteral("HDDSERIE"), TUtilitarios::HDDSerie(QStringLiteral("C")));
+    venda.setValue(QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"));
+    venda.setValue(QStringLiteral("CUPOM"), QStringLiteral("SIM"));
+    venda.setValue(QStringLiteral("STATUS"), Aberto);
+    venda.setValue(QStringLiteral("ID_CAIXA"), FModulo.QryMovimento().value(QStringLiteral("ID")));
+    venda.setValue(QStringLiteral("NUMERO_NOTAFISCAL"), 0);
+    venda.setValue(QStringLiteral("ID_PLANO_CONTAS"), empresa.PLA_CONTAS_VENDASPADRAO);
+    venda.setValue(QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("A"));
+    venda.setValue(QStringLiteral("DATA_CRIACAO"), agora);
+    venda.setValue(QStringLiteral("DATA_ATUALIZACAO"), agora);
+    if (!FTipoVendaFiscal) {
+        for (const char* campo : {"TIPO_NF", "MODELO", "SERIE"})
+            venda.setValue(QLatin1String(campo), QStringLiteral("PDV"));
+    } else if (FNaturezaFiscal == QLatin1String("NFCE")) {
+        venda.setValue(QStringLiteral("TIPO_NF"), QStringLiteral("NFCE"));
+        venda.setValue(QStringLiteral("MODELO"), QStringLiteral("65"));
+        venda.setValue(QStringLiteral("SERIE"), empresa.NFCE_SERIE);
+    }
+    const int codigo = venda.post().toInt();
+
+    FCodigoVenda = codigo;
+    PosicionarVenda(codigo);
+    FVendaIniciada = true;
+    FNumeroNFCe = 0;
+    if (!FTipoVendaFiscal) {
+        FNumeroNFCe = codigo;
+        venda.edit();
+        venda.setValue(QStringLiteral("NUMERO_NOTAFISCAL"), codigo);
+        venda.post();
+    }
+    FPagamentoIniciado = false;
+}
+
+bool TVendaPDV::PosicionarVenda(int aCodigo)
+{
+    FModulo.AbrirVenda();
+    if (aCodigo > 0 && FModulo.QryVenda().locate(QStringLiteral("CODIGO"), aCodigo)) {
+        FModulo.AbrirVendaItem(aCodigo);
+        ui::DataSet& itens = FModulo.QryVendaItem();
+        if (itens.rowCount() > 0)
+            itens.setCurrentRow(itens.rowCount() - 1);
+        return true;
+    }
+    return false;
+}
+
+void TVendaPDV::RestaurarVenda(int aCodigo)
+{
+    FVendaIniciada = true;
+    FCodigoVenda = aCodigo;
+    PosicionarVenda(aCodigo);
+    const ui::DataSet& venda = FModulo.QryVenda();
+    FPagamentoIniciado = numero(venda, "VALORRECEBIDO") > 0;
+    FNumeroNFCe = FTipoVendaFiscal ? 0 : venda.value(QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+    const ui::DataSet& itens = FModulo.QryVendaItem();
+    FItemID = 0;
+    for (int linha = 0; linha < itens.rowCount(); ++linha)
+        FItemID = qMax(FItemID, itens.value(linha, itens.fieldIndex(QStringLiteral("ITEM"))).toInt());
+    FCliente.Limpar();
+    const int cliente = venda.value(QStringLiteral("ID_CLIENTE")).toInt();
+    if (cliente > 0)
+        FCliente.GetByID(cliente);
+
+    emTransacao([aCodigo](db::Transaction& t) { DescartarPagamentos(t, aCodigo); });
+    FPagamentoIniciado = false;
+    ReabrirTabela();
+    CalcularTotaisVenda();
+}
+
+void TVendaPDV::DescartarPagamentos(db::Transaction& aTransacao, int aIDVenda)
+{
+    if (aIDVenda <= 0)
+        return;
+    TUtilitarios::SQLExcluirCtaReceber(aTransacao, aIDVenda);
+    TUtilitarios::SQLExcluirCtaCartao(aTransacao, aIDVenda);
+    db::Query q(aTransacao.database(), aTransacao,
+                QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0, "
+                               "VALORCARTAODEBITO = 0, VALORCARTAOCREDITO = 0, VALORPRAZO = 0, VALORCHEQUE = 0, "
+                               "VLR_PIX = 0, CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+    q.execute();
+}
+
+void TVendaPDV::DescartarVendasAbertas(db::Transaction& aTransacao)
+{
+    QList<int> codigos;
+    {
+        db::Query q(aTransacao.database(), aTransacao,
+                    QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO "
+                                   "AND NOME_TERMINAL = :NOME_TERMINAL ORDER BY CODIGO"));
+        q.setString(QStringLiteral("STATUS"), Aberto);
+        q.setInt(QStringLiteral("ID_USUARIO"), app::SessaoUsuario().UsuarioID());
+        q.setString(QStringLiteral("NOME_TERMINAL"), terminal());
+        for (q.open(); !q.eof(); q.next())
+            codigos << q.field(0).asInt();
+    }
+    for (int codigo : codigos)
+        descartarVenda(aTransacao, codigo);
+}
+
+bool TVendaPDV::CancelarVenda()
+{
+    const int codigo = FCodigoVenda > 0 ? FCodigoVenda : FModulo.QryVenda().value(QStringLiteral("CODIGO")).toInt();
+    try {
+        ui::DataSet& venda = FModulo.QryVenda();
+        if (venda.isEditing())
+            venda.cancel();
+        emTransacao([codigo](db::Transaction& t) { descartarVenda(t, codigo); });
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao cancelar venda: ") + app::MensagemDoErro(erro),
+                                QStringLiteral("Erro"));
+        return false;
+    }
+    EncerrarVenda(false);
+    return true;
+}
+
+void TVendaPDV::CalcularTotaisVenda()
+{
+    if (!FVendaIniciada || FCodigoVenda <= 0)
+        return;
+    try {
+        FModulo.AbrirCalcularVenda(FCodigoVenda);
+        const ui::DataSet& t = FModulo.QryCalcularVenda();
+        const int itens = t.value(QStringLiteral("QTDITENS")).toInt();
+        const int cancelados = t.value(QStringLiteral("QTDITENSCANCELADOS")).toInt();
+        if (itens + cancelados > 0) {
+            ui::DataSet& venda = FModulo.QryVenda();
+            if (!venda.locate(QStringLiteral("CODIGO"), FCodigoVenda))
+                throw core::Error(QStringLiteral("Venda não encontrada após reabrir tabela"));
+            const Currency produtos = moeda(t, "VALORPRODUTOS");
+            const Currency desconto = moeda(t, "VLRDESCONTO");
+            venda.edit();
+            venda.setValue(QStringLiteral("QTDE_PRODUTOS"), itens);
+            venda.setValue(QStringLiteral("VALOR_PRODUTOS"), produtos.toDouble());
+            venda.setValue(QStringLiteral("QTDITENSCANCELADOS"), cancelados);
+            venda.setValue(QStringLiteral("QTDITENSBALANCA"), t.value(QStringLiteral("QTDITENSBALANCA")).toInt());
+            // The discount is the items' own, recomputed whole every time.
+            if (desconto <= 0)
+                venda.setValue(QStringLiteral("ALIQ_DESCONTO"), 0.0);
+            venda.setValue(QStringLiteral("VLR_DESCONTO"), desconto > 0 ? desconto.toDouble() : 0.0);
+            const Currency total = (produtos + moeda(venda, "VALORACRESCIMO") - (desconto > 0 ? desconto : Currency()))
+                                       .rounded(2);
+            venda.setValue(QStringLiteral("TOTAL_NF"), total.toDouble());
+            venda.setValue(QStringLiteral("VLR_CUSTO_PRODUTO"), moeda(t, "VLR_CUSTO").toDouble());
+            venda.setValue(QStringLiteral("VLR_PIS"), moeda(t, "VALORPIS").toDouble());
+            venda.setValue(QStringLiteral("VLR_COFINS"), moeda(t, "VALORCOFINS").toDouble());
+            venda.setValue(QStringLiteral("ICMS_VALOR"), moeda(t, "VALORICMS").toDouble());
+            venda.post();
+        }
+    } catch (...) {
+        FModulo.QryCalcularVenda().close();
+        ReabrirTabela();
+        throw;
+    }
+    FModulo.QryCalcularVenda().close();
+    ReabrirTabela();
+}
+
+bool TVendaPDV::ReabrirTabela()
+{
+    ui::DataSet& itens = FModulo.QryVendaItem();
+    const int item = itens.isOpen() ? itens.value(QStringLiteral("ITEM")).toInt() : 0;
+    if (FCodigoVenda <= 0) {
+        FModulo.AbrirVenda();
+        FModulo.AbrirVendaItem(-1);
+        return true;
+    }
+    if (!PosicionarVenda(FCodigoVenda)) {
+        itens.close();
+        TSistemaMensagens::Erro(QStringLiteral("Venda não encontrada após reabrir tabela"), QStringLiteral("Erro"));
+        return false;
+    }
+    if (item > 0)
+        itens.locate(QStringLiteral("ITEM"), item);
+    return true;
+}
+
+void TVendaPDV::EncerrarVenda(bool)
+{
+    FModulo.QryVenda().close();
+    FModulo.QryVendaItem().close();
+    app::SessaoEmpresa().CartaoPagamento().LimparCampos();
+    FCliente.Limpar();
+    FVendaIniciada = false;
+    FPagamentoIniciado = false;
+    FItemID = 0;
+    FCodigoVenda = 0;
+    FNumeroNFCe = 0;
+}
+
+QString TVendaPDV::InformarCliente(const QString& aDocumento)
+{
+    FCliente.GetCliente(aDocumento);
+    QString status;
+    if (!FCliente.Documento.isEmpty())
+        status = QStringLiteral("[CPF foi informado pelo Cliente]");
+    if (FCliente.IDCliente > 0)
+        status = QStringLiteral("CLIENTE: ") + FCliente.Nome;
+    try {
+        emTransacao([this](db::Transaction& t) {
+            TUtilitarios::SQLUpdateVendaIDCliente(t, FCodigoVenda, FCliente.IDCliente, FCliente.Documento);
+        });
+    } catch (...) {
+        ReabrirTabela();
+        throw;
+    }
+    ReabrirTabela();
+    return status;
+}
+
+void TVendaPDV::DefinirVendedor(int aIDVendedor)
+{
+    ui::DataSet& venda = FModulo.QryVenda();
+    if (!venda.isEditing())
+        venda.edit();
+    if (aIDVendedor > 0)
+        venda.setValue(QStringLiteral("ID_VENDEDOR"), aIDVendedor);
+    else
+        venda.setValue(QStringLiteral("ID_VENDEDOR"), QVariant());
+    venda.post();
+}
+
+TCaixasVenda TVendaPDV::Caixas() const
+{
+    TCaixasVenda caixas;
+    const ui::DataSet& venda = FModulo.QryVenda();
+    const ui::DataSet& itens = FModulo.QryVendaItem();
+    if (!FVendaIniciada || !venda.isOpen() || venda.currentRow() < 0 || !itens.isOpen() || itens.currentRow() < 0)
+        return caixas;
+    if (numero(venda, "VALOR_PRODUTOS") > 0 && itens.value(QStringLiteral("STATUS")).toString() != QLatin1String("C")) {
+        const double quantidade = numero(itens, "QUANTIDADE");
+        caixas.Qtde = ehBalanca(itens.value(QStringLiteral("BALANCA"))) ? quantidadeBalanca(quantidade)
+                                                                        : quantidadeInteira(quantidade);
+        caixas.Preco = core::formatNumber(numero(itens, "VLR_UNIT"));
+        caixas.TotalItem = core::formatNumber(numero(itens, "VLR_TOTAL"));
+        caixas.Total = QStringLiteral("R$ ") + core::formatNumber(numero(venda, "TOTAL_NF"));
+    }
+    return caixas;
+}
+
+void TVendaPDV::AbrirGaveta()
+{
+    const app::TDadosTerminal& terminalAtual = app::SessaoEmpresa().TerminalAtual();
+    if (terminalAtual.PDVTIPOFISCAL != QLatin1String("FISCAL") || terminalAtual.ABRIRGAVETA == QLatin1String("NAO"))
+        return;
+    devices::TFiscalPosPrinter impressora;
+    impressora.SetModelo(TUtilitarios::StrToModeloPosPrinter(terminalAtual.MODELOESCPOS));
+    impressora.SetPorta(terminalAtual.PORTAESCPOS);
+    try {
+        impressora.Ativar();
+        impressora.AbrirGaveta(1);
+    } catch (...) {
+        impressora.Desativar();
+        throw;
+    }
+    impressora.Desativar();
+}
+
+} // namespace tolv::pos

@@ -1,0 +1,142 @@
+#pragma once
+// The sale of one sale screen, without the window: starting a new sale or restoring the one the
+// user left open on this terminal, cancelling it, its totals, its customer and seller, the
+// cash-shift and operator checks and the cash drawer. It works on the point-of-sale data module
+// (QryVenda holds the open sale, QryVendaItem its items, QryMovimento the user's shift) and shows
+// its messages through the message facade, so the sale screen stays a thin layer of handlers.
+//
+// Every operation that changes several rows at once (cancelling, discarding open sales, dropping
+// payments) runs in one transaction of its own on the connection and rolls it back whole on any
+// error.
+#include "pos/cliente/ClienteRecord.h"
+
+#include <QString>
+
+namespace tolv::db {
+class Transaction;
+} // namespace tolv::db
+
+namespace tolv::pos {
+
+class TModuloPDV;
+
+// What GetInformacoes finds for the screen's labels.
+struct TInformacoesPDV
+{
+    QString TipoDFe; // "NFC-e", "PDV" or "VENDA"
+    QString Caixa;   // "Caixa: " + the shift's DADOS; empty for a fiscal nature other than NFCE
+    QString Usuario; // "Usuário: " + the user's name; empty likewise
+};
+
+// The four boxes of the current item and of the sale.
+struct TCaixasVenda
+{
+    QString Preco = QStringLiteral("0,00");
+    QString Qtde = QStringLiteral("0");
+    QString TotalItem = QStringLiteral("0,00");
+    QString Total = QStringLiteral("0,00");
+};
+
+// How an interactive or import start ended.
+enum class TInicioVenda {
+    ivNenhum,     // nothing started (a sale already open, or the discard failed)
+    ivNova,       // a new sale row
+    ivRestaurada  // the pending sale restored
+};
+
+class TVendaPDV
+{
+public:
+    explicit TVendaPDV(TModuloPDV& aModulo);
+
+    TModuloPDV& Modulo() const { return FModulo; }
+
+    bool VendaIniciada() const { return FVendaIniciada; }
+    bool PagamentoIniciado() const { return FPagamentoIniciado; }
+    void SetPagamentoIniciado(bool aValor) { FPagamentoIniciado = aValor; }
+    int ItemID() const { return FItemID; }
+    int CodigoVenda() const { return FCodigoVenda; }
+    int NumeroNFCe() const { return FNumeroNFCe; }
+    const TClienteRecord& Cliente() const { return FCliente; }
+    const QString& SituacaoCaixa() const { return FSituacaoCaixa; }
+    void SetSituacaoCaixa(const QString& aSituacao) { FSituacaoCaixa = aSituacao; }
+    bool TipoVendaFiscal() const { return FTipoVendaFiscal; }
+    const QString& NaturezaFiscal() const { return FNaturezaFiscal; }
+    // The open-sale query stands on a row (the Esc question is asked then).
+    bool VendaCorrente() const;
+
+    // Reads the terminal's kind and the company's fiscal nature, opens the user's shift and
+    // answers the labels' texts.
+    TInformacoesPDV GetInformacoes();
+
+    // QryMovimento reopened for the user, the company and the terminal.
+    void CheckTblMovimento();
+    // True (after "Caixa está fechado: Abra o Caixa" titled "Status do Caixa", the state
+    // 'FECHADO') when the user has no open shift here: the command stops.
+    bool CheckCaixaFechado();
+    // The state becomes 'ABERTO' or 'FECHADO' by the user's shift here.
+    void CheckCaixaAberto();
+    // False (after "Caixa sem operador(a)... Informe operador(a) de caixa.") when nobody is
+    // logged in: the command stops.
+    bool CheckOperador();
+
+    // F3: the certificate warning of a fiscal NFCE terminal whose company has no certificate, the
+    // shift and operator checks, then IniciarVenda unless a sale is open or payments were entered
+    // ("Pagamento já foi iniciado. ...").
+    TInicioVenda NovaVenda();
+    // Starts a sale (nothing when one is open). The user's pending sales on this terminal are
+    // offered back (interactive start, answer Yes: restored with its items and customer, its
+    // payments dropped) or discarded with their stock, titles and card rows (answer No, and always
+    // on an order import); then a new 'ABERTO' row.
+    TInicioVenda IniciarVenda(bool aPedidoVenda);
+    // Returns the sale's stock and deletes its receivables, card rows and the sale in one
+    // transaction, then ends the sale. Any error rolls back everything, shows
+    // "Erro ao cancelar venda: <text>" titled "Erro" and keeps the sale open (false).
+    bool CancelarVenda();
+    // The sale's totals from its items, written to the sale row; the sale reopened afterwards
+    // (also when a step fails, whose error reaches the caller).
+    void CalcularTotaisVenda();
+    // The open-sale query reopened on the current sale and the items of that sale; false (after
+    // "Venda não encontrada após reabrir tabela") when the sale is no longer open.
+    bool ReabrirTabela();
+    // Ends the screen's sale without touching the database.
+    void EncerrarVenda(bool aPedidoVenda = false);
+    // F9: the customer of a document (empty: none), written to the sale; answers the status text
+    // ("CLIENTE: <name>", "[CPF foi informado pelo Cliente]" or empty).
+    QString InformarCliente(const QString& aDocumento);
+    // F2: the seller of the sale.
+    void DefinirVendedor(int aIDVendedor);
+    // The four boxes for the current item and the sale.
+    TCaixasVenda Caixas() const;
+    // On a fiscal terminal whose ABRIRGAVETA is not 'NAO': the drawer pulse on the terminal's
+    // receipt printer. Printer errors reach the caller.
+    void AbrirGaveta();
+
+    // Drops a sale's payments: deletes its receivables and card rows and zeroes VALORRECEBIDO,
+    // VALORDINHEIRO, TROCO, VALORCARTAODEBITO, VALORCARTAOCREDITO, VALORPRAZO, VALORCHEQUE,
+    // VLR_PIX and CARTAO_NUMERO_AUTORIZACAO, in the caller's transaction. Raises.
+    static void DescartarPagamentos(db::Transaction& aTransacao, int aIDVenda);
+    // Every open sale of the logged-in user on this terminal: its stock returned, its
+    // receivables, card rows and the sale deleted, in the caller's transaction. Raises.
+    static void DescartarVendasAbertas(db::Transaction& aTransacao);
+    // The codes of the user's open sales on this terminal, oldest first.
+    static QList<int> VendasPendentes();
+
+private:
+    void RestaurarVenda(int aCodigo);
+    void InserirVenda();
+    bool PosicionarVenda(int aCodigo);
+
+    TModuloPDV& FModulo;
+    bool FVendaIniciada = false;
+    bool FPagamentoIniciado = false;
+    int FItemID = 0;
+    int FCodigoVenda = 0;
+    int FNumeroNFCe = 0;
+    TClienteRecord FCliente;
+    QString FSituacaoCaixa;
+    bool FTipoVendaFiscal = false;
+    QString FNaturezaFiscal = QStringLiteral("NFCE");
+};
+
+} // namespace tolv::pos

@@ -1,0 +1,207 @@
+// The sale screen driven by its keys, offscreen: F3 starts a sale, F9 sets the customer through the
+// CPF/CNPJ dialog, F6 cancels, F2 sets the seller, Esc leaves through its question, and the
+// commands of screens not built yet say so.
+#include "pos/venda/VendaFixture.h"
+
+#include "app/log/SistemaMensagens.h"
+#include "app/principal/RegistroTelas.h"
+#include "app/utilitarios/VisualizadorPDV.h"
+#include "platform/ui/DataSet.h"
+#include "pos/RegistroTelasPDV.h"
+#include "pos/dialogos/FrmCPFCNPJ.h"
+#include "pos/dialogos/FrmConsVendedor.h"
+#include "pos/tela/FrmPDV.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+class FrmPDVTest : public VendaFixture
+{
+protected:
+    void SetUp() override
+    {
+        VendaFixture::SetUp();
+        configAnterior = app::TSistemaMensagens::ObterConfig();
+        definirTerminal(QStringLiteral("NAOFISCAL"));
+        pdv.reset(); // the screen owns its module
+        app::TConfigMensagem config;
+        config.ExibirNomeUsuario = false;
+        app::TSistemaMensagens::DefinirConfig(config);
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ) VALUES (40, 'Ana Souza', '52998224725')"));
+        tela = std::make_unique<pos::TFrmPDV>();
+        tela->show();
+        presenter.clear();
+    }
+
+    void TearDown() override
+    {
+        tela.reset();
+        app::TSistemaMensagens::DefinirConfig(configAnterior);
+        VendaFixture::TearDown();
+    }
+
+    void tecla(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(w<QLineEdit>("EdtProdutoP")->isEnabled() ? static_cast<QWidget*>(w<QLineEdit>("EdtProdutoP"))
+                                                               : static_cast<QWidget*>(tela.get()),
+                        Qt::Key(key), mods);
+    }
+
+    // A control of the screen by its name in the layout.
+    template <typename T>
+    T* w(const char* nome) const
+    {
+        T* controle = tela->findChild<T*>(QLatin1String(nome));
+        EXPECT_NE(controle, nullptr) << nome;
+        return controle;
+    }
+
+    int vendas() { return valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS")).toInt(); }
+
+    // The CPF/CNPJ dialog answered with a text (Enter) or left with Esc (empty text).
+    void responderCPF(const QString& texto)
+    {
+        presenter.answerDialog([texto](QDialog& d) {
+            auto& dialogo = dynamic_cast<pos::TFrmCPFCNPJ&>(d);
+            if (texto.isEmpty()) {
+                QTest::keyClick(dialogo.EditDocumento, Qt::Key_Escape);
+                return int(QDialog::Rejected);
+            }
+            QTest::keyClicks(dialogo.EditDocumento, texto);
+            QTest::keyClick(dialogo.EditDocumento, Qt::Key_Return);
+            return dialogo.result();
+        });
+    }
+
+    std::unique_ptr<pos::TFrmPDV> tela;
+    app::TConfigMensagem configAnterior;
+};
+
+TEST_F(FrmPDVTest, ScreenShowsTheTerminalTheShiftAndTheUser)
+{
+    EXPECT_EQ(w<QLabel>("lblTipoDFe")->text(), QStringLiteral("PDV"));
+    EXPECT_EQ(tela->windowTitle(), QStringLiteral("PDV"));
+    EXPECT_EQ(w<QLabel>("lbCaixa")->text(), QStringLiteral("Caixa: CAIXA Nº 7 | Status: ABERTO"));
+    EXPECT_EQ(w<QLabel>("lbUsuario")->text(), QStringLiteral("Usuário: Maria Caixa"));
+    EXPECT_TRUE(w<QLabel>("lbDataHora")->text().startsWith(QStringLiteral("Data/Hora: ")));
+    EXPECT_FALSE(w<QLineEdit>("EdtProdutoP")->isEnabled());
+    EXPECT_EQ(w<QLabel>("lblValorTotal")->text(), QStringLiteral("0,00"));
+    EXPECT_TRUE(tela->windowFlags() & Qt::FramelessWindowHint);
+
+    w<QPushButton>("btnCaixa")->click();
+    EXPECT_TRUE(w<QWidget>("pnlCaixa")->isVisible());
+    w<QPushButton>("btnClientes")->click();
+    EXPECT_FALSE(w<QWidget>("pnlCaixa")->isVisible());
+    EXPECT_TRUE(w<QWidget>("pnlClientes")->isVisible());
+}
+
+TEST_F(FrmPDVTest, F3StartsASaleF9SetsTheCustomerF6RemovesIt)
+{
+    tecla(Qt::Key_F3);
+    ASSERT_EQ(vendas(), 1);
+    const int codigo = tela->Venda().CodigoVenda();
+    EXPECT_TRUE(w<QLineEdit>("EdtProdutoP")->isEnabled());
+    EXPECT_EQ(valor(QStringLiteral("SELECT NUMERO_NOTAFISCAL FROM VENDAS")), QString::number(codigo));
+
+    responderCPF(QStringLiteral("52998224725"));
+    tecla(Qt::Key_F9);
+    EXPECT_EQ(w<QLabel>("lbStatus")->text(), QStringLiteral("CLIENTE: Ana Souza"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CLIENTE, CLIENTE_CPFCNPJ FROM VENDAS")), QStringList{"40|52998224725"});
+
+    // left with Esc: the sale's customer and document cleared
+    responderCPF(QString());
+    tecla(Qt::Key_F9);
+    EXPECT_EQ(w<QLabel>("lbStatus")->text(), QString());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CLIENTE, CLIENTE_CPFCNPJ FROM VENDAS")), QStringList{"<null>|<null>"});
+
+    // "0000" is no document; a consumer known only by the CPF keeps it
+    responderCPF(QStringLiteral("0000"));
+    tecla(Qt::Key_F9);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CLIENTE, CLIENTE_CPFCNPJ FROM VENDAS")), QStringList{"<null>|<null>"});
+    responderCPF(QStringLiteral("11144477735"));
+    tecla(Qt::Key_F9);
+    EXPECT_EQ(w<QLabel>("lbStatus")->text(), QStringLiteral("[CPF foi informado pelo Cliente]"));
+
+    QTest::keyClicks(w<QLineEdit>("EdtProdutoP"), QStringLiteral("arroz"));
+    EXPECT_EQ(w<QLineEdit>("EdtProdutoP")->text(), QStringLiteral("ARROZ"));
+    presenter.answer(false);
+    tecla(Qt::Key_F6);
+    EXPECT_EQ(vendas(), 1);
+    presenter.answer(true);
+    tecla(Qt::Key_F6);
+    EXPECT_EQ(vendas(), 0);
+    EXPECT_FALSE(w<QLineEdit>("EdtProdutoP")->isEnabled());
+    EXPECT_EQ(w<QLineEdit>("EdtProdutoP")->text(), QString());
+    EXPECT_EQ(w<QLabel>("lbStatus")->text(), QString());
+    EXPECT_EQ(presenter.pendingAnswers(), 0);
+}
+
+TEST_F(FrmPDVTest, F2SetsTheSellerOfTheSale)
+{
+    inserir(QStringLiteral("CAD_COLABORADOR"), {{"CODIGO", 3}, {"NOME", "PEDRO"}, {"CLASSIFICACAO", "VENDEDOR"}});
+    tecla(Qt::Key_F2); // no sale: nothing
+    EXPECT_TRUE(presenter.shown().isEmpty());
+    tecla(Qt::Key_F3);
+    presenter.answerDialog([](QDialog& d) {
+        QTest::keyClick(dynamic_cast<pos::TFrmConsVendedor&>(d).edtLoc, Qt::Key_Escape);
+        return int(QDialog::Rejected);
+    });
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT ID_VENDEDOR FROM VENDAS")), QStringLiteral("3"));
+    EXPECT_EQ(w<QLabel>("lbVendedor")->text(), QStringLiteral("Vendedor:PEDRO"));
+}
+
+TEST_F(FrmPDVTest, EscWithASaleAsksAndNoKeepsScreenAndSale)
+{
+    tecla(Qt::Key_F3);
+    ASSERT_EQ(vendas(), 1);
+    presenter.answer(false);
+    tecla(Qt::Key_Escape);
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(vendas(), 1);
+    ASSERT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).size(), 1);
+    EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).first().labels.value(2),
+              QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO PDV?\nSua venda atual sera CANCELADA"));
+
+    presenter.answer(true);
+    tecla(Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(vendas(), 0);
+}
+
+TEST_F(FrmPDVTest, EscWithoutASaleClosesAtOnce)
+{
+    tecla(Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_TRUE(presenter.shown().isEmpty());
+}
+
+TEST_F(FrmPDVTest, ScreensNotBuiltYetSaySoAndTheShiftKeyOpensTheClosing)
+{
+    app::RegistroTelas().Limpar();
+    tecla(Qt::Key_R, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Aviso|Tela não disponível: TFrmContaReceber.")});
+    presenter.clear();
+    tecla(Qt::Key_A, Qt::ShiftModifier);
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Aviso|Tela não disponível: TFrmFechamentoCaixa.")});
+    presenter.clear();
+    tecla(Qt::Key_F10);
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Aviso|Tela não disponível: TFrmSuprimento.")});
+}
+
+TEST_F(FrmPDVTest, RegisteredAsTFrmPDV)
+{
+    app::TRegistroTelas registro;
+    pos::RegistrarTelasPDV(registro);
+    std::unique_ptr<QWidget> criada(registro.Criar(QStringLiteral("TFrmPDV"), nullptr));
+    EXPECT_NE(dynamic_cast<pos::TFrmPDV*>(criada.get()), nullptr);
+    app::DefinirVisualizadorPDV({});
+}
+
+} // namespace
+} // namespace tolv::test
