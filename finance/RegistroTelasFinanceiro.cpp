@@ -1,6 +1,7 @@
 #include "finance/RegistroTelasFinanceiro.h"
 
 #include "app/principal/RegistroTelas.h"
+#include "finance/banco/FrmMovimentacoesBancarias.h"
 #include "finance/caixa/FrmAberturaCaixa.h"
 #include "finance/caixa/FrmFechamentoCaixa.h"
 
@@ -10,6 +11,7 @@ void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro)
 {
     ARegistro.Registrar<TfrmAberturaCaixa>(QStringLiteral("TfrmAberturaCaixa"));
     ARegistro.Registrar<TFrmFechamentoCaixa>(QStringLiteral("TFrmFechamentoCaixa"));
+    ARegistro.Registrar<TFrmMovimentacoesBancarias>(QStringLiteral("TFrmMovimentacoesBancarias"));
 }
 
 } // namespace tolv::finance

@@ -6,7 +6,8 @@ namespace tolv::app { class TRegistroTelas; }
 
 namespace tolv::finance {
 
-// "TfrmAberturaCaixa" (cash shift opening) and "TFrmFechamentoCaixa" (cash shift closing).
+// "TfrmAberturaCaixa" (cash shift opening), "TFrmFechamentoCaixa" (cash shift closing) and
+// "TFrmMovimentacoesBancarias" (the bank movements tab, the main window's "Movimento Bancário").
 void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::finance
