@@ -1,6 +1,7 @@
 #include "finance/RegistroTelasFinanceiro.h"
 
 #include "app/principal/RegistroTelas.h"
+#include "finance/banco/FrmMovimentacoesBancarias.h"
 #include "finance/caixa/FrmAberturaCaixa.h"
 #include "finance/caixa/FrmCaixa.h"
 #include "finance/caixa/FrmFechamentoCaixa.h"
@@ -16,6 +17,7 @@ void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmSangria>(QStringLiteral("TFrmSangria"));
     ARegistro.Registrar<TFrmSuprimento>(QStringLiteral("TFrmSuprimento"));
     ARegistro.Registrar<TFrmCaixa>(QStringLiteral("TFrmCaixa")); // "Movimento de Caixa" (F11), in a tab
+    ARegistro.Registrar<TFrmMovimentacoesBancarias>(QStringLiteral("TFrmMovimentacoesBancarias"));
 }
 
 } // namespace tolv::finance

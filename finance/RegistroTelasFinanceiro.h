@@ -7,7 +7,8 @@ namespace tolv::app { class TRegistroTelas; }
 namespace tolv::finance {
 
 // "TfrmAberturaCaixa" (cash shift opening), "TFrmFechamentoCaixa" (cash shift closing),
-// "TFrmSangria" (withdrawal), "TFrmSuprimento" (supply) and "TFrmCaixa" (the cash screen).
+// "TFrmSangria" (withdrawal), "TFrmSuprimento" (supply), "TFrmCaixa" (the cash screen) and
+// "TFrmMovimentacoesBancarias" (the bank movements tab, the main window's "Movimento Bancário").
 void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::finance
