@@ -3,6 +3,10 @@
 #include "app/principal/RegistroTelas.h"
 #include "finance/caixa/FrmAberturaCaixa.h"
 #include "finance/caixa/FrmFechamentoCaixa.h"
+#include "finance/titulos/FrmCtaPagarBaixas.h"
+#include "finance/titulos/FrmCtaReceberBaixas.h"
+#include "finance/titulos/FrmIncluirCtaPagar.h"
+#include "finance/titulos/FrmIncluirCtaReceber.h"
 
 namespace tolv::finance {
 
@@ -10,6 +14,10 @@ void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro)
 {
     ARegistro.Registrar<TfrmAberturaCaixa>(QStringLiteral("TfrmAberturaCaixa"));
     ARegistro.Registrar<TFrmFechamentoCaixa>(QStringLiteral("TFrmFechamentoCaixa"));
+    ARegistro.Registrar<TFrmIncluirCtaPagar>(QStringLiteral("TFrmIncluirCtaPagar"));
+    ARegistro.Registrar<TFrmIncluirCtaReceber>(QStringLiteral("TFrmIncluirCtaReceber"));
+    ARegistro.Registrar<TFrmCtaPagarBaixas>(QStringLiteral("TFrmCtaPagarBaixas"));
+    ARegistro.Registrar<TFrmCtaReceberBaixas>(QStringLiteral("TFrmCtaReceberBaixas"));
 }
 
 } // namespace tolv::finance

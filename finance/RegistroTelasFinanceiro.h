@@ -6,7 +6,9 @@ namespace tolv::app { class TRegistroTelas; }
 
 namespace tolv::finance {
 
-// "TfrmAberturaCaixa" (cash shift opening) and "TFrmFechamentoCaixa" (cash shift closing).
+// "TfrmAberturaCaixa" (cash shift opening), "TFrmFechamentoCaixa" (cash shift closing), the title
+// add dialogs "TFrmIncluirCtaPagar" and "TFrmIncluirCtaReceber", and the settlement dialogs
+// "TFrmCtaPagarBaixas" and "TFrmCtaReceberBaixas".
 void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::finance
