@@ -7,6 +7,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QStringList>
+
 #include <utility>
 
 namespace tolv::finance {
@@ -40,6 +42,17 @@ TRecusaBaixa::TRecusaBaixa(const QString& AMensagem, TCampoBaixa ACampo)
 TBaixaTitulo::TBaixaTitulo(db::Database& ABanco, TTipoTitulo ATipo, TContextoCaixa AContexto)
     : FBanco(ABanco), FTipo(ATipo), FContexto(std::move(AContexto))
 {
+}
+
+QString TBaixaTitulo::MotivoRecusa(const std::exception& AErro)
+{
+    const auto* erro = dynamic_cast<const core::Error*>(&AErro);
+    if (!erro)
+        return {};
+    // "exception N" / "E_FINANCEIRO" / the reason / "At procedure ..."
+    const QStringList linhas = erro->message().split(QLatin1Char('\n'));
+    const int i = linhas.indexOf(QStringLiteral("E_FINANCEIRO"));
+    return i >= 0 && i + 1 < linhas.size() ? linhas.at(i + 1).trimmed() : QString();
 }
 
 QString TBaixaTitulo::SufixoComplementar() const

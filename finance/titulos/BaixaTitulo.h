@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace tolv::db {
@@ -93,6 +94,9 @@ public:
     // The movement histories.
     QString HistoricoBaixa(const QString& ADocumento, const QString& ANomeCliente) const;
     QString HistoricoEstorno(const QString& ADocumento, const QString& ANomeCliente) const;
+    // The reason a settlement procedure gave for refusing (the text of its E_FINANCEIRO exception);
+    // empty for any other error.
+    static QString MotivoRecusa(const std::exception& AErro);
     // The suffix of a complementary title's document: "-[P]" or "-(P)".
     QString SufixoComplementar() const;
 

@@ -229,6 +229,19 @@ void TFrmTituloBaixas::Focar(TCampoBaixa ACampo)
         w->setFocus();
 }
 
+void TFrmTituloBaixas::MostrarErro(const QString& AAcao, const std::exception& AErro)
+{
+    // A refusal of the settlement procedure (the title changed meanwhile) is shown with its
+    // reason; anything else goes to the common error handling.
+    const QString motivo = TBaixaTitulo::MotivoRecusa(AErro);
+    if (motivo.isEmpty()) {
+        app::TSistemaMensagens::TratarErro(AErro, NomeDaClasse() + QStringLiteral(".") + AAcao);
+        return;
+    }
+    app::TSistemaMensagens::LogarExcecao(AErro, NomeDaClasse() + QStringLiteral(".") + AAcao);
+    app::TSistemaMensagens::Avisar(motivo);
+}
+
 void TFrmTituloBaixas::btnBaixarClick()
 {
     if (!btnBaixar->isEnabled())
@@ -254,9 +267,8 @@ void TFrmTituloBaixas::btnBaixarClick()
     } catch (const TRecusaBaixa& e) {
         app::TSistemaMensagens::Avisar(e.Mensagem);
         Focar(e.Campo);
-    } catch (const core::Error& e) {
-        RegistrarErro(QStringLiteral("Baixar"), e.message());
-        ExibirMensagem(e.message(), QStringLiteral("ERRO"));
+    } catch (const std::exception& e) {
+        MostrarErro(QStringLiteral("Baixar"), e);
     }
 }
 
@@ -280,9 +292,8 @@ void TFrmTituloBaixas::btnEstornarClick()
         accept();
     } catch (const TRecusaBaixa& e) {
         app::TSistemaMensagens::Avisar(e.Mensagem);
-    } catch (const core::Error& e) {
-        RegistrarErro(QStringLiteral("Estornar"), e.message());
-        ExibirMensagem(e.message(), QStringLiteral("ERRO"));
+    } catch (const std::exception& e) {
+        MostrarErro(QStringLiteral("Estornar"), e);
     }
 }
 

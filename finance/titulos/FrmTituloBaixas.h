@@ -76,6 +76,7 @@ protected:
 
 private:
     void Focar(TCampoBaixa ACampo);
+    void MostrarErro(const QString& AAcao, const std::exception& AErro);
     // The user's open cash shift on this terminal (0 when none).
     static int CaixaAberto();
 };

@@ -301,7 +301,12 @@ TEST_F(BaixaTituloTest, BaixaDeOutroTerminalNoMeioNaoDeixaNada)
         tr2.commit();
     }
     const QStringList antes = titulosReceber();
-    EXPECT_THROW(s.Baixar(t, TDestinoBaixa::Caixa, 1, "MARIA", responder(true)), db::DatabaseError);
+    try {
+        s.Baixar(t, TDestinoBaixa::Caixa, 1, "MARIA", responder(true));
+        ADD_FAILURE() << "settled twice";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(TBaixaTitulo::MotivoRecusa(e), "Documento já foi baixado");
+    }
     EXPECT_EQ(perguntas.size(), 1); // the complementary question came before the transaction
     EXPECT_EQ(titulosReceber(), antes);
     EXPECT_TRUE(caixa().isEmpty());
