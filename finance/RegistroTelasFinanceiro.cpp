@@ -7,6 +7,10 @@
 #include "finance/caixa/FrmFechamentoCaixa.h"
 #include "finance/caixa/FrmSangria.h"
 #include "finance/caixa/FrmSuprimento.h"
+#include "finance/titulos/FrmCtaPagarBaixas.h"
+#include "finance/titulos/FrmCtaReceberBaixas.h"
+#include "finance/titulos/FrmIncluirCtaPagar.h"
+#include "finance/titulos/FrmIncluirCtaReceber.h"
 
 namespace tolv::finance {
 
@@ -18,6 +22,10 @@ void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmSuprimento>(QStringLiteral("TFrmSuprimento"));
     ARegistro.Registrar<TFrmCaixa>(QStringLiteral("TFrmCaixa")); // "Movimento de Caixa" (F11), in a tab
     ARegistro.Registrar<TFrmMovimentacoesBancarias>(QStringLiteral("TFrmMovimentacoesBancarias"));
+    ARegistro.Registrar<TFrmIncluirCtaPagar>(QStringLiteral("TFrmIncluirCtaPagar"));
+    ARegistro.Registrar<TFrmIncluirCtaReceber>(QStringLiteral("TFrmIncluirCtaReceber"));
+    ARegistro.Registrar<TFrmCtaPagarBaixas>(QStringLiteral("TFrmCtaPagarBaixas"));
+    ARegistro.Registrar<TFrmCtaReceberBaixas>(QStringLiteral("TFrmCtaReceberBaixas"));
 }
 
 } // namespace tolv::finance

@@ -7,8 +7,10 @@ namespace tolv::app { class TRegistroTelas; }
 namespace tolv::finance {
 
 // "TfrmAberturaCaixa" (cash shift opening), "TFrmFechamentoCaixa" (cash shift closing),
-// "TFrmSangria" (withdrawal), "TFrmSuprimento" (supply), "TFrmCaixa" (the cash screen) and
-// "TFrmMovimentacoesBancarias" (the bank movements tab, the main window's "Movimento Bancário").
+// "TFrmSangria" (withdrawal), "TFrmSuprimento" (supply), "TFrmCaixa" (the cash screen),
+// "TFrmMovimentacoesBancarias" (the bank movements tab, the main window's "Movimento Bancário"),
+// the title add dialogs "TFrmIncluirCtaPagar" and "TFrmIncluirCtaReceber", and the settlement
+// dialogs "TFrmCtaPagarBaixas" and "TFrmCtaReceberBaixas".
 void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::finance

@@ -1,0 +1,334 @@
+#include "finance/titulos/BaixaTitulo.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "platform/core/Formats.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QStringList>
+
+#include <utility>
+
+namespace tolv::finance {
+
+using core::Currency;
+
+namespace {
+
+const QString kAcaoBaixar = QStringLiteral("BAIXAR");
+const QString kAcaoEstornar = QStringLiteral("ESTORNAR");
+
+QString moeda(Currency AValor) { return core::formatNumber(AValor.toDouble(), 2); }
+
+QString tabela(TTipoTitulo ATipo)
+{
+    return ATipo == TTipoTitulo::Pagar ? QStringLiteral("FIN_CTAPAGAR") : QStringLiteral("FIN_CTARECEBER");
+}
+
+QString colunaPessoa(TTipoTitulo ATipo)
+{
+    return ATipo == TTipoTitulo::Pagar ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTE");
+}
+
+} // namespace
+
+TRecusaBaixa::TRecusaBaixa(const QString& AMensagem, TCampoBaixa ACampo)
+    : core::Error(AMensagem), Mensagem(AMensagem), Campo(ACampo)
+{
+}
+
+TBaixaTitulo::TBaixaTitulo(db::Database& ABanco, TTipoTitulo ATipo, TContextoCaixa AContexto)
+    : FBanco(ABanco), FTipo(ATipo), FContexto(std::move(AContexto))
+{
+}
+
+QString TBaixaTitulo::MotivoRecusa(const std::exception& AErro)
+{
+    const auto* erro = dynamic_cast<const core::Error*>(&AErro);
+    if (!erro)
+        return {};
+    // "exception N" / "E_FINANCEIRO" / the reason / "At procedure ..."
+    const QStringList linhas = erro->message().split(QLatin1Char('\n'));
+    const int i = linhas.indexOf(QStringLiteral("E_FINANCEIRO"));
+    return i >= 0 && i + 1 < linhas.size() ? linhas.at(i + 1).trimmed() : QString();
+}
+
+QString TBaixaTitulo::SufixoComplementar() const
+{
+    return FTipo == TTipoTitulo::Pagar ? QStringLiteral("-[P]") : QStringLiteral("-(P)");
+}
+
+QString TBaixaTitulo::HistoricoBaixa(const QString& ADocumento, const QString& ANomeCliente) const
+{
+    if (FTipo == TTipoTitulo::Pagar)
+        return QStringLiteral("TITULO A PAGAR BAIXADO - DOCUMENTO....: ") + ADocumento;
+    return QStringLiteral("TITULO A RECEBER BAIXADO - DOCUMENTO....: ") + ADocumento + QStringLiteral(" - ")
+           + ANomeCliente;
+}
+
+QString TBaixaTitulo::HistoricoEstorno(const QString& ADocumento, const QString& ANomeCliente) const
+{
+    if (FTipo == TTipoTitulo::Pagar)
+        return QStringLiteral("ESTORNO DE TITULO A PAGAR - DOCUMENTO....: ") + ADocumento;
+    return QStringLiteral("ESTORNO DE TITULO A RECEBER - DOCUMENTO....: ") + ADocumento + QStringLiteral(" - ")
+           + ANomeCliente;
+}
+
+TTituloBaixa TBaixaTitulo::Ler(int ACodigo) const
+{
+    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
+        TTituloBaixa titulo;
+        db::Query q(FBanco, t,
+                    QStringLiteral("SELECT CODIGO, %1 AS PESSOA, %2 AS VENDEDOR, DATA, DOCUMENTO, NOTAFISCAL, "
+                                   "PLANO_CONTAS, FORMA_PAGTO, QUITADO, VALOR, DESCONTO, DESCONTOVALOR, "
+                                   "DESPESAS_JUROS, DESPESAS_JUROSVALOR, DESPESAS_MULTA, DESPESAS_CARTORIO, "
+                                   "DESPESAS_BOLETO, DESPESAS_TOTAL, VALOR_PAGO, DATA_PAGTO, BANCO_CAIXA, "
+                                   "CONTA_CREDITO, ID_PLANO_CONTA, HISTORICO, OBSERVACAO FROM %3 "
+                                   "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA")
+                        .arg(colunaPessoa(FTipo),
+                             FTipo == TTipoTitulo::Pagar ? QStringLiteral("CAST(NULL AS INTEGER)")
+                                                         : QStringLiteral("VENDEDOR"),
+                             tabela(FTipo)));
+        q.setInt(QStringLiteral("CODIGO"), ACodigo);
+        q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+        q.open();
+        if (q.eof())
+            return titulo;
+        auto f = [&](const char* ANome) { return q.field(QString::fromLatin1(ANome)); };
+        titulo.Codigo = f("CODIGO").asInt();
+        titulo.Pessoa = f("PESSOA").asInt();
+        titulo.Vendedor = f("VENDEDOR").asInt();
+        titulo.Data = f("DATA").asDate();
+        titulo.Documento = f("DOCUMENTO").asString();
+        titulo.NotaFiscal = f("NOTAFISCAL").asString();
+        titulo.PlanoContas = f("PLANO_CONTAS").asString();
+        titulo.FormaPagto = f("FORMA_PAGTO").asInt();
+        titulo.Quitado = f("QUITADO").asString();
+        TValoresTitulo& v = titulo.Valores;
+        v.Valor = f("VALOR").asCurrency();
+        v.Desconto = f("DESCONTO").asCurrency();
+        v.DescontoValor = f("DESCONTOVALOR").asCurrency();
+        v.Juros = f("DESPESAS_JUROS").asCurrency();
+        v.JurosValor = f("DESPESAS_JUROSVALOR").asCurrency();
+        v.Multa = f("DESPESAS_MULTA").asCurrency();
+        v.Cartorio = f("DESPESAS_CARTORIO").asCurrency();
+        v.Boleto = f("DESPESAS_BOLETO").asCurrency();
+        v.DespesasTotal = f("DESPESAS_TOTAL").asCurrency();
+        v.ValorPago = f("VALOR_PAGO").asCurrency();
+        titulo.DataPagto = f("DATA_PAGTO").asDate();
+        titulo.BancoCaixa = f("BANCO_CAIXA").asString();
+        titulo.ContaCredito = f("CONTA_CREDITO").asInt();
+        titulo.IdPlanoConta = f("ID_PLANO_CONTA").asInt();
+        titulo.Historico = f("HISTORICO").asString();
+        titulo.Observacao = f("OBSERVACAO").asString();
+        return titulo;
+    });
+}
+
+void TBaixaTitulo::ChecarBaixa(const TTituloBaixa& ATitulo, TDestinoBaixa ADestino) const
+{
+    const bool pagar = FTipo == TTipoTitulo::Pagar;
+    if (!pagar && ATitulo.Codigo <= 0)
+        throw TRecusaBaixa(QStringLiteral("Primeiro você deve localize um documento"));
+    if (ATitulo.Documento.trimmed().isEmpty())
+        throw TRecusaBaixa(QStringLiteral("não há documento para baixar"));
+    if (ATitulo.Quitado == QLatin1String("SIM"))
+        throw TRecusaBaixa(QStringLiteral("Documento já foi baixado"));
+    if (!ATitulo.DataPagto.isValid())
+        throw TRecusaBaixa(QStringLiteral("Informe a data de pagamento do Documento"), TCampoBaixa::DataPagto);
+    if (!pagar) {
+        if (ATitulo.Data.isValid() && ATitulo.Data > ATitulo.DataPagto)
+            throw TRecusaBaixa(QStringLiteral("Data de pagamento não pode ser menor que a data do documento"),
+                               TCampoBaixa::DataPagto);
+        if (ATitulo.Valores.ValorPago <= Currency())
+            throw TRecusaBaixa(QStringLiteral("Informe o valor pago"), TCampoBaixa::ValorPago);
+        if (ADestino == TDestinoBaixa::Banco && ATitulo.ContaCredito < 1)
+            throw TRecusaBaixa(QStringLiteral("Informe um conta BANCO"), TCampoBaixa::ContaCredito);
+    }
+}
+
+TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa ADestino, int ACaixaId,
+                                     const QString& ANomeCliente, const TPergunta& APerguntar) const
+{
+    TResultadoBaixa resultado;
+    const bool pagar = FTipo == TTipoTitulo::Pagar;
+    if (pagar && !APerguntar(QStringLiteral("Contas a Pagar\rDeseja realmente BAIXAR essa parcela?")))
+        return resultado;
+    ChecarBaixa(ATitulo, ADestino);
+    if (pagar) {
+        if (ATitulo.Valores.ValorPago <= Currency()
+            && !APerguntar(QStringLiteral("Contas a Pagar\rCampo Valor Pago está sem valor, deseja realmente "
+                                          "BAIXAR este titulo?"))) {
+            resultado.Foco = TCampoBaixa::ValorPago;
+            return resultado;
+        }
+        if (ADestino == TDestinoBaixa::Banco && ATitulo.ContaCredito < 1)
+            throw TRecusaBaixa(QStringLiteral("Selecione um conta BANCo"), TCampoBaixa::ContaCredito);
+    }
+
+    // The rest of a partial settlement: a receivable counts its discount as paid.
+    const Currency real = ATitulo.Valores.Valor.rounded(2);
+    Currency pago = ATitulo.Valores.ValorPago.rounded(2);
+    if (!pagar)
+        pago = (pago + ATitulo.Valores.DescontoValor.rounded(2)).rounded(2);
+    const Currency resto = (real - pago).rounded(2);
+    const bool recebido = !pagar && pago == real;
+
+    if (real > pago) {
+        const QString texto =
+            pagar ? QStringLiteral("Contas a Pagar\r\no Valor pago é menor que o valor real. Deseja gerar uma parcela "
+                                   "complementar?\r\n")
+                  : QStringLiteral("Contas a Receber\r\no Valor pago é menor que o valor real. \rDeseja gerar uma "
+                                   "parcela complementar?\r\n\r\n");
+        resultado.Complementar = APerguntar(texto + QStringLiteral("Valor Real.........: ") + moeda(real)
+                                            + QStringLiteral("\r\nValor Pago.........: ") + moeda(pago)
+                                            + QStringLiteral("\r\nSaldo Complementar.: ") + moeda(resto)
+                                            + QStringLiteral("\r\n"));
+        if (resultado.Complementar)
+            resultado.Resto = resto;
+    }
+
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        GravarEdicao(t, ATitulo, recebido);
+        ExecutarProcedimento(t, ATitulo, kAcaoBaixar, int(ADestino), ACaixaId,
+                             HistoricoBaixa(ATitulo.Documento, ANomeCliente));
+        if (!resultado.Complementar)
+            return;
+        const QDate vencimento = ATitulo.DataPagto.addDays(30);
+        if (pagar)
+            app::TUtilitarios::pContasPagarBaixaParcial(
+                t, ATitulo.Pessoa, ATitulo.Data, vencimento, ATitulo.NotaFiscal,
+                ATitulo.Documento + SufixoComplementar(), resto.toDouble(), ATitulo.PlanoContas, ATitulo.FormaPagto,
+                QStringLiteral("Proveniente de um pagamento parcial: ") + ATitulo.Documento, QStringLiteral("I"));
+        else
+            app::TUtilitarios::pContasReceberBaixaParcial(t, ATitulo.Pessoa, ATitulo.Vendedor, ATitulo.Data,
+                                                          vencimento, ATitulo.NotaFiscal, ATitulo.Documento,
+                                                          resto.toDouble(), ATitulo.PlanoContas, ATitulo.FormaPagto,
+                                                          QStringLiteral("I"));
+    });
+    resultado.Concluida = true;
+    return resultado;
+}
+
+TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId, const QString& ANomeCliente,
+                                       const TPergunta& APerguntar) const
+{
+    TResultadoBaixa resultado;
+    const bool pagar = FTipo == TTipoTitulo::Pagar;
+    if (!pagar && ATitulo.Codigo <= 0)
+        throw TRecusaBaixa(QStringLiteral("Primeiro você deve localize um documento"));
+    if (!APerguntar(pagar ? QStringLiteral("Conta a Pagar\rConfirma estorno do documento?")
+                          : QStringLiteral("Confirma estorno do documento?")))
+        return resultado;
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        RemoverComplementar(t, ATitulo);
+        // The procedure undoes the settlement by the destination recorded in it.
+        ExecutarProcedimento(t, ATitulo, kAcaoEstornar, int(TDestinoBaixa::Caixa), ACaixaId,
+                             HistoricoEstorno(ATitulo.Documento, ANomeCliente));
+    });
+    resultado.Concluida = true;
+    return resultado;
+}
+
+void TBaixaTitulo::GravarEdicao(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, bool ARecebido) const
+{
+    QString sql = QStringLiteral(
+        "UPDATE %1 SET DESCONTO = :DESCONTO, DESCONTOVALOR = :DESCONTOVALOR, DESPESAS_JUROS = :DESPESAS_JUROS, "
+        "DESPESAS_JUROSVALOR = :DESPESAS_JUROSVALOR, DESPESAS_MULTA = :DESPESAS_MULTA, "
+        "DESPESAS_CARTORIO = :DESPESAS_CARTORIO, DESPESAS_BOLETO = :DESPESAS_BOLETO, "
+        "DESPESAS_TOTAL = :DESPESAS_TOTAL, VALOR_PAGO = :VALOR_PAGO, DATA_PAGTO = :DATA_PAGTO, "
+        "BANCO_CAIXA = :BANCO_CAIXA, CONTA_CREDITO = :CONTA_CREDITO, ID_PLANO_CONTA = :ID_PLANO_CONTA, "
+        "HISTORICO = :HISTORICO, OBSERVACAO = :OBSERVACAO%2 WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA")
+                      .arg(tabela(FTipo), ARecebido ? QStringLiteral(", STATUS_RECEBIMENTO = 'RECEBIDO'") : QString());
+    db::Query q(FBanco, ATransacao, sql);
+    const TValoresTitulo& v = ATitulo.Valores;
+    q.setCurrency(QStringLiteral("DESCONTO"), v.Desconto);
+    q.setCurrency(QStringLiteral("DESCONTOVALOR"), v.DescontoValor);
+    q.setCurrency(QStringLiteral("DESPESAS_JUROS"), v.Juros);
+    q.setCurrency(QStringLiteral("DESPESAS_JUROSVALOR"), v.JurosValor);
+    q.setCurrency(QStringLiteral("DESPESAS_MULTA"), v.Multa);
+    q.setCurrency(QStringLiteral("DESPESAS_CARTORIO"), v.Cartorio);
+    q.setCurrency(QStringLiteral("DESPESAS_BOLETO"), v.Boleto);
+    q.setCurrency(QStringLiteral("DESPESAS_TOTAL"), v.DespesasTotal);
+    q.setCurrency(QStringLiteral("VALOR_PAGO"), v.ValorPago);
+    q.setDate(QStringLiteral("DATA_PAGTO"), ATitulo.DataPagto);
+    q.setString(QStringLiteral("BANCO_CAIXA"), ATitulo.BancoCaixa);
+    if (ATitulo.ContaCredito > 0)
+        q.setInt(QStringLiteral("CONTA_CREDITO"), ATitulo.ContaCredito);
+    else
+        q.setNull(QStringLiteral("CONTA_CREDITO"));
+    if (ATitulo.IdPlanoConta > 0)
+        q.setInt(QStringLiteral("ID_PLANO_CONTA"), ATitulo.IdPlanoConta);
+    else
+        q.setNull(QStringLiteral("ID_PLANO_CONTA"));
+    // An empty text stays NULL, as the data set posts an empty field.
+    for (const auto& [nome, texto] : {std::pair{QStringLiteral("HISTORICO"), &ATitulo.Historico},
+                                      std::pair{QStringLiteral("OBSERVACAO"), &ATitulo.Observacao}}) {
+        if (texto->isEmpty())
+            q.setNull(nome);
+        else
+            q.setString(nome, *texto);
+    }
+    q.setInt(QStringLiteral("CODIGO"), ATitulo.Codigo);
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    q.execute();
+}
+
+void TBaixaTitulo::ExecutarProcedimento(db::Transaction& ATransacao, const TTituloBaixa& ATitulo,
+                                        const QString& AAcao, int ADestino, int ACaixaId,
+                                        const QString& AHistorico) const
+{
+    const bool pagar = FTipo == TTipoTitulo::Pagar;
+    db::Query q(FBanco, ATransacao,
+                pagar ? QStringLiteral("EXECUTE PROCEDURE SPCTAPAGAR_MOVTO(:NCODIGO, :NFORNECEDOR, :ACAO, :NEMPRESA, "
+                                       ":PAR_CAIXAID, :CAIXA_BANCO, :ID_USUARIO, :TERMINAL, :HISTORICO_BANCO)")
+                      : QStringLiteral("EXECUTE PROCEDURE SPFIN_CTARECEBER_BAIXAR(:NEMPRESA, :NCODIGO, :NCLIENTE, "
+                                       ":ACAO, :PAR_CAIXAID, :CAIXA_BANCO, :TERMINAL, :NUSUARIO, :HISTORICO_BANCO)"));
+    q.setInt(QStringLiteral("NCODIGO"), ATitulo.Codigo);
+    q.setInt(pagar ? QStringLiteral("NFORNECEDOR") : QStringLiteral("NCLIENTE"), ATitulo.Pessoa);
+    q.setString(QStringLiteral("ACAO"), AAcao);
+    q.setInt(QStringLiteral("NEMPRESA"), FContexto.Empresa);
+    q.setInt(QStringLiteral("PAR_CAIXAID"), ACaixaId);
+    q.setInt(QStringLiteral("CAIXA_BANCO"), ADestino);
+    q.setInt(pagar ? QStringLiteral("ID_USUARIO") : QStringLiteral("NUSUARIO"), FContexto.UsuarioID);
+    q.setString(QStringLiteral("TERMINAL"), FContexto.Terminal);
+    q.setString(QStringLiteral("HISTORICO_BANCO"), AHistorico);
+    q.execute();
+}
+
+void TBaixaTitulo::RemoverComplementar(db::Transaction& ATransacao, const TTituloBaixa& ATitulo) const
+{
+    const bool pagar = FTipo == TTipoTitulo::Pagar;
+    const QString documento = ATitulo.Documento + SufixoComplementar();
+    // Found as the toolbox deletes it: date, supplier or customer (and seller) and document.
+    QString filtro = QStringLiteral("EMPRESA = :EMPRESA AND DATA = :DATA AND DOCUMENTO = :DOCUMENTO");
+    if (pagar)
+        filtro += QStringLiteral(" AND FORNECEDOR = :PESSOA");
+    else
+        filtro += (ATitulo.Pessoa > 0 ? QStringLiteral(" AND CLIENTE = :PESSOA") : QStringLiteral(" AND CLIENTE IS NULL"))
+                  + (ATitulo.Vendedor > 0 ? QStringLiteral(" AND VENDEDOR = :VENDEDOR")
+                                          : QStringLiteral(" AND VENDEDOR IS NULL"));
+    db::Query q(FBanco, ATransacao,
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND QUITADO = 'SIM'").arg(tabela(FTipo), filtro));
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    q.setDate(QStringLiteral("DATA"), ATitulo.Data);
+    q.setString(QStringLiteral("DOCUMENTO"), documento);
+    if (pagar || ATitulo.Pessoa > 0)
+        q.setInt(QStringLiteral("PESSOA"), ATitulo.Pessoa);
+    if (!pagar && ATitulo.Vendedor > 0)
+        q.setInt(QStringLiteral("VENDEDOR"), ATitulo.Vendedor);
+    q.open();
+    if (q.field(0).asInt64() > 0)
+        throw TRecusaBaixa(QStringLiteral("A parcela complementar deste título já foi baixada. Estorne-a antes."));
+    q.close();
+    if (pagar)
+        app::TUtilitarios::pContasPagarBaixaParcial(ATransacao, ATitulo.Pessoa, ATitulo.Data, {}, {}, documento, 0, {},
+                                                    0, {}, QStringLiteral("D"));
+    else
+        app::TUtilitarios::pContasReceberBaixaParcial(ATransacao, ATitulo.Pessoa, ATitulo.Vendedor, ATitulo.Data, {},
+                                                      {}, ATitulo.Documento, 0, {}, 0, QStringLiteral("D"));
+}
+
+} // namespace tolv::finance

@@ -1,0 +1,115 @@
+#pragma once
+// Settlement ("baixa") and reversal ("estorno") of one payable or receivable, without a window.
+//
+// The checks run in the settlement dialogs' order, with the dialogs' differences between payables
+// and receivables (a payable compares the amount paid alone, a receivable the amount paid plus the
+// discount). Every question (confirmations, the complementary title) is asked before anything is
+// written; then the row's edits, the settlement procedure and the complementary title are one
+// transaction: a refused procedure or a failed insert leaves nothing behind.
+//
+// A reversal removes the title's open complementary title in the same transaction, and is refused
+// while that title is settled (reverse it first), so no settled title loses its money's trace.
+#include "finance/caixa/ContextoCaixa.h"
+#include "finance/titulos/CalculoTitulo.h"
+#include "platform/core/Errors.h"
+
+#include <QDate>
+#include <QString>
+#include <exception>
+#include <functional>
+
+namespace tolv::db {
+class Database;
+class Transaction;
+} // namespace tolv::db
+
+namespace tolv::finance {
+
+enum class TTipoTitulo { Pagar, Receber };
+
+// Where the settlement's money goes: the item index of the destination choice (CAIXA_BANCO).
+enum class TDestinoBaixa { Caixa = 0, Banco = 1, Nao = 2 };
+
+// The field a refusal or a declined question sends the focus to.
+enum class TCampoBaixa { Nenhum, DataPagto, ValorPago, ContaCredito };
+
+// One title as the dialog shows it, with what the user typed.
+struct TTituloBaixa
+{
+    int Codigo = 0;
+    int Pessoa = 0;   // FORNECEDOR or CLIENTE
+    int Vendedor = 0; // receivables
+    QDate Data;
+    QString Documento;
+    QString NotaFiscal;
+    QString PlanoContas;
+    int FormaPagto = 0;
+    QString Quitado;
+    TValoresTitulo Valores;
+    QDate DataPagto;
+    QString BancoCaixa;
+    int ContaCredito = 0;
+    int IdPlanoConta = 0; // 0: none
+    QString Historico;
+    QString Observacao;
+};
+
+// A refusal: the message shown and the field to focus.
+class TRecusaBaixa : public core::Error
+{
+public:
+    TRecusaBaixa(const QString& AMensagem, TCampoBaixa ACampo = TCampoBaixa::Nenhum);
+    QString Mensagem;
+    TCampoBaixa Campo;
+};
+
+struct TResultadoBaixa
+{
+    bool Concluida = false;                 // false: the user declined a question
+    TCampoBaixa Foco = TCampoBaixa::Nenhum; // where a declined question sends the focus
+    bool Complementar = false;              // a complementary title was written
+    core::Currency Resto;                   // its value
+};
+
+class TBaixaTitulo
+{
+public:
+    // Yes/No questions; true for Yes.
+    using TPergunta = std::function<bool(const QString& ATexto)>;
+
+    TBaixaTitulo(db::Database& ABanco, TTipoTitulo ATipo, TContextoCaixa AContexto);
+
+    // The company's title (Codigo 0 when there is none).
+    TTituloBaixa Ler(int ACodigo) const;
+
+    // Settles ATitulo: the checks (TRecusaBaixa), the questions, then one transaction. ACaixaId is
+    // the user's open cash shift; ANomeCliente the customer's label of a receivable's history.
+    TResultadoBaixa Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa ADestino, int ACaixaId,
+                           const QString& ANomeCliente, const TPergunta& APerguntar) const;
+    // Reverses ATitulo with its open complementary title; refused ("A parcela complementar deste
+    // título já foi baixada. Estorne-a antes.") while that one is settled.
+    TResultadoBaixa Estornar(const TTituloBaixa& ATitulo, int ACaixaId, const QString& ANomeCliente,
+                             const TPergunta& APerguntar) const;
+
+    // The movement histories.
+    QString HistoricoBaixa(const QString& ADocumento, const QString& ANomeCliente) const;
+    QString HistoricoEstorno(const QString& ADocumento, const QString& ANomeCliente) const;
+    // The reason a settlement procedure gave for refusing (the text of its E_FINANCEIRO exception);
+    // empty for any other error.
+    static QString MotivoRecusa(const std::exception& AErro);
+    // The suffix of a complementary title's document: "-[P]" or "-(P)".
+    QString SufixoComplementar() const;
+
+private:
+    void ChecarBaixa(const TTituloBaixa& ATitulo, TDestinoBaixa ADestino) const;
+    void GravarEdicao(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, bool ARecebido) const;
+    void ExecutarProcedimento(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, const QString& AAcao,
+                              int ADestino, int ACaixaId, const QString& AHistorico) const;
+    void RemoverComplementar(db::Transaction& ATransacao, const TTituloBaixa& ATitulo) const;
+
+    db::Database& FBanco;
+    TTipoTitulo FTipo;
+    TContextoCaixa FContexto;
+};
+
+} // namespace tolv::finance

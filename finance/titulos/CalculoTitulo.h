@@ -1,0 +1,28 @@
+#pragma once
+// The amounts of a title's settlement: discount and interest from their percentages of the face
+// value, the costs' total and the amount paid. The settlement dialogs run it when the focus leaves
+// the discount field, and only then: values typed afterwards in the other fields stay as typed.
+#include "platform/core/Currency.h"
+
+namespace tolv::finance {
+
+struct TValoresTitulo
+{
+    core::Currency Valor;            // VALOR, the face value
+    core::Currency Desconto;         // DESCONTO, percent
+    core::Currency DescontoValor;    // DESCONTOVALOR
+    core::Currency Juros;            // DESPESAS_JUROS, percent
+    core::Currency JurosValor;       // DESPESAS_JUROSVALOR
+    core::Currency Multa;            // DESPESAS_MULTA
+    core::Currency Cartorio;         // DESPESAS_CARTORIO
+    core::Currency Boleto;           // DESPESAS_BOLETO
+    core::Currency DespesasTotal;    // DESPESAS_TOTAL
+    core::Currency ValorPago;        // VALOR_PAGO
+};
+
+// Negative percentages and amounts become 0; discount and interest are the percentages of the
+// face value (the whole value above 100 %); the costs' total is boleto + interest + notary + fine,
+// and the amount paid the value less the discount plus the costs (plain sums).
+void CalcularValores(TValoresTitulo& AValores);
+
+} // namespace tolv::finance

@@ -1,0 +1,316 @@
+#include "finance/FinanceiroFixture.h"
+
+#include "finance/titulos/BaixaTitulo.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+using finance::TBaixaTitulo;
+using finance::TCampoBaixa;
+using finance::TDestinoBaixa;
+using finance::TRecusaBaixa;
+using finance::TTipoTitulo;
+using finance::TTituloBaixa;
+
+Currency c(const char* texto) { return Currency::parse(QString::fromUtf8(texto)); }
+
+// An open shift (1) of user 5 on CAIXA01 and a bank account (3) with 500,00; payable 10 of
+// supplier 3 and receivable 20 of customer 5 and seller 2, both of 100,00 issued 01/12/2026.
+class BaixaTituloTest : public FinanceiroFixture
+{
+protected:
+    void SetUp() override
+    {
+        FinanceiroFixture::SetUp();
+        criarCaixa(1, QStringLiteral("CAIXA01"), QDate::currentDate(), QStringLiteral("100"));
+        criarBanco(3, QStringLiteral("500"));
+        executar("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, VENCIMENTO, NOTAFISCAL, DOCUMENTO, "
+                 "VALOR, PLANO_CONTAS, FORMA_PAGTO) VALUES (10, 1, 3, '2026-12-01', '2026-12-31', '123', 'DUP-1', 100, "
+                 "'2.01', 1)");
+        executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, VENDEDOR, DATA, VENCIMENTO, NOTAFISCAL, "
+                 "DOCUMENTO, VALOR, PLANO_CONTAS, FORMA_PAGTO) VALUES (20, 1, 5, 2, '2026-12-01', '2026-12-31', '77', "
+                 "'REC-1', 100, '1.01', 2)");
+    }
+
+    TBaixaTitulo pagar() { return TBaixaTitulo(banco(), TTipoTitulo::Pagar, contexto()); }
+    TBaixaTitulo receber() { return TBaixaTitulo(banco(), TTipoTitulo::Receber, contexto()); }
+
+    // The title as the dialog puts it in settle mode: paid today (14/12/2026), the amounts given.
+    TTituloBaixa emBaixa(const TBaixaTitulo& s, int codigo, const char* pago, const char* descontoPct = "0")
+    {
+        TTituloBaixa t = s.Ler(codigo);
+        t.DataPagto = QDate(2026, 12, 14);
+        t.BancoCaixa = QStringLiteral("CAIXA");
+        t.Valores.Desconto = c(descontoPct);
+        finance::CalcularValores(t.Valores);
+        t.Valores.ValorPago = c(pago);
+        return t;
+    }
+
+    // Answers every question with `sim` and records them.
+    TBaixaTitulo::TPergunta responder(bool sim)
+    {
+        return [this, sim](const QString& texto) {
+            perguntas << texto;
+            return sim;
+        };
+    }
+
+    QStringList caixa()
+    {
+        return linhas("SELECT ID_CAIXA, TIPO_MOVIMENTO, DC, VLR_CREDITO, VLR_DEBITO, HISTORICO FROM CAIXA_MOVIMENTO "
+                      "ORDER BY CODIGO");
+    }
+    QStringList contaBanco()
+    {
+        return linhas("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3")
+               + linhas("SELECT DC, VLR_DEBITO, VLR_CREDITO, SALDO_ANTERIOR, SALDO_ATUAL, HISTORICO FROM "
+                        "CONTA_CORRENTE_MOVIMENTO ORDER BY CODIGO");
+    }
+    QStringList titulosPagar()
+    {
+        return linhas("SELECT CODIGO, DOCUMENTO, QUITADO, VALOR, VALOR_PAGO, VALOR_SALDO, DATA_PAGTO, VENCIMENTO, "
+                      "BANCO_CAIXA, HISTORICO, COMPLEMENTAR FROM FIN_CTAPAGAR ORDER BY CODIGO");
+    }
+    QStringList titulosReceber()
+    {
+        return linhas("SELECT CODIGO, DOCUMENTO, QUITADO, VALOR, VALOR_PAGO, VALOR_SALDO, STATUS_RECEBIMENTO, "
+                      "VENCIMENTO, CLIENTE, VENDEDOR, HISTORICO, COMPLEMENTAR FROM FIN_CTARECEBER ORDER BY CODIGO");
+    }
+
+    template <typename F>
+    QString recusa(F&& f)
+    {
+        try {
+            f();
+        } catch (const TRecusaBaixa& e) {
+            return e.Mensagem;
+        }
+        return {};
+    }
+
+    QStringList perguntas;
+};
+
+TEST_F(BaixaTituloTest, PagarParcialmenteNoCaixaGeraComplementar)
+{
+    const TBaixaTitulo s = pagar();
+    const TTituloBaixa t = emBaixa(s, 10, "90");
+    const auto r = s.Baixar(t, TDestinoBaixa::Caixa, 1, {}, responder(true));
+    EXPECT_TRUE(r.Concluida);
+    EXPECT_TRUE(r.Complementar);
+    EXPECT_EQ(r.Resto, c("10"));
+    ASSERT_EQ(perguntas.size(), 2);
+    EXPECT_EQ(perguntas[0], "Contas a Pagar\rDeseja realmente BAIXAR essa parcela?");
+    EXPECT_EQ(perguntas[1], "Contas a Pagar\r\no Valor pago é menor que o valor real. Deseja gerar uma parcela "
+                            "complementar?\r\nValor Real.........: 100,00\r\nValor Pago.........: 90,00\r\n"
+                            "Saldo Complementar.: 10,00\r\n");
+    EXPECT_EQ(caixa(), QStringList({"1|DUPLICATA-PG|DEBITO|0|90|TITULO A PAGAR BAIXADO - DOCUMENTO....: DUP-1"}));
+    const QStringList titulos = titulosPagar();
+    ASSERT_EQ(titulos.size(), 2);
+    EXPECT_EQ(titulos[0], "10|DUP-1|SIM|100|90|0|14/12/2026|31/12/2026|CAIXA|<null>|NAO");
+    EXPECT_TRUE(titulos[1].endsWith("|DUP-1-[P]|NAO|10|0|10|<null>|13/01/2027|CAIXA|Proveniente de um pagamento "
+                                    "parcial: DUP-1|SIM"))
+        << titulos[1].toStdString();
+    EXPECT_EQ(linhas("SELECT FORNECEDOR, DATA, NOTAFISCAL, PLANO_CONTAS, FORMA_PAGTO FROM FIN_CTAPAGAR "
+                     "WHERE DOCUMENTO = 'DUP-1-[P]'"),
+              QStringList({"3|01/12/2026|123|2.01|1"}));
+}
+
+TEST_F(BaixaTituloTest, PagarComDescontoPerguntaPeloComplementar)
+{
+    // The payable compares the amount paid alone: the discount shows as a rest; declined, no title.
+    const TBaixaTitulo s = pagar();
+    const auto r = s.Baixar(emBaixa(s, 10, "90", "10"), TDestinoBaixa::Caixa, 1, {}, responder(false));
+    EXPECT_FALSE(r.Concluida); // the opening confirmation was declined
+    EXPECT_EQ(titulosPagar().size(), 1);
+    perguntas.clear();
+    int n = 0;
+    const auto r2 = s.Baixar(emBaixa(s, 10, "90", "10"), TDestinoBaixa::Caixa, 1, {},
+                             [&](const QString& texto) {
+                                 perguntas << texto;
+                                 return n++ == 0;
+                             });
+    EXPECT_TRUE(r2.Concluida);
+    EXPECT_FALSE(r2.Complementar);
+    ASSERT_EQ(perguntas.size(), 2);
+    EXPECT_TRUE(perguntas[1].contains("Saldo Complementar.: 10,00"));
+    EXPECT_EQ(titulosPagar().size(), 1);
+    EXPECT_EQ(linhas("SELECT DESCONTOVALOR, QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10"), QStringList({"10|SIM"}));
+}
+
+TEST_F(BaixaTituloTest, RecusasDoPagar)
+{
+    const TBaixaTitulo s = pagar();
+    TTituloBaixa t = emBaixa(s, 10, "100");
+    TTituloBaixa semDoc = t;
+    semDoc.Documento.clear();
+    EXPECT_EQ(recusa([&] { s.Baixar(semDoc, TDestinoBaixa::Caixa, 1, {}, responder(true)); }),
+              "não há documento para baixar");
+    TTituloBaixa semData = t;
+    semData.DataPagto = {};
+    EXPECT_EQ(recusa([&] { s.Baixar(semData, TDestinoBaixa::Caixa, 1, {}, responder(true)); }),
+              "Informe a data de pagamento do Documento");
+    EXPECT_EQ(recusa([&] { s.Baixar(t, TDestinoBaixa::Banco, 1, {}, responder(true)); }), "Selecione um conta BANCo");
+    TTituloBaixa zero = t;
+    zero.Valores.ValorPago = Currency();
+    perguntas.clear();
+    int n = 0;
+    const auto r = s.Baixar(zero, TDestinoBaixa::Caixa, 1, {}, [&](const QString& texto) {
+        perguntas << texto;
+        return n++ == 0;
+    });
+    EXPECT_FALSE(r.Concluida);
+    EXPECT_EQ(r.Foco, TCampoBaixa::ValorPago);
+    EXPECT_EQ(perguntas.value(1), "Contas a Pagar\rCampo Valor Pago está sem valor, deseja realmente BAIXAR este titulo?");
+    EXPECT_TRUE(caixa().isEmpty());
+    EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10"), "NAO");
+
+    s.Baixar(t, TDestinoBaixa::Caixa, 1, {}, responder(true));
+    EXPECT_EQ(recusa([&] { s.Baixar(s.Ler(10), TDestinoBaixa::Caixa, 1, {}, responder(true)); }),
+              "Documento já foi baixado");
+}
+
+TEST_F(BaixaTituloTest, PagarPeloBancoMoveASaldoDaConta)
+{
+    const TBaixaTitulo s = pagar();
+    TTituloBaixa t = emBaixa(s, 10, "100");
+    t.BancoCaixa = QStringLiteral("BANCO");
+    t.ContaCredito = 3;
+    const auto r = s.Baixar(t, TDestinoBaixa::Banco, 1, {}, responder(true));
+    EXPECT_TRUE(r.Concluida);
+    EXPECT_EQ(perguntas.size(), 1);
+    EXPECT_EQ(contaBanco(), QStringList({"400", "DEBITO|100|0|500|400|TITULO A PAGAR BAIXADO - DOCUMENTO....: DUP-1"}));
+    EXPECT_TRUE(caixa().isEmpty());
+    s.Estornar(s.Ler(10), 1, {}, responder(true));
+    EXPECT_EQ(contaBanco().value(0), "500");
+    EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10"), "NAO");
+}
+
+TEST_F(BaixaTituloTest, ReceberComDescontoFicaRecebidoSemPergunta)
+{
+    const TBaixaTitulo s = receber();
+    const auto r = s.Baixar(emBaixa(s, 20, "90", "10"), TDestinoBaixa::Caixa, 1, "MARIA | 123", responder(true));
+    EXPECT_TRUE(r.Concluida);
+    EXPECT_TRUE(perguntas.isEmpty());
+    EXPECT_EQ(titulosReceber(), QStringList({"20|REC-1|SIM|100|90|0|RECEBIDO|31/12/2026|5|2|<null>|NAO"}));
+    EXPECT_EQ(caixa(), QStringList({"1|DUPLICATA-RE|CREDITO|90|0|TITULO A RECEBER BAIXADO - DOCUMENTO....: REC-1 - "
+                                    "MARIA | 123"}));
+}
+
+TEST_F(BaixaTituloTest, ReceberParcialmenteEEstornar)
+{
+    const TBaixaTitulo s = receber();
+    const QStringList bancoAntes = contaBanco();
+    const auto r = s.Baixar(emBaixa(s, 20, "60"), TDestinoBaixa::Caixa, 1, "MARIA", responder(true));
+    EXPECT_TRUE(r.Complementar);
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_EQ(perguntas[0], "Contas a Receber\r\no Valor pago é menor que o valor real. \rDeseja gerar uma parcela "
+                            "complementar?\r\n\r\nValor Real.........: 100,00\r\nValor Pago.........: 60,00\r\n"
+                            "Saldo Complementar.: 40,00\r\n");
+    QStringList titulos = titulosReceber();
+    ASSERT_EQ(titulos.size(), 2);
+    EXPECT_TRUE(titulos[1].endsWith("|REC-1-(P)|NAO|40|0|40|<null>|13/01/2027|5|2|(PARCELA COMPLEMENTAR) REC-1|SIM"))
+        << titulos[1].toStdString();
+
+    perguntas.clear();
+    const auto e = s.Estornar(s.Ler(20), 1, "MARIA", responder(true));
+    EXPECT_TRUE(e.Concluida);
+    EXPECT_EQ(perguntas, QStringList({"Confirma estorno do documento?"}));
+    EXPECT_EQ(titulosReceber(), QStringList({"20|REC-1|NAO|100|0|100|<null>|31/12/2026|5|2|<null>|NAO"}));
+    EXPECT_EQ(caixa(),
+              QStringList({"1|DUPLICATA-RE|CREDITO|60|0|TITULO A RECEBER BAIXADO - DOCUMENTO....: REC-1 - MARIA",
+                           "1|ESTORNO-RE|DEBITO|0|60|ESTORNO DE TITULO A RECEBER - DOCUMENTO....: REC-1 - MARIA"}));
+    EXPECT_EQ(contaBanco(), bancoAntes);
+}
+
+TEST_F(BaixaTituloTest, EstornoRecusadoComComplementarBaixado)
+{
+    const TBaixaTitulo s = receber();
+    s.Baixar(emBaixa(s, 20, "60"), TDestinoBaixa::Caixa, 1, "MARIA", responder(true));
+    const int filho = valor("SELECT CODIGO FROM FIN_CTARECEBER WHERE DOCUMENTO = 'REC-1-(P)'").toInt();
+    s.Baixar(emBaixa(s, filho, "40"), TDestinoBaixa::Caixa, 1, "MARIA", responder(true));
+    const QStringList titulos = titulosReceber();
+    const QStringList linhasCaixa = caixa();
+    EXPECT_EQ(recusa([&] { s.Estornar(s.Ler(20), 1, "MARIA", responder(true)); }),
+              "A parcela complementar deste título já foi baixada. Estorne-a antes.");
+    EXPECT_EQ(titulosReceber(), titulos);
+    EXPECT_EQ(caixa(), linhasCaixa);
+}
+
+TEST_F(BaixaTituloTest, EstornoDoPagarRemoveComplementarAberto)
+{
+    const TBaixaTitulo s = pagar();
+    s.Baixar(emBaixa(s, 10, "70"), TDestinoBaixa::Caixa, 1, {}, responder(true));
+    ASSERT_EQ(titulosPagar().size(), 2);
+    s.Estornar(s.Ler(10), 1, {}, responder(true));
+    EXPECT_EQ(titulosPagar(), QStringList({"10|DUP-1|NAO|100|0|100|<null>|31/12/2026|CAIXA|<null>|NAO"}));
+    EXPECT_EQ(caixa().value(1), "1|ESTORNO-PG|CREDITO|70|0|ESTORNO DE TITULO A PAGAR - DOCUMENTO....: DUP-1");
+
+    // Settled, the complementary title blocks the reversal.
+    s.Baixar(emBaixa(s, 10, "70"), TDestinoBaixa::Caixa, 1, {}, responder(true));
+    const int filho = valor("SELECT CODIGO FROM FIN_CTAPAGAR WHERE DOCUMENTO = 'DUP-1-[P]'").toInt();
+    s.Baixar(emBaixa(s, filho, "30"), TDestinoBaixa::Caixa, 1, {}, responder(true));
+    EXPECT_EQ(recusa([&] { s.Estornar(s.Ler(10), 1, {}, responder(true)); }),
+              "A parcela complementar deste título já foi baixada. Estorne-a antes.");
+    EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10"), "SIM");
+}
+
+TEST_F(BaixaTituloTest, RecusasDoReceber)
+{
+    const TBaixaTitulo s = receber();
+    const TTituloBaixa t = emBaixa(s, 20, "100");
+    TTituloBaixa semTitulo;
+    EXPECT_EQ(recusa([&] { s.Baixar(semTitulo, TDestinoBaixa::Caixa, 1, {}, responder(true)); }),
+              "Primeiro você deve localize um documento");
+    EXPECT_EQ(recusa([&] { s.Estornar(semTitulo, 1, {}, responder(true)); }), "Primeiro você deve localize um documento");
+    TTituloBaixa antes = t;
+    antes.DataPagto = QDate(2026, 11, 30);
+    EXPECT_EQ(recusa([&] { s.Baixar(antes, TDestinoBaixa::Caixa, 1, {}, responder(true)); }),
+              "Data de pagamento não pode ser menor que a data do documento");
+    TTituloBaixa zero = t;
+    zero.Valores.ValorPago = Currency();
+    EXPECT_EQ(recusa([&] { s.Baixar(zero, TDestinoBaixa::Caixa, 1, {}, responder(true)); }), "Informe o valor pago");
+    EXPECT_EQ(recusa([&] { s.Baixar(t, TDestinoBaixa::Banco, 1, {}, responder(true)); }), "Informe um conta BANCO");
+    EXPECT_TRUE(perguntas.isEmpty());
+    EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTARECEBER WHERE CODIGO = 20"), "NAO");
+
+    // "NAO" moves no account.
+    TTituloBaixa nao = t;
+    nao.BancoCaixa = QStringLiteral("NAO");
+    EXPECT_TRUE(s.Baixar(nao, TDestinoBaixa::Nao, 1, {}, responder(true)).Concluida);
+    EXPECT_EQ(linhas("SELECT QUITADO, BANCO_CAIXA FROM FIN_CTARECEBER WHERE CODIGO = 20"), QStringList({"SIM|NAO"}));
+    EXPECT_TRUE(caixa().isEmpty());
+    EXPECT_EQ(contaBanco(), QStringList({"500"}));
+}
+
+TEST_F(BaixaTituloTest, BaixaDeOutroTerminalNoMeioNaoDeixaNada)
+{
+    const TBaixaTitulo s = receber();
+    TTituloBaixa t = emBaixa(s, 20, "60");
+    t.Historico = QStringLiteral("EDITADO NO DIALOGO");
+    {
+        auto outro = db::Database::attach(banco().params());
+        db::Transaction tr2(*outro);
+        tr2.start();
+        db::Query q(*outro, tr2, QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM' WHERE CODIGO = 20"));
+        q.execute();
+        tr2.commit();
+    }
+    const QStringList antes = titulosReceber();
+    try {
+        s.Baixar(t, TDestinoBaixa::Caixa, 1, "MARIA", responder(true));
+        ADD_FAILURE() << "settled twice";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(TBaixaTitulo::MotivoRecusa(e), "Documento já foi baixado");
+    }
+    EXPECT_EQ(perguntas.size(), 1); // the complementary question came before the transaction
+    EXPECT_EQ(titulosReceber(), antes);
+    EXPECT_TRUE(caixa().isEmpty());
+}
+
+} // namespace
+} // namespace tolv::test

@@ -1,0 +1,184 @@
+#include "finance/FinanceiroFixture.h"
+
+#include "finance/titulos/FrmCtaPagarBaixas.h"
+#include "finance/titulos/FrmCtaReceberBaixas.h"
+#include "finance/titulos/FrmIncluirCtaPagar.h"
+#include "finance/titulos/FrmIncluirCtaReceber.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+using finance::TFrmCtaPagarBaixas;
+using finance::TFrmCtaReceberBaixas;
+using finance::TFrmIncluirCtaPagar;
+using finance::TFrmIncluirCtaReceber;
+using finance::TModoBaixa;
+
+class FrmTitulosTest : public FinanceiroFixture
+{
+protected:
+    void SetUp() override
+    {
+        FinanceiroFixture::SetUp();
+        // The dialogs take the user's open shift on this workstation's terminal.
+        modulo.InicializarTerminal();
+        criarCaixa(1, modulo.NomeTerminal(), QDate::currentDate(), QStringLiteral("100"));
+        criarBanco(3, QStringLiteral("500"));
+        presenter.clear();
+    }
+
+    QStringList mensagens() const
+    {
+        QStringList textos;
+        for (const auto& m : presenter.shown(ui::AutoPresenter::Kind::Message))
+            textos << m.text;
+        return textos;
+    }
+
+    // Types into an edit of the dialog as the user does (replacing what it shows).
+    static void digitar(QWidget& frm, const char* nome, const QString& texto)
+    {
+        auto* edit = frm.findChild<QLineEdit*>(QString::fromLatin1(nome));
+        ASSERT_NE(edit, nullptr) << nome;
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, texto);
+    }
+
+    static QString hoje(int dias = 0) { return QDate::currentDate().addDays(dias).toString("dd/MM/yyyy"); }
+};
+
+TEST_F(FrmTitulosTest, IncluirPagarConfereDocumentoEValor)
+{
+    TFrmIncluirCtaPagar frm;
+    frm.IdFornecedor = 3;
+    frm.Abrir(0);
+    frm.QryCtaPagar().append();
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), "Lançar Contas a Pagar");
+    QTest::keyClick(&frm, Qt::Key_F5);
+    EXPECT_EQ(mensagens(), QStringList({"É Obrigatorio o numero do Documento!"}));
+    EXPECT_TRUE(frm.QryCtaPagar().isEditing());
+    digitar(frm, "edtDocumento", "NF-55");
+    presenter.clear();
+    frm.btnSalvarClick();
+    EXPECT_EQ(mensagens(), QStringList({"É Obrigatorio inserir o valor!"}));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CTAPAGAR"), "0");
+    digitar(frm, "edtValor", "150,00");
+    QTest::keyClick(&frm, Qt::Key_F5);
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
+    EXPECT_EQ(linhas("SELECT DOCUMENTO, VALOR, VALOR_SALDO, FORNECEDOR, DATA, VENCIMENTO, QUITADO, PROTESTOSTATUS, "
+                     "EMPRESA, TIPO FROM FIN_CTAPAGAR"),
+              QStringList({"NF-55|150|150|3|" + hoje() + "|" + hoje(30) + "|NAO|NAO|1|PAGAR"}));
+}
+
+TEST_F(FrmTitulosTest, IncluirReceberGravaComoDigitado)
+{
+    TFrmIncluirCtaReceber frm;
+    frm.Abrir(0);
+    frm.QryCtaReceber().append();
+    frm.QryCtaReceber().setValue("CLIENTE", 5);
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), "Lançar Contas a Receber");
+    QTest::keyClick(&frm, Qt::Key_F5);
+    EXPECT_TRUE(mensagens().isEmpty());
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
+    EXPECT_EQ(linhas("SELECT CLIENTE, DOCUMENTO, VALOR, DATA, VENCIMENTO, QUITADO, PROTESTOSTATUS, ESPECIE, EMPRESA "
+                     "FROM FIN_CTARECEBER"),
+              QStringList({"5|<null>|0|" + hoje() + "|" + hoje(30) + "|NAO|NAO|CREDITOLOJA|1"}));
+}
+
+TEST_F(FrmTitulosTest, LancarBaixarParcialmenteEEstornar)
+{
+    // Added in its dialog...
+    {
+        TFrmIncluirCtaPagar frm;
+        frm.IdFornecedor = 3;
+        frm.Abrir(0);
+        frm.QryCtaPagar().append();
+        digitar(frm, "edtDocumento", "DUP-9");
+        digitar(frm, "edtValor", "200,00");
+        frm.btnSalvarClick();
+        ASSERT_EQ(frm.result(), QDialog::Accepted);
+    }
+    const int codigo = valor("SELECT CODIGO FROM FIN_CTAPAGAR WHERE DOCUMENTO = 'DUP-9'").toInt();
+    const QStringList caixaAntes = linhas("SELECT COUNT(*) FROM CAIXA_MOVIMENTO");
+
+    // ...settled partly with 2 % interest and a fine of 5,00 computed on leaving the discount field...
+    {
+        TFrmCtaPagarBaixas frm;
+        frm.Abrir(codigo);
+        frm.DefinirModo(TModoBaixa::Baixar);
+        frm.show();
+        EXPECT_EQ(frm.windowTitle(), "Contas a Pagar - [Titulo Aberto]");
+        EXPECT_FALSE(frm.btnEstornar->isEnabled());
+        EXPECT_FALSE(frm.gbDestinoConta->isEnabled());
+        digitar(frm, "edtJuros", "2");
+        digitar(frm, "edtMulta", "5");
+        frm.CalcularValores();
+        EXPECT_DOUBLE_EQ(frm.QryTitulo().value("VALOR_PAGO").toDouble(), 209.0);
+        EXPECT_DOUBLE_EQ(frm.QryTitulo().value("DESPESAS_TOTAL").toDouble(), 9.0);
+        digitar(frm, "edtValorPago", "150,00");
+        presenter.answer(true); // "Deseja realmente BAIXAR essa parcela?"
+        presenter.answer(true); // the complementary title
+        QTest::keyClick(&frm, Qt::Key_F4);
+        EXPECT_EQ(frm.result(), QDialog::Accepted) << avisos().join(" # ").toStdString();
+    }
+    EXPECT_EQ(linhas("SELECT DOCUMENTO, QUITADO, VALOR, VALOR_PAGO, DESPESAS_JUROSVALOR, DESPESAS_TOTAL FROM "
+                     "FIN_CTAPAGAR ORDER BY CODIGO"),
+              QStringList({"DUP-9|SIM|200|150|4|9", "DUP-9-[P]|NAO|50|0|0|0"}));
+
+    // ...and reversed: both titles and the shift are back where they were, but for the two lines.
+    {
+        TFrmCtaPagarBaixas frm;
+        frm.Abrir(codigo);
+        frm.DefinirModo(TModoBaixa::Estornar);
+        frm.show();
+        EXPECT_EQ(frm.windowTitle(), "Contas a Pagar - [Titulo já foi baixado]");
+        EXPECT_FALSE(frm.btnBaixar->isEnabled());
+        EXPECT_FALSE(frm.pnlCampos->isEnabled());
+        QTest::keyClick(&frm, Qt::Key_F4); // "Baixar" is off
+        EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :P0", {codigo}), "SIM");
+        presenter.answer(true); // "Confirma estorno do documento?"
+        QTest::keyClick(&frm, Qt::Key_F6);
+        EXPECT_EQ(frm.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(linhas("SELECT DOCUMENTO, QUITADO, VALOR_PAGO, VALOR_SALDO FROM FIN_CTAPAGAR"),
+              QStringList({"DUP-9|NAO|0|200"}));
+    EXPECT_EQ(linhas("SELECT TIPO_MOVIMENTO, VLR_CREDITO - VLR_DEBITO FROM CAIXA_MOVIMENTO ORDER BY CODIGO"),
+              QStringList({"DUPLICATA-PG|-150", "ESTORNO-PG|150"}));
+}
+
+TEST_F(FrmTitulosTest, ReceberRecusaMostradaEVisualizar)
+{
+    executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR) VALUES "
+             "(20, 1, 5, '2026-12-01', '2026-12-31', 'REC-1', 100)");
+    TFrmCtaReceberBaixas frm;
+    frm.Abrir(20);
+    frm.SetNomeCliente("MARIA | 123.456.789-09");
+    frm.DefinirModo(TModoBaixa::Baixar);
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), "Contas a Receber - [Titulo Aberto]");
+    EXPECT_EQ(frm.cbDestino->count(), 3);
+    digitar(frm, "edtValorPago", "100,00");
+    frm.cbDestino->setCurrentIndex(1); // BANCO without an account
+    QTest::keyClick(&frm, Qt::Key_F4);
+    EXPECT_EQ(avisos(), QStringList({"Aviso|Informe um conta BANCO"}));
+    EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTARECEBER WHERE CODIGO = 20"), "NAO");
+
+    TFrmCtaReceberBaixas ver;
+    ver.Abrir(20);
+    ver.DefinirModo(TModoBaixa::Visualizar);
+    EXPECT_FALSE(ver.btnBaixar->isEnabled());
+    EXPECT_FALSE(ver.btnEstornar->isEnabled());
+    EXPECT_FALSE(ver.btnCancelar->isEnabled());
+    EXPECT_FALSE(ver.pnlCampos->isEnabled());
+}
+
+} // namespace
+} // namespace tolv::test
