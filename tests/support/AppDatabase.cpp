@@ -1,5 +1,7 @@
 #include "support/AppDatabase.h"
 
+#include <QLockFile>
+
 #include "app/banco/CriadorBanco.h"
 #include "platform/core/Errors.h"
 
@@ -99,6 +101,16 @@ db::Transaction& AppDatabaseTest::tr()
     if (!tr_)
         tr_ = std::make_unique<db::Transaction>(db());
     return *tr_;
+}
+
+std::unique_ptr<QLockFile> usoExclusivoDoServidorDeTeste()
+{
+    const QString pasta = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_PASTA_LOCAL");
+    if (pasta.isEmpty())
+        return nullptr;
+    auto trava = std::make_unique<QLockFile>(pasta + QStringLiteral("/.uso-exclusivo.lock"));
+    trava->lock();
+    return trava;
 }
 
 } // namespace tolv::test

@@ -21,6 +21,8 @@
 #include <QString>
 #include <memory>
 
+class QLockFile;
+
 namespace tolv::test {
 
 // Path of the template database of the program's current schema (created when missing).
@@ -28,6 +30,11 @@ QString appDatabaseTemplate();
 
 // Copies the template to `path` (replacing a file there) and attaches the copy.
 std::unique_ptr<db::Database> openAppDatabaseCopy(const QString& path);
+
+// The tests on the shared test server (TOLV_TESTE_SERVIDOR_PASTA_LOCAL) take it one at a time,
+// through a lock file in its folder held while the result lives: a replacing restore there must not
+// run beside the terminals' tests. Null without a server folder.
+std::unique_ptr<QLockFile> usoExclusivoDoServidorDeTeste();
 
 class AppDatabaseTest : public TempHomeTest
 {

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -276,6 +277,7 @@ TEST_F(BackupServicosTest, ServerReplacingRestoreGoesThroughAScratchDatabase)
     const QString pasta = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_PASTA");
     if (servidor.isEmpty() || pasta.isEmpty())
         GTEST_SKIP() << "no Firebird server configured for this test";
+    const auto exclusivo = test::usoExclusivoDoServidorDeTeste();
     db::ConnectionParams remoto;
     remoto.server = servidor.section(QLatin1Char('/'), 0, 0);
     if (servidor.contains(QLatin1Char('/')))

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -46,6 +47,7 @@ protected:
         if (!s)
             GTEST_SKIP() << "no Firebird server for the several-terminals tests (./test.sh starts one)";
         servidor = *s;
+        exclusivo = tolv::test::usoExclusivoDoServidorDeTeste();
         // The program's database, copied from the tests' template into the server's folder.
         nome = QStringLiteral("TERMINAIS_%1.FDB").arg(QUuid::createUuid().toString(QUuid::Id128));
         ASSERT_TRUE(QFile::copy(tolv::test::appDatabaseTemplate(), servidor.pastaLocal + QLatin1Char('/') + nome));
@@ -90,6 +92,7 @@ protected:
     }
 
     Servidor servidor;
+    std::unique_ptr<QLockFile> exclusivo;
     QString nome;
 };
 
