@@ -1,11 +1,13 @@
 // Generating a price table over 100,000 products with a reference (embedded engine, a new database
-// with the program's schema), as the register runs it: on the GUI thread, window events run and the
-// progress bar set after every row. Each iteration replaces the rows of the one before (their
-// deletion is part of the run). "intervalo_max_ms" is the longest time the window went without
-// running its events (the progress bar standing still), the first row's wait included.
+// with the program's schema), as the register runs it: on a worker thread while the window's thread
+// runs its events and sets the progress bar. Each iteration replaces the rows of the one before
+// (their deletion and the final commit are part of the run). "intervalo_max_ms" is the longest time
+// the window's thread went without running its events (a 5 ms timer's ticks), from the start of
+// the run to its end; "progresso_max_ms" the longest the progress bar stood still before the last
+// row.
 #include "app/banco/CriadorBanco.h"
 #include "bench/AplicacaoTelas.h"
-#include "masterdata/precos/ProcessoTabelaPreco.h"
+#include "masterdata/precos/ExecucaoTabelaPreco.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -51,28 +54,38 @@ void BM_TabelaPrecoGerar(benchmark::State& state)
     barra.resize(400, 24);
     barra.show();
     QApplication::processEvents();
-    masterdata::TProcessoTabelaPreco processo(*banco);
+    masterdata::TExecucaoTabelaPreco execucao(banco->params());
     QElapsedTimer relogio;
-    qint64 ultimo = 0, maiorIntervalo = 0;
-    processo.DefinirProgresso([&](int feitos, int total) {
+    qint64 ultimoTique = 0, maiorIntervalo = 0, ultimoProgresso = 0, maiorProgresso = 0;
+    execucao.DefinirProgresso([&](int feitos, int total) {
         if (feitos == 0)
             barra.setRange(0, total);
         barra.setValue(feitos);
-        QApplication::processEvents();
         const qint64 agora = relogio.nsecsElapsed();
-        maiorIntervalo = std::max(maiorIntervalo, agora - ultimo);
-        ultimo = agora;
+        maiorProgresso = std::max(maiorProgresso, agora - ultimoProgresso);
+        ultimoProgresso = agora;
+    });
+    QTimer tique;
+    tique.setInterval(5);
+    QObject::connect(&tique, &QTimer::timeout, [&] {
+        const qint64 agora = relogio.nsecsElapsed();
+        maiorIntervalo = std::max(maiorIntervalo, agora - ultimoTique);
+        ultimoTique = agora;
     });
     int linhas = 0;
     for (auto _ : state) {
-        ultimo = 0;
         relogio.start();
-        linhas = processo.Gerar(1, std::nullopt, std::nullopt).Linhas;
+        ultimoTique = ultimoProgresso = 0;
+        tique.start();
+        linhas = execucao.Gerar(1, std::nullopt, std::nullopt).Linhas;
+        tique.stop();
+        maiorIntervalo = std::max(maiorIntervalo, relogio.nsecsElapsed() - ultimoTique);
     }
     if (linhas != Produtos)
         state.SkipWithError("not every product got its row");
     state.SetItemsProcessed(state.iterations() * Produtos);
     state.counters["intervalo_max_ms"] = double(maiorIntervalo) / 1e6;
+    state.counters["progresso_max_ms"] = double(maiorProgresso) / 1e6;
 }
 BENCHMARK(BM_TabelaPrecoGerar)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 

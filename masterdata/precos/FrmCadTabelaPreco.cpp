@@ -6,7 +6,9 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "masterdata/AjudantesTela.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "masterdata/precos/ExecucaoTabelaPreco.h"
 #include "masterdata/precos/ProcessoTabelaPreco.h"
+#include "platform/db/Database.h"
 #include "masterdata/produtos/BuscasProduto.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -85,7 +87,8 @@ std::optional<QString> perguntarReferencia(QWidget* pai, const QString& ASugesta
 
 TFrmCadTabelaPreco::TFrmCadTabelaPreco(QWidget* parent)
     : TfrmBaseCadastro(parent), FUi(std::make_unique<Ui::FrmCadTabelaPreco>()),
-      FProcesso(std::make_unique<TProcessoTabelaPreco>(app::dmConexao().DBConexao()))
+      FProcesso(std::make_unique<TProcessoTabelaPreco>(app::dmConexao().DBConexao())),
+      FExecucao(std::make_unique<TExecucaoTabelaPreco>(app::dmConexao().DBConexao().params()))
 {
     setWindowTitle(QStringLiteral("Tabela de Preços"));
     resize(1000, 640);
@@ -318,17 +321,15 @@ void TFrmCadTabelaPreco::Progresso(int AFeitos, int ATotal)
         IniciarProcesso(ATotal);
     else
         ProgressBar1->setValue(AFeitos);
-    QApplication::processEvents();
     if (bParar)
-        FProcesso->Parar();
+        FExecucao->Parar();
 }
 
 void TFrmCadTabelaPreco::btnCancelaProcessoClick()
 {
     bParar = true;
     bImportando = false;
-    FProcesso->Parar();
-    QApplication::processEvents();
+    FExecucao->Parar();
 }
 
 void TFrmCadTabelaPreco::GravarRevisao()
@@ -403,9 +404,9 @@ void TFrmCadTabelaPreco::btnImportarClick()
         ExibirMensagem(QStringLiteral("Erro ao gerar a tabela de preços: ") + mensagemDe(erro), QStringLiteral("ERRO"));
         return;
     }
-    FProcesso->DefinirProgresso([this](int feitos, int total) { Progresso(feitos, total); });
+    FExecucao->DefinirProgresso([this](int feitos, int total) { Progresso(feitos, total); });
     try {
-        const auto resultado = FProcesso->Gerar(codigo, grupo, subGrupo);
+        const auto resultado = FExecucao->Gerar(codigo, grupo, subGrupo);
         FinalizarProcesso(resultado.Parado, QStringLiteral("Importação concluida com sucesso"));
     } catch (const std::exception& erro) {
         // The run was rolled back whole: the table keeps its rows and its revision date.
@@ -425,9 +426,9 @@ void TFrmCadTabelaPreco::btnRecalcularClick()
     if (!app::TSistemaMensagens::Confirmar(QStringLiteral("Deseja refazer todos os valores?"), QStringLiteral("Confirmação")))
         return;
     bParar = false;
-    FProcesso->DefinirProgresso([this](int feitos, int total) { Progresso(feitos, total); });
+    FExecucao->DefinirProgresso([this](int feitos, int total) { Progresso(feitos, total); });
     try {
-        const auto resultado = FProcesso->Recalcular(codigo);
+        const auto resultado = FExecucao->Recalcular(codigo);
         FinalizarProcesso(resultado.Parado, QStringLiteral("Importação concluida com sucesso!"));
     } catch (const std::exception& erro) {
         // The rows recalculated before the failure are kept: the table was revised.

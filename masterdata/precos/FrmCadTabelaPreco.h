@@ -29,6 +29,7 @@ class DbEdit;
 namespace tolv::masterdata {
 
 class TIDBEditDialog;
+class TExecucaoTabelaPreco;
 class TProcessoTabelaPreco;
 
 class TFrmCadTabelaPreco : public app::TfrmBaseCadastro
@@ -92,6 +93,7 @@ private:
 
     std::unique_ptr<Ui::FrmCadTabelaPreco> FUi;
     std::unique_ptr<TProcessoTabelaPreco> FProcesso;
+    std::unique_ptr<TExecucaoTabelaPreco> FExecucao; // the runs, on a worker thread
     bool bImportando = false;
     bool bParar = false;
     bool FRodando = false; // a run is on the stack (bImportando is cleared by a stop before it ends)

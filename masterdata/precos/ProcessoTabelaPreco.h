@@ -14,7 +14,8 @@
 //
 // Both report after every row through the progress callback (rows done, rows in all; with 0
 // before the first row, also while a generation deletes the old rows); the caller may let window events run there and ask for a stop (Parar),
-// which ends the run after the current row. Rows are written with one prepared statement and
+// which ends the run after the current row (the register runs them on a worker thread through
+// TExecucaoTabelaPreco). Rows are written with one prepared statement and
 // stamped with the time of writing (DTPRECOALTERADO).
 #include <QString>
 #include <functional>

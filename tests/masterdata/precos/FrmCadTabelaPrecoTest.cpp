@@ -7,6 +7,8 @@
 #include "masterdata/precos/FrmCadTabelaPreco.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -121,13 +123,23 @@ TEST_F(FrmCadTabelaPrecoTest, GerarSobreLinhasPerguntaAntesESubstituiTudo)
 TEST_F(FrmCadTabelaPrecoTest, CancelarProcessoDepoisDaTerceiraLinha)
 {
     const int codigo = tabela("VAREJO");
+    // The run goes on a thread of its own: its third row (B1) waits on a lock this test holds; the
+    // stop is asked on seeing the second row and the lock let go, so the run ends after the third.
+    executar(QStringLiteral("CREATE TRIGGER TRG_TESTE_ESPERA FOR TPRECO_REFERENCIAS ACTIVE BEFORE INSERT AS BEGIN "
+                            "IF (NEW.REFERENCIA = 'B1') THEN UPDATE CAD_GRUPO SET DESCRICAO = DESCRICAO WHERE CODIGO = 1; END"));
+    db::Transaction trava(banco());
+    trava.start();
+    db::Query travar(banco(), trava, QStringLiteral("UPDATE CAD_GRUPO SET DESCRICAO = DESCRICAO WHERE CODIGO = 1"));
+    travar.execute();
+
     TFrmCadTabelaPreco frm;
     editar(frm, codigo);
     bool botaoVisivel = false;
     QObject::connect(frm.ProgressBar1, &QProgressBar::valueChanged, &frm, [&](int valor) {
-        if (valor == 3) {
+        if (valor >= 2 && trava.isActive()) {
             botaoVisivel = frm.btnCancelaProcesso->isVisibleTo(&frm) && !frm.btnImportar->isEnabled();
             frm.btnCancelaProcesso->click();
+            trava.rollback();
         }
     });
     frm.btnImportarClick();
