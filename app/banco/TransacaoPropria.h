@@ -3,8 +3,10 @@
 // the work returns and rolled back when it throws, so it never commits or discards the unfinished
 // work of the screen's transaction.
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Transaction.h"
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -40,6 +42,28 @@ auto EmLeituraPropria(db::Database& ABanco, F&& ATrabalho)
         auto resultado = std::forward<F>(ATrabalho)(transacao);
         transacao.commit();
         return resultado;
+    }
+}
+
+// The same, for a short write that another terminal may be making to the same rows at the same
+// moment (a user's last access, a workstation's registration): when the engine reports a lock or
+// update conflict (or what ARepetir accepts), the whole work runs again in a new transaction, up
+// to five times in all; any other error, or the fifth, is raised.
+template <typename F>
+auto EmTransacaoPropriaRepetindo(
+    db::Database& ABanco, F&& ATrabalho,
+    const std::function<bool(const db::DatabaseError&)>& ARepetir = [](const db::DatabaseError& erro) {
+        return erro.isLockConflict();
+    })
+{
+    constexpr int Tentativas = 5;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return EmTransacaoPropria(ABanco, ATrabalho);
+        } catch (const db::DatabaseError& erro) {
+            if (tentativa >= Tentativas || !ARepetir(erro))
+                throw;
+        }
     }
 }
 

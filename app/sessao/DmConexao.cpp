@@ -327,13 +327,18 @@ void TdmConexao::InicializarTerminal()
     const int empresa = sessao.DadosEmpresa().EMPRESA;
     try {
         const QString ip = IPLocal();
-        const bool existia = EmTransacaoPropria(DBConexao(), [&](db::Transaction& transacao) {
+        auto registrar = [&](db::Transaction& transacao) {
             if (TerminalExiste(transacao)) {
                 AtualizarIPTerminal(transacao, ip);
                 return true;
             }
             CriarTerminal(transacao, ip);
             return false;
+        };
+        // Another copy of the program on this workstation may register it at the same moment
+        // (both starting at once): its insert or update wins and ours runs again, finding the row.
+        const bool existia = EmTransacaoPropriaRepetindo(DBConexao(), registrar, [](const db::DatabaseError& erro) {
+            return erro.isUniqueViolation() || erro.isLockConflict();
         });
         if (existia)
             logar(QStringLiteral("ATUALIZACAO"), QStringLiteral("IP_ATUALIZADO"),

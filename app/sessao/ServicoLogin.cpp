@@ -228,7 +228,7 @@ TServicoLogin::TResultadoSenha TServicoLogin::ConferirSenha(const QString& AUsua
 void TServicoLogin::AtualizarAcessoLogin(int ACodigo)
 {
     try {
-        EmTransacaoPropria(banco(), [&](db::Transaction& transacao) {
+        EmTransacaoPropriaRepetindo(banco(), [&](db::Transaction& transacao) {
             db::Query q(transacao.database(), transacao,
                         QStringLiteral("UPDATE CAD_USUARIO SET   DATA_ULTIMO_ACESSO = CURRENT_DATE,   ONLINE = 'SIM' "
                                        "WHERE CODIGO = :CODIGO"));
@@ -278,7 +278,7 @@ void TServicoLogin::RegistrarTentativaFalha(const QString& AUsuario)
 void TServicoLogin::ZerarTentativas(const QString& AUsuario)
 {
     try {
-        EmTransacaoPropria(banco(), [&](db::Transaction& transacao) {
+        EmTransacaoPropriaRepetindo(banco(), [&](db::Transaction& transacao) {
             db::Query q(transacao.database(), transacao,
                         sqlDoUsuario(QStringLiteral("UPDATE CAD_USUARIO SET TENTATIVAS_LOGIN = 0")));
             definirUsuario(q, AUsuario);

@@ -113,4 +113,16 @@ std::unique_ptr<QLockFile> usoExclusivoDoServidorDeTeste()
     return trava;
 }
 
+db::ConnectionParams parametrosNoServidorDeTeste(const QString& caminho)
+{
+    const QString servidor = qEnvironmentVariable("TOLV_TESTE_SERVIDOR");
+    db::ConnectionParams p;
+    p.server = servidor.section(QLatin1Char('/'), 0, 0);
+    if (servidor.contains(QLatin1Char('/')))
+        p.port = servidor.section(QLatin1Char('/'), 1, 1).toInt();
+    p.password = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_SENHA", QStringLiteral("masterkey"));
+    p.database = caminho;
+    return p;
+}
+
 } // namespace tolv::test

@@ -36,6 +36,10 @@ std::unique_ptr<db::Database> openAppDatabaseCopy(const QString& path);
 // run beside the terminals' tests. Null without a server folder.
 std::unique_ptr<QLockFile> usoExclusivoDoServidorDeTeste();
 
+// A database on that server: TOLV_TESTE_SERVIDOR ("host" or "host/port") and SYSDBA's password
+// (TOLV_TESTE_SERVIDOR_SENHA, "masterkey" when unset); `caminho` is the file as the server sees it.
+db::ConnectionParams parametrosNoServidorDeTeste(const QString& caminho);
+
 class AppDatabaseTest : public TempHomeTest
 {
 protected:

@@ -278,12 +278,7 @@ TEST_F(BackupServicosTest, ServerReplacingRestoreGoesThroughAScratchDatabase)
     if (servidor.isEmpty() || pasta.isEmpty())
         GTEST_SKIP() << "no Firebird server configured for this test";
     const auto exclusivo = test::usoExclusivoDoServidorDeTeste();
-    db::ConnectionParams remoto;
-    remoto.server = servidor.section(QLatin1Char('/'), 0, 0);
-    if (servidor.contains(QLatin1Char('/')))
-        remoto.port = servidor.section(QLatin1Char('/'), 1, 1).toInt();
-    remoto.password = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_SENHA", QStringLiteral("masterkey"));
-    remoto.database = pasta + QStringLiteral("/TOLV_RESTORE_TESTE.FDB");
+    db::ConnectionParams remoto = test::parametrosNoServidorDeTeste(pasta + QStringLiteral("/TOLV_RESTORE_TESTE.FDB"));
     const QString backupRemoto = pasta + QStringLiteral("/TOLV_RESTORE_TESTE.fbk");
     const QString ruimRemoto = pasta + QStringLiteral("/TOLV_RESTORE_RUIM.fbk");
     {

@@ -1,6 +1,7 @@
 // Several terminals against one Firebird server: real program processes, each with its own
 // attachment, competing for the same rows of the server the test run started (scripts/
 // firebird-server; TOLV_TESTE_SERVIDOR and its companions). Skipped, with the reason, without it.
+#include "app/sessao/SenhaUsuario.h"
 #include "platform/db/Query.h"
 #include "support/AppDatabase.h"
 #include "support/TempHome.h"
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -53,21 +56,30 @@ protected:
         ASSERT_TRUE(QFile::copy(tolv::test::appDatabaseTemplate(), servidor.pastaLocal + QLatin1Char('/') + nome));
         executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'LOJA TESTE LTDA')"));
     }
-    // One statement in a transaction of its own, through the server as a terminal reaches it.
-    void executar(const QString& sql)
+    tolv::db::ConnectionParams parametros() const { return tolv::test::parametrosNoServidorDeTeste(caminhoNoServidor()); }
+    QString caminhoNoServidor() const { return servidor.pasta + QLatin1Char('/') + nome; }
+    // One statement in a transaction of its own, through the server as a terminal reaches it;
+    // :P0, :P1... take the texts given. Gives the first column of the first row, if any.
+    QString executar(const QString& sql, const QStringList& valores = {})
     {
-        tolv::db::ConnectionParams p;
-        p.server = servidor.endereco.section(QLatin1Char('/'), 0, 0);
-        p.port = servidor.endereco.section(QLatin1Char('/'), 1, 1).toInt();
-        p.database = servidor.pasta + QLatin1Char('/') + nome;
-        p.password = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_SENHA");
-        auto banco = tolv::db::Database::attach(p);
+        auto banco = tolv::db::Database::attach(parametros());
         tolv::db::Transaction t(*banco);
         t.start();
         tolv::db::Query q(*banco, t, sql);
-        q.execute();
+        for (int i = 0; i < valores.size(); ++i)
+            q.setString(QStringLiteral("P%1").arg(i), valores[i]);
+        QString resultado;
+        if (sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) {
+            q.open();
+            if (!q.eof())
+                resultado = q.field(0).asString();
+            q.close();
+        } else {
+            q.execute();
+        }
         t.commit();
         banco->disconnect();
+        return resultado;
     }
     void TearDown() override
     {
@@ -75,20 +87,38 @@ protected:
             QFile::remove(servidor.pastaLocal + QLatin1Char('/') + nome);
     }
 
-    // Starts `n` terminals with these arguments after the server and the database.
+    // Starts a terminal with these arguments and, besides this process's, these variables.
+    std::unique_ptr<QProcess> terminal(const QStringList& argumentos, const QStringList& variaveis = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        for (const QString& v : variaveis)
+            ambiente.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+        p->setProcessEnvironment(ambiente);
+        p->start(QStringLiteral(TOLV_TERMINAL_TESTE), argumentos);
+        return p;
+    }
+    // Starts `n` terminals with these arguments after the database.
     std::vector<std::unique_ptr<QProcess>> terminais(int n, const QStringList& argumentos)
     {
         std::vector<std::unique_ptr<QProcess>> lista;
-        for (int i = 0; i < n; ++i) {
-            auto p = std::make_unique<QProcess>();
-            p->start(QStringLiteral(TOLV_TERMINAL_TESTE),
-                     QStringList{argumentos.first(), servidor.endereco, servidor.pasta + QLatin1Char('/') + nome}
-                         + argumentos.mid(1));
-            lista.push_back(std::move(p));
-        }
+        for (int i = 0; i < n; ++i)
+            lista.push_back(terminal(QStringList{argumentos.first(), caminhoNoServidor()}
+                                     + argumentos.mid(1)));
         for (auto& p : lista)
             EXPECT_TRUE(p->waitForStarted(10000));
         return lista;
+    }
+    // The lines a finished terminal wrote; its exit code checked against `codigo`.
+    static QStringList linhas(QProcess& p, int codigo = 0)
+    {
+        EXPECT_TRUE(p.waitForFinished(240000));
+        EXPECT_EQ(p.exitCode(), codigo) << p.readAllStandardError().constData();
+        QStringList resultado;
+        for (const QByteArray& linha : p.readAllStandardOutput().split('\n'))
+            if (!linha.trimmed().isEmpty())
+                resultado << QString::fromUtf8(linha.trimmed());
+        return resultado;
     }
 
     Servidor servidor;
@@ -102,17 +132,77 @@ TEST_F(ServidorTerminaisTest, DezTerminaisNumeramNFCeSemBuracoNemRepeticao)
 {
     auto lista = terminais(10, {QStringLiteral("numeros"), QStringLiteral("1"), QStringLiteral("100")});
     QList<int> numeros;
-    for (auto& p : lista) {
-        ASSERT_TRUE(p->waitForFinished(240000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().constData();
-        for (const QByteArray& linha : p->readAllStandardOutput().split('\n'))
-            if (!linha.trimmed().isEmpty())
-                numeros << linha.trimmed().toInt();
-    }
+    for (auto& p : lista)
+        for (const QString& linha : linhas(*p))
+            numeros << linha.toInt();
     ASSERT_EQ(numeros.size(), 1000);
     std::sort(numeros.begin(), numeros.end());
     EXPECT_EQ(QSet<int>(numeros.begin(), numeros.end()).size(), 1000);
     EXPECT_EQ(numeros.last() - numeros.first(), 999) << "from " << numeros.first() << " to " << numeros.last();
+}
+
+// Two terminals selling, one unit at a time, the last thirty units of a product: thirty sales go
+// through between them, every other attempt is refused with the stock message, and the balance
+// ends at zero, never below.
+TEST_F(ServidorTerminaisTest, DoisTerminaisVendemAsUltimasUnidades)
+{
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, PRC_VENDA, ESTOQUESALDO) "
+                            "VALUES (7, 1, 'CANETA AZUL', 'CAN7', 2.5, 30)"));
+    auto lista = terminais(2, {QStringLiteral("vender"), QStringLiteral("7"), QStringLiteral("25")});
+    int vendidas = 0;
+    QStringList recusas;
+    for (auto& p : lista)
+        for (const QString& linha : linhas(*p)) {
+            if (linha == QLatin1String("OK"))
+                ++vendidas;
+            else
+                recusas << linha;
+        }
+    EXPECT_EQ(vendidas, 30);
+    ASSERT_EQ(recusas.size(), 20);
+    for (const QString& recusa : recusas)
+        EXPECT_TRUE(recusa.startsWith(QStringLiteral("RECUSADO Estoque insuficiente. Disponível: 0,0000, Solicitado: 1,0000")))
+            << recusa.toStdString();
+    EXPECT_EQ(executar(QStringLiteral("SELECT CAST(ESTOQUESALDO AS INTEGER) FROM CAD_PRODUTOS WHERE CODIGO = 7")), "0");
+    EXPECT_EQ(executar(QStringLiteral("SELECT CAST(SUM(QUANTIDADE) AS INTEGER) FROM MOV_ESTOQUE WHERE PRODUTO_CODIGO = 7")), "30");
+}
+
+// Two copies of the program starting at once on one workstation, each with its own config.ini
+// pointing at the server: both log in and register the workstation, which ends up as one terminal.
+TEST_F(ServidorTerminaisTest, DoisProgramasEntramERegistramOTerminalAoMesmoTempo)
+{
+    executar(QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA, ATIVO) "
+                            "VALUES (1, 'CAIXA UM', 'CAIXA', :P0, 'USUARIO', 1, 'SIM')"),
+                {tolv::app::TSenhaUsuario::Resumo(QStringLiteral("segredo-1"), 1000)});
+    std::vector<std::unique_ptr<QTemporaryDir>> casas;
+    std::vector<std::unique_ptr<QProcess>> lista;
+    for (int i = 0; i < 2; ++i) {
+        casas.push_back(std::make_unique<QTemporaryDir>());
+        QSettings ini(casas.back()->filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("PARAMETROS"));
+        ini.setValue(QStringLiteral("TipoConexao"), QStringLiteral("REDE"));
+        const tolv::db::ConnectionParams p = parametros();
+        ini.setValue(QStringLiteral("Server"), p.server);
+        ini.setValue(QStringLiteral("Porta"), p.port);
+        ini.setValue(QStringLiteral("Database"), p.database);
+        ini.setValue(QStringLiteral("Usuario"), QStringLiteral("SYSDBA"));
+        ini.setValue(QStringLiteral("Senha"), p.password);
+        ini.endGroup();
+        ini.sync();
+    }
+    for (auto& casa : casas)
+        lista.push_back(terminal({QStringLiteral("entrar"), QStringLiteral("caixa"), QStringLiteral("1")},
+                                 {QStringLiteral("TOLV_HOME=") + casa->path(), QStringLiteral("TOLV_TESTE_USUARIO_SENHA=segredo-1")}));
+    QStringList nomes;
+    for (auto& p : lista) {
+        const QStringList saida = linhas(*p);
+        ASSERT_EQ(saida.size(), 1) << saida.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(saida.first().startsWith(QLatin1String("OK "))) << saida.first().toStdString();
+        nomes << saida.first().mid(3);
+    }
+    EXPECT_EQ(nomes[0], nomes[1]);
+    EXPECT_EQ(executar(QStringLiteral("SELECT COUNT(*) FROM CONFIG_TERMINAIS WHERE NOME = :P0 AND EMPRESA = 1"), {nomes[0]}), "1");
+    EXPECT_EQ(executar(QStringLiteral("SELECT TENTATIVAS_LOGIN FROM CAD_USUARIO WHERE CODIGO = 1")), "0");
 }
 
 } // namespace
