@@ -120,6 +120,7 @@ void Database::reconnect()
     if (d->attachment)
         d->detach(false);
     d->attach(false, 0);
+    d->lost = false;
 }
 
 Transaction& Database::defaultTransaction()

@@ -70,6 +70,9 @@ struct Database::Impl
     std::unique_ptr<Transaction> defaultTransaction;
     std::set<Transaction::Impl*> transactions;
     std::set<Query::Impl*> queries;
+    // The server dropped the attachment (it stopped, the network went down): the next
+    // transaction attaches again.
+    bool lost = false;
 
     Firebird::IAttachment* handle() const; // raises InvalidOperation when detached
     void attach(bool create, int pageSize);

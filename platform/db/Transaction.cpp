@@ -15,9 +15,15 @@ Database::Impl* Transaction::Impl::database() const
 
 void Transaction::Impl::start(const TransactionOptions& opts)
 {
-    Firebird::IAttachment* att = database()->handle();
     if (transaction)
         throw core::InvalidOperation(QStringLiteral("A transação já está ativa"));
+    Database::Impl* base = database();
+    // After the server dropped the attachment, a new transaction is where the work goes on: the
+    // attachment is made again (raising while the server is still away). Work of the old one was
+    // lost with it and its transactions say so ("não está ativa") when their owners go on.
+    if (base->lost)
+        base->owner->reconnect();
+    Firebird::IAttachment* att = base->handle();
 
     fb::Xpb tpb(Firebird::IXpbBuilder::TPB);
     Status st;
@@ -45,7 +51,18 @@ void Transaction::Impl::start(const TransactionOptions& opts)
     st.check();
 
     Firebird::ITransaction* tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
-    st.check();
+    if (st.failed()) {
+        DatabaseError e = st.error();
+        if (!e.isConnectionLost())
+            throw e;
+        // The attachment died since its last use (the server restarted meanwhile): attach again
+        // once and start there.
+        base->lost = true;
+        base->owner->reconnect();
+        att = base->handle();
+        tra = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        st.check();
+    }
     transaction = tra;
 }
 
@@ -75,6 +92,8 @@ void Transaction::Impl::end(bool commit)
             transaction->release();
             transaction = nullptr;
         }
+        if (e.isConnectionLost())
+            db->lost = true;
         throw e;
     }
     transaction = nullptr; // released by a successful commit or rollback

@@ -1,7 +1,9 @@
 // Several terminals against one Firebird server: real program processes, each with its own
 // attachment, competing for the same rows of the server the test run started (scripts/
 // firebird-server; TOLV_TESTE_SERVIDOR and its companions). Skipped, with the reason, without it.
+#include "app/log/TratamentoErros.h"
 #include "app/sessao/SenhaUsuario.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "support/AppDatabase.h"
 #include "support/TempHome.h"
@@ -203,6 +205,58 @@ TEST_F(ServidorTerminaisTest, DoisProgramasEntramERegistramOTerminalAoMesmoTempo
     EXPECT_EQ(nomes[0], nomes[1]);
     EXPECT_EQ(executar(QStringLiteral("SELECT COUNT(*) FROM CONFIG_TERMINAIS WHERE NOME = :P0 AND EMPRESA = 1"), {nomes[0]}), "1");
     EXPECT_EQ(executar(QStringLiteral("SELECT TENTATIVAS_LOGIN FROM CAD_USUARIO WHERE CODIGO = 1")), "0");
+}
+
+// The server goes away in the middle of a transaction and comes back: the commit reports the lost
+// connection in Portuguese and keeps nothing of that work, a transaction started while it is away
+// fails the same way, and once it is back the same attachment works again with every committed
+// row in place.
+TEST_F(ServidorTerminaisTest, ServidorCaiNoMeioDaTransacaoEVolta)
+{
+    const QString raiz = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_RAIZ");
+    if (raiz.isEmpty())
+        GTEST_SKIP() << "the test server cannot be stopped and started again from here";
+    using tolv::db::DatabaseError;
+    const QString conexaoPerdida = QStringLiteral("Erro de conexão com o banco de dados. Verifique a conexão.");
+    auto banco = tolv::db::Database::attach(parametros());
+    auto gravar = [&](tolv::db::Transaction& t, int codigo) {
+        tolv::db::Query q(*banco, t, QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO) VALUES (:C, 1, 'ITEM')"));
+        q.setInt(QStringLiteral("C"), codigo);
+        q.execute();
+    };
+    {
+        tolv::db::Transaction antes(*banco);
+        antes.start();
+        gravar(antes, 8);
+        antes.commit();
+    }
+    tolv::db::Transaction venda(*banco);
+    venda.start();
+    gravar(venda, 9);
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral(TOLV_SCRIPT_SERVIDOR), {QStringLiteral("stop"), raiz}), 0);
+    try {
+        venda.commit();
+        ADD_FAILURE() << "the commit went through with the server stopped";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+        EXPECT_EQ(tolv::app::TTratamentoErros::TextoDoErro(e), conexaoPerdida);
+    }
+    {
+        tolv::db::Transaction fora(*banco);
+        EXPECT_THROW(fora.start(), DatabaseError);
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral(TOLV_SCRIPT_SERVIDOR), {QStringLiteral("resume"), raiz}), 0);
+
+    tolv::db::Transaction depois(*banco);
+    depois.start();
+    tolv::db::Query q(*banco, depois, QStringLiteral("SELECT LIST(CODIGO) FROM CAD_PRODUTOS WHERE CODIGO IN (8, 9)"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), "8");
+    q.close();
+    gravar(depois, 10);
+    depois.commit();
+    EXPECT_EQ(executar(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE CODIGO = 10")), "1");
 }
 
 } // namespace
