@@ -1,10 +1,14 @@
 // Several terminals against one Firebird server: real program processes, each with its own
 // attachment, competing for the same rows of the server the test run started (scripts/
 // firebird-server; TOLV_TESTE_SERVIDOR and its companions). Skipped, with the reason, without it.
+#include "app/LogTestSupport.h"
+#include "app/backup/FrmBackup.h"
 #include "app/log/TratamentoErros.h"
+#include "app/sessao/DmConexao.h"
 #include "app/sessao/SenhaUsuario.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/ui/AutoPresenter.h"
 #include "support/AppDatabase.h"
 #include "support/TempHome.h"
 
@@ -14,7 +18,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QListWidget>
 #include <QSettings>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -89,6 +97,21 @@ protected:
             QFile::remove(servidor.pastaLocal + QLatin1Char('/') + nome);
     }
 
+    // A workstation's config.ini pointing at the test's database on the server.
+    void configIni(const QString& caminho) const
+    {
+        const tolv::db::ConnectionParams p = parametros();
+        QSettings ini(caminho, QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("PARAMETROS"));
+        ini.setValue(QStringLiteral("TipoConexao"), QStringLiteral("REDE"));
+        ini.setValue(QStringLiteral("Server"), p.server);
+        ini.setValue(QStringLiteral("Porta"), p.port);
+        ini.setValue(QStringLiteral("Database"), p.database);
+        ini.setValue(QStringLiteral("Usuario"), QStringLiteral("SYSDBA"));
+        ini.setValue(QStringLiteral("Senha"), p.password);
+        ini.endGroup();
+        ini.sync();
+    }
     // Starts a terminal with these arguments and, besides this process's, these variables.
     std::unique_ptr<QProcess> terminal(const QStringList& argumentos, const QStringList& variaveis = {})
     {
@@ -180,17 +203,7 @@ TEST_F(ServidorTerminaisTest, DoisProgramasEntramERegistramOTerminalAoMesmoTempo
     std::vector<std::unique_ptr<QProcess>> lista;
     for (int i = 0; i < 2; ++i) {
         casas.push_back(std::make_unique<QTemporaryDir>());
-        QSettings ini(casas.back()->filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
-        ini.beginGroup(QStringLiteral("PARAMETROS"));
-        ini.setValue(QStringLiteral("TipoConexao"), QStringLiteral("REDE"));
-        const tolv::db::ConnectionParams p = parametros();
-        ini.setValue(QStringLiteral("Server"), p.server);
-        ini.setValue(QStringLiteral("Porta"), p.port);
-        ini.setValue(QStringLiteral("Database"), p.database);
-        ini.setValue(QStringLiteral("Usuario"), QStringLiteral("SYSDBA"));
-        ini.setValue(QStringLiteral("Senha"), p.password);
-        ini.endGroup();
-        ini.sync();
+        configIni(casas.back()->filePath(QStringLiteral("config.ini")));
     }
     for (auto& casa : casas)
         lista.push_back(terminal({QStringLiteral("entrar"), QStringLiteral("caixa"), QStringLiteral("1")},
@@ -257,6 +270,64 @@ TEST_F(ServidorTerminaisTest, ServidorCaiNoMeioDaTransacaoEVolta)
     gravar(depois, 10);
     depois.commit();
     EXPECT_EQ(executar(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE CODIGO = 10")), "1");
+}
+
+// The backup screen of a workstation whose config.ini points at the server: the backup goes
+// through the server's services and lands in this machine's history; replacing the database is
+// refused while another program process is attached, and goes through once it has left.
+TEST_F(ServidorTerminaisTest, BackupERestauracaoPeloServidorComOutroTerminalAberto)
+{
+    using tolv::ui::AutoPresenter;
+    tolv::test::LogAmbiente ambiente;
+    AutoPresenter respostas;
+    tolv::ui::ScopedPresenter escopo(respostas);
+    auto mensagens = [&] {
+        QStringList out;
+        for (const AutoPresenter::Shown& m : respostas.shown(AutoPresenter::Kind::Dialog))
+            out << m.labels.value(2).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        respostas.clear();
+        return out;
+    };
+    auto esperar = [](const std::function<bool()>& condicao) { return QTest::qWaitFor(condicao, 120000); };
+    configIni(home.file(QStringLiteral("config.ini")));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO) VALUES (20, 1, 'ANTES DO BACKUP')"));
+    tolv::app::TdmConexao dm;
+    dm.Conectar(parametros());
+
+    tolv::app::TfrmBackup frm;
+    frm.show();
+    EXPECT_EQ(frm.CaminhoBanco(), caminhoNoServidor());
+    frm.btnExecutarBackupClick();
+    ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
+    const QString arquivo = frm.UltimoArquivoBackup();
+    EXPECT_EQ(mensagens().value(0), QStringLiteral("Backup realizado com sucesso!\nArquivo: ") + arquivo);
+    EXPECT_TRUE(arquivo.startsWith(home.file(QStringLiteral("DB/Backups/")))) << arquivo.toStdString();
+    ASSERT_EQ(frm.lstHistorico->count(), 1);
+    EXPECT_TRUE(frm.lstHistorico->item(0)->text().contains(QFileInfo(arquivo).fileName()));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO) VALUES (21, 1, 'DEPOIS DO BACKUP')"));
+
+    frm.edtArquivoBackup->setText(arquivo);
+    frm.chkSubstituir->setChecked(true);
+    auto outro = terminal({QStringLiteral("esperar"), caminhoNoServidor()});
+    ASSERT_TRUE(outro->waitForReadyRead(60000)) << outro->readAllStandardError().constData();
+    respostas.answer(true);
+    frm.btnExecutarRestoreClick();
+    EXPECT_FALSE(frm.RestoreEmAndamento());
+    EXPECT_EQ(mensagens().value(1),
+              QStringLiteral("Não é possível substituir o banco de dados enquanto houver outras conexões ativas (1).\n"
+                             "Feche o sistema nos outros terminais e aguarde o término de outros processos antes de "
+                             "continuar."));
+    EXPECT_EQ(executar(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS WHERE CODIGO IN (20, 21)")), "2");
+    outro->closeWriteChannel();
+    EXPECT_EQ(linhas(*outro), QStringList{QStringLiteral("PRONTO")});
+
+    respostas.answer(true);
+    frm.btnExecutarRestoreClick();
+    ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
+    EXPECT_EQ(mensagens().value(1), QStringLiteral("Restore realizado com sucesso!\nBanco: ") + caminhoNoServidor());
+    EXPECT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(executar(QStringLiteral("SELECT LIST(CODIGO) FROM CAD_PRODUTOS WHERE CODIGO IN (20, 21)")), "20");
+    frm.close();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 //   tolv_terminal_teste vender <database> <product> <count>
 //       sells one unit of the product <count> times through the stock service (negative stock
 //       refused): "OK" or "RECUSADO <message>" per attempt
+//   tolv_terminal_teste esperar <database>
+//       stays attached, writing "PRONTO", until its standard input is closed
 //   tolv_terminal_teste entrar <user> <company>
 //       starts as the program does: config.ini of TOLV_HOME, the connection module, the login and
 //       the terminal's registration; "OK <terminal>" or the messages shown
@@ -83,6 +85,17 @@ int vender(const QStringList& args)
     return 0;
 }
 
+int esperar(const QStringList& args)
+{
+    auto banco = db::Database::attach(test::parametrosNoServidorDeTeste(args[0]));
+    linha(QStringLiteral("PRONTO"));
+    char c;
+    while (std::fread(&c, 1, 1, stdin) == 1) {
+    }
+    banco->disconnect();
+    return 0;
+}
+
 int entrar(const QStringList& args)
 {
     ui::AutoPresenter presenter;
@@ -118,11 +131,13 @@ int main(int argc, char** argv)
     const std::map<QString, std::pair<int, std::function<int(const QStringList&)>>> modos{
         {QStringLiteral("numeros"), {3, numeros}},
         {QStringLiteral("vender"), {3, vender}},
+        {QStringLiteral("esperar"), {1, esperar}},
         {QStringLiteral("entrar"), {2, entrar}},
     };
     const auto modo = args.isEmpty() ? modos.end() : modos.find(args.first());
     if (modo == modos.end() || args.size() - 1 != modo->second.first) {
         std::fprintf(stderr, "uso: tolv_terminal_teste numeros|vender <banco> <empresa|produto> <quantidade>\n"
+                             "     tolv_terminal_teste esperar <banco>\n"
                              "     tolv_terminal_teste entrar <usuario> <empresa>\n");
         return 2;
     }
