@@ -326,6 +326,7 @@ void TVendaPDV::RestaurarVenda(int aCodigo)
     FPagamentoIniciado = false;
     ReabrirTabela();
     CalcularTotaisVenda();
+    PesoPendente(); // a scale item left without weight is asked for first
 }
 
 void TVendaPDV::DescartarPagamentos(db::Transaction& aTransacao, int aIDVenda)

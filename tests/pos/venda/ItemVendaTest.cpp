@@ -176,6 +176,22 @@ TEST_F(ItemVendaTest, ScaleProductAsksTheWeightAndLeavingItAddsNothing)
     EXPECT_EQ(itens(codigo), QStringList{QStringLiteral("1|QUEIJO|0.75|9.99")});
 }
 
+TEST_F(ItemVendaTest, UnweighedScaleItemStopsTheNextOne)
+{
+    inserir(QStringLiteral("VENDAS_ITENS"), {{"CODIGO", codigo},
+                                             {"ITEM", 1},
+                                             {"EMPRESA", 1},
+                                             {"ID_PRODUTO", 100},
+                                             {"DESCRICAO", "Queijo prato kg"},
+                                             {"BALANCA", "SIM"},
+                                             {"QUANTIDADE", 0}});
+    venda->ReabrirTabela();
+    EXPECT_FALSE(venda->AdicionarItem(QStringLiteral("PAO")));
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Balança|Produto [Queijo prato kg] ainda não foi pesado na balança")});
+    EXPECT_EQ(itens(codigo).size(), 1);
+    EXPECT_EQ(movimentos(), 0);
+}
+
 TEST_F(ItemVendaTest, ReweighingOnTheScaleReplacesTheItemAndReturnsItsStock)
 {
     BalancaFalsa balanca;
