@@ -127,7 +127,7 @@ void BM_AdicionarItemVendaDe100(benchmark::State& state)
     Loja& l = loja();
     pos::TVendaPDV venda(*l.pdv);
     venda.GetInformacoes();
-    if (venda.NovaVenda() != pos::TInicioVenda::ivNova) {
+    if (venda.IniciarVenda(false) != pos::TInicioVenda::ivNova) {
         state.SkipWithError("no sale");
         return;
     }
