@@ -65,7 +65,8 @@ const QString SqlGetCartao = QStringLiteral(
     "  AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND COALESCE(QUITADO, '') <> 'SIM'\n"
     "GROUP BY ESPECIE, CARTAO_CNPJ, CARTAO_NSU, CARTAO_BANDEIRA, FORMA_PAGTO");
 
-// The live search; a total order, so that reading further rows extends the same list.
+// The live search, by description: the index on DESCRICAO gives the first rows without sorting
+// every match.
 QString sqlPesquisaProduto(bool somenteComEstoque)
 {
     return QStringLiteral(
@@ -75,8 +76,7 @@ QString sqlPesquisaProduto(bool somenteComEstoque)
                "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
                "WHERE (PRO.EMPRESA = :EMP)%1\n"
                "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF) OR (CB.COD_BARRAS LIKE :REF))\n"
-               "ORDER BY PRO.DESCRICAO, PRO.CODIGO, CB.COD_BARRAS\n"
-               "ROWS :LIMITE")
+               "ORDER BY PRO.DESCRICAO")
         .arg(somenteComEstoque ? QStringLiteral(" AND (PRO.ESTOQUESALDO > 0)") : QString());
 }
 
@@ -195,29 +195,11 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
 {
     const bool somenteComEstoque = app::SessaoEmpresa().DadosEmpresa().CONF_ESTOQUENEGATIVO == QLatin1String("NAO");
     FQryPesqProd->setSql(sqlPesquisaProduto(somenteComEstoque)); // closes it and clears its parameters
-    FLimitePesquisa = PaginaPesquisa;
+    FQryPesqProd->setFetchBlock(PaginaPesquisa);
     FQryPesqProd->setParam(QStringLiteral("EMP"), empresa());
     FQryPesqProd->setParam(QStringLiteral("DESCRICAO"), QStringLiteral("%") + aTexto + QStringLiteral("%"));
     FQryPesqProd->setParam(QStringLiteral("REF"), aTexto.left(19) + QStringLiteral("%"));
-    FQryPesqProd->setParam(QStringLiteral("LIMITE"), FLimitePesquisa);
     Abrir(*FQryPesqProd);
-}
-
-bool TModuloPDV::HaMaisProdutos() const
-{
-    return FQryPesqProd->isOpen() && FQryPesqProd->rowCount() >= FLimitePesquisa;
-}
-
-bool TModuloPDV::BuscarMaisProdutos()
-{
-    if (!HaMaisProdutos())
-        return false;
-    const int lidas = FQryPesqProd->rowCount();
-    FLimitePesquisa += PaginaPesquisa;
-    FQryPesqProd->setParam(QStringLiteral("LIMITE"), FLimitePesquisa);
-    FQryPesqProd->refresh();
-    app::TUtilitarios::FormataCampo(FQryPesqProd.get());
-    return FQryPesqProd->rowCount() > lidas;
 }
 
 void TModuloPDV::CalcularImpostoItem(int aCodigoVenda, int aItem)

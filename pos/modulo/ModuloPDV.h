@@ -27,8 +27,9 @@ class TModuloPDV : public QObject
     Q_OBJECT
 
 public:
-    // Rows the product search reads at a time.
-    static constexpr int PaginaPesquisa = 50;
+    // Rows the product search reads at its opening and at each further read (the grid asks for
+    // more as it scrolls).
+    static constexpr int PaginaPesquisa = 200;
 
     explicit TModuloPDV(QObject* parent = nullptr);
     ~TModuloPDV() override;
@@ -69,13 +70,9 @@ public:
     // The live product search: the company's products (only those in stock when the company
     // forbids negative stock) whose description holds the text, or whose reference or one of
     // whose barcodes starts with its first 19 characters, by description; a product with several
-    // barcodes is listed once per barcode. Reads the first PaginaPesquisa rows.
+    // barcodes is listed once per barcode. Reads the first PaginaPesquisa rows; the data set
+    // reads the others on demand.
     void PesquisarProdutos(const QString& aTexto);
-    // True while the search may have rows not read yet.
-    bool HaMaisProdutos() const;
-    // Reads the next PaginaPesquisa rows of the search, staying on the current row. False when
-    // there was nothing more.
-    bool BuscarMaisProdutos();
 
     // The taxes of item aItem of sale aCodigoVenda, written into its row; QryVendaItem is opened
     // again on the sale and stands on the item. Raises core::Error
@@ -97,7 +94,6 @@ private:
     std::unique_ptr<ui::DataSet> FQryCtaReceberParcela;
     std::unique_ptr<ui::DataSet> FQryCtaReceberCheque;
     std::unique_ptr<ui::DataSet> FQryGetCartao;
-    int FLimitePesquisa = PaginaPesquisa;
 };
 
 // The process-wide module; core::InvalidOperation "Módulo do PDV não criado." when there is none.

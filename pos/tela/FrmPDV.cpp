@@ -7,18 +7,23 @@
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "platform/core/Errors.h"
+#include "platform/devices/DeviceError.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/Presenter.h"
+#include "platform/core/Currency.h"
+#include "pos/dialogos/DialogosItem.h"
 #include "pos/dialogos/FrmBuscaPreco.h"
 #include "pos/dialogos/FrmCPFCNPJ.h"
 #include "pos/dialogos/FrmConsVendedor.h"
+#include "pos/dialogos/FrmPesqProdutoAvancado.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/venda/VendaPDV.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTimer>
@@ -30,6 +35,17 @@ using app::TSistemaMensagens;
 namespace {
 
 const QString Aberto = QStringLiteral("ABERTO");
+
+// The scale's own errors are shown as they are (their texts speak of ports and connections, which
+// the general error text would take for a network failure); false for any other error.
+bool MostrarErroBalanca(const std::exception& aErro)
+{
+    if (!dynamic_cast<const TErroBalanca*>(&aErro) && !dynamic_cast<const devices::DeviceError*>(&aErro))
+        return false;
+    TSistemaMensagens::LogarExcecao(aErro, QStringLiteral("Balança"));
+    TSistemaMensagens::Erro(core::messageOf(aErro), QStringLiteral("Balança"));
+    return true;
+}
 
 void rotular(ui::DataSet& aQuery, std::initializer_list<std::pair<const char*, const char*>> aRotulos)
 {
@@ -80,6 +96,10 @@ TFrmPDV::TFrmPDV(QWidget* parent)
     ligar(t.btnCliente, &TFrmPDV::CadastroClientes);
     ligar(t.btnReceber, &TFrmPDV::ContasReceber);
     ligar(t.btnBuscaPreco, &TFrmPDV::BuscaPreco);
+    ligar(t.btnDeletaItem, &TFrmPDV::CancelarItem);
+    ligar(t.btnDeletLeitor, &TFrmPDV::RemoverItemLeitor);
+    ligar(t.btnDesconto, &TFrmPDV::DescontoItem);
+    ligar(t.btnBuscaAvanc, &TFrmPDV::BuscaAvancada);
     connect(t.btnCaixa, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlCaixa); });
     connect(t.btnClientes, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlClientes); });
     connect(t.btnProduto, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlProduto); });
@@ -90,12 +110,14 @@ TFrmPDV::TFrmPDV(QWidget* parent)
         FUi->EdtProdutoP->setText(texto.toUpper());
         FUi->EdtProdutoP->setCursorPosition(cursor);
     });
+    t.EdtProdutoP->setMaxLength(40);
+    connect(t.EdtProdutoP, &QLineEdit::textChanged, this, [this](const QString& texto) { PesquisarProduto(texto); });
+    connect(t.DBGridBuscaP, &ui::DataGrid::rowActivated, this, [this](int) { AdicionarItem(); });
+    FVenda->SetInteracao({[this] { return PedirPeso(); }, [this](const QString& texto) { MostrarStatus(texto); }});
     connect(t.btnMinimizar, &QAbstractButton::clicked, this, [this] { showMinimized(); });
     // Commands whose screens join later stay disabled until then.
-    for (QWidget* w : {static_cast<QWidget*>(t.btnBuscaAvanc), static_cast<QWidget*>(t.btnImportar),
-                       static_cast<QWidget*>(t.btnConcluirVenda), static_cast<QWidget*>(t.btnResumo),
-                       static_cast<QWidget*>(t.btnReimprimir), static_cast<QWidget*>(t.btnDeletaItem),
-                       static_cast<QWidget*>(t.btnDeletLeitor), static_cast<QWidget*>(t.btnDesconto)})
+    for (QWidget* w : {static_cast<QWidget*>(t.btnImportar), static_cast<QWidget*>(t.btnConcluirVenda),
+                       static_cast<QWidget*>(t.btnResumo), static_cast<QWidget*>(t.btnReimprimir)})
         w->setEnabled(false);
 
     rotular(FModulo->QryVendaItem(), {{"ITEM", "ITEM"},
@@ -163,12 +185,20 @@ void TFrmPDV::FormCreate()
 void TFrmPDV::FormShow()
 {
     FUi->PageControl->setCurrentIndex(0);
-    Comando(QStringLiteral("PDV"), [this] {
+    FUi->DBGridBuscaP->hide();
+    try {
         FVenda->CheckTblMovimento();
         GetInformacoes();
         if (!FModulo->QryVendaItem().isOpen())
             FModulo->AbrirVendaItem(-1); // the grid shows its columns before the first sale
-    });
+    } catch (const std::exception& erro) {
+        // A scale set up without port or speed (and any other failure here) keeps the point of
+        // sale closed.
+        if (!MostrarErroBalanca(erro))
+            TSistemaMensagens::TratarErro(erro, QStringLiteral("PDV"), true);
+        FSaindo = true;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 void TFrmPDV::GetInformacoes()
@@ -187,15 +217,35 @@ app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModi
         switch (ATecla) {
         case Qt::Key_A: return [this] { AbrirFecharCaixa(); };
         case Qt::Key_C: return [this] { CadastroClientes(); };
+        case Qt::Key_D: return [this] { DescontoItem(); };
         case Qt::Key_L: return [this] { BuscaPreco(); };
         case Qt::Key_R: return [this] { ContasReceber(); };
+        default: break;
+        }
+    }
+    if (FUi->EdtProdutoP->hasFocus() && FUi->EdtProdutoP->isEnabled()) {
+        switch (ATecla) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Asterisk:
+        case Qt::Key_Plus:
+        case Qt::Key_Minus:
+        case Qt::Key_Slash:
+        case Qt::Key_Up:
+        case Qt::Key_Down: return [this, ATecla] { TeclaProduto(ATecla); };
         default: break;
         }
     }
     switch (ATecla) {
     case Qt::Key_F2: return [this] { Vendedor(); };
     case Qt::Key_F3: return [this] { NovaVenda(); };
+    case Qt::Key_F4:
+        if (AModificadores & Qt::AltModifier)
+            return {};
+        return [this] { CancelarItem(); };
     case Qt::Key_F6: return [this] { CancelarVendaAtual(); };
+    case Qt::Key_F8: return [this] { BuscaAvancada(); };
+    case Qt::Key_F11: return [this] { RemoverItemLeitor(); };
     case Qt::Key_F9: return [this] { InformarCPF(); };
     case Qt::Key_F10: return [this] { Suprimento(); };
     case Qt::Key_Escape: return [this] { SairPDV(); };
@@ -461,6 +511,190 @@ void TFrmPDV::AlternarSubPainel(QWidget* aPainel)
     const bool mostrar = !aPainel->isVisible();
     EsconderSubPaineis();
     aPainel->setVisible(mostrar);
+}
+
+// ---- item entry ----
+
+double TFrmPDV::PedirPeso()
+{
+    TFrmInformarPesoManual dialogo(this);
+    if (ui::presenter().execDialog(dialogo) != QDialog::Accepted)
+        return 0;
+    return qMax(0.0, dialogo.Peso());
+}
+
+void TFrmPDV::MostrarStatus(const QString& aTexto)
+{
+    FUi->lbStatus->setText(aTexto);
+    FUi->lbStatus->repaint();
+}
+
+void TFrmPDV::AposItens()
+{
+    AtualizarCaixas();
+    if (FUi->EdtProdutoP->isEnabled())
+        FUi->EdtProdutoP->setFocus();
+}
+
+void TFrmPDV::PesquisarProduto(const QString& aTexto)
+{
+    if (aTexto.size() == 13)
+        FUi->EditQtde->setText(QStringLiteral("1"));
+    if (!aTexto.contains(QLatin1Char('*')))
+        FUi->lblQtde->setText(QStringLiteral("1"));
+    FUi->DBGridBuscaP->hide();
+    const QString texto = aTexto.trimmed();
+    const qsizetype asterisco = texto.indexOf(QLatin1Char('*'));
+    const QString pesquisa = (asterisco >= 0 ? texto.mid(asterisco + 1) : texto).trimmed();
+    if (texto.isEmpty())
+        return;
+    Comando(QStringLiteral("Pesquisa de Produto"), [this, pesquisa] {
+        FUi->DBGridBuscaP->show();
+        FModulo->PesquisarProdutos(pesquisa);
+    });
+}
+
+void TFrmPDV::AdicionarItem()
+{
+    if (FUi->EdtProdutoP->text().trimmed().isEmpty())
+        return;
+    ui::DataSet& pesquisa = FModulo->QryPesqProd();
+    const QString referencia = pesquisa.isOpen() && pesquisa.currentRow() >= 0
+                                   ? pesquisa.value(QStringLiteral("REFERENCIA")).toString()
+                                   : QString();
+    const QString quantidade = FUi->EditQtde->text();
+    const QString valor = FUi->EditValorVenda->text();
+    Comando(QStringLiteral("Adicionar Item"), [&] {
+        if (!FVenda->VendaIniciada()) {
+            FVenda->AdicionarItem(referencia); // says how to start one
+            return;
+        }
+        FUi->EdtProdutoP->clear();
+        if (referencia.trimmed().isEmpty())
+            return;
+        FUi->EditQtde->setText(QStringLiteral("1"));
+        FUi->EditValorVenda->clear();
+        FUi->JvDBGrid1->setUpdatesEnabled(false);
+        struct Liberar { QWidget* g; ~Liberar() { g->setUpdatesEnabled(true); } } liberar{FUi->JvDBGrid1};
+        FVenda->AdicionarItem(referencia, quantidade, valor);
+    });
+    AposItens();
+}
+
+void TFrmPDV::TeclaProduto(int aTecla)
+{
+    FVenda->SetLeituraPeso(false);
+    QLineEdit* campo = FUi->EdtProdutoP;
+    switch (aTecla) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: AdicionarItem(); return;
+    case Qt::Key_Asterisk:
+        if (campo->text().trimmed().size() < 7) {
+            FUi->EditQtde->setText(campo->text().trimmed());
+            FUi->lblQtde->setText(campo->text().trimmed());
+            campo->clear();
+        } else {
+            TSistemaMensagens::Avisar(QStringLiteral("Quantidade inválida."), QStringLiteral("ATENÇÃO"));
+        }
+        return;
+    case Qt::Key_Plus:
+        FUi->EditValorVenda->setText(campo->text().trimmed());
+        campo->clear();
+        return;
+    case Qt::Key_Minus:
+        campo->clear();
+        FUi->EditValorVenda->clear();
+        FUi->EditQtde->setText(QStringLiteral("1"));
+        return;
+    case Qt::Key_Slash: Repesar(); return;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        ui::DataSet& dados = FUi->DBGridBuscaP->isVisible() ? FModulo->QryPesqProd() : FModulo->QryVendaItem();
+        if (!dados.isOpen())
+            return;
+        const int linha = dados.currentRow() + (aTecla == Qt::Key_Up ? -1 : 1);
+        if (linha >= 0)
+            dados.setCurrentRow(linha); // past the rows read it reads on; past the end it stays
+        if (&dados == &FModulo->QryVendaItem())
+            AtualizarCaixas();
+        return;
+    }
+    default: return;
+    }
+}
+
+void TFrmPDV::Repesar()
+{
+    FUi->EdtProdutoP->clear();
+    Comando(QStringLiteral("Balança"), [this] {
+        try {
+            FVenda->Repesar();
+        } catch (const std::exception& erro) {
+            if (!MostrarErroBalanca(erro))
+                throw;
+        }
+    });
+    FUi->lbStatus->clear();
+    AposItens();
+}
+
+void TFrmPDV::CancelarItem()
+{
+    EsconderSubPaineis();
+    if (!FVenda->TemItens())
+        return;
+    Comando(QStringLiteral("Cancelar Item"), [this] {
+        if (FVenda->PagamentoBloqueiaItens())
+            return;
+        TFrmExcluirItem dialogo(this);
+        if (ui::presenter().execDialog(dialogo) != QDialog::Accepted || dialogo.Numero() <= 0)
+            return;
+        FVenda->CancelarItem(dialogo.Numero());
+    });
+    AposItens();
+}
+
+void TFrmPDV::RemoverItemLeitor()
+{
+    EsconderSubPaineis();
+    if (!FVenda->TemItens())
+        return;
+    Comando(QStringLiteral("Remover Item"), [this] {
+        if (FVenda->PagamentoBloqueiaItens())
+            return;
+        TFrmRemoveProduto dialogo(*FVenda, this);
+        ui::presenter().execDialog(dialogo);
+    });
+    AposItens();
+}
+
+void TFrmPDV::DescontoItem()
+{
+    EsconderSubPaineis();
+    if (!FVenda->TemItens())
+        return;
+    Comando(QStringLiteral("Desconto do Item"), [this] {
+        if (FVenda->PagamentoBloqueiaDesconto())
+            return;
+        const ui::DataSet& itens = FModulo->QryVendaItem();
+        TFrmDescontoVenda dialogo(core::Currency::fromDouble(itens.value(QStringLiteral("VLR_TOTAL")).toDouble()),
+                                  core::Currency::fromDouble(itens.value(QStringLiteral("DESCONTO")).toDouble()), this);
+        if (ui::presenter().execDialog(dialogo) == QDialog::Accepted)
+            FVenda->DescontoItem(dialogo.Percentual());
+    });
+    AposItens();
+}
+
+void TFrmPDV::BuscaAvancada()
+{
+    EsconderSubPaineis();
+    Comando(QStringLiteral("Busca Avançada"), [this] {
+        if (FVenda->PagamentoBloqueiaItens())
+            return;
+        TFrmPesqProdutoAvancado dialogo(this);
+        if (ui::presenter().execDialog(dialogo) == QDialog::Accepted && FUi->EdtProdutoP->isEnabled())
+            FUi->EdtProdutoP->setText(dialogo.vDescricao);
+    });
 }
 
 } // namespace tolv::pos

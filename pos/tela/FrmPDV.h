@@ -4,10 +4,13 @@
 // handlers gather input, call the sale's operations and refresh the labels, boxes and grids. The
 // layout is FrmPDV.ui.
 //
-// Keys (AcaoDaTecla): F2 seller, F3 new sale, F6 cancel the sale, F9 customer by CPF/CNPJ, F10
-// cash supply, Esc leave (through the leave question), and Shift+A (shift open or close),
-// Shift+C (customer register), Shift+L (price look-up), Shift+R (receivables) whatever other
-// modifiers are down. The cash dialogs, the receivables screen and the customer register are
+// Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F6 cancel the sale,
+// F8 detailed search, F9 customer by CPF/CNPJ, F10 cash supply, F11 remove an item by barcode,
+// Esc leave (through the leave question), and Shift+A (shift open or close), Shift+C (customer
+// register), Shift+D (item discount), Shift+L (price look-up), Shift+R (receivables) whatever
+// other modifiers are down. In the product field: Enter adds the product of the search's current
+// row, "*" makes the typed text the quantity, "+" the unit price, "-" clears both, "/" weighs the
+// current item again, Up and Down move in the search grid (or the items when it is hidden). The cash dialogs, the receivables screen and the customer register are
 // opened through the screen registry by class name.
 #include "app/telas/FrmUniversal.h"
 
@@ -48,6 +51,15 @@ public:
     void CadastroClientes();
     void ContasReceber();
     void BuscaPreco();
+    void CancelarItem();
+    void RemoverItemLeitor();
+    void DescontoItem();
+    void BuscaAvancada();
+    // The product field's commands.
+    void AdicionarItem();
+    void PesquisarProduto(const QString& aTexto);
+    void TeclaProduto(int aTecla);
+    void Repesar();
     // Esc, "Sair" and the close button: with a sale row current asks whether to leave and cancel
     // it; No keeps the screen and the sale.
     void SairPDV();
@@ -69,6 +81,9 @@ protected:
 
 private:
     void Timer1Timer();
+    double PedirPeso();
+    void MostrarStatus(const QString& aTexto);
+    void AposItens();
     void AlternarSubPainel(QWidget* aPainel);
     void EsconderSubPaineis();
     // Runs a registered screen modally; true when it was accepted. A screen not registered shows

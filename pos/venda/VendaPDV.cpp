@@ -1,6 +1,7 @@
 #include "pos/venda/VendaPDV.h"
 
 #include "app/log/ClassificacaoErros.h"
+#include "app/configuracao/InfFile.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -12,6 +13,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "masterdata/EstoqueController.h"
+#include "platform/devices/Balanca.h"
 #include "platform/devices/FiscalPosPrinter.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
@@ -64,7 +67,8 @@ int itensDaVenda(db::Transaction& t, int venda)
     return q.field(0).asInt();
 }
 
-// Runs the work in a transaction of its own: committed when it returns, rolled back on any error.
+// Runs the work in a transaction of its own: committed when it returns (unless the work rolled it
+// back itself), rolled back on any error.
 template <typename F>
 void emTransacao(F&& trabalho)
 {
@@ -72,7 +76,8 @@ void emTransacao(F&& trabalho)
     t.start();
     try {
         trabalho(t);
-        t.commit();
+        if (t.isActive())
+            t.commit();
     } catch (...) {
         if (t.isActive())
             t.rollback();
@@ -91,13 +96,35 @@ void descartarVenda(db::Transaction& t, int venda)
     TUtilitarios::SQLExcluirVenda(t, venda);
 }
 
+// A typed number with "," as the decimal separator; 0 when it is not a number.
+double numeroDigitado(const QString& texto)
+{
+    bool ok = false;
+    const double valor = texto.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? valor : 0;
+}
+
+QString tresDecimais(double valor)
+{
+    return QString::number(valor, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+const QString MsgPagamentoIniciado = QStringLiteral(
+    "Exclua todos pagamentos realizados antes de cancelar item.\r\n\r\n"
+    "Dica: pressione F5 para abrir tela de pagamentos.");
+const QString AguardandoBalanca = QStringLiteral("Aguardando leitura da balança...");
+const QString ColoqueNaBalanca = QStringLiteral("Coloque produto na balança. E pressione / ");
+
 } // namespace
 
 TVendaPDV::TVendaPDV(TModuloPDV& aModulo)
-    : FModulo(aModulo)
+    : FModulo(aModulo),
+      FBalanca(std::make_unique<devices::TBalanca>())
 {
     FCliente.Limpar();
 }
+
+TVendaPDV::~TVendaPDV() = default;
 
 bool TVendaPDV::VendaCorrente() const
 {
@@ -113,6 +140,7 @@ TInformacoesPDV TVendaPDV::GetInformacoes()
         FNaturezaFiscal = QStringLiteral("NFCE");
 
     TInformacoesPDV info;
+    ConfigurarBalanca();
     info.TipoDFe = QStringLiteral("VENDA");
     const bool nfce = FTipoVendaFiscal && FNaturezaFiscal == QLatin1String("NFCE");
     if (nfce || !FTipoVendaFiscal) {
@@ -298,6 +326,7 @@ void TVendaPDV::RestaurarVenda(int aCodigo)
     FPagamentoIniciado = false;
     ReabrirTabela();
     CalcularTotaisVenda();
+    PesoPendente(); // a scale item left without weight is asked for first
 }
 
 void TVendaPDV::DescartarPagamentos(db::Transaction& aTransacao, int aIDVenda)
@@ -488,6 +517,321 @@ void TVendaPDV::AbrirGaveta()
         throw;
     }
     impressora.Desativar();
+}
+
+// ---- item entry ----
+
+void TVendaPDV::Status(const QString& aTexto) const
+{
+    if (FInteracao.Status)
+        FInteracao.Status(aTexto);
+}
+
+bool TVendaPDV::TemItens() const
+{
+    const ui::DataSet& itens = FModulo.QryVendaItem();
+    return FVendaIniciada && itens.isOpen() && !itens.isEmpty();
+}
+
+bool TVendaPDV::PesoPendente()
+{
+    const ui::DataSet& itens = FModulo.QryVendaItem();
+    if (!itens.isOpen() || itens.currentRow() < 0 || !ehBalanca(itens.value(QStringLiteral("BALANCA")))
+        || numero(itens, "QUANTIDADE") > 0)
+        return false;
+    Status(AguardandoBalanca);
+    Status(ColoqueNaBalanca);
+    TSistemaMensagens::Avisar(QStringLiteral("Produto [") + itens.value(QStringLiteral("DESCRICAO")).toString()
+                                  + QStringLiteral("] ainda não foi pesado na balança"),
+                              QStringLiteral("Balança"));
+    return true;
+}
+
+bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, const QString& aValorVenda)
+{
+    if (!FVendaIniciada) {
+        TSistemaMensagens::Avisar(QStringLiteral("Inicie uma nova venda, pressionando F3"), QStringLiteral("ATENÇÃO"));
+        return false;
+    }
+    const QString referencia = aReferencia.trimmed();
+    if (referencia.isEmpty() || PesoPendente())
+        return false;
+    double quantidade = numeroDigitado(aQtde);
+    if (quantidade <= 0)
+        quantidade = 1;
+
+    db::Transaction& padrao = app::dmConexao().FDTransacao();
+    if (ehBalanca(TUtilitarios::GetProdutoCampo(padrao, referencia, QStringLiteral("BALANCA"))) && !FLeituraPeso) {
+        Status(AguardandoBalanca);
+        Status(ColoqueNaBalanca);
+        quantidade = FInteracao.PedirPeso ? FInteracao.PedirPeso() : 0;
+        Status(QString());
+        if (quantidade <= 0)
+            return false; // no weight: no item
+    }
+
+    FModulo.AbrirFBProduto(referencia);
+    struct Fechar { ui::DataSet& q; ~Fechar() { q.close(); } } fechar{FModulo.QryFBProduto()};
+    const ui::DataSet& produto = FModulo.QryFBProduto();
+    if (produto.isEmpty()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(referencia));
+        return false;
+    }
+    const int codigo = produto.value(QStringLiteral("CODIGO")).toInt();
+    if (TUtilitarios::ChecarNCMProduto(padrao, referencia)) {
+        TSistemaMensagens::Avisar(QStringLiteral("Produto: \"%1\"\rCorrija no cadastro do produto.")
+                                      .arg(produto.value(QStringLiteral("DESCRICAO")).toString()),
+                                  QStringLiteral("Código NCM do produto Inválido!"));
+        return false;
+    }
+    if (app::SessaoEmpresa().DadosEmpresa().CONF_ESTOQUENEGATIVO == QLatin1String("NAO")) {
+        masterdata::TEstoqueController estoque(app::dmConexao().DBConexao(), false, true);
+        const double disponivel = estoque.ConsultarEstoqueDisponivel(codigo);
+        if (disponivel < quantidade) {
+            TSistemaMensagens::Avisar(QStringLiteral("Estoque insuficiente para o produto \"%1\".\rDisponível: %2, "
+                                                     "Solicitado: %3")
+                                          .arg(referencia, tresDecimais(disponivel), tresDecimais(quantidade)),
+                                      QStringLiteral("ESTOQUE INSUFICIENTE"));
+            return false;
+        }
+    }
+    core::Currency preco;
+    if (!core::Currency::tryParse(aValorVenda.trimmed(), preco) || preco <= 0)
+        preco = moeda(produto, "PRC_VENDA");
+
+    // The stock exit and the item row commit together: a refused insert takes the exit back.
+    const int item = FItemID + 1;
+    bool inserido = false;
+    emTransacao([&](db::Transaction& t) {
+        if (!TUtilitarios::MovimentarEstoqueVenda(t, codigo, quantidade, preco.toDouble(), QString::number(FCodigoVenda),
+                                                  app::SessaoUsuario().UsuarioID(), QStringLiteral("PDV"))) {
+            TSistemaMensagens::Erro(QStringLiteral("Erro ao atualizar estoque. Tente novamente."), QStringLiteral("PDV"));
+            t.rollback();
+            return;
+        }
+        db::Query linha(t.database(), t, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
+        linha.setInt(QStringLiteral("CODIGO"), codigo);
+        linha.open();
+        inserido = TUtilitarios::SQLInserirItemVenda(t, app::SessaoEmpresa().DadosEmpresa().EMPRESA, FCodigoVenda, item,
+                                                     core::Currency::fromDouble(quantidade), linha, false, preco,
+                                                     core::Currency());
+        linha.close();
+        if (!inserido)
+            t.rollback();
+    });
+    if (!inserido)
+        return false;
+    FItemID = item;
+    try {
+        FModulo.CalcularImpostoItem(FCodigoVenda, item);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos: ") + app::MensagemDoErro(erro));
+    }
+    AposMudarItens();
+    return true;
+}
+
+void TVendaPDV::AposMudarItens()
+{
+    ReabrirTabela();
+    ui::DataSet& itens = FModulo.QryVendaItem();
+    FItemID = 0;
+    for (int linha = 0; linha < itens.rowCount(); ++linha)
+        FItemID = qMax(FItemID, itens.value(linha, itens.fieldIndex(QStringLiteral("ITEM"))).toInt());
+    CalcularTotaisVenda();
+    if (itens.isOpen() && itens.rowCount() > 0)
+        itens.setCurrentRow(itens.rowCount() - 1);
+}
+
+bool TVendaPDV::PagamentoBloqueiaItens()
+{
+    if (!FPagamentoIniciado)
+        return false;
+    TSistemaMensagens::Avisar(MsgPagamentoIniciado, QStringLiteral("Pagamento já foi iniciado"));
+    return true;
+}
+
+bool TVendaPDV::PagamentoBloqueiaDesconto()
+{
+    if (!FPagamentoIniciado)
+        return false;
+    TSistemaMensagens::Avisar(QStringLiteral("Pagamento já foi iniciado. Desconto não é mais pertido."));
+    return true;
+}
+
+void TVendaPDV::RemoverItemVenda(db::Transaction& aTransacao, int aIDVenda, int aItem, const QString& aCodigoBarra,
+                                 const QString& aDescricao)
+{
+    TUtilitarios::SQLCancelarItemVenda(aTransacao, aIDVenda, aItem, aCodigoBarra, aDescricao);
+    TUtilitarios::SQLUpdateNumItem(aTransacao, aIDVenda);
+}
+
+bool TVendaPDV::CancelarItemCorrente()
+{
+    const ui::DataSet& itens = FModulo.QryVendaItem();
+    const int item = itens.value(QStringLiteral("ITEM")).toInt();
+    const int produto = itens.value(QStringLiteral("ID_PRODUTO")).toInt();
+    const double quantidade = numero(itens, "QUANTIDADE");
+    const double unitario = numero(itens, "VLR_UNIT");
+    const QString codigoBarra = itens.value(QStringLiteral("CODIGOBARRA")).toString();
+    const QString descricao = itens.value(QStringLiteral("DESCRICAO")).toString();
+    bool cancelado = false;
+    try {
+        emTransacao([&](db::Transaction& t) {
+            // An item never weighed took nothing out.
+            if (quantidade > 0
+                && !TUtilitarios::EstornarEstoque(t, produto, quantidade, unitario, QString::number(FCodigoVenda), item,
+                                                  app::SessaoUsuario().UsuarioID())) {
+                TSistemaMensagens::Erro(QStringLiteral("Erro ao estornar estoque do item cancelado."),
+                                        QStringLiteral("Cancelamento de Item"));
+                t.rollback();
+                return;
+            }
+            RemoverItemVenda(t, FCodigoVenda, item, codigoBarra, descricao);
+            cancelado = true;
+        });
+    } catch (...) {
+        AposMudarItens();
+        Status(QString());
+        PesoPendente();
+        throw;
+    }
+    AposMudarItens();
+    Status(QString());
+    PesoPendente();
+    return cancelado;
+}
+
+bool TVendaPDV::CancelarItem(int aItem)
+{
+    if (!TemItens() || PagamentoBloqueiaItens() || aItem <= 0)
+        return false;
+    if (!FModulo.QryVendaItem().locate(QStringLiteral("ITEM"), aItem))
+        return false;
+    return CancelarItemCorrente();
+}
+
+bool TVendaPDV::RemoverItemPorCodigoBarra(const QString& aCodigoBarra)
+{
+    if (!TemItens() || PagamentoBloqueiaItens())
+        return false;
+    ui::DataSet& itens = FModulo.QryVendaItem();
+    const int coluna = itens.fieldIndex(QStringLiteral("CODIGOBARRA"));
+    const QString codigo = aCodigoBarra.trimmed();
+    for (int linha = 0; !codigo.isEmpty() && linha < itens.rowCount(); ++linha) {
+        if (itens.value(linha, coluna).toString().trimmed() == codigo) {
+            itens.setCurrentRow(linha);
+            return CancelarItemCorrente();
+        }
+    }
+    TSistemaMensagens::Avisar(QStringLiteral(" Produto não encontrado "));
+    return false;
+}
+
+bool TVendaPDV::DescontoItem(core::Currency aPercentual)
+{
+    if (!TemItens() || PagamentoBloqueiaDesconto())
+        return false;
+    const ui::DataSet& itens = FModulo.QryVendaItem();
+    const int item = itens.value(QStringLiteral("ITEM")).toInt();
+    const QString referencia = itens.value(QStringLiteral("REFERENCIA")).toString();
+    bool aplicado = false;
+    emTransacao([&](db::Transaction& t) {
+        aplicado = TUtilitarios::SQLUpdateDescontoItem(t, FCodigoVenda, item, referencia, aPercentual.rounded(2));
+        if (!aplicado)
+            t.rollback();
+    });
+    if (aplicado) {
+        try {
+            FModulo.CalcularImpostoItem(FCodigoVenda, item);
+        } catch (const std::exception& erro) {
+            TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos: ") + app::MensagemDoErro(erro));
+        }
+    }
+    ReabrirTabela();
+    FModulo.QryVendaItem().locate(QStringLiteral("ITEM"), item);
+    CalcularTotaisVenda();
+    FModulo.QryVendaItem().locate(QStringLiteral("ITEM"), item);
+    return aplicado;
+}
+
+void TVendaPDV::ConfigurarBalanca()
+{
+    app::TParametrosBalanca& p = app::SessaoEmpresa().ParametrosBalanca();
+    p = app::TInfFile::GetConfigBalanca();
+    const auto modelo = devices::TBalanca::ModeloPorNome(p.BalancaModelo);
+    if (!modelo)
+        throw TErroBalanca(QStringLiteral("Modelo de balança não reconhecido: \"%1\".").arg(p.BalancaModelo));
+    FBalanca->Desativar();
+    FBalanca->SetModelo(*modelo);
+    FBalanca->SetPorta(p.BalancaPorta);
+    FBalanca->SetVelocidade(p.BalancaVelocidade);
+    FBalanca->SetTimeOut(p.BalancaTimeOut);
+    if (*modelo == devices::TModeloBalanca::balNenhum)
+        return;
+    if (p.BalancaPorta.isEmpty())
+        throw TErroBalanca(QStringLiteral("Porta de conexão a balança não foi configurada!"));
+    if (p.BalancaVelocidade <= 0)
+        throw TErroBalanca(QStringLiteral("Velocidade de conexão a balança não foi configurada!"));
+}
+
+bool TVendaPDV::SubstituirItemPesado(double aPeso)
+{
+    const QString referencia = FModulo.QryVendaItem().value(QStringLiteral("REFERENCIA")).toString();
+    if (!CancelarItemCorrente())
+        return false;
+    const bool adicionado = AdicionarItem(referencia, QString::number(aPeso, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(',')));
+    Status(QString());
+    return adicionado;
+}
+
+bool TVendaPDV::Repesar()
+{
+    if (!TemItens())
+        return false;
+    if (!ehBalanca(FModulo.QryVendaItem().value(QStringLiteral("BALANCA")))) {
+        TSistemaMensagens::Avisar(QStringLiteral("Peso não se aplica a esse produto."), QStringLiteral("Balança"));
+        return false;
+    }
+    ConfigurarBalanca();
+    devices::TBalanca& balanca = *FBalanca;
+    if (balanca.Modelo() == devices::TModeloBalanca::balNenhum) {
+        FLeituraPeso = true;
+        struct Fim { bool& f; ~Fim() { f = false; } } fim{FLeituraPeso};
+        const double peso = FInteracao.PedirPeso ? FInteracao.PedirPeso() : 0;
+        return peso > 0 && SubstituirItemPesado(peso);
+    }
+    struct Encerrar
+    {
+        devices::TBalanca& b;
+        bool& leitura;
+        ~Encerrar()
+        {
+            leitura = false;
+            b.Desativar();
+            b.SetMonitorarBalanca(false);
+        }
+    } encerrar{balanca, FLeituraPeso};
+    balanca.SetMonitorarBalanca(true);
+    balanca.Ativar();
+    FLeituraPeso = true;
+    Status(AguardandoBalanca);
+    const double peso = balanca.LePeso(10000);
+    if (peso > 0)
+        return SubstituirItemPesado(peso);
+    Status(QString());
+    QString mensagem;
+    switch (int(peso)) {
+    case 0: mensagem = QStringLiteral("TimeOut (coloque o produto sobre a Balança)\r\nTente nova leitura do peso."); break;
+    case -1: mensagem = QStringLiteral("Peso Instável.\r\nTente nova leitura do peso."); break;
+    case -2: mensagem = QStringLiteral("Peso Negativo."); break;
+    case -9: mensagem = QStringLiteral("Peso não foi recebido."); break;
+    case -10: mensagem = QStringLiteral("Sobrecarga de Peso."); break;
+    default: break;
+    }
+    if (!mensagem.isEmpty())
+        TSistemaMensagens::Avisar(mensagem, QStringLiteral("Balança"));
+    return false;
 }
 
 } // namespace tolv::pos

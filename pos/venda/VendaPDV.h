@@ -10,11 +10,20 @@
 // error.
 #include "pos/cliente/ClienteRecord.h"
 
+#include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
+
 #include <QString>
+#include <functional>
+#include <memory>
 
 namespace tolv::db {
 class Transaction;
 } // namespace tolv::db
+
+namespace tolv::devices {
+class TBalanca;
+} // namespace tolv::devices
 
 namespace tolv::pos {
 
@@ -44,10 +53,27 @@ enum class TInicioVenda {
     ivRestaurada  // the pending sale restored
 };
 
+// A scale set up without its port or speed.
+class TErroBalanca : public core::Error
+{
+public:
+    using core::Error::Error;
+};
+
+// Item entry: what the screen asks of the operator while an item is added or re-weighed.
+struct TInteracaoItem
+{
+    // The weight dialog: the typed weight, 0 when it was left.
+    std::function<double()> PedirPeso;
+    // A status line for the operator ("Aguardando leitura da balança...", empty to clear it).
+    std::function<void(const QString&)> Status;
+};
+
 class TVendaPDV
 {
 public:
     explicit TVendaPDV(TModuloPDV& aModulo);
+    ~TVendaPDV();
 
     TModuloPDV& Modulo() const { return FModulo; }
 
@@ -122,8 +148,63 @@ public:
     // The codes of the user's open sales on this terminal, oldest first.
     static QList<int> VendasPendentes();
 
+    // ---- item entry ----
+
+    void SetInteracao(TInteracaoItem aInteracao) { FInteracao = std::move(aInteracao); }
+    bool LeituraPeso() const { return FLeituraPeso; }
+    void SetLeituraPeso(bool aValor) { FLeituraPeso = aValor; }
+    // The sale has items.
+    bool TemItens() const;
+
+    // Adds the product of reference aReferencia: quantity aQtde (typed, "," as decimal
+    // separator; 1 when empty, not a number or not above 0), unit price aValorVenda when above 0,
+    // else the register's. Refusals show their message and leave neither stock movement nor item:
+    // no sale, a pending weight, a scale item whose weight dialog was left, an unknown product, an
+    // NCM not in CAD_NCM, too little stock when the company forbids negative stock, a failed stock
+    // exit, a refused insert. The stock exit and the item row commit together; then the item's
+    // taxes (a failure shows "Erro ao calcular impostos: <text>" and keeps the item) and the
+    // totals. True when the item was added.
+    bool AdicionarItem(const QString& aReferencia, const QString& aQtde = QString(),
+                       const QString& aValorVenda = QString());
+    // True (after "Produto [<description>] ainda não foi pesado na balança" titled "Balança") when
+    // the current item is a scale item without weight: the command stops.
+    bool PesoPendente();
+    // F4: cancels item aItem: its stock returned and the row deleted in one transaction, the
+    // items numbered again, the totals recomputed. Nothing for a number not in the sale; the
+    // payment message when payments were entered. True when the item went.
+    bool CancelarItem(int aItem);
+    // F11: cancels, as CancelarItem, the first item whose barcode is aCodigoBarra; " Produto não
+    // encontrado " when none.
+    bool RemoverItemPorCodigoBarra(const QString& aCodigoBarra);
+    // Deletes the item and numbers the sale's items 1, 2, ... again, in the caller's transaction.
+    static void RemoverItemVenda(db::Transaction& aTransacao, int aIDVenda, int aItem, const QString& aCodigoBarra,
+                                 const QString& aDescricao);
+    // Shift+D: the current item's discount percentage (rounded to 2 decimals), its taxes and the
+    // totals. The message "Pagamento já foi iniciado. Desconto não é mais pertido." after payments.
+    bool DescontoItem(core::Currency aPercentual);
+    // True after the payment message of item changes ("Exclua todos pagamentos realizados antes
+    // de cancelar item. ...") when payments were entered.
+    bool PagamentoBloqueiaItens();
+    // True after "Pagamento já foi iniciado. Desconto não é mais pertido." likewise.
+    bool PagamentoBloqueiaDesconto();
+
+    // Reads the scale settings into the company session and sets the scale up. Raises
+    // TErroBalanca "Porta de conexão a balança não foi configurada!" and
+    // "Velocidade de conexão a balança não foi configurada!" for a model without port or speed,
+    // and for a model name it does not know.
+    void ConfigurarBalanca();
+    devices::TBalanca& Balanca() const { return *FBalanca; }
+    // "/": the current scale item weighed again (the scale, or the weight dialog without one)
+    // and replaced by an item of the new weight at the register's price; its stock is returned
+    // first. True when it was replaced.
+    bool Repesar();
+
 private:
     void RestaurarVenda(int aCodigo);
+    bool SubstituirItemPesado(double aPeso);
+    bool CancelarItemCorrente();
+    void Status(const QString& aTexto) const;
+    void AposMudarItens();
     void InserirVenda();
     bool PosicionarVenda(int aCodigo);
 
@@ -137,6 +218,9 @@ private:
     QString FSituacaoCaixa;
     bool FTipoVendaFiscal = false;
     QString FNaturezaFiscal = QStringLiteral("NFCE");
+    bool FLeituraPeso = false;
+    TInteracaoItem FInteracao;
+    std::unique_ptr<devices::TBalanca> FBalanca;
 };
 
 } // namespace tolv::pos

@@ -1,5 +1,5 @@
 // The point-of-sale data module's queries: the open sale, the cash shift, the totals, the card
-// payments and the product search read page by page.
+// payments and the product search read on demand.
 #include "pos/PDVFixture.h"
 
 #include "platform/core/Errors.h"
@@ -177,28 +177,25 @@ protected:
     QString descricao() const { return pdv->QryPesqProd().value(QStringLiteral("DESCRICAO")).toString(); }
 };
 
-TEST_F(ModuloPDVPesquisaTest, ReadsFurtherPagesOnDemandKeepingTheRow)
+TEST_F(ModuloPDVPesquisaTest, ReadsFurtherRowsOnDemandWithoutCappingThem)
 {
-    criarProdutos(120);
+    criarProdutos(450);
     pdv->PesquisarProdutos(QStringLiteral("AGUA"));
     ui::DataSet& q = pdv->QryPesqProd();
-    EXPECT_EQ(q.rowCount(), pos::TModuloPDV::PaginaPesquisa);
-    EXPECT_TRUE(pdv->HaMaisProdutos());
-    q.setCurrentRow(q.rowCount() - 1);
-    EXPECT_EQ(descricao(), QStringLiteral("AGUA 050"));
+    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PaginaPesquisa);
+    ASSERT_TRUE(q.canFetchMore());
+    q.setCurrentRow(q.fetchedRowCount() - 1);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 200"));
 
-    EXPECT_TRUE(pdv->BuscarMaisProdutos());
-    EXPECT_EQ(q.rowCount(), 100);
-    EXPECT_EQ(descricao(), QStringLiteral("AGUA 050")) << "the row the user stood on";
-    EXPECT_TRUE(pdv->BuscarMaisProdutos());
-    EXPECT_EQ(q.rowCount(), 120);
-    EXPECT_FALSE(pdv->HaMaisProdutos());
-    EXPECT_FALSE(pdv->BuscarMaisProdutos());
-    q.setCurrentRow(119);
-    EXPECT_EQ(descricao(), QStringLiteral("AGUA 120"));
+    q.fetchMore();
+    EXPECT_EQ(q.fetchedRowCount(), 400);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 200")) << "the row the user stood on";
+    EXPECT_EQ(q.rowCount(), 450) << "every match can be reached";
+    q.setCurrentRow(449);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 450"));
 
     pdv->PesquisarProdutos(QStringLiteral("AGUA"));
-    EXPECT_EQ(q.rowCount(), pos::TModuloPDV::PaginaPesquisa) << "a new search starts at the first page";
+    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PaginaPesquisa) << "a new search starts over";
 }
 
 TEST_F(ModuloPDVPesquisaTest, FindsByDescriptionReferenceOrBarcode)

@@ -1,0 +1,226 @@
+// Item entry on the sale screen driven by its keys, offscreen: the product field's quantity,
+// price and live search, F4, F11 and Shift+D through their dialogs, the weight dialog of a scale
+// product, "/" on a scale played by the test, and a scale set up without port keeping the screen
+// closed.
+#include "pos/venda/ItemFixture.h"
+
+#include "platform/ui/DataSet.h"
+#include "pos/dialogos/DialogosItem.h"
+#include "pos/dialogos/FrmPesqProdutoAvancado.h"
+#include "pos/tela/FrmPDV.h"
+#include "support/BalancaFalsa.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+class ItemPDVTest : public ItemFixture
+{
+protected:
+    void SetUp() override
+    {
+        ItemFixture::SetUp();
+        configAnterior = app::TSistemaMensagens::ObterConfig();
+        app::TConfigMensagem config;
+        config.ExibirNomeUsuario = false;
+        app::TSistemaMensagens::DefinirConfig(config);
+        definirTerminal(QStringLiteral("NAOFISCAL"));
+        pdv.reset(); // the screen owns its module
+    }
+
+    void TearDown() override
+    {
+        tela.reset();
+        app::TSistemaMensagens::DefinirConfig(configAnterior);
+        ItemFixture::TearDown();
+    }
+
+    // The screen shown and a sale started.
+    void abrir()
+    {
+        tela = std::make_unique<pos::TFrmPDV>();
+        tela->show();
+        QApplication::processEvents();
+        presenter.clear();
+        tecla(Qt::Key_F3);
+        codigo = tela->Venda().CodigoVenda();
+        ASSERT_GT(codigo, 0);
+    }
+
+    QLineEdit* campo() const { return tela->findChild<QLineEdit*>(QStringLiteral("EdtProdutoP")); }
+    QString texto(const char* nome) const
+    {
+        if (auto* e = tela->findChild<QLineEdit*>(QLatin1String(nome)))
+            return e->text();
+        return tela->findChild<QLabel*>(QLatin1String(nome))->text();
+    }
+
+    void tecla(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(campo()->isEnabled() ? static_cast<QWidget*>(campo()) : static_cast<QWidget*>(tela.get()),
+                        Qt::Key(key), mods);
+    }
+    void digitar(const QString& t) { QTest::keyClicks(campo(), t); }
+    void vender(const QString& t)
+    {
+        digitar(t);
+        tecla(Qt::Key_Return);
+    }
+
+    // The next dialog of type D gets the text typed into its field and then the key.
+    template <typename D>
+    void responder(QLineEdit* D::*campoDialogo, const QString& digitado, int key = Qt::Key_Return)
+    {
+        presenter.answerDialog([=](QDialog& d) {
+            auto& dialogo = dynamic_cast<D&>(d);
+            QTest::keyClicks(dialogo.*campoDialogo, digitado);
+            QTest::keyClick(dialogo.*campoDialogo, Qt::Key(key));
+            return dialogo.result();
+        });
+    }
+
+    std::unique_ptr<pos::TFrmPDV> tela;
+    app::TConfigMensagem configAnterior;
+    int codigo = 0;
+};
+
+TEST_F(ItemPDVTest, ProductFieldTakesQuantityAndPriceBeforeTheCode)
+{
+    abrir();
+    digitar(QStringLiteral("3"));
+    tecla(Qt::Key_Asterisk);
+    EXPECT_EQ(texto("EditQtde"), QStringLiteral("3"));
+    EXPECT_EQ(campo()->text(), QString());
+    vender(QStringLiteral("PAO"));
+
+    digitar(QStringLiteral("1234567"));
+    tecla(Qt::Key_Asterisk);
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("ATENÇÃO|Quantidade inválida.")});
+    tecla(Qt::Key_Minus);
+    EXPECT_EQ(campo()->text(), QString());
+
+    digitar(QStringLiteral("9,90"));
+    tecla(Qt::Key_Plus);
+    EXPECT_EQ(texto("EditValorVenda"), QStringLiteral("9,90"));
+    vender(QStringLiteral("PAO"));
+    vender(QStringLiteral("PAO"));
+
+    digitar(QStringLiteral("2"));
+    tecla(Qt::Key_Asterisk);
+    digitar(QStringLiteral("7891000100103"));
+    EXPECT_EQ(texto("EditQtde"), QStringLiteral("1")) << "a scanned code sells one";
+    tecla(Qt::Key_Return);
+
+    EXPECT_EQ(itens(codigo), (QStringList{"1|PAO|3|0.5", "2|PAO|1|9.9", "3|PAO|1|0.5", "4|CAFE|1|100"}));
+    EXPECT_EQ(texto("lblValorTotal"), QStringLiteral("R$ 111,90"));
+    EXPECT_EQ(texto("EditQtde"), QStringLiteral("1"));
+    EXPECT_EQ(texto("EditValorVenda"), QString());
+}
+
+TEST_F(ItemPDVTest, LiveSearchListsOnlyProductsInStockWhenNegativeStockIsRefused)
+{
+    estoqueNegativo(false);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 0 WHERE CODIGO = 300"));
+    abrir();
+    auto* grade = tela->findChild<QWidget*>(QStringLiteral("DBGridBuscaP"));
+    EXPECT_FALSE(grade->isVisible());
+    digitar(QStringLiteral("CAF"));
+    EXPECT_TRUE(grade->isVisible());
+    EXPECT_TRUE(tela->Modulo().QryPesqProd().isEmpty());
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(movimentos(), 0);
+    EXPECT_TRUE(itens(codigo).isEmpty());
+
+    digitar(QStringLiteral("P"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(itens(codigo), QStringList{QStringLiteral("1|PAO|1|0.5")});
+    EXPECT_FALSE(grade->isVisible()) << "the field is cleared";
+}
+
+TEST_F(ItemPDVTest, F4F11AndShiftDWorkOnTheItemsThroughTheirDialogs)
+{
+    abrir();
+    for (const char* ref : {"CAFE", "PAO", "CAFE"})
+        vender(QLatin1String(ref));
+    ASSERT_EQ(itens(codigo).size(), 3);
+
+    responder(&pos::TFrmExcluirItem::EditNumItem, QStringLiteral("2"));
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(itens(codigo), (QStringList{"1|CAFE|1|100", "2|CAFE|1|100"}));
+    EXPECT_EQ(saldo(200), QStringLiteral("10"));
+
+    responder(&pos::TFrmRemoveProduto::EdtProduto, QStringLiteral("7891000100103"));
+    tecla(Qt::Key_F11);
+    EXPECT_EQ(itens(codigo), QStringList{QStringLiteral("1|CAFE|1|100")});
+    EXPECT_EQ(saldo(300), QStringLiteral("19"));
+
+    responder(&pos::TFrmDescontoVenda::EditDesconto, QStringLiteral("10"), Qt::Key_F5);
+    tecla(Qt::Key_D, Qt::ShiftModifier);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_DESCONTO, VLR_TOTAL, BASE_ICMS FROM VENDAS_ITENS WHERE CODIGO = :P0"),
+                     {codigo}),
+              QStringList{QStringLiteral("10|90|90")});
+    EXPECT_EQ(texto("lblValorTotal"), QStringLiteral("R$ 90,00"));
+    EXPECT_EQ(presenter.pendingAnswers(), 0);
+    for (const QString& mostrado : avisos())
+        EXPECT_FALSE(mostrado.startsWith(QStringLiteral("Erro"))) << mostrado.toStdString();
+}
+
+TEST_F(ItemPDVTest, ScaleProductOpensTheWeightDialogAndSlashReadsTheScale)
+{
+    BalancaFalsa balanca;
+    ASSERT_FALSE(balanca.Porta().isEmpty());
+    escreverBalanca(QStringLiteral("balToledo"), balanca.Porta());
+    abrir();
+    responder(&pos::TFrmInformarPesoManual::EditPeso, QString(), Qt::Key_Escape);
+    vender(QStringLiteral("QUEIJO"));
+    EXPECT_TRUE(itens(codigo).isEmpty());
+    EXPECT_EQ(movimentos(), 0);
+
+    responder(&pos::TFrmInformarPesoManual::EditPeso, QStringLiteral("1x,000"));
+    vender(QStringLiteral("QUEIJO"));
+    EXPECT_EQ(itens(codigo), QStringList{QStringLiteral("1|QUEIJO|1|9.99")}) << "letters are dropped";
+
+    balanca.Responder(BalancaFalsa::Quadro("01250"));
+    tecla(Qt::Key_Slash);
+    EXPECT_EQ(itens(codigo), QStringList{QStringLiteral("1|QUEIJO|1.25|9.99")});
+    EXPECT_EQ(saldo(100), QStringLiteral("48.75"));
+    EXPECT_EQ(texto("lblQtde"), QStringLiteral("1,250"));
+    EXPECT_TRUE(balanca.PortaFechada());
+}
+
+TEST_F(ItemPDVTest, ScaleWithoutPortKeepsTheScreenClosed)
+{
+    escreverBalanca(QStringLiteral("balToledo"), QString());
+    tela = std::make_unique<pos::TFrmPDV>();
+    tela->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Balança|Porta de conexão a balança não foi configurada!")});
+}
+
+TEST_F(ItemPDVTest, F8PutsTheChosenDescriptionInTheField)
+{
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 2}, {"ID_PRODUTO", 300}, {"COD_BARRAS", "7891000100110"}});
+    abrir();
+    presenter.answerDialog([](QDialog& d) {
+        auto& busca = dynamic_cast<pos::TFrmPesqProdutoAvancado&>(d);
+        QTest::keyClicks(busca.edtBarra, QStringLiteral("7891000100110' OR '1'='1"));
+        EXPECT_TRUE(busca.Produtos().isEmpty()) << "the barcode is a value, not SQL";
+        busca.edtBarra->clear();
+        QTest::keyClicks(busca.edtBarra, QStringLiteral("7891000100110"));
+        EXPECT_EQ(busca.Produtos().rowCount(), 1);
+        QTest::keyClick(busca.edtBarra, Qt::Key_Return);
+        return busca.result();
+    });
+    tecla(Qt::Key_F8);
+    EXPECT_EQ(campo()->text(), QStringLiteral("Café torrado 500g"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(itens(codigo), QStringList{QStringLiteral("1|CAFE|1|100")});
+}
+
+} // namespace
+} // namespace tolv::test
