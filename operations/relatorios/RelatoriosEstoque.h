@@ -31,6 +31,13 @@ namespace tolv::operations {
 // width on the band (design pixels), right alignment and the display mask of numbers.
 struct TColunaRelatorio
 {
+    TColunaRelatorio() = default;
+    TColunaRelatorio(const QString& ATitulo, const QString& ACampo, double AEsquerda, double ALargura,
+                     bool ADireita = false, const QString& AMascara = {})
+        : Titulo(ATitulo), Campo(ACampo), Esquerda(AEsquerda), Largura(ALargura), Direita(ADireita), Mascara(AMascara)
+    {
+    }
+
     QString Titulo;
     QString Campo;
     double Esquerda = 0;

@@ -102,8 +102,9 @@ TEST_F(RelatoriosEstoqueTest, PositionFiltersAreBoundAndKeepToTheCompany)
         presenter.clear();
         rel->RelatorioPosicaoEstoque(hoje(), c.grupo, c.subgrupo, c.fornecedor, c.local, c.ativo, c.ordem);
         EXPECT_EQ(rel->RelatorioGerado() ? Descricoes() : QStringList(), c.esperado);
-        if (c.esperado.isEmpty())
+        if (c.esperado.isEmpty()) {
             EXPECT_EQ(mensagens(), QStringList{"Nenhum registro encontrado para os filtros informados!"});
+        }
     }
 
     // The valuation counts the company's own stock only: 5 x 2.50 + 9 x 2.50 + 8 x 2.50.

@@ -29,6 +29,14 @@ protected:
 
     struct Produto
     {
+        Produto(int codigo, const QString& descricao, double saldo = 0, double minimo = 0, int empresa = 1,
+                const QVariant& grupo = {}, const QString& local = {}, const QString& ativo = QStringLiteral("SIM"),
+                const QVariant& subgrupo = {}, const QVariant& fornecedor = {})
+            : codigo(codigo), descricao(descricao), saldo(saldo), minimo(minimo), empresa(empresa), grupo(grupo),
+              local(local), ativo(ativo), subgrupo(subgrupo), fornecedor(fornecedor)
+        {
+        }
+
         int codigo = 0;
         QString descricao;
         double saldo = 0;
