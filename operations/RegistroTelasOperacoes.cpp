@@ -6,6 +6,7 @@
 #include "operations/painel/DmDashboard.h"
 #include "operations/painel/FrmDashboard.h"
 #include "operations/pedidos/FrmCadPedidoVenda.h"
+#include "operations/pedidos/FrmPedidoVendas.h"
 #include "operations/relatorios/FrmFiltrosRelatorios.h"
 
 #include <memory>
@@ -19,6 +20,7 @@ void RegistrarTelasOperacoes(app::TRegistroTelas& ARegistro)
         tela->Abrir(TModoPedido::Novo);
         return tela;
     });
+    ARegistro.Registrar<TFrmPedidoVendas>(QStringLiteral("TFrmPedidoVendas"));
     ARegistro.RegistrarModulo(QStringLiteral("TdmDashboard"), [] { return std::make_unique<TdmDashboard>(); });
     ARegistro.Registrar(QStringLiteral("TFrmDashboard"),
                         [](QWidget* AProprietario) -> QWidget* { return new TFrmDashboard(AProprietario); });
