@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -112,7 +113,7 @@ void TFrmPedidoVendas::AjustarColunas()
     auto* grade = FUi->grdPedidos;
     if (grade->columnCount() < 4)
         return;
-    const int largura = width();
+    const int largura = screen() ? screen()->size().width() : width();
     const int partes[] = {8, 8, 34, 10};
     for (int c = 0; c < 4; ++c)
         grade->setColumnWidth(c, largura * partes[c] / 100);
@@ -337,6 +338,8 @@ app::TfrmUniversal::TAcaoTecla TFrmPedidoVendas::AcaoDaTecla(int ATecla, Qt::Key
             else
                 FUi->edtLocalizar->setFocus();
         };
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return [this] { focusNextChild(); };
     default: return app::TfrmUniversal::AcaoDaTecla(ATecla, AModificadores);
     }
 }
