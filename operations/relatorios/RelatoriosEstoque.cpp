@@ -446,10 +446,13 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
                   "GROUP BY M.PRODUTO_CODIGO),")
            << QStringLiteral(
                   "ANALISE AS (SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, COALESCE(M.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, "
-                  "COALESCE(M.TOTAL_VALOR, 0) AS VALOR_VENDIDO, %1 AS CRITERIO FROM CAD_PRODUTOS P "
-                  "LEFT JOIN MOVIMENTACAO M ON M.PRODUTO_CODIGO = P.CODIGO WHERE P.ATIVO = 'SIM' AND P.EMPRESA = :EMPRESA%2),")
+                  "COALESCE(M.TOTAL_VALOR, 0) AS VALOR_VENDIDO, %1 AS CRITERIO FROM MOVIMENTACAO M "
+                  "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = M.PRODUTO_CODIGO WHERE P.ATIVO = 'SIM' AND P.EMPRESA = :EMPRESA%2),")
                   .arg(quantidade ? QStringLiteral("COALESCE(M.TOTAL_QUANTIDADE, 0)") : QStringLiteral("COALESCE(M.TOTAL_VALOR, 0)"),
                        AGrupo > 0 ? QStringLiteral(" AND P.GRUPO = :GRUPO") : QString())
+           // The products without exits would only add zero criteria, which neither count in the total nor
+           // reach the curve; reading the exits first has the engine total them once instead of once per
+           // product.
            << QStringLiteral("TOTAIS AS (SELECT SUM(CRITERIO) AS TOTAL_GERAL FROM ANALISE),")
            // Rows with equal criterion are peers of the window and share one running value.
            << QStringLiteral(
