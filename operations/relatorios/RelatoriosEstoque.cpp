@@ -454,12 +454,13 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
            // reach the curve; reading the exits first has the engine total them once instead of once per
            // product.
            << QStringLiteral("TOTAIS AS (SELECT SUM(CRITERIO) AS TOTAL_GERAL FROM ANALISE),")
-           // Rows with equal criterion are peers of the window and share one running value.
+           // Rows with equal criterion are peers of the window and share one running value. The total comes
+           // first in the join, so the engine reads it once rather than once per product.
            << QStringLiteral(
                   "PERCENTUAIS AS (SELECT A.CODIGO, A.REFERENCIA, A.DESCRICAO, A.QTD_VENDIDA, A.VALOR_VENDIDO, A.CRITERIO, "
                   "A.CRITERIO * 100.0 / NULLIF(T.TOTAL_GERAL, 0) AS PERC_INDIVIDUAL, "
                   "SUM(A.CRITERIO * 100.0 / NULLIF(T.TOTAL_GERAL, 0)) OVER (ORDER BY A.CRITERIO DESC) AS PERC_ACUMULADO "
-                  "FROM ANALISE A CROSS JOIN TOTAIS T WHERE A.CRITERIO > 0)")
+                  "FROM TOTAIS T CROSS JOIN ANALISE A WHERE A.CRITERIO > 0)")
            // The class follows the share as printed (two decimals), so "80,00" is always 'A'.
            << QStringLiteral(
                   "SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, CAST(P.QTD_VENDIDA AS DECIMAL(15,2)) AS QTD_VENDIDA, "
