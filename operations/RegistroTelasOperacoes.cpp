@@ -1,9 +1,13 @@
 #include "operations/RegistroTelasOperacoes.h"
 
 #include "app/principal/RegistroTelas.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "operations/painel/DmDashboard.h"
 #include "operations/painel/FrmDashboard.h"
 #include "operations/pedidos/FrmCadPedidoVenda.h"
+#include "operations/pedidos/FrmPedidoVendas.h"
+#include "operations/relatorios/FrmFiltrosRelatorios.h"
 
 #include <memory>
 
@@ -16,9 +20,15 @@ void RegistrarTelasOperacoes(app::TRegistroTelas& ARegistro)
         tela->Abrir(TModoPedido::Novo);
         return tela;
     });
+    ARegistro.Registrar<TFrmPedidoVendas>(QStringLiteral("TFrmPedidoVendas"));
     ARegistro.RegistrarModulo(QStringLiteral("TdmDashboard"), [] { return std::make_unique<TdmDashboard>(); });
     ARegistro.Registrar(QStringLiteral("TFrmDashboard"),
                         [](QWidget* AProprietario) -> QWidget* { return new TFrmDashboard(AProprietario); });
+    ARegistro.Registrar(QStringLiteral("TfrmFiltrosRelatorios"), [](QWidget* AProprietario) -> QWidget* {
+        auto* tela = new TfrmFiltrosRelatorios(AProprietario);
+        tela->DefinirConexao(&app::dmConexao().DBConexao(), app::SessaoEmpresa().DadosEmpresa().EMPRESA);
+        return tela;
+    });
 }
 
 } // namespace tolv::operations

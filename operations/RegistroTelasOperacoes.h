@@ -5,8 +5,10 @@ namespace tolv::app { class TRegistroTelas; }
 
 namespace tolv::operations {
 
-// "TFrmCadPedidoVenda" (the order editor over a new order), the dashboard "TFrmDashboard" of the
-// main window's first tab and its data module "TdmDashboard".
+// "TFrmCadPedidoVenda" (the order editor over a new order), the order list "TFrmPedidoVendas",
+// the dashboard "TFrmDashboard" of the main window's first tab and its data module
+// "TdmDashboard", and the stock reports' window "TfrmFiltrosRelatorios" (opened modally by the
+// menu).
 void RegistrarTelasOperacoes(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::operations

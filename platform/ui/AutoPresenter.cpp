@@ -142,11 +142,12 @@ void AutoPresenter::hideWindow(QWidget& window)
     shown_.append(describe(Kind::HideWindow, window));
 }
 
-QString AutoPresenter::takePath(Kind kind, const QString& caption)
+QString AutoPresenter::takePath(Kind kind, const QString& caption, const QStringList& proposed)
 {
     Shown s;
     s.kind = kind;
     s.title = caption;
+    s.labels = proposed;
     Answer a;
     if (takeAnswer(a)) {
         if (a.type != Answer::Type::Path)
@@ -157,19 +158,19 @@ QString AutoPresenter::takePath(Kind kind, const QString& caption)
     return s.text;
 }
 
-QString AutoPresenter::openFileName(const QString& caption, const QString&, const QString&)
+QString AutoPresenter::openFileName(const QString& caption, const QString& folder, const QString& filter)
 {
-    return takePath(Kind::OpenFile, caption);
+    return takePath(Kind::OpenFile, caption, {folder, filter});
 }
 
-QString AutoPresenter::saveFileName(const QString& caption, const QString&, const QString&)
+QString AutoPresenter::saveFileName(const QString& caption, const QString& folder, const QString& filter)
 {
-    return takePath(Kind::SaveFile, caption);
+    return takePath(Kind::SaveFile, caption, {folder, filter});
 }
 
-QString AutoPresenter::existingFolder(const QString& caption, const QString&)
+QString AutoPresenter::existingFolder(const QString& caption, const QString& folder)
 {
-    return takePath(Kind::Folder, caption);
+    return takePath(Kind::Folder, caption, {folder});
 }
 
 } // namespace tolv::ui
