@@ -258,6 +258,46 @@ TEST_F(DANFCeFortesTest, BandsThatDependOnTheSale)
     }
 }
 
+TEST_F(DANFCeFortesTest, ItemFormsAndTheSideQrCode)
+{
+    const TNFe nfe = autorizada();
+    const struct {
+        const char* caso;
+        std::function<void(TFiscalNFeDANFCeFortes&)> ajustar;
+        QStringList linhas; // lines of the printout: "start*end" or their start
+    } casos[] = {
+        {"description with its details", {},
+         {"001 7001 CAFE TORRADO E MOIDO 500G", "2 UN X 18,99 37,98", "0,46 KG X 16,90 7,69"}},
+        {"one line", [](TFiscalNFeDANFCeFortes& d) { d.setImprimeEmUmaLinha(true); },
+         {"001 7001 CAFE TORRADO*2 UN X 18,99 37,98", "002 8100 PAO FRANCE*0,46 KG X 16,90 7,69"}},
+        {"two lines", [](TFiscalNFeDANFCeFortes& d) { d.setImprimeEmDuasLinhas(true); },
+         {"001 7001 CAFE TORRADO E MOIDO 500G", "2 UN X 18,99 37,98"}},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        TFiscalNFeDANFCeFortes d;
+        d.setPathPDF(home.path() + QStringLiteral("/formas"));
+        if (k.ajustar)
+            k.ajustar(d);
+        d.ImprimirDANFEPDF(&nfe);
+        const QStringList linhas = linhasDoPdf(d.ArquivoPDF()).split(QLatin1Char('\n'));
+        for (const QString& l : k.linhas)
+            EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(),
+                                    [&l](const QString& x) {
+                                        return x.startsWith(l.section(QLatin1Char('*'), 0, 0)) &&
+                                               x.endsWith(l.section(QLatin1Char('*'), 1));
+                                    }))
+                << l.toStdString() << "\n" << linhas.join(QLatin1Char('\n')).toStdString();
+    }
+
+    danfce.ImprimeQRCodeLateral = true;
+    danfce.ViaConsumidor = true;
+    const QString texto = textoDoPdf(nfe).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    EXPECT_TRUE(texto.contains(QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("NFC-e nº 000000088"))) << texto.toStdString();
+    EXPECT_EQ(pdf::decodeBarcodes(danfce.ArquivoPDF()), QStringList{nfe.infNFeSupl.qrCode});
+}
+
 TEST_F(DANFCeFortesTest, PdfOfEveryListedDocument)
 {
     TFiscalNFe componente;
