@@ -1,6 +1,7 @@
-// The DANFCe of a 50-item NFC-e as PDF: the e-mail after a sale waits for it.
+// The DANFCe of a 50-item NFC-e as PDF, on the 80 mm roll and on A4: the e-mail after a sale waits for it.
 #include "bench/NFeBenchDocumento.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/printing/danfce/FiscalNFeDANFCeFortesA4.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -51,5 +52,19 @@ void BM_DANFCeBobinaParaPdf(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DANFCeBobinaParaPdf)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_DANFCeA4ParaPdf(benchmark::State& state)
+{
+    aplicacao();
+    const tolv::fiscal::TNFe nfe = vendaDe50Itens();
+    tolv::fiscal::TFiscalNFeDANFCeFortesA4 danfce;
+    for (auto _ : state) {
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        danfce.ImprimirDANFEPDF(pdf, &nfe);
+        benchmark::DoNotOptimize(pdf.data().size());
+    }
+}
+BENCHMARK(BM_DANFCeA4ParaPdf)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
