@@ -2,9 +2,11 @@
 
 #include "platform/core/Errors.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace tolv::core {
 
@@ -136,22 +138,28 @@ QDateTime parseDateTime(const QString& text)
     throw ConversionError(QStringLiteral("\"%1\" não é uma data e hora válida (dd/mm/aaaa hh:mm:ss).").arg(text));
 }
 
-QString formatNumber(double value, int decimals)
-{
-    if (decimals < 0 || decimals > 15)
-        throw ArgumentError(QStringLiteral("Número de casas decimais inválido: %1.").arg(decimals));
-    if (!std::isfinite(value))
-        return {};
+namespace {
 
+// A finite value rounded to `decimals` (0..15) places: its sign and its integer and fraction digits
+// (the integer part without leading zeros, at least one digit). Rounds half away from zero on the
+// shortest decimal text of the value (2.675 -> 2.68).
+struct RoundedDigits
+{
+    bool negative = false;
+    std::string intPart, fracPart;
+};
+
+RoundedDigits roundDigits(double value, int decimals)
+{
     // Shortest decimal text of the value, as digits and the position of the decimal point.
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     const std::string sci(buf, res.ptr);
-    bool negative = false;
+    RoundedDigits out;
     std::string digits;
     std::size_t i = 0;
     if (sci[i] == '-') {
-        negative = true;
+        out.negative = true;
         ++i;
     }
     for (; i < sci.size() && sci[i] != 'e'; ++i)
@@ -195,24 +203,209 @@ QString formatNumber(double value, int decimals)
     std::size_t lead = 0;
     while (int(lead) < intDigits - 1 && digits[lead] == '0')
         ++lead;
-    const std::string intPart = digits.substr(lead, std::size_t(intDigits) - lead);
-    const std::string fracPart = digits.substr(std::size_t(intDigits));
+    out.intPart = digits.substr(lead, std::size_t(intDigits) - lead);
+    out.fracPart = digits.substr(std::size_t(intDigits));
+    if (digits.find_first_not_of('0') == std::string::npos)
+        out.negative = false; // no "-0"
+    return out;
+}
 
+} // namespace
+
+QString formatNumber(double value, int decimals)
+{
+    if (decimals < 0 || decimals > 15)
+        throw ArgumentError(QStringLiteral("Número de casas decimais inválido: %1.").arg(decimals));
+    if (!std::isfinite(value))
+        return {};
+    const RoundedDigits r = roundDigits(value, decimals);
     QString out;
-    const bool allZero = digits.find_first_not_of('0') == std::string::npos;
-    if (negative && !allZero)
+    if (r.negative)
         out += QLatin1Char('-');
-    const int n = int(intPart.size());
+    const int n = int(r.intPart.size());
     for (int k = 0; k < n; ++k) {
         if (k > 0 && (n - k) % 3 == 0)
             out += QLatin1Char('.');
-        out += QLatin1Char(intPart[std::size_t(k)]);
+        out += QLatin1Char(r.intPart[std::size_t(k)]);
     }
     if (decimals > 0) {
         out += QLatin1Char(',');
-        out += QString::fromLatin1(fracPart.data(), qsizetype(fracPart.size()));
+        out += QString::fromLatin1(r.fracPart.data(), qsizetype(r.fracPart.size()));
     }
     return out;
+}
+
+namespace {
+
+// One section of a number mask, read into its parts.
+struct MaskToken
+{
+    enum Kind { Digit, Optional, Literal } kind;
+    QString text; // literal text
+};
+
+struct MaskSection
+{
+    std::vector<MaskToken> integer;  // before the decimal point
+    std::vector<MaskToken> fraction; // after it
+    bool hasPoint = false;
+    bool grouping = false;
+};
+
+// The sections of a mask split on ';' outside quotes.
+QStringList maskSections(const QString& mask)
+{
+    QStringList out;
+    QString current;
+    QChar quote;
+    for (QChar c : mask) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            current += c;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            current += c;
+        } else if (c == QLatin1Char(';')) {
+            out << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    out << current;
+    return out;
+}
+
+MaskSection readSection(const QString& text)
+{
+    MaskSection s;
+    auto add = [&s](MaskToken t) {
+        auto& list = s.hasPoint ? s.fraction : s.integer;
+        if (t.kind == MaskToken::Literal && !list.empty() && list.back().kind == MaskToken::Literal)
+            list.back().text += t.text;
+        else
+            list.push_back(std::move(t));
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('0')) {
+            add({MaskToken::Digit, {}});
+        } else if (c == QLatin1Char('#')) {
+            add({MaskToken::Optional, {}});
+        } else if (c == QLatin1Char('.') && !s.hasPoint) {
+            s.hasPoint = true;
+        } else if (c == QLatin1Char(',')) {
+            if (!s.hasPoint)
+                s.grouping = true;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype close = text.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? text.size() : close;
+            add({MaskToken::Literal, text.mid(i + 1, end - i - 1)});
+            i = end;
+        } else if (c != QLatin1Char('.')) {
+            add({MaskToken::Literal, QString(c)});
+        }
+    }
+    return s;
+}
+
+bool isPlaceholder(const MaskToken& t)
+{
+    return t.kind != MaskToken::Literal;
+}
+
+QString applySection(const MaskSection& s, double magnitude, bool writeSign)
+{
+    int decimals = 0, requiredDecimals = 0;
+    for (const MaskToken& t : s.fraction)
+        if (isPlaceholder(t)) {
+            ++decimals;
+            if (t.kind == MaskToken::Digit)
+                requiredDecimals = decimals;
+        }
+    const RoundedDigits r = roundDigits(magnitude, std::min(decimals, 15));
+    writeSign = writeSign && r.negative;
+
+    // Integer digits: at least as many as the placeholders from the first '0' on.
+    int minInt = 0;
+    bool seenZero = false;
+    for (const MaskToken& t : s.integer) {
+        if (t.kind == MaskToken::Digit)
+            seenZero = true;
+        if (seenZero && isPlaceholder(t))
+            ++minInt;
+    }
+    QString digits = QString::fromLatin1(r.intPart.data(), qsizetype(r.intPart.size()));
+    if (digits == QLatin1String("0") && minInt == 0)
+        digits.clear();
+    while (digits.size() < minInt)
+        digits.prepend(QLatin1Char('0'));
+
+    // The integer part, right to left: one digit per placeholder, every digit left over at the
+    // leftmost one, literals where they stand.
+    std::vector<MaskToken> integer = s.integer;
+    if (std::none_of(integer.begin(), integer.end(), isPlaceholder)) {
+        // No integer placeholder: the digits stand just before the point.
+        integer.push_back({MaskToken::Optional, {}});
+    }
+    qsizetype leftmost = 0;
+    while (!isPlaceholder(integer[std::size_t(leftmost)]))
+        ++leftmost;
+    QString intText;
+    qsizetype remaining = digits.size();
+    int written = 0;
+    auto putDigit = [&]() {
+        if (s.grouping && written > 0 && written % 3 == 0)
+            intText.prepend(QLatin1Char('.'));
+        intText.prepend(digits[--remaining]);
+        ++written;
+    };
+    for (qsizetype k = qsizetype(integer.size()) - 1; k >= 0; --k) {
+        const MaskToken& t = integer[std::size_t(k)];
+        if (!isPlaceholder(t)) {
+            intText.prepend(t.text);
+        } else if (k == leftmost) {
+            while (remaining > 0)
+                putDigit();
+            if (writeSign)
+                intText.prepend(QLatin1Char('-'));
+        } else if (remaining > 0) {
+            putDigit();
+        }
+    }
+
+    // The fraction: trailing zeros beyond the required places dropped.
+    QString frac = QString::fromLatin1(r.fracPart.data(), qsizetype(r.fracPart.size()));
+    while (frac.size() > requiredDecimals && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    QString fracText;
+    qsizetype used = 0;
+    for (const MaskToken& t : s.fraction) {
+        if (!isPlaceholder(t))
+            fracText += t.text;
+        else if (used < frac.size())
+            fracText += frac[used++];
+    }
+    if (frac.isEmpty()) {
+        // No decimals written: no point either, literals after it kept.
+        return intText + fracText;
+    }
+    return intText + QLatin1Char(',') + fracText;
+}
+
+} // namespace
+
+QString formatMask(double value, const QString& mask)
+{
+    if (!std::isfinite(value))
+        return {};
+    const QStringList sections = maskSections(mask.isEmpty() ? QStringLiteral(",0.00") : mask);
+    if (value < 0 && sections.size() > 1 && !sections[1].isEmpty())
+        return applySection(readSection(sections[1]), -value, false);
+    if (value == 0 && sections.size() > 2 && !sections[2].isEmpty())
+        return applySection(readSection(sections[2]), 0, false);
+    return applySection(readSection(sections[0]), value, true);
 }
 
 std::optional<double> tryParseAmount(const QString& text)

@@ -31,6 +31,16 @@ QDateTime parseDateTime(const QString& text);
 // an empty text.
 QString formatNumber(double value, int decimals = 2);
 
+// A number written through a picture mask, with the decimal comma and the '.' between thousands
+// whatever the locale. "0" is a digit always written, "#" a digit written only when significant,
+// the first "." the decimal point, a "," before the point turns on thousands grouping; text in
+// quotes and any other character are copied where they stand. Up to three sections separated by
+// ";": positive, negative (written without its sign: "R$ ,0.00;R$ -,0.00"), zero. Rounds half away
+// from zero to the mask's decimals; decimals beyond the last "0" are written only when not zero.
+// An empty mask is ",0.00"; NaN and infinities give an empty text.
+// ",0.00": 1234.5 -> "1.234,50"; "#0.00": 0 -> "0,00"; ",0": 1234 -> "1.234".
+QString formatMask(double value, const QString& mask);
+
 // A typed amount: thousands dots are dropped and the comma is the decimal separator
 // ("1.234,56" -> 1234.56, "-0,5" -> -0.5, "12" -> 12). Raises ConversionError on anything else.
 std::optional<double> tryParseAmount(const QString& text);

@@ -51,6 +51,37 @@ TEST(Formats, NumberFormatTable)
     }
 }
 
+TEST(Formats, MaskTable)
+{
+    struct Case { const char* mask; double v; const char* out; };
+    const Case cases[] = {
+        {"###,###,###,##0.0000", 1234.5, "1.234,5000"},
+        {",0", 1234, "1.234"},
+        {",0", 1234567.6, "1.234.568"},
+        {"R$ ,0.00;R$ -,0.00", -2.5, "R$ -2,50"},
+        {"R$ ,0.00;R$ -,0.00", 1500, "R$ 1.500,00"},
+        {"R$ ,0.00", -2.5, "R$ -2,50"},
+        {"#0.00", 0, "0,00"},
+        {"", 1234.5, "1.234,50"},                 // empty mask: ",0.00"
+        {",0.00", 2.675, "2,68"},                 // half away from zero on the shortest text
+        {",0.00", -0.001, "0,00"},                // no "-0"
+        {"0", 2.5, "3"},
+        {"0.###", 2.5, "2,5"},                    // '#' decimals only when not zero
+        {"0.0##", 2, "2,0"},
+        {"#.##", 0.5, ",5"},                      // no integer '0': a zero integer part is dropped
+        {"000000", 42, "000042"},
+        {"00-00", 1234, "12-34"},                 // a literal between digits stays where it stands
+        {"0' un'", 3, "3 un"},                    // quoted text copied
+        {"0.00;(0.00);'zero'", 0, "zero"},
+        {"0.00;(0.00)", -1.5, "(1,50)"},
+        {",0.0000", 1e9, "1.000.000.000,0000"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.mask) + " " + std::to_string(k.v));
+        EXPECT_EQ(formatMask(k.v, QString::fromUtf8(k.mask)), QString::fromUtf8(k.out));
+    }
+}
+
 TEST(Formats, AmountParseTable)
 {
     struct Case { const char* in; double v; };

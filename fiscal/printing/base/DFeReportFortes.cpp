@@ -1,0 +1,111 @@
+#include "fiscal/printing/base/DFeReportFortes.h"
+
+#include "fiscal/printing/base/ExpandeLogoMarcaConfig.h"
+#include "fiscal/printing/base/FiscalDFeReport.h"
+#include "fiscal/printing/base/JustificarTexto.h"
+#include "platform/core/BasePath.h"
+#include "platform/core/Errors.h"
+#include "platform/report/Band.h"
+#include "platform/report/Fonts.h"
+#include "platform/report/Report.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tolv::fiscal {
+
+void TDFeReportFortes::AjustarReport(TTrabalhoRelatorio& FReport, const TFiscalDFeReport& AConfig)
+{
+    FReport.MostrarProgresso = AConfig.MostraStatus;
+    FReport.MostrarDialogoImpressao = AConfig.MostraSetup && !AConfig.MostraPreview;
+    if (AConfig.NumCopias() > 0) {
+        const QString impressora = AConfig.Impressora.trimmed();
+        if (!impressora.isEmpty() && impressora != FReport.Opcoes.printer)
+            FReport.Opcoes.printer = impressora; // the engine prints on the default one when it does not know it
+        FReport.Opcoes.copies = AConfig.NumCopias();
+    }
+}
+
+void TDFeReportFortes::AjustarMargem(report::Report& FReport, const TFiscalDFeReport& AConfig)
+{
+    FReport.margins.top = AConfig.MargemSuperior;
+    FReport.margins.bottom = AConfig.MargemInferior;
+    FReport.margins.left = AConfig.MargemEsquerda;
+    FReport.margins.right = AConfig.MargemDireita;
+}
+
+void TDFeReportFortes::AjustarFiltroPDF(TFiltroPDF& PDFFilter, const TFiscalDFeReport& AConfig, const QString& AFile)
+{
+    QString arquivo = AFile.trimmed();
+    if (arquivo.isEmpty())
+        throw core::Error(QStringLiteral("Erro ao gerar PDF. Arquivo não informado"));
+    if (!arquivo.contains(QLatin1Char('/')))
+        arquivo = core::basePath() + QLatin1Char('/') + arquivo;
+    const QString pasta = QFileInfo(arquivo).path();
+    if (!QDir().mkpath(pasta) || !QFileInfo(pasta).isDir())
+        throw core::Error(QStringLiteral("Erro ao gerar PDF. Diretório: %1 não pode ser criado").arg(pasta));
+    PDFFilter.MostrarProgresso = AConfig.MostraStatus;
+    PDFFilter.NomeArquivo = arquivo;
+}
+
+void TDFeReportFortes::AjustarFiltroStream(TFiltroPDF& PDFFilter, const TFiscalDFeReport& AConfig)
+{
+    PDFFilter.MostrarProgresso = AConfig.MostraStatus;
+}
+
+bool TDFeReportFortes::CarregarLogo(report::ImageItem& ALogoImage, const QString& ALogo)
+{
+    ALogoImage.image = QImage();
+    const QString arquivo = ALogo.trimmed();
+    if (arquivo.isEmpty())
+        return false;
+    return ALogoImage.loadFile(arquivo);
+}
+
+bool TDFeReportFortes::CarregarLogo(report::ImageItem& ALogoImage, const TFiscalDFeReport& AConfig)
+{
+    if (!AConfig.Logo().trimmed().isEmpty())
+        return CarregarLogo(ALogoImage, AConfig.Logo());
+    ALogoImage.image = QImage();
+    if (AConfig.LogoImagem().isEmpty())
+        return false;
+    return ALogoImage.loadData(AConfig.LogoImagem());
+}
+
+void TDFeReportFortes::AjustarLogo(report::ImageItem& ALogoImage, const TExpandeLogoMarcaConfig& APropExpandeLogoMarca)
+{
+    const TExpandeLogoMarcaConfig& c = APropExpandeLogoMarca;
+    // Stretched with proportions kept is the proportional fit; stretched without them fills the box.
+    ALogoImage.fit.proportional = c.Dimensionar;
+    ALogoImage.fit.stretch = c.Esticar && !c.Dimensionar;
+    if (c.Altura > 0 || c.Esquerda > 0 || c.Topo > 0 || c.Largura > 0)
+        ALogoImage.rect = QRectF(c.Esquerda, c.Topo, c.Largura, c.Altura);
+}
+
+void TDFeReportFortes::DiminuirFonteSeNecessario(report::TextItem& ARLMemo, int TamanhoMinimo, double AUnidade)
+{
+    QString texto = ARLMemo.text;
+    texto.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    const double largura = ARLMemo.rect.width() * AUnidade;
+    const double minimo = std::max(TamanhoMinimo, 1);
+    report::FontSpec fonte = ARLMemo.style.font;
+    while (fonte.size > minimo && report::textWidth(texto, fonte) > largura)
+        fonte.size = std::max(fonte.size - 1, minimo);
+    ARLMemo.style.font = fonte;
+}
+
+QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, int AWidth, const report::FontSpec& AFonte)
+{
+    const int inicio = int(AText.size());
+    // Widths grow with every blank, so the loop ends; the bound only guards an absurd AWidth.
+    for (int colunas = inicio + 1; colunas < inicio + 4096; ++colunas) {
+        const double pixels = report::textWidth(JustificarTexto(AText, colunas), AFonte) / report::kMmPerDesignPixel;
+        if (pixels >= AWidth)
+            return JustificarTexto(AText, colunas - 1);
+    }
+    return JustificarTexto(AText, inicio);
+}
+
+} // namespace tolv::fiscal

@@ -1,0 +1,48 @@
+#pragma once
+// The base of the DANFCe printouts (80 mm roll, A4, receipt printer): the roll and item options
+// and the payment description.
+#include "fiscal/printing/base/FiscalDFeDANFeReport.h"
+
+namespace tolv::fiscal {
+
+struct TpagCollectionItem;
+
+// What the payment description holds.
+enum class TDescricaoPagamento { icaTipo, icaBandeira, icaAutorizacao };
+
+class TFiscalNFeDANFCEClass : public TFiscalDFeDANFeReport
+{
+public:
+    TFiscalNFeDANFCEClass();
+    ~TFiscalNFeDANFCEClass() override;
+
+    int LarguraBobina = 302;            // roll width in report pixels
+    bool ImprimeDescAcrescItem = true;  // discount, freight and surcharge lines per item
+    bool ImprimeItens = true;
+    bool ImprimeQRCodeLateral = false;  // QR code beside the identification texts
+    bool ImprimeLogoLateral = false;    // logo beside the issuer texts
+    int EspacoFinal = 38;               // blank gap at the end of the roll
+    TConjunto<TDescricaoPagamento> DescricaoPagamentos{TDescricaoPagamento::icaTipo,
+                                                       TDescricaoPagamento::icaBandeira};
+    bool FormatarNumeroDocumento = true; // number zero-filled to 9 digits
+
+    core::Currency vTroco;       // change handed back, printed when the document carries none
+    bool ViaConsumidor = false;  // this printout is the customer's copy
+
+    // One-line item form; setting it clears ImprimeEmDuasLinhas.
+    bool ImprimeEmUmaLinha() const { return FImprimeEmUmaLinha; }
+    void setImprimeEmUmaLinha(bool Value);
+    // Two-line item form; setting it clears ImprimeEmUmaLinha.
+    bool ImprimeEmDuasLinhas() const { return FImprimeEmDuasLinhas; }
+    void setImprimeEmDuasLinhas(bool Value);
+
+    // By DescricaoPagamentos: the payment name and " ", the card brand and " ", "- Aut: " and the
+    // authorisation code.
+    virtual QString ManterDescricaoPagamentos(const TpagCollectionItem& aPagto) const;
+
+private:
+    bool FImprimeEmUmaLinha = false;
+    bool FImprimeEmDuasLinhas = false;
+};
+
+} // namespace tolv::fiscal
