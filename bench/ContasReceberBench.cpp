@@ -14,6 +14,7 @@
 
 #include "AplicacaoTelas.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -82,16 +83,11 @@ struct BancoTitulos
     }
 };
 
-BancoTitulos& banco()
-{
-    static BancoTitulos b;
-    return b;
-}
-
 void BM_ContasReceberAbrirTodos(benchmark::State& state)
 {
     garantirAplicacao();
-    if (!banco().ok) {
+    BancoTitulos banco;
+    if (!banco.ok) {
         state.SkipWithError("the company was not selected");
         return;
     }
@@ -111,7 +107,8 @@ BENCHMARK(BM_ContasReceberAbrirTodos)->Iterations(5)->UseRealTime()->Unit(benchm
 void BM_ContasReceberEscolherCliente(benchmark::State& state)
 {
     garantirAplicacao();
-    if (!banco().ok) {
+    BancoTitulos banco;
+    if (!banco.ok) {
         state.SkipWithError("the company was not selected");
         return;
     }

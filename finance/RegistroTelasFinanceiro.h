@@ -12,7 +12,7 @@ namespace tolv::finance {
 // the title add dialogs "TFrmIncluirCtaPagar" and "TFrmIncluirCtaReceber", and the settlement
 // dialogs "TFrmCtaPagarBaixas" and "TFrmCtaReceberBaixas", and the title tabs "TFrmContaPagar"
 // (the main window's "Contas a Pagar") and "TFrmContaReceber" ("Contas a Receber", also opened by
-// the point of sale).
+// the point of sale), and the card instalments tab "TFrmControleCartao" ("Vendas com Cartão").
 void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::finance

@@ -69,6 +69,21 @@ QString TBaixaCartao::HistoricoBaixa(const QString& ADocumento)
     return QStringLiteral("RECEBIMENTO CARTÃO - DOC: ") + ADocumento;
 }
 
+QList<QPair<int, QString>> TBaixaCartao::Contas() const
+{
+    db::Transaction t(FBanco);
+    t.start();
+    db::Query q(FBanco, t,
+                QStringLiteral("SELECT COALESCE(CODIGO, 1), DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS WHERE EMPRESA = "
+                               ":EMPRESA ORDER BY CODIGO"));
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    QList<QPair<int, QString>> contas;
+    for (q.open(); !q.eof(); q.next())
+        contas.append({q.field(0).asInt(), q.field(1).isNull() ? QString() : q.field(1).asString()});
+    t.commit();
+    return contas;
+}
+
 TParcelaCartao TBaixaCartao::Ler(int ACodigo) const
 {
     db::Transaction t(FBanco);

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace tolv::db { class Database; }
@@ -72,6 +73,10 @@ class TBaixaCartao
 {
 public:
     TBaixaCartao(db::Database& ABanco, TContextoCaixa AContexto);
+
+    // The company's bank accounts for the settlement dialogs: code and label ("BANCO: 1 - ... /
+    // AGENCIA: ... / CONTA CORRENTE: ...-... / CORRENTISTA: ...").
+    QList<QPair<int, QString>> Contas() const;
 
     // The company's instalment (Codigo 0 when there is none).
     TParcelaCartao Ler(int ACodigo) const;
