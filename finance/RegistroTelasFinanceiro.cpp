@@ -7,6 +7,9 @@
 #include "finance/caixa/FrmFechamentoCaixa.h"
 #include "finance/caixa/FrmSangria.h"
 #include "finance/caixa/FrmSuprimento.h"
+#include "finance/cartao/FrmControleCartao.h"
+#include "finance/titulos/FrmContaPagar.h"
+#include "finance/titulos/FrmContaReceber.h"
 #include "finance/titulos/FrmCtaPagarBaixas.h"
 #include "finance/titulos/FrmCtaReceberBaixas.h"
 #include "finance/titulos/FrmIncluirCtaPagar.h"
@@ -26,6 +29,9 @@ void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmIncluirCtaReceber>(QStringLiteral("TFrmIncluirCtaReceber"));
     ARegistro.Registrar<TFrmCtaPagarBaixas>(QStringLiteral("TFrmCtaPagarBaixas"));
     ARegistro.Registrar<TFrmCtaReceberBaixas>(QStringLiteral("TFrmCtaReceberBaixas"));
+    ARegistro.Registrar<TFrmContaPagar>(QStringLiteral("TFrmContaPagar"));     // "Contas a Pagar" (F10), in a tab
+    ARegistro.Registrar<TFrmContaReceber>(QStringLiteral("TFrmContaReceber")); // "Contas a Receber" (F9), in a tab
+    ARegistro.Registrar<TFrmControleCartao>(QStringLiteral("TFrmControleCartao")); // "Vendas com Cartão", in a tab
 }
 
 } // namespace tolv::finance

@@ -10,7 +10,9 @@ namespace tolv::finance {
 // "TFrmSangria" (withdrawal), "TFrmSuprimento" (supply), "TFrmCaixa" (the cash screen),
 // "TFrmMovimentacoesBancarias" (the bank movements tab, the main window's "Movimento Bancário"),
 // the title add dialogs "TFrmIncluirCtaPagar" and "TFrmIncluirCtaReceber", and the settlement
-// dialogs "TFrmCtaPagarBaixas" and "TFrmCtaReceberBaixas".
+// dialogs "TFrmCtaPagarBaixas" and "TFrmCtaReceberBaixas", and the title tabs "TFrmContaPagar"
+// (the main window's "Contas a Pagar") and "TFrmContaReceber" ("Contas a Receber", also opened by
+// the point of sale), and the card instalments tab "TFrmControleCartao" ("Vendas com Cartão").
 void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::finance

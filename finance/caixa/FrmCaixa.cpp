@@ -19,7 +19,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataGrid.h"
-#include "platform/ui/DesenharCelulaGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,21 +31,6 @@ namespace tolv::finance {
 
 using app::TSistemaMensagens;
 using core::Currency;
-
-namespace {
-
-void Colunas(ui::DataSet& ADados, ui::DataGrid* AGrade, std::initializer_list<std::pair<const char*, const char*>> AColunas)
-{
-    QStringList campos;
-    for (const auto& [campo, titulo] : AColunas) {
-        ADados.field(QString::fromLatin1(campo)).setLabel(QString::fromUtf8(titulo));
-        campos << QString::fromLatin1(campo);
-    }
-    AGrade->setDataSet(ADados, campos);
-    AGrade->setItemDelegate(new ui::DesenharCelulaGrid(AGrade));
-}
-
-} // namespace
 
 TFrmCaixa::TFrmCaixa(QWidget* AOwner)
     : app::TfrmUniversal(AOwner), FUi(std::make_unique<Ui::FrmCaixa>()), FContexto(TContextoCaixa::DaSessao())
@@ -83,15 +67,14 @@ TFrmCaixa::TFrmCaixa(QWidget* AOwner)
     QryValoresCaixa.setSql(SqlValores());
     QryVendasRealizadas.setSql(SqlVendas());
     QryItensVendasRealizadas.setSql(QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO ORDER BY ITEM"));
-    Colunas(QryValoresCaixa, grdValores,
-            {{"CODIGO", "Operação Nº"}, {"DATA_MOVIMENTO", "Data"}, {"HISTORICO", "Histórico"},
-             {"VLR_CREDITO", "Receita"}, {"VLR_DEBITO", "Despesas"}});
-    Colunas(QryVendasRealizadas, grdVendas,
-            {{"CODIGO", "Venda Nº"}, {"EMISSAO", "Data"}, {"CLIENTE_NOME", "Cliente"}, {"VENDEDOR_NOME", "Vendedor"},
-             {"TOTAL_NF", "Valor Total"}});
-    Colunas(QryItensVendasRealizadas, grdItens,
-            {{"ID_PRODUTO", "Código"}, {"DESCRICAO", "Produto"}, {"QUANTIDADE", "Qtde"}, {"VLR_BRUTO", "Valor Bruto"},
-             {"VLR_DESCONTO", "Desconto"}, {"VLR_TOTAL", "Valor Liquido"}});
+    grdValores->setColumns(QryValoresCaixa, {{"CODIGO", "Operação Nº"}, {"DATA_MOVIMENTO", "Data"},
+                                             {"HISTORICO", "Histórico"}, {"VLR_CREDITO", "Receita"},
+                                             {"VLR_DEBITO", "Despesas"}});
+    grdVendas->setColumns(QryVendasRealizadas, {{"CODIGO", "Venda Nº"}, {"EMISSAO", "Data"}, {"CLIENTE_NOME", "Cliente"},
+                                                {"VENDEDOR_NOME", "Vendedor"}, {"TOTAL_NF", "Valor Total"}});
+    grdItens->setColumns(QryItensVendasRealizadas, {{"ID_PRODUTO", "Código"}, {"DESCRICAO", "Produto"},
+                                                    {"QUANTIDADE", "Qtde"}, {"VLR_BRUTO", "Valor Bruto"},
+                                                    {"VLR_DESCONTO", "Desconto"}, {"VLR_TOTAL", "Valor Liquido"}});
 
     connect(btnSuprimento, &QPushButton::clicked, this, &TFrmCaixa::btnSuprimentoClick);
     connect(btnSangria, &QPushButton::clicked, this, &TFrmCaixa::btnSangriaClick);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/DataSet.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/DesenharCelulaGrid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,6 +47,19 @@ void DataGrid::setDataSet(DataSet& dataSet, const QStringList& columns)
     });
     resizeColumnsToContents();
     showCurrentRow();
+}
+
+void DataGrid::setColumns(DataSet& dataSet, std::initializer_list<Column> columns)
+{
+    QStringList fields;
+    for (const Column& c : columns) {
+        const QString field = QString::fromLatin1(c.field);
+        dataSet.field(field).setLabel(QString::fromUtf8(c.caption));
+        fields << field;
+    }
+    setDataSet(dataSet, fields);
+    if (!qobject_cast<DesenharCelulaGrid*>(itemDelegate()))
+        setItemDelegate(new DesenharCelulaGrid(this));
 }
 
 void DataGrid::showCurrentRow()

@@ -5,8 +5,12 @@
 //
 // The program's shared cell painter plugs in as the grid's item delegate:
 //   grade->setItemDelegate(new ui::DesenharCelulaGrid(grade));   // DesenharCelulaGrid.h
+// or a list screen sets its grid up in one call, headings and painter included:
+//   grdItens->setColumns(QryItens, {{"ID_PRODUTO", "Código"}, {"DESCRICAO", "Produto"}});
 #include <QStringList>
 #include <QTableView>
+
+#include <initializer_list>
 
 namespace tolv::ui {
 
@@ -22,6 +26,16 @@ public:
 
     // Shows the data set: the given fields in that order, else every visible field.
     void setDataSet(DataSet& dataSet, const QStringList& columns = {});
+
+    // One column of a list screen: the field and its heading (UTF-8).
+    struct Column
+    {
+        const char* field;
+        const char* caption;
+    };
+    // Shows these fields of the data set in this order, each headed by its caption (the field's
+    // label), drawn by the shared cell painter.
+    void setColumns(DataSet& dataSet, std::initializer_list<Column> columns);
     DataSetModel* dataModel() const { return model_; }
 
 signals:

@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "platform/ui/DataSetModel.h"
+#include "platform/ui/DesenharCelulaGrid.h"
 
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -173,6 +174,20 @@ TEST_F(DataControlsTest, GridAndDataSetMoveTogether)
     marcas.open();
     EXPECT_EQ(grade.currentIndex().row(), 0);
     EXPECT_EQ(grade.model()->rowCount(), 3);
+}
+
+TEST_F(DataControlsTest, ListScreenColumnsAreHeadedAndPaintedInOneCall)
+{
+    DataGrid grade(&janela);
+    grade.setColumns(marcas, {{"DESCRICAO", "Marca"}, {"CODIGO", "Nº"}, {"DESDE", "Desde"}});
+    marcas.open();
+    ASSERT_EQ(grade.model()->columnCount(), 3);
+    QStringList titulos;
+    for (int c = 0; c < 3; ++c)
+        titulos << grade.model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos, QStringList({"Marca", "Nº", "Desde"}));
+    EXPECT_EQ(grade.model()->index(1, 0).data().toString(), "Bravo");
+    EXPECT_NE(qobject_cast<DesenharCelulaGrid*>(grade.itemDelegate()), nullptr);
 }
 
 TEST_F(DataControlsTest, ControlsShowTheCurrentRowAndOnlyEditWhileTheDataSetDoes)

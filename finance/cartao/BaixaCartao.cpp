@@ -1,0 +1,372 @@
+#include "finance/cartao/BaixaCartao.h"
+
+#include "app/utilitarios/Utilitarios.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace tolv::finance {
+
+using core::Currency;
+
+namespace {
+
+// Runs the work in a transaction of its own: committed when it returns, rolled back when it raises.
+template <typename F>
+auto EmTransacao(db::Database& ABanco, F&& ATrabalho)
+{
+    db::Transaction t(ABanco);
+    t.start();
+    try {
+        auto resultado = ATrabalho(t);
+        t.commit();
+        return resultado;
+    } catch (...) {
+        if (t.isActive())
+            t.rollback();
+        throw;
+    }
+}
+
+// One credit of the account: the movement row with the balance before and after it.
+void Creditar(db::Transaction& t, const TContextoCaixa& AContexto, int AConta, const QDate& AData,
+              const Currency& AValor, const QString& ADocumento, const QString& AHistorico)
+{
+    const app::TUtilitarios::TSaldoBanco saldo = app::TUtilitarios::AtualizarSaldoBanco(t, AConta, Currency(), AValor);
+    db::Query q(t.database(), t,
+                QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, VLR_CREDITO, VLR_DEBITO, "
+                               "DOCUMENTO, HISTORICO, DC, MES, ANO, ID_USUARIO, NOME_TERMINAL, EFETIVADO, "
+                               "VALOR_MOVIMENTO, SALDO_ANTERIOR, SALDO_ATUAL, DATA_CRIACAO, DATA_ATUALIZACAO) VALUES "
+                               "(:EMPRESA, :CONTA, :DATA, :VALOR, 0, :DOCUMENTO, :HISTORICO, 'CREDITO', :MES, :ANO, "
+                               ":USUARIO, :TERMINAL, 'SIM', :VALOR, :ANTERIOR, :ATUAL, CURRENT_TIMESTAMP, "
+                               "CURRENT_TIMESTAMP)"));
+    q.setInt(QStringLiteral("EMPRESA"), AContexto.Empresa);
+    q.setInt(QStringLiteral("CONTA"), AConta);
+    q.setDate(QStringLiteral("DATA"), AData);
+    q.setCurrency(QStringLiteral("VALOR"), AValor);
+    q.setString(QStringLiteral("DOCUMENTO"), ADocumento);
+    q.setString(QStringLiteral("HISTORICO"), AHistorico);
+    q.setInt(QStringLiteral("MES"), AData.month());
+    q.setInt(QStringLiteral("ANO"), AData.year());
+    q.setInt(QStringLiteral("USUARIO"), AContexto.UsuarioID);
+    q.setString(QStringLiteral("TERMINAL"), AContexto.Terminal);
+    q.setCurrency(QStringLiteral("ANTERIOR"), saldo.Anterior);
+    q.setCurrency(QStringLiteral("ATUAL"), saldo.Atual);
+    q.execute();
+}
+
+} // namespace
+
+TRecusaCartao::TRecusaCartao(const QString& AMensagem) : core::Error(AMensagem) {}
+
+TBaixaCartao::TBaixaCartao(db::Database& ABanco, TContextoCaixa AContexto)
+    : FBanco(ABanco), FContexto(std::move(AContexto))
+{
+}
+
+QString TBaixaCartao::HistoricoBaixa(const QString& ADocumento)
+{
+    return QStringLiteral("RECEBIMENTO CARTÃO - DOC: ") + ADocumento;
+}
+
+QList<QPair<int, QString>> TBaixaCartao::Contas() const
+{
+    db::Transaction t(FBanco);
+    t.start();
+    db::Query q(FBanco, t,
+                QStringLiteral("SELECT COALESCE(CODIGO, 1), DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS WHERE EMPRESA = "
+                               ":EMPRESA ORDER BY CODIGO"));
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    QList<QPair<int, QString>> contas;
+    for (q.open(); !q.eof(); q.next())
+        contas.append({q.field(0).asInt(), q.field(1).isNull() ? QString() : q.field(1).asString()});
+    t.commit();
+    return contas;
+}
+
+TParcelaCartao TBaixaCartao::Ler(int ACodigo) const
+{
+    db::Transaction t(FBanco);
+    t.start();
+    db::Query q(FBanco, t,
+                QStringLiteral("SELECT CODIGO, DOCUMENTO, DATA, VENCIMENTO, VALOR, DESPESAS_CARTAO_VALOR, VALOR_LIQUIDO, "
+                               "VALOR_PAGO, QUITADO, DATA_PAGTO, CONTACAIXA, PLANO_CONTAS, HISTORICO, LOTE_DOCUMENTO "
+                               "FROM FIN_CARTAO WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    q.open();
+    TParcelaCartao p;
+    if (!q.eof()) {
+        const auto texto = [&](const char* c) {
+            const auto f = q.field(QString::fromLatin1(c));
+            return f.isNull() ? QString() : f.asString();
+        };
+        const auto valor = [&](const char* c) {
+            const auto f = q.field(QString::fromLatin1(c));
+            return f.isNull() ? Currency() : f.asCurrency();
+        };
+        const auto data = [&](const char* c) {
+            const auto f = q.field(QString::fromLatin1(c));
+            return f.isNull() ? QDate() : f.asDate();
+        };
+        p.Codigo = q.field(QStringLiteral("CODIGO")).asInt();
+        p.Documento = texto("DOCUMENTO");
+        p.Data = data("DATA");
+        p.Vencimento = data("VENCIMENTO");
+        p.Valor = valor("VALOR");
+        p.Tarifa = valor("DESPESAS_CARTAO_VALOR");
+        p.Liquido = valor("VALOR_LIQUIDO");
+        p.Pago = valor("VALOR_PAGO");
+        p.Quitado = texto("QUITADO");
+        p.DataPagto = data("DATA_PAGTO");
+        p.Conta = q.field(QStringLiteral("CONTACAIXA")).isNull() ? 0 : q.field(QStringLiteral("CONTACAIXA")).asInt();
+        p.PlanoContas = texto("PLANO_CONTAS");
+        p.Historico = texto("HISTORICO");
+        p.Lote = texto("LOTE_DOCUMENTO").trimmed();
+    }
+    t.commit();
+    return p;
+}
+
+void TBaixaCartao::CalcularLiquido(TParcelaCartao& AParcela)
+{
+    AParcela.Liquido = (AParcela.Valor - AParcela.Tarifa).rounded(2);
+    AParcela.Pago = AParcela.Liquido;
+}
+
+void TBaixaCartao::Baixar(const TParcelaCartao& AParcela) const
+{
+    if (AParcela.Codigo <= 0)
+        throw TRecusaCartao(QStringLiteral("Primeiro você deve localize um documento"));
+    if (AParcela.Documento.trimmed().isEmpty())
+        throw TRecusaCartao(QStringLiteral("Não há documento para baixar"));
+    if (AParcela.Quitado == QLatin1String("SIM"))
+        throw TRecusaCartao(QStringLiteral("Documento já foi baixado"));
+    if (!AParcela.DataPagto.isValid())
+        throw TRecusaCartao(QStringLiteral("Informe a data de pagamento do Documento"));
+    if (AParcela.Data.isValid() && AParcela.Data > AParcela.DataPagto)
+        throw TRecusaCartao(QStringLiteral("Data de pagamento não pode ser menor que a data do documento"));
+    if (AParcela.Pago <= Currency())
+        throw TRecusaCartao(QStringLiteral("Informe o valor pago"));
+    if (AParcela.Conta < 1)
+        throw TRecusaCartao(QStringLiteral("Selecione uma conta banco para baixa"));
+
+    EmTransacao(FBanco, [&](db::Transaction& t) {
+        db::Query u(FBanco, t,
+                    QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'SIM', STATUS_TRANSACAO = 'APROVADA', "
+                                   "DATA_ATUALIZACAO = CURRENT_TIMESTAMP, CONTACAIXA = :CONTA, DATA_PAGTO = :DATA_PAGTO, "
+                                   "DESPESAS_CARTAO_VALOR = :TARIFA, VALOR_LIQUIDO = :LIQUIDO, VALOR_PAGO = :PAGO, "
+                                   "HISTORICO = :HISTORICO, PLANO_CONTAS = COALESCE(:PLANO, PLANO_CONTAS) "
+                                   "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND QUITADO = 'NAO'"));
+        u.setInt(QStringLiteral("CONTA"), AParcela.Conta);
+        u.setDate(QStringLiteral("DATA_PAGTO"), AParcela.DataPagto);
+        u.setCurrency(QStringLiteral("TARIFA"), AParcela.Tarifa);
+        u.setCurrency(QStringLiteral("LIQUIDO"), AParcela.Liquido);
+        u.setCurrency(QStringLiteral("PAGO"), AParcela.Pago);
+        u.setString(QStringLiteral("HISTORICO"), AParcela.Historico);
+        if (AParcela.PlanoContas.trimmed().isEmpty())
+            u.setNull(QStringLiteral("PLANO"));
+        else
+            u.setString(QStringLiteral("PLANO"), AParcela.PlanoContas.trimmed());
+        u.setInt(QStringLiteral("CODIGO"), AParcela.Codigo);
+        u.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+        if (u.execute() != 1)
+            throw TRecusaCartao(QStringLiteral("Documento já foi baixado"));
+
+        db::Query d(FBanco, t,
+                    QStringLiteral("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = :EMPRESA AND "
+                                   "DOCUMENTO = :DOCUMENTO AND DC = 'CREDITO' AND HISTORICO = :HISTORICO"));
+        d.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+        d.setString(QStringLiteral("DOCUMENTO"), AParcela.Documento);
+        d.setString(QStringLiteral("HISTORICO"), HistoricoBaixa(AParcela.Documento));
+        d.open();
+        if (d.field(0).asInt() > 0)
+            throw TRecusaCartao(QStringLiteral("Já existe lançamento bancário para este documento!"));
+        Creditar(t, FContexto, AParcela.Conta, AParcela.DataPagto, AParcela.Liquido, AParcela.Documento,
+                 HistoricoBaixa(AParcela.Documento));
+        return 0;
+    });
+}
+
+void TBaixaCartao::Estornar(int ACodigo) const
+{
+    const TParcelaCartao p = Ler(ACodigo);
+    if (p.Codigo <= 0)
+        throw TRecusaCartao(QStringLiteral("Primeiro você deve localizar um documento"));
+    EmTransacao(FBanco, [&](db::Transaction& t) {
+        db::Query u(FBanco, t,
+                    QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'NAO', STATUS_TRANSACAO = 'PENDENTE', DATA_PAGTO = NULL, "
+                                   "CONTACAIXA = NULL, VALOR_PAGO = 0, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
+                                   "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND QUITADO = 'SIM'"));
+        u.setInt(QStringLiteral("CODIGO"), p.Codigo);
+        u.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+        if (u.execute() != 1)
+            throw TRecusaCartao(QStringLiteral("Documento não está baixado."));
+
+        db::Query d(FBanco, t,
+                    QStringLiteral("DELETE FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = :EMPRESA AND DOCUMENTO = "
+                                   ":DOCUMENTO AND DC = 'CREDITO' AND HISTORICO = :HISTORICO"));
+        d.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+        d.setString(QStringLiteral("DOCUMENTO"), p.Documento);
+        d.setString(QStringLiteral("HISTORICO"), HistoricoBaixa(p.Documento));
+        d.execute();
+
+        if (p.Conta > 0) {
+            db::Query s(FBanco, t,
+                        QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+            s.setInt(QStringLiteral("CODIGO"), p.Conta);
+            s.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+            s.open();
+            if (s.eof())
+                throw TRecusaCartao(QStringLiteral("Conta corrente não encontrada!"));
+            const Currency saldo = s.field(0).isNull() ? Currency() : s.field(0).asCurrency();
+            if (saldo - p.Liquido < Currency())
+                throw TRecusaCartao(QStringLiteral("Saldo insuficiente na conta corrente!"));
+            app::TUtilitarios::AtualizarSaldoBanco(t, p.Conta, p.Liquido, Currency());
+        }
+        return 0;
+    });
+}
+
+TSelecaoCartao TBaixaCartao::Somar(const QList<TParcelaCartao>& AParcelas)
+{
+    TSelecaoCartao s;
+    for (const TParcelaCartao& p : AParcelas) {
+        ++s.Quantidade;
+        s.Bruto = (s.Bruto + p.Valor).rounded(2);
+        s.Taxas = (s.Taxas + p.Tarifa).rounded(2);
+        s.Liquido = (s.Liquido + p.Valor - p.Tarifa).rounded(2);
+    }
+    return s;
+}
+
+QString TBaixaCartao::PerguntaDiferenca(const Currency& ALiquido, const Currency& ABanco)
+{
+    const Currency diferenca = ABanco - ALiquido;
+    if (diferenca.abs() <= Currency::fromRaw(100)) // 0,01
+        return {};
+    return QStringLiteral("ATENÇÃO: Existe diferença de ") + diferenca.formatBR(2) + QStringLiteral("\r\n")
+           + QStringLiteral("Valor Líquido Selecionado: ") + ALiquido.formatBR(2) + QStringLiteral("\r\n")
+           + QStringLiteral("Valor Informado do Banco: ") + ABanco.formatBR(2) + QStringLiteral("\r\n\r\n")
+           + QStringLiteral("Deseja continuar mesmo assim?");
+}
+
+TLoteCartao TBaixaCartao::BaixarLote(const QList<int>& ACodigos, const QDate& AData, int AConta,
+                                     const Currency& ABanco, const QDateTime& AAgora) const
+{
+    if (!AData.isValid())
+        throw TRecusaCartao(QStringLiteral("Informe a data de pagamento"));
+    if (AConta < 1)
+        throw TRecusaCartao(QStringLiteral("Selecione a conta bancária"));
+    if (ABanco <= Currency())
+        throw TRecusaCartao(QStringLiteral("Informe o valor recebido no banco"));
+    if (ACodigos.isEmpty())
+        throw TRecusaCartao(QStringLiteral("Erro ao obter códigos dos registros selecionados!"));
+
+    return EmTransacao(FBanco, [&](db::Transaction& t) {
+        TLoteCartao lote;
+        lote.Conta = AConta;
+        lote.Valor = ABanco;
+        // A name no batch of the company has yet: its rows and its credit.
+        const QString base = QStringLiteral("LOTE-") + AAgora.toString(QStringLiteral("yyyyMMddHHmmss"));
+        db::Query existe(FBanco, t,
+                         QStringLiteral("SELECT (SELECT COUNT(*) FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND "
+                                        "LOTE_DOCUMENTO = :LOTE) + (SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO WHERE "
+                                        "EMPRESA = :EMPRESA AND DOCUMENTO = :LOTE) FROM RDB$DATABASE"));
+        for (int n = 1;; ++n) {
+            lote.Documento = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
+            existe.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+            existe.setString(QStringLiteral("LOTE"), lote.Documento);
+            existe.open();
+            const bool livre = existe.field(0).asInt() == 0;
+            existe.close();
+            if (livre)
+                break;
+        }
+
+        db::Query u(FBanco, t,
+                    QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'SIM', STATUS_TRANSACAO = 'APROVADA', DATA_PAGTO = "
+                                   ":DATA_PAGTO, DATA_ATUALIZACAO = CURRENT_TIMESTAMP, CONTACAIXA = :CONTACAIXA, "
+                                   "LOTE_DOCUMENTO = :LOTE_DOCUMENTO, VALOR_LIQUIDO = COALESCE(VALOR, 0) - "
+                                   "COALESCE(DESPESAS_CARTAO_VALOR, 0), VALOR_PAGO = COALESCE(VALOR, 0) - "
+                                   "COALESCE(DESPESAS_CARTAO_VALOR, 0) WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO "
+                                   "AND QUITADO = 'NAO'"));
+        for (const int codigo : ACodigos) {
+            u.setDate(QStringLiteral("DATA_PAGTO"), AData);
+            u.setInt(QStringLiteral("CONTACAIXA"), AConta);
+            u.setString(QStringLiteral("LOTE_DOCUMENTO"), lote.Documento);
+            u.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+            u.setInt(QStringLiteral("CODIGO"), codigo);
+            lote.Quantidade += int(u.execute());
+        }
+        if (lote.Quantidade != ACodigos.size())
+            throw TRecusaCartao(QStringLiteral("Algum registro selecionado já foi baixado. Atualize a lista."));
+        Creditar(t, FContexto, AConta, AData, ABanco, lote.Documento,
+                 QStringLiteral("RECEBIMENTO LOTE CARTÃO - %1 Registros").arg(ACodigos.size()));
+        return lote;
+    });
+}
+
+TLoteCartao TBaixaCartao::LerLote(const QString& ALote) const
+{
+    db::Transaction t(FBanco);
+    t.start();
+    TLoteCartao lote;
+    lote.Documento = ALote;
+    db::Query n(FBanco, t,
+                QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND LOTE_DOCUMENTO = :LOTE"));
+    n.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    n.setString(QStringLiteral("LOTE"), ALote);
+    n.open();
+    lote.Quantidade = n.field(0).asInt();
+    db::Query m(FBanco, t,
+                QStringLiteral("SELECT VALOR_MOVIMENTO, CTA_CORRENTE FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = "
+                               ":EMPRESA AND DOCUMENTO = :LOTE AND DC = 'CREDITO'"));
+    m.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    m.setString(QStringLiteral("LOTE"), ALote);
+    m.open();
+    const bool achou = !m.eof();
+    if (achou) {
+        lote.Valor = m.field(0).isNull() ? Currency() : m.field(0).asCurrency();
+        lote.Conta = m.field(1).isNull() ? 0 : m.field(1).asInt();
+    }
+    t.commit();
+    if (!achou)
+        throw TRecusaCartao(QStringLiteral("Movimento bancário não encontrado!"));
+    return lote;
+}
+
+QString TBaixaCartao::PerguntaEstornoLote(const TLoteCartao& ALote)
+{
+    return QStringLiteral("Este registro faz parte de uma BAIXA EM LOTE com %1 registros.\r\n\r\nPara estornar, TODOS os "
+                          "%1 registros serão estornados.\r\nValor total que será removido do banco: %2\r\n\r\nDeseja "
+                          "continuar?")
+        .arg(ALote.Quantidade)
+        .arg(ALote.Valor.formatBR(2));
+}
+
+TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
+{
+    const TLoteCartao lote = LerLote(ALote);
+    return EmTransacao(FBanco, [&](db::Transaction& t) {
+        db::Query u(FBanco, t,
+                    QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'NAO', STATUS_TRANSACAO = 'PENDENTE', DATA_PAGTO = NULL, "
+                                   "DATA_ATUALIZACAO = CURRENT_TIMESTAMP, CONTACAIXA = NULL, LOTE_DOCUMENTO = NULL, "
+                                   "VALOR_PAGO = 0 WHERE EMPRESA = :EMPRESA AND LOTE_DOCUMENTO = :LOTE"));
+        u.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+        u.setString(QStringLiteral("LOTE"), ALote);
+        TLoteCartao feito = lote;
+        feito.Quantidade = int(u.execute());
+        db::Query d(FBanco, t,
+                    QStringLiteral("DELETE FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = :EMPRESA AND DOCUMENTO = :LOTE "
+                                   "AND DC = 'CREDITO'"));
+        d.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+        d.setString(QStringLiteral("LOTE"), ALote);
+        d.execute();
+        if (lote.Conta > 0)
+            app::TUtilitarios::AtualizarSaldoBanco(t, lote.Conta, lote.Valor, Currency());
+        return feito;
+    });
+}
+
+} // namespace tolv::finance

@@ -1,0 +1,117 @@
+#pragma once
+// Card instalments (FIN_CARTAO) credited into the company's bank account, without a window: the
+// single settlement and its reversal, the sums of a selection, and the batch settlement (several
+// instalments against one bank credit) and its reversal.
+//
+// Every write is one money operation in a transaction the service starts and ends: the instalment
+// rows, the bank credit (CONTA_CORRENTE_MOVIMENTO) and the account's balance (a relative change of
+// the company's account, TUtilitarios::AtualizarSaldoBanco) commit together or not at all.
+//
+// A single instalment's bank credit is the company's 'CREDITO' movement with the instalment's
+// document and the history "RECEBIMENTO CARTÃO - DOC: " + document, so a receivable of the same
+// sale sharing the document ("123/001") is never taken for it. A batch's document ("LOTE-" + date
+// and time) is unique in the company: "-2", "-3"... is appended when it is taken.
+#include "finance/caixa/ContextoCaixa.h"
+#include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace tolv::db { class Database; }
+
+namespace tolv::finance {
+
+// One instalment as the settlement dialog shows it, with what the user typed.
+struct TParcelaCartao
+{
+    int Codigo = 0; // 0: none
+    QString Documento;
+    QDate Data;
+    QDate Vencimento;
+    core::Currency Valor;   // VALOR, the gross amount
+    core::Currency Tarifa;  // DESPESAS_CARTAO_VALOR
+    core::Currency Liquido; // VALOR_LIQUIDO
+    core::Currency Pago;    // VALOR_PAGO
+    QString Quitado;
+    QDate DataPagto;
+    int Conta = 0; // CONTACAIXA, 0: none
+    QString PlanoContas;
+    QString Historico;
+    QString Lote; // LOTE_DOCUMENTO
+};
+
+// The sums of the instalments selected for a batch.
+struct TSelecaoCartao
+{
+    int Quantidade = 0;
+    core::Currency Bruto;   // Σ VALOR
+    core::Currency Taxas;   // Σ DESPESAS_CARTAO_VALOR
+    core::Currency Liquido; // Σ (VALOR − DESPESAS_CARTAO_VALOR)
+};
+
+// A batch as written (or as read before its reversal).
+struct TLoteCartao
+{
+    QString Documento;
+    int Quantidade = 0;
+    int Conta = 0;
+    core::Currency Valor; // the bank credit
+};
+
+// A refusal of a check or of the database state; Mensagem is what the screen shows.
+class TRecusaCartao : public core::Error
+{
+public:
+    explicit TRecusaCartao(const QString& AMensagem);
+};
+
+class TBaixaCartao
+{
+public:
+    TBaixaCartao(db::Database& ABanco, TContextoCaixa AContexto);
+
+    // The company's bank accounts for the settlement dialogs: code and label ("BANCO: 1 - ... /
+    // AGENCIA: ... / CONTA CORRENTE: ...-... / CORRENTISTA: ...").
+    QList<QPair<int, QString>> Contas() const;
+
+    // The company's instalment (Codigo 0 when there is none).
+    TParcelaCartao Ler(int ACodigo) const;
+
+    // The net amount: VALOR_LIQUIDO and VALOR_PAGO := VALOR − DESPESAS_CARTAO_VALOR.
+    static void CalcularLiquido(TParcelaCartao& AParcela);
+
+    // Credits the instalment as typed (date, fee, amount paid, account, chart code, history) after
+    // the checks in the dialog's order; refused when it is settled meanwhile or its credit exists.
+    void Baixar(const TParcelaCartao& AParcela) const;
+    // Reopens a credited instalment, deletes its bank credit and takes its net off the account
+    // ("Saldo insuficiente na conta corrente!" when the balance does not allow it).
+    void Estornar(int ACodigo) const;
+
+    static TSelecaoCartao Somar(const QList<TParcelaCartao>& AParcelas);
+    // The question about a difference between the bank amount and the selection's net; empty when
+    // they differ by 0,01 or less.
+    static QString PerguntaDiferenca(const core::Currency& ALiquido, const core::Currency& ABanco);
+
+    // Credits every selected instalment against one bank credit of ABanco. Rolled back with
+    // "Algum registro selecionado já foi baixado. Atualize a lista." when one of them is no longer
+    // open. AAgora names the batch.
+    TLoteCartao BaixarLote(const QList<int>& ACodigos, const QDate& AData, int AConta, const core::Currency& ABanco,
+                           const QDateTime& AAgora) const;
+    // The batch as its reversal will undo it; "Movimento bancário não encontrado!" without its credit.
+    TLoteCartao LerLote(const QString& ALote) const;
+    static QString PerguntaEstornoLote(const TLoteCartao& ALote);
+    // Reopens every instalment of the company's batch and removes the batch's credit and amount.
+    TLoteCartao EstornarLote(const QString& ALote) const;
+
+    static QString HistoricoBaixa(const QString& ADocumento);
+
+private:
+    db::Database& FBanco;
+    TContextoCaixa FContexto;
+};
+
+} // namespace tolv::finance

@@ -1,0 +1,214 @@
+#include "finance/FinanceiroFixture.h"
+
+#include "finance/cartao/BaixaCartao.h"
+
+#include <QDateTime>
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+using finance::TBaixaCartao;
+using finance::TParcelaCartao;
+using finance::TRecusaCartao;
+
+// Bank account 3 of company 1 with 500,00, and card instalments issued on 01/12/2026.
+class BaixaCartaoTest : public FinanceiroFixture
+{
+protected:
+    void SetUp() override
+    {
+        FinanceiroFixture::SetUp();
+        criarBanco(3, QStringLiteral("500"));
+    }
+
+    void cartao(int codigo, const char* documento, double valor, double tarifa, int empresa = 1)
+    {
+        executar("INSERT INTO FIN_CARTAO (CODIGO, EMPRESA, DOCUMENTO, DATA, VENCIMENTO, VALOR, DESPESAS_CARTAO_VALOR, "
+                 "ESPECIE, QUITADO) VALUES (:P0, :P1, :P2, '2026-12-01', '2027-01-01', :P3, :P4, 'CARTAO CREDITO', 'NAO')",
+                 {codigo, empresa, documento, valor, tarifa});
+    }
+
+    TBaixaCartao servico() { return TBaixaCartao(banco(), contexto()); }
+
+    // The instalment read, its net computed and credited on 10/12/2026 into account 3.
+    TParcelaCartao preparada(int codigo)
+    {
+        TParcelaCartao p = servico().Ler(codigo);
+        TBaixaCartao::CalcularLiquido(p);
+        p.DataPagto = QDate(2026, 12, 10);
+        p.Conta = 3;
+        return p;
+    }
+
+    QString saldo() { return valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"); }
+    QStringList movimentos()
+    {
+        return linhas("SELECT EMPRESA, DOCUMENTO, VLR_CREDITO, HISTORICO FROM CONTA_CORRENTE_MOVIMENTO ORDER BY CODIGO");
+    }
+
+    static QString recusa(const std::function<void()>& acao)
+    {
+        try {
+            acao();
+        } catch (const TRecusaCartao& e) {
+            return e.message();
+        }
+        return QStringLiteral("<aceita>");
+    }
+
+    const QDateTime relogio{QDate(2026, 12, 14), QTime(10, 30, 0)};
+};
+
+TEST_F(BaixaCartaoTest, BaixaUnicaCreditaOLiquidoUmaVezSo)
+{
+    cartao(1, "123/001", 100, 2.5);
+    TParcelaCartao p = preparada(1);
+    EXPECT_EQ(p.Liquido, Currency::parse("97,50"));
+    EXPECT_EQ(p.Pago, Currency::parse("97,50"));
+
+    // The checks in the dialog's order; none writes anything.
+    struct Caso
+    {
+        const char* mensagem;
+        std::function<void(TParcelaCartao&)> mudar;
+    };
+    const std::vector<Caso> casos{
+        {"Primeiro você deve localize um documento", [](TParcelaCartao& x) { x.Codigo = 0; }},
+        {"Não há documento para baixar", [](TParcelaCartao& x) { x.Documento = " "; }},
+        {"Documento já foi baixado", [](TParcelaCartao& x) { x.Quitado = "SIM"; }},
+        {"Informe a data de pagamento do Documento", [](TParcelaCartao& x) { x.DataPagto = {}; }},
+        {"Data de pagamento não pode ser menor que a data do documento",
+         [](TParcelaCartao& x) { x.DataPagto = QDate(2026, 11, 30); }},
+        {"Informe o valor pago", [](TParcelaCartao& x) { x.Pago = Currency(); }},
+        {"Selecione uma conta banco para baixa", [](TParcelaCartao& x) { x.Conta = 0; }},
+    };
+    for (const Caso& c : casos) {
+        TParcelaCartao x = p;
+        c.mudar(x);
+        EXPECT_EQ(recusa([&] { servico().Baixar(x); }), c.mensagem);
+    }
+    EXPECT_TRUE(movimentos().isEmpty());
+
+    servico().Baixar(p);
+    EXPECT_EQ(linhas("SELECT QUITADO, STATUS_TRANSACAO, VALOR_LIQUIDO, VALOR_PAGO, CONTACAIXA, DATA_PAGTO FROM FIN_CARTAO"),
+              QStringList({"SIM|APROVADA|97.5|97.5|3|10/12/2026"}));
+    EXPECT_EQ(movimentos(), QStringList({"1|123/001|97.5|RECEBIMENTO CARTÃO - DOC: 123/001"}));
+    EXPECT_EQ(linhas("SELECT SALDO_ANTERIOR, SALDO_ATUAL, VALOR_MOVIMENTO, DC, EFETIVADO FROM CONTA_CORRENTE_MOVIMENTO"),
+              QStringList({"500|597.5|97.5|CREDITO|SIM"}));
+    EXPECT_EQ(saldo(), "597.5");
+
+    // Again, as read before (still open) and with its credit left behind by a reopening.
+    EXPECT_EQ(recusa([&] { servico().Baixar(p); }), "Documento já foi baixado");
+    executar("UPDATE FIN_CARTAO SET QUITADO = 'NAO'");
+    EXPECT_EQ(recusa([&] { servico().Baixar(p); }), "Já existe lançamento bancário para este documento!");
+    EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CARTAO"), "NAO");
+    EXPECT_EQ(movimentos().size(), 1);
+    EXPECT_EQ(saldo(), "597.5");
+}
+
+TEST_F(BaixaCartaoTest, TituloDoMesmoDocumentoNaoBloqueiaNemEApagado)
+{
+    executar("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DOCUMENTO, DC, VLR_CREDITO, HISTORICO) "
+             "VALUES (1, 3, '123/001', 'CREDITO', 40, 'TITULO A RECEBER BAIXADO - DOCUMENTO....: 123/001 - ANA')");
+    cartao(1, "123/001", 100, 2.5);
+    servico().Baixar(preparada(1));
+    EXPECT_EQ(movimentos().size(), 2);
+
+    // Reversed when the balance allows it, else refused with nothing changed.
+    executar("UPDATE CONTA_CORRENTE SET SALDO = 50 WHERE CODIGO = 3");
+    EXPECT_EQ(recusa([&] { servico().Estornar(1); }), "Saldo insuficiente na conta corrente!");
+    EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CARTAO"), "SIM");
+    EXPECT_EQ(movimentos().size(), 2);
+    EXPECT_EQ(saldo(), "50");
+
+    executar("UPDATE CONTA_CORRENTE SET SALDO = 597.5 WHERE CODIGO = 3");
+    servico().Estornar(1);
+    EXPECT_EQ(linhas("SELECT QUITADO, STATUS_TRANSACAO, VALOR_PAGO, DATA_PAGTO, CONTACAIXA FROM FIN_CARTAO"),
+              QStringList({"NAO|PENDENTE|0|<null>|<null>"}));
+    EXPECT_EQ(movimentos(), QStringList({"1|123/001|40|TITULO A RECEBER BAIXADO - DOCUMENTO....: 123/001 - ANA"}));
+    EXPECT_EQ(saldo(), "500");
+}
+
+TEST_F(BaixaCartaoTest, LoteSomaELiquidoDeCadaLinha)
+{
+    cartao(1, "10/001", 100, 2);
+    cartao(2, "11/001", 50, 1);
+    cartao(3, "12/001", 30, 0);
+    QList<TParcelaCartao> selecao;
+    for (int c : {1, 2, 3})
+        selecao << servico().Ler(c);
+    const finance::TSelecaoCartao s = TBaixaCartao::Somar(selecao);
+    EXPECT_EQ(s.Quantidade, 3);
+    EXPECT_EQ(s.Bruto, Currency(180));
+    EXPECT_EQ(s.Taxas, Currency(3));
+    EXPECT_EQ(s.Liquido, Currency(177));
+    EXPECT_EQ(TBaixaCartao::PerguntaDiferenca(s.Liquido, Currency(177)), "");
+    EXPECT_EQ(TBaixaCartao::PerguntaDiferenca(s.Liquido, Currency::parse("177,01")), "");
+    EXPECT_EQ(TBaixaCartao::PerguntaDiferenca(s.Liquido, Currency(150)).toUtf8().toStdString(),
+              "ATENÇÃO: Existe diferença de -27,00\r\nValor Líquido Selecionado: 177,00\r\n"
+              "Valor Informado do Banco: 150,00\r\n\r\nDeseja continuar mesmo assim?");
+
+    const finance::TLoteCartao lote = servico().BaixarLote({1, 2, 3}, QDate(2026, 12, 10), 3, Currency(150), relogio);
+    EXPECT_EQ(lote.Documento, "LOTE-20261214103000");
+    EXPECT_EQ(lote.Quantidade, 3);
+    EXPECT_EQ(linhas("SELECT CODIGO, QUITADO, STATUS_TRANSACAO, LOTE_DOCUMENTO, VALOR_LIQUIDO, VALOR_PAGO, CONTACAIXA "
+                     "FROM FIN_CARTAO ORDER BY CODIGO"),
+              QStringList({"1|SIM|APROVADA|LOTE-20261214103000|98|98|3", "2|SIM|APROVADA|LOTE-20261214103000|49|49|3",
+                           "3|SIM|APROVADA|LOTE-20261214103000|30|30|3"}));
+    EXPECT_EQ(movimentos(), QStringList({"1|LOTE-20261214103000|150|RECEBIMENTO LOTE CARTÃO - 3 Registros"}));
+    EXPECT_EQ(saldo(), "650");
+
+    // A selected row credited meanwhile: nothing of the batch is written.
+    cartao(4, "13/001", 20, 0);
+    cartao(5, "14/001", 20, 0);
+    servico().Baixar(preparada(5));
+    EXPECT_EQ(recusa([&] { servico().BaixarLote({4, 5}, QDate(2026, 12, 10), 3, Currency(40), relogio.addSecs(60)); }),
+              "Algum registro selecionado já foi baixado. Atualize a lista.");
+    EXPECT_EQ(valor("SELECT QUITADO || COALESCE(LOTE_DOCUMENTO, '') FROM FIN_CARTAO WHERE CODIGO = 4"), "NAO");
+    EXPECT_EQ(movimentos().size(), 2);
+    EXPECT_EQ(saldo(), "670");
+
+    // The dialog's checks.
+    EXPECT_EQ(recusa([&] { servico().BaixarLote({4}, {}, 3, Currency(20), relogio); }), "Informe a data de pagamento");
+    EXPECT_EQ(recusa([&] { servico().BaixarLote({4}, QDate(2026, 12, 10), 0, Currency(20), relogio); }),
+              "Selecione a conta bancária");
+    EXPECT_EQ(recusa([&] { servico().BaixarLote({4}, QDate(2026, 12, 10), 3, Currency(), relogio); }),
+              "Informe o valor recebido no banco");
+}
+
+TEST_F(BaixaCartaoTest, LotesNoMesmoSegundoEEstornoDeUmLote)
+{
+    for (int c = 1; c <= 7; ++c)
+        cartao(c, qPrintable(QStringLiteral("%1/001").arg(c)), 10, 0);
+    // Another company's batch named as the first one will be.
+    cartao(8, "8/001", 10, 0, 2);
+    executar("UPDATE FIN_CARTAO SET QUITADO = 'SIM', LOTE_DOCUMENTO = 'LOTE-20261214103000' WHERE CODIGO = 8");
+    executar("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DOCUMENTO, DC, VLR_CREDITO, VALOR_MOVIMENTO) "
+             "VALUES (2, 9, 'LOTE-20261214103000', 'CREDITO', 10, 10)");
+
+    const auto a = servico().BaixarLote({1, 2, 3, 4, 5}, QDate(2026, 12, 10), 3, Currency(50), relogio);
+    const auto b = servico().BaixarLote({6, 7}, QDate(2026, 12, 10), 3, Currency(20), relogio);
+    EXPECT_EQ(a.Documento, "LOTE-20261214103000");
+    EXPECT_EQ(b.Documento, "LOTE-20261214103000-2");
+    EXPECT_EQ(saldo(), "570");
+
+    const QString loteDaLinha = servico().Ler(3).Lote;
+    const finance::TLoteCartao lido = servico().LerLote(loteDaLinha);
+    EXPECT_EQ(lido.Quantidade, 5);
+    EXPECT_EQ(TBaixaCartao::PerguntaEstornoLote(lido),
+              "Este registro faz parte de uma BAIXA EM LOTE com 5 registros.\r\n\r\nPara estornar, TODOS os 5 registros "
+              "serão estornados.\r\nValor total que será removido do banco: 50,00\r\n\r\nDeseja continuar?");
+    EXPECT_EQ(servico().EstornarLote(loteDaLinha).Quantidade, 5);
+    EXPECT_EQ(linhas("SELECT CODIGO, QUITADO, COALESCE(LOTE_DOCUMENTO, '-'), VALOR_PAGO FROM FIN_CARTAO ORDER BY CODIGO"),
+              QStringList({"1|NAO|-|0", "2|NAO|-|0", "3|NAO|-|0", "4|NAO|-|0", "5|NAO|-|0",
+                           "6|SIM|LOTE-20261214103000-2|10", "7|SIM|LOTE-20261214103000-2|10",
+                           "8|SIM|LOTE-20261214103000|0"}));
+    EXPECT_EQ(movimentos(), QStringList({"2|LOTE-20261214103000|10|<null>",
+                                         "1|LOTE-20261214103000-2|20|RECEBIMENTO LOTE CARTÃO - 2 Registros"}));
+    EXPECT_EQ(saldo(), "520");
+    EXPECT_EQ(recusa([&] { servico().LerLote(loteDaLinha); }), "Movimento bancário não encontrado!");
+}
+
+} // namespace
+} // namespace tolv::test

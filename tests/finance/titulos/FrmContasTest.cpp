@@ -1,0 +1,398 @@
+#include "finance/FinanceiroFixture.h"
+
+#include "app/FormTestSupport.h"
+#include "app/principal/RegistroTelas.h"
+#include "finance/RegistroTelasFinanceiro.h"
+#include "finance/titulos/FrmContaPagar.h"
+#include "finance/titulos/FrmContaReceber.h"
+#include "finance/titulos/FrmCtaPagarBaixas.h"
+#include "finance/titulos/FrmCtaReceberBaixas.h"
+#include "platform/ui/DataGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+using finance::TFrmContaPagar;
+using finance::TFrmContaReceber;
+using finance::TFrmTitulos;
+
+// Suppliers 1-3 (4 inactive) with payables, customers 11-13 with receivables, and a title of each
+// kind in company 2 that no list shows.
+class FrmContasTest : public FinanceiroFixture
+{
+protected:
+    void SetUp() override
+    {
+        FinanceiroFixture::SetUp();
+        modulo.InicializarTerminal(); // the open shift is the user's on this workstation's terminal
+        executar("INSERT INTO CAD_FORNECEDOR (CODIGO, NOME, CPF_CNPJ) VALUES (1, 'ALFA', '11.222.333/0001-81')");
+        executar("INSERT INTO CAD_FORNECEDOR (CODIGO, NOME) VALUES (2, 'BETA')");
+        executar("INSERT INTO CAD_FORNECEDOR (CODIGO, NOME) VALUES (3, 'GAMA')");
+        executar("INSERT INTO CAD_FORNECEDOR (CODIGO, NOME, ATIVO) VALUES (4, 'DELTA', 'NAO')");
+        // Codes far from the generators' first values, which the dialogs' new titles take.
+        pagar(101, 1, 1, "P1-A", "2026-12-20");
+        pagar(102, 1, 1, "P1-B", "2027-01-10");
+        pagar(103, 1, 1, "P1-S", "2026-11-10", "2026-11-12");
+        pagar(104, 1, 2, "P2-A", "2026-12-31");
+        pagar(105, 1, 2, "P2-S", "2026-10-10", "2026-11-30");
+        pagar(106, 1, 3, "P3-A", "2027-02-01");
+        pagar(107, 2, 1, "OUTRA", "2027-03-01");
+
+        executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ) VALUES (11, 'ANA', '123.456.789-09')");
+        executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (12, 'BIA')");
+        executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, ATIVO) VALUES (13, 'CAIO', 'NAO')");
+        receber(121, 1, 11, "R11-A", "CREDITOLOJA");
+        receber(122, 1, 11, "R11-CARTAO", "CARTAO");
+        receber(123, 1, 12, "R12-A", "FBOLETO");
+        receber(124, 1, 11, "R11-S", "CREDITOLOJA", "2026-12-01");
+        receber(125, 1, 13, "R13-S", "CHEQUE", "2026-12-02");
+        receber(126, 2, 11, "OUTRA", "CREDITOLOJA");
+        executar("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, EMISSAO, STATUS, OPERACAO) VALUES "
+                 "(90, 1, 11, '2026-12-05', 'FATURADO', 'VENDA')");
+        executar("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, DESCRICAO, QUANTIDADE, VLR_UNIT, "
+                 "VLR_DESCONTO, VLR_TOTAL) VALUES (90, 1, 1, 7, 'CAFE 500G', 2, 15, 2, 28)");
+        presenter.clear();
+    }
+
+    void pagar(int codigo, int empresa, int fornecedor, const char* documento, const char* vencimento,
+               const char* pagamento = nullptr)
+    {
+        executar("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DOCUMENTO, DATA, VENCIMENTO, VALOR, QUITADO, "
+                 "DATA_PAGTO, VALOR_PAGO) VALUES (:P0, :P1, :P2, :P3, '2026-10-01', :P4, 200, :P5, :P6, :P7)",
+                 {codigo, empresa, fornecedor, documento, vencimento, pagamento ? "SIM" : "NAO",
+                  pagamento ? QVariant(pagamento) : QVariant(), pagamento ? 200 : 0});
+    }
+
+    void receber(int codigo, int empresa, int cliente, const char* documento, const char* especie,
+                 const char* pagamento = nullptr)
+    {
+        executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DOCUMENTO, ESPECIE, DATA, VENCIMENTO, VALOR, "
+                 "QUITADO, DATA_PAGTO, VALOR_PAGO) VALUES (:P0, :P1, :P2, :P3, :P4, '2026-11-01', '2026-12-30', 100, "
+                 ":P5, :P6, :P7)",
+                 {codigo, empresa, cliente, documento, especie, pagamento ? "SIM" : "NAO",
+                  pagamento ? QVariant(pagamento) : QVariant(), pagamento ? 100 : 0});
+    }
+
+    // A list's values of one field, in the list's order.
+    static QStringList coluna(const ui::DataSet& lista, const char* campo = "DOCUMENTO")
+    {
+        QStringList valores;
+        if (!lista.isOpen())
+            return {"<fechada>"};
+        const int c = lista.fieldIndex(QString::fromLatin1(campo));
+        for (int r = 0; r < lista.rowCount(); ++r)
+            valores << lista.value(r, c).toString();
+        return valores;
+    }
+
+    static QStringList titulos(const ui::DataGrid& grade)
+    {
+        QStringList t;
+        for (int c = 0; c < grade.model()->columnCount(); ++c)
+            t << grade.model()->headerData(c, Qt::Horizontal).toString();
+        return t;
+    }
+
+    static QString botoes(const TFrmTitulos& frm)
+    {
+        QString b;
+        for (const QPushButton* p : {frm.btnIncluir, frm.btnEditar, frm.btnBaixar, frm.btnEstornar, frm.btnVisualizar})
+            b += p->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return b;
+    }
+
+    static void escolher(TFrmTitulos& frm, int codigo)
+    {
+        const int i = frm.cbPessoa->findData(codigo);
+        ASSERT_GE(i, 0) << codigo;
+        frm.cbPessoa->setCurrentIndex(i);
+        emit frm.cbPessoa->activated(i);
+    }
+
+    static void digitar(QWidget& frm, const char* nome, const QString& texto)
+    {
+        auto* edit = frm.findChild<QLineEdit*>(QString::fromLatin1(nome));
+        ASSERT_NE(edit, nullptr) << nome;
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, texto);
+    }
+
+    // The dialogs opened, by class.
+    QStringList dialogos() const
+    {
+        QStringList classes;
+        for (const auto& d : presenter.shown(ui::AutoPresenter::Kind::Dialog))
+            if (d.className.startsWith(QLatin1String("tolv::finance::")))
+                classes << d.className.mid(15);
+        return classes;
+    }
+
+    void abrirCaixa() { criarCaixa(1, modulo.NomeTerminal(), QDate::currentDate(), QStringLiteral("100")); }
+};
+
+TEST_F(FrmContasTest, PagarMostraTodosEFiltraPorFornecedor)
+{
+    TFrmContaPagar frm;
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), " Contas a Pagar - Baixar Pagamento de Fornecedor");
+    QStringList fornecedores;
+    for (int i = 0; i < frm.cbPessoa->count(); ++i)
+        fornecedores << frm.cbPessoa->itemText(i);
+    EXPECT_EQ(fornecedores, QStringList({"<Todos os Fornecedores>", "ALFA | 11.222.333/0001-81", "BETA | Sem CPF/CNPJ",
+                                         "GAMA | Sem CPF/CNPJ"}));
+    EXPECT_TRUE(frm.chkTodos->isChecked());
+    EXPECT_FALSE(frm.cbPessoa->isEnabled());
+    EXPECT_FALSE(frm.edtCodigoPessoa->isEnabled());
+    EXPECT_EQ(frm.cbPessoa->currentText(), "<Todos os Fornecedores>");
+    EXPECT_EQ(frm.edtCodigoPessoa->text(), "0");
+    EXPECT_EQ(frm.Pagina(), TFrmTitulos::pgCarteira);
+    EXPECT_EQ(titulos(*frm.grdCarteira),
+              QStringList({"Código", "Nota Nº", "Data", "Número", "Histórico", "Vencimento", "Total"}));
+    EXPECT_EQ(titulos(*frm.grdHistorico).mid(5, 2), QStringList({"Data Pag.", "Desconto"}));
+
+    // Newest due date first; the settled ones by payment date.
+    const QStringList todosAbertos{"P3-A", "P1-B", "P2-A", "P1-A"};
+    const QStringList todosBaixados{"P2-S", "P1-S"};
+    EXPECT_EQ(coluna(frm.QryCarteira), todosAbertos);
+    EXPECT_EQ(coluna(frm.QryHistorico), todosBaixados);
+
+    // Unticking unlocks the choice without refreshing.
+    frm.chkTodos->click();
+    EXPECT_TRUE(frm.cbPessoa->isEnabled());
+    EXPECT_TRUE(frm.edtCodigoPessoa->isEnabled());
+    EXPECT_EQ(coluna(frm.QryCarteira), todosAbertos);
+
+    struct Escolha
+    {
+        const char* como;
+        std::function<void()> fazer;
+        QString codigo;
+        QStringList abertos, baixados;
+    };
+    const std::vector<Escolha> escolhas{
+        {"na lista", [&] { escolher(frm, 2); }, "2", {"P2-A"}, {"P2-S"}},
+        {"pelo código", [&] { digitar(frm, "edtCodigoPessoa", "1"); }, "1", {"P1-B", "P1-A"}, {"P1-S"}},
+        {"letra recusada", [&] { QTest::keyClicks(frm.edtCodigoPessoa, "x"); }, "1", {"P1-B", "P1-A"}, {"P1-S"}},
+        {"código de outro", [&] { digitar(frm, "edtCodigoPessoa", "3"); }, "3", {"P3-A"}, {}},
+        {"todos na lista", [&] { escolher(frm, 0); }, "0", todosAbertos, todosBaixados},
+    };
+    for (const Escolha& e : escolhas) {
+        SCOPED_TRACE(e.como);
+        e.fazer();
+        EXPECT_EQ(frm.edtCodigoPessoa->text(), e.codigo);
+        EXPECT_EQ(frm.cbPessoa->currentData().toString(), e.codigo);
+        EXPECT_EQ(coluna(frm.QryCarteira), e.abertos);
+        EXPECT_EQ(coluna(frm.QryHistorico), e.baixados);
+    }
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" # ").toStdString();
+
+    // Ticking again goes back to every supplier and locks the choice.
+    escolher(frm, 2);
+    frm.chkTodos->click();
+    EXPECT_FALSE(frm.cbPessoa->isEnabled());
+    EXPECT_EQ(frm.edtCodigoPessoa->text(), "0");
+    EXPECT_EQ(coluna(frm.QryCarteira), todosAbertos);
+}
+
+TEST_F(FrmContasTest, PagarSemCaixaSoIncluiEEditaComCaixaBaixaEEstorna)
+{
+    TFrmContaPagar frm;
+    frm.show();
+    EXPECT_EQ(botoes(frm), "11101");
+    frm.btnBaixar->click();
+    frm.btnHistorico->click();
+    EXPECT_EQ(frm.Pagina(), TFrmTitulos::pgHistorico);
+    EXPECT_EQ(botoes(frm), "00011");
+    frm.btnEstornar->click();
+    EXPECT_EQ(avisos(), QStringList({"Aviso|Usuário não esta com caixa aberto", "Aviso|Usuário não esta com caixa aberto"}));
+    EXPECT_TRUE(dialogos().isEmpty()) << dialogos().join(" ").toStdString();
+
+    frm.btnCarteira->click();
+    EXPECT_EQ(botoes(frm), "11101");
+    presenter.answerDialog([&](QDialog& d) {
+        digitar(d, "edtDocumento", "NOVO-1");
+        digitar(d, "edtValor", "80,00");
+        QTest::keyClick(&d, Qt::Key_F5);
+        return d.result();
+    });
+    frm.btnIncluir->click();
+    EXPECT_EQ(dialogos(), QStringList({"TFrmIncluirCtaPagar"}));
+    EXPECT_EQ(valor("SELECT FORNECEDOR FROM FIN_CTAPAGAR WHERE DOCUMENTO = 'NOVO-1'"), "<null>");
+    EXPECT_TRUE(coluna(frm.QryCarteira).contains("NOVO-1"));
+
+    ASSERT_TRUE(frm.QryCarteira.locate("DOCUMENTO", "P1-A"));
+    presenter.answerDialog([&](QDialog& d) {
+        digitar(d, "edtHistorico", "REVISADO");
+        QTest::keyClick(&d, Qt::Key_F5);
+        return d.result();
+    });
+    frm.btnEditar->click();
+    EXPECT_EQ(valor("SELECT HISTORICO FROM FIN_CTAPAGAR WHERE CODIGO = 101"), "REVISADO");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CTAPAGAR"), "8");
+
+    // With the shift open a title settled from "Carteira" moves to "Histórico", and back when reversed.
+    abrirCaixa();
+    ASSERT_TRUE(frm.QryCarteira.locate("DOCUMENTO", "P2-A"));
+    presenter.clear();
+    presenter.answerDialog([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Contas a Pagar - [Titulo Aberto]");
+        digitar(d, "edtValorPago", "200,00");
+        presenter.answer(true); // "Deseja realmente BAIXAR essa parcela?"
+        QTest::keyClick(&d, Qt::Key_F4);
+        return d.result();
+    });
+    frm.btnBaixar->click();
+    EXPECT_EQ(dialogos().value(0), "TFrmCtaPagarBaixas");
+    EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 104"), "SIM");
+    EXPECT_FALSE(coluna(frm.QryCarteira).contains("P2-A"));
+    EXPECT_EQ(coluna(frm.QryHistorico).value(0), "P2-A");
+
+    frm.btnHistorico->click();
+    ASSERT_TRUE(frm.QryHistorico.locate("DOCUMENTO", "P2-A"));
+    presenter.answerDialog([&](QDialog& d) {
+        presenter.answer(true); // "Confirma estorno do documento?"
+        QTest::keyClick(&d, Qt::Key_F6);
+        return d.result();
+    });
+    frm.btnEstornar->click();
+    EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 104"), "NAO");
+    EXPECT_TRUE(coluna(frm.QryCarteira).contains("P2-A"));
+    EXPECT_FALSE(coluna(frm.QryHistorico).contains("P2-A"));
+}
+
+TEST_F(FrmContasTest, ReceberHabilitaPorPaginaEClienteESemCartao)
+{
+    TFrmContaReceber frm;
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), "Contas a Receber - Recebimento de Titulos");
+    EXPECT_EQ(frm.cbPessoa->itemText(0), "<Todos os Clientes>");
+    EXPECT_EQ(frm.cbPessoa->itemText(3), "CAIO | Sem documento"); // inactive customers too
+    EXPECT_EQ(coluna(frm.QryCarteira), QStringList({"R11-A", "R12-A"}));
+
+    struct Caso
+    {
+        int cliente;
+        QPushButton* TFrmContaReceber::*pagina;
+        const char* botoes; // Incluir, Editar, Baixar, Estornar, Visualizar
+    };
+    const Caso casos[] = {
+        {0, &TFrmContaReceber::btnCarteira, "00001"},  {11, &TFrmContaReceber::btnCarteira, "11101"},
+        {13, &TFrmContaReceber::btnCarteira, "10000"}, {0, &TFrmContaReceber::btnHistorico, "00011"},
+        {11, &TFrmContaReceber::btnHistorico, "00011"}, {13, &TFrmContaReceber::btnProdutos, "00000"},
+        {11, &TFrmContaReceber::btnProdutos, "00000"},  {0, &TFrmContaReceber::btnProdutos, "00000"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("cliente %1, %2").arg(c.cliente).arg((frm.*c.pagina)->text()).toStdString());
+        escolher(frm, c.cliente);
+        (frm.*c.pagina)->click();
+        EXPECT_EQ(botoes(frm), c.botoes);
+    }
+
+    // One customer fills the three pages; a card title never shows.
+    escolher(frm, 11);
+    EXPECT_EQ(coluna(frm.QryCarteira), QStringList({"R11-A"}));
+    EXPECT_EQ(coluna(frm.QryHistorico), QStringList({"R11-S"}));
+    EXPECT_EQ(coluna(frm.QryProdutos, "PRODUTO_DESCRICAO"), QStringList({"CAFE 500G"}));
+    EXPECT_EQ(frm.QryProdutos.displayText("DATA_COMPRA"), "05/12/2026");
+    EXPECT_EQ(titulos(*frm.grdProdutos), QStringList({"Cód. Produto", "Produto", "Qtde", "Valor Unitário",
+                                                      "Desc. Unitário", "Valor Total", "Data Compra"}));
+    // Back to every customer: the open list is everyone's, the others keep the last customer's rows.
+    escolher(frm, 0);
+    EXPECT_EQ(coluna(frm.QryCarteira), QStringList({"R11-A", "R12-A"}));
+    EXPECT_EQ(coluna(frm.QryHistorico), QStringList({"R11-S"}));
+    EXPECT_EQ(coluna(frm.QryProdutos, "PRODUTO_DESCRICAO"), QStringList({"CAFE 500G"}));
+}
+
+TEST_F(FrmContasTest, ReceberComandosEMensagens)
+{
+    TFrmContaReceber frm;
+    frm.show();
+    frm.btnEditar->setFocus();
+    frm.btnIncluirClick();
+    EXPECT_EQ(avisos(), QStringList({"Aviso|Selecione um cliente específico para incluir conta!"}));
+    EXPECT_EQ(frm.focusWidget(), frm.cbPessoa);
+    presenter.clear();
+    frm.btnEditarClick();
+    escolher(frm, 13);
+    frm.btnEditarClick();
+    frm.btnBaixarClick();
+    frm.btnHistorico->click();
+    frm.btnEstornarClick();
+    EXPECT_EQ(avisos(), QStringList({"Aviso|Selecione um cliente específico para editar!",
+                                     "Aviso|Nenhum registro selecionado!", "Aviso|Usuário não esta com caixa aberto",
+                                     "Informação|Usuário não esta com caixa aberto"}));
+    EXPECT_TRUE(dialogos().isEmpty()) << dialogos().join(" ").toStdString();
+
+    // A new title is the chosen customer's.
+    escolher(frm, 12);
+    frm.btnCarteira->click();
+    presenter.clear();
+    presenter.answerDialog([&](QDialog& d) {
+        digitar(d, "edtDocumento", "R12-B");
+        digitar(d, "edtValor", "45,00");
+        QTest::keyClick(&d, Qt::Key_F5);
+        return d.result();
+    });
+    frm.btnIncluir->click();
+    EXPECT_EQ(valor("SELECT CLIENTE || ' ' || ESPECIE FROM FIN_CTARECEBER WHERE DOCUMENTO = 'R12-B'"), "12 CREDITOLOJA");
+    QStringList doCliente = coluna(frm.QryCarteira);
+    doCliente.sort();
+    EXPECT_EQ(doCliente, QStringList({"R12-A", "R12-B"}));
+
+    // Settled with the customer's label handed to the dialog, then reversed.
+    abrirCaixa();
+    escolher(frm, 11);
+    presenter.clear();
+    QString nome;
+    presenter.answerDialog([&](QDialog& d) {
+        nome = static_cast<finance::TFrmCtaReceberBaixas&>(d).NomeCliente();
+        digitar(d, "edtValorPago", "100,00");
+        presenter.answer(true);
+        QTest::keyClick(&d, Qt::Key_F4);
+        return d.result();
+    });
+    frm.btnBaixar->click();
+    EXPECT_EQ(nome, "ANA | 123.456.789-09");
+    EXPECT_TRUE(coluna(frm.QryCarteira).isEmpty());
+    EXPECT_EQ(coluna(frm.QryHistorico).value(0), "R11-A");
+
+    frm.btnHistorico->click();
+    ASSERT_TRUE(frm.QryHistorico.locate("DOCUMENTO", "R11-A"));
+    presenter.answerDialog([&](QDialog& d) {
+        presenter.answer(true);
+        QTest::keyClick(&d, Qt::Key_F6);
+        return d.result();
+    });
+    frm.btnEstornar->click();
+    EXPECT_EQ(coluna(frm.QryCarteira), QStringList({"R11-A"}));
+}
+
+TEST_F(FrmContasTest, RegistradasEEscFechaAAba)
+{
+    app::TRegistroTelas registro;
+    finance::RegistrarTelasFinanceiro(registro);
+    for (const char* classe : {"TFrmContaPagar", "TFrmContaReceber"}) {
+        SCOPED_TRACE(classe);
+        ASSERT_TRUE(registro.Registrada(QString::fromLatin1(classe)));
+        HospedeiroDeTeste janela;
+        auto* aba = new QWidget(&janela);
+        auto* frm = qobject_cast<app::TfrmUniversal*>(registro.Criar(QString::fromLatin1(classe), nullptr));
+        ASSERT_NE(frm, nullptr);
+        frm->HospedarEmAba(&janela, aba);
+        janela.show();
+        frm->show();
+        QTest::keyClick(frm, Qt::Key_Escape);
+        frm->findChild<QPushButton*>("btnSair")->click();
+        QCoreApplication::sendPostedEvents(&janela);
+        EXPECT_EQ(janela.fechadas, QList<QWidget*>({aba, aba}));
+    }
+}
+
+} // namespace
+} // namespace tolv::test
