@@ -8,6 +8,7 @@
 #include "finance/caixa/FrmSangria.h"
 #include "finance/caixa/FrmSuprimento.h"
 #include "finance/cartao/FrmControleCartao.h"
+#include "finance/cofre/FrmCofre.h"
 #include "finance/titulos/FrmContaPagar.h"
 #include "finance/titulos/FrmContaReceber.h"
 #include "finance/titulos/FrmCtaPagarBaixas.h"
@@ -24,6 +25,7 @@ void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmSangria>(QStringLiteral("TFrmSangria"));
     ARegistro.Registrar<TFrmSuprimento>(QStringLiteral("TFrmSuprimento"));
     ARegistro.Registrar<TFrmCaixa>(QStringLiteral("TFrmCaixa")); // "Movimento de Caixa" (F11), in a tab
+    ARegistro.Registrar<TFrmCofre>(QStringLiteral("TFrmCofre")); // "Cofre", in a tab
     ARegistro.Registrar<TFrmMovimentacoesBancarias>(QStringLiteral("TFrmMovimentacoesBancarias"));
     ARegistro.Registrar<TFrmIncluirCtaPagar>(QStringLiteral("TFrmIncluirCtaPagar"));
     ARegistro.Registrar<TFrmIncluirCtaReceber>(QStringLiteral("TFrmIncluirCtaReceber"));

@@ -6,6 +6,7 @@
 
 #include "app/log/ClassificacaoErros.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/UtilitariosEscrita.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
@@ -113,33 +114,69 @@ void TUtilitarios::SQLInserirValorBanco(db::Transaction& ATransacao, const QDate
                                         const QString& aTerminal, int aIDConta, int aIDOperador)
 {
     relancarEmErro(QStringLiteral("SQLInserirValorBanco"), [&] {
-        const QDate hoje = QDate::currentDate();
-        Insercao linha(QStringLiteral("CONTA_CORRENTE_MOVIMENTO"));
-        linha.valor(QStringLiteral("EMPRESA"), empresaAtual());
-        linha.valor(QStringLiteral("DATA"), hoje);
-        linha.valor(QStringLiteral("DATA_VENCIMENTO"), aVencimento);
-        linha.valor(QStringLiteral("DATA_CRIACAO"), hoje.startOfDay());
-        linha.valor(QStringLiteral("DATA_ATUALIZACAO"), hoje.startOfDay());
-        linha.valor(QStringLiteral("DOCUMENTO"), aDocumento);
-        linha.valor(QStringLiteral("CTA_CORRENTE"), aIDConta);
-        linha.valor(QStringLiteral("PLN_CONTA"), QString::number(aPlanoConta));
-        linha.valor(QStringLiteral("DC"), aDC);
-        linha.valor(QStringLiteral("HISTORICO"), aHistorico);
-        linha.valor(QStringLiteral("VLR_CREDITO"), aValorCredito);
-        linha.valor(QStringLiteral("VLR_DEBITO"), aValorDebito);
-        linha.valor(QStringLiteral("MES"), hoje.month());
-        linha.valor(QStringLiteral("ANO"), hoje.year());
-        linha.valor(QStringLiteral("EFETIVADO"), aQuitado);
-        linha.valor(QStringLiteral("ID_USUARIO"), aIDOperador);
-        linha.valor(QStringLiteral("NOME_TERMINAL"), aTerminal);
-        if (aQuitado.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0) {
-            const TSaldoBanco saldo = AtualizarSaldoBanco(ATransacao, aIDConta, Currency::fromDouble(aValorDebito),
-                                                          Currency::fromDouble(aValorCredito));
-            linha.valor(QStringLiteral("SALDO_ANTERIOR"), saldo.Anterior.toDouble());
-            linha.valor(QStringLiteral("SALDO_ATUAL"), saldo.Atual.toDouble());
-        }
-        linha.executar(ATransacao);
+        TMovimentoBanco m;
+        m.Empresa = empresaAtual();
+        m.Conta = aIDConta;
+        m.Data = QDate::currentDate();
+        m.Vencimento = aVencimento;
+        m.Debito = Currency::fromDouble(aValorDebito);
+        m.Credito = Currency::fromDouble(aValorCredito);
+        m.DC = aDC;
+        m.Documento = aDocumento;
+        m.Historico = aHistorico;
+        m.Efetivado = aQuitado;
+        m.Usuario = aIDOperador;
+        m.Terminal = aTerminal;
+        m.PlanoConta = QString::number(aPlanoConta);
+        GravarMovimentoBanco(ATransacao, m);
     });
+}
+
+int GravarMovimentoBanco(db::Transaction& ATransacao, const TMovimentoBanco& AMovimento)
+{
+    QList<QPair<QString, QVariant>> valores;
+    auto valor = [&](const char* coluna, const QVariant& v) { valores.append({QString::fromLatin1(coluna), v}); };
+    valor("EMPRESA", AMovimento.Empresa);
+    valor("CTA_CORRENTE", AMovimento.Conta);
+    valor("DATA", AMovimento.Data);
+    if (AMovimento.Vencimento.isValid())
+        valor("DATA_VENCIMENTO", AMovimento.Vencimento);
+    valor("DC", AMovimento.DC);
+    valor("VLR_CREDITO", AMovimento.Credito.toDouble());
+    valor("VLR_DEBITO", AMovimento.Debito.toDouble());
+    valor("DOCUMENTO", AMovimento.Documento);
+    valor("HISTORICO", AMovimento.Historico);
+    valor("EFETIVADO", AMovimento.Efetivado);
+    valor("MES", AMovimento.Data.month());
+    valor("ANO", AMovimento.Data.year());
+    valor("ID_USUARIO", AMovimento.Usuario);
+    if (!AMovimento.Terminal.isEmpty())
+        valor("NOME_TERMINAL", AMovimento.Terminal);
+    if (!AMovimento.PlanoConta.isEmpty())
+        valor("PLN_CONTA", AMovimento.PlanoConta);
+    if (AMovimento.Observacoes)
+        valor("OBSERVACOES", *AMovimento.Observacoes);
+    if (AMovimento.Efetivado.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0) {
+        const TUtilitarios::TSaldoBanco saldo =
+            TUtilitarios::AtualizarSaldoBanco(ATransacao, AMovimento.Conta, AMovimento.Debito, AMovimento.Credito);
+        valor("SALDO_ANTERIOR", saldo.Anterior.toDouble());
+        valor("SALDO_ATUAL", saldo.Atual.toDouble());
+    }
+
+    QStringList colunas;
+    QStringList parametros;
+    for (const auto& [coluna, v] : valores) {
+        colunas << coluna;
+        parametros << QLatin1Char(':') + coluna;
+    }
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (%1, DATA_CRIACAO, DATA_ATUALIZACAO) "
+                               "VALUES (%2, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP) RETURNING CODIGO")
+                    .arg(colunas.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", "))));
+    for (const auto& [coluna, v] : valores)
+        q.setParam(coluna, v);
+    q.execute();
+    return q.field(QStringLiteral("CODIGO")).asInt();
 }
 
 TUtilitarios::TSaldoBanco TUtilitarios::AtualizarSaldoBanco(db::Transaction& ATransacao, int aIDConta,

@@ -2,6 +2,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"
+#include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
@@ -32,45 +33,22 @@ struct TLinhaBanco
     bool Efetivado = true;
 };
 
-int InserirMovimento(db::Database& ABanco, db::Transaction& t, const TContextoCaixa& AContexto, const TLinhaBanco& ALinha,
-                     const std::optional<app::TUtilitarios::TSaldoBanco>& ASaldo)
+// Through the toolbox's one bank writer, which moves the balance of an effective row first.
+int GravarEfetivo(db::Transaction& t, const TContextoCaixa& AContexto, const TLinhaBanco& ALinha)
 {
-    db::Query q(ABanco, t,
-                QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, DATA, CTA_CORRENTE, VLR_CREDITO, VLR_DEBITO, "
-                               "DC, DOCUMENTO, HISTORICO, EFETIVADO, MES, ANO, ID_USUARIO, OBSERVACOES, SALDO_ANTERIOR, "
-                               "SALDO_ATUAL, DATA_CRIACAO, DATA_ATUALIZACAO) VALUES (:EMPRESA, :DATA, :CTA_CORRENTE, "
-                               ":VLR_CREDITO, :VLR_DEBITO, :DC, :DOCUMENTO, :HISTORICO, :EFETIVADO, :MES, :ANO, "
-                               ":ID_USUARIO, :OBSERVACOES, :SALDO_ANTERIOR, :SALDO_ATUAL, CURRENT_TIMESTAMP, "
-                               "CURRENT_TIMESTAMP) RETURNING CODIGO"));
-    q.setInt(QStringLiteral("EMPRESA"), AContexto.Empresa);
-    q.setDate(QStringLiteral("DATA"), ALinha.Data);
-    q.setInt(QStringLiteral("CTA_CORRENTE"), ALinha.Conta);
-    q.setCurrency(QStringLiteral("VLR_CREDITO"), ALinha.Credito ? ALinha.Valor : Currency());
-    q.setCurrency(QStringLiteral("VLR_DEBITO"), ALinha.Credito ? Currency() : ALinha.Valor);
-    q.setString(QStringLiteral("DC"), ALinha.Credito ? Credito : Debito);
-    q.setString(QStringLiteral("DOCUMENTO"), ALinha.Documento);
-    q.setString(QStringLiteral("HISTORICO"), ALinha.Historico);
-    q.setString(QStringLiteral("EFETIVADO"), ALinha.Efetivado ? QStringLiteral("SIM") : QStringLiteral("NAO"));
-    q.setInt(QStringLiteral("MES"), ALinha.Data.month());
-    q.setInt(QStringLiteral("ANO"), ALinha.Data.year());
-    q.setInt(QStringLiteral("ID_USUARIO"), AContexto.UsuarioID);
-    q.setString(QStringLiteral("OBSERVACOES"), ALinha.Observacoes);
-    if (ASaldo) {
-        q.setCurrency(QStringLiteral("SALDO_ANTERIOR"), ASaldo->Anterior);
-        q.setCurrency(QStringLiteral("SALDO_ATUAL"), ASaldo->Atual);
-    }
-    q.execute();
-    return q.field(QStringLiteral("CODIGO")).asInt();
-}
-
-// Moves the balance first, so the row records it before and after.
-int GravarEfetivo(db::Database& ABanco, db::Transaction& t, const TContextoCaixa& AContexto, const TLinhaBanco& ALinha)
-{
-    std::optional<app::TUtilitarios::TSaldoBanco> saldo;
-    if (ALinha.Efetivado)
-        saldo = app::TUtilitarios::AtualizarSaldoBanco(t, ALinha.Conta, ALinha.Credito ? Currency() : ALinha.Valor,
-                                                       ALinha.Credito ? ALinha.Valor : Currency());
-    return InserirMovimento(ABanco, t, AContexto, ALinha, saldo);
+    app::TMovimentoBanco m;
+    m.Empresa = AContexto.Empresa;
+    m.Conta = ALinha.Conta;
+    m.Data = ALinha.Data;
+    m.Debito = ALinha.Credito ? Currency() : ALinha.Valor;
+    m.Credito = ALinha.Credito ? ALinha.Valor : Currency();
+    m.DC = ALinha.Credito ? Credito : Debito;
+    m.Documento = ALinha.Documento;
+    m.Historico = ALinha.Historico;
+    m.Efetivado = ALinha.Efetivado ? QStringLiteral("SIM") : QStringLiteral("NAO");
+    m.Usuario = AContexto.UsuarioID;
+    m.Observacoes = ALinha.Observacoes;
+    return app::GravarMovimentoBanco(t, m);
 }
 
 TConferenciaBancaria Falha(TCampoBancario ACampo, const QString& AMensagem)
@@ -231,7 +209,7 @@ int TMovimentoBancario::Lancar(const TDadosLancamento& ADados, const QDate& AHoj
     linha.Observacoes = ADados.Observacoes;
     linha.Efetivado = ADados.Efetivar;
     try {
-        return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) { return GravarEfetivo(FBanco, t, FContexto, linha); });
+        return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) { return GravarEfetivo(t, FContexto, linha); });
     } catch (const std::exception& erro) {
         throw core::Error(app::MensagemDoErro(erro));
     }
@@ -267,13 +245,13 @@ QString TMovimentoBancario::Transferir(const TDadosTransferencia& ADados, const 
             saida.Documento = documento;
             saida.Historico = QStringLiteral("TRANSFERÊNCIA PARA: ") + nomeDestino + QStringLiteral(" - ") + ADados.Historico;
             saida.Observacoes = ADados.Observacoes;
-            GravarEfetivo(FBanco, t, FContexto, saida);
+            GravarEfetivo(t, FContexto, saida);
 
             TLinhaBanco entrada = saida;
             entrada.Conta = ADados.Destino;
             entrada.Credito = true;
             entrada.Historico = QStringLiteral("TRANSFERÊNCIA DE: ") + nomeOrigem + QStringLiteral(" - ") + ADados.Historico;
-            GravarEfetivo(FBanco, t, FContexto, entrada);
+            GravarEfetivo(t, FContexto, entrada);
         });
     } catch (const std::exception& erro) {
         throw core::Error(app::MensagemDoErro(erro));

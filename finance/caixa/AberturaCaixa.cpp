@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"
 #include "app/log/GerenciadorLog.h"
+#include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "finance/caixa/SaldoCaixa.h"
@@ -218,22 +219,15 @@ void TAberturaCaixa::RegistrarContrapartida(db::Transaction& t, const TDadosAber
             app::TUtilitarios::AtualizarSaldoCofre(t, ADados.IdOrigem, ADados.Valor, 0, Especie::Dinheiro,
                                                    QStringLiteral("TRANSFERENCIA"));
         } else {
-            const app::TUtilitarios::TSaldoBanco saldo =
-                app::TUtilitarios::AtualizarSaldoBanco(t, ADados.IdOrigem, ADados.Valor, 0);
-            db::Query q(FBanco, t,
-                        QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, HISTORICO, DC, "
-                                       "VLR_DEBITO, VLR_CREDITO, EFETIVADO, ID_USUARIO, SALDO_ANTERIOR, SALDO_ATUAL) "
-                                       "VALUES (:EMPRESA, :CTA_CORRENTE, :DATA, :HISTORICO, 'DEBITO', :VALOR, 0, 'SIM', "
-                                       ":ID_USUARIO, :SALDO_ANTERIOR, :SALDO_ATUAL)"));
-            q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
-            q.setInt(QStringLiteral("CTA_CORRENTE"), ADados.IdOrigem);
-            q.setDate(QStringLiteral("DATA"), ADados.Data);
-            q.setString(QStringLiteral("HISTORICO"), historico);
-            q.setCurrency(QStringLiteral("VALOR"), ADados.Valor);
-            q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
-            q.setCurrency(QStringLiteral("SALDO_ANTERIOR"), saldo.Anterior);
-            q.setCurrency(QStringLiteral("SALDO_ATUAL"), saldo.Atual);
-            q.execute();
+            app::TMovimentoBanco m;
+            m.Empresa = FContexto.Empresa;
+            m.Conta = ADados.IdOrigem;
+            m.Data = ADados.Data;
+            m.Debito = ADados.Valor;
+            m.DC = QStringLiteral("DEBITO");
+            m.Historico = historico;
+            m.Usuario = FContexto.UsuarioID;
+            app::GravarMovimentoBanco(t, m);
         }
 
         db::Query linha(FBanco, t,

@@ -1,0 +1,184 @@
+#include "finance/FinanceiroFixture.h"
+
+#include "app/principal/RegistroTelas.h"
+#include "finance/RegistroTelasFinanceiro.h"
+#include "finance/cofre/FrmAbreCofre.h"
+#include "finance/cofre/FrmCofre.h"
+#include "finance/cofre/FrmMovimentacaoContas.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+using finance::TFrmAbreCofre;
+using finance::TFrmCofre;
+using finance::TfrmMovimentacaoContas;
+
+class FrmCofreTest : public FinanceiroFixture
+{
+protected:
+    // Every text shown (messages, questions, dialogs), one entry each.
+    QStringList mostrados() const
+    {
+        QStringList textos;
+        for (const auto& s : presenter.shown())
+            textos << s.title + QLatin1Char('|') + s.text + QLatin1Char('|') + s.labels.join(QLatin1Char('|'));
+        return textos;
+    }
+
+    bool mostrou(const QString& texto) const
+    {
+        for (const QString& m : mostrados())
+            if (m.contains(texto))
+                return true;
+        return false;
+    }
+
+    // Works the movement dialog: amount, document, direction, the destination of that index.
+    void movimentar(TFrmCofre& frm, const char* valor, bool sangria, int destino, QString* saldoMostrado = nullptr)
+    {
+        presenter.answerDialog([=, this](QDialog& d) {
+            auto& m = dynamic_cast<TfrmMovimentacaoContas&>(d);
+            if (saldoMostrado)
+                *saldoMostrado = m.lblSaldoAtual->text();
+            (sangria ? m.rbSangria : m.rbSuprimento)->click();
+            m.cmbDestino->setCurrentIndex(destino);
+            m.edtValor->setText(QString::fromUtf8(valor));
+            m.edtDocumento->setText(QStringLiteral("DOC-1"));
+            presenter.answer(true); // "Confirma a movimentação?"
+            m.btnConfirmar->click();
+            return QDialog::Rejected;
+        });
+        frm.SpeedButton6->click();
+    }
+};
+
+TEST_F(FrmCofreTest, AbreMovimentaEFechaOCofre)
+{
+    criarCaixa(31, QStringLiteral("CAIXA02"), QDate(2026, 12, 14), "0");
+    TFrmCofre frm;
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), "Cofre");
+    EXPECT_EQ(frm.Empresa(), 1);
+    EXPECT_TRUE(frm.SpeedButton2->isVisibleTo(&frm));
+    EXPECT_FALSE(frm.btnFechaCofre->isVisibleTo(&frm));
+    EXPECT_EQ(frm.edtSaldo->text(), "0,00");
+
+    // The amount takes digits and "," only; Backspace empties it.
+    presenter.answerDialog([this](QDialog& d) {
+        auto& a = dynamic_cast<TFrmAbreCofre&>(d);
+        EXPECT_EQ(a.EditID->text(), "5");
+        EXPECT_FALSE(a.EditID->isEnabled());
+        QTest::keyClicks(a.EditValor, "12x3");
+        QTest::keyClick(a.EditValor, Qt::Key_Backspace);
+        EXPECT_EQ(a.EditValor->text(), "");
+        QTest::keyClicks(a.EditValor, "1.000,00");
+        EXPECT_EQ(a.EditValor->text(), "1000,00");
+        QTest::keyClicks(a.EditSenha, "segredo");
+        EXPECT_EQ(a.EditSenha->text(), "SEGREDO");
+        QTest::keyClick(&a, Qt::Key_F2);
+        return QDialog::Rejected;
+    });
+    frm.SpeedButton2->click();
+    EXPECT_EQ(presenter.pendingAnswers(), 0);
+    ASSERT_GT(frm.CofreAberto(), 0);
+    EXPECT_FALSE(frm.SpeedButton2->isVisibleTo(&frm));
+    EXPECT_TRUE(frm.btnFechaCofre->isVisibleTo(&frm));
+    EXPECT_EQ(frm.edtSaldo->text(), "1.000,00");
+    EXPECT_EQ(frm.QryValoresCofre.rowCount(), 1);
+
+    // 100,00 to the shift: the statement and the next showing follow.
+    QString saldo;
+    movimentar(frm, "100", true, 0, &saldo);
+    EXPECT_EQ(saldo, "Saldo Atual: R$ 1.000,00");
+    EXPECT_TRUE(mostrou("Movimentação realizada com sucesso!")) << mostrados().join('\n').toStdString();
+    EXPECT_EQ(frm.edtCredito->text(), "1.000,00");
+    EXPECT_EQ(frm.edtDebito->text(), "100,00");
+    EXPECT_EQ(frm.edtSaldo->text(), "900,00");
+    presenter.answerDialog([&](QDialog& d) {
+        saldo = dynamic_cast<TfrmMovimentacaoContas&>(d).lblSaldoAtual->text();
+        return QDialog::Rejected;
+    });
+    frm.SpeedButton6->click();
+    EXPECT_EQ(saldo, "Saldo Atual: R$ 900,00");
+    // ... and back from the shift.
+    movimentar(frm, "40", false, 0);
+    EXPECT_EQ(frm.edtSaldo->text(), "940,00");
+    EXPECT_EQ(valor("SELECT SALDO_FINAL FROM COFRE"), "940");
+    EXPECT_EQ(linhas("SELECT VLR_SUPRIMENTO, VLR_SANGRIA FROM CAIXA WHERE ID = 31"), QStringList({"100|40"}));
+
+    // Closing carries the balance into a new period.
+    const int anterior = frm.CofreAberto();
+    presenter.clear();
+    presenter.answer(true);
+    frm.btnFechaCofre->click();
+    EXPECT_TRUE(mostrou(QStringLiteral("ATENÇÃO: Maria Caixa\rDeseja realmente encerrar esse COFRE?")))
+        << mostrados().join('\n').toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("COFRE Nº %1 foi fechado.\nNovo COFRE Nº %2 foi aberto com saldo de R$ 940,00")
+                            .arg(anterior)
+                            .arg(frm.CofreAberto())))
+        << mostrados().join('\n').toStdString();
+    EXPECT_NE(frm.CofreAberto(), anterior);
+    EXPECT_TRUE(frm.btnFechaCofre->isVisibleTo(&frm));
+    EXPECT_EQ(frm.edtSaldo->text(), "940,00");
+
+    app::TRegistroTelas registro;
+    finance::RegistrarTelasFinanceiro(registro);
+    EXPECT_TRUE(registro.Registrada("TFrmCofre"));
+}
+
+TEST_F(FrmCofreTest, SemDestinoODialogoNaoAbre)
+{
+    criarCofre(7, "50");
+    TFrmCofre frm;
+    frm.show();
+    EXPECT_EQ(frm.CofreAberto(), 7);
+    EXPECT_FALSE(frm.SpeedButton2->isVisibleTo(&frm));
+    EXPECT_TRUE(frm.btnFechaCofre->isVisibleTo(&frm));
+    presenter.clear();
+    frm.SpeedButton6->click();
+    for (const auto& s : presenter.shown())
+        EXPECT_NE(s.className, "tolv::finance::TfrmMovimentacaoContas") << "the dialog opened";
+    EXPECT_TRUE(mostrou("Nenhum destino disponível para movimentação!")) << mostrados().join('\n').toStdString();
+}
+
+TEST_F(FrmCofreTest, ConfirmarMostraOErroEFicaAberto)
+{
+    criarCofre(7, "50");
+    criarBanco(3, "0");
+    TfrmMovimentacaoContas frm;
+    frm.FTipoOrigem = TfrmMovimentacaoContas::TTipoOrigem::toCofre;
+    frm.FIdOrigem = 7;
+    presenter.answerDialog([this](QDialog& d) {
+        auto& m = dynamic_cast<TfrmMovimentacaoContas&>(d);
+        EXPECT_EQ(m.windowTitle(), "MOVIMENTAÇÃO DE COFRE");
+        EXPECT_EQ(m.lblOrigem->text(), "Cofre #7");
+        EXPECT_EQ(m.cmbEspecie->currentText(), "DINHEIRO");
+        EXPECT_EQ(m.edtHistorico->text(), "SANGRIA DE COFRE #7 PARA MERCADO BOM PRECO - Ag: 1234 Cc: 56789");
+        m.rbSuprimento->click();
+        EXPECT_EQ(m.edtHistorico->text(), "SUPRIMENTO DE COFRE #7 PARA MERCADO BOM PRECO - Ag: 1234 Cc: 56789");
+        m.edtValor->setText("abc");
+        m.btnConfirmar->click();
+        EXPECT_TRUE(mostrou("Erro: Valor inválido!")) << mostrados().join('\n').toStdString();
+        EXPECT_TRUE(m.isVisible());
+        presenter.answer(false); // "Deseja cancelar a movimentação?"
+        m.btnCancelar->click();
+        EXPECT_TRUE(m.isVisible());
+        EXPECT_EQ(m.edtValor->text(), "abc");
+        presenter.answer(true);
+        m.btnCancelar->click();
+        EXPECT_FALSE(m.isVisible());
+        return QDialog::Accepted;
+    });
+    EXPECT_FALSE(frm.Executar());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM COFRE_MOVIMENTO"), "0");
+}
+
+} // namespace
+} // namespace tolv::test
