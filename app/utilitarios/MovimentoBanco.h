@@ -1,7 +1,7 @@
 #pragma once
 // The one writer of bank movement rows (CONTA_CORRENTE_MOVIMENTO): the toolbox's bank line, the
-// manual entries and transfers of the bank screen, the shift opening's counter-entry and the
-// movement between the safe and a bank account all write through it.
+// manual entries and transfers of the bank screen, the shift opening's counter-entry, the
+// movement between the safe and a bank account and the card settlements all write through it.
 #include "platform/core/Currency.h"
 
 #include <QDate>
@@ -29,6 +29,7 @@ struct TMovimentoBanco
     QString Terminal;                   // NOME_TERMINAL, left out when empty
     QString PlanoConta;                 // PLN_CONTA, left out when empty
     std::optional<QString> Observacoes; // OBSERVACOES, only when given
+    std::optional<core::Currency> ValorMovimento; // VALOR_MOVIMENTO, only when given
 };
 
 // Writes the row in the caller's transaction and returns its CODIGO. An effective row first moves

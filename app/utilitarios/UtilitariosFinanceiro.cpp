@@ -156,6 +156,8 @@ int GravarMovimentoBanco(db::Transaction& ATransacao, const TMovimentoBanco& AMo
         valor("PLN_CONTA", AMovimento.PlanoConta);
     if (AMovimento.Observacoes)
         valor("OBSERVACOES", *AMovimento.Observacoes);
+    if (AMovimento.ValorMovimento)
+        valor("VALOR_MOVIMENTO", AMovimento.ValorMovimento->toDouble());
     if (AMovimento.Efetivado.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0) {
         const TUtilitarios::TSaldoBanco saldo =
             TUtilitarios::AtualizarSaldoBanco(ATransacao, AMovimento.Conta, AMovimento.Debito, AMovimento.Credito);

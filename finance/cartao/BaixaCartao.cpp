@@ -1,5 +1,7 @@
 #include "finance/cartao/BaixaCartao.h"
 
+#include "app/utilitarios/MovimentoBanco.h"
+
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -32,27 +34,18 @@ auto EmTransacao(db::Database& ABanco, F&& ATrabalho)
 void Creditar(db::Transaction& t, const TContextoCaixa& AContexto, int AConta, const QDate& AData,
               const Currency& AValor, const QString& ADocumento, const QString& AHistorico)
 {
-    const app::TUtilitarios::TSaldoBanco saldo = app::TUtilitarios::AtualizarSaldoBanco(t, AConta, Currency(), AValor);
-    db::Query q(t.database(), t,
-                QStringLiteral("INSERT INTO CONTA_CORRENTE_MOVIMENTO (EMPRESA, CTA_CORRENTE, DATA, VLR_CREDITO, VLR_DEBITO, "
-                               "DOCUMENTO, HISTORICO, DC, MES, ANO, ID_USUARIO, NOME_TERMINAL, EFETIVADO, "
-                               "VALOR_MOVIMENTO, SALDO_ANTERIOR, SALDO_ATUAL, DATA_CRIACAO, DATA_ATUALIZACAO) VALUES "
-                               "(:EMPRESA, :CONTA, :DATA, :VALOR, 0, :DOCUMENTO, :HISTORICO, 'CREDITO', :MES, :ANO, "
-                               ":USUARIO, :TERMINAL, 'SIM', :VALOR, :ANTERIOR, :ATUAL, CURRENT_TIMESTAMP, "
-                               "CURRENT_TIMESTAMP)"));
-    q.setInt(QStringLiteral("EMPRESA"), AContexto.Empresa);
-    q.setInt(QStringLiteral("CONTA"), AConta);
-    q.setDate(QStringLiteral("DATA"), AData);
-    q.setCurrency(QStringLiteral("VALOR"), AValor);
-    q.setString(QStringLiteral("DOCUMENTO"), ADocumento);
-    q.setString(QStringLiteral("HISTORICO"), AHistorico);
-    q.setInt(QStringLiteral("MES"), AData.month());
-    q.setInt(QStringLiteral("ANO"), AData.year());
-    q.setInt(QStringLiteral("USUARIO"), AContexto.UsuarioID);
-    q.setString(QStringLiteral("TERMINAL"), AContexto.Terminal);
-    q.setCurrency(QStringLiteral("ANTERIOR"), saldo.Anterior);
-    q.setCurrency(QStringLiteral("ATUAL"), saldo.Atual);
-    q.execute();
+    app::TMovimentoBanco m;
+    m.Empresa = AContexto.Empresa;
+    m.Conta = AConta;
+    m.Data = AData;
+    m.Credito = AValor;
+    m.DC = QStringLiteral("CREDITO");
+    m.Documento = ADocumento;
+    m.Historico = AHistorico;
+    m.Usuario = AContexto.UsuarioID;
+    m.Terminal = AContexto.Terminal;
+    m.ValorMovimento = AValor;
+    app::GravarMovimentoBanco(t, m);
 }
 
 } // namespace
