@@ -150,8 +150,10 @@ void TFrmCadContaCorrente::AbrirBoleto(int AID)
 void TFrmCadContaCorrente::ExecutarNovo()
 {
     TfrmBaseCadastro::ExecutarNovo();
-    if (QryCadastro.isEditing())
-        AbrirBoleto(0);
+    if (!QryCadastro.isEditing())
+        return;
+    AbrirBoleto(0);
+    IDBEditBanco->Edit()->setFocus();
 }
 
 void TFrmCadContaCorrente::ExecutarEditar()

@@ -29,6 +29,7 @@ protected:
         frm.show();
         frm.ExecutarNovo();
         ASSERT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
+        EXPECT_EQ(frm.focusWidget(), frm.IDBEditBanco->Edit());
         QTest::keyClicks(frm.IDBEditBanco->Edit(), "341");
         QTest::keyClicks(campo(frm, "EditAgencia"), "1234");
         QTest::keyClicks(campo(frm, "EditAgenciaDig"), "5");
