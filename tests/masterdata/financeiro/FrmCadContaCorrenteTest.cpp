@@ -117,6 +117,38 @@ TEST_F(FrmCadContaCorrenteTest, FalhaNaoGravaNadaEMantemODigitado)
     }
 }
 
+TEST_F(FrmCadContaCorrenteTest, FalhaAoAlterarDesfazContaSaldoEBoleto)
+{
+    executar("ALTER TABLE CONTA_CORRENTE_BOLETO ADD CONSTRAINT CK_TESTE_CONVENIO CHECK (CONVENIO <> 'RECUSADO')");
+    executar("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO, NOME_CORRENTISTA, SALDOINICIAL) VALUES (3, 1, 341, 'LOJA', 100)");
+    executar("INSERT INTO CONTA_CORRENTE_BOLETO (CODIGO, EMPRESA, BANCO, CONVENIO) VALUES (3, 1, 341, '1')");
+    TFrmCadContaCorrente frm;
+    frm.show();
+    ASSERT_TRUE(frm.QryCadastro.locate("CODIGO", 3));
+    frm.ExecutarEditar();
+    frm.AbrirConfiguracaoBoleto();
+    ASSERT_EQ(frm.QryBoleto.state(), ui::DataSetState::Edit);
+    frm.QryCadastro.setValue("SALDOINICIAL", 300);
+    QTest::keyClicks(campo(frm, "EditNomeAgencia"), "CENTRO");
+    campo(frm, "EditConvenio")->clear();
+    QTest::keyClicks(campo(frm, "EditConvenio"), "RECUSADO");
+    frm.ExecutarSalvar();
+    EXPECT_EQ(linhas("SELECT C.SALDOINICIAL, C.SALDO, C.NOME_AGENCIA, B.CONVENIO FROM CONTA_CORRENTE C "
+                     "JOIN CONTA_CORRENTE_BOLETO B ON B.CODIGO = C.CODIGO"),
+              QStringList{"100|100|<null>|1"});
+    EXPECT_EQ(frm.QryCadastro.state(), ui::DataSetState::Edit);
+    EXPECT_EQ(frm.QryBoleto.state(), ui::DataSetState::Edit);
+    EXPECT_EQ(campo(frm, "EditNomeAgencia")->text(), "CENTRO");
+    EXPECT_EQ(campo(frm, "EditConvenio")->text(), "RECUSADO");
+
+    campo(frm, "EditConvenio")->clear();
+    QTest::keyClicks(campo(frm, "EditConvenio"), "2");
+    frm.ExecutarSalvar();
+    EXPECT_EQ(linhas("SELECT C.SALDOINICIAL, C.SALDO, C.NOME_AGENCIA, B.CONVENIO FROM CONTA_CORRENTE C "
+                     "JOIN CONTA_CORRENTE_BOLETO B ON B.CODIGO = C.CODIGO"),
+              QStringList{"300|300|CENTRO|2"});
+}
+
 TEST_F(FrmCadContaCorrenteTest, SaldoAcompanhaOSaldoInicial)
 {
     TFrmCadContaCorrente frm;
