@@ -4,6 +4,10 @@
 #include "masterdata/FrmCadEmpresa.h"
 #include "masterdata/FrmServidorSistema.h"
 #include "masterdata/balanco/FrmBalancoEstoque.h"
+#include "masterdata/financeiro/FrmCadBancos.h"
+#include "masterdata/financeiro/FrmCadContaCorrente.h"
+#include "masterdata/financeiro/FrmCadFormaPagto.h"
+#include "masterdata/financeiro/FrmCadPlanoContas.h"
 #include "masterdata/pessoas/FrmCadClientes.h"
 #include "masterdata/pessoas/FrmCadColaborador.h"
 #include "masterdata/pessoas/FrmCadFornecedor.h"
@@ -30,6 +34,10 @@ void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmCadSubGrupo>(QStringLiteral("TFrmCadSubGrupo"));
     ARegistro.Registrar<TFrmBalancoEstoque>(QStringLiteral("TFrmBalancoEstoque"));
     ARegistro.Registrar<TFrmCadTabelaPreco>(QStringLiteral("TFrmCadTabelaPreco"));
+    ARegistro.Registrar<TfrmCadBancos>(QStringLiteral("TfrmCadBancos"));
+    ARegistro.Registrar<TFrmCadPlanoContas>(QStringLiteral("TFrmCadPlanoContas"));
+    ARegistro.Registrar<TFrmCadFormaPagto>(QStringLiteral("TFrmCadFormaPagto"));
+    ARegistro.Registrar<TFrmCadContaCorrente>(QStringLiteral("TFrmCadContaCorrente"));
 }
 
 } // namespace tolv::masterdata

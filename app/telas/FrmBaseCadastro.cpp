@@ -382,9 +382,14 @@ void TfrmBaseCadastro::ExecutarSalvar()
         Pesquisar();
         VoltarPesquisa();
     } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_EXECUTAR_SALVAR"), mensagemDe(erro));
-        ExibirMensagem(QStringLiteral("Erro ao salvar registro: ") + mensagemDe(erro), QStringLiteral("ERRO"));
+        FalhaAoSalvar(erro);
     }
+}
+
+void TfrmBaseCadastro::FalhaAoSalvar(const std::exception& AErro)
+{
+    RegistrarErro(QStringLiteral("ERRO_EXECUTAR_SALVAR"), mensagemDe(AErro));
+    ExibirMensagem(QStringLiteral("Erro ao salvar registro: ") + mensagemDe(AErro), QStringLiteral("ERRO"));
 }
 
 void TfrmBaseCadastro::ExecutarCancelar()

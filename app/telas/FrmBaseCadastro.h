@@ -118,6 +118,9 @@ protected:
     // Writes the record being saved and returns its key (QryCadastro.post()). A register that
     // writes detail rows with it does so here; a failure raised leaves the record being edited.
     virtual QVariant PostarRegistro();
+    // A save that failed (validation raised, post refused): logs it and shows "Erro ao salvar
+    // registro: " and the cause. The record stays being edited.
+    virtual void FalhaAoSalvar(const std::exception& AErro);
     // Values of the list's parameters other than PROCURAR, bound before every search.
     virtual QVariantMap ParametrosPesquisa() const { return {}; }
     // After every search has listed its rows.

@@ -1,0 +1,188 @@
+#include "masterdata/financeiro/FrmCadFormaPagto.h"
+#include "ui_FrmCadFormaPagto.h"
+
+#include "app/sessao/DmConexao.h"
+#include "platform/core/Errors.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QPushButton>
+
+namespace tolv::masterdata {
+
+TFrmCadFormaPagto::TFrmCadFormaPagto(QWidget* parent)
+    : TfrmBaseCadastro(parent), FUi(std::make_unique<Ui::FrmCadFormaPagto>())
+{
+    setWindowTitle(QStringLiteral("Cadastro Forma de Pagamento"));
+    resize(1000, 560);
+    QryCadastro.setSql(QStringLiteral("select *  from  CAD_FORMAPAGTO WHERE UPPER(NOME) LIKE UPPER(:Procurar) /*where*/ "
+                                      "ORDER BY  NOME"));
+    QryCadastro.field(QStringLiteral("CODIGO")).setLabel(QStringLiteral("Código")).setReadOnly();
+    QryCadastro.field(QStringLiteral("NOME")).setLabel(QStringLiteral("Descrição"));
+    JvDBGrid1->dataModel()->setColumns({QStringLiteral("CODIGO"), QStringLiteral("NOME")});
+
+    QryDias.setTransaction(app::dmConexao().FDTransacao());
+    QryDias.setSql(QStringLiteral("select ID, CODIGO, DIAS, DIA_FIXO FROM CAD_FORMAPAGTODIAS where CODIGO= :CODIGO "
+                                  "ORDER BY DIAS"));
+    QryDias.setUpdateTable(QStringLiteral("CAD_FORMAPAGTODIAS"), QStringLiteral("ID"));
+    QryDias.field(QStringLiteral("DIAS")).setLabel(QStringLiteral("Dias"));
+
+    FUi->setupUi(AreaCadastro());
+    EditNome = FUi->EditNome;
+    grdPrazos = FUi->grdPrazos;
+    EditDias = FUi->EditDias;
+    btnIncluirDia = FUi->btnIncluirDia;
+    btnExcluirDia = FUi->btnExcluirDia;
+    EditDias->setDecimals(0);
+    EditDias->bind(QryDias, QStringLiteral("DIAS"));
+    ui::bindControls(QryCadastro, *AreaCadastro());
+    grdPrazos->setDataSet(QryDias, {QStringLiteral("DIAS")});
+    // Insert in the grid starts a new day row.
+    auto* novoDia = new QAction(grdPrazos);
+    novoDia->setShortcut(Qt::Key_Insert);
+    novoDia->setShortcutContext(Qt::WidgetShortcut);
+    grdPrazos->addAction(novoDia);
+    connect(novoDia, &QAction::triggered, this, [this] { btnIncluirDiaClick(); });
+
+    connect(&QryCadastro, &ui::DataSet::newRecord, this, [this] {
+        QryCadastro.setValue(QStringLiteral("ACRESCIMO"), 0);
+        QryCadastro.setValue(QStringLiteral("ARREDONDAR"), QStringLiteral("P"));
+        QryCadastro.setValue(QStringLiteral("ARRED_SN"), QStringLiteral("NAO"));
+        QryCadastro.setValue(QStringLiteral("ATIVO"), QStringLiteral("SIM"));
+        QryCadastro.setValue(QStringLiteral("DATA_CADASTRO"), QDate::currentDate());
+    });
+    // The days follow the current term (and are opened with the first list).
+    connect(&QryCadastro, &ui::DataSet::currentChanged, this, [this] { AbrirDias(); });
+    connect(&QryCadastro, &ui::DataSet::reset, this, [this] { AbrirDias(); });
+    connect(btnIncluirDia, &QPushButton::clicked, this, [this] { btnIncluirDiaClick(); });
+    connect(btnExcluirDia, &QPushButton::clicked, this, [this] { btnExcluirDiaClick(); });
+    connect(EditDias, &QLineEdit::returnPressed, this, [this] { PostarDia(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        if (agora && FUi->grpPrazos->isAncestorOf(agora) && !(antes && FUi->grpPrazos->isAncestorOf(antes))
+            && QryCadastro.isEditing())
+            EntrarPrazos();
+    });
+}
+
+TFrmCadFormaPagto::~TFrmCadFormaPagto() = default;
+
+void TFrmCadFormaPagto::ConfigurarCamposTabela()
+{
+    FTabelaPrincipal = QStringLiteral("CAD_FORMAPAGTO");
+    FCampoCodigo = QStringLiteral("CODIGO");
+    FCampoDescricao = QStringLiteral("NOME");
+    FCampoStatus = QStringLiteral("ATIVO");
+}
+
+bool TFrmCadFormaPagto::ValidarCampos()
+{
+    if (QryCadastro.value(QStringLiteral("NOME")).toString().isEmpty()) {
+        EditNome->setFocus();
+        throw core::ArgumentError(QStringLiteral("Descrição Obrigatorio!"));
+    }
+    return true;
+}
+
+void TFrmCadFormaPagto::AbrirDias()
+{
+    try {
+        QryDias.setParam(QStringLiteral("CODIGO"), QryCadastro.isOpen() ? QryCadastro.value(QStringLiteral("CODIGO")) : 0);
+        QryDias.open();
+    } catch (const std::exception& erro) {
+        RegistrarErro(QStringLiteral("ERRO_LOCALIZA"), QString::fromUtf8(erro.what()));
+        ExibirMensagem(QStringLiteral("Erro ao pesquisar: ") + QString::fromUtf8(erro.what()), QStringLiteral("ERRO"));
+    }
+}
+
+bool TFrmCadFormaPagto::EntrarPrazos()
+{
+    if (!QryCadastro.isEditing())
+        return QryCadastro.isOpen() && !QryCadastro.isNull(QStringLiteral("CODIGO"));
+    try {
+        QryCadastro.updateRecord();
+        ValidarCampos();
+        const bool inclusao = QryCadastro.state() == ui::DataSetState::Insert;
+        const QVariant chave = QryCadastro.post();
+        if (inclusao) {
+            FCodigoAtual = chave.toInt();
+            RegistrarOperacao(FTabelaPrincipal, QStringLiteral("INSERT"), FCodigoAtual, QString(),
+                              QStringLiteral("Novo registro"));
+        }
+        // The term stays open for editing: saving or cancelling afterwards works as usual.
+        QryCadastro.edit();
+        FEstadoAtual = app::TEstadoFormulario::efEdicao;
+        AbrirDias();
+        return true;
+    } catch (const std::exception& erro) {
+        FalhaAoSalvar(erro);
+        return false;
+    }
+}
+
+void TFrmCadFormaPagto::btnIncluirDiaClick()
+{
+    if (!EntrarPrazos())
+        return;
+    try {
+        if (QryDias.isEditing())
+            PostarDia();
+        if (QryDias.isEditing())
+            return;
+        QryDias.append();
+        EditDias->setFocus();
+    } catch (const std::exception& erro) {
+        FalhaAoSalvar(erro);
+    }
+}
+
+void TFrmCadFormaPagto::PostarDia()
+{
+    if (!QryDias.isEditing())
+        return;
+    try {
+        QryDias.updateRecord();
+        QryDias.setValue(QStringLiteral("CODIGO"), QryCadastro.value(QStringLiteral("CODIGO")));
+        QryDias.post();
+        QryDias.refresh();
+    } catch (const std::exception& erro) {
+        FalhaAoSalvar(erro);
+    }
+}
+
+void TFrmCadFormaPagto::btnExcluirDiaClick()
+{
+    try {
+        if (QryDias.isEditing())
+            QryDias.cancel();
+        else if (QryDias.isOpen() && !QryDias.isEmpty())
+            QryDias.deleteRecord();
+    } catch (const std::exception& erro) {
+        RegistrarErro(QStringLiteral("ERRO_EXECUTAR_EXCLUIR"), QString::fromUtf8(erro.what()));
+        ExibirMensagem(QStringLiteral("Erro ao excluir registro: ") + QString::fromUtf8(erro.what()), QStringLiteral("ERRO"));
+    }
+}
+
+QVariant TFrmCadFormaPagto::PostarRegistro()
+{
+    if (QryDias.isEditing())
+        QryDias.updateRecord();
+    const QVariant chave = TfrmBaseCadastro::PostarRegistro();
+    if (QryDias.isEditing()) {
+        QryDias.setValue(QStringLiteral("CODIGO"), chave);
+        QryDias.post();
+    }
+    return chave;
+}
+
+void TFrmCadFormaPagto::ExecutarCancelar()
+{
+    TfrmBaseCadastro::ExecutarCancelar();
+    if (!QryCadastro.isEditing() && QryDias.isEditing())
+        QryDias.cancel();
+}
+
+} // namespace tolv::masterdata

@@ -1,0 +1,64 @@
+#pragma once
+// "Cadastro Forma de Pagamento": payment terms (CAD_FORMAPAGTO) with their instalment days
+// (CAD_FORMAPAGTODIAS, the group "Prazos", one row per instalment, listed by days). Layout in
+// FrmCadFormaPagto.ui.
+//
+// The days belong to a saved term: entering "Prazos" while the term is being typed writes it (it
+// keeps being edited), and a day row takes the term's CODIGO when it is written. A day row being
+// typed is written with the term on save and dropped on cancel.
+#include "app/telas/FrmBaseCadastro.h"
+
+#include <memory>
+
+class QPushButton;
+
+namespace Ui { class FrmCadFormaPagto; }
+
+namespace tolv::ui {
+class DataGrid;
+class DbEdit;
+class DbNumberEdit;
+} // namespace tolv::ui
+
+namespace tolv::masterdata {
+
+class TFrmCadFormaPagto : public app::TfrmBaseCadastro
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmCadFormaPagto(QWidget* parent = nullptr);
+    ~TFrmCadFormaPagto() override;
+
+    void ExecutarCancelar() override;
+
+    // Entering "Prazos": a term being inserted or edited is written first; false when it is not.
+    bool EntrarPrazos();
+    // A new day row (a row being typed is written first); the days edit takes the focus.
+    void btnIncluirDiaClick();
+    // Writes the day row being typed under the current term and lists the days again.
+    void PostarDia();
+    // Drops the day row being typed, else deletes the selected one.
+    void btnExcluirDiaClick();
+
+    ui::DataSet QryDias; // CAD_FORMAPAGTODIAS of the current term
+
+    ui::DbEdit* EditNome;
+    ui::DataGrid* grdPrazos;
+    ui::DbNumberEdit* EditDias;
+    QPushButton* btnIncluirDia;
+    QPushButton* btnExcluirDia;
+
+protected:
+    void ConfigurarCamposTabela() override;
+    // Raises "Descrição Obrigatorio!" while the name is empty.
+    bool ValidarCampos() override;
+    QVariant PostarRegistro() override;
+
+private:
+    void AbrirDias();
+
+    std::unique_ptr<Ui::FrmCadFormaPagto> FUi;
+};
+
+} // namespace tolv::masterdata

@@ -1,0 +1,101 @@
+// The payment-term register: the defaults of a new term, its instalment days stored under the
+// generated code and listed by days, and a day row being typed on save and on cancel.
+#include "FinanceiroFixture.h"
+
+#include "masterdata/financeiro/FrmCadFormaPagto.h"
+#include "platform/ui/DataControls.h"
+
+#include <QTest>
+
+using namespace tolv;
+using masterdata::TFrmCadFormaPagto;
+
+namespace {
+
+class FrmCadFormaPagtoTest : public test::FinanceiroFixture
+{
+protected:
+    void dia(TFrmCadFormaPagto& frm, const char* dias)
+    {
+        frm.btnIncluirDiaClick();
+        ASSERT_TRUE(frm.QryDias.isEditing());
+        QTest::keyClicks(frm.EditDias, dias);
+    }
+
+    QStringList diasListados(TFrmCadFormaPagto& frm)
+    {
+        QStringList dias;
+        for (int r = 0; r < frm.QryDias.rowCount(); ++r)
+            dias << frm.QryDias.value(r, frm.QryDias.fieldIndex("DIAS")).toString();
+        return dias;
+    }
+};
+
+TEST_F(FrmCadFormaPagtoTest, DiasDeUmNovoPrazoGravadosSobOCodigoGerado)
+{
+    executar("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME) VALUES (7, 'A VISTA')");
+    TFrmCadFormaPagto frm;
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), "Cadastro Forma de Pagamento");
+    frm.ExecutarNovo();
+    QTest::keyClicks(frm.EditNome, "30/60/90");
+    ASSERT_TRUE(frm.EntrarPrazos());
+    const int codigo = frm.QryCadastro.value("CODIGO").toInt();
+    EXPECT_GT(codigo, 7);
+    EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efEdicao);
+
+    dia(frm, "90");
+    frm.PostarDia();
+    dia(frm, "30");
+    frm.PostarDia();
+    dia(frm, "60"); // still being typed: written by the save
+    frm.ExecutarSalvar();
+    ASSERT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efNavegacao);
+    EXPECT_EQ(linhas("SELECT CODIGO, DIAS FROM CAD_FORMAPAGTODIAS ORDER BY ID"),
+              (QStringList{QString("%1|90").arg(codigo), QString("%1|30").arg(codigo), QString("%1|60").arg(codigo)}));
+    EXPECT_EQ(linhas("SELECT NOME, ACRESCIMO, ARREDONDAR, ARRED_SN, ATIVO, IIF(DATA_CADASTRO = CURRENT_DATE, 'hoje', 'x') "
+                     "FROM CAD_FORMAPAGTO WHERE CODIGO = :P0",
+                     {codigo}),
+              QStringList{"30/60/90|0|P|NAO|SIM|hoje"});
+    // Written on entering the days, then changed by the save.
+    EXPECT_EQ(operacoes(), (QStringList{QString("Tabela:CAD_FORMAPAGTO Op:INSERT ID:%1").arg(codigo),
+                                        QString("Tabela:CAD_FORMAPAGTO Op:UPDATE ID:%1").arg(codigo)}));
+
+    ASSERT_TRUE(frm.QryCadastro.locate("CODIGO", codigo));
+    EXPECT_EQ(diasListados(frm), (QStringList{"30", "60", "90"}));
+    ASSERT_TRUE(frm.QryCadastro.locate("CODIGO", 7));
+    EXPECT_TRUE(diasListados(frm).isEmpty());
+}
+
+TEST_F(FrmCadFormaPagtoTest, DiaPendenteDescartadoAoCancelar)
+{
+    executar("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME) VALUES (7, 'A PRAZO')");
+    executar("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (7, 30)");
+    TFrmCadFormaPagto frm;
+    frm.show();
+    ASSERT_TRUE(frm.QryCadastro.locate("CODIGO", 7));
+    frm.ExecutarEditar();
+    ASSERT_TRUE(frm.EntrarPrazos());
+    dia(frm, "45");
+    presenter.answer(true);
+    frm.ExecutarCancelar();
+    EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efNavegacao);
+    EXPECT_FALSE(frm.QryDias.isEditing());
+    EXPECT_EQ(linhas("SELECT DIAS FROM CAD_FORMAPAGTODIAS"), QStringList{"30"});
+    EXPECT_EQ(diasListados(frm), QStringList{"30"});
+}
+
+TEST_F(FrmCadFormaPagtoTest, NomeVazioRecusadoAoEntrarNosPrazosEAoSalvar)
+{
+    TFrmCadFormaPagto frm;
+    frm.show();
+    frm.ExecutarNovo();
+    EXPECT_FALSE(frm.EntrarPrazos());
+    frm.ExecutarSalvar();
+    EXPECT_EQ(textosAvisos(), (QStringList{"Erro ao salvar registro: Descrição Obrigatorio!",
+                                           "Erro ao salvar registro: Descrição Obrigatorio!"}));
+    EXPECT_EQ(contar("CAD_FORMAPAGTO"), 0);
+    EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
+}
+
+} // namespace
