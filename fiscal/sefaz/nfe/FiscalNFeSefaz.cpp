@@ -38,6 +38,10 @@ bool TFiscalNFe::Enviar(const QString& ALote, bool Imprimir, bool Sincrono, bool
     WebServices().Enviar().Clear();
     WebServices().Retorno().Clear();
 
+    if (Zipado) {
+        GerarException(TNFeRecepcao::MensagemZipado());
+        return false;
+    }
     const int quantidade = NotasFiscais().Count();
     if (quantidade <= 0) {
         GerarException(QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));

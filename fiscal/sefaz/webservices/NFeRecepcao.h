@@ -1,14 +1,20 @@
 #pragma once
-// The authorisation request of a batch of documents of the component's list ("NFeAutorizacao4"):
-// the batch number, the synchronous and compressed flags, and what the last answer said.
+// The authorisation request of the documents of the component's list as one batch ("enviNFe" to
+// "NFeAutorizacao4"): synchronous (one document, the answer carries its protocol) or
+// asynchronous (the answer carries a receipt to ask for the result with). An authorised
+// document gets its protocol and its nfeProc final text, saved as the settings say.
 #include "fiscal/model/CodigosDFe.h"
 #include "fiscal/sefaz/webservices/NFeWebService.h"
 
 #include <QDateTime>
 
+#include <memory>
+
 namespace tolv::fiscal {
 
 class TNotasFiscais;
+class TretEnvDFe;
+class TRetConsSitNFe;
 
 class TNFeRecepcao : public TNFeWebService
 {
@@ -18,6 +24,10 @@ public:
 
     QString NomeClasse() const override { return QStringLiteral("TNFeRecepcao"); }
     void Clear() override;
+    // Refuses a compressed batch, more than one NFC-e (an NFC-e batch is always synchronous) or
+    // more than 50 NF-e before anything is built; false when that refusal, or a later failure,
+    // was handled by the log handler. Otherwise true for an authorised document (synchronous) or
+    // a received batch (asynchronous, 103).
     bool Executar() override;
 
     // Written as idLote; read back trimmed.
@@ -25,6 +35,7 @@ public:
     void setLote(const QString& Value) { FLote = Value; }
     bool Sincrono = false;
     bool Zipado = false;
+    // The receipt of a received batch (also of a synchronous request SEFAZ only received).
     QString Recibo() const { return FRecibo.trimmed(); }
 
     QString versao() const { return Fversao; }
@@ -37,8 +48,28 @@ public:
     int TMed() const { return FTMed; }
     QString Protocolo() const { return FProtocolo; }
 
+    static QString MensagemZipado();
+    // Also remembers that a failure was handled by the log handler, so Executar answers false.
+    void GerarException(const QString& Msg, const std::exception* E = nullptr) override;
+
 protected:
+    void PrepararServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString MontarMsgLog() override;
+    QString GerarPrefixoArquivo() override;
+
+private:
+    bool LeituraAssincrona() const;
+    TnfModeloDF ModeloConfigurado() const;
+
     TNotasFiscais& FNotasFiscais;
+    TnfVersaoDF FVersaoDF = TnfVersaoDF::ve400;
+    std::unique_ptr<TRetConsSitNFe> FRetornoSincrono;
+    std::unique_ptr<TretEnvDFe> FRetorno;
+    bool FFalhaTratada = false;
     QString FLote;
     QString FRecibo;
     QString Fversao;

@@ -10,6 +10,8 @@
 #include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "platform/toolkit/Documentos.h"
 
+#include <QThread>
+
 namespace tolv::fiscal {
 
 TWebServices::TWebServices(TFiscalNFe& AOwner)
@@ -21,6 +23,7 @@ TWebServices::TWebServices(TFiscalNFe& AOwner)
       FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe())),
       FDistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner))
 {
+    Aguardar = [](unsigned Milissegundos) { QThread::msleep(Milissegundos); };
 }
 
 TWebServices::~TWebServices() = default;
@@ -33,11 +36,15 @@ bool TWebServices::Envia(const QString& ALote, bool ASincrono, bool AZipado)
     FEnviar->Sincrono = ASincrono;
     FEnviar->Zipado = AZipado;
 
-    if (!FEnviar->Executar()) {
+    const bool executado = FEnviar->Executar();
+    // NFC-e is always sent synchronously, whatever was asked.
+    const bool sincrono = FEnviar->Sincrono;
+    const bool recebido = FEnviar->cStat() == 103 && !FEnviar->Recibo().isEmpty();
+    if (!executado && !(sincrono && recebido)) {
         FEnviar->GerarException(FEnviar->Msg());
         return false;
     }
-    if (ASincrono && (FEnviar->Recibo().isEmpty() || FEnviar->cStat() != 103))
+    if (sincrono && !recebido)
         return true;
 
     FRetorno->setRecibo(FEnviar->Recibo());

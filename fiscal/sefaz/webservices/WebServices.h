@@ -4,6 +4,7 @@
 // received it) and voiding a range of numbers.
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace tolv::fiscal {
@@ -32,8 +33,14 @@ public:
     TNFeEnvEvento& EnvEvento() { return *FEnvEvento; }
     TDistribuicaoDFe& DistribuicaoDFe() { return *FDistribuicaoDFe; }
 
-    // Sends the component's documents as one batch and, when SEFAZ answers with a receipt, polls
-    // for the result. False when a failed step was logged and the log handler marked it handled.
+    // The waits of the result polling (milliseconds); blocks the calling thread unless replaced.
+    using TAguardar = std::function<void(unsigned Milissegundos)>;
+    TAguardar Aguardar;
+
+    // Sends the component's documents as one batch and, when SEFAZ answers with a receipt (also to
+    // a synchronous request it only received), polls for the result. Raises with the answer's
+    // reason when the batch is not authorised; false when a failed step was logged and the log
+    // handler marked it handled.
     bool Envia(const QString& ALote, bool ASincrono = false, bool AZipado = false);
     bool Envia(qint64 ALote, bool ASincrono = false, bool AZipado = false);
     // Voids the numbers NumeroInicial..NumeroFinal of the series. An invalid CNPJ/CPF raises

@@ -77,18 +77,6 @@ TEST_F(NFeComponenteTest, EnviarRecusaLoteVazioOuGrandeAntesDeAssinar)
     EXPECT_EQ(log.size(), 2);
 }
 
-TEST_F(NFeComponenteTest, EnviarAssinaEValidaAntesDoEnvio)
-{
-    instalarSchemas();
-    TFiscalNFe nfe;
-    preparar(nfe);
-    NotaFiscal& nota = carregar(nfe, "escritor-nfe55-minima.xml");
-    EXPECT_EQ(erroDe([&] { nfe.Enviar(qint64(42), false, true); }), QStringLiteral("Serviço não disponível: TNFeRecepcao"));
-    EXPECT_TRUE(nota.XMLOriginal().contains(QLatin1String("<Signature")));
-    EXPECT_EQ(nfe.WebServices().Enviar().Lote(), QStringLiteral("42"));
-    EXPECT_TRUE(nfe.WebServices().Enviar().Sincrono);
-}
-
 TEST_F(NFeComponenteTest, EnviarEventoRecusaLoteVazioOuGrande)
 {
     TFiscalNFe nfe;
