@@ -55,7 +55,9 @@ void BM_EnviaNFCeAutorizada(benchmark::State& state)
     cfg.Arquivos().setPathSchemas(schemas);
     cfg.Geral().Salvar = false;
     Gravar(cfg.Arquivos().IniServicos(),
-           "[NFCe_SP_H]\nNFeAutorizacao_4.00=" + sefaz.url("/NFeAutorizacao4").toUtf8() + '\n');
+           "[NFCe_SP_H]\nNFeAutorizacao_4.00=" + sefaz.url("/NFeAutorizacao4").toUtf8() +
+               "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"
+               "\nURL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n");
     nfe.LerParamsIni(false);
 
     // The writer's NFC-e with its item repeated up to the wanted count.

@@ -13,6 +13,7 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -49,7 +50,7 @@ QByteArray respostaAutorizacao(int cStat, const QByteArray& xMotivo, const QByte
         conteudo + "</retEnviNFe></nfeResultMsg>");
 }
 
-const QByteArray kRecibo = "<infRec><nRec>351000012345678</nRec><tMed>1</tMed></infRec>";
+const QByteArray kRecibo = "<infRec><nRec>351000012345678</nRec><tMed>3</tMed></infRec>";
 
 // retConsReciNFe inside the result service's answer.
 QByteArray respostaRecibo(int cStat, const QByteArray& xMotivo, const QByteArray& protocolos = {})
@@ -279,14 +280,37 @@ TEST_F(AutorizacaoTest, LoteQueNaoTerminaDeProcessarLevanta)
 {
     preparar(TnfModeloDF::moNFe);
     nfe.Configuracoes().WebServices().setTentativas(2);
+    nfe.Configuracoes().WebServices().AguardarConsultaRet = 500;
+    nfe.Configuracoes().WebServices().AjustaAguardaConsultaRet = true;
     carregar("escritor-nfe55-minima.xml");
     responderAutorizacao(respostaAutorizacao(103, "Lote recebido com sucesso", kRecibo));
     responderRecibo(respostaRecibo(105, "Lote em processamento"));
 
     EXPECT_EQ(erroDe([&] { nfe.Enviar(QStringLiteral("5"), false, false); }), QStringLiteral("Lote em processamento"));
     EXPECT_EQ(pedidosEm("NFeRetAutorizacao").size(), 3);
-    EXPECT_EQ(esperas, (QList<unsigned>{0, 1000, 1000}));
+    // The first wait follows the batch's mean time (3 s) when the settings ask for it.
+    EXPECT_EQ(esperas, (QList<unsigned>{3000, 1000, 1000}));
     EXPECT_EQ(nfe.Status(), TStatusFiscalNFe::stIdle);
+}
+
+TEST_F(AutorizacaoTest, ReciboQueNaoEDigitosNaoNomeiaArquivo)
+{
+    preparar(TnfModeloDF::moNFe);
+    NotaFiscal& nota = carregar("escritor-nfe55-minima.xml");
+    responderAutorizacao(respostaAutorizacao(103, "Lote recebido com sucesso",
+                                             "<infRec><nRec>../../fora</nRec><tMed>1</tMed></infRec>"));
+    responderRecibo(respostaRecibo(
+        104, "Lote processado",
+        protNFe(nota.NumID(), 100, "Autorizado o uso da NF-e", nota.NFe().signature.DigestValue, "135250000000023")));
+
+    EXPECT_TRUE(nfe.Enviar(QStringLiteral("8"), false, false));
+    EXPECT_EQ(nfe.WebServices().Retorno().Recibo(), QStringLiteral("../../fora"));
+    EXPECT_EQ(arquivos(QStringLiteral("/8-env-lot.xml")).size(), 1);
+    EXPECT_TRUE(arquivos(QStringLiteral("fora-ped-rec.xml")).isEmpty());
+    const QStringList pedidos = arquivos(QStringLiteral("-ped-rec.xml"));
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/\\d{14}-ped-rec\\.xml$")).match(pedidos.first()).hasMatch())
+        << pedidos.first().toStdString();
 }
 
 TEST_F(AutorizacaoTest, DigestDiferenteNaoGuardaProtocolo)
