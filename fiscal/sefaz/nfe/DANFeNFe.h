@@ -44,12 +44,18 @@ public:
     virtual void ImprimirDANFEPDF(QIODevice& AStream, const TNFe* ANFe = nullptr) = 0;
     virtual void ImprimirDANFEResumidoPDF(const TNFe* ANFe = nullptr) = 0;
     virtual void ImprimirDANFEResumidoPDF(QIODevice& AStream, const TNFe* ANFe = nullptr) = 0;
-    virtual void ImprimirEVENTO(const TNFe* ANFe = nullptr) = 0;
-    virtual void ImprimirEVENTOPDF(const TNFe* ANFe = nullptr) = 0;
-    virtual void ImprimirINUTILIZACAO(const TNFe* ANFe = nullptr) = 0;
-    virtual void ImprimirINUTILIZACAOPDF(const TNFe* ANFe = nullptr) = 0;
+    // The event and voiding printouts: a printout without them raises EFiscalNFeException
+    // "<operation> não implementado em: " + NomeClasse().
+    virtual void ImprimirEVENTO(const TNFe* ANFe = nullptr);
+    virtual void ImprimirEVENTOPDF(const TNFe* ANFe = nullptr);
+    virtual void ImprimirINUTILIZACAO(const TNFe* ANFe = nullptr);
+    virtual void ImprimirINUTILIZACAOPDF(const TNFe* ANFe = nullptr);
+    // The class name in messages.
+    virtual QString NomeClasse() const { return QStringLiteral("IDANFeNFe"); }
 
 private:
+    [[noreturn]] void NaoImplementado(const QString& Operacao) const;
+
     friend class TFiscalNFe;
     TFiscalNFe* FFiscalNFe = nullptr;
 };

@@ -4,9 +4,12 @@
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlWriter.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/eventos/CartaCorrecao.h"
+#include "fiscal/sefaz/mensagens/InutNFe.h"
 #include "fiscal/sefaz/nfe/DANFeNFe.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
 
 namespace tolv::fiscal {
 
@@ -47,11 +50,19 @@ TFiscalNFe::TFiscalNFe()
     // The base builds the facade before this class exists: give it the NF-e namespace now.
     SSL().setNameSpaceURI(GetNameSpaceURI());
     FNotasFiscais = std::make_unique<TNotasFiscais>(*this);
+    FCartaCorrecao = std::make_unique<TCartaCorrecao>();
+    FEventoNFe = std::make_unique<TEventoNFe>();
+    FInutNFe = std::make_unique<TinutNFe>();
+    FWebServices = std::make_unique<TWebServices>(*this);
 }
 
 TFiscalNFe::~TFiscalNFe()
 {
     setDANFE(nullptr);
+    FWebServices.reset();
+    FInutNFe.reset();
+    FEventoNFe.reset();
+    FCartaCorrecao.reset();
     FNotasFiscais.reset();
 }
 

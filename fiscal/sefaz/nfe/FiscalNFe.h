@@ -3,7 +3,9 @@
 // link to a DANFE printout, the status the SEFAZ clients move, and what those clients and the
 // printouts ask of it: the service address and schema file of a layout, the event schema files,
 // the status-code classes, the contingency key and the NFC-e QR code with its consultation
-// address (FiscalNFeQRCode.cpp). Everything runs on the caller's thread.
+// address (FiscalNFeQRCode.cpp), and the SEFAZ operations over its clients (FiscalNFeSefaz.cpp):
+// sending the documents, the protocol query, events (cancellation, correction letter), voiding and
+// the distribution queries. Everything runs on the caller's thread.
 #include "fiscal/model/CodigosNFe.h"
 #include "fiscal/model/CodigosServicos.h"
 #include "fiscal/sefaz/componente/FiscalDFe.h"
@@ -13,12 +15,18 @@
 
 #include <memory>
 
+class QIODevice;
+
 namespace tolv::fiscal {
 
 class IDANFeNFe;
+class TCartaCorrecao;
 class TConfiguracoesNFe;
+class TEventoNFe;
+class TinutNFe;
 class TNFe;
 class TNotasFiscais;
+class TWebServices;
 
 class TFiscalNFe : public TFiscalDFe
 {
@@ -28,6 +36,10 @@ public:
 
     TConfiguracoesNFe& Configuracoes();
     TNotasFiscais& NotasFiscais() { return *FNotasFiscais; }
+    TCartaCorrecao& CartaCorrecao() { return *FCartaCorrecao; }
+    TEventoNFe& EventoNFe() { return *FEventoNFe; }
+    TinutNFe& InutNFe() { return *FInutNFe; }
+    TWebServices& WebServices() { return *FWebServices; }
 
     // ---- DANFE link and status ----------------------------------------------------------------
     IDANFeNFe* DANFE() const { return FDANFE; }
@@ -77,6 +89,34 @@ public:
     // The consultation page of the UF for the environment and the layout version.
     QString GetURLConsultaNFCe(int CUF, TFiscalTipoAmbiente TipoAmbiente, double Versao);
 
+    // ---- SEFAZ operations ---------------------------------------------------------------------
+    // Every refusal goes through GerarException: it raises EFiscalDFeException unless the log
+    // handler marks it handled, and then the operation stops and answers false.
+
+    // Signs and validates every document again and sends them as one batch (1 to 50); with
+    // Imprimir and a linked printout, prints the confirmed ones.
+    bool Enviar(const QString& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Enviar(qint64 ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    // With a key: empties the document list and queries that key. Without: queries each loaded
+    // document. False when a query answered false.
+    bool Consultar(const QString& AChave = {}, bool AExtrairEventos = false);
+    // Sends the events of EventoNFe (1 to 20), each completed from the loaded documents: the key,
+    // the emitter's CNPJ, the cancelled document's protocol; sequence 0 becomes 1 and the
+    // environment is the configured one.
+    bool EnviarEvento(qint64 idLote);
+    // Queries each loaded document and sends its cancellation.
+    bool Cancelamento(const QString& AJustificativa, qint64 ALote = 0);
+    // Sends the events of CartaCorrecao.CCe as correction letters.
+    bool EnviarCartaCorrecao(qint64 idLote);
+    // Voids the numbers of the series for the configured model.
+    bool Inutilizar(const QString& ACNPJ, const QString& AJustificativa, int AAno, int ASerie, int ANumInicial,
+                    int ANumFinal);
+    bool DistribuicaoDFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU, const QString& ANSU,
+                         const QString& AchNFe = {});
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AchNFe);
+
     // ---- Mail and event printouts -------------------------------------------------------------
     // Sends as the base does with the status stNFeEmail, back to stIdle also on failure.
     void EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem = {},
@@ -87,6 +127,13 @@ public:
     void ImprimirEventoPDF();
     void ImprimirInutilizacao();
     void ImprimirInutilizacaoPDF();
+    // The event batch text (generated first when empty) as UTF-8 into the emptied stream.
+    bool GravarStream(QIODevice& AStream);
+    // Mails the event batch text, named by the digits of the first event's Id +
+    // "-procEventoNFe.xml", with the event PDF of the linked printout and the given files.
+    void EnviarEmailEvento(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem = {},
+                           const QStringList& sCC = {}, const QStringList& Anexos = {},
+                           const QStringList& sReplyTo = {});
 
 private:
     friend class IDANFeNFe;
@@ -98,6 +145,10 @@ private:
 
     IDANFeNFe* FDANFE = nullptr;
     std::unique_ptr<TNotasFiscais> FNotasFiscais;
+    std::unique_ptr<TCartaCorrecao> FCartaCorrecao;
+    std::unique_ptr<TEventoNFe> FEventoNFe;
+    std::unique_ptr<TinutNFe> FInutNFe;
+    std::unique_ptr<TWebServices> FWebServices;
     TStatusFiscalNFe FStatus = TStatusFiscalNFe::stIdle;
 };
 

@@ -1,0 +1,43 @@
+#include "fiscal/sefaz/mensagens/LeituraResposta.h"
+
+#include "fiscal/model/FiscalXmlReader.h"
+#include "platform/xml/FiscalXmlAttribute.h"
+#include "platform/xml/FiscalXmlNode.h"
+
+namespace tolv::fiscal::resposta {
+
+namespace {
+
+const TFiscalXmlNode* Filho(const TFiscalXmlNode* Pai, const QString& Nome)
+{
+    return Pai ? Pai->Childrens().FindAnyNs(Nome) : nullptr;
+}
+
+} // namespace
+
+TFiscalTipoAmbiente AmbienteLeniente(const QString& Texto)
+{
+    return Texto.trimmed() == QLatin1String("2") ? TFiscalTipoAmbiente::taHomologacao : TFiscalTipoAmbiente::taProducao;
+}
+
+QString Texto(const TFiscalXmlNode* Pai, const QString& Nome)
+{
+    return ObterConteudoTag(Filho(Pai, Nome), TFiscalTipoCampo::tcStr).toString();
+}
+
+int Inteiro(const TFiscalXmlNode* Pai, const QString& Nome)
+{
+    return ObterConteudoTag(Filho(Pai, Nome), TFiscalTipoCampo::tcInt).toInt();
+}
+
+QDateTime DataHora(const TFiscalXmlNode* Pai, const QString& Nome)
+{
+    return ObterConteudoTag(Filho(Pai, Nome), TFiscalTipoCampo::tcDatHor).toDateTime();
+}
+
+QString Atributo(const TFiscalXmlNode* No, const QString& Nome)
+{
+    return No ? ObterConteudoAtributo(No->Attributes().Items(Nome)) : QString();
+}
+
+} // namespace tolv::fiscal::resposta
