@@ -4,6 +4,8 @@
 #include "masterdata/FrmCadEmpresa.h"
 #include "masterdata/FrmServidorSistema.h"
 #include "masterdata/balanco/FrmBalancoEstoque.h"
+#include "masterdata/empresa/FrmConfigEmpresa.h"
+#include "masterdata/empresa/FrmSelecionarCertificado.h"
 #include "masterdata/financeiro/FrmCadBancos.h"
 #include "masterdata/financeiro/FrmCadContaCorrente.h"
 #include "masterdata/financeiro/FrmCadFormaPagto.h"
@@ -24,6 +26,9 @@ void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar(QStringLiteral("TFrmCadEmpresa"),
                         [](QWidget* AProprietario) -> QWidget* { return TFrmCadEmpresa::CriarParaInclusao(AProprietario); });
     ARegistro.Registrar<TFrmServidorSistema>(QStringLiteral("TFrmServidorSistema"));
+    ARegistro.Registrar<TFrmConfigEmpresa>(QStringLiteral("TFrmConfigEmpresa"));
+    // The certificate store asks the user through this window.
+    TFrmSelecionarCertificado::Instalar();
     ARegistro.Registrar<TFrmCadClientes>(QStringLiteral("TFrmCadClientes"));
     ARegistro.Registrar<TFrmCadFornecedor>(QStringLiteral("TFrmCadFornecedor"));
     ARegistro.Registrar<TFrmCadTransportadora>(QStringLiteral("TFrmCadTransportadora"));

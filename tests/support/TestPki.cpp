@@ -212,6 +212,10 @@ const TestPki::Par& TestPki::titular(Titular titular) const
         par = emitirIcp(ouPj, "LOJA TESTE LTDA:11222333000181", &acIcp_, false, -3600L,
                         "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181", 10 + i);
         break;
+    case Titular::VencidoOntem:
+        par = emitirIcp(ouPj, "LOJA TESTE LTDA:11222333000181", &acIcp_, false, -86400L,
+                        "otherName:2.16.76.1.3.3;OCTETSTRING:11222333000181", 10 + i);
+        break;
     }
     return par;
 }

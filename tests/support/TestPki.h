@@ -46,6 +46,7 @@ public:
         Vence16Dias,    // like Empresa, valid for 16 more days
         Vence15Dias,    // like Empresa, valid for 15 more days
         Vencido,        // like Empresa, expired an hour ago
+        VencidoOntem,   // like Empresa, expired a day ago
     };
     static QByteArray senhaA1() { return QByteArrayLiteral("senha-A1"); }
     // The holder with its key and chain, encrypted as OpenSSL 3 writes by default (AES).
@@ -71,7 +72,7 @@ private:
 
     Par ca_, outraCa_, servidor_, servidorNaoConfiavel_, servidorOutroHost_, cliente_, clienteDesconhecido_;
     Par raizIcp_, acIcp_;
-    mutable Par titulares_[7];
+    mutable Par titulares_[8];
     QByteArray p12_;
     QByteArray p12Desconhecido_;
 };

@@ -1,0 +1,22 @@
+#include "app/utilitarios/CertificadoDigital.h"
+
+#include "fiscal/sefaz/componente/FiscalDFe.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "platform/core/Errors.h"
+
+namespace tolv::app {
+
+void TUtilitariosCertificado::SetCertificadoDigital(fiscal::TFiscalDFe& aFiscalNFe, const QString& aTipoSSL)
+{
+    const QString tipo = aTipoSSL.trimmed().toUpper();
+    fiscal::TSSLLib biblioteca;
+    if (tipo == QLatin1String("OPENSSL"))
+        biblioteca = fiscal::TSSLLib::libOpenSSL;
+    else if (tipo.isEmpty() || tipo == QLatin1String("WINCRYPT") || tipo == QLatin1String("CAPICOM"))
+        biblioteca = fiscal::TSSLLib::libWinCrypt; // the Windows stores' place is taken by the program's own
+    else
+        throw core::ArgumentError(QStringLiteral("Tipo de SSL não reconhecido: %1").arg(aTipoSSL));
+    aFiscalNFe.Configuracoes().Geral().setSSLLib(biblioteca);
+}
+
+} // namespace tolv::app

@@ -1,0 +1,28 @@
+#pragma once
+// The toolbox's choice of the certificate back end of an NF-e component, in a header of its own so
+// that the widely included toolbox header stays free of the fiscal component. Every place that
+// prepares a component (the NF-e data module, the point of sale's NFC-e, the purchase entry, the
+// company settings) calls it with the company's NFE_SSL_TIPO.
+#include <QString>
+
+namespace tolv::fiscal {
+class TFiscalDFe;
+} // namespace tolv::fiscal
+
+namespace tolv::app {
+
+class TUtilitariosCertificado
+{
+public:
+    TUtilitariosCertificado() = delete;
+
+    // The certificate and crypto back ends for NFE_SSL_TIPO (trimmed, case ignored): "OPENSSL"
+    // reads the A1 PFX file of NFE_CERTIFICADO_LOCAL; "WINCRYPT", "CAPICOM" or empty use the
+    // program's certificate store (<base>/Certificados and tokens), where a certificate is found
+    // by its serial number (NFE_CERTIFICADO_NUMSERIE) or picked from a list. HTTPS and XML signing
+    // are the program's own in every case. Any other text raises core::ArgumentError
+    // "Tipo de SSL não reconhecido: <text as passed>" and leaves the component as it was.
+    static void SetCertificadoDigital(fiscal::TFiscalDFe& aFiscalNFe, const QString& aTipoSSL);
+};
+
+} // namespace tolv::app

@@ -1,0 +1,166 @@
+#include "masterdata/empresa/ConfiguracaoEmpresa.h"
+
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace tolv::masterdata {
+
+namespace {
+
+TConfiguracaoEmpresa::TReaplicarNFe& reaplicacao()
+{
+    static TConfiguracaoEmpresa::TReaplicarNFe funcao;
+    return funcao;
+}
+
+// The table's own (stored, not computed) columns, by upper-cased name.
+QHash<QString, QString> ColunasDaTabela(db::Transaction& ATransacao, const QString& ATabela)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                               "WHERE RF.RDB$RELATION_NAME = :TABELA AND F.RDB$COMPUTED_BLR IS NULL"));
+    q.setString(QStringLiteral("TABELA"), ATabela);
+    QHash<QString, QString> colunas;
+    for (q.open(); !q.eof(); q.next()) {
+        const QString nome = q.field(0).asString();
+        colunas.insert(nome.toUpper(), nome);
+    }
+    q.close();
+    return colunas;
+}
+
+QString Aspas(const QString& AColuna)
+{
+    return QLatin1Char('"') + QString(AColuna).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+const std::vector<std::pair<QString, QVariant>>& TConfiguracaoEmpresa::PadroesNovaEmpresa()
+{
+    static const std::vector<std::pair<QString, QVariant>> padroes = {
+        {QStringLiteral("CONF_ESTOQUENEGATIVO"), QStringLiteral("SIM")},
+        {QStringLiteral("END_IDPAIS"), 1058},
+        {QStringLiteral("END_NOMEPAIS"), QStringLiteral("BRASIL")},
+        {QStringLiteral("NFCE_QRCODE"), 2},
+        {QStringLiteral("PLA_CONTAS_COMISSAO"), 283},
+        {QStringLiteral("PLA_CONTAS_VENDASPADRAO"), 205},
+        {QStringLiteral("PLA_CONTAS_FORNECEDOR"), 229},
+        {QStringLiteral("PLA_CONTAS_VENDACANCELADA"), 212},
+        {QStringLiteral("PLA_CONTAS_RECEBJUROS"), 335},
+        {QStringLiteral("PLA_CONTAS_RECEBEMULTA"), 333},
+        {QStringLiteral("PLA_CONTAS_PGTOJUROS"), 330},
+        {QStringLiteral("PLA_CONTAS_PGTOMULTA"), 377},
+        {QStringLiteral("PLA_CONTAS_DESC_RECEBIDO"), 334},
+        {QStringLiteral("PLA_CONTAS_DESC_CONCEDIDO"), 331},
+    };
+    return padroes;
+}
+
+int TConfiguracaoEmpresa::CadastrarCopia(db::Transaction& ATransacao, int AEmpresa)
+{
+    const QHash<QString, QString> colunas = ColunasDaTabela(ATransacao, QStringLiteral("CONFIG_EMPRESAS"));
+    db::Query origem(ATransacao.database(), ATransacao,
+                     QStringLiteral("SELECT * FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
+    origem.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+    origem.open();
+    if (origem.eof())
+        throw core::ArgumentError(QStringLiteral("Empresa %1 não encontrada.").arg(AEmpresa));
+
+    QVariantMap valores;
+    for (int i = 0; i < origem.fieldCount(); ++i) {
+        const QString nome = origem.field(i).name().toUpper();
+        if (nome != QLatin1String("EMPRESA") && colunas.contains(nome))
+            valores.insert(nome, origem.field(i).asVariant());
+    }
+    origem.close();
+    valores.insert(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("<Nova Empresa>"));
+    valores.insert(QStringLiteral("NOME_FANTASIA"), QStringLiteral("<Nova Empresa>"));
+    for (const auto& [coluna, valor] : PadroesNovaEmpresa())
+        if (colunas.contains(coluna))
+            valores.insert(coluna, valor);
+
+    QStringList nomes, parametros;
+    int i = 0;
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it, ++i) {
+        nomes << Aspas(colunas.value(it.key()));
+        parametros << QStringLiteral(":P%1").arg(i);
+    }
+    db::Query inserir(ATransacao.database(), ATransacao,
+                      QStringLiteral("INSERT INTO CONFIG_EMPRESAS (%1) VALUES (%2) RETURNING EMPRESA")
+                          .arg(nomes.join(QStringLiteral(", ")), parametros.join(QStringLiteral(", "))));
+    i = 0;
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it, ++i) {
+        if (it.value().typeId() == QMetaType::QByteArray)
+            inserir.setBytes(QStringLiteral("P%1").arg(i), it.value().toByteArray());
+        else
+            inserir.setParam(QStringLiteral("P%1").arg(i), it.value());
+    }
+    inserir.execute();
+    return inserir.field(0).asInt();
+}
+
+std::optional<TDocumentoExistente> TConfiguracaoEmpresa::CNPJDuplicado(db::Transaction& ATransacao,
+                                                                      const QString& ACNPJ, int AEmpresaAtual)
+{
+    if (ACNPJ.trimmed().isEmpty())
+        return std::nullopt;
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT EMPRESA, RAZAO_SOCIAL FROM CONFIG_EMPRESAS "
+                               "WHERE CNPJ = :CNPJ AND EMPRESA <> :EMPRESA ORDER BY EMPRESA"));
+    q.setString(QStringLiteral("CNPJ"), ACNPJ.trimmed());
+    q.setInt(QStringLiteral("EMPRESA"), AEmpresaAtual);
+    q.open();
+    std::optional<TDocumentoExistente> existente;
+    if (!q.eof())
+        existente = TDocumentoExistente{q.field(0).asInt(), q.field(1).asString()};
+    q.close();
+    return existente;
+}
+
+void TConfiguracaoEmpresa::GravarTerminal(db::Transaction& ATransacao, const QString& ANome, int AEmpresa,
+                                          const QVariantMap& AAlteracoes)
+{
+    if (AAlteracoes.isEmpty())
+        return;
+    const QHash<QString, QString> colunas = ColunasDaTabela(ATransacao, QStringLiteral("CONFIG_TERMINAIS"));
+    QStringList atribuicoes;
+    QList<QVariant> valores;
+    for (auto it = AAlteracoes.cbegin(); it != AAlteracoes.cend(); ++it) {
+        const QString nome = it.key().toUpper();
+        if (!colunas.contains(nome) || nome == QLatin1String("NOME") || nome == QLatin1String("EMPRESA"))
+            throw core::ArgumentError(QStringLiteral("Coluna de terminal não gravável: %1").arg(it.key()));
+        atribuicoes << QStringLiteral("%1 = :P%2").arg(Aspas(colunas.value(nome))).arg(valores.size());
+        valores << it.value();
+    }
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("UPDATE CONFIG_TERMINAIS SET %1 WHERE NOME = :NOME AND EMPRESA = :EMPRESA")
+                    .arg(atribuicoes.join(QStringLiteral(", "))));
+    for (int i = 0; i < valores.size(); ++i)
+        q.setParam(QStringLiteral("P%1").arg(i), valores[i]);
+    q.setString(QStringLiteral("NOME"), ANome);
+    q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+    if (q.execute() == 0)
+        throw core::InvalidOperation(
+            QStringLiteral("O terminal %1 da empresa %2 não foi encontrado para gravação.").arg(ANome).arg(AEmpresa));
+}
+
+void TConfiguracaoEmpresa::DefinirReaplicacaoNFe(TReaplicarNFe AReaplicar)
+{
+    reaplicacao() = std::move(AReaplicar);
+}
+
+void TConfiguracaoEmpresa::ReaplicarNFe()
+{
+    if (reaplicacao())
+        reaplicacao()();
+}
+
+} // namespace tolv::masterdata

@@ -1,0 +1,55 @@
+#pragma once
+// What the company settings screen does without a window: a further company made as a copy of the
+// selected one, the search for another company with the same CNPJ, the write of one terminal's
+// changed settings (a terminal is the pair NOME and EMPRESA), and the hook through which the NF-e
+// data module re-applies its component's settings after a save.
+#include "masterdata/pessoas/EnderecoPessoa.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tolv::db { class Transaction; }
+
+namespace tolv::masterdata {
+
+class TConfiguracaoEmpresa
+{
+public:
+    TConfiguracaoEmpresa() = delete;
+
+    // The values a new CONFIG_EMPRESAS row gets from this screen and from the copy: negative stock
+    // allowed, Brazil, QR code 2.00 and the ten default chart-of-accounts entries.
+    static const std::vector<std::pair<QString, QVariant>>& PadroesNovaEmpresa();
+
+    // Inserts a copy of company AEmpresa: every column of the row (the logo, certificate, e-mail,
+    // numbering and PIX settings included) except EMPRESA, which the database generates, with
+    // RAZAO_SOCIAL and NOME_FANTASIA "<Nova Empresa>" and PadroesNovaEmpresa. Returns the new code.
+    // Runs in the caller's transaction; raises core::ArgumentError when the company is missing.
+    static int CadastrarCopia(db::Transaction& ATransacao, int AEmpresa);
+
+    // Another company (EMPRESA other than AEmpresaAtual) whose CNPJ is ACNPJ; nothing for an empty
+    // CNPJ. The CNPJ is a bound parameter.
+    static std::optional<TDocumentoExistente> CNPJDuplicado(db::Transaction& ATransacao, const QString& ACNPJ,
+                                                           int AEmpresaAtual);
+
+    // Writes the changed columns of the terminal (ANome, AEmpresa) in one UPDATE found by both.
+    // Column names are checked against the table's own columns (NOME and EMPRESA are never
+    // written); nothing is run for no change. Raises core::ArgumentError for an unknown column and
+    // core::InvalidOperation when no such terminal exists.
+    static void GravarTerminal(db::Transaction& ATransacao, const QString& ANome, int AEmpresa,
+                               const QVariantMap& AAlteracoes);
+
+    // The NF-e data module installs what re-applies its component's certificate and service
+    // settings from the company row; the screen calls ReaplicarNFe after every save. Without one
+    // installed nothing is re-applied. An empty function removes it.
+    using TReaplicarNFe = std::function<void()>;
+    static void DefinirReaplicacaoNFe(TReaplicarNFe AReaplicar);
+    static void ReaplicarNFe();
+};
+
+} // namespace tolv::masterdata

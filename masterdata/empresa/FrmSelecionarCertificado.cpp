@@ -1,0 +1,77 @@
+#include "masterdata/empresa/FrmSelecionarCertificado.h"
+
+#include "fiscal/sefaz/ssl/DFeWinCrypt.h"
+#include "fiscal/sefaz/ssl/DadosCertificado.h"
+#include "platform/ui/Presenter.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tolv::masterdata {
+
+TFrmSelecionarCertificado::TFrmSelecionarCertificado(const fiscal::TListaCertificados& ALista, QWidget* parent)
+    : QDialog(parent), FGrade(new QTableWidget(this))
+{
+    setObjectName(QStringLiteral("FrmSelecionarCertificado"));
+    setWindowTitle(QStringLiteral("Selecione um Certificado"));
+    setModal(true);
+    FGrade->setObjectName(QStringLiteral("GradeCertificados"));
+    FGrade->setColumnCount(4);
+    FGrade->setHorizontalHeaderLabels({QStringLiteral("Titular"), QStringLiteral("CNPJ"), QStringLiteral("Número de Série"),
+                                       QStringLiteral("Válido até")});
+    FGrade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FGrade->setSelectionMode(QAbstractItemView::SingleSelection);
+    FGrade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FGrade->verticalHeader()->hide();
+    FGrade->setRowCount(ALista.Count());
+    for (int i = 0; i < ALista.Count(); ++i) {
+        const fiscal::TDadosCertificado& c = ALista.Objects(i);
+        const QStringList colunas{c.RazaoSocial(), c.CNPJ(), c.NumeroSerie(),
+                                  c.DataVenc().toLocalTime().toString(QStringLiteral("dd/MM/yyyy"))};
+        for (int col = 0; col < colunas.size(); ++col)
+            FGrade->setItem(i, col, new QTableWidgetItem(colunas[col]));
+    }
+    FGrade->resizeColumnsToContents();
+    FGrade->horizontalHeader()->setStretchLastSection(true);
+    if (ALista.Count() > 0)
+        FGrade->selectRow(0);
+
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    botoes->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Selecionar"));
+    botoes->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(FGrade, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(FGrade);
+    raiz->addWidget(botoes);
+    resize(760, 320);
+}
+
+QString TFrmSelecionarCertificado::NumeroSerie() const
+{
+    const int linha = FGrade->currentRow();
+    if (linha < 0 || !FGrade->item(linha, 2))
+        return {};
+    return FGrade->item(linha, 2)->text();
+}
+
+QString TFrmSelecionarCertificado::Escolher(const fiscal::TListaCertificados& ALista)
+{
+    TFrmSelecionarCertificado dialogo(ALista, QApplication::activeWindow());
+    if (ui::presenter().execDialog(dialogo) != QDialog::Accepted)
+        return {};
+    return dialogo.NumeroSerie();
+}
+
+void TFrmSelecionarCertificado::Instalar()
+{
+    fiscal::TDFeWinCrypt::DefinirEscolhaCertificado(&TFrmSelecionarCertificado::Escolher);
+}
+
+} // namespace tolv::masterdata

@@ -1,0 +1,61 @@
+// The toolbox's choice of an NF-e component's certificate back end from the company's SSL type.
+#include "app/utilitarios/CertificadoDigital.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "platform/core/Errors.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolv;
+using fiscal::TSSLCryptLib;
+using fiscal::TSSLHttpLib;
+using fiscal::TSSLLib;
+using fiscal::TSSLXmlSignLib;
+
+namespace {
+
+class CertificadoDigitalTest : public test::TempHomeTest
+{
+};
+
+TEST_F(CertificadoDigitalTest, BackEndsOfEachSslType)
+{
+    const struct
+    {
+        const char* tipo;
+        TSSLLib lib;
+        TSSLCryptLib crypt;
+    } casos[] = {
+        {" openssl ", TSSLLib::libOpenSSL, TSSLCryptLib::cryOpenSSL}, // trimmed, case ignored
+        {"OPENSSL", TSSLLib::libOpenSSL, TSSLCryptLib::cryOpenSSL},
+        {"", TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt},
+        {"WinCrypt", TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt},
+        {"CAPICOM", TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt}, // the program's store, as WINCRYPT
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        fiscal::TFiscalNFe nfe;
+        app::TUtilitariosCertificado::SetCertificadoDigital(nfe, QString::fromLatin1(c.tipo));
+        EXPECT_EQ(nfe.Configuracoes().Geral().SSLLib(), c.lib);
+        EXPECT_EQ(nfe.SSL().SSLCryptLib(), c.crypt); // the facade follows the settings
+        EXPECT_EQ(nfe.SSL().SSLXmlSignLib(), TSSLXmlSignLib::xsLibXml2);
+        EXPECT_NE(nfe.SSL().SSLHttpLib(), TSSLHttpLib::httpNone);
+    }
+}
+
+TEST_F(CertificadoDigitalTest, UnknownTypeRaisesAndKeepsTheComponent)
+{
+    fiscal::TFiscalNFe nfe;
+    app::TUtilitariosCertificado::SetCertificadoDigital(nfe, QStringLiteral("OPENSSL"));
+    try {
+        app::TUtilitariosCertificado::SetCertificadoDigital(nfe, QStringLiteral(" Pkcs11 "));
+        FAIL() << "sem exceção";
+    } catch (const core::ArgumentError& erro) {
+        EXPECT_STREQ(erro.what(), "Tipo de SSL não reconhecido:  Pkcs11 ");
+    }
+    EXPECT_EQ(nfe.SSL().SSLCryptLib(), TSSLCryptLib::cryOpenSSL);
+}
+
+} // namespace

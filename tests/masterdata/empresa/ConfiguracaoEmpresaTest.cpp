@@ -1,0 +1,222 @@
+// The company settings' rules without a window: the copy of a company, the search for another
+// company with the same CNPJ, a terminal written by its name and company, the printer lists, and
+// the certificate check on an NF-e component with test certificates.
+#include "app/SessaoTestSupport.h"
+#include "support/TestPki.h"
+
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "masterdata/empresa/ConfiguracaoEmpresa.h"
+#include "masterdata/empresa/ListasImpressora.h"
+#include "masterdata/empresa/VerificacaoCertificado.h"
+#include "platform/core/Errors.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace tolv;
+using masterdata::TConfiguracaoEmpresa;
+using test::TestPki;
+
+namespace {
+
+class ConfiguracaoEmpresaTest : public test::SessaoFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessaoFixture::SetUp();
+        criarEmpresa(1, QStringLiteral("Loja Um"));
+        criarEmpresa(2, QStringLiteral("Loja Dois"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CNPJ = '11.222.333/0001-81' WHERE EMPRESA = 2"));
+        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PORTAESCPOS) VALUES ('CAIXA01', 1, 'COM1')"));
+        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PORTAESCPOS) VALUES ('CAIXA01', 2, 'COM2')"));
+    }
+
+    template <typename F>
+    void emTransacao(F&& f)
+    {
+        db::Transaction t(banco());
+        t.start();
+        f(t);
+        t.commit();
+    }
+};
+
+TEST_F(ConfiguracaoEmpresaTest, CopyTakesEveryColumnButTheCodeAndTheNewCompanyDefaults)
+{
+    const QByteArray logo("\x89PNG\r\n\x1a\n logo", 14);
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CNPJ = '12.345.678/0001-95', NFE_CERTIFICADO_LOCAL = '/c/a1.pfx', "
+                            "NFE_CERTIFICADO_SENHA = 'c2VuaGE=', EMAIL_SMTPHOST = 'smtp.loja.com', NFE_SEQUENCIA = 120, "
+                            "NFCE_SEQUENCIA = 77, PIX_CHAVE = 'chave', CONF_ESTOQUENEGATIVO = 'NAO', NFCE_QRCODE = 1, "
+                            "PLA_CONTAS_COMISSAO = 9, IMG_LOGO = :P0 WHERE EMPRESA = 1"),
+             {logo});
+    int primeira = 0, segunda = 0;
+    emTransacao([&](db::Transaction& t) {
+        primeira = TConfiguracaoEmpresa::CadastrarCopia(t, 1);
+        segunda = TConfiguracaoEmpresa::CadastrarCopia(t, 1);
+    });
+    EXPECT_GT(primeira, 2);
+    EXPECT_GT(segunda, primeira);
+
+    const QString colunas = QStringLiteral(
+        "RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, NFE_CERTIFICADO_LOCAL, NFE_CERTIFICADO_SENHA, EMAIL_SMTPHOST, NFE_SEQUENCIA, "
+        "NFCE_SEQUENCIA, PIX_CHAVE, CONF_ESTOQUENEGATIVO, NFCE_QRCODE, END_IDPAIS, END_NOMEPAIS, PLA_CONTAS_COMISSAO, "
+        "PLA_CONTAS_VENDASPADRAO, PLA_CONTAS_FORNECEDOR, PLA_CONTAS_VENDACANCELADA, PLA_CONTAS_RECEBJUROS, "
+        "PLA_CONTAS_RECEBEMULTA, PLA_CONTAS_PGTOJUROS, PLA_CONTAS_PGTOMULTA, PLA_CONTAS_DESC_RECEBIDO, "
+        "PLA_CONTAS_DESC_CONCEDIDO");
+    const QString copia = QStringLiteral("<Nova Empresa>|<Nova Empresa>|12.345.678/0001-95|/c/a1.pfx|c2VuaGE=|"
+                                         "smtp.loja.com|120|77|chave|SIM|2|1058|BRASIL|283|205|229|212|335|333|330|377|334|331");
+    EXPECT_EQ(linhas(QStringLiteral("SELECT %1 FROM CONFIG_EMPRESAS WHERE EMPRESA > 2 ORDER BY EMPRESA").arg(colunas)),
+              (QStringList{copia, copia}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS WHERE EMPRESA > 2 AND IMG_LOGO = :P0"), {logo}),
+              QStringList{QStringLiteral("2")});
+    // The source is untouched.
+    EXPECT_EQ(valor(QStringLiteral("SELECT RAZAO_SOCIAL || ' / ' || CONF_ESTOQUENEGATIVO FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
+              QStringLiteral("Loja Um / NAO"));
+
+    emTransacao([](db::Transaction& t) { EXPECT_THROW(TConfiguracaoEmpresa::CadastrarCopia(t, 99), core::ArgumentError); });
+}
+
+TEST_F(ConfiguracaoEmpresaTest, DuplicateCnpjIsAnotherCompanyWithTheSameText)
+{
+    const struct
+    {
+        const char* cnpj;
+        int atual;
+        int achada; // 0: none
+    } casos[] = {
+        {"11.222.333/0001-81", 1, 2},
+        {" 11.222.333/0001-81 ", 1, 2},
+        {"11.222.333/0001-81", 2, 0}, // its own CNPJ
+        {"11.222.333/0001-81' OR '1'='1", 1, 0},
+        {"", 1, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cnpj);
+        emTransacao([&](db::Transaction& t) {
+            const auto achada = TConfiguracaoEmpresa::CNPJDuplicado(t, QString::fromLatin1(c.cnpj), c.atual);
+            EXPECT_EQ(achada ? achada->Codigo : 0, c.achada);
+            if (achada) {
+                EXPECT_EQ(achada->Nome, QStringLiteral("Loja Dois"));
+            }
+        });
+    }
+}
+
+TEST_F(ConfiguracaoEmpresaTest, TerminalIsWrittenByNameAndCompanyTogether)
+{
+    emTransacao([](db::Transaction& t) {
+        TConfiguracaoEmpresa::GravarTerminal(t, QStringLiteral("CAIXA01"), 1,
+                                             {{QStringLiteral("NFCE_DANFE"), QStringLiteral("PDV")},
+                                              {QStringLiteral("portaescpos"), QStringLiteral("TCP:10.0.0.9:9100")}});
+        TConfiguracaoEmpresa::GravarTerminal(t, QStringLiteral("CAIXA01"), 1, {}); // nothing to write
+    });
+    EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, NFCE_DANFE, PORTAESCPOS FROM CONFIG_TERMINAIS ORDER BY EMPRESA")),
+              (QStringList{QStringLiteral("1|PDV|TCP:10.0.0.9:9100"), QStringLiteral("2|ESCPOS|COM2")}));
+
+    const struct
+    {
+        const char* coluna;
+        const char* nome;
+        int empresa;
+    } recusas[] = {{"NOME", "CAIXA01", 1}, {"EMPRESA", "CAIXA01", 1}, {"NAO_EXISTE", "CAIXA01", 1}, {"X = 1; --", "CAIXA01", 1}};
+    for (const auto& r : recusas) {
+        SCOPED_TRACE(r.coluna);
+        emTransacao([&](db::Transaction& t) {
+            EXPECT_THROW(TConfiguracaoEmpresa::GravarTerminal(t, QString::fromLatin1(r.nome), r.empresa,
+                                                              {{QString::fromLatin1(r.coluna), 1}}),
+                         core::ArgumentError);
+        });
+    }
+    emTransacao([](db::Transaction& t) {
+        EXPECT_THROW(TConfiguracaoEmpresa::GravarTerminal(t, QStringLiteral("CAIXA01"), 3,
+                                                          {{QStringLiteral("NFCE_DANFE"), QStringLiteral("TELA")}}),
+                     core::InvalidOperation);
+    });
+}
+
+TEST_F(ConfiguracaoEmpresaTest, PrinterModelsInOrderAndPortsEachOnce)
+{
+    EXPECT_EQ(masterdata::TListasImpressora::Modelos(),
+              (QStringList{"ppTexto", "ppEscPosEpson", "ppEscBematech", "ppEscDaruma", "ppEscVox", "ppEscDiebold",
+                           "ppEscEpsonP2", "ppCustomPos", "ppEscPosStar", "ppEscZJiang", "ppEscGPrinter", "ppEscDatecs",
+                           "ppEscSunmi", "ppExterno"}));
+
+    masterdata::TListasImpressora::DefinirFontes(
+        {[] { return QStringList{QStringLiteral("/dev/ttyACM0"), QStringLiteral("/dev/ttyS0")}; },
+         [] { return QStringList{QStringLiteral("EPSON_TM20")}; }});
+    const QStringList fixas{"TCP:192.168.0.100:9100", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1", "/tmp/ecf.txt"};
+    const struct
+    {
+        const char* atual;
+        QStringList esperadas;
+    } casos[] = {
+        {"", QStringList{"/dev/ttyACM0", "/dev/ttyS0", "RAW:EPSON_TM20"} + fixas},
+        {"  ", QStringList{"/dev/ttyACM0", "/dev/ttyS0", "RAW:EPSON_TM20"} + fixas},
+        {"/dev/ttyACM0", QStringList{"/dev/ttyACM0", "/dev/ttyS0", "RAW:EPSON_TM20"} + fixas},
+        {"TCP:10.0.0.9:9100", QStringList{"/dev/ttyACM0", "/dev/ttyS0", "TCP:10.0.0.9:9100", "RAW:EPSON_TM20"} + fixas},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.atual);
+        EXPECT_EQ(masterdata::TListasImpressora::Portas(QString::fromLatin1(c.atual)), c.esperadas);
+    }
+
+    QStringList muitas;
+    for (int i = 0; i < 70; ++i)
+        muitas << QStringLiteral("/dev/ttyX%1").arg(i);
+    masterdata::TListasImpressora::DefinirFontes({[muitas] { return muitas; }, [] { return QStringList(); }});
+    const QStringList portas = masterdata::TListasImpressora::Portas({});
+    EXPECT_EQ(portas.size(), 64 + fixas.size() + 1); // at most 64 serial ports, then /dev/ttyS0 and the rest
+    masterdata::TListasImpressora::DefinirFontes({});
+}
+
+class VerificacaoCertificadoTest : public test::TempHomeTest
+{
+protected:
+    QString arquivo(TestPki::Titular titular, const QByteArray& senha = TestPki::senhaA1())
+    {
+        const QString caminho = home.file(QStringLiteral("a1-%1.pfx").arg(static_cast<int>(titular)));
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TestPki::get().pfx(titular, senha));
+        return caminho;
+    }
+    fiscal::TFiscalNFe nfe;
+};
+
+TEST_F(VerificacaoCertificadoTest, ExpiredValidAndUnreadableCertificates)
+{
+    const QString senha = QString::fromLatin1(TestPki::senhaA1());
+    const auto vencido = masterdata::TVerificacaoCertificado::Verificar(
+        nfe, QStringLiteral("OPENSSL"), arquivo(TestPki::Titular::VencidoOntem), senha, {});
+    EXPECT_TRUE(vencido.Vencido);
+    EXPECT_EQ(vencido.Titulo, QStringLiteral(" Certificado vencido"));
+    EXPECT_EQ(vencido.Mensagem, QStringLiteral("ATENÇÃO: Certificado vencido desde %1!")
+                                    .arg(QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"))));
+
+    for (const char* tipo : {"OPENSSL", "CAPICOM", ""}) {
+        SCOPED_TRACE(tipo);
+        const auto valido = masterdata::TVerificacaoCertificado::Verificar(
+            nfe, QString::fromLatin1(tipo), arquivo(TestPki::Titular::Empresa), senha,
+            TestPki::get().serie(TestPki::Titular::OutraEmpresa)); // the file wins over a serial
+        EXPECT_FALSE(valido.Vencido);
+        EXPECT_EQ(valido.Titulo, QStringLiteral("Certificado Digital Validado"));
+        const QDate validade = nfe.SSL().CertDataVenc().toLocalTime().date();
+        EXPECT_EQ(valido.Mensagem, QStringLiteral("Detalhes do certificado:\r\n• Titular: LOJA TESTE LTDA\r\n"
+                                                  "• CNPJ/CPF: 11222333000181\r\n• Validade: %1\r\n• Tipo: A1")
+                                       .arg(validade.toString(QStringLiteral("dd/MM/yyyy"))));
+        EXPECT_GT(validade, QDate::currentDate());
+    }
+
+    EXPECT_THROW(masterdata::TVerificacaoCertificado::Verificar(nfe, QStringLiteral("OPENSSL"),
+                                                                arquivo(TestPki::Titular::Empresa), QStringLiteral("errada"), {}),
+                 std::exception);
+    EXPECT_THROW(masterdata::TVerificacaoCertificado::Verificar(nfe, QStringLiteral("OPENSSL"),
+                                                                home.file(QStringLiteral("nao-existe.pfx")), senha, {}),
+                 std::exception);
+}
+
+} // namespace

@@ -1,0 +1,381 @@
+// The company and terminal settings screen on the offscreen platform, over a copy of the program's
+// database: secrets stored scrambled, the administrator right, the company copy, the duplicate
+// CNPJ, the save of company and terminal, the certificate buttons with test certificates, and the
+// printer lists.
+#include "app/FormTestSupport.h"
+#include "support/SmtpSink.h"
+#include "support/TestPki.h"
+
+#include "app/configuracao/Criptografia.h"
+#include "app/sessao/SegredosEmpresa.h"
+#include "fiscal/sefaz/ssl/DFeWinCrypt.h"
+#include "masterdata/ServicoEmail.h"
+#include "masterdata/empresa/ConfiguracaoEmpresa.h"
+#include "masterdata/empresa/FrmConfigEmpresa.h"
+#include "masterdata/empresa/FrmSelecionarCertificado.h"
+#include "masterdata/empresa/ListasImpressora.h"
+#include "platform/ui/DataControls.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace tolv;
+using masterdata::TFrmConfigEmpresa;
+using test::TestPki;
+
+namespace {
+
+class FrmConfigEmpresaTest : public test::FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormFixture::SetUp();
+        criarEmpresa(2, QStringLiteral("Loja Dois"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CNPJ = '11.222.333/0001-81', END_UF = 'PR' WHERE EMPRESA = 2"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET END_UF = 'PR', NFE_SSL_TIPO = 'OPENSSL' WHERE EMPRESA = 1"));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        modulo.InicializarTerminal(); // this workstation, terminal of company 1
+        terminal = modulo.NomeTerminal();
+        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA) VALUES (:P0, 2)"), {terminal});
+        masterdata::TConfiguracaoEmpresa::DefinirReaplicacaoNFe([this] { ++reaplicacoes; });
+        masterdata::TFrmSelecionarCertificado::Instalar();
+    }
+
+    void TearDown() override
+    {
+        delete form.data();
+        masterdata::TConfiguracaoEmpresa::DefinirReaplicacaoNFe({});
+        fiscal::TDFeWinCrypt::DefinirEscolhaCertificado({});
+        masterdata::TListasImpressora::DefinirFontes({});
+        FormFixture::TearDown();
+    }
+
+    TFrmConfigEmpresa* abrir(int usuario = 1)
+    {
+        delete form.data();
+        entrar(usuario);
+        form = new TFrmConfigEmpresa;
+        form->show();
+        return form;
+    }
+
+    // A widget of the layout by its name.
+    template <typename T>
+    T* w(const char* nome)
+    {
+        T* achado = form->findChild<T*>(QLatin1String(nome));
+        EXPECT_NE(achado, nullptr) << nome;
+        return achado;
+    }
+
+    void escolher(ui::DbComboBox* combo, const QString& texto)
+    {
+        const int i = combo->findText(texto);
+        ASSERT_GE(i, 0) << texto.toStdString();
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+    }
+
+    void digitar(QLineEdit* campo, const QString& texto)
+    {
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, texto);
+    }
+
+    QString empresa1(const QString& coluna)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM CONFIG_EMPRESAS WHERE EMPRESA = 1").arg(coluna));
+    }
+
+    QString gravarPfx(const QString& nome, TestPki::Titular titular)
+    {
+        QDir().mkpath(home.file(QStringLiteral("Certificados")));
+        const QString caminho = home.file(QStringLiteral("Certificados/") + nome);
+        QFile f(caminho);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TestPki::get().pfx(titular));
+        return caminho;
+    }
+
+    QPointer<TFrmConfigEmpresa> form;
+    QString terminal;
+    int reaplicacoes = 0;
+};
+
+TEST_F(FrmConfigEmpresaTest, SecretsAreStoredScrambledAndShownMasked)
+{
+    const QString smtp = app::TCriptografia::Criptografar(QStringLiteral("senha antiga"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SENHA = :P0 WHERE EMPRESA = 1"), {smtp});
+    abrir();
+    EXPECT_EQ(form->EditSenhaA1->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form->EditSenhaEmail->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form->EditCSC->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form->EditSenhaEmail->text(), QStringLiteral("senha antiga"));
+
+    // Only the certificate password changes.
+    digitar(form->EditSenhaA1, QStringLiteral("s3nh@ do A1"));
+    form->btnGravarClick();
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(empresa1(QStringLiteral("NFE_CERTIFICADO_SENHA")), app::TCriptografia::Criptografar(QStringLiteral("s3nh@ do A1")));
+    EXPECT_EQ(empresa1(QStringLiteral("EMAIL_SENHA")), smtp);
+    EXPECT_EQ(empresa1(QStringLiteral("NFCE_CSC")), QStringLiteral("<null>"));
+
+    abrir();
+    EXPECT_EQ(form->EditSenhaA1->text(), QStringLiteral("s3nh@ do A1"));
+    digitar(form->EditCSC, QStringLiteral("0123456789ABCDEF"));
+    form->btnGravarClick();
+    EXPECT_NE(empresa1(QStringLiteral("NFCE_CSC")), QStringLiteral("0123456789ABCDEF"));
+    const app::TSegredosEmpresa segredos = app::TSegredosEmpresa::Ler(app::SessaoEmpresa().DadosEmpresa());
+    EXPECT_EQ(segredos.CSC, QStringLiteral("0123456789ABCDEF"));
+    EXPECT_EQ(segredos.SenhaCertificado, QStringLiteral("s3nh@ do A1"));
+}
+
+TEST_F(FrmConfigEmpresaTest, SmtpPasswordTypedHereLetsTheMailServiceLogIn)
+{
+    QDir().mkpath(home.file(QStringLiteral("Certificados/CA")));
+    QFile ca(home.file(QStringLiteral("Certificados/CA/ac-testes.pem")));
+    ASSERT_TRUE(ca.open(QIODevice::WriteOnly));
+    ca.write(TestPki::get().caPem());
+    ca.close();
+    net::test::SmtpSinkOptions opcoes;
+    opcoes.startTls = TestPki::get().novoContextoServidor(TestPki::Servidor::Confiavel);
+    net::test::SmtpSink sink(opcoes);
+
+    abrir();
+    digitar(w<QLineEdit>("edtSmtpHost"), QStringLiteral("127.0.0.1"));
+    digitar(w<QLineEdit>("edtSmtpPorta"), QString::number(sink.port()));
+    digitar(w<QLineEdit>("edtEmailUsuario"), QStringLiteral("loja@exemplo.com.br"));
+    digitar(form->EditSenhaEmail, QStringLiteral("Senha Do E-mail"));
+    form->btnGravarClick();
+    ASSERT_TRUE(form->isHidden());
+    EXPECT_NE(empresa1(QStringLiteral("EMAIL_SENHA")), QStringLiteral("Senha Do E-mail"));
+
+    net::MailMessage mensagem;
+    mensagem.to << QStringLiteral("cliente@exemplo.com");
+    mensagem.subject = QStringLiteral("Teste");
+    mensagem.body = QStringLiteral("ok");
+    masterdata::TServicoEmail(app::SessaoEmpresa().DadosEmpresa()).Enviar(mensagem);
+    ASSERT_EQ(sink.mails().size(), 1);
+    EXPECT_EQ(sink.mails().first().login, QByteArray("loja@exemplo.com.br") + QByteArray(1, '\0') + "Senha Do E-mail");
+}
+
+TEST_F(FrmConfigEmpresaTest, OnlyAdministratorsSeeTheEmissionKindTheCompanyKindAndTheCnpj)
+{
+    executar(QStringLiteral("UPDATE CAD_USUARIO SET NOME = 'ZOVUDA' WHERE CODIGO = 5"));
+    const struct
+    {
+        int usuario;
+        const char* nome;
+        bool ve;
+    } casos[] = {{1, "Administrador", true}, {5, "ZOVUDA", false}, {5, "zovuda", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        delete form.data();
+        app::SessaoUsuario().IniciarSessao(c.usuario, QString::fromLatin1(c.nome), QStringLiteral("u"), 1);
+        form = new TFrmConfigEmpresa;
+        form->show();
+        EXPECT_EQ(w<QWidget>("cbTipoFiscal")->isHidden(), !c.ve); // on a page not shown yet
+        EXPECT_EQ(w<QWidget>("lblTipoFiscal")->isHidden(), !c.ve);
+        EXPECT_EQ(w<QWidget>("pnTipoCadastro")->isVisible(), c.ve);
+        EXPECT_EQ(w<QLineEdit>("EditCNPJ")->isEnabled(), c.ve);
+        EXPECT_EQ(w<QWidget>("btnCNPJ")->isEnabled(), c.ve);
+    }
+}
+
+TEST_F(FrmConfigEmpresaTest, EveryPageFitsA1366By768Screen)
+{
+    abrir();
+    auto* paginas = w<QTabWidget>("PageControl");
+    for (int i = 0; i < paginas->count(); ++i) {
+        SCOPED_TRACE(paginas->tabText(i).toStdString());
+        paginas->setCurrentIndex(i);
+        const QSize minimo = form->minimumSizeHint();
+        EXPECT_LE(minimo.width(), 1366);
+        EXPECT_LE(minimo.height(), 768 - 60); // the task bar and the title bar
+        EXPECT_LE(form->width(), 1366);
+        EXPECT_LE(form->height(), 768 - 60);
+    }
+}
+
+TEST_F(FrmConfigEmpresaTest, CadastrarEmpresaTwiceCopiesTheSelectedCompanyWhichStaysSelected)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = '/c/a1.pfx', EMAIL_SMTPHOST = 'smtp.loja', "
+                            "NFCE_SEQUENCIA = 41, IMG_LOGO = :P0 WHERE EMPRESA = 1"),
+             {QByteArray("logo")});
+    abrir();
+    for (int vez = 0; vez < 2; ++vez) {
+        presenter.answer(true); // "Tem certeza..."
+        form->btnCadastrarClick();
+    }
+    EXPECT_EQ(linhas(QStringLiteral("SELECT RAZAO_SOCIAL, NOME_FANTASIA, NFE_CERTIFICADO_LOCAL, EMAIL_SMTPHOST, NFCE_SEQUENCIA, "
+                                    "CONF_ESTOQUENEGATIVO, NFCE_QRCODE, PLA_CONTAS_COMISSAO, PLA_CONTAS_DESC_CONCEDIDO, "
+                                    "IIF(IMG_LOGO IS NULL, 'sem logo', 'logo') FROM CONFIG_EMPRESAS WHERE EMPRESA > 2")),
+              QStringList(2, QStringLiteral("<Nova Empresa>|<Nova Empresa>|/c/a1.pfx|smtp.loja|41|SIM|2|283|331|logo")));
+    EXPECT_TRUE(avisos().last().endsWith(QStringLiteral("Na próxima tela, selecione a nova empresa para efetuar as "
+                                                        "alterações que desejar.")));
+    EXPECT_EQ(form->QryParametros.value(QStringLiteral("EMPRESA")).toInt(), 1);
+    EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().EMPRESA, 1);
+}
+
+TEST_F(FrmConfigEmpresaTest, DuplicateCnpjIsReportedAndEmptied)
+{
+    abrir();
+    digitar(w<QLineEdit>("EditCNPJ"), QStringLiteral("11222333000181"));
+    form->EditCNPJExit();
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_EQ(avisos().last().section(QLatin1Char('|'), 1),
+              QStringLiteral("CNPJ informado já está cadastrado.\n\nCódigo: 2\nNome: Loja Dois"));
+    EXPECT_EQ(titulosDasMensagens().last(), QStringLiteral("Cadastro de Emprersa"));
+    EXPECT_TRUE(form->QryParametros.value(QStringLiteral("CNPJ")).toString().isEmpty());
+    EXPECT_TRUE(w<QLineEdit>("EditCNPJ")->text().isEmpty());
+}
+
+TEST_F(FrmConfigEmpresaTest, SaveWritesThisTerminalOfThisCompanyAndTakesEffectAtOnce)
+{
+    abrir();
+    ASSERT_EQ(form->QryTerminal.value(QStringLiteral("NOME")).toString(), terminal);
+    ASSERT_EQ(form->QryTerminal.value(QStringLiteral("EMPRESA")).toInt(), 1);
+    escolher(w<tolv::ui::DbComboBox>("cbFormatoImpressao"), QStringLiteral("Bobina (40 Colunas)"));
+    digitar(w<QLineEdit>("edtRazaoSocial"), QStringLiteral("LOJA UM LTDA"));
+    form->btnGravarClick();
+
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, NFCE_DANFE FROM CONFIG_TERMINAIS WHERE NOME = :P0 ORDER BY EMPRESA"),
+                     {terminal}),
+              (QStringList{QStringLiteral("1|PDV"), QStringLiteral("2|ESCPOS")}));
+    EXPECT_EQ(empresa1(QStringLiteral("RAZAO_SOCIAL")), QStringLiteral("LOJA UM LTDA"));
+    EXPECT_EQ(app::SessaoEmpresa().TerminalAtual().NFCE_DANFE, QStringLiteral("PDV"));
+    EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().RAZAO_SOCIAL, QStringLiteral("LOJA UM LTDA"));
+    EXPECT_EQ(reaplicacoes, 1);
+}
+
+TEST_F(FrmConfigEmpresaTest, ChangesOfAnotherTerminalChosenInTheGridAreKeptUntilTheSave)
+{
+    abrir();
+    ASSERT_EQ(w<QTableWidget>("gridTerminais")->rowCount(), 2);
+    const int outra = form->QryTerminal.currentRow() == 0 ? 1 : 0;
+    const int esta = 1 - outra;
+    w<QTableWidget>("gridTerminais")->setCurrentCell(outra, 0);
+    ASSERT_EQ(form->QryTerminal.value(QStringLiteral("EMPRESA")).toInt(), 2);
+    escolher(w<tolv::ui::DbComboBox>("cbAbrirGaveta"), QStringLiteral("Sim"));
+    w<QTableWidget>("gridTerminais")->setCurrentCell(esta, 0); // back: the change stays pending
+    EXPECT_EQ(form->QryTerminal.value(QStringLiteral("ABRIRGAVETA")).toString(), QStringLiteral("NAO"));
+    w<QTableWidget>("gridTerminais")->setCurrentCell(outra, 0);
+    EXPECT_EQ(form->QryTerminal.value(QStringLiteral("ABRIRGAVETA")).toString(), QStringLiteral("SIM"));
+    form->btnGravarClick();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, ABRIRGAVETA FROM CONFIG_TERMINAIS WHERE NOME = :P0 ORDER BY EMPRESA"),
+                     {terminal}),
+              (QStringList{QStringLiteral("1|NAO"), QStringLiteral("2|SIM")}));
+}
+
+TEST_F(FrmConfigEmpresaTest, InvalidStateRegistrationStopsTheSaveWithNothingWritten)
+{
+    abrir();
+    escolher(w<tolv::ui::DbComboBox>("cbFormatoImpressao"), QStringLiteral("Bobina (40 Colunas)"));
+    digitar(w<QLineEdit>("edtRazaoSocial"), QStringLiteral("NOME NOVO"));
+    digitar(w<QLineEdit>("edtIE"), QStringLiteral("123"));
+    form->btnGravarClick();
+    EXPECT_FALSE(form->isHidden());
+    EXPECT_TRUE(avisos().last().endsWith(QStringLiteral("Isncrição Estadua Invalida!")));
+    EXPECT_EQ(empresa1(QStringLiteral("RAZAO_SOCIAL")), QStringLiteral("Loja Um"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFCE_DANFE FROM CONFIG_TERMINAIS WHERE NOME = :P0 AND EMPRESA = 1"), {terminal}),
+              QStringLiteral("ESCPOS"));
+    EXPECT_EQ(reaplicacoes, 0);
+}
+
+TEST_F(FrmConfigEmpresaTest, A3ButtonInformsForOpenSslAndPicksFromTheStoreOtherwise)
+{
+    abrir();
+    form->Button3Click();
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral(
+                            "Informação|[Tipo de SSL] Para ler número de série de certificado digital,\nutilize WinCrypt ou Capicom.")});
+
+    gravarPfx(QStringLiteral("empresa.pfx"), TestPki::Titular::Empresa);
+    gravarPfx(QStringLiteral("outra.pfx"), TestPki::Titular::OutraEmpresa);
+    escolher(w<tolv::ui::DbComboBox>("cbSSLTipo"), QStringLiteral("WinCrypt"));
+    form->EditSenhaA1->setText(QString::fromLatin1(TestPki::senhaA1()));
+    const QString escolhida = TestPki::get().serie(TestPki::Titular::OutraEmpresa);
+    QStringList listados;
+    presenter.answerDialog([&](QDialog& dialogo) {
+        auto* grade = dialogo.findChild<QTableWidget*>(QStringLiteral("GradeCertificados"));
+        for (int i = 0; grade && i < grade->rowCount(); ++i) {
+            listados << grade->item(i, 0)->text() + QLatin1Char('|') + grade->item(i, 1)->text();
+            if (grade->item(i, 2)->text() == escolhida)
+                grade->selectRow(i);
+        }
+        return int(QDialog::Accepted);
+    });
+    form->Button3Click();
+    EXPECT_EQ(listados, (QStringList{QStringLiteral("LOJA TESTE LTDA|11222333000181"),
+                                     QStringLiteral("OUTRA LOJA LTDA|11444777000161")}));
+    EXPECT_EQ(form->QryParametros.value(QStringLiteral("NFE_CERTIFICADO_NUMSERIE")).toString(), escolhida);
+    EXPECT_EQ(w<QLineEdit>("edtNumSerie")->text(), escolhida);
+}
+
+TEST_F(FrmConfigEmpresaTest, CertificateCheckReportsExpiryDetailsOrTheLoadError)
+{
+    const QString vencido = gravarPfx(QStringLiteral("vencido.pfx"), TestPki::Titular::VencidoOntem);
+    const QString valido = gravarPfx(QStringLiteral("valido.pfx"), TestPki::Titular::Empresa);
+    const QString senha = QString::fromLatin1(TestPki::senhaA1());
+    const struct
+    {
+        QString arquivo;
+        QString senha;
+        QString inicio; // "title|text" start of the message
+    } casos[] = {
+        {vencido, senha, QStringLiteral("Informação|ATENÇÃO: Certificado vencido desde %1!")
+                             .arg(QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")))},
+        {valido, senha, QStringLiteral("Informação|Detalhes do certificado:\n• Titular: LOJA TESTE LTDA\n"
+                                       "• CNPJ/CPF: 11222333000181\n• Validade: ")},
+        {valido, QStringLiteral("errada"), QStringLiteral("Aviso|Erro ao carregar o certificado: ")},
+        {valido, QString(), QStringLiteral("Aviso|Senha obrigatória!")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.inicio.toStdString());
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0 WHERE EMPRESA = 1"), {c.arquivo});
+        abrir();
+        presenter.clear();
+        form->EditSenhaA1->setText(c.senha);
+        form->btnValidarCertificadoClick();
+        ASSERT_EQ(avisos().size(), 1);
+        EXPECT_TRUE(avisos().first().startsWith(c.inicio)) << avisos().first().toStdString();
+        EXPECT_EQ(form->QryParametros.value(QStringLiteral("NFE_CERTIFICADO_LOCAL")).toString(), c.arquivo);
+    }
+}
+
+TEST_F(FrmConfigEmpresaTest, PrinterPageListsTheModelsAndThePortsOfThisMachine)
+{
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = '/dev/ttyS4', MODELOESCPOS = 'ppEscBematech' "
+                            "WHERE NOME = :P0 AND EMPRESA = 1"),
+             {terminal});
+    masterdata::TListasImpressora::DefinirFontes({[] { return QStringList{"/dev/ttyS4", "/dev/ttyUSB3"}; },
+                                                  [] { return QStringList{"TERMICA"}; }});
+    abrir();
+    w<QTabWidget>("PageControl")->setCurrentWidget(w<QWidget>("TabNFCe"));
+    w<QTabWidget>("PageControlTerminal")->setCurrentWidget(w<QWidget>("TabSheet3"));
+    QStringList portas, modelos;
+    for (int i = 0; i < w<QComboBox>("cbPortaEscPos")->count(); ++i)
+        portas << w<QComboBox>("cbPortaEscPos")->itemText(i);
+    for (int i = 0; i < w<QComboBox>("cbModeloEscPos")->count(); ++i)
+        modelos << w<QComboBox>("cbModeloEscPos")->itemText(i);
+    EXPECT_EQ(portas, (QStringList{"/dev/ttyS4", "/dev/ttyUSB3", "RAW:TERMICA", "TCP:192.168.0.100:9100", "/dev/ttyS0",
+                                   "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1", "/tmp/ecf.txt"}));
+    EXPECT_EQ(modelos, masterdata::TListasImpressora::Modelos());
+    EXPECT_EQ(w<QComboBox>("cbPortaEscPos")->currentText(), QStringLiteral("/dev/ttyS4"));
+    EXPECT_EQ(w<QComboBox>("cbModeloEscPos")->currentText(), QStringLiteral("ppEscBematech"));
+
+    w<QComboBox>("cbPortaEscPos")->setCurrentText(QStringLiteral("TCP:10.0.0.7:9100"));
+    form->btnGravarClick();
+    EXPECT_EQ(valor(QStringLiteral("SELECT PORTAESCPOS FROM CONFIG_TERMINAIS WHERE NOME = :P0 AND EMPRESA = 1"), {terminal}),
+              QStringLiteral("TCP:10.0.0.7:9100"));
+}
+
+} // namespace
