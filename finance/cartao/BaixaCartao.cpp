@@ -1,5 +1,6 @@
 #include "finance/cartao/BaixaCartao.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/MovimentoBanco.h"
 
 #include "app/utilitarios/Utilitarios.h"
@@ -12,23 +13,6 @@ namespace tolv::finance {
 using core::Currency;
 
 namespace {
-
-// Runs the work in a transaction of its own: committed when it returns, rolled back when it raises.
-template <typename F>
-auto EmTransacao(db::Database& ABanco, F&& ATrabalho)
-{
-    db::Transaction t(ABanco);
-    t.start();
-    try {
-        auto resultado = ATrabalho(t);
-        t.commit();
-        return resultado;
-    } catch (...) {
-        if (t.isActive())
-            t.rollback();
-        throw;
-    }
-}
 
 // One credit of the account: the movement row with the balance before and after it.
 void Creditar(db::Transaction& t, const TContextoCaixa& AContexto, int AConta, const QDate& AData,
@@ -144,7 +128,7 @@ void TBaixaCartao::Baixar(const TParcelaCartao& AParcela) const
     if (AParcela.Conta < 1)
         throw TRecusaCartao(QStringLiteral("Selecione uma conta banco para baixa"));
 
-    EmTransacao(FBanco, [&](db::Transaction& t) {
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
         db::Query u(FBanco, t,
                     QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'SIM', STATUS_TRANSACAO = 'APROVADA', "
                                    "DATA_ATUALIZACAO = CURRENT_TIMESTAMP, CONTACAIXA = :CONTA, DATA_PAGTO = :DATA_PAGTO, "
@@ -186,7 +170,7 @@ void TBaixaCartao::Estornar(int ACodigo) const
     const TParcelaCartao p = Ler(ACodigo);
     if (p.Codigo <= 0)
         throw TRecusaCartao(QStringLiteral("Primeiro você deve localizar um documento"));
-    EmTransacao(FBanco, [&](db::Transaction& t) {
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
         db::Query u(FBanco, t,
                     QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'NAO', STATUS_TRANSACAO = 'PENDENTE', DATA_PAGTO = NULL, "
                                    "CONTACAIXA = NULL, VALOR_PAGO = 0, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
@@ -256,7 +240,7 @@ TLoteCartao TBaixaCartao::BaixarLote(const QList<int>& ACodigos, const QDate& AD
     if (ACodigos.isEmpty())
         throw TRecusaCartao(QStringLiteral("Erro ao obter códigos dos registros selecionados!"));
 
-    return EmTransacao(FBanco, [&](db::Transaction& t) {
+    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
         TLoteCartao lote;
         lote.Conta = AConta;
         lote.Valor = ABanco;
@@ -341,7 +325,7 @@ QString TBaixaCartao::PerguntaEstornoLote(const TLoteCartao& ALote)
 TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
 {
     const TLoteCartao lote = LerLote(ALote);
-    return EmTransacao(FBanco, [&](db::Transaction& t) {
+    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
         db::Query u(FBanco, t,
                     QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'NAO', STATUS_TRANSACAO = 'PENDENTE', DATA_PAGTO = NULL, "
                                    "DATA_ATUALIZACAO = CURRENT_TIMESTAMP, CONTACAIXA = NULL, LOTE_DOCUMENTO = NULL, "

@@ -1,8 +1,12 @@
 #include "fiscal/sefaz/mensagens/LeituraResposta.h"
 
+#include "platform/xml/FiscalXmlDocument.h"
+
 #include "fiscal/model/FiscalXmlReader.h"
 #include "platform/xml/FiscalXmlAttribute.h"
 #include "platform/xml/FiscalXmlNode.h"
+
+#include <exception>
 
 namespace tolv::fiscal::resposta {
 
@@ -38,6 +42,20 @@ QDateTime DataHora(const TFiscalXmlNode* Pai, const QString& Nome)
 QString Atributo(const TFiscalXmlNode* No, const QString& Nome)
 {
     return No ? ObterConteudoAtributo(No->Attributes().Items(Nome)) : QString();
+}
+
+bool LerRaiz(const QString& AXml, const std::function<bool(const TFiscalXmlNode& ARaiz)>& ALer)
+{
+    if (AXml.trimmed().isEmpty())
+        return false;
+    try {
+        tolv::xml::TFiscalXmlDocument documento;
+        documento.LoadFromXml(AXml);
+        const TFiscalXmlNode* raiz = documento.Root();
+        return raiz && ALer(*raiz);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace tolv::fiscal::resposta

@@ -19,14 +19,8 @@ TRetConsSitNFe::TRetConsSitNFe(const QString& AVersao)
 
 bool TRetConsSitNFe::LerXml()
 {
-    if (XmlRetorno.trimmed().isEmpty())
-        return false;
-    try {
-        tolv::xml::TFiscalXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TFiscalXmlNode* raiz = documento.Root();
-        if (!raiz)
-            return false;
+    return resposta::LerRaiz(XmlRetorno, [&](const TFiscalXmlNode& no) {
+        const TFiscalXmlNode* raiz = &no;
 
         versao = Atributo(raiz, QStringLiteral("versao"));
         verAplic = Texto(raiz, QStringLiteral("verAplic"));
@@ -77,9 +71,7 @@ bool TRetConsSitNFe::LerXml()
             }
         }
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 } // namespace tolv::fiscal

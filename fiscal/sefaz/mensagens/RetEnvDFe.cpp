@@ -12,14 +12,8 @@ using namespace resposta;
 
 bool TretEnvDFe::LerXml()
 {
-    if (XmlRetorno.trimmed().isEmpty())
-        return false;
-    try {
-        tolv::xml::TFiscalXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TFiscalXmlNode* raiz = documento.Root();
-        if (!raiz)
-            return false;
+    return resposta::LerRaiz(XmlRetorno, [&](const TFiscalXmlNode& no) {
+        const TFiscalXmlNode* raiz = &no;
         versao = Atributo(raiz, QStringLiteral("versao"));
         TFiscalTipoAmbiente ambiente{};
         if (!TryStrToTipoAmbiente(Texto(raiz, QStringLiteral("tpAmb")), ambiente))
@@ -35,9 +29,7 @@ bool TretEnvDFe::LerXml()
             infRec.tMed = Inteiro(rec, QStringLiteral("tMed"));
         }
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 } // namespace tolv::fiscal

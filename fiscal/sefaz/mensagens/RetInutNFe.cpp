@@ -12,14 +12,8 @@ using namespace resposta;
 
 bool TRetInutNFe::LerXml()
 {
-    if (XmlRetorno.trimmed().isEmpty())
-        return false;
-    try {
-        tolv::xml::TFiscalXmlDocument documento;
-        documento.LoadFromXml(XmlRetorno);
-        const TFiscalXmlNode* raiz = documento.Root();
-        if (!raiz)
-            return false;
+    return resposta::LerRaiz(XmlRetorno, [&](const TFiscalXmlNode& no) {
+        const TFiscalXmlNode* raiz = &no;
         versao = Atributo(raiz, QStringLiteral("versao"));
 
         const TFiscalXmlNode* ret = raiz->Childrens().FindAnyNs(QStringLiteral("retInutNFe"));
@@ -44,9 +38,7 @@ bool TRetInutNFe::LerXml()
         nProt = Texto(inf, QStringLiteral("nProt"));
         xJust = Texto(inf, QStringLiteral("xJust"));
         return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 } // namespace tolv::fiscal
