@@ -41,7 +41,7 @@ TResultado TExecucaoTabelaPreco::Executar(const TTrabalho& ATrabalho)
         if (inicioPendente.exchange(false))
             FProgresso(0, total);
         const int agora = feitos;
-        if (agora > 0)
+        if (agora != 0)
             FProgresso(agora, total);
     };
 

@@ -317,10 +317,15 @@ void TFrmCadTabelaPreco::IniciarProcesso(int ATotal)
 
 void TFrmCadTabelaPreco::Progresso(int AFeitos, int ATotal)
 {
-    if (AFeitos == 0)
+    if (!FRodando || AFeitos == 0)
         IniciarProcesso(ATotal);
-    else
+    if (AFeitos == TProcessoTabelaPreco::Ocupado) {
+        ProgressBar1->setRange(0, 0); // the moving bar of a step without a count
+    } else if (AFeitos > 0) {
+        if (ProgressBar1->maximum() == 0)
+            ProgressBar1->setRange(0, qMax(1, ATotal));
         ProgressBar1->setValue(AFeitos);
+    }
     if (bParar)
         FExecucao->Parar();
 }
@@ -346,6 +351,7 @@ void TFrmCadTabelaPreco::FinalizarProcesso(bool AParado, const QString& AMensage
 {
     bImportando = false;
     FRodando = false;
+    ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     btnCancelaProcesso->hide();
     btnSalvar->setEnabled(true);

@@ -76,8 +76,8 @@ TProcessoTabelaPreco::TAjuste TProcessoTabelaPreco::LerAjuste(int ATabela) const
 
 void TProcessoTabelaPreco::ApagarLinhas(db::Transaction& ATransacao, int ATabela, int ATotal)
 {
-    // In slices of keys, reporting after each, so window events keep running while a large table
-    // is emptied (a stop asked meanwhile takes effect after the first new row: stopping here would
+    // In slices of keys, reporting Ocupado after each, so window events keep running while a large
+    // table is emptied (a stop asked meanwhile takes effect after the first new row: stopping here would
     // leave the table half emptied). "CODIGO + 0" keeps the engine on the key's index.
     db::Query limites(FBanco, ATransacao,
                       QStringLiteral("SELECT MIN(ID), MAX(ID) FROM TPRECO_REFERENCIAS WHERE CODIGO = :CODIGO"));
@@ -97,7 +97,7 @@ void TProcessoTabelaPreco::ApagarLinhas(db::Transaction& ATransacao, int ATabela
         apagar.setInt64(QStringLiteral("ATE"), de + Fatia - 1);
         apagar.execute();
         if (FProgresso)
-            FProgresso(0, ATotal);
+            FProgresso(Ocupado, ATotal);
     }
 }
 
@@ -150,6 +150,8 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Gerar(int ATabela, std::o
         }
         produtos.close();
     }
+    if (FProgresso)
+        FProgresso(Ocupado, total);
     t.commit();
     resultado.Parado = FParar;
     return resultado;
@@ -203,6 +205,8 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Recalcular(int ATabela)
         }
         throw;
     }
+    if (FProgresso)
+        FProgresso(Ocupado, total);
     t.commit();
     resultado.Parado = FParar;
     return resultado;

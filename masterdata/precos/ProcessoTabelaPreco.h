@@ -31,7 +31,10 @@ namespace tolv::masterdata {
 class TProcessoTabelaPreco
 {
 public:
+    // Called with 0 when the rows start, then after each row; with Ocupado while the engine works
+    // without a count to show (deleting the old rows, committing the run).
     using TProgresso = std::function<void(int AFeitos, int ATotal)>;
+    static constexpr int Ocupado = -1;
 
     struct TResultado
     {
