@@ -103,14 +103,14 @@ TEST_F(ProcessoTabelaPrecoTest, ParadaGuardaAsLinhasEscritasEOProgressoContaCada
     // The commit has no count to show.
     constexpr int ocupado = TProcessoTabelaPreco::Ocupado;
     EXPECT_EQ(avisos, (QList<QPair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {ocupado, 4}}));
+    EXPECT_EQ(processo.ContarLinhas(codigo), 3);
+    EXPECT_EQ(processo.ContarLinhas(outra), 4);
 
     // Over existing rows, their deletion comes first, without a count.
     avisos.clear();
     processo.DefinirProgresso([&](int feitos, int total) { avisos << qMakePair(feitos, total); });
     processo.Gerar(codigo, std::nullopt, std::nullopt);
     EXPECT_EQ(avisos, (QList<QPair<int, int>>{{ocupado, 4}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {ocupado, 4}}));
-    EXPECT_EQ(processo.ContarLinhas(codigo), 3);
-    EXPECT_EQ(processo.ContarLinhas(outra), 4);
 }
 
 TEST_F(ProcessoTabelaPrecoTest, FalhaNaGeracaoDevolveAsLinhasAnteriores)
