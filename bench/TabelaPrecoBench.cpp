@@ -57,13 +57,19 @@ void BM_TabelaPrecoGerar(benchmark::State& state)
     masterdata::TExecucaoTabelaPreco execucao(banco->params());
     QElapsedTimer relogio;
     qint64 ultimoTique = 0, maiorIntervalo = 0, ultimoProgresso = 0, maiorProgresso = 0;
+    bool ocupada = false; // a bar without a count moves on its own: its time does not count as standing
     execucao.DefinirProgresso([&](int feitos, int total) {
-        if (feitos == 0)
-            barra.setRange(0, total);
-        barra.setValue(feitos);
         const qint64 agora = relogio.nsecsElapsed();
-        maiorProgresso = std::max(maiorProgresso, agora - ultimoProgresso);
+        if (!ocupada)
+            maiorProgresso = std::max(maiorProgresso, agora - ultimoProgresso);
         ultimoProgresso = agora;
+        ocupada = feitos == masterdata::TProcessoTabelaPreco::Ocupado;
+        if (ocupada)
+            barra.setRange(0, 0);
+        else if (feitos == 0)
+            barra.setRange(0, total);
+        else
+            barra.setValue(feitos);
     });
     QTimer tique;
     tique.setInterval(5);
@@ -76,6 +82,7 @@ void BM_TabelaPrecoGerar(benchmark::State& state)
     for (auto _ : state) {
         relogio.start();
         ultimoTique = ultimoProgresso = 0;
+        ocupada = false;
         tique.start();
         linhas = execucao.Gerar(1, std::nullopt, std::nullopt).Linhas;
         tique.stop();
