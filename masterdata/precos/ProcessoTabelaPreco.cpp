@@ -96,9 +96,14 @@ void TProcessoTabelaPreco::ApagarLinhas(db::Transaction& ATransacao, int ATabela
         apagar.setInt64(QStringLiteral("DE"), de);
         apagar.setInt64(QStringLiteral("ATE"), de + Fatia - 1);
         apagar.execute();
-        if (FProgresso)
-            FProgresso(Ocupado, ATotal);
+        Ocupar(ATotal);
     }
+}
+
+void TProcessoTabelaPreco::Ocupar(int ATotal)
+{
+    if (FProgresso)
+        FProgresso(Ocupado, ATotal);
 }
 
 bool TProcessoTabelaPreco::Avancar(int AFeitos, int ATotal)
@@ -112,6 +117,7 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Gerar(int ATabela, std::o
                                                              std::optional<int> ASubGrupo)
 {
     FParar = false;
+    Ocupar(0); // counting, deleting and sorting come before the first row
     const TAjuste ajuste = LerAjuste(ATabela);
     TResultado resultado;
 
@@ -136,8 +142,9 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Gerar(int ATabela, std::o
     inserir.prepare();
     inserir.setInt(QStringLiteral("CODIGO"), ATabela);
 
+    produtos.open();
     if (Avancar(0, total)) {
-        for (produtos.open(); !produtos.eof(); produtos.next()) {
+        for (; !produtos.eof(); produtos.next()) {
             const Currency preco = Currency::fromDouble(produtos.field(2).asDouble());
             inserir.setString(QStringLiteral("REFERENCIA"), produtos.field(0).asString());
             inserir.setString(QStringLiteral("DESCRICAO"), produtos.field(1).asString());
@@ -148,10 +155,9 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Gerar(int ATabela, std::o
             if (!Avancar(resultado.Linhas, total))
                 break;
         }
-        produtos.close();
     }
-    if (FProgresso)
-        FProgresso(Ocupado, total);
+    produtos.close();
+    Ocupar(total);
     t.commit();
     resultado.Parado = FParar;
     return resultado;
@@ -160,6 +166,7 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Gerar(int ATabela, std::o
 TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Recalcular(int ATabela)
 {
     FParar = false;
+    Ocupar(0); // counting, deleting and sorting come before the first row
     const TAjuste ajuste = LerAjuste(ATabela);
     TResultado resultado;
 
@@ -182,8 +189,9 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Recalcular(int ATabela)
                                                "DTPRECOALTERADO = :DTPRECOALTERADO WHERE ID = :ID"));
     gravar.prepare();
     try {
+        linhas.open();
         if (Avancar(0, total)) {
-            for (linhas.open(); !linhas.eof(); linhas.next()) {
+            for (; !linhas.eof(); linhas.next()) {
                 const Currency preco = Currency::fromDouble(linhas.field(1).asDouble());
                 gravar.setInt(QStringLiteral("ID"), linhas.field(0).asInt());
                 gravar.setCurrency(QStringLiteral("PRC_VENDA"), RecalcularItem(ajuste.Tipo, ajuste.Percentual, preco));
@@ -193,8 +201,8 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Recalcular(int ATabela)
                 if (!Avancar(resultado.Linhas, total))
                     break;
             }
-            linhas.close();
         }
+        linhas.close();
     } catch (...) {
         // The rows recalculated before the failure stay; the failed statement left nothing.
         try {
@@ -205,8 +213,7 @@ TProcessoTabelaPreco::TResultado TProcessoTabelaPreco::Recalcular(int ATabela)
         }
         throw;
     }
-    if (FProgresso)
-        FProgresso(Ocupado, total);
+    Ocupar(total);
     t.commit();
     resultado.Parado = FParar;
     return resultado;

@@ -32,7 +32,7 @@ class TProcessoTabelaPreco
 {
 public:
     // Called with 0 when the rows start, then after each row; with Ocupado while the engine works
-    // without a count to show (deleting the old rows, committing the run).
+    // without a count to show (counting and sorting, deleting the old rows, committing the run).
     using TProgresso = std::function<void(int AFeitos, int ATotal)>;
     static constexpr int Ocupado = -1;
 
@@ -60,6 +60,7 @@ private:
     struct TAjuste;
     TAjuste LerAjuste(int ATabela) const;
     void ApagarLinhas(db::Transaction& ATransacao, int ATabela, int ATotal);
+    void Ocupar(int ATotal);
     bool Avancar(int AFeitos, int ATotal);
 
     db::Database& FBanco;

@@ -100,9 +100,9 @@ TEST_F(ProcessoTabelaPrecoTest, ParadaGuardaAsLinhasEscritasEOProgressoContaCada
     const auto resultado = processo.Gerar(codigo, std::nullopt, std::nullopt);
     EXPECT_TRUE(resultado.Parado);
     EXPECT_EQ(resultado.Linhas, 3);
-    // The commit has no count to show.
+    // The reading before the first row and the commit have no count to show.
     constexpr int ocupado = TProcessoTabelaPreco::Ocupado;
-    EXPECT_EQ(avisos, (QList<QPair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {ocupado, 4}}));
+    EXPECT_EQ(avisos, (QList<QPair<int, int>>{{ocupado, 0}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {ocupado, 4}}));
     EXPECT_EQ(processo.ContarLinhas(codigo), 3);
     EXPECT_EQ(processo.ContarLinhas(outra), 4);
 
@@ -110,7 +110,7 @@ TEST_F(ProcessoTabelaPrecoTest, ParadaGuardaAsLinhasEscritasEOProgressoContaCada
     avisos.clear();
     processo.DefinirProgresso([&](int feitos, int total) { avisos << qMakePair(feitos, total); });
     processo.Gerar(codigo, std::nullopt, std::nullopt);
-    EXPECT_EQ(avisos, (QList<QPair<int, int>>{{ocupado, 4}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {ocupado, 4}}));
+    EXPECT_EQ(avisos, (QList<QPair<int, int>>{{ocupado, 0}, {ocupado, 4}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {ocupado, 4}}));
 }
 
 TEST_F(ProcessoTabelaPrecoTest, FalhaNaGeracaoDevolveAsLinhasAnteriores)
