@@ -368,8 +368,6 @@ QString applySection(const MaskSection& s, double magnitude, bool writeSign)
         } else if (k == leftmost) {
             while (remaining > 0)
                 putDigit();
-            if (writeSign)
-                intText.prepend(QLatin1Char('-'));
         } else if (remaining > 0) {
             putDigit();
         }
@@ -387,11 +385,13 @@ QString applySection(const MaskSection& s, double magnitude, bool writeSign)
         else if (used < frac.size())
             fracText += frac[used++];
     }
+    // A negative number of a one-section mask takes its '-' in front of everything, literals too.
+    const QString sign = writeSign ? QStringLiteral("-") : QString();
     if (frac.isEmpty()) {
         // No decimals written: no point either, literals after it kept.
-        return intText + fracText;
+        return sign + intText + fracText;
     }
-    return intText + QLatin1Char(',') + fracText;
+    return sign + intText + QLatin1Char(',') + fracText;
 }
 
 } // namespace

@@ -35,7 +35,8 @@ QString formatNumber(double value, int decimals = 2);
 // whatever the locale. "0" is a digit always written, "#" a digit written only when significant,
 // the first "." the decimal point, a "," before the point turns on thousands grouping; text in
 // quotes and any other character are copied where they stand. Up to three sections separated by
-// ";": positive, negative (written without its sign: "R$ ,0.00;R$ -,0.00"), zero. Rounds half away
+// ";": positive, negative (written without its sign: "R$ ,0.00;R$ -,0.00"), zero; with one
+// section a negative number takes its '-' in front of everything ("R$ ,0.00": -5 -> "-R$ 5,00"). Rounds half away
 // from zero to the mask's decimals; decimals beyond the last "0" are written only when not zero.
 // An empty mask is ",0.00"; NaN and infinities give an empty text.
 // ",0.00": 1234.5 -> "1.234,50"; "#0.00": 0 -> "0,00"; ",0": 1234 -> "1.234".

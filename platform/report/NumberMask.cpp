@@ -2,8 +2,6 @@
 
 #include "platform/core/Formats.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace tolv::report {
@@ -29,6 +27,7 @@ QString quoted(const QString& literal)
 NumberMask NumberMask::parse(const QString& mask)
 {
     NumberMask m;
+    m.text = mask;
     int start = -1;
     for (int i = 0; i < mask.size(); ++i)
         if (mask[i] == u'#' || mask[i] == u'0') {
@@ -54,14 +53,9 @@ NumberMask NumberMask::parse(const QString& mask)
 
 QString NumberMask::format(double value) const
 {
-    if (!valid || std::isnan(value) || std::isinf(value))
+    if (!valid || !std::isfinite(value))
         return prefix + suffix;
-    QString digits = core::formatNumber(std::fabs(value), decimals);
-    if (!thousands)
-        digits.remove(QLatin1Char('.'));
-    // A value that rounds to zero shows no sign.
-    const bool negative = value < 0 && digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    return (negative ? QStringLiteral("-") : QString()) + prefix + digits + suffix;
+    return core::formatMask(value, text);
 }
 
 QString NumberMask::spreadsheetFormat() const

@@ -9,6 +9,7 @@ namespace tolv::report {
 
 struct NumberMask
 {
+    QString text; // the mask as given, written by core::formatMask
     QString prefix;
     QString suffix;
     int decimals = 0;
