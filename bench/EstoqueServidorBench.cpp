@@ -8,6 +8,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#ifdef TOLV_TERMINAL_TESTE
+#include "support/AppDatabase.h"
+#endif
 
 #include <QProcess>
 #include <QUuid>
@@ -36,11 +39,8 @@ void BM_EstoqueServidorTerminais(benchmark::State& state)
         return;
     }
     const int terminais = int(state.range(0));
-    db::ConnectionParams p;
-    p.server = servidor.section(QLatin1Char('/'), 0, 0);
-    p.port = servidor.section(QLatin1Char('/'), 1, 1).toInt();
-    p.password = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_SENHA");
-    p.database = pasta + QStringLiteral("/BENCH_%1.FDB").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const db::ConnectionParams p = test::parametrosNoServidorDeTeste(
+        pasta + QStringLiteral("/BENCH_%1.FDB").arg(QUuid::createUuid().toString(QUuid::Id128)));
     {
         auto banco = app::TCriadorBanco::CriarBanco(p);
         db::Transaction t(*banco);
