@@ -17,7 +17,9 @@ inline void garantirAplicacao()
     static int argc = 1;
     static char nome[] = "tolv_bench";
     static char* argv[] = {nome, nullptr};
-    static QApplication aplicacao(argc, argv);
+    // Left standing at exit: destroyed among the other statics, it went after the windows' own
+    // singletons and the process crashed on its way out.
+    new QApplication(argc, argv);
     // What the main window has already paid when a register opens: the style, the fonts, the first
     // widgets shown.
     QWidget janela;
