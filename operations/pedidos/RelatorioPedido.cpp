@@ -3,41 +3,18 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
+#include "platform/db/Rows.h"
 #include "platform/report/NumberMask.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
 
-#include <QHash>
 #include <QVariant>
 
 namespace tolv::operations {
 
 namespace {
 
-using TLinha = QHash<QString, QVariant>;
-
-QList<TLinha> Ler(db::Database& ABanco, const QString& ASql, const QList<std::pair<QString, QVariant>>& AParametros)
-{
-    db::TransactionOptions opcoes;
-    opcoes.readOnly = true;
-    db::Transaction t(ABanco, opcoes);
-    t.start();
-    db::Query q(ABanco, t, ASql);
-    for (const auto& [nome, valor] : AParametros)
-        q.setParam(nome, valor);
-    QList<TLinha> linhas;
-    for (q.open(); !q.eof(); q.next()) {
-        TLinha l;
-        for (int c = 0; c < q.fieldCount(); ++c)
-            l.insert(q.field(c).name(), q.field(c).asVariant());
-        linhas << l;
-    }
-    q.close();
-    t.commit();
-    return linhas;
-}
+using TLinha = db::Row;
 
 QString Texto(const TLinha& ALinha, const char* ACampo)
 {
@@ -60,13 +37,13 @@ report::Document TFrmRelatorioPedido::Preparar(int ACodigo)
 {
     using namespace report;
     const QList<TLinha> cabecalhos =
-        Ler(FBanco, QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :CODIGO"), {{QStringLiteral("CODIGO"), ACodigo}});
+        db::readRows(FBanco, QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :CODIGO"), {{QStringLiteral("CODIGO"), ACodigo}});
     if (cabecalhos.isEmpty())
         throw core::InvalidOperation(QStringLiteral("Pedido %1 não encontrado.").arg(ACodigo));
     const TLinha pedido = cabecalhos.first();
-    const QList<TLinha> itens = Ler(FBanco, QStringLiteral("SELECT * FROM PEDIDOS_ITENS WHERE CODIGO = :CODIGO ORDER BY ITEM"),
+    const QList<TLinha> itens = db::readRows(FBanco, QStringLiteral("SELECT * FROM PEDIDOS_ITENS WHERE CODIGO = :CODIGO ORDER BY ITEM"),
                                     {{QStringLiteral("CODIGO"), ACodigo}});
-    const QList<TLinha> empresas = Ler(FBanco, QStringLiteral("SELECT * FROM VIEW_EMPRESA WHERE EMPRESA = :EMPRESA"),
+    const QList<TLinha> empresas = db::readRows(FBanco, QStringLiteral("SELECT * FROM VIEW_EMPRESA WHERE EMPRESA = :EMPRESA"),
                                        {{QStringLiteral("EMPRESA"), FEmpresa}});
     const TLinha empresa = empresas.value(0);
 
