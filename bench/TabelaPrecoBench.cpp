@@ -3,8 +3,8 @@
 // runs its events and sets the progress bar. Each iteration replaces the rows of the one before
 // (their deletion and the final commit are part of the run). "intervalo_max_ms" is the longest time
 // the window's thread went without running its events (a 5 ms timer's ticks), from the start of
-// the run to its end; "progresso_max_ms" the longest the progress bar stood still before the last
-// row.
+// the run to its end; "progresso_max_ms" the longest the progress bar stood still showing a count
+// (while it shows no count, during the reading, deletion and commit, it moves on its own).
 #include "app/banco/CriadorBanco.h"
 #include "bench/AplicacaoTelas.h"
 #include "masterdata/precos/ExecucaoTabelaPreco.h"

@@ -9,6 +9,8 @@
 #include "finance/caixa/FrmSuprimento.h"
 #include "finance/cartao/FrmControleCartao.h"
 #include "finance/cofre/FrmCofre.h"
+#include "finance/relatorios/FrmCarneImprimir.h"
+#include "finance/relatorios/FrmRelCtaReceber.h"
 #include "finance/titulos/FrmContaPagar.h"
 #include "finance/titulos/FrmContaReceber.h"
 #include "finance/titulos/FrmCtaPagarBaixas.h"
@@ -34,6 +36,8 @@ void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmContaPagar>(QStringLiteral("TFrmContaPagar"));     // "Contas a Pagar" (F10), in a tab
     ARegistro.Registrar<TFrmContaReceber>(QStringLiteral("TFrmContaReceber")); // "Contas a Receber" (F9), in a tab
     ARegistro.Registrar<TFrmControleCartao>(QStringLiteral("TFrmControleCartao")); // "Vendas com Cartão", in a tab
+    ARegistro.Registrar<TFrmCarneImprimir>(QStringLiteral("TFrmCarneImprimir"));   // "Carnês a Receber", modal
+    ARegistro.Registrar<TFrmRelCtaReceber>(QStringLiteral("TFrmRelCtaReceber"));   // "Relatórios Receber", modal
 }
 
 } // namespace tolv::finance

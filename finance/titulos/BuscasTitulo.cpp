@@ -11,10 +11,11 @@ namespace tolv::finance {
 using masterdata::TFieldType;
 using masterdata::TSearchComparison;
 
-masterdata::TIDBEditDialog* CriarBuscaTitulo(TBuscaTitulo ABusca, ui::DataSet& AQry, const QString& ACampo,
-                                             QWidget& AContainer, const QString& ANome)
+namespace {
+
+masterdata::TIDBEditDialog* ConfigurarBusca(TBuscaTitulo ABusca, masterdata::TIDBEditDialog* busca, QWidget& AContainer,
+                                            const QString& ANome)
 {
-    auto* busca = new masterdata::TIDBEditDialog(AQry, ACampo, &AContainer);
     busca->setObjectName(ANome);
     busca->setMaximumWidth(150);
     auto* nome = new QLineEdit(&AContainer);
@@ -76,8 +77,55 @@ masterdata::TIDBEditDialog* CriarBuscaTitulo(TBuscaTitulo ABusca, ui::DataSet& A
         busca->AddSearchField(QStringLiteral("CODIGO"), QStringLiteral("Código"), TFieldType::ftInteger,
                               TSearchComparison::scEqual);
         break;
+    case TBuscaTitulo::FormaPagamento:
+        busca->SetLabelCaption(QStringLiteral("Forma de Pagamento"));
+        busca->SetQuickLookup(QStringLiteral("SELECT CODIGO, NOME FROM CAD_FORMAPAGTO WHERE CODIGO = :CODIGO"),
+                              QStringLiteral("CODIGO"), QStringLiteral("NOME"), nome);
+        busca->SearchQuery = QStringLiteral("SELECT CODIGO, NOME FROM CAD_FORMAPAGTO WHERE %WHERE%");
+        busca->AddSearchField(QStringLiteral("CODIGO"), QStringLiteral("Código"), TFieldType::ftInteger,
+                              TSearchComparison::scEqual);
+        busca->AddSearchField(QStringLiteral("NOME"), QStringLiteral("Nome"), TFieldType::ftString,
+                              TSearchComparison::scBeginsWith);
+        break;
+    case TBuscaTitulo::Carteira:
+        busca->SetLabelCaption(QStringLiteral("Carteira de Cobrança"));
+        busca->SetQuickLookup(QStringLiteral("SELECT CODIGO, NOME FROM CAD_CARTEIRA WHERE CODIGO = :CODIGO"),
+                              QStringLiteral("CODIGO"), QStringLiteral("NOME"), nome);
+        busca->SearchQuery = QStringLiteral("SELECT CODIGO, NOME FROM CAD_CARTEIRA WHERE %WHERE%");
+        busca->AddSearchField(QStringLiteral("CODIGO"), QStringLiteral("Código"), TFieldType::ftInteger,
+                              TSearchComparison::scEqual);
+        busca->AddSearchField(QStringLiteral("NOME"), QStringLiteral("Nome"), TFieldType::ftString,
+                              TSearchComparison::scBeginsWith);
+        break;
+    case TBuscaTitulo::ContaCaixa:
+        // A shift is named by its terminal and opening date.
+        busca->SetLabelCaption(QStringLiteral("Conta Caixa"));
+        busca->SetQuickLookup(QStringLiteral("SELECT ID, TRIM(COALESCE(NOME_TERMINAL, '')) || ' - ' || "
+                                             "COALESCE(LPAD(EXTRACT(DAY FROM DATA_ABRE_CAIXA), 2, '0') || '/' || "
+                                             "LPAD(EXTRACT(MONTH FROM DATA_ABRE_CAIXA), 2, '0') || '/' || "
+                                             "EXTRACT(YEAR FROM DATA_ABRE_CAIXA), '') AS NOME FROM CAIXA WHERE ID = :ID"),
+                              QStringLiteral("ID"), QStringLiteral("NOME"), nome);
+        busca->SearchQuery = QStringLiteral("SELECT ID, STATUS, NOME_TERMINAL, DATA_ABRE_CAIXA FROM CAIXA WHERE %WHERE%");
+        busca->AddSearchField(QStringLiteral("ID"), QStringLiteral("Código"), TFieldType::ftInteger,
+                              TSearchComparison::scEqual);
+        busca->AddSearchField(QStringLiteral("STATUS"), QStringLiteral("Status"), TFieldType::ftString,
+                              TSearchComparison::scBeginsWith);
+        break;
     }
     return busca;
+}
+
+} // namespace
+
+masterdata::TIDBEditDialog* CriarBuscaTitulo(TBuscaTitulo ABusca, ui::DataSet& AQry, const QString& ACampo,
+                                             QWidget& AContainer, const QString& ANome)
+{
+    return ConfigurarBusca(ABusca, new masterdata::TIDBEditDialog(AQry, ACampo, &AContainer), AContainer, ANome);
+}
+
+masterdata::TIDBEditDialog* CriarBuscaTitulo(TBuscaTitulo ABusca, QWidget& AContainer, const QString& ANome)
+{
+    return ConfigurarBusca(ABusca, new masterdata::TIDBEditDialog(&AContainer), AContainer, ANome);
 }
 
 } // namespace tolv::finance

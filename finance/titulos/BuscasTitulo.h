@@ -12,9 +12,11 @@ namespace tolv::masterdata { class TIDBEditDialog; }
 
 namespace tolv::finance {
 
-enum class TBuscaTitulo { Fornecedor, Cliente, Vendedor, PlanoConta, ContaCorrente };
+enum class TBuscaTitulo { Fornecedor, Cliente, Vendedor, PlanoConta, ContaCorrente, FormaPagamento, Carteira, ContaCaixa };
 
 masterdata::TIDBEditDialog* CriarBuscaTitulo(TBuscaTitulo ABusca, ui::DataSet& AQry, const QString& ACampo,
                                              QWidget& AContainer, const QString& ANome);
+// The same edit not bound to any data set: its text is the code.
+masterdata::TIDBEditDialog* CriarBuscaTitulo(TBuscaTitulo ABusca, QWidget& AContainer, const QString& ANome);
 
 } // namespace tolv::finance

@@ -32,21 +32,6 @@ using app::TSistemaMensagens;
 const QString ProcessoEmAndamento = QStringLiteral("Processo em andamento...");
 const QString AtualizandoEstoque = QStringLiteral("Atualizando Estoque no casdatro so produtos");
 
-// The search dialog's statement takes the company as a bound value, next to the criteria's own.
-class TBalancoProcurar : public TIDBEditDialog
-{
-public:
-    using TIDBEditDialog::TIDBEditDialog;
-    int Empresa = 0;
-
-protected:
-    void KeepSearchSql(QObject* sender, const TSearchSql& sql) override
-    {
-        TIDBEditDialog::KeepSearchSql(sender, sql);
-        SearchDataSet()->setParam(QStringLiteral("EMPRESA"), Empresa);
-    }
-};
-
 } // namespace
 
 TFrmBalancoEstoque::TFrmBalancoEstoque(QWidget* parent)
@@ -95,7 +80,7 @@ TFrmBalancoEstoque::TFrmBalancoEstoque(QWidget* parent)
     FUi->GridPesqProduto->setMaximumHeight(260);
     FUi->pgBalanco->setCurrentWidget(FUi->tsLancamento);
 
-    auto* procurar = new TBalancoProcurar(this);
+    auto* procurar = new masterdata::TIDBEditDialogEmpresa(this);
     BalancoProcurar = procurar;
     procurar->setObjectName(QStringLiteral("BalancoProcurar"));
     procurar->hide();
@@ -128,7 +113,7 @@ void TFrmBalancoEstoque::FormCreate()
     app::TfrmUniversal::FormCreate();
     try {
         const int empresa = app::SessaoEmpresa().DadosEmpresa().EMPRESA;
-        static_cast<TBalancoProcurar*>(BalancoProcurar)->Empresa = empresa;
+        static_cast<TIDBEditDialogEmpresa*>(BalancoProcurar)->Empresa = empresa;
         FUi->LbEmpresa->clear();
         db::Query q(app::dmConexao().DBConexao(), app::dmConexao().FDTransacao(),
                     QStringLiteral("SELECT COALESCE(EMPRESA, 1) AS ID, EMP_NOME FROM VIEW_EMPRESA WHERE EMPRESA = :EMPRESA"));

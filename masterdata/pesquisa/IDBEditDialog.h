@@ -38,4 +38,20 @@ private:
     db::Transaction* connection_ = nullptr;
 };
 
+// A search whose statement also takes the company as the bound value :EMPRESA, next to the
+// criteria's own.
+class TIDBEditDialogEmpresa : public TIDBEditDialog
+{
+public:
+    using TIDBEditDialog::TIDBEditDialog;
+    int Empresa = 0;
+
+protected:
+    void KeepSearchSql(QObject* sender, const TSearchSql& sql) override
+    {
+        TIDBEditDialog::KeepSearchSql(sender, sql);
+        SearchDataSet()->setParam(QStringLiteral("EMPRESA"), Empresa);
+    }
+};
+
 } // namespace tolv::masterdata

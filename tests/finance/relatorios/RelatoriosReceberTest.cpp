@@ -1,13 +1,25 @@
 #include "finance/FinanceiroFixture.h"
 
+#include "finance/relatorios/FrmCarneImprimir.h"
+#include "finance/relatorios/FrmRelCtaReceber.h"
 #include "finance/relatorios/RelatorioCarne.h"
 #include "finance/relatorios/RelatoriosReceber.h"
+#include "masterdata/pesquisa/FrmEstSearchDialog.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
+#include "platform/core/Formats.h"
 #include "platform/db/Rows.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
+#include "platform/report/Preview.h"
+#include "platform/ui/DataSet.h"
 #include "support/ExportedFiles.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +78,34 @@ protected:
         return lista;
     }
 
+    // Answers the next preview by keeping its document; the count of previews shown.
+    int guardarPrevia(report::Document& destino)
+    {
+        previas = 0;
+        presenter.answerDialog([&destino, this](QDialog& d) {
+            if (auto* previa = qobject_cast<report::PreviewDialog*>(&d)) {
+                destino = previa->document();
+                ++previas;
+            }
+            return int(QDialog::Rejected);
+        });
+        return previas;
+    }
+
+    void parcelasDaNota555()
+    {
+        for (int i = 1; i <= 5; ++i)
+            executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, NOTAFISCAL, PARCELA, "
+                     "VALOR, ESPECIE, QUITADO) VALUES (:P0, 1, 13, '2026-12-01', :P1, :P2, '555', :P3, 40, 'CREDITOLOJA', 'NAO')",
+                     {100 + i, QDate(2026, 12, 1).addMonths(i), QStringLiteral("555-%1").arg(i), i});
+        executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, NOTAFISCAL, PARCELA, VALOR, "
+                 "ESPECIE, QUITADO) VALUES (200, 2, 11, '2026-12-01', '2027-01-01', 'X-1', '555', 1, 77, 'CREDITOLOJA', 'NAO')");
+    }
+
+    static QLineEdit* campo(QWidget& frm, const char* nome) { return frm.findChild<QLineEdit*>(nome); }
+
     QTemporaryDir pasta;
+    int previas = 0;
 };
 
 TEST_F(RelatoriosReceberTest, ExtratoListaOPeriodoDaEmpresaPorDataECliente)
@@ -144,12 +183,7 @@ TEST_F(RelatoriosReceberTest, OrdemEscolheAColunaDoPeriodoEDaOrdenacao)
 
 TEST_F(RelatoriosReceberTest, CarneDeCincoParcelasEmDuasPaginasSoDaEmpresa)
 {
-    for (int i = 1; i <= 5; ++i)
-        executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, NOTAFISCAL, PARCELA, "
-                 "VALOR, ESPECIE, QUITADO) VALUES (:P0, 1, 13, '2026-12-01', :P1, :P2, '555', :P3, 40, 'CREDITOLOJA', 'NAO')",
-                 {100 + i, QDate(2026, 12, 1).addMonths(i), QStringLiteral("555-%1").arg(i), i});
-    executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, NOTAFISCAL, PARCELA, VALOR, "
-             "ESPECIE, QUITADO) VALUES (200, 2, 11, '2026-12-01', '2027-01-01', 'X-1', '555', 1, 77, 'CREDITOLOJA', 'NAO')");
+    parcelasDaNota555();
     const QList<db::Row> parcelas =
         db::readRows(banco(), SqlListaCarne(), {{QStringLiteral("NOTAFISCAL"), QStringLiteral("555")}, {QStringLiteral("EMPRESA"), 1}});
     ASSERT_EQ(parcelas.size(), 5);
@@ -167,6 +201,91 @@ TEST_F(RelatoriosReceberTest, CarneDeCincoParcelasEmDuasPaginasSoDaEmpresa)
     EXPECT_TRUE(t.contains("RUA DAS FLORES, 10 - CAMPINAS/SP"));
     EXPECT_FALSE(t.contains("X-1"));
     EXPECT_FALSE(t.contains("77,00"));
+}
+
+TEST_F(RelatoriosReceberTest, TelaDoRelatorioMontaOFiltroEMostraOEscolhido)
+{
+    TFrmRelCtaReceber frm;
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), "Relatório de Contas a Receber");
+    EXPECT_EQ(campo(frm, "EditDataIni")->text(), core::formatDate(QDate::currentDate().addDays(-90)));
+    EXPECT_EQ(campo(frm, "EditDataFim")->text(), core::formatDate(QDate::currentDate().addDays(90)));
+    ASSERT_EQ(frm.Selecoes.size(), 6);
+    for (const auto& s : frm.Selecoes) {
+        EXPECT_TRUE(s.Todos->isChecked());
+        EXPECT_FALSE(s.Codigo->isEnabled());
+    }
+
+    campo(frm, "EditDataIni")->setText("01/12/2026");
+    campo(frm, "EditDataFim")->setText("31/12/2026");
+    frm.Selecoes[0].Todos->click();
+    EXPECT_TRUE(frm.Selecoes[0].Codigo->isEnabled());
+    frm.Selecoes[0].Codigo->setText("11");
+    frm.findChild<QRadioButton*>("rbBloqueados")->click();
+    frm.findChild<QRadioButton*>("rbEmissao")->click();
+    const TFiltroRelReceber f = frm.Filtro();
+    EXPECT_EQ(f.FDataIni, QDate(2026, 12, 1));
+    EXPECT_FALSE(f.FChkClientes);
+    EXPECT_EQ(f.FCliente, "11");
+    EXPECT_TRUE(f.FChkRepres);
+    EXPECT_EQ(f.FRestricaoCredito, "SIM");
+    EXPECT_EQ(f.FAgruparIndex, 1);
+
+    // The open list of the due dates in December, customer 11 (ANA): DUP-1 only.
+    frm.findChild<QRadioButton*>("rbRestricaoTodos")->click();
+    frm.findChild<QRadioButton*>("rbVencimento")->click();
+    frm.rbReceber->click();
+    report::Document previa;
+    guardarPrevia(previa);
+    frm.findChild<QPushButton*>("btnImprimir")->click();
+    ASSERT_EQ(previas, 1) << presenter.shown().size();
+    const QString t = texto(previa);
+    EXPECT_TRUE(t.contains("Contas a Receber")) << t.toStdString();
+    EXPECT_TRUE(t.contains("DUP-1"));
+    EXPECT_FALSE(t.contains("DUP-2"));
+
+    // A date that does not read is said, and nothing is printed.
+    presenter.clear();
+    guardarPrevia(previa);
+    campo(frm, "EditDataIni")->setText("31/02/2026");
+    frm.findChild<QPushButton*>("btnImprimir")->click();
+    EXPECT_EQ(previas, 0);
+    EXPECT_EQ(presenter.shown().size(), 1);
+}
+
+TEST_F(RelatoriosReceberTest, TelaDoCarneProcuraANotaEGeraOCarne)
+{
+    parcelasDaNota555();
+    TFrmCarneImprimir frm;
+    frm.show();
+    EXPECT_EQ(frm.QryCarne().rowCount(), 0); // opened empty
+
+    QList<QString> achadas;
+    presenter.answerDialog([&](QDialog& d) {
+        auto* dialogo = qobject_cast<masterdata::TFrmEstSearchDialog*>(&d);
+        if (!dialogo)
+            return int(QDialog::Rejected);
+        dialogo->btnSearch->click();
+        ui::DataSet& resultado = *dialogo->SearchDataSet;
+        for (int r = 0; r < resultado.rowCount(); ++r) {
+            resultado.setCurrentRow(r);
+            achadas << resultado.value(QStringLiteral("DOCUMENTO")).toString().trimmed();
+        }
+        resultado.locate(QStringLiteral("DOCUMENTO"), QStringLiteral("555-2"));
+        dialogo->btnOK->click();
+        return dialogo->result();
+    });
+    QTest::keyClick(&frm, Qt::Key_F8);
+    EXPECT_FALSE(achadas.contains("X-1")); // another company's
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(achadas.contains(QStringLiteral("555-%1").arg(i))) << QStringList(achadas).join(",").toStdString();
+    EXPECT_EQ(frm.QryCarne().rowCount(), 5);
+
+    report::Document previa;
+    guardarPrevia(previa);
+    QTest::keyClick(&frm, Qt::Key_F9);
+    ASSERT_EQ(previas, 1);
+    EXPECT_EQ(previa.pageCount(), 2);
 }
 
 } // namespace
