@@ -12,6 +12,7 @@
 #include "platform/ui/DataSet.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -96,6 +97,12 @@ void TFrmCarneImprimir::AbrirNotaFiscal(const QString& ANotaFiscal)
     FQryCarne->setParam(QStringLiteral("NOTAFISCAL"), ANotaFiscal);
     FQryCarne->setParam(QStringLiteral("EMPRESA"), app::SessaoEmpresa().DadosEmpresa().EMPRESA);
     FQryCarne->open();
+    // The customer's name takes the room left.
+    QHeaderView* cabecalho = grdCarne->horizontalHeader();
+    if (cabecalho->count() > 0) {
+        cabecalho->setStretchLastSection(false);
+        cabecalho->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 }
 
 void TFrmCarneImprimir::Procurar()
