@@ -43,7 +43,7 @@ QString ConteudoAparado(const xmlNode* no)
 
 std::shared_ptr<_xmlDoc> LerArvoreXml(QByteArrayView AXml)
 {
-    return LerXmlSeguro(QByteArray::fromRawData(AXml.data(), AXml.size()), "UTF-8");
+    return LerXmlSeguro(QByteArray::fromRawData(AXml.data(), AXml.size()), "UTF-8", true);
 }
 
 _xmlNode* RaizDaArvore(const std::shared_ptr<_xmlDoc>& ADoc)

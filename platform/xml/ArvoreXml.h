@@ -13,7 +13,8 @@ namespace tolv::xml {
 
 // Parses UTF-8 text as TFiscalXmlDocument::LoadFromXml does (no network, no DTD, no entity
 // expansion, DOCTYPE refused, a root element required); a failure raises EFiscalXmlException with
-// the library's message. The tree is freed with the last reference.
+// the library's message. The tree is freed with the last reference. Its names live in the
+// document's dictionary: a node of it moves to another document only as a copy (xmlDocCopyNode).
 std::shared_ptr<_xmlDoc> LerArvoreXml(QByteArrayView AXml);
 _xmlNode* RaizDaArvore(const std::shared_ptr<_xmlDoc>& ADoc);
 

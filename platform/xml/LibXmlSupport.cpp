@@ -166,7 +166,7 @@ QString TextoXmlPermitido(const QString& ATexto)
     return limpo;
 }
 
-std::shared_ptr<xmlDoc> LerXmlSeguro(const QByteArray& AXml, const char* AEncoding)
+std::shared_ptr<xmlDoc> LerXmlSeguro(const QByteArray& AXml, const char* AEncoding, bool ANomesNoDicionario)
 {
     IniciarLibXml();
     VerificarLimitesXml(AXml);
@@ -181,7 +181,7 @@ std::shared_ptr<xmlDoc> LerXmlSeguro(const QByteArray& AXml, const char* AEncodi
     ctxt->sax->entityDecl = AoDeclararEntidade;
     ctxt->sax->serror = SemSaidaDeErro;
 
-    const int opcoes = XML_PARSE_NONET | XML_PARSE_NODICT;
+    const int opcoes = ANomesNoDicionario ? XML_PARSE_NONET : XML_PARSE_NONET | XML_PARSE_NODICT;
     std::shared_ptr<xmlDoc> doc = Compartilhar(
         xmlCtxtReadMemory(ctxt.get(), AXml.constData(), static_cast<int>(AXml.size()), nullptr, AEncoding, opcoes));
     if (estado.doctype)

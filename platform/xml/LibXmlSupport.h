@@ -36,8 +36,10 @@ QString TextoXmlPermitido(const QString& ATexto);
 // Parses a document from memory for text from outside (within VerificarLimitesXml's limits): no network, no DTD loading, no entity
 // expansion; a DOCTYPE stops the parse and is refused. AEncoding null: the document's own
 // declaration (or a byte-order mark) decides. Raises EFiscalXmlException with the library's
-// message on a malformed text.
-std::shared_ptr<xmlDoc> LerXmlSeguro(const QByteArray& AXml, const char* AEncoding);
+// message on a malformed text. ANomesNoDicionario: element and attribute names are kept once in
+// the document's dictionary instead of once per node (fewer allocations to build and free), for
+// a tree whose nodes never move to another document.
+std::shared_ptr<xmlDoc> LerXmlSeguro(const QByteArray& AXml, const char* AEncoding, bool ANomesNoDicionario = false);
 
 // The message of the library's last error in this thread, or AValorPadrao.
 QString UltimoErro(const QString& AValorPadrao);
