@@ -3,8 +3,10 @@
 // A4 label read back from its PDF, one page per distinct shipping row.
 #include "operations/OperacoesFixture.h"
 
+#include "app/principal/RegistroTelas.h"
 #include "masterdata/pesquisa/FrmEstSearchDialog.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "operations/RegistroTelasOperacoes.h"
 #include "operations/etiquetas/FrmEtiquetaCaixa.h"
 #include "operations/etiquetas/ImpressaoEtiquetaCaixa.h"
 #include "platform/report/Document.h"
@@ -68,9 +70,13 @@ protected:
                  {codigo, empresa, tipo, numero, serie, cliente, volumes, total});
     }
 
+    // The screen as the menu's "Volume de Etiquetas" creates it.
     void abrirTela()
     {
-        frm = std::make_unique<TFrmEtiquetaCaixa>();
+        app::TRegistroTelas registro;
+        operations::RegistrarTelasOperacoes(registro);
+        frm.reset(qobject_cast<TFrmEtiquetaCaixa*>(registro.Criar(QStringLiteral("TFrmEtiquetaCaixa"), nullptr)));
+        ASSERT_TRUE(frm);
         frm->show();
         QApplication::processEvents();
     }
@@ -137,6 +143,11 @@ TEST_F(FrmEtiquetaCaixaTest, TheListShowsTheInvoiceOfThisCompanyAndCopiesFollowT
     frm->edtCopias->clear();
     QTest::keyClicks(frm->edtCopias, QStringLiteral("2a-"));
     EXPECT_EQ(frm->edtCopias->text(), QStringLiteral("2"));
+
+    // Esc leaves the screen.
+    QTest::keyClick(frm->grdVolumes, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(frm->isVisible());
 }
 
 TEST_F(FrmEtiquetaCaixaTest, F8SearchesThisCompanysNFeAndListsTheChosenOne)
