@@ -3,6 +3,7 @@
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "operations/etiquetas/FrmEtiquetaCaixa.h"
 #include "operations/painel/DmDashboard.h"
 #include "operations/painel/FrmDashboard.h"
 #include "operations/pedidos/FrmCadPedidoVenda.h"
@@ -21,6 +22,7 @@ void RegistrarTelasOperacoes(app::TRegistroTelas& ARegistro)
         return tela;
     });
     ARegistro.Registrar<TFrmPedidoVendas>(QStringLiteral("TFrmPedidoVendas"));
+    ARegistro.Registrar<TFrmEtiquetaCaixa>(QStringLiteral("TFrmEtiquetaCaixa"));
     ARegistro.RegistrarModulo(QStringLiteral("TdmDashboard"), [] { return std::make_unique<TdmDashboard>(); });
     ARegistro.Registrar(QStringLiteral("TFrmDashboard"),
                         [](QWidget* AProprietario) -> QWidget* { return new TFrmDashboard(AProprietario); });

@@ -439,11 +439,14 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
     const QString tipo = quantidade ? QStringLiteral("QUANTIDADE") : QStringLiteral("VALOR");
     TDefinicao d;
     QStringList partes;
+    // The exits are read by date only: CANCELADO and TIPO_MOVIMENTO hold two or three values, and
+    // their indexes (or the product index, walked to group) would have the engine visit the rows
+    // in index order instead of reading them once; so those columns are compared as expressions.
     partes << QStringLiteral(
-                  "WITH MOVIMENTACAO AS (SELECT M.PRODUTO_CODIGO, SUM(M.QUANTIDADE) AS TOTAL_QUANTIDADE, "
-                  "SUM(M.VALOR_TOTAL) AS TOTAL_VALOR FROM MOV_ESTOQUE M WHERE M.CANCELADO = 'NAO' "
-                  "AND M.TIPO_MOVIMENTO = 'S' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
-                  "GROUP BY M.PRODUTO_CODIGO),")
+                  "WITH MOVIMENTACAO AS (SELECT M.PRODUTO_CODIGO + 0 AS PRODUTO_CODIGO, SUM(M.QUANTIDADE) AS TOTAL_QUANTIDADE, "
+                  "SUM(M.VALOR_TOTAL) AS TOTAL_VALOR FROM MOV_ESTOQUE M WHERE M.CANCELADO || '' = 'NAO' "
+                  "AND M.TIPO_MOVIMENTO || '' = 'S' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
+                  "GROUP BY M.PRODUTO_CODIGO + 0),")
            << QStringLiteral(
                   "ANALISE AS (SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, COALESCE(M.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, "
                   "COALESCE(M.TOTAL_VALOR, 0) AS VALOR_VENDIDO, %1 AS CRITERIO FROM MOVIMENTACAO M "
@@ -452,15 +455,15 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
                        AGrupo > 0 ? QStringLiteral(" AND P.GRUPO = :GRUPO") : QString())
            // The products without exits would only add zero criteria, which neither count in the total nor
            // reach the curve; reading the exits first has the engine total them once instead of once per
-           // product.
-           << QStringLiteral("TOTAIS AS (SELECT SUM(CRITERIO) AS TOTAL_GERAL FROM ANALISE),")
-           // Rows with equal criterion are peers of the window and share one running value. The total comes
-           // first in the join, so the engine reads it once rather than once per product.
+           // product. The grand total is a window over the same rows, so the exits are read only once
+           // (a separate total would read them a second time).
+           << QStringLiteral("TOTAIS AS (SELECT A.*, SUM(A.CRITERIO) OVER () AS TOTAL_GERAL FROM ANALISE A),")
+           // Rows with equal criterion are peers of the window and share one running value.
            << QStringLiteral(
                   "PERCENTUAIS AS (SELECT A.CODIGO, A.REFERENCIA, A.DESCRICAO, A.QTD_VENDIDA, A.VALOR_VENDIDO, A.CRITERIO, "
-                  "A.CRITERIO * 100.0 / NULLIF(T.TOTAL_GERAL, 0) AS PERC_INDIVIDUAL, "
-                  "SUM(A.CRITERIO * 100.0 / NULLIF(T.TOTAL_GERAL, 0)) OVER (ORDER BY A.CRITERIO DESC) AS PERC_ACUMULADO "
-                  "FROM TOTAIS T CROSS JOIN ANALISE A WHERE A.CRITERIO > 0)")
+                  "A.CRITERIO * 100.0 / NULLIF(A.TOTAL_GERAL, 0) AS PERC_INDIVIDUAL, "
+                  "SUM(A.CRITERIO * 100.0 / NULLIF(A.TOTAL_GERAL, 0)) OVER (ORDER BY A.CRITERIO DESC) AS PERC_ACUMULADO "
+                  "FROM TOTAIS A WHERE A.CRITERIO > 0)")
            // The class follows the share as printed (two decimals), so "80,00" is always 'A'.
            << QStringLiteral(
                   "SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, CAST(P.QTD_VENDIDA AS DECIMAL(15,2)) AS QTD_VENDIDA, "
