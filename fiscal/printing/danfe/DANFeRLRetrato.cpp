@@ -126,9 +126,14 @@ void celula(Band& b, const Fontes& F, double x0, double x1, double topo, double 
     b.addText(QRectF(x0 + 4, topo + h - 13, std::max(10.0, largura), 12), valor, F.campo(al));
 }
 
+// Height the text takes when laid out at that width, as it will be drawn.
 double alturaTexto(const QString& texto, const TextStyle& s, double larguraPx)
 {
-    return px(report::textHeight(texto, s.font, mm(larguraPx)));
+    TextStyle medida = s;
+    medida.wordWrap = true;
+    medida.grow = true;
+    medida.shrinkToFit = false;
+    return px(report::layoutText(QRectF(0, 0, mm(larguraPx), 0.01), texto, medida).frame.height());
 }
 
 } // namespace
@@ -178,21 +183,25 @@ struct TfrlDANFeRLRetrato::Montagem
         const QString textoResumo = ResumoCanhotoDANFe(nfe, c.TextoResumoCanhoto);
         const QString numero = NumeroDANFe(nfe.Ide.nNF, c.FormatarNumeroDocumento);
         const QString serie = SerieDANFe(nfe.Ide.serie);
+        const bool continuo = c.FormularioContinuo; // pre-printed form: only the values print
         if (c.PosCanhotoLayout == TPosReciboLayout::prlPadrao) {
             Band& b = r.addBand(tipo, 57);
             b.alignToBottom = tipo == BandKind::PageFooter;
             primeiraPagina(b);
-            b.addRect(QRectF(0, 0, kLargura, 57), Qt::transparent, kPen);
-            b.addText(QRectF(3, 1, 596, 10), frase, encolhe(F.fixo(7)));
-            if (resumo)
-                b.addText(QRectF(3, 11, 596, 12), textoResumo, encolhe(F.fixo(8, false, kCentro)));
-            b.addLine(QPointF(0, 25), QPointF(603, 25), kPen);
-            const double y = resumo ? 28 : 18;
-            b.addText(QRectF(3, y, 98, 10), QStringLiteral("DATA DE RECEBIMENTO"), F.legenda());
-            b.addText(QRectF(105, y, 490, 10), QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"), F.legenda());
-            b.addLine(QPointF(102, 25), QPointF(102, 57), kPen);
-            b.addLine(QPointF(602, 0), QPointF(602, 57), kPen);
-            b.addText(QRectF(602, 1, 138, 18), QStringLiteral("NF-e"), F.fixo(15, false, kCentro));
+            if (!continuo) {
+                b.addRect(QRectF(0, 0, kLargura, 57), Qt::transparent, kPen);
+                b.addText(QRectF(3, 1, 596, 10), frase, encolhe(F.fixo(7)));
+                if (resumo)
+                    b.addText(QRectF(3, 11, 596, 12), textoResumo, encolhe(F.fixo(8, false, kCentro)));
+                b.addLine(QPointF(0, 25), QPointF(603, 25), kPen);
+                const double y = resumo ? 28 : 18;
+                b.addText(QRectF(3, y, 98, 10), QStringLiteral("DATA DE RECEBIMENTO"), F.legenda());
+                b.addText(QRectF(105, y, 490, 10), QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"),
+                          F.legenda());
+                b.addLine(QPointF(102, 25), QPointF(102, 57), kPen);
+                b.addLine(QPointF(602, 0), QPointF(602, 57), kPen);
+                b.addText(QRectF(602, 1, 138, 18), QStringLiteral("NF-e"), F.fixo(15, false, kCentro));
+            }
             b.addText(QRectF(602, 20, 138, 17), numero, encolhe(F.fixo(13, true, kCentro)));
             b.addText(QRectF(602, 37, 138, 17), serie, F.fixo(13, false, kCentro));
             if (tipo == BandKind::PageHeader)
@@ -237,7 +246,8 @@ struct TfrlDANFeRLRetrato::Montagem
         Band& b = r.addBand(tipo, 16);
         b.alignToBottom = tipo == BandKind::PageFooter;
         primeiraPagina(b);
-        b.addLine(QPointF(0, 6), QPointF(kLargura, 6), Pen{0.3, Qt::black, report::LineStyle::Dotted});
+        if (!c.FormularioContinuo)
+            b.addLine(QPointF(0, 6), QPointF(kLargura, 6), Pen{0.3, Qt::black, report::LineStyle::Dotted});
         if (tipo == BandKind::PageHeader)
             alturaTopoPagina1 += 16;
         else

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -374,6 +375,101 @@ TEST_F(DANFeRetratoTest, ComponentSettingsRules)
     } catch (const EFiscalNFeException& e) {
         EXPECT_EQ(e.message(), QStringLiteral("AStream precisa estar definido"));
     }
+}
+
+// Primitives of one kind on a laid-out page.
+template <class T>
+QList<const T*> primitivas(const report::Page& p)
+{
+    QList<const T*> out;
+    for (const report::Primitive& item : p.items)
+        if (const auto* x = std::get_if<T>(&item))
+            out << x;
+    return out;
+}
+
+const report::draw::Text* textoDe(const report::Page& p, const QString& texto)
+{
+    for (const auto* t : primitivas<report::draw::Text>(p))
+        if (t->lines.join(QLatin1Char(' ')) == texto)
+            return t;
+    return nullptr;
+}
+
+TEST_F(DANFeRetratoTest, FormOptions)
+{
+    TNFe nfe = autorizada();
+    const auto pagina1 = [&] {
+        TfrlDANFeRLRetrato form(danfe, nfe);
+        return form.Preparar().pages.at(0);
+    };
+
+    // Fonts: Times New Roman by default, Arial on request; the complementary memo keeps its own.
+    nfe.InfAdic.infCpl = QStringLiteral("OBSERVACAO DO PEDIDO");
+    report::Page p = pagina1();
+    ASSERT_TRUE(textoDe(p, QStringLiteral("DANFE")));
+    EXPECT_EQ(textoDe(p, QStringLiteral("DANFE"))->font.family, QStringLiteral("Times New Roman"));
+    danfe.Fonte().Nome = TNomeFonte::nfArial;
+    danfe.Fonte().TamanhoFonteDemaisCampos = 10;
+    danfe.Fonte().Negrito = true;
+    p = pagina1();
+    EXPECT_EQ(textoDe(p, QStringLiteral("DANFE"))->font.family, QStringLiteral("Arial"));
+    const report::draw::Text* natureza = textoDe(p, QStringLiteral("VENDA DE MERCADORIA"));
+    ASSERT_TRUE(natureza);
+    EXPECT_TRUE(natureza->font.bold);
+    EXPECT_EQ(natureza->font.size, 10);
+    const report::draw::Text* memo = nullptr;
+    for (const auto* t : primitivas<report::draw::Text>(p))
+        if (t->lines.join(' ').contains(QStringLiteral("OBSERVACAO DO PEDIDO")))
+            memo = t;
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->font.family, QStringLiteral("Times New Roman"));
+    danfe.Fonte() = TFonte{};
+
+    // Barcode stub: the key a second time, in the stub.
+    EXPECT_EQ(primitivas<report::draw::Bars>(pagina1()).size(), 1);
+    danfe.PosCanhotoLayout = TPosReciboLayout::prlBarra;
+    EXPECT_EQ(primitivas<report::draw::Bars>(pagina1()).size(), 2);
+    danfe.PosCanhotoLayout = TPosReciboLayout::prlPadrao;
+
+    // Sized logo: the issuer's address on one line beside the logo.
+    const QString logo = home.file(QStringLiteral("logo.png"));
+    QImage imagem(120, 60, QImage::Format_RGB32);
+    imagem.fill(Qt::darkBlue);
+    ASSERT_TRUE(imagem.save(logo));
+    danfe.setLogo(logo);
+    danfe.TamanhoLogoWidth = 60;
+    danfe.TamanhoLogoHeight = 40;
+    p = pagina1();
+    EXPECT_EQ(primitivas<report::draw::Image>(p).size(), 1);
+    EXPECT_TRUE(textoDe(p, QStringLiteral("LOJA EXEMPLO LTDA"))) << "the name, not the trade name";
+    EXPECT_TRUE(juntas(pdf::texts(p)).contains(
+        QStringLiteral("RUA DAS FLORES, 100 - CENTRO - SAO PAULO - SP - 01001-000 - (11) 3333-4444")));
+    danfe.TamanhoLogoWidth = danfe.TamanhoLogoHeight = 0;
+
+    // Watermark: a picture on every page; a missing file is ignored.
+    danfe.MarcadAgua = logo;
+    EXPECT_EQ(primitivas<report::draw::Image>(pagina1()).size(), 2);
+    danfe.MarcadAgua = home.file(QStringLiteral("nao-existe.png"));
+    EXPECT_EQ(primitivas<report::draw::Image>(pagina1()).size(), 1);
+    danfe.MarcadAgua.clear();
+
+    // Pre-printed form: captions and frames go, values stay.
+    danfe.FormularioContinuo = true;
+    p = pagina1();
+    EXPECT_FALSE(textoDe(p, QStringLiteral("DANFE")));
+    EXPECT_FALSE(textoDe(p, QStringLiteral("IDENTIFICAÇAO DO EMITENTE")));
+    EXPECT_TRUE(textoDe(p, QStringLiteral("Nº 000.000.123")));
+    danfe.FormularioContinuo = false;
+
+    // Additional data growing with its text instead of a continuation.
+    nfe.InfAdic.infCpl = textoLongo(150);
+    danfe.ExpandirDadosAdicionaisAuto = true;
+    TfrlDANFeRLRetrato form(danfe, nfe);
+    const report::Document doc = form.Preparar();
+    EXPECT_EQ(doc.pageCount(), 1);
+    EXPECT_FALSE(juntas(pdf::texts(doc.pages[0])).contains(QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES")));
+    EXPECT_TRUE(juntas(pdf::texts(doc.pages[0])).contains(QStringLiteral("informacao149")));
 }
 
 class DANFeListaTest : public DANFeRetratoTest
