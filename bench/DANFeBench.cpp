@@ -1,0 +1,71 @@
+// The DANFE of an NF-e as PDF on A4 portrait: of a 10-item sale, printed right after issuing, and
+// of a 500-item one that runs over many pages.
+#include "bench/NFeBenchDocumento.h"
+#include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void aplicacao()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "tolv_bench";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+tolv::fiscal::TNFe notaDe(int itens)
+{
+    using namespace tolv::fiscal;
+    TNFe nfe;
+    tolv::bench::PreencherNFCe(nfe, itens);
+    nfe.Ide.modelo = 55;
+    nfe.Ide.tpImp = TFiscalTipoImpressao::tiRetrato;
+    nfe.infNFe.ID = QStringLiteral("NFe35250311222333000181550010000001231102030406");
+    nfe.Dest.CNPJCPF = QStringLiteral("12345678909");
+    nfe.Dest.xNome = QStringLiteral("CLIENTE DE TESTE");
+    nfe.Dest.EnderDest.xLgr = QStringLiteral("AVENIDA PAULISTA");
+    nfe.Dest.EnderDest.nro = QStringLiteral("1000");
+    TpagCollectionItem& pag = nfe.pag.New();
+    pag.tPag = TnfFormaPagamento::fpDinheiro;
+    pag.vPag = tolv::core::Currency::fromInteger(150);
+    nfe.Total.ICMSTot.vNF = tolv::core::Currency::fromInteger(150);
+    nfe.procNFe.cStat = 100;
+    nfe.procNFe.nProt = QStringLiteral("135250000012345");
+    return nfe;
+}
+
+void danfeParaPdf(benchmark::State& state, int itens)
+{
+    aplicacao();
+    const tolv::fiscal::TNFe nfe = notaDe(itens);
+    tolv::fiscal::TFiscalNFeDANFeRL danfe;
+    danfe.MostraPreview = false;
+    for (auto _ : state) {
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        danfe.ImprimirDANFEPDF(pdf, &nfe);
+        benchmark::DoNotOptimize(pdf.data().size());
+    }
+}
+
+void BM_DANFeRetrato10ItensParaPdf(benchmark::State& state)
+{
+    danfeParaPdf(state, 10);
+}
+BENCHMARK(BM_DANFeRetrato10ItensParaPdf)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_DANFeRetrato500ItensParaPdf(benchmark::State& state)
+{
+    danfeParaPdf(state, 500);
+}
+BENCHMARK(BM_DANFeRetrato500ItensParaPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
