@@ -78,8 +78,22 @@ void DataGrid::showCurrentRow()
     syncing_ = false;
 }
 
+void DataGrid::setEditableColumns(const QStringList& fields)
+{
+    editable_ = !fields.isEmpty();
+    if (model_)
+        model_->setEditableColumns(fields);
+    setEditTriggers(editable_ ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed
+                              : QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(editable_ ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (editable_ && dataSet_ && dataSet_->isEditing() &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down))
+        dataSet_->post();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
         emit rowActivated(currentIndex().row());
         event->accept();
