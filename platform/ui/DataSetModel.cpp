@@ -118,11 +118,17 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const int field = fieldOfColumn(index.column());
-    if (dataSet_->currentRow() != index.row() && !dataSet_->setCurrentRow(index.row()))
+    try {
+        if (dataSet_->currentRow() != index.row() && !dataSet_->setCurrentRow(index.row()))
+            return false;
+        if (!dataSet_->isEditing())
+            dataSet_->edit();
+        dataSet_->setValue(dataSet_->fieldAt(field).name(), value);
+    } catch (const std::exception& error) {
+        // a value that does not convert (a date typed wrong) keeps the field as it was
+        presenter().message(MessageIcon::Error, QString(), QString::fromUtf8(error.what()));
         return false;
-    if (!dataSet_->isEditing())
-        dataSet_->edit();
-    dataSet_->setValue(dataSet_->fieldAt(field).name(), value);
+    }
     emit dataChanged(index, index);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "pos/pagamento/BuscasPagamento.h"
+#include "pos/pagamento/ComandoPagamento.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
 #include "pos/pagamento/VendaAberta.h"
 
@@ -81,7 +82,9 @@ TFrmGeraParcelasPDV::TFrmGeraParcelasPDV(core::Currency aValorReceber, int aIDVe
             linha->addWidget(busca, 0, Qt::AlignBottom);
             linha->addWidget(busca == IDBEditCliente ? edtNomeCliente : edtNomeFormaPagto, 1, Qt::AlignBottom);
             raiz->addLayout(linha);
-            connect(busca->Edit(), &QLineEdit::editingFinished, this, [this] { PostarVenda(FIDVenda); });
+            connect(busca->Edit(), &QLineEdit::editingFinished, this, [this] {
+                ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { PostarVenda(FIDVenda); });
+            });
         }
     }
 
@@ -94,13 +97,13 @@ TFrmGeraParcelasPDV::TFrmGeraParcelasPDV(core::Currency aValorReceber, int aIDVe
 
     auto* linha = new QHBoxLayout;
     connect(botao(this, linha, QStringLiteral("Gerar Parcelas"), "btnGerarParcelas"), &QPushButton::clicked, this,
-            &TFrmGeraParcelasPDV::GerarParcelas);
+            [this] { ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { GerarParcelas(); }); });
     connect(botao(this, linha, QStringLiteral("Gravar"), "btnGravar"), &QPushButton::clicked, this,
-            &TFrmGeraParcelasPDV::Gravar);
+            [this] { ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { Gravar(); }); });
     connect(botao(this, linha, QStringLiteral("Excluir Parcelas"), "btnExcluirParcelas"), &QPushButton::clicked, this,
-            &TFrmGeraParcelasPDV::ExcluirParcelas);
+            [this] { ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { ExcluirParcelas(); }); });
     connect(botao(this, linha, QStringLiteral("Sair"), "btnSair"), &QPushButton::clicked, this,
-            &TFrmGeraParcelasPDV::Sair);
+            [this] { ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { Sair(); }); });
     raiz->addLayout(linha);
 
     mIDCliente = CampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"));
@@ -124,12 +127,14 @@ void TFrmGeraParcelasPDV::showEvent(QShowEvent* event)
     if (FMostrado)
         return;
     FMostrado = true;
-    if (mIDCliente > 0)
-        GravarCampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"), mIDCliente);
-    if (mIDFPagto > 0)
-        GravarCampoVenda(FIDVenda, QStringLiteral("ID_FORMAPAGTO"), mIDFPagto);
-    if (IDBEditCliente)
-        IDBEditCliente->Edit()->setFocus();
+    ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] {
+        if (mIDCliente > 0)
+            GravarCampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"), mIDCliente);
+        if (mIDFPagto > 0)
+            GravarCampoVenda(FIDVenda, QStringLiteral("ID_FORMAPAGTO"), mIDFPagto);
+        if (IDBEditCliente)
+            IDBEditCliente->Edit()->setFocus();
+    });
 }
 
 void TFrmGeraParcelasPDV::AbrirParcelas()
@@ -220,24 +225,26 @@ void TFrmGeraParcelasPDV::Sair()
 
 void TFrmGeraParcelasPDV::reject()
 {
-    Sair();
+    ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { Sair(); });
 }
 
 void TFrmGeraParcelasPDV::done(int r)
 {
-    if (FQryParcelas->isEditing())
-        FQryParcelas->post();
-    Somar();
+    ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] {
+        if (FQryParcelas->isEditing())
+            FQryParcelas->post();
+        Somar();
+    });
     QDialog::done(r);
 }
 
 void TFrmGeraParcelasPDV::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_F3: GerarParcelas(); return;
-    case Qt::Key_F5: Confirmar(); return;
-    case Qt::Key_F11: ExcluirParcelas(); return;
-    case Qt::Key_Escape: Sair(); return;
+    case Qt::Key_F3: ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { GerarParcelas(); }); return;
+    case Qt::Key_F5: ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { Confirmar(); }); return;
+    case Qt::Key_F11: ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { ExcluirParcelas(); }); return;
+    case Qt::Key_Escape: ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { Sair(); }); return;
     default: QDialog::keyPressEvent(event);
     }
 }

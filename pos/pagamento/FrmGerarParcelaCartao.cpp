@@ -10,6 +10,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "pos/pagamento/BuscasPagamento.h"
+#include "pos/pagamento/ComandoPagamento.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
 #include "pos/pagamento/VendaAberta.h"
 
@@ -112,7 +113,9 @@ TFrmGerarParcelaCartao::TFrmGerarParcelaCartao(core::Currency aValorReceber, int
             QStringLiteral(" *** "));
         IDBEditFormaPagto->SetLabelCaption(QString());
         linhaForma->addWidget(IDBEditFormaPagto);
-        connect(IDBEditFormaPagto->Edit(), &QLineEdit::editingFinished, this, [this] { PostarVenda(); });
+        connect(IDBEditFormaPagto->Edit(), &QLineEdit::editingFinished, this, [this] {
+            ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { PostarVenda(); });
+        });
     }
     linhaForma->addWidget(edtNomeFormaPagto, 1);
     formulario->addRow(QStringLiteral("Tipo de Pagamento"), linhaForma);
@@ -138,13 +141,13 @@ TFrmGerarParcelaCartao::TFrmGerarParcelaCartao(core::Currency aValorReceber, int
 
     auto* linha = new QHBoxLayout;
     connect(botao(this, linha, QStringLiteral("Parcelar (F3)"), "btnParcelar"), &QPushButton::clicked, this,
-            &TFrmGerarParcelaCartao::Parcelar);
+            [this] { ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Parcelar(); }); });
     connect(botao(this, linha, QStringLiteral("Gravar (F5)"), "btnGravar"), &QPushButton::clicked, this,
-            &TFrmGerarParcelaCartao::Gravar);
+            [this] { ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Gravar(); }); });
     connect(botao(this, linha, QStringLiteral("Excluir Parcelas (F11)"), "btnExcluir"), &QPushButton::clicked, this,
-            &TFrmGerarParcelaCartao::ExcluirParcelas);
+            [this] { ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { ExcluirParcelas(); }); });
     connect(botao(this, linha, QStringLiteral("Sair (Esc)"), "btnSair"), &QPushButton::clicked, this,
-            &TFrmGerarParcelaCartao::Sair);
+            [this] { ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Sair(); }); });
     raiz->addLayout(linha);
 
     // what the sale had when the dialog opened
@@ -164,12 +167,14 @@ void TFrmGerarParcelaCartao::showEvent(QShowEvent* event)
     if (FMostrado)
         return;
     FMostrado = true;
-    if (mIDCliente > 0)
-        GravarCampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"), mIDCliente);
-    if (mIDFPagto > 0)
-        GravarCampoVenda(FIDVenda, QStringLiteral("ID_FORMAPAGTO"), mIDFPagto);
-    if (IDBEditFormaPagto)
-        IDBEditFormaPagto->Edit()->setFocus();
+    ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] {
+        if (mIDCliente > 0)
+            GravarCampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"), mIDCliente);
+        if (mIDFPagto > 0)
+            GravarCampoVenda(FIDVenda, QStringLiteral("ID_FORMAPAGTO"), mIDFPagto);
+        if (IDBEditFormaPagto)
+            IDBEditFormaPagto->Edit()->setFocus();
+    });
 }
 
 void TFrmGerarParcelaCartao::PostarVenda()
@@ -293,18 +298,18 @@ void TFrmGerarParcelaCartao::Sair()
 
 void TFrmGerarParcelaCartao::reject()
 {
-    Sair();
+    ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Sair(); });
 }
 
 void TFrmGerarParcelaCartao::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_F3: Parcelar(); return;
-    case Qt::Key_F5: Gravar(); return;
-    case Qt::Key_F11: ExcluirParcelas(); return;
-    case Qt::Key_Escape: Sair(); return;
+    case Qt::Key_F3: ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Parcelar(); }); return;
+    case Qt::Key_F5: ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Gravar(); }); return;
+    case Qt::Key_F11: ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { ExcluirParcelas(); }); return;
+    case Qt::Key_Escape: ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Sair(); }); return;
     case Qt::Key_Return:
-    case Qt::Key_Enter: focusNextChild(); return;
+    case Qt::Key_Enter: ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { focusNextChild(); }); return;
     default: QDialog::keyPressEvent(event);
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "pos/pagamento/BuscasPagamento.h"
+#include "pos/pagamento/ComandoPagamento.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
 #include "pos/pagamento/VendaAberta.h"
 
@@ -61,8 +62,10 @@ TFrmReceberChequePDV::TFrmReceberChequePDV(core::Currency aValorReceber, int aID
         linha->addWidget(edtNomeCliente, 1, Qt::AlignBottom);
         raiz->addLayout(linha);
         connect(IDBEditCliente->Edit(), &QLineEdit::editingFinished, this, [this] {
-            PostarVenda(FIDVenda);
-            AtualizarTotais();
+            ExecutarComando(Titulo, [this] {
+                PostarVenda(FIDVenda);
+                AtualizarTotais();
+            });
         });
     }
 
@@ -89,7 +92,8 @@ TFrmReceberChequePDV::TFrmReceberChequePDV(core::Currency aValorReceber, int aID
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         linha->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, comando = comando] { (this->*comando)(); });
+        connect(b, &QPushButton::clicked, this,
+                [this, comando = comando] { ExecutarComando(Titulo, [this, comando] { (this->*comando)(); }); });
     }
     raiz->addLayout(linha);
 
@@ -118,12 +122,14 @@ void TFrmReceberChequePDV::showEvent(QShowEvent* event)
     if (FMostrado)
         return;
     FMostrado = true;
-    // the customer written again, so its name shows beside the edit
-    GravarCampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"), QVariant());
-    if (mIDCliente > 0)
-        GravarCampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"), mIDCliente);
-    AtualizarTotais();
-    grdCheques->setFocus();
+    ExecutarComando(Titulo, [this] {
+        // the customer written again, so its name shows beside the edit
+        GravarCampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"), QVariant());
+        if (mIDCliente > 0)
+            GravarCampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"), mIDCliente);
+        AtualizarTotais();
+        grdCheques->setFocus();
+    });
 }
 
 void TFrmReceberChequePDV::AbrirCheques()
@@ -226,12 +232,12 @@ void TFrmReceberChequePDV::Sair()
 
 void TFrmReceberChequePDV::reject()
 {
-    Sair();
+    ExecutarComando(Titulo, [this] { Sair(); });
 }
 
 bool TFrmReceberChequePDV::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grdCheques && event->type() == QEvent::KeyPress) {
+    if (watched == grdCheques && event->type() == QEvent::KeyPress) try {
         auto* tecla = static_cast<QKeyEvent*>(event);
         if (tecla->key() == Qt::Key_Delete && (tecla->modifiers() & Qt::ControlModifier)) {
             ExcluirCheque();
@@ -246,6 +252,9 @@ bool TFrmReceberChequePDV::eventFilter(QObject* watched, QEvent* event)
             PostarCheque();
             return false;
         }
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, Titulo);
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -253,8 +262,8 @@ bool TFrmReceberChequePDV::eventFilter(QObject* watched, QEvent* event)
 void TFrmReceberChequePDV::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_F5: Gravar(); return;
-    case Qt::Key_Escape: Sair(); return;
+    case Qt::Key_F5: ExecutarComando(QStringLiteral("Recebimento de Cheque"), [this] { Gravar(); }); return;
+    case Qt::Key_Escape: ExecutarComando(QStringLiteral("Recebimento de Cheque"), [this] { Sair(); }); return;
     default: QDialog::keyPressEvent(event);
     }
 }
