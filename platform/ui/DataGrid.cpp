@@ -3,6 +3,7 @@
 #include "platform/ui/DataSet.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DesenharCelulaGrid.h"
+#include "platform/ui/Presenter.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -78,8 +79,29 @@ void DataGrid::showCurrentRow()
     syncing_ = false;
 }
 
+void DataGrid::setEditableColumns(const QStringList& fields)
+{
+    editable_ = !fields.isEmpty();
+    if (model_)
+        model_->setEditableColumns(fields);
+    setEditTriggers(editable_ ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed
+                              : QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(editable_ ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (editable_ && dataSet_ && dataSet_->isEditing() &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        try {
+            dataSet_->post();
+        } catch (const std::exception& error) {
+            presenter().message(MessageIcon::Error, QString(), QString::fromUtf8(error.what()));
+            event->accept();
+            return;
+        }
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
         emit rowActivated(currentIndex().row());
         event->accept();

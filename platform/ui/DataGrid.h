@@ -37,6 +37,9 @@ public:
     // label), drawn by the shared cell painter.
     void setColumns(DataSet& dataSet, std::initializer_list<Column> columns);
     DataSetModel* dataModel() const { return model_; }
+    // Lets the grid edit these fields of the shown data set (typing or F2 starts an edit); Up and
+    // Down then post the row being edited before moving. Call after setting the columns.
+    void setEditableColumns(const QStringList& fields);
 
 signals:
     void rowActivated(int row);
@@ -51,6 +54,7 @@ private:
     DataSet* dataSet_ = nullptr;
     DataSetModel* model_ = nullptr;
     bool syncing_ = false;
+    bool editable_ = false;
 };
 
 } // namespace tolv::ui

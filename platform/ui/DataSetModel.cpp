@@ -104,6 +104,35 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     }
 }
 
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    const int field = fieldOfColumn(index.column());
+    if (dataSet_ && field >= 0 && editable_.contains(dataSet_->fieldAt(field).name(), Qt::CaseInsensitive))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const int field = fieldOfColumn(index.column());
+    try {
+        if (dataSet_->currentRow() != index.row() && !dataSet_->setCurrentRow(index.row()))
+            return false;
+        if (!dataSet_->isEditing())
+            dataSet_->edit();
+        dataSet_->setValue(dataSet_->fieldAt(field).name(), value);
+    } catch (const std::exception& error) {
+        // a value that does not convert (a date typed wrong) keeps the field as it was
+        presenter().message(MessageIcon::Error, QString(), QString::fromUtf8(error.what()));
+        return false;
+    }
+    emit dataChanged(index, index);
+    return true;
+}
+
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)

@@ -1,0 +1,69 @@
+#include "app/utilitarios/PlanoParcelas.h"
+
+namespace tolv::app {
+
+namespace {
+
+// aValor x aPercentual / 100, kept to four decimals.
+core::Currency percentual(core::Currency aValor, core::Currency aPercentual)
+{
+    return aValor * aPercentual / core::Currency(100);
+}
+
+} // namespace
+
+QDate AjustarDiaVencimento(const QDate& aData, int aDia)
+{
+    if (aDia <= 0 || !aData.isValid())
+        return aData;
+    return QDate(aData.year(), aData.month(), qMin(aDia, aData.daysInMonth()));
+}
+
+TPlanoParcelas GerarPlanoParcelas(core::Currency aValor, const TFormaParcelamento& aForma, const QDate& aEmissao)
+{
+    TPlanoParcelas plano;
+    const int n = int(aForma.Dias.size());
+    if (n < 1)
+        return plano;
+
+    core::Currency total = aValor + percentual(aValor, aForma.Acrescimo);
+    total = total - percentual(total, aForma.Desconto);
+    plano.Total = total;
+    plano.Parcela = core::arredondarABNT(total / core::Currency(n), 2);
+    plano.Resto = core::arredondarABNT(total - plano.Parcela * core::Currency(n), 2);
+
+    if (aForma.ParcelaMinima > 0 && plano.Parcela < aForma.ParcelaMinima) {
+        plano.Situacao = TSituacaoPlano::spAbaixoMinima;
+        return plano;
+    }
+
+    for (int i = 0; i < n; ++i) {
+        TParcelaPlano parcela;
+        parcela.Numero = i + 1;
+        parcela.Vencimento = AjustarDiaVencimento(aEmissao.addDays(aForma.Dias.at(i)), aForma.VencimentoDia);
+        parcela.Valor = i == n - 1 ? plano.Parcela + plano.Resto : plano.Parcela;
+        plano.Parcelas << parcela;
+    }
+    plano.Situacao = TSituacaoPlano::spGerado;
+    return plano;
+}
+
+QString DocumentoParcela(int aIDVenda, int aNumero)
+{
+    return QString::number(aIDVenda) + QLatin1Char('/') + QStringLiteral("%1").arg(aNumero, 3, 10, QLatin1Char('0'));
+}
+
+QString MensagemParcelaMinima(core::Currency aMinima, core::Currency aParcela)
+{
+    return QStringLiteral("Não atingiu parcela minima exigida pelo sistema. \r\n\r\nParcela minima exigida...: R$ ") +
+           aMinima.formatBR(2) + QStringLiteral("\r\n") + QStringLiteral("Parcela do cliente.......: R$ ") +
+           aParcela.formatBR(2);
+}
+
+QString MensagemSemParcelas()
+{
+    return QStringLiteral(" Quantidades de parcelas abaixo de 1. Não é possivel prosseguir.\r\n\r\nVerique o cadastro "
+                          "da forma de pagamento, no campo \"PRAZOS\" ");
+}
+
+} // namespace tolv::app

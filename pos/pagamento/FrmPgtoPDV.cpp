@@ -1,0 +1,286 @@
+#include "pos/pagamento/FrmPgtoPDV.h"
+
+#include "ui_FrmPgtoPDV.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DmConexao.h"
+#include "platform/ui/DataSet.h"
+#include "platform/ui/Presenter.h"
+#include "pos/modulo/ModuloPDV.h"
+#include "pos/pagamento/FrmGeraParcelasPDV.h"
+#include "pos/pagamento/FrmGerarParcelaCartao.h"
+#include "pos/pagamento/FrmReceberChequePDV.h"
+#include "pos/pagamento/FrmRecebimento.h"
+#include "pos/pagamento/ParcelamentoPDV.h"
+#include "pos/venda/VendaPDV.h"
+
+namespace tolv::pos {
+
+using app::TSistemaMensagens;
+using core::Currency;
+
+namespace {
+
+const QString SemSaldo = QStringLiteral("Não há saldo para receber");
+const QString TituloCartao = QStringLiteral("Gerar Parcelas Cartão de Cradito ou Debito");
+
+// The module's sale and item queries opened again on the sale.
+void reabrirVenda(int aIDVenda)
+{
+    if (TModuloPDV* modulo = TModuloPDV::Atual()) {
+        if (modulo->QryVenda().isEditing())
+            modulo->QryVenda().cancel();
+        modulo->AbrirVenda();
+        modulo->QryVenda().locate(QStringLiteral("CODIGO"), aIDVenda);
+        modulo->AbrirVendaItem(aIDVenda);
+    }
+}
+
+} // namespace
+
+TFrmPgtoPDV::TFrmPgtoPDV(QWidget* parent) : app::TfrmUniversal(parent), FUi(std::make_unique<Ui::FrmPgtoPDV>())
+{
+    setObjectName(QStringLiteral("FrmPgtoPDV"));
+    FUi->setupUi(this);
+    FTipoFormulario = app::TTipoFormulario::tfConsulta;
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(800, 500);
+    setModal(true);
+    setStyleSheet(QStringLiteral("#FrmPgtoPDV { border: 2px solid #2f5d8a; }"));
+
+    Ui::FrmPgtoPDV& t = *FUi;
+    const auto ligar = [this](QAbstractButton* b, void (TFrmPgtoPDV::*comando)()) {
+        connect(b, &QAbstractButton::clicked, this, [this, comando] { (this->*comando)(); });
+    };
+    ligar(t.btnDinheiro, &TFrmPgtoPDV::ReceberDinheiro);
+    ligar(t.btnCartaoDebito, &TFrmPgtoPDV::ReceberCartaoDebito);
+    ligar(t.btnCartaoCredito, &TFrmPgtoPDV::ReceberCartaoCredito);
+    ligar(t.btnCrediario, &TFrmPgtoPDV::ReceberCrediario);
+    ligar(t.btnConcluir, &TFrmPgtoPDV::ConcluirPagamento);
+    ligar(t.btnCheque, &TFrmPgtoPDV::ReceberCheque);
+    ligar(t.btnLimpar, &TFrmPgtoPDV::LimparComPergunta);
+    connect(t.btnSair, &QAbstractButton::clicked, this, [this] { Sair(false); });
+    // the PIX payment is not part of this screen yet
+    t.btnPIX->setEnabled(false);
+    ZerarPagamentos();
+}
+
+TFrmPgtoPDV::~TFrmPgtoPDV() = default;
+
+void TFrmPgtoPDV::FormShow()
+{
+    FFechando = false;
+    try {
+        reabrirVenda(FIDVenda);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Fecharmento da Venda"));
+    }
+    FUi->lblAPagar->setText(TTotaisPagamento::Caixa(FTotais.FValorVenda));
+    AtualizarTotais();
+}
+
+void TFrmPgtoPDV::AtualizarTotais()
+{
+    FTotais.AtualizarTotais();
+    Ui::FrmPgtoPDV& t = *FUi;
+    t.lblAPagar->setText(TTotaisPagamento::Caixa(FTotais.FValorVenda));
+    t.lblRecebido->setText(TTotaisPagamento::Caixa(FTotais.FRecebido));
+    t.lblReceber->setText(TTotaisPagamento::Caixa(FTotais.mReceber));
+    t.lblTroco->setText(TTotaisPagamento::Caixa(FTotais.FTroco));
+    t.lblDesconto->setText(TTotaisPagamento::Caixa(FTotais.FValDesconto));
+    t.pnlTroco->setVisible(FTotais.MostrarTroco());
+    t.pnlDesconto->setVisible(FTotais.MostrarDesconto());
+    t.memDetalhes->setPlainText(FTotais.Memo().join(QLatin1Char('\n')));
+}
+
+void TFrmPgtoPDV::ZerarPagamentos()
+{
+    FUi->memDetalhes->clear();
+    FUi->pnlTroco->hide();
+    FUi->pnlDesconto->hide();
+    FTotais.ZerarPagamentos();
+    FFormaPagtoParcela.clear();
+    AtualizarTotais();
+}
+
+void TFrmPgtoPDV::LimparPagamentos()
+{
+    ZerarPagamentos();
+    bool sucesso = false;
+    try {
+        app::EmTransacaoPropria(app::dmConexao().DBConexao(),
+                                [this](db::Transaction& t) { TVendaPDV::DescartarPagamentos(t, FIDVenda); });
+        sucesso = true;
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("LimparPagamentos"));
+    }
+    if (!sucesso)
+        return;
+    try {
+        reabrirVenda(FIDVenda);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::LogarExcecao(erro, QStringLiteral("LimparPagamentos"));
+    }
+    AtualizarTotais();
+}
+
+bool TFrmPgtoPDV::Recusar(const QString& aMensagem, const QString& aTitulo)
+{
+    if (FTotais.FRecebido < FTotais.FValorVenda)
+        return false;
+    TSistemaMensagens::Informar(aMensagem, aTitulo);
+    return true;
+}
+
+Currency TFrmPgtoPDV::InformarValor(const QString& aTitulo)
+{
+    if (FTotais.FValorVenda - FTotais.FRecebido <= 0) {
+        TSistemaMensagens::Informar(QStringLiteral("Não há valor a receber."));
+        return {};
+    }
+    TFrmRecebimento dialogo(aTitulo, this);
+    if (ui::presenter().execDialog(dialogo) != QDialog::Accepted)
+        return {};
+    return dialogo.Valor();
+}
+
+void TFrmPgtoPDV::ReceberDinheiro()
+{
+    AtualizarTotais();
+    if (Recusar(QStringLiteral("Não há saldo para receber em dinheiro"), QStringLiteral("Recebimento Dinheiro")))
+        return;
+    const Currency valor = InformarValor(QStringLiteral("Dinheiro"));
+    if (valor <= 0)
+        return;
+    FTotais.FDinheiro += valor;
+    AtualizarTotais();
+}
+
+void TFrmPgtoPDV::ReceberCartao(bool aDebito)
+{
+    AtualizarTotais();
+    if (Recusar(SemSaldo, TituloCartao))
+        return;
+    const Currency valor = InformarValor(aDebito ? QStringLiteral("Cartão de Debito") : QStringLiteral("Cartão de Credito"));
+    if (valor <= 0)
+        return;
+    // the amount typed is checked against what remains and is what the card pays
+    if (valor > FTotais.FValorVenda - FTotais.FRecebido) {
+        TSistemaMensagens::Informar(SemSaldo, TituloCartao);
+        return;
+    }
+    try {
+        TFrmGerarParcelaCartao dialogo(valor, FIDVenda, aDebito ? QStringLiteral("DEBITO") : QStringLiteral("CREDITO"),
+                                       this);
+        ui::presenter().execDialog(dialogo);
+        // the card totals mirror the sale's open card rows, whatever the dialog's result
+        FTotais.FDebito = dialogo.FValorDebito;
+        FTotais.FCredito = dialogo.FValorCredito;
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Cartão"));
+    }
+    AtualizarTotais();
+}
+
+void TFrmPgtoPDV::ReceberCartaoDebito()
+{
+    ReceberCartao(true);
+}
+
+void TFrmPgtoPDV::ReceberCartaoCredito()
+{
+    ReceberCartao(false);
+}
+
+void TFrmPgtoPDV::ReceberCrediario()
+{
+    AtualizarTotais();
+    if (Recusar(SemSaldo, QStringLiteral("Gerar Parcelas")))
+        return;
+    FTotais.FParcelas = 0;
+    AtualizarTotais();
+    try {
+        TFrmGeraParcelasPDV dialogo(FTotais.mReceber, FIDVenda, this);
+        ui::presenter().execDialog(dialogo);
+        FTotais.FParcelas = dialogo.FValorParcelas;
+        FFormaPagtoParcela = dialogo.NomeFormaPagamento();
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Gerar Parcelas"));
+    }
+    AtualizarTotais();
+}
+
+void TFrmPgtoPDV::ReceberCheque()
+{
+    AtualizarTotais();
+    if (Recusar(SemSaldo, QStringLiteral("Recebiemnto em Cheque")))
+        return;
+    try {
+        TFrmReceberChequePDV dialogo(FTotais.mReceber, FIDVenda, this);
+        ui::presenter().execDialog(dialogo);
+        FTotais.FCheque = dialogo.FValorCheques;
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Recebimento de Cheque"));
+    }
+    AtualizarTotais();
+}
+
+void TFrmPgtoPDV::ConcluirPagamento()
+{
+    AtualizarTotais();
+    if (FTotais.FRecebido < FTotais.FValorVenda) {
+        TSistemaMensagens::Informar(QStringLiteral("Valor pago é insuficiente para concluir venda."),
+                                    QStringLiteral("Conclusão da Venda"));
+        return;
+    }
+    FFechando = true;
+    done(QDialog::Accepted);
+}
+
+void TFrmPgtoPDV::LimparComPergunta()
+{
+    if (TSistemaMensagens::Confirmar(QStringLiteral("Limpar os pagamentos ja realizados?"),
+                                     QStringLiteral("Confirmação")))
+        LimparPagamentos();
+}
+
+void TFrmPgtoPDV::Sair(bool aEsc)
+{
+    if (TSistemaMensagens::Confirmar(
+            QStringLiteral("Deseja Cancelar o pagamento?\rEssa ação irá limpar os pagamentos já realizados"),
+            QStringLiteral("Confirmação"))) {
+        LimparPagamentos();
+        ZerarPagamentos();
+        FIDVenda = 0;
+    } else if (!aEsc) {
+        return;
+    }
+    FFechando = true;
+    done(QDialog::Rejected);
+}
+
+void TFrmPgtoPDV::reject()
+{
+    // the window's own close: as Esc
+    if (!FFechando)
+        Sair(true);
+}
+
+app::TfrmUniversal::TAcaoTecla TFrmPgtoPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores)
+{
+    Q_UNUSED(AModificadores);
+    switch (ATecla) {
+    case Qt::Key_Escape: return [this] { Sair(true); };
+    case Qt::Key_F1: return [this] { ReceberDinheiro(); };
+    case Qt::Key_F2: return [this] { ReceberCartaoDebito(); };
+    case Qt::Key_F3: return [this] { ReceberCartaoCredito(); };
+    case Qt::Key_F4: return [this] { ReceberCrediario(); };
+    case Qt::Key_F5: return [this] { ConcluirPagamento(); };
+    case Qt::Key_F6: return [this] { ReceberCheque(); };
+    case Qt::Key_F11: return [this] { LimparPagamentos(); };
+    default: return {};
+    }
+}
+
+} // namespace tolv::pos

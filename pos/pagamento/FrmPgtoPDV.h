@@ -1,0 +1,72 @@
+#pragma once
+// "Fecharmento da Venda": the payment of the open sale, an 800 x 500 window without border. The
+// caller sets the sale, its amounts and the species already paid (Totais()), shows it modally and
+// reads the species back after OK (fully paid); Cancel means abandoned. Keys: F1 cash, F2 debit
+// card, F3 credit card, F4 store credit, F5 conclude, F6 cheques, F11 clears the payments at once
+// (its button asks first), Esc sets Cancel and then asks whether to clear the payments, "Sair"
+// asks and leaves only on Yes. Card, store-credit and cheque payments are written by their
+// dialogs at once; cash lives only here. The layout is FrmPgtoPDV.ui; the totals and the summary
+// memo are TTotaisPagamento.
+#include "app/telas/FrmUniversal.h"
+#include "pos/pagamento/TotaisPagamento.h"
+
+#include <memory>
+
+namespace Ui {
+class FrmPgtoPDV;
+}
+
+namespace tolv::pos {
+
+class TFrmPgtoPDV : public app::TfrmUniversal
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmPgtoPDV(QWidget* parent = nullptr);
+    ~TFrmPgtoPDV() override;
+
+    Ui::FrmPgtoPDV& Tela() const { return *FUi; }
+    TTotaisPagamento& Totais() { return FTotais; }
+
+    int FIDVenda = 0;
+    QString FFormaPagtoParcela; // the payment form of the store credit
+    int NumeroNotaFiscal = 0;
+
+    // Totals, boxes and memo refreshed.
+    void AtualizarTotais();
+    void ZerarPagamentos();
+    // Zeroes the species and drops the sale's payments (card rows, titles and the sale's payment
+    // columns) in one transaction; the totals are refreshed when that succeeded.
+    void LimparPagamentos();
+    void ReceberDinheiro();
+    void ReceberCartaoDebito();
+    void ReceberCartaoCredito();
+    void ReceberCrediario();
+    void ReceberCheque();
+    // Closes with OK when fully paid, else "Valor pago é insuficiente para concluir venda.".
+    void ConcluirPagamento();
+    // The amount typed in the "Recebimento" dialog titled aTitulo; 0 when it was left, and
+    // "Não há valor a receber." with 0 when nothing remains.
+    core::Currency InformarValor(const QString& aTitulo);
+    // "Sair": asks; Yes clears everything and closes with Cancel. aEsc (Esc) closes with Cancel
+    // whatever the answer.
+    void Sair(bool aEsc = false);
+    // The F11 button: asks first.
+    void LimparComPergunta();
+
+protected:
+    void FormShow() override;
+    TAcaoTecla AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores) override;
+    void reject() override;
+
+private:
+    void ReceberCartao(bool aDebito);
+    bool Recusar(const QString& aMensagem, const QString& aTitulo);
+
+    std::unique_ptr<Ui::FrmPgtoPDV> FUi;
+    TTotaisPagamento FTotais;
+    bool FFechando = false;
+};
+
+} // namespace tolv::pos

@@ -1,0 +1,307 @@
+#include "pos/pagamento/ParcelamentoPDV.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/PlanoParcelas.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "platform/db/Query.h"
+
+#include <QDateTime>
+
+namespace tolv::pos {
+
+namespace {
+
+using core::Currency;
+
+int empresa() { return app::SessaoEmpresa().DadosEmpresa().EMPRESA; }
+db::Database& banco() { return app::dmConexao().DBConexao(); }
+
+struct TFormaLida
+{
+    bool Encontrada = false;
+    app::TFormaParcelamento Forma;
+};
+
+// The form with its day rows, when its kind is one of aTipos.
+TFormaLida lerForma(db::Transaction& t, int aForma, const QString& aTipo1, const QString& aTipo2)
+{
+    TFormaLida lida;
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT A.CODIGO, A.ACRESCIMO, A.DESCONTO, A.PARCELAMINIMA, A.VENCIMENTO_DIA, B.DIAS "
+                               "FROM CAD_FORMAPAGTO A JOIN CAD_FORMAPAGTODIAS B ON B.CODIGO = A.CODIGO "
+                               "WHERE A.CODIGO = :CODIGO AND A.TIPO_PAGAMENTO IN (:TIPO1, :TIPO2) "
+                               "ORDER BY A.CODIGO, B.DIAS"));
+    q.setInt(QStringLiteral("CODIGO"), aForma);
+    q.setString(QStringLiteral("TIPO1"), aTipo1);
+    q.setString(QStringLiteral("TIPO2"), aTipo2);
+    for (q.open(); !q.eof(); q.next()) {
+        if (!lida.Encontrada) {
+            lida.Encontrada = true;
+            lida.Forma.Acrescimo = q.field(QStringLiteral("ACRESCIMO")).asCurrency();
+            lida.Forma.Desconto = q.field(QStringLiteral("DESCONTO")).asCurrency();
+            lida.Forma.ParcelaMinima = q.field(QStringLiteral("PARCELAMINIMA")).asCurrency();
+            lida.Forma.VencimentoDia = q.field(QStringLiteral("VENCIMENTO_DIA")).asInt();
+        }
+        lida.Forma.Dias << q.field(QStringLiteral("DIAS")).asInt();
+    }
+    return lida;
+}
+
+TVendaParcelas lerVenda(db::Transaction& t, int aIDVenda)
+{
+    TVendaParcelas venda;
+    venda.IDVenda = aIDVenda;
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT EMISSAO, ID_VENDEDOR, ID_CLIENTE, ID_FORMAPAGTO, NUMERO_NOTAFISCAL FROM VENDAS "
+                               "WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+    q.open();
+    if (!q.eof()) {
+        venda.Emissao = q.field(QStringLiteral("EMISSAO")).asDate();
+        venda.Vendedor = q.field(QStringLiteral("ID_VENDEDOR")).asInt();
+        venda.Cliente = q.field(QStringLiteral("ID_CLIENTE")).asInt();
+        venda.FormaPagto = q.field(QStringLiteral("ID_FORMAPAGTO")).asInt();
+        venda.NotaFiscal = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asString();
+    }
+    return venda;
+}
+
+TGeracaoParcelas recusa(TResultadoParcelas aResultado, const QString& aMensagem)
+{
+    return TGeracaoParcelas{aResultado, aMensagem, {}};
+}
+
+// The plan of the form, or its refusal.
+bool planejar(const app::TFormaParcelamento& aForma, Currency aValor, const QDate& aEmissao,
+              app::TPlanoParcelas& aPlano, TGeracaoParcelas& aRecusa)
+{
+    aPlano = app::GerarPlanoParcelas(aValor, aForma, aEmissao);
+    switch (aPlano.Situacao) {
+    case app::TSituacaoPlano::spGerado:
+        return true;
+    case app::TSituacaoPlano::spSemParcelas:
+        aRecusa = recusa(TResultadoParcelas::rpSemParcelas, app::MensagemSemParcelas());
+        return false;
+    case app::TSituacaoPlano::spAbaixoMinima:
+        aRecusa = recusa(TResultadoParcelas::rpAbaixoMinima,
+                         app::MensagemParcelaMinima(aForma.ParcelaMinima, aPlano.Parcela));
+        return false;
+    }
+    return false;
+}
+
+Currency somar(db::Transaction& t, const QString& aSql, int aIDVenda)
+{
+    db::Query q(t.database(), t, aSql);
+    q.setInt(QStringLiteral("EMPRESA"), empresa());
+    q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+    q.open();
+    return q.eof() ? Currency() : q.field(0).asCurrency();
+}
+
+const QString SemSaldo = QStringLiteral("Não há saldo disponivel para gerar faturas.");
+const QString SemForma = QStringLiteral("É necessário informar a forma de pagamento");
+
+} // namespace
+
+QString TTotaisCheque::Texto() const
+{
+    return QStringLiteral("Cheques: ") + QString::number(Quantidade) + QStringLiteral(" | Valor Total: R$ ") +
+           Valor.formatBR(2);
+}
+
+QString TParcelamentoPDV::Historico(int aIDVenda)
+{
+    return QStringLiteral("ORIGEM: NFC-e | CÓDIGO DA VENDA: ") + QString::number(aIDVenda);
+}
+
+TVendaParcelas TParcelamentoPDV::LerVenda(int aIDVenda)
+{
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) { return lerVenda(t, aIDVenda); });
+}
+
+TGeracaoParcelas TParcelamentoPDV::GerarParcelasCartao(int aIDVenda, int aForma, Currency aValor,
+                                                       const QString& aTipo, const QString& aNSU, int aBandeiraFiscal)
+{
+    if (aForma <= 0)
+        return recusa(TResultadoParcelas::rpSemForma, SemForma);
+    return app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+        const TFormaLida lida =
+            lerForma(t, aForma, QStringLiteral("FPCARTAODEBITO"), QStringLiteral("FPCARTAOCREDITO"));
+        if (aValor <= 0)
+            return recusa(TResultadoParcelas::rpSemSaldo, SemSaldo);
+        if (!lida.Encontrada)
+            return recusa(TResultadoParcelas::rpSemForma, SemForma);
+        const TVendaParcelas venda = lerVenda(t, aIDVenda);
+        app::TPlanoParcelas plano;
+        TGeracaoParcelas resultado;
+        if (!planejar(lida.Forma, aValor, venda.Emissao, plano, resultado))
+            return resultado;
+        const QString especie = aTipo == QLatin1String("DEBITO") ? EspecieDebito : EspecieCredito;
+        const QDateTime agora = QDateTime::currentDateTime();
+        db::Query q(t.database(), t,
+                    QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, IDOPERADOR, VALOR, FORMA_PAGTO, PARCELA, "
+                                   "VENCIMENTO, TIPO, TIPO_CARTAO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, ESPECIE, "
+                                   "CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO, VENDEDOR, CLIENTE, NOTAFISCAL, DATA, "
+                                   "HISTORICO) VALUES (:EMPRESA, :IDVENDA, :IDOPERADOR, :VALOR, :FORMA_PAGTO, "
+                                   ":PARCELA, :VENCIMENTO, 'RECEBER', :TIPO_CARTAO, :AGORA, :AGORA, 'NAO', :ESPECIE, "
+                                   ":CARTAO_NSU, :CARTAO_BANDEIRA, :DOCUMENTO, :VENDEDOR, :CLIENTE, :NOTAFISCAL, "
+                                   ":DATA, :HISTORICO)"));
+        for (const app::TParcelaPlano& p : plano.Parcelas) {
+            q.setInt(QStringLiteral("EMPRESA"), empresa());
+            q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+            q.setInt(QStringLiteral("IDOPERADOR"), app::SessaoUsuario().UsuarioID());
+            q.setCurrency(QStringLiteral("VALOR"), p.Valor);
+            q.setInt(QStringLiteral("FORMA_PAGTO"), aForma);
+            q.setInt(QStringLiteral("PARCELA"), p.Numero);
+            q.setDate(QStringLiteral("VENCIMENTO"), p.Vencimento);
+            q.setString(QStringLiteral("TIPO_CARTAO"), aTipo);
+            q.setDateTime(QStringLiteral("AGORA"), agora);
+            q.setString(QStringLiteral("ESPECIE"), especie);
+            q.setString(QStringLiteral("CARTAO_NSU"), aNSU);
+            q.setInt(QStringLiteral("CARTAO_BANDEIRA"), aBandeiraFiscal);
+            q.setString(QStringLiteral("DOCUMENTO"), app::DocumentoParcela(aIDVenda, p.Numero));
+            q.setInt(QStringLiteral("VENDEDOR"), venda.Vendedor);
+            q.setInt(QStringLiteral("CLIENTE"), venda.Cliente);
+            q.setString(QStringLiteral("NOTAFISCAL"), venda.NotaFiscal);
+            q.setDate(QStringLiteral("DATA"), venda.Emissao);
+            q.setString(QStringLiteral("HISTORICO"), Historico(aIDVenda));
+            q.execute();
+            resultado.Total += p.Valor;
+        }
+        resultado.Resultado = TResultadoParcelas::rpGeradas;
+        return resultado;
+    });
+}
+
+TSomasCartao TParcelamentoPDV::SomasCartao(int aIDVenda)
+{
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+        TSomasCartao somas;
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT ESPECIE, SUM(VALOR) FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA "
+                                   "AND IDVENDA = :IDVENDA AND ESPECIE IN (:DEBITO, :CREDITO) "
+                                   "AND COALESCE(QUITADO, '') <> 'SIM' GROUP BY ESPECIE"));
+        q.setInt(QStringLiteral("EMPRESA"), empresa());
+        q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        q.setString(QStringLiteral("DEBITO"), EspecieDebito);
+        q.setString(QStringLiteral("CREDITO"), EspecieCredito);
+        for (q.open(); !q.eof(); q.next()) {
+            const QString especie = q.field(0).asString().trimmed();
+            (especie == EspecieDebito ? somas.Debito : somas.Credito) = q.field(1).asCurrency();
+        }
+        return somas;
+    });
+}
+
+void TParcelamentoPDV::ExcluirCartoes(int aIDVenda)
+{
+    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) { app::TUtilitarios::SQLExcluirCtaCartao(t, aIDVenda); });
+}
+
+TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency aValor)
+{
+    return app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+        const TVendaParcelas venda = lerVenda(t, aIDVenda);
+        const TFormaLida lida =
+            lerForma(t, venda.FormaPagto, QStringLiteral("FPCREDITOLOJA"), QStringLiteral("FBOLETO"));
+        if (!lida.Encontrada)
+            return recusa(TResultadoParcelas::rpSemForma, SemForma);
+        if (aValor <= 0)
+            return recusa(TResultadoParcelas::rpSemSaldo, SemSaldo);
+        db::Query existe(t.database(), t,
+                         QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA "
+                                        "AND IDVENDA = :IDVENDA AND ESPECIE = :ESPECIE"));
+        existe.setInt(QStringLiteral("EMPRESA"), empresa());
+        existe.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        existe.setString(QStringLiteral("ESPECIE"), EspecieCrediario);
+        existe.open();
+        if (existe.field(0).asInt() > 0)
+            return recusa(TResultadoParcelas::rpFaturaExiste, QStringLiteral("Fatura já existe"));
+        if (venda.Cliente <= 0)
+            return recusa(TResultadoParcelas::rpSemCliente, QStringLiteral("É necessário informar um cliente"));
+        app::TPlanoParcelas plano;
+        TGeracaoParcelas resultado;
+        if (!planejar(lida.Forma, aValor, venda.Emissao, plano, resultado))
+            return resultado;
+        const QDateTime agora = QDateTime::currentDateTime();
+        db::Query q(t.database(), t,
+                    QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, IDOPERADOR, NOTAFISCAL, VALOR, "
+                                   "PARCELA, VENCIMENTO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, TIPO, ESPECIE, "
+                                   "DOCUMENTO, FORMA_PAGTO, VENDEDOR, CLIENTE, DATA, HISTORICO) VALUES (:EMPRESA, "
+                                   ":IDVENDA, :IDOPERADOR, :NOTAFISCAL, :VALOR, :PARCELA, :VENCIMENTO, :AGORA, :AGORA, "
+                                   ":QUITADO, 'RECEBER', :ESPECIE, :DOCUMENTO, :FORMA_PAGTO, :VENDEDOR, :CLIENTE, "
+                                   ":DATA, :HISTORICO)"));
+        for (const app::TParcelaPlano& p : plano.Parcelas) {
+            q.setInt(QStringLiteral("EMPRESA"), empresa());
+            q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+            q.setInt(QStringLiteral("IDOPERADOR"), app::SessaoUsuario().UsuarioID());
+            q.setString(QStringLiteral("NOTAFISCAL"), QString::number(aIDVenda));
+            q.setCurrency(QStringLiteral("VALOR"), p.Valor);
+            q.setInt(QStringLiteral("PARCELA"), p.Numero);
+            q.setDate(QStringLiteral("VENCIMENTO"), p.Vencimento);
+            q.setDateTime(QStringLiteral("AGORA"), agora);
+            // the instalment due on the sale's date is the down payment made at the counter
+            q.setString(QStringLiteral("QUITADO"), p.Vencimento == venda.Emissao ? QStringLiteral("SIM")
+                                                                                  : QStringLiteral("NAO"));
+            q.setString(QStringLiteral("ESPECIE"), EspecieCrediario);
+            q.setString(QStringLiteral("DOCUMENTO"), app::DocumentoParcela(aIDVenda, p.Numero));
+            q.setInt(QStringLiteral("FORMA_PAGTO"), venda.FormaPagto);
+            q.setInt(QStringLiteral("VENDEDOR"), venda.Vendedor);
+            q.setInt(QStringLiteral("CLIENTE"), venda.Cliente);
+            q.setDate(QStringLiteral("DATA"), venda.Emissao);
+            q.setString(QStringLiteral("HISTORICO"), Historico(aIDVenda));
+            q.execute();
+            resultado.Total += p.Valor;
+        }
+        resultado.Resultado = TResultadoParcelas::rpGeradas;
+        return resultado;
+    });
+}
+
+Currency TParcelamentoPDV::TotalCrediario(int aIDVenda)
+{
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+        return somar(t,
+                     QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA "
+                                    "AND IDVENDA = :IDVENDA AND ESPECIE = 'CREDITOLOJA'"),
+                     aIDVenda);
+    });
+}
+
+void TParcelamentoPDV::ExcluirTitulos(int aIDVenda)
+{
+    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) { app::TUtilitarios::SQLExcluirCtaReceber(t, aIDVenda); });
+}
+
+TTotaisCheque TParcelamentoPDV::TotaisCheques(int aIDVenda, int aCliente)
+{
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+        TTotaisCheque totais;
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT COUNT(*), COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE EMPRESA = "
+                                   ":EMPRESA AND IDVENDA = :IDVENDA AND ESPECIE = 'CHEQUE' AND CLIENTE = :CLIENTE"));
+        q.setInt(QStringLiteral("EMPRESA"), empresa());
+        q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        q.setInt(QStringLiteral("CLIENTE"), aCliente);
+        q.open();
+        totais.Quantidade = q.field(0).asInt();
+        totais.Valor = q.field(1).asCurrency();
+        return totais;
+    });
+}
+
+QString TParcelamentoPDV::NomeFormaPagamento(int aForma)
+{
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+        db::Query q(t.database(), t, QStringLiteral("SELECT NOME FROM CAD_FORMAPAGTO WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aForma);
+        q.open();
+        return q.eof() ? QString() : q.field(0).asString().trimmed();
+    });
+}
+
+} // namespace tolv::pos

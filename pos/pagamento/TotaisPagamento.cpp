@@ -1,0 +1,55 @@
+#include "pos/pagamento/TotaisPagamento.h"
+
+namespace tolv::pos {
+
+void TTotaisPagamento::AtualizarTotais()
+{
+    FRecebido = core::arredondarABNT(FDinheiro + FDebito + FCredito + FParcelas + FCheque + FPIX, 2);
+    mReceber = FValorVenda - FRecebido;
+    FTroco = 0;
+    if (FRecebido > FValorVenda) {
+        FTroco = FRecebido - FValorVenda;
+        mReceber = 0;
+    }
+}
+
+void TTotaisPagamento::ZerarPagamentos()
+{
+    FDinheiro = FDebito = FCredito = FParcelas = FCheque = FPIX = FValDesconto = 0;
+    mReceber = FRecebido = FTroco = 0;
+    AtualizarTotais();
+}
+
+QString TTotaisPagamento::Caixa(core::Currency aValor)
+{
+    return QStringLiteral("R$ ") + aValor.formatBR(2);
+}
+
+QStringList TTotaisPagamento::Memo() const
+{
+    auto linha = [](const char* rotulo, core::Currency valor) {
+        return QString::fromUtf8(rotulo) + valor.formatBR(2).rightJustified(8, QLatin1Char(' '));
+    };
+    QStringList memo{QString(), QString()};
+    if (FValorProdutos > 0)
+        memo << linha("          Valor Total: ", FValorProdutos);
+    memo << QString();
+    const struct
+    {
+        const char* rotulo;
+        core::Currency valor;
+    } especies[] = {
+        {"             Desconto: ", FValDesconto}, {"             Dinheiro: ", FDinheiro},
+        {"     Cartão de Débito: ", FDebito},      {"    Cartão de Crédito: ", FCredito},
+        {"Parcelado (Crediário): ", FParcelas},    {"               Cheque: ", FCheque},
+        {"                  PIX: ", FPIX},
+    };
+    for (const auto& e : especies)
+        if (e.valor > 0)
+            memo << linha(e.rotulo, e.valor);
+    if (FRecebido > 0)
+        memo << QString(31, QLatin1Char('-'));
+    return memo;
+}
+
+} // namespace tolv::pos

@@ -1,0 +1,41 @@
+#pragma once
+// The running totals of the payment screen without the window: the amounts by species, what was
+// received, what remains and the change, and the lines of the summary memo. Money is four-decimal
+// Currency; the sum received is rounded to two decimals by ABNT NBR 5891.
+#include "platform/core/Currency.h"
+
+#include <QStringList>
+
+namespace tolv::pos {
+
+struct TTotaisPagamento
+{
+    core::Currency FValorProdutos; // products value of the sale
+    core::Currency FValorVenda;    // amount to pay
+    core::Currency FDinheiro;      // cash tendered
+    core::Currency FDebito;
+    core::Currency FCredito;
+    core::Currency FParcelas; // store credit
+    core::Currency FCheque;
+    core::Currency FPIX;
+    core::Currency FValDesconto; // shown only
+
+    core::Currency FRecebido; // sum of the species
+    core::Currency mReceber;  // still to receive (0 when there is change)
+    core::Currency FTroco;
+
+    // Received, remaining and change from the species.
+    void AtualizarTotais();
+    // Every species, the shown discount and the results back to 0.
+    void ZerarPagamentos();
+    bool MostrarTroco() const { return FTroco > 0; }
+    bool MostrarDesconto() const { return FValDesconto > 0; }
+    // The summary memo: two empty lines, the products value, an empty line, each species above 0
+    // under a label 23 characters wide with its amount right-aligned in 8, and a rule of 31 '-'
+    // when anything was received.
+    QStringList Memo() const;
+    // "R$ " and the amount as "#,##0.00".
+    static QString Caixa(core::Currency aValor);
+};
+
+} // namespace tolv::pos

@@ -1,0 +1,122 @@
+// The instalment plan: the rounded instalment with the remainder on the last one, the surcharge
+// and the discount applied once, the minimum instalment and the due day of the form.
+#include "app/utilitarios/PlanoParcelas.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using tolv::app::GerarPlanoParcelas;
+using tolv::app::TFormaParcelamento;
+using tolv::app::TSituacaoPlano;
+using tolv::core::Currency;
+
+namespace {
+
+Currency dinheiro(const char* texto) { return Currency::parse(QString::fromLatin1(texto)); }
+
+QString valores(const tolv::app::TPlanoParcelas& plano)
+{
+    QStringList lista;
+    for (const auto& p : plano.Parcelas)
+        lista << p.Valor.formatBR(2);
+    return lista.join(QLatin1String(" / "));
+}
+
+QString vencimentos(const tolv::app::TPlanoParcelas& plano)
+{
+    QStringList lista;
+    for (const auto& p : plano.Parcelas)
+        lista << p.Vencimento.toString(QStringLiteral("dd/MM/yyyy"));
+    return lista.join(QLatin1String(" "));
+}
+
+TEST(PlanoParcelas, ValuesAddUpToTheTotal)
+{
+    const struct
+    {
+        const char* valor;
+        QList<int> dias;
+        const char* acrescimo;
+        const char* desconto;
+        const char* esperado;
+        const char* total;
+    } casos[] = {
+        {"100", {0, 30, 60}, "0", "0", "33,33 / 33,33 / 33,34", "100,00"},
+        {"100", {0, 30, 60}, "10", "0", "36,67 / 36,67 / 36,66", "110,00"},
+        {"1000", {30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 360}, "50", "0",
+         "125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00",
+         "1.500,00"},
+        {"100", {30, 60}, "0", "10", "45,00 / 45,00", "90,00"},
+        {"10", {0, 30, 60, 90, 120, 150, 180}, "33", "0", "1,90 / 1,90 / 1,90 / 1,90 / 1,90 / 1,90 / 1,90", "13,30"},
+        {"0,05", {0, 30, 60}, "0", "0", "0,02 / 0,02 / 0,01", "0,05"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.esperado);
+        TFormaParcelamento forma;
+        forma.Dias = c.dias;
+        forma.Acrescimo = dinheiro(c.acrescimo);
+        forma.Desconto = dinheiro(c.desconto);
+        const auto plano = GerarPlanoParcelas(dinheiro(c.valor), forma, QDate(2026, 3, 25));
+        ASSERT_EQ(plano.Situacao, TSituacaoPlano::spGerado);
+        EXPECT_EQ(valores(plano), QLatin1String(c.esperado));
+        Currency soma;
+        for (const auto& p : plano.Parcelas) {
+            EXPECT_GT(p.Valor, Currency(0));
+            soma += p.Valor;
+        }
+        EXPECT_EQ(soma.formatBR(2), QLatin1String(c.total));
+        EXPECT_EQ(plano.Total.formatBR(2), QLatin1String(c.total));
+    }
+}
+
+TEST(PlanoParcelas, DueDatesFollowTheDaysAndTheDueDay)
+{
+    const struct
+    {
+        QDate emissao;
+        QList<int> dias;
+        int dia;
+        const char* esperado;
+    } casos[] = {
+        {QDate(2026, 3, 25), {0, 30, 60}, 0, "25/03/2026 24/04/2026 24/05/2026"},
+        {QDate(2026, 3, 25), {0, 30, 60}, 10, "10/03/2026 10/04/2026 10/05/2026"},
+        {QDate(2026, 4, 15), {0}, 31, "30/04/2026"},
+        {QDate(2028, 1, 31), {29, 60}, 31, "29/02/2028 31/03/2028"},
+        {QDate(2026, 12, 20), {30}, 5, "05/01/2027"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.esperado);
+        TFormaParcelamento forma;
+        forma.Dias = c.dias;
+        forma.VencimentoDia = c.dia;
+        const auto plano = GerarPlanoParcelas(Currency(100), forma, c.emissao);
+        EXPECT_EQ(vencimentos(plano), QLatin1String(c.esperado));
+    }
+}
+
+TEST(PlanoParcelas, RefusesBelowTheMinimumAndWithoutDays)
+{
+    TFormaParcelamento forma;
+    forma.Dias = {30, 60};
+    forma.ParcelaMinima = Currency(50);
+    auto plano = GerarPlanoParcelas(Currency(90), forma, QDate(2026, 3, 25));
+    EXPECT_EQ(plano.Situacao, TSituacaoPlano::spAbaixoMinima);
+    EXPECT_TRUE(plano.Parcelas.isEmpty());
+    EXPECT_EQ(tolv::app::MensagemParcelaMinima(forma.ParcelaMinima, plano.Parcela),
+              QStringLiteral("Não atingiu parcela minima exigida pelo sistema. \r\n\r\nParcela minima exigida...: R$ "
+                             "50,00\r\nParcela do cliente.......: R$ 45,00"));
+
+    plano = GerarPlanoParcelas(Currency(100), forma, QDate(2026, 3, 25));
+    EXPECT_EQ(plano.Situacao, TSituacaoPlano::spGerado);
+
+    forma.Dias.clear();
+    EXPECT_EQ(GerarPlanoParcelas(Currency(100), forma, QDate(2026, 3, 25)).Situacao, TSituacaoPlano::spSemParcelas);
+}
+
+TEST(PlanoParcelas, DocumentNumbersAreZeroFilled)
+{
+    EXPECT_EQ(tolv::app::DocumentoParcela(57, 1), QStringLiteral("57/001"));
+    EXPECT_EQ(tolv::app::DocumentoParcela(1234, 12), QStringLiteral("1234/012"));
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The store-credit and cheque dialogs over a sale row of the database, offscreen: the titles
+// generated with their refusals, the deletion that takes the cheques too, and cheques that exceed
+// the remaining amount.
+#include "pos/pagamento/PagamentoFixture.h"
+
+#include "app/log/SistemaMensagens.h"
+#include "platform/ui/DataSet.h"
+#include "pos/pagamento/FrmGeraParcelasPDV.h"
+#include "pos/pagamento/FrmReceberChequePDV.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+
+class DialogoPagamentoFixture : public PagamentoFixture
+{
+protected:
+    void SetUp() override
+    {
+        PagamentoFixture::SetUp();
+        configAnterior = app::TSistemaMensagens::ObterConfig();
+        app::TConfigMensagem config;
+        config.ExibirNomeUsuario = false;
+        app::TSistemaMensagens::DefinirConfig(config);
+        pdv->AbrirVenda();
+    }
+
+    void TearDown() override
+    {
+        app::TSistemaMensagens::DefinirConfig(configAnterior);
+        PagamentoFixture::TearDown();
+    }
+
+    QStringList mensagens()
+    {
+        QStringList m;
+        for (const QString& a : avisos())
+            m << a;
+        return m;
+    }
+
+    app::TConfigMensagem configAnterior;
+};
+
+using FrmGeraParcelasPDVTest = DialogoPagamentoFixture;
+
+TEST_F(FrmGeraParcelasPDVTest, GeneratesOnceAndConfirms)
+{
+    definirVenda(1, FormaCrediario);
+    pos::TFrmGeraParcelasPDV dialogo(Currency(300), Venda);
+    dialogo.show();
+    QTest::keyClick(&dialogo, Qt::Key_F3);
+    EXPECT_EQ(dialogo.QryParcelas().rowCount(), 3);
+    EXPECT_EQ(titulos("VALOR, QUITADO"), QStringList({"100|SIM", "100|NAO", "100|NAO"}));
+    presenter.clear();
+    dialogo.GerarParcelas();
+    EXPECT_EQ(mensagens(), QStringList({"Contas a Receber|Fatura já existe"}));
+
+    presenter.clear();
+    QTest::keyClick(&dialogo, Qt::Key_Escape);
+    EXPECT_TRUE(dialogo.isVisible());
+    EXPECT_EQ(mensagens(), QStringList({"Contas a Receber|Clique em Gravar e Sair (F5)."}));
+
+    dialogo.Gravar();
+    EXPECT_EQ(dialogo.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogo.FValorParcelas, Currency(300));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CLIENTE_CPFCNPJ FROM VENDAS WHERE CODIGO = :P0"), {Venda}),
+              QStringLiteral("52998224725"));
+}
+
+TEST_F(FrmGeraParcelasPDVTest, WithoutCustomerOrForm)
+{
+    const struct
+    {
+        int cliente;
+        int forma;
+        const char* mensagem;
+    } casos[] = {
+        {0, FormaCrediario, "Contas a Receber|É necessário informar um cliente"},
+        {1, 0, "Contas a Receber|É necessário informar a forma de pagamento"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        definirVenda(c.cliente, c.forma);
+        pdv->AbrirVenda();
+        pos::TFrmGeraParcelasPDV dialogo(Currency(300), Venda);
+        dialogo.show();
+        presenter.clear();
+        dialogo.GerarParcelas();
+        EXPECT_EQ(mensagens(), QStringList({QString::fromUtf8(c.mensagem)}));
+        EXPECT_TRUE(titulos().isEmpty());
+    }
+}
+
+TEST_F(FrmGeraParcelasPDVTest, DeletingTakesTheChequesToo)
+{
+    definirVenda(1, FormaCrediario);
+    cheque(20);
+    pos::TFrmGeraParcelasPDV dialogo(Currency(300), Venda);
+    dialogo.show();
+    dialogo.GerarParcelas();
+    presenter.answer(true);
+    QTest::keyClick(&dialogo, Qt::Key_F11);
+    EXPECT_FALSE(dialogo.isVisible());
+    EXPECT_EQ(dialogo.result(), QDialog::Rejected);
+    EXPECT_TRUE(titulos().isEmpty());
+    EXPECT_EQ(dialogo.FValorParcelas, Currency(0));
+}
+
+using FrmReceberChequePDVTest = DialogoPagamentoFixture;
+
+TEST_F(FrmReceberChequePDVTest, ChequesAboveTheRemainderAreRefused)
+{
+    definirVenda(1, 0);
+    pdv->AbrirVenda();
+    pos::TFrmReceberChequePDV dialogo(Currency(100), Venda);
+    dialogo.show();
+    for (int valor : {60, 50}) {
+        dialogo.NovoCheque();
+        dialogo.QryCheques().setValue(QStringLiteral("CHQ_BANCO"), QStringLiteral("001"));
+        dialogo.QryCheques().setValue(QStringLiteral("DOCUMENTO"), QString::number(valor));
+        dialogo.QryCheques().setValue(QStringLiteral("VALOR"), valor);
+    }
+    presenter.clear();
+    QTest::keyClick(&dialogo, Qt::Key_F5);
+    EXPECT_TRUE(dialogo.isVisible());
+    EXPECT_EQ(mensagens(), QStringList({"Recebimento de Cheque|Valor total dos Cheque a maio, corrija."}));
+    EXPECT_EQ(dialogo.findChild<QLabel*>(QStringLiteral("lblTotais"))->text(),
+              QStringLiteral("Cheques: 2 | Valor Total: R$ 110,00"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, QUITADO, CLIENTE, NOTAFISCAL, HISTORICO FROM FIN_CTARECEBER "
+                                    "WHERE IDVENDA = :P0 ORDER BY CODIGO"),
+                     {Venda})
+                  .value(0),
+              QStringLiteral("CHEQUE|NAO|1|500|ORIGEM: NFC-e | CÓDIGO DA VENDA: 500"));
+
+    // the second cheque corrected
+    ASSERT_TRUE(dialogo.QryCheques().locate(QStringLiteral("DOCUMENTO"), QStringLiteral("50")));
+    dialogo.QryCheques().edit();
+    dialogo.QryCheques().setValue(QStringLiteral("VALOR"), 40);
+    QTest::keyClick(&dialogo, Qt::Key_F5);
+    EXPECT_EQ(dialogo.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogo.FValorCheques, Currency(100));
+}
+
+TEST_F(FrmReceberChequePDVTest, CtrlDeleteAsksFirst)
+{
+    definirVenda(1, 0);
+    cheque(30);
+    pdv->AbrirVenda();
+    pos::TFrmReceberChequePDV dialogo(Currency(100), Venda);
+    dialogo.show();
+    auto* grade = dialogo.findChild<QWidget*>(QStringLiteral("grdCheques"));
+    presenter.answer(false);
+    QTest::keyClick(grade, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(titulos().size(), 1);
+    presenter.answer(true);
+    QTest::keyClick(grade, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_TRUE(titulos().isEmpty());
+    EXPECT_EQ(dialogo.FValorCheques, Currency(0));
+
+    presenter.clear();
+    dialogo.Gravar();
+    EXPECT_EQ(mensagens(), QStringList({"Recebimento de Cheque|Não há cheques geradas."}));
+}
+
+} // namespace
+} // namespace tolv::test

@@ -1,0 +1,277 @@
+// The payment screen driven by its keys, offscreen, on a sale row of the database: cash with
+// change, the conclusion refused while short, the species refused once paid, F11 and its button,
+// Esc, two debit payments through the card dialog and store credit through its dialog.
+#include "pos/pagamento/PagamentoFixture.h"
+
+#include "app/log/SistemaMensagens.h"
+#include "platform/ui/DataSet.h"
+#include "pos/pagamento/FrmGeraParcelasPDV.h"
+#include "pos/pagamento/FrmGerarParcelaCartao.h"
+#include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/FrmRecebimento.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+
+class FrmPgtoPDVTest : public PagamentoFixture
+{
+protected:
+    void SetUp() override
+    {
+        PagamentoFixture::SetUp();
+        configAnterior = app::TSistemaMensagens::ObterConfig();
+        app::TConfigMensagem config;
+        config.ExibirNomeUsuario = false;
+        app::TSistemaMensagens::DefinirConfig(config);
+        tela = std::make_unique<pos::TFrmPgtoPDV>();
+        tela->FIDVenda = Venda;
+        tela->Totais().FValorVenda = 100;
+        tela->Totais().FValorProdutos = 100;
+        tela->show();
+        presenter.clear();
+    }
+
+    void TearDown() override
+    {
+        tela.reset();
+        app::TSistemaMensagens::DefinirConfig(configAnterior);
+        PagamentoFixture::TearDown();
+    }
+
+    void tecla(int key) { QTest::keyClick(tela.get(), Qt::Key(key)); }
+
+    // The amount dialog answered with a typed amount and Enter.
+    void responderValor(const QString& valor)
+    {
+        presenter.answerDialog([valor](QDialog& d) {
+            auto& dialogo = dynamic_cast<pos::TFrmRecebimento&>(d);
+            dialogo.edtValor->clear();
+            QTest::keyClicks(dialogo.edtValor, valor);
+            QTest::keyClick(dialogo.edtValor, Qt::Key_Return);
+            return dialogo.result();
+        });
+    }
+
+    void pagarEmDinheiro(const QString& valor)
+    {
+        responderValor(valor);
+        tecla(Qt::Key_F1);
+    }
+
+    // A card row, a title and the sale's payment columns filled.
+    void pagamentosGravados()
+    {
+        inserir(QStringLiteral("FIN_CTARECEBER"), {{"EMPRESA", 1}, {"IDVENDA", Venda}, {"ESPECIE", "CREDITOLOJA"},
+                                                   {"VALOR", 40.0}});
+        inserir(QStringLiteral("FIN_CARTAO"), {{"EMPRESA", 1}, {"IDVENDA", Venda}, {"ESPECIE", "CARTAO DEBITO"},
+                                               {"VALOR", 60.0}});
+        executar(QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 100, VALORDINHEIRO = 1, TROCO = 1, "
+                                "VALORCARTAODEBITO = 60, VALORCARTAOCREDITO = 1, VALORPRAZO = 40, VALORCHEQUE = 1, "
+                                "VLR_PIX = 1, CARTAO_NUMERO_AUTORIZACAO = '9' WHERE CODIGO = :P0"),
+                 {Venda});
+    }
+
+    QString colunasPagamento()
+    {
+        return linhas(QStringLiteral("SELECT VALORRECEBIDO, VALORDINHEIRO, TROCO, VALORCARTAODEBITO, "
+                                     "VALORCARTAOCREDITO, VALORPRAZO, VALORCHEQUE, VLR_PIX, "
+                                     "COALESCE(CARTAO_NUMERO_AUTORIZACAO, '-') FROM VENDAS WHERE CODIGO = :P0"),
+                      {Venda})
+            .value(0);
+    }
+
+    int linhasPagamento()
+    {
+        return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :P0) + "
+                                    "(SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0) FROM RDB$DATABASE"),
+                     {Venda})
+            .toInt();
+    }
+
+    QStringList mensagens()
+    {
+        QStringList m;
+        for (const QString& a : avisos())
+            if (!a.startsWith(QLatin1Char('|')))
+                m << a;
+        return m;
+    }
+
+    template <typename T = QWidget>
+    T* w(const char* nome) const
+    {
+        T* controle = tela->findChild<T*>(QLatin1String(nome));
+        EXPECT_NE(controle, nullptr) << nome;
+        return controle;
+    }
+    QString texto(const char* nome) const { return w<QLabel>(nome)->text(); }
+
+    std::unique_ptr<pos::TFrmPgtoPDV> tela;
+    app::TConfigMensagem configAnterior;
+};
+
+TEST_F(FrmPgtoPDVTest, CashWithChangeConcludes)
+{
+    pagarEmDinheiro(QStringLiteral("150,00"));
+    EXPECT_EQ(texto("lblAPagar"), QStringLiteral("R$ 100,00"));
+    EXPECT_EQ(texto("lblRecebido"), QStringLiteral("R$ 150,00"));
+    EXPECT_EQ(texto("lblReceber"), QStringLiteral("R$ 0,00"));
+    EXPECT_TRUE(w("pnlTroco")->isVisible());
+    EXPECT_EQ(texto("lblTroco"), QStringLiteral("R$ 50,00"));
+    EXPECT_FALSE(w("pnlDesconto")->isVisible());
+    EXPECT_TRUE(w<QPlainTextEdit>("memDetalhes")->toPlainText().contains(QStringLiteral("             Dinheiro:   150,00")));
+    tecla(Qt::Key_F5);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(tela->result(), QDialog::Accepted);
+}
+
+TEST_F(FrmPgtoPDVTest, ShortPaymentStaysOpen)
+{
+    pagarEmDinheiro(QStringLiteral("60"));
+    EXPECT_EQ(texto("lblReceber"), QStringLiteral("R$ 40,00"));
+    EXPECT_FALSE(w("pnlTroco")->isVisible());
+    presenter.clear();
+    tecla(Qt::Key_F5);
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(mensagens(), QStringList({"Conclusão da Venda|Valor pago é insuficiente para concluir venda."}));
+}
+
+TEST_F(FrmPgtoPDVTest, AmountDialogRefusesZero)
+{
+    presenter.answerDialog([](QDialog& d) {
+        auto& dialogo = dynamic_cast<pos::TFrmRecebimento&>(d);
+        EXPECT_EQ(dialogo.lblTitulo->text(), QStringLiteral("Dinheiro"));
+        QTest::keyClick(dialogo.edtValor, Qt::Key_Return);
+        EXPECT_TRUE(dialogo.isVisible());
+        return int(QDialog::Rejected);
+    });
+    tecla(Qt::Key_F1);
+    EXPECT_EQ(tela->Totais().FDinheiro, Currency(0));
+    EXPECT_TRUE(avisos().filter(QStringLiteral("Nenhum valor informado.")).size() == 1) << avisos().join(QLatin1Char(';')).toStdString();
+}
+
+TEST_F(FrmPgtoPDVTest, SpeciesRefusedOncePaid)
+{
+    pagarEmDinheiro(QStringLiteral("100"));
+    const struct
+    {
+        int tecla;
+        const char* mensagem;
+    } casos[] = {
+        {Qt::Key_F1, "Recebimento Dinheiro|Não há saldo para receber em dinheiro"},
+        {Qt::Key_F2, "Gerar Parcelas Cartão de Cradito ou Debito|Não há saldo para receber"},
+        {Qt::Key_F3, "Gerar Parcelas Cartão de Cradito ou Debito|Não há saldo para receber"},
+        {Qt::Key_F4, "Gerar Parcelas|Não há saldo para receber"},
+        {Qt::Key_F6, "Recebiemnto em Cheque|Não há saldo para receber"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        presenter.clear();
+        tecla(c.tecla);
+        EXPECT_EQ(mensagens(), QStringList({QString::fromUtf8(c.mensagem)}));
+    }
+    EXPECT_TRUE(tela->isVisible());
+}
+
+TEST_F(FrmPgtoPDVTest, F11ClearsAtOnceAndTheButtonAsks)
+{
+    pagamentosGravados();
+    pagarEmDinheiro(QStringLiteral("10"));
+
+    presenter.answer(false);
+    w<QPushButton>("btnLimpar")->click();
+    EXPECT_EQ(linhasPagamento(), 2);
+    EXPECT_EQ(tela->Totais().FDinheiro, Currency(10));
+
+    presenter.clear();
+    tecla(Qt::Key_F11);
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty()); // no question
+    EXPECT_EQ(linhasPagamento(), 0);
+    EXPECT_EQ(colunasPagamento(), QStringLiteral("0|0|0|0|0|0|0|0|-"));
+    EXPECT_EQ(texto("lblRecebido"), QStringLiteral("R$ 0,00"));
+
+    pagamentosGravados();
+    presenter.answer(true);
+    w<QPushButton>("btnLimpar")->click();
+    EXPECT_EQ(linhasPagamento(), 0);
+}
+
+TEST_F(FrmPgtoPDVTest, EscAnsweredNoLeavesWithCancelAndKeepsTheRows)
+{
+    pagamentosGravados();
+    presenter.answer(false);
+    tecla(Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(tela->result(), QDialog::Rejected);
+    EXPECT_EQ(linhasPagamento(), 2);
+}
+
+TEST_F(FrmPgtoPDVTest, SairAnsweredNoStaysAndYesClears)
+{
+    pagamentosGravados();
+    presenter.answer(false);
+    w<QPushButton>("btnSair")->click();
+    EXPECT_TRUE(tela->isVisible());
+    presenter.answer(true);
+    w<QPushButton>("btnSair")->click();
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(tela->result(), QDialog::Rejected);
+    EXPECT_EQ(linhasPagamento(), 0);
+    EXPECT_EQ(tela->FIDVenda, 0);
+}
+
+TEST_F(FrmPgtoPDVTest, TwoDebitPaymentsAddUp)
+{
+    definirVenda(1, FormaDebito);
+    for (const char* valor : {"30", "20"}) {
+        responderValor(QString::fromLatin1(valor));
+        presenter.answerDialog([](QDialog& d) {
+            auto& cartao = dynamic_cast<pos::TFrmGerarParcelaCartao&>(d);
+            cartao.edtNSU->setText(QStringLiteral("777"));
+            QTest::keyClick(&cartao, Qt::Key_F3);
+            QTest::keyClick(&cartao, Qt::Key_F5);
+            return cartao.result();
+        });
+        tecla(Qt::Key_F2);
+    }
+    EXPECT_EQ(tela->Totais().FDebito, Currency(50));
+    EXPECT_EQ(cartoes(), QStringList({"CARTAO DEBITO|30", "CARTAO DEBITO|20"}));
+    EXPECT_EQ(texto("lblReceber"), QStringLiteral("R$ 50,00"));
+
+    // more than what remains is refused before the card dialog
+    responderValor(QStringLiteral("60"));
+    presenter.clear();
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(mensagens().value(1),
+              QStringLiteral("Gerar Parcelas Cartão de Cradito ou Debito|Não há saldo para receber"));
+    EXPECT_EQ(cartoes().size(), 2);
+}
+
+TEST_F(FrmPgtoPDVTest, StoreCreditThroughItsDialog)
+{
+    definirVenda(1, FormaCrediario);
+    presenter.answerDialog([](QDialog& d) {
+        auto& dialogo = dynamic_cast<pos::TFrmGeraParcelasPDV&>(d);
+        EXPECT_EQ(dialogo.FValorReceber, Currency(100));
+        QTest::keyClick(&dialogo, Qt::Key_F3);
+        QTest::keyClick(&dialogo, Qt::Key_F5);
+        return dialogo.result();
+    });
+    tecla(Qt::Key_F4);
+    EXPECT_EQ(tela->Totais().FParcelas, Currency(100));
+    EXPECT_EQ(tela->FFormaPagtoParcela, QStringLiteral("CREDIARIO 3X"));
+    EXPECT_EQ(titulos("VALOR").join(QLatin1Char(' ')), QStringLiteral("33.33 33.33 33.34"));
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(tela->result(), QDialog::Accepted);
+}
+
+} // namespace
+} // namespace tolv::test

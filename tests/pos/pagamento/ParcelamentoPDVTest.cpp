@@ -1,0 +1,130 @@
+// The rows of the payment dialogs on a sale of the database: card instalments and their sums,
+// store-credit titles with their refusals, the cheque totals and the deletions.
+#include "pos/pagamento/PagamentoFixture.h"
+
+#include "pos/pagamento/ParcelamentoPDV.h"
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+using pos::TParcelamentoPDV;
+using pos::TResultadoParcelas;
+
+using ParcelamentoPDVTest = PagamentoFixture;
+
+TEST_F(ParcelamentoPDVTest, CardInstalmentsCarryTheSaleAndTheCard)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = 1 WHERE CODIGO = :P0"), {Venda});
+    auto r = TParcelamentoPDV::GerarParcelasCartao(Venda, FormaCredito, Currency(100), QStringLiteral("CREDITO"),
+                                                   QStringLiteral("123456"), 2);
+    ASSERT_EQ(r.Resultado, TResultadoParcelas::rpGeradas) << r.Mensagem.toStdString();
+    EXPECT_EQ(r.Total, Currency(100));
+    EXPECT_EQ(cartoes("ESPECIE, TIPO_CARTAO, VALOR, PARCELA, VENCIMENTO, DOCUMENTO, CARTAO_NSU, CARTAO_BANDEIRA, "
+                      "FORMA_PAGTO, QUITADO, TIPO, VENDEDOR, CLIENTE, NOTAFISCAL, DATA, IDOPERADOR, HISTORICO"),
+              QStringList({"CARTAO CREDITO|CREDITO|50|1|24/04/2026|500/001|123456|2|21|NAO|RECEBER|3|1|77|"
+                           "25/03/2026|5|ORIGEM: NFC-e | CÓDIGO DA VENDA: 500",
+                           "CARTAO CREDITO|CREDITO|50|2|24/05/2026|500/002|123456|2|21|NAO|RECEBER|3|1|77|"
+                           "25/03/2026|5|ORIGEM: NFC-e | CÓDIGO DA VENDA: 500"}));
+}
+
+TEST_F(ParcelamentoPDVTest, TwoDebitPaymentsAddUp)
+{
+    for (int valor : {30, 20})
+        ASSERT_EQ(TParcelamentoPDV::GerarParcelasCartao(Venda, FormaDebito, Currency(valor), QStringLiteral("DEBITO"),
+                                                        QStringLiteral("1"), 1)
+                      .Resultado,
+                  TResultadoParcelas::rpGeradas);
+    const auto somas = TParcelamentoPDV::SomasCartao(Venda);
+    EXPECT_EQ(somas.Debito, Currency(50));
+    EXPECT_EQ(somas.Credito, Currency(0));
+    EXPECT_EQ(cartoes(), QStringList({"CARTAO DEBITO|30", "CARTAO DEBITO|20"}));
+}
+
+TEST_F(ParcelamentoPDVTest, CardRefusalsWriteNothing)
+{
+    forma(30, "CREDITO 2X MIN", "FPCARTAOCREDITO", {30, 60}, 0, 0, 50);
+    const struct
+    {
+        int forma;
+        int valor;
+        TResultadoParcelas resultado;
+        const char* mensagem;
+    } casos[] = {
+        {0, 100, TResultadoParcelas::rpSemForma, "É necessário informar a forma de pagamento"},
+        {FormaCrediario, 100, TResultadoParcelas::rpSemForma, "É necessário informar a forma de pagamento"},
+        {FormaDebito, 0, TResultadoParcelas::rpSemSaldo, "Não há saldo disponivel para gerar faturas."},
+        {30, 90, TResultadoParcelas::rpAbaixoMinima, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.forma);
+        const auto r = TParcelamentoPDV::GerarParcelasCartao(Venda, c.forma, Currency(c.valor),
+                                                             QStringLiteral("CREDITO"), QString(), 1);
+        EXPECT_EQ(r.Resultado, c.resultado);
+        if (c.mensagem)
+            EXPECT_EQ(r.Mensagem, QString::fromUtf8(c.mensagem));
+        else
+            EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("Não atingiu parcela minima")));
+    }
+    EXPECT_TRUE(cartoes().isEmpty());
+}
+
+TEST_F(ParcelamentoPDVTest, StoreCreditTitlesWithTheDownPaymentSettled)
+{
+    definirVenda(1, FormaCrediario);
+    const auto r = TParcelamentoPDV::GerarParcelasCrediario(Venda, Currency(300));
+    ASSERT_EQ(r.Resultado, TResultadoParcelas::rpGeradas) << r.Mensagem.toStdString();
+    EXPECT_EQ(titulos(), QStringList({"100|25/03/2026|500/001|SIM", "100|24/04/2026|500/002|NAO",
+                                      "100|24/05/2026|500/003|NAO"}));
+    EXPECT_EQ(titulos("ESPECIE, TIPO, NOTAFISCAL, FORMA_PAGTO, CLIENTE, VENDEDOR, DATA, EMPRESA").value(0),
+              QStringLiteral("CREDITOLOJA|RECEBER|500|10|1|3|25/03/2026|1"));
+    EXPECT_EQ(TParcelamentoPDV::TotalCrediario(Venda), Currency(300));
+
+    const auto again = TParcelamentoPDV::GerarParcelasCrediario(Venda, Currency(300));
+    EXPECT_EQ(again.Resultado, TResultadoParcelas::rpFaturaExiste);
+    EXPECT_EQ(again.Mensagem, QStringLiteral("Fatura já existe"));
+    EXPECT_EQ(titulos().size(), 3);
+}
+
+TEST_F(ParcelamentoPDVTest, StoreCreditRefusals)
+{
+    const struct
+    {
+        int cliente;
+        int forma;
+        int valor;
+        const char* mensagem;
+    } casos[] = {
+        {0, FormaCrediario, 300, "É necessário informar um cliente"},
+        {1, 0, 300, "É necessário informar a forma de pagamento"},
+        {1, FormaDebito, 300, "É necessário informar a forma de pagamento"},
+        {1, FormaCrediario, 0, "Não há saldo disponivel para gerar faturas."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        definirVenda(c.cliente, c.forma);
+        EXPECT_EQ(TParcelamentoPDV::GerarParcelasCrediario(Venda, Currency(c.valor)).Mensagem,
+                  QString::fromUtf8(c.mensagem));
+    }
+    EXPECT_TRUE(titulos().isEmpty());
+}
+
+TEST_F(ParcelamentoPDVTest, ChequeTotalsAndDeletions)
+{
+    cheque(60);
+    cheque(50);
+    cheque(7, 2);
+    const auto totais = TParcelamentoPDV::TotaisCheques(Venda, 1);
+    EXPECT_EQ(totais.Quantidade, 2);
+    EXPECT_EQ(totais.Texto(), QStringLiteral("Cheques: 2 | Valor Total: R$ 110,00"));
+
+    TParcelamentoPDV::GerarParcelasCartao(Venda, FormaDebito, Currency(10), QStringLiteral("DEBITO"), {}, 1);
+    TParcelamentoPDV::GerarParcelasCartao(Venda, FormaCredito, Currency(10), QStringLiteral("CREDITO"), {}, 1);
+    TParcelamentoPDV::ExcluirCartoes(Venda);
+    EXPECT_TRUE(cartoes().isEmpty());
+    TParcelamentoPDV::ExcluirTitulos(Venda);
+    EXPECT_TRUE(titulos().isEmpty());
+}
+
+} // namespace
+} // namespace tolv::test

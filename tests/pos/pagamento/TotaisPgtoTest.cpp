@@ -1,0 +1,73 @@
+// The payment screen's totals and summary memo without the window.
+#include "pos/pagamento/TotaisPagamento.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tolv::core::Currency;
+using tolv::pos::TTotaisPagamento;
+
+TEST(TotaisPgto, ReceivedRemainingAndChange)
+{
+    const struct
+    {
+        int venda;
+        int dinheiro;
+        int debito;
+        const char* recebido;
+        const char* receber;
+        const char* troco;
+    } casos[] = {
+        {100, 150, 0, "R$ 150,00", "R$ 0,00", "R$ 50,00"},
+        {100, 60, 0, "R$ 60,00", "R$ 40,00", "R$ 0,00"},
+        {100, 45, 55, "R$ 100,00", "R$ 0,00", "R$ 0,00"},
+    };
+    for (const auto& c : casos) {
+        TTotaisPagamento t;
+        t.FValorVenda = c.venda;
+        t.FDinheiro = c.dinheiro;
+        t.FDebito = c.debito;
+        t.AtualizarTotais();
+        EXPECT_EQ(TTotaisPagamento::Caixa(t.FRecebido), QLatin1String(c.recebido));
+        EXPECT_EQ(TTotaisPagamento::Caixa(t.mReceber), QLatin1String(c.receber));
+        EXPECT_EQ(TTotaisPagamento::Caixa(t.FTroco), QLatin1String(c.troco));
+        EXPECT_EQ(t.MostrarTroco(), t.FTroco > 0);
+    }
+}
+
+TEST(TotaisPgto, MemoLinesLineUp)
+{
+    TTotaisPagamento t;
+    t.FValorProdutos = 100;
+    t.FValorVenda = 95;
+    t.FValDesconto = 5;
+    t.FDinheiro = 45;
+    t.FDebito = 50;
+    t.AtualizarTotais();
+    EXPECT_FALSE(t.MostrarTroco());
+    EXPECT_TRUE(t.MostrarDesconto());
+    EXPECT_EQ(t.Memo(), QStringList({QString(), QString(), QStringLiteral("          Valor Total:   100,00"), QString(),
+                                     QStringLiteral("             Desconto:     5,00"),
+                                     QStringLiteral("             Dinheiro:    45,00"),
+                                     QStringLiteral("     Cartão de Débito:    50,00"), QString(31, QLatin1Char('-'))}));
+
+    t.FCredito = Currency::parse(QStringLiteral("12345,6"));
+    t.FParcelas = 1;
+    t.FCheque = 2;
+    t.FPIX = 3;
+    t.FDinheiro = 0;
+    t.FDebito = 0;
+    t.AtualizarTotais();
+    const QStringList memo = t.Memo();
+    EXPECT_EQ(memo.mid(5, 4), QStringList({QStringLiteral("    Cartão de Crédito: 12.345,60"),
+                                           QStringLiteral("Parcelado (Crediário):     1,00"),
+                                           QStringLiteral("               Cheque:     2,00"),
+                                           QStringLiteral("                  PIX:     3,00")}));
+
+    t.ZerarPagamentos();
+    EXPECT_EQ(t.FRecebido, Currency(0));
+    EXPECT_EQ(t.Memo(), QStringList({QString(), QString(), QStringLiteral("          Valor Total:   100,00"), QString()}));
+}
+
+} // namespace
