@@ -164,7 +164,8 @@ void GravarItemCompra(db::Transaction& ATransacao, const TCabecalhoItem& ACabeca
     q.setInt(QStringLiteral("IDCSTORIGEM"), codigo(fiscal::OrigemMercadoriaToStr(icms.orig), -1));
     q.setInt(QStringLiteral("IDCSTICMS"), codigo(fiscal::CSTIcmsToStr(icms.CST), -1));
     q.setString(QStringLiteral("IDANP"), QString::number(prod.comb.cProdANP));
-    q.setInt(QStringLiteral("IDCSTIPI"), codigo(fiscal::CstIpiToStr(ipi.CST), -1));
+    // Without an IPI group (whose cEnq is required) the item has no IPI CST.
+    q.setInt(QStringLiteral("IDCSTIPI"), ipi.cEnq.isEmpty() ? -1 : codigo(fiscal::CstIpiToStr(ipi.CST), -1));
     q.setInt(QStringLiteral("IDCSTPIS"), codigo(fiscal::CSTPisToStr(AItem.Imposto.PIS.CST), 0));
     q.setInt(QStringLiteral("IDCSTCOFINS"), codigo(fiscal::CSTCofinsToStr(AItem.Imposto.COFINS.CST), -1));
     q.setString(QStringLiteral("INDESCALA"), fiscal::IndEscalaToStr(prod.indEscala));

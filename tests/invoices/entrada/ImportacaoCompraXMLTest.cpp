@@ -41,14 +41,14 @@ TEST_F(ImportacaoCompraXMLTest, ArquivoGravaCabecalhoItensDuplicatasEFreteDaTran
               QStringList{QStringLiteral("1|1102|3|45871|55|1|35250511222333000181550010000458711384756124|14/05/2025|")
                           + kHoje + QStringLiteral("|8|12.5000|7|44.0000|935.5200|7.5200|935.5200|XML|NAO")});
 
-    EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO, ASSOCIAR_AUTO, CFOP, IDCSOSNICMS, CFOP_ENTRADA, IDCSTICMS, "
+    EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO, ASSOCIAR_AUTO, CFOP, IDCSOSNICMS, CFOP_ENTRADA, IDCSTICMS, IDCSTIPI, "
                                     "CAST(VL_TOTAL AS NUMERIC(18,4)), CAST(PFRETE_VALOR AS NUMERIC(18,4)) "
                                     "FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID"),
                      {compra}),
-              (QStringList{QStringLiteral("00123|NAO|5405|500|1403|10|549.0000|0.7335"),
-                           QStringLiteral("00456|NAO|5405|500|1403|60|167.5200|0.5596"),
-                           QStringLiteral("00789|NAO|5405|500|1403|41|69.0000|0.1537"),
-                           QStringLiteral("01010|NAO|5405|500|1403|70|150.0000|0.0835")}));
+              (QStringList{QStringLiteral("00123|NAO|5405|500|1403|10|50|549.0000|0.7335"),
+                           QStringLiteral("00456|NAO|5405|500|1403|60|-1|167.5200|0.5596"),
+                           QStringLiteral("00789|NAO|5405|500|1403|41|52|69.0000|0.1537"),
+                           QStringLiteral("01010|NAO|5405|500|1403|70|-1|150.0000|0.0835")}));
 
     EXPECT_EQ(linhas(QStringLiteral("SELECT FORNECEDOR, NOTAFISCAL, SERIENF, DATA, VENCIMENTO, DOCUMENTO, TIPO, "
                                     "CAST(VALOR AS NUMERIC(18,2)), CAST(VALOR_SALDO AS NUMERIC(18,2)), QUITADO, HISTORICO, "
@@ -97,14 +97,14 @@ TEST_F(ImportacaoCompraXMLTest, ValoresDoItemLoteEVinculoAutomatico)
                          "CAST(QUANTIDADE AS NUMERIC(18,4)), CEAN, CAST(VL_UNITARIO AS NUMERIC(18,4)), "
                          "CAST(VL_TOTAL AS NUMERIC(18,4)), CAST(PFRETE_VALOR AS NUMERIC(18,4)), "
                          "CAST(PFRETE AS NUMERIC(18,4)), LOTE, CAST(LOTE_QTD AS NUMERIC(18,3)), VALIDADE, LOT_FAB, IDNCM, "
-                         "CFOP, IDCSOSNICMS, CFOP_ENTRADA, IDCSTORIGEM, IDCSTICMS, IDCSTPIS, IDANP "
+                         "CFOP, IDCSOSNICMS, CFOP_ENTRADA, IDCSTORIGEM, IDCSTICMS, IDCSTPIS, IDANP, IDCSTIPI "
                          "FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID"),
                      {compra}),
               (QStringList{
                   QStringLiteral("<null>|NAO|BZ-01|BZ-01|<null>|<null>|<null>|BEZERRO NELORE|UN|10.0000|SEM GTIN|12.0000|"
-                                 "120.0000|1.2000|10.0000|LT-77|10.000|15/01/2026|15/01/2025|01012100|5102|102|2102|0|0|7|0"),
+                                 "120.0000|1.2000|10.0000|LT-77|10.000|15/01/2026|15/01/2025|01012100|5102|102|2102|0|0|7|0|-1"),
                   QStringLiteral("30|SIM|RAC-1|RAC-1|40.0000|25.9000|20.0000|RACAO BOVINA 20KG|SC|15.0000|7890000000017|"
-                                 "12.0000|180.0000|1.2000|10.0000|<null>|<null>|<null>|<null>|23099090|5102|102|2102|0|0|7|0")}));
+                                 "12.0000|180.0000|1.2000|10.0000|<null>|<null>|<null>|<null>|23099090|5102|102|2102|0|0|7|0|-1")}));
 }
 
 TEST_F(ImportacaoCompraXMLTest, FornecedorNovoInseridoComoJuridicoComCNPJFormatado)
