@@ -1,6 +1,7 @@
 #include "invoices/RegistroTelasNotas.h"
 
 #include "app/principal/RegistroTelas.h"
+#include "invoices/entrada/FrmNfeEntrada.h"
 #include "invoices/ibpt/FrmAtualizarIBPT.h"
 #include "invoices/ncm/FrmCadTabelaNCM.h"
 #include "invoices/reforma/FrmReformaTributariaNCM.h"
@@ -10,6 +11,7 @@ namespace tolv::invoices {
 
 void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
 {
+    ARegistro.Registrar<TFrmNfeEntrada>(QStringLiteral("TFrmNfeEntrada"));
     ARegistro.Registrar<TFrmAtualizarIBPT>(QStringLiteral("TFrmAtualizarIBPT"));
     ARegistro.Registrar<TFrmCadTabelaNCM>(QStringLiteral("TFrmCadTabelaNCM"));
     ARegistro.Registrar<TFrmcClassTrib>(QStringLiteral("TFrmcClassTrib"));

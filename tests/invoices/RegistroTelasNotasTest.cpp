@@ -8,6 +8,6 @@ TEST(RegistroTelasNotasTest, TheMenusScreensAreRegistered)
 {
     tolv::app::TRegistroTelas registro;
     tolv::invoices::RegistrarTelasNotas(registro);
-    for (const char* classe : {"TFrmAtualizarIBPT", "TFrmCadTabelaNCM", "TFrmcClassTrib", "TFrmReformaTributariaNCM"})
+    for (const char* classe : {"TFrmAtualizarIBPT", "TFrmCadTabelaNCM", "TFrmcClassTrib", "TFrmReformaTributariaNCM", "TFrmNfeEntrada"})
         EXPECT_TRUE(registro.Registrada(QString::fromLatin1(classe))) << classe;
 }

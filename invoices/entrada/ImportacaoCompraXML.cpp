@@ -1,0 +1,481 @@
+#include "invoices/entrada/ImportacaoCompraXML.h"
+
+#include "app/log/GerenciadorLog.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "invoices/entrada/ItemCompraXML.h"
+#include "platform/core/BasePath.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Presenter.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace tolv::invoices {
+
+using core::Currency;
+
+namespace {
+
+const QString kModulo = QStringLiteral("SISTEMA");
+const QString kFormulario = QStringLiteral("ENTRADA-NFE");
+const QString kAcaoErro = QStringLiteral("ERRO_ENTRADA-NFE");
+
+// A row failure already logged and shown; the import stops without writing anything.
+struct TFalhaMostrada
+{
+};
+
+void logarErro(const QString& AAcao, const QString& ADetalhes)
+{
+    app::TGerenciadorLog::LogarSistema(app::SessaoUsuario().UsuarioID(), kModulo, kFormulario, AAcao, ADetalhes,
+                                       app::TNivelLog::nlCritico);
+}
+
+void mostrar(ui::MessageIcon AIcone, const QString& ATexto)
+{
+    ui::presenter().message(AIcone, QString(), ATexto);
+}
+
+// Runs one write of the file road; a failure is logged with ALog + message, shown with AMostrado +
+// message, and stops the import.
+template <typename F>
+void passo(const QString& ALog, const QString& AMostrado, F&& AEscrita)
+{
+    try {
+        AEscrita();
+    } catch (const TFalhaMostrada&) {
+        throw;
+    } catch (const std::exception& erro) {
+        logarErro(kAcaoErro, ALog + core::messageOf(erro));
+        mostrar(ui::MessageIcon::Error, AMostrado + core::messageOf(erro));
+        throw TFalhaMostrada{};
+    }
+}
+
+QString semPontuacao(QString ATexto, const QString& ACaracteres)
+{
+    for (const QChar c : ACaracteres)
+        ATexto.remove(c);
+    return ATexto;
+}
+
+} // namespace
+
+TImportacaoCompraXML::TImportacaoCompraXML(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe)
+    : FBanco(ABanco), FFiscalNFe(AFiscalNFe)
+{
+}
+
+void TImportacaoCompraXML::Logar(const QString& ALinha)
+{
+    if (OnLog)
+        OnLog(ALinha);
+}
+
+bool TImportacaoCompraXML::CarregarDocumento(const QString& ACaminho, const QString& AErro)
+{
+    FFiscalNFe.NotasFiscais().Clear();
+    try {
+        // The document list takes the documents out of the file and would pass over a DOCTYPE
+        // ahead of them; outside XML carrying one is refused whole.
+        QFile arquivo(ACaminho);
+        if (arquivo.open(QIODevice::ReadOnly) && !arquivo.readAll().contains("<!DOCTYPE")
+            && FFiscalNFe.NotasFiscais().LoadFromFile(ACaminho) && FFiscalNFe.NotasFiscais().Count() > 0)
+            return true;
+    } catch (const std::exception&) {
+    }
+    FFiscalNFe.NotasFiscais().Clear();
+    throw core::Error(AErro);
+}
+
+bool TImportacaoCompraXML::DestinatarioConfere(const fiscal::TNFe& ANFe)
+{
+    try {
+        const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+        const QString cnpjXml = semPontuacao(ANFe.Dest.CNPJCPF.trimmed(), QStringLiteral("./-"));
+        const QString ieXml = semPontuacao(ANFe.Dest.IE.trimmed(), QStringLiteral(".-"));
+        const QString cnpjEmpresa = semPontuacao(empresa.CNPJ.trimmed(), QStringLiteral("./-"));
+        const QString ieEmpresa = semPontuacao(empresa.INSC_ESTADUAL.trimmed(), QStringLiteral(".-"));
+        if (cnpjXml != cnpjEmpresa) {
+            mostrar(ui::MessageIcon::Error,
+                    QStringLiteral("CNPJ do destinatário no XML não corresponde ao CNPJ da empresa!\r\nCNPJ Empresa: ")
+                        + cnpjEmpresa + QStringLiteral("\r\nCNPJ XML: ") + cnpjXml
+                        + QStringLiteral("\r\nProcesso cancelado."));
+            return false;
+        }
+        if (!ieXml.isEmpty() && ieXml.toUpper() != QLatin1String("ISENTO") && ieXml != ieEmpresa) {
+            mostrar(ui::MessageIcon::Error,
+                    QStringLiteral("Inscrição Estadual do destinatário no XML não corresponde à IE da empresa!\r\nIE "
+                                   "Empresa: ")
+                        + ieEmpresa + QStringLiteral("\r\nIE XML: ") + ieXml + QStringLiteral("\r\nProcesso cancelado."));
+            return false;
+        }
+        return true;
+    } catch (const std::exception& erro) {
+        logarErro(QStringLiteral("ERRO_VALIDACAO_CNPJ_IE"), QStringLiteral("Erro ao validar CNPJ/IE: ") + core::messageOf(erro));
+        mostrar(ui::MessageIcon::Error, QStringLiteral("Erro ao validar CNPJ/IE do destinatário: ") + core::messageOf(erro));
+        return false;
+    }
+}
+
+int TImportacaoCompraXML::TransportadoraPorCNPJ(db::Transaction& ATransacao, const QString& ACNPJ)
+{
+    const QString digitos = SoDigitos(ACNPJ);
+    if (digitos.isEmpty())
+        return 0;
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT CODIGO FROM CAD_TRANSPORTADORA WHERE REPLACE(REPLACE(REPLACE(CPF_CNPJ, '.', ''), "
+                               "'/', ''), '-', '') = :CNPJ ORDER BY CODIGO"));
+    q.setString(QStringLiteral("CNPJ"), digitos);
+    q.open();
+    return q.eof() ? 0 : q.field(0).asInt();
+}
+
+void TImportacaoCompraXML::CarregarFornecedorXML(const fiscal::TNFe& ANFe)
+{
+    db::Transaction transacao(FBanco);
+    transacao.start();
+    TFornecedorRecord achado;
+    achado.GetByCNPJ(transacao, ANFe.Emit.CNPJCPF);
+
+    FFornecedorRec.CNPJCPF = FormatarCPFCNPJ(ANFe.Emit.CNPJCPF);
+    FFornecedorRec.IDFornec = achado.IDFornec;
+    FFornecedorRec.IE = ANFe.Emit.IE;
+    FFornecedorRec.xNome = ANFe.Emit.xNome;
+    const fiscal::TenderEmit& endereco = ANFe.Emit.EnderEmit;
+    FFornecedorRec.fone = endereco.fone;
+    FFornecedorRec.CEP = endereco.CEP;
+    FFornecedorRec.xLgr = endereco.xLgr;
+    FFornecedorRec.nro = endereco.nro;
+    FFornecedorRec.xCpl = endereco.xCpl;
+    FFornecedorRec.xBairro = endereco.xBairro;
+    FFornecedorRec.cMun = endereco.cMun;
+    FFornecedorRec.xMun = endereco.xMun;
+    FFornecedorRec.UF = endereco.UF;
+    FFornecedorRec.cPais = endereco.cPais;
+    FFornecedorRec.xPais = endereco.xPais;
+    FFornecedorRec.cUF = ANFe.Ide.cUF;
+
+    // The carrier is the document's, found by its CNPJ at every import (0 when not registered).
+    const fiscal::TTransporta& transp = ANFe.Transp.Transporta;
+    TTransporta& carrier = FFornecedorRec.Transporta;
+    carrier.CNPJCPF = transp.CNPJCPF;
+    carrier.xNome = transp.xNome;
+    carrier.IE = transp.IE;
+    carrier.xLgr = transp.xEnder;
+    carrier.xMun = transp.xMun;
+    carrier.UF = transp.UF;
+    carrier.IDTransp = TransportadoraPorCNPJ(transacao, transp.CNPJCPF);
+    transacao.commit();
+}
+
+int TImportacaoCompraXML::InserirFornecedor()
+{
+    try {
+        db::Transaction transacao(FBanco);
+        transacao.start();
+        db::Query q(FBanco, transacao,
+                    QStringLiteral("INSERT INTO CAD_FORNECEDOR (DATA_CADASTRO, CPF_CNPJ, RG_IE, TIPO, NOME, NOME_FANTASIA, "
+                                   "FONE, END_ENDERECO, END_NUMERO, END_COMPLEMENTO, END_BAIRRO, END_CEP, END_IDCIDADE, "
+                                   "END_IDUF, END_CIDADE, END_UF, IDTRANSPORTADORA) VALUES (:DATA_CADASTRO, :CPF_CNPJ, "
+                                   ":RG_IE, 'J', :NOME, :NOME_FANTASIA, :FONE, :END_ENDERECO, :END_NUMERO, "
+                                   ":END_COMPLEMENTO, :END_BAIRRO, :END_CEP, :END_IDCIDADE, :END_IDUF, :END_CIDADE, "
+                                   ":END_UF, :IDTRANSPORTADORA) RETURNING CODIGO"));
+        const TFornecedorRecord& f = FFornecedorRec;
+        q.setDate(QStringLiteral("DATA_CADASTRO"), QDate::currentDate());
+        q.setString(QStringLiteral("CPF_CNPJ"), app::TUtilitarios::Formata_CNPJ_CPF(f.CNPJCPF));
+        q.setString(QStringLiteral("RG_IE"), f.IE);
+        q.setString(QStringLiteral("NOME"), f.xNome);
+        q.setString(QStringLiteral("NOME_FANTASIA"), QString());
+        q.setString(QStringLiteral("FONE"), f.fone);
+        q.setString(QStringLiteral("END_ENDERECO"), f.xLgr);
+        q.setString(QStringLiteral("END_NUMERO"), f.nro);
+        q.setString(QStringLiteral("END_COMPLEMENTO"), f.xCpl);
+        q.setString(QStringLiteral("END_BAIRRO"), f.xBairro);
+        q.setString(QStringLiteral("END_CEP"), QString::number(f.CEP));
+        q.setInt(QStringLiteral("END_IDCIDADE"), f.cMun);
+        q.setInt(QStringLiteral("END_IDUF"), f.cUF);
+        q.setString(QStringLiteral("END_CIDADE"), f.xMun);
+        q.setString(QStringLiteral("END_UF"), f.UF);
+        q.setInt(QStringLiteral("IDTRANSPORTADORA"), f.Transporta.IDTransp);
+        q.execute();
+        const int codigo = q.field(QStringLiteral("CODIGO")).asInt();
+        transacao.commit();
+        return codigo;
+    } catch (const std::exception& erro) {
+        const QString texto = QStringLiteral("Erro ao inserir fornecedor: ") + core::messageOf(erro);
+        logarErro(kAcaoErro, texto);
+        mostrar(ui::MessageIcon::Error, texto);
+        return 0;
+    }
+}
+
+bool TImportacaoCompraXML::IdentificarFornecedor(const fiscal::TNFe& ANFe, TRoteiro ARoteiro)
+{
+    CarregarFornecedorXML(ANFe);
+    if (FFornecedorRec.IDFornec < 1) {
+        const int novo = InserirFornecedor();
+        const TTransporta transportadora = FFornecedorRec.Transporta;
+        FFornecedorRec.Limpar();
+        db::Transaction transacao(FBanco);
+        transacao.start();
+        FFornecedorRec.GetByID(transacao, novo);
+        transacao.commit();
+        FFornecedorRec.Transporta = transportadora;
+        if (FFornecedorRec.IDFornec < 1)
+            CarregarFornecedorXML(ANFe);
+    }
+    if (FFornecedorRec.IDFornec < 1) {
+        mostrar(ARoteiro == TRoteiro::Arquivo ? ui::MessageIcon::Information : ui::MessageIcon::Warning,
+                QStringLiteral("Problema na indentificação do Fornecedor"));
+        return false;
+    }
+    return true;
+}
+
+bool TImportacaoCompraXML::NotaJaImportada(int AIDFornecedor, int ANota, int ASerie)
+{
+    db::Transaction transacao(FBanco);
+    transacao.start();
+    db::Query q(FBanco, transacao,
+                QStringLiteral("SELECT COUNT(NOTAFISCAL) AS QTDE FROM COMPRAS WHERE FORNECEDOR = :IDFORNECEDOR AND "
+                               "NOTAFISCAL = :IDNOTA AND SERIE = :IDSERIE"));
+    q.setInt(QStringLiteral("IDFORNECEDOR"), AIDFornecedor);
+    q.setString(QStringLiteral("IDNOTA"), QString::number(ANota));
+    q.setString(QStringLiteral("IDSERIE"), QString::number(ASerie));
+    q.open();
+    const bool importada = q.field(QStringLiteral("QTDE")).asInt() > 0;
+    transacao.commit();
+    return importada;
+}
+
+int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal::TNFe& ANFe, TRoteiro ARoteiro)
+{
+    const bool arquivo = ARoteiro == TRoteiro::Arquivo;
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    const QString usuario = app::SessaoUsuario().NomeUsuario();
+    const QDate hoje = QDate::currentDate();
+    const int transportadora = FFornecedorRec.Transporta.IDTransp;
+
+    TCabecalhoItem cabecalho;
+    cabecalho.Fornecedor = FFornecedorRec.IDFornec;
+    cabecalho.NotaFiscal = QString::number(ANFe.Ide.nNF);
+    cabecalho.Modelo = QString::number(ANFe.Ide.modelo);
+    cabecalho.Serie = QString::number(ANFe.Ide.serie);
+    cabecalho.Data = ANFe.Ide.dEmi.date();
+    cabecalho.DataEntrada = hoje;
+    cabecalho.FreteValor = ANFe.Total.ICMSTot.vFrete;
+
+    // The header sums, item by item, each product's value to four decimals.
+    Currency quantidade, produtos, desconto;
+    for (const fiscal::TDetCollectionItem& item : ANFe.Det) {
+        quantidade += item.Prod.qCom;
+        produtos += Currency::fromDouble(item.Prod.vUnCom * item.Prod.qCom.toDouble());
+        desconto += item.Prod.vDesc;
+    }
+    cabecalho.TotalNF = produtos;
+
+    auto falhaGeral = [arquivo](auto&& escrita) {
+        if (!arquivo)
+            return escrita();
+        passo(QStringLiteral("Erro ao atualizar o banco de dados: "), QStringLiteral("Erro ao atualizar o banco de dados: "),
+              escrita);
+    };
+
+    falhaGeral([&] {
+        db::Query q(FBanco, ATransacao,
+                    QStringLiteral("INSERT INTO COMPRAS (EMPRESA, CFOP, FORNECEDOR, NOTAFISCAL, MODELO, SERIE, CHAVE_NFE, "
+                                   "DATA, DATAENTRADA, TRANSPORTADORA, FRETE_VALOR, ID_PLANO_CONTAS, QTDE_PRODUTOS, "
+                                   "VALOR_PRODUTOS, VLR_DESCONTO, TOTAL_NF, ORIGEM, ATUALIZADO) VALUES (:EMPRESA, 1102, "
+                                   ":FORNECEDOR, :NOTAFISCAL, :MODELO, :SERIE, :CHAVE_NFE, :DATA, :DATAENTRADA, "
+                                   ":TRANSPORTADORA, :FRETE_VALOR, :ID_PLANO_CONTAS, :QTDE_PRODUTOS, :VALOR_PRODUTOS, "
+                                   ":VLR_DESCONTO, :TOTAL_NF, 'XML', 'NAO') RETURNING CODIGO"));
+        q.setInt(QStringLiteral("EMPRESA"), empresa.EMPRESA);
+        q.setInt(QStringLiteral("FORNECEDOR"), cabecalho.Fornecedor);
+        q.setString(QStringLiteral("NOTAFISCAL"), cabecalho.NotaFiscal);
+        q.setString(QStringLiteral("MODELO"), cabecalho.Modelo);
+        q.setString(QStringLiteral("SERIE"), cabecalho.Serie);
+        q.setString(QStringLiteral("CHAVE_NFE"), ANFe.infNFe.ID.mid(3, 44));
+        q.setDate(QStringLiteral("DATA"), cabecalho.Data);
+        q.setDate(QStringLiteral("DATAENTRADA"), hoje);
+        if (transportadora > 0)
+            q.setInt(QStringLiteral("TRANSPORTADORA"), transportadora);
+        q.setCurrency(QStringLiteral("FRETE_VALOR"), cabecalho.FreteValor);
+        q.setInt(QStringLiteral("ID_PLANO_CONTAS"), empresa.PLA_CONTAS_FORNECEDOR);
+        q.setCurrency(QStringLiteral("QTDE_PRODUTOS"), quantidade);
+        q.setCurrency(QStringLiteral("VALOR_PRODUTOS"), produtos);
+        q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
+        q.setCurrency(QStringLiteral("TOTAL_NF"), produtos);
+        q.execute();
+        cabecalho.Compra = q.field(QStringLiteral("CODIGO")).asInt();
+    });
+
+    for (const fiscal::TDetCollectionItem& item : ANFe.Det) {
+        const QString texto = QStringLiteral("Erro geral na importação Produto: ") + item.Prod.xProd;
+        auto escrita = [&] { GravarItemCompra(ATransacao, cabecalho, item, FProduto); };
+        if (arquivo)
+            passo(texto, texto, escrita);
+        else
+            escrita();
+    }
+
+    db::Query titulo(FBanco, ATransacao,
+                     QStringLiteral("INSERT INTO FIN_CTAPAGAR (EMPRESA, IDCOMPRA, FORNECEDOR, NOTAFISCAL, SERIENF, DATA, "
+                                    "VENCIMENTO, DOCUMENTO, TIPO, VALOR, VALOR_SALDO, QUITADO, HISTORICO, ORIGEM, "
+                                    "USUARIO_CRIACAO, DATA_CRIACAO, DATA_ATUALIZACAO, DATA_CADASTRO, DATA_ALTERACAO) VALUES "
+                                    "(:EMPRESA, :IDCOMPRA, :FORNECEDOR, :NOTAFISCAL, :SERIENF, :DATA, :VENCIMENTO, "
+                                    ":DOCUMENTO, 'PAGAR', :VALOR, :VALOR, 'NAO', :HISTORICO, :ORIGEM, :USUARIO_CRIACAO, "
+                                    ":DATA_CRIACAO, :DATA_ATUALIZACAO, :DATA_CADASTRO, :DATA_ALTERACAO)"));
+    auto comum = [&](int ACredor) {
+        titulo.clearParams();
+        titulo.setInt(QStringLiteral("EMPRESA"), empresa.EMPRESA);
+        titulo.setInt(QStringLiteral("IDCOMPRA"), cabecalho.Compra);
+        titulo.setInt(QStringLiteral("FORNECEDOR"), ACredor);
+        titulo.setString(QStringLiteral("NOTAFISCAL"), cabecalho.NotaFiscal);
+        titulo.setString(QStringLiteral("SERIENF"), cabecalho.Serie);
+        titulo.setDate(QStringLiteral("DATA"), cabecalho.Data);
+    };
+
+    for (const fiscal::TDupCollectionItem& dup : ANFe.Cobr.Dup) {
+        auto escrita = [&] {
+            comum(cabecalho.Fornecedor);
+            titulo.setDate(QStringLiteral("VENCIMENTO"), dup.dVenc.date());
+            titulo.setString(QStringLiteral("DOCUMENTO"), dup.nDup);
+            titulo.setCurrency(QStringLiteral("VALOR"), dup.vDup);
+            titulo.setString(QStringLiteral("HISTORICO"),
+                             QStringLiteral("(NOTA FISCAL DE COMPRA: ") + cabecalho.NotaFiscal + QLatin1Char(')'));
+            titulo.setString(QStringLiteral("ORIGEM"), QStringLiteral("COMPRA"));
+            titulo.setString(QStringLiteral("USUARIO_CRIACAO"), usuario);
+            if (arquivo) {
+                titulo.setDateTime(QStringLiteral("DATA_CRIACAO"), hoje.startOfDay());
+                titulo.setDateTime(QStringLiteral("DATA_ATUALIZACAO"), hoje.startOfDay());
+            }
+            titulo.execute();
+        };
+        if (arquivo) {
+            const QString texto = QStringLiteral("Erro ao grava os dados da Fatura: ") + dup.nDup + QLatin1Char(' ');
+            passo(texto, texto, escrita);
+        } else {
+            escrita();
+        }
+    }
+
+    const Currency frete = ANFe.Total.ICMSTot.vFrete;
+    if (transportadora > 0 && frete > 0) {
+        auto escrita = [&] {
+            comum(transportadora);
+            titulo.setDate(QStringLiteral("VENCIMENTO"), hoje);
+            titulo.setString(QStringLiteral("DOCUMENTO"), QStringLiteral("FRETE-") + cabecalho.NotaFiscal);
+            titulo.setCurrency(QStringLiteral("VALOR"), frete);
+            titulo.setString(QStringLiteral("HISTORICO"),
+                             QStringLiteral("FRETE/DESPESA (NOTA FISCAL DE COMPRA: ") + cabecalho.NotaFiscal + QLatin1Char(')'));
+            titulo.setString(QStringLiteral("ORIGEM"), QStringLiteral("FRETE"));
+            if (!arquivo) {
+                const QDateTime agora = QDateTime::currentDateTime();
+                titulo.setDateTime(QStringLiteral("DATA_CADASTRO"), agora);
+                titulo.setDateTime(QStringLiteral("DATA_ALTERACAO"), agora);
+            }
+            titulo.execute();
+        };
+        if (arquivo)
+            passo(QStringLiteral("Erro ao grava os dados do frete: "), QStringLiteral("Erro ao grava os dados do Frete: "),
+                  escrita);
+        else
+            escrita();
+    }
+    return cabecalho.Compra;
+}
+
+int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
+{
+    FCompra = 0;
+    CarregarDocumento(AArquivo, QStringLiteral("Arquivo XML Inválido"));
+    const fiscal::TNFe& nfe = FFiscalNFe.NotasFiscais().Items(0).NFe();
+
+    if (nfe.infNFe.ID.left(3).toLower() != QLatin1String("nfe")) {
+        mostrar(ui::MessageIcon::Information, QStringLiteral("Arquivo não é uma NF-e. Processo cancelado."));
+        return 0;
+    }
+    if (!DestinatarioConfere(nfe) || !IdentificarFornecedor(nfe, TRoteiro::Arquivo))
+        return 0;
+    if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {
+        mostrar(ui::MessageIcon::Warning, QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\""));
+        return 0;
+    }
+
+    db::Transaction transacao(FBanco);
+    transacao.start();
+    try {
+        const int compra = GravarCompra(transacao, nfe, TRoteiro::Arquivo);
+        passo(QStringLiteral("Erro ao atualizar o banco de dados: "), QStringLiteral("Erro ao atualizar o banco de dados: "),
+              [&] { transacao.commit(); });
+        FCompra = compra;
+    } catch (const TFalhaMostrada&) {
+        if (transacao.isActive())
+            transacao.rollback();
+    }
+    FFiscalNFe.NotasFiscais().Clear();
+    return FCompra;
+}
+
+bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo)
+{
+    FCompra = 0;
+    // The name comes from a download: only a key and the fixed ending may become a path.
+    static const QRegularExpression nomeValido(QStringLiteral("^[0-9]{44}-nfe\\.xml$"));
+    if (!nomeValido.match(ANomeArquivo).hasMatch())
+        throw core::Error(QStringLiteral("Arquivo NF-e Inválido"));
+
+    QString caminho = core::pathUnderBase(QStringLiteral("ENTRADA/%1/20%2/%3/%4")
+                                              .arg(ANomeArquivo.mid(6, 14), ANomeArquivo.mid(2, 2),
+                                                   ANomeArquivo.mid(4, 2), ANomeArquivo));
+    if (!QFileInfo::exists(caminho))
+        caminho = core::pathUnderBase(QStringLiteral("ENTRADA/") + ANomeArquivo);
+    if (!QFileInfo::exists(caminho)) {
+        mostrar(ui::MessageIcon::Information, QStringLiteral("Arquivo XML não encontrado: ") + ANomeArquivo);
+        return false;
+    }
+    Logar(QStringLiteral("Caminho do Arquivo: ") + caminho);
+
+    CarregarDocumento(caminho, QStringLiteral("Arquivo NF-e Inválido"));
+    const fiscal::TNFe& nfe = FFiscalNFe.NotasFiscais().Items(0).NFe();
+    if (!IdentificarFornecedor(nfe, TRoteiro::Distribuicao)) {
+        FFiscalNFe.NotasFiscais().Clear();
+        return false;
+    }
+    if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {
+        mostrar(ui::MessageIcon::Warning, QStringLiteral("Nota Fiscal ja foi importada."));
+        FFiscalNFe.NotasFiscais().Clear();
+        return false;
+    }
+
+    db::Transaction transacao(FBanco);
+    try {
+        transacao.start();
+        const int compra = GravarCompra(transacao, nfe, TRoteiro::Distribuicao);
+        transacao.commit();
+        FCompra = compra;
+        Logar(QStringLiteral("Transação confirmada com sucesso"));
+    } catch (const std::exception& erro) {
+        if (transacao.isActive())
+            transacao.rollback();
+        Logar(QStringLiteral("Transação cancelada devido ao erro: ") + core::messageOf(erro));
+        FFiscalNFe.NotasFiscais().Clear();
+        throw core::Error(QStringLiteral("Erro ao importar XML: ") + core::messageOf(erro));
+    }
+    FFiscalNFe.NotasFiscais().Clear();
+    return true;
+}
+
+} // namespace tolv::invoices

@@ -1,0 +1,81 @@
+#pragma once
+// Fixture of the purchase entry tests: the invoice fixture with company 1 set to the recipient of
+// the supplier NF-e fixtures (CNPJ 09.876.543/0001-41, IE 244.123.456.119), the screen's NF-e
+// component, and supplier documents copied into the test's folder, changed where a case needs it.
+#include "invoices/NotasFixture.h"
+
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace tolv::test {
+
+// The fixture with freight: two items of 12.00 (10 and 15 units), products 300.00, freight 30.00,
+// two duplicates, emitter 22.333.444/0001-72.
+inline const QString kNotaFrete = QStringLiteral("invoices/nfe-fornecedor-frete.xml");
+// The substitution-tax fixture: four items, three duplicates, freight 12.50, emitter 11.222.333/0001-81.
+inline const QString kNotaST = QStringLiteral("fiscal/nfe-fornecedor-icms-st.xml");
+
+class EntradaFixture : public NotasFixture
+{
+protected:
+    void SetUp() override
+    {
+        NotasFixture::SetUp();
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CNPJ = '09.876.543/0001-41', INSC_ESTADUAL = "
+                                "'244.123.456.119', PLA_CONTAS_FORNECEDOR = 7 WHERE EMPRESA = 1"));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    }
+
+    static QByteArray fixture(const QString& nome)
+    {
+        QFile arquivo(QStringLiteral(TOLV_FIXTURES_DIR "/") + nome);
+        arquivo.open(QIODevice::ReadOnly);
+        return arquivo.readAll();
+    }
+
+    // The fixture, with each pair's first text replaced by its second, written under the test's
+    // folder as `destino` (relative to the base folder); its full path.
+    QString nota(const QString& nome, std::vector<std::pair<QByteArray, QByteArray>> trocas = {},
+                 const QString& destino = QStringLiteral("notas/nota.xml"))
+    {
+        QByteArray texto = fixture(nome);
+        for (const auto& [de, para] : trocas) {
+            EXPECT_TRUE(texto.contains(de)) << de.constData();
+            texto.replace(de, para);
+        }
+        const QString caminho = home.file(destino);
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+        QFile arquivo(caminho);
+        arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        arquivo.write(texto);
+        return caminho;
+    }
+
+    void transportadora(int codigo, const QString& cnpj)
+    {
+        executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, NOME, CPF_CNPJ) VALUES (:P0, 'TRANSP', :P1)"),
+                 {codigo, cnpj});
+    }
+
+    void fornecedor(int codigo, const QString& cnpj, const QString& nome = QStringLiteral("FORNECEDOR"))
+    {
+        executar(QStringLiteral("INSERT INTO CAD_FORNECEDOR (CODIGO, NOME, CPF_CNPJ, TIPO) VALUES (:P0, :P1, :P2, 'J')"),
+                 {codigo, nome, cnpj});
+    }
+
+    // Rows of the purchase tables, for "nothing written" checks.
+    QString contagem()
+    {
+        return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM COMPRAS) || '/' || (SELECT COUNT(*) FROM COMPRAS_ITENS) "
+                                    "|| '/' || (SELECT COUNT(*) FROM FIN_CTAPAGAR) FROM RDB$DATABASE"));
+    }
+
+    fiscal::TFiscalNFe nfe;
+};
+
+} // namespace tolv::test

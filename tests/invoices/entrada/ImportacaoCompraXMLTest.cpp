@@ -1,0 +1,253 @@
+#include "EntradaTestSupport.h"
+
+#include "invoices/entrada/ImportacaoCompraXML.h"
+#include "platform/core/Errors.h"
+
+#include <QDate>
+#include <memory>
+
+namespace tolv::test {
+namespace {
+
+using invoices::TImportacaoCompraXML;
+
+const QString kHoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+
+class ImportacaoCompraXMLTest : public EntradaFixture
+{
+protected:
+    void SetUp() override
+    {
+        EntradaFixture::SetUp();
+        importacao = std::make_unique<TImportacaoCompraXML>(banco(), nfe);
+    }
+    std::unique_ptr<TImportacaoCompraXML> importacao;
+};
+
+TEST_F(ImportacaoCompraXMLTest, ArquivoGravaCabecalhoItensDuplicatasEFreteDaTransportadoraPeloCNPJ)
+{
+    fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+    transportadora(8, QStringLiteral("33.120.000/0001-84"));
+    const int compra = importacao->ImportarXMLArquivo(nota(kNotaST));
+    ASSERT_GT(compra, 0) << caixas().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(caixas().isEmpty());
+
+    EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, CFOP, FORNECEDOR, NOTAFISCAL, MODELO, SERIE, CHAVE_NFE, DATA, "
+                                    "DATAENTRADA, TRANSPORTADORA, CAST(FRETE_VALOR AS NUMERIC(18,4)), ID_PLANO_CONTAS, "
+                                    "CAST(QTDE_PRODUTOS AS NUMERIC(18,4)), CAST(VALOR_PRODUTOS AS NUMERIC(18,4)), "
+                                    "CAST(VLR_DESCONTO AS NUMERIC(18,4)), CAST(TOTAL_NF AS NUMERIC(18,4)), ORIGEM, ATUALIZADO "
+                                    "FROM COMPRAS WHERE CODIGO = :P0"),
+                     {compra}),
+              QStringList{QStringLiteral("1|1102|3|45871|55|1|35250511222333000181550010000458711384756124|14/05/2025|")
+                          + kHoje + QStringLiteral("|8|12.5000|7|44.0000|935.5200|7.5200|935.5200|XML|NAO")});
+
+    EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO, ASSOCIAR_AUTO, CFOP, IDCSOSNICMS, CFOP_ENTRADA, IDCSTICMS, IDCSTIPI, "
+                                    "CAST(VL_TOTAL AS NUMERIC(18,4)), CAST(PFRETE_VALOR AS NUMERIC(18,4)) "
+                                    "FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID"),
+                     {compra}),
+              (QStringList{QStringLiteral("00123|NAO|5405|500|1403|10|50|549.0000|0.7335"),
+                           QStringLiteral("00456|NAO|5405|500|1403|60|-1|167.5200|0.5596"),
+                           QStringLiteral("00789|NAO|5405|500|1403|41|52|69.0000|0.1537"),
+                           QStringLiteral("01010|NAO|5405|500|1403|70|-1|150.0000|0.0835")}));
+
+    EXPECT_EQ(linhas(QStringLiteral("SELECT FORNECEDOR, NOTAFISCAL, SERIENF, DATA, VENCIMENTO, DOCUMENTO, TIPO, "
+                                    "CAST(VALOR AS NUMERIC(18,2)), CAST(VALOR_SALDO AS NUMERIC(18,2)), QUITADO, HISTORICO, "
+                                    "ORIGEM, USUARIO_CRIACAO, CAST(DATA_CRIACAO AS DATE), DATA_CADASTRO "
+                                    "FROM FIN_CTAPAGAR WHERE IDCOMPRA = :P0 ORDER BY CODIGO"),
+                     {compra}),
+              (QStringList{
+                  QStringLiteral("3|45871|1|14/05/2025|13/06/2025|001|PAGAR|342.24|342.24|NAO|(NOTA FISCAL DE COMPRA: "
+                                 "45871)|COMPRA|Usuário|")
+                      + kHoje + QStringLiteral("|<null>"),
+                  QStringLiteral("3|45871|1|14/05/2025|14/07/2025|002|PAGAR|342.24|342.24|NAO|(NOTA FISCAL DE COMPRA: "
+                                 "45871)|COMPRA|Usuário|")
+                      + kHoje + QStringLiteral("|<null>"),
+                  QStringLiteral("3|45871|1|14/05/2025|13/08/2025|003|PAGAR|342.23|342.23|NAO|(NOTA FISCAL DE COMPRA: "
+                                 "45871)|COMPRA|Usuário|")
+                      + kHoje + QStringLiteral("|<null>"),
+                  QStringLiteral("8|45871|1|14/05/2025|") + kHoje
+                      + QStringLiteral("|FRETE-45871|PAGAR|12.50|12.50|NAO|FRETE/DESPESA (NOTA FISCAL DE COMPRA: "
+                                       "45871)|FRETE|<null>|<null>|<null>")}));
+    EXPECT_EQ(importacao->FornecedorRec().Transporta.IDTransp, 8);
+}
+
+TEST_F(ImportacaoCompraXMLTest, TransportadoraNaoCadastradaDaChaveZeroESemTituloDeFrete)
+{
+    fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+    transportadora(8, QStringLiteral("44.555.666/0001-99"));
+    const int compra = importacao->ImportarXMLArquivo(nota(kNotaST));
+    ASSERT_GT(compra, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TRANSPORTADORA FROM COMPRAS WHERE CODIGO = :P0"), {compra}),
+              QStringLiteral("<null>"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE ORIGEM = 'FRETE'")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE ORIGEM = 'COMPRA'")), QStringLiteral("3"));
+}
+
+TEST_F(ImportacaoCompraXMLTest, ValoresDoItemLoteEVinculoAutomatico)
+{
+    fornecedor(4, QStringLiteral("22.333.444/0001-72"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, CODIGO_FABRICANTE, "
+                            "FORNECEDOR, MG_LUCRO, PRC_VENDA, QTD_FRACAO) VALUES (30, 1, 'RACAO', 'RAC-1', 'RC-20', 4, "
+                            "40, 25.9, 20)"));
+    const int compra = importacao->ImportarXMLArquivo(nota(kNotaFrete));
+    ASSERT_GT(compra, 0) << caixas().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linhas(QStringLiteral(
+                         "SELECT IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CODPRODFOR, CAST(MG_LUCRO AS NUMERIC(18,4)), "
+                         "CAST(PRC_VENDA AS NUMERIC(18,4)), CAST(QTDE_FRACIONADO AS NUMERIC(18,4)), DESCRICAO, UND, "
+                         "CAST(QUANTIDADE AS NUMERIC(18,4)), CEAN, CAST(VL_UNITARIO AS NUMERIC(18,4)), "
+                         "CAST(VL_TOTAL AS NUMERIC(18,4)), CAST(PFRETE_VALOR AS NUMERIC(18,4)), "
+                         "CAST(PFRETE AS NUMERIC(18,4)), LOTE, CAST(LOTE_QTD AS NUMERIC(18,3)), VALIDADE, LOT_FAB, IDNCM, "
+                         "CFOP, IDCSOSNICMS, CFOP_ENTRADA, IDCSTORIGEM, IDCSTICMS, IDCSTPIS, IDANP, IDCSTIPI "
+                         "FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID"),
+                     {compra}),
+              (QStringList{
+                  QStringLiteral("<null>|NAO|BZ-01|BZ-01|<null>|<null>|<null>|BEZERRO NELORE|UN|10.0000|SEM GTIN|12.0000|"
+                                 "120.0000|1.2000|10.0000|LT-77|10.000|15/01/2026|15/01/2025|01012100|5102|102|2102|0|0|7|0|-1"),
+                  QStringLiteral("30|SIM|RAC-1|RAC-1|40.0000|25.9000|20.0000|RACAO BOVINA 20KG|SC|15.0000|7890000000017|"
+                                 "12.0000|180.0000|1.2000|10.0000|<null>|<null>|<null>|<null>|23099090|5102|102|2102|0|0|7|0|-1")}));
+}
+
+TEST_F(ImportacaoCompraXMLTest, FornecedorNovoInseridoComoJuridicoComCNPJFormatado)
+{
+    transportadora(8, QStringLiteral("33120000000184"));
+    const int compra = importacao->ImportarXMLArquivo(nota(kNotaFrete));
+    ASSERT_GT(compra, 0);
+    const QStringList novo = linhas(QStringLiteral("SELECT CODIGO, TIPO, CPF_CNPJ, NOME, RG_IE, END_CEP, END_IDCIDADE, "
+                                                   "END_IDUF, END_UF, IDTRANSPORTADORA FROM CAD_FORNECEDOR"));
+    ASSERT_EQ(novo.size(), 1);
+    EXPECT_EQ(novo.first().section(QLatin1Char('|'), 1),
+              QStringLiteral("J|22.333.444/0001-72|AGROPECUARIA CAMPO VERDE LTDA|9012345678|80010000|4106902|41|PR|8"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT FORNECEDOR FROM COMPRAS WHERE CODIGO = :P0"), {compra}),
+              novo.first().section(QLatin1Char('|'), 0, 0));
+    EXPECT_EQ(valor(QStringLiteral("SELECT TRANSPORTADORA FROM COMPRAS WHERE CODIGO = :P0"), {compra}), QStringLiteral("8"));
+}
+
+TEST_F(ImportacaoCompraXMLTest, RecusasNaoGravamNada)
+{
+    fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+    struct Caso
+    {
+        const char* nome;
+        std::vector<std::pair<QByteArray, QByteArray>> trocas;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"not an NF-e", {{"Id=\"NFe3525", "Id=\"CTe3525"}}, QStringLiteral("|Arquivo não é uma NF-e. Processo cancelado.")},
+        {"another recipient",
+         {{"<CNPJ>09876543000141</CNPJ>\n        <xNome>MERCADINHO BOA VISTA LTDA</xNome>\n        <enderDest>",
+           "<CNPJ>01234567000195</CNPJ>\n        <xNome>MERCADINHO BOA VISTA LTDA</xNome>\n        <enderDest>"}},
+         QStringLiteral("|CNPJ do destinatário no XML não corresponde ao CNPJ da empresa!\r\nCNPJ Empresa: 09876543000141\r\n"
+                        "CNPJ XML: 01234567000195\r\nProcesso cancelado.")},
+        {"another registration",
+         {{"<IE>244123456119</IE>", "<IE>244.123.456.000</IE>"}},
+         QStringLiteral("|Inscrição Estadual do destinatário no XML não corresponde à IE da empresa!\r\nIE Empresa: "
+                        "244123456119\r\nIE XML: 244123456000\r\nProcesso cancelado.")},
+        {"third item CFOP not a number",
+         {{"<CFOP>5405</CFOP>\n          <uCom>UN</uCom>", "<CFOP>54O5</CFOP>\n          <uCom>UN</uCom>"}},
+         QStringLiteral("|Erro geral na importação Produto: AGUA MINERAL 20L RETORNAVEL'54O5' não é um número inteiro "
+                        "válido")},
+    };
+    for (const Caso& c : casos) {
+        presenter.clear();
+        EXPECT_EQ(importacao->ImportarXMLArquivo(nota(kNotaST, c.trocas)), 0) << c.nome;
+        EXPECT_EQ(caixas(), QStringList{c.mensagem}) << c.nome;
+        EXPECT_EQ(contagem(), QStringLiteral("0/0/0")) << c.nome;
+    }
+}
+
+TEST_F(ImportacaoCompraXMLTest, InscricaoIsentaOuVaziaPassa)
+{
+    fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+    const QByteArray ies[] = {"<IE>isento</IE>", "<IE>Isento</IE>", "<IE></IE>"};
+    int serie = 1;
+    for (const QByteArray& ie : ies) {
+        ++serie;
+        const int compra = importacao->ImportarXMLArquivo(
+            nota(kNotaST, {{"<IE>244123456119</IE>", ie}, {"<serie>1</serie>", "<serie>" + QByteArray::number(serie) + "</serie>"}}));
+        EXPECT_GT(compra, 0) << ie.constData() << caixas().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(ImportacaoCompraXMLTest, NotaJaImportadaTambemPorOutraEmpresaEAvisada)
+{
+    fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+    executar(QStringLiteral("INSERT INTO COMPRAS (EMPRESA, FORNECEDOR, NOTAFISCAL, SERIE, ATUALIZADO) VALUES "
+                            "(2, 3, '45871', '1', 'SIM')"));
+    EXPECT_EQ(importacao->ImportarXMLArquivo(nota(kNotaST)), 0);
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada. Clique no botão \"Procurar\"")});
+    EXPECT_EQ(contagem(), QStringLiteral("1/0/0"));
+}
+
+TEST_F(ImportacaoCompraXMLTest, DoctypeRecusadoComoArquivoInvalido)
+{
+    fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+    const QString arquivo = nota(kNotaST, {{"<nfeProc ", "<!DOCTYPE nfeProc [<!ENTITY x \"y\">]>\n<nfeProc "}});
+    try {
+        importacao->ImportarXMLArquivo(arquivo);
+        FAIL() << "a DOCTYPE must be refused";
+    } catch (const core::Error& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("Arquivo XML Inválido"));
+    }
+    EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+}
+
+TEST_F(ImportacaoCompraXMLTest, DistribuicaoAchaOArquivoNaPastaDeEntradaEGravaNumaTransacao)
+{
+    fornecedor(4, QStringLiteral("22.333.444/0001-72"));
+    transportadora(8, QStringLiteral("33.120.000/0001-84"));
+    const QString nome = QStringLiteral("41250622333444000172550020000012341000012340-nfe.xml");
+    nota(kNotaFrete, {}, QStringLiteral("ENTRADA/22333444000172/2025/06/") + nome);
+    QStringList log;
+    importacao->OnLog = [&log](const QString& linha) { log << linha; };
+
+    ASSERT_TRUE(importacao->ImportarXMLDistribuicao(nome));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Caminho do Arquivo: ") + home.file(QStringLiteral("ENTRADA/22333444000172/2025/06/") + nome),
+                                QStringLiteral("Transação confirmada com sucesso")}));
+    EXPECT_EQ(contagem(), QStringLiteral("1/2/3"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ORIGEM, USUARIO_CRIACAO, DATA_CRIACAO, CAST(DATA_CADASTRO AS DATE) FROM FIN_CTAPAGAR "
+                                    "ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("COMPRA|Usuário|<null>|<null>"), QStringLiteral("COMPRA|Usuário|<null>|<null>"),
+                           QStringLiteral("FRETE|<null>|<null>|") + kHoje}));
+
+    presenter.clear();
+    EXPECT_FALSE(importacao->ImportarXMLDistribuicao(nome));
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada.")});
+    EXPECT_EQ(contagem(), QStringLiteral("1/2/3"));
+}
+
+TEST_F(ImportacaoCompraXMLTest, DistribuicaoComFalhaNoTerceiroItemNaoGravaNada)
+{
+    fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+    const QString nome = QStringLiteral("35250511222333000181550010000458711384756124-nfe.xml");
+    nota(kNotaST, {{"<CFOP>5405</CFOP>\n          <uCom>UN</uCom>", "<CFOP>X</CFOP>\n          <uCom>UN</uCom>"}},
+         QStringLiteral("ENTRADA/") + nome);
+    QStringList log;
+    importacao->OnLog = [&log](const QString& linha) { log << linha; };
+    try {
+        importacao->ImportarXMLDistribuicao(nome);
+        FAIL() << "the failure must reach the caller";
+    } catch (const core::Error& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("Erro ao importar XML: 'X' não é um número inteiro válido"));
+    }
+    EXPECT_EQ(log.last(), QStringLiteral("Transação cancelada devido ao erro: 'X' não é um número inteiro válido"));
+    EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+}
+
+TEST_F(ImportacaoCompraXMLTest, DistribuicaoSoAceitaNomeDeChaveEArquivoExistente)
+{
+    for (const QString& nome : {QStringLiteral("../../etc/passwd"), QStringLiteral("3525051122233300018155001000045871138475612-nfe.xml"),
+                                QStringLiteral("35250511222333000181550010000458711384756124-nfe.xml/../x")}) {
+        try {
+            importacao->ImportarXMLDistribuicao(nome);
+            ADD_FAILURE() << nome.toStdString();
+        } catch (const core::Error& erro) {
+            EXPECT_EQ(erro.message(), QStringLiteral("Arquivo NF-e Inválido"));
+        }
+    }
+    const QString nome = QStringLiteral("35250511222333000181550010000458711384756124-nfe.xml");
+    EXPECT_FALSE(importacao->ImportarXMLDistribuicao(nome));
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Arquivo XML não encontrado: ") + nome});
+}
+
+} // namespace
+} // namespace tolv::test
