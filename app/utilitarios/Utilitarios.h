@@ -295,19 +295,24 @@ public:
                                      double aValorCredito, const QString& aQuitado, const QString& aPlanoConta,
                                      const QString& aDC, const QString& aHistorico, const QString& aDocumento,
                                      const QString& aTerminal, int aIDConta, int aIDOperador);
-    // Moves the running totals of safe period aIDCofre of the company by a debit (when above 0) or
-    // else a credit: final balance, the species' total (DINHEIRO, CHEQUE, VALE, else OUTROS), total
-    // in or out, and the withdrawal, supply, deposit or removal counters of aTipoMovimento. Only an
-    // open period ('ABERTO') moves: a closed one keeps the balance it was closed with. Raises
-    // core::Error "Erro ao atualizar saldo do cofre: <message>" (not reported), with the message
-    // "Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto." when no open period of
-    // the company has that code.
+    // Moves the running totals of safe period aIDCofre of the company (aEmpresa; 0 for the selected
+    // one) by a debit (when above 0) or else a credit: final balance, the species' total (DINHEIRO,
+    // CHEQUE, VALE, else OUTROS), total in or out, and the withdrawal, supply, deposit or removal
+    // counters of aTipoMovimento. Only an open period ('ABERTO') moves: a closed one keeps the
+    // balance it was closed with. Raises core::Error "Erro ao atualizar saldo do cofre: <message>"
+    // (not reported), with the message "Falha ao atualizar saldo do cofre! Verifique se o cofre
+    // está aberto." when no open period of the company has that code.
     static void AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre, core::Currency aValorDebito,
-                                    core::Currency aValorCredito, const QString& aEspecie, const QString& aTipoMovimento);
-    // Deletes the safe lines of cash shift aCaixa in company aEmpresa. Nothing for 0 or less.
+                                    core::Currency aValorCredito, const QString& aEspecie, const QString& aTipoMovimento,
+                                    int aEmpresa = 0);
+    // Deletes the conference lines of cash shift aCaixa in company aEmpresa: its safe lines still
+    // waiting (CONFERIDO 'NAO') that no withdrawal, supply or transfer wrote (no TIPO_MOVIMENTO).
+    // The shift's withdrawal and supply lines stay. Nothing for 0 or less.
     static void SQLExcluirCaixaCofre(db::Transaction& ATransacao, int aCaixa, int aEmpresa);
-    // CONFERIDO = aStatus on the company's safe lines of cash shift aIDCaixa. Nothing for 0.
-    static void SQLUpdateCofreConferido(db::Transaction& ATransacao, int aIDCaixa, const QString& aStatus);
+    // CONFERIDO = aStatus on the safe lines of cash shift aIDCaixa of the company (aEmpresa; 0 for
+    // the selected one). Nothing for 0.
+    static void SQLUpdateCofreConferido(db::Transaction& ATransacao, int aIDCaixa, const QString& aStatus,
+                                        int aEmpresa = 0);
     // Partial settlement of a receivable: wAcao "D" deletes the company's complementary title
     // (document nDocumento + "-(P)" of that date, customer and seller, a customer or seller of 0 or
     // less matching an empty one); any other wAcao inserts it with the remainder nNovoValor.

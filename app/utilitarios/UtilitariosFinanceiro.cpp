@@ -228,7 +228,8 @@ void TUtilitarios::SQLInserirValorCofre(db::Transaction& ATransacao, const QDate
 }
 
 void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre, Currency aValorDebito,
-                                       Currency aValorCredito, const QString& aEspecie, const QString& aTipoMovimento)
+                                       Currency aValorCredito, const QString& aEspecie, const QString& aTipoMovimento,
+                                       int aEmpresa)
 {
     try {
         // A debit counts before a credit: with both above 0 only the debit is applied.
@@ -272,7 +273,7 @@ void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre
             q.setCurrency(QStringLiteral("VALOR"), valor);
         q.setString(QStringLiteral("USUARIO_ALTERACAO"), SessaoUsuario().NomeUsuario());
         q.setInt(QStringLiteral("ID_COFRE"), aIDCofre);
-        q.setInt(QStringLiteral("ID_EMPRESA"), empresaAtual());
+        q.setInt(QStringLiteral("ID_EMPRESA"), aEmpresa > 0 ? aEmpresa : empresaAtual());
         if (q.execute() == 0)
             throw core::Error(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
     } catch (const std::exception& e) {
@@ -286,14 +287,16 @@ void TUtilitarios::SQLExcluirCaixaCofre(db::Transaction& ATransacao, int aCaixa,
         return;
     relancarEmErro(QStringLiteral("SQLExcluirCaixaCofre"), [&] {
         db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("DELETE FROM COFRE_MOVIMENTO WHERE ID_EMPRESA = :ID_EMPRESA AND ID_CAIXA = :ID_CAIXA"));
+                    QStringLiteral("DELETE FROM COFRE_MOVIMENTO WHERE ID_EMPRESA = :ID_EMPRESA AND ID_CAIXA = :ID_CAIXA "
+                                   "AND CONFERIDO = 'NAO' AND (TIPO_MOVIMENTO IS NULL OR TIPO_MOVIMENTO = '')"));
         q.setInt(QStringLiteral("ID_EMPRESA"), aEmpresa);
         q.setInt(QStringLiteral("ID_CAIXA"), aCaixa);
         q.execute();
     });
 }
 
-void TUtilitarios::SQLUpdateCofreConferido(db::Transaction& ATransacao, int aIDCaixa, const QString& aStatus)
+void TUtilitarios::SQLUpdateCofreConferido(db::Transaction& ATransacao, int aIDCaixa, const QString& aStatus,
+                                           int aEmpresa)
 {
     if (aIDCaixa == 0)
         return;
@@ -304,7 +307,7 @@ void TUtilitarios::SQLUpdateCofreConferido(db::Transaction& ATransacao, int aIDC
                                    "WHERE ID_CAIXA = :ID_CAIXA AND ID_EMPRESA = :ID_EMPRESA"));
         q.setString(QStringLiteral("CONFERIDO"), aStatus);
         q.setInt(QStringLiteral("ID_CAIXA"), aIDCaixa);
-        q.setInt(QStringLiteral("ID_EMPRESA"), empresaAtual());
+        q.setInt(QStringLiteral("ID_EMPRESA"), aEmpresa > 0 ? aEmpresa : empresaAtual());
         q.execute();
     });
 }

@@ -5,12 +5,14 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/cofre/ConferenciaCaixa.h"
 #include "finance/cofre/FrmAbreCofre.h"
 #include "finance/cofre/FrmMovimentacaoContas.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/Presenter.h"
 
@@ -32,6 +34,13 @@ TFrmCofre::TFrmCofre(QWidget* AOwner)
     SpeedButton2 = FUi->SpeedButton2;
     btnFechaCofre = FUi->btnFechaCofre;
     BtnValoresCofre = FUi->BtnValoresCofre;
+    BtnConfereCofre = FUi->BtnConfereCofre;
+    SpeedButton3 = FUi->SpeedButton3;
+    SpeedButton4 = FUi->SpeedButton4;
+    SpeedButton5 = FUi->SpeedButton5;
+    pgcConferencia = FUi->pgcConferencia;
+    grdCaixaFechado = FUi->grdCaixaFechado;
+    JvDBGrid1 = FUi->JvDBGrid1;
     BtnSair = FUi->BtnSair;
     SpeedButton6 = FUi->SpeedButton6;
     pgcCofre = FUi->pgcCofre;
@@ -52,9 +61,47 @@ TFrmCofre::TFrmCofre(QWidget* AOwner)
     grdValores->setDataSet(QryValoresCofre, campos);
     grdValores->setItemDelegate(new ui::DesenharCelulaGrid(grdValores));
 
+    QryCaixaFechado.setTransaction(app::dmConexao().FDTransacao());
+    QryCaixaFechado.setSql(TConferenciaCaixa::SqlCaixasFechados());
+    grdCaixaFechado->setColumns(QryCaixaFechado, {{"ID", "Caixa"},
+                                                  {"DATA_ABRE_CAIXA", "Data Abertura"},
+                                                  {"DATA_FECHA_CAIXA", "Data Fechamento"},
+                                                  {"VLR_ABRE_CAIXA", "Vlr. Abertura"},
+                                                  {"STATUS", "Status"},
+                                                  {"VLR_CAIXA_DINHEIRO", "Vlr. Dinheiro"},
+                                                  {"VLR_CAIXA_CARTAO", "Vlr. Cartão"},
+                                                  {"VLR_CAIXA_CHEQUE", "Vlr. Cheque"},
+                                                  {"VLR_CAIXA_PRAZO", "Vlr. Prazo"},
+                                                  {"VLR_VENDA_BRUTA", "Vlr. Total Caixa"},
+                                                  {"CONFERIDO_COFRE", "Conferido"}});
+
+    // The waiting lines; a conference line's counted value is typed in and posted line by line.
+    QryConfereCofre.setTransaction(app::dmConexao().FDTransacao());
+    QryConfereCofre.setSql(TConferenciaCaixa::SqlLinhasConferencia());
+    QryConfereCofre.setUpdateTable(QStringLiteral("COFRE_MOVIMENTO"), QStringLiteral("CODIGO"));
+    JvDBGrid1->setColumns(QryConfereCofre, {{"ID_CAIXA", "Caixa"},
+                                            {"CODIGO", "Operação Nº"},
+                                            {"DATA_LANCAMENTO", "Data"},
+                                            {"HISTORICO", "Histórico"},
+                                            {"ESPECIE", "Tipo"},
+                                            {"VALOR_CAIXA", "Valor Caixa"},
+                                            {"VL_CREDITO", "Valor Conferido"},
+                                            {"DIFERENCA", "Diferença"}});
+    JvDBGrid1->setEditableColumns({QStringLiteral("VL_CREDITO")}, [this](int linha) {
+        return TConferenciaCaixa::LinhaEditavel(
+            QryConfereCofre.value(linha, QryConfereCofre.fieldIndex(QStringLiteral("TIPO_MOVIMENTO"))));
+    });
+    connect(JvDBGrid1, &ui::DataGrid::columnExited, this, [this] { JvDBGrid1ColExit(); });
+    connect(JvDBGrid1, &ui::DataGrid::rowActivated, this, [this] { JvDBGrid1KeyPress(); });
+    connect(&QryConfereCofre, &ui::DataSet::beforePost, this, &TFrmCofre::QryConfereCofreBeforePost);
+
     connect(SpeedButton2, &QPushButton::clicked, this, &TFrmCofre::SpeedButton2Click);
     connect(btnFechaCofre, &QPushButton::clicked, this, &TFrmCofre::btnFechaCofreClick);
     connect(BtnValoresCofre, &QPushButton::clicked, this, &TFrmCofre::BtnValoresCofreClick);
+    connect(BtnConfereCofre, &QPushButton::clicked, this, &TFrmCofre::BtnConfereCofreClick);
+    connect(SpeedButton3, &QPushButton::clicked, this, &TFrmCofre::SpeedButton3Click);
+    connect(SpeedButton4, &QPushButton::clicked, this, &TFrmCofre::SpeedButton4Click);
+    connect(SpeedButton5, &QPushButton::clicked, this, &TFrmCofre::SpeedButton5Click);
     connect(SpeedButton6, &QPushButton::clicked, this, &TFrmCofre::SpeedButton6Click);
     connect(BtnSair, &QPushButton::clicked, this, &TFrmCofre::BtnSairClick);
     connect(cbxEmpresa, &QComboBox::activated, this, &TFrmCofre::Atualizar);
@@ -70,6 +117,7 @@ void TFrmCofre::FormCreate()
     try {
         setWindowTitle(QStringLiteral("Cofre"));
         pgcCofre->setCurrentIndex(0);
+        pgcConferencia->setCurrentIndex(0);
         CarregarEmpresas();
         Atualizar();
     } catch (const std::exception& erro) {
@@ -82,6 +130,7 @@ void TFrmCofre::FormShow()
     try {
         Atualizar();
         pgcCofre->setCurrentIndex(0);
+        pgcConferencia->setCurrentIndex(0);
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao consultar o cofre"));
     }
@@ -129,6 +178,20 @@ void TFrmCofre::Atualizar()
     edtCredito->setText(FTotais.Credito.formatBR(2));
     edtDebito->setText(FTotais.Debito.formatBR(2));
     edtSaldo->setText(FTotais.Saldo().formatBR(2));
+
+    QryCaixaFechado.close();
+    QryCaixaFechado.setParam(QStringLiteral("EMPRESA"), Empresa());
+    QryCaixaFechado.open();
+    app::TUtilitarios::FormataCampo(&QryCaixaFechado);
+    AbrirLinhasConferencia();
+}
+
+void TFrmCofre::AbrirLinhasConferencia()
+{
+    QryConfereCofre.close();
+    QryConfereCofre.setParam(QStringLiteral("ID_EMPRESA"), Empresa());
+    QryConfereCofre.open();
+    app::TUtilitarios::FormataCampo(&QryConfereCofre);
 }
 
 void TFrmCofre::SpeedButton2Click()
@@ -179,6 +242,119 @@ void TFrmCofre::BtnValoresCofreClick()
     }
 }
 
+void TFrmCofre::BtnConfereCofreClick()
+{
+    pgcCofre->setCurrentIndex(1);
+    try {
+        Atualizar();
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro);
+    }
+}
+
+void TFrmCofre::SpeedButton3Click()
+{
+    if (!QryCaixaFechado.isOpen() || QryCaixaFechado.isEmpty())
+        return;
+    try {
+        const int caixa = QryCaixaFechado.value(QStringLiteral("ID")).toInt();
+        if (!TConferenciaCaixa(app::dmConexao().DBConexao(), Contexto()).Iniciar(caixa)) {
+            TSistemaMensagens::Informar(TConferenciaCaixa::CofreFechado, TConferenciaCaixa::TituloCofre);
+            return;
+        }
+        IDCaixaConferencia = caixa;
+        AbrirLinhasConferencia();
+        pgcConferencia->setCurrentIndex(1);
+        // The cursor waits on the shift's first counted value.
+        const int colunaCaixa = QryConfereCofre.fieldIndex(QStringLiteral("ID_CAIXA"));
+        const int colunaTipo = QryConfereCofre.fieldIndex(QStringLiteral("TIPO_MOVIMENTO"));
+        const int colunaConferido = QryConfereCofre.fieldIndex(QStringLiteral("VL_CREDITO"));
+        for (int linha = 0; linha < QryConfereCofre.rowCount(); ++linha) {
+            if (QryConfereCofre.value(linha, colunaCaixa).toInt() != caixa
+                || !TConferenciaCaixa::LinhaEditavel(QryConfereCofre.value(linha, colunaTipo)))
+                continue;
+            for (int c = 0; c < JvDBGrid1->dataModel()->columnCount(); ++c)
+                if (JvDBGrid1->dataModel()->fieldOfColumn(c) == colunaConferido)
+                    JvDBGrid1->setCurrentIndex(JvDBGrid1->dataModel()->index(linha, c));
+            break;
+        }
+        JvDBGrid1->setFocus();
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao conferir caixa"));
+    }
+}
+
+void TFrmCofre::SpeedButton4Click()
+{
+    if (IDCaixaConferencia <= 0)
+        return;
+    JvDBGrid1->commitOpenEditor();
+    if (!ui::presenter().question(QStringLiteral("Confirmação"), TConferenciaCaixa::TextoConfirmacao(FContexto.NomeUsuario)))
+        return;
+    try {
+        // The line being typed is written with the rest, in the confirmation's transaction.
+        QList<TValorConferido> pendentes;
+        if (QryConfereCofre.isEditing()) {
+            QryConfereCofre.updateRecord();
+            const QVariant conferido = QryConfereCofre.value(QStringLiteral("VL_CREDITO"));
+            TValorConferido pendente;
+            pendente.Codigo = QryConfereCofre.value(QStringLiteral("CODIGO")).toInt();
+            if (!conferido.isNull())
+                pendente.Conferido = core::Currency::fromDouble(conferido.toDouble());
+            pendentes.append(pendente);
+        }
+        TConferenciaCaixa(app::dmConexao().DBConexao(), Contexto()).Confirmar(IDCaixaConferencia, pendentes);
+        if (QryConfereCofre.isEditing())
+            QryConfereCofre.cancel();
+        IDCaixaConferencia = 0;
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao confirmar a conferência do caixa"));
+        return;
+    }
+    try {
+        Atualizar();
+        pgcConferencia->setCurrentIndex(0);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro);
+    }
+}
+
+void TFrmCofre::SpeedButton5Click()
+{
+    JvDBGrid1->commitOpenEditor();
+    if (QryConfereCofre.isEditing())
+        QryConfereCofre.cancel();
+    try {
+        TConferenciaCaixa(app::dmConexao().DBConexao(), Contexto()).Voltar(IDCaixaConferencia);
+        IDCaixaConferencia = 0;
+        Atualizar();
+        pgcConferencia->setCurrentIndex(0);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::TratarErro(erro);
+    }
+}
+
+void TFrmCofre::JvDBGrid1ColExit()
+{
+    if (!QryConfereCofre.isEditing())
+        return;
+    if (const auto diferenca = TConferenciaCaixa::Diferenca(QryConfereCofre.value(QStringLiteral("VALOR_CAIXA")),
+                                                            QryConfereCofre.value(QStringLiteral("VL_CREDITO"))))
+        QryConfereCofre.setValue(QStringLiteral("DIFERENCA"), diferenca->toDouble());
+}
+
+void TFrmCofre::JvDBGrid1KeyPress()
+{
+    JvDBGrid1ColExit();
+}
+
+void TFrmCofre::QryConfereCofreBeforePost()
+{
+    const auto diferenca = TConferenciaCaixa::Diferenca(QryConfereCofre.value(QStringLiteral("VALOR_CAIXA")),
+                                                        QryConfereCofre.value(QStringLiteral("VL_CREDITO")));
+    QryConfereCofre.setValue(QStringLiteral("DIFERENCA"), diferenca.value_or(core::Currency()).toDouble());
+}
+
 void TFrmCofre::SpeedButton6Click()
 {
     if (FCofre <= 0)
@@ -205,8 +381,12 @@ void TFrmCofre::BtnSairClick()
 
 app::TfrmUniversal::TAcaoTecla TFrmCofre::AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores)
 {
-    if (ATecla == Qt::Key_Escape && (AModificadores & ~Qt::KeypadModifier) == Qt::NoModifier)
+    if (ATecla == Qt::Key_Escape && (AModificadores & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Esc in a cell being typed drops the typing, not the screen.
+        if (JvDBGrid1->isEditingCell())
+            return {};
         return [this] { BtnSairClick(); };
+    }
     return app::TfrmUniversal::AcaoDaTecla(ATecla, AModificadores);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The safe screen "Cofre" (a tab): the chosen company's open period with its statement (the 'SIM'
-// cash lines) and sums, the opening and closing of periods, and the transfer of money between the
-// safe and the company's shifts and bank accounts. Thin over TCofre; the layout is FrmCofre.ui.
+// cash lines) and sums, the opening and closing of periods, the transfer of money between the
+// safe and the company's shifts and bank accounts, and the conference of the company's closed
+// shifts ("Conferir Valores Caixa"). Thin over TCofre and TConferenciaCaixa; the layout is
+// FrmCofre.ui.
 #include "app/telas/FrmUniversal.h"
 #include "finance/caixa/ContextoCaixa.h"
 #include "finance/cofre/Cofre.h"
@@ -30,19 +32,32 @@ public:
     void SpeedButton2Click();   // "Abre Cofre"
     void btnFechaCofreClick();  // "Fecha Cofre"
     void BtnValoresCofreClick(); // "Consultar Valores"
+    void BtnConfereCofreClick(); // "Conferir Valores Caixa"
+    void SpeedButton3Click();    // "Conferir Caixa"
+    void SpeedButton4Click();    // "Confirmar"
+    void SpeedButton5Click();    // "Voltar"
     void SpeedButton6Click();   // "Transferência de Valores"
     void BtnSairClick();
-    // Reopens the statement and its sums, and shows the open or the close command by the state.
+    // Reopens the statement and its sums, the closed shifts and the waiting lines, and shows the
+    // open or the close command by the state.
     void Atualizar();
 
     int Empresa() const; // the "Empresa" lookup's key, 0 when none
     int CofreAberto() const { return FCofre; } // the chosen company's open period, 0 when none
     const TTotaisCofre& Totais() const { return FTotais; }
+    int IDCaixaConferencia = 0; // the shift under conference, 0 when none
 
     QComboBox* cbxEmpresa = nullptr;
     QPushButton* SpeedButton2 = nullptr;
     QPushButton* btnFechaCofre = nullptr;
     QPushButton* BtnValoresCofre = nullptr;
+    QPushButton* BtnConfereCofre = nullptr;
+    QPushButton* SpeedButton3 = nullptr;
+    QPushButton* SpeedButton4 = nullptr;
+    QPushButton* SpeedButton5 = nullptr;
+    QStackedWidget* pgcConferencia = nullptr;
+    ui::DataGrid* grdCaixaFechado = nullptr;
+    ui::DataGrid* JvDBGrid1 = nullptr; // the conference lines; "Valor Conferido" typed in
     QPushButton* BtnSair = nullptr;
     QPushButton* SpeedButton6 = nullptr;
     QStackedWidget* pgcCofre = nullptr;
@@ -52,6 +67,8 @@ public:
     ui::DataGrid* grdValores = nullptr;
 
     ui::DataSet QryValoresCofre;
+    ui::DataSet QryCaixaFechado;
+    ui::DataSet QryConfereCofre;
 
 protected:
     void FormCreate() override;
@@ -59,7 +76,12 @@ protected:
     TAcaoTecla AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores) override;
 
 private:
+    // "Diferença" of the line being edited, when leaving a column, on Enter and before its post.
+    void JvDBGrid1ColExit();
+    void JvDBGrid1KeyPress();
+    void QryConfereCofreBeforePost();
     void CarregarEmpresas();
+    void AbrirLinhasConferencia(); // reopens the company's waiting lines
     TContextoCaixa Contexto() const; // the session's, for the chosen company
 
     std::unique_ptr<Ui::FrmCofre> FUi;

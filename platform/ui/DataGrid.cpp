@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace tolv::ui {
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
@@ -43,9 +45,24 @@ void DataGrid::setDataSet(DataSet& dataSet, const QStringList& columns)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (syncing_ || !dataSet_ || !current.isValid())
             return;
+        if (!editableFields_.isEmpty() && dataSet_->isEditing() && dataSet_->currentRow() != current.row()) {
+            try {
+                dataSet_->post();
+            } catch (const std::exception& error) {
+                presenter().message(MessageIcon::Error, QString(), QString::fromUtf8(error.what()));
+                showCurrentRow();
+                return;
+            }
+        }
         if (!dataSet_->setCurrentRow(current.row()))
             showCurrentRow(); // the data set cannot move now (a record is being edited)
     });
+    connect(selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex&, const QModelIndex& previous) {
+                if (!syncing_ && previous.isValid())
+                    emit columnExited(previous.column());
+            });
+    applyEditable();
     resizeColumnsToContents();
     showCurrentRow();
 }
@@ -61,6 +78,53 @@ void DataGrid::setColumns(DataSet& dataSet, std::initializer_list<Column> column
     setDataSet(dataSet, fields);
     if (!qobject_cast<DesenharCelulaGrid*>(itemDelegate()))
         setItemDelegate(new DesenharCelulaGrid(this));
+}
+
+void DataGrid::setEditableColumns(const QStringList& fields, std::function<bool(int row)> rowEditable)
+{
+    editableFields_ = fields;
+    rowEditable_ = std::move(rowEditable);
+    applyEditable();
+}
+
+void DataGrid::applyEditable()
+{
+    if (model_)
+        model_->setEditableFields(editableFields_, rowEditable_);
+    setEditTriggers(editableFields_.isEmpty() ? QAbstractItemView::NoEditTriggers
+                                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                                    | QAbstractItemView::AnyKeyPressed);
+}
+
+void DataGrid::commitOpenEditor()
+{
+    if (!editing_.isValid())
+        return;
+    if (QWidget* editor = indexWidget(editing_)) {
+        commitData(editor);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    editing_ = QPersistentModelIndex();
+}
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened && state() == QAbstractItemView::EditingState)
+        editing_ = index;
+    return opened;
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Enter commits with SubmitModelCache on the cell still current; a move to another row closes
+    // the editor the same way but on the cell it left.
+    const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && editing_.isValid()
+                       && QModelIndex(editing_) == currentIndex();
+    editing_ = QPersistentModelIndex();
+    QTableView::closeEditor(editor, hint);
+    if (enter)
+        emit rowActivated(currentIndex().row());
 }
 
 void DataGrid::showCurrentRow()
@@ -79,31 +143,12 @@ void DataGrid::showCurrentRow()
     syncing_ = false;
 }
 
-void DataGrid::setEditableColumns(const QStringList& fields)
-{
-    editable_ = !fields.isEmpty();
-    if (model_)
-        model_->setEditableColumns(fields);
-    setEditTriggers(editable_ ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                    QAbstractItemView::AnyKeyPressed
-                              : QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(editable_ ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-}
-
 void DataGrid::keyPressEvent(QKeyEvent* event)
 {
-    if (editable_ && dataSet_ && dataSet_->isEditing() &&
-        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-        try {
-            dataSet_->post();
-        } catch (const std::exception& error) {
-            presenter().message(MessageIcon::Error, QString(), QString::fromUtf8(error.what()));
-            event->accept();
-            return;
-        }
-    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-        emit rowActivated(currentIndex().row());
+        // From a cell's editor the key ends the typing: rowActivated follows once it is written.
+        if (!isEditingCell())
+            emit rowActivated(currentIndex().row());
         event->accept();
         return;
     }
@@ -113,6 +158,10 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
 void DataGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && model_ && model_->isEditable(index)) {
+        QTableView::mouseDoubleClickEvent(event); // opens the cell's editor
+        return;
+    }
     if (index.isValid()) {
         emit rowActivated(index.row());
         event->accept();

@@ -1,7 +1,12 @@
 #pragma once
 // The grid of a list screen over a DataSet: whole-row selection, alternate row colours, no editing
-// in the grid, columns sized to their contents. The grid's current row and the data set's move
-// together. Enter or a double-click on a row emits rowActivated.
+// in the grid unless columns are made editable, columns sized to their contents. The grid's current
+// row and the data set's move together. Enter or a double-click on a row emits rowActivated.
+//
+// An editable grid (setEditableColumns) opens a cell's editor on a typed key, F2 or a double-click
+// on an editable cell; Enter ends the typing and emits rowActivated; leaving a column emits
+// columnExited; moving to another row posts the record being edited first (a refused post is
+// shown and the grid stays on the row).
 //
 // The program's shared cell painter plugs in as the grid's item delegate:
 //   grade->setItemDelegate(new ui::DesenharCelulaGrid(grade));   // DesenharCelulaGrid.h
@@ -10,6 +15,7 @@
 #include <QStringList>
 #include <QTableView>
 
+#include <functional>
 #include <initializer_list>
 
 namespace tolv::ui {
@@ -37,24 +43,36 @@ public:
     // label), drawn by the shared cell painter.
     void setColumns(DataSet& dataSet, std::initializer_list<Column> columns);
     DataSetModel* dataModel() const { return model_; }
-    // Lets the grid edit these fields of the shown data set (typing or F2 starts an edit); Up and
-    // Down then post the row being edited before moving. Call after setting the columns.
-    void setEditableColumns(const QStringList& fields);
+
+    // Lets these fields be typed in the grid, on the rows rowEditable accepts (every row when it
+    // is not given); kept when the data set changes. Empty: the grid is read-only again.
+    void setEditableColumns(const QStringList& fields, std::function<bool(int row)> rowEditable = {});
+    // Writes what an open cell editor holds into the data set and closes the editor.
+    void commitOpenEditor();
+    // True while a cell's editor is open.
+    bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
+    using QTableView::edit;
 
 signals:
     void rowActivated(int row);
+    void columnExited(int column);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void showCurrentRow();
+    void applyEditable();
 
     DataSet* dataSet_ = nullptr;
     DataSetModel* model_ = nullptr;
     bool syncing_ = false;
-    bool editable_ = false;
+    QStringList editableFields_;
+    std::function<bool(int row)> rowEditable_;
+    QPersistentModelIndex editing_; // the cell whose editor is open
 };
 
 } // namespace tolv::ui

@@ -439,6 +439,8 @@ QVariant DataSet::post()
 {
     requireEditing();
     updateRecord();
+    emit beforePost();
+    requireEditing();
     const QString missing = missingRequiredField();
     if (!missing.isEmpty())
         throw core::ArgumentError(QStringLiteral("O campo \"%1\" é obrigatório").arg(field(missing).label()));

@@ -179,6 +179,9 @@ signals:
     void currentChanged(int row);
     void stateChanged(tolv::ui::DataSetState state);
     void newRecord(); // after append: set the defaults that need code here
+    // In post, after the bound controls wrote what was typed and before the checks and the write:
+    // the values that follow from others are set here (the record is still being edited).
+    void beforePost();
 
 private:
     int requireField(const QString& name) const;

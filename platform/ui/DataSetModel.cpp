@@ -3,6 +3,8 @@
 #include "platform/ui/DataSet.h"
 #include "platform/ui/Presenter.h"
 
+#include <utility>
+
 namespace tolv::ui {
 
 DataSetModel::DataSetModel(DataSet& dataSet, QObject* parent) : QAbstractTableModel(parent), dataSet_(&dataSet)
@@ -97,39 +99,54 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const DataField& info = dataSet_->fieldAt(field);
     switch (role) {
     case Qt::DisplayRole: return info.displayText(dataSet_->value(index.row(), field));
-    case Qt::EditRole: return dataSet_->value(index.row(), field);
+    case Qt::EditRole:
+        return isEditable(index) ? QVariant(info.editText(dataSet_->value(index.row(), field)))
+                                 : dataSet_->value(index.row(), field);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (info.isNumeric() ? Qt::AlignRight : Qt::AlignLeft));
     default: return {};
     }
 }
 
+void DataSetModel::setEditableFields(const QStringList& fieldNames, std::function<bool(int row)> rowEditable)
+{
+    editable_.clear();
+    for (const QString& name : fieldNames)
+        editable_ << name.toUpper();
+    rowEditable_ = std::move(rowEditable);
+}
+
+bool DataSetModel::isEditable(const QModelIndex& index) const
+{
+    const int field = fieldOfColumn(index.column());
+    if (!dataSet_ || field < 0 || index.row() < 0 || index.row() >= dataSet_->fetchedRowCount())
+        return false;
+    const DataField& info = dataSet_->fieldAt(field);
+    return editable_.contains(info.name().toUpper()) && !info.isReadOnly() && (!rowEditable_ || rowEditable_(index.row()));
+}
+
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    const int field = fieldOfColumn(index.column());
-    if (dataSet_ && field >= 0 && editable_.contains(dataSet_->fieldAt(field).name(), Qt::CaseInsensitive))
+    if (isEditable(index))
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    if (role != Qt::EditRole || !isEditable(index))
         return false;
-    const int field = fieldOfColumn(index.column());
+    const QString name = dataSet_->fieldAt(fieldOfColumn(index.column())).name();
     try {
         if (dataSet_->currentRow() != index.row() && !dataSet_->setCurrentRow(index.row()))
             return false;
-        if (!dataSet_->isEditing())
-            dataSet_->edit();
-        dataSet_->setValue(dataSet_->fieldAt(field).name(), value);
+        dataSet_->edit();
+        dataSet_->setValue(name, value);
     } catch (const std::exception& error) {
-        // a value that does not convert (a date typed wrong) keeps the field as it was
         presenter().message(MessageIcon::Error, QString(), QString::fromUtf8(error.what()));
         return false;
     }
-    emit dataChanged(index, index);
     return true;
 }
 

@@ -151,20 +151,31 @@ TEST_F(UtilitariosFinanceiroTest, SafeTotalsFollowSpeciesAndMovementKind)
                   "500|0");
     }
     EXPECT_TRUE(errosSql().isEmpty());
+    // The company may be given: the safe screen works on the company it shows.
+    TUtilitarios::AtualizarSaldoCofre(tr(), 9, 0, 100, "DINHEIRO", "", 2);
+    EXPECT_EQ(lerUm("SELECT SALDO_FINAL FROM COFRE WHERE CODIGO = 9"), "600");
 }
 
 TEST_F(UtilitariosFinanceiroTest, SafeLinesOfACashShift)
 {
-    for (const char* linha : {"(1, 1, 30)", "(2, 1, 30)", "(3, 2, 30)", "(4, 1, 31)"})
-        gravar(QStringLiteral("INSERT INTO COFRE_MOVIMENTO (CODIGO, ID_EMPRESA, ID_CAIXA) VALUES ") + linha);
+    // Shift 30 of company 1: a waiting conference line, its withdrawal and supply, a confirmed
+    // conference line; then the same shift id in company 2 and another shift.
+    for (const char* linha : {"(1, 1, 30, NULL, 'NAO')", "(2, 1, 30, 'SANGRIA', 'NAO')", "(3, 1, 30, 'SUPRIMENTO', 'NAO')",
+                              "(4, 1, 30, NULL, 'SIM')", "(5, 2, 30, NULL, 'NAO')", "(6, 1, 31, NULL, 'NAO')"})
+        gravar(QStringLiteral("INSERT INTO COFRE_MOVIMENTO (CODIGO, ID_EMPRESA, ID_CAIXA, TIPO_MOVIMENTO, CONFERIDO) "
+                              "VALUES ") + linha);
+
+    // Only the waiting conference line of that shift and company goes.
+    TUtilitarios::SQLExcluirCaixaCofre(tr(), 0, 1);
+    TUtilitarios::SQLExcluirCaixaCofre(tr(), 30, 1);
+    EXPECT_EQ(ler("SELECT CODIGO FROM COFRE_MOVIMENTO ORDER BY CODIGO"), QStringList({"2", "3", "4", "5", "6"}));
+
     TUtilitarios::SQLUpdateCofreConferido(tr(), 30, "SIM");
     TUtilitarios::SQLUpdateCofreConferido(tr(), 0, "SIM");
     EXPECT_EQ(ler("SELECT CODIGO, CONFERIDO FROM COFRE_MOVIMENTO ORDER BY CODIGO"),
-              QStringList({"1|SIM", "2|SIM", "3|NAO", "4|NAO"})); // this company only
-
-    TUtilitarios::SQLExcluirCaixaCofre(tr(), 0, 1);
-    TUtilitarios::SQLExcluirCaixaCofre(tr(), 30, 2);
-    EXPECT_EQ(ler("SELECT CODIGO FROM COFRE_MOVIMENTO ORDER BY CODIGO"), QStringList({"1", "2", "4"}));
+              QStringList({"2|SIM", "3|SIM", "4|SIM", "5|NAO", "6|NAO"})); // the selected company only
+    TUtilitarios::SQLUpdateCofreConferido(tr(), 30, "SIM", 2);
+    EXPECT_EQ(lerUm("SELECT CONFERIDO FROM COFRE_MOVIMENTO WHERE CODIGO = 5"), "SIM"); // the company given
 }
 
 TEST_F(UtilitariosFinanceiroTest, PartialSettlementAndItsUndoLeaveTheTitlesAsBefore)

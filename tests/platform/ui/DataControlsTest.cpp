@@ -4,12 +4,15 @@
 #include "platform/db/TempDatabase.h"
 
 #include "platform/core/Errors.h"
+#include "platform/ui/AutoPresenter.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -174,6 +177,87 @@ TEST_F(DataControlsTest, GridAndDataSetMoveTogether)
     marcas.open();
     EXPECT_EQ(grade.currentIndex().row(), 0);
     EXPECT_EQ(grade.model()->rowCount(), 3);
+}
+
+TEST_F(DataControlsTest, EditableColumnsAreTypedInTheGridAndPostedWhenTheRowChanges)
+{
+    AutoPresenter presenter;
+    ScopedPresenter ativo(presenter);
+    marcas.open();
+    DataGrid grade(&janela);
+    grade.setDataSet(marcas, {"CODIGO", "DESCRICAO", "PRECO"});
+    grade.setEditableColumns({"PRECO", "CODIGO"}, [](int row) { return row != 1; });
+    janela.show();
+    auto* modelo = grade.dataModel();
+    EXPECT_TRUE(modelo->flags(modelo->index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(modelo->flags(modelo->index(1, 2)) & Qt::ItemIsEditable); // the row refuses
+    EXPECT_FALSE(modelo->flags(modelo->index(0, 1)) & Qt::ItemIsEditable); // not an editable field
+    EXPECT_FALSE(modelo->flags(modelo->index(0, 0)) & Qt::ItemIsEditable); // read-only field
+    EXPECT_EQ(modelo->index(0, 2).data(Qt::EditRole).toString(), "1234,50");
+
+    QSignalSpy ativadas(&grade, &DataGrid::rowActivated);
+    QSignalSpy saidas(&grade, &DataGrid::columnExited);
+    int antesDeGravar = 0;
+    QObject::connect(&marcas, &DataSet::beforePost, &janela, [&] {
+        ++antesDeGravar;
+        marcas.setValue("DESCRICAO", marcas.value("DESCRICAO").toString() + " *");
+    });
+
+    // F2 opens the cell; Enter ends the typing, which goes to the record being edited.
+    grade.setCurrentIndex(modelo->index(0, 2));
+    QTest::keyClick(&grade, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(grade.indexWidget(modelo->index(0, 2)));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "10,25");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grade.indexWidget(modelo->index(0, 2)), nullptr);
+    ASSERT_EQ(ativadas.count(), 1);
+    EXPECT_EQ(ativadas[0][0].toInt(), 0);
+    EXPECT_EQ(marcas.state(), DataSetState::Edit);
+    EXPECT_EQ(marcas.value("PRECO").toDouble(), 10.25);
+    EXPECT_EQ(coluna("PRECO", 1), "1234.5"); // not written yet
+
+    ASSERT_EQ(saidas.count(), 1); // setting the cell left column 0
+    saidas.clear();
+    QTest::keyClick(&grade, Qt::Key_Left);
+    ASSERT_EQ(saidas.count(), 1);
+    EXPECT_EQ(saidas[0][0].toInt(), 2);
+
+    // Another row posts the record first, through the before-post step.
+    QTest::keyClick(&grade, Qt::Key_Down);
+    EXPECT_EQ(marcas.currentRow(), 1);
+    EXPECT_EQ(marcas.state(), DataSetState::Browse);
+    EXPECT_EQ(antesDeGravar, 1);
+    EXPECT_EQ(coluna("PRECO", 1), "10.25");
+    EXPECT_EQ(coluna("DESCRICAO", 1), "Acme *");
+
+    // Text that is no number is shown and refused; an editor still open is written on demand.
+    grade.setCurrentIndex(modelo->index(2, 2));
+    EXPECT_FALSE(modelo->setData(modelo->index(2, 2), "abc"));
+    EXPECT_EQ(presenter.shown().size(), 1);
+    QTest::keyClick(&grade, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit*>(grade.indexWidget(modelo->index(2, 2)));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("7");
+    grade.commitOpenEditor();
+    EXPECT_EQ(grade.indexWidget(modelo->index(2, 2)), nullptr);
+    EXPECT_EQ(marcas.value("PRECO").toDouble(), 7.0);
+
+    // A post the database refuses keeps the grid on the row, with the edit open.
+    executar("DELETE FROM MARCA WHERE CODIGO = 3");
+    QTest::keyClick(&grade, Qt::Key_Up);
+    EXPECT_EQ(marcas.currentRow(), 2);
+    EXPECT_EQ(grade.currentIndex().row(), 2);
+    EXPECT_EQ(marcas.state(), DataSetState::Edit);
+    EXPECT_EQ(presenter.shown().size(), 2);
+    marcas.cancel();
+
+    // No editable columns: read-only again.
+    grade.setEditableColumns({});
+    EXPECT_EQ(grade.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(modelo->flags(modelo->index(0, 2)) & Qt::ItemIsEditable);
 }
 
 TEST_F(DataControlsTest, ListScreenColumnsAreHeadedAndPaintedInOneCall)

@@ -1,0 +1,90 @@
+#pragma once
+// The safe's conference of the company's closed cash shifts, without a window: the shifts waiting
+// for it, the lines of a conference (one safe line per species of money the shift holds, its
+// counted value typed afterwards), the confirmation that takes the shift's money into the safe and
+// the return that drops an unconfirmed conference.
+//
+// A conference line is a safe line ('CREDITO', no TIPO_MOVIMENTO) of the shift with CONFERIDO
+// 'NAO', "Valor Caixa" (VALOR_CAIXA) the shift's amount of its species and "Valor Conferido"
+// (VL_CREDITO) the amount counted. The shift's withdrawal and supply lines also wait for the
+// conference; they are shown beside it, are not edited and are confirmed with it.
+//
+// Starting, confirming and returning are each one transaction: any failure rolls all of it back.
+#include "finance/caixa/ContextoCaixa.h"
+#include "platform/core/Currency.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace tolv::db { class Database; }
+
+namespace tolv::finance {
+
+// The amount of one species of a shift, as its conference line takes it.
+struct TValorEspecie
+{
+    QString Especie; // 'DINHEIRO', 'CARTAO', 'CHEQUE' or 'PRAZO'
+    core::Currency Valor;
+};
+
+// A counted value typed on screen and not written yet: the conference line and its value (none
+// when the cell was emptied).
+struct TValorConferido
+{
+    int Codigo = 0;
+    std::optional<core::Currency> Conferido;
+};
+
+class TConferenciaCaixa
+{
+public:
+    // AContexto.Empresa is the company conferred (the screen's choice); UsuarioID, NomeUsuario and
+    // Terminal are written on the lines.
+    TConferenciaCaixa(db::Database& ABanco, TContextoCaixa AContexto);
+
+    static const QString CofreFechado;  // "Cofre está fechado: Abra o Cofre"
+    static const QString TituloCofre;   // "Status do Cofre"
+
+    // The company's closed shifts not conferred yet (parameter :EMPRESA), by id.
+    static QString SqlCaixasFechados();
+    // The company's safe lines waiting for a conference (parameter :ID_EMPRESA), by shift and line.
+    static QString SqlLinhasConferencia();
+
+    // The amounts of the shift's conference lines, in their order, those of 0 or less left out:
+    // 'DINHEIRO' the cash the drawer held at closing (initial balance, plus the cash credits other
+    // than the opening's, minus the cash debits, over the lines that count), then the closing's card,
+    // cheque and store-credit totals. Raises core::Error when the company has no such shift.
+    QList<TValorEspecie> Valores(int ACaixa) const;
+
+    // Starts the conference of shift ACaixa: drops the lines of an earlier unconfirmed conference of
+    // it and writes one line per amount of Valores on the company's open safe. False, with nothing
+    // written, when the company's safe is closed. Raises core::Error when the shift is not a closed
+    // one of the company waiting for the conference.
+    bool Iniciar(int ACaixa);
+
+    // Confirms the conference of shift ACaixa: the shift conferred (only while it waits), the values
+    // typed and not written yet (APendentes, conference lines of the shift only), every waiting
+    // safe line of the shift 'SIM', and the safe's running balance raised by the counted cash of its
+    // 'DINHEIRO' line. Raises core::Error, with nothing changed, when the shift is not waiting, a
+    // counted value is negative, or the line's safe period is no longer open.
+    void Confirmar(int ACaixa, const QList<TValorConferido>& APendentes = {});
+
+    // Drops the unconfirmed conference lines of shift ACaixa (its withdrawal and supply lines stay).
+    // Nothing for 0.
+    void Voltar(int ACaixa);
+
+    // True for a conference line, whose counted value may be typed: no TIPO_MOVIMENTO.
+    static bool LinhaEditavel(const QVariant& ATipoMovimento);
+    // "Valor Caixa" − "Valor Conferido" to the cent; nothing when either is empty.
+    static std::optional<core::Currency> Diferenca(const QVariant& AValorCaixa, const QVariant& AConferido);
+    // The question asked before confirming.
+    static QString TextoConfirmacao(const QString& ANomeUsuario);
+
+private:
+    db::Database& FBanco;
+    TContextoCaixa FContexto;
+};
+
+} // namespace tolv::finance
