@@ -5,6 +5,8 @@
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
 #include "pos/impostos/ImpostoItemPDV.h"
 
@@ -65,19 +67,113 @@ const QString SqlGetCartao = QStringLiteral(
     "  AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND COALESCE(QUITADO, '') <> 'SIM'\n"
     "GROUP BY ESPECIE, CARTAO_CNPJ, CARTAO_NSU, CARTAO_BANDEIRA, FORMA_PAGTO");
 
-// The live search, by description: the index on DESCRICAO gives the first rows without sorting
-// every match.
+// The live search. Its rows are those of the product joined with each of its barcodes (the product
+// alone when it has none) whose description holds the text, or whose reference or barcode starts
+// with it, by description. How the first rows are found quickly depends on the text:
+// - a scanned code (digits only, 8 to 14 of them) that is some product's reference or barcode
+//   lists those products alone, two index look-ups;
+// - a text held by many descriptions walks the index on DESCRICAO and stops at the first rows;
+// - a text held by few descriptions reads them in one pass over the products, adds the products
+//   found by reference or barcode through their indexes, and sorts the few rows.
+const QString ColunasPesquisa = QStringLiteral(
+    "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, CB.COD_BARRAS, PRO.ID_NCM, PRO.REFERENCIA,\n"
+    "       PRO.PRC_VENDA, PRO.ESTOQUESALDO, PRO.UNIDADE, PRO.LOCAL_ESTOQUE\n");
+
+QString filtroEstoque(bool somenteComEstoque)
+{
+    return somenteComEstoque ? QStringLiteral(" AND (PRO.ESTOQUESALDO > 0)") : QString();
+}
+
 QString sqlPesquisaProduto(bool somenteComEstoque)
 {
-    return QStringLiteral(
-               "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, CB.COD_BARRAS, PRO.ID_NCM, PRO.REFERENCIA,\n"
-               "       PRO.PRC_VENDA, PRO.ESTOQUESALDO, PRO.UNIDADE, PRO.LOCAL_ESTOQUE\n"
-               "FROM CAD_PRODUTOS PRO\n"
-               "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
-               "WHERE (PRO.EMPRESA = :EMP)%1\n"
-               "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF) OR (CB.COD_BARRAS LIKE :REF))\n"
-               "ORDER BY PRO.DESCRICAO")
-        .arg(somenteComEstoque ? QStringLiteral(" AND (PRO.ESTOQUESALDO > 0)") : QString());
+    return ColunasPesquisa
+        + QStringLiteral(
+              "FROM CAD_PRODUTOS PRO\n"
+              "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
+              "WHERE (PRO.EMPRESA = :EMP)%1\n"
+              "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF) OR (CB.COD_BARRAS LIKE :REF))\n"
+              "ORDER BY PRO.DESCRICAO")
+              .arg(filtroEstoque(somenteComEstoque));
+}
+
+// The same rows as three disjoint branches: by description, by reference (description not
+// matching), by barcode (neither matching). PREFIXO is the start of REF before any wildcard, so
+// STARTING WITH reaches the index and LIKE keeps the exact match.
+QString sqlPesquisaProdutoPoucos(bool somenteComEstoque)
+{
+    const QString estoque = filtroEstoque(somenteComEstoque);
+    return ColunasPesquisa
+        + QStringLiteral("FROM CAD_PRODUTOS PRO\n"
+                         "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
+                         "WHERE (PRO.EMPRESA = :EMP)%1 AND (PRO.DESCRICAO LIKE :DESCRICAO)\n"
+                         "UNION ALL\n")
+              .arg(estoque)
+        + ColunasPesquisa
+        + QStringLiteral("FROM CAD_PRODUTOS PRO\n"
+                         "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
+                         "WHERE (PRO.EMPRESA = :EMP)%1 AND (PRO.REFERENCIA STARTING WITH :PREFIXO)\n"
+                         "  AND (PRO.REFERENCIA LIKE :REF) AND ((PRO.DESCRICAO LIKE :DESCRICAO) IS NOT TRUE)\n"
+                         "UNION ALL\n")
+              .arg(estoque)
+        + ColunasPesquisa
+        + QStringLiteral("FROM CAD_PRODUTOS_CODBARRAS CB\n"
+                         "JOIN CAD_PRODUTOS PRO ON PRO.CODIGO = CB.ID_PRODUTO\n"
+                         "WHERE (CB.COD_BARRAS STARTING WITH :PREFIXO) AND (CB.COD_BARRAS LIKE :REF)\n"
+                         "  AND (PRO.EMPRESA = :EMP)%1 AND ((PRO.DESCRICAO LIKE :DESCRICAO) IS NOT TRUE)\n"
+                         "  AND ((PRO.REFERENCIA LIKE :REF) IS NOT TRUE)\n"
+                         "ORDER BY 2")
+              .arg(estoque);
+}
+
+// How many products' descriptions hold the text, counted up to the limit in one pass in storage
+// order, which stops as soon as the limit is reached ("+ 0" keeps out the index on EMPRESA, which
+// would first list every product of the company).
+QString sqlContarDescricoes(bool somenteComEstoque)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM CAD_PRODUTOS PRO\n"
+                          "WHERE (PRO.EMPRESA + 0 = :EMP)%2 AND (PRO.DESCRICAO LIKE :DESCRICAO))")
+        .arg(TModuloPDV::LimiteDescricoesPoucas)
+        .arg(filtroEstoque(somenteComEstoque));
+}
+
+// The products whose reference is the code, with each of their barcodes, and the barcode rows
+// equal to it of the others.
+QString sqlPesquisaCodigoExato(bool somenteComEstoque)
+{
+    const QString estoque = filtroEstoque(somenteComEstoque);
+    return ColunasPesquisa
+        + QStringLiteral("FROM CAD_PRODUTOS PRO\n"
+                         "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
+                         "WHERE (PRO.REFERENCIA = :CODIGO) AND (PRO.EMPRESA = :EMP)%1\n"
+                         "UNION ALL\n")
+              .arg(estoque)
+        + ColunasPesquisa
+        + QStringLiteral("FROM CAD_PRODUTOS_CODBARRAS CB\n"
+                         "JOIN CAD_PRODUTOS PRO ON PRO.CODIGO = CB.ID_PRODUTO\n"
+                         "WHERE (CB.COD_BARRAS = :CODIGO) AND (PRO.EMPRESA = :EMP)%1\n"
+                         "  AND (PRO.REFERENCIA IS DISTINCT FROM :CODIGO)\n"
+                         "ORDER BY 2")
+              .arg(estoque);
+}
+
+// A code as a scanner types it: 8 to 14 digits.
+bool pareceCodigo(const QString& texto)
+{
+    if (texto.size() < 8 || texto.size() > 14)
+        return false;
+    for (const QChar c : texto)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// The part of a LIKE pattern before its first wildcard.
+QString prefixoLiteral(const QString& padrao)
+{
+    qsizetype fim = 0;
+    while (fim < padrao.size() && padrao.at(fim) != QLatin1Char('%') && padrao.at(fim) != QLatin1Char('_'))
+        ++fim;
+    return padrao.left(fim);
 }
 
 int empresa() { return app::SessaoEmpresa().DadosEmpresa().EMPRESA; }
@@ -194,12 +290,46 @@ void TModuloPDV::AbrirGetCartao(int aIDVenda)
 void TModuloPDV::PesquisarProdutos(const QString& aTexto)
 {
     const bool somenteComEstoque = app::SessaoEmpresa().DadosEmpresa().CONF_ESTOQUENEGATIVO == QLatin1String("NAO");
-    FQryPesqProd->setSql(sqlPesquisaProduto(somenteComEstoque)); // closes it and clears its parameters
-    FQryPesqProd->setFetchBlock(PaginaPesquisa);
-    FQryPesqProd->setParam(QStringLiteral("EMP"), empresa());
-    FQryPesqProd->setParam(QStringLiteral("DESCRICAO"), QStringLiteral("%") + aTexto + QStringLiteral("%"));
-    FQryPesqProd->setParam(QStringLiteral("REF"), aTexto.left(19) + QStringLiteral("%"));
-    Abrir(*FQryPesqProd);
+    const QVariant emp = empresa();
+    const QString descricao = QStringLiteral("%") + aTexto + QStringLiteral("%");
+    ui::DataSet& q = *FQryPesqProd;
+    q.setFetchBlock(PaginaPesquisa);
+    auto usar = [&q](const QString& sql) {
+        if (q.sql() != sql)
+            q.setSql(sql); // the data set keeps the statement prepared while its text stays the same
+        else
+            q.close();
+    };
+
+    if (pareceCodigo(aTexto)) {
+        usar(sqlPesquisaCodigoExato(somenteComEstoque));
+        q.setParam(QStringLiteral("EMP"), emp);
+        q.setParam(QStringLiteral("CODIGO"), aTexto);
+        Abrir(q);
+        if (!q.isEmpty())
+            return;
+    }
+
+    const QString ref = aTexto.left(19) + QStringLiteral("%");
+    const QString contar = sqlContarDescricoes(somenteComEstoque);
+    if (!FQryContarDescricoes || FQryContarDescricoes->sql() != contar) {
+        db::Transaction& t = app::dmConexao().FDTransacao();
+        FQryContarDescricoes = std::make_unique<db::Query>(t.database(), t, contar);
+    }
+    db::Query& contagem = *FQryContarDescricoes;
+    contagem.setParam(QStringLiteral("EMP"), emp);
+    contagem.setParam(QStringLiteral("DESCRICAO"), descricao);
+    contagem.open();
+    const bool muitas = contagem.field(0).asInt() >= LimiteDescricoesPoucas;
+    contagem.close();
+
+    usar(muitas ? sqlPesquisaProduto(somenteComEstoque) : sqlPesquisaProdutoPoucos(somenteComEstoque));
+    q.setParam(QStringLiteral("EMP"), emp);
+    q.setParam(QStringLiteral("DESCRICAO"), descricao);
+    q.setParam(QStringLiteral("REF"), ref);
+    if (!muitas)
+        q.setParam(QStringLiteral("PREFIXO"), prefixoLiteral(ref));
+    Abrir(q);
 }
 
 void TModuloPDV::CalcularImpostoItem(int aCodigoVenda, int aItem)

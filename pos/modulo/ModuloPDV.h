@@ -16,6 +16,10 @@
 #include <QString>
 #include <memory>
 
+namespace tolv::db {
+class Query;
+} // namespace tolv::db
+
 namespace tolv::ui {
 class DataSet;
 } // namespace tolv::ui
@@ -30,6 +34,9 @@ public:
     // Rows the product search reads at its opening and at each further read (the grid asks for
     // more as it scrolls).
     static constexpr int PaginaPesquisa = 200;
+    // Below this many products whose description holds the text, the search reads them in one
+    // pass and sorts them; from it on, the index on DESCRICAO reaches the first rows sooner.
+    static constexpr int LimiteDescricoesPoucas = 1000;
 
     explicit TModuloPDV(QObject* parent = nullptr);
     ~TModuloPDV() override;
@@ -70,8 +77,9 @@ public:
     // The live product search: the company's products (only those in stock when the company
     // forbids negative stock) whose description holds the text, or whose reference or one of
     // whose barcodes starts with its first 19 characters, by description; a product with several
-    // barcodes is listed once per barcode. Reads the first PaginaPesquisa rows; the data set
-    // reads the others on demand.
+    // barcodes is listed once per barcode. A scanned code (8 to 14 digits) that is a reference
+    // or a barcode lists only the products it names. Reads the first PaginaPesquisa rows; the
+    // data set reads the others on demand.
     void PesquisarProdutos(const QString& aTexto);
 
     // The taxes of item aItem of sale aCodigoVenda, written into its row; QryVendaItem is opened
@@ -94,6 +102,7 @@ private:
     std::unique_ptr<ui::DataSet> FQryCtaReceberParcela;
     std::unique_ptr<ui::DataSet> FQryCtaReceberCheque;
     std::unique_ptr<ui::DataSet> FQryGetCartao;
+    std::unique_ptr<db::Query> FQryContarDescricoes;
 };
 
 // The process-wide module; core::InvalidOperation "Módulo do PDV não criado." when there is none.

@@ -218,6 +218,69 @@ TEST_F(ModuloPDVPesquisaTest, FindsByDescriptionReferenceOrBarcode)
     EXPECT_EQ(pdv->QryPesqProd().rowCount(), 0);
 }
 
+TEST_F(ModuloPDVPesquisaTest, FewAndManyMatchesListTheSameKindOfRows)
+{
+    criarProdutos(pos::TModuloPDV::LimiteDescricoesPoucas + 50); // every description holds "AGUA"
+    inserir(QStringLiteral("CAD_PRODUTOS"), {{"CODIGO", 9001}, {"EMPRESA", 1}, {"REFERENCIA", "AGUAX"}});
+    inserir(QStringLiteral("CAD_PRODUTOS"),
+            {{"CODIGO", 9002}, {"EMPRESA", 1}, {"REFERENCIA", "Z9"}, {"DESCRICAO", "SUCO"}});
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 1}, {"ID_PRODUTO", 9002}, {"COD_BARRAS", "AGUA77"}});
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 2}, {"ID_PRODUTO", 9002}, {"COD_BARRAS", "5555"}});
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 3}, {"ID_PRODUTO", 7}, {"COD_BARRAS", "AGUA7"}});
+    ui::DataSet& q = pdv->QryPesqProd();
+    auto linhasDe = [&q](int codigo) {
+        int n = 0;
+        for (int linha = 0; linha < q.rowCount(); ++linha)
+            n += q.value(linha, q.fieldIndex(QStringLiteral("CODIGO"))).toInt() == codigo ? 1 : 0;
+        return n;
+    };
+
+    // Many descriptions: the index walk.
+    pdv->PesquisarProdutos(QStringLiteral("AGUA"));
+    EXPECT_EQ(q.value(1, q.fieldIndex(QStringLiteral("DESCRICAO"))).toString(), QStringLiteral("AGUA 001"))
+        << "after the product without a description";
+    EXPECT_EQ(q.rowCount(), pos::TModuloPDV::LimiteDescricoesPoucas + 50 + 2);
+    EXPECT_EQ(linhasDe(9001), 1) << "by reference, without a description";
+    EXPECT_EQ(linhasDe(9002), 1) << "by one of its barcodes, that one only";
+
+    // Few descriptions: the same rules in one pass.
+    pdv->PesquisarProdutos(QStringLiteral("AGUA 007"));
+    EXPECT_EQ(q.rowCount(), 1);
+    pdv->PesquisarProdutos(QStringLiteral("AGUA7"));
+    EXPECT_EQ(q.rowCount(), 2) << "two products whose barcode starts with it";
+    EXPECT_EQ(linhasDe(9002), 1);
+    EXPECT_EQ(linhasDe(7), 1);
+    pdv->PesquisarProdutos(QStringLiteral("AGUAX"));
+    EXPECT_EQ(linhasDe(9001), 1);
+    pdv->PesquisarProdutos(QStringLiteral("SUCO"));
+    EXPECT_EQ(linhasDe(9002), 2) << "by description: once per barcode";
+    pdv->PesquisarProdutos(QStringLiteral("A_UA 00_"));
+    EXPECT_EQ(q.rowCount(), 9) << "the typed wildcards still match";
+}
+
+TEST_F(ModuloPDVPesquisaTest, AScannedCodeListsOnlyTheProductsItNames)
+{
+    criarProdutos(3);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET DESCRICAO = 'CAIXA 7891234567895' WHERE CODIGO = 1"));
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 1}, {"ID_PRODUTO", 2}, {"COD_BARRAS", "7891234567895"}});
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 2}, {"ID_PRODUTO", 3}, {"COD_BARRAS", "78912345678951"}});
+    inserir(QStringLiteral("CAD_PRODUTOS"), {{"CODIGO", 4}, {"EMPRESA", 1}, {"REFERENCIA", "12345678"},
+                                             {"DESCRICAO", "PESO 12345678"}});
+    ui::DataSet& q = pdv->QryPesqProd();
+
+    pdv->PesquisarProdutos(QStringLiteral("7891234567895"));
+    ASSERT_EQ(q.rowCount(), 1);
+    EXPECT_EQ(q.value(QStringLiteral("CODIGO")).toInt(), 2);
+    pdv->PesquisarProdutos(QStringLiteral("12345678"));
+    ASSERT_EQ(q.rowCount(), 1) << "a reference";
+    EXPECT_EQ(q.value(QStringLiteral("CODIGO")).toInt(), 4);
+
+    pdv->PesquisarProdutos(QStringLiteral("789123456789")); // names no product: the usual search
+    EXPECT_EQ(q.rowCount(), 3);
+    pdv->PesquisarProdutos(QStringLiteral("1234567")); // too short for a scanned code
+    EXPECT_EQ(q.rowCount(), 2);
+}
+
 TEST_F(ModuloPDVPesquisaTest, WithoutNegativeStockOnlyProductsInStock)
 {
     criarProdutos(4);
