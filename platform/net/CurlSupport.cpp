@@ -119,10 +119,10 @@ class TrustStoreCache
 {
 public:
     // A new reference to the store for that content; the caller frees it. Null when it cannot be built.
-    X509_STORE* storeFor(const QByteArray& bundle, const QString& caFolder)
+    X509_STORE* storeFor(const QByteArray& bundle, const QByteArray& systemFolder, const QString& caFolder)
     {
         const CaFolderFiles folder = readCaFolder(caFolder);
-        const QByteArray key = bundleKey(bundle) + '|' + folder.key;
+        const QByteArray key = bundleKey(bundle) + '|' + systemFolder + '|' + folder.key;
         std::lock_guard<std::mutex> lock(mutex_);
         if (!store_ || key != key_) {
             X509_STORE* fresh = X509_STORE_new();
@@ -130,6 +130,8 @@ public:
                 return nullptr;
             if (!bundle.isEmpty())
                 X509_STORE_load_file(fresh, bundle.constData());
+            if (!systemFolder.isEmpty())
+                X509_STORE_load_path(fresh, systemFolder.constData()); // looked up by hash when needed
             for (const QByteArray& bytes : folder.contents)
                 addCertificateFile(fresh, bytes);
             ERR_clear_error();
@@ -210,7 +212,7 @@ CURLcode sslContextCallback(CURL*, void* sslContext, void* userData)
     auto* ctx = static_cast<SSL_CTX*>(sslContext);
     if (!context)
         return CURLE_OK;
-    X509_STORE* store = trustStores().storeFor(context->caBundle, context->caFolder);
+    X509_STORE* store = trustStores().storeFor(context->caBundle, context->caSystemFolder, context->caFolder);
     if (!store)
         return CURLE_OUT_OF_MEMORY;
     SSL_CTX_set1_cert_store(ctx, store);
@@ -276,6 +278,9 @@ void applyTlsPolicy(CURL* curl, TlsContext& context, const ClientCertificate& ce
     char* bundle = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle)
         context.caBundle = QByteArray(bundle);
+    char* systemFolder = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CAPATH, &systemFolder) == CURLE_OK && systemFolder)
+        context.caSystemFolder = QByteArray(systemFolder);
     curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
     if (certificate.isSet()) {

@@ -59,6 +59,7 @@ struct TlsContext
 {
     QString caFolder;
     QByteArray caBundle;                                               // set by applyTlsPolicy
+    QByteArray caSystemFolder;                                         // set by applyTlsPolicy
     std::shared_ptr<const DecodedClientCertificate> clientCertificate; // set by applyTlsPolicy
 };
 
