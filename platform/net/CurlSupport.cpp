@@ -2,20 +2,42 @@
 
 #include "platform/crypto/ProvedoresOpenSSL.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <QUrl>
 
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace tolv::net::detail {
+
+// The decoded client certificate of a PKCS#12 file: certificate, private key and chain.
+struct DecodedClientCertificate
+{
+    X509* cert = nullptr;
+    EVP_PKEY* key = nullptr;
+    STACK_OF(X509)* chain = nullptr;
+
+    ~DecodedClientCertificate()
+    {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+        sk_X509_pop_free(chain, X509_free);
+    }
+};
 
 namespace {
 
@@ -47,27 +69,162 @@ void addCertificateFile(X509_STORE* store, const QByteArray& bytes)
     ERR_clear_error(); // the reading attempts leave errors behind that libcurl must not pick up
 }
 
-void addCaFolder(X509_STORE* store, const QString& folder)
+// What decides the content of the trust store: the system bundle (its path, size and time) and
+// the names and bytes of the CA folder's certificate files. Reading the few small files of the
+// folder costs little next to building a store; a file added, changed or removed gives another key.
+struct CaFolderFiles
 {
+    QByteArray key;
+    QList<QByteArray> contents;
+};
+
+CaFolderFiles readCaFolder(const QString& folder)
+{
+    CaFolderFiles result;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(folder.toUtf8());
     const QDir dir(folder);
-    if (!dir.exists())
-        return;
-    const QStringList files = dir.entryList({QStringLiteral("*.pem"), QStringLiteral("*.crt"), QStringLiteral("*.cer")},
-                                            QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : files) {
-        QFile file(dir.filePath(name));
-        if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
-            continue;
-        addCertificateFile(store, file.readAll());
+    if (!folder.isEmpty() && dir.exists()) {
+        const QStringList files = dir.entryList({QStringLiteral("*.pem"), QStringLiteral("*.crt"), QStringLiteral("*.cer")},
+                                                QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+        for (const QString& name : files) {
+            QFile file(dir.filePath(name));
+            if (file.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            hash.addData(QByteArrayView("\0file\0"));
+            hash.addData(name.toUtf8());
+            hash.addData(QByteArrayView("\0"));
+            hash.addData(bytes);
+            result.contents.append(bytes);
+        }
     }
+    result.key = hash.result();
+    return result;
+}
+
+QByteArray bundleKey(const QByteArray& bundle)
+{
+    if (bundle.isEmpty())
+        return QByteArrayLiteral("(none)");
+    const QFileInfo info(QString::fromLocal8Bit(bundle));
+    return bundle + '|' + QByteArray::number(info.size()) + '|'
+           + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+}
+
+// One trust store per content of the system bundle and the CA folder, shared by every connection
+// (OpenSSL's stores may be used by several connections and threads at once). Rebuilding it for
+// each connection was most of the cost of a short SEFAZ request.
+class TrustStoreCache
+{
+public:
+    // A new reference to the store for that content; the caller frees it. Null when it cannot be built.
+    X509_STORE* storeFor(const QByteArray& bundle, const QByteArray& systemFolder, const QString& caFolder)
+    {
+        const CaFolderFiles folder = readCaFolder(caFolder);
+        const QByteArray key = bundleKey(bundle) + '|' + systemFolder + '|' + folder.key;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!store_ || key != key_) {
+            X509_STORE* fresh = X509_STORE_new();
+            if (!fresh)
+                return nullptr;
+            if (!bundle.isEmpty())
+                X509_STORE_load_file(fresh, bundle.constData());
+            if (!systemFolder.isEmpty())
+                X509_STORE_load_path(fresh, systemFolder.constData()); // looked up by hash when needed
+            for (const QByteArray& bytes : folder.contents)
+                addCertificateFile(fresh, bytes);
+            ERR_clear_error();
+            // As libcurl sets on its own store: the trusted issuers first, and a trusted
+            // intermediate certificate ends a chain.
+            X509_STORE_set_flags(fresh, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+            X509_STORE_free(store_);
+            store_ = fresh;
+            key_ = key;
+        }
+        X509_STORE_up_ref(store_);
+        return store_;
+    }
+
+private:
+    std::mutex mutex_;
+    X509_STORE* store_ = nullptr; // kept for the process's life
+    QByteArray key_;
+};
+
+TrustStoreCache& trustStores()
+{
+    static TrustStoreCache* cache = new TrustStoreCache; // never destroyed: used until the process ends
+    return *cache;
+}
+
+// Decoded client certificates by the digest of their PKCS#12 bytes and password (the password is
+// not kept), so a connection does not decrypt the file again; another file or password is
+// another entry. Only files that decoded are kept.
+class ClientCertificateCache
+{
+public:
+    std::shared_ptr<const DecodedClientCertificate> decode(const ClientCertificate& certificate)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(certificate.pkcs12);
+        hash.addData(QByteArrayView("\0", 1));
+        hash.addData(certificate.password.toUtf8());
+        const QByteArray key = hash.result();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const auto& [k, value] : entries_)
+                if (k == key)
+                    return value;
+        }
+        auto decoded = std::make_shared<DecodedClientCertificate>();
+        tolv::crypto::carregarProvedoresOpenSSL(); // files written with RC2 or 3DES
+        const auto* p = reinterpret_cast<const unsigned char*>(certificate.pkcs12.constData());
+        PKCS12* p12 = d2i_PKCS12(nullptr, &p, static_cast<long>(certificate.pkcs12.size()));
+        const QByteArray password = certificate.password.toUtf8();
+        const bool ok = p12 && PKCS12_parse(p12, password.constData(), &decoded->key, &decoded->cert, &decoded->chain) == 1
+                        && decoded->cert && decoded->key && X509_check_private_key(decoded->cert, decoded->key) == 1;
+        PKCS12_free(p12);
+        ERR_clear_error();
+        if (!ok)
+            return nullptr;
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.prepend({key, decoded});
+        while (entries_.size() > 8)
+            entries_.removeLast();
+        return decoded;
+    }
+
+private:
+    std::mutex mutex_;
+    QList<QPair<QByteArray, std::shared_ptr<const DecodedClientCertificate>>> entries_;
+};
+
+ClientCertificateCache& clientCertificates()
+{
+    static ClientCertificateCache* cache = new ClientCertificateCache;
+    return *cache;
 }
 
 CURLcode sslContextCallback(CURL*, void* sslContext, void* userData)
 {
     auto* context = static_cast<TlsContext*>(userData);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    if (store && context && !context->caFolder.isEmpty())
-        addCaFolder(store, context->caFolder);
+    auto* ctx = static_cast<SSL_CTX*>(sslContext);
+    if (!context)
+        return CURLE_OK;
+    X509_STORE* store = trustStores().storeFor(context->caBundle, context->caSystemFolder, context->caFolder);
+    if (!store)
+        return CURLE_OUT_OF_MEMORY;
+    SSL_CTX_set1_cert_store(ctx, store);
+    X509_STORE_free(store);
+    if (const DecodedClientCertificate* certificate = context->clientCertificate.get()) {
+        if (SSL_CTX_use_certificate(ctx, certificate->cert) != 1 || SSL_CTX_use_PrivateKey(ctx, certificate->key) != 1) {
+            ERR_clear_error();
+            return CURLE_SSL_CERTPROBLEM;
+        }
+        for (int i = 0; i < sk_X509_num(certificate->chain); ++i)
+            SSL_CTX_add1_chain_cert(ctx, sk_X509_value(certificate->chain, i));
+    }
     return CURLE_OK;
 }
 
@@ -115,22 +272,25 @@ void applyTlsPolicy(CURL* curl, TlsContext& context, const ClientCertificate& ce
                      static_cast<long>(minimum == TlsMinimum::Tls13 ? CURL_SSLVERSION_TLSv1_3 : CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The store is filled per connection (system bundle by libcurl, then our CA folder), so a
-    // certificate put into the folder counts from the next request on.
-    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    // The trust store (the bundle libcurl would load, then our CA folder) comes from the cache,
+    // which builds it anew when the bundle or the folder changed: a certificate put into the
+    // folder counts from the next request on. libcurl itself loads nothing.
+    char* bundle = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle)
+        context.caBundle = QByteArray(bundle);
+    char* systemFolder = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CAPATH, &systemFolder) == CURLE_OK && systemFolder)
+        context.caSystemFolder = QByteArray(systemFolder);
+    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    if (certificate.isSet()) {
+        context.clientCertificate = clientCertificates().decode(certificate);
+        if (!context.clientCertificate)
+            throw NetError(NetErrorKind::ClientCertificate,
+                           QStringLiteral("Não foi possível usar o certificado digital: senha incorreta ou arquivo inválido."));
+    }
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &sslContextCallback);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &context);
-    if (certificate.isSet()) {
-        tolv::crypto::carregarProvedoresOpenSSL(); // client certificates written with RC2 or 3DES
-        curl_blob blob{};
-        blob.data = const_cast<char*>(certificate.pkcs12.constData());
-        blob.len = static_cast<size_t>(certificate.pkcs12.size());
-        blob.flags = CURL_BLOB_COPY;
-        curl_easy_setopt(curl, CURLOPT_SSLCERT_BLOB, &blob);
-        curl_easy_setopt(curl, CURLOPT_SSLCERTTYPE, "P12");
-        const QByteArray password = certificate.password.toUtf8(); // copied by libcurl
-        curl_easy_setopt(curl, CURLOPT_KEYPASSWD, password.constData());
-    }
 }
 
 void applyProxy(CURL* curl, const ProxySettings& proxy)

@@ -6,7 +6,10 @@
 #include "platform/net/NetError.h"
 #include "platform/net/NetSettings.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <memory>
 
 typedef void CURL;
 struct curl_slist;
@@ -49,14 +52,22 @@ private:
     curl_slist* list_ = nullptr;
 };
 
+struct DecodedClientCertificate;
+
 // The state the TLS set-up callback reads; must outlive the transfer.
 struct TlsContext
 {
     QString caFolder;
+    QByteArray caBundle;                                               // set by applyTlsPolicy
+    QByteArray caSystemFolder;                                         // set by applyTlsPolicy
+    std::shared_ptr<const DecodedClientCertificate> clientCertificate; // set by applyTlsPolicy
 };
 
 // TLS 1.2 (or the given newer) minimum, server certificate and host name verified, the CA folder's
-// certificates added to the system store, and the client certificate when given.
+// certificates added to the system store, and the client certificate when given. The store and
+// the decoded certificate are kept between connections while the bundle, the folder's files and
+// the certificate's bytes and password stay the same. Raises NetError ClientCertificate when the
+// certificate cannot be decoded (wrong password, damaged file).
 void applyTlsPolicy(CURL* curl, TlsContext& context, const ClientCertificate& certificate,
                     TlsMinimum minimum = TlsMinimum::Tls12);
 

@@ -70,6 +70,14 @@ bool TRetConsSitNFe::LerXml()
                 retCancNFe.nProt = Texto(inf, QStringLiteral("nProt"));
             }
         }
+
+        procEventoNFe = TRetEventoNFeCollection();
+        for (const TFiscalXmlNode* proc : filhos.FindAllAnyNs(QStringLiteral("procEventoNFe"))) {
+            TRetEventoNFe& evento = procEventoNFe.New().RetEventoNFe;
+            evento.XmlRetorno = proc->OuterXml();
+            evento.XML = evento.XmlRetorno.toUtf8();
+            evento.LerXml();
+        }
         return true;
     });
 }

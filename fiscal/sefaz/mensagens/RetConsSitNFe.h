@@ -1,8 +1,10 @@
 #pragma once
 // The reader of retConsSitNFe, the situation of one document: the answer's status, the
-// authorisation protocol (protNFe) and an old-style cancellation answer (retCancNFe). The
+// authorisation protocol (protNFe), an old-style cancellation answer (retCancNFe) and the events
+// registered for the document (procEventoNFe). The
 // synchronous authorisation answer is read with it too.
 #include "fiscal/model/CodigosDFe.h"
+#include "fiscal/sefaz/mensagens/RetEventoNFe.h"
 
 #include <QDateTime>
 #include <QString>
@@ -66,6 +68,8 @@ public:
     QString nRec;
     // The protNFe element serialised with its children.
     QString XMLprotNFe;
+    // The answer's procEventoNFe elements, each read by its own TRetEventoNFe; new at each reading.
+    TRetEventoNFeCollection procEventoNFe;
     QString XmlRetorno;
 
     // False for an empty or malformed text. Elements are found by local name in any namespace.

@@ -15,7 +15,6 @@ public:
 
     QString NomeClasse() const override { return QStringLiteral("TNFeInutilizacao"); }
     void Clear() override;
-    bool Executar() override;
 
     QString ID() const { return FID; }
     QString Protocolo() const { return FProtocolo; }
@@ -38,9 +37,20 @@ public:
     int cUF() const { return FcUF; }
     QDateTime dhRecbto() const { return FdhRecbto; }
     QString XML_ProcInutNFe() const { return FXML_ProcInutNFe; }
+    // The full name of the ProcInutNFe file.
     QString NomeArquivo() const { return FNomeArquivo; }
 
 protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    // The inutNFe of the range, signed (infInut); ID becomes its Id.
+    void DefinirDadosMsg() override;
+    // 102 voided, true; 102 and 563 (already voided) keep request and answer as ProcInutNFe and
+    // write it (Arquivos.Salvar) as "<digits of ID>-procInutNFe.xml" in the voiding folder.
+    bool TratarResposta() override;
+    QString MontarMsgLog() override;
+    QString GerarPrefixoArquivo() override;
+
     QString FID;
     QString FProtocolo;
     QString FJustificativa;

@@ -131,6 +131,37 @@ TEST_F(HttpClientTest, CaFolderAcceptsPemDerAndBundles)
     }
 }
 
+// The trust store and the decoded client certificate are kept between connections: a change of
+// the CA folder or of the certificate (bytes or password) counts from the next request on.
+TEST_F(HttpClientTest, KeptTlsSetUpFollowsChangesOfCaFolderAndCertificate)
+{
+    FakeHttpServer server([](const SeenRequest&) { return ok(); },
+                          TestPki::get().novoContextoServidor(Servidor::Confiavel, /*exigirCliente*/ true));
+    HttpSettings cliente;
+    cliente.clientCertificate = {TestPki::get().clienteP12(), TestPki::clienteSenha()};
+    HttpSettings empresa;
+    empresa.clientCertificate = {TestPki::get().pfx(TestPki::Titular::Empresa), QString::fromLatin1(TestPki::senhaA1())};
+
+    EXPECT_EQ(HttpClient(cliente).get(server.baseUrl()).status, 200);
+    EXPECT_EQ(HttpClient(empresa).get(server.baseUrl()).status, 200);
+    EXPECT_EQ(HttpClient(cliente).get(server.baseUrl()).status, 200);
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests()[0].clientCertificate, TestPki::clienteNome());
+    EXPECT_EQ(server.requests()[1].clientCertificate, QStringLiteral("LOJA TESTE LTDA:11222333000181"));
+    EXPECT_EQ(server.requests()[2].clientCertificate, TestPki::clienteNome());
+
+    // The same file under a wrong password is not taken from what was kept.
+    HttpSettings senhaErrada = empresa;
+    senhaErrada.clientCertificate.password = QStringLiteral("outra senha");
+    EXPECT_EQ(kindOfFailure([&] { HttpClient(senhaErrada).get(server.baseUrl()); }), NetErrorKind::ClientCertificate);
+
+    // The CA's file removed: the server is no longer trusted; put back (as DER): trusted again.
+    ASSERT_TRUE(QFile::remove(home.file(QStringLiteral("Certificados/CA/ac-testes.pem"))));
+    EXPECT_EQ(kindOfFailure([&] { HttpClient(empresa).get(server.baseUrl()); }), NetErrorKind::ServerCertificate);
+    putIntoCaFolder(home, QStringLiteral("ac-testes.cer"), TestPki::get().caDer());
+    EXPECT_EQ(HttpClient(empresa).get(server.baseUrl()).status, 200);
+}
+
 TEST_F(HttpClientTest, SilentServerEndsInATimeOut)
 {
     LoopbackServer silent([](Connection& c) { c.stayQuiet(); });

@@ -23,6 +23,13 @@ using evento::TInfEvento;
 
 const QString kChaveOutra = QStringLiteral("35250311222333000181550010000000011000000017");
 
+// These tests give the component no schema folder: a query or voiding that passed the
+// component's own checks stops there, before anything is sent.
+bool paradoSemSchemas(const QString& erro)
+{
+    return erro.startsWith(QLatin1String("Nenhum arquivo de Schema encontrado na pasta"));
+}
+
 // Marks every logged error handled and keeps the lines.
 void tratarErros(TFiscalNFe& nfe, QStringList& log)
 {
@@ -132,7 +139,7 @@ TEST_F(NFeComponenteTest, EnviarEventoSemDocumentoDaChaveOuSemProtocolo)
     // A cancellation whose document holds no protocol asks SEFAZ for it first.
     nfe.EventoNFe().Evento.Clear();
     novoEvento(nfe).tpEvento = TFiscalTipoEvento::teCancelamento;
-    EXPECT_EQ(erroDe([&] { nfe.EnviarEvento(1); }), QStringLiteral("Serviço não disponível: TNFeConsulta"));
+    EXPECT_TRUE(paradoSemSchemas(erroDe([&] { nfe.EnviarEvento(1); })));
     EXPECT_EQ(nfe.WebServices().Consulta().NFeChave(), nota.NumID());
 
     QStringList log;
@@ -191,13 +198,11 @@ TEST_F(NFeComponenteTest, ConsultarECancelarPedemDocumentoOuChave)
               QStringLiteral("ERRO: Nenhuma Nota Fiscal Eletrônica Informada!"));
 
     NotaFiscal& nota = carregar(nfe, "escritor-nfe55-minima.xml");
-    EXPECT_EQ(erroDe([&] { nfe.Cancelamento(QStringLiteral("Venda desfeita pelo cliente")); }),
-              QStringLiteral("Serviço não disponível: TNFeConsulta"));
+    EXPECT_TRUE(paradoSemSchemas(erroDe([&] { nfe.Cancelamento(QStringLiteral("Venda desfeita pelo cliente")); })));
     EXPECT_EQ(nfe.WebServices().Consulta().NFeChave(), nota.NumID());
 
     EXPECT_EQ(erroDe([&] { nfe.Consultar(QStringLiteral("123")); }), QStringLiteral("Chave \"123\" inválida."));
-    EXPECT_EQ(erroDe([&] { nfe.Consultar(tolv::toolkit::FormatarChaveAcesso(kChaveOutra), true); }),
-              QStringLiteral("Serviço não disponível: TNFeConsulta"));
+    EXPECT_TRUE(paradoSemSchemas(erroDe([&] { nfe.Consultar(tolv::toolkit::FormatarChaveAcesso(kChaveOutra), true); })));
     EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
     EXPECT_EQ(nfe.WebServices().Consulta().NFeChave(), kChaveOutra);
     EXPECT_TRUE(nfe.WebServices().Consulta().ExtrairEventos);
@@ -212,8 +217,7 @@ TEST_F(NFeComponenteTest, InutilizarConfereEmitenteEJustificativa)
               QStringLiteral("CNPJ: 11222333000180, inválido."));
     EXPECT_EQ(erroDe([&] { nfe.Inutilizar(QStringLiteral("11.222.333/0001-81"), QStringLiteral("curta"), 25, 1, 10, 12); }),
               QStringLiteral("A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 caracteres"));
-    EXPECT_EQ(erroDe([&] { nfe.Inutilizar(QStringLiteral("11.222.333/0001-81"), justificativa, 25, 1, 10, 12); }),
-              QStringLiteral("Serviço não disponível: TNFeInutilizacao"));
+    EXPECT_TRUE(paradoSemSchemas(erroDe([&] { nfe.Inutilizar(QStringLiteral("11.222.333/0001-81"), justificativa, 25, 1, 10, 12); })));
 
     const TNFeInutilizacao& inutilizacao = nfe.WebServices().Inutilizacao();
     EXPECT_EQ(inutilizacao.CNPJ, QStringLiteral("11222333000181"));
