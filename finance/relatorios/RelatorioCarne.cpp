@@ -1,10 +1,9 @@
 #include "finance/relatorios/RelatorioCarne.h"
 
-#include "platform/core/Formats.h"
+#include "platform/report/FieldText.h"
 #include "platform/report/NumberMask.h"
 #include "platform/report/Report.h"
 
-#include <QDateTime>
 
 namespace tolv::finance {
 
@@ -12,12 +11,7 @@ namespace {
 
 QString Texto(const db::Row& ALinha, const char* ACampo)
 {
-    const QVariant v = ALinha.value(QLatin1String(ACampo));
-    if (v.typeId() == QMetaType::QDate)
-        return core::formatDate(v.toDate());
-    if (v.typeId() == QMetaType::QDateTime)
-        return core::formatDate(v.toDateTime().date());
-    return v.toString().trimmed();
+    return report::fieldText(ALinha.value(QLatin1String(ACampo)));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Rows.h"
+#include "platform/report/FieldText.h"
 #include "platform/report/NumberMask.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
@@ -29,12 +30,7 @@ int Codigo(const QString& ATexto)
 
 QString Texto(const db::Row& ALinha, const char* ACampo)
 {
-    const QVariant v = ALinha.value(QLatin1String(ACampo));
-    if (v.typeId() == QMetaType::QDate)
-        return core::formatDate(v.toDate());
-    if (v.typeId() == QMetaType::QDateTime)
-        return core::formatDate(v.toDateTime().date());
-    return v.toString().trimmed();
+    return report::fieldText(ALinha.value(QLatin1String(ACampo)));
 }
 
 double Numero(const db::Row& ALinha, const char* ACampo)
@@ -91,20 +87,48 @@ void Cabecalho(report::Report& ARel, const TEstilos& AEstilos, const QString& AT
     topo.addLine(QPointF(0, 12), QPointF(w, 12), Pen{0.3});
 }
 
-void Colunas(report::Report& ARel, const TEstilos& AEstilos, const QList<TColuna>& AColunas)
+// The column heads over the detail band of `ARegistros` rows, one cell per column in `ACelulas`.
+report::Band& Colunas(report::Report& ARel, const TEstilos& AEstilos, const QList<TColuna>& AColunas, int ARegistros,
+                      QList<report::TextItem*>& ACelulas)
 {
     using namespace report;
     Band& titulos = ARel.addBand(BandKind::ColumnHeader, 6);
     titulos.addRect(QRectF(0, 0, ARel.printableWidth(), 5.5), QColor(225, 225, 225));
-    for (const TColuna& c : AColunas)
-        titulos.addText(QRectF(c.x, 1, c.largura - 1, 4), QString::fromUtf8(c.titulo),
-                        c.numero ? TEstilos::Direita(AEstilos.negrito) : AEstilos.negrito);
+    Band& linha = ARel.addDetail(4.5, ARegistros);
+    for (const TColuna& c : AColunas) {
+        const TextStyle cabeca = c.numero ? TEstilos::Direita(AEstilos.negrito) : AEstilos.negrito;
+        titulos.addText(QRectF(c.x, 1, c.largura - 1, 4), QString::fromUtf8(c.titulo), cabeca);
+        ACelulas << &linha.addText(QRectF(c.x, 0.3, c.largura - 1, 4), QString(),
+                                   c.numero ? TEstilos::Direita(AEstilos.normal) : AEstilos.normal);
+    }
+    return linha;
 }
 
-void MostrarFalha(const QString& AMensagem)
+// The page footer of both reports: the company's name under a line.
+void Rodape(report::Report& ARel, const TEstilos& AEstilos, const QString& ARazaoSocial)
 {
-    app::TSistemaMensagens::Logar(AMensagem, app::TTipoMensagem::tmErro);
-    ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"), AMensagem);
+    using namespace report;
+    const double w = ARel.printableWidth();
+    Band& rodape = ARel.addBand(BandKind::PageFooter, 6);
+    rodape.alignToBottom = true;
+    rodape.addLine(QPointF(0, 0.5), QPointF(w, 0.5), Pen{0.2});
+    rodape.addText(QRectF(0, 1.5, w, 4), ARazaoSocial, AEstilos.normal);
+}
+
+// Previews the report of the logged-in company; a failure is logged and shown, with AComplemento
+// after the error's text.
+template <class TRelatorio>
+void Visualizar(const TFiltroRelReceber& AFiltro, const QString& AComplemento = {})
+{
+    const auto& empresa = app::SessaoEmpresa().DadosEmpresa();
+    try {
+        TRelatorio relatorio(app::dmConexao().DBConexao(), empresa.EMPRESA, empresa.RAZAO_SOCIAL, AFiltro);
+        report::preview(relatorio.Preparar());
+    } catch (const std::exception& erro) {
+        const QString mensagem = QStringLiteral("Erro ao gerar relatório: ") + app::TSistemaMensagens::TextoDoErro(erro) + AComplemento;
+        app::TSistemaMensagens::Logar(mensagem, app::TTipoMensagem::tmErro);
+        ui::presenter().message(ui::MessageIcon::Error, QStringLiteral("Erro"), mensagem);
+    }
 }
 
 } // namespace
@@ -152,7 +176,7 @@ TConsultaRelReceber MontarConsultaRelReceber(const TFiltroRelReceber& AFiltro, i
     return c;
 }
 
-TFrmRelReceb_Extrato::TFrmRelReceb_Extrato(db::Database& ABanco, int AEmpresa, QString ARazaoSocial, TFiltroRelReceber AFiltro)
+TRelatorioReceber::TRelatorioReceber(db::Database& ABanco, int AEmpresa, QString ARazaoSocial, TFiltroRelReceber AFiltro)
     : FBanco(ABanco), FEmpresa(AEmpresa), FRazaoSocial(std::move(ARazaoSocial)), FFiltro(std::move(AFiltro))
 {
 }
@@ -172,12 +196,8 @@ report::Document TFrmRelReceb_Extrato::Preparar()
                                     {"Vlr Parcela", 104, 18, true},  {"Vlr Recebido", 122, 18, true},
                                     {"Vlr Restante", 140, 18, true}, {"Vlr. Despsa", 158, 16, true},
                                     {"Situação", 175, 15, false}};
-    Colunas(rel, e, colunas);
-
-    Band& linha = rel.addDetail(4.5, int(titulos.size()));
     QList<TextItem*> celulas;
-    for (const TColuna& c : colunas)
-        celulas << &linha.addText(QRectF(c.x, 0.3, c.largura - 1, 4), QString(), c.numero ? TEstilos::Direita(e.normal) : e.normal);
+    Band& linha = Colunas(rel, e, colunas, int(titulos.size()), celulas);
     linha.beforePrint = [celulas, titulos](Band&, BandContext& ctx) {
         const db::Row& t = titulos[ctx.record];
         celulas[0]->text = Texto(t, "NOME_CLIENTE");
@@ -210,27 +230,13 @@ report::Document TFrmRelReceb_Extrato::Preparar()
         somas.addText(QRectF(w - 38, y, 38, 4.5), Dinheiro(valor), TEstilos::Direita(e.negrito));
         y += 5;
     }
-    Band& rodape = rel.addBand(BandKind::PageFooter, 6);
-    rodape.alignToBottom = true;
-    rodape.addLine(QPointF(0, 0.5), QPointF(w, 0.5), Pen{0.2});
-    rodape.addText(QRectF(0, 1.5, w, 4), FRazaoSocial, e.normal);
+    Rodape(rel, e, FRazaoSocial);
     return rel.prepare();
 }
 
 void TFrmRelReceb_Extrato::CreateReport(const TFiltroRelReceber& AFiltro)
 {
-    try {
-        const auto& empresa = app::SessaoEmpresa().DadosEmpresa();
-        TFrmRelReceb_Extrato relatorio(app::dmConexao().DBConexao(), empresa.EMPRESA, empresa.RAZAO_SOCIAL, AFiltro);
-        report::preview(relatorio.Preparar());
-    } catch (const std::exception& erro) {
-        MostrarFalha(QStringLiteral("Erro ao gerar relatório: ") + app::TSistemaMensagens::TextoDoErro(erro));
-    }
-}
-
-TFrmRelReceb_Receber::TFrmRelReceb_Receber(db::Database& ABanco, int AEmpresa, QString ARazaoSocial, TFiltroRelReceber AFiltro)
-    : FBanco(ABanco), FEmpresa(AEmpresa), FRazaoSocial(std::move(ARazaoSocial)), FFiltro(std::move(AFiltro))
-{
+    Visualizar<TFrmRelReceb_Extrato>(AFiltro);
 }
 
 report::Document TFrmRelReceb_Receber::Preparar()
@@ -246,12 +252,8 @@ report::Document TFrmRelReceb_Receber::Preparar()
     const QList<TColuna> colunas = {{"DOC", 0, 25, false},         {"Cliente", 25, 55, false},
                                     {"Histórico", 80, 55, false},  {"Vencimento", 135, 18, false},
                                     {"Borderô", 153, 12, false},   {"Valor", 165, 25, true}};
-    Colunas(rel, e, colunas);
-
-    Band& linha = rel.addDetail(4.5, int(titulos.size()));
     QList<TextItem*> celulas;
-    for (const TColuna& c : colunas)
-        celulas << &linha.addText(QRectF(c.x, 0.3, c.largura - 1, 4), QString(), c.numero ? TEstilos::Direita(e.normal) : e.normal);
+    Band& linha = Colunas(rel, e, colunas, int(titulos.size()), celulas);
     linha.beforePrint = [celulas, titulos](Band&, BandContext& ctx) {
         const db::Row& t = titulos[ctx.record];
         celulas[0]->text = Texto(t, "DOCUMENTO");
@@ -270,23 +272,14 @@ report::Document TFrmRelReceb_Receber::Preparar()
     somas.addLine(QPointF(0, 1), QPointF(w, 1), Pen{0.3});
     somas.addText(QRectF(w - 90, 2.5, 50, 4.5), QStringLiteral("Totais =>"), TEstilos::Direita(e.negrito));
     somas.addText(QRectF(w - 38, 2.5, 38, 4.5), Dinheiro(total), TEstilos::Direita(e.negrito));
-    Band& rodape = rel.addBand(BandKind::PageFooter, 6);
-    rodape.alignToBottom = true;
-    rodape.addLine(QPointF(0, 0.5), QPointF(w, 0.5), Pen{0.2});
-    rodape.addText(QRectF(0, 1.5, w, 4), FRazaoSocial, e.normal);
+    Rodape(rel, e, FRazaoSocial);
     return rel.prepare();
 }
 
 void TFrmRelReceb_Receber::CreateReport(const TFiltroRelReceber& AFiltro)
 {
-    const auto& empresa = app::SessaoEmpresa().DadosEmpresa();
-    try {
-        TFrmRelReceb_Receber relatorio(app::dmConexao().DBConexao(), empresa.EMPRESA, empresa.RAZAO_SOCIAL, AFiltro);
-        report::preview(relatorio.Preparar());
-    } catch (const std::exception& erro) {
-        MostrarFalha(QStringLiteral("Erro ao gerar relatório: ") + app::TSistemaMensagens::TextoDoErro(erro)
-                     + QStringLiteral("\r\nSQL: ") + MontarConsultaRelReceber(AFiltro, empresa.EMPRESA, true).Sql);
-    }
+    Visualizar<TFrmRelReceb_Receber>(AFiltro, QStringLiteral("\r\nSQL: ")
+                                                  + MontarConsultaRelReceber(AFiltro, app::SessaoEmpresa().DadosEmpresa().EMPRESA, true).Sql);
 }
 
 } // namespace tolv::finance

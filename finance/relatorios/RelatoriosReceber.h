@@ -36,36 +36,37 @@ struct TConsultaRelReceber
 // The statement of a report. AApenasAbertos: the open list (titles with QUITADO 'NAO').
 TConsultaRelReceber MontarConsultaRelReceber(const TFiltroRelReceber& AFiltro, int AEmpresa, bool AApenasAbertos);
 
-class TFrmRelReceb_Extrato
+// What both reports hold: the database, the company and its name for the footer, the filter.
+class TRelatorioReceber
 {
 public:
-    TFrmRelReceb_Extrato(db::Database& ABanco, int AEmpresa, QString ARazaoSocial, TFiltroRelReceber AFiltro);
-    // The laid-out pages; database errors are raised.
-    report::Document Preparar();
-    // The report of the logged-in company, previewed; a failure is shown ("Erro ao gerar
-    // relatório: ...") and logged.
-    static void CreateReport(const TFiltroRelReceber& AFiltro);
+    TRelatorioReceber(db::Database& ABanco, int AEmpresa, QString ARazaoSocial, TFiltroRelReceber AFiltro);
 
-private:
+protected:
     db::Database& FBanco;
     int FEmpresa;
     QString FRazaoSocial;
     TFiltroRelReceber FFiltro;
 };
 
-class TFrmRelReceb_Receber
+class TFrmRelReceb_Extrato : public TRelatorioReceber
 {
 public:
-    TFrmRelReceb_Receber(db::Database& ABanco, int AEmpresa, QString ARazaoSocial, TFiltroRelReceber AFiltro);
+    using TRelatorioReceber::TRelatorioReceber;
+    // The laid-out pages; database errors are raised.
+    report::Document Preparar();
+    // The report of the logged-in company, previewed; a failure is shown ("Erro ao gerar
+    // relatório: ...") and logged.
+    static void CreateReport(const TFiltroRelReceber& AFiltro);
+};
+
+class TFrmRelReceb_Receber : public TRelatorioReceber
+{
+public:
+    using TRelatorioReceber::TRelatorioReceber;
     report::Document Preparar();
     // As the extract's; the failure's message adds the statement ("SQL: ...").
     static void CreateReport(const TFiltroRelReceber& AFiltro);
-
-private:
-    db::Database& FBanco;
-    int FEmpresa;
-    QString FRazaoSocial;
-    TFiltroRelReceber FFiltro;
 };
 
 } // namespace tolv::finance

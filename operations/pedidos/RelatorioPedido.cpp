@@ -4,6 +4,7 @@
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Rows.h"
+#include "platform/report/FieldText.h"
 #include "platform/report/NumberMask.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Report.h"
@@ -18,10 +19,7 @@ using TLinha = db::Row;
 
 QString Texto(const TLinha& ALinha, const char* ACampo)
 {
-    const QVariant v = ALinha.value(QLatin1String(ACampo));
-    if (v.typeId() == QMetaType::QDate)
-        return core::formatDate(v.toDate());
-    return v.toString().trimmed();
+    return report::fieldText(ALinha.value(QLatin1String(ACampo)));
 }
 
 QString Dinheiro(double AValor)
