@@ -8,18 +8,20 @@
 
 namespace tolv::test {
 
-namespace {
-
-QString output(const QString& program, const QStringList& arguments)
+QString toolOutput(const QString& program, const QStringList& arguments, const QList<int>& accepted)
 {
     QProcess p;
     p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << program.toStdString() << " did not run";
         return {};
     }
+    if (!accepted.contains(p.exitCode()))
+        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
+
+namespace {
 
 QStringList sharedStrings(const QString& fileName)
 {
@@ -70,7 +72,7 @@ QList<QString> styleFormats(const QString& fileName)
 
 QString xlsxPart(const QString& fileName, const QString& part)
 {
-    return output(QStringLiteral("unzip"), {QStringLiteral("-p"), fileName, part});
+    return toolOutput(QStringLiteral("unzip"), {QStringLiteral("-p"), fileName, part});
 }
 
 QMap<QString, XlsxCell> readXlsx(const QString& fileName)
@@ -103,7 +105,7 @@ QMap<QString, XlsxCell> readXlsx(const QString& fileName)
 
 QString pdfText(const QString& fileName)
 {
-    return output(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), fileName, QStringLiteral("-")});
+    return toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), fileName, QStringLiteral("-")});
 }
 
 } // namespace tolv::test

@@ -1,6 +1,7 @@
 #pragma once
 // Reading back the files the program exports, with outside tools as a user's program would:
 // spreadsheets (.xlsx) unpacked with `unzip -p`, PDFs turned to text with `pdftotext`.
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@ struct XlsxCell
 QMap<QString, XlsxCell> readXlsx(const QString& fileName);
 // A part of the package as it is stored ("xl/workbook.xml").
 QString xlsxPart(const QString& fileName, const QString& part);
+
+// The standard output of a tool run with these arguments; fails the test (ADD_FAILURE) when it does
+// not run or ends with an exit code not in `accepted`.
+QString toolOutput(const QString& program, const QStringList& arguments, const QList<int>& accepted = {0});
 
 // The PDF's text, pages in order, in reading order (`pdftotext -raw`).
 QString pdfText(const QString& fileName);

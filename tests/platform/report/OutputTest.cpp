@@ -1,5 +1,5 @@
 // Preview, printing hook, page images and pictures.
-#include "PdfTools.h"
+#include "support/PdfTools.h"
 
 #include "platform/core/Errors.h"
 #include "platform/report/Output.h"

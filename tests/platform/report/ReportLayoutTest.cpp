@@ -1,5 +1,5 @@
 // Pagination and band rules, checked on the laid-out document.
-#include "PdfTools.h"
+#include "support/PdfTools.h"
 
 #include "platform/report/Report.h"
 

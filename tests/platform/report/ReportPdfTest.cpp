@@ -1,5 +1,5 @@
 // The engine written to PDF and read back with the poppler tools and zbar.
-#include "PdfTools.h"
+#include "support/PdfTools.h"
 
 #include "platform/core/Errors.h"
 #include "platform/report/Output.h"

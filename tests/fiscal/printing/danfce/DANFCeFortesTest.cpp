@@ -6,7 +6,7 @@
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "platform/report/Document.h"
-#include "platform/report/PdfTools.h"
+#include "support/PdfTools.h"
 #include "platform/report/Printing.h"
 #include "support/TempHome.h"
 

@@ -1,4 +1,6 @@
-#include "PdfTools.h"
+#include "support/PdfTools.h"
+
+#include "support/ExportedFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,15 +13,8 @@ namespace tolv::report::test {
 
 QString run(const QString& program, const QStringList& arguments)
 {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << program.toStdString() << " did not run";
-        return {};
-    }
-    if (p.exitCode() != 0 && !(program == u"zbarimg" && p.exitCode() == 4))
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // zbarimg ends with 4 when a page holds no symbol.
+    return tolv::test::toolOutput(program, arguments, program == u"zbarimg" ? QList<int>{0, 4} : QList<int>{0});
 }
 
 QMap<QString, QString> pdfInfo(const QString& pdf)
