@@ -123,6 +123,10 @@ void TFrmCarneImprimir::GerarCarnes()
         const QList<db::Row> parcelas = db::readRows(
             app::dmConexao().DBConexao(), SqlListaCarne(),
             {{QStringLiteral("NOTAFISCAL"), FNotaFiscal}, {QStringLiteral("EMPRESA"), empresa.EMPRESA}});
+        if (parcelas.isEmpty()) {
+            app::TSistemaMensagens::Informar(QStringLiteral("Sem dados para imprimir."));
+            return;
+        }
         report::preview(TFrmRelatorioCarne(empresa.RAZAO_SOCIAL).Preparar(parcelas));
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("GERAR_CARNE"), app::TSistemaMensagens::TextoDoErro(erro));

@@ -259,6 +259,13 @@ TEST_F(RelatoriosReceberTest, TelaDoCarneProcuraANotaEGeraOCarne)
     TFrmCarneImprimir frm;
     frm.show();
     EXPECT_EQ(frm.QryCarne().rowCount(), 0); // opened empty
+    // Nothing listed: said, no preview.
+    report::Document vazia;
+    guardarPrevia(vazia);
+    QTest::keyClick(&frm, Qt::Key_F9);
+    EXPECT_EQ(previas, 0);
+    EXPECT_EQ(presenter.shown().size(), 1);
+    presenter.clear();
 
     QList<QString> achadas;
     presenter.answerDialog([&](QDialog& d) {
