@@ -6,6 +6,7 @@
 #include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "bench/BancoBench.h"
 #include "masterdata/balanco/BalancoEstoque.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
@@ -25,13 +26,7 @@ using masterdata::TBalancoEstoque;
 constexpr int Produtos = 20000;
 constexpr int Contados = 5000;
 
-void executar(db::Database& banco, const QString& sql)
-{
-    db::Transaction t(banco);
-    t.start();
-    banco.executeImmediate(sql, t);
-    t.commit();
-}
+using bench::executar;
 
 void BM_BalancoCompletoFinalizar(benchmark::State& state)
 {

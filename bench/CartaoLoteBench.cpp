@@ -4,6 +4,7 @@
 #include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "bench/BancoBench.h"
 #include "finance/cartao/BaixaCartao.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
@@ -20,13 +21,7 @@ using namespace tolv;
 
 constexpr int Parcelas = 1000;
 
-void executar(db::Database& banco, const QString& sql)
-{
-    db::Transaction t(banco);
-    t.start();
-    banco.executeImmediate(sql, t);
-    t.commit();
-}
+using bench::executar;
 
 void BM_CartaoBaixaLote(benchmark::State& state)
 {

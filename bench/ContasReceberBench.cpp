@@ -5,6 +5,7 @@
 #include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "bench/BancoBench.h"
 #include "finance/titulos/FrmContaReceber.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
@@ -29,13 +30,7 @@ constexpr int Clientes = 2000;
 constexpr int Titulos = 50000;
 constexpr int Vendas = 10000; // two items each
 
-void executar(db::Database& banco, const QString& sql)
-{
-    db::Transaction t(banco);
-    t.start();
-    banco.executeImmediate(sql, t);
-    t.commit();
-}
+using bench::executar;
 
 // The connection module over a new database: every customer has 25 titles (one in five settled,
 // one in ten a card's) and five sales.

@@ -11,6 +11,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "bench/AplicacaoTelas.h"
+#include "bench/BancoBench.h"
 #include "operations/painel/DmDashboard.h"
 #include "operations/painel/FrmDashboard.h"
 #include "platform/db/ConnectionParams.h"
@@ -38,13 +39,7 @@ constexpr int Vendas = 200000;
 constexpr int ItensPorVenda = 5;
 constexpr int Produtos = 5000;
 
-void executar(db::Database& banco, const QString& sql)
-{
-    db::Transaction t(banco);
-    t.start();
-    banco.executeImmediate(sql, t);
-    t.commit();
-}
+using bench::executar;
 
 // Every table of the fixture, each filled by one block of the engine's own loop.
 void preencher(db::Database& banco)

@@ -5,6 +5,7 @@
 // an item end to end (product lookup, NCM and stock checks, stock exit, item row, item taxes,
 // sale totals, items reopened) on a sale that already holds 100 items.
 #include "bench/AplicacaoTelas.h"
+#include "bench/BancoBench.h"
 
 #include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
@@ -31,13 +32,7 @@ using namespace tolv;
 
 constexpr int Produtos = 100000;
 
-void executar(db::Database& banco, const QString& sql)
-{
-    db::Transaction t(banco);
-    t.start();
-    banco.executeImmediate(sql, t);
-    t.commit();
-}
+using bench::executar;
 
 // The database, the connection module and the session of user 5 on terminal CAIXA01 with an open
 // shift, made once per process.

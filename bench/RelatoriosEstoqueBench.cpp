@@ -9,6 +9,7 @@
 // Delete the file to build it again.
 #include "app/banco/CriadorBanco.h"
 #include "bench/AplicacaoTelas.h"
+#include "bench/BancoBench.h"
 #include "operations/relatorios/RelatoriosEstoque.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
@@ -29,13 +30,7 @@ using namespace tolv;
 constexpr int Produtos = 20000;
 constexpr int Movimentos = 1000000;
 
-void executar(db::Database& banco, const QString& sql)
-{
-    db::Transaction t(banco);
-    t.start();
-    banco.executeImmediate(sql, t);
-    t.commit();
-}
+using bench::executar;
 
 void preencher(db::Database& banco)
 {

@@ -3,6 +3,7 @@
 // titles of one company.
 #include "app/banco/CriadorBanco.h"
 #include "bench/AplicacaoTelas.h"
+#include "bench/BancoBench.h"
 #include "finance/relatorios/RelatorioCarne.h"
 #include "finance/relatorios/RelatoriosReceber.h"
 #include "platform/db/ConnectionParams.h"
@@ -21,13 +22,7 @@ namespace {
 
 using namespace tolv;
 
-void executar(db::Database& banco, const QString& sql)
-{
-    db::Transaction t(banco);
-    t.start();
-    banco.executeImmediate(sql, t);
-    t.commit();
-}
+using bench::executar;
 
 // 200 customers; `titulos` titles of company 1 due in 2026, invoice '900' the first 120 of them.
 std::unique_ptr<db::Database> bancoComTitulos(const QTemporaryDir& dir, int titulos)

@@ -7,6 +7,7 @@
 // (while it shows no count, during the reading, deletion and commit, it moves on its own).
 #include "app/banco/CriadorBanco.h"
 #include "bench/AplicacaoTelas.h"
+#include "bench/BancoBench.h"
 #include "masterdata/precos/ExecucaoTabelaPreco.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
@@ -28,13 +29,7 @@ using namespace tolv;
 
 constexpr int Produtos = 100000;
 
-void executar(db::Database& banco, const QString& sql)
-{
-    db::Transaction t(banco);
-    t.start();
-    banco.executeImmediate(sql, t);
-    t.commit();
-}
+using bench::executar;
 
 void BM_TabelaPrecoGerar(benchmark::State& state)
 {
