@@ -21,13 +21,17 @@ const QString SqlVenda = QStringLiteral(
     "WHERE NOME_TERMINAL = :NOME_TERMINAL AND STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO\n"
     "ORDER BY CODIGO");
 
-const QString SqlVendaItem = QStringLiteral(
+// An item row with the product's columns the screen and the tax calculation read.
+const QString SqlItemVendaColunas = QStringLiteral(
     "SELECT VI.*, P.ID_CST_PIS, P.ID_CST_COFINS, P.ID_CST_ORIGEM, P.ID_CST_ICMS, P.ID_CSOSN_ICMS,\n"
     "       P.INDESCALA, P.ID_ANP, P.CODIGO_BARRA, P.REFERENCIA\n"
     "FROM VENDAS_ITENS VI\n"
-    "LEFT JOIN CAD_PRODUTOS P ON VI.ID_PRODUTO = P.CODIGO\n"
-    "WHERE VI.CODIGO = :ID\n"
-    "ORDER BY VI.ITEM, VI.STATUS");
+    "LEFT JOIN CAD_PRODUTOS P ON VI.ID_PRODUTO = P.CODIGO\n");
+
+const QString SqlVendaItem = SqlItemVendaColunas + QStringLiteral("WHERE VI.CODIGO = :ID\nORDER BY VI.ITEM, VI.STATUS");
+
+const QString SqlUmItemVenda =
+    SqlItemVendaColunas + QStringLiteral("WHERE VI.CODIGO = :ID AND VI.ITEM = :ITEM\nORDER BY VI.STATUS");
 
 const QString SqlFBProduto = QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA = :CBARRA");
 
@@ -334,17 +338,82 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
 
 void TModuloPDV::CalcularImpostoItem(int aCodigoVenda, int aItem)
 {
-    AbrirVendaItem(aCodigoVenda);
-    if (!FQryVendaItem->locate(QStringLiteral("ITEM"), aItem))
-        throw core::Error(QStringLiteral("Item %1 não encontrado na venda %2").arg(aItem).arg(aCodigoVenda));
+    db::Transaction t(app::dmConexao().DBConexao());
+    t.start();
     try {
-        const TImpostoItemPDV impostos(app::dmConexao().FDTransacao());
-        impostos.Gravar(aCodigoVenda, aItem, impostos.CalcularTributosItem(*FQryVendaItem));
-    } catch (const std::exception& erro) {
-        throw core::Error(QStringLiteral("Erro ao calcular impostos do item: ") + core::messageOf(erro));
+        CalcularImpostoItem(t, aCodigoVenda, aItem);
+        t.commit();
+    } catch (...) {
+        t.rollback();
+        throw;
     }
     AbrirVendaItem(aCodigoVenda);
     FQryVendaItem->locate(QStringLiteral("ITEM"), aItem);
+}
+
+void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVenda, int aItem)
+{
+    // The item's row (the first of its number, as the item list orders them) with the product's
+    // columns the calculation reads.
+    ui::DataSet item;
+    item.setTransaction(aTransacao);
+    item.setSql(SqlUmItemVenda);
+    item.setParam(QStringLiteral("ID"), aCodigoVenda);
+    item.setParam(QStringLiteral("ITEM"), aItem);
+    item.open();
+    if (item.isEmpty())
+        throw core::Error(QStringLiteral("Item %1 não encontrado na venda %2").arg(aItem).arg(aCodigoVenda));
+    try {
+        const TImpostoItemPDV impostos(aTransacao);
+        impostos.Gravar(aCodigoVenda, aItem, impostos.CalcularTributosItem(item));
+    } catch (const std::exception& erro) {
+        throw core::Error(QStringLiteral("Erro ao calcular impostos do item: ") + core::messageOf(erro));
+    }
+}
+
+void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda)
+{
+    db::Query somas(aTransacao.database(), aTransacao, SqlCalcularVenda);
+    somas.setInt(QStringLiteral("ID"), aCodigoVenda);
+    somas.open();
+    const int itens = somas.field(QStringLiteral("QTDITENS")).asInt();
+    const int cancelados = somas.field(QStringLiteral("QTDITENSCANCELADOS")).asInt();
+    if (itens + cancelados == 0)
+        return;
+    const core::Currency produtos = somas.field(QStringLiteral("VALORPRODUTOS")).asCurrency();
+    const core::Currency desconto = qMax(somas.field(QStringLiteral("VLRDESCONTO")).asCurrency(), core::Currency());
+
+    db::Query venda(aTransacao.database(), aTransacao,
+                    QStringLiteral("SELECT VALORACRESCIMO FROM VENDAS WHERE CODIGO = :CODIGO"));
+    venda.setInt(QStringLiteral("CODIGO"), aCodigoVenda);
+    venda.open();
+    if (venda.eof())
+        throw core::Error(QStringLiteral("Venda não encontrada após reabrir tabela"));
+    const core::Currency total = (produtos + venda.field(QStringLiteral("VALORACRESCIMO")).asCurrency() - desconto).rounded(2);
+    venda.close();
+
+    // The discount is the items' own, recomputed whole every time.
+    db::Query q(aTransacao.database(), aTransacao,
+                QStringLiteral("UPDATE VENDAS SET QTDE_PRODUTOS = :QTDE_PRODUTOS, VALOR_PRODUTOS = :VALOR_PRODUTOS,\n"
+                               "  QTDITENSCANCELADOS = :QTDITENSCANCELADOS, QTDITENSBALANCA = :QTDITENSBALANCA,\n"
+                               "  ALIQ_DESCONTO = CASE WHEN :SEM_DESCONTO = 1 THEN 0 ELSE ALIQ_DESCONTO END,\n"
+                               "  VLR_DESCONTO = :VLR_DESCONTO, TOTAL_NF = :TOTAL_NF, VLR_CUSTO_PRODUTO = :VLR_CUSTO,\n"
+                               "  VLR_PIS = :VLR_PIS, VLR_COFINS = :VLR_COFINS, ICMS_VALOR = :ICMS_VALOR\n"
+                               "WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("QTDE_PRODUTOS"), itens);
+    q.setCurrency(QStringLiteral("VALOR_PRODUTOS"), produtos);
+    q.setInt(QStringLiteral("QTDITENSCANCELADOS"), cancelados);
+    q.setInt(QStringLiteral("QTDITENSBALANCA"), somas.field(QStringLiteral("QTDITENSBALANCA")).asInt());
+    q.setInt(QStringLiteral("SEM_DESCONTO"), desconto.isZero() ? 1 : 0);
+    q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
+    q.setCurrency(QStringLiteral("TOTAL_NF"), total);
+    q.setCurrency(QStringLiteral("VLR_CUSTO"), somas.field(QStringLiteral("VLR_CUSTO")).asCurrency());
+    q.setCurrency(QStringLiteral("VLR_PIS"), somas.field(QStringLiteral("VALORPIS")).asCurrency());
+    q.setCurrency(QStringLiteral("VLR_COFINS"), somas.field(QStringLiteral("VALORCOFINS")).asCurrency());
+    q.setCurrency(QStringLiteral("ICMS_VALOR"), somas.field(QStringLiteral("VALORICMS")).asCurrency());
+    somas.close();
+    q.setInt(QStringLiteral("CODIGO"), aCodigoVenda);
+    q.execute();
 }
 
 TModuloPDV& ModuloPDV()

@@ -18,6 +18,7 @@
 
 namespace tolv::db {
 class Query;
+class Transaction;
 } // namespace tolv::db
 
 namespace tolv::ui {
@@ -89,6 +90,16 @@ public:
     // leaves the row as it was. A failure of the PIS/COFINS situations is shown and leaves PIS
     // and COFINS at 0 without stopping the rest.
     void CalcularImpostoItem(int aCodigoVenda, int aItem);
+    // The same calculation and write inside the caller's transaction (which it neither commits
+    // nor rolls back); QryVendaItem is left alone. Raises the same errors.
+    void CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVenda, int aItem);
+
+    // The sale's totals from its items (the sums of QryCalcularVenda) written into its row inside
+    // the caller's transaction: items, cancelled and weighed items, products, the items' discount
+    // (the rate is cleared when there is none), total (products + surcharge − discount, rounded to
+    // cents), cost, PIS, COFINS and ICMS. A sale with no item rows at all is left as it is. Raises
+    // core::Error "Venda não encontrada após reabrir tabela" when the sale has no row.
+    static void GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda);
 
 private:
     void Abrir(ui::DataSet& aQuery);

@@ -382,40 +382,14 @@ void TVendaPDV::CalcularTotaisVenda()
     if (!FVendaIniciada || FCodigoVenda <= 0)
         return;
     try {
-        FModulo.AbrirCalcularVenda(FCodigoVenda);
-        const ui::DataSet& t = FModulo.QryCalcularVenda();
-        const int itens = t.value(QStringLiteral("QTDITENS")).toInt();
-        const int cancelados = t.value(QStringLiteral("QTDITENSCANCELADOS")).toInt();
-        if (itens + cancelados > 0) {
-            ui::DataSet& venda = FModulo.QryVenda();
-            if (!venda.locate(QStringLiteral("CODIGO"), FCodigoVenda))
-                throw core::Error(QStringLiteral("Venda não encontrada após reabrir tabela"));
-            const Currency produtos = moeda(t, "VALORPRODUTOS");
-            const Currency desconto = moeda(t, "VLRDESCONTO");
-            venda.edit();
-            venda.setValue(QStringLiteral("QTDE_PRODUTOS"), itens);
-            venda.setValue(QStringLiteral("VALOR_PRODUTOS"), produtos.toDouble());
-            venda.setValue(QStringLiteral("QTDITENSCANCELADOS"), cancelados);
-            venda.setValue(QStringLiteral("QTDITENSBALANCA"), t.value(QStringLiteral("QTDITENSBALANCA")).toInt());
-            // The discount is the items' own, recomputed whole every time.
-            if (desconto <= 0)
-                venda.setValue(QStringLiteral("ALIQ_DESCONTO"), 0.0);
-            venda.setValue(QStringLiteral("VLR_DESCONTO"), desconto > 0 ? desconto.toDouble() : 0.0);
-            const Currency total = (produtos + moeda(venda, "VALORACRESCIMO") - (desconto > 0 ? desconto : Currency()))
-                                       .rounded(2);
-            venda.setValue(QStringLiteral("TOTAL_NF"), total.toDouble());
-            venda.setValue(QStringLiteral("VLR_CUSTO_PRODUTO"), moeda(t, "VLR_CUSTO").toDouble());
-            venda.setValue(QStringLiteral("VLR_PIS"), moeda(t, "VALORPIS").toDouble());
-            venda.setValue(QStringLiteral("VLR_COFINS"), moeda(t, "VALORCOFINS").toDouble());
-            venda.setValue(QStringLiteral("ICMS_VALOR"), moeda(t, "VALORICMS").toDouble());
+        ui::DataSet& venda = FModulo.QryVenda();
+        if (venda.isEditing())
             venda.post();
-        }
+        emTransacao([this](db::Transaction& t) { TModuloPDV::GravarTotaisVenda(t, FCodigoVenda); });
     } catch (...) {
-        FModulo.QryCalcularVenda().close();
         ReabrirTabela();
         throw;
     }
-    FModulo.QryCalcularVenda().close();
     ReabrirTabela();
 }
 
@@ -599,14 +573,16 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
     if (!core::Currency::tryParse(aValorVenda.trimmed(), preco) || preco <= 0)
         preco = moeda(produto, "PRC_VENDA");
 
-    // The stock exit and the item row commit together: a refused insert takes the exit back.
+    // The stock exit, the item row, its taxes and the sale's totals commit together: a refused
+    // insert takes the exit back. A failed tax calculation keeps the item (shown after the commit).
     const int item = FItemID + 1;
     bool inserido = false;
+    QString erroImpostos;
     emTransacao([&](db::Transaction& t) {
         if (!TUtilitarios::MovimentarEstoqueVenda(t, codigo, quantidade, preco.toDouble(), QString::number(FCodigoVenda),
                                                   app::SessaoUsuario().UsuarioID(), QStringLiteral("PDV"))) {
-            TSistemaMensagens::Erro(QStringLiteral("Erro ao atualizar estoque. Tente novamente."), QStringLiteral("PDV"));
             t.rollback();
+            TSistemaMensagens::Erro(QStringLiteral("Erro ao atualizar estoque. Tente novamente."), QStringLiteral("PDV"));
             return;
         }
         db::Query linha(t.database(), t, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
@@ -616,29 +592,46 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
                                                      core::Currency::fromDouble(quantidade), linha, false, preco,
                                                      core::Currency());
         linha.close();
-        if (!inserido)
+        if (!inserido) {
             t.rollback();
+            return;
+        }
+        try {
+            FModulo.CalcularImpostoItem(t, FCodigoVenda, item);
+        } catch (const std::exception& erro) {
+            erroImpostos = app::MensagemDoErro(erro);
+        }
+        TModuloPDV::GravarTotaisVenda(t, FCodigoVenda);
     });
     if (!inserido)
         return false;
     FItemID = item;
-    try {
-        FModulo.CalcularImpostoItem(FCodigoVenda, item);
-    } catch (const std::exception& erro) {
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos: ") + app::MensagemDoErro(erro));
-    }
-    AposMudarItens();
+    if (!erroImpostos.isEmpty())
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos: ") + erroImpostos);
+    MostrarItens();
     return true;
 }
 
 void TVendaPDV::AposMudarItens()
+{
+    if (FVendaIniciada && FCodigoVenda > 0) {
+        try {
+            emTransacao([this](db::Transaction& t) { TModuloPDV::GravarTotaisVenda(t, FCodigoVenda); });
+        } catch (...) {
+            MostrarItens();
+            throw;
+        }
+    }
+    MostrarItens();
+}
+
+void TVendaPDV::MostrarItens()
 {
     ReabrirTabela();
     ui::DataSet& itens = FModulo.QryVendaItem();
     FItemID = 0;
     for (int linha = 0; linha < itens.rowCount(); ++linha)
         FItemID = qMax(FItemID, itens.value(linha, itens.fieldIndex(QStringLiteral("ITEM"))).toInt());
-    CalcularTotaisVenda();
     if (itens.isOpen() && itens.rowCount() > 0)
         itens.setCurrentRow(itens.rowCount() - 1);
 }
@@ -736,21 +729,23 @@ bool TVendaPDV::DescontoItem(core::Currency aPercentual)
     const int item = itens.value(QStringLiteral("ITEM")).toInt();
     const QString referencia = itens.value(QStringLiteral("REFERENCIA")).toString();
     bool aplicado = false;
+    QString erroImpostos;
     emTransacao([&](db::Transaction& t) {
         aplicado = TUtilitarios::SQLUpdateDescontoItem(t, FCodigoVenda, item, referencia, aPercentual.rounded(2));
-        if (!aplicado)
+        if (!aplicado) {
             t.rollback();
-    });
-    if (aplicado) {
-        try {
-            FModulo.CalcularImpostoItem(FCodigoVenda, item);
-        } catch (const std::exception& erro) {
-            TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos: ") + app::MensagemDoErro(erro));
+            return;
         }
-    }
+        try {
+            FModulo.CalcularImpostoItem(t, FCodigoVenda, item);
+        } catch (const std::exception& erro) {
+            erroImpostos = app::MensagemDoErro(erro);
+        }
+        TModuloPDV::GravarTotaisVenda(t, FCodigoVenda);
+    });
+    if (!erroImpostos.isEmpty())
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos: ") + erroImpostos);
     ReabrirTabela();
-    FModulo.QryVendaItem().locate(QStringLiteral("ITEM"), item);
-    CalcularTotaisVenda();
     FModulo.QryVendaItem().locate(QStringLiteral("ITEM"), item);
     return aplicado;
 }

@@ -205,6 +205,8 @@ private:
     bool CancelarItemCorrente();
     void Status(const QString& aTexto) const;
     void AposMudarItens();
+    // Reopens the sale and its items, standing on the last item; FItemID follows the items.
+    void MostrarItens();
     void InserirVenda();
     bool PosicionarVenda(int aCodigo);
 
