@@ -327,6 +327,7 @@ void TFrmEtiquetas::btnConfirmarClick()
         else
             ImprimirFilaEtiquetas(*FEtq, modelo, fila);
     });
+    FEtq->Desativar(); // active only while a print runs
     btnConfirmar->setEnabled(true);
     pnlImprimir->hide();
     if (semImpressora)

@@ -3,6 +3,9 @@
 // editor's test print.
 #include "operations/OperacoesFixture.h"
 
+#include "app/principal/RegistroTelas.h"
+#include "operations/RegistroTelasOperacoes.h"
+
 #include "operations/etiquetas/ConfigEtiqueta.h"
 #include "operations/etiquetas/FilaEtiquetas.h"
 #include "operations/etiquetas/FrmConfigEtiqueta.h"
@@ -164,6 +167,54 @@ TEST_F(FrmEtiquetasTest, OpensOnTheQueueWithTheComponentAsTheScreenStartsIt)
     EXPECT_FALSE(frm->Etq().Ativo());
 }
 
+TEST_F(FrmEtiquetasTest, TheMenuEntryOpensTheScreen)
+{
+    app::TRegistroTelas registro;
+    operations::RegistrarTelasOperacoes(registro);
+    ASSERT_TRUE(registro.Registrada(QStringLiteral("TFrmEtiquetas")));
+    std::unique_ptr<QWidget> tela(registro.Criar(QStringLiteral("TFrmEtiquetas"), nullptr));
+    EXPECT_NE(qobject_cast<TFrmEtiquetas*>(tela.get()), nullptr);
+}
+
+TEST_F(FrmEtiquetasTest, FunctionKeysOfTheCaptions)
+{
+    enfileirar(10, 1);
+    QTest::keyClick(frm.get(), Qt::Key_F2);
+    EXPECT_EQ(frm->pgcEtiquetas->currentIndex(), 1);
+    EXPECT_EQ(frm->Fila().QryProdutos().rowCount(), 2);
+    QTest::keyClick(frm.get(), Qt::Key_F7);
+    EXPECT_TRUE(frm->edtLocalizarProdutos->hasFocus());
+    QTest::keyClick(frm.get(), Qt::Key_F8);
+    EXPECT_TRUE(frm->edtQuantidade->hasFocus());
+    frm->grdProdutos->selectRow(0);
+    QTest::keyClick(frm.get(), Qt::Key_F6);
+    EXPECT_EQ(frm->pgcEtiquetas->currentIndex(), 0);
+    EXPECT_EQ(frm->Fila().QryFila().rowCount(), 2);
+    QTest::keyClick(frm.get(), Qt::Key_F4);
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Configure etiqueta!")});
+    presenter.answer(false);
+    QTest::keyClick(frm.get(), Qt::Key_F3);
+    EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Question).size(), 1);
+    EXPECT_EQ(frm->Fila().QryFila().rowCount(), 2); // answered No
+}
+
+TEST_F(FrmEtiquetasTest, ConfiguracoesOpensTheEditorAndReloadsBothLists)
+{
+    QTest::mouseClick(frm->btnPesquisar, Qt::LeftButton);
+    frm->pgcEtiquetas->setCurrentIndex(0);
+    bool editor = false;
+    presenter.answerDialog([&](QDialog& d) {
+        editor = d.findChild<operations::TFrmConfigEtiqueta*>() != nullptr;
+        enfileirar(10, 1);
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, PRC_VENDA) VALUES (12, 1, 'ALHO', 3)"));
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(frm->btnConfiguracoes, Qt::LeftButton);
+    EXPECT_TRUE(editor);
+    EXPECT_EQ(frm->Fila().QryFila().rowCount(), 1);
+    EXPECT_EQ(frm->Fila().QryProdutos().rowCount(), 3);
+}
+
 TEST_F(FrmEtiquetasTest, AddingThreeGivesThreeRowsAndThreeLabels)
 {
     adicionar({0}, QStringLiteral("3"), QStringLiteral("BATATA"));
@@ -283,6 +334,7 @@ TEST_F(FrmEtiquetasTest, ThePrinterRoadPrintsOnePagePerStripThroughTheLookup)
         EXPECT_EQ(texto.split(QLatin1Char(' ')).count(QStringLiteral("10")), etiquetas[p - 1]) << texto.toStdString();
     }
     EXPECT_TRUE(mensagens().isEmpty());
+    EXPECT_FALSE(frm->Etq().Ativo());
 }
 
 TEST_F(FrmEtiquetasTest, AMissingPrinterIsToldAndNothingPrints)
