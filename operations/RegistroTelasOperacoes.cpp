@@ -4,6 +4,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "operations/etiquetas/FrmEtiquetaCaixa.h"
+#include "operations/etiquetas/FrmEtiquetas.h"
 #include "operations/painel/DmDashboard.h"
 #include "operations/painel/FrmDashboard.h"
 #include "operations/pedidos/FrmCadPedidoVenda.h"
@@ -23,6 +24,7 @@ void RegistrarTelasOperacoes(app::TRegistroTelas& ARegistro)
     });
     ARegistro.Registrar<TFrmPedidoVendas>(QStringLiteral("TFrmPedidoVendas"));
     ARegistro.Registrar<TFrmEtiquetaCaixa>(QStringLiteral("TFrmEtiquetaCaixa"));
+    ARegistro.Registrar<TFrmEtiquetas>(QStringLiteral("TFrmEtiquetas"));
     ARegistro.RegistrarModulo(QStringLiteral("TdmDashboard"), [] { return std::make_unique<TdmDashboard>(); });
     ARegistro.Registrar(QStringLiteral("TFrmDashboard"),
                         [](QWidget* AProprietario) -> QWidget* { return new TFrmDashboard(AProprietario); });

@@ -5,9 +5,11 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "operations/etiquetas/ConfigEtiqueta.h"
+#include "operations/etiquetas/ImpressaoEtiquetas.h"
 #include "operations/etiquetas/PortasEtiqueta.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
+#include "platform/devices/FiscalETQ.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Presenter.h"
@@ -39,7 +41,8 @@ ui::ValueItems Nomes(const QStringList& ANomes)
 
 TFrmConfigEtiqueta::TFrmConfigEtiqueta(QWidget* parent)
     : app::TfrmUniversal(parent), FUi(std::make_unique<Ui::FrmConfigEtiqueta>()),
-      FConfig(std::make_unique<TConfigEtiqueta>(app::dmConexao().FDTransacao()))
+      FConfig(std::make_unique<TConfigEtiqueta>(app::dmConexao().FDTransacao())),
+      FEtq(std::make_unique<devices::TFiscalETQ>())
 {
     FUi->setupUi(this);
     setObjectName(QStringLiteral("FrmConfigEtiqueta"));
@@ -107,8 +110,7 @@ TFrmConfigEtiqueta::TFrmConfigEtiqueta(QWidget* parent)
     connect(FUi->btnCancelar, &QPushButton::clicked, this, &TFrmConfigEtiqueta::btnCancelarClick);
     connect(FUi->btnAdicionarCampo, &QPushButton::clicked, this, &TFrmConfigEtiqueta::btnAdicionarCampoClick);
     connect(FUi->btnExcluirCampo, &QPushButton::clicked, this, &TFrmConfigEtiqueta::btnExcluirCampoClick);
-    // The test print is the label print screen's.
-    FUi->btnImprimir->setEnabled(false);
+    connect(FUi->btnImprimir, &QPushButton::clicked, this, &TFrmConfigEtiqueta::btnImprimirClick);
 
     // The port may be typed: it goes to the layout as it is typed.
     connect(FUi->cbxPorta, &QComboBox::currentTextChanged, this, [this](const QString& ATexto) {
@@ -294,6 +296,52 @@ void TFrmConfigEtiqueta::btnCancelarClick()
 {
     Executar(QStringLiteral("ERRO_CANCELAR_ETIQUETA"), {}, [this] { FConfig->Cancelar(); });
     MostrarLista();
+}
+
+void TFrmConfigEtiqueta::btnImprimirClick()
+{
+    R r = R::Ok;
+    if (!Executar(QStringLiteral("ERRO_VALIDAR_ETIQUETA"), {}, [&] { r = FConfig->Validar(); }))
+        return;
+    if (r != R::Ok) {
+        Aviso(TConfigEtiqueta::TextoDoResultado(r));
+        return;
+    }
+    QInputDialog caixa(this);
+    caixa.setWindowTitle(QStringLiteral("Informe o numero de cópias"));
+    caixa.setLabelText(QStringLiteral("Quantidade"));
+    caixa.setTextValue(QStringLiteral("1"));
+    if (ui::presenter().execDialog(caixa) != QDialog::Accepted)
+        return;
+    const int copias = LerCopiasTeste(caixa.textValue());
+    if (copias < 1) {
+        Aviso(QStringLiteral("Número de cópias inválido."));
+        return;
+    }
+    const ui::DataSet& e = FConfig->QryEtiquetas();
+    TAjustesTesteEtiqueta ajustes;
+    ajustes.MODELO = FUi->cbxModelo->currentText();
+    ajustes.DPI = FUi->cbxDPI->currentText();
+    ajustes.BACKFEED = FUi->cbxBackFeed->currentText();
+    ajustes.ORIGEM = FUi->cbxOrigem->currentText();
+    ajustes.PAG_CODIGO = FUi->cbxPagCodigo->currentText();
+    ajustes.PORTA = FUi->cbxPorta->currentText();
+    if (e.isOpen() && e.currentRow() >= 0) {
+        ajustes.LARGURA = e.value(QStringLiteral("LARGURA")).toDouble();
+        ajustes.BARRA_ALTURA = e.value(QStringLiteral("BARRA_ALTURA")).toDouble();
+        ajustes.BARRA_LARGURA = e.value(QStringLiteral("BARRA_LARGURA")).toDouble();
+        ajustes.BARRA_FINA = e.value(QStringLiteral("BARRA_FINA")).toDouble();
+    }
+    const TResultadoTesteEtiqueta resultado = ImprimirTesteEtiqueta(*FEtq, ajustes, FUi->pnlPrevia->Previa(), copias);
+    using E = TResultadoTesteEtiqueta::TEtapa;
+    if (resultado.Etapa != E::Ok)
+        RegistrarErro(QStringLiteral("ERRO_IMPRIMIR_ETIQUETA"), resultado.Erro);
+    if (resultado.Etapa == E::Ativacao)
+        ui::presenter().message(ui::MessageIcon::Error, windowTitle(), QStringLiteral("Erro ao ativar impressora: ") + resultado.Erro);
+    if (resultado.Etapa != E::Ok)
+        ui::presenter().message(ui::MessageIcon::Error, windowTitle(), QStringLiteral("Erro ao imprimir etiqueta: ") + resultado.Erro);
+    else
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(), QStringLiteral("Etiqueta impressa com sucesso!"));
 }
 
 void TFrmConfigEtiqueta::btnAdicionarCampoClick()

@@ -13,6 +13,8 @@ class QAction;
 
 namespace Ui { class FrmConfigEtiqueta; }
 
+namespace tolv::devices { class TFiscalETQ; }
+
 namespace tolv::operations {
 
 class TConfigEtiqueta;
@@ -26,6 +28,8 @@ public:
     ~TFrmConfigEtiqueta() override;
 
     TConfigEtiqueta& Config() { return *FConfig; }
+    // The label-printer component of the test print.
+    devices::TFiscalETQ& Etq() { return *FEtq; }
 
     // The buttons.
     void btnNovoClick();
@@ -34,6 +38,8 @@ public:
     void btnVisualizarClick();
     void btnGravarClick();
     void btnCancelarClick();
+    // The test print of the sample labels shown by the preview.
+    void btnImprimirClick();
     void btnAdicionarCampoClick();
     void btnExcluirCampoClick();
 
@@ -71,6 +77,7 @@ private:
     void Aviso(const QString& ATexto);
 
     std::unique_ptr<TConfigEtiqueta> FConfig;
+    std::unique_ptr<devices::TFiscalETQ> FEtq;
     bool FMostrandoPorta = false;
     QObject* FGradeCampos = nullptr; // the field grid and its viewport, once built
     QObject* FVistaCampos = nullptr;
