@@ -5,11 +5,13 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "platform/ui/DataSet.h"
 #include "platform/ui/Presenter.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/pagamento/FrmGeraParcelasPDV.h"
 #include "pos/pagamento/FrmGerarParcelaCartao.h"
+#include "pos/pagamento/FrmPagamentoPIXPDV.h"
 #include "pos/pagamento/FrmReceberChequePDV.h"
 #include "pos/pagamento/FrmRecebimento.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
@@ -61,8 +63,7 @@ TFrmPgtoPDV::TFrmPgtoPDV(QWidget* parent) : app::TfrmUniversal(parent), FUi(std:
     ligar(t.btnCheque, &TFrmPgtoPDV::ReceberCheque);
     ligar(t.btnLimpar, &TFrmPgtoPDV::LimparComPergunta);
     connect(t.btnSair, &QAbstractButton::clicked, this, [this] { Sair(false); });
-    // the PIX payment is not part of this screen yet
-    t.btnPIX->setEnabled(false);
+    ligar(t.btnPIX, &TFrmPgtoPDV::ReceberPIX);
     ZerarPagamentos();
 }
 
@@ -226,6 +227,40 @@ void TFrmPgtoPDV::ReceberCheque()
     AtualizarTotais();
 }
 
+void TFrmPgtoPDV::ReceberPIX()
+{
+    AtualizarTotais();
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    if (empresa.PIX_IDBANCO <= 0) {
+        TSistemaMensagens::Informar(
+            QStringLiteral("Devera selecionar uma conta corrente padrão\rnas configurações da empresa."),
+            QStringLiteral("Pagamento PIX"));
+        return;
+    }
+    const QString titulo = QStringLiteral("Gerar Recebimento PIX");
+    if (Recusar(SemSaldo, titulo))
+        return;
+    const Currency valor = InformarValor(QStringLiteral("Recebimento PIX"));
+    if (valor <= 0)
+        return;
+    // the code is for the amount typed, which must fit in what remains; a confirmed amount adds
+    // to the PIX already received
+    if (valor > FTotais.FValorVenda - FTotais.FRecebido) {
+        TSistemaMensagens::Informar(SemSaldo, titulo);
+    } else {
+        try {
+            const QString descricao =
+                empresa.RAZAO_SOCIAL + QStringLiteral(" - NFCe: ") + QString::number(NumeroNotaFiscal);
+            if (TFrmPagamentoPIXPDV::ExibirPagamentoPIX(valor, FIDVenda, descricao, this))
+                FTotais.FPIX += valor;
+        } catch (const std::exception& erro) {
+            TSistemaMensagens::TratarErro(erro, QStringLiteral("Pagamento PIX"));
+        }
+    }
+    AtualizarTotais();
+    ConcluirPagamento();
+}
+
 void TFrmPgtoPDV::ConcluirPagamento()
 {
     AtualizarTotais();
@@ -278,6 +313,7 @@ app::TfrmUniversal::TAcaoTecla TFrmPgtoPDV::AcaoDaTecla(int ATecla, Qt::Keyboard
     case Qt::Key_F4: return [this] { ReceberCrediario(); };
     case Qt::Key_F5: return [this] { ConcluirPagamento(); };
     case Qt::Key_F6: return [this] { ReceberCheque(); };
+    case Qt::Key_F7: return [this] { FUi->btnPIX->click(); };
     case Qt::Key_F11: return [this] { LimparPagamentos(); };
     default: return {};
     }

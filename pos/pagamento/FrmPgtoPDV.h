@@ -2,11 +2,11 @@
 // "Fecharmento da Venda": the payment of the open sale, an 800 x 500 window without border. The
 // caller sets the sale, its amounts and the species already paid (Totais()), shows it modally and
 // reads the species back after OK (fully paid); Cancel means abandoned. Keys: F1 cash, F2 debit
-// card, F3 credit card, F4 store credit, F5 conclude, F6 cheques, F11 clears the payments at once
-// (its button asks first), Esc sets Cancel and then asks whether to clear the payments, "Sair"
-// asks and leaves only on Yes. Card, store-credit and cheque payments are written by their
-// dialogs at once; cash lives only here. The layout is FrmPgtoPDV.ui; the totals and the summary
-// memo are TTotaisPagamento.
+// card, F3 credit card, F4 store credit, F5 conclude, F6 cheques, F7 PIX, F11 clears the payments
+// at once (its button asks first), Esc sets Cancel and then asks whether to clear the payments,
+// "Sair" asks and leaves only on Yes. Card, store-credit and cheque payments are written by their
+// dialogs at once; cash and PIX live only here. The layout is FrmPgtoPDV.ui; the totals and the
+// summary memo are TTotaisPagamento.
 #include "app/telas/FrmUniversal.h"
 #include "pos/pagamento/TotaisPagamento.h"
 
@@ -44,6 +44,10 @@ public:
     void ReceberCartaoCredito();
     void ReceberCrediario();
     void ReceberCheque();
+    // F7: refused without the company's PIX bank account (PIX_IDBANCO); the amount typed must fit
+    // in what remains, its QR code is shown and, confirmed there, it adds to the PIX total; then
+    // the totals and the conclusion.
+    void ReceberPIX();
     // Closes with OK when fully paid, else "Valor pago é insuficiente para concluir venda.".
     void ConcluirPagamento();
     // The amount typed in the "Recebimento" dialog titled aTitulo; 0 when it was left, and

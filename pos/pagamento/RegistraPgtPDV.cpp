@@ -1,0 +1,142 @@
+#include "pos/pagamento/RegistraPgtPDV.h"
+
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QDate>
+
+namespace tolv::pos {
+
+using core::Currency;
+
+namespace {
+
+// The columns of the sale that the recording reads.
+struct VendaPaga
+{
+    int Codigo = 0;
+    int NumeroNotaFiscal = 0;
+    int FormaPagto = 0;
+    int Caixa = 0;
+    int Cliente = 0;
+    Currency Dinheiro, Debito, Credito, Prazo, Cheque, PIX;
+};
+
+VendaPaga lerVenda(db::Transaction& ATransacao, int AIDVenda)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT CODIGO, NUMERO_NOTAFISCAL, ID_FORMAPAGTO, ID_CAIXA, ID_CLIENTE, VALORDINHEIRO, "
+                               "VALORCARTAODEBITO, VALORCARTAOCREDITO, VALORPRAZO, VALORCHEQUE, VLR_PIX "
+                               "FROM VENDAS WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), AIDVenda);
+    q.open();
+    if (q.eof())
+        throw core::InvalidOperation(QStringLiteral("Venda %1 não encontrada.").arg(AIDVenda));
+    VendaPaga v;
+    v.Codigo = q.field(QStringLiteral("CODIGO")).asInt();
+    v.NumeroNotaFiscal = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInt();
+    v.FormaPagto = q.field(QStringLiteral("ID_FORMAPAGTO")).asInt();
+    v.Caixa = q.field(QStringLiteral("ID_CAIXA")).asInt();
+    v.Cliente = q.field(QStringLiteral("ID_CLIENTE")).asInt();
+    v.Dinheiro = q.field(QStringLiteral("VALORDINHEIRO")).asCurrency();
+    v.Debito = q.field(QStringLiteral("VALORCARTAODEBITO")).asCurrency();
+    v.Credito = q.field(QStringLiteral("VALORCARTAOCREDITO")).asCurrency();
+    v.Prazo = q.field(QStringLiteral("VALORPRAZO")).asCurrency();
+    v.Cheque = q.field(QStringLiteral("VALORCHEQUE")).asCurrency();
+    v.PIX = q.field(QStringLiteral("VLR_PIX")).asCurrency();
+    return v;
+}
+
+enum ContaPlano { VistaDinheiro, CartaoDebito };
+
+// One species of the shift lines.
+struct LinhaEspecie
+{
+    Currency VendaPaga::*Valor;
+    const char* TipoMovimento;
+    const char* Nome;
+    int Bandeira; // card-kind code, written only when above 0
+    int Conta; // which chart account of the parameters
+    const char* Sufixo;
+};
+
+QString terminal()
+{
+    return app::SessaoEmpresa().TerminalAtual().NOME;
+}
+
+} // namespace
+
+void TRegistraPgtPDV::CarregarParametros()
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    FUsuario.UsuarioID = app::SessaoUsuario().UsuarioID();
+    FParametros.PlanoContas.VendaVistaDinheiro = empresa.PLA_CONTAS_VENDASPADRAO;
+    FParametros.PlanoContas.VendaCartaoDebito = empresa.PLA_CONTAS_VENDASPADRAO;
+    FParametros.PlanoContas.VendaPIX = empresa.PLA_CONTAS_VENDASPADRAO;
+    FParametros.Empresa.IDBancoPIX = empresa.PIX_IDBANCO;
+}
+
+QString TRegistraPgtPDV::Origem() const
+{
+    return FTipoVendaFiscal ? FNaturezaFiscal : QStringLiteral("PDV");
+}
+
+bool TRegistraPgtPDV::RegistrarCaixa(db::Transaction& ATransacao)
+{
+    static const LinhaEspecie especies[] = {
+        {&VendaPaga::Dinheiro, "A VISTA", "DINHEIRO", 0, VistaDinheiro, "A VISTA"},
+        {&VendaPaga::Debito, "CARTÃO DÉBITO", "C-DEBITO", 1, VistaDinheiro, "CARTÃO DÉBITO"},
+        {&VendaPaga::Credito, "CARTÃO CRÉDITO", "C-CREDITO", 2, CartaoDebito, "CARTÃO CRÉDITO"},
+        {&VendaPaga::Prazo, "A PRAZO", "PRAZO", 2, CartaoDebito, "A PRAZO"},
+        {&VendaPaga::Cheque, "CHEQUE", "CHEQUE", 2, CartaoDebito, "CHEQUE"},
+    };
+    const VendaPaga venda = lerVenda(ATransacao, FIDVenda);
+    const QString origem = Origem();
+    for (const LinhaEspecie& e : especies) {
+        const Currency valor = venda.*e.Valor;
+        if (valor <= 0)
+            continue;
+        const QString historico = QStringLiteral("ORIGEM: %1 | CÓDIGO DA VENDA: %2 | TIPO DE MOVIMENTAÇÃO: %3")
+                                      .arg(origem)
+                                      .arg(venda.Codigo)
+                                      .arg(QString::fromUtf8(e.Sufixo));
+        const int conta = e.Conta == VistaDinheiro ? FParametros.PlanoContas.VendaVistaDinheiro
+                                                          : FParametros.PlanoContas.VendaCartaoDebito;
+        app::TUtilitarios::SQLInserirControleCaixa(
+            ATransacao, venda.Codigo, venda.NumeroNotaFiscal, venda.Cliente, terminal(), FUsuario.UsuarioID,
+            QDate::currentDate(), 0, valor.toDouble(), origem, QString::fromUtf8(e.Nome), QStringLiteral("SIM"), conta,
+            QString::fromUtf8(e.TipoMovimento), QStringLiteral("CREDITO"), historico, e.Bandeira, venda.Caixa,
+            venda.FormaPagto);
+    }
+    return true;
+}
+
+bool TRegistraPgtPDV::RegistrarPIX(db::Transaction& ATransacao)
+{
+    const VendaPaga venda = lerVenda(ATransacao, FIDVenda);
+    if (venda.PIX <= 0)
+        return true;
+    const QString origem = Origem();
+    const QString historico = QStringLiteral("RECEBIMENTO PIX ORIGEM: %1 | NOTA FISCAL: %2")
+                                  .arg(origem)
+                                  .arg(venda.NumeroNotaFiscal);
+    const QDate hoje = QDate::currentDate();
+    app::TUtilitarios::SQLInserirValorBanco(ATransacao, hoje, 0, venda.PIX.toDouble(), QStringLiteral("SIM"),
+                                            FParametros.PlanoContas.VendaPIX, QStringLiteral("CREDITO"), historico,
+                                            origem + QStringLiteral(": ") + QString::number(venda.Codigo), terminal(),
+                                            FParametros.Empresa.IDBancoPIX, FUsuario.UsuarioID);
+    app::TUtilitarios::SQLInserirControleCaixa(
+        ATransacao, venda.Codigo, venda.NumeroNotaFiscal, venda.Cliente, terminal(), FUsuario.UsuarioID, hoje, 0,
+        venda.PIX.toDouble(), origem, QStringLiteral("PIX"), QStringLiteral("SIM"),
+        FParametros.PlanoContas.VendaCartaoDebito, QStringLiteral("PIX"), QStringLiteral("CREDITO"), historico, 0,
+        venda.Caixa, venda.FormaPagto);
+    return true;
+}
+
+} // namespace tolv::pos

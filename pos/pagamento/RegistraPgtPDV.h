@@ -1,0 +1,60 @@
+#pragma once
+// The payments of a concluded sale turned into movements: one credit line of the operator's cash
+// shift (CAIXA_MOVIMENTO) per paid species, and for PIX also a credit on the company's PIX bank
+// account (which moves its balance). Both steps write in the caller's transaction: the sale
+// closing starts it, calls RegistrarCaixa and RegistrarPIX, and commits or rolls back the whole,
+// so a sale's payments are booked entirely or not at all.
+#include <QString>
+
+namespace tolv::db {
+class Transaction;
+}
+
+namespace tolv::pos {
+
+class TRegistraPgtPDV
+{
+public:
+    struct TUsuario
+    {
+        int UsuarioID = 0;
+    };
+    struct TPlanoContas
+    {
+        int VendaVistaDinheiro = 0;
+        int VendaCartaoDebito = 0;
+        int VendaPIX = 0;
+    };
+    struct TEmpresa
+    {
+        int IDBancoPIX = 0;
+    };
+    struct TParametros
+    {
+        TPlanoContas PlanoContas;
+        TEmpresa Empresa;
+    };
+
+    QString FNaturezaFiscal;        // "NFCE" at the point of sale
+    bool FTipoVendaFiscal = false;  // a fiscal terminal
+    TUsuario FUsuario;
+    TParametros FParametros;
+    int FIDVenda = 0;               // the sale (VENDAS.CODIGO) whose payment columns are booked
+
+    // The logged-in user, the company's default sales account as all three chart accounts and
+    // its PIX bank account (PIX_IDBANCO).
+    void CarregarParametros();
+
+    // The origin of the histories: the fiscal nature, or "PDV" on a non-fiscal terminal.
+    QString Origem() const;
+
+    // One 'CREDITO' line of today in the sale's shift (ID_CAIXA) for each of VALORDINHEIRO,
+    // VALORCARTAODEBITO, VALORCARTAOCREDITO, VALORPRAZO and VALORCHEQUE above 0, in that order,
+    // read from the sale row in ATransacao. Database errors are raised; true otherwise.
+    bool RegistrarCaixa(db::Transaction& ATransacao);
+    // When VLR_PIX is above 0: the bank credit on the PIX account, then the shift's 'PIX' line.
+    // Nothing is written otherwise. Database errors are raised; true otherwise.
+    bool RegistrarPIX(db::Transaction& ATransacao);
+};
+
+} // namespace tolv::pos
