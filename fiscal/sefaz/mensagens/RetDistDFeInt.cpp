@@ -223,6 +223,7 @@ TRetDistDFeInt::TRetDistDFeInt(TFiscalDFe* AOwner, const QString& ATipoDFe) : FO
 bool TRetDistDFeInt::LerXml()
 {
     XML = XmlRetorno;
+    docZip.Clear();
     return LerRaiz(XmlRetorno, [this](const TFiscalXmlNode& raiz) {
         versao = Atributo(&raiz, QStringLiteral("versao"));
         tpAmb = AmbienteLeniente(Texto(&raiz, QStringLiteral("tpAmb")));
@@ -236,7 +237,6 @@ bool TRetDistDFeInt::LerXml()
         const TFiscalXmlNode* lote = Filho(&raiz, QStringLiteral("loteDistDFeInt"));
         if (!lote)
             return true;
-        docZip.Clear();
         const qint64 limite = tolv::net::HttpSettings{}.maxResponseBytes;
         for (const TFiscalXmlNode* no : lote->Childrens().FindAllAnyNs(QStringLiteral("docZip"))) {
             TdocZipCollectionItem& item = docZip.New();

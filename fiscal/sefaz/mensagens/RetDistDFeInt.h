@@ -159,9 +159,9 @@ public:
     QString XML;           // the last text read: the answer, then each unpacked document in turn
     QString XmlRetorno;
 
-    // Reads XmlRetorno. False for an empty text or at the first failure (a schema that is no
-    // TSchemaDFe, bad Base64 or gzip, a document past the size limit, malformed XML); what was read
-    // before it stays.
+    // Reads XmlRetorno; the items of an earlier answer go first. False for an empty text or at the
+    // first failure (a schema that is no TSchemaDFe, bad Base64 or gzip, a document past the size
+    // limit, malformed XML); what was read before it stays.
     bool LerXml();
     // XmlRetorno := the file's text; raises EFiscalDFeException "Arquivo: <path> não encontrado.".
     void CarregarArquivo(const QString& ACaminho);

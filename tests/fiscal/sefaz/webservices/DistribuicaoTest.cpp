@@ -339,6 +339,13 @@ TEST_F(DistribuicaoTest, LeituraDeArquivoSalvaOsDocumentosNomeados)
     // The reader dates an event's folder by the event.
     EXPECT_EQ(ret.docZip.Items(1).NomeArq, download(QStringLiteral("11222333000181/202504/110111") + kChaveResumo +
                                                     QStringLiteral("01-resEventoNFe.xml")));
+
+    // A later answer without documents leaves none of the earlier ones.
+    ret.XmlRetorno = ExtrairRetornoWS({QStringLiteral("nfeDistDFeInteresseResult")},
+                                      QString::fromUtf8(respostaDistribuicao(137, "Nenhum documento localizado", {})));
+    EXPECT_TRUE(ret.LerXml());
+    EXPECT_EQ(ret.cStat, 137);
+    EXPECT_EQ(ret.docZip.Count(), 0);
 }
 
 } // namespace
