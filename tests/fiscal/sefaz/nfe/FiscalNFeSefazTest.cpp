@@ -235,8 +235,8 @@ TEST_F(NFeComponenteTest, DistribuicaoPassaSoOSeletorPedido)
     preparar(nfe);
     TDistribuicaoDFe& distribuicao = nfe.WebServices().DistribuicaoDFe();
     distribuicao.ultNSU = QStringLiteral("99");
-    EXPECT_EQ(erroDe([&] { nfe.DistribuicaoDFePorChaveNFe(35, QStringLiteral("11222333000181"), kChaveOutra); }),
-              QStringLiteral("Serviço não disponível: TDistribuicaoDFe"));
+    EXPECT_TRUE(paradoSemSchemas(
+        erroDe([&] { nfe.DistribuicaoDFePorChaveNFe(35, QStringLiteral("11222333000181"), kChaveOutra); })));
     EXPECT_EQ(distribuicao.cUFAutor, 35);
     EXPECT_EQ(distribuicao.CNPJCPF, QStringLiteral("11222333000181"));
     EXPECT_EQ(distribuicao.chNFe, kChaveOutra);

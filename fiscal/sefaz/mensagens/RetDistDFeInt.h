@@ -1,0 +1,196 @@
+#pragma once
+// The answer of the national DF-e distribution (retDistDFeInt): the batch status, ultNSU and maxNSU,
+// and each docZip unpacked (Base64, gzip) and read by its root into a summary of the document or
+// event it carries, with the document's text, file name and folder.
+//
+// Outside text is handled as such: every unpacked document goes through the safe parser, unpacking
+// stops at the size limit of an HTTP answer (a larger document is malformed), and a file name is
+// made from a key, event Id, event code or sequence only when each is what it claims to be.
+#include "fiscal/model/CodigosDFe.h"
+#include "fiscal/model/CodigosGerais.h"
+#include "fiscal/model/FiscalObjectList.h"
+#include "platform/core/Currency.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace tolv::fiscal {
+
+class TArquivosConf;
+class TFiscalDFe;
+
+// Summary of a document (resNFe, or the header of a full document).
+struct TresDFe
+{
+    QString chDFe;
+    QString CNPJCPF;
+    QString xNome;
+    QString IE;
+    QDateTime dhEmi;
+    TTipoNFe tpNF = TTipoNFe::tnEntrada;
+    tolv::core::Currency vNF;
+    QString digVal;
+    QDateTime dhRecbto;
+    QString nProt;
+    TSituacaoDFe cSitDFe = TSituacaoDFe::snAutorizado;
+};
+
+// Summary of an event (resEvento).
+struct TresEvento
+{
+    int cOrgao = 0;
+    QString CNPJCPF;
+    QString chDFe;
+    QDateTime dhEvento;
+    TFiscalTipoEvento tpEvento = TFiscalTipoEvento::teNaoMapeado;
+    int nSeqEvento = 0;
+    QString xEvento;
+    QDateTime dhRecbto;
+    QString nProt;
+};
+
+struct TCTeDistEvento
+{
+    QString chCTe;
+    TModal modal = TModal::mdRodoviario;
+    QDateTime dhEmi;
+    QString nProt;
+    QDateTime dhRecbto;
+};
+
+struct TemitDistEvento
+{
+    QString CNPJ;
+    QString IE;
+    QString xNome;
+};
+
+struct TitemAverbado
+{
+    QDateTime dhEmbarque;
+    QDateTime dhAverbacao;
+    QString nDue;
+    QString nItem;
+    QString nItemDue;
+    double qItem = 0;
+    QString motAlteracao;
+};
+
+struct TdetDistEvento
+{
+    QString versao;
+    QString descEvento;
+    QString nProt;
+    QString xJust;
+    QString xCorrecao;
+    int tpAutor = 0;
+    QString verAplic;
+    TCTeDistEvento CTe;
+    TemitDistEvento Emit; // the emit group
+    QList<TitemAverbado> itensAverbados;
+};
+
+struct TRetinfEventoDist
+{
+    QString Id;
+    TFiscalTipoAmbiente tpAmb = TFiscalTipoAmbiente::taProducao;
+    QString verAplic;
+    int cOrgao = 0;
+    int cStat = 0;
+    QString xMotivo;
+    QString chDFe;
+    TFiscalTipoEvento tpEvento = TFiscalTipoEvento::teNaoMapeado;
+    QString xEvento;
+    int nSeqEvento = 0;
+    QString CNPJDest;
+    QString emailDest;
+    int cOrgaoAutor = 0;
+    QDateTime dhRegEvento;
+    QString nProt;
+};
+
+// A full event (procEventoNFe) with the answer that registered it.
+struct TprocEvento
+{
+    QString Id;
+    int cOrgao = 0;
+    TFiscalTipoAmbiente tpAmb = TFiscalTipoAmbiente::taProducao;
+    QString CNPJ;
+    QString chDFe;
+    QDateTime dhEvento;
+    TFiscalTipoEvento tpEvento = TFiscalTipoEvento::teNaoMapeado;
+    int nSeqEvento = 0;
+    QString verEvento;
+    TdetDistEvento detEvento;
+    TRetinfEventoDist RetinfEvento;
+};
+
+struct TdocZipCollectionItem
+{
+    QString NSU;
+    TSchemaDFe schema = TSchemaDFe::schresNFe;
+    QString InfZip;        // the Base64 content as received
+    TresDFe resDFe;
+    TresEvento resEvento;
+    TprocEvento procEvento;
+    QString XML;           // the unpacked document with the UTF-8 declaration; empty when not read
+    QString NomeArq;       // folder + "/" + file name; empty for a document without a name
+};
+using TdocZipCollection = TFiscalObjectList<TdocZipCollectionItem>;
+
+class TRetDistDFeInt
+{
+public:
+    // AOwner gives the folders (Arquivos) and saving; without one no folder is made and nothing is
+    // saved. ATipoDFe: the document kind ("NFe").
+    TRetDistDFeInt(TFiscalDFe* AOwner, const QString& ATipoDFe);
+
+    QString versao;
+    TFiscalTipoAmbiente tpAmb = TFiscalTipoAmbiente::taProducao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    QDateTime dhResp;
+    QString ultNSU;
+    QString maxNSU;
+    TdocZipCollection docZip;
+    QString XML;           // the last text read: the answer, then each unpacked document in turn
+    QString XmlRetorno;
+
+    // Reads XmlRetorno; the items of an earlier answer go first. False for an empty text or at the
+    // first failure (a schema that is no TSchemaDFe, bad Base64 or gzip, a document past the size
+    // limit, malformed XML); what was read before it stays.
+    bool LerXml();
+    // XmlRetorno := the file's text; raises EFiscalDFeException "Arquivo: <path> não encontrado.".
+    void CarregarArquivo(const QString& ACaminho);
+    // Loads the file and reads it; with the owner's Arquivos.Salvar on, writes every named document.
+    bool LerXMLFromFile(const QString& ACaminho, const QString& ATipoDFe);
+
+    QString TipoDFe() const { return FTipoDFe; }
+
+private:
+    void LerDocumento(TdocZipCollectionItem& Item, const QByteArray& Documento);
+
+    TFiscalDFe* FOwner;
+    QString FTipoDFe;
+};
+
+// The file name of a received document by the naming table of the distribution: the key, the
+// event summary (event code + key + two-digit sequence) or the event Id (without "ID"), followed
+// by the suffix of the schema. Empty when the schema has no row, when SoNFe is set and the schema
+// is not one of the four NF-e schemas, or when a part is not what it claims to be.
+QString NomeArquivoDistribuicao(const TdocZipCollectionItem& Item, bool SoNFe);
+// Whether the schema is that of an event (its documents are saved as events).
+bool SchemaDeEvento(TSchemaDFe Schema);
+// The download folder (documents) or download-event folder (events) of a received document for
+// the date; empty for a schema of no folder. SoNFe as above.
+QString PastaDistribuicao(TArquivosConf& Arquivos, const TdocZipCollectionItem& Item, const QDateTime& Data,
+                          bool SoNFe);
+
+// Base64 then gzip, at most MaxBytes unpacked. False for bad Base64, a corrupt or truncated gzip
+// stream, or an unpacked size past MaxBytes.
+bool DescompactarDocZip(const QString& Base64, qint64 MaxBytes, QByteArray& Saida);
+
+} // namespace tolv::fiscal
