@@ -165,5 +165,24 @@ TEST_F(FrmDemonstrativosTest, DREEscERegistro)
     EXPECT_TRUE(registro.Registrada("TFrmDemonstrativos"));
 }
 
+TEST_F(FrmDemonstrativosTest, FalhaDeUmaEtapaMostraSeuNomeEDeixaAsOutras)
+{
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (10, 'VENDAS', 1)");
+    executar("UPDATE VENDAS SET ID_PLANO_CONTAS = 10");
+    executar("DROP PROCEDURE SP_DRE");
+
+    TFrmDemonstrativos frm;
+    frm.setDataReferencia({2026, 6, 15});
+    frm.show();
+    presenter.clear();
+    frm.btnDRE->click();
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].contains("Erro nos demonstrativos (AtualizaGridDRE): ")) << avisos()[0].toStdString();
+    EXPECT_EQ(frm.grdDRE->rowCount(), 0);
+    EXPECT_EQ(frm.grdDREContas->rowCount(), 1);
+    EXPECT_EQ(frm.btnAtualizar->text(), "Atualizar");
+    EXPECT_FALSE(frm.IsLoading());
+}
+
 } // namespace
 } // namespace tolv::finance
