@@ -9,6 +9,7 @@
 #include "finance/caixa/FrmSuprimento.h"
 #include "finance/cartao/FrmControleCartao.h"
 #include "finance/cofre/FrmCofre.h"
+#include "finance/demonstrativos/FrmDemonstrativos.h"
 #include "finance/relatorios/FrmCarneImprimir.h"
 #include "finance/relatorios/FrmRelCtaReceber.h"
 #include "finance/titulos/FrmContaPagar.h"
@@ -38,6 +39,7 @@ void RegistrarTelasFinanceiro(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmControleCartao>(QStringLiteral("TFrmControleCartao")); // "Vendas com Cartão", in a tab
     ARegistro.Registrar<TFrmCarneImprimir>(QStringLiteral("TFrmCarneImprimir"));   // "Carnês a Receber", modal
     ARegistro.Registrar<TFrmRelCtaReceber>(QStringLiteral("TFrmRelCtaReceber"));   // "Relatórios Receber", modal
+    ARegistro.Registrar<TFrmDemonstrativos>(QStringLiteral("TFrmDemonstrativos")); // "Demonstrativo de Faturamento", in a tab
 }
 
 } // namespace tolv::finance

@@ -414,10 +414,16 @@ QList<TElementoGrafico> TGrafico::Compor(const QSize& ATamanho) const
         larguraRotulo = std::max(larguraRotulo, LarguraTexto(c, FonteEixo) + 6);
     const double espaco = n > 1 ? plot.width() / (linha ? n - 1 : n) : plot.width();
     const int salto = std::max(1, int(std::ceil(larguraRotulo / std::max(espaco, 1.0))));
-    for (int i = 0; i < categorias.size(); i += salto)
-        passos << Texto(categorias[i], QRectF(xDe(i) - std::max(larguraRotulo, espaco) / 2, plot.bottom() + 2,
+    // A label that would stick out of the canvas (the line's first and last) is moved back in.
+    for (int i = 0; i < categorias.size(); i += salto) {
+        const double meia = (LarguraTexto(categorias[i], FonteEixo) + 6) / 2;
+        double centro = xDe(i);
+        centro = std::min(centro, area.right() - meia);
+        centro = std::max(centro, area.left() + meia);
+        passos << Texto(categorias[i], QRectF(centro - std::max(larguraRotulo, espaco) / 2, plot.bottom() + 2,
                                              std::max(larguraRotulo, espaco), alturaFonte),
                         CorTextoEixo, FonteEixo);
+    }
 
     if (linha) {
         for (int s = 0; s < FSeries.size(); ++s) {

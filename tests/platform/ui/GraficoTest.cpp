@@ -2,6 +2,8 @@
 // data, its texts (plain), its title, legend and background, and empty data.
 #include "platform/ui/Grafico.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -86,6 +88,31 @@ TEST(Grafico, LineOfTwoSeriesKeepsItsPointsAndAxisLabels)
     const QImage imagem = g.Renderizar(Tamanho);
     EXPECT_TRUE(Parecida(imagem.pixelColor(a[1].Area.center().toPoint()), QColor(82, 115, 233)));
     EXPECT_TRUE(Parecida(imagem.pixelColor(b[1].Area.center().toPoint()), QColor(54, 194, 207)));
+}
+
+TEST(Grafico, LineLabelsAtTheEndsStayOnTheCanvas)
+{
+    TGrafico g;
+    g.setTipo(TTipoGrafico::Linha);
+    const QStringList meses{QStringLiteral("SETEMBRO/2025"), QStringLiteral("OUTUBRO/2025"), QStringLiteral("NOVEMBRO/2025")};
+    g.AdicionarSerie(Serie(QStringLiteral("Faturamento"), meses, {1, 2, 3}));
+    const auto elementos = g.Compor(Tamanho);
+    const auto pontos = DoTipo(elementos, TTipo::Ponto);
+    ASSERT_EQ(pontos.size(), 3);
+    for (const auto& e : DoTipo(elementos, TTipo::Texto)) {
+        if (!meses.contains(e.Texto))
+            continue;
+        QFont fonte;
+        fonte.setPixelSize(e.TamanhoFonte);
+        const double meia = QFontMetricsF(fonte).horizontalAdvance(e.Texto) / 2;
+        EXPECT_GE(e.Area.center().x() - meia, 0) << e.Texto.toStdString();
+        EXPECT_LE(e.Area.center().x() + meia, Tamanho.width()) << e.Texto.toStdString();
+    }
+    // The middle label stays under its point.
+    const auto textos = DoTipo(elementos, TTipo::Texto);
+    const auto meio = std::find_if(textos.begin(), textos.end(), [&](const auto& e) { return e.Texto == meses[1]; });
+    ASSERT_NE(meio, textos.end());
+    EXPECT_NEAR(meio->Area.center().x(), pontos[1].Area.center().x(), 0.5);
 }
 
 TEST(Grafico, SemicircleOfTwoValuesDrawsTwoArcsOverHalfACircle)

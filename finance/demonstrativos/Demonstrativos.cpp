@@ -1,0 +1,176 @@
+#include "finance/demonstrativos/Demonstrativos.h"
+
+#include "platform/core/Errors.h"
+#include "platform/db/Rows.h"
+
+#include <QMap>
+#include <utility>
+
+namespace tolv::finance {
+
+using core::Currency;
+
+namespace {
+
+Currency Dinheiro(const QVariant& AValor)
+{
+    return AValor.isNull() ? Currency() : Currency::fromDouble(AValor.toDouble()).rounded(2);
+}
+
+// The card figures: the count and the sums; the averages are worked out by the program, rounded
+// as every sum of money.
+const char* const SqlCartoes =
+    "SELECT COUNT(*) AS QTDCLIENTES, COALESCE(SUM(TOTAL_NF), 0) AS TOTAL_NF, "
+    "COALESCE(SUM(VLR_CUSTO_PRODUTO), 0) AS VLR_CUSTO_PRODUTO FROM VENDAS "
+    "WHERE EMPRESA = :EMPRESA AND STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') AND OPERACAO = 'SAIDA' "
+    "AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM";
+
+// The company's sales of the window in one pass, per month: the billing (closed, invoiced and
+// transmitted) and the sales of the sales-and-purchases series (all but the cancelled ones).
+const char* const SqlVendasMes =
+    "SELECT EXTRACT(YEAR FROM EMISSAO) AS ANO, EXTRACT(MONTH FROM EMISSAO) AS MES, "
+    "SUM(CASE WHEN STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') THEN COALESCE(TOTAL_NF, 0) END) AS FATURAMENTO, "
+    "COUNT(CASE WHEN STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') THEN 1 END) AS QTD_FATURAMENTO, "
+    "SUM(CASE WHEN STATUS IS NULL OR STATUS <> 'CANCELADO' THEN COALESCE(TOTAL_NF, 0) END) AS VENDAS, "
+    "COUNT(CASE WHEN STATUS IS NULL OR STATUS <> 'CANCELADO' THEN 1 END) AS QTD_VENDAS "
+    "FROM VENDAS WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :INICIO AND :FIM "
+    "GROUP BY 1, 2";
+
+const char* const SqlComprasMes =
+    "SELECT EXTRACT(YEAR FROM DATA) AS ANO, EXTRACT(MONTH FROM DATA) AS MES, "
+    "SUM(COALESCE(TOTAL_NF, 0)) AS COMPRAS FROM COMPRAS "
+    "WHERE EMPRESA = :EMPRESA AND DATA BETWEEN :INICIO AND :FIM GROUP BY 1, 2";
+
+// Each source summed per account in its own derived table, so that no sum is repeated by the rows
+// of another; interest and fines are the receivables' own.
+const char* const SqlDREPorConta =
+    "SELECT PC.ID_DRE AS ID, PC.NOME, "
+    "COALESCE(VD.TOTAL, 0) + COALESCE(CR.TOTAL, 0) + COALESCE(CP.TOTAL, 0) + COALESCE(CR.JUROS, 0) "
+    "+ COALESCE(CR.MULTA, 0) + COALESCE(C.TOTAL, 0) AS VALOR "
+    "FROM PLANO_CONTAS_DETALHES PC "
+    "LEFT JOIN (SELECT ID_PLANO_CONTAS AS CONTA, SUM(TOTAL_NF) AS TOTAL FROM VENDAS "
+    "WHERE EMISSAO BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTAS) VD ON VD.CONTA = PC.CODIGO "
+    "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR) AS TOTAL, SUM(DESPESAS_JUROSVALOR) AS JUROS, "
+    "SUM(DESPESAS_MULTA) AS MULTA FROM FIN_CTARECEBER WHERE DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
+    "GROUP BY ID_PLANO_CONTA) CR ON CR.CONTA = PC.CODIGO "
+    "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR) AS TOTAL FROM FIN_CTAPAGAR "
+    "WHERE DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTA) CP ON CP.CONTA = PC.CODIGO "
+    "LEFT JOIN (SELECT ID_PLANO_CONTAS AS CONTA, SUM(TOTAL_NF) AS TOTAL FROM COMPRAS "
+    "WHERE DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTAS) C ON C.CONTA = PC.CODIGO "
+    "WHERE PC.ID_DRE > 0 AND (VD.TOTAL > 0 OR CP.TOTAL > 0 OR CR.TOTAL > 0 OR C.TOTAL > 0) "
+    "ORDER BY 1, 2, PC.CODIGO";
+
+db::Params Periodo(const QDate& AInicio, const QDate& AFim)
+{
+    return {{QStringLiteral("DATAINICIO"), AInicio}, {QStringLiteral("DATAFIM"), AFim}};
+}
+
+void ExigirPeriodo(const QDate& AInicio, const QDate& AFim)
+{
+    if (!TDemonstrativos::PeriodoValido(AInicio, AFim))
+        throw core::ArgumentError(QStringLiteral("Período inválido. Verifique as datas informadas."));
+}
+
+QList<TLinhaDRE> LinhasDe(const QList<db::Row>& ALinhas, const QString& ACodigo, const QString& ADescricao)
+{
+    QList<TLinhaDRE> linhas;
+    for (const db::Row& r : ALinhas)
+        linhas << TLinhaDRE{r.value(ACodigo).toInt(), r.value(ADescricao).toString().trimmed(),
+                            r.value(QStringLiteral("VALOR")).toDouble()};
+    return linhas;
+}
+
+} // namespace
+
+bool TDemonstrativos::PeriodoValido(const QDate& AInicio, const QDate& AFim)
+{
+    return AInicio.isValid() && AFim.isValid() && AFim >= AInicio;
+}
+
+QDate TDemonstrativos::InicioDozeMeses(const QDate& AReferencia)
+{
+    const QDate mes = AReferencia.addMonths(-11);
+    return QDate(mes.year(), mes.month(), 1);
+}
+
+QDate TDemonstrativos::FimDozeMeses(const QDate& AReferencia)
+{
+    return AReferencia.addMonths(1);
+}
+
+QString TDemonstrativos::MesAno(int AMes, int AAno)
+{
+    static const char* const Nomes[] = {"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
+                                        "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+    if (AMes < 1 || AMes > 12)
+        throw core::ArgumentError(QStringLiteral("Mês inválido: %1.").arg(AMes));
+    return QString::fromUtf8(Nomes[AMes - 1]) + QLatin1Char('/') + QString::number(AAno);
+}
+
+TCartoesDemonstrativo TDemonstrativos::Cartoes(int AEmpresa, const QDate& AInicio, const QDate& AFim) const
+{
+    ExigirPeriodo(AInicio, AFim);
+    db::Params p = Periodo(AInicio, AFim);
+    p << std::pair{QStringLiteral("EMPRESA"), QVariant(AEmpresa)};
+    const QList<db::Row> linhas = db::readRows(FBanco, QString::fromUtf8(SqlCartoes), p);
+    TCartoesDemonstrativo c;
+    c.Dias = int(AInicio.daysTo(AFim)) + 1;
+    if (linhas.isEmpty())
+        return c;
+    const db::Row& r = linhas.first();
+    c.QtdClientes = r.value(QStringLiteral("QTDCLIENTES")).toInt();
+    c.TotalNF = Dinheiro(r.value(QStringLiteral("TOTAL_NF")));
+    c.LucroBruto = (c.TotalNF - Dinheiro(r.value(QStringLiteral("VLR_CUSTO_PRODUTO")))).rounded(2);
+    if (c.QtdClientes > 0)
+        c.TicketMedio = (c.TotalNF / double(c.QtdClientes)).rounded(2);
+    c.MediaDiaria = (c.TotalNF / double(c.Dias)).rounded(2);
+    return c;
+}
+
+TSeriesDemonstrativo TDemonstrativos::UltimosDozeMeses(int AEmpresa, const QDate& AReferencia) const
+{
+    const db::Params p{{QStringLiteral("EMPRESA"), AEmpresa},
+                       {QStringLiteral("INICIO"), InicioDozeMeses(AReferencia)},
+                       {QStringLiteral("FIM"), FimDozeMeses(AReferencia)}};
+    // Month key: year * 100 + month, so the map keeps the months in order.
+    QMap<int, TMesDemonstrativo> faturamento;
+    QMap<int, TMesDemonstrativo> compraVenda;
+    auto mes = [](QMap<int, TMesDemonstrativo>& AMapa, const db::Row& ALinha) -> TMesDemonstrativo& {
+        const int ano = ALinha.value(QStringLiteral("ANO")).toInt();
+        const int numero = ALinha.value(QStringLiteral("MES")).toInt();
+        TMesDemonstrativo& m = AMapa[ano * 100 + numero];
+        if (m.MesAno.isEmpty()) {
+            m.Ano = ano;
+            m.Mes = numero;
+            m.MesAno = MesAno(numero, ano);
+        }
+        return m;
+    };
+    for (const db::Row& r : db::readRows(FBanco, QString::fromUtf8(SqlVendasMes), p)) {
+        if (r.value(QStringLiteral("QTD_FATURAMENTO")).toInt() > 0)
+            mes(faturamento, r).Total = Dinheiro(r.value(QStringLiteral("FATURAMENTO")));
+        if (r.value(QStringLiteral("QTD_VENDAS")).toInt() > 0)
+            mes(compraVenda, r).Vendas = Dinheiro(r.value(QStringLiteral("VENDAS")));
+    }
+    for (const db::Row& r : db::readRows(FBanco, QString::fromUtf8(SqlComprasMes), p))
+        mes(compraVenda, r).Compras = Dinheiro(r.value(QStringLiteral("COMPRAS")));
+    return {faturamento.values(), compraVenda.values()};
+}
+
+QList<TLinhaDRE> TDemonstrativos::LinhasDRE(const QDate& AInicio, const QDate& AFim) const
+{
+    ExigirPeriodo(AInicio, AFim);
+    return LinhasDe(db::readRows(FBanco,
+                                 QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR FROM SP_DRE(:DATAINICIO, :DATAFIM)"),
+                                 Periodo(AInicio, AFim)),
+                    QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+}
+
+QList<TLinhaDRE> TDemonstrativos::DREPorConta(const QDate& AInicio, const QDate& AFim) const
+{
+    ExigirPeriodo(AInicio, AFim);
+    return LinhasDe(db::readRows(FBanco, QString::fromUtf8(SqlDREPorConta), Periodo(AInicio, AFim)),
+                    QStringLiteral("ID"), QStringLiteral("NOME"));
+}
+
+} // namespace tolv::finance

@@ -1,0 +1,86 @@
+#pragma once
+// The figures of the financial statements, read without a window: the sales analysis of a company
+// (the five cards of a period, and the monthly series of the last twelve months: billing, and
+// sales beside purchases) and the income statement of a period (the rows of SP_DRE and the sums
+// per chart account). Every value goes in through a bound parameter; the reference date of the
+// twelve months is passed in, so the window does not depend on the machine's clock.
+#include "platform/core/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace tolv::db { class Database; }
+
+namespace tolv::finance {
+
+// The five cards of the sales analysis.
+struct TCartoesDemonstrativo
+{
+    int QtdClientes = 0;          // the number of sales ("Clientes Atendidos")
+    core::Currency TotalNF;       // "Vendas Líquidas"
+    core::Currency TicketMedio;   // the total over the number of sales
+    core::Currency MediaDiaria;   // the total over the days of the period
+    int Dias = 0;
+    core::Currency LucroBruto;    // the total less the products' cost
+};
+
+// A month of a series: "JULHO/2025" and its values.
+struct TMesDemonstrativo
+{
+    int Ano = 0;
+    int Mes = 0;
+    QString MesAno;
+    core::Currency Total;    // billing
+    core::Currency Vendas;   // sales beside purchases
+    core::Currency Compras;
+};
+
+struct TSeriesDemonstrativo
+{
+    // Months with billed sales, oldest first (Total).
+    QList<TMesDemonstrativo> Faturamento;
+    // Months with sales or purchases, oldest first (Vendas, Compras; 0 where there was none).
+    QList<TMesDemonstrativo> CompraVenda;
+};
+
+// A row of the income statement.
+struct TLinhaDRE
+{
+    int Codigo = 0;
+    QString Descricao;
+    double Valor = 0;
+};
+
+class TDemonstrativos
+{
+public:
+    explicit TDemonstrativos(db::Database& ABanco) : FBanco(ABanco) {}
+
+    // Both dates set and the final one not before the initial one.
+    static bool PeriodoValido(const QDate& AInicio, const QDate& AFim);
+    // The twelve months up to AReferencia: from the first day of the month eleven months back to
+    // the same day of the month after AReferencia.
+    static QDate InicioDozeMeses(const QDate& AReferencia);
+    static QDate FimDozeMeses(const QDate& AReferencia);
+    // "JANEIRO/2026" ... "DEZEMBRO/2026".
+    static QString MesAno(int AMes, int AAno);
+
+    // The closed, invoiced and transmitted outgoing sales of the company in the period. The period
+    // must be valid (InvalidArgument otherwise).
+    TCartoesDemonstrativo Cartoes(int AEmpresa, const QDate& AInicio, const QDate& AFim) const;
+    // The company's monthly series of the twelve months up to AReferencia.
+    TSeriesDemonstrativo UltimosDozeMeses(int AEmpresa, const QDate& AReferencia) const;
+
+    // The rows of SP_DRE for the period (every company).
+    QList<TLinhaDRE> LinhasDRE(const QDate& AInicio, const QDate& AFim) const;
+    // The income-statement accounts (ID_DRE above 0) with sales, payables, receivables or
+    // purchases in the period (every company): the account's statement line, its name and the sum
+    // of its sales, receivables (with their interest and fines), payables and purchases.
+    QList<TLinhaDRE> DREPorConta(const QDate& AInicio, const QDate& AFim) const;
+
+private:
+    db::Database& FBanco;
+};
+
+} // namespace tolv::finance

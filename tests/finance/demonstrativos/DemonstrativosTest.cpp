@@ -1,0 +1,174 @@
+#include "finance/FinanceiroFixture.h"
+
+#include "finance/demonstrativos/Demonstrativos.h"
+#include "platform/core/Errors.h"
+
+#include <gtest/gtest.h>
+
+namespace tolv::finance {
+namespace {
+
+using core::Currency;
+
+class DemonstrativosTest : public test::FinanceiroFixture
+{
+protected:
+    TDemonstrativos servico() { return TDemonstrativos(banco()); }
+
+    void venda(int empresa, const char* emissao, const char* status, double total, double custo = 0,
+               const char* operacao = "SAIDA", const QVariant& conta = {})
+    {
+        executar("INSERT INTO VENDAS (EMPRESA, EMISSAO, STATUS, OPERACAO, TOTAL_NF, VLR_CUSTO_PRODUTO, ID_PLANO_CONTAS) "
+                 "VALUES (:P0, :P1, :P2, :P3, :P4, :P5, :P6)",
+                 {empresa, QString::fromLatin1(emissao), QString::fromLatin1(status), QString::fromLatin1(operacao),
+                  total, custo, conta});
+    }
+
+    void compra(int empresa, const char* data, double total, const QVariant& conta = {})
+    {
+        executar("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS) VALUES (:P0, :P1, :P2, :P3)",
+                 {empresa, QString::fromLatin1(data), total, conta});
+    }
+
+    // "MES/ANO=total" per month of a series.
+    static QStringList meses(const QList<TMesDemonstrativo>& serie, bool compraVenda)
+    {
+        QStringList texto;
+        for (const TMesDemonstrativo& m : serie)
+            texto << m.MesAno + QLatin1Char('=') +
+                         (compraVenda ? m.Vendas.formatBR() + QLatin1Char('/') + m.Compras.formatBR()
+                                      : m.Total.formatBR());
+        return texto;
+    }
+};
+
+TEST_F(DemonstrativosTest, CartoesDaEmpresaNoPeriodo)
+{
+    // January 2026, company 1: three counted sales (350,01, cost 110,00), and sales that stay out.
+    venda(1, "2026-01-01", "FECHADO", 100, 40);
+    venda(1, "2026-01-15", "FATURADO", 200, 60);
+    venda(1, "2026-01-31", "TRANSMITIDO", 50.01, 10);
+    venda(1, "2026-01-10", "ABERTO", 999);
+    venda(1, "2026-01-10", "CANCELADO", 999);
+    venda(1, "2026-01-10", "FECHADO", 999, 0, "ENTRADA");
+    venda(1, "2026-02-01", "FECHADO", 999);
+    venda(2, "2026-01-10", "FECHADO", 777, 7);
+
+    struct Caso { int empresa; QDate inicio, fim; int qtd; const char* total; const char* lucro; const char* ticket;
+                  const char* media; int dias; };
+    const Caso casos[] = {
+        {1, {2026, 1, 1}, {2026, 1, 31}, 3, "350,01", "240,01", "116,67", "11,29", 31},
+        {2, {2026, 1, 1}, {2026, 1, 31}, 1, "777,00", "770,00", "777,00", "25,06", 31},
+        {1, {2025, 12, 1}, {2025, 12, 31}, 0, "0,00", "0,00", "0,00", "0,00", 31}, // no sale: every card 0
+        {1, {2026, 1, 15}, {2026, 1, 15}, 1, "200,00", "140,00", "200,00", "200,00", 1},
+    };
+    for (const Caso& c : casos) {
+        const TCartoesDemonstrativo r = servico().Cartoes(c.empresa, c.inicio, c.fim);
+        SCOPED_TRACE(c.inicio.toString(Qt::ISODate).toStdString() + " empresa " + std::to_string(c.empresa));
+        EXPECT_EQ(r.QtdClientes, c.qtd);
+        EXPECT_EQ(r.TotalNF.formatBR(), c.total);
+        EXPECT_EQ(r.LucroBruto.formatBR(), c.lucro);
+        EXPECT_EQ(r.TicketMedio.formatBR(), c.ticket);
+        EXPECT_EQ(r.MediaDiaria.formatBR(), c.media);
+        EXPECT_EQ(r.Dias, c.dias);
+    }
+}
+
+TEST_F(DemonstrativosTest, PeriodoInvalidoRecusado)
+{
+    EXPECT_TRUE(TDemonstrativos::PeriodoValido({2026, 1, 1}, {2026, 1, 1}));
+    EXPECT_FALSE(TDemonstrativos::PeriodoValido({2026, 1, 2}, {2026, 1, 1}));
+    EXPECT_FALSE(TDemonstrativos::PeriodoValido({}, {2026, 1, 1}));
+    EXPECT_FALSE(TDemonstrativos::PeriodoValido({2026, 1, 1}, {}));
+    EXPECT_THROW(servico().Cartoes(1, {2026, 1, 2}, {2026, 1, 1}), core::ArgumentError);
+    EXPECT_THROW(servico().LinhasDRE({2026, 1, 2}, {2026, 1, 1}), core::ArgumentError);
+}
+
+TEST_F(DemonstrativosTest, FaturamentoDosDozeMesesDaEmpresa)
+{
+    EXPECT_EQ(TDemonstrativos::InicioDozeMeses({2026, 6, 15}), QDate(2025, 7, 1));
+    EXPECT_EQ(TDemonstrativos::FimDozeMeses({2026, 6, 15}), QDate(2026, 7, 15));
+    EXPECT_EQ(TDemonstrativos::InicioDozeMeses({2026, 12, 31}), QDate(2026, 1, 1));
+
+    venda(1, "2025-06-30", "FECHADO", 1000);    // before the window
+    venda(1, "2025-07-01", "FECHADO", 10);      // its first day
+    venda(1, "2025-07-20", "FATURADO", 5.5);
+    venda(1, "2026-03-02", "TRANSMITIDO", 30);
+    venda(1, "2026-03-03", "CANCELADO", 300);   // out of the billing
+    venda(1, "2026-03-04", "ABERTO", 400);      // out of the billing
+    venda(1, "2026-04-04", "ABERTO", 50);       // a month of open sales only
+    venda(1, "2026-07-15", "FECHADO", 7);       // the window's last day
+    venda(1, "2026-07-16", "FECHADO", 2000);    // after it
+    venda(2, "2025-08-10", "FECHADO", 900);     // another company
+
+    const TSeriesDemonstrativo s = servico().UltimosDozeMeses(1, {2026, 6, 15});
+    EXPECT_EQ(meses(s.Faturamento, false), QStringList({"JULHO/2025=15,50", "MARÇO/2026=30,00", "JULHO/2026=7,00"}));
+    // Sales beside purchases count every sale that is not cancelled.
+    EXPECT_EQ(meses(s.CompraVenda, true), QStringList({"JULHO/2025=15,50/0,00", "MARÇO/2026=430,00/0,00",
+                                                       "ABRIL/2026=50,00/0,00", "JULHO/2026=7,00/0,00"}));
+}
+
+TEST_F(DemonstrativosTest, VendasEComprasPorMes)
+{
+    compra(1, "2025-08-05", 120);               // a month with purchases only
+    compra(1, "2025-08-25", 30.25);
+    venda(1, "2025-09-01", "FECHADO", 80);      // a month with sales only
+    venda(1, "2025-10-01", "FECHADO", 10);      // and one with both
+    compra(1, "2025-10-31", 4);
+    venda(1, "2025-11-01", "CANCELADO", 10);    // only cancelled sales: no month
+    compra(2, "2025-11-01", 55);                // another company
+    compra(1, "2025-06-30", 99);                // before the window
+
+    const TSeriesDemonstrativo s = servico().UltimosDozeMeses(1, {2026, 6, 15});
+    EXPECT_EQ(meses(s.CompraVenda, true), QStringList({"AGOSTO/2025=0,00/150,25", "SETEMBRO/2025=80,00/0,00",
+                                                       "OUTUBRO/2025=10,00/4,00"}));
+    EXPECT_EQ(meses(s.Faturamento, false), QStringList({"SETEMBRO/2025=80,00", "OUTUBRO/2025=10,00"}));
+}
+
+TEST_F(DemonstrativosTest, DREPorContaSomaCadaOrigemUmaVez)
+{
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (1, 'RECEITA BRUTA', '+')");
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (2, 'DESPESAS', '-')");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (10, 'VENDAS', 1)");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (20, 'FORNECEDORES', 2)");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (30, 'FORA DO DRE', 0)");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (40, 'SEM MOVIMENTO', 1)");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (50, 'RECEBIMENTOS', 1)");
+
+    // Account 10: two sales (of two companies) and three payables.
+    venda(1, "2026-02-10", "FECHADO", 100, 0, "SAIDA", 10);
+    venda(2, "2026-02-11", "FECHADO", 50, 0, "SAIDA", 10);
+    venda(1, "2026-03-01", "FECHADO", 999, 0, "SAIDA", 10); // after the period
+    for (double v : {1.0, 2.0, 4.0})
+        executar("INSERT INTO FIN_CTAPAGAR (EMPRESA, ID_PLANO_CONTA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO) "
+                 "VALUES (1, 10, :P0, :P0, 'SIM', '2026-02-15')", {v});
+    // Account 20: a purchase and a payable.
+    compra(1, "2026-02-20", 80, 20);
+    executar("INSERT INTO FIN_CTAPAGAR (EMPRESA, ID_PLANO_CONTA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO, "
+             "DESPESAS_JUROSVALOR, DESPESAS_MULTA) VALUES (1, 20, 20, 20, 'SIM', '2026-02-21', 500, 500)");
+    // Account 30 is outside the statement, though it has paid titles and sales.
+    executar("INSERT INTO FIN_CTAPAGAR (EMPRESA, ID_PLANO_CONTA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO) "
+             "VALUES (1, 30, 60, 60, 'SIM', '2026-02-15')");
+    executar("INSERT INTO FIN_CTARECEBER (EMPRESA, ID_PLANO_CONTA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO) "
+             "VALUES (1, 30, 70, 70, 'SIM', '2026-02-15')");
+    venda(1, "2026-02-10", "FECHADO", 300, 0, "SAIDA", 30);
+    // Account 50: receivables with their own interest and fines.
+    executar("INSERT INTO FIN_CTARECEBER (EMPRESA, ID_PLANO_CONTA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO, "
+             "DESPESAS_JUROSVALOR, DESPESAS_MULTA) VALUES (1, 50, 200, 203, 'SIM', '2026-02-05', 2, 1)");
+    executar("INSERT INTO FIN_CTARECEBER (EMPRESA, ID_PLANO_CONTA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO) "
+             "VALUES (1, 50, 100, 100, 'SIM', '2026-02-06')");
+
+    QStringList linhas;
+    for (const TLinhaDRE& l : servico().DREPorConta({2026, 2, 1}, {2026, 2, 28}))
+        linhas << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+    EXPECT_EQ(linhas, QStringList({"1 RECEBIMENTOS 303.00", "1 VENDAS 157.00", "2 FORNECEDORES 100.00"}));
+
+    // SP_DRE through the service: its rows in order of code.
+    QStringList dre;
+    for (const TLinhaDRE& l : servico().LinhasDRE({2026, 2, 1}, {2026, 2, 28}))
+        dre << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+    EXPECT_EQ(dre, QStringList({"1 RECEITA BRUTA 446.00", "2 DESPESAS -100.00"}));
+}
+
+} // namespace
+} // namespace tolv::finance
