@@ -211,9 +211,13 @@ void TNFeEnvEvento::DefinirDadosMsg()
         if (bloco.isEmpty())
             break;
         de = texto.indexOf(QLatin1String("<evento "), texto.indexOf(bloco, de) + bloco.size());
+        FPDadosMsg.clear();
         AssinarDadosMsg(bloco, QStringLiteral("evento"), QStringLiteral("infEvento"),
                         QStringLiteral("Falha ao assinar o Envio de Evento "));
         const QString assinado = SemDeclaracao(FPDadosMsg);
+        // A signing failure the log handler took must not let an unsigned batch go out.
+        if (assinado.isEmpty())
+            throw EFiscalNFeException(QStringLiteral("Falha ao assinar o Envio de Evento "));
         FEventosAssinados << assinado;
         assinados += assinado;
     }
@@ -262,6 +266,9 @@ bool TNFeEnvEvento::TratarResposta()
     FxMotivo = retorno.xMotivo;
     FPMsg = FxMotivo;
     FTpAmb = retorno.tpAmb;
+    // An event without an answer of its own keeps no result of an earlier batch.
+    for (TInfEventoCollectionItem& item : FEvento.Evento)
+        item.RetInfEvento = TRetInfEvento();
     if (FcStat != 128)
         return false;
 

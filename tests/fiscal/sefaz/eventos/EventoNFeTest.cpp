@@ -8,6 +8,8 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/FusoHorario.h"
 
+#include <functional>
+
 namespace tolv::fiscal::test {
 namespace {
 
@@ -65,7 +67,11 @@ protected:
         const qsizetype d2 = texto.indexOf(QLatin1String("</detEvento>"));
         const QString det = QStringLiteral("<detEvento versao=\"1.00\" xmlns=\"") + kNs + QStringLiteral("\">") +
                             texto.mid(d1, d2 - d1) + QStringLiteral("</detEvento>");
-        return validoNoSchema(det, schemaEvento);
+        // The installed set: the published one names a schema with a stray blank.
+        QString erro;
+        if (nfe.SSL().Validar(det, home.file(QStringLiteral("Schemas/NFe/") + QString::fromLatin1(schemaEvento)), erro))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << erro.toStdString();
     }
 
     TEventoNFe escritor;
@@ -171,6 +177,136 @@ TEST_F(EventoNFeTest, ChaveAlfanumericaMantemSuasLetrasNoId)
     TInfEvento& e = novo(TFiscalTipoEvento::teCancelamento, QStringLiteral("NFe") + chave);
     escritor.GerarXml();
     EXPECT_EQ(e.id, QStringLiteral("ID110111") + chave + QStringLiteral("01"));
+}
+
+// Each type writes the detail its event schema asks for.
+TEST_F(EventoNFeTest, DetalheDeCadaTipoValidoNoSeuSchema)
+{
+    using E = TFiscalTipoEvento;
+    const QDateTime quando(QDate(2025, 3, 12), QTime(9, 30), QTimeZone(-3 * 3600));
+    const QString outraChave = QStringLiteral("35250311222333000181550010000001241102030401");
+    auto autor = [](evento::TDetEvento& d, TnfTipoAutor tipo = TnfTipoAutor::taEmpresaEmitente) {
+        d.cOrgaoAutor = 35;
+        d.tpAutor = tipo;
+        d.verAplic = QStringLiteral("Tolv 1.0");
+    };
+    const struct
+    {
+        TFiscalTipoEvento tipo;
+        std::function<void(evento::TDetEvento&)> preencher;
+    } casos[] = {
+        {E::teCancSubst,
+         [&](evento::TDetEvento& d) {
+             autor(d);
+             d.nProt = QStringLiteral("135250000000017");
+             d.xJust = QStringLiteral("Emitida em substituicao por erro");
+             d.chNFeRef = outraChave;
+         }},
+        {E::teEPECNFe,
+         [&](evento::TDetEvento& d) {
+             autor(d);
+             d.dhEmi = quando;
+             d.tpNF = TTipoNFe::tnSaida;
+             d.IE = QStringLiteral("110042490114");
+             d.dest.UF = QStringLiteral("SP");
+             d.dest.CNPJCPF = QStringLiteral("12345678909");
+             d.vNF = tolv::core::Currency::fromDouble(150.5);
+             d.vICMS = tolv::core::Currency::fromDouble(18);
+         }},
+        {E::tePedProrrog1,
+         [&](evento::TDetEvento& d) {
+             d.nProt = QStringLiteral("135250000000017");
+             auto& item = d.itemPedido.New();
+             item.numItem = 1;
+             item.qtdeItem = tolv::core::Currency::fromDouble(2);
+         }},
+        {E::teComprEntregaNFe,
+         [&](evento::TDetEvento& d) {
+             autor(d);
+             d.dhEntrega = quando;
+             d.nDoc = QStringLiteral("12345678909");
+             d.xNome = QStringLiteral("José da Silva");
+             d.latGPS = -23.55052;
+             d.longGPS = -46.633308;
+             d.hashComprovante = QStringLiteral("aGFzaGRvY29tcHJvdmFudGUxMjM=");
+             d.dhHashComprovante = quando;
+         }},
+        {E::teAtorInteressadoNFe,
+         [&](evento::TDetEvento& d) {
+             autor(d);
+             d.autXML.New().CNPJCPF = QStringLiteral("11222333000181");
+             d.tpAutorizacao = TAutorizacao::taPermite;
+         }},
+        {E::teInsucessoEntregaNFe,
+         [&](evento::TDetEvento& d) {
+             autor(d);
+             d.UF = QStringLiteral("SP");
+             d.dhTentativaEntrega = quando;
+             d.nTentativa = 2;
+             d.tpMotivo = TtpMotivo::tmOutro;
+             d.xJustMotivo = QStringLiteral("Portão fechado e ninguém atendeu");
+             d.hashTentativaEntrega = QStringLiteral("MTIzNDU2Nzg5MDEyMzQ1Njc4OTA=");
+         }},
+        {E::teConcFinanceira,
+         [&](evento::TDetEvento& d) {
+             d.verAplic = QStringLiteral("Tolv 1.0");
+             auto& pag = d.detPag.New();
+             pag.indPag = TnfIndicadorPagamento::ipVista;
+             pag.tPag = TnfFormaPagamento::fpCartaoCredito;
+             pag.vPag = tolv::core::Currency::fromDouble(150.5);
+             pag.dPag = quando;
+             pag.CNPJPag = QStringLiteral("11222333000181");
+             pag.UFPag = QStringLiteral("SP");
+         }},
+        {E::teCancGenerico,
+         [&](evento::TDetEvento& d) {
+             autor(d);
+             d.tpEventoAut = QStringLiteral("112110");
+             d.nProtEvento = QStringLiteral("135250000000555");
+         }},
+        {E::teImporALCZFM,
+         [&](evento::TDetEvento& d) {
+             autor(d);
+             auto& g = d.gConsumoZFM.New();
+             g.nItem = 1;
+             g.vIBS = 10;
+             g.vCBS = 5.5;
+             g.gControleEstoque.qtde = 3;
+             g.gControleEstoque.unidade = QStringLiteral("UN");
+         }},
+        {E::teSolicApropCredPres,
+         [&](evento::TDetEvento& d) {
+             autor(d);
+             auto& g = d.gCredPres.New();
+             g.nItem = 1;
+             g.vBC = 100;
+             g.gIBS.cCredPres = StrTocCredPres(QStringLiteral("01"));
+             g.gIBS.pCredPres = 1.5;
+             g.gIBS.vCredPres = 1.5;
+         }},
+        {E::teAceiteDebitoApuracaoNotaCredito,
+         [&](evento::TDetEvento& d) {
+             autor(d, TnfTipoAutor::taEmpresaDestinataria);
+             d.indAceitacao = TIndAceitacao::iaAceite;
+         }},
+        {E::teAtualizacaoDataPrevisaoEntrega,
+         [&](evento::TDetEvento& d) {
+             autor(d);
+             d.dPrevEntrega = quando.addDays(5);
+         }},
+    };
+    for (const auto& caso : casos) {
+        escritor.Evento.Clear();
+        TInfEvento& e = novo(caso.tipo);
+        caso.preencher(e.detEvento);
+        escritor.GerarXml();
+        const TTipoEventoNFe* linha = TipoEventoNFe(caso.tipo);
+        ASSERT_NE(linha, nullptr);
+        const QString schema = SchemaEventoToStr(linha->schema) +
+                               (caso.tipo == E::teEPECNFe ? QStringLiteral("NFe") : QString()) +
+                               QStringLiteral("_v1.00.xsd");
+        EXPECT_TRUE(validoAssinado(schema.toLatin1().constData())) << schema.toStdString();
+    }
 }
 
 TEST_F(EventoNFeTest, NomesDosArquivosPorTipo)
