@@ -268,7 +268,7 @@ bool TFiscalNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString& ACNPJC
 bool TFiscalNFe::GravarStream(QIODevice& AStream)
 {
     if (EventoNFe().XmlEnvio.isEmpty())
-        EventoNFe().GerarXML();
+        EventoNFe().GerarXml();
     if (auto* buffer = qobject_cast<QBuffer*>(&AStream)) {
         buffer->close();
         buffer->buffer().clear();

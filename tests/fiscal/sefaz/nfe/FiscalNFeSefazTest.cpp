@@ -112,7 +112,7 @@ TEST_F(NFeComponenteTest, EnviarEventoCompletaComODocumentoCarregado)
     cancelamento.chNFe = QStringLiteral("NFe") + nota.NumID();
     cancelamento.nSeqEvento = 3;
 
-    EXPECT_EQ(erroDe([&] { nfe.EnviarEvento(9); }), QStringLiteral("Serviço não disponível: TNFeEnvEvento"));
+    EXPECT_TRUE(paradoSemSchemas(erroDe([&] { nfe.EnviarEvento(9); })));
     EXPECT_EQ(nfe.WebServices().EnvEvento().idLote, 9);
     EXPECT_EQ(carta.chNFe, nota.NumID());
     EXPECT_EQ(carta.CNPJ, nota.NFe().Emit.CNPJCPF);
@@ -169,7 +169,7 @@ TEST_F(NFeComponenteTest, CartaCorrecaoCopiadaParaOLoteDeEventos)
         cce.detEvento.xCorrecao = QStringLiteral("Correção número %1").arg(seq);
     }
 
-    EXPECT_EQ(erroDe([&] { nfe.EnviarCartaCorrecao(3); }), QStringLiteral("Serviço não disponível: TNFeEnvEvento"));
+    EXPECT_TRUE(paradoSemSchemas(erroDe([&] { nfe.EnviarCartaCorrecao(3); })));
     const TInfEventoCollection& enviados = nfe.EventoNFe().Evento;
     ASSERT_EQ(enviados.Count(), 2);
     for (int i = 0; i < 2; ++i) {
