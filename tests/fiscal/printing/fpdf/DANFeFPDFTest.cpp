@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,75 @@ TEST_F(DANFeFPDFTest, VolumesAndInstalments)
     num = pdf::findWord(palavras, QStringLiteral("Num."));
     ASSERT_TRUE(titulo && num);
     EXPECT_NEAR((num->yMin - titulo->yMin) / kPt, 8, 0.5);
+}
+
+TEST_F(DANFeFPDFTest, PaymentRowsStayInsideTheirBlock)
+{
+    TNFe nfe = autorizada();
+    danfe.ExibeCampoDePagamento = TnfInformacoesDePagamento::eipQuadro;
+    for (int i = 0; i < 6; ++i)
+        nfe.pag.New() = nfe.pag[0];
+    TpagCollectionItem& sem = nfe.pag.New();
+    sem.tPag = TnfFormaPagamento::fpSemPagamento;
+    const auto palavras = pdf::pdfWords(pdfDe(nfe, QStringLiteral("pagamentos.pdf")));
+    EXPECT_EQ(ocorrencias(palavras, QStringLiteral("Forma")), 7) << "four on a row, none for no payment";
+    double ultima = 0;
+    for (const pdf::Word& w : palavras)
+        if (w.text == QStringLiteral("Valor"))
+            ultima = std::max(ultima, w.yMax);
+    const pdf::Word* imposto = pdf::findWord(palavras, QStringLiteral("CÁLCULO"));
+    ASSERT_TRUE(imposto);
+    EXPECT_LT(ultima, imposto->yMin);
+
+    // Instalments take the place of the payments.
+    comDuplicatas(nfe, 1, [](int) { return QStringLiteral("001"); });
+    EXPECT_EQ(ocorrencias(pdf::pdfWords(pdfDe(nfe, QStringLiteral("pagamentos.pdf"))), QStringLiteral("Forma")), 0);
+}
+
+TEST_F(DANFeFPDFTest, IssuerLogo)
+{
+    const TNFe nfe = autorizada();
+    QImage imagem(300, 100, QImage::Format_RGB32);
+    imagem.fill(Qt::darkBlue);
+    const QString arquivo = home.file(QStringLiteral("logo.png"));
+    ASSERT_TRUE(imagem.save(arquivo));
+    auto pagina1 = [&] { return danfe.Paginas(nfe).pages.at(0); };
+    auto imagens = [](const report::Page& p) {
+        QList<QRectF> out;
+        for (const report::Primitive& x : p.items)
+            if (const auto* i = std::get_if<report::draw::Image>(&x))
+                out << i->rect;
+        return out;
+    };
+    auto comNome = [](const report::Page& p) {
+        return pdf::texts(p).contains(QStringLiteral("LOJA EXEMPLO LTDA"));
+    };
+    const struct {
+        const char* caso;
+        QString logo;
+        bool expande;
+        int imagens;
+        bool nome;
+    } casos[] = {{"no logo", QString(), false, 0, true},
+                 {"logo file at the right", arquivo, false, 1, true},
+                 {"not a picture", QStringLiteral("isto nao e uma imagem"), false, 0, true},
+                 {"expanded logo", arquivo, true, 1, false}};
+    for (const auto& c : casos) {
+        danfe.setLogo(c.logo);
+        danfe.ExpandeLogoMarca = c.expande;
+        const report::Page p = pagina1();
+        const QList<QRectF> r = imagens(p);
+        ASSERT_EQ(r.size(), c.imagens) << c.caso;
+        EXPECT_EQ(comNome(p), c.nome) << c.caso;
+        if (r.isEmpty())
+            continue;
+        // 84 mm issuer box on a 206 mm band, 2 mm from the page edge and 20 mm down (the stub).
+        EXPECT_NEAR(r[0].width() / r[0].height(), 3.0, 0.01) << c.caso;
+        if (!c.expande) {
+            EXPECT_NEAR(r[0].width(), 28, 0.01);
+            EXPECT_NEAR(r[0].right(), 2 + 84 - 1, 0.01);
+        }
+    }
 }
 
 TEST_F(DANFeFPDFTest, InstalmentsBeyondTheGridGoToTheAdditionalData)
