@@ -1,9 +1,12 @@
 // The DANFE of an NF-e as PDF on A4 portrait: of a 10-item sale, printed right after issuing, and
-// of a 500-item one that runs over many pages.
+// of a 500-item one that runs over many pages; on the report engine and drawn in millimetres (the
+// PDF the e-mail path writes after issuing).
 #include "bench/NFeBenchDocumento.h"
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
+#include "fiscal/printing/fpdf/FiscalNFeDANFeFPDF.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
@@ -67,5 +70,20 @@ void BM_DANFeRetrato500ItensParaPdf(benchmark::State& state)
     danfeParaPdf(state, 500);
 }
 BENCHMARK(BM_DANFeRetrato500ItensParaPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DANFeFPDF500ItensParaArquivo(benchmark::State& state)
+{
+    aplicacao();
+    const tolv::fiscal::TNFe nfe = notaDe(500);
+    tolv::fiscal::TFiscalNFeDANFeFPDF danfe;
+    danfe.MostraStatus = false;
+    danfe.setPathPDF(QDir::tempPath() + QStringLiteral("/tolv-bench-fpdf"));
+    for (auto _ : state) {
+        danfe.ImprimirDANFEPDF(&nfe);
+        benchmark::DoNotOptimize(danfe.ArquivoPDF());
+    }
+    QDir(QDir::tempPath() + QStringLiteral("/tolv-bench-fpdf")).removeRecursively();
+}
+BENCHMARK(BM_DANFeFPDF500ItensParaArquivo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "platform/toolkit/Documentos.h"
 #include "platform/toolkit/Telefone.h"
 
+#include <algorithm>
+
 namespace tolv::fiscal {
 
 namespace {
@@ -206,10 +208,10 @@ TColunasItensDANFe ColunasItensDANFe(int ALarguraCodProd, bool AComDesconto)
     return c;
 }
 
-QString DuplicatasContinuacaoDANFe(const TCobr& ACobr)
+QString DuplicatasContinuacaoDANFe(const TCobr& ACobr, int AInicio)
 {
     QStringList partes;
-    for (int i = kCelulasDuplicatas; i < ACobr.Dup.Count(); ++i) {
+    for (int i = std::max(0, AInicio); i < ACobr.Dup.Count(); ++i) {
         const TDupCollectionItem& d = ACobr.Dup[i];
         partes << d.nDup + QStringLiteral(" venc. ") + core::formatDate(d.dVenc.date()) + QLatin1Char(' ') + valor(d.vDup);
     }

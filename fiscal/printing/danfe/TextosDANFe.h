@@ -89,9 +89,9 @@ struct TColunasItensDANFe
 };
 TColunasItensDANFe ColunasItensDANFe(int ALarguraCodProd, bool AComDesconto);
 
-// The instalments beyond the grid: "DUPLICATAS (CONTINUAÇÃO): " + "nº venc. dd/mm/aaaa valor"
-// joined by "; "; empty when all fit.
-QString DuplicatasContinuacaoDANFe(const TCobr& ACobr);
+// The instalments beyond the grid (from position AInicio): "DUPLICATAS (CONTINUAÇÃO): " +
+// "nº venc. dd/mm/aaaa valor" joined by "; "; empty when all fit.
+QString DuplicatasContinuacaoDANFe(const TCobr& ACobr, int AInicio = kCelulasDuplicatas);
 // The payments beyond the grid: "PAGAMENTOS (CONTINUAÇÃO): " + "descrição valor" joined by "; ".
 QString PagamentosContinuacaoDANFe(const TpagCollection& APag);
 
