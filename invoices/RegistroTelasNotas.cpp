@@ -4,6 +4,7 @@
 #include "invoices/entrada/FrmNfeEntrada.h"
 #include "invoices/ibpt/FrmAtualizarIBPT.h"
 #include "invoices/ncm/FrmCadTabelaNCM.h"
+#include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/reforma/FrmReformaTributariaNCM.h"
 #include "invoices/reforma/FrmcClassTrib.h"
 
@@ -16,6 +17,7 @@ void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmCadTabelaNCM>(QStringLiteral("TFrmCadTabelaNCM"));
     ARegistro.Registrar<TFrmcClassTrib>(QStringLiteral("TFrmcClassTrib"));
     ARegistro.Registrar<TFrmReformaTributariaNCM>(QStringLiteral("TFrmReformaTributariaNCM"));
+    ARegistro.Registrar<TFrmCadNFe>(QStringLiteral("TFrmCadNFe"));
 }
 
 } // namespace tolv::invoices

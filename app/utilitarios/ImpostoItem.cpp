@@ -20,7 +20,7 @@ Currency porcento(Currency valor, Currency taxa) { return r2(valor * taxa / 100)
 struct Figuras
 {
     Currency q;  // quantity
-    Currency p;  // unit price of ICMS (four decimals)
+    Currency p;  // unit price of the ICMS standard base (four decimals, or two for the NF-e)
     Currency p2; // unit price of ICMS-ST and of the reform, rounded
     Currency d;  // discount per unit, rounded
     Currency t;  // p x q, rounded
@@ -166,10 +166,10 @@ TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& e)
         throw core::ArgumentError(QStringLiteral("Item %1 com quantidade zero").arg(e.Item));
     Figuras f;
     f.q = e.Quantidade;
-    f.p = e.ValorUnitario;
     f.p2 = e.ValorUnitario.rounded(2);
+    f.p = e.PrecoICMSArredondado ? f.p2 : e.ValorUnitario;
     f.d = (e.ValorDesconto / f.q).rounded(2);
-    f.t = r2(f.p * f.q);
+    f.t = r2(e.ValorUnitario * f.q);
     f.o = e.ValorOutros;
     f.a = e.AliquotaICMS.rounded(2);
     f.r = e.ReducaoBaseICMS.rounded(4);

@@ -33,6 +33,9 @@ struct TImpostoItemEntrada
     core::Currency AliquotaIBSMun;   // ALIQ_IBS_MUN
     core::Currency AliquotaCBS;      // ALIQ_CBS
     core::Currency AliquotaIS;       // ALIQ_IS
+    // Where the two callers differ: the NF-e editor rounds the unit price of the ICMS standard
+    // base to two decimals; the point of sale keeps its four.
+    bool PrecoICMSArredondado = false;
 };
 
 // The item columns the calculation sets. The ICMS-ST pair is set only when the CST computes

@@ -2,6 +2,7 @@
 
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/AliquotaCST.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
@@ -120,29 +121,9 @@ void TImpostoItemPDV::Gravar(int aCodigoVenda, int aItem, const app::TImpostoIte
 
 QString TImpostoItemPDV::TipoAliquotaCST(int aID, const QString& aTabela) const
 {
-    if (aID <= 0 || aID >= 100)
-        throw core::ArgumentError(QStringLiteral("ID de CST inválido: %1").arg(aID));
-    // The table name is one of the two constants, never the caller's text.
-    const QString& tabela = aTabela == TabelaCSTCOFINS ? TabelaCSTCOFINS : TabelaCSTPIS;
-    if (aTabela != TabelaCSTPIS && aTabela != TabelaCSTCOFINS)
-        throw core::ArgumentError(QStringLiteral("Tabela de CST desconhecida: %1").arg(aTabela));
-    db::Query q(FTransacao.database(), FTransacao,
-                QStringLiteral("SELECT ALIQUOTA_TIPO FROM %1 WHERE ID = :ID").arg(tabela));
-    q.setInt(QStringLiteral("ID"), aID);
-    q.open();
-    if (q.eof())
-        throw core::Error(QStringLiteral("CST %1 não encontrado na tabela %2").arg(aID).arg(tabela));
-    return q.field(0).asString().trimmed();
+    return app::TipoAliquotaCST(FTransacao, aID, aTabela);
 }
 
-bool TImpostoItemPDV::CSTTributavel(const QString& aTipo)
-{
-    if (aTipo == QLatin1String("BASICA") || aTipo == QLatin1String("DIFERENCIADA"))
-        return true;
-    if (aTipo == QLatin1String("UNIDADE"))
-        throw core::Error(QStringLiteral("CST com alíquota por UNIDADE requer implementação específica. "
-                                         "Entre em contato com o suporte técnico."));
-    return false;
-}
+bool TImpostoItemPDV::CSTTributavel(const QString& aTipo) { return app::CSTTributavel(aTipo); }
 
 } // namespace tolv::pos

@@ -231,3 +231,24 @@ TEST(ImpostoItem, ZeroQuantityNamesTheItem)
 }
 
 } // namespace
+
+namespace {
+
+// The one difference of the NF-e editor: the unit price of the ICMS standard base is rounded to
+// two decimals first (the point of sale keeps four); CST 00 and ICMS-ST read the price alike.
+TEST(ImpostoItem, PrecoDoICMSArredondadoParaANFe)
+{
+    struct CasoPreco { const char* cst; const char* pdv; const char* nfe; };
+    const CasoPreco casos[] = {{"10", "30,0200", "30,0300"}, {"20", "30,0200", "30,0300"}, {"0", "30,0200", "30,0200"}};
+    for (const CasoPreco& c : casos) {
+        TImpostoItemEntrada e = itemPadrao();
+        e.Quantidade = 3;
+        e.ValorUnitario = v("10,006");
+        e.CST = QString::fromLatin1(c.cst);
+        EXPECT_EQ(CalcularImpostosItem(e).BASE_ICMS.formatBR(4), QString::fromLatin1(c.pdv)) << c.cst;
+        e.PrecoICMSArredondado = true;
+        EXPECT_EQ(CalcularImpostosItem(e).BASE_ICMS.formatBR(4), QString::fromLatin1(c.nfe)) << c.cst;
+    }
+}
+
+} // namespace

@@ -1,0 +1,657 @@
+#include "invoices/nfe/EdicaoNFe.h"
+
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/AliquotaCST.h"
+#include "app/utilitarios/ImpostoItem.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "invoices/nfe/LinhaBanco.h"
+#include "invoices/nfe/TotalItemNFe.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <algorithm>
+#include <utility>
+
+namespace tolv::invoices {
+
+using core::Currency;
+using nfe::Inteiro;
+using nfe::Texto;
+using nfe::Valor;
+using nfe::ValorBanco;
+
+namespace {
+
+// A transaction that commits when asked and rolls back when left without it.
+class TTransacaoEdicao
+{
+public:
+    explicit TTransacaoEdicao(db::Database& aBanco) : FTransacao(aBanco) { FTransacao.start(); }
+    ~TTransacaoEdicao()
+    {
+        if (FTransacao.isActive()) {
+            try {
+                FTransacao.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    db::Transaction& operator*() { return FTransacao; }
+    void Confirmar() { FTransacao.commit(); }
+
+private:
+    db::Transaction FTransacao;
+};
+
+const QString kSqlVenda = QStringLiteral("SELECT * FROM VENDAS WHERE EMPRESA=:EMPRESA AND CODIGO=:CODIGO");
+const QString kSqlItens = QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO=:CODIGO ORDER BY ITEM");
+const QString kNaoLocalizado = QStringLiteral("***");
+
+QVariant InteiroOuNulo(int aValor) { return aValor > 0 ? QVariant(aValor) : QVariant(); }
+
+// The user's open cash shift on this terminal; 0 without one.
+int CaixaAberto()
+{
+    app::TdmConexao* modulo = app::TdmConexao::Atual();
+    if (!modulo)
+        return 0;
+    db::Query& q = modulo->AbrirQryCaixaUsuario();
+    const int id = q.eof() ? 0 : q.field(QStringLiteral("ID")).asInt();
+    q.close();
+    return id;
+}
+
+QString NomeTerminal()
+{
+    app::TdmConexao* modulo = app::TdmConexao::Atual();
+    return modulo ? modulo->NomeTerminal() : QString();
+}
+
+} // namespace
+
+QString TEdicaoNFe::TextoDoResultado(TResultado aResultado)
+{
+    switch (aResultado) {
+    case TResultado::Ok:
+    case TResultado::SemReferencia:
+    case TResultado::PedidoInexistente: return {};
+    case TResultado::ClienteNaoLocalizado: return QStringLiteral("Cliente não localizado!");
+    case TResultado::FormaNaoLocalizada: return QStringLiteral("Forma de Pagamento não localizado!");
+    case TResultado::CFOPNaoLocalizado: return QStringLiteral("CFOP não localizado!");
+    case TResultado::SemItens: return QStringLiteral("Informe os itens da NF-e");
+    case TResultado::NCMInvalido: return QStringLiteral("Corrija no cadastro do produto.");
+    case TResultado::ProdutoJaLancado: return QStringLiteral("protudo ja lancado");
+    case TResultado::CreditoBloqueado:
+        return QStringLiteral("Venda não autorizada!\r\nO cliente que você selecionou está com crédito bloqueado");
+    }
+    return {};
+}
+
+QString TEdicaoNFe::TituloNCMInvalido() { return QStringLiteral("Código NCM do produto Inválido!"); }
+
+QString TEdicaoNFe::MensagemNCMInvalido(const QString& aDescricao)
+{
+    return QStringLiteral("Produto: \"") + aDescricao + QStringLiteral("\"\rCorrija no cadastro do produto.");
+}
+
+TEdicaoNFe::TEdicaoNFe(db::Database& aBanco) : FBanco(aBanco) { Novo(); }
+
+int TEdicaoNFe::Empresa() const { return app::SessaoEmpresa().DadosEmpresa().EMPRESA; }
+
+int TEdicaoNFe::Codigo() const { return Inteiro(FVenda, QStringLiteral("CODIGO")); }
+
+void TEdicaoNFe::Novo()
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    const QDateTime agora = QDateTime::currentDateTime();
+    FVenda.clear();
+    FItens.clear();
+    FClienteMesmaUF = true;
+    FTotalPedido = 0;
+    FVenda.insert(QStringLiteral("EMPRESA"), empresa.EMPRESA);
+    FVenda.insert(QStringLiteral("NUMERO_NOTAFISCAL"), 0);
+    FVenda.insert(QStringLiteral("ID_VENDEDOR"), InteiroOuNulo(empresa.FK_VENDPADRAO));
+    FVenda.insert(QStringLiteral("FRETE"), QString::number(empresa.NFE_FRETEPADRAO));
+    FVenda.insert(QStringLiteral("FRETE_ESPECIE"), QStringLiteral("CAIXA"));
+    FVenda.insert(QStringLiteral("EMISSAO"), agora.date());
+    FVenda.insert(QStringLiteral("DATA_ENTRADASAIDA"), agora.date());
+    FVenda.insert(QStringLiteral("HORA"), QTime(agora.time().hour(), agora.time().minute(), agora.time().second()));
+    FVenda.insert(QStringLiteral("OPERACAO"), QStringLiteral("SAIDA"));
+    FVenda.insert(QStringLiteral("MODELO"), QString::number(empresa.NFE_MODELO));
+    FVenda.insert(QStringLiteral("SERIE"), QString::number(empresa.NFE_SERIE));
+    FVenda.insert(QStringLiteral("TIPO_NF"), QStringLiteral("NFE"));
+    FVenda.insert(QStringLiteral("CUPOM"), QStringLiteral("NAO"));
+    FVenda.insert(QStringLiteral("STATUS"), QStringLiteral("ABERTO"));
+    FVenda.insert(QStringLiteral("NFE_SITUACAOCODIGO"), QStringLiteral("1"));
+    FVenda.insert(QStringLiteral("ID_USUARIO"), app::SessaoUsuario().UsuarioID());
+    for (const char* coluna : {"NFE_ASSINADO", "NFE_VALIDADO", "NFE_TRANSMITIDO", "QUITADO"})
+        FVenda.insert(QLatin1String(coluna), QStringLiteral("NAO"));
+    FVenda.insert(QStringLiteral("NOME_TERMINAL"), NomeTerminal());
+    FVenda.insert(QStringLiteral("FINALIDADE"), QStringLiteral("0"));
+    FVenda.insert(QStringLiteral("HDDSERIE"), app::TUtilitarios::HDDSerie(QStringLiteral("C")));
+    FVenda.insert(QStringLiteral("ID_CAIXA"), CaixaAberto());
+    FVenda.insert(QStringLiteral("ID_PLANO_CONTAS"), InteiroOuNulo(empresa.PLA_CONTAS_VENDASPADRAO));
+    FVenda.insert(QStringLiteral("DATA_CRIACAO"), agora);
+    FVenda.insert(QStringLiteral("DATA_ATUALIZACAO"), agora);
+}
+
+void TEdicaoNFe::Carregar(int aCodigo)
+{
+    TTransacaoEdicao t(FBanco);
+    const db::Row venda = nfe::LerLinha(*t, kSqlVenda, {{QStringLiteral("EMPRESA"), Empresa()}, {QStringLiteral("CODIGO"), aCodigo}});
+    if (venda.isEmpty())
+        throw core::InvalidOperation(QStringLiteral("NF-e %1 não encontrada.").arg(aCodigo));
+    FVenda = venda;
+    FItens = nfe::LerLinhas(*t, kSqlItens, {{QStringLiteral("CODIGO"), aCodigo}});
+    t.Confirmar();
+    FClienteMesmaUF = true;
+}
+
+void TEdicaoNFe::Reler()
+{
+    if (Salva())
+        Carregar(Codigo());
+}
+
+void TEdicaoNFe::LerItens()
+{
+    TTransacaoEdicao t(FBanco);
+    FItens = nfe::LerLinhas(*t, kSqlItens, {{QStringLiteral("CODIGO"), Codigo()}});
+    t.Confirmar();
+}
+
+void TEdicaoNFe::SairCliente()
+{
+    const int cliente = Inteiro(FVenda, QStringLiteral("ID_CLIENTE"));
+    TTransacaoEdicao t(FBanco);
+    FVenda.insert(QStringLiteral("CLIENTE_CPFCNPJ"), app::TUtilitarios::GetClienteCampo(*t, cliente, QStringLiteral("CPF_CNPJ")));
+    FClienteMesmaUF = app::TUtilitarios::GetChecarMesmaUF(*t, cliente);
+    const int cfop = app::TUtilitarios::GetCFOPCliente(*t, cliente);
+    if (cfop > 0)
+        FVenda.insert(QStringLiteral("CFOP"), cfop);
+    t.Confirmar();
+}
+
+TEdicaoNFe::TResultado TEdicaoNFe::ValidarCabecalho(const QString& aNomeCliente, const QString& aNomeForma,
+                                                     const QString& aNomeCFOP)
+{
+    if (aNomeCliente.trimmed() == kNaoLocalizado)
+        return TResultado::ClienteNaoLocalizado;
+    if (aNomeForma.trimmed() == kNaoLocalizado)
+        return TResultado::FormaNaoLocalizada;
+    if (aNomeCFOP.trimmed() == kNaoLocalizado)
+        return TResultado::CFOPNaoLocalizado;
+    GravarVenda();
+    return TResultado::Ok;
+}
+
+void TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
+{
+    if (Inteiro(FVenda, QStringLiteral("CFOP")) <= 0) {
+        const int cfop = app::TUtilitarios::GetCFOP(aTransacao, Inteiro(FVenda, QStringLiteral("ID_CLIENTE")));
+        FVenda.insert(QStringLiteral("CFOP"), InteiroOuNulo(cfop));
+    }
+    if (Codigo() <= 0) {
+        db::Row nova = FVenda;
+        nova.remove(QStringLiteral("CODIGO"));
+        FVenda.insert(QStringLiteral("CODIGO"), nfe::InserirLinha(aTransacao, QStringLiteral("VENDAS"), nova, QStringLiteral("CODIGO")).toInt());
+    } else {
+        nfe::AtualizarLinha(aTransacao, QStringLiteral("VENDAS"), FVenda, {QStringLiteral("CODIGO")});
+    }
+}
+
+void TEdicaoNFe::GravarVenda()
+{
+    TTransacaoEdicao t(FBanco);
+    GravarVendaNaTransacao(*t);
+    t.Confirmar();
+    Reler();
+}
+
+TEdicaoNFe::TResultado TEdicaoNFe::Salvar()
+{
+    if (FItens.isEmpty())
+        return TResultado::SemItens;
+    if (Inteiro(FVenda, QStringLiteral("ID_CAIXA")) <= 0)
+        FVenda.insert(QStringLiteral("ID_CAIXA"), CaixaAberto());
+    GravarVenda();
+    return TResultado::Ok;
+}
+
+// ---- Product search ----
+
+QString TEdicaoNFe::TermoPesquisa(const QString& aTexto)
+{
+    const int asterisco = aTexto.indexOf(QLatin1Char('*'));
+    return (asterisco >= 0 ? aTexto.mid(asterisco + 1) : aTexto).trimmed();
+}
+
+QString TEdicaoNFe::SqlPesquisa(bool aEstoqueNegativoPermitido, bool aTermoNumerico)
+{
+    const QString colunas = QStringLiteral(
+        "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, PRO.CODIGO_BARRA, PRO.ID_NCM, PRO.REFERENCIA, "
+        "PRO.PRC_VENDA, PRO.ESTOQUESALDO, PRO.UNIDADE, PRO.LOCAL_ESTOQUE ");
+    QString filtro = QStringLiteral(" WHERE (PRO.EMPRESA=:EMP)");
+    if (!aEstoqueNegativoPermitido)
+        filtro += QStringLiteral(" and (PRO.ESTOQUESALDO>0)");
+    filtro += QStringLiteral(" AND (PRO.ATIVO='SIM')");
+    // The typed term is a parameter matched as the start of the column (what LIKE 'term%' meant,
+    // without the term's own wildcards), so a quote or a percent sign is just a character.
+    if (!aTermoNumerico)
+        return colunas + QStringLiteral("FROM CAD_PRODUTOS PRO") + filtro +
+               QStringLiteral(" AND ((PRO.DESCRICAO STARTING WITH :TERMO) OR (PRO.REFERENCIA STARTING WITH :TERMO))"
+                              " order by PRO.DESCRICAO");
+    // Digits: the reference or any of the product's barcodes, each condition in a branch of its own
+    // that its index serves; a product found both ways is listed once.
+    return colunas + QStringLiteral("FROM CAD_PRODUTOS PRO") + filtro +
+           QStringLiteral(" AND (PRO.REFERENCIA STARTING WITH :TERMO) UNION ") + colunas +
+           QStringLiteral("FROM CAD_PRODUTOS_CODBARRAS CB INNER JOIN CAD_PRODUTOS PRO ON PRO.CODIGO = CB.ID_PRODUTO") + filtro +
+           QStringLiteral(" AND (CB.COD_BARRAS STARTING WITH :TERMO) order by 2");
+}
+
+QString TEdicaoNFe::SqlPesquisaTexto(const QString& aTexto, db::Params& aParametros)
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    const QString termo = TermoPesquisa(aTexto);
+    aParametros = {{QStringLiteral("EMP"), empresa.EMPRESA}, {QStringLiteral("TERMO"), termo}};
+    return SqlPesquisa(empresa.CONF_ESTOQUENEGATIVO.trimmed().toUpper() != QLatin1String("NAO"),
+                       app::TUtilitarios::EhNumero(termo));
+}
+
+QList<db::Row> TEdicaoNFe::PesquisarProdutos(const QString& aTexto) const
+{
+    if (aTexto.trimmed().isEmpty())
+        return {};
+    db::Params parametros;
+    const QString sql = SqlPesquisaTexto(aTexto, parametros);
+    TTransacaoEdicao t(FBanco);
+    QList<db::Row> linhas = nfe::LerLinhas(*t, sql, parametros);
+    t.Confirmar();
+    return linhas;
+}
+
+// ---- Items ----
+
+TEdicaoNFe::TResultado TEdicaoNFe::AdicionarProduto(const QString& aReferencia, int aCodigoProduto, const QString& aDescricao)
+{
+    const QString referencia = aReferencia.trimmed();
+    if (referencia.isEmpty())
+        return TResultado::SemReferencia;
+    {
+        TTransacaoEdicao t(FBanco);
+        const bool ncmInvalido = app::TUtilitarios::ChecarNCMProduto(*t, referencia);
+        t.Confirmar();
+        if (ncmInvalido)
+            return TResultado::NCMInvalido;
+    }
+    (void)aDescricao;
+    int ultimo = 0;
+    for (const db::Row& item : FItens) {
+        if (Texto(item, QStringLiteral("REFERENCIA_PRODUTO")) == referencia)
+            return TResultado::ProdutoJaLancado;
+        ultimo = std::max(ultimo, Inteiro(item, QStringLiteral("ITEM")));
+    }
+    if (!Salva())
+        GravarVenda();
+    const QDateTime agora = QDateTime::currentDateTime();
+    db::Row item;
+    item.insert(QStringLiteral("ITEM"), ultimo + 1);
+    item.insert(QStringLiteral("ID_PRODUTO"), aCodigoProduto);
+    item.insert(QStringLiteral("REFERENCIA_PRODUTO"), referencia);
+    item.insert(QStringLiteral("DATA_CRIACAO"), agora);
+    item.insert(QStringLiteral("DATA_ATUALIZACAO"), agora);
+    GravarItem(item);
+    return TResultado::Ok;
+}
+
+void TEdicaoNFe::GravarItem(db::Row aItem, bool aManterPreco)
+{
+    TTransacaoEdicao t(FBanco);
+    const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
+    if (app::TUtilitarios::GetProdutoCampo(*t, referencia, QStringLiteral("DESCRICAO")).isEmpty())
+        throw core::Error(QStringLiteral("Produto informado \"%1\" não existe").arg(referencia));
+
+    const std::pair<const char*, const char*> copias[] = {
+        {"CODIGO", "CODIGO"},         {"EMPRESA", "EMPRESA"},       {"NUMERO_NOTAFISCAL", "NUMERO_NOTAFISCAL"},
+        {"MODELO", "MODELO"},         {"SERIE", "SERIE"},           {"TIPONF", "TIPO_NF"},
+        {"DATA_EMISSAO", "EMISSAO"},  {"OPERACAO", "OPERACAO"},     {"ID_CLIENTE", "ID_CLIENTE"},
+        {"ID_VENDEDOR", "ID_VENDEDOR"}, {"TABELA", "TABELA"},       {"FORMAPAGTO", "ID_FORMAPAGTO"},
+        {"TRANSPORTADORA", "ID_TRANSPORTADORA"},
+    };
+    for (const auto& [item, venda] : copias)
+        aItem.insert(QLatin1String(item), FVenda.value(QLatin1String(venda)));
+
+    db::Query existe(FBanco, *t, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO=:CODIGO AND ITEM=:ITEM"));
+    existe.setInt(QStringLiteral("CODIGO"), Codigo());
+    existe.setInt(QStringLiteral("ITEM"), Inteiro(aItem, QStringLiteral("ITEM")));
+    existe.open();
+    const bool novo = existe.field(0).asInt() == 0;
+    existe.close();
+
+    PreencherItemProduto(*t, aItem, novo, aManterPreco);
+    CalcularTotalItem(aItem);
+    CalcularImpostosItem(*t, aItem);
+    aItem.insert(QStringLiteral("DATA_ATUALIZACAO"), QDateTime::currentDateTime());
+    if (novo)
+        nfe::InserirLinha(*t, QStringLiteral("VENDAS_ITENS"), aItem);
+    else
+        nfe::AtualizarLinha(*t, QStringLiteral("VENDAS_ITENS"), aItem, {QStringLiteral("CODIGO"), QStringLiteral("ITEM")});
+    CalcularTotaisNaTransacao(*t);
+    t.Confirmar();
+    Reler();
+}
+
+void TEdicaoNFe::ExcluirItem(int aItem)
+{
+    TTransacaoEdicao t(FBanco);
+    db::Query apagar(FBanco, *t, QStringLiteral("DELETE FROM VENDAS_ITENS WHERE CODIGO=:CODIGO AND ITEM=:ITEM"));
+    apagar.setInt(QStringLiteral("CODIGO"), Codigo());
+    apagar.setInt(QStringLiteral("ITEM"), aItem);
+    apagar.execute();
+    // The items after it move down one by one, in their order, so no number is taken twice.
+    const QList<db::Row> restantes =
+        nfe::LerLinhas(*t, QStringLiteral("SELECT ITEM FROM VENDAS_ITENS WHERE CODIGO=:CODIGO ORDER BY ITEM"),
+                       {{QStringLiteral("CODIGO"), Codigo()}});
+    db::Query renumerar(FBanco, *t, QStringLiteral("UPDATE VENDAS_ITENS SET ITEM=:NOVO WHERE CODIGO=:CODIGO AND ITEM=:ITEM"));
+    int numero = 0;
+    for (const db::Row& linha : restantes) {
+        ++numero;
+        const int atual = Inteiro(linha, QStringLiteral("ITEM"));
+        if (atual == numero)
+            continue;
+        renumerar.setInt(QStringLiteral("NOVO"), numero);
+        renumerar.setInt(QStringLiteral("CODIGO"), Codigo());
+        renumerar.setInt(QStringLiteral("ITEM"), atual);
+        renumerar.execute();
+    }
+    CalcularTotaisNaTransacao(*t);
+    t.Confirmar();
+    Reler();
+}
+
+void TEdicaoNFe::PreencherItemProduto(db::Transaction& t, db::Row& aItem, bool aNovo, bool aManterPreco) const
+{
+    const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
+    if (referencia.isEmpty() || referencia == QLatin1String("0"))
+        return;
+    using U = app::TUtilitarios;
+    const int cliente = Inteiro(FVenda, QStringLiteral("ID_CLIENTE"));
+    if (Inteiro(aItem, QStringLiteral("ID_PRODUTO")) < 1)
+        aItem.insert(QStringLiteral("ID_PRODUTO"), U::GetIDProduto(t, referencia));
+    auto texto = [&](const char* coluna) { return U::GetProdutoCampo(t, referencia, QLatin1String(coluna)); };
+    auto valor = [&](const char* coluna) { return ValorBanco(U::GetProdutoCampoValor(t, referencia, QLatin1String(coluna))); };
+    auto inteiro = [&](const char* coluna) { return U::GetProdutoCampoInteiro(t, referencia, QLatin1String(coluna)); };
+
+    aItem.insert(QStringLiteral("DESCRICAO"), texto("DESCRICAO"));
+    aItem.insert(QStringLiteral("NCM"), texto("ID_NCM"));
+    aItem.insert(QStringLiteral("CEST"), texto("ID_CEST"));
+    aItem.insert(QStringLiteral("ICMS"), valor("ALIQ_ICMS"));
+    aItem.insert(QStringLiteral("IPI"), valor("ALIQ_IPI"));
+    aItem.insert(QStringLiteral("PPIS"), valor("ALIQ_PIS"));
+    aItem.insert(QStringLiteral("PCOFINS"), valor("ALIQ_COFINS"));
+    if (aNovo) {
+        aItem.insert(QStringLiteral("CFOP"), InteiroOuNulo(U::GetCFOPProduto(t, cliente, Inteiro(aItem, QStringLiteral("ID_PRODUTO")))));
+        if (!aManterPreco)
+            aItem.insert(QStringLiteral("VLR_UNIT"), valor("PRC_VENDA"));
+        aItem.insert(QStringLiteral("UND"), texto("UNIDADE"));
+        aItem.insert(QStringLiteral("VLR_CUSTO_PRODUTO"), valor("PRC_CUSTO"));
+    }
+    if (Valor(aItem, QStringLiteral("QUANTIDADE")) <= 0)
+        aItem.insert(QStringLiteral("QUANTIDADE"), 1.0);
+    if (Texto(aItem, QStringLiteral("UND")).isEmpty()) {
+        const QString unidade = texto("UNIDADE");
+        aItem.insert(QStringLiteral("UND"), unidade.isEmpty() ? QStringLiteral("PC") : unidade);
+    }
+    aItem.insert(QStringLiteral("IDCSTORIGEM"), inteiro("ID_CST_ORIGEM"));
+    aItem.insert(QStringLiteral("IDCSTCSOSN"), inteiro("ID_CSOSN_ICMS"));
+    aItem.insert(QStringLiteral("IDCSTIPI"), inteiro("ID_CST_IPI"));
+    aItem.insert(QStringLiteral("IDCSTPIS"), inteiro("ID_CST_PIS"));
+    aItem.insert(QStringLiteral("IDCSTCOFINS"), inteiro("ID_CST_COFINS"));
+
+    if (app::SessaoEmpresa().DadosEmpresa().GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM")) {
+        const int situacao = inteiro("CUSTOM_ID_CST_IBS_CBS");
+        if (situacao > 0) {
+            aItem.insert(QStringLiteral("ID_CST_IBS_CBS"), situacao);
+            aItem.insert(QStringLiteral("CST_IBS_CBS"), U::GetCSTIBSCBSCampo(t, situacao, QStringLiteral("CST_CODIGO")));
+            aItem.insert(QStringLiteral("CCLASS_TRIB"), U::GetCSTIBSCBSCampo(t, situacao, QStringLiteral("CCLASSTRIB")));
+        }
+        aItem.insert(QStringLiteral("ALIQ_IBS_UF"), valor("CUSTOM_ALIQ_IBS_UF"));
+        aItem.insert(QStringLiteral("ALIQ_IBS_MUN"), valor("CUSTOM_ALIQ_IBS_MUN"));
+        aItem.insert(QStringLiteral("ALIQ_CBS"), valor("CUSTOM_ALIQ_CBS"));
+        aItem.insert(QStringLiteral("ALIQ_IS"), valor("CUSTOM_ALIQ_IS"));
+        if (Valor(aItem, QStringLiteral("ALIQ_IS")) > 0) {
+            aItem.insert(QStringLiteral("CST_IS"), QStringLiteral("000"));
+            aItem.insert(QStringLiteral("CCLASS_TRIB_IS"), QStringLiteral("000001"));
+        }
+    }
+}
+
+void TEdicaoNFe::CalcularTotalItem(db::Row& aItem)
+{
+    const TTotalItemNFe total = invoices::CalcularTotalItem(Valor(aItem, QStringLiteral("QUANTIDADE")),
+                                                            Valor(aItem, QStringLiteral("VLR_UNIT")),
+                                                            Valor(aItem, QStringLiteral("DESCONTO")));
+    aItem.insert(QStringLiteral("QUANTIDADE"), ValorBanco(total.QUANTIDADE));
+    aItem.insert(QStringLiteral("VLR_DESCONTO"), ValorBanco(total.VLR_DESCONTO));
+    aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(total.VLR_TOTAL));
+}
+
+void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem) const
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
+    auto v = [&](const char* coluna) { return Valor(aItem, QLatin1String(coluna)); };
+
+    app::TImpostoItemEntrada e;
+    e.Item = Inteiro(aItem, QStringLiteral("ITEM"));
+    e.Quantidade = v("QUANTIDADE").rounded(2);
+    e.ValorUnitario = v("VLR_UNIT");
+    e.PrecoICMSArredondado = true;
+    e.ValorDesconto = v("VLR_DESCONTO");
+    e.ValorOutros = v("VLR_OUTROS");
+    e.AliquotaICMS = v("ICMS");
+    e.ICMS_ST = v("ICMS_ST");
+    e.AliquotaPIS = v("PPIS");
+    e.AliquotaCOFINS = v("PCOFINS");
+    e.AliquotaIPI = v("IPI");
+    e.AliquotaIBSUF = v("ALIQ_IBS_UF");
+    e.AliquotaIBSMun = v("ALIQ_IBS_MUN");
+    e.AliquotaCBS = v("ALIQ_CBS");
+    e.AliquotaIS = v("ALIQ_IS");
+    e.SimplesNacional = empresa.REGIME_TRIB == 1;
+    e.ReformaTributaria = empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM");
+    e.CST = app::TUtilitarios::GetProdutoCampo(t, referencia, QStringLiteral("ID_CST_ICMS"));
+    e.ReducaoBaseICMS = app::TUtilitarios::GetProdutoCampoValor(t, referencia, QStringLiteral("REDBC_ICMS"));
+
+    if (e.SimplesNacional) {
+        // Simples Nacional: a taxed PIS or COFINS situation (01 to 05) becomes 49.
+        for (const char* coluna : {"IDCSTPIS", "IDCSTCOFINS"}) {
+            const int situacao = Inteiro(aItem, QLatin1String(coluna));
+            if (situacao >= 1 && situacao <= 5)
+                aItem.insert(QLatin1String(coluna), 49);
+        }
+    } else {
+        try {
+            e.PISTributavel = app::CSTTributavel(app::TipoAliquotaCST(t, Inteiro(aItem, QStringLiteral("IDCSTPIS")), app::TabelaCSTPIS));
+            e.COFINSTributavel =
+                app::CSTTributavel(app::TipoAliquotaCST(t, Inteiro(aItem, QStringLiteral("IDCSTCOFINS")), app::TabelaCSTCOFINS));
+        } catch (const std::exception& erro) {
+            e.PISTributavel = e.COFINSTributavel = false;
+            app::TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular PIS/COFINS: ") + core::messageOf(erro));
+        }
+    }
+    if (e.ReformaTributaria) {
+        const int situacao = Inteiro(aItem, QStringLiteral("ID_CST_IBS_CBS"));
+        if (situacao >= 1) {
+            e.ReducaoIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(t, situacao, QStringLiteral("PRED_IBS"));
+            e.ReducaoCBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(t, situacao, QStringLiteral("PRED_CBS"));
+        }
+    }
+
+    const app::TImpostoItemResultado r = app::CalcularImpostosItem(e);
+    auto grava = [&](const char* coluna, Currency valor) { aItem.insert(QLatin1String(coluna), ValorBanco(valor)); };
+    grava("ICMS", r.ICMS);
+    grava("BASE_ICMS", r.BASE_ICMS);
+    grava("VLR_ICMS", r.VLR_ICMS);
+    if (r.ST) {
+        grava("BICMS_ST", r.BICMS_ST);
+        grava("VLR_ICMS_ST", r.VLR_ICMS_ST);
+    }
+    grava("BASE_PIS_ICMS", r.BASE_PIS_ICMS);
+    grava("VPIS", r.VPIS);
+    grava("BASE_COFINS_ICMS", r.BASE_COFINS_ICMS);
+    grava("VCOFINS", r.VCOFINS);
+    grava("BASE_IPI", r.BASE_IPI);
+    grava("VLR_IPI", r.VLR_IPI);
+    if (r.Reforma) {
+        grava("VLR_BASE_IBS_CBS", r.VLR_BASE_IBS_CBS);
+        grava("VLR_IBS_UF", r.VLR_IBS_UF);
+        grava("VLR_IBS_MUN", r.VLR_IBS_MUN);
+        grava("VLR_CBS", r.VLR_CBS);
+        grava("VLR_BASE_IS", r.VLR_BASE_IS);
+        grava("VLR_IS", r.VLR_IS);
+    }
+}
+
+void TEdicaoNFe::RecalcularTotais()
+{
+    TTransacaoEdicao t(FBanco);
+    CalcularTotaisNaTransacao(*t);
+    t.Confirmar();
+    Reler();
+}
+
+void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    const db::Row s = nfe::LerLinha(
+        t,
+        QStringLiteral(
+            "SELECT COALESCE(SUM(QUANTIDADE), 0) AS TOT_QTDE, COALESCE(SUM(VLR_UNIT * QUANTIDADE), 0) AS TOT_VUNIT_QTDE, "
+            "COALESCE(SUM(VLR_DESCONTO), 0) AS TOT_VDESC, COALESCE(SUM(VLR_TOTAL), 0) AS TOT_VTOTAL, "
+            "COALESCE(SUM(BASE_ICMS), 0) AS TOT_BCICMS, COALESCE(SUM(VLR_ICMS), 0) AS TOT_VICMS, "
+            "COALESCE(SUM(VLR_IPI), 0) AS TOT_VIPI, COALESCE(SUM(VPIS), 0) AS TOT_VPIS, "
+            "COALESCE(SUM(VCOFINS), 0) AS TOT_VCOFINS, COALESCE(SUM(VLR_OUTROS), 0) AS TOT_OUTROS, "
+            "COALESCE(SUM(VLR_CUSTO_PRODUTO * QUANTIDADE), 0) AS TOT_CUSTO_PRODUTO, "
+            "COALESCE(SUM(BICMS_ST), 0) AS TOT_BICMS_ST, COALESCE(SUM(VLR_ICMS_ST), 0) AS TOT_VICMS_ST, "
+            "COALESCE(SUM(VLR_IBS_UF), 0) AS TOT_IBS_UF, COALESCE(SUM(VLR_IBS_MUN), 0) AS TOT_IBS_MUN, "
+            "COALESCE(SUM(VLR_CBS), 0) AS TOT_CBS, COALESCE(SUM(VLR_IS), 0) AS TOT_IS, "
+            "COALESCE(SUM(VLR_BASE_IBS_CBS), 0) AS TOT_BASE_IBS_CBS FROM VENDAS_ITENS WHERE CODIGO=:IDVENDA"),
+        {{QStringLiteral("IDVENDA"), Codigo()}});
+    auto soma = [&](const char* coluna) { return Valor(s, QLatin1String(coluna)).rounded(2); };
+    auto grava = [&](const char* coluna, Currency valor) { FVenda.insert(QLatin1String(coluna), ValorBanco(valor)); };
+
+    grava("VLR_DESCONTO", soma("TOT_VDESC"));
+    grava("QTDE_PRODUTOS", Valor(s, QStringLiteral("TOT_QTDE")));
+    grava("VALOR_PRODUTOS", soma("TOT_VUNIT_QTDE"));
+    const bool simples = empresa.REGIME_TRIB == 1;
+    grava("ICMS_VALOR", simples ? Currency() : soma("TOT_VICMS"));
+    grava("VLR_ICMS", simples ? Currency() : soma("TOT_VICMS"));
+    grava("ICMS_BASECALCULO", simples ? Currency() : soma("TOT_BCICMS"));
+    grava("IPI_VALOR", soma("TOT_VIPI"));
+    grava("VLR_PIS", soma("TOT_VPIS"));
+    grava("VLR_COFINS", soma("TOT_VCOFINS"));
+    grava("VLR_DESPESAS_ASSESSORIAS", soma("TOT_OUTROS"));
+    grava("VLR_CUSTO_PRODUTO", soma("TOT_CUSTO_PRODUTO"));
+    // The substitution totals are the items' own, so the total below is what the document carries.
+    grava("ICMS_BASECALCULO_SUBSTITUICAO", soma("TOT_BICMS_ST"));
+    grava("ICMS_BASECALCULO_SUBSTITUICAO_V", soma("TOT_VICMS_ST"));
+    const bool reforma = empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM");
+    if (reforma) {
+        grava("VLR_BASE_IBS_CBS", soma("TOT_BASE_IBS_CBS"));
+        grava("VLR_IBS_UF", soma("TOT_IBS_UF"));
+        grava("VLR_IBS_MUN", soma("TOT_IBS_MUN"));
+        grava("VLR_CBS", soma("TOT_CBS"));
+        grava("VLR_IS", soma("TOT_IS"));
+    }
+    Currency total = soma("TOT_VTOTAL") + soma("TOT_VICMS_ST") + Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2) +
+                     Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2) + soma("TOT_VIPI") + soma("TOT_OUTROS");
+    if (reforma && soma("TOT_IS") > 0)
+        total += soma("TOT_IS");
+    grava("TOTAL_NF", total.rounded(2));
+    GravarVendaNaTransacao(t);
+}
+
+// ---- Order import ----
+
+db::Row TEdicaoNFe::LerPedido(int aCodigo) const
+{
+    TTransacaoEdicao t(FBanco);
+    db::Row pedido = nfe::LerLinha(*t, QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO=:CODIGO"),
+                                   {{QStringLiteral("CODIGO"), aCodigo}});
+    t.Confirmar();
+    return pedido;
+}
+
+QString TEdicaoNFe::TextoConfirmacaoPedido(const db::Row& aPedido)
+{
+    const QString quebra = QStringLiteral("\r\n");
+    return QStringLiteral("PEDIDO......: ") + QString::number(Inteiro(aPedido, QStringLiteral("CODIGO"))) + quebra +
+           QStringLiteral("DATA........: ") + aPedido.value(QStringLiteral("DATA_PEDIDO")).toDate().toString(QStringLiteral("dd/MM/yyyy")) +
+           quebra + QStringLiteral("CLIENTE.....: ") + Texto(aPedido, QStringLiteral("CLIENTE_NOME")) + quebra +
+           QStringLiteral("VALOR TOTAL.: ") + Valor(aPedido, QStringLiteral("VLR_TOTAL")).formatBR(2);
+}
+
+TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
+{
+    const db::Row pedido = LerPedido(aCodigo);
+    if (aCodigo <= 0 || pedido.isEmpty())
+        return TResultado::PedidoInexistente;
+    const int cliente = Inteiro(pedido, QStringLiteral("CODIGO_CLIENTE"));
+    QList<db::Row> linhas;
+    {
+        TTransacaoEdicao t(FBanco);
+        const bool bloqueado = app::TUtilitarios::ChecarCreditoCliente(*t, cliente);
+        linhas = nfe::LerLinhas(*t,
+                                QStringLiteral("select PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE "
+                                               "From VIEW_PEDIDOSITENS WHERE CODIGO_PEDIDO=:CODIGO"),
+                                {{QStringLiteral("CODIGO"), aCodigo}});
+        t.Confirmar();
+        if (bloqueado)
+            return TResultado::CreditoBloqueado;
+    }
+
+    Novo();
+    FVenda.insert(QStringLiteral("ID_PEDIDO"), aCodigo);
+    FVenda.insert(QStringLiteral("CONFERENCIA"), 0);
+    FVenda.insert(QStringLiteral("ID_CLIENTE"), InteiroOuNulo(cliente));
+    {
+        TTransacaoEdicao t(FBanco);
+        FVenda.insert(QStringLiteral("CFOP"), InteiroOuNulo(app::TUtilitarios::GetCFOPCliente(*t, cliente)));
+        FVenda.insert(QStringLiteral("CLIENTE_CPFCNPJ"), app::TUtilitarios::GetClienteCampo(*t, cliente, QStringLiteral("CPF_CNPJ")));
+        t.Confirmar();
+    }
+    FVenda.insert(QStringLiteral("ID_VENDEDOR"), InteiroOuNulo(Inteiro(pedido, QStringLiteral("CODIGO_VENDEDOR"))));
+    FVenda.insert(QStringLiteral("ID_FORMAPAGTO"), InteiroOuNulo(Inteiro(pedido, QStringLiteral("CODIGO_FORMA_PAGTO"))));
+    FVenda.insert(QStringLiteral("ID_TRANSPORTADORA"), InteiroOuNulo(Inteiro(pedido, QStringLiteral("CODIGO_TRANSPORTADORA"))));
+    FVenda.insert(QStringLiteral("FRETE_QUANTIDADE"), 0.0);
+    FVenda.insert(QStringLiteral("FRETE_ESPECIE"), QString());
+    FVenda.insert(QStringLiteral("FRETE_MARCA"), QString());
+    FVenda.insert(QStringLiteral("OBS1"), QString());
+    FTotalPedido = Valor(pedido, QStringLiteral("VLR_TOTAL"));
+    GravarVenda();
+
+    int numero = 0;
+    for (const db::Row& linha : linhas) {
+        const QString referencia = Texto(linha, QStringLiteral("PRODUTO_REFERENCIA"));
+        db::Row item;
+        item.insert(QStringLiteral("ITEM"), ++numero);
+        item.insert(QStringLiteral("REFERENCIA_PRODUTO"), referencia);
+        item.insert(QStringLiteral("DESCRICAO"), Texto(linha, QStringLiteral("PRODUTO_DESCRICAO")));
+        item.insert(QStringLiteral("QUANTIDADE"), linha.value(QStringLiteral("QUANTIDADE")));
+        item.insert(QStringLiteral("VLR_UNIT"), linha.value(QStringLiteral("VALOR_UNITARIO")));
+        item.insert(QStringLiteral("DATA_CRIACAO"), QDateTime::currentDateTime());
+        GravarItem(item, true);
+    }
+    return TResultado::Ok;
+}
+
+} // namespace tolv::invoices

@@ -1,0 +1,124 @@
+#pragma once
+// The rules of the NF-e editor without a window: one NF-e as a sale row of type 'NFE' (VENDAS)
+// with its items (VENDAS_ITENS). The new row's values, the header check, the customer's exit, the
+// CFOP before the row is written, the save, the product search, adding a product, the item save
+// (filled from its product, its total and its taxes), the renumbering after a delete, the totals
+// and the import of a sales order. The company, the user and the terminal are the sessions'.
+// Each operation that writes runs in a transaction of its own and commits it; database errors
+// reach the caller.
+#include "platform/core/Currency.h"
+#include "platform/db/Rows.h"
+
+#include <QList>
+#include <QString>
+
+namespace tolv::db {
+class Database;
+class Transaction;
+} // namespace tolv::db
+
+namespace tolv::invoices {
+
+class TEdicaoNFe
+{
+public:
+    enum class TResultado {
+        Ok,
+        ClienteNaoLocalizado,   // "Cliente não localizado!"
+        FormaNaoLocalizada,     // "Forma de Pagamento não localizado!"
+        CFOPNaoLocalizado,      // "CFOP não localizado!"
+        SemItens,               // "Informe os itens da NF-e"
+        SemReferencia,          // the product has no reference: nothing happens
+        NCMInvalido,            // MensagemNCMInvalido / TituloNCMInvalido
+        ProdutoJaLancado,       // "protudo ja lancado"
+        CreditoBloqueado,       // "Venda não autorizada!\r\nO cliente ..."
+        PedidoInexistente,      // the order was not found: nothing happens
+    };
+    static QString TextoDoResultado(TResultado aResultado);
+    static QString TituloNCMInvalido();
+    static QString MensagemNCMInvalido(const QString& aDescricao);
+
+    explicit TEdicaoNFe(db::Database& aBanco);
+
+    // A new row with its defaults (nothing written: CODIGO 0).
+    void Novo();
+    // The saved row of that code with its items. Raises when there is none.
+    void Carregar(int aCodigo);
+    // Reads the row and the items again.
+    void Reler();
+
+    db::Row& Venda() { return FVenda; }
+    const db::Row& Venda() const { return FVenda; }
+    const QList<db::Row>& Itens() const { return FItens; }
+    int Codigo() const;
+    bool Salva() const { return Codigo() > 0; }
+
+    // The customer's exit: its CPF/CNPJ, whether it is of the company's state, its default CFOP.
+    void SairCliente();
+    bool ClienteMesmaUF() const { return FClienteMesmaUF; }
+
+    // The header check: each name box showing "***" stops with its text; then the row is written.
+    TResultado ValidarCabecalho(const QString& aNomeCliente, const QString& aNomeForma, const QString& aNomeCFOP);
+    // Writes the row (inserted when new); a CFOP of 0 or less becomes the customer's default or null.
+    void GravarVenda();
+    // The save command: no item stops; ID_CAIXA of 0 or less becomes the user's open cash shift.
+    TResultado Salvar();
+
+    // ---- Product search ----
+    // The trimmed text after the first "*", all of it without one.
+    static QString TermoPesquisa(const QString& aTexto);
+    // The search statement for the stock setting ('NAO' offers only products with stock above 0)
+    // and the kind of term (digits: reference or barcode; any other: description or reference);
+    // the company is :EMP and the term :TERMO, matched as the start of the column; by description,
+    // each product once.
+    static QString SqlPesquisa(bool aEstoqueNegativoPermitido, bool aTermoNumerico);
+    // The statement and its parameters for a typed text.
+    static QString SqlPesquisaTexto(const QString& aTexto, db::Params& aParametros);
+    QList<db::Row> PesquisarProdutos(const QString& aTexto) const;
+
+    // ---- Items ----
+    // Adds the product of that reference as the next item, filled, totalled and taxed. Writes the
+    // row first when it is new.
+    TResultado AdicionarProduto(const QString& aReferencia, int aCodigoProduto, const QString& aDescricao);
+    // The item save: the product must exist (core::Error "Produto informado \"<ref>\" não existe",
+    // nothing written); the row's values copied in, filled from the product, totalled, taxed,
+    // written; then the totals. aManterPreco keeps the item's unit price (an imported order's).
+    void GravarItem(db::Row aItem, bool aManterPreco = false);
+    // Deletes item aItem, numbers the rest 1, 2, 3 ... in their order and recomputes the totals.
+    void ExcluirItem(int aItem);
+
+    // Fills an item from its product (a new item also takes CFOP, price, unit and cost).
+    void PreencherItemProduto(db::Transaction& aTransacao, db::Row& aItem, bool aNovo, bool aManterPreco = false) const;
+    // Quantity, discount and total of the item.
+    static void CalcularTotalItem(db::Row& aItem);
+    // The item's taxes by the shared per-item routine. A failing PIS or COFINS situation shows
+    // "Erro ao calcular PIS/COFINS: <text>" and leaves both untaxed.
+    void CalcularImpostosItem(db::Transaction& aTransacao, db::Row& aItem) const;
+    // The row's totals from its items, written.
+    void RecalcularTotais();
+
+    // ---- Order import ----
+    // The open order of that code (VIEW_PEDIDOSVENDAS), or an empty row.
+    db::Row LerPedido(int aCodigo) const;
+    // The confirmation text of importing an order.
+    static QString TextoConfirmacaoPedido(const db::Row& aPedido);
+    // A new row from the order, with one taxed item per order line. Nothing is created for a
+    // customer whose credit is blocked.
+    TResultado ImportarPedido(int aCodigo);
+    // The imported order's total.
+    core::Currency TotalPedido() const { return FTotalPedido; }
+
+private:
+    int Empresa() const;
+    void CalcularTotaisNaTransacao(db::Transaction& aTransacao);
+    void GravarVendaNaTransacao(db::Transaction& aTransacao);
+    void LerItens();
+
+    db::Database& FBanco;
+    db::Row FVenda;
+    QList<db::Row> FItens;
+    bool FClienteMesmaUF = true;
+    core::Currency FTotalPedido;
+};
+
+} // namespace tolv::invoices

@@ -1,0 +1,98 @@
+#pragma once
+// The billing of an NF-e without a window: the payment kind of the sale's form decides which
+// billing rows it takes (receivables in FIN_CTARECEBER for store credit, boleto and cheque; card
+// instalments in FIN_CARTAO for debit and credit cards), rows of another kind are removed when the
+// tab is refreshed, the instalments come from the form's plan (app/utilitarios/PlanoParcelas.h),
+// and moving on checks that they add up to the NF-e total. The sale is passed as its VENDAS row;
+// the company and the user are the sessions'. Each generation and each deletion runs in one
+// transaction of its own.
+#include "platform/core/Currency.h"
+#include "platform/db/Rows.h"
+
+#include <QList>
+#include <QString>
+
+namespace tolv::db {
+class Database;
+} // namespace tolv::db
+
+namespace tolv::invoices {
+
+// What an operation asks the screen to show; Ok shows nothing.
+struct TRetornoFaturamento
+{
+    enum class TTipo { Ok, Informacao, Aviso };
+    TTipo Tipo = TTipo::Ok;
+    QString Mensagem;
+    QString Titulo;
+    bool ok() const { return Tipo == TTipo::Ok; }
+};
+
+class TFaturamentoNFe
+{
+public:
+    static const QString TituloReceber; // "Contas a Receber"
+    static const QString TituloCartao;  // "Cartão de Credito ou Debito"
+
+    explicit TFaturamentoNFe(db::Database& aBanco);
+
+    // Store credit, boleto and cheque (receivables).
+    static bool EhPrazo(const QString& aTipo);
+    // Debit and credit cards.
+    static bool EhCartao(const QString& aTipo);
+    // "DEBITO" or "CREDITO" for a card kind, else empty.
+    static QString TipoCartao(const QString& aTipo);
+    // The kinds the payment tab shows for.
+    static bool MostraPagamento(const QString& aTipo);
+
+    // TIPO_PAGAMENTO of the sale's form.
+    QString TipoPagamento(const db::Row& aVenda) const;
+
+    // Removes the card rows of a sale not paid by card and the receivables of a sale not paid by
+    // store credit, boleto or cheque; a failure is shown ("Erro ao limpar parcelas de cartão: ",
+    // "Erro ao limpar parcelas a prazo: ") and the refresh goes on.
+    void LimparParcelas(const db::Row& aVenda);
+    // The tab's refresh: the kind, LimparParcelas, and for any kind but a card the card columns of
+    // the row cleared (the caller writes the row). Returns the kind.
+    QString AtualizarPagamento(db::Row& aVenda);
+
+    // The sale's receivables (store credit and boleto), by instalment.
+    QList<db::Row> ParcelasReceber(int aVenda) const;
+    // The sale's open card instalments grouped by NSU, brand and form.
+    QList<db::Row> GruposCartao(int aVenda) const;
+    // The open card instalments of one NSU.
+    QList<db::Row> ParcelasCartao(int aVenda, const QString& aNSU) const;
+    // The debit or credit card forms ("DEBITO" / "CREDITO"), by name.
+    QList<db::Row> FormasCartao(const QString& aTipoCartao) const;
+    // The card brands, by fiscal code.
+    QList<db::Row> Bandeiras() const;
+
+    // "Gerar": one receivable per instalment of the sale's form.
+    TRetornoFaturamento GerarParcelasReceber(const db::Row& aVenda);
+    // "Parcelar": one card instalment per instalment of the chosen card form, for the brand (ID of
+    // CAD_BANDEIRACARTAO) and the NSU.
+    TRetornoFaturamento GerarParcelasCartao(const db::Row& aVenda, int aFormaCartao, const QString& aTipoCartao,
+                                            int aBandeira, const QString& aNSU);
+
+    // The sum of VALOR of the rows; GerouParcelas tells whether it is above 0.
+    core::Currency SomarParcelas(const QList<db::Row>& aParcelas);
+    core::Currency ValorParcelas() const { return FValorParcelas; }
+    bool GerouParcelas() const { return FGerouParcelas; }
+
+    // Deletes every receivable / card instalment of the sale.
+    void ExcluirParcelasReceber(int aVenda);
+    void ExcluirParcelasCartao(int aVenda);
+
+    // The check of moving on from the items: the billing rows of the kind must add up to TOTAL_NF
+    // within 0.01. Not Ok: the message, and the payment tab is to be shown.
+    TRetornoFaturamento ValidarPagamento(const db::Row& aVenda) const;
+
+private:
+    int Empresa() const;
+
+    db::Database& FBanco;
+    core::Currency FValorParcelas;
+    bool FGerouParcelas = false;
+};
+
+} // namespace tolv::invoices

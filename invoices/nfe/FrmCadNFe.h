@@ -1,0 +1,99 @@
+#pragma once
+// "Emissao de NFe": the NF-e editor, a modal dialog over the rules of TEdicaoNFe and the billing
+// of TFaturamentoNFe. Three pages without tabs: the header (410 pixels high), the items with the
+// product search and the payment tab (600), and the taxes, additional information, referenced
+// key and transport (510). Keys: Esc leaves, F2 saves (the button reads "F5 | Gravar"), F6
+// imports a sales order, Delete in the item grid deletes the item, F8 opens a lookup's search,
+// F3 in the payment tab splits the card payment and F11 deletes the card instalments. Layout in
+// FrmCadNFe.ui.
+#include "app/telas/FrmUniversal.h"
+#include "platform/db/Rows.h"
+
+#include <memory>
+
+namespace Ui { class FrmCadNFe; }
+
+class QTableWidget;
+
+namespace tolv::masterdata {
+class TIDBEditDialog;
+}
+
+namespace tolv::invoices {
+
+class TEdicaoNFe;
+class TFaturamentoNFe;
+
+class TFrmCadNFe : public app::TfrmUniversal
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmCadNFe(QWidget* parent = nullptr);
+    ~TFrmCadNFe() override;
+
+    // A new NF-e (aCodigo 0) or the saved one of that code. A failure shows "Erro ao abrir a NF-e:
+    // <text>" and returns false.
+    bool Abrir(int aCodigo = 0);
+
+    TEdicaoNFe& Edicao() { return *FEdicao; }
+    TFaturamentoNFe& Faturamento() { return *FFaturamento; }
+
+    // The page commands.
+    bool Proximo1();
+    bool Proximo2();
+    void Voltar2();
+    void Voltar3();
+    // F2: the save command.
+    bool Gravar();
+    // F6 with the order already chosen: the confirmation and the import.
+    bool ImportarPedido(int aCodigo);
+    // Enter in the search box (or a double click on its grid): the product of the grid's row.
+    void AdicionarProdutoSelecionado();
+    void ExcluirItemAtual();
+    // The payment tab.
+    void AtualizarPagamento();
+    void GerarParcelasReceber();
+    void ExcluirParcelasReceber();
+    void GerarParcelasCartao();
+    void ExcluirParcelasCartao();
+
+    std::unique_ptr<Ui::FrmCadNFe> FUi;
+    masterdata::TIDBEditDialog* edtCliente = nullptr;
+    masterdata::TIDBEditDialog* edtForma = nullptr;
+    masterdata::TIDBEditDialog* edtVendedor = nullptr;
+    masterdata::TIDBEditDialog* edtCFOP = nullptr;
+    masterdata::TIDBEditDialog* edtTransportadora = nullptr;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    TAcaoTecla AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CriarLookups();
+    void MostrarPagina(int aPagina);
+    // The sale row into the controls and the controls back into the row.
+    void PreencherTela();
+    void LerTela();
+    void PreencherItens();
+    void PreencherPesquisa();
+    void PreencherPagamento();
+    void ItemAlterado(int aLinha, int aColuna);
+    void EstadoBotoes(bool aGravado);
+    void MostrarChaveReferencia();
+    void ImportarPedidoPesquisa();
+    // Runs a command, showing a failure as "<context><text>" (an error) and returning false.
+    bool Executar(const QString& aContexto, const std::function<void()>& aComando);
+
+    std::unique_ptr<TEdicaoNFe> FEdicao;
+    std::unique_ptr<TFaturamentoNFe> FFaturamento;
+    QList<db::Row> FProdutos;
+    QList<db::Row> FFormasCartao;
+    QList<db::Row> FBandeiras;
+    QString FTipoPagamento;
+    bool FPreenchendo = false;
+};
+
+} // namespace tolv::invoices

@@ -1,0 +1,35 @@
+#pragma once
+// Rows of the NF-e editor's tables held as column -> value maps (the columns of the table's own
+// "SELECT *", or the constant names the editor sets), read and written in the caller's
+// transaction. A column name never comes from typed text; every value is a bound parameter.
+#include "platform/core/Currency.h"
+#include "platform/db/Rows.h"
+
+#include <QStringList>
+
+namespace tolv::db {
+class Transaction;
+} // namespace tolv::db
+
+namespace tolv::invoices::nfe {
+
+// Every row of a statement, column names upper-cased.
+QList<db::Row> LerLinhas(db::Transaction& aTransacao, const QString& aSql, const db::Params& aParametros = {});
+// The first row, or an empty map.
+db::Row LerLinha(db::Transaction& aTransacao, const QString& aSql, const db::Params& aParametros = {});
+
+// INSERT of every column of aLinha; aRetorno, when given, names a column read back (the code the
+// table's trigger assigns).
+QVariant InserirLinha(db::Transaction& aTransacao, const QString& aTabela, const db::Row& aLinha,
+                      const QString& aRetorno = {});
+// UPDATE of every column of aLinha except the key columns, which select the row.
+void AtualizarLinha(db::Transaction& aTransacao, const QString& aTabela, const db::Row& aLinha, const QStringList& aChaves);
+
+// A column as money (NULL and a missing column as 0), as a whole number and as trimmed text.
+core::Currency Valor(const db::Row& aLinha, const QString& aColuna);
+int Inteiro(const db::Row& aLinha, const QString& aColuna);
+QString Texto(const db::Row& aLinha, const QString& aColuna);
+// Money as the database keeps it (DOUBLE PRECISION columns).
+QVariant ValorBanco(core::Currency aValor);
+
+} // namespace tolv::invoices::nfe

@@ -1,0 +1,365 @@
+#include "invoices/nfe/NFeTestSupport.h"
+
+#include "invoices/nfe/TotalItemNFe.h"
+#include "platform/core/Errors.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolv;
+using core::Currency;
+using invoices::TEdicaoNFe;
+using Resultado = invoices::TEdicaoNFe::TResultado;
+
+namespace {
+
+Currency C(const char* texto) { return Currency::parse(QString::fromLatin1(texto)); }
+
+TEST(TotalItemNFe, QuantidadeDescontoETotal)
+{
+    struct Caso { const char* qtde; const char* preco; const char* perc; const char* qtdeFinal; const char* desconto; const char* total; };
+    const Caso casos[] = {
+        {"0", "10", "0", "1", "0", "10"},          // quantity 0 becomes 1
+        {"-2", "10", "0", "1", "0", "10"},
+        {"3", "10", "150", "3", "30", "0"},       // above 100 % counts as 100: discount = gross
+        {"3", "10", "-5", "3", "0", "30"},        // a negative percentage counts as 0
+        {"2", "0", "10", "2", "0", "0"},          // no price: nothing
+        {"3", "9.999", "10", "3", "3", "27"},     // the price is rounded to two decimals first
+        {"1.5", "3.33", "7", "1.5", "0.35", "4.65"},
+    };
+    for (const Caso& c : casos) {
+        const auto t = invoices::CalcularTotalItem(C(c.qtde), C(c.preco), C(c.perc));
+        EXPECT_EQ(t.QUANTIDADE, C(c.qtdeFinal)) << c.qtde << " " << c.preco << " " << c.perc;
+        EXPECT_EQ(t.VLR_DESCONTO, C(c.desconto)) << c.qtde << " " << c.preco << " " << c.perc;
+        EXPECT_EQ(t.VLR_TOTAL, C(c.total)) << c.qtde << " " << c.preco << " " << c.perc;
+    }
+}
+
+class EdicaoNFeTest : public test::NFeFixture
+{
+protected:
+    db::Row item(const TEdicaoNFe& nfe, int numero)
+    {
+        for (const db::Row& i : nfe.Itens())
+            if (i.value(QStringLiteral("ITEM")).toInt() == numero)
+                return i;
+        ADD_FAILURE() << "item " << numero;
+        return {};
+    }
+    double venda(const TEdicaoNFe& nfe, const char* coluna) { return numero(nfe.Venda(), coluna); }
+};
+
+TEST_F(EdicaoNFeTest, NovaNFeComOsValoresPadrao)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET FK_VENDPADRAO = 3, PLA_CONTAS_VENDASPADRAO = 12 WHERE EMPRESA = 1"));
+    empresa();
+    TEdicaoNFe nfe(banco());
+    const db::Row& v = nfe.Venda();
+    EXPECT_FALSE(nfe.Salva());
+    EXPECT_EQ(v.value("EMPRESA").toInt(), 1);
+    EXPECT_EQ(v.value("ID_VENDEDOR").toInt(), 3);
+    EXPECT_EQ(v.value("ID_PLANO_CONTAS").toInt(), 12);
+    EXPECT_EQ(v.value("FRETE").toString(), "9");
+    EXPECT_EQ(v.value("FRETE_ESPECIE").toString(), "CAIXA");
+    EXPECT_EQ(v.value("MODELO").toString(), "55");
+    EXPECT_EQ(v.value("SERIE").toString(), "1");
+    EXPECT_EQ(v.value("TIPO_NF").toString(), "NFE");
+    EXPECT_EQ(v.value("STATUS").toString(), "ABERTO");
+    EXPECT_EQ(v.value("NFE_SITUACAOCODIGO").toString(), "1");
+    EXPECT_EQ(v.value("OPERACAO").toString(), "SAIDA");
+    EXPECT_EQ(v.value("FINALIDADE").toString(), "0");
+    EXPECT_EQ(v.value("ID_CAIXA").toInt(), 7);
+    EXPECT_EQ(v.value("ID_USUARIO").toInt(), 1);
+    EXPECT_EQ(v.value("EMISSAO").toDate(), QDate::currentDate());
+    EXPECT_EQ(v.value("HDDSERIE").toString().size(), 8);
+}
+
+TEST_F(EdicaoNFeTest, CabecalhoParaNoPrimeiroNomeNaoLocalizadoEDepoisGrava)
+{
+    TEdicaoNFe nfe(banco());
+    nfe.Venda().insert("ID_CLIENTE", 10);
+    EXPECT_EQ(nfe.ValidarCabecalho("***", "DINHEIRO", "VENDA"), Resultado::ClienteNaoLocalizado);
+    EXPECT_EQ(nfe.ValidarCabecalho("MARIA", "***", "***"), Resultado::FormaNaoLocalizada);
+    EXPECT_EQ(nfe.ValidarCabecalho("MARIA", "DINHEIRO", "***"), Resultado::CFOPNaoLocalizado);
+    EXPECT_FALSE(nfe.Salva());
+    EXPECT_EQ(TEdicaoNFe::TextoDoResultado(Resultado::ClienteNaoLocalizado), "Cliente não localizado!");
+    EXPECT_EQ(nfe.ValidarCabecalho("MARIA", "DINHEIRO", "VENDA"), Resultado::Ok);
+    ASSERT_TRUE(nfe.Salva());
+    // No CFOP typed: the customer's own.
+    EXPECT_EQ(linhas("SELECT CFOP, TIPO_NF FROM VENDAS WHERE CODIGO = :P0", {nfe.Codigo()}), QStringList{"5102|NFE"});
+}
+
+TEST_F(EdicaoNFeTest, SaidaDoClienteTrazDocumentoEstadoECFOP)
+{
+    TEdicaoNFe nfe(banco());
+    nfe.Venda().insert("ID_CLIENTE", 11);
+    nfe.SairCliente();
+    EXPECT_EQ(nfe.Venda().value("CLIENTE_CPFCNPJ").toString(), "987.654.321-00");
+    EXPECT_FALSE(nfe.ClienteMesmaUF());
+    EXPECT_FALSE(nfe.Venda().contains("CFOP")); // customer 11 has no CFOP of its own
+    nfe.Venda().insert("ID_CLIENTE", 10);
+    nfe.SairCliente();
+    EXPECT_TRUE(nfe.ClienteMesmaUF());
+    EXPECT_EQ(nfe.Venda().value("CFOP").toInt(), 5102);
+}
+
+// Each case: the company, the product and the item figures; the item's taxes after its save.
+TEST_F(EdicaoNFeTest, RegrasDoItem)
+{
+    struct Caso
+    {
+        const char* nome;
+        int regime;
+        const char* reforma;
+        test::TProdutoTeste produto;
+        double quantidade, descontoPerc, icmsST;
+        // expected
+        double qtde, total, desconto, baseIcms, vlrIcms, icms, bST, vST;
+        int cstPis;
+        double basePis, vpis, vcofins;
+        double baseIbsCbs = 0, vIbsUf = 0, vCbs = 0, baseIs = 0, vIs = 0;
+    };
+    auto prod = [](QVariant cst, double preco, double aliq, double reducao = 0, QVariant pis = 1) {
+        test::TProdutoTeste p;
+        p.cst = cst;
+        p.preco = preco;
+        p.aliqIcms = aliq;
+        p.reducao = reducao;
+        p.cstPis = pis;
+        return p;
+    };
+    test::TProdutoTeste reforma = prod(0, 100, 18);
+    reforma.cstIbsCbs = 900;
+    reforma.aliqIbsUf = 0.1;
+    reforma.aliqCbs = 0.9;
+    reforma.aliqIs = 2;
+    executar("INSERT INTO CAD_CST_IBS_CBS (ID, CST_CODIGO, NOME, CCLASSTRIB, PRED_IBS, PRED_CBS, ATIVO) "
+             "VALUES (900, '999', 'Reduzida', '999001', 60, 40, 'SIM')");
+    const Caso casos[] = {
+        {"quantidade 0", 3, "NAO", prod(0, 10, 18), 0, 0, 0,
+         1, 10, 0, 10, 1.8, 18, 0, 0, 1, 8.2, 0.14, 0.62},
+        {"desconto 150", 3, "NAO", prod(0, 10, 18), 2, 150, 0,
+         2, 0, 20, 0, 0, 18, 0, 0, 1, 0, 0, 0},
+        {"CST 20", 3, "NAO", prod(20, 100, 18, 40), 1, 0, 0,
+         1, 100, 0, 60, 10.8, 18, 0, 0, 1, 49.2, 0.81, 3.74},
+        {"CST 30", 3, "NAO", prod(30, 100, 18), 1, 0, 40,
+         1, 100, 0, 0, 0, 0, 140, 56, 1, 0, 0, 0},
+        {"Simples", 1, "NAO", prod(0, 100, 18), 1, 0, 0,
+         1, 100, 0, 0, 0, 0, 0, 0, 49, 0, 0, 0},
+        {"PIS sem CST", 3, "NAO", prod(0, 100, 18, 0, QVariant()), 1, 0, 0,
+         1, 100, 0, 100, 18, 18, 0, 0, 0, 0, 0, 0},
+        {"PIS por unidade", 3, "NAO", prod(0, 100, 18, 0, 3), 1, 0, 0,
+         1, 100, 0, 100, 18, 18, 0, 0, 3, 0, 0, 0},
+        {"reforma", 3, "SIM", reforma, 1, 0, 0,
+         1, 100, 0, 100, 18, 18, 0, 0, 1, 82, 1.35, 6.23, 60, 0.06, 0.54, 100, 2},
+    };
+    int codigo = 100;
+    qsizetype vistos = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        empresa(c.regime, QString::fromLatin1(c.reforma));
+        test::TProdutoTeste p = c.produto;
+        p.codigo = ++codigo;
+        p.referencia = QString::number(codigo);
+        p.descricao = QString::fromLatin1(c.nome);
+        produto(p);
+        auto nfe = novaNFe();
+        db::Row i;
+        i.insert("ITEM", 1);
+        i.insert("REFERENCIA_PRODUTO", p.referencia);
+        i.insert("QUANTIDADE", c.quantidade);
+        i.insert("DESCONTO", c.descontoPerc);
+        i.insert("ICMS_ST", c.icmsST);
+        nfe->GravarItem(i);
+        ASSERT_EQ(nfe->Itens().size(), 1);
+        const db::Row& g = nfe->Itens().first();
+        EXPECT_DOUBLE_EQ(numero(g, "QUANTIDADE"), c.qtde);
+        EXPECT_DOUBLE_EQ(numero(g, "VLR_TOTAL"), c.total);
+        EXPECT_DOUBLE_EQ(numero(g, "VLR_DESCONTO"), c.desconto);
+        EXPECT_DOUBLE_EQ(numero(g, "BASE_ICMS"), c.baseIcms);
+        EXPECT_DOUBLE_EQ(numero(g, "VLR_ICMS"), c.vlrIcms);
+        EXPECT_DOUBLE_EQ(numero(g, "ICMS"), c.icms);
+        EXPECT_DOUBLE_EQ(numero(g, "BICMS_ST"), c.bST);
+        EXPECT_DOUBLE_EQ(numero(g, "VLR_ICMS_ST"), c.vST);
+        EXPECT_EQ(g.value("IDCSTPIS").toInt(), c.cstPis);
+        EXPECT_EQ(g.value("IDCSTCOFINS").toInt(), c.cstPis);
+        EXPECT_DOUBLE_EQ(numero(g, "BASE_PIS_ICMS"), c.basePis);
+        EXPECT_DOUBLE_EQ(numero(g, "BASE_COFINS_ICMS"), c.basePis);
+        EXPECT_DOUBLE_EQ(numero(g, "VPIS"), c.vpis);
+        EXPECT_DOUBLE_EQ(numero(g, "VCOFINS"), c.vcofins);
+        EXPECT_DOUBLE_EQ(numero(g, "VLR_BASE_IBS_CBS"), c.baseIbsCbs);
+        EXPECT_DOUBLE_EQ(numero(g, "VLR_IBS_UF"), c.vIbsUf);
+        EXPECT_DOUBLE_EQ(numero(g, "VLR_CBS"), c.vCbs);
+        EXPECT_DOUBLE_EQ(numero(g, "VLR_BASE_IS"), c.baseIs);
+        EXPECT_DOUBLE_EQ(numero(g, "VLR_IS"), c.vIs);
+        const QStringList erros = avisos().mid(vistos);
+        vistos = avisos().size();
+        if (QByteArray(c.nome) == "PIS sem CST")
+            EXPECT_EQ(erros, QStringList{"Erro|Erro ao calcular PIS/COFINS: ID de CST inválido: 0"});
+        else if (QByteArray(c.nome) == "PIS por unidade")
+            EXPECT_EQ(erros, QStringList{"Erro|Erro ao calcular PIS/COFINS: CST com alíquota por UNIDADE requer implementação "
+                                         "específica. Entre em contato com o suporte técnico."});
+        else
+            EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+        if (QByteArray(c.nome) == "reforma") {
+            EXPECT_EQ(g.value("CST_IBS_CBS").toString(), "999");
+            EXPECT_EQ(g.value("CCLASS_TRIB").toString(), "999001");
+            EXPECT_EQ(g.value("CST_IS").toString(), "000");
+            EXPECT_DOUBLE_EQ(venda(*nfe, "VLR_IS"), 2);
+            EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 102); // the IS sum is added to the total
+        }
+    }
+}
+
+TEST_F(EdicaoNFeTest, TotaisSomamItensSTFreteSeguroIPIEOutras)
+{
+    test::TProdutoTeste st;
+    st.codigo = 1, st.referencia = "1", st.descricao = "AGUA ST", st.preco = 100, st.cst = 10, st.aliqIpi = 5;
+    produto(st);
+    produto(2, "2", "COPO", 10);
+    produto(3, "3", "GARRAFA", 7.5);
+    auto nfe = novaNFe();
+    nfe->Venda().insert("VLR_FRETE", 12.5);
+    nfe->Venda().insert("VLR_SEGURO", 3);
+    nfe->GravarVenda();
+    ASSERT_EQ(nfe->AdicionarProduto("1", 1, "AGUA ST"), Resultado::Ok);
+    ASSERT_EQ(nfe->AdicionarProduto("2", 2, "COPO"), Resultado::Ok);
+    ASSERT_EQ(nfe->AdicionarProduto("3", 3, "GARRAFA"), Resultado::Ok);
+    db::Row primeiro = item(*nfe, 1);
+    primeiro.insert("ICMS_ST", 40);
+    primeiro.insert("VLR_OUTROS", 2);
+    nfe->GravarItem(primeiro);
+    db::Row segundo = item(*nfe, 2);
+    segundo.insert("QUANTIDADE", 3);
+    nfe->GravarItem(segundo);
+
+    // Item 1: 100 + 2 other charges, base 102, ICMS 18.36, ST base 140, ST 56 - 18.36 = 37.64, IPI 5.10.
+    const db::Row um = item(*nfe, 1);
+    EXPECT_DOUBLE_EQ(numero(um, "BICMS_ST"), 140);
+    EXPECT_DOUBLE_EQ(numero(um, "VLR_ICMS_ST"), 37.64);
+    EXPECT_DOUBLE_EQ(numero(um, "VLR_IPI"), 5.1);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "VALOR_PRODUTOS"), 137.5);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "ICMS_BASECALCULO_SUBSTITUICAO"), 140);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "ICMS_BASECALCULO_SUBSTITUICAO_V"), 37.64);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "IPI_VALOR"), 5.1);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "VLR_DESPESAS_ASSESSORIAS"), 2);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "QTDE_PRODUTOS"), 5);
+    // 137.50 items + 37.64 ST + 12.50 freight + 3 insurance + 5.10 IPI + 2 other charges
+    EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 197.74);
+    EXPECT_EQ(valor("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :P0", {nfe->Codigo()}), "197.74");
+}
+
+TEST_F(EdicaoNFeTest, AdicionarRecusaNCMInvalidoERepetido)
+{
+    produto(1, "1", "AGUA", 3);
+    test::TProdutoTeste semNcm;
+    semNcm.codigo = 2, semNcm.referencia = "2", semNcm.descricao = "SEM NCM", semNcm.ncm = "99999999";
+    produto(semNcm);
+    auto nfe = novaNFe();
+    EXPECT_EQ(nfe->AdicionarProduto("", 0, ""), Resultado::SemReferencia);
+    EXPECT_EQ(nfe->AdicionarProduto("2", 2, "SEM NCM"), Resultado::NCMInvalido);
+    EXPECT_EQ(TEdicaoNFe::TituloNCMInvalido(), "Código NCM do produto Inválido!");
+    EXPECT_EQ(TEdicaoNFe::MensagemNCMInvalido("SEM NCM"), "Produto: \"SEM NCM\"\rCorrija no cadastro do produto.");
+    EXPECT_EQ(nfe->AdicionarProduto("1", 1, "AGUA"), Resultado::Ok);
+    EXPECT_EQ(nfe->AdicionarProduto("1", 1, "AGUA"), Resultado::ProdutoJaLancado);
+    EXPECT_EQ(TEdicaoNFe::TextoDoResultado(Resultado::ProdutoJaLancado), "protudo ja lancado");
+    ASSERT_EQ(nfe->Itens().size(), 1);
+    const db::Row& i = nfe->Itens().first();
+    EXPECT_EQ(i.value("DESCRICAO").toString(), "AGUA");
+    EXPECT_EQ(i.value("CFOP").toInt(), 5102);
+    EXPECT_EQ(i.value("UND").toString(), "UN");
+    EXPECT_EQ(i.value("TIPONF").toString(), "NFE");
+    EXPECT_EQ(i.value("ID_CLIENTE").toInt(), 10);
+    EXPECT_DOUBLE_EQ(numero(i, "VLR_CUSTO_PRODUTO"), 4);
+}
+
+TEST_F(EdicaoNFeTest, ExcluirORenumeraEProdutoInexistenteCancelaOItem)
+{
+    produto(1, "1", "A", 1);
+    produto(2, "2", "B", 2);
+    produto(3, "3", "C", 3);
+    auto nfe = novaNFe();
+    for (int p = 1; p <= 3; ++p)
+        ASSERT_EQ(nfe->AdicionarProduto(QString::number(p), p, {}), Resultado::Ok);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 6);
+    nfe->ExcluirItem(2);
+    EXPECT_EQ(linhas("SELECT ITEM, REFERENCIA_PRODUTO FROM VENDAS_ITENS WHERE CODIGO = :P0 ORDER BY ITEM", {nfe->Codigo()}),
+              (QStringList{"1|1", "2|3"}));
+    EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 4);
+
+    db::Row errado = item(*nfe, 2);
+    errado.insert("REFERENCIA_PRODUTO", "X");
+    try {
+        nfe->GravarItem(errado);
+        FAIL() << "sem erro";
+    } catch (const core::Error& erro) {
+        EXPECT_EQ(core::messageOf(erro), "Produto informado \"X\" não existe");
+    }
+    EXPECT_EQ(valor("SELECT REFERENCIA_PRODUTO FROM VENDAS_ITENS WHERE CODIGO = :P0 AND ITEM = 2", {nfe->Codigo()}), "3");
+}
+
+TEST_F(EdicaoNFeTest, PesquisaComAspaEEstoque)
+{
+    produto(1, "1001", "D'AGUA MINERAL", 3);
+    produto(2, "1002", "DOCE", 2, 0);
+    produto(3, "2002", "ZERO", 2, 0);
+    executar("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID, ID_PRODUTO, COD_BARRAS) VALUES (1, 3, '7891234567895')");
+    TEdicaoNFe nfe(banco());
+    auto referencias = [&](const QString& texto) {
+        QStringList r;
+        for (const db::Row& p : nfe.PesquisarProdutos(texto))
+            r << p.value("REFERENCIA").toString();
+        return r;
+    };
+    EXPECT_EQ(referencias("D'AGUA"), QStringList{"1001"});
+    EXPECT_EQ(referencias("2*D"), (QStringList{"1001", "1002"}));
+    EXPECT_EQ(referencias("100"), (QStringList{"1001", "1002"}));
+    EXPECT_EQ(referencias("789123"), QStringList{"2002"});
+    EXPECT_EQ(referencias("D%"), QStringList{});
+    EXPECT_TRUE(referencias("  ").isEmpty());
+    empresa(3, "NAO", "NAO");
+    EXPECT_EQ(referencias("D"), QStringList{"1001"}); // no stock, not offered
+    EXPECT_TRUE(referencias("789123").isEmpty());
+}
+
+TEST_F(EdicaoNFeTest, ImportarPedido)
+{
+    produto(1, "1", "A", 10);
+    produto(2, "2", "B", 20);
+    produto(3, "3", "C", 30);
+    forma(2, "FBOLETO", {30, 60});
+    pedido(50, 11, 2, {{"1", 1, 10}});
+    TEdicaoNFe bloqueado(banco());
+    EXPECT_EQ(bloqueado.ImportarPedido(50), Resultado::CreditoBloqueado);
+    EXPECT_EQ(TEdicaoNFe::TextoDoResultado(Resultado::CreditoBloqueado),
+              "Venda não autorizada!\r\nO cliente que você selecionou está com crédito bloqueado");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS"), "0");
+
+    pedido(60, 10, 2, {{"1", 2, 9.5}, {"2", 1, 20}, {"3", 3, 30}}, 129);
+    TEdicaoNFe nfe(banco());
+    const db::Row cabecalho = nfe.LerPedido(60);
+    EXPECT_EQ(TEdicaoNFe::TextoConfirmacaoPedido(cabecalho),
+              "PEDIDO......: 60\r\nDATA........: 25/03/2026\r\nCLIENTE.....: MARIA DA SILVA\r\nVALOR TOTAL.: 129,00");
+    ASSERT_EQ(nfe.ImportarPedido(60), Resultado::Ok);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS"), "1");
+    EXPECT_EQ(linhas("SELECT ID_PEDIDO, ID_CLIENTE, ID_VENDEDOR, ID_FORMAPAGTO, ID_TRANSPORTADORA, CFOP, TIPO_NF FROM VENDAS"),
+              QStringList{"60|10|160|2|260|5102|NFE"});
+    EXPECT_EQ(linhas("SELECT ITEM, REFERENCIA_PRODUTO, QUANTIDADE, VLR_UNIT, VLR_TOTAL, VLR_ICMS FROM VENDAS_ITENS ORDER BY ITEM"),
+              (QStringList{"1|1|2|9.5|19|3.42", "2|2|1|20|20|3.6", "3|3|3|30|90|16.2"}));
+    EXPECT_DOUBLE_EQ(nfe.TotalPedido().toDouble(), 129);
+    EXPECT_DOUBLE_EQ(venda(nfe, "TOTAL_NF"), 129);
+}
+
+TEST_F(EdicaoNFeTest, SalvarPedeItensEPegaOCaixaAberto)
+{
+    produto(1, "1", "A", 10);
+    auto nfe = novaNFe();
+    EXPECT_EQ(nfe->Salvar(), Resultado::SemItens);
+    EXPECT_EQ(TEdicaoNFe::TextoDoResultado(Resultado::SemItens), "Informe os itens da NF-e");
+    executar("UPDATE VENDAS SET ID_CAIXA = 0");
+    nfe->Reler();
+    ASSERT_EQ(nfe->AdicionarProduto("1", 1, "A"), Resultado::Ok);
+    EXPECT_EQ(nfe->Salvar(), Resultado::Ok);
+    EXPECT_EQ(valor("SELECT ID_CAIXA FROM VENDAS"), "7");
+}
+
+} // namespace

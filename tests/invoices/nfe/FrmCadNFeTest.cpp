@@ -1,0 +1,131 @@
+#include "invoices/nfe/NFeTestSupport.h"
+
+#include "invoices/nfe/FrmCadNFe.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tolv;
+
+namespace {
+
+class FrmCadNFeTest : public test::NFeFixture
+{
+protected:
+    template <class T>
+    T* filho(invoices::TFrmCadNFe& frm, const char* nome)
+    {
+        T* w = frm.findChild<T*>(QLatin1String(nome));
+        EXPECT_NE(w, nullptr) << nome;
+        return w;
+    }
+    void digitarCodigo(masterdata::TIDBEditDialog* edit, const QString& codigo)
+    {
+        edit->Edit()->setFocus();
+        edit->Edit()->setText(codigo);
+        edit->RunQuickLookup();
+    }
+    bool avisou(const QString& texto)
+    {
+        for (const QString& a : avisos())
+            if (a.endsWith(QLatin1Char('|') + texto))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(FrmCadNFeTest, F2SemItensPedeOsItens)
+{
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir());
+    frm.show();
+    EXPECT_EQ(frm.height(), 410);
+    EXPECT_EQ(frm.windowTitle(), "Emissao de NFe");
+    EXPECT_EQ(filho<QPushButton>(frm, "btnGravar")->text(), "F5 | Gravar");
+    QTest::keyClick(&frm, Qt::Key_F2);
+    EXPECT_TRUE(avisou("Informe os itens da NF-e")) << avisos().join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS"), "0");
+}
+
+TEST_F(FrmCadNFeTest, ProximoComClienteNaoLocalizadoPara)
+{
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir());
+    frm.show();
+    digitarCodigo(frm.edtCliente, "999");
+    EXPECT_EQ(filho<QLineEdit>(frm, "edtNomeCliente")->text(), "***");
+    filho<QPushButton>(frm, "btnProximo1")->click();
+    EXPECT_TRUE(avisou("Cliente não localizado!")) << avisos().join('\n').toStdString();
+    EXPECT_EQ(filho<QStackedWidget>(frm, "pgcPaginas")->currentIndex(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS"), "0");
+}
+
+// From a new row to a saved NF-e with three items billed in boleto instalments.
+TEST_F(FrmCadNFeTest, NovaNFeComTresItensEBoleto)
+{
+    produto(1, "1001", "AGUA MINERAL", 10);
+    produto(2, "1002", "COPO", 20);
+    produto(3, "1003", "GARRAFA", 30);
+    forma(2, "FBOLETO", {30, 60});
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir());
+    frm.show();
+    digitarCodigo(frm.edtCliente, "10");
+    emit frm.edtCliente->Edit()->editingFinished();
+    digitarCodigo(frm.edtForma, "2");
+    EXPECT_EQ(frm.edtCFOP->text(), "5102"); // the customer's CFOP
+    ASSERT_TRUE(frm.Proximo1()) << avisos().join('\n').toStdString();
+    EXPECT_EQ(frm.height(), 600);
+
+    auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
+    for (const char* referencia : {"1001", "1002", "1003"}) {
+        pesquisa->setFocus();
+        QTest::keyClicks(pesquisa, QLatin1String(referencia));
+        EXPECT_TRUE(filho<QTableWidget>(frm, "grdPesquisa")->isVisible());
+        QTest::keyClick(pesquisa, Qt::Key_Return);
+    }
+    auto* itens = filho<QTableWidget>(frm, "grdItens");
+    ASSERT_EQ(itens->rowCount(), 3);
+    EXPECT_EQ(filho<QLineEdit>(frm, "edtTotalNota")->text(), "60,00");
+
+    // The same product again is refused.
+    QTest::keyClicks(pesquisa, "1001");
+    QTest::keyClick(pesquisa, Qt::Key_Return);
+    EXPECT_TRUE(avisou("protudo ja lancado"));
+    pesquisa->clear();
+
+    // Delete removes the current item at once; the rest is renumbered.
+    itens->setCurrentCell(1, 0);
+    itens->setFocus();
+    QTest::keyClick(itens, Qt::Key_Delete);
+    ASSERT_EQ(itens->rowCount(), 2);
+    EXPECT_EQ(itens->item(1, 0)->text(), "2");
+    QTest::keyClicks(pesquisa, "1002");
+    QTest::keyClick(pesquisa, Qt::Key_Return);
+    ASSERT_EQ(itens->rowCount(), 3);
+
+    // Moving on without instalments stops at the payment tab.
+    EXPECT_FALSE(frm.Proximo2());
+    EXPECT_EQ(filho<QTabWidget>(frm, "pgcItens")->currentWidget()->objectName(), "tsPagamento");
+    filho<QPushButton>(frm, "btnGerar")->click();
+    EXPECT_EQ(filho<QTableWidget>(frm, "grdReceber")->rowCount(), 2);
+    ASSERT_TRUE(frm.Proximo2()) << avisos().join('\n').toStdString();
+    EXPECT_EQ(frm.height(), 510);
+
+    QTest::keyClick(&frm, Qt::Key_F2);
+    EXPECT_TRUE(avisou("Nota fiscal salva com sucesso!")) << avisos().join('\n').toStdString();
+    EXPECT_FALSE(filho<QPushButton>(frm, "btnGravar")->isEnabled());
+    EXPECT_TRUE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled());
+    EXPECT_EQ(linhas("SELECT ID_CLIENTE, ID_FORMAPAGTO, CFOP, TOTAL_NF, ID_CAIXA, STATUS FROM VENDAS"),
+              QStringList{"10|2|5102|60|7|ABERTO"});
+    EXPECT_EQ(linhas("SELECT ITEM, REFERENCIA_PRODUTO FROM VENDAS_ITENS ORDER BY ITEM"), (QStringList{"1|1001", "2|1003", "3|1002"}));
+    EXPECT_EQ(linhas("SELECT PARCELA, VALOR FROM FIN_CTARECEBER ORDER BY PARCELA"), (QStringList{"1|30", "2|30"}));
+}
+
+} // namespace
