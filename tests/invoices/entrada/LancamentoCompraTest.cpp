@@ -94,6 +94,21 @@ TEST_F(LancamentoCompraTest, GravarParaNoPrimeiroItemNaoVinculadoSemGravarNada)
     EXPECT_EQ(flag(compra), QStringLiteral("NAO"));
 }
 
+TEST_F(LancamentoCompraTest, GravarCompraManualTotalizaOsItensEAImportadaMantemOTotalDaNota)
+{
+    const int compra = importarFrete();
+    produto(10, QStringLiteral("BEZERRO"));
+    vincular(compra, QStringLiteral("BZ-01"), 10);
+    vincular(compra, QStringLiteral("RC-20"), 10);
+    executar(QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = 1 WHERE CODIGO = :P0"), {compra});
+    ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+    EXPECT_EQ(valor(QStringLiteral("SELECT TOTAL_NF FROM COMPRAS WHERE CODIGO = :P0"), {compra}), QStringLiteral("1"));
+    executar(QStringLiteral("UPDATE COMPRAS SET ORIGEM = 'MANUAL' WHERE CODIGO = :P0"), {compra});
+    ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+    EXPECT_EQ(valor(QStringLiteral("SELECT CAST(TOTAL_NF AS NUMERIC(18,2)) FROM COMPRAS WHERE CODIGO = :P0"), {compra}),
+              QStringLiteral("300.00"));
+}
+
 TEST_F(LancamentoCompraTest, CaixasEntramEmUnidadesEEstornoTiraOMesmo)
 {
     const int compra = importarFrete();
