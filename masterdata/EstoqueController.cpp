@@ -300,6 +300,22 @@ void TEstoqueController::MovimentarEstoque(const TMovimentacaoEstoque& Movimenta
     Registrar(Movimentacao, saldo, insere);
 }
 
+void TEstoqueController::MovimentarEstoque(const QList<TMovimentacaoEstoque>& AMovimentacoes,
+                                           db::Transaction& ATransacao, const std::function<void(int)>& AProgresso)
+{
+    std::lock_guard<std::mutex> trava(FRecursos->FCriticalSection);
+    if (!ATransacao.isActive())
+        throw core::InvalidOperation(QStringLiteral("A transação da movimentação de estoque não foi iniciada."));
+    db::Query saldo(ATransacao.database(), ATransacao, SqlSaldoParaAtualizacao);
+    db::Query insere(ATransacao.database(), ATransacao, SqlInsereMovimento);
+    int registrados = 0;
+    for (const TMovimentacaoEstoque& movimentacao : AMovimentacoes) {
+        Registrar(movimentacao, saldo, insere);
+        if (AProgresso)
+            AProgresso(++registrados);
+    }
+}
+
 void TEstoqueController::AjustarEstoque(int ProdutoID, double NovoSaldo, const QString& Motivo, int UsuarioID)
 {
     TMovimentacaoEstoque mov;

@@ -111,6 +111,14 @@ public:
                            const std::function<void(db::Transaction&)>& AFechamento,
                            const std::function<void(int)>& AProgresso = {});
 
+    // A list of movements inside the caller's started transaction, which it leaves open: each is
+    // validated and recorded in order, with the same checks and product-row locks as one movement;
+    // the caller commits them with the rest of its work (a purchase's stock entries and its posted
+    // flag) or rolls all back. The first error is raised unchanged; the caller must then roll back.
+    // AProgresso (when given) hears the number of movements recorded so far.
+    void MovimentarEstoque(const QList<TMovimentacaoEstoque>& AMovimentacoes, db::Transaction& ATransacao,
+                           const std::function<void(int)>& AProgresso = {});
+
     // An ESTOQUE_AUDITORIA row (operation "MANUAL", application "ESTOQUE_CONTROLLER") in the
     // attachment's default transaction: the caller's, when it has one started.
     void RegistrarAuditoria(int ProdutoID, double SaldoAnterior, double SaldoNovo, const QString& Detalhes);

@@ -6,15 +6,26 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "app/log/FrmStatus.h"
+#include "app/log/SistemaMensagens.h"
+#include "invoices/entrada/FrmPesquisaProduto.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
+#include "invoices/entrada/LancamentoCompra.h"
+#include "invoices/entrada/PrecoItemCompra.h"
+#include "invoices/entrada/VinculoItemCompra.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "masterdata/produtos/FrmCadProdutos.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ui/Presenter.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QItemSelectionModel>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace tolv::invoices {
@@ -22,6 +33,28 @@ namespace tolv::invoices {
 namespace {
 
 const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
+const QStringList kColunasEditaveis{QStringLiteral("QTDE_FRACIONADO"), QStringLiteral("MG_LUCRO"),
+                                    QStringLiteral("PRC_VENDA")};
+
+std::optional<double> Opcional(const QVariant& AValor)
+{
+    if (AValor.isNull() || !AValor.isValid())
+        return std::nullopt;
+    return AValor.toDouble();
+}
+
+QVariant Variante(const std::optional<double>& AValor)
+{
+    return AValor ? QVariant(*AValor) : QVariant(QMetaType(QMetaType::Double));
+}
+
+// Restores a flag when the scope ends.
+struct TGuardaFlag
+{
+    explicit TGuardaFlag(bool& AFlag) : FFlag(AFlag) { FFlag = true; }
+    ~TGuardaFlag() { FFlag = false; }
+    bool& FFlag;
+};
 
 // The name of a register row (empty when the key is empty or not found).
 QString nomeDe(const QString& ASql, const QVariant& AChave)
@@ -66,6 +99,7 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
         q->setTransaction(transacao);
     QryEntrada.setSql(QStringLiteral("SELECT * FROM COMPRAS WHERE CODIGO = :IDCOMPRA"));
     QryEntradaItem.setSql(QStringLiteral("SELECT * FROM COMPRAS_ITENS WHERE CODIGO = :IDCOMPRA ORDER BY ID"));
+    QryEntradaItem.setUpdateTable(QStringLiteral("COMPRAS_ITENS"), QStringLiteral("ID"));
     QryCtaPagar.setSql(QStringLiteral("SELECT * FROM FIN_CTAPAGAR WHERE FORNECEDOR = :IDFORNECEDOR AND IDCOMPRA = :IDCOMPRA "
                                       "AND ORIGEM = 'COMPRA' ORDER BY CODIGO"));
     QryFretePagar.setSql(QStringLiteral("SELECT * FROM FIN_CTAPAGAR WHERE FORNECEDOR = :IDFORNECEDOR AND IDCOMPRA = :IDCOMPRA "
@@ -101,8 +135,46 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
                                                {"PRC_VENDA", "Pre. Venda"}});
     FUi->grdFaturas->setColumns(QryCtaPagar, {{"DOCUMENTO", "Documento/Parcela"}, {"VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}});
     FUi->grdFrete->setColumns(QryFretePagar, {{"NOTAFISCAL", "Nota Fiscal"}, {"VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}});
-    for (ui::DataGrid* grade : {FUi->grdConsulta, FUi->grdItens, FUi->grdFaturas, FUi->grdFrete})
+    for (ui::DataGrid* grade : {FUi->grdConsulta, FUi->grdFaturas, FUi->grdFrete})
         grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the pricing columns are typed in, and not on a posted purchase.
+    FUi->grdItens->setEditableColumns(kColunasEditaveis, [this](int) { return !CompraBaixada(); });
+    // What a cell's editor writes marks its column; the item's other writes (linking) do not. A
+    // column left with its editor open is written before the grid's current cell is seen to
+    // change here, so FColunaEditada still names the cell typed in.
+    connect(FUi->grdItens->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& AAtual) { FColunaEditada = AAtual.column(); });
+    connect(FUi->grdItens->dataModel(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (FCalculando || !FUi->grdItens->isEditingCell() || !QryEntradaItem.isEditing())
+            return;
+        const int campo = FUi->grdItens->dataModel()->fieldOfColumn(FColunaEditada);
+        if (campo < 0)
+            return;
+        const QString nome = QryEntradaItem.fieldAt(campo).name().toUpper();
+        if (CampoPrecoPorNome(nome))
+            FCampoAnterior = nome;
+    });
+    // The column typed in last is recomputed before the item is written, whatever writes it (the
+    // column left, Enter, or the grid moving to another item).
+    connect(&QryEntradaItem, &ui::DataSet::beforePost, this, [this] {
+        if (FCampoAnterior.isEmpty() || FCalculando)
+            return;
+        const QString campo = FCampoAnterior;
+        FCampoAnterior.clear();
+        RecalcularItem(campo);
+    });
+    auto gravarItem = [this] {
+        if (FCampoAnterior.isEmpty() || !QryEntradaItem.isEditing())
+            return;
+        try {
+            QryEntradaItem.post();
+        } catch (const std::exception& erro) {
+            RegistrarErro(QStringLiteral("ERRO_ITEM"), core::messageOf(erro));
+            ui::presenter().message(ui::MessageIcon::Error, QString(), core::messageOf(erro));
+        }
+    };
+    connect(FUi->grdItens, &ui::DataGrid::columnExited, this, gravarItem);
+    connect(FUi->grdItens, &ui::DataGrid::rowActivated, this, gravarItem);
 
     edtProcurar = new masterdata::TIDBEditDialog(this);
     edtProcurar->setObjectName(QStringLiteral("edtProcurar"));
@@ -142,6 +214,15 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
     connect(FUi->btnConsulta, &QPushButton::clicked, this, &TFrmNfeEntrada::btnConsultaClick);
     connect(FUi->btnSair, &QPushButton::clicked, this, &TFrmNfeEntrada::Sair);
     connect(FUi->grdConsulta, &ui::DataGrid::rowActivated, this, &TFrmNfeEntrada::btnVisualizarClick);
+    connect(FUi->btnPesquisar, &QPushButton::clicked, this, &TFrmNfeEntrada::btnPesquisarClick);
+    connect(FUi->btnCadastrar, &QPushButton::clicked, this, &TFrmNfeEntrada::btnCadastrarClick);
+    connect(FUi->btnDesvincular, &QPushButton::clicked, this, &TFrmNfeEntrada::btnDesvincularClick);
+    connect(FUi->btnDesvTodos, &QPushButton::clicked, this, &TFrmNfeEntrada::btnDesvTodosClick);
+    connect(FUi->btnGravar, &QPushButton::clicked, this, &TFrmNfeEntrada::btnGravarClick);
+    connect(FUi->btnConfirmarCompra, &QPushButton::clicked, this, &TFrmNfeEntrada::btnConfirmarCompraClick);
+    connect(FUi->btnEstornar, &QPushButton::clicked, this, &TFrmNfeEntrada::btnEstornarClick);
+    connect(FUi->btnExcluir, &QPushButton::clicked, this, &TFrmNfeEntrada::btnExcluirClick);
+    connect(FUi->btnVoltar, &QPushButton::clicked, this, [this] { FUi->pgLancamento->setCurrentWidget(FUi->tabCompra); });
 }
 
 TFrmNfeEntrada::~TFrmNfeEntrada()
@@ -291,9 +372,8 @@ void TFrmNfeEntrada::btnVisualizarClick()
     if (!QryConsultaEntrada.isOpen() || QryConsultaEntrada.isEmpty())
         return;
     Executar(QStringLiteral("ERRO_VISUALIZAR"), [this] {
-        const bool baixada = QryConsultaEntrada.value(QStringLiteral("BAIXADO")).toString() == QLatin1String("SIM");
+        // A posted purchase opens with its items read-only (the grid asks CompraBaixada).
         AbrirCompra(QryConsultaEntrada.value(QStringLiteral("CODIGO")).toInt());
-        FUi->grdItens->setSelectionBehavior(baixada ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     });
 }
 
@@ -306,6 +386,367 @@ void TFrmNfeEntrada::btnConsultaClick()
 {
     FUi->pgPrincipal->setCurrentWidget(FUi->tabConsulta);
     Executar(QStringLiteral("ERRO_FILTRAR"), [this] { FiltrarCompras(); });
+}
+
+// ---- items ----
+
+bool TFrmNfeEntrada::TemCompra() const
+{
+    return QryEntrada.isOpen() && !QryEntrada.isEmpty() && QryEntrada.currentRow() >= 0;
+}
+
+bool TFrmNfeEntrada::CompraBaixada() const
+{
+    return TemCompra() && QryEntrada.value(QStringLiteral("ATUALIZADO")).toString().trimmed().toUpper() == QLatin1String("SIM");
+}
+
+bool TFrmNfeEntrada::CompraAceitaBotoesItem()
+{
+    if (!TemCompra() || QryEntrada.value(QStringLiteral("ORIGEM")).toString().trimmed().toUpper() == QLatin1String("MANUAL"))
+        return false;
+    if (!QryEntradaItem.isOpen() || QryEntradaItem.currentRow() < 0)
+        return false;
+    // The items of a posted purchase are what its reversal takes back out: they are not relinked.
+    if (CompraBaixada()) {
+        MensagemJaBaixada(QString(), QStringLiteral("Nota Fiscal"));
+        return false;
+    }
+    FUi->grdItens->commitOpenEditor();
+    if (QryEntradaItem.isEditing())
+        QryEntradaItem.post();
+    return true;
+}
+
+void TFrmNfeEntrada::btnPesquisarClick()
+{
+    Executar(QStringLiteral("ERRO_PESQUISAR_PRODUTO"), [this] {
+        if (!CompraAceitaBotoesItem())
+            return;
+        TVinculoItemCompra vinculo(QryEntradaItem);
+        if (vinculo.Vinculado()) {
+            ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Pesquisa de Produto"),
+                                    QStringLiteral("Produto já vinculado!"));
+            return;
+        }
+        FUi->btnPesquisar->setEnabled(false);
+        struct TReabilita
+        {
+            QPushButton* FBotao;
+            ~TReabilita() { FBotao->setEnabled(true); }
+        } reabilita{FUi->btnPesquisar};
+
+        // The pick starts empty for every item: a fraction count of an earlier pick never stays.
+        TProdutoEscolhido escolhido;
+        {
+            TFrmPesquisaProduto dialogo(this);
+            dialogo.idx = 1;
+            dialogo.edtPesquisa->setText(QryEntradaItem.value(QStringLiteral("CEAN")).toString().left(40));
+            if (ui::presenter().execDialog(dialogo) == QDialog::Accepted && dialogo.QryProdutos.isOpen()
+                && dialogo.QryProdutos.currentRow() >= 0) {
+                const ui::DataSet& p = dialogo.QryProdutos;
+                escolhido.Codigo = p.value(QStringLiteral("CODIGO")).toInt();
+                escolhido.Referencia = p.value(QStringLiteral("REFERENCIA")).toString();
+                escolhido.MgLucro = Opcional(p.value(QStringLiteral("MG_LUCRO")));
+                escolhido.PrcVenda = Opcional(p.value(QStringLiteral("PRC_VENDA")));
+                if (p.value(QStringLiteral("QTD_FRACAO")).toDouble() > 0)
+                    escolhido.QtdFracao = p.value(QStringLiteral("QTD_FRACAO")).toDouble();
+            }
+        }
+        if (escolhido.Codigo != 0)
+            vinculo.Vincular(escolhido);
+        vinculo.Proximo();
+    });
+}
+
+bool TFrmNfeEntrada::OferecerProdutoExistente()
+{
+    TVinculoItemCompra vinculo(QryEntradaItem);
+    const auto existente = vinculo.ProdutoExistente(app::dmConexao().DBConexao(),
+                                                    QryEntrada.value(QStringLiteral("FORNECEDOR")).toInt());
+    if (!existente)
+        return false;
+    if (!ui::presenter().question(QStringLiteral("Confirmação"),
+                                  QStringLiteral("Já existe produtos com estas informações. Deseja vinculá-lo?")))
+        return false;
+    vinculo.VincularProdutoExistente(*existente);
+    vinculo.Proximo();
+    return true;
+}
+
+void TFrmNfeEntrada::CadastrarProdutoItem()
+{
+    TVinculoItemCompra vinculo(QryEntradaItem);
+    std::optional<masterdata::TProdutoImportado> produto;
+    try {
+        produto = masterdata::TFrmCadProdutos::CadastrarParaImportacao(
+            vinculo.PreencherNovoProduto(app::SessaoEmpresa().DadosEmpresa().EMPRESA,
+                                         QryEntrada.value(QStringLiteral("FORNECEDOR")).toInt()),
+            this);
+    } catch (const std::exception& erro) {
+        RegistrarErro(QStringLiteral("ERRO_CADASTRAR_PRODUTO"), core::messageOf(erro));
+        ui::presenter().message(ui::MessageIcon::Error, QString(),
+                                QStringLiteral("Erro ao criar formulário de produtos: ") + core::messageOf(erro));
+        return;
+    }
+    if (!produto)
+        return;
+    TProdutoEscolhido escolhido;
+    escolhido.Codigo = produto->Codigo;
+    escolhido.Referencia = produto->Referencia;
+    escolhido.MgLucro = produto->MgLucro;
+    escolhido.PrcVenda = produto->PrcVenda;
+    vinculo.Vincular(escolhido);
+    vinculo.Proximo();
+}
+
+void TFrmNfeEntrada::btnCadastrarClick()
+{
+    Executar(QStringLiteral("ERRO_CADASTRAR_PRODUTO"), [this] {
+        if (!CompraAceitaBotoesItem())
+            return;
+        if (TVinculoItemCompra(QryEntradaItem).Vinculado()) {
+            ui::presenter().message(ui::MessageIcon::Information, QString(),
+                                    QStringLiteral("Este produto já está cadastrado e vinculado."));
+            return;
+        }
+        if (!OferecerProdutoExistente())
+            CadastrarProdutoItem();
+    });
+}
+
+void TFrmNfeEntrada::btnDesvincularClick()
+{
+    Executar(QStringLiteral("ERRO_DESVINCULAR"), [this] {
+        if (!CompraAceitaBotoesItem())
+            return;
+        if (!ui::presenter().question(QStringLiteral("Confirmação"),
+                                      QStringLiteral("Entrada NFe - Cadastro de Prduto\rTem certeza de que deseja "
+                                                     "desvincular.\rO produto desta nota")))
+            return;
+        TVinculoItemCompra(QryEntradaItem).Desvincular();
+    });
+}
+
+void TFrmNfeEntrada::btnDesvTodosClick()
+{
+    Executar(QStringLiteral("ERRO_DESVINCULAR"), [this] {
+        if (!CompraAceitaBotoesItem())
+            return;
+        if (!ui::presenter().question(QStringLiteral("Confirmação"),
+                                      QStringLiteral("Tem certeza de que deseja desvincular os produtos desta nota")))
+            return;
+        TVinculoItemCompra(QryEntradaItem).DesvincularTodos();
+    });
+}
+
+void TFrmNfeEntrada::RecalcularItem(const QString& ACampo)
+{
+    const auto campo = CampoPrecoPorNome(ACampo);
+    if (!campo || FCalculando || !QryEntradaItem.isOpen() || QryEntradaItem.currentRow() < 0)
+        return;
+    TGuardaFlag calculando(FCalculando);
+    if (!QryEntradaItem.isEditing())
+        QryEntradaItem.edit();
+    auto v = [this](const char* ANome) { return QryEntradaItem.value(QLatin1String(ANome)); };
+    TPrecoItemCompra item;
+    item.VlUnitario = v("VL_UNITARIO").toDouble();
+    item.Quantidade = v("QUANTIDADE").toDouble();
+    item.DescontoVlr = v("DESCONTO_VLR").toDouble();
+    item.QtdeFracionado = Opcional(v("QTDE_FRACIONADO"));
+    item.VlrFracionado = Opcional(v("VLR_FRACIONADO"));
+    item.MgLucro = Opcional(v("MG_LUCRO"));
+    item.PrcVenda = Opcional(v("PRC_VENDA"));
+    invoices::RecalcularItem(item, *campo);
+    QryEntradaItem.setValue(QStringLiteral("VLR_FRACIONADO"), Variante(item.VlrFracionado));
+    QryEntradaItem.setValue(QStringLiteral("MG_LUCRO"), Variante(item.MgLucro));
+    QryEntradaItem.setValue(QStringLiteral("PRC_VENDA"), Variante(item.PrcVenda));
+}
+
+// ---- purchase commands ----
+
+bool TFrmNfeEntrada::NotaBaixada()
+{
+    auto inteiro = [this](const char* ACampo) {
+        bool ok = false;
+        const int valor = QryEntrada.value(QLatin1String(ACampo)).toString().trimmed().toInt(&ok);
+        return ok ? valor : 0;
+    };
+    try {
+        return TLancamentoCompra(app::dmConexao().DBConexao())
+            .SQLCheckBaixaNFe(QryEntrada.value(QStringLiteral("FORNECEDOR")).toInt(), inteiro("NOTAFISCAL"),
+                              inteiro("SERIE"));
+    } catch (const std::exception& erro) {
+        throw core::Error(QStringLiteral("Erro ao verificar NF-e: ") + core::messageOf(erro));
+    }
+}
+
+void TFrmNfeEntrada::MensagemJaBaixada(const QString& AComplemento, const QString& ATitulo)
+{
+    ui::presenter().message(ui::MessageIcon::Information, ATitulo,
+                            QStringLiteral("Nota Fiscal de Nº: ") + QryEntrada.value(QStringLiteral("NOTAFISCAL")).toString()
+                                + QStringLiteral(" já foi importada e baixada.") + AComplemento);
+}
+
+void TFrmNfeEntrada::btnGravarClick()
+{
+    if (!TemCompra())
+        return;
+    Executar(QStringLiteral("ERRO_GRAVAR_COMPRA"), [this] {
+        FUi->grdItens->commitOpenEditor();
+        if (QryEntradaItem.isEditing())
+            QryEntradaItem.post();
+        if (NotaBaixada()) {
+            MensagemJaBaixada(QString(), QStringLiteral("Nota Fiscal"));
+            return;
+        }
+        const int compra = QryEntrada.value(QStringLiteral("CODIGO")).toInt();
+        const auto naoVinculado = TLancamentoCompra(app::dmConexao().DBConexao()).Gravar(compra);
+        const int linha = QryEntradaItem.currentRow();
+        QryEntrada.refresh();
+        QryEntradaItem.refresh();
+        if (naoVinculado) {
+            QryEntradaItem.locate(QStringLiteral("ID"), naoVinculado->ID);
+            ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Cadastro de Produto"),
+                                    QStringLiteral("Este Produto não esta Vinculado ao seu cadastro!\rCodigo: ")
+                                        + naoVinculado->Produto + QStringLiteral("\r") + QStringLiteral("Produto: ")
+                                        + naoVinculado->Descricao);
+            return;
+        }
+        if (linha >= 0 && linha < QryEntradaItem.rowCount())
+            QryEntradaItem.setCurrentRow(linha);
+        QryCtaPagar.refresh();
+        QryFretePagar.refresh();
+        FUi->pgLancamento->setCurrentWidget(FUi->tabFaturas);
+    });
+}
+
+void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
+{
+    const int compra = QryEntrada.value(QStringLiteral("CODIGO")).toInt();
+    const QString nota = QryEntrada.value(QStringLiteral("NOTAFISCAL")).toString();
+    TResultadoEstoqueCompra resultado = TResultadoEstoqueCompra::SemItens;
+    const QString titulo = QStringLiteral("Processo em andamento...");
+    const QString espera = QStringLiteral("Atualizando Estoque no casdatro so produtos");
+    app::TSistemaMensagens::MsgEsperar(titulo, espera, true);
+    try {
+        resultado = TLancamentoCompra(app::dmConexao().DBConexao())
+                        .AtualizarEstoqueEntrada(compra,
+                                                 AFechamento ? TOperacaoEstoqueCompra::Fechamento
+                                                             : TOperacaoEstoqueCompra::Estorno,
+                                                 app::SessaoUsuario().UsuarioID(), app::SessaoUsuario().NomeUsuario(),
+                                                 [](int AFeitos, int ATotal) {
+                                                     // The wait window's bar, one step per item.
+                                                     app::TFrmStatus* status = app::TFrmStatus::InstanciaExistente();
+                                                     if (!status)
+                                                         return;
+                                                     status->pgbStatus->setRange(0, ATotal);
+                                                     status->pgbStatus->setValue(AFeitos);
+                                                     status->pgbStatus->show();
+                                                     if (AFeitos == ATotal || AFeitos % 25 == 0)
+                                                         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                                 });
+    } catch (const std::exception& erro) {
+        app::TSistemaMensagens::MsgEsperar(titulo, espera, false);
+        RegistrarErro(AFechamento ? QStringLiteral("ERRO_BAIXAR_COMPRA") : QStringLiteral("ERRO_ESTORNAR_COMPRA"),
+                      core::messageOf(erro));
+        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("ERRO"),
+                                QStringLiteral("Erro ao atualizar estoque de entrada: ") + core::messageOf(erro));
+        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("ERRO"),
+                                QStringLiteral("Erro ao atualizar estoque. Operação cancelada."));
+        return;
+    }
+    app::TSistemaMensagens::MsgEsperar(titulo, espera, false);
+    switch (resultado) {
+    case TResultadoEstoqueCompra::Atualizado:
+        if (AFechamento) {
+            ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Compra foi baixada."));
+            AbrirConsultas(false);
+            AbrirConsultas(true);
+            FUi->pgLancamento->setCurrentWidget(FUi->tabCompra);
+        } else {
+            ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Compra foi estornada."));
+            AbrirCompra(compra);
+        }
+        break;
+    case TResultadoEstoqueCompra::SemItens:
+        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("ATENÇÃO"),
+                                QStringLiteral("Nenhum item encontrado na entrada!"));
+        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("ERRO"),
+                                QStringLiteral("Erro ao atualizar estoque. Operação cancelada."));
+        break;
+    case TResultadoEstoqueCompra::JaBaixada:
+        MensagemJaBaixada(QString(), QStringLiteral("Nota Fiscal"));
+        break;
+    case TResultadoEstoqueCompra::NaoBaixada:
+        ui::presenter().message(ui::MessageIcon::Information, QString(),
+                                QStringLiteral("Nota Fiscal ") + nota + QStringLiteral(" não foi baixada.")
+                                    + QStringLiteral("\r\n") + QStringLiteral("Não é possivel fazer estorno."));
+        break;
+    }
+}
+
+void TFrmNfeEntrada::btnConfirmarCompraClick()
+{
+    if (!TemCompra())
+        return;
+    Executar(QStringLiteral("ERRO_BAIXAR_COMPRA"), [this] {
+        if (NotaBaixada()) {
+            MensagemJaBaixada(QString(), QStringLiteral("Nota Fiscal"));
+            return;
+        }
+        if (!ui::presenter().question(QStringLiteral("Confirmação"),
+                                      QStringLiteral("Baixar Nfe de Entrada\rConfirma o a baixa da compra?")))
+            return;
+        AtualizarEstoque(true);
+    });
+}
+
+void TFrmNfeEntrada::btnEstornarClick()
+{
+    if (!TemCompra())
+        return;
+    Executar(QStringLiteral("ERRO_ESTORNAR_COMPRA"), [this] {
+        if (!NotaBaixada()) {
+            ui::presenter().message(ui::MessageIcon::Information, QString(),
+                                    QStringLiteral("Nota Fiscal ") + QryEntrada.value(QStringLiteral("NOTAFISCAL")).toString()
+                                        + QStringLiteral(" não foi baixada.") + QStringLiteral("\r\n")
+                                        + QStringLiteral("Não é possivel fazer estorno."));
+            return;
+        }
+        if (!ui::presenter().question(QStringLiteral("Confirmação"),
+                                      QStringLiteral("Compra | Entrada\rConfirma o estorno da compra?")))
+            return;
+        AtualizarEstoque(false);
+    });
+}
+
+void TFrmNfeEntrada::btnExcluirClick()
+{
+    if (!TemCompra())
+        return;
+    Executar(QStringLiteral("ERRO_EXCLUIR_COMPRA"), [this] {
+        const QString baixada = QStringLiteral("\r") + QStringLiteral("Não e possível Excluir este Registro.");
+        if (NotaBaixada()) {
+            MensagemJaBaixada(baixada, QStringLiteral("Excluir Registro"));
+            return;
+        }
+        if (!ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Compra | Entrada\rExcluir este registro?")))
+            return;
+        try {
+            const int compra = QryEntrada.value(QStringLiteral("CODIGO")).toInt();
+            if (TLancamentoCompra(app::dmConexao().DBConexao()).Excluir(compra) == TResultadoExclusaoCompra::Baixada) {
+                MensagemJaBaixada(baixada, QStringLiteral("Excluir Registro"));
+                return;
+            }
+        } catch (const std::exception& erro) {
+            RegistrarErro(QStringLiteral("ERRO_EXCLUIR_COMPRA"), core::messageOf(erro));
+            ui::presenter().message(ui::MessageIcon::Information, QString(),
+                                    QStringLiteral("Erro ao excluir: ") + core::messageOf(erro));
+            return;
+        }
+        AbrirConsultas(false);
+        AbrirConsultas(true);
+    });
 }
 
 } // namespace tolv::invoices

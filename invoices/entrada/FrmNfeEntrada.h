@@ -2,7 +2,11 @@
 // "Compra - Nota de Entrada [XML]": the purchases of a period, and a purchase with its items and
 // payables. "Importa XML" turns a supplier's NF-e file into a purchase (TImportacaoCompraXML, with
 // the screen's own NF-e component), "Procurar" and "Visualizar" open a purchase already entered.
-// Hosted in a workspace tab; layout in FrmNfeEntrada.ui.
+// The item buttons link the items to products ("Pesquisar", "Cadastrar", "Desvincular",
+// "Desv.Todos"; TVinculoItemCompra); the fraction count, margin and sale price are typed in the
+// item grid and kept consistent by RecalcularItem (TPrecoItemCompra) when their column is left.
+// "Gravar", "Confirmar Comprar", "Estornar" and "Excluir" run TLancamentoCompra. A posted purchase's
+// items are read-only. Hosted in a workspace tab; layout in FrmNfeEntrada.ui.
 #include "app/telas/FrmUniversal.h"
 #include "invoices/entrada/FornecedorRecord.h"
 #include "platform/ui/DataSet.h"
@@ -32,6 +36,27 @@ public:
     void btnLancarClick();
     void btnConsultaClick();
 
+    // The item buttons.
+    void btnPesquisarClick();
+    void btnCadastrarClick();
+    void btnDesvincularClick();
+    void btnDesvTodosClick();
+    // The purchase commands.
+    void btnGravarClick();
+    void btnConfirmarCompraClick();
+    void btnEstornarClick();
+    void btnExcluirClick();
+
+    // "Cadastrar", first step: offers the supplier's product that already has the item's code;
+    // true when the item was linked to it.
+    bool OferecerProdutoExistente();
+    // "Cadastrar", second step: a new product in the product register's import mode, linked to the
+    // item when saved.
+    void CadastrarProdutoItem();
+    // Recomputes the current item's pricing for the column left (a COMPRAS_ITENS name); the item
+    // stays in edit for the caller to post.
+    void RecalcularItem(const QString& ACampo);
+
     // Opens or closes the purchase, its items and its two title lists; closing sets their keys to 0.
     void AbrirConsultas(bool AAbrir);
     // Binds the item and title lists to the purchase shown and takes its supplier and carrier keys.
@@ -58,11 +83,21 @@ protected:
 
 private:
     void MostrarCabecalho();
+    // A purchase is shown and accepts the item buttons (not 'MANUAL').
+    bool CompraAceitaBotoesItem();
+    bool TemCompra() const;
+    bool CompraBaixada() const;
+    bool NotaBaixada();
+    void MensagemJaBaixada(const QString& AComplemento, const QString& ATitulo);
+    void AtualizarEstoque(bool AFechamento);
     void Executar(const QString& AAcao, const std::function<void()>& ATrabalho);
 
     std::unique_ptr<fiscal::TFiscalNFe> FFiscalNFe;
     std::unique_ptr<TImportacaoCompraXML> FImportacao;
     TFornecedorRecord FornecedorRec;
+    QString FCampoAnterior; // the pricing column typed in last, recomputed before the item is posted
+    int FColunaEditada = -1; // the item grid's current column, as last seen
+    bool FCalculando = false;
 };
 
 } // namespace tolv::invoices

@@ -450,4 +450,34 @@ TEST_F(EstoqueControllerTest, ListaDeMovimentosGravaTudoOuNada)
     EXPECT_EQ(valor(QStringLiteral("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = 3")), QStringLiteral("fechado"));
 }
 
+// A list in the caller's transaction: recorded in order, kept or discarded with the caller's work;
+// after a refused movement the caller rolls back and none of the list stays.
+TEST_F(EstoqueControllerTest, ListaNaTransacaoDoChamadorSegueOChamador)
+{
+    criarProduto(1, 10);
+    criarProduto(2, 2, QStringLiteral("NAO"));
+    TEstoqueController estoque(banco(), false, true);
+    const QList<TMovimentacaoEstoque> lista{movimento(1, T::tmEntrada, S::stCompra, 5),
+                                            movimento(2, T::tmSaida, S::stDevolucao, 3)}; // leaves -1: refused
+    db::Transaction chamador(banco());
+    chamador.start();
+    QList<int> progresso;
+    EXPECT_EQ(erroDe([&] { estoque.MovimentarEstoque(lista, chamador, [&](int n) { progresso << n; }); }),
+              QStringLiteral("Estoque insuficiente. Disponível: 2,0000, Solicitado: 3,0000"));
+    EXPECT_EQ(progresso, QList<int>{1});
+    EXPECT_TRUE(chamador.isActive());
+    chamador.rollback();
+    EXPECT_EQ(saldo(1), 10);
+    EXPECT_EQ(movimentos(1), 0);
+
+    chamador.start();
+    estoque.MovimentarEstoque(lista.mid(0, 1) << movimento(2, T::tmSaida, S::stDevolucao, 2), chamador);
+    EXPECT_TRUE(chamador.isActive());
+    chamador.commit();
+    EXPECT_EQ(saldo(1), 15);
+    EXPECT_EQ(saldo(2), 0);
+
+    EXPECT_THROW(estoque.MovimentarEstoque(lista, chamador), core::InvalidOperation);
+}
+
 } // namespace

@@ -1,0 +1,239 @@
+#include "invoices/entrada/LancamentoCompra.h"
+
+#include "masterdata/EstoqueController.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QList>
+
+#include <type_traits>
+
+namespace tolv::invoices {
+
+namespace {
+
+using masterdata::TMovimentacaoEstoque;
+
+// "%.4f" as the user reads it: four decimals and a decimal comma.
+QString Numero4(double AValor)
+{
+    return QString::number(AValor, 'f', 4).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// Runs ATrabalho in a transaction of its own on ABanco: committed when it returns, rolled back
+// when it raises.
+template <typename F>
+auto EmTransacao(db::Database& ABanco, F&& ATrabalho)
+{
+    db::Transaction transacao(ABanco);
+    transacao.start();
+    try {
+        if constexpr (std::is_void_v<decltype(ATrabalho(transacao))>) {
+            ATrabalho(transacao);
+            if (transacao.isActive())
+                transacao.commit();
+        } else {
+            auto resultado = ATrabalho(transacao);
+            if (transacao.isActive())
+                transacao.commit();
+            return resultado;
+        }
+    } catch (...) {
+        if (transacao.isActive()) {
+            try {
+                transacao.rollback();
+            } catch (...) {
+                // The work's own error is the one to report.
+            }
+        }
+        throw;
+    }
+}
+
+// The purchase's posted flag, read with a lock on its row until the transaction ends.
+QString TravarCompra(db::Transaction& ATransacao, int ACompra)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :CODIGO WITH LOCK"));
+    q.setInt(QStringLiteral("CODIGO"), ACompra);
+    q.open();
+    if (q.eof())
+        throw core::Error(QStringLiteral("Compra %1 não encontrada.").arg(ACompra));
+    return q.field(0).asString().trimmed().toUpper();
+}
+
+std::optional<TItemNaoVinculado> PrimeiroNaoVinculado(db::Transaction& ATransacao, int ACompra)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT FIRST 1 ID, PRODUTO, DESCRICAO FROM COMPRAS_ITENS WHERE CODIGO = :CODIGO "
+                               "AND (ASSOCIAR_AUTO IS DISTINCT FROM 'SIM' OR IDPRODUTO IS NULL) ORDER BY ID"));
+    q.setInt(QStringLiteral("CODIGO"), ACompra);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return TItemNaoVinculado{q.field(0).asInt(), q.field(1).asString(), q.field(2).asString()};
+}
+
+void Executar(db::Transaction& ATransacao, const QString& ASql, int ACompra)
+{
+    db::Query q(ATransacao.database(), ATransacao, ASql);
+    q.setInt(QStringLiteral("CODIGO"), ACompra);
+    q.execute();
+}
+
+void SaldoDosItens(db::Transaction& ATransacao, int ACompra)
+{
+    Executar(ATransacao,
+             QStringLiteral("UPDATE COMPRAS_ITENS SET QTD_SALDO = ROUND(COALESCE(QUANTIDADE, 0) * "
+                            "IIF(COALESCE(QTDE_FRACIONADO, 0) > 0, QTDE_FRACIONADO, 1), 4) WHERE CODIGO = :CODIGO"),
+             ACompra);
+}
+
+} // namespace
+
+TLancamentoCompra::TLancamentoCompra(db::Database& ABanco) : FBanco(ABanco) {}
+
+bool TLancamentoCompra::SQLCheckBaixaNFe(int AFornecedor, int ANota, int ASerie)
+{
+    return EmTransacao(FBanco, [&](db::Transaction& t) {
+        db::Query q(FBanco, t,
+                    QStringLiteral(" SELECT COUNT(*) AS QTDE FROM COMPRAS  WHERE FORNECEDOR = :FORNEC    AND "
+                                   "ATUALIZADO = 'SIM'    AND NOTAFISCAL = :NOTA    AND SERIE = :SERIE "));
+        q.setInt(QStringLiteral("FORNEC"), AFornecedor);
+        q.setString(QStringLiteral("NOTA"), QString::number(ANota));
+        q.setString(QStringLiteral("SERIE"), QString::number(ASerie));
+        q.open();
+        return q.field(0).asInt() > 0;
+    });
+}
+
+std::optional<TItemNaoVinculado> TLancamentoCompra::ItemNaoVinculado(int ACompra)
+{
+    return EmTransacao(FBanco, [&](db::Transaction& t) { return PrimeiroNaoVinculado(t, ACompra); });
+}
+
+std::optional<TItemNaoVinculado> TLancamentoCompra::Gravar(int ACompra)
+{
+    return EmTransacao(FBanco, [&](db::Transaction& t) -> std::optional<TItemNaoVinculado> {
+        if (auto item = PrimeiroNaoVinculado(t, ACompra))
+            return item;
+        Executar(t,
+                 QStringLiteral("UPDATE COMPRAS SET TOTAL_NF = (SELECT COALESCE(SUM(I.VL_TOTAL), 0) FROM COMPRAS_ITENS I "
+                                "WHERE I.CODIGO = COMPRAS.CODIGO) WHERE CODIGO = :CODIGO AND ORIGEM = 'MANUAL'"),
+                 ACompra);
+        SaldoDosItens(t, ACompra);
+        return std::nullopt;
+    });
+}
+
+void TLancamentoCompra::CalcularSaldoItens(int ACompra)
+{
+    EmTransacao(FBanco, [&](db::Transaction& t) { SaldoDosItens(t, ACompra); });
+}
+
+TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, TOperacaoEstoqueCompra AOperacao,
+                                                                   int AUsuarioID, const QString& ANomeUsuario,
+                                                                   const std::function<void(int, int)>& AProgresso)
+{
+    const bool fechamento = AOperacao == TOperacaoEstoqueCompra::Fechamento;
+    return EmTransacao(FBanco, [&](db::Transaction& t) {
+        // The flag is read again under the row's lock: another terminal that posted or reversed
+        // the purchase meanwhile has committed by now, and its change is what is read.
+        const bool baixada = TravarCompra(t, ACompra) == QLatin1String("SIM");
+        if (fechamento && baixada)
+            return TResultadoEstoqueCompra::JaBaixada;
+        if (!fechamento && !baixada)
+            return TResultadoEstoqueCompra::NaoBaixada;
+
+        QList<TMovimentacaoEstoque> movimentos;
+        {
+            db::Query q(FBanco, t,
+                        QStringLiteral("SELECT CI.IDPRODUTO, CI.QTD_SALDO, CI.VL_UNITARIO, CI.LOTE, CI.VALIDADE, "
+                                       "P.DESCRICAO, P.REFERENCIA FROM COMPRAS_ITENS CI "
+                                       "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = CI.IDPRODUTO "
+                                       "WHERE CI.CODIGO = :ID_ENTRADA AND CI.QTD_SALDO > 0 ORDER BY P.DESCRICAO, CI.ID"));
+            q.setInt(QStringLiteral("ID_ENTRADA"), ACompra);
+            for (q.open(); !q.eof(); q.next()) {
+                TMovimentacaoEstoque m;
+                m.ProdutoID = q.field(0).asInt();
+                m.Quantidade = q.field(1).asDouble();
+                m.ValorUnitario = q.field(2).asDouble();
+                m.Lote = q.field(3).asString();
+                m.DataValidade = q.field(4).asDate();
+                const QString descricao = q.field(5).asString();
+                const QString referencia = q.field(6).asString();
+                m.NumeroDocumento = QString::number(ACompra);
+                m.UsuarioID = AUsuarioID;
+                m.OrigemMovimento = masterdata::TOrigemMovimento::omCompra;
+                m.ReferenciaID = ACompra;
+                if (fechamento) {
+                    m.TipoMovimento = masterdata::TTipoMovimento::tmEntrada;
+                    m.SubtipoMovimento = masterdata::TSubtipoMovimento::stCompra;
+                    m.Documento = QStringLiteral("ENTRADA-FECHA-%1").arg(ACompra);
+                    m.Observacao = QStringLiteral("Entrada NFe - %1 - Produto: %2 (%3) - Qtd: %4 - Valor: %5 - Usuario: %6")
+                                       .arg(QStringLiteral("Entrada de mercadoria"), descricao, referencia,
+                                            Numero4(m.Quantidade), Numero4(m.ValorUnitario), ANomeUsuario);
+                } else {
+                    m.TipoMovimento = masterdata::TTipoMovimento::tmSaida;
+                    m.SubtipoMovimento = masterdata::TSubtipoMovimento::stDevolucao;
+                    m.Documento = QStringLiteral("ENTRADA-ESTORNO-%1").arg(ACompra);
+                    m.Observacao = QStringLiteral("Estorno Entrada NFe - %1 - Produto: %2 (%3) - Qtd: %4 - Usuario: %5")
+                                       .arg(QStringLiteral("Estorno entrada de mercadoria"), descricao, referencia,
+                                            Numero4(m.Quantidade), ANomeUsuario);
+                }
+                movimentos << m;
+            }
+        }
+        if (movimentos.isEmpty())
+            return TResultadoEstoqueCompra::SemItens;
+
+        masterdata::TEstoqueController estoque(FBanco);
+        const int total = int(movimentos.size());
+        estoque.MovimentarEstoque(movimentos, t, [&](int AFeitos) {
+            if (AProgresso)
+                AProgresso(AFeitos, total);
+        });
+        db::Query sp(FBanco, t, QStringLiteral("EXECUTE PROCEDURE SPCOMPRA_ESTOQUE(:NCOMPRA, :ACAO)"));
+        sp.setInt(QStringLiteral("NCOMPRA"), ACompra);
+        sp.setString(QStringLiteral("ACAO"), fechamento ? QStringLiteral("BAIXAR") : QStringLiteral("ESTORNAR"));
+        sp.execute();
+        return TResultadoEstoqueCompra::Atualizado;
+    });
+}
+
+TResultadoExclusaoCompra TLancamentoCompra::Excluir(int ACompra)
+{
+    return EmTransacao(FBanco, [&](db::Transaction& t) {
+        if (TravarCompra(t, ACompra) == QLatin1String("SIM"))
+            return TResultadoExclusaoCompra::Baixada;
+        {
+            // A title with money paid keeps the purchase: deleting it would lose that record. The
+            // titles are locked as they are read, so none is paid between this look and the delete.
+            db::Query q(FBanco, t,
+                        QStringLiteral("SELECT CODIGO, DOCUMENTO, QUITADO, VALOR_PAGO, DATA_PAGTO FROM FIN_CTAPAGAR "
+                                       "WHERE IDCOMPRA = :CODIGO ORDER BY CODIGO WITH LOCK"));
+            q.setInt(QStringLiteral("CODIGO"), ACompra);
+            QString pago;
+            for (q.open(); !q.eof(); q.next()) {
+                const bool quitado = q.field(2).asString().trimmed().toUpper() == QLatin1String("SIM")
+                                     || q.field(3).asDouble() > 0 || !q.field(4).isNull();
+                if (quitado && pago.isEmpty()) {
+                    const QString documento = q.field(1).asString().trimmed();
+                    pago = documento.isEmpty() ? QString::number(q.field(0).asInt()) : documento;
+                }
+            }
+            if (!pago.isEmpty())
+                throw core::Error(QStringLiteral("O título %1 desta compra já foi pago, total ou parcialmente.\r"
+                                                 "Não é possível excluir esta compra.")
+                                      .arg(pago));
+        }
+        Executar(t, QStringLiteral("DELETE FROM FIN_CTAPAGAR WHERE IDCOMPRA = :CODIGO"), ACompra);
+        Executar(t, QStringLiteral("DELETE FROM COMPRAS_ITENS WHERE CODIGO = :CODIGO"), ACompra);
+        Executar(t, QStringLiteral("DELETE FROM COMPRAS WHERE CODIGO = :CODIGO"), ACompra);
+        return TResultadoExclusaoCompra::Excluida;
+    });
+}
+
+} // namespace tolv::invoices

@@ -1,0 +1,78 @@
+#pragma once
+// The commands of a purchase after its items are linked: recording ("Gravar": the quantities that
+// enter stock), posting to stock ("Confirmar Comprar"), reversing ("Estornar") and deleting
+// ("Excluir"). Plain rules over the database; the purchase screen asks and shows the messages.
+//
+// Posting and reversal are atomic: every item's stock movement and the purchase's posted flag
+// (SPCOMPRA_ESTOQUE, which also marks the purchase order) commit in one transaction or not at all.
+// Inside it the purchase row is locked and its flag read again, so two terminals can never both
+// post or both reverse one purchase: the second waits and then finds the flag changed.
+//
+// Deleting takes the purchase's titles, items and row in one transaction, and is refused while the
+// purchase is posted or when one of its titles was paid, wholly or in part.
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tolv::db { class Database; }
+
+namespace tolv::invoices {
+
+// An item that stops the recording: not linked to a product of the company.
+struct TItemNaoVinculado
+{
+    int ID = 0;
+    QString Produto;
+    QString Descricao;
+};
+
+enum class TOperacaoEstoqueCompra { Fechamento, Estorno };
+
+enum class TResultadoEstoqueCompra {
+    Atualizado, // movements recorded and the flag changed
+    SemItens,   // no linked item with a quantity to move: nothing done
+    JaBaixada,  // posting a purchase already posted: nothing done
+    NaoBaixada  // reversing a purchase that is not posted: nothing done
+};
+
+enum class TResultadoExclusaoCompra { Excluida, Baixada };
+
+class TLancamentoCompra
+{
+public:
+    explicit TLancamentoCompra(db::Database& ABanco);
+
+    // True when the supplier has a posted purchase of that note number and series.
+    bool SQLCheckBaixaNFe(int AFornecedor, int ANota, int ASerie);
+
+    // The purchase's first item (in entry order) not linked to a product; nullopt when all are.
+    std::optional<TItemNaoVinculado> ItemNaoVinculado(int ACompra);
+
+    // Records the purchase, in one transaction: a 'MANUAL' purchase's TOTAL_NF becomes the sum of
+    // its items' VL_TOTAL, and CalcularSaldoItens. Stops at the first unlinked item and returns it
+    // (nothing written then).
+    std::optional<TItemNaoVinculado> Gravar(int ACompra);
+
+    // QTD_SALDO of every item: QUANTIDADE × QTDE_FRACIONADO (1 when that is not above 0), at four
+    // decimals, in a transaction of its own. Part of Gravar.
+    void CalcularSaldoItens(int ACompra);
+
+    // Posts ('FECHAMENTO') or reverses ('ESTORNO') the stock of the purchase's linked items whose
+    // QTD_SALDO is above 0, and runs SPCOMPRA_ESTOQUE ('BAIXAR' / 'ESTORNAR'), all in one
+    // transaction. The movement carries the user's key and name. Raises the stock service's error
+    // (core::Error) or the database's, and then nothing is kept. AProgresso hears (done, total).
+    TResultadoEstoqueCompra AtualizarEstoqueEntrada(int ACompra, TOperacaoEstoqueCompra AOperacao, int AUsuarioID,
+                                                    const QString& ANomeUsuario,
+                                                    const std::function<void(int, int)>& AProgresso = {});
+
+    // Deletes the purchase with its titles and items (Excluida), or nothing when it is posted
+    // (Baixada). A title paid wholly or in part raises core::Error naming it, nothing deleted.
+    TResultadoExclusaoCompra Excluir(int ACompra);
+
+private:
+    db::Database& FBanco;
+};
+
+} // namespace tolv::invoices

@@ -1,0 +1,40 @@
+#pragma once
+// The pricing of one purchase item on the purchase screen: the cost of one sale unit, the fraction
+// value, the profit margin and the sale price the item will give its product kept consistent when
+// the user leaves one of the item grid's pricing columns.
+//
+// Cost of one sale unit = (unit price − line discount ÷ quantity) ÷ fraction count when the count
+// is above 0 (that is then also the fraction value, VLR_FRACIONADO), else the unit price less the
+// discount of one unit (and no fraction value). Leaving the fraction count or the margin sets the
+// sale price to cost × (1 + margin ÷ 100), rounded to cents; leaving the sale price sets the
+// margin to (price − cost) ÷ cost × 100. A cost of 0 or less derives nothing: margin and price stay.
+#include <QString>
+#include <optional>
+
+namespace tolv::invoices {
+
+// The pricing columns of a COMPRAS_ITENS row (an empty column is nullopt).
+struct TPrecoItemCompra
+{
+    double VlUnitario = 0;    // VL_UNITARIO
+    double Quantidade = 0;    // QUANTIDADE
+    double DescontoVlr = 0;   // DESCONTO_VLR, the discount of the whole line
+    std::optional<double> QtdeFracionado; // QTDE_FRACIONADO
+    std::optional<double> VlrFracionado;  // VLR_FRACIONADO
+    std::optional<double> MgLucro;        // MG_LUCRO
+    std::optional<double> PrcVenda;       // PRC_VENDA
+};
+
+// The column the user left.
+enum class TCampoPreco { QtdeFracionado, VlrFracionado, MgLucro, PrcVenda };
+
+// The column of that COMPRAS_ITENS name; nullopt for any other column.
+std::optional<TCampoPreco> CampoPrecoPorNome(const QString& ACampo);
+
+// The cost of one sale unit (may be 0 or less).
+double CustoUnidadeVenda(const TPrecoItemCompra& AItem);
+
+// Recomputes the fraction value and, by the column left, the sale price or the margin.
+void RecalcularItem(TPrecoItemCompra& AItem, TCampoPreco ACampo);
+
+} // namespace tolv::invoices

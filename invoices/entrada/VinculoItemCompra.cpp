@@ -1,0 +1,148 @@
+#include "invoices/entrada/VinculoItemCompra.h"
+
+#include "platform/db/Rows.h"
+#include "platform/ui/DataSet.h"
+
+#include <cmath>
+
+namespace tolv::invoices {
+
+namespace {
+
+const QString kIdProduto = QStringLiteral("IDPRODUTO");
+const QString kAssociar = QStringLiteral("ASSOCIAR_AUTO");
+const QString kProduto = QStringLiteral("PRODUTO");
+
+QVariant QuatroCasas(const std::optional<double>& AValor)
+{
+    if (!AValor)
+        return QVariant(QMetaType(QMetaType::Double));
+    return std::round(*AValor * 10000.0) / 10000.0;
+}
+
+} // namespace
+
+bool TVinculoItemCompra::Vinculado() const
+{
+    return FItens.value(kAssociar).toString().trimmed().toUpper() == QLatin1String("SIM")
+           && !FItens.isNull(kIdProduto);
+}
+
+void TVinculoItemCompra::Gravar()
+{
+    try {
+        FItens.post();
+    } catch (...) {
+        if (FItens.isEditing())
+            FItens.cancel();
+        throw;
+    }
+}
+
+void TVinculoItemCompra::Vincular(const TProdutoEscolhido& AProduto)
+{
+    if (!FItens.isEditing())
+        FItens.edit();
+    FItens.setValue(kIdProduto, AProduto.Codigo);
+    FItens.setValue(kAssociar, QStringLiteral("SIM"));
+    FItens.setValue(kProduto, AProduto.Referencia);
+    FItens.setValue(QStringLiteral("MG_LUCRO"), QuatroCasas(AProduto.MgLucro));
+    FItens.setValue(QStringLiteral("PRC_VENDA"), QuatroCasas(AProduto.PrcVenda));
+    if (AProduto.QtdFracao > 0)
+        FItens.setValue(QStringLiteral("QTDE_FRACIONADO"), AProduto.QtdFracao);
+    Gravar();
+}
+
+void TVinculoItemCompra::VincularProdutoExistente(const TProdutoExistente& AProduto)
+{
+    if (!FItens.isEditing())
+        FItens.edit();
+    FItens.setValue(kIdProduto, AProduto.Codigo);
+    FItens.setValue(kAssociar, QStringLiteral("SIM"));
+    FItens.setValue(kProduto, AProduto.Referencia);
+    Gravar();
+}
+
+void TVinculoItemCompra::Desvincular()
+{
+    if (!FItens.isEditing())
+        FItens.edit();
+    FItens.setValue(kIdProduto, QVariant());
+    FItens.setValue(kAssociar, QStringLiteral("NAO"));
+    Gravar();
+}
+
+void TVinculoItemCompra::DesvincularTodos()
+{
+    const int linhas = FItens.rowCount();
+    for (int linha = 0; linha < linhas; ++linha) {
+        FItens.setCurrentRow(linha);
+        Desvincular();
+    }
+    if (linhas > 0)
+        FItens.setCurrentRow(0);
+}
+
+std::optional<TProdutoExistente> TVinculoItemCompra::ProdutoExistente(db::Database& ABanco, int AFornecedor) const
+{
+    const QList<db::Row> linhas = db::readRows(
+        ABanco,
+        QStringLiteral("SELECT CODIGO, CODIGO_FABRICANTE, REFERENCIA FROM CAD_PRODUTOS WHERE CODIGO_FABRICANTE = "
+                       ":CODIGO_FABRICANTE AND FORNECEDOR = :FORNECEDOR ORDER BY CODIGO"),
+        {{QStringLiteral("CODIGO_FABRICANTE"), FItens.value(kProduto).toString()},
+         {QStringLiteral("FORNECEDOR"), AFornecedor}});
+    if (linhas.isEmpty())
+        return std::nullopt;
+    return TProdutoExistente{linhas.first().value(QStringLiteral("CODIGO")).toInt(),
+                             linhas.first().value(QStringLiteral("REFERENCIA")).toString()};
+}
+
+QVariantMap TVinculoItemCompra::PreencherNovoProduto(int AEmpresa, int AFornecedor) const
+{
+    auto v = [&](const char* ACampo) { return FItens.value(QLatin1String(ACampo)); };
+    QVariantMap p;
+    p.insert(QStringLiteral("EMPRESA"), AEmpresa);
+    p.insert(QStringLiteral("REFERENCIA"), v("PRODUTO").toString());
+    p.insert(QStringLiteral("CODIGO_FABRICANTE"), v("PRODUTO").toString());
+    p.insert(QStringLiteral("DESCRICAO"), v("DESCRICAO").toString());
+    p.insert(QStringLiteral("UNIDADE"), v("UND").toString());
+    p.insert(QStringLiteral("BALANCA"), QStringLiteral("NAO"));
+    p.insert(QStringLiteral("ATIVO"), QStringLiteral("SIM"));
+    p.insert(QStringLiteral("ID_NCM"), v("IDNCM").toString());
+    p.insert(QStringLiteral("ID_CEST"), v("IDCEST"));
+    p.insert(QStringLiteral("ID_CST_ORIGEM"), v("IDCSTORIGEM"));
+    p.insert(QStringLiteral("ID_CST_ICMS"), v("IDCSTICMS"));
+    p.insert(QStringLiteral("ID_CSOSN_ICMS"), v("IDCSOSNICMS"));
+    p.insert(QStringLiteral("FORNECEDOR"), AFornecedor);
+    p.insert(QStringLiteral("ID_CST_IPI"), v("IDCSTIPI"));
+    p.insert(QStringLiteral("ID_CST_PIS"), v("IDCSTPIS"));
+    p.insert(QStringLiteral("ID_CST_COFINS"), v("IDCSTCOFINS"));
+    const double fracionado = v("VLR_FRACIONADO").toDouble();
+    const QVariant custo = fracionado > 0 ? QVariant(fracionado) : v("VL_UNITARIO");
+    p.insert(QStringLiteral("PRC_COMPRAS"), custo);
+    p.insert(QStringLiteral("PRC_CUSTO"), custo);
+    const int cfop = v("CFOP").toInt();
+    p.insert(QStringLiteral("CFOP_DENTRO_ESTADO"), v("CFOP"));
+    p.insert(QStringLiteral("CFOP_FORA_ESTADO"), cfop == 5405 ? 6403 : 6102);
+    p.insert(QStringLiteral("MG_CUSTO"), 0);
+    p.insert(QStringLiteral("MG_LUCRO"), v("MG_LUCRO"));
+    p.insert(QStringLiteral("PRC_VENDA"), v("PRC_VENDA"));
+    // Without a fraction count the register's own default stays.
+    if (v("QTDE_FRACIONADO").toDouble() > 0)
+        p.insert(QStringLiteral("QTD_FRACAO"), v("QTDE_FRACIONADO"));
+    const QString gtin = v("CEAN").toString().trimmed();
+    if (!gtin.isEmpty() && gtin.compare(QLatin1String("SEM GTIN"), Qt::CaseInsensitive) != 0)
+        p.insert(QStringLiteral("CODIGO_BARRA"), gtin);
+    else
+        p.insert(QStringLiteral("CODIGO_BARRA"), QVariant(QMetaType(QMetaType::QString)));
+    return p;
+}
+
+void TVinculoItemCompra::Proximo()
+{
+    const int linha = FItens.currentRow();
+    if (linha >= 0 && linha + 1 < FItens.rowCount())
+        FItens.setCurrentRow(linha + 1);
+}
+
+} // namespace tolv::invoices

@@ -1,0 +1,66 @@
+#pragma once
+// Linking the items of a purchase to the company's products, on the purchase screen's item data
+// set (its current row): by hand from the product search, to the product that already has the
+// supplier's code, or to a new product made in the product register from the item; and unlinking.
+// Each write posts the item at once.
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace tolv::db { class Database; }
+namespace tolv::ui { class DataSet; }
+
+namespace tolv::invoices {
+
+// The product picked for an item, as the search dialog or the product register gives it.
+struct TProdutoEscolhido
+{
+    int Codigo = 0;          // CAD_PRODUTOS.CODIGO
+    QString Referencia;      // REFERENCIA
+    std::optional<double> MgLucro;
+    std::optional<double> PrcVenda;
+    double QtdFracao = 0;    // QTD_FRACAO; 0 = none
+};
+
+// A product of the supplier whose CODIGO_FABRICANTE is the item's code.
+struct TProdutoExistente
+{
+    int Codigo = 0;
+    QString Referencia;
+};
+
+class TVinculoItemCompra
+{
+public:
+    explicit TVinculoItemCompra(ui::DataSet& AItens) : FItens(AItens) {}
+
+    bool Vinculado() const;
+
+    // Links the current item to the picked product: IDPRODUTO, ASSOCIAR_AUTO 'SIM', PRODUTO (its
+    // reference), margin and sale price (four decimals), and the fraction count when the product
+    // has one above 0 (else the item's stays as it is).
+    void Vincular(const TProdutoEscolhido& AProduto);
+    // Links it to an existing product: IDPRODUTO, ASSOCIAR_AUTO 'SIM', PRODUTO.
+    void VincularProdutoExistente(const TProdutoExistente& AProduto);
+    // Empties IDPRODUTO and sets ASSOCIAR_AUTO 'NAO'; PRODUTO keeps its value.
+    void Desvincular();
+    // Every item, from the first; the current row is back on the first item after.
+    void DesvincularTodos();
+
+    // The product of that supplier whose CODIGO_FABRICANTE is the current item's PRODUTO.
+    std::optional<TProdutoExistente> ProdutoExistente(db::Database& ABanco, int AFornecedor) const;
+
+    // The CAD_PRODUTOS columns of a new product made from the current item, for the product
+    // register's import mode.
+    QVariantMap PreencherNovoProduto(int AEmpresa, int AFornecedor) const;
+
+    // Moves to the next item, when there is one.
+    void Proximo();
+
+private:
+    void Gravar();
+
+    ui::DataSet& FItens;
+};
+
+} // namespace tolv::invoices

@@ -1,0 +1,321 @@
+// The purchase screen's items and commands over an imported purchase: linking by hand, unlinking,
+// the existing-product offer, a new product from an item, the pricing columns of the grid, and
+// recording, posting, reversal and deletion with their messages.
+#include "EntradaTestSupport.h"
+
+#include "invoices/entrada/FrmNfeEntrada.h"
+#include "invoices/entrada/FrmPesquisaProduto.h"
+#include "invoices/entrada/ImportacaoCompraXML.h"
+#include "invoices/entrada/VinculoItemCompra.h"
+#include "masterdata/produtos/FrmCadProdutos.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <memory>
+
+namespace tolv::test {
+namespace {
+
+using invoices::TFrmNfeEntrada;
+using invoices::TFrmPesquisaProduto;
+
+class ItensCompraTelaTest : public EntradaFixture
+{
+protected:
+    void SetUp() override
+    {
+        EntradaFixture::SetUp();
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'NAO' WHERE EMPRESA = 1"));
+    }
+
+    // The freight fixture's purchase (BZ-01 "SEM GTIN", NCM 01012100; RC-20 GTIN 7890000000017)
+    // shown on a new screen.
+    void abrirFrete()
+    {
+        fornecedor(4, QStringLiteral("22.333.444/0001-72"));
+        abrir(kNotaFrete);
+    }
+    void abrir(const QString& fixture)
+    {
+        invoices::TImportacaoCompraXML importacao(banco(), nfe);
+        compra = importacao.ImportarXMLArquivo(nota(fixture));
+        ASSERT_GT(compra, 0) << caixas().join(QLatin1Char('\n')).toStdString();
+        frm = std::make_unique<TFrmNfeEntrada>();
+        frm->show();
+        frm->AbrirCompra(compra);
+        ASSERT_GT(frm->QryEntradaItem.rowCount(), 0);
+    }
+
+    void produto(int codigo, const QString& referencia, const QString& barras, double fracao, int fornecedor = 0,
+                 const QString& codigoFornecedor = {})
+    {
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, CODIGO_BARRA, QTD_FRACAO, "
+                                "MG_LUCRO, PRC_VENDA, FORNECEDOR, CODIGO_FABRICANTE) VALUES (:P0, 1, :P1, :P2, :P3, :P4, 30, 5, "
+                                ":P5, :P6)"),
+                 {codigo, QStringLiteral("PRODUTO ") + referencia, referencia, barras, fracao,
+                  fornecedor ? QVariant(fornecedor) : QVariant(), codigoFornecedor.isEmpty() ? QVariant() : QVariant(codigoFornecedor)});
+        if (!barras.isEmpty())
+            executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (:P0, :P1)"),
+                     {codigo, barras});
+    }
+
+    // "Pesquisar" with the dialog answered by a code search for `referencia` (linked with OK).
+    void pesquisarPorCodigo(const QString& referencia)
+    {
+        presenter.answerDialog([referencia](QDialog& d) {
+            auto& dialogo = static_cast<TFrmPesquisaProduto&>(d);
+            EXPECT_EQ(dialogo.idx, 1);
+            dialogo.TituloClick(0);
+            dialogo.edtPesquisa->setText(referencia);
+            dialogo.btnVincularClick();
+            return dialogo.result();
+        });
+        botao("btnPesquisar")->click();
+    }
+
+    QPushButton* botao(const char* nome) { return frm->findChild<QPushButton*>(QLatin1String(nome)); }
+
+    QStringList itens(const QString& colunas)
+    {
+        return linhas(QStringLiteral("SELECT %1 FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID").arg(colunas), {compra});
+    }
+
+    int compra = 0;
+    std::unique_ptr<TFrmNfeEntrada> frm;
+};
+
+TEST_F(ItensCompraTelaTest, PesquisarVinculaEAFracaoDeUmProdutoNaoPassaAoSeguinte)
+{
+    abrirFrete();
+    produto(50, QStringLiteral("CX-1"), QStringLiteral("7891111111111"), 12);
+    produto(51, QStringLiteral("UN-2"), QString(), 0);
+    pesquisarPorCodigo(QStringLiteral("CX-1"));
+    EXPECT_EQ(frm->QryEntradaItem.currentRow(), 1); // on to the next item
+    pesquisarPorCodigo(QStringLiteral("UN-2"));
+    EXPECT_EQ(itens(QStringLiteral("IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CAST(QTDE_FRACIONADO AS NUMERIC(18,4)), "
+                                   "CAST(MG_LUCRO AS NUMERIC(18,4)), CAST(PRC_VENDA AS NUMERIC(18,4))")),
+              (QStringList{QStringLiteral("50|SIM|CX-1|12.0000|30.0000|5.0000"),
+                           QStringLiteral("51|SIM|UN-2|<null>|30.0000|5.0000")}));
+
+    // A linked item is not searched again.
+    frm->QryEntradaItem.setCurrentRow(0);
+    botao("btnPesquisar")->click();
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("Pesquisa de Produto|Produto já vinculado!")});
+    EXPECT_TRUE(botao("btnPesquisar")->isEnabled());
+
+    // "Desvincular" keeps the code; "Desv.Todos" unlinks the rest.
+    presenter.answer(true);
+    botao("btnDesvincular")->click();
+    EXPECT_EQ(itens(QStringLiteral("IDPRODUTO, ASSOCIAR_AUTO, PRODUTO")).first(), QStringLiteral("<null>|NAO|CX-1"));
+    presenter.answer(true);
+    botao("btnDesvTodos")->click();
+    EXPECT_EQ(itens(QStringLiteral("IDPRODUTO, ASSOCIAR_AUTO, PRODUTO")),
+              (QStringList{QStringLiteral("<null>|NAO|CX-1"), QStringLiteral("<null>|NAO|UN-2")}));
+}
+
+TEST_F(ItensCompraTelaTest, CadastrarOfereceOProdutoDoFornecedorComOCodigoDoItem)
+{
+    abrirFrete();
+    produto(60, QStringLiteral("RAC-9"), QString(), 0, 4, QStringLiteral("RC-20"));
+    frm->QryEntradaItem.setCurrentRow(1);
+    presenter.answer(true);
+    botao("btnCadastrar")->click();
+    EXPECT_EQ(itens(QStringLiteral("IDPRODUTO, ASSOCIAR_AUTO, PRODUTO")).last(), QStringLiteral("60|SIM|RAC-9"));
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty());
+
+    frm->QryEntradaItem.setCurrentRow(1);
+    botao("btnCadastrar")->click();
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Este produto já está cadastrado e vinculado.")});
+}
+
+TEST_F(ItensCompraTelaTest, CadastrarCriaProdutoDoItemComNCMComZeroESemCodigoDeBarras)
+{
+    abrirFrete();
+    frm->QryEntradaItem.setCurrentRow(0);
+    const QVariantMap novo = invoices::TVinculoItemCompra(frm->QryEntradaItem).PreencherNovoProduto(1, 4);
+    EXPECT_EQ(novo.value(QStringLiteral("ID_NCM")).toString(), QStringLiteral("01012100"));
+    EXPECT_TRUE(novo.value(QStringLiteral("CODIGO_BARRA")).isNull());
+    EXPECT_EQ(novo.value(QStringLiteral("CFOP_FORA_ESTADO")).toInt(), 6102);
+    EXPECT_EQ(novo.value(QStringLiteral("REFERENCIA")).toString(), QStringLiteral("BZ-01"));
+
+    presenter.answerDialog([](QDialog& d) {
+        static_cast<masterdata::TFrmCadProdutos&>(d).btnImpConfirmarClick();
+        return d.result();
+    });
+    botao("btnCadastrar")->click(); // no product of that code: straight to the register
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringLiteral("1"))
+        << caixas().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT REFERENCIA, CODIGO_FABRICANTE, ID_NCM, CODIGO_BARRA, FORNECEDOR, "
+                                    "CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO, CAST(PRC_CUSTO AS NUMERIC(18,4)) FROM CAD_PRODUTOS")),
+              QStringList{QStringLiteral("BZ-01|BZ-01|01012100|<null>|4|5102|6102|12.0000")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS_CODBARRAS")), QStringLiteral("0"));
+    EXPECT_EQ(itens(QStringLiteral("IIF(IDPRODUTO = (SELECT MAX(CODIGO) FROM CAD_PRODUTOS), 'novo', 'outro'), ASSOCIAR_AUTO")).first(),
+              QStringLiteral("novo|SIM"));
+}
+
+TEST_F(ItensCompraTelaTest, ProdutoNovoDeItemComCFOP5405VendeForaDoEstadoCom6403)
+{
+    fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+    abrir(kNotaST);
+    const QVariantMap novo = invoices::TVinculoItemCompra(frm->QryEntradaItem).PreencherNovoProduto(1, 3);
+    EXPECT_EQ(novo.value(QStringLiteral("CFOP_DENTRO_ESTADO")).toInt(), 5405);
+    EXPECT_EQ(novo.value(QStringLiteral("CFOP_FORA_ESTADO")).toInt(), 6403);
+}
+
+TEST_F(ItensCompraTelaTest, CompraManualNaoAceitaOsBotoesDeItem)
+{
+    abrirFrete();
+    executar(QStringLiteral("UPDATE COMPRAS SET ORIGEM = 'MANUAL' WHERE CODIGO = :P0"), {compra});
+    frm->AbrirCompra(compra);
+    for (const char* nome : {"btnPesquisar", "btnCadastrar", "btnDesvincular", "btnDesvTodos"})
+        botao(nome)->click();
+    EXPECT_TRUE(caixas().isEmpty());
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty());
+    EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Question).size(), 0);
+}
+
+TEST_F(ItensCompraTelaTest, ColunaDePrecoDeixadaRecalculaEGrava)
+{
+    abrirFrete();
+    auto* grade = frm->findChild<ui::DataGrid*>(QStringLiteral("grdItens"));
+    ui::DataSetModel* modelo = grade->dataModel();
+    const int fracao = 5, lucro = 16, preco = 17;
+    grade->setFocus();
+    // Typed in the cell's editor, then the column is left for another (or Enter ends the typing).
+    auto digitar = [&](int coluna, const QString& texto, int proxima) {
+        grade->setCurrentIndex(modelo->index(0, coluna));
+        QTest::keyClick(grade, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(grade->indexWidget(modelo->index(0, coluna)));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(texto);
+        if (proxima < 0)
+            QTest::keyClick(editor, Qt::Key_Return);
+        else
+            grade->setCurrentIndex(modelo->index(0, proxima));
+        QCoreApplication::processEvents();
+    };
+    digitar(lucro, QStringLiteral("50"), preco);
+    EXPECT_EQ(itens(QStringLiteral("CAST(MG_LUCRO AS NUMERIC(18,4)), CAST(PRC_VENDA AS NUMERIC(18,4)), VLR_FRACIONADO")).first(),
+              QStringLiteral("50.0000|18.0000|<null>"));
+    digitar(preco, QStringLiteral("15"), lucro);
+    EXPECT_EQ(itens(QStringLiteral("CAST(MG_LUCRO AS NUMERIC(18,4)), CAST(PRC_VENDA AS NUMERIC(18,4))")).first(),
+              QStringLiteral("25.0000|15.0000"));
+    digitar(fracao, QStringLiteral("12"), -1);
+    EXPECT_EQ(itens(QStringLiteral("CAST(VLR_FRACIONADO AS NUMERIC(18,4)), CAST(PRC_VENDA AS NUMERIC(18,4))")).first(),
+              QStringLiteral("1.0000|1.2500"));
+
+    // A posted purchase's items are read-only.
+    executar(QStringLiteral("UPDATE COMPRAS SET ATUALIZADO = 'SIM' WHERE CODIGO = :P0"), {compra});
+    frm->AbrirCompra(compra);
+    EXPECT_FALSE(modelo->flags(modelo->index(0, lucro)) & Qt::ItemIsEditable);
+}
+
+TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
+{
+    abrirFrete();
+    produto(50, QStringLiteral("CX-1"), QString(), 12);
+    produto(51, QStringLiteral("UN-2"), QString(), 0);
+    auto saldos = [&] { return linhas(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS ORDER BY CODIGO")).join(QLatin1Char(' ')); };
+    pesquisarPorCodigo(QStringLiteral("CX-1"));
+
+    // The second item is not linked: "Gravar" stops on it.
+    botao("btnGravar")->click();
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("Cadastro de Produto|Este Produto não esta Vinculado ao seu cadastro!\r"
+                                                   "Codigo: RC-20\rProduto: RACAO BOVINA 20KG")});
+    EXPECT_EQ(frm->QryEntradaItem.currentRow(), 1);
+    pesquisarPorCodigo(QStringLiteral("UN-2"));
+    botao("btnGravar")->click();
+    auto* paginas = frm->findChild<QStackedWidget*>(QStringLiteral("pgLancamento"));
+    EXPECT_EQ(paginas->currentWidget()->objectName(), QStringLiteral("tabFaturas"));
+
+    presenter.answer(true);
+    botao("btnConfirmarCompra")->click();
+    EXPECT_EQ(caixas().mid(1), QStringList{QStringLiteral("|Compra foi baixada.")});
+    EXPECT_EQ(saldos(), QStringLiteral("120 15"));
+    EXPECT_EQ(paginas->currentWidget()->objectName(), QStringLiteral("tabCompra"));
+
+    frm->AbrirCompra(compra);
+    botao("btnGravar")->click();
+    EXPECT_EQ(caixas().last(), QStringLiteral("Nota Fiscal|Nota Fiscal de Nº: 1234 já foi importada e baixada."));
+    botao("btnExcluir")->click();
+    EXPECT_EQ(caixas().last(), QStringLiteral("Excluir Registro|Nota Fiscal de Nº: 1234 já foi importada e baixada.\r"
+                                              "Não e possível Excluir este Registro."));
+
+    presenter.answer(true);
+    botao("btnEstornar")->click();
+    EXPECT_EQ(caixas().last(), QStringLiteral("|Compra foi estornada."));
+    EXPECT_EQ(saldos(), QStringLiteral("0 0"));
+    botao("btnEstornar")->click();
+    EXPECT_EQ(caixas().last(), QStringLiteral("|Nota Fiscal 1234 não foi baixada.\r\nNão é possivel fazer estorno."));
+
+    botao("btnGravar")->click();
+    presenter.answer(true);
+    botao("btnConfirmarCompra")->click();
+    EXPECT_EQ(caixas().last(), QStringLiteral("|Compra foi baixada."));
+    EXPECT_EQ(saldos(), QStringLiteral("120 15"));
+}
+
+TEST_F(ItensCompraTelaTest, ExcluirApagaACompraNaoBaixadaOuDizQualTituloFoiPago)
+{
+    abrirFrete();
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET VALOR_PAGO = 5 WHERE IDCOMPRA = :P0 AND DOCUMENTO = '001'"), {compra});
+    presenter.answer(true);
+    botao("btnExcluir")->click();
+    EXPECT_EQ(caixas().last(), QStringLiteral("|Erro ao excluir: O título 001 desta compra já foi pago, total ou parcialmente.\r"
+                                              "Não é possível excluir esta compra."));
+    EXPECT_NE(contagem(), QStringLiteral("0/0/0"));
+
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET VALOR_PAGO = 0 WHERE IDCOMPRA = :P0"), {compra});
+    presenter.answer(true);
+    botao("btnExcluir")->click();
+    EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+    EXPECT_TRUE(frm->QryEntrada.isEmpty());
+}
+
+// The product search: a code matches whole, a barcode by its beginning, a description by any
+// part; the text is a parameter, so a quote is only a character.
+TEST_F(ItensCompraTelaTest, PesquisaDeProdutoPorCodigoBarrasEDescricao)
+{
+    produto(1, QStringLiteral("AB12"), QStringLiteral("7891000100011"), 0);
+    produto(2, QStringLiteral("AB123"), QStringLiteral("7892000200022"), 0);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET DESCRICAO = 'Cabo d''agua flexivel' WHERE CODIGO = 2"));
+    TFrmPesquisaProduto dialogo;
+    auto achados = [&](int modo, const QString& texto) {
+        dialogo.idx = modo;
+        dialogo.edtPesquisa->setText(texto);
+        dialogo.Pesquisar();
+        QStringList referencias;
+        dialogo.QryProdutos.fetchAll();
+        for (int r = 0; r < dialogo.QryProdutos.rowCount(); ++r)
+            referencias << dialogo.QryProdutos.value(r, dialogo.QryProdutos.fieldIndex(QStringLiteral("REFERENCIA"))).toString();
+        return referencias.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(achados(0, QStringLiteral("AB12")), QStringLiteral("AB12"));
+    EXPECT_EQ(achados(0, QStringLiteral("AB")), QString());
+    EXPECT_EQ(achados(1, QStringLiteral("789")), QStringLiteral("AB12,AB123"));
+    EXPECT_EQ(achados(1, QStringLiteral("7892")), QStringLiteral("AB123"));
+    EXPECT_EQ(achados(1, QStringLiteral("0001")), QString());
+    EXPECT_EQ(achados(2, QStringLiteral("FLEX")), QStringLiteral("AB123"));
+    EXPECT_EQ(achados(2, QStringLiteral("D'AGUA")), QStringLiteral("AB123"));
+    EXPECT_EQ(achados(0, QStringLiteral("X' OR '1'='1")), QString());
+
+    // A title click changes the mode and its heading.
+    dialogo.TituloClick(2);
+    EXPECT_EQ(dialogo.idx, 2);
+    EXPECT_EQ(dialogo.QryProdutos.field(QStringLiteral("DESCRICAO")).label(), QStringLiteral(">>Descrição"));
+    EXPECT_EQ(dialogo.QryProdutos.field(QStringLiteral("REFERENCIA")).label(), QStringLiteral("Código"));
+
+    // Nothing found: "F2 | Vincular" asks for a product.
+    dialogo.edtPesquisa->setText(QStringLiteral("NADA"));
+    dialogo.btnVincularClick();
+    EXPECT_EQ(caixas().last(), QStringLiteral("|Selecione um produto!"));
+}
+
+} // namespace
+} // namespace tolv::test
