@@ -2,9 +2,12 @@
 // The benchmarks' data loading: a statement (an EXECUTE BLOCK that fills a table, usually) run and
 // committed in a transaction of its own.
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 #include <QString>
+
+#include <benchmark/benchmark.h>
 
 namespace tolv::bench {
 
@@ -13,6 +16,28 @@ inline void executar(db::Database& banco, const QString& sql)
     db::Transaction t(banco);
     t.start();
     banco.executeImmediate(sql, t);
+    t.commit();
+}
+
+// A product search measured as the screens run it: the statement prepared once, then opened with
+// the company and the typed term and read to its last row on every iteration; "linhas" counts the
+// rows of the last run.
+inline void medirPesquisa(benchmark::State& state, db::Database& banco, const QString& sql, const QString& termo)
+{
+    db::Transaction t(banco);
+    t.start();
+    db::Query q(banco, t, sql);
+    q.prepare();
+    qint64 linhas = 0;
+    for (auto _ : state) {
+        q.setInt(QStringLiteral("EMP"), 1);
+        q.setString(QStringLiteral("TERMO"), termo);
+        linhas = 0;
+        for (q.open(); !q.eof(); q.next())
+            ++linhas;
+        q.close();
+    }
+    state.counters["linhas"] = double(linhas);
     t.commit();
 }
 

@@ -96,21 +96,7 @@ void pesquisar(benchmark::State& state, const QString& texto, bool estoqueNegati
     bool numerico = !termo.isEmpty();
     for (QChar c : termo)
         numerico = numerico && c.isDigit();
-    db::Transaction t(d);
-    t.start();
-    db::Query q(d, t, invoices::TEdicaoNFe::SqlPesquisa(estoqueNegativo, numerico));
-    q.prepare();
-    qint64 linhas = 0;
-    for (auto _ : state) {
-        q.setInt(QStringLiteral("EMP"), 1);
-        q.setString(QStringLiteral("TERMO"), termo);
-        linhas = 0;
-        for (q.open(); !q.eof(); q.next())
-            ++linhas;
-        q.close();
-    }
-    state.counters["linhas"] = double(linhas);
-    t.commit();
+    bench::medirPesquisa(state, d, invoices::TEdicaoNFe::SqlPesquisa(estoqueNegativo, numerico), termo);
 }
 
 void BM_NFePesquisaUmaLetra(benchmark::State& state) { pesquisar(state, QStringLiteral("C"), true); }

@@ -2,6 +2,7 @@
 // with the program's schema and 100,000 products, a barcode for every second one): the statement
 // the editor runs, prepared once, executed with the typed term and every matching row fetched.
 // A digit prefix (reference or barcode) and a text prefix (description or reference).
+#include "BancoBench.h"
 #include "app/banco/CriadorBanco.h"
 #include "operations/pedidos/PedidoVenda.h"
 #include "platform/db/ConnectionParams.h"
@@ -80,21 +81,8 @@ BancoProdutos& banco()
 void pesquisar(benchmark::State& state, const QString& termo, bool estoqueNegativo)
 {
     db::Database& d = *banco().banco;
-    db::Transaction t(d);
-    t.start();
-    db::Query q(d, t, operations::TPedidoVenda::SqlPesquisa(estoqueNegativo, operations::TPedidoVenda::TermoNumerico(termo)));
-    q.prepare();
-    qint64 linhas = 0;
-    for (auto _ : state) {
-        q.setInt(QStringLiteral("EMP"), 1);
-        q.setString(QStringLiteral("TERMO"), termo);
-        linhas = 0;
-        for (q.open(); !q.eof(); q.next())
-            ++linhas;
-        q.close();
-    }
-    state.counters["linhas"] = double(linhas);
-    t.commit();
+    bench::medirPesquisa(state, d, operations::TPedidoVenda::SqlPesquisa(estoqueNegativo, operations::TPedidoVenda::TermoNumerico(termo)),
+                         termo);
 }
 
 void BM_PesquisaProdutoDigitos(benchmark::State& state) { pesquisar(state, QStringLiteral("78900000123"), true); }

@@ -12,6 +12,19 @@
 
 namespace tolv::app {
 
+// A transaction of its own, started at once: Confirmar commits it; left without that (an error on
+// the way), it is rolled back as it goes.
+class TTransacaoIniciada
+{
+public:
+    explicit TTransacaoIniciada(db::Database& ABanco) : FTransacao(ABanco) { FTransacao.start(); }
+    db::Transaction& operator*() { return FTransacao; }
+    void Confirmar() { FTransacao.commit(); }
+
+private:
+    db::Transaction FTransacao;
+};
+
 template <typename F>
 auto EmTransacaoPropria(db::Database& ABanco, F&& ATrabalho)
 {

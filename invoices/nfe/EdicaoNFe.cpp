@@ -1,5 +1,6 @@
 #include "invoices/nfe/EdicaoNFe.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -29,27 +30,6 @@ using nfe::Valor;
 using nfe::ValorBanco;
 
 namespace {
-
-// A transaction that commits when asked and rolls back when left without it.
-class TTransacaoEdicao
-{
-public:
-    explicit TTransacaoEdicao(db::Database& aBanco) : FTransacao(aBanco) { FTransacao.start(); }
-    ~TTransacaoEdicao()
-    {
-        if (FTransacao.isActive()) {
-            try {
-                FTransacao.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    db::Transaction& operator*() { return FTransacao; }
-    void Confirmar() { FTransacao.commit(); }
-
-private:
-    db::Transaction FTransacao;
-};
 
 const QString kSqlVenda = QStringLiteral("SELECT * FROM VENDAS WHERE EMPRESA=:EMPRESA AND CODIGO=:CODIGO");
 const QString kSqlItens = QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO=:CODIGO ORDER BY ITEM");
@@ -145,7 +125,7 @@ void TEdicaoNFe::Novo()
 
 void TEdicaoNFe::Carregar(int aCodigo)
 {
-    TTransacaoEdicao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     const db::Row venda = nfe::LerLinha(*t, kSqlVenda, {{QStringLiteral("EMPRESA"), Empresa()}, {QStringLiteral("CODIGO"), aCodigo}});
     if (venda.isEmpty())
         throw core::InvalidOperation(QStringLiteral("NF-e %1 não encontrada.").arg(aCodigo));
@@ -163,7 +143,7 @@ void TEdicaoNFe::Reler()
 
 void TEdicaoNFe::LerItens()
 {
-    TTransacaoEdicao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     FItens = nfe::LerLinhas(*t, kSqlItens, {{QStringLiteral("CODIGO"), Codigo()}});
     t.Confirmar();
 }
@@ -171,7 +151,7 @@ void TEdicaoNFe::LerItens()
 void TEdicaoNFe::SairCliente()
 {
     const int cliente = Inteiro(FVenda, QStringLiteral("ID_CLIENTE"));
-    TTransacaoEdicao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     FVenda.insert(QStringLiteral("CLIENTE_CPFCNPJ"), app::TUtilitarios::GetClienteCampo(*t, cliente, QStringLiteral("CPF_CNPJ")));
     FClienteMesmaUF = app::TUtilitarios::GetChecarMesmaUF(*t, cliente);
     const int cfop = app::TUtilitarios::GetCFOPCliente(*t, cliente);
@@ -210,7 +190,7 @@ void TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
 
 void TEdicaoNFe::GravarVenda()
 {
-    TTransacaoEdicao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     GravarVendaNaTransacao(*t);
     t.Confirmar();
     Reler();
@@ -272,7 +252,7 @@ QList<db::Row> TEdicaoNFe::PesquisarProdutos(const QString& aTexto) const
         return {};
     db::Params parametros;
     const QString sql = SqlPesquisaTexto(aTexto, parametros);
-    TTransacaoEdicao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     QList<db::Row> linhas = nfe::LerLinhas(*t, sql, parametros);
     t.Confirmar();
     return linhas;
@@ -286,7 +266,7 @@ TEdicaoNFe::TResultado TEdicaoNFe::AdicionarProduto(const QString& aReferencia, 
     if (referencia.isEmpty())
         return TResultado::SemReferencia;
     {
-        TTransacaoEdicao t(FBanco);
+        app::TTransacaoIniciada t(FBanco);
         const bool ncmInvalido = app::TUtilitarios::ChecarNCMProduto(*t, referencia);
         t.Confirmar();
         if (ncmInvalido)
@@ -314,7 +294,7 @@ TEdicaoNFe::TResultado TEdicaoNFe::AdicionarProduto(const QString& aReferencia, 
 
 void TEdicaoNFe::GravarItem(db::Row aItem, bool aManterPreco)
 {
-    TTransacaoEdicao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
     if (app::TUtilitarios::GetProdutoCampo(*t, referencia, QStringLiteral("DESCRICAO")).isEmpty())
         throw core::Error(QStringLiteral("Produto informado \"%1\" não existe").arg(referencia));
@@ -351,7 +331,7 @@ void TEdicaoNFe::GravarItem(db::Row aItem, bool aManterPreco)
 
 void TEdicaoNFe::ExcluirItem(int aItem)
 {
-    TTransacaoEdicao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     db::Query apagar(FBanco, *t, QStringLiteral("DELETE FROM VENDAS_ITENS WHERE CODIGO=:CODIGO AND ITEM=:ITEM"));
     apagar.setInt(QStringLiteral("CODIGO"), Codigo());
     apagar.setInt(QStringLiteral("ITEM"), aItem);
@@ -523,7 +503,7 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem) const
 
 void TEdicaoNFe::RecalcularTotais()
 {
-    TTransacaoEdicao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     CalcularTotaisNaTransacao(*t);
     t.Confirmar();
     Reler();
@@ -584,7 +564,7 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
 
 db::Row TEdicaoNFe::LerPedido(int aCodigo) const
 {
-    TTransacaoEdicao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     db::Row pedido = nfe::LerLinha(*t, QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO=:CODIGO"),
                                    {{QStringLiteral("CODIGO"), aCodigo}});
     t.Confirmar();
@@ -608,7 +588,7 @@ TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
     const int cliente = Inteiro(pedido, QStringLiteral("CODIGO_CLIENTE"));
     QList<db::Row> linhas;
     {
-        TTransacaoEdicao t(FBanco);
+        app::TTransacaoIniciada t(FBanco);
         const bool bloqueado = app::TUtilitarios::ChecarCreditoCliente(*t, cliente);
         linhas = nfe::LerLinhas(*t,
                                 QStringLiteral("select PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE "
@@ -624,7 +604,7 @@ TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
     FVenda.insert(QStringLiteral("CONFERENCIA"), 0);
     FVenda.insert(QStringLiteral("ID_CLIENTE"), InteiroOuNulo(cliente));
     {
-        TTransacaoEdicao t(FBanco);
+        app::TTransacaoIniciada t(FBanco);
         FVenda.insert(QStringLiteral("CFOP"), InteiroOuNulo(app::TUtilitarios::GetCFOPCliente(*t, cliente)));
         FVenda.insert(QStringLiteral("CLIENTE_CPFCNPJ"), app::TUtilitarios::GetClienteCampo(*t, cliente, QStringLiteral("CPF_CNPJ")));
         t.Confirmar();

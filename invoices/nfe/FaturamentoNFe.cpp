@@ -1,5 +1,6 @@
 #include "invoices/nfe/FaturamentoNFe.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -28,27 +29,6 @@ namespace {
 
 const QString kSemSaldo = QStringLiteral("Não há saldo disponivel para gerar faturas.");
 const QString kSemForma = QStringLiteral("É necessário informar a forma de pagamento");
-
-// A transaction that commits when asked and rolls back when left without it.
-class TTransacaoFaturamento
-{
-public:
-    explicit TTransacaoFaturamento(db::Database& aBanco) : FTransacao(aBanco) { FTransacao.start(); }
-    ~TTransacaoFaturamento()
-    {
-        if (FTransacao.isActive()) {
-            try {
-                FTransacao.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    db::Transaction& operator*() { return FTransacao; }
-    void Confirmar() { FTransacao.commit(); }
-
-private:
-    db::Transaction FTransacao;
-};
 
 TRetornoFaturamento Retorno(TRetornoFaturamento::TTipo aTipo, const QString& aMensagem, const QString& aTitulo = {})
 {
@@ -96,7 +76,7 @@ bool TFaturamentoNFe::MostraPagamento(const QString& aTipo) { return EhPrazo(aTi
 
 QString TFaturamentoNFe::TipoPagamento(const db::Row& aVenda) const
 {
-    TTransacaoFaturamento t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     const QString tipo = app::TUtilitarios::GetTipoPagamento(*t, Inteiro(aVenda, QStringLiteral("ID_FORMAPAGTO")));
     t.Confirmar();
     return tipo.trimmed();
@@ -143,7 +123,7 @@ QString TFaturamentoNFe::AtualizarPagamento(db::Row& aVenda)
 
 QList<db::Row> TFaturamentoNFe::ParcelasReceber(int aVenda) const
 {
-    TTransacaoFaturamento t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     QList<db::Row> linhas = nfe::LerLinhas(*t, kSqlReceber, {{QStringLiteral("EMPRESA"), Empresa()}, {QStringLiteral("IDVENDA"), aVenda}});
     t.Confirmar();
     return linhas;
@@ -151,7 +131,7 @@ QList<db::Row> TFaturamentoNFe::ParcelasReceber(int aVenda) const
 
 QList<db::Row> TFaturamentoNFe::GruposCartao(int aVenda) const
 {
-    TTransacaoFaturamento t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     QList<db::Row> linhas = nfe::LerLinhas(
         *t,
         QStringLiteral("SELECT C.CARTAO_NSU, COUNT(C.CARTAO_NSU) AS QTD_TRANSACOES, "
@@ -168,7 +148,7 @@ QList<db::Row> TFaturamentoNFe::GruposCartao(int aVenda) const
 
 QList<db::Row> TFaturamentoNFe::ParcelasCartao(int aVenda, const QString& aNSU) const
 {
-    TTransacaoFaturamento t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     QList<db::Row> linhas = nfe::LerLinhas(*t, kSqlCartoes + QStringLiteral(" AND CARTAO_NSU=:CARTAO_NSU ORDER BY PARCELA"),
                                            {{QStringLiteral("EMPRESA"), Empresa()},
                                             {QStringLiteral("IDVENDA"), aVenda},
@@ -179,7 +159,7 @@ QList<db::Row> TFaturamentoNFe::ParcelasCartao(int aVenda, const QString& aNSU) 
 
 QList<db::Row> TFaturamentoNFe::FormasCartao(const QString& aTipoCartao) const
 {
-    TTransacaoFaturamento t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     QList<db::Row> linhas = nfe::LerLinhas(
         *t, QStringLiteral("SELECT * FROM CAD_FORMAPAGTO WHERE TIPO_PAGAMENTO = :TIPO order by nome asc"),
         {{QStringLiteral("TIPO"), aTipoCartao == QLatin1String("DEBITO") ? QStringLiteral("FPCARTAODEBITO")
@@ -190,7 +170,7 @@ QList<db::Row> TFaturamentoNFe::FormasCartao(const QString& aTipoCartao) const
 
 QList<db::Row> TFaturamentoNFe::Bandeiras() const
 {
-    TTransacaoFaturamento t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     QList<db::Row> linhas = nfe::LerLinhas(*t, QStringLiteral("SELECT * FROM CAD_BANDEIRACARTAO order by idfiscal"));
     t.Confirmar();
     return linhas;
@@ -255,7 +235,7 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
     if (cliente <= 0)
         return Retorno(T::Informacao, QStringLiteral("É necessário informar um cliente"), TituloReceber);
 
-    TTransacaoFaturamento t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     const TPlanoVenda plano = PlanoDaForma(*t, aVenda, forma, TituloReceber);
     if (!plano.Retorno.ok())
         return plano.Retorno;
@@ -307,7 +287,7 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasCartao(const db::Row& aVenda, 
     if (aFormaCartao <= 0)
         return Retorno(T::Informacao, kSemForma, TituloCartao);
 
-    TTransacaoFaturamento t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     const TPlanoVenda plano = PlanoDaForma(*t, aVenda, aFormaCartao, TituloCartao);
     if (!plano.Retorno.ok())
         return plano.Retorno;
@@ -361,7 +341,7 @@ Currency TFaturamentoNFe::SomarParcelas(const QList<db::Row>& aParcelas)
 
 void TFaturamentoNFe::ExcluirParcelasReceber(int aVenda)
 {
-    TTransacaoFaturamento t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     app::TUtilitarios::SQLExcluirCtaReceber(*t, aVenda);
     t.Confirmar();
     FGerouParcelas = false;
@@ -370,7 +350,7 @@ void TFaturamentoNFe::ExcluirParcelasReceber(int aVenda)
 
 void TFaturamentoNFe::ExcluirParcelasCartao(int aVenda)
 {
-    TTransacaoFaturamento t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     app::TUtilitarios::SQLExcluirCtaCartao(*t, aVenda);
     t.Confirmar();
     FGerouParcelas = false;

@@ -57,6 +57,28 @@ void porFaixas(const TModeloEtiqueta& AModelo, const QList<TLinhaFila>& AFila, F
     }
 }
 
+// The printer's language, resolution, back-feed, origin and code page from their stored names; a
+// name not known keeps the value the component has.
+void aplicarNomes(TFiscalETQ& AEtq, const QString& AModelo, const QString& ADPI, const QString& ABackFeed,
+                  const QString& AOrigem, const QString& APagina)
+{
+    TEtqModelo modelo = AEtq.Modelo();
+    TEtqDPI dpi = AEtq.DPI();
+    TEtqBackFeed backFeed = AEtq.BackFeed();
+    TEtqOrigem origem = AEtq.Origem();
+    TEtqPaginaCodigo pagina = AEtq.PaginaDeCodigo();
+    LerNomeEtq(AModelo, modelo);
+    LerNomeEtq(ADPI, dpi);
+    LerNomeEtq(ABackFeed, backFeed);
+    LerNomeEtq(AOrigem, origem);
+    LerNomeEtq(APagina, pagina);
+    AEtq.SetModelo(modelo);
+    AEtq.SetDPI(dpi);
+    AEtq.SetBackFeed(backFeed);
+    AEtq.SetOrigem(origem);
+    AEtq.SetPaginaDeCodigo(pagina);
+}
+
 } // namespace
 
 bool PortaImpressoraPDF(const QString& APorta) { return APorta.contains(QLatin1String("PDF"), Qt::CaseInsensitive); }
@@ -64,21 +86,7 @@ bool PortaImpressoraPDF(const QString& APorta) { return APorta.contains(QLatin1S
 void ConfigurarImpressoraEtiqueta(TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo)
 {
     AEtq.Desativar();
-    TEtqModelo modelo = AEtq.Modelo();
-    TEtqDPI dpi = AEtq.DPI();
-    TEtqBackFeed backFeed = AEtq.BackFeed();
-    TEtqOrigem origem = AEtq.Origem();
-    TEtqPaginaCodigo pagina = AEtq.PaginaDeCodigo();
-    LerNomeEtq(AModelo.MODELO, modelo);
-    LerNomeEtq(AModelo.DPI, dpi);
-    LerNomeEtq(AModelo.BACKFEED, backFeed);
-    LerNomeEtq(AModelo.ORIGEM, origem);
-    LerNomeEtq(AModelo.PAG_CODIGO, pagina);
-    AEtq.SetModelo(modelo);
-    AEtq.SetDPI(dpi);
-    AEtq.SetBackFeed(backFeed);
-    AEtq.SetOrigem(origem);
-    AEtq.SetPaginaDeCodigo(pagina);
+    aplicarNomes(AEtq, AModelo.MODELO, AModelo.DPI, AModelo.BACKFEED, AModelo.ORIGEM, AModelo.PAG_CODIGO);
     AEtq.SetPorta(AModelo.PORTA);
     AEtq.SetLimparMemoria(true);
     if (PortaImpressoraPDF(AModelo.PORTA)) {
@@ -206,21 +214,7 @@ TResultadoTesteEtiqueta ImprimirTesteEtiqueta(TFiscalETQ& AEtq, const TAjustesTe
     } desativa{AEtq};
     try {
         AEtq.Desativar();
-        TEtqModelo modelo = AEtq.Modelo();
-        TEtqDPI dpi = AEtq.DPI();
-        TEtqBackFeed backFeed = AEtq.BackFeed();
-        TEtqOrigem origem = AEtq.Origem();
-        TEtqPaginaCodigo pagina = AEtq.PaginaDeCodigo();
-        LerNomeEtq(AAjustes.DPI, dpi);
-        LerNomeEtq(AAjustes.MODELO, modelo);
-        LerNomeEtq(AAjustes.BACKFEED, backFeed);
-        LerNomeEtq(AAjustes.ORIGEM, origem);
-        LerNomeEtq(AAjustes.PAG_CODIGO, pagina);
-        AEtq.SetDPI(dpi);
-        AEtq.SetModelo(modelo);
-        AEtq.SetBackFeed(backFeed);
-        AEtq.SetOrigem(origem);
-        AEtq.SetPaginaDeCodigo(pagina);
+        aplicarNomes(AEtq, AAjustes.MODELO, AAjustes.DPI, AAjustes.BACKFEED, AAjustes.ORIGEM, AAjustes.PAG_CODIGO);
         AEtq.SetPorta(AAjustes.PORTA);
         AEtq.SetLimparMemoria(true);
         AEtq.SetTemperatura(10);

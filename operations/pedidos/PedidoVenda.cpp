@@ -1,5 +1,6 @@
 #include "operations/pedidos/PedidoVenda.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
@@ -13,27 +14,6 @@
 namespace tolv::operations {
 
 namespace {
-
-// A transaction that commits when asked and rolls back when left without it.
-class TTransacaoOperacao
-{
-public:
-    explicit TTransacaoOperacao(db::Database& ABanco) : FTransacao(ABanco) { FTransacao.start(); }
-    ~TTransacaoOperacao()
-    {
-        if (FTransacao.isActive()) {
-            try {
-                FTransacao.rollback();
-            } catch (...) {
-            }
-        }
-    }
-    db::Transaction& operator*() { return FTransacao; }
-    void Confirmar() { FTransacao.commit(); }
-
-private:
-    db::Transaction FTransacao;
-};
 
 QVariant InteiroOuNulo(int AValor) { return AValor > 0 ? QVariant(AValor) : QVariant(); }
 QVariant DataOuNula(const QDate& AData) { return AData.isValid() ? QVariant(AData) : QVariant(); }
@@ -118,7 +98,7 @@ void TPedidoVenda::RelerTotais()
 
 TPedidoCabecalho TPedidoVenda::LerCabecalho(int ACodigo) const
 {
-    TTransacaoOperacao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     db::Query q(FBanco, *t, QStringLiteral("SELECT * FROM PEDIDOS WHERE CODIGO = :CODIGO"));
     q.setInt(QStringLiteral("CODIGO"), ACodigo);
     q.open();
@@ -152,7 +132,7 @@ TPedidoCabecalho TPedidoVenda::LerCabecalho(int ACodigo) const
 
 QList<TPedidoItem> TPedidoVenda::LerItens() const
 {
-    TTransacaoOperacao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     db::Query q(FBanco, *t, QStringLiteral("SELECT * FROM PEDIDOS_ITENS WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO ORDER BY ITEM"));
     q.setInt(QStringLiteral("EMPRESA"), FCabecalho.EMPRESA);
     q.setInt(QStringLiteral("CODIGO"), FCabecalho.CODIGO);
@@ -171,7 +151,7 @@ TPedidoVenda::TResultado TPedidoVenda::SalvarCabecalho()
         return TResultado::SemCliente;
     if (FCabecalho.FORMAPAGTO <= 0)
         return TResultado::SemFormaPagamento;
-    TTransacaoOperacao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     db::Query q(FBanco, *t,
                 QStringLiteral("INSERT INTO PEDIDOS (EMPRESA, CLIENTE, VENDEDOR, FORMAPAGTO, TABELA, DOCUMENTO, DATA, "
                                "DATA_ENTREGA, TIPO, STATUS, SITUACAO, APROVADO, OBSERVACAO, DATA_CRIACAO, "
@@ -206,7 +186,7 @@ void TPedidoVenda::GravarCabecalho()
 {
     if (!Salvo())
         return;
-    TTransacaoOperacao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     db::Query q(FBanco, *t,
                 QStringLiteral("UPDATE PEDIDOS SET CLIENTE = :CLIENTE, VENDEDOR = :VENDEDOR, FORMAPAGTO = :FORMAPAGTO, "
                                "TABELA = :TABELA, DOCUMENTO = :DOCUMENTO, DATA = :DATA, DATA_ENTREGA = :DATA_ENTREGA, "
@@ -262,7 +242,7 @@ QList<TProdutoPesquisa> TPedidoVenda::PesquisarProdutos(const QString& ATexto) c
     const QString termo = TermoPesquisa(ATexto);
     const bool estoqueNegativo =
         app::SessaoEmpresa().DadosEmpresa().CONF_ESTOQUENEGATIVO.trimmed().toUpper() != QLatin1String("NAO");
-    TTransacaoOperacao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     db::Query q(FBanco, *t, SqlPesquisa(estoqueNegativo, TermoNumerico(termo)));
     q.setInt(QStringLiteral("EMP"), Empresa());
     q.setString(QStringLiteral("TERMO"), termo);
@@ -287,7 +267,7 @@ TPedidoVenda::TResultado TPedidoVenda::ConferirLinha(TPedidoItem& AItem) const
 {
     if (AItem.VLR_UNIT > 0)
         return TResultado::Ok;
-    TTransacaoOperacao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     const QString referencia = AItem.REFERENCIA.trimmed().toUpper();
     if (!app::TUtilitarios::ValidaReferencia(*t, referencia))
         return TResultado::ProdutoInexistente;
@@ -309,7 +289,7 @@ TPedidoVenda::TResultado TPedidoVenda::GravarItem(const TPedidoItem& AItem)
     const TResultado conferencia = ConferirLinha(item);
     if (conferencia != TResultado::Ok)
         return conferencia;
-    TTransacaoOperacao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     db::Query q(FBanco, *t,
                 QStringLiteral("UPDATE OR INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, ID_PRODUTO, REFERENCIA, "
                                "DESCRICAO, NCM, CFOP, QTDE, VLR_UNIT, DESCONTO, DATA_ATUALIZACAO) VALUES (:EMPRESA, "
@@ -338,7 +318,7 @@ TPedidoVenda::TResultado TPedidoVenda::AdicionarItem(const TProdutoPesquisa& APr
     if (cabecalho != TResultado::Ok)
         return cabecalho;
     {
-        TTransacaoOperacao t(FBanco);
+        app::TTransacaoIniciada t(FBanco);
         const bool ncmInvalido = app::TUtilitarios::ChecarNCMProduto(*t, AProduto.REFERENCIA);
         t.Confirmar();
         if (ncmInvalido)
@@ -346,7 +326,7 @@ TPedidoVenda::TResultado TPedidoVenda::AdicionarItem(const TProdutoPesquisa& APr
     }
     for (const TPedidoItem& existente : FItens) {
         if (existente.REFERENCIA == AProduto.REFERENCIA) {
-            TTransacaoOperacao t(FBanco);
+            app::TTransacaoIniciada t(FBanco);
             db::Query q(FBanco, *t,
                         QStringLiteral("UPDATE PEDIDOS_ITENS SET QTDE = COALESCE(QTDE, 0) + 1, DATA_ATUALIZACAO = "
                                        "CURRENT_TIMESTAMP WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND ITEM = :ITEM"));
@@ -361,7 +341,7 @@ TPedidoVenda::TResultado TPedidoVenda::AdicionarItem(const TProdutoPesquisa& APr
     }
     TPedidoItem item;
     {
-        TTransacaoOperacao t(FBanco);
+        app::TTransacaoIniciada t(FBanco);
         db::Query q(FBanco, *t,
                     QStringLiteral("SELECT COALESCE(MAX(ITEM), 0) + 1 AS PROXIMO_ITEM FROM PEDIDOS_ITENS "
                                    "WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO"));
@@ -380,7 +360,7 @@ TPedidoVenda::TResultado TPedidoVenda::AdicionarItem(const TProdutoPesquisa& APr
     const TResultado conferencia = ConferirLinha(completo);
     if (conferencia != TResultado::Ok)
         return conferencia;
-    TTransacaoOperacao t(FBanco);
+    app::TTransacaoIniciada t(FBanco);
     db::Query q(FBanco, *t,
                 QStringLiteral("INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, ID_PRODUTO, REFERENCIA, DESCRICAO, NCM, "
                                "CFOP, QTDE, VLR_UNIT, DESCONTO, DATA_CRIACAO, DATA_ATUALIZACAO, USUARIO_CRIACAO) VALUES "
@@ -408,7 +388,7 @@ void TPedidoVenda::ExcluirItem(int AItem)
     if (!Salvo())
         return;
     {
-        TTransacaoOperacao t(FBanco);
+        app::TTransacaoIniciada t(FBanco);
         db::Query q(FBanco, *t,
                     QStringLiteral("DELETE FROM PEDIDOS_ITENS WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND ITEM = :ITEM"));
         q.setInt(QStringLiteral("EMPRESA"), FCabecalho.EMPRESA);
@@ -426,7 +406,7 @@ TTotaisPedido TPedidoVenda::CalcularTotais()
     if (Salvo()) {
         RelerTotais();
         if (!FItens.isEmpty()) {
-            TTransacaoOperacao t(FBanco);
+            app::TTransacaoIniciada t(FBanco);
             db::Query q(FBanco, *t, QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(:NEMPRESA, :NCODIGO)"));
             q.setInt(QStringLiteral("NEMPRESA"), Empresa());
             q.setInt(QStringLiteral("NCODIGO"), FCabecalho.CODIGO);
@@ -460,7 +440,7 @@ bool TPedidoVenda::RecalcularPrecos()
     const QList<TPedidoItem> itens = FItens;
     for (TPedidoItem item : itens) {
         {
-            TTransacaoOperacao t(FBanco);
+            app::TTransacaoIniciada t(FBanco);
             item.VLR_UNIT = app::TUtilitarios::RetornaReferenciaPrecoTabela(*t, FCabecalho.TABELA, item.REFERENCIA);
             t.Confirmar();
         }
