@@ -168,6 +168,20 @@ TEST_F(ProcessoProgramaTest, SigintESighupEncerramLimpo)
     }
 }
 
+// No company yet: the start-up asks whether to register one and the signal must not wait for the
+// answer.
+TEST_F(ProcessoProgramaTest, SinalComAPerguntaDaPartidaAbertaEncerraLimpo)
+{
+    {
+        auto banco = db::Database::attach(parametros(caminhoBanco()));
+        executar(*banco, QStringLiteral("DELETE FROM CAD_USUARIO"));
+        executar(*banco, QStringLiteral("DELETE FROM CONFIG_EMPRESAS"));
+    }
+    ASSERT_TRUE(iniciarPrograma());
+    QThread::msleep(6000);
+    encerrarCom(SIGTERM, QStringLiteral("SIGTERM"));
+}
+
 TEST(MensagemFalhaConexaoTest, SoOArquivoTravadoGanhaOTextoNovo)
 {
     const struct
