@@ -593,6 +593,7 @@ bool TfrmPrincipal::FormCreate()
 
         Etapa(QStringLiteral("Verificando empresa cadastrada..."));
         if (!VerificarEmpresaCadastrada()) {
+            AtenderSinalPendente(); // a signal that closed the question ends the program as a signal
             ForcarFechamento();
             return false;
         }
@@ -946,6 +947,10 @@ void TfrmPrincipal::EncerrarPorSinal(int ASinal)
         return;
     if (FIniciando) {
         FSinalPendente = ASinal;
+        // A question of the start-up (no company registered yet) would keep the signal waiting for
+        // the user: it is answered "no", and the start-up ends on the pending signal.
+        if (auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialogo->reject();
         return;
     }
     Logar(QStringLiteral("PRINCIPAL"), QStringLiteral("ENCERRAMENTO_SINAL"),

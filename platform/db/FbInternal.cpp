@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
+
 namespace tolv::db::fb {
 
 Firebird::IMaster* master()
@@ -23,7 +25,15 @@ Firebird::IUtil* util()
     return u;
 }
 
-Status::Status() : status_(master()->getStatus()), wrapper_(status_) {}
+Status::Status() : status_(master()->getStatus()), wrapper_(status_)
+{
+    // The engine's opener of its shared files (the lock table, the monitoring area it opens when
+    // an attachment ends) repeats its fstat while errno reads EINTR, whatever the fstat answered:
+    // entered with a stale EINTR (a poll() that a signal interrupted just before, as when the
+    // event loop hands a SIGTERM to the shutdown) it spins for ever. Every call into the client
+    // library starts with a Status, so errno is cleared here.
+    errno = 0;
+}
 
 Status::~Status() { status_->dispose(); }
 

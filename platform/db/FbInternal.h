@@ -16,7 +16,8 @@ Firebird::IMaster* master();
 Firebird::IProvider* provider(); // the dispatcher (embedded engine and remote servers)
 Firebird::IUtil* util();
 
-// Owns an IStatus for a sequence of calls; check() turns a failure into DatabaseError.
+// Owns an IStatus for a sequence of calls; check() turns a failure into DatabaseError. Creating
+// one clears errno (see the constructor): make it right before the calls it serves.
 class Status
 {
 public:

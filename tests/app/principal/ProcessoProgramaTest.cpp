@@ -1,6 +1,7 @@
-// The program's executable on a temporary base folder with an existing database: a second
-// attachment while it holds the embedded file gets the "already open" text, and SIGTERM ends it
-// through the shutdown steps (exit code 0, the log's closing line, the database free at once).
+// The program's executable on a temporary base folder with an existing database and the month's log
+// folder already there (as any start after the first finds it): a second attachment while it holds
+// the embedded file gets the "already open" text, and SIGTERM, SIGINT and SIGHUP end it through the
+// shutdown steps (exit code 0, the log's closing line, the database free at once).
 #include "app/configuracao/InfFile.h"
 #include "app/log/GerenciadorLog.h"
 #include "app/sessao/DmConexao.h"
@@ -76,6 +77,9 @@ protected:
                  QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA) "
                                 "VALUES (1, 'Ana Souza', 'ana', :P0, 'ADMIN', 1)"),
                  crypto::hashPassword(QStringLiteral("segredo"), 1000));
+        // The month's log folder of an earlier run: the program makes no folder before the signal.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(app::TGerenciadorLog::ArquivoSistema(QDateTime::currentDateTime()))
+                                      .absolutePath()));
     }
 
     void TearDown() override
@@ -108,6 +112,25 @@ protected:
         return false;
     }
 
+    // Sends the signal to the waiting program and checks the clean end: exit code 0, the log's
+    // closing line naming the signal, the database free at once.
+    void encerrarCom(int ASinal, const QString& ANome)
+    {
+        ASSERT_EQ(programa.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(programa.processId()), ASinal);
+        ASSERT_TRUE(programa.waitForFinished(30000)) << qPrintable(ANome) << " must end the program";
+        EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit) << qPrintable(ANome);
+        EXPECT_EQ(programa.exitCode(), 0) << qPrintable(ANome);
+
+        QFile log(app::TGerenciadorLog::ArquivoSistema(QDateTime::currentDateTime()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << qPrintable(log.fileName());
+        EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                        .contains(QStringLiteral("Acao:ENCERRAMENTO_SINAL - Sistema encerrado pelo sinal ") + ANome));
+
+        // Detached on the way out: the database opens at once.
+        EXPECT_NO_THROW(db::Database::attach(parametros(caminhoBanco()))) << qPrintable(ANome);
+    }
+
     QProcess programa;
 };
 
@@ -127,19 +150,36 @@ TEST_F(ProcessoProgramaTest, SegundaCopiaOuvePedidoDeFecharESigtermEncerraLimpo)
 
     // The rest of the splash steps, then the login window waits for the user.
     QThread::msleep(4000);
-    ASSERT_EQ(programa.state(), QProcess::Running);
-    ::kill(static_cast<pid_t>(programa.processId()), SIGTERM);
-    ASSERT_TRUE(programa.waitForFinished(30000)) << "SIGTERM must end the program";
-    EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(programa.exitCode(), 0);
+    encerrarCom(SIGTERM, QStringLiteral("SIGTERM"));
+}
 
-    QFile log(app::TGerenciadorLog::ArquivoSistema(QDateTime::currentDateTime()));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << qPrintable(log.fileName());
-    EXPECT_TRUE(QString::fromUtf8(log.readAll())
-                    .contains(QStringLiteral("Acao:ENCERRAMENTO_SINAL - Sistema encerrado pelo sinal SIGTERM")));
+// The engine takes SIGINT for itself when it loads; SIGHUP comes when the terminal goes away.
+TEST_F(ProcessoProgramaTest, SigintESighupEncerramLimpo)
+{
+    const struct
+    {
+        int sinal;
+        const char* nome;
+    } casos[] = {{SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& caso : casos) {
+        ASSERT_TRUE(iniciarPrograma()) << caso.nome;
+        QThread::msleep(4000);
+        encerrarCom(caso.sinal, QString::fromLatin1(caso.nome));
+    }
+}
 
-    // Detached on the way out: the database opens at once.
-    EXPECT_NO_THROW(db::Database::attach(parametros(caminhoBanco())));
+// No company yet: the start-up asks whether to register one and the signal must not wait for the
+// answer.
+TEST_F(ProcessoProgramaTest, SinalComAPerguntaDaPartidaAbertaEncerraLimpo)
+{
+    {
+        auto banco = db::Database::attach(parametros(caminhoBanco()));
+        executar(*banco, QStringLiteral("DELETE FROM CAD_USUARIO"));
+        executar(*banco, QStringLiteral("DELETE FROM CONFIG_EMPRESAS"));
+    }
+    ASSERT_TRUE(iniciarPrograma());
+    QThread::msleep(6000);
+    encerrarCom(SIGTERM, QStringLiteral("SIGTERM"));
 }
 
 TEST(MensagemFalhaConexaoTest, SoOArquivoTravadoGanhaOTextoNovo)

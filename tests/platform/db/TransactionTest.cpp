@@ -3,6 +3,12 @@
 #include "platform/db/DatabaseError.h"
 
 #include <QFile>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 using namespace tolv::db;
 
@@ -279,6 +285,43 @@ TEST_F(TransactionTest, DisconnectRollsBackAndQueriesWorkAgainAfterReconnect)
     tr().start();
     q.open(); // prepared again on the new attachment
     EXPECT_EQ(q.field(0).asInt(), 0);
+}
+
+// A signal caught while the event loop waits leaves errno at EINTR, and the shutdown it starts
+// detaches right away: the engine must not be entered with it (its shared-file opener spins on it).
+// The work runs in a thread of its own so that a hang fails the test instead of stalling the run.
+TEST_F(TransactionTest, AStaleInterruptedErrnoNeitherHangsDetachNorAttach)
+{
+    std::mutex mutex;
+    std::condition_variable sinal;
+    bool terminou = false;
+    std::thread trabalho([&] {
+        tr().start();
+        insert(tr(), 1);
+        errno = EINTR;
+        db().disconnect();
+        EXPECT_FALSE(db().isConnected());
+        errno = EINTR;
+        db().reconnect();
+        errno = EINTR;
+        tr().start();
+        EXPECT_EQ(count(tr()), 0);
+        tr().commit();
+        errno = EINTR;
+        db().disconnect();
+        std::lock_guard<std::mutex> trava(mutex);
+        terminou = true;
+        sinal.notify_one();
+    });
+    std::unique_lock<std::mutex> trava(mutex);
+    if (!sinal.wait_for(trava, std::chrono::seconds(60), [&] { return terminou; })) {
+        // The engine spins in that thread and cannot be stopped: end this test's process.
+        std::fprintf(stderr, "detach/attach hung with errno == EINTR\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    trava.unlock();
+    trabalho.join();
 }
 
 TEST_F(TransactionTest, ObjectsOutlivingTheirDatabaseFailCleanly)
