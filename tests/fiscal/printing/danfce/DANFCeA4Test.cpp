@@ -1,6 +1,7 @@
 #include "fiscal/model/FiscalException.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlReader.h"
+#include "fiscal/printing/NFeTestSupport.h"
 #include "fiscal/printing/danfce/FiscalDANFCeFortesFrA4.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortesA4.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -27,16 +28,8 @@ const QString kChave = QStringLiteral("41250645821744000105650010000000881202506
 
 TNFe autorizada()
 {
-    QFile arquivo(QStringLiteral(TOLV_FIXTURES_DIR "/fiscal/nfce-qrcode.xml"));
-    EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly));
-    TNFe nfe;
-    TNFeXmlReader leitor(&nfe);
-    leitor.SetArquivo(QString::fromUtf8(arquivo.readAll()));
-    leitor.LerXml();
-    nfe.procNFe.cStat = 100;
-    nfe.procNFe.nProt = QStringLiteral("141250000012345");
-    nfe.procNFe.dhRecbto = QDateTime(QDate(2025, 6, 11), QTime(18, 5, 40));
-    return nfe;
+    return test::NFeAutorizada("nfce-qrcode.xml", QStringLiteral("141250000012345"),
+                               QDateTime(QDate(2025, 6, 11), QTime(18, 5, 40)));
 }
 
 // The texts drawn on each page of the laid-out A4 DANFCe.

@@ -1,6 +1,7 @@
 #include "fiscal/model/FiscalException.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlReader.h"
+#include "fiscal/printing/NFeTestSupport.h"
 #include "fiscal/printing/fpdf/FiscalNFeDANFeFPDF.h"
 #include "fiscal/printing/fpdf/NFeDANFeFPDF.h"
 #include "fiscal/printing/fpdf/NFeUtilsFPDF.h"
@@ -32,27 +33,11 @@ constexpr double kPt = pdf::kPointsPerMm;
 
 TNFe autorizada()
 {
-    QFile arquivo(QStringLiteral(TOLV_FIXTURES_DIR "/fiscal/escritor-nfe55-minima.xml"));
-    EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly));
-    TNFe nfe;
-    TNFeXmlReader leitor(&nfe);
-    leitor.SetArquivo(QString::fromUtf8(arquivo.readAll()));
-    leitor.LerXml();
-    nfe.procNFe.cStat = 100;
-    nfe.procNFe.nProt = QStringLiteral("135250000012345");
-    nfe.procNFe.dhRecbto = QDateTime(QDate(2025, 3, 10), QTime(14, 31, 2));
-    return nfe;
+    return test::NFeAutorizada("escritor-nfe55-minima.xml", QStringLiteral("135250000012345"),
+                               QDateTime(QDate(2025, 3, 10), QTime(14, 31, 2)));
 }
 
-void comItens(TNFe& nfe, int n)
-{
-    while (nfe.Det.Count() < n) {
-        TDetCollectionItem& d = nfe.Det.New();
-        d = nfe.Det[0];
-        d.Prod.cProd = QStringLiteral("%1").arg(nfe.Det.Count(), 3, 10, QLatin1Char('0'));
-        d.Prod.xProd = QStringLiteral("PRODUTO %1").arg(nfe.Det.Count());
-    }
-}
+void comItens(TNFe& nfe, int n) { test::ComItens(nfe, n); }
 
 void comDuplicatas(TNFe& nfe, int n, const std::function<QString(int)>& numero)
 {
