@@ -1,25 +1,13 @@
 // The DANFCe of a 50-item NFC-e as PDF, on the 80 mm roll and on A4: the e-mail after a sale waits for it.
+#include "AplicacaoTelas.h"
 #include "bench/NFeBenchDocumento.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortesA4.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void aplicacao()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tolv_bench";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 tolv::fiscal::TNFe vendaDe50Itens()
 {
@@ -41,7 +29,7 @@ tolv::fiscal::TNFe vendaDe50Itens()
 
 void BM_DANFCeBobinaParaPdf(benchmark::State& state)
 {
-    aplicacao();
+    tolv::bench::garantirAplicacao();
     const tolv::fiscal::TNFe nfe = vendaDe50Itens();
     tolv::fiscal::TFiscalNFeDANFCeFortes danfce;
     for (auto _ : state) {
@@ -55,7 +43,7 @@ BENCHMARK(BM_DANFCeBobinaParaPdf)->Unit(benchmark::kMillisecond)->Iterations(20)
 
 void BM_DANFCeA4ParaPdf(benchmark::State& state)
 {
-    aplicacao();
+    tolv::bench::garantirAplicacao();
     const tolv::fiscal::TNFe nfe = vendaDe50Itens();
     tolv::fiscal::TFiscalNFeDANFCeFortesA4 danfce;
     for (auto _ : state) {

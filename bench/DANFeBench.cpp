@@ -1,28 +1,16 @@
 // The DANFE of an NF-e as PDF on A4 portrait: of a 10-item sale, printed right after issuing, and
 // of a 500-item one that runs over many pages; on the report engine and drawn in millimetres (the
 // PDF the e-mail path writes after issuing).
+#include "AplicacaoTelas.h"
 #include "bench/NFeBenchDocumento.h"
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
 #include "fiscal/printing/fpdf/FiscalNFeDANFeFPDF.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-void aplicacao()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "tolv_bench";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 tolv::fiscal::TNFe notaDe(int itens)
 {
@@ -47,7 +35,7 @@ tolv::fiscal::TNFe notaDe(int itens)
 
 void danfeParaPdf(benchmark::State& state, int itens)
 {
-    aplicacao();
+    tolv::bench::garantirAplicacao();
     const tolv::fiscal::TNFe nfe = notaDe(itens);
     tolv::fiscal::TFiscalNFeDANFeRL danfe;
     danfe.MostraPreview = false;
@@ -73,7 +61,7 @@ BENCHMARK(BM_DANFeRetrato500ItensParaPdf)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_DANFeFPDF500ItensParaArquivo(benchmark::State& state)
 {
-    aplicacao();
+    tolv::bench::garantirAplicacao();
     const tolv::fiscal::TNFe nfe = notaDe(500);
     tolv::fiscal::TFiscalNFeDANFeFPDF danfe;
     danfe.MostraStatus = false;
