@@ -17,7 +17,8 @@
 // that reads them, and then the columns' default values in the sales already recorded. Step 43
 // keys the IBPT table by code and EX-TIPI, so every EX variant of a code keeps its own rates. Step
 // 45 starts a bank account's balance at its initial balance (a new account, and an existing one
-// that never moved).
+// that never moved). Step 46 keeps the random code of a sale's access key (NFE_CNF) beside its
+// number.
 #include "app/banco/AtualizacaoBanco.h"
 
 #include "platform/core/Errors.h"
@@ -88,6 +89,7 @@ const Passo Passos[] = {
     {42, "VALORES PADRÃO DOS CAMPOS DE ENTREGA NAS VENDAS", Linhas},
     {43, "CHAVE DA TABELA IBPT POR NCM E EX-TIPI", Linhas},
     {45, "SALDO DA CONTA CORRENTE A PARTIR DO SALDO INICIAL", Linhas},
+    {46, "CÓDIGO NUMÉRICO DA CHAVE DE ACESSO NAS VENDAS", Linhas},
 };
 
 QString Script(int versao)

@@ -1,5 +1,6 @@
 #include "app/utilitarios/CertificadoDigital.h"
 
+#include "fiscal/model/CodigosDFe.h"
 #include "fiscal/sefaz/componente/FiscalDFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "platform/core/Errors.h"
@@ -17,6 +18,12 @@ void TUtilitariosCertificado::SetCertificadoDigital(fiscal::TFiscalDFe& aFiscalN
     else
         throw core::ArgumentError(QStringLiteral("Tipo de SSL não reconhecido: %1").arg(aTipoSSL));
     aFiscalNFe.Configuracoes().Geral().setSSLLib(biblioteca);
+}
+
+fiscal::TFiscalTipoAmbiente TUtilitariosCertificado::AmbienteEmpresa(const QString& aNFeAmbiente)
+{
+    return aNFeAmbiente.trimmed() == QLatin1String("0") ? fiscal::TFiscalTipoAmbiente::taProducao
+                                                        : fiscal::TFiscalTipoAmbiente::taHomologacao;
 }
 
 } // namespace tolv::app

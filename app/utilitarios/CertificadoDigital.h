@@ -7,6 +7,7 @@
 
 namespace tolv::fiscal {
 class TFiscalDFe;
+enum class TFiscalTipoAmbiente;
 } // namespace tolv::fiscal
 
 namespace tolv::app {
@@ -23,6 +24,11 @@ public:
     // are the program's own in every case. Any other text raises core::ArgumentError
     // "Tipo de SSL não reconhecido: <text as passed>" and leaves the component as it was.
     static void SetCertificadoDigital(fiscal::TFiscalDFe& aFiscalNFe, const QString& aTipoSSL);
+
+    // The SEFAZ environment of a company's NFE_AMBIENTE: production only for "0" (blanks around it
+    // ignored); "1", empty or any other text is homologation, so a mistyped setting never sends a
+    // real document. Every place that sets up a component or writes tpAmb asks this.
+    static fiscal::TFiscalTipoAmbiente AmbienteEmpresa(const QString& aNFeAmbiente);
 };
 
 } // namespace tolv::app

@@ -1,5 +1,6 @@
 // The toolbox's choice of an NF-e component's certificate back end from the company's SSL type.
 #include "app/utilitarios/CertificadoDigital.h"
+#include "fiscal/model/CodigosDFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
@@ -59,3 +60,22 @@ TEST_F(CertificadoDigitalTest, UnknownTypeRaisesAndKeepsTheComponent)
 }
 
 } // namespace
+
+TEST_F(CertificadoDigitalTest, OnlyZeroIsProduction)
+{
+    using fiscal::TFiscalTipoAmbiente;
+    const struct
+    {
+        const char* valor;
+        TFiscalTipoAmbiente ambiente;
+    } casos[] = {
+        {"0", TFiscalTipoAmbiente::taProducao},     {" 0 ", TFiscalTipoAmbiente::taProducao},
+        {"1", TFiscalTipoAmbiente::taHomologacao},  {"", TFiscalTipoAmbiente::taHomologacao},
+        {"X", TFiscalTipoAmbiente::taHomologacao},  {"00", TFiscalTipoAmbiente::taHomologacao},
+        {"2", TFiscalTipoAmbiente::taHomologacao},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(app::TUtilitariosCertificado::AmbienteEmpresa(QString::fromLatin1(c.valor)), c.ambiente);
+    }
+}
