@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace tolv::devices {
 
 struct TConfigQRCode
@@ -95,7 +97,20 @@ public:
     // True when the file exists and is a picture the printer can print.
     bool ValidaLogoBmp(const QString& arquivo) const;
 
+    // A token that lives exactly as long as this printer object (a copy gets a token of its own):
+    // a component linked to the printer keeps a weak reference to it and drops the link when it
+    // expires, so a destroyed printer is never called.
+    std::weak_ptr<const void> Vida() const { return vida_.token; }
+
 private:
+    struct TVida
+    {
+        std::shared_ptr<const int> token = std::make_shared<const int>(0);
+        TVida() = default;
+        TVida(const TVida&) : TVida() {}
+        TVida& operator=(const TVida&) { return *this; }
+    };
+
     void enviar(const QByteArray& job) const;
 
     TPosPrinterModelo modelo_ = TPosPrinterModelo::ppEscPosEpson;
@@ -111,6 +126,7 @@ private:
     int linhasEntreCupons_ = 0;
     int alturaLinha_ = 30;
     PortSettings settings_;
+    TVida vida_;
 };
 
 } // namespace tolv::devices
