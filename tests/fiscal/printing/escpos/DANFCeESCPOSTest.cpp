@@ -229,6 +229,26 @@ TEST_F(DANFCeESCPOSTest, CasosDosBlocos)
          },
          {QStringLiteral("\r\n<n>Protocolo de Autorização:</n> \r\n</fn>\n")},
          {QStringLiteral("Data de Autorização"), QStringLiteral("CONTINGÊNCIA")}},
+        {"entrega, observação do contribuinte e tributos separados",
+         [](TNFe& n, TFiscalNFeDANFeESCPOS& d) {
+             n.Entrega.xNome = QStringLiteral("JOAO");
+             n.Entrega.xLgr = QStringLiteral("RUA DAS ACACIAS");
+             n.Entrega.nro = QStringLiteral("50");
+             n.Entrega.xBairro = QStringLiteral("BATEL");
+             n.Entrega.xMun = QStringLiteral("CURITIBA");
+             n.Entrega.UF = QStringLiteral("PR");
+             TobsContCollectionItem& o = n.InfAdic.obsCont.New();
+             o.xCampo = QStringLiteral("PEDIDO");
+             o.xTexto = QStringLiteral("123|ENTREGAR");
+             d.ImprimeTributos = TnfTributos::trbSeparadamente;
+             d.vTribFed = Currency::fromDouble(1);
+             d.vTribEst = Currency::fromDouble(2);
+             d.vTribMun = Currency::fromDouble(0.5);
+         },
+         {QStringLiteral("\nINFORMAÇÕES SOBRE A ENTREGA\r\nJOAO\r\nRUA DAS ACACIAS 50  BATEL CURITIBA PR\n"),
+          QStringLiteral("\nPEDIDO: 123\r\nENTREGAR\n"),
+          QStringLiteral("\r\nTotal R$ 3,50 Federal R$ 1,00 Estadual R$ 2,00\r\nMunicipal R$ 0,50\n")},
+         {QStringLiteral("Tributos Totais")}},
     };
     Estreita();
     impressora.SetColunasFonteNormal(48);
