@@ -5,6 +5,7 @@
 #include "masterdata/FrmServidorSistema.h"
 #include "masterdata/balanco/FrmBalancoEstoque.h"
 #include "masterdata/empresa/FrmConfigEmpresa.h"
+#include "masterdata/empresa/FrmPINCertificado.h"
 #include "masterdata/empresa/FrmSelecionarCertificado.h"
 #include "masterdata/financeiro/FrmCadBancos.h"
 #include "masterdata/financeiro/FrmCadContaCorrente.h"
@@ -27,8 +28,10 @@ void RegistrarTelasCadastros(app::TRegistroTelas& ARegistro)
                         [](QWidget* AProprietario) -> QWidget* { return TFrmCadEmpresa::CriarParaInclusao(AProprietario); });
     ARegistro.Registrar<TFrmServidorSistema>(QStringLiteral("TFrmServidorSistema"));
     ARegistro.Registrar<TFrmConfigEmpresa>(QStringLiteral("TFrmConfigEmpresa"));
-    // The certificate store asks the user through this window.
+    // The certificate store asks the user through these windows: which certificate, and the PIN
+    // of a card or token.
     TFrmSelecionarCertificado::Instalar();
+    TFrmPINCertificado::Instalar();
     ARegistro.Registrar<TFrmCadClientes>(QStringLiteral("TFrmCadClientes"));
     ARegistro.Registrar<TFrmCadFornecedor>(QStringLiteral("TFrmCadFornecedor"));
     ARegistro.Registrar<TFrmCadTransportadora>(QStringLiteral("TFrmCadTransportadora"));

@@ -24,12 +24,14 @@
 
 namespace tolv::net::detail {
 
-// The decoded client certificate of a PKCS#12 file: certificate, private key and chain.
+// The decoded client certificate of a PKCS#12 file (certificate, private key and chain), or a
+// certificate whose key stays on a device (then `device` keeps the key and its session).
 struct DecodedClientCertificate
 {
     X509* cert = nullptr;
     EVP_PKEY* key = nullptr;
     STACK_OF(X509)* chain = nullptr;
+    std::shared_ptr<const ClientKeyPair> device;
 
     ~DecodedClientCertificate()
     {
@@ -218,7 +220,9 @@ CURLcode sslContextCallback(CURL*, void* sslContext, void* userData)
     SSL_CTX_set1_cert_store(ctx, store);
     X509_STORE_free(store);
     if (const DecodedClientCertificate* certificate = context->clientCertificate.get()) {
-        if (SSL_CTX_use_certificate(ctx, certificate->cert) != 1 || SSL_CTX_use_PrivateKey(ctx, certificate->key) != 1) {
+        X509* cert = certificate->device ? certificate->device->certificate() : certificate->cert;
+        EVP_PKEY* key = certificate->device ? certificate->device->key() : certificate->key;
+        if (!cert || !key || SSL_CTX_use_certificate(ctx, cert) != 1 || SSL_CTX_use_PrivateKey(ctx, key) != 1) {
             ERR_clear_error();
             return CURLE_SSL_CERTPROBLEM;
         }
@@ -283,7 +287,12 @@ void applyTlsPolicy(CURL* curl, TlsContext& context, const ClientCertificate& ce
         context.caSystemFolder = QByteArray(systemFolder);
     curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-    if (certificate.isSet()) {
+    if (certificate.pkcs12.isEmpty() && certificate.keyPair) {
+        // The handshake is signed on the device; nothing to decode or to cache.
+        auto onDevice = std::make_shared<DecodedClientCertificate>();
+        onDevice->device = certificate.keyPair;
+        context.clientCertificate = onDevice;
+    } else if (certificate.isSet()) {
         context.clientCertificate = clientCertificates().decode(certificate);
         if (!context.clientCertificate)
             throw NetError(NetErrorKind::ClientCertificate,

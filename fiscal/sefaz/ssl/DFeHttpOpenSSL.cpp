@@ -6,6 +6,7 @@
 #include "platform/core/Errors.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetError.h"
+#include "platform/net/NetSettings.h"
 
 #include <openssl/x509_vfy.h>
 
@@ -106,7 +107,10 @@ void TDFeHttpOpenSSL::Execute()
     try {
         if (FpDFeSSL.UseCertificateHTTP()) {
             ajustes.clientCertificate.pkcs12 = FpDFeSSL.SSLCryptClass().CertPFXData();
-            ajustes.clientCertificate.password = QString::fromUtf8(FpDFeSSL.Senha());
+            if (ajustes.clientCertificate.pkcs12.isEmpty()) // a card or token signs the handshake itself
+                ajustes.clientCertificate.keyPair = FpDFeSSL.SSLCryptClass().ChaveCliente();
+            else
+                ajustes.clientCertificate.password = QString::fromUtf8(FpDFeSSL.Senha());
         }
         const tolv::net::HttpResponse resposta = tolv::net::HttpClient(ajustes).send(pedido);
         FpHTTPResultCode = resposta.status;

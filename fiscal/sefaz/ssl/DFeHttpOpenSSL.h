@@ -5,7 +5,8 @@
 //   - POST of DataReq (GET when it is empty), headers Content-Type (the MimeType as given),
 //     SOAPAction (in double quotes, inner quotes doubled) when set, and the extra request headers;
 //   - the client certificate when the facade's UseCertificateHTTP is set: the crypto back end's
-//     PFX bytes (CertPFXData) and the facade's password;
+//     PFX bytes (CertPFXData) and the facade's password, or, for a certificate on a card or token
+//     (no PFX bytes), the back end's ChaveCliente, whose device signs the handshake;
 //   - the facade's proxy; TimeOut as connect and total time-out (0 or below: the layer's defaults);
 //   - https only, the server always verified, at least TLS 1.2 (TLS 1.3 when SSLType asks for
 //     it), redirects not followed (a 3xx is a status like any other), answers up to the layer's

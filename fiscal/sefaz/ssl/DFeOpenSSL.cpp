@@ -4,6 +4,7 @@
 #include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "platform/crypto/ProvedoresOpenSSL.h"
+#include "platform/net/NetSettings.h"
 
 #include <QIODevice>
 
@@ -105,8 +106,7 @@ void TDFeOpenSSL::CarregarCertificadoDeDadosPFX()
 
 bool TDFeOpenSSL::CarregarPFX(const QByteArray& Dados)
 {
-    EVP_PKEY_free(FPrivKey);
-    FPrivKey = nullptr;
+    LiberarChave();
     ERR_clear_error();
     X509* cert = nullptr;
     EVP_PKEY* chave = nullptr;
@@ -116,19 +116,34 @@ bool TDFeOpenSSL::CarregarPFX(const QByteArray& Dados)
     return true;
 }
 
-void TDFeOpenSSL::AssumirCertificado(X509* Cert, EVP_PKEY* Chave)
+void TDFeOpenSSL::LiberarChave()
+{
+    EVP_PKEY_free(FPrivKey);
+    FPrivKey = nullptr;
+    FSessaoChave.reset(); // after the key: a key on a device needs its session until freed
+}
+
+void TDFeOpenSSL::AssumirCertificado(X509* Cert, EVP_PKEY* Chave, std::shared_ptr<void> Sessao)
 {
     X509_free(FCert);
-    EVP_PKEY_free(FPrivKey);
+    LiberarChave();
     FCert = Cert;
     FPrivKey = Chave;
+    FSessaoChave = std::move(Sessao);
     openssl::PreencherDadosCertificado(*FpDadosCertificado, FCert);
+}
+
+std::shared_ptr<const tolv::net::ClientKeyPair> TDFeOpenSSL::ChaveCliente()
+{
+    CarregarCertificadoSeNecessario();
+    if (!FSessaoChave || !FCert || !FPrivKey)
+        return {};
+    return std::make_shared<const tolv::net::ClientKeyPair>(FCert, FPrivKey, FSessaoChave);
 }
 
 void TDFeOpenSSL::DescarregarCertificado()
 {
-    EVP_PKEY_free(FPrivKey);
-    FPrivKey = nullptr;
+    LiberarChave();
     X509_free(FCert);
     FCert = nullptr;
     TDFeSSLCryptClass::DescarregarCertificado();

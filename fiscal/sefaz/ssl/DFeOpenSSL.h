@@ -26,6 +26,8 @@ public:
     bool ValidarHash(QIODevice& AStream, TSSLDgst Digest, const QByteArray& Hash, bool Assinado) override;
     void DescarregarCertificado() override;
     bool CarregarCertificadoPublico(const QByteArray& DadosX509Base64) override;
+    // The certificate with its key handle when the key is on a card or token.
+    std::shared_ptr<const tolv::net::ClientKeyPair> ChaveCliente() override;
 
     // The library's own version text.
     QString OpenSSLVersion();
@@ -38,13 +40,17 @@ protected:
     // Reads the PFX bytes with the facade's Senha into the key and certificate; false when they do
     // not open.
     bool CarregarPFX(const QByteArray& Dados);
-    // Takes over the certificate and key (the old ones are freed) and fills the record.
-    void AssumirCertificado(X509* Cert, EVP_PKEY* Chave);
+    // Takes over the certificate and key (the old ones are freed) and fills the record. Sessao
+    // keeps the session of a key on a device open; it goes after the key.
+    void AssumirCertificado(X509* Cert, EVP_PKEY* Chave, std::shared_ptr<void> Sessao = {});
     // The digest of the stream read from its start.
     QByteArray Resumo(QIODevice& AStream, TSSLDgst Digest, const char*& Nome);
 
 private:
+    void LiberarChave();
+
     EVP_PKEY* FPrivKey = nullptr;
+    std::shared_ptr<void> FSessaoChave;
     X509* FCert = nullptr;
     QString FVersion;
     bool FOldVersion = false;

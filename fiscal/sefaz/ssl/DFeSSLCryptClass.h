@@ -12,6 +12,8 @@
 
 class QIODevice;
 
+namespace tolv::net { class ClientKeyPair; }
+
 namespace tolv::fiscal {
 
 class TDFeSSL;
@@ -31,6 +33,9 @@ public:
     virtual void* CertContextWinApi() { return nullptr; }
     // The PFX bytes of the loaded certificate: the facade's DadosPFX.
     virtual QByteArray CertPFXData();
+    // A loaded certificate whose key is on a card or token, for the transports to present (they
+    // use it when CertPFXData is empty); none in the base and for keys in software.
+    virtual std::shared_ptr<const tolv::net::ClientKeyPair> ChaveCliente() { return {}; }
 
     virtual void CarregarCertificadoDeArquivoPFX();
     virtual void CarregarCertificadoDeURLPFX();

@@ -3,6 +3,7 @@
 #include "fiscal/model/FiscalException.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "fiscal/sefaz/ssl/FonteCertificados.h"
+#include "fiscal/sefaz/ssl/FonteTokenPKCS11.h"
 
 #include <mutex>
 
@@ -34,6 +35,8 @@ TDFeWinCrypt::TDFeWinCrypt(TDFeSSL& ADFeSSL)
     : TDFeOpenSSL(ADFeSSL)
 {
     FFontes.push_back(std::make_unique<TFontePastaCertificados>());
+    for (const QString& modulo : TFonteTokenPKCS11::ModulosConfigurados())
+        FFontes.push_back(std::make_unique<TFonteTokenPKCS11>(modulo));
 }
 
 TDFeWinCrypt::~TDFeWinCrypt()
@@ -59,17 +62,30 @@ QByteArray TDFeWinCrypt::CertPFXData()
 void TDFeWinCrypt::CarregarCertificadoDeNumeroSerie()
 {
     const QString serie = FpDFeSSL.NumeroSerie();
-    const QByteArray senha = FpDFeSSL.Senha();
+    QStringList falhas;
     for (const auto& fonte : FFontes) {
         TCertificadoDaFonte achado;
-        if (!fonte->Carregar(serie, senha, achado))
+        try {
+            if (!fonte->Carregar(serie, FpDFeSSL.Senha(), achado))
+                continue;
+        } catch (const EFiscalDFePINCertificado&) {
+            FpDFeSSL.setSenha(QByteArray()); // never presented to the card again
+            throw;
+        } catch (const EFiscalDFeExceptionNoPrivateKey&) {
+            throw;
+        } catch (const EFiscalDFeException& erro) {
+            falhas << erro.message(); // a source that cannot be read; the others may have it
             continue;
-        AssumirCertificado(achado.Certificado, achado.Chave);
+        }
+        AssumirCertificado(achado.Certificado, achado.Chave, std::move(achado.Sessao));
         FpDadosCertificado->setTipo(achado.Tipo);
         FpPFXData = achado.DadosPFX;
         return;
     }
-    throw EFiscalDFeException(QStringLiteral("Certificado Série: \"") + serie + QStringLiteral("\", não encontrado!"));
+    QString mensagem = QStringLiteral("Certificado Série: \"") + serie + QStringLiteral("\", não encontrado!");
+    for (const QString& falha : std::as_const(falhas))
+        mensagem += QStringLiteral("\r\n") + falha;
+    throw EFiscalDFeException(mensagem);
 }
 
 void TDFeWinCrypt::RecusarDigest(TSSLDgst Digest) const
@@ -100,9 +116,15 @@ void TDFeWinCrypt::DescarregarCertificado()
 void TDFeWinCrypt::LerCertificadosStore()
 {
     FpListaCertificados->Clear();
+    FAvisosStore.clear();
     const QByteArray senha = FpDFeSSL.Senha();
-    for (const auto& fonte : FFontes)
-        fonte->Listar(senha, *FpListaCertificados);
+    for (const auto& fonte : FFontes) {
+        try {
+            fonte->Listar(senha, *FpListaCertificados);
+        } catch (const EFiscalDFeException& erro) {
+            FAvisosStore << erro.message();
+        }
+    }
 }
 
 QString TDFeWinCrypt::SelecionarCertificado()
@@ -114,12 +136,12 @@ QString TDFeWinCrypt::SelecionarCertificado()
         std::lock_guard trava(escolha().trava);
         funcao = escolha().funcao;
     }
-    const QString serie = funcao ? funcao(*FpListaCertificados).trimmed() : QString();
+    const QString serie = funcao ? funcao(*FpListaCertificados, FAvisosStore).trimmed() : QString();
     DescarregarCertificado();
-    if (!serie.isEmpty()) {
+    // The facade loads the certificate picked right after: loading it here as well would ask a
+    // token's PIN twice.
+    if (!serie.isEmpty())
         FpDFeSSL.setNumeroSerie(serie);
-        CarregarCertificado();
-    }
     return serie;
 }
 

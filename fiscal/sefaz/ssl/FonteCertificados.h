@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 typedef struct x509_st X509;
 typedef struct evp_pkey_st EVP_PKEY;
 
@@ -21,13 +23,18 @@ struct TCertificadoDaFonte
     EVP_PKEY* Chave = nullptr;
     QByteArray DadosPFX; // the PKCS#12 bytes it came from, empty when there are none
     TSSLTipoCertificado Tipo = TSSLTipoCertificado::tpcA1;
+    // For a key on a card or token: the open, logged-in session the key signs through. The
+    // receiver frees Chave before it lets this go.
+    std::shared_ptr<void> Sessao;
 };
 
 class TFonteCertificados
 {
 public:
     virtual ~TFonteCertificados();
-    // Appends one record per certificate the source can open with Senha, in its own order.
+    // Appends one record per certificate the source can open with Senha, in its own order. A
+    // source that cannot be read at all raises EFiscalDFeException (the store goes on with the
+    // others).
     virtual void Listar(const QByteArray& Senha, TListaCertificados& Lista) = 0;
     // The first certificate with that serial (upper-case hexadecimal); false when none.
     virtual bool Carregar(const QString& NumeroSerie, const QByteArray& Senha, TCertificadoDaFonte& Saida) = 0;

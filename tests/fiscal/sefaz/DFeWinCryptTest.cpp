@@ -74,7 +74,7 @@ TEST_F(RepositorioCertificados, SerieDesconhecida)
 TEST_F(RepositorioCertificados, EscolhaCarregaOEscolhido)
 {
     int mostrados = 0;
-    TDFeWinCrypt::DefinirEscolhaCertificado([&](const TListaCertificados& lista) {
+    TDFeWinCrypt::DefinirEscolhaCertificado([&](const TListaCertificados& lista, const QStringList&) {
         mostrados = lista.Count();
         return lista.Objects(1).NumeroSerie();
     });
@@ -87,7 +87,7 @@ TEST_F(RepositorioCertificados, EscolhaCarregaOEscolhido)
 
 TEST_F(RepositorioCertificados, EscolhaCancelada)
 {
-    TDFeWinCrypt::DefinirEscolhaCertificado([](const TListaCertificados&) { return QString(); });
+    TDFeWinCrypt::DefinirEscolhaCertificado([](const TListaCertificados&, const QStringList&) { return QString(); });
     EXPECT_EQ(ssl.SelecionarCertificado(), QString());
     EXPECT_FALSE(ssl.CertificadoLido());
     EXPECT_TRUE(ssl.NumeroSerie().isEmpty());

@@ -5,13 +5,17 @@
 #include "app/FormTestSupport.h"
 #include "support/SmtpSink.h"
 #include "support/TestPki.h"
+#include "support/TokenSoftHsm.h"
 
 #include "app/configuracao/Criptografia.h"
 #include "app/sessao/SegredosEmpresa.h"
 #include "fiscal/sefaz/ssl/DFeWinCrypt.h"
+#include "fiscal/sefaz/ssl/FonteTokenPKCS11.h"
 #include "masterdata/ServicoEmail.h"
+#include "platform/core/IniFile.h"
 #include "masterdata/empresa/ConfiguracaoEmpresa.h"
 #include "masterdata/empresa/FrmConfigEmpresa.h"
+#include "masterdata/empresa/FrmPINCertificado.h"
 #include "masterdata/empresa/FrmSelecionarCertificado.h"
 #include "masterdata/empresa/ListasImpressora.h"
 #include "platform/ui/DataControls.h"
@@ -21,6 +25,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -46,6 +52,7 @@ protected:
         executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA) VALUES (:P0, 2)"), {terminal});
         masterdata::TConfiguracaoEmpresa::DefinirReaplicacaoNFe([this] { ++reaplicacoes; });
         masterdata::TFrmSelecionarCertificado::Instalar();
+        masterdata::TFrmPINCertificado::Instalar();
     }
 
     void TearDown() override
@@ -53,6 +60,7 @@ protected:
         delete form.data();
         masterdata::TConfiguracaoEmpresa::DefinirReaplicacaoNFe({});
         fiscal::TDFeWinCrypt::DefinirEscolhaCertificado({});
+        fiscal::TFonteTokenPKCS11::DefinirPedidoPIN({});
         masterdata::TListasImpressora::DefinirFontes({});
         FormFixture::TearDown();
     }
@@ -318,6 +326,62 @@ TEST_F(FrmConfigEmpresaTest, A3ButtonInformsForOpenSslAndPicksFromTheStoreOtherw
                                      QStringLiteral("OUTRA LOJA LTDA|11444777000161")}));
     EXPECT_EQ(form->QryParametros.value(QStringLiteral("NFE_CERTIFICADO_NUMSERIE")).toString(), escolhida);
     EXPECT_EQ(w<QLineEdit>("edtNumSerie")->text(), escolhida);
+}
+
+// A certificate on a token (SoftHSM2, named in config.ini) is listed beside the files, marked A3;
+// picking it asks its PIN through the masked PIN window and stores its serial.
+TEST_F(FrmConfigEmpresaTest, A3ButtonListsTheTokenCertificateBesideTheFilesAndAsksItsPin)
+{
+    ASSERT_FALSE(test::TokenSoftHsm::modulo().isEmpty()) << "o módulo do SoftHSM2 falta: scripts/setup instala softhsm2";
+    auto objetos = test::TokenSoftHsm::deP12(TestPki::get().pfx(TestPki::Titular::Empresa), TestPki::senhaA1());
+    test::TokenSoftHsm token(home.file(QStringLiteral("softhsm")), objetos);
+    test::TokenSoftHsm::liberar(objetos);
+    ASSERT_EQ(token.erro(), QString());
+    QDir().mkpath(home.file(QStringLiteral("Certificados")));
+    QFile pfx(home.file(QStringLiteral("Certificados/outra.pfx")));
+    ASSERT_TRUE(pfx.open(QIODevice::WriteOnly));
+    pfx.write(TestPki::get().pfx(TestPki::Titular::OutraEmpresa, QByteArray()));
+    pfx.close();
+    {
+        core::IniFile ini(home.file(QStringLiteral("config.ini")));
+        ini.writeString(QStringLiteral("Certificados"), QStringLiteral("ModulosPKCS11"), test::TokenSoftHsm::modulo());
+        ini.save();
+    }
+
+    abrir();
+    escolher(w<tolv::ui::DbComboBox>("cbSSLTipo"), QStringLiteral("WinCrypt"));
+    const QString escolhida = TestPki::get().serie(TestPki::Titular::Empresa);
+    QStringList listados;
+    presenter.answerDialog([&](QDialog& dialogo) {
+        auto* grade = dialogo.findChild<QTableWidget*>(QStringLiteral("GradeCertificados"));
+        for (int i = 0; grade && i < grade->rowCount(); ++i) {
+            listados << grade->item(i, 0)->text() + QLatin1Char('|') + grade->item(i, 4)->text();
+            if (grade->item(i, 2)->text() == escolhida)
+                grade->selectRow(i);
+        }
+        return int(QDialog::Accepted);
+    });
+    QStringList textosPIN;
+    QLineEdit::EchoMode eco = QLineEdit::Normal;
+    presenter.answerDialog([&](QDialog& dialogo) {
+        for (auto* rotulo : dialogo.findChildren<QLabel*>())
+            textosPIN << rotulo->text();
+        auto* pin = dialogo.findChild<QLineEdit*>(QStringLiteral("edtPIN"));
+        if (!pin)
+            return int(QDialog::Rejected);
+        eco = pin->echoMode();
+        QTest::keyClicks(pin, QString::fromLatin1(test::TokenSoftHsm::pin()));
+        return int(QDialog::Accepted);
+    });
+    form->Button3Click();
+    for (const QString& aviso : avisos())
+        EXPECT_FALSE(aviso.startsWith(QStringLiteral("Aviso|"))) << aviso.toStdString();
+    EXPECT_EQ(listados, (QStringList{QStringLiteral("OUTRA LOJA LTDA|A1"), QStringLiteral("LOJA TESTE LTDA|A3")}));
+    EXPECT_EQ(textosPIN, (QStringList{QStringLiteral("Informe o PIN do certificado"),
+                                      QStringLiteral("LOJA TESTE LTDA — Token: ") + test::TokenSoftHsm::rotulo()}));
+    EXPECT_EQ(eco, QLineEdit::Password);
+    EXPECT_EQ(form->QryParametros.value(QStringLiteral("NFE_CERTIFICADO_NUMSERIE")).toString(), escolhida);
+    delete form.data(); // the component lets the token go before the token's folder goes
 }
 
 TEST_F(FrmConfigEmpresaTest, CertificateCheckReportsExpiryDetailsOrTheLoadError)
