@@ -83,6 +83,12 @@ struct LojaNFCe
         executar(*banco, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL, NFCE_DANFE, NFCE_QRCODE) "
                                         "VALUES ('CAIXA01', 1, 'FISCAL', 'PDV', 2)"));
         executar(*banco, QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (1, 'CONSUMIDOR FINAL')"));
+        executar(*banco, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, TIPO_NF, "
+                                        "CFOP, NUMERO_NOTAFISCAL, NFE_CNF, VALORDINHEIRO, TOTAL_NF) VALUES (1, 1, 5, "
+                                        "'CAIXA01', 'ABERTO', 'NFCE', 5102, %1, %2, %3, %3)")
+                             .arg(Numero)
+                             .arg(CNF)
+                             .arg(Itens * 5));
         executar(*banco,
                  QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                                 "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ID_CST_ICMS, "
@@ -92,12 +98,6 @@ struct LojaNFCe
                                 "UND, QUANTIDADE, VLR_UNIT, VLR_DESCONTO, ICMS, BASE_ICMS, VLR_ICMS) VALUES (1, :I, 1, 'A', :I, "
                                 "'PRODUTO ' || :I, '10063021', 5102, 'UN', 2, 2.5, 0, 18, 5, 0.9); I = I + 1; END END")
                      .arg(Itens));
-        executar(*banco, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, TIPO_NF, "
-                                        "CFOP, NUMERO_NOTAFISCAL, NFE_CNF, VALORDINHEIRO, TOTAL_NF) VALUES (1, 1, 5, "
-                                        "'CAIXA01', 'ABERTO', 'NFCE', 5102, %1, %2, %3, %3)")
-                             .arg(Numero)
-                             .arg(CNF)
-                             .arg(Itens * 5));
         modulo.AssumirConexao(std::move(banco));
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
         app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));

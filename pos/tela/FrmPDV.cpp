@@ -194,7 +194,12 @@ void TFrmPDV::FormShow()
         GetInformacoes();
         NFCePreparaImpressora(*FModulo);
         QTimer::singleShot(1000, this, [this] { Timer2Timer(); });
-        FModulo->SetCertificado();
+        try {
+            FModulo->SetCertificado();
+        } catch (const std::exception& erro) {
+            // The NF-e settings matter only when an NFC-e is issued: the sale screen stays open.
+            TSistemaMensagens::TratarErro(erro, QStringLiteral("Certificado digital"), true);
+        }
         if (!FModulo->QryVendaItem().isOpen())
             FModulo->AbrirVendaItem(-1); // the grid shows its columns before the first sale
     } catch (const std::exception& erro) {

@@ -2,7 +2,10 @@
 // checked on the model and against the schemas installed under the base folder.
 #include "NFCeFixture.h"
 
+#include "app/configuracao/Criptografia.h"
 #include "app/sessao/SessaoEmpresa.h"
+
+#include <QDate>
 
 namespace tolv::test {
 namespace {
@@ -154,6 +157,23 @@ TEST_F(MontagemNFCeTest, QRCodeDoTerminalECertificadoAusente)
     ASSERT_EQ(avisos().size(), 1);
     EXPECT_TRUE(avisos().first().startsWith(QStringLiteral("Certificado digital|Atenção: Certificado digital não encontrado.")))
         << avisos().first().toStdString();
+}
+
+TEST_F(MontagemNFCeTest, AvisoDeVencimentoDoCertificado)
+{
+    const QString arquivo = home.file(QStringLiteral("Certificados/a1.pfx"));
+    gravarArquivo(arquivo, TestPki::get().pfx(TestPki::Titular::Vence15Dias));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_CERTIFICADO_SENHA = :P1 WHERE EMPRESA = 1"),
+             {arquivo, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()))});
+    recarregarSessao();
+    pdv->SetCertificado();
+    const QString aviso = pos::AvisoVencimentoCertificado(*pdv, QDate::currentDate());
+    EXPECT_TRUE(aviso.contains(QRegularExpression(QStringLiteral("^O certificado digital vencerá em: 1[45] dias\\.\r"))))
+        << aviso.toStdString();
+
+    gravarArquivo(arquivo, TestPki::get().pfx(TestPki::Titular::Empresa));
+    pdv->SetCertificado();
+    EXPECT_EQ(pos::AvisoVencimentoCertificado(*pdv, QDate::currentDate()), QString());
 }
 
 } // namespace
