@@ -21,6 +21,7 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/toolkit/ChaveAcesso.h"
+#include "platform/ui/AutoPresenter.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/NFCeService.h"
 #include "pos/nfce/TerminalNFCe.h"
@@ -62,6 +63,8 @@ struct LojaNFCe
 {
     QTemporaryDir dir;
     app::TdmConexao modulo;
+    ui::AutoPresenter presenter;
+    ui::ScopedPresenter presenterAtivo{presenter};
     test::FakeSefaz sefaz;
     QTcpServer internet;
     std::unique_ptr<pos::TModuloPDV> pdv;
@@ -142,6 +145,7 @@ struct LojaNFCe
 
         servico = std::make_unique<pos::TNFCeService>(*pdv);
         servico->SubstituirDANFCe(&danfce, &danfce);
+        servico->OnNFCeError = [](pos::TNFCeService&, const QString& erro) { qWarning("%s", qPrintable(erro)); };
     }
 
     pos::TVendaFiscalInfo info() const
