@@ -1,4 +1,5 @@
 #include "pos/modulo/ModuloPDV.h"
+#include "pos/modulo/ComponentesNFCe.h"
 
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"

@@ -25,7 +25,19 @@ namespace tolv::ui {
 class DataSet;
 } // namespace tolv::ui
 
+namespace tolv::devices {
+class TFiscalPosPrinter;
+} // namespace tolv::devices
+
+namespace tolv::fiscal {
+class TFiscalNFe;
+class TFiscalNFeDANFCEClass;
+class TFiscalNFeDANFCeFortes;
+} // namespace tolv::fiscal
+
 namespace tolv::pos {
+
+struct TComponentesNFCe;
 
 class TModuloPDV : public QObject
 {
@@ -101,6 +113,23 @@ public:
     // core::Error "Venda não encontrada após reabrir tabela" when the sale has no row.
     static void GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda);
 
+    // ---- The terminal's fiscal components (made at their first use) ----
+    // The NF-e component set up for NFC-e by SetCertificado.
+    fiscal::TFiscalNFe& FiscalNFe1() const;
+    // The DANFCe of the receipt printer (CriarDANFCeImpressora) and the report DANFCe.
+    fiscal::TFiscalNFeDANFCEClass& FiscalNFeDANFeESCPOS1() const;
+    fiscal::TFiscalNFeDANFCeFortes& FiscalNFeDANFCeFortes1() const;
+    // The receipt printer of the terminal.
+    devices::TFiscalPosPrinter& FiscalPosPrinter1() const;
+
+    // The NFC-e set-up of FiscalNFe1 from the company and the current terminal of the session: a
+    // configured certificate file that does not exist on a fiscal terminal is warned about and the
+    // set-up goes on; then the certificate (file, serial number in the program's store, password),
+    // the CSC, the QR-code version of the terminal's NFCE_QRCODE (0 none to 3 version 3.00), the
+    // environment (TUtilitariosCertificado::AmbienteEmpresa), the state, the service timings and
+    // TLS, and the PDF folder of both DANFCe.
+    void SetCertificado();
+
 private:
     void Abrir(ui::DataSet& aQuery);
 
@@ -114,6 +143,8 @@ private:
     std::unique_ptr<ui::DataSet> FQryCtaReceberCheque;
     std::unique_ptr<ui::DataSet> FQryGetCartao;
     std::unique_ptr<db::Query> FQryContarDescricoes;
+    TComponentesNFCe& ComponentesNFCe() const;
+    mutable std::unique_ptr<TComponentesNFCe> FNFCe;
 };
 
 // The process-wide module; core::InvalidOperation "Módulo do PDV não criado." when there is none.

@@ -19,6 +19,7 @@
 #include "pos/dialogos/FrmConsVendedor.h"
 #include "pos/dialogos/FrmPesqProdutoAvancado.h"
 #include "pos/modulo/ModuloPDV.h"
+#include "pos/nfce/TerminalNFCe.h"
 #include "pos/venda/VendaPDV.h"
 
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QDate>
 #include <QTimer>
 
 namespace tolv::pos {
@@ -187,8 +189,17 @@ void TFrmPDV::FormShow()
     FUi->PageControl->setCurrentIndex(0);
     FUi->DBGridBuscaP->hide();
     try {
+        CriarPastasNFCe(FModulo->FiscalNFe1());
         FVenda->CheckTblMovimento();
         GetInformacoes();
+        NFCePreparaImpressora(*FModulo);
+        QTimer::singleShot(1000, this, [this] { Timer2Timer(); });
+        try {
+            FModulo->SetCertificado();
+        } catch (const std::exception& erro) {
+            // The NF-e settings matter only when an NFC-e is issued: the sale screen stays open.
+            TSistemaMensagens::TratarErro(erro, QStringLiteral("Certificado digital"), true);
+        }
         if (!FModulo->QryVendaItem().isOpen())
             FModulo->AbrirVendaItem(-1); // the grid shows its columns before the first sale
     } catch (const std::exception& erro) {
@@ -199,6 +210,13 @@ void TFrmPDV::FormShow()
         FSaindo = true;
         QTimer::singleShot(0, this, [this] { close(); });
     }
+}
+
+void TFrmPDV::Timer2Timer()
+{
+    const QString aviso = AvisoVencimentoCertificado(*FModulo, QDate::currentDate());
+    if (!aviso.isEmpty())
+        TSistemaMensagens::Avisar(aviso, QStringLiteral("Vncimento do certificado digital"));
 }
 
 void TFrmPDV::GetInformacoes()

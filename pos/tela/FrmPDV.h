@@ -81,6 +81,8 @@ protected:
 
 private:
     void Timer1Timer();
+    // Once, a second after showing: the certificate's expiry warning.
+    void Timer2Timer();
     double PedirPeso();
     void MostrarStatus(const QString& aTexto);
     void AposItens();

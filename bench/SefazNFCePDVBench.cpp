@@ -1,0 +1,201 @@
+// The point of sale's NFC-e on the embedded engine: the document of a sale of 100 items built from
+// the database, signed and validated against the schemas (MontarNFCe, Assinar, Validar), and the
+// whole issue (NFCeEnviar: document, signature, validation, the synchronous send to a fake SEFAZ on
+// 127.0.0.1 over TLS answering at once with an authorisation, the XML saved, the sale row written),
+// with a printout that prints nothing.
+#include "bench/AplicacaoTelas.h"
+#include "bench/BancoBench.h"
+
+#include "app/banco/CriadorBanco.h"
+#include "app/configuracao/InfFile.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "fiscal/printing/textos/FiscalNFeDANFCEClass.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/schemas/InstaladorSchemas.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "platform/db/ConnectionParams.h"
+#include "platform/db/Database.h"
+#include "platform/toolkit/ChaveAcesso.h"
+#include "platform/ui/AutoPresenter.h"
+#include "pos/modulo/ModuloPDV.h"
+#include "pos/nfce/NFCeService.h"
+#include "pos/nfce/TerminalNFCe.h"
+#include "support/FakeSefaz.h"
+#include "support/TestPki.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace tolv;
+using bench::executar;
+
+constexpr int Itens = 100;
+constexpr int Numero = 900;
+constexpr int CNF = 12345678;
+
+class DANFCeMudo : public fiscal::TFiscalNFeDANFCEClass
+{
+public:
+    void ImprimirDANFE(const fiscal::TNFe*) override {}
+};
+
+void gravar(const QString& caminho, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(caminho).path());
+    QFile f(caminho);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+struct LojaNFCe
+{
+    QTemporaryDir dir;
+    app::TdmConexao modulo;
+    ui::AutoPresenter presenter;
+    ui::ScopedPresenter presenterAtivo{presenter};
+    test::FakeSefaz sefaz;
+    QTcpServer internet;
+    std::unique_ptr<pos::TModuloPDV> pdv;
+    std::unique_ptr<pos::TNFCeService> servico;
+    DANFCeMudo danfce;
+
+    LojaNFCe()
+    {
+        qputenv("TOLV_HOME", dir.path().toUtf8());
+        db::ConnectionParams p;
+        p.database = QDir(dir.path()).filePath(QStringLiteral("NFCE.FDB"));
+        auto banco = app::TCriadorBanco::CriarBanco(p);
+        executar(*banco, QStringLiteral(
+                             "INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ, INSC_ESTADUAL, REGIME_TRIB, END_UF, "
+                             "END_IDUF, END_IDCIDADE, END_CIDADE, END_ENDERECO, END_NUMERO, END_BAIRRO, END_CEP, "
+                             "NFCE_SERIE, NFCE_SEQUENCIA, NFE_AMBIENTE, NFCE_IDCSC, NFE_SSL_TIPO) VALUES (1, 'LOJA BENCH LTDA', "
+                             "'11222333000181', '110042490114', 3, 'SP', 35, 3550308, 'SAO PAULO', 'RUA DAS FLORES', '100', "
+                             "'CENTRO', '01001-000', '1', 700, '1', '000001', 'OPENSSL')"));
+        executar(*banco, QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL, NFCE_DANFE, NFCE_QRCODE) "
+                                        "VALUES ('CAIXA01', 1, 'FISCAL', 'PDV', 2)"));
+        executar(*banco, QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (1, 'CONSUMIDOR FINAL')"));
+        executar(*banco, QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, TIPO_NF, "
+                                        "CFOP, NUMERO_NOTAFISCAL, NFE_CNF, VALORDINHEIRO, TOTAL_NF) VALUES (1, 1, 5, "
+                                        "'CAIXA01', 'ABERTO', 'NFCE', 5102, %1, %2, %3, %3)")
+                             .arg(Numero)
+                             .arg(CNF)
+                             .arg(Itens * 5));
+        executar(*banco,
+                 QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ID_CST_ICMS, "
+                                "ID_CST_PIS, ID_CST_COFINS, CODIGO_BARRA) VALUES (:I, 1, 'R' || :I, 'PRODUTO ' || :I, 2.5, "
+                                "0, 7, 7, '7891000100103'); "
+                                "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, STATUS, ID_PRODUTO, DESCRICAO, NCM, CFOP, "
+                                "UND, QUANTIDADE, VLR_UNIT, VLR_DESCONTO, ICMS, BASE_ICMS, VLR_ICMS) VALUES (1, :I, 1, 'A', :I, "
+                                "'PRODUTO ' || :I, '10063021', 5102, 'UN', 2, 2.5, 0, 18, 5, 0.9); I = I + 1; END END")
+                     .arg(Itens));
+        modulo.AssumirConexao(std::move(banco));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
+        app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
+
+        gravar(QDir(dir.path()).filePath(QStringLiteral("Certificados/CA/ac-testes.pem")), test::TestPki::get().caPem());
+        pdv = std::make_unique<pos::TModuloPDV>();
+        pdv->SetCertificado();
+        fiscal::TFiscalNFe& nfe = pdv->FiscalNFe1();
+        fiscal::TConfiguracoesNFe& cfg = nfe.Configuracoes();
+        cfg.Certificados().setDadosPFX(test::TestPki::get().pfx(test::TestPki::Titular::Empresa));
+        cfg.Certificados().setSenha(test::TestPki::senhaA1());
+        cfg.Geral().setCSC(QStringLiteral("CSCTESTE0123456789ABCDEF01234567"));
+        pos::CriarPastasNFCe(nfe);
+        fiscal::InstalarSchemasNFe(cfg.Arquivos().PathSchemas());
+        gravar(cfg.Arquivos().IniServicos(),
+               "[NFCe_SP_H]\nNFeAutorizacao_4.00=" + sefaz.url("/NFCe_SP_H/NFeAutorizacao").toUtf8() +
+                   "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+                   "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n");
+        nfe.LerParamsIni(false);
+        nfe.WebServices().Aguardar = [](unsigned) {};
+
+        internet.listen(QHostAddress::LocalHost, 0);
+        app::TInfFile config(app::TInfFile::CaminhoConfigIni());
+        config.GarantirConfigPadrao();
+        config.GravarItemINI("INTERNET", "Host", QStringLiteral("127.0.0.1"));
+        config.GravarItemINI("INTERNET", "Porta", int(internet.serverPort()));
+
+        QString chave = toolkit::MontarChaveAcesso(35, QDateTime::currentDateTime(), u"11222333000181", 65, 1, Numero, 1, CNF);
+        chave.remove(QRegularExpression(QStringLiteral("\\D")));
+        sefaz.responder("/NFCe_SP_H/NFeAutorizacao",
+                        {200, test::envelopeResposta(
+                                  "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\"><retEnviNFe "
+                                  "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP"
+                                  "</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF><dhRecbto>"
+                                  "2025-03-10T14:30:05-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb>"
+                                  "<verAplic>SP</verAplic><chNFe>" +
+                                  chave.toLatin1() +
+                                  "</chNFe><dhRecbto>2025-03-10T14:30:07-03:00</dhRecbto><nProt>135250000000017</nProt>"
+                                  "<cStat>100</cStat><xMotivo>Autorizado o uso "
+                                  "da NF-e</xMotivo></infProt></protNFe></retEnviNFe></nfeResultMsg>")});
+
+        servico = std::make_unique<pos::TNFCeService>(*pdv);
+        servico->SubstituirDANFCe(&danfce, &danfce);
+        servico->OnNFCeError = [](pos::TNFCeService&, const QString& erro) { qWarning("%s", qPrintable(erro)); };
+    }
+
+    pos::TVendaFiscalInfo info() const
+    {
+        pos::TVendaFiscalInfo i;
+        i.IDVenda = 1;
+        i.NumeroNotaFiscal = Numero;
+        i.TipoVendaFiscal = true;
+        i.NaturezaFiscal = QStringLiteral("NFCE");
+        return i;
+    }
+};
+
+LojaNFCe& loja()
+{
+    bench::garantirAplicacao();
+    static LojaNFCe l;
+    return l;
+}
+
+void BM_MontarAssinarValidarNFCe100Itens(benchmark::State& state)
+{
+    LojaNFCe& l = loja();
+    l.servico->PrepararVenda(l.info());
+    try {
+        for (auto _ : state) {
+            l.servico->MontarNFCe(Numero, false);
+            fiscal::NotaFiscal& nota = l.pdv->FiscalNFe1().NotasFiscais().Items(0);
+            nota.Assinar();
+            nota.Validar();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    state.counters["itens"] = Itens;
+}
+BENCHMARK(BM_MontarAssinarValidarNFCe100Itens)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_NFCeEnviarFakeSefaz100Itens(benchmark::State& state)
+{
+    LojaNFCe& l = loja();
+    try {
+        for (auto _ : state)
+            if (!l.servico->NFCeEnviar(l.info()))
+                state.SkipWithError("not authorised");
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    state.counters["itens"] = Itens;
+}
+BENCHMARK(BM_NFCeEnviarFakeSefaz100Itens)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

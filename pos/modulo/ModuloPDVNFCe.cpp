@@ -1,0 +1,147 @@
+// The fiscal components of the point-of-sale module and their NFC-e set-up.
+#include "pos/modulo/ComponentesNFCe.h"
+#include "pos/modulo/DANFCeImpressora.h"
+#include "pos/modulo/ModuloPDV.h"
+
+#include "app/configuracao/InfFile.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/DadosTerminal.h"
+#include "app/sessao/SegredosEmpresa.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/CertificadoDigital.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tolv::pos {
+
+namespace {
+
+// The DANFCe settings both printouts share: NFC-e layout, quantity and unit price with two
+// decimals, taxes printed separately, the QR code beside the texts.
+void ConfigurarDANFCe(fiscal::TFiscalNFeDANFCEClass& aDANFCe)
+{
+    aDANFCe.setTipoDANFE(fiscal::TFiscalTipoImpressao::tiNFCe);
+    aDANFCe.CasasDecimais().setqCom(2);
+    aDANFCe.CasasDecimais().setvUnCom(2);
+    aDANFCe.CasasDecimais().MaskqCom = QStringLiteral(",0.00");
+    aDANFCe.CasasDecimais().MaskvUnCom = QStringLiteral(",0.00");
+    aDANFCe.ImprimeTributos = fiscal::TnfTributos::trbSeparadamente;
+    aDANFCe.ImprimeQRCodeLateral = true;
+}
+
+} // namespace
+
+TComponentesNFCe::TComponentesNFCe()
+    : FiscalNFeDANFeESCPOS1(CriarDANFCeImpressora(FiscalPosPrinter1))
+{
+    FiscalNFe1.Configuracoes().Geral().setModeloDF(fiscal::TnfModeloDF::moNFCe);
+    FiscalNFe1.Configuracoes().WebServices().setUF(QStringLiteral("SP"));
+
+    fiscal::TFiscalNFeDANFCEClass& escpos = *FiscalNFeDANFeESCPOS1;
+    ConfigurarDANFCe(escpos);
+    escpos.MargemInferior = 0.8;
+    escpos.MargemSuperior = 0.8;
+    escpos.MargemEsquerda = 0.6;
+    escpos.MargemDireita = 0.51;
+
+    fiscal::TFiscalNFeDANFCeFortes& relatorio = FiscalNFeDANFCeFortes1;
+    ConfigurarDANFCe(relatorio);
+    relatorio.Sistema = QStringLiteral("Tolv - PDV | NFC-e");
+    relatorio.Site.clear();
+    relatorio.MargemInferior = 0.8;
+    relatorio.MargemSuperior = 0.8;
+    relatorio.MargemEsquerda = 1.0;
+    relatorio.MargemDireita = 1.0;
+    relatorio.LarguraBobina = 300;
+    relatorio.MostraPreview = false;
+    relatorio.FonteLinhaItem = report::font(QStringLiteral("Lucida Console"), 7);
+
+    FiscalNFe1.setDANFE(&escpos);
+}
+
+TComponentesNFCe::~TComponentesNFCe() = default;
+
+TComponentesNFCe& TModuloPDV::ComponentesNFCe() const
+{
+    if (!FNFCe)
+        FNFCe = std::make_unique<TComponentesNFCe>();
+    return *FNFCe;
+}
+
+fiscal::TFiscalNFe& TModuloPDV::FiscalNFe1() const { return ComponentesNFCe().FiscalNFe1; }
+fiscal::TFiscalNFeDANFCEClass& TModuloPDV::FiscalNFeDANFeESCPOS1() const
+{
+    return *ComponentesNFCe().FiscalNFeDANFeESCPOS1;
+}
+fiscal::TFiscalNFeDANFCeFortes& TModuloPDV::FiscalNFeDANFCeFortes1() const
+{
+    return ComponentesNFCe().FiscalNFeDANFCeFortes1;
+}
+devices::TFiscalPosPrinter& TModuloPDV::FiscalPosPrinter1() const { return ComponentesNFCe().FiscalPosPrinter1; }
+
+void TModuloPDV::SetCertificado()
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
+    fiscal::TFiscalNFe& nfe = FiscalNFe1();
+    fiscal::TConfiguracoesNFe& cfg = nfe.Configuracoes();
+
+    const QString arquivo = empresa.NFE_CERTIFICADO_LOCAL.trimmed();
+    if (!arquivo.isEmpty() && terminal.PDVTIPOFISCAL.trimmed() == QLatin1String("FISCAL") && !QFileInfo::exists(arquivo))
+        app::TSistemaMensagens::Atencao(
+            QStringLiteral("Atenção: Certificado digital não encontrado. \r\nInforme Certificado e senha no sistema "
+                           "Tolv\r\n1. Menu Configurações.\r\n2. Certificado e Email.\r\n--Certificado Digital--"),
+            QStringLiteral("Certificado digital"));
+
+    nfe.SSL().DescarregarCertificado();
+    nfe.NotasFiscais().Clear();
+    cfg.Geral().setModeloDF(fiscal::TnfModeloDF::moNFCe);
+    cfg.Geral().VersaoDF = fiscal::TnfVersaoDF::ve400;
+    cfg.Geral().VersaoQRCode = static_cast<fiscal::TnfVersaoQrCode>(std::clamp(terminal.NFCE_QRCODE, 0, 3));
+
+    // The back end first: it decides how the file, the serial number and the password are read.
+    app::TUtilitariosCertificado::SetCertificadoDigital(nfe, empresa.NFE_SSL_TIPO);
+    const app::TSegredosEmpresa segredos = app::TSegredosEmpresa::Ler(empresa);
+    nfe.SSL().setNumeroSerie(empresa.NFE_CERTIFICADO_NUMSERIE.trimmed());
+    nfe.SSL().setArquivoPFX(arquivo);
+    nfe.SSL().setSenha(segredos.SenhaCertificado.toUtf8());
+
+    cfg.Geral().setIdCSC(empresa.NFCE_IDCSC.trimmed());
+    cfg.Geral().setCSC(segredos.CSC);
+    cfg.Geral().ExibirErroSchema = false;
+    cfg.Geral().RetirarAcentos = false;
+    cfg.Geral().setFormaEmissao(fiscal::TFiscalTipoEmissao::teNormal);
+
+    cfg.WebServices().Ambiente = app::TUtilitariosCertificado::AmbienteEmpresa(empresa.NFE_AMBIENTE);
+    cfg.WebServices().setUF(empresa.END_UF.trimmed());
+    cfg.WebServices().AguardarConsultaRet = 5000;
+    cfg.WebServices().setTimeOut(18000);
+    cfg.WebServices().setIntervaloTentativas(3000);
+    cfg.WebServices().setTentativas(10);
+    cfg.WebServices().AjustaAguardaConsultaRet = true;
+    cfg.WebServices().Visualizar = false;
+
+    // The toolbox's rule for NFE_TSL_TIPO, read through the shape it expects.
+    struct
+    {
+        struct
+        {
+            fiscal::TSSLType SSLType = fiscal::TSSLType::LT_TLSv1_2;
+        } SSL;
+    } seguranca;
+    app::TUtilitarios::SetCertificadoSeguranca(seguranca, empresa.NFE_TSL_TIPO.trimmed().toUpper());
+    cfg.WebServices().setSSLType(seguranca.SSL.SSLType);
+
+    const QString pastaPDF = app::CaminhosNFCe().value(5);
+    FiscalNFeDANFeESCPOS1().setPathPDF(pastaPDF);
+    FiscalNFeDANFCeFortes1().setPathPDF(pastaPDF);
+}
+
+} // namespace tolv::pos

@@ -1,0 +1,553 @@
+// TNFCeService::MontarNFCe: the NFC-e document of the open sale.
+#include "pos/nfce/NFCeService.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/DadosTerminal.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/CompraItemFiscal.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/CodigosGerais.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/printing/textos/FiscalNFeDANFCEClass.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Rows.h"
+#include "platform/db/Transaction.h"
+#include "platform/toolkit/ChaveAcesso.h"
+#include "platform/toolkit/Gtin.h"
+#include "pos/cliente/ClienteRecord.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <QDateTime>
+
+namespace tolv::pos {
+
+using core::Currency;
+using core::arredondarABNT;
+
+namespace {
+
+double Numero(const db::Row& aLinha, const char* aColuna)
+{
+    return aLinha.value(QLatin1String(aColuna)).toDouble();
+}
+
+Currency Valor(const db::Row& aLinha, const char* aColuna)
+{
+    return Currency::fromDouble(Numero(aLinha, aColuna));
+}
+
+QString Texto(const db::Row& aLinha, const char* aColuna)
+{
+    return aLinha.value(QLatin1String(aColuna)).toString().trimmed();
+}
+
+Currency ABNT(double aValor, int aCasas)
+{
+    return Currency::fromDouble(arredondarABNT(aValor, aCasas));
+}
+
+int Inteiro(const QString& aTexto)
+{
+    bool ok = false;
+    const int v = aTexto.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// The IBGE code of a state abbreviation; 0 when unknown.
+int CodigoUF(const QString& aUF)
+{
+    for (int codigo = 11; codigo <= 53; ++codigo)
+        if (fiscal::CUFToUF(codigo).compare(aUF, Qt::CaseInsensitive) == 0)
+            return codigo;
+    return 0;
+}
+
+[[noreturn]] void Parar(const QString& aMensagem)
+{
+    app::TSistemaMensagens::Atencao(aMensagem);
+    throw TParadaSilenciosa{};
+}
+
+QString Cabecalho(int aItem, const QString& aProduto)
+{
+    return QStringLiteral("Item %1 - Produto: %2\r\n\r\n").arg(aItem).arg(aProduto);
+}
+
+// The sale's number and the random code of its key in the row, committed at once. The stored
+// code is kept while the number stays, so the document sent again has the same key.
+int GravarNumeroVenda(int aIDVenda, int aNumero)
+{
+    db::Database& banco = app::dmConexao().DBConexao();
+    app::TTransacaoIniciada t(banco);
+    db::Query atual(banco, *t, QStringLiteral("SELECT NUMERO_NOTAFISCAL, NFE_CNF FROM VENDAS WHERE CODIGO = :CODIGO"));
+    atual.setInt(QStringLiteral("CODIGO"), aIDVenda);
+    atual.open();
+    if (atual.eof())
+        throw core::Error(QStringLiteral("Venda %1 não encontrada.").arg(aIDVenda));
+    int cnf = atual.field(QStringLiteral("NFE_CNF")).isNull() ? 0 : atual.field(QStringLiteral("NFE_CNF")).asInt();
+    const int numero = atual.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInt();
+    atual.close();
+    if (numero == aNumero && cnf > 0 && toolkit::CodigoNumericoValido(cnf, aNumero))
+        return cnf;
+    cnf = toolkit::GerarCodigoNumerico(aNumero);
+    db::Query gravar(banco, *t,
+                     QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :NUMERO, NFE_CNF = :CNF WHERE CODIGO = :CODIGO"));
+    gravar.setInt(QStringLiteral("NUMERO"), aNumero);
+    gravar.setInt(QStringLiteral("CNF"), cnf);
+    gravar.setInt(QStringLiteral("CODIGO"), aIDVenda);
+    gravar.execute();
+    t.Confirmar();
+    return cnf;
+}
+
+} // namespace
+
+QString TNFCeService::VersaoProcesso()
+{
+    QString versao = app::TUtilitarios::GetVersao(QCoreApplication::applicationFilePath());
+    if (versao.isEmpty())
+        versao = QStringLiteral(TOLV_VERSAO_PROGRAMA);
+    QStringList partes = versao.split(QLatin1Char('.'));
+    while (partes.size() < 4)
+        partes << QStringLiteral("0");
+    return QStringLiteral("Tolv ") + partes.mid(0, 4).join(QLatin1Char('.'));
+}
+
+void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
+{
+    using namespace fiscal;
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
+    TConfiguracoesNFe& cfg = FiscalNFe.Configuracoes();
+
+    // 1. the terminal's QR-code version, restored after the generation
+    const TnfVersaoQrCode versaoQR = static_cast<TnfVersaoQrCode>(std::clamp(terminal.NFCE_QRCODE, 0, 3));
+    cfg.Geral().VersaoQRCode = versaoQR;
+
+    // 2. the number (and its key's random code) in the sale row
+    const int cnf = GravarNumeroVenda(FIDVenda, aNumero);
+    FNumeroAtual = aNumero;
+
+    db::Database& banco = app::dmConexao().DBConexao();
+    const QList<db::Row> vendas =
+        db::readRows(banco, QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :CODIGO"), {{QStringLiteral("CODIGO"), FIDVenda}});
+    if (vendas.isEmpty())
+        throw core::Error(QStringLiteral("Venda %1 não encontrada.").arg(FIDVenda));
+    const db::Row& venda = vendas.first();
+    // Cancelled items (STATUS 'C') stay in the sale for its record but are not sold.
+    const QList<db::Row> itens = db::readRows(
+        banco,
+        QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO AND COALESCE(STATUS, '') <> 'C' ORDER BY ITEM"),
+        {{QStringLiteral("CODIGO"), FIDVenda}});
+
+    // 3. one document
+    FiscalNFe.NotasFiscais().Clear();
+    NotaFiscal& nota = FiscalNFe.NotasFiscais().Add();
+    TNFe& nfe = nota.NFe();
+    const QDateTime agora = QDateTime::currentDateTime();
+
+    app::TTransacaoIniciada t(banco);
+
+    nfe.infNFe.Versao = 4.0;
+    TIde& ide = nfe.Ide;
+    ide.natOp = QStringLiteral("VENDA CONSUMIDOR");
+    ide.modelo = 65;
+    bool serieOk = false;
+    ide.serie = empresa.NFCE_SERIE.trimmed().toInt(&serieOk);
+    if (!serieOk)
+        throw core::ConversionError(QStringLiteral("'%1' não é um número inteiro válido").arg(empresa.NFCE_SERIE));
+    ide.nNF = aNumero;
+    ide.cNF = cnf;
+    ide.dEmi = agora;
+    ide.dSaiEnt = agora;
+    ide.hSaiEnt = agora;
+    ide.tpNF = TTipoNFe::tnSaida;
+    ide.idDest = TnfDestinoOperacao::doInterna;
+    ide.verProc = VersaoProcesso();
+    ide.cUF = empresa.END_IDUF > 0 ? empresa.END_IDUF : CodigoUF(empresa.END_UF.trimmed());
+    ide.cMunFG = empresa.END_IDCIDADE;
+    ide.finNFe = TnfFinalidadeNFe::fnNormal;
+    ide.tpImp = TFiscalTipoImpressao::tiNFCe;
+    ide.indFinal = TnfConsumidorFinal::cfConsumidorFinal;
+    ide.indPres = TnfPresencaComprador::pcPresencial;
+    ide.procEmi = TFiscalProcessoEmissao::peAplicativoContribuinte;
+    ide.tpAmb = cfg.WebServices().Ambiente;
+    if (aContingencia) {
+        cfg.Geral().setFormaEmissao(TFiscalTipoEmissao::teOffLine);
+        ide.tpEmis = TFiscalTipoEmissao::teOffLine;
+        ide.dhCont = agora;
+        ide.xJust = QStringLiteral("ERRO ACESSO WEBSERVICE");
+    } else {
+        cfg.Geral().setFormaEmissao(TFiscalTipoEmissao::teNormal);
+        ide.tpEmis = TFiscalTipoEmissao::teNormal;
+    }
+    FContigencia = aContingencia;
+
+    nfe.Transp.modFrete = TnfModalidadeFrete::mfSemFrete;
+
+    TEmit& emitente = nfe.Emit;
+    emitente.CNPJCPF = empresa.CNPJ;
+    emitente.IE = empresa.INSC_ESTADUAL;
+    emitente.xNome = empresa.RAZAO_SOCIAL;
+    emitente.xFant = empresa.NOME_FANTASIA;
+    emitente.EnderEmit.fone = empresa.TELEFONE;
+    emitente.EnderEmit.CEP = Inteiro(QString(empresa.END_CEP).remove(QRegularExpression(QStringLiteral("\\D"))));
+    emitente.EnderEmit.xLgr = empresa.END_ENDERECO;
+    emitente.EnderEmit.nro = empresa.END_NUMERO;
+    emitente.EnderEmit.xCpl = empresa.END_COMPLEMENTO;
+    emitente.EnderEmit.xBairro = empresa.END_BAIRRO;
+    emitente.EnderEmit.cMun = empresa.END_IDCIDADE;
+    emitente.EnderEmit.xMun = empresa.END_CIDADE;
+    emitente.EnderEmit.UF = empresa.END_UF;
+    emitente.EnderEmit.cPais = 1058;
+    emitente.EnderEmit.xPais = QStringLiteral("BRASIL");
+    emitente.IEST.clear();
+    emitente.CNAE = empresa.ATIVIDADE_CNAE;
+    emitente.IM = empresa.INSC_MUNICIPAL;
+    bool ok = false;
+    emitente.CRT = StrToCRT(ok, QString::number(empresa.REGIME_TRIB));
+
+    const QString contador = app::TUtilitarios::GetCNPJContador(*t, empresa.FK_CONTADOR);
+    if (!contador.trimmed().isEmpty())
+        nfe.autXML.New().CNPJCPF = QString(contador).remove(QRegularExpression(QStringLiteral("\\D")));
+
+    TDest& dest = nfe.Dest;
+    dest.CNPJCPF = mCliente->Documento;
+    dest.xNome = mCliente->Nome;
+    dest.ISUF.clear();
+    dest.EnderDest.fone = mCliente->Fone;
+    dest.EnderDest.xLgr = mCliente->Endereco;
+    dest.EnderDest.nro = mCliente->Numero;
+    dest.EnderDest.xCpl = mCliente->Complemento;
+    dest.EnderDest.xBairro = mCliente->Bairro;
+    dest.EnderDest.xMun = mCliente->Cidade;
+    dest.EnderDest.cMun = mCliente->IDCidade;
+    dest.EnderDest.UF = mCliente->UF;
+    dest.EnderDest.CEP = mCliente->CEP;
+    dest.EnderDest.cPais = mCliente->IDPais;
+    dest.EnderDest.xPais = mCliente->Pais;
+    dest.indIEDest = TindIEDest::inNaoContribuinte;
+
+    const bool reforma = empresa.GERA_REFORMA_TRIBUTARIA.trimmed() == QLatin1String("SIM");
+    const int cfopVenda = venda.value(QStringLiteral("CFOP")).toInt();
+    double totProdutos = 0, totNota = 0, totDesconto = 0, totOutros = 0, totFederal = 0, totEstadual = 0, totTrib = 0;
+    double totBC = 0, totICMS = 0, totPIS = 0, totCOFINS = 0;
+    double totBaseIBSCBS = 0, totIBSUF = 0, totIBSMun = 0, totCBS = 0, totIS = 0;
+
+    for (const db::Row& linha : itens) {
+        const QString produto = Texto(linha, "ID_PRODUTO");
+        auto campo = [&](const char* c) { return app::TUtilitarios::GetProdutoCampo(*t, produto, QLatin1String(c)); };
+        const int cstPIS = Inteiro(campo("ID_CST_PIS"));
+        const int cstCOFINS = Inteiro(campo("ID_CST_COFINS"));
+        const int origem = Inteiro(campo("ID_CST_ORIGEM"));
+        const int cstICMS = Inteiro(campo("ID_CST_ICMS"));
+        const int csosn = Inteiro(campo("ID_CSOSN_ICMS"));
+        const QString indEscala = campo("INDESCALA");
+        const QString anp = campo("ID_ANP");
+        const QString codigoBarra = campo("CODIGO_BARRA");
+        const std::optional<app::TCompraItemFiscal> compra = app::TUtilitarios::GetCompraItemFiscal(*t, produto);
+
+        TDetCollectionItem& det = nfe.Det.New();
+        TProd& prod = det.Prod;
+        const double quantidade = Numero(linha, "QUANTIDADE");
+        const double unitario = Numero(linha, "VLR_UNIT");
+        prod.CEST.clear();
+        prod.CFOP = Texto(linha, "CFOP");
+        prod.NCM = Texto(linha, "NCM");
+        prod.nItem = linha.value(QStringLiteral("ITEM")).toInt();
+        prod.cProd = produto;
+        prod.xProd = Texto(linha, "DESCRICAO");
+        prod.EXTIPI.clear();
+        prod.qCom = Currency::fromDouble(quantidade);
+        prod.qTrib = prod.qCom;
+        prod.vUnCom = unitario;
+        prod.vUnTrib = unitario;
+        prod.uCom = Texto(linha, "UND");
+        prod.uTrib = prod.uCom;
+        prod.vProd = ABNT(quantidade * unitario, 2);
+        prod.vDesc = ABNT(Numero(linha, "VLR_DESCONTO"), 2);
+        prod.IndTot = TnfIndicadorTotal::itSomaTotalNFe;
+
+        totProdutos += prod.vProd.toDouble();
+        totNota += prod.vProd.toDouble() - prod.vDesc.toDouble() + prod.vOutro.toDouble();
+        totDesconto += prod.vDesc.toDouble();
+        totOutros += prod.vOutro.toDouble();
+
+        const double federal = arredondarABNT(Numero(linha, "IN_VL_FEDERAL"), 2);
+        const double estadual = arredondarABNT(Numero(linha, "IN_VL_ESTADUAL"), 2);
+        det.Imposto.vTotTrib = Currency::fromDouble(federal + estadual);
+        totFederal += federal;
+        totEstadual += estadual;
+        totTrib += federal + estadual;
+
+        // ICMS
+        TICMS& icms = det.Imposto.ICMS;
+        icms.orig = StrToOrig(ok, QString::number(origem));
+        icms.CST = TCSTIcms::cstVazio;
+        if (cstICMS == 0 || cstICMS == 20 || cstICMS == 40 || cstICMS == 41 || cstICMS == 60)
+            icms.CST = StrToCST(ok, QStringLiteral("%1").arg(cstICMS, 2, 10, QLatin1Char('0')));
+        icms.CSOSN = StrToCSOSN(ok, QString::number(csosn));
+        if (!ok)
+            icms.CSOSN = TCSOSNIcms::csosnVazio;
+        icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
+        icms.vBC = 0;
+        icms.pICMS = ABNT(Numero(linha, "ICMS"), 3);
+        icms.vICMS = ABNT(Numero(linha, "VLR_ICMS"), 3);
+        if (Numero(linha, "VLR_ICMS") > 0)
+            icms.vBC = ABNT(unitario * quantidade, 3);
+        if (empresa.REGIME_TRIB == 1) {
+            if (cstICMS == 60) {
+                icms.vBC = 0;
+            } else {
+                icms.vBC = 0;
+                icms.pICMS = 0;
+                icms.vICMS = 0;
+            }
+        } else {
+            icms.vBC = ABNT(Numero(linha, "BASE_ICMS"), 3);
+            icms.pICMS = ABNT(Numero(linha, "ICMS"), 3);
+            icms.vICMS = ABNT(Numero(linha, "VLR_ICMS"), 3);
+        }
+        icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
+        icms.pFCP = 0;
+        if ((empresa.REGIME_TRIB == 2 || empresa.REGIME_TRIB == 3) && (cstICMS == 10 || csosn == 500)) {
+            icms.pST = icms.pICMS + icms.pFCP;
+            if (compra) {
+                const Currency qtd = Currency::fromDouble(quantidade);
+                icms.vBCSTRet = compra->VBCSTRet * qtd;
+                icms.vICMSSTRet = compra->VICMSSTRet * qtd;
+                icms.vICMSSubstituto = compra->VICMSSubstituto * qtd;
+            }
+        }
+
+        // PIS and COFINS
+        TPIS& pis = det.Imposto.PIS;
+        pis.CST = StrToCSTPIS(ok, QStringLiteral("%1").arg(cstPIS, 2, 10, QLatin1Char('0')));
+        if (Numero(linha, "VPIS") > 0) {
+            pis.vBC = ABNT(Numero(linha, "BASE_PIS_ICMS"), 3);
+            pis.pPIS = Valor(linha, "PPIS");
+            pis.vPIS = Valor(linha, "VPIS");
+        }
+        TCOFINS& cofins = det.Imposto.COFINS;
+        cofins.CST = StrToCSTCOFINS(ok, QStringLiteral("%1").arg(cstCOFINS, 2, 10, QLatin1Char('0')));
+        if (Numero(linha, "VCOFINS") > 0) {
+            cofins.vBC = ABNT(Numero(linha, "BASE_COFINS_ICMS"), 3);
+            cofins.pCOFINS = Valor(linha, "PCOFINS");
+            cofins.vCOFINS = Valor(linha, "VCOFINS");
+        }
+
+        // The tax reform
+        if (reforma) {
+            const double aliqIBSUF = Numero(linha, "ALIQ_IBS_UF");
+            const double aliqIBSMun = Numero(linha, "ALIQ_IBS_MUN");
+            const double aliqCBS = Numero(linha, "ALIQ_CBS");
+            const double aliqIS = Numero(linha, "ALIQ_IS");
+            const double baseIBSCBS = Numero(linha, "VLR_BASE_IBS_CBS");
+            const double vIBSUF = Numero(linha, "VLR_IBS_UF");
+            const double vIBSMun = Numero(linha, "VLR_IBS_MUN");
+            const double vCBS = Numero(linha, "VLR_CBS");
+            const double vIS = Numero(linha, "VLR_IS");
+            const QString cstIBSCBS = Texto(linha, "CST_IBS_CBS");
+            const QString classTrib = Texto(linha, "CCLASS_TRIB");
+            const QString cstIS = Texto(linha, "CST_IS");
+            const QString classTribIS = Texto(linha, "CCLASS_TRIB_IS");
+            const int idCST = linha.value(QStringLiteral("ID_CST_IBS_CBS")).toInt();
+            double redIBS = 0, redCBS = 0;
+            if (idCST > 0) {
+                redIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_IBS")).toDouble();
+                redCBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_CBS")).toDouble();
+            }
+            const QString cabecalho = Cabecalho(prod.nItem, prod.xProd);
+            if (aliqIBSUF > 0 || aliqIBSMun > 0 || aliqCBS > 0) {
+                if (cstIBSCBS.isEmpty())
+                    Parar(cabecalho + QStringLiteral("CST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do "
+                                                     "produto antes de emitir a NFe."));
+                if (classTrib.isEmpty())
+                    Parar(cabecalho + QStringLiteral("Classificação Tributária (cClassTrib) não configurada!\r\nConfigure no "
+                                                     "cadastro do produto antes de emitir a NFe."));
+                TIBSCBS& grupo = det.Imposto.IBSCBS;
+                try {
+                    grupo.CST = StrToCSTIBSCBS(cstIBSCBS);
+                } catch (const std::exception& e) {
+                    Parar(cabecalho + QStringLiteral("CST IBS/CBS inválido: \"%1\"\r\nCorrija no cadastro do produto antes "
+                                                     "de emitir a NFe.\r\n\r\nErro: %2")
+                                          .arg(cstIBSCBS, QString::fromUtf8(e.what())));
+                }
+                grupo.cClassTrib = classTrib;
+                grupo.gIBSCBS.vBC = baseIBSCBS;
+                grupo.gIBSCBS.gIBSUF.pIBSUF = aliqIBSUF;
+                grupo.gIBSCBS.gIBSUF.vIBSUF = vIBSUF;
+                if (redIBS > 0)
+                    grupo.gIBSCBS.gIBSUF.gRed.pRedAliq = redIBS;
+                grupo.gIBSCBS.gIBSMun.pIBSMun = aliqIBSMun;
+                grupo.gIBSCBS.gIBSMun.vIBSMun = vIBSMun;
+                if (redIBS > 0)
+                    grupo.gIBSCBS.gIBSMun.gRed.pRedAliq = redIBS;
+                grupo.gIBSCBS.vIBS = vIBSUF + vIBSMun;
+                grupo.gIBSCBS.gCBS.pCBS = aliqCBS;
+                grupo.gIBSCBS.gCBS.vCBS = vCBS;
+                if (redCBS > 0)
+                    grupo.gIBSCBS.gCBS.gRed.pRedAliq = redCBS;
+            }
+            if (aliqIS > 0 && vIS > 0) {
+                if (cstIS.isEmpty())
+                    Parar(cabecalho + QStringLiteral("CST IS (Imposto Seletivo) não configurado!\r\nConfigure no cadastro "
+                                                     "do produto antes de emitir a NFe."));
+                if (classTribIS.isEmpty())
+                    Parar(cabecalho + QStringLiteral("Classificação Tributária IS não configurada!\r\nConfigure no "
+                                                     "cadastro do produto antes de emitir a NFe."));
+                TgIS& is = det.Imposto.ISel;
+                try {
+                    is.CSTIS = StrToCSTIS(cstIS);
+                } catch (const std::exception& e) {
+                    Parar(cabecalho + QStringLiteral("CST IS inválido: \"%1\"\r\nCorrija no cadastro do produto antes de "
+                                                     "emitir a NFe.\r\n\r\nErro: %2")
+                                          .arg(cstIS, QString::fromUtf8(e.what())));
+                }
+                is.cClassTribIS = classTribIS;
+                is.vBCIS = Numero(linha, "VLR_BASE_IS");
+                is.pIS = aliqIS;
+                is.vIS = vIS;
+                is.uTrib = prod.uTrib;
+                is.qTrib = prod.qTrib.toDouble();
+            }
+            totBaseIBSCBS += baseIBSCBS;
+            totIBSUF += vIBSUF;
+            totIBSMun += vIBSMun;
+            totCBS += vCBS;
+            totIS += vIS;
+        }
+
+        totBC += icms.vBC.toDouble();
+        totICMS += icms.vICMS.toDouble();
+        totPIS += pis.vPIS.toDouble();
+        totCOFINS += cofins.vCOFINS.toDouble();
+
+        prod.indEscala = StrToIndEscala(ok, indEscala);
+        if (!ok)
+            prod.indEscala = TnfIndEscala::ieNenhum;
+        if (prod.indEscala == TnfIndEscala::ieNaoRelevante)
+            prod.CNPJFab = app::TUtilitarios::GetCNPJFabricante(*t, produto);
+
+        if (cfopVenda == 5656 || cfopVenda == 6656) {
+            prod.comb.cProdANP = Inteiro(anp);
+            prod.comb.UFcons = empresa.END_UF;
+        }
+
+        const bool gtinValido = !codigoBarra.isEmpty() && toolkit::GTINValido(codigoBarra);
+        prod.cEAN = gtinValido ? codigoBarra : QStringLiteral("SEM GTIN");
+        prod.cEANTrib = prod.cEAN;
+    }
+
+    TICMSTot& tot = nfe.Total.ICMSTot;
+    tot.vBC = Currency::fromDouble(totBC);
+    tot.vICMS = Currency::fromDouble(totICMS);
+    tot.vFrete = tot.vSeg = tot.vBCST = tot.vST = tot.vII = tot.vIPI = 0;
+    tot.vOutro = Currency::fromDouble(totOutros);
+    tot.vPIS = Currency::fromDouble(totPIS);
+    tot.vCOFINS = Currency::fromDouble(totCOFINS);
+    tot.vProd = Currency::fromDouble(totProdutos);
+    tot.vDesc = Currency::fromDouble(totDesconto);
+    tot.vTotTrib = Currency::fromDouble(totTrib);
+    tot.vNF = Currency::fromDouble(totNota);
+    if (reforma) {
+        if (totIS > 0)
+            nfe.Total.ISTot.vIS = totIS;
+        if (totIBSUF > 0 || totIBSMun > 0 || totCBS > 0) {
+            TIBSCBSTot& r = nfe.Total.IBSCBSTot;
+            r.vBCIBSCBS = totBaseIBSCBS;
+            r.gIBS.vIBS = totIBSUF + totIBSMun;
+            r.gIBS.gIBSUFTot.vIBSUF = totIBSUF;
+            r.gIBS.gIBSMunTot.vIBSMun = totIBSMun;
+            r.gCBS.vCBS = totCBS;
+            nfe.Total.vNFTot = totIS > 0 ? tot.vNF.toDouble() + totIS : tot.vNF.toDouble();
+        }
+    }
+
+    // The tax transparency of the printouts.
+    for (TFiscalNFeDANFCEClass* danfce : {&DANFCeImpressora(), &DANFCeRelatorio()}) {
+        danfce->ImprimeTributos = TnfTributos::trbSeparadamente;
+        danfce->vTribFed = Currency::fromDouble(totFederal);
+        danfce->vTribEst = Currency::fromDouble(totEstadual);
+        danfce->vTribMun = 0;
+        danfce->FonteTributos = QStringLiteral("IBPT");
+    }
+
+    // Payments
+    const Currency dinheiro = Valor(venda, "VALORDINHEIRO");
+    const Currency troco = Valor(venda, "TROCO");
+    if (dinheiro > 0) {
+        TpagCollectionItem& p = nfe.pag.New();
+        p.tPag = TnfFormaPagamento::fpDinheiro;
+        p.indPag = TnfIndicadorPagamento::ipVista;
+        p.vPag = troco > 0 ? dinheiro + troco : dinheiro;
+    }
+    const Currency pix = Valor(venda, "VLR_PIX");
+    if (pix > 0) {
+        TpagCollectionItem& p = nfe.pag.New();
+        p.tPag = TnfFormaPagamento::fpPagamentoInstantaneoEstatico;
+        p.vPag = pix;
+        p.indPag = TnfIndicadorPagamento::ipVista;
+    }
+    const Currency credito = app::TUtilitarios::SQLGetValorParcelas(*t, FIDVenda, QStringLiteral("CREDITOLOJA"));
+    if (credito > 0) {
+        TpagCollectionItem& p = nfe.pag.New();
+        p.tPag = TnfFormaPagamento::fpCreditoLoja;
+        p.vPag = credito;
+        p.indPag = TnfIndicadorPagamento::ipPrazo;
+    }
+    const Currency cheques = app::TUtilitarios::SQLGetValorParcelas(*t, FIDVenda, QStringLiteral("CHEQUE"));
+    if (cheques > 0) {
+        TpagCollectionItem& p = nfe.pag.New();
+        p.tPag = TnfFormaPagamento::fpCheque;
+        p.vPag = cheques;
+        p.indPag = TnfIndicadorPagamento::ipPrazo;
+    }
+    db::Query cartoes(banco, *t,
+                      QStringLiteral("SELECT ESPECIE, CARTAO_CNPJ, CARTAO_NSU, CARTAO_BANDEIRA, FORMA_PAGTO, SUM(VALOR) AS TOTAL "
+                                     "FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
+                                     "AND ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') "
+                                     "AND COALESCE(QUITADO, '') <> 'SIM' "
+                                     "GROUP BY ESPECIE, CARTAO_CNPJ, CARTAO_NSU, CARTAO_BANDEIRA, FORMA_PAGTO"));
+    cartoes.setInt(QStringLiteral("EMPRESA"), empresa.EMPRESA);
+    cartoes.setInt(QStringLiteral("IDVENDA"), FIDVenda);
+    for (cartoes.open(); !cartoes.eof(); cartoes.next()) {
+        TpagCollectionItem& p = nfe.pag.New();
+        const QString especie = cartoes.field(QStringLiteral("ESPECIE")).asString().trimmed();
+        p.tPag = especie == QLatin1String("CARTAO CREDITO") ? TnfFormaPagamento::fpCartaoCredito
+                                                           : TnfFormaPagamento::fpCartaoDebito;
+        p.vPag = Currency::fromDouble(cartoes.field(QStringLiteral("TOTAL")).asDouble());
+        p.indPag = TnfIndicadorPagamento::ipVista;
+        p.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
+        p.CNPJ = cartoes.field(QStringLiteral("CARTAO_CNPJ")).asString().trimmed();
+        const int bandeira = cartoes.field(QStringLiteral("CARTAO_BANDEIRA")).asInt();
+        p.tBand = bandeira >= 0 && bandeira <= static_cast<int>(TnfBandeiraCartao::bcOutros)
+                      ? static_cast<TnfBandeiraCartao>(bandeira)
+                      : TnfBandeiraCartao::bcOutros;
+        p.cAut = cartoes.field(QStringLiteral("CARTAO_NSU")).asString().trimmed();
+    }
+    cartoes.close();
+    nfe.pag.vTroco = troco > 0 ? arredondarABNT(troco, 2) : Currency(0);
+    t.Confirmar();
+
+    nfe.InfAdic.infCpl.clear();
+    nfe.InfAdic.infAdFisco.clear();
+
+    cfg.Geral().VersaoQRCode = versaoQR;
+    nota.GerarXML();
+    if (cfg.Geral().VersaoQRCode != versaoQR)
+        cfg.Geral().VersaoQRCode = versaoQR;
+}
+
+} // namespace tolv::pos

@@ -1,0 +1,498 @@
+#include "pos/nfce/NFCeService.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/DadosTerminal.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/NFeConsulta.h"
+#include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/devices/FiscalPosPrinter.h"
+#include "platform/toolkit/ChaveAcesso.h"
+#include "pos/cliente/ClienteRecord.h"
+#include "pos/modulo/ModuloPDV.h"
+
+#include <QRegularExpression>
+
+namespace tolv::pos {
+
+namespace {
+
+const QString kTituloProcessando = QStringLiteral("Processando NFC-e");
+
+bool Autorizada(int aCStat) { return aCStat == 100 || aCStat == 150; }
+bool Denegada(int aCStat) { return aCStat == 110 || aCStat == 301 || aCStat == 302; }
+
+QString TextoDe(const std::exception& e) { return app::TSistemaMensagens::TextoDoErro(e); }
+
+// The wait box closed when the call ends, however it ends.
+struct TFecharEspera
+{
+    ~TFecharEspera() { app::TSistemaMensagens::MsgEsperar({}, {}, false); }
+};
+
+} // namespace
+
+TNFCeService::TNFCeService(TModuloPDV& aModuloPDV)
+    : FModuloPDV(aModuloPDV)
+    , FiscalNFe(aModuloPDV.FiscalNFe1())
+    , FiscalPosPrinter(aModuloPDV.FiscalPosPrinter1())
+    , mCliente(std::make_unique<TClienteRecord>())
+{
+    FiscalNFe.OnStatusChange = [this](fiscal::TFiscalDFe& Sender) { TratarStatusNFCe(Sender); };
+    FiscalNFe.OnTransmitError = [this](int HttpError, int InternalError, const QString& URL, const QString& Dados,
+                                       const QString& SoapAction, bool& Retentar, bool& Tratado) {
+        TratarErroTransmissao(HttpError, InternalError, URL, Dados, SoapAction, Retentar, Tratado);
+    };
+    ConfigurarImpressora();
+}
+
+TNFCeService::~TNFCeService()
+{
+    FiscalNFe.OnStatusChange = nullptr;
+    FiscalNFe.OnTransmitError = nullptr;
+    if (FiscalNFe.DANFE() == FDANFCeImpressora || FiscalNFe.DANFE() == FDANFCeRelatorio)
+        FiscalNFe.setDANFE(&FModuloPDV.FiscalNFeDANFeESCPOS1());
+}
+
+void TNFCeService::SubstituirDANFCe(fiscal::TFiscalNFeDANFCEClass* aImpressora, fiscal::TFiscalNFeDANFCEClass* aRelatorio)
+{
+    FDANFCeImpressora = aImpressora;
+    FDANFCeRelatorio = aRelatorio;
+    FiscalNFe.setDANFE(&DANFCeImpressora());
+}
+
+fiscal::TFiscalNFeDANFCEClass& TNFCeService::DANFCeImpressora() const
+{
+    return FDANFCeImpressora ? *FDANFCeImpressora : FModuloPDV.FiscalNFeDANFeESCPOS1();
+}
+
+fiscal::TFiscalNFeDANFCEClass& TNFCeService::DANFCeRelatorio() const
+{
+    return FDANFCeRelatorio ? *FDANFCeRelatorio : FModuloPDV.FiscalNFeDANFCeFortes1();
+}
+
+void TNFCeService::Esperar(const QString& aTexto) { app::TSistemaMensagens::MsgEsperar(kTituloProcessando, aTexto, true); }
+
+void TNFCeService::Erro(const QString& aTexto)
+{
+    if (OnNFCeError)
+        OnNFCeError(*this, aTexto);
+}
+
+void TNFCeService::ConfigurarImpressora()
+{
+    if (!FConfigCache.CacheValido) {
+        const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
+        FConfigCache.ModeloEscPos = terminal.MODELOESCPOS;
+        FConfigCache.PortaEscPos = terminal.PORTAESCPOS;
+        FConfigCache.TipoDANFE = terminal.NFCE_DANFE;
+        FConfigCache.CacheValido = true;
+    }
+    fiscal::TFiscalNFeDANFCEClass& danfce = DANFCeImpressora();
+    danfce.Sistema = QStringLiteral("Tolv - PDV | NFC-e");
+    FiscalNFe.setDANFE(&danfce);
+
+    FiscalPosPrinter.Desativar();
+    FiscalPosPrinter.SetModelo(app::TUtilitarios::StrToModeloPosPrinter(FConfigCache.ModeloEscPos));
+    FiscalPosPrinter.SetPorta(FConfigCache.PortaEscPos.trimmed());
+    FiscalPosPrinter.SetColunasFonteNormal(48);
+    FiscalPosPrinter.SetLinhasEntreCupons(7);
+    FiscalPosPrinter.SetTimeOut(10000);
+    FiscalPosPrinter.SetCortaPapel(true);
+}
+
+void TNFCeService::ImprimirDANFCe(bool ViaConsumidor)
+{
+    fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
+    const QString tipo = FConfigCache.TipoDANFE.trimmed().toUpper();
+    if (tipo == QLatin1String("PDV") || tipo == QLatin1String("ESCPOS")) {
+        fiscal::TFiscalNFeDANFCEClass& danfce = DANFCeImpressora();
+        danfce.ViaConsumidor = ViaConsumidor;
+        FiscalNFe.setDANFE(&danfce);
+        danfce.ImprimirDANFE(&nota.NFe());
+        if (!FiscalPosPrinter.Ativo())
+            FiscalPosPrinter.Ativar();
+        FiscalPosPrinter.PularLinhas(3);
+    } else {
+        fiscal::TFiscalNFeDANFCEClass& relatorio = DANFCeRelatorio();
+        relatorio.ViaConsumidor = ViaConsumidor;
+        FiscalNFe.setDANFE(&relatorio);
+        FiscalNFe.NotasFiscais().Imprimir();
+    }
+}
+
+void TNFCeService::PrepararVenda(const TVendaFiscalInfo& aVendaInfo)
+{
+    FIDVenda = aVendaInfo.IDVenda;
+    FNumeroAtual = aVendaInfo.NumeroNotaFiscal;
+    mCliente->Limpar();
+    if (aVendaInfo.IDCliente > 0)
+        mCliente->GetByID(aVendaInfo.IDCliente);
+    else if (!aVendaInfo.CPFCNPJCliente.trimmed().isEmpty())
+        mCliente->GetCliente(aVendaInfo.CPFCNPJCliente);
+    else
+        mCliente->GetByID(1);
+}
+
+int TNFCeService::NovoNumero()
+{
+    db::Database& banco = app::dmConexao().DBConexao();
+    app::TTransacaoIniciada t(banco);
+    const int numero = app::TUtilitarios::GetNumeroNFCe(*t, app::SessaoEmpresa().DadosEmpresa().EMPRESA);
+    db::Query q(banco, *t,
+                QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :NUMERO, NFE_CNF = :CNF WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("NUMERO"), numero);
+    q.setInt(QStringLiteral("CNF"), toolkit::GerarCodigoNumerico(numero));
+    q.setInt(QStringLiteral("CODIGO"), FIDVenda);
+    q.execute();
+    t.Confirmar();
+    return numero;
+}
+
+bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
+{
+    FErroImpressao.clear();
+    FNumerosGerados = 0;
+    if (!aVendaInfo.TipoVendaFiscal) {
+        Erro(QStringLiteral("Venda não é fiscal"));
+        return false;
+    }
+    if (aVendaInfo.NaturezaFiscal != QLatin1String("NFCE")) {
+        Erro(QStringLiteral("Natureza fiscal não é NFC-e"));
+        return false;
+    }
+
+    TFecharEspera fechar;
+    bool sucesso = false;
+    FCodigoStatus = 0;
+    int tentativa = 0;
+    PrepararVenda(aVendaInfo);
+    ConfigurarImpressora();
+
+    FContigencia = !app::TUtilitarios::CheckInternet();
+    if (FContigencia)
+        Esperar(QStringLiteral("Modo contingência detectado..."));
+    if (FNumeroAtual <= 0) {
+        FNumeroAtual = NovoNumero();
+        if (OnNumeroNFCe)
+            OnNumeroNFCe(FNumeroAtual);
+    }
+
+    bool retentar = false;
+    do {
+        ++tentativa;
+        retentar = false;
+        Esperar(tentativa == 1 ? QStringLiteral("Gerando documento fiscal nº %1...").arg(FNumeroAtual)
+                               : QStringLiteral("Nova tentativa (%1/%2) - NFCe nº %3...")
+                                     .arg(tentativa)
+                                     .arg(MaxTentativas)
+                                     .arg(FNumeroAtual));
+        const QString lote = app::TUtilitarios::GerarLoteNFe();
+        MontarNFCe(FNumeroAtual, FContigencia);
+
+        switch (Tentar(tentativa, lote)) {
+        case TResultadoTentativa::Sucesso:
+            sucesso = true;
+            break;
+        case TResultadoTentativa::Duplicidade:
+            retentar = true;
+            break;
+        case TResultadoTentativa::Negada:
+        case TResultadoTentativa::Falha:
+            break;
+        }
+
+        if (retentar && tentativa < MaxTentativas) {
+            Esperar(QStringLiteral("Gerando nova numeração..."));
+            try {
+                FNumeroAtual = NovoNumero();
+                ++FNumerosGerados;
+                if (OnNumeroNFCe)
+                    OnNumeroNFCe(FNumeroAtual);
+            } catch (const std::exception& e) {
+                Erro(QStringLiteral("Erro ao gerar novo número NFCe: ") + TextoDe(e));
+                retentar = false;
+            }
+        }
+    } while (retentar && tentativa < MaxTentativas);
+
+    if (sucesso) {
+        Esperar(QStringLiteral("Documento processado com sucesso!"));
+        GravarRetornoNFCe();
+        app::TSistemaMensagens::MsgEsperar({}, {}, false);
+        if (!FErroImpressao.isEmpty())
+            app::TSistemaMensagens::Erro(QStringLiteral("A NFC-e foi emitida, mas o DANFCe não foi impresso:\r")
+                                             + FErroImpressao
+                                             + QStringLiteral("\rReimprima-o pela lista de NFC-e do terminal."),
+                                         QStringLiteral("Impressão NFC-e"));
+        if (OnNFCeSuccess) {
+            const auto& notas = FiscalNFe.NotasFiscais();
+            OnNFCeSuccess(*this, notas.Count() > 0 ? notas.Items(0).NFe().procNFe.chNFe
+                                                   : QStringLiteral("NFC-e processada com sucesso"));
+        }
+    } else {
+        app::TSistemaMensagens::MsgEsperar({}, {}, false);
+        if (tentativa >= MaxTentativas)
+            app::TSistemaMensagens::Erro(QStringLiteral("Não foi possível processar a NFC-e após várias tentativas.\r"
+                                                        "Verifique a conexão com a internet e tente novamente."),
+                                         QStringLiteral("Erro na NFC-e"));
+        else
+            app::TSistemaMensagens::Erro(QStringLiteral("Erro ao processar NFC-e.\rTente novamente."), QStringLiteral("Erro"));
+    }
+    return sucesso;
+}
+
+TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QString& aLote)
+{
+    struct TGravarXML
+    {
+        TNFCeService& s;
+        ~TGravarXML() { s.GravarXMLDocumento(); }
+    } gravarAoFim{*this};
+
+    fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
+    if (FContigencia) {
+        EmitirContingencia();
+        return TResultadoTentativa::Sucesso;
+    }
+
+    DANFCeImpressora().ViaConsumidor = true;
+    fiscal::TNFeRecepcao& envio = FiscalNFe.WebServices().Enviar();
+    try {
+        if (!FiscalNFe.Enviar(aLote, false, true, false)) {
+            Esperar(QStringLiteral("Falha na transmissão. Processando em contingência..."));
+            FContigencia = true;
+            MontarNFCe(FNumeroAtual, true);
+            EmitirContingencia();
+            return TResultadoTentativa::Sucesso;
+        }
+    } catch (const TParadaSilenciosa&) {
+        throw;
+    } catch (const std::exception& e) {
+        const int cStat = envio.cStat();
+        // SEFAZ answered: its code decides (a refusal whose text mentions the key, such as 539,
+        // is no duplicate). No answer: the words of the error.
+        if (cStat > 0 && !Autorizada(cStat)) {
+            FCodigoStatus = cStat;
+            if (cStat == 204)
+                return ConsultarDuplicidade();
+            if (Denegada(cStat)) {
+                GravarNegada(cStat, envio.xMotivo());
+                return TResultadoTentativa::Negada;
+            }
+            Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
+            return TResultadoTentativa::Falha;
+        }
+        const QString texto = TextoDe(e);
+        const QString maiusculo = texto.toUpper();
+        if (maiusculo.contains(QLatin1String("DUPLICIDADE")) || maiusculo.contains(QLatin1String("DUPLICATE"))
+            || maiusculo.contains(QLatin1String("CHAVE DE ACESSO")))
+            return ConsultarDuplicidade();
+        Erro(QStringLiteral("Erro na tentativa %1: %2").arg(aTentativa).arg(texto));
+        return TResultadoTentativa::Falha;
+    }
+
+    const int cStat = envio.cStat();
+    FCodigoStatus = cStat;
+    if (Autorizada(cStat)) {
+        Q_UNUSED(nota);
+        ImprimirAutorizada(QStringLiteral("NFCe autorizada! Imprimindo cupom..."));
+        return TResultadoTentativa::Sucesso;
+    }
+    if (Denegada(cStat)) {
+        GravarNegada(cStat, envio.xMotivo());
+        return TResultadoTentativa::Negada;
+    }
+    if (cStat == 204)
+        return ConsultarDuplicidade();
+    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
+    return TResultadoTentativa::Falha;
+}
+
+TNFCeService::TResultadoTentativa TNFCeService::ConsultarDuplicidade()
+{
+    Esperar(QStringLiteral("Verificando situação do documento..."));
+    fiscal::TNFeConsulta& consulta = FiscalNFe.WebServices().Consulta();
+    bool respondeu = false;
+    try {
+        respondeu = FiscalNFe.Consultar();
+    } catch (const std::exception&) {
+        respondeu = false;
+    }
+    const int cStat = consulta.cStat();
+    if (respondeu && Autorizada(cStat)) {
+        FCodigoStatus = cStat;
+        ImprimirAutorizada(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
+        return TResultadoTentativa::Sucesso;
+    }
+    if (cStat > 0 && Denegada(cStat)) {
+        FCodigoStatus = cStat;
+        GravarNegada(cStat, consulta.XMotivo());
+        return TResultadoTentativa::Negada;
+    }
+    return TResultadoTentativa::Duplicidade;
+}
+
+bool TNFCeService::ImprimirAutorizada(const QString& aTexto)
+{
+    Esperar(aTexto);
+    try {
+        ImprimirDANFCe(true);
+        return true;
+    } catch (const std::exception& e) {
+        // The document is authorised: the sale goes on and the DANFCe is printed again later.
+        FErroImpressao = TextoDe(e);
+        app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("Impressão do DANFCe da NFC-e %1").arg(FNumeroAtual));
+        return false;
+    }
+}
+
+void TNFCeService::EmitirContingencia()
+{
+    fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
+    Esperar(QStringLiteral("Processando em modo contingência..."));
+    nota.Assinar();
+    nota.Validar();
+    Esperar(QStringLiteral("Imprimindo cupom em contingência..."));
+    ImprimirDANFCe(true);
+    FCodigoStatus = 999;
+}
+
+void TNFCeService::GravarNegada(int aCStat, const QString& aMotivo)
+{
+    fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
+    const QString chave = nota.NumID();
+    QString protocolo = nota.NFe().procNFe.nProt;
+
+    // The answer's protocol kept with the signed document.
+    const QString resposta = FiscalNFe.WebServices().Enviar().RetWS() + FiscalNFe.WebServices().Consulta().RetWS();
+    const QRegularExpressionMatch prot =
+        QRegularExpression(QStringLiteral("<protNFe[\\s\\S]*?</protNFe>")).match(resposta);
+    if (prot.hasMatch()) {
+        const QRegularExpressionMatch nProt =
+            QRegularExpression(QStringLiteral("<nProt>([^<]*)</nProt>")).match(prot.captured(0));
+        if (protocolo.isEmpty() && nProt.hasMatch())
+            protocolo = nProt.captured(1);
+        if (!nota.XMLOriginal().contains(QLatin1String("<protNFe"))) {
+            QString assinado = nota.XMLAssinado();
+            assinado.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")));
+            nota.setXMLOriginal(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
+                                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
+                                + assinado + prot.captured(0) + QStringLiteral("</nfeProc>"));
+        }
+    }
+    app::TSistemaMensagens::Logar(QStringLiteral("NFC-e denegada: número %1, chave %2, protocolo %3 - %4 %5")
+                                      .arg(FNumeroAtual)
+                                      .arg(chave, protocolo)
+                                      .arg(aCStat)
+                                      .arg(aMotivo),
+                                  app::TTipoMensagem::tmErro, true);
+
+    db::Database& banco = app::dmConexao().DBConexao();
+    app::TTransacaoIniciada t(banco);
+    db::Query q(banco, *t,
+                QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'NAO', STATUS = 'ABERTO', NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, "
+                               "NFE_SITUACAOSEFAZ = :MOTIVO, NUMERO_NOTAFISCAL = 0, NFE_CNF = NULL WHERE CODIGO = :CODIGO"));
+    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(aCStat));
+    q.setString(QStringLiteral("MOTIVO"), aMotivo);
+    q.setInt(QStringLiteral("CODIGO"), FIDVenda);
+    q.execute();
+    t.Confirmar();
+
+    FNumeroAtual = 0;
+    if (OnNumeroNFCe)
+        OnNumeroNFCe(0);
+    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(aCStat).arg(aMotivo));
+}
+
+void TNFCeService::GravarXMLDocumento()
+{
+    try {
+        FiscalNFe.NotasFiscais().GravarXML();
+    } catch (const std::exception& e) {
+        app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("Gravação do XML da NFC-e %1").arg(FNumeroAtual));
+    }
+}
+
+void TNFCeService::GravarRetornoNFCe()
+{
+    fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
+    const fiscal::TProcNFe& proc = nota.NFe().procNFe;
+    const bool confirmada = fiscal::TFiscalNFe::CstatConfirmada(proc.cStat);
+    QString transmitido = QStringLiteral("NAO");
+    QString status = QStringLiteral("ABERTO");
+    if (confirmada) {
+        transmitido = QStringLiteral("SIM");
+        status = QStringLiteral("TRANSMITIDO");
+    } else if (FContigencia) {
+        transmitido = QStringLiteral("OFFLINE");
+        status = QStringLiteral("CONTIGENCIA");
+    }
+    QString arquivo = nota.NomeArq();
+    if (arquivo.isEmpty())
+        arquivo = nota.CalcularNomeArquivoCompleto();
+
+    db::Database& banco = app::dmConexao().DBConexao();
+    app::TTransacaoIniciada t(banco);
+    db::Query q(banco, *t,
+                QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_VALIDADO = 'SIM', "
+                               "NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, "
+                               "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = :STATUS "
+                               "WHERE CODIGO = :CODIGO"));
+    q.setString(QStringLiteral("ARQUIVO"), arquivo);
+    q.setString(QStringLiteral("CHAVE"), proc.chNFe);
+    q.setString(QStringLiteral("PROTOCOLO"), proc.nProt);
+    q.setString(QStringLiteral("MOTIVO"), proc.xMotivo);
+    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(proc.cStat));
+    q.setString(QStringLiteral("TRANSMITIDO"), transmitido);
+    q.setString(QStringLiteral("STATUS"), status);
+    q.setInt(QStringLiteral("CODIGO"), FIDVenda);
+    q.execute();
+    t.Confirmar();
+}
+
+void TNFCeService::TratarStatusNFCe(fiscal::TFiscalDFe& /*Sender*/)
+{
+    using fiscal::TStatusFiscalNFe;
+    QString texto;
+    switch (FiscalNFe.Status()) {
+    case TStatusFiscalNFe::stNFeStatusServico: texto = QStringLiteral("Verificando status do serviço..."); break;
+    case TStatusFiscalNFe::stNFeRecepcao: texto = QStringLiteral("Enviando dados da NFC-e..."); break;
+    case TStatusFiscalNFe::stNFeRetRecepcao: texto = QStringLiteral("Recebendo dados da NFC-e..."); break;
+    case TStatusFiscalNFe::stNFeConsulta: texto = QStringLiteral("Consultando NFe..."); break;
+    case TStatusFiscalNFe::stNFeCancelamento: texto = QStringLiteral("Enviando cancelamento de NFC-e..."); break;
+    case TStatusFiscalNFe::stNFeInutilizacao: texto = QStringLiteral("Enviando pedido de inutilização..."); break;
+    case TStatusFiscalNFe::stNFeRecibo: texto = QStringLiteral("Consultando recibo de lote..."); break;
+    case TStatusFiscalNFe::stNFeCadastro: texto = QStringLiteral("Consultando cadastro..."); break;
+    case TStatusFiscalNFe::stNFeEmail: texto = QStringLiteral("Enviando nota eletrônica por e-mail..."); break;
+    case TStatusFiscalNFe::stNFeCCe: texto = QStringLiteral("Enviando carta de correção eletrônica..."); break;
+    case TStatusFiscalNFe::stNFeEvento: texto = QStringLiteral("Enviando evento..."); break;
+    default: break;
+    }
+    if (texto.isEmpty())
+        app::TSistemaMensagens::MsgEsperar({}, {}, false);
+    else
+        app::TSistemaMensagens::MsgEsperar(QStringLiteral("Enviando NFC-e"), texto, true);
+}
+
+void TNFCeService::TratarErroTransmissao(int HttpError, int InternalError, const QString& /*URL*/,
+                                         const QString& /*DadosEnviados*/, const QString& /*SoapAction*/,
+                                         bool& Retentar, bool& /*Tratado*/)
+{
+    Erro(QStringLiteral("Erro na transmissão da NFC-e: HTTP %1, Interno %2").arg(HttpError).arg(InternalError));
+    Retentar = false;
+}
+
+} // namespace tolv::pos

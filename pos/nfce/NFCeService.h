@@ -1,0 +1,160 @@
+#pragma once
+// The NFC-e (model 65) of a sale closed on a fiscal terminal: the document built from the sale row
+// and its items (MontarNFCe), signed and sent synchronously to SEFAZ through the point-of-sale
+// module's NF-e component, up to three attempts when SEFAZ reports a duplicate, offline
+// contingency when there is no connection at the start (or when the send answers false), the
+// DANFCe printed, and the outcome written into the sale row. NFCeEnviar says whether the sale may
+// be concluded.
+//
+// Outcomes: an authorisation (100, 150; also found by the status query after a duplicate) or a
+// contingency document is a success, printed once and written 'TRANSMITIDO' / 'CONTIGENCIA'; a
+// printing error after it is shown and the sale still concludes (the DANFCe can be printed again
+// from the terminal's NFC-e list). A denied document (110, 301, 302) is no success: nothing is
+// printed, the row keeps 'ABERTO' and 'NAO' with the code and reason and its number returns to 0
+// (the denied number is used up at SEFAZ), and the XML with its protocol is kept. Any other
+// refusal or communication error leaves the row as it was.
+//
+// Every NFC-e number drawn here, and the random code of its access key (VENDAS.NFE_CNF), is
+// written into the sale row in a short transaction of its own, committed at once, so the
+// company's number sequence is never held while SEFAZ answers; a document sent again with the
+// same number keeps its key. Everything runs on the caller's thread.
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tolv::devices {
+class TFiscalPosPrinter;
+} // namespace tolv::devices
+
+namespace tolv::fiscal {
+class TFiscalDFe;
+class TFiscalNFe;
+class TFiscalNFeDANFCEClass;
+} // namespace tolv::fiscal
+
+namespace tolv::pos {
+
+class TModuloPDV;
+struct TClienteRecord;
+
+// What the sale screen hands over from the open VENDAS row.
+struct TVendaFiscalInfo
+{
+    int IDVenda = 0;             // CODIGO: the sale row the service works on
+    int NumeroNotaFiscal = 0;    // NUMERO_NOTAFISCAL; 0 or less: drawn by the service
+    bool TipoVendaFiscal = false; // the terminal is fiscal
+    QString NaturezaFiscal;      // "NFCE" on an NFC-e terminal
+    int IDCliente = 0;           // ID_CLIENTE
+    QString CPFCNPJCliente;      // CLIENTE_CPFCNPJ
+    double ValorTotalNF = 0;
+    double ValorTotalProdutos = 0;
+    double ValorTotalDesconto = 0;
+};
+
+// Raised by MontarNFCe after its attention message: the screens stop without a message.
+struct TParadaSilenciosa
+{
+};
+
+class TNFCeService
+{
+public:
+    using TOnNFCeStatusChange = std::function<void(TNFCeService& Sender, const QString& Message, bool IsError)>;
+    using TOnNFCeSuccess = std::function<void(TNFCeService& Sender, const QString& ChaveAcesso)>;
+    using TOnNFCeError = std::function<void(TNFCeService& Sender, const QString& ErrorMessage)>;
+
+    static constexpr int MaxTentativas = 3;
+
+    // Takes the module's NF-e component, DANFCe printouts and receipt printer (none owned), hooks
+    // the component's status and transmit-error events, then ConfigurarImpressora.
+    explicit TNFCeService(TModuloPDV& aModuloPDV);
+    ~TNFCeService();
+    TNFCeService(const TNFCeService&) = delete;
+    TNFCeService& operator=(const TNFCeService&) = delete;
+
+    TOnNFCeStatusChange OnStatusChange;
+    TOnNFCeSuccess OnNFCeSuccess;
+    TOnNFCeError OnNFCeError;
+    // A new number drawn for a retry (the sale screen's current NFC-e number).
+    std::function<void(int Numero)> OnNumeroNFCe;
+
+    bool NFCeEnviar(const TVendaFiscalInfo& aVendaInfo);
+    // The sale, its number and its recipient for MontarNFCe (NFCeEnviar's first steps): the
+    // customer of IDCliente, else of CPFCNPJCliente, else customer 1 (the default consumer).
+    void PrepararVenda(const TVendaFiscalInfo& aVendaInfo);
+
+    // The terminal's MODELOESCPOS, PORTAESCPOS and NFCE_DANFE, read once per service, and the
+    // receipt printer set up from them; the receipt-printer DANFCe becomes the component's DANFE.
+    void ConfigurarImpressora();
+    // The first document of the list: NFCE_DANFE "PDV" or "ESCPOS" (the column's default) on the
+    // receipt printer, any other value on the report DANFCe.
+    void ImprimirDANFCe(bool ViaConsumidor);
+    // The outcome of the current document written into the sale row, committed.
+    void GravarRetornoNFCe();
+    // The single document of the component's list for the sale and the number, generated. The
+    // sale row gets the number and, unless it already holds one for that number, a new random
+    // code of the key (NFE_CNF), committed at once.
+    // A tax-reform item without its codes shows its attention message and raises
+    // TParadaSilenciosa; nothing is sent.
+    void MontarNFCe(int aNumero, bool aContingencia);
+
+    // The component's status as a wait text ("Enviando NFC-e"); any other status closes the box.
+    void TratarStatusNFCe(fiscal::TFiscalDFe& Sender);
+    // Raises OnNFCeError "Erro na transmissão da NFC-e: HTTP %d, Interno %d"; no transport retry.
+    void TratarErroTransmissao(int HttpError, int InternalError, const QString& URL, const QString& DadosEnviados,
+                               const QString& SoapAction, bool& Retentar, bool& Tratado);
+
+    // ---- What the last call left ----
+    bool Contingencia() const { return FContigencia; }
+    int CodigoStatus() const { return FCodigoStatus; }
+    int NumeroAtual() const { return FNumeroAtual; }
+    // Numbers drawn for retries during the last NFCeEnviar.
+    int NumerosGerados() const { return FNumerosGerados; }
+    // The printing error of the last success, empty when it printed.
+    QString ErroImpressao() const { return FErroImpressao; }
+
+    // The printouts used instead of the module's (tests count their calls); null restores them.
+    void SubstituirDANFCe(fiscal::TFiscalNFeDANFCEClass* aImpressora, fiscal::TFiscalNFeDANFCEClass* aRelatorio);
+
+    // The verProc of the documents: "Tolv " + the program version in four numbers.
+    static QString VersaoProcesso();
+
+private:
+    struct TConfigCache
+    {
+        QString ModeloEscPos;
+        QString PortaEscPos;
+        QString TipoDANFE;
+        bool CacheValido = false;
+    };
+    enum class TResultadoTentativa { Sucesso, Duplicidade, Negada, Falha };
+
+    fiscal::TFiscalNFeDANFCEClass& DANFCeImpressora() const;
+    fiscal::TFiscalNFeDANFCEClass& DANFCeRelatorio() const;
+    void Esperar(const QString& aTexto);
+    void Erro(const QString& aTexto);
+    TResultadoTentativa Tentar(int aTentativa, const QString& aLote);
+    TResultadoTentativa ConsultarDuplicidade();
+    bool ImprimirAutorizada(const QString& aTexto);
+    void EmitirContingencia();
+    void GravarNegada(int aCStat, const QString& aMotivo);
+    int NovoNumero();
+    void GravarXMLDocumento();
+
+    TModuloPDV& FModuloPDV;
+    fiscal::TFiscalNFe& FiscalNFe;
+    devices::TFiscalPosPrinter& FiscalPosPrinter;
+    std::unique_ptr<TClienteRecord> mCliente;
+    TConfigCache FConfigCache;
+    bool FContigencia = false;
+    int FIDVenda = 0;
+    int FNumeroAtual = 0;
+    int FCodigoStatus = 0;
+    int FNumerosGerados = 0;
+    QString FErroImpressao;
+    fiscal::TFiscalNFeDANFCEClass* FDANFCeImpressora = nullptr;
+    fiscal::TFiscalNFeDANFCEClass* FDANFCeRelatorio = nullptr;
+};
+
+} // namespace tolv::pos

@@ -1,0 +1,180 @@
+// The NFC-e document of a sale: payments, recipient, GTIN, ICMS by regime, the tax-reform stop,
+// checked on the model and against the schemas installed under the base folder.
+#include "NFCeFixture.h"
+
+#include "app/configuracao/Criptografia.h"
+#include "app/sessao/SessaoEmpresa.h"
+
+#include <QDate>
+
+namespace tolv::test {
+namespace {
+
+class MontagemNFCeTest : public NFCeFixture
+{
+protected:
+    // The document of the sale, generated (not sent).
+    fiscal::NotaFiscal& montar()
+    {
+        pos::TNFCeService& s = criarServico();
+        s.PrepararVenda(info());
+        s.MontarNFCe(kNumero, false);
+        return pdv->FiscalNFe1().NotasFiscais().Items(0);
+    }
+    void empresa(const QString& sets)
+    {
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 WHERE EMPRESA = 1").arg(sets));
+        recarregarSessao();
+    }
+    void cartao(int codigo, const char* especie, const char* nsu, double valor, int bandeira = 1)
+    {
+        inserir(QStringLiteral("FIN_CARTAO"), {{"CODIGO", codigo},
+                                               {"EMPRESA", 1},
+                                               {"IDVENDA", kVenda},
+                                               {"ESPECIE", QString::fromLatin1(especie)},
+                                               {"CARTAO_NSU", QString::fromLatin1(nsu)},
+                                               {"CARTAO_BANDEIRA", bandeira},
+                                               {"CARTAO_CNPJ", QStringLiteral("01027058000191")},
+                                               {"VALOR", valor},
+                                               {"QUITADO", QStringLiteral("NAO")}});
+    }
+};
+
+TEST_F(MontagemNFCeTest, DinheiroComTrocoValidaNoSchema)
+{
+    fiscal::NotaFiscal& nota = montar();
+    const fiscal::TNFe& nfe = nota.NFe();
+    ASSERT_EQ(nfe.pag.Count(), 1);
+    EXPECT_EQ(nfe.pag[0].tPag, fiscal::TnfFormaPagamento::fpDinheiro);
+    EXPECT_EQ(nfe.pag[0].vPag, core::Currency(50));
+    EXPECT_EQ(nfe.pag.vTroco.toDouble(), 7.70);
+    EXPECT_EQ(nfe.Total.ICMSTot.vNF.toDouble(), 42.30);
+    EXPECT_EQ(nfe.Ide.nNF, kNumero);
+    EXPECT_EQ(nfe.Ide.cNF, kCNF);
+    EXPECT_EQ(nfe.Ide.verProc, QStringLiteral("Tolv 6.0.1.0"));
+    EXPECT_EQ(nfe.Det[0].Prod.cEAN, QStringLiteral("7891000100103"));
+    EXPECT_NO_THROW({
+        nota.Assinar();
+        nota.Validar();
+    }) << nota.ErroValidacaoCompleto().toStdString();
+    EXPECT_EQ(nota.NumID(), chave());
+}
+
+TEST_F(MontagemNFCeTest, CartoesAgrupadosPorNSU)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = 0, TROCO = 0 WHERE CODIGO = 1"));
+    cartao(1, "CARTAO CREDITO", "111", 20.00);
+    cartao(2, "CARTAO DEBITO", "222", 22.30, 0);
+    cartao(3, "CARTAO CREDITO", "333", 10.00);
+    cartao(4, "CARTAO CREDITO", "333", 10.00);
+    const fiscal::TNFe& nfe = montar().NFe();
+    ASSERT_EQ(nfe.pag.Count(), 3);
+    QStringList vistos;
+    for (int i = 0; i < nfe.pag.Count(); ++i)
+        vistos << QStringLiteral("%1 %2 %3 %4")
+                      .arg(static_cast<int>(nfe.pag[i].tPag))
+                      .arg(nfe.pag[i].cAut)
+                      .arg(nfe.pag[i].vPag.toDouble())
+                      .arg(static_cast<int>(nfe.pag[i].tBand));
+    vistos.sort();
+    const int credito = static_cast<int>(fiscal::TnfFormaPagamento::fpCartaoCredito);
+    const int debito = static_cast<int>(fiscal::TnfFormaPagamento::fpCartaoDebito);
+    QStringList esperados = {QStringLiteral("%1 111 20 1").arg(credito), QStringLiteral("%1 333 20 1").arg(credito),
+                             QStringLiteral("%1 222 22.3 0").arg(debito)};
+    esperados.sort();
+    EXPECT_EQ(vistos, esperados);
+    EXPECT_EQ(nfe.pag.vTroco, core::Currency(0));
+}
+
+TEST_F(MontagemNFCeTest, SemClienteNemDocumentoSemGrupoDest)
+{
+    fiscal::NotaFiscal& nota = montar();
+    EXPECT_EQ(nota.NFe().Dest.xNome, QStringLiteral("CONSUMIDOR FINAL"));
+    EXPECT_FALSE(nota.XMLOriginal().contains(QLatin1String("<dest>")));
+}
+
+TEST_F(MontagemNFCeTest, CodigoDeBarrasComDigitoErradoViraSemGTIN)
+{
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CODIGO_BARRA = '036000291453' WHERE CODIGO = 10"));
+    const fiscal::TProd& prod = montar().NFe().Det[0].Prod;
+    EXPECT_EQ(prod.cEAN, QStringLiteral("SEM GTIN"));
+    EXPECT_EQ(prod.cEANTrib, QStringLiteral("SEM GTIN"));
+}
+
+TEST_F(MontagemNFCeTest, SimplesComCST60ZeraSoABase)
+{
+    empresa(QStringLiteral("REGIME_TRIB = 1"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 60 WHERE CODIGO = 10"));
+    const fiscal::TICMS& icms = montar().NFe().Det[0].Imposto.ICMS;
+    EXPECT_EQ(icms.vBC, core::Currency(0));
+    EXPECT_EQ(icms.pICMS, core::Currency(18));
+    EXPECT_EQ(icms.vICMS.toDouble(), 7.614);
+}
+
+TEST_F(MontagemNFCeTest, CST10NoRegimeNormalLevaPST)
+{
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 10 WHERE CODIGO = 10"));
+    const fiscal::TICMS& icms = montar().NFe().Det[0].Imposto.ICMS;
+    EXPECT_EQ(icms.CST, fiscal::TCSTIcms::cstVazio);
+    EXPECT_EQ(icms.pST, core::Currency(18));
+}
+
+TEST_F(MontagemNFCeTest, ItemDaReformaSemCSTParaSemEnviar)
+{
+    empresa(QStringLiteral("GERA_REFORMA_TRIBUTARIA = 'SIM'"));
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET ALIQ_CBS = 0.9, VLR_CBS = 0.38 WHERE CODIGO = 1"));
+    pos::TNFCeService& s = criarServico();
+    EXPECT_THROW(s.NFCeEnviar(info()), pos::TParadaSilenciosa);
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(impressora.impressos, 0);
+    bool mostrado = false;
+    for (const QString& a : avisos())
+        mostrado = mostrado || (a.contains(QStringLiteral("Item 1 - Produto: ARROZ TIPO 1 5KG"))
+                                && a.contains(QStringLiteral("CST IBS/CBS não configurado!")));
+    EXPECT_TRUE(mostrado) << avisos().join(QLatin1Char('\n')).toStdString();
+}
+
+// ---- the terminal's set-up -------------------------------------------------------------------
+
+TEST_F(MontagemNFCeTest, AmbienteDaEmpresa)
+{
+    for (const auto& [valor, ambiente] : {std::pair{"1", fiscal::TFiscalTipoAmbiente::taHomologacao},
+                                          std::pair{"", fiscal::TFiscalTipoAmbiente::taHomologacao},
+                                          std::pair{"0", fiscal::TFiscalTipoAmbiente::taProducao}}) {
+        empresa(QStringLiteral("NFE_AMBIENTE = '%1'").arg(QLatin1String(valor)));
+        pdv->SetCertificado();
+        EXPECT_EQ(pdv->FiscalNFe1().Configuracoes().WebServices().Ambiente, ambiente) << valor;
+    }
+}
+
+TEST_F(MontagemNFCeTest, QRCodeDoTerminalECertificadoAusente)
+{
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_QRCODE = 3 WHERE NOME = 'CAIXA01'"));
+    empresa(QStringLiteral("NFE_CERTIFICADO_LOCAL = '/nao/existe/certificado.pfx'"));
+    presenter.clear();
+    EXPECT_NO_THROW(pdv->SetCertificado());
+    EXPECT_EQ(pdv->FiscalNFe1().Configuracoes().Geral().VersaoQRCode, fiscal::TnfVersaoQrCode::veqr300);
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().first().startsWith(QStringLiteral("Certificado digital|Atenção: Certificado digital não encontrado.")))
+        << avisos().first().toStdString();
+}
+
+TEST_F(MontagemNFCeTest, AvisoDeVencimentoDoCertificado)
+{
+    const QString arquivo = home.file(QStringLiteral("Certificados/a1.pfx"));
+    gravarArquivo(arquivo, TestPki::get().pfx(TestPki::Titular::Vence15Dias));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_CERTIFICADO_SENHA = :P1 WHERE EMPRESA = 1"),
+             {arquivo, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()))});
+    recarregarSessao();
+    pdv->SetCertificado();
+    const QString aviso = pos::AvisoVencimentoCertificado(*pdv, QDate::currentDate());
+    EXPECT_TRUE(aviso.contains(QRegularExpression(QStringLiteral("^O certificado digital vencerá em: 1[45] dias\\.\r"))))
+        << aviso.toStdString();
+
+    gravarArquivo(arquivo, TestPki::get().pfx(TestPki::Titular::Empresa));
+    pdv->SetCertificado();
+    EXPECT_EQ(pos::AvisoVencimentoCertificado(*pdv, QDate::currentDate()), QString());
+}
+
+} // namespace
+} // namespace tolv::test

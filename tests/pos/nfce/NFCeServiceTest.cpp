@@ -1,0 +1,219 @@
+// The NFC-e of a sale against a fake SEFAZ on 127.0.0.1 over TLS: each answer's outcome on the
+// call's result, the sale row, the numbers drawn and the DANFCe.
+#include "NFCeFixture.h"
+
+#include "fiscal/model/CodigosGerais.h"
+
+namespace tolv::test {
+namespace {
+
+struct CasoSefaz
+{
+    const char* nome;
+    std::function<void(NFCeFixture&)> preparar;
+    bool resultado;
+    const char* titulo;       // heading of the final message; empty when none is shown
+    const char* colunas;      // sale row columns checked
+    QString linha;            // their expected values
+    int numerosGerados;
+    int impressos;
+};
+
+void PrintTo(const CasoSefaz& caso, std::ostream* os) { *os << caso.nome; }
+
+class NFCeServiceTest : public NFCeFixture, public ::testing::WithParamInterface<CasoSefaz>
+{
+public:
+    // The heading of every dialog shown.
+    QStringList titulos() const
+    {
+        QStringList t;
+        for (const QString& a : avisos())
+            t << a.section(QLatin1Char('|'), 0, 0);
+        return t;
+    }
+    void respostaAutorizada(int cStat = 100, const QByteArray& motivo = "Autorizado o uso da NF-e")
+    {
+        responderAutorizacao(respostaAutorizacao(104, "Lote processado", protNFe(chave(), cStat, motivo, "135250000000017")));
+    }
+    void pararConexao()
+    {
+        QTcpServer fechado;
+        fechado.listen(QHostAddress::LocalHost, 0);
+        const quint16 porta = fechado.serverPort();
+        fechado.close();
+        fiscal::TFiscalNFe& nfe = pdv->FiscalNFe1();
+        gravarArquivo(nfe.Configuracoes().Arquivos().IniServicos(),
+                      "[NFCe_SP_H]\nNFeAutorizacao_4.00=https://127.0.0.1:" + QByteArray::number(porta) + "/x\n");
+        nfe.LerParamsIni(false);
+    }
+};
+
+TEST_P(NFCeServiceTest, ResultadoDaSefaz)
+{
+    const CasoSefaz& caso = GetParam();
+    caso.preparar(*this);
+    pos::TNFCeService& s = criarServico();
+
+    EXPECT_EQ(s.NFCeEnviar(info()), caso.resultado) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(venda(QString::fromLatin1(caso.colunas)), caso.linha);
+    EXPECT_EQ(s.NumerosGerados(), caso.numerosGerados);
+    EXPECT_EQ(impressora.impressos + relatorio.impressos, caso.impressos);
+    if (*caso.titulo)
+        EXPECT_TRUE(titulos().contains(QString::fromUtf8(caso.titulo))) << avisos().join(QLatin1Char('\n')).toStdString();
+}
+
+const QString kTransmitida = QStringLiteral("TRANSMITIDO|SIM|100|") + NFCeFixture::chave() + QStringLiteral("|135250000000017");
+const QString kAberta = QStringLiteral("ABERTO|NAO|<null>|321");
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, NFCeServiceTest,
+    ::testing::Values(
+        CasoSefaz{"Autorizada", [](NFCeFixture& f) { static_cast<NFCeServiceTest&>(f).respostaAutorizada(); }, true, "",
+                  "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO", kTransmitida, 0, 1},
+        CasoSefaz{"DuplicidadeConsultadaAutorizada",
+                  [](NFCeFixture& f) {
+                      auto& t = static_cast<NFCeServiceTest&>(f);
+                      t.responderAutorizacao(respostaAutorizacao(204, "Rejeicao: Duplicidade de NF-e"));
+                      t.responderConsulta(respostaConsulta(100, "Autorizado o uso da NF-e", NFCeFixture::chave(),
+                                                           protNFe(NFCeFixture::chave(), 100, "Autorizado o uso da NF-e",
+                                                                   "135250000000017")));
+                  },
+                  true, "", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO", kTransmitida,
+                  0, 1},
+        CasoSefaz{"DuplicidadeNuncaConfirmada",
+                  [](NFCeFixture& f) {
+                      auto& t = static_cast<NFCeServiceTest&>(f);
+                      t.responderAutorizacao(respostaAutorizacao(204, "Rejeicao: Duplicidade de NF-e"));
+                      t.responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
+                                                           NFCeFixture::chave()));
+                  },
+                  false, "Erro na NFC-e", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL",
+                  QStringLiteral("ABERTO|NAO|<null>|702"), 2, 0},
+        CasoSefaz{"Rejeitada539",
+                  [](NFCeFixture& f) {
+                      static_cast<NFCeServiceTest&>(f).respostaAutorizada(
+                          539, "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso");
+                  },
+                  false, "Erro", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL", kAberta, 0, 0},
+        CasoSefaz{"Denegada301",
+                  [](NFCeFixture& f) {
+                      static_cast<NFCeServiceTest&>(f).respostaAutorizada(301, "Uso Denegado: Irregularidade fiscal do emitente");
+                  },
+                  false, "Erro", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL",
+                  QStringLiteral("ABERTO|NAO|301|0"), 0, 0},
+        CasoSefaz{"ConexaoRecusada", [](NFCeFixture& f) { static_cast<NFCeServiceTest&>(f).pararConexao(); }, false, "Erro",
+                  "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL", kAberta, 0, 0},
+        CasoSefaz{"SemInternetNoInicio", [](NFCeFixture& f) { f.conectado(false); }, true, "",
+                  "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, COALESCE(NFE_CHAVEACESSO, '')",
+                  QStringLiteral("CONTIGENCIA|OFFLINE|0|"), 0, 1},
+        CasoSefaz{"ImpressoraFalhaAposAutorizar",
+                  [](NFCeFixture& f) {
+                      static_cast<NFCeServiceTest&>(f).respostaAutorizada();
+                      f.impressora.falhar = true;
+                  },
+                  true, "Impressão NFC-e", "STATUS, NFE_TRANSMITIDO", QStringLiteral("TRANSMITIDO|SIM"), 0, 1}),
+    [](const ::testing::TestParamInfo<CasoSefaz>& i) { return std::string(i.param.nome); });
+
+TEST_F(NFCeFixture, AutorizadaImprimeNaPortaEGuardaProcNFeValido)
+{
+    responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                             protNFe(chave(), 100, "Autorizado o uso da NF-e", "135250000000017")));
+    pos::TNFCeService& s = criarServico();
+    QString chaveSucesso;
+    s.OnNFCeSuccess = [&](pos::TNFCeService&, const QString& c) { chaveSucesso = c; };
+
+    ASSERT_TRUE(s.NFCeEnviar(info()));
+    EXPECT_EQ(chaveSucesso, chave());
+    EXPECT_EQ(impressora.vias, QList<bool>{true});
+    QFile porta(portaImpressora());
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
+    EXPECT_EQ(porta.readAll(), QByteArray("\x1B" "d\x03"));
+
+    const QString arquivo = venda(QStringLiteral("NFE_ARQUIVO"));
+    QFile xml(arquivo);
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << arquivo.toStdString();
+    const QString texto = QString::fromUtf8(xml.readAll());
+    EXPECT_TRUE(texto.contains(QLatin1String("<nfeProc")));
+    EXPECT_TRUE(texto.contains(QLatin1String("<verProc>Tolv 6.0.1.0</verProc>")));
+    fiscal::TDFeSSL ssl;
+    ssl.setSSLXmlSignLib(fiscal::TSSLXmlSignLib::xsLibXml2);
+    QString erro;
+    EXPECT_TRUE(ssl.Validar(texto, pdv->FiscalNFe1().Configuracoes().Arquivos().PathSchemas() +
+                                       QStringLiteral("/procNFe_v4.00.xsd"), erro))
+        << erro.toStdString();
+}
+
+TEST_F(NFCeFixture, DenegadaGuardaXMLComProtocoloELogaChave)
+{
+    responderAutorizacao(respostaAutorizacao(
+        104, "Lote processado", protNFe(chave(), 301, "Uso Denegado: Irregularidade fiscal do emitente", "135250000000031")));
+    pos::TNFCeService& s = criarServico();
+    int numeroTela = -1;
+    s.OnNumeroNFCe = [&](int n) { numeroTela = n; };
+
+    EXPECT_FALSE(s.NFCeEnviar(info()));
+    EXPECT_EQ(erros, QStringList{QStringLiteral("Erro na transmissão: 301 - Uso Denegado: Irregularidade fiscal do emitente")});
+    EXPECT_EQ(numeroTela, 0);
+    EXPECT_EQ(venda(QStringLiteral("NUMERO_NOTAFISCAL, COALESCE(NFE_CNF, 0), NFE_SITUACAOSEFAZ")),
+              QStringLiteral("0|0|Uso Denegado: Irregularidade fiscal do emitente"));
+    const QString pasta = pdv->FiscalNFe1().Configuracoes().Arquivos().PathNFe;
+    QStringList xmls;
+    QDirIterator it(home.path(), {QStringLiteral("*-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        xmls << it.next();
+    ASSERT_EQ(xmls.size(), 1) << pasta.toStdString();
+    QFile xml(xmls.first());
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("<nProt>135250000000031</nProt>"));
+}
+
+TEST_F(NFCeFixture, SemInternetImprimeContingencia)
+{
+    conectado(false);
+    pos::TNFCeService& s = criarServico();
+    ASSERT_TRUE(s.NFCeEnviar(info()));
+    EXPECT_EQ(s.CodigoStatus(), 999);
+    EXPECT_TRUE(s.Contingencia());
+    EXPECT_EQ(impressora.tpEmis, QList<int>{static_cast<int>(fiscal::TFiscalTipoEmissao::teOffLine)});
+    EXPECT_EQ(impressora.xJust, QStringList{QStringLiteral("ERRO ACESSO WEBSERVICE")});
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+TEST_F(NFCeFixture, ImpressoraInacessivelNaoDesfazAutorizacao)
+{
+    responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                             protNFe(chave(), 100, "Autorizado o uso da NF-e", "135250000000017")));
+    QDir().mkpath(portaImpressora() + QStringLiteral(".d"));
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = :P0 WHERE NOME = 'CAIXA01'"),
+             {portaImpressora() + QStringLiteral(".d")});
+    recarregarSessao();
+    pos::TNFCeService& s = criarServico();
+
+    EXPECT_TRUE(s.NFCeEnviar(info()));
+    EXPECT_FALSE(s.ErroImpressao().isEmpty());
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
+    bool mostrado = false;
+    for (const QString& a : avisos())
+        mostrado = mostrado || a.startsWith(QStringLiteral("Impressão NFC-e|"));
+    EXPECT_TRUE(mostrado) << avisos().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(NFCeFixture, VendaNaoFiscalOuOutraNaturezaNaoTocaNada)
+{
+    pos::TNFCeService& s = criarServico();
+    pos::TVendaFiscalInfo naoFiscal = info();
+    naoFiscal.TipoVendaFiscal = false;
+    EXPECT_FALSE(s.NFCeEnviar(naoFiscal));
+    pos::TVendaFiscalInfo sat = info();
+    sat.NaturezaFiscal = QStringLiteral("SAT");
+    EXPECT_FALSE(s.NFCeEnviar(sat));
+
+    EXPECT_EQ(erros, (QStringList{QStringLiteral("Venda não é fiscal"), QStringLiteral("Natureza fiscal não é NFC-e")}));
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|NAO|321"));
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(impressora.impressos, 0);
+}
+
+} // namespace
+} // namespace tolv::test
