@@ -1,7 +1,6 @@
 #pragma once
-// The one place that chooses the class of the DANFCe printed on the terminal's receipt printer.
-// Until the receipt-printer DANFCe exists, the report DANFCe (printed directly, without preview)
-// stands in for it; the printer is then not used by the printout.
+// The one place that chooses the class of the DANFCe printed on the terminal's receipt printer: the
+// receipt-printer DANFCe (tagged text in the printer's buffer), linked to the terminal's printer.
 #include <memory>
 
 namespace tolv::devices {

@@ -144,6 +144,44 @@ TEST_F(NFCeFixture, AutorizadaImprimeNaPortaEGuardaProcNFeValido)
         << erro.toStdString();
 }
 
+// Without a stand-in, the terminal's receipt-printer DANFCe prints the authorised document.
+TEST_F(NFCeFixture, AutorizadaSaiNaImpressoraDeCupomComoDANFCe)
+{
+    QMutex m;
+    QByteArray recebido;
+    net::test::LoopbackServer impressoraRede([&](net::test::Connection& c) {
+        QByteArray b;
+        while (c.readBytes(1, b)) {
+            QMutexLocker l(&m);
+            recebido += b;
+        }
+    });
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = :P0 WHERE NOME = 'CAIXA01'"),
+             {QStringLiteral("TCP:127.0.0.1:%1").arg(impressoraRede.port())});
+    recarregarSessao();
+    responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                             protNFe(chave(), 100, "Autorizado o uso da NF-e", "135250000000017")));
+    servico = std::make_unique<pos::TNFCeService>(*pdv);
+    servico->OnNFCeError = [this](pos::TNFCeService&, const QString& texto) { erros << texto; };
+
+    ASSERT_TRUE(servico->NFCeEnviar(info())) << erros.join(QLatin1Char('\n')).toStdString();
+    QString chaveFormatada = chave();
+    for (int i = 40; i > 0; i -= 4)
+        chaveFormatada.insert(i, QLatin1Char(' '));
+    for (int i = 0; i < 300; ++i) {
+        {
+            QMutexLocker l(&m);
+            if (recebido.endsWith("\x1B" "d\x03"))
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    QMutexLocker l(&m);
+    EXPECT_TRUE(recebido.contains("135250000000017")) << recebido.toStdString(); // the protocol
+    EXPECT_TRUE(recebido.contains(chaveFormatada.toLatin1())) << recebido.toStdString();
+    EXPECT_TRUE(recebido.endsWith("\x1B" "d\x03")); // the feed after the printout
+}
+
 TEST_F(NFCeFixture, DenegadaGuardaXMLComProtocoloELogaChave)
 {
     responderAutorizacao(respostaAutorizacao(
