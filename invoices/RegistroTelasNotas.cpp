@@ -3,6 +3,7 @@
 #include "app/principal/RegistroTelas.h"
 #include "invoices/entrada/FrmNfeEntrada.h"
 #include "invoices/ibpt/FrmAtualizarIBPT.h"
+#include "invoices/modulo/dmNFe.h"
 #include "invoices/ncm/FrmCadTabelaNCM.h"
 #include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/reforma/FrmReformaTributariaNCM.h"
@@ -18,6 +19,7 @@ void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmcClassTrib>(QStringLiteral("TFrmcClassTrib"));
     ARegistro.Registrar<TFrmReformaTributariaNCM>(QStringLiteral("TFrmReformaTributariaNCM"));
     ARegistro.Registrar<TFrmCadNFe>(QStringLiteral("TFrmCadNFe"));
+    ARegistro.RegistrarModulo(QStringLiteral("TdmNFe"), [] { return std::make_unique<TdmNFe>(); });
 }
 
 } // namespace tolv::invoices

@@ -5,7 +5,8 @@ namespace tolv::app { class TRegistroTelas; }
 
 namespace tolv::invoices {
 
-// "TFrmAtualizarIBPT", "TFrmCadTabelaNCM", "TFrmcClassTrib" and "TFrmReformaTributariaNCM".
+// "TFrmAtualizarIBPT", "TFrmCadTabelaNCM", "TFrmcClassTrib", "TFrmReformaTributariaNCM" and
+// "TFrmCadNFe", and the NF-e data module "TdmNFe".
 void RegistrarTelasNotas(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::invoices

@@ -781,9 +781,10 @@ void TFrmConfigEmpresa::btnGravarClick()
         FTerminaisAlterados.clear();
         QryTerminal.cancel();
 
-        TConfiguracaoEmpresa::ReaplicarNFe();
         app::SessaoEmpresa().DefinirEmpresaAtiva(QryParametros.value(Empresa).toInt());
         conexao.InicializarTerminal();
+        // After the session holds the saved row: the NF-e module reads its settings from there.
+        TConfiguracaoEmpresa::ReaplicarNFe();
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::TratarErro(erro, Titulo, true);
         return; // the screen stays open with what was typed

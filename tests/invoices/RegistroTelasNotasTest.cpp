@@ -11,4 +11,5 @@ TEST(RegistroTelasNotasTest, TheMenusScreensAreRegistered)
     for (const char* classe : {"TFrmAtualizarIBPT", "TFrmCadTabelaNCM", "TFrmcClassTrib", "TFrmReformaTributariaNCM", "TFrmNfeEntrada",
                                "TFrmCadNFe"})
         EXPECT_TRUE(registro.Registrada(QString::fromLatin1(classe))) << classe;
+    EXPECT_EQ(registro.Modulos(), QStringList{QStringLiteral("TdmNFe")});
 }

@@ -6,6 +6,10 @@
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "platform/core/Errors.h"
 #include "support/TempHome.h"
+#include "support/TestPki.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,35 @@ TEST_F(CertificadoDigitalTest, UnknownTypeRaisesAndKeepsTheComponent)
         EXPECT_STREQ(erro.what(), "Tipo de SSL não reconhecido:  Pkcs11 ");
     }
     EXPECT_EQ(nfe.SSL().SSLCryptLib(), TSSLCryptLib::cryOpenSSL);
+}
+
+// A company set to a Windows store keeps working: the program's store (the PKCS#12 files of
+// <base>/Certificados) gives the certificate of the company's serial number, and it signs.
+TEST_F(CertificadoDigitalTest, StoreTypesSignWithTheCertificateOfTheSerialNumber)
+{
+    using test::TestPki;
+    const TestPki& pki = TestPki::get();
+    QDir().mkpath(home.file(QStringLiteral("Certificados")));
+    for (const auto& [nome, titular] : {std::pair{"a-outra.pfx", TestPki::Titular::OutraEmpresa},
+                                        std::pair{"b-loja.pfx", TestPki::Titular::Empresa}}) {
+        QFile f(home.file(QStringLiteral("Certificados/") + QLatin1String(nome)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pki.pfx(titular));
+    }
+    for (const char* tipo : {"", "WINCRYPT", "CAPICOM"}) {
+        SCOPED_TRACE(tipo);
+        fiscal::TFiscalNFe nfe;
+        app::TUtilitariosCertificado::SetCertificadoDigital(nfe, QString::fromLatin1(tipo));
+        nfe.SSL().setNumeroSerie(pki.serie(TestPki::Titular::Empresa));
+        nfe.SSL().setSenha(TestPki::senhaA1());
+        const QString assinado = nfe.SSL().Assinar(
+            QStringLiteral("<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut Id=\"ID1\">"
+                           "<tpAmb>2</tpAmb></infInut></inutNFe>"),
+            QStringLiteral("inutNFe"), QStringLiteral("infInut"));
+        EXPECT_TRUE(assinado.contains(QStringLiteral("<SignatureValue>")));
+        EXPECT_TRUE(assinado.contains(QString::fromLatin1(pki.derBase64(TestPki::Titular::Empresa))));
+        EXPECT_EQ(nfe.SSL().CertNumeroSerie(), pki.serie(TestPki::Titular::Empresa));
+    }
 }
 
 } // namespace

@@ -1,0 +1,122 @@
+#include "invoices/modulo/EmailNFe.h"
+
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/net/DIVuZize.h"
+
+#include <QFileInfo>
+
+namespace tolv::invoices {
+
+namespace {
+
+const QString kTituloMensagem = QStringLiteral("E-Mail");
+
+bool ServidorDefinido(fiscal::TFiscalNFe& ANFe)
+{
+    const net::TDIVuZize* mail = ANFe.MAIL();
+    return mail && !mail->Configuracao.host.trimmed().isEmpty();
+}
+
+struct TVendaEmail
+{
+    bool Encontrada = false;
+    int Cliente = 0;
+    QString Numero;   // NUMERO_NOTAFISCAL with six digits
+    QString Arquivo;  // NFE_ARQUIVO, trimmed
+    QString EmailCliente;
+};
+
+TVendaEmail LerVenda(db::Database& ABanco, int aVenda, bool AComCliente)
+{
+    TVendaEmail venda;
+    db::Transaction t(ABanco);
+    t.start();
+    db::Query q(ABanco, t,
+                QStringLiteral("SELECT ID_CLIENTE, NUMERO_NOTAFISCAL, NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), aVenda);
+    q.open();
+    if (!q.eof()) {
+        venda.Encontrada = true;
+        venda.Cliente = q.field(QStringLiteral("ID_CLIENTE")).asInt();
+        venda.Numero = app::TUtilitarios::ZeroEsquerda(q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asString().trimmed(), 6);
+        venda.Arquivo = q.field(QStringLiteral("NFE_ARQUIVO")).asString().trimmed();
+    }
+    q.close();
+    if (venda.Encontrada && AComCliente)
+        venda.EmailCliente = app::TUtilitarios::GetClienteCampo(t, venda.Cliente, QStringLiteral("EMAIL")).trimmed();
+    t.commit();
+    return venda;
+}
+
+// Steps shared by both recipients once the address is known: the file, the wait box, the send.
+void Enviar(fiscal::TFiscalNFe& ANFe, const TVendaEmail& AVenda, const QString& ADestino, bool AEnviaPDF,
+            const QString& ATituloEspera)
+{
+    if (AVenda.Arquivo.isEmpty() || !QFileInfo(AVenda.Arquivo).isFile()) {
+        app::TSistemaMensagens::Informar(QStringLiteral("Arquivo XML não foi gerado para enviar por e-mail."),
+                                         kTituloMensagem);
+        return;
+    }
+    const QString assunto = QStringLiteral("Nota Fiscal Nº: ") + AVenda.Numero + QStringLiteral(" de ")
+                            + app::SessaoEmpresa().DadosEmpresa().NOME_FANTASIA;
+    const QStringList corpo{QStringLiteral("Segue em anexo o arquivo XML referente à Nota Fiscal de Número ")
+                            + AVenda.Numero};
+
+    ANFe.NotasFiscais().Clear();
+    ANFe.NotasFiscais().LoadFromFile(AVenda.Arquivo);
+    app::TSistemaMensagens::MsgEsperar(ATituloEspera,
+                                       QStringLiteral("Aguarde.... enviando XML da NF: \"") + AVenda.Numero
+                                           + QStringLiteral("\" para o email: \"") + ADestino + QStringLiteral("\""),
+                                       true);
+    try {
+        ANFe.NotasFiscais().Items(0).EnviarEmail(ADestino, assunto, corpo, AEnviaPDF, {}, {}, {}, true, {});
+    } catch (...) {
+        app::TSistemaMensagens::MsgEsperar(ATituloEspera, {}, false);
+        throw;
+    }
+    app::TSistemaMensagens::MsgEsperar(ATituloEspera, {}, false);
+}
+
+} // namespace
+
+void TEmailNFe::EnviarEmailNF(db::Database& ABanco, int aVenda, fiscal::TFiscalNFe& FiscalNFe1, bool aManual)
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    if ((empresa.EMAIL_NFE_ENVIA == QLatin1String("NAO") && !aManual) || !ServidorDefinido(FiscalNFe1))
+        return;
+    const TVendaEmail venda = LerVenda(ABanco, aVenda, true);
+    if (venda.EmailCliente.isEmpty()) {
+        app::TSistemaMensagens::Informar(
+            QStringLiteral("Cliente não tem email cadastrado. \r\n\r\nNão foi possivel enviar XML da Nota Fiscal por email."),
+            kTituloMensagem);
+        return;
+    }
+    Enviar(FiscalNFe1, venda, venda.EmailCliente, true, QStringLiteral("Enviando Nota Fiscal por email"));
+}
+
+void TEmailNFe::EnviarEmailNFContador(db::Database& ABanco, int aVenda, fiscal::TFiscalNFe& FiscalNFe1, bool aManual)
+{
+    Q_UNUSED(aManual);
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    if (empresa.EMAIL_ENVIA_XML != QLatin1String("SIM") || !ServidorDefinido(FiscalNFe1))
+        return;
+    const QString destino = empresa.EMAIL_ENVIA_XML_EMAIL.trimmed();
+    if (destino.isEmpty()) {
+        app::TSistemaMensagens::Informar(
+            QStringLiteral("Email não cadastrado nas configurações. \r\n\r\nNão foi possivel enviar XML da Nota Fiscal por email."),
+            kTituloMensagem);
+        return;
+    }
+    const TVendaEmail venda = LerVenda(ABanco, aVenda, false);
+    Enviar(FiscalNFe1, venda, destino, false, QStringLiteral("Enviando Nota Fiscal para contabilidade por email"));
+}
+
+} // namespace tolv::invoices

@@ -1,0 +1,341 @@
+#include "invoices/modulo/dmNFe.h"
+
+#include "app/configuracao/Criptografia.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/SegredosEmpresa.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/CertificadoDigital.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
+#include "fiscal/printing/fpdf/FiscalNFeDANFeFPDF.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "invoices/modulo/FiscalValidador.h"
+#include "masterdata/empresa/ConfiguracaoEmpresa.h"
+#include "platform/core/BasePath.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/net/DIVuZize.h"
+
+#include <array>
+
+namespace tolv::invoices {
+
+namespace {
+
+TdmNFe* GModulo = nullptr;
+
+const QString kFormatoAlertaProjeto = QStringLiteral("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.");
+const QString kFormatoAlerta = QStringLiteral("[ %TAGNIVEL%%TAG% ] %DESCRICAO% - %MSG%");
+const QString kMascaraQuatroCasas = QStringLiteral("###,###,###,##0.0000");
+
+void MargensA4(fiscal::TFiscalDFeReport& ARelatorio)
+{
+    ARelatorio.MargemSuperior = 8;
+    ARelatorio.MargemInferior = 8;
+    ARelatorio.MargemEsquerda = 6;
+    ARelatorio.MargemDireita = 5.1;
+}
+
+void DuasCasas(fiscal::TCasasDecimais& ACasas)
+{
+    ACasas.setqCom(2);
+    ACasas.setvUnCom(2);
+    ACasas.setAliquota(2);
+    ACasas.MaskqCom = QStringLiteral(",0.00");
+    ACasas.MaskvUnCom = QStringLiteral(",0.00");
+    ACasas.MaskAliquota = QStringLiteral(",0.00");
+}
+
+// The toolbox's TLS choice works on a component whose SSL settings are plain members; the NF-e
+// component keeps its TLS version in its web-service settings.
+void DefinirVersaoTLS(fiscal::TFiscalNFe& ANFe, const QString& ATipo)
+{
+    struct
+    {
+        struct
+        {
+            fiscal::TSSLType SSLType = fiscal::TSSLType::LT_all;
+        } SSL;
+    } escolha;
+    app::TUtilitarios::SetCertificadoSeguranca(escolha, ATipo);
+    ANFe.Configuracoes().WebServices().setSSLType(escolha.SSL.SSLType);
+}
+
+} // namespace
+
+const QString TdmNFe::TituloEspera = QStringLiteral("Enviando NF-e");
+
+TdmNFe::TdmNFe(QObject* parent)
+    : QObject(parent),
+      FDIVuZize1(std::make_unique<net::TDIVuZize>()),
+      FFiscalNFeDANFCeFortes1(std::make_unique<fiscal::TFiscalNFeDANFCeFortes>()),
+      FFiscalNFeDANFeFPDF1(std::make_unique<fiscal::TFiscalNFeDANFeFPDF>()),
+      FFiscalNFeDANFeRL1(std::make_unique<fiscal::TFiscalNFeDANFeRL>()),
+      FFiscalValidador1(std::make_unique<TFiscalValidador>()),
+      FFiscalNFe1(std::make_unique<fiscal::TFiscalNFe>()),
+      FFiscalNFe2(std::make_unique<fiscal::TFiscalNFe>())
+{
+    setObjectName(QStringLiteral("dmNFe"));
+    FDIVuZize1->setObjectName(QStringLiteral("DIVuZize1"));
+
+    // The mail component before any company is applied: the local server, port 25, three
+    // attempts. Its security stays the program's rule (STARTTLS): no mail goes out in clear text.
+    FDIVuZize1->Configuracao.host = QStringLiteral("127.0.0.1");
+    FDIVuZize1->Configuracao.port = 25;
+    FDIVuZize1->Tentativas = 3;
+
+    FFiscalNFeDANFeFPDF1->MostraStatus = false;
+    MargensA4(*FFiscalNFeDANFeFPDF1);
+    DuasCasas(FFiscalNFeDANFeFPDF1->CasasDecimais());
+    FFiscalNFeDANFeFPDF1->Sistema = QStringLiteral("Tolv");
+
+    MargensA4(*FFiscalNFeDANFeRL1);
+    DuasCasas(FFiscalNFeDANFeRL1->CasasDecimais());
+    FFiscalNFeDANFeRL1->ImprimeTotalLiquido = true;
+    FFiscalNFeDANFeRL1->ExibeTotalTributosItem = true;
+
+    FFiscalNFeDANFCeFortes1->MargemSuperior = 0.8;
+    FFiscalNFeDANFCeFortes1->MargemInferior = 0.8;
+    FFiscalNFeDANFCeFortes1->MargemEsquerda = 0.6;
+    FFiscalNFeDANFCeFortes1->MargemDireita = 0.51;
+    FFiscalNFeDANFCeFortes1->ImprimeQRCodeLateral = true;
+    FFiscalNFeDANFCeFortes1->FormularioContinuo = true;
+    FFiscalNFeDANFCeFortes1->ExibeTotalTributosItem = true;
+    FFiscalNFeDANFCeFortes1->FonteLinhaItem = report::font(QStringLiteral("Lucida Console"), 7);
+    FFiscalNFeDANFCeFortes1->Sistema = QStringLiteral("Tolv");
+
+    ConfigurarComponente(*FFiscalNFe1);
+    ConfigurarComponente(*FFiscalNFe2);
+    FFiscalNFe1->setMAIL(FDIVuZize1.get());
+    FFiscalNFe1->setDANFE(FFiscalNFeDANFeFPDF1.get());
+    FFiscalNFe2->setDANFE(FFiscalNFeDANFCeFortes1.get());
+
+    try {
+        DefinirPastas();
+    } catch (const std::exception& erro) {
+        // SetCertificados tries again and then reports it.
+        app::TSistemaMensagens::LogarExcecao(erro, QStringLiteral("Pastas da NF-e"));
+    }
+
+    GModulo = this;
+    masterdata::TConfiguracaoEmpresa::DefinirReaplicacaoNFe([this] { SetCertificados(); });
+}
+
+TdmNFe::~TdmNFe()
+{
+    if (GModulo == this) {
+        GModulo = nullptr;
+        masterdata::TConfiguracaoEmpresa::DefinirReaplicacaoNFe({});
+    }
+}
+
+TdmNFe* TdmNFe::Atual()
+{
+    return GModulo;
+}
+
+TdmNFe& dmNFe()
+{
+    if (!GModulo)
+        throw core::InvalidOperation(QStringLiteral("O módulo da NF-e não foi criado."));
+    return *GModulo;
+}
+
+void TdmNFe::ConfigurarComponente(fiscal::TFiscalNFe& ANFe)
+{
+    fiscal::TConfiguracoesNFe& c = ANFe.Configuracoes();
+    c.Geral().setSSLLib(fiscal::TSSLLib::libOpenSSL);
+    c.Geral().ForcarGerarTagRejeicao938 = fiscal::TForcarGeracaoTag::fgtSempre;
+    c.Geral().setFormatoAlerta(kFormatoAlertaProjeto);
+    c.Arquivos().SepararPorCNPJ = true;
+    c.Arquivos().SepararPorAno = true;
+    c.Arquivos().setSepararPorMes(true);
+    c.WebServices().QuebradeLinha = QStringLiteral("|");
+    c.WebServices().setUF(QStringLiteral("MA"));
+    c.WebServices().AguardarConsultaRet = 0;
+    c.RespTec().IdCSRT = 0;
+    ANFe.OnStatusChange = [this](fiscal::TFiscalDFe&) { FiscalNFe1StatusChange(); };
+}
+
+// ---- folders -------------------------------------------------------------------------------
+
+QString TdmNFe::PastaGeradas() { return core::mapProgramPath(QStringLiteral("C:\\Tolv\\NFE\\GERADAS")); }
+QString TdmNFe::PastaInutilizadas() { return core::mapProgramPath(QStringLiteral("C:\\Tolv\\NFE\\INUTILIZADAS")); }
+QString TdmNFe::PastaEventos() { return core::mapProgramPath(QStringLiteral("C:\\Tolv\\NFE\\EVENTOS")); }
+QString TdmNFe::PastaSalvar() { return core::mapProgramPath(QStringLiteral("C:\\Tolv\\NFE\\SALVAR")); }
+QString TdmNFe::PastaPDF() { return core::mapProgramPath(QStringLiteral("C:\\Tolv\\NFE\\PDF")); }
+QString TdmNFe::PastaSchemas() { return core::mapProgramPath(QStringLiteral("C:\\Tolv\\Schemas\\NFe")); }
+
+void TdmNFe::DefinirPastas()
+{
+    const std::array<QString, 6> pastas{PastaGeradas(), PastaInutilizadas(), PastaEventos(),
+                                        PastaSalvar(),  PastaPDF(),          PastaSchemas()};
+    for (const QString& pasta : pastas)
+        core::ensureFolder(pasta);
+
+    fiscal::TArquivosConfNFe& arquivos = FFiscalNFe1->Configuracoes().Arquivos();
+    arquivos.PathNFe = PastaGeradas();
+    arquivos.PathInu = PastaInutilizadas();
+    arquivos.PathEvento = PastaEventos();
+    arquivos.setPathSalvar(PastaSalvar());
+    arquivos.setPathSchemas(PastaSchemas());
+}
+
+// ---- company settings ----------------------------------------------------------------------
+
+void TdmNFe::SetCertificados()
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    fiscal::TFiscalNFe& nfe = *FFiscalNFe1;
+    fiscal::TConfiguracoesNFe& c = nfe.Configuracoes();
+
+    FContigencia = false;
+    nfe.SSL().DescarregarCertificado();
+    nfe.NotasFiscais().Clear();
+    if (auto* danfe = dynamic_cast<fiscal::TFiscalDFeDANFeReport*>(nfe.DANFE()))
+        danfe->setTipoDANFE(fiscal::TFiscalTipoImpressao::tiRetrato);
+    c.Geral().setModeloDF(fiscal::TnfModeloDF::moNFe);
+    c.Geral().VersaoDF = fiscal::TnfVersaoDF::ve400;
+    c.Geral().VersaoQRCode = fiscal::TnfVersaoQrCode::veqr300;
+
+    // The certificate: the PFX file for OpenSSL, otherwise the store's certificate of that serial.
+    // One source at a time reaches the SSL layer, so the one the back end reads is set last; the
+    // sources are emptied first so that the bytes of a certificate loaded before are not reused.
+    fiscal::TCertificadosConf& certificados = c.Certificados();
+    certificados.setArquivoPFX({});
+    certificados.setNumeroSerie({});
+    certificados.setDadosPFX({});
+    nfe.SSL().setDadosPFX({});
+    certificados.setSenha(app::TSegredosEmpresa::Ler(empresa).SenhaCertificado.toUtf8());
+    const bool arquivoPFX = empresa.NFE_SSL_TIPO.trimmed().toUpper() == QLatin1String("OPENSSL");
+    if (arquivoPFX) {
+        certificados.setNumeroSerie(empresa.NFE_CERTIFICADO_NUMSERIE);
+        certificados.setArquivoPFX(empresa.NFE_CERTIFICADO_LOCAL.trimmed());
+    } else {
+        certificados.setArquivoPFX(empresa.NFE_CERTIFICADO_LOCAL.trimmed());
+        certificados.setNumeroSerie(empresa.NFE_CERTIFICADO_NUMSERIE);
+    }
+
+    fiscal::TWebServicesConf& servicos = c.WebServices();
+    servicos.setUF(empresa.END_UF.trimmed().toUpper());
+    servicos.setTimeOut(18000);
+    servicos.AguardarConsultaRet = 5000;
+    servicos.setIntervaloTentativas(3000);
+    servicos.setTentativas(10);
+    servicos.AjustaAguardaConsultaRet = true;
+    servicos.Visualizar = false;
+    c.Geral().ExibirErroSchema = false;
+    c.Geral().setFormatoAlerta(kFormatoAlerta);
+    DefinirPastas();
+    servicos.Ambiente = app::TUtilitariosCertificado::AmbienteEmpresa(empresa.NFE_AMBIENTE);
+    c.Geral().setFormaEmissao(fiscal::TFiscalTipoEmissao::teNormal);
+    c.Geral().ForcarGerarTagRejeicao938 = fiscal::TForcarGeracaoTag::fgtSempre;
+    app::TUtilitariosCertificado::SetCertificadoDigital(nfe, empresa.NFE_SSL_TIPO);
+    DefinirVersaoTLS(nfe, empresa.NFE_TSL_TIPO);
+    SetEmailConfig();
+}
+
+void TdmNFe::SetEmailConfig()
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    net::TDIVuZize& mail = *FDIVuZize1;
+    mail.DeEmail = empresa.EMAIL_USUARIO.trimmed();
+    mail.DeNome = empresa.EMAIL_NOME;
+    mail.Configuracao = net::SmtpSettings{};
+    const QString host = empresa.EMAIL_SMTPHOST.trimmed();
+    if (host.isEmpty())
+        return;
+    const QString senha =
+        empresa.EMAIL_SENHA.isEmpty() ? QString() : app::TCriptografia::Descriptografar(empresa.EMAIL_SENHA);
+    try {
+        mail.ConfigurarConta(host, empresa.EMAIL_SMTPPORTA, mail.DeEmail, senha, empresa.EMAIL_SSLTSL);
+    } catch (const core::ArgumentError& erro) {
+        mail.Configuracao = net::SmtpSettings{};
+        app::TSistemaMensagens::Logar(QStringLiteral("E-mail da NF-e sem servidor: ") + QString::fromUtf8(erro.what()),
+                                      app::TTipoMensagem::tmAviso);
+    }
+}
+
+// ---- printouts -----------------------------------------------------------------------------
+
+void TdmNFe::prcDANFELogo()
+{
+    auto* danfe = dynamic_cast<fiscal::TFiscalDFeDANFeReport*>(FFiscalNFe1->DANFE());
+    if (!danfe)
+        return;
+    try {
+        const QString logo = app::SessaoEmpresa().DadosEmpresa().NFE_IMG_LOGO.trimmed();
+        danfe->setLogo(!logo.isEmpty() && QFileInfo(logo).isFile() ? logo : QString());
+    } catch (const std::exception&) {
+        danfe->setLogo(QString());
+    }
+}
+
+void TdmNFe::PrepararDANFEFortes()
+{
+    if (FDANFE_FortesReport)
+        return;
+    if (app::SessaoEmpresa().DadosEmpresa().GeradorDANFE == QLatin1String("FORTESREPORT")) {
+        FDANFE_FortesReport = std::make_unique<fiscal::TFiscalNFeDANFeRL>();
+        FFiscalNFe1->setDANFE(FDANFE_FortesReport.get());
+        FDANFE_FortesReport->setPathPDF(PastaPDF());
+        FDANFE_FortesReport->PosCanhoto = fiscal::TPosRecibo::prRodape;
+        fiscal::TCasasDecimais& casas = FDANFE_FortesReport->CasasDecimais();
+        casas.Formato = fiscal::TDetFormato::tdetMascara;
+        casas.MaskqCom = kMascaraQuatroCasas;
+        casas.MaskvUnCom = kMascaraQuatroCasas;
+    }
+    DefinirPastas();
+}
+
+void TdmNFe::ConfigurarDANFEParaImpressao()
+{
+    if (!FFiscalNFeDANFeRL1)
+        return;
+    fiscal::TFiscalNFeDANFeRL& danfe = *FFiscalNFeDANFeRL1;
+    danfe.setPathPDF(PastaPDF());
+    danfe.PosCanhoto = fiscal::TPosRecibo::prRodape;
+    fiscal::TCasasDecimais& casas = danfe.CasasDecimais();
+    casas.setqCom(4);
+    casas.setvUnCom(4);
+    casas.MaskqCom = QStringLiteral(",0.0000");
+    casas.MaskvUnCom = QStringLiteral(",0.0000");
+    danfe.ExibeTotalTributosItem = true;
+    prcDANFELogo();
+}
+
+// ---- status --------------------------------------------------------------------------------
+
+QString TdmNFe::TextoStatus(int AStatus)
+{
+    static const std::array<const char*, 12> textos{
+        nullptr,
+        "Verificando Status do servico...",
+        "Enviando dados da NFe...",
+        "Recebendo dados da NFe...",
+        "Consultando NFe...",
+        "Enviando cancelamento de NFe...",
+        "Enviando pedido de inutilização...",
+        "Consultando recibo de lote...",
+        "Consultando cadastro...",
+        "Enviando nota eletrônica por e-mail...",
+        "Enviando carta de correção eletrônica...",
+        "Enviando evento...",
+    };
+    if (AStatus < 0 || AStatus >= int(textos.size()) || !textos[size_t(AStatus)])
+        return {};
+    return QString::fromUtf8(textos[size_t(AStatus)]);
+}
+
+void TdmNFe::FiscalNFe1StatusChange()
+{
+    const QString texto = TextoStatus(static_cast<int>(FFiscalNFe1->Status()));
+    app::TSistemaMensagens::MsgEsperar(TituloEspera, texto, !texto.isEmpty());
+}
+
+} // namespace tolv::invoices

@@ -1,0 +1,128 @@
+#pragma once
+// The NF-e data module: the one NF-e component of the invoice screens (FiscalNFe1) with its mail
+// component and printouts, set up from the selected company before every SEFAZ operation.
+//
+// The main window creates the module at start (registered as "TdmNFe"); while it exists it is the
+// process-wide one (dmNFe()). Creating it needs no database: it builds its components, makes the
+// NF-e folders under the base folder (<base>/NFe/GERADAS, INUTILIZADAS, EVENTOS, SALVAR, PDF and
+// <base>/Schemas/NFe) and installs the company settings screen's hook that re-applies the
+// settings after a save. SetCertificados reads the company of the session (SessaoEmpresa()).
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace tolv::db {
+class Query;
+}
+namespace tolv::net {
+class TDIVuZize;
+}
+namespace tolv::fiscal {
+class TFiscalNFe;
+class TFiscalNFeDANFCeFortes;
+class TFiscalNFeDANFeFPDF;
+class TFiscalNFeDANFeRL;
+} // namespace tolv::fiscal
+
+namespace tolv::invoices {
+
+class TFiscalValidador;
+
+class TdmNFe : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The wait box's title while the component talks to SEFAZ.
+    static const QString TituloEspera;
+
+    explicit TdmNFe(QObject* parent = nullptr);
+    ~TdmNFe() override;
+
+    static TdmNFe* Atual();
+
+    // ---- components -----------------------------------------------------------------------
+    fiscal::TFiscalNFe& FiscalNFe1() const { return *FFiscalNFe1; }
+    // Same design settings, linked to the DANFCe; no operation of the program uses it.
+    fiscal::TFiscalNFe& FiscalNFe2() const { return *FFiscalNFe2; }
+    // The mail component of FiscalNFe1.
+    net::TDIVuZize& DIVuZize1() const { return *FDIVuZize1; }
+    fiscal::TFiscalNFeDANFCeFortes& FiscalNFeDANFCeFortes1() const { return *FFiscalNFeDANFCeFortes1; }
+    // The PDF DANFE, FiscalNFe1's printout until PrepararDANFEFortes links the A4 one.
+    fiscal::TFiscalNFeDANFeFPDF& FiscalNFeDANFeFPDF1() const { return *FFiscalNFeDANFeFPDF1; }
+    // The A4 DANFE the NF-e list reprints with.
+    fiscal::TFiscalNFeDANFeRL& FiscalNFeDANFeRL1() const { return *FFiscalNFeDANFeRL1; }
+    TFiscalValidador& FiscalValidador1() const { return *FFiscalValidador1; }
+    // The composition's queries on the connection, opened by it (none until then).
+    std::unique_ptr<db::Query> QryItensVenda;
+    std::unique_ptr<db::Query> QryDadosVenda;
+
+    // ---- fields ---------------------------------------------------------------------------
+    bool FContigencia = false;
+    // The A4 DANFE made by PrepararDANFEFortes; none before.
+    fiscal::TFiscalNFeDANFeRL* DANFE_FortesReport() const { return FDANFE_FortesReport.get(); }
+    int CodCFOPVenda = 0;
+    QDateTime DataSaida;
+    QDateTime DataEmissao;
+    int FinalidadeNFe = 0;
+    bool UsarContingencia = false;
+
+    // ---- operations -----------------------------------------------------------------------
+    // Applies the selected company's settings to FiscalNFe1, in order: contingency cleared,
+    // certificate unloaded, document list emptied, DANFE portrait, NF-e 4.00, QR code 3.00, the
+    // certificate (file NFE_CERTIFICADO_LOCAL, password NFE_CERTIFICADO_SENHA unscrambled, serial
+    // NFE_CERTIFICADO_NUMSERIE), the services (UF END_UF, time-out 18000 ms, first query after
+    // 5000 ms, then every 3000 ms, 10 queries, adjusted wait, no message view, no schema errors
+    // shown), the alert format, the five folders, the environment (AmbienteEmpresa of
+    // NFE_AMBIENTE: production only for "0"), normal emission, tag 938 always, the back ends of
+    // NFE_SSL_TIPO, the TLS of NFE_TSL_TIPO and the e-mail (SetEmailConfig). Raises what the
+    // back-end choice raises (an unknown NFE_SSL_TIPO) and ConversionError for a password that
+    // does not unscramble.
+    void SetCertificados();
+    // The company's SMTP account on DIVuZize1: host EMAIL_SMTPHOST, port EMAIL_SMTPPORTA, login
+    // and sender EMAIL_USUARIO, password EMAIL_SENHA unscrambled, TLS by EMAIL_SSLTSL (as the
+    // e-mail form sends), sender name EMAIL_NOME. Without a host the component has none and no
+    // NF-e mail is sent; a port outside 1..65535 leaves it without a host too (logged).
+    void SetEmailConfig();
+    // The company's NFE_IMG_LOGO on FiscalNFe1's DANFE when the file exists, else no logo.
+    void prcDANFELogo();
+    // Makes the A4 DANFE (once) FiscalNFe1's printout, PDFs to <base>/NFe/PDF, the receipt stub
+    // at the foot and quantities and unit prices with four decimals; then sets the five folders.
+    void PrepararDANFEFortes();
+    // FiscalNFeDANFeRL1 for the NF-e list's reprint: PDFs to <base>/NFe/PDF, stub at the foot,
+    // four decimals, per-item tributes shown, then prcDANFELogo.
+    void ConfigurarDANFEParaImpressao();
+    // The status event of both components: FiscalNFe1's status text in the wait box titled
+    // TituloEspera, or the box hidden for idle and the statuses without text.
+    void FiscalNFe1StatusChange();
+    // The text of a status number (0 stIdle ... 11 stNFeEvento); empty without one.
+    static QString TextoStatus(int AStatus);
+
+    // The folders of the module under the base folder.
+    static QString PastaGeradas();
+    static QString PastaInutilizadas();
+    static QString PastaEventos();
+    static QString PastaSalvar();
+    static QString PastaPDF();
+    static QString PastaSchemas();
+
+private:
+    void ConfigurarComponente(fiscal::TFiscalNFe& ANFe);
+    void DefinirPastas();
+
+    std::unique_ptr<net::TDIVuZize> FDIVuZize1;
+    std::unique_ptr<fiscal::TFiscalNFeDANFCeFortes> FFiscalNFeDANFCeFortes1;
+    std::unique_ptr<fiscal::TFiscalNFeDANFeFPDF> FFiscalNFeDANFeFPDF1;
+    std::unique_ptr<fiscal::TFiscalNFeDANFeRL> FFiscalNFeDANFeRL1;
+    std::unique_ptr<fiscal::TFiscalNFeDANFeRL> FDANFE_FortesReport;
+    std::unique_ptr<TFiscalValidador> FFiscalValidador1;
+    std::unique_ptr<fiscal::TFiscalNFe> FFiscalNFe1;
+    std::unique_ptr<fiscal::TFiscalNFe> FFiscalNFe2;
+};
+
+// The process-wide NF-e module; InvalidOperation when there is none.
+TdmNFe& dmNFe();
+
+} // namespace tolv::invoices
