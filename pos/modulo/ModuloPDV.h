@@ -14,6 +14,8 @@
 // re-weighing) is followed by CalcularImpostoItem.
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <map>
 #include <memory>
 
 namespace tolv::db {
@@ -35,9 +37,10 @@ public:
     // Rows the product search reads at its opening and at each further read (the grid asks for
     // more as it scrolls).
     static constexpr int PaginaPesquisa = 200;
-    // Below this many products whose description holds the text, the search reads them in one
-    // pass and sorts them; from it on, the index on DESCRICAO reaches the first rows sooner.
-    static constexpr int LimiteDescricoesPoucas = 1000;
+    // Below this many entries of the rarest fragment of the text in the index of the descriptions'
+    // fragments, the search reads its candidates from that index and sorts them; from it on, the
+    // index on DESCRICAO reaches the first rows sooner.
+    static constexpr int LimiteDescricoesPoucas = 2000;
 
     explicit TModuloPDV(QObject* parent = nullptr);
     ~TModuloPDV() override;
@@ -103,6 +106,11 @@ public:
 
 private:
     void Abrir(ui::DataSet& aQuery);
+    // The fragments to look the description pattern up with, the rarest first, when its rarest
+    // fragment has fewer index entries than LimiteDescricoesPoucas; empty otherwise (or when the
+    // pattern has nothing to look up). aPrefixo: the one fragment is the start of fragments (a
+    // text of one or two characters) rather than a whole one.
+    QStringList PoucosCandidatos(const QString& aPadrao, bool& aPrefixo);
 
     std::unique_ptr<ui::DataSet> FQryVenda;
     std::unique_ptr<ui::DataSet> FQryVendaItem;
@@ -113,7 +121,7 @@ private:
     std::unique_ptr<ui::DataSet> FQryCtaReceberParcela;
     std::unique_ptr<ui::DataSet> FQryCtaReceberCheque;
     std::unique_ptr<ui::DataSet> FQryGetCartao;
-    std::unique_ptr<db::Query> FQryContarDescricoes;
+    std::map<QString, std::unique_ptr<db::Query>> FContarTrechos; // by statement
 };
 
 // The process-wide module; core::InvalidOperation "Módulo do PDV não criado." when there is none.
