@@ -91,17 +91,24 @@ LojaNFe& loja()
     return l;
 }
 
+// The editor's statement for the stock setting, opened as TEdicaoNFe::AbrirPesquisa opens it.
 void pesquisar(benchmark::State& state, const QString& texto, bool estoqueNegativo)
 {
     LojaNFe& l = loja();
-    executar(l.modulo.DBConexao(), QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = '%1'")
-                                       .arg(estoqueNegativo ? QStringLiteral("SIM") : QStringLiteral("NAO")));
-    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    const QString termo = invoices::TEdicaoNFe::TermoPesquisa(texto);
+    bool numerico = !termo.isEmpty();
+    for (QChar c : termo)
+        numerico = numerico && c.isDigit();
     ui::DataSet pesquisa;
     pesquisa.setTransaction(l.modulo.FDTransacao());
+    pesquisa.setSql(invoices::TEdicaoNFe::SqlPesquisa(estoqueNegativo, numerico));
+    pesquisa.setFetchBlock(invoices::TFrmCadNFe::PaginaPesquisa);
     int linhas = 0;
     for (auto _ : state) {
-        invoices::TEdicaoNFe::AbrirPesquisa(pesquisa, texto, invoices::TFrmCadNFe::PaginaPesquisa);
+        pesquisa.close();
+        pesquisa.setParam(QStringLiteral("EMP"), 1);
+        pesquisa.setParam(QStringLiteral("TERMO"), termo);
+        pesquisa.open();
         linhas = pesquisa.fetchedRowCount();
         benchmark::DoNotOptimize(pesquisa.value(QStringLiteral("REFERENCIA")));
     }

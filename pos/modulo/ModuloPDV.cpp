@@ -373,7 +373,6 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
     const QVariant emp = empresa();
     const QString descricao = QStringLiteral("%") + aTexto + QStringLiteral("%");
     ui::DataSet& q = *FQryPesqProd;
-    q.setFetchBlock(PaginaPesquisa);
     auto usar = [&q](const QString& sql) {
         if (q.sql() != sql)
             q.setSql(sql); // the data set keeps the statement prepared while its text stays the same
@@ -385,7 +384,7 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
         usar(sqlPesquisaCodigoExato(somenteComEstoque));
         q.setParam(QStringLiteral("EMP"), emp);
         q.setParam(QStringLiteral("CODIGO"), aTexto);
-        Abrir(q);
+        AbrirPesquisa();
         if (!q.isEmpty())
             return;
     }
@@ -404,7 +403,14 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
             for (int i = 1; i < TrechosPorPesquisa; ++i)
                 q.setParam(QStringLiteral("T%1").arg(i + 1), candidatos.at(qMin<qsizetype>(i, candidatos.size() - 1)));
     }
-    Abrir(q);
+    AbrirPesquisa();
+}
+
+void TModuloPDV::AbrirPesquisa()
+{
+    FQryPesqProd->setFetchBlock(PrimeiraPaginaPesquisa);
+    Abrir(*FQryPesqProd);
+    FQryPesqProd->setFetchBlock(PaginaPesquisa);
 }
 
 QStringList TModuloPDV::PoucosCandidatos(const QString& aPadrao, bool& aPrefixo)

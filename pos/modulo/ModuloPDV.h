@@ -34,8 +34,9 @@ class TModuloPDV : public QObject
     Q_OBJECT
 
 public:
-    // Rows the product search reads at its opening and at each further read (the grid asks for
-    // more as it scrolls).
+    // Rows the product search reads at its opening (what the grid shows, and a little more) and
+    // at each further read (the grid asks for more as it scrolls).
+    static constexpr int PrimeiraPaginaPesquisa = 30;
     static constexpr int PaginaPesquisa = 200;
     // Below this many entries of the rarest fragment of the text in the index of the descriptions'
     // fragments, the search reads its candidates from that index and sorts them; from it on, the
@@ -82,8 +83,8 @@ public:
     // forbids negative stock) whose description holds the text, or whose reference or one of
     // whose barcodes starts with its first 19 characters, by description; a product with several
     // barcodes is listed once per barcode. A scanned code (8 to 14 digits) that is a reference
-    // or a barcode lists only the products it names. Reads the first PaginaPesquisa rows; the
-    // data set reads the others on demand.
+    // or a barcode lists only the products it names. Reads the first PrimeiraPaginaPesquisa rows;
+    // the data set reads the others on demand, PaginaPesquisa at a time.
     void PesquisarProdutos(const QString& aTexto);
 
     // The taxes of item aItem of sale aCodigoVenda, written into its row; QryVendaItem is opened
@@ -106,6 +107,8 @@ public:
 
 private:
     void Abrir(ui::DataSet& aQuery);
+    // Opens the product search on its first page; later reads take PaginaPesquisa rows.
+    void AbrirPesquisa();
     // The fragments to look the description pattern up with, the rarest first, when its rarest
     // fragment has fewer index entries than LimiteDescricoesPoucas; empty otherwise (or when the
     // pattern has nothing to look up). aPrefixo: the one fragment is the start of fragments (a

@@ -184,20 +184,20 @@ TEST_F(ModuloPDVPesquisaTest, ReadsFurtherRowsOnDemandWithoutCappingThem)
     criarProdutos(450);
     pdv->PesquisarProdutos(QStringLiteral("AGUA"));
     ui::DataSet& q = pdv->QryPesqProd();
-    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PaginaPesquisa);
+    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PrimeiraPaginaPesquisa);
     ASSERT_TRUE(q.canFetchMore());
     q.setCurrentRow(q.fetchedRowCount() - 1);
-    EXPECT_EQ(descricao(), QStringLiteral("AGUA 200"));
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 030"));
 
     q.fetchMore();
-    EXPECT_EQ(q.fetchedRowCount(), 400);
-    EXPECT_EQ(descricao(), QStringLiteral("AGUA 200")) << "the row the user stood on";
+    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PrimeiraPaginaPesquisa + pos::TModuloPDV::PaginaPesquisa);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 030")) << "the row the user stood on";
     EXPECT_EQ(q.rowCount(), 450) << "every match can be reached";
     q.setCurrentRow(449);
     EXPECT_EQ(descricao(), QStringLiteral("AGUA 450"));
 
     pdv->PesquisarProdutos(QStringLiteral("AGUA"));
-    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PaginaPesquisa) << "a new search starts over";
+    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PrimeiraPaginaPesquisa) << "a new search starts over";
 }
 
 TEST_F(ModuloPDVPesquisaTest, FindsByDescriptionReferenceOrBarcode)
