@@ -112,15 +112,16 @@ QString sqlPesquisaProduto(bool somenteComEstoque)
 constexpr int TrechosPorPesquisa = 4;
 
 // The candidate products of a text: those whose upper-cased description has the fragment :T1
-// (equal to it, or starting with it when `prefixo`) and the fragments :T2 to :T4. The fragments go
-// in as typed and are upper-cased by the database, as the trigger upper-cases the descriptions.
-QString sqlCandidatos(bool prefixo)
+// (equal to it, or starting with it when `prefixo`) and each of the fragments :T2 up to
+// :T<fragmentos>. The fragments go in as typed and are upper-cased by the database, as the
+// trigger upper-cases the descriptions.
+QString sqlCandidatos(bool prefixo, int fragmentos)
 {
     QString sql = QStringLiteral("SELECT DISTINCT T1.ID_PRODUTO FROM CAD_PRODUTOS_TRECHOS T1\n");
     if (prefixo)
         return sql + QStringLiteral("WHERE T1.TRECHO STARTING WITH UPPER(CAST(:T1 AS VARCHAR(3)))");
     sql += QStringLiteral("WHERE T1.TRECHO = UPPER(CAST(:T1 AS VARCHAR(3)))");
-    for (int i = 2; i <= TrechosPorPesquisa; ++i)
+    for (int i = 2; i <= fragmentos; ++i)
         sql += QStringLiteral("\n  AND EXISTS (SELECT 1 FROM CAD_PRODUTOS_TRECHOS T%1 WHERE T%1.ID_PRODUTO = T1.ID_PRODUTO "
                               "AND T%1.TRECHO = UPPER(CAST(:T%1 AS VARCHAR(3))))")
                    .arg(i);
@@ -131,7 +132,7 @@ QString sqlCandidatos(bool prefixo)
 // index whose description holds the text), by reference (description not matching), by barcode
 // (neither matching). PREFIXO is the start of REF before any wildcard, so STARTING WITH reaches
 // the index and LIKE keeps the exact match.
-QString sqlPesquisaProdutoPoucos(bool somenteComEstoque, bool prefixo)
+QString sqlPesquisaProdutoPoucos(bool somenteComEstoque, bool prefixo, int fragmentos)
 {
     const QString estoque = filtroEstoque(somenteComEstoque);
     return ColunasPesquisa
@@ -140,7 +141,7 @@ QString sqlPesquisaProdutoPoucos(bool somenteComEstoque, bool prefixo)
                          "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
                          "WHERE (PRO.EMPRESA = :EMP)%1 AND (PRO.DESCRICAO LIKE :DESCRICAO)\n"
                          "UNION ALL\n")
-              .arg(estoque, sqlCandidatos(prefixo))
+              .arg(estoque, sqlCandidatos(prefixo, fragmentos))
         + ColunasPesquisa
         + QStringLiteral("FROM CAD_PRODUTOS PRO\n"
                          "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
@@ -392,16 +393,15 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
     const QString ref = aTexto.left(19) + QStringLiteral("%");
     bool prefixo = false;
     const QStringList candidatos = PoucosCandidatos(descricao, prefixo);
-    usar(candidatos.isEmpty() ? sqlPesquisaProduto(somenteComEstoque) : sqlPesquisaProdutoPoucos(somenteComEstoque, prefixo));
+    usar(candidatos.isEmpty() ? sqlPesquisaProduto(somenteComEstoque)
+                              : sqlPesquisaProdutoPoucos(somenteComEstoque, prefixo, int(candidatos.size())));
     q.setParam(QStringLiteral("EMP"), emp);
     q.setParam(QStringLiteral("DESCRICAO"), descricao);
     q.setParam(QStringLiteral("REF"), ref);
     if (!candidatos.isEmpty()) {
         q.setParam(QStringLiteral("PREFIXO"), prefixoLiteral(ref));
-        q.setParam(QStringLiteral("T1"), candidatos.at(0));
-        if (!prefixo)
-            for (int i = 1; i < TrechosPorPesquisa; ++i)
-                q.setParam(QStringLiteral("T%1").arg(i + 1), candidatos.at(qMin<qsizetype>(i, candidatos.size() - 1)));
+        for (int i = 0; i < candidatos.size(); ++i)
+            q.setParam(QStringLiteral("T%1").arg(i + 1), candidatos.at(i));
     }
     AbrirPesquisa();
 }
