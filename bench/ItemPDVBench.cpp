@@ -1,7 +1,8 @@
 // Item entry at the point of sale on the embedded engine, a new database with the program's schema,
 // 100,000 products and 150,000 barcodes (one per product, a second one for every other product):
 // the live search the product field runs at each keystroke, measured to its first rows (the grid
-// reads the others on demand), for one letter, three letters and a 13-digit barcode; and adding
+// reads the others on demand), for one, two and three letters many descriptions hold, for texts
+// few or none hold, and for a 13-digit barcode; and adding
 // an item end to end (product lookup, NCM and stock checks, stock exit, item row, item taxes,
 // sale totals, items reopened) on a sale that already holds 100 items.
 #include "bench/AplicacaoTelas.h"
@@ -111,8 +112,21 @@ void pesquisar(benchmark::State& state, const QString& texto)
 void BM_PesquisaPDVUmaLetra(benchmark::State& state) { pesquisar(state, QStringLiteral("M")); }
 BENCHMARK(BM_PesquisaPDVUmaLetra)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+void BM_PesquisaPDVDuasLetras(benchmark::State& state) { pesquisar(state, QStringLiteral("MA")); }
+BENCHMARK(BM_PesquisaPDVDuasLetras)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_PesquisaPDVTresLetras(benchmark::State& state) { pesquisar(state, QStringLiteral("MAN")); }
 BENCHMARK(BM_PesquisaPDVTresLetras)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Texts few descriptions hold: a letter and two letters no description has, a product's number.
+void BM_PesquisaPDVUmaLetraRara(benchmark::State& state) { pesquisar(state, QStringLiteral("Q")); }
+BENCHMARK(BM_PesquisaPDVUmaLetraRara)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_PesquisaPDVDuasLetrasRaras(benchmark::State& state) { pesquisar(state, QStringLiteral("AZ")); }
+BENCHMARK(BM_PesquisaPDVDuasLetrasRaras)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_PesquisaPDVTextoRaro(benchmark::State& state) { pesquisar(state, QStringLiteral("O 12345")); }
+BENCHMARK(BM_PesquisaPDVTextoRaro)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_PesquisaPDVCodigoBarras(benchmark::State& state) { pesquisar(state, QStringLiteral("7800000054322")); }
 BENCHMARK(BM_PesquisaPDVCodigoBarras)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // The NF-e editor on the embedded engine (a new database with the program's schema and 100,000
 // products, a barcode for every product and a second one for every other):
-//  - the product search, one query per keystroke: the editor's statement, prepared once, executed
-//    with the typed term and every matching row fetched;
+//  - the product search, one query per keystroke, as the editor's grid runs it: opened with the
+//    typed term and its first page read (the grid reads the others as it reaches its end);
 //  - an item save on an NF-e of 200 items: the item filled from its product, totalled, taxed and
 //    written, then the totals of the NF-e recomputed and written, in one transaction.
 #include "AplicacaoTelas.h"
@@ -12,10 +12,12 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "invoices/nfe/EdicaoNFe.h"
+#include "invoices/nfe/FrmCadNFe.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/DataSet.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -89,14 +91,28 @@ LojaNFe& loja()
     return l;
 }
 
+// The editor's statement for the stock setting, opened as TEdicaoNFe::AbrirPesquisa opens it.
 void pesquisar(benchmark::State& state, const QString& texto, bool estoqueNegativo)
 {
-    db::Database& d = loja().modulo.DBConexao();
+    LojaNFe& l = loja();
     const QString termo = invoices::TEdicaoNFe::TermoPesquisa(texto);
     bool numerico = !termo.isEmpty();
     for (QChar c : termo)
         numerico = numerico && c.isDigit();
-    bench::medirPesquisa(state, d, invoices::TEdicaoNFe::SqlPesquisa(estoqueNegativo, numerico), termo);
+    ui::DataSet pesquisa;
+    pesquisa.setTransaction(l.modulo.FDTransacao());
+    pesquisa.setSql(invoices::TEdicaoNFe::SqlPesquisa(estoqueNegativo, numerico));
+    pesquisa.setFetchBlock(invoices::TFrmCadNFe::PaginaPesquisa);
+    int linhas = 0;
+    for (auto _ : state) {
+        pesquisa.close();
+        pesquisa.setParam(QStringLiteral("EMP"), 1);
+        pesquisa.setParam(QStringLiteral("TERMO"), termo);
+        pesquisa.open();
+        linhas = pesquisa.fetchedRowCount();
+        benchmark::DoNotOptimize(pesquisa.value(QStringLiteral("REFERENCIA")));
+    }
+    state.counters["linhas"] = linhas;
 }
 
 void BM_NFePesquisaUmaLetra(benchmark::State& state) { pesquisar(state, QStringLiteral("C"), true); }

@@ -38,7 +38,7 @@ db::TransactionOptions OpcoesPasso()
 } // namespace
 
 TAtualizacaoInfo::TAtualizacaoInfo(int AVersao, QString AMemo, QString ADescricao, TTipoExecucao ATipo,
-                                   std::function<void()> AAcao)
+                                   std::function<void(db::Database&)> AAcao)
     : Versao(AVersao), Memo(std::move(AMemo)), Descricao(std::move(ADescricao)), TipoExecucao(ATipo),
       AcaoEspecial(std::move(AAcao))
 {
@@ -222,7 +222,7 @@ void TAtualizacaoBanco::AplicarAtualizacao(const TAtualizacaoInfo& info)
         throw core::Error(texto);
     }
     if (aplicada && info.AcaoEspecial)
-        info.AcaoEspecial();
+        info.AcaoEspecial(FDb);
 }
 
 template <typename F>

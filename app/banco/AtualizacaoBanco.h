@@ -29,11 +29,13 @@ struct TAtualizacaoInfo
     QString Memo;            // the script
     QString Descricao;       // stored in CONFIG_VERSAO.OBSERVACOES once the step has run
     TTipoExecucao TipoExecucao = TTipoExecucao::teLinhaALinha;
-    std::function<void()> AcaoEspecial; // optional, run after the new version has been stored
+    // Optional, run after the step and its version row are committed, with the updated database
+    // (data work on what the step created, which Firebird allows only after the commit).
+    std::function<void(db::Database&)> AcaoEspecial;
 
     TAtualizacaoInfo() = default;
     TAtualizacaoInfo(int AVersao, QString AMemo, QString ADescricao, TTipoExecucao ATipo,
-                     std::function<void()> AAcao = {});
+                     std::function<void(db::Database&)> AAcao = {});
 };
 
 // The program's update steps, in ascending version order (versions 2 and up; 1 is the base

@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/DataSet.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -256,6 +257,21 @@ QList<db::Row> TEdicaoNFe::PesquisarProdutos(const QString& aTexto) const
     QList<db::Row> linhas = nfe::LerLinhas(*t, sql, parametros);
     t.Confirmar();
     return linhas;
+}
+
+void TEdicaoNFe::AbrirPesquisa(ui::DataSet& aPesquisa, const QString& aTexto, int aPagina)
+{
+    aPesquisa.close();
+    if (aTexto.trimmed().isEmpty())
+        return;
+    db::Params parametros;
+    const QString sql = SqlPesquisaTexto(aTexto, parametros);
+    if (aPesquisa.sql() != sql)
+        aPesquisa.setSql(sql); // kept prepared while the statement stays the same
+    for (const auto& [nome, valor] : parametros)
+        aPesquisa.setParam(nome, valor);
+    aPesquisa.setFetchBlock(aPagina);
+    aPesquisa.open();
 }
 
 // ---- Items ----

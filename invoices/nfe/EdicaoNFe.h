@@ -17,6 +17,10 @@ class Database;
 class Transaction;
 } // namespace tolv::db
 
+namespace tolv::ui {
+class DataSet;
+} // namespace tolv::ui
+
 namespace tolv::invoices {
 
 class TEdicaoNFe
@@ -74,7 +78,12 @@ public:
     static QString SqlPesquisa(bool aEstoqueNegativoPermitido, bool aTermoNumerico);
     // The statement and its parameters for a typed text.
     static QString SqlPesquisaTexto(const QString& aTexto, db::Params& aParametros);
+    // Every product the typed text finds (empty for a blank text).
     QList<db::Row> PesquisarProdutos(const QString& aTexto) const;
+    // The same search in a data set that reads its first aPagina rows at once and the others on
+    // demand (the screen's grid shows the first rows while the rest stay unread); a blank text
+    // leaves it closed.
+    static void AbrirPesquisa(ui::DataSet& aPesquisa, const QString& aTexto, int aPagina);
 
     // ---- Items ----
     // Adds the product of that reference as the next item, filled, totalled and taxed. Writes the

@@ -12,6 +12,7 @@
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/core/Errors.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/ui/DataSet.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -83,6 +85,16 @@ TFrmCadNFe::TFrmCadNFe(QWidget* parent)
                                      QStringLiteral("UND"), QStringLiteral("Estoque"), QStringLiteral("Preço")});
     FUi->grdPesquisa->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FUi->grdPesquisa->hide();
+    FPesquisa = std::make_unique<ui::DataSet>();
+    FPesquisa->setTransaction(app::dmConexao().FDTransacao());
+    // Rows the search reads later (the grid reaching its last row, the scroll bar its end) are
+    // added to the grid as they arrive.
+    connect(FPesquisa.get(), &ui::DataSet::rowsFetched, this, [this] { MostrarLinhasPesquisa(); });
+    connect(FUi->grdPesquisa, &QTableWidget::currentCellChanged, this, [this](int linha) { LerMaisPesquisa(linha); });
+    connect(FUi->grdPesquisa->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
+        if (valor == FUi->grdPesquisa->verticalScrollBar()->maximum())
+            LerMaisPesquisa(FUi->grdPesquisa->rowCount() - 1);
+    });
     PrepararGrade(FUi->grdReceber, {QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
     FUi->grdReceber->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PrepararGrade(FUi->grdGruposCartao, {QStringLiteral("Parcelas"), QStringLiteral("Forma"), QStringLiteral("Bandeira"),
@@ -335,27 +347,44 @@ void TFrmCadNFe::PreencherPesquisa()
         return;
     const bool mostra = !FUi->edtPesquisa->text().trimmed().isEmpty();
     FUi->grdPesquisa->setVisible(mostra);
+    FUi->grdPesquisa->setRowCount(0);
     if (!mostra) {
-        FProdutos.clear();
-        FUi->grdPesquisa->setRowCount(0);
+        FPesquisa->close();
         return;
     }
     Executar(QStringLiteral("Erro ao pesquisar produtos: "), [this] {
-        FProdutos = FEdicao->PesquisarProdutos(FUi->edtPesquisa->text());
-        QTableWidget* g = FUi->grdPesquisa;
-        g->setRowCount(int(FProdutos.size()));
-        for (int l = 0; l < FProdutos.size(); ++l) {
-            const db::Row& p = FProdutos[l];
-            g->setItem(l, 0, Celula(p.value("CODIGO").toString()));
-            g->setItem(l, 1, Celula(p.value("DESCRICAO").toString()));
-            g->setItem(l, 2, Celula(p.value("REFERENCIA").toString()));
-            g->setItem(l, 3, Celula(p.value("UNIDADE").toString()));
-            g->setItem(l, 4, Celula(Currency::fromDouble(p.value("ESTOQUESALDO").toDouble()).formatBR(3)));
-            g->setItem(l, 5, Celula(Dinheiro(p.value("PRC_VENDA"))));
-        }
-        if (!FProdutos.isEmpty())
-            g->selectRow(0);
+        TEdicaoNFe::AbrirPesquisa(*FPesquisa, FUi->edtPesquisa->text(), PaginaPesquisa);
+        MostrarLinhasPesquisa();
+        if (FUi->grdPesquisa->rowCount() > 0)
+            FUi->grdPesquisa->selectRow(0);
     });
+}
+
+void TFrmCadNFe::MostrarLinhasPesquisa()
+{
+    QTableWidget* g = FUi->grdPesquisa;
+    const ui::DataSet& p = *FPesquisa;
+    const int primeira = g->rowCount();
+    if (!p.isOpen() || primeira >= p.fetchedRowCount())
+        return;
+    const auto coluna = [&p](const char* nome) { return p.fieldIndex(QString::fromLatin1(nome)); };
+    const int codigo = coluna("CODIGO"), descricao = coluna("DESCRICAO"), referencia = coluna("REFERENCIA"),
+              unidade = coluna("UNIDADE"), estoque = coluna("ESTOQUESALDO"), preco = coluna("PRC_VENDA");
+    g->setRowCount(p.fetchedRowCount());
+    for (int l = primeira; l < p.fetchedRowCount(); ++l) {
+        g->setItem(l, 0, Celula(p.value(l, codigo).toString()));
+        g->setItem(l, 1, Celula(p.value(l, descricao).toString()));
+        g->setItem(l, 2, Celula(p.value(l, referencia).toString()));
+        g->setItem(l, 3, Celula(p.value(l, unidade).toString()));
+        g->setItem(l, 4, Celula(Currency::fromDouble(p.value(l, estoque).toDouble()).formatBR(3)));
+        g->setItem(l, 5, Celula(Dinheiro(p.value(l, preco))));
+    }
+}
+
+void TFrmCadNFe::LerMaisPesquisa(int aLinha)
+{
+    if (aLinha >= FUi->grdPesquisa->rowCount() - 1 && FPesquisa->isOpen() && FPesquisa->canFetchMore())
+        Executar(QStringLiteral("Erro ao pesquisar produtos: "), [this] { FPesquisa->fetchMore(); });
 }
 
 void TFrmCadNFe::EstadoBotoes(bool aGravado)
@@ -459,16 +488,14 @@ bool TFrmCadNFe::Gravar()
 void TFrmCadNFe::AdicionarProdutoSelecionado()
 {
     const int linha = FUi->grdPesquisa->currentRow() >= 0 ? FUi->grdPesquisa->currentRow() : 0;
-    if (linha >= FProdutos.size())
+    if (!FPesquisa->isOpen() || linha >= FPesquisa->fetchedRowCount() || !FPesquisa->setCurrentRow(linha))
         return;
-    const db::Row produto = FProdutos[linha];
-    const QString descricao = nfe::Texto(produto, QStringLiteral("DESCRICAO"));
+    const QString descricao = FPesquisa->value(QStringLiteral("DESCRICAO")).toString().trimmed();
+    const QString referencia = FPesquisa->value(QStringLiteral("REFERENCIA")).toString().trimmed();
+    const QVariant codigo = FPesquisa->value(QStringLiteral("CODIGO"));
     LerTela();
     Resultado r = Resultado::Ok;
-    Executar(QString(), [&] {
-        r = FEdicao->AdicionarProduto(nfe::Texto(produto, QStringLiteral("REFERENCIA")), nfe::Inteiro(produto, QStringLiteral("CODIGO")),
-                                      descricao);
-    });
+    Executar(QString(), [&] { r = FEdicao->AdicionarProduto(referencia, codigo.isNull() ? 0 : int(codigo.toDouble()), descricao); });
     if (r == Resultado::NCMInvalido) {
         app::TSistemaMensagens::Informar(TEdicaoNFe::MensagemNCMInvalido(descricao), TEdicaoNFe::TituloNCMInvalido());
         return;

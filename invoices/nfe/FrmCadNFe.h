@@ -19,6 +19,10 @@ namespace tolv::masterdata {
 class TIDBEditDialog;
 }
 
+namespace tolv::ui {
+class DataSet;
+} // namespace tolv::ui
+
 namespace tolv::invoices {
 
 class TEdicaoNFe;
@@ -29,6 +33,9 @@ class TFrmCadNFe : public app::TfrmUniversal
     Q_OBJECT
 
 public:
+    // Rows the product search shows at once; the others are read as the grid reaches its end.
+    static constexpr int PaginaPesquisa = 100;
+
     explicit TFrmCadNFe(QWidget* parent = nullptr);
     ~TFrmCadNFe() override;
 
@@ -79,6 +86,10 @@ private:
     void LerTela();
     void PreencherItens();
     void PreencherPesquisa();
+    // Adds to the search grid the rows the search has read beyond those it shows.
+    void MostrarLinhasPesquisa();
+    // Has the search read its next rows when the grid reaches its last one.
+    void LerMaisPesquisa(int aLinha);
     void PreencherPagamento();
     void ItemAlterado(int aLinha, int aColuna);
     void EstadoBotoes(bool aGravado);
@@ -89,7 +100,7 @@ private:
 
     std::unique_ptr<TEdicaoNFe> FEdicao;
     std::unique_ptr<TFaturamentoNFe> FFaturamento;
-    QList<db::Row> FProdutos;
+    std::unique_ptr<ui::DataSet> FPesquisa; // the product search, read on demand
     QList<db::Row> FFormasCartao;
     QList<db::Row> FBandeiras;
     QString FTipoPagamento;

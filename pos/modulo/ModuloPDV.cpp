@@ -11,6 +11,9 @@
 #include "platform/ui/DataSet.h"
 #include "pos/impostos/ImpostoItemPDV.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace tolv::pos {
 
 namespace {
@@ -77,9 +80,12 @@ const QString SqlGetCartao = QStringLiteral(
 // with it, by description. How the first rows are found quickly depends on the text:
 // - a scanned code (digits only, 8 to 14 of them) that is some product's reference or barcode
 //   lists those products alone, two index look-ups;
-// - a text held by many descriptions walks the index on DESCRICAO and stops at the first rows;
-// - a text held by few descriptions reads them in one pass over the products, adds the products
-//   found by reference or barcode through their indexes, and sorts the few rows.
+// - a text whose fragments few descriptions hold finds its candidates in the index of the
+//   descriptions' fragments (CAD_PRODUTOS_TRECHOS, kept by a trigger), keeps those whose
+//   description really holds the text, adds the products found by reference or barcode through
+//   their indexes, and sorts the few rows;
+// - any other text (held by many descriptions, or without a fragment to look up) walks the index
+//   on DESCRICAO and stops at the first rows.
 const QString ColunasPesquisa = QStringLiteral(
     "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, CB.COD_BARRAS, PRO.ID_NCM, PRO.REFERENCIA,\n"
     "       PRO.PRC_VENDA, PRO.ESTOQUESALDO, PRO.UNIDADE, PRO.LOCAL_ESTOQUE\n");
@@ -89,30 +95,54 @@ QString filtroEstoque(bool somenteComEstoque)
     return somenteComEstoque ? QStringLiteral(" AND (PRO.ESTOQUESALDO > 0)") : QString();
 }
 
+// "+ 0" keeps out the index on EMPRESA, which would first list every product of the company
+// before the walk in description order could stop at the first rows.
 QString sqlPesquisaProduto(bool somenteComEstoque)
 {
     return ColunasPesquisa
         + QStringLiteral(
               "FROM CAD_PRODUTOS PRO\n"
               "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
-              "WHERE (PRO.EMPRESA = :EMP)%1\n"
+              "WHERE (PRO.EMPRESA + 0 = :EMP)%1\n"
               "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF) OR (CB.COD_BARRAS LIKE :REF))\n"
               "ORDER BY PRO.DESCRICAO")
               .arg(filtroEstoque(somenteComEstoque));
 }
 
-// The same rows as three disjoint branches: by description, by reference (description not
-// matching), by barcode (neither matching). PREFIXO is the start of REF before any wildcard, so
-// STARTING WITH reaches the index and LIKE keeps the exact match.
-QString sqlPesquisaProdutoPoucos(bool somenteComEstoque)
+// Fragments looked up per search: the rarest drives, the others are checked on each candidate.
+constexpr int TrechosPorPesquisa = 4;
+
+// The candidate products of a text: those whose upper-cased description has the fragment :T1
+// (equal to it, or starting with it when `prefixo`) and each of the fragments :T2 up to
+// :T<fragmentos>. The fragments go in as typed and are upper-cased by the database, as the
+// trigger upper-cases the descriptions.
+QString sqlCandidatos(bool prefixo, int fragmentos)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT T1.ID_PRODUTO FROM CAD_PRODUTOS_TRECHOS T1\n");
+    if (prefixo)
+        return sql + QStringLiteral("WHERE T1.TRECHO STARTING WITH UPPER(CAST(:T1 AS VARCHAR(3)))");
+    sql += QStringLiteral("WHERE T1.TRECHO = UPPER(CAST(:T1 AS VARCHAR(3)))");
+    for (int i = 2; i <= fragmentos; ++i)
+        sql += QStringLiteral("\n  AND EXISTS (SELECT 1 FROM CAD_PRODUTOS_TRECHOS T%1 WHERE T%1.ID_PRODUTO = T1.ID_PRODUTO "
+                              "AND T%1.TRECHO = UPPER(CAST(:T%1 AS VARCHAR(3))))")
+                   .arg(i);
+    return sql;
+}
+
+// The same rows as three disjoint branches: by description (the candidates of the fragments'
+// index whose description holds the text), by reference (description not matching), by barcode
+// (neither matching). PREFIXO is the start of REF before any wildcard, so STARTING WITH reaches
+// the index and LIKE keeps the exact match.
+QString sqlPesquisaProdutoPoucos(bool somenteComEstoque, bool prefixo, int fragmentos)
 {
     const QString estoque = filtroEstoque(somenteComEstoque);
     return ColunasPesquisa
-        + QStringLiteral("FROM CAD_PRODUTOS PRO\n"
+        + QStringLiteral("FROM (%2) C\n"
+                         "JOIN CAD_PRODUTOS PRO ON PRO.CODIGO = C.ID_PRODUTO\n"
                          "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
                          "WHERE (PRO.EMPRESA = :EMP)%1 AND (PRO.DESCRICAO LIKE :DESCRICAO)\n"
                          "UNION ALL\n")
-              .arg(estoque)
+              .arg(estoque, sqlCandidatos(prefixo, fragmentos))
         + ColunasPesquisa
         + QStringLiteral("FROM CAD_PRODUTOS PRO\n"
                          "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
@@ -130,15 +160,62 @@ QString sqlPesquisaProdutoPoucos(bool somenteComEstoque)
               .arg(estoque);
 }
 
-// How many products' descriptions hold the text, counted up to the limit in one pass in storage
-// order, which stops as soon as the limit is reached ("+ 0" keeps out the index on EMPRESA, which
-// would first list every product of the company).
-QString sqlContarDescricoes(bool somenteComEstoque)
+// How many fragments' index entries each fragment has, counted up to the limit along the index
+// (ORDER BY walks it and stops at FIRST instead of gathering every entry first).
+QString sqlContarTrechos(bool prefixo, int quantos)
 {
-    return QStringLiteral("SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM CAD_PRODUTOS PRO\n"
-                          "WHERE (PRO.EMPRESA + 0 = :EMP)%2 AND (PRO.DESCRICAO LIKE :DESCRICAO))")
-        .arg(TModuloPDV::LimiteDescricoesPoucas)
-        .arg(filtroEstoque(somenteComEstoque));
+    QStringList colunas;
+    for (int i = 1; i <= quantos; ++i)
+        colunas << QStringLiteral("(SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM CAD_PRODUTOS_TRECHOS T\n"
+                                  "  WHERE T.TRECHO %2 UPPER(CAST(:T%3 AS VARCHAR(3))) ORDER BY T.TRECHO))")
+                       .arg(TModuloPDV::LimiteDescricoesPoucas)
+                       .arg(prefixo ? QStringLiteral("STARTING WITH") : QStringLiteral("="))
+                       .arg(i);
+    return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(",\n")) + QStringLiteral(" FROM RDB$DATABASE");
+}
+
+// What the fragments' index is asked for a LIKE pattern: every description that matches holds,
+// upper-cased, each fragment of three characters of the pattern's literal parts (the parts between
+// its wildcards) upper-cased; without such a part, the longest literal part (trailing spaces
+// dropped) starts one of its fragments. Empty when the pattern has no literal character to look
+// up.
+struct TrechosDoTexto
+{
+    QStringList trechos;
+    bool prefixo = false;
+};
+
+TrechosDoTexto trechosDoTexto(const QString& texto)
+{
+    TrechosDoTexto r;
+    QString maisLonga;
+    for (const QString& parte : texto.split(QRegularExpression(QStringLiteral("[%_]")), Qt::SkipEmptyParts)) {
+        for (qsizetype i = 0; i + 3 <= parte.size(); ++i)
+            if (!r.trechos.contains(parte.mid(i, 3)))
+                r.trechos << parte.mid(i, 3);
+        if (parte.size() > maisLonga.size())
+            maisLonga = parte;
+    }
+    if (!r.trechos.isEmpty())
+        return r;
+    while (maisLonga.endsWith(QLatin1Char(' ')))
+        maisLonga.chop(1);
+    if (!maisLonga.isEmpty()) {
+        r.trechos << maisLonga;
+        r.prefixo = true;
+    }
+    return r;
+}
+
+// At most `quantos` fragments spread over the list (first and last kept).
+QStringList espalhados(const QStringList& trechos, int quantos)
+{
+    if (trechos.size() <= quantos)
+        return trechos;
+    QStringList r;
+    for (int i = 0; i < quantos; ++i)
+        r << trechos.at(qsizetype(i) * (trechos.size() - 1) / (quantos - 1));
+    return r;
 }
 
 // The products whose reference is the code, with each of their barcodes, and the barcode rows
@@ -298,7 +375,6 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
     const QVariant emp = empresa();
     const QString descricao = QStringLiteral("%") + aTexto + QStringLiteral("%");
     ui::DataSet& q = *FQryPesqProd;
-    q.setFetchBlock(PaginaPesquisa);
     auto usar = [&q](const QString& sql) {
         if (q.sql() != sql)
             q.setSql(sql); // the data set keeps the statement prepared while its text stays the same
@@ -310,31 +386,65 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
         usar(sqlPesquisaCodigoExato(somenteComEstoque));
         q.setParam(QStringLiteral("EMP"), emp);
         q.setParam(QStringLiteral("CODIGO"), aTexto);
-        Abrir(q);
+        AbrirPesquisa();
         if (!q.isEmpty())
             return;
     }
 
     const QString ref = aTexto.left(19) + QStringLiteral("%");
-    const QString contar = sqlContarDescricoes(somenteComEstoque);
-    if (!FQryContarDescricoes || FQryContarDescricoes->sql() != contar) {
-        db::Transaction& t = app::dmConexao().FDTransacao();
-        FQryContarDescricoes = std::make_unique<db::Query>(t.database(), t, contar);
-    }
-    db::Query& contagem = *FQryContarDescricoes;
-    contagem.setParam(QStringLiteral("EMP"), emp);
-    contagem.setParam(QStringLiteral("DESCRICAO"), descricao);
-    contagem.open();
-    const bool muitas = contagem.field(0).asInt() >= LimiteDescricoesPoucas;
-    contagem.close();
-
-    usar(muitas ? sqlPesquisaProduto(somenteComEstoque) : sqlPesquisaProdutoPoucos(somenteComEstoque));
+    bool prefixo = false;
+    const QStringList candidatos = PoucosCandidatos(descricao, prefixo);
+    usar(candidatos.isEmpty() ? sqlPesquisaProduto(somenteComEstoque)
+                              : sqlPesquisaProdutoPoucos(somenteComEstoque, prefixo, int(candidatos.size())));
     q.setParam(QStringLiteral("EMP"), emp);
     q.setParam(QStringLiteral("DESCRICAO"), descricao);
     q.setParam(QStringLiteral("REF"), ref);
-    if (!muitas)
+    if (!candidatos.isEmpty()) {
         q.setParam(QStringLiteral("PREFIXO"), prefixoLiteral(ref));
-    Abrir(q);
+        for (int i = 0; i < candidatos.size(); ++i)
+            q.setParam(QStringLiteral("T%1").arg(i + 1), candidatos.at(i));
+    }
+    AbrirPesquisa();
+}
+
+void TModuloPDV::AbrirPesquisa()
+{
+    FQryPesqProd->setFetchBlock(PrimeiraPaginaPesquisa);
+    Abrir(*FQryPesqProd);
+    FQryPesqProd->setFetchBlock(PaginaPesquisa);
+}
+
+QStringList TModuloPDV::PoucosCandidatos(const QString& aPadrao, bool& aPrefixo)
+{
+    const TrechosDoTexto texto = trechosDoTexto(aPadrao);
+    aPrefixo = texto.prefixo;
+    if (texto.trechos.isEmpty())
+        return {};
+    // Up to twice as many fragments counted as looked up, spread over the text, so the rarest
+    // ones (a number, a rare word) are among them.
+    const QStringList trechos = espalhados(texto.trechos, texto.prefixo ? 1 : 2 * TrechosPorPesquisa);
+    const QString sql = sqlContarTrechos(texto.prefixo, int(trechos.size()));
+    auto& contagem = FContarTrechos[sql];
+    if (!contagem) {
+        db::Transaction& t = app::dmConexao().FDTransacao();
+        contagem = std::make_unique<db::Query>(t.database(), t, sql);
+    }
+    for (int i = 0; i < trechos.size(); ++i)
+        contagem->setParam(QStringLiteral("T%1").arg(i + 1), trechos.at(i));
+    contagem->open();
+    QList<std::pair<int, QString>> porQuantidade;
+    for (int i = 0; i < trechos.size(); ++i)
+        porQuantidade << std::pair(contagem->field(i).asInt(), trechos.at(i));
+    contagem->close();
+    std::stable_sort(porQuantidade.begin(), porQuantidade.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (porQuantidade.first().first >= LimiteDescricoesPoucas)
+        return {};
+    QStringList r;
+    for (const auto& [quantidade, trecho] : porQuantidade)
+        if (r.size() < TrechosPorPesquisa)
+            r << trecho;
+    return r;
 }
 
 void TModuloPDV::CalcularImpostoItem(int aCodigoVenda, int aItem)

@@ -14,6 +14,8 @@
 // re-weighing) is followed by CalcularImpostoItem.
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <map>
 #include <memory>
 
 namespace tolv::db {
@@ -44,12 +46,14 @@ class TModuloPDV : public QObject
     Q_OBJECT
 
 public:
-    // Rows the product search reads at its opening and at each further read (the grid asks for
-    // more as it scrolls).
+    // Rows the product search reads at its opening (what the grid shows, and a little more) and
+    // at each further read (the grid asks for more as it scrolls).
+    static constexpr int PrimeiraPaginaPesquisa = 30;
     static constexpr int PaginaPesquisa = 200;
-    // Below this many products whose description holds the text, the search reads them in one
-    // pass and sorts them; from it on, the index on DESCRICAO reaches the first rows sooner.
-    static constexpr int LimiteDescricoesPoucas = 1000;
+    // Below this many entries of the rarest fragment of the text in the index of the descriptions'
+    // fragments, the search reads its candidates from that index and sorts them; from it on, the
+    // index on DESCRICAO reaches the first rows sooner.
+    static constexpr int LimiteDescricoesPoucas = 2000;
 
     explicit TModuloPDV(QObject* parent = nullptr);
     ~TModuloPDV() override;
@@ -91,8 +95,8 @@ public:
     // forbids negative stock) whose description holds the text, or whose reference or one of
     // whose barcodes starts with its first 19 characters, by description; a product with several
     // barcodes is listed once per barcode. A scanned code (8 to 14 digits) that is a reference
-    // or a barcode lists only the products it names. Reads the first PaginaPesquisa rows; the
-    // data set reads the others on demand.
+    // or a barcode lists only the products it names. Reads the first PrimeiraPaginaPesquisa rows;
+    // the data set reads the others on demand, PaginaPesquisa at a time.
     void PesquisarProdutos(const QString& aTexto);
 
     // The taxes of item aItem of sale aCodigoVenda, written into its row; QryVendaItem is opened
@@ -132,6 +136,13 @@ public:
 
 private:
     void Abrir(ui::DataSet& aQuery);
+    // Opens the product search on its first page; later reads take PaginaPesquisa rows.
+    void AbrirPesquisa();
+    // The fragments to look the description pattern up with, the rarest first, when its rarest
+    // fragment has fewer index entries than LimiteDescricoesPoucas; empty otherwise (or when the
+    // pattern has nothing to look up). aPrefixo: the one fragment is the start of fragments (a
+    // text of one or two characters) rather than a whole one.
+    QStringList PoucosCandidatos(const QString& aPadrao, bool& aPrefixo);
 
     std::unique_ptr<ui::DataSet> FQryVenda;
     std::unique_ptr<ui::DataSet> FQryVendaItem;
@@ -142,7 +153,7 @@ private:
     std::unique_ptr<ui::DataSet> FQryCtaReceberParcela;
     std::unique_ptr<ui::DataSet> FQryCtaReceberCheque;
     std::unique_ptr<ui::DataSet> FQryGetCartao;
-    std::unique_ptr<db::Query> FQryContarDescricoes;
+    std::map<QString, std::unique_ptr<db::Query>> FContarTrechos; // by statement
     TComponentesNFCe& ComponentesNFCe() const;
     mutable std::unique_ptr<TComponentesNFCe> FNFCe;
 };

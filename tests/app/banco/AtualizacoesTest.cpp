@@ -1,11 +1,13 @@
 // The numbered schema update steps (2 to 40, then the program's own deliveries) on a database with
 // the program's schema: the objects they leave, the stock triggers and checks, the procedures, the
 // views, the barcode index, the classification table, an old database with data brought up to
-// date, and a database at version 40 that gets the deliveries.
+// date, a database at version 40 that gets the deliveries, and the index of the products'
+// descriptions' fragments (kept by its trigger, filled for the products recorded before it).
 #include "app/banco/AtualizacaoBanco.h"
 #include "app/banco/CriadorBanco.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Rows.h"
 #include "support/AppDatabase.h"
 
 #include <QDir>
@@ -951,4 +953,81 @@ TEST_F(AtualizacoesTest, TabelaIBPTPassaAUmaLinhaPorCodigoEEx)
     EXPECT_EQ(valor(b, "SELECT LIST(ID || '/' || COALESCE(EXTIPI, '-'), ' ') FROM "
                        "(SELECT ID, EXTIPI FROM CAD_IBPT ORDER BY ID, EXTIPI NULLS FIRST)"),
               "22021000/- 22021000/ 22030000/ 22030000/01");
+}
+
+namespace {
+
+// The fragments' index of the products' descriptions: each fragment of three characters of the
+// upper-cased description (the last two shorter), once per product, kept by the trigger.
+QStringList trechos(db::Database& banco, int produto)
+{
+    QStringList r;
+    for (const db::Row& l : db::readRows(banco, QStringLiteral("SELECT TRECHO FROM CAD_PRODUTOS_TRECHOS WHERE ID_PRODUTO = :P"),
+                                         {{QStringLiteral("P"), produto}}))
+        r << l.value(QStringLiteral("TRECHO")).toString();
+    r.sort();
+    return r;
+}
+
+QStringList ordenados(QStringList lista)
+{
+    lista.sort();
+    return lista;
+}
+
+} // namespace
+
+TEST_F(AtualizacoesTest, TrechosDasDescricoesAcompanhamOsProdutos)
+{
+    criarEmpresa(db());
+    executar("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO) VALUES (1, 1, '1', 'Cafe Forte')");
+    executar("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO) VALUES (2, 1, '2', 'AAAA')");
+    executar("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA) VALUES (3, 1, '3')");
+    EXPECT_EQ(trechos(db(), 1), ordenados({"CAF", "AFE", "FE ", "E F", " FO", "FOR", "ORT", "RTE", "TE", "E"}));
+    EXPECT_EQ(trechos(db(), 2), ordenados({"AAA", "AA", "A"})) << "each fragment once";
+    EXPECT_TRUE(trechos(db(), 3).isEmpty()) << "no description";
+
+    executar("UPDATE CAD_PRODUTOS SET DESCRICAO = 'Chá' WHERE CODIGO = 1");
+    EXPECT_EQ(trechos(db(), 1), ordenados({"CHÁ", "HÁ", "Á"})) << "upper case with its accents";
+    executar("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 5 WHERE CODIGO = 1");
+    EXPECT_EQ(trechos(db(), 1), ordenados({"CHÁ", "HÁ", "Á"}));
+    executar("UPDATE CAD_PRODUTOS SET DESCRICAO = 'XY' WHERE CODIGO = 3");
+    EXPECT_EQ(trechos(db(), 3), ordenados({"XY", "Y"}));
+    executar("UPDATE CAD_PRODUTOS SET DESCRICAO = NULL WHERE CODIGO = 2");
+    EXPECT_TRUE(trechos(db(), 2).isEmpty());
+
+    executar("DELETE FROM CAD_PRODUTOS WHERE CODIGO = 1");
+    EXPECT_TRUE(trechos(db(), 1).isEmpty());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CAD_PRODUTOS_TRECHOS"), "2");
+}
+
+TEST_F(AtualizacoesTest, ProdutosDeAntesDoIndiceDeTrechosEntramNele)
+{
+    QList<app::TAtualizacaoInfo> ate46;
+    for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
+        if (p.Versao <= 46)
+            ate46 << p;
+    db::ConnectionParams p = params();
+    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO46.FDB"));
+    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, ate46);
+    db::Database& b = *antigo;
+    ASSERT_EQ(valor(b, "SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'"), "046");
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CAD_PRODUTOS_TRECHOS'"), "0");
+    criarEmpresa(b);
+    executar(b, "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO) VALUES (1, 1, '1', 'sal')");
+    executar(b, "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO) VALUES (2, 1, '2', 'OLEO')");
+
+    QStringList mensagens;
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    EXPECT_EQ(trechos(b, 1), ordenados({"SAL", "AL", "L"}));
+    EXPECT_EQ(trechos(b, 2), ordenados({"OLE", "LEO", "EO", "O"}));
+    executar(b, "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO) VALUES (3, 1, '3', 'MEL')");
+    EXPECT_EQ(trechos(b, 3), ordenados({"MEL", "EL", "L"}));
+
+    // A second start changes nothing.
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM CAD_PRODUTOS_TRECHOS"), "10");
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    antigo->disconnect();
 }

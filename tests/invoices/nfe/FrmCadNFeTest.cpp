@@ -129,3 +129,47 @@ TEST_F(FrmCadNFeTest, NovaNFeComTresItensEBoleto)
 }
 
 } // namespace
+
+namespace {
+
+// The product search shows its first page at once and reads the next rows when the grid reaches
+// its last one; the arrows and Enter work on every row read.
+TEST_F(FrmCadNFeTest, PesquisaMostraAPrimeiraPaginaELeORestoNoFimDaGrade)
+{
+    const int total = invoices::TFrmCadNFe::PaginaPesquisa + 30;
+    for (int i = 1; i <= total; ++i)
+        produto(i, QString::number(5000 + i), QStringLiteral("VELA %1").arg(i, 3, 10, QLatin1Char('0')), 2);
+    forma(2, "FBOLETO", {30});
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir());
+    frm.show();
+    digitarCodigo(frm.edtCliente, "10");
+    emit frm.edtCliente->Edit()->editingFinished();
+    digitarCodigo(frm.edtForma, "2");
+    ASSERT_TRUE(frm.Proximo1()) << avisos().join('\n').toStdString();
+
+    auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
+    auto* grade = filho<QTableWidget>(frm, "grdPesquisa");
+    pesquisa->setFocus();
+    QTest::keyClicks(pesquisa, "VELA");
+    ASSERT_EQ(grade->rowCount(), invoices::TFrmCadNFe::PaginaPesquisa);
+    EXPECT_EQ(grade->currentRow(), 0);
+    EXPECT_EQ(grade->item(0, 1)->text(), "VELA 001");
+
+    // The arrow keys from the search box down to the last row read the rest.
+    for (int i = 1; i < invoices::TFrmCadNFe::PaginaPesquisa; ++i)
+        QTest::keyClick(pesquisa, Qt::Key_Down);
+    EXPECT_EQ(grade->currentRow(), invoices::TFrmCadNFe::PaginaPesquisa - 1);
+    ASSERT_EQ(grade->rowCount(), total);
+    QTest::keyClick(pesquisa, Qt::Key_Down);
+    EXPECT_EQ(grade->item(grade->currentRow(), 1)->text(), "VELA 101");
+    QTest::keyClick(pesquisa, Qt::Key_Return);
+    EXPECT_EQ(linhas("SELECT ITEM, REFERENCIA_PRODUTO FROM VENDAS_ITENS"), QStringList{"1|5101"});
+
+    // A new text starts over at its first page.
+    QTest::keyClicks(pesquisa, "VELA 1");
+    EXPECT_EQ(grade->rowCount(), 31);
+    EXPECT_EQ(grade->item(0, 1)->text(), "VELA 100");
+}
+
+} // namespace

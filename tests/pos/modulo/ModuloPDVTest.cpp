@@ -2,7 +2,9 @@
 // payments and the product search read on demand.
 #include "pos/PDVFixture.h"
 
+#include "app/sessao/SessaoEmpresa.h"
 #include "platform/core/Errors.h"
+#include "platform/db/Rows.h"
 #include "platform/ui/DataSet.h"
 
 namespace tolv::test {
@@ -182,20 +184,20 @@ TEST_F(ModuloPDVPesquisaTest, ReadsFurtherRowsOnDemandWithoutCappingThem)
     criarProdutos(450);
     pdv->PesquisarProdutos(QStringLiteral("AGUA"));
     ui::DataSet& q = pdv->QryPesqProd();
-    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PaginaPesquisa);
+    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PrimeiraPaginaPesquisa);
     ASSERT_TRUE(q.canFetchMore());
     q.setCurrentRow(q.fetchedRowCount() - 1);
-    EXPECT_EQ(descricao(), QStringLiteral("AGUA 200"));
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 030"));
 
     q.fetchMore();
-    EXPECT_EQ(q.fetchedRowCount(), 400);
-    EXPECT_EQ(descricao(), QStringLiteral("AGUA 200")) << "the row the user stood on";
+    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PrimeiraPaginaPesquisa + pos::TModuloPDV::PaginaPesquisa);
+    EXPECT_EQ(descricao(), QStringLiteral("AGUA 030")) << "the row the user stood on";
     EXPECT_EQ(q.rowCount(), 450) << "every match can be reached";
     q.setCurrentRow(449);
     EXPECT_EQ(descricao(), QStringLiteral("AGUA 450"));
 
     pdv->PesquisarProdutos(QStringLiteral("AGUA"));
-    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PaginaPesquisa) << "a new search starts over";
+    EXPECT_EQ(q.fetchedRowCount(), pos::TModuloPDV::PrimeiraPaginaPesquisa) << "a new search starts over";
 }
 
 TEST_F(ModuloPDVPesquisaTest, FindsByDescriptionReferenceOrBarcode)
@@ -297,6 +299,103 @@ TEST_F(ModuloPDVPesquisaTest, ProductBeingAddedByReference)
     pdv->AbrirFBProduto(QStringLiteral("R002"));
     ASSERT_EQ(pdv->QryFBProduto().rowCount(), 1);
     EXPECT_EQ(pdv->QryFBProduto().value(QStringLiteral("CODIGO")).toInt(), 2);
+}
+
+} // namespace
+} // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+// The search as one plain statement, as it was before the index of the descriptions' fragments:
+// what the search must keep listing, row for row.
+const char* const PesquisaDeReferencia =
+    "SELECT PRO.CODIGO, PRO.DESCRICAO, CB.COD_BARRAS FROM CAD_PRODUTOS PRO\n"
+    "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
+    "WHERE (PRO.EMPRESA = :EMP) %1\n"
+    "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF) OR (CB.COD_BARRAS LIKE :REF))\n"
+    "ORDER BY PRO.DESCRICAO";
+
+// A row as "description|code|barcode".
+QString linhaPesquisa(const QVariant& descricao, const QVariant& codigo, const QVariant& barras)
+{
+    return descricao.toString() + u'|' + codigo.toString() + u'|' + barras.toString();
+}
+
+TEST_F(ModuloPDVPesquisaTest, ListsWhatThePlainStatementListsForEveryKindOfText)
+{
+    const struct
+    {
+        int codigo;
+        const char* referencia;
+        const char* descricao; // nullptr: none
+        double estoque;
+    } produtos[] = {
+        {1, "R1", "AÇÚCAR CRISTAL 1KG", 5},     {2, "R2", "açúcar mascavo", 0},
+        {3, "R3", "Pão de Queijo", 2},          {4, "R4", "PÃO FRANCÊS", 1},
+        {5, "R5", "DESCONTO 10% OFF", 1},       {6, "R6", "CABO 2,5MM 100M", 0},
+        {7, "12345678", "PARAFUSO 100", 3},     {8, "R8", "AB", 1},
+        {9, "R9", "X", 1},                      {10, "R10", nullptr, 1},
+        {11, "R11", "PORCA  SEXTAVADA", 1},     {12, "100", "ARRUELA LISA", 1},
+        {13, "R13", "agua mineral 500ml", 1},   {14, "R14", "ÁGUA TÔNICA", 1},
+        {15, "R15", "MAÇÃ GALA", 1},            {16, "R16", "CAFÉ 100% ARÁBICA", 1},
+    };
+    for (const auto& p : produtos)
+        inserir(QStringLiteral("CAD_PRODUTOS"), {{"CODIGO", p.codigo},
+                                                 {"EMPRESA", 1},
+                                                 {"REFERENCIA", QString::fromUtf8(p.referencia)},
+                                                 {"DESCRICAO", p.descricao ? QVariant(QString::fromUtf8(p.descricao)) : QVariant()},
+                                                 {"ESTOQUESALDO", p.estoque}});
+    inserir(QStringLiteral("CAD_PRODUTOS"), {{"CODIGO", 17}, {"EMPRESA", 2}, {"REFERENCIA", "R17"}, {"DESCRICAO", "PÃO DOCE"}});
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 1}, {"ID_PRODUTO", 3}, {"COD_BARRAS", "7891234567895"}});
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 2}, {"ID_PRODUTO", 3}, {"COD_BARRAS", "7890000001002"}});
+    inserir(QStringLiteral("CAD_PRODUTOS_CODBARRAS"), {{"ID", 3}, {"ID_PRODUTO", 8}, {"COD_BARRAS", "1002"}});
+
+    const char* textos[] = {
+        "ÇÚC", "çúc", "açú", "AÇÚ", "Pão", "PÃO", "pão", "ÃO ", "ção", "MAÇ", "Ç", "ç", "Ã", "ã",   // accents and case
+        "a", "A", "ab", "AB", "B", "X", "x", "de Q", "DE Q", "agua", "AGUA", "ÁGUA", "água",   // short texts and case
+        "%", "10%", "% OFF", "100%", "%%", "O%F", "_", "A_", "_A", "C_B", "R_", "PA_AF", "%Ç%", // typed wildcards
+        "1", "10", "100", "1002", "12345678", "7891234567895", "78900", "2,5", "500",             // digits only
+        "  ", "A  S", "Z", "QQQ", "R1", "R10", " ", "PRODUTO INEXISTENTE",                       // spaces, nothing found
+    };
+    for (const bool somenteComEstoque : {false, true}) {
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = '%1' WHERE EMPRESA = 1")
+                     .arg(somenteComEstoque ? "NAO" : "SIM"));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        const QString referencia = QString::fromLatin1(PesquisaDeReferencia)
+                                       .arg(somenteComEstoque ? QStringLiteral("AND (PRO.ESTOQUESALDO > 0)") : QString());
+        for (const char* t : textos) {
+            const QString texto = QString::fromUtf8(t);
+            SCOPED_TRACE(texto.toStdString() + (somenteComEstoque ? " (only in stock)" : ""));
+            QStringList esperado;
+            for (const db::Row& r : db::readRows(banco(), referencia,
+                                                 {{QStringLiteral("EMP"), 1},
+                                                  {QStringLiteral("DESCRICAO"), u'%' + texto + u'%'},
+                                                  {QStringLiteral("REF"), texto.left(19) + u'%'}}))
+                esperado << linhaPesquisa(r.value(QStringLiteral("DESCRICAO")), r.value(QStringLiteral("CODIGO")),
+                                          r.value(QStringLiteral("COD_BARRAS")));
+
+            pdv->PesquisarProdutos(texto);
+            ui::DataSet& q = pdv->QryPesqProd();
+            QStringList achado;
+            for (int l = 0; l < q.rowCount(); ++l)
+                achado << linhaPesquisa(q.value(l, q.fieldIndex(QStringLiteral("DESCRICAO"))),
+                                        q.value(l, q.fieldIndex(QStringLiteral("CODIGO"))),
+                                        q.value(l, q.fieldIndex(QStringLiteral("COD_BARRAS"))));
+            // Rows of one description (one per barcode) may come in any order, in both.
+            auto descricoes = [](const QStringList& linhas) {
+                QStringList d;
+                for (const QString& l : linhas)
+                    d << l.section(u'|', 0, 0);
+                return d;
+            };
+            EXPECT_EQ(descricoes(achado), descricoes(esperado));
+            QStringList a = achado, e = esperado;
+            a.sort();
+            e.sort();
+            EXPECT_EQ(a, e);
+        }
+    }
 }
 
 } // namespace
