@@ -162,6 +162,7 @@ void TAtualizacaoBanco::ExecutarAtualizacoes()
             AplicarAtualizacao(info);
             atual = info.Versao;
         }
+        ExecutarCargas(atual);
     } catch (const std::exception& e) {
         Mostrar(QStringLiteral("ERRO: ") + core::messageOf(e), QStringLiteral("ERRO"));
         throw;
@@ -223,6 +224,23 @@ void TAtualizacaoBanco::AplicarAtualizacao(const TAtualizacaoInfo& info)
     }
     if (aplicada && info.AcaoEspecial)
         info.AcaoEspecial();
+}
+
+void TAtualizacaoBanco::ExecutarCargas(int versaoAtual)
+{
+    for (const TAtualizacaoInfo& info : FAtualizacoes) {
+        if (info.Versao == 0 || info.Versao > versaoAtual || info.Carga.trimmed().isEmpty())
+            continue;
+        try {
+            ExecutarScriptTriggers(info.Carga);
+        } catch (const std::exception& e) {
+            const QString texto = QStringLiteral("Erro na carga da atualização %1: %2")
+                                      .arg(info.Versao)
+                                      .arg(core::messageOf(e));
+            Mostrar(texto, QStringLiteral("Erro na atualização"));
+            throw core::Error(texto);
+        }
+    }
 }
 
 template <typename F>

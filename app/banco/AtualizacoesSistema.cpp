@@ -18,7 +18,11 @@
 // keys the IBPT table by code and EX-TIPI, so every EX variant of a code keeps its own rates. Step
 // 45 starts a bank account's balance at its initial balance (a new account, and an existing one
 // that never moved). Step 46 keeps the random code of a sale's access key (NFE_CNF) beside its
-// number.
+// number. Step 48 keeps the exits of the stock totalled per product and day (the ABC curve reads
+// them), kept in step with the movements by triggers.
+//
+// A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
+// TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
 #include "app/banco/AtualizacaoBanco.h"
 
 #include "platform/core/Errors.h"
@@ -90,6 +94,7 @@ const Passo Passos[] = {
     {43, "CHAVE DA TABELA IBPT POR NCM E EX-TIPI", Linhas},
     {45, "SALDO DA CONTA CORRENTE A PARTIR DO SALDO INICIAL", Linhas},
     {46, "CÓDIGO NUMÉRICO DA CHAVE DE ACESSO NAS VENDAS", Linhas},
+    {48, "TOTAIS DIÁRIOS DAS SAÍDAS DO ESTOQUE", Linhas},
 };
 
 QString Script(int versao)
@@ -108,9 +113,19 @@ QList<TAtualizacaoInfo> AtualizacoesSistema()
     IniciarRecursosAtualizacoes();
     QList<TAtualizacaoInfo> lista;
     lista.reserve(static_cast<qsizetype>(std::size(Passos)));
-    for (const Passo& passo : Passos)
-        lista.append(TAtualizacaoInfo(passo.versao, Script(passo.versao), QString::fromUtf8(passo.descricao),
-                                      passo.modo));
+    const QString marcaCarga = QStringLiteral("\n-- CARGA APÓS A GRAVAÇÃO DO PASSO\n");
+    for (const Passo& passo : Passos) {
+        QString script = Script(passo.versao);
+        QString carga;
+        const qsizetype marca = script.indexOf(marcaCarga);
+        if (marca >= 0) {
+            carga = script.mid(marca + marcaCarga.size());
+            script.truncate(marca + 1);
+        }
+        TAtualizacaoInfo info(passo.versao, script, QString::fromUtf8(passo.descricao), passo.modo);
+        info.Carga = carga;
+        lista.append(std::move(info));
+    }
     return lista;
 }
 
