@@ -150,6 +150,10 @@ QVariantList TDadosRelatorio::Valores(const QString& ACampo) const
 struct TRelatoriosEstoque::TDefinicao
 {
     QString Sql;
+    // When set: a query read first in the same transaction; when it answers no row, SqlReserva
+    // runs instead of Sql (the same columns, read from elsewhere).
+    QString Pronto;
+    QString SqlReserva;
     TParametros Parametros;
     std::function<QString(const TDadosRelatorio&)> Titulo;
     QString Vazio;
@@ -179,7 +183,14 @@ void TRelatoriosEstoque::Gerar(const TDefinicao& ADefinicao)
         opcoes.readOnly = true;
         db::Transaction t(FConnection, opcoes);
         t.start();
-        db::Query q(FConnection, t, ADefinicao.Sql);
+        bool pronto = true;
+        if (!ADefinicao.Pronto.isEmpty()) {
+            db::Query teste(FConnection, t, ADefinicao.Pronto);
+            teste.open();
+            pronto = !teste.eof();
+            teste.close();
+        }
+        db::Query q(FConnection, t, pronto ? ADefinicao.Sql : ADefinicao.SqlReserva);
         for (const auto& [nome, valor] : ADefinicao.Parametros)
             q.setParam(nome, valor);
         Progresso(30);
@@ -438,16 +449,24 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
     const bool quantidade = ATipoAnalise == u"QUANTIDADE";
     const QString tipo = quantidade ? QStringLiteral("QUANTIDADE") : QStringLiteral("VALOR");
     TDefinicao d;
+    // The exits of the period per product. They are read by date only: in the movements CANCELADO
+    // and TIPO_MOVIMENTO hold two or three values, and their indexes (or the product index, walked
+    // to group) would have the engine visit the rows in index order instead of reading them once;
+    // so those columns, and the product, are compared as expressions. The daily totals hold the
+    // same sums (uncancelled exits per product and day), one row per product and day instead of
+    // one per movement; the movements are summed only while the totals of the movements recorded
+    // before them have not been loaded.
+    const QString saidasTotalizadas = QStringLiteral(
+        "WITH MOVIMENTACAO AS (SELECT T.PRODUTO_CODIGO + 0 AS PRODUTO_CODIGO, SUM(T.QUANTIDADE) AS TOTAL_QUANTIDADE, "
+        "SUM(T.VALOR_TOTAL) AS TOTAL_VALOR FROM MOV_ESTOQUE_SAIDAS_DIA T "
+        "WHERE T.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM GROUP BY T.PRODUTO_CODIGO + 0),");
+    const QString saidasDosMovimentos = QStringLiteral(
+        "WITH MOVIMENTACAO AS (SELECT M.PRODUTO_CODIGO + 0 AS PRODUTO_CODIGO, SUM(M.QUANTIDADE) AS TOTAL_QUANTIDADE, "
+        "SUM(M.VALOR_TOTAL) AS TOTAL_VALOR FROM MOV_ESTOQUE M WHERE M.CANCELADO || '' = 'NAO' "
+        "AND M.TIPO_MOVIMENTO || '' = 'S' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
+        "GROUP BY M.PRODUTO_CODIGO + 0),");
     QStringList partes;
-    // The exits are read by date only: CANCELADO and TIPO_MOVIMENTO hold two or three values, and
-    // their indexes (or the product index, walked to group) would have the engine visit the rows
-    // in index order instead of reading them once; so those columns are compared as expressions.
     partes << QStringLiteral(
-                  "WITH MOVIMENTACAO AS (SELECT M.PRODUTO_CODIGO + 0 AS PRODUTO_CODIGO, SUM(M.QUANTIDADE) AS TOTAL_QUANTIDADE, "
-                  "SUM(M.VALOR_TOTAL) AS TOTAL_VALOR FROM MOV_ESTOQUE M WHERE M.CANCELADO || '' = 'NAO' "
-                  "AND M.TIPO_MOVIMENTO || '' = 'S' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
-                  "GROUP BY M.PRODUTO_CODIGO + 0),")
-           << QStringLiteral(
                   "ANALISE AS (SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, COALESCE(M.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, "
                   "COALESCE(M.TOTAL_VALOR, 0) AS VALOR_VENDIDO, %1 AS CRITERIO FROM MOVIMENTACAO M "
                   "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = M.PRODUTO_CODIGO WHERE P.ATIVO = 'SIM' AND P.EMPRESA = :EMPRESA%2),")
@@ -473,7 +492,10 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
                   "CASE WHEN CAST(P.PERC_ACUMULADO AS DECIMAL(15,2)) <= 80 THEN 'A' "
                   "WHEN CAST(P.PERC_ACUMULADO AS DECIMAL(15,2)) <= 95 THEN 'B' ELSE 'C' END AS CLASSIFICACAO "
                   "FROM PERCENTUAIS P ORDER BY P.CRITERIO DESC, P.DESCRICAO");
-    d.Sql = partes.join(QLatin1Char(' '));
+    const QString analise = partes.join(QLatin1Char(' '));
+    d.Sql = saidasTotalizadas + QLatin1Char(' ') + analise;
+    d.Pronto = QStringLiteral("SELECT FIRST 1 1 FROM MOV_ESTOQUE_SAIDAS_CARGA");
+    d.SqlReserva = saidasDosMovimentos + QLatin1Char(' ') + analise;
     d.Parametros << std::pair{QStringLiteral("DATA_INI"), QVariant(ADataIni)}
                  << std::pair{QStringLiteral("DATA_FIM"), QVariant(ADataFim)}
                  << std::pair{QStringLiteral("EMPRESA"), QVariant(FEmpresa)};
