@@ -467,7 +467,7 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
         "GROUP BY M.PRODUTO_CODIGO + 0),");
     QStringList partes;
     partes << QStringLiteral(
-                  "ANALISE AS (SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, COALESCE(M.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, "
+                  "ANALISE AS (SELECT P.CODIGO, COALESCE(M.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, "
                   "COALESCE(M.TOTAL_VALOR, 0) AS VALOR_VENDIDO, %1 AS CRITERIO FROM MOVIMENTACAO M "
                   "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = M.PRODUTO_CODIGO WHERE P.ATIVO = 'SIM' AND P.EMPRESA = :EMPRESA%2),")
                   .arg(quantidade ? QStringLiteral("COALESCE(M.TOTAL_QUANTIDADE, 0)") : QStringLiteral("COALESCE(M.TOTAL_VALOR, 0)"),
@@ -477,21 +477,23 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
            // product. The grand total is a window over the same rows, so the exits are read only once
            // (a separate total would read them a second time).
            << QStringLiteral("TOTAIS AS (SELECT A.*, SUM(A.CRITERIO) OVER () AS TOTAL_GERAL FROM ANALISE A),")
-           // Rows with equal criterion are peers of the window and share one running value.
+           // Rows with equal criterion are peers of the window and share one running value. The
+           // windows buffer and sort their rows, so these carry numbers only; the product's texts
+           // are read at the end.
            << QStringLiteral(
-                  "PERCENTUAIS AS (SELECT A.CODIGO, A.REFERENCIA, A.DESCRICAO, A.QTD_VENDIDA, A.VALOR_VENDIDO, A.CRITERIO, "
+                  "PERCENTUAIS AS (SELECT A.CODIGO, A.QTD_VENDIDA, A.VALOR_VENDIDO, A.CRITERIO, "
                   "A.CRITERIO * 100.0 / NULLIF(A.TOTAL_GERAL, 0) AS PERC_INDIVIDUAL, "
                   "SUM(A.CRITERIO * 100.0 / NULLIF(A.TOTAL_GERAL, 0)) OVER (ORDER BY A.CRITERIO DESC) AS PERC_ACUMULADO "
                   "FROM TOTAIS A WHERE A.CRITERIO > 0)")
            // The class follows the share as printed (two decimals), so "80,00" is always 'A'.
            << QStringLiteral(
-                  "SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, CAST(P.QTD_VENDIDA AS DECIMAL(15,2)) AS QTD_VENDIDA, "
+                  "SELECT P.CODIGO, C.REFERENCIA, C.DESCRICAO, CAST(P.QTD_VENDIDA AS DECIMAL(15,2)) AS QTD_VENDIDA, "
                   "CAST(P.VALOR_VENDIDO AS DECIMAL(15,2)) AS VALOR_VENDIDO, "
                   "CAST(P.PERC_INDIVIDUAL AS DECIMAL(15,2)) AS PERC_INDIVIDUAL, "
                   "CAST(P.PERC_ACUMULADO AS DECIMAL(15,2)) AS PERC_ACUMULADO, "
                   "CASE WHEN CAST(P.PERC_ACUMULADO AS DECIMAL(15,2)) <= 80 THEN 'A' "
                   "WHEN CAST(P.PERC_ACUMULADO AS DECIMAL(15,2)) <= 95 THEN 'B' ELSE 'C' END AS CLASSIFICACAO "
-                  "FROM PERCENTUAIS P ORDER BY P.CRITERIO DESC, P.DESCRICAO");
+                  "FROM PERCENTUAIS P INNER JOIN CAD_PRODUTOS C ON C.CODIGO = P.CODIGO ORDER BY P.CRITERIO DESC, C.DESCRICAO");
     const QString analise = partes.join(QLatin1Char(' '));
     d.Sql = saidasTotalizadas + QLatin1Char(' ') + analise;
     d.Pronto = QStringLiteral("SELECT FIRST 1 1 FROM MOV_ESTOQUE_SAIDAS_CARGA");
