@@ -1,12 +1,18 @@
 // The stock reports on a large shop: 20,000 products of company 1 (and 2,000 of a second one),
 // 1,000,000 stock movements over the last 60 days (mostly exits, some entries, adjustments and
 // cancelled exits). Measured from the call to the preview being shown (the preview answered at
-// once): the ABC curve over the 60 days, and the stock position of every product (about 400 pages).
+// once): the ABC curve over the 60 days (from the daily totals, and summing the movements), and the
+// stock position of every product (about 400 pages).
 // Embedded engine.
 //
+// The movements are written with the triggers off, and the daily totals of the exits are then
+// loaded as the schema update loads them for an existing database (its time: counter carga_s).
+// CPU time is the whole process's (the embedded engine included).
+//
 // The database is kept between runs: in $TOLV_BENCH_CACHE (else the system's temporary folder) as
-// tolv_bench_estoque_<date>_v1.fdb, the date of the run (the movements are dated from today).
+// tolv_bench_estoque_<date>_v2.fdb, the date of the run (the movements are dated from today).
 // Delete the file to build it again.
+#include "app/banco/AtualizacaoBanco.h"
 #include "app/banco/CriadorBanco.h"
 #include "bench/AplicacaoTelas.h"
 #include "bench/BancoBench.h"
@@ -32,7 +38,8 @@ constexpr int Movimentos = 1000000;
 
 using bench::executar;
 
-void preencher(db::Database& banco)
+// Writes the fixture's rows; answers the seconds the load of the daily totals took.
+double preencher(db::Database& banco)
 {
     executar(banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"));
     executar(banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (2, 'Filial')"));
@@ -44,8 +51,10 @@ void preencher(db::Database& banco)
                                    "IIF(MOD(:I, 40) = 0, 'NAO', 'SIM')); I = I + 1; END END")
                                 .arg(Produtos + Produtos / 10)
                                 .arg(Produtos));
-    // The balance triggers are off while the history is written: the balances above stand.
+    // The balance triggers are off while the history is written: the balances above stand. So is
+    // the trigger of the daily totals, loaded afterwards.
     executar(banco, QStringLiteral("ALTER TRIGGER TRG_MOV_ESTOQUE_ATUALIZA_SALDO INACTIVE"));
+    executar(banco, QStringLiteral("ALTER TRIGGER TRG_MOV_ESTOQUE_SAIDAS_AI INACTIVE"));
     executar(banco, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE K INTEGER; BEGIN WHILE (I <= %1) DO BEGIN "
                                    "K = MOD(I, 20); "
                                    "INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, DATA_MOVIMENTO, TIPO_MOVIMENTO, "
@@ -58,7 +67,16 @@ void preencher(db::Database& banco)
                                 .arg(Movimentos)
                                 .arg(Produtos));
     executar(banco, QStringLiteral("ALTER TRIGGER TRG_MOV_ESTOQUE_ATUALIZA_SALDO ACTIVE"));
+    executar(banco, QStringLiteral("ALTER TRIGGER TRG_MOV_ESTOQUE_SAIDAS_AI ACTIVE"));
+    executar(banco, QStringLiteral("DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA"));
+    QElapsedTimer carga;
+    carga.start();
+    app::TAtualizacaoBanco(banco).ExecutarAtualizacoes();
+    const double segundosCarga = carga.elapsed() / 1000.0;
     executar(banco, QStringLiteral("SET STATISTICS INDEX MOV_ESTOQUE_IDX_DATA"));
+    executar(banco, QStringLiteral("SET STATISTICS INDEX MOV_ESTOQUE_SAIDAS_DIA_IDX_DATA"));
+    executar(banco, QStringLiteral("SET STATISTICS INDEX PK_MOV_ESTOQUE_SAIDAS_DIA"));
+    return segundosCarga;
 }
 
 QString arquivoDoBanco()
@@ -67,14 +85,15 @@ QString arquivoDoBanco()
     if (pasta.isEmpty())
         pasta = QDir::tempPath();
     return QDir(pasta).filePath(
-        QStringLiteral("tolv_bench_estoque_%1_v1.fdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        QStringLiteral("tolv_bench_estoque_%1_v2.fdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
 }
 
-std::unique_ptr<db::Database> abrirBanco(double& segundosMontagem)
+std::unique_ptr<db::Database> abrirBanco(double& segundosMontagem, double& segundosCarga)
 {
     db::ConnectionParams p;
     p.database = arquivoDoBanco();
     segundosMontagem = 0;
+    segundosCarga = 0;
     if (!QFile::exists(p.database)) {
         QElapsedTimer relogio;
         relogio.start();
@@ -83,7 +102,7 @@ std::unique_ptr<db::Database> abrirBanco(double& segundosMontagem)
         QFile::remove(temporario.database);
         {
             auto banco = app::TCriadorBanco::CriarBanco(temporario);
-            preencher(*banco);
+            segundosCarga = preencher(*banco);
         }
         if (!QFile::rename(temporario.database, p.database))
             return nullptr;
@@ -92,25 +111,32 @@ std::unique_ptr<db::Database> abrirBanco(double& segundosMontagem)
     return db::Database::attach(p);
 }
 
+// ASemTotais: the report sums the movements, as it does before the daily totals are loaded (the
+// load mark is taken away for the run and put back after it).
 template <typename F>
-void medir(benchmark::State& state, F relatorio, int linhasEsperadas)
+void medir(benchmark::State& state, F relatorio, int linhasEsperadas, bool ASemTotais = false)
 {
     bench::garantirAplicacao();
     ui::AutoPresenter presenter;
     ui::ScopedPresenter presenterAtivo(presenter);
-    double montagem = 0;
-    auto banco = abrirBanco(montagem);
+    double montagem = 0, carga = 0;
+    auto banco = abrirBanco(montagem, carga);
     if (!banco) {
         state.SkipWithError("the fixture database could not be kept");
         return;
     }
     operations::TRelatoriosEstoque rel(*banco, nullptr, 1);
+    if (ASemTotais)
+        executar(*banco, QStringLiteral("DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA"));
     for (auto _ : state)
         relatorio(rel);
+    if (ASemTotais)
+        executar(*banco, QStringLiteral("INSERT INTO MOV_ESTOQUE_SAIDAS_CARGA (ID) VALUES (1)"));
     if (presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty() || rel.Dados().Linhas.size() < linhasEsperadas)
         state.SkipWithError("the report was not previewed with the fixture's rows");
     state.counters["linhas"] = double(rel.Dados().Linhas.size());
     state.counters["montagem_s"] = montagem;
+    state.counters["carga_s"] = carga;
 }
 
 void BM_RelatorioCurvaABC(benchmark::State& state)
@@ -120,7 +146,17 @@ void BM_RelatorioCurvaABC(benchmark::State& state)
         rel.RelatorioCurvaABC(hoje.addDays(-59), hoje, 0, QStringLiteral("VALOR"));
     }, Produtos / 2);
 }
-BENCHMARK(BM_RelatorioCurvaABC)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelatorioCurvaABC)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same curve summing the movements: the figure the daily totals are measured against.
+void BM_RelatorioCurvaABCDosMovimentos(benchmark::State& state)
+{
+    const QDate hoje = QDate::currentDate();
+    medir(state, [&](operations::TRelatoriosEstoque& rel) {
+        rel.RelatorioCurvaABC(hoje.addDays(-59), hoje, 0, QStringLiteral("VALOR"));
+    }, Produtos / 2, true);
+}
+BENCHMARK(BM_RelatorioCurvaABCDosMovimentos)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RelatorioPosicaoEstoque(benchmark::State& state)
 {
@@ -128,6 +164,6 @@ void BM_RelatorioPosicaoEstoque(benchmark::State& state)
         rel.RelatorioPosicaoEstoque(QDate::currentDate(), 0, 0, 0, QString(), 2, QStringLiteral("DESCRICAO"));
     }, Produtos);
 }
-BENCHMARK(BM_RelatorioPosicaoEstoque)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelatorioPosicaoEstoque)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

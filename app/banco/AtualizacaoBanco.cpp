@@ -38,7 +38,7 @@ db::TransactionOptions OpcoesPasso()
 } // namespace
 
 TAtualizacaoInfo::TAtualizacaoInfo(int AVersao, QString AMemo, QString ADescricao, TTipoExecucao ATipo,
-                                   std::function<void(db::Database&)> AAcao)
+                                   std::function<void()> AAcao)
     : Versao(AVersao), Memo(std::move(AMemo)), Descricao(std::move(ADescricao)), TipoExecucao(ATipo),
       AcaoEspecial(std::move(AAcao))
 {
@@ -162,6 +162,7 @@ void TAtualizacaoBanco::ExecutarAtualizacoes()
             AplicarAtualizacao(info);
             atual = info.Versao;
         }
+        ExecutarCargas(atual);
     } catch (const std::exception& e) {
         Mostrar(QStringLiteral("ERRO: ") + core::messageOf(e), QStringLiteral("ERRO"));
         throw;
@@ -222,7 +223,24 @@ void TAtualizacaoBanco::AplicarAtualizacao(const TAtualizacaoInfo& info)
         throw core::Error(texto);
     }
     if (aplicada && info.AcaoEspecial)
-        info.AcaoEspecial(FDb);
+        info.AcaoEspecial();
+}
+
+void TAtualizacaoBanco::ExecutarCargas(int versaoAtual)
+{
+    for (const TAtualizacaoInfo& info : FAtualizacoes) {
+        if (info.Versao == 0 || info.Versao > versaoAtual || info.Carga.trimmed().isEmpty())
+            continue;
+        try {
+            ExecutarScriptTriggers(info.Carga);
+        } catch (const std::exception& e) {
+            const QString texto = QStringLiteral("Erro na carga da atualização %1: %2")
+                                      .arg(info.Versao)
+                                      .arg(core::messageOf(e));
+            Mostrar(texto, QStringLiteral("Erro na atualização"));
+            throw core::Error(texto);
+        }
+    }
 }
 
 template <typename F>

@@ -29,13 +29,16 @@ struct TAtualizacaoInfo
     QString Memo;            // the script
     QString Descricao;       // stored in CONFIG_VERSAO.OBSERVACOES once the step has run
     TTipoExecucao TipoExecucao = TTipoExecucao::teLinhaALinha;
-    // Optional, run after the step and its version row are committed, with the updated database
-    // (data work on what the step created, which Firebird allows only after the commit).
-    std::function<void(db::Database&)> AcaoEspecial;
+    std::function<void()> AcaoEspecial; // optional, run after the new version has been stored
+    // Optional statements (teLinhaALinha) that fill what the step creates: Firebird takes data
+    // into a new table only once its creation is committed. They run in a transaction of their
+    // own right after the step is recorded and again at every later start, so a load cut short
+    // is finished on the next start: they must do nothing once their work is done.
+    QString Carga;
 
     TAtualizacaoInfo() = default;
     TAtualizacaoInfo(int AVersao, QString AMemo, QString ADescricao, TTipoExecucao ATipo,
-                     std::function<void(db::Database&)> AAcao = {});
+                     std::function<void()> AAcao = {});
 };
 
 // The program's update steps, in ascending version order (versions 2 and up; 1 is the base
@@ -60,7 +63,8 @@ public:
     TAtualizacaoBanco& operator=(const TAtualizacaoBanco&) = delete;
 
     // The whole run: seeds the version row "001" when there is no active one, then applies every
-    // pending step. Errors are shown ("ERRO") and raised again.
+    // pending step, then the loads of the applied steps. Errors are shown ("ERRO") and raised
+    // again.
     void ExecutarAtualizacoes();
     // Fills the step list (99 entries; entries no step fills keep version 0 and never run).
     void RegistrarAtualizacoes();
@@ -77,6 +81,8 @@ public:
     void ExecutarScriptTriggers(const QString& script);   // teLinhaALinha
     void ExecutarScriptProcedures(const QString& script); // teFDScript
     void ExecutarScriptMemo(const QString& script);       // teScriptMemo3
+    // The loads of the steps applied so far (each in a transaction of its own).
+    void ExecutarCargas(int versaoAtual);
 
     const std::vector<TAtualizacaoInfo>& Atualizacoes() const { return FAtualizacoes; }
 

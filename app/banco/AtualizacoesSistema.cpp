@@ -19,15 +19,15 @@
 // 45 starts a bank account's balance at its initial balance (a new account, and an existing one
 // that never moved). Step 46 keeps the random code of a sale's access key (NFE_CNF) beside its
 // number. Step 47 indexes the three-character fragments of the products' descriptions for the search
-// by part of the name (a table kept by a trigger on CAD_PRODUTOS); the products already recorded are
-// indexed by its data script (047-dados.sql), run in a transaction of its own once the step has
-// committed, since Firebird lets a transaction write to a table only after the one that created it
-// has committed.
+// by part of the name (a table kept by a trigger on CAD_PRODUTOS; its load indexes the products
+// already recorded). Step 48 keeps the exits of the stock totalled per product and day (the ABC curve reads
+// them), kept in step with the movements by triggers.
+//
+// A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
+// TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
 #include "app/banco/AtualizacaoBanco.h"
 
 #include "platform/core/Errors.h"
-#include "platform/db/Database.h"
-#include "platform/db/Transaction.h"
 
 #include <QFile>
 #include <iterator>
@@ -46,7 +46,6 @@ struct Passo
     int versao;
     const char* descricao; // UTF-8; stored in CONFIG_VERSAO.OBSERVACOES once the step has run
     TTipoExecucao modo;
-    const char* dados = nullptr; // a script (cut line by line) run after the step has committed
 };
 
 constexpr TTipoExecucao Linhas = TTipoExecucao::teLinhaALinha;
@@ -97,36 +96,17 @@ const Passo Passos[] = {
     {43, "CHAVE DA TABELA IBPT POR NCM E EX-TIPI", Linhas},
     {45, "SALDO DA CONTA CORRENTE A PARTIR DO SALDO INICIAL", Linhas},
     {46, "CÓDIGO NUMÉRICO DA CHAVE DE ACESSO NAS VENDAS", Linhas},
-    {47, "ÍNDICE DE TRECHOS DA DESCRIÇÃO DOS PRODUTOS", Linhas, "047-dados"},
+    {47, "ÍNDICE DE TRECHOS DA DESCRIÇÃO DOS PRODUTOS", Linhas},
+    {48, "TOTAIS DIÁRIOS DAS SAÍDAS DO ESTOQUE", Linhas},
 };
-
-QString Recurso(const QString& nome, int versao)
-{
-    QFile arquivo(QStringLiteral(":/atualizacoes/%1.sql").arg(nome));
-    if (!arquivo.open(QIODevice::ReadOnly))
-        throw core::FileError(QStringLiteral("Script da atualização %1 não encontrado no programa.").arg(versao));
-    return QString::fromUtf8(arquivo.readAll());
-}
 
 QString Script(int versao)
 {
-    return Recurso(QStringLiteral("%1").arg(versao, 3, 10, QLatin1Char('0')), versao);
-}
-
-// The data script of a step, run in a transaction of its own after the step has committed.
-std::function<void(db::Database&)> AcaoDeDados(const Passo& passo)
-{
-    if (!passo.dados)
-        return {};
-    const QList<TComandoScript> comandos =
-        TDivisorScript::DividirLinhaALinha(Recurso(QString::fromLatin1(passo.dados), passo.versao));
-    return [comandos](db::Database& banco) {
-        db::Transaction t(banco);
-        t.start();
-        for (const TComandoScript& comando : comandos)
-            banco.executeImmediate(comando.Sql, t);
-        t.commit();
-    };
+    const QString caminho = QStringLiteral(":/atualizacoes/%1.sql").arg(versao, 3, 10, QLatin1Char('0'));
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw core::FileError(QStringLiteral("Script da atualização %1 não encontrado no programa.").arg(versao));
+    return QString::fromUtf8(arquivo.readAll());
 }
 
 } // namespace
@@ -136,9 +116,19 @@ QList<TAtualizacaoInfo> AtualizacoesSistema()
     IniciarRecursosAtualizacoes();
     QList<TAtualizacaoInfo> lista;
     lista.reserve(static_cast<qsizetype>(std::size(Passos)));
-    for (const Passo& passo : Passos)
-        lista.append(TAtualizacaoInfo(passo.versao, Script(passo.versao), QString::fromUtf8(passo.descricao),
-                                      passo.modo, AcaoDeDados(passo)));
+    const QString marcaCarga = QStringLiteral("\n-- CARGA APÓS A GRAVAÇÃO DO PASSO\n");
+    for (const Passo& passo : Passos) {
+        QString script = Script(passo.versao);
+        QString carga;
+        const qsizetype marca = script.indexOf(marcaCarga);
+        if (marca >= 0) {
+            carga = script.mid(marca + marcaCarga.size());
+            script.truncate(marca + 1);
+        }
+        TAtualizacaoInfo info(passo.versao, script, QString::fromUtf8(passo.descricao), passo.modo);
+        info.Carga = carga;
+        lista.append(std::move(info));
+    }
     return lista;
 }
 

@@ -240,6 +240,7 @@ QByteArray TCriadorBanco::AssinaturaEsquema()
         hash.addData(QByteArray::number(static_cast<int>(info.TipoExecucao)));
         hash.addData(info.Descricao.toUtf8());
         hash.addData(info.Memo.toUtf8());
+        hash.addData(info.Carga.toUtf8());
     }
     return hash.result().toHex();
 }

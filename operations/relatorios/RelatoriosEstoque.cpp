@@ -150,6 +150,10 @@ QVariantList TDadosRelatorio::Valores(const QString& ACampo) const
 struct TRelatoriosEstoque::TDefinicao
 {
     QString Sql;
+    // When set: a query read first in the same transaction; when it answers no row, SqlReserva
+    // runs instead of Sql (the same columns, read from elsewhere).
+    QString Pronto;
+    QString SqlReserva;
     TParametros Parametros;
     std::function<QString(const TDadosRelatorio&)> Titulo;
     QString Vazio;
@@ -179,7 +183,14 @@ void TRelatoriosEstoque::Gerar(const TDefinicao& ADefinicao)
         opcoes.readOnly = true;
         db::Transaction t(FConnection, opcoes);
         t.start();
-        db::Query q(FConnection, t, ADefinicao.Sql);
+        bool pronto = true;
+        if (!ADefinicao.Pronto.isEmpty()) {
+            db::Query teste(FConnection, t, ADefinicao.Pronto);
+            teste.open();
+            pronto = !teste.eof();
+            teste.close();
+        }
+        db::Query q(FConnection, t, pronto ? ADefinicao.Sql : ADefinicao.SqlReserva);
         for (const auto& [nome, valor] : ADefinicao.Parametros)
             q.setParam(nome, valor);
         Progresso(30);
@@ -438,17 +449,25 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
     const bool quantidade = ATipoAnalise == u"QUANTIDADE";
     const QString tipo = quantidade ? QStringLiteral("QUANTIDADE") : QStringLiteral("VALOR");
     TDefinicao d;
+    // The exits of the period per product. They are read by date only: in the movements CANCELADO
+    // and TIPO_MOVIMENTO hold two or three values, and their indexes (or the product index, walked
+    // to group) would have the engine visit the rows in index order instead of reading them once;
+    // so those columns, and the product, are compared as expressions. The daily totals hold the
+    // same sums (uncancelled exits per product and day), one row per product and day instead of
+    // one per movement; the movements are summed only while the totals of the movements recorded
+    // before them have not been loaded.
+    const QString saidasTotalizadas = QStringLiteral(
+        "WITH MOVIMENTACAO AS (SELECT T.PRODUTO_CODIGO + 0 AS PRODUTO_CODIGO, SUM(T.QUANTIDADE) AS TOTAL_QUANTIDADE, "
+        "SUM(T.VALOR_TOTAL) AS TOTAL_VALOR FROM MOV_ESTOQUE_SAIDAS_DIA T "
+        "WHERE T.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM GROUP BY T.PRODUTO_CODIGO + 0),");
+    const QString saidasDosMovimentos = QStringLiteral(
+        "WITH MOVIMENTACAO AS (SELECT M.PRODUTO_CODIGO + 0 AS PRODUTO_CODIGO, SUM(M.QUANTIDADE) AS TOTAL_QUANTIDADE, "
+        "SUM(M.VALOR_TOTAL) AS TOTAL_VALOR FROM MOV_ESTOQUE M WHERE M.CANCELADO || '' = 'NAO' "
+        "AND M.TIPO_MOVIMENTO || '' = 'S' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
+        "GROUP BY M.PRODUTO_CODIGO + 0),");
     QStringList partes;
-    // The exits are read by date only: CANCELADO and TIPO_MOVIMENTO hold two or three values, and
-    // their indexes (or the product index, walked to group) would have the engine visit the rows
-    // in index order instead of reading them once; so those columns are compared as expressions.
     partes << QStringLiteral(
-                  "WITH MOVIMENTACAO AS (SELECT M.PRODUTO_CODIGO + 0 AS PRODUTO_CODIGO, SUM(M.QUANTIDADE) AS TOTAL_QUANTIDADE, "
-                  "SUM(M.VALOR_TOTAL) AS TOTAL_VALOR FROM MOV_ESTOQUE M WHERE M.CANCELADO || '' = 'NAO' "
-                  "AND M.TIPO_MOVIMENTO || '' = 'S' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
-                  "GROUP BY M.PRODUTO_CODIGO + 0),")
-           << QStringLiteral(
-                  "ANALISE AS (SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, COALESCE(M.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, "
+                  "ANALISE AS (SELECT P.CODIGO, COALESCE(M.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, "
                   "COALESCE(M.TOTAL_VALOR, 0) AS VALOR_VENDIDO, %1 AS CRITERIO FROM MOVIMENTACAO M "
                   "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = M.PRODUTO_CODIGO WHERE P.ATIVO = 'SIM' AND P.EMPRESA = :EMPRESA%2),")
                   .arg(quantidade ? QStringLiteral("COALESCE(M.TOTAL_QUANTIDADE, 0)") : QStringLiteral("COALESCE(M.TOTAL_VALOR, 0)"),
@@ -458,22 +477,27 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
            // product. The grand total is a window over the same rows, so the exits are read only once
            // (a separate total would read them a second time).
            << QStringLiteral("TOTAIS AS (SELECT A.*, SUM(A.CRITERIO) OVER () AS TOTAL_GERAL FROM ANALISE A),")
-           // Rows with equal criterion are peers of the window and share one running value.
+           // Rows with equal criterion are peers of the window and share one running value. The
+           // windows buffer and sort their rows, so these carry numbers only; the product's texts
+           // are read at the end.
            << QStringLiteral(
-                  "PERCENTUAIS AS (SELECT A.CODIGO, A.REFERENCIA, A.DESCRICAO, A.QTD_VENDIDA, A.VALOR_VENDIDO, A.CRITERIO, "
+                  "PERCENTUAIS AS (SELECT A.CODIGO, A.QTD_VENDIDA, A.VALOR_VENDIDO, A.CRITERIO, "
                   "A.CRITERIO * 100.0 / NULLIF(A.TOTAL_GERAL, 0) AS PERC_INDIVIDUAL, "
                   "SUM(A.CRITERIO * 100.0 / NULLIF(A.TOTAL_GERAL, 0)) OVER (ORDER BY A.CRITERIO DESC) AS PERC_ACUMULADO "
                   "FROM TOTAIS A WHERE A.CRITERIO > 0)")
            // The class follows the share as printed (two decimals), so "80,00" is always 'A'.
            << QStringLiteral(
-                  "SELECT P.CODIGO, P.REFERENCIA, P.DESCRICAO, CAST(P.QTD_VENDIDA AS DECIMAL(15,2)) AS QTD_VENDIDA, "
+                  "SELECT P.CODIGO, C.REFERENCIA, C.DESCRICAO, CAST(P.QTD_VENDIDA AS DECIMAL(15,2)) AS QTD_VENDIDA, "
                   "CAST(P.VALOR_VENDIDO AS DECIMAL(15,2)) AS VALOR_VENDIDO, "
                   "CAST(P.PERC_INDIVIDUAL AS DECIMAL(15,2)) AS PERC_INDIVIDUAL, "
                   "CAST(P.PERC_ACUMULADO AS DECIMAL(15,2)) AS PERC_ACUMULADO, "
                   "CASE WHEN CAST(P.PERC_ACUMULADO AS DECIMAL(15,2)) <= 80 THEN 'A' "
                   "WHEN CAST(P.PERC_ACUMULADO AS DECIMAL(15,2)) <= 95 THEN 'B' ELSE 'C' END AS CLASSIFICACAO "
-                  "FROM PERCENTUAIS P ORDER BY P.CRITERIO DESC, P.DESCRICAO");
-    d.Sql = partes.join(QLatin1Char(' '));
+                  "FROM PERCENTUAIS P INNER JOIN CAD_PRODUTOS C ON C.CODIGO = P.CODIGO ORDER BY P.CRITERIO DESC, C.DESCRICAO");
+    const QString analise = partes.join(QLatin1Char(' '));
+    d.Sql = saidasTotalizadas + QLatin1Char(' ') + analise;
+    d.Pronto = QStringLiteral("SELECT FIRST 1 1 FROM MOV_ESTOQUE_SAIDAS_CARGA");
+    d.SqlReserva = saidasDosMovimentos + QLatin1Char(' ') + analise;
     d.Parametros << std::pair{QStringLiteral("DATA_INI"), QVariant(ADataIni)}
                  << std::pair{QStringLiteral("DATA_FIM"), QVariant(ADataFim)}
                  << std::pair{QStringLiteral("EMPRESA"), QVariant(FEmpresa)};

@@ -2,11 +2,17 @@
 -- três caracteres da descrição em maiúsculas (e os dois últimos, mais curtos) com o código do
 -- produto, uma vez cada. A pesquisa acha nele os candidatos e confere a condição de verdade na
 -- descrição. O gatilho o mantém em dia a cada inclusão, alteração de descrição e exclusão de
--- produto; os produtos que já existem entram logo depois desta atualização (047-dados.sql).
+-- produto; os produtos que já existem entram pela carga no fim deste script.
 CREATE TABLE CAD_PRODUTOS_TRECHOS (
     ID_PRODUTO FINTEIRO NOT NULL,
     TRECHO     VARCHAR(3) NOT NULL,
     CONSTRAINT PK_CAD_PRODUTOS_TRECHOS PRIMARY KEY (ID_PRODUTO, TRECHO)
+);
+
+-- Recebe uma linha quando os produtos anteriores a esta atualização foram indexados.
+CREATE TABLE CAD_PRODUTOS_TRECHOS_CARGA (
+    ID FINTEIRO NOT NULL,
+    CONSTRAINT PK_CAD_PRODUTOS_TRECHOS_CARGA PRIMARY KEY (ID)
 );
 
 CREATE INDEX IDX_CAD_PRODUTOS_TRECHOS_TRECHO ON CAD_PRODUTOS_TRECHOS (TRECHO);
@@ -34,5 +40,35 @@ BEGIN
     UPDATE OR INSERT INTO CAD_PRODUTOS_TRECHOS (ID_PRODUTO, TRECHO)
     VALUES (NEW.CODIGO, SUBSTRING(:TEXTO FROM :I FOR 3)) MATCHING (ID_PRODUTO, TRECHO);
     I = I + 1;
+  END
+END;
+
+-- CARGA APÓS A GRAVAÇÃO DO PASSO
+-- Os trechos das descrições dos produtos já gravados (os mesmos que o gatilho grava). Roda a cada
+-- início enquanto não houver a linha de carga; dois terminais que iniciam juntos: o segundo espera o
+-- primeiro e, achando a linha, nada faz.
+EXECUTE BLOCK
+AS
+DECLARE VARIABLE CODIGO INTEGER;
+DECLARE VARIABLE TEXTO VARCHAR(250);
+DECLARE VARIABLE I INTEGER;
+BEGIN
+  IF (EXISTS (SELECT 1 FROM CAD_PRODUTOS_TRECHOS_CARGA)) THEN
+    EXIT;
+  BEGIN
+    INSERT INTO CAD_PRODUTOS_TRECHOS_CARGA (ID) VALUES (1);
+    WHEN GDSCODE unique_key_violation DO
+      EXIT;
+  END
+  FOR SELECT CODIGO, UPPER(DESCRICAO) FROM CAD_PRODUTOS INTO :CODIGO, :TEXTO DO
+  BEGIN
+    DELETE FROM CAD_PRODUTOS_TRECHOS WHERE ID_PRODUTO = :CODIGO;
+    I = 1;
+    WHILE (I <= CHAR_LENGTH(TEXTO)) DO
+    BEGIN
+      UPDATE OR INSERT INTO CAD_PRODUTOS_TRECHOS (ID_PRODUTO, TRECHO)
+      VALUES (:CODIGO, SUBSTRING(:TEXTO FROM :I FOR 3)) MATCHING (ID_PRODUTO, TRECHO);
+      I = I + 1;
+    END
   END
 END;

@@ -1,8 +1,9 @@
 // The numbered schema update steps (2 to 40, then the program's own deliveries) on a database with
 // the program's schema: the objects they leave, the stock triggers and checks, the procedures, the
 // views, the barcode index, the classification table, an old database with data brought up to
-// date, a database at version 40 that gets the deliveries, and the index of the products'
-// descriptions' fragments (kept by its trigger, filled for the products recorded before it).
+// date, a database at version 40 that gets the deliveries, the index of the products' descriptions'
+// fragments (kept by its trigger, filled for the products recorded before it) and the daily totals
+// of the stock exits (kept by triggers, loaded for an older database).
 #include "app/banco/AtualizacaoBanco.h"
 #include "app/banco/CriadorBanco.h"
 #include "platform/db/DatabaseError.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -546,6 +548,141 @@ TEST_F(AtualizacoesTest, GatilhosDeEstoqueCorrigemALinhaEMovemOSaldoDoProduto)
     executar("UPDATE MOV_ESTOQUE SET VALOR_UNITARIO = 10, CANCELADO = 'SIM' WHERE PRODUTO_CODIGO = 103");
     EXPECT_DOUBLE_EQ(valor("SELECT VALOR_TOTAL FROM MOV_ESTOQUE WHERE PRODUTO_CODIGO = 103").toDouble(), 40);
     EXPECT_DOUBLE_EQ(valor("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 103").toDouble(), 9);
+}
+
+// The daily totals of the exits, as the triggers keep them, and the sums of the movements
+// themselves (of every uncancelled exit, per product and day): "product:day:quantity:value" rows.
+// Exact: the doubles as the server writes them; legible: with two decimals.
+QString ListaSaidas(const char* origem, bool legivel)
+{
+    const QString numero = legivel ? QStringLiteral("CAST(CAST(%1 AS DECIMAL(18,2)) AS VARCHAR(40))")
+                                   : QStringLiteral("CAST(%1 AS VARCHAR(40))");
+    const bool totais = QLatin1String(origem) == QLatin1String("TOTAIS");
+    const QString q = totais ? QStringLiteral("T.QUANTIDADE") : QStringLiteral("SUM(T.QUANTIDADE)");
+    const QString v = totais ? QStringLiteral("T.VALOR_TOTAL") : QStringLiteral("SUM(T.VALOR_TOTAL)");
+    const QString de = totais ? QStringLiteral("FROM MOV_ESTOQUE_SAIDAS_DIA T")
+                              : QStringLiteral("FROM MOV_ESTOQUE T WHERE T.TIPO_MOVIMENTO = 'S' AND T.CANCELADO = 'NAO' "
+                                               "GROUP BY T.PRODUTO_CODIGO, T.DATA_MOVIMENTO");
+    return QStringLiteral("SELECT COALESCE(LIST(L, ' '), '') FROM (SELECT T.PRODUTO_CODIGO || ':' || T.DATA_MOVIMENTO "
+                          "|| ':' || %1 || ':' || COALESCE(%2, '-') AS L %3 ORDER BY 1)")
+        .arg(numero.arg(q), numero.arg(v), de);
+}
+
+TEST_F(AtualizacoesTest, TotaisDiariosDasSaidasAcompanhamOsMovimentos)
+{
+    criarEmpresa(db());
+    criarProduto(1, 1000);
+    criarProduto(2, 1000);
+    auto inserir = [&](int produto, const char* data, const char* tipo, double quantidade, const QVariant& unitario,
+                       const char* cancelado = "NAO") {
+        executar("INSERT INTO MOV_ESTOQUE (PRODUTO_CODIGO, DATA_MOVIMENTO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, "
+                 "SALDO_ANTERIOR, SALDO_ATUAL, VALOR_UNITARIO, USUARIO_ID, CANCELADO) VALUES (:P, :D, :T, "
+                 "IIF(:T = 'S', 'VENDA', IIF(:T = 'E', 'COMPRA', 'AJUSTE')), :Q, 1000, 0, :U, 1, :C)",
+                 {{"P", produto}, {"D", QString::fromLatin1(data)}, {"T", tipo}, {"Q", quantidade}, {"U", unitario},
+                  {"C", cancelado}});
+    };
+    struct Passo
+    {
+        const char* nome;
+        std::function<void()> fazer;
+        const char* totais; // the expected totals after the step
+    };
+    const Passo passos[] = {
+        {"saídas de dois dias", [&] {
+             inserir(1, "2026-03-01", "S", 2, 2.5);
+             inserir(1, "2026-03-01", "S", 1, 4);
+             inserir(1, "2026-03-02", "S", 0.5, 8);
+         }, "1:2026-03-01:3.00:9.00 1:2026-03-02:0.50:4.00"},
+        {"entrada, ajuste e saída cancelada não contam", [&] {
+             inserir(1, "2026-03-01", "E", 50, 1);
+             inserir(1, "2026-03-01", "A", 7, 1);
+             inserir(1, "2026-03-01", "S", 9, 1, "SIM");
+         }, "1:2026-03-01:3.00:9.00 1:2026-03-02:0.50:4.00"},
+        {"valor unitário nulo fica fora da soma do valor", [&] { inserir(2, "2026-03-01", "S", 4, QVariant()); },
+         "1:2026-03-01:3.00:9.00 1:2026-03-02:0.50:4.00 2:2026-03-01:4.00:-"},
+        {"quantidade alterada", [&] {
+             executar("UPDATE MOV_ESTOQUE SET QUANTIDADE = 4 WHERE PRODUTO_CODIGO = 1 AND QUANTIDADE = 2");
+         }, "1:2026-03-01:5.00:14.00 1:2026-03-02:0.50:4.00 2:2026-03-01:4.00:-"},
+        {"valor alterado", [&] {
+             executar("UPDATE MOV_ESTOQUE SET VALOR_UNITARIO = 0.25 WHERE PRODUTO_CODIGO = 2");
+         }, "1:2026-03-01:5.00:14.00 1:2026-03-02:0.50:4.00 2:2026-03-01:4.00:1.00"},
+        {"produto alterado", [&] {
+             executar("UPDATE MOV_ESTOQUE SET PRODUTO_CODIGO = 2 WHERE DATA_MOVIMENTO = '2026-03-02'");
+         }, "1:2026-03-01:5.00:14.00 2:2026-03-01:4.00:1.00 2:2026-03-02:0.50:4.00"},
+        {"data alterada", [&] {
+             executar("UPDATE MOV_ESTOQUE SET DATA_MOVIMENTO = '2026-03-02' WHERE PRODUTO_CODIGO = 1 AND QUANTIDADE = 1");
+         }, "1:2026-03-01:4.00:10.00 1:2026-03-02:1.00:4.00 2:2026-03-01:4.00:1.00 2:2026-03-02:0.50:4.00"},
+        {"cancelamento", [&] {
+             executar("UPDATE MOV_ESTOQUE SET CANCELADO = 'SIM' WHERE PRODUTO_CODIGO = 1 AND QUANTIDADE = 4");
+         }, "1:2026-03-02:1.00:4.00 2:2026-03-01:4.00:1.00 2:2026-03-02:0.50:4.00"},
+        {"cancelamento desfeito e saída que vira entrada", [&] {
+             executar("UPDATE MOV_ESTOQUE SET CANCELADO = 'NAO' WHERE PRODUTO_CODIGO = 1 AND QUANTIDADE = 9");
+             executar("UPDATE MOV_ESTOQUE SET TIPO_MOVIMENTO = 'E' WHERE PRODUTO_CODIGO = 2 AND QUANTIDADE = 4");
+         }, "1:2026-03-01:9.00:9.00 1:2026-03-02:1.00:4.00 2:2026-03-02:0.50:4.00"},
+        {"alteração de outra coluna", [&] { executar("UPDATE MOV_ESTOQUE SET OBSERVACAO = 'CONFERIDO'"); },
+         "1:2026-03-01:9.00:9.00 1:2026-03-02:1.00:4.00 2:2026-03-02:0.50:4.00"},
+        {"exclusões", [&] {
+             executar("DELETE FROM MOV_ESTOQUE WHERE PRODUTO_CODIGO = 2");
+             executar("DELETE FROM MOV_ESTOQUE WHERE QUANTIDADE = 50");
+         }, "1:2026-03-01:9.00:9.00 1:2026-03-02:1.00:4.00"},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.fazer();
+        EXPECT_EQ(valor(ListaSaidas("TOTAIS", true)), QString::fromUtf8(p.totais));
+        EXPECT_EQ(valor(ListaSaidas("TOTAIS", false)), valor(ListaSaidas("MOVIMENTOS", false)));
+    }
+}
+
+// A database with movements from before the totals gets them when it is brought up to date; a load
+// cut short (its mark missing) is done again at the next start.
+TEST_F(AtualizacoesTest, TotaisDiariosDasSaidasCarregadosParaOsMovimentosAntigos)
+{
+    QList<app::TAtualizacaoInfo> ate46;
+    for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
+        if (p.Versao <= 46)
+            ate46 << p;
+    db::ConnectionParams p = params();
+    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO46.FDB"));
+    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, ate46);
+    db::Database& b = *antigo;
+    criarEmpresa(b);
+    executar(b, "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, ESTOQUESALDO, "
+                "PERMITE_ESTOQUE_NEGATIVO) VALUES (1, 1, 'A', 'A', 100, 'SIM')");
+    executar(b, "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, ESTOQUESALDO, "
+                "PERMITE_ESTOQUE_NEGATIVO) VALUES (2, 1, 'B', 'B', 100, 'SIM')");
+    const QString movimentos =
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 40) DO BEGIN "
+        "INSERT INTO MOV_ESTOQUE (PRODUTO_CODIGO, DATA_MOVIMENTO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, "
+        "SALDO_ANTERIOR, SALDO_ATUAL, VALOR_UNITARIO, USUARIO_ID, CANCELADO) VALUES (1 + MOD(:I, 2), "
+        "DATEADD(MOD(:I, 3) DAY TO DATE '2026-03-01'), IIF(MOD(:I, 5) = 0, 'E', 'S'), IIF(MOD(:I, 5) = 0, 'COMPRA', "
+        "'VENDA'), 1 + MOD(:I, 4), 100, 0, 0.5 * MOD(:I, 7), 1, IIF(MOD(:I, 11) = 0, 'SIM', 'NAO')); I = I + 1; END END";
+    {
+        // Run as it is: the block's variables are not parameters.
+        db::Transaction t(b);
+        t.start();
+        b.executeImmediate(movimentos, t);
+        t.commit();
+    }
+
+    QStringList mensagens;
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    const QString somas = valor(b, ListaSaidas("MOVIMENTOS", false));
+    EXPECT_EQ(somas.count(u' '), 5); // two products on three days
+    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", false)), somas);
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM MOV_ESTOQUE_SAIDAS_CARGA"), "1");
+
+    // Loaded once: a later start leaves the totals alone...
+    executar(b, "UPDATE MOV_ESTOQUE_SAIDAS_DIA SET QUANTIDADE = -1 WHERE PRODUTO_CODIGO = 1");
+    TAtualizacaoBanco(b).ExecutarAtualizacoes();
+    EXPECT_NE(valor(b, ListaSaidas("TOTAIS", false)), somas);
+    // ...unless the load did not finish.
+    executar(b, "DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA");
+    TAtualizacaoBanco(b).ExecutarAtualizacoes();
+    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", false)), somas);
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM MOV_ESTOQUE_SAIDAS_CARGA"), "1");
+    antigo->disconnect();
 }
 
 TEST_F(AtualizacoesTest, RestricoesDeEstoqueDoProduto)

@@ -168,6 +168,87 @@ TEST_F(RelatoriosEstoqueTest, AbcCurveClassesPeersAndCriteria)
     EXPECT_EQ(mensagens(), QStringList{"Nenhuma movimentação encontrada para análise de Curva ABC!"});
 }
 
+// The curve reads the daily totals of the exits once they are loaded, and gives what summing the
+// movements gives (the report sums the movements while the load mark is missing) for every filter.
+TEST_F(RelatoriosEstoqueTest, AbcCurveFromTheDailyTotalsEqualsTheMovements)
+{
+    const QDate d0 = hoje().addDays(-20);
+    produto({1, QStringLiteral("A AGUA"), 0, 0, 1, 1});
+    produto({2, QStringLiteral("B SUCO"), 0, 0, 1, 1});
+    produto({3, QStringLiteral("C SABAO"), 0, 0, 1, 2});
+    produto({4, QStringLiteral("D DETERGENTE"), 0, 0, 1, 2});
+    produto({5, QStringLiteral("E BRINDE"), 0, 0, 1, 2});
+    produto({6, QStringLiteral("F INATIVO"), 0, 0, 1, 1, {}, QStringLiteral("NAO")});
+    produto({7, QStringLiteral("G DA FILIAL"), 0, 0, 2, 3});
+    produto({8, QStringLiteral("H SEM GRUPO")});
+    // Several exits a day, on the period's edges and outside it, at prices that are not binary fractions.
+    movimento(1, d0, QStringLiteral("S"), 2, 19.9);
+    movimento(1, d0, QStringLiteral("S"), 1.5, 19.9);
+    movimento(1, d0.addDays(5), QStringLiteral("S"), 3, 21.35);
+    movimento(1, d0.addDays(10), QStringLiteral("S"), 1, 0.1);
+    movimento(2, d0.addDays(1), QStringLiteral("S"), 4, 7.33);
+    movimento(2, d0.addDays(10), QStringLiteral("S"), 4, 7.33);
+    movimento(2, d0.addDays(10), QStringLiteral("S"), 40, 7.33, QStringLiteral("SIM"));
+    movimento(3, d0.addDays(5), QStringLiteral("S"), 8, 7.33);
+    movimento(3, d0.addDays(20), QStringLiteral("S"), 0.25, 3);
+    movimento(4, d0.addDays(10), QStringLiteral("S"), 7, 1.1);
+    movimento(4, d0.addDays(10), QStringLiteral("E"), 70, 1.1, QStringLiteral("NAO"), QStringLiteral("COMPRA"));
+    movimento(4, d0.addDays(-1), QStringLiteral("S"), 5, 2);
+    movimento(5, d0.addDays(5), QStringLiteral("S"), 6, 0);
+    movimento(6, d0.addDays(5), QStringLiteral("S"), 9, 9);
+    movimento(7, d0.addDays(5), QStringLiteral("S"), 5, 50);
+    movimento(8, d0.addDays(20), QStringLiteral("S"), 3, 12.5);
+
+    struct Caso
+    {
+        int ini, fim; // days after d0
+        int grupo;
+        const char* tipo;
+    };
+    const Caso casos[] = {
+        {0, 20, 0, "VALOR"},     {0, 20, 0, "QUANTIDADE"}, {1, 19, 0, "VALOR"},  {5, 5, 0, "QUANTIDADE"},
+        {10, 10, 0, "VALOR"},    {-5, 30, 1, "VALOR"},     {0, 20, 2, "QUANTIDADE"}, {0, 20, 2, "VALOR"},
+        {0, 20, 3, "VALOR"},     {21, 30, 0, "VALOR"},     {-1, -1, 0, "QUANTIDADE"},
+    };
+    auto gerar = [&](const Caso& c, TRelatoriosEstoque& r) {
+        presenter.clear();
+        r.RelatorioCurvaABC(d0.addDays(c.ini), d0.addDays(c.fim), c.grupo, QString::fromLatin1(c.tipo));
+        QStringList linhas{r.Titulo(), r.Dados().Campos.join(u'|')};
+        for (const QVariantList& l : r.Dados().Linhas)
+            linhas << Textos(l).join(u'|');
+        return linhas + mensagens();
+    };
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE_SAIDAS_CARGA")), QStringLiteral("1"));
+    QList<QStringList> dosTotais;
+    for (const Caso& c : casos)
+        dosTotais << gerar(c, *rel);
+    // By value: 133.80, 59.39, 58.64, 37.50, 7.70; the zero-value exits, the inactive product, the
+    // cancelled exit, the entry and the exit before the period are left out.
+    QStringList codigos;
+    for (const QString& l : dosTotais[0].mid(2))
+        codigos << l.section(u'|', 0, 0);
+    EXPECT_EQ(codigos, (QStringList{"1", "3", "2", "8", "4"}));
+
+    executar(QStringLiteral("DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA"));
+    for (int i = 0; i < int(std::size(casos)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(gerar(casos[i], *rel), dosTotais[i]);
+    }
+    // Company 2 sees its own product only.
+    TRelatoriosEstoque filial(banco(), nullptr, 2);
+    const QStringList filialDosMovimentos = gerar(casos[0], filial);
+    executar(QStringLiteral("INSERT INTO MOV_ESTOQUE_SAIDAS_CARGA (ID) VALUES (1)"));
+    EXPECT_EQ(gerar(casos[0], filial), filialDosMovimentos);
+    ASSERT_EQ(filialDosMovimentos.size(), 3);
+    EXPECT_EQ(filialDosMovimentos[2], QStringLiteral("7|REF7|G DA FILIAL|5|250|100|100|C"));
+
+    // The report reads the totals indeed: a changed total shows, and no longer once the mark is gone.
+    executar(QStringLiteral("UPDATE MOV_ESTOQUE_SAIDAS_DIA SET QUANTIDADE = 1000 WHERE PRODUTO_CODIGO = 8"));
+    EXPECT_TRUE(gerar(casos[1], *rel)[2].startsWith(QStringLiteral("8|REF8|H SEM GRUPO|1000|")));
+    executar(QStringLiteral("DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA"));
+    EXPECT_EQ(gerar(casos[1], *rel), dosTotais[1]);
+}
+
 TEST_F(RelatoriosEstoqueTest, MovementsAndHistoryLeaveOutCancelledAndOtherCompanies)
 {
     produto({1, QStringLiteral("AGUA")});
