@@ -181,9 +181,10 @@ public:
     static bool ChecarCreditoCliente(db::Transaction& ATransacao, int nCliente);
 
     // The per-unit fiscal values of the latest purchase item (COMPRAS_ITENS by latest DATAENTRADA)
-    // of the product's supplier code (CAD_PRODUTOS.CODIGO_FABRICANTE of product code aProduto);
-    // values divided by the purchased quantity, 0 when it is 0 or less. No object for a blank
-    // product, a product without supplier code or no purchase item.
+    // of product code aProduto: the latest item linked to it (IDPRODUTO), else the latest item of
+    // its supplier code (PRODUTO = CAD_PRODUTOS.CODIGO_FABRICANTE); values divided by the
+    // purchased quantity, 0 when it is 0 or less. No object for a blank or unknown product or no
+    // purchase item.
     static std::optional<TCompraItemFiscal> GetCompraItemFiscal(db::Transaction& ATransacao, const QString& aProduto);
     static std::optional<TCompraItemFiscal> GetItemFiscal(db::Transaction& ATransacao, const QString& aProduto);
 

@@ -397,17 +397,28 @@ std::optional<TCompraItemFiscal> TUtilitarios::GetCompraItemFiscal(db::Transacti
         produto.q.open();
         if (produto.q.eof())
             return std::nullopt;
+        const int codigoProduto = produto.q.field(0).asInt();
         const QString codigoFabricante = produto.q.field(1).asString().trimmed();
-        if (codigoFabricante.isEmpty())
-            return std::nullopt;
 
-        Consulta c(ATransacao, QStringLiteral("SELECT FIRST 1 * FROM COMPRAS_ITENS "
-                                              "WHERE DATAENTRADA = (SELECT MAX(DATAENTRADA) FROM COMPRAS_ITENS "
-                                              "WHERE PRODUTO = :SPRODUTO) AND PRODUTO = :SPRODUTO"));
-        c.q.setString(QStringLiteral("SPRODUTO"), codigoFabricante);
+        // The latest purchase item linked to the product (the purchase entry keeps the link in
+        // IDPRODUTO and writes the company's own reference into PRODUTO); an item never linked
+        // is still found by the supplier's code.
+        Consulta c(ATransacao, QStringLiteral("SELECT FIRST 1 * FROM COMPRAS_ITENS WHERE IDPRODUTO = :IDPRODUTO "
+                                              "ORDER BY DATAENTRADA DESC NULLS LAST, ID DESC"));
+        c.q.setInt(QStringLiteral("IDPRODUTO"), codigoProduto);
         c.q.open();
-        if (c.q.eof())
-            return std::nullopt;
+        if (c.q.eof()) {
+            if (codigoFabricante.isEmpty())
+                return std::nullopt;
+            c.q.close();
+            c.q.setSql(QStringLiteral("SELECT FIRST 1 * FROM COMPRAS_ITENS "
+                                      "WHERE DATAENTRADA = (SELECT MAX(DATAENTRADA) FROM COMPRAS_ITENS "
+                                      "WHERE PRODUTO = :SPRODUTO) AND PRODUTO = :SPRODUTO"));
+            c.q.setString(QStringLiteral("SPRODUTO"), codigoFabricante);
+            c.q.open();
+            if (c.q.eof())
+                return std::nullopt;
+        }
         auto valor = [&](const char* coluna) { return c.q.field(QString::fromLatin1(coluna)).asCurrency(); };
 
         TCompraItemFiscal item;

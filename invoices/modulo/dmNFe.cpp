@@ -3,6 +3,7 @@
 #include "app/configuracao/Criptografia.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/DmConexao.h"
 #include "app/sessao/SegredosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/CertificadoDigital.h"
@@ -14,11 +15,13 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "invoices/composicao/ComposicaoNFe.h"
 #include "invoices/modulo/FiscalValidador.h"
 #include "masterdata/empresa/ConfiguracaoEmpresa.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/net/DIVuZize.h"
 
 #include <array>
@@ -238,6 +241,23 @@ void TdmNFe::SetCertificados()
     app::TUtilitariosCertificado::SetCertificadoDigital(nfe, empresa.NFE_SSL_TIPO);
     DefinirVersaoTLS(nfe, empresa.NFE_TSL_TIPO);
     SetEmailConfig();
+}
+
+void TdmNFe::GerarNFe(int CodigoVenda, const QString& aTipoOperacao)
+{
+    prcDANFELogo();
+    PrepararDANFEFortes();
+    SetCertificados();
+    db::Transaction t(app::dmConexao().DBConexao());
+    t.start();
+    TComposicaoNFe composicao(t, app::SessaoEmpresa().DadosEmpresa());
+    composicao.GerarNFe(FFiscalNFe1->NotasFiscais(), CodigoVenda, aTipoOperacao);
+    t.commit();
+    CodCFOPVenda = composicao.CodCFOPVenda;
+    DataEmissao = QDateTime(composicao.DataEmissao, QTime());
+    DataSaida = QDateTime(composicao.DataSaida, QTime());
+    FinalidadeNFe = composicao.FinalidadeNFe;
+    UsarContingencia = composicao.UsarContingencia;
 }
 
 void TdmNFe::SetEmailConfig()

@@ -81,6 +81,12 @@ public:
     // back-end choice raises (an unknown NFE_SSL_TIPO) and ConversionError for a password that
     // does not unscramble.
     void SetCertificados();
+    // The NF-e of the company's sale CodigoVenda (aTipoOperacao "SAIDA" or "ENTRADA") as document 0
+    // of FiscalNFe1's list, after the logo, the A4 DANFE and SetCertificados; not signed or sent.
+    // The working fields (CodCFOPVenda, dates, FinalidadeNFe, UsarContingencia) take the
+    // composition's. Failures are raised with "Erro ao gerar NFe: " before their text;
+    // EComposicaoAbortada after a tax-reform message already shown.
+    void GerarNFe(int CodigoVenda, const QString& aTipoOperacao);
     // The company's SMTP account on DIVuZize1: host EMAIL_SMTPHOST, port EMAIL_SMTPPORTA, login
     // and sender EMAIL_USUARIO, password EMAIL_SENHA unscrambled, TLS by EMAIL_SSLTSL (as the
     // e-mail form sends), sender name EMAIL_NOME. Without a host the component has none and no

@@ -218,7 +218,7 @@ TEST_F(UtilitariosConsultasTest, LastPurchaseItemPerUnit)
     executar(item.arg("1, 31, 100, 'F-100', 'Antiga', '2026-01-10', 1, 7, 70, 0, 70, 0, 70, 0, 70, 70, 70, 0, 70, 0, 70"));
     executar(item.arg("2, 31, 100, 'F-100', 'Refrigerante lata', '2026-02-10', 3, "
                       "18, 10, 5, 7, 12, 1, 20, 2, 0.3, 0.02, 10, 1, 17, 0.1"));
-    executar(item.arg("3, 31, 100, 'OUTRO', 'Outro código', '2026-03-01', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1"));
+    executar(item.arg("3, 31, NULL, 'OUTRO', 'Outro código', '2026-03-01', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1"));
     executar(item.arg("4, 31, 500, 'F-500', 'Bonificação', '2026-02-01', 0, 18, 10, 5, 7, 12, 1, 20, 2, 0.3, 0.02, 10, 1, 17, 0.1"));
 
     const std::optional<tolv::app::TCompraItemFiscal> compra = TUtilitarios::GetCompraItemFiscal(tr(), "100");
@@ -254,6 +254,40 @@ TEST_F(UtilitariosConsultasTest, LastPurchaseItemPerUnit)
 
     for (const char* semCompra : {"600", "400", "300", "999", "", "  ", "ABC1"})
         EXPECT_FALSE(TUtilitarios::GetCompraItemFiscal(tr(), semCompra).has_value()) << semCompra;
+    EXPECT_TRUE(errosSql().isEmpty()) << errosSql().join('\n').toStdString();
+}
+
+// The purchase entry links an item to the product (IDPRODUTO) and writes the company's reference
+// into PRODUTO: the linked item is found first; an item never linked is still found by the
+// product's supplier code; a product without either has no last purchase.
+TEST_F(UtilitariosConsultasTest, LastPurchaseItemByLinkThenBySupplierCode)
+{
+    executar("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, CODIGO_FABRICANTE) "
+             "VALUES (700, 1, 'REF-700', 'Vinculado', 'FORN-700')");
+    executar("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, CODIGO_FABRICANTE) "
+             "VALUES (800, 1, 'REF-800', 'Sem vínculo', 'FORN-800')");
+    executar("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO) VALUES (900, 1, 'REF-900', 'Nenhum')");
+    executar("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR) VALUES (41, 1, 7)");
+    const QString item = QStringLiteral("INSERT INTO COMPRAS_ITENS (ID, CODIGO, IDPRODUTO, PRODUTO, DESCRICAO, "
+                                        "DATAENTRADA, QUANTIDADE, VBCST, VICMSSTRET, ICMS_VALOR) VALUES (%1)");
+    executar(item.arg("11, 41, 700, 'FORN-700', 'Antes do vínculo', '2026-01-05', 1, 9, 9, 9"));
+    executar(item.arg("12, 41, 700, 'REF-700', 'Vinculado', '2026-02-05', 4, 40, 6, 8"));
+    executar(item.arg("13, 41, NULL, 'FORN-800', 'Pelo código', '2026-02-06', 2, 10, 3, 5"));
+
+    const auto vinculado = TUtilitarios::GetItemFiscal(tr(), "700");
+    ASSERT_TRUE(vinculado.has_value());
+    EXPECT_EQ(vinculado->Descricao, "Vinculado");
+    EXPECT_EQ(vinculado->CodFabricante, "REF-700");
+    EXPECT_EQ(vinculado->VBCST, 10);
+    EXPECT_EQ(vinculado->VICMSSTRet, dinheiro("1,5"));
+    EXPECT_EQ(vinculado->VICMS, 2);
+
+    const auto porCodigo = TUtilitarios::GetItemFiscal(tr(), "800");
+    ASSERT_TRUE(porCodigo.has_value());
+    EXPECT_EQ(porCodigo->Descricao, "Pelo código");
+    EXPECT_EQ(porCodigo->VBCST, 5);
+
+    EXPECT_FALSE(TUtilitarios::GetItemFiscal(tr(), "900").has_value());
     EXPECT_TRUE(errosSql().isEmpty()) << errosSql().join('\n').toStdString();
 }
 

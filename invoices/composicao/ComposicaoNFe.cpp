@@ -1,0 +1,751 @@
+#include "invoices/composicao/ComposicaoNFe.h"
+
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/utilitarios/CertificadoDigital.h"
+#include "app/utilitarios/CompraItemFiscal.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "platform/core/Currency.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/toolkit/Gtin.h"
+#include "platform/toolkit/TabelasReferencia.h"
+
+#include <QDateTime>
+
+#include <optional>
+#include <vector>
+
+namespace tolv::invoices {
+
+using core::Currency;
+using namespace tolv::fiscal;
+
+namespace {
+
+const QString kVersaoProcesso = QStringLiteral("Tolv 6.0.1.0");
+const QString kJustificativaContingencia = QStringLiteral("Problema técnico com a internet.");
+
+QString digitos(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto)
+        if (c.isDigit())
+            r += c;
+    return r;
+}
+
+// The text as an integer, or the fallback when it is no number.
+int inteiro(const QString& texto, int padrao)
+{
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    return ok ? v : padrao;
+}
+
+int cepInteiro(const QString& texto)
+{
+    const QString d = digitos(texto.trimmed());
+    return d.isEmpty() ? 0 : d.toInt();
+}
+
+[[noreturn]] void falhar(const QString& texto) { throw core::Error(texto); }
+
+// One item row, read before the document is filled so that freight and insurance can be shared
+// out by the items' product values.
+struct ItemVenda
+{
+    int Item = 0;
+    int IdProduto = 0;
+    QString Descricao, CFOP, Und, NCM, CEST;
+    Currency Quantidade, VlrUnit, VlrDesconto, VlrIcms, VlrOutros, Icms, BaseIcms, VlrIpi, BaseIpi, Ipi;
+    Currency VPis, BasePis, PPis, VCofins, BaseCofins, PCofins;
+    Currency IcmsST, BIcmsST, VlrIcmsST;
+    int CstPis = 0, CstCofins = 0;
+    Currency AliqIbsUf, AliqIbsMun, AliqCbs, AliqIs, BaseIbsCbs, VlrIbsUf, VlrIbsMun, VlrCbs, VlrIs, BaseIs;
+    QString CstIbsCbs, CClassTrib, CstIs, CClassTribIs;
+    int IdCstIbsCbs = 0;
+    Currency vProd; // RoundABNT(unit value x quantity, 3)
+};
+
+// The product columns the item reads, from the product whose CODIGO is the item's product.
+struct ProdutoItem
+{
+    int Origem = 0, CstIcms = 0, Csosn = 0, CstIpi = 0;
+    QString IndEscala, CodigoBarra;
+};
+
+int campoInteiro(const db::Query& q, const char* coluna)
+{
+    return inteiro(q.field(QString::fromLatin1(coluna)).asString(), 0);
+}
+
+Currency valor(const db::Query& q, const char* coluna) { return q.field(QString::fromLatin1(coluna)).asCurrency(); }
+QString texto(const db::Query& q, const char* coluna) { return q.field(QString::fromLatin1(coluna)).asString(); }
+
+ItemVenda lerItem(const db::Query& q)
+{
+    ItemVenda i;
+    i.Item = q.field(QStringLiteral("ITEM")).asInt();
+    i.IdProduto = q.field(QStringLiteral("ID_PRODUTO")).asInt();
+    i.Descricao = texto(q, "DESCRICAO");
+    i.CFOP = texto(q, "CFOP");
+    i.Und = texto(q, "UND");
+    i.NCM = texto(q, "NCM");
+    i.CEST = texto(q, "CEST");
+    i.Quantidade = valor(q, "QUANTIDADE").rounded(4);
+    i.VlrUnit = valor(q, "VLR_UNIT").rounded(3);
+    i.VlrDesconto = i.Quantidade > 0 ? valor(q, "VLR_DESCONTO").rounded(3) : Currency();
+    i.VlrIcms = valor(q, "VLR_ICMS");
+    i.VlrOutros = valor(q, "VLR_OUTROS");
+    i.Icms = valor(q, "ICMS");
+    i.BaseIcms = valor(q, "BASE_ICMS");
+    i.VlrIpi = valor(q, "VLR_IPI");
+    i.BaseIpi = valor(q, "BASE_IPI");
+    i.Ipi = valor(q, "IPI");
+    i.VPis = valor(q, "VPIS");
+    i.BasePis = valor(q, "BASE_PIS_ICMS");
+    i.PPis = valor(q, "PPIS");
+    i.VCofins = valor(q, "VCOFINS");
+    i.BaseCofins = valor(q, "BASE_COFINS_ICMS");
+    i.PCofins = valor(q, "PCOFINS");
+    i.IcmsST = valor(q, "ICMS_ST");
+    i.BIcmsST = valor(q, "BICMS_ST");
+    i.VlrIcmsST = valor(q, "VLR_ICMS_ST");
+    i.CstPis = campoInteiro(q, "IDCSTPIS");
+    i.CstCofins = campoInteiro(q, "IDCSTCOFINS");
+    i.AliqIbsUf = valor(q, "ALIQ_IBS_UF");
+    i.AliqIbsMun = valor(q, "ALIQ_IBS_MUN");
+    i.AliqCbs = valor(q, "ALIQ_CBS");
+    i.AliqIs = valor(q, "ALIQ_IS");
+    i.BaseIbsCbs = valor(q, "VLR_BASE_IBS_CBS");
+    i.VlrIbsUf = valor(q, "VLR_IBS_UF");
+    i.VlrIbsMun = valor(q, "VLR_IBS_MUN");
+    i.VlrCbs = valor(q, "VLR_CBS");
+    i.VlrIs = valor(q, "VLR_IS");
+    i.BaseIs = valor(q, "VLR_BASE_IS");
+    i.CstIbsCbs = texto(q, "CST_IBS_CBS").trimmed();
+    i.CClassTrib = texto(q, "CCLASS_TRIB").trimmed();
+    i.CstIs = texto(q, "CST_IS").trimmed();
+    i.CClassTribIs = texto(q, "CCLASS_TRIB_IS").trimmed();
+    i.IdCstIbsCbs = campoInteiro(q, "ID_CST_IBS_CBS");
+    i.vProd = (i.VlrUnit * i.Quantidade).rounded(3);
+    return i;
+}
+
+// Shares Total out by the items' product values, rounded to cents, the remainder on the last item.
+std::vector<Currency> ratear(Currency Total, const std::vector<ItemVenda>& Itens)
+{
+    std::vector<Currency> partes(Itens.size());
+    if (Total <= 0 || Itens.empty())
+        return partes;
+    Currency soma;
+    for (const ItemVenda& i : Itens)
+        soma += i.vProd;
+    Currency distribuido;
+    for (size_t n = 0; n + 1 < Itens.size(); ++n) {
+        partes[n] = soma > 0 ? (Total * Itens[n].vProd / soma).rounded(2) : Currency();
+        distribuido += partes[n];
+    }
+    partes.back() = Total - distribuido;
+    return partes;
+}
+
+bool carregaST(TnfCRT crt, const TICMS& icms)
+{
+    if (crt == TnfCRT::crtSimplesNacional || crt == TnfCRT::crtMEI) {
+        using enum TCSOSNIcms;
+        return icms.CSOSN == csosn201 || icms.CSOSN == csosn202 || icms.CSOSN == csosn203 || icms.CSOSN == csosn900;
+    }
+    using enum TCSTIcms;
+    return icms.CST == cst10 || icms.CST == cst30 || icms.CST == cst70 || icms.CST == cst90;
+}
+
+QString mensagemItem(const ItemVenda& i, const QString& corpo)
+{
+    return QStringLiteral("Item %1 - Produto: %2\r\n\r\n").arg(i.Item).arg(i.Descricao) + corpo;
+}
+
+[[noreturn]] void abortarComMensagem(const QString& AMensagem)
+{
+    app::TSistemaMensagens::Atencao(AMensagem);
+    throw EComposicaoAbortada();
+}
+
+} // namespace
+
+TComposicaoNFe::TComposicaoNFe(db::Transaction& ATransacao, const app::TDadosEmpresa& AEmpresa)
+    : FTransacao(ATransacao), FEmpresa(AEmpresa)
+{
+}
+
+void TComposicaoNFe::GerarNFe(TNotasFiscais& ANotas, int CodigoVenda, const QString& aTipoOperacao)
+{
+    try {
+        Compor(ANotas, CodigoVenda, aTipoOperacao);
+    } catch (const std::exception& e) {
+        app::TSistemaMensagens::Atencao(QStringLiteral("Erro ao gerar NFe: ") + core::messageOf(e));
+        throw;
+    }
+}
+
+void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QString& aTipoOperacao)
+{
+    db::Database& banco = FTransacao.database();
+    const int regime = FEmpresa.REGIME_TRIB;
+    const bool reforma = FEmpresa.GERA_REFORMA_TRIBUTARIA.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0;
+
+    // 1. Preparation (the data module has put its logo, printout and certificates in place).
+    ANotas.Clear();
+    Currency somaQuantidade, somaDesconto, somaProdutos, somaBaseSimples, somaIcmsSimples;
+
+    // 2. The sale.
+    db::Query qVenda(banco, FTransacao,
+                     QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+    try {
+        qVenda.setInt(QStringLiteral("CODIGO"), CodigoVenda);
+        qVenda.setInt(QStringLiteral("EMPRESA"), FEmpresa.EMPRESA);
+        qVenda.open();
+    } catch (const std::exception& e) {
+        app::TSistemaMensagens::Atencao(QStringLiteral("Erro ao carregar dados da venda: ") + core::messageOf(e));
+        throw;
+    }
+    if (qVenda.eof())
+        falhar(QStringLiteral("Venda não encontrada!"));
+
+    // 3. The header.
+    const int numeroNFe = qVenda.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInt();
+    const int idCliente = qVenda.field(QStringLiteral("ID_CLIENTE")).asInt();
+    const int idTransportadora = qVenda.field(QStringLiteral("ID_TRANSPORTADORA")).asInt();
+    CodCFOPVenda = qVenda.field(QStringLiteral("CFOP")).asInt();
+    DataEmissao = qVenda.field(QStringLiteral("EMISSAO")).asDate();
+    DataSaida = qVenda.field(QStringLiteral("DATA_ENTRADASAIDA")).isNull()
+        ? DataEmissao
+        : qVenda.field(QStringLiteral("DATA_ENTRADASAIDA")).asDate();
+    FinalidadeNFe = inteiro(texto(qVenda, "FINALIDADE"), 0);
+    UsarContingencia = texto(qVenda, "STATUS").toUpper() == QLatin1String("CONTIGENCIA");
+    const Currency totalNF = valor(qVenda, "TOTAL_NF");
+
+    // 4. The customer, read once.
+    db::Query qCliente(banco, FTransacao, QStringLiteral("SELECT * FROM CAD_CLIENTES WHERE CODIGO = :CODIGO"));
+    qCliente.setInt(QStringLiteral("CODIGO"), idCliente);
+    qCliente.open();
+    auto cliente = [&](const char* coluna) { return qCliente.eof() ? QString() : texto(qCliente, coluna).trimmed(); };
+    QString contribuinte = cliente("CONTRIBUINTE_ICMS");
+    if (contribuinte.isEmpty())
+        contribuinte = QStringLiteral("1");
+    const QString cpfCnpjCliente = digitos(cliente("CPF_CNPJ"));
+    const QString ieCliente = digitos(cliente("INSC_ESTADUAL").toUpper());
+
+    // 5. The document.
+    NotaFiscal& nota = ANotas.Add();
+    TNFe& nfe = nota.NFe();
+    nfe.infRespTec.CNPJ.clear();
+    nfe.infRespTec.xContato.clear();
+    nfe.infRespTec.email.clear();
+    nfe.infRespTec.fone.clear();
+
+    // 6. Identification.
+    if (aTipoOperacao.trimmed().isEmpty())
+        falhar(QStringLiteral("Tipo de operação não informado! Use \"ENTRADA\" ou \"SAIDA\"."));
+    const QString operacao = aTipoOperacao.toUpper();
+    if (operacao != QLatin1String("SAIDA") && operacao != QLatin1String("ENTRADA"))
+        falhar(QStringLiteral("Tipo de operação inválido: \"%1\". Use \"ENTRADA\" ou \"SAIDA\".").arg(aTipoOperacao));
+
+    TIde& ide = nfe.Ide;
+    ide.natOp = app::TUtilitarios::GetCFOPDescricao(FTransacao, CodCFOPVenda);
+    ide.modelo = FEmpresa.NFE_MODELO;
+    ide.serie = FEmpresa.NFE_SERIE;
+    ide.nNF = numeroNFe;
+    // The random code kept with the sale; without one the writer draws it.
+    ide.cNF = qVenda.field(QStringLiteral("NFE_CNF")).asInt();
+    ide.dEmi = QDateTime(DataEmissao, QTime(0, 0));
+    ide.dSaiEnt = QDateTime(DataSaida, QTime(0, 0));
+    ide.hSaiEnt = QDateTime::currentDateTime();
+    ide.tpNF = operacao == QLatin1String("SAIDA") ? TTipoNFe::tnSaida : TTipoNFe::tnEntrada;
+    if (UsarContingencia) {
+        ide.tpEmis = TFiscalTipoEmissao::teContingencia;
+        ide.dhCont = QDateTime::currentDateTime();
+        ide.xJust = kJustificativaContingencia;
+    } else {
+        ide.tpEmis = TFiscalTipoEmissao::teNormal;
+    }
+    ide.tpAmb = app::TUtilitariosCertificado::AmbienteEmpresa(FEmpresa.NFE_AMBIENTE);
+    ide.verProc = kVersaoProcesso;
+    const toolkit::UnidadeFederativa* uf = toolkit::BuscarUFPorSigla(FEmpresa.END_UF.trimmed());
+    ide.cUF = uf ? uf->Codigo : 0;
+    ide.cMunFG = FEmpresa.END_IDCIDADE;
+    ide.indPres = TnfPresencaComprador::pcPresencial;
+    switch (FinalidadeNFe) {
+    case 1: ide.finNFe = TnfFinalidadeNFe::fnComplementar; break;
+    case 2: ide.finNFe = TnfFinalidadeNFe::fnAjuste; break;
+    case 3: ide.finNFe = TnfFinalidadeNFe::fnDevolucao; break;
+    default: ide.finNFe = TnfFinalidadeNFe::fnNormal; break;
+    }
+    const bool devolucao = ide.finNFe == TnfFinalidadeNFe::fnDevolucao;
+    const bool ajuste = ide.finNFe == TnfFinalidadeNFe::fnAjuste;
+
+    // 7. Emitter.
+    TEmit& emitente = nfe.Emit;
+    emitente.CNPJCPF = FEmpresa.CNPJ;
+    emitente.IE = FEmpresa.INSC_ESTADUAL;
+    emitente.xNome = FEmpresa.RAZAO_SOCIAL;
+    emitente.xFant = FEmpresa.NOME_FANTASIA;
+    emitente.IEST.clear();
+    emitente.IM = FEmpresa.INSC_MUNICIPAL;
+    emitente.EnderEmit.fone = FEmpresa.TELEFONE;
+    emitente.EnderEmit.CEP = cepInteiro(FEmpresa.END_CEP);
+    emitente.EnderEmit.xLgr = FEmpresa.END_ENDERECO;
+    emitente.EnderEmit.nro = FEmpresa.END_NUMERO;
+    emitente.EnderEmit.xCpl = FEmpresa.END_COMPLEMENTO;
+    emitente.EnderEmit.xBairro = FEmpresa.END_BAIRRO;
+    emitente.EnderEmit.cMun = FEmpresa.END_IDCIDADE;
+    emitente.EnderEmit.xMun = FEmpresa.END_CIDADE;
+    emitente.EnderEmit.UF = FEmpresa.END_UF;
+    emitente.EnderEmit.cPais = FEmpresa.END_IDPAIS;
+    emitente.EnderEmit.xPais = FEmpresa.END_NOMEPAIS;
+    {
+        bool ok = false;
+        const TnfCRT crt = StrToCRT(ok, QString::number(regime));
+        if (ok)
+            emitente.CRT = crt;
+        else
+            app::TSistemaMensagens::Atencao(QStringLiteral("Código do regime tributário \"%1\" desconhecido.").arg(regime));
+    }
+    if (FEmpresa.FK_CONTADOR > 0)
+        nfe.autXML.New().CNPJCPF = app::TUtilitarios::GetCNPJContador(FTransacao, FEmpresa.FK_CONTADOR);
+
+    // 8. Recipient.
+    TDest& dest = nfe.Dest;
+    ide.indFinal = TnfConsumidorFinal::cfNao;
+    ide.idDest = TnfDestinoOperacao::doInterna;
+    if (FEmpresa.END_UF != cliente("END_UF"))
+        ide.idDest = TnfDestinoOperacao::doInterestadual;
+    switch (inteiro(contribuinte, 1)) {
+    case 1:
+        dest.IE = ieCliente;
+        dest.indIEDest = TindIEDest::inContribuinte;
+        break;
+    case 2:
+        dest.IE = ieCliente;
+        dest.indIEDest = TindIEDest::inIsento;
+        break;
+    default:
+        dest.IE.clear();
+        dest.indIEDest = TindIEDest::inNaoContribuinte;
+        ide.indFinal = TnfConsumidorFinal::cfConsumidorFinal;
+        break;
+    }
+    dest.CNPJCPF = cpfCnpjCliente;
+    dest.ISUF.clear();
+    dest.xNome = cliente("NOME").left(60);
+    dest.EnderDest.fone = digitos(cliente("FONE"));
+    dest.EnderDest.CEP = cepInteiro(cliente("END_CEP"));
+    dest.EnderDest.xLgr = cliente("END_ENDERECO");
+    dest.EnderDest.nro = cliente("END_NUMERO");
+    dest.EnderDest.xCpl = cliente("END_COMPLEMENTO");
+    dest.EnderDest.xBairro = cliente("END_BAIRRO");
+    dest.EnderDest.cMun = inteiro(cliente("END_IDCIDADE"), 0);
+    dest.EnderDest.xMun = cliente("END_CIDADE");
+    dest.EnderDest.UF = cliente("END_UF");
+    dest.EnderDest.cPais = 1058;
+    dest.EnderDest.xPais = QStringLiteral("BRASIL");
+    qCliente.close();
+
+    // 9. The items.
+    std::vector<ItemVenda> itens;
+    {
+        db::Query qItens(banco, FTransacao,
+                         QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA ORDER BY ITEM"));
+        try {
+            qItens.setInt(QStringLiteral("CODIGO"), CodigoVenda);
+            qItens.setInt(QStringLiteral("EMPRESA"), FEmpresa.EMPRESA);
+            for (qItens.open(); !qItens.eof(); qItens.next())
+                itens.push_back(lerItem(qItens));
+        } catch (const std::exception& e) {
+            app::TSistemaMensagens::Atencao(QStringLiteral("Erro ao carregar itens da venda: ") + core::messageOf(e));
+            throw;
+        }
+    }
+    if (itens.empty())
+        falhar(QStringLiteral("Nenhum item encontrado para a venda informada!"));
+
+    // Freight and insurance of the sale go on the items, shared by their product values.
+    const std::vector<Currency> fretes = ratear(valor(qVenda, "VLR_FRETE").rounded(2), itens);
+    const std::vector<Currency> seguros = ratear(valor(qVenda, "VLR_SEGURO").rounded(2), itens);
+    Currency somaFrete, somaSeguro, somaBCST, somaST;
+
+    // 10. One det per item. The product row is read by its code, once per item.
+    db::Query qProduto(banco, FTransacao,
+                       QStringLiteral("SELECT ID_CST_ORIGEM, ID_CST_ICMS, ID_CSOSN_ICMS, INDESCALA, ID_CST_IPI, "
+                                      "CODIGO_BARRA FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
+    qProduto.prepare();
+    for (size_t n = 0; n < itens.size(); ++n) {
+        const ItemVenda& item = itens[n];
+        const QString codigoProduto = QString::number(item.IdProduto);
+
+        ProdutoItem produto;
+        qProduto.setInt(QStringLiteral("CODIGO"), item.IdProduto);
+        qProduto.open();
+        if (!qProduto.eof()) {
+            produto.Origem = campoInteiro(qProduto, "ID_CST_ORIGEM");
+            produto.CstIcms = campoInteiro(qProduto, "ID_CST_ICMS");
+            produto.Csosn = campoInteiro(qProduto, "ID_CSOSN_ICMS");
+            produto.CstIpi = campoInteiro(qProduto, "ID_CST_IPI");
+            produto.IndEscala = texto(qProduto, "INDESCALA").trimmed();
+            produto.CodigoBarra = texto(qProduto, "CODIGO_BARRA").trimmed();
+        }
+        qProduto.close();
+
+        // 1. The last purchase's fiscal data.
+        const std::optional<app::TCompraItemFiscal> compra = app::TUtilitarios::GetItemFiscal(FTransacao, codigoProduto);
+
+        TDetCollectionItem& det = nfe.Det.New();
+        TProd& prod = det.Prod;
+        // 2.-4. Product.
+        prod.nItem = item.Item;
+        prod.cProd = codigoProduto;
+        prod.xProd = item.Descricao;
+        prod.EXTIPI.clear();
+        somaQuantidade += item.Quantidade;
+        somaDesconto = (somaDesconto + item.VlrDesconto).rounded(3);
+        prod.IndTot = TnfIndicadorTotal::itSomaTotalNFe;
+        prod.CFOP = item.CFOP;
+        prod.uCom = item.Und;
+        prod.uTrib = item.Und;
+        prod.qCom = item.Quantidade;
+        prod.qTrib = item.Quantidade;
+        prod.vUnCom = item.VlrUnit.toDouble();
+        prod.vUnTrib = item.VlrUnit.toDouble();
+        prod.vProd = item.vProd;
+        prod.vDesc = item.VlrDesconto;
+        prod.vOutro = item.VlrOutros.rounded(2);
+        prod.vFrete = fretes[n];
+        prod.vSeg = seguros[n];
+        somaFrete += prod.vFrete;
+        somaSeguro += prod.vSeg;
+        somaProdutos = (somaProdutos + prod.vProd).rounded(3);
+        prod.NCM = digitos(item.NCM);
+        if (!item.CEST.trimmed().isEmpty())
+            prod.CEST = digitos(item.CEST);
+
+        // 6. Simples Nacional sums.
+        if (regime == 1 && produto.Csosn == 900) {
+            somaBaseSimples += (item.VlrUnit * item.Quantidade).rounded(2);
+            somaIcmsSimples += item.VlrIcms.rounded(3);
+        }
+
+        // 7. ICMS.
+        TICMS& icms = det.Imposto.ICMS;
+        icms.CST = TCSTIcms::cstVazio;
+        const QString cstProduto = QStringLiteral("%1").arg(produto.CstIcms, 2, 10, QLatin1Char('0'));
+        if (dest.indIEDest == TindIEDest::inContribuinte) {
+            icms.CST = StrToCSTIcms(cstProduto);
+        } else {
+            const int c = produto.CstIcms;
+            if (c == 0 || c == 20 || c == 40 || c == 41 || c == 60)
+                icms.CST = StrToCSTIcms(cstProduto);
+        }
+        icms.CSOSN = StrToCSOSNIcms(QString::number(produto.Csosn));
+        icms.orig = StrToOrigemMercadoria(QString::number(produto.Origem));
+        icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
+        icms.vBC = Currency();
+        icms.pICMS = item.Icms.rounded(3);
+        icms.vICMS = item.VlrIcms.rounded(3);
+        if (item.VlrIcms > 0)
+            icms.vBC = (item.VlrUnit * item.Quantidade).rounded(3);
+        if (regime == 1) {
+            if (icms.CST == TCSTIcms::cst60) {
+                icms.vBC = Currency();
+            } else {
+                icms.vBC = Currency();
+                icms.pICMS = Currency();
+                icms.vICMS = Currency();
+            }
+        } else {
+            icms.vBC = item.BaseIcms.rounded(3);
+            icms.pICMS = item.Icms.rounded(3);
+            icms.vICMS = item.VlrIcms.rounded(3);
+        }
+        icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
+        icms.pFCP = Currency();
+        if ((regime == 2 || regime == 3) && (produto.CstIcms == 10 || produto.Csosn == 500)) {
+            icms.pST = icms.pICMS + icms.pFCP;
+            if (compra) {
+                icms.vBCSTRet = compra->VBCST * item.Quantidade;
+                icms.vICMSSTRet = compra->VICMSSTRet * item.Quantidade;
+                icms.vICMSSubstituto = compra->VICMS * item.Quantidade;
+            }
+        }
+        if (devolucao) {
+            icms.vBC = item.BaseIcms.rounded(3);
+            icms.pICMS = item.Icms.rounded(3);
+            icms.vICMS = item.VlrIcms.rounded(3);
+        }
+        // The item's substitution, which the sale's total already holds.
+        if (carregaST(emitente.CRT, icms)) {
+            icms.vBCST = item.BIcmsST.rounded(2);
+            icms.pMVAST = item.IcmsST;
+            icms.pICMSST = item.IcmsST;
+            icms.vICMSST = item.VlrIcmsST.rounded(2);
+            somaBCST += icms.vBCST;
+            somaST += icms.vICMSST;
+        }
+
+        // 8. IPI.
+        TIPI& ipi = det.Imposto.IPI;
+        {
+            bool ok = false;
+            ipi.CST = StrToCstIpi(ok, QStringLiteral("%1").arg(produto.CstIpi, 2, 10, QLatin1Char('0')));
+            if (!ok)
+                ipi.CST = TnfCstIpi::ipi00;
+        }
+        if (item.VlrIpi > 0) {
+            ipi.vBC = item.BaseIpi.rounded(3);
+            ipi.pIPI = item.Ipi;
+            ipi.vIPI = item.VlrIpi;
+        }
+
+        // 9. PIS and COFINS.
+        TPIS& pis = det.Imposto.PIS;
+        pis.CST = StrToCSTPis(QStringLiteral("%1").arg(item.CstPis, 2, 10, QLatin1Char('0')));
+        if (item.VPis > 0) {
+            pis.vBC = item.BasePis.rounded(3);
+            pis.pPIS = item.PPis;
+            pis.vPIS = item.VPis;
+        }
+        TCOFINS& cofins = det.Imposto.COFINS;
+        cofins.CST = StrToCSTCofins(QStringLiteral("%1").arg(item.CstCofins, 2, 10, QLatin1Char('0')));
+        if (item.VCofins > 0) {
+            cofins.vBC = item.BaseCofins.rounded(3);
+            cofins.pCOFINS = item.PCofins;
+            cofins.vCOFINS = item.VCofins;
+        }
+
+        // 10. Tax reform.
+        if (reforma) {
+            Currency pRedIbs, pRedCbs;
+            if (item.IdCstIbsCbs >= 1) {
+                pRedIbs = app::TUtilitarios::GetCSTIBSCBSCampoValor(FTransacao, item.IdCstIbsCbs, QStringLiteral("PRED_IBS"));
+                pRedCbs = app::TUtilitarios::GetCSTIBSCBSCampoValor(FTransacao, item.IdCstIbsCbs, QStringLiteral("PRED_CBS"));
+            }
+            if (item.AliqIbsUf > 0 || item.AliqIbsMun > 0 || item.AliqCbs > 0) {
+                if (item.CstIbsCbs.isEmpty())
+                    abortarComMensagem(mensagemItem(item, QStringLiteral("CST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do produto antes de emitir a NFe.")));
+                if (item.CClassTrib.isEmpty())
+                    abortarComMensagem(mensagemItem(item, QStringLiteral("Classificação Tributária (cClassTrib) não configurada!\r\nConfigure no cadastro do produto antes de emitir a NFe.")));
+                TIBSCBS& ibscbs = det.Imposto.IBSCBS;
+                try {
+                    ibscbs.CST = StrToCSTIBSCBS(item.CstIbsCbs);
+                } catch (const std::exception& e) {
+                    abortarComMensagem(mensagemItem(item, QStringLiteral("CST IBS/CBS inválido: \"%1\"\r\nCorrija no cadastro do produto antes de emitir a NFe.\r\n\r\nErro: %2")
+                                                              .arg(item.CstIbsCbs, core::messageOf(e))));
+                }
+                ibscbs.cClassTrib = item.CClassTrib;
+                TgIBSCBS& g = ibscbs.gIBSCBS;
+                g.vBC = item.BaseIbsCbs.toDouble();
+                g.gIBSUF.pIBSUF = item.AliqIbsUf.toDouble();
+                g.gIBSUF.vIBSUF = item.VlrIbsUf.toDouble();
+                g.gIBSMun.pIBSMun = item.AliqIbsMun.toDouble();
+                g.gIBSMun.vIBSMun = item.VlrIbsMun.toDouble();
+                if (pRedIbs > 0) {
+                    g.gIBSUF.gRed.pRedAliq = pRedIbs.toDouble();
+                    g.gIBSMun.gRed.pRedAliq = pRedIbs.toDouble();
+                }
+                g.vIBS = (item.VlrIbsUf + item.VlrIbsMun).toDouble();
+                g.gCBS.pCBS = item.AliqCbs.toDouble();
+                g.gCBS.vCBS = item.VlrCbs.toDouble();
+                if (pRedCbs > 0)
+                    g.gCBS.gRed.pRedAliq = pRedCbs.toDouble();
+            }
+            if (item.AliqIs > 0 && item.VlrIs > 0) {
+                if (item.CstIs.isEmpty())
+                    abortarComMensagem(mensagemItem(item, QStringLiteral("CST IS (Imposto Seletivo) não configurado!\r\nConfigure no cadastro do produto antes de emitir a NFe.")));
+                if (item.CClassTribIs.isEmpty())
+                    abortarComMensagem(mensagemItem(item, QStringLiteral("Classificação Tributária IS não configurada!\r\nConfigure no cadastro do produto antes de emitir a NFe.")));
+                TgIS& is = det.Imposto.ISel;
+                try {
+                    is.CSTIS = StrToCSTIS(item.CstIs);
+                } catch (const std::exception& e) {
+                    abortarComMensagem(mensagemItem(item, QStringLiteral("CST IS inválido: \"%1\"\r\nCorrija no cadastro do produto antes de emitir a NFe.\r\n\r\nErro: %2")
+                                                              .arg(item.CstIs, core::messageOf(e))));
+                }
+                is.cClassTribIS = item.CClassTribIs;
+                is.vBCIS = item.BaseIs.toDouble();
+                is.pIS = item.AliqIs.toDouble();
+                is.vIS = item.VlrIs.toDouble();
+                is.uTrib = prod.uTrib;
+                is.qTrib = prod.qTrib.toDouble();
+            }
+        }
+
+        // 11. Scale indicator.
+        if (produto.IndEscala == QLatin1String("S")) {
+            prod.indEscala = TnfIndEscala::ieRelevante;
+        } else if (produto.IndEscala == QLatin1String("N")) {
+            prod.indEscala = TnfIndEscala::ieNaoRelevante;
+            prod.CNPJFab = app::TUtilitarios::GetCNPJFabricante(FTransacao, codigoProduto);
+        } else {
+            prod.indEscala = TnfIndEscala::ieNenhum;
+        }
+
+        // 12. GTIN.
+        if (toolkit::GTINValido(produto.CodigoBarra)) {
+            prod.cEAN = produto.CodigoBarra;
+            prod.cEANTrib = produto.CodigoBarra;
+        } else {
+            prod.cEAN = QStringLiteral("SEM GTIN");
+            prod.cEANTrib = QStringLiteral("SEM GTIN");
+        }
+    }
+
+    // 11. Totals.
+    TICMSTot& tot = nfe.Total.ICMSTot;
+    if (regime == 1 && !devolucao) {
+        tot.vBC = somaBaseSimples;
+        tot.vICMS = somaIcmsSimples;
+    } else {
+        tot.vBC = valor(qVenda, "ICMS_BASECALCULO").rounded(3);
+        tot.vICMS = valor(qVenda, "ICMS_VALOR").rounded(3);
+        tot.vIPI = valor(qVenda, "IPI_VALOR").rounded(3);
+        tot.vPIS = valor(qVenda, "VLR_PIS").rounded(3);
+        tot.vCOFINS = valor(qVenda, "VLR_COFINS").rounded(3);
+        tot.vOutro = valor(qVenda, "VLR_DESPESAS_ASSESSORIAS").rounded(3);
+    }
+    tot.vProd = somaProdutos.rounded(3);
+    tot.vDesc = somaDesconto.rounded(3);
+    tot.vFrete = somaFrete;
+    tot.vSeg = somaSeguro;
+    tot.vBCST = somaBCST;
+    tot.vST = somaST;
+    tot.vNF = totalNF.rounded(3);
+    if (reforma) {
+        const Currency vIS = valor(qVenda, "VLR_IS");
+        const Currency vIBSUF = valor(qVenda, "VLR_IBS_UF");
+        const Currency vIBSMun = valor(qVenda, "VLR_IBS_MUN");
+        const Currency vCBS = valor(qVenda, "VLR_CBS");
+        if (vIS > 0)
+            nfe.Total.ISTot.vIS = vIS.toDouble();
+        if (vIBSUF > 0 || vIBSMun > 0 || vCBS > 0) {
+            TIBSCBSTot& t = nfe.Total.IBSCBSTot;
+            t.vBCIBSCBS = valor(qVenda, "VLR_BASE_IBS_CBS").toDouble();
+            t.gIBS.vIBS = (vIBSUF + vIBSMun).toDouble();
+            t.gIBS.gIBSUFTot.vIBSUF = vIBSUF.toDouble();
+            t.gIBS.gIBSMunTot.vIBSMun = vIBSMun.toDouble();
+            t.gCBS.vCBS = vCBS.toDouble();
+            nfe.Total.vNFTot = (vIS > 0 ? totalNF + vIS : totalNF).toDouble();
+        }
+    }
+
+    // 12. Transport.
+    TTransp& transp = nfe.Transp;
+    switch (inteiro(texto(qVenda, "FRETE"), 9)) {
+    case 0: transp.modFrete = TnfModalidadeFrete::mfContaEmitente; break;
+    case 1: transp.modFrete = TnfModalidadeFrete::mfContaDestinatario; break;
+    case 2: transp.modFrete = TnfModalidadeFrete::mfContaTerceiros; break;
+    case 3: transp.modFrete = TnfModalidadeFrete::mfProprioRemetente; break;
+    case 4: transp.modFrete = TnfModalidadeFrete::mfProprioDestinatario; break;
+    default: transp.modFrete = TnfModalidadeFrete::mfSemFrete; break;
+    }
+    if (idTransportadora > 0) {
+        db::Query qTransp(banco, FTransacao, QStringLiteral("SELECT * FROM CAD_TRANSPORTADORA WHERE CODIGO = :CODIGO"));
+        qTransp.setInt(QStringLiteral("CODIGO"), idTransportadora);
+        qTransp.open();
+        auto campo = [&](const char* coluna) { return qTransp.eof() ? QString() : texto(qTransp, coluna).trimmed(); };
+        transp.Transporta.CNPJCPF = digitos(campo("CPF_CNPJ"));
+        transp.Transporta.IE = digitos(campo("RG_IE"));
+        transp.Transporta.xNome = campo("NOME");
+        transp.Transporta.xEnder = campo("END_ENDERECO");
+        transp.Transporta.xMun = campo("END_CIDADE");
+        transp.Transporta.UF = campo("END_UF");
+        TVolCollectionItem& vol = transp.Vol.New();
+        vol.qVol = static_cast<int>(valor(qVenda, "FRETE_QUANTIDADE").toDouble());
+        vol.esp = texto(qVenda, "FRETE_ESPECIE");
+        vol.marca = texto(qVenda, "FRETE_MARCA");
+        vol.nVol = texto(qVenda, "FRETE_NUMERO");
+        vol.pesoB = valor(qVenda, "FRETE_PBRUTO");
+        vol.pesoL = valor(qVenda, "FRETE_PLIQUIDO");
+    }
+
+    // 13. Billing and payments.
+    TCobr& cobr = nfe.Cobr;
+    cobr.Fat.nFat = QString::number(numeroNFe);
+    cobr.Fat.vOrig = totalNF.rounded(2);
+    cobr.Fat.vDesc = Currency();
+    cobr.Fat.vLiq = totalNF.rounded(2);
+    if (devolucao)
+        ide.NFref.New().refNFe = texto(qVenda, "CHAVE_NFE_REFERENCIADA").trimmed();
+    const int idForma = qVenda.field(QStringLiteral("ID_FORMAPAGTO")).asInt();
+    if (ajuste || devolucao) {
+        TpagCollectionItem& pag = nfe.pag.New();
+        pag.tPag = TnfFormaPagamento::fpSemPagamento;
+        pag.vPag = Currency();
+    } else if (idForma > 0) {
+        const QString tipo = app::TUtilitarios::GetTipoPagamento(FTransacao, idForma);
+        auto novoPagamento = [&](TnfIndicadorPagamento ind, TnfFormaPagamento forma) -> TpagCollectionItem& {
+            TpagCollectionItem& pag = nfe.pag.New();
+            pag.indPag = ind;
+            pag.tPag = forma;
+            // The whole note, whatever instalment plan it was billed in.
+            pag.vPag = totalNF;
+            return pag;
+        };
+        if (tipo == QLatin1String("FPCREDITOLOJA") || tipo == QLatin1String("FBOLETO")) {
+            db::Query qFatura(banco, FTransacao);
+            app::TUtilitarios::GetFaturaNFe(qFatura, FEmpresa.EMPRESA, CodigoVenda);
+            bool temFaturas = false;
+            for (; !qFatura.eof(); qFatura.next()) {
+                temFaturas = true;
+                TDupCollectionItem& dup = cobr.Dup.New();
+                dup.nDup = QStringLiteral("%1").arg(qFatura.field(QStringLiteral("PARCELA")).asInt(), 3, 10, QLatin1Char('0'));
+                dup.dVenc = QDateTime(qFatura.field(QStringLiteral("VENCIMENTO")).asDate(), QTime(0, 0));
+                dup.vDup = valor(qFatura, "VALOR_ORIGINAL");
+            }
+            if (temFaturas)
+                novoPagamento(TnfIndicadorPagamento::ipPrazo, tipo == QLatin1String("FBOLETO")
+                                                                  ? TnfFormaPagamento::fpBoletoBancario
+                                                                  : TnfFormaPagamento::fpCreditoLoja);
+        } else if (tipo == QLatin1String("FPDINHEIRO")) {
+            novoPagamento(TnfIndicadorPagamento::ipVista, TnfFormaPagamento::fpDinheiro);
+        } else if (tipo == QLatin1String("FPINSTANTANEO")) {
+            novoPagamento(TnfIndicadorPagamento::ipVista, TnfFormaPagamento::fpPagamentoInstantaneoEstatico);
+        } else if (tipo == QLatin1String("FPCARTAODEBITO") || tipo == QLatin1String("FPCARTAOCREDITO")) {
+            const bool debito = tipo == QLatin1String("FPCARTAODEBITO");
+            TpagCollectionItem& pag = novoPagamento(debito ? TnfIndicadorPagamento::ipVista : TnfIndicadorPagamento::ipPrazo,
+                                                    debito ? TnfFormaPagamento::fpCartaoDebito
+                                                           : TnfFormaPagamento::fpCartaoCredito);
+            pag.CNPJ = texto(qVenda, "CARTAO_CNPJ");
+            pag.cAut = texto(qVenda, "CARTAO_NUMERO_AUTORIZACAO");
+            // The brand row the sale names gives its fiscal code.
+            db::Query qBandeira(banco, FTransacao, QStringLiteral("SELECT IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = :ID"));
+            qBandeira.setInt(QStringLiteral("ID"), qVenda.field(QStringLiteral("CARTAO_TPBANDEIRA")).asInt());
+            qBandeira.open();
+            pag.tBand = bcNaoInformado;
+            if (!qBandeira.eof() && !qBandeira.field(0).isNull()) {
+                bool ok = false;
+                const TnfBandeiraCartao b = StrToBandeiraCartao(
+                    ok, QStringLiteral("%1").arg(qBandeira.field(0).asInt(), 2, 10, QLatin1Char('0')));
+                if (ok)
+                    pag.tBand = b;
+            }
+        } else if (tipo == QLatin1String("FPCHEQUE")) {
+            novoPagamento(TnfIndicadorPagamento::ipPrazo, TnfFormaPagamento::fpCheque);
+        }
+    }
+
+    // 14. Additional data.
+    nfe.InfAdic.infCpl = texto(qVenda, "OBS1");
+    nfe.InfAdic.infAdFisco = texto(qVenda, "OBS2");
+    nfe.exporta.UFembarq.clear();
+    nfe.exporta.xLocEmbarq.clear();
+    nfe.compra.xNEmp.clear();
+    nfe.compra.xPed.clear();
+    nfe.compra.xCont.clear();
+}
+
+} // namespace tolv::invoices

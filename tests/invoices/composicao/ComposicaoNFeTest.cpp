@@ -1,0 +1,471 @@
+// The NF-e composed from a sale: a company in Paraná (regime 3, model 55 series 1, homologation)
+// selling to a contributor in São Paulo; sales, items, carriers and instalments inserted by each
+// test. The golden sale is written, signed, checked against the layout's schemas and the local
+// rules.
+#include "invoices/NotasFixture.h"
+
+#include "app/sessao/SessaoEmpresa.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/model/NFeValidarRegras.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/schemas/InstaladorSchemas.h"
+#include "invoices/composicao/ComposicaoNFe.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/toolkit/ChaveAcesso.h"
+#include "platform/toolkit/Documentos.h"
+#include "platform/toolkit/FusoHorario.h"
+#include "platform/toolkit/InscricaoEstadual.h"
+#include "support/TestPki.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+using namespace tolv::fiscal;
+
+// A state registration of the UF that its validator accepts: the base with the last digits tried.
+QString ieValida(const QString& base, const QString& uf, int digitosFinais)
+{
+    int limite = 1;
+    for (int i = 0; i < digitosFinais; ++i)
+        limite *= 10;
+    for (int n = 0; n < limite; ++n) {
+        const QString ie = base + QStringLiteral("%1").arg(n, digitosFinais, 10, QLatin1Char('0'));
+        if (toolkit::ValidarIE(ie, uf))
+            return ie;
+    }
+    return {};
+}
+
+QString cnpjValido(const QString& base12)
+{
+    for (int n = 0; n < 100; ++n) {
+        const QString c = base12 + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        if (toolkit::CNPJValido(c))
+            return c;
+    }
+    return {};
+}
+
+Currency dinheiro(const char* texto) { return Currency::parse(QString::fromLatin1(texto)); }
+
+class ComposicaoNFeTest : public NotasFixture
+{
+public:
+    using NotasFixture::executar;
+
+protected:
+    void SetUp() override
+    {
+        NotasFixture::SetUp();
+        iePR = ieValida(QStringLiteral("12345678"), QStringLiteral("PR"), 2);
+        ieSP = ieValida(QStringLiteral("1100424901"), QStringLiteral("SP"), 2);
+        cnpjContador = cnpjValido(QStringLiteral("340283160001"));
+        cnpjTransportadora = cnpjValido(QStringLiteral("606462880001"));
+        ASSERT_FALSE(iePR.isEmpty());
+        ASSERT_FALSE(ieSP.isEmpty());
+        ASSERT_FALSE(cnpjContador.isEmpty());
+        executar(QStringLiteral(
+                     "UPDATE CONFIG_EMPRESAS SET CNPJ = '11222333000181', INSC_ESTADUAL = :P0, RAZAO_SOCIAL = 'LOJA TESTE LTDA', "
+                     "NOME_FANTASIA = 'LOJA TESTE', INSC_MUNICIPAL = '', TELEFONE = '4133334444', END_CEP = '80010-000', "
+                     "END_ENDERECO = 'RUA XV DE NOVEMBRO', END_NUMERO = '100', END_COMPLEMENTO = '', END_BAIRRO = 'CENTRO', "
+                     "END_IDCIDADE = 4106902, END_CIDADE = 'CURITIBA', END_UF = 'PR', END_IDPAIS = 1058, END_NOMEPAIS = 'BRASIL', "
+                     "REGIME_TRIB = 3, GERA_REFORMA_TRIBUTARIA = 'NAO', NFE_MODELO = 55, NFE_SERIE = 1, NFE_AMBIENTE = '1', "
+                     "FK_CONTADOR = 0 WHERE EMPRESA = 1"),
+                 {iePR});
+        executar(QStringLiteral("INSERT INTO CONTADOR (CODIGO, NOME, CNPJ) VALUES (1, 'CONTABIL', :P0)"), {cnpjContador});
+        executar(QStringLiteral(
+                     "INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, INSC_ESTADUAL, CONTRIBUINTE_ICMS, FONE, END_CEP, "
+                     "END_ENDERECO, END_NUMERO, END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (20, 'CLIENTE PAULISTA LTDA', "
+                     "'11.444.777/0001-61', :P0, '1', '(11) 3333-2222', '01001-000', 'PRACA DA SE', '1', 'SE', 3550308, "
+                     "'SAO PAULO', 'SP')"),
+                 {ieSP});
+        executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, NOME, CPF_CNPJ, RG_IE, END_ENDERECO, END_CIDADE, END_UF) "
+                                "VALUES (5, 'TRANSPORTES TESTE', :P0, '', 'RUA A', 'CURITIBA', 'PR')"),
+                 {cnpjTransportadora});
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (1, 'DINHEIRO', 'FPDINHEIRO')"));
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (2, 'BOLETO', 'FBOLETO')"));
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (3, 'CREDITO', 'FPCARTAOCREDITO')"));
+        // The brand's key (9) differs from its fiscal code (2, MasterCard).
+        executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (9, 'MASTERCARD', 2)"));
+        produto(1, QStringLiteral("P1"), 0, QStringLiteral("7891000315507"));
+        produto(2, QStringLiteral("P2"), 10, {});
+        produto(3, QStringLiteral("P3"), 60, {});
+        empresa();
+    }
+
+    void empresa() { app::SessaoEmpresa().DefinirEmpresaAtiva(1); }
+
+public:
+    void produto(int codigo, const QString& referencia, int cst, const QString& barras, int csosn = 102)
+    {
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, ID_CST_ORIGEM, ID_CST_ICMS, "
+                                "ID_CSOSN_ICMS, ID_CST_IPI, CODIGO_BARRA, ATIVO) VALUES (:P0, 1, :P1, :P2, 0, :P3, :P4, 99, :P5, 'SIM')"),
+                 {codigo, referencia, QStringLiteral("PRODUTO %1").arg(codigo), cst, csosn, barras});
+    }
+
+protected:
+    // Inserts a row with the columns of the map (names written by the test itself).
+    void inserir(const QString& tabela, const QVariantMap& colunas)
+    {
+        QStringList nomes, params;
+        for (auto it = colunas.begin(); it != colunas.end(); ++it) {
+            nomes << it.key();
+            params << QLatin1Char(':') + it.key();
+        }
+        db::Transaction t(banco());
+        t.start();
+        db::Query q(banco(), t,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tabela, nomes.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
+        for (auto it = colunas.begin(); it != colunas.end(); ++it)
+            q.setParam(it.key(), it.value());
+        q.execute();
+        t.commit();
+    }
+
+    static QVariantMap junto(QVariantMap base, const QVariantMap& extra)
+    {
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            base.insert(it.key(), it.value());
+        return base;
+    }
+
+    // A sale of NF-e 57 to customer 20 in cash, issued today; columns of `extra` override.
+    void venda(int codigo, const QVariantMap& extra = {})
+    {
+        inserir(QStringLiteral("VENDAS"),
+                junto({{"CODIGO", codigo}, {"EMPRESA", 1}, {"TIPO_NF", "NFE"}, {"NUMERO_NOTAFISCAL", 57}, {"CFOP", 6102},
+                       {"EMISSAO", QDate::currentDate()}, {"FINALIDADE", "0"}, {"STATUS", "ABERTO"}, {"ID_CLIENTE", 20},
+                       {"ID_TRANSPORTADORA", 0}, {"ID_FORMAPAGTO", 1}, {"FRETE", "9"}, {"TOTAL_NF", 100},
+                       {"ICMS_BASECALCULO", 100}, {"ICMS_VALOR", 12}, {"OBS1", "OBSERVACAO"}},
+                      extra));
+    }
+
+    // Item `item` of the sale: product 1, one unit at 100.00, ICMS 12 %; `extra` overrides.
+    void item(int codigo, int item, const QVariantMap& extra = {})
+    {
+        inserir(QStringLiteral("VENDAS_ITENS"),
+                junto({{"CODIGO", codigo}, {"ITEM", item}, {"EMPRESA", 1}, {"ID_PRODUTO", 1}, {"DESCRICAO", "PRODUTO 1"},
+                       {"NCM", "2201.10.00"}, {"CFOP", 6102}, {"UND", "UN"}, {"QUANTIDADE", 1}, {"VLR_UNIT", 100},
+                       {"ICMS", 12}, {"BASE_ICMS", 100}, {"VLR_ICMS", 12}, {"IDCSTPIS", 1}, {"IDCSTCOFINS", 1}},
+                      extra));
+    }
+
+    // The component as the data module sets it up for signing: the test holder's certificate,
+    // the libxml2 signer, the schemas of the base folder.
+    void prepararComponente()
+    {
+        InstalarSchemasNFe(home.file(QStringLiteral("Schemas/NFe")));
+        TConfiguracoesNFe& cfg = nfe.Configuracoes();
+        cfg.Geral().setSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        cfg.Geral().setSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+        cfg.Certificados().setDadosPFX(TestPki::get().pfx(TestPki::Titular::Empresa));
+        cfg.Certificados().setSenha(TestPki::senhaA1());
+        cfg.Geral().setModeloDF(TnfModeloDF::moNFe);
+        cfg.WebServices().setUF(QStringLiteral("PR"));
+        cfg.WebServices().Ambiente = TFiscalTipoAmbiente::taHomologacao;
+        cfg.WebServices().TimeZoneConf = {toolkit::ModoFusoHorario::tzManual, QStringLiteral("-03:00")};
+        cfg.Arquivos().setPathSchemas(home.file(QStringLiteral("Schemas/NFe")));
+        cfg.Arquivos().Salvar = false;
+    }
+
+    void compor(int codigo, const QString& operacao = QStringLiteral("SAIDA"))
+    {
+        db::Transaction t(banco());
+        t.start();
+        invoices::TComposicaoNFe composicao(t, app::SessaoEmpresa().DadosEmpresa());
+        composicao.GerarNFe(nfe.NotasFiscais(), codigo, operacao);
+        t.commit();
+    }
+
+    TNFe& doc() { return nfe.NotasFiscais().Items(0).NFe(); }
+
+    // The message of the composition's failure; empty when it did not fail.
+    QString falha(int codigo, const QString& operacao = QStringLiteral("SAIDA"))
+    {
+        try {
+            compor(codigo, operacao);
+        } catch (const core::Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    static QString normal(QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+    bool mostrou(const QString& trecho) const
+    {
+        for (const QString& c : avisos())
+            if (normal(c).contains(normal(trecho)))
+                return true;
+        return false;
+    }
+
+    TFiscalNFe nfe;
+    QString iePR, ieSP, cnpjContador, cnpjTransportadora;
+};
+
+// The golden sale: three items (CST 00; CST 10 with ST; CST 60), freight and insurance, a boleto
+// in three instalments and the accountant: the written document passes the schemas and the local
+// rules, and its totals add up.
+TEST_F(ComposicaoNFeTest, GoldenSaleValidatesAgainstSchemasAndRules)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET FK_CONTADOR = 1 WHERE EMPRESA = 1"));
+    empresa();
+    venda(10, {{"ID_FORMAPAGTO", 2}, {"ID_TRANSPORTADORA", 5}, {"FRETE", "0"}, {"FRETE_QUANTIDADE", 2},
+               {"FRETE_ESPECIE", "CAIXA"}, {"FRETE_MARCA", "TOLV"}, {"FRETE_NUMERO", "1"}, {"FRETE_PBRUTO", 12.5},
+               {"FRETE_PLIQUIDO", 11}, {"VLR_FRETE", 30}, {"VLR_SEGURO", 5}, {"TOTAL_NF", 253.40},
+               {"ICMS_BASECALCULO", 180}, {"ICMS_VALOR", 21.60}, {"VLR_PIS", 2.97}, {"VLR_COFINS", 13.68},
+               {"NFE_CNF", 48213957}});
+    item(10, 1, {{"QUANTIDADE", 2}, {"VLR_UNIT", 50}, {"PPIS", 1.65}, {"BASE_PIS_ICMS", 100}, {"VPIS", 1.65},
+                 {"PCOFINS", 7.6}, {"BASE_COFINS_ICMS", 100}, {"VCOFINS", 7.6}});
+    item(10, 2, {{"ID_PRODUTO", 2}, {"DESCRICAO", "PRODUTO 2"}, {"VLR_UNIT", 80}, {"BASE_ICMS", 80}, {"VLR_ICMS", 9.60},
+                 {"BICMS_ST", 100}, {"ICMS_ST", 18}, {"VLR_ICMS_ST", 8.40}, {"PPIS", 1.65}, {"BASE_PIS_ICMS", 80},
+                 {"VPIS", 1.32}, {"PCOFINS", 7.6}, {"BASE_COFINS_ICMS", 80}, {"VCOFINS", 6.08}});
+    item(10, 3, {{"ID_PRODUTO", 3}, {"DESCRICAO", "PRODUTO 3"}, {"QUANTIDADE", 3}, {"VLR_UNIT", 10}, {"ICMS", 0},
+                 {"BASE_ICMS", 0}, {"VLR_ICMS", 0}});
+    const QDate hoje = QDate::currentDate();
+    int parcela = 0;
+    for (double valor : {84.46, 84.47, 84.47}) {
+        ++parcela;
+        inserir(QStringLiteral("FIN_CTARECEBER"),
+                {{"CODIGO", 100 + parcela}, {"EMPRESA", 1}, {"IDVENDA", 10}, {"CLIENTE", 20}, {"DATA", hoje},
+                 {"VENCIMENTO", hoje.addDays(30 * parcela)}, {"PARCELA", parcela},
+                 {"DOCUMENTO", QStringLiteral("10/%1").arg(parcela, 3, 10, QLatin1Char('0'))}, {"VALOR", valor},
+                 {"ESPECIE", "CREDITOLOJA"}, {"QUITADO", "NAO"}});
+    }
+
+    prepararComponente();
+    compor(10);
+    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+    ASSERT_NO_THROW(nota.Assinar());
+    ASSERT_NO_THROW(nota.Validar()) << nota.ErroValidacaoCompleto().toStdString();
+    TNFeValidarRegras regras(nota.NFe());
+    regras.Ambiente = TFiscalTipoAmbiente::taHomologacao;
+    regras.tpEmis = 1;
+    regras.CodigoUF = 41;
+    EXPECT_TRUE(regras.Validar(QDateTime::currentDateTime())) << regras.Erros().toStdString();
+
+    const TNFe& n = nota.NFe();
+    EXPECT_EQ(n.Ide.idDest, TnfDestinoOperacao::doInterestadual);
+    EXPECT_EQ(n.Ide.cNF, 48213957);
+    EXPECT_EQ(n.infNFe.ID.mid(3 + 35, 8), QStringLiteral("48213957"));
+    EXPECT_EQ(n.Ide.tpAmb, TFiscalTipoAmbiente::taHomologacao);
+    ASSERT_EQ(n.autXML.Count(), 1);
+    EXPECT_EQ(n.autXML[0].CNPJCPF, cnpjContador);
+    ASSERT_EQ(n.Det.Count(), 3);
+    EXPECT_EQ(n.Det[0].Prod.vFrete, dinheiro("14.29"));
+    EXPECT_EQ(n.Det[1].Prod.vFrete, dinheiro("11.43"));
+    EXPECT_EQ(n.Det[2].Prod.vFrete, dinheiro("4.28"));
+    EXPECT_EQ(n.Total.ICMSTot.vFrete, 30);
+    EXPECT_EQ(n.Total.ICMSTot.vSeg, 5);
+    EXPECT_EQ(n.Det[1].Imposto.ICMS.vICMSST, dinheiro("8.40"));
+    EXPECT_EQ(n.Total.ICMSTot.vST, dinheiro("8.40"));
+    EXPECT_EQ(n.Total.ICMSTot.vBCST, 100);
+    EXPECT_EQ(n.Total.ICMSTot.vNF, dinheiro("253.40"));
+    EXPECT_EQ(n.Det[0].Prod.cEAN, QStringLiteral("7891000315507"));
+    EXPECT_EQ(n.Det[1].Prod.cEAN, QStringLiteral("SEM GTIN"));
+    ASSERT_EQ(n.Cobr.Dup.Count(), 3);
+    EXPECT_EQ(n.Cobr.Dup[0].nDup, QStringLiteral("001"));
+    EXPECT_EQ(n.Cobr.Dup[2].nDup, QStringLiteral("003"));
+    EXPECT_EQ(n.Cobr.Dup[2].vDup, dinheiro("84.47"));
+    ASSERT_EQ(n.pag.Count(), 1);
+    EXPECT_EQ(n.pag[0].tPag, TnfFormaPagamento::fpBoletoBancario);
+    EXPECT_EQ(n.pag[0].vPag, dinheiro("253.40"));
+    ASSERT_EQ(n.Transp.Vol.Count(), 1);
+    EXPECT_EQ(n.Transp.Vol[0].qVol, 2);
+    EXPECT_EQ(n.Transp.Transporta.CNPJCPF, cnpjTransportadora);
+
+    // Composed again, the sale gives the same key.
+    const QString chave = n.infNFe.ID;
+    compor(10);
+    NotaFiscal& outra = nfe.NotasFiscais().Items(0);
+    outra.GerarXML();
+    EXPECT_EQ(outra.NFe().infNFe.ID, chave);
+}
+
+// Without a stored code the writer draws one: valid, never the number, nor the number plus 10.
+TEST_F(ComposicaoNFeTest, SaleWithoutStoredCodeGetsADrawnCode)
+{
+    venda(11);
+    item(11, 1);
+    compor(11);
+    EXPECT_EQ(doc().Ide.cNF, 0);
+    nfe.NotasFiscais().Items(0).GerarXML();
+    EXPECT_TRUE(toolkit::CodigoNumericoValido(doc().Ide.cNF, 57, 8));
+    EXPECT_NE(doc().Ide.cNF, 67);
+}
+
+struct CasoBorda
+{
+    const char* nome;
+    QVariantMap venda;
+    QVariantMap item;
+    std::function<void(ComposicaoNFeTest&)> preparar;
+    std::function<void(const TNFe&)> conferir;
+};
+
+TEST_F(ComposicaoNFeTest, EdgeCases)
+{
+    const QList<CasoBorda> casos = {
+        {"customer without contributor code is a contributor with empty IE", {{"ID_CLIENTE", 21}}, {},
+         [](ComposicaoNFeTest& t) {
+             t.executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, CONTRIBUINTE_ICMS, END_UF) "
+                                       "VALUES (21, 'SEM IE', '11444777000161', NULL, 'PR')"));
+         },
+         [](const TNFe& n) {
+             EXPECT_EQ(n.Dest.indIEDest, TindIEDest::inContribuinte);
+             EXPECT_EQ(n.Dest.IE, QString());
+             EXPECT_EQ(n.Ide.idDest, TnfDestinoOperacao::doInterna);
+         }},
+        {"a 70-character name keeps its first 60", {{"ID_CLIENTE", 22}}, {},
+         [](ComposicaoNFeTest& t) {
+             t.executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CONTRIBUINTE_ICMS, END_UF) VALUES (22, :P0, '9', 'PR')"),
+                        {QString(60, QLatin1Char('A')) + QString(10, QLatin1Char('B'))});
+         },
+         [](const TNFe& n) {
+             EXPECT_EQ(n.Dest.xNome, QString(60, QLatin1Char('A')));
+             EXPECT_EQ(n.Dest.indIEDest, TindIEDest::inNaoContribuinte);
+             EXPECT_EQ(n.Ide.indFinal, TnfConsumidorFinal::cfConsumidorFinal);
+         }},
+        {"freight 9 is no freight", {{"FRETE", "9"}}, {}, {},
+         [](const TNFe& n) { EXPECT_EQ(n.Transp.modFrete, TnfModalidadeFrete::mfSemFrete); }},
+        {"empty freight is no freight", {{"FRETE", ""}}, {}, {},
+         [](const TNFe& n) { EXPECT_EQ(n.Transp.modFrete, TnfModalidadeFrete::mfSemFrete); }},
+        {"freight 7 is no freight", {{"FRETE", "7"}}, {}, {},
+         [](const TNFe& n) { EXPECT_EQ(n.Transp.modFrete, TnfModalidadeFrete::mfSemFrete); }},
+        {"no carrier: no volume even with weights", {{"FRETE", "1"}, {"FRETE_PBRUTO", 10}, {"FRETE_QUANTIDADE", 3}}, {}, {},
+         [](const TNFe& n) {
+             EXPECT_EQ(n.Transp.modFrete, TnfModalidadeFrete::mfContaDestinatario);
+             EXPECT_EQ(n.Transp.Vol.Count(), 0);
+         }},
+        {"adjustment: one payment without payment", {{"FINALIDADE", "2"}}, {}, {},
+         [](const TNFe& n) {
+             EXPECT_EQ(n.Ide.finNFe, TnfFinalidadeNFe::fnAjuste);
+             ASSERT_EQ(n.pag.Count(), 1);
+             EXPECT_EQ(n.pag[0].tPag, TnfFormaPagamento::fpSemPagamento);
+             EXPECT_EQ(n.pag[0].vPag, 0);
+             EXPECT_EQ(n.Ide.NFref.Count(), 0);
+         }},
+        {"return: the same and the referenced key",
+         {{"FINALIDADE", "3"}, {"CHAVE_NFE_REFERENCIADA", "41260311222333000181550010000000571482139570"}}, {}, {},
+         [](const TNFe& n) {
+             EXPECT_EQ(n.Ide.finNFe, TnfFinalidadeNFe::fnDevolucao);
+             ASSERT_EQ(n.pag.Count(), 1);
+             EXPECT_EQ(n.pag[0].tPag, TnfFormaPagamento::fpSemPagamento);
+             EXPECT_EQ(n.pag[0].vPag, 0);
+             ASSERT_EQ(n.Ide.NFref.Count(), 1);
+             EXPECT_EQ(n.Ide.NFref[0].refNFe, QStringLiteral("41260311222333000181550010000000571482139570"));
+         }},
+        {"barcode 123 is no GTIN", {}, {{"ID_PRODUTO", 4}},
+         [](ComposicaoNFeTest& t) { t.produto(4, QStringLiteral("P4"), 0, QStringLiteral("123")); },
+         [](const TNFe& n) {
+             EXPECT_EQ(n.Det[0].Prod.cEAN, QStringLiteral("SEM GTIN"));
+             EXPECT_EQ(n.Det[0].Prod.cEANTrib, QStringLiteral("SEM GTIN"));
+         }},
+        {"product 12 keeps its own CST while product 7 has reference 12", {}, {{"ID_PRODUTO", 12}},
+         [](ComposicaoNFeTest& t) {
+             t.produto(7, QStringLiteral("12"), 41, QStringLiteral("7891000315507"));
+             t.produto(12, QStringLiteral("DOZE"), 20, {});
+         },
+         [](const TNFe& n) {
+             EXPECT_EQ(n.Det[0].Imposto.ICMS.CST, TCSTIcms::cst20);
+             EXPECT_EQ(n.Det[0].Prod.cEAN, QStringLiteral("SEM GTIN"));
+         }},
+        {"card sale: the brand's fiscal code",
+         {{"ID_FORMAPAGTO", 3}, {"CARTAO_TPBANDEIRA", 9}, {"CARTAO_CNPJ", "11444777000161"}, {"CARTAO_NUMERO_AUTORIZACAO", "A1"}},
+         {}, {},
+         [](const TNFe& n) {
+             ASSERT_EQ(n.pag.Count(), 1);
+             EXPECT_EQ(n.pag[0].tPag, TnfFormaPagamento::fpCartaoCredito);
+             EXPECT_EQ(n.pag[0].tBand, TnfBandeiraCartao::bcMasterCard);
+             EXPECT_EQ(n.pag[0].cAut, QStringLiteral("A1"));
+             EXPECT_EQ(n.pag[0].vPag, 100);
+         }},
+        {"contingency status", {{"STATUS", "contigencia"}}, {}, {},
+         [](const TNFe& n) {
+             EXPECT_EQ(n.Ide.tpEmis, TFiscalTipoEmissao::teContingencia);
+             EXPECT_EQ(n.Ide.xJust, QStringLiteral("Problema técnico com a internet."));
+             EXPECT_TRUE(n.Ide.dhCont.isValid());
+         }},
+    };
+    int codigo = 100;
+    for (const CasoBorda& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ++codigo;
+        if (caso.preparar)
+            caso.preparar(*this);
+        venda(codigo, caso.venda);
+        item(codigo, 1, caso.item);
+        ASSERT_NO_THROW(compor(codigo));
+        caso.conferir(doc());
+    }
+}
+
+// Regime 1: the ICMS totals come from the CSOSN 900 items only, and items carry no ICMS values.
+TEST_F(ComposicaoNFeTest, SimplesNacionalTotalsFromCsosn900Only)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 1 WHERE EMPRESA = 1"));
+    empresa();
+    produto(8, QStringLiteral("P8"), 0, {}, 900);
+    venda(20, {{"ICMS_BASECALCULO", 999}, {"ICMS_VALOR", 99}});
+    item(20, 1);                                                                  // CSOSN 102
+    item(20, 2, {{"ID_PRODUTO", 8}, {"VLR_UNIT", 40}, {"QUANTIDADE", 2}, {"VLR_ICMS", 7.2}}); // CSOSN 900
+    compor(20);
+    EXPECT_EQ(doc().Emit.CRT, TnfCRT::crtSimplesNacional);
+    EXPECT_EQ(doc().Total.ICMSTot.vBC, 80);
+    EXPECT_EQ(doc().Total.ICMSTot.vICMS, dinheiro("7.2"));
+    EXPECT_EQ(doc().Det[0].Imposto.ICMS.CSOSN, TCSOSNIcms::csosn102);
+    EXPECT_EQ(doc().Det[1].Imposto.ICMS.vICMS, 0);
+}
+
+TEST_F(ComposicaoNFeTest, FailuresShowTheirTextsAndRaise)
+{
+    EXPECT_EQ(falha(999), QStringLiteral("Venda não encontrada!"));
+    EXPECT_TRUE(mostrou(QStringLiteral("Erro ao gerar NFe: Venda não encontrada!")));
+
+    venda(30);
+    EXPECT_EQ(falha(30), QStringLiteral("Nenhum item encontrado para a venda informada!"));
+
+    item(30, 1);
+    EXPECT_EQ(falha(30, QStringLiteral("  ")), QStringLiteral("Tipo de operação não informado! Use \"ENTRADA\" ou \"SAIDA\"."));
+    EXPECT_EQ(falha(30, QStringLiteral("X")), QStringLiteral("Tipo de operação inválido: \"X\". Use \"ENTRADA\" ou \"SAIDA\"."));
+    EXPECT_EQ(falha(30, QStringLiteral("entrada")), QString());
+    EXPECT_EQ(doc().Ide.tpNF, TTipoNFe::tnEntrada);
+
+    // CSOSN 0 is outside the code table.
+    produto(9, QStringLiteral("P9"), 0, {}, 0);
+    venda(31);
+    item(31, 1, {{"ID_PRODUTO", 9}});
+    EXPECT_EQ(falha(31), QStringLiteral("Valor string inválido para TCSOSNIcms: 0"));
+}
+
+TEST_F(ComposicaoNFeTest, ReformItemWithoutCstShowsItsMessageThenAborts)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET GERA_REFORMA_TRIBUTARIA = 'SIM' WHERE EMPRESA = 1"));
+    empresa();
+    venda(40);
+    item(40, 1, {{"ALIQ_IBS_UF", 0.1}, {"ALIQ_CBS", 0.9}, {"CST_IBS_CBS", ""}, {"CCLASS_TRIB", "000001"}});
+    EXPECT_EQ(falha(40), QStringLiteral("Operação abortada"));
+    const QStringList textos = avisos();
+    ASSERT_EQ(textos.size(), 2);
+    EXPECT_TRUE(normal(textos[0]).contains(normal(QStringLiteral(
+        "Item 1 - Produto: PRODUTO 1\r\n\r\nCST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do "
+        "produto antes de emitir a NFe."))))
+        << textos[0].toStdString();
+    EXPECT_TRUE(textos[1].contains(QStringLiteral("Erro ao gerar NFe: Operação abortada"))) << textos[1].toStdString();
+}
+
+} // namespace
+} // namespace tolv::test
