@@ -8,6 +8,7 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "app/log/FrmStatus.h"
 #include "app/log/SistemaMensagens.h"
+#include "invoices/entrada/DistribuicaoEntrada.h"
 #include "invoices/entrada/FrmPesquisaProduto.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "invoices/entrada/LancamentoCompra.h"
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -93,6 +95,8 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
     FTipoFormulario = app::TTipoFormulario::tfConsulta;
     FImportacao = std::make_unique<TImportacaoCompraXML>(app::dmConexao().DBConexao(), *FFiscalNFe);
     FImportacao->OnLog = [this](const QString& ALinha) { FUi->mmLog->appendPlainText(ALinha); };
+    FDistribuicao = std::make_unique<TDistribuicaoEntrada>(app::dmConexao().DBConexao(), *FFiscalNFe, *FImportacao);
+    FDistribuicao->OnLog = [this](const QString& ALinha) { FUi->mmLog->appendPlainText(ALinha); };
 
     db::Transaction& transacao = app::dmConexao().FDTransacao();
     for (ui::DataSet* q : {&QryEntrada, &QryEntradaItem, &QryCtaPagar, &QryFretePagar, &QryConsultaEntrada})
@@ -210,6 +214,11 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
     connect(FUi->btnProcurar, &QPushButton::clicked, this, &TFrmNfeEntrada::btnProcurarClick);
     connect(FUi->btnVisualizar, &QPushButton::clicked, this, &TFrmNfeEntrada::btnVisualizarClick);
     connect(FUi->btnFiltrar, &QPushButton::clicked, this, [this] { Executar(QStringLiteral("ERRO_FILTRAR"), [this] { FiltrarCompras(); }); });
+    connect(FUi->btnBaixarChave, &QPushButton::clicked, this, &TFrmNfeEntrada::ImportarDistribuicaoChave);
+    connect(FUi->btnConsultaNSU, &QPushButton::clicked, this, [this] {
+        Executar(QStringLiteral("ERRO_DISTRIBUICAO_NSU"), [this] { DistrDFePorUltNSU(); });
+    });
+    connect(FUi->btnAtualizarNSU, &QPushButton::clicked, this, &TFrmNfeEntrada::btnAtualizarNSUClick);
     connect(FUi->btnLancar, &QPushButton::clicked, this, &TFrmNfeEntrada::btnLancarClick);
     connect(FUi->btnConsulta, &QPushButton::clicked, this, &TFrmNfeEntrada::btnConsultaClick);
     connect(FUi->btnSair, &QPushButton::clicked, this, &TFrmNfeEntrada::Sair);
@@ -251,9 +260,10 @@ void TFrmNfeEntrada::FormShow()
     FUi->gbProdutos->setTitle(QStringLiteral("[Produtos]"));
     FUi->btnLancar->setText(QStringLiteral("Lançar\nENTRADAS"));
     FUi->btnConsulta->setText(QStringLiteral("Consulta\nENTRADAS"));
-    // The SEFAZ answers and the NSU reset are for the administrator only.
+    // The SEFAZ answers and the NSU road (the query and its reset) are for the administrator only.
     const bool administrador = app::SessaoUsuario().EhAdministrador();
     FUi->pgRespostas->setVisible(administrador);
+    FUi->btnConsultaNSU->setVisible(administrador);
     FUi->btnAtualizarNSU->setVisible(administrador);
 }
 
@@ -386,6 +396,51 @@ void TFrmNfeEntrada::btnConsultaClick()
 {
     FUi->pgPrincipal->setCurrentWidget(FUi->tabConsulta);
     Executar(QStringLiteral("ERRO_FILTRAR"), [this] { FiltrarCompras(); });
+}
+
+// ---- distribution downloads ----
+
+void TFrmNfeEntrada::ConfigurarNFe()
+{
+    FDistribuicao->ConfigurarNFe();
+}
+
+void TFrmNfeEntrada::ImportarDistribuicaoChave()
+{
+    Executar(QStringLiteral("ERRO_DISTRIBUICAO_CHAVE"), [this] {
+        ConfigurarNFe();
+        QInputDialog caixa(this);
+        caixa.setWindowTitle(QStringLiteral("Download XML Completo"));
+        caixa.setLabelText(QStringLiteral("Chave da NF-e"));
+        if (ui::presenter().execDialog(caixa) != QDialog::Accepted)
+            return;
+        if (FDistribuicao->ImportarDistribuicaoChave(caixa.textValue()))
+            FiltrarCompras();
+    });
+}
+
+void TFrmNfeEntrada::DistrDFePorUltNSU()
+{
+    if (!app::SessaoUsuario().EhAdministrador())
+        return;
+    ConfigurarNFe();
+    FDistribuicao->DistrDFePorUltNSU();
+    FUi->pgRespostas->setCurrentWidget(FUi->tabDados);
+    FiltrarCompras();
+}
+
+void TFrmNfeEntrada::btnAtualizarNSUClick()
+{
+    if (!app::SessaoUsuario().EhAdministrador())
+        return;
+    Executar(QStringLiteral("ERRO_ATUALIZAR_NSU"), [this] {
+        QInputDialog caixa(this);
+        caixa.setWindowTitle(QStringLiteral("Atualizar último NSU"));
+        caixa.setLabelText(QStringLiteral("Último NSU"));
+        if (ui::presenter().execDialog(caixa) != QDialog::Accepted)
+            return;
+        FDistribuicao->AtualizarUltimoNSU(caixa.textValue());
+    });
 }
 
 // ---- items ----

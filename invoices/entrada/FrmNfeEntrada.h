@@ -6,7 +6,10 @@
 // "Desv.Todos"; TVinculoItemCompra); the fraction count, margin and sale price are typed in the
 // item grid and kept consistent by RecalcularItem (TPrecoItemCompra) when their column is left.
 // "Gravar", "Confirmar Comprar", "Estornar" and "Excluir" run TLancamentoCompra. A posted purchase's
-// items are read-only. Hosted in a workspace tab; layout in FrmNfeEntrada.ui.
+// items are read-only. The list page downloads supplier NF-e from the national distribution
+// (TDistribuicaoEntrada): "Baixar Nota pela Chave" for everyone, "Consulta último NSU",
+// "Atualizar Último NSU" and the answer pages for the administrator. Hosted in a workspace tab;
+// layout in FrmNfeEntrada.ui.
 #include "app/telas/FrmUniversal.h"
 #include "invoices/entrada/FornecedorRecord.h"
 #include "platform/ui/DataSet.h"
@@ -20,6 +23,7 @@ namespace Ui { class FrmNfeEntrada; }
 
 namespace tolv::invoices {
 
+class TDistribuicaoEntrada;
 class TImportacaoCompraXML;
 
 class TFrmNfeEntrada : public app::TfrmUniversal
@@ -35,6 +39,13 @@ public:
     void btnVisualizarClick();
     void btnLancarClick();
     void btnConsultaClick();
+
+    // The distribution downloads. ConfigurarNFe prepares the screen's NF-e component from the
+    // company before every call.
+    void ConfigurarNFe();
+    void ImportarDistribuicaoChave();
+    void DistrDFePorUltNSU();
+    void btnAtualizarNSUClick();
 
     // The item buttons.
     void btnPesquisarClick();
@@ -69,6 +80,7 @@ public:
     // The import, shared with the distribution downloads.
     TImportacaoCompraXML& Importacao() { return *FImportacao; }
     fiscal::TFiscalNFe& FiscalNFe1() { return *FFiscalNFe; }
+    TDistribuicaoEntrada& Distribuicao() { return *FDistribuicao; }
 
     std::unique_ptr<Ui::FrmNfeEntrada> FUi;
     ui::DataSet QryEntrada;
@@ -94,6 +106,7 @@ private:
 
     std::unique_ptr<fiscal::TFiscalNFe> FFiscalNFe;
     std::unique_ptr<TImportacaoCompraXML> FImportacao;
+    std::unique_ptr<TDistribuicaoEntrada> FDistribuicao;
     TFornecedorRecord FornecedorRec;
     QString FCampoAnterior; // the pricing column typed in last, recomputed before the item is posted
     int FColunaEditada = -1; // the item grid's current column, as last seen

@@ -19,7 +19,7 @@ class FrmNfeEntradaTest : public EntradaFixture
 {
 };
 
-TEST_F(FrmNfeEntradaTest, SoOAdministradorVeAsRespostasEAtualizarUltimoNSU)
+TEST_F(FrmNfeEntradaTest, SoOAdministradorVeAsRespostasEOCaminhoDoNSU)
 {
     for (const int usuario : {1, 5}) {
         app::SessaoUsuario().EncerrarSessao();
@@ -29,7 +29,8 @@ TEST_F(FrmNfeEntradaTest, SoOAdministradorVeAsRespostasEAtualizarUltimoNSU)
         const bool administrador = usuario == 1;
         EXPECT_EQ(!frm.findChild<QTabWidget*>(QStringLiteral("pgRespostas"))->isHidden(), administrador) << usuario;
         EXPECT_EQ(!frm.findChild<QPushButton*>(QStringLiteral("btnAtualizarNSU"))->isHidden(), administrador) << usuario;
-        EXPECT_FALSE(frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->isHidden());
+        EXPECT_EQ(!frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->isHidden(), administrador) << usuario;
+        EXPECT_FALSE(frm.findChild<QPushButton*>(QStringLiteral("btnBaixarChave"))->isHidden());
         frm.close();
     }
 }

@@ -1,0 +1,382 @@
+#include "invoices/entrada/DistribuicaoEntrada.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/DadosTerminal.h"
+#include "app/sessao/SegredosEmpresa.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/CertificadoDigital.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/CodigosGerais.h"
+#include "fiscal/model/FiscalException.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/mensagens/RetDistDFeInt.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/entrada/ImportacaoCompraXML.h"
+#include "platform/core/BasePath.h"
+#include "platform/core/Errors.h"
+#include "platform/ui/Presenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace tolv::invoices {
+
+namespace {
+
+const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
+const QString kNSUInvalido = QStringLiteral("Último NSU inválido: informe somente números, até 15 dígitos.");
+const QString kAtencaoAguarde = QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta.");
+
+void mostrar(ui::MessageIcon AIcone, const QString& ATexto)
+{
+    ui::presenter().message(AIcone, QString(), ATexto);
+}
+
+// Puts the component's save path and document saving back when the key road ends, then runs
+// the clean-up.
+class TRestauraArquivos
+{
+public:
+    TRestauraArquivos(fiscal::TArquivosConfNFe& AArquivos, std::function<void()> ADepois)
+        : FArquivos(AArquivos), FPathSalvar(AArquivos.PathSalvar()), FSalvar(AArquivos.Salvar),
+          FDepois(std::move(ADepois))
+    {
+    }
+    ~TRestauraArquivos()
+    {
+        FArquivos.setPathSalvar(FPathSalvar);
+        FArquivos.Salvar = FSalvar;
+        FDepois();
+    }
+    TRestauraArquivos(const TRestauraArquivos&) = delete;
+    TRestauraArquivos& operator=(const TRestauraArquivos&) = delete;
+
+private:
+    fiscal::TArquivosConfNFe& FArquivos;
+    QString FPathSalvar;
+    bool FSalvar;
+    std::function<void()> FDepois;
+};
+
+// What the NSU road needs of one received document, copied before any import reuses the component.
+struct TDocumentoRecebido
+{
+    fiscal::TSchemaDFe schema;
+    QString NSU;
+    QString chDFe;
+    QString chEvento;
+    QString IdEvento;
+};
+
+} // namespace
+
+TDistribuicaoEntrada::TDistribuicaoEntrada(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe,
+                                           TImportacaoCompraXML& AImportacao)
+    : FBanco(ABanco), FFiscalNFe(AFiscalNFe), FImportacao(AImportacao)
+{
+}
+
+QString TDistribuicaoEntrada::PastaTemporaria()
+{
+    const QString pasta = core::pathUnderBase(QStringLiteral("Temp"));
+    QDir().mkpath(pasta);
+    return pasta;
+}
+
+QString TDistribuicaoEntrada::PastaEntrada()
+{
+    return core::pathUnderBase(QStringLiteral("ENTRADA"));
+}
+
+bool TDistribuicaoEntrada::ChaveValida(const QString& AChave)
+{
+    static const QRegularExpression chave(QStringLiteral("^[0-9]{44}$"));
+    return chave.match(AChave).hasMatch();
+}
+
+QString TDistribuicaoEntrada::ArquivoDaChave(const QString& AChave)
+{
+    if (!ChaveValida(AChave))
+        throw core::ArgumentError(kChaveInvalida);
+    return PastaEntrada() + QLatin1Char('/') + AChave.mid(6, 14) + QStringLiteral("/20") + AChave.mid(2, 2)
+           + QLatin1Char('/') + AChave.mid(4, 2) + QLatin1Char('/') + AChave + QStringLiteral("-nfe.xml");
+}
+
+void TDistribuicaoEntrada::Logar(const QString& ALinha)
+{
+    if (OnLog)
+        OnLog(ALinha);
+}
+
+void TDistribuicaoEntrada::ConfigurarNFe()
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    if (!QFileInfo::exists(empresa.NFE_CERTIFICADO_LOCAL))
+        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Certificado digital"),
+                                QStringLiteral("Atenção: Certificado digital não encontrado. \r\nInforme Certificado e "
+                                               "senha no sistema Tolv\r\n1. Menu Configurações.\r\n2. Certificado e "
+                                               "Email.\r\n--Certificado Digital--"));
+
+    FFiscalNFe.SSL().DescarregarCertificado();
+    FFiscalNFe.NotasFiscais().Clear();
+    FFiscalNFe.OnGerarLog = [this](const QString& ALinha, bool&) { Logar(ALinha); };
+
+    fiscal::TConfiguracoesNFe& cfg = FFiscalNFe.Configuracoes();
+    fiscal::TGeralConfNFe& geral = cfg.Geral();
+    geral.setModeloDF(fiscal::TnfModeloDF::moNFe);
+    geral.VersaoDF = fiscal::TnfVersaoDF::ve400;
+    const int qrcode = app::SessaoEmpresa().TerminalAtual().NFCE_QRCODE;
+    geral.VersaoQRCode = qrcode >= 0 && qrcode <= static_cast<int>(fiscal::TnfVersaoQrCode::veqr300)
+                             ? static_cast<fiscal::TnfVersaoQrCode>(qrcode)
+                             : fiscal::TnfVersaoQrCode::veqr000;
+
+    const app::TSegredosEmpresa segredos = app::TSegredosEmpresa::Ler(empresa);
+    cfg.Certificados().setArquivoPFX(empresa.NFE_CERTIFICADO_LOCAL);
+    cfg.Certificados().setNumeroSerie(empresa.NFE_CERTIFICADO_NUMSERIE);
+    cfg.Certificados().setSenha(segredos.SenhaCertificado.toUtf8());
+    geral.setIdCSC(empresa.NFCE_IDCSC);
+    geral.setCSC(segredos.CSC);
+
+    fiscal::TWebServicesConf& ws = cfg.WebServices();
+    ws.Ambiente = app::TUtilitariosCertificado::AmbienteEmpresa(empresa.NFE_AMBIENTE);
+    ws.setUF(empresa.END_UF.trimmed().toUpper());
+    ws.AguardarConsultaRet = 5000;
+    ws.setTimeOut(18000);
+    ws.setIntervaloTentativas(3000);
+    ws.setTentativas(10);
+    ws.AjustaAguardaConsultaRet = true;
+    ws.Visualizar = false;
+    ws.QuebradeLinha = QStringLiteral("|");
+    geral.ExibirErroSchema = false;
+    geral.setFormatoAlerta(QStringLiteral("[ %TAGNIVEL%%TAG% ] %DESCRICAO% - %MSG%"));
+    geral.setFormaEmissao(fiscal::TFiscalTipoEmissao::teNormal);
+    geral.AtualizarXMLCancelado = true;
+
+    fiscal::TArquivosConfNFe& arquivos = cfg.Arquivos();
+    arquivos.setPathSchemas(core::pathUnderBase(QStringLiteral("Schemas/NFe")));
+    arquivos.setPathSalvar(PastaEntrada());
+    // Received documents go below the entry folder by emitter CNPJ and the year and month of
+    // issue: the folder the access key names, where the import looks for them.
+    arquivos.DownloadDFe.PathDownload = PastaEntrada();
+    arquivos.SepararPorCNPJ = true;
+    arquivos.SepararPorAno = true;
+    arquivos.setSepararPorMes(true);
+    arquivos.EmissaoPathNFe = true;
+    arquivos.SalvarApenasNFeProcessadas = true;
+
+    app::TUtilitariosCertificado::SetCertificadoDigital(FFiscalNFe, empresa.NFE_SSL_TIPO);
+    ws.setSSLType(empresa.NFE_TSL_TIPO == QLatin1String("LT_TLSV1_2") ? fiscal::TSSLType::LT_TLSv1_2
+                                                                       : fiscal::TSSLType::LT_all);
+}
+
+void TDistribuicaoEntrada::LimparArquivosDistribuicao()
+{
+    try {
+        QDir pasta(PastaTemporaria());
+        const QStringList arquivos = pasta.entryList({QStringLiteral("*-dist-dfe.xml"), QStringLiteral("*-con-dist-dfe.xml")},
+                                                     QDir::Files);
+        for (const QString& arquivo : arquivos)
+            pasta.remove(arquivo);
+    } catch (...) {
+    }
+}
+
+bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigitada)
+{
+    const QString chave = AChaveDigitada.trimmed();
+    if (!ChaveValida(chave)) {
+        mostrar(ui::MessageIcon::Warning, kChaveInvalida);
+        return false;
+    }
+
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    fiscal::TArquivosConfNFe& arquivos = FFiscalNFe.Configuracoes().Arquivos();
+    bool importada = false;
+    {
+        TRestauraArquivos restaura(arquivos, [this] { LimparArquivosDistribuicao(); });
+        // The service's message files land in the temporary folder; the document is written here,
+        // after the user agreed.
+        arquivos.setPathSalvar(PastaTemporaria());
+        arquivos.Salvar = false;
+        try {
+            Logar(QStringLiteral("Tentando baixar XML via Distribuição DFe..."));
+            FFiscalNFe.DistribuicaoDFePorChaveNFe(empresa.END_IDUF, empresa.CNPJ, chave);
+            const fiscal::TRetDistDFeInt& retorno = FFiscalNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
+            if (retorno.docZip.Count() == 0) {
+                mostrar(ui::MessageIcon::Information, QStringLiteral("Nenhum documento encontrado para esta chave."));
+                return false;
+            }
+            // Copied: an import reuses the component.
+            std::vector<std::pair<QString, QString>> documentos; // NSU, XML
+            for (const fiscal::TdocZipCollectionItem& item : retorno.docZip)
+                documentos.emplace_back(item.NSU, item.XML);
+
+            for (const auto& [nsu, xml] : documentos) {
+                const QString tamanho = QString::number(xml.size());
+                Logar(QStringLiteral("Documento encontrado - NSU: ") + nsu);
+                Logar(QStringLiteral("Tamanho XML: ") + tamanho + QStringLiteral(" chars"));
+                if (xml.contains(QLatin1String("<nfeProc")) || xml.contains(QLatin1String("<procNFe"))) {
+                    Logar(QStringLiteral("XML completo (nfeProc) encontrado!"));
+                    if (!ui::presenter().question(QStringLiteral("Confirmação"),
+                                                  QStringLiteral("XML completo localizado!\r\nChave: ") + chave
+                                                      + QStringLiteral("\r\n") + QStringLiteral("Tamanho: ") + tamanho
+                                                      + QStringLiteral(" caracteres") + QStringLiteral("\r\n")
+                                                      + QStringLiteral("\r\n")
+                                                      + QStringLiteral("Deseja importar este XML para o sistema?"))) {
+                        Logar(QStringLiteral("Importação cancelada pelo usuário"));
+                        mostrar(ui::MessageIcon::Information, QStringLiteral("Importação cancelada."));
+                        return false;
+                    }
+                    try {
+                        const QString arquivo = ArquivoDaChave(chave);
+                        if (!QDir().mkpath(QFileInfo(arquivo).absolutePath()))
+                            throw core::FileError(QStringLiteral("Não foi possível criar a pasta: ")
+                                                  + QFileInfo(arquivo).absolutePath());
+                        QFile saida(arquivo);
+                        const QByteArray bytes = xml.toUtf8();
+                        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate) || saida.write(bytes) != bytes.size())
+                            throw core::FileError(QStringLiteral("Não foi possível gravar o arquivo: ") + arquivo);
+                        saida.close();
+                        Logar(QStringLiteral("XML salvo em: ") + arquivo);
+                        importada = FImportacao.ImportarXMLDistribuicao(chave + QStringLiteral("-nfe.xml"));
+                        if (importada)
+                            mostrar(ui::MessageIcon::Information, QStringLiteral("XML importado com sucesso!"));
+                        return importada;
+                    } catch (const std::exception& erro) {
+                        mostrar(ui::MessageIcon::Error, QStringLiteral("Erro ao importar: ") + core::messageOf(erro));
+                    }
+                } else if (xml.contains(QLatin1String("<resNFe"))) {
+                    Logar(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado"));
+                    mostrar(ui::MessageIcon::Information,
+                            QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para "
+                                           "importação.\r\nÉ necessário aguardar a liberação do XML completo."));
+                } else {
+                    Logar(QStringLiteral("Tipo de documento desconhecido"));
+                    Logar(QStringLiteral("Início do XML: ") + xml.left(100));
+                    mostrar(ui::MessageIcon::Information,
+                            QStringLiteral("Documento de tipo desconhecido localizado!\r\nNão é possível importar este "
+                                           "tipo de documento."));
+                }
+            }
+            mostrar(ui::MessageIcon::Information,
+                    QStringLiteral("Nenhum XML completo encontrado para importação.\r\nAguarde a liberação do XML "
+                                   "completo pela SEFAZ."));
+        } catch (const std::exception& erro) {
+            mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
+        }
+    }
+    return importada;
+}
+
+void TDistribuicaoEntrada::DistrDFePorUltNSU()
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    QString enviado = empresa.NFE_ULTNSU.trimmed();
+    if (enviado.isEmpty())
+        enviado = QStringLiteral("000");
+    fiscal::TDistribuicaoDFe& distribuicao = FFiscalNFe.WebServices().DistribuicaoDFe();
+    try {
+        FFiscalNFe.DistribuicaoDFePorUltNSU(empresa.END_IDUF, empresa.CNPJ, enviado);
+    } catch (const fiscal::EFiscalDFeException&) {
+        // Excessive use is an answer like the others: its ultNSU is where the next query starts.
+        if (distribuicao.retDistDFeInt().cStat != 656)
+            throw;
+    }
+    const fiscal::TRetDistDFeInt& retorno = distribuicao.retDistDFeInt();
+    const QString ultNSU = retorno.ultNSU;
+
+    if (retorno.cStat == 137 || retorno.cStat == 656 || retorno.ultNSU == retorno.maxNSU) {
+        if (retorno.cStat == 656) {
+            Logar(QStringLiteral("Atenção...: Consumo indevido."));
+            if (enviado != ultNSU)
+                Logar(QStringLiteral("            ultNSU utilizado nesta consulta [") + enviado
+                      + QStringLiteral("] é diferente ") + QStringLiteral("do ultNSU consultado na Sefaz [") + ultNSU
+                      + QStringLiteral("]."));
+        } else if (retorno.cStat == 137) {
+            Logar(QStringLiteral("Atenção...: Não existem mais registros disponíveis."));
+        } else {
+            Logar(QStringLiteral("Atenção...: Este é o último lote de registros disponíveis para distribuição."));
+        }
+        Logar(kAtencaoAguarde);
+        Logar(QStringLiteral(" "));
+    }
+
+    Logar(QStringLiteral("Qtde Documentos Retornados: ") + QString::number(retorno.docZip.Count()));
+    Logar(QStringLiteral("Status....: ") + QString::number(retorno.cStat));
+    Logar(QStringLiteral("Motivo....: ") + retorno.xMotivo);
+    Logar(QStringLiteral("Último NSU: ") + retorno.ultNSU);
+    Logar(QStringLiteral("Máximo NSU: ") + retorno.maxNSU);
+    Logar(QStringLiteral(" "));
+    Logar(QStringLiteral("Documentos Retornados:"));
+
+    std::vector<TDocumentoRecebido> documentos;
+    for (const fiscal::TdocZipCollectionItem& item : retorno.docZip)
+        documentos.push_back({item.schema, item.NSU, item.resDFe.chDFe, item.resEvento.chDFe, item.procEvento.Id});
+
+    int i = 0;
+    for (const TDocumentoRecebido& doc : documentos) {
+        const QString prefixo = QString::number(++i) + QStringLiteral(" NSU: ") + doc.NSU;
+        switch (doc.schema) {
+        case fiscal::TSchemaDFe::schresNFe:
+            Logar(prefixo + QStringLiteral(" (Resumo Nota) Chave: ") + doc.chDFe);
+            break;
+        case fiscal::TSchemaDFe::schresEvento:
+            Logar(prefixo + QStringLiteral(" (Resumo Evento) Chave: ") + doc.chEvento);
+            break;
+        case fiscal::TSchemaDFe::schprocNFe:
+            // The key becomes the file name: nothing else is looked for.
+            if (!ChaveValida(doc.chDFe)) {
+                Logar(prefixo + QStringLiteral(" (Nota Completa) Chave: ") + doc.chDFe + QStringLiteral(" - ")
+                      + kChaveInvalida);
+                mostrar(ui::MessageIcon::Warning, kChaveInvalida + QStringLiteral("\r\nNSU: ") + doc.NSU
+                                                      + QStringLiteral("\r\nChave: ") + doc.chDFe);
+                break;
+            }
+            FImportacao.ImportarXMLDistribuicao(doc.chDFe + QStringLiteral("-nfe.xml"));
+            break;
+        case fiscal::TSchemaDFe::schprocEventoNFe:
+            Logar(prefixo + QStringLiteral(" (Evento Completo) ID: ") + doc.IdEvento);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Every document of the answer was handled: the next query starts after them.
+    GravarUltimoNSU(ultNSU);
+}
+
+void TDistribuicaoEntrada::GravarUltimoNSU(const QString& ANSU)
+{
+    {
+        app::TTransacaoIniciada transacao(FBanco);
+        app::TUtilitarios::GetNumeroultNSU(*transacao, ANSU);
+        transacao.Confirmar();
+    }
+    app::SessaoEmpresa().DefinirEmpresaAtiva(app::SessaoEmpresa().DadosEmpresa().EMPRESA);
+}
+
+bool TDistribuicaoEntrada::AtualizarUltimoNSU(const QString& ATexto)
+{
+    static const QRegularExpression nsu(QStringLiteral("^[0-9]{1,15}$"));
+    const QString texto = ATexto.trimmed();
+    if (!nsu.match(texto).hasMatch()) {
+        mostrar(ui::MessageIcon::Warning, kNSUInvalido);
+        return false;
+    }
+    GravarUltimoNSU(texto);
+    return true;
+}
+
+} // namespace tolv::invoices

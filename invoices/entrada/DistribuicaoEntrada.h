@@ -1,0 +1,73 @@
+#pragma once
+// The supplier NF-e the national distribution service holds for the company, brought into the
+// purchase entry: one document by its access key ("Baixar Nota pela Chave") or everything after
+// the company's last NSU ("Consulta último NSU"). A complete document (nfeProc) is imported by
+// the download road of TImportacaoCompraXML; summaries and events are only reported.
+//
+// The key road asks before it imports and writes the document as <key>-nfe.xml under
+// <base>/ENTRADA/<emitter CNPJ>/20<yy>/<mm>; during its call the component saves its message
+// files in <base>/Temp and no document of its own, and both are put back (and the message files
+// removed) whatever happens. On the NSU road the component itself saves each complete document
+// in that same folder, and the company's last NSU moves to the answer's only after every
+// document of the answer was handled: a failed import leaves it where it was, so the next query
+// brings the document again. Keys from the user or an answer become file names only when they
+// are 44 digits.
+#include <QString>
+
+#include <functional>
+
+namespace tolv::db { class Database; }
+namespace tolv::fiscal { class TFiscalNFe; }
+
+namespace tolv::invoices {
+
+class TImportacaoCompraXML;
+
+class TDistribuicaoEntrada
+{
+public:
+    TDistribuicaoEntrada(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe, TImportacaoCompraXML& AImportacao);
+
+    // Prepares the NF-e component from the selected company before every call: certificate (file,
+    // serial number, password in clear as UTF-8), environment, state, timings, file settings.
+    // A missing certificate file is reported and the set-up goes on.
+    void ConfigurarNFe();
+
+    // The key road for the text the user typed. True when a purchase was written. Every failure
+    // of the call or the import is shown, never raised.
+    bool ImportarDistribuicaoChave(const QString& AChaveDigitada);
+
+    // The NSU road from the company's NFE_ULTNSU ("000" when empty). A failed call (other than
+    // 656, excessive use, whose answer is handled) or a failed import is raised.
+    void DistrDFePorUltNSU();
+
+    // Stores the typed text as the company's last NSU when it is 1 to 15 digits (blanks around
+    // it dropped); false after a message otherwise.
+    bool AtualizarUltimoNSU(const QString& ATexto);
+
+    // Removes the component's distribution message files from the temporary folder; errors are
+    // ignored.
+    void LimparArquivosDistribuicao();
+
+    // <base>/Temp, created when missing.
+    static QString PastaTemporaria();
+    // <base>/ENTRADA (no trailing "/").
+    static QString PastaEntrada();
+    // Exactly 44 digits.
+    static bool ChaveValida(const QString& AChave);
+    // Where the key road writes a complete document of that key.
+    static QString ArquivoDaChave(const QString& AChave);
+
+    // Receives the progress lines and the component's log lines.
+    std::function<void(const QString&)> OnLog;
+
+private:
+    void Logar(const QString& ALinha);
+    void GravarUltimoNSU(const QString& ANSU);
+
+    db::Database& FBanco;
+    fiscal::TFiscalNFe& FFiscalNFe;
+    TImportacaoCompraXML& FImportacao;
+};
+
+} // namespace tolv::invoices

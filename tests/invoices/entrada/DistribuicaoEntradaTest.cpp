@@ -1,0 +1,535 @@
+// The supplier NF-e downloads of the purchase entry against the fake SEFAZ distribution service
+// over TLS, with the test holder's certificate and a real database: the key road (checks, the
+// answer kinds, the question, the saved file, the temporary files and the save path), the NSU road
+// (imports, the last NSU kept until every document was handled, the statuses that end the
+// batches, keys that are no keys), the rights and the typed NSU on the screen.
+#include "EntradaTestSupport.h"
+
+#include "app/configuracao/Criptografia.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/schemas/InstaladorSchemas.h"
+#include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
+#include "invoices/entrada/DistribuicaoEntrada.h"
+#include "invoices/entrada/FrmNfeEntrada.h"
+#include "invoices/entrada/ImportacaoCompraXML.h"
+#include "platform/core/Errors.h"
+#include "platform/toolkit/ChaveAcesso.h"
+#include "support/FakeSefaz.h"
+#include "support/TestPki.h"
+
+#include <QDirIterator>
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <memory>
+#include <ostream>
+#include <zlib.h>
+
+static void PrintTo(const QString& texto, std::ostream* os) { *os << '"' << texto.toStdString() << '"'; }
+
+namespace tolv::test {
+namespace {
+
+using invoices::TDistribuicaoEntrada;
+using invoices::TFrmNfeEntrada;
+using invoices::TImportacaoCompraXML;
+
+// The first 43 characters with their check digit: the service hands out valid keys only.
+QString comDigito(const QString& chave43)
+{
+    int digito = 0;
+    toolkit::CalcularDigitoChaveAcesso(chave43, digito);
+    return chave43 + QString::number(digito);
+}
+
+const QString kChaveST = QStringLiteral("35250511222333000181550010000458711384756124");
+// The substitution-tax note again as series 2 and 3, notes of their own.
+const QString kChaveSerie2 = comDigito(QStringLiteral("3525051122233300018155002000045871138475612"));
+const QString kChaveSerie3 = comDigito(QStringLiteral("3525051122233300018155003000045871138475612"));
+const QByteArray kCaminhoServico = "/NFe_AN_H/NFeDistribuicaoDFe";
+const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
+const QString kNenhumCompleto = QStringLiteral("|Nenhum XML completo encontrado para importação.\r\nAguarde a liberação "
+                                               "do XML completo pela SEFAZ.");
+
+QByteArray gzip(const QByteArray& dados)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray saida(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(dados.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
+    z.avail_in = static_cast<uInt>(dados.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = static_cast<uInt>(saida.size());
+    deflate(&z, Z_FINISH);
+    saida.resize(static_cast<qsizetype>(z.total_out));
+    deflateEnd(&z);
+    return saida;
+}
+
+QByteArray docZip(int nsu, const QByteArray& schema, const QByteArray& documento)
+{
+    return "<docZip NSU=\"" + QByteArray::number(nsu).rightJustified(15, '0') + "\" schema=\"" + schema + "\">"
+           + gzip(documento).toBase64() + "</docZip>";
+}
+
+QByteArray resNFe(const QString& chave)
+{
+    return "<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>" + chave.toUtf8()
+           + "</chNFe><CNPJ>11222333000181</CNPJ><xNome>FORNECEDOR TESTE LTDA</xNome><IE>110042490114</IE>"
+             "<dhEmi>2025-05-14T10:00:00-03:00</dhEmi><tpNF>1</tpNF><vNF>935.52</vNF><digVal>ZGlnZXN0</digVal>"
+             "<dhRecbto>2025-05-14T10:00:05-03:00</dhRecbto><nProt>135250000000001</nProt><cSitNFe>1</cSitNFe></resNFe>";
+}
+
+QByteArray resposta(int cStat, const QByteArray& xMotivo, const QByteArray& ultNSU, const QByteArray& maxNSU,
+                    const QByteArray& docs = {})
+{
+    QByteArray ret = "<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2</tpAmb>"
+                     "<verAplic>1.7.6</verAplic><cStat>"
+                     + QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo
+                     + "</xMotivo><dhResp>2025-05-20T10:00:00-03:00</dhResp><ultNSU>" + ultNSU + "</ultNSU><maxNSU>" + maxNSU
+                     + "</maxNSU>";
+    if (!docs.isEmpty())
+        ret += "<loteDistDFeInt>" + docs + "</loteDistDFeInt>";
+    ret += "</retDistDFeInt>";
+    return envelopeResposta("<nfeDistDFeInteresseResponse xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                            "NFeDistribuicaoDFe\"><nfeDistDFeInteresseResult>"
+                            + ret + "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse>");
+}
+
+class DistribuicaoEntradaTest : public EntradaFixture
+{
+protected:
+    void SetUp() override
+    {
+        EntradaFixture::SetUp();
+        app::TCriptografia::DefinirChavePadrao(QStringLiteral("chave-da-loja-0123456789abcdefgh"));
+        gravar(home.file(QStringLiteral("Certificados/CA/ac-testes.pem")), TestPki::get().caPem());
+        fiscal::InstalarSchemasNFe();
+        const QString pfx = gravar(home.file(QStringLiteral("certificados-loja/empresa.pfx")),
+                                   TestPki::get().pfx(TestPki::Titular::Empresa));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_SSL_TIPO = 'OPENSSL', "
+                                "NFE_CERTIFICADO_SENHA = :P1, END_UF = 'SP', END_IDUF = 35, NFE_AMBIENTE = '1', "
+                                "NFE_ULTNSU = '000000000000003' WHERE EMPRESA = 1"),
+                 {pfx, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()))});
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        // The services catalogue of the base folder sends the national distribution to the fake.
+        gravar(nfe.Configuracoes().Arquivos().IniServicos(),
+               "[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + sefaz.url(kCaminhoServico).toUtf8() + '\n');
+        importacao = std::make_unique<TImportacaoCompraXML>(banco(), nfe);
+        distribuicao = std::make_unique<TDistribuicaoEntrada>(banco(), nfe, *importacao);
+        distribuicao->OnLog = [this](const QString& linha) { log << linha; };
+        fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+    }
+
+    void TearDown() override
+    {
+        distribuicao.reset();
+        importacao.reset();
+        app::TCriptografia::DefinirChavePadrao(QString());
+        EntradaFixture::TearDown();
+    }
+
+    static QString gravar(const QString& caminho, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+        QFile arquivo(caminho);
+        EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && arquivo.write(bytes) == bytes.size());
+        return caminho;
+    }
+
+    void responder(const QByteArray& corpo) { sefaz.responder(kCaminhoServico, {200, corpo}); }
+
+    // A supplier note as the service hands it out: wrapped in nfeProc when it is a bare NFe.
+    static QByteArray procNFe(const QString& nome, std::vector<std::pair<QByteArray, QByteArray>> trocas = {})
+    {
+        QByteArray texto = fixture(nome);
+        for (const auto& [de, para] : trocas) {
+            EXPECT_TRUE(texto.contains(de)) << de.constData();
+            texto.replace(de, para);
+        }
+        texto = texto.mid(texto.indexOf("?>") + 2).trimmed();
+        if (!texto.startsWith("<nfeProc"))
+            texto = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + texto + "</nfeProc>";
+        return texto;
+    }
+
+    static QByteArray notaSerie(const QString& chave, bool comFalha = false)
+    {
+        std::vector<std::pair<QByteArray, QByteArray>> trocas{
+            {kChaveST.toUtf8(), chave.toUtf8()},
+            {"<serie>1</serie>", "<serie>" + QByteArray::number(chave.mid(22, 3).toInt()) + "</serie>"}};
+        if (comFalha)
+            trocas.emplace_back("<CFOP>5405</CFOP>\n          <uCom>UN</uCom>", "<CFOP>X</CFOP>\n          <uCom>UN</uCom>");
+        return procNFe(kNotaST, trocas);
+    }
+
+    // The three notes of one answer, the second failing on demand.
+    QByteArray tresNotas(bool segundaFalha) const
+    {
+        return docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST)) + docZip(5, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2, segundaFalha))
+               + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie3));
+    }
+
+    // The distribution message files under the base folder, by folder relative to it.
+    QStringList arquivosDeMensagem() const
+    {
+        QStringList achados;
+        QDirIterator it(home.path(), {QStringLiteral("*-dist-dfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            achados << QDir(home.path()).relativeFilePath(it.next());
+        return achados;
+    }
+
+    QStringList arquivosNFe() const
+    {
+        QStringList achados;
+        QDirIterator it(home.file(QStringLiteral("ENTRADA")), {QStringLiteral("*-nfe.xml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            achados << QDir(home.path()).relativeFilePath(it.next());
+        achados.sort();
+        return achados;
+    }
+
+    QString ultimoNSU() { return valor(QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")); }
+
+    QString pedidoRecebido() const
+    {
+        const auto pedidos = sefaz.pedidos();
+        return pedidos.isEmpty() ? QString() : QString::fromUtf8(pedidos.last().body);
+    }
+
+    QString pastaEntrada() const { return home.file(QStringLiteral("ENTRADA/")); }
+
+    FakeSefaz sefaz;
+    std::unique_ptr<TImportacaoCompraXML> importacao;
+    std::unique_ptr<TDistribuicaoEntrada> distribuicao;
+    QStringList log;
+};
+
+// ---- the key road ----
+
+TEST_F(DistribuicaoEntradaTest, ChaveQueNaoTem44DigitosERecusadaAntesDaChamada)
+{
+    distribuicao->ConfigurarNFe();
+    for (const QString& chave : {kChaveST.left(43), kChaveST + QLatin1Char('1'), kChaveST.left(20) + QLatin1Char('A')
+                                                                                      + kChaveST.mid(21),
+                                 QString(), QStringLiteral("../../../../etc/passwd")}) {
+        presenter.clear();
+        EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(chave)) << chave.toStdString();
+        EXPECT_EQ(caixas(), QStringList{QLatin1Char('|') + kChaveInvalida}) << chave.toStdString();
+    }
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+TEST_F(DistribuicaoEntradaTest, BrancosEmVoltaDaChaveSaoRetiradosESemDocumentoAvisa)
+{
+    responder(resposta(137, "Nenhum documento localizado", "000000000000003", "000000000000003"));
+    distribuicao->ConfigurarNFe();
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(QStringLiteral("  ") + kChaveST + QStringLiteral(" \t")));
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nenhum documento encontrado para esta chave.")});
+    EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<consChNFe><chNFe>") + kChaveST + QStringLiteral("</chNFe>")))
+        << pedidoRecebido().toStdString();
+    EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>09876543000141</CNPJ>")))
+        << pedidoRecebido().toStdString();
+}
+
+TEST_F(DistribuicaoEntradaTest, NotaCompletaAceitaGravaNaPastaDaChaveEImporta)
+{
+    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
+    distribuicao->ConfigurarNFe();
+    presenter.answer(true);
+    EXPECT_TRUE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|XML importado com sucesso!")});
+    const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_TRUE(perguntas.first().text.startsWith(QStringLiteral("XML completo localizado!\r\nChave: ") + kChaveST
+                                                  + QStringLiteral("\r\nTamanho: ")));
+    EXPECT_TRUE(perguntas.first().text.endsWith(QStringLiteral(" caracteres\r\n\r\nDeseja importar este XML para o sistema?")));
+    EXPECT_EQ(arquivosNFe(), QStringList{QStringLiteral("ENTRADA/11222333000181/2025/05/") + kChaveST + QStringLiteral("-nfe.xml")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), kChaveST);
+    EXPECT_EQ(contagem(), QStringLiteral("1/4/3"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Documento encontrado - NSU: 000000000000004"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("XML completo (nfeProc) encontrado!")));
+    EXPECT_TRUE(log.contains(QStringLiteral("XML salvo em: ") + home.file(QStringLiteral("ENTRADA/11222333000181/2025/05/"))
+                             + kChaveST + QStringLiteral("-nfe.xml")));
+
+    // The message files went to the temporary folder and are gone; the save path is back.
+    EXPECT_TRUE(arquivosDeMensagem().isEmpty()) << arquivosDeMensagem().join(' ').toStdString();
+    EXPECT_EQ(nfe.Configuracoes().Arquivos().PathSalvar(), pastaEntrada());
+    EXPECT_TRUE(nfe.Configuracoes().Arquivos().Salvar);
+    EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("Temp"))).isDir());
+}
+
+TEST_F(DistribuicaoEntradaTest, RespostasDaChaveSemImportacao)
+{
+    struct Caso
+    {
+        const char* nome;
+        QByteArray docs;
+        bool sim;
+        QStringList caixas;
+    };
+    const Caso casos[] = {
+        {"declined", docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST)), false, {QStringLiteral("|Importação cancelada.")}},
+        {"summary only",
+         docZip(2, "resNFe_v1.01.xsd", resNFe(kChaveST)),
+         true,
+         {QStringLiteral("|Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para importação.\r\n"
+                         "É necessário aguardar a liberação do XML completo."),
+          kNenhumCompleto}},
+    };
+    for (const Caso& c : casos) {
+        presenter.clear();
+        responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009", c.docs));
+        distribuicao->ConfigurarNFe();
+        presenter.answer(c.sim);
+        EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST)) << c.nome;
+        EXPECT_EQ(caixas(), c.caixas) << c.nome;
+        EXPECT_TRUE(arquivosNFe().isEmpty()) << c.nome << arquivosNFe().join(' ').toStdString();
+        EXPECT_EQ(contagem(), QStringLiteral("0/0/0")) << c.nome;
+        EXPECT_TRUE(arquivosDeMensagem().isEmpty()) << c.nome;
+        EXPECT_EQ(nfe.Configuracoes().Arquivos().PathSalvar(), pastaEntrada()) << c.nome;
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("Importação cancelada pelo usuário")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado")));
+}
+
+TEST_F(DistribuicaoEntradaTest, NotaJaImportadaPelaChaveSoAvisaODuplicado)
+{
+    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
+    distribuicao->ConfigurarNFe();
+    presenter.answer(true);
+    ASSERT_TRUE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    presenter.clear();
+    presenter.answer(true);
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada.")});
+    EXPECT_EQ(contagem(), QStringLiteral("1/4/3"));
+}
+
+TEST_F(DistribuicaoEntradaTest, ChamadaQueFalhaMostraOErroERestauraOCaminho)
+{
+    sefaz.responder(kCaminhoServico, {500, "falhou"});
+    distribuicao->ConfigurarNFe();
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    const QStringList mostradas = caixas();
+    ASSERT_EQ(mostradas.size(), 1);
+    EXPECT_TRUE(mostradas.first().startsWith(QStringLiteral("|Erro: "))) << mostradas.first().toStdString();
+    EXPECT_EQ(nfe.Configuracoes().Arquivos().PathSalvar(), pastaEntrada());
+    EXPECT_TRUE(nfe.Configuracoes().Arquivos().Salvar);
+    EXPECT_TRUE(arquivosDeMensagem().isEmpty()) << arquivosDeMensagem().join(' ').toStdString();
+}
+
+// ---- the NSU road ----
+
+TEST_F(DistribuicaoEntradaTest, NSUImportaAsNotasDaRespostaEGuardaOUltimoNSU)
+{
+    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(false)));
+    distribuicao->ConfigurarNFe();
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<distNSU><ultNSU>000000000000003</ultNSU></distNSU>")));
+    // The component saved each note where the import looks for it.
+    EXPECT_EQ(arquivosNFe(), (QStringList{QStringLiteral("ENTRADA/11222333000181/2025/05/") + kChaveST + QStringLiteral("-nfe.xml"),
+                                          QStringLiteral("ENTRADA/11222333000181/2025/05/") + kChaveSerie2 + QStringLiteral("-nfe.xml"),
+                                          QStringLiteral("ENTRADA/11222333000181/2025/05/") + kChaveSerie3 + QStringLiteral("-nfe.xml")}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")),
+              (QStringList{kChaveST, kChaveSerie2, kChaveSerie3}));
+    EXPECT_TRUE(caixas().isEmpty()) << caixas().join('\n').toStdString() << log.join('\n').toStdString();
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
+    EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().NFE_ULTNSU, QStringLiteral("000000000000006"));
+    const int inicio = static_cast<int>(log.indexOf(QStringLiteral("Qtde Documentos Retornados: 3")));
+    ASSERT_GE(inicio, 0) << log.join('\n').toStdString();
+    EXPECT_EQ(log.mid(inicio, 7), (QStringList{QStringLiteral("Qtde Documentos Retornados: 3"), QStringLiteral("Status....: 138"),
+                                               QStringLiteral("Motivo....: Documentos localizados"),
+                                               QStringLiteral("Último NSU: 000000000000006"),
+                                               QStringLiteral("Máximo NSU: 000000000000009"), QStringLiteral(" "),
+                                               QStringLiteral("Documentos Retornados:")}));
+    EXPECT_FALSE(log.join('\n').contains(QStringLiteral("Atenção...")));
+}
+
+TEST_F(DistribuicaoEntradaTest, FalhaNaSegundaNotaDeixaOUltimoNSUEARepeticaoTrazAsQueFaltam)
+{
+    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(true)));
+    distribuicao->ConfigurarNFe();
+    try {
+        distribuicao->DistrDFePorUltNSU();
+        FAIL() << "the failed import must reach the caller";
+    } catch (const core::Error& erro) {
+        EXPECT_TRUE(erro.message().startsWith(QStringLiteral("Erro ao importar XML: "))) << erro.message().toStdString();
+    }
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), QStringList{kChaveST});
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000003"));
+
+    // The fault removed, the same query brings the three again: the first is a duplicate.
+    presenter.clear();
+    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(false)));
+    distribuicao->ConfigurarNFe();
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000003</ultNSU>")));
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada.")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")),
+              (QStringList{kChaveST, kChaveSerie2, kChaveSerie3}));
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
+}
+
+TEST_F(DistribuicaoEntradaTest, FimDosLotesRegistraOsAvisosEGuardaOUltNSUDaResposta)
+{
+    struct Caso
+    {
+        int cStat;
+        QByteArray ultNSU, maxNSU;
+        QStringList avisos;
+    };
+    const Caso casos[] = {
+        {137, "000000000000010", "000000000000010",
+         {QStringLiteral("Atenção...: Não existem mais registros disponíveis."),
+          QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta."), QStringLiteral(" ")}},
+        {656, "000000000000012", "000000000000020",
+         {QStringLiteral("Atenção...: Consumo indevido."),
+          QStringLiteral("            ultNSU utilizado nesta consulta [000000000000010] é diferente do ultNSU consultado na "
+                         "Sefaz [000000000000012]."),
+          QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta."), QStringLiteral(" ")}},
+        {138, "000000000000030", "000000000000030",
+         {QStringLiteral("Atenção...: Este é o último lote de registros disponíveis para distribuição."),
+          QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta."), QStringLiteral(" ")}},
+    };
+    for (const Caso& c : casos) {
+        log.clear();
+        responder(resposta(c.cStat, "Motivo", c.ultNSU, c.maxNSU));
+        distribuicao->ConfigurarNFe();
+        distribuicao->DistrDFePorUltNSU();
+        const int inicio = static_cast<int>(log.indexOf(c.avisos.first()));
+        ASSERT_GE(inicio, 0) << c.cStat << log.join('\n').toStdString();
+        EXPECT_EQ(log.mid(inicio, c.avisos.size()), c.avisos) << c.cStat;
+        EXPECT_EQ(log.value(inicio + c.avisos.size()), QStringLiteral("Qtde Documentos Retornados: 0")) << c.cStat;
+        EXPECT_EQ(ultimoNSU(), QString::fromLatin1(c.ultNSU)) << c.cStat;
+    }
+}
+
+TEST_F(DistribuicaoEntradaTest, ChaveDaRespostaQueNaoEChaveEAvisadaSemArquivo)
+{
+    const QString chaveRuim = kChaveST.left(40) + QStringLiteral("61X4");
+    responder(resposta(138, "Documentos localizados", "000000000000005", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST, {{kChaveST.toUtf8(), chaveRuim.toUtf8()}}))
+                           + docZip(5, "resNFe_v1.01.xsd", resNFe(kChaveSerie2))));
+    distribuicao->ConfigurarNFe();
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_EQ(caixas(), QStringList{QLatin1Char('|') + kChaveInvalida + QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ")
+                                    + chaveRuim});
+    EXPECT_TRUE(arquivosNFe().isEmpty()) << arquivosNFe().join(' ').toStdString();
+    EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+    EXPECT_TRUE(log.contains(QStringLiteral("2 NSU: 000000000000005 (Resumo Nota) Chave: ") + kChaveSerie2));
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000005"));
+}
+
+TEST_F(DistribuicaoEntradaTest, ConfigurarNFeTomaAEmpresa)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_AMBIENTE = :P0 WHERE EMPRESA = 1"), {QStringLiteral("x")});
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    distribuicao->ConfigurarNFe();
+    EXPECT_EQ(nfe.Configuracoes().WebServices().Ambiente, fiscal::TFiscalTipoAmbiente::taHomologacao);
+    EXPECT_EQ(nfe.Configuracoes().WebServices().UF(), QStringLiteral("SP"));
+    EXPECT_EQ(nfe.Configuracoes().Certificados().Senha(), TestPki::senhaA1());
+    EXPECT_EQ(nfe.Configuracoes().Arquivos().PathSalvar(), pastaEntrada());
+    EXPECT_EQ(nfe.Configuracoes().Arquivos().PathSchemas(), home.file(QStringLiteral("Schemas/NFe/")));
+    EXPECT_EQ(nfe.Configuracoes().Geral().FormatoAlerta(), QStringLiteral("[ %TAGNIVEL%%TAG% ] %DESCRICAO% - %MSG%"));
+    EXPECT_EQ(nfe.Configuracoes().WebServices().TimeOut(), 18000);
+    EXPECT_TRUE(caixas().isEmpty());
+
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_AMBIENTE = '0' WHERE EMPRESA = 1"),
+             {home.file(QStringLiteral("nao-existe.pfx"))});
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    distribuicao->ConfigurarNFe();
+    EXPECT_EQ(nfe.Configuracoes().WebServices().Ambiente, fiscal::TFiscalTipoAmbiente::taProducao);
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("Certificado digital|Atenção: Certificado digital não encontrado. \r\n"
+                                                   "Informe Certificado e senha no sistema Tolv\r\n1. Menu Configurações.\r\n"
+                                                   "2. Certificado e Email.\r\n--Certificado Digital--")});
+}
+
+// ---- the screen ----
+
+TEST_F(DistribuicaoEntradaTest, TelaBaixaPelaChaveEMostraACompraNaLista)
+{
+    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
+    TFrmNfeEntrada frm;
+    frm.show();
+    presenter.answerDialog([](QDialog& d) {
+        auto& caixa = static_cast<QInputDialog&>(d);
+        EXPECT_EQ(caixa.windowTitle(), QStringLiteral("Download XML Completo"));
+        EXPECT_EQ(caixa.labelText(), QStringLiteral("Chave da NF-e"));
+        caixa.setTextValue(QStringLiteral(" ") + kChaveST);
+        return int(QDialog::Accepted);
+    });
+    presenter.answer(true);
+    frm.findChild<QPushButton*>(QStringLiteral("btnBaixarChave"))->click();
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|XML importado com sucesso!")});
+    frm.QryConsultaEntrada.fetchAll();
+    ASSERT_EQ(frm.QryConsultaEntrada.rowCount(), 1);
+    EXPECT_EQ(frm.QryConsultaEntrada.value(QStringLiteral("CHAVE_NFE")).toString(), kChaveST);
+    EXPECT_TRUE(frm.findChild<QPlainTextEdit*>(QStringLiteral("mmLog"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("Tentando baixar XML via Distribuição DFe...")));
+    frm.close();
+}
+
+TEST_F(DistribuicaoEntradaTest, TelaSoMostraOCaminhoDoNSUAoAdministradorEConfereONSUDigitado)
+{
+    {
+        app::SessaoUsuario().EncerrarSessao();
+        entrar(5);
+        TFrmNfeEntrada frm;
+        frm.show();
+        for (const char* nome : {"btnConsultaNSU", "btnAtualizarNSU"})
+            EXPECT_TRUE(frm.findChild<QPushButton*>(QLatin1String(nome))->isHidden()) << nome;
+        EXPECT_TRUE(frm.findChild<QTabWidget*>(QStringLiteral("pgRespostas"))->isHidden());
+        EXPECT_FALSE(frm.findChild<QPushButton*>(QStringLiteral("btnBaixarChave"))->isHidden());
+        frm.close();
+        app::SessaoUsuario().EncerrarSessao();
+        entrar(1);
+    }
+    TFrmNfeEntrada frm;
+    frm.show();
+    EXPECT_FALSE(frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->isHidden());
+    auto digitar = [this](const QString& texto) {
+        presenter.answerDialog([texto](QDialog& d) {
+            auto& caixa = static_cast<QInputDialog&>(d);
+            EXPECT_EQ(caixa.windowTitle(), QStringLiteral("Atualizar último NSU"));
+            EXPECT_EQ(caixa.labelText(), QStringLiteral("Último NSU"));
+            caixa.setTextValue(texto);
+            return int(QDialog::Accepted);
+        });
+    };
+    for (const QString& texto : {QStringLiteral("ABC"), QStringLiteral("12 3"), QStringLiteral("1234567890123456"), QString()}) {
+        presenter.clear();
+        digitar(texto);
+        frm.findChild<QPushButton*>(QStringLiteral("btnAtualizarNSU"))->click();
+        EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Último NSU inválido: informe somente números, até 15 dígitos.")})
+            << texto.toStdString();
+        EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000003")) << texto.toStdString();
+    }
+    presenter.clear();
+    digitar(QStringLiteral(" 000000000000042 "));
+    frm.findChild<QPushButton*>(QStringLiteral("btnAtualizarNSU"))->click();
+    EXPECT_TRUE(caixas().isEmpty());
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000042"));
+    EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().NFE_ULTNSU, QStringLiteral("000000000000042"));
+
+    // The NSU query from the screen selects the data page.
+    responder(resposta(137, "Nenhum documento localizado", "000000000000042", "000000000000042"));
+    frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->click();
+    EXPECT_TRUE(caixas().isEmpty()) << caixas().join('\n').toStdString();
+    EXPECT_EQ(frm.findChild<QTabWidget*>(QStringLiteral("pgRespostas"))->currentWidget()->objectName(),
+              QStringLiteral("tabDados"));
+    EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000042</ultNSU>")));
+    frm.close();
+}
+
+} // namespace
+} // namespace tolv::test
