@@ -20,6 +20,12 @@ void TUtilitariosCertificado::SetCertificadoDigital(fiscal::TFiscalDFe& aFiscalN
     aFiscalNFe.Configuracoes().Geral().setSSLLib(biblioteca);
 }
 
+void TUtilitariosCertificado::SetCertificadoSeguranca(fiscal::TFiscalDFe& aFiscalNFe, const QString& aTipoSSL)
+{
+    aFiscalNFe.Configuracoes().WebServices().setSSLType(
+        aTipoSSL == QLatin1String("LT_TLSV1_2") ? fiscal::TSSLType::LT_TLSv1_2 : fiscal::TSSLType::LT_all);
+}
+
 fiscal::TFiscalTipoAmbiente TUtilitariosCertificado::AmbienteEmpresa(const QString& aNFeAmbiente)
 {
     return aNFeAmbiente.trimmed() == QLatin1String("0") ? fiscal::TFiscalTipoAmbiente::taProducao

@@ -29,6 +29,11 @@ public:
     // ignored); "1", empty or any other text is homologation, so a mistyped setting never sends a
     // real document. Every place that sets up a component or writes tpAmb asks this.
     static fiscal::TFiscalTipoAmbiente AmbienteEmpresa(const QString& aNFeAmbiente);
+
+    // The TLS setting of the component's HTTPS transport for the company's NFE_TSL_TIPO:
+    // LT_TLSv1_2 for exactly "LT_TLSV1_2", LT_all for any other text. The program's HTTPS
+    // transport never accepts less than TLS 1.2, so LT_all means any version from TLS 1.2 up.
+    static void SetCertificadoSeguranca(fiscal::TFiscalDFe& aFiscalNFe, const QString& aTipoSSL);
 };
 
 } // namespace tolv::app

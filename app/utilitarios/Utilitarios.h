@@ -357,16 +357,6 @@ public:
     static QString GerarLoteNFe();
     // A positive 32-bit batch number from the clock: the seconds since 01/01/2000 00:00:00.
     static int GetLoteInteger();
-    // The TLS setting of an NF-e component's HTTPS transport, its SSL facade's SSLType, for the
-    // company's NFE_TSL_TIPO: LT_TLSv1_2 for exactly "LT_TLSV1_2", LT_all for any other text. The
-    // program's HTTPS transport (tolv::net) never accepts less than TLS 1.2, so LT_all means any
-    // version from TLS 1.2 up.
-    template <typename TComponenteNFe>
-    static void SetCertificadoSeguranca(TComponenteNFe& aFiscalNFe, const QString& aTipoSSL)
-    {
-        using TSSLType = std::remove_cvref_t<decltype(aFiscalNFe.SSL.SSLType)>;
-        aFiscalNFe.SSL.SSLType = aTipoSSL == QLatin1String("LT_TLSV1_2") ? TSSLType::LT_TLSv1_2 : TSSLType::LT_all;
-    }
     // True when a TCP connection to the server of config.ini [INTERNET] (Host, Porta) opens within
     // one second; it is closed at once, nothing is sent. False on any failure; never raises.
     static bool CheckInternet();

@@ -176,8 +176,7 @@ void TDistribuicaoEntrada::ConfigurarNFe()
     arquivos.SalvarApenasNFeProcessadas = true;
 
     app::TUtilitariosCertificado::SetCertificadoDigital(FFiscalNFe, empresa.NFE_SSL_TIPO);
-    ws.setSSLType(empresa.NFE_TSL_TIPO == QLatin1String("LT_TLSV1_2") ? fiscal::TSSLType::LT_TLSv1_2
-                                                                       : fiscal::TSSLType::LT_all);
+    app::TUtilitariosCertificado::SetCertificadoSeguranca(FFiscalNFe, empresa.NFE_TSL_TIPO);
 }
 
 void TDistribuicaoEntrada::LimparArquivosDistribuicao()

@@ -54,21 +54,6 @@ void DuasCasas(fiscal::TCasasDecimais& ACasas)
     ACasas.MaskAliquota = QStringLiteral(",0.00");
 }
 
-// The toolbox's TLS choice works on a component whose SSL settings are plain members; the NF-e
-// component keeps its TLS version in its web-service settings.
-void DefinirVersaoTLS(fiscal::TFiscalNFe& ANFe, const QString& ATipo)
-{
-    struct
-    {
-        struct
-        {
-            fiscal::TSSLType SSLType = fiscal::TSSLType::LT_all;
-        } SSL;
-    } escolha;
-    app::TUtilitarios::SetCertificadoSeguranca(escolha, ATipo);
-    ANFe.Configuracoes().WebServices().setSSLType(escolha.SSL.SSLType);
-}
-
 } // namespace
 
 const QString TdmNFe::TituloEspera = QStringLiteral("Enviando NF-e");
@@ -239,7 +224,7 @@ void TdmNFe::SetCertificados()
     c.Geral().setFormaEmissao(fiscal::TFiscalTipoEmissao::teNormal);
     c.Geral().ForcarGerarTagRejeicao938 = fiscal::TForcarGeracaoTag::fgtSempre;
     app::TUtilitariosCertificado::SetCertificadoDigital(nfe, empresa.NFE_SSL_TIPO);
-    DefinirVersaoTLS(nfe, empresa.NFE_TSL_TIPO);
+    app::TUtilitariosCertificado::SetCertificadoSeguranca(nfe, empresa.NFE_TSL_TIPO);
     SetEmailConfig();
 }
 

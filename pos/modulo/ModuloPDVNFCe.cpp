@@ -128,16 +128,7 @@ void TModuloPDV::SetCertificado()
     cfg.WebServices().AjustaAguardaConsultaRet = true;
     cfg.WebServices().Visualizar = false;
 
-    // The toolbox's rule for NFE_TSL_TIPO, read through the shape it expects.
-    struct
-    {
-        struct
-        {
-            fiscal::TSSLType SSLType = fiscal::TSSLType::LT_TLSv1_2;
-        } SSL;
-    } seguranca;
-    app::TUtilitarios::SetCertificadoSeguranca(seguranca, empresa.NFE_TSL_TIPO.trimmed().toUpper());
-    cfg.WebServices().setSSLType(seguranca.SSL.SSLType);
+    app::TUtilitariosCertificado::SetCertificadoSeguranca(FiscalNFe1(), empresa.NFE_TSL_TIPO.trimmed());
 
     const QString pastaPDF = app::CaminhosNFCe().value(5);
     FiscalNFeDANFeESCPOS1().setPathPDF(pastaPDF);

@@ -112,3 +112,24 @@ TEST_F(CertificadoDigitalTest, OnlyZeroIsProduction)
         EXPECT_EQ(app::TUtilitariosCertificado::AmbienteEmpresa(QString::fromLatin1(c.valor)), c.ambiente);
     }
 }
+
+TEST_F(CertificadoDigitalTest, TlsChoiceOfTheCompanysSetting)
+{
+    const struct
+    {
+        const char* texto;
+        fiscal::TSSLType tipo;
+    } casos[] = {
+        {"LT_TLSV1_2", fiscal::TSSLType::LT_TLSv1_2},
+        {"LT_TLSv1_2", fiscal::TSSLType::LT_all}, // compared exactly
+        {"", fiscal::TSSLType::LT_all},
+        {"LT_SSLv3", fiscal::TSSLType::LT_all},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        fiscal::TFiscalNFe nfe;
+        nfe.Configuracoes().WebServices().setSSLType(fiscal::TSSLType::LT_SSLv3);
+        app::TUtilitariosCertificado::SetCertificadoSeguranca(nfe, QString::fromLatin1(c.texto));
+        EXPECT_EQ(nfe.Configuracoes().WebServices().SSLType(), c.tipo);
+    }
+}

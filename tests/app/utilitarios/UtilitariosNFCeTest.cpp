@@ -153,36 +153,6 @@ TEST_F(UtilitariosNFCeTest, InternetCheckOpensTheConfiguredPort)
     EXPECT_FALSE(TUtilitarios::CheckInternet());
 }
 
-// A stand-in for the NF-e component: its SSL facade's TLS setting.
-struct ComponenteNFe
-{
-    enum class TSSLType { LT_all, LT_SSLv2, LT_SSLv3, LT_TLSv1, LT_TLSv1_1, LT_TLSv1_2, LT_TLSv1_3, LT_SSHv2 };
-    struct
-    {
-        TSSLType SSLType = TSSLType::LT_SSLv3;
-    } SSL;
-};
-
-TEST_F(UtilitariosNFCeTest, TlsChoiceOfTheCompanysSetting)
-{
-    const struct
-    {
-        const char* texto;
-        ComponenteNFe::TSSLType tipo;
-    } casos[] = {
-        {"LT_TLSV1_2", ComponenteNFe::TSSLType::LT_TLSv1_2},
-        {"LT_TLSv1_2", ComponenteNFe::TSSLType::LT_all}, // compared exactly
-        {"", ComponenteNFe::TSSLType::LT_all},
-        {"LT_SSLv3", ComponenteNFe::TSSLType::LT_all},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.texto);
-        ComponenteNFe nfe;
-        TUtilitarios::SetCertificadoSeguranca(nfe, c.texto);
-        EXPECT_EQ(nfe.SSL.SSLType, c.tipo);
-    }
-}
-
 TEST_F(UtilitariosNFCeTest, PrinterModelOfAName)
 {
     const struct
