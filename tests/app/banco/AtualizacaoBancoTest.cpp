@@ -88,7 +88,7 @@ TEST_F(AtualizacaoBancoTest, AplicaOsPassosPendentesEmOrdemUmaVezSo)
     const QList<TAtualizacaoInfo> passos{
         {2, "CREATE TABLE T_PASSO2 (ID INTEGER);", "Passo dois", TTipoExecucao::teLinhaALinha},
         {3, "INSERT INTO CAD_GRUPO (DESCRICAO)\n  VALUES ('PASSO 3');", "Passo três", TTipoExecucao::teScriptMemo3,
-         [&](db::Database&) { ++acoes; }},
+         [&] { ++acoes; }},
     };
     executar(passos);
     EXPECT_EQ(versao(), "003");
