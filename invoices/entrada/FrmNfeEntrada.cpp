@@ -412,6 +412,9 @@ void TFrmNfeEntrada::ImportarDistribuicaoChave()
         QInputDialog caixa(this);
         caixa.setWindowTitle(QStringLiteral("Download XML Completo"));
         caixa.setLabelText(QStringLiteral("Chave da NF-e"));
+        caixa.resize(480, caixa.sizeHint().height()); // the 44 digits in view
+        caixa.setOkButtonText(QStringLiteral("OK"));
+        caixa.setCancelButtonText(QStringLiteral("Cancelar"));
         if (ui::presenter().execDialog(caixa) != QDialog::Accepted)
             return;
         if (FDistribuicao->ImportarDistribuicaoChave(caixa.textValue()))
@@ -437,6 +440,8 @@ void TFrmNfeEntrada::btnAtualizarNSUClick()
         QInputDialog caixa(this);
         caixa.setWindowTitle(QStringLiteral("Atualizar último NSU"));
         caixa.setLabelText(QStringLiteral("Último NSU"));
+        caixa.setOkButtonText(QStringLiteral("OK"));
+        caixa.setCancelButtonText(QStringLiteral("Cancelar"));
         if (ui::presenter().execDialog(caixa) != QDialog::Accepted)
             return;
         FDistribuicao->AtualizarUltimoNSU(caixa.textValue());
