@@ -25,6 +25,7 @@
 #include "pos/cliente/ClienteRecord.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -145,10 +146,17 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     if (vendas.isEmpty())
         throw core::Error(QStringLiteral("Venda %1 não encontrada.").arg(FIDVenda));
     const db::Row& venda = vendas.first();
-    // Cancelled items (STATUS 'C') stay in the sale for its record but are not sold.
+    // Cancelled items (STATUS 'C') stay in the sale for its record but are not sold. Each item
+    // comes with the columns of its product, the product whose CODIGO is the item's ID_PRODUTO
+    // (a product whose reference reads like that code is another product).
     const QList<db::Row> itens = db::readRows(
         banco,
-        QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO AND COALESCE(STATUS, '') <> 'C' ORDER BY ITEM"),
+        QStringLiteral("SELECT I.*, P.ID_CST_PIS AS PROD_CST_PIS, P.ID_CST_COFINS AS PROD_CST_COFINS, "
+                       "P.ID_CST_ORIGEM AS PROD_CST_ORIGEM, P.ID_CST_ICMS AS PROD_CST_ICMS, "
+                       "P.ID_CSOSN_ICMS AS PROD_CSOSN_ICMS, P.INDESCALA AS PROD_INDESCALA, P.ID_ANP AS PROD_ANP, "
+                       "P.CODIGO_BARRA AS PROD_CODIGO_BARRA "
+                       "FROM VENDAS_ITENS I LEFT JOIN CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO "
+                       "WHERE I.CODIGO = :CODIGO AND COALESCE(I.STATUS, '') <> 'C' ORDER BY I.ITEM"),
         {{QStringLiteral("CODIGO"), FIDVenda}});
 
     // 3. one document
@@ -245,18 +253,18 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     double totBC = 0, totICMS = 0, totPIS = 0, totCOFINS = 0;
     double totBaseIBSCBS = 0, totIBSUF = 0, totIBSMun = 0, totCBS = 0, totIS = 0;
 
+    QHash<int, std::pair<double, double>> reducoes; // PRED_IBS and PRED_CBS of each CST IBS/CBS read
+
     for (const db::Row& linha : itens) {
         const QString produto = Texto(linha, "ID_PRODUTO");
-        auto campo = [&](const char* c) { return app::TUtilitarios::GetProdutoCampo(*t, produto, QLatin1String(c)); };
-        const int cstPIS = Inteiro(campo("ID_CST_PIS"));
-        const int cstCOFINS = Inteiro(campo("ID_CST_COFINS"));
-        const int origem = Inteiro(campo("ID_CST_ORIGEM"));
-        const int cstICMS = Inteiro(campo("ID_CST_ICMS"));
-        const int csosn = Inteiro(campo("ID_CSOSN_ICMS"));
-        const QString indEscala = campo("INDESCALA");
-        const QString anp = campo("ID_ANP");
-        const QString codigoBarra = campo("CODIGO_BARRA");
-        const std::optional<app::TCompraItemFiscal> compra = app::TUtilitarios::GetCompraItemFiscal(*t, produto);
+        const int cstPIS = Inteiro(Texto(linha, "PROD_CST_PIS"));
+        const int cstCOFINS = Inteiro(Texto(linha, "PROD_CST_COFINS"));
+        const int origem = Inteiro(Texto(linha, "PROD_CST_ORIGEM"));
+        const int cstICMS = Inteiro(Texto(linha, "PROD_CST_ICMS"));
+        const int csosn = Inteiro(Texto(linha, "PROD_CSOSN_ICMS"));
+        const QString indEscala = Texto(linha, "PROD_INDESCALA");
+        const QString anp = Texto(linha, "PROD_ANP");
+        const QString codigoBarra = Texto(linha, "PROD_CODIGO_BARRA");
 
         TDetCollectionItem& det = nfe.Det.New();
         TProd& prod = det.Prod;
@@ -323,6 +331,8 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         icms.pFCP = 0;
         if ((empresa.REGIME_TRIB == 2 || empresa.REGIME_TRIB == 3) && (cstICMS == 10 || csosn == 500)) {
             icms.pST = icms.pICMS + icms.pFCP;
+            // The last purchase feeds only the retained ST of these items.
+            const std::optional<app::TCompraItemFiscal> compra = app::TUtilitarios::GetCompraItemFiscal(*t, produto);
             if (compra) {
                 const Currency qtd = Currency::fromDouble(quantidade);
                 icms.vBCSTRet = compra->VBCSTRet * qtd;
@@ -365,8 +375,14 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
             const int idCST = linha.value(QStringLiteral("ID_CST_IBS_CBS")).toInt();
             double redIBS = 0, redCBS = 0;
             if (idCST > 0) {
-                redIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_IBS")).toDouble();
-                redCBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_CBS")).toDouble();
+                auto lida = reducoes.constFind(idCST);
+                if (lida == reducoes.constEnd())
+                    lida = reducoes.insert(
+                        idCST,
+                        {app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_IBS")).toDouble(),
+                         app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_CBS")).toDouble()});
+                redIBS = lida->first;
+                redCBS = lida->second;
             }
             const QString cabecalho = Cabecalho(prod.nItem, prod.xProd);
             if (aliqIBSUF > 0 || aliqIBSMun > 0 || aliqCBS > 0) {
