@@ -112,6 +112,22 @@ int GravarNumeroVenda(int aIDVenda, int aNumero)
     return cnf;
 }
 
+// The rows of a statement whose one parameter is :CODIGO, read in the caller's transaction.
+QList<db::Row> LerLinhas(db::Transaction& aTransacao, const QString& aSQL, int aCodigo)
+{
+    db::Query q(aTransacao.database(), aTransacao, aSQL);
+    q.setInt(QStringLiteral("CODIGO"), aCodigo);
+    QList<db::Row> linhas;
+    for (q.open(); !q.eof(); q.next()) {
+        db::Row linha;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            linha.insert(q.field(c).name(), q.field(c).asVariant());
+        linhas << linha;
+    }
+    q.close();
+    return linhas;
+}
+
 } // namespace
 
 QString TNFCeService::VersaoProcesso()
@@ -141,31 +157,30 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     FNumeroAtual = aNumero;
 
     db::Database& banco = app::dmConexao().DBConexao();
-    const QList<db::Row> vendas =
-        db::readRows(banco, QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :CODIGO"), {{QStringLiteral("CODIGO"), FIDVenda}});
+    // The sale, its items and every lookup below are read in one transaction.
+    app::TTransacaoIniciada t(banco);
+    const QList<db::Row> vendas = LerLinhas(*t, QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :CODIGO"), FIDVenda);
     if (vendas.isEmpty())
         throw core::Error(QStringLiteral("Venda %1 não encontrada.").arg(FIDVenda));
     const db::Row& venda = vendas.first();
     // Cancelled items (STATUS 'C') stay in the sale for its record but are not sold. Each item
     // comes with the columns of its product, the product whose CODIGO is the item's ID_PRODUTO
     // (a product whose reference reads like that code is another product).
-    const QList<db::Row> itens = db::readRows(
-        banco,
+    const QList<db::Row> itens = LerLinhas(
+        *t,
         QStringLiteral("SELECT I.*, P.ID_CST_PIS AS PROD_CST_PIS, P.ID_CST_COFINS AS PROD_CST_COFINS, "
                        "P.ID_CST_ORIGEM AS PROD_CST_ORIGEM, P.ID_CST_ICMS AS PROD_CST_ICMS, "
                        "P.ID_CSOSN_ICMS AS PROD_CSOSN_ICMS, P.INDESCALA AS PROD_INDESCALA, P.ID_ANP AS PROD_ANP, "
                        "P.CODIGO_BARRA AS PROD_CODIGO_BARRA "
                        "FROM VENDAS_ITENS I LEFT JOIN CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO "
                        "WHERE I.CODIGO = :CODIGO AND COALESCE(I.STATUS, '') <> 'C' ORDER BY I.ITEM"),
-        {{QStringLiteral("CODIGO"), FIDVenda}});
+        FIDVenda);
 
     // 3. one document
     FiscalNFe.NotasFiscais().Clear();
     NotaFiscal& nota = FiscalNFe.NotasFiscais().Add();
     TNFe& nfe = nota.NFe();
     const QDateTime agora = QDateTime::currentDateTime();
-
-    app::TTransacaoIniciada t(banco);
 
     nfe.infNFe.Versao = 4.0;
     TIde& ide = nfe.Ide;
