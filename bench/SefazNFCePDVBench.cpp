@@ -188,9 +188,16 @@ void BM_NFCeEnviarFakeSefaz100Itens(benchmark::State& state)
 {
     LojaNFCe& l = loja();
     try {
-        for (auto _ : state)
+        for (auto _ : state) {
             if (!l.servico->NFCeEnviar(l.info()))
                 state.SkipWithError("not authorised");
+            // The internet check's connections are taken off the listener's queue, or a full
+            // queue would turn later issues into contingency ones.
+            state.PauseTiming();
+            while (l.internet.waitForNewConnection(0))
+                delete l.internet.nextPendingConnection();
+            state.ResumeTiming();
+        }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }

@@ -25,6 +25,7 @@
 #include "pos/cliente/ClienteRecord.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -111,6 +112,22 @@ int GravarNumeroVenda(int aIDVenda, int aNumero)
     return cnf;
 }
 
+// The rows of a statement whose one parameter is :CODIGO, read in the caller's transaction.
+QList<db::Row> LerLinhas(db::Transaction& aTransacao, const QString& aSQL, int aCodigo)
+{
+    db::Query q(aTransacao.database(), aTransacao, aSQL);
+    q.setInt(QStringLiteral("CODIGO"), aCodigo);
+    QList<db::Row> linhas;
+    for (q.open(); !q.eof(); q.next()) {
+        db::Row linha;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            linha.insert(q.field(c).name(), q.field(c).asVariant());
+        linhas << linha;
+    }
+    q.close();
+    return linhas;
+}
+
 } // namespace
 
 QString TNFCeService::VersaoProcesso()
@@ -140,24 +157,30 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     FNumeroAtual = aNumero;
 
     db::Database& banco = app::dmConexao().DBConexao();
-    const QList<db::Row> vendas =
-        db::readRows(banco, QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :CODIGO"), {{QStringLiteral("CODIGO"), FIDVenda}});
+    // The sale, its items and every lookup below are read in one transaction.
+    app::TTransacaoIniciada t(banco);
+    const QList<db::Row> vendas = LerLinhas(*t, QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :CODIGO"), FIDVenda);
     if (vendas.isEmpty())
         throw core::Error(QStringLiteral("Venda %1 não encontrada.").arg(FIDVenda));
     const db::Row& venda = vendas.first();
-    // Cancelled items (STATUS 'C') stay in the sale for its record but are not sold.
-    const QList<db::Row> itens = db::readRows(
-        banco,
-        QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO AND COALESCE(STATUS, '') <> 'C' ORDER BY ITEM"),
-        {{QStringLiteral("CODIGO"), FIDVenda}});
+    // Cancelled items (STATUS 'C') stay in the sale for its record but are not sold. Each item
+    // comes with the columns of its product, the product whose CODIGO is the item's ID_PRODUTO
+    // (a product whose reference reads like that code is another product).
+    const QList<db::Row> itens = LerLinhas(
+        *t,
+        QStringLiteral("SELECT I.*, P.ID_CST_PIS AS PROD_CST_PIS, P.ID_CST_COFINS AS PROD_CST_COFINS, "
+                       "P.ID_CST_ORIGEM AS PROD_CST_ORIGEM, P.ID_CST_ICMS AS PROD_CST_ICMS, "
+                       "P.ID_CSOSN_ICMS AS PROD_CSOSN_ICMS, P.INDESCALA AS PROD_INDESCALA, P.ID_ANP AS PROD_ANP, "
+                       "P.CODIGO_BARRA AS PROD_CODIGO_BARRA "
+                       "FROM VENDAS_ITENS I LEFT JOIN CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO "
+                       "WHERE I.CODIGO = :CODIGO AND COALESCE(I.STATUS, '') <> 'C' ORDER BY I.ITEM"),
+        FIDVenda);
 
     // 3. one document
     FiscalNFe.NotasFiscais().Clear();
     NotaFiscal& nota = FiscalNFe.NotasFiscais().Add();
     TNFe& nfe = nota.NFe();
     const QDateTime agora = QDateTime::currentDateTime();
-
-    app::TTransacaoIniciada t(banco);
 
     nfe.infNFe.Versao = 4.0;
     TIde& ide = nfe.Ide;
@@ -245,18 +268,18 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     double totBC = 0, totICMS = 0, totPIS = 0, totCOFINS = 0;
     double totBaseIBSCBS = 0, totIBSUF = 0, totIBSMun = 0, totCBS = 0, totIS = 0;
 
+    QHash<int, std::pair<double, double>> reducoes; // PRED_IBS and PRED_CBS of each CST IBS/CBS read
+
     for (const db::Row& linha : itens) {
         const QString produto = Texto(linha, "ID_PRODUTO");
-        auto campo = [&](const char* c) { return app::TUtilitarios::GetProdutoCampo(*t, produto, QLatin1String(c)); };
-        const int cstPIS = Inteiro(campo("ID_CST_PIS"));
-        const int cstCOFINS = Inteiro(campo("ID_CST_COFINS"));
-        const int origem = Inteiro(campo("ID_CST_ORIGEM"));
-        const int cstICMS = Inteiro(campo("ID_CST_ICMS"));
-        const int csosn = Inteiro(campo("ID_CSOSN_ICMS"));
-        const QString indEscala = campo("INDESCALA");
-        const QString anp = campo("ID_ANP");
-        const QString codigoBarra = campo("CODIGO_BARRA");
-        const std::optional<app::TCompraItemFiscal> compra = app::TUtilitarios::GetCompraItemFiscal(*t, produto);
+        const int cstPIS = Inteiro(Texto(linha, "PROD_CST_PIS"));
+        const int cstCOFINS = Inteiro(Texto(linha, "PROD_CST_COFINS"));
+        const int origem = Inteiro(Texto(linha, "PROD_CST_ORIGEM"));
+        const int cstICMS = Inteiro(Texto(linha, "PROD_CST_ICMS"));
+        const int csosn = Inteiro(Texto(linha, "PROD_CSOSN_ICMS"));
+        const QString indEscala = Texto(linha, "PROD_INDESCALA");
+        const QString anp = Texto(linha, "PROD_ANP");
+        const QString codigoBarra = Texto(linha, "PROD_CODIGO_BARRA");
 
         TDetCollectionItem& det = nfe.Det.New();
         TProd& prod = det.Prod;
@@ -323,6 +346,8 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         icms.pFCP = 0;
         if ((empresa.REGIME_TRIB == 2 || empresa.REGIME_TRIB == 3) && (cstICMS == 10 || csosn == 500)) {
             icms.pST = icms.pICMS + icms.pFCP;
+            // The last purchase feeds only the retained ST of these items.
+            const std::optional<app::TCompraItemFiscal> compra = app::TUtilitarios::GetCompraItemFiscal(*t, produto);
             if (compra) {
                 const Currency qtd = Currency::fromDouble(quantidade);
                 icms.vBCSTRet = compra->VBCSTRet * qtd;
@@ -365,8 +390,14 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
             const int idCST = linha.value(QStringLiteral("ID_CST_IBS_CBS")).toInt();
             double redIBS = 0, redCBS = 0;
             if (idCST > 0) {
-                redIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_IBS")).toDouble();
-                redCBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_CBS")).toDouble();
+                auto lida = reducoes.constFind(idCST);
+                if (lida == reducoes.constEnd())
+                    lida = reducoes.insert(
+                        idCST,
+                        {app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_IBS")).toDouble(),
+                         app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_CBS")).toDouble()});
+                redIBS = lida->first;
+                redCBS = lida->second;
             }
             const QString cabecalho = Cabecalho(prod.nItem, prod.xProd);
             if (aliqIBSUF > 0 || aliqIBSMun > 0 || aliqCBS > 0) {

@@ -101,6 +101,28 @@ TEST_F(MontagemNFCeTest, CodigoDeBarrasComDigitoErradoViraSemGTIN)
     EXPECT_EQ(prod.cEANTrib, QStringLiteral("SEM GTIN"));
 }
 
+TEST_F(MontagemNFCeTest, ProdutoDoItemLidoPeloCodigoNaoPelaReferencia)
+{
+    // Product 7's reference is the text of product 12's code; the item of product 12 keeps
+    // product 12's own tax codes and barcode.
+    executar(QStringLiteral(
+        "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ID_CST_ICMS, ID_CSOSN_ICMS, "
+        "ID_CST_PIS, ID_CST_COFINS, ID_CST_ORIGEM, CODIGO_BARRA) VALUES (7, 1, '12', 'OUTRO PRODUTO', 1, 60, 500, "
+        "49, 49, 2, '7891000100202')"));
+    executar(QStringLiteral(
+        "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ID_CST_ICMS, ID_CSOSN_ICMS, "
+        "ID_CST_PIS, ID_CST_COFINS, ID_CST_ORIGEM, CODIGO_BARRA) VALUES (12, 1, 'FEIJAO', 'FEIJAO 1KG', 21.15, 40, 102, "
+        "7, 7, 0, '7891000100301')"));
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET ID_PRODUTO = 12 WHERE CODIGO = 1"));
+    const fiscal::TDetCollectionItem& det = montar().NFe().Det[0];
+    EXPECT_EQ(det.Prod.cProd, QStringLiteral("12"));
+    EXPECT_EQ(det.Imposto.ICMS.CST, fiscal::TCSTIcms::cst40);
+    EXPECT_EQ(det.Imposto.ICMS.orig, fiscal::TOrigemMercadoria::oeNacional);
+    EXPECT_EQ(det.Imposto.PIS.CST, fiscal::TCSTPis::pis07);
+    EXPECT_EQ(det.Prod.cEAN, QStringLiteral("7891000100301"));
+    EXPECT_EQ(det.Prod.cEANTrib, QStringLiteral("7891000100301"));
+}
+
 TEST_F(MontagemNFCeTest, SimplesComCST60ZeraSoABase)
 {
     empresa(QStringLiteral("REGIME_TRIB = 1"));
