@@ -13,9 +13,6 @@
 
 #include <memory>
 
-namespace tolv::db {
-class Query;
-}
 namespace tolv::net {
 class TDIVuZize;
 }
@@ -55,9 +52,6 @@ public:
     // The A4 DANFE the NF-e list reprints with.
     fiscal::TFiscalNFeDANFeRL& FiscalNFeDANFeRL1() const { return *FFiscalNFeDANFeRL1; }
     TFiscalValidador& FiscalValidador1() const { return *FFiscalValidador1; }
-    // The composition's queries on the connection, opened by it (none until then).
-    std::unique_ptr<db::Query> QryItensVenda;
-    std::unique_ptr<db::Query> QryDadosVenda;
 
     // ---- fields ---------------------------------------------------------------------------
     bool FContigencia = false;
