@@ -2,7 +2,7 @@
 // 500 products with their last purchase and the sale with one item per product):
 //  - the composition alone: the sale, its items, each product row and last purchase read, the
 //    document filled;
-//  - the three steps of the issue before sending: composition, writing the XML and signing it.
+//  - the three steps of issuing before sending: composition, writing the XML and signing it.
 #include "BancoBench.h"
 #include "PfxBench.h"
 

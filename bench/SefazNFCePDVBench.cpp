@@ -1,6 +1,6 @@
 // The point of sale's NFC-e on the embedded engine: the document of a sale of 100 items built from
 // the database, signed and validated against the schemas (MontarNFCe, Assinar, Validar), and the
-// whole issue (NFCeEnviar: document, signature, validation, the synchronous send to a fake SEFAZ on
+// whole issuing (NFCeEnviar: document, signature, validation, the synchronous send to a fake SEFAZ on
 // 127.0.0.1 over TLS answering at once with an authorisation, the XML saved, the sale row written),
 // with a printout that prints nothing.
 #include "bench/AplicacaoTelas.h"

@@ -2,7 +2,7 @@
 // The NF-e of a sale: turns one sale row of type NF-e (VENDAS) and its items (VENDAS_ITENS) into
 // the single document of an NF-e component's list: identification, emitter, recipient, items with
 // their taxes, totals, transport, billing, payments and additional data. It neither signs, nor
-// validates, nor sends; the issue does that right after it.
+// validates, nor sends; issuing the NF-e does that right after it.
 //
 // Every value comes from the sale as the NF-e editor saved it, from its items, from the company's
 // record and from the customer, carrier and product rows. The access key's random code is the one
