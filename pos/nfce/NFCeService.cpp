@@ -9,6 +9,7 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
@@ -31,8 +32,8 @@ namespace {
 
 const QString kTituloProcessando = QStringLiteral("Processando NFC-e");
 
-bool Autorizada(int aCStat) { return aCStat == 100 || aCStat == 150; }
-bool Denegada(int aCStat) { return aCStat == 110 || aCStat == 301 || aCStat == 302; }
+bool Autorizada(int aCStat) { return fiscal::SituacaoAutorizada(aCStat); }
+bool Denegada(int aCStat) { return fiscal::SituacaoDenegada(aCStat); }
 
 QString TextoDe(const std::exception& e) { return app::TSistemaMensagens::TextoDoErro(e); }
 
