@@ -24,6 +24,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/net/DIVuZize.h"
 
+#include <QFileInfo>
+
 #include <array>
 
 namespace tolv::invoices {
