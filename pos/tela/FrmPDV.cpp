@@ -20,6 +20,7 @@
 #include "pos/dialogos/FrmPesqProdutoAvancado.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/TerminalNFCe.h"
+#include "pos/tela/FrmManutencaoNFCePDV.h"
 #include "pos/venda/VendaPDV.h"
 
 #include <QCloseEvent>
@@ -236,6 +237,7 @@ app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModi
         case Qt::Key_A: return [this] { AbrirFecharCaixa(); };
         case Qt::Key_C: return [this] { CadastroClientes(); };
         case Qt::Key_D: return [this] { DescontoItem(); };
+        case Qt::Key_I: return [this] { NFCeEmitidas(); };
         case Qt::Key_L: return [this] { BuscaPreco(); };
         case Qt::Key_R: return [this] { ContasReceber(); };
         default: break;
@@ -372,6 +374,15 @@ void TFrmPDV::Vendedor()
         ui::presenter().execDialog(dialogo);
         FVenda->DefinirVendedor(dialogo.idVendedor);
         FUi->lbVendedor->setText(QStringLiteral("Vendedor:") + dialogo.vNome);
+    });
+}
+
+void TFrmPDV::NFCeEmitidas()
+{
+    EsconderSubPaineis();
+    Comando(QStringLiteral("NFCe Emitidas"), [this] {
+        TFrmManutencaoNFCePDV lista(*FModulo, FVenda->TipoVendaFiscal(), FVenda->NaturezaFiscal(), this);
+        ui::presenter().execDialog(lista);
     });
 }
 

@@ -7,8 +7,8 @@
 // Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F6 cancel the sale,
 // F8 detailed search, F9 customer by CPF/CNPJ, F10 cash supply, F11 remove an item by barcode,
 // Esc leave (through the leave question), and Shift+A (shift open or close), Shift+C (customer
-// register), Shift+D (item discount), Shift+L (price look-up), Shift+R (receivables) whatever
-// other modifiers are down. In the product field: Enter adds the product of the search's current
+// register), Shift+D (item discount), Shift+I (the issued sales' list), Shift+L (price look-up),
+// Shift+R (receivables) whatever other modifiers are down. In the product field: Enter adds the product of the search's current
 // row, "*" makes the typed text the quantity, "+" the unit price, "-" clears both, "/" weighs the
 // current item again, Up and Down move in the search grid (or the items when it is hidden). The cash dialogs, the receivables screen and the customer register are
 // opened through the screen registry by class name.
@@ -55,6 +55,8 @@ public:
     void RemoverItemLeitor();
     void DescontoItem();
     void BuscaAvancada();
+    // Shift+I: the list of the sales issued in the operator's open shift ("NFCe Emitidas").
+    void NFCeEmitidas();
     // The product field's commands.
     void AdicionarItem();
     void PesquisarProduto(const QString& aTexto);

@@ -1,0 +1,329 @@
+// The terminal's list of issued sales ("NFCe Emitidas") driven through its buttons, offscreen: the
+// rows of the operator's open shift, the transmission of an NFC-e issued offline against a fake
+// SEFAZ on 127.0.0.1 over TLS (the accountant's mail on a loopback sink), its refusals, the XML
+// check and the reprint of the DANFCe through the NF-e data module's shared component.
+#include "pos/nfce/NFCeFixture.h"
+#include "support/PdfTools.h"
+#include "support/SmtpSink.h"
+
+#include "app/configuracao/Criptografia.h"
+#include "app/log/SistemaMensagens.h"
+#include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
+#include "fiscal/printing/fpdf/FiscalNFeDANFeFPDF.h"
+#include "invoices/modulo/dmNFe.h"
+#include "platform/core/Errors.h"
+#include "platform/report/Document.h"
+#include "platform/report/Output.h"
+#include "platform/report/Printing.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSet.h"
+#include "pos/nfce/ManutencaoNFCePDV.h"
+#include "pos/tela/FrmManutencaoNFCePDV.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+namespace tolv::test {
+namespace {
+
+using net::test::SmtpSink;
+using net::test::SmtpSinkOptions;
+
+// The offline NFC-e of the NFC-e fixture's sale (sale 1, number 321), issued while SEFAZ could not
+// be reached and kept in the open shift 7 of user 5, with the NF-e data module set up from a
+// company whose certificate is a PFX file, whose accountant gets the XML by mail, and whose SEFAZ
+// services point at the fake SEFAZ.
+class FrmManutencaoNFCePDVTest : public NFCeFixture
+{
+protected:
+    void SetUp() override
+    {
+        NFCeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        configAnterior = app::TSistemaMensagens::ObterConfig();
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
+                                "VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
+
+        SmtpSinkOptions opcoes;
+        opcoes.startTls = TestPki::get().novoContextoServidor(TestPki::Servidor::Confiavel);
+        sink = std::make_unique<SmtpSink>(opcoes);
+        const QString pfx = home.file(QStringLiteral("loja.pfx"));
+        gravarArquivo(pfx, TestPki::get().pfx(TestPki::Titular::Empresa));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_CERTIFICADO_SENHA = :P1, "
+                                "EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P2, EMAIL_USUARIO = 'loja@exemplo.com.br', "
+                                "EMAIL_SENHA = :P3, EMAIL_SSLTSL = 'NAO', EMAIL_ENVIA_XML = 'SIM', "
+                                "EMAIL_ENVIA_XML_EMAIL = 'contador@exemplo.com.br', PLA_CONTAS_VENDACANCELADA = 44 "
+                                "WHERE EMPRESA = 1"),
+                 {pfx, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1())), sink->port(),
+                  app::TCriptografia::Criptografar(QStringLiteral("senha do e-mail"))});
+        recarregarSessao();
+        dm = std::make_unique<invoices::TdmNFe>();
+
+        // The sale's NFC-e issued offline.
+        conectado(false);
+        ASSERT_TRUE(criarServico().NFCeEnviar(info()));
+        chaveOffline = pdv->FiscalNFe1().NotasFiscais().Items(0).NumID();
+        arquivoOffline = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+        ASSERT_TRUE(QFileInfo::exists(arquivoOffline)) << arquivoOffline.toStdString();
+        executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 7, OPERACAO = 'SAIDA', MODELO = '65' WHERE CODIGO = 1"));
+
+        QByteArray servicos = "[NFCe_SP_H]\n";
+        for (const char* servico : {"NFeAutorizacao", "NfeConsultaProtocolo", "RecepcaoEvento"})
+            servicos += servico + QByteArray("_4.00=") + sefaz.url(QByteArray("/NFCe_SP_H/") + servico).toUtf8() + '\n';
+        servicos += "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+                    "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
+        gravarArquivo(nfe().Configuracoes().Arquivos().IniServicos(), servicos);
+        fiscal::InstalarSchemasNFe(invoices::TdmNFe::PastaSchemas());
+    }
+
+    void TearDown() override
+    {
+        tela.reset();
+        dm.reset();
+        sink.reset();
+        app::TSistemaMensagens::DefinirConfig(configAnterior);
+        NFCeFixture::TearDown();
+    }
+
+    // The list of a terminal, shown (which applies the company's settings to the module's
+    // component), on the sale aCodigo; the component then reads the fake SEFAZ's addresses.
+    void abrir(bool fiscal = true, const QString& natureza = QStringLiteral("NFCE"), int aCodigo = kVenda)
+    {
+        confirmar();
+        tela = std::make_unique<pos::TFrmManutencaoNFCePDV>(*pdv, fiscal, natureza);
+        tela->show();
+        nfe().LerParamsIni(false);
+        nfe().WebServices().Aguardar = [](unsigned) {};
+        lista().locate(QStringLiteral("CODIGO"), aCodigo);
+        presenter.clear();
+    }
+
+    fiscal::TFiscalNFe& nfe() { return dm->FiscalNFe1(); }
+    ui::DataSet& lista() { return tela->Manutencao().QryNFCe(); }
+
+    QStringList codigosListados()
+    {
+        QStringList codigos;
+        for (int i = 0; i < lista().rowCount(); ++i)
+            codigos << lista().value(i, lista().fieldIndex(QStringLiteral("CODIGO"))).toString();
+        return codigos;
+    }
+
+    // A sale row of the list's kind.
+    void criarLinha(int codigo, const QString& tipo, int caixa = 7, int usuario = 5, const QString& status = QStringLiteral("FATURADO"),
+                    const QString& transmitido = QStringLiteral("NAO"))
+    {
+        inserir(QStringLiteral("VENDAS"), {{"CODIGO", codigo},
+                                           {"EMPRESA", 1},
+                                           {"ID_USUARIO", usuario},
+                                           {"ID_CAIXA", caixa},
+                                           {"NOME_TERMINAL", QStringLiteral("CAIXA01")},
+                                           {"TIPO_NF", tipo},
+                                           {"STATUS", status},
+                                           {"OPERACAO", QStringLiteral("SAIDA")},
+                                           {"NUMERO_NOTAFISCAL", codigo},
+                                           {"NFE_TRANSMITIDO", transmitido}});
+    }
+
+    static QString aviso(const char* titulo, const QString& texto)
+    {
+        return QString::fromUtf8(titulo) + QLatin1Char('|') + ui::displayText(texto);
+    }
+
+    app::TConfigMensagem configAnterior;
+    std::unique_ptr<SmtpSink> sink;
+    std::unique_ptr<invoices::TdmNFe> dm;
+    std::unique_ptr<pos::TFrmManutencaoNFCePDV> tela;
+    QString chaveOffline;
+    QString arquivoOffline;
+};
+
+TEST_F(FrmManutencaoNFCePDVTest, AFiscalTerminalListsTheNFCeOfItsOpenShiftAndUser)
+{
+    criarLinha(20, QStringLiteral("SAT"));
+    criarLinha(21, QStringLiteral("PDV"));                       // not this terminal's kind
+    criarLinha(22, QStringLiteral("NFCE"), 8);                   // another shift
+    criarLinha(23, QStringLiteral("NFCE"), 7, 6);                // another user
+    criarLinha(24, QStringLiteral("NFCE"), 7, 5, QStringLiteral("ABERTO"));
+    criarLinha(25, QStringLiteral("NFCE"), 7, 5, QStringLiteral("FATURADO"), QString());
+    abrir();
+
+    EXPECT_EQ(codigosListados(), (QStringList{QStringLiteral("20"), QStringLiteral("1")}));
+    EXPECT_EQ(tela->lblTitulo->text(), QStringLiteral("Vendas Emitidas (NFC-e)"));
+    EXPECT_EQ(tela->windowTitle(), QStringLiteral("NFCe Emitidas"));
+    EXPECT_TRUE(tela->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(tela->btnSituacao->isHidden());
+    EXPECT_FALSE(tela->btnReenviar->isHidden());
+    QStringList titulos;
+    for (int c = 0; c < tela->grdNFCe->model()->columnCount(); ++c)
+        titulos << tela->grdNFCe->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos, (QStringList{"Data", "Nota Fiscal", "Modelo", "Tipo", "Qtd Produtos", "Valor Total", "Enviado",
+                                    "Chave de Acesso", "Situação"}));
+    EXPECT_EQ(tela->Manutencao().IDTerminal(), 7);
+    EXPECT_EQ(tela->Manutencao().IDOperador(), 5);
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, ANonFiscalTerminalListsOnlyItsPdvSales)
+{
+    criarLinha(123, QStringLiteral("PDV"));
+    criarLinha(124, QStringLiteral("PDV"), 8);
+    criarLinha(125, QStringLiteral("PDV"), 7, 6);
+    criarLinha(126, QStringLiteral("PDV"), 7, 5, QStringLiteral("ABERTO"));
+    abrir(false, QString(), 123);
+
+    EXPECT_EQ(codigosListados(), QStringList{QStringLiteral("123")});
+    EXPECT_EQ(tela->lblTitulo->text(), QStringLiteral("Vendas Emitidas (PDV)"));
+    EXPECT_TRUE(tela->btnSituacao->isHidden());
+    EXPECT_TRUE(tela->btnReenviar->isHidden());
+    QStringList titulos;
+    for (int c = 0; c < tela->grdNFCe->model()->columnCount(); ++c)
+        titulos << tela->grdNFCe->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos, (QStringList{"Data", "Venda", "Tipo", "Qtd Produtos", "Valor Total"}));
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, TheListsStatementBindsEveryValue)
+{
+    for (const QString& tipo : {QStringLiteral("NFCE"), QStringLiteral("PDV")}) {
+        const QString sql = pos::TManutencaoNFCePDV::SqlNFCe(tipo);
+        EXPECT_FALSE(sql.contains(QLatin1Char('\''))) << sql.toStdString();
+        EXPECT_TRUE(sql.contains(QStringLiteral(":IDTERMINAL"))) << sql.toStdString();
+    }
+}
+
+struct CasoReenvio
+{
+    const char* nome;
+    int cStat;
+    const char* motivo;
+    const char* linha;    // STATUS, NFE_TRANSMITIDO, NFE_VALIDADO, NFE_SITUACAOCODIGO, NFE_SITUACAOSEFAZ,
+                          // NFE_PROTOCOLOUSO, NFE_RECIBO, NFE_CHAVEACESSO (<chave>: the document's key)
+    bool erroMostrado;    // the refusal shown as an error
+};
+
+void PrintTo(const CasoReenvio& caso, std::ostream* os) { *os << caso.nome; }
+
+class ReenvioTest : public FrmManutencaoNFCePDVTest, public ::testing::WithParamInterface<CasoReenvio>
+{
+};
+
+TEST_P(ReenvioTest, TheAnswerIsWrittenAndTheAccountantGetsTheXml)
+{
+    const CasoReenvio& caso = GetParam();
+    ASSERT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO")), QStringLiteral("CONTIGENCIA|OFFLINE|0"));
+    responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                             protNFe(chaveOffline, caso.cStat, caso.motivo, "135250000000099")));
+    abrir();
+
+    tela->ReenviarNFCe();
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 1);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, COALESCE(NFE_VALIDADO, ''), NFE_SITUACAOCODIGO, "
+                                   "NFE_SITUACAOSEFAZ, COALESCE(NFE_PROTOCOLOUSO, ''), COALESCE(NFE_RECIBO, ''), "
+                                   "COALESCE(NFE_CHAVEACESSO, '')")),
+              QString::fromUtf8(caso.linha).replace(QStringLiteral("<chave>"), chaveOffline));
+    // The list shows the row as written.
+    EXPECT_EQ(lista().value(QStringLiteral("CODIGO")).toInt(), kVenda);
+    EXPECT_EQ(lista().value(QStringLiteral("NFE_SITUACAOCODIGO")).toString(), QString::number(caso.cStat));
+    if (caso.erroMostrado) {
+        ASSERT_EQ(avisos().size(), 1);
+        EXPECT_TRUE(avisos()[0].contains(QString::fromUtf8(caso.motivo))) << avisos()[0].toStdString();
+    } else {
+        EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    }
+
+    const auto mails = sink->mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].recipients, QList<QByteArray>{"<contador@exemplo.com.br>"});
+    EXPECT_FALSE(presenter.shown(ui::AutoPresenter::Kind::ShowWindow).isEmpty()); // the wait box
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, ReenvioTest,
+    ::testing::Values(CasoReenvio{"Autorizada", 100, "Autorizado o uso da NF-e",
+                                  "TRANSMITIDO|SIM|SIM|100|Autorizado o uso da NF-e|135250000000099|135250000000099|<chave>",
+                                  false},
+                      CasoReenvio{"Rejeitada", 704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada",
+                                  "CONTIGENCIA|OFFLINE|SIM|704|Rejeicao: NFC-e com Data-Hora de emissao atrasada|||",
+                                  true}),
+    [](const ::testing::TestParamInfo<CasoReenvio>& i) { return std::string(i.param.nome); });
+
+TEST_F(FrmManutencaoNFCePDVTest, RowsAlreadySentOrCancelledAreNotSentAgain)
+{
+    struct Caso
+    {
+        const char* update;
+        const char* mensagem;
+    };
+    for (const Caso& caso : {Caso{"UPDATE VENDAS SET NFE_TRANSMITIDO = 'SIM' WHERE CODIGO = 1",
+                                  "Documento já foi enviado para a SEFAZ."},
+                             Caso{"UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO' WHERE CODIGO = 1",
+                                  "Documento fiscal já foi cancelado e não pode ser reenviado."}}) {
+        SCOPED_TRACE(caso.mensagem);
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'OFFLINE', OPERACAO = 'SAIDA', "
+                                "STATUS = 'CONTIGENCIA' WHERE CODIGO = 1"));
+        executar(QString::fromUtf8(caso.update));
+        abrir();
+        tela->ReenviarNFCe();
+        EXPECT_EQ(avisos(), QStringList{aviso("Documento Fiscal", QString::fromUtf8(caso.mensagem))});
+        EXPECT_TRUE(sefaz.pedidos().isEmpty());
+        EXPECT_TRUE(sink->mails().isEmpty());
+    }
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, AMissingXmlFileStopsEveryOperation)
+{
+    const QString ausente = home.file(QStringLiteral("NFCe/nao-existe-nfe.xml"));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0 WHERE CODIGO = 1"), {QStringLiteral("  ") + ausente});
+    abrir();
+    int impressos = 0;
+    report::ScopedPrinterHook gancho([&](const report::Document&, const report::PrintOptions&) { ++impressos; });
+    dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
+
+    for (auto operacao : {&pos::TFrmManutencaoNFCePDV::ReenviarNFCe, &pos::TFrmManutencaoNFCePDV::ReimprimirVenda,
+                          &pos::TFrmManutencaoNFCePDV::SituacaoNFCe}) {
+        presenter.clear();
+        (tela.get()->*operacao)();
+        EXPECT_EQ(avisos(),
+                  QStringList{aviso("Documento Fiscal", QStringLiteral("Arquivo XML não foi encontrado.\r\n") + ausente)});
+    }
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_TRUE(sink->mails().isEmpty());
+    EXPECT_EQ(impressos, 0);
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, TheReprintPrintsTheDanfceAndLinksTheA4DanfeAgain)
+{
+    abrir();
+    dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
+    const QString pdf = home.file(QStringLiteral("reimpressao.pdf"));
+    int impressos = 0;
+    bool falhar = false;
+    report::ScopedPrinterHook gancho([&](const report::Document& d, const report::PrintOptions&) {
+        ++impressos;
+        report::writePdf(d, pdf);
+        if (falhar)
+            throw core::Error(QStringLiteral("Impressora indisponível"));
+    });
+
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 1);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    QString texto;
+    for (const auto& palavra : report::test::pdfWords(pdf))
+        texto += palavra.text;
+    EXPECT_TRUE(texto.contains(chaveOffline)) << texto.toStdString();
+    EXPECT_EQ(nfe().DANFE(), &dm->FiscalNFeDANFeRL1());
+
+    // A printer that fails: the error is shown and the A4 DANFE is linked again all the same.
+    falhar = true;
+    nfe().setDANFE(&dm->FiscalNFeDANFeFPDF1());
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 2);
+    EXPECT_EQ(avisos().size(), 1);
+    EXPECT_EQ(nfe().DANFE(), &dm->FiscalNFeDANFeRL1());
+}
+
+} // namespace
+} // namespace tolv::test
