@@ -16,12 +16,15 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/modulo/dmNFe.h"
+#include "invoices/nfce/CancelamentoNFCe.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 namespace tolv::pos {
 
@@ -235,6 +238,44 @@ TManutencaoNFCePDV::TResultadoReenvio TManutencaoNFCePDV::Reenviar()
     if (!enviado)
         return TResultadoReenvio::NaoEnviado;
     return confirmada ? TResultadoReenvio::Autorizado : TResultadoReenvio::Rejeitado;
+}
+
+bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelamento)
+{
+    const int codigo = Codigo();
+    if (codigo <= 0)
+        return false;
+    const std::optional<invoices::TVendaCancelamento> venda = aCancelamento.LerVenda(codigo);
+    if (!venda)
+        return false;
+    aCancelamento.Atualizar = [this, codigo] { Reabrir(codigo); };
+
+    bool feito = false;
+    if (venda->TipoNF == QLatin1String("NFCE")) {
+        if (!ChecarXML(venda->Arquivo))
+            return false;
+        if (venda->Transmitido != QLatin1String("SIM")) {
+            TSistemaMensagens::Informar(QStringLiteral("Documento fiscal ainda não foi transmitido."), TituloDocumento);
+            return false;
+        }
+        feito = aCancelamento.CancelarNFCe(*venda);
+    } else if (venda->TipoNF == QLatin1String("PDV")) {
+        feito = aCancelamento.CancelarNaoFiscal(*venda);
+    }
+    if (!feito)
+        return false;
+
+    try {
+        aCancelamento.OperacoesComplementares(codigo, false);
+        TSistemaMensagens::Informar(QStringLiteral("Venda cancelada com sucesso."), QStringLiteral("Cancelamento"));
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
+        TSistemaMensagens::Informar(QStringLiteral("Venda cancelada, mas ocorreu erro nas operações complementares: ")
+                                        + TSistemaMensagens::TextoDoErro(e),
+                                    QStringLiteral("Atenção"));
+    }
+    Reabrir(codigo);
+    return true;
 }
 
 void TManutencaoNFCePDV::GravarRecusa(int aCodigo, int aCStat, const QString& aMotivo)

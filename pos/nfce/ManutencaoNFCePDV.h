@@ -20,6 +20,10 @@ namespace tolv::fiscal {
 class TFiscalNFe;
 } // namespace tolv::fiscal
 
+namespace tolv::invoices {
+class TCancelamentoNFCe;
+} // namespace tolv::invoices
+
 namespace tolv::pos {
 
 class TModuloPDV;
@@ -82,6 +86,15 @@ public:
     // flag unchanged) and the mail sent; a communication error reaches the caller with nothing
     // written or sent. The wait box is closed in every case.
     TResultadoReenvio Reenviar();
+
+    // "Cancelar Venda" on the current row through the invoice library's cancellation: an NFC-e
+    // ('NFCE') after the XML check and the refusal of a document not transmitted ("Documento
+    // fiscal ainda não foi transmitido."), by the cancellation event; a non-fiscal sale ('PDV') in
+    // the database after its question. Once cancelled, the sale's stock is returned and its
+    // receivables and card rows deleted in one transaction (the shift's money lines stay) and
+    // "Venda cancelada com sucesso." is shown; a failing reversal is rolled back whole and
+    // reported. The list is read again. True when the sale was cancelled.
+    bool CancelarVenda(invoices::TCancelamentoNFCe& aCancelamento);
 
     // The current row's values.
     int Codigo() const;

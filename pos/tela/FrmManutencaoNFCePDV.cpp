@@ -1,7 +1,12 @@
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 
 #include "app/log/SistemaMensagens.h"
+#include "app/sessao/DmConexao.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "invoices/modulo/dmNFe.h"
+#include "invoices/nfce/CancelamentoNFCe.h"
+#include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "pos/nfce/ManutencaoNFCePDV.h"
@@ -136,14 +141,25 @@ void TFrmManutencaoNFCePDV::ReenviarNFCe()
 void TFrmManutencaoNFCePDV::SituacaoNFCe()
 {
     Comando(QStringLiteral("Situação NFC-e"), [this] {
-        if (!TManutencaoNFCePDV::ChecarXML(FManutencao->Texto(QStringLiteral("NFE_ARQUIVO"))))
+        const QString arquivo = FManutencao->Texto(QStringLiteral("NFE_ARQUIVO"));
+        if (!TManutencaoNFCePDV::ChecarXML(arquivo))
             return;
+        fiscal::TFiscalNFe& nfe = invoices::dmNFe().FiscalNFe1();
+        struct TEsvaziarLista
+        {
+            fiscal::TFiscalNFe& nfe;
+            ~TEsvaziarLista() { nfe.NotasFiscais().Clear(); }
+        } esvaziar{nfe};
+        invoices::TFrmInformacaoNFCe::Executar(nfe, QStringLiteral("STATUSNF"), arquivo, this);
     });
 }
 
 void TFrmManutencaoNFCePDV::CancelarVenda()
 {
-    Comando(QStringLiteral("Cancelar Venda"), [] {});
+    Comando(QStringLiteral("Cancelar Venda"), [this] {
+        invoices::TCancelamentoNFCe cancelamento(app::dmConexao().DBConexao(), invoices::dmNFe().FiscalNFe1(), this);
+        FManutencao->CancelarVenda(cancelamento);
+    });
 }
 
 } // namespace tolv::pos

@@ -12,6 +12,8 @@
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
 #include "fiscal/printing/fpdf/FiscalNFeDANFeFPDF.h"
 #include "invoices/modulo/dmNFe.h"
+#include "invoices/nfce/FrmInformacaoNFCe.h"
+#include "invoices/nfce/FrmNFCeCancelar.h"
 #include "platform/core/Errors.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
@@ -22,6 +24,7 @@
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
 
@@ -29,6 +32,20 @@ namespace tolv::test {
 namespace {
 
 using net::test::SmtpSink;
+
+// An event batch answer (128) with the answer to one cancellation of the key.
+QByteArray respostaEvento(int cStat, const QByteArray& xMotivo, const QString& chave, const QByteArray& nProt)
+{
+    return envelopeResposta(
+        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\"><retEnvEvento " + kNsNFe +
+        " versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao>"
+        "<cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo><retEvento versao=\"1.00\"><infEvento><tpAmb>2"
+        "</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
+        QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><chNFe>" + chave.toLatin1() +
+        "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento><nSeqEvento>1</nSeqEvento>"
+        "<dhRegEvento>2026-03-12T10:00:05-03:00</dhRegEvento><nProt>" + nProt +
+        "</nProt></infEvento></retEvento></retEnvEvento></nfeResultMsg>");
+}
 using net::test::SmtpSinkOptions;
 
 // The offline NFC-e of the NFC-e fixture's sale (sale 1, number 321), issued while SEFAZ could not
@@ -70,11 +87,17 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(arquivoOffline)) << arquivoOffline.toStdString();
         executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 7, OPERACAO = 'SAIDA', MODELO = '65' WHERE CODIGO = 1"));
 
-        QByteArray servicos = "[NFCe_SP_H]\n";
-        for (const char* servico : {"NFeAutorizacao", "NfeConsultaProtocolo", "RecepcaoEvento"})
-            servicos += servico + QByteArray("_4.00=") + sefaz.url(QByteArray("/NFCe_SP_H/") + servico).toUtf8() + '\n';
-        servicos += "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
-                    "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
+        // The data module's component works with the NF-e model: it reads the event's version from
+        // the NF-e section, and sends each document to the section of its own model.
+        QByteArray servicos;
+        for (const char* secao : {"NFCe_SP_H", "NFe_SP_H"}) {
+            servicos += '[' + QByteArray(secao) + "]\n";
+            for (const char* servico : {"NFeAutorizacao", "NfeConsultaProtocolo", "RecepcaoEvento"})
+                servicos += servico + QByteArray("_4.00=") + sefaz.url('/' + QByteArray(secao) + '/' + servico).toUtf8() + '\n';
+            if (servicos.startsWith("[NFCe") && !servicos.contains("URL-QRCode"))
+                servicos += "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+                            "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
+        }
         gravarArquivo(nfe().Configuracoes().Arquivos().IniServicos(), servicos);
         fiscal::InstalarSchemasNFe(invoices::TdmNFe::PastaSchemas());
     }
@@ -126,6 +149,47 @@ protected:
                                            {"OPERACAO", QStringLiteral("SAIDA")},
                                            {"NUMERO_NOTAFISCAL", codigo},
                                            {"NFE_TRANSMITIDO", transmitido}});
+    }
+
+    // The fixture's offline NFC-e transmitted and authorised through the list.
+    void transmitir()
+    {
+        responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                                 protNFe(chaveOffline, 100, "Autorizado o uso da NF-e", "135250000000099")));
+        abrir();
+        tela->ReenviarNFCe();
+        ASSERT_EQ(venda(QStringLiteral("NFE_TRANSMITIDO, STATUS")), QStringLiteral("SIM|TRANSMITIDO"));
+        presenter.clear();
+    }
+
+    // The justification dialog answered with a text and its confirmation with Yes.
+    void justificar(const QString& texto)
+    {
+        presenter.answerDialog([texto](QDialog& d) {
+            auto& dialogo = dynamic_cast<invoices::TFrmNFCeCancelar&>(d);
+            dialogo.dbMemoJustificar->setPlainText(texto);
+            dialogo.Confirmar();
+            return dialogo.result();
+        });
+        presenter.answer(true);
+    }
+
+    // Stock returns of the sale, and its receivables / card rows.
+    QString devolucoes(int codigo)
+    {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE DOCUMENTO = 'CANCEL-NFCE-' || :P0"), {codigo});
+    }
+    QString titulos(int codigo)
+    {
+        return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0) || '/' || "
+                                    "(SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :P0) FROM RDB$DATABASE"),
+                     {codigo});
+    }
+    void criarTitulos(int codigo)
+    {
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR) VALUES (1, :P0, 'A', 10)"),
+                 {codigo});
+        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR) VALUES (1, :P0, 5)"), {codigo});
     }
 
     static QString aviso(const char* titulo, const QString& texto)
@@ -323,6 +387,149 @@ TEST_F(FrmManutencaoNFCePDVTest, TheReprintPrintsTheDanfceAndLinksTheA4DanfeAgai
     EXPECT_EQ(impressos, 2);
     EXPECT_EQ(avisos().size(), 1);
     EXPECT_EQ(nfe().DANFE(), &dm->FiscalNFeDANFeRL1());
+}
+
+struct CasoCancelamento
+{
+    const char* nome;
+    int cStat;
+    const char* motivo;
+    const char* linha;       // OPERACAO, STATUS, NFE_SITUACAOSEFAZ, CANCELAMENTO_MOTIVO, CANCELAMENTO_CODIGORETORNO,
+                             // CANCELAMENTO_PROTOCOLO, ID_PLANO_CONTAS, a cancellation date written
+    const char* devolucoes;  // stock returns of the sale
+    const char* titulos;     // its receivables / card rows left
+    const char* mensagem;    // "title|text" shown last
+};
+
+void PrintTo(const CasoCancelamento& caso, std::ostream* os) { *os << caso.nome; }
+
+class CancelamentoTest : public FrmManutencaoNFCePDVTest, public ::testing::WithParamInterface<CasoCancelamento>
+{
+};
+
+// The offline NFC-e transmitted, then cancelled, against the fake SEFAZ.
+TEST_P(CancelamentoTest, TheEventsAnswerDecidesWhatIsReversed)
+{
+    const CasoCancelamento& caso = GetParam();
+    criarTitulos(kVenda);
+    transmitir();
+    sefaz.responder("/NFCe_SP_H/RecepcaoEvento", {200, respostaEvento(caso.cStat, caso.motivo, chaveOffline, "135260000000555")});
+    responderConsulta(respostaConsulta(101, "Cancelamento de NF-e homologado", chaveOffline));
+    justificar(QStringLiteral("Cliente desistiu da compra no caixa"));
+
+    tela->CancelarVenda();
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/RecepcaoEvento"), 1);
+    EXPECT_EQ(venda(QStringLiteral("OPERACAO, STATUS, NFE_SITUACAOSEFAZ, COALESCE(CANCELAMENTO_MOTIVO, ''), "
+                                   "COALESCE(CANCELAMENTO_CODIGORETORNO, ''), COALESCE(CANCELAMENTO_PROTOCOLO, ''), "
+                                   "COALESCE(ID_PLANO_CONTAS, 0), IIF(CANCELAMENTO_DATA IS NULL, 'N', 'S')")),
+              QString::fromUtf8(caso.linha));
+    EXPECT_EQ(devolucoes(kVenda), QString::fromUtf8(caso.devolucoes));
+    EXPECT_EQ(titulos(kVenda), QString::fromUtf8(caso.titulos));
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_EQ(avisos().last(), ui::displayText(QString::fromUtf8(caso.mensagem))) << avisos().join('\n').toStdString();
+    EXPECT_EQ(lista().value(QStringLiteral("CODIGO")).toInt(), kVenda);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, CancelamentoTest,
+    ::testing::Values(
+        CasoCancelamento{"Registrado", 135, "Evento registrado e vinculado a NF-e",
+                         "CANCELADO|CANCELADO|CANCELADO|Evento registrado e vinculado a NF-e|135|135260000000555|44|S", "1",
+                         "0/0", "Cancelamento|Venda cancelada com sucesso."},
+        CasoCancelamento{"Rejeitado573", 573, "Rejeicao: Duplicidade de Evento",
+                         "SAIDA|TRANSMITIDO|Autorizado o uso da NF-e||||0|N", "0", "1/1",
+                         "Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:573\r\nMotivo: Rejeicao: "
+                         "Duplicidade de Evento"}),
+    [](const ::testing::TestParamInfo<CasoCancelamento>& i) { return std::string(i.param.nome); });
+
+TEST_F(FrmManutencaoNFCePDVTest, AnNFCeNotTransmittedIsNotCancelled)
+{
+    criarTitulos(kVenda);
+    abrir();
+    tela->CancelarVenda();
+    EXPECT_EQ(avisos(), QStringList{aviso("Documento Fiscal", QStringLiteral("Documento fiscal ainda não foi transmitido."))});
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(venda(QStringLiteral("OPERACAO, STATUS")), QStringLiteral("SAIDA|CONTIGENCIA"));
+    EXPECT_EQ(titulos(kVenda), QStringLiteral("1/1"));
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, ANonFiscalSaleIsCancelledInTheDatabaseAfterItsQuestion)
+{
+    criarLinha(123, QStringLiteral("PDV"));
+    inserir(QStringLiteral("VENDAS_ITENS"), {{"CODIGO", 123},
+                                             {"ITEM", 1},
+                                             {"EMPRESA", 1},
+                                             {"STATUS", QStringLiteral("A")},
+                                             {"ID_PRODUTO", 10},
+                                             {"DESCRICAO", QStringLiteral("ARROZ TIPO 1 5KG")},
+                                             {"QUANTIDADE", 3},
+                                             {"VLR_UNIT", 21.15}});
+    criarTitulos(123);
+    abrir(false, QString(), 123);
+
+    presenter.answer(false);
+    tela->CancelarVenda();
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].contains(ui::displayText(QStringLiteral("Deseja cancelar a venda 000123 ?"))))
+        << avisos()[0].toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 123")), QStringLiteral("SAIDA"));
+
+    presenter.clear();
+    presenter.answer(true);
+    tela->CancelarVenda();
+    confirmar();
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT OPERACAO, NFE_SITUACAOSEFAZ, ID_PLANO_CONTAS FROM VENDAS WHERE CODIGO = 123")),
+              QStringLiteral("CANCELADO|CANCELADO|44"));
+    EXPECT_EQ(devolucoes(123), QStringLiteral("1"));
+    EXPECT_EQ(titulos(123), QStringLiteral("0/0"));
+    EXPECT_EQ(avisos().last(), QStringLiteral("Cancelamento|Venda cancelada com sucesso."));
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, AFailingReversalIsRolledBackWhole)
+{
+    criarLinha(123, QStringLiteral("PDV"));
+    inserir(QStringLiteral("VENDAS_ITENS"), {{"CODIGO", 123},
+                                             {"ITEM", 1},
+                                             {"EMPRESA", 1},
+                                             {"STATUS", QStringLiteral("A")},
+                                             {"ID_PRODUTO", 10},
+                                             {"DESCRICAO", QStringLiteral("ARROZ TIPO 1 5KG")},
+                                             {"QUANTIDADE", 3},
+                                             {"VLR_UNIT", 21.15}});
+    criarTitulos(123);
+    // The card rows cannot be deleted: the last step of the reversal fails.
+    executar(QStringLiteral("CREATE EXCEPTION E_CARTAO_PRESO 'cartao preso'"));
+    executar(QStringLiteral("CREATE TRIGGER T_CARTAO_PRESO FOR FIN_CARTAO BEFORE DELETE AS BEGIN "
+                            "EXCEPTION E_CARTAO_PRESO; END"));
+    abrir(false, QString(), 123);
+
+    presenter.answer(true);
+    tela->CancelarVenda();
+    confirmar();
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 123")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(devolucoes(123), QStringLiteral("0"));
+    EXPECT_EQ(titulos(123), QStringLiteral("1/1"));
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_TRUE(avisos().last().startsWith(
+        QStringLiteral("Atenção|Venda cancelada, mas ocorreu erro nas operações complementares: ")))
+        << avisos().last().toStdString();
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesTheList)
+{
+    responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", chaveOffline));
+    abrir();
+    QString memo;
+    presenter.answerDialog([&memo](QDialog& d) {
+        memo = dynamic_cast<invoices::TFrmInformacaoNFCe&>(d).Memo->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    tela->SituacaoNFCe();
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NfeConsultaProtocolo"), 1);
+    EXPECT_TRUE(memo.contains(chaveOffline)) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("217"))) << memo.toStdString();
+    EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
 }
 
 } // namespace
