@@ -94,9 +94,10 @@ void TFrmManutencaoNFCePDV::Comando(const QString& aContexto, F&& aComando)
 
 void TFrmManutencaoNFCePDV::FormShow()
 {
+    // Settings the component cannot take are shown; the list opens all the same (a reprint or a
+    // non-fiscal cancellation does not need them).
+    Comando(QStringLiteral("NFCe Emitidas"), [] { invoices::dmNFe().SetCertificados(); });
     Comando(QStringLiteral("NFCe Emitidas"), [this] {
-        invoices::dmNFe().SetCertificados();
-
         const bool fiscal = FManutencao->TerminalFiscal();
         btnSituacao->setVisible(fiscal);
         btnReenviar->setVisible(fiscal);

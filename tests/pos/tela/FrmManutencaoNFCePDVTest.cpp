@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace tolv::test {
 namespace {
@@ -228,6 +229,9 @@ TEST_F(FrmManutencaoNFCePDVTest, AFiscalTerminalListsTheNFCeOfItsOpenShiftAndUse
                                     "Chave de Acesso", "Situação"}));
     EXPECT_EQ(tela->Manutencao().IDTerminal(), 7);
     EXPECT_EQ(tela->Manutencao().IDOperador(), 5);
+
+    QTest::keyClick(tela->grdNFCe, Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
 }
 
 TEST_F(FrmManutencaoNFCePDVTest, ANonFiscalTerminalListsOnlyItsPdvSales)
