@@ -6,6 +6,7 @@
 #include "app/principal/Aplicacao.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/devices/DeviceError.h"
 #include "platform/ui/DataGrid.h"
@@ -14,10 +15,13 @@
 #include "platform/ui/Presenter.h"
 #include "platform/core/Currency.h"
 #include "pos/dialogos/DialogosItem.h"
+#include "pos/fechamento/CupomNaoFiscalPDV.h"
 #include "pos/dialogos/FrmBuscaPreco.h"
 #include "pos/dialogos/FrmCPFCNPJ.h"
 #include "pos/dialogos/FrmConsVendedor.h"
 #include "pos/dialogos/FrmPesqProdutoAvancado.h"
+#include "pos/fechamento/ConclusaoVenda.h"
+#include "pos/fechamento/RelatorioCaixaPDV.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/TerminalNFCe.h"
 #include "pos/tela/FrmManutencaoNFCePDV.h"
@@ -103,6 +107,8 @@ TFrmPDV::TFrmPDV(QWidget* parent)
     ligar(t.btnDeletLeitor, &TFrmPDV::RemoverItemLeitor);
     ligar(t.btnDesconto, &TFrmPDV::DescontoItem);
     ligar(t.btnBuscaAvanc, &TFrmPDV::BuscaAvancada);
+    ligar(t.btnConcluirVenda, &TFrmPDV::ConcluirVenda);
+    ligar(t.btnResumo, &TFrmPDV::ResumoCaixa);
     connect(t.btnCaixa, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlCaixa); });
     connect(t.btnClientes, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlClientes); });
     connect(t.btnProduto, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlProduto); });
@@ -119,8 +125,7 @@ TFrmPDV::TFrmPDV(QWidget* parent)
     FVenda->SetInteracao({[this] { return PedirPeso(); }, [this](const QString& texto) { MostrarStatus(texto); }});
     connect(t.btnMinimizar, &QAbstractButton::clicked, this, [this] { showMinimized(); });
     // Commands whose screens join later stay disabled until then.
-    for (QWidget* w : {static_cast<QWidget*>(t.btnImportar), static_cast<QWidget*>(t.btnConcluirVenda),
-                       static_cast<QWidget*>(t.btnResumo), static_cast<QWidget*>(t.btnReimprimir)})
+    for (QWidget* w : {static_cast<QWidget*>(t.btnImportar), static_cast<QWidget*>(t.btnReimprimir)})
         w->setEnabled(false);
 
     rotular(FModulo->QryVendaItem(), {{"ITEM", "ITEM"},
@@ -263,7 +268,9 @@ app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModi
         if (AModificadores & Qt::AltModifier)
             return {};
         return [this] { CancelarItem(); };
+    case Qt::Key_F5: return [this] { ConcluirVenda(); };
     case Qt::Key_F6: return [this] { CancelarVendaAtual(); };
+    case Qt::Key_F7: return [this] { ResumoCaixa(); };
     case Qt::Key_F8: return [this] { BuscaAvancada(); };
     case Qt::Key_F11: return [this] { RemoverItemLeitor(); };
     case Qt::Key_F9: return [this] { InformarCPF(); };
@@ -382,6 +389,11 @@ void TFrmPDV::NFCeEmitidas()
     EsconderSubPaineis();
     Comando(QStringLiteral("NFCe Emitidas"), [this] {
         TFrmManutencaoNFCePDV lista(*FModulo, FVenda->TipoVendaFiscal(), FVenda->NaturezaFiscal(), this);
+        lista.DefinirCupomNaoFiscal([this](int aCodigoVenda) {
+            ui::DataSet& movimento = FModulo->QryMovimento();
+            const int caixa = movimento.isOpen() && !movimento.isEmpty() ? movimento.value(QStringLiteral("ID")).toInt() : 0;
+            TCupomNaoFiscalPDV::CupomNaoFiscal(aCodigoVenda, FVenda->Cliente(), caixa);
+        });
         ui::presenter().execDialog(lista);
     });
 }
@@ -723,6 +735,36 @@ void TFrmPDV::BuscaAvancada()
         TFrmPesqProdutoAvancado dialogo(this);
         if (ui::presenter().execDialog(dialogo) == QDialog::Accepted && FUi->EdtProdutoP->isEnabled())
             FUi->EdtProdutoP->setText(dialogo.vDescricao);
+    });
+}
+
+void TFrmPDV::ConcluirVenda()
+{
+    EsconderSubPaineis();
+    if (!FVenda->VendaIniciada())
+        return;
+    bool concluida = false;
+    Comando(QStringLiteral("Concluir Venda"), [this, &concluida] {
+        TConclusaoVenda conclusao(*FVenda);
+        concluida = conclusao.ConcluirVenda();
+    });
+    if (concluida || !FVenda->VendaIniciada())
+        EncerrarVenda();
+    else
+        AtualizarCaixas();
+}
+
+void TFrmPDV::ResumoCaixa()
+{
+    EsconderSubPaineis();
+    Comando(QStringLiteral("Resumo do Caixa"), [this] {
+        FVenda->CheckTblMovimento();
+        ui::DataSet& movimento = FModulo->QryMovimento();
+        const int caixa = movimento.isOpen() && movimento.currentRow() >= 0
+                              ? movimento.value(QStringLiteral("ID")).toInt()
+                              : 0;
+        const QStringList texto = TRelatorioCaixaPDV::GerarRelatorioCaixa(QStringLiteral("RESUMO"), QDate(), caixa);
+        app::TUtilitarios::ImprimirDiversos(QStringLiteral(">> RESUMO FINANCEIRO <<"), texto.join(QLatin1Char('\n')));
     });
 }
 
