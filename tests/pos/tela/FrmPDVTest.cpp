@@ -222,12 +222,21 @@ TEST_F(FrmPDVTest, ShiftIListsTheSalesOfTheOperatorsOpenShift)
         ui::DataSet& q = lista.Manutencao().QryNFCe();
         for (int i = 0; i < q.rowCount(); ++i)
             codigos << q.value(i, q.fieldIndex(QStringLiteral("CODIGO"))).toString();
+        // The reprint of a non-fiscal terminal is the sale screen's text receipt.
+        lista.btnReimprimir->click();
         return int(QDialog::Rejected);
     });
+    QStringList recibos;
+    app::DefinirVisualizadorPDV([&recibos](app::TPosPrinterModelo, const QString&, const QStringList& texto) {
+        recibos << texto.join(QLatin1Char('\n'));
+    });
     tecla(Qt::Key_I, Qt::ShiftModifier);
+    app::DefinirVisualizadorPDV({});
     EXPECT_EQ(titulo, QStringLiteral("Vendas Emitidas (PDV)"));
     EXPECT_EQ(codigos, QStringList{QStringLiteral("300")});
     EXPECT_EQ(avisos().size(), 1) << avisos().join(QLatin1Char('\n')).toStdString(); // the list alone
+    ASSERT_EQ(recibos.size(), 1);
+    EXPECT_TRUE(recibos[0].contains(QStringLiteral("COMPROVANTE DE VENDA: 000300"))) << recibos[0].toStdString();
 }
 
 } // namespace
