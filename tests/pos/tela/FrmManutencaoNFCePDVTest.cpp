@@ -382,13 +382,24 @@ TEST_F(FrmManutencaoNFCePDVTest, TheReprintPrintsTheDanfceAndLinksTheA4DanfeAgai
     for (const auto& palavra : report::test::pdfWords(pdf))
         texto += palavra.text;
     EXPECT_TRUE(texto.contains(chaveOffline)) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("DOCUMENTOCANCELADO"))) << texto.toStdString();
     EXPECT_EQ(nfe().DANFE(), &dm->FiscalNFeDANFeRL1());
+
+    // A cancelled sale prints the cancelled DANFCe.
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'CANCELADO', OPERACAO = 'CANCELADO' WHERE CODIGO = 1"));
+    tela->Manutencao().Reabrir(kVenda);
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 2);
+    texto.clear();
+    for (const auto& palavra : report::test::pdfWords(pdf))
+        texto += palavra.text;
+    EXPECT_TRUE(texto.contains(QStringLiteral("DOCUMENTOCANCELADO"))) << texto.toStdString();
 
     // A printer that fails: the error is shown and the A4 DANFE is linked again all the same.
     falhar = true;
     nfe().setDANFE(&dm->FiscalNFeDANFeFPDF1());
     tela->ReimprimirVenda();
-    EXPECT_EQ(impressos, 2);
+    EXPECT_EQ(impressos, 3);
     EXPECT_EQ(avisos().size(), 1);
     EXPECT_EQ(nfe().DANFE(), &dm->FiscalNFeDANFeRL1());
 }
