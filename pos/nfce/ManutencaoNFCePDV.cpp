@@ -163,11 +163,16 @@ void TManutencaoNFCePDV::Reimprimir()
 
     invoices::TdmNFe& dm = invoices::dmNFe();
     fiscal::TFiscalNFe& nfe = dm.FiscalNFe1();
-    // The A4 DANFE is the component's printout again whatever happens while printing.
+    // The A4 DANFE is the component's printout again whatever happens while printing: the one the
+    // invoice screens linked (DANFE_FortesReport), else the module's A4 report.
     struct TRestaurarDANFE
     {
         invoices::TdmNFe& dm;
-        ~TRestaurarDANFE() { dm.FiscalNFe1().setDANFE(&dm.FiscalNFeDANFeRL1()); }
+        ~TRestaurarDANFE()
+        {
+            fiscal::TFiscalNFeDANFeRL* a4 = dm.DANFE_FortesReport();
+            dm.FiscalNFe1().setDANFE(a4 ? a4 : &dm.FiscalNFeDANFeRL1());
+        }
     } restaurar{dm};
 
     fiscal::TFiscalNFeDANFCeFortes& danfce = dm.FiscalNFeDANFCeFortes1();

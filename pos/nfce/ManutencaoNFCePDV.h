@@ -72,7 +72,8 @@ public:
 
     // "Reimprimir Venda..." on the current row. An NFC-e terminal prints the DANFCe report of the
     // data module from the XML (as cancelled for a 'CANCELADO' row) and links the A4 DANFE to the
-    // component again afterwards, also after an error; a non-fiscal terminal calls CupomNaoFiscal
+    // component again afterwards, also after an error (the module's DANFE_FortesReport when the
+    // invoice screens made it, else FiscalNFeDANFeRL1); a non-fiscal terminal calls CupomNaoFiscal
     // with the sale's CODIGO. Errors reach the caller.
     void Reimprimir();
     // The sale screen's non-fiscal receipt of a sale, for the reprint on a non-fiscal terminal.

@@ -10,7 +10,6 @@
 #include "app/log/SistemaMensagens.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
-#include "fiscal/printing/fpdf/FiscalNFeDANFeFPDF.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
@@ -395,13 +394,15 @@ TEST_F(FrmManutencaoNFCePDVTest, TheReprintPrintsTheDanfceAndLinksTheA4DanfeAgai
         texto += palavra.text;
     EXPECT_TRUE(texto.contains(QStringLiteral("DOCUMENTOCANCELADO"))) << texto.toStdString();
 
-    // A printer that fails: the error is shown and the A4 DANFE is linked again all the same.
+    // A printer that fails: the error is shown and the A4 DANFE is linked again all the same, the
+    // invoice screens' one once they made it.
     falhar = true;
-    nfe().setDANFE(&dm->FiscalNFeDANFeFPDF1());
+    dm->PrepararDANFEFortes();
+    ASSERT_NE(dm->DANFE_FortesReport(), nullptr);
     tela->ReimprimirVenda();
     EXPECT_EQ(impressos, 3);
     EXPECT_EQ(avisos().size(), 1);
-    EXPECT_EQ(nfe().DANFE(), &dm->FiscalNFeDANFeRL1());
+    EXPECT_EQ(nfe().DANFE(), dm->DANFE_FortesReport());
 }
 
 struct CasoCancelamento
