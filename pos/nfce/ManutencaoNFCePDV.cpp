@@ -304,6 +304,18 @@ void TManutencaoNFCePDV::GravarRetorno(int aCodigo)
     const fiscal::TProcNFe& proc = nota.NFe().procNFe;
     const bool confirmada = nota.Confirmada();
 
+    // The authorised document is kept with its protocol, so that the reprint and the cancellation
+    // read it; when it cannot be saved the row keeps naming the file sent.
+    QString arquivo = nota.NomeArq();
+    if (confirmada) {
+        try {
+            if (nota.GravarXML() && QFileInfo(nota.NomeArq()).isFile())
+                arquivo = nota.NomeArq();
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Gravação do XML da NFC-e"));
+        }
+    }
+
     db::Database& banco = app::dmConexao().DBConexao();
     app::TTransacaoIniciada t(banco);
     QString sql = QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, "
@@ -315,7 +327,7 @@ void TManutencaoNFCePDV::GravarRetorno(int aCodigo)
         sql += QStringLiteral(", NFE_TRANSMITIDO = :SIM, STATUS = :TRANSMITIDO, NFE_VALIDADO = :SIM");
     sql += QStringLiteral(" WHERE CODIGO = :CODIGO");
     db::Query q(banco, *t, sql);
-    q.setString(QStringLiteral("ARQUIVO"), nota.NomeArq());
+    q.setString(QStringLiteral("ARQUIVO"), arquivo);
     q.setString(QStringLiteral("CHAVE"), proc.chNFe);
     q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(proc.cStat));
     q.setString(QStringLiteral("PROTOCOLO"), proc.nProt);

@@ -82,7 +82,7 @@ public:
     // "Reenviar NFCe" on the current row: the XML check, the refusals of a row already sent or
     // cancelled, then the document loaded from its XML and sent synchronously under the wait box;
     // the answer written into the row (an authorisation makes it 'SIM', 'TRANSMITIDO' and
-    // validated) and the XML mailed to the accountant whatever the answer was. A document SEFAZ
+    // validated, its XML saved with the protocol and named by the row) and the XML mailed to the accountant whatever the answer was. A document SEFAZ
     // rejects raises the fiscal chain's error after its code and reason were written (status and
     // flag unchanged) and the mail sent; a communication error reaches the caller with nothing
     // written or sent. The wait box is closed in every case.

@@ -290,6 +290,10 @@ TEST_P(ReenvioTest, TheAnswerIsWrittenAndTheAccountantGetsTheXml)
                                    "NFE_SITUACAOSEFAZ, COALESCE(NFE_PROTOCOLOUSO, ''), COALESCE(NFE_RECIBO, ''), "
                                    "COALESCE(NFE_CHAVEACESSO, '')")),
               QString::fromUtf8(caso.linha).replace(QStringLiteral("<chave>"), chaveOffline));
+    // The row names the document's XML, with its protocol once authorised.
+    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")).trimmed());
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    EXPECT_EQ(xml.readAll().contains("<nProt>135250000000099</nProt>"), caso.cStat == 100);
     // The list shows the row as written.
     EXPECT_EQ(lista().value(QStringLiteral("CODIGO")).toInt(), kVenda);
     EXPECT_EQ(lista().value(QStringLiteral("NFE_SITUACAOCODIGO")).toString(), QString::number(caso.cStat));
@@ -435,6 +439,10 @@ TEST_P(CancelamentoTest, TheEventsAnswerDecidesWhatIsReversed)
 
     tela->CancelarVenda();
     EXPECT_EQ(pedidosEm("/NFCe_SP_H/RecepcaoEvento"), 1);
+    // The event names the protocol of the authorised XML, without asking SEFAZ for it.
+    for (const auto& pedido : sefaz.pedidos())
+        if (pedido.target == "/NFCe_SP_H/RecepcaoEvento")
+            EXPECT_TRUE(pedido.body.contains("<nProt>135250000000099</nProt>")) << pedido.body.toStdString();
     EXPECT_EQ(venda(QStringLiteral("OPERACAO, STATUS, NFE_SITUACAOSEFAZ, COALESCE(CANCELAMENTO_MOTIVO, ''), "
                                    "COALESCE(CANCELAMENTO_CODIGORETORNO, ''), COALESCE(CANCELAMENTO_PROTOCOLO, ''), "
                                    "COALESCE(ID_PLANO_CONTAS, 0), IIF(CANCELAMENTO_DATA IS NULL, 'N', 'S')")),
