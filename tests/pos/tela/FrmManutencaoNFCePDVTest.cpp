@@ -432,6 +432,8 @@ TEST_P(CancelamentoTest, TheEventsAnswerDecidesWhatIsReversed)
 {
     const CasoCancelamento& caso = GetParam();
     criarTitulos(kVenda);
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, ID_VENDA, DC, VLR_CREDITO, ESPECIE, "
+                            "TIPO_MOVIMENTO) VALUES (7, 1, 1, 'CREDITO', 42.30, 'DINHEIRO', 'A VISTA')"));
     transmitir();
     sefaz.responder("/NFCe_SP_H/RecepcaoEvento", {200, respostaEvento(caso.cStat, caso.motivo, chaveOffline, "135260000000555")});
     responderConsulta(respostaConsulta(101, "Cancelamento de NF-e homologado", chaveOffline));
@@ -449,6 +451,9 @@ TEST_P(CancelamentoTest, TheEventsAnswerDecidesWhatIsReversed)
               QString::fromUtf8(caso.linha));
     EXPECT_EQ(devolucoes(kVenda), QString::fromUtf8(caso.devolucoes));
     EXPECT_EQ(titulos(kVenda), QString::fromUtf8(caso.titulos));
+    // The shift's money line of the sale is not reversed here.
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*), SUM(VLR_CREDITO) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+              QStringLiteral("1|42.3"));
     ASSERT_FALSE(avisos().isEmpty());
     EXPECT_EQ(avisos().last(), ui::displayText(QString::fromUtf8(caso.mensagem))) << avisos().join('\n').toStdString();
     EXPECT_EQ(lista().value(QStringLiteral("CODIGO")).toInt(), kVenda);
