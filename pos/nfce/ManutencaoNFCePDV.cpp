@@ -137,7 +137,8 @@ QString TManutencaoNFCePDV::Texto(const QString& aCampo) const
 
 QString TManutencaoNFCePDV::NumeroFormatado() const
 {
-    return app::TUtilitarios::ZeroEsquerda(QString::number(FQryNFCe->value(QStringLiteral("NUMERO_NOTAFISCAL")).toInt()), 6);
+    const int numero = FQryNFCe->value(QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+    return app::TUtilitarios::ZeroEsquerda(QString::number(numero), 6);
 }
 
 fiscal::TFiscalNFe& TManutencaoNFCePDV::NFe() const

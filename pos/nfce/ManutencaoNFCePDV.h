@@ -3,7 +3,8 @@
 // logged-in operator concluded in the cash shift open on this terminal, and what the list does
 // with one of them through the NF-e data module's shared component (dmNFe().FiscalNFe1()): the
 // check of its XML file, the reprint, the transmission of an NFC-e issued in offline contingency
-// and the cancellation's reversal of stock and receivables.
+// and the cancellation of a sale (through the invoice library's NFC-e cancellation) with the
+// reversal of its stock and receivables.
 //
 // Rows are written in short transactions of their own and the list is read again afterwards,
 // standing on the same sale.
@@ -82,10 +83,11 @@ public:
     // "Reenviar NFCe" on the current row: the XML check, the refusals of a row already sent or
     // cancelled, then the document loaded from its XML and sent synchronously under the wait box;
     // the answer written into the row (an authorisation makes it 'SIM', 'TRANSMITIDO' and
-    // validated, its XML saved with the protocol and named by the row) and the XML mailed to the accountant whatever the answer was. A document SEFAZ
-    // rejects raises the fiscal chain's error after its code and reason were written (status and
-    // flag unchanged) and the mail sent; a communication error reaches the caller with nothing
-    // written or sent. The wait box is closed in every case.
+    // validated, its XML saved with the protocol and named by the row) and the XML mailed to the
+    // accountant whatever the answer was. A document SEFAZ rejects raises the fiscal chain's error
+    // after its code and reason were written (status and flag unchanged) and the mail sent; a
+    // communication error reaches the caller with nothing written or sent. The wait box is closed
+    // in every case.
     TResultadoReenvio Reenviar();
 
     // "Cancelar Venda" on the current row through the invoice library's cancellation: an NFC-e

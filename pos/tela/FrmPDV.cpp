@@ -391,7 +391,8 @@ void TFrmPDV::NFCeEmitidas()
         TFrmManutencaoNFCePDV lista(*FModulo, FVenda->TipoVendaFiscal(), FVenda->NaturezaFiscal(), this);
         lista.DefinirCupomNaoFiscal([this](int aCodigoVenda) {
             ui::DataSet& movimento = FModulo->QryMovimento();
-            const int caixa = movimento.isOpen() && !movimento.isEmpty() ? movimento.value(QStringLiteral("ID")).toInt() : 0;
+            const int caixa =
+                movimento.isOpen() && !movimento.isEmpty() ? movimento.value(QStringLiteral("ID")).toInt() : 0;
             TCupomNaoFiscalPDV::CupomNaoFiscal(aCodigoVenda, FVenda->Cliente(), caixa);
         });
         ui::presenter().execDialog(lista);
