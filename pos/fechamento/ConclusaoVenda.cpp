@@ -101,8 +101,8 @@ struct TEspera
 
 } // namespace
 
-TConclusaoVenda::TConclusaoVenda(TVendaPDV& aVenda)
-    : ExibirPagamento([](TFrmPgtoPDV& aTela) { return ui::presenter().execDialog(aTela); }), FVenda(aVenda)
+TConclusaoVenda::TConclusaoVenda(TVendaPDV& aVenda, QWidget* aPai)
+    : ExibirPagamento([](TFrmPgtoPDV& aTela) { return ui::presenter().execDialog(aTela); }), FVenda(aVenda), FPai(aPai)
 {
 }
 
@@ -175,7 +175,7 @@ bool TConclusaoVenda::ConcluirVenda()
     TPagamentosVenda pagos;
     bool pagamentoIniciado = false;
     {
-        TFrmPgtoPDV tela;
+        TFrmPgtoPDV tela(FPai);
         tela.setWindowTitle(QStringLiteral("Fecharmento da Venda"));
         tela.FIDVenda = codigo;
         tela.NumeroNotaFiscal = FVenda.NumeroNFCe();

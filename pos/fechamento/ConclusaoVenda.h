@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace tolv::pos {
 
 class TVendaPDV;
@@ -33,7 +35,8 @@ struct TPagamentosVenda
 class TConclusaoVenda
 {
 public:
-    explicit TConclusaoVenda(TVendaPDV& aVenda);
+    // aPai: the window the payment screen belongs to (the sale screen).
+    explicit TConclusaoVenda(TVendaPDV& aVenda, QWidget* aPai = nullptr);
 
     // Shows the payment screen modally (the presenter's execDialog by default); returns its
     // result. Tests and the screen may replace it.
@@ -53,6 +56,7 @@ private:
     void EtapaFinal(F&& aEtapa);
 
     TVendaPDV& FVenda;
+    QWidget* FPai = nullptr;
 };
 
 } // namespace tolv::pos

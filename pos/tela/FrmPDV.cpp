@@ -746,7 +746,7 @@ void TFrmPDV::ConcluirVenda()
         return;
     bool concluida = false;
     Comando(QStringLiteral("Concluir Venda"), [this, &concluida] {
-        TConclusaoVenda conclusao(*FVenda);
+        TConclusaoVenda conclusao(*FVenda, this);
         concluida = conclusao.ConcluirVenda();
     });
     if (concluida || !FVenda->VendaIniciada())
