@@ -353,7 +353,7 @@ TEST_F(FrmManutencaoNFCePDVTest, AMissingXmlFileStopsEveryOperation)
     dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
 
     for (auto operacao : {&pos::TFrmManutencaoNFCePDV::ReenviarNFCe, &pos::TFrmManutencaoNFCePDV::ReimprimirVenda,
-                          &pos::TFrmManutencaoNFCePDV::SituacaoNFCe}) {
+                          &pos::TFrmManutencaoNFCePDV::SituacaoNFCe, &pos::TFrmManutencaoNFCePDV::CancelarVenda}) {
         presenter.clear();
         (tela.get()->*operacao)();
         EXPECT_EQ(avisos(),
