@@ -4,14 +4,16 @@
 // handlers gather input, call the sale's operations and refresh the labels, boxes and grids. The
 // layout is FrmPDV.ui.
 //
-// Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F6 cancel the sale,
-// F8 detailed search, F9 customer by CPF/CNPJ, F10 cash supply, F11 remove an item by barcode,
-// Esc leave (through the leave question), and Shift+A (shift open or close), Shift+C (customer
-// register), Shift+D (item discount), Shift+L (price look-up), Shift+R (receivables) whatever
-// other modifiers are down. In the product field: Enter adds the product of the search's current
-// row, "*" makes the typed text the quantity, "+" the unit price, "-" clears both, "/" weighs the
-// current item again, Up and Down move in the search grid (or the items when it is hidden). The cash dialogs, the receivables screen and the customer register are
-// opened through the screen registry by class name.
+// Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F5 conclude the sale,
+// F6 cancel the sale, F7 the cash summary, F8 detailed search, F9 customer by CPF/CNPJ, F10 cash
+// supply, F11 remove an item by barcode, Esc leave (through the leave question), and Shift+A
+// (shift open or close), Shift+C (customer register), Shift+D (item discount), Shift+I (the issued
+// sales' list), Shift+L (price look-up), Shift+R (receivables) whatever other modifiers are down.
+// In the product field: Enter adds the product of the search's current row, "*" makes the typed
+// text the quantity, "+" the unit price, "-" clears both, "/" weighs the current item again, Up
+// and Down move in the search grid (or the items when it is hidden). The cash dialogs, the
+// receivables screen and the customer register are opened through the screen registry by class
+// name.
 #include "app/telas/FrmUniversal.h"
 
 #include <memory>
@@ -55,6 +57,12 @@ public:
     void RemoverItemLeitor();
     void DescontoItem();
     void BuscaAvancada();
+    // Shift+I: the list of the sales issued in the operator's open shift ("NFCe Emitidas").
+    void NFCeEmitidas();
+    // F5: the sale concluded (TConclusaoVenda); a concluded sale leaves the screen without a sale.
+    void ConcluirVenda();
+    // F7: the cash summary of the user's shift here, in the receipt preview.
+    void ResumoCaixa();
     // The product field's commands.
     void AdicionarItem();
     void PesquisarProduto(const QString& aTexto);

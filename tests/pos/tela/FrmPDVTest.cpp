@@ -10,7 +10,10 @@
 #include "pos/RegistroTelasPDV.h"
 #include "pos/dialogos/FrmCPFCNPJ.h"
 #include "pos/dialogos/FrmConsVendedor.h"
+#include "pos/tela/FrmManutencaoNFCePDV.h"
 #include "pos/tela/FrmPDV.h"
+#include "pos/nfce/ManutencaoNFCePDV.h"
+#include "invoices/modulo/dmNFe.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -201,6 +204,39 @@ TEST_F(FrmPDVTest, RegisteredAsTFrmPDV)
     std::unique_ptr<QWidget> criada(registro.Criar(QStringLiteral("TFrmPDV"), nullptr));
     EXPECT_NE(dynamic_cast<pos::TFrmPDV*>(criada.get()), nullptr);
     app::DefinirVisualizadorPDV({});
+}
+
+TEST_F(FrmPDVTest, ShiftIListsTheSalesOfTheOperatorsOpenShift)
+{
+    invoices::TdmNFe dmNFe;
+    for (const auto& [codigo, caixa] : {std::pair{300, 7}, std::pair{301, 9}})
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_USUARIO, ID_CAIXA, NOME_TERMINAL, TIPO_NF, STATUS, "
+                                "OPERACAO, NFE_TRANSMITIDO) VALUES (:P0, 1, 5, :P1, 'CAIXA01', 'PDV', 'FATURADO', 'SAIDA', "
+                                "'NAO')"),
+                 {codigo, caixa});
+    QString titulo;
+    QStringList codigos;
+    presenter.answerDialog([&](QDialog& d) {
+        auto& lista = dynamic_cast<pos::TFrmManutencaoNFCePDV&>(d);
+        titulo = lista.lblTitulo->text();
+        ui::DataSet& q = lista.Manutencao().QryNFCe();
+        for (int i = 0; i < q.rowCount(); ++i)
+            codigos << q.value(i, q.fieldIndex(QStringLiteral("CODIGO"))).toString();
+        // The reprint of a non-fiscal terminal is the sale screen's text receipt.
+        lista.btnReimprimir->click();
+        return int(QDialog::Rejected);
+    });
+    QStringList recibos;
+    app::DefinirVisualizadorPDV([&recibos](app::TPosPrinterModelo, const QString&, const QStringList& texto) {
+        recibos << texto.join(QLatin1Char('\n'));
+    });
+    tecla(Qt::Key_I, Qt::ShiftModifier);
+    app::DefinirVisualizadorPDV({});
+    EXPECT_EQ(titulo, QStringLiteral("Vendas Emitidas (PDV)"));
+    EXPECT_EQ(codigos, QStringList{QStringLiteral("300")});
+    EXPECT_EQ(avisos().size(), 1) << avisos().join(QLatin1Char('\n')).toStdString(); // the list alone
+    ASSERT_EQ(recibos.size(), 1);
+    EXPECT_TRUE(recibos[0].contains(QStringLiteral("COMPROVANTE DE VENDA: 000300"))) << recibos[0].toStdString();
 }
 
 } // namespace

@@ -1,0 +1,290 @@
+#include "invoices/nfce/CancelamentoNFCe.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/sefaz/eventos/EventoNFe.h"
+#include "fiscal/sefaz/mensagens/RetEventoNFe.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/NFeEnvEvento.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/modulo/EmailNFe.h"
+#include "invoices/nfce/FrmInformacaoNFCe.h"
+#include "invoices/nfce/FrmNFCeCancelar.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace tolv::invoices {
+
+using app::TSistemaMensagens;
+
+namespace {
+
+const QString kTituloCancelamento = QStringLiteral("Cancelamento");
+const QString kCancelado = QStringLiteral("CANCELADO");
+
+// The wait box closed when the call ends, however it ends.
+struct TFecharEspera
+{
+    ~TFecharEspera() { TSistemaMensagens::MsgEsperar({}, {}, false); }
+};
+
+} // namespace
+
+bool VerificarArquivoXMLNFCe(const QString& aArquivo)
+{
+    QString caminho = aArquivo.trimmed();
+    if (caminho.isEmpty())
+        caminho = QStringLiteral("<não encontrado>");
+    if (QFileInfo(caminho).isFile())
+        return true;
+    TSistemaMensagens::Erro(QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: \r\n") + caminho);
+    return false;
+}
+
+TCancelamentoNFCe::TCancelamentoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe, QWidget* AParent)
+    : FBanco(ABanco)
+    , FFiscalNFe(AFiscalNFe)
+    , FParent(AParent)
+{
+    PedirJustificativa = [this](const QString& aIDVenda, const QString& aIDNF, const QString& aTipoNF) {
+        return TFrmNFCeCancelar::Executar(aIDVenda, aIDNF, aTipoNF, FParent);
+    };
+    MostrarSituacao = [this](const QString& aArquivoNFe) {
+        TFrmInformacaoNFCe::Executar(FFiscalNFe, QStringLiteral("STATUSNF"), aArquivoNFe, FParent);
+    };
+}
+
+std::optional<TVendaCancelamento> TCancelamentoNFCe::LerVenda(int aIDVenda) const
+{
+    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) -> std::optional<TVendaCancelamento> {
+        db::Query q(FBanco, t,
+                    QStringLiteral("SELECT CODIGO, TIPO_NF, NUMERO_NOTAFISCAL, NFE_ARQUIVO, NFE_TRANSMITIDO, OPERACAO, "
+                                   "STATUS FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        q.open();
+        if (q.eof())
+            return std::nullopt;
+        TVendaCancelamento v;
+        v.Codigo = q.field(QStringLiteral("CODIGO")).asInt();
+        v.TipoNF = q.field(QStringLiteral("TIPO_NF")).asString().trimmed();
+        v.NumeroNotaFiscal = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInt();
+        v.Arquivo = q.field(QStringLiteral("NFE_ARQUIVO")).asString().trimmed();
+        v.Transmitido = q.field(QStringLiteral("NFE_TRANSMITIDO")).asString().trimmed();
+        v.Operacao = q.field(QStringLiteral("OPERACAO")).asString().trimmed();
+        v.Status = q.field(QStringLiteral("STATUS")).asString().trimmed();
+        return v;
+    });
+}
+
+bool TCancelamentoNFCe::Cancelar(int aIDVenda)
+{
+    const std::optional<TVendaCancelamento> venda = aIDVenda > 0 ? LerVenda(aIDVenda) : std::nullopt;
+    if (!venda) {
+        TSistemaMensagens::Informar(QStringLiteral("Selecione uma venda válida"), kTituloCancelamento);
+        return false;
+    }
+    bool nfce = false;
+    bool feito = false;
+    if (venda->TipoNF == QLatin1String("NFCE")) {
+        nfce = true;
+        feito = CancelarNFCe(*venda);
+    } else if (venda->TipoNF == QLatin1String("PDV")) {
+        feito = CancelarNaoFiscal(*venda);
+    } else {
+        TSistemaMensagens::Informar(QStringLiteral("Tipo de documento não suportado para cancelamento"),
+                                    kTituloCancelamento);
+        return false;
+    }
+    if (!feito)
+        return false;
+    try {
+        OperacoesComplementares(venda->Codigo, nfce);
+        TSistemaMensagens::Informar(QStringLiteral("Venda cancelada com sucesso."), kTituloCancelamento);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
+        TSistemaMensagens::Informar(QStringLiteral("Venda cancelada, mas ocorreu erro nas operações complementares: ") +
+                                        TSistemaMensagens::TextoDoErro(e),
+                                    QStringLiteral("Atenção"));
+    }
+    return true;
+}
+
+bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
+{
+    const QString numero = app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.NumeroNotaFiscal), 6);
+    if (!VerificarArquivoXMLNFCe(aVenda.Arquivo))
+        return false;
+    if (aVenda.Transmitido != QLatin1String("SIM")) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal ainda não foi transmitido ."),
+                                    QStringLiteral("Documento Fiscal"));
+        return false;
+    }
+    if (aVenda.Operacao == kCancelado) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado."), kTituloCancelamento);
+        return false;
+    }
+    if (aVenda.Status == QLatin1String("ABERTO")) {
+        TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), kTituloCancelamento);
+        return false;
+    }
+
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    const std::optional<QString> justificativa =
+        PedirJustificativa(QString::number(aVenda.Codigo), QString::number(aVenda.NumeroNotaFiscal), empresa.SATNFCE);
+    if (!justificativa)
+        return false;
+
+    {
+        TFecharEspera fechar;
+        TSistemaMensagens::MsgEsperar(QStringLiteral("Cancelar Venda: ") + numero,
+                                      QStringLiteral("Aguarde... cancelando NFC-e."), true);
+        FDataEvento = QDateTime::currentDateTime();
+        bool convertido = false;
+        qint32 lote = app::TUtilitarios::GerarLoteNFe().toInt(&convertido);
+        if (!convertido)
+            lote = 1;
+
+        FFiscalNFe.NotasFiscais().Clear();
+        FFiscalNFe.NotasFiscais().LoadFromFile(aVenda.Arquivo);
+        fiscal::NotaFiscal& nota = FFiscalNFe.NotasFiscais().Items(0);
+        FFiscalNFe.EventoNFe().Evento.Clear();
+        fiscal::evento::TInfEvento& info = FFiscalNFe.EventoNFe().Evento.New().InfEvento;
+        info.CNPJ = QString(empresa.CNPJ).remove(QRegularExpression(QStringLiteral("\\D")));
+        info.dhEvento = FDataEvento;
+        info.tpEvento = fiscal::TFiscalTipoEvento::teCancelamento;
+        info.chNFe = nota.NumID();
+        info.detEvento.nProt = nota.NFe().procNFe.nProt;
+        info.detEvento.xJust = justificativa->trimmed();
+        FFiscalNFe.EnviarEvento(lote);
+
+        const fiscal::TRetEventoNFe& retorno = FFiscalNFe.WebServices().EnvEvento().EventoRetorno();
+        int cStat = retorno.cStat;
+        QString motivo = retorno.xMotivo;
+        QString protocolo;
+        if (retorno.retEvento.Count() > 0) {
+            const fiscal::evento::TRetInfEvento& r = retorno.retEvento[0].RetInfEvento;
+            cStat = r.cStat;
+            motivo = r.xMotivo;
+            protocolo = r.nProt;
+        }
+        if (cStat != 135) {
+            TSistemaMensagens::MsgEsperar({}, {}, false);
+            TSistemaMensagens::Informar(
+                QStringLiteral("Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:%1\r\nMotivo: %2").arg(cStat).arg(motivo),
+                kTituloCancelamento);
+            return false;
+        }
+        try {
+            if (!GravarCancelamento(aVenda.Codigo, true, FDataEvento, motivo, cStat, protocolo)) {
+                TSistemaMensagens::MsgEsperar({}, {}, false);
+                TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
+                return false;
+            }
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de NFC-e"));
+            TSistemaMensagens::MsgEsperar({}, {}, false);
+            TSistemaMensagens::Informar(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados\r\n") +
+                                            TSistemaMensagens::TextoDoErro(e),
+                                        kTituloCancelamento);
+            return false;
+        }
+        if (Atualizar)
+            Atualizar();
+    }
+
+    // The sale is cancelled at SEFAZ and in the database: a failing situation query is reported
+    // without stopping the complementary operations.
+    try {
+        if (VerificarArquivoXMLNFCe(aVenda.Arquivo) && MostrarSituacao)
+            MostrarSituacao(aVenda.Arquivo);
+    } catch (const std::exception& e) {
+        TSistemaMensagens::TratarErro(e, QStringLiteral("Situação da NFC-e"));
+    }
+    FFiscalNFe.NotasFiscais().Clear();
+    return true;
+}
+
+bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
+{
+    const QString numero = app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.Codigo), 6);
+    if (aVenda.Operacao == kCancelado) {
+        TSistemaMensagens::Informar(QStringLiteral("Venda já foi cancelada."), kTituloCancelamento);
+        return false;
+    }
+    if (aVenda.Status == QLatin1String("ABERTO")) {
+        TSistemaMensagens::Informar(QStringLiteral("Venda ainda não foi concluída."), kTituloCancelamento);
+        return false;
+    }
+    if (!TSistemaMensagens::Confirmar(QStringLiteral("Cancelar Venda\rDeseja cancelar a venda ") + numero +
+                                          QStringLiteral(" ?"),
+                                      QStringLiteral("Confirmação")))
+        return false;
+
+    TFecharEspera fechar;
+    TSistemaMensagens::MsgEsperar(QStringLiteral("Cancelar Venda: ") + numero,
+                                  QStringLiteral("Aguarde... cancelando Venda."), true);
+    try {
+        if (!GravarCancelamento(aVenda.Codigo, false, QDateTime::currentDateTime(), {}, 0, {})) {
+            TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
+        TSistemaMensagens::Informar(QStringLiteral("Erro ao cancelar venda: ") + TSistemaMensagens::TextoDoErro(e),
+                                    kTituloCancelamento);
+        return false;
+    }
+    if (Atualizar)
+        Atualizar();
+    return true;
+}
+
+bool TCancelamentoNFCe::GravarCancelamento(int aIDVenda, bool aNFCe, const QDateTime& aData, const QString& aMotivo,
+                                           int aCStat, const QString& aProtocolo)
+{
+    const int conta = app::SessaoEmpresa().DadosEmpresa().PLA_CONTAS_VENDACANCELADA;
+    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        QString sql;
+        if (aNFCe)
+            sql = QStringLiteral(
+                "UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', NFE_SITUACAOSEFAZ = 'CANCELADO', "
+                "CANCELAMENTO_DATA = :DATA, CANCELAMENTO_MOTIVO = :MOTIVO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
+                "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, NFE_SITUACAOCODIGO = '3', ID_PLANO_CONTAS = :CONTA "
+                "WHERE CODIGO = :CODIGO");
+        else
+            sql = QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', NFE_SITUACAOSEFAZ = 'CANCELADO', "
+                                 "CANCELAMENTO_DATA = :DATA, ID_PLANO_CONTAS = :CONTA WHERE CODIGO = :CODIGO");
+        db::Query q(FBanco, t, sql);
+        q.setDateTime(QStringLiteral("DATA"), aData);
+        q.setInt(QStringLiteral("CONTA"), conta);
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        if (aNFCe) {
+            q.setString(QStringLiteral("MOTIVO"), aMotivo);
+            q.setString(QStringLiteral("CSTAT"), QString::number(aCStat));
+            q.setString(QStringLiteral("PROTOCOLO"), aProtocolo);
+        }
+        return q.execute() > 0;
+    });
+}
+
+void TCancelamentoNFCe::OperacoesComplementares(int aIDVenda, bool aNFCe)
+{
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        app::TUtilitarios::CancelarEstoqueVenda(t, aIDVenda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada"));
+        app::TUtilitarios::SQLExcluirCtaReceber(t, aIDVenda);
+        app::TUtilitarios::SQLExcluirCtaCartao(t, aIDVenda);
+    });
+    if (aNFCe)
+        TEmailNFe::EnviarEmailNFContador(FBanco, aIDVenda, FFiscalNFe, true);
+}
+
+} // namespace tolv::invoices

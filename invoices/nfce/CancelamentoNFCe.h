@@ -1,0 +1,100 @@
+#pragma once
+// The cancellation of a sale listed by the NFC-e screens: an NFC-e by a cancellation event at
+// SEFAZ, a non-fiscal sale ('PDV') in the database alone. Once the row is cancelled, the
+// complementary operations return the stock and delete the sale's receivables and card rows (an
+// NFC-e also mails its XML to the accountant); the cash-shift lines of the sale stay.
+//
+// The office's NFC-e list and the point of sale's list both drive it with their selected sale's
+// CODIGO. The justification dialog (TFrmNFCeCancelar) and the situation window
+// (TFrmInformacaoNFCe) are reached through two hooks, which tests replace.
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tolv::db {
+class Database;
+}
+namespace tolv::fiscal {
+class TFiscalNFe;
+}
+
+class QWidget;
+
+namespace tolv::invoices {
+
+// The sale row as the cancellation reads it (VENDAS by CODIGO).
+struct TVendaCancelamento
+{
+    int Codigo = 0;
+    QString TipoNF;          // 'NFCE' or 'PDV'
+    int NumeroNotaFiscal = 0;
+    QString Arquivo;         // NFE_ARQUIVO, trimmed
+    QString Transmitido;     // NFE_TRANSMITIDO
+    QString Operacao;        // OPERACAO
+    QString Status;          // STATUS
+};
+
+// The stored-XML check of the NFC-e lists: the trimmed path (or "<não encontrado>" when empty)
+// must name an existing file; else the error "Arquivo XML não foi encontrado.\r\nArquivo: \r\n" +
+// path is shown and false returned.
+bool VerificarArquivoXMLNFCe(const QString& aArquivo);
+
+class TCancelamentoNFCe
+{
+public:
+    // The justification of an NFC-e cancellation for (sale CODIGO as text, document number, kind
+    // 'NFCE' or 'SAT'): the trimmed text, or nothing when the user gave up. By default the modal
+    // TFrmNFCeCancelar.
+    using TPedirJustificativa =
+        std::function<std::optional<QString>(const QString& aIDVenda, const QString& aIDNF, const QString& aTipoNF)>;
+    // The situation window of the cancelled NFC-e's XML. By default the modal TFrmInformacaoNFCe
+    // with Tipo 'STATUSNF' over the same component.
+    using TMostrarSituacao = std::function<void(const QString& aArquivoNFe)>;
+
+    TCancelamentoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe, QWidget* AParent = nullptr);
+
+    TPedirJustificativa PedirJustificativa;
+    TMostrarSituacao MostrarSituacao;
+    // Called once the row is written (the caller's list refresh); may be empty.
+    std::function<void()> Atualizar;
+
+    // The sale read by CODIGO; nothing when there is no such row.
+    std::optional<TVendaCancelamento> LerVenda(int aIDVenda) const;
+
+    // "F2 | Cancelar" on the selected sale: a CODIGO not above zero is refused ("Selecione uma
+    // venda válida"); 'NFCE' goes to CancelarNFCe, 'PDV' to CancelarNaoFiscal, any other type is
+    // refused. When one reports done, OperacoesComplementares and "Venda cancelada com sucesso."
+    // (or "Venda cancelada, mas ocorreu erro nas operações complementares: " + message). Answers
+    // whether the sale was cancelled.
+    bool Cancelar(int aIDVenda);
+
+    // The NFC-e at SEFAZ: the stored-XML check, the refusals (not transmitted, already cancelled,
+    // still open), the justification, the event; on cStat 135 the row gets OPERACAO, STATUS and
+    // NFE_SITUACAOSEFAZ 'CANCELADO', the event time, reason, cStat and protocol, code '3' and the
+    // company's cancelled-sale account, and the situation window opens. Another cStat shows its
+    // code and reason and changes nothing. Communication failures raise, nothing written.
+    bool CancelarNFCe(const TVendaCancelamento& aVenda);
+    // The non-fiscal sale: the refusals, the confirmation, then OPERACAO and NFE_SITUACAOSEFAZ
+    // 'CANCELADO', CANCELAMENTO_DATA now and the cancelled-sale account.
+    bool CancelarNaoFiscal(const TVendaCancelamento& aVenda);
+    // Stock returned (origin 'NFCE', 'Venda cancelada'), receivables and card rows deleted, in one
+    // transaction; then, for an NFC-e, its XML to the accountant. Raises on failure.
+    void OperacoesComplementares(int aIDVenda, bool aNFCe);
+
+    // The event time of the last NFC-e cancellation sent.
+    QDateTime DataEvento() const { return FDataEvento; }
+
+private:
+    // Writes the cancelled row; false when the sale is gone.
+    bool GravarCancelamento(int aIDVenda, bool aNFCe, const QDateTime& aData, const QString& aMotivo, int aCStat,
+                            const QString& aProtocolo);
+
+    db::Database& FBanco;
+    fiscal::TFiscalNFe& FFiscalNFe;
+    QWidget* FParent = nullptr;
+    QDateTime FDataEvento;
+};
+
+} // namespace tolv::invoices

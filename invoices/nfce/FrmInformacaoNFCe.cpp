@@ -1,0 +1,74 @@
+#include "invoices/nfce/FrmInformacaoNFCe.h"
+
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/NFeConsulta.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "platform/ui/Presenter.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tolv::invoices {
+
+TFrmInformacaoNFCe::TFrmInformacaoNFCe(fiscal::TFiscalNFe& AFiscalNFe, QWidget* parent)
+    : QDialog(parent)
+    , FFiscalNFe(AFiscalNFe)
+{
+    setObjectName(QStringLiteral("FrmInformacaoNFCe"));
+    setWindowTitle(QStringLiteral("Informações Gerais"));
+    auto* raiz = new QVBoxLayout(this);
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    Memo->setReadOnly(true);
+    QFont fixa(QStringLiteral("Monospace"));
+    fixa.setStyleHint(QFont::TypeWriter);
+    Memo->setFont(fixa);
+    raiz->addWidget(Memo);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    btnSair = new QPushButton(QStringLiteral("Sair (Esc)"), this);
+    btnSair->setAutoDefault(false);
+    botoes->addWidget(btnSair);
+    raiz->addLayout(botoes);
+    resize(560, 260);
+    connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QStringList TFrmInformacaoNFCe::Linhas(fiscal::TFiscalNFe& AFiscalNFe, const QString& aTipo,
+                                       const QString& aArquivoNFe)
+{
+    if (aTipo != QLatin1String("STATUSNF"))
+        return {};
+    struct TEsvaziar
+    {
+        fiscal::TFiscalNFe& nfe;
+        ~TEsvaziar() { nfe.NotasFiscais().Clear(); }
+    } esvaziar{AFiscalNFe};
+    AFiscalNFe.NotasFiscais().Clear();
+    AFiscalNFe.NotasFiscais().LoadFromFile(aArquivoNFe);
+    AFiscalNFe.Consultar();
+    const fiscal::TNFeConsulta& consulta = AFiscalNFe.WebServices().Consulta();
+    return {QString(),
+            QStringLiteral("SITUAÇÃO DA NFCE:"),
+            QStringLiteral("Chave............: ") + consulta.NFeChave(),
+            QStringLiteral("Protocolo........: ") + consulta.Protocolo(),
+            QStringLiteral("Código Retorno...: ") + QString::number(consulta.cStat()),
+            QStringLiteral("Situação.........: ") + consulta.XMotivo()};
+}
+
+void TFrmInformacaoNFCe::Preencher() { Memo->setPlainText(Linhas(FFiscalNFe, Tipo, ArquivoNFe).join(QLatin1Char('\n'))); }
+
+void TFrmInformacaoNFCe::Executar(fiscal::TFiscalNFe& AFiscalNFe, const QString& aTipo, const QString& aArquivoNFe,
+                                  QWidget* parent)
+{
+    TFrmInformacaoNFCe janela(AFiscalNFe, parent);
+    janela.Tipo = aTipo;
+    janela.ArquivoNFe = aArquivoNFe;
+    janela.Preencher();
+    ui::presenter().execDialog(janela);
+}
+
+} // namespace tolv::invoices

@@ -1,0 +1,346 @@
+#include "pos/nfce/ManutencaoNFCePDV.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/modulo/EmailNFe.h"
+#include "invoices/modulo/dmNFe.h"
+#include "invoices/nfce/CancelamentoNFCe.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DataSet.h"
+#include "pos/modulo/ModuloPDV.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace tolv::pos {
+
+using app::TSistemaMensagens;
+
+namespace {
+
+const QString TituloDocumento = QStringLiteral("Documento Fiscal");
+
+// Closes the wait box when the operation leaves, however it leaves.
+struct TCaixaEspera
+{
+    TCaixaEspera(const QString& aTitulo, const QString& aTexto) { TSistemaMensagens::MsgEsperar(aTitulo, aTexto, true); }
+    ~TCaixaEspera() { TSistemaMensagens::MsgEsperar({}, {}, false); }
+    TCaixaEspera(const TCaixaEspera&) = delete;
+    TCaixaEspera& operator=(const TCaixaEspera&) = delete;
+};
+
+// The component's list emptied and holding the one document of the file.
+void CarregarXML(fiscal::TFiscalNFe& aNFe, const QString& aArquivo)
+{
+    aNFe.NotasFiscais().Clear();
+    if (!aNFe.NotasFiscais().LoadFromFile(aArquivo) || aNFe.NotasFiscais().Count() == 0)
+        throw core::Error(QStringLiteral("Arquivo XML inválido: ") + aArquivo);
+}
+
+} // namespace
+
+TManutencaoNFCePDV::TManutencaoNFCePDV(TModuloPDV& aModulo, bool aTipoVendaFiscal, const QString& aNaturezaFiscal)
+    : FModulo(aModulo),
+      FTipoVendaFiscal(aTipoVendaFiscal),
+      FNaturezaFiscal(aNaturezaFiscal.trimmed()),
+      FTipoNF(aTipoVendaFiscal ? FNaturezaFiscal : QStringLiteral("PDV")),
+      FQryNFCe(std::make_unique<ui::DataSet>())
+{
+    FQryNFCe->setTransaction(app::dmConexao().FDTransacao());
+    FQryNFCe->setSql(SqlNFCe(FTipoNF));
+}
+
+TManutencaoNFCePDV::~TManutencaoNFCePDV() = default;
+
+bool TManutencaoNFCePDV::TerminalNFCe() const
+{
+    return FTipoVendaFiscal && FNaturezaFiscal == QLatin1String("NFCE");
+}
+
+QString TManutencaoNFCePDV::SqlNFCe(const QString& aTipoNF)
+{
+    QString sql = QStringLiteral("SELECT * FROM VENDAS WHERE ");
+    if (aTipoNF != QLatin1String("PDV"))
+        sql += QStringLiteral("TIPO_NF IN (:TIPO_NFCE, :TIPO_SAT) ");
+    else
+        sql += QStringLiteral("TIPO_NF = :TIPO_NF ");
+    sql += QStringLiteral("AND NFE_TRANSMITIDO <> :VAZIO "
+                          "AND STATUS <> :STATUS "
+                          "AND ID_CAIXA = :IDTERMINAL "
+                          "AND ID_USUARIO = :IDOPERADOR "
+                          "ORDER BY CODIGO DESC, EMISSAO DESC, NUMERO_NOTAFISCAL DESC ");
+    return sql;
+}
+
+void TManutencaoNFCePDV::Abrir()
+{
+    FModulo.AbrirMovimento();
+    const ui::DataSet& caixa = FModulo.QryMovimento();
+    FIDTerminal = caixa.isOpen() && !caixa.isEmpty() ? caixa.value(QStringLiteral("ID")).toInt() : 0;
+    FIDOperador = app::SessaoUsuario().UsuarioID();
+
+    ui::DataSet& q = *FQryNFCe;
+    q.close();
+    if (FTipoNF != QLatin1String("PDV")) {
+        q.setParam(QStringLiteral("TIPO_NFCE"), QStringLiteral("NFCE"));
+        q.setParam(QStringLiteral("TIPO_SAT"), QStringLiteral("SAT"));
+    } else {
+        q.setParam(QStringLiteral("TIPO_NF"), FTipoNF);
+    }
+    q.setParam(QStringLiteral("VAZIO"), QString());
+    q.setParam(QStringLiteral("STATUS"), QStringLiteral("ABERTO"));
+    q.setParam(QStringLiteral("IDTERMINAL"), FIDTerminal);
+    q.setParam(QStringLiteral("IDOPERADOR"), FIDOperador);
+    q.open();
+    app::TUtilitarios::FormataCampo(&q);
+}
+
+void TManutencaoNFCePDV::Reabrir(int aCodigo)
+{
+    FQryNFCe->refresh();
+    app::TUtilitarios::FormataCampo(FQryNFCe.get());
+    FQryNFCe->locate(QStringLiteral("CODIGO"), aCodigo);
+}
+
+bool TManutencaoNFCePDV::ChecarXML(const QString& aArquivo)
+{
+    const QString arquivo = aArquivo.trimmed();
+    if (!arquivo.isEmpty() && QFileInfo(arquivo).isFile())
+        return true;
+    TSistemaMensagens::Informar(QStringLiteral("Arquivo XML não foi encontrado.\r\n") + arquivo, TituloDocumento);
+    return false;
+}
+
+int TManutencaoNFCePDV::Codigo() const
+{
+    return FQryNFCe->isOpen() && FQryNFCe->currentRow() >= 0 ? FQryNFCe->value(QStringLiteral("CODIGO")).toInt() : 0;
+}
+
+QString TManutencaoNFCePDV::Texto(const QString& aCampo) const
+{
+    return FQryNFCe->isOpen() && FQryNFCe->currentRow() >= 0 ? FQryNFCe->value(aCampo).toString().trimmed() : QString();
+}
+
+QString TManutencaoNFCePDV::NumeroFormatado() const
+{
+    const int numero = FQryNFCe->value(QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+    return app::TUtilitarios::ZeroEsquerda(QString::number(numero), 6);
+}
+
+fiscal::TFiscalNFe& TManutencaoNFCePDV::NFe() const
+{
+    return invoices::dmNFe().FiscalNFe1();
+}
+
+void TManutencaoNFCePDV::Reimprimir()
+{
+    if (Codigo() <= 0)
+        return;
+    if (!FTipoVendaFiscal) {
+        if (CupomNaoFiscal)
+            CupomNaoFiscal(Codigo());
+        return;
+    }
+    if (!TerminalNFCe())
+        return;
+
+    const QString arquivo = Texto(QStringLiteral("NFE_ARQUIVO"));
+    if (!ChecarXML(arquivo))
+        return;
+
+    invoices::TdmNFe& dm = invoices::dmNFe();
+    fiscal::TFiscalNFe& nfe = dm.FiscalNFe1();
+    // The A4 DANFE is the component's printout again whatever happens while printing: the one the
+    // invoice screens linked (DANFE_FortesReport), else the module's A4 report.
+    struct TRestaurarDANFE
+    {
+        invoices::TdmNFe& dm;
+        ~TRestaurarDANFE()
+        {
+            fiscal::TFiscalNFeDANFeRL* a4 = dm.DANFE_FortesReport();
+            dm.FiscalNFe1().setDANFE(a4 ? a4 : &dm.FiscalNFeDANFeRL1());
+        }
+    } restaurar{dm};
+
+    fiscal::TFiscalNFeDANFCeFortes& danfce = dm.FiscalNFeDANFCeFortes1();
+    nfe.setDANFE(&danfce);
+    CarregarXML(nfe, arquivo);
+
+    const fiscal::TNFe& documento = nfe.NotasFiscais().Items(0).NFe();
+    danfce.Protocolo = documento.procNFe.nProt.trimmed().isEmpty() ? Texto(QStringLiteral("NFE_PROTOCOLOUSO")) : QString();
+    fiscal::TNFeRetRecepcao& retorno = nfe.WebServices().Retorno();
+    if (retorno.Recibo().isEmpty())
+        retorno.setRecibo(Texto(QStringLiteral("NFE_RECIBO")));
+
+    if (Texto(QStringLiteral("STATUS")) == QLatin1String("CANCELADO"))
+        nfe.NotasFiscais().ImprimirCancelado();
+    else
+        nfe.NotasFiscais().Imprimir();
+}
+
+TManutencaoNFCePDV::TResultadoReenvio TManutencaoNFCePDV::Reenviar()
+{
+    const int codigo = Codigo();
+    if (codigo <= 0)
+        return TResultadoReenvio::Recusado;
+    const QString arquivo = Texto(QStringLiteral("NFE_ARQUIVO"));
+    if (!ChecarXML(arquivo))
+        return TResultadoReenvio::Recusado;
+    if (Texto(QStringLiteral("NFE_TRANSMITIDO")) == QLatin1String("SIM")) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento já foi enviado para a SEFAZ."), TituloDocumento);
+        return TResultadoReenvio::Recusado;
+    }
+    if (Texto(QStringLiteral("OPERACAO")) == QLatin1String("CANCELADO")) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado."),
+                                    TituloDocumento);
+        return TResultadoReenvio::Recusado;
+    }
+    if (!TerminalNFCe())
+        return TResultadoReenvio::Recusado;
+
+    fiscal::TFiscalNFe& nfe = NFe();
+    fiscal::TNFeRecepcao& envio = nfe.WebServices().Enviar();
+    // The accountant gets the XML whatever SEFAZ answered.
+    auto enviarContador = [&] {
+        invoices::TEmailNFe::EnviarEmailNFContador(app::dmConexao().DBConexao(), codigo, nfe, false);
+    };
+    bool enviado = false;
+    {
+        TCaixaEspera espera(QStringLiteral("NFC-e: ") + NumeroFormatado() + QStringLiteral(" emitida em modo off-line."),
+                            QStringLiteral("Aguarde... reenviando NFC-e."));
+        const QString lote = app::TUtilitarios::GerarLoteNFe();
+        CarregarXML(nfe, arquivo);
+        try {
+            enviado = nfe.Enviar(lote, false, true, false);
+        } catch (const std::exception&) {
+            // A refusal that SEFAZ answered keeps its code and reason in the row (the row stays
+            // offline) and the error goes on to the screen; without an answer nothing is written.
+            if (envio.cStat() <= 0)
+                throw;
+            GravarRecusa(codigo, envio.cStat(), envio.xMotivo());
+            enviarContador();
+            throw;
+        }
+        if (enviado)
+            GravarRetorno(codigo);
+    }
+    const bool confirmada = enviado && nfe.NotasFiscais().Count() > 0 && nfe.NotasFiscais().Items(0).Confirmada();
+    enviarContador();
+
+    if (!enviado)
+        return TResultadoReenvio::NaoEnviado;
+    return confirmada ? TResultadoReenvio::Autorizado : TResultadoReenvio::Rejeitado;
+}
+
+bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelamento)
+{
+    const int codigo = Codigo();
+    if (codigo <= 0)
+        return false;
+    const std::optional<invoices::TVendaCancelamento> venda = aCancelamento.LerVenda(codigo);
+    if (!venda)
+        return false;
+    aCancelamento.Atualizar = [this, codigo] { Reabrir(codigo); };
+
+    bool feito = false;
+    if (venda->TipoNF == QLatin1String("NFCE")) {
+        if (!ChecarXML(venda->Arquivo))
+            return false;
+        if (venda->Transmitido != QLatin1String("SIM")) {
+            TSistemaMensagens::Informar(QStringLiteral("Documento fiscal ainda não foi transmitido."), TituloDocumento);
+            return false;
+        }
+        feito = aCancelamento.CancelarNFCe(*venda);
+    } else if (venda->TipoNF == QLatin1String("PDV")) {
+        feito = aCancelamento.CancelarNaoFiscal(*venda);
+    }
+    if (!feito)
+        return false;
+
+    try {
+        aCancelamento.OperacoesComplementares(codigo, false);
+        TSistemaMensagens::Informar(QStringLiteral("Venda cancelada com sucesso."), QStringLiteral("Cancelamento"));
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
+        TSistemaMensagens::Informar(QStringLiteral("Venda cancelada, mas ocorreu erro nas operações complementares: ")
+                                        + TSistemaMensagens::TextoDoErro(e),
+                                    QStringLiteral("Atenção"));
+    }
+    Reabrir(codigo);
+    return true;
+}
+
+void TManutencaoNFCePDV::GravarRecusa(int aCodigo, int aCStat, const QString& aMotivo)
+{
+    db::Database& banco = app::dmConexao().DBConexao();
+    app::TTransacaoIniciada t(banco);
+    db::Query q(banco, *t,
+                QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, NFE_SITUACAOSEFAZ = :MOTIVO "
+                               "WHERE CODIGO = :CODIGO"));
+    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(aCStat));
+    q.setString(QStringLiteral("MOTIVO"), aMotivo);
+    q.setInt(QStringLiteral("CODIGO"), aCodigo);
+    q.execute();
+    t.Confirmar();
+    Reabrir(aCodigo);
+}
+
+void TManutencaoNFCePDV::GravarRetorno(int aCodigo)
+{
+    fiscal::NotaFiscal& nota = NFe().NotasFiscais().Items(0);
+    const fiscal::TProcNFe& proc = nota.NFe().procNFe;
+    const bool confirmada = nota.Confirmada();
+
+    // The authorised document is kept with its protocol, so that the reprint and the cancellation
+    // read it; when it cannot be saved the row keeps naming the file sent.
+    QString arquivo = nota.NomeArq();
+    if (confirmada) {
+        try {
+            if (nota.GravarXML() && QFileInfo(nota.NomeArq()).isFile())
+                arquivo = nota.NomeArq();
+        } catch (const std::exception& e) {
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Gravação do XML da NFC-e"));
+        }
+    }
+
+    db::Database& banco = app::dmConexao().DBConexao();
+    app::TTransacaoIniciada t(banco);
+    QString sql = QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, "
+                                 "NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, NFE_PROTOCOLOUSO = :PROTOCOLO, "
+                                 "NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO");
+    // An authorised offline NFC-e takes the status the NFC-e service gives a transmitted one, so
+    // that the lists and reports that read the status find it.
+    if (confirmada)
+        sql += QStringLiteral(", NFE_TRANSMITIDO = :SIM, STATUS = :TRANSMITIDO, NFE_VALIDADO = :SIM");
+    sql += QStringLiteral(" WHERE CODIGO = :CODIGO");
+    db::Query q(banco, *t, sql);
+    q.setString(QStringLiteral("ARQUIVO"), arquivo);
+    q.setString(QStringLiteral("CHAVE"), proc.chNFe);
+    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(proc.cStat));
+    q.setString(QStringLiteral("PROTOCOLO"), proc.nProt);
+    q.setString(QStringLiteral("MOTIVO"), proc.xMotivo);
+    if (confirmada) {
+        q.setString(QStringLiteral("SIM"), QStringLiteral("SIM"));
+        q.setString(QStringLiteral("TRANSMITIDO"), QStringLiteral("TRANSMITIDO"));
+    }
+    q.setInt(QStringLiteral("CODIGO"), aCodigo);
+    q.execute();
+    t.Confirmar();
+    Reabrir(aCodigo);
+}
+
+} // namespace tolv::pos

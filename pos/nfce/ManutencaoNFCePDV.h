@@ -1,0 +1,122 @@
+#pragma once
+// The terminal's list of issued sales ("NFCe Emitidas") without its window: the sales the
+// logged-in operator concluded in the cash shift open on this terminal, and what the list does
+// with one of them through the NF-e data module's shared component (dmNFe().FiscalNFe1()): the
+// check of its XML file, the reprint, the transmission of an NFC-e issued in offline contingency
+// and the cancellation of a sale (through the invoice library's NFC-e cancellation) with the
+// reversal of its stock and receivables.
+//
+// Rows are written in short transactions of their own and the list is read again afterwards,
+// standing on the same sale.
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace tolv::ui {
+class DataSet;
+} // namespace tolv::ui
+
+namespace tolv::fiscal {
+class TFiscalNFe;
+} // namespace tolv::fiscal
+
+namespace tolv::invoices {
+class TCancelamentoNFCe;
+} // namespace tolv::invoices
+
+namespace tolv::pos {
+
+class TModuloPDV;
+
+class TManutencaoNFCePDV
+{
+public:
+    // What a transmission of an offline NFC-e ended with.
+    enum class TResultadoReenvio {
+        Recusado,   // refused before anything was sent (message shown), or not an NFC-e terminal
+        Autorizado, // SEFAZ confirmed the document: the row is 'SIM' and 'TRANSMITIDO'
+        Rejeitado,  // SEFAZ answered without confirming: its code and reason written, nothing else
+        NaoEnviado, // the send answered false: nothing written
+    };
+
+    // aTipoVendaFiscal: the terminal is fiscal; aNaturezaFiscal: its fiscal nature ("NFCE").
+    TManutencaoNFCePDV(TModuloPDV& aModulo, bool aTipoVendaFiscal, const QString& aNaturezaFiscal);
+    ~TManutencaoNFCePDV();
+    TManutencaoNFCePDV(const TManutencaoNFCePDV&) = delete;
+    TManutencaoNFCePDV& operator=(const TManutencaoNFCePDV&) = delete;
+
+    // The document type listed (FTipoNF): the fiscal nature, 'PDV' on a non-fiscal terminal.
+    const QString& TipoNF() const { return FTipoNF; }
+    bool TerminalFiscal() const { return FTipoVendaFiscal; }
+    // A fiscal terminal whose nature is "NFCE".
+    bool TerminalNFCe() const;
+    // The user (FIDOperador) and the id of the user's open cash shift on this terminal
+    // (FIDTerminal, 0 when none), taken by Abrir.
+    int IDOperador() const { return FIDOperador; }
+    int IDTerminal() const { return FIDTerminal; }
+
+    ui::DataSet& QryNFCe() const { return *FQryNFCe; }
+    // The list's statement: NFC-e and SAT rows, or only 'PDV' rows; every value a parameter.
+    static QString SqlNFCe(const QString& aTipoNF);
+
+    // Takes the user and the open cash shift of the module and opens the list: the sales of the
+    // type of this terminal, of that shift and user, with a transmission flag and not 'ABERTO',
+    // newest first.
+    void Abrir();
+    // Reads the list again, standing on the sale aCodigo when it is still listed.
+    void Reabrir(int aCodigo);
+
+    // The XML check: the trimmed path must name an existing file; otherwise the message
+    // "Arquivo XML não foi encontrado.\r\n" + path (title "Documento Fiscal") and false.
+    static bool ChecarXML(const QString& aArquivo);
+
+    // "Reimprimir Venda..." on the current row. An NFC-e terminal prints the DANFCe report of the
+    // data module from the XML (as cancelled for a 'CANCELADO' row) and links the A4 DANFE to the
+    // component again afterwards, also after an error (the module's DANFE_FortesReport when the
+    // invoice screens made it, else FiscalNFeDANFeRL1); a non-fiscal terminal calls CupomNaoFiscal
+    // with the sale's CODIGO. Errors reach the caller.
+    void Reimprimir();
+    // The sale screen's non-fiscal receipt of a sale, for the reprint on a non-fiscal terminal.
+    std::function<void(int aCodigoVenda)> CupomNaoFiscal;
+
+    // "Reenviar NFCe" on the current row: the XML check, the refusals of a row already sent or
+    // cancelled, then the document loaded from its XML and sent synchronously under the wait box;
+    // the answer written into the row (an authorisation makes it 'SIM', 'TRANSMITIDO' and
+    // validated, its XML saved with the protocol and named by the row) and the XML mailed to the
+    // accountant whatever the answer was. A document SEFAZ rejects raises the fiscal chain's error
+    // after its code and reason were written (status and flag unchanged) and the mail sent; a
+    // communication error reaches the caller with nothing written or sent. The wait box is closed
+    // in every case.
+    TResultadoReenvio Reenviar();
+
+    // "Cancelar Venda" on the current row through the invoice library's cancellation: an NFC-e
+    // ('NFCE') after the XML check and the refusal of a document not transmitted ("Documento
+    // fiscal ainda não foi transmitido."), by the cancellation event; a non-fiscal sale ('PDV') in
+    // the database after its question. Once cancelled, the sale's stock is returned and its
+    // receivables and card rows deleted in one transaction (the shift's money lines stay) and
+    // "Venda cancelada com sucesso." is shown; a failing reversal is rolled back whole and
+    // reported. The list is read again. True when the sale was cancelled.
+    bool CancelarVenda(invoices::TCancelamentoNFCe& aCancelamento);
+
+    // The current row's values.
+    int Codigo() const;
+    QString Texto(const QString& aCampo) const;
+    // NUMERO_NOTAFISCAL zero-filled to 6 digits.
+    QString NumeroFormatado() const;
+
+private:
+    fiscal::TFiscalNFe& NFe() const;
+    void GravarRetorno(int aCodigo);
+    void GravarRecusa(int aCodigo, int aCStat, const QString& aMotivo);
+
+    TModuloPDV& FModulo;
+    bool FTipoVendaFiscal = false;
+    QString FNaturezaFiscal;
+    QString FTipoNF;
+    int FIDOperador = 0;
+    int FIDTerminal = 0;
+    std::unique_ptr<ui::DataSet> FQryNFCe;
+};
+
+} // namespace tolv::pos

@@ -1,0 +1,166 @@
+#include "pos/tela/FrmManutencaoNFCePDV.h"
+
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DmConexao.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "invoices/modulo/dmNFe.h"
+#include "invoices/nfce/CancelamentoNFCe.h"
+#include "invoices/nfce/FrmInformacaoNFCe.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSet.h"
+#include "pos/nfce/ManutencaoNFCePDV.h"
+#include "pos/nfce/TerminalNFCe.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tolv::pos {
+
+using app::TSistemaMensagens;
+
+TFrmManutencaoNFCePDV::TFrmManutencaoNFCePDV(TModuloPDV& aModulo, bool aTipoVendaFiscal,
+                                             const QString& aNaturezaFiscal, QWidget* parent)
+    : app::TfrmUniversal(parent),
+      FManutencao(std::make_unique<TManutencaoNFCePDV>(aModulo, aTipoVendaFiscal, aNaturezaFiscal)),
+      FModulo(aModulo)
+{
+    setObjectName(QStringLiteral("FrmManutencaoNFCePDV"));
+    setWindowTitle(QStringLiteral("NFCe Emitidas"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    FTipoFormulario = app::TTipoFormulario::tfConsulta;
+    resize(960, 540);
+
+    auto* raiz = new QVBoxLayout(this);
+    lblTitulo = new QLabel(QStringLiteral("NFCe Emitidas"), this);
+    lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
+    QFont fonte = lblTitulo->font();
+    fonte.setBold(true);
+    fonte.setPointSize(fonte.pointSize() + 4);
+    lblTitulo->setFont(fonte);
+    raiz->addWidget(lblTitulo);
+
+    grdNFCe = new ui::DataGrid(this);
+    grdNFCe->setObjectName(QStringLiteral("grdNFCe"));
+    raiz->addWidget(grdNFCe, 1);
+
+    auto* botoes = new QHBoxLayout;
+    auto botao = [this, botoes](const char* nome, const char* texto) {
+        auto* b = new QPushButton(QString::fromUtf8(texto), this);
+        b->setObjectName(QLatin1String(nome));
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+        return b;
+    };
+    btnReimprimir = botao("btnReimprimir", "Reimprimir Venda...");
+    btnSituacao = botao("btnSituacao", "Situação NFC-e");
+    btnCancelar = botao("btnCancelar", "Cancelar Venda");
+    btnReenviar = botao("btnReenviar", "Reenviar NFCe");
+    botoes->addStretch(1);
+    btnSair = botao("btnSair", "Sair (Esc)");
+    raiz->addLayout(botoes);
+
+    connect(btnReimprimir, &QPushButton::clicked, this, [this] { ReimprimirVenda(); });
+    connect(btnSituacao, &QPushButton::clicked, this, [this] { SituacaoNFCe(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { CancelarVenda(); });
+    connect(btnReenviar, &QPushButton::clicked, this, [this] { ReenviarNFCe(); });
+    connect(btnSair, &QPushButton::clicked, this, [this] { close(); });
+}
+
+TFrmManutencaoNFCePDV::~TFrmManutencaoNFCePDV()
+{
+    delete grdNFCe; // before the list it shows
+}
+
+void TFrmManutencaoNFCePDV::DefinirCupomNaoFiscal(std::function<void(int aCodigoVenda)> aCupom)
+{
+    FManutencao->CupomNaoFiscal = std::move(aCupom);
+}
+
+template <typename F>
+void TFrmManutencaoNFCePDV::Comando(const QString& aContexto, F&& aComando)
+{
+    try {
+        aComando();
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::MsgEsperar({}, {}, false);
+        TSistemaMensagens::TratarErro(erro, aContexto, true);
+    }
+    grdNFCe->setFocus();
+}
+
+void TFrmManutencaoNFCePDV::FormShow()
+{
+    // Settings the component cannot take are shown; the list opens all the same (a reprint or a
+    // non-fiscal cancellation does not need them).
+    Comando(QStringLiteral("NFCe Emitidas"), [] { invoices::dmNFe().SetCertificados(); });
+    Comando(QStringLiteral("NFCe Emitidas"), [this] {
+        const bool fiscal = FManutencao->TerminalFiscal();
+        btnSituacao->setVisible(fiscal);
+        btnReenviar->setVisible(fiscal);
+        if (FManutencao->TerminalNFCe())
+            lblTitulo->setText(QStringLiteral("Vendas Emitidas (NFC-e)"));
+        else if (!fiscal)
+            lblTitulo->setText(QStringLiteral("Vendas Emitidas (PDV)"));
+
+        NFCePreparaImpressora(FModulo);
+        TManutencaoNFCePDV& m = *FManutencao;
+        m.Abrir();
+        if (fiscal)
+            grdNFCe->setColumns(m.QryNFCe(), {{"EMISSAO", "Data"},
+                                              {"NUMERO_NOTAFISCAL", "Nota Fiscal"},
+                                              {"MODELO", "Modelo"},
+                                              {"TIPO_NF", "Tipo"},
+                                              {"QTDE_PRODUTOS", "Qtd Produtos"},
+                                              {"TOTAL_NF", "Valor Total"},
+                                              {"NFE_TRANSMITIDO", "Enviado"},
+                                              {"NFE_CHAVEACESSO", "Chave de Acesso"},
+                                              {"STATUS", "Situação"}});
+        else
+            grdNFCe->setColumns(m.QryNFCe(), {{"EMISSAO", "Data"},
+                                              {"CODIGO", "Venda"},
+                                              {"TIPO_NF", "Tipo"},
+                                              {"QTDE_PRODUTOS", "Qtd Produtos"},
+                                              {"TOTAL_NF", "Valor Total"}});
+        grdNFCe->horizontalHeader()->setStretchLastSection(true);
+    });
+}
+
+void TFrmManutencaoNFCePDV::ReimprimirVenda()
+{
+    Comando(QStringLiteral("Reimprimir Venda"), [this] { FManutencao->Reimprimir(); });
+}
+
+void TFrmManutencaoNFCePDV::ReenviarNFCe()
+{
+    Comando(QStringLiteral("Reenviar NFCe"), [this] { FManutencao->Reenviar(); });
+}
+
+void TFrmManutencaoNFCePDV::SituacaoNFCe()
+{
+    Comando(QStringLiteral("Situação NFC-e"), [this] {
+        const QString arquivo = FManutencao->Texto(QStringLiteral("NFE_ARQUIVO"));
+        if (!TManutencaoNFCePDV::ChecarXML(arquivo))
+            return;
+        fiscal::TFiscalNFe& nfe = invoices::dmNFe().FiscalNFe1();
+        struct TEsvaziarLista
+        {
+            fiscal::TFiscalNFe& nfe;
+            ~TEsvaziarLista() { nfe.NotasFiscais().Clear(); }
+        } esvaziar{nfe};
+        invoices::TFrmInformacaoNFCe::Executar(nfe, QStringLiteral("STATUSNF"), arquivo, this);
+    });
+}
+
+void TFrmManutencaoNFCePDV::CancelarVenda()
+{
+    Comando(QStringLiteral("Cancelar Venda"), [this] {
+        invoices::TCancelamentoNFCe cancelamento(app::dmConexao().DBConexao(), invoices::dmNFe().FiscalNFe1(), this);
+        FManutencao->CancelarVenda(cancelamento);
+    });
+}
+
+} // namespace tolv::pos

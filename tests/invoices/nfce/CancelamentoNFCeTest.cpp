@@ -1,0 +1,280 @@
+// Cancelling the sales of the NFC-e lists: a non-fiscal sale in the database alone, an NFC-e by its
+// cancellation event at the fake SEFAZ, the refusals before anything is sent, and the
+// justification dialog and situation window they open.
+#include "NFCeNotasFixture.h"
+
+#include "invoices/nfce/CancelamentoNFCe.h"
+#include "invoices/nfce/FrmInformacaoNFCe.h"
+#include "invoices/nfce/FrmNFCeCancelar.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace tolv;
+using invoices::TCancelamentoNFCe;
+using invoices::TFrmInformacaoNFCe;
+using invoices::TFrmNFCeCancelar;
+using test::ColunasVenda;
+using test::kChaveNFCe;
+
+namespace {
+
+const QString kJustificativa = QStringLiteral("Cliente desistiu da compra no caixa");
+
+class CancelamentoNFCeTest : public test::NFCeNotasFixture
+{
+protected:
+    void SetUp() override
+    {
+        NFCeNotasFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        cancelamento = std::make_unique<TCancelamentoNFCe>(banco(), nfe());
+        cancelamento->PedirJustificativa = [this](const QString& venda, const QString& numero, const QString& tipo) {
+            pedidos << venda + '|' + numero + '|' + tipo;
+            return justificativa;
+        };
+        cancelamento->MostrarSituacao = [this](const QString& arquivo) {
+            situacao = TFrmInformacaoNFCe::Linhas(nfe(), QStringLiteral("STATUSNF"), arquivo);
+        };
+        cancelamento->Atualizar = [this] { ++atualizacoes; };
+    }
+
+    // A concluded sale of two pens with a store-credit title and a card instalment.
+    void vendaComFinanceiro(int codigo, ColunasVenda colunas)
+    {
+        venda(codigo, colunas);
+        item(codigo, 1, 2, 1.5);
+        receber(codigo, QStringLiteral("CREDITOLOJA"), QStringLiteral("1/1"), QDate::currentDate().addDays(30), 3);
+        cartao(codigo, 3);
+    }
+
+    QString devolucoes(int codigo)
+    {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :P0 AND "
+                                    "DOCUMENTO = 'CANCEL-NFCE-' || :P0"),
+                     {codigo});
+    }
+    QString titulos(int codigo)
+    {
+        return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0) || '/' || "
+                                    "(SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :P0) FROM RDB$DATABASE"),
+                     {codigo});
+    }
+
+    std::unique_ptr<TCancelamentoNFCe> cancelamento;
+    std::optional<QString> justificativa = kJustificativa;
+    QStringList pedidos;
+    QStringList situacao;
+    int atualizacoes = 0;
+};
+
+TEST_F(CancelamentoNFCeTest, NonFiscalSaleOnlyAsksAndCancelsInTheDatabase)
+{
+    vendaComFinanceiro(41, {{"TIPO_NF", QStringLiteral("PDV")}, {"MODELO", QVariant()}});
+
+    presenter.answer(false);
+    EXPECT_FALSE(cancelamento->Cancelar(41));
+    EXPECT_EQ(coluna(41, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
+    EXPECT_EQ(titulos(41), QStringLiteral("1/1"));
+
+    presenter.clear();
+    presenter.answer(true);
+    EXPECT_TRUE(cancelamento->Cancelar(41));
+
+    EXPECT_EQ(caixasNFCe(), (QStringList{QStringLiteral("Confirmação|Cancelar Venda\nDeseja cancelar a venda 000041 ?"),
+                                     QStringLiteral("Cancelamento|Venda cancelada com sucesso.")}));
+    EXPECT_TRUE(pedidos.isEmpty());
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(coluna(41, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOSEFAZ || '|' || ID_PLANO_CONTAS || '|' || STATUS")),
+              QStringLiteral("CANCELADO|CANCELADO|212|CONCLUIDO"));
+    EXPECT_NE(coluna(41, QStringLiteral("CANCELAMENTO_DATA")), QStringLiteral("<null>"));
+    EXPECT_EQ(devolucoes(41), QStringLiteral("1"));
+    EXPECT_EQ(titulos(41), QStringLiteral("0/0"));
+    EXPECT_EQ(atualizacoes, 1);
+
+    // A second cancellation is refused by its operation.
+    presenter.clear();
+    EXPECT_FALSE(cancelamento->Cancelar(41));
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Venda já foi cancelada.")});
+}
+
+TEST_F(CancelamentoNFCeTest, NFCeAnswered135IsCancelledWithTheEventData)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    vendaComFinanceiro(50, {{"NUMERO_NOTAFISCAL", 456},
+                            {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+                            {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                            {"STATUS", QStringLiteral("TRANSMITIDO")},
+                            {"NFE_CHAVEACESSO", kChaveNFCe},
+                            {"NFE_ARQUIVO", xml}});
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+
+    EXPECT_TRUE(cancelamento->Cancelar(50));
+
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("50|456|NFCE")});
+    ASSERT_EQ(pedidosEm("RecepcaoEvento"), 1);
+    const QByteArray pedido = sefaz.pedidos().first().body;
+    EXPECT_TRUE(pedido.contains("<xJust>" + kJustificativa.toUtf8() + "</xJust>")) << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains("<nProt>135250000000017</nProt>"));
+    EXPECT_TRUE(pedido.contains("<chNFe>" + kChaveNFCe.toLatin1() + "</chNFe>"));
+    EXPECT_TRUE(pedido.contains("<CNPJ>11222333000181</CNPJ>"));
+
+    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO || '|' || STATUS || '|' || NFE_SITUACAOSEFAZ || '|' || "
+                                        "CANCELAMENTO_MOTIVO || '|' || CANCELAMENTO_CODIGORETORNO || '|' || "
+                                        "CANCELAMENTO_PROTOCOLO || '|' || NFE_SITUACAOCODIGO || '|' || ID_PLANO_CONTAS")),
+              QStringLiteral("CANCELADO|CANCELADO|CANCELADO|Evento registrado e vinculado a NFC-e|135|135250000000999|3|212"));
+    EXPECT_EQ(coluna(50, QStringLiteral("CAST(CANCELAMENTO_DATA AS VARCHAR(30))")),
+              valor(QStringLiteral("SELECT CAST(CAST(:P0 AS TIMESTAMP) AS VARCHAR(30)) FROM RDB$DATABASE"),
+                    {cancelamento->DataEvento()}));
+    EXPECT_EQ(situacao, (QStringList{QString(), QStringLiteral("SITUAÇÃO DA NFCE:"),
+                                     QStringLiteral("Chave............: ") + kChaveNFCe,
+                                     QStringLiteral("Protocolo........: "), QStringLiteral("Código Retorno...: 101"),
+                                     QStringLiteral("Situação.........: Cancelamento de NF-e homologado")}));
+    EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
+    EXPECT_EQ(devolucoes(50), QStringLiteral("1"));
+    EXPECT_EQ(titulos(50), QStringLiteral("0/0"));
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Venda cancelada com sucesso.")});
+
+    // Cancelled once: a second try is refused before anything is sent.
+    presenter.clear();
+    EXPECT_FALSE(cancelamento->Cancelar(50));
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")});
+    EXPECT_EQ(pedidosEm("RecepcaoEvento"), 1);
+}
+
+TEST_F(CancelamentoNFCeTest, AnotherAnswerShowsItsCodeAndChangesNothing)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    vendaComFinanceiro(51, {{"NUMERO_NOTAFISCAL", 456},
+                            {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+                            {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                            {"STATUS", QStringLiteral("TRANSMITIDO")},
+                            {"NFE_ARQUIVO", xml}});
+    responder("RecepcaoEvento", test::respostaEventoNFCe(573, "Rejeicao: Duplicidade de evento"));
+
+    EXPECT_FALSE(cancelamento->Cancelar(51));
+
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral(
+                            "Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\nCódigo:573\nMotivo: Rejeicao: "
+                            "Duplicidade de evento")});
+    EXPECT_EQ(coluna(51, QStringLiteral("OPERACAO || '|' || STATUS || '|' || NFE_SITUACAOCODIGO")),
+              QStringLiteral("SAIDA|TRANSMITIDO|100"));
+    EXPECT_EQ(devolucoes(51), QStringLiteral("0"));
+    EXPECT_EQ(titulos(51), QStringLiteral("1/1"));
+    EXPECT_TRUE(situacao.isEmpty());
+    EXPECT_EQ(atualizacoes, 0);
+}
+
+TEST_F(CancelamentoNFCeTest, RefusalsBeforeAnythingIsSent)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    const QString ausente = home.file(QStringLiteral("NFCe/nenhum.xml"));
+    const struct
+    {
+        int codigo;
+        const char* tipo;
+        QString arquivo;
+        const char* transmitido;
+        const char* operacao;
+        const char* status;
+        bool desistiu;
+        QString aviso;
+    } casos[] = {
+        {60, "NFCE", ausente, "SIM", "", "TRANSMITIDO", false,
+         QStringLiteral("Erro|Arquivo XML não foi encontrado.\nArquivo: \n") + ausente},
+        {61, "NFCE", QString(), "SIM", "", "TRANSMITIDO", false,
+         QStringLiteral("Erro|Arquivo XML não foi encontrado.\nArquivo: \n<não encontrado>")},
+        {62, "NFCE", xml, "OFFLINE", "", "CONTIGENCIA", false,
+         QStringLiteral("Documento Fiscal|Documento fiscal ainda não foi transmitido .")},
+        {63, "NFCE", xml, "SIM", "CANCELADO", "CANCELADO", false,
+         QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")},
+        {64, "NFCE", xml, "SIM", "", "ABERTO", false, QStringLiteral("Cancelamento|Venda ainda não foi concluída.")},
+        {65, "PDV", QString(), "NAO", "", "ABERTO", false, QStringLiteral("Cancelamento|Venda ainda não foi concluída.")},
+        {66, "NFE", xml, "SIM", "", "TRANSMITIDO", false,
+         QStringLiteral("Cancelamento|Tipo de documento não suportado para cancelamento")},
+        {67, "NFCE", xml, "SIM", "", "TRANSMITIDO", true, QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        venda(c.codigo, {{"TIPO_NF", QString::fromLatin1(c.tipo)},
+                         {"NFE_ARQUIVO", c.arquivo},
+                         {"NFE_TRANSMITIDO", QString::fromLatin1(c.transmitido)},
+                         {"OPERACAO", *c.operacao ? QString::fromLatin1(c.operacao) : QStringLiteral("SAIDA")},
+                         {"STATUS", QString::fromLatin1(c.status)}});
+        item(c.codigo, 1, 1, 1.5);
+        justificativa = c.desistiu ? std::nullopt : std::optional<QString>(kJustificativa);
+        presenter.clear();
+        EXPECT_FALSE(cancelamento->Cancelar(c.codigo));
+        EXPECT_EQ(caixasNFCe(), c.aviso.isEmpty() ? QStringList{} : QStringList{c.aviso});
+        EXPECT_EQ(devolucoes(c.codigo), QStringLiteral("0"));
+    }
+    presenter.clear();
+    EXPECT_FALSE(cancelamento->Cancelar(0));
+    EXPECT_FALSE(cancelamento->Cancelar(999));
+    EXPECT_EQ(caixasNFCe(), (QStringList{QStringLiteral("Cancelamento|Selecione uma venda válida"),
+                                     QStringLiteral("Cancelamento|Selecione uma venda válida")}));
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+// ---- The justification dialog -----------------------------------------------------------------
+
+TEST_F(CancelamentoNFCeTest, JustificationNeedsFifteenCharactersAndAConfirmation)
+{
+    TFrmNFCeCancelar dialogo;
+    dialogo.FIDVenda = QStringLiteral("50");
+    dialogo.FIDNF = QStringLiteral("456");
+    dialogo.FTipoNF = QStringLiteral("NFCE");
+    dialogo.show();
+    EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("NFC-e Número: 000456 | Cancelar "));
+    EXPECT_EQ(dialogo.pnlContador->text(), QStringLiteral(" caracteres: 0"));
+
+    // Fourteen characters with blanks around them.
+    dialogo.dbMemoJustificar->setPlainText(QStringLiteral("   abcdefghijklmn   "));
+    EXPECT_EQ(dialogo.pnlContador->text(), QStringLiteral(" caracteres: 14"));
+    QTest::keyClick(&dialogo, Qt::Key_F5);
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral(
+                            "Cancelar Documento Fiscal|Escreva uma justificativa válida para o cancelamento da NFC-e "
+                            "Número: 000456.\nO minimo é 15 caracteres.")});
+    EXPECT_TRUE(dialogo.isVisible());
+    EXPECT_EQ(dialogo.result(), 0);
+
+    // Fifteen, answered No: closed without OK.
+    presenter.clear();
+    dialogo.dbMemoJustificar->setPlainText(QStringLiteral(" abcdefghijklmno "));
+    presenter.answer(false);
+    dialogo.btnConfirmar->click();
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Confirmação|Cancelar Documento Fiscal\nTem certeza que deseja CANCELAR?")});
+    EXPECT_FALSE(dialogo.isVisible());
+    EXPECT_EQ(dialogo.result(), QDialog::Rejected);
+
+    // Answered Yes through Executar: the trimmed text.
+    presenter.answerDialog([](QDialog& d) {
+        auto& f = static_cast<TFrmNFCeCancelar&>(d);
+        f.show();
+        f.dbMemoJustificar->setPlainText(QStringLiteral("  Cliente desistiu da compra  "));
+        f.Confirmar();
+        return f.result();
+    });
+    presenter.answer(true);
+    EXPECT_EQ(TFrmNFCeCancelar::Executar(QStringLiteral("50"), QStringLiteral("456"), QStringLiteral("NFCE")),
+              std::optional<QString>(QStringLiteral("Cliente desistiu da compra")));
+
+    EXPECT_EQ(TFrmNFCeCancelar::TextoTipo(QStringLiteral("SAT"), QStringLiteral("77")), QStringLiteral("SAT Número: 77"));
+    EXPECT_EQ(TFrmNFCeCancelar::TextoTipo(QStringLiteral("PDV"), QStringLiteral("77")), QString());
+}
+
+TEST_F(CancelamentoNFCeTest, SituationWindowEmptiesTheListAlsoAfterAnError)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    EXPECT_TRUE(TFrmInformacaoNFCe::Linhas(nfe(), QStringLiteral("OUTRO"), xml).isEmpty());
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+
+    // No answer on the query's path: the failure is raised and the list emptied.
+    EXPECT_ANY_THROW(TFrmInformacaoNFCe::Linhas(nfe(), QStringLiteral("STATUSNF"), xml));
+    EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,565 @@
+// The terminal's list of issued sales ("NFCe Emitidas") driven through its buttons, offscreen: the
+// rows of the operator's open shift, the transmission of an NFC-e issued offline against a fake
+// SEFAZ on 127.0.0.1 over TLS (the accountant's mail on a loopback sink), its refusals, the XML
+// check and the reprint of the DANFCe through the NF-e data module's shared component.
+#include "pos/nfce/NFCeFixture.h"
+#include "support/PdfTools.h"
+#include "support/SmtpSink.h"
+
+#include "app/configuracao/Criptografia.h"
+#include "app/log/SistemaMensagens.h"
+#include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
+#include "invoices/modulo/dmNFe.h"
+#include "invoices/nfce/FrmInformacaoNFCe.h"
+#include "invoices/nfce/FrmNFCeCancelar.h"
+#include "platform/core/Errors.h"
+#include "platform/report/Document.h"
+#include "platform/report/Output.h"
+#include "platform/report/Printing.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSet.h"
+#include "pos/nfce/ManutencaoNFCePDV.h"
+#include "pos/tela/FrmManutencaoNFCePDV.h"
+
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+using net::test::SmtpSink;
+
+// An event batch answer (128) with the answer to one cancellation of the key.
+QByteArray respostaEvento(int cStat, const QByteArray& xMotivo, const QString& chave, const QByteArray& nProt)
+{
+    return envelopeResposta(
+        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\"><retEnvEvento " + kNsNFe +
+        " versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao>"
+        "<cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo><retEvento versao=\"1.00\"><infEvento><tpAmb>2"
+        "</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
+        QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><chNFe>" + chave.toLatin1() +
+        "</chNFe><tpEvento>110111</tpEvento><xEvento>Cancelamento registrado</xEvento><nSeqEvento>1</nSeqEvento>"
+        "<dhRegEvento>2026-03-12T10:00:05-03:00</dhRegEvento><nProt>" + nProt +
+        "</nProt></infEvento></retEvento></retEnvEvento></nfeResultMsg>");
+}
+using net::test::SmtpSinkOptions;
+
+// The offline NFC-e of the NFC-e fixture's sale (sale 1, number 321), issued while SEFAZ could not
+// be reached and kept in the open shift 7 of user 5, with the NF-e data module set up from a
+// company whose certificate is a PFX file, whose accountant gets the XML by mail, and whose SEFAZ
+// services point at the fake SEFAZ.
+class FrmManutencaoNFCePDVTest : public NFCeFixture
+{
+protected:
+    void SetUp() override
+    {
+        NFCeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        configAnterior = app::TSistemaMensagens::ObterConfig();
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
+                                "VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
+
+        SmtpSinkOptions opcoes;
+        opcoes.startTls = TestPki::get().novoContextoServidor(TestPki::Servidor::Confiavel);
+        sink = std::make_unique<SmtpSink>(opcoes);
+        const QString pfx = home.file(QStringLiteral("loja.pfx"));
+        gravarArquivo(pfx, TestPki::get().pfx(TestPki::Titular::Empresa));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_CERTIFICADO_SENHA = :P1, "
+                                "EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P2, EMAIL_USUARIO = 'loja@exemplo.com.br', "
+                                "EMAIL_SENHA = :P3, EMAIL_SSLTSL = 'NAO', EMAIL_ENVIA_XML = 'SIM', "
+                                "EMAIL_ENVIA_XML_EMAIL = 'contador@exemplo.com.br', PLA_CONTAS_VENDACANCELADA = 44 "
+                                "WHERE EMPRESA = 1"),
+                 {pfx, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1())), sink->port(),
+                  app::TCriptografia::Criptografar(QStringLiteral("senha do e-mail"))});
+        recarregarSessao();
+        dm = std::make_unique<invoices::TdmNFe>();
+
+        // The sale's NFC-e issued offline.
+        conectado(false);
+        ASSERT_TRUE(criarServico().NFCeEnviar(info()));
+        chaveOffline = pdv->FiscalNFe1().NotasFiscais().Items(0).NumID();
+        arquivoOffline = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+        ASSERT_TRUE(QFileInfo::exists(arquivoOffline)) << arquivoOffline.toStdString();
+        executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 7, OPERACAO = 'SAIDA', MODELO = '65' WHERE CODIGO = 1"));
+
+        // The data module's component works with the NF-e model: it reads the event's version from
+        // the NF-e section, and sends each document to the section of its own model.
+        QByteArray servicos;
+        for (const char* secao : {"NFCe_SP_H", "NFe_SP_H"}) {
+            servicos += '[' + QByteArray(secao) + "]\n";
+            for (const char* servico : {"NFeAutorizacao", "NfeConsultaProtocolo", "RecepcaoEvento"})
+                servicos += servico + QByteArray("_4.00=") + sefaz.url('/' + QByteArray(secao) + '/' + servico).toUtf8() + '\n';
+            if (servicos.startsWith("[NFCe") && !servicos.contains("URL-QRCode"))
+                servicos += "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+                            "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
+        }
+        gravarArquivo(nfe().Configuracoes().Arquivos().IniServicos(), servicos);
+        fiscal::InstalarSchemasNFe(invoices::TdmNFe::PastaSchemas());
+    }
+
+    void TearDown() override
+    {
+        tela.reset();
+        dm.reset();
+        sink.reset();
+        app::TSistemaMensagens::DefinirConfig(configAnterior);
+        NFCeFixture::TearDown();
+    }
+
+    // The list of a terminal, shown (which applies the company's settings to the module's
+    // component), on the sale aCodigo; the component then reads the fake SEFAZ's addresses.
+    void abrir(bool fiscal = true, const QString& natureza = QStringLiteral("NFCE"), int aCodigo = kVenda)
+    {
+        confirmar();
+        tela = std::make_unique<pos::TFrmManutencaoNFCePDV>(*pdv, fiscal, natureza);
+        tela->show();
+        nfe().LerParamsIni(false);
+        nfe().WebServices().Aguardar = [](unsigned) {};
+        lista().locate(QStringLiteral("CODIGO"), aCodigo);
+        presenter.clear();
+    }
+
+    fiscal::TFiscalNFe& nfe() { return dm->FiscalNFe1(); }
+    ui::DataSet& lista() { return tela->Manutencao().QryNFCe(); }
+
+    QStringList codigosListados()
+    {
+        QStringList codigos;
+        for (int i = 0; i < lista().rowCount(); ++i)
+            codigos << lista().value(i, lista().fieldIndex(QStringLiteral("CODIGO"))).toString();
+        return codigos;
+    }
+
+    // A sale row of the list's kind.
+    void criarLinha(int codigo, const QString& tipo, int caixa = 7, int usuario = 5, const QString& status = QStringLiteral("FATURADO"),
+                    const QString& transmitido = QStringLiteral("NAO"))
+    {
+        inserir(QStringLiteral("VENDAS"), {{"CODIGO", codigo},
+                                           {"EMPRESA", 1},
+                                           {"ID_USUARIO", usuario},
+                                           {"ID_CAIXA", caixa},
+                                           {"NOME_TERMINAL", QStringLiteral("CAIXA01")},
+                                           {"TIPO_NF", tipo},
+                                           {"STATUS", status},
+                                           {"OPERACAO", QStringLiteral("SAIDA")},
+                                           {"NUMERO_NOTAFISCAL", codigo},
+                                           {"NFE_TRANSMITIDO", transmitido}});
+    }
+
+    // The fixture's offline NFC-e transmitted and authorised through the list.
+    void transmitir()
+    {
+        responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                                 protNFe(chaveOffline, 100, "Autorizado o uso da NF-e", "135250000000099")));
+        abrir();
+        tela->ReenviarNFCe();
+        ASSERT_EQ(venda(QStringLiteral("NFE_TRANSMITIDO, STATUS")), QStringLiteral("SIM|TRANSMITIDO"));
+        presenter.clear();
+    }
+
+    // The justification dialog answered with a text and its confirmation with Yes.
+    void justificar(const QString& texto)
+    {
+        presenter.answerDialog([texto](QDialog& d) {
+            auto& dialogo = dynamic_cast<invoices::TFrmNFCeCancelar&>(d);
+            dialogo.dbMemoJustificar->setPlainText(texto);
+            dialogo.Confirmar();
+            return dialogo.result();
+        });
+        presenter.answer(true);
+    }
+
+    // Stock returns of the sale, and its receivables / card rows.
+    QString devolucoes(int codigo)
+    {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE DOCUMENTO = 'CANCEL-NFCE-' || :P0"), {codigo});
+    }
+    QString titulos(int codigo)
+    {
+        return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0) || '/' || "
+                                    "(SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :P0) FROM RDB$DATABASE"),
+                     {codigo});
+    }
+    void criarTitulos(int codigo)
+    {
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, DOCUMENTO, VALOR) VALUES (1, :P0, 'A', 10)"),
+                 {codigo});
+        executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR) VALUES (1, :P0, 5)"), {codigo});
+    }
+
+    static QString aviso(const char* titulo, const QString& texto)
+    {
+        return QString::fromUtf8(titulo) + QLatin1Char('|') + ui::displayText(texto);
+    }
+
+    app::TConfigMensagem configAnterior;
+    std::unique_ptr<SmtpSink> sink;
+    std::unique_ptr<invoices::TdmNFe> dm;
+    std::unique_ptr<pos::TFrmManutencaoNFCePDV> tela;
+    QString chaveOffline;
+    QString arquivoOffline;
+};
+
+TEST_F(FrmManutencaoNFCePDVTest, AFiscalTerminalListsTheNFCeOfItsOpenShiftAndUser)
+{
+    criarLinha(20, QStringLiteral("SAT"));
+    criarLinha(21, QStringLiteral("PDV"));                       // not this terminal's kind
+    criarLinha(22, QStringLiteral("NFCE"), 8);                   // another shift
+    criarLinha(23, QStringLiteral("NFCE"), 7, 6);                // another user
+    criarLinha(24, QStringLiteral("NFCE"), 7, 5, QStringLiteral("ABERTO"));
+    criarLinha(25, QStringLiteral("NFCE"), 7, 5, QStringLiteral("FATURADO"), QString());
+    abrir();
+
+    EXPECT_EQ(codigosListados(), (QStringList{QStringLiteral("20"), QStringLiteral("1")}));
+    EXPECT_EQ(tela->lblTitulo->text(), QStringLiteral("Vendas Emitidas (NFC-e)"));
+    EXPECT_EQ(tela->windowTitle(), QStringLiteral("NFCe Emitidas"));
+    EXPECT_TRUE(tela->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(tela->btnSituacao->isHidden());
+    EXPECT_FALSE(tela->btnReenviar->isHidden());
+    QStringList titulos;
+    for (int c = 0; c < tela->grdNFCe->model()->columnCount(); ++c)
+        titulos << tela->grdNFCe->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos, (QStringList{"Data", "Nota Fiscal", "Modelo", "Tipo", "Qtd Produtos", "Valor Total", "Enviado",
+                                    "Chave de Acesso", "Situação"}));
+    EXPECT_EQ(tela->Manutencao().IDTerminal(), 7);
+    EXPECT_EQ(tela->Manutencao().IDOperador(), 5);
+
+    QTest::keyClick(tela->grdNFCe, Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, ANonFiscalTerminalListsOnlyItsPdvSales)
+{
+    criarLinha(123, QStringLiteral("PDV"));
+    criarLinha(124, QStringLiteral("PDV"), 8);
+    criarLinha(125, QStringLiteral("PDV"), 7, 6);
+    criarLinha(126, QStringLiteral("PDV"), 7, 5, QStringLiteral("ABERTO"));
+    abrir(false, QString(), 123);
+
+    EXPECT_EQ(codigosListados(), QStringList{QStringLiteral("123")});
+    EXPECT_EQ(tela->lblTitulo->text(), QStringLiteral("Vendas Emitidas (PDV)"));
+    EXPECT_TRUE(tela->btnSituacao->isHidden());
+    EXPECT_TRUE(tela->btnReenviar->isHidden());
+    QStringList titulos;
+    for (int c = 0; c < tela->grdNFCe->model()->columnCount(); ++c)
+        titulos << tela->grdNFCe->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos, (QStringList{"Data", "Venda", "Tipo", "Qtd Produtos", "Valor Total"}));
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, TheListsStatementBindsEveryValue)
+{
+    for (const QString& tipo : {QStringLiteral("NFCE"), QStringLiteral("PDV")}) {
+        const QString sql = pos::TManutencaoNFCePDV::SqlNFCe(tipo);
+        EXPECT_FALSE(sql.contains(QLatin1Char('\''))) << sql.toStdString();
+        EXPECT_TRUE(sql.contains(QStringLiteral(":IDTERMINAL"))) << sql.toStdString();
+    }
+}
+
+struct CasoReenvio
+{
+    const char* nome;
+    int cStat;
+    const char* motivo;
+    const char* linha;    // STATUS, NFE_TRANSMITIDO, NFE_VALIDADO, NFE_SITUACAOCODIGO, NFE_SITUACAOSEFAZ,
+                          // NFE_PROTOCOLOUSO, NFE_RECIBO, NFE_CHAVEACESSO (<chave>: the document's key)
+    bool erroMostrado;    // the refusal shown as an error
+};
+
+void PrintTo(const CasoReenvio& caso, std::ostream* os) { *os << caso.nome; }
+
+class ReenvioTest : public FrmManutencaoNFCePDVTest, public ::testing::WithParamInterface<CasoReenvio>
+{
+};
+
+TEST_P(ReenvioTest, TheAnswerIsWrittenAndTheAccountantGetsTheXml)
+{
+    const CasoReenvio& caso = GetParam();
+    ASSERT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO")), QStringLiteral("CONTIGENCIA|OFFLINE|0"));
+    responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                             protNFe(chaveOffline, caso.cStat, caso.motivo, "135250000000099")));
+    abrir();
+
+    tela->ReenviarNFCe();
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 1);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, COALESCE(NFE_VALIDADO, ''), NFE_SITUACAOCODIGO, "
+                                   "NFE_SITUACAOSEFAZ, COALESCE(NFE_PROTOCOLOUSO, ''), COALESCE(NFE_RECIBO, ''), "
+                                   "COALESCE(NFE_CHAVEACESSO, '')")),
+              QString::fromUtf8(caso.linha).replace(QStringLiteral("<chave>"), chaveOffline));
+    // The row names the document's XML, with its protocol once authorised.
+    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")).trimmed());
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    EXPECT_EQ(xml.readAll().contains("<nProt>135250000000099</nProt>"), caso.cStat == 100);
+    // The list shows the row as written.
+    EXPECT_EQ(lista().value(QStringLiteral("CODIGO")).toInt(), kVenda);
+    EXPECT_EQ(lista().value(QStringLiteral("NFE_SITUACAOCODIGO")).toString(), QString::number(caso.cStat));
+    if (caso.erroMostrado) {
+        ASSERT_EQ(avisos().size(), 1);
+        EXPECT_TRUE(avisos()[0].contains(QString::fromUtf8(caso.motivo))) << avisos()[0].toStdString();
+    } else {
+        EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    }
+
+    const auto mails = sink->mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].recipients, QList<QByteArray>{"<contador@exemplo.com.br>"});
+    EXPECT_FALSE(presenter.shown(ui::AutoPresenter::Kind::ShowWindow).isEmpty()); // the wait box
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, ReenvioTest,
+    ::testing::Values(CasoReenvio{"Autorizada", 100, "Autorizado o uso da NF-e",
+                                  "TRANSMITIDO|SIM|SIM|100|Autorizado o uso da NF-e|135250000000099|135250000000099|<chave>",
+                                  false},
+                      CasoReenvio{"Rejeitada", 704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada",
+                                  "CONTIGENCIA|OFFLINE|SIM|704|Rejeicao: NFC-e com Data-Hora de emissao atrasada|||",
+                                  true}),
+    [](const ::testing::TestParamInfo<CasoReenvio>& i) { return std::string(i.param.nome); });
+
+TEST_F(FrmManutencaoNFCePDVTest, RowsAlreadySentOrCancelledAreNotSentAgain)
+{
+    struct Caso
+    {
+        const char* update;
+        const char* mensagem;
+    };
+    for (const Caso& caso : {Caso{"UPDATE VENDAS SET NFE_TRANSMITIDO = 'SIM' WHERE CODIGO = 1",
+                                  "Documento já foi enviado para a SEFAZ."},
+                             Caso{"UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO' WHERE CODIGO = 1",
+                                  "Documento fiscal já foi cancelado e não pode ser reenviado."}}) {
+        SCOPED_TRACE(caso.mensagem);
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'OFFLINE', OPERACAO = 'SAIDA', "
+                                "STATUS = 'CONTIGENCIA' WHERE CODIGO = 1"));
+        executar(QString::fromUtf8(caso.update));
+        abrir();
+        tela->ReenviarNFCe();
+        EXPECT_EQ(avisos(), QStringList{aviso("Documento Fiscal", QString::fromUtf8(caso.mensagem))});
+        EXPECT_TRUE(sefaz.pedidos().isEmpty());
+        EXPECT_TRUE(sink->mails().isEmpty());
+    }
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, AMissingXmlFileStopsEveryOperation)
+{
+    const QString ausente = home.file(QStringLiteral("NFCe/nao-existe-nfe.xml"));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0 WHERE CODIGO = 1"), {QStringLiteral("  ") + ausente});
+    abrir();
+    int impressos = 0;
+    report::ScopedPrinterHook gancho([&](const report::Document&, const report::PrintOptions&) { ++impressos; });
+    dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
+
+    for (auto operacao : {&pos::TFrmManutencaoNFCePDV::ReenviarNFCe, &pos::TFrmManutencaoNFCePDV::ReimprimirVenda,
+                          &pos::TFrmManutencaoNFCePDV::SituacaoNFCe, &pos::TFrmManutencaoNFCePDV::CancelarVenda}) {
+        presenter.clear();
+        (tela.get()->*operacao)();
+        EXPECT_EQ(avisos(),
+                  QStringList{aviso("Documento Fiscal", QStringLiteral("Arquivo XML não foi encontrado.\r\n") + ausente)});
+    }
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_TRUE(sink->mails().isEmpty());
+    EXPECT_EQ(impressos, 0);
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, TheReprintPrintsTheDanfceAndLinksTheA4DanfeAgain)
+{
+    abrir();
+    dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
+    const QString pdf = home.file(QStringLiteral("reimpressao.pdf"));
+    int impressos = 0;
+    bool falhar = false;
+    report::ScopedPrinterHook gancho([&](const report::Document& d, const report::PrintOptions&) {
+        ++impressos;
+        report::writePdf(d, pdf);
+        if (falhar)
+            throw core::Error(QStringLiteral("Impressora indisponível"));
+    });
+
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 1);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    QString texto;
+    for (const auto& palavra : report::test::pdfWords(pdf))
+        texto += palavra.text;
+    EXPECT_TRUE(texto.contains(chaveOffline)) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("DOCUMENTOCANCELADO"))) << texto.toStdString();
+    EXPECT_EQ(nfe().DANFE(), &dm->FiscalNFeDANFeRL1());
+
+    // A cancelled sale prints the cancelled DANFCe.
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'CANCELADO', OPERACAO = 'CANCELADO' WHERE CODIGO = 1"));
+    tela->Manutencao().Reabrir(kVenda);
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 2);
+    texto.clear();
+    for (const auto& palavra : report::test::pdfWords(pdf))
+        texto += palavra.text;
+    EXPECT_TRUE(texto.contains(QStringLiteral("DOCUMENTOCANCELADO"))) << texto.toStdString();
+
+    // A printer that fails: the error is shown and the A4 DANFE is linked again all the same, the
+    // invoice screens' one once they made it.
+    falhar = true;
+    dm->PrepararDANFEFortes();
+    ASSERT_NE(dm->DANFE_FortesReport(), nullptr);
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 3);
+    EXPECT_EQ(avisos().size(), 1);
+    EXPECT_EQ(nfe().DANFE(), dm->DANFE_FortesReport());
+}
+
+struct CasoCancelamento
+{
+    const char* nome;
+    int cStat;
+    const char* motivo;
+    const char* linha;       // OPERACAO, STATUS, NFE_SITUACAOSEFAZ, CANCELAMENTO_MOTIVO, CANCELAMENTO_CODIGORETORNO,
+                             // CANCELAMENTO_PROTOCOLO, ID_PLANO_CONTAS, a cancellation date written
+    const char* devolucoes;  // stock returns of the sale
+    const char* titulos;     // its receivables / card rows left
+    const char* mensagem;    // "title|text" shown last
+};
+
+void PrintTo(const CasoCancelamento& caso, std::ostream* os) { *os << caso.nome; }
+
+class CancelamentoTest : public FrmManutencaoNFCePDVTest, public ::testing::WithParamInterface<CasoCancelamento>
+{
+};
+
+// The offline NFC-e transmitted, then cancelled, against the fake SEFAZ.
+TEST_P(CancelamentoTest, TheEventsAnswerDecidesWhatIsReversed)
+{
+    const CasoCancelamento& caso = GetParam();
+    criarTitulos(kVenda);
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, ID_VENDA, DC, VLR_CREDITO, ESPECIE, "
+                            "TIPO_MOVIMENTO) VALUES (7, 1, 1, 'CREDITO', 42.30, 'DINHEIRO', 'A VISTA')"));
+    transmitir();
+    sefaz.responder("/NFCe_SP_H/RecepcaoEvento", {200, respostaEvento(caso.cStat, caso.motivo, chaveOffline, "135260000000555")});
+    responderConsulta(respostaConsulta(101, "Cancelamento de NF-e homologado", chaveOffline));
+    justificar(QStringLiteral("Cliente desistiu da compra no caixa"));
+
+    tela->CancelarVenda();
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/RecepcaoEvento"), 1);
+    // The event names the protocol of the authorised XML, without asking SEFAZ for it.
+    for (const auto& pedido : sefaz.pedidos())
+        if (pedido.target == "/NFCe_SP_H/RecepcaoEvento")
+            EXPECT_TRUE(pedido.body.contains("<nProt>135250000000099</nProt>")) << pedido.body.toStdString();
+    EXPECT_EQ(venda(QStringLiteral("OPERACAO, STATUS, NFE_SITUACAOSEFAZ, COALESCE(CANCELAMENTO_MOTIVO, ''), "
+                                   "COALESCE(CANCELAMENTO_CODIGORETORNO, ''), COALESCE(CANCELAMENTO_PROTOCOLO, ''), "
+                                   "COALESCE(ID_PLANO_CONTAS, 0), IIF(CANCELAMENTO_DATA IS NULL, 'N', 'S')")),
+              QString::fromUtf8(caso.linha));
+    EXPECT_EQ(devolucoes(kVenda), QString::fromUtf8(caso.devolucoes));
+    EXPECT_EQ(titulos(kVenda), QString::fromUtf8(caso.titulos));
+    // The shift's money line of the sale is not reversed here.
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*), SUM(VLR_CREDITO) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+              QStringLiteral("1|42.3"));
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_EQ(avisos().last(), ui::displayText(QString::fromUtf8(caso.mensagem))) << avisos().join('\n').toStdString();
+    EXPECT_EQ(lista().value(QStringLiteral("CODIGO")).toInt(), kVenda);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, CancelamentoTest,
+    ::testing::Values(
+        CasoCancelamento{"Registrado", 135, "Evento registrado e vinculado a NF-e",
+                         "CANCELADO|CANCELADO|CANCELADO|Evento registrado e vinculado a NF-e|135|135260000000555|44|S", "1",
+                         "0/0", "Cancelamento|Venda cancelada com sucesso."},
+        CasoCancelamento{"Rejeitado573", 573, "Rejeicao: Duplicidade de Evento",
+                         "SAIDA|TRANSMITIDO|Autorizado o uso da NF-e||||0|N", "0", "1/1",
+                         "Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:573\r\nMotivo: Rejeicao: "
+                         "Duplicidade de Evento"}),
+    [](const ::testing::TestParamInfo<CasoCancelamento>& i) { return std::string(i.param.nome); });
+
+TEST_F(FrmManutencaoNFCePDVTest, AnNFCeNotTransmittedIsNotCancelled)
+{
+    criarTitulos(kVenda);
+    abrir();
+    tela->CancelarVenda();
+    EXPECT_EQ(avisos(), QStringList{aviso("Documento Fiscal", QStringLiteral("Documento fiscal ainda não foi transmitido."))});
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(venda(QStringLiteral("OPERACAO, STATUS")), QStringLiteral("SAIDA|CONTIGENCIA"));
+    EXPECT_EQ(titulos(kVenda), QStringLiteral("1/1"));
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, ANonFiscalSaleIsCancelledInTheDatabaseAfterItsQuestion)
+{
+    criarLinha(123, QStringLiteral("PDV"));
+    inserir(QStringLiteral("VENDAS_ITENS"), {{"CODIGO", 123},
+                                             {"ITEM", 1},
+                                             {"EMPRESA", 1},
+                                             {"STATUS", QStringLiteral("A")},
+                                             {"ID_PRODUTO", 10},
+                                             {"DESCRICAO", QStringLiteral("ARROZ TIPO 1 5KG")},
+                                             {"QUANTIDADE", 3},
+                                             {"VLR_UNIT", 21.15}});
+    criarTitulos(123);
+    abrir(false, QString(), 123);
+
+    presenter.answer(false);
+    tela->CancelarVenda();
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].contains(ui::displayText(QStringLiteral("Deseja cancelar a venda 000123 ?"))))
+        << avisos()[0].toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 123")), QStringLiteral("SAIDA"));
+
+    presenter.clear();
+    presenter.answer(true);
+    tela->CancelarVenda();
+    confirmar();
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT OPERACAO, NFE_SITUACAOSEFAZ, ID_PLANO_CONTAS FROM VENDAS WHERE CODIGO = 123")),
+              QStringLiteral("CANCELADO|CANCELADO|44"));
+    EXPECT_EQ(devolucoes(123), QStringLiteral("1"));
+    EXPECT_EQ(titulos(123), QStringLiteral("0/0"));
+    EXPECT_EQ(avisos().last(), QStringLiteral("Cancelamento|Venda cancelada com sucesso."));
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, AFailingReversalIsRolledBackWhole)
+{
+    criarLinha(123, QStringLiteral("PDV"));
+    inserir(QStringLiteral("VENDAS_ITENS"), {{"CODIGO", 123},
+                                             {"ITEM", 1},
+                                             {"EMPRESA", 1},
+                                             {"STATUS", QStringLiteral("A")},
+                                             {"ID_PRODUTO", 10},
+                                             {"DESCRICAO", QStringLiteral("ARROZ TIPO 1 5KG")},
+                                             {"QUANTIDADE", 3},
+                                             {"VLR_UNIT", 21.15}});
+    criarTitulos(123);
+    // The card rows cannot be deleted: the last step of the reversal fails.
+    executar(QStringLiteral("CREATE EXCEPTION E_CARTAO_PRESO 'cartao preso'"));
+    executar(QStringLiteral("CREATE TRIGGER T_CARTAO_PRESO FOR FIN_CARTAO BEFORE DELETE AS BEGIN "
+                            "EXCEPTION E_CARTAO_PRESO; END"));
+    abrir(false, QString(), 123);
+
+    presenter.answer(true);
+    tela->CancelarVenda();
+    confirmar();
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 123")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(devolucoes(123), QStringLiteral("0"));
+    EXPECT_EQ(titulos(123), QStringLiteral("1/1"));
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_TRUE(avisos().last().startsWith(
+        QStringLiteral("Atenção|Venda cancelada, mas ocorreu erro nas operações complementares: ")))
+        << avisos().last().toStdString();
+}
+
+TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesTheList)
+{
+    responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", chaveOffline));
+    abrir();
+    QString memo;
+    presenter.answerDialog([&memo](QDialog& d) {
+        memo = dynamic_cast<invoices::TFrmInformacaoNFCe&>(d).Memo->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    tela->SituacaoNFCe();
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NfeConsultaProtocolo"), 1);
+    EXPECT_TRUE(memo.contains(chaveOffline)) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("217"))) << memo.toStdString();
+    EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
+}
+
+} // namespace
+} // namespace tolv::test
