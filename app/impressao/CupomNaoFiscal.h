@@ -91,12 +91,13 @@ public:
     // those rows.
     static QStringList Montar(const TDadosCupomNaoFiscal& ADados);
 
-    // The sale AIDVenda as the NFC-e management prints it: its totals, payments (PIX included),
-    // items, the payment form's name, its shift (ID_CAIXA) and customer (CODIGO_CLIENTE above 0:
-    // the sale's CPF/CNPJ, else the register's, and the register's name); its store-credit and
-    // cheque receivables read by the sale (IDVENDA) in its company, by due date. Numero is the
-    // plain code. The company header, DataHora and Operador are left to the caller. A sale that
-    // does not exist raises core::Error.
+    // The sale AIDVenda read for its receipt (through VIEW_VENDAS): its totals, payments (PIX
+    // included; a caller that prints no PIX line sets it to 0), items (a scale item is BALANCA
+    // 'SIM' or 'S'), the payment form's name, its shift (ID_CAIXA) and customer (CODIGO_CLIENTE
+    // above 0: the sale's CPF/CNPJ, else the register's, and the register's name); its
+    // store-credit and cheque receivables read by the sale (IDVENDA) in its company, by due date.
+    // Numero is the plain code. The company header, DataHora and Operador are left to the caller.
+    // A sale that does not exist raises core::Error.
     static TDadosCupomNaoFiscal LerVenda(db::Transaction& ATransacao, int AIDVenda);
 
     // Copies the company's header and code from the session's company record.

@@ -106,13 +106,13 @@ TConclusaoVenda::TConclusaoVenda(TVendaPDV& aVenda, QWidget* aPai)
 {
 }
 
-void TConclusaoVenda::GravarPagamentos(int aIDVenda, const TPagamentosVenda& P)
+void TConclusaoVenda::GravarPagamentos(int aIDVenda, Currency aTotalNF, const TPagamentosVenda& P)
 {
     app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
         db::Query q(t.database(), t,
                     QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = :RECEBIDO, VALORDINHEIRO = :DINHEIRO, TROCO = :TROCO, "
                                    "VALORCARTAODEBITO = :DEBITO, VALORCARTAOCREDITO = :CREDITO, VALORPRAZO = :PRAZO, "
-                                   "VALORCHEQUE = :CHEQUE, VLR_PIX = :PIX, TOTAL_NF = ROUND(TOTAL_NF, 2) "
+                                   "VALORCHEQUE = :CHEQUE, VLR_PIX = :PIX, TOTAL_NF = :TOTAL_NF "
                                    "WHERE CODIGO = :CODIGO"));
         q.setCurrency(QStringLiteral("RECEBIDO"), P.Recebido);
         q.setCurrency(QStringLiteral("DINHEIRO"), P.Dinheiro - P.Troco);
@@ -122,6 +122,7 @@ void TConclusaoVenda::GravarPagamentos(int aIDVenda, const TPagamentosVenda& P)
         q.setCurrency(QStringLiteral("PRAZO"), P.Parcelas);
         q.setCurrency(QStringLiteral("CHEQUE"), P.Cheques);
         q.setCurrency(QStringLiteral("PIX"), P.PIX);
+        q.setCurrency(QStringLiteral("TOTAL_NF"), aTotalNF);
         q.setInt(QStringLiteral("CODIGO"), aIDVenda);
         q.execute();
     });
@@ -215,7 +216,7 @@ bool TConclusaoVenda::ConcluirVenda()
         pagos.PIX = t.FPIX.rounded(2);
     }
     FVenda.ReabrirTabela();
-    GravarPagamentos(codigo, pagos);
+    GravarPagamentos(codigo, venda.TotalNF, pagos); // the total as read, rounded to cents
     FVenda.ReabrirTabela();
 
     venda = lerVenda(codigo);

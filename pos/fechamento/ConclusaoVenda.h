@@ -45,8 +45,9 @@ public:
     // F5. True when the sale was concluded and ended (the screen then has no sale).
     bool ConcluirVenda();
 
-    // The sale row's payment columns and TOTAL_NF rounded to cents, in one transaction.
-    static void GravarPagamentos(int aIDVenda, const TPagamentosVenda& aPagamentos);
+    // The sale row's payment columns (VALORDINHEIRO net of change) and its TOTAL_NF, in one
+    // transaction.
+    static void GravarPagamentos(int aIDVenda, core::Currency aTotalNF, const TPagamentosVenda& aPagamentos);
 
 private:
     bool ObterNumeroNFCe(int aIDVenda);
