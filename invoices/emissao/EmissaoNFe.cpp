@@ -127,8 +127,25 @@ TEmissaoNFe::TResultado TEmissaoNFe::Transmitir(int aVenda)
         app::TSistemaMensagens::Avisar(QStringLiteral("Selecione uma NFe para enviar a SEFAZ."));
         return TResultado::SemVenda;
     }
-    if (Texto(FLinha, QStringLiteral("NFE_SITUACAOCODIGO")) == QLatin1String("7"))
+    const QString codigo = Texto(FLinha, QStringLiteral("NFE_SITUACAOCODIGO"));
+    if (codigo == QLatin1String("7"))
         return ReenviarContingencia();
+    // An authorised NF-e whose closing did not happen (it failed after the result was written) is
+    // closed now, without sending it again.
+    if (fiscal::CodigosAutorizada().contains(codigo) && Texto(FLinha, QStringLiteral("STATUS")) == QLatin1String("TRANSMITIDO")) {
+        const int forma = Inteiro(FLinha, QStringLiteral("ID_FORMAPAGTO"));
+        FTipoPagamento = forma <= 0 ? QString() : app::EmLeituraPropria(FBanco, [forma](db::Transaction& t) {
+            return app::TUtilitarios::GetTipoPagamento(t, forma);
+        });
+        Executar(&TTempos::Fechamento, [&] { Fechar(); });
+        return TResultado::Autorizada;
+    }
+    // Only an open NF-e (or one SEFAZ reported as a duplicate) is issued: one authorised, denied or
+    // cancelled before is never composed, closed or booked again.
+    if (!codigo.isEmpty() && codigo != QLatin1String("1") && codigo != QLatin1String("4")) {
+        app::TSistemaMensagens::Avisar(QStringLiteral("Não é possivel alterar NFe Transmitida!"));
+        return TResultado::JaTransmitida;
+    }
     return Emitir();
 }
 

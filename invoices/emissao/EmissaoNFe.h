@@ -53,6 +53,7 @@ public:
         EstoqueInsuficiente,// "Estoque insuficiente. ..."
         NaoConfirmada,      // No to the confirmation
         RegrasInvalidas,    // the local rules failed
+        JaTransmitida,      // not open: "Não é possivel alterar NFe Transmitida!"
     };
 
     // How long each step of the last issue took, in milliseconds.
@@ -64,7 +65,8 @@ public:
     // The NF-e component, the composition and the e-mail are the module's.
     TEmissaoNFe(db::Database& ABanco, TdmNFe& ADmNFe);
 
-    // The whole issue of the company's sale aVenda; a code-'7' sale is sent as it was stored.
+    // The whole issue of the company's sale aVenda; a code-'7' sale is sent as it was stored, and
+    // only a sale of code '1' or '4' (or none yet) is issued.
     // Check failures show their message and write nothing; composition, signing, validation and
     // communication failures raise.
     TResultado Transmitir(int aVenda);

@@ -111,6 +111,21 @@ TEST_F(EmissaoFixture, RejectionKeepsTheReasonAndTheResendSendsTheSameKey)
     EXPECT_EQ(saidasEstoque().size(), 2);
 }
 
+// An authorised sale whose closing failed is closed by the next "Transmitir" without sending it; a
+// closed one is refused and nothing is booked twice.
+TEST_F(EmissaoFixture, AuthorisedSaleIsClosedOnceAndNeverSentAgain)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '100', STATUS = 'TRANSMITIDO', NFE_TRANSMITIDO = 'SIM' "
+                            "WHERE CODIGO = 1"));
+    EXPECT_EQ(transmitir(), R::Autorizada);
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+    EXPECT_EQ(transmitir(), R::JaTransmitida);
+    EXPECT_TRUE(mostrou(QStringLiteral("Não é possivel alterar NFe Transmitida!")));
+    EXPECT_EQ(linhasCaixa().size(), 1);
+    EXPECT_EQ(saidasEstoque().size(), 2);
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
 TEST_F(EmissaoFixture, CommunicationErrorRaisesAndWritesNothing)
 {
     sefazForaDoAr();
