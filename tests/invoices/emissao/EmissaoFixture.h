@@ -236,6 +236,20 @@ public:
             t << a.section(QLatin1Char('|'), 1);
         return t;
     }
+    // The wait box was shown and is hidden again: the last of its shows and hides is a hide.
+    bool esperaFechada() const
+    {
+        using K = ui::AutoPresenter::Kind;
+        const auto todos = presenter.shown();
+        bool mostrada = false;
+        K ultima = K::HideWindow;
+        for (const auto& s : todos)
+            if (s.kind == K::ShowWindow || s.kind == K::HideWindow) {
+                mostrada = mostrada || s.kind == K::ShowWindow;
+                ultima = s.kind;
+            }
+        return mostrada && ultima == K::HideWindow;
+    }
     bool mostrou(const QString& trecho) const
     {
         for (const QString& t : textos())

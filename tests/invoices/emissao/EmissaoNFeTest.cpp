@@ -44,6 +44,7 @@ TEST_P(EmissaoNFeTest, OutcomeOfTheAnswer)
     presenter.answer(true);
 
     EXPECT_EQ(transmitir(), caso.resultado) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(esperaFechada());
     EXPECT_EQ(venda(QString::fromLatin1(kColunas)), caso.linha);
     const QString arquivo = venda(QStringLiteral("COALESCE(NFE_ARQUIVO, '')"));
     EXPECT_EQ(QFileInfo::exists(arquivo), caso.xml) << arquivo.toStdString();
@@ -131,6 +132,7 @@ TEST_F(EmissaoFixture, CommunicationErrorRaisesAndWritesNothing)
     sefazForaDoAr();
     presenter.answer(true);
     EXPECT_ANY_THROW(transmitir());
+    EXPECT_TRUE(esperaFechada());
     EXPECT_EQ(venda(QString::fromLatin1(kColunas)), QStringLiteral("ABERTO|1|NAO|57|48213957|"));
     EXPECT_EQ(venda(QStringLiteral("COALESCE(NFE_ARQUIVO, '')")), QString());
     EXPECT_EQ(linhasCaixa(), QStringList());
