@@ -211,11 +211,11 @@ public:
     void responderAutorizacao(const QByteArray& corpo) { sefaz.responder("/NFe_PR_H/NFeAutorizacao", {200, corpo}); }
     void responderConsulta(const QByteArray& corpo) { sefaz.responder("/NFe_PR_H/NfeConsultaProtocolo", {200, corpo}); }
 
-    invoices::TEmissaoNFe::TResultado transmitir()
+    invoices::TEmissaoNFe::TResultado transmitir(int aVenda = kVenda)
     {
         invoices::TEmissaoNFe emissao(banco(), *dm);
         emissao.ImprimirDANFE = false;
-        return emissao.Transmitir(kVenda);
+        return emissao.Transmitir(aVenda);
     }
 
     QString venda(const QString& colunas) { return linhas(QStringLiteral("SELECT %1 FROM VENDAS WHERE CODIGO = 1").arg(colunas)).value(0); }

@@ -48,6 +48,14 @@ TEST_P(EmissaoNFeTest, OutcomeOfTheAnswer)
     EXPECT_EQ(venda(QString::fromLatin1(kColunas)), caso.linha);
     const QString arquivo = venda(QStringLiteral("COALESCE(NFE_ARQUIVO, '')"));
     EXPECT_EQ(QFileInfo::exists(arquivo), caso.xml) << arquivo.toStdString();
+    if (caso.xml) {
+        // The processed document: the signed NF-e with SEFAZ's protocol.
+        QFile xml(arquivo);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        const QByteArray texto = xml.readAll();
+        EXPECT_TRUE(texto.contains("<nfeProc") && texto.contains("<protNFe") && texto.contains("<Signature"));
+        EXPECT_TRUE(texto.contains("<nProt>141250000000017</nProt>"));
+    }
     if (caso.fechada) {
         EXPECT_EQ(linhasCaixa(), QStringList{QStringLiteral("DINHEIRO|150|") + kHistoricoDinheiro + QStringLiteral("|CREDITO|SIM")});
         EXPECT_EQ(saidasEstoque(), QStringList({"1|1|VENDA-NFE", "2|2|VENDA-NFE"}));
@@ -248,6 +256,51 @@ TEST_F(EmissaoFixture, NumberDrawnOnceAndReceivablesOfAnotherFormDeleted)
     EXPECT_EQ(linha[2], chave(201, linha[1].toInt(), 2));
     EXPECT_EQ(linha[3], linha[4]);
     EXPECT_FALSE(linha[3].isEmpty());
+}
+
+// Each payment kind books its cash line (store credit and boleto none), here for NF-e issued in
+// contingency.
+TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)
+{
+    forma(5, QStringLiteral("FPCARTAODEBITO"), {0});
+    forma(6, QStringLiteral("FPCHEQUE"), {0});
+    const struct
+    {
+        int forma;
+        const char* linha; // ESPECIE, VLR_CREDITO, HISTORICO, ID_BANDCARTAO, FORMA_PAGTO; empty: none
+    } casos[] = {
+        {3, "C-CREDITO|150|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CARTÃO CRÉDITO|1|3"},
+        {5, "C-DEBITO|150|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CARTÃO DÉBITO|1|5"},
+        {6, "CHEQUE|150|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CHEQUE|<null>|6"},
+        {2, ""},
+    };
+    conectado(false);
+    int codigo = 10;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.forma);
+        ++codigo;
+        criarVenda({{"ID_FORMAPAGTO", caso.forma}, {"NUMERO_NOTAFISCAL", codigo}, {"CARTAO_TPBANDEIRA", caso.forma == 6 ? 0 : 1},
+                    {"CARTAO_NUMERO_AUTORIZACAO", "AUT1"}},
+                   codigo);
+        item(1, 1, 1, 100, codigo);
+        item(2, 2, 2, 25, codigo);
+        if (caso.forma == 2)
+            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, IDVENDA, CLIENTE, DATA, VENCIMENTO, PARCELA, "
+                                    "DOCUMENTO, VALOR, ESPECIE, QUITADO) VALUES (201, 1, :P0, 20, CURRENT_DATE, "
+                                    "CURRENT_DATE + 30, 1, '1/001', 150, 'CREDITOLOJA', 'NAO')"),
+                     {codigo});
+        presenter.answer(true);
+        ASSERT_EQ(transmitir(codigo), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+        const QStringList linhasVenda =
+            linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO, HISTORICO, ID_BANDCARTAO, FORMA_PAGTO FROM CAIXA_MOVIMENTO "
+                                  "WHERE ID_VENDA = :P0"),
+                   {codigo});
+        if (*caso.linha)
+            EXPECT_EQ(linhasVenda, QStringList{QString::fromUtf8(caso.linha).arg(codigo)});
+        else
+            EXPECT_EQ(linhasVenda, QStringList());
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {codigo}), QStringLiteral("FECHADO"));
+    }
 }
 
 TEST_F(EmissaoFixture, PixGoesToItsBankAccount)
