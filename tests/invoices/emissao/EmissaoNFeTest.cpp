@@ -4,14 +4,18 @@
 #include "EmissaoFixture.h"
 
 #include "app/utilitarios/Utilitarios.h"
+#include "app/configuracao/Criptografia.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "support/SmtpSink.h"
 
 namespace tolv::test {
 namespace {
 
 using invoices::TEmissaoNFe;
 using R = TEmissaoNFe::TResultado;
+using net::test::SmtpSink;
+using net::test::SmtpSinkOptions;
 
 const QString kHistoricoDinheiro = QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: 1 | TIPO DE MOVIMENTAÇÃO: A VISTA");
 
@@ -330,6 +334,36 @@ TEST_F(EmissaoFixture, StockExitsTakenOncePerSale)
     presenter.answer(true);
     ASSERT_EQ(transmitir(), R::Autorizada);
     EXPECT_EQ(saidasEstoque(), QStringList({"1|1|VENDA-PDV", "2|2|VENDA-PDV"}));
+}
+
+// After the issue the XML goes to the accountant and then to the customer; a mail the server
+// refuses is shown and the issue still ends closed.
+TEST_F(EmissaoFixture, MailsAfterTheIssueNeverStopIt)
+{
+    SmtpSinkOptions opcoes;
+    opcoes.startTls = TestPki::get().novoContextoServidor(TestPki::Servidor::Confiavel);
+    opcoes.refuseRecipient = "contador@exemplo.com.br";
+    SmtpSink sink(opcoes);
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P0, "
+                            "EMAIL_USUARIO = 'loja@exemplo.com.br', EMAIL_SENHA = :P1, EMAIL_SSLTSL = 'NAO', "
+                            "EMAIL_NFE_ENVIA = 'SIM', EMAIL_ENVIA_XML = 'SIM', "
+                            "EMAIL_ENVIA_XML_EMAIL = 'contador@exemplo.com.br' WHERE EMPRESA = 1"),
+             {sink.port(), app::TCriptografia::Criptografar(QStringLiteral("senha do e-mail"))});
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com' WHERE CODIGO = 20"));
+    empresa();
+    autorizar();
+    presenter.answer(true);
+
+    ASSERT_EQ(transmitir(), R::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+    EXPECT_EQ(linhasCaixa().size(), 1);
+    EXPECT_TRUE(mostrou(QStringLiteral("Não foi possivel enviar o XML da Nota Fiscal por email.")))
+        << textos().join(QLatin1Char('\n')).toStdString();
+    const auto mails = sink.mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails.first().recipients, QList<QByteArray>{"<cliente@exemplo.com>"});
+    EXPECT_TRUE(sink.commands().join('\n').contains("RCPT TO:<contador@exemplo.com.br>"));
+    EXPECT_TRUE(esperaFechada());
 }
 
 } // namespace
