@@ -120,6 +120,8 @@ TEST_F(EmissaoFixture, RejectionKeepsTheReasonAndTheResendSendsTheSameKey)
     ASSERT_EQ(transmitir(), R::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(venda(QString::fromLatin1(kColunas)), kFechada);
     EXPECT_EQ(venda(QStringLiteral("NFE_CHAVEACESSO")), chave());
+    EXPECT_EQ(venda(QStringLiteral("NFE_CERTIFICADO, NFE_ASSINADO, NFE_VALIDADO")),
+              TestPki::get().serie(TestPki::Titular::Empresa) + QStringLiteral("|SIM|SIM"));
     EXPECT_EQ(linhasCaixa().size(), 1);
     EXPECT_EQ(saidasEstoque().size(), 2);
 }
