@@ -32,6 +32,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace tolv::invoices {

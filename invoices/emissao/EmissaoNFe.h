@@ -17,14 +17,20 @@
 // - denied (110, 301, 302): that code, the processed XML stored, 'ABERTO', nothing booked;
 // - refused or not sent: '1' with the reason in NFE_SITUACAOSEFAZ, 'ABERTO', the number and the
 //   key's random code kept, so the next attempt sends the same key.
-// A communication error of the sending raises after writing nothing (the number stays).
+// A communication error of the sending raises after writing nothing (the number stays). An
+// authorised sale whose closing failed is closed by the next call without sending it; a sale of
+// any other code is refused.
+//
+// The stock exits (one per item, origin "NFE") are taken when the sale is closed and its operation
+// is an exit of purpose normal or return, once per sale: items whose exits were taken before (at
+// the point of sale) take none again. With negative stock refused, the stock is checked before
+// the number; the exits of an issued document are then recorded whatever the stock.
 //
 // The number is drawn from the company's NFE_SEQUENCIA and written with the dates, the time and
 // the key's random code (NFE_CNF) in a short transaction of its own, committed at once.
 #include "invoices/nfe/TransmissaoNFe.h"
 #include "platform/db/Rows.h"
 
-#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -79,8 +85,8 @@ public:
     int CodigoStatus() const { return FCStat; }
     QString Motivo() const { return FMotivo; }
 
-    // The payment kinds that go to the cash shift as one credit line: movement kind, species and
-    // history's movement text; empty for the others.
+    // The payment kinds that go to the cash shift as one credit line: the movement kind (also the
+    // end of the line's history) and the species; empty for the others.
     struct TLinhaCaixa
     {
         QString TipoMovimento;
