@@ -309,7 +309,7 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
     fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
     fiscal::TNotasFiscais& notas = componente.NotasFiscais();
     Executar(&TTempos::Composicao,
-             [&] { FDmNFe.GerarNFe(FVenda, Texto(FLinha, QStringLiteral("OPERACAO")).toUpper()); });
+             [&] { FDmNFe.GerarNFe(FBanco, FVenda, Texto(FLinha, QStringLiteral("OPERACAO")).toUpper()); });
     Executar(&TTempos::Assinatura, [&] { notas.Assinar(); });
     Executar(&TTempos::Validacao, [&] { notas.Validar(); });
     QString erros;
