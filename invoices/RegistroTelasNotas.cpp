@@ -1,6 +1,7 @@
 #include "invoices/RegistroTelasNotas.h"
 
 #include "app/principal/RegistroTelas.h"
+#include "invoices/emissao/EmissaoNFe.h"
 #include "invoices/entrada/FrmNfeEntrada.h"
 #include "invoices/ibpt/FrmAtualizarIBPT.h"
 #include "invoices/modulo/dmNFe.h"
@@ -20,6 +21,7 @@ void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmReformaTributariaNCM>(QStringLiteral("TFrmReformaTributariaNCM"));
     ARegistro.Registrar<TFrmCadNFe>(QStringLiteral("TFrmCadNFe"));
     ARegistro.RegistrarModulo(QStringLiteral("TdmNFe"), [] { return std::make_unique<TdmNFe>(); });
+    TEmissaoNFe::RegistrarTransmissao();
 }
 
 } // namespace tolv::invoices

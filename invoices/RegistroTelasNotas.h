@@ -6,7 +6,8 @@ namespace tolv::app { class TRegistroTelas; }
 namespace tolv::invoices {
 
 // "TFrmAtualizarIBPT", "TFrmCadTabelaNCM", "TFrmcClassTrib", "TFrmReformaTributariaNCM" and
-// "TFrmCadNFe", and the NF-e data module "TdmNFe".
+// "TFrmCadNFe", and the NF-e data module "TdmNFe"; the NF-e issuing behind the editor's
+// "F3 | Transmitir".
 void RegistrarTelasNotas(app::TRegistroTelas& ARegistro);
 
 } // namespace tolv::invoices

@@ -236,11 +236,13 @@ public:
     // Stock of a sale, through the stock service installed for the toolbox (MovimentadorEstoque.h),
     // which records each movement in the caller's started transaction: the item row and its stock
     // movement are committed (or rolled back) together by the caller.
-    // One exit of a sold item ("VENDA-" + aOrigemTela). Failure: the error
+    // One exit of a sold item ("VENDA-" + aOrigemTela). Negative stock as the company's setting
+    // says, unless aPermiteEstoqueNegativo gives it. Failure: the error
     // "Erro ao movimentar estoque: <message>" is shown and the result is false.
     static bool MovimentarEstoqueVenda(db::Transaction& ATransacao, int aProdutoID, double aQuantidade,
                                        double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID,
-                                       const QString& aOrigemTela);
+                                       const QString& aOrigemTela,
+                                       std::optional<bool> aPermiteEstoqueNegativo = std::nullopt);
     // One return of a cancelled item ("CANCELAMENTO-ITEM"), negative stock allowed as the
     // company's CONF_ESTOQUENEGATIVO says. Failure: "Erro ao estornar estoque: <message>" shown,
     // false.
@@ -349,6 +351,8 @@ public:
     // then core::Error "Erro ao obter número NFCe após 5 tentativas: <last message>".
     // A number of 0 or less raises "Número NFCe inválido gerado".
     static int GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja);
+    // The same for the company's NF-e numbers (NFE_SEQUENCIA); the errors name "NFe".
+    static int GetNumeroNFe(db::Transaction& ATransacao, int aIDLoja);
     // Stores ultNSU as the selected company's NFE_ULTNSU and loads the company session again. The
     // session reads what is committed: with a transaction the caller holds open, it shows the new
     // value once the caller has committed and loaded it again. Failures are reported, not raised.

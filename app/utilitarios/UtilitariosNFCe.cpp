@@ -97,7 +97,11 @@ void DefinirVisualizadorPDV(TVisualizadorPDV AVisualizador)
 
 // ---- Numbers ----
 
-int TUtilitarios::GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja)
+namespace {
+
+// The next number of one of the company's document sequences (the column is one of the two below,
+// never a value from outside): one UPDATE ... RETURNING, so no two callers get the same number.
+int ProximoNumeroSequencia(db::Transaction& ATransacao, int aIDLoja, const QString& aColuna, const QString& aDocumento)
 {
     int numero = 0;
     QString ultimoErro;
@@ -106,8 +110,9 @@ int TUtilitarios::GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja)
         try {
             // Increment and read are one statement: two terminals never get the same number.
             db::Query q(ATransacao.database(), ATransacao,
-                        QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA + 1 "
-                                       "WHERE EMPRESA = :EMPRESA RETURNING NFCE_SEQUENCIA"));
+                        QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = %1 + 1 "
+                                       "WHERE EMPRESA = :EMPRESA RETURNING %1")
+                            .arg(aColuna));
             q.setInt(QStringLiteral("EMPRESA"), aIDLoja);
             if (q.execute() == 0)
                 throw core::Error(
@@ -132,14 +137,26 @@ int TUtilitarios::GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja)
             ultimoErro = MensagemDoErro(e);
         }
         if (tentativa >= kTentativasNFCe)
-            throw core::Error(QStringLiteral("Erro ao obter número NFCe após %1 tentativas: %2")
-                                  .arg(QString::number(kTentativasNFCe), ultimoErro));
+            throw core::Error(QStringLiteral("Erro ao obter número %1 após %2 tentativas: %3")
+                                  .arg(aDocumento, QString::number(kTentativasNFCe), ultimoErro));
         // Another terminal holds the company row: wait a little, by a different time each.
         QThread::msleep(200 + QRandomGenerator::global()->bounded(500));
     }
     if (numero <= 0)
-        throw core::Error(QStringLiteral("Número NFCe inválido gerado"));
+        throw core::Error(QStringLiteral("Número %1 inválido gerado").arg(aDocumento));
     return numero;
+}
+
+} // namespace
+
+int TUtilitarios::GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja)
+{
+    return ProximoNumeroSequencia(ATransacao, aIDLoja, QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("NFCe"));
+}
+
+int TUtilitarios::GetNumeroNFe(db::Transaction& ATransacao, int aIDLoja)
+{
+    return ProximoNumeroSequencia(ATransacao, aIDLoja, QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("NFe"));
 }
 
 void TUtilitarios::GetNumeroultNSU(db::Transaction& ATransacao, const QString& ultNSU)

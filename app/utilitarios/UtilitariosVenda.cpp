@@ -395,7 +395,7 @@ void TUtilitarios::prcRegistrarUltimaVenda(db::Transaction& ATransacao, int lnCl
 
 bool TUtilitarios::MovimentarEstoqueVenda(db::Transaction& ATransacao, int aProdutoID, double aQuantidade,
                                           double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID,
-                                          const QString& aOrigemTela)
+                                          const QString& aOrigemTela, std::optional<bool> aPermiteEstoqueNegativo)
 {
     try {
         TMovimentoEstoqueVenda m;
@@ -409,6 +409,7 @@ bool TUtilitarios::MovimentarEstoqueVenda(db::Transaction& ATransacao, int aProd
         m.UsuarioID = aUsuarioID;
         m.LocalEstoque = QStringLiteral("LOJA");
         m.ReferenciaID = numeroDaVenda(aNumeroVenda);
+        m.PermiteEstoqueNegativo = aPermiteEstoqueNegativo;
         movimentar(ATransacao, m);
         return true;
     } catch (const std::exception& e) {

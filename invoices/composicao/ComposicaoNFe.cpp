@@ -4,6 +4,7 @@
 #include "app/sessao/DadosEmpresa.h"
 #include "app/utilitarios/CertificadoDigital.h"
 #include "app/utilitarios/CompraItemFiscal.h"
+#include "app/utilitarios/EmitenteEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -292,21 +293,7 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
 
     // 7. Emitter.
     TEmit& emitente = nfe.Emit;
-    emitente.CNPJCPF = FEmpresa.CNPJ;
-    emitente.IE = FEmpresa.INSC_ESTADUAL;
-    emitente.xNome = FEmpresa.RAZAO_SOCIAL;
-    emitente.xFant = FEmpresa.NOME_FANTASIA;
-    emitente.IEST.clear();
-    emitente.IM = FEmpresa.INSC_MUNICIPAL;
-    emitente.EnderEmit.fone = FEmpresa.TELEFONE;
-    emitente.EnderEmit.CEP = cepInteiro(FEmpresa.END_CEP);
-    emitente.EnderEmit.xLgr = FEmpresa.END_ENDERECO;
-    emitente.EnderEmit.nro = FEmpresa.END_NUMERO;
-    emitente.EnderEmit.xCpl = FEmpresa.END_COMPLEMENTO;
-    emitente.EnderEmit.xBairro = FEmpresa.END_BAIRRO;
-    emitente.EnderEmit.cMun = FEmpresa.END_IDCIDADE;
-    emitente.EnderEmit.xMun = FEmpresa.END_CIDADE;
-    emitente.EnderEmit.UF = FEmpresa.END_UF;
+    app::PreencherEmitente(emitente, FEmpresa);
     emitente.EnderEmit.cPais = FEmpresa.END_IDPAIS;
     emitente.EnderEmit.xPais = FEmpresa.END_NOMEPAIS;
     {

@@ -233,10 +233,15 @@ void TdmNFe::SetCertificados()
 
 void TdmNFe::GerarNFe(int CodigoVenda, const QString& aTipoOperacao)
 {
+    GerarNFe(app::dmConexao().DBConexao(), CodigoVenda, aTipoOperacao);
+}
+
+void TdmNFe::GerarNFe(db::Database& ABanco, int CodigoVenda, const QString& aTipoOperacao)
+{
     prcDANFELogo();
     PrepararDANFEFortes();
     SetCertificados();
-    db::Transaction t(app::dmConexao().DBConexao());
+    db::Transaction t(ABanco);
     t.start();
     TComposicaoNFe composicao(t, app::SessaoEmpresa().DadosEmpresa());
     composicao.GerarNFe(FFiscalNFe1->NotasFiscais(), CodigoVenda, aTipoOperacao);

@@ -13,6 +13,9 @@
 
 #include <memory>
 
+namespace tolv::db {
+class Database;
+}
 namespace tolv::net {
 class TDIVuZize;
 }
@@ -81,6 +84,8 @@ public:
     // composition's. Failures are raised with "Erro ao gerar NFe: " before their text;
     // EComposicaoAbortada after a tax-reform message already shown.
     void GerarNFe(int CodigoVenda, const QString& aTipoOperacao);
+    // The same, reading the sale from that database.
+    void GerarNFe(db::Database& ABanco, int CodigoVenda, const QString& aTipoOperacao);
     // The company's SMTP account on DIVuZize1: host EMAIL_SMTPHOST, port EMAIL_SMTPPORTA, login
     // and sender EMAIL_USUARIO, password EMAIL_SENHA unscrambled, TLS by EMAIL_SSLTSL (as the
     // e-mail form sends), sender name EMAIL_NOME. Without a host the component has none and no

@@ -9,6 +9,7 @@
 #include "invoices/nfe/EdicaoNFe.h"
 #include "invoices/nfe/FaturamentoNFe.h"
 #include "invoices/nfe/LinhaBanco.h"
+#include "invoices/nfe/TransmissaoNFe.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/core/Errors.h"
 #include "platform/db/DatabaseError.h"
@@ -110,6 +111,7 @@ TFrmCadNFe::TFrmCadNFe(QWidget* parent)
     connect(FUi->btnGravar, &QPushButton::clicked, this, [this] { Gravar(); });
     connect(FUi->btnImportar, &QPushButton::clicked, this, [this] { ImportarPedidoPesquisa(); });
     connect(FUi->btnSair, &QPushButton::clicked, this, [this] { Sair(); });
+    connect(FUi->btnTransmitir, &QPushButton::clicked, this, [this] { Transmitir(); });
     connect(FUi->btnGerar, &QPushButton::clicked, this, [this] { GerarParcelasReceber(); });
     connect(FUi->btnExcluirReceber, &QPushButton::clicked, this, [this] { ExcluirParcelasReceber(); });
     connect(FUi->btnParcelar, &QPushButton::clicked, this, [this] { GerarParcelasCartao(); });
@@ -208,9 +210,11 @@ bool TFrmCadNFe::Abrir(int aCodigo)
             FEdicao->Novo();
         PreencherTela();
         PreencherItens();
-        FUi->btnGravar->setEnabled(true);
+        // A document issued in contingency is only sent, as it was stored.
+        const bool contingencia = nfe::Texto(FEdicao->Venda(), QStringLiteral("NFE_SITUACAOCODIGO")) == QLatin1String("7");
+        FUi->btnGravar->setEnabled(!contingencia);
         FUi->btnImportar->setEnabled(aCodigo <= 0);
-        FUi->btnTransmitir->setEnabled(false);
+        FUi->btnTransmitir->setEnabled(contingencia);
         MostrarPagina(0);
     });
 }
@@ -480,6 +484,44 @@ bool TFrmCadNFe::Gravar()
         PreencherTela();
         PreencherItens();
     });
+    return false;
+}
+
+// ---- issuing ----
+
+bool TFrmCadNFe::Transmitir()
+{
+    const TTransmitirNFe& transmitir = TransmissaoNFe();
+    if (!FEdicao->Salva() || !transmitir)
+        return false;
+    TTransmissaoNFe r = TTransmissaoNFe::Interrompida;
+    Executar(QStringLiteral("Erro ao transmitir a NF-e: "), [&] { r = transmitir(FEdicao->Codigo()); });
+    if (r == TTransmissaoNFe::Concluida) {
+        Sair();
+        return true;
+    }
+    Executar(QStringLiteral("Erro ao ler a NF-e: "), [this] {
+        FEdicao->Reler();
+        PreencherTela();
+        PreencherItens();
+    });
+    switch (r) {
+    case TTransmissaoNFe::SemReferencia:
+        MostrarPagina(2);
+        FUi->pgcFinal->setCurrentWidget(FUi->tsChave);
+        FUi->edtChave->setFocus();
+        break;
+    case TTransmissaoNFe::SemParcelas:
+    case TTransmissaoNFe::SemDadosCartao:
+        MostrarPagina(1);
+        FUi->pgcItens->setCurrentWidget(FUi->tsPagamento);
+        AtualizarPagamento();
+        if (r == TTransmissaoNFe::SemDadosCartao)
+            FUi->grpCartao->setVisible(true);
+        EstadoBotoes(false);
+        break;
+    default: break;
+    }
     return false;
 }
 
@@ -761,7 +803,7 @@ app::TfrmUniversal::TAcaoTecla TFrmCadNFe::AcaoDaTecla(int ATecla, Qt::KeyboardM
         case Qt::Key_F3:
             if (pagamento && FUi->grpCartao->isVisible())
                 return [this] { GerarParcelasCartao(); };
-            return [] {}; // issuing is started from the NF-e list
+            return [this] { if (FUi->btnTransmitir->isEnabled()) Transmitir(); };
         case Qt::Key_F11:
             if (pagamento && FUi->grpCartao->isVisible())
                 return [this] { ExcluirParcelasCartao(); };

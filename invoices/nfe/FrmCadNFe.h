@@ -4,8 +4,8 @@
 // product search and the payment tab (600), and the taxes, additional information, referenced
 // key and transport (510). Keys: Esc leaves, F2 saves (the button reads "F5 | Gravar"), F6
 // imports a sales order, Delete in the item grid deletes the item, F8 opens a lookup's search,
-// F3 in the payment tab splits the card payment and F11 deletes the card instalments. Layout in
-// FrmCadNFe.ui.
+// F3 in the payment tab splits the card payment (elsewhere it transmits, see TransmissaoNFe.h) and
+// F11 deletes the card instalments. Layout in FrmCadNFe.ui.
 #include "app/telas/FrmUniversal.h"
 #include "platform/db/Rows.h"
 
@@ -64,6 +64,10 @@ public:
     void ExcluirParcelasReceber();
     void GerarParcelasCartao();
     void ExcluirParcelasCartao();
+    // "F3 | Transmitir": the installed NF-e issuing on the saved sale; an issued NF-e closes the
+    // editor, a missing referenced key, instalments or card data opens its place. False when the
+    // NF-e was not issued.
+    bool Transmitir();
 
     std::unique_ptr<Ui::FrmCadNFe> FUi;
     masterdata::TIDBEditDialog* edtCliente = nullptr;

@@ -8,6 +8,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/CompraItemFiscal.h"
+#include "app/utilitarios/EmitenteEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
@@ -220,24 +221,10 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     nfe.Transp.modFrete = TnfModalidadeFrete::mfSemFrete;
 
     TEmit& emitente = nfe.Emit;
-    emitente.CNPJCPF = empresa.CNPJ;
-    emitente.IE = empresa.INSC_ESTADUAL;
-    emitente.xNome = empresa.RAZAO_SOCIAL;
-    emitente.xFant = empresa.NOME_FANTASIA;
-    emitente.EnderEmit.fone = empresa.TELEFONE;
-    emitente.EnderEmit.CEP = Inteiro(QString(empresa.END_CEP).remove(QRegularExpression(QStringLiteral("\\D"))));
-    emitente.EnderEmit.xLgr = empresa.END_ENDERECO;
-    emitente.EnderEmit.nro = empresa.END_NUMERO;
-    emitente.EnderEmit.xCpl = empresa.END_COMPLEMENTO;
-    emitente.EnderEmit.xBairro = empresa.END_BAIRRO;
-    emitente.EnderEmit.cMun = empresa.END_IDCIDADE;
-    emitente.EnderEmit.xMun = empresa.END_CIDADE;
-    emitente.EnderEmit.UF = empresa.END_UF;
+    app::PreencherEmitente(emitente, empresa);
     emitente.EnderEmit.cPais = 1058;
     emitente.EnderEmit.xPais = QStringLiteral("BRASIL");
-    emitente.IEST.clear();
     emitente.CNAE = empresa.ATIVIDADE_CNAE;
-    emitente.IM = empresa.INSC_MUNICIPAL;
     bool ok = false;
     emitente.CRT = StrToCRT(ok, QString::number(empresa.REGIME_TRIB));
 

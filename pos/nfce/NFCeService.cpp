@@ -13,6 +13,7 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/nfe/ProtocoloDenegado.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/NFeRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
@@ -23,8 +24,6 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "pos/cliente/ClienteRecord.h"
 #include "pos/modulo/ModuloPDV.h"
-
-#include <QRegularExpression>
 
 namespace tolv::pos {
 
@@ -375,25 +374,9 @@ void TNFCeService::GravarNegada(int aCStat, const QString& aMotivo)
 {
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
     const QString chave = nota.NumID();
-    QString protocolo = nota.NFe().procNFe.nProt;
-
     // The answer's protocol kept with the signed document.
-    const QString resposta = FiscalNFe.WebServices().Enviar().RetWS() + FiscalNFe.WebServices().Consulta().RetWS();
-    const QRegularExpressionMatch prot =
-        QRegularExpression(QStringLiteral("<protNFe[\\s\\S]*?</protNFe>")).match(resposta);
-    if (prot.hasMatch()) {
-        const QRegularExpressionMatch nProt =
-            QRegularExpression(QStringLiteral("<nProt>([^<]*)</nProt>")).match(prot.captured(0));
-        if (protocolo.isEmpty() && nProt.hasMatch())
-            protocolo = nProt.captured(1);
-        if (!nota.XMLOriginal().contains(QLatin1String("<protNFe"))) {
-            QString assinado = nota.XMLAssinado();
-            assinado.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")));
-            nota.setXMLOriginal(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
-                                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
-                                + assinado + prot.captured(0) + QStringLiteral("</nfeProc>"));
-        }
-    }
+    const QString protocolo = fiscal::IncluirProtocoloDenegado(
+        nota, FiscalNFe.WebServices().Enviar().RetWS() + FiscalNFe.WebServices().Consulta().RetWS());
     app::TSistemaMensagens::Logar(QStringLiteral("NFC-e denegada: número %1, chave %2, protocolo %3 - %4 %5")
                                       .arg(FNumeroAtual)
                                       .arg(chave, protocolo)

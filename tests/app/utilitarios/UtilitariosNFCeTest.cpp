@@ -28,7 +28,7 @@ class UtilitariosNFCeTest : public tolv::test::UtilitariosFixture
 protected:
     void configurarEmpresa() override
     {
-        executar("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 1000, CNPJ = '12.345.678/0001-95', "
+        executar("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 1000, NFE_SEQUENCIA = 1000, CNPJ = '12.345.678/0001-95', "
                  "INSC_ESTADUAL = '123456', END_ENDERECO = 'Rua A, 10', END_BAIRRO = 'Centro', "
                  "END_CIDADE = 'Curitiba', END_UF = 'PR' WHERE EMPRESA = 1");
         executar("UPDATE CONFIG_TERMINAIS SET MODELOESCPOS = 'ppEscPosEpson', PORTAESCPOS = '/dev/usb/lp0' "
@@ -46,43 +46,53 @@ protected:
     }
 };
 
-// Two terminals drawing at the same time, each on its own attachment, one transaction per number.
+// Two terminals drawing at the same time, each on its own attachment, one transaction per number:
+// the NFC-e and the NF-e sequences alike.
 TEST_F(UtilitariosNFCeTest, NumbersFromTwoAttachmentsAreDistinctAndConsecutive)
 {
-    constexpr int porTerminal = 200;
-    tr().commit();
-    auto segunda = tolv::db::Database::attach(banco().params());
-    auto primeira = tolv::db::Database::attach(banco().params());
-    std::vector<int> numeros[2];
-    QString falhas[2];
-    auto terminal = [&](tolv::db::Database& banco, int indice) {
-        try {
-            for (int i = 0; i < porTerminal; ++i) {
-                tolv::db::Transaction t(banco);
-                t.start();
-                numeros[indice].push_back(TUtilitarios::GetNumeroNFCe(t, 1));
-                t.commit();
+    const struct
+    {
+        const char* coluna;
+        int (*sortear)(tolv::db::Transaction&, int);
+    } sequencias[] = {{"NFCE_SEQUENCIA", &TUtilitarios::GetNumeroNFCe}, {"NFE_SEQUENCIA", &TUtilitarios::GetNumeroNFe}};
+    for (const auto& sequencia : sequencias) {
+        SCOPED_TRACE(sequencia.coluna);
+        constexpr int porTerminal = 200;
+        tr().commit();
+        auto segunda = tolv::db::Database::attach(banco().params());
+        auto primeira = tolv::db::Database::attach(banco().params());
+        std::vector<int> numeros[2];
+        QString falhas[2];
+        auto terminal = [&](tolv::db::Database& banco, int indice) {
+            try {
+                for (int i = 0; i < porTerminal; ++i) {
+                    tolv::db::Transaction t(banco);
+                    t.start();
+                    numeros[indice].push_back(sequencia.sortear(t, 1));
+                    t.commit();
+                }
+            } catch (const std::exception& e) {
+                falhas[indice] = QString::fromUtf8(e.what());
             }
-        } catch (const std::exception& e) {
-            falhas[indice] = QString::fromUtf8(e.what());
-        }
-    };
-    std::thread a(terminal, std::ref(*primeira), 0);
-    std::thread b(terminal, std::ref(*segunda), 1);
-    a.join();
-    b.join();
-    EXPECT_EQ(falhas[0], QString());
-    EXPECT_EQ(falhas[1], QString());
+        };
+        std::thread a(terminal, std::ref(*primeira), 0);
+        std::thread b(terminal, std::ref(*segunda), 1);
+        a.join();
+        b.join();
+        EXPECT_EQ(falhas[0], QString());
+        EXPECT_EQ(falhas[1], QString());
 
-    std::set<int> todos(numeros[0].begin(), numeros[0].end());
-    todos.insert(numeros[1].begin(), numeros[1].end());
-    ASSERT_EQ(todos.size(), size_t(2 * porTerminal));
-    EXPECT_EQ(*todos.begin(), 1001);
-    EXPECT_EQ(*todos.rbegin(), 1000 + 2 * porTerminal);
-    for (const auto& lista : numeros) // each terminal's own numbers grow
-        EXPECT_TRUE(std::is_sorted(lista.begin(), lista.end()));
-    tr().start();
-    EXPECT_EQ(lerUm("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"), "1400");
+        std::set<int> todos(numeros[0].begin(), numeros[0].end());
+        todos.insert(numeros[1].begin(), numeros[1].end());
+        ASSERT_EQ(todos.size(), size_t(2 * porTerminal));
+        EXPECT_EQ(*todos.begin(), 1001);
+        EXPECT_EQ(*todos.rbegin(), 1000 + 2 * porTerminal);
+        for (const auto& lista : numeros) // each terminal's own numbers grow
+            EXPECT_TRUE(std::is_sorted(lista.begin(), lista.end()));
+        tr().start();
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT %1 FROM CONFIG_EMPRESAS WHERE EMPRESA = 1").arg(QLatin1String(sequencia.coluna))),
+                  "1400");
+    }
 }
 
 TEST_F(UtilitariosNFCeTest, NumberFailures)

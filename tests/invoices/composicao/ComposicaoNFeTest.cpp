@@ -286,6 +286,15 @@ TEST_F(ComposicaoNFeTest, GoldenSaleValidatesAgainstSchemasAndRules)
     ASSERT_EQ(n.Transp.Vol.Count(), 1);
     EXPECT_EQ(n.Transp.Vol[0].qVol, 2);
     EXPECT_EQ(n.Transp.Transporta.CNPJCPF, cnpjTransportadora);
+    // The emitter from the company's record, the postcode as its digits.
+    EXPECT_EQ(n.Emit.CNPJCPF, QStringLiteral("11222333000181"));
+    EXPECT_EQ(n.Emit.IE, iePR);
+    EXPECT_EQ(n.Emit.xNome, QStringLiteral("LOJA TESTE LTDA"));
+    EXPECT_EQ(n.Emit.xFant, QStringLiteral("LOJA TESTE"));
+    EXPECT_EQ(n.Emit.EnderEmit.CEP, 80010000);
+    EXPECT_EQ(n.Emit.EnderEmit.cMun, 4106902);
+    EXPECT_EQ(n.Emit.EnderEmit.UF, QStringLiteral("PR"));
+    EXPECT_EQ(n.Emit.EnderEmit.cPais, 1058);
 
     // Composed again, the sale gives the same key.
     const QString chave = n.infNFe.ID;

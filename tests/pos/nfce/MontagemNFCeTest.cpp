@@ -53,6 +53,13 @@ TEST_F(MontagemNFCeTest, DinheiroComTrocoValidaNoSchema)
     EXPECT_EQ(nfe.Ide.cNF, kCNF);
     EXPECT_EQ(nfe.Ide.verProc, QStringLiteral("Tolv 6.0.1.0"));
     EXPECT_EQ(nfe.Det[0].Prod.cEAN, QStringLiteral("7891000100103"));
+    // The emitter from the company's record; the country is always Brazil.
+    EXPECT_EQ(nfe.Emit.CNPJCPF, QStringLiteral("11222333000181"));
+    EXPECT_EQ(nfe.Emit.xFant, QStringLiteral("LOJA TESTE"));
+    EXPECT_EQ(nfe.Emit.EnderEmit.CEP, 1001000);
+    EXPECT_EQ(nfe.Emit.EnderEmit.xLgr, QStringLiteral("RUA DAS FLORES"));
+    EXPECT_EQ(nfe.Emit.EnderEmit.cPais, 1058);
+    EXPECT_EQ(nfe.Emit.EnderEmit.xPais, QStringLiteral("BRASIL"));
     EXPECT_NO_THROW({
         nota.Assinar();
         nota.Validar();

@@ -22,7 +22,7 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "pos/nfce/NFCeService.h"
 #include "pos/nfce/TerminalNFCe.h"
-#include "support/FakeSefaz.h"
+#include "support/RespostasSefaz.h"
 #include "support/TestPki.h"
 
 #include <QDir>
@@ -54,34 +54,6 @@ public:
     QStringList xJust;
     QList<bool> vias;
 };
-
-inline const QByteArray kNsNFe = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
-
-inline QByteArray protNFe(const QString& chave, int cStat, const QByteArray& xMotivo, const char* nProt)
-{
-    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" +
-           chave.toLatin1() + "</chNFe><dhRecbto>2025-03-10T14:30:07-03:00</dhRecbto><nProt>" + QByteArray(nProt) +
-           "</nProt><cStat>" + QByteArray::number(cStat) + "</cStat><xMotivo>" +
-           xMotivo + "</xMotivo></infProt></protNFe>";
-}
-
-inline QByteArray respostaAutorizacao(int cStat, const QByteArray& xMotivo, const QByteArray& conteudo = {})
-{
-    return envelopeResposta("<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\"><retEnviNFe " +
-                            kNsNFe + " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
-                            QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo +
-                            "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T14:30:05-03:00</dhRecbto>" + conteudo +
-                            "</retEnviNFe></nfeResultMsg>");
-}
-
-inline QByteArray respostaConsulta(int cStat, const QByteArray& xMotivo, const QString& chave, const QByteArray& conteudo = {})
-{
-    return envelopeResposta(
-        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\"><retConsSitNFe " + kNsNFe +
-        " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" + QByteArray::number(cStat) +
-        "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-12T08:00:00-03:00</dhRecbto><chNFe>" +
-        chave.toLatin1() + "</chNFe>" + conteudo + "</retConsSitNFe></nfeResultMsg>");
-}
 
 class NFCeFixture : public PDVFixture
 {

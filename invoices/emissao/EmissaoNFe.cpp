@@ -1,0 +1,631 @@
+#include "invoices/emissao/EmissaoNFe.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/DadosTerminal.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/nfe/ProtocoloDenegado.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "fiscal/sefaz/webservices/NFeConsulta.h"
+#include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/composicao/ComposicaoNFe.h"
+#include "invoices/modulo/EmailNFe.h"
+#include "invoices/modulo/dmNFe.h"
+#include "invoices/nfe/LinhaBanco.h"
+#include "masterdata/EstoqueController.h"
+#include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/toolkit/ChaveAcesso.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace tolv::invoices {
+
+namespace {
+
+using nfe::Inteiro;
+using nfe::Texto;
+
+const QString kPergunta = QStringLiteral("TEM CERTEZA QUE DESEJA\rFinalizar Nota Fiscal e baixar estoque?");
+const QString kJustificativaContingencia = QStringLiteral("ERRO ACESSO WEBSERVICE");
+const QString kSim = QStringLiteral("SIM");
+const QString kNao = QStringLiteral("NAO");
+
+// The wait box closed when the step ends, however it ends.
+struct TFecharEspera
+{
+    ~TFecharEspera() { app::TSistemaMensagens::MsgEsperar({}, {}, false); }
+};
+
+int Empresa() { return app::SessaoEmpresa().DadosEmpresa().EMPRESA; }
+
+QString TextoDe(const std::exception& e) { return app::TSistemaMensagens::TextoDoErro(e); }
+
+} // namespace
+
+TEmissaoNFe::TEmissaoNFe(db::Database& ABanco, TdmNFe& ADmNFe) : FBanco(ABanco), FDmNFe(ADmNFe) {}
+
+TEmissaoNFe::TLinhaCaixa TEmissaoNFe::LinhaCaixa(const QString& aTipoPagamento)
+{
+    if (aTipoPagamento == QLatin1String("FPDINHEIRO"))
+        return {QStringLiteral("A VISTA"), QStringLiteral("DINHEIRO")};
+    if (aTipoPagamento == QLatin1String("FPCARTAODEBITO"))
+        return {QStringLiteral("CARTÃO DÉBITO"), QStringLiteral("C-DEBITO")};
+    if (aTipoPagamento == QLatin1String("FPCARTAOCREDITO"))
+        return {QStringLiteral("CARTÃO CRÉDITO"), QStringLiteral("C-CREDITO")};
+    if (aTipoPagamento == QLatin1String("FPCHEQUE"))
+        return {QStringLiteral("CHEQUE"), QStringLiteral("CHEQUE")};
+    return {};
+}
+
+TTransmissaoNFe TEmissaoNFe::ParaEditor(TResultado aResultado)
+{
+    switch (aResultado) {
+    case TResultado::Autorizada:
+    case TResultado::Contingencia: return TTransmissaoNFe::Concluida;
+    case TResultado::SemReferencia: return TTransmissaoNFe::SemReferencia;
+    case TResultado::SemParcelas: return TTransmissaoNFe::SemParcelas;
+    case TResultado::SemDadosCartao: return TTransmissaoNFe::SemDadosCartao;
+    default: return TTransmissaoNFe::Interrompida;
+    }
+}
+
+void TEmissaoNFe::RegistrarTransmissao()
+{
+    DefinirTransmissaoNFe([](int aVenda) {
+        TEmissaoNFe emissao(app::dmConexao().DBConexao(), dmNFe());
+        try {
+            return ParaEditor(emissao.Transmitir(aVenda));
+        } catch (const EComposicaoAbortada&) {
+            return TTransmissaoNFe::Interrompida; // the composition showed its message
+        }
+    });
+}
+
+void TEmissaoNFe::Executar(qint64 TTempos::*aTempo, const std::function<void()>& aPasso)
+{
+    TFecharEspera fechar;
+    QElapsedTimer relogio;
+    relogio.start();
+    aPasso();
+    FTempos.*aTempo += relogio.elapsed();
+}
+
+void TEmissaoNFe::Reler()
+{
+    FLinha = app::EmLeituraPropria(FBanco, [this](db::Transaction& t) {
+        return nfe::LerLinha(t, QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"),
+                             {{QStringLiteral("CODIGO"), FVenda}, {QStringLiteral("EMPRESA"), Empresa()}});
+    });
+}
+
+TEmissaoNFe::TResultado TEmissaoNFe::Transmitir(int aVenda)
+{
+    TFecharEspera fechar;
+    FVenda = aVenda;
+    FTempos = {};
+    FCStat = 0;
+    FMotivo.clear();
+    FContigencia = false;
+    Reler();
+    if (aVenda <= 0 || FLinha.isEmpty()) {
+        app::TSistemaMensagens::Avisar(QStringLiteral("Selecione uma NFe para enviar a SEFAZ."));
+        return TResultado::SemVenda;
+    }
+    const QString codigo = Texto(FLinha, QStringLiteral("NFE_SITUACAOCODIGO"));
+    if (codigo == QLatin1String("7"))
+        return ReenviarContingencia();
+    // An authorised NF-e whose closing did not happen (it failed after the result was written) is
+    // closed now, without sending it again.
+    if (fiscal::CodigosAutorizada().contains(codigo) && Texto(FLinha, QStringLiteral("STATUS")) == QLatin1String("TRANSMITIDO")) {
+        const int forma = Inteiro(FLinha, QStringLiteral("ID_FORMAPAGTO"));
+        FTipoPagamento = forma <= 0 ? QString() : app::EmLeituraPropria(FBanco, [forma](db::Transaction& t) {
+            return app::TUtilitarios::GetTipoPagamento(t, forma);
+        });
+        Executar(&TTempos::Fechamento, [&] { Fechar(); });
+        return TResultado::Autorizada;
+    }
+    // Only an open NF-e (or one SEFAZ reported as a duplicate) is issued: one authorised, denied or
+    // cancelled before is never composed, closed or booked again.
+    if (!codigo.isEmpty() && codigo != QLatin1String("1") && codigo != QLatin1String("4")) {
+        app::TSistemaMensagens::Avisar(QStringLiteral("Não é possivel alterar NFe Transmitida!"));
+        return TResultado::JaTransmitida;
+    }
+    return Emitir();
+}
+
+// ---- checks, confirmation and number ----
+
+bool TEmissaoNFe::MovimentaEstoque() const
+{
+    const QString finalidade = Texto(FLinha, QStringLiteral("FINALIDADE"));
+    return Texto(FLinha, QStringLiteral("OPERACAO")).toUpper() == QLatin1String("SAIDA")
+           && (finalidade.isEmpty() || finalidade == QLatin1String("0") || finalidade == QLatin1String("3"));
+}
+
+bool TEmissaoNFe::TemSaidaEstoque(db::Transaction& aTransacao) const
+{
+    // An exit of the sale recorded before (at the point of sale, or by an earlier closing).
+    const db::Row saida = nfe::LerLinha(aTransacao,
+                                        QStringLiteral("SELECT FIRST 1 ID FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :VENDA "
+                                                       "AND EMPRESA = :EMPRESA AND TIPO_MOVIMENTO = 'S' "
+                                                       "AND DOCUMENTO STARTING WITH 'VENDA-'"),
+                                        {{QStringLiteral("VENDA"), FVenda}, {QStringLiteral("EMPRESA"), Empresa()}});
+    return !saida.isEmpty();
+}
+
+bool TEmissaoNFe::VerificarEstoque(db::Transaction& aTransacao)
+{
+    if (app::SessaoEmpresa().DadosEmpresa().CONF_ESTOQUENEGATIVO.trimmed() != kNao || !MovimentaEstoque()
+        || TemSaidaEstoque(aTransacao))
+        return true;
+    const QList<db::Row> itens = nfe::LerLinhas(
+        aTransacao,
+        QStringLiteral("SELECT I.ID_PRODUTO, MAX(P.REFERENCIA) AS REFERENCIA, SUM(I.QUANTIDADE) AS QUANTIDADE "
+                       "FROM VENDAS_ITENS I JOIN CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO "
+                       "WHERE I.CODIGO = :VENDA GROUP BY I.ID_PRODUTO ORDER BY I.ID_PRODUTO"),
+        {{QStringLiteral("VENDA"), FVenda}});
+    masterdata::TEstoqueController estoque(FBanco, false, true);
+    for (const db::Row& item : itens) {
+        const double pedido = item.value(QStringLiteral("QUANTIDADE")).toDouble();
+        const double disponivel = estoque.ConsultarEstoqueDisponivel(Inteiro(item, QStringLiteral("ID_PRODUTO")));
+        if (disponivel < pedido) {
+            const auto tres = [](double v) { return core::Currency::fromDouble(v).formatBR(3); };
+            app::TSistemaMensagens::Avisar(QStringLiteral("Estoque insuficiente. Produto \"%1\": disponível %2, "
+                                                          "solicitado %3.")
+                                               .arg(Texto(item, QStringLiteral("REFERENCIA")), tres(disponivel),
+                                                    tres(pedido)),
+                                           QStringLiteral("ESTOQUE INSUFICIENTE"));
+            return false;
+        }
+    }
+    return true;
+}
+
+TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
+{
+    const QString finalidade = Texto(FLinha, QStringLiteral("FINALIDADE"));
+    if (!finalidade.isEmpty() && finalidade != QLatin1String("0")
+        && Texto(FLinha, QStringLiteral("CHAVE_NFE_REFERENCIADA")).isEmpty()) {
+        app::TSistemaMensagens::Avisar(QStringLiteral("Informe a chave referenciada"));
+        return TResultado::SemReferencia;
+    }
+
+    const int forma = Inteiro(FLinha, QStringLiteral("ID_FORMAPAGTO"));
+    TResultado resultado = TResultado::Autorizada;
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        FTipoPagamento = forma > 0 ? app::TUtilitarios::GetTipoPagamento(t, forma) : QString();
+        const db::Params venda = {{QStringLiteral("VENDA"), FVenda}, {QStringLiteral("EMPRESA"), Empresa()}};
+        if (FTipoPagamento == QLatin1String("FPCREDITOLOJA") || FTipoPagamento == QLatin1String("FBOLETO")) {
+            if (nfe::LerLinha(t, QStringLiteral("SELECT FIRST 1 1 AS HA FROM VIEW_FATURAS WHERE EMPRESA = :EMPRESA "
+                                                "AND ID_VENDA = :VENDA"),
+                              venda)
+                    .isEmpty())
+                resultado = TResultado::SemParcelas;
+        } else if (!nfe::LerLinha(t, QStringLiteral("SELECT FIRST 1 1 AS HA FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA "
+                                                    "AND IDVENDA = :VENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"),
+                                  venda)
+                        .isEmpty()) {
+            // The form is no longer store credit or boleto: its instalments go.
+            app::TUtilitarios::SQLExcluirCtaReceber(t, FVenda);
+        }
+        if (resultado != TResultado::Autorizada)
+            return;
+
+        const bool cartao = FTipoPagamento == QLatin1String("FPCARTAODEBITO")
+                            || FTipoPagamento == QLatin1String("FPCARTAOCREDITO");
+        if (cartao) {
+            if (Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")) < 1
+                || Texto(FLinha, QStringLiteral("CARTAO_NUMERO_AUTORIZACAO")).isEmpty()) {
+                db::Query q(FBanco, t, QStringLiteral("UPDATE VENDAS SET CARTAO_TPINTEGRA = 1 WHERE CODIGO = :VENDA"));
+                q.setInt(QStringLiteral("VENDA"), FVenda);
+                q.execute();
+                resultado = TResultado::SemDadosCartao;
+            }
+        } else {
+            db::Query q(FBanco, t,
+                        QStringLiteral("UPDATE VENDAS SET CARTAO_TPINTEGRA = NULL, CARTAO_CNPJ = NULL, "
+                                       "CARTAO_TPBANDEIRA = NULL, CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :VENDA"));
+            q.setInt(QStringLiteral("VENDA"), FVenda);
+            q.execute();
+        }
+    });
+    if (resultado == TResultado::SemParcelas)
+        app::TSistemaMensagens::Informar(QStringLiteral("Por favor, gere as parcelas do faturamento."),
+                                         QStringLiteral("ATENÇÃO"));
+    else if (resultado == TResultado::SemDadosCartao)
+        app::TSistemaMensagens::Avisar(QStringLiteral("Lançar dados do cartão"));
+    if (resultado != TResultado::Autorizada)
+        return resultado;
+
+    // The confirmation, the stock and the number (a sale authorised before keeps all of it).
+    if (Texto(FLinha, QStringLiteral("STATUS")) == QLatin1String("TRANSMITIDO"))
+        return TResultado::Autorizada;
+    if (Texto(FLinha, QStringLiteral("NFE_VALIDADO")) != kSim
+        && !app::TSistemaMensagens::Confirmar(kPergunta, QStringLiteral("Confirmação")))
+        return TResultado::NaoConfirmada;
+    const bool estoque =
+        app::EmLeituraPropria(FBanco, [this](db::Transaction& t) { return VerificarEstoque(t); });
+    if (!estoque)
+        return TResultado::EstoqueInsuficiente;
+    Numerar();
+    return TResultado::Autorizada;
+}
+
+void TEmissaoNFe::Numerar()
+{
+    // Number, dates, time and the key's random code committed at once: the company's sequence is
+    // never held while SEFAZ answers, and every later attempt composes the same key.
+    const int atual = Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"));
+    const bool semCodigo = Inteiro(FLinha, QStringLiteral("NFE_CNF")) <= 0;
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        if (atual <= 0) {
+            const int numero = app::TUtilitarios::GetNumeroNFe(t, Empresa());
+            const QDateTime agora = QDateTime::currentDateTime();
+            db::Query q(FBanco, t,
+                        QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :NUMERO, EMISSAO = :HOJE, "
+                                       "DATA_ENTRADASAIDA = :HOJE, HORA = :HORA, NFE_CNF = :CNF WHERE CODIGO = :VENDA"));
+            q.setInt(QStringLiteral("NUMERO"), numero);
+            q.setDate(QStringLiteral("HOJE"), agora.date());
+            q.setTime(QStringLiteral("HORA"), agora.time());
+            q.setInt(QStringLiteral("CNF"), toolkit::GerarCodigoNumerico(numero));
+            q.setInt(QStringLiteral("VENDA"), FVenda);
+            q.execute();
+        } else if (semCodigo) {
+            db::Query q(FBanco, t, QStringLiteral("UPDATE VENDAS SET NFE_CNF = :CNF WHERE CODIGO = :VENDA"));
+            q.setInt(QStringLiteral("CNF"), toolkit::GerarCodigoNumerico(atual));
+            q.setInt(QStringLiteral("VENDA"), FVenda);
+            q.execute();
+        }
+        app::TUtilitarios::SQLUpdateVendaStatus(t, FVenda, QStringLiteral("ABERTO"));
+    });
+    Reler();
+}
+
+// ---- the issue ----
+
+TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
+{
+    const TResultado verificado = Verificar();
+    if (verificado != TResultado::Autorizada)
+        return verificado;
+
+    fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
+    fiscal::TNotasFiscais& notas = componente.NotasFiscais();
+    Executar(&TTempos::Composicao,
+             [&] { FDmNFe.GerarNFe(FBanco, FVenda, Texto(FLinha, QStringLiteral("OPERACAO")).toUpper()); });
+    Executar(&TTempos::Assinatura, [&] { notas.Assinar(); });
+    Executar(&TTempos::Validacao, [&] { notas.Validar(); });
+    QString erros;
+    bool regras = true;
+    Executar(&TTempos::Regras, [&] { regras = notas.ValidarRegrasdeNegocios(erros); });
+    if (!regras) {
+        app::TSistemaMensagens::Erro(erros.trimmed());
+        return TResultado::RegrasInvalidas;
+    }
+
+    FContigencia = !app::TUtilitarios::CheckInternet();
+    TResultado resultado = TResultado::Contingencia;
+    if (FContigencia) {
+        Executar(&TTempos::Assinatura, [&] {
+            fiscal::TNFe& documento = notas.Items(0).NFe();
+            documento.Ide.tpEmis = fiscal::TFiscalTipoEmissao::teContingencia;
+            documento.Ide.dhCont = QDateTime::currentDateTime();
+            documento.Ide.xJust = kJustificativaContingencia;
+            notas.Assinar();
+            notas.Validar();
+        });
+        FMotivo = kJustificativaContingencia;
+    } else {
+        Executar(&TTempos::Envio, [&] { resultado = Enviar(); });
+    }
+
+    Executar(&TTempos::Gravacao, [&] { GravarRetornoNFe(resultado); });
+    switch (resultado) {
+    case TResultado::Negada:
+        app::TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ.\r%1 - %2").arg(FCStat).arg(FMotivo));
+        return resultado;
+    case TResultado::Rejeitada:
+        app::TSistemaMensagens::Erro(
+            QStringLiteral("NF-e não autorizada pela SEFAZ.\r%1 - %2").arg(FCStat).arg(FMotivo));
+        return resultado;
+    default: break;
+    }
+
+    Executar(&TTempos::Fechamento, [&] { Fechar(); });
+    EnviarEmails();
+    Imprimir();
+    return resultado;
+}
+
+TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
+{
+    fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
+    fiscal::TNFeRecepcao& envio = componente.WebServices().Enviar();
+    bool enviado = false;
+    try {
+        enviado = componente.Enviar(app::TUtilitarios::GerarLoteNFe(), false, true, false);
+    } catch (const std::exception&) {
+        // SEFAZ answered: its code decides. No answer: nothing is written and the error goes on.
+        if (envio.cStat() <= 0)
+            throw;
+    }
+    FCStat = envio.cStat();
+    FMotivo = envio.xMotivo();
+    if (fiscal::SituacaoAutorizada(FCStat) && enviado)
+        return TResultado::Autorizada;
+    if (FCStat == 204)
+        return ConsultarDuplicidade();
+    if (fiscal::SituacaoDenegada(FCStat))
+        return TResultado::Negada;
+    if (!enviado && FMotivo.isEmpty())
+        FMotivo = QStringLiteral("NF-e não enviada");
+    return TResultado::Rejeitada;
+}
+
+TEmissaoNFe::TResultado TEmissaoNFe::ConsultarDuplicidade()
+{
+    // A document SEFAZ already holds: the query puts its protocol into the document.
+    fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
+    fiscal::TNFeConsulta& consulta = componente.WebServices().Consulta();
+    bool respondeu = false;
+    try {
+        respondeu = componente.Consultar();
+    } catch (const std::exception& e) {
+        app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("Consulta da NF-e da venda %1").arg(FVenda));
+    }
+    const int cStat = consulta.cStat();
+    if (respondeu && fiscal::SituacaoAutorizada(cStat)) {
+        FCStat = cStat;
+        FMotivo = consulta.XMotivo();
+        return TResultado::Autorizada;
+    }
+    if (fiscal::SituacaoDenegada(cStat)) {
+        FCStat = cStat;
+        FMotivo = consulta.XMotivo();
+        return TResultado::Negada;
+    }
+    return TResultado::Rejeitada;
+}
+
+// ---- the result ----
+
+void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
+{
+    fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
+    fiscal::NotaFiscal& nota = componente.NotasFiscais().Items(0);
+    const fiscal::TProcNFe& proc = nota.NFe().procNFe;
+    QString protocolo = proc.nProt;
+    QString arquivo;
+    if (aResultado == TResultado::Negada)
+        protocolo = fiscal::IncluirProtocoloDenegado(
+            nota, componente.WebServices().Enviar().RetWS() + componente.WebServices().Consulta().RetWS());
+    if (aResultado != TResultado::Rejeitada) {
+        componente.NotasFiscais().GravarXML();
+        arquivo = nota.NomeArq().isEmpty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq();
+    }
+    QString certificado;
+    try {
+        certificado = componente.SSL().CertNumeroSerie();
+    } catch (const std::exception&) {
+        certificado.clear(); // a certificate that does not read again leaves the column empty
+    }
+
+    QString codigo = QString::number(FCStat);
+    QString status = Texto(FLinha, QStringLiteral("STATUS"));
+    QString transmitido = kNao;
+    QString motivo = FMotivo;
+    switch (aResultado) {
+    case TResultado::Autorizada:
+        transmitido = kSim;
+        status = QStringLiteral("TRANSMITIDO");
+        break;
+    case TResultado::Contingencia:
+        codigo = QStringLiteral("7");
+        status = QStringLiteral("CONTIGENCIA");
+        break;
+    case TResultado::Rejeitada:
+        codigo = QStringLiteral("1");
+        break;
+    default: break;
+    }
+
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        const int cliente = Inteiro(FLinha, QStringLiteral("ID_CLIENTE"));
+        if (cliente > 0)
+            app::TUtilitarios::prcRegistrarUltimaVenda(t, cliente, QStringLiteral("NFE"));
+        if (aResultado == TResultado::Rejeitada) {
+            db::Query q(FBanco, t,
+                        QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '1', NFE_SITUACAOSEFAZ = :MOTIVO, "
+                                       "NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = :VENDA"));
+            q.setString(QStringLiteral("MOTIVO"), QStringLiteral("%1 - %2").arg(FCStat).arg(motivo).left(255));
+            q.setInt(QStringLiteral("VENDA"), FVenda);
+            q.execute();
+            return;
+        }
+        db::Query q(FBanco, t,
+                    QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_VALIDADO = 'SIM', "
+                                   "NFE_ASSINADO = 'SIM', NFE_RECIBO = :PROTOCOLO, NFE_PROTOCOLOUSO = :PROTOCOLO, "
+                                   "NFE_SITUACAOSEFAZ = :MOTIVO, NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, "
+                                   "NFE_CERTIFICADO = :CERTIFICADO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = :STATUS "
+                                   "WHERE CODIGO = :VENDA"));
+        q.setString(QStringLiteral("ARQUIVO"), arquivo);
+        q.setString(QStringLiteral("CHAVE"), proc.chNFe.isEmpty() ? nota.NumID() : proc.chNFe);
+        q.setString(QStringLiteral("PROTOCOLO"), protocolo);
+        q.setString(QStringLiteral("MOTIVO"), motivo.left(255));
+        q.setString(QStringLiteral("CODIGO_SEFAZ"), codigo);
+        q.setString(QStringLiteral("CERTIFICADO"), certificado);
+        q.setString(QStringLiteral("TRANSMITIDO"), transmitido);
+        q.setString(QStringLiteral("STATUS"), status);
+        q.setInt(QStringLiteral("VENDA"), FVenda);
+        q.execute();
+    });
+    Reler();
+}
+
+// ---- the closing ----
+
+void TEmissaoNFe::Fechar()
+{
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        // The sale row is locked first: a closing already made (by another attempt) is not made again.
+        const db::Row venda = nfe::LerLinha(
+            t, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :VENDA AND EMPRESA = :EMPRESA WITH LOCK"),
+            {{QStringLiteral("VENDA"), FVenda}, {QStringLiteral("EMPRESA"), Empresa()}});
+        if (Texto(venda, QStringLiteral("STATUS")) == QLatin1String("FECHADO"))
+            return;
+        LancarPagamentoNFe(t);
+        BaixarEstoque(t);
+        db::Query q(FBanco, t, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:EMPRESA, :VENDA, 'FECHAR')"));
+        q.setInt(QStringLiteral("EMPRESA"), Empresa());
+        q.setInt(QStringLiteral("VENDA"), FVenda);
+        q.execute();
+        const int pedido = Inteiro(FLinha, QStringLiteral("ID_PEDIDO"));
+        if (pedido > 0)
+            app::TUtilitarios::SQLUpdatePedidoStatus(t, pedido, QStringLiteral("FATURADO"));
+    });
+    Reler();
+}
+
+void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
+{
+    const int forma = Inteiro(FLinha, QStringLiteral("ID_FORMAPAGTO"));
+    if (forma <= 0)
+        return;
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    const QString terminal = app::SessaoEmpresa().TerminalAtual().NOME;
+    const int usuario = app::SessaoUsuario().UsuarioID();
+    const QString codigo = QString::number(FVenda);
+    const double total = nfe::Valor(FLinha, QStringLiteral("TOTAL_NF")).toDouble();
+    const int numero = Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"));
+
+    if (FTipoPagamento == QLatin1String("FPINSTANTANEO")) {
+        app::TUtilitarios::SQLInserirValorBanco(
+            aTransacao, QDate::currentDate(), 0, total, kSim, empresa.PLA_CONTAS_VENDASPADRAO, QStringLiteral("CREDITO"),
+            QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + codigo + QStringLiteral(" | RECEBIMENTO DE PIX"),
+            QString::number(numero), terminal, empresa.PIX_IDBANCO, usuario);
+        return;
+    }
+    const TLinhaCaixa linha = LinhaCaixa(FTipoPagamento);
+    if (linha.Especie.isEmpty())
+        return;
+    app::TUtilitarios::SQLInserirControleCaixa(
+        aTransacao, FVenda, numero, Inteiro(FLinha, QStringLiteral("ID_CLIENTE")), terminal, usuario, QDate::currentDate(),
+        0, total, QStringLiteral("NFE"), linha.Especie, kSim, empresa.PLA_CONTAS_VENDASPADRAO, linha.TipoMovimento,
+        QStringLiteral("CREDITO"),
+        QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + codigo + QStringLiteral(" | TIPO DE MOVIMENTAÇÃO: ")
+            + linha.TipoMovimento,
+        Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")), Inteiro(FLinha, QStringLiteral("ID_CAIXA")), forma);
+}
+
+void TEmissaoNFe::BaixarEstoque(db::Transaction& aTransacao)
+{
+    if (!MovimentaEstoque() || TemSaidaEstoque(aTransacao))
+        return;
+    const QList<db::Row> itens = nfe::LerLinhas(
+        aTransacao,
+        QStringLiteral("SELECT ID_PRODUTO, QUANTIDADE, VLR_UNIT FROM VENDAS_ITENS WHERE CODIGO = :VENDA ORDER BY ITEM"),
+        {{QStringLiteral("VENDA"), FVenda}});
+    const int usuario = app::SessaoUsuario().UsuarioID();
+    for (const db::Row& item : itens) {
+        const int produto = Inteiro(item, QStringLiteral("ID_PRODUTO"));
+        const double quantidade = item.value(QStringLiteral("QUANTIDADE")).toDouble();
+        if (produto <= 0 || quantidade <= 0)
+            continue;
+        // The document is issued: its exits are recorded whatever the negative-stock setting.
+        if (!app::TUtilitarios::MovimentarEstoqueVenda(aTransacao, produto, quantidade,
+                                                       item.value(QStringLiteral("VLR_UNIT")).toDouble(),
+                                                       QString::number(FVenda), usuario, QStringLiteral("NFE"), true))
+            throw core::Error(QStringLiteral("A NF-e foi emitida, mas a venda não foi fechada: falha na baixa do estoque."));
+    }
+}
+
+// ---- after the closing ----
+
+void TEmissaoNFe::EnviarEmails()
+{
+    fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
+    const auto enviar = [&](void (*envio)(db::Database&, int, fiscal::TFiscalNFe&, bool)) {
+        TFecharEspera fechar;
+        try {
+            envio(FBanco, FVenda, componente, false);
+        } catch (const std::exception& e) {
+            app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("E-mail da NF-e da venda %1").arg(FVenda));
+            app::TSistemaMensagens::Erro(QStringLiteral("Não foi possivel enviar o XML da Nota Fiscal por email.\r")
+                                         + TextoDe(e));
+        }
+    };
+    enviar(&TEmailNFe::EnviarEmailNFContador);
+    enviar(&TEmailNFe::EnviarEmailNF);
+}
+
+void TEmissaoNFe::Imprimir()
+{
+    if (!ImprimirDANFE)
+        return;
+    TFecharEspera fechar;
+    try {
+        FDmNFe.FiscalNFe1().NotasFiscais().Imprimir();
+    } catch (const std::exception& e) {
+        app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("DANFE da NF-e da venda %1").arg(FVenda));
+        app::TSistemaMensagens::Erro(QStringLiteral("A NF-e foi emitida, mas o DANFE não foi impresso:\r") + TextoDe(e));
+    }
+}
+
+// ---- the contingency document sent later ----
+
+TEmissaoNFe::TResultado TEmissaoNFe::ReenviarContingencia()
+{
+    fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
+    const QString arquivo = Texto(FLinha, QStringLiteral("NFE_ARQUIVO"));
+    Executar(&TTempos::Composicao, [&] {
+        FDmNFe.SetCertificados();
+        if (arquivo.isEmpty() || !QFileInfo::exists(arquivo) || !componente.NotasFiscais().LoadFromFile(arquivo))
+            throw core::Error(QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: ") + arquivo);
+    });
+    TResultado resultado = TResultado::Rejeitada;
+    Executar(&TTempos::Envio, [&] { resultado = Enviar(); });
+    if (resultado != TResultado::Autorizada) {
+        app::TSistemaMensagens::Erro(
+            QStringLiteral("NF-e em contingência não autorizada pela SEFAZ.\r%1 - %2").arg(FCStat).arg(FMotivo));
+        return resultado;
+    }
+    Executar(&TTempos::Gravacao, [&] {
+        fiscal::NotaFiscal& nota = componente.NotasFiscais().Items(0);
+        componente.NotasFiscais().GravarXML();
+        const fiscal::TProcNFe& proc = nota.NFe().procNFe;
+        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+            db::Query q(FBanco, t,
+                        QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, "
+                                       "NFE_RECIBO = :PROTOCOLO, NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, "
+                                       "NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, NFE_TRANSMITIDO = 'SIM' WHERE CODIGO = :VENDA"));
+            q.setString(QStringLiteral("ARQUIVO"), nota.NomeArq().isEmpty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq());
+            q.setString(QStringLiteral("CHAVE"), proc.chNFe.isEmpty() ? nota.NumID() : proc.chNFe);
+            q.setString(QStringLiteral("PROTOCOLO"), proc.nProt);
+            q.setString(QStringLiteral("MOTIVO"), FMotivo.left(255));
+            q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(FCStat));
+            q.setInt(QStringLiteral("VENDA"), FVenda);
+            q.execute();
+        });
+    });
+    Reler();
+    return resultado;
+}
+
+} // namespace tolv::invoices

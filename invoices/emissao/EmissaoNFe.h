@@ -1,0 +1,133 @@
+#pragma once
+// Issuing an NF-e (model 55) from its sale row, without a window: what the editor's
+// "F3 | Transmitir" and the NF-e list call.
+//
+// Transmitir runs the whole issue of one sale of the selected company: the checks of the sale
+// (referenced key, instalments, card data, stock), the confirmation, the number, the document
+// composed, signed, validated and checked against the local rules, then either sent to SEFAZ
+// synchronously or, without an internet connection, issued in contingency; the result written into
+// the sale row and the XML stored; and, for an authorised or a contingency document only, the
+// closing in one transaction (payment lines, stock exits, SPNFE_PROCESSAR 'FECHAR', the order
+// billed); then the e-mails and the DANFE, whose problems never stop the issue.
+//
+// Outcomes in the sale row (NFE_SITUACAOCODIGO):
+// - authorised (100, 150): that code, 'TRANSMITIDO' and then 'FECHADO';
+// - contingency: '7', 'FECHADO'; the stored signed document is sent later by Transmitir on the
+//   same row, with the same key, and closes, books and bills nothing again;
+// - denied (110, 301, 302): that code, the processed XML stored, 'ABERTO', nothing booked;
+// - refused or not sent: '1' with the reason in NFE_SITUACAOSEFAZ, 'ABERTO', the number and the
+//   key's random code kept, so the next attempt sends the same key.
+// A communication error of the sending raises after writing nothing (the number stays). An
+// authorised sale whose closing failed is closed by the next call without sending it; a sale of
+// any other code is refused.
+//
+// The stock exits (one per item, origin "NFE") are taken when the sale is closed and its operation
+// is an exit of purpose normal or return, once per sale: items whose exits were taken before (at
+// the point of sale) take none again. With negative stock refused, the stock is checked before
+// the number; the exits of an issued document are then recorded whatever the stock.
+//
+// The number is drawn from the company's NFE_SEQUENCIA and written with the dates, the time and
+// the key's random code (NFE_CNF) in a short transaction of its own, committed at once.
+#include "invoices/nfe/TransmissaoNFe.h"
+#include "platform/db/Rows.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tolv::db {
+class Database;
+class Transaction;
+} // namespace tolv::db
+
+namespace tolv::invoices {
+
+class TdmNFe;
+
+class TEmissaoNFe
+{
+public:
+    enum class TResultado {
+        Autorizada,         // authorised (also by the protocol query after a duplicate) and closed
+        Contingencia,       // issued in contingency and closed
+        Negada,             // denied: stored, not closed
+        Rejeitada,          // refused or not sent: the sale stays open
+        SemVenda,           // "Selecione uma NFe para enviar a SEFAZ."
+        SemReferencia,      // "Informe a chave referenciada"
+        SemParcelas,        // "Por favor, gere as parcelas do faturamento."
+        SemDadosCartao,     // "Lançar dados do cartão"
+        EstoqueInsuficiente,// "Estoque insuficiente. ..."
+        NaoConfirmada,      // No to the confirmation
+        RegrasInvalidas,    // the local rules failed
+        JaTransmitida,      // not open: "Não é possivel alterar NFe Transmitida!"
+    };
+
+    // How long each step of the last issue took, in milliseconds.
+    struct TTempos
+    {
+        qint64 Composicao = 0, Assinatura = 0, Validacao = 0, Regras = 0, Envio = 0, Gravacao = 0, Fechamento = 0;
+    };
+
+    // The NF-e component, the composition and the e-mail are the module's.
+    TEmissaoNFe(db::Database& ABanco, TdmNFe& ADmNFe);
+
+    // The whole issue of the company's sale aVenda; a code-'7' sale is sent as it was stored, and
+    // only a sale of code '1' or '4' (or none yet) is issued.
+    // Check failures show their message and write nothing; composition, signing, validation and
+    // communication failures raise.
+    TResultado Transmitir(int aVenda);
+
+    // Whether the DANFE is printed after the issue (the tests and the benchmark leave it out).
+    bool ImprimirDANFE = true;
+
+    const TTempos& Tempos() const { return FTempos; }
+    // SEFAZ's code and reason of the last answer (0 and empty without one).
+    int CodigoStatus() const { return FCStat; }
+    QString Motivo() const { return FMotivo; }
+
+    // The payment kinds that go to the cash shift as one credit line: the movement kind (also the
+    // end of the line's history) and the species; empty for the others.
+    struct TLinhaCaixa
+    {
+        QString TipoMovimento;
+        QString Especie;
+    };
+    static TLinhaCaixa LinhaCaixa(const QString& aTipoPagamento);
+
+    // The editor's reaction to a result.
+    static TTransmissaoNFe ParaEditor(TResultado aResultado);
+    // Installs the issuing behind the editor's "F3 | Transmitir" (DefinirTransmissaoNFe): the
+    // connection module's database and the NF-e data module.
+    static void RegistrarTransmissao();
+
+private:
+    TResultado Emitir();
+    TResultado Verificar();
+    bool VerificarEstoque(db::Transaction& aTransacao);
+    bool TemSaidaEstoque(db::Transaction& aTransacao) const;
+    bool MovimentaEstoque() const;
+    void Numerar();
+    TResultado Enviar();
+    TResultado ConsultarDuplicidade();
+    void GravarRetornoNFe(TResultado aResultado);
+    void Fechar();
+    void LancarPagamentoNFe(db::Transaction& aTransacao);
+    void BaixarEstoque(db::Transaction& aTransacao);
+    void EnviarEmails();
+    void Imprimir();
+    TResultado ReenviarContingencia();
+    void Reler();
+    void Executar(qint64 TTempos::*aTempo, const std::function<void()>& aPasso);
+
+    db::Database& FBanco;
+    TdmNFe& FDmNFe;
+    int FVenda = 0;
+    db::Row FLinha;
+    QString FTipoPagamento;
+    bool FContigencia = false;
+    int FCStat = 0;
+    QString FMotivo;
+    TTempos FTempos;
+};
+
+} // namespace tolv::invoices

@@ -1,0 +1,372 @@
+// The NF-e issued from its sale against a fake SEFAZ on 127.0.0.1 over TLS: each answer's outcome
+// on the sale row, the stored XML, the cash shift, the bank and the stock; the contingency issue
+// and its later sending; the checks before the number; the numbering.
+#include "EmissaoFixture.h"
+
+#include "app/utilitarios/Utilitarios.h"
+#include "app/configuracao/Criptografia.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "support/SmtpSink.h"
+
+namespace tolv::test {
+namespace {
+
+using invoices::TEmissaoNFe;
+using R = TEmissaoNFe::TResultado;
+using net::test::SmtpSink;
+using net::test::SmtpSinkOptions;
+
+const QString kHistoricoDinheiro = QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: 1 | TIPO DE MOVIMENTAÇÃO: A VISTA");
+
+struct CasoSefaz
+{
+    const char* nome;
+    std::function<void(EmissaoFixture&)> preparar;
+    R resultado;
+    QString linha;   // STATUS, NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL, NFE_CNF, NFE_PROTOCOLOUSO
+    bool xml;        // the stored XML file
+    bool fechada;    // one cash line and one exit per item, the order billed
+    const char* mensagem;
+};
+
+void PrintTo(const CasoSefaz& caso, std::ostream* os) { *os << caso.nome; }
+
+class EmissaoNFeTest : public EmissaoFixture, public ::testing::WithParamInterface<CasoSefaz>
+{
+};
+
+const char* kColunas = "STATUS, NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL, NFE_CNF, COALESCE(NFE_PROTOCOLOUSO, '')";
+
+TEST_P(EmissaoNFeTest, OutcomeOfTheAnswer)
+{
+    const CasoSefaz& caso = GetParam();
+    executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, CLIENTE, DATA, STATUS, VLR_TOTAL) "
+                            "VALUES (9, 1, 20, CURRENT_DATE, 'ABERTO', 150)"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = 9 WHERE CODIGO = 1"));
+    caso.preparar(*this);
+    presenter.answer(true);
+
+    EXPECT_EQ(transmitir(), caso.resultado) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(esperaFechada());
+    EXPECT_EQ(venda(QString::fromLatin1(kColunas)), caso.linha);
+    const QString arquivo = venda(QStringLiteral("COALESCE(NFE_ARQUIVO, '')"));
+    EXPECT_EQ(QFileInfo::exists(arquivo), caso.xml) << arquivo.toStdString();
+    if (caso.xml) {
+        // The processed document: the signed NF-e with SEFAZ's protocol.
+        QFile xml(arquivo);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        const QByteArray texto = xml.readAll();
+        EXPECT_TRUE(texto.contains("<nfeProc") && texto.contains("<protNFe") && texto.contains("<Signature"));
+        EXPECT_TRUE(texto.contains("<nProt>141250000000017</nProt>"));
+    }
+    if (caso.fechada) {
+        EXPECT_EQ(linhasCaixa(), QStringList{QStringLiteral("DINHEIRO|150|") + kHistoricoDinheiro + QStringLiteral("|CREDITO|SIM")});
+        EXPECT_EQ(saidasEstoque(), QStringList({"1|1|VENDA-NFE", "2|2|VENDA-NFE"}));
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 9")), QStringLiteral("FATURADO"));
+        EXPECT_EQ(venda(QStringLiteral("NFE_CHAVEACESSO")), chave());
+    } else {
+        EXPECT_EQ(linhasCaixa(), QStringList());
+        EXPECT_EQ(saidasEstoque(), QStringList());
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 9")), QStringLiteral("ABERTO"));
+    }
+    // The sale was numbered before: the sequence does not move.
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("200"));
+    if (*caso.mensagem) {
+        EXPECT_TRUE(mostrou(QString::fromUtf8(caso.mensagem))) << textos().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+const QString kFechada = QStringLiteral("FECHADO|100|SIM|57|48213957|141250000000017");
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, EmissaoNFeTest,
+    ::testing::Values(
+        CasoSefaz{"Autorizada", [](EmissaoFixture& f) { f.autorizar(); }, R::Autorizada,
+                  kFechada, true, true, ""},
+        CasoSefaz{"Denegada302",
+                  [](EmissaoFixture& f) {
+                      f.autorizar(EmissaoFixture::chave(), 302,
+                                                                "Uso Denegado: Irregularidade fiscal do destinatario");
+                  },
+                  R::Negada, QStringLiteral("ABERTO|302|NAO|57|48213957|141250000000017"), true, false,
+                  "302 - Uso Denegado: Irregularidade fiscal do destinatario"},
+        CasoSefaz{"Rejeitada225",
+                  [](EmissaoFixture& f) {
+                      f.responderAutorizacao(
+                          respostaAutorizacao(225, "Rejeicao: Falha no Schema XML da NFe"));
+                  },
+                  R::Rejeitada, QStringLiteral("ABERTO|1|NAO|57|48213957|"), false, false,
+                  "225 - Rejeicao: Falha no Schema XML da NFe"},
+        CasoSefaz{"DuplicidadeConsultadaAutorizada",
+                  [](EmissaoFixture& f) {
+                      f.responderAutorizacao(respostaAutorizacao(204, "Rejeicao: Duplicidade de NF-e"));
+                      f.responderConsulta(respostaConsulta(100, "Autorizado o uso da NF-e", EmissaoFixture::chave(),
+                                                           protNFe(EmissaoFixture::chave(), 100, "Autorizado o uso da NF-e",
+                                                                   "141250000000017")));
+                  },
+                  R::Autorizada, kFechada, true, true, ""}),
+    [](const ::testing::TestParamInfo<CasoSefaz>& i) { return std::string(i.param.nome); });
+
+TEST_F(EmissaoFixture, RejectionKeepsTheReasonAndTheResendSendsTheSameKey)
+{
+    responderAutorizacao(respostaAutorizacao(225, "Rejeicao: Falha no Schema XML da NFe"));
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Rejeitada);
+    EXPECT_EQ(venda(QStringLiteral("NFE_SITUACAOSEFAZ")), QStringLiteral("225 - Rejeicao: Falha no Schema XML da NFe"));
+
+    autorizar();
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(venda(QString::fromLatin1(kColunas)), kFechada);
+    EXPECT_EQ(venda(QStringLiteral("NFE_CHAVEACESSO")), chave());
+    EXPECT_EQ(venda(QStringLiteral("NFE_CERTIFICADO, NFE_ASSINADO, NFE_VALIDADO")),
+              TestPki::get().serie(TestPki::Titular::Empresa) + QStringLiteral("|SIM|SIM"));
+    EXPECT_EQ(linhasCaixa().size(), 1);
+    EXPECT_EQ(saidasEstoque().size(), 2);
+}
+
+// An authorised sale whose closing failed is closed by the next "Transmitir" without sending it; a
+// closed one is refused and nothing is booked twice.
+TEST_F(EmissaoFixture, AuthorisedSaleIsClosedOnceAndNeverSentAgain)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '100', STATUS = 'TRANSMITIDO', NFE_TRANSMITIDO = 'SIM' "
+                            "WHERE CODIGO = 1"));
+    EXPECT_EQ(transmitir(), R::Autorizada);
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+    EXPECT_EQ(transmitir(), R::JaTransmitida);
+    EXPECT_TRUE(mostrou(QStringLiteral("Não é possivel alterar NFe Transmitida!")));
+    EXPECT_EQ(linhasCaixa().size(), 1);
+    EXPECT_EQ(saidasEstoque().size(), 2);
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+TEST_F(EmissaoFixture, CommunicationErrorRaisesAndWritesNothing)
+{
+    sefazForaDoAr();
+    presenter.answer(true);
+    EXPECT_ANY_THROW(transmitir());
+    EXPECT_TRUE(esperaFechada());
+    EXPECT_EQ(venda(QString::fromLatin1(kColunas)), QStringLiteral("ABERTO|1|NAO|57|48213957|"));
+    EXPECT_EQ(venda(QStringLiteral("COALESCE(NFE_ARQUIVO, '')")), QString());
+    EXPECT_EQ(linhasCaixa(), QStringList());
+}
+
+// Without internet: contingency, the sale closed and booked; with internet back, "Transmitir" on
+// the row sends the stored document with its key and books nothing again.
+TEST_F(EmissaoFixture, ContingencyIsClosedAndSentLaterWithItsKey)
+{
+    const QString chaveContingencia = chave(kNumero, kCNF, 2);
+    conectado(false);
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_SITUACAOSEFAZ")),
+              QStringLiteral("FECHADO|7|NAO|") + chaveContingencia + QStringLiteral("|ERRO ACESSO WEBSERVICE"));
+    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(xml.readAll());
+    EXPECT_TRUE(texto.contains(QLatin1String("<tpEmis>2</tpEmis>")));
+    EXPECT_TRUE(texto.contains(QLatin1String("<xJust>ERRO ACESSO WEBSERVICE</xJust>")));
+    EXPECT_TRUE(texto.contains(QLatin1String("<dhCont>")));
+    EXPECT_TRUE(texto.contains(QLatin1String("<Signature")));
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(linhasCaixa().size(), 1);
+    EXPECT_EQ(saidasEstoque().size(), 2);
+
+    conectado(true);
+    autorizar(chaveContingencia);
+    ASSERT_EQ(transmitir(), R::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
+              QStringLiteral("FECHADO|100|SIM|") + chaveContingencia + QStringLiteral("|141250000000017"));
+    EXPECT_EQ(linhasCaixa().size(), 1);
+    EXPECT_EQ(saidasEstoque().size(), 2);
+}
+
+TEST_F(EmissaoFixture, ContingencyResendRefusedKeepsTheCode)
+{
+    conectado(false);
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Contingencia);
+    conectado(true);
+    responderAutorizacao(respostaAutorizacao(225, "Rejeicao: Falha no Schema XML da NFe"));
+    EXPECT_EQ(transmitir(), R::Rejeitada);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO")), QStringLiteral("FECHADO|7"));
+    EXPECT_TRUE(mostrou(QStringLiteral("225 - Rejeicao: Falha no Schema XML da NFe")));
+    EXPECT_EQ(linhasCaixa().size(), 1);
+}
+
+struct CasoVerificacao
+{
+    const char* nome;
+    const char* sql; // applied to the unnumbered sale 1 (or the company)
+    bool responder;  // Yes to the confirmation
+    R resultado;
+    const char* mensagem;
+};
+
+// The checks before the number: each stops the issue with its message, the sale unnumbered and
+// nothing sent.
+TEST_F(EmissaoFixture, ChecksBeforeTheNumber)
+{
+    const CasoVerificacao casos[] = {
+        {"return without key", "UPDATE VENDAS SET FINALIDADE = '3' WHERE CODIGO = 1", true, R::SemReferencia,
+         "Informe a chave referenciada"},
+        {"store credit without instalments", "UPDATE VENDAS SET ID_FORMAPAGTO = 2 WHERE CODIGO = 1", true,
+         R::SemParcelas, "Por favor, gere as parcelas do faturamento."},
+        {"card without authorisation", "UPDATE VENDAS SET ID_FORMAPAGTO = 3, CARTAO_TPBANDEIRA = 1 WHERE CODIGO = 1",
+         true, R::SemDadosCartao, "Lançar dados do cartão"},
+        {"no to the question", "UPDATE VENDAS SET ID_FORMAPAGTO = 1 WHERE CODIGO = 1", false, R::NaoConfirmada, ""},
+        {"stock short with negative stock refused",
+         "UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 1 WHERE CODIGO = 2", true, R::EstoqueInsuficiente,
+         "Estoque insuficiente. Produto \"P2\": disponível 1,000, solicitado 2,000."},
+    };
+    for (const CasoVerificacao& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 0, NFE_CNF = NULL, FINALIDADE = '0', "
+                                "ID_FORMAPAGTO = 1 WHERE CODIGO = 1"));
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 5"));
+        empresa(3, QStringLiteral("NAO"), QStringLiteral("NAO"));
+        executar(QString::fromLatin1(caso.sql));
+        presenter.answer(caso.responder);
+        EXPECT_EQ(transmitir(), caso.resultado);
+        if (*caso.mensagem) {
+            EXPECT_TRUE(mostrou(QString::fromUtf8(caso.mensagem))) << textos().join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(venda(QStringLiteral("NUMERO_NOTAFISCAL, COALESCE(NFE_CNF, 0)")), QStringLiteral("0|0"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("200"));
+        if (caso.resultado == R::SemDadosCartao)
+            EXPECT_EQ(venda(QStringLiteral("CARTAO_TPINTEGRA")), QStringLiteral("1"));
+        presenter.clear();
+    }
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+// An unnumbered sale takes the next number with its dates and its key's random code; a cash sale
+// that was store credit loses its receivables.
+TEST_F(EmissaoFixture, NumberDrawnOnceAndReceivablesOfAnotherFormDeleted)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 0, NFE_CNF = NULL, EMISSAO = NULL WHERE CODIGO = 1"));
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, IDVENDA, CLIENTE, DATA, VENCIMENTO, PARCELA, "
+                            "DOCUMENTO, VALOR, ESPECIE, QUITADO) VALUES (101, 1, 1, 20, CURRENT_DATE, CURRENT_DATE + 30, 1, "
+                            "'1/001', 150, 'CREDITOLOJA', 'NAO')"));
+    conectado(false);
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = 1")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("201"));
+    const QStringList linha = venda(QStringLiteral("NUMERO_NOTAFISCAL, NFE_CNF, NFE_CHAVEACESSO, EMISSAO, DATA_ENTRADASAIDA"))
+                                  .split(QLatin1Char('|'));
+    ASSERT_EQ(linha.size(), 5);
+    EXPECT_EQ(linha[0], QStringLiteral("201"));
+    EXPECT_TRUE(toolkit::CodigoNumericoValido(linha[1].toInt(), 201, 8)) << linha[1].toStdString();
+    EXPECT_EQ(linha[2], chave(201, linha[1].toInt(), 2));
+    EXPECT_EQ(linha[3], linha[4]);
+    EXPECT_FALSE(linha[3].isEmpty());
+}
+
+// Each payment kind books its cash line (store credit and boleto none), here for NF-e issued in
+// contingency.
+TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)
+{
+    forma(5, QStringLiteral("FPCARTAODEBITO"), {0});
+    forma(6, QStringLiteral("FPCHEQUE"), {0});
+    const struct
+    {
+        int forma;
+        const char* linha; // ESPECIE, VLR_CREDITO, HISTORICO, ID_BANDCARTAO, FORMA_PAGTO; empty: none
+    } casos[] = {
+        {3, "C-CREDITO|150|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CARTÃO CRÉDITO|1|3"},
+        {5, "C-DEBITO|150|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CARTÃO DÉBITO|1|5"},
+        {6, "CHEQUE|150|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CHEQUE|<null>|6"},
+        {2, ""},
+    };
+    conectado(false);
+    int codigo = 10;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.forma);
+        ++codigo;
+        criarVenda({{"ID_FORMAPAGTO", caso.forma}, {"NUMERO_NOTAFISCAL", codigo}, {"CARTAO_TPBANDEIRA", caso.forma == 6 ? 0 : 1},
+                    {"CARTAO_NUMERO_AUTORIZACAO", "AUT1"}},
+                   codigo);
+        item(1, 1, 1, 100, codigo);
+        item(2, 2, 2, 25, codigo);
+        if (caso.forma == 2)
+            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, IDVENDA, CLIENTE, DATA, VENCIMENTO, PARCELA, "
+                                    "DOCUMENTO, VALOR, ESPECIE, QUITADO) VALUES (201, 1, :P0, 20, CURRENT_DATE, "
+                                    "CURRENT_DATE + 30, 1, '1/001', 150, 'CREDITOLOJA', 'NAO')"),
+                     {codigo});
+        presenter.answer(true);
+        ASSERT_EQ(transmitir(codigo), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+        const QStringList linhasVenda =
+            linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO, HISTORICO, ID_BANDCARTAO, FORMA_PAGTO FROM CAIXA_MOVIMENTO "
+                                  "WHERE ID_VENDA = :P0"),
+                   {codigo});
+        if (*caso.linha)
+            EXPECT_EQ(linhasVenda, QStringList{QString::fromUtf8(caso.linha).arg(codigo)});
+        else
+            EXPECT_EQ(linhasVenda, QStringList());
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {codigo}), QStringLiteral("FECHADO"));
+    }
+}
+
+TEST_F(EmissaoFixture, PixGoesToItsBankAccount)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET ID_FORMAPAGTO = 4 WHERE CODIGO = 1"));
+    autorizar();
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CTA_CORRENTE, DC, VLR_CREDITO, DOCUMENTO, HISTORICO, EFETIVADO "
+                                    "FROM CONTA_CORRENTE_MOVIMENTO")),
+              QStringList{QStringLiteral("3|CREDITO|150|57|ORIGEM: NFE | CÓDIGO DA VENDA: 1 | RECEBIMENTO DE PIX|SIM")});
+    EXPECT_EQ(linhasCaixa(), QStringList());
+}
+
+// Items whose exits were taken at the point of sale take none again; an issued document takes its
+// exits even when the stock runs negative.
+TEST_F(EmissaoFixture, StockExitsTakenOncePerSale)
+{
+    {
+        db::Transaction t(banco());
+        t.start();
+        ASSERT_TRUE(app::TUtilitarios::MovimentarEstoqueVenda(t, 1, 1, 100, QStringLiteral("1"), 1, QStringLiteral("PDV")));
+        ASSERT_TRUE(app::TUtilitarios::MovimentarEstoqueVenda(t, 2, 2, 25, QStringLiteral("1"), 1, QStringLiteral("PDV")));
+        t.commit();
+    }
+    autorizar();
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Autorizada);
+    EXPECT_EQ(saidasEstoque(), QStringList({"1|1|VENDA-PDV", "2|2|VENDA-PDV"}));
+}
+
+// After the issue the XML goes to the accountant and then to the customer; a mail the server
+// refuses is shown and the issue still ends closed.
+TEST_F(EmissaoFixture, MailsAfterTheIssueNeverStopIt)
+{
+    SmtpSinkOptions opcoes;
+    opcoes.startTls = TestPki::get().novoContextoServidor(TestPki::Servidor::Confiavel);
+    opcoes.refuseRecipient = "contador@exemplo.com.br";
+    SmtpSink sink(opcoes);
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P0, "
+                            "EMAIL_USUARIO = 'loja@exemplo.com.br', EMAIL_SENHA = :P1, EMAIL_SSLTSL = 'NAO', "
+                            "EMAIL_NFE_ENVIA = 'SIM', EMAIL_ENVIA_XML = 'SIM', "
+                            "EMAIL_ENVIA_XML_EMAIL = 'contador@exemplo.com.br' WHERE EMPRESA = 1"),
+             {sink.port(), app::TCriptografia::Criptografar(QStringLiteral("senha do e-mail"))});
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'cliente@exemplo.com' WHERE CODIGO = 20"));
+    empresa();
+    autorizar();
+    presenter.answer(true);
+
+    ASSERT_EQ(transmitir(), R::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
+    EXPECT_EQ(linhasCaixa().size(), 1);
+    EXPECT_TRUE(mostrou(QStringLiteral("Não foi possivel enviar o XML da Nota Fiscal por email.")))
+        << textos().join(QLatin1Char('\n')).toStdString();
+    const auto mails = sink.mails();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails.first().recipients, QList<QByteArray>{"<cliente@exemplo.com>"});
+    EXPECT_TRUE(sink.commands().join('\n').contains("RCPT TO:<contador@exemplo.com.br>"));
+    EXPECT_TRUE(esperaFechada());
+}
+
+} // namespace
+} // namespace tolv::test

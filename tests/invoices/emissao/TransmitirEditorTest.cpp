@@ -1,0 +1,76 @@
+// "F3 | Transmitir" of the NF-e editor over the installed issuing: an issued NF-e closes the editor,
+// a missing referenced key opens its tab, a contingency NF-e opens with only "Transmitir".
+#include "EmissaoFixture.h"
+
+#include "invoices/nfe/FrmCadNFe.h"
+#include "invoices/nfe/TransmissaoNFe.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+class TransmitirEditorTest : public EmissaoFixture
+{
+protected:
+    void SetUp() override
+    {
+        EmissaoFixture::SetUp();
+        invoices::TEmissaoNFe::RegistrarTransmissao();
+    }
+    void TearDown() override
+    {
+        invoices::DefinirTransmissaoNFe({});
+        EmissaoFixture::TearDown();
+    }
+    template <class T>
+    static T* filho(QWidget& w, const char* nome)
+    {
+        T* f = w.findChild<T*>(QLatin1String(nome));
+        EXPECT_NE(f, nullptr) << nome;
+        return f;
+    }
+};
+
+TEST_F(TransmitirEditorTest, F3IssuesAndClosesTheEditor)
+{
+    autorizar();
+    presenter.answer(true);
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(kVenda));
+    frm.show();
+    filho<QPushButton>(frm, "btnTransmitir")->setEnabled(true);
+    QTest::keyClick(&frm, Qt::Key_F3);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO")), QStringLiteral("FECHADO|100"))
+        << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(frm.isVisible());
+}
+
+TEST_F(TransmitirEditorTest, MissingReferencedKeyOpensItsTab)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET FINALIDADE = '3' WHERE CODIGO = 1"));
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(kVenda));
+    frm.show();
+    EXPECT_FALSE(frm.Transmitir());
+    EXPECT_TRUE(mostrou(QStringLiteral("Informe a chave referenciada")));
+    EXPECT_EQ(filho<QTabWidget>(frm, "pgcFinal")->currentWidget(), filho<QWidget>(frm, "tsChave"));
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+}
+
+TEST_F(TransmitirEditorTest, ContingencyNFeOpensWithOnlyTransmit)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '7', STATUS = 'FECHADO' WHERE CODIGO = 1"));
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(kVenda));
+    EXPECT_TRUE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled());
+    EXPECT_FALSE(filho<QPushButton>(frm, "btnGravar")->isEnabled());
+}
+
+} // namespace
+} // namespace tolv::test
