@@ -8,6 +8,7 @@
 #include "invoices/nfce/FrmManutencaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
 #include "invoices/nfce/ListaNFCe.h"
+#include "app/sessao/SessaoUsuario.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -263,6 +264,83 @@ TEST_F(FrmManutencaoNFCeTest, NonFiscalTerminalSendsNothingAndShowsTheTextReceip
     EXPECT_TRUE(texto.contains(QStringLiteral("COMPROVANTE DE VENDA: 51"))) << texto.join('\n').toStdString();
     for (const QString& linha : texto)
         EXPECT_LE(linha.size(), 64) << linha.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A non-fiscal sale of customer 7 with a scale item, paid in cash, with two store-credit
+// instalments and a cheque; printed with F6 on a non-fiscal terminal.
+class CupomManutencaoNFCeTest : public FrmManutencaoNFCeTest
+{
+protected:
+    void SetUp() override
+    {
+        FrmManutencaoNFCeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        terminal(QStringLiteral("NAO FISCAL"));
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME) VALUES (4, 'CREDIARIO 30/60')"));
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET NOME = 'ANA CAIXA' WHERE CODIGO = 1"));
+        app::SessaoUsuario().IniciarSessao(1, QStringLiteral("ANA CAIXA"), QStringLiteral("admin"), 1);
+    }
+
+    void vendaPDV(int codigo, int cliente)
+    {
+        venda(codigo, {{"TIPO_NF", QStringLiteral("PDV")},
+                       {"MODELO", QVariant()},
+                       {"NUMERO_NOTAFISCAL", 0},
+                       {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                       {"ID_CLIENTE", cliente},
+                       {"ID_FORMAPAGTO", 4},
+                       {"QTDE_PRODUTOS", 2},
+                       {"VALOR_PRODUTOS", 13.25},
+                       {"TOTAL_NF", 13.25},
+                       {"VALORDINHEIRO", 3.25},
+                       {"ID_CAIXA", 3}});
+        item(codigo, 1, 0.875, 10, QStringLiteral("SIM"), QStringLiteral("QUEIJO MINAS KG"), QStringLiteral("2000001000005"));
+        item(codigo, 2, 1, 4.5);
+        receber(codigo, QStringLiteral("CREDITOLOJA"), QStringLiteral("60-1/2"), QDate(2026, 1, 15), 3);
+        receber(codigo, QStringLiteral("CREDITOLOJA"), QStringLiteral("60-2/2"), QDate(2026, 2, 15), 3);
+        receber(codigo, QStringLiteral("CHEQUE"), QStringLiteral("000123"), QDate(2026, 1, 20), 4);
+    }
+
+    // The receipt F6 shows, its date line (the moment of printing) taken out.
+    QStringList imprimir()
+    {
+        abrir();
+        form->SelecionarLinha(0);
+        recibos.clear();
+        QTest::keyClick(form.get(), Qt::Key_F6);
+        EXPECT_EQ(recibos.size(), 1);
+        QStringList texto = recibos.value(0);
+        for (QString& linha : texto)
+            if (linha.startsWith(QLatin1String(" Data: ")))
+                linha = QStringLiteral(" Data: <data> - Hora: <hora>");
+        return texto;
+    }
+};
+
+TEST_F(CupomManutencaoNFCeTest, SaleWithCustomerScaleItemCreditAndCheques)
+{
+    vendaPDV(60, 7);
+    const QStringList texto = imprimir();
+    QFile esperado(QStringLiteral(TOLV_FIXTURES_DIR "/invoices/cupom_manutencao_nfce.txt"));
+    ASSERT_TRUE(esperado.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromUtf8(esperado.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(texto, linhas.mid(0, linhas.size() - 1)) << texto.join('\n').toStdString();
+    for (const QString& linha : texto)
+        EXPECT_LE(linha.size(), 64) << linha.toStdString();
+}
+
+TEST_F(CupomManutencaoNFCeTest, SaleWithoutCustomerHasNoCustomerLine)
+{
+    vendaPDV(61, 0);
+    const QStringList texto = imprimir();
+    ASSERT_FALSE(texto.isEmpty());
+    for (const QString& linha : texto)
+        EXPECT_FALSE(linha.contains(QLatin1String("CNPJ/CPF:"))) << linha.toStdString();
 }
 
 } // namespace
