@@ -13,6 +13,8 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
@@ -529,6 +531,7 @@ void TFrmManutencaoNFCe::ImprimirDANFCe(const TLinhaManutencaoNFCe& ALinha)
     if (!logo.isEmpty() && QFileInfo(logo).isFile())
         danfce.setLogo(logo);
     danfce.Protocolo = ALinha.Protocolo;
+    nfe.WebServices().Retorno().setRecibo(linha.Recibo);
     if (tabSituacao->currentIndex() == int(TAbaNFCe::Cancelados))
         nfe.NotasFiscais().ImprimirCancelado();
     else

@@ -61,7 +61,7 @@ TLinhaNFCe TTransmissaoNFCe::LerLinha(int aIDVenda) const
     return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
         db::Query q(FBanco, t,
                     QStringLiteral("SELECT CODIGO, NOTAFISCAL, NFE_ARQUIVO, NFE_TRANSMITIDO, OPERACAO, STATUS, "
-                                   "NFE_CHAVE_ACESSO, EMISSAO FROM VIEW_VENDAS WHERE CODIGO = :CODIGO"));
+                                   "NFE_CHAVE_ACESSO, NFE_RECIBO, EMISSAO FROM VIEW_VENDAS WHERE CODIGO = :CODIGO"));
         q.setInt(QStringLiteral("CODIGO"), aIDVenda);
         q.open();
         TLinhaNFCe l;
@@ -74,6 +74,7 @@ TLinhaNFCe TTransmissaoNFCe::LerLinha(int aIDVenda) const
         l.Operacao = q.field(QStringLiteral("OPERACAO")).asString().trimmed();
         l.Status = q.field(QStringLiteral("STATUS")).asString().trimmed();
         l.Chave = q.field(QStringLiteral("NFE_CHAVE_ACESSO")).asString().trimmed();
+        l.Recibo = q.field(QStringLiteral("NFE_RECIBO")).asString().trimmed();
         l.Emissao = q.field(QStringLiteral("EMISSAO")).asDate();
         return l;
     });

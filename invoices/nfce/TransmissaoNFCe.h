@@ -27,6 +27,7 @@ struct TLinhaNFCe
     QString Operacao;
     QString Status;
     QString Chave;        // NFE_CHAVE_ACESSO
+    QString Recibo;       // NFE_RECIBO
     QDate Emissao;
 };
 

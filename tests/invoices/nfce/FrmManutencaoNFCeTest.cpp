@@ -10,6 +10,7 @@
 #include "invoices/nfce/ListaNFCe.h"
 #include "app/sessao/SessaoUsuario.h"
 
+#include <QDirIterator>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -240,6 +241,40 @@ TEST_F(FrmManutencaoNFCeTest, RecoveryAnsweredNoQueriesOnlyTheSelectedRow)
     presenter.answer(true);
     QTest::keyClick(form.get(), Qt::Key_F4);
     EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 3);
+}
+
+TEST_F(FrmManutencaoNFCeTest, RecoveredAuthorisationLeavesItsDanfcePdfAndMailsTheCustomer)
+{
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'maria@exemplo.com.br' WHERE CODIGO = 7"));
+    const QString xml = gravarXMLNFCe(QStringLiteral("offline-45.xml"), {});
+    venda(45, {{"NUMERO_NOTAFISCAL", 456},
+               {"ID_CLIENTE", 7},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+               {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
+               {"STATUS", QStringLiteral("CONTIGENCIA")},
+               {"NFE_ARQUIVO", xml}});
+    item(45, 1, 2, 1.5);
+    responder("NfeConsultaProtocolo",
+              test::respostaConsultaNFCe(100, "Autorizado o uso da NF-e", kChaveNFCe,
+                                         test::protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e", "135250000000777")));
+    abrir();
+    ASSERT_EQ(numeros(), QStringList{QStringLiteral("456")});
+
+    presenter.answer(false);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    EXPECT_EQ(coluna(45, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO")), QStringLiteral("100|SIM"));
+    QStringList pdfs;
+    QDirIterator it(home.path(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        pdfs << it.next();
+    EXPECT_EQ(pdfs.size(), 1) << pdfs.join('\n').toStdString() << caixasNFCe().join('\n').toStdString();
+
+    form->SelecionarAba(int(invoices::TAbaNFCe::Transmitidos));
+    ASSERT_EQ(numeros(), QStringList{QStringLiteral("456")});
+    form->SelecionarLinha(0);
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_TRUE(destinatarios().contains(QStringLiteral("maria@exemplo.com.br")))
+        << destinatarios().join(' ').toStdString() << caixasNFCe().join('\n').toStdString();
 }
 
 TEST_F(FrmManutencaoNFCeTest, NonFiscalTerminalSendsNothingAndShowsTheTextReceipt)
