@@ -53,6 +53,15 @@ namespace {
 db::Database& Banco() { return app::dmConexao().DBConexao(); }
 fiscal::TFiscalNFe& ComponenteNFe() { return dmNFe().FiscalNFe1(); }
 
+// The shared component set for NFC-e again before each SEFAZ operation: another screen (the NF-e
+// list) may have set it up for NF-e meanwhile.
+fiscal::TFiscalNFe& ComponenteNFCe()
+{
+    fiscal::TFiscalNFe& nfe = ComponenteNFe();
+    ConfigurarComponenteNFCe(nfe);
+    return nfe;
+}
+
 QTableWidgetItem* Celula(const QString& ATexto, bool ADireita = false)
 {
     auto* item = new QTableWidgetItem(ATexto);
@@ -401,7 +410,7 @@ void TFrmManutencaoNFCe::btnCancelarClick()
 {
     const int codigo = LinhaAtual() ? LinhaAtual()->Codigo : 0;
     Executar(QStringLiteral("Cancelamento"), [this, codigo] {
-        TCancelamentoNFCe cancelamento(Banco(), ComponenteNFe(), this);
+        TCancelamentoNFCe cancelamento(Banco(), ComponenteNFCe(), this);
         cancelamento.Atualizar = [this] { AtualizarSemFalha(); };
         cancelamento.Cancelar(codigo);
     });
@@ -412,7 +421,7 @@ void TFrmManutencaoNFCe::btnInutilizarClick()
 {
     const QString serie = LinhaAtual() ? LinhaAtual()->Serie : QString();
     Executar(QStringLiteral("Inutilizar NFC-e"), [this, serie] {
-        TInutilizacaoNFCe inutilizacao(Banco(), ComponenteNFe());
+        TInutilizacaoNFCe inutilizacao(Banco(), ComponenteNFCe());
         TFrmInutilizarNFCe form(inutilizacao, this);
         form.Propor(serie);
         ui::presenter().execDialog(form);
@@ -433,7 +442,7 @@ void TFrmManutencaoNFCe::btnRecuperarClick()
         codigos << LinhaAtual()->Codigo;
     }
     Executar(QStringLiteral("Recuperar NFC-e"), [this, &codigos] {
-        TTransmissaoNFCe transmissao(Banco(), ComponenteNFe());
+        TTransmissaoNFCe transmissao(Banco(), ComponenteNFCe());
         transmissao.AposRecuperar = [this](int venda) { RecuperarPDF(venda); };
         transmissao.RecuperarTodas(codigos);
     });
@@ -482,7 +491,7 @@ void TFrmManutencaoNFCe::btnTransmitirClick()
     const int codigo = LinhaAtual() ? LinhaAtual()->Codigo : 0;
     if (codigo > 0)
         Executar(QStringLiteral("Transmitir NFC-e"), [this, codigo] {
-            TTransmissaoNFCe transmissao(Banco(), ComponenteNFe());
+            TTransmissaoNFCe transmissao(Banco(), ComponenteNFCe());
             transmissao.Transmitir(codigo, FTerminalFiscal);
         });
     AtualizarSemFalha();
