@@ -29,12 +29,12 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/Presenter.h"
+#include "ui_FrmManutencaoNFCe.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +42,6 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace tolv::invoices {
 
@@ -71,91 +70,58 @@ QTableWidgetItem* Celula(const QString& ATexto, bool ADireita = false)
     return item;
 }
 
-QTableWidget* NovaGrade(QWidget* APai, const QStringList& ATitulos)
+void PrepararGrade(QTableWidget* AGrade, const QStringList& ATitulos)
 {
-    auto* grade = new QTableWidget(APai);
-    grade->setColumnCount(int(ATitulos.size()));
-    grade->setHorizontalHeaderLabels(ATitulos);
-    grade->setItemDelegate(new ui::DesenharCelulaGrid(grade));
-    grade->verticalHeader()->hide();
-    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grade->horizontalHeader()->setStretchLastSection(true);
-    return grade;
+    AGrade->setColumnCount(int(ATitulos.size()));
+    AGrade->setHorizontalHeaderLabels(ATitulos);
+    AGrade->setItemDelegate(new ui::DesenharCelulaGrid(AGrade));
+    AGrade->verticalHeader()->hide();
+    AGrade->horizontalHeader()->setStretchLastSection(true);
 }
 
 } // namespace
 
 TFrmManutencaoNFCe::TFrmManutencaoNFCe(QWidget* parent)
     : app::TfrmUniversal(parent)
+    , FUi(std::make_unique<Ui::FrmManutencaoNFCe>())
     , FFiltro(DefinicaoListaNFCe())
 {
-    setObjectName(QStringLiteral("FrmManutencaoNFCe"));
-    auto* raiz = new QVBoxLayout(this);
+    FUi->setupUi(this);
+    edtInicio = FUi->edtInicio;
+    edtFim = FUi->edtFim;
+    btnFiltrar = FUi->btnFiltrar;
+    cbCliente = FUi->cbCliente;
+    grpLocalizar = FUi->grpLocalizar;
+    edtLocalizar = FUi->edtLocalizar;
+    tabSituacao = FUi->tabSituacao;
+    grdNFCe = FUi->grdNFCe;
+    grdItens = FUi->grdItens;
+    lblChave = FUi->lblChave;
+    lblTotal = FUi->lblTotal;
+    btnCancelar = FUi->btnCancelar;
+    btnInutilizar = FUi->btnInutilizar;
+    btnRecuperar = FUi->btnRecuperar;
+    btnTransmitir = FUi->btnTransmitir;
+    btnImprimir = FUi->btnImprimir;
+    btnEmail = FUi->btnEmail;
+    btnSair = FUi->btnSair;
 
-    auto* topo = new QHBoxLayout;
     const QDate hoje = QDate::currentDate();
-    edtInicio = new QDateEdit(QDate(hoje.year(), hoje.month(), 1), this);
-    edtFim = new QDateEdit(hoje, this);
-    for (QDateEdit* e : {edtInicio, edtFim}) {
-        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        e->setCalendarPopup(true);
-    }
-    btnFiltrar = new QPushButton(QStringLiteral("Filtrar"), this);
-    topo->addWidget(new QLabel(QStringLiteral("Período:"), this));
-    topo->addWidget(edtInicio);
-    topo->addWidget(new QLabel(QStringLiteral("até"), this));
-    topo->addWidget(edtFim);
-    topo->addWidget(btnFiltrar);
-    cbCliente = new QComboBox(this);
-    cbCliente->setMinimumWidth(320);
-    topo->addWidget(new QLabel(QStringLiteral("Cliente:"), this));
-    topo->addWidget(cbCliente, 1);
-    grpLocalizar = new QGroupBox(QStringLiteral("F8 | Localizar "), this);
-    auto* layoutBusca = new QHBoxLayout(grpLocalizar);
-    edtLocalizar = new QLineEdit(grpLocalizar);
-    layoutBusca->addWidget(edtLocalizar);
-    topo->addWidget(grpLocalizar);
-    raiz->addLayout(topo);
-
-    tabSituacao = new QTabBar(this);
+    edtInicio->setDate(QDate(hoje.year(), hoje.month(), 1));
+    edtFim->setDate(hoje);
     for (const QString& aba : CaptionsAbasNFCe())
         tabSituacao->addTab(aba);
-    raiz->addWidget(tabSituacao);
-
     QStringList titulos;
     for (int c = 0; c < FFiltro.Definicao().Colunas.size(); ++c)
         titulos << FFiltro.Titulo(c);
-    grdNFCe = NovaGrade(this, titulos);
+    PrepararGrade(grdNFCe, titulos);
     grdNFCe->horizontalHeader()->setSectionsClickable(true);
-    raiz->addWidget(grdNFCe, 3);
-    grdItens = NovaGrade(this, {QStringLiteral("Item"), QStringLiteral("Código Barras"), QStringLiteral("Descrição"),
-                                QStringLiteral("Quantidade"), QStringLiteral("Und"), QStringLiteral("Vlr. Unit."),
-                                QStringLiteral("Vlr. Total")});
-    raiz->addWidget(grdItens, 2);
-
-    auto* rodape = new QHBoxLayout;
-    lblChave = new QLabel(QStringLiteral("CHAVE NF-e:"), this);
-    lblChave->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblTotal = new QLabel(QStringLiteral("TOTAL DE NF-E  |"), this);
-    rodape->addWidget(lblChave, 1);
-    rodape->addWidget(lblTotal);
-    raiz->addLayout(rodape);
-
-    auto* botoes = new QHBoxLayout;
-    btnCancelar = new QPushButton(QStringLiteral("F2 | Cancelar"), this);
-    btnInutilizar = new QPushButton(QStringLiteral("F3 | Inutilizar"), this);
-    btnRecuperar = new QPushButton(QStringLiteral("F4 | Recuperar"), this);
-    btnTransmitir = new QPushButton(QStringLiteral("F5 | Transmitir"), this);
-    btnImprimir = new QPushButton(QStringLiteral("F6 | Imprimir"), this);
-    btnEmail = new QPushButton(QStringLiteral("F7 | Email"), this);
-    btnSair = new QPushButton(QStringLiteral("Sair | Esc."), this);
-    for (QPushButton* b : {btnCancelar, btnInutilizar, btnRecuperar, btnTransmitir, btnImprimir, btnEmail, btnSair}) {
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
-    raiz->addLayout(botoes);
+    const int larguras[] = {90, 100, 260, 340, 150};
+    for (int c = 0; c < 5; ++c)
+        grdNFCe->setColumnWidth(c, larguras[c]);
+    PrepararGrade(grdItens, {QStringLiteral("Item"), QStringLiteral("Código Barras"), QStringLiteral("Descrição"),
+                             QStringLiteral("Quantidade"), QStringLiteral("Und"), QStringLiteral("Vlr. Unit."),
+                             QStringLiteral("Vlr. Total")});
 
     connect(btnCancelar, &QPushButton::clicked, this, &TFrmManutencaoNFCe::btnCancelarClick);
     connect(btnInutilizar, &QPushButton::clicked, this, &TFrmManutencaoNFCe::btnInutilizarClick);

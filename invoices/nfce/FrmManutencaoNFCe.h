@@ -6,7 +6,7 @@
 // "F3 | Inutilizar" (TFrmInutilizarNFCe), "F4 | Recuperar" and "F5 | Transmitir"
 // (TTransmissaoNFCe), "F6 | Imprimir" (the DANFCe on a fiscal terminal, the text receipt on a
 // non-fiscal one), "F7 | Email"; F8 goes to the search box; Esc leaves. All SEFAZ work uses the
-// NF-e module's component, set up for NFC-e.
+// NF-e module's component, set up for NFC-e. Layout in FrmManutencaoNFCe.ui.
 #include "app/telas/FrmUniversal.h"
 #include "invoices/lista/FiltroListaNotas.h"
 #include "platform/core/Currency.h"
@@ -24,6 +24,10 @@ class QLineEdit;
 class QPushButton;
 class QTabBar;
 class QTableWidget;
+
+namespace Ui {
+class FrmManutencaoNFCe;
+}
 
 namespace tolv::invoices {
 
@@ -91,6 +95,8 @@ public:
     QPushButton* btnImprimir = nullptr;
     QPushButton* btnEmail = nullptr;
     QPushButton* btnSair = nullptr;
+
+    std::unique_ptr<Ui::FrmManutencaoNFCe> FUi;
 
 protected:
     void FormShow() override;
