@@ -305,7 +305,7 @@ TEST_F(FrmManutencaoNFCeTest, NonFiscalTerminalSendsNothingAndShowsTheTextReceip
 
 namespace {
 
-// A non-fiscal sale of customer 7 with a scale item, paid in cash, with two store-credit
+// A non-fiscal sale of customer 7 with a scale item, paid in cash and PIX, with two store-credit
 // instalments and a cheque; printed with F6 on a non-fiscal terminal.
 class CupomManutencaoNFCeTest : public FrmManutencaoNFCeTest
 {
@@ -333,6 +333,7 @@ protected:
                        {"VALOR_PRODUTOS", 13.25},
                        {"TOTAL_NF", 13.25},
                        {"VALORDINHEIRO", 3.25},
+                       {"VLR_PIX", 2.0}, // the management's receipt has no PIX line
                        {"ID_CAIXA", 3}});
         item(codigo, 1, 0.875, 10, QStringLiteral("SIM"), QStringLiteral("QUEIJO MINAS KG"), QStringLiteral("2000001000005"));
         item(codigo, 2, 1, 4.5);
