@@ -6,6 +6,7 @@
 #include "invoices/ibpt/FrmAtualizarIBPT.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/ncm/FrmCadTabelaNCM.h"
+#include "invoices/nfce/FrmManutencaoNFCe.h"
 #include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/reforma/FrmReformaTributariaNCM.h"
 #include "invoices/reforma/FrmcClassTrib.h"
@@ -20,6 +21,7 @@ void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmcClassTrib>(QStringLiteral("TFrmcClassTrib"));
     ARegistro.Registrar<TFrmReformaTributariaNCM>(QStringLiteral("TFrmReformaTributariaNCM"));
     ARegistro.Registrar<TFrmCadNFe>(QStringLiteral("TFrmCadNFe"));
+    ARegistro.Registrar<TFrmManutencaoNFCe>(QStringLiteral("TFrmManutencaoNFCe"));
     ARegistro.RegistrarModulo(QStringLiteral("TdmNFe"), [] { return std::make_unique<TdmNFe>(); });
     TEmissaoNFe::RegistrarTransmissao();
 }

@@ -87,6 +87,7 @@ TEST_F(CancelamentoNFCeTest, NonFiscalSaleOnlyAsksAndCancelsInTheDatabase)
                                      QStringLiteral("Cancelamento|Venda cancelada com sucesso.")}));
     EXPECT_TRUE(pedidos.isEmpty());
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_TRUE(destinatarios().isEmpty());
     EXPECT_EQ(coluna(41, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOSEFAZ || '|' || ID_PLANO_CONTAS || '|' || STATUS")),
               QStringLiteral("CANCELADO|CANCELADO|212|CONCLUIDO"));
     EXPECT_NE(coluna(41, QStringLiteral("CANCELAMENTO_DATA")), QStringLiteral("<null>"));
@@ -133,7 +134,7 @@ TEST_F(CancelamentoNFCeTest, NFCeAnswered135IsCancelledWithTheEventData)
                                      QStringLiteral("Chave............: ") + kChaveNFCe,
                                      QStringLiteral("Protocolo........: "), QStringLiteral("Código Retorno...: 101"),
                                      QStringLiteral("Situação.........: Cancelamento de NF-e homologado")}));
-    EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
+    EXPECT_EQ(destinatarios(), QStringList{QStringLiteral("contador@exemplo.com.br")});
     EXPECT_EQ(devolucoes(50), QStringLiteral("1"));
     EXPECT_EQ(titulos(50), QStringLiteral("0/0"));
     EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Venda cancelada com sucesso.")});

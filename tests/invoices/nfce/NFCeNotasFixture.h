@@ -8,6 +8,7 @@
 #include "app/QtTextoTeste.h"
 #include "invoices/NotasFixture.h"
 #include "support/FakeSefaz.h"
+#include "support/SmtpSink.h"
 #include "support/TestPki.h"
 
 #include "app/configuracao/Criptografia.h"
@@ -87,6 +88,15 @@ protected:
                  {home.file(QStringLiteral("Certificados/loja.pfx")),
                   app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1())),
                   app::TCriptografia::Criptografar(QStringLiteral("CSCTESTE0123456789ABCDEF01234567"))});
+        // The accountant receives the XML of every NFC-e transmitted or cancelled, at the loopback sink.
+        net::test::SmtpSinkOptions opcoes;
+        opcoes.startTls = pki.novoContextoServidor(TestPki::Servidor::Confiavel);
+        sink = std::make_unique<net::test::SmtpSink>(opcoes);
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P0, "
+                                "EMAIL_USUARIO = 'loja@exemplo.com.br', EMAIL_SENHA = :P1, EMAIL_SSLTSL = 'NAO', "
+                                "EMAIL_ENVIA_XML = 'SIM', EMAIL_ENVIA_XML_EMAIL = 'contador@exemplo.com.br' "
+                                "WHERE EMPRESA = 1"),
+                 {sink->port(), app::TCriptografia::Criptografar(QStringLiteral("senha do e-mail"))});
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ) VALUES (7, 'MARIA DA SILVA', "
                                 "'12345678909')"));
         executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, "
@@ -108,6 +118,7 @@ protected:
     void TearDown() override
     {
         dm.reset();
+        sink.reset();
         NotasFixture::TearDown();
     }
 
@@ -247,7 +258,18 @@ protected:
         return todas.isEmpty() ? QStringLiteral("<nenhuma>") : todas.first();
     }
 
+    // The recipients of the mails the sink received.
+    QStringList destinatarios() const
+    {
+        QStringList todos;
+        for (const auto& m : sink->mails())
+            for (const auto& r : m.recipients)
+                todos << QString::fromUtf8(r).remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+        return todos;
+    }
+
     std::unique_ptr<invoices::TdmNFe> dm;
+    std::unique_ptr<net::test::SmtpSink> sink;
     FakeSefaz sefaz;
     QTcpServer internet;
 };

@@ -1,0 +1,45 @@
+#include "invoices/lista/ListaNFe.h"
+
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
+
+namespace tolv::invoices {
+
+QStringList CaptionsAbasNFe()
+{
+    return {QStringLiteral("Aberta"),      QStringLiteral("Transmitida"), QStringLiteral("Cancelada"),
+            QStringLiteral("Duplicidade"), QStringLiteral("Inutilizada"), QStringLiteral("Denegada"),
+            QStringLiteral("Contingência"), QStringLiteral("Sem Valor Fiscal")};
+}
+
+TDefinicaoListaNotas DefinicaoListaNFe()
+{
+    TDefinicaoListaNotas d;
+    d.SqlBase = QStringLiteral("SELECT NFE.*, PES.NOME, PES.EMAIL FROM VENDAS NFE"
+                               " LEFT JOIN CAD_CLIENTES PES ON PES.CODIGO = NFE.ID_CLIENTE"
+                               " WHERE NFE.TIPO_NF = 'NFE'");
+    d.CampoEmpresa = QStringLiteral("NFE.EMPRESA");
+    d.CampoEmissao = QStringLiteral("NFE.EMISSAO");
+    d.CampoCliente = QStringLiteral("NFE.ID_CLIENTE");
+    d.CampoSituacao = QStringLiteral("NFE.NFE_SITUACAOCODIGO");
+    d.Colunas = {
+        {QStringLiteral("Número"), QStringLiteral("NFE.NUMERO_NOTAFISCAL"), TBuscaColuna::Texto,
+         QStringLiteral("CAST(NFE.NUMERO_NOTAFISCAL AS VARCHAR(12))")},
+        {QStringLiteral("Dt.Emissão"), QStringLiteral("NFE.EMISSAO"), TBuscaColuna::Nenhuma, {}},
+        {QStringLiteral("Dt.Saída"), QStringLiteral("NFE.DATA_ENTRADASAIDA"), TBuscaColuna::Periodo, {}},
+        {QStringLiteral("Cliente"), QStringLiteral("PES.NOME"), TBuscaColuna::Texto, {}},
+        {QStringLiteral("Chave"), QStringLiteral("NFE.NFE_CHAVEACESSO"), TBuscaColuna::Texto, {}},
+        {QStringLiteral("Protocolo"), QStringLiteral("NFE.NFE_PROTOCOLOUSO"), TBuscaColuna::Texto, {}},
+        {QStringLiteral("Total"), QStringLiteral("NFE.TOTAL_NF"), TBuscaColuna::Valor, {}},
+    };
+    d.CodigosAbas = {{QStringLiteral("1")},
+                     fiscal::CodigosAutorizada(),
+                     {QStringLiteral("3")},
+                     {QStringLiteral("4")},
+                     {QStringLiteral("5")},
+                     fiscal::CodigosDenegada(),
+                     {QStringLiteral("7")},
+                     {QStringLiteral("0")}};
+    return d;
+}
+
+} // namespace tolv::invoices

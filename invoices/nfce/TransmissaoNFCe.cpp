@@ -1,0 +1,232 @@
+#include "invoices/nfce/TransmissaoNFCe.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/NFeConsulta.h"
+#include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/modulo/EmailNFe.h"
+#include "invoices/nfce/CancelamentoNFCe.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/toolkit/ChaveAcesso.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace tolv::invoices {
+
+using app::TSistemaMensagens;
+
+namespace {
+
+const QString kDocumentoFiscal = QStringLiteral("Documento Fiscal");
+
+struct TFecharEspera
+{
+    ~TFecharEspera() { TSistemaMensagens::MsgEsperar({}, {}, false); }
+};
+
+// The processed XML saved by the component; the path it went to, or the old one when it could not
+// be saved.
+QString GravarProcessado(fiscal::NotaFiscal& aNota, const QString& aAnterior)
+{
+    try {
+        if (aNota.GravarXML()) {
+            const QString nome = aNota.NomeArq();
+            if (!nome.isEmpty() && QFileInfo(nome).isFile())
+                return nome;
+        }
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Gravação do XML da NFC-e"));
+    }
+    return aAnterior;
+}
+
+} // namespace
+
+TTransmissaoNFCe::TTransmissaoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe)
+    : FBanco(ABanco)
+    , FFiscalNFe(AFiscalNFe)
+{
+}
+
+TLinhaNFCe TTransmissaoNFCe::LerLinha(int aIDVenda) const
+{
+    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        db::Query q(FBanco, t,
+                    QStringLiteral("SELECT CODIGO, NOTAFISCAL, NFE_ARQUIVO, NFE_TRANSMITIDO, OPERACAO, STATUS, "
+                                   "NFE_CHAVE_ACESSO, NFE_RECIBO, EMISSAO FROM VIEW_VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        q.open();
+        TLinhaNFCe l;
+        if (q.eof())
+            return l;
+        l.Codigo = q.field(QStringLiteral("CODIGO")).asInt();
+        l.NotaFiscal = q.field(QStringLiteral("NOTAFISCAL")).asString().trimmed();
+        l.Arquivo = q.field(QStringLiteral("NFE_ARQUIVO")).asString().trimmed();
+        l.Transmitido = q.field(QStringLiteral("NFE_TRANSMITIDO")).asString().trimmed();
+        l.Operacao = q.field(QStringLiteral("OPERACAO")).asString().trimmed();
+        l.Status = q.field(QStringLiteral("STATUS")).asString().trimmed();
+        l.Chave = q.field(QStringLiteral("NFE_CHAVE_ACESSO")).asString().trimmed();
+        l.Recibo = q.field(QStringLiteral("NFE_RECIBO")).asString().trimmed();
+        l.Emissao = q.field(QStringLiteral("EMISSAO")).asDate();
+        return l;
+    });
+}
+
+void TTransmissaoNFCe::Gravar(int aIDVenda, const QList<std::pair<QString, QString>>& aColunas)
+{
+    QStringList atribuicoes;
+    for (const auto& [coluna, _] : aColunas)
+        atribuicoes << coluna + QStringLiteral(" = :") + coluna;
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        // Column names come from this class only; every value is bound.
+        db::Query q(FBanco, t,
+                    QStringLiteral("UPDATE VIEW_VENDAS SET %1 WHERE CODIGO = :CODIGO").arg(atribuicoes.join(QStringLiteral(", "))));
+        for (const auto& [coluna, valor] : aColunas)
+            q.setString(coluna, valor);
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        q.execute();
+    });
+}
+
+bool TTransmissaoNFCe::Transmitir(int aIDVenda, bool aTerminalFiscal)
+{
+    const TLinhaNFCe linha = LerLinha(aIDVenda);
+    if (!VerificarArquivoXMLNFCe(linha.Arquivo))
+        return false;
+    if (!app::TUtilitarios::CheckInternet()) {
+        TSistemaMensagens::Informar(QStringLiteral("Não a conexão de internet"), kDocumentoFiscal);
+        return false;
+    }
+    if (linha.Transmitido == QLatin1String("SIM")) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento já foi enviado para a SEFAZ."), kDocumentoFiscal);
+        return false;
+    }
+    if (linha.Operacao == QLatin1String("CANCELADO")) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado."),
+                                    kDocumentoFiscal);
+        return false;
+    }
+    if (!aTerminalFiscal)
+        return false;
+    TransmitirNFCe(linha);
+    return true;
+}
+
+void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
+{
+    if (!VerificarArquivoXMLNFCe(aLinha.Arquivo))
+        return;
+    TFecharEspera fechar;
+    TSistemaMensagens::MsgEsperar(QStringLiteral("NFC-e: ") + app::TUtilitarios::ZeroEsquerda(aLinha.NotaFiscal, 6) +
+                                      QStringLiteral(" emitida em modo off-line."),
+                                  QStringLiteral("Aguarde... reenviando NFC-e."), true);
+    const QString lote = app::TUtilitarios::GerarLoteNFe();
+    fiscal::TNotasFiscais& notas = FFiscalNFe.NotasFiscais();
+    notas.Clear();
+    notas.LoadFromFile(aLinha.Arquivo);
+    fiscal::TNFeRecepcao& envio = FFiscalNFe.WebServices().Enviar();
+    try {
+        FFiscalNFe.Enviar(lote, false, notas.Count() == 1, false);
+    } catch (const std::exception&) {
+        // SEFAZ answered with a refusal: its code and reason are kept, the sale's status stays.
+        const fiscal::TProcNFe& proc = notas.Items(0).NFe().procNFe;
+        const int cStat = proc.cStat > 0 ? proc.cStat : envio.cStat();
+        if (cStat > 0) {
+            Gravar(aLinha.Codigo, {{QStringLiteral("NFE_SITUACAO_CODIGO"), QString::number(cStat)},
+                                   {QStringLiteral("NFE_SITUACAO_SEFAZ"), proc.cStat > 0 ? proc.xMotivo : envio.xMotivo()},
+                                   {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
+                                   {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}});
+        }
+        throw;
+    }
+
+    fiscal::NotaFiscal& nota = notas.Items(0);
+    const fiscal::TProcNFe& proc = nota.NFe().procNFe;
+    const bool confirmada = nota.Confirmada();
+    QList<std::pair<QString, QString>> colunas = {
+        {QStringLiteral("NFE_ARQUIVO"), confirmada ? GravarProcessado(nota, aLinha.Arquivo) : aLinha.Arquivo},
+        {QStringLiteral("NFE_CHAVE_ACESSO"), proc.chNFe},
+        {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
+        {QStringLiteral("NFE_RECIBO"), proc.nProt},
+        {QStringLiteral("NFE_PROTOCOLO_USO"), proc.nProt},
+        {QStringLiteral("NFE_SITUACAO_SEFAZ"), proc.xMotivo},
+        {QStringLiteral("NFE_SITUACAO_CODIGO"), QString::number(proc.cStat)},
+        {QStringLiteral("NFE_TRANSMITIDO"), confirmada ? QStringLiteral("SIM") : QStringLiteral("NAO")}};
+    if (confirmada)
+        colunas.append({QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")});
+    Gravar(aLinha.Codigo, colunas);
+    TEmailNFe::EnviarEmailNFContador(FBanco, aLinha.Codigo, FFiscalNFe, true);
+}
+
+void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
+{
+    fiscal::TNotasFiscais& notas = FFiscalNFe.NotasFiscais();
+    notas.Clear();
+    if (!VerificarArquivoXMLNFCe(aLinha.Arquivo))
+        return;
+    notas.LoadFromFile(aLinha.Arquivo);
+    fiscal::NotaFiscal& nota = notas.Items(0);
+    const QString chaveAntiga = nota.NumID();
+    fiscal::TNFeConsulta& consulta = FFiscalNFe.WebServices().Consulta();
+    try {
+        FFiscalNFe.Consultar();
+    } catch (const std::exception&) {
+        if (consulta.cStat() <= 0)
+            throw; // no answer: nothing is written
+    }
+    const int cStat = consulta.cStat();
+    if (cStat == 100) {
+        QList<std::pair<QString, QString>> colunas = {
+            {QStringLiteral("NFE_CHAVE_ACESSO"), chaveAntiga},
+            {QStringLiteral("NFE_PROTOCOLO_USO"), consulta.Protocolo()},
+            {QStringLiteral("NFE_SITUACAO_CODIGO"), QStringLiteral("100")},
+            {QStringLiteral("NFE_SITUACAO_SEFAZ"), consulta.XMotivo()},
+            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM")},
+            {QStringLiteral("NFE_ARQUIVO"), GravarProcessado(nota, aLinha.Arquivo)}};
+        if (aLinha.Transmitido == QLatin1String("OFFLINE") || aLinha.Status == QLatin1String("CONTIGENCIA"))
+            colunas.append({QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")});
+        Gravar(aLinha.Codigo, colunas);
+        if (AposRecuperar)
+            AposRecuperar(aLinha.Codigo);
+        return;
+    }
+
+    TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(cStat) + QLatin1Char('-') + consulta.XMotivo());
+    if (cStat != 613)
+        return;
+    // The reason names the key SEFAZ holds: "... [chNFe: <44 digits>]". Only a true key is kept.
+    const QString motivo = consulta.XMotivo();
+    const qsizetype fim = motivo.indexOf(QLatin1Char(']'));
+    const QString chave = fim >= 44 ? motivo.mid(fim - 44, 44) : QString();
+    static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));
+    int digito = -1;
+    if (!digitos.match(chave).hasMatch() || !toolkit::CalcularDigitoChaveAcesso(QStringView(chave).left(43), digito) ||
+        digito != chave.right(1).toInt()) {
+        TSistemaMensagens::Logar(QStringLiteral("Recuperação da NFC-e %1: rejeição 613 sem chave válida no motivo")
+                                     .arg(aLinha.NotaFiscal),
+                                 app::TTipoMensagem::tmAviso, true);
+        return;
+    }
+    QList<std::pair<QString, QString>> colunas = {{QStringLiteral("NFE_CHAVE_ACESSO"), chave}};
+    QString arquivo = aLinha.Arquivo;
+    arquivo.replace(chaveAntiga, chave);
+    if (arquivo != aLinha.Arquivo && QFileInfo(arquivo).isFile())
+        colunas.append({QStringLiteral("NFE_ARQUIVO"), arquivo});
+    Gravar(aLinha.Codigo, colunas);
+}
+
+void TTransmissaoNFCe::RecuperarTodas(const QList<int>& aIDVendas)
+{
+    for (int venda : aIDVendas)
+        Recuperar(LerLinha(venda));
+}
+
+} // namespace tolv::invoices

@@ -1,0 +1,72 @@
+#pragma once
+// The SEFAZ work of the NFC-e management list on one listed sale: the transmission of an NFC-e
+// issued in offline contingency and the recovery of an authorisation by a protocol query. Both
+// write their result into the sale row through VIEW_VENDAS.
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace tolv::db {
+class Database;
+}
+namespace tolv::fiscal {
+class TFiscalNFe;
+}
+
+namespace tolv::invoices {
+
+// The VIEW_VENDAS row as the operations read it.
+struct TLinhaNFCe
+{
+    int Codigo = 0;
+    QString NotaFiscal;
+    QString Arquivo;      // NFE_ARQUIVO, trimmed
+    QString Transmitido;  // NFE_TRANSMITIDO
+    QString Operacao;
+    QString Status;
+    QString Chave;        // NFE_CHAVE_ACESSO
+    QString Recibo;       // NFE_RECIBO
+    QDate Emissao;
+};
+
+class TTransmissaoNFCe
+{
+public:
+    TTransmissaoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe);
+
+    // The row by CODIGO; Codigo 0 when there is none.
+    TLinhaNFCe LerLinha(int aIDVenda) const;
+
+    // "F5 | Transmitir": the stored-XML check, no internet ("Não a conexão de internet"), already
+    // sent, cancelled; then, on a fiscal terminal only, TransmitirNFCe. True when a document went.
+    bool Transmitir(int aIDVenda, bool aTerminalFiscal);
+    // Sends the stored XML again (signed and validated anew) and writes the answer: authorised,
+    // the processed XML saved and NFE_ARQUIVO naming it, key, protocol, reason, code,
+    // NFE_TRANSMITIDO 'SIM' and STATUS 'TRANSMITIDO', then the XML to the accountant; refused, the
+    // answer's code and reason with NFE_TRANSMITIDO 'NAO' and STATUS untouched, and the refusal
+    // raised. A failure without an answer writes nothing.
+    void TransmitirNFCe(const TLinhaNFCe& aLinha);
+
+    // Recovery of one row: the XML of NFE_ARQUIVO loaded and its protocol queried. 100: key,
+    // protocol, code '100', NFE_TRANSMITIDO 'SIM', the reason, STATUS 'TRANSMITIDO' for an
+    // offline row, the processed XML saved and NFE_ARQUIVO naming it, then AposRecuperar (the
+    // DANFCe PDF). Another code: "Status:\r<code>-<reason>"; for 613 the key SEFAZ holds (the 44
+    // characters before the first "]" of the reason) replaces the row's when it is a valid key,
+    // and NFE_ARQUIVO changes to the file named with it only when that file exists.
+    void Recuperar(const TLinhaNFCe& aLinha);
+    // Recovery of each sale in order; the first failure ends the loop (what was done stays).
+    void RecuperarTodas(const QList<int>& aIDVendas);
+
+    // After a recovered authorisation, with the sale and the component holding the document.
+    std::function<void(int aIDVenda)> AposRecuperar;
+
+private:
+    void Gravar(int aIDVenda, const QList<std::pair<QString, QString>>& aColunas);
+
+    db::Database& FBanco;
+    fiscal::TFiscalNFe& FFiscalNFe;
+};
+
+} // namespace tolv::invoices

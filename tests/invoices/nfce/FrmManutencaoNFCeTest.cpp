@@ -1,0 +1,382 @@
+// The NFC-e management screen offscreen: the offline warning and tab on showing, what each tab
+// lists, and the function keys driving the transmission, cancellation, disabling, recovery and the
+// text receipt against the fake SEFAZ.
+#include "NFCeNotasFixture.h"
+
+#include "app/utilitarios/VisualizadorPDV.h"
+#include "invoices/nfce/FrmInutilizarNFCe.h"
+#include "invoices/nfce/FrmManutencaoNFCe.h"
+#include "invoices/nfce/FrmNFCeCancelar.h"
+#include "invoices/nfce/ListaNFCe.h"
+#include "app/sessao/SessaoUsuario.h"
+
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace tolv;
+using invoices::TFrmManutencaoNFCe;
+using test::kChaveNFCe;
+
+namespace {
+
+QByteArray respostaAutorizacao(const QByteArray& protocolo)
+{
+    return test::envelopeResposta(
+        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\"><retEnviNFe " + test::kNsNFe +
+        " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>104</cStat><xMotivo>Lote "
+        "processado</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T14:30:05-03:00</dhRecbto>" +
+        protocolo + "</retEnviNFe></nfeResultMsg>");
+}
+
+QByteArray respostaInutilizacao(int cStat)
+{
+    return test::envelopeResposta(
+        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4\"><retInutNFe " + test::kNsNFe +
+        " versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
+        QByteArray::number(cStat) + "</cStat><xMotivo>Inutilizacao de numero homologado</xMotivo><cUF>35</cUF>"
+        "<ano>26</ano><CNPJ>11222333000181</CNPJ><mod>65</mod><serie>2</serie><nNFIni>500</nNFIni><nNFFin>501</nNFFin>"
+        "<dhRecbto>2026-03-12T08:00:00-03:00</dhRecbto><nProt>135260000000200</nProt></infInut></retInutNFe>"
+        "</nfeResultMsg>");
+}
+
+class FrmManutencaoNFCeTest : public test::NFCeNotasFixture
+{
+protected:
+    void SetUp() override
+    {
+        NFCeNotasFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        terminal(QStringLiteral("FISCAL"));
+        app::DefinirVisualizadorPDV([this](app::TPosPrinterModelo, const QString&, const QStringList& texto) {
+            recibos << texto;
+        });
+    }
+
+    void TearDown() override
+    {
+        app::DefinirVisualizadorPDV({});
+        form.reset();
+        NFCeNotasFixture::TearDown();
+    }
+
+    void terminal(const QString& tipo)
+    {
+        executar(QStringLiteral("DELETE FROM CONFIG_TERMINAIS WHERE NOME = 'CAIXA01'"));
+        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL, SERIE) VALUES ('CAIXA01', 1, "
+                                ":P0, '2')"),
+                 {tipo});
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
+    }
+
+    TFrmManutencaoNFCe& abrir()
+    {
+        form = std::make_unique<TFrmManutencaoNFCe>();
+        form->show();
+        return *form;
+    }
+
+    QStringList numeros() const
+    {
+        QStringList n;
+        for (const auto& l : form->Linhas())
+            n << l.NotaFiscal;
+        return n;
+    }
+
+    void selecionar(const QString& numero)
+    {
+        for (int i = 0; i < form->Linhas().size(); ++i)
+            if (form->Linhas()[i].NotaFiscal == numero)
+                form->SelecionarLinha(i);
+    }
+
+    std::unique_ptr<TFrmManutencaoNFCe> form;
+    QList<QStringList> recibos;
+};
+
+TEST_F(FrmManutencaoNFCeTest, ShowingWarnsOfOfflineNFCeAndOpensTheirTab)
+{
+    const QString aviso = QStringLiteral("NFC-e OFFline|Existem NFC-e OFFline emitidos em data anterior!\nSegundo "
+                                         "normativa: É necessário transmiti-los\nem no máximo 24 horas após emissão.");
+    venda(1, {{"NUMERO_NOTAFISCAL", 10}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")}});
+    abrir();
+    EXPECT_FALSE(caixasNFCe().contains(aviso));
+    EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::Transmitidos));
+    EXPECT_EQ(numeros(), QStringList{QStringLiteral("10")});
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("NFCe"));
+
+    venda(2, {{"NUMERO_NOTAFISCAL", 11}, {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+              {"EMISSAO", QDate::currentDate().addDays(-3)}});
+    presenter.clear();
+    abrir();
+    EXPECT_TRUE(caixasNFCe().contains(aviso)) << caixasNFCe().join('\n').toStdString();
+    EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
+}
+
+TEST_F(FrmManutencaoNFCeTest, TabsListTheCompanysNFCeAndNonFiscalSalesOfEveryTerminal)
+{
+    const QDate hoje = QDate::currentDate();
+    executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (2, 'OUTRA')"));
+    venda(1, {{"NUMERO_NOTAFISCAL", 10}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")}, {"TOTAL_NF", 10.0}});
+    venda(2, {{"NUMERO_NOTAFISCAL", 11}, {"NFE_SITUACAOCODIGO", QStringLiteral("150")}, {"TOTAL_NF", 5.5},
+              {"NOME_TERMINAL", QStringLiteral("CAIXA02")}});
+    venda(3, {{"NUMERO_NOTAFISCAL", 12}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")}, {"EMPRESA", 2}});
+    venda(4, {{"NUMERO_NOTAFISCAL", 13}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")}, {"TIPO_NF", QStringLiteral("NFE")}});
+    venda(5, {{"NUMERO_NOTAFISCAL", 14}, {"NFE_SITUACAOCODIGO", QStringLiteral("302")}});
+    venda(6, {{"NUMERO_NOTAFISCAL", 15}, {"NFE_SITUACAOCODIGO", QStringLiteral("3")}, {"TIPO_NF", QStringLiteral("PDV")}});
+    venda(7, {{"NUMERO_NOTAFISCAL", 16}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+              {"EMISSAO", hoje.addMonths(-2)}});
+    abrir();
+
+    EXPECT_EQ(numeros(), (QStringList{QStringLiteral("10"), QStringLiteral("11")}));
+    EXPECT_EQ(form->Total(), core::Currency::fromDouble(15.5));
+    EXPECT_EQ(form->lblTotal->text(), QStringLiteral("TOTAL DE NF-E  |15,50"));
+    form->SelecionarAba(int(invoices::TAbaNFCe::Denegado));
+    EXPECT_EQ(numeros(), QStringList{QStringLiteral("14")});
+    form->SelecionarAba(int(invoices::TAbaNFCe::Cancelados));
+    EXPECT_EQ(numeros(), QStringList{QStringLiteral("15")});
+
+    // Ordering by "Total", descending on a second click; the search box filters by it.
+    form->SelecionarAba(int(invoices::TAbaNFCe::Transmitidos));
+    form->TituloClick(int(invoices::TColunaNFCe::Total));
+    form->TituloClick(int(invoices::TColunaNFCe::Total));
+    EXPECT_EQ(numeros(), (QStringList{QStringLiteral("10"), QStringLiteral("11")}));
+    EXPECT_EQ(form->grpLocalizar->title(), QStringLiteral("F5 | Localizar <<Total>> "));
+    form->edtLocalizar->setText(QStringLiteral("6,00"));
+    EXPECT_EQ(numeros(), QStringList{QStringLiteral("10")});
+    // A text that is no amount leaves the list as it was, with the message.
+    presenter.clear();
+    form->edtLocalizar->setText(QStringLiteral("abc"));
+    EXPECT_EQ(numeros(), QStringList{QStringLiteral("10")});
+    EXPECT_FALSE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty());
+}
+
+TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("offline-30.xml"), {});
+    venda(30, {{"NUMERO_NOTAFISCAL", 456},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+               {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
+               {"STATUS", QStringLiteral("CONTIGENCIA")},
+               {"NFE_ARQUIVO", xml}});
+    item(30, 1, 2, 1.5);
+    abrir();
+    ASSERT_EQ(numeros(), QStringList{QStringLiteral("456")});
+
+    // F5: transmitted and authorised; the row moves to "Transmitidos".
+    responder("NFeAutorizacao", respostaAutorizacao(test::protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e",
+                                                                      "135250000000555")));
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(pedidosEm("NFeAutorizacao"), 1);
+    EXPECT_TRUE(form->Linhas().isEmpty());
+    EXPECT_EQ(coluna(30, QStringLiteral("NFE_SITUACAOCODIGO || '|' || STATUS")), QStringLiteral("100|TRANSMITIDO"));
+    form->SelecionarAba(int(invoices::TAbaNFCe::Transmitidos));
+    ASSERT_EQ(numeros(), QStringList{QStringLiteral("456")});
+    form->SelecionarLinha(0);
+    EXPECT_EQ(form->lblChave->text(), QStringLiteral("CHAVE NF-e: ") + kChaveNFCe);
+
+    // F2: the justification dialog, the event answered 135, the situation window.
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+    presenter.answerDialog([](QDialog& d) {
+        auto& f = dynamic_cast<invoices::TFrmNFCeCancelar&>(d);
+        f.show();
+        f.dbMemoJustificar->setPlainText(QStringLiteral("Cliente desistiu da compra no caixa"));
+        return int(QDialog::Accepted);
+    });
+    presenter.answerDialog([](QDialog& d) { return d.objectName() == QLatin1String("FrmInformacaoNFCe") ? 0 : -1; });
+    QTest::keyClick(form.get(), Qt::Key_F2);
+    EXPECT_EQ(pedidosEm("RecepcaoEvento"), 1);
+    EXPECT_EQ(coluna(30, QStringLiteral("NFE_SITUACAOCODIGO || '|' || OPERACAO")), QStringLiteral("3|CANCELADO"));
+    EXPECT_TRUE(caixasNFCe().contains(QStringLiteral("Cancelamento|Venda cancelada com sucesso.")))
+        << caixasNFCe().join('\n').toStdString();
+    EXPECT_TRUE(form->Linhas().isEmpty());
+
+    // F3: 500 to 501 disabled, listed under "Inutilizados".
+    responder("NfeInutilizacao", respostaInutilizacao(102));
+    presenter.answerDialog([](QDialog& d) {
+        auto& f = dynamic_cast<invoices::TFrmInutilizarNFCe&>(d);
+        EXPECT_EQ(f.edtSerie->text(), QString());
+        f.edtSerie->setText(QStringLiteral("2"));
+        f.edtNumInicial->setText(QStringLiteral("500"));
+        f.edtNumFinal->setText(QStringLiteral("501"));
+        f.OkClick();
+        return f.result();
+    });
+    QTest::keyClick(form.get(), Qt::Key_F3);
+    EXPECT_EQ(pedidosEm("NfeInutilizacao"), 1);
+    form->SelecionarAba(int(invoices::TAbaNFCe::Inutilizados));
+    EXPECT_EQ(numeros(), (QStringList{QStringLiteral("500"), QStringLiteral("501")}));
+}
+
+TEST_F(FrmManutencaoNFCeTest, RecoveryAnsweredNoQueriesOnlyTheSelectedRow)
+{
+    for (int codigo : {40, 41}) {
+        const QString xml = gravarXMLNFCe(QStringLiteral("offline-%1.xml").arg(codigo), {});
+        venda(codigo, {{"NUMERO_NOTAFISCAL", codigo},
+                       {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+                       {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
+                       {"STATUS", QStringLiteral("CONTIGENCIA")},
+                       {"NFE_ARQUIVO", xml}});
+    }
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(217, "Rejeicao: NF-e nao consta na base de dados"));
+    abrir();
+    ASSERT_EQ(numeros(), (QStringList{QStringLiteral("40"), QStringLiteral("41")}));
+    selecionar(QStringLiteral("41"));
+    presenter.clear();
+
+    presenter.answer(false);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 1);
+    EXPECT_TRUE(form->btnRecuperar->isEnabled());
+
+    presenter.answer(true);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 3);
+}
+
+TEST_F(FrmManutencaoNFCeTest, RecoveredAuthorisationLeavesItsDanfcePdfAndMailsTheCustomer)
+{
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'maria@exemplo.com.br' WHERE CODIGO = 7"));
+    const QString xml = gravarXMLNFCe(QStringLiteral("offline-45.xml"), {});
+    venda(45, {{"NUMERO_NOTAFISCAL", 456},
+               {"ID_CLIENTE", 7},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+               {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
+               {"STATUS", QStringLiteral("CONTIGENCIA")},
+               {"NFE_ARQUIVO", xml}});
+    item(45, 1, 2, 1.5);
+    responder("NfeConsultaProtocolo",
+              test::respostaConsultaNFCe(100, "Autorizado o uso da NF-e", kChaveNFCe,
+                                         test::protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e", "135250000000777")));
+    abrir();
+    ASSERT_EQ(numeros(), QStringList{QStringLiteral("456")});
+
+    presenter.answer(false);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    EXPECT_EQ(coluna(45, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO")), QStringLiteral("100|SIM"));
+    QStringList pdfs;
+    QDirIterator it(home.path(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        pdfs << it.next();
+    EXPECT_EQ(pdfs.size(), 1) << pdfs.join('\n').toStdString() << caixasNFCe().join('\n').toStdString();
+
+    form->SelecionarAba(int(invoices::TAbaNFCe::Transmitidos));
+    ASSERT_EQ(numeros(), QStringList{QStringLiteral("456")});
+    form->SelecionarLinha(0);
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_TRUE(destinatarios().contains(QStringLiteral("maria@exemplo.com.br")))
+        << destinatarios().join(' ').toStdString() << caixasNFCe().join('\n').toStdString();
+}
+
+TEST_F(FrmManutencaoNFCeTest, NonFiscalTerminalSendsNothingAndShowsTheTextReceipt)
+{
+    terminal(QStringLiteral("NAO FISCAL"));
+    const QString xml = gravarXMLNFCe(QStringLiteral("offline-50.xml"), {});
+    venda(50, {{"NUMERO_NOTAFISCAL", 456}, {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+               {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")}, {"NFE_ARQUIVO", xml}});
+    venda(51, {{"TIPO_NF", QStringLiteral("PDV")}, {"NUMERO_NOTAFISCAL", 0}, {"NFE_SITUACAOCODIGO", QStringLiteral("A")},
+               {"MODELO", QVariant()}});
+    item(51, 1, 2, 1.5);
+    abrir();
+    EXPECT_FALSE(form->TerminalFiscal());
+
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(numeros(), QStringList{QStringLiteral("456")});
+
+    // The non-fiscal sale, under no tab, printed as text through the point of sale's preview.
+    recibos.clear();
+    const QStringList texto = TFrmManutencaoNFCe::TextoCupom(51);
+    EXPECT_TRUE(texto.contains(QStringLiteral("COMPROVANTE DE VENDA: 51"))) << texto.join('\n').toStdString();
+    for (const QString& linha : texto)
+        EXPECT_LE(linha.size(), 64) << linha.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A non-fiscal sale of customer 7 with a scale item, paid in cash and PIX, with two store-credit
+// instalments and a cheque; printed with F6 on a non-fiscal terminal.
+class CupomManutencaoNFCeTest : public FrmManutencaoNFCeTest
+{
+protected:
+    void SetUp() override
+    {
+        FrmManutencaoNFCeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        terminal(QStringLiteral("NAO FISCAL"));
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME) VALUES (4, 'CREDIARIO 30/60')"));
+        executar(QStringLiteral("UPDATE CAD_USUARIO SET NOME = 'ANA CAIXA' WHERE CODIGO = 1"));
+        app::SessaoUsuario().IniciarSessao(1, QStringLiteral("ANA CAIXA"), QStringLiteral("admin"), 1);
+    }
+
+    void vendaPDV(int codigo, int cliente)
+    {
+        venda(codigo, {{"TIPO_NF", QStringLiteral("PDV")},
+                       {"MODELO", QVariant()},
+                       {"NUMERO_NOTAFISCAL", 0},
+                       {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                       {"ID_CLIENTE", cliente},
+                       {"ID_FORMAPAGTO", 4},
+                       {"QTDE_PRODUTOS", 2},
+                       {"VALOR_PRODUTOS", 13.25},
+                       {"TOTAL_NF", 13.25},
+                       {"VALORDINHEIRO", 3.25},
+                       {"VLR_PIX", 2.0}, // the management's receipt has no PIX line
+                       {"ID_CAIXA", 3}});
+        item(codigo, 1, 0.875, 10, QStringLiteral("SIM"), QStringLiteral("QUEIJO MINAS KG"), QStringLiteral("2000001000005"));
+        item(codigo, 2, 1, 4.5);
+        receber(codigo, QStringLiteral("CREDITOLOJA"), QStringLiteral("60-1/2"), QDate(2026, 1, 15), 3);
+        receber(codigo, QStringLiteral("CREDITOLOJA"), QStringLiteral("60-2/2"), QDate(2026, 2, 15), 3);
+        receber(codigo, QStringLiteral("CHEQUE"), QStringLiteral("000123"), QDate(2026, 1, 20), 4);
+    }
+
+    // The receipt F6 shows, its date line (the moment of printing) taken out.
+    QStringList imprimir()
+    {
+        abrir();
+        form->SelecionarLinha(0);
+        recibos.clear();
+        QTest::keyClick(form.get(), Qt::Key_F6);
+        EXPECT_EQ(recibos.size(), 1);
+        QStringList texto = recibos.value(0);
+        for (QString& linha : texto)
+            if (linha.startsWith(QLatin1String(" Data: ")))
+                linha = QStringLiteral(" Data: <data> - Hora: <hora>");
+        return texto;
+    }
+};
+
+TEST_F(CupomManutencaoNFCeTest, SaleWithCustomerScaleItemCreditAndCheques)
+{
+    vendaPDV(60, 7);
+    const QStringList texto = imprimir();
+    QFile esperado(QStringLiteral(TOLV_FIXTURES_DIR "/invoices/cupom_manutencao_nfce.txt"));
+    ASSERT_TRUE(esperado.open(QIODevice::ReadOnly));
+    const QStringList linhas = QString::fromUtf8(esperado.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(texto, linhas.mid(0, linhas.size() - 1)) << texto.join('\n').toStdString();
+    for (const QString& linha : texto)
+        EXPECT_LE(linha.size(), 64) << linha.toStdString();
+}
+
+TEST_F(CupomManutencaoNFCeTest, SaleWithoutCustomerHasNoCustomerLine)
+{
+    vendaPDV(61, 0);
+    const QStringList texto = imprimir();
+    ASSERT_FALSE(texto.isEmpty());
+    for (const QString& linha : texto)
+        EXPECT_FALSE(linha.contains(QLatin1String("CNPJ/CPF:"))) << linha.toStdString();
+}
+
+} // namespace

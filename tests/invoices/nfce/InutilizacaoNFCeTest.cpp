@@ -1,0 +1,162 @@
+// Disabling a range of NFC-e numbers against the fake SEFAZ and recording the disabled numbers as
+// sale rows of the company's NFC-e of that series.
+#include "NFCeNotasFixture.h"
+
+#include "invoices/nfce/ComponenteNFCe.h"
+#include "invoices/nfce/FrmInutilizarNFCe.h"
+#include "invoices/nfce/InutilizacaoNFCe.h"
+#include "fiscal/sefaz/webservices/NFeInutilizacao.h"
+#include "platform/core/Errors.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QValidator>
+
+using namespace tolv;
+using invoices::TFrmInutilizarNFCe;
+using invoices::TInutilizacaoNFCe;
+using invoices::TPedidoInutilizacao;
+
+namespace {
+
+QByteArray respostaInutilizacao(int cStat, const QByteArray& xMotivo)
+{
+    return test::envelopeResposta(
+        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeInutilizacao4\"><retInutNFe " + test::kNsNFe +
+        " versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" +
+        QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo +
+        "</xMotivo><cUF>35</cUF><ano>26</ano><CNPJ>11222333000181</CNPJ><mod>65</mod><serie>2</serie><nNFIni>101"
+        "</nNFIni><nNFFin>103</nNFFin><dhRecbto>2026-03-12T08:00:00-03:00</dhRecbto><nProt>135260000000200</nProt>"
+        "</infInut></retInutNFe></nfeResultMsg>");
+}
+
+class InutilizacaoNFCeTest : public test::NFCeNotasFixture
+{
+protected:
+    void SetUp() override
+    {
+        NFCeNotasFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        invoices::ConfigurarComponenteNFCe(nfe());
+        inutilizacao = std::make_unique<TInutilizacaoNFCe>(banco(), nfe());
+    }
+
+    TPedidoInutilizacao pedido(const QString& inicial = QStringLiteral("101"), const QString& final_ = QStringLiteral("103"))
+    {
+        return {QString::number(QDate::currentDate().year()), QStringLiteral("65"), QStringLiteral("2"), inicial, final_,
+                QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO")};
+    }
+
+    QStringList inutilizadas()
+    {
+        return linhas(QStringLiteral("SELECT NUMERO_NOTAFISCAL, TIPO_NF, MODELO, SERIE, NFE_SITUACAOCODIGO, "
+                                     "NFE_CHAVEACESSO, STATUS, TOTAL_NF, EMISSAO FROM VENDAS "
+                                     "WHERE NFE_SITUACAOCODIGO = 'I' ORDER BY NUMERO_NOTAFISCAL"));
+    }
+
+    std::unique_ptr<TInutilizacaoNFCe> inutilizacao;
+};
+
+TEST_F(InutilizacaoNFCeTest, DisabledRangeMarksOrInsertsTheCompanysNFCeRowsOfTheSeries)
+{
+    venda(20, {{"NUMERO_NOTAFISCAL", 102}, {"NFE_SITUACAOCODIGO", QStringLiteral("A")}, {"STATUS", QStringLiteral("ABERTO")}});
+    venda(21, {{"NUMERO_NOTAFISCAL", 102}, {"TIPO_NF", QStringLiteral("NFE")}, {"MODELO", QStringLiteral("55")},
+               {"SERIE", QStringLiteral("2")}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")}});
+    venda(22, {{"NUMERO_NOTAFISCAL", 103}, {"SERIE", QStringLiteral("9")}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")}});
+    responder("NfeInutilizacao", respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    // "ID" + UF, year, CNPJ, model, series and the two numbers: 41 digits.
+    const QString id = QStringLiteral("35") + QString::number(QDate::currentDate().year() % 100).rightJustified(2, '0') +
+                       QStringLiteral("1122233300018165002000000101000000103");
+    const QString pasta = nfe().Configuracoes().Arquivos().GetPathInu(QStringLiteral("11222333000181"));
+    gravarArquivo(QDir(pasta).filePath(id + QStringLiteral("-inu.xml")), "<inutNFe/>");
+
+    EXPECT_TRUE(inutilizacao->Inutilizar(pedido()));
+
+    EXPECT_EQ(pedidosEm("NfeInutilizacao"), 1);
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(inutilizadas(), (QStringList{
+                                  QStringLiteral("101|NFCE|65|2|I|CHAVE NÃO GERADA|CANCELADO|0|") + hoje,
+                                  QStringLiteral("102|NFCE|65|2|I|CHAVE NÃO GERADA|ABERTO|3|") + hoje,
+                                  QStringLiteral("103|NFCE|65|2|I|CHAVE NÃO GERADA|CANCELADO|0|") + hoje,
+                              }))
+        << inutilizadas().join('\n').toStdString();
+    EXPECT_EQ(coluna(20, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("I"));
+    EXPECT_EQ(coluna(21, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("100"));
+    EXPECT_EQ(coluna(22, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("100"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), QStringLiteral("5"));
+    EXPECT_FALSE(QFile::exists(QDir(pasta).filePath(id + QStringLiteral("-inu.xml"))))
+        << nfe().WebServices().Inutilizacao().ID().toStdString() << ' ' << pasta.toStdString();
+    EXPECT_EQ(caixasNFCe().last(), QStringLiteral("Informação|Inutilizado com sucesso!"));
+}
+
+TEST_F(InutilizacaoNFCeTest, AlreadyDisabledAtSefazRecordsTheNumbersThenRaises)
+{
+    responder("NfeInutilizacao",
+              respostaInutilizacao(563, "Rejeicao: Ja existe pedido de inutilizacao com a mesma faixa"));
+
+    try {
+        inutilizacao->Inutilizar(pedido(QStringLiteral("101"), QStringLiteral("102")));
+        ADD_FAILURE() << "sem exceção";
+    } catch (const core::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Ja existe pedido de inutilizacao"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(inutilizadas().size(), 2);
+}
+
+TEST_F(InutilizacaoNFCeTest, BlankOrShortFieldsAreRefusedBeforeAnythingIsSent)
+{
+    const struct
+    {
+        TPedidoInutilizacao pedido;
+        QString aviso;
+    } casos[] = {
+        {{QStringLiteral("2026"), QStringLiteral("65"), QStringLiteral("2"), QStringLiteral("101"), QString(),
+          QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO")},
+         QStringLiteral("Inutilizar NFC-e|Informe o campo \"Numeração Final:\" somente com números.")},
+        {{QStringLiteral("2026"), QStringLiteral("65"), QStringLiteral(" "), QStringLiteral("101"), QStringLiteral("101"),
+          QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO")},
+         QStringLiteral("Inutilizar NFC-e|Informe o campo \"Série:\" somente com números.")},
+        {{QStringLiteral("2026"), QStringLiteral("65"), QStringLiteral("2"), QStringLiteral("1O1"), QStringLiteral("101"),
+          QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO")},
+         QStringLiteral("Inutilizar NFC-e|Informe o campo \"Numeração Inicial:\" somente com números.")},
+        {{QStringLiteral("2026"), QStringLiteral("65"), QStringLiteral("2"), QStringLiteral("101"), QStringLiteral("101"),
+          QStringLiteral("  QUEBRA SEQ.   ")},
+         QStringLiteral("Atenção|Justificativa de Inutilização deve ter mais de 15 caracteres!")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.aviso.toStdString());
+        presenter.clear();
+        EXPECT_FALSE(inutilizacao->Inutilizar(c.pedido));
+        ASSERT_EQ(caixasNFCe().size(), 1);
+        EXPECT_TRUE(caixasNFCe().first().endsWith(c.aviso.section('|', 1))) << caixasNFCe().first().toStdString();
+    }
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_TRUE(inutilizadas().isEmpty());
+}
+
+TEST_F(InutilizacaoNFCeTest, TheFormProposesTheRangeAndClosesOnSuccess)
+{
+    responder("NfeInutilizacao", respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    TFrmInutilizarNFCe form(*inutilizacao);
+    form.Propor(QStringLiteral(" 2 "));
+    EXPECT_EQ(form.edtModelo->text(), QStringLiteral("65"));
+    EXPECT_EQ(form.edtSerie->text(), QStringLiteral("2"));
+    EXPECT_EQ(form.edtAno->text(), QString::number(QDate::currentDate().year()));
+    EXPECT_TRUE(form.edtAno->isReadOnly());
+    EXPECT_EQ(form.edtJustificativa->text(), QStringLiteral("QUEBRA DE SEQUÊNCIA DE NUMERAÇÃO"));
+    EXPECT_TRUE(form.edtNumInicial->text().isEmpty());
+    QString letras = QStringLiteral("10a");
+    int pos = 0;
+    EXPECT_EQ(form.edtNumInicial->validator()->validate(letras, pos), QValidator::Invalid);
+
+    form.show();
+    form.edtNumInicial->setText(QStringLiteral("101"));
+    form.edtNumFinal->setText(QStringLiteral("101"));
+    form.btnOk->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(inutilizadas().size(), 1);
+}
+
+} // namespace

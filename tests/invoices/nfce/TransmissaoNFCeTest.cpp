@@ -1,0 +1,198 @@
+// Transmitting an NFC-e issued offline and recovering authorisations by a protocol query, against
+// the fake SEFAZ, with the results read back from the sale rows.
+#include "NFCeNotasFixture.h"
+
+#include "invoices/nfce/CancelamentoNFCe.h"
+#include "invoices/nfce/ComponenteNFCe.h"
+#include "invoices/nfce/TransmissaoNFCe.h"
+#include "platform/toolkit/ChaveAcesso.h"
+
+#include <QRegularExpression>
+
+using namespace tolv;
+using invoices::TTransmissaoNFCe;
+using test::kChaveNFCe;
+
+namespace {
+
+QByteArray respostaAutorizacao(int cStatLote, const QByteArray& xMotivoLote, const QByteArray& protocolo)
+{
+    return test::envelopeResposta(
+        "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\"><retEnviNFe " + test::kNsNFe +
+        " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>" + QByteArray::number(cStatLote) +
+        "</cStat><xMotivo>" + xMotivoLote + "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T14:30:05-03:00</dhRecbto>" +
+        protocolo + "</retEnviNFe></nfeResultMsg>");
+}
+
+// Another valid key of the same document (another random code), as SEFAZ may hold it.
+QString outraChave()
+{
+    QString c = toolkit::MontarChaveAcesso(35, QDateTime(QDate(2025, 3, 10), QTime(14, 30)), u"11222333000181", 65, 2,
+                                           456, 1, 12345678);
+    return c.remove(QRegularExpression(QStringLiteral("\\D")));
+}
+
+class TransmissaoNFCeTest : public test::NFCeNotasFixture
+{
+protected:
+    void SetUp() override
+    {
+        NFCeNotasFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        invoices::ConfigurarComponenteNFCe(nfe());
+        transmissao = std::make_unique<TTransmissaoNFCe>(banco(), nfe());
+        transmissao->AposRecuperar = [this](int venda) { recuperadas << venda; };
+    }
+
+    // An NFC-e issued offline: no protocol in its file, code '0', 'OFFLINE' and 'CONTIGENCIA'.
+    QString offline(int codigo)
+    {
+        const QString xml = gravarXMLNFCe(QStringLiteral("offline-%1.xml").arg(codigo), {});
+        venda(codigo, {{"NUMERO_NOTAFISCAL", 456},
+                       {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+                       {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
+                       {"STATUS", QStringLiteral("CONTIGENCIA")},
+                       {"NFE_ARQUIVO", xml}});
+        return xml;
+    }
+
+    std::unique_ptr<TTransmissaoNFCe> transmissao;
+    QList<int> recuperadas;
+};
+
+TEST_F(TransmissaoNFCeTest, OfflineNFCeAuthorisedIsTransmittedAndMailedToTheAccountant)
+{
+    const QString xml = offline(70);
+    responder("NFeAutorizacao", respostaAutorizacao(104, "Lote processado",
+                                                    test::protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e",
+                                                                      "135250000000555")));
+
+    EXPECT_TRUE(transmissao->Transmitir(70, true));
+
+    EXPECT_EQ(pedidosEm("NFeAutorizacao"), 1);
+    EXPECT_EQ(coluna(70, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
+                                        "NFE_CHAVEACESSO || '|' || NFE_PROTOCOLOUSO || '|' || NFE_RECIBO || '|' || "
+                                        "NFE_VALIDADO || '|' || NFE_SITUACAOSEFAZ")),
+              QStringLiteral("100|SIM|TRANSMITIDO|") + kChaveNFCe +
+                  QStringLiteral("|135250000000555|135250000000555|SIM|Autorizado o uso da NF-e"));
+    const QString arquivo = coluna(70, QStringLiteral("NFE_ARQUIVO"));
+    ASSERT_TRUE(QFileInfo(arquivo).isFile()) << arquivo.toStdString();
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<nProt>135250000000555</nProt>"));
+    EXPECT_EQ(destinatarios(), QStringList{QStringLiteral("contador@exemplo.com.br")});
+
+    // Sent once: a second transmission is refused before anything goes.
+    presenter.clear();
+    EXPECT_FALSE(transmissao->Transmitir(70, true));
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Documento Fiscal|Documento já foi enviado para a SEFAZ.")});
+    EXPECT_EQ(pedidosEm("NFeAutorizacao"), 1);
+    Q_UNUSED(xml);
+}
+
+TEST_F(TransmissaoNFCeTest, RefusalKeepsItsCodeAndLeavesTheSaleStatus)
+{
+    offline(71);
+    responder("NFeAutorizacao",
+              respostaAutorizacao(104, "Lote processado",
+                                  test::protNFeNFCe(kChaveNFCe, 225, "Rejeicao: Falha no Schema XML da NFe", "")));
+
+    EXPECT_ANY_THROW(transmissao->Transmitir(71, true));
+
+    EXPECT_EQ(coluna(71, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
+                                        "NFE_SITUACAOSEFAZ")),
+              QStringLiteral("225|NAO|CONTIGENCIA|Rejeicao: Falha no Schema XML da NFe"));
+    EXPECT_TRUE(destinatarios().isEmpty());
+}
+
+TEST_F(TransmissaoNFCeTest, NothingIsSentOffAFiscalTerminalOrWithoutInternet)
+{
+    offline(72);
+    EXPECT_FALSE(transmissao->Transmitir(72, false));
+    EXPECT_TRUE(caixasNFCe().isEmpty());
+
+    internet.close();
+    EXPECT_FALSE(transmissao->Transmitir(72, true));
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Documento Fiscal|Não a conexão de internet")});
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(coluna(72, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO")), QStringLiteral("0|OFFLINE"));
+}
+
+TEST_F(TransmissaoNFCeTest, RecoveredAuthorisationKeepsTheProcessedFileAndCanBeCancelled)
+{
+    offline(73);
+    responder("NfeConsultaProtocolo",
+              test::respostaConsultaNFCe(100, "Autorizado o uso da NF-e", kChaveNFCe,
+                                         test::protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e", "135250000000777")));
+
+    transmissao->RecuperarTodas({73});
+
+    EXPECT_EQ(recuperadas, QList<int>{73});
+    EXPECT_EQ(coluna(73, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
+                                        "NFE_CHAVEACESSO || '|' || NFE_PROTOCOLOUSO")),
+              QStringLiteral("100|SIM|TRANSMITIDO|") + kChaveNFCe + QStringLiteral("|135250000000777"));
+    const QString arquivo = coluna(73, QStringLiteral("NFE_ARQUIVO"));
+    ASSERT_TRUE(QFileInfo(arquivo).isFile()) << arquivo.toStdString();
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<nProt>135250000000777</nProt>"));
+
+    // Now it can be cancelled.
+    invoices::TCancelamentoNFCe cancelamento(banco(), nfe());
+    cancelamento.PedirJustificativa = [](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("Cliente desistiu da compra no caixa"));
+    };
+    cancelamento.MostrarSituacao = [](const QString&) {};
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    EXPECT_TRUE(cancelamento.Cancelar(73));
+    EXPECT_EQ(coluna(73, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("3"));
+}
+
+TEST_F(TransmissaoNFCeTest, KeyDifferingAtSefazIsTakenOnlyWhenValid)
+{
+    const QString nova = outraChave();
+    const struct
+    {
+        QString motivo;
+        bool arquivoNovoExiste;
+        QString chaveEsperada;
+        bool arquivoTrocado;
+    } casos[] = {
+        {QStringLiteral("Rejeicao: Chave de Acesso difere da cadastrada [chNFe: ") + nova + QLatin1Char(']'), false, nova,
+         false},
+        {QStringLiteral("Rejeicao: Chave de Acesso difere da cadastrada [chNFe: ") + nova + QLatin1Char(']'), true, nova,
+         true},
+        {QStringLiteral("Rejeicao: Chave de Acesso difere da cadastrada [chNFe: ") + nova.left(43) + QStringLiteral("0]"),
+         false, kChaveNFCe, false},
+        {QStringLiteral("Rejeicao: Chave de Acesso difere da cadastrada [../../../etc/passwd]"), false, kChaveNFCe, false},
+    };
+    int codigo = 80;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo.toStdString());
+        const QString xml = gravarXMLNFCe(kChaveNFCe + QStringLiteral("-%1-nfe.xml").arg(codigo), {});
+        QString renomeado = xml;
+        renomeado.replace(kChaveNFCe, nova);
+        QFile::remove(renomeado);
+        if (c.arquivoNovoExiste)
+            gravarArquivo(renomeado, "<nfeProc/>");
+        venda(codigo, {{"NUMERO_NOTAFISCAL", 456},
+                       {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+                       {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
+                       {"NFE_CHAVEACESSO", kChaveNFCe},
+                       {"NFE_ARQUIVO", xml}});
+        responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(613, c.motivo.toUtf8()));
+        presenter.clear();
+
+        transmissao->Recuperar(transmissao->LerLinha(codigo));
+
+        EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Informação|Status:\n613-") + c.motivo});
+        EXPECT_EQ(coluna(codigo, QStringLiteral("NFE_CHAVEACESSO")), c.chaveEsperada);
+        EXPECT_EQ(coluna(codigo, QStringLiteral("NFE_ARQUIVO")), c.arquivoTrocado ? renomeado : xml);
+        EXPECT_EQ(coluna(codigo, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("0"));
+        ++codigo;
+    }
+    EXPECT_TRUE(recuperadas.isEmpty());
+}
+
+} // namespace
