@@ -3,6 +3,7 @@
 #include "app/principal/RegistroTelas.h"
 #include "invoices/entrada/FrmNfeEntrada.h"
 #include "invoices/ibpt/FrmAtualizarIBPT.h"
+#include "invoices/lista/FrmNotaFiscal.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/ncm/FrmCadTabelaNCM.h"
 #include "invoices/nfe/FrmCadNFe.h"
@@ -19,6 +20,7 @@ void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmcClassTrib>(QStringLiteral("TFrmcClassTrib"));
     ARegistro.Registrar<TFrmReformaTributariaNCM>(QStringLiteral("TFrmReformaTributariaNCM"));
     ARegistro.Registrar<TFrmCadNFe>(QStringLiteral("TFrmCadNFe"));
+    ARegistro.Registrar<TFrmNotaFiscal>(QStringLiteral("TFrmNotaFiscal"));
     ARegistro.RegistrarModulo(QStringLiteral("TdmNFe"), [] { return std::make_unique<TdmNFe>(); });
 }
 
