@@ -9,6 +9,8 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
 #include "invoices/eventos/CancelamentoNFe.h"
 #include "invoices/eventos/CartaCorrecaoNFe.h"
@@ -20,6 +22,7 @@
 #include "invoices/eventos/NotaFiscalVenda.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/modulo/dmNFe.h"
+#include "invoices/nfe/EdicaoNFe.h"
 #include "invoices/nfe/FrmCadNFe.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
@@ -451,6 +454,7 @@ void TFrmNotaFiscal::AbrirEditor(int ACodigo, const QString& ASituacaoCodigo)
     TFrmCadNFe editor(this);
     if (editor.Abrir(ACodigo)) {
         if (ACodigo > 0) {
+            editor.Edicao().Venda().insert(QStringLiteral("SERIE"), QString::number(app::SessaoEmpresa().DadosEmpresa().NFE_SERIE));
             const TControlesEditorNFe c = ControlesEditorNFe(ASituacaoCodigo);
             Habilitar(editor, "btnGravar", c.Gravar);
             Habilitar(editor, "btnTransmitir", c.Transmitir);
@@ -646,6 +650,8 @@ void TFrmNotaFiscal::btnImprimirClick()
                 throw core::Error(QStringLiteral("Erro ao carregar o arquivo XML da NFe!"));
             if (!nota.Protocolo.isEmpty())
                 nfe.NotasFiscais().Items(0).NFe().procNFe.nProt = nota.Protocolo;
+            if (!nota.Recibo.isEmpty())
+                nfe.WebServices().Retorno().setRecibo(nota.Recibo);
             if (tabSituacao->currentIndex() == int(TAbaNFe::Cancelada))
                 nfe.NotasFiscais().ImprimirCancelado();
             else

@@ -123,6 +123,45 @@ TEST_F(FrmNotaFiscalTest, AlterarChecksTheListTheShiftAndTheCode)
                                                       "Para poder fazer uma venda abra o Caixa primeiro")});
 }
 
+TEST_F(FrmNotaFiscalTest, AlterarSetsTheEditorsControlsByTheCode)
+{
+    auto frm = abrir();
+    struct Caso
+    {
+        TAbaNFe aba;
+        bool gravar, transmitir, sair, numero, itens;
+    } casos[] = {
+        {TAbaNFe::Aberta, true, false, true, true, true},
+        {TAbaNFe::Duplicidade, true, false, true, true, false},
+        {TAbaNFe::Contingencia, false, true, false, true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(int(c.aba));
+        frm->SelecionarAba(c.aba);
+        ASSERT_EQ(frm->Linhas().size(), 1);
+        presenter.clear();
+        bool visto = false;
+        presenter.answerDialog([&](QDialog& editor) {
+            visto = true;
+            auto habilitado = [&](const char* nome) {
+                auto* w = editor.findChild<QWidget*>(QString::fromLatin1(nome));
+                EXPECT_NE(w, nullptr) << nome;
+                return w && w->isEnabled();
+            };
+            EXPECT_EQ(habilitado("btnGravar"), c.gravar);
+            EXPECT_EQ(habilitado("btnTransmitir"), c.transmitir);
+            EXPECT_EQ(habilitado("btnSair"), c.sair);
+            EXPECT_EQ(habilitado("edtNumero"), c.numero);
+            EXPECT_EQ(habilitado("tsItens"), c.itens);
+            return int(QDialog::Rejected);
+        });
+        // The key works on every tab, whatever buttons the tab shows.
+        frm->btnAlterarClick();
+        EXPECT_TRUE(visto);
+        EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(FrmNotaFiscalTest, AnEmptyStoredPathIsReportedAsNotFound)
 {
     auto frm = abrir();
