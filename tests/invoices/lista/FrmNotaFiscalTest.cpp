@@ -3,13 +3,16 @@
 // and an authorised NF-e listed, reprinted, e-mailed and cancelled against the fake SEFAZ.
 #include "invoices/eventos/EventosNFeFixture.h"
 
+#include "invoices/eventos/FrmNFeCC.h"
 #include "invoices/eventos/FrmNFeCancelar.h"
+#include "invoices/eventos/FrmNFeInutilizar.h"
 #include "invoices/lista/FrmNotaFiscal.h"
 #include "support/SmtpSink.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 
 using namespace tolv;
@@ -241,4 +244,74 @@ TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
     frm->SelecionarLinha(0);
     frm->btnCancelarClick();
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Essa Nota Fiscal já foi cancelada.")});
+}
+
+TEST_F(FrmNotaFiscalTest, TheLetterAndTheDisablingRunFromTheList)
+{
+    auto frm = abrir();
+    frm->SelecionarAba(TAbaNFe::Transmitida);
+    frm->SelecionarLinha(0);
+    ASSERT_EQ(frm->LinhaAtual()->Codigo, 1);
+
+    responder("NfeConsultaProtocolo_4.00",
+              test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada() + test::procCartaCorrecao(1)));
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110110", 2));
+    presenter.clear();
+    presenter.answerDialog([](QDialog& d) {
+        auto& dialogo = static_cast<invoices::TFrmNFeCC&>(d);
+        EXPECT_EQ(dialogo.Usuario(), app::SessaoUsuario().NomeUsuario());
+        dialogo.memMotivo->setPlainText(QStringLiteral("linha um\nlinha dois"));
+        dialogo.btnConfirmar->click();
+        return dialogo.result();
+    });
+    presenter.answer(true);
+    frm->btnCCeClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Nota Fiscal 000123 Carta de Correção enviada com sucesso.")});
+    const QStringList cartas = pedidosEm("RecepcaoEvento_1.00");
+    ASSERT_EQ(cartas.size(), 1);
+    EXPECT_TRUE(cartas[0].contains(QStringLiteral("<nSeqEvento>2</nSeqEvento>")));
+    EXPECT_TRUE(cartas[0].contains(QStringLiteral("<xCorrecao>linha um linha dois</xCorrecao>")));
+
+    // The disabling: 10 to 5 is refused in the dialog, 200 to 210 goes out after the confirmation.
+    responder("NfeInutilizacao_4.00", test::respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    presenter.clear();
+    presenter.answerDialog([this](QDialog& d) {
+        auto& dialogo = static_cast<invoices::TFrmNFeInutilizar&>(d);
+        dialogo.memJustificativa->setPlainText(QStringLiteral("numeracao pulada no sistema"));
+        dialogo.edtNumeroInicial->setValue(10);
+        dialogo.edtNumeroFinal->setValue(5);
+        dialogo.btnInutilizar->click();
+        EXPECT_TRUE(dialogo.isVisible());
+        EXPECT_TRUE(mensagens().value(0).startsWith(QStringLiteral("NUMERAÇÃO INVÁLIDA!")));
+        dialogo.edtNumeroInicial->setValue(200);
+        dialogo.edtNumeroFinal->setValue(210);
+        dialogo.btnInutilizar->click();
+        return dialogo.result();
+    });
+    presenter.answer(true);
+    frm->btnInutilizarClick();
+    const QStringList textos = mensagens();
+    ASSERT_EQ(textos.size(), 2);
+    EXPECT_EQ(textos[1], QStringLiteral("INUTILIZAÇÃO REALIZADA COM SUCESSO!\r\n\r\nProtocolo: 135260000000200\r\n\r\nAno: %1\r\n"
+                                        "Série: 1\r\nNumeração: 200 a 210")
+                             .arg(QDate::currentDate().year()));
+    const auto perguntas = presenter.shown(AutoPresenter::Kind::Question);
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_TRUE(perguntas[0].text.contains(QStringLiteral("Justificativa: NUMERACAO PULADA NO SISTEMA")));
+
+    // Another answer: the error box.
+    responder("NfeInutilizacao_4.00", test::respostaInutilizacao(241, "Rejeicao: Um numero da faixa ja foi utilizado"));
+    presenter.clear();
+    presenter.answerDialog([](QDialog& d) {
+        auto& dialogo = static_cast<invoices::TFrmNFeInutilizar&>(d);
+        dialogo.memJustificativa->setPlainText(QStringLiteral("numeracao pulada no sistema"));
+        dialogo.edtNumeroInicial->setValue(300);
+        dialogo.edtNumeroFinal->setValue(301);
+        dialogo.btnInutilizar->click();
+        return dialogo.result();
+    });
+    presenter.answer(true);
+    frm->btnInutilizarClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nERRO AO INUTILIZAR\r\n\r\nCódigo: 241\r\n"
+                                                      "Motivo: Rejeicao: Um numero da faixa ja foi utilizado")});
 }
