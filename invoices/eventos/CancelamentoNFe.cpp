@@ -11,6 +11,7 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/eventos/NotaFiscalVenda.h"
 #include "platform/core/Errors.h"
+#include "platform/toolkit/Documentos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -75,7 +76,8 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
 
     FNFe.EventoNFe().Evento.Clear();
     auto& evento = FNFe.EventoNFe().Evento.New().InfEvento;
-    evento.CNPJ = app::SessaoEmpresa().DadosEmpresa().CNPJ;
+    // The register may keep the CNPJ with its punctuation; the event takes its digits.
+    evento.CNPJ = toolkit::SomenteNumeros(app::SessaoEmpresa().DadosEmpresa().CNPJ);
     evento.dhEvento = agora;
     evento.tpEvento = fiscal::TFiscalTipoEvento::teCancelamento;
     evento.chNFe = documento.NFe().procNFe.chNFe;

@@ -4,6 +4,7 @@
 #include "fiscal/sefaz/webservices/NFeInutilizacao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/core/Errors.h"
+#include "platform/toolkit/Documentos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -124,10 +125,7 @@ QString TInutilizacaoNFe::TextoConfirmacao(const TDadosInutilizacao& d)
 
 QString TInutilizacaoNFe::Inutilizar(const QString& ACNPJ, const TDadosInutilizacao& d)
 {
-    QString digitos;
-    for (const QChar c : ACNPJ)
-        if (c.isDigit())
-            digitos += c;
+    const QString digitos = toolkit::SomenteNumeros(ACNPJ);
     fiscal::TNFeInutilizacao& inut = FNFe.WebServices().Inutilizacao();
     try {
         FNFe.WebServices().Inutiliza(digitos, d.Justificativa, d.Ano, 55, d.Serie, d.NumeroInicial, d.NumeroFinal);

@@ -104,7 +104,7 @@ protected:
         gravar(home.file(QStringLiteral("Certificados/CA/ac-testes.pem")), TestPki::get().caPem());
         const QString pfx = gravar(home.file(QStringLiteral("certificados-loja/empresa.pfx")),
                                    TestPki::get().pfx(TestPki::Titular::Empresa));
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CNPJ = '11222333000181', RAZAO_SOCIAL = 'LOJA EXEMPLO LTDA', "
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CNPJ = '11.222.333/0001-81', RAZAO_SOCIAL = 'LOJA EXEMPLO LTDA', "
                                 "NFE_CERTIFICADO_LOCAL = :P0, NFE_SSL_TIPO = 'OPENSSL', NFE_CERTIFICADO_SENHA = :P1, "
                                 "END_UF = 'SP', END_IDUF = 35, NFE_AMBIENTE = '1', NFE_SERIE = 1, "
                                 "PLA_CONTAS_VENDACANCELADA = NULL WHERE EMPRESA = 1"),

@@ -88,6 +88,7 @@ TEST_F(EventosNFeTest, ARegisteredCancellationWritesTheRowAndUndoesTheSaleOnce)
     EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<nProt>135250000000017</nProt>")));
     EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<chNFe>") + test::kChaveNFe));
     EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<idLote>1</idLote>")));
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<CNPJ>11222333000181</CNPJ>"))); // the register keeps it punctuated
 
     EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS, CANCELAMENTO_USUARIO, CANCELAMENTO_CODIGORETORNO, "
                                     "CANCELAMENTO_PROTOCOLO, CANCELAMENTO_SITUACAO, NFE_SITUACAOSEFAZ, NFE_SITUACAOCODIGO, "
