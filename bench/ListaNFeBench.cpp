@@ -10,6 +10,7 @@
 #include "platform/db/ConnectionParams.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -69,6 +70,9 @@ void digitar(benchmark::State& state, invoices::TColunaNFe coluna, const QString
     if (int(coluna) != filtro.Coluna())
         filtro.ClicarTitulo(int(coluna));
     qint64 linhas = 0;
+    qint64 teclas = 0;
+    QElapsedTimer relogio;
+    relogio.start();
     for (auto _ : state) {
         for (qsizetype n = 1; n <= texto.size(); ++n) {
             filtro.Texto = texto.left(n);
@@ -85,15 +89,16 @@ void digitar(benchmark::State& state, invoices::TColunaNFe coluna, const QString
                 ++linhas;
             q.close();
             t.commit();
+            ++teclas;
         }
     }
+    const double ms = double(relogio.nsecsElapsed()) / 1e6;
     state.counters["teclas"] = double(texto.size());
     state.counters["linhas"] = double(linhas);
-    state.counters["ms_por_tecla"] =
-        benchmark::Counter(double(texto.size()) / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ms_por_tecla"] = teclas > 0 ? ms / double(teclas) : 0.0; // wall time
 }
 
-void BM_ListaNFeDigitarNumero(benchmark::State& state) { digitar(state, invoices::TColunaNFe::Numero, QStringLiteral("1999")); }
+void BM_ListaNFeDigitarNumero(benchmark::State& state) { digitar(state, invoices::TColunaNFe::Numero, QStringLiteral("7300")); }
 BENCHMARK(BM_ListaNFeDigitarNumero)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ListaNFeDigitarCliente(benchmark::State& state) { digitar(state, invoices::TColunaNFe::Cliente, QStringLiteral("CLIENTE 01")); }
