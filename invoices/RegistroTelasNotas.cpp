@@ -4,6 +4,7 @@
 #include "invoices/emissao/EmissaoNFe.h"
 #include "invoices/entrada/FrmNfeEntrada.h"
 #include "invoices/ibpt/FrmAtualizarIBPT.h"
+#include "invoices/lista/FrmNotaFiscal.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/ncm/FrmCadTabelaNCM.h"
 #include "invoices/nfce/FrmManutencaoNFCe.h"
@@ -22,6 +23,7 @@ void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmReformaTributariaNCM>(QStringLiteral("TFrmReformaTributariaNCM"));
     ARegistro.Registrar<TFrmCadNFe>(QStringLiteral("TFrmCadNFe"));
     ARegistro.Registrar<TFrmManutencaoNFCe>(QStringLiteral("TFrmManutencaoNFCe"));
+    ARegistro.Registrar<TFrmNotaFiscal>(QStringLiteral("TFrmNotaFiscal"));
     ARegistro.RegistrarModulo(QStringLiteral("TdmNFe"), [] { return std::make_unique<TdmNFe>(); });
     TEmissaoNFe::RegistrarTransmissao();
 }

@@ -11,6 +11,39 @@ QStringList CaptionsAbasNFe()
             QStringLiteral("Contingência"), QStringLiteral("Sem Valor Fiscal")};
 }
 
+TBotoesAbaNFe BotoesAbaNFe(TAbaNFe AAba)
+{
+    switch (AAba) {
+    case TAbaNFe::Aberta: return {true, false, false, false, false, false};
+    case TAbaNFe::Transmitida: return {false, true, true, true, true, true};
+    case TAbaNFe::Cancelada: return {false, false, true, true, false, false};
+    case TAbaNFe::Contingencia: return {false, false, true, true, false, false};
+    case TAbaNFe::SemValorFiscal: return {true, true, true, true, true, true};
+    case TAbaNFe::Duplicidade:
+    case TAbaNFe::Inutilizada:
+    case TAbaNFe::Denegada: break;
+    }
+    return {};
+}
+
+bool PodeAlterarNFe(const QString& ASituacaoCodigo)
+{
+    const QString c = ASituacaoCodigo.trimmed();
+    return c == u"1" || c == u"4" || c == u"7";
+}
+
+QString TextoNaoAlterar() { return QStringLiteral("Não é possivel alterar NFe Transmitida!"); }
+
+TControlesEditorNFe ControlesEditorNFe(const QString& ASituacaoCodigo)
+{
+    const QString c = ASituacaoCodigo.trimmed();
+    if (c == u"4")
+        return {true, false, true, false, true, false};
+    if (c == u"7")
+        return {false, true, false, false, true, true};
+    return {true, false, true, true, true, true};
+}
+
 TDefinicaoListaNotas DefinicaoListaNFe()
 {
     TDefinicaoListaNotas d;

@@ -10,6 +10,24 @@ enum class TColunaNFe { Numero = 0, Emissao, Saida, Cliente, Chave, Protocolo, T
 
 // The tabs' captions in order ("Aberta", ..., "Sem Valor Fiscal").
 QStringList CaptionsAbasNFe();
+
+// The buttons a tab shows ("Novo" always).
+struct TBotoesAbaNFe
+{
+    bool Alterar = false, Cancelar = false, Inutilizar = false, Imprimir = false, CCe = false, Email = false;
+};
+TBotoesAbaNFe BotoesAbaNFe(TAbaNFe AAba);
+
+// "Alterar" opens the NF-e in the editor only for the codes '1' (open), '4' and '7' (contingency).
+bool PodeAlterarNFe(const QString& ASituacaoCodigo);
+QString TextoNaoAlterar(); // "Não é possivel alterar NFe Transmitida!"
+
+// The editor's controls enabled by the situation code of the NF-e opened with "Alterar".
+struct TControlesEditorNFe
+{
+    bool Gravar = true, Transmitir = false, Sair = true, PainelTransmitir = true, Numero = true, Produtos = true;
+};
+TControlesEditorNFe ControlesEditorNFe(const QString& ASituacaoCodigo);
 // "Transmitida" lists both authorisations (100, 150) and "Denegada" every denial (110, 301, 302).
 TDefinicaoListaNotas DefinicaoListaNFe();
 

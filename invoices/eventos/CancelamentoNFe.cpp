@@ -1,0 +1,165 @@
+#include "invoices/eventos/CancelamentoNFe.h"
+
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/NFe.h"
+#include "fiscal/sefaz/eventos/EventoNFe.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/webservices/NFeConsulta.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/eventos/NotaFiscalVenda.h"
+#include "platform/core/Errors.h"
+#include "platform/toolkit/Documentos.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+
+namespace tolv::invoices {
+
+TCancelamentoNFe::TCancelamentoNFe(db::Database& ABanco, fiscal::TFiscalNFe& ANFe) : FBanco(ABanco), FNFe(ANFe) {}
+
+TRecusaCancelamento TCancelamentoNFe::Conferir(const TNotaFiscalVenda& ANota)
+{
+    if (ANota.Transmitido != u"SIM")
+        return TRecusaCancelamento::NaoTransmitida;
+    if (ANota.Operacao == u"CANCELADO")
+        return TRecusaCancelamento::JaCancelada;
+    return TRecusaCancelamento::Nenhuma;
+}
+
+QString TCancelamentoNFe::TextoRecusa(TRecusaCancelamento ARecusa)
+{
+    switch (ARecusa) {
+    case TRecusaCancelamento::NaoTransmitida:
+        return QStringLiteral("Essa Nota Fiscal não foi enviada para a SEFAZ. \rNão há necessidade de cancelar na SEFAZ.");
+    case TRecusaCancelamento::JaCancelada: return QStringLiteral("Essa Nota Fiscal já foi cancelada.");
+    case TRecusaCancelamento::Nenhuma: break;
+    }
+    return {};
+}
+
+bool TCancelamentoNFe::JustificativaValida(const QString& ATexto)
+{
+    return ATexto.trimmed().size() > 15;
+}
+
+QString TCancelamentoNFe::TextoJustificativaInvalida()
+{
+    return QStringLiteral("Escreva uma justificativa válida para o cancelamento da Nota Fiscal.\r\n\r\nO minimo é 16 caracteres.");
+}
+
+QString TCancelamentoNFe::Contador(const QString& ATexto)
+{
+    return QStringLiteral(" caracteres: ") + QString::number(ATexto.trimmed().size());
+}
+
+void TCancelamentoNFe::GravarMotivo(int ACodigo, const QString& AMotivo)
+{
+    db::Transaction t(FBanco);
+    t.start();
+    db::Query q(FBanco, t, QStringLiteral("UPDATE VENDAS SET CANCELAMENTO_MOTIVO = :MOTIVO WHERE CODIGO = :CODIGO"));
+    q.setString(QStringLiteral("MOTIVO"), AMotivo);
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.execute();
+    t.commit();
+}
+
+TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustificativa)
+{
+    const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(FBanco, ACodigo);
+    const QDateTime agora = QDateTime::currentDateTime();
+    fiscal::NotaFiscal& documento = eventonfe::CarregarXML(FNFe, nota.CaminhoXML());
+
+    FNFe.EventoNFe().Evento.Clear();
+    auto& evento = FNFe.EventoNFe().Evento.New().InfEvento;
+    // The register may keep the CNPJ with its punctuation; the event takes its digits.
+    evento.CNPJ = toolkit::SomenteNumeros(app::SessaoEmpresa().DadosEmpresa().CNPJ);
+    evento.dhEvento = agora;
+    evento.tpEvento = fiscal::TFiscalTipoEvento::teCancelamento;
+    evento.chNFe = documento.NFe().procNFe.chNFe;
+    evento.detEvento.nProt = documento.NFe().procNFe.nProt;
+    evento.detEvento.xJust = AJustificativa.trimmed().toUpper();
+    FNFe.EnviarEvento(eventonfe::NumeroLote());
+
+    const TRespostaEvento resposta = eventonfe::PrimeiraResposta(FNFe);
+    if (resposta.cStat != 135)
+        throw core::Error(QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:%1\r\nMotivo: %2")
+                              .arg(resposta.cStat)
+                              .arg(resposta.Motivo));
+
+    // SEFAZ has cancelled the NF-e: the row says so before anything else can fail.
+    {
+        const int plano = app::SessaoEmpresa().DadosEmpresa().PLA_CONTAS_VENDACANCELADA;
+        db::Transaction t(FBanco);
+        t.start();
+        db::Query q(FBanco, t,
+                    QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', CANCELAMENTO_DATA = :DATA, "
+                                   "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
+                                   "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, CANCELAMENTO_SITUACAO = :SITUACAO, "
+                                   "NFE_SITUACAOSEFAZ = 'Cancelada na SEFAZ', NFE_SITUACAOCODIGO = '3', "
+                                   "NFE_NFECANCELADA = 'SIM', ID_PLANO_CONTAS = :PLANO WHERE CODIGO = :CODIGO"));
+        q.setDateTime(QStringLiteral("DATA"), agora);
+        q.setString(QStringLiteral("USUARIO"), app::SessaoUsuario().NomeUsuario());
+        q.setString(QStringLiteral("CSTAT"), QString::number(resposta.cStat));
+        q.setString(QStringLiteral("PROTOCOLO"), resposta.Protocolo);
+        q.setString(QStringLiteral("SITUACAO"), resposta.Motivo);
+        if (plano > 0)
+            q.setInt(QStringLiteral("PLANO"), plano);
+        else
+            q.setNull(QStringLiteral("PLANO"));
+        q.setInt(QStringLiteral("CODIGO"), ACodigo);
+        q.execute();
+        t.commit();
+    }
+    DesfazerVenda(ACodigo);
+    return resposta;
+}
+
+void TCancelamentoNFe::DesfazerVenda(int ACodigo)
+{
+    db::Transaction t(FBanco);
+    t.start();
+    app::TUtilitarios::CencelaParcela(t, ACodigo);
+    app::TUtilitarios::SQLExcluirCtaCartao(t, ACodigo);
+
+    // Only what the issue took from the stock comes back.
+    bool saiuEstoque = false;
+    {
+        db::Query q(FBanco, t,
+                    QStringLiteral("SELECT FIRST 1 ID FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :ID AND TIPO_MOVIMENTO = 'S'"));
+        q.setInt(QStringLiteral("ID"), ACodigo);
+        q.open();
+        saiuEstoque = !q.eof();
+    }
+    if (saiuEstoque && !app::TUtilitarios::CancelarEstoqueVenda(t, ACodigo, QStringLiteral("NFE"), QStringLiteral("Venda cancelada")))
+        throw core::Error(QStringLiteral("Erro ao cancelar estoque da venda %1.").arg(ACodigo));
+
+    db::Query proc(FBanco, t, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:EMPRESA, :VENDA, 'CANCELAR')"));
+    proc.setInt(QStringLiteral("EMPRESA"), app::SessaoEmpresa().DadosEmpresa().EMPRESA);
+    proc.setInt(QStringLiteral("VENDA"), ACodigo);
+    proc.execute();
+    t.commit();
+}
+
+QStringList TCancelamentoNFe::Situacao(int ACodigo)
+{
+    const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(FBanco, ACodigo);
+    const QString erro = nota.ConferirXML();
+    if (!erro.isEmpty())
+        throw core::Error(erro);
+    eventonfe::CarregarXML(FNFe, nota.CaminhoXML());
+    FNFe.Consultar();
+    const fiscal::TNFeConsulta& c = FNFe.WebServices().Consulta();
+    return {QString(),
+            QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"),
+            QStringLiteral("Chave............: ") + c.NFeChave(),
+            QStringLiteral("Protocolo........: ") + c.Protocolo(),
+            QStringLiteral("Código Retorno...: ") + QString::number(c.cStat()),
+            QStringLiteral("Situação.........: ") + c.XMotivo()};
+}
+
+} // namespace tolv::invoices

@@ -1,0 +1,59 @@
+#pragma once
+// The cancellation of an authorised NF-e of the list: the refusals before the dialog, the
+// justification's minimum, the cancellation event sent to SEFAZ, and, once SEFAZ registered it
+// (135), the sale row marked cancelled and then, in one transaction, its receivables cancelled,
+// its card instalments deleted, its stock returned when the issue took it (its exit movements
+// exist) and the sale and its order closed by SPNFE_PROCESSAR. Also the protocol query shown in
+// the status window afterwards. The shift or PIX credit of the sale stays (a refund is the
+// operator's withdrawal).
+#include "invoices/eventos/EventoSefazNFe.h"
+
+#include <QStringList>
+
+namespace tolv::db {
+class Database;
+}
+namespace tolv::fiscal {
+class TFiscalNFe;
+}
+
+namespace tolv::invoices {
+
+struct TNotaFiscalVenda;
+
+enum class TRecusaCancelamento { Nenhuma, NaoTransmitida, JaCancelada };
+
+class TCancelamentoNFe
+{
+public:
+    TCancelamentoNFe(db::Database& ABanco, fiscal::TFiscalNFe& ANFe);
+
+    static TRecusaCancelamento Conferir(const TNotaFiscalVenda& ANota);
+    static QString TextoRecusa(TRecusaCancelamento ARecusa);
+
+    // More than 15 characters once trimmed (SEFAZ asks for at least 15; the shop for 16).
+    static bool JustificativaValida(const QString& ATexto);
+    static QString TextoJustificativaInvalida();
+    // " caracteres: " + the trimmed length, the dialog's counter.
+    static QString Contador(const QString& ATexto);
+
+    // The justification as typed into the row's CANCELAMENTO_MOTIVO (the dialog's "Ok").
+    void GravarMotivo(int ACodigo, const QString& AMotivo);
+
+    // Sends the cancellation of the sale's NF-e with the justification (trimmed, upper-cased) and,
+    // on 135, writes the row and undoes the sale. Another answer raises core::Error "Ocorreu o
+    // seguinte erro ao cancelar a nota fiscal eletrônica:..." and changes nothing. The session's
+    // company and user.
+    TRespostaEvento Cancelar(int ACodigo, const QString& AJustificativa);
+
+    // The status window's lines: the protocol query of the stored XML.
+    QStringList Situacao(int ACodigo);
+
+private:
+    void DesfazerVenda(int ACodigo);
+
+    db::Database& FBanco;
+    fiscal::TFiscalNFe& FNFe;
+};
+
+} // namespace tolv::invoices

@@ -1,0 +1,45 @@
+#include "invoices/eventos/EventoSefazNFe.h"
+
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/sefaz/mensagens/RetEventoNFe.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/NFeEnvEvento.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "platform/core/Errors.h"
+
+namespace tolv::invoices::eventonfe {
+
+fiscal::NotaFiscal& CarregarXML(fiscal::TFiscalNFe& ANFe, const QString& ACaminho)
+{
+    ANFe.NotasFiscais().Clear();
+    if (!ANFe.NotasFiscais().LoadFromFile(ACaminho.trimmed()) || ANFe.NotasFiscais().Count() == 0)
+        throw core::Error(QStringLiteral("Erro ao carregar o arquivo XML da NFe!"));
+    return ANFe.NotasFiscais().Items(0);
+}
+
+qint64 NumeroLote()
+{
+    bool ok = false;
+    const int lote = app::TUtilitarios::GerarLoteNFe().toInt(&ok);
+    return ok ? lote : 1;
+}
+
+TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe)
+{
+    const fiscal::TRetEventoNFe& retorno = ANFe.WebServices().EnvEvento().EventoRetorno();
+    TRespostaEvento r;
+    if (retorno.retEvento.Count() > 0) {
+        const auto& ev = retorno.retEvento[0].RetInfEvento;
+        r.cStat = ev.cStat;
+        r.Protocolo = ev.nProt;
+        r.Motivo = ev.xMotivo;
+    } else {
+        r.cStat = retorno.cStat;
+        r.Motivo = retorno.xMotivo;
+    }
+    return r;
+}
+
+} // namespace tolv::invoices::eventonfe

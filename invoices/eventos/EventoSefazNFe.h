@@ -1,0 +1,32 @@
+#pragma once
+// What the NF-e events of the list share: the stored XML loaded into the component's emptied
+// document list, the batch number, and the first answer of an event sent.
+#include <QString>
+
+namespace tolv::fiscal {
+class TFiscalNFe;
+class NotaFiscal;
+} // namespace tolv::fiscal
+
+namespace tolv::invoices {
+
+struct TRespostaEvento
+{
+    int cStat = 0;
+    QString Protocolo;
+    QString Motivo;
+};
+
+namespace eventonfe {
+
+// Empties the component's document list and loads the XML file; core::Error "Erro ao carregar o
+// arquivo XML da NFe!" when nothing was loaded.
+fiscal::NotaFiscal& CarregarXML(fiscal::TFiscalNFe& ANFe, const QString& ACaminho);
+// The batch number of an event: the date-time text of the batch converted to a 32-bit integer,
+// which it never fits, so 1.
+qint64 NumeroLote();
+// The first event answer of the last batch sent (the batch's own status when it has none).
+TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe);
+
+} // namespace eventonfe
+} // namespace tolv::invoices

@@ -1,0 +1,323 @@
+// The SEFAZ operations of the NF-e list against the fake SEFAZ over TLS and a real database: the
+// cancellation (justification minimum, the row written, the sale undone in one transaction, a
+// refusal leaving the row as it was), the correction letter (the text as measured, its checks, the
+// sequence after the letters SEFAZ already has) and the disabling (field checks, the numbers in
+// use, the answers).
+#include "EventosNFeFixture.h"
+
+#include "fiscal/sefaz/webservices/NFeConsulta.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/eventos/CancelamentoNFe.h"
+#include "invoices/eventos/CartaCorrecaoNFe.h"
+#include "invoices/eventos/FrmNFeCC.h"
+#include "invoices/eventos/InutilizacaoNFe.h"
+#include "invoices/eventos/NotaFiscalVenda.h"
+#include "platform/core/Errors.h"
+
+#include <QPlainTextEdit>
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+using namespace tolv;
+using invoices::TCancelamentoNFe;
+using invoices::TCartaCorrecaoNFe;
+using invoices::TDadosInutilizacao;
+using invoices::TInutilizacaoNFe;
+
+namespace {
+
+// Typed characters as the keyboard sends them (also those beyond ASCII, which QTest cannot type).
+void digitar(QWidget* alvo, const QString& texto)
+{
+    for (const QChar c : texto) {
+        QKeyEvent pressiona(QEvent::KeyPress, c == u'\t' ? Qt::Key_Tab : 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(alvo, &pressiona);
+        QKeyEvent solta(QEvent::KeyRelease, c == u'\t' ? Qt::Key_Tab : 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(alvo, &solta);
+    }
+}
+
+QString erroDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return core::messageOf(e);
+    }
+    return QStringLiteral("<sem erro>");
+}
+
+class EventosNFeTest : public test::EventosNFeFixture
+{
+};
+
+} // namespace
+
+// ---- cancellation -------------------------------------------------------------------------
+
+TEST(CancelamentoNFeRegrasTest, TheJustificationNeedsSixteenCharactersAndTheRowMustBeAuthorised)
+{
+    EXPECT_FALSE(TCancelamentoNFe::JustificativaValida(QStringLiteral("  123456789012345  ")));
+    EXPECT_TRUE(TCancelamentoNFe::JustificativaValida(QStringLiteral("1234567890123456")));
+    EXPECT_EQ(TCancelamentoNFe::Contador(QStringLiteral(" abc ")), QStringLiteral(" caracteres: 3"));
+
+    invoices::TNotaFiscalVenda n;
+    n.Transmitido = QStringLiteral("NAO");
+    EXPECT_EQ(TCancelamentoNFe::Conferir(n), invoices::TRecusaCancelamento::NaoTransmitida);
+    n.Transmitido = QStringLiteral("SIM");
+    n.Operacao = QStringLiteral("CANCELADO");
+    EXPECT_EQ(TCancelamentoNFe::Conferir(n), invoices::TRecusaCancelamento::JaCancelada);
+    n.Operacao = QStringLiteral("SAIDA");
+    EXPECT_EQ(TCancelamentoNFe::Conferir(n), invoices::TRecusaCancelamento::Nenhuma);
+}
+
+TEST_F(EventosNFeTest, ARegisteredCancellationWritesTheRowAndUndoesTheSaleOnce)
+{
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(101, "Cancelamento de NF-e homologado"));
+    const QString saldoAntes = valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 10"));
+
+    TCancelamentoNFe servico(banco(), nfe());
+    servico.GravarMotivo(kVenda, QStringLiteral("cliente desistiu da compra"));
+    const auto r = servico.Cancelar(kVenda, QStringLiteral("  cliente desistiu da compra "));
+    EXPECT_EQ(r.cStat, 135);
+
+    const QStringList pedidos = pedidosEm("RecepcaoEvento_1.00");
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<xJust>CLIENTE DESISTIU DA COMPRA</xJust>"))) << pedidos[0].toStdString();
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<nProt>135250000000017</nProt>")));
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<chNFe>") + test::kChaveNFe));
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<idLote>1</idLote>")));
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<CNPJ>11222333000181</CNPJ>"))); // the register keeps it punctuated
+
+    EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS, CANCELAMENTO_USUARIO, CANCELAMENTO_CODIGORETORNO, "
+                                    "CANCELAMENTO_PROTOCOLO, CANCELAMENTO_SITUACAO, NFE_SITUACAOSEFAZ, NFE_SITUACAOCODIGO, "
+                                    "NFE_NFECANCELADA, CANCELAMENTO_MOTIVO, NFE_APROVADA, VLR_RECEBIDO FROM VENDAS WHERE CODIGO = 1")),
+              QStringList{QStringLiteral("CANCELADO|CANCELADO|%1|135|135250000000123|Evento registrado e vinculado a NF-e|"
+                                         "Cancelada na SEFAZ|3|SIM|cliente desistiu da compra|NAO|0")
+                              .arg(app::SessaoUsuario().NomeUsuario())});
+    EXPECT_NE(valor(QStringLiteral("SELECT CANCELAMENTO_DATA FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("<null>"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM FIN_CTARECEBER WHERE IDVENDA = 1")), QStringLiteral("CENCELADO"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = 1")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 50")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*), SUM(QUANTIDADE) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 "
+                                    "AND TIPO_MOVIMENTO = 'E'")),
+              QStringList{QStringLiteral("1|2")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = 10")).toDouble(), saldoAntes.toDouble() + 2);
+
+    // The status window's lines come from the protocol query of the stored XML.
+    EXPECT_EQ(servico.Situacao(kVenda),
+              (QStringList{QString(), QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"),
+                           QStringLiteral("Chave............: ") + test::kChaveNFe, QStringLiteral("Protocolo........: "),
+                           QStringLiteral("Código Retorno...: 101"),
+                           QStringLiteral("Situação.........: Cancelamento de NF-e homologado")}));
+}
+
+TEST_F(EventosNFeTest, ARefusedCancellationLeavesTheRowAuthorisedWithTheTypedReason)
+{
+    responder("RecepcaoEvento_1.00", test::respostaEvento(573, "Rejeicao: Duplicidade de Evento", "110111", 1, ""));
+    TCancelamentoNFe servico(banco(), nfe());
+    servico.GravarMotivo(kVenda, QStringLiteral("motivo digitado pelo operador"));
+
+    EXPECT_EQ(erroDe([&] { servico.Cancelar(kVenda, QStringLiteral("motivo digitado pelo operador")); }),
+              QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:573\r\n"
+                             "Motivo: Rejeicao: Duplicidade de Evento"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS, NFE_SITUACAOCODIGO, NFE_NFECANCELADA, CANCELAMENTO_MOTIVO "
+                                    "FROM VENDAS WHERE CODIGO = 1")),
+              QStringList{QStringLiteral("SAIDA|FATURADO|100|NAO|motivo digitado pelo operador")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = 1")), QStringLiteral("2"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 50")), QStringLiteral("FATURADO"));
+}
+
+TEST_F(EventosNFeTest, AnNFeWhoseIssueTookNoStockGetsNoStockBack)
+{
+    executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1"));
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+    TCancelamentoNFe(banco(), nfe()).Cancelar(kVenda, QStringLiteral("cliente desistiu da compra"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("3"));
+}
+
+// ---- correction letter --------------------------------------------------------------------
+
+TEST(CartaCorrecaoRegrasTest, TheTextIsMeasuredAsSefazReadsIt)
+{
+    struct Caso
+    {
+        QString texto;
+        QString medido;
+        QString validacao;
+        QString contador;
+    } casos[] = {
+        {QStringLiteral("linha um\nlinha dois"), QStringLiteral("linha um linha dois"), {},
+         QStringLiteral("Caracteres: 19/1000 (OK)")},
+        {QStringLiteral("  linha um\r\n\r\nlinha dois  "), QStringLiteral("linha um linha dois"), {},
+         QStringLiteral("Caracteres: 19/1000 (OK)")},
+        {QStringLiteral("12345678901234"), QStringLiteral("12345678901234"),
+         QStringLiteral("O motivo deve ter no mínimo 15 caracteres!\r\nAtualmente: 14 caracteres (faltam 1)"),
+         QStringLiteral("Caracteres: 14/1000 (mínimo 15 - faltam 1)")},
+        {QStringLiteral("123456789012345"), QStringLiteral("123456789012345"), {}, QStringLiteral("Caracteres: 15/1000 (OK)")},
+        // Fifteen only with its line breaks: refused.
+        {QStringLiteral("1234567\n\n123456"), QStringLiteral("1234567 123456"),
+         QStringLiteral("O motivo deve ter no mínimo 15 caracteres!\r\nAtualmente: 14 caracteres (faltam 1)"),
+         QStringLiteral("Caracteres: 14/1000 (mínimo 15 - faltam 1)")},
+        {QStringLiteral(" \n "), QString(), QStringLiteral("É obrigatório informar o motivo da Carta de Correção!"),
+         QStringLiteral("Caracteres: 0/1000 (mínimo 15 - faltam 15)")},
+        {QString(1000, QLatin1Char('a')), QString(1000, QLatin1Char('a')), {},
+         QStringLiteral("Caracteres: 1000/1000 (LIMITE ATINGIDO)")},
+        {QString(1001, QLatin1Char('a')), QString(1001, QLatin1Char('a')),
+         QStringLiteral("O motivo não pode ter mais de 1000 caracteres!\r\nAtualmente: 1001 caracteres"),
+         QStringLiteral("Caracteres: 1001/1000 (LIMITE ATINGIDO)")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto.left(40).toStdString());
+        EXPECT_EQ(TCartaCorrecaoNFe::TextoMedido(c.texto), c.medido);
+        EXPECT_EQ(TCartaCorrecaoNFe::Validar(c.texto), c.validacao);
+        EXPECT_EQ(TCartaCorrecaoNFe::Contador(c.texto), c.contador);
+    }
+    for (const QChar aceito : {QChar(8), QChar(u'\r'), QChar(u' '), QChar(u'~'), QChar(0xC0), QChar(0xE9), QChar(0xFF)})
+        EXPECT_TRUE(TCartaCorrecaoNFe::CaractereAceito(aceito)) << int(aceito.unicode());
+    for (const QChar recusado : {QChar(u'\t'), QChar(0x20AC), QChar(0x7F), QChar(0xA9), QChar(0x100)})
+        EXPECT_FALSE(TCartaCorrecaoNFe::CaractereAceito(recusado)) << int(recusado.unicode());
+}
+
+TEST(CartaCorrecaoRegrasTest, ATabOrTheEuroSignTypedIntoTheMemoHasNoEffect)
+{
+    invoices::TFrmNFeCC dialogo;
+    digitar(dialogo.memMotivo, QStringLiteral("ab\t€ção"));
+    EXPECT_EQ(dialogo.memMotivo->toPlainText(), QStringLiteral("abção"));
+    EXPECT_EQ(dialogo.lblContador->text(), QStringLiteral("Caracteres: 5/1000 (mínimo 15 - faltam 10)"));
+}
+
+TEST_F(EventosNFeTest, TheLetterGoesOutAfterTheLettersSefazAlreadyHas)
+{
+    responder("NfeConsultaProtocolo_4.00",
+              test::respostaConsulta(100, "Autorizado o uso da NF-e",
+                                     test::protNFeAutorizada() + test::procCartaCorrecao(1) + test::procCartaCorrecao(2)));
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110110", 3));
+
+    TCartaCorrecaoNFe servico(banco(), nfe());
+    const auto r = servico.Enviar(kVenda, QStringLiteral("linha um\nlinha dois"), QDateTime::currentDateTime());
+    EXPECT_EQ(r.cStat, 135);
+
+    const QStringList pedidos = pedidosEm("RecepcaoEvento_1.00");
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<nSeqEvento>3</nSeqEvento>"))) << pedidos[0].toStdString();
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<xCorrecao>linha um linha dois</xCorrecao>")));
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("ID110110") + test::kChaveNFe + QStringLiteral("03")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
+              QStringLiteral("Autorizado o uso da NF-e [Carta de Correção Enviada]"));
+}
+
+TEST_F(EventosNFeTest, TheFirstLetterHasSequenceOneAndAFailedQueryStops)
+{
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada()));
+    TCartaCorrecaoNFe servico(banco(), nfe());
+    EXPECT_EQ(servico.ProximaSequencia(test::kChaveNFe), 1);
+
+    sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), {500, "falha"});
+    EXPECT_TRUE(erroDe([&] { servico.Enviar(kVenda, QStringLiteral("texto da correcao valido"), QDateTime::currentDateTime()); })
+                    .startsWith(QStringLiteral("Não foi possível consultar as cartas de correção já enviadas: ")));
+    EXPECT_TRUE(pedidosEm("RecepcaoEvento_1.00").isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
+              QStringLiteral("Autorizado o uso da NF-e"));
+}
+
+TEST_F(EventosNFeTest, ARefusedLetterRaisesItsCodeAndReason)
+{
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada()));
+    responder("RecepcaoEvento_1.00", test::respostaEvento(573, "Rejeicao: Duplicidade de Evento", "110110", 1, ""));
+    EXPECT_EQ(erroDe([&] {
+                  TCartaCorrecaoNFe(banco(), nfe()).Enviar(kVenda, QStringLiteral("texto da correcao valido"),
+                                                           QDateTime::currentDateTime());
+              }),
+              QStringLiteral("Ocorreu o seguinte erro ao enviar a correção da nota fiscal eletrônica:\r\nCódigo: 573\r\n"
+                             "Motivo: Rejeicao: Duplicidade de Evento"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
+              QStringLiteral("Autorizado o uso da NF-e"));
+}
+
+// ---- number disabling ---------------------------------------------------------------------
+
+TEST(InutilizacaoRegrasTest, TheFieldsAreCheckedInOrder)
+{
+    const QString justa = QStringLiteral("NUMERACAO PULADA NO SISTEMA");
+    struct Caso
+    {
+        TDadosInutilizacao dados;
+        QString mensagem;
+        invoices::TCampoInutilizacao campo;
+    } casos[] = {
+        {{QStringLiteral(" 12345678901234 "), 2026, 1, 1, 1},
+         QStringLiteral("JUSTIFICATIVA INVÁLIDA!\r\n\r\nA justificativa deve ter no mínimo 15 caracteres.\r\n\r\n"
+                        "Caracteres informados: 14\r\nCaracteres necessários: 15"),
+         invoices::TCampoInutilizacao::Justificativa},
+        {{justa, 2026, 1, 0, 1}, QStringLiteral("Número inicial deve ser maior que zero!"), invoices::TCampoInutilizacao::NumeroInicial},
+        {{justa, 2026, 1, 1, 0}, QStringLiteral("Número final deve ser maior que zero!"), invoices::TCampoInutilizacao::NumeroFinal},
+        {{justa, 2026, 1, 10, 5},
+         QStringLiteral("NUMERAÇÃO INVÁLIDA!\r\n\r\nNúmero inicial não pode ser maior que o número final!\r\n\r\n"
+                        "Número inicial: 10\r\nNúmero final: 5"),
+         invoices::TCampoInutilizacao::NumeroInicial},
+        {{justa, 2026, 0, 1, 1}, QStringLiteral("Série deve ser maior que zero!"), invoices::TCampoInutilizacao::Serie},
+        {{justa, 2009, 1, 1, 1}, QStringLiteral("Ano deve estar entre 2010 e 2050!"), invoices::TCampoInutilizacao::Ano},
+        {{justa, 2051, 1, 1, 1}, QStringLiteral("Ano deve estar entre 2010 e 2050!"), invoices::TCampoInutilizacao::Ano},
+        {{QStringLiteral("123456789012345"), 2010, 1, 5, 5}, QString(), invoices::TCampoInutilizacao::Nenhum},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mensagem.toStdString());
+        const auto v = TInutilizacaoNFe::ValidarCampos(c.dados);
+        EXPECT_EQ(v.Mensagem, c.mensagem);
+        EXPECT_EQ(v.Campo, c.campo);
+    }
+    EXPECT_EQ(TInutilizacaoNFe::Contador(QStringLiteral("  abc ")), QStringLiteral(" Caracteres: 3 / mínimo: 15"));
+}
+
+TEST_F(EventosNFeTest, ARangeOverAnIssuedNFeIsRefusedWithItsRows)
+{
+    nota(2, 124, QStringLiteral("3"), QString(), QDate(2026, 3, 10));
+    nota(3, 125, QStringLiteral("204"), QString()); // rejected: free to disable
+    nota(4, 126, QStringLiteral("1"), QString());   // never sent
+    nota(5, 127, QStringLiteral("100"), QString(), QDate::currentDate(), QStringLiteral("2"));
+    TInutilizacaoNFe servico(banco(), nfe());
+
+    EXPECT_EQ(servico.ConferirFaixa(1, 1, 125, 127), QString());
+    EXPECT_EQ(servico.ConferirFaixa(2, 1, 100, 130), QString()) << "another company";
+    const QString recusa = servico.ConferirFaixa(1, 1, 120, 126);
+    EXPECT_EQ(recusa, QStringLiteral("⚠️ NUMERAÇÃO JÁ UTILIZADA!\r\n\r\nNão é possível inutilizar esta faixa de numeração!\r\n\r\n"
+                                     "Série: 1\r\nFaixa solicitada: 000120 a 000126\r\n\r\n"
+                                     "Foram encontradas 2 nota(s) fiscal(is) emitida(s):\r\n\r\n"
+                                     "  • NFe 000123 | Venda: 1 | Data: %1 | Status: 100\r\n"
+                                     "  • NFe 000124 | Venda: 2 | Data: 10/03/2026 | Status: 3\r\n"
+                                     "\r\n📌 AÇÃO NECESSÁRIA:\r\n1. Revise a numeração informada\r\n"
+                                     "2. Verifique se as notas listadas foram realmente emitidas\r\n"
+                                     "3. Inutilize apenas números que NÃO foram utilizados")
+                           .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+    const auto v = servico.Validar(1, {QStringLiteral("NUMERACAO PULADA NO SISTEMA"), 2026, 1, 120, 126});
+    EXPECT_EQ(v.Mensagem, recusa);
+    EXPECT_TRUE(v.Erro);
+    EXPECT_EQ(v.Campo, invoices::TCampoInutilizacao::NumeroInicial);
+}
+
+TEST_F(EventosNFeTest, TheDisablingAnswerGivesTheSuccessTextOrItsError)
+{
+    const TDadosInutilizacao dados{QStringLiteral("NUMERACAO PULADA NO SISTEMA"), 2026, 1, 200, 210};
+    TInutilizacaoNFe servico(banco(), nfe());
+
+    responder("NfeInutilizacao_4.00", test::respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    EXPECT_EQ(servico.Inutilizar(QStringLiteral("11.222.333/0001-81"), dados),
+              QStringLiteral("INUTILIZAÇÃO REALIZADA COM SUCESSO!\r\n\r\nProtocolo: 135260000000200\r\n\r\nAno: 2026\r\n"
+                             "Série: 1\r\nNumeração: 200 a 210"));
+    const QStringList pedidos = pedidosEm("NfeInutilizacao_4.00");
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<CNPJ>11222333000181</CNPJ>"))) << pedidos[0].toStdString();
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<mod>55</mod>")));
+    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<xJust>NUMERACAO PULADA NO SISTEMA</xJust>")));
+
+    responder("NfeInutilizacao_4.00", test::respostaInutilizacao(241, "Rejeicao: Um numero da faixa ja foi utilizado"));
+    EXPECT_EQ(erroDe([&] { servico.Inutilizar(QStringLiteral("11.222.333/0001-81"), dados); }),
+              QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: 241\r\nMotivo: Rejeicao: Um numero da faixa ja foi utilizado"));
+    EXPECT_EQ(TInutilizacaoNFe::TextoConfirmacao(dados),
+              QStringLiteral("INUTILIZAR NUMERAÇÃO DE NFe\r\n\r\nTem certeza que deseja inutilizar?\r\n\r\nAno: 2026\r\n"
+                             "Série: 1\r\nNumeração: 000200 a 000210\r\n\r\nJustificativa: NUMERACAO PULADA NO SISTEMA\r\n\r\n"
+                             "⚠️ Esta ação NÃO pode ser desfeita!"));
+}

@@ -1,0 +1,317 @@
+// The NF-e list on a real database, offscreen: the rows of each tab and their total, the search
+// box on "Total", "Alterar" and its refusals, the cash-shift precondition, the stored-XML check,
+// and an authorised NF-e listed, reprinted, e-mailed and cancelled against the fake SEFAZ.
+#include "invoices/eventos/EventosNFeFixture.h"
+
+#include "invoices/eventos/FrmNFeCC.h"
+#include "invoices/eventos/FrmNFeCancelar.h"
+#include "invoices/eventos/FrmNFeInutilizar.h"
+#include "invoices/lista/FrmNotaFiscal.h"
+#include "support/SmtpSink.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+
+using namespace tolv;
+using invoices::TAbaNFe;
+using invoices::TFrmNotaFiscal;
+using ui::AutoPresenter;
+
+namespace {
+
+class FrmNotaFiscalTest : public test::EventosNFeFixture
+{
+protected:
+    void SetUp() override
+    {
+        EventosNFeFixture::SetUp();
+        // One NF-e in every code, the authorised one (sale 1, code '100') included.
+        const QStringList codigos = {QStringLiteral("1"),   QStringLiteral("150"), QStringLiteral("3"),
+                                     QStringLiteral("4"),   QStringLiteral("5"),   QStringLiteral("110"),
+                                     QStringLiteral("301"), QStringLiteral("302"), QStringLiteral("7"),
+                                     QStringLiteral("0"),   QStringLiteral("204")};
+        for (int i = 0; i < codigos.size(); ++i)
+            nota(2 + i, 124 + i, codigos[i], QString());
+    }
+
+    std::unique_ptr<TFrmNotaFiscal> abrir()
+    {
+        auto frm = std::make_unique<TFrmNotaFiscal>();
+        frm->show();
+        return frm;
+    }
+
+    static QList<int> codigos(const TFrmNotaFiscal& frm)
+    {
+        QList<int> r;
+        for (const auto& l : frm.Linhas())
+            r << l.Codigo;
+        return r;
+    }
+
+    QStringList mensagens() const
+    {
+        QStringList textos;
+        for (const auto& m : presenter.shown(AutoPresenter::Kind::Message))
+            textos << m.text;
+        return textos;
+    }
+};
+
+} // namespace
+
+TEST_F(FrmNotaFiscalTest, EachTabListsItsCodesWithTheirTotal)
+{
+    auto frm = abrir();
+    const struct
+    {
+        TAbaNFe aba;
+        QList<int> codigos;
+    } casos[] = {
+        {TAbaNFe::Aberta, {2}},     {TAbaNFe::Transmitida, {1, 3}}, {TAbaNFe::Cancelada, {4}},
+        {TAbaNFe::Duplicidade, {5}}, {TAbaNFe::Inutilizada, {6}},   {TAbaNFe::Denegada, {7, 8, 9}},
+        {TAbaNFe::Contingencia, {10}}, {TAbaNFe::SemValorFiscal, {11}},
+    };
+    for (const auto& c : casos) {
+        frm->SelecionarAba(c.aba);
+        EXPECT_EQ(codigos(*frm), c.codigos) << int(c.aba);
+    }
+    frm->SelecionarAba(TAbaNFe::Transmitida);
+    EXPECT_EQ(frm->Total(), core::Currency::fromDouble(3 + 9)); // TOTAL_NF is 3 × the sale's code
+    EXPECT_EQ(frm->lblTotal->text(), QStringLiteral("TOTAL DE NF-E  |  12,00"));
+    EXPECT_TRUE(frm->btnCancelar->isVisibleTo(frm.get()));
+    EXPECT_FALSE(frm->btnAlterar->isVisibleTo(frm.get()));
+
+    // "Total" typed as a Brazilian number; a text that is none keeps the list.
+    frm->ClicarTitulo(int(invoices::TColunaNFe::Total));
+    frm->edtLocalizar->setText(QStringLiteral("5,5"));
+    EXPECT_EQ(codigos(*frm), QList<int>{3});
+    presenter.clear();
+    frm->edtLocalizar->setText(QStringLiteral("abc"));
+    EXPECT_EQ(codigos(*frm), QList<int>{3});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Valor inválido para pesquisa no Total: \"abc\".\r\n"
+                                                      "Informe um número, por exemplo 1.234,56.")});
+}
+
+TEST_F(FrmNotaFiscalTest, AlterarChecksTheListTheShiftAndTheCode)
+{
+    auto frm = abrir();
+    // An empty list: nothing at all.
+    frm->SelecionarAba(TAbaNFe::Transmitida);
+    frm->edtLocalizar->setText(QStringLiteral("999"));
+    ASSERT_TRUE(frm->Linhas().isEmpty());
+    presenter.clear();
+    frm->btnAlterarClick();
+    EXPECT_TRUE(presenter.shown().isEmpty());
+    frm->edtLocalizar->clear();
+
+    frm->SelecionarAba(TAbaNFe::SemValorFiscal);
+    ASSERT_EQ(codigos(*frm), QList<int>{11});
+    presenter.clear();
+    frm->btnAlterarClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Não é possivel alterar NFe Transmitida!")});
+
+    // Without an open shift, then with the shift on another terminal.
+    executar(QStringLiteral("UPDATE CAIXA SET NOME_TERMINAL = 'OUTRO-TERMINAL' WHERE ID = 7"));
+    presenter.clear();
+    frm->btnAlterarClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Usuario com CAIXA aberto em outro terminal, imposivel venda")});
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 7"));
+    presenter.clear();
+    frm->btnNovoClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Usuario não e operador de caixa ou nao possui um caixa abero\r"
+                                                      "Para poder fazer uma venda abra o Caixa primeiro")});
+}
+
+TEST_F(FrmNotaFiscalTest, AlterarSetsTheEditorsControlsByTheCode)
+{
+    auto frm = abrir();
+    struct Caso
+    {
+        TAbaNFe aba;
+        bool gravar, transmitir, sair, numero, itens;
+    } casos[] = {
+        {TAbaNFe::Aberta, true, false, true, true, true},
+        {TAbaNFe::Duplicidade, true, false, true, true, false},
+        {TAbaNFe::Contingencia, false, true, false, true, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(int(c.aba));
+        frm->SelecionarAba(c.aba);
+        ASSERT_EQ(frm->Linhas().size(), 1);
+        presenter.clear();
+        bool visto = false;
+        presenter.answerDialog([&](QDialog& editor) {
+            visto = true;
+            auto habilitado = [&](const char* nome) {
+                auto* w = editor.findChild<QWidget*>(QString::fromLatin1(nome));
+                EXPECT_NE(w, nullptr) << nome;
+                return w && w->isEnabled();
+            };
+            EXPECT_EQ(habilitado("btnGravar"), c.gravar);
+            EXPECT_EQ(habilitado("btnTransmitir"), c.transmitir);
+            EXPECT_EQ(habilitado("btnSair"), c.sair);
+            EXPECT_EQ(habilitado("edtNumero"), c.numero);
+            EXPECT_EQ(habilitado("tsItens"), c.itens);
+            return int(QDialog::Rejected);
+        });
+        // The key works on every tab, whatever buttons the tab shows.
+        frm->btnAlterarClick();
+        EXPECT_TRUE(visto);
+        EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(FrmNotaFiscalTest, AnEmptyStoredPathIsReportedAsNotFound)
+{
+    auto frm = abrir();
+    frm->SelecionarAba(TAbaNFe::Cancelada);
+    ASSERT_EQ(codigos(*frm), QList<int>{4});
+    presenter.clear();
+    frm->btnImprimirClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: <não encontrado>")});
+    EXPECT_EQ(frm->NumeroNotaFiscalAtual(), 126);
+}
+
+TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
+{
+    net::test::SmtpSinkOptions opcoes;
+    opcoes.startTls = test::TestPki::get().novoContextoServidor(test::TestPki::Servidor::Confiavel);
+    net::test::SmtpSink sink(opcoes);
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NOME_FANTASIA = 'Loja Fantasia', EMAIL_SMTPHOST = '127.0.0.1', "
+                            "EMAIL_SMTPPORTA = :P0, EMAIL_USUARIO = 'loja@exemplo.com.br', EMAIL_SENHA = :P1, "
+                            "EMAIL_SSLTSL = 'NAO', EMAIL_NFE_ENVIA = 'SIM' WHERE EMPRESA = 1"),
+             {sink.port(), app::TCriptografia::Criptografar(QStringLiteral("senha do e-mail"))});
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+
+    auto frm = abrir();
+    frm->SelecionarAba(TAbaNFe::Transmitida);
+    ASSERT_EQ(codigos(*frm), (QList<int>{1, 3}));
+    frm->SelecionarLinha(0);
+    EXPECT_EQ(frm->lblChave->text(), QStringLiteral("CHAVE NF-e: ") + test::kChaveNFe);
+
+    // Reprint: the DANFE's preview, no error.
+    presenter.clear();
+    frm->btnImprimirClick();
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(presenter.shown(AutoPresenter::Kind::Dialog).size(), 1);
+    EXPECT_EQ(presenter.shown(AutoPresenter::Kind::Dialog).first().className, QStringLiteral("tolv::report::PreviewDialog"));
+
+    // E-mail to the customer.
+    frm->btnEmailClick();
+    ASSERT_EQ(sink.mails().size(), 1);
+    EXPECT_EQ(sink.mails().first().recipients, (QList<QByteArray>{"<maria@exemplo.com>"}));
+
+    // Cancellation: the justification typed, the confirmation, SEFAZ's answer and the status window.
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(101, "Cancelamento de NF-e homologado"));
+    presenter.clear();
+    presenter.answerDialog([](QDialog& d) {
+        auto& dialogo = static_cast<invoices::TFrmNFeCancelar&>(d);
+        dialogo.memMotivo->setPlainText(QStringLiteral("123456789012345")); // 15: refused
+        dialogo.btnOk->click();
+        EXPECT_TRUE(dialogo.isVisible());
+        dialogo.memMotivo->setPlainText(QStringLiteral("venda desfeita pelo cliente"));
+        dialogo.btnOk->click();
+        return dialogo.result();
+    });
+    presenter.answer(true);
+    frm->btnCancelarClick();
+
+    const QStringList textos = mensagens();
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("Escreva uma justificativa válida para o cancelamento da Nota Fiscal.\r\n\r\n"
+                                                  "O minimo é 16 caracteres."),
+                                   QStringLiteral("Nota Fiscal 000123 cancelada com sucesso.")}));
+    const auto dialogos = presenter.shown(AutoPresenter::Kind::Dialog);
+    ASSERT_EQ(dialogos.size(), 2);
+    EXPECT_EQ(dialogos[0].title, QStringLiteral("Nota Fiscal: 123 | Cancelar "));
+    EXPECT_EQ(dialogos[1].title, QStringLiteral("Situação da Nota Fiscal na SEFAZ"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("3"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELAMENTO_MOTIVO FROM VENDAS WHERE CODIGO = 1")),
+              QStringLiteral("venda desfeita pelo cliente"));
+    EXPECT_EQ(codigos(*frm), QList<int>{3});
+    frm->SelecionarAba(TAbaNFe::Cancelada);
+    EXPECT_EQ(codigos(*frm), (QList<int>{1, 4}));
+    const auto janelas = presenter.shown(AutoPresenter::Kind::ShowWindow);
+    ASSERT_FALSE(janelas.isEmpty());
+    EXPECT_TRUE(janelas.first().labels.contains(QStringLiteral("Cancelar NF-e: 000123")));
+
+    // A second cancellation is refused before any dialog.
+    presenter.clear();
+    frm->SelecionarLinha(0);
+    frm->btnCancelarClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Essa Nota Fiscal já foi cancelada.")});
+}
+
+TEST_F(FrmNotaFiscalTest, TheLetterAndTheDisablingRunFromTheList)
+{
+    auto frm = abrir();
+    frm->SelecionarAba(TAbaNFe::Transmitida);
+    frm->SelecionarLinha(0);
+    ASSERT_EQ(frm->LinhaAtual()->Codigo, 1);
+
+    responder("NfeConsultaProtocolo_4.00",
+              test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada() + test::procCartaCorrecao(1)));
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110110", 2));
+    presenter.clear();
+    presenter.answerDialog([](QDialog& d) {
+        auto& dialogo = static_cast<invoices::TFrmNFeCC&>(d);
+        EXPECT_EQ(dialogo.Usuario(), app::SessaoUsuario().NomeUsuario());
+        dialogo.memMotivo->setPlainText(QStringLiteral("linha um\nlinha dois"));
+        dialogo.btnConfirmar->click();
+        return dialogo.result();
+    });
+    presenter.answer(true);
+    frm->btnCCeClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Nota Fiscal 000123 Carta de Correção enviada com sucesso.")});
+    const QStringList cartas = pedidosEm("RecepcaoEvento_1.00");
+    ASSERT_EQ(cartas.size(), 1);
+    EXPECT_TRUE(cartas[0].contains(QStringLiteral("<nSeqEvento>2</nSeqEvento>")));
+    EXPECT_TRUE(cartas[0].contains(QStringLiteral("<xCorrecao>linha um linha dois</xCorrecao>")));
+
+    // The disabling: 10 to 5 is refused in the dialog, 200 to 210 goes out after the confirmation.
+    responder("NfeInutilizacao_4.00", test::respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    presenter.clear();
+    presenter.answerDialog([this](QDialog& d) {
+        auto& dialogo = static_cast<invoices::TFrmNFeInutilizar&>(d);
+        dialogo.memJustificativa->setPlainText(QStringLiteral("numeracao pulada no sistema"));
+        dialogo.edtNumeroInicial->setValue(10);
+        dialogo.edtNumeroFinal->setValue(5);
+        dialogo.btnInutilizar->click();
+        EXPECT_TRUE(dialogo.isVisible());
+        EXPECT_TRUE(mensagens().value(0).startsWith(QStringLiteral("NUMERAÇÃO INVÁLIDA!")));
+        dialogo.edtNumeroInicial->setValue(200);
+        dialogo.edtNumeroFinal->setValue(210);
+        dialogo.btnInutilizar->click();
+        return dialogo.result();
+    });
+    presenter.answer(true);
+    frm->btnInutilizarClick();
+    const QStringList textos = mensagens();
+    ASSERT_EQ(textos.size(), 2);
+    EXPECT_EQ(textos[1], QStringLiteral("INUTILIZAÇÃO REALIZADA COM SUCESSO!\r\n\r\nProtocolo: 135260000000200\r\n\r\nAno: %1\r\n"
+                                        "Série: 1\r\nNumeração: 200 a 210")
+                             .arg(QDate::currentDate().year()));
+    const auto perguntas = presenter.shown(AutoPresenter::Kind::Question);
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_TRUE(perguntas[0].text.contains(QStringLiteral("Justificativa: NUMERACAO PULADA NO SISTEMA")));
+
+    // Another answer: the error box.
+    responder("NfeInutilizacao_4.00", test::respostaInutilizacao(241, "Rejeicao: Um numero da faixa ja foi utilizado"));
+    presenter.clear();
+    presenter.answerDialog([](QDialog& d) {
+        auto& dialogo = static_cast<invoices::TFrmNFeInutilizar&>(d);
+        dialogo.memJustificativa->setPlainText(QStringLiteral("numeracao pulada no sistema"));
+        dialogo.edtNumeroInicial->setValue(300);
+        dialogo.edtNumeroFinal->setValue(301);
+        dialogo.btnInutilizar->click();
+        return dialogo.result();
+    });
+    presenter.answer(true);
+    frm->btnInutilizarClick();
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nERRO AO INUTILIZAR\r\n\r\nCódigo: 241\r\n"
+                                                      "Motivo: Rejeicao: Um numero da faixa ja foi utilizado")});
+}
