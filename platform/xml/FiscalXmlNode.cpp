@@ -434,7 +434,7 @@ TFiscalXmlAttribute* TFiscalXmlNode::SetAttribute(const QString& AName, const QS
         throw EFiscalXmlException(QString::fromUtf8(mensagens::NomeAtributoVazio));
     if (!FNode || FNode->type != XML_ELEMENT_NODE)
         throw EFiscalXmlException(QString::fromUtf8(mensagens::ErroAtributo));
-    xmlAttr* attr = xmlSetProp(FNode, X(AName.toUtf8()), X(detail::TextoXmlPermitido(AContent).toUtf8()));
+    xmlAttr* attr = xmlSetProp(FNode, Utf8(AName).Dados(), Utf8(detail::TextoXmlPermitido(AContent)).Dados());
     if (!attr)
         throw EFiscalXmlException(QString::fromUtf8(mensagens::ErroAtributo));
     if (TFiscalXmlAttribute* existing = FAttributes.FindRaw(attr))
