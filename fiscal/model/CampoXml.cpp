@@ -140,6 +140,8 @@ QString SoDigitos(const QString& texto)
 
 QString TextoDoValor(const QVariant& valor)
 {
+    if (valor.typeId() == QMetaType::QString) // most values: a text as it is
+        return valor.toString();
     if (!valor.isValid() || valor.isNull())
         return QString();
     if (EhCurrency(valor))

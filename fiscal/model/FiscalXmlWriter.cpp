@@ -47,9 +47,11 @@ QString TFiscalXmlWriter::NomeDoElemento(const QString& AName) const
     return FPrefixoPadrao.isEmpty() ? AName : FPrefixoPadrao + QLatin1Char(':') + AName;
 }
 
-TFiscalXmlWriter::TEscrita TFiscalXmlWriter::PrepararCampo(TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG, qint16 Min,
-                                     qint16 Max, qint16 Ocorrencias, const QVariant& Valor,
-                                     const QString& Descricao, bool ParseTextoXML, QString& ATexto)
+TFiscalXmlWriter::TEscrita TFiscalXmlWriter::PrepararCampo(TFiscalTipoCampo Tipo, QAnyStringView ID,
+                                                            QAnyStringView TAG, qint16 Min, qint16 Max,
+                                                            qint16 Ocorrencias, const QVariant& Valor,
+                                                            QAnyStringView Descricao, bool ParseTextoXML,
+                                                            QString& ATexto)
 {
     if (Ocorrencias < 0)
         return TEscrita::Nada;
@@ -58,10 +60,10 @@ TFiscalXmlWriter::TEscrita TFiscalXmlWriter::PrepararCampo(TFiscalTipoCampo Tipo
     const CampoFormatado campo = FormatarCampo(Tipo, Valor, Min, Max, Ocorrencias, opcoes.SuprimirDecimais,
                                                opcoes.DecimalChar, Formatador::Arvore);
     if (campo.conteudoInvalido)
-        wAlerta(Aparar(ID), Aparar(TAG), Descricao, kConteudoInvalido);
+        wAlerta(Aparar(ID.toString()), Aparar(TAG.toString()), Descricao.toString(), kConteudoInvalido);
     const QString mensagem = MensagemTamanho(campo, Ocorrencias, Valor, Formatador::Arvore);
     if (!mensagem.isEmpty())
-        wAlerta(Aparar(ID), Aparar(TAG), Descricao, mensagem);
+        wAlerta(Aparar(ID.toString()), Aparar(TAG.toString()), Descricao.toString(), mensagem);
 
     if (opcoes.SomenteValidar)
         return TEscrita::Nada;
@@ -96,13 +98,19 @@ std::unique_ptr<TFiscalXmlNode> TFiscalXmlWriter::AddNode(TFiscalTipoCampo Tipo,
     return no;
 }
 
-void TFiscalXmlWriter::AddNode(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG,
+void TFiscalXmlWriter::AddNode(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
                                qint16 Min, qint16 Max, qint16 Ocorrencias, const QVariant& Valor,
-                               const QString& Descricao, bool ParseTextoXML)
+                               QAnyStringView Descricao, bool ParseTextoXML)
 {
     QString texto;
-    if (PrepararCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML, texto) != TEscrita::Nada)
-        APai.AddLeaf(NomeDoElemento(Aparar(TAG)), texto);
+    if (PrepararCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML, texto) == TEscrita::Nada)
+        return;
+    // The layouts' tags come without a prefix or blanks: such a tag is the element's name as it is.
+    const bool comBrancos = !TAG.isEmpty() && (TAG.front().unicode() <= 32 || TAG.back().unicode() <= 32);
+    if (FPrefixoPadrao.isEmpty() && !comBrancos)
+        APai.AddLeaf(TAG, texto);
+    else
+        APai.AddLeaf(NomeDoElemento(Aparar(TAG.toString())), texto);
 }
 
 void TFiscalXmlWriter::wAlerta(const QString& ID, const QString& TAG, const QString& Descricao, const QString& Alerta)

@@ -4,6 +4,7 @@
 // records an alert line for each violation; generation never stops on bad data.
 #include "platform/xml/FiscalXmlDocument.h"
 
+#include <QAnyStringView>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -96,9 +97,11 @@ public:
                                                     qint16 Min, qint16 Max, qint16 Ocorrencias, const QVariant& Valor,
                                                     const QString& Descricao = QString(), bool ParseTextoXML = true,
                                                     const QString& Atributo = QString());
-    // The same element appended to APai at once (no node wrapper of its own is made for it).
-    void AddNode(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG, qint16 Min,
-                 qint16 Max, qint16 Ocorrencias, const QVariant& Valor, const QString& Descricao = QString(),
+    // The same element appended to APai at once (no node wrapper of its own is made for it). The
+    // id, tag and description may come as texts of any kind (UTF-8 literals included): the id and
+    // the description are turned into text only for an alert.
+    void AddNode(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG, qint16 Min,
+                 qint16 Max, qint16 Ocorrencias, const QVariant& Valor, QAnyStringView Descricao = {},
                  bool ParseTextoXML = true);
     virtual bool GerarXml() = 0;
     virtual QString ObterNomeArquivo() const { return QString(); }
@@ -119,9 +122,9 @@ private:
     // Formats and checks one value as AddNode does (alerts included); true when an element is to
     // be written, with its text in ATexto.
     enum class TEscrita { Nada, Vazio, ComTexto };
-    TEscrita PrepararCampo(TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG, qint16 Min, qint16 Max,
-                       qint16 Ocorrencias, const QVariant& Valor, const QString& Descricao, bool ParseTextoXML,
-                       QString& ATexto);
+    TEscrita PrepararCampo(TFiscalTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG, qint16 Min, qint16 Max,
+                           qint16 Ocorrencias, const QVariant& Valor, QAnyStringView Descricao, bool ParseTextoXML,
+                           QString& ATexto);
     QString NomeDoElemento(const QString& AName) const;
 
     QStringList FListaDeAlertas;

@@ -104,8 +104,8 @@ void TNFeXmlWriter::AnexarNo(TFiscalXmlNode& APai, TNoXml&& ANo)
         APai.AppendChild(std::move(ANo));
 }
 
-void TNFeXmlWriter::Add(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG,
-                        qint16 Min, qint16 Max, qint16 Ocorrencias, const QVariant& Valor, const QString& Descricao,
+void TNFeXmlWriter::Add(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
+                        qint16 Min, qint16 Max, qint16 Ocorrencias, const QVariant& Valor, QAnyStringView Descricao,
                         bool ParseTextoXML)
 {
     AddNode(APai, Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML);

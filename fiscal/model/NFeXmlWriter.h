@@ -178,8 +178,8 @@ protected:
     bool FpGerarGrupoIBSCBSTot = false;
 
     // AddNode appending its element (when there is one) to APai.
-    void Add(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, const QString& ID, const QString& TAG, qint16 Min,
-             qint16 Max, qint16 Ocorrencias, const QVariant& Valor, const QString& Descricao = QString(),
+    void Add(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG, qint16 Min,
+             qint16 Max, qint16 Ocorrencias, const QVariant& Valor, QAnyStringView Descricao = {},
              bool ParseTextoXML = true);
     // Appends the element when there is one.
     static void AnexarNo(TFiscalXmlNode& APai, TNoXml&& ANo);

@@ -22,8 +22,8 @@ inline QVariant Valor(tolv::core::Currency valor)
 inline void Campo(TNFeXmlWriter& w, TFiscalXmlNode& pai, TFiscalTipoCampo tipo, const char* id, const char* tag,
                   qint16 min, qint16 max, qint16 ocorrencias, const QVariant& valor, const char* descricao = "")
 {
-    w.AddNode(pai, tipo, QString::fromUtf8(id), QString::fromUtf8(tag), min, max, ocorrencias, valor,
-              QString::fromUtf8(descricao));
+    w.AddNode(pai, tipo, QUtf8StringView(id), QUtf8StringView(tag), min, max, ocorrencias, valor,
+              QUtf8StringView(descricao));
 }
 
 } // namespace tolv::fiscal::construcao

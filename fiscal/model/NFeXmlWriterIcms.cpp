@@ -219,16 +219,16 @@ constexpr Descricao kDescricoesICMSST[] = {
     {"vFCPSTRet", "Valor do ICMS relativo ao Fundo de Combate à Pobreza (FCP)"},
 };
 
-QString DescricaoElemento(std::string_view tag, bool grupoICMSST)
+QUtf8StringView DescricaoElemento(std::string_view tag, bool grupoICMSST)
 {
     if (grupoICMSST)
         for (const Descricao& d : kDescricoesICMSST)
             if (d.tag == tag)
-                return QString::fromUtf8(d.texto);
+                return QUtf8StringView(d.texto);
     for (const Descricao& d : kDescricoes)
         if (d.tag == tag)
-            return QString::fromUtf8(d.texto);
-    return QString();
+            return QUtf8StringView(d.texto);
+    return {};
 }
 
 // ---- group names -----------------------------------------------------------------------------------
@@ -342,7 +342,7 @@ public:
         case Classe::Benef: min = 8; max = 10; break;
         }
         const std::string_view tag(l.tag);
-        w_.AddNode(grupo_, tipo, QString::fromLatin1(l.id), QString::fromLatin1(l.tag), min, max, l.occ,
+        w_.AddNode(grupo_, tipo, QLatin1StringView(l.id), QLatin1StringView(l.tag), min, max, l.occ,
                    ValorCampo(icms_, tag), DescricaoElemento(tag, grupoICMSST));
     }
 

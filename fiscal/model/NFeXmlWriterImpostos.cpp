@@ -28,25 +28,23 @@ class Escrita
 public:
     Escrita(TNFeXmlWriter& w, TFiscalXmlNode& pai) : w_(w), pai_(pai) {}
 
-    void Campo(T tipo, const QString& id, const QString& tag, qint16 min, qint16 max, qint16 occ,
-               const QVariant& valor, const QString& descricao)
+    void Campo(T tipo, QAnyStringView id, QAnyStringView tag, qint16 min, qint16 max, qint16 occ,
+               const QVariant& valor, QAnyStringView descricao)
     {
-        TNoXml no = w_.AddNode(tipo, id, tag, min, max, occ, valor, descricao);
-        if (no)
-            pai_.AppendChild(std::move(no));
+        w_.AddNode(pai_, tipo, id, tag, min, max, occ, valor, descricao);
     }
     // tcDe2, 1-15
-    void Valor(const QString& id, const QString& tag, const QVariant& valor, qint16 occ, const QString& descricao)
+    void Valor(QAnyStringView id, QAnyStringView tag, const QVariant& valor, qint16 occ, QAnyStringView descricao)
     {
         Campo(T::tcDe2, id, tag, 1, 15, occ, valor, descricao);
     }
     // The layout's rate: four decimals and up to 7 digits from 3.10, else two and up to 5.
-    void Aliq(const QString& id, const QString& tag, const QVariant& valor, qint16 occ, const QString& descricao)
+    void Aliq(QAnyStringView id, QAnyStringView tag, const QVariant& valor, qint16 occ, QAnyStringView descricao)
     {
         Campo(w_.FormatoValor4ou2(), id, tag, 1, w_.Usar_tcDe4() ? 7 : 5, occ, valor, descricao);
     }
-    void Texto(const QString& id, const QString& tag, qint16 min, qint16 max, qint16 occ, const QString& valor,
-               const QString& descricao)
+    void Texto(QAnyStringView id, QAnyStringView tag, qint16 min, qint16 max, qint16 occ, const QString& valor,
+               QAnyStringView descricao)
     {
         Campo(T::tcStr, id, tag, min, max, occ, valor, descricao);
     }
@@ -64,15 +62,15 @@ template <class Descricao, class Valores>
 void BaseAliquotaEValor(Escrita& e, const Descricao& c, const Valores& v, bool porQuantidade)
 {
     if (porQuantidade) {
-        e.Campo(T::tcDe4, Texto(c.idQBC), QStringLiteral("qBCProd"), 1, 16, 1, Valor(v.qBCProd),
+        e.Campo(T::tcDe4, c.idQBC, QStringLiteral("qBCProd"), 1, 16, 1, Valor(v.qBCProd),
                 QStringLiteral("BC da CIDE"));
-        e.Campo(T::tcDe4, Texto(c.idVAliqProd), QStringLiteral("vAliqProd"), 1, 15, 1, Valor(v.vAliqProd),
+        e.Campo(T::tcDe4, c.idVAliqProd, QStringLiteral("vAliqProd"), 1, 15, 1, Valor(v.vAliqProd),
                 QStringLiteral("Valor da alíquota (em reais)"));
     } else {
-        e.Valor(Texto(c.idVBC), QStringLiteral("vBC"), Valor(v.vBC), 1, QStringLiteral("Valor da BC do ICMS"));
-        e.Aliq(Texto(c.idAliq), Texto(c.tagAliq), Valor(v.aliq), 1, Texto(c.descAliq));
+        e.Valor(c.idVBC, QStringLiteral("vBC"), Valor(v.vBC), 1, QStringLiteral("Valor da BC do ICMS"));
+        e.Aliq(c.idAliq, c.tagAliq, Valor(v.aliq), 1, c.descAliq);
     }
-    e.Valor(Texto(c.idValor), Texto(c.tagValor), Valor(v.valor), 1, Texto(c.descValor));
+    e.Valor(c.idValor, c.tagValor, Valor(v.valor), 1, c.descValor);
 }
 
 // The names, field ids and texts of one of the two contributions.
@@ -157,7 +155,7 @@ TNoXml GerarContribuicao(TNFeXmlWriter& w, const Contribuicao& c, const ValoresC
     }
 
     Escrita e(w, *no->AddChild(Texto(filho)));
-    e.Texto(Texto(c.idCST), QStringLiteral("CST"), 2, 2, 1, v.cst, QStringLiteral("Código da situação tributária"));
+    e.Texto(c.idCST, QStringLiteral("CST"), 2, 2, 1, v.cst, QStringLiteral("Código da situação tributária"));
     if (v.forma == FormaCST::NT)
         return no;
     BaseAliquotaEValor(e, c, v, porQuantidade);
@@ -218,7 +216,7 @@ TNoXml GerarContribuicaoST(TNFeXmlWriter& w, const ContribuicaoST& c, const Valo
     Escrita e(w, *no);
     BaseAliquotaEValor(e, c, v, porQuantidade);
     if (w.Versao() >= 4.0 && !v.indSoma.isEmpty())
-        e.Texto(Texto(c.idIndSoma), Texto(c.tagIndSoma), 1, 1, 1, v.indSoma, Texto(c.descIndSoma));
+        e.Texto(c.idIndSoma, c.tagIndSoma, 1, 1, 1, v.indSoma, c.descIndSoma);
     return no;
 }
 

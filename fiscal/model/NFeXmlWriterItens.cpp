@@ -499,8 +499,8 @@ TNoXml TNFeXmlWriter::GerarDetProdComb(int Idx)
             // A share of exactly 100 goes with two decimals ("100.00"), any other with four.
             auto percentual = [&](const char* id, const char* tag, Currency valor, const char* descricao) {
                 const bool cem = valor == Currency(100);
-                Add(e, cem ? T::tcDe2 : T::tcDe4, QString::fromLatin1(id), QString::fromLatin1(tag), 1, 7, cem ? 0 : 1,
-                    Valor(valor), QString::fromUtf8(descricao));
+                Add(e, cem ? T::tcDe2 : T::tcDe4, QLatin1StringView(id), QLatin1StringView(tag), 1, 7, cem ? 0 : 1,
+                    Valor(valor), QUtf8StringView(descricao));
             };
             percentual("LA03a", "pGLP", comb.pGLP, "Percentual do GLP derivado do petróleo no produto GLP");
             percentual("LA03b", "pGNn", comb.pGNn, "Percentual de Gás Natural Nacional – GLGNn para o produto GLP");

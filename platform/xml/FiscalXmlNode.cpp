@@ -17,18 +17,31 @@ namespace {
 const QString kInicioCData = QStringLiteral("<![CDATA[");
 const QString kFimCData = QStringLiteral("]]>");
 
-// UTF-8 of a short text without an allocation when it is ASCII (names and most values).
+char16_t Unidade(QChar c) { return c.unicode(); }
+char16_t Unidade(QLatin1Char c) { return c.unicode(); }
+char16_t Unidade(char c) { return static_cast<unsigned char>(c); }
+
+// UTF-8 of a short text without an allocation when it is ASCII (names and most values), whether
+// the text comes as UTF-16, Latin-1 or UTF-8.
 class Utf8
 {
 public:
-    explicit Utf8(const QString& texto)
+    explicit Utf8(QAnyStringView texto)
+    {
+        texto.visit([this](auto v) { Copiar(v); });
+    }
+    const xmlChar* Dados() const { return reinterpret_cast<const xmlChar*>(FDados); }
+    int Tamanho() const { return static_cast<int>(FTamanho); }
+
+private:
+    template <class Visao>
+    void Copiar(Visao texto)
     {
         const qsizetype n = texto.size();
-        const QChar* c = texto.constData();
         if (n < qsizetype(sizeof FCurto)) {
             qsizetype i = 0;
-            for (; i < n && c[i].unicode() < 0x80; ++i)
-                FCurto[i] = static_cast<char>(c[i].unicode());
+            for (; i < n && Unidade(texto[i]) < 0x80; ++i)
+                FCurto[i] = static_cast<char>(Unidade(texto[i]));
             if (i == n) {
                 FCurto[n] = '\0';
                 FDados = FCurto;
@@ -36,14 +49,11 @@ public:
                 return;
             }
         }
-        FLongo = texto.toUtf8();
+        FLongo = texto.toString().toUtf8();
         FDados = FLongo.constData();
         FTamanho = FLongo.size();
     }
-    const xmlChar* Dados() const { return reinterpret_cast<const xmlChar*>(FDados); }
-    int Tamanho() const { return static_cast<int>(FTamanho); }
 
-private:
     char FCurto[128];
     QByteArray FLongo;
     const char* FDados = nullptr;
@@ -322,12 +332,12 @@ TFiscalXmlNode* TFiscalXmlNode::AppendChild(std::unique_ptr<TFiscalXmlNode>&& AN
     return FChildrens.Append(std::move(child));
 }
 
-void TFiscalXmlNode::AddLeaf(const QString& AName, const QString& AContent)
+void TFiscalXmlNode::AddLeaf(QAnyStringView AName, const QString& AContent)
 {
     if (!FNode)
         return;
-    if (AContent.contains(kInicioCData)) { // CDATA sections become children of their own
-        AddChild(AName)->SetContent(AContent);
+    if (AContent.contains(QLatin1Char('<')) && AContent.contains(kInicioCData)) {
+        AddChild(AName.toString())->SetContent(AContent); // CDATA sections become children of their own
         return;
     }
     if (AName.isEmpty())
@@ -424,7 +434,7 @@ TFiscalXmlAttribute* TFiscalXmlNode::SetAttribute(const QString& AName, const QS
         throw EFiscalXmlException(QString::fromUtf8(mensagens::NomeAtributoVazio));
     if (!FNode || FNode->type != XML_ELEMENT_NODE)
         throw EFiscalXmlException(QString::fromUtf8(mensagens::ErroAtributo));
-    xmlAttr* attr = xmlSetProp(FNode, X(AName.toUtf8()), X(detail::TextoXmlPermitido(AContent).toUtf8()));
+    xmlAttr* attr = xmlSetProp(FNode, Utf8(AName).Dados(), Utf8(detail::TextoXmlPermitido(AContent)).Dados());
     if (!attr)
         throw EFiscalXmlException(QString::fromUtf8(mensagens::ErroAtributo));
     if (TFiscalXmlAttribute* existing = FAttributes.FindRaw(attr))

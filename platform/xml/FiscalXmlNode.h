@@ -11,6 +11,7 @@
 #include "platform/xml/FiscalXmlNamespace.h"
 
 #include <QDate>
+#include <QAnyStringView>
 #include <QDateTime>
 #include <QString>
 #include <QTime>
@@ -116,8 +117,9 @@ public:
     TFiscalXmlNode* AppendChild(std::unique_ptr<TFiscalXmlNode>&& ANode);
     // A new element of the owning document holding AContent, appended as the last child: the same
     // element as AddChild(AName) followed by SetContent(AContent). Its wrapper is made only when the
-    // children are asked for, so a writer that appends leaves pays for no wrapper per leaf.
-    void AddLeaf(const QString& AName, const QString& AContent);
+    // children are asked for, so a writer that appends leaves pays for no wrapper per leaf. The name
+    // may come as a text of any kind (a UTF-8 literal is taken as it is).
+    void AddLeaf(QAnyStringView AName, const QString& AContent);
     // Parses the fragment and appends a copy of each of its top elements. A fragment that does
     // not parse raises EFiscalXmlException and appends nothing.
     void ImportXml(const QString& AXmlString);

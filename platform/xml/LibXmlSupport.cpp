@@ -35,6 +35,13 @@ std::shared_ptr<xmlDoc> NovoDocumento()
     xmlDoc* doc = xmlNewDoc(BAD_CAST "1.0");
     if (!doc)
         throw std::bad_alloc();
+    // Element and attribute names kept once in the document's dictionary: a writer appending
+    // thousands of leaves allocates and frees no name of its own per element.
+    doc->dict = xmlDictCreate();
+    if (!doc->dict) {
+        xmlFreeDoc(doc);
+        throw std::bad_alloc();
+    }
     return Compartilhar(doc);
 }
 
@@ -73,10 +80,21 @@ QString Mensagem(const xmlError* e, const QString& padrao)
     return texto;
 }
 
+// Index of the first ACaractere from ADe, or -1.
+qsizetype posicaoDe(const QByteArray& AXml, qsizetype ADe, char ACaractere)
+{
+    if (ADe >= AXml.size())
+        return -1;
+    const char* dados = AXml.constData();
+    const void* achado = std::memchr(dados + ADe, ACaractere, static_cast<size_t>(AXml.size() - ADe));
+    return achado ? static_cast<const char*>(achado) - dados : -1;
+}
+
 // Index just past the first occurrence of AFim from ADe, or the text's size when there is none.
 qsizetype depoisDe(const QByteArray& AXml, qsizetype ADe, const char* AFim)
 {
-    const qsizetype achado = AXml.indexOf(AFim, ADe);
+    // An end of one character (the ">" of every end tag) is looked for as a character.
+    const qsizetype achado = AFim[1] == '\0' ? posicaoDe(AXml, ADe, AFim[0]) : AXml.indexOf(AFim, ADe);
     return achado < 0 ? AXml.size() : achado + qsizetype(qstrlen(AFim));
 }
 
@@ -95,7 +113,7 @@ void VerificarLimitesXml(const QByteArray& AXml)
     const qsizetype n = AXml.size();
     qsizetype i = 0;
     while (i < n) {
-        i = AXml.indexOf('<', i);
+        i = posicaoDe(AXml, i, '<');
         if (i < 0 || i + 1 >= n)
             return;
         const char proximo = AXml.at(i + 1);
@@ -142,6 +160,8 @@ QString TextoXmlPermitido(const QString& ATexto)
     // The common case: nothing to drop, the text is returned as it is.
     for (; i < n; ++i) {
         const QChar c = ATexto.at(i);
+        if (c.unicode() >= 0x20 && c.unicode() < 0xD800) // the characters of nearly every text
+            continue;
         if (c.isHighSurrogate() && i + 1 < n && ATexto.at(i + 1).isLowSurrogate()) {
             ++i;
             continue;
@@ -181,9 +201,14 @@ std::shared_ptr<xmlDoc> LerXmlSeguro(const QByteArray& AXml, const char* AEncodi
     ctxt->sax->entityDecl = AoDeclararEntidade;
     ctxt->sax->serror = SemSaidaDeErro;
 
-    const int opcoes = ANomesNoDicionario ? XML_PARSE_NONET : XML_PARSE_NONET | XML_PARSE_NODICT;
-    std::shared_ptr<xmlDoc> doc = Compartilhar(
-        xmlCtxtReadMemory(ctxt.get(), AXml.constData(), static_cast<int>(AXml.size()), nullptr, AEncoding, opcoes));
+    int opcoes = ANomesNoDicionario ? XML_PARSE_NONET : XML_PARSE_NONET | XML_PARSE_NODICT;
+    // Text known to be UTF-8 is UTF-8 whatever its declaration says: read as the parser's own
+    // encoding, with no conversion pass over the input.
+    const bool utf8 = AEncoding && qstricmp(AEncoding, "UTF-8") == 0;
+    if (utf8)
+        opcoes |= XML_PARSE_IGNORE_ENC;
+    std::shared_ptr<xmlDoc> doc = Compartilhar(xmlCtxtReadMemory(ctxt.get(), AXml.constData(), static_cast<int>(AXml.size()),
+                                                                 nullptr, utf8 ? nullptr : AEncoding, opcoes));
     if (estado.doctype)
         throw EFiscalXmlException(QStringLiteral("Documento XML com declaração DOCTYPE não é aceito."));
     if (!doc || !ctxt->wellFormed)
@@ -253,8 +278,32 @@ xmlNs* Substituto(xmlNode* raiz, xmlDoc* destino, xmlNs* antigo, Trocas& trocas)
     return novo;
 }
 
+// A string of the old document's dictionary, for the document the node moves to: held by its
+// dictionary, or a copy of its own (the old dictionary goes with the old document).
+const xmlChar* ForaDoDicionario(const xmlChar* texto, xmlDict* antigo, xmlDoc* destino)
+{
+    if (!texto || !antigo || !xmlDictOwns(antigo, texto))
+        return texto;
+    const xmlChar* novo = destino->dict ? xmlDictLookup(destino->dict, texto, -1) : xmlStrdup(texto);
+    if (!novo)
+        throw std::bad_alloc();
+    return novo;
+}
+
 void Ajustar(xmlNode* no, xmlNode* raiz, xmlDoc* destino, std::vector<xmlNs*>& escopo, Trocas& trocas)
 {
+    xmlDict* antigo = no->doc ? no->doc->dict : nullptr;
+    if (antigo && antigo != destino->dict) {
+        no->name = ForaDoDicionario(no->name, antigo, destino);
+        if (no->type != XML_ELEMENT_NODE && no->content != reinterpret_cast<xmlChar*>(&no->properties))
+            no->content = const_cast<xmlChar*>(ForaDoDicionario(no->content, antigo, destino));
+        if (no->type == XML_ELEMENT_NODE)
+            for (xmlAttr* a = no->properties; a; a = a->next) {
+                a->name = ForaDoDicionario(a->name, antigo, destino);
+                for (xmlNode* valor = a->children; valor; valor = valor->next)
+                    Ajustar(valor, raiz, destino, escopo, trocas);
+            }
+    }
     if (no->type != XML_ELEMENT_NODE)
         return;
     const size_t marca = escopo.size();

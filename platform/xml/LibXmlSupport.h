@@ -17,6 +17,7 @@ inline QString Q(const xmlChar* text) { return text ? QString::fromUtf8(reinterp
 
 // A document handle shared by the document wrapper and its node wrappers; freed with the last one.
 std::shared_ptr<xmlDoc> Compartilhar(xmlDoc* ADoc);
+// A new empty document whose element and attribute names are kept in its dictionary.
 std::shared_ptr<xmlDoc> NovoDocumento();
 
 // Limits of a document from outside, checked in one linear pass before the parser sees it: the
@@ -50,7 +51,8 @@ void TrocarNamespace(xmlNode* ARoot, xmlNs* AOld, xmlNs* ANew);
 
 // Before an unattached subtree moves into another document: every namespace reference of the
 // subtree that is not declared inside it (the XML namespace, held by the old document) is made to
-// point at a declaration that lives with the subtree or with the new document.
+// point at a declaration that lives with the subtree or with the new document, and every name or
+// text held by the old document's dictionary is taken over by the new document's (or copied).
 void PrepararMudancaDeDocumento(xmlNode* ARaiz, xmlDoc* ADestino);
 
 } // namespace tolv::xml::detail

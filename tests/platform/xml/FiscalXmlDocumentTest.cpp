@@ -346,8 +346,12 @@ TEST(FiscalXmlDocument, MovingBetweenDocumentsKeepsNoReferenceToTheOldOne)
     // xml:lang refers to the XML namespace, which each libxml2 document holds for itself.
     TFiscalXmlDocument destino(QStringLiteral("d"));
     TFiscalXmlDocument outro;
+    // A document read from text keeps its names with its nodes; a new one, in its dictionary.
+    TFiscalXmlDocument lido;
+    lido.LoadFromXml(QStringLiteral("<l/>"));
     destino.SetSaveOptions(TSaveOption::NoDeclaration);
     outro.SetSaveOptions(TSaveOption::NoDeclaration);
+    lido.SetSaveOptions(TSaveOption::NoDeclaration);
     {
         TFiscalXmlDocument origem(QStringLiteral("o"));
         std::unique_ptr<TFiscalXmlNode> solto = origem.CreateElement(QStringLiteral("c"));
@@ -357,9 +361,18 @@ TEST(FiscalXmlDocument, MovingBetweenDocumentsKeepsNoReferenceToTheOldOne)
         std::unique_ptr<TFiscalXmlNode> raiz = origem.CreateElement(QStringLiteral("r"));
         raiz->ImportXml(QStringLiteral("<s xml:space=\"preserve\"/>"));
         outro.SetRoot(std::move(raiz));
-    } // the source document is freed here
+
+        std::unique_ptr<TFiscalXmlNode> grupo = origem.CreateElement(QStringLiteral("g"));
+        grupo->SetAttribute(QStringLiteral("n"), QStringLiteral("1"));
+        grupo->AddLeaf(QStringLiteral("f"), QStringLiteral("v"));
+        grupo->AddChild(QStringLiteral("h"))->AddLeaf(QStringLiteral("i"), QString());
+        lido.Root()->AppendChild(std::move(grupo));
+    } // the source document is freed here, and its dictionary with it
     EXPECT_EQ(destino.Xml(), QStringLiteral("<d><c><t xmlns:p=\"urn:p\" xml:lang=\"pt\"><p:u p:v=\"1\"/></t></c></d>\n"));
     EXPECT_EQ(outro.Xml(), QStringLiteral("<r><s xml:space=\"preserve\"/></r>\n"));
+    EXPECT_EQ(lido.Xml(), QStringLiteral("<l><g n=\"1\"><f>v</f><h><i/></h></g></l>\n"));
+    lido.Root()->Childrens().Find(QStringLiteral("g"))->SetName(QStringLiteral("j"));
+    EXPECT_EQ(lido.Xml(), QStringLiteral("<l><j n=\"1\"><f>v</f><h><i/></h></j></l>\n"));
 }
 
 TEST(FiscalXmlDocument, LeavesAddedWithoutWrappersJoinTheChildrenInOrder)
