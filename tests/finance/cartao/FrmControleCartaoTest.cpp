@@ -8,6 +8,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

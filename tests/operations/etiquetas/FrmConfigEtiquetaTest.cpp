@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QInputDialog>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>

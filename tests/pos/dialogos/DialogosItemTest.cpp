@@ -4,6 +4,7 @@
 
 #include "pos/dialogos/DialogosItem.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
