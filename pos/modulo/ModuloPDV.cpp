@@ -96,18 +96,28 @@ QString filtroEstoque(bool somenteComEstoque)
 }
 
 // "+ 0" keeps out the index on EMPRESA, which would first list every product of the company
-// before the walk in description order could stop at the first rows.
-QString sqlPesquisaProduto(bool somenteComEstoque)
+// before the walk in description order could stop at the first rows. When no barcode at all
+// starts like the text (`comBarras` false, as for any text with a letter), the barcode condition
+// is left out: it holds for no row, and without it the walk filters each product on its own row
+// and reads its barcodes only when it is listed, instead of for every product it passes.
+QString sqlPesquisaProduto(bool somenteComEstoque, bool comBarras = true)
 {
     return ColunasPesquisa
         + QStringLiteral(
               "FROM CAD_PRODUTOS PRO\n"
               "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
               "WHERE (PRO.EMPRESA + 0 = :EMP)%1\n"
-              "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF) OR (CB.COD_BARRAS LIKE :REF))\n"
+              "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF)%2)\n"
               "ORDER BY PRO.DESCRICAO")
-              .arg(filtroEstoque(somenteComEstoque));
+              .arg(filtroEstoque(somenteComEstoque),
+                   comBarras ? QStringLiteral(" OR (CB.COD_BARRAS LIKE :REF)") : QString());
 }
+
+// Whether some barcode starts with PREFIXO (the start of REF before any wildcard) and is like
+// REF: one look-up along the barcodes' index.
+const QString SqlAlgumCodigoBarras = QStringLiteral(
+    "SELECT FIRST 1 1 FROM CAD_PRODUTOS_CODBARRAS\n"
+    "WHERE (COD_BARRAS STARTING WITH :PREFIXO) AND (COD_BARRAS LIKE :REF)");
 
 // Fragments looked up per search: the rarest drives, the others are checked on each candidate.
 constexpr int TrechosPorPesquisa = 4;
@@ -162,13 +172,13 @@ QString sqlPesquisaProdutoPoucos(bool somenteComEstoque, bool prefixo, int fragm
 
 // How many fragments' index entries each fragment has, counted up to the limit along the index
 // (ORDER BY walks it and stops at FIRST instead of gathering every entry first).
-QString sqlContarTrechos(bool prefixo, int quantos)
+QString sqlContarTrechos(bool prefixo, int quantos, int limite)
 {
     QStringList colunas;
     for (int i = 1; i <= quantos; ++i)
         colunas << QStringLiteral("(SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM CAD_PRODUTOS_TRECHOS T\n"
                                   "  WHERE T.TRECHO %2 UPPER(CAST(:T%3 AS VARCHAR(3))) ORDER BY T.TRECHO))")
-                       .arg(TModuloPDV::LimiteDescricoesPoucas)
+                       .arg(limite)
                        .arg(prefixo ? QStringLiteral("STARTING WITH") : QStringLiteral("="))
                        .arg(i);
     return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(",\n")) + QStringLiteral(" FROM RDB$DATABASE");
@@ -394,7 +404,7 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
     const QString ref = aTexto.left(19) + QStringLiteral("%");
     bool prefixo = false;
     const QStringList candidatos = PoucosCandidatos(descricao, prefixo);
-    usar(candidatos.isEmpty() ? sqlPesquisaProduto(somenteComEstoque)
+    usar(candidatos.isEmpty() ? sqlPesquisaProduto(somenteComEstoque, AlgumCodigoBarras(ref))
                               : sqlPesquisaProdutoPoucos(somenteComEstoque, prefixo, int(candidatos.size())));
     q.setParam(QStringLiteral("EMP"), emp);
     q.setParam(QStringLiteral("DESCRICAO"), descricao);
@@ -414,16 +424,33 @@ void TModuloPDV::AbrirPesquisa()
     FQryPesqProd->setFetchBlock(PaginaPesquisa);
 }
 
+bool TModuloPDV::AlgumCodigoBarras(const QString& aRef)
+{
+    const QString prefixo = prefixoLiteral(aRef);
+    if (prefixo.isEmpty())
+        return true; // a pattern starting with a wildcard: walking the barcodes would cost more
+    if (!FAlgumCodigoBarras) {
+        db::Transaction& t = app::dmConexao().FDTransacao();
+        FAlgumCodigoBarras = std::make_unique<db::Query>(t.database(), t, SqlAlgumCodigoBarras);
+    }
+    FAlgumCodigoBarras->setString(QStringLiteral("PREFIXO"), prefixo);
+    FAlgumCodigoBarras->setString(QStringLiteral("REF"), aRef);
+    FAlgumCodigoBarras->open();
+    const bool algum = !FAlgumCodigoBarras->eof();
+    FAlgumCodigoBarras->close();
+    return algum;
+}
+
 QStringList TModuloPDV::PoucosCandidatos(const QString& aPadrao, bool& aPrefixo)
 {
     const TrechosDoTexto texto = trechosDoTexto(aPadrao);
     aPrefixo = texto.prefixo;
-    if (texto.trechos.isEmpty())
+    if (texto.trechos.isEmpty() || FLimiteDescricoesPoucas <= 0)
         return {};
     // Up to twice as many fragments counted as looked up, spread over the text, so the rarest
     // ones (a number, a rare word) are among them.
     const QStringList trechos = espalhados(texto.trechos, texto.prefixo ? 1 : 2 * TrechosPorPesquisa);
-    const QString sql = sqlContarTrechos(texto.prefixo, int(trechos.size()));
+    const QString sql = sqlContarTrechos(texto.prefixo, int(trechos.size()), FLimiteDescricoesPoucas);
     auto& contagem = FContarTrechos[sql];
     if (!contagem) {
         db::Transaction& t = app::dmConexao().FDTransacao();
@@ -438,7 +465,7 @@ QStringList TModuloPDV::PoucosCandidatos(const QString& aPadrao, bool& aPrefixo)
     contagem->close();
     std::stable_sort(porQuantidade.begin(), porQuantidade.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (porQuantidade.first().first >= LimiteDescricoesPoucas)
+    if (porQuantidade.first().first >= FLimiteDescricoesPoucas)
         return {};
     QStringList r;
     for (const auto& [quantidade, trecho] : porQuantidade)

@@ -54,6 +54,9 @@ public:
     // fragments, the search reads its candidates from that index and sorts them; from it on, the
     // index on DESCRICAO reaches the first rows sooner.
     static constexpr int LimiteDescricoesPoucas = 2000;
+    // The threshold this module uses (LimiteDescricoesPoucas unless set; 0: always the walk on
+    // DESCRICAO), so either way can be reached on any table.
+    void DefinirLimiteDescricoesPoucas(int aLimite) { FLimiteDescricoesPoucas = aLimite; }
 
     explicit TModuloPDV(QObject* parent = nullptr);
     ~TModuloPDV() override;
@@ -139,10 +142,13 @@ private:
     // Opens the product search on its first page; later reads take PaginaPesquisa rows.
     void AbrirPesquisa();
     // The fragments to look the description pattern up with, the rarest first, when its rarest
-    // fragment has fewer index entries than LimiteDescricoesPoucas; empty otherwise (or when the
+    // fragment has fewer index entries than the threshold; empty otherwise (or when the
     // pattern has nothing to look up). aPrefixo: the one fragment is the start of fragments (a
     // text of one or two characters) rather than a whole one.
     QStringList PoucosCandidatos(const QString& aPadrao, bool& aPrefixo);
+    // Whether some barcode may be like aRef (a reference pattern): false only when none starts
+    // with its part before the first wildcard.
+    bool AlgumCodigoBarras(const QString& aRef);
 
     std::unique_ptr<ui::DataSet> FQryVenda;
     std::unique_ptr<ui::DataSet> FQryVendaItem;
@@ -154,6 +160,8 @@ private:
     std::unique_ptr<ui::DataSet> FQryCtaReceberCheque;
     std::unique_ptr<ui::DataSet> FQryGetCartao;
     std::map<QString, std::unique_ptr<db::Query>> FContarTrechos; // by statement
+    std::unique_ptr<db::Query> FAlgumCodigoBarras;
+    int FLimiteDescricoesPoucas = LimiteDescricoesPoucas;
     TComponentesNFCe& ComponentesNFCe() const;
     mutable std::unique_ptr<TComponentesNFCe> FNFCe;
 };

@@ -358,15 +358,20 @@ TEST_F(ModuloPDVPesquisaTest, ListsWhatThePlainStatementListsForEveryKindOfText)
         "1", "10", "100", "1002", "12345678", "7891234567895", "78900", "2,5", "500",             // digits only
         "  ", "A  S", "Z", "QQQ", "R1", "R10", " ", "PRODUTO INEXISTENTE",                       // spaces, nothing found
     };
+    // Both ways to the rows: the candidates of the fragments' index when few, and the walk on
+    // DESCRICAO (with or without the barcode condition) as for texts many descriptions hold.
+    for (const int limite : {pos::TModuloPDV::LimiteDescricoesPoucas, 0})
     for (const bool somenteComEstoque : {false, true}) {
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = '%1' WHERE EMPRESA = 1")
                      .arg(somenteComEstoque ? "NAO" : "SIM"));
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        pdv->DefinirLimiteDescricoesPoucas(limite);
         const QString referencia = QString::fromLatin1(PesquisaDeReferencia)
                                        .arg(somenteComEstoque ? QStringLiteral("AND (PRO.ESTOQUESALDO > 0)") : QString());
         for (const char* t : textos) {
             const QString texto = QString::fromUtf8(t);
-            SCOPED_TRACE(texto.toStdString() + (somenteComEstoque ? " (only in stock)" : ""));
+            SCOPED_TRACE(texto.toStdString() + (somenteComEstoque ? " (only in stock)" : "")
+                         + (limite == 0 ? " (walk on the description)" : ""));
             QStringList esperado;
             for (const db::Row& r : db::readRows(banco(), referencia,
                                                  {{QStringLiteral("EMP"), 1},
