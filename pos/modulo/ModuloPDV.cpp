@@ -32,10 +32,14 @@ const QString SqlItemVendaColunas = QStringLiteral(
     "FROM VENDAS_ITENS VI\n"
     "LEFT JOIN CAD_PRODUTOS P ON VI.ID_PRODUTO = P.CODIGO\n");
 
-const QString SqlVendaItem = SqlItemVendaColunas + QStringLiteral("WHERE VI.CODIGO = :ID\nORDER BY VI.ITEM, VI.STATUS");
+// By item number: (CODIGO, ITEM) is the key, so the rows come along its index, without sorting
+// the wide rows each time the list is read again.
+const QString SqlVendaItem = SqlItemVendaColunas + QStringLiteral("WHERE VI.CODIGO = :ID\nORDER BY VI.CODIGO, VI.ITEM");
 
+// One item, with the product's ICMS base reduction as well for the tax calculation.
 const QString SqlUmItemVenda =
-    SqlItemVendaColunas + QStringLiteral("WHERE VI.CODIGO = :ID AND VI.ITEM = :ITEM\nORDER BY VI.STATUS");
+    QString(SqlItemVendaColunas).replace(QStringLiteral("P.REFERENCIA\n"), QStringLiteral("P.REFERENCIA, P.REDBC_ICMS\n"))
+    + QStringLiteral("WHERE VI.CODIGO = :ID AND VI.ITEM = :ITEM\nORDER BY VI.STATUS");
 
 const QString SqlFBProduto = QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA = :CBARRA");
 

@@ -534,22 +534,22 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
     if (quantidade <= 0)
         quantidade = 1;
 
+    // The product's row, read once: the scale flag, the checks and the price come from it.
     db::Transaction& padrao = app::dmConexao().FDTransacao();
-    if (ehBalanca(TUtilitarios::GetProdutoCampo(padrao, referencia, QStringLiteral("BALANCA"))) && !FLeituraPeso) {
-        Status(AguardandoBalanca);
-        Status(ColoqueNaBalanca);
-        quantidade = FInteracao.PedirPeso ? FInteracao.PedirPeso() : 0;
-        Status(QString());
-        if (quantidade <= 0)
-            return false; // no weight: no item
-    }
-
     FModulo.AbrirFBProduto(referencia);
     struct Fechar { ui::DataSet& q; ~Fechar() { q.close(); } } fechar{FModulo.QryFBProduto()};
     const ui::DataSet& produto = FModulo.QryFBProduto();
     if (produto.isEmpty()) {
         TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(referencia));
         return false;
+    }
+    if (ehBalanca(produto.value(QStringLiteral("BALANCA"))) && !FLeituraPeso) {
+        Status(AguardandoBalanca);
+        Status(ColoqueNaBalanca);
+        quantidade = FInteracao.PedirPeso ? FInteracao.PedirPeso() : 0;
+        Status(QString());
+        if (quantidade <= 0)
+            return false; // no weight: no item
     }
     const int codigo = produto.value(QStringLiteral("CODIGO")).toInt();
     if (TUtilitarios::ChecarNCMProduto(padrao, referencia)) {
