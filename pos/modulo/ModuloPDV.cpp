@@ -117,12 +117,6 @@ QString sqlPesquisaProduto(bool somenteComEstoque, bool comBarras = true)
                    comBarras ? QStringLiteral(" OR (CB.COD_BARRAS LIKE :REF)") : QString());
 }
 
-// Whether some barcode starts with PREFIXO (the start of REF before any wildcard) and is like
-// REF: one look-up along the barcodes' index.
-const QString SqlAlgumCodigoBarras = QStringLiteral(
-    "SELECT FIRST 1 1 FROM CAD_PRODUTOS_CODBARRAS\n"
-    "WHERE (COD_BARRAS STARTING WITH :PREFIXO) AND (COD_BARRAS LIKE :REF)");
-
 // Fragments looked up per search: the rarest drives, the others are checked on each candidate.
 constexpr int TrechosPorPesquisa = 4;
 
@@ -175,7 +169,8 @@ QString sqlPesquisaProdutoPoucos(bool somenteComEstoque, bool prefixo, int fragm
 }
 
 // How many fragments' index entries each fragment has, counted up to the limit along the index
-// (ORDER BY walks it and stops at FIRST instead of gathering every entry first).
+// (ORDER BY walks it and stops at FIRST instead of gathering every entry first), and whether a
+// barcode may be like the reference pattern: one statement, so one transaction.
 QString sqlContarTrechos(bool prefixo, int quantos, int limite)
 {
     QStringList colunas;
@@ -185,6 +180,12 @@ QString sqlContarTrechos(bool prefixo, int quantos, int limite)
                        .arg(limite)
                        .arg(prefixo ? QStringLiteral("STARTING WITH") : QStringLiteral("="))
                        .arg(i);
+    // Last, whether some barcode starts with PREFIXO (the start of REF before any wildcard) and is
+    // like REF, one look-up along the barcodes' index; 1 without asking when there is no PREFIXO
+    // (walking every barcode would cost more than the condition saves).
+    colunas << QStringLiteral("CASE WHEN CHAR_LENGTH(CAST(:PREFIXO AS VARCHAR(19))) = 0 THEN 1 ELSE\n"
+                              "  (SELECT COUNT(*) FROM (SELECT FIRST 1 1 AS X FROM CAD_PRODUTOS_CODBARRAS CB\n"
+                              "   WHERE CB.COD_BARRAS STARTING WITH :PREFIXO AND CB.COD_BARRAS LIKE :REF)) END");
     return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(",\n")) + QStringLiteral(" FROM RDB$DATABASE");
 }
 
@@ -407,8 +408,9 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
 
     const QString ref = aTexto.left(19) + QStringLiteral("%");
     bool prefixo = false;
-    const QStringList candidatos = PoucosCandidatos(descricao, prefixo);
-    usar(candidatos.isEmpty() ? sqlPesquisaProduto(somenteComEstoque, AlgumCodigoBarras(ref))
+    bool comBarras = true;
+    const QStringList candidatos = PoucosCandidatos(descricao, ref, prefixo, comBarras);
+    usar(candidatos.isEmpty() ? sqlPesquisaProduto(somenteComEstoque, comBarras)
                               : sqlPesquisaProdutoPoucos(somenteComEstoque, prefixo, int(candidatos.size())));
     q.setParam(QStringLiteral("EMP"), emp);
     q.setParam(QStringLiteral("DESCRICAO"), descricao);
@@ -428,28 +430,12 @@ void TModuloPDV::AbrirPesquisa()
     FQryPesqProd->setFetchBlock(PaginaPesquisa);
 }
 
-bool TModuloPDV::AlgumCodigoBarras(const QString& aRef)
-{
-    const QString prefixo = prefixoLiteral(aRef);
-    if (prefixo.isEmpty())
-        return true; // a pattern starting with a wildcard: walking the barcodes would cost more
-    if (!FAlgumCodigoBarras) {
-        db::Transaction& t = app::dmConexao().FDTransacao();
-        FAlgumCodigoBarras = std::make_unique<db::Query>(t.database(), t, SqlAlgumCodigoBarras);
-    }
-    FAlgumCodigoBarras->setString(QStringLiteral("PREFIXO"), prefixo);
-    FAlgumCodigoBarras->setString(QStringLiteral("REF"), aRef);
-    FAlgumCodigoBarras->open();
-    const bool algum = !FAlgumCodigoBarras->eof();
-    FAlgumCodigoBarras->close();
-    return algum;
-}
-
-QStringList TModuloPDV::PoucosCandidatos(const QString& aPadrao, bool& aPrefixo)
+QStringList TModuloPDV::PoucosCandidatos(const QString& aPadrao, const QString& aRef, bool& aPrefixo, bool& aComBarras)
 {
     const TrechosDoTexto texto = trechosDoTexto(aPadrao);
     aPrefixo = texto.prefixo;
-    if (texto.trechos.isEmpty() || FLimiteDescricoesPoucas <= 0)
+    aComBarras = true;
+    if (texto.trechos.isEmpty())
         return {};
     // Up to twice as many fragments counted as looked up, spread over the text, so the rarest
     // ones (a number, a rare word) are among them.
@@ -462,10 +448,13 @@ QStringList TModuloPDV::PoucosCandidatos(const QString& aPadrao, bool& aPrefixo)
     }
     for (int i = 0; i < trechos.size(); ++i)
         contagem->setParam(QStringLiteral("T%1").arg(i + 1), trechos.at(i));
+    contagem->setString(QStringLiteral("PREFIXO"), prefixoLiteral(aRef));
+    contagem->setString(QStringLiteral("REF"), aRef);
     contagem->open();
     QList<std::pair<int, QString>> porQuantidade;
     for (int i = 0; i < trechos.size(); ++i)
         porQuantidade << std::pair(contagem->field(i).asInt(), trechos.at(i));
+    aComBarras = contagem->field(int(trechos.size())).asInt() > 0;
     contagem->close();
     std::stable_sort(porQuantidade.begin(), porQuantidade.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -145,10 +145,9 @@ private:
     // fragment has fewer index entries than the threshold; empty otherwise (or when the
     // pattern has nothing to look up). aPrefixo: the one fragment is the start of fragments (a
     // text of one or two characters) rather than a whole one.
-    QStringList PoucosCandidatos(const QString& aPadrao, bool& aPrefixo);
-    // Whether some barcode may be like aRef (a reference pattern): false only when none starts
-    // with its part before the first wildcard.
-    bool AlgumCodigoBarras(const QString& aRef);
+    // aComBarras: whether some barcode may be like aRef (the reference pattern); false only when
+    // the fragments were counted and no barcode starts with its part before the first wildcard.
+    QStringList PoucosCandidatos(const QString& aPadrao, const QString& aRef, bool& aPrefixo, bool& aComBarras);
 
     std::unique_ptr<ui::DataSet> FQryVenda;
     std::unique_ptr<ui::DataSet> FQryVendaItem;
@@ -160,7 +159,6 @@ private:
     std::unique_ptr<ui::DataSet> FQryCtaReceberCheque;
     std::unique_ptr<ui::DataSet> FQryGetCartao;
     std::map<QString, std::unique_ptr<db::Query>> FContarTrechos; // by statement
-    std::unique_ptr<db::Query> FAlgumCodigoBarras;
     int FLimiteDescricoesPoucas = LimiteDescricoesPoucas;
     TComponentesNFCe& ComponentesNFCe() const;
     mutable std::unique_ptr<TComponentesNFCe> FNFCe;
