@@ -59,6 +59,13 @@ const QString SqlCalcularVenda = QStringLiteral(
     "FROM VENDAS_ITENS\n"
     "WHERE CODIGO = :ID");
 
+// The sums with the sale's surcharge and whether the sale has its row, in one statement.
+const QString SqlTotaisVenda = QString(SqlCalcularVenda)
+                                   .replace(QStringLiteral("\nFROM VENDAS_ITENS\n"),
+                                            QStringLiteral(",\n       (SELECT V.VALORACRESCIMO FROM VENDAS V WHERE V.CODIGO = :ID) AS VALORACRESCIMO,\n"
+                                                           "       (SELECT COUNT(*) FROM VENDAS V WHERE V.CODIGO = :ID) AS VENDAS\n"
+                                                           "FROM VENDAS_ITENS\n"));
+
 // The shift id fits any INTEGER as text.
 const QString SqlMovimento = QStringLiteral(
     "SELECT COALESCE(ID, 1) AS ID, STATUS, DATA_ABRE_CAIXA, ID_USUARIO,\n"
@@ -504,7 +511,7 @@ void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVen
 
 void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda)
 {
-    db::Query somas(aTransacao.database(), aTransacao, SqlCalcularVenda);
+    db::Query somas(aTransacao.database(), aTransacao, SqlTotaisVenda);
     somas.setInt(QStringLiteral("ID"), aCodigoVenda);
     somas.open();
     const int itens = somas.field(QStringLiteral("QTDITENS")).asInt();
@@ -514,14 +521,9 @@ void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda
     const core::Currency produtos = somas.field(QStringLiteral("VALORPRODUTOS")).asCurrency();
     const core::Currency desconto = qMax(somas.field(QStringLiteral("VLRDESCONTO")).asCurrency(), core::Currency());
 
-    db::Query venda(aTransacao.database(), aTransacao,
-                    QStringLiteral("SELECT VALORACRESCIMO FROM VENDAS WHERE CODIGO = :CODIGO"));
-    venda.setInt(QStringLiteral("CODIGO"), aCodigoVenda);
-    venda.open();
-    if (venda.eof())
+    if (somas.field(QStringLiteral("VENDAS")).asInt() == 0)
         throw core::Error(QStringLiteral("Venda não encontrada após reabrir tabela"));
-    const core::Currency total = (produtos + venda.field(QStringLiteral("VALORACRESCIMO")).asCurrency() - desconto).rounded(2);
-    venda.close();
+    const core::Currency total = (produtos + somas.field(QStringLiteral("VALORACRESCIMO")).asCurrency() - desconto).rounded(2);
 
     // The discount is the items' own, recomputed whole every time.
     db::Query q(aTransacao.database(), aTransacao,

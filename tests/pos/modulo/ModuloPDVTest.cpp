@@ -5,6 +5,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Rows.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
 
 namespace tolv::test {
@@ -105,6 +106,17 @@ TEST_F(ModuloPDVTest, SaleTotalsCountCancelledAndWeighedItemsApart)
     pdv->AbrirCalcularVenda(6);
     EXPECT_EQ(pdv->QryCalcularVenda().value(QStringLiteral("QTDITENS")).toInt(), 0);
     EXPECT_DOUBLE_EQ(pdv->QryCalcularVenda().value(QStringLiteral("VALORPRODUTOS")).toDouble(), 0);
+
+    // Written into the sale, the total with its surcharge: 35,00 + 2,50 − 1,00.
+    executar(QStringLiteral("UPDATE VENDAS SET VALORACRESCIMO = 2.5 WHERE CODIGO = 5"));
+    db::Transaction tr(banco());
+    tr.start();
+    pos::TModuloPDV::GravarTotaisVenda(tr, 5);
+    tr.commit();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT QTDE_PRODUTOS, QTDITENSCANCELADOS, QTDITENSBALANCA, VALOR_PRODUTOS, "
+                                    "VLR_DESCONTO, TOTAL_NF, VLR_CUSTO_PRODUTO, VLR_PIS, VLR_COFINS, ICMS_VALOR "
+                                    "FROM VENDAS WHERE CODIGO = 5")),
+              QStringList{QStringLiteral("2|1|1|35|1|36.5|15|1.5|4.5|6")});
 }
 
 TEST_F(ModuloPDVTest, CardPaymentsGroupedByNsuWithoutSettledOnes)
