@@ -53,7 +53,7 @@ public:
     // Below this many entries of the rarest fragment of the text in the index of the descriptions'
     // fragments, the search reads its candidates from that index and sorts them; from it on, the
     // index on DESCRICAO reaches the first rows sooner.
-    static constexpr int LimiteDescricoesPoucas = 1000;
+    static constexpr int LimiteDescricoesPoucas = 2000;
     // The threshold this module uses (LimiteDescricoesPoucas unless set; 0: always the walk on
     // DESCRICAO), so either way can be reached on any table.
     void DefinirLimiteDescricoesPoucas(int aLimite) { FLimiteDescricoesPoucas = aLimite; }
