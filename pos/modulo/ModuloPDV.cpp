@@ -66,6 +66,15 @@ const QString SqlTotaisVenda = QString(SqlCalcularVenda)
                                                            "       (SELECT COUNT(*) FROM VENDAS V WHERE V.CODIGO = :ID) AS VENDAS\n"
                                                            "FROM VENDAS_ITENS\n"));
 
+// The discount is the items' own, recomputed whole every time.
+const QString SqlGravarTotaisVenda = QStringLiteral(
+    "UPDATE VENDAS SET QTDE_PRODUTOS = :QTDE_PRODUTOS, VALOR_PRODUTOS = :VALOR_PRODUTOS,\n"
+    "  QTDITENSCANCELADOS = :QTDITENSCANCELADOS, QTDITENSBALANCA = :QTDITENSBALANCA,\n"
+    "  ALIQ_DESCONTO = CASE WHEN :SEM_DESCONTO = 1 THEN 0 ELSE ALIQ_DESCONTO END,\n"
+    "  VLR_DESCONTO = :VLR_DESCONTO, TOTAL_NF = :TOTAL_NF, VLR_CUSTO_PRODUTO = :VLR_CUSTO,\n"
+    "  VLR_PIS = :VLR_PIS, VLR_COFINS = :VLR_COFINS, ICMS_VALOR = :ICMS_VALOR\n"
+    "WHERE CODIGO = :CODIGO");
+
 // The shift id fits any INTEGER as text.
 const QString SqlMovimento = QStringLiteral(
     "SELECT COALESCE(ID, 1) AS ID, STATUS, DATA_ABRE_CAIXA, ID_USUARIO,\n"
@@ -489,13 +498,44 @@ void TModuloPDV::CalcularImpostoItem(int aCodigoVenda, int aItem)
     FQryVendaItem->locate(QStringLiteral("ITEM"), aItem);
 }
 
+db::Transaction& TModuloPDV::TransacaoItens()
+{
+    db::Database& banco = app::dmConexao().DBConexao();
+    bool valida = false;
+    if (FTransacaoItens) {
+        try {
+            valida = &FTransacaoItens->database() == &banco;
+        } catch (const core::InvalidOperation&) {
+            // the database it was made on is closed
+        }
+    }
+    if (!valida) {
+        FQryUmItem.reset();
+        FSomasItens.reset();
+        FGravarTotaisItens.reset();
+        FTransacaoItens = std::make_unique<db::Transaction>(banco);
+    }
+    return *FTransacaoItens;
+}
+
 void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVenda, int aItem)
 {
     // The item's row (the first of its number, as the item list orders them) with the product's
-    // columns the calculation reads.
-    ui::DataSet item;
-    item.setTransaction(aTransacao);
-    item.setSql(SqlUmItemVenda);
+    // columns the calculation reads; in the items' own transaction, by a statement kept prepared.
+    std::unique_ptr<ui::DataSet> propria;
+    const bool daTransacaoItens = FTransacaoItens && &aTransacao == FTransacaoItens.get();
+    if (daTransacaoItens && !FQryUmItem) {
+        FQryUmItem = std::make_unique<ui::DataSet>();
+        FQryUmItem->setTransaction(aTransacao);
+        FQryUmItem->setSql(SqlUmItemVenda);
+    }
+    if (!daTransacaoItens) {
+        propria = std::make_unique<ui::DataSet>();
+        propria->setTransaction(aTransacao);
+        propria->setSql(SqlUmItemVenda);
+    }
+    ui::DataSet& item = daTransacaoItens ? *FQryUmItem : *propria;
+    struct Fechar { ui::DataSet& q; ~Fechar() { q.close(); } } fechar{item};
     item.setParam(QStringLiteral("ID"), aCodigoVenda);
     item.setParam(QStringLiteral("ITEM"), aItem);
     item.open();
@@ -509,9 +549,12 @@ void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVen
     }
 }
 
-void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda)
+namespace {
+
+// The totals of the sale through the two statements (SqlTotaisVenda and SqlGravarTotaisVenda).
+void gravarTotais(db::Query& somas, db::Query& q, int aCodigoVenda)
 {
-    db::Query somas(aTransacao.database(), aTransacao, SqlTotaisVenda);
+    struct Fechar { db::Query& c; ~Fechar() { c.close(); } } fechar{somas};
     somas.setInt(QStringLiteral("ID"), aCodigoVenda);
     somas.open();
     const int itens = somas.field(QStringLiteral("QTDITENS")).asInt();
@@ -525,14 +568,6 @@ void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda
         throw core::Error(QStringLiteral("Venda não encontrada após reabrir tabela"));
     const core::Currency total = (produtos + somas.field(QStringLiteral("VALORACRESCIMO")).asCurrency() - desconto).rounded(2);
 
-    // The discount is the items' own, recomputed whole every time.
-    db::Query q(aTransacao.database(), aTransacao,
-                QStringLiteral("UPDATE VENDAS SET QTDE_PRODUTOS = :QTDE_PRODUTOS, VALOR_PRODUTOS = :VALOR_PRODUTOS,\n"
-                               "  QTDITENSCANCELADOS = :QTDITENSCANCELADOS, QTDITENSBALANCA = :QTDITENSBALANCA,\n"
-                               "  ALIQ_DESCONTO = CASE WHEN :SEM_DESCONTO = 1 THEN 0 ELSE ALIQ_DESCONTO END,\n"
-                               "  VLR_DESCONTO = :VLR_DESCONTO, TOTAL_NF = :TOTAL_NF, VLR_CUSTO_PRODUTO = :VLR_CUSTO,\n"
-                               "  VLR_PIS = :VLR_PIS, VLR_COFINS = :VLR_COFINS, ICMS_VALOR = :ICMS_VALOR\n"
-                               "WHERE CODIGO = :CODIGO"));
     q.setInt(QStringLiteral("QTDE_PRODUTOS"), itens);
     q.setCurrency(QStringLiteral("VALOR_PRODUTOS"), produtos);
     q.setInt(QStringLiteral("QTDITENSCANCELADOS"), cancelados);
@@ -544,9 +579,30 @@ void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda
     q.setCurrency(QStringLiteral("VLR_PIS"), somas.field(QStringLiteral("VALORPIS")).asCurrency());
     q.setCurrency(QStringLiteral("VLR_COFINS"), somas.field(QStringLiteral("VALORCOFINS")).asCurrency());
     q.setCurrency(QStringLiteral("ICMS_VALOR"), somas.field(QStringLiteral("VALORICMS")).asCurrency());
-    somas.close();
     q.setInt(QStringLiteral("CODIGO"), aCodigoVenda);
     q.execute();
+}
+
+} // namespace
+
+void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda)
+{
+    db::Query somas(aTransacao.database(), aTransacao, SqlTotaisVenda);
+    db::Query q(aTransacao.database(), aTransacao, SqlGravarTotaisVenda);
+    gravarTotais(somas, q, aCodigoVenda);
+}
+
+void TModuloPDV::GravarTotaisVendaItens(db::Transaction& aTransacao, int aCodigoVenda)
+{
+    if (!FTransacaoItens || &aTransacao != FTransacaoItens.get()) {
+        GravarTotaisVenda(aTransacao, aCodigoVenda);
+        return;
+    }
+    if (!FSomasItens) {
+        FSomasItens = std::make_unique<db::Query>(aTransacao.database(), aTransacao, SqlTotaisVenda);
+        FGravarTotaisItens = std::make_unique<db::Query>(aTransacao.database(), aTransacao, SqlGravarTotaisVenda);
+    }
+    gravarTotais(*FSomasItens, *FGravarTotaisItens, aCodigoVenda);
 }
 
 TModuloPDV& ModuloPDV()

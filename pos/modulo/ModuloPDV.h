@@ -112,6 +112,10 @@ public:
     // The same calculation and write inside the caller's transaction (which it neither commits
     // nor rolls back); QryVendaItem is left alone. Raises the same errors.
     void CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVenda, int aItem);
+    // A transaction of the connection kept for the item operations (started and ended by them),
+    // so the statements this module runs in it stay prepared from one item to the next. Made
+    // again when the connection is another.
+    db::Transaction& TransacaoItens();
 
     // The sale's totals from its items (the sums of QryCalcularVenda) written into its row inside
     // the caller's transaction: items, cancelled and weighed items, products, the items' discount
@@ -119,6 +123,8 @@ public:
     // cents), cost, PIS, COFINS and ICMS. A sale with no item rows at all is left as it is. Raises
     // core::Error "Venda não encontrada após reabrir tabela" when the sale has no row.
     static void GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda);
+    // The same; in TransacaoItens by statements kept prepared.
+    void GravarTotaisVendaItens(db::Transaction& aTransacao, int aCodigoVenda);
 
     // ---- The terminal's fiscal components (made at their first use) ----
     // The NF-e component set up for NFC-e by SetCertificado.
@@ -162,6 +168,11 @@ private:
     int FLimiteDescricoesPoucas = LimiteDescricoesPoucas;
     TComponentesNFCe& ComponentesNFCe() const;
     mutable std::unique_ptr<TComponentesNFCe> FNFCe;
+    std::unique_ptr<db::Transaction> FTransacaoItens;
+    // In FTransacaoItens (declared after it, so they go first).
+    std::unique_ptr<ui::DataSet> FQryUmItem;
+    std::unique_ptr<db::Query> FSomasItens;
+    std::unique_ptr<db::Query> FGravarTotaisItens;
 };
 
 // The process-wide module; core::InvalidOperation "Módulo do PDV não criado." when there is none.

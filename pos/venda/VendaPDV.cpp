@@ -85,6 +85,28 @@ void emTransacao(F&& trabalho)
     }
 }
 
+// The same in the module's transaction for the item operations, so the statements the module
+// keeps prepared in it serve again; in a transaction of its own when that one is running.
+template <typename F>
+void emTransacaoItens(TModuloPDV& modulo, F&& trabalho)
+{
+    db::Transaction& t = modulo.TransacaoItens();
+    if (t.isActive()) {
+        emTransacao(std::forward<F>(trabalho));
+        return;
+    }
+    t.start();
+    try {
+        trabalho(t);
+        if (t.isActive())
+            t.commit();
+    } catch (...) {
+        if (t.isActive())
+            t.rollback();
+        throw;
+    }
+}
+
 // Returns the sale's stock (once), deletes its titles, card rows and the sale.
 void descartarVenda(db::Transaction& t, int venda)
 {
@@ -578,7 +600,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
     const int item = FItemID + 1;
     bool inserido = false;
     QString erroImpostos;
-    emTransacao([&](db::Transaction& t) {
+    emTransacaoItens(FModulo, [&](db::Transaction& t) {
         if (!TUtilitarios::MovimentarEstoqueVenda(t, codigo, quantidade, preco.toDouble(), QString::number(FCodigoVenda),
                                                   app::SessaoUsuario().UsuarioID(), QStringLiteral("PDV"))) {
             t.rollback();
@@ -601,7 +623,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
         } catch (const std::exception& erro) {
             erroImpostos = app::MensagemDoErro(erro);
         }
-        TModuloPDV::GravarTotaisVenda(t, FCodigoVenda);
+        FModulo.GravarTotaisVendaItens(t, FCodigoVenda);
     });
     if (!inserido)
         return false;
