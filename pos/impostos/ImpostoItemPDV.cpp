@@ -57,8 +57,16 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
     if (e.Quantidade.isZero())
         return app::CalcularImpostosItem(e); // raises the item's error before any lookup
 
-    e.CST = app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CST_ICMS"));
-    e.ReducaoBaseICMS = app::TUtilitarios::GetProdutoCampoValor(FTransacao, referencia, QStringLiteral("REDBC_ICMS"));
+    // The product's ICMS situation and base reduction, looked up by the item's reference; when the
+    // data set already joins that very product (its REFERENCIA is the item's), from its row.
+    if (aItem.fieldIndex(QStringLiteral("REDBC_ICMS")) >= 0 && !referencia.isEmpty()
+        && aItem.value(QStringLiteral("REFERENCIA")).toString() == referencia) {
+        e.CST = aItem.value(QStringLiteral("ID_CST_ICMS")).toString().trimmed();
+        e.ReducaoBaseICMS = valor(aItem, "REDBC_ICMS");
+    } else {
+        e.CST = app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CST_ICMS"));
+        e.ReducaoBaseICMS = app::TUtilitarios::GetProdutoCampoValor(FTransacao, referencia, QStringLiteral("REDBC_ICMS"));
+    }
 
     if (!e.SimplesNacional) {
         try {

@@ -32,10 +32,14 @@ const QString SqlItemVendaColunas = QStringLiteral(
     "FROM VENDAS_ITENS VI\n"
     "LEFT JOIN CAD_PRODUTOS P ON VI.ID_PRODUTO = P.CODIGO\n");
 
-const QString SqlVendaItem = SqlItemVendaColunas + QStringLiteral("WHERE VI.CODIGO = :ID\nORDER BY VI.ITEM, VI.STATUS");
+// By item number: (CODIGO, ITEM) is the key, so the rows come along its index, without sorting
+// the wide rows each time the list is read again.
+const QString SqlVendaItem = SqlItemVendaColunas + QStringLiteral("WHERE VI.CODIGO = :ID\nORDER BY VI.CODIGO, VI.ITEM");
 
+// One item, with the product's ICMS base reduction as well for the tax calculation.
 const QString SqlUmItemVenda =
-    SqlItemVendaColunas + QStringLiteral("WHERE VI.CODIGO = :ID AND VI.ITEM = :ITEM\nORDER BY VI.STATUS");
+    QString(SqlItemVendaColunas).replace(QStringLiteral("P.REFERENCIA\n"), QStringLiteral("P.REFERENCIA, P.REDBC_ICMS\n"))
+    + QStringLiteral("WHERE VI.CODIGO = :ID AND VI.ITEM = :ITEM\nORDER BY VI.STATUS");
 
 const QString SqlFBProduto = QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA = :CBARRA");
 
@@ -54,6 +58,22 @@ const QString SqlCalcularVenda = QStringLiteral(
     "       COALESCE(SUM(VLR_CUSTO_PRODUTO * QUANTIDADE), 0) AS VLR_CUSTO\n"
     "FROM VENDAS_ITENS\n"
     "WHERE CODIGO = :ID");
+
+// The sums with the sale's surcharge and whether the sale has its row, in one statement.
+const QString SqlTotaisVenda = QString(SqlCalcularVenda)
+                                   .replace(QStringLiteral("\nFROM VENDAS_ITENS\n"),
+                                            QStringLiteral(",\n       (SELECT V.VALORACRESCIMO FROM VENDAS V WHERE V.CODIGO = :ID) AS VALORACRESCIMO,\n"
+                                                           "       (SELECT COUNT(*) FROM VENDAS V WHERE V.CODIGO = :ID) AS VENDAS\n"
+                                                           "FROM VENDAS_ITENS\n"));
+
+// The discount is the items' own, recomputed whole every time.
+const QString SqlGravarTotaisVenda = QStringLiteral(
+    "UPDATE VENDAS SET QTDE_PRODUTOS = :QTDE_PRODUTOS, VALOR_PRODUTOS = :VALOR_PRODUTOS,\n"
+    "  QTDITENSCANCELADOS = :QTDITENSCANCELADOS, QTDITENSBALANCA = :QTDITENSBALANCA,\n"
+    "  ALIQ_DESCONTO = CASE WHEN :SEM_DESCONTO = 1 THEN 0 ELSE ALIQ_DESCONTO END,\n"
+    "  VLR_DESCONTO = :VLR_DESCONTO, TOTAL_NF = :TOTAL_NF, VLR_CUSTO_PRODUTO = :VLR_CUSTO,\n"
+    "  VLR_PIS = :VLR_PIS, VLR_COFINS = :VLR_COFINS, ICMS_VALOR = :ICMS_VALOR\n"
+    "WHERE CODIGO = :CODIGO");
 
 // The shift id fits any INTEGER as text.
 const QString SqlMovimento = QStringLiteral(
@@ -96,17 +116,21 @@ QString filtroEstoque(bool somenteComEstoque)
 }
 
 // "+ 0" keeps out the index on EMPRESA, which would first list every product of the company
-// before the walk in description order could stop at the first rows.
-QString sqlPesquisaProduto(bool somenteComEstoque)
+// before the walk in description order could stop at the first rows. When no barcode at all
+// starts like the text (`comBarras` false, as for any text with a letter), the barcode condition
+// is left out: it holds for no row, and without it the walk filters each product on its own row
+// and reads its barcodes only when it is listed, instead of for every product it passes.
+QString sqlPesquisaProduto(bool somenteComEstoque, bool comBarras = true)
 {
     return ColunasPesquisa
         + QStringLiteral(
               "FROM CAD_PRODUTOS PRO\n"
               "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
               "WHERE (PRO.EMPRESA + 0 = :EMP)%1\n"
-              "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF) OR (CB.COD_BARRAS LIKE :REF))\n"
+              "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF)%2)\n"
               "ORDER BY PRO.DESCRICAO")
-              .arg(filtroEstoque(somenteComEstoque));
+              .arg(filtroEstoque(somenteComEstoque),
+                   comBarras ? QStringLiteral(" OR (CB.COD_BARRAS LIKE :REF)") : QString());
 }
 
 // Fragments looked up per search: the rarest drives, the others are checked on each candidate.
@@ -161,16 +185,23 @@ QString sqlPesquisaProdutoPoucos(bool somenteComEstoque, bool prefixo, int fragm
 }
 
 // How many fragments' index entries each fragment has, counted up to the limit along the index
-// (ORDER BY walks it and stops at FIRST instead of gathering every entry first).
-QString sqlContarTrechos(bool prefixo, int quantos)
+// (ORDER BY walks it and stops at FIRST instead of gathering every entry first), and whether a
+// barcode may be like the reference pattern: one statement, so one transaction.
+QString sqlContarTrechos(bool prefixo, int quantos, int limite)
 {
     QStringList colunas;
     for (int i = 1; i <= quantos; ++i)
         colunas << QStringLiteral("(SELECT COUNT(*) FROM (SELECT FIRST %1 1 AS X FROM CAD_PRODUTOS_TRECHOS T\n"
                                   "  WHERE T.TRECHO %2 UPPER(CAST(:T%3 AS VARCHAR(3))) ORDER BY T.TRECHO))")
-                       .arg(TModuloPDV::LimiteDescricoesPoucas)
+                       .arg(limite)
                        .arg(prefixo ? QStringLiteral("STARTING WITH") : QStringLiteral("="))
                        .arg(i);
+    // Last, whether some barcode starts with PREFIXO (the start of REF before any wildcard) and is
+    // like REF, one look-up along the barcodes' index; 1 without asking when there is no PREFIXO
+    // (walking every barcode would cost more than the condition saves).
+    colunas << QStringLiteral("CASE WHEN CHAR_LENGTH(CAST(:PREFIXO AS VARCHAR(19))) = 0 THEN 1 ELSE\n"
+                              "  (SELECT COUNT(*) FROM (SELECT FIRST 1 1 AS X FROM CAD_PRODUTOS_CODBARRAS CB\n"
+                              "   WHERE CB.COD_BARRAS STARTING WITH :PREFIXO AND CB.COD_BARRAS LIKE :REF)) END");
     return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(",\n")) + QStringLiteral(" FROM RDB$DATABASE");
 }
 
@@ -393,8 +424,9 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
 
     const QString ref = aTexto.left(19) + QStringLiteral("%");
     bool prefixo = false;
-    const QStringList candidatos = PoucosCandidatos(descricao, prefixo);
-    usar(candidatos.isEmpty() ? sqlPesquisaProduto(somenteComEstoque)
+    bool comBarras = true;
+    const QStringList candidatos = PoucosCandidatos(descricao, ref, prefixo, comBarras);
+    usar(candidatos.isEmpty() ? sqlPesquisaProduto(somenteComEstoque, comBarras)
                               : sqlPesquisaProdutoPoucos(somenteComEstoque, prefixo, int(candidatos.size())));
     q.setParam(QStringLiteral("EMP"), emp);
     q.setParam(QStringLiteral("DESCRICAO"), descricao);
@@ -414,16 +446,17 @@ void TModuloPDV::AbrirPesquisa()
     FQryPesqProd->setFetchBlock(PaginaPesquisa);
 }
 
-QStringList TModuloPDV::PoucosCandidatos(const QString& aPadrao, bool& aPrefixo)
+QStringList TModuloPDV::PoucosCandidatos(const QString& aPadrao, const QString& aRef, bool& aPrefixo, bool& aComBarras)
 {
     const TrechosDoTexto texto = trechosDoTexto(aPadrao);
     aPrefixo = texto.prefixo;
+    aComBarras = true;
     if (texto.trechos.isEmpty())
         return {};
     // Up to twice as many fragments counted as looked up, spread over the text, so the rarest
     // ones (a number, a rare word) are among them.
     const QStringList trechos = espalhados(texto.trechos, texto.prefixo ? 1 : 2 * TrechosPorPesquisa);
-    const QString sql = sqlContarTrechos(texto.prefixo, int(trechos.size()));
+    const QString sql = sqlContarTrechos(texto.prefixo, int(trechos.size()), FLimiteDescricoesPoucas);
     auto& contagem = FContarTrechos[sql];
     if (!contagem) {
         db::Transaction& t = app::dmConexao().FDTransacao();
@@ -431,14 +464,17 @@ QStringList TModuloPDV::PoucosCandidatos(const QString& aPadrao, bool& aPrefixo)
     }
     for (int i = 0; i < trechos.size(); ++i)
         contagem->setParam(QStringLiteral("T%1").arg(i + 1), trechos.at(i));
+    contagem->setString(QStringLiteral("PREFIXO"), prefixoLiteral(aRef));
+    contagem->setString(QStringLiteral("REF"), aRef);
     contagem->open();
     QList<std::pair<int, QString>> porQuantidade;
     for (int i = 0; i < trechos.size(); ++i)
         porQuantidade << std::pair(contagem->field(i).asInt(), trechos.at(i));
+    aComBarras = contagem->field(int(trechos.size())).asInt() > 0;
     contagem->close();
     std::stable_sort(porQuantidade.begin(), porQuantidade.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (porQuantidade.first().first >= LimiteDescricoesPoucas)
+    if (porQuantidade.first().first >= FLimiteDescricoesPoucas)
         return {};
     QStringList r;
     for (const auto& [quantidade, trecho] : porQuantidade)
@@ -462,13 +498,44 @@ void TModuloPDV::CalcularImpostoItem(int aCodigoVenda, int aItem)
     FQryVendaItem->locate(QStringLiteral("ITEM"), aItem);
 }
 
+db::Transaction& TModuloPDV::TransacaoItens()
+{
+    db::Database& banco = app::dmConexao().DBConexao();
+    bool valida = false;
+    if (FTransacaoItens) {
+        try {
+            valida = &FTransacaoItens->database() == &banco;
+        } catch (const core::InvalidOperation&) {
+            // the database it was made on is closed
+        }
+    }
+    if (!valida) {
+        FQryUmItem.reset();
+        FSomasItens.reset();
+        FGravarTotaisItens.reset();
+        FTransacaoItens = std::make_unique<db::Transaction>(banco);
+    }
+    return *FTransacaoItens;
+}
+
 void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVenda, int aItem)
 {
     // The item's row (the first of its number, as the item list orders them) with the product's
-    // columns the calculation reads.
-    ui::DataSet item;
-    item.setTransaction(aTransacao);
-    item.setSql(SqlUmItemVenda);
+    // columns the calculation reads; in the items' own transaction, by a statement kept prepared.
+    std::unique_ptr<ui::DataSet> propria;
+    const bool daTransacaoItens = FTransacaoItens && &aTransacao == FTransacaoItens.get();
+    if (daTransacaoItens && !FQryUmItem) {
+        FQryUmItem = std::make_unique<ui::DataSet>();
+        FQryUmItem->setTransaction(aTransacao);
+        FQryUmItem->setSql(SqlUmItemVenda);
+    }
+    if (!daTransacaoItens) {
+        propria = std::make_unique<ui::DataSet>();
+        propria->setTransaction(aTransacao);
+        propria->setSql(SqlUmItemVenda);
+    }
+    ui::DataSet& item = daTransacaoItens ? *FQryUmItem : *propria;
+    struct Fechar { ui::DataSet& q; ~Fechar() { q.close(); } } fechar{item};
     item.setParam(QStringLiteral("ID"), aCodigoVenda);
     item.setParam(QStringLiteral("ITEM"), aItem);
     item.open();
@@ -482,9 +549,12 @@ void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVen
     }
 }
 
-void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda)
+namespace {
+
+// The totals of the sale through the two statements (SqlTotaisVenda and SqlGravarTotaisVenda).
+void gravarTotais(db::Query& somas, db::Query& q, int aCodigoVenda)
 {
-    db::Query somas(aTransacao.database(), aTransacao, SqlCalcularVenda);
+    struct Fechar { db::Query& c; ~Fechar() { c.close(); } } fechar{somas};
     somas.setInt(QStringLiteral("ID"), aCodigoVenda);
     somas.open();
     const int itens = somas.field(QStringLiteral("QTDITENS")).asInt();
@@ -494,23 +564,10 @@ void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda
     const core::Currency produtos = somas.field(QStringLiteral("VALORPRODUTOS")).asCurrency();
     const core::Currency desconto = qMax(somas.field(QStringLiteral("VLRDESCONTO")).asCurrency(), core::Currency());
 
-    db::Query venda(aTransacao.database(), aTransacao,
-                    QStringLiteral("SELECT VALORACRESCIMO FROM VENDAS WHERE CODIGO = :CODIGO"));
-    venda.setInt(QStringLiteral("CODIGO"), aCodigoVenda);
-    venda.open();
-    if (venda.eof())
+    if (somas.field(QStringLiteral("VENDAS")).asInt() == 0)
         throw core::Error(QStringLiteral("Venda não encontrada após reabrir tabela"));
-    const core::Currency total = (produtos + venda.field(QStringLiteral("VALORACRESCIMO")).asCurrency() - desconto).rounded(2);
-    venda.close();
+    const core::Currency total = (produtos + somas.field(QStringLiteral("VALORACRESCIMO")).asCurrency() - desconto).rounded(2);
 
-    // The discount is the items' own, recomputed whole every time.
-    db::Query q(aTransacao.database(), aTransacao,
-                QStringLiteral("UPDATE VENDAS SET QTDE_PRODUTOS = :QTDE_PRODUTOS, VALOR_PRODUTOS = :VALOR_PRODUTOS,\n"
-                               "  QTDITENSCANCELADOS = :QTDITENSCANCELADOS, QTDITENSBALANCA = :QTDITENSBALANCA,\n"
-                               "  ALIQ_DESCONTO = CASE WHEN :SEM_DESCONTO = 1 THEN 0 ELSE ALIQ_DESCONTO END,\n"
-                               "  VLR_DESCONTO = :VLR_DESCONTO, TOTAL_NF = :TOTAL_NF, VLR_CUSTO_PRODUTO = :VLR_CUSTO,\n"
-                               "  VLR_PIS = :VLR_PIS, VLR_COFINS = :VLR_COFINS, ICMS_VALOR = :ICMS_VALOR\n"
-                               "WHERE CODIGO = :CODIGO"));
     q.setInt(QStringLiteral("QTDE_PRODUTOS"), itens);
     q.setCurrency(QStringLiteral("VALOR_PRODUTOS"), produtos);
     q.setInt(QStringLiteral("QTDITENSCANCELADOS"), cancelados);
@@ -522,9 +579,30 @@ void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda
     q.setCurrency(QStringLiteral("VLR_PIS"), somas.field(QStringLiteral("VALORPIS")).asCurrency());
     q.setCurrency(QStringLiteral("VLR_COFINS"), somas.field(QStringLiteral("VALORCOFINS")).asCurrency());
     q.setCurrency(QStringLiteral("ICMS_VALOR"), somas.field(QStringLiteral("VALORICMS")).asCurrency());
-    somas.close();
     q.setInt(QStringLiteral("CODIGO"), aCodigoVenda);
     q.execute();
+}
+
+} // namespace
+
+void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda)
+{
+    db::Query somas(aTransacao.database(), aTransacao, SqlTotaisVenda);
+    db::Query q(aTransacao.database(), aTransacao, SqlGravarTotaisVenda);
+    gravarTotais(somas, q, aCodigoVenda);
+}
+
+void TModuloPDV::GravarTotaisVendaItens(db::Transaction& aTransacao, int aCodigoVenda)
+{
+    if (!FTransacaoItens || &aTransacao != FTransacaoItens.get()) {
+        GravarTotaisVenda(aTransacao, aCodigoVenda);
+        return;
+    }
+    if (!FSomasItens) {
+        FSomasItens = std::make_unique<db::Query>(aTransacao.database(), aTransacao, SqlTotaisVenda);
+        FGravarTotaisItens = std::make_unique<db::Query>(aTransacao.database(), aTransacao, SqlGravarTotaisVenda);
+    }
+    gravarTotais(*FSomasItens, *FGravarTotaisItens, aCodigoVenda);
 }
 
 TModuloPDV& ModuloPDV()

@@ -54,6 +54,9 @@ public:
     // fragments, the search reads its candidates from that index and sorts them; from it on, the
     // index on DESCRICAO reaches the first rows sooner.
     static constexpr int LimiteDescricoesPoucas = 2000;
+    // The threshold this module uses (LimiteDescricoesPoucas unless set; 0: always the walk on
+    // DESCRICAO), so either way can be reached on any table.
+    void DefinirLimiteDescricoesPoucas(int aLimite) { FLimiteDescricoesPoucas = aLimite; }
 
     explicit TModuloPDV(QObject* parent = nullptr);
     ~TModuloPDV() override;
@@ -109,6 +112,10 @@ public:
     // The same calculation and write inside the caller's transaction (which it neither commits
     // nor rolls back); QryVendaItem is left alone. Raises the same errors.
     void CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVenda, int aItem);
+    // A transaction of the connection kept for the item operations (started and ended by them),
+    // so the statements this module runs in it stay prepared from one item to the next. Made
+    // again when the connection is another.
+    db::Transaction& TransacaoItens();
 
     // The sale's totals from its items (the sums of QryCalcularVenda) written into its row inside
     // the caller's transaction: items, cancelled and weighed items, products, the items' discount
@@ -116,6 +123,8 @@ public:
     // cents), cost, PIS, COFINS and ICMS. A sale with no item rows at all is left as it is. Raises
     // core::Error "Venda não encontrada após reabrir tabela" when the sale has no row.
     static void GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda);
+    // The same; in TransacaoItens by statements kept prepared.
+    void GravarTotaisVendaItens(db::Transaction& aTransacao, int aCodigoVenda);
 
     // ---- The terminal's fiscal components (made at their first use) ----
     // The NF-e component set up for NFC-e by SetCertificado.
@@ -139,10 +148,12 @@ private:
     // Opens the product search on its first page; later reads take PaginaPesquisa rows.
     void AbrirPesquisa();
     // The fragments to look the description pattern up with, the rarest first, when its rarest
-    // fragment has fewer index entries than LimiteDescricoesPoucas; empty otherwise (or when the
+    // fragment has fewer index entries than the threshold; empty otherwise (or when the
     // pattern has nothing to look up). aPrefixo: the one fragment is the start of fragments (a
     // text of one or two characters) rather than a whole one.
-    QStringList PoucosCandidatos(const QString& aPadrao, bool& aPrefixo);
+    // aComBarras: whether some barcode may be like aRef (the reference pattern); false only when
+    // the fragments were counted and no barcode starts with its part before the first wildcard.
+    QStringList PoucosCandidatos(const QString& aPadrao, const QString& aRef, bool& aPrefixo, bool& aComBarras);
 
     std::unique_ptr<ui::DataSet> FQryVenda;
     std::unique_ptr<ui::DataSet> FQryVendaItem;
@@ -154,8 +165,14 @@ private:
     std::unique_ptr<ui::DataSet> FQryCtaReceberCheque;
     std::unique_ptr<ui::DataSet> FQryGetCartao;
     std::map<QString, std::unique_ptr<db::Query>> FContarTrechos; // by statement
+    int FLimiteDescricoesPoucas = LimiteDescricoesPoucas;
     TComponentesNFCe& ComponentesNFCe() const;
     mutable std::unique_ptr<TComponentesNFCe> FNFCe;
+    std::unique_ptr<db::Transaction> FTransacaoItens;
+    // In FTransacaoItens (declared after it, so they go first).
+    std::unique_ptr<ui::DataSet> FQryUmItem;
+    std::unique_ptr<db::Query> FSomasItens;
+    std::unique_ptr<db::Query> FGravarTotaisItens;
 };
 
 // The process-wide module; core::InvalidOperation "Módulo do PDV não criado." when there is none.

@@ -85,6 +85,28 @@ void emTransacao(F&& trabalho)
     }
 }
 
+// The same in the module's transaction for the item operations, so the statements the module
+// keeps prepared in it serve again; in a transaction of its own when that one is running.
+template <typename F>
+void emTransacaoItens(TModuloPDV& modulo, F&& trabalho)
+{
+    db::Transaction& t = modulo.TransacaoItens();
+    if (t.isActive()) {
+        emTransacao(std::forward<F>(trabalho));
+        return;
+    }
+    t.start();
+    try {
+        trabalho(t);
+        if (t.isActive())
+            t.commit();
+    } catch (...) {
+        if (t.isActive())
+            t.rollback();
+        throw;
+    }
+}
+
 // Returns the sale's stock (once), deletes its titles, card rows and the sale.
 void descartarVenda(db::Transaction& t, int venda)
 {
@@ -534,22 +556,22 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
     if (quantidade <= 0)
         quantidade = 1;
 
+    // The product's row, read once: the scale flag, the checks and the price come from it.
     db::Transaction& padrao = app::dmConexao().FDTransacao();
-    if (ehBalanca(TUtilitarios::GetProdutoCampo(padrao, referencia, QStringLiteral("BALANCA"))) && !FLeituraPeso) {
-        Status(AguardandoBalanca);
-        Status(ColoqueNaBalanca);
-        quantidade = FInteracao.PedirPeso ? FInteracao.PedirPeso() : 0;
-        Status(QString());
-        if (quantidade <= 0)
-            return false; // no weight: no item
-    }
-
     FModulo.AbrirFBProduto(referencia);
     struct Fechar { ui::DataSet& q; ~Fechar() { q.close(); } } fechar{FModulo.QryFBProduto()};
     const ui::DataSet& produto = FModulo.QryFBProduto();
     if (produto.isEmpty()) {
         TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(referencia));
         return false;
+    }
+    if (ehBalanca(produto.value(QStringLiteral("BALANCA"))) && !FLeituraPeso) {
+        Status(AguardandoBalanca);
+        Status(ColoqueNaBalanca);
+        quantidade = FInteracao.PedirPeso ? FInteracao.PedirPeso() : 0;
+        Status(QString());
+        if (quantidade <= 0)
+            return false; // no weight: no item
     }
     const int codigo = produto.value(QStringLiteral("CODIGO")).toInt();
     if (TUtilitarios::ChecarNCMProduto(padrao, referencia)) {
@@ -578,7 +600,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
     const int item = FItemID + 1;
     bool inserido = false;
     QString erroImpostos;
-    emTransacao([&](db::Transaction& t) {
+    emTransacaoItens(FModulo, [&](db::Transaction& t) {
         if (!TUtilitarios::MovimentarEstoqueVenda(t, codigo, quantidade, preco.toDouble(), QString::number(FCodigoVenda),
                                                   app::SessaoUsuario().UsuarioID(), QStringLiteral("PDV"))) {
             t.rollback();
@@ -601,7 +623,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
         } catch (const std::exception& erro) {
             erroImpostos = app::MensagemDoErro(erro);
         }
-        TModuloPDV::GravarTotaisVenda(t, FCodigoVenda);
+        FModulo.GravarTotaisVendaItens(t, FCodigoVenda);
     });
     if (!inserido)
         return false;

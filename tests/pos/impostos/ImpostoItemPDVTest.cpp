@@ -67,6 +67,23 @@ TEST_F(ImpostoItemPDVTest, WritesTheTaxesIntoTheItemRow)
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join('\n').toStdString();
 }
 
+TEST_F(ImpostoItemPDVTest, TheSituationAndReductionAreThoseOfTheProductOfTheItemsReference)
+{
+    // Item 2 names the rice by reference while its product id is another product (no reduction);
+    // item 3's product id is gone.
+    inserir(QStringLiteral("CAD_PRODUTOS"), {{"CODIGO", 41}, {"EMPRESA", 1}, {"REFERENCIA", "FEIJAO"}, {"ID_CST_ICMS", 0}});
+    criarItem(1);
+    criarItem(2);
+    criarItem(3);
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET ID_PRODUTO = 41 WHERE CODIGO = 5 AND ITEM = 2"));
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET ID_PRODUTO = 99 WHERE CODIGO = 5 AND ITEM = 3"));
+    for (int item : {1, 2, 3}) {
+        SCOPED_TRACE(item);
+        pdv->CalcularImpostoItem(5, item);
+        EXPECT_EQ(impostos(item), QStringLiteral("18|66.67|12|54.67|0.9|54.67|4.15|0|0"));
+    }
+}
+
 TEST_F(ImpostoItemPDVTest, MissingItemIsNamed)
 {
     criarItem(1);

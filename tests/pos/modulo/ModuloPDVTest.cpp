@@ -5,6 +5,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Rows.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
 
 namespace tolv::test {
@@ -105,6 +106,17 @@ TEST_F(ModuloPDVTest, SaleTotalsCountCancelledAndWeighedItemsApart)
     pdv->AbrirCalcularVenda(6);
     EXPECT_EQ(pdv->QryCalcularVenda().value(QStringLiteral("QTDITENS")).toInt(), 0);
     EXPECT_DOUBLE_EQ(pdv->QryCalcularVenda().value(QStringLiteral("VALORPRODUTOS")).toDouble(), 0);
+
+    // Written into the sale, the total with its surcharge: 35,00 + 2,50 − 1,00.
+    executar(QStringLiteral("UPDATE VENDAS SET VALORACRESCIMO = 2.5 WHERE CODIGO = 5"));
+    db::Transaction tr(banco());
+    tr.start();
+    pos::TModuloPDV::GravarTotaisVenda(tr, 5);
+    tr.commit();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT QTDE_PRODUTOS, QTDITENSCANCELADOS, QTDITENSBALANCA, VALOR_PRODUTOS, "
+                                    "VLR_DESCONTO, TOTAL_NF, VLR_CUSTO_PRODUTO, VLR_PIS, VLR_COFINS, ICMS_VALOR "
+                                    "FROM VENDAS WHERE CODIGO = 5")),
+              QStringList{QStringLiteral("2|1|1|35|1|36.5|15|1.5|4.5|6")});
 }
 
 TEST_F(ModuloPDVTest, CardPaymentsGroupedByNsuWithoutSettledOnes)
@@ -358,15 +370,20 @@ TEST_F(ModuloPDVPesquisaTest, ListsWhatThePlainStatementListsForEveryKindOfText)
         "1", "10", "100", "1002", "12345678", "7891234567895", "78900", "2,5", "500",             // digits only
         "  ", "A  S", "Z", "QQQ", "R1", "R10", " ", "PRODUTO INEXISTENTE",                       // spaces, nothing found
     };
+    // Both ways to the rows: the candidates of the fragments' index when few, and the walk on
+    // DESCRICAO (with or without the barcode condition) as for texts many descriptions hold.
+    for (const int limite : {pos::TModuloPDV::LimiteDescricoesPoucas, 0})
     for (const bool somenteComEstoque : {false, true}) {
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = '%1' WHERE EMPRESA = 1")
                      .arg(somenteComEstoque ? "NAO" : "SIM"));
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        pdv->DefinirLimiteDescricoesPoucas(limite);
         const QString referencia = QString::fromLatin1(PesquisaDeReferencia)
                                        .arg(somenteComEstoque ? QStringLiteral("AND (PRO.ESTOQUESALDO > 0)") : QString());
         for (const char* t : textos) {
             const QString texto = QString::fromUtf8(t);
-            SCOPED_TRACE(texto.toStdString() + (somenteComEstoque ? " (only in stock)" : ""));
+            SCOPED_TRACE(texto.toStdString() + (somenteComEstoque ? " (only in stock)" : "")
+                         + (limite == 0 ? " (walk on the description)" : ""));
             QStringList esperado;
             for (const db::Row& r : db::readRows(banco(), referencia,
                                                  {{QStringLiteral("EMP"), 1},
