@@ -105,7 +105,7 @@ void TFrmPesqProdutoAvancado::Pesquisar()
     if (!codigo.isEmpty())
         sql += QStringLiteral(" AND PRO.CODIGO = :CODIGO");
     if (!descricao.isEmpty())
-        sql += QStringLiteral(" AND PRO.DESCRICAO LIKE :DESCRICAO");
+        sql += QStringLiteral(" AND UPPER(PRO.DESCRICAO) LIKE :DESCRICAO");
     if (!referencia.isEmpty())
         sql += QStringLiteral(" AND PRO.REFERENCIA = :REFERENCIA");
     if (!barra.isEmpty())
@@ -116,7 +116,7 @@ void TFrmPesqProdutoAvancado::Pesquisar()
     if (!codigo.isEmpty())
         FQryProdutos->setParam(QStringLiteral("CODIGO"), codigo.toLongLong());
     if (!descricao.isEmpty())
-        FQryProdutos->setParam(QStringLiteral("DESCRICAO"), QLatin1Char('%') + descricao + QLatin1Char('%'));
+        FQryProdutos->setParam(QStringLiteral("DESCRICAO"), QLatin1Char('%') + descricao.toUpper() + QLatin1Char('%'));
     if (!referencia.isEmpty())
         FQryProdutos->setParam(QStringLiteral("REFERENCIA"), referencia);
     if (!barra.isEmpty())

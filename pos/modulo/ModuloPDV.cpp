@@ -127,7 +127,7 @@ QString sqlPesquisaProduto(bool somenteComEstoque, bool comBarras = true)
               "FROM CAD_PRODUTOS PRO\n"
               "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
               "WHERE (PRO.EMPRESA + 0 = :EMP)%1\n"
-              "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF)%2)\n"
+              "  AND ((UPPER(PRO.DESCRICAO) LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF)%2)\n"
               "ORDER BY PRO.DESCRICAO")
               .arg(filtroEstoque(somenteComEstoque),
                    comBarras ? QStringLiteral(" OR (CB.COD_BARRAS LIKE :REF)") : QString());
@@ -164,21 +164,21 @@ QString sqlPesquisaProdutoPoucos(bool somenteComEstoque, bool prefixo, int fragm
         + QStringLiteral("FROM (%2) C\n"
                          "JOIN CAD_PRODUTOS PRO ON PRO.CODIGO = C.ID_PRODUTO\n"
                          "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
-                         "WHERE (PRO.EMPRESA = :EMP)%1 AND (PRO.DESCRICAO LIKE :DESCRICAO)\n"
+                         "WHERE (PRO.EMPRESA = :EMP)%1 AND (UPPER(PRO.DESCRICAO) LIKE :DESCRICAO)\n"
                          "UNION ALL\n")
               .arg(estoque, sqlCandidatos(prefixo, fragmentos))
         + ColunasPesquisa
         + QStringLiteral("FROM CAD_PRODUTOS PRO\n"
                          "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
                          "WHERE (PRO.EMPRESA = :EMP)%1 AND (PRO.REFERENCIA STARTING WITH :PREFIXO)\n"
-                         "  AND (PRO.REFERENCIA LIKE :REF) AND ((PRO.DESCRICAO LIKE :DESCRICAO) IS NOT TRUE)\n"
+                         "  AND (PRO.REFERENCIA LIKE :REF) AND ((UPPER(PRO.DESCRICAO) LIKE :DESCRICAO) IS NOT TRUE)\n"
                          "UNION ALL\n")
               .arg(estoque)
         + ColunasPesquisa
         + QStringLiteral("FROM CAD_PRODUTOS_CODBARRAS CB\n"
                          "JOIN CAD_PRODUTOS PRO ON PRO.CODIGO = CB.ID_PRODUTO\n"
                          "WHERE (CB.COD_BARRAS STARTING WITH :PREFIXO) AND (CB.COD_BARRAS LIKE :REF)\n"
-                         "  AND (PRO.EMPRESA = :EMP)%1 AND ((PRO.DESCRICAO LIKE :DESCRICAO) IS NOT TRUE)\n"
+                         "  AND (PRO.EMPRESA = :EMP)%1 AND ((UPPER(PRO.DESCRICAO) LIKE :DESCRICAO) IS NOT TRUE)\n"
                          "  AND ((PRO.REFERENCIA LIKE :REF) IS NOT TRUE)\n"
                          "ORDER BY 2")
               .arg(estoque);
@@ -404,7 +404,9 @@ void TModuloPDV::PesquisarProdutos(const QString& aTexto)
 {
     const bool somenteComEstoque = app::SessaoEmpresa().DadosEmpresa().CONF_ESTOQUENEGATIVO == QLatin1String("NAO");
     const QVariant emp = empresa();
-    const QString descricao = QStringLiteral("%") + aTexto + QStringLiteral("%");
+    // Descriptions are matched in capitals, as the product field types them: a description kept
+    // in small letters (typed so in the register, or brought by a supplier's NF-e) is found too.
+    const QString descricao = QStringLiteral("%") + aTexto.toUpper() + QStringLiteral("%");
     ui::DataSet& q = *FQryPesqProd;
     auto usar = [&q](const QString& sql) {
         if (q.sql() != sql)

@@ -319,13 +319,13 @@ TEST_F(ModuloPDVPesquisaTest, ProductBeingAddedByReference)
 namespace tolv::test {
 namespace {
 
-// The search as one plain statement, as it was before the index of the descriptions' fragments:
-// what the search must keep listing, row for row.
+// The search as one plain statement, as it was before the index of the descriptions' fragments
+// (descriptions compared in capitals): what the search must keep listing, row for row.
 const char* const PesquisaDeReferencia =
     "SELECT PRO.CODIGO, PRO.DESCRICAO, CB.COD_BARRAS FROM CAD_PRODUTOS PRO\n"
     "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\n"
     "WHERE (PRO.EMPRESA = :EMP) %1\n"
-    "  AND ((PRO.DESCRICAO LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF) OR (CB.COD_BARRAS LIKE :REF))\n"
+    "  AND ((UPPER(PRO.DESCRICAO) LIKE :DESCRICAO) OR (PRO.REFERENCIA LIKE :REF) OR (CB.COD_BARRAS LIKE :REF))\n"
     "ORDER BY PRO.DESCRICAO";
 
 // A row as "description|code|barcode".
@@ -387,7 +387,7 @@ TEST_F(ModuloPDVPesquisaTest, ListsWhatThePlainStatementListsForEveryKindOfText)
             QStringList esperado;
             for (const db::Row& r : db::readRows(banco(), referencia,
                                                  {{QStringLiteral("EMP"), 1},
-                                                  {QStringLiteral("DESCRICAO"), u'%' + texto + u'%'},
+                                                  {QStringLiteral("DESCRICAO"), u'%' + texto.toUpper() + u'%'},
                                                   {QStringLiteral("REF"), texto.left(19) + u'%'}}))
                 esperado << linhaPesquisa(r.value(QStringLiteral("DESCRICAO")), r.value(QStringLiteral("CODIGO")),
                                           r.value(QStringLiteral("COD_BARRAS")));
@@ -413,6 +413,24 @@ TEST_F(ModuloPDVPesquisaTest, ListsWhatThePlainStatementListsForEveryKindOfText)
             EXPECT_EQ(a, e);
         }
     }
+}
+
+TEST_F(ModuloPDVPesquisaTest, FindsADescriptionKeptInSmallLettersByWhatTheFieldTypes)
+{
+    inserir(QStringLiteral("CAD_PRODUTOS"), {{"CODIGO", 1}, {"EMPRESA", 1}, {"REFERENCIA", "R1"},
+                                             {"DESCRICAO", "Arroz Tipo 1"}, {"ESTOQUESALDO", 1}});
+    inserir(QStringLiteral("CAD_PRODUTOS"), {{"CODIGO", 2}, {"EMPRESA", 1}, {"REFERENCIA", "R2"},
+                                             {"DESCRICAO", "FEIJÃO"}, {"ESTOQUESALDO", 1}});
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    for (const int limite : {pos::TModuloPDV::LimiteDescricoesPoucas, 0})
+        for (const char* texto : {"ARR", "arr", "TIPO 1", "A", "feijão"}) {
+            SCOPED_TRACE(std::string(texto) + (limite == 0 ? " (walk on the description)" : ""));
+            pdv->DefinirLimiteDescricoesPoucas(limite);
+            pdv->PesquisarProdutos(QString::fromUtf8(texto));
+            ui::DataSet& q = pdv->QryPesqProd();
+            ASSERT_EQ(q.rowCount(), 1);
+            EXPECT_EQ(q.value(0, q.fieldIndex(QStringLiteral("CODIGO"))).toInt(), QByteArray(texto) == "feijão" ? 2 : 1);
+        }
 }
 
 } // namespace
