@@ -308,8 +308,16 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
 
     fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
     fiscal::TNotasFiscais& notas = componente.NotasFiscais();
-    Executar(&TTempos::Composicao,
-             [&] { FDmNFe.GerarNFe(FBanco, FVenda, Texto(FLinha, QStringLiteral("OPERACAO")).toUpper()); });
+    Executar(&TTempos::Composicao, [&] {
+        try {
+            FDmNFe.GerarNFe(FBanco, FVenda, Texto(FLinha, QStringLiteral("OPERACAO")).toUpper());
+        } catch (const EComposicaoAbortada&) {
+            throw;
+        } catch (const std::exception&) {
+            // The composition has shown its "Erro ao gerar NFe: " message: the issue just stops.
+            throw EComposicaoAbortada();
+        }
+    });
     Executar(&TTempos::Assinatura, [&] { notas.Assinar(); });
     Executar(&TTempos::Validacao, [&] { notas.Validar(); });
     QString erros;
