@@ -43,6 +43,9 @@ using nfe::Inteiro;
 using nfe::Texto;
 
 const QString kPergunta = QStringLiteral("TEM CERTEZA QUE DESEJA\rFinalizar Nota Fiscal e baixar estoque?");
+const QString kSemCertificado = QStringLiteral(
+    "Nenhum certificado digital configurado para a empresa.\rInforme o certificado em \"Configurações da Empresa\", "
+    "página \"Certificado | Email\", e transmita a NF-e novamente.");
 const QString kJustificativaContingencia = QStringLiteral("ERRO ACESSO WEBSERVICE");
 const QString kSim = QStringLiteral("SIM");
 const QString kNao = QStringLiteral("NAO");
@@ -302,6 +305,12 @@ void TEmissaoNFe::Numerar()
 
 TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
 {
+    // Without a certificate file or serial every signing source is empty and the signer could only
+    // name its own settings: the shop is told where to set it, before the question and the number.
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    if (empresa.NFE_CERTIFICADO_LOCAL.trimmed().isEmpty() && empresa.NFE_CERTIFICADO_NUMSERIE.trimmed().isEmpty())
+        throw core::Error(kSemCertificado);
+
     const TResultado verificado = Verificar();
     if (verificado != TResultado::Autorizada)
         return verificado;
