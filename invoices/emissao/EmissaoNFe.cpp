@@ -43,6 +43,9 @@ using nfe::Inteiro;
 using nfe::Texto;
 
 const QString kPergunta = QStringLiteral("TEM CERTEZA QUE DESEJA\rFinalizar Nota Fiscal e baixar estoque?");
+const QString kSemCertificado = QStringLiteral(
+    "Nenhum certificado digital configurado para a empresa.\rInforme o certificado em \"Configurações da Empresa\", "
+    "página \"Certificado | Email\", e transmita a NF-e novamente.");
 const QString kJustificativaContingencia = QStringLiteral("ERRO ACESSO WEBSERVICE");
 const QString kSim = QStringLiteral("SIM");
 const QString kNao = QStringLiteral("NAO");
@@ -302,14 +305,28 @@ void TEmissaoNFe::Numerar()
 
 TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
 {
+    // Without a certificate file or serial every signing source is empty and the signer could only
+    // name its own settings: the shop is told where to set it, before the question and the number.
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    if (empresa.NFE_CERTIFICADO_LOCAL.trimmed().isEmpty() && empresa.NFE_CERTIFICADO_NUMSERIE.trimmed().isEmpty())
+        throw core::Error(kSemCertificado);
+
     const TResultado verificado = Verificar();
     if (verificado != TResultado::Autorizada)
         return verificado;
 
     fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
     fiscal::TNotasFiscais& notas = componente.NotasFiscais();
-    Executar(&TTempos::Composicao,
-             [&] { FDmNFe.GerarNFe(FBanco, FVenda, Texto(FLinha, QStringLiteral("OPERACAO")).toUpper()); });
+    Executar(&TTempos::Composicao, [&] {
+        try {
+            FDmNFe.GerarNFe(FBanco, FVenda, Texto(FLinha, QStringLiteral("OPERACAO")).toUpper());
+        } catch (const EComposicaoAbortada&) {
+            throw;
+        } catch (const std::exception&) {
+            // The composition has shown its "Erro ao gerar NFe: " message: the issue just stops.
+            throw EComposicaoAbortada();
+        }
+    });
     Executar(&TTempos::Assinatura, [&] { notas.Assinar(); });
     Executar(&TTempos::Validacao, [&] { notas.Validar(); });
     QString erros;

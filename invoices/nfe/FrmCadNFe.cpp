@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -241,6 +242,25 @@ void TFrmCadNFe::MostrarPagina(int aPagina)
     FUi->pgcPaginas->setCurrentIndex(aPagina);
     FUi->pgcPaginas->updateGeometry();
     resize(width(), kAlturas[aPagina]);
+    ManterNaTela();
+}
+
+// A taller page grows the window downwards: on a short screen (768 pixels) its buttons would fall
+// off the bottom, so the window moves up as far as needed to stay whole on its screen.
+void TFrmCadNFe::ManterNaTela()
+{
+    const QScreen* tela = screen();
+    if (!tela || !isVisible())
+        return;
+    const QRect area = tela->availableGeometry();
+    const QRect janela = frameGeometry();
+    QPoint destino = janela.topLeft();
+    if (janela.bottom() > area.bottom())
+        destino.setY(std::max(area.top(), area.bottom() - janela.height() + 1));
+    if (janela.right() > area.right())
+        destino.setX(std::max(area.left(), area.right() - janela.width() + 1));
+    if (destino != janela.topLeft())
+        move(destino);
 }
 
 void TFrmCadNFe::MostrarChaveReferencia()
@@ -798,7 +818,9 @@ app::TfrmUniversal::TAcaoTecla TFrmCadNFe::AcaoDaTecla(int ATecla, Qt::KeyboardM
     if (AModificadores == Qt::NoModifier) {
         const bool pagamento = FUi->pgcPaginas->currentWidget() == FUi->tsItens && FUi->pgcItens->currentWidget() == FUi->tsPagamento;
         switch (ATecla) {
-        case Qt::Key_F2: return [this] { if (FUi->btnGravar->isEnabled()) Gravar(); };
+        case Qt::Key_F2:
+        case Qt::Key_F5: // the key the button shows ("F5 | Gravar")
+            return [this] { if (FUi->btnGravar->isEnabled()) Gravar(); };
         case Qt::Key_F6: return [this] { ImportarPedidoPesquisa(); };
         case Qt::Key_F3:
             if (pagamento && FUi->grpCartao->isVisible())

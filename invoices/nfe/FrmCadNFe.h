@@ -85,6 +85,7 @@ protected:
 private:
     void CriarLookups();
     void MostrarPagina(int aPagina);
+    void ManterNaTela();
     // The sale row into the controls and the controls back into the row.
     void PreencherTela();
     void LerTela();

@@ -134,6 +134,7 @@ void TIDBEdit::showInFocusControl(const QString& text)
     if (auto* target = qobject_cast<QLineEdit*>(SQLdbFocusControl.data())) {
         target->clear();
         target->setText(text);
+        target->setCursorPosition(0); // a long name narrower than its field shows its start
     }
 }
 

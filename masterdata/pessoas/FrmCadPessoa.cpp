@@ -135,6 +135,9 @@ void TfrmCadPessoa::MontarProprios(QWidget* ARaiz, QWidget* AIdentificacao, QTab
         pgcDados->addTab(pagina, titulo);
     }
     delete ARaiz;
+    // Created after the layout, the municipality's lookup came last in the Tab order: Tab from it
+    // left the register (the next key then reached the main window). It follows the district again.
+    QWidget::setTabOrder(edtBairro, IDBEditDialog1->Edit());
     ui::bindControls(QryCadastro, *AreaCadastro());
 }
 

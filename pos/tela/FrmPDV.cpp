@@ -582,8 +582,10 @@ void TFrmPDV::PesquisarProduto(const QString& aTexto)
 {
     if (aTexto.size() == 13)
         FUi->EditQtde->setText(QStringLiteral("1"));
+    // The box shows the quantity the next item takes: "1", or what was typed before "*" (the "*"
+    // moves it into EditQtde and empties the field, so the text typed next holds no "*").
     if (!aTexto.contains(QLatin1Char('*')))
-        FUi->lblQtde->setText(QStringLiteral("1"));
+        FUi->lblQtde->setText(FUi->EditQtde->text().trimmed().isEmpty() ? QStringLiteral("1") : FUi->EditQtde->text().trimmed());
     FUi->DBGridBuscaP->hide();
     const QString texto = aTexto.trimmed();
     const qsizetype asterisco = texto.indexOf(QLatin1Char('*'));

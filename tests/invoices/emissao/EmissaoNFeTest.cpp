@@ -5,6 +5,7 @@
 
 #include "app/utilitarios/Utilitarios.h"
 #include "app/configuracao/Criptografia.h"
+#include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "support/SmtpSink.h"
@@ -238,6 +239,29 @@ TEST_F(EmissaoFixture, ChecksBeforeTheNumber)
             EXPECT_EQ(venda(QStringLiteral("CARTAO_TPINTEGRA")), QStringLiteral("1"));
         presenter.clear();
     }
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+// A company without a certificate is told where to set it before the question, the number or any
+// request: the sale stays as it was.
+TEST_F(EmissaoFixture, WithoutCertificateNothingIsAskedNorNumbered)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = '', NFE_CERTIFICADO_NUMSERIE = NULL "
+                            "WHERE EMPRESA = 1"));
+    executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 0, NFE_CNF = NULL WHERE CODIGO = 1"));
+    empresa();
+    presenter.answer(true);
+    try {
+        transmitir();
+        FAIL() << "sem erro";
+    } catch (const core::Error& erro) {
+        EXPECT_EQ(core::messageOf(erro),
+                  QStringLiteral("Nenhum certificado digital configurado para a empresa.\rInforme o certificado em "
+                                 "\"Configurações da Empresa\", página \"Certificado | Email\", e transmita a NF-e novamente."));
+    }
+    EXPECT_FALSE(mostrou(QStringLiteral("TEM CERTEZA"))) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL, COALESCE(NFE_CNF, 0)")), QStringLiteral("ABERTO|0|0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("200"));
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
 }
 

@@ -50,6 +50,25 @@ TEST_F(TransmitirEditorTest, F3IssuesAndClosesTheEditor)
     EXPECT_FALSE(frm.isVisible());
 }
 
+// A document that cannot be composed (an item's CSOSN outside the code table) stops the issue with
+// the composition's one message; the sale stays open and the editor with it.
+TEST_F(TransmitirEditorTest, CompositionErrorIsShownOnceAndKeepsTheSaleOpen)
+{
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CSOSN_ICMS = 0"));
+    presenter.answer(true);
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(kVenda));
+    frm.show();
+    EXPECT_FALSE(frm.Transmitir());
+    const QStringList mostrados = textos();
+    const QStringList doErro = mostrados.filter(QStringLiteral("TCSOSNIcms"));
+    ASSERT_EQ(doErro.size(), 1) << mostrados.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(doErro[0].contains(QStringLiteral("Erro ao gerar NFe: Valor string inválido para TCSOSNIcms: 0")));
+    EXPECT_TRUE(mostrados.filter(QStringLiteral("Operação abortada")).isEmpty());
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+}
+
 TEST_F(TransmitirEditorTest, MissingReferencedKeyOpensItsTab)
 {
     executar(QStringLiteral("UPDATE VENDAS SET FINALIDADE = '3' WHERE CODIGO = 1"));

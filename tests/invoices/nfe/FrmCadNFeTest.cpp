@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -40,17 +41,22 @@ protected:
     }
 };
 
+// F2 saves, and so does F5, the key the button shows.
 TEST_F(FrmCadNFeTest, F2SemItensPedeOsItens)
 {
-    invoices::TFrmCadNFe frm;
-    ASSERT_TRUE(frm.Abrir());
-    frm.show();
-    EXPECT_EQ(frm.height(), 410);
-    EXPECT_EQ(frm.windowTitle(), "Emissao de NFe");
-    EXPECT_EQ(filho<QPushButton>(frm, "btnGravar")->text(), "F5 | Gravar");
-    QTest::keyClick(&frm, Qt::Key_F2);
-    EXPECT_TRUE(avisou("Informe os itens da NF-e")) << avisos().join('\n').toStdString();
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS"), "0");
+    for (const Qt::Key tecla : {Qt::Key_F2, Qt::Key_F5}) {
+        invoices::TFrmCadNFe frm;
+        ASSERT_TRUE(frm.Abrir());
+        frm.show();
+        EXPECT_EQ(frm.height(), 410);
+        EXPECT_EQ(frm.windowTitle(), "Emissao de NFe");
+        EXPECT_EQ(filho<QPushButton>(frm, "btnGravar")->text(), "F5 | Gravar");
+        const qsizetype antes = avisos().size();
+        QTest::keyClick(&frm, tecla);
+        EXPECT_EQ(avisos().size(), antes + 1) << tecla;
+        EXPECT_TRUE(avisou("Informe os itens da NF-e")) << avisos().join('\n').toStdString();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS"), "0");
+    }
 }
 
 TEST_F(FrmCadNFeTest, ProximoComClienteNaoLocalizadoPara)
@@ -80,8 +86,14 @@ TEST_F(FrmCadNFeTest, NovaNFeComTresItensEBoleto)
     emit frm.edtCliente->Edit()->editingFinished();
     digitarCodigo(frm.edtForma, "2");
     EXPECT_EQ(frm.edtCFOP->text(), "5102"); // the customer's CFOP
+    // Placed low on the screen, the taller items page still fits whole on it.
+    const QRect area = frm.screen()->availableGeometry();
+    frm.move(area.left(), area.bottom() - frm.frameGeometry().height());
     ASSERT_TRUE(frm.Proximo1()) << avisos().join('\n').toStdString();
     EXPECT_EQ(frm.height(), 600);
+    if (area.height() >= frm.frameGeometry().height())
+        EXPECT_LE(frm.frameGeometry().bottom(), area.bottom());
+    EXPECT_GE(frm.frameGeometry().top(), area.top());
 
     auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
     for (const char* referencia : {"1001", "1002", "1003"}) {

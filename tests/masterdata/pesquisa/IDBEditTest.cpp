@@ -55,6 +55,7 @@ TEST_F(LookupEditTest, QuickLookupShowsTheNameOfTheTypedCode)
         nome.setText("previous");
         edit->Edit()->setText(c.typed);
         EXPECT_EQ(nome.text(), c.shown);
+        EXPECT_EQ(nome.cursorPosition(), 0); // the name's start shows even when it is wider than the field
     }
     EXPECT_TRUE(messages().isEmpty());
     // The shared transaction is not left open by the lookup.

@@ -6,6 +6,7 @@
 
 #include "app/principal/RegistroTelas.h"
 #include "masterdata/RegistroTelasCadastros.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
 #include "masterdata/pessoas/EnderecoPessoa.h"
 #include "masterdata/pessoas/FrmCadClientes.h"
 #include "masterdata/pessoas/FrmCadColaborador.h"
@@ -225,6 +226,17 @@ TEST_F(FrmCadParceiroTest, TabPassaPelaIdentificacaoAntesDoEndereco)
             ordem << QApplication::focusWidget()->objectName();
         }
         EXPECT_EQ(ordem.value(0), QString::fromLatin1(caso.documento)) << caso.cadastro << ": " << ordem.join(' ').toStdString();
+
+        // From the district to the municipality and on to the reference point: the lookup, created
+        // after the layout, is not left at the end of the Tab order (Tab from it left the register).
+        auto proximo = [](QWidget* w) {
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled());
+            return w;
+        };
+        EXPECT_EQ(proximo(frm->edtBairro), frm->IDBEditDialog1->Edit()) << caso.cadastro;
+        EXPECT_EQ(proximo(frm->IDBEditDialog1->Edit()), frm->edtReferencia) << caso.cadastro;
     }
 }
 

@@ -95,6 +95,9 @@ TEST_F(ItemPDVTest, ProductFieldTakesQuantityAndPriceBeforeTheCode)
     tecla(Qt::Key_Asterisk);
     EXPECT_EQ(texto("EditQtde"), QStringLiteral("3"));
     EXPECT_EQ(campo()->text(), QString());
+    digitar(QStringLiteral("PA"));
+    EXPECT_EQ(texto("lblQtde"), QStringLiteral("3")) << "the box keeps the quantity the item will take";
+    campo()->clear();
     vender(QStringLiteral("PAO"));
 
     digitar(QStringLiteral("1234567"));
@@ -113,6 +116,7 @@ TEST_F(ItemPDVTest, ProductFieldTakesQuantityAndPriceBeforeTheCode)
     tecla(Qt::Key_Asterisk);
     digitar(QStringLiteral("7891000100103"));
     EXPECT_EQ(texto("EditQtde"), QStringLiteral("1")) << "a scanned code sells one";
+    EXPECT_EQ(texto("lblQtde"), QStringLiteral("1"));
     tecla(Qt::Key_Return);
 
     EXPECT_EQ(itens(codigo), (QStringList{"1|PAO|3|0.5", "2|PAO|1|9.9", "3|PAO|1|0.5", "4|CAFE|1|100"}));
