@@ -29,6 +29,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/CelulaLeitura.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/Presenter.h"
 
@@ -55,15 +56,6 @@ namespace {
 void Mensagem(ui::MessageIcon AIcone, const QString& ATexto, const QString& ATitulo = {})
 {
     ui::presenter().message(AIcone, ATitulo, ATexto);
-}
-
-QTableWidgetItem* Celula(const QString& ATexto, bool ADireita = false)
-{
-    auto* item = new QTableWidgetItem(ATexto);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    if (ADireita)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
 }
 
 QDate LerData(const QString& ATexto)
@@ -311,13 +303,13 @@ void TFrmNotaFiscal::PreencherGrade()
     grdNotas->setRowCount(int(FLinhas.size()));
     for (int r = 0; r < FLinhas.size(); ++r) {
         const TLinhaNFe& l = FLinhas[r];
-        grdNotas->setItem(r, 0, Celula(QString::number(l.Numero), true));
-        grdNotas->setItem(r, 1, Celula(core::formatDate(l.Emissao)));
-        grdNotas->setItem(r, 2, Celula(core::formatDate(l.Saida)));
-        grdNotas->setItem(r, 3, Celula(l.Cliente));
-        grdNotas->setItem(r, 4, Celula(l.Chave));
-        grdNotas->setItem(r, 5, Celula(l.Protocolo));
-        grdNotas->setItem(r, 6, Celula(l.Total.formatBR(2), true));
+        grdNotas->setItem(r, 0, ui::CelulaLeitura(QString::number(l.Numero), true));
+        grdNotas->setItem(r, 1, ui::CelulaLeitura(core::formatDate(l.Emissao)));
+        grdNotas->setItem(r, 2, ui::CelulaLeitura(core::formatDate(l.Saida)));
+        grdNotas->setItem(r, 3, ui::CelulaLeitura(l.Cliente));
+        grdNotas->setItem(r, 4, ui::CelulaLeitura(l.Chave));
+        grdNotas->setItem(r, 5, ui::CelulaLeitura(l.Protocolo));
+        grdNotas->setItem(r, 6, ui::CelulaLeitura(l.Total.formatBR(2), true));
     }
     grdNotas->setUpdatesEnabled(true);
     int linha = 0;
@@ -364,13 +356,13 @@ void TFrmNotaFiscal::CarregarItens()
         int r = 0;
         for (q.open(); !q.eof(); q.next(), ++r) {
             grdItens->setRowCount(r + 1);
-            grdItens->setItem(r, 0, Celula(QString::number(q.field(0).asInt()), true));
-            grdItens->setItem(r, 1, Celula(q.field(1).asString()));
-            grdItens->setItem(r, 2, Celula(q.field(2).asString()));
-            grdItens->setItem(r, 3, Celula(core::formatNumber(q.field(3).asDouble(), 3), true));
-            grdItens->setItem(r, 4, Celula(q.field(4).asString()));
-            grdItens->setItem(r, 5, Celula(q.field(5).asCurrency().formatBR(2), true));
-            grdItens->setItem(r, 6, Celula(q.field(6).asCurrency().formatBR(2), true));
+            grdItens->setItem(r, 0, ui::CelulaLeitura(QString::number(q.field(0).asInt()), true));
+            grdItens->setItem(r, 1, ui::CelulaLeitura(q.field(1).asString()));
+            grdItens->setItem(r, 2, ui::CelulaLeitura(q.field(2).asString()));
+            grdItens->setItem(r, 3, ui::CelulaLeitura(core::formatNumber(q.field(3).asDouble(), 3), true));
+            grdItens->setItem(r, 4, ui::CelulaLeitura(q.field(4).asString()));
+            grdItens->setItem(r, 5, ui::CelulaLeitura(q.field(5).asCurrency().formatBR(2), true));
+            grdItens->setItem(r, 6, ui::CelulaLeitura(q.field(6).asCurrency().formatBR(2), true));
         }
         t.commit();
     } catch (const std::exception& erro) {

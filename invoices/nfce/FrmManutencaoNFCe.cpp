@@ -27,6 +27,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/CelulaLeitura.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/Presenter.h"
 #include "ui_FrmManutencaoNFCe.h"
@@ -59,15 +60,6 @@ fiscal::TFiscalNFe& ComponenteNFCe()
     fiscal::TFiscalNFe& nfe = ComponenteNFe();
     ConfigurarComponenteNFCe(nfe);
     return nfe;
-}
-
-QTableWidgetItem* Celula(const QString& ATexto, bool ADireita = false)
-{
-    auto* item = new QTableWidgetItem(ATexto);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    if (ADireita)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
 }
 
 void PrepararGrade(QTableWidget* AGrade, const QStringList& ATitulos)
@@ -273,12 +265,12 @@ void TFrmManutencaoNFCe::Atualizar()
     int selecionar = FLinhas.isEmpty() ? -1 : 0;
     for (int r = 0; r < FLinhas.size(); ++r) {
         const TLinhaManutencaoNFCe& l = FLinhas[r];
-        grdNFCe->setItem(r, 0, Celula(l.NotaFiscal, true));
-        grdNFCe->setItem(r, 1, Celula(core::formatDate(l.Emissao)));
-        grdNFCe->setItem(r, 2, Celula(l.Cliente));
-        grdNFCe->setItem(r, 3, Celula(l.Chave));
-        grdNFCe->setItem(r, 4, Celula(l.Protocolo));
-        grdNFCe->setItem(r, 5, Celula(core::formatMask(l.Total.toDouble(), QStringLiteral("#,##0.00")), true));
+        grdNFCe->setItem(r, 0, ui::CelulaLeitura(l.NotaFiscal, true));
+        grdNFCe->setItem(r, 1, ui::CelulaLeitura(core::formatDate(l.Emissao)));
+        grdNFCe->setItem(r, 2, ui::CelulaLeitura(l.Cliente));
+        grdNFCe->setItem(r, 3, ui::CelulaLeitura(l.Chave));
+        grdNFCe->setItem(r, 4, ui::CelulaLeitura(l.Protocolo));
+        grdNFCe->setItem(r, 5, ui::CelulaLeitura(core::formatMask(l.Total.toDouble(), QStringLiteral("#,##0.00")), true));
         if (l.Codigo == anterior)
             selecionar = r;
     }
@@ -325,13 +317,13 @@ void TFrmManutencaoNFCe::CarregarItens()
                 const int r = grdItens->rowCount();
                 grdItens->insertRow(r);
                 const bool balanca = q.field(7).asString().trimmed() == QLatin1String("SIM");
-                grdItens->setItem(r, 0, Celula(q.field(0).asString(), true));
-                grdItens->setItem(r, 1, Celula(q.field(1).asString()));
-                grdItens->setItem(r, 2, Celula(q.field(2).asString()));
-                grdItens->setItem(r, 3, Celula(core::formatNumber(q.field(3).asDouble(), balanca ? 3 : 0), true));
-                grdItens->setItem(r, 4, Celula(q.field(4).asString()));
-                grdItens->setItem(r, 5, Celula(core::formatNumber(q.field(5).asDouble(), 2), true));
-                grdItens->setItem(r, 6, Celula(core::formatNumber(q.field(6).asDouble(), 2), true));
+                grdItens->setItem(r, 0, ui::CelulaLeitura(q.field(0).asString(), true));
+                grdItens->setItem(r, 1, ui::CelulaLeitura(q.field(1).asString()));
+                grdItens->setItem(r, 2, ui::CelulaLeitura(q.field(2).asString()));
+                grdItens->setItem(r, 3, ui::CelulaLeitura(core::formatNumber(q.field(3).asDouble(), balanca ? 3 : 0), true));
+                grdItens->setItem(r, 4, ui::CelulaLeitura(q.field(4).asString()));
+                grdItens->setItem(r, 5, ui::CelulaLeitura(core::formatNumber(q.field(5).asDouble(), 2), true));
+                grdItens->setItem(r, 6, ui::CelulaLeitura(core::formatNumber(q.field(6).asDouble(), 2), true));
             }
         });
     });

@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/CelulaLeitura.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/Presenter.h"
 #include "ui_FrmPedidoVendas.h"
@@ -29,14 +30,6 @@ namespace {
 void Aviso(const QString& ATexto)
 {
     ui::presenter().message(ui::MessageIcon::Information, QString(), ATexto);
-}
-
-QTableWidgetItem* Celula(const QString& ATexto, bool ADireita = false)
-{
-    auto* item = new QTableWidgetItem(ATexto);
-    if (ADireita)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
 }
 
 } // namespace
@@ -204,10 +197,10 @@ void TFrmPedidoVendas::PreencherGrade()
     grade->setRowCount(int(FLinhas.size()));
     for (int r = 0; r < FLinhas.size(); ++r) {
         const TLinhaPedidoLista& l = FLinhas[r];
-        grade->setItem(r, 0, Celula(QString::number(l.Codigo), true));
-        grade->setItem(r, 1, Celula(core::formatDate(l.Data)));
-        grade->setItem(r, 2, Celula(l.Cliente));
-        grade->setItem(r, 3, Celula(l.Total.formatBR(2), true));
+        grade->setItem(r, 0, ui::CelulaLeitura(QString::number(l.Codigo), true));
+        grade->setItem(r, 1, ui::CelulaLeitura(core::formatDate(l.Data)));
+        grade->setItem(r, 2, ui::CelulaLeitura(l.Cliente));
+        grade->setItem(r, 3, ui::CelulaLeitura(l.Total.formatBR(2), true));
     }
     grade->setUpdatesEnabled(true);
     if (!FLinhas.isEmpty())
