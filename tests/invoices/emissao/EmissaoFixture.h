@@ -20,6 +20,7 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/InscricaoEstadual.h"
 #include "support/RespostasSefaz.h"
+#include "support/VerificacaoInternet.h"
 #include "support/TestPki.h"
 
 #include <QDir>
@@ -168,20 +169,7 @@ public:
     }
 
     // The internet check's port: the open loopback listener or a closed one.
-    void conectado(bool sim)
-    {
-        quint16 porta = internet.serverPort();
-        if (!sim) {
-            QTcpServer fechado;
-            fechado.listen(QHostAddress::LocalHost, 0);
-            porta = fechado.serverPort();
-            fechado.close();
-        }
-        app::TInfFile config(app::TInfFile::CaminhoConfigIni());
-        config.GarantirConfigPadrao();
-        config.GravarItemINI("INTERNET", "Host", QStringLiteral("127.0.0.1"));
-        config.GravarItemINI("INTERNET", "Porta", int(porta));
-    }
+    void conectado(bool sim) { ApontarVerificacaoInternet(internet, sim); }
 
     // The sending service pointed at a closed port: SEFAZ cannot be reached.
     void sefazForaDoAr()

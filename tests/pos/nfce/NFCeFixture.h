@@ -23,6 +23,7 @@
 #include "pos/nfce/NFCeService.h"
 #include "pos/nfce/TerminalNFCe.h"
 #include "support/RespostasSefaz.h"
+#include "support/VerificacaoInternet.h"
 #include "support/TestPki.h"
 
 #include <QDir>
@@ -181,20 +182,7 @@ public:
     }
 
     // The internet check's port: the open loopback listener or a closed one.
-    void conectado(bool sim)
-    {
-        quint16 porta = internet.serverPort();
-        if (!sim) {
-            QTcpServer fechado;
-            fechado.listen(QHostAddress::LocalHost, 0);
-            porta = fechado.serverPort();
-            fechado.close();
-        }
-        app::TInfFile config(app::TInfFile::CaminhoConfigIni());
-        config.GarantirConfigPadrao();
-        config.GravarItemINI("INTERNET", "Host", QStringLiteral("127.0.0.1"));
-        config.GravarItemINI("INTERNET", "Porta", int(porta));
-    }
+    void conectado(bool sim) { ApontarVerificacaoInternet(internet, sim); }
 
     // The key of the sale's document for a number and code (emitted now, normal emission).
     static QString chave(int numero = kNumero, int cnf = kCNF, int tpEmis = 1)
