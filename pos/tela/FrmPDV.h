@@ -6,7 +6,7 @@
 //
 // Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F6 cancel the sale,
 // F8 detailed search, F9 customer by CPF/CNPJ, F10 cash supply, F11 remove an item by barcode,
-// Esc leave (through the leave question), and Shift+A (shift open or close), Shift+C (customer
+// F12 sales-order import (the hidden lookup edit PedidoProcurar is its order search), Esc leave (through the leave question), and Shift+A (shift open or close), Shift+C (customer
 // register), Shift+D (item discount), Shift+L (price look-up), Shift+R (receivables) whatever
 // other modifiers are down. In the product field: Enter adds the product of the search's current
 // row, "*" makes the typed text the quantity, "+" the unit price, "-" clears both, "/" weighs the
@@ -14,13 +14,20 @@
 // opened through the screen registry by class name.
 #include "app/telas/FrmUniversal.h"
 
+#include "pos/venda/VendaPDV.h"
+
 #include <memory>
+#include <optional>
 
 class QTimer;
 
 namespace Ui {
 class FrmPDV;
 }
+
+namespace tolv::masterdata {
+class TIDBEditDialog;
+} // namespace tolv::masterdata
 
 namespace tolv::pos {
 
@@ -55,6 +62,8 @@ public:
     void RemoverItemLeitor();
     void DescontoItem();
     void BuscaAvancada();
+    // F12: an open sales order, chosen in PedidoProcurar, as a new sale.
+    void ImportarPedido();
     // The product field's commands.
     void AdicionarItem();
     void PesquisarProduto(const QString& aTexto);
@@ -87,6 +96,9 @@ private:
     void MostrarStatus(const QString& aTexto);
     void AposItens();
     void AlternarSubPainel(QWidget* aPainel);
+    void CriarPedidoProcurar();
+    // PedidoProcurar shown as a dialog: the order chosen, or nothing.
+    std::optional<TPedidoEscolhido> ProcurarPedido();
     void EsconderSubPaineis();
     // Runs a registered screen modally; true when it was accepted. A screen not registered shows
     // the registry's "Tela não disponível".
@@ -97,6 +109,7 @@ private:
     std::unique_ptr<Ui::FrmPDV> FUi;
     std::unique_ptr<TModuloPDV> FModulo;
     std::unique_ptr<TVendaPDV> FVenda;
+    masterdata::TIDBEditDialog* PedidoProcurar = nullptr;
     QTimer* Timer1 = nullptr;
     bool FSaindo = false;
     bool FFechado = false;
