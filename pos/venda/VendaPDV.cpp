@@ -507,16 +507,15 @@ QString tituloImportacao(int pedido)
     return QStringLiteral("Importação de Pedido [%1]").arg(pedido);
 }
 
-// One line of an order, as the import reads it.
-struct TLinhaPedido
+} // namespace
+
+struct TVendaPDV::TLinhaPedido
 {
     QString Referencia;
     Currency Quantidade;
     Currency ValorUnitario;
     Currency Desconto; // percentage
 };
-
-} // namespace
 
 bool TVendaPDV::ImportarPedido(const TProcurarPedido& aProcurar)
 {
@@ -578,15 +577,28 @@ bool TVendaPDV::ImportarItensPedido(int aCodigoPedido)
     if (IniciarVenda(true) != TInicioVenda::ivNova)
         return false;
 
-    struct Mostrar { TVendaPDV& v; ~Mostrar() { v.MostrarItens(); } } mostrar{*this};
+    // The sale is shown again on its last item however the lines end.
+    bool importado = false;
+    try {
+        importado = ImportarLinhasPedido(linhas, titulo);
+    } catch (...) {
+        MostrarItens();
+        throw;
+    }
+    MostrarItens();
+    return importado;
+}
+
+bool TVendaPDV::ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const QString& aTitulo)
+{
     FItemID = 0;
-    for (const TLinhaPedido& linha : std::as_const(linhas)) {
+    for (const TLinhaPedido& linha : aLinhas) {
         ui::DataSet& cadastro = FModulo.QryFBProduto();
         FModulo.AbrirFBProduto(linha.Referencia);
         if (cadastro.isEmpty()) {
             cadastro.close();
             TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(linha.Referencia),
-                                      titulo);
+                                      aTitulo);
             return false;
         }
         const int produto = cadastro.value(QStringLiteral("CODIGO")).toInt();

@@ -237,6 +237,10 @@ public:
     bool Repesar();
 
 private:
+    // One line of a sales order, as the import reads it.
+    struct TLinhaPedido;
+    // The lines as items of the sale just started, in order; false at the first that fails.
+    bool ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const QString& aTitulo);
     // The certificate warning of a fiscal NFCE terminal whose company has no certificate.
     void AvisoCertificado() const;
     void RestaurarVenda(int aCodigo);
