@@ -191,6 +191,7 @@ TEST_F(ImportarPedidoTest, OrderOfTwoLinesBecomesASaleWithItsStockOutAndF6Return
     EXPECT_EQ(tela->Modulo().QryVendaItem().value(QStringLiteral("ITEM")).toInt(), 2);
     EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lblValorTotal"))->text(), QStringLiteral("R$ 172,80"));
     EXPECT_EQ(tela->Venda().ItemID(), 2);
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbVendedor"))->text(), QString()); // until F2
 
     presenter.answer(true);
     tecla(Qt::Key_F6);
@@ -331,6 +332,15 @@ TEST_F(ImportarPedidoTest, RefusedWithASaleOpenAndNothingChangesWhenTheAnswerIsN
     EXPECT_EQ(tela->Venda().CodigoVenda(), aberta);
     EXPECT_EQ(cabecalho(aberta), QStringLiteral("<null>|<null>|<null>|<null>|<null>"));
     EXPECT_EQ(saldos(), antes);
+
+    // the shift closed: refused before the search
+    presenter.answer(true);
+    tecla(Qt::Key_F6);
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 7"));
+    presenter.clear();
+    tecla(Qt::Key_F12);
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Status do Caixa|Caixa está fechado: Abra o Caixa")});
+    EXPECT_EQ(vendas(), 0);
 }
 
 TEST_F(ImportarPedidoTest, PendingSaleOfTheUserIsDiscardedWithItsStockReturned)
