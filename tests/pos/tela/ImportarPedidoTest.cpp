@@ -333,9 +333,20 @@ TEST_F(ImportarPedidoTest, RefusedWithASaleOpenAndNothingChangesWhenTheAnswerIsN
     EXPECT_EQ(cabecalho(aberta), QStringLiteral("<null>|<null>|<null>|<null>|<null>"));
     EXPECT_EQ(saldos(), antes);
 
-    // the shift closed: refused before the search
+    // payments entered: refused before the search
     presenter.answer(true);
     tecla(Qt::Key_F6);
+    ASSERT_EQ(vendas(), 0);
+    tela->Venda().SetPagamentoIniciado(true);
+    presenter.clear();
+    tecla(Qt::Key_F12);
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Importação de Pedido|Pagamento já foi iniciado. Conclua ou "
+                                                      "cancele a venda atual antes\nde importar um novo Pedido de "
+                                                      "Venda.")});
+    EXPECT_EQ(vendas(), 0);
+    tela->Venda().SetPagamentoIniciado(false);
+
+    // the shift closed: refused before the search
     executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 7"));
     presenter.clear();
     tecla(Qt::Key_F12);
