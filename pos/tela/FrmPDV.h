@@ -6,7 +6,8 @@
 //
 // Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F6 cancel the sale,
 // F8 detailed search, F9 customer by CPF/CNPJ, F10 cash supply, F11 remove an item by barcode,
-// F12 sales-order import (the hidden lookup edit PedidoProcurar is its order search), Esc leave (through the leave question), and Shift+A (shift open or close), Shift+C (customer
+// F12 sales-order import (the hidden lookup edit PedidoProcurar is its order search), Esc leave
+// (through the leave question), and Shift+A (shift open or close), Shift+C (customer
 // register), Shift+D (item discount), Shift+L (price look-up), Shift+R (receivables) whatever
 // other modifiers are down. In the product field: Enter adds the product of the search's current
 // row, "*" makes the typed text the quantity, "+" the unit price, "-" clears both, "/" weighs the
