@@ -4,12 +4,12 @@
 // handlers gather input, call the sale's operations and refresh the labels, boxes and grids. The
 // layout is FrmPDV.ui.
 //
-// Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F6 cancel the sale,
-// F8 detailed search, F9 customer by CPF/CNPJ, F10 cash supply, F11 remove an item by barcode,
-// F12 sales-order import (the hidden lookup edit PedidoProcurar is its order search), Esc leave
-// (through the leave question), and Shift+A (shift open or close), Shift+C (customer
-// register), Shift+D (item discount), Shift+L (price look-up), Shift+R (receivables) whatever
-// other modifiers are down. In the product field: Enter adds the product of the search's current
+// Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F5 conclude the sale,
+// F6 cancel the sale, F7 the cash summary, F8 detailed search, F9 customer by CPF/CNPJ, F10 cash
+// supply, F11 remove an item by barcode, F12 sales-order import (the hidden lookup edit
+// PedidoProcurar is its order search), Esc leave (through the leave question), and Shift+A (shift
+// open or close), Shift+C (customer register), Shift+D (item discount), Shift+L (price look-up),
+// Shift+R (receivables) whatever other modifiers are down. In the product field: Enter adds the product of the search's current
 // row, "*" makes the typed text the quantity, "+" the unit price, "-" clears both, "/" weighs the
 // current item again, Up and Down move in the search grid (or the items when it is hidden). The cash dialogs, the receivables screen and the customer register are
 // opened through the screen registry by class name.
@@ -63,6 +63,10 @@ public:
     void RemoverItemLeitor();
     void DescontoItem();
     void BuscaAvancada();
+    // F5: the sale concluded (TConclusaoVenda); a concluded sale leaves the screen without a sale.
+    void ConcluirVenda();
+    // F7: the cash summary of the user's shift here, in the receipt preview.
+    void ResumoCaixa();
     // F12: an open sales order, chosen in PedidoProcurar, as a new sale.
     void ImportarPedido();
     // The product field's commands.
