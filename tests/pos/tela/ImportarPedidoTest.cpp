@@ -1,11 +1,15 @@
 // Sales-order import on the sale screen, offscreen: F12 opens the order search (answered by the
 // test), asks about the chosen order and turns its lines into the items of a new sale with their
-// stock exits, then copies the order's customer, seller and payment form into the sale row.
+// stock exits, then copies the order's customer, seller and payment form into the sale row; F5
+// concludes the imported sale and bills the order.
 #include "pos/venda/ItemFixture.h"
 
+#include "app/utilitarios/VisualizadorPDV.h"
 #include "masterdata/pesquisa/EstSearchDialogIntl.h"
 #include "masterdata/pesquisa/FrmEstSearchDialog.h"
 #include "platform/ui/DataSet.h"
+#include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/FrmRecebimento.h"
 #include "pos/tela/FrmPDV.h"
 
 #include <QApplication>
@@ -381,6 +385,84 @@ TEST_F(ImportarPedidoTest, OrderWithoutSellerKeepsTheSaleEmptyThereAndLinePriceZ
     const int venda = tela->Venda().CodigoVenda();
     EXPECT_EQ(itens(venda), QStringList{"1|PAO|2|0.5"});
     EXPECT_EQ(cabecalho(venda), QStringLiteral("70|40|52998224725|<null>|<null>"));
+}
+
+// F5 pays the sale: the payment screen gets the sale's total in cash and concludes.
+class ConclusaoPedidoTest : public ImportarPedidoTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportarPedidoTest::SetUp();
+        app::DefinirVisualizadorPDV([this](app::TPosPrinterModelo, const QString&, const QStringList&) { ++cupons; });
+    }
+
+    void TearDown() override
+    {
+        app::DefinirVisualizadorPDV({});
+        ImportarPedidoTest::TearDown();
+    }
+
+    void pagarEmDinheiro(const QString& valor)
+    {
+        presenter.answerDialog([](QDialog& d) {
+            auto* tela = dynamic_cast<pos::TFrmPgtoPDV*>(&d);
+            if (!tela)
+                return int(QDialog::Rejected);
+            QTest::keyClick(tela, Qt::Key_F1);
+            QTest::keyClick(tela, Qt::Key_F5);
+            return tela->result();
+        });
+        presenter.answerDialog([valor](QDialog& d) {
+            auto& dialogo = dynamic_cast<pos::TFrmRecebimento&>(d);
+            dialogo.edtValor->clear();
+            QTest::keyClicks(dialogo.edtValor, valor);
+            QTest::keyClick(dialogo.edtValor, Qt::Key_Return);
+            return dialogo.result();
+        });
+        tecla(Qt::Key_F5);
+    }
+
+    QString statusPedido(int pedido)
+    {
+        return valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P0"), {pedido});
+    }
+
+    int cupons = 0;
+};
+
+TEST_F(ConclusaoPedidoTest, ConcludingTheImportedSaleBillsTheOrderAndAPlainSaleTouchesNoOrder)
+{
+    criarPedido(80);
+    linha(80, 1, "PAO", 2, 0.5);
+    criarPedido(81);
+    linha(81, 1, "PAO", 1, 0.5);
+    abrir();
+
+    importar(80);
+    const int importada = tela->Venda().CodigoVenda();
+    ASSERT_GT(importada, 0);
+    pagarEmDinheiro(QStringLiteral("1,00"));
+    EXPECT_EQ(presenter.pendingAnswers(), 0);
+    EXPECT_EQ(cupons, 1);
+    for (const QString& m : mensagens())
+        EXPECT_FALSE(m.startsWith(QLatin1String("Erro"))) << m.toStdString();
+    EXPECT_FALSE(tela->Venda().VendaIniciada());
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {importada}),
+              QStringLiteral("FATURADO"));
+    EXPECT_EQ(statusPedido(80), QStringLiteral("FATURADO"));
+    EXPECT_EQ(statusPedido(81), QStringLiteral("ABERTO"));
+
+    // a sale typed at the point of sale, without an order
+    tecla(Qt::Key_F3);
+    const int simples = tela->Venda().CodigoVenda();
+    ASSERT_TRUE(tela->Venda().AdicionarItem(QStringLiteral("PAO")));
+    pagarEmDinheiro(QStringLiteral("0,50"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {simples}),
+              QStringLiteral("FATURADO"));
+    EXPECT_EQ(statusPedido(81), QStringLiteral("ABERTO"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, STATUS FROM PEDIDOS ORDER BY CODIGO")),
+              (QStringList{"80|FATURADO", "81|ABERTO"}));
 }
 
 } // namespace
