@@ -43,6 +43,11 @@ const QString SqlUmItemVenda =
 
 const QString SqlFBProduto = QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE REFERENCIA = :CBARRA");
 
+const QString SqlPedidoVenda = QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :CODIGO");
+const QString SqlPedidoVendaItens = QStringLiteral(
+    "SELECT PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE, VALOR_DESCONTO\n"
+    "FROM VIEW_PEDIDOSITENS WHERE CODIGO_PEDIDO = :CODIGO ORDER BY ITEM");
+
 // Cancelled items ('C') are counted apart but take part in the sums. The products' value is the
 // sum of each item's rounded gross (VLR_BRUTO, the document's vProd), so the sale's total is the
 // document's total.
@@ -312,6 +317,8 @@ TModuloPDV::TModuloPDV(QObject* parent)
     criar(FQryCtaReceberParcela, SqlCtaReceber);
     criar(FQryCtaReceberCheque, SqlCtaReceber);
     criar(FQryGetCartao, SqlGetCartao);
+    criar(FQryPedidoVenda, SqlPedidoVenda);
+    criar(FQryPedidoVendaItens, SqlPedidoVendaItens);
     if (!moduloAtual)
         moduloAtual = this;
 }
@@ -398,6 +405,20 @@ void TModuloPDV::AbrirGetCartao(int aIDVenda)
     FQryGetCartao->setParam(QStringLiteral("EMPRESA"), empresa());
     FQryGetCartao->setParam(QStringLiteral("IDVENDA"), aIDVenda);
     Abrir(*FQryGetCartao);
+}
+
+void TModuloPDV::AbrirPedidoVenda(int aCodigoPedido)
+{
+    FQryPedidoVenda->close();
+    FQryPedidoVenda->setParam(QStringLiteral("CODIGO"), aCodigoPedido);
+    Abrir(*FQryPedidoVenda);
+}
+
+void TModuloPDV::AbrirPedidoVendaItens(int aCodigoPedido)
+{
+    FQryPedidoVendaItens->close();
+    FQryPedidoVendaItens->setParam(QStringLiteral("CODIGO"), aCodigoPedido);
+    Abrir(*FQryPedidoVendaItens);
 }
 
 void TModuloPDV::PesquisarProdutos(const QString& aTexto)

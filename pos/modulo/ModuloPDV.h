@@ -73,6 +73,8 @@ public:
     ui::DataSet& QryCtaReceberParcela() const { return *FQryCtaReceberParcela; }
     ui::DataSet& QryCtaReceberCheque() const { return *FQryCtaReceberCheque; }
     ui::DataSet& QryGetCartao() const { return *FQryGetCartao; }
+    ui::DataSet& QryPedidoVenda() const { return *FQryPedidoVenda; }
+    ui::DataSet& QryPedidoVendaItens() const { return *FQryPedidoVendaItens; }
 
     // The 'ABERTO' sales of the current terminal (the company session's) and the logged-in user.
     void AbrirVenda();
@@ -93,6 +95,11 @@ public:
     // The sale's card payments not yet settled, one row per kind, card CNPJ, NSU, brand and
     // payment form, with QTDE (the payments) and TOTAL (their sum).
     void AbrirGetCartao(int aIDVenda);
+    // The sales order's row of VIEW_PEDIDOSVENDAS by CODIGO.
+    void AbrirPedidoVenda(int aCodigoPedido);
+    // The order's lines of VIEW_PEDIDOSITENS (PRODUTO_REFERENCIA, PRODUTO_DESCRICAO,
+    // VALOR_UNITARIO, QUANTIDADE and VALOR_DESCONTO, the line's discount percentage), by ITEM.
+    void AbrirPedidoVendaItens(int aCodigoPedido);
 
     // The live product search: the company's products (only those in stock when the company
     // forbids negative stock) whose description holds the text, or whose reference or one of
@@ -164,6 +171,8 @@ private:
     std::unique_ptr<ui::DataSet> FQryCtaReceberParcela;
     std::unique_ptr<ui::DataSet> FQryCtaReceberCheque;
     std::unique_ptr<ui::DataSet> FQryGetCartao;
+    std::unique_ptr<ui::DataSet> FQryPedidoVenda;
+    std::unique_ptr<ui::DataSet> FQryPedidoVendaItens;
     std::map<QString, std::unique_ptr<db::Query>> FContarTrechos; // by statement
     int FLimiteDescricoesPoucas = LimiteDescricoesPoucas;
     TComponentesNFCe& ComponentesNFCe() const;

@@ -5,6 +5,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/principal/Aplicacao.h"
 #include "app/principal/RegistroTelas.h"
+#include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/Presenter.h"
 #include "platform/core/Currency.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
 #include "pos/dialogos/DialogosItem.h"
 #include "pos/fechamento/CupomNaoFiscalPDV.h"
 #include "pos/dialogos/FrmBuscaPreco.h"
@@ -109,6 +111,7 @@ TFrmPDV::TFrmPDV(QWidget* parent)
     ligar(t.btnBuscaAvanc, &TFrmPDV::BuscaAvancada);
     ligar(t.btnConcluirVenda, &TFrmPDV::ConcluirVenda);
     ligar(t.btnResumo, &TFrmPDV::ResumoCaixa);
+    ligar(t.btnImportar, &TFrmPDV::ImportarPedido);
     connect(t.btnCaixa, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlCaixa); });
     connect(t.btnClientes, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlClientes); });
     connect(t.btnProduto, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlProduto); });
@@ -125,7 +128,7 @@ TFrmPDV::TFrmPDV(QWidget* parent)
     FVenda->SetInteracao({[this] { return PedirPeso(); }, [this](const QString& texto) { MostrarStatus(texto); }});
     connect(t.btnMinimizar, &QAbstractButton::clicked, this, [this] { showMinimized(); });
     // Commands whose screens join later stay disabled until then.
-    for (QWidget* w : {static_cast<QWidget*>(t.btnImportar), static_cast<QWidget*>(t.btnReimprimir)})
+    for (QWidget* w : {static_cast<QWidget*>(t.btnReimprimir)})
         w->setEnabled(false);
 
     rotular(FModulo->QryVendaItem(), {{"ITEM", "ITEM"},
@@ -152,6 +155,7 @@ TFrmPDV::TFrmPDV(QWidget* parent)
                                                         QStringLiteral("ESTOQUESALDO"), QStringLiteral("PRC_VENDA")});
     t.DBGridBuscaP->horizontalHeader()->setStretchLastSection(false);
     EsticarDescricao(t.DBGridBuscaP, FModulo->QryPesqProd(), 1);
+    CriarPedidoProcurar();
 }
 
 TFrmPDV::~TFrmPDV()
@@ -273,6 +277,7 @@ app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModi
     case Qt::Key_F7: return [this] { ResumoCaixa(); };
     case Qt::Key_F8: return [this] { BuscaAvancada(); };
     case Qt::Key_F11: return [this] { RemoverItemLeitor(); };
+    case Qt::Key_F12: return [this] { ImportarPedido(); };
     case Qt::Key_F9: return [this] { InformarCPF(); };
     case Qt::Key_F10: return [this] { Suprimento(); };
     case Qt::Key_Escape: return [this] { SairPDV(); };
@@ -769,6 +774,73 @@ void TFrmPDV::ResumoCaixa()
         const QStringList texto = TRelatorioCaixaPDV::GerarRelatorioCaixa(QStringLiteral("RESUMO"), QDate(), caixa);
         app::TUtilitarios::ImprimirDiversos(QStringLiteral(">> RESUMO FINANCEIRO <<"), texto.join(QLatin1Char('\n')));
     });
+}
+
+// ---- sales-order import ----
+
+void TFrmPDV::CriarPedidoProcurar()
+{
+    using masterdata::TFieldType;
+    using masterdata::TSearchComparison;
+    PedidoProcurar = new masterdata::TIDBEditDialog(this);
+    PedidoProcurar->setObjectName(QStringLiteral("PedidoProcurar"));
+    PedidoProcurar->hide();
+    PedidoProcurar->SetConnections(app::dmConexao().FDTransacao());
+    PedidoProcurar->SearchQuery = QStringLiteral(
+        "SELECT * FROM VIEW_PEDIDOSVENDAS WHERE STATUS = 'ABERTO' AND %WHERE% ORDER BY DATA_PEDIDO DESC");
+    PedidoProcurar->DialogCaption = QStringLiteral("Pesquisa");
+    PedidoProcurar->DialogWidth = 965;
+    PedidoProcurar->CaseFormatUpper = QStringLiteral("UPPER(%s)");
+    PedidoProcurar->CompareFormatDate = QStringLiteral("DDMMYYYY");
+    PedidoProcurar->AddSearchField(QStringLiteral("CODIGO"), QStringLiteral("PEDIDO:"), TFieldType::ftInteger,
+                                   TSearchComparison::scEqual);
+    PedidoProcurar->AddSearchField(QStringLiteral("CLIENTE_NOME"), QStringLiteral("CLIENTE:"), TFieldType::ftString,
+                                   TSearchComparison::scContains);
+    PedidoProcurar->AddSearchField(QStringLiteral("DATA_PEDIDO"), QStringLiteral("DATA:"), TFieldType::ftDate,
+                                   TSearchComparison::scEqual);
+    PedidoProcurar->AddSearchField(QStringLiteral("DATA_ENTREGA"), QStringLiteral("DATA ENTREGA:"), TFieldType::ftDate,
+                                   TSearchComparison::scEqual);
+    masterdata::TEstSearchDialogFieldList& campos = PedidoProcurar->SearchDialogFieldList();
+    campos.Add(QStringLiteral("QTDE_TOTAL"), QString(), QStringLiteral("QTDE TOTAL:"), 0, QStringLiteral("###,##0"), 0,
+               TFieldType::ftFloat, false);
+    campos.Add(QStringLiteral("VLR_TOTAL"), QString(), QStringLiteral("VALOR TOTAL:"), 0, QStringLiteral("###,##0.00"),
+               0, TFieldType::ftFloat, false);
+    campos.Add(QStringLiteral("STATUS"), QString(), QStringLiteral("FATURADO:"), 0, QString(), 0, TFieldType::ftString,
+               false);
+}
+
+std::optional<TPedidoEscolhido> TFrmPDV::ProcurarPedido()
+{
+    if (!PedidoProcurar->Execute())
+        return std::nullopt;
+    TPedidoEscolhido pedido;
+    pedido.Codigo = PedidoProcurar->ResultFieldAsInteger(QStringLiteral("CODIGO"), 0);
+    pedido.DataPedido = PedidoProcurar->ResultFieldAsString(QStringLiteral("DATA_PEDIDO"), QString());
+    pedido.DataEntrega = PedidoProcurar->ResultFieldAsString(QStringLiteral("DATA_ENTREGA"), QString());
+    pedido.ClienteNome = PedidoProcurar->ResultFieldAsString(QStringLiteral("CLIENTE_NOME"), QString());
+    pedido.ValorTotal = PedidoProcurar->ResultFieldAsFloat(QStringLiteral("VLR_TOTAL"), 0);
+    return pedido;
+}
+
+void TFrmPDV::ImportarPedido()
+{
+    EsconderSubPaineis();
+    const bool iniciada = FVenda->VendaIniciada();
+    Comando(QStringLiteral("Importação de Pedido"), [this] {
+        // The items grid stays still while the lines come in.
+        FUi->JvDBGrid1->setUpdatesEnabled(false);
+        struct Liberar { QWidget* g; ~Liberar() { g->setUpdatesEnabled(true); } } liberar{FUi->JvDBGrid1};
+        FVenda->ImportarPedido([this] { return ProcurarPedido(); });
+    });
+    if (!iniciada && FVenda->VendaIniciada()) {
+        FUi->lbStatus->clear();
+        FUi->lbVendedor->clear();
+        HabilitarCampoCodigo(true);
+    }
+    FUi->EdtProdutoP->clear();
+    FUi->EditValorVenda->clear();
+    FUi->EditQtde->setText(QStringLiteral("1"));
+    AtualizarCaixas();
 }
 
 } // namespace tolv::pos

@@ -6,7 +6,8 @@
 //
 // Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F5 conclude the sale,
 // F6 cancel the sale, F7 the cash summary, F8 detailed search, F9 customer by CPF/CNPJ, F10 cash
-// supply, F11 remove an item by barcode, Esc leave (through the leave question), and Shift+A
+// supply, F11 remove an item by barcode, F12 sales-order import (the hidden lookup edit
+// PedidoProcurar is its order search), Esc leave (through the leave question), and Shift+A
 // (shift open or close), Shift+C (customer register), Shift+D (item discount), Shift+I (the issued
 // sales' list), Shift+L (price look-up), Shift+R (receivables) whatever other modifiers are down.
 // In the product field: Enter adds the product of the search's current row, "*" makes the typed
@@ -16,13 +17,20 @@
 // name.
 #include "app/telas/FrmUniversal.h"
 
+#include "pos/venda/VendaPDV.h"
+
 #include <memory>
+#include <optional>
 
 class QTimer;
 
 namespace Ui {
 class FrmPDV;
 }
+
+namespace tolv::masterdata {
+class TIDBEditDialog;
+} // namespace tolv::masterdata
 
 namespace tolv::pos {
 
@@ -63,6 +71,8 @@ public:
     void ConcluirVenda();
     // F7: the cash summary of the user's shift here, in the receipt preview.
     void ResumoCaixa();
+    // F12: an open sales order, chosen in PedidoProcurar, as a new sale.
+    void ImportarPedido();
     // The product field's commands.
     void AdicionarItem();
     void PesquisarProduto(const QString& aTexto);
@@ -95,6 +105,9 @@ private:
     void MostrarStatus(const QString& aTexto);
     void AposItens();
     void AlternarSubPainel(QWidget* aPainel);
+    void CriarPedidoProcurar();
+    // PedidoProcurar shown as a dialog: the order chosen, or nothing.
+    std::optional<TPedidoEscolhido> ProcurarPedido();
     void EsconderSubPaineis();
     // Runs a registered screen modally; true when it was accepted. A screen not registered shows
     // the registry's "Tela não disponível".
@@ -105,6 +118,7 @@ private:
     std::unique_ptr<Ui::FrmPDV> FUi;
     std::unique_ptr<TModuloPDV> FModulo;
     std::unique_ptr<TVendaPDV> FVenda;
+    masterdata::TIDBEditDialog* PedidoProcurar = nullptr;
     QTimer* Timer1 = nullptr;
     bool FSaindo = false;
     bool FFechado = false;

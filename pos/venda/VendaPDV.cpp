@@ -204,7 +204,7 @@ bool TVendaPDV::CheckOperador()
     return false;
 }
 
-TInicioVenda TVendaPDV::NovaVenda()
+void TVendaPDV::AvisoCertificado() const
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     if (FTipoVendaFiscal && FNaturezaFiscal == QLatin1String("NFCE") && empresa.NFE_CERTIFICADO_LOCAL.trimmed().isEmpty()
@@ -212,6 +212,11 @@ TInicioVenda TVendaPDV::NovaVenda()
         TSistemaMensagens::Avisar(QStringLiteral("Não há Certificado Digital configurado no Tolv (retaguarda).\r"
                                                  "Não será possivel concluir a NFC-e. "),
                                   QStringLiteral("Certificado Digital"));
+}
+
+TInicioVenda TVendaPDV::NovaVenda()
+{
+    AvisoCertificado();
     if (CheckCaixaFechado() || !CheckOperador())
         return TInicioVenda::ivNenhum;
     if (FVendaIniciada)
@@ -513,6 +518,187 @@ void TVendaPDV::AbrirGaveta()
         throw;
     }
     impressora.Desativar();
+}
+
+// ---- sales-order import ----
+
+namespace {
+
+QString tituloImportacao(int pedido)
+{
+    return QStringLiteral("Importação de Pedido [%1]").arg(pedido);
+}
+
+} // namespace
+
+struct TVendaPDV::TLinhaPedido
+{
+    QString Referencia;
+    Currency Quantidade;
+    Currency ValorUnitario;
+    Currency Desconto; // percentage
+};
+
+bool TVendaPDV::ImportarPedido(const TProcurarPedido& aProcurar)
+{
+    AvisoCertificado();
+    if (CheckCaixaFechado() || !CheckOperador())
+        return false;
+    const QString titulo = QStringLiteral("Importação de Pedido");
+    if (FVendaIniciada) {
+        TSistemaMensagens::Avisar(QStringLiteral("Venda já foi iniciada. Conclua ou cancele a venda atual antes de\r"
+                                                 "importar um novo Pedido de Venda."),
+                                  titulo);
+        return false;
+    }
+    if (FPagamentoIniciado) {
+        TSistemaMensagens::Avisar(QStringLiteral("Pagamento já foi iniciado. Conclua ou cancele a venda atual antes\r"
+                                                 "de importar um novo Pedido de Venda."),
+                                  titulo);
+        return false;
+    }
+    const std::optional<TPedidoEscolhido> pedido = aProcurar ? aProcurar() : std::nullopt;
+    if (!pedido || pedido->Codigo == 0)
+        return false;
+    const QString pergunta = QStringLiteral("PEDIDO.......: ") + QString::number(pedido->Codigo) + QStringLiteral("\r\n")
+        + QStringLiteral("DATA.........: ") + pedido->DataPedido + QStringLiteral("\r\n")
+        + QStringLiteral("DATA ENTREGA.: ") + pedido->DataEntrega + QStringLiteral("\r\n")
+        + QStringLiteral("CLIENTE......: ") + pedido->ClienteNome + QStringLiteral("\r\n")
+        + QStringLiteral("VALOR TOTAL..: ") + core::formatNumber(pedido->ValorTotal);
+    if (!TSistemaMensagens::Perguntar(pergunta, QStringLiteral("Importar Pedido de Venda")))
+        return false;
+    if (!ImportarItensPedido(pedido->Codigo))
+        return false;
+    ImportarCabecalhoPedido(pedido->Codigo);
+    MostrarItens();
+    TSistemaMensagens::Informar(QStringLiteral("Pedido importado com sucesso. \r\nConclua o pagamento da venda."),
+                                tituloImportacao(pedido->Codigo));
+    return true;
+}
+
+bool TVendaPDV::ImportarItensPedido(int aCodigoPedido)
+{
+    const QString titulo = tituloImportacao(aCodigoPedido);
+    QList<TLinhaPedido> linhas;
+    {
+        ui::DataSet& q = FModulo.QryPedidoVendaItens();
+        struct Fechar { ui::DataSet& q; ~Fechar() { q.close(); } } fechar{q};
+        FModulo.AbrirPedidoVendaItens(aCodigoPedido);
+        for (int linha = 0; linha < q.rowCount(); ++linha) {
+            q.setCurrentRow(linha);
+            linhas << TLinhaPedido{q.value(QStringLiteral("PRODUTO_REFERENCIA")).toString().trimmed(),
+                                   Currency::fromDouble(numero(q, "QUANTIDADE")),
+                                   Currency::fromDouble(numero(q, "VALOR_UNITARIO")),
+                                   Currency::fromDouble(numero(q, "VALOR_DESCONTO"))};
+        }
+    }
+    if (linhas.isEmpty()) {
+        TSistemaMensagens::Avisar(QStringLiteral("Não há itens no pedido de venda."), titulo);
+        return false;
+    }
+    if (IniciarVenda(true) != TInicioVenda::ivNova)
+        return false;
+
+    // The sale is shown again on its last item however the lines end.
+    bool importado = false;
+    try {
+        importado = ImportarLinhasPedido(linhas, titulo);
+    } catch (...) {
+        MostrarItens();
+        throw;
+    }
+    MostrarItens();
+    return importado;
+}
+
+bool TVendaPDV::ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const QString& aTitulo)
+{
+    FItemID = 0;
+    for (const TLinhaPedido& linha : aLinhas) {
+        ui::DataSet& cadastro = FModulo.QryFBProduto();
+        FModulo.AbrirFBProduto(linha.Referencia);
+        if (cadastro.isEmpty()) {
+            cadastro.close();
+            TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(linha.Referencia),
+                                      aTitulo);
+            return false;
+        }
+        const int produto = cadastro.value(QStringLiteral("CODIGO")).toInt();
+        const Currency preco = linha.ValorUnitario > Currency() ? linha.ValorUnitario : moeda(cadastro, "PRC_VENDA");
+        cadastro.close();
+
+        // The line's stock exit and its item row commit together, as in item entry: a refused
+        // exit or insert keeps nothing of the line. A failed tax calculation keeps the item.
+        const int item = FItemID + 1;
+        bool inserido = false;
+        QString erroImpostos;
+        emTransacao([&](db::Transaction& t) {
+            if (!TUtilitarios::MovimentarEstoqueVenda(t, produto, linha.Quantidade.toDouble(), preco.toDouble(),
+                                                      QString::number(FCodigoVenda), app::SessaoUsuario().UsuarioID(),
+                                                      QStringLiteral("PDV"))) {
+                t.rollback();
+                return;
+            }
+            db::Query registro(t.database(), t, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
+            registro.setInt(QStringLiteral("CODIGO"), produto);
+            registro.open();
+            inserido = TUtilitarios::SQLInserirItemVenda(t, app::SessaoEmpresa().DadosEmpresa().EMPRESA, FCodigoVenda,
+                                                         item, linha.Quantidade, registro, false, preco, linha.Desconto);
+            registro.close();
+            if (!inserido) {
+                t.rollback();
+                return;
+            }
+            try {
+                FModulo.CalcularImpostoItem(t, FCodigoVenda, item);
+            } catch (const std::exception& erro) {
+                erroImpostos = app::MensagemDoErro(erro);
+            }
+            TModuloPDV::GravarTotaisVenda(t, FCodigoVenda);
+        });
+        if (!inserido)
+            return false;
+        FItemID = item;
+        if (!erroImpostos.isEmpty()) {
+            TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos do item %1: %2")
+                                        .arg(linha.Referencia, erroImpostos));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TVendaPDV::ImportarCabecalhoPedido(int aCodigoPedido)
+{
+    if (aCodigoPedido <= 0)
+        return;
+    ui::DataSet& venda = FModulo.QryVenda();
+    ui::DataSet& pedido = FModulo.QryPedidoVenda();
+    try {
+        ReabrirTabela();
+        FModulo.AbrirPedidoVenda(aCodigoPedido);
+        const auto codigo = [&pedido](const char* campo) { return pedido.value(QLatin1String(campo)).toInt(); };
+        if (!venda.isEditing())
+            venda.edit();
+        venda.setValue(QStringLiteral("ID_PEDIDO"), aCodigoPedido);
+        if (codigo("CODIGO_CLIENTE") > 0) {
+            venda.setValue(QStringLiteral("ID_CLIENTE"), codigo("CODIGO_CLIENTE"));
+            venda.setValue(QStringLiteral("CLIENTE_CPFCNPJ"), pedido.value(QStringLiteral("CLIENTE_CNPJ")));
+        }
+        if (codigo("CODIGO_VENDEDOR") > 0)
+            venda.setValue(QStringLiteral("ID_VENDEDOR"), codigo("CODIGO_VENDEDOR"));
+        if (codigo("CODIGO_FORMA_PAGTO") > 0)
+            venda.setValue(QStringLiteral("ID_FORMAPAGTO"), codigo("CODIGO_FORMA_PAGTO"));
+        venda.post();
+    } catch (...) {
+        if (venda.isEditing())
+            venda.cancel();
+        pedido.close();
+        ReabrirTabela();
+        throw;
+    }
+    pedido.close();
+    ReabrirTabela();
 }
 
 // ---- item entry ----

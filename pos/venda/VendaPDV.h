@@ -16,6 +16,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tolv::db {
 class Transaction;
@@ -68,6 +69,19 @@ struct TInteracaoItem
     // A status line for the operator ("Aguardando leitura da balança...", empty to clear it).
     std::function<void(const QString&)> Status;
 };
+
+// The sales order chosen in the order search, with the texts the search shows.
+struct TPedidoEscolhido
+{
+    int Codigo = 0;
+    QString DataPedido;
+    QString DataEntrega;
+    QString ClienteNome;
+    double ValorTotal = 0;
+};
+
+// The order search: the order chosen, or nothing when the search was left.
+using TProcurarPedido = std::function<std::optional<TPedidoEscolhido>()>;
 
 class TVendaPDV
 {
@@ -149,6 +163,29 @@ public:
     // The codes of the user's open sales on this terminal, oldest first.
     static QList<int> VendasPendentes();
 
+    // ---- sales-order import ----
+
+    // F12: the new-sale checks (certificate warning, shift, operator); refused while a sale is
+    // open or payments were entered; then the order search (nothing chosen or order 0: stop), the
+    // question "Importar Pedido de Venda" with the order's texts, its lines (ImportarItensPedido)
+    // and, when they all came in, its header (ImportarCabecalhoPedido) and
+    // "Pedido importado com sucesso. ...". True when the whole order was imported; a sale started
+    // by a line that failed stays open with the lines before it (VendaIniciada tells).
+    bool ImportarPedido(const TProcurarPedido& aProcurar);
+    // The order's lines as the items of a new sale, in order: a pending sale of the user on this
+    // terminal is discarded with its stock (IniciarVenda with the import flag); each line takes
+    // its product by reference (the register's price when the line's is 0 or less, the line's
+    // VALOR_DESCONTO as the discount percentage), and its stock exit and item row commit together
+    // with the sale's totals. False, after its message, for an order without lines ("Não há
+    // itens no pedido de venda.", no sale started), a product missing from the register, a
+    // refused stock exit or item insert (nothing of that line is kept) and a failed tax
+    // calculation (the item is kept); the lines before the failed one stay in the sale.
+    bool ImportarItensPedido(int aCodigoPedido);
+    // The order's customer (with its document), seller and payment form, those above 0, and the
+    // order itself written to the sale row. Nothing for an order of 0 or less. The sale is
+    // reopened afterwards, also when a step fails (whose error reaches the caller).
+    void ImportarCabecalhoPedido(int aCodigoPedido);
+
     // ---- item entry ----
 
     void SetInteracao(TInteracaoItem aInteracao) { FInteracao = std::move(aInteracao); }
@@ -201,6 +238,12 @@ public:
     bool Repesar();
 
 private:
+    // One line of a sales order, as the import reads it.
+    struct TLinhaPedido;
+    // The lines as items of the sale just started, in order; false at the first that fails.
+    bool ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const QString& aTitulo);
+    // The certificate warning of a fiscal NFCE terminal whose company has no certificate.
+    void AvisoCertificado() const;
     void RestaurarVenda(int aCodigo);
     bool SubstituirItemPesado(double aPeso);
     bool CancelarItemCorrente();

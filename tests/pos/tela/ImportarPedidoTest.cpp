@@ -1,0 +1,469 @@
+// Sales-order import on the sale screen, offscreen: F12 opens the order search (answered by the
+// test), asks about the chosen order and turns its lines into the items of a new sale with their
+// stock exits, then copies the order's customer, seller and payment form into the sale row; F5
+// concludes the imported sale and bills the order.
+#include "pos/venda/ItemFixture.h"
+
+#include "app/utilitarios/VisualizadorPDV.h"
+#include "masterdata/pesquisa/EstSearchDialogIntl.h"
+#include "masterdata/pesquisa/FrmEstSearchDialog.h"
+#include "platform/ui/DataSet.h"
+#include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/FrmRecebimento.h"
+#include "pos/tela/FrmPDV.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace tolv::test {
+namespace {
+
+using masterdata::TFrmEstSearchDialog;
+
+class ImportarPedidoTest : public ItemFixture
+{
+protected:
+    void SetUp() override
+    {
+        ItemFixture::SetUp();
+        configAnterior = app::TSistemaMensagens::ObterConfig();
+        app::TConfigMensagem config;
+        config.ExibirNomeUsuario = false;
+        app::TSistemaMensagens::DefinirConfig(config);
+        definirTerminal(QStringLiteral("NAOFISCAL"));
+        pdv.reset(); // the screen owns its module
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ) VALUES (40, 'Ana Souza', '52998224725')"));
+        inserir(QStringLiteral("CAD_COLABORADOR"), {{"CODIGO", 3}, {"NOME", "PEDRO"}, {"CLASSIFICACAO", "VENDEDOR"}});
+        inserir(QStringLiteral("CAD_FORMAPAGTO"), {{"CODIGO", 2}, {"NOME", "BOLETO 30 DIAS"}});
+    }
+
+    void TearDown() override
+    {
+        tela.reset();
+        app::TSistemaMensagens::DefinirConfig(configAnterior);
+        ItemFixture::TearDown();
+    }
+
+    void abrir()
+    {
+        tela = std::make_unique<pos::TFrmPDV>();
+        tela->show();
+        QApplication::processEvents();
+        presenter.clear();
+    }
+
+    void criarPedido(int codigo, const QDate& data = QDate::currentDate(), const char* status = "ABERTO",
+                     int cliente = 40, int vendedor = 3, int forma = 2)
+    {
+        inserir(QStringLiteral("PEDIDOS"), {{"CODIGO", codigo},
+                                            {"EMPRESA", 1},
+                                            {"CLIENTE", cliente > 0 ? QVariant(cliente) : QVariant()},
+                                            {"VENDEDOR", vendedor > 0 ? QVariant(vendedor) : QVariant()},
+                                            {"FORMAPAGTO", forma > 0 ? QVariant(forma) : QVariant()},
+                                            {"DATA", data},
+                                            {"DATA_ENTREGA", data.addDays(3)},
+                                            {"STATUS", status},
+                                            {"VLR_TOTAL", 1234.5}});
+    }
+
+    void linha(int pedido, int item, const char* referencia, double quantidade, double unitario, double desconto = 0)
+    {
+        inserir(QStringLiteral("PEDIDOS_ITENS"), {{"EMPRESA", 1},
+                                                  {"CODIGO", pedido},
+                                                  {"ITEM", item},
+                                                  {"REFERENCIA", referencia},
+                                                  {"QTDE", quantidade},
+                                                  {"VLR_UNIT", unitario},
+                                                  {"DESCONTO", desconto}});
+    }
+
+    // The next order search: the codes it lists go to `listados`; then order `codigo` is chosen
+    // (0: the search is left). `preparar` may type criteria before the search runs.
+    void escolher(int codigo, std::function<void(TFrmEstSearchDialog&)> preparar = {})
+    {
+        listados.clear();
+        presenter.answerDialog([this, codigo, preparar](QDialog& d) {
+            auto* dialogo = qobject_cast<TFrmEstSearchDialog*>(&d);
+            if (!dialogo)
+                return int(QDialog::Rejected);
+            tituloPesquisa = dialogo->windowTitle();
+            larguraPesquisa = dialogo->width();
+            if (preparar)
+                preparar(*dialogo);
+            dialogo->btnSearch->click();
+            ui::DataSet& resultado = *dialogo->SearchDataSet;
+            for (int r = 0; r < resultado.rowCount(); ++r)
+                listados << resultado.value(r, resultado.fieldIndex(QStringLiteral("CODIGO"))).toInt();
+            if (codigo == 0 || !resultado.locate(QStringLiteral("CODIGO"), codigo))
+                return int(QDialog::Rejected);
+            dialogo->btnOK->click();
+            return dialogo->result();
+        });
+    }
+
+    // F12 with order `codigo` chosen and the question answered.
+    void importar(int codigo, bool sim = true)
+    {
+        escolher(codigo);
+        presenter.answer(sim);
+        tecla(Qt::Key_F12);
+    }
+
+    void tecla(int key)
+    {
+        QLineEdit* campo = tela->findChild<QLineEdit*>(QStringLiteral("EdtProdutoP"));
+        QTest::keyClick(campo->isEnabled() ? static_cast<QWidget*>(campo) : static_cast<QWidget*>(tela.get()),
+                        Qt::Key(key));
+    }
+
+    int vendas() { return valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS")).toInt(); }
+
+    // "ID_PEDIDO|ID_CLIENTE|CLIENTE_CPFCNPJ|ID_VENDEDOR|ID_FORMAPAGTO" of the sale.
+    QString cabecalho(int venda)
+    {
+        return linhas(QStringLiteral("SELECT ID_PEDIDO, ID_CLIENTE, CLIENTE_CPFCNPJ, ID_VENDEDOR, ID_FORMAPAGTO "
+                                     "FROM VENDAS WHERE CODIGO = :P0"),
+                      {venda})
+            .value(0);
+    }
+
+    // The messages shown ("title|text"), without the order search itself.
+    QStringList mensagens() const
+    {
+        QStringList textos;
+        for (const auto& d : presenter.shown(ui::AutoPresenter::Kind::Dialog))
+            if (!d.className.contains(QLatin1String("EstSearchDialog")))
+                textos << d.labels.value(1) + QLatin1Char('|') + d.labels.value(2);
+        return textos;
+    }
+
+    std::unique_ptr<pos::TFrmPDV> tela;
+    app::TConfigMensagem configAnterior;
+    QList<int> listados;
+    QString tituloPesquisa;
+    int larguraPesquisa = 0;
+};
+
+TEST_F(ImportarPedidoTest, OrderOfTwoLinesBecomesASaleWithItsStockOutAndF6ReturnsIt)
+{
+    criarPedido(15);
+    linha(15, 1, "PAO", 3, 0.6);
+    linha(15, 2, "CAFE", 2, 95, 10);
+    abrir();
+    const QString pao = saldo(200), cafe = saldo(300);
+
+    importar(15);
+    const int venda = tela->Venda().CodigoVenda();
+    ASSERT_GT(venda, 0);
+    EXPECT_EQ(presenter.pendingAnswers(), 0);
+    const QDate hoje = QDate::currentDate();
+    EXPECT_EQ(mensagens(),
+              (QStringList{QStringLiteral("Importar Pedido de Venda|PEDIDO.......: 15\nDATA.........: %1\n"
+                                          "DATA ENTREGA.: %2\nCLIENTE......: Ana Souza\nVALOR TOTAL..: 1.234,50")
+                               .arg(hoje.toString(QStringLiteral("dd/MM/yyyy")),
+                                    hoje.addDays(3).toString(QStringLiteral("dd/MM/yyyy"))),
+                           QStringLiteral("Importação de Pedido [15]|Pedido importado com sucesso. \n"
+                                          "Conclua o pagamento da venda.")}));
+
+    // the order's unit prices; the second line's 10 % taken from its gross, its taxes computed
+    EXPECT_EQ(itens(venda), (QStringList{"1|PAO|3|0.6", "2|CAFE|2|95"}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ITEM, DESCONTO, VLR_DESCONTO, VLR_TOTAL, VLR_ICMS FROM VENDAS_ITENS "
+                                    "WHERE CODIGO = :P0 ORDER BY ITEM"),
+                     {venda}),
+              (QStringList{"1|0|0|1.8|0", "2|10|19|171|30.78"}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR_PRODUTOS, VLR_DESCONTO, TOTAL_NF FROM VENDAS WHERE CODIGO = :P0"),
+                     {venda}),
+              QStringList{"191.8|19|172.8"});
+    EXPECT_EQ(cabecalho(venda), QStringLiteral("15|40|52998224725|3|2"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 15")), QStringLiteral("ABERTO"));
+
+    // the lines took their stock out as item entry does
+    EXPECT_EQ(saldo(200), QString::number(pao.toDouble() - 3));
+    EXPECT_EQ(saldo(300), QString::number(cafe.toDouble() - 2));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, TIPO_MOVIMENTO, QUANTIDADE, DOCUMENTO, NUMERO_DOCUMENTO "
+                                    "FROM MOV_ESTOQUE ORDER BY ID")),
+              (QStringList{QStringLiteral("200|S|3|VENDA-PDV|%1").arg(venda),
+                           QStringLiteral("300|S|2|VENDA-PDV|%1").arg(venda)}));
+
+    // the screen shows the sale, standing on its last item, ready for the product field
+    EXPECT_TRUE(tela->findChild<QLineEdit*>(QStringLiteral("EdtProdutoP"))->isEnabled());
+    EXPECT_EQ(tela->Modulo().QryVendaItem().value(QStringLiteral("ITEM")).toInt(), 2);
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lblValorTotal"))->text(), QStringLiteral("R$ 172,80"));
+    EXPECT_EQ(tela->Venda().ItemID(), 2);
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lbVendedor"))->text(), QString()); // until F2
+
+    presenter.answer(true);
+    tecla(Qt::Key_F6);
+    EXPECT_EQ(vendas(), 0);
+    EXPECT_EQ(saldo(200), pao);
+    EXPECT_EQ(saldo(300), cafe);
+}
+
+TEST_F(ImportarPedidoTest, SearchListsOpenOrdersNewestFirstWithDatesComparedByDay)
+{
+    const QDate hoje = QDate::currentDate();
+    criarPedido(20, hoje.addDays(-2));
+    criarPedido(21, hoje);
+    criarPedido(22, hoje.addDays(-1));
+    criarPedido(23, hoje, "FATURADO");
+    criarPedido(24, hoje, "CANCELADO");
+    abrir();
+
+    escolher(0);
+    tecla(Qt::Key_F12);
+    EXPECT_EQ(tituloPesquisa, QStringLiteral("Pesquisa"));
+    EXPECT_EQ(larguraPesquisa, 965);
+    EXPECT_EQ(listados, (QList<int>{21, 22, 20}));
+    EXPECT_EQ(vendas(), 0); // left: nothing asked, nothing started
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join('\n').toStdString();
+
+    QStringList campos;
+    escolher(0, [&](TFrmEstSearchDialog& d) {
+        for (int i = 0; i < d.FieldBox(0)->count(); ++i)
+            campos << d.FieldBox(0)->itemText(i);
+        d.FieldBox(0)->setCurrentIndex(d.FieldBox(0)->findText(QStringLiteral("DATA:")));
+        d.ValueEdit(0)->setText(hoje.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
+    });
+    tecla(Qt::Key_F12);
+    campos.sort();
+    EXPECT_EQ(campos, (QStringList{"CLIENTE:", "DATA ENTREGA:", "DATA:", "PEDIDO:"}));
+    EXPECT_EQ(listados, QList<int>{22});
+
+    escolher(0, [](TFrmEstSearchDialog& d) {
+        d.FieldBox(0)->setCurrentIndex(d.FieldBox(0)->findText(QStringLiteral("CLIENTE:")));
+        d.ValueEdit(0)->setText(QStringLiteral("souz"));
+    });
+    tecla(Qt::Key_F12);
+    EXPECT_EQ(listados, (QList<int>{21, 22, 20}));
+}
+
+TEST_F(ImportarPedidoTest, OrderWithoutLinesStartsNoSale)
+{
+    criarPedido(30);
+    abrir();
+    importar(30);
+    EXPECT_EQ(vendas(), 0);
+    EXPECT_FALSE(tela->Venda().VendaIniciada());
+    EXPECT_EQ(mensagens().last(), QStringLiteral("Importação de Pedido [30]|Não há itens no pedido de venda."));
+}
+
+// A line that fails stops the import there: the lines before it stay in the new sale with their
+// stock out, nothing of the failed line is kept, the header is not copied and no success is said.
+struct CasoLinhaRecusada
+{
+    const char* nome;
+    const char* referencia; // of the second line (2 units)
+    bool estoqueNegativo;
+    bool reforma; // the company under the tax reform
+    const char* preparo; // SQL run before (empty: none)
+    const char* aviso;   // start of "title|text" of the last message
+};
+
+class LinhaRecusadaTest : public ImportarPedidoTest, public ::testing::WithParamInterface<CasoLinhaRecusada>
+{
+};
+
+TEST_P(LinhaRecusadaTest, KeepsTheLinesBeforeWithoutHeaderOrSuccess)
+{
+    const CasoLinhaRecusada c = GetParam();
+    if (*c.preparo)
+        executar(QString::fromUtf8(c.preparo));
+    if (c.reforma)
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET GERA_REFORMA_TRIBUTARIA = 'SIM' WHERE EMPRESA = 1"));
+    estoqueNegativo(c.estoqueNegativo);
+    criarPedido(40);
+    linha(40, 1, "PAO", 3, 0.6);
+    linha(40, 2, c.referencia, 2, 0);
+    abrir();
+    const QString pao = saldo(200), cafe = saldo(300);
+
+    importar(40);
+    const int venda = tela->Venda().CodigoVenda();
+    ASSERT_GT(venda, 0);
+    EXPECT_TRUE(tela->Venda().VendaIniciada());
+    EXPECT_EQ(itens(venda), QStringList{"1|PAO|3|0.6"});
+    EXPECT_EQ(saldo(200), QString::number(pao.toDouble() - 3));
+    EXPECT_EQ(saldo(300), cafe);
+    EXPECT_EQ(movimentos(), 1);
+    EXPECT_EQ(cabecalho(venda), QStringLiteral("<null>|<null>|<null>|<null>|<null>"));
+    EXPECT_EQ(tela->Venda().ItemID(), 1);
+    ASSERT_FALSE(mensagens().isEmpty());
+    EXPECT_TRUE(mensagens().last().startsWith(QString::fromUtf8(c.aviso))) << mensagens().last().toStdString();
+    for (const QString& aviso : mensagens())
+        EXPECT_FALSE(aviso.contains(QStringLiteral("sucesso"))) << aviso.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :P0"), {venda}), QStringLiteral("1.8"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recusas, LinhaRecusadaTest,
+    ::testing::Values(
+        CasoLinhaRecusada{"ProdutoInexistente", "SUMIU", true, false, "",
+                          "Importação de Pedido [40]|Produto \"SUMIU\" informado não existe."},
+        CasoLinhaRecusada{"SaidaRecusada", "CAFE", false, false, "UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 1 WHERE CODIGO = 300",
+                          "Erro|Erro ao movimentar estoque: Estoque insuficiente"},
+        CasoLinhaRecusada{"InclusaoRecusada", "CAFE", true, true,
+                          "UPDATE CAD_PRODUTOS SET CUSTOM_ID_CST_IBS_CBS = CASE WHEN CODIGO = 300 THEN NULL ELSE 1 END",
+                          "Configuração Obrigatória|Produto \"Café torrado 500g\" sem configuração de IBS/CBS."}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(ImportarPedidoTest, RefusedWithASaleOpenAndNothingChangesWhenTheAnswerIsNo)
+{
+    criarPedido(50);
+    linha(50, 1, "PAO", 1, 0.5);
+    abrir();
+
+    // the question answered No
+    importar(50, false);
+    EXPECT_EQ(presenter.pendingAnswers(), 0);
+    EXPECT_EQ(vendas(), 0);
+    EXPECT_EQ(mensagens().size(), 1);
+    EXPECT_TRUE(mensagens().first().startsWith(QStringLiteral("Importar Pedido de Venda|PEDIDO.......: 50")));
+
+    // a sale open: refused before the search
+    presenter.clear();
+    tecla(Qt::Key_F3);
+    const int aberta = tela->Venda().CodigoVenda();
+    const QString antes = saldos();
+    tecla(Qt::Key_F12);
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Importação de Pedido|Venda já foi iniciada. Conclua ou cancele a "
+                                                   "venda atual antes de\nimportar um novo Pedido de Venda.")});
+    EXPECT_EQ(vendas(), 1);
+    EXPECT_EQ(tela->Venda().CodigoVenda(), aberta);
+    EXPECT_EQ(cabecalho(aberta), QStringLiteral("<null>|<null>|<null>|<null>|<null>"));
+    EXPECT_EQ(saldos(), antes);
+
+    // payments entered: refused before the search
+    presenter.answer(true);
+    tecla(Qt::Key_F6);
+    ASSERT_EQ(vendas(), 0);
+    tela->Venda().SetPagamentoIniciado(true);
+    presenter.clear();
+    tecla(Qt::Key_F12);
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Importação de Pedido|Pagamento já foi iniciado. Conclua ou "
+                                                      "cancele a venda atual antes\nde importar um novo Pedido de "
+                                                      "Venda.")});
+    EXPECT_EQ(vendas(), 0);
+    tela->Venda().SetPagamentoIniciado(false);
+
+    // the shift closed: refused before the search
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 7"));
+    presenter.clear();
+    tecla(Qt::Key_F12);
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Status do Caixa|Caixa está fechado: Abra o Caixa")});
+    EXPECT_EQ(vendas(), 0);
+}
+
+TEST_F(ImportarPedidoTest, PendingSaleOfTheUserIsDiscardedWithItsStockReturned)
+{
+    criarVenda(900);
+    venderItem(900, 1, 200, "4");
+    ASSERT_EQ(saldo(200), QStringLiteral("6"));
+    criarPedido(60);
+    linha(60, 1, "CAFE", 1, 100);
+    abrir();
+
+    importar(60);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 900")), QStringLiteral("0"));
+    EXPECT_EQ(saldo(200), QStringLiteral("10"));
+    EXPECT_EQ(saldo(300), QStringLiteral("19"));
+    EXPECT_EQ(vendas(), 1);
+    // no restore question: only the import's own question and its success
+    EXPECT_EQ(mensagens().size(), 2);
+}
+
+TEST_F(ImportarPedidoTest, OrderWithoutSellerKeepsTheSaleEmptyThereAndLinePriceZeroTakesTheRegisters)
+{
+    criarPedido(70, QDate::currentDate(), "ABERTO", 40, 0, 0);
+    linha(70, 1, "PAO", 2, 0);
+    abrir();
+    importar(70);
+    const int venda = tela->Venda().CodigoVenda();
+    EXPECT_EQ(itens(venda), QStringList{"1|PAO|2|0.5"});
+    EXPECT_EQ(cabecalho(venda), QStringLiteral("70|40|52998224725|<null>|<null>"));
+}
+
+// F5 pays the sale: the payment screen gets the sale's total in cash and concludes.
+class ConclusaoPedidoTest : public ImportarPedidoTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportarPedidoTest::SetUp();
+        app::DefinirVisualizadorPDV([this](app::TPosPrinterModelo, const QString&, const QStringList&) { ++cupons; });
+    }
+
+    void TearDown() override
+    {
+        app::DefinirVisualizadorPDV({});
+        ImportarPedidoTest::TearDown();
+    }
+
+    void pagarEmDinheiro(const QString& valor)
+    {
+        presenter.answerDialog([](QDialog& d) {
+            auto* tela = dynamic_cast<pos::TFrmPgtoPDV*>(&d);
+            if (!tela)
+                return int(QDialog::Rejected);
+            QTest::keyClick(tela, Qt::Key_F1);
+            QTest::keyClick(tela, Qt::Key_F5);
+            return tela->result();
+        });
+        presenter.answerDialog([valor](QDialog& d) {
+            auto& dialogo = dynamic_cast<pos::TFrmRecebimento&>(d);
+            dialogo.edtValor->clear();
+            QTest::keyClicks(dialogo.edtValor, valor);
+            QTest::keyClick(dialogo.edtValor, Qt::Key_Return);
+            return dialogo.result();
+        });
+        tecla(Qt::Key_F5);
+    }
+
+    QString statusPedido(int pedido)
+    {
+        return valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P0"), {pedido});
+    }
+
+    int cupons = 0;
+};
+
+TEST_F(ConclusaoPedidoTest, ConcludingTheImportedSaleBillsTheOrderAndAPlainSaleTouchesNoOrder)
+{
+    criarPedido(80);
+    linha(80, 1, "PAO", 2, 0.5);
+    criarPedido(81);
+    linha(81, 1, "PAO", 1, 0.5);
+    abrir();
+
+    importar(80);
+    const int importada = tela->Venda().CodigoVenda();
+    ASSERT_GT(importada, 0);
+    pagarEmDinheiro(QStringLiteral("1,00"));
+    EXPECT_EQ(presenter.pendingAnswers(), 0);
+    EXPECT_EQ(cupons, 1);
+    for (const QString& m : mensagens())
+        EXPECT_FALSE(m.startsWith(QLatin1String("Erro"))) << m.toStdString();
+    EXPECT_FALSE(tela->Venda().VendaIniciada());
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {importada}),
+              QStringLiteral("FATURADO"));
+    EXPECT_EQ(statusPedido(80), QStringLiteral("FATURADO"));
+    EXPECT_EQ(statusPedido(81), QStringLiteral("ABERTO"));
+
+    // a sale typed at the point of sale, without an order
+    tecla(Qt::Key_F3);
+    const int simples = tela->Venda().CodigoVenda();
+    ASSERT_TRUE(tela->Venda().AdicionarItem(QStringLiteral("PAO")));
+    pagarEmDinheiro(QStringLiteral("0,50"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {simples}),
+              QStringLiteral("FATURADO"));
+    EXPECT_EQ(statusPedido(81), QStringLiteral("ABERTO"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, STATUS FROM PEDIDOS ORDER BY CODIGO")),
+              (QStringList{"80|FATURADO", "81|ABERTO"}));
+}
+
+} // namespace
+} // namespace tolv::test
