@@ -1,0 +1,103 @@
+// An NFC-e whose answer was lost on its way back (the terminal saw an error, or died, while SEFAZ
+// authorised it): the signed document is saved before it leaves, and the next start
+// (RecuperarNFCe) or the next closing (NFCeEnviar) asks SEFAZ about that key before anything is
+// sent. An authorised key becomes the sale's document with the protocol SEFAZ gave, never a new
+// number nor a second document; a key SEFAZ does not know is sent again, the same key.
+#include "NFCeFixture.h"
+
+#include <QRegularExpression>
+
+namespace tolv::test {
+namespace {
+
+struct CasoPerdida
+{
+    const char* nome;
+    bool autorizadaNaSefaz;  // the query finds the key authorised
+    bool naAbertura;         // the next start's look (RecuperarNFCe) instead of the closing
+    bool resultado;
+    int envios;              // authorisation requests in all
+};
+
+void PrintTo(const CasoPerdida& caso, std::ostream* os) { *os << caso.nome; }
+
+class NFCeRespostaPerdidaTest : public NFCeFixture, public ::testing::WithParamInterface<CasoPerdida>
+{
+protected:
+    // The authorisation protocol of the key with the digest SEFAZ computed of what it received.
+    static QByteArray protocolo(const QString& chave, const QString& digest)
+    {
+        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" +
+               chave.toLatin1() + "</chNFe><dhRecbto>2025-03-10T14:30:07-03:00</dhRecbto><nProt>135250000000042</nProt>"
+               "<digVal>" + digest.toLatin1() + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+               "</infProt></protNFe>";
+    }
+
+    QStringList chavesEnviadas() const
+    {
+        QStringList chaves;
+        for (const auto& p : sefaz.pedidos())
+            if (p.target.contains("NFeAutorizacao"))
+                chaves << QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(QString::fromUtf8(p.body)).captured(1);
+        return chaves;
+    }
+};
+
+TEST_P(NFCeRespostaPerdidaTest, AChaveEnviadaEConsultadaAntesDeTudo)
+{
+    const CasoPerdida& caso = GetParam();
+    // The first send: SEFAZ takes the document, the terminal gets no answer it can read.
+    sefaz.responder("/NFCe_SP_H/NFeAutorizacao", {502, "Bad Gateway"});
+    ASSERT_FALSE(criarServico().NFCeEnviar(info()));
+    ASSERT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 1);
+    const QString digest = QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
+                               .match(QString::fromUtf8(sefaz.pedidos().first().body))
+                               .captured(1);
+    ASSERT_FALSE(digest.isEmpty());
+    erros.clear();
+    presenter.clear();
+
+    if (caso.autorizadaNaSefaz) {
+        responderConsulta(respostaConsulta(100, "Autorizado o uso da NF-e", chave(), protocolo(chave(), digest)));
+        responderAutorizacao(respostaAutorizacao(204, "Rejeicao: Duplicidade de NF-e"));
+    } else {
+        responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", chave()));
+        responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                                 protNFe(chave(), 100, "Autorizado o uso da NF-e", "135250000000042")));
+    }
+    // A process of its own, as the next start: a new service.
+    pos::TNFCeService& s = criarServico();
+    const bool resultado = caso.naAbertura ? s.RecuperarNFCe(kVenda) : s.NFCeEnviar(info());
+    EXPECT_EQ(resultado, caso.resultado) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), caso.envios);
+    EXPECT_EQ(chavesEnviadas(), QStringList(caso.envios, chave())) << "a new number or key was sent";
+    EXPECT_EQ(s.NumerosGerados(), 0);
+    if (!caso.resultado) {
+        EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL, NFE_CNF")),
+                  QStringLiteral("ABERTO|%1|%2").arg(kNumero).arg(kCNF));
+        return;
+    }
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO, "
+                                   "NUMERO_NOTAFISCAL")),
+              QStringLiteral("TRANSMITIDO|SIM|100|%1|135250000000042|%2").arg(chave()).arg(kNumero));
+    EXPECT_EQ(impressora.impressos, 1);
+    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(xml.readAll());
+    EXPECT_TRUE(texto.contains(QLatin1String("<nfeProc")));
+    EXPECT_TRUE(texto.contains(QLatin1String("<nProt>135250000000042</nProt>")));
+    if (caso.autorizadaNaSefaz)
+        EXPECT_TRUE(texto.contains(QStringLiteral("<DigestValue>%1</DigestValue>").arg(digest)))
+            << "the stored document is not the one SEFAZ authorised";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, NFCeRespostaPerdidaTest,
+    ::testing::Values(CasoPerdida{"AutorizadaAchadaNaAbertura", true, true, true, 1},
+                      CasoPerdida{"AutorizadaAchadaNoFechamento", true, false, true, 1},
+                      CasoPerdida{"DesconhecidaNaAberturaFicaAberta", false, true, false, 1},
+                      CasoPerdida{"DesconhecidaReenviadaComAMesmaChave", false, false, true, 2}),
+    [](const ::testing::TestParamInfo<CasoPerdida>& i) { return std::string(i.param.nome); });
+
+} // namespace
+} // namespace tolv::test
