@@ -17,7 +17,11 @@
 // Every NFC-e number drawn here, and the random code of its access key (VENDAS.NFE_CNF), is
 // written into the sale row in a short transaction of its own, committed at once, so the
 // company's number sequence is never held while SEFAZ answers; a document sent again with the
-// same number keeps its key. Everything runs on the caller's thread.
+// same number keeps its key. The signed document is saved before it is sent, so an answer lost
+// on its way back (the terminal dies, the connection breaks) does not lose the document: the next
+// closing, or the next start (RecuperarNFCe), asks SEFAZ about that key before anything is sent,
+// and an authorised key is the sale's document, never a new number. Everything runs on the
+// caller's thread.
 #include <QString>
 
 #include <functional>
