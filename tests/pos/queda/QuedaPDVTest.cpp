@@ -355,6 +355,8 @@ protected:
         const auto autorizadas = sefaz.autorizadas();
         ASSERT_EQ(autorizadas.size(), 1u) << "documents authorised: " << sefaz.enviadas().join(' ').toStdString();
         const auto& [chave, autorizacao] = *autorizadas.begin();
+        for (const QString& enviada : sefaz.enviadas())
+            EXPECT_EQ(enviada, chave) << "another key sent for the sale";
         if (!autorizadasAntes.empty())
             EXPECT_EQ(autorizadasAntes.begin()->first, chave) << "the document authorised before the kill was replaced";
         const QStringList venda = ler(QStringLiteral("SELECT STATUS, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO, "
