@@ -429,6 +429,11 @@ TEST_F(QuedaPDVTest, DuranteORegistroDosPagamentos)
                     20000});
 }
 
+TEST_F(QuedaPDVTest, DuranteOEnvioDaNFCe)
+{
+    executarJanela({"durante o envio da NFC-e", {"fechamento.inicio"}, 1, "nfce.enviada", 400000});
+}
+
 TEST_F(QuedaPDVTest, NFCeEnviadaSemRespostaGravada)
 {
     executarJanela({"NFC-e enviada, resposta não gravada", {"nfce.enviada"}, 1, "nfce.retorno", 20000});
