@@ -454,9 +454,12 @@ QString TNFCeService::ArquivoEnviado(int aNumero, int aCNF) const
     const QString filtro = QString(20, QLatin1Char('?')) + QStringLiteral("65???%1?%2?-nfe.xml")
                                                                .arg(aNumero, 9, 10, QLatin1Char('0'))
                                                                .arg(aCNF, 8, 10, QLatin1Char('0'));
+    const QString pasta = FiscalNFe.Configuracoes().Arquivos().PathNFe;
+    if (pasta.trimmed().isEmpty())
+        return {};
     QString achado;
     QDateTime quando;
-    QDirIterator it(FiscalNFe.Configuracoes().Arquivos().PathNFe, {filtro}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(pasta, {filtro}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo arquivo(it.next());
         if (achado.isEmpty() || arquivo.lastModified() > quando) {
