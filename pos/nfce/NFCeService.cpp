@@ -297,9 +297,13 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
     fiscal::TNFeRecepcao& envio = FiscalNFe.WebServices().Enviar();
     try {
         // The signed document is on disk before it leaves: when the answer is lost (the terminal
-        // dies while SEFAZ answers), the next start finds it and asks SEFAZ about its key.
-        FiscalNFe.NotasFiscais().Assinar();
-        GravarXMLDocumento();
+        // dies while SEFAZ answers), the next start finds it and asks SEFAZ about its key. The
+        // component's signing saves it in the document folder unless its settings say otherwise.
+        const fiscal::TArquivosConfNFe& arquivos = FiscalNFe.Configuracoes().Arquivos();
+        if (!arquivos.Salvar || arquivos.SalvarApenasNFeProcessadas) {
+            FiscalNFe.NotasFiscais().Assinar();
+            GravarXMLDocumento();
+        }
         if (!FiscalNFe.Enviar(aLote, false, true, false)) {
             Esperar(QStringLiteral("Falha na transmissão. Processando em contingência..."));
             FContigencia = true;

@@ -5,6 +5,9 @@
 // number nor a second document; a key SEFAZ does not know is sent again, the same key.
 #include "NFCeFixture.h"
 
+#include "platform/core/PontoDeControle.h"
+
+#include <QDirIterator>
 #include <QRegularExpression>
 
 namespace tolv::test {
@@ -98,6 +101,41 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPerdida{"DesconhecidaNaAberturaFicaAberta", false, true, false, 1},
                       CasoPerdida{"DesconhecidaReenviadaComAMesmaChave", false, false, true, 2}),
     [](const ::testing::TestParamInfo<CasoPerdida>& i) { return std::string(i.param.nome); });
+
+// When SEFAZ's answer arrives, the signed document is already on disk, whether or not the
+// component saves what it signs: a terminal dying at that moment leaves it for the next start.
+QString pastaDocumentos;
+QStringList arquivosNaResposta;
+
+void verArquivosNaResposta(const char* ponto)
+{
+    if (qstrcmp(ponto, "nfce.enviada") != 0)
+        return;
+    QDirIterator it(pastaDocumentos, {QStringLiteral("*-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        arquivosNaResposta << QFileInfo(it.next()).fileName();
+}
+
+TEST_F(NFCeFixture, DocumentoAssinadoNoDiscoAntesDaResposta)
+{
+    for (const bool salvarAoAssinar : {true, false}) {
+        SCOPED_TRACE(salvarAoAssinar ? "component saving" : "component not saving");
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NFE_CHAVEACESSO = NULL WHERE CODIGO = 1"));
+        fiscal::TArquivosConfNFe& arquivos = pdv->FiscalNFe1().Configuracoes().Arquivos();
+        arquivos.Salvar = salvarAoAssinar;
+        QDir(arquivos.PathNFe).removeRecursively();
+        QDir().mkpath(arquivos.PathNFe);
+        pastaDocumentos = arquivos.PathNFe;
+        arquivosNaResposta.clear();
+        responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                                 protNFe(chave(), 100, "Autorizado o uso da NF-e", "135250000000017")));
+        const auto anterior = core::DefinirObservadorPontos(&verArquivosNaResposta);
+        const bool autorizada = criarServico().NFCeEnviar(info());
+        core::DefinirObservadorPontos(anterior);
+        EXPECT_TRUE(autorizada) << erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(arquivosNaResposta, QStringList{chave() + QStringLiteral("-nfe.xml")});
+    }
+}
 
 } // namespace
 } // namespace tolv::test
