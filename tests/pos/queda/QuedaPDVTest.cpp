@@ -16,6 +16,7 @@
 // variable TOLV_QUEDA_SEMENTE gives another base seed).
 #include "pos/nfce/NFCeFixture.h"
 
+#include "finance/caixa/FechamentoCaixa.h"
 #include "support/AppDatabase.h"
 #include "support/FakeSefaz.h"
 #include "support/LoopbackServer.h"
@@ -392,9 +393,27 @@ protected:
                   QStringList({QStringLiteral("ARROZ|%1").arg(kEstoqueInicial), QStringLiteral("FEIJAO|%1").arg(kEstoqueInicial)}));
     }
 
-    // The shift's credits are the payments of the concluded sales; open sales have no line.
+    // The shift's totals, as its closing reads them, are the payments of the concluded sales; open
+    // sales have no line.
     void verificarCaixa()
     {
+        const QStringList pagos = ler(QStringLiteral(
+            "SELECT CAST(COALESCE(SUM(VALORDINHEIRO), 0) AS NUMERIC(15, 2)), CAST(COALESCE(SUM(VALORCARTAODEBITO), 0) AS "
+            "NUMERIC(15, 2)), CAST(COALESCE(SUM(VLR_PIX), 0) AS NUMERIC(15, 2)) FROM VENDAS WHERE ID_CAIXA = 7 AND "
+            "STATUS <> 'ABERTO'")).value(0).split(QLatin1Char('|'));
+        {
+            auto banco = db::Database::attach(parametros());
+            finance::TContextoCaixa contexto;
+            contexto.Empresa = 1;
+            contexto.UsuarioID = 5;
+            contexto.Terminal = QStringLiteral("CAIXA01");
+            const finance::TResumoCaixa resumo = finance::TFechamentoCaixa(*banco, contexto).CarregarDados(7);
+            banco->disconnect();
+            const finance::TTotaisEspecie& e = resumo.Especies;
+            EXPECT_EQ(QStringList({e.Dinheiro.formatXml(2), e.Debito.formatXml(2), e.Pix.formatXml(2)}),
+                      pagos)
+                << "the shift's totals by species against the concluded sales";
+        }
         EXPECT_EQ(um(QStringLiteral("SELECT CAST(COALESCE(SUM(VLR_CREDITO), 0) AS NUMERIC(15, 2)) FROM CAIXA_MOVIMENTO "
                                     "WHERE ID_CAIXA = 7")),
                   um(QStringLiteral("SELECT CAST(COALESCE(SUM(VALORDINHEIRO + VALORCARTAODEBITO + VALORCARTAOCREDITO + "
