@@ -89,9 +89,10 @@ TEST_P(NFCeRespostaPerdidaTest, AChaveEnviadaEConsultadaAntesDeTudo)
     const QString texto = QString::fromUtf8(xml.readAll());
     EXPECT_TRUE(texto.contains(QLatin1String("<nfeProc")));
     EXPECT_TRUE(texto.contains(QLatin1String("<nProt>135250000000042</nProt>")));
-    if (caso.autorizadaNaSefaz)
+    if (caso.autorizadaNaSefaz) {
         EXPECT_TRUE(texto.contains(QStringLiteral("<DigestValue>%1</DigestValue>").arg(digest)))
             << "the stored document is not the one SEFAZ authorised";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

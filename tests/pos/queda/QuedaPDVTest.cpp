@@ -358,8 +358,9 @@ protected:
         const auto& [chave, autorizacao] = *autorizadas.begin();
         for (const QString& enviada : sefaz.enviadas())
             EXPECT_EQ(enviada, chave) << "another key sent for the sale";
-        if (!autorizadasAntes.empty())
+        if (!autorizadasAntes.empty()) {
             EXPECT_EQ(autorizadasAntes.begin()->first, chave) << "the document authorised before the kill was replaced";
+        }
         const QStringList venda = ler(QStringLiteral("SELECT STATUS, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO, "
                                                      "NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL, NFE_ARQUIVO FROM VENDAS "
                                                      "WHERE CODIGO = :P0"),
