@@ -535,12 +535,17 @@ bool TNFCeService::RecuperarNFCe(int aIDVenda)
             return q.eof() ? 0 : q.field(0).asInt();
         });
     }
+    const int cnf = CodigoNumericoGravado(aIDVenda, numero);
+    // Nothing sent, or no connection (the query would only wait for its time-out): the sale is
+    // restored as it is, and its closing asks again.
+    if (numero <= 0 || cnf <= 0 || ArquivoEnviado(numero, cnf).isEmpty() || !app::TUtilitarios::CheckInternet())
+        return false;
     TFecharEspera fechar;
     FIDVenda = aIDVenda;
     FNumeroAtual = numero;
     FContigencia = false;
     FErroImpressao.clear();
-    if (ConsultarEnviado(numero, CodigoNumericoGravado(aIDVenda, numero)) != TResultadoTentativa::Sucesso)
+    if (ConsultarEnviado(numero, cnf) != TResultadoTentativa::Sucesso)
         return false;
     GravarRetornoNFCe();
     return true;

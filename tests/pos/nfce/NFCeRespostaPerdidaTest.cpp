@@ -24,9 +24,25 @@ struct CasoPerdida
 
 void PrintTo(const CasoPerdida& caso, std::ostream* os) { *os << caso.nome; }
 
-class NFCeRespostaPerdidaTest : public NFCeFixture, public ::testing::WithParamInterface<CasoPerdida>
+class RespostaPerdida : public NFCeFixture
 {
 protected:
+    // The first send: SEFAZ takes the document, the terminal gets no answer it can read. Gives
+    // the digest of the document SEFAZ received.
+    QString perderResposta()
+    {
+        sefaz.responder("/NFCe_SP_H/NFeAutorizacao", {502, "Bad Gateway"});
+        EXPECT_FALSE(criarServico().NFCeEnviar(info()));
+        EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 1);
+        const QString digest = QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
+                                   .match(QString::fromUtf8(sefaz.pedidos().value(0).body))
+                                   .captured(1);
+        EXPECT_FALSE(digest.isEmpty());
+        erros.clear();
+        presenter.clear();
+        return digest;
+    }
+
     // The authorisation protocol of the key with the digest SEFAZ computed of what it received.
     static QByteArray protocolo(const QString& chave, const QString& digest)
     {
@@ -46,19 +62,15 @@ protected:
     }
 };
 
+class NFCeRespostaPerdidaTest : public RespostaPerdida, public ::testing::WithParamInterface<CasoPerdida>
+{
+};
+
 TEST_P(NFCeRespostaPerdidaTest, AChaveEnviadaEConsultadaAntesDeTudo)
 {
     const CasoPerdida& caso = GetParam();
-    // The first send: SEFAZ takes the document, the terminal gets no answer it can read.
-    sefaz.responder("/NFCe_SP_H/NFeAutorizacao", {502, "Bad Gateway"});
-    ASSERT_FALSE(criarServico().NFCeEnviar(info()));
-    ASSERT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 1);
-    const QString digest = QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
-                               .match(QString::fromUtf8(sefaz.pedidos().first().body))
-                               .captured(1);
-    ASSERT_FALSE(digest.isEmpty());
-    erros.clear();
-    presenter.clear();
+    const QString digest = perderResposta();
+    ASSERT_FALSE(HasFailure());
 
     if (caso.autorizadaNaSefaz) {
         responderConsulta(respostaConsulta(100, "Autorizado o uso da NF-e", chave(), protocolo(chave(), digest)));
@@ -93,6 +105,16 @@ TEST_P(NFCeRespostaPerdidaTest, AChaveEnviadaEConsultadaAntesDeTudo)
         EXPECT_TRUE(texto.contains(QStringLiteral("<DigestValue>%1</DigestValue>").arg(digest)))
             << "the stored document is not the one SEFAZ authorised";
     }
+}
+
+// Without a connection at the next start nothing waits for SEFAZ: the sale is left as it was.
+TEST_F(RespostaPerdida, SemConexaoNaAberturaNadaEConsultado)
+{
+    perderResposta();
+    conectado(false);
+    EXPECT_FALSE(criarServico().RecuperarNFCe(kVenda));
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NfeConsultaProtocolo"), 0);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL, NFE_CNF")), QStringLiteral("ABERTO|%1|%2").arg(kNumero).arg(kCNF));
 }
 
 INSTANTIATE_TEST_SUITE_P(
