@@ -7,6 +7,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
@@ -200,19 +201,17 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
     // lost: SEFAZ is asked about it first, and an authorised one is the sale's document (sending
     // it again, rebuilt, would be a duplicate whose query no longer matches, and cost the number).
     bool retentar = false;
-    if (!FContigencia) {
-        switch (ConsultarEnviado(FNumeroAtual, CodigoNumericoGravado(FIDVenda, FNumeroAtual))) {
-        case TResultadoTentativa::Sucesso:
-            sucesso = true;
-            tentativa = 1;
-            break;
-        case TResultadoTentativa::Negada:
-            app::TSistemaMensagens::MsgEsperar({}, {}, false);
-            app::TSistemaMensagens::Erro(QStringLiteral("Erro ao processar NFC-e.\rTente novamente."), QStringLiteral("Erro"));
-            return false;
-        default:
-            break;
-        }
+    switch (ConsultarEnviado(FNumeroAtual, CodigoNumericoGravado(FIDVenda, FNumeroAtual))) {
+    case TResultadoTentativa::Sucesso:
+        sucesso = true;
+        tentativa = 1;
+        break;
+    case TResultadoTentativa::Negada:
+        app::TSistemaMensagens::MsgEsperar({}, {}, false);
+        app::TSistemaMensagens::Erro(QStringLiteral("Erro ao processar NFC-e.\rTente novamente."), QStringLiteral("Erro"));
+        return false;
+    default:
+        break;
     }
     while (!sucesso) {
         ++tentativa;
@@ -402,6 +401,7 @@ void TNFCeService::EmitirContingencia()
     nota.Validar();
     Esperar(QStringLiteral("Imprimindo cupom em contingência..."));
     ImprimirDANFCe(true);
+    core::PontoDeControle("nfce.contingencia");
     FCodigoStatus = 999;
 }
 
@@ -498,7 +498,23 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarEnviado(int aNumero, in
     notas.Clear();
     fiscal::TNFeConsulta& consulta = FiscalNFe.WebServices().Consulta();
     try {
-        if (!notas.LoadFromFile(arquivo) || notas.Count() != 1 || !FiscalNFe.Consultar())
+        if (!notas.LoadFromFile(arquivo) || notas.Count() != 1)
+            return TResultadoTentativa::Falha;
+        if (notas.Items(0).NFe().Ide.tpEmis == fiscal::TFiscalTipoEmissao::teOffLine) {
+            // Issued in offline contingency (signed, its DANFCe printed or about to be): it is the
+            // sale's document, transmitted later like every contingency one.
+            FContigencia = true;
+            FCodigoStatus = 999;
+            app::TSistemaMensagens::Logar(QStringLiteral("NFC-e %1 da venda %2 emitida em contingência encontrada: chave %3")
+                                              .arg(aNumero)
+                                              .arg(FIDVenda)
+                                              .arg(notas.Items(0).NumID()),
+                                          app::TTipoMensagem::tmInfo, true);
+            ImprimirAutorizada(QStringLiteral("Imprimindo cupom em contingência..."));
+            return TResultadoTentativa::Sucesso;
+        }
+        // Without a connection the query would only wait for its time-out.
+        if (FContigencia || !FiscalNFe.Consultar())
             return TResultadoTentativa::Falha;
     } catch (const std::exception& e) {
         app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("Consulta da NFC-e %1 da venda %2").arg(aNumero).arg(FIDVenda));
@@ -536,14 +552,12 @@ bool TNFCeService::RecuperarNFCe(int aIDVenda)
         });
     }
     const int cnf = CodigoNumericoGravado(aIDVenda, numero);
-    // Nothing sent, or no connection (the query would only wait for its time-out): the sale is
-    // restored as it is, and its closing asks again.
-    if (numero <= 0 || cnf <= 0 || ArquivoEnviado(numero, cnf).isEmpty() || !app::TUtilitarios::CheckInternet())
-        return false;
+    if (numero <= 0 || cnf <= 0 || ArquivoEnviado(numero, cnf).isEmpty())
+        return false; // nothing sent: the closing sends it
     TFecharEspera fechar;
     FIDVenda = aIDVenda;
     FNumeroAtual = numero;
-    FContigencia = false;
+    FContigencia = !app::TUtilitarios::CheckInternet();
     FErroImpressao.clear();
     if (ConsultarEnviado(numero, cnf) != TResultadoTentativa::Sucesso)
         return false;

@@ -106,9 +106,10 @@ public:
     // The next start's look at a sale left open whose NFC-e may have reached SEFAZ (its number
     // and key code kept, no key stored, its signed document in the NFC-e folder): SEFAZ is asked
     // about that key. Found authorised, the document takes its protocol, is saved as sent, the
-    // sale row gets the outcome ('TRANSMITIDO') and the DANFCe is printed: true. Found denied, the
-    // row is written as a denied one. Unknown to SEFAZ, not sent or not reachable: false, and the
-    // sale is restored as it was (its closing sends the same key again).
+    // sale row gets the outcome ('TRANSMITIDO') and the DANFCe is printed: true. A document issued
+    // in offline contingency is the sale's document without asking: 'CONTIGENCIA', printed, true.
+    // Found denied, the row is written as a denied one. Unknown to SEFAZ, not sent or not
+    // reachable: false, and the sale is restored as it was (its closing sends the same key again).
     bool RecuperarNFCe(int aIDVenda);
 
     // The component's status as a wait text ("Enviando NFC-e"); any other status closes the box.
@@ -157,9 +158,10 @@ private:
     QString ArquivoEnviado(int aNumero, int aCNF) const;
     // The key code (NFE_CNF) the open sale keeps for that number while it has no key stored; 0 else.
     int CodigoNumericoGravado(int aIDVenda, int aNumero) const;
-    // The document sent before with that number and code, loaded from its file and asked for at
-    // SEFAZ: authorised (saved with its protocol, printed), denied (written as denied), or not
-    // known, not sent, not reachable (Falha).
+    // The document sent before with that number and code, loaded from its file: issued in offline
+    // contingency (kept as the sale's document, printed), else asked for at SEFAZ unless offline:
+    // authorised (saved with its protocol, printed), denied (written as denied), or not known,
+    // not sent, not reachable (Falha).
     TResultadoTentativa ConsultarEnviado(int aNumero, int aCNF);
 
     TModuloPDV& FModuloPDV;

@@ -5,10 +5,13 @@
 // number nor a second document; a key SEFAZ does not know is sent again, the same key.
 #include "NFCeFixture.h"
 
+#include "fiscal/model/CodigosGerais.h"
 #include "platform/core/PontoDeControle.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
+
+#include <stdexcept>
 
 namespace tolv::test {
 namespace {
@@ -124,6 +127,69 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPerdida{"DesconhecidaNaAberturaFicaAberta", false, true, false, 1},
                       CasoPerdida{"DesconhecidaReenviadaComAMesmaChave", false, false, true, 2}),
     [](const ::testing::TestParamInfo<CasoPerdida>& i) { return std::string(i.param.nome); });
+
+// A contingency NFC-e printed offline, its outcome never written (the terminal died): the next
+// start, and the next closing, keep that document as the sale's, online or not, without sending
+// anything nor making another document for the number.
+void cairAposImprimirContingencia(const char* ponto)
+{
+    if (qstrcmp(ponto, "nfce.contingencia") == 0)
+        throw std::runtime_error("o terminal caiu");
+}
+
+struct CasoContingencia
+{
+    const char* nome;
+    bool naAbertura;
+    bool conectado;
+};
+
+void PrintTo(const CasoContingencia& caso, std::ostream* os) { *os << caso.nome; }
+
+class ContingenciaPerdida : public NFCeFixture, public ::testing::WithParamInterface<CasoContingencia>
+{
+};
+
+TEST_P(ContingenciaPerdida, ODocumentoImpressoEODaVenda)
+{
+    conectado(false);
+    const auto anterior = core::DefinirObservadorPontos(&cairAposImprimirContingencia);
+    EXPECT_THROW(criarServico().NFCeEnviar(info()), std::runtime_error);
+    core::DefinirObservadorPontos(anterior);
+    ASSERT_EQ(impressora.impressos, 1);
+    ASSERT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+    const QString chaveContingencia = chave(kNumero, kCNF, 9);
+    const auto digest = [&] {
+        QDirIterator it(pdv->FiscalNFe1().Configuracoes().Arquivos().PathNFe, {chaveContingencia + QStringLiteral("-nfe.xml")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        QFile f(it.hasNext() ? it.next() : QString());
+        return f.open(QIODevice::ReadOnly) ? QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
+                                                 .match(QString::fromUtf8(f.readAll()))
+                                                 .captured(1)
+                                           : QString();
+    };
+    const QString impresso = digest();
+    ASSERT_FALSE(impresso.isEmpty());
+
+    conectado(GetParam().conectado);
+    pos::TNFCeService& s = criarServico();
+    EXPECT_TRUE(GetParam().naAbertura ? s.RecuperarNFCe(kVenda) : s.NFCeEnviar(info()))
+        << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL")),
+              QStringLiteral("CONTIGENCIA|OFFLINE|0|%1").arg(kNumero));
+    EXPECT_TRUE(venda(QStringLiteral("NFE_ARQUIVO")).endsWith(chaveContingencia + QStringLiteral("-nfe.xml")));
+    EXPECT_EQ(digest(), impresso) << "the printed document was made again";
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(impressora.impressos, 2);
+    EXPECT_EQ(impressora.tpEmis.last(), int(fiscal::TFiscalTipoEmissao::teOffLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, ContingenciaPerdida,
+                         ::testing::Values(CasoContingencia{"NaAberturaConectado", true, true},
+                                           CasoContingencia{"NaAberturaSemConexao", true, false},
+                                           CasoContingencia{"NoFechamentoConectado", false, true},
+                                           CasoContingencia{"NoFechamentoSemConexao", false, false}),
+                         [](const ::testing::TestParamInfo<CasoContingencia>& i) { return std::string(i.param.nome); });
 
 // When SEFAZ's answer arrives, the signed document is already on disk, whether or not the
 // component saves what it signs: a terminal dying at that moment leaves it for the next start.

@@ -23,6 +23,9 @@
 #include "support/TestPki.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -129,6 +132,7 @@ struct Janela
     int vezes;
     const char* fim;
     int atrasoMaximoUs;
+    bool semInternet = false; // the sale is closed offline (contingency); the next start may be online
 };
 
 struct Saida
@@ -272,13 +276,30 @@ protected:
         return s;
     }
 
-    // The "internet" of the terminal: the SEFAZ's own port answers the connection check.
-    void internet(const SefazComMemoria& sefaz)
+    // The "internet" of the terminal: the SEFAZ's own port answers the connection check, or a
+    // port where nobody listens.
+    void internet(const SefazComMemoria& sefaz, bool conectado = true)
     {
         QDir().mkpath(casa.path());
         QFile ini(casa.filePath(QStringLiteral("config.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[INTERNET]\nHost=127.0.0.1\nPorta=" + QByteArray::number(sefaz.porta()) + "\n");
+        const int porta = conectado ? sefaz.porta() : net::test::LoopbackServer::closedPort();
+        ini.write("[INTERNET]\nHost=127.0.0.1\nPorta=" + QByteArray::number(porta) + "\n");
+    }
+
+    // The NFC-e documents in the terminal's folders: file name and digest.
+    QMap<QString, QString> documentosNoDisco() const
+    {
+        QMap<QString, QString> documentos;
+        QDirIterator it(casa.path(), {QStringLiteral("*-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                documentos[QFileInfo(f).fileName()] = QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
+                                                          .match(QString::fromUtf8(f.readAll()))
+                                                          .captured(1);
+        }
+        return documentos;
     }
 
     // Runs the window `vezes` times, each with its seed: the killed sale, the next start, the checks.
@@ -296,16 +317,16 @@ protected:
                              .arg(semente)
                              .arg(queda)
                              .toStdString());
-            rodada(queda);
+            rodada(queda, j.semInternet, semente % 2 == 1);
             if (HasFatalFailure())
                 return;
         }
     }
 
-    void rodada(const QString& queda)
+    void rodada(const QString& queda, bool semInternet, bool voltaConectado)
     {
         SefazComMemoria sefaz;
-        internet(sefaz);
+        internet(sefaz, !semInternet);
         const Saida vendida = rodar(QStringLiteral("vender"), sefaz, queda);
         ASSERT_TRUE(vendida.morto) << "the sale was not killed: " << vendida.linhas.join(" / ").toStdString() << " "
                                    << vendida.erros.toStdString();
@@ -314,7 +335,10 @@ protected:
         const int codigo = vendida.linhas.first().mid(6).toInt();
         const int itensAntes = int(vendida.linhas.filter(QRegularExpression(QStringLiteral("^ITEM "))).size());
         const std::map<QString, SefazComMemoria::Autorizacao> antes = sefaz.autorizadas();
+        const QMap<QString, QString> documentosAntes = documentosNoDisco();
 
+        if (semInternet)
+            internet(sefaz, voltaConectado);
         const Saida retomada = rodar(QStringLiteral("retomar"), sefaz);
         ASSERT_FALSE(retomada.morto) << retomada.erros.toStdString();
         ASSERT_EQ(retomada.codigo, 0) << retomada.linhas.join(" / ").toStdString() << " " << retomada.erros.toStdString();
@@ -333,14 +357,17 @@ protected:
         } else {
             EXPECT_EQ(primeira, QStringLiteral("NENHUMA")) << retomada.linhas.join(" / ").toStdString();
         }
-        verificarVenda(codigo, sefaz, antes);
+        verificarVenda(codigo);
+        if (semInternet)
+            verificarContingencia(codigo, sefaz, documentosAntes);
+        else
+            verificarAutorizada(codigo, sefaz, antes);
         verificarEstoque();
         verificarCaixa();
     }
 
-    // The sale concluded once: its items, their stock exits, its NFC-e and its shift lines.
-    void verificarVenda(int codigo, const SefazComMemoria& sefaz,
-                        const std::map<QString, SefazComMemoria::Autorizacao>& autorizadasAntes)
+    // The sale concluded once: its items, their stock exits and its shift lines.
+    void verificarVenda(int codigo)
     {
         EXPECT_EQ(ler(QStringLiteral("SELECT P.REFERENCIA, SUM(I.QUANTIDADE), COUNT(*) FROM VENDAS_ITENS I JOIN "
                                      "CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO WHERE I.CODIGO = :P0 GROUP BY 1 ORDER BY 1"),
@@ -351,8 +378,19 @@ protected:
                      {QString::number(codigo)}),
                   QStringLiteral("3"))
             << "one stock exit per item";
+        EXPECT_EQ(ler(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0 ORDER BY 1"),
+                      {codigo}),
+                  QStringList({"C-DEBITO|20", "DINHEIRO|30", "PIX|21.85"}));
+        EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) || '|' || CAST(SUM(VLR_CREDITO) AS NUMERIC(15, 2)) FROM CONTA_CORRENTE_MOVIMENTO "
+                                    "WHERE DOCUMENTO = :P0"),
+                     {QStringLiteral("NFCE: %1").arg(codigo)}),
+                  QStringLiteral("1|21.85"));
+    }
 
-        // One document authorised for the sale, the one the row holds.
+    // One document authorised for the sale, the one the row holds with its protocol and XML.
+    void verificarAutorizada(int codigo, const SefazComMemoria& sefaz,
+                             const std::map<QString, SefazComMemoria::Autorizacao>& autorizadasAntes)
+    {
         const auto autorizadas = sefaz.autorizadas();
         ASSERT_EQ(autorizadas.size(), 1u) << "documents authorised: " << sefaz.enviadas().join(' ').toStdString();
         const auto& [chave, autorizacao] = *autorizadas.begin();
@@ -376,14 +414,30 @@ protected:
         EXPECT_TRUE(texto.contains(QStringLiteral("<nProt>%1</nProt>").arg(autorizacao.protocolo)));
         EXPECT_TRUE(texto.contains(QStringLiteral("<DigestValue>%1</DigestValue>").arg(autorizacao.digest)))
             << "the stored XML is not the document SEFAZ authorised";
+    }
 
-        EXPECT_EQ(ler(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0 ORDER BY 1"),
-                      {codigo}),
-                  QStringList({"C-DEBITO|20", "DINHEIRO|30", "PIX|21.85"}));
-        EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) || '|' || CAST(SUM(VLR_CREDITO) AS NUMERIC(15, 2)) FROM CONTA_CORRENTE_MOVIMENTO "
-                                    "WHERE DOCUMENTO = :P0"),
-                     {QStringLiteral("NFCE: %1").arg(codigo)}),
-                  QStringLiteral("1|21.85"));
+    // The document issued in contingency before the kill is the sale's, kept as it was signed:
+    // nothing went to SEFAZ, no other document was made for the sale.
+    void verificarContingencia(int codigo, const SefazComMemoria& sefaz, const QMap<QString, QString>& documentosAntes)
+    {
+        EXPECT_TRUE(sefaz.enviadas().isEmpty()) << sefaz.enviadas().join(' ').toStdString();
+        const QStringList colunas = ler(QStringLiteral("SELECT STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, "
+                                                       "COALESCE(NFE_CHAVEACESSO, ''), NFE_ARQUIVO FROM VENDAS "
+                                                       "WHERE CODIGO = :P0"),
+                                        {codigo})
+                                        .value(0)
+                                        .split(QLatin1Char('|'));
+        EXPECT_EQ(colunas.mid(0, 4), QStringList({"CONTIGENCIA", "OFFLINE", "0", ""}));
+        const QString arquivo = QFileInfo(colunas.value(4)).fileName();
+        const QMap<QString, QString> documentos = documentosNoDisco();
+        QStringList daVenda; // the documents of the sale's number
+        for (const QString& nome : documentos.keys())
+            if (nome.mid(25, 9) == arquivo.mid(25, 9))
+                daVenda << nome;
+        EXPECT_EQ(daVenda, QStringList{arquivo}) << "another document made for the sale";
+        EXPECT_EQ(arquivo.mid(34, 1), QStringLiteral("9")) << arquivo.toStdString();
+        EXPECT_EQ(documentos.value(arquivo), documentosAntes.value(arquivo))
+            << "the contingency document was made again after the kill";
     }
 
     // Every balance is the initial stock less the quantities the sales hold.
@@ -457,6 +511,11 @@ TEST_F(QuedaPDVTest, DuranteOEnvioDaNFCe)
 TEST_F(QuedaPDVTest, NFCeEnviadaSemRespostaGravada)
 {
     executarJanela({"NFC-e enviada, resposta não gravada", {"nfce.enviada"}, 1, "nfce.retorno", 20000});
+}
+
+TEST_F(QuedaPDVTest, ContingenciaImpressaSemResultadoGravado)
+{
+    executarJanela({"contingência impressa, resultado não gravado", {"nfce.contingencia"}, 1, "nfce.retorno", 20000, true});
 }
 
 TEST_F(QuedaPDVTest, RespostaGravadaSemVendaFechada)
