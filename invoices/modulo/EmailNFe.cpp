@@ -1,5 +1,6 @@
 #include "invoices/modulo/EmailNFe.h"
 
+#include "app/configuracao/Criptografia.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -7,6 +8,7 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/net/DIVuZize.h"
@@ -117,6 +119,26 @@ void TEmailNFe::EnviarEmailNFContador(db::Database& ABanco, int aVenda, fiscal::
     }
     const TVendaEmail venda = LerVenda(ABanco, aVenda, false);
     Enviar(FiscalNFe1, venda, destino, false, QStringLiteral("Enviando Nota Fiscal para contabilidade por email"));
+}
+
+void TEmailNFe::ConfigurarEmail(net::TDIVuZize& AMail)
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    AMail.DeEmail = empresa.EMAIL_USUARIO.trimmed();
+    AMail.DeNome = empresa.EMAIL_NOME;
+    AMail.Configuracao = net::SmtpSettings{};
+    const QString host = empresa.EMAIL_SMTPHOST.trimmed();
+    if (host.isEmpty())
+        return;
+    const QString senha =
+        empresa.EMAIL_SENHA.isEmpty() ? QString() : app::TCriptografia::Descriptografar(empresa.EMAIL_SENHA);
+    try {
+        AMail.ConfigurarConta(host, empresa.EMAIL_SMTPPORTA, AMail.DeEmail, senha, empresa.EMAIL_SSLTSL);
+    } catch (const core::ArgumentError& erro) {
+        AMail.Configuracao = net::SmtpSettings{};
+        app::TSistemaMensagens::Logar(QStringLiteral("E-mail da NF-e sem servidor: ") + QString::fromUtf8(erro.what()),
+                                      app::TTipoMensagem::tmAviso);
+    }
 }
 
 } // namespace tolv::invoices

@@ -11,6 +11,9 @@ class Database;
 namespace tolv::fiscal {
 class TFiscalNFe;
 }
+namespace tolv::net {
+class TDIVuZize;
+}
 
 namespace tolv::invoices {
 
@@ -30,6 +33,11 @@ public:
     // The same to the company's EMAIL_ENVIA_XML_EMAIL, only when EMAIL_ENVIA_XML is 'SIM' and the
     // mail component has a host, with the XML alone. aManual is not consulted.
     static void EnviarEmailNFContador(db::Database& ABanco, int aVenda, fiscal::TFiscalNFe& FiscalNFe1, bool aManual);
+
+    // The mail component of an NF-e component set from the session company's SMTP settings
+    // (sender, host, port, account, unscrambled password, SSL/TLS); without a host, or with
+    // settings the mail layer refuses (logged), it is left without a server and sends nothing.
+    static void ConfigurarEmail(net::TDIVuZize& AMail);
 };
 
 } // namespace tolv::invoices

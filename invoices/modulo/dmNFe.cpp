@@ -16,6 +16,7 @@
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "invoices/composicao/ComposicaoNFe.h"
+#include "invoices/modulo/EmailNFe.h"
 #include "invoices/modulo/FiscalValidador.h"
 #include "masterdata/empresa/ConfiguracaoEmpresa.h"
 #include "platform/core/BasePath.h"
@@ -249,23 +250,7 @@ void TdmNFe::GerarNFe(int CodigoVenda, const QString& aTipoOperacao)
 
 void TdmNFe::SetEmailConfig()
 {
-    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
-    net::TDIVuZize& mail = *FDIVuZize1;
-    mail.DeEmail = empresa.EMAIL_USUARIO.trimmed();
-    mail.DeNome = empresa.EMAIL_NOME;
-    mail.Configuracao = net::SmtpSettings{};
-    const QString host = empresa.EMAIL_SMTPHOST.trimmed();
-    if (host.isEmpty())
-        return;
-    const QString senha =
-        empresa.EMAIL_SENHA.isEmpty() ? QString() : app::TCriptografia::Descriptografar(empresa.EMAIL_SENHA);
-    try {
-        mail.ConfigurarConta(host, empresa.EMAIL_SMTPPORTA, mail.DeEmail, senha, empresa.EMAIL_SSLTSL);
-    } catch (const core::ArgumentError& erro) {
-        mail.Configuracao = net::SmtpSettings{};
-        app::TSistemaMensagens::Logar(QStringLiteral("E-mail da NF-e sem servidor: ") + QString::fromUtf8(erro.what()),
-                                      app::TTipoMensagem::tmAviso);
-    }
+    TEmailNFe::ConfigurarEmail(*FDIVuZize1);
 }
 
 // ---- printouts -----------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "platform/devices/FiscalPosPrinter.h"
+#include "platform/net/DIVuZize.h"
 
 #include <memory>
 
@@ -13,6 +14,7 @@ struct TComponentesNFCe
     TComponentesNFCe();
     ~TComponentesNFCe();
 
+    net::TDIVuZize DIVuZize1; // the mail of the NF-e e-mails, set by the sale closing
     fiscal::TFiscalNFe FiscalNFe1;
     devices::TFiscalPosPrinter FiscalPosPrinter1;
     std::unique_ptr<fiscal::TFiscalNFeDANFCEClass> FiscalNFeDANFeESCPOS1;

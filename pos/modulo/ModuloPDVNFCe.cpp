@@ -64,6 +64,7 @@ TComponentesNFCe::TComponentesNFCe()
     relatorio.FonteLinhaItem = report::font(QStringLiteral("Lucida Console"), 7);
 
     FiscalNFe1.setDANFE(&escpos);
+    FiscalNFe1.setMAIL(&DIVuZize1);
 }
 
 TComponentesNFCe::~TComponentesNFCe() = default;

@@ -6,6 +6,7 @@
 #include "app/principal/Aplicacao.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/devices/DeviceError.h"
 #include "platform/ui/DataGrid.h"
@@ -18,6 +19,8 @@
 #include "pos/dialogos/FrmCPFCNPJ.h"
 #include "pos/dialogos/FrmConsVendedor.h"
 #include "pos/dialogos/FrmPesqProdutoAvancado.h"
+#include "pos/fechamento/ConclusaoVenda.h"
+#include "pos/fechamento/RelatorioCaixaPDV.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/TerminalNFCe.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
@@ -103,6 +106,8 @@ TFrmPDV::TFrmPDV(QWidget* parent)
     ligar(t.btnDeletLeitor, &TFrmPDV::RemoverItemLeitor);
     ligar(t.btnDesconto, &TFrmPDV::DescontoItem);
     ligar(t.btnBuscaAvanc, &TFrmPDV::BuscaAvancada);
+    ligar(t.btnConcluirVenda, &TFrmPDV::ConcluirVenda);
+    ligar(t.btnResumo, &TFrmPDV::ResumoCaixa);
     connect(t.btnCaixa, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlCaixa); });
     connect(t.btnClientes, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlClientes); });
     connect(t.btnProduto, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlProduto); });
@@ -119,8 +124,7 @@ TFrmPDV::TFrmPDV(QWidget* parent)
     FVenda->SetInteracao({[this] { return PedirPeso(); }, [this](const QString& texto) { MostrarStatus(texto); }});
     connect(t.btnMinimizar, &QAbstractButton::clicked, this, [this] { showMinimized(); });
     // Commands whose screens join later stay disabled until then.
-    for (QWidget* w : {static_cast<QWidget*>(t.btnImportar), static_cast<QWidget*>(t.btnConcluirVenda),
-                       static_cast<QWidget*>(t.btnResumo), static_cast<QWidget*>(t.btnReimprimir)})
+    for (QWidget* w : {static_cast<QWidget*>(t.btnImportar), static_cast<QWidget*>(t.btnReimprimir)})
         w->setEnabled(false);
 
     rotular(FModulo->QryVendaItem(), {{"ITEM", "ITEM"},
@@ -268,7 +272,9 @@ app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModi
         if (AModificadores & Qt::AltModifier)
             return {};
         return [this] { CancelarItem(); };
+    case Qt::Key_F5: return [this] { ConcluirVenda(); };
     case Qt::Key_F6: return [this] { CancelarVendaAtual(); };
+    case Qt::Key_F7: return [this] { ResumoCaixa(); };
     case Qt::Key_F8: return [this] { BuscaAvancada(); };
     case Qt::Key_F11: return [this] { RemoverItemLeitor(); };
     case Qt::Key_F9: return [this] { InformarCPF(); };
@@ -719,6 +725,36 @@ void TFrmPDV::BuscaAvancada()
         TFrmPesqProdutoAvancado dialogo(this);
         if (ui::presenter().execDialog(dialogo) == QDialog::Accepted && FUi->EdtProdutoP->isEnabled())
             FUi->EdtProdutoP->setText(dialogo.vDescricao);
+    });
+}
+
+void TFrmPDV::ConcluirVenda()
+{
+    EsconderSubPaineis();
+    if (!FVenda->VendaIniciada())
+        return;
+    bool concluida = false;
+    Comando(QStringLiteral("Concluir Venda"), [this, &concluida] {
+        TConclusaoVenda conclusao(*FVenda, this);
+        concluida = conclusao.ConcluirVenda();
+    });
+    if (concluida || !FVenda->VendaIniciada())
+        EncerrarVenda();
+    else
+        AtualizarCaixas();
+}
+
+void TFrmPDV::ResumoCaixa()
+{
+    EsconderSubPaineis();
+    Comando(QStringLiteral("Resumo do Caixa"), [this] {
+        FVenda->CheckTblMovimento();
+        ui::DataSet& movimento = FModulo->QryMovimento();
+        const int caixa = movimento.isOpen() && movimento.currentRow() >= 0
+                              ? movimento.value(QStringLiteral("ID")).toInt()
+                              : 0;
+        const QStringList texto = TRelatorioCaixaPDV::GerarRelatorioCaixa(QStringLiteral("RESUMO"), QDate(), caixa);
+        app::TUtilitarios::ImprimirDiversos(QStringLiteral(">> RESUMO FINANCEIRO <<"), texto.join(QLatin1Char('\n')));
     });
 }
 

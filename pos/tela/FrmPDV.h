@@ -4,8 +4,8 @@
 // handlers gather input, call the sale's operations and refresh the labels, boxes and grids. The
 // layout is FrmPDV.ui.
 //
-// Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F6 cancel the sale,
-// F8 detailed search, F9 customer by CPF/CNPJ, F10 cash supply, F11 remove an item by barcode,
+// Keys (AcaoDaTecla): F2 seller, F3 new sale, F4 cancel an item by number, F5 conclude the sale,
+// F6 cancel the sale, F7 the cash summary, F8 detailed search, F9 customer by CPF/CNPJ, F10 cash supply, F11 remove an item by barcode,
 // Esc leave (through the leave question), and Shift+A (shift open or close), Shift+C (customer
 // register), Shift+D (item discount), Shift+L (price look-up), Shift+R (receivables) whatever
 // other modifiers are down. In the product field: Enter adds the product of the search's current
@@ -55,6 +55,10 @@ public:
     void RemoverItemLeitor();
     void DescontoItem();
     void BuscaAvancada();
+    // F5: the sale concluded (TConclusaoVenda); a concluded sale leaves the screen without a sale.
+    void ConcluirVenda();
+    // F7: the cash summary of the user's shift here, in the receipt preview.
+    void ResumoCaixa();
     // The product field's commands.
     void AdicionarItem();
     void PesquisarProduto(const QString& aTexto);

@@ -83,6 +83,7 @@ public:
     int ItemID() const { return FItemID; }
     int CodigoVenda() const { return FCodigoVenda; }
     int NumeroNFCe() const { return FNumeroNFCe; }
+    void SetNumeroNFCe(int aNumero) { FNumeroNFCe = aNumero; }
     const TClienteRecord& Cliente() const { return FCliente; }
     const QString& SituacaoCaixa() const { return FSituacaoCaixa; }
     void SetSituacaoCaixa(const QString& aSituacao) { FSituacaoCaixa = aSituacao; }

@@ -1,0 +1,350 @@
+#include "pos/fechamento/ConclusaoVenda.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/log/GerenciadorLog.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "invoices/modulo/EmailNFe.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/net/DIVuZize.h"
+#include "platform/ui/DataSet.h"
+#include "platform/ui/Presenter.h"
+#include "pos/fechamento/CupomNaoFiscalPDV.h"
+#include "pos/modulo/ModuloPDV.h"
+#include "pos/nfce/NFCeService.h"
+#include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/RegistraPgtPDV.h"
+#include "pos/venda/VendaPDV.h"
+
+namespace tolv::pos {
+
+using app::TSistemaMensagens;
+using app::TUtilitarios;
+using core::Currency;
+
+namespace {
+
+const QString TituloEspera = QStringLiteral("Finalizando Venda");
+
+// The columns of the open sale the closing reads.
+struct TVendaFechamento
+{
+    int Codigo = 0;
+    int NumeroNotaFiscal = 0;
+    int IDCliente = 0;
+    int IDPedido = 0;
+    QString CPFCNPJCliente;
+    Currency TotalNF, ValorProdutos, Recebido, Dinheiro, Troco, Debito, Credito, Desconto, PIX;
+};
+
+db::Database& banco()
+{
+    return app::dmConexao().DBConexao();
+}
+
+TVendaFechamento lerVenda(int aIDVenda)
+{
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT CODIGO, NUMERO_NOTAFISCAL, ID_CLIENTE, ID_PEDIDO, CLIENTE_CPFCNPJ, TOTAL_NF, "
+                                   "VALOR_PRODUTOS, VALORRECEBIDO, VALORDINHEIRO, TROCO, VALORCARTAODEBITO, "
+                                   "VALORCARTAOCREDITO, VLR_DESCONTO, VLR_PIX FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        q.open();
+        if (q.eof())
+            throw core::InvalidOperation(QStringLiteral("Venda %1 não encontrada.").arg(aIDVenda));
+        const auto valor = [&](const char* campo) { return q.field(QLatin1String(campo)).asCurrency().rounded(2); };
+        TVendaFechamento v;
+        v.Codigo = q.field(QStringLiteral("CODIGO")).asInt();
+        v.NumeroNotaFiscal = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInt();
+        v.IDCliente = q.field(QStringLiteral("ID_CLIENTE")).asInt();
+        v.IDPedido = q.field(QStringLiteral("ID_PEDIDO")).asInt();
+        v.CPFCNPJCliente = q.field(QStringLiteral("CLIENTE_CPFCNPJ")).asString();
+        v.TotalNF = valor("TOTAL_NF");
+        v.ValorProdutos = valor("VALOR_PRODUTOS");
+        v.Recebido = valor("VALORRECEBIDO");
+        v.Dinheiro = valor("VALORDINHEIRO");
+        v.Troco = valor("TROCO");
+        v.Debito = valor("VALORCARTAODEBITO");
+        v.Credito = valor("VALORCARTAOCREDITO");
+        v.Desconto = valor("VLR_DESCONTO");
+        v.PIX = valor("VLR_PIX");
+        return v;
+    });
+}
+
+Currency parcelas(int aIDVenda, const QString& aEspecie)
+{
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+        return TUtilitarios::SQLGetValorParcelas(t, aIDVenda, aEspecie).rounded(2);
+    });
+}
+
+QString valorTexto(Currency aValor)
+{
+    return aValor.rounded(2).formatBR(2);
+}
+
+// The wait box of the document step, closed on the way out whatever happens.
+struct TEspera
+{
+    TEspera() { TSistemaMensagens::MsgEsperar(TituloEspera, QStringLiteral("Iniciando processamento..."), true); }
+    ~TEspera() { TSistemaMensagens::MsgEsperar({}, {}, false); }
+    void Texto(const QString& aTexto) { TSistemaMensagens::MsgEsperar(TituloEspera, aTexto, true); }
+};
+
+} // namespace
+
+TConclusaoVenda::TConclusaoVenda(TVendaPDV& aVenda, QWidget* aPai)
+    : ExibirPagamento([](TFrmPgtoPDV& aTela) { return ui::presenter().execDialog(aTela); }), FVenda(aVenda), FPai(aPai)
+{
+}
+
+void TConclusaoVenda::GravarPagamentos(int aIDVenda, Currency aTotalNF, const TPagamentosVenda& P)
+{
+    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+        db::Query q(t.database(), t,
+                    QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = :RECEBIDO, VALORDINHEIRO = :DINHEIRO, TROCO = :TROCO, "
+                                   "VALORCARTAODEBITO = :DEBITO, VALORCARTAOCREDITO = :CREDITO, VALORPRAZO = :PRAZO, "
+                                   "VALORCHEQUE = :CHEQUE, VLR_PIX = :PIX, TOTAL_NF = :TOTAL_NF "
+                                   "WHERE CODIGO = :CODIGO"));
+        q.setCurrency(QStringLiteral("RECEBIDO"), P.Recebido);
+        q.setCurrency(QStringLiteral("DINHEIRO"), P.Dinheiro - P.Troco);
+        q.setCurrency(QStringLiteral("TROCO"), P.Troco);
+        q.setCurrency(QStringLiteral("DEBITO"), P.Debito);
+        q.setCurrency(QStringLiteral("CREDITO"), P.Credito);
+        q.setCurrency(QStringLiteral("PRAZO"), P.Parcelas);
+        q.setCurrency(QStringLiteral("CHEQUE"), P.Cheques);
+        q.setCurrency(QStringLiteral("PIX"), P.PIX);
+        q.setCurrency(QStringLiteral("TOTAL_NF"), aTotalNF);
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        q.execute();
+    });
+}
+
+bool TConclusaoVenda::ObterNumeroNFCe(int aIDVenda)
+{
+    try {
+        app::TTransacaoIniciada t(banco());
+        const int numero = TUtilitarios::GetNumeroNFCe(*t, app::SessaoEmpresa().DadosEmpresa().EMPRESA);
+        db::Query q(banco(), *t, QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :NUMERO WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("NUMERO"), numero);
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        q.execute();
+        t.Confirmar();
+        FVenda.SetNumeroNFCe(numero);
+        return true;
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro crítico ao obter numeração NFCe: \r\n") + core::messageOf(erro)
+                                    + QStringLiteral("\r\nA venda não pode ser concluída sem um número fiscal."),
+                                QStringLiteral("Erro de Numeração Fiscal"));
+        return false;
+    }
+}
+
+bool TConclusaoVenda::ConcluirVenda()
+{
+    TModuloPDV& modulo = FVenda.Modulo();
+    ui::DataSet& qryVenda = modulo.QryVenda();
+    if (!FVenda.VendaIniciada() || FVenda.CodigoVenda() <= 0 || !qryVenda.isOpen() || qryVenda.currentRow() < 0)
+        return false;
+    if (qryVenda.isEditing())
+        qryVenda.post();
+    const int codigo = FVenda.CodigoVenda();
+    TVendaFechamento venda = lerVenda(codigo);
+
+    if (venda.TotalNF <= Currency()) {
+        TSistemaMensagens::Erro(QStringLiteral("Não há valor a receber na venda."), QStringLiteral("Erro na Venda"));
+        return false;
+    }
+    if (FVenda.PesoPendente())
+        return false;
+
+    if (FVenda.TipoVendaFiscal()) {
+        if (venda.NumeroNotaFiscal != 0)
+            FVenda.SetNumeroNFCe(venda.NumeroNotaFiscal);
+        else if (!ObterNumeroNFCe(codigo))
+            return false;
+    }
+
+    TPagamentosVenda pagos;
+    bool pagamentoIniciado = false;
+    {
+        TFrmPgtoPDV tela(FPai);
+        tela.setWindowTitle(QStringLiteral("Fecharmento da Venda"));
+        tela.FIDVenda = codigo;
+        tela.NumeroNotaFiscal = FVenda.NumeroNFCe();
+        TTotaisPagamento& totais = tela.Totais();
+        totais.FParcelas = parcelas(codigo, QStringLiteral("CREDITOLOJA"));
+        totais.FCheque = parcelas(codigo, QStringLiteral("CHEQUE"));
+        totais.FValorProdutos = venda.ValorProdutos;
+        totais.FValorVenda = venda.TotalNF;
+        totais.FRecebido = venda.Recebido;
+        totais.FDinheiro = venda.Dinheiro;
+        totais.FTroco = venda.Troco;
+        totais.FDebito = venda.Debito;
+        totais.FCredito = venda.Credito;
+        totais.FValDesconto = venda.Desconto;
+        totais.FPIX = venda.PIX;
+
+        pagamentoIniciado = ExibirPagamento(tela) == QDialog::Accepted;
+        const TTotaisPagamento& t = tela.Totais();
+        if (pagamentoIniciado && t.FRecebido.rounded(2) <= Currency()) {
+            pagamentoIniciado = false;
+            TSistemaMensagens::Avisar(QStringLiteral("Nenhum valor de pagamento foi informado na tela de recebimento."),
+                                      QStringLiteral("Venda não concluída."));
+        }
+        FVenda.SetPagamentoIniciado(pagamentoIniciado);
+        if (!pagamentoIniciado) {
+            app::EmTransacaoPropria(banco(), [&](db::Transaction& tr) { TVendaPDV::DescartarPagamentos(tr, codigo); });
+            FVenda.ReabrirTabela();
+            return false;
+        }
+        pagos.Recebido = t.FRecebido.rounded(2);
+        pagos.Dinheiro = t.FDinheiro.rounded(2);
+        pagos.Troco = t.FTroco.rounded(2);
+        pagos.Debito = t.FDebito.rounded(2);
+        pagos.Credito = t.FCredito.rounded(2);
+        pagos.Parcelas = t.FParcelas.rounded(2);
+        pagos.Cheques = t.FCheque.rounded(2);
+        pagos.PIX = t.FPIX.rounded(2);
+    }
+    FVenda.ReabrirTabela();
+    GravarPagamentos(codigo, venda.TotalNF, pagos); // the total as read, rounded to cents
+    FVenda.ReabrirTabela();
+
+    venda = lerVenda(codigo);
+    if (venda.TotalNF > venda.Recebido) {
+        TSistemaMensagens::Avisar(QStringLiteral("O valor total recebido (") + valorTexto(venda.Recebido)
+                                      + QStringLiteral(") é menor que o valor total da venda (") + valorTexto(venda.TotalNF)
+                                      + QStringLiteral(").") + QStringLiteral("\r\n")
+                                      + QStringLiteral("Por favor, ajuste o pagamento."),
+                                  QStringLiteral("Pendência no Pagamento"));
+        return false;
+    }
+
+    if (!EmitirDocumento(codigo)) {
+        TSistemaMensagens::Erro(QStringLiteral("[Venda Pendente] A transmissão do documento fiscal ou a impressão do "
+                                               "cupom falhou.\r\nA venda não foi concluída. Verifique a conexão ou os "
+                                               "logs de erro."),
+                                QStringLiteral("Venda Não Concluída"));
+        return false;
+    }
+    EtapasFinais(codigo);
+    return true;
+}
+
+bool TConclusaoVenda::EmitirDocumento(int aIDVenda)
+{
+    TEspera espera;
+    if (!FVenda.TipoVendaFiscal()) {
+        espera.Texto(QStringLiteral("Imprimindo cupom não fiscal..."));
+        TModuloPDV& modulo = FVenda.Modulo();
+        const int caixa = modulo.QryMovimento().isOpen() ? modulo.QryMovimento().value(QStringLiteral("ID")).toInt() : 0;
+        TCupomNaoFiscalPDV::CupomNaoFiscal(aIDVenda, FVenda.Cliente(), caixa);
+        return true;
+    }
+
+    espera.Texto(QStringLiteral("Preparando dados fiscais..."));
+    const TVendaFechamento venda = lerVenda(aIDVenda);
+    TVendaFiscalInfo info;
+    info.IDVenda = venda.Codigo;
+    info.NumeroNotaFiscal = venda.NumeroNotaFiscal;
+    info.TipoVendaFiscal = FVenda.TipoVendaFiscal();
+    info.NaturezaFiscal = FVenda.NaturezaFiscal();
+    info.IDCliente = venda.IDCliente;
+    info.CPFCNPJCliente = venda.CPFCNPJCliente;
+    info.ValorTotalNF = venda.TotalNF.toDouble();
+    info.ValorTotalProdutos = venda.ValorProdutos.toDouble();
+    info.ValorTotalDesconto = venda.Desconto.toDouble();
+
+    TNFCeService servico(FVenda.Modulo());
+    servico.OnNumeroNFCe = [this](int aNumero) { FVenda.SetNumeroNFCe(aNumero); };
+    try {
+        return servico.NFCeEnviar(info);
+    } catch (const TParadaSilenciosa&) {
+        return false;
+    }
+}
+
+template <typename F>
+void TConclusaoVenda::EtapaFinal(F&& aEtapa)
+{
+    try {
+        aEtapa();
+    } catch (const std::exception& erro) {
+        app::TGerenciadorLog::LogarSistema(app::SessaoUsuario().UsuarioID(), QStringLiteral("SISTEMA"),
+                                           QStringLiteral("PDV"), QStringLiteral("PDV_FINAL_STEP"),
+                                           QStringLiteral("Erro durante as etapas finais de conclusão da venda: ")
+                                               + core::messageOf(erro),
+                                           app::TNivelLog::nlCritico);
+        TSistemaMensagens::Erro(QStringLiteral("Ocorreu um erro nas etapas finais da venda.\r Verifique os logs para "
+                                               "detalhes."),
+                                QStringLiteral("Erro Crítico"));
+    }
+}
+
+void TConclusaoVenda::EtapasFinais(int aIDVenda)
+{
+    TRegistraPgtPDV registro;
+    EtapaFinal([&] {
+        registro.FNaturezaFiscal = FVenda.NaturezaFiscal();
+        registro.FTipoVendaFiscal = FVenda.TipoVendaFiscal();
+        registro.CarregarParametros();
+        registro.FIDVenda = aIDVenda;
+        app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+            if (!registro.RegistrarCaixa(t))
+                TSistemaMensagens::Erro(QStringLiteral("Falha ao registrar movimentação de caixa. Verifique os logs."),
+                                        QStringLiteral("Erro de Registro"));
+            if (!registro.RegistrarPIX(t))
+                TSistemaMensagens::Erro(QStringLiteral("Falha ao registrar pagamento via PIX. Verifique os logs."),
+                                        QStringLiteral("Erro de Registro"));
+        });
+    });
+
+    const TClienteRecord cliente = FVenda.Cliente();
+    EtapaFinal([&] {
+        if (cliente.IDCliente > 0 && !cliente.Documento.isEmpty())
+            app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+                TUtilitarios::SQLUpdateVendaIDCliente(t, aIDVenda, cliente.IDCliente, cliente.Documento);
+            });
+    });
+
+    TVendaFechamento venda;
+    EtapaFinal([&] { venda = lerVenda(aIDVenda); });
+
+    EtapaFinal([&] {
+        try {
+            TModuloPDV& modulo = FVenda.Modulo();
+            fiscal::TFiscalNFe& nfe = modulo.FiscalNFe1();
+            if (net::TDIVuZize* mail = nfe.MAIL())
+                invoices::TEmailNFe::ConfigurarEmail(*mail);
+            if (!venda.CPFCNPJCliente.trimmed().isEmpty()) {
+                nfe.setDANFE(&modulo.FiscalNFeDANFCeFortes1());
+                invoices::TEmailNFe::EnviarEmailNF(banco(), aIDVenda, nfe, true);
+            }
+            nfe.setDANFE(&modulo.FiscalNFeDANFCeFortes1());
+            invoices::TEmailNFe::EnviarEmailNFContador(banco(), aIDVenda, nfe, true);
+        } catch (const std::exception& erro) {
+            TSistemaMensagens::Erro(QStringLiteral("Erro ao enviar e-mail da NFC-e: ") + core::messageOf(erro),
+                                    QStringLiteral("EMAIL"));
+        }
+    });
+
+    EtapaFinal([&] {
+        app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+            TUtilitarios::SQLUpdatePedidoStatus(t, venda.IDPedido, QStringLiteral("FATURADO"));
+        });
+    });
+
+    EtapaFinal([&] { FVenda.EncerrarVenda(); });
+    EtapaFinal([&] { FVenda.AbrirGaveta(); });
+}
+
+} // namespace tolv::pos

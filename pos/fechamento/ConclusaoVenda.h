@@ -1,0 +1,63 @@
+#pragma once
+// Concluding the open sale of a sale screen (F5), without the window: the NFC-e number of a fiscal
+// sale, the payment screen, the payments written into the sale, the NFC-e (fiscal terminal) or the
+// non-fiscal receipt, then the final steps: the payments booked in the operator's shift, the
+// customer kept in the sale, the e-mails, the imported order billed, the sale ended and the cash
+// drawer opened.
+//
+// A sale whose document fails stays open with its payments (and its number). Once the document is
+// issued or the receipt shown, the sale always ends on the screen and the drawer opens: a failing
+// final step is logged ("PDV_FINAL_STEP", critical) and shown, and the others still run.
+#include "platform/core/Currency.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace tolv::pos {
+
+class TVendaPDV;
+class TFrmPgtoPDV;
+
+// The amounts the payment screen hands back, each rounded to cents.
+struct TPagamentosVenda
+{
+    core::Currency Recebido;
+    core::Currency Dinheiro; // cash tendered, change included
+    core::Currency Troco;
+    core::Currency Debito;
+    core::Currency Credito;
+    core::Currency Parcelas; // store credit
+    core::Currency Cheques;
+    core::Currency PIX;
+};
+
+class TConclusaoVenda
+{
+public:
+    // aPai: the window the payment screen belongs to (the sale screen).
+    explicit TConclusaoVenda(TVendaPDV& aVenda, QWidget* aPai = nullptr);
+
+    // Shows the payment screen modally (the presenter's execDialog by default); returns its
+    // result. Tests and the screen may replace it.
+    std::function<int(TFrmPgtoPDV&)> ExibirPagamento;
+
+    // F5. True when the sale was concluded and ended (the screen then has no sale).
+    bool ConcluirVenda();
+
+    // The sale row's payment columns (VALORDINHEIRO net of change) and its TOTAL_NF, in one
+    // transaction.
+    static void GravarPagamentos(int aIDVenda, core::Currency aTotalNF, const TPagamentosVenda& aPagamentos);
+
+private:
+    bool ObterNumeroNFCe(int aIDVenda);
+    bool EmitirDocumento(int aIDVenda);
+    void EtapasFinais(int aIDVenda);
+    template <typename F>
+    void EtapaFinal(F&& aEtapa);
+
+    TVendaPDV& FVenda;
+    QWidget* FPai = nullptr;
+};
+
+} // namespace tolv::pos

@@ -1,0 +1,203 @@
+#include "pos/fechamento/RelatorioCaixaPDV.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/ResumoFinanceiroCaixa.h"
+#include "platform/core/Formats.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace tolv::pos {
+
+using app::TUtilitarios;
+using core::Currency;
+
+namespace {
+
+QString L(const QString& ATexto, int ATamanho)
+{
+    return TUtilitarios::AlinhaEsquerda(ATexto, ATamanho);
+}
+
+QString R(const QString& ATexto, int ATamanho)
+{
+    return TUtilitarios::AlinhaDireita(ATexto, ATamanho);
+}
+
+QString Valor(Currency AValor)
+{
+    return AValor.rounded(2).formatBR(2);
+}
+
+QString Quantidade(int AQuantidade)
+{
+    return TUtilitarios::ZeroEsquerda(QString::number(AQuantidade), 4);
+}
+
+QString Espacos(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
+
+// " AND <coluna> = :<parametro>" when the value is above 0, with the parameter bound.
+struct Filtros
+{
+    QString sql;
+    QList<std::pair<QString, int>> valores;
+    void Somar(const QString& AColuna, const QString& AParametro, int AValor)
+    {
+        if (AValor <= 0)
+            return;
+        sql += QStringLiteral(" AND %1 = :%2").arg(AColuna, AParametro);
+        valores.append({AParametro, AValor});
+    }
+    void Ligar(db::Query& q) const
+    {
+        for (const auto& [nome, valor] : valores)
+            q.setInt(nome, valor);
+    }
+};
+
+} // namespace
+
+TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRelatorioCaixa& F)
+{
+    TDadosRelatorioCaixa d;
+    db::Database& banco = t.database();
+
+    Filtros vendas;
+    vendas.Somar(QStringLiteral("V.ID_USUARIO"), QStringLiteral("USUARIO"), F.UsuarioID);
+    vendas.Somar(QStringLiteral("V.ID_CAIXA"), QStringLiteral("CAIXA"), F.CaixaID);
+
+    // Sold and cancelled sales of the terminal's kind, the open one left out.
+    for (const QString operacao : {QStringLiteral("SAIDA"), QStringLiteral("CANCELADO")}) {
+        db::Query q(banco, t,
+                    QStringLiteral("SELECT COUNT(V.CODIGO), COALESCE(SUM(V.TOTAL_NF), 0), COALESCE(SUM(V.VLR_DESCONTO), 0), "
+                                   "COALESCE(SUM(V.VALORDINHEIRO), 0), COALESCE(SUM(V.VALORCARTAOCREDITO), 0), "
+                                   "COALESCE(SUM(V.VALORCARTAODEBITO), 0) FROM VENDAS V WHERE V.OPERACAO = :OPERACAO "
+                                   "AND V.CUPOM = 'SIM' AND V.TIPO_NF = :TIPO_NF AND V.STATUS <> 'ABERTO'")
+                        + vendas.sql);
+        q.setString(QStringLiteral("OPERACAO"), operacao);
+        q.setString(QStringLiteral("TIPO_NF"), F.TipoNF);
+        vendas.Ligar(q);
+        q.open();
+        if (operacao == QLatin1String("SAIDA")) {
+            d.QtdVendas = q.field(0).asInt();
+            d.Vendido = q.field(1).asCurrency();
+            d.Desconto = q.field(2).asCurrency();
+            d.Dinheiro = q.field(3).asCurrency();
+            d.CartaoCredito = q.field(4).asCurrency();
+            d.CartaoDebito = q.field(5).asCurrency();
+        } else {
+            d.Cancelado = q.field(1).asCurrency();
+        }
+    }
+
+    {
+        db::Query q(banco, t,
+                    QStringLiteral("SELECT I.ICMS, COALESCE(SUM(I.VLR_ICMS), 0), COALESCE(SUM(I.VLR_TOTAL), 0) "
+                                   "FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO WHERE V.EMISSAO = :DATA "
+                                   "AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO') AND V.TIPO_NF = :TIPO_NF")
+                        + vendas.sql + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
+        q.setDate(QStringLiteral("DATA"), F.Data);
+        q.setString(QStringLiteral("TIPO_NF"), F.TipoNF);
+        vendas.Ligar(q);
+        for (q.open(); !q.eof(); q.next())
+            d.Icms.append({q.field(0).asCurrency(), q.field(1).asCurrency(), q.field(2).asCurrency()});
+    }
+
+    Filtros linhas;
+    linhas.Somar(QStringLiteral("ID_USUARIO"), QStringLiteral("USUARIO"), F.UsuarioID);
+    const auto contar = [&](const QString& ASoma, const QString& ATipos) {
+        db::Query q(banco, t,
+                    QStringLiteral("SELECT COUNT(CODIGO), COALESCE(SUM(%1), 0) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = "
+                                   ":CAIXA_LINHAS AND TIPO_MOVIMENTO IN (%2)")
+                            .arg(ASoma, ATipos)
+                        + linhas.sql);
+        q.setInt(QStringLiteral("CAIXA_LINHAS"), F.CaixaID);
+        linhas.Ligar(q);
+        q.open();
+        return std::pair<int, Currency>{q.field(0).asInt(), q.field(1).asCurrency()};
+    };
+    std::tie(d.QtdReforco, d.VlrReforco) =
+        contar(QStringLiteral("VLR_CREDITO - VLR_DEBITO"), QStringLiteral("'SUPRIMENTO', 'ABERTURA'"));
+    std::tie(d.QtdSangria, d.VlrSangria) = contar(QStringLiteral("VLR_DEBITO"), QStringLiteral("'SANGRIA'"));
+    return d;
+}
+
+QStringList TRelatorioCaixaPDV::Montar(const QString& ATipo, const TDadosRelatorioCaixa& D, const QDateTime& AAgora,
+                                       int AUsuarioID, const QString& AUsuarioNome)
+{
+    using finance::TResumoFinanceiroCaixa;
+    QStringList s;
+    if (ATipo == QLatin1String("OPERADOR"))
+        s << QStringLiteral("SAIDA DE OPERADOR")
+          << QStringLiteral("Operador: ") + QString::number(AUsuarioID) + QLatin1Char(' ') + AUsuarioNome;
+    else if (ATipo == QLatin1String("CAIXA"))
+        s << QStringLiteral("FECHAMENTO DO CAIXA");
+    else if (ATipo == QLatin1String("RESUMO"))
+        s << QStringLiteral("RESUMO FINANCEIRO");
+    s << QStringLiteral("MOVIMENTO DO DIA: ") + core::formatDateTime(AAgora) << QString();
+
+    const auto valorLinha = [&](const QString& ARotulo, Currency AValor) {
+        s << L(ARotulo, 50) + QLatin1Char(' ') + R(Valor(AValor), 10);
+    };
+    s << TResumoFinanceiroCaixa::Titulo(QStringLiteral(" TOTALIZADORES "));
+    valorLinha(QStringLiteral("=Venda Bruta"), D.Vendido + D.Cancelado + D.Desconto);
+    valorLinha(QStringLiteral("-Descontos"), D.Desconto);
+    valorLinha(QStringLiteral("-Cancelamentos"), D.Cancelado);
+    valorLinha(QStringLiteral("=Venda Liquida"), D.Vendido);
+    s << QStringLiteral(" ");
+
+    s << TResumoFinanceiroCaixa::Titulo(QStringLiteral(" I C M S "))
+      << L(QStringLiteral("TOTALIZADOR"), 30) + L(QStringLiteral("   Imposto"), 15) + Espacos(5)
+             + L(QStringLiteral("Base Calculo"), 12);
+    Currency imposto, base;
+    for (const TIcmsRelatorioCaixa& i : D.Icms) {
+        s << L(Valor(i.Aliquota).left(6), 30) + R(Valor(i.Imposto), 10) + Espacos(9) + R(Valor(i.Base), 12);
+        imposto += i.Imposto;
+        base += i.Base;
+    }
+    s << L(QStringLiteral(" "), 30) + R(QString(10, QLatin1Char('-')), 10) + Espacos(9) + QString(12, QLatin1Char('-'))
+      << L(QStringLiteral("TOTAL"), 30) + R(Valor(imposto), 10) + Espacos(9) + R(Valor(base), 12) << QStringLiteral(" ");
+
+    s << TResumoFinanceiroCaixa::Titulo(QStringLiteral(" REGISTRADORES NAO FISCAIS "))
+      << L(QStringLiteral("REFORCO"), 25) + R(Quantidade(D.QtdReforco), 11) + Espacos(15) + R(Valor(D.VlrReforco), 10)
+      << L(QStringLiteral("SANGRIA"), 25) + R(Quantidade(D.QtdSangria), 11) + Espacos(15) + R(Valor(D.VlrSangria), 10)
+      << R(QString(12, QLatin1Char('-')), 61)
+      << L(QStringLiteral("TOTAL"), 51) + R(Valor(D.VlrReforco - D.VlrSangria), 10) << QStringLiteral(" ");
+
+    const Currency dinheiro = D.Dinheiro + D.VlrReforco - D.VlrSangria;
+    s << TResumoFinanceiroCaixa::Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "));
+    valorLinha(QStringLiteral("Dinheiro"), dinheiro);
+    valorLinha(QStringLiteral("TEFPos-Credito"), D.CartaoCredito);
+    valorLinha(QStringLiteral("TEFPos-Debito"), D.CartaoDebito);
+    s << R(QString(12, QLatin1Char('-')), 61);
+    valorLinha(QStringLiteral("TOTAL DA GAVETA"), dinheiro + D.CartaoCredito + D.CartaoDebito);
+    s << QStringLiteral(" ");
+
+    s << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ")
+      << QStringLiteral("_________________________________________") << QStringLiteral("Assinatura") << QStringLiteral(" ")
+      << QStringLiteral(" ") << QStringLiteral(" ");
+    return s;
+}
+
+QStringList TRelatorioCaixaPDV::GerarRelatorioCaixa(const QString& ATipo, const QDate& ADataRelatorio, int AIDCaixa)
+{
+    TFiltroRelatorioCaixa filtro;
+    filtro.TipoNF = app::SessaoEmpresa().TerminalAtual().PDVTIPOFISCAL == QLatin1String("FISCAL")
+                        ? QStringLiteral("NFCE")
+                        : QStringLiteral("PDV");
+    filtro.UsuarioID = app::SessaoUsuario().UsuarioID();
+    filtro.CaixaID = AIDCaixa;
+    filtro.Data = ADataRelatorio.isValid() ? ADataRelatorio : QDate::currentDate();
+    db::Database& banco = app::dmConexao().DBConexao();
+    const TDadosRelatorioCaixa dados =
+        app::EmLeituraPropria(banco, [&](db::Transaction& t) { return Ler(t, filtro); });
+    return Montar(ATipo, dados, QDateTime::currentDateTime(), filtro.UsuarioID, app::SessaoUsuario().NomeUsuario());
+}
+
+} // namespace tolv::pos

@@ -1,0 +1,169 @@
+// The sale closing on a fiscal terminal against the fake SEFAZ on 127.0.0.1: the NFC-e number
+// drawn once and kept across a failed attempt, the authorised sale booked in the shift, its order
+// billed and the drawer opened; and the NF-e e-mails to the customer and to the accountant through
+// the loopback mail sink.
+#include "pos/nfce/NFCeFixture.h"
+#include "support/SmtpSink.h"
+
+#include "app/configuracao/Criptografia.h"
+#include "platform/ui/Presenter.h"
+#include "pos/fechamento/ConclusaoVenda.h"
+#include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/venda/VendaPDV.h"
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+
+class ConclusaoNFCeTest : public NFCeFixture
+{
+protected:
+    void SetUp() override
+    {
+        NFCeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
+                                "VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
+        executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, STATUS) VALUES (30, 1, 'ABERTO')"));
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET VLR_BRUTO = 42.3, VLR_TOTAL = 42.3 WHERE CODIGO = 1"));
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 0, NFE_CNF = NULL, ID_PEDIDO = 30, ID_CAIXA = 7, "
+                                "CUPOM = 'SIM', OPERACAO = 'SAIDA' WHERE CODIGO = 1"));
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET ABRIRGAVETA = 'SIM' WHERE NOME = 'CAIXA01'"));
+        recarregarSessao();
+        servicosIni = lerArquivo(pdv->FiscalNFe1().Configuracoes().Arquivos().IniServicos());
+
+        venda_ = std::make_unique<pos::TVendaPDV>(*pdv);
+        venda_->GetInformacoes();
+        ASSERT_TRUE(venda_->TipoVendaFiscal());
+        presenter.answer(true); // the pending sale is restored
+        ASSERT_EQ(venda_->IniciarVenda(false), pos::TInicioVenda::ivRestaurada);
+        presenter.clear();
+    }
+
+    void TearDown() override
+    {
+        venda_.reset();
+        NFCeFixture::TearDown();
+    }
+
+    static QByteArray lerArquivo(const QString& caminho)
+    {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The SEFAZ address pointed at a closed port, or back at the fake.
+    void sefazRecusando(bool recusar)
+    {
+        fiscal::TFiscalNFe& nfe = pdv->FiscalNFe1();
+        QByteArray ini = servicosIni;
+        if (recusar) {
+            QTcpServer fechado;
+            fechado.listen(QHostAddress::LocalHost, 0);
+            const quint16 porta = fechado.serverPort();
+            fechado.close();
+            ini = "[NFCe_SP_H]\nNFeAutorizacao_4.00=https://127.0.0.1:" + QByteArray::number(porta) + "/x\n";
+        }
+        gravarArquivo(nfe.Configuracoes().Arquivos().IniServicos(), ini);
+        nfe.LerParamsIni(false);
+    }
+
+    // F5 paid with 50,00 in cash.
+    bool concluir()
+    {
+        pos::TConclusaoVenda conclusao(*venda_);
+        conclusao.ExibirPagamento = [](pos::TFrmPgtoPDV& t) {
+            t.Totais().FDinheiro = Currency(50);
+            t.Totais().AtualizarTotais();
+            return int(QDialog::Accepted);
+        };
+        return conclusao.ConcluirVenda();
+    }
+
+    void autorizar()
+    {
+        const int numero = venda(QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+        const int cnf = venda(QStringLiteral("NFE_CNF")).toInt();
+        responderAutorizacao(respostaAutorizacao(
+            104, "Lote processado", protNFe(chave(numero, cnf), 100, "Autorizado o uso da NF-e", "135250000000099")));
+    }
+
+    QStringList titulos() const
+    {
+        QStringList t;
+        for (const QString& a : avisos())
+            t << a.section(QLatin1Char('|'), 0, 0);
+        return t;
+    }
+
+    std::unique_ptr<pos::TVendaPDV> venda_;
+    QByteArray servicosIni;
+};
+
+TEST_F(ConclusaoNFCeTest, RefusedThenAuthorisedKeepsTheNumberBooksTheSaleBillsTheOrderAndOpensTheDrawer)
+{
+    sefazRecusando(true);
+    EXPECT_FALSE(concluir());
+    EXPECT_TRUE(titulos().contains(QStringLiteral("Venda Não Concluída"))) << avisos().join('\n').toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("701"));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT VALORRECEBIDO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("50"));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO")), QStringLiteral("0"));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 30")), QStringLiteral("ABERTO"));
+    EXPECT_TRUE(venda_->VendaIniciada());
+    EXPECT_TRUE(venda_->PagamentoIniciado());
+    EXPECT_EQ(venda_->NumeroNFCe(), 701);
+
+    sefazRecusando(false);
+    autorizar();
+    QFile::remove(portaImpressora());
+    presenter.clear();
+    EXPECT_TRUE(concluir()) << avisos().join('\n').toStdString();
+
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT STATUS || '|' || NFE_TRANSMITIDO || '|' || NUMERO_NOTAFISCAL FROM VENDAS "
+                                   "WHERE CODIGO = 1")),
+              QStringLiteral("TRANSMITIDO|SIM|701"));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("701"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1 AND ID_CAIXA = 7")),
+              QStringList{QStringLiteral("DINHEIRO|42.3")});
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 30")), QStringLiteral("FATURADO"));
+    EXPECT_TRUE(lerArquivo(portaImpressora()).contains(QByteArray("\x1bp\x00", 3))) << "the drawer pulse";
+    EXPECT_FALSE(venda_->VendaIniciada());
+    EXPECT_FALSE(titulos().contains(QStringLiteral("Erro Crítico"))) << avisos().join('\n').toStdString();
+}
+
+TEST_F(ConclusaoNFCeTest, AuthorisedSaleIsMailedToTheCustomerAndTheAccountant)
+{
+    QDir().mkpath(home.file(QStringLiteral("Certificados/CA")));
+    net::test::SmtpSinkOptions opcoes;
+    opcoes.startTls = TestPki::get().novoContextoServidor(TestPki::Servidor::Confiavel);
+    net::test::SmtpSink sink(opcoes);
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P0, "
+                            "EMAIL_USUARIO = 'loja@exemplo.com.br', EMAIL_SENHA = :P1, EMAIL_SSLTSL = 'NAO', "
+                            "EMAIL_NFE_ENVIA = 'NAO', EMAIL_ENVIA_XML = 'SIM', "
+                            "EMAIL_ENVIA_XML_EMAIL = 'contador@exemplo.com.br' WHERE EMPRESA = 1"),
+             {sink.port(), app::TCriptografia::Criptografar(QStringLiteral("senha do e-mail"))});
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, EMAIL) VALUES (40, 'Ana Souza', "
+                            "'52998224725', 'ana@cliente.test')"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = 40, CLIENTE_CPFCNPJ = '52998224725' WHERE CODIGO = 1"));
+    recarregarSessao();
+    venda_->InformarCliente(QStringLiteral("52998224725"));
+    // The sale already holds its number and key code: the first attempt is authorised.
+    executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = :P0, NFE_CNF = :P1 WHERE CODIGO = 1"), {kNumero, kCNF});
+    autorizar();
+    presenter.clear();
+
+    EXPECT_TRUE(concluir()) << avisos().join('\n').toStdString();
+    const auto mails = sink.mails();
+    ASSERT_EQ(mails.size(), 2) << avisos().join('\n').toStdString();
+    EXPECT_EQ(mails[0].recipients, (QList<QByteArray>{"<ana@cliente.test>"}));
+    EXPECT_EQ(mails[1].recipients, (QList<QByteArray>{"<contador@exemplo.com.br>"}));
+    for (const auto& m : mails)
+        EXPECT_TRUE(m.data.contains("-nfe.xml")) << "the XML goes attached";
+    EXPECT_FALSE(titulos().contains(QStringLiteral("EMAIL"))) << avisos().join('\n').toStdString();
+}
+
+} // namespace
+} // namespace tolv::test

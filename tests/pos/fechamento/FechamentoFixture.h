@@ -1,0 +1,164 @@
+#pragma once
+// Fixture of the sale-closing tests: the item fixture (non-fiscal terminal, shift 7 of user 5 on
+// CAIXA01) with a rice at 21,15, a customer with e-mail, debit and store-credit payment forms, the
+// sale screen shown with its receipts caught instead of the preview window, and keys for the
+// screen and its payment screen.
+#include "pos/venda/ItemFixture.h"
+
+#include "app/log/SistemaMensagens.h"
+#include "app/utilitarios/VisualizadorPDV.h"
+#include "pos/pagamento/FrmGeraParcelasPDV.h"
+#include "pos/pagamento/FrmGerarParcelaCartao.h"
+#include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/FrmRecebimento.h"
+#include "pos/tela/FrmPDV.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace tolv::test {
+
+class FechamentoFixture : public ItemFixture
+{
+protected:
+    static constexpr int FormaDebito = 20;
+    static constexpr int FormaCrediario = 10;
+
+    void configurarEmpresa() override
+    {
+        ItemFixture::configurarEmpresa();
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, "
+                                "ESTOQUESALDO, ID_NCM, CODIGO_BARRA, ALIQ_ICMS, ID_CST_ICMS, ID_CST_PIS, ID_CST_COFINS) "
+                                "VALUES (400, 1, 'ARROZ', 'Arroz tipo 1 5kg', 21.15, 30, '04069000', '7891000100400', "
+                                "18, 0, 1, 1)"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CNPJ = '12.345.678/0001-95', INSC_ESTADUAL = '123456', "
+                                "END_ENDERECO = 'Rua A, 10', END_BAIRRO = 'Centro', END_CIDADE = 'Curitiba', "
+                                "END_UF = 'PR' WHERE EMPRESA = 1"));
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET MODELOESCPOS = 'ppEscPosEpson', PORTAESCPOS = :P0, "
+                                "ABRIRGAVETA = 'SIM' WHERE NOME = 'CAIXA01'"),
+                 {portaImpressora()});
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, EMAIL, ATIVO) "
+                                "VALUES (40, 'Ana Souza', '52998224725', 'ana@cliente.test', 'SIM')"));
+        forma(FormaCrediario, "CREDIARIO 3X", "FPCREDITOLOJA", {30, 60, 90});
+        forma(FormaDebito, "DEBITO", "FPCARTAODEBITO", {1});
+        executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'VISA', 1)"));
+    }
+
+    void SetUp() override
+    {
+        ItemFixture::SetUp();
+        configAnterior = app::TSistemaMensagens::ObterConfig();
+        app::TConfigMensagem config;
+        config.ExibirNomeUsuario = false;
+        app::TSistemaMensagens::DefinirConfig(config);
+        definirTerminal(QStringLiteral("NAOFISCAL"));
+        pdv.reset(); // the screen owns its module
+        app::DefinirVisualizadorPDV([this](app::TPosPrinterModelo, const QString& porta, const QStringList& texto) {
+            recibos << texto.join(QLatin1Char('\n'));
+            portasRecibos << porta;
+            if (falharVisualizacao)
+                throw core::Error(QStringLiteral("Impressora de cupom indisponível."));
+        });
+    }
+
+    void TearDown() override
+    {
+        tela.reset();
+        app::DefinirVisualizadorPDV({});
+        app::TSistemaMensagens::DefinirConfig(configAnterior);
+        ItemFixture::TearDown();
+    }
+
+    void forma(int codigo, const char* nome, const char* tipo, QList<int> dias)
+    {
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (:P0, :P1, :P2)"),
+                 {codigo, QString::fromUtf8(nome), QLatin1String(tipo)});
+        for (int d : dias)
+            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (:P0, :P1)"), {codigo, d});
+    }
+
+    QString portaImpressora() const { return home.file(QStringLiteral("impressora.prn")); }
+
+    QByteArray bytesDaPorta() const
+    {
+        QFile f(portaImpressora());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The screen shown and a sale started.
+    void abrir()
+    {
+        tela = std::make_unique<pos::TFrmPDV>();
+        tela->show();
+        QApplication::processEvents();
+        presenter.clear();
+        tecla(Qt::Key_F3);
+        codigo = tela->Venda().CodigoVenda();
+        ASSERT_GT(codigo, 0);
+    }
+
+    QLineEdit* campo() const { return tela->findChild<QLineEdit*>(QStringLiteral("EdtProdutoP")); }
+
+    void tecla(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(campo()->isEnabled() ? static_cast<QWidget*>(campo()) : static_cast<QWidget*>(tela.get()),
+                        Qt::Key(key), mods);
+    }
+
+    void vender(const QString& t)
+    {
+        QTest::keyClicks(campo(), t);
+        tecla(Qt::Key_Return);
+    }
+
+    // The next payment screen: AAcoes works it while it is shown; it ends as the screen left it.
+    void naTelaDePagamento(std::function<void(pos::TFrmPgtoPDV&)> aAcoes)
+    {
+        presenter.answerDialog([aAcoes](QDialog& d) {
+            auto& tela = dynamic_cast<pos::TFrmPgtoPDV&>(d);
+            aAcoes(tela);
+            return tela.isVisible() ? int(QDialog::Rejected) : tela.result();
+        });
+    }
+
+    // On the payment screen: an amount typed in the dialog that F1 (cash) or F2 (debit) opens.
+    static void receber(pos::TFrmPgtoPDV& tela, ui::AutoPresenter& p, int key, const QString& valor)
+    {
+        p.answerDialog([valor](QDialog& d) {
+            auto& dialogo = dynamic_cast<pos::TFrmRecebimento&>(d);
+            dialogo.edtValor->clear();
+            QTest::keyClicks(dialogo.edtValor, valor);
+            QTest::keyClick(dialogo.edtValor, Qt::Key_Return);
+            return dialogo.result();
+        });
+        QTest::keyClick(&tela, Qt::Key(key));
+    }
+
+    // Sale columns as "a|b|...".
+    QString venda(const QString& colunas)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM VENDAS WHERE CODIGO = :P0").arg(colunas), {codigo});
+    }
+    QString vendaLinha(const QString& colunas)
+    {
+        return linhas(QStringLiteral("SELECT %1 FROM VENDAS WHERE CODIGO = :P0").arg(colunas), {codigo}).value(0);
+    }
+
+    // The shift lines of the sale as "ESPECIE|VLR_CREDITO".
+    QStringList linhasCaixa()
+    {
+        return linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0 "
+                                     "ORDER BY CODIGO"),
+                      {codigo});
+    }
+
+    std::unique_ptr<pos::TFrmPDV> tela;
+    app::TConfigMensagem configAnterior;
+    int codigo = 0;
+    QStringList recibos;
+    QStringList portasRecibos;
+    bool falharVisualizacao = false;
+};
+
+} // namespace tolv::test

@@ -1,0 +1,201 @@
+// The sale screen's cash summary: its lines from given figures, and the figures of a shift made by
+// the test (what counts as sold, cancelled, reinforced and withdrawn, and whose).
+#include "pos/venda/VendaFixture.h"
+
+#include "pos/fechamento/RelatorioCaixaPDV.h"
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+using pos::TDadosRelatorioCaixa;
+using pos::TFiltroRelatorioCaixa;
+using pos::TRelatorioCaixaPDV;
+
+Currency R(double v)
+{
+    return Currency::fromDouble(v);
+}
+
+const QDateTime kAgora(QDate(2025, 3, 10), QTime(18, 5, 0));
+
+TEST(RelatorioCaixaPDV, SummaryLines)
+{
+    TDadosRelatorioCaixa d;
+    d.QtdVendas = 2;
+    d.Vendido = R(1142.3);
+    d.Desconto = R(2);
+    d.Dinheiro = R(42.3);
+    d.CartaoCredito = R(1060);
+    d.CartaoDebito = R(40);
+    d.Cancelado = R(15);
+    d.Icms = {{R(12), R(12), R(100)}, {R(18), R(7.61), R(42.3)}};
+    d.QtdReforco = 2;
+    d.VlrReforco = R(150);
+    d.QtdSangria = 1;
+    d.VlrSangria = R(30);
+    const QStringList esperadas{
+        "RESUMO FINANCEIRO",
+        "MOVIMENTO DO DIA: 10/03/2025 18:05:00",
+        "",
+        "------------------------ TOTALIZADORES -------------------------",
+        "=Venda Bruta                                         1.159,30",
+        "-Descontos                                               2,00",
+        "-Cancelamentos                                          15,00",
+        "=Venda Liquida                                       1.142,30",
+        " ",
+        "--------------------------- I C M S ----------------------------",
+        "TOTALIZADOR                      Imposto          Base Calculo",
+        "12,00                              12,00               100,00",
+        "18,00                               7,61                42,30",
+        "                              ----------         ------------",
+        "TOTAL                              19,61               142,30",
+        " ",
+        "------------------ REGISTRADORES NAO FISCAIS -------------------",
+        "REFORCO                         0002                   150,00",
+        "SANGRIA                         0001                    30,00",
+        "                                                 ------------",
+        "TOTAL                                                  120,00",
+        " ",
+        "------------------ REGISTRADORES DE PAGAMENTO ------------------",
+        "Dinheiro                                               162,30",
+        "TEFPos-Credito                                       1.060,00",
+        "TEFPos-Debito                                           40,00",
+        "                                                 ------------",
+        "TOTAL DA GAVETA                                      1.262,30",
+        " ",
+        " ",
+        " ",
+        " ",
+        "_________________________________________",
+        "Assinatura",
+        " ",
+        " ",
+        " ",
+    };
+    EXPECT_EQ(TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), d, kAgora, 5, QStringLiteral("Maria")), esperadas);
+}
+
+TEST(RelatorioCaixaPDV, HeadingByKind)
+{
+    const TDadosRelatorioCaixa d;
+    const auto inicio = [&](const char* tipo) {
+        return TRelatorioCaixaPDV::Montar(QLatin1String(tipo), d, kAgora, 5, QStringLiteral("Maria")).mid(0, 2);
+    };
+    EXPECT_EQ(inicio("OPERADOR"), (QStringList{"SAIDA DE OPERADOR", "Operador: 5 Maria"}));
+    EXPECT_EQ(inicio("CAIXA"), (QStringList{"FECHAMENTO DO CAIXA", "MOVIMENTO DO DIA: 10/03/2025 18:05:00"}));
+}
+
+class RelatorioCaixaBanco : public VendaFixture
+{
+protected:
+    void SetUp() override
+    {
+        VendaFixture::SetUp();
+        // The shift's cash lines: opening 100, supply 50, withdrawal 30; a supply of another user and
+        // one of another shift stay out.
+        linha(1, 7, 5, "ABERTURA", 100, 0);
+        linha(2, 7, 5, "SUPRIMENTO", 50, 0);
+        linha(3, 7, 5, "SANGRIA", 0, 30);
+        linha(4, 7, 6, "SUPRIMENTO", 999, 0);
+        linha(5, 8, 5, "SUPRIMENTO", 999, 0);
+        linha(6, 7, 5, "CREDITO", 42.3, 0); // a sale's cash line is no reinforcement
+        // Two sales, one cancelled, one still open; a sale of the other kind and one of another
+        // user stay out.
+        vender(10, "PDV", "SAIDA", "FATURADO", 5, 44.3, 2, 42.3, 0, 0, 18);
+        vender(11, "PDV", "SAIDA", "FATURADO", 5, 100, 0, 0, 60, 40, 12);
+        vender(12, "PDV", "CANCELADO", "CANCELADO", 5, 15, 0, 15, 0, 0, 18);
+        vender(13, "PDV", "SAIDA", "ABERTO", 5, 80, 0, 80, 0, 0, 18);
+        vender(14, "NFCE", "SAIDA", "TRANSMITIDO", 5, 500, 0, 500, 0, 0, 18);
+        vender(15, "PDV", "SAIDA", "FATURADO", 6, 700, 0, 700, 0, 0, 18);
+    }
+
+    void linha(int codigo, int caixa, int usuario, const char* tipo, double credito, double debito)
+    {
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (CODIGO, ID_CAIXA, EMPRESA, ID_USUARIO, TIPO_MOVIMENTO, "
+                                "ESPECIE, VLR_CREDITO, VLR_DEBITO) VALUES (:P0, :P1, 1, :P2, :P3, 'DINHEIRO', :P4, :P5)"),
+                 {codigo, caixa, usuario, QLatin1String(tipo), credito, debito});
+    }
+
+    // A sale of today in shift 7 with one item of its total at that ICMS rate.
+    void vender(int codigo, const char* tipo, const char* operacao, const char* status, int usuario, double total,
+                double desconto, double dinheiro, double credito, double debito, double aliquota)
+    {
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, OPERACAO, STATUS, CUPOM, ID_USUARIO, "
+                                "ID_CAIXA, EMISSAO, TOTAL_NF, VLR_DESCONTO, VALORDINHEIRO, VALORCARTAOCREDITO, "
+                                "VALORCARTAODEBITO) VALUES (:P0, 1, :P1, :P2, :P3, 'SIM', :P4, 7, :P5, :P6, :P7, :P8, "
+                                ":P9, :P10)"),
+                 {codigo, QLatin1String(tipo), QLatin1String(operacao), QLatin1String(status), usuario, hoje, total,
+                  desconto, dinheiro, credito, debito});
+        executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ICMS, VLR_TOTAL, VLR_ICMS) "
+                                "VALUES (:P0, 1, 1, :P1, :P2, :P3)"),
+                 {codigo, aliquota, total, total * aliquota / 100});
+    }
+
+    TDadosRelatorioCaixa ler(const char* tipo, int usuario, int caixa, const QDate& data)
+    {
+        return TRelatorioCaixaPDV::Ler(tr(), TFiltroRelatorioCaixa{QLatin1String(tipo), usuario, caixa, data});
+    }
+
+    const QDate hoje{2025, 3, 10};
+};
+
+TEST_F(RelatorioCaixaBanco, ShiftFiguresLeaveOutTheOpenSaleAndOtherUsers)
+{
+    const TDadosRelatorioCaixa d = ler("PDV", 5, 7, hoje);
+    EXPECT_EQ(d.QtdVendas, 2);
+    EXPECT_EQ(d.Vendido, R(144.3));
+    EXPECT_EQ(d.Desconto, R(2));
+    EXPECT_EQ(d.Cancelado, R(15));
+    EXPECT_EQ(d.Dinheiro, R(42.3));
+    EXPECT_EQ(d.CartaoCredito, R(60));
+    EXPECT_EQ(d.CartaoDebito, R(40));
+    EXPECT_EQ(d.QtdReforco, 2);
+    EXPECT_EQ(d.VlrReforco, R(150));
+    EXPECT_EQ(d.QtdSangria, 1);
+    EXPECT_EQ(d.VlrSangria, R(30));
+    ASSERT_EQ(d.Icms.size(), 2);
+    EXPECT_EQ(d.Icms[0].Aliquota, R(12));
+    EXPECT_EQ(d.Icms[0].Base, R(100));
+    EXPECT_EQ(d.Icms[1].Aliquota, R(18));
+    EXPECT_EQ(d.Icms[1].Base, R(44.3));
+
+    const QStringList l = TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), d, QDateTime(hoje, QTime(18, 0)), 5,
+                                                     QStringLiteral("Maria"));
+    for (const char* esperada : {"=Venda Bruta                                           161,30",
+                                 "=Venda Liquida                                         144,30",
+                                 "REFORCO                         0002                   150,00",
+                                 "SANGRIA                         0001                    30,00",
+                                 "Dinheiro                                               162,30",
+                                 "TOTAL DA GAVETA                                        262,30"})
+        EXPECT_TRUE(l.contains(QLatin1String(esperada))) << esperada;
+}
+
+TEST_F(RelatorioCaixaBanco, TerminalKindUserAndShiftFilters)
+{
+    EXPECT_EQ(ler("NFCE", 5, 7, hoje).Vendido, R(500));
+    EXPECT_EQ(ler("PDV", 0, 7, hoje).Vendido, R(844.3)) << "every user";
+    const TDadosRelatorioCaixa semCaixa = ler("PDV", 5, 0, hoje);
+    EXPECT_EQ(semCaixa.Vendido, R(144.3)) << "the user's sales of every shift";
+    EXPECT_EQ(semCaixa.QtdReforco, 0) << "no shift, no cash lines";
+    EXPECT_EQ(ler("PDV", 0, 7, hoje).QtdReforco, 3) << "every user's lines";
+}
+
+TEST_F(RelatorioCaixaBanco, DayWithoutSalesShowsZerosAndOnlyTheIcmsTotal)
+{
+    const TDadosRelatorioCaixa d = ler("PDV", 5, 99, hoje.addDays(1));
+    EXPECT_EQ(d.QtdVendas, 0);
+    EXPECT_EQ(d.Vendido, Currency());
+    EXPECT_TRUE(d.Icms.isEmpty());
+    const QStringList l = TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), d, kAgora, 5, QStringLiteral("Maria"));
+    const int icms = l.indexOf(QStringLiteral("--------------------------- I C M S ----------------------------"));
+    ASSERT_GE(icms, 0);
+    EXPECT_EQ(l.mid(icms + 1, 4),
+              (QStringList{"TOTALIZADOR                      Imposto          Base Calculo",
+                           "                              ----------         ------------",
+                           "TOTAL                               0,00                 0,00", " "}));
+    EXPECT_TRUE(l.contains(QStringLiteral("=Venda Bruta                                             0,00")));
+}
+
+} // namespace
+} // namespace tolv::test
