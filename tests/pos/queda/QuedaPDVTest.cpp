@@ -523,5 +523,10 @@ TEST_F(QuedaPDVTest, RespostaGravadaSemVendaFechada)
     executarJanela({"resposta gravada, venda não fechada", {"nfce.gravada"}, 1, "fechamento.fim", 30000});
 }
 
+TEST_F(QuedaPDVTest, DuranteOFechamento)
+{
+    executarJanela({"durante o fechamento", {"fechamento.inicio"}, 1, "fechamento.fim", 200000}, 4);
+}
+
 } // namespace
 } // namespace tolv::test

@@ -3,9 +3,12 @@
 // kills it with SIGKILL at a chosen point and starts another copy as the next start of the point
 // of sale, which finds what was left and concludes it.
 //
-//   tolv_pdv_queda vender <database>    a new sale: its items, its payments, the closing
-//   tolv_pdv_queda retomar <database>   the next start: the user's pending sale restored, the
-//                                       items of the plan it lacks added, then the closing
+//   tolv_pdv_queda vender <database>    a new sale: its items, then its closing (F5), paid in cash,
+//                                       by debit card and by PIX
+//   tolv_pdv_queda retomar <database>   the next start: what a dead checkout left looked at as the
+//                                       sale screen's opening does (TRecuperacaoPDV), the user's
+//                                       pending sale restored, the items of the plan it lacks
+//                                       added, then the closing
 //
 // One line per step on the standard output ("VENDA <code>", "ITEM <n>", "RESTAURADA <code> <items>",
 // "CONCLUIDA <code>", "NENHUMA", "FALHOU <text>"), written before the next step starts.
@@ -20,7 +23,6 @@
 // At the n-th time the program passes <point> the process kills itself, at once with a delay of 0,
 // else from another thread after the delay while the work goes on; the work then stops at
 // <end point> until the kill lands, so the kill always falls between the two points.
-#include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -32,19 +34,19 @@
 #include "platform/core/Errors.h"
 #include "platform/core/PontoDeControle.h"
 #include "platform/db/Database.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 #include "platform/ui/AutoPresenter.h"
 #include "platform/ui/DataSet.h"
+#include "pos/fechamento/ConclusaoVenda.h"
 #include "pos/modulo/ModuloPDV.h"
-#include "pos/nfce/NFCeService.h"
 #include "pos/nfce/TerminalNFCe.h"
+#include "pos/pagamento/FrmPgtoPDV.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
-#include "pos/pagamento/RegistraPgtPDV.h"
+#include "pos/pagamento/TotaisPagamento.h"
 #include "pos/venda/VendaPDV.h"
 #include "support/AppDatabase.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,59 +133,23 @@ struct ItemPlano
 // 2 x 21,15 + 1 x 8,40 + 1 x 21,15 = 71,85.
 const ItemPlano kItens[] = {{"ARROZ", "2"}, {"FEIJAO", "1"}, {"ARROZ", "1"}};
 
-// Paid with 40,00 in cash (10,00 of change), 20,00 by debit card and 21,85 by PIX.
-void gravarPagamentos(int aVenda)
-{
-    app::EmTransacaoPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
-        db::Query q(t.database(), t,
-                    QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 81.85, VALORDINHEIRO = 30, TROCO = 10, "
-                                   "VALORCARTAODEBITO = 20, VALORCARTAOCREDITO = 0, VALORPRAZO = 0, VALORCHEQUE = 0, "
-                                   "VLR_PIX = 21.85, TOTAL_NF = ROUND(TOTAL_NF, 2) WHERE CODIGO = :CODIGO"));
-        q.setInt(QStringLiteral("CODIGO"), aVenda);
-        q.execute();
-    });
-}
-
-int numeroDaVenda(int aVenda)
-{
-    return app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
-        db::Query q(t.database(), t, QStringLiteral("SELECT NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :CODIGO"));
-        q.setInt(QStringLiteral("CODIGO"), aVenda);
-        q.open();
-        return q.eof() ? 0 : q.field(0).asInt();
-    });
-}
-
-// The closing of a fiscal sale as the sale screen runs it: the payments written into the sale,
-// the NFC-e, then the payments booked in the shift and the sale ended.
-bool concluir(pos::TVendaPDV& aVenda, pos::TNFCeService& aServico)
+// The closing as F5 runs it, the payment screen answered with 40,00 in cash (10,00 of change),
+// 20,00 by debit card and 21,85 by PIX.
+bool concluir(pos::TVendaPDV& aVenda)
 {
     core::PontoDeControle("fechamento.inicio");
-    const int codigo = aVenda.CodigoVenda();
-    gravarPagamentos(codigo);
-
-    pos::TVendaFiscalInfo info;
-    info.IDVenda = codigo;
-    info.NumeroNotaFiscal = numeroDaVenda(codigo);
-    info.TipoVendaFiscal = aVenda.TipoVendaFiscal();
-    info.NaturezaFiscal = aVenda.NaturezaFiscal();
-    if (!aServico.NFCeEnviar(info))
-        return false;
-
-    core::PontoDeControle("pagamento.registro.inicio");
-    pos::TRegistraPgtPDV registro;
-    registro.FNaturezaFiscal = aVenda.NaturezaFiscal();
-    registro.FTipoVendaFiscal = aVenda.TipoVendaFiscal();
-    registro.CarregarParametros();
-    registro.FIDVenda = codigo;
-    app::EmTransacaoPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
-        registro.RegistrarCaixa(t);
-        registro.RegistrarPIX(t);
-    });
-    core::PontoDeControle("pagamento.registro.fim");
-    aVenda.EncerrarVenda();
+    pos::TConclusaoVenda conclusao(aVenda);
+    conclusao.ExibirPagamento = [](pos::TFrmPgtoPDV& aTela) {
+        pos::TTotaisPagamento& t = aTela.Totais();
+        t.FDinheiro = core::Currency(40);
+        t.FDebito = core::Currency(20);
+        t.FPIX = core::Currency::parse(QLatin1String("21.85"));
+        t.AtualizarTotais();
+        return int(QDialog::Accepted);
+    };
+    const bool concluida = conclusao.ConcluirVenda();
     core::PontoDeControle("fechamento.fim");
-    return true;
+    return concluida;
 }
 
 // The module's NF-e component as the terminal sets it up, with the test's certificate and the
@@ -234,9 +200,6 @@ int executar(const QString& aModo, const QString& aBanco)
     configurarNFCe(modulo);
     if (aModo == QLatin1String("retomar"))
         pos::TRecuperacaoPDV::Executar(venda); // as the sale screen does when it opens
-    pos::TNFCeService servico(modulo);
-    QStringList erros;
-    servico.OnNFCeError = [&](pos::TNFCeService&, const QString& texto) { erros << texto; };
 
     int feitos = 0;
     mensagens.answer(true); // the warning of a company without a certificate in its register
@@ -266,8 +229,8 @@ int executar(const QString& aModo, const QString& aBanco)
         linha(QStringLiteral("ITEM %1").arg(i + 1));
     }
     const int codigo = venda.CodigoVenda();
-    if (!concluir(venda, servico)) {
-        QStringList textos = erros;
+    if (!concluir(venda)) {
+        QStringList textos;
         for (const auto& m : mensagens.shown())
             textos << m.labels.value(2) + m.text;
         linha(QStringLiteral("FALHOU fechamento: ") + textos.join(QStringLiteral(" / ")).replace(QLatin1Char('\n'), QLatin1Char(' ')));
