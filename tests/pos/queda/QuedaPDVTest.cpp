@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QFile>
+#include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
@@ -154,6 +155,8 @@ protected:
         if (servidor.isEmpty() || pastaServidor.isEmpty() || pastaLocal.isEmpty())
             GTEST_SKIP() << "no Firebird server for the crash tests (./test.sh starts one)";
         ASSERT_TRUE(casa.isValid());
+        // One server test at a time: another one stops and restarts the server.
+        exclusivo = usoExclusivoDoServidorDeTeste();
         nome = QStringLiteral("QUEDA_%1.FDB").arg(QUuid::createUuid().toString(QUuid::Id128));
         ASSERT_TRUE(QFile::copy(appDatabaseTemplate(), pastaLocal + QLatin1Char('/') + nome));
         prepararBanco();
@@ -480,6 +483,7 @@ protected:
     }
 
     QTemporaryDir casa;
+    std::unique_ptr<QLockFile> exclusivo;
     QString servidor, pastaServidor, pastaLocal, nome;
     unsigned sementeBase = 0;
 };
