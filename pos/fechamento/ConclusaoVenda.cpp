@@ -10,6 +10,7 @@
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "invoices/modulo/EmailNFe.h"
+#include "platform/core/PontoDeControle.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/net/DIVuZize.h"
@@ -298,6 +299,7 @@ void TConclusaoVenda::EtapasFinais(int aIDVenda)
         registro.FTipoVendaFiscal = FVenda.TipoVendaFiscal();
         registro.CarregarParametros();
         registro.FIDVenda = aIDVenda;
+        core::PontoDeControle("pagamento.registro.inicio");
         app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
             if (!registro.RegistrarCaixa(t))
                 TSistemaMensagens::Erro(QStringLiteral("Falha ao registrar movimentação de caixa. Verifique os logs."),
@@ -306,6 +308,7 @@ void TConclusaoVenda::EtapasFinais(int aIDVenda)
                 TSistemaMensagens::Erro(QStringLiteral("Falha ao registrar pagamento via PIX. Verifique os logs."),
                                         QStringLiteral("Erro de Registro"));
         });
+        core::PontoDeControle("pagamento.registro.fim");
     });
 
     const TClienteRecord cliente = FVenda.Cliente();

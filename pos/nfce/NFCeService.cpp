@@ -7,8 +7,10 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -18,12 +20,18 @@
 #include "fiscal/sefaz/webservices/NFeRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PontoDeControle.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/devices/FiscalPosPrinter.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "pos/cliente/ClienteRecord.h"
 #include "pos/modulo/ModuloPDV.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tolv::pos {
 
@@ -190,8 +198,23 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
             OnNumeroNFCe(FNumeroAtual);
     }
 
+    // A document of this number and key sent before may have been authorised while its answer was
+    // lost: SEFAZ is asked about it first, and an authorised one is the sale's document (sending
+    // it again, rebuilt, would be a duplicate whose query no longer matches, and cost the number).
     bool retentar = false;
-    do {
+    switch (ConsultarEnviado(FNumeroAtual, CodigoNumericoGravado(FIDVenda, FNumeroAtual))) {
+    case TResultadoTentativa::Sucesso:
+        sucesso = true;
+        tentativa = 1;
+        break;
+    case TResultadoTentativa::Negada:
+        app::TSistemaMensagens::MsgEsperar({}, {}, false);
+        app::TSistemaMensagens::Erro(QStringLiteral("Erro ao processar NFC-e.\rTente novamente."), QStringLiteral("Erro"));
+        return false;
+    default:
+        break;
+    }
+    while (!sucesso) {
         ++tentativa;
         retentar = false;
         Esperar(tentativa == 1 ? QStringLiteral("Gerando documento fiscal nº %1...").arg(FNumeroAtual)
@@ -226,7 +249,9 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
                 retentar = false;
             }
         }
-    } while (retentar && tentativa < MaxTentativas);
+        if (!(retentar && tentativa < MaxTentativas))
+            break;
+    }
 
     if (sucesso) {
         Esperar(QStringLiteral("Documento processado com sucesso!"));
@@ -271,6 +296,14 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
     DANFCeImpressora().ViaConsumidor = true;
     fiscal::TNFeRecepcao& envio = FiscalNFe.WebServices().Enviar();
     try {
+        // The signed document is on disk before it leaves: when the answer is lost (the terminal
+        // dies while SEFAZ answers), the next start finds it and asks SEFAZ about its key. The
+        // component's signing saves it in the document folder unless its settings say otherwise.
+        const fiscal::TArquivosConfNFe& arquivos = FiscalNFe.Configuracoes().Arquivos();
+        if (!arquivos.Salvar || arquivos.SalvarApenasNFeProcessadas) {
+            FiscalNFe.NotasFiscais().Assinar();
+            GravarXMLDocumento();
+        }
         if (!FiscalNFe.Enviar(aLote, false, true, false)) {
             Esperar(QStringLiteral("Falha na transmissão. Processando em contingência..."));
             FContigencia = true;
@@ -304,6 +337,7 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         return TResultadoTentativa::Falha;
     }
 
+    core::PontoDeControle("nfce.enviada");
     const int cStat = envio.cStat();
     FCodigoStatus = cStat;
     if (Autorizada(cStat)) {
@@ -331,6 +365,7 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarDuplicidade()
     } catch (const std::exception&) {
         respondeu = false;
     }
+    core::PontoDeControle("nfce.consultada");
     const int cStat = consulta.cStat();
     if (respondeu && Autorizada(cStat)) {
         FCodigoStatus = cStat;
@@ -367,6 +402,7 @@ void TNFCeService::EmitirContingencia()
     nota.Validar();
     Esperar(QStringLiteral("Imprimindo cupom em contingência..."));
     ImprimirDANFCe(true);
+    core::PontoDeControle("nfce.contingencia");
     FCodigoStatus = 999;
 }
 
@@ -399,6 +435,119 @@ void TNFCeService::GravarNegada(int aCStat, const QString& aMotivo)
     if (OnNumeroNFCe)
         OnNumeroNFCe(0);
     Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(aCStat).arg(aMotivo));
+}
+
+QString TNFCeService::ArquivoEnviado(int aNumero, int aCNF) const
+{
+    // The key's positions: cUF(2) AAMM(4) CNPJ(14) mod(2) serie(3) nNF(9) tpEmis(1) cNF(8) cDV(1).
+    const QString filtro = QString(20, QLatin1Char('?')) + QStringLiteral("65???%1?%2?-nfe.xml")
+                                                               .arg(aNumero, 9, 10, QLatin1Char('0'))
+                                                               .arg(aCNF, 8, 10, QLatin1Char('0'));
+    const QString pasta = FiscalNFe.Configuracoes().Arquivos().PathNFe;
+    if (pasta.trimmed().isEmpty())
+        return {};
+    QString achado;
+    QDateTime quando;
+    QDirIterator it(pasta, {filtro}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo arquivo(it.next());
+        if (achado.isEmpty() || arquivo.lastModified() > quando) {
+            achado = arquivo.filePath();
+            quando = arquivo.lastModified();
+        }
+    }
+    return achado;
+}
+
+int TNFCeService::CodigoNumericoGravado(int aIDVenda, int aNumero) const
+{
+    db::Database& banco = app::dmConexao().DBConexao();
+    return app::EmLeituraPropria(banco, [&](db::Transaction& t) {
+        db::Query q(banco, t,
+                    QStringLiteral("SELECT NFE_CNF FROM VENDAS WHERE CODIGO = :CODIGO AND NUMERO_NOTAFISCAL = :NUMERO "
+                                   "AND STATUS = 'ABERTO' AND COALESCE(NFE_CHAVEACESSO, '') = ''"));
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        q.setInt(QStringLiteral("NUMERO"), aNumero);
+        q.open();
+        return q.eof() || q.field(0).isNull() ? 0 : q.field(0).asInt();
+    });
+}
+
+TNFCeService::TResultadoTentativa TNFCeService::ConsultarEnviado(int aNumero, int aCNF)
+{
+    const QString arquivo = aNumero > 0 && aCNF > 0 ? ArquivoEnviado(aNumero, aCNF) : QString();
+    if (arquivo.isEmpty())
+        return TResultadoTentativa::Falha; // never sent
+    Esperar(QStringLiteral("Verificando situação do documento..."));
+    fiscal::TNotasFiscais& notas = FiscalNFe.NotasFiscais();
+    notas.Clear();
+    fiscal::TNFeConsulta& consulta = FiscalNFe.WebServices().Consulta();
+    try {
+        if (!notas.LoadFromFile(arquivo) || notas.Count() != 1)
+            return TResultadoTentativa::Falha;
+        if (notas.Items(0).NFe().Ide.tpEmis == fiscal::TFiscalTipoEmissao::teOffLine) {
+            // Issued in offline contingency (signed, its DANFCe printed or about to be): it is the
+            // sale's document, transmitted later like every contingency one.
+            FContigencia = true;
+            FCodigoStatus = 999;
+            app::TSistemaMensagens::Logar(QStringLiteral("NFC-e %1 da venda %2 emitida em contingência encontrada: chave %3")
+                                              .arg(aNumero)
+                                              .arg(FIDVenda)
+                                              .arg(notas.Items(0).NumID()),
+                                          app::TTipoMensagem::tmInfo, true);
+            ImprimirAutorizada(QStringLiteral("Imprimindo cupom em contingência..."));
+            return TResultadoTentativa::Sucesso;
+        }
+        // Without a connection the query would only wait for its time-out.
+        if (FContigencia || !FiscalNFe.Consultar())
+            return TResultadoTentativa::Falha;
+    } catch (const std::exception& e) {
+        app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("Consulta da NFC-e %1 da venda %2").arg(aNumero).arg(FIDVenda));
+        return TResultadoTentativa::Falha;
+    }
+    const int cStat = consulta.cStat();
+    if (Denegada(cStat)) {
+        FCodigoStatus = cStat;
+        GravarNegada(cStat, consulta.XMotivo());
+        return TResultadoTentativa::Negada;
+    }
+    if (!Autorizada(cStat))
+        return TResultadoTentativa::Falha;
+    FCodigoStatus = cStat;
+    app::TSistemaMensagens::Logar(QStringLiteral("NFC-e %1 da venda %2 encontrada autorizada na SEFAZ: chave %3, protocolo %4")
+                                      .arg(aNumero)
+                                      .arg(FIDVenda)
+                                      .arg(notas.Items(0).NumID(), notas.Items(0).NFe().procNFe.nProt),
+                                  app::TTipoMensagem::tmInfo, true);
+    GravarXMLDocumento();
+    ImprimirAutorizada(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
+    return TResultadoTentativa::Sucesso;
+}
+
+bool TNFCeService::RecuperarNFCe(int aIDVenda)
+{
+    int numero = 0;
+    {
+        db::Database& banco = app::dmConexao().DBConexao();
+        numero = app::EmLeituraPropria(banco, [&](db::Transaction& t) {
+            db::Query q(banco, t, QStringLiteral("SELECT NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = :CODIGO"));
+            q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+            q.open();
+            return q.eof() ? 0 : q.field(0).asInt();
+        });
+    }
+    const int cnf = CodigoNumericoGravado(aIDVenda, numero);
+    if (numero <= 0 || cnf <= 0 || ArquivoEnviado(numero, cnf).isEmpty())
+        return false; // nothing sent: the closing sends it
+    TFecharEspera fechar;
+    FIDVenda = aIDVenda;
+    FNumeroAtual = numero;
+    FContigencia = !app::TUtilitarios::CheckInternet();
+    FErroImpressao.clear();
+    if (ConsultarEnviado(numero, cnf) != TResultadoTentativa::Sucesso)
+        return false;
+    GravarRetornoNFCe();
+    return true;
 }
 
 void TNFCeService::GravarXMLDocumento()
@@ -444,7 +593,9 @@ void TNFCeService::GravarRetornoNFCe()
     q.setString(QStringLiteral("STATUS"), status);
     q.setInt(QStringLiteral("CODIGO"), FIDVenda);
     q.execute();
+    core::PontoDeControle("nfce.retorno");
     t.Confirmar();
+    core::PontoDeControle("nfce.gravada");
 }
 
 void TNFCeService::TratarStatusNFCe(fiscal::TFiscalDFe& /*Sender*/)

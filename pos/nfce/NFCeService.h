@@ -17,7 +17,11 @@
 // Every NFC-e number drawn here, and the random code of its access key (VENDAS.NFE_CNF), is
 // written into the sale row in a short transaction of its own, committed at once, so the
 // company's number sequence is never held while SEFAZ answers; a document sent again with the
-// same number keeps its key. Everything runs on the caller's thread.
+// same number keeps its key. The signed document is saved before it is sent, so an answer lost
+// on its way back (the terminal dies, the connection breaks) does not lose the document: the next
+// closing, or the next start (RecuperarNFCe), asks SEFAZ about that key before anything is sent,
+// and an authorised key is the sale's document, never a new number. Everything runs on the
+// caller's thread.
 #include <QString>
 
 #include <functional>
@@ -99,6 +103,15 @@ public:
     // TParadaSilenciosa; nothing is sent.
     void MontarNFCe(int aNumero, bool aContingencia);
 
+    // The next start's look at a sale left open whose NFC-e may have reached SEFAZ (its number
+    // and key code kept, no key stored, its signed document in the NFC-e folder): SEFAZ is asked
+    // about that key. Found authorised, the document takes its protocol, is saved as sent, the
+    // sale row gets the outcome ('TRANSMITIDO') and the DANFCe is printed: true. A document issued
+    // in offline contingency is the sale's document without asking: 'CONTIGENCIA', printed, true.
+    // Found denied, the row is written as a denied one. Unknown to SEFAZ, not sent or not
+    // reachable: false, and the sale is restored as it was (its closing sends the same key again).
+    bool RecuperarNFCe(int aIDVenda);
+
     // The component's status as a wait text ("Enviando NFC-e"); any other status closes the box.
     void TratarStatusNFCe(fiscal::TFiscalDFe& Sender);
     // Raises OnNFCeError "Erro na transmissão da NFC-e: HTTP %d, Interno %d"; no transport retry.
@@ -141,6 +154,15 @@ private:
     void GravarNegada(int aCStat, const QString& aMotivo);
     int NovoNumero();
     void GravarXMLDocumento();
+    // The signed document of a number and key code in the NFC-e folder (the latest), empty when none.
+    QString ArquivoEnviado(int aNumero, int aCNF) const;
+    // The key code (NFE_CNF) the open sale keeps for that number while it has no key stored; 0 else.
+    int CodigoNumericoGravado(int aIDVenda, int aNumero) const;
+    // The document sent before with that number and code, loaded from its file: issued in offline
+    // contingency (kept as the sale's document, printed), else asked for at SEFAZ unless offline:
+    // authorised (saved with its protocol, printed), denied (written as denied), or not known,
+    // not sent, not reachable (Falha).
+    TResultadoTentativa ConsultarEnviado(int aNumero, int aCNF);
 
     TModuloPDV& FModuloPDV;
     fiscal::TFiscalNFe& FiscalNFe;

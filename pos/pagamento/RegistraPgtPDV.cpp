@@ -1,10 +1,14 @@
 #include "pos/pagamento/RegistraPgtPDV.h"
 
+#include "app/banco/TransacaoPropria.h"
+#include "app/log/SistemaMensagens.h"
+#include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PontoDeControle.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -113,6 +117,7 @@ bool TRegistraPgtPDV::RegistrarCaixa(db::Transaction& ATransacao)
             QDate::currentDate(), 0, valor.toDouble(), origem, QString::fromUtf8(e.Nome), QStringLiteral("SIM"), conta,
             QString::fromUtf8(e.TipoMovimento), QStringLiteral("CREDITO"), historico, e.Bandeira, venda.Caixa,
             venda.FormaPagto);
+        core::PontoDeControle("pagamento.caixa.linha");
     }
     return true;
 }
@@ -131,12 +136,44 @@ bool TRegistraPgtPDV::RegistrarPIX(db::Transaction& ATransacao)
                                             FParametros.PlanoContas.VendaPIX, QStringLiteral("CREDITO"), historico,
                                             origem + QStringLiteral(": ") + QString::number(venda.Codigo), terminal(),
                                             FParametros.Empresa.IDBancoPIX, FUsuario.UsuarioID);
+    core::PontoDeControle("pagamento.pix.banco");
     app::TUtilitarios::SQLInserirControleCaixa(
         ATransacao, venda.Codigo, venda.NumeroNotaFiscal, venda.Cliente, terminal(), FUsuario.UsuarioID, hoje, 0,
         venda.PIX.toDouble(), origem, QStringLiteral("PIX"), QStringLiteral("SIM"),
         FParametros.PlanoContas.VendaCartaoDebito, QStringLiteral("PIX"), QStringLiteral("CREDITO"), historico, 0,
         venda.Caixa, venda.FormaPagto);
     return true;
+}
+
+int TRegistraPgtPDV::RegistrarVendasPendentes()
+{
+    db::Database& banco = app::dmConexao().DBConexao();
+    const QList<int> vendas = app::EmLeituraPropria(banco, [](db::Transaction& t) {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT V.CODIGO FROM VENDAS V JOIN CAIXA C ON C.ID = V.ID_CAIXA "
+                                   "WHERE V.NOME_TERMINAL = :TERMINAL AND C.STATUS = 'ABERTO' AND V.VALORRECEBIDO > 0 "
+                                   "AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO') "
+                                   "AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO) "
+                                   "ORDER BY V.CODIGO"));
+        q.setString(QStringLiteral("TERMINAL"), terminal());
+        QList<int> codigos;
+        for (q.open(); !q.eof(); q.next())
+            codigos << q.field(0).asInt();
+        return codigos;
+    });
+    for (int codigo : vendas) {
+        FIDVenda = codigo;
+        app::EmTransacaoPropria(banco, [this](db::Transaction& t) {
+            RegistrarCaixa(t);
+            RegistrarPIX(t);
+        });
+        app::TSistemaMensagens::Logar(
+            QStringLiteral("Pagamentos da venda %1 registrados no caixa na abertura do PDV (a venda foi concluída sem "
+                           "o registro).")
+                .arg(codigo),
+            app::TTipoMensagem::tmInfo, true);
+    }
+    return int(vendas.size());
 }
 
 } // namespace tolv::pos

@@ -55,6 +55,13 @@ public:
     // When VLR_PIX is above 0: the bank credit on the PIX account, then the shift's 'PIX' line.
     // Nothing is written otherwise. Database errors are raised; true otherwise.
     bool RegistrarPIX(db::Transaction& ATransacao);
+
+    // The sales of this terminal concluded (NFC-e authorised or in contingency, or receipt
+    // printed) whose payments never reached their shift, which is still open: a process that died
+    // between the document and the recording leaves them so. Each is booked as RegistrarCaixa and
+    // RegistrarPIX book it, in a transaction of its own. Answers how many were booked; database
+    // errors are raised.
+    int RegistrarVendasPendentes();
 };
 
 } // namespace tolv::pos

@@ -26,6 +26,7 @@
 #include "pos/fechamento/RelatorioCaixaPDV.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/TerminalNFCe.h"
+#include "pos/pagamento/RecuperacaoPDV.h"
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 #include "pos/venda/VendaPDV.h"
 
@@ -209,6 +210,12 @@ void TFrmPDV::FormShow()
         } catch (const std::exception& erro) {
             // The NF-e settings matter only when an NFC-e is issued: the sale screen stays open.
             TSistemaMensagens::TratarErro(erro, QStringLiteral("Certificado digital"), true);
+        }
+        try {
+            // What a checkout that died in the middle of a sale left: its NFC-e and its payments.
+            TRecuperacaoPDV::Executar(*FVenda);
+        } catch (const std::exception& erro) {
+            TSistemaMensagens::TratarErro(erro, QStringLiteral("Recuperação de vendas"), true);
         }
         if (!FModulo->QryVendaItem().isOpen())
             FModulo->AbrirVendaItem(-1); // the grid shows its columns before the first sale

@@ -10,6 +10,7 @@
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
+#include "platform/core/PontoDeControle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -793,6 +794,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
             TSistemaMensagens::Erro(QStringLiteral("Erro ao atualizar estoque. Tente novamente."), QStringLiteral("PDV"));
             return;
         }
+        core::PontoDeControle("venda.item.estoque");
         db::Query linha(t.database(), t, QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
         linha.setInt(QStringLiteral("CODIGO"), codigo);
         linha.open();
@@ -804,6 +806,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
             t.rollback();
             return;
         }
+        core::PontoDeControle("venda.item.inserido");
         try {
             FModulo.CalcularImpostoItem(t, FCodigoVenda, item);
         } catch (const std::exception& erro) {
@@ -813,6 +816,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
     });
     if (!inserido)
         return false;
+    core::PontoDeControle("venda.item.gravado");
     FItemID = item;
     if (!erroImpostos.isEmpty())
         TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos: ") + erroImpostos);

@@ -131,5 +131,44 @@ TEST_F(RegistraPgtPDVTest, AFailedBankCreditLeavesNoLineOfTheSale)
     EXPECT_EQ(saldoPIX(), QStringLiteral("100"));
 }
 
+// A checkout that died after the sale's document and before its payments were booked: the next
+// start books the sales concluded on this terminal whose open shift has none of their lines, once;
+// a sale still open, one already booked, one of a closed shift and another terminal's are left.
+TEST_F(RegistraPgtPDVTest, PendingSalesOfThisTerminalAreBookedOnce)
+{
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES "
+                            "(:P0, 1, 5, 'CAIXA01', 'ABERTO')"),
+             {Turno});
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES "
+                            "(10, 1, 5, 'CAIXA01', 'FECHADO')"));
+    criarVenda(501);
+    criarVenda(502, 5, QStringLiteral("CAIXA01"), QStringLiteral("TRANSMITIDO"));
+    criarVenda(503, 5, QStringLiteral("CAIXA01"), QStringLiteral("FATURADO"));
+    criarVenda(504, 5, QStringLiteral("CAIXA02"), QStringLiteral("CONTIGENCIA"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :P0, VALORRECEBIDO = 50, VALORDINHEIRO = 40, VLR_PIX = 10"),
+             {Turno});
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = :P0"), {Venda});
+    executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 10 WHERE CODIGO = 503"));
+    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+        pos::TRegistraPgtPDV registro;
+        registro.CarregarParametros();
+        registro.FIDVenda = 502;
+        registro.RegistrarCaixa(t);
+    });
+
+    pos::TRegistraPgtPDV registro;
+    registro.FNaturezaFiscal = QStringLiteral("NFCE");
+    registro.FTipoVendaFiscal = true;
+    registro.CarregarParametros();
+    EXPECT_EQ(registro.RegistrarVendasPendentes(), 1);
+    EXPECT_EQ(registro.RegistrarVendasPendentes(), 0);
+
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_VENDA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO ORDER BY ID_VENDA, CODIGO")),
+              QStringList({"500|DINHEIRO|40", "500|PIX|10", "502|DINHEIRO|40"}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DOCUMENTO, VLR_CREDITO FROM CONTA_CORRENTE_MOVIMENTO")),
+              QStringList({"NFCE: 500|10"}));
+    EXPECT_EQ(saldoPIX(), QStringLiteral("110"));
+}
+
 } // namespace
 } // namespace tolv::test

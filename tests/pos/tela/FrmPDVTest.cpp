@@ -197,6 +197,24 @@ TEST_F(FrmPDVTest, ScreensNotBuiltYetSaySoAndTheShiftKeyOpensTheClosing)
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("Aviso|Tela não disponível: TFrmSuprimento.")});
 }
 
+// The screen of a checkout that died after printing a sale's receipt and before booking its
+// payments: opening it again books them in the shift, once.
+TEST_F(FrmPDVTest, OpeningBooksTheSaleLeftWithoutItsPayments)
+{
+    tela.reset();
+    criarVenda(60, 5, QStringLiteral("CAIXA01"), QStringLiteral("FATURADO"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 7, NUMERO_NOTAFISCAL = 60, VALORRECEBIDO = 20, "
+                            "VALORDINHEIRO = 12.5, TROCO = 7.5 WHERE CODIGO = 60"));
+    for (int vez = 0; vez < 2; ++vez) {
+        tela = std::make_unique<pos::TFrmPDV>();
+        tela->show();
+        tela.reset();
+    }
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 60")),
+              QStringList{QStringLiteral("7|DINHEIRO|12.5")});
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(FrmPDVTest, RegisteredAsTFrmPDV)
 {
     app::TRegistroTelas registro;

@@ -1,0 +1,25 @@
+#pragma once
+// What the start of the point of sale finds of sales a checkout left half-way when it died
+// (switched off, crashed, lost power): the NFC-e of a sale left open that reached SEFAZ while its
+// answer was lost is asked for by its key and written into the sale, and the payments of sales
+// concluded without their shift lines are booked. Runs before the pending sale is offered back.
+namespace tolv::pos {
+
+class TVendaPDV;
+
+class TRecuperacaoPDV
+{
+public:
+    struct TResultado
+    {
+        int NFCeAutorizadas = 0;    // open sales whose NFC-e SEFAZ had authorised, now concluded
+        int VendasRegistradas = 0;  // concluded sales whose payments were booked now
+    };
+
+    // On a fiscal NFC-e terminal, each open sale of the user on this terminal (TNFCeService::
+    // RecuperarNFCe); then the payments not booked (TRegistraPgtPDV::RegistrarVendasPendentes).
+    // Database errors are raised; SEFAZ not reachable leaves the sale for its closing.
+    static TResultado Executar(TVendaPDV& aVenda);
+};
+
+} // namespace tolv::pos
