@@ -73,7 +73,7 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
     vendas.Somar(QStringLiteral("V.ID_CAIXA"), QStringLiteral("CAIXA"), F.CaixaID);
 
     // Sold and cancelled sales of the terminal's kind, the open one left out.
-    for (const QString operacao : {QStringLiteral("SAIDA"), QStringLiteral("CANCELADO")}) {
+    for (const QString& operacao : {QStringLiteral("SAIDA"), QStringLiteral("CANCELADO")}) {
         db::Query q(banco, t,
                     QStringLiteral("SELECT COUNT(V.CODIGO), COALESCE(SUM(V.TOTAL_NF), 0), COALESCE(SUM(V.VLR_DESCONTO), 0), "
                                    "COALESCE(SUM(V.VALORDINHEIRO), 0), COALESCE(SUM(V.VALORCARTAOCREDITO), 0), "

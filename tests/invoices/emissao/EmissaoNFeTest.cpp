@@ -235,8 +235,9 @@ TEST_F(EmissaoFixture, ChecksBeforeTheNumber)
         }
         EXPECT_EQ(venda(QStringLiteral("NUMERO_NOTAFISCAL, COALESCE(NFE_CNF, 0)")), QStringLiteral("0|0"));
         EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("200"));
-        if (caso.resultado == R::SemDadosCartao)
+        if (caso.resultado == R::SemDadosCartao) {
             EXPECT_EQ(venda(QStringLiteral("CARTAO_TPINTEGRA")), QStringLiteral("1"));
+        }
         presenter.clear();
     }
     EXPECT_TRUE(sefaz.pedidos().isEmpty());

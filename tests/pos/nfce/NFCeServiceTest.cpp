@@ -59,8 +59,9 @@ TEST_P(NFCeServiceTest, ResultadoDaSefaz)
     EXPECT_EQ(venda(QString::fromLatin1(caso.colunas)), caso.linha);
     EXPECT_EQ(s.NumerosGerados(), caso.numerosGerados);
     EXPECT_EQ(impressora.impressos + relatorio.impressos, caso.impressos);
-    if (*caso.titulo)
+    if (*caso.titulo) {
         EXPECT_TRUE(titulos().contains(QString::fromUtf8(caso.titulo))) << avisos().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 const QString kTransmitida = QStringLiteral("TRANSMITIDO|SIM|100|") + NFCeFixture::chave() + QStringLiteral("|135250000000017");

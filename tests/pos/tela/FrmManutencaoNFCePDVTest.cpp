@@ -442,9 +442,11 @@ TEST_P(CancelamentoTest, TheEventsAnswerDecidesWhatIsReversed)
     tela->CancelarVenda();
     EXPECT_EQ(pedidosEm("/NFCe_SP_H/RecepcaoEvento"), 1);
     // The event names the protocol of the authorised XML, without asking SEFAZ for it.
-    for (const auto& pedido : sefaz.pedidos())
-        if (pedido.target == "/NFCe_SP_H/RecepcaoEvento")
+    for (const auto& pedido : sefaz.pedidos()) {
+        if (pedido.target == "/NFCe_SP_H/RecepcaoEvento") {
             EXPECT_TRUE(pedido.body.contains("<nProt>135250000000099</nProt>")) << pedido.body.toStdString();
+        }
+    }
     EXPECT_EQ(venda(QStringLiteral("OPERACAO, STATUS, NFE_SITUACAOSEFAZ, COALESCE(CANCELAMENTO_MOTIVO, ''), "
                                    "COALESCE(CANCELAMENTO_CODIGORETORNO, ''), COALESCE(CANCELAMENTO_PROTOCOLO, ''), "
                                    "COALESCE(ID_PLANO_CONTAS, 0), IIF(CANCELAMENTO_DATA IS NULL, 'N', 'S')")),
