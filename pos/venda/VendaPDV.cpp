@@ -138,6 +138,18 @@ const QString MsgPagamentoIniciado = QStringLiteral(
 const QString AguardandoBalanca = QStringLiteral("Aguardando leitura da balança...");
 const QString ColoqueNaBalanca = QStringLiteral("Coloque produto na balança. E pressione / ");
 
+// The item's taxes calculated in the caller's transaction; the error's text when they could not be
+// (the item stays, and the caller shows it after the commit), empty otherwise.
+QString ImpostosDoItem(TModuloPDV& AModulo, db::Transaction& t, int ACodigoVenda, int AItem)
+{
+    try {
+        AModulo.CalcularImpostoItem(t, ACodigoVenda, AItem);
+    } catch (const std::exception& erro) {
+        return app::MensagemDoErro(erro);
+    }
+    return {};
+}
+
 } // namespace
 
 TVendaPDV::TVendaPDV(TModuloPDV& aModulo)
@@ -650,11 +662,7 @@ bool TVendaPDV::ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const Q
                 t.rollback();
                 return;
             }
-            try {
-                FModulo.CalcularImpostoItem(t, FCodigoVenda, item);
-            } catch (const std::exception& erro) {
-                erroImpostos = app::MensagemDoErro(erro);
-            }
+            erroImpostos = ImpostosDoItem(FModulo, t, FCodigoVenda, item);
             TModuloPDV::GravarTotaisVenda(t, FCodigoVenda);
         });
         if (!inserido)
@@ -807,11 +815,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
             return;
         }
         core::PontoDeControle("venda.item.inserido");
-        try {
-            FModulo.CalcularImpostoItem(t, FCodigoVenda, item);
-        } catch (const std::exception& erro) {
-            erroImpostos = app::MensagemDoErro(erro);
-        }
+        erroImpostos = ImpostosDoItem(FModulo, t, FCodigoVenda, item);
         FModulo.GravarTotaisVendaItens(t, FCodigoVenda);
     });
     if (!inserido)
@@ -948,11 +952,7 @@ bool TVendaPDV::DescontoItem(core::Currency aPercentual)
             t.rollback();
             return;
         }
-        try {
-            FModulo.CalcularImpostoItem(t, FCodigoVenda, item);
-        } catch (const std::exception& erro) {
-            erroImpostos = app::MensagemDoErro(erro);
-        }
+        erroImpostos = ImpostosDoItem(FModulo, t, FCodigoVenda, item);
         TModuloPDV::GravarTotaisVenda(t, FCodigoVenda);
     });
     if (!erroImpostos.isEmpty())
