@@ -21,7 +21,8 @@
 // number. Step 47 indexes the three-character fragments of the products' descriptions for the search
 // by part of the name (a table kept by a trigger on CAD_PRODUTOS; its load indexes the products
 // already recorded). Step 48 keeps the exits of the stock totalled per product and day (the ABC curve reads
-// them), kept in step with the movements by triggers.
+// them), kept in step with the movements by triggers. Step 49 indexes the products' descriptions in
+// capitals, for the searches that compare them whatever their case.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
@@ -98,6 +99,7 @@ const Passo Passos[] = {
     {46, "CÓDIGO NUMÉRICO DA CHAVE DE ACESSO NAS VENDAS", Linhas},
     {47, "ÍNDICE DE TRECHOS DA DESCRIÇÃO DOS PRODUTOS", Linhas},
     {48, "TOTAIS DIÁRIOS DAS SAÍDAS DO ESTOQUE", Linhas},
+    {49, "ÍNDICE DA DESCRIÇÃO DOS PRODUTOS EM MAIÚSCULAS", Linhas},
 };
 
 QString Script(int versao)

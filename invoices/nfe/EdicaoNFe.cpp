@@ -225,11 +225,13 @@ QString TEdicaoNFe::SqlPesquisa(bool aEstoqueNegativoPermitido, bool aTermoNumer
         filtro += QStringLiteral(" and (PRO.ESTOQUESALDO>0)");
     filtro += QStringLiteral(" AND (PRO.ATIVO='SIM')");
     // The typed term is a parameter matched as the start of the column (what LIKE 'term%' meant,
-    // without the term's own wildcards), so a quote or a percent sign is just a character.
+    // without the term's own wildcards), so a quote or a percent sign is just a character. The
+    // description is compared in capitals (its index on UPPER(DESCRICAO) serves it), so a product
+    // kept in small letters is found whatever case is typed.
     if (!aTermoNumerico)
         return colunas + QStringLiteral("FROM CAD_PRODUTOS PRO") + filtro +
-               QStringLiteral(" AND ((PRO.DESCRICAO STARTING WITH :TERMO) OR (PRO.REFERENCIA STARTING WITH :TERMO))"
-                              " order by PRO.DESCRICAO");
+               QStringLiteral(" AND ((UPPER(PRO.DESCRICAO) STARTING WITH UPPER(CAST(:TERMO AS VARCHAR(250))))"
+                              " OR (PRO.REFERENCIA STARTING WITH :TERMO)) order by PRO.DESCRICAO");
     // Digits: the reference or any of the product's barcodes, each condition in a branch of its own
     // that its index serves; a product found both ways is listed once.
     return colunas + QStringLiteral("FROM CAD_PRODUTOS PRO") + filtro +
@@ -241,7 +243,7 @@ QString TEdicaoNFe::SqlPesquisa(bool aEstoqueNegativoPermitido, bool aTermoNumer
 QString TEdicaoNFe::SqlPesquisaTexto(const QString& aTexto, db::Params& aParametros)
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
-    const QString termo = TermoPesquisa(aTexto);
+    const QString termo = TermoPesquisa(aTexto).left(250); // no description is longer
     aParametros = {{QStringLiteral("EMP"), empresa.EMPRESA}, {QStringLiteral("TERMO"), termo}};
     return SqlPesquisa(empresa.CONF_ESTOQUENEGATIVO.trimmed().toUpper() != QLatin1String("NAO"),
                        app::TUtilitarios::EhNumero(termo));

@@ -315,6 +315,9 @@ TEST_F(EdicaoNFeTest, PesquisaComAspaEEstoque)
     EXPECT_EQ(referencias("100"), (QStringList{"1001", "1002"}));
     EXPECT_EQ(referencias("789123"), QStringList{"2002"});
     EXPECT_EQ(referencias("D%"), QStringList{});
+    produto(4, "ref30", "Arroz Tipo 1", 5);
+    for (const char* texto : {"arr", "ARR", "Arroz t", "ref30"})
+        EXPECT_EQ(referencias(QString::fromUtf8(texto)), QStringList{"ref30"}) << texto;
     EXPECT_TRUE(referencias("  ").isEmpty());
     empresa(3, "NAO", "NAO");
     EXPECT_EQ(referencias("D"), QStringList{"1001"}); // no stock, not offered
