@@ -648,11 +648,19 @@ QString TratarTexto(bool retirarEspacos, const QString& texto, bool retirarAcent
 QString FormatarAlerta(const QString& formato, const QString& id, const QString& tag, const QString& descricao,
                        const QString& alerta)
 {
+    const QString desc = Aparar(descricao);
+    // The default template with values free of '%': each mark is met once and no value can form a
+    // mark, so the replacements below come to this one concatenation.
+    const QChar pct = QLatin1Char('%');
+    if (formato == kFormatoAlertaPadrao && !id.contains(pct) && !tag.contains(pct) && !desc.contains(pct) &&
+        !alerta.contains(pct))
+        return QStringLiteral("TAG:%TAGNIVEL% ID:") + id + QLatin1Char('/') + tag + QLatin1Char('(') + desc +
+               QStringLiteral(") - ") + alerta + QLatin1Char('.');
     QString linha = formato;
     linha.replace(QStringLiteral("%TAG%"), tag);
     linha.replace(QStringLiteral("%ID%"), id);
     linha.replace(QStringLiteral("%MSG%"), alerta);
-    linha.replace(QStringLiteral("%DESCRICAO%"), Aparar(descricao));
+    linha.replace(QStringLiteral("%DESCRICAO%"), desc);
     return linha;
 }
 
