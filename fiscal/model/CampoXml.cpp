@@ -117,6 +117,8 @@ QString Aparar(const QString& texto)
         ++inicio;
     while (fim > inicio && texto[fim - 1].unicode() <= 32)
         --fim;
+    if (inicio == 0 && fim == texto.size())
+        return texto; // nothing to trim: the same text, shared
     return texto.mid(inicio, fim - inicio);
 }
 
@@ -141,7 +143,7 @@ QString SoDigitos(const QString& texto)
 QString TextoDoValor(const QVariant& valor)
 {
     if (valor.typeId() == QMetaType::QString) // most values: a text as it is
-        return valor.toString();
+        return *static_cast<const QString*>(valor.constData());
     if (!valor.isValid() || valor.isNull())
         return QString();
     if (EhCurrency(valor))
@@ -648,11 +650,24 @@ QString TratarTexto(bool retirarEspacos, const QString& texto, bool retirarAcent
 QString FormatarAlerta(const QString& formato, const QString& id, const QString& tag, const QString& descricao,
                        const QString& alerta)
 {
+    const QString desc = Aparar(descricao);
+    // The default template with values free of '%': each mark is met once and no value can form a
+    // mark, so the replacements below come to this one concatenation.
+    const QChar pct = QLatin1Char('%');
+    if (formato == kFormatoAlertaPadrao && !id.contains(pct) && !tag.contains(pct) && !desc.contains(pct) &&
+        !alerta.contains(pct)) {
+        QString linha;
+        linha.reserve(32 + id.size() + tag.size() + desc.size() + alerta.size());
+        linha.append(QLatin1StringView("TAG:%TAGNIVEL% ID:")).append(id).append(QLatin1Char('/')).append(tag);
+        linha.append(QLatin1Char('(')).append(desc).append(QLatin1StringView(") - ")).append(alerta);
+        linha.append(QLatin1Char('.'));
+        return linha;
+    }
     QString linha = formato;
     linha.replace(QStringLiteral("%TAG%"), tag);
     linha.replace(QStringLiteral("%ID%"), id);
     linha.replace(QStringLiteral("%MSG%"), alerta);
-    linha.replace(QStringLiteral("%DESCRICAO%"), Aparar(descricao));
+    linha.replace(QStringLiteral("%DESCRICAO%"), desc);
     return linha;
 }
 

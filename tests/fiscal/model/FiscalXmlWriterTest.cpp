@@ -166,6 +166,15 @@ TEST(FiscalXmlWriter, AddNodeOptionsAndAttribute)
     texto.wAlerta(QStringLiteral("I"), QStringLiteral("G"), QStringLiteral("  D  "), QStringLiteral("M"));
     texto.wAlerta(QStringLiteral("I"), QStringLiteral("G"), QStringLiteral("D"), QStringLiteral("  "));
     EXPECT_EQ(texto.ListaDeAlertas(), QStringList{QStringLiteral("I|G|D|M|%TAGNIVEL%")});
+
+    // The default template, with and without marks inside the values: the marks are replaced in
+    // the order TAG, ID, MSG, DESCRICAO, also where an earlier value brought them in.
+    EscritorTeste padrao;
+    padrao.wAlerta(QStringLiteral("I1"), QStringLiteral("t"), QStringLiteral(" Desc "), QStringLiteral("50% off"));
+    padrao.wAlerta(QStringLiteral("I2"), QStringLiteral("t%ID%"), QStringLiteral("%MSG%"), QStringLiteral("m"));
+    EXPECT_EQ(padrao.ListaDeAlertas(),
+              (QStringList{QStringLiteral("TAG:%TAGNIVEL% ID:I1/t(Desc) - 50% off."),
+                           QStringLiteral("TAG:%TAGNIVEL% ID:I2/tI2(%MSG%) - m.")}));
 }
 
 TEST(FiscalXmlWriter, TratarTextoXml)
