@@ -1,10 +1,13 @@
 #pragma once
 // The benchmarks' data loading: a statement (an EXECUTE BLOCK that fills a table, usually) run and
-// committed in a transaction of its own.
+// committed in a transaction of its own, and a file written with its folders.
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +20,14 @@ inline void executar(db::Database& banco, const QString& sql)
     t.start();
     banco.executeImmediate(sql, t);
     t.commit();
+}
+
+inline void gravar(const QString& caminho, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(caminho).path());
+    QFile f(caminho);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
 }
 
 // A product search measured as the screens run it: the statement prepared once, then opened with

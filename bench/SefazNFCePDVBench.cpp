@@ -41,6 +41,7 @@ namespace {
 
 using namespace tolv;
 using bench::executar;
+using bench::gravar;
 
 constexpr int Itens = 100;
 constexpr int Numero = 900;
@@ -51,14 +52,6 @@ class DANFCeMudo : public fiscal::TFiscalNFeDANFCEClass
 public:
     void ImprimirDANFE(const fiscal::TNFe*) override {}
 };
-
-void gravar(const QString& caminho, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(caminho).path());
-    QFile f(caminho);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-}
 
 struct LojaNFCe
 {

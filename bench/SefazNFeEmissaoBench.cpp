@@ -41,17 +41,10 @@ namespace {
 
 using namespace tolv;
 using bench::executar;
+using bench::gravar;
 
 constexpr int Itens = 100;
 constexpr int CNF = 48213957;
-
-void gravar(const QString& caminho, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(caminho).path());
-    QFile f(caminho);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-}
 
 struct LojaNFe
 {
