@@ -204,7 +204,14 @@ int CasasDecimais(TFiscalTipoCampo tipo)
     }
 }
 
-QString FormatarDecimal(double valor, int casas, QChar separador)
+namespace {
+
+// Room for any text EscreverDecimal writes: a sign, 309 integer digits and a carry, the point and
+// 64 decimals.
+constexpr int kTamanhoDecimal = 420;
+
+// FormatarDecimal's text with "." as the separator, written into `destino`; its size.
+int EscreverDecimal(double valor, int casas, char* destino)
 {
     if (!std::isfinite(valor))
         valor = 0;
@@ -258,32 +265,44 @@ QString FormatarDecimal(double valor, int casas, QChar separador)
     }
     const bool zero = std::all_of(primeiro, primeiro + total, [](char c) { return c == '0'; });
 
-    char16_t texto[420];
     int n = 0;
     if (valor < 0 && !zero)
-        texto[n++] = u'-';
+        destino[n++] = '-';
     for (int i = 0; i < nInteira; ++i)
-        texto[n++] = static_cast<char16_t>(primeiro[i]);
+        destino[n++] = primeiro[i];
     if (casas > 0) {
-        texto[n++] = separador.unicode();
+        destino[n++] = '.';
         for (int i = nInteira; i < total; ++i)
-            texto[n++] = static_cast<char16_t>(primeiro[i]);
+            destino[n++] = primeiro[i];
     }
-    return QString(reinterpret_cast<const QChar*>(texto), n);
+    return n;
+}
+
+} // namespace
+
+QString FormatarDecimal(double valor, int casas, QChar separador)
+{
+    char texto[kTamanhoDecimal];
+    const int n = EscreverDecimal(valor, casas, texto);
+    QString r = QString::fromLatin1(texto, n);
+    if (separador != QLatin1Char('.'))
+        r.replace(QLatin1Char('.'), separador);
+    return r;
 }
 
 namespace {
 
-// A money value of at most 15 significant digits written from its own four decimals. The text
-// is the one FormatarDecimal gives for its double: that double is the nearest to the value, whose
-// shortest decimal text is the value's own digits, so the rounding (halves away from zero) falls on
-// the same digits. False for larger values, left to FormatarDecimal.
-bool FormatarMoeda(tolv::core::Currency valor, int casas, QChar separador, QString& texto)
+// A money value of at most 15 significant digits written from its own four decimals, with "." as
+// the separator; its size. The text is the one EscreverDecimal gives for its double: that double
+// is the nearest to the value, whose shortest decimal text is the value's own digits, so the
+// rounding (halves away from zero) falls on the same digits. -1 for larger values, left to
+// EscreverDecimal.
+int EscreverMoeda(tolv::core::Currency valor, int casas, char* destino)
 {
     constexpr qint64 kLimite = 1'000'000'000'000'000; // 10^15 in units of 10^-4
     const qint64 bruto = valor.raw();
     if (bruto <= -kLimite || bruto >= kLimite || casas < 0 || casas > 10)
-        return false;
+        return -1;
     quint64 absoluto = static_cast<quint64>(bruto < 0 ? -bruto : bruto);
     int decimais = 4; // the decimals held in absoluto
     if (casas < 4) {
@@ -296,25 +315,50 @@ bool FormatarMoeda(tolv::core::Currency valor, int casas, QChar separador, QStri
     const bool zero = absoluto == 0;
     // Written from the right: zeros for the decimals beyond the four held, the decimals held, the
     // separator, the integer part and the sign.
-    char16_t digitos[40];
     int n = 0;
     for (int i = decimais; i < casas; ++i)
-        digitos[n++] = u'0';
+        destino[n++] = '0';
     for (int i = 0; i < decimais; ++i) {
-        digitos[n++] = static_cast<char16_t>(u'0' + absoluto % 10);
+        destino[n++] = static_cast<char>('0' + absoluto % 10);
         absoluto /= 10;
     }
     if (casas > 0)
-        digitos[n++] = separador.unicode();
+        destino[n++] = '.';
     do {
-        digitos[n++] = static_cast<char16_t>(u'0' + absoluto % 10);
+        destino[n++] = static_cast<char>('0' + absoluto % 10);
         absoluto /= 10;
     } while (absoluto > 0);
     if (bruto < 0 && !zero)
-        digitos[n++] = u'-';
-    std::reverse(digitos, digitos + n);
-    texto = QString(reinterpret_cast<const QChar*>(digitos), n);
-    return true;
+        destino[n++] = '-';
+    std::reverse(destino, destino + n);
+    return n;
+}
+
+// An integer value taken as it is (no text in between); false for a value of another kind or out
+// of range, left to LerInteiro.
+bool InteiroDoValor(const QVariant& valor, qint64& numero, bool em32Bits)
+{
+    switch (valor.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        numero = valor.toLongLong();
+        break;
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = valor.toULongLong();
+        if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
+            return false;
+        numero = static_cast<qint64>(u);
+        break;
+    }
+    default:
+        return false;
+    }
+    return !em32Bits || (numero >= std::numeric_limits<qint32>::min() && numero <= std::numeric_limits<qint32>::max());
 }
 
 // The plain layout form "[-]digits[.digits]" read straight into a double (the same correctly
@@ -451,6 +495,50 @@ QString DecodificarEntidades(const QString& texto)
     return r;
 }
 
+TextoCampo& TextoCampo::operator=(const QString& texto)
+{
+    FTexto = texto;
+    FTamanhoAscii = -1;
+    return *this;
+}
+
+void TextoCampo::DefinirAscii(const char* dados, qsizetype tamanho)
+{
+    if (tamanho <= kCapacidade) {
+        std::copy(dados, dados + tamanho, FAscii);
+        FTamanhoAscii = tamanho;
+        FTexto.clear();
+    } else {
+        *this = QString::fromLatin1(dados, tamanho);
+    }
+}
+
+void TextoCampo::PreencherZeros(int minimo)
+{
+    if (!EhAscii()) {
+        FTexto = campo::PreencherZeros(FTexto, minimo);
+    } else if (FTamanhoAscii < minimo && minimo <= kCapacidade) {
+        const qsizetype zeros = minimo - FTamanhoAscii;
+        std::copy_backward(FAscii, FAscii + FTamanhoAscii, FAscii + minimo);
+        std::fill(FAscii, FAscii + zeros, '0');
+        FTamanhoAscii = minimo;
+    } else if (FTamanhoAscii < minimo) {
+        *this = campo::PreencherZeros(ToString(), minimo);
+    }
+}
+
+QAnyStringView TextoCampo::Vista() const
+{
+    if (EhAscii())
+        return QLatin1StringView(FAscii, FTamanhoAscii);
+    return FTexto;
+}
+
+QString TextoCampo::ToString() const
+{
+    return EhAscii() ? QString::fromLatin1(FAscii, FTamanhoAscii) : FTexto;
+}
+
 CampoFormatado FormatarCampo(TFiscalTipoCampo tipo, const QVariant& valor, int minimo, int maximo, int ocorrencias,
                              bool suprimirDecimais, QChar decimalChar, Formatador formatador)
 {
@@ -465,17 +553,35 @@ CampoFormatado FormatarCampo(TFiscalTipoCampo tipo, const QVariant& valor, int m
         double numero = 0;
         if (!NumeroDoValor(valor, numero))
             numero = 0;
-        if (!EhCurrency(valor) || !FormatarMoeda(valor.value<tolv::core::Currency>(), casas, decimalChar, f.texto))
-            f.texto = FormatarDecimal(numero, casas, decimalChar);
+        char texto[kTamanhoDecimal];
+        int n = EhCurrency(valor) ? EscreverMoeda(valor.value<tolv::core::Currency>(), casas, texto) : -1;
+        if (n < 0)
+            n = EscreverDecimal(numero, casas, texto);
+        bool comSeparador = casas > 0;
         if (suprimirDecimais) {
-            const QString inteiro = FormatarDecimal(numero, casas, QLatin1Char('.'));
-            if (inteiro.endsWith(QLatin1Char('.') + QString(casas, QLatin1Char('0'))))
-                f.texto = inteiro.left(inteiro.size() - casas - 1);
+            // A whole number loses its decimals (judged on the double's own text).
+            char inteiro[kTamanhoDecimal];
+            const int m = EscreverDecimal(numero, casas, inteiro);
+            if (casas > 0 && std::all_of(inteiro + m - casas, inteiro + m, [](char c) { return c == '0'; })) {
+                n = m - casas - 1;
+                std::copy(inteiro, inteiro + n, texto);
+                comSeparador = false;
+            }
         } else {
             ++f.minimo;
             ++f.maximo;
         }
-        f.texto = PreencherZeros(f.texto, f.minimo);
+        const bool separadorAscii = decimalChar.unicode() >= 0x20 && decimalChar.unicode() <= 0x7E;
+        if (comSeparador && separadorAscii)
+            *std::find(texto, texto + n, '.') = static_cast<char>(decimalChar.unicode());
+        if (!comSeparador || separadorAscii) {
+            f.texto.DefinirAscii(texto, n);
+        } else {
+            QString outro = QString::fromLatin1(texto, n);
+            outro.replace(QLatin1Char('.'), decimalChar);
+            f.texto = outro;
+        }
+        f.texto.PreencherZeros(f.minimo);
         f.vazio = numero == 0 && ocorrencias == 0;
         return f;
     }
@@ -489,25 +595,29 @@ CampoFormatado FormatarCampo(TFiscalTipoCampo tipo, const QVariant& valor, int m
         f.texto = TextoDoValor(valor);
         f.vazio = f.texto.isEmpty();
         break;
-    case T::tcNumStr:
-        f.texto = Aparar(TextoDoValor(valor));
-        f.vazio = f.texto.isEmpty();
-        if (!f.vazio)
-            f.texto = PreencherZeros(f.texto, f.minimo);
+    case T::tcNumStr: {
+        const QString texto = Aparar(TextoDoValor(valor));
+        f.vazio = texto.isEmpty();
+        f.texto = f.vazio ? texto : PreencherZeros(texto, f.minimo);
         break;
-    case T::tcEsp:
-        f.texto = Aparar(TextoDoValor(valor));
-        f.vazio = f.texto.isEmpty();
-        f.conteudoInvalido = !SoDigitosNaoVazio(f.texto);
+    }
+    case T::tcEsp: {
+        const QString texto = Aparar(TextoDoValor(valor));
+        f.texto = texto;
+        f.vazio = texto.isEmpty();
+        f.conteudoInvalido = !SoDigitosNaoVazio(texto);
         break;
+    }
     case T::tcInt:
     case T::tcInt64: {
+        const bool em32Bits = tipo == T::tcInt;
         qint64 numero = 0;
-        if (!LerInteiro(TextoDoValor(valor), numero, tipo == T::tcInt))
+        if (!InteiroDoValor(valor, numero, em32Bits) && !LerInteiro(TextoDoValor(valor), numero, em32Bits))
             numero = 0;
-        f.texto = QString::number(numero);
-        f.vazio = f.texto == QLatin1String("0") && ocorrencias == 0;
-        f.texto = PreencherZeros(f.texto, f.minimo);
+        char texto[24];
+        f.texto.DefinirAscii(texto, std::to_chars(texto, texto + sizeof texto, numero).ptr - texto);
+        f.vazio = numero == 0 && ocorrencias == 0;
+        f.texto.PreencherZeros(f.minimo);
         break;
     }
     case T::tcDat:

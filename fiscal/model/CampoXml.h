@@ -41,9 +41,37 @@ QString EscaparXml(const QString& texto);
 // Decodes the five XML entities and decimal and hexadecimal character references.
 QString DecodificarEntidades(const QString& texto);
 
+// The text of a formatted value: a short text of printable ASCII (a number, most often) kept in a
+// buffer of its own, anything else as a QString.
+class TextoCampo
+{
+public:
+    TextoCampo() = default;
+    TextoCampo(const QString& texto) : FTexto(texto) {}
+    TextoCampo& operator=(const QString& texto);
+    // Takes the characters (printable ASCII) as they are.
+    void DefinirAscii(const char* dados, qsizetype tamanho);
+    // "0" on the left up to `minimo` characters, as PreencherZeros.
+    void PreencherZeros(int minimo);
+
+    bool EhAscii() const { return FTamanhoAscii >= 0; }
+    qsizetype size() const { return EhAscii() ? FTamanhoAscii : FTexto.size(); }
+    bool isEmpty() const { return size() == 0; }
+    // The text without a copy (valid while this object lives unchanged).
+    QAnyStringView Vista() const;
+    QString ToString() const;
+    bool operator==(const QString& outro) const { return Vista() == QAnyStringView(outro); }
+
+private:
+    static constexpr qsizetype kCapacidade = 48;
+    QString FTexto;
+    char FAscii[kCapacidade];
+    qsizetype FTamanhoAscii = -1;
+};
+
 struct CampoFormatado
 {
-    QString texto;
+    TextoCampo texto;
     bool vazio = false;
     bool conteudoInvalido = false; // tcEsp that is not a run of digits
     int minimo = 0;                // Min and Max as checked (raised for decimals)

@@ -51,7 +51,7 @@ TFiscalXmlWriter::TEscrita TFiscalXmlWriter::PrepararCampo(TFiscalTipoCampo Tipo
                                                             QAnyStringView TAG, qint16 Min, qint16 Max,
                                                             qint16 Ocorrencias, const QVariant& Valor,
                                                             QAnyStringView Descricao, bool ParseTextoXML,
-                                                            QString& ATexto)
+                                                            TextoCampo& ATexto)
 {
     if (Ocorrencias < 0)
         return TEscrita::Nada;
@@ -69,9 +69,12 @@ TFiscalXmlWriter::TEscrita TFiscalXmlWriter::PrepararCampo(TFiscalTipoCampo Tipo
         return TEscrita::Nada;
     if (campo.vazio)
         return Ocorrencias == 1 ? TEscrita::Vazio : TEscrita::Nada;
-    ATexto = ParseTextoXML ? TratarTextoXml(opcoes.RetirarEspacos, campo.texto, opcoes.RetirarAcentos, true,
-                                            opcoes.QuebraLinha)
-                           : campo.texto;
+    // A short text of printable ASCII (a number) is clean already.
+    if (ParseTextoXML && !campo.texto.EhAscii())
+        ATexto = TratarTextoXml(opcoes.RetirarEspacos, campo.texto.ToString(), opcoes.RetirarAcentos, true,
+                                opcoes.QuebraLinha);
+    else
+        ATexto = campo.texto;
     return TEscrita::ComTexto;
 }
 
@@ -80,14 +83,14 @@ std::unique_ptr<TFiscalXmlNode> TFiscalXmlWriter::AddNode(TFiscalTipoCampo Tipo,
                                                           const QVariant& Valor, const QString& Descricao,
                                                           bool ParseTextoXML, const QString& Atributo)
 {
-    QString texto;
+    TextoCampo texto;
     const TEscrita escrita = PrepararCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML, texto);
     if (escrita == TEscrita::Nada)
         return nullptr;
     std::unique_ptr<TFiscalXmlNode> no = CreateElement(Aparar(TAG));
     if (escrita == TEscrita::Vazio)
         return no;
-    no->SetContent(texto);
+    no->SetContent(texto.ToString());
     const QString atributo = Aparar(Atributo);
     if (!atributo.isEmpty()) {
         const qsizetype igual = atributo.indexOf(QLatin1Char('='));
@@ -102,15 +105,15 @@ void TFiscalXmlWriter::AddNode(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, QAny
                                qint16 Min, qint16 Max, qint16 Ocorrencias, const QVariant& Valor,
                                QAnyStringView Descricao, bool ParseTextoXML)
 {
-    QString texto;
+    TextoCampo texto;
     if (PrepararCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML, texto) == TEscrita::Nada)
         return;
     // The layouts' tags come without a prefix or blanks: such a tag is the element's name as it is.
     const bool comBrancos = !TAG.isEmpty() && (TAG.front().unicode() <= 32 || TAG.back().unicode() <= 32);
     if (FPrefixoPadrao.isEmpty() && !comBrancos)
-        APai.AddLeaf(TAG, texto);
+        APai.AddLeaf(TAG, texto.Vista());
     else
-        APai.AddLeaf(NomeDoElemento(Aparar(TAG.toString())), texto);
+        APai.AddLeaf(NomeDoElemento(Aparar(TAG.toString())), texto.Vista());
 }
 
 void TFiscalXmlWriter::wAlerta(const QString& ID, const QString& TAG, const QString& Descricao, const QString& Alerta)

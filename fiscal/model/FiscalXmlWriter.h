@@ -17,6 +17,9 @@ using tolv::xml::TFiscalXmlDocument;
 using tolv::xml::TFiscalXmlNode;
 
 class TSignature;
+namespace campo {
+class TextoCampo;
+}
 
 // Field formats of the XML layouts, in this order.
 enum class TFiscalTipoCampo {
@@ -124,7 +127,7 @@ private:
     enum class TEscrita { Nada, Vazio, ComTexto };
     TEscrita PrepararCampo(TFiscalTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG, qint16 Min, qint16 Max,
                            qint16 Ocorrencias, const QVariant& Valor, QAnyStringView Descricao, bool ParseTextoXML,
-                           QString& ATexto);
+                           campo::TextoCampo& ATexto);
     QString NomeDoElemento(const QString& AName) const;
 
     QStringList FListaDeAlertas;

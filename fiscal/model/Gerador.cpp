@@ -100,9 +100,9 @@ void TGerador::wCampo(TFiscalTipoCampo Tipo, const QString& ID, const QString& T
         }
         return;
     }
-    const QString texto = ParseTextoXML ? TratarTexto(Opcoes.RetirarEspacos, campo.texto, Opcoes.RetirarAcentos, true,
-                                                      Opcoes.QuebraLinha, true)
-                                        : campo.texto;
+    const QString texto = ParseTextoXML ? TratarTexto(Opcoes.RetirarEspacos, campo.texto.ToString(),
+                                                      Opcoes.RetirarAcentos, true, Opcoes.QuebraLinha, true)
+                                        : campo.texto.ToString();
     const QString elemento = QLatin1Char('<') + nome + atributo + QLatin1Char('>') + texto + QStringLiteral("</") + nome +
                              QLatin1Char('>');
     ArquivoFormatoXML += Opcoes.IdentarXML ? Recuo() + elemento + kQuebra : elemento;

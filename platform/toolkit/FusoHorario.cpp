@@ -88,15 +88,30 @@ void DoisDigitos(char16_t* destino, int valor)
     destino[1] = static_cast<char16_t>(u'0' + valor % 10);
 }
 
+// The wall clock `offset` seconds ahead of UTC at the instant.
+struct Relogio
+{
+    QDate data;
+    QTime hora;
+};
+
+Relogio relogioEm(const QDateTime& instante, int offset)
+{
+    const qint64 segundos = instante.toSecsSinceEpoch() + offset;
+    const qint64 dias = segundos >= 0 ? segundos / 86400 : -((-segundos + 86399) / 86400);
+    return {QDate::fromJulianDay(2440588 + dias), // 2440588: 1 January 1970
+            QTime(0, 0).addSecs(static_cast<int>(segundos - dias * 86400))};
+}
+
 // "yyyy-MM-ddTHH:mm:ss" and the offset, written digit by digit into a buffer; a year outside 1 to
 // 9999 goes through Qt's date formatting, which writes it in its own way.
-QString textoDFe(const QDateTime& local)
+QString textoDFe(QDate data, QTime hora, int offset)
 {
-    const QDate data = local.date();
-    const QTime hora = local.time();
     const int ano = data.year();
     if (ano < 1 || ano > 9999 || !hora.isValid())
-        return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + FormatarOffsetUTC(local.offsetFromUtc());
+        return QDateTime(data, hora, Qt::OffsetFromUTC, offset)
+                   .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+               FormatarOffsetUTC(offset);
     char16_t texto[19];
     DoisDigitos(texto, ano / 100);
     DoisDigitos(texto + 2, ano % 100);
@@ -110,7 +125,12 @@ QString textoDFe(const QDateTime& local)
     DoisDigitos(texto + 14, hora.minute());
     texto[16] = u':';
     DoisDigitos(texto + 17, hora.second());
-    return QString(reinterpret_cast<const QChar*>(texto), 19) + FormatarOffsetUTC(local.offsetFromUtc());
+    return QString(reinterpret_cast<const QChar*>(texto), 19) + FormatarOffsetUTC(offset);
+}
+
+QString textoDFe(const QDateTime& local)
+{
+    return textoDFe(local.date(), local.time(), local.offsetFromUtc());
 }
 
 } // namespace
@@ -206,9 +226,7 @@ QDate DataNoFusoDFe(const QDateTime& instante, int codigoUF)
     case ModoFusoHorario::tzManual: offset = g_offsetManual.load(std::memory_order_acquire); break;
     case ModoFusoHorario::tzUF: offset = fusoDa(ufPorCodigo(codigoUF)).offsetFromUtc(instante); break;
     }
-    const qint64 segundos = instante.toSecsSinceEpoch() + offset;
-    const qint64 dias = segundos >= 0 ? segundos / 86400 : -((-segundos + 86399) / 86400);
-    return QDate::fromJulianDay(2440588 + dias); // 2440588: 1 January 1970
+    return relogioEm(instante, offset).data;
 }
 
 QString OffsetUTCDFe(const QDateTime& instante, QStringView uf)
@@ -223,7 +241,14 @@ QString DataHoraDFe(const QDateTime& instante, QStringView uf)
 
 QString DataHoraDFe(const QDateTime& instante, int codigoUF)
 {
-    return textoDFe(ConverterParaFusoDFe(instante, codigoUF));
+    const UnidadeFederativa& uf = ufPorCodigo(codigoUF);
+    if (!instante.isValid() || static_cast<ModoFusoHorario>(g_modo.load(std::memory_order_acquire)) != ModoFusoHorario::tzUF)
+        return textoDFe(converter(instante, uf));
+    // The zone's offset at the instant and the wall clock it gives, without building the converted
+    // date and time (the same text, several times faster).
+    const int offset = fusoDa(uf).offsetFromUtc(instante);
+    const Relogio relogio = relogioEm(instante, offset);
+    return textoDFe(relogio.data, relogio.hora, offset);
 }
 
 QDateTime DataHoraAtualDFe(const ConfiguracaoFusoHorario& configuracao, QStringView uf)

@@ -1,5 +1,7 @@
 #include "platform/xml/FiscalXmlDocument.h"
 
+#include "platform/xml/EscritaXml.h"
+
 #include "platform/xml/FiscalXmlException.h"
 #include "platform/xml/LibXmlSupport.h"
 
@@ -125,15 +127,24 @@ QByteArray TFiscalXmlDocument::Serializar() const
 {
     QByteArray result;
     result.reserve(kTamanhoInicial);
-    Escrever(FDoc.get(), static_cast<int>(FSaveOptions.toInt()), AcrescentarBytes, &result);
+    const int opcoes = static_cast<int>(FSaveOptions.toInt());
+    if (!EscreverXmlSimples(FDoc.get(), opcoes, result))
+        Escrever(FDoc.get(), opcoes, AcrescentarBytes, &result);
     return result;
 }
 
 QString TFiscalXmlDocument::Xml() const
 {
+    const int opcoes = static_cast<int>(FSaveOptions.toInt());
+    {
+        QByteArray bytes;
+        bytes.reserve(kTamanhoInicial);
+        if (EscreverXmlSimples(FDoc.get(), opcoes, bytes))
+            return QString::fromUtf8(bytes);
+    }
     TextoEmEscrita destino;
     destino.texto.reserve(kTamanhoInicial);
-    Escrever(FDoc.get(), static_cast<int>(FSaveOptions.toInt()), AcrescentarTexto, &destino);
+    Escrever(FDoc.get(), opcoes, AcrescentarTexto, &destino);
     return destino.texto;
 }
 

@@ -21,6 +21,21 @@ char16_t Unidade(QChar c) { return c.unicode(); }
 char16_t Unidade(QLatin1Char c) { return c.unicode(); }
 char16_t Unidade(char c) { return static_cast<unsigned char>(c); }
 
+// Copies a text of printable ASCII characters other than '<' into `destino` (room for its size);
+// false at the first other character.
+template <class Visao>
+bool CopiarAsciiSimples(Visao texto, char* destino)
+{
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = Unidade(texto[i]);
+        if (c < 0x20 || c > 0x7E || c == '<')
+            return false;
+        destino[i] = static_cast<char>(c);
+    }
+    return true;
+}
+
 // UTF-8 of a short text without an allocation when it is ASCII (names and most values), whether
 // the text comes as UTF-16, Latin-1 or UTF-8.
 class Utf8
@@ -332,24 +347,40 @@ TFiscalXmlNode* TFiscalXmlNode::AppendChild(std::unique_ptr<TFiscalXmlNode>&& AN
     return FChildrens.Append(std::move(child));
 }
 
-void TFiscalXmlNode::AddLeaf(QAnyStringView AName, const QString& AContent)
+void TFiscalXmlNode::AddLeaf(QAnyStringView AName, QAnyStringView AContent)
 {
     if (!FNode)
         return;
-    if (AContent.contains(QLatin1Char('<')) && AContent.contains(kInicioCData)) {
-        AddChild(AName.toString())->SetContent(AContent); // CDATA sections become children of their own
-        return;
-    }
     if (AName.isEmpty())
         throw EFiscalXmlException(QString::fromUtf8(mensagens::NomeNoVazio));
     if (FNode->type != XML_ELEMENT_NODE)
         throw EFiscalXmlException(QStringLiteral("Somente um elemento pode receber nós filhos."));
+    // Nearly every value (numbers, dates, codes, cleaned texts) is short printable ASCII without
+    // '<': allowed in XML as it is, with no CDATA section, copied once on its way to the tree.
+    char curto[128];
+    const qsizetype tamanho = AContent.size();
+    const bool simples = tamanho < qsizetype(sizeof curto) &&
+                         AContent.visit([&](auto texto) { return CopiarAsciiSimples(texto, curto); });
+    if (!simples) {
+        const QString conteudo = AContent.toString();
+        if (conteudo.contains(kInicioCData)) {
+            AddChild(AName.toString())->SetContent(conteudo); // CDATA sections become children of their own
+            return;
+        }
+        const Utf8 texto(detail::TextoXmlPermitido(conteudo));
+        AnexarFolha(AName, texto.Dados(), texto.Tamanho());
+        return;
+    }
+    AnexarFolha(AName, reinterpret_cast<const xmlChar*>(curto), static_cast<int>(tamanho));
+}
+
+void TFiscalXmlNode::AnexarFolha(QAnyStringView AName, const unsigned char* ATexto, int ATamanho)
+{
     xmlNode* folha = xmlNewDocNode(FNode->doc, nullptr, Utf8(AName).Dados(), nullptr);
     if (!folha)
         throw std::bad_alloc();
-    if (!AContent.isEmpty()) {
-        const Utf8 texto(detail::TextoXmlPermitido(AContent));
-        xmlNode* conteudo = xmlNewDocTextLen(FNode->doc, texto.Dados(), texto.Tamanho());
+    if (ATamanho > 0) {
+        xmlNode* conteudo = xmlNewDocTextLen(FNode->doc, ATexto, ATamanho);
         if (!conteudo) {
             xmlFreeNode(folha);
             throw std::bad_alloc();

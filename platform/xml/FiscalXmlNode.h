@@ -118,8 +118,9 @@ public:
     // A new element of the owning document holding AContent, appended as the last child: the same
     // element as AddChild(AName) followed by SetContent(AContent). Its wrapper is made only when the
     // children are asked for, so a writer that appends leaves pays for no wrapper per leaf. The name
-    // may come as a text of any kind (a UTF-8 literal is taken as it is).
-    void AddLeaf(QAnyStringView AName, const QString& AContent);
+    // and the content may come as texts of any kind (a UTF-8 literal or a Latin-1 buffer is taken
+    // as it is).
+    void AddLeaf(QAnyStringView AName, QAnyStringView AContent);
     // Parses the fragment and appends a copy of each of its top elements. A fragment that does
     // not parse raises EFiscalXmlException and appends nothing.
     void ImportXml(const QString& AXmlString);
@@ -159,6 +160,8 @@ private:
     void SetDocRecursive(const std::shared_ptr<_xmlDoc>& ADoc);
     bool IsAncestorOrSelfOf(const _xmlNode* ANode) const;
     void AddText(const QString& AText);
+    // A new element AName holding the UTF-8 text (allowed in XML, without CDATA) as the last child.
+    void AnexarFolha(QAnyStringView AName, const unsigned char* ATexto, int ATamanho);
     // Wraps the children appended by AddLeaf, keeping the list in document order.
     void SincronizarFilhos() const;
 
