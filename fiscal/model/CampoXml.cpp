@@ -338,18 +338,17 @@ int EscreverMoeda(tolv::core::Currency valor, int casas, char* destino)
 // of range, left to LerInteiro.
 bool InteiroDoValor(const QVariant& valor, qint64& numero, bool em32Bits)
 {
+    // Each value read as its own type (no conversion machinery).
     switch (valor.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-        numero = valor.toLongLong();
-        break;
-    case QMetaType::UInt:
-    case QMetaType::UShort:
+    case QMetaType::Int: numero = valor.value<int>(); break;
+    case QMetaType::Short: numero = valor.value<short>(); break;
+    case QMetaType::Long: numero = valor.value<long>(); break;
+    case QMetaType::LongLong: numero = valor.value<qlonglong>(); break;
+    case QMetaType::UInt: numero = valor.value<uint>(); break;
+    case QMetaType::UShort: numero = valor.value<ushort>(); break;
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
-        const qulonglong u = valor.toULongLong();
+        const qulonglong u = valor.metaType().id() == QMetaType::ULong ? valor.value<ulong>() : valor.value<qulonglong>();
         if (u > static_cast<qulonglong>(std::numeric_limits<qint64>::max()))
             return false;
         numero = static_cast<qint64>(u);

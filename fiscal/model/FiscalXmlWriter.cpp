@@ -51,30 +51,28 @@ TFiscalXmlWriter::TEscrita TFiscalXmlWriter::PrepararCampo(TFiscalTipoCampo Tipo
                                                             QAnyStringView TAG, qint16 Min, qint16 Max,
                                                             qint16 Ocorrencias, const QVariant& Valor,
                                                             QAnyStringView Descricao, bool ParseTextoXML,
-                                                            TextoCampo& ATexto)
+                                                            CampoFormatado& ACampo)
 {
     if (Ocorrencias < 0)
         return TEscrita::Nada;
     TFiscalXmlWriterOptions& opcoes = Opcoes();
 
-    const CampoFormatado campo = FormatarCampo(Tipo, Valor, Min, Max, Ocorrencias, opcoes.SuprimirDecimais,
-                                               opcoes.DecimalChar, Formatador::Arvore);
-    if (campo.conteudoInvalido)
+    ACampo = FormatarCampo(Tipo, Valor, Min, Max, Ocorrencias, opcoes.SuprimirDecimais, opcoes.DecimalChar,
+                           Formatador::Arvore);
+    if (ACampo.conteudoInvalido)
         wAlerta(Aparar(ID.toString()), Aparar(TAG.toString()), Descricao.toString(), kConteudoInvalido);
-    const QString mensagem = MensagemTamanho(campo, Ocorrencias, Valor, Formatador::Arvore);
+    const QString mensagem = MensagemTamanho(ACampo, Ocorrencias, Valor, Formatador::Arvore);
     if (!mensagem.isEmpty())
         wAlerta(Aparar(ID.toString()), Aparar(TAG.toString()), Descricao.toString(), mensagem);
 
     if (opcoes.SomenteValidar)
         return TEscrita::Nada;
-    if (campo.vazio)
+    if (ACampo.vazio)
         return Ocorrencias == 1 ? TEscrita::Vazio : TEscrita::Nada;
     // A short text of printable ASCII (a number) is clean already.
-    if (ParseTextoXML && !campo.texto.EhAscii())
-        ATexto = TratarTextoXml(opcoes.RetirarEspacos, campo.texto.ToString(), opcoes.RetirarAcentos, true,
-                                opcoes.QuebraLinha);
-    else
-        ATexto = campo.texto;
+    if (ParseTextoXML && !ACampo.texto.EhAscii())
+        ACampo.texto = TratarTextoXml(opcoes.RetirarEspacos, ACampo.texto.ToString(), opcoes.RetirarAcentos, true,
+                                      opcoes.QuebraLinha);
     return TEscrita::ComTexto;
 }
 
@@ -83,14 +81,14 @@ std::unique_ptr<TFiscalXmlNode> TFiscalXmlWriter::AddNode(TFiscalTipoCampo Tipo,
                                                           const QVariant& Valor, const QString& Descricao,
                                                           bool ParseTextoXML, const QString& Atributo)
 {
-    TextoCampo texto;
-    const TEscrita escrita = PrepararCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML, texto);
+    CampoFormatado campo;
+    const TEscrita escrita = PrepararCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML, campo);
     if (escrita == TEscrita::Nada)
         return nullptr;
     std::unique_ptr<TFiscalXmlNode> no = CreateElement(Aparar(TAG));
     if (escrita == TEscrita::Vazio)
         return no;
-    no->SetContent(texto.ToString());
+    no->SetContent(campo.texto.ToString());
     const QString atributo = Aparar(Atributo);
     if (!atributo.isEmpty()) {
         const qsizetype igual = atributo.indexOf(QLatin1Char('='));
@@ -105,15 +103,15 @@ void TFiscalXmlWriter::AddNode(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, QAny
                                qint16 Min, qint16 Max, qint16 Ocorrencias, const QVariant& Valor,
                                QAnyStringView Descricao, bool ParseTextoXML)
 {
-    TextoCampo texto;
-    if (PrepararCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML, texto) == TEscrita::Nada)
+    CampoFormatado campo;
+    if (PrepararCampo(Tipo, ID, TAG, Min, Max, Ocorrencias, Valor, Descricao, ParseTextoXML, campo) == TEscrita::Nada)
         return;
     // The layouts' tags come without a prefix or blanks: such a tag is the element's name as it is.
     const bool comBrancos = !TAG.isEmpty() && (TAG.front().unicode() <= 32 || TAG.back().unicode() <= 32);
     if (FPrefixoPadrao.isEmpty() && !comBrancos)
-        APai.AddLeaf(TAG, texto.Vista());
+        APai.AddLeaf(TAG, campo.texto.Vista());
     else
-        APai.AddLeaf(NomeDoElemento(Aparar(TAG.toString())), texto.Vista());
+        APai.AddLeaf(NomeDoElemento(Aparar(TAG.toString())), campo.texto.Vista());
 }
 
 void TFiscalXmlWriter::wAlerta(const QString& ID, const QString& TAG, const QString& Descricao, const QString& Alerta)

@@ -18,7 +18,7 @@ using tolv::xml::TFiscalXmlNode;
 
 class TSignature;
 namespace campo {
-class TextoCampo;
+struct CampoFormatado;
 }
 
 // Field formats of the XML layouts, in this order.
@@ -122,12 +122,12 @@ protected:
     virtual std::unique_ptr<TFiscalXmlWriterOptions> CreateOptions() = 0;
 
 private:
-    // Formats and checks one value as AddNode does (alerts included); true when an element is to
-    // be written, with its text in ATexto.
+    // Formats and checks one value as AddNode does (alerts included); says whether an element is
+    // to be written, and with what text (in ACampo).
     enum class TEscrita { Nada, Vazio, ComTexto };
     TEscrita PrepararCampo(TFiscalTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG, qint16 Min, qint16 Max,
                            qint16 Ocorrencias, const QVariant& Valor, QAnyStringView Descricao, bool ParseTextoXML,
-                           campo::TextoCampo& ATexto);
+                           campo::CampoFormatado& ACampo);
     QString NomeDoElemento(const QString& AName) const;
 
     QStringList FListaDeAlertas;

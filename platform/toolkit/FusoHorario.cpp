@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 namespace tolv::toolkit {
@@ -50,17 +51,43 @@ const UnidadeFederativa& ufPorTexto(QStringView texto)
     return *uf;
 }
 
-const QTimeZone& fusoDa(const UnidadeFederativa& uf)
+// A UF's zone and the span between two of its transitions last asked about: every instant of the
+// span has the same offset, so the documents of a day ask the zone database nothing.
+struct FusoUF
+{
+    QTimeZone zona;
+    qint64 inicio = 0; // [inicio, fim) in milliseconds since the epoch; empty at first
+    qint64 fim = 0;
+    int offset = 0;
+
+    int OffsetEm(const QDateTime& instante)
+    {
+        if (!instante.isValid())
+            return zona.offsetFromUtc(instante);
+        const qint64 ms = instante.toMSecsSinceEpoch();
+        if (ms >= inicio && ms < fim)
+            return offset;
+        offset = zona.offsetFromUtc(instante);
+        // The last transition up to the instant and the first one after it.
+        const QTimeZone::OffsetData antes = zona.previousTransition(instante.addMSecs(1));
+        const QTimeZone::OffsetData depois = zona.nextTransition(instante);
+        inicio = antes.atUtc.isValid() ? antes.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        fim = depois.atUtc.isValid() ? depois.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+        return offset;
+    }
+};
+
+FusoUF& fusoDa(const UnidadeFederativa& uf)
 {
     // One QTimeZone per UF and thread (the class is reentrant, not meant to be shared between
     // threads); the system's zone database itself is read once per process.
-    thread_local QHash<int, QTimeZone> cache;
+    thread_local QHash<int, FusoUF> cache;
     auto it = cache.find(uf.Codigo);
     if (it == cache.end()) {
         QTimeZone zona(uf.FusoHorario.toUtf8());
         if (!zona.isValid())
             zona = QTimeZone(uf.OffsetPadrao);
-        it = cache.insert(uf.Codigo, zona);
+        it = cache.insert(uf.Codigo, FusoUF{zona});
     }
     return it.value();
 }
@@ -75,7 +102,7 @@ QDateTime converter(const QDateTime& instante, const UnidadeFederativa& uf)
 {
     const ConfiguracaoFusoHorario conf = FusoHorarioGlobal();
     switch (conf.Modo) {
-    case ModoFusoHorario::tzUF: return instante.toTimeZone(fusoDa(uf));
+    case ModoFusoHorario::tzUF: return instante.toTimeZone(fusoDa(uf).zona);
     case ModoFusoHorario::tzManual: return instante.toOffsetFromUtc(OffsetManualEmSegundos(conf.TimeZoneStr));
     case ModoFusoHorario::tzSistema: break;
     }
@@ -150,8 +177,8 @@ ConfiguracaoFusoHorario FusoHorarioGlobal()
     return configuracaoGlobal();
 }
 
-QTimeZone FusoHorarioUF(QStringView uf) { return fusoDa(ufPorTexto(uf)); }
-QTimeZone FusoHorarioUF(int codigoUF) { return fusoDa(ufPorCodigo(codigoUF)); }
+QTimeZone FusoHorarioUF(QStringView uf) { return fusoDa(ufPorTexto(uf)).zona; }
+QTimeZone FusoHorarioUF(int codigoUF) { return fusoDa(ufPorCodigo(codigoUF)).zona; }
 
 int OffsetManualEmSegundos(QStringView texto)
 {
@@ -224,7 +251,7 @@ QDate DataNoFusoDFe(const QDateTime& instante, int codigoUF)
         offset = fusoDoSistema().offsetFromUtc(instante);
         break;
     case ModoFusoHorario::tzManual: offset = g_offsetManual.load(std::memory_order_acquire); break;
-    case ModoFusoHorario::tzUF: offset = fusoDa(ufPorCodigo(codigoUF)).offsetFromUtc(instante); break;
+    case ModoFusoHorario::tzUF: offset = fusoDa(ufPorCodigo(codigoUF)).OffsetEm(instante); break;
     }
     return relogioEm(instante, offset).data;
 }
@@ -246,7 +273,7 @@ QString DataHoraDFe(const QDateTime& instante, int codigoUF)
         return textoDFe(converter(instante, uf));
     // The zone's offset at the instant and the wall clock it gives, without building the converted
     // date and time (the same text, several times faster).
-    const int offset = fusoDa(uf).offsetFromUtc(instante);
+    const int offset = fusoDa(uf).OffsetEm(instante);
     const Relogio relogio = relogioEm(instante, offset);
     return textoDFe(relogio.data, relogio.hora, offset);
 }

@@ -5,6 +5,8 @@
 #include "QStringPrint.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 
 using namespace tolv::toolkit;
 
@@ -55,6 +57,34 @@ TEST_F(FusoHorarioTest, ModoUFSegueOHorarioDeVeraoHistorico)
     EXPECT_EQ(DataHoraDFe(utc(2024, 1, 15, 12), u"SP"), QStringLiteral("2024-01-15T09:00:00-03:00"));
     EXPECT_EQ(DataHoraDFe(utc(2024, 1, 15, 12), 12), QStringLiteral("2024-01-15T07:00:00-05:00"));
     EXPECT_EQ(OffsetUTCDFe(utc(2024, 1, 15, 12), u"MT"), QStringLiteral("-04:00"));
+}
+
+TEST_F(FusoHorarioTest, ModoUFPorCodigoAcompanhaAsTransicoesEmQualquerOrdem)
+{
+    // The offset of the span between two transitions is reused: instants on both sides of the
+    // start and the end of daylight saving, to the millisecond, asked forwards, backwards and
+    // skipping between years, give what the zone database gives for each of them.
+    DefinirFusoHorarioGlobal({ModoFusoHorario::tzUF, {}});
+    const QTimeZone zona = FusoHorarioUF(35);
+    const QDateTime fimDoVerao = utc(2018, 2, 18, 2);   // 00:00 at -02:00 back to 23:00 at -03:00
+    const QDateTime inicioDoVerao = utc(2018, 11, 4, 3); // 00:00 at -03:00 forward to 01:00 at -02:00
+    QList<QDateTime> instantes;
+    for (const QDateTime& transicao : {fimDoVerao, inicioDoVerao})
+        for (const qint64 ms : {-3600000LL, -60000LL, -1LL, 0LL, 1LL, 60000LL, 3600000LL})
+            instantes << transicao.addMSecs(ms);
+    instantes << utc(2024, 1, 15, 12) << utc(2017, 6, 1, 12) << utc(2030, 12, 31, 23, 59);
+    QList<QDateTime> ordem = instantes;
+    std::reverse(ordem.begin(), ordem.end());
+    ordem = instantes + ordem + QList<QDateTime>{instantes[3], instantes[10], instantes[3], instantes[14]};
+    for (const QDateTime& instante : ordem) {
+        const QDateTime local = instante.toTimeZone(zona);
+        const int offset = local.offsetFromUtc();
+        const QString esperado = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+                                 (offset < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
+                                 QTime(0, 0).addSecs(std::abs(offset)).toString(QStringLiteral("HH:mm"));
+        EXPECT_EQ(DataHoraDFe(instante, 35), esperado) << instante.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(DataNoFusoDFe(instante, 35), local.date()) << instante.toString(Qt::ISODateWithMs).toStdString();
+    }
 }
 
 TEST_F(FusoHorarioTest, ModoManualFixaOOffset)
