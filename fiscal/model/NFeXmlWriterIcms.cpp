@@ -12,6 +12,8 @@
 #include <array>
 #include <initializer_list>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 
 namespace tolv::fiscal {
 
@@ -106,11 +108,25 @@ constexpr CampoMoeda kCamposMoeda[] = {
     {"qBCMonoRet", &TICMS::qBCMonoRet},
 };
 
+// Each table's rows by their tag, made once: a row is found without going through the table.
+template <const auto& Tabela>
+auto PorTag(std::string_view tag)
+{
+    using Linha = std::remove_cvref_t<decltype(Tabela[0])>;
+    static const std::unordered_map<std::string_view, const Linha*> indice = [] {
+        std::unordered_map<std::string_view, const Linha*> m;
+        for (const Linha& l : Tabela)
+            m.emplace(l.tag, &l); // the first row of a tag, as a search from the top finds it
+        return m;
+    }();
+    const auto it = indice.find(tag);
+    return it == indice.end() ? static_cast<const Linha*>(nullptr) : it->second;
+}
+
 QVariant ValorCampo(const TICMS& i, std::string_view tag)
 {
-    for (const CampoMoeda& c : kCamposMoeda)
-        if (c.tag == tag)
-            return QVariant::fromValue(i.*c.campo);
+    if (const CampoMoeda* c = PorTag<kCamposMoeda>(tag))
+        return QVariant::fromValue(i.*c->campo);
     if (tag == "orig")
         return OrigemMercadoriaToStr(i.orig);
     if (tag == "CST")
@@ -222,12 +238,10 @@ constexpr Descricao kDescricoesICMSST[] = {
 QUtf8StringView DescricaoElemento(std::string_view tag, bool grupoICMSST)
 {
     if (grupoICMSST)
-        for (const Descricao& d : kDescricoesICMSST)
-            if (d.tag == tag)
-                return QUtf8StringView(d.texto);
-    for (const Descricao& d : kDescricoes)
-        if (d.tag == tag)
-            return QUtf8StringView(d.texto);
+        if (const Descricao* d = PorTag<kDescricoesICMSST>(tag))
+            return QUtf8StringView(d->texto);
+    if (const Descricao* d = PorTag<kDescricoes>(tag))
+        return QUtf8StringView(d->texto);
     return {};
 }
 
