@@ -541,8 +541,16 @@ QString TextoCampo::ToString() const
 CampoFormatado FormatarCampo(TFiscalTipoCampo tipo, const QVariant& valor, int minimo, int maximo, int ocorrencias,
                              bool suprimirDecimais, QChar decimalChar, Formatador formatador)
 {
-    using T = TFiscalTipoCampo;
     CampoFormatado f;
+    FormatarCampo(f, tipo, valor, minimo, maximo, ocorrencias, suprimirDecimais, decimalChar, formatador);
+    return f;
+}
+
+void FormatarCampo(CampoFormatado& f, TFiscalTipoCampo tipo, const QVariant& valor, int minimo, int maximo,
+                   int ocorrencias, bool suprimirDecimais, QChar decimalChar, Formatador formatador)
+{
+    using T = TFiscalTipoCampo;
+    f = CampoFormatado();
     f.minimo = minimo;
     f.maximo = maximo;
     const bool gerador = formatador == Formatador::Gerador;
@@ -582,7 +590,7 @@ CampoFormatado FormatarCampo(TFiscalTipoCampo tipo, const QVariant& valor, int m
         }
         f.texto.PreencherZeros(f.minimo);
         f.vazio = numero == 0 && ocorrencias == 0;
-        return f;
+        return;
     }
 
     switch (tipo) {
@@ -666,7 +674,7 @@ CampoFormatado FormatarCampo(TFiscalTipoCampo tipo, const QVariant& valor, int m
     default:
         break; // written with no text
     }
-    return f;
+    return;
 }
 
 QString MensagemTamanho(const CampoFormatado& campo, int ocorrencias, const QVariant& valor, Formatador formatador)
@@ -687,10 +695,6 @@ QString MensagemTamanho(const CampoFormatado& campo, int ocorrencias, const QVar
     return mensagem;
 }
 
-namespace {
-
-// Text that every cleaning below leaves as it is: printable ASCII without the characters the
-// escaping changes, no blank at either end and no two blanks side by side.
 bool JaLimpo(const QString& texto, bool escapar)
 {
     const qsizetype n = texto.size();
@@ -710,8 +714,6 @@ bool JaLimpo(const QString& texto, bool escapar)
     }
     return true;
 }
-
-} // namespace
 
 QString TratarTexto(bool retirarEspacos, const QString& texto, bool retirarAcentos, bool quebrasLinha,
                     const QString& quebraLinha, bool escapar)

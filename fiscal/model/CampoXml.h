@@ -60,6 +60,8 @@ public:
     // The text without a copy (valid while this object lives unchanged).
     QAnyStringView Vista() const;
     QString ToString() const;
+    // The text held as a QString (empty for a text held in the buffer).
+    const QString& Texto() const { return FTexto; }
     bool operator==(const QString& outro) const { return Vista() == QAnyStringView(outro); }
 
 private:
@@ -83,10 +85,17 @@ enum class Formatador { Arvore, Gerador };
 // Formats the value by its type for AddNode (Arvore) or wCampo (Gerador).
 CampoFormatado FormatarCampo(TFiscalTipoCampo tipo, const QVariant& valor, int minimo, int maximo, int ocorrencias,
                              bool suprimirDecimais, QChar decimalChar, Formatador formatador);
+// The same, into F (the writer formats every value into one record).
+void FormatarCampo(CampoFormatado& f, TFiscalTipoCampo tipo, const QVariant& valor, int minimo, int maximo,
+                   int ocorrencias, bool suprimirDecimais, QChar decimalChar, Formatador formatador);
 
 // The size and occurrence message of step 4 of AddNode ("" when none). The generator reports a
 // short text of any length from 1; the tree writer only from 2.
 QString MensagemTamanho(const CampoFormatado& campo, int ocorrencias, const QVariant& valor, Formatador formatador);
+
+// Text that TratarTexto leaves as it is: printable ASCII (without the characters the escaping
+// changes, when escaping), no blank at either end and no two blanks side by side.
+bool JaLimpo(const QString& texto, bool escapar);
 
 // TratarTextoXml with the generator's escaping after the accent step.
 QString TratarTexto(bool retirarEspacos, const QString& texto, bool retirarAcentos, bool quebrasLinha,

@@ -57,8 +57,8 @@ TFiscalXmlWriter::TEscrita TFiscalXmlWriter::PrepararCampo(TFiscalTipoCampo Tipo
         return TEscrita::Nada;
     TFiscalXmlWriterOptions& opcoes = Opcoes();
 
-    ACampo = FormatarCampo(Tipo, Valor, Min, Max, Ocorrencias, opcoes.SuprimirDecimais, opcoes.DecimalChar,
-                           Formatador::Arvore);
+    FormatarCampo(ACampo, Tipo, Valor, Min, Max, Ocorrencias, opcoes.SuprimirDecimais, opcoes.DecimalChar,
+                  Formatador::Arvore);
     if (ACampo.conteudoInvalido)
         wAlerta(Aparar(ID.toString()), Aparar(TAG.toString()), Descricao.toString(), kConteudoInvalido);
     const QString mensagem = MensagemTamanho(ACampo, Ocorrencias, Valor, Formatador::Arvore);
@@ -69,8 +69,8 @@ TFiscalXmlWriter::TEscrita TFiscalXmlWriter::PrepararCampo(TFiscalTipoCampo Tipo
         return TEscrita::Nada;
     if (ACampo.vazio)
         return Ocorrencias == 1 ? TEscrita::Vazio : TEscrita::Nada;
-    // A short text of printable ASCII (a number) is clean already.
-    if (ParseTextoXML && !ACampo.texto.EhAscii())
+    // A short text of printable ASCII (a number) is clean already, as is most text.
+    if (ParseTextoXML && !ACampo.texto.EhAscii() && !JaLimpo(ACampo.texto.Texto(), false))
         ACampo.texto = TratarTextoXml(opcoes.RetirarEspacos, ACampo.texto.ToString(), opcoes.RetirarAcentos, true,
                                       opcoes.QuebraLinha);
     return TEscrita::ComTexto;

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstring>
 
 namespace tolv::xml {
 
@@ -380,10 +381,18 @@ void TFiscalXmlNode::AnexarFolha(QAnyStringView AName, const unsigned char* ATex
     if (!folha)
         throw std::bad_alloc();
     if (ATamanho > 0) {
-        xmlNode* conteudo = xmlNewDocTextLen(FNode->doc, ATexto, ATamanho);
+        // A short text (a number, a code) is kept inside its node, as libxml2's own parser keeps
+        // it: the library frees and copies such a text as any other.
+        const bool curto = ATamanho < static_cast<int>(2 * sizeof(void*));
+        xmlNode* conteudo = xmlNewDocTextLen(FNode->doc, curto ? nullptr : ATexto, curto ? 0 : ATamanho);
         if (!conteudo) {
             xmlFreeNode(folha);
             throw std::bad_alloc();
+        }
+        if (curto) {
+            conteudo->content = reinterpret_cast<xmlChar*>(&conteudo->properties);
+            std::memcpy(conteudo->content, ATexto, static_cast<size_t>(ATamanho));
+            conteudo->content[ATamanho] = 0;
         }
         xmlAddChild(folha, conteudo);
     }
