@@ -37,8 +37,7 @@ bool EhCurrency(const QVariant& valor)
 // Number of a value: numbers as they are, texts with "." or "," as the decimal separator.
 bool NumeroDoValor(const QVariant& valor, double& numero)
 {
-    if (!valor.isValid() || valor.isNull())
-        return false;
+    // Money and numbers first (neither is ever a null value), then the rest.
     if (EhCurrency(valor)) {
         numero = valor.value<tolv::core::Currency>().toDouble();
         return true;
@@ -60,6 +59,8 @@ bool NumeroDoValor(const QVariant& valor, double& numero)
     default:
         break;
     }
+    if (!valor.isValid() || valor.isNull())
+        return false;
     QString texto = Aparar(valor.toString());
     if (texto.count(QLatin1Char(',')) + texto.count(QLatin1Char('.')) > 1)
         return false;
@@ -151,6 +152,13 @@ QString TextoDoValor(const QVariant& valor)
     if (valor.metaType().id() == QMetaType::Double)
         return QString::number(valor.toDouble(), 'g', QLocale::FloatingPointShortest);
     return valor.toString();
+}
+
+QString TextoAparado(const QVariant& valor)
+{
+    if (valor.typeId() == QMetaType::QString) // a text read in place, copied once
+        return Aparar(*static_cast<const QString*>(valor.constData()));
+    return Aparar(TextoDoValor(valor));
 }
 
 bool LerInteiro(const QString& texto, qint64& valor, bool em32Bits)
@@ -494,13 +502,6 @@ QString DecodificarEntidades(const QString& texto)
     return r;
 }
 
-TextoCampo& TextoCampo::operator=(const QString& texto)
-{
-    FTexto = texto;
-    FTamanhoAscii = -1;
-    return *this;
-}
-
 void TextoCampo::DefinirAscii(const char* dados, qsizetype tamanho)
 {
     if (tamanho <= kCapacidade) {
@@ -558,10 +559,15 @@ void FormatarCampo(CampoFormatado& f, TFiscalTipoCampo tipo, const QVariant& val
     const int casas = CasasDecimais(tipo);
     if (casas >= 0) {
         double numero = 0;
-        if (!NumeroDoValor(valor, numero))
-            numero = 0;
         char texto[kTamanhoDecimal];
-        int n = EhCurrency(valor) ? EscreverMoeda(valor.value<tolv::core::Currency>(), casas, texto) : -1;
+        int n = -1;
+        if (EhCurrency(valor)) {
+            const tolv::core::Currency moeda = valor.value<tolv::core::Currency>();
+            numero = moeda.toDouble();
+            n = EscreverMoeda(moeda, casas, texto);
+        } else if (!NumeroDoValor(valor, numero)) {
+            numero = 0;
+        }
         if (n < 0)
             n = EscreverDecimal(numero, casas, texto);
         bool comSeparador = casas > 0;
@@ -595,7 +601,7 @@ void FormatarCampo(CampoFormatado& f, TFiscalTipoCampo tipo, const QVariant& val
 
     switch (tipo) {
     case T::tcStr:
-        f.texto = Aparar(TextoDoValor(valor));
+        f.texto = TextoAparado(valor);
         f.vazio = f.texto.isEmpty();
         break;
     case T::tcStrOrig:
@@ -603,13 +609,13 @@ void FormatarCampo(CampoFormatado& f, TFiscalTipoCampo tipo, const QVariant& val
         f.vazio = f.texto.isEmpty();
         break;
     case T::tcNumStr: {
-        const QString texto = Aparar(TextoDoValor(valor));
+        const QString texto = TextoAparado(valor);
         f.vazio = texto.isEmpty();
         f.texto = f.vazio ? texto : PreencherZeros(texto, f.minimo);
         break;
     }
     case T::tcEsp: {
-        const QString texto = Aparar(TextoDoValor(valor));
+        const QString texto = TextoAparado(valor);
         f.texto = texto;
         f.vazio = texto.isEmpty();
         f.conteudoInvalido = !SoDigitosNaoVazio(texto);

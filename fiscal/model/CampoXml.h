@@ -19,6 +19,8 @@ QString SoAlfanumericos(const QString& texto);
 QString SoDigitos(const QString& texto);
 // The value as text ("" for a null value).
 QString TextoDoValor(const QVariant& valor);
+// The same, trimmed by Aparar.
+QString TextoAparado(const QVariant& valor);
 // An optional sign followed by digits, within 32 or 64 bits; anything else (a decimal point
 // included) is refused.
 bool LerInteiro(const QString& texto, qint64& valor, bool em32Bits);
@@ -48,7 +50,18 @@ class TextoCampo
 public:
     TextoCampo() = default;
     TextoCampo(const QString& texto) : FTexto(texto) {}
-    TextoCampo& operator=(const QString& texto);
+    TextoCampo& operator=(const QString& texto)
+    {
+        FTexto = texto;
+        FTamanhoAscii = -1;
+        return *this;
+    }
+    TextoCampo& operator=(QString&& texto)
+    {
+        FTexto = std::move(texto);
+        FTamanhoAscii = -1;
+        return *this;
+    }
     // Takes the characters (printable ASCII) as they are.
     void DefinirAscii(const char* dados, qsizetype tamanho);
     // "0" on the left up to `minimo` characters, as PreencherZeros.
