@@ -94,14 +94,12 @@ QString TNFeXmlWriter::DataHoraComFuso(const QDateTime& ADataHora) const
 void TNFeXmlWriter::AnexarLista(TFiscalXmlNode& APai, TListaNoXml&& ALista)
 {
     for (TNoXml& no : ALista)
-        if (no)
-            APai.AppendChild(std::move(no));
+        APai.AnexarFilho(std::move(no));
 }
 
 void TNFeXmlWriter::AnexarNo(TFiscalXmlNode& APai, TNoXml&& ANo)
 {
-    if (ANo)
-        APai.AppendChild(std::move(ANo));
+    APai.AnexarFilho(std::move(ANo));
 }
 
 void TNFeXmlWriter::Add(TFiscalXmlNode& APai, TFiscalTipoCampo Tipo, QAnyStringView ID, QAnyStringView TAG,
@@ -460,7 +458,9 @@ void TNFeXmlWriter::GerarEndereco(TFiscalXmlNode& e, const QString& L, bool AEmi
     // L: the letter of the group's field ids (C emitter, E recipient, F pick-up, G delivery). The
     // emitter's ids run from C06, the others from their own numbering.
     const bool local = L == QLatin1String("F") || L == QLatin1String("G");
-    const auto id = [&](int n) { return L + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    const auto id = [&](int n) { // two digits: the groups' fields run from 03 to 16
+        return L + QLatin1Char(static_cast<char>('0' + n / 10)) + QLatin1Char(static_cast<char>('0' + n % 10));
+    };
     const int base = local ? 3 : 6; // the first address field of the group
     const EnderecoNormalizado n = NormalizarEndereco(cMun, xMun, UF, AEmitente ? 1058 : cPais);
 

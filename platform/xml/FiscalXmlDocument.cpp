@@ -137,8 +137,12 @@ QString TFiscalXmlDocument::Xml() const
 {
     const int opcoes = static_cast<int>(FSaveOptions.toInt());
     {
-        QByteArray bytes;
-        bytes.reserve(kTamanhoInicial);
+        // The UTF-8 text is only a step to the QString: one buffer per thread, kept with the room
+        // the largest document needed, so a large document grows no buffer each time.
+        thread_local QByteArray bytes;
+        bytes.truncate(0); // the room stays
+        if (bytes.capacity() < kTamanhoInicial)
+            bytes.reserve(kTamanhoInicial);
         if (EscreverXmlSimples(FDoc.get(), opcoes, bytes))
             return QString::fromUtf8(bytes);
     }

@@ -348,6 +348,29 @@ TFiscalXmlNode* TFiscalXmlNode::AppendChild(std::unique_ptr<TFiscalXmlNode>&& AN
     return FChildrens.Append(std::move(child));
 }
 
+void TFiscalXmlNode::AnexarFilho(std::unique_ptr<TFiscalXmlNode>&& ANode)
+{
+    if (!ANode || !ANode->FNode || !FNode)
+        return;
+    if (ANode->FNode->type != XML_ELEMENT_NODE) {
+        AppendChild(std::move(ANode)); // a text may merge into the last one: the general path
+        return;
+    }
+    if (FNode->type != XML_ELEMENT_NODE)
+        throw EFiscalXmlException(QStringLiteral("Somente um elemento pode receber nós filhos."));
+    if (ANode->IsAncestorOrSelfOf(FNode))
+        throw tolv::core::ArgumentError(QStringLiteral("Um nó não pode ser anexado dentro de si mesmo."));
+    std::unique_ptr<TFiscalXmlNode> child = std::move(ANode);
+    xmlNode* raw = child->FNode;
+    if (child->FDoc != FDoc)
+        PrepararMudancaDeDocumento(raw, FDoc.get());
+    if (!xmlAddChild(FNode, raw))
+        return; // refused by the library: `child` still owns and frees the node
+    // The subtree is the parent's now; its wrappers forget it and go with `child`.
+    child->Release();
+    FFilhosPendentes = true;
+}
+
 void TFiscalXmlNode::AddLeaf(QAnyStringView AName, QAnyStringView AContent)
 {
     if (!FNode)

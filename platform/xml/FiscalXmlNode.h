@@ -115,6 +115,10 @@ public:
     // Attaches the node as the last child and takes it over; returns the attached wrapper
     // (null for a null node). The caller keeps the node when this raises.
     TFiscalXmlNode* AppendChild(std::unique_ptr<TFiscalXmlNode>&& ANode);
+    // Attaches the node as the last child, as AppendChild, but keeps no wrapper of it (nor of
+    // anything below it): one is made when the children are asked for. For a writer that hands a
+    // finished group over and holds no pointer into it.
+    void AnexarFilho(std::unique_ptr<TFiscalXmlNode>&& ANode);
     // A new element of the owning document holding AContent, appended as the last child: the same
     // element as AddChild(AName) followed by SetContent(AContent). Its wrapper is made only when the
     // children are asked for, so a writer that appends leaves pays for no wrapper per leaf. The name

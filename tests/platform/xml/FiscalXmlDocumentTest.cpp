@@ -406,6 +406,45 @@ TEST(FiscalXmlDocument, LeavesAddedWithoutWrappersJoinTheChildrenInOrder)
     EXPECT_EQ(doc.Xml(), QStringLiteral("<raiz><g><vazio/></g><b>x<![CDATA[<y>]]>z</b><c>ação</c><d>4</d></raiz>\n"));
 }
 
+TEST(FiscalXmlDocument, GroupsHandedOverKeepNoWrapperAndJoinTheChildrenInOrder)
+{
+    TFiscalXmlDocument doc(QStringLiteral("raiz"));
+    doc.SetSaveOptions(TSaveOption::NoDeclaration);
+    TFiscalXmlNode& raiz = *doc.Root();
+    raiz.AddLeaf(QStringLiteral("a"), QStringLiteral("1"));
+    std::unique_ptr<TFiscalXmlNode> grupo = doc.CreateElement(QStringLiteral("g"));
+    grupo->SetAttribute(QStringLiteral("n"), QStringLiteral("1"));
+    grupo->AddLeaf(QStringLiteral("f"), QStringLiteral("v"));
+    grupo->AddChild(QStringLiteral("h"))->AddChild(QStringLiteral("i"))->SetAttribute(QStringLiteral("x"), QStringLiteral("2"));
+    raiz.AnexarFilho(std::move(grupo));
+    EXPECT_FALSE(grupo);
+    TFiscalXmlNode* depois = raiz.AddChild(QStringLiteral("b"));
+    raiz.AnexarFilho(nullptr); // nothing to hand over: nothing happens
+    // From another document: the subtree moves with its names and texts.
+    {
+        TFiscalXmlDocument outro(QStringLiteral("o"));
+        std::unique_ptr<TFiscalXmlNode> solto = outro.CreateElement(QStringLiteral("c"));
+        solto->AddLeaf(QStringLiteral("d"), QStringLiteral("um texto com mais de dezesseis letras"));
+        raiz.AnexarFilho(std::move(solto));
+    }
+    EXPECT_EQ(doc.Xml(), QStringLiteral("<raiz><a>1</a><g n=\"1\"><f>v</f><h><i x=\"2\"/></h></g><b/>"
+                                        "<c><d>um texto com mais de dezesseis letras</d></c></raiz>\n"));
+
+    // The children are listed in order when asked for, the wrapper held by the caller among them.
+    ASSERT_EQ(raiz.Childrens().Count(), 4);
+    EXPECT_EQ(raiz.Childrens()[1]->Name(), QStringLiteral("g"));
+    EXPECT_EQ(raiz.Childrens()[1]->Attributes()[0]->Content(), QStringLiteral("1"));
+    EXPECT_EQ(raiz.Childrens()[2], depois);
+    EXPECT_EQ(raiz.Childrens()[3]->Childrens()[0]->Content(), QStringLiteral("um texto com mais de dezesseis letras"));
+    raiz.Childrens().Remove(raiz.Childrens()[1]); // freed once, with everything below it
+    EXPECT_EQ(doc.Xml(), QStringLiteral("<raiz><a>1</a><b/><c><d>um texto com mais de dezesseis letras</d></c></raiz>\n"));
+
+    // A node cannot be handed into itself.
+    std::unique_ptr<TFiscalXmlNode> solto = doc.CreateElement(QStringLiteral("s"));
+    TFiscalXmlNode* dentro = solto->AddChild(QStringLiteral("t"));
+    EXPECT_THROW(dentro->AnexarFilho(std::move(solto)), tolv::core::ArgumentError);
+}
+
 TEST(FiscalXmlDocument, ImportXmlCopiesTopElementsOnly)
 {
     TFiscalXmlDocument doc(QStringLiteral("r"));
