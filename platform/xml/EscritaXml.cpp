@@ -96,7 +96,7 @@ private:
                 if (parte->type != XML_TEXT_NODE)
                     return false;
                 if (parte->content)
-                    EscaparAtributo(parte->content);
+                    Escapar(parte->content, true);
             }
             Acrescentar('"');
         }
@@ -128,12 +128,13 @@ private:
             (ANo->name && std::strcmp(reinterpret_cast<const char*>(ANo->name), "textnoenc") == 0))
             return false;
         if (ANo->content)
-            EscaparTexto(ANo->content);
+            Escapar(ANo->content, false);
         return true;
     }
 
-    // Element content: & < > and carriage returns escaped, everything else as it is.
-    void EscaparTexto(const xmlChar* ATexto)
+    // & < > and carriage returns escaped, everything else as it is; in an attribute value also
+    // quotes, line feeds and tabs.
+    void Escapar(const xmlChar* ATexto, bool AAtributo)
     {
         const char* inicio = reinterpret_cast<const char*>(ATexto);
         const char* c = inicio;
@@ -145,30 +146,9 @@ private:
             case '>': troca = "&gt;"; break;
             case '&': troca = "&amp;"; break;
             case '\r': troca = "&#13;"; break;
-            default: continue;
-            }
-            Acrescentar(inicio, c - inicio);
-            Acrescentar(troca);
-            inicio = c + 1;
-        }
-    }
-
-    // Attribute values: also quotes, line feeds and tabs.
-    void EscaparAtributo(const xmlChar* ATexto)
-    {
-        const char* inicio = reinterpret_cast<const char*>(ATexto);
-        const char* c = inicio;
-        for (;; ++c) {
-            const char* troca;
-            switch (*c) {
-            case '\0': Acrescentar(inicio, c - inicio); return;
-            case '<': troca = "&lt;"; break;
-            case '>': troca = "&gt;"; break;
-            case '&': troca = "&amp;"; break;
-            case '"': troca = "&quot;"; break;
-            case '\r': troca = "&#13;"; break;
-            case '\n': troca = "&#10;"; break;
-            case '\t': troca = "&#9;"; break;
+            case '"': if (!AAtributo) continue; troca = "&quot;"; break;
+            case '\n': if (!AAtributo) continue; troca = "&#10;"; break;
+            case '\t': if (!AAtributo) continue; troca = "&#9;"; break;
             default: continue;
             }
             Acrescentar(inicio, c - inicio);

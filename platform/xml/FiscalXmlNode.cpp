@@ -319,20 +319,24 @@ TFiscalXmlNode* TFiscalXmlNode::AddChild(const QString& AName, const QString& AN
     return AppendChild(NewElement(FDoc, AName, ANamespace, APrefix));
 }
 
+xmlNode* TFiscalXmlNode::Vincular(TFiscalXmlNode& AFilho)
+{
+    if (FNode->type != XML_ELEMENT_NODE)
+        throw EFiscalXmlException(QStringLiteral("Somente um elemento pode receber nós filhos."));
+    if (AFilho.IsAncestorOrSelfOf(FNode))
+        throw tolv::core::ArgumentError(QStringLiteral("Um nó não pode ser anexado dentro de si mesmo."));
+    if (AFilho.FDoc != FDoc)
+        PrepararMudancaDeDocumento(AFilho.FNode, FDoc.get());
+    return xmlAddChild(FNode, AFilho.FNode);
+}
+
 TFiscalXmlNode* TFiscalXmlNode::AppendChild(std::unique_ptr<TFiscalXmlNode>&& ANode)
 {
     if (!ANode || !ANode->FNode || !FNode)
         return nullptr;
-    if (FNode->type != XML_ELEMENT_NODE)
-        throw EFiscalXmlException(QStringLiteral("Somente um elemento pode receber nós filhos."));
-    if (ANode->IsAncestorOrSelfOf(FNode))
-        throw tolv::core::ArgumentError(QStringLiteral("Um nó não pode ser anexado dentro de si mesmo."));
-
+    xmlNode* raw = ANode->FNode;
+    xmlNode* attached = Vincular(*ANode);
     std::unique_ptr<TFiscalXmlNode> child = std::move(ANode);
-    xmlNode* raw = child->FNode;
-    if (child->FDoc != FDoc)
-        PrepararMudancaDeDocumento(raw, FDoc.get());
-    xmlNode* attached = xmlAddChild(FNode, raw);
     if (!attached)
         return nullptr; // refused by the library: `child` still owns and frees the node
     if (attached != raw) {
@@ -356,15 +360,9 @@ void TFiscalXmlNode::AnexarFilho(std::unique_ptr<TFiscalXmlNode>&& ANode)
         AppendChild(std::move(ANode)); // a text may merge into the last one: the general path
         return;
     }
-    if (FNode->type != XML_ELEMENT_NODE)
-        throw EFiscalXmlException(QStringLiteral("Somente um elemento pode receber nós filhos."));
-    if (ANode->IsAncestorOrSelfOf(FNode))
-        throw tolv::core::ArgumentError(QStringLiteral("Um nó não pode ser anexado dentro de si mesmo."));
+    const bool anexado = Vincular(*ANode) != nullptr;
     std::unique_ptr<TFiscalXmlNode> child = std::move(ANode);
-    xmlNode* raw = child->FNode;
-    if (child->FDoc != FDoc)
-        PrepararMudancaDeDocumento(raw, FDoc.get());
-    if (!xmlAddChild(FNode, raw))
+    if (!anexado)
         return; // refused by the library: `child` still owns and frees the node
     // The subtree is the parent's now; its wrappers forget it and go with `child`.
     child->Release();

@@ -162,6 +162,10 @@ private:
     // The libxml2 subtree is freed by someone else: forget it here and below.
     void Release();
     void SetDocRecursive(const std::shared_ptr<_xmlDoc>& ADoc);
+    // Checks that the child may go here and attaches its libxml2 node as the last child (the
+    // child's wrapper still holds it); the node the library kept (a text may merge into the last
+    // one), or null when the library refused.
+    _xmlNode* Vincular(TFiscalXmlNode& AFilho);
     bool IsAncestorOrSelfOf(const _xmlNode* ANode) const;
     void AddText(const QString& AText);
     // A new element AName holding the UTF-8 text (allowed in XML, without CDATA) as the last child.
