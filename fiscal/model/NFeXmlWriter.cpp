@@ -205,7 +205,7 @@ TNoXml TNFeXmlWriter::GerarInfNFe()
     if (!FNFe.Entrega.xLgr.isEmpty())
         AnexarNo(no, GerarEntrega());
     AnexarLista(no, GerarAutXML());
-    AnexarLista(no, GerarDet());
+    GerarDet(no);
     AnexarNo(no, GerarTotal());
     AnexarNo(no, GerarTransp());
     AnexarNo(no, GerarCobr());

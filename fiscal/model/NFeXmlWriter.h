@@ -115,7 +115,8 @@ public:
     TNoXml GerarAgropecuario();
     TNoXml GerarInfNFeSupl();
 
-    TListaNoXml GerarDet();
+    // Appends the det group of every item to APai.
+    void GerarDet(TFiscalXmlNode& APai);
     TNoXml GerarDetProd(int Idx);
     TListaNoXml GerarDetProdNVE(int Idx);
     TListaNoXml GerarDetProdDI(int Idx);

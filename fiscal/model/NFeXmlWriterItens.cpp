@@ -36,11 +36,9 @@ bool SemGTINAplicavel(const QDateTime& emissao)
 
 // ---- items ------------------------------------------------------------------------------------------
 
-TListaNoXml TNFeXmlWriter::GerarDet()
+void TNFeXmlWriter::GerarDet(TFiscalXmlNode& APai)
 {
-    TListaNoXml lista;
     const int total = FNFe.Det.Count();
-    lista.reserve(static_cast<size_t>(total));
     for (int i = 0; i < total; ++i) {
         const TDetCollectionItem& item = FNFe.Det[i];
         TNoXml det = CreateElement(QStringLiteral("det"));
@@ -56,11 +54,10 @@ TListaNoXml TNFeXmlWriter::GerarDet()
         Add(no, T::tcDe2, QStringLiteral("VB01"), QStringLiteral("vItem"), 1, 15, 0, Valor(item.vItem),
             QStringLiteral("Valor total do item"));
         AnexarNo(no, GerarDetDFeReferenciado(i));
-        lista.push_back(std::move(det));
+        AnexarNo(APai, std::move(det)); // each item goes to the document as soon as it is built
     }
     if (total > 990)
         wAlertaOcorrencias(QStringLiteral("H02"), QStringLiteral("nItem"), QStringLiteral("Numero do item"), 990);
-    return lista;
 }
 
 TNoXml TNFeXmlWriter::GerarDetImposto(int Idx)
