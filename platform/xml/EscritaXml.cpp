@@ -3,8 +3,11 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace tolv::xml::detail {
 
@@ -13,10 +16,14 @@ namespace {
 // Options the one-pass writer follows; any other leaves the document to libxml2.
 constexpr int kOpcoesAceitas = XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY | XML_SAVE_NO_XHTML | XML_SAVE_AS_XML;
 
+// Writes into a QByteArray (UTF-8) or straight into a QString (UTF-16, no text in between).
+template <class Destino>
 class Escritor
 {
+    using Unidade = std::conditional_t<std::is_same_v<Destino, QString>, char16_t, char>;
+
 public:
-    Escritor(const xmlDoc* ADoc, bool ASemVazias, QByteArray& ADestino)
+    Escritor(const xmlDoc* ADoc, bool ASemVazias, Destino& ADestino)
         : FDoc(ADoc), FSemVazias(ASemVazias), FDestino(ADestino), FTamanho(ADestino.size())
     {
     }
@@ -158,34 +165,56 @@ private:
     }
 
     // The destination is used as a plain buffer: grown by doubling, written through a pointer and
-    // cut to what was written at the end (QByteArray's own appends cost several times more).
-    char* Reservar(qsizetype ATamanho)
+    // cut to what was written at the end (the containers' own appends cost several times more).
+    Unidade* Reservar(qsizetype ATamanho)
     {
         if (FTamanho + ATamanho > FDestino.size())
             FDestino.resize(std::max({FDestino.capacity(), FDestino.size() * 2, FTamanho + ATamanho + 4096}));
-        char* p = FDestino.data() + FTamanho;
+        Unidade* p = reinterpret_cast<Unidade*>(FDestino.data()) + FTamanho;
         FTamanho += ATamanho;
         return p;
     }
-    void Acrescentar(const char* ADados, qsizetype ATamanho) { std::memcpy(Reservar(ATamanho), ADados, ATamanho); }
+    // A run of UTF-8 (every run written ends where a character ends).
+    void Acrescentar(const char* ADados, qsizetype ATamanho)
+    {
+        Unidade* p = Reservar(ATamanho);
+        if constexpr (sizeof(Unidade) == 1) {
+            std::memcpy(p, ADados, static_cast<size_t>(ATamanho));
+        } else {
+            unsigned char alto = 0;
+            for (qsizetype i = 0; i < ATamanho; ++i) {
+                p[i] = static_cast<unsigned char>(ADados[i]);
+                alto |= static_cast<unsigned char>(ADados[i]);
+            }
+            if (alto & 0x80) { // not ASCII: decoded (never more UTF-16 units than bytes)
+                QStringDecoder utf8(QStringDecoder::Utf8);
+                QChar* inicio = reinterpret_cast<QChar*>(p);
+                const QChar* fim = utf8.appendToBuffer(inicio, QByteArrayView(ADados, ATamanho));
+                FTamanho -= ATamanho - (fim - inicio);
+            }
+        }
+    }
     void Acrescentar(const char* ATexto) { Acrescentar(ATexto, static_cast<qsizetype>(std::strlen(ATexto))); }
-    void Acrescentar(char c) { *Reservar(1) = c; }
+    void Acrescentar(char c) { *Reservar(1) = static_cast<Unidade>(c); }
 
     const xmlDoc* FDoc;
     bool FSemVazias;
-    QByteArray& FDestino;
+    Destino& FDestino;
     qsizetype FTamanho;
 };
 
 } // namespace
 
-bool EscreverXmlSimples(const _xmlDoc* ADoc, int AOpcoes, QByteArray& ADestino)
+namespace {
+
+template <class Destino>
+bool Escrever(const _xmlDoc* ADoc, int AOpcoes, Destino& ADestino)
 {
     if (!ADoc || ADoc->type != XML_DOCUMENT_NODE || (AOpcoes & ~kOpcoesAceitas) || !(AOpcoes & XML_SAVE_NO_DECL) ||
         ADoc->intSubset || ADoc->extSubset)
         return false;
     const qsizetype antes = ADestino.size();
-    Escritor escritor(ADoc, (AOpcoes & XML_SAVE_NO_EMPTY) != 0, ADestino);
+    Escritor<Destino> escritor(ADoc, (AOpcoes & XML_SAVE_NO_EMPTY) != 0, ADestino);
     for (const xmlNode* filho = ADoc->children; filho; filho = filho->next) {
         if (filho->type != XML_ELEMENT_NODE || !escritor.Elemento(filho)) {
             ADestino.truncate(antes);
@@ -195,6 +224,18 @@ bool EscreverXmlSimples(const _xmlDoc* ADoc, int AOpcoes, QByteArray& ADestino)
     }
     escritor.Concluir();
     return true;
+}
+
+} // namespace
+
+bool EscreverXmlSimples(const _xmlDoc* ADoc, int AOpcoes, QByteArray& ADestino)
+{
+    return Escrever(ADoc, AOpcoes, ADestino);
+}
+
+bool EscreverXmlSimples(const _xmlDoc* ADoc, int AOpcoes, QString& ADestino)
+{
+    return Escrever(ADoc, AOpcoes, ADestino);
 }
 
 } // namespace tolv::xml::detail

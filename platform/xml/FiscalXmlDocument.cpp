@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace tolv::xml {
 
 using namespace detail;
@@ -137,14 +139,13 @@ QString TFiscalXmlDocument::Xml() const
 {
     const int opcoes = static_cast<int>(FSaveOptions.toInt());
     {
-        // The UTF-8 text is only a step to the QString: one buffer per thread, kept with the room
-        // the largest document needed, so a large document grows no buffer each time.
-        thread_local QByteArray bytes;
-        bytes.truncate(0); // the room stays
-        if (bytes.capacity() < kTamanhoInicial)
-            bytes.reserve(kTamanhoInicial);
-        if (EscreverXmlSimples(FDoc.get(), opcoes, bytes))
-            return QString::fromUtf8(bytes);
+        // Written straight into the text, with the room the last text took.
+        QString texto;
+        texto.reserve(std::max(kTamanhoInicial, FTamanhoUltimoXml));
+        if (EscreverXmlSimples(FDoc.get(), opcoes, texto)) {
+            FTamanhoUltimoXml = texto.size();
+            return texto;
+        }
     }
     TextoEmEscrita destino;
     destino.texto.reserve(kTamanhoInicial);

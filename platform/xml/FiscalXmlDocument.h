@@ -72,6 +72,7 @@ private:
     std::shared_ptr<_xmlDoc> FDoc;
     std::unique_ptr<TFiscalXmlNode> FRoot;
     TSaveOptions FSaveOptions;
+    mutable qsizetype FTamanhoUltimoXml = 0; // room for the next text, as the last one took
 };
 
 } // namespace tolv::xml

@@ -47,6 +47,10 @@ bool MesmosBytes(xmlDoc* doc, int opcoes, const QString& nome)
         return false;
     }
     EXPECT_EQ(nosso, "antes" + PelaBiblioteca(doc, opcoes)) << nome.toStdString() << " opções " << opcoes;
+    // Written straight into a text: the same characters.
+    QString texto = QStringLiteral("antes");
+    EXPECT_TRUE(EscreverXmlSimples(doc, opcoes, texto));
+    EXPECT_EQ(texto, QString::fromUtf8(nosso)) << nome.toStdString() << " opções " << opcoes;
     return true;
 }
 
@@ -82,6 +86,7 @@ TEST(EscritaXml, EscapesTextsAndAttributesAsTheLibraryDoes)
         "<atr v=\"&lt;&gt;&amp;&quot;'&#10;&#13;&#9; São Paulo ]]&gt;\"/>"
         "<b:outro xmlns:b=\"urn:b\" b:x=\"y\"><b:filho>1</b:filho><filho xmlns=\"\">2</filho></b:outro>"
         "<misto>a<i>b</i>c<j/>d</misto>"
+        "<preço moeda=\"R$ €\">1,5 €</preço>"
         "</a:raiz>";
     Documento doc = Ler(xml);
     ASSERT_TRUE(doc);
@@ -105,6 +110,9 @@ TEST(EscritaXml, LeavesOtherDocumentsAndOptionsToTheLibrary)
         QByteArray destino;
         EXPECT_FALSE(EscreverXmlSimples(doc.get(), XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY, destino)) << xml.constData();
         EXPECT_TRUE(destino.isEmpty());
+        QString texto = QStringLiteral("antes");
+        EXPECT_FALSE(EscreverXmlSimples(doc.get(), XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY, texto)) << xml.constData();
+        EXPECT_EQ(texto, QStringLiteral("antes"));
     }
     Documento simples = Ler("<a><b>1</b></a>");
     QByteArray destino;
