@@ -507,38 +507,3 @@ TEST_F(NFeXmlRoundTrip, FiveHundredItemsComeBackAsTheModelHeldThem)
     EXPECT_EQ(lido.Total.ICMSTot.vNF, nfe.Total.ICMSTot.vNF);
     EXPECT_EQ(Escrever(lido).toStdString(), primeiro.toStdString());
 }
-
-TEST_F(NFeXmlRoundTrip, FiveHundredItemsComeBackAsTheyWereWritten)
-{
-    // A large document takes the same path as a small one: every item read back holds what its
-    // model held, in its place, and the text written again is the same.
-    TNFe nfe;
-    PreencherCabecalho(nfe, 55);
-    for (int i = 1; i <= 500; ++i) {
-        TDetCollectionItem& det = nfe.Det.New();
-        PreencherItem(det, i, nfe);
-        det.Prod.qCom = Currency::fromRaw((1 + i % 7) * 10000LL);
-        det.Prod.vUnCom = 0.5 + 0.25 * i; // exact in binary and in ten decimals
-        det.Prod.vProd = Currency::fromRaw(12500LL * i);
-    }
-    PreencherFechamento(nfe);
-    const QString texto = Escrever(nfe);
-    TNFe lido;
-    TNFeXmlReader leitor(&lido);
-    leitor.SetArquivo(texto);
-    ASSERT_TRUE(leitor.LerXml());
-    ASSERT_EQ(lido.Det.Count(), 500);
-    for (int i = 0; i < 500; ++i) {
-        const TProd& antes = nfe.Det[i].Prod;
-        const TProd& depois = lido.Det[i].Prod;
-        ASSERT_EQ(depois.nItem, antes.nItem) << i;
-        EXPECT_EQ(depois.cProd, antes.cProd) << i;
-        EXPECT_EQ(depois.xProd, antes.xProd) << i;
-        EXPECT_EQ(depois.qCom, antes.qCom) << i;
-        EXPECT_EQ(depois.vUnCom, antes.vUnCom) << i;
-        EXPECT_EQ(depois.vProd, antes.vProd) << i;
-        EXPECT_EQ(lido.Det[i].Imposto.ICMS.orig, nfe.Det[i].Imposto.ICMS.orig) << i;
-        EXPECT_EQ(lido.Det[i].Imposto.vTotTrib, nfe.Det[i].Imposto.vTotTrib) << i;
-    }
-    EXPECT_EQ(Escrever(lido).toStdString(), texto.toStdString());
-}
