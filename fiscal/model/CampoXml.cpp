@@ -680,7 +680,6 @@ void FormatarCampo(CampoFormatado& f, TFiscalTipoCampo tipo, const QVariant& val
     default:
         break; // written with no text
     }
-    return;
 }
 
 QString MensagemTamanho(const CampoFormatado& campo, int ocorrencias, const QVariant& valor, Formatador formatador)

@@ -160,6 +160,17 @@ QString textoDFe(const QDateTime& local)
     return textoDFe(local.date(), local.time(), local.offsetFromUtc());
 }
 
+QString dataHoraDFe(const QDateTime& instante, const UnidadeFederativa& uf)
+{
+    if (!instante.isValid() || static_cast<ModoFusoHorario>(g_modo.load(std::memory_order_acquire)) != ModoFusoHorario::tzUF)
+        return textoDFe(converter(instante, uf));
+    // The zone's offset at the instant and the wall clock it gives, without building the converted
+    // date and time (the same text, several times faster).
+    const int offset = fusoDa(uf).OffsetEm(instante);
+    const Relogio relogio = relogioEm(instante, offset);
+    return textoDFe(relogio.data, relogio.hora, offset);
+}
+
 } // namespace
 
 void DefinirFusoHorarioGlobal(const ConfiguracaoFusoHorario& configuracao)
@@ -263,19 +274,12 @@ QString OffsetUTCDFe(const QDateTime& instante, QStringView uf)
 
 QString DataHoraDFe(const QDateTime& instante, QStringView uf)
 {
-    return textoDFe(ConverterParaFusoDFe(instante, uf));
+    return dataHoraDFe(instante, ufPorTexto(uf));
 }
 
 QString DataHoraDFe(const QDateTime& instante, int codigoUF)
 {
-    const UnidadeFederativa& uf = ufPorCodigo(codigoUF);
-    if (!instante.isValid() || static_cast<ModoFusoHorario>(g_modo.load(std::memory_order_acquire)) != ModoFusoHorario::tzUF)
-        return textoDFe(converter(instante, uf));
-    // The zone's offset at the instant and the wall clock it gives, without building the converted
-    // date and time (the same text, several times faster).
-    const int offset = fusoDa(uf).OffsetEm(instante);
-    const Relogio relogio = relogioEm(instante, offset);
-    return textoDFe(relogio.data, relogio.hora, offset);
+    return dataHoraDFe(instante, ufPorCodigo(codigoUF));
 }
 
 QDateTime DataHoraAtualDFe(const ConfiguracaoFusoHorario& configuracao, QStringView uf)
