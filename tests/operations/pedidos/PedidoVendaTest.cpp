@@ -174,7 +174,9 @@ TEST_F(PedidoVendaTest, TotaisPeloProcedimento)
 
     ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("ABC")), 10), Resultado::Ok);
     ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("CADERNO")), 10), Resultado::Ok);
-    for (operations::TPedidoItem item : pedido->Itens()) {
+    // GravarItem reloads the list, so walk a copy of it.
+    const QList<operations::TPedidoItem> itens = pedido->Itens();
+    for (operations::TPedidoItem item : itens) {
         item.QTDE = 3;
         item.DESCONTO = 10;
         ASSERT_EQ(pedido->GravarItem(item), Resultado::Ok); // a priced line keeps its price
