@@ -14,6 +14,8 @@ namespace tolv::fiscal::campo {
 namespace {
 
 const QString kNenhumValor = QStringLiteral("Nenhum valor informado");
+// The longest text read in the plain decimal form; a longer one takes the general rules.
+constexpr qsizetype kTamanhoDecimalSimples = 64;
 const QString kTamanhoMenor = QStringLiteral("Tamanho menor que o mínimo permitido");
 const QString kTamanhoMaior = QStringLiteral("Tamanho maior que o máximo permitido");
 
@@ -161,25 +163,38 @@ QString TextoAparado(const QVariant& valor)
     return Aparar(TextoDoValor(valor));
 }
 
-bool LerInteiro(const QString& texto, qint64& valor, bool em32Bits)
+bool LerInteiro(QByteArrayView texto, qint64& valor, bool em32Bits)
 {
-    const QString t = Aparar(texto);
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        ++i;
-    if (i == t.size())
+    const char* p = texto.data();
+    const char* fim = p + texto.size();
+    while (p < fim && static_cast<unsigned char>(*p) <= 32)
+        ++p;
+    while (fim > p && static_cast<unsigned char>(fim[-1]) <= 32)
+        --fim;
+    const bool negativo = p < fim && *p == '-';
+    if (p < fim && (*p == '-' || *p == '+'))
+        ++p;
+    if (p == fim)
         return false;
-    for (qsizetype j = i; j < t.size(); ++j)
-        if (!EhDigito(t[j]))
+    for (const char* c = p; c < fim; ++c)
+        if (*c < '0' || *c > '9')
             return false;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    if (!ok)
+    qulonglong absoluto = 0;
+    const auto lido = std::from_chars(p, fim, absoluto);
+    const qulonglong limite = static_cast<qulonglong>(std::numeric_limits<qint64>::max()) + (negativo ? 1 : 0);
+    if (lido.ec != std::errc() || absoluto > limite)
         return false;
+    const qint64 v = negativo ? static_cast<qint64>(0 - absoluto) : static_cast<qint64>(absoluto);
     if (em32Bits && (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max()))
         return false;
     valor = v;
     return true;
+}
+
+bool LerInteiro(const QString& texto, qint64& valor, bool em32Bits)
+{
+    // Anything outside Latin-1 becomes '?', which no integer holds.
+    return LerInteiro(QByteArrayView(Aparar(texto).toLatin1()), valor, em32Bits);
 }
 
 QVariant InteiroLido(const QString& texto, TFiscalTipoCampo tipo)
@@ -368,19 +383,33 @@ bool InteiroDoValor(const QVariant& valor, qint64& numero, bool em32Bits)
     return !em32Bits || (numero >= std::numeric_limits<qint32>::min() && numero <= std::numeric_limits<qint32>::max());
 }
 
-// The plain layout form "[-]digits[.digits]" read straight into a double (the same correctly
-// rounded value the general rules give); false for anything else.
+// The plain layout form as text of any kind: one pass of ASCII into a buffer of its own.
 bool DecimalSimples(const QString& t, double& valor)
 {
-    char buf[64];
+    char buf[kTamanhoDecimalSimples];
     const qsizetype n = t.size();
     if (n == 0 || n > qsizetype(sizeof buf))
         return false;
-    qsizetype i = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c > 127)
+            return false;
+        buf[i] = static_cast<char>(c);
+    }
+    return LerDecimalSimples(QByteArrayView(buf, n), valor);
+}
+
+} // namespace
+
+bool LerDecimalSimples(QByteArrayView t, double& valor)
+{
+    const qsizetype n = t.size();
+    if (n == 0 || n > kTamanhoDecimalSimples)
+        return false;
     bool ponto = false;
     int digitos = 0;
-    for (; i < n; ++i) {
-        const char16_t c = t[i].unicode();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = t[i];
         if (c >= '0' && c <= '9')
             ++digitos;
         else if (c == '-' && i == 0)
@@ -389,15 +418,12 @@ bool DecimalSimples(const QString& t, double& valor)
             ponto = true;
         else
             return false;
-        buf[i] = static_cast<char>(c);
     }
-    if (digitos == 0 || buf[n - 1] == '.')
+    if (digitos == 0 || t[n - 1] == '.')
         return false;
-    const auto res = std::from_chars(buf, buf + n, valor);
-    return res.ec == std::errc() && res.ptr == buf + n && std::isfinite(valor);
+    const auto res = std::from_chars(t.data(), t.data() + n, valor);
+    return res.ec == std::errc() && res.ptr == t.data() + n && std::isfinite(valor);
 }
-
-} // namespace
 
 double LerDecimal(const QString& texto, int casas, bool floatIsIntString)
 {

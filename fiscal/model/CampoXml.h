@@ -3,6 +3,7 @@
 // number, date and entity readings shared by the tree reader and the tag reader.
 #include "fiscal/model/FiscalXmlWriter.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -24,6 +25,8 @@ QString TextoAparado(const QVariant& valor);
 // An optional sign followed by digits, within 32 or 64 bits; anything else (a decimal point
 // included) is refused.
 bool LerInteiro(const QString& texto, qint64& valor, bool em32Bits);
+// The same reading of UTF-8 text where it lies (a leaf of a parsed tree).
+bool LerInteiro(QByteArrayView texto, qint64& valor, bool em32Bits);
 // The value a reader gives for tcInt (an int) or tcInt64 (a 64-bit integer): 0 for an empty text or
 // one LerInteiro refuses.
 QVariant InteiroLido(const QString& texto, TFiscalTipoCampo tipo);
@@ -38,6 +41,9 @@ QString FormatarDecimal(double valor, int casas, QChar separador = QLatin1Char('
 // the last are dropped. With AFloatIsIntString the text holds digits whose last `casas` are the
 // decimals. 0 when it is not a number.
 double LerDecimal(const QString& texto, int casas, bool floatIsIntString);
+// The plain layout form "[-]digits[.digits]" of UTF-8 text, straight into a double (the value
+// LerDecimal gives); false for any other form, which LerDecimal reads.
+bool LerDecimalSimples(QByteArrayView texto, double& valor);
 // Escapes & < > " ' for text put into XML by hand.
 QString EscaparXml(const QString& texto);
 // Decodes the five XML entities and decimal and hexadecimal character references.

@@ -62,41 +62,56 @@ QString Grupo::TextoProprio() const
 
 int Grupo::Inteiro(QLatin1StringView ANome) const
 {
-    return ConteudoTipado(Texto(ANome), T::tcInt).toInt();
+    const _xmlNode* no = Filho(ANome);
+    QByteArrayView folha;
+    if (!tolv::xml::TextoDaFolha(no, folha))
+        return ConteudoTipado(TextoAparado(no), T::tcInt).toInt();
+    qint64 valor = 0;
+    return campo::LerInteiro(folha, valor, true) ? static_cast<int>(valor) : 0;
 }
 
 double Grupo::Decimal(QLatin1StringView ANome, TFiscalTipoCampo ATipo) const
 {
-    return ConteudoTipado(Texto(ANome), ATipo).toDouble();
+    const _xmlNode* no = Filho(ANome);
+    QByteArrayView folha;
+    double valor = 0;
+    if (campo::CasasDecimais(ATipo) >= 0 && tolv::xml::TextoDaFolha(no, folha)) {
+        if (folha.isEmpty())
+            return 0;
+        if (campo::LerDecimalSimples(folha, valor))
+            return valor;
+    }
+    return ConteudoTipado(TextoAparado(no), ATipo).toDouble();
 }
 
 namespace {
 
 // The plain layout form "[-]digits[.digits]" with at most four decimals, straight into money;
 // false for anything else (read then by the general decimal rules).
-bool MoedaSimples(const QString& texto, tolv::core::Currency& valor)
+bool MoedaSimples(QByteArrayView texto, tolv::core::Currency& valor)
 {
     qsizetype i = 0;
     const qsizetype n = texto.size();
-    const bool negativo = n > 0 && texto[0] == QLatin1Char('-');
+    const bool negativo = n > 0 && texto[0] == '-';
     if (negativo)
         ++i;
+    auto digito = [&](qsizetype k) { return texto[k] >= '0' && texto[k] <= '9'; };
     qint64 inteiro = 0;
     int digitos = 0;
-    for (; i < n && texto[i].isDigit(); ++i) {
+    for (; i < n && digito(i); ++i) {
         if (++digitos > 14)
             return false;
-        inteiro = inteiro * 10 + texto[i].digitValue();
+        inteiro = inteiro * 10 + (texto[i] - '0');
     }
     if (digitos == 0)
         return false;
     qint64 fracao = 0;
     int casas = 0;
-    if (i < n && texto[i] == QLatin1Char('.')) {
-        for (++i; i < n && texto[i].isDigit(); ++i) {
+    if (i < n && texto[i] == '.') {
+        for (++i; i < n && digito(i); ++i) {
             if (++casas > 4)
                 return false;
-            fracao = fracao * 10 + texto[i].digitValue();
+            fracao = fracao * 10 + (texto[i] - '0');
         }
     }
     if (i != n)
@@ -115,10 +130,16 @@ tolv::core::Currency Grupo::Moeda(QLatin1StringView ANome, TFiscalTipoCampo ATip
     const _xmlNode* no = Filho(ANome);
     if (!no)
         return tolv::core::Currency();
-    const QString texto = TextoAparado(no);
+    QByteArrayView folha;
+    QByteArray conteudo; // the text of an element that is not a leaf
+    if (!tolv::xml::TextoDaFolha(no, folha)) {
+        conteudo = TextoAparado(no).toUtf8();
+        folha = conteudo;
+    }
     tolv::core::Currency simples;
-    if (MoedaSimples(texto, simples))
+    if (MoedaSimples(folha, simples))
         return simples;
+    const QString texto = QString::fromUtf8(folha);
     const double valor = ConteudoTipado(texto, ATipo).toDouble();
     try {
         return tolv::core::Currency::fromDouble(valor);
@@ -187,21 +208,26 @@ std::optional<int> OffsetUTC(const QString& ATexto)
     const qsizetype t = ATexto.indexOf(QLatin1Char('T'), 0, Qt::CaseInsensitive);
     if (t < 0)
         return std::nullopt;
-    const QString hora = ATexto.mid(t + 1).trimmed();
+    const QStringView hora = QStringView(ATexto).mid(t + 1).trimmed();
     if (hora.endsWith(QLatin1Char('Z'), Qt::CaseInsensitive))
         return 0;
     const qsizetype sinal = std::max(hora.lastIndexOf(QLatin1Char('+')), hora.lastIndexOf(QLatin1Char('-')));
     if (sinal < 0)
         return std::nullopt;
-    QString digitos = hora.mid(sinal + 1);
-    digitos.remove(QLatin1Char(':'));
-    if (digitos.size() != 4)
-        return std::nullopt;
-    for (QChar c : digitos)
-        if (!c.isDigit() || c.unicode() > '9')
+    // Four digits after the sign, a ':' anywhere among them left out.
+    int digitos[4];
+    int quantos = 0;
+    for (QChar c : hora.mid(sinal + 1)) {
+        if (c == QLatin1Char(':'))
+            continue;
+        if (quantos == 4 || c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
-    const int horas = digitos.left(2).toInt();
-    const int minutos = digitos.mid(2).toInt();
+        digitos[quantos++] = c.unicode() - '0';
+    }
+    if (quantos != 4)
+        return std::nullopt;
+    const int horas = digitos[0] * 10 + digitos[1];
+    const int minutos = digitos[2] * 10 + digitos[3];
     if (horas > 14 || minutos > 59)
         return std::nullopt;
     const int segundos = horas * 3600 + minutos * 60;

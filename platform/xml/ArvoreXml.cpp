@@ -11,32 +11,18 @@ using namespace detail;
 namespace {
 
 // Text with the bytes up to 32 removed at both ends (they are single bytes in UTF-8, never part
-// of a longer sequence), as one conversion.
-QString Aparado(const xmlChar* texto, size_t tamanho)
+// of a longer sequence).
+QByteArrayView Aparado(const xmlChar* texto)
 {
+    if (!texto)
+        return QByteArrayView();
     const char* inicio = reinterpret_cast<const char*>(texto);
-    const char* fim = inicio + tamanho;
+    const char* fim = inicio + std::strlen(inicio);
     while (inicio < fim && static_cast<unsigned char>(*inicio) <= 32)
         ++inicio;
     while (fim > inicio && static_cast<unsigned char>(fim[-1]) <= 32)
         --fim;
-    return QString::fromUtf8(inicio, fim - inicio);
-}
-
-QString ConteudoAparado(const xmlNode* no)
-{
-    // A leaf element holds one text (or CDATA) node: its text is read where it lies.
-    const xmlNode* filho = no->children;
-    if (no->type == XML_ELEMENT_NODE && filho && !filho->next &&
-        (filho->type == XML_TEXT_NODE || filho->type == XML_CDATA_SECTION_NODE))
-        return filho->content ? Aparado(filho->content, std::strlen(reinterpret_cast<const char*>(filho->content)))
-                              : QString();
-    xmlChar* texto = xmlNodeGetContent(no);
-    if (!texto)
-        return QString();
-    const QString resultado = Aparado(texto, std::strlen(reinterpret_cast<const char*>(texto)));
-    xmlFree(texto);
-    return resultado;
+    return QByteArrayView(inicio, fim - inicio);
 }
 
 } // namespace
@@ -61,9 +47,29 @@ QLatin1StringView NomeLocal(const _xmlNode* ANode)
     return QLatin1StringView(nome, static_cast<qsizetype>(std::strlen(nome)));
 }
 
+bool TextoDaFolha(const _xmlNode* ANode, QByteArrayView& ATexto)
+{
+    ATexto = QByteArrayView();
+    if (!ANode)
+        return true;
+    // A leaf element holds one text (or CDATA) node, or none: its text is read where it lies.
+    const xmlNode* filho = ANode->children;
+    if (ANode->type != XML_ELEMENT_NODE || (filho && (filho->next || (filho->type != XML_TEXT_NODE &&
+                                                                       filho->type != XML_CDATA_SECTION_NODE))))
+        return false;
+    ATexto = filho && filho->content ? Aparado(filho->content) : QByteArrayView("", 0);
+    return true;
+}
+
 QString TextoAparado(const _xmlNode* ANode)
 {
-    return ANode ? ConteudoAparado(ANode) : QString();
+    QByteArrayView texto;
+    if (TextoDaFolha(ANode, texto))
+        return QString::fromUtf8(texto);
+    xmlChar* conteudo = xmlNodeGetContent(ANode);
+    const QString resultado = QString::fromUtf8(Aparado(conteudo));
+    xmlFree(conteudo);
+    return resultado;
 }
 
 namespace {
@@ -86,9 +92,7 @@ QString AtributoAparado(const _xmlNode* ANode, QLatin1StringView ANome)
     if (!atributo)
         return QString();
     xmlChar* texto = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(atributo));
-    if (!texto)
-        return QString();
-    const QString resultado = Aparado(texto, std::strlen(reinterpret_cast<const char*>(texto)));
+    const QString resultado = QString::fromUtf8(Aparado(texto));
     xmlFree(texto);
     return resultado;
 }

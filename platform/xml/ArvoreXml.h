@@ -23,6 +23,9 @@ QLatin1StringView NomeLocal(const _xmlNode* ANode);
 // The text of the node and its descendants (TFiscalXmlNode::Content), trimmed of the characters
 // with codes up to 32 at both ends; empty for a null node.
 QString TextoAparado(const _xmlNode* ANode);
+// The same text of a leaf element (no child, or one text or CDATA child) where libxml2 keeps it, as
+// UTF-8; empty for a null node. False for any other node, whose text only TextoAparado gives.
+bool TextoDaFolha(const _xmlNode* ANode, QByteArrayView& ATexto);
 // The trimmed value of the first attribute of that name; empty when there is none.
 QString AtributoAparado(const _xmlNode* ANode, QLatin1StringView ANome);
 bool TemAtributo(const _xmlNode* ANode, QLatin1StringView ANome);

@@ -2,7 +2,7 @@
 
 #include "platform/core/Errors.h"
 
-#include <QStringList>
+#include <QStringView>
 #include <array>
 
 namespace tolv::xml {
@@ -14,7 +14,7 @@ namespace {
     throw tolv::core::ConversionError(QStringLiteral("'%1' não é uma data/hora válida").arg(texto));
 }
 
-bool SoDigitos(const QString& s)
+bool SoDigitos(QStringView s)
 {
     if (s.isEmpty())
         return false;
@@ -24,11 +24,20 @@ bool SoDigitos(const QString& s)
     return true;
 }
 
-int Numero(const QString& s, const QString& original)
+// The value of a text of digits.
+int Valor(QStringView digitos)
+{
+    int valor = 0;
+    for (QChar c : digitos)
+        valor = valor * 10 + (c.unicode() - '0');
+    return valor;
+}
+
+int Numero(QStringView s, const QString& original)
 {
     if (!SoDigitos(s) || s.size() > 4)
         Invalido(original);
-    return s.toInt();
+    return Valor(s);
 }
 
 // Positions of year, month and day in the pattern: 0, 1 or 2 each.
@@ -44,6 +53,23 @@ std::array<int, 3> Ordem(const QString& formato)
     return {rank(y), rank(m), rank(d)};
 }
 
+// The parts of a text between its separators, at most N (false when there are more).
+template <std::size_t N>
+bool Partes(QStringView texto, QStringView separadores, std::array<QStringView, N>& partes, qsizetype& quantas)
+{
+    quantas = 0;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i <= texto.size(); ++i) {
+        if (i < texto.size() && !separadores.contains(texto[i]))
+            continue;
+        if (quantas == qsizetype(N))
+            return false;
+        partes[quantas++] = texto.mid(inicio, i - inicio);
+        inicio = i + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 QDateTime DecodificarDataHora(const QString& ATexto, const QString& AFormato)
@@ -57,36 +83,39 @@ QDateTime DecodificarDataHora(const QString& ATexto, const QString& AFormato)
 
 bool DecodificarPartesDataHora(const QString& ATexto, const QString& AFormato, QDate& AData, QTime& AHora)
 {
-    QString texto = ATexto.toUpper().trimmed();
-    texto.remove(QLatin1Char('Z'));
+    QString normalizado = ATexto.toUpper().trimmed();
+    normalizado.remove(QLatin1Char('Z'));
+    const QStringView texto(normalizado);
     if (texto.isEmpty() || texto == QLatin1String("0"))
         return false;
 
     qsizetype corte = texto.indexOf(QLatin1Char('T'));
     if (corte < 0)
         corte = texto.indexOf(QLatin1Char(' '));
-    QString data = (corte < 0 ? texto : texto.left(corte)).left(10);
-    QString hora = corte < 0 ? QString() : texto.mid(corte + 1);
-    data.replace(QLatin1Char('-'), QLatin1Char('/'));
+    const QStringView data = (corte < 0 ? texto : texto.left(corte)).left(10);
+    QStringView hora = corte < 0 ? QStringView() : texto.mid(corte + 1);
+    // "-" separates the parts of a date as "/" does.
+    const QStringView separadoresData = u"/-";
 
+    std::array<QStringView, 3> partes;
+    qsizetype quantas = 0;
+    const bool ate3 = Partes(data, separadoresData, partes, quantas);
     int ano = 0, mes = 0, dia = 0;
     if (data.size() == 6 && SoDigitos(data)) {
-        ano = data.left(4).toInt();
-        mes = data.mid(4, 2).toInt();
+        ano = Valor(data.left(4));
+        mes = Valor(data.mid(4, 2));
         dia = 1;
-    } else if (data.size() == 7 && data.count(QLatin1Char('/')) == 1) {
-        const QStringList partes = data.split(QLatin1Char('/'));
-        const bool mesPrimeiro = data.at(2) == QLatin1Char('/');
+    } else if (data.size() == 7 && ate3 && quantas == 2) {
+        const bool mesPrimeiro = separadoresData.contains(data.at(2));
         ano = Numero(mesPrimeiro ? partes[1] : partes[0], ATexto);
         mes = Numero(mesPrimeiro ? partes[0] : partes[1], ATexto);
         dia = 1;
     } else if (data.size() == 8 && SoDigitos(data)) {
-        ano = data.left(4).toInt();
-        mes = data.mid(4, 2).toInt();
-        dia = data.mid(6, 2).toInt();
+        ano = Valor(data.left(4));
+        mes = Valor(data.mid(4, 2));
+        dia = Valor(data.mid(6, 2));
     } else {
-        const QStringList partes = data.split(QLatin1Char('/'));
-        if (partes.size() != 3)
+        if (!ate3 || quantas != 3)
             Invalido(ATexto);
         const std::array<int, 3> ordem = Ordem(AFormato);
         ano = Numero(partes[ordem[0]], ATexto);
@@ -101,23 +130,21 @@ bool DecodificarPartesDataHora(const QString& ATexto, const QString& AFormato, Q
 
     QTime time(0, 0, 0);
     if (!hora.isEmpty()) {
-        qsizetype fim = hora.size();
-        for (QChar c : {QLatin1Char('-'), QLatin1Char('+'), QLatin1Char(' ')}) {
-            const qsizetype p = hora.indexOf(c);
-            if (p >= 0 && p < fim)
-                fim = p;
+        // The clock time ends at a UTC offset, a blank or the fractions of a second.
+        for (qsizetype i = 0; i < hora.size(); ++i) {
+            if (QStringView(u"-+ .").contains(hora[i])) {
+                hora = hora.left(i);
+                break;
+            }
         }
-        hora = hora.left(fim);
-        const qsizetype fracao = hora.indexOf(QLatin1Char('.'));
-        if (fracao >= 0)
-            hora = hora.left(fracao);
         if (!hora.isEmpty()) {
-            const QStringList partes = hora.split(QLatin1Char(':'));
-            if (partes.size() < 2 || partes.size() > 3)
+            std::array<QStringView, 3> partesHora;
+            qsizetype quantasHora = 0;
+            if (!Partes(hora, QStringView(u":"), partesHora, quantasHora) || quantasHora < 2)
                 Invalido(ATexto);
-            const int h = Numero(partes[0], ATexto);
-            const int m = Numero(partes[1], ATexto);
-            const int s = partes.size() == 3 ? Numero(partes[2], ATexto) : 0;
+            const int h = Numero(partesHora[0], ATexto);
+            const int m = Numero(partesHora[1], ATexto);
+            const int s = quantasHora == 3 ? Numero(partesHora[2], ATexto) : 0;
             time = QTime(h, m, s);
             if (!time.isValid())
                 Invalido(ATexto);

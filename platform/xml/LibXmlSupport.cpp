@@ -127,7 +127,7 @@ void VerificarLimitesXml(const QByteArray& AXml)
             else
                 i = depoisDe(AXml, i + 2, ">");
         } else if (proximo == '/') {
-            i = depoisDe(AXml, i + 2, ">");
+            i += 2; // an end tag holds no quotes and no '<': the next '<' is found from here
         } else {
             // A start tag: each attribute has one '=' outside the quoted values (a quoted value is
             // skipped whole).
@@ -201,7 +201,9 @@ std::shared_ptr<xmlDoc> LerXmlSeguro(const QByteArray& AXml, const char* AEncodi
     ctxt->sax->entityDecl = AoDeclararEntidade;
     ctxt->sax->serror = SemSaidaDeErro;
 
-    int opcoes = ANomesNoDicionario ? XML_PARSE_NONET : XML_PARSE_NONET | XML_PARSE_NODICT;
+    // With names in the dictionary, short texts are kept inside their node (no allocation of
+    // their own), as the writer keeps them.
+    int opcoes = ANomesNoDicionario ? XML_PARSE_NONET | XML_PARSE_COMPACT : XML_PARSE_NONET | XML_PARSE_NODICT;
     // Text known to be UTF-8 is UTF-8 whatever its declaration says: read as the parser's own
     // encoding, with no conversion pass over the input.
     const bool utf8 = AEncoding && qstricmp(AEncoding, "UTF-8") == 0;

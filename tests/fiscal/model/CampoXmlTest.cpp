@@ -95,3 +95,50 @@ TEST(CampoXml, LerDecimalReadsPlainAndLooseTexts)
         EXPECT_DOUBLE_EQ(LerDecimal(QString::fromLatin1(caso.texto), caso.casas, caso.inteiroImplicito), caso.esperado)
             << caso.texto;
 }
+
+TEST(CampoXml, IntegersAreASignAndDigitsAsTextOrAsBytes)
+{
+    struct Caso { const char* texto; bool em32Bits; bool lido; qint64 esperado; };
+    const Caso casos[] = {
+        {" 12 ", true, true, 12},
+        {"+5", true, true, 5},
+        {"-0", true, true, 0},
+        {"00012", true, true, 12},
+        {"2147483647", true, true, 2147483647},
+        {"2147483648", true, false, 0},
+        {"2147483648", false, true, 2147483648LL},
+        {"9223372036854775807", false, true, std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", false, true, std::numeric_limits<qint64>::min()},
+        {"9223372036854775808", false, false, 0},
+        {"-9223372036854775809", false, false, 0},
+        {"+-5", true, false, 0},
+        {"-", true, false, 0},
+        {"", true, false, 0},
+        {"1.0", true, false, 0},
+        {"12a", true, false, 0},
+        {"\xd9\xa3", true, false, 0}, // an Arabic-Indic digit is not a digit of the layout
+    };
+    for (const Caso& caso : casos) {
+        qint64 deTexto = -1;
+        qint64 deBytes = -1;
+        EXPECT_EQ(LerInteiro(QString::fromUtf8(caso.texto), deTexto, caso.em32Bits), caso.lido) << caso.texto;
+        EXPECT_EQ(LerInteiro(QByteArrayView(caso.texto), deBytes, caso.em32Bits), caso.lido) << caso.texto;
+        if (caso.lido) {
+            EXPECT_EQ(deTexto, caso.esperado) << caso.texto;
+            EXPECT_EQ(deBytes, caso.esperado) << caso.texto;
+        }
+    }
+}
+
+TEST(CampoXml, ThePlainDecimalFormReadAsBytesGivesTheValueOfTheGeneralReading)
+{
+    for (const char* texto : {"12.34", "-0.1", "007.50", "0", "123456789012.1234567890", "0.1000000000"}) {
+        double valor = 0;
+        ASSERT_TRUE(LerDecimalSimples(QByteArrayView(texto), valor)) << texto;
+        EXPECT_EQ(valor, LerDecimal(QString::fromLatin1(texto), 2, false)) << texto;
+    }
+    for (const char* texto : {"1,5", "1.", ".5", "-", "1e3", " 7", "1-2", "--1", "1.2.3", ""}) {
+        double valor = 0;
+        EXPECT_FALSE(LerDecimalSimples(QByteArrayView(texto), valor)) << texto;
+    }
+}

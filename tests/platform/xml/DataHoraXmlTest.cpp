@@ -24,6 +24,8 @@ TEST(DataHoraXml, ReadsTheFormsOfTheLayoutsAndStoredFiles)
         {"01/05/2024 08:00:01", "DD/MM/YYYY", QDateTime(maio, QTime(8, 0, 1))},
         {"05/01/2024", "MM/DD/YYYY", QDateTime(maio, QTime(0, 0))},
         {"2024/05/01", "YYYY/MM/DD", QDateTime(maio, QTime(0, 0))},
+        {"2024-5-1T7:5", "", QDateTime(maio, QTime(7, 5))},
+        {"2024-05-01T10:20:30 -0300", "", QDateTime(maio, QTime(10, 20, 30))},
         {"", "", QDateTime()},
         {"0", "", QDateTime()},
         {"0000-00-00T00:00:00", "", QDateTime()},
@@ -36,6 +38,7 @@ TEST(DataHoraXml, ReadsTheFormsOfTheLayoutsAndStoredFiles)
 TEST(DataHoraXml, MalformedTextsRaise)
 {
     for (const char* texto : {"2024-13-01", "2024-02-30", "ontem", "2024-05-01T25:00:00", "2024-05-01Txx:10",
-                              "01/05/2024", "1/2"})
+                              "01/05/2024", "1/2", "24-05-01-02", "2024--05", "2024-05-01T10",
+                              "2024-05-01T10:20:30:40", "2024-05-01T:20", "20240-05-01"})
         EXPECT_THROW(DecodificarDataHora(QString::fromUtf8(texto)), tolv::core::ConversionError) << texto;
 }
