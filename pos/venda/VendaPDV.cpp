@@ -68,12 +68,11 @@ int itensDaVenda(db::Transaction& t, int venda)
     return q.field(0).asInt();
 }
 
-// Runs the work in a transaction of its own: committed when it returns (unless the work rolled it
-// back itself), rolled back on any error.
+// Starts the transaction and runs the work in it: committed when the work returns (unless the
+// work rolled it back itself), rolled back on any error.
 template <typename F>
-void emTransacao(F&& trabalho)
+void executarEm(db::Transaction& t, F&& trabalho)
 {
-    db::Transaction t(app::dmConexao().DBConexao());
     t.start();
     try {
         trabalho(t);
@@ -86,26 +85,24 @@ void emTransacao(F&& trabalho)
     }
 }
 
+// Runs the work in a transaction of its own.
+template <typename F>
+void emTransacao(F&& trabalho)
+{
+    db::Transaction t(app::dmConexao().DBConexao());
+    executarEm(t, std::forward<F>(trabalho));
+}
+
 // The same in the module's transaction for the item operations, so the statements the module
 // keeps prepared in it serve again; in a transaction of its own when that one is running.
 template <typename F>
 void emTransacaoItens(TModuloPDV& modulo, F&& trabalho)
 {
     db::Transaction& t = modulo.TransacaoItens();
-    if (t.isActive()) {
+    if (t.isActive())
         emTransacao(std::forward<F>(trabalho));
-        return;
-    }
-    t.start();
-    try {
-        trabalho(t);
-        if (t.isActive())
-            t.commit();
-    } catch (...) {
-        if (t.isActive())
-            t.rollback();
-        throw;
-    }
+    else
+        executarEm(t, std::forward<F>(trabalho));
 }
 
 // Returns the sale's stock (once), deletes its titles, card rows and the sale.

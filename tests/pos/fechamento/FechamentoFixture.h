@@ -3,7 +3,7 @@
 // CAIXA01) with a rice at 21,15, a customer with e-mail, debit and store-credit payment forms, the
 // sale screen shown with its receipts caught instead of the preview window, and keys for the
 // screen and its payment screen.
-#include "pos/venda/ItemFixture.h"
+#include "pos/tela/TelaPDVFixture.h"
 
 #include "app/log/SistemaMensagens.h"
 #include "app/utilitarios/VisualizadorPDV.h"
@@ -19,7 +19,7 @@
 
 namespace tolv::test {
 
-class FechamentoFixture : public ItemFixture
+class FechamentoFixture : public TelaPDVFixture
 {
 protected:
     static constexpr int FormaDebito = 20;
@@ -27,7 +27,7 @@ protected:
 
     void configurarEmpresa() override
     {
-        ItemFixture::configurarEmpresa();
+        TelaPDVFixture::configurarEmpresa();
         executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, "
                                 "ESTOQUESALDO, ID_NCM, CODIGO_BARRA, ALIQ_ICMS, ID_CST_ICMS, ID_CST_PIS, ID_CST_COFINS) "
                                 "VALUES (400, 1, 'ARROZ', 'Arroz tipo 1 5kg', 21.15, 30, '04069000', '7891000100400', "
@@ -47,13 +47,7 @@ protected:
 
     void SetUp() override
     {
-        ItemFixture::SetUp();
-        configAnterior = app::TSistemaMensagens::ObterConfig();
-        app::TConfigMensagem config;
-        config.ExibirNomeUsuario = false;
-        app::TSistemaMensagens::DefinirConfig(config);
-        definirTerminal(QStringLiteral("NAOFISCAL"));
-        pdv.reset(); // the screen owns its module
+        TelaPDVFixture::SetUp();
         app::DefinirVisualizadorPDV([this](app::TPosPrinterModelo, const QString& porta, const QStringList& texto) {
             recibos << texto.join(QLatin1Char('\n'));
             portasRecibos << porta;
@@ -64,10 +58,9 @@ protected:
 
     void TearDown() override
     {
-        tela.reset();
+        tela.reset(); // before the receipts stop being caught
         app::DefinirVisualizadorPDV({});
-        app::TSistemaMensagens::DefinirConfig(configAnterior);
-        ItemFixture::TearDown();
+        TelaPDVFixture::TearDown();
     }
 
     void forma(int codigo, const char* nome, const char* tipo, QList<int> dias)
@@ -84,32 +77,6 @@ protected:
     {
         QFile f(portaImpressora());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    // The screen shown and a sale started.
-    void abrir()
-    {
-        tela = std::make_unique<pos::TFrmPDV>();
-        tela->show();
-        QApplication::processEvents();
-        presenter.clear();
-        tecla(Qt::Key_F3);
-        codigo = tela->Venda().CodigoVenda();
-        ASSERT_GT(codigo, 0);
-    }
-
-    QLineEdit* campo() const { return tela->findChild<QLineEdit*>(QStringLiteral("EdtProdutoP")); }
-
-    void tecla(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::keyClick(campo()->isEnabled() ? static_cast<QWidget*>(campo()) : static_cast<QWidget*>(tela.get()),
-                        Qt::Key(key), mods);
-    }
-
-    void vender(const QString& t)
-    {
-        QTest::keyClicks(campo(), t);
-        tecla(Qt::Key_Return);
     }
 
     // The next payment screen: AAcoes works it while it is shown; it ends as the screen left it.
@@ -153,9 +120,6 @@ protected:
                       {codigo});
     }
 
-    std::unique_ptr<pos::TFrmPDV> tela;
-    app::TConfigMensagem configAnterior;
-    int codigo = 0;
     QStringList recibos;
     QStringList portasRecibos;
     bool falharVisualizacao = false;

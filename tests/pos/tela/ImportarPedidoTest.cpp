@@ -2,7 +2,7 @@
 // test), asks about the chosen order and turns its lines into the items of a new sale with their
 // stock exits, then copies the order's customer, seller and payment form into the sale row; F5
 // concludes the imported sale and bills the order.
-#include "pos/venda/ItemFixture.h"
+#include "pos/tela/TelaPDVFixture.h"
 
 #include "app/utilitarios/VisualizadorPDV.h"
 #include "masterdata/pesquisa/EstSearchDialogIntl.h"
@@ -25,36 +25,15 @@ namespace {
 
 using masterdata::TFrmEstSearchDialog;
 
-class ImportarPedidoTest : public ItemFixture
+class ImportarPedidoTest : public TelaPDVFixture
 {
 protected:
     void SetUp() override
     {
-        ItemFixture::SetUp();
-        configAnterior = app::TSistemaMensagens::ObterConfig();
-        app::TConfigMensagem config;
-        config.ExibirNomeUsuario = false;
-        app::TSistemaMensagens::DefinirConfig(config);
-        definirTerminal(QStringLiteral("NAOFISCAL"));
-        pdv.reset(); // the screen owns its module
+        TelaPDVFixture::SetUp();
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ) VALUES (40, 'Ana Souza', '52998224725')"));
         inserir(QStringLiteral("CAD_COLABORADOR"), {{"CODIGO", 3}, {"NOME", "PEDRO"}, {"CLASSIFICACAO", "VENDEDOR"}});
         inserir(QStringLiteral("CAD_FORMAPAGTO"), {{"CODIGO", 2}, {"NOME", "BOLETO 30 DIAS"}});
-    }
-
-    void TearDown() override
-    {
-        tela.reset();
-        app::TSistemaMensagens::DefinirConfig(configAnterior);
-        ItemFixture::TearDown();
-    }
-
-    void abrir()
-    {
-        tela = std::make_unique<pos::TFrmPDV>();
-        tela->show();
-        QApplication::processEvents();
-        presenter.clear();
     }
 
     void criarPedido(int codigo, const QDate& data = QDate::currentDate(), const char* status = "ABERTO",
@@ -114,13 +93,6 @@ protected:
         tecla(Qt::Key_F12);
     }
 
-    void tecla(int key)
-    {
-        QLineEdit* campo = tela->findChild<QLineEdit*>(QStringLiteral("EdtProdutoP"));
-        QTest::keyClick(campo->isEnabled() ? static_cast<QWidget*>(campo) : static_cast<QWidget*>(tela.get()),
-                        Qt::Key(key));
-    }
-
     int vendas() { return valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS")).toInt(); }
 
     // "ID_PEDIDO|ID_CLIENTE|CLIENTE_CPFCNPJ|ID_VENDEDOR|ID_FORMAPAGTO" of the sale.
@@ -142,8 +114,6 @@ protected:
         return textos;
     }
 
-    std::unique_ptr<pos::TFrmPDV> tela;
-    app::TConfigMensagem configAnterior;
     QList<int> listados;
     QString tituloPesquisa;
     int larguraPesquisa = 0;
@@ -154,7 +124,7 @@ TEST_F(ImportarPedidoTest, OrderOfTwoLinesBecomesASaleWithItsStockOutAndF6Return
     criarPedido(15);
     linha(15, 1, "PAO", 3, 0.6);
     linha(15, 2, "CAFE", 2, 95, 10);
-    abrir();
+    mostrar();
     const QString pao = saldo(200), cafe = saldo(300);
 
     importar(15);
@@ -212,7 +182,7 @@ TEST_F(ImportarPedidoTest, SearchListsOpenOrdersNewestFirstWithDatesComparedByDa
     criarPedido(22, hoje.addDays(-1));
     criarPedido(23, hoje, "FATURADO");
     criarPedido(24, hoje, "CANCELADO");
-    abrir();
+    mostrar();
 
     escolher(0);
     tecla(Qt::Key_F12);
@@ -245,7 +215,7 @@ TEST_F(ImportarPedidoTest, SearchListsOpenOrdersNewestFirstWithDatesComparedByDa
 TEST_F(ImportarPedidoTest, OrderWithoutLinesStartsNoSale)
 {
     criarPedido(30);
-    abrir();
+    mostrar();
     importar(30);
     EXPECT_EQ(vendas(), 0);
     EXPECT_FALSE(tela->Venda().VendaIniciada());
@@ -279,7 +249,7 @@ TEST_P(LinhaRecusadaTest, KeepsTheLinesBeforeWithoutHeaderOrSuccess)
     criarPedido(40);
     linha(40, 1, "PAO", 3, 0.6);
     linha(40, 2, c.referencia, 2, 0);
-    abrir();
+    mostrar();
     const QString pao = saldo(200), cafe = saldo(300);
 
     importar(40);
@@ -315,7 +285,7 @@ TEST_F(ImportarPedidoTest, RefusedWithASaleOpenAndNothingChangesWhenTheAnswerIsN
 {
     criarPedido(50);
     linha(50, 1, "PAO", 1, 0.5);
-    abrir();
+    mostrar();
 
     // the question answered No
     importar(50, false);
@@ -365,7 +335,7 @@ TEST_F(ImportarPedidoTest, PendingSaleOfTheUserIsDiscardedWithItsStockReturned)
     ASSERT_EQ(saldo(200), QStringLiteral("6"));
     criarPedido(60);
     linha(60, 1, "CAFE", 1, 100);
-    abrir();
+    mostrar();
 
     importar(60);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 900")), QStringLiteral("0"));
@@ -380,7 +350,7 @@ TEST_F(ImportarPedidoTest, OrderWithoutSellerKeepsTheSaleEmptyThereAndLinePriceZ
 {
     criarPedido(70, QDate::currentDate(), "ABERTO", 40, 0, 0);
     linha(70, 1, "PAO", 2, 0);
-    abrir();
+    mostrar();
     importar(70);
     const int venda = tela->Venda().CodigoVenda();
     EXPECT_EQ(itens(venda), QStringList{"1|PAO|2|0.5"});
@@ -437,7 +407,7 @@ TEST_F(ConclusaoPedidoTest, ConcludingTheImportedSaleBillsTheOrderAndAPlainSaleT
     linha(80, 1, "PAO", 2, 0.5);
     criarPedido(81);
     linha(81, 1, "PAO", 1, 0.5);
-    abrir();
+    mostrar();
 
     importar(80);
     const int importada = tela->Venda().CodigoVenda();

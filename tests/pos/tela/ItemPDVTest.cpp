@@ -2,7 +2,7 @@
 // price and live search, F4, F11 and Shift+D through their dialogs, the weight dialog of a scale
 // product, "/" on a scale played by the test, and a scale set up without port keeping the screen
 // closed.
-#include "pos/venda/ItemFixture.h"
+#include "pos/tela/TelaPDVFixture.h"
 
 #include "platform/ui/DataSet.h"
 #include "pos/dialogos/DialogosItem.h"
@@ -18,57 +18,14 @@
 namespace tolv::test {
 namespace {
 
-class ItemPDVTest : public ItemFixture
+class ItemPDVTest : public TelaPDVFixture
 {
 protected:
-    void SetUp() override
-    {
-        ItemFixture::SetUp();
-        configAnterior = app::TSistemaMensagens::ObterConfig();
-        app::TConfigMensagem config;
-        config.ExibirNomeUsuario = false;
-        app::TSistemaMensagens::DefinirConfig(config);
-        definirTerminal(QStringLiteral("NAOFISCAL"));
-        pdv.reset(); // the screen owns its module
-    }
-
-    void TearDown() override
-    {
-        tela.reset();
-        app::TSistemaMensagens::DefinirConfig(configAnterior);
-        ItemFixture::TearDown();
-    }
-
-    // The screen shown and a sale started.
-    void abrir()
-    {
-        tela = std::make_unique<pos::TFrmPDV>();
-        tela->show();
-        QApplication::processEvents();
-        presenter.clear();
-        tecla(Qt::Key_F3);
-        codigo = tela->Venda().CodigoVenda();
-        ASSERT_GT(codigo, 0);
-    }
-
-    QLineEdit* campo() const { return tela->findChild<QLineEdit*>(QStringLiteral("EdtProdutoP")); }
     QString texto(const char* nome) const
     {
         if (auto* e = tela->findChild<QLineEdit*>(QLatin1String(nome)))
             return e->text();
         return tela->findChild<QLabel*>(QLatin1String(nome))->text();
-    }
-
-    void tecla(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::keyClick(campo()->isEnabled() ? static_cast<QWidget*>(campo()) : static_cast<QWidget*>(tela.get()),
-                        Qt::Key(key), mods);
-    }
-    void digitar(const QString& t) { QTest::keyClicks(campo(), t); }
-    void vender(const QString& t)
-    {
-        digitar(t);
-        tecla(Qt::Key_Return);
     }
 
     // The next dialog of type D gets the text typed into its field and then the key.
@@ -82,10 +39,6 @@ protected:
             return dialogo.result();
         });
     }
-
-    std::unique_ptr<pos::TFrmPDV> tela;
-    app::TConfigMensagem configAnterior;
-    int codigo = 0;
 };
 
 TEST_F(ItemPDVTest, ProductFieldTakesQuantityAndPriceBeforeTheCode)
