@@ -1,5 +1,6 @@
 #include "fiscal/sefaz/webservices/AdministrarCSCNFCe.h"
 
+#include "fiscal/model/CampoXml.h"
 #include "fiscal/model/CodigosNFe.h"
 #include "fiscal/model/FiscalException.h"
 #include "fiscal/model/NFeXmlWriter.h"
@@ -10,15 +11,6 @@
 namespace tolv::fiscal {
 
 namespace {
-
-QString SoDigitos(const QString& Texto)
-{
-    QString digitos;
-    for (const QChar c : Texto)
-        if (c >= u'0' && c <= u'9')
-            digitos += c;
-    return digitos;
-}
 
 QString Elemento(const QString& Nome, const QString& Valor)
 {
@@ -60,7 +52,7 @@ void TAdministrarCSCNFCe::DefinirServicoEAction()
 
 void TAdministrarCSCNFCe::DefinirDadosMsg()
 {
-    const QString raiz = SoDigitos(RaizCNPJ).left(8);
+    const QString raiz = campo::SoDigitos(RaizCNPJ).left(8);
     if (raiz.size() != 8)
         throw EFiscalNFeException(QStringLiteral("Raiz do CNPJ inválida: ") + RaizCNPJ);
     QString msg = QStringLiteral("<admCscNFCe versao=\"") + FPVersaoServico + QStringLiteral("\" xmlns=\"") +
