@@ -226,7 +226,7 @@ void agendarGravacao()
         Qt::QueuedConnection);
 }
 
-// AImediata: the line and everything before it are written now (warnings and errors).
+// AImediata: the line and everything before it are written now (warnings, errors and security events).
 void adicionarAoBuffer(const QString& caminho, const QString& linha, bool AImediata = false)
 {
     try {
@@ -380,7 +380,9 @@ void TGerenciadorLog::LogarAcesso(int AUsuarioID, const QString& AIP, const QStr
         adicionarAoBuffer(ArquivoAcessos(agora),
                           QStringLiteral("[%1] [ACESSO] User:%2 IP:%3 Maquina:%4 Sucesso:%5 Motivo:%6")
                               .arg(agoraTexto(agora), QString::number(AUsuarioID), AIP, ANomeMaquina, simNao(ASucesso),
-                                   AMotivoFalha));
+                                   AMotivoFalha),
+                          !ASucesso); // a failed login is a security event: on disk at once
+
     }, falha);
 }
 
@@ -449,7 +451,8 @@ void TGerenciadorLog::LogarSeguranca(int AUsuarioID, const QString& AAcao, const
         }, falha);
         adicionarAoBuffer(ArquivoSistema(agora), QStringLiteral("[%1] [SEGURANCA] User:%2 Acao:%3 Negado:%4 - %5")
                                                      .arg(agoraTexto(agora), QString::number(AUsuarioID), AAcao,
-                                                          simNao(ANegado), ADetalhes));
+                                                          simNao(ANegado), ADetalhes),
+                          true);
     }, falha);
 }
 

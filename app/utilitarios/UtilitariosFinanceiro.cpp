@@ -3,6 +3,7 @@
 // sale's receivables and card receivables. They write in the caller's transaction; the caller
 // commits or rolls back the whole money operation.
 #include "app/utilitarios/Utilitarios.h"
+#include "app/utilitarios/CaixaCofreEmpresa.h"
 
 #include "app/log/ClassificacaoErros.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -200,16 +201,16 @@ TUtilitarios::TSaldoBanco TUtilitarios::AtualizarSaldoBanco(db::Transaction& ATr
     return saldo;
 }
 
-void TUtilitarios::SQLInserirValorCofre(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,
-                                        double aValorCredito, const QString& aQuitado, const QString& aPlanoConta,
-                                        const QString& aDC, const QString& aHistorico, const QString& aDocumento,
-                                        const QString& aTerminal, int aIDConta, int aIDOperador)
+void InserirValorCofreEmpresa(db::Transaction& ATransacao, int aEmpresa, const QDate& aVencimento, double aValorDebito,
+                              double aValorCredito, const QString& aQuitado, const QString& aPlanoConta,
+                              const QString& aDC, const QString& aHistorico, const QString& aDocumento,
+                              const QString& aTerminal, int aIDConta, int aIDOperador)
 {
     relancarEmErro(QStringLiteral("SQLInserirValorCofre"), [&] {
         bool caixaNumerico = false;
         const int caixa = aPlanoConta.trimmed().toInt(&caixaNumerico);
         Insercao linha(QStringLiteral("COFRE_MOVIMENTO"));
-        linha.valor(QStringLiteral("ID_EMPRESA"), empresaAtual());
+        linha.valor(QStringLiteral("ID_EMPRESA"), aEmpresa > 0 ? aEmpresa : empresaAtual());
         linha.valor(QStringLiteral("DATA_LANCAMENTO"), QDate::currentDate());
         linha.valor(QStringLiteral("DATA_VENCIMENTO"), aVencimento);
         linha.valor(QStringLiteral("ESPECIE"), aDocumento);
@@ -227,6 +228,15 @@ void TUtilitarios::SQLInserirValorCofre(db::Transaction& ATransacao, const QDate
     });
 }
 
+void TUtilitarios::SQLInserirValorCofre(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,
+                                        double aValorCredito, const QString& aQuitado, const QString& aPlanoConta,
+                                        const QString& aDC, const QString& aHistorico, const QString& aDocumento,
+                                        const QString& aTerminal, int aIDConta, int aIDOperador)
+{
+    InserirValorCofreEmpresa(ATransacao, 0, aVencimento, aValorDebito, aValorCredito, aQuitado, aPlanoConta, aDC,
+                             aHistorico, aDocumento, aTerminal, aIDConta, aIDOperador);
+}
+
 void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre, Currency aValorDebito,
                                        Currency aValorCredito, const QString& aEspecie, const QString& aTipoMovimento,
                                        int aEmpresa)
@@ -236,6 +246,23 @@ void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre
         const bool debito = aValorDebito > 0;
         const bool credito = !debito && aValorCredito > 0;
         const Currency valor = debito ? aValorDebito : aValorCredito;
+        const int empresa = aEmpresa > 0 ? aEmpresa : empresaAtual();
+        if (debito) {
+            // The money leaves only what the period holds: its row is locked here, so a second
+            // terminal taking from it waits and then sees the balance this one leaves.
+            db::Query q(ATransacao.database(), ATransacao,
+                        QStringLiteral("SELECT COALESCE(SALDO_FINAL, 0) FROM COFRE WHERE CODIGO = :ID_COFRE "
+                                       "AND ID_EMPRESA = :ID_EMPRESA AND STATUS = 'ABERTO' WITH LOCK"));
+            q.setInt(QStringLiteral("ID_COFRE"), aIDCofre);
+            q.setInt(QStringLiteral("ID_EMPRESA"), empresa);
+            q.open();
+            if (q.eof())
+                throw core::Error(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
+            const Currency saldo = q.field(0).asCurrency().rounded(2);
+            if (valor > saldo)
+                throw core::Error(QStringLiteral("Saldo insuficiente no cofre! Saldo disponível: R$ %1, valor necessário: R$ %2")
+                                      .arg(saldo.formatBR(2), valor.rounded(2).formatBR(2)));
+        }
 
         QStringList linhas;
         linhas << QStringLiteral("UPDATE COFRE SET ");
@@ -273,7 +300,7 @@ void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre
             q.setCurrency(QStringLiteral("VALOR"), valor);
         q.setString(QStringLiteral("USUARIO_ALTERACAO"), SessaoUsuario().NomeUsuario());
         q.setInt(QStringLiteral("ID_COFRE"), aIDCofre);
-        q.setInt(QStringLiteral("ID_EMPRESA"), aEmpresa > 0 ? aEmpresa : empresaAtual());
+        q.setInt(QStringLiteral("ID_EMPRESA"), empresa);
         if (q.execute() == 0)
             throw core::Error(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
     } catch (const std::exception& e) {
@@ -440,6 +467,19 @@ void TUtilitarios::SQLExcluirCtaCartao(db::Transaction& ATransacao, int aIDVenda
         db::Query q(ATransacao.database(), ATransacao,
                     QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA"));
         q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+        q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        q.execute();
+    });
+}
+
+void EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda)
+{
+    if (aIDVenda <= 0)
+        return;
+    relancarEmErro(QStringLiteral("EstornarCaixaVenda"), [&] {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE CAIXA_MOVIMENTO SET ESTORNADO = 'SIM' WHERE ID_VENDA = :IDVENDA "
+                                   "AND ESTORNADO = 'NAO'"));
         q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
         q.execute();
     });

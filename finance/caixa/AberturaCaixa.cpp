@@ -81,26 +81,29 @@ QList<TOrigemSaldo> TAberturaCaixa::Cofres() const
 
 std::optional<TCaixaAberto> TAberturaCaixa::CaixaAberto() const
 {
-    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) -> std::optional<TCaixaAberto> {
-        db::Query q(FBanco, t,
-                    QStringLiteral("SELECT ID, ID_USUARIO, ID_VENDEDOR, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, VLR_ABRE_CAIXA, "
-                                   "STATUS, EMPRESA, NOME_TERMINAL FROM CAIXA WHERE EMPRESA = :ID_EMPRESA "
-                                   "AND ID_USUARIO = :ID_USUARIO AND STATUS = 'ABERTO' AND NOME_TERMINAL = :NOME_TERMINAL "
-                                   "ORDER BY DATA_ABRE_CAIXA DESC, ID DESC"));
-        q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
-        q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
-        q.setString(QStringLiteral("NOME_TERMINAL"), FContexto.Terminal);
-        q.open();
-        if (q.eof())
-            return std::nullopt;
-        TCaixaAberto caixa;
-        caixa.ID = q.field(QStringLiteral("ID")).asInt();
-        caixa.NomeTerminal = q.field(QStringLiteral("NOME_TERMINAL")).asString();
-        caixa.DataAbertura = q.field(QStringLiteral("DATA_ABRE_CAIXA")).asDate();
-        caixa.HoraAbertura = q.field(QStringLiteral("HORA_ABRE_CAIXA")).asTime();
-        caixa.VlrAbertura = q.field(QStringLiteral("VLR_ABRE_CAIXA")).asCurrency();
-        return caixa;
-    });
+    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { return CaixaAberto(t); });
+}
+
+std::optional<TCaixaAberto> TAberturaCaixa::CaixaAberto(db::Transaction& t) const
+{
+    db::Query q(FBanco, t,
+                QStringLiteral("SELECT ID, ID_USUARIO, ID_VENDEDOR, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, VLR_ABRE_CAIXA, "
+                               "STATUS, EMPRESA, NOME_TERMINAL FROM CAIXA WHERE EMPRESA = :ID_EMPRESA "
+                               "AND ID_USUARIO = :ID_USUARIO AND STATUS = 'ABERTO' AND NOME_TERMINAL = :NOME_TERMINAL "
+                               "ORDER BY DATA_ABRE_CAIXA DESC, ID DESC"));
+    q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
+    q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
+    q.setString(QStringLiteral("NOME_TERMINAL"), FContexto.Terminal);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    TCaixaAberto caixa;
+    caixa.ID = q.field(QStringLiteral("ID")).asInt();
+    caixa.NomeTerminal = q.field(QStringLiteral("NOME_TERMINAL")).asString();
+    caixa.DataAbertura = q.field(QStringLiteral("DATA_ABRE_CAIXA")).asDate();
+    caixa.HoraAbertura = q.field(QStringLiteral("HORA_ABRE_CAIXA")).asTime();
+    caixa.VlrAbertura = q.field(QStringLiteral("VLR_ABRE_CAIXA")).asCurrency();
+    return caixa;
 }
 
 QString TAberturaCaixa::TextoCaixaAberto(const TCaixaAberto& ACaixa)
@@ -114,21 +117,28 @@ QString TAberturaCaixa::TextoCaixaAberto(const TCaixaAberto& ACaixa)
 
 TTesteSaldoOrigem TAberturaCaixa::TestarSaldoOrigem(TTipoOrigem ATipo, int AIdOrigem, Currency AValor) const
 {
+    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { return TestarSaldoOrigem(t, ATipo, AIdOrigem, AValor, false); });
+}
+
+TTesteSaldoOrigem TAberturaCaixa::TestarSaldoOrigem(db::Transaction& t, TTipoOrigem ATipo, int AIdOrigem, Currency AValor,
+                                                    bool ATravar) const
+{
     const QString tipo = NomeTipo(ATipo);
-    const std::optional<Currency> saldo = app::EmLeituraPropria(FBanco, [&](db::Transaction& t) -> std::optional<Currency> {
+    const std::optional<Currency> saldo = [&]() -> std::optional<Currency> {
         db::Query q(FBanco, t,
-                    ATipo == TTipoOrigem::Banco
-                        ? QStringLiteral("SELECT COALESCE(SALDO, 0) AS SALDO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO "
-                                         "AND EMPRESA = :ID_EMPRESA")
-                        : QStringLiteral("SELECT COALESCE(SALDO_FINAL, 0) AS SALDO FROM COFRE WHERE CODIGO = :CODIGO "
-                                         "AND ID_EMPRESA = :ID_EMPRESA AND STATUS = 'ABERTO'"));
+                    (ATipo == TTipoOrigem::Banco
+                         ? QStringLiteral("SELECT COALESCE(SALDO, 0) AS SALDO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO "
+                                          "AND EMPRESA = :ID_EMPRESA")
+                         : QStringLiteral("SELECT COALESCE(SALDO_FINAL, 0) AS SALDO FROM COFRE WHERE CODIGO = :CODIGO "
+                                          "AND ID_EMPRESA = :ID_EMPRESA AND STATUS = 'ABERTO'"))
+                        + (ATravar ? QStringLiteral(" WITH LOCK") : QString()));
         q.setInt(QStringLiteral("CODIGO"), AIdOrigem);
         q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
         q.open();
         if (q.eof())
             return std::nullopt;
         return q.field(0).asCurrency().rounded(2);
-    });
+    }();
 
     TTesteSaldoOrigem teste;
     if (!saldo) {
@@ -152,7 +162,24 @@ TTesteSaldoOrigem TAberturaCaixa::TestarSaldoOrigem(TTipoOrigem ATipo, int AIdOr
 int TAberturaCaixa::Abrir(const TDadosAbertura& ADados)
 {
     try {
-        const int idCaixa = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        const int idCaixa = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+            // Openings of one user wait for each other on the user's row, so each sees the shift
+            // an earlier one committed.
+            {
+                db::Query trava(FBanco, t, QStringLiteral("SELECT CODIGO FROM CAD_USUARIO WHERE CODIGO = :ID WITH LOCK"));
+                trava.setInt(QStringLiteral("ID"), FContexto.UsuarioID);
+                trava.open();
+            }
+            if (const std::optional<TCaixaAberto> aberto = CaixaAberto(t))
+                throw TRecusaAbertura(TextoCaixaAberto(*aberto));
+            if (!ADados.Valor.isZero()) {
+                // The origin's row stays locked until the debit is committed: a second terminal
+                // waits and then finds the balance this one left.
+                // (An origin gone meanwhile fails where its debit is written, as before.)
+                const TTesteSaldoOrigem teste = TestarSaldoOrigem(t, ADados.TipoOrigem, ADados.IdOrigem, ADados.Valor, true);
+                if (teste.Resultado == TTesteSaldoOrigem::TResultado::Insuficiente)
+                    throw TRecusaAbertura(teste.Mensagem);
+            }
             const QTime hora = AgoraAoSegundo();
             db::Query q(FBanco, t,
                         QStringLiteral("INSERT INTO CAIXA (ID_USUARIO, ID_VENDEDOR, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, "
@@ -179,6 +206,8 @@ int TAberturaCaixa::Abrir(const TDadosAbertura& ADados)
                                     .arg(idCaixa)
                                     .arg(FormatarDuasCasas(ADados.Valor)));
         return idCaixa;
+    } catch (const TRecusaAbertura&) {
+        throw;
     } catch (const std::exception& erro) {
         const QString mensagem = app::MensagemDoErro(erro);
         TLogFinanceiro::Registrar(FormularioLog::Caixa, QStringLiteral("ERRO_GRAVAR_ABERTURA"), mensagem,

@@ -8,6 +8,7 @@
 // any failure rolls all of it back.
 #include "finance/caixa/ContextoCaixa.h"
 #include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
 
 #include <QDate>
 #include <QList>
@@ -50,6 +51,13 @@ struct TTesteSaldoOrigem
     bool Passou() const { return Resultado == TResultado::Ok; }
 };
 
+// An opening refused by what another terminal did meanwhile; its message is the screen's warning.
+class TRecusaAbertura : public core::Error
+{
+public:
+    using core::Error::Error;
+};
+
 struct TDadosAbertura
 {
     QDate Data; // the business day chosen
@@ -81,6 +89,12 @@ public:
     // Writes the shift and returns its id; logs "ABERTURA_SUCESSO". Raises core::Error on failure
     // (logged), after rolling everything back; a failure of the counter-entry reads "Erro ao
     // registrar contrapartida: <message>".
+    //
+    // Several terminals may open at once: in the same transaction the user's row is locked, the
+    // open-shift check is made again and the origin's row is locked and its balance checked where
+    // it is debited. A second opening of the user on this terminal, or an origin whose balance no
+    // longer covers the amount, raises TRecusaAbertura (with the warning the screen shows; not
+    // logged as an error) and nothing is written.
     int Abrir(const TDadosAbertura& ADados);
 
     // "BANCO" or "COFRE".
@@ -90,6 +104,10 @@ public:
 
 private:
     QList<TOrigemSaldo> Origens(db::Transaction& ATransacao, TTipoOrigem ATipo) const;
+    std::optional<TCaixaAberto> CaixaAberto(db::Transaction& ATransacao) const;
+    // The balance test in a transaction; with ATravar the origin's row stays locked to its end.
+    TTesteSaldoOrigem TestarSaldoOrigem(db::Transaction& ATransacao, TTipoOrigem ATipo, int AIdOrigem,
+                                        core::Currency AValor, bool ATravar) const;
     void RegistrarContrapartida(db::Transaction& ATransacao, const TDadosAbertura& ADados, int AIdCaixa,
                                 const QTime& AHora);
 

@@ -275,6 +275,9 @@ void TfrmAberturaCaixa::btnAbrirClick()
         FIdCaixa = FServico->Abrir(dados);
         TSistemaMensagens::Sucesso(QStringLiteral("Caixa aberto com sucesso!"));
         accept();
+    } catch (const TRecusaAbertura& recusa) {
+        // Another terminal opened the shift or took the origin's money meanwhile.
+        TSistemaMensagens::Avisar(recusa.message());
     } catch (const std::exception& erro) {
         Falha(QStringLiteral("ERRO_ABRIR_CAIXA"), erro);
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao abrir caixa"));

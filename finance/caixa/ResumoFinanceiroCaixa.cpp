@@ -51,8 +51,8 @@ TTotaisTelaCaixa Totais(db::Database& ABanco, db::Transaction& t, int AEmpresa, 
 {
     QList<TLinhaCaixa> linhas;
     db::Query q(ABanco, t,
-                QStringLiteral("SELECT ESPECIE, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA "
-                               "AND EMPRESA = :EMPRESA"));
+                QStringLiteral("SELECT ESPECIE, VLR_CREDITO, VLR_DEBITO, ESTORNADO, STATUS_MOVIMENTO FROM CAIXA_MOVIMENTO "
+                               "WHERE ID_CAIXA = :ID_CAIXA AND EMPRESA = :EMPRESA"));
     q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
     q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
     for (q.open(); !q.eof(); q.next()) {
@@ -60,6 +60,8 @@ TTotaisTelaCaixa Totais(db::Database& ABanco, db::Transaction& t, int AEmpresa, 
         l.Especie = q.field(0).asString();
         l.VlrCredito = q.field(1).asCurrency();
         l.VlrDebito = q.field(2).asCurrency();
+        l.Estornado = q.field(3).asString();
+        l.StatusMovimento = q.field(4).asString();
         linhas.append(l);
     }
     return TSaldoCaixa::TotaisTela(linhas);
@@ -100,17 +102,20 @@ TDadosResumoFinanceiro TResumoFinanceiroCaixa::Ler(db::Database& ABanco, int AEm
         std::tie(d.QtdReforco, d.VlrReforco) = ContarSomar(
             ABanco, t,
             QStringLiteral("SELECT COUNT(ID_CAIXA), COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
-                           "WHERE ID_CAIXA = :ID_CAIXA AND TIPO_MOVIMENTO IN ('SUPRIMENTO', 'ABERTURA')"),
+                           "WHERE ID_CAIXA = :ID_CAIXA AND TIPO_MOVIMENTO IN ('SUPRIMENTO', 'ABERTURA') AND ")
+                + TSaldoCaixa::CondicaoLinhaConta(),
             AIdCaixa);
         std::tie(d.QtdSangria, d.VlrSangria) = ContarSomar(
             ABanco, t,
             QStringLiteral("SELECT COUNT(ID_CAIXA), COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
-                           "WHERE ID_CAIXA = :ID_CAIXA AND TIPO_MOVIMENTO = 'SANGRIA'"),
+                           "WHERE ID_CAIXA = :ID_CAIXA AND TIPO_MOVIMENTO = 'SANGRIA' AND ")
+                + TSaldoCaixa::CondicaoLinhaConta(),
             AIdCaixa);
         std::tie(d.QtdRecebimento, d.VlrRecebimento) = ContarSomar(
             ABanco, t,
             QStringLiteral("SELECT COUNT(CODIGO), COALESCE(SUM(VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO WHERE ESPECIE = "
-                           "'DINHEIRO' AND EFETIVADO = 'SIM' AND TIPO_MOVIMENTO = 'DUPLICATA-RE' AND ID_CAIXA = :ID_CAIXA"),
+                           "'DINHEIRO' AND EFETIVADO = 'SIM' AND TIPO_MOVIMENTO = 'DUPLICATA-RE' AND ID_CAIXA = :ID_CAIXA AND ")
+                + TSaldoCaixa::CondicaoLinhaConta(),
             AIdCaixa);
 
         const TTotaisTelaCaixa totais = Totais(ABanco, t, AEmpresa, AIdCaixa);

@@ -31,6 +31,11 @@ bool TSaldoCaixa::LinhaConta(const TLinhaCaixa& ALinha)
     return ALinha.Estornado == QLatin1String("NAO") && ALinha.StatusMovimento == QLatin1String("ATIVO");
 }
 
+QString TSaldoCaixa::CondicaoLinhaConta()
+{
+    return QStringLiteral("ESTORNADO = 'NAO' AND STATUS_MOVIMENTO = 'ATIVO'");
+}
+
 TResumoCaixa TSaldoCaixa::Calcular(Currency ASaldoInicial, const QList<TLinhaCaixa>& ALinhas)
 {
     TResumoCaixa resumo;
@@ -70,6 +75,8 @@ TTotaisTelaCaixa TSaldoCaixa::TotaisTela(const QList<TLinhaCaixa>& ALinhas)
     TTotaisTelaCaixa t;
     Currency creditos;
     for (const TLinhaCaixa& linha : ALinhas) {
+        if (!LinhaConta(linha))
+            continue;
         const Currency c = linha.VlrCredito;
         const Currency d = linha.VlrDebito;
         ++t.QtdMovimentos;

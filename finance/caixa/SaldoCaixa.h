@@ -106,8 +106,12 @@ class TSaldoCaixa
 public:
     TSaldoCaixa() = delete;
 
-    // True for a line the balances count: ESTORNADO 'NAO' and STATUS_MOVIMENTO 'ATIVO'.
+    // True for a line the balances count: ESTORNADO 'NAO' and STATUS_MOVIMENTO 'ATIVO'. A
+    // cancelled sale's lines are reversed, so its payments count nowhere: not in the closing, the
+    // cash screen, the withdrawal's balance nor the summaries.
     static bool LinhaConta(const TLinhaCaixa& ALinha);
+    // The same rule as a condition on CAIXA_MOVIMENTO for the readers that sum in SQL.
+    static QString CondicaoLinhaConta();
 
     // The calculated balance at closing (and the current balance of a withdrawal): the initial
     // balance, plus the credits other than 'ABERTURA', minus every debit, over the lines that
@@ -119,7 +123,7 @@ public:
     // cheque and store-credit receipts are not in the drawer.
     static core::Currency SaldoDinheiro(core::Currency ASaldoInicial, const QList<TLinhaCaixa>& ALinhas);
 
-    // The cash screen's totals (every line counts, whatever its status).
+    // The cash screen's totals over the lines that count.
     static TTotaisTelaCaixa TotaisTela(const QList<TLinhaCaixa>& ALinhas);
 
     // The credits other than 'ABERTURA' of the lines that count, by species, rounded to the cent.

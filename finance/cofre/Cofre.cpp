@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"
 #include "app/sessao/ReautenticacaoOperador.h"
+#include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
@@ -150,10 +151,10 @@ TAberturaCofre TCofre::Abrir(int AOperador, const QString& ASenha, Currency AVal
         q.execute();
         const int codigo = q.field(QStringLiteral("CODIGO")).asInt();
         if (AValor > Currency())
-            app::TUtilitarios::SQLInserirValorCofre(t, QDate::currentDate(), 0, AValor.toDouble(), QStringLiteral("SIM"),
-                                                    QStringLiteral("0"), QStringLiteral("CREDITO"),
-                                                    QStringLiteral("Saldo Inicial Cofre"), QStringLiteral("DINHEIRO"),
-                                                    FContexto.Terminal, codigo, AOperador);
+            app::InserirValorCofreEmpresa(t, FContexto.Empresa, QDate::currentDate(), 0, AValor.toDouble(),
+                                          QStringLiteral("SIM"), QStringLiteral("0"), QStringLiteral("CREDITO"),
+                                          QStringLiteral("Saldo Inicial Cofre"), QStringLiteral("DINHEIRO"),
+                                          FContexto.Terminal, codigo, AOperador);
         return codigo;
     });
     return resultado;
@@ -175,6 +176,18 @@ TFechamentoCofre TCofre::Fechar(int ACofre)
             q.open();
             if (q.eof())
                 throw core::Error(QStringLiteral("Cofre não encontrado!"));
+        }
+        {
+            // The closing balance is the conferred cash: a shift's withdrawal still waiting for its
+            // conference would be left out of the new period and then conferred into a closed one.
+            db::Query q(FBanco, t,
+                        QStringLiteral("SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :CODIGO "
+                                       "AND CONFERIDO = 'NAO'"));
+            q.setInt(QStringLiteral("CODIGO"), ACofre);
+            q.open();
+            if (q.field(0).asInt() > 0)
+                throw core::Error(QStringLiteral("Há movimentos de caixa aguardando conferência neste cofre.\r"
+                                                 "Confira os caixas fechados antes de fechar o cofre."));
         }
         fechamento.Saldo = SomarExtrato(t, ACofre).Saldo();
         {
@@ -204,11 +217,11 @@ TFechamentoCofre TCofre::Fechar(int ACofre)
         q.setString(QStringLiteral("OBS_ABERTURA"), QStringLiteral("SALDO TRANSFERIDO DO COFRE Nº %1").arg(ACofre));
         q.execute();
         fechamento.Novo = q.field(QStringLiteral("CODIGO")).asInt();
-        app::TUtilitarios::SQLInserirValorCofre(t, QDate::currentDate(), 0, fechamento.Saldo.toDouble(),
-                                                QStringLiteral("SIM"), QStringLiteral("0"), QStringLiteral("CREDITO"),
-                                                QStringLiteral("SALDO TRANSFERIDO DO COFRE Nº %1").arg(ACofre),
-                                                QStringLiteral("DINHEIRO"), FContexto.Terminal, fechamento.Novo,
-                                                FContexto.UsuarioID);
+        app::InserirValorCofreEmpresa(t, FContexto.Empresa, QDate::currentDate(), 0, fechamento.Saldo.toDouble(),
+                                      QStringLiteral("SIM"), QStringLiteral("0"), QStringLiteral("CREDITO"),
+                                      QStringLiteral("SALDO TRANSFERIDO DO COFRE Nº %1").arg(ACofre),
+                                      QStringLiteral("DINHEIRO"), FContexto.Terminal, fechamento.Novo,
+                                      FContexto.UsuarioID);
     });
     fechamento.Mensagem =
         fechamento.Novo > 0

@@ -73,6 +73,8 @@ public:
     // Closes period ACofre with the statement's balance computed from its lines, and when that is
     // above 0 opens the next period with it. Raises core::Error "Cofre não encontrado!" when
     // ACofre is not an open period of the company, and on database errors, with nothing written.
+    // A period holding shift lines that wait for their conference (CONFERIDO 'NAO') is not closed:
+    // core::Error "Há movimentos de caixa aguardando conferência neste cofre. ...".
     TFechamentoCofre Fechar(int ACofre);
 
     // "%.2f" as the messages show amounts: two decimals with a comma, no thousands points.

@@ -198,7 +198,7 @@ void TFrmCofre::SpeedButton2Click()
 {
     try {
         // The period opens for the session's company, as the toolbox writes its line.
-        TFrmAbreCofre::Executar(FContexto);
+        TFrmAbreCofre::Executar(Contexto());
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao abrir cofre"));
     }

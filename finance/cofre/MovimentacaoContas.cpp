@@ -164,7 +164,7 @@ void TMovimentacaoContas::Movimentar(int ACofre, const TDados& ADados)
         app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
             // The safe's running balance follows the movement; only an open period of the company moves.
             app::TUtilitarios::AtualizarSaldoCofre(t, ACofre, sangria ? valor : Currency(), sangria ? Currency() : valor,
-                                                   ADados.Especie, direcao);
+                                                   ADados.Especie, direcao, FContexto.Empresa);
             {
                 db::Query q(FBanco, t,
                             QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HISTORICO, "

@@ -190,7 +190,9 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
             resultado.Resto = resto;
     }
 
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    // Another terminal settling the same title at once: this one waits, runs again and finds it
+    // settled ("Documento já foi baixado"), with nothing written.
+    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
         GravarEdicao(t, ATitulo, recebido);
         ExecutarProcedimento(t, ATitulo, kAcaoBaixar, int(ADestino), ACaixaId,
                              HistoricoBaixa(ATitulo.Documento, ANomeCliente));
@@ -222,7 +224,7 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
     if (!APerguntar(pagar ? QStringLiteral("Conta a Pagar\rConfirma estorno do documento?")
                           : QStringLiteral("Confirma estorno do documento?")))
         return resultado;
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
         RemoverComplementar(t, ATitulo);
         // The procedure undoes the settlement by the destination recorded in it.
         ExecutarProcedimento(t, ATitulo, kAcaoEstornar, int(TDestinoBaixa::Caixa), ACaixaId,

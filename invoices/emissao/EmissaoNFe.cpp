@@ -274,10 +274,18 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
 void TEmissaoNFe::Numerar()
 {
     // Number, dates, time and the key's random code committed at once: the company's sequence is
-    // never held while SEFAZ answers, and every later attempt composes the same key.
-    const int atual = Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"));
-    const bool semCodigo = Inteiro(FLinha, QStringLiteral("NFE_CNF")) <= 0;
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    // never held while SEFAZ answers, and every later attempt composes the same key. The sale's row
+    // is locked before the number is drawn: a second terminal issuing the same sale waits, then
+    // (its work run again) finds the number this one gave and keeps it.
+    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        db::Query venda(FBanco, t,
+                        QStringLiteral("SELECT COALESCE(NUMERO_NOTAFISCAL, 0), COALESCE(NFE_CNF, 0) FROM VENDAS "
+                                       "WHERE CODIGO = :VENDA WITH LOCK"));
+        venda.setInt(QStringLiteral("VENDA"), FVenda);
+        venda.open();
+        const int atual = venda.eof() ? 0 : venda.field(0).asInt();
+        const bool semCodigo = venda.eof() || venda.field(1).asInt() <= 0;
+        venda.close();
         if (atual <= 0) {
             const int numero = app::TUtilitarios::GetNumeroNFe(t, Empresa());
             const QDateTime agora = QDateTime::currentDateTime();

@@ -2,6 +2,7 @@
 
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
@@ -125,6 +126,7 @@ void TCancelamentoNFe::DesfazerVenda(int ACodigo)
     t.start();
     app::TUtilitarios::CencelaParcela(t, ACodigo);
     app::TUtilitarios::SQLExcluirCtaCartao(t, ACodigo);
+    app::EstornarCaixaVenda(t, ACodigo);
 
     // Only what the issue took from the stock comes back.
     bool saiuEstoque = false;

@@ -4,6 +4,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
@@ -282,6 +283,7 @@ void TCancelamentoNFCe::OperacoesComplementares(int aIDVenda, bool aNFCe)
         app::TUtilitarios::CancelarEstoqueVenda(t, aIDVenda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada"));
         app::TUtilitarios::SQLExcluirCtaReceber(t, aIDVenda);
         app::TUtilitarios::SQLExcluirCtaCartao(t, aIDVenda);
+        app::EstornarCaixaVenda(t, aIDVenda);
     });
     if (aNFCe)
         TEmailNFe::EnviarEmailNFContador(FBanco, aIDVenda, FFiscalNFe, true);

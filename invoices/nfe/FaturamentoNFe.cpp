@@ -5,6 +5,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/PlanoParcelas.h"
+#include "app/utilitarios/QuitacaoParcela.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "invoices/nfe/LinhaBanco.h"
 #include "platform/core/Errors.h"
@@ -252,13 +253,18 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
         r.insert(QStringLiteral("DATA"), emissao);
         r.insert(QStringLiteral("HISTORICO"), QStringLiteral("ORIGEM: NF-e | CÓDIGO DA VENDA: %1").arg(venda));
         r.insert(QStringLiteral("VALOR"), ValorBanco(parcela.Valor));
-        r.insert(QStringLiteral("VALOR_SALDO"), ValorBanco(parcela.Valor));
+        // The instalment due on the day of issue is paid at the counter and carries that payment.
+        const app::TQuitacaoParcela quitacao = app::QuitacaoParcela(parcela, emissao);
+        r.insert(QStringLiteral("VALOR_SALDO"), ValorBanco(quitacao.Saldo));
+        r.insert(QStringLiteral("VALOR_PAGO"), ValorBanco(quitacao.ValorPago));
+        if (quitacao.DataPagto.isValid())
+            r.insert(QStringLiteral("DATA_PAGTO"), quitacao.DataPagto);
         r.insert(QStringLiteral("FORMA_PAGTO"), forma);
         r.insert(QStringLiteral("VENDEDOR"), aVenda.value(QStringLiteral("ID_VENDEDOR")));
         r.insert(QStringLiteral("PARCELA"), parcela.Numero);
         r.insert(QStringLiteral("DOCUMENTO"), app::DocumentoParcela(venda, parcela.Numero));
         r.insert(QStringLiteral("VENCIMENTO"), parcela.Vencimento);
-        r.insert(QStringLiteral("QUITADO"), parcela.Vencimento == emissao ? QStringLiteral("SIM") : QStringLiteral("NAO"));
+        r.insert(QStringLiteral("QUITADO"), quitacao.Quitado);
         r.insert(QStringLiteral("ESPECIE"), QStringLiteral("CREDITOLOJA"));
         r.insert(QStringLiteral("TIPO"), QStringLiteral("RECEBER"));
         r.insert(QStringLiteral("DATA_CRIACAO"), agora);

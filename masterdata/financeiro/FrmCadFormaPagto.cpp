@@ -61,10 +61,20 @@ TFrmCadFormaPagto::TFrmCadFormaPagto(QWidget* parent)
     connect(btnIncluirDia, &QPushButton::clicked, this, [this] { btnIncluirDiaClick(); });
     connect(btnExcluirDia, &QPushButton::clicked, this, [this] { btnExcluirDiaClick(); });
     connect(EditDias, &QLineEdit::returnPressed, this, [this] { PostarDia(); });
+    // Days typed and left (for "Incluir", the grid, another field) are stored at once; a new row
+    // left empty is not.
+    connect(EditDias, &QLineEdit::editingFinished, this, [this] {
+        if (QryDias.isEditing() && !QryDias.isNull(QStringLiteral("DIAS")))
+            PostarDia();
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
         if (agora && FUi->grpPrazos->isAncestorOf(agora) && !(antes && FUi->grpPrazos->isAncestorOf(antes))
             && QryCadastro.isEditing())
             EntrarPrazos();
+        // Entering "Dias" on a stored row of the term being edited edits that row.
+        if (agora == EditDias && QryCadastro.isEditing() && QryDias.isOpen() && !QryDias.isEmpty()
+            && !QryDias.isEditing())
+            QryDias.edit();
     });
 }
 
@@ -102,6 +112,10 @@ bool TFrmCadFormaPagto::EntrarPrazos()
 {
     if (!QryCadastro.isEditing())
         return QryCadastro.isOpen() && !QryCadastro.isNull(QStringLiteral("CODIGO"));
+    // A stored term already has its code: its days are entered as they are, and one being typed is
+    // kept (posting the term again would reopen the days and drop it).
+    if (QryCadastro.state() != ui::DataSetState::Insert)
+        return true;
     try {
         QryCadastro.updateRecord();
         ValidarCampos();

@@ -6,6 +6,7 @@
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
+#include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -114,8 +115,8 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
     const auto contar = [&](const QString& ASoma, const QString& ATipos) {
         db::Query q(banco, t,
                     QStringLiteral("SELECT COUNT(CODIGO), COALESCE(SUM(%1), 0) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = "
-                                   ":CAIXA_LINHAS AND TIPO_MOVIMENTO IN (%2)")
-                            .arg(ASoma, ATipos)
+                                   ":CAIXA_LINHAS AND TIPO_MOVIMENTO IN (%2) AND %3")
+                            .arg(ASoma, ATipos, finance::TSaldoCaixa::CondicaoLinhaConta())
                         + linhas.sql);
         q.setInt(QStringLiteral("CAIXA_LINHAS"), F.CaixaID);
         linhas.Ligar(q);

@@ -5,6 +5,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/PlanoParcelas.h"
+#include "app/utilitarios/QuitacaoParcela.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/db/Query.h"
 
@@ -230,11 +231,11 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
         const QDateTime agora = QDateTime::currentDateTime();
         db::Query q(t.database(), t,
                     QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, IDOPERADOR, NOTAFISCAL, VALOR, "
-                                   "PARCELA, VENCIMENTO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, TIPO, ESPECIE, "
-                                   "DOCUMENTO, FORMA_PAGTO, VENDEDOR, CLIENTE, DATA, HISTORICO) VALUES (:EMPRESA, "
-                                   ":IDVENDA, :IDOPERADOR, :NOTAFISCAL, :VALOR, :PARCELA, :VENCIMENTO, :AGORA, :AGORA, "
-                                   ":QUITADO, 'RECEBER', :ESPECIE, :DOCUMENTO, :FORMA_PAGTO, :VENDEDOR, :CLIENTE, "
-                                   ":DATA, :HISTORICO)"));
+                                   "PARCELA, VENCIMENTO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, VALOR_PAGO, VALOR_SALDO, "
+                                   "DATA_PAGTO, TIPO, ESPECIE, DOCUMENTO, FORMA_PAGTO, VENDEDOR, CLIENTE, DATA, HISTORICO) "
+                                   "VALUES (:EMPRESA, :IDVENDA, :IDOPERADOR, :NOTAFISCAL, :VALOR, :PARCELA, :VENCIMENTO, "
+                                   ":AGORA, :AGORA, :QUITADO, :VALOR_PAGO, :VALOR_SALDO, :DATA_PAGTO, 'RECEBER', :ESPECIE, "
+                                   ":DOCUMENTO, :FORMA_PAGTO, :VENDEDOR, :CLIENTE, :DATA, :HISTORICO)"));
         for (const app::TParcelaPlano& p : plano.Parcelas) {
             q.setInt(QStringLiteral("EMPRESA"), empresa());
             q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
@@ -244,9 +245,16 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
             q.setInt(QStringLiteral("PARCELA"), p.Numero);
             q.setDate(QStringLiteral("VENCIMENTO"), p.Vencimento);
             q.setDateTime(QStringLiteral("AGORA"), agora);
-            // the instalment due on the sale's date is the down payment made at the counter
-            q.setString(QStringLiteral("QUITADO"), p.Vencimento == venda.Emissao ? QStringLiteral("SIM")
-                                                                                  : QStringLiteral("NAO"));
+            // the instalment due on the sale's date is the down payment made at the counter: settled
+            // by that payment, which it carries
+            const app::TQuitacaoParcela quitacao = app::QuitacaoParcela(p, venda.Emissao);
+            q.setString(QStringLiteral("QUITADO"), quitacao.Quitado);
+            q.setCurrency(QStringLiteral("VALOR_PAGO"), quitacao.ValorPago);
+            q.setCurrency(QStringLiteral("VALOR_SALDO"), quitacao.Saldo);
+            if (quitacao.DataPagto.isValid())
+                q.setDate(QStringLiteral("DATA_PAGTO"), quitacao.DataPagto);
+            else
+                q.setNull(QStringLiteral("DATA_PAGTO"));
             q.setString(QStringLiteral("ESPECIE"), EspecieCrediario);
             q.setString(QStringLiteral("DOCUMENTO"), app::DocumentoParcela(aIDVenda, p.Numero));
             q.setInt(QStringLiteral("FORMA_PAGTO"), venda.FormaPagto);

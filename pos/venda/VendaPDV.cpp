@@ -1,5 +1,6 @@
 #include "pos/venda/VendaPDV.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"
 #include "app/configuracao/InfFile.h"
 #include "app/log/SistemaMensagens.h"
@@ -539,6 +540,39 @@ QString tituloImportacao(int pedido)
     return QStringLiteral("Importação de Pedido [%1]").arg(pedido);
 }
 
+// Takes open order aCodigoPedido for new sale aVenda (its ID_PEDIDO), unless another live sale has
+// it; the refusal's text, or nothing.
+QString reservarPedido(int aCodigoPedido, int aVenda)
+{
+    // The order's row is locked while the new sale takes it: a second terminal importing the same
+    // order waits, then (its work run again) finds it taken and is refused.
+    return app::EmTransacaoPropriaRepetindo(app::dmConexao().DBConexao(), [&](db::Transaction& t) -> QString {
+        db::Query pedido(t.database(), t,
+                         QStringLiteral("SELECT COALESCE(STATUS, 'ABERTO') FROM PEDIDOS WHERE CODIGO = :PEDIDO WITH LOCK"));
+        pedido.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
+        pedido.open();
+        if (pedido.eof() || pedido.field(0).asString() != QLatin1String("ABERTO"))
+            return QStringLiteral("O pedido %1 não está aberto.").arg(aCodigoPedido);
+        pedido.close();
+        db::Query outra(t.database(), t,
+                        QStringLiteral("SELECT FIRST 1 CODIGO FROM VENDAS WHERE ID_PEDIDO = :PEDIDO AND CODIGO <> :VENDA "
+                                       "AND COALESCE(OPERACAO, '') <> 'CANCELADO'"));
+        outra.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
+        outra.setInt(QStringLiteral("VENDA"), aVenda);
+        outra.open();
+        if (!outra.eof())
+            return QStringLiteral("O pedido %1 já foi importado na venda %2.")
+                .arg(aCodigoPedido)
+                .arg(outra.field(0).asInt());
+        outra.close();
+        db::Query reserva(t.database(), t, QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :PEDIDO WHERE CODIGO = :VENDA"));
+        reserva.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
+        reserva.setInt(QStringLiteral("VENDA"), aVenda);
+        reserva.execute();
+        return {};
+    });
+}
+
 } // namespace
 
 struct TVendaPDV::TLinhaPedido
@@ -608,6 +642,10 @@ bool TVendaPDV::ImportarItensPedido(int aCodigoPedido)
     }
     if (IniciarVenda(true) != TInicioVenda::ivNova)
         return false;
+    if (const QString recusa = reservarPedido(aCodigoPedido, FCodigoVenda); !recusa.isEmpty()) {
+        TSistemaMensagens::Avisar(recusa, titulo);
+        return false;
+    }
 
     // The sale is shown again on its last item however the lines end.
     bool importado = false;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 using tolv::app::TConfigLog;
@@ -121,6 +122,36 @@ TEST_F(GerenciadorLogTest, TheHundredthEntryWritesTheBuffer)
     EXPECT_EQ(linhasSistema().size(), 100);
     TGerenciadorLog::FlushLogs();
     EXPECT_EQ(linhasSistema().size(), 199);
+}
+
+// Security events (a denied or granted right, a failed login) reach the disk at once, as warnings
+// and errors do, so a crash right after them loses none; ordinary lines wait for the buffer.
+TEST_F(GerenciadorLogTest, SecurityEventsAreWrittenAtOnce)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void()> logar;
+        std::function<QString()> arquivo;
+        bool imediata;
+    };
+    const auto arqSistema = [&] { return sistema(); };
+    const auto arqAcessos = [&] { return TGerenciadorLog::ArquivoAcessos(*agora); };
+    const Caso casos[] = {
+        {"info", [] { TGerenciadorLog::LogarSistema(1, "M", "F", "A", "info"); }, arqSistema, false},
+        {"seguranca negada", [] { TGerenciadorLog::LogarSeguranca(2, "EXCLUIR", "Sem direito", true); }, arqSistema, true},
+        {"seguranca permitida", [] { TGerenciadorLog::LogarSeguranca(1, "ADMIN_LOGIN", "ok", false); }, arqSistema, true},
+        {"login falho", [] { TGerenciadorLog::LogarAcesso(3, "10.0.0.5", "CAIXA01", false, "Senha inválida"); }, arqAcessos, true},
+        {"login aceito", [] { TGerenciadorLog::LogarAcesso(3, "10.0.0.5", "CAIXA01", true, ""); }, arqAcessos, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int antes = tolv::test::linhasDoArquivo(caso.arquivo()).size();
+        caso.logar();
+        EXPECT_EQ(tolv::test::linhasDoArquivo(caso.arquivo()).size(), antes + (caso.imediata ? 1 : 0));
+        TGerenciadorLog::FlushLogs();
+        EXPECT_EQ(tolv::test::linhasDoArquivo(caso.arquivo()).size(), antes + 1);
+    }
 }
 
 TEST_F(GerenciadorLogTest, ALineGoesToTheFileOfItsMomentAndANewMonthMakesItsFolder)

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/AutoPresenter.h"
 #include "support/AppDatabase.h"
+#include "support/ConferenciaLivros.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -190,6 +191,9 @@ TEST_F(ServidorTerminaisTest, DoisTerminaisVendemAsUltimasUnidades)
             << recusa.toStdString();
     EXPECT_EQ(executar(QStringLiteral("SELECT CAST(ESTOQUESALDO AS INTEGER) FROM CAD_PRODUTOS WHERE CODIGO = 7")), "0");
     EXPECT_EQ(executar(QStringLiteral("SELECT CAST(SUM(QUANTIDADE) AS INTEGER) FROM MOV_ESTOQUE WHERE PRODUTO_CODIGO = 7")), "30");
+    auto banco = tolv::db::Database::attach(parametros());
+    tolv::test::LivrosEmOrdem(*banco);
+    banco->disconnect();
 }
 
 // Two copies of the program starting at once on one workstation, each with its own config.ini

@@ -191,6 +191,49 @@ TEST_F(AberturaCaixaTest, ContaSemLinhaParaAtualizarDesfazTudo)
     EXPECT_TRUE(estado().isEmpty()) << estado().join('\n').toStdString();
 }
 
+// What another terminal did after this one's dialog checked (the check is made again where the
+// shift and the debit are written, under the rows' locks): the origin's money taken by another
+// shift, or this user's shift on this terminal opened meanwhile. The second opening is refused
+// with the dialog's warning and nothing of it is written.
+TEST_F(AberturaCaixaTest, SegundoTerminalRecusadoSemMoverNada)
+{
+    criarCofre(7, "100");
+    criarBanco(3, "100");
+    const struct
+    {
+        const char* caso;
+        TTipoOrigem tipo;
+        int origem;
+        const char* terminalDoOutro;
+        const char* valorDoOutro;
+        const char* inicioDoAviso;
+    } casos[] = {
+        {"cofre levado por outro caixa", TTipoOrigem::Cofre, 7, "CAIXA02", "100", "SALDO INSUFICIENTE no COFRE selecionado!"},
+        {"banco levado por outro caixa", TTipoOrigem::Banco, 3, "CAIXA02", "100", "SALDO INSUFICIENTE no BANCO selecionado!"},
+        {"mesmo usuário e terminal", TTipoOrigem::Banco, 3, "CAIXA01", "0", "Você já possui um caixa aberto:"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar("DELETE FROM CAIXA_MOVIMENTO");
+        executar("DELETE FROM CAIXA");
+        executar("UPDATE COFRE SET SALDO_FINAL = 100");
+        executar("UPDATE CONTA_CORRENTE SET SALDO = 100");
+        TAberturaCaixa este(banco(), contexto());
+        ASSERT_TRUE(este.TestarSaldoOrigem(c.tipo, c.origem, 100).Passou());
+        ASSERT_FALSE(este.CaixaAberto().has_value());
+        TAberturaCaixa(banco(), contexto(QString::fromUtf8(c.terminalDoOutro))).Abrir(dados(c.valorDoOutro, c.tipo, c.origem));
+        const QStringList antes = estado();
+        try {
+            este.Abrir(dados("100", c.tipo, c.origem));
+            ADD_FAILURE() << "opened";
+        } catch (const finance::TRecusaAbertura& recusa) {
+            EXPECT_TRUE(recusa.message().startsWith(QString::fromUtf8(c.inicioDoAviso))) << recusa.message().toStdString();
+        }
+        EXPECT_EQ(estado(), antes);
+    }
+    EXPECT_EQ(linhas("SELECT SALDO_FINAL FROM COFRE"), QStringList{"100"});
+}
+
 TEST_F(AberturaCaixaTest, UmCaixaAbertoPorTerminal)
 {
     TAberturaCaixa caixa01(banco(), contexto());

@@ -123,8 +123,7 @@ TEST_F(CofreTest, FechamentoLevaSoDinheiroConferido)
         linha(7, "DINHEIRO", "SIM", 50, 0);
         if (c.debito > 0)
             linha(7, "DINHEIRO", "SIM", 0, c.debito);
-        linha(7, "DINHEIRO", "NAO", 500, 0); // waits for a conference
-        linha(7, "CHEQUE", "SIM", 80, 0);    // outside the statement
+        linha(7, "CHEQUE", "SIM", 80, 0); // outside the statement
 
         const auto f = cofre().Fechar(7);
         EXPECT_EQ(f.Saldo, Currency::parse(c.saldo));
@@ -148,6 +147,44 @@ TEST_F(CofreTest, FechamentoLevaSoDinheiroConferido)
             EXPECT_FALSE(cofre().CofreAberto().has_value());
         }
     }
+}
+
+// A period holding a shift's withdrawal that still waits for its conference is not closed: its
+// money would be left out of the next period and later conferred into a closed one. Once the
+// shift is conferred, the period closes with that cash.
+TEST_F(CofreTest, FechamentoRecusadoComConferenciaPendente)
+{
+    criarCofre(7, "350");
+    linha(7, "DINHEIRO", "SIM", 350, 0);
+    linha(7, "DINHEIRO", "NAO", 500, 0);
+    const QStringList antes = periodos();
+    try {
+        cofre().Fechar(7);
+        ADD_FAILURE() << "closed";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Há movimentos de caixa aguardando conferência neste cofre.\r"
+                                              "Confira os caixas fechados antes de fechar o cofre."));
+    }
+    EXPECT_EQ(periodos(), antes);
+
+    executar("UPDATE COFRE_MOVIMENTO SET CONFERIDO = 'SIM'");
+    EXPECT_EQ(cofre().Fechar(7).Saldo, Currency::parse("850"));
+}
+
+// The safe's operations write the company chosen on the screen, not the session's.
+TEST_F(CofreTest, OperacoesUsamAEmpresaDaTela)
+{
+    finance::TContextoCaixa filial = contexto();
+    filial.Empresa = 2;
+    TCofre cofreFilial(banco(), filial);
+    const auto aberto = cofreFilial.Abrir(5, QStringLiteral("segredo"), Currency::parse("40"));
+    ASSERT_TRUE(aberto.Ok()) << aberto.Mensagem.toStdString();
+    const auto fechado = cofreFilial.Fechar(aberto.Codigo);
+    EXPECT_EQ(linhas("SELECT ID_COFRE, ID_EMPRESA FROM COFRE_MOVIMENTO ORDER BY CODIGO"),
+              (QStringList{QStringLiteral("%1|2").arg(aberto.Codigo), QStringLiteral("%1|2").arg(fechado.Novo)}));
+    EXPECT_EQ(linhas("SELECT CODIGO, ID_EMPRESA, STATUS FROM COFRE ORDER BY CODIGO"),
+              (QStringList{QStringLiteral("%1|2|FECHADO").arg(aberto.Codigo), QStringLiteral("%1|2|ABERTO").arg(fechado.Novo)}));
+    EXPECT_FALSE(cofre().CofreAberto().has_value()); // the session's company has none
 }
 
 TEST_F(CofreTest, FalhaNoFechamentoDeixaOPeriodoAberto)

@@ -289,6 +289,26 @@ TEST_F(EmissaoFixture, NumberDrawnOnceAndReceivablesOfAnotherFormDeleted)
     EXPECT_FALSE(linha[3].isEmpty());
 }
 
+// Another terminal numbers the same sale while this one is asking its questions: the number it
+// gave is kept (with a key code made for it), the company's sequence is not moved again.
+TEST_F(EmissaoFixture, NumberGivenMeanwhileByAnotherTerminalIsKept)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 0, NFE_CNF = NULL, EMISSAO = NULL WHERE CODIGO = 1"));
+    // The checks write the sale's row after it was read: the other terminal's number lands there.
+    executar(QStringLiteral("CREATE TRIGGER TRG_TESTE_OUTRO_TERMINAL FOR VENDAS ACTIVE BEFORE UPDATE AS BEGIN "
+                            "IF (OLD.NUMERO_NOTAFISCAL = 0 AND NEW.NUMERO_NOTAFISCAL = 0) THEN "
+                            "NEW.NUMERO_NOTAFISCAL = 777; END"));
+    conectado(false);
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("200"));
+    const QStringList linha = venda(QStringLiteral("NUMERO_NOTAFISCAL, NFE_CNF, NFE_CHAVEACESSO")).split(QLatin1Char('|'));
+    ASSERT_EQ(linha.size(), 3);
+    EXPECT_EQ(linha[0], QStringLiteral("777"));
+    EXPECT_TRUE(toolkit::CodigoNumericoValido(linha[1].toInt(), 777, 8)) << linha[1].toStdString();
+    EXPECT_EQ(linha[2], chave(777, linha[1].toInt(), 2));
+}
+
 // Each payment kind books its cash line (store credit and boleto none), here for NF-e issued in
 // contingency.
 TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)

@@ -3,6 +3,8 @@
 // justification dialog and situation window they open.
 #include "NFCeNotasFixture.h"
 
+#include "finance/caixa/FechamentoCaixa.h"
+#include "finance/caixa/ResumoFinanceiroCaixa.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
@@ -144,6 +146,47 @@ TEST_F(CancelamentoNFCeTest, NFCeAnswered135IsCancelledWithTheEventData)
     EXPECT_FALSE(cancelamento->Cancelar(50));
     EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")});
     EXPECT_EQ(pedidosEm("RecepcaoEvento"), 1);
+}
+
+// A cancelled sale's payments count nowhere: after an NFC-e of 46,92 (cash 26,92 and debit card
+// 20,00) is cancelled at SEFAZ, the shift's closing, its cash screen and its summary see only the
+// later cash sale of 8,50.
+TEST_F(CancelamentoNFCeTest, CancelledSalePaymentsLeaveTheShiftTotals)
+{
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA) "
+                            "VALUES (9, 1, 1, 'ABERTO', 'CAIXA01', 0)"));
+    const auto pagar = [&](int venda, const QString& especie, double valor) {
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, DC, VLR_CREDITO, "
+                                "ESPECIE, ID_VENDA, DOCUMENTO) VALUES (9, 1, "
+                                "'A VISTA', 'CREDITO', :P0, :P1, :P2, :P2)"),
+                 {valor, especie, venda});
+    };
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    vendaComFinanceiro(50, {{"NUMERO_NOTAFISCAL", 456},
+                            {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+                            {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                            {"STATUS", QStringLiteral("TRANSMITIDO")},
+                            {"NFE_CHAVEACESSO", kChaveNFCe},
+                            {"NFE_ARQUIVO", xml}});
+    pagar(50, QStringLiteral("DINHEIRO"), 26.92);
+    pagar(50, QStringLiteral("C-DEBITO"), 20);
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+    ASSERT_TRUE(cancelamento->Cancelar(50));
+    venda(51, {{"TIPO_NF", QStringLiteral("PDV")}, {"MODELO", QVariant()}});
+    pagar(51, QStringLiteral("DINHEIRO"), 8.5);
+
+    finance::TContextoCaixa contexto;
+    contexto.Empresa = 1;
+    const finance::TResumoCaixa fechamento = finance::TFechamentoCaixa(banco(), contexto).CarregarDados(9);
+    EXPECT_EQ(fechamento.TotalEntradas.formatBR(2), "8,50");
+    EXPECT_EQ(fechamento.Especies.Dinheiro.formatBR(2), "8,50");
+    EXPECT_EQ(fechamento.Especies.Debito.formatBR(2), "0,00");
+    const finance::TTotaisTelaCaixa tela = finance::TResumoFinanceiroCaixa::LerTotaisTela(banco(), 1, 9);
+    EXPECT_EQ(tela.Dinheiro.formatBR(2), "8,50");
+    EXPECT_EQ(tela.Cartao.formatBR(2), "0,00");
+    EXPECT_EQ(tela.SaldoTotal.formatBR(2), "8,50");
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 50 AND ESTORNADO = 'NAO'")), "0");
 }
 
 TEST_F(CancelamentoNFCeTest, AnotherAnswerShowsItsCodeAndChangesNothing)

@@ -97,6 +97,19 @@ TEST_F(FaturamentoNFeTest, GerarParcelasReceber)
     }
 }
 
+// The instalment due on the day of issue is paid at the counter: settled carrying that payment
+// (paid its value, balance 0, paid that day); the others stay open with their whole value.
+TEST_F(FaturamentoNFeTest, ParcelaAVistaQuitadaLevaOPagamento)
+{
+    forma(2, "FBOLETO", {0, 30});
+    const db::Row v = venda(2, 51.7, QDate(2026, 3, 25));
+    ASSERT_TRUE(faturamento->GerarParcelasReceber(v).ok());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT PARCELA, QUITADO, VALOR, VALOR_PAGO, VALOR_SALDO, DATA_PAGTO FROM FIN_CTARECEBER "
+                                    "WHERE IDVENDA = :P0 ORDER BY PARCELA"),
+                     {codigo}),
+              (QStringList{"1|SIM|25.85|25.85|0|25/03/2026", "2|NAO|25.85|0|25.85|<null>"}));
+}
+
 TEST_F(FaturamentoNFeTest, AcrescimoFazParcelasPassaremDoTotalEAValidacaoAvisa)
 {
     forma(2, "FBOLETO", {30, 60, 90}, 10);

@@ -5,6 +5,8 @@
 #include "masterdata/financeiro/FrmCadFormaPagto.h"
 #include "platform/ui/DataControls.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 using namespace tolv;
@@ -65,6 +67,37 @@ TEST_F(FrmCadFormaPagtoTest, DiasDeUmNovoPrazoGravadosSobOCodigoGerado)
     EXPECT_EQ(diasListados(frm), (QStringList{"30", "60", "90"}));
     ASSERT_TRUE(frm.QryCadastro.locate("CODIGO", 7));
     EXPECT_TRUE(diasListados(frm).isEmpty());
+}
+
+// As the user does it with the mouse: "Incluir", the days typed, "Incluir" again for the next row
+// (one day of 1), then "Salvar"; then a row chosen in the grid, its days typed over and saved.
+TEST_F(FrmCadFormaPagtoTest, DiasDigitadosComIncluirEEdicaoSaoGravados)
+{
+    TFrmCadFormaPagto frm;
+    frm.show();
+    QApplication::setActiveWindow(&frm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    frm.ExecutarNovo();
+    QTest::keyClicks(frm.EditNome, "30 E 1");
+    for (const char* dias : {"30", "1"}) {
+        QTest::mouseClick(frm.btnIncluirDia, Qt::LeftButton);
+        ASSERT_TRUE(frm.QryDias.isEditing());
+        frm.EditDias->selectAll();
+        QTest::keyClicks(frm.EditDias, dias);
+    }
+    QTest::mouseClick(frm.btnIncluirDia, Qt::LeftButton);
+    frm.btnExcluirDia->click(); // the third row, left empty, is dropped
+    frm.ExecutarSalvar();
+    ASSERT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efNavegacao);
+    EXPECT_EQ(linhas("SELECT DIAS FROM CAD_FORMAPAGTODIAS ORDER BY ID"), (QStringList{"30", "1"}));
+
+    frm.ExecutarEditar();
+    ASSERT_TRUE(frm.QryDias.locate("DIAS", 30));
+    frm.EditDias->setFocus();
+    frm.EditDias->selectAll();
+    QTest::keyClicks(frm.EditDias, "45");
+    frm.ExecutarSalvar();
+    EXPECT_EQ(linhas("SELECT DIAS FROM CAD_FORMAPAGTODIAS ORDER BY ID"), (QStringList{"45", "1"}));
 }
 
 TEST_F(FrmCadFormaPagtoTest, DiaPendenteDescartadoAoCancelar)

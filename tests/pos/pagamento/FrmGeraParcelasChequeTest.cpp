@@ -55,7 +55,9 @@ TEST_F(FrmGeraParcelasPDVTest, GeneratesOnceAndConfirms)
     dialogo.show();
     QTest::keyClick(&dialogo, Qt::Key_F3);
     EXPECT_EQ(dialogo.QryParcelas().rowCount(), 3);
-    EXPECT_EQ(titulos("VALOR, QUITADO"), QStringList({"100|SIM", "100|NAO", "100|NAO"}));
+    // the first, due today, is the payment made at the counter and carries it
+    EXPECT_EQ(titulos("VALOR, QUITADO, VALOR_PAGO, VALOR_SALDO"),
+              QStringList({"100|SIM|100|0", "100|NAO|0|100", "100|NAO|0|100"}));
     presenter.clear();
     dialogo.GerarParcelas();
     EXPECT_EQ(mensagens(), QStringList({"Contas a Receber|Fatura já existe"}));

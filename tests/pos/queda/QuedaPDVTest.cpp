@@ -18,6 +18,7 @@
 
 #include "finance/caixa/FechamentoCaixa.h"
 #include "support/AppDatabase.h"
+#include "support/ConferenciaLivros.h"
 #include "support/FakeSefaz.h"
 #include "support/LoopbackServer.h"
 #include "support/TestPki.h"
@@ -480,6 +481,9 @@ protected:
         EXPECT_EQ(um(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO M JOIN VENDAS V ON V.CODIGO = M.ID_VENDA "
                                     "WHERE V.STATUS = 'ABERTO'")),
                   QStringLiteral("0"));
+        auto banco = db::Database::attach(parametros());
+        LivrosEmOrdem(*banco);
+        banco->disconnect();
     }
 
     QTemporaryDir casa;

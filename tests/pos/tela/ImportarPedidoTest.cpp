@@ -174,6 +174,24 @@ TEST_F(ImportarPedidoTest, OrderOfTwoLinesBecomesASaleWithItsStockOutAndF6Return
     EXPECT_EQ(saldo(300), cafe);
 }
 
+// An order another terminal's sale already took (two terminals importing it at once: the second
+// finds the first's claim under the order's lock) is refused, and none of its lines is sold again.
+TEST_F(ImportarPedidoTest, OrderTakenByAnotherTerminalsSaleIsRefused)
+{
+    criarPedido(15);
+    linha(15, 1, "PAO", 3, 0.6);
+    criarVenda(900, 6, QStringLiteral("CAIXA02"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = 15 WHERE CODIGO = 900"));
+    mostrar();
+    const QString pao = saldo(200);
+
+    importar(15);
+    EXPECT_EQ(mensagens().value(1), QStringLiteral("Importação de Pedido [15]|O pedido 15 já foi importado na venda 900."));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = 15")), QStringLiteral("1"));
+    EXPECT_EQ(saldo(200), pao);
+}
+
 TEST_F(ImportarPedidoTest, SearchListsOpenOrdersNewestFirstWithDatesComparedByDay)
 {
     const QDate hoje = QDate::currentDate();

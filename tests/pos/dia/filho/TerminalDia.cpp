@@ -1,0 +1,340 @@
+// One terminal of the simulated trading day: a process of its own running the point of sale's and
+// the cash services (no window) against the test Firebird server, doing random operations drawn
+// from a seed, as a checkout does during a day:
+//
+//   tolv_terminal_dia <database> <terminal number> <seed> <operations>
+//   tolv_terminal_dia <database> <terminal number> abrir <amount>   one shift opening from the
+//                                                                    safe: "OK <id>" or "RECUSA <text>"
+//
+// Operations: shift opening (from the safe) and closing, sales of one to four items paid in cash,
+// by debit or credit card or by PIX, item removals, sales abandoned before payment, cancellation of
+// a concluded sale, withdrawals to the safe and supplies from it, settlement of a store-credit
+// title into the shift and its reversal, purchases posted to stock and their reversal.
+//
+// One line per operation on the standard output ("<n> <operation> OK|RECUSA|FALHA <text>"); the
+// test reads the counts. Refusals (a rule said no: no cash, a title taken by another terminal) are
+// part of the day; a failure is a fault. The environment carries TOLV_HOME and the server
+// (TOLV_TESTE_SERVIDOR and its password, as tests/support/AppDatabase.h reads them).
+#include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/VisualizadorPDV.h"
+#include "finance/caixa/AberturaCaixa.h"
+#include "finance/caixa/FechamentoCaixa.h"
+#include "finance/caixa/SangriaSuprimento.h"
+#include "finance/titulos/BaixaTitulo.h"
+#include "invoices/nfce/CancelamentoNFCe.h"
+#include "masterdata/EstoqueController.h"
+#include "masterdata/MovimentadorEstoqueControlador.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/AutoPresenter.h"
+#include "pos/fechamento/ConclusaoVenda.h"
+#include "pos/modulo/ModuloPDV.h"
+#include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/TotaisPagamento.h"
+#include "pos/venda/VendaPDV.h"
+#include "support/AppDatabase.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QStringList>
+
+#include <cstdio>
+#include <random>
+
+using namespace tolv;
+using core::Currency;
+
+namespace {
+
+void linha(int n, const char* operacao, const QString& resultado)
+{
+    std::printf("%d %s %s\n", n, operacao, resultado.simplified().toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The first column of the first row, in a read of its own.
+QVariant ler(db::Database& banco, const QString& sql, const QVariantList& valores = {})
+{
+    db::Transaction t(banco);
+    t.start();
+    db::Query q(banco, t, sql);
+    for (int i = 0; i < valores.size(); ++i)
+        q.setParam(QStringLiteral("P%1").arg(i), valores[i]);
+    q.open();
+    const QVariant v = q.eof() ? QVariant() : q.field(0).asVariant();
+    q.close();
+    t.commit();
+    return v;
+}
+
+class Terminal
+{
+public:
+    Terminal(db::Database& banco, int numero, unsigned semente)
+        : FBanco(banco), FNumero(numero), FSorte(semente), FVenda(FModulo)
+    {
+        FContexto = finance::TContextoCaixa::DaSessao();
+    }
+
+    void Operar(int n)
+    {
+        FMensagens.clear();
+        const int caixa = CaixaAberto();
+        if (caixa == 0) {
+            Abrir(n);
+            return;
+        }
+        const int sorteio = Sortear(100);
+        if (sorteio < 55)
+            Vender(n, caixa);
+        else if (sorteio < 62)
+            CancelarVendaConcluida(n);
+        else if (sorteio < 69)
+            Sangria(n, caixa, finance::TOperacaoCaixa::Sangria);
+        else if (sorteio < 75)
+            Sangria(n, caixa, finance::TOperacaoCaixa::Suprimento);
+        else if (sorteio < 85)
+            Titulo(n, caixa);
+        else if (sorteio < 93)
+            Compra(n);
+        else
+            Fechar(n, caixa);
+    }
+
+    void Iniciar()
+    {
+        FVenda.GetInformacoes();
+        FMensagens.answer(true);
+    }
+
+private:
+    int Sortear(int limite) { return std::uniform_int_distribution<int>(0, limite - 1)(FSorte); }
+
+    int CaixaAberto()
+    {
+        return ler(FBanco, QStringLiteral("SELECT FIRST 1 ID FROM CAIXA WHERE ID_USUARIO = :P0 AND NOME_TERMINAL = :P1 "
+                                          "AND STATUS = 'ABERTO'"),
+                   {FContexto.UsuarioID, FContexto.Terminal})
+            .toInt();
+    }
+
+    template <typename F>
+    void Executar(int n, const char* operacao, F&& trabalho)
+    {
+        try {
+            linha(n, operacao, trabalho());
+        } catch (const finance::TRecusaAbertura& e) {
+            linha(n, operacao, QStringLiteral("RECUSA ") + e.message());
+        } catch (const finance::TRecusaBaixa& e) {
+            linha(n, operacao, QStringLiteral("RECUSA ") + e.message());
+        } catch (const std::exception& e) {
+            // The settlement procedure's own refusals (a title another terminal settled first).
+            const QString motivo = finance::TBaixaTitulo::MotivoRecusa(e);
+            linha(n, operacao, (motivo.isEmpty() ? QStringLiteral("FALHA ") : QStringLiteral("RECUSA ")) + core::messageOf(e));
+        }
+    }
+
+    void Abrir(int n)
+    {
+        Executar(n, "abertura", [&] {
+            finance::TDadosAbertura d;
+            d.Data = QDate::currentDate();
+            d.Valor = Currency(Sortear(4) * 10);
+            d.TipoOrigem = finance::TTipoOrigem::Cofre;
+            d.IdOrigem = 1;
+            finance::TAberturaCaixa(FBanco, FContexto).Abrir(d);
+            return QStringLiteral("OK");
+        });
+    }
+
+    void Fechar(int n, int caixa)
+    {
+        Executar(n, "fechamento", [&] {
+            finance::TFechamentoCaixa fechamento(FBanco, FContexto);
+            finance::TDadosFechamento d;
+            d.IdCaixa = caixa;
+            d.DataFechamento = QDate::currentDate();
+            d.Resumo = fechamento.CarregarDados(caixa);
+            d.SaldoInformado = d.Resumo.SaldoCalculado;
+            fechamento.Fechar(d);
+            return QStringLiteral("OK");
+        });
+    }
+
+    void Vender(int n, int caixa)
+    {
+        Executar(n, "venda", [&]() -> QString {
+            FMensagens.answer(true);
+            if (FVenda.NovaVenda() == pos::TInicioVenda::ivNenhum)
+                return QStringLiteral("RECUSA a venda não começou");
+            const int itens = 1 + Sortear(4);
+            for (int i = 0; i < itens; ++i)
+                if (!FVenda.AdicionarItem(QStringLiteral("P%1").arg(1 + Sortear(5)), QString::number(1 + Sortear(3))))
+                    return QStringLiteral("FALHA item %1 recusado").arg(i + 1);
+            if (itens > 1 && Sortear(5) == 0) {
+                FMensagens.answer(true);
+                if (!FVenda.CancelarItem(1))
+                    return QStringLiteral("FALHA remoção do item 1");
+            }
+            if (Sortear(8) == 0) {
+                FMensagens.answer(true);
+                return FVenda.CancelarVenda() ? QStringLiteral("OK abandonada") : QStringLiteral("FALHA abandono");
+            }
+            const int forma = Sortear(4);
+            pos::TConclusaoVenda conclusao(FVenda);
+            conclusao.ExibirPagamento = [forma](pos::TFrmPgtoPDV& tela) {
+                pos::TTotaisPagamento& t = tela.Totais();
+                const Currency total = t.FValorVenda;
+                t.FDinheiro = forma == 0 ? total : Currency();
+                t.FDebito = forma == 1 ? total : Currency();
+                t.FCredito = forma == 2 ? total : Currency();
+                t.FPIX = forma == 3 ? total : Currency();
+                t.AtualizarTotais();
+                return int(QDialog::Accepted);
+            };
+            const int codigo = FVenda.CodigoVenda();
+            if (!conclusao.ConcluirVenda())
+                return QStringLiteral("FALHA fechamento da venda %1").arg(codigo);
+            FConcluidas << codigo;
+            Q_UNUSED(caixa);
+            return QStringLiteral("OK %1").arg(codigo);
+        });
+    }
+
+    void CancelarVendaConcluida(int n)
+    {
+        if (FConcluidas.isEmpty())
+            return;
+        const int codigo = FConcluidas.takeAt(Sortear(int(FConcluidas.size())));
+        Executar(n, "cancelamento", [&] {
+            invoices::TCancelamentoNFCe cancelamento(FBanco, FModulo.FiscalNFe1());
+            FMensagens.answer(true);
+            return cancelamento.Cancelar(codigo) ? QStringLiteral("OK %1").arg(codigo)
+                                                 : QStringLiteral("RECUSA %1").arg(codigo);
+        });
+    }
+
+    void Sangria(int n, int caixa, finance::TOperacaoCaixa operacao)
+    {
+        const bool sangria = operacao == finance::TOperacaoCaixa::Sangria;
+        Executar(n, sangria ? "sangria" : "suprimento", [&] {
+            finance::TSangriaSuprimento servico(FBanco, FContexto);
+            finance::TDadosOperacaoCaixa d;
+            d.IdCaixa = caixa;
+            d.Valor = Currency(1 + Sortear(20));
+            d.TipoConta = finance::TTipoOrigem::Cofre;
+            d.IdConta = 1;
+            FMensagens.answer(false); // a supply that would leave the safe negative is not made
+            return servico.Executar(operacao, d) ? QStringLiteral("OK") : QStringLiteral("RECUSA");
+        });
+    }
+
+    void Titulo(int n, int caixa)
+    {
+        const int codigo = ler(FBanco, QStringLiteral("SELECT FIRST 1 SKIP %1 CODIGO FROM FIN_CTARECEBER WHERE IDVENDA IS NULL "
+                                                      "ORDER BY CODIGO").arg(Sortear(20)))
+                               .toInt();
+        if (codigo == 0)
+            return;
+        Executar(n, "titulo", [&] {
+            finance::TBaixaTitulo baixa(FBanco, finance::TTipoTitulo::Receber, FContexto);
+            finance::TTituloBaixa titulo = baixa.Ler(codigo);
+            const auto sim = [](const QString&) { return true; };
+            if (titulo.Quitado == QLatin1String("SIM")) {
+                baixa.Estornar(titulo, caixa, QStringLiteral("CLIENTE"), sim);
+                return QStringLiteral("OK estorno %1").arg(codigo);
+            }
+            titulo.DataPagto = QDate::currentDate();
+            titulo.Valores.ValorPago = titulo.Valores.Valor;
+            baixa.Baixar(titulo, finance::TDestinoBaixa::Caixa, caixa, QStringLiteral("CLIENTE"), sim);
+            return QStringLiteral("OK baixa %1").arg(codigo);
+        });
+    }
+
+    void Compra(int n)
+    {
+        Executar(n, "compra", [&] {
+            // A purchase of one product posted to stock, and now and then reversed.
+            masterdata::TEstoqueController estoque(FBanco);
+            masterdata::TMovimentacaoEstoque m;
+            m.ProdutoID = 1 + Sortear(5);
+            m.Quantidade = 5;
+            m.ValorUnitario = 1;
+            m.UsuarioID = FContexto.UsuarioID;
+            m.OrigemMovimento = masterdata::TOrigemMovimento::omCompra;
+            m.TipoMovimento = masterdata::TTipoMovimento::tmEntrada;
+            m.SubtipoMovimento = masterdata::TSubtipoMovimento::stCompra;
+            m.Documento = QStringLiteral("ENTRADA-FECHA-%1").arg(n);
+            estoque.MovimentarEstoque(m);
+            if (Sortear(2) == 0) {
+                m.TipoMovimento = masterdata::TTipoMovimento::tmSaida;
+                m.SubtipoMovimento = masterdata::TSubtipoMovimento::stDevolucao;
+                m.Documento = QStringLiteral("ENTRADA-ESTORNO-%1").arg(n);
+                estoque.MovimentarEstoque(m);
+                return QStringLiteral("OK estornada");
+            }
+            return QStringLiteral("OK");
+        });
+    }
+
+    db::Database& FBanco;
+    int FNumero;
+    std::mt19937 FSorte;
+    finance::TContextoCaixa FContexto;
+    ui::AutoPresenter FMensagens;
+    ui::ScopedPresenter FEscopo{FMensagens};
+    pos::TModuloPDV FModulo;
+    pos::TVendaPDV FVenda;
+    QList<int> FConcluidas;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication aplicacao(argc, argv);
+    const QStringList args = aplicacao.arguments().mid(1);
+    if (args.size() != 4) {
+        std::fprintf(stderr, "uso: tolv_terminal_dia <banco> <terminal> <semente> <operacoes>\n");
+        return 2;
+    }
+    try {
+        const int numero = args[1].toInt();
+        app::TdmConexao conexao;
+        conexao.AssumirConexao(db::Database::attach(test::parametrosNoServidorDeTeste(args[0])));
+        masterdata::RegistrarMovimentadorEstoque();
+        // The receipts (no printer on these terminals) are not shown.
+        app::DefinirVisualizadorPDV([](app::TPosPrinterModelo, const QString&, const QStringList&) {});
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA%1").arg(numero, 2, 10, QLatin1Char('0')));
+        app::SessaoUsuario().IniciarSessao(10 + numero, QStringLiteral("Operador %1").arg(numero),
+                                           QStringLiteral("op%1").arg(numero), 1);
+        if (args[2] == QLatin1String("abrir")) {
+            finance::TDadosAbertura d;
+            d.Data = QDate::currentDate();
+            d.Valor = Currency::parse(args[3]);
+            d.TipoOrigem = finance::TTipoOrigem::Cofre;
+            d.IdOrigem = 1;
+            try {
+                std::printf("OK %d\n", finance::TAberturaCaixa(conexao.DBConexao(), finance::TContextoCaixa::DaSessao()).Abrir(d));
+            } catch (const finance::TRecusaAbertura& e) {
+                std::printf("RECUSA %s\n", e.message().simplified().toUtf8().constData());
+            }
+            return 0;
+        }
+        Terminal terminal(conexao.DBConexao(), numero, args[2].toUInt() * 1000u + unsigned(numero));
+        terminal.Iniciar();
+        const int operacoes = args[3].toInt();
+        for (int n = 1; n <= operacoes; ++n)
+            terminal.Operar(n);
+        std::printf("FIM\n");
+        return 0;
+    } catch (const std::exception& e) {
+        std::printf("FALHOU %s\n", core::messageOf(e).toUtf8().constData());
+        return 1;
+    }
+}

@@ -1,0 +1,234 @@
+#include "support/ConferenciaLivros.h"
+
+#include "platform/db/Rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tolv::test {
+
+namespace {
+
+using db::Row;
+
+double num(const Row& r, const char* coluna)
+{
+    return r.value(QLatin1String(coluna)).toDouble();
+}
+QString txt(const Row& r, const char* coluna)
+{
+    return r.value(QLatin1String(coluna)).toString().trimmed();
+}
+bool igual(double a, double b)
+{
+    return std::abs(a - b) < 0.005;
+}
+QString valor(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+void Estoque(db::Database& banco, QStringList& quebras)
+{
+    // Movements in the order they were written; each product starts from the balance before its first.
+    const QList<Row> movimentos = db::readRows(
+        banco, QStringLiteral("SELECT M.PRODUTO_CODIGO, M.TIPO_MOVIMENTO, M.QUANTIDADE, M.SALDO_ANTERIOR, "
+                              "P.ESTOQUESALDO FROM MOV_ESTOQUE M JOIN CAD_PRODUTOS P ON P.CODIGO = M.PRODUTO_CODIGO "
+                              "ORDER BY M.PRODUTO_CODIGO, M.ID"));
+    int produto = -1;
+    double saldo = 0;
+    double gravado = 0;
+    const auto conferir = [&] {
+        if (produto >= 0 && !igual(saldo, gravado))
+            quebras << QStringLiteral("estoque: produto %1 tem saldo %2, seus movimentos dão %3")
+                           .arg(produto)
+                           .arg(valor(gravado), valor(saldo));
+    };
+    for (const Row& m : movimentos) {
+        const int codigo = m.value(QStringLiteral("PRODUTO_CODIGO")).toInt();
+        if (codigo != produto) {
+            conferir();
+            produto = codigo;
+            saldo = num(m, "SALDO_ANTERIOR");
+            gravado = num(m, "ESTOQUESALDO");
+        }
+        const QString tipo = txt(m, "TIPO_MOVIMENTO");
+        const double quantidade = num(m, "QUANTIDADE");
+        if (tipo == QLatin1String("A"))
+            saldo = quantidade;
+        else if (tipo == QLatin1String("E"))
+            saldo += quantidade;
+        else
+            saldo -= quantidade;
+    }
+    conferir();
+}
+
+void Titulos(db::Database& banco, QStringList& quebras)
+{
+    for (const char* tabela : {"FIN_CTARECEBER", "FIN_CTAPAGAR"}) {
+        const bool receber = QByteArray(tabela) == "FIN_CTARECEBER";
+        const QList<Row> titulos = db::readRows(
+            banco, QStringLiteral("SELECT CODIGO, QUITADO, COALESCE(VALOR, 0) AS VALOR, COALESCE(VALOR_PAGO, 0) AS PAGO, "
+                                  "COALESCE(VALOR_SALDO, VALOR, 0) AS SALDO FROM %1 WHERE QUITADO IN ('SIM', 'NAO') "
+                                  "ORDER BY CODIGO")
+                       .arg(QLatin1String(tabela)));
+        for (const Row& t : titulos) {
+            const QString id = QStringLiteral("titulo: %1 %2").arg(QLatin1String(tabela), txt(t, "CODIGO"));
+            const double saldo = num(t, "SALDO");
+            if (txt(t, "QUITADO") == QLatin1String("SIM")) {
+                if (!igual(saldo, 0))
+                    quebras << id + QStringLiteral(" quitado com saldo %1").arg(valor(saldo));
+                if (receber && num(t, "PAGO") <= 0 && num(t, "VALOR") > 0)
+                    quebras << id + QStringLiteral(" quitado sem valor recebido");
+            } else {
+                const double esperado = num(t, "VALOR") - num(t, "PAGO");
+                if (!igual(saldo, esperado))
+                    quebras << id + QStringLiteral(" em aberto com saldo %1, valor menos recebido %2")
+                                        .arg(valor(saldo), valor(esperado));
+                else if (igual(saldo, 0) && num(t, "VALOR") > 0)
+                    quebras << id + QStringLiteral(" com saldo 0 e não quitado");
+            }
+        }
+    }
+}
+
+void Caixas(db::Database& banco, QStringList& quebras)
+{
+    const QList<Row> caixas = db::readRows(
+        banco,
+        QStringLiteral(
+            "SELECT C.ID, C.STATUS, COALESCE(C.VLR_ABRE_CAIXA, 0) AS ABERTURA, COALESCE(C.VLR_SANGRIA, 0) AS SANGRIA, "
+            "COALESCE(C.QTD_SANGRIAS, 0) AS QTD_SANGRIA, COALESCE(C.VLR_SUPRIMENTO, 0) AS SUPRIMENTO, "
+            "COALESCE(C.QTD_SUPRIMENTOS, 0) AS QTD_SUPRIMENTO, COALESCE(C.VLR_TOTAL_RECEBIDO, 0) AS RECEBIDO, "
+            "COALESCE(C.VLR_CAIXA_DINHEIRO, 0) + COALESCE(C.VLR_CAIXA_CHEQUE, 0) + COALESCE(C.VLR_CAIXA_DEBITO, 0) "
+            "+ COALESCE(C.VLR_CAIXA_CREDITO, 0) + COALESCE(C.VLR_CAIXA_PIX, 0) + COALESCE(C.VLR_CAIXA_OUTROS, 0) AS ESPECIES, "
+            "(SELECT COALESCE(SUM(VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID "
+            "AND M.TIPO_MOVIMENTO = 'SANGRIA') AS L_SANGRIA, "
+            "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND M.TIPO_MOVIMENTO = 'SANGRIA') AS L_QTD_SANGRIA, "
+            "(SELECT COALESCE(SUM(VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID "
+            "AND M.TIPO_MOVIMENTO = 'SUPRIMENTO') AS L_SUPRIMENTO, "
+            "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND M.TIPO_MOVIMENTO = 'SUPRIMENTO') "
+            "AS L_QTD_SUPRIMENTO, "
+            "(SELECT COALESCE(SUM(VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID "
+            "AND M.TIPO_MOVIMENTO = 'ABERTURA') AS L_ABERTURA FROM CAIXA C ORDER BY C.ID"));
+    for (const Row& c : caixas) {
+        const QString id = QStringLiteral("caixa: %1").arg(txt(c, "ID"));
+        const struct
+        {
+            const char* nome;
+            const char* gravado;
+            const char* linhas;
+        } pares[] = {{"sangrias", "SANGRIA", "L_SANGRIA"},
+                     {"quantidade de sangrias", "QTD_SANGRIA", "L_QTD_SANGRIA"},
+                     {"suprimentos", "SUPRIMENTO", "L_SUPRIMENTO"},
+                     {"quantidade de suprimentos", "QTD_SUPRIMENTO", "L_QTD_SUPRIMENTO"},
+                     {"abertura", "ABERTURA", "L_ABERTURA"}};
+        for (const auto& par : pares)
+            if (!igual(num(c, par.gravado), num(c, par.linhas)))
+                quebras << id + QStringLiteral(" %1 %2, suas linhas %3")
+                                    .arg(QLatin1String(par.nome), valor(num(c, par.gravado)), valor(num(c, par.linhas)));
+        if (txt(c, "STATUS") == QLatin1String("FECHADO") && !igual(num(c, "RECEBIDO"), num(c, "ESPECIES")))
+            quebras << id + QStringLiteral(" fechado com total recebido %1, suas espécies %2")
+                                .arg(valor(num(c, "RECEBIDO")), valor(num(c, "ESPECIES")));
+    }
+}
+
+void Cofres(db::Database& banco, QStringList& quebras)
+{
+    const QList<Row> cofres = db::readRows(
+        // An open period: its opening balance (once: written also as its first line when the program
+        // opened it) plus its lines.
+        banco, QStringLiteral("SELECT C.CODIGO, C.STATUS, COALESCE(C.SALDO_FINAL, 0) AS SALDO, "
+                              "IIF(EXISTS (SELECT 1 FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND "
+                              "(M.HISTORICO = 'Saldo Inicial Cofre' OR M.HISTORICO STARTING WITH 'SALDO TRANSFERIDO')), "
+                              "0, COALESCE(C.SALDO_INICIAL, 0)) + "
+                              "(SELECT COALESCE(SUM(VL_CREDITO - VL_DEBITO), 0) FROM COFRE_MOVIMENTO M "
+                              "WHERE M.ID_COFRE = C.CODIGO) AS LINHAS, "
+                              "(SELECT COALESCE(SUM(VL_CREDITO - VL_DEBITO), 0) FROM COFRE_MOVIMENTO M "
+                              "WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.ESPECIE = 'DINHEIRO') AS CONFERIDAS "
+                              "FROM COFRE C ORDER BY C.CODIGO"));
+    for (const Row& c : cofres) {
+        const bool aberto = txt(c, "STATUS") == QLatin1String("ABERTO");
+        const double linhas = num(c, aberto ? "LINHAS" : "CONFERIDAS");
+        if (!igual(num(c, "SALDO"), linhas))
+            quebras << QStringLiteral("cofre: %1 (%2) com saldo %3, suas linhas %4")
+                           .arg(txt(c, "CODIGO"), txt(c, "STATUS"), valor(num(c, "SALDO")), valor(linhas));
+    }
+    const QList<Row> contas = db::readRows(
+        banco, QStringLiteral("SELECT C.CODIGO, COALESCE(C.SALDO, 0) AS SALDO, "
+                              "(SELECT FIRST 1 COALESCE(M.SALDO_ANTERIOR, 0) FROM CONTA_CORRENTE_MOVIMENTO M "
+                              "WHERE M.CTA_CORRENTE = C.CODIGO AND M.EFETIVADO = 'SIM' ORDER BY M.CODIGO) AS INICIO, "
+                              "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CONTA_CORRENTE_MOVIMENTO M "
+                              "WHERE M.CTA_CORRENTE = C.CODIGO AND M.EFETIVADO = 'SIM') AS LINHAS "
+                              "FROM CONTA_CORRENTE C WHERE EXISTS (SELECT 1 FROM CONTA_CORRENTE_MOVIMENTO M "
+                              "WHERE M.CTA_CORRENTE = C.CODIGO AND M.EFETIVADO = 'SIM') ORDER BY C.CODIGO"));
+    for (const Row& c : contas) {
+        const double esperado = num(c, "INICIO") + num(c, "LINHAS");
+        if (!igual(num(c, "SALDO"), esperado))
+            quebras << QStringLiteral("banco: conta %1 com saldo %2, suas linhas %3")
+                           .arg(txt(c, "CODIGO"), valor(num(c, "SALDO")), valor(esperado));
+    }
+}
+
+void Numeros(db::Database& banco, QStringList& quebras)
+{
+    for (const Row& r : db::readRows(
+             banco, QStringLiteral("SELECT EMPRESA, MODELO, SERIE, NUMERO_NOTAFISCAL, LIST(CODIGO) AS VENDAS FROM VENDAS "
+                                   "WHERE NUMERO_NOTAFISCAL > 0 AND TIPO_NF IN ('NFCE', 'NFE') "
+                                   "GROUP BY EMPRESA, MODELO, SERIE, NUMERO_NOTAFISCAL HAVING COUNT(*) > 1")))
+        quebras << QStringLiteral("numero: %1 (empresa %2, modelo %3, série %4) serve as vendas %5")
+                       .arg(txt(r, "NUMERO_NOTAFISCAL"), txt(r, "EMPRESA"), txt(r, "MODELO"), txt(r, "SERIE"),
+                            txt(r, "VENDAS"));
+    // The key's number field (characters 26 to 34) is the sale's number.
+    for (const Row& r : db::readRows(
+             banco, QStringLiteral("SELECT CODIGO, NUMERO_NOTAFISCAL, NFE_CHAVEACESSO FROM VENDAS "
+                                   "WHERE CHAR_LENGTH(TRIM(COALESCE(NFE_CHAVEACESSO, ''))) = 44 "
+                                   "AND SUBSTRING(NFE_CHAVEACESSO FROM 26 FOR 9) <> "
+                                   "LPAD(CAST(COALESCE(NUMERO_NOTAFISCAL, 0) AS VARCHAR(9)), 9, '0')")))
+        quebras << QStringLiteral("numero: a venda %1 tem o número %2 e a chave %3")
+                       .arg(txt(r, "CODIGO"), txt(r, "NUMERO_NOTAFISCAL"), txt(r, "NFE_CHAVEACESSO"));
+}
+
+void Canceladas(db::Database& banco, QStringList& quebras)
+{
+    for (const Row& r : db::readRows(
+             banco,
+             QStringLiteral(
+                 "SELECT V.CODIGO, "
+                 "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO AND M.ESTORNADO = 'NAO' "
+                 "AND M.STATUS_MOVIMENTO = 'ATIVO') AS LINHAS, "
+                 "(SELECT COUNT(*) FROM FIN_CARTAO F WHERE F.IDVENDA = V.CODIGO) AS CARTOES, "
+                 "(SELECT COUNT(*) FROM FIN_CTARECEBER R WHERE R.IDVENDA = V.CODIGO AND R.QUITADO IN ('SIM', 'NAO')) "
+                 "AS TITULOS FROM VENDAS V WHERE V.OPERACAO = 'CANCELADO' ORDER BY V.CODIGO"))) {
+        if (num(r, "LINHAS") > 0 || num(r, "CARTOES") > 0 || num(r, "TITULOS") > 0)
+            quebras << QStringLiteral("cancelada: a venda %1 ainda tem %2 linha(s) de caixa, %3 parcela(s) de cartão "
+                                      "e %4 título(s) vivos")
+                           .arg(txt(r, "CODIGO"), txt(r, "LINHAS"), txt(r, "CARTOES"), txt(r, "TITULOS"));
+    }
+}
+
+} // namespace
+
+QStringList ConferirLivros(db::Database& ABanco)
+{
+    QStringList quebras;
+    Estoque(ABanco, quebras);
+    Titulos(ABanco, quebras);
+    Caixas(ABanco, quebras);
+    Cofres(ABanco, quebras);
+    Numeros(ABanco, quebras);
+    Canceladas(ABanco, quebras);
+    return quebras;
+}
+
+bool LivrosEmOrdem(db::Database& ABanco)
+{
+    const QStringList quebras = ConferirLivros(ABanco);
+    for (const QString& quebra : quebras)
+        ADD_FAILURE() << "livros: " << quebra.toStdString();
+    return quebras.isEmpty();
+}
+
+} // namespace tolv::test

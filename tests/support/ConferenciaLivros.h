@@ -1,0 +1,33 @@
+#pragma once
+// One check of the books of a database, for the end of the money tests, the several-terminals
+// tests and the crash tests. Each rule broken gives one line naming the rule and the row:
+//
+//   - estoque: every product's balance is its movements' (from the balance before its first
+//     movement, or from its last adjustment, adding entries and taking exits and transfers);
+//   - titulo: a receivable or payable is settled ('SIM') exactly when its balance is 0, a settled
+//     receivable recorded what was received, an open title's balance is its value less what was
+//     received;
+//   - caixa: a shift's withdrawal and supply totals and counts are its lines', its opening line
+//     carries its opening balance, a closed shift's received total is the sum of its species;
+//   - cofre / banco: an open safe period's balance is its lines', a closed one's is its conferred
+//     cash; a bank account's balance is its effective lines' from the balance before the first;
+//   - numero: no NFC-e/NF-e number serves two sales of one company, model and series, and a sale's
+//     access key carries the sale's own number;
+//   - cancelada: a cancelled sale has no shift line that counts, no card instalment and no live
+//     receivable.
+#include <QString>
+#include <QStringList>
+
+namespace tolv::db {
+class Database;
+}
+
+namespace tolv::test {
+
+// The broken rules, in the order above; empty when the books are in order.
+QStringList ConferirLivros(db::Database& ABanco);
+
+// ADD_FAILURE with every broken rule (the test goes on); true when there is none.
+bool LivrosEmOrdem(db::Database& ABanco);
+
+} // namespace tolv::test
