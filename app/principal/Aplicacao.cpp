@@ -1,6 +1,7 @@
 #include "app/principal/Aplicacao.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QWidget>
 
 namespace tolv::app {
 
@@ -28,6 +29,14 @@ QString TituloAplicacao()
 void DefinirTituloAplicacao(const QString& ATitulo)
 {
     titulo() = ATitulo;
+}
+
+void MinimizarAplicacao()
+{
+    for (QWidget* janela : QApplication::topLevelWidgets()) {
+        if (janela->isVisible() && janela->windowType() != Qt::Popup && janela->windowType() != Qt::ToolTip)
+            janela->showMinimized();
+    }
 }
 
 void EncerrarPrograma()

@@ -12,6 +12,10 @@ namespace tolv::app {
 QString TituloAplicacao();
 void DefinirTituloAplicacao(const QString& ATitulo);
 
+// Minimises every window of the program that is shown (the main window and the screens open over
+// it), as the program's own minimise does.
+void MinimizarAplicacao();
+
 // Ends the program: the function the main window registered, else the event loop is left with 0.
 void EncerrarPrograma();
 // The main window registers its forced end here (an empty function removes it).

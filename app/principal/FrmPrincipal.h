@@ -20,8 +20,9 @@
 // Keys: the menu shortcuts (F5 to F11, Ctrl+C/D/E, Ctrl+F4, Ctrl+Shift+F4, Alt+F4) work anywhere in
 // the window, also inside a hosted screen. A key that the focused screen takes for itself in its
 // current state wins (a register's F5 save, F6 search and F7 history: TfrmUniversal::AcaoDaTecla),
-// and a text field keeps its standard editing keys (Ctrl+C copies inside an edit instead of opening
-// the customers).
+// and so does a function key of the current tab's screen while the focus is on the tab bar; a text
+// field keeps its standard editing keys (Ctrl+C copies inside an edit instead of opening the
+// customers).
 //
 // Closing asks "Deseja sair do sistema?..."; yes runs FinalizarSistema (FinalizacaoSistema.h).
 #include "app/log/AgendaManutencaoLog.h"

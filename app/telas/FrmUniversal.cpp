@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QScreen>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -346,13 +347,46 @@ bool TfrmUniversal::FormKeyDown(QKeyEvent* AEvento, bool AExecutar)
     return true;
 }
 
+bool TfrmUniversal::TeclaDaAbaAtual(QWidget* AAlvo, const QKeyEvent* AEvento) const
+{
+    if (!EstaEmAba() || AAlvo->window() != window() || AEvento->key() < Qt::Key_F1 || AEvento->key() > Qt::Key_F35)
+        return false;
+    // A control of another screen leaves the key to that screen.
+    for (QWidget* w = AAlvo; w; w = w->parentWidget())
+        if (qobject_cast<TfrmUniversal*>(w))
+            return false;
+    return true;
+}
+
+bool TfrmUniversal::focusNextPrevChild(bool next)
+{
+    if (!EstaEmAba())
+        return QDialog::focusNextPrevChild(next);
+    // Tab goes round this screen's controls of the page shown and never on to the main window's
+    // tabs; a tab bar is no stop (its pages change with Ctrl+Tab).
+    QWidget* atual = QApplication::focusWidget();
+    if (!atual || !isAncestorOf(atual))
+        atual = this;
+    for (QWidget* w = next ? atual->nextInFocusChain() : atual->previousInFocusChain(); w && w != atual;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w != this && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()
+            && !w->focusProxy() && !qobject_cast<QTabBar*>(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true; // nothing else takes the focus: it stays where it is
+}
+
 bool TfrmUniversal::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type tipo = event->type();
     if (tipo != QEvent::KeyPress && tipo != QEvent::ShortcutOverride)
         return QDialog::eventFilter(watched, event);
     auto* alvo = qobject_cast<QWidget*>(watched);
-    if (!alvo || (alvo != this && !isAncestorOf(alvo)) || !isVisible())
+    if (!alvo || !isVisible())
+        return QDialog::eventFilter(watched, event);
+    if (alvo != this && !isAncestorOf(alvo) && !TeclaDaAbaAtual(alvo, static_cast<QKeyEvent*>(event)))
         return QDialog::eventFilter(watched, event);
     // A key this screen takes also wins over an application shortcut (ShortcutOverride accepted);
     // its command runs when the key press itself arrives.

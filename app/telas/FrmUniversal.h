@@ -13,7 +13,9 @@
 //
 // Keys are seen before the focused control (the platform's key preview): a derived screen says in
 // AcaoDaTecla which command a key runs in its current state; such a key also wins over the main
-// window's shortcut of the same key.
+// window's shortcut of the same key. The function keys of the screen in the main window's current
+// tab win even while the focus is outside it (on the tab bar), and Tab goes round the controls of
+// a hosted screen without leaving it.
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -134,6 +136,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
     QString FCodigoFuncionalidade;
     TTipoFormulario FTipoFormulario = TTipoFormulario::tfCadastro;
@@ -142,6 +145,9 @@ protected:
 private:
     // The key preview: runs the screen's command for a key; failures are ignored.
     bool FormKeyDown(QKeyEvent* AEvento, bool AExecutar);
+    // A function key on a control of this window outside any screen while this screen is the
+    // one shown in its tab.
+    bool TeclaDaAbaAtual(QWidget* AAlvo, const QKeyEvent* AEvento) const;
     void Centralizar();
 
     static bool UsuarioEstaLogado();

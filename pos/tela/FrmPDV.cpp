@@ -113,6 +113,7 @@ TFrmPDV::TFrmPDV(QWidget* parent)
     ligar(t.btnConcluirVenda, &TFrmPDV::ConcluirVenda);
     ligar(t.btnResumo, &TFrmPDV::ResumoCaixa);
     ligar(t.btnImportar, &TFrmPDV::ImportarPedido);
+    ligar(t.btnReimprimir, &TFrmPDV::NFCeEmitidas);
     connect(t.btnCaixa, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlCaixa); });
     connect(t.btnClientes, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlClientes); });
     connect(t.btnProduto, &QAbstractButton::clicked, this, [this] { AlternarSubPainel(FUi->pnlProduto); });
@@ -127,10 +128,7 @@ TFrmPDV::TFrmPDV(QWidget* parent)
     connect(t.EdtProdutoP, &QLineEdit::textChanged, this, [this](const QString& texto) { PesquisarProduto(texto); });
     connect(t.DBGridBuscaP, &ui::DataGrid::rowActivated, this, [this](int) { AdicionarItem(); });
     FVenda->SetInteracao({[this] { return PedirPeso(); }, [this](const QString& texto) { MostrarStatus(texto); }});
-    connect(t.btnMinimizar, &QAbstractButton::clicked, this, [this] { showMinimized(); });
-    // Commands whose screens join later stay disabled until then.
-    for (QWidget* w : {static_cast<QWidget*>(t.btnReimprimir)})
-        w->setEnabled(false);
+    connect(t.btnMinimizar, &QAbstractButton::clicked, this, [] { app::MinimizarAplicacao(); });
 
     rotular(FModulo->QryVendaItem(), {{"ITEM", "ITEM"},
                                       {"CODIGOBARRA", "CÓDIGO"},
@@ -248,7 +246,8 @@ void TFrmPDV::GetInformacoes()
 
 app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores)
 {
-    if (AModificadores & Qt::ShiftModifier) {
+    // While the product field holds text a Shift+letter is typed into it.
+    if ((AModificadores & Qt::ShiftModifier) && FUi->EdtProdutoP->text().isEmpty()) {
         switch (ATecla) {
         case Qt::Key_A: return [this] { AbrirFecharCaixa(); };
         case Qt::Key_C: return [this] { CadastroClientes(); };
@@ -288,14 +287,17 @@ app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModi
     case Qt::Key_F9: return [this] { InformarCPF(); };
     case Qt::Key_F10: return [this] { Suprimento(); };
     case Qt::Key_Escape: return [this] { SairPDV(); };
-    case Qt::Key_Delete:
-        return [this] {
-            FUi->EdtProdutoP->clear();
-            FUi->EditValorVenda->clear();
-            FUi->EditQtde->setText(QStringLiteral("1"));
-        };
+    case Qt::Key_Delete: return [this] { LimparDigitacao(); };
     default: return {};
     }
+}
+
+void TFrmPDV::LimparDigitacao()
+{
+    FUi->EdtProdutoP->clear();
+    FUi->EditValorVenda->clear();
+    FUi->EditQtde->setText(QStringLiteral("1"));
+    FQuantidadeDigitada = false;
 }
 
 void TFrmPDV::HabilitarCampoCodigo(bool aValue)
@@ -328,9 +330,7 @@ void TFrmPDV::CalcularTotaisVenda()
 void TFrmPDV::EncerrarVenda(bool aPedidoVenda)
 {
     FVenda->EncerrarVenda(aPedidoVenda);
-    FUi->EdtProdutoP->clear();
-    FUi->EditValorVenda->clear();
-    FUi->EditQtde->setText(QStringLiteral("1"));
+    LimparDigitacao();
     HabilitarCampoCodigo(false);
     AtualizarCaixas();
     FUi->lbStatus->clear();
@@ -350,9 +350,7 @@ void TFrmPDV::NovaVenda()
             EncerrarVenda();
         }
     });
-    FUi->EdtProdutoP->clear();
-    FUi->EditValorVenda->clear();
-    FUi->EditQtde->setText(QStringLiteral("1"));
+    LimparDigitacao();
 }
 
 void TFrmPDV::CancelarVendaAtual()
@@ -592,7 +590,8 @@ void TFrmPDV::AposItens()
 
 void TFrmPDV::PesquisarProduto(const QString& aTexto)
 {
-    if (aTexto.size() == 13)
+    // A code of 13 characters (a scanned EAN-13) sells one, unless a quantity was typed for it.
+    if (aTexto.size() == 13 && !FQuantidadeDigitada)
         FUi->EditQtde->setText(QStringLiteral("1"));
     // The box shows the quantity the next item takes: "1", or what was typed before "*" (the "*"
     // moves it into EditQtde and empties the field, so the text typed next holds no "*").
@@ -628,8 +627,7 @@ void TFrmPDV::AdicionarItem()
         FUi->EdtProdutoP->clear();
         if (referencia.trimmed().isEmpty())
             return;
-        FUi->EditQtde->setText(QStringLiteral("1"));
-        FUi->EditValorVenda->clear();
+        LimparDigitacao();
         FUi->JvDBGrid1->setUpdatesEnabled(false);
         struct Liberar { QWidget* g; ~Liberar() { g->setUpdatesEnabled(true); } } liberar{FUi->JvDBGrid1};
         FVenda->AdicionarItem(referencia, quantidade, valor);
@@ -648,6 +646,7 @@ void TFrmPDV::TeclaProduto(int aTecla)
         if (campo->text().trimmed().size() < 7) {
             FUi->EditQtde->setText(campo->text().trimmed());
             FUi->lblQtde->setText(campo->text().trimmed());
+            FQuantidadeDigitada = true;
             campo->clear();
         } else {
             TSistemaMensagens::Avisar(QStringLiteral("Quantidade inválida."), QStringLiteral("ATENÇÃO"));
@@ -657,11 +656,7 @@ void TFrmPDV::TeclaProduto(int aTecla)
         FUi->EditValorVenda->setText(campo->text().trimmed());
         campo->clear();
         return;
-    case Qt::Key_Minus:
-        campo->clear();
-        FUi->EditValorVenda->clear();
-        FUi->EditQtde->setText(QStringLiteral("1"));
-        return;
+    case Qt::Key_Minus: LimparDigitacao(); return;
     case Qt::Key_Slash: Repesar(); return;
     case Qt::Key_Up:
     case Qt::Key_Down: {
@@ -844,9 +839,7 @@ void TFrmPDV::ImportarPedido()
         FUi->lbVendedor->clear();
         HabilitarCampoCodigo(true);
     }
-    FUi->EdtProdutoP->clear();
-    FUi->EditValorVenda->clear();
-    FUi->EditQtde->setText(QStringLiteral("1"));
+    LimparDigitacao();
     AtualizarCaixas();
 }
 

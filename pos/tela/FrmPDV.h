@@ -9,12 +9,15 @@
 // supply, F11 remove an item by barcode, F12 sales-order import (the hidden lookup edit
 // PedidoProcurar is its order search), Esc leave (through the leave question), and Shift+A
 // (shift open or close), Shift+C (customer register), Shift+D (item discount), Shift+I (the issued
-// sales' list), Shift+L (price look-up), Shift+R (receivables) whatever other modifiers are down.
+// sales' list, also the button "Reimprimir NFCe"), Shift+L (price look-up), Shift+R (receivables)
+// whatever other modifiers are down, only while the product field is empty (a letter typed into
+// text is text).
 // In the product field: Enter adds the product of the search's current row, "*" makes the typed
-// text the quantity, "+" the unit price, "-" clears both, "/" weighs the current item again, Up
-// and Down move in the search grid (or the items when it is hidden). The cash dialogs, the
-// receivables screen and the customer register are opened through the screen registry by class
-// name.
+// text the quantity of the next item (a 13-character code typed without one sells one), "+" the
+// unit price, "-" clears both, "/" weighs the current item again, Up and Down move in the search
+// grid (or the items when it is hidden). The cash dialogs, the receivables screen and the customer
+// register are opened through the screen registry by class name. The minimise button minimises
+// the whole program.
 #include "app/telas/FrmUniversal.h"
 
 #include "pos/venda/VendaPDV.h"
@@ -104,6 +107,8 @@ private:
     double PedirPeso();
     void MostrarStatus(const QString& aTexto);
     void AposItens();
+    // Clears the product field and the typed price; the next item takes quantity 1.
+    void LimparDigitacao();
     void AlternarSubPainel(QWidget* aPainel);
     void CriarPedidoProcurar();
     // PedidoProcurar shown as a dialog: the order chosen, or nothing.
@@ -122,6 +127,8 @@ private:
     QTimer* Timer1 = nullptr;
     bool FSaindo = false;
     bool FFechado = false;
+    // The quantity in EditQtde was typed with "*" for the next item.
+    bool FQuantidadeDigitada = false;
 };
 
 } // namespace tolv::pos

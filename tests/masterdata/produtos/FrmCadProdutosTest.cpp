@@ -4,6 +4,8 @@
 // balance moved by a sale while the product is open.
 #include "ProdutosFixture.h"
 
+#include "app/principal/FrmPrincipal.h"
+#include "app/principal/RegistroTelas.h"
 #include "masterdata/EstoqueController.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "masterdata/produtos/FrmCadProdutos.h"
@@ -15,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <functional>
 
@@ -362,6 +366,55 @@ TEST_F(FrmCadProdutosTest, VendaDuranteAEdicaoSobreviveAoSalvar)
     EXPECT_EQ(linhas("SELECT DESCRICAO, ESTOQUESALDO, USUARIO_ULT_ALTERACAO, IIF(DT_ULT_MOVIMENTACAO = CURRENT_DATE, 'S', 'N') "
                      "FROM CAD_PRODUTOS WHERE CODIGO = 10"),
               QStringList{"Cimento CP II|7|1|S"});
+}
+
+// In the main window's tab, Tab goes round the register's own controls (never on to a tab bar),
+// and F5 saves the product, also with the focus on the main window's tabs, instead of opening the
+// point of sale.
+TEST_F(FrmCadProdutosTest, NaAbaOTabFicaNoCadastroEOF5SalvaSemAbrirOPDV)
+{
+    app::RegistroTelas().Limpar();
+    app::RegistroTelas().Registrar<TFrmCadProdutos>(QStringLiteral("TFrmCadProdutos"));
+    int pdv = 0;
+    app::RegistroTelas().Registrar(QStringLiteral("TFrmPDV"), [&pdv](QWidget* dono) -> QWidget* {
+        ++pdv;
+        return new QDialog(dono);
+    });
+    struct Limpa { ~Limpa() { app::RegistroTelas().Limpar(); } } limpa;
+    app::TfrmPrincipal janela;
+    janela.AtualizarAcoes();
+    auto* cadastro = dynamic_cast<TFrmCadProdutos*>(janela.AbrirFormularioEmAba(QStringLiteral("TFrmCadProdutos"), 0));
+    ASSERT_NE(cadastro, nullptr);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    const auto tecla = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+
+    for (const bool focoNasAbas : {false, true}) {
+        SCOPED_TRACE(focoNasAbas ? "foco nas abas da janela" : "foco no cadastro");
+        cadastro->EditPesq->setFocus();
+        tecla(Qt::Key_F2);
+        ASSERT_EQ(cadastro->EstadoAtual(), app::TEstadoFormulario::efInclusao);
+        cadastro->QryCadastro.setValue("DESCRICAO", focoNasAbas ? "Parafuso" : "Porca");
+        cadastro->QryCadastro.setValue("ID_NCM", "73181500");
+        auto* paginas = cadastro->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+        paginas->setCurrentWidget(cadastro->findChild<QWidget*>(QStringLiteral("tabOutrosDados")));
+        cadastro->IDBEditDialog6->Edit()->setFocus();
+        if (focoNasAbas) {
+            janela.PageControl->tabBar()->setFocus();
+        } else {
+            for (int vez = 0; vez < 60; ++vez) {
+                tecla(Qt::Key_Tab);
+                QWidget* foco = QApplication::focusWidget();
+                ASSERT_TRUE(foco && cadastro->isAncestorOf(foco)) << vez;
+                ASSERT_EQ(qobject_cast<QTabBar*>(foco), nullptr) << vez;
+            }
+        }
+        tecla(Qt::Key_F5);
+        EXPECT_EQ(pdv, 0);
+        EXPECT_EQ(cadastro->EstadoAtual(), app::TEstadoFormulario::efNavegacao) << textosAvisos().join("\n").toStdString();
+    }
+    EXPECT_EQ(contar("CAD_PRODUTOS"), 2);
 }
 
 } // namespace

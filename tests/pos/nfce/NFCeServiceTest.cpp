@@ -3,6 +3,7 @@
 #include "NFCeFixture.h"
 
 #include "fiscal/model/CodigosGerais.h"
+#include "platform/devices/FiscalPosPrinter.h"
 
 namespace tolv::test {
 namespace {
@@ -145,20 +146,47 @@ TEST_F(NFCeFixture, AutorizadaImprimeNaPortaEGuardaProcNFeValido)
         << erro.toStdString();
 }
 
-// Without a stand-in, the terminal's receipt-printer DANFCe prints the authorised document.
-TEST_F(NFCeFixture, AutorizadaSaiNaImpressoraDeCupomComoDANFCe)
+// A receipt printer on the network: keeps every byte it receives.
+class ImpressoraRede
 {
+public:
+    QString porta() const { return QStringLiteral("TCP:127.0.0.1:%1").arg(servidor.port()); }
+
+    // What arrived once it ends with `fim` (or after three seconds).
+    QByteArray recebidoAte(const QByteArray& fim)
+    {
+        for (int i = 0; i < 300; ++i) {
+            {
+                QMutexLocker l(&m);
+                if (recebido.endsWith(fim))
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        QMutexLocker l(&m);
+        return recebido;
+    }
+
+private:
     QMutex m;
     QByteArray recebido;
-    net::test::LoopbackServer impressoraRede([&](net::test::Connection& c) {
+    net::test::LoopbackServer servidor{[this](net::test::Connection& c) {
         QByteArray b;
         while (c.readBytes(1, b)) {
             QMutexLocker l(&m);
             recebido += b;
         }
-    });
+    }};
+};
+
+const QByteArray kAvancoFinal("\x1B" "d\x03"); // the feed after the printout
+
+// Without a stand-in, the terminal's receipt-printer DANFCe prints the authorised document.
+TEST_F(NFCeFixture, AutorizadaSaiNaImpressoraDeCupomComoDANFCe)
+{
+    ImpressoraRede impressoraRede;
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = :P0 WHERE NOME = 'CAIXA01'"),
-             {QStringLiteral("TCP:127.0.0.1:%1").arg(impressoraRede.port())});
+             {impressoraRede.porta()});
     recarregarSessao();
     responderAutorizacao(respostaAutorizacao(104, "Lote processado",
                                              protNFe(chave(), 100, "Autorizado o uso da NF-e", "135250000000017")));
@@ -169,18 +197,35 @@ TEST_F(NFCeFixture, AutorizadaSaiNaImpressoraDeCupomComoDANFCe)
     QString chaveFormatada = chave();
     for (int i = 40; i > 0; i -= 4)
         chaveFormatada.insert(i, QLatin1Char(' '));
-    for (int i = 0; i < 300; ++i) {
-        {
-            QMutexLocker l(&m);
-            if (recebido.endsWith("\x1B" "d\x03"))
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    QMutexLocker l(&m);
+    const QByteArray recebido = impressoraRede.recebidoAte(kAvancoFinal);
     EXPECT_TRUE(recebido.contains("135250000000017")) << recebido.toStdString(); // the protocol
     EXPECT_TRUE(recebido.contains(chaveFormatada.toLatin1())) << recebido.toStdString();
-    EXPECT_TRUE(recebido.endsWith("\x1B" "d\x03")); // the feed after the printout
+    EXPECT_TRUE(recebido.endsWith(kAvancoFinal));
+}
+
+// On a file port the DANFCe stays whole, followed by its feed: every byte the same DANFCe sends to a
+// network printer.
+TEST_F(NFCeFixture, AutorizadaFicaInteiraNaPortaDeArquivo)
+{
+    responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                             protNFe(chave(), 100, "Autorizado o uso da NF-e", "135250000000017")));
+    servico = std::make_unique<pos::TNFCeService>(*pdv);
+    servico->OnNFCeError = [this](pos::TNFCeService&, const QString& texto) { erros << texto; };
+    ASSERT_TRUE(servico->NFCeEnviar(info())) << erros.join(QLatin1Char('\n')).toStdString();
+    QFile arquivo(portaImpressora());
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray impresso = arquivo.readAll();
+
+    ImpressoraRede impressoraRede;
+    devices::TFiscalPosPrinter& impressora = pdv->FiscalPosPrinter1();
+    impressora.Desativar();
+    impressora.SetPorta(impressoraRede.porta());
+    servico->ImprimirDANFCe(true);
+    const QByteArray recebido = impressoraRede.recebidoAte(kAvancoFinal);
+    EXPECT_GT(recebido.size(), kAvancoFinal.size());
+    EXPECT_EQ(impresso.size(), recebido.size());
+    EXPECT_TRUE(impresso == recebido);
+    EXPECT_TRUE(impresso.contains("135250000000017"));
 }
 
 TEST_F(NFCeFixture, DenegadaGuardaXMLComProtocoloELogaChave)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace tolv::test {
 namespace {
@@ -255,6 +256,32 @@ TEST_F(FrmPDVTest, ShiftIListsTheSalesOfTheOperatorsOpenShift)
     EXPECT_EQ(avisos().size(), 1) << avisos().join(QLatin1Char('\n')).toStdString(); // the list alone
     ASSERT_EQ(recibos.size(), 1);
     EXPECT_TRUE(recibos[0].contains(QStringLiteral("COMPROVANTE DE VENDA: 000300"))) << recibos[0].toStdString();
+}
+
+// The button "Reimprimir NFCe" opens the list Shift+I opens; the minimise button minimises the
+// whole program, not only the sale screen.
+TEST_F(FrmPDVTest, TheReprintButtonOpensTheSalesListAndMinimiseMinimisesTheProgram)
+{
+    invoices::TdmNFe dmNFe;
+    QStringList titulos;
+    for (int vez = 0; vez < 2; ++vez)
+        presenter.answerDialog([&titulos](QDialog& d) {
+            titulos << dynamic_cast<pos::TFrmManutencaoNFCePDV&>(d).lblTitulo->text();
+            return int(QDialog::Rejected);
+        });
+    w<QPushButton>("btnCaixa")->click();
+    ASSERT_TRUE(w<QPushButton>("btnReimprimir")->isVisible());
+    EXPECT_TRUE(w<QPushButton>("btnReimprimir")->isEnabled());
+    w<QPushButton>("btnReimprimir")->click();
+    EXPECT_FALSE(w<QWidget>("pnlCaixa")->isVisible());
+    tecla(Qt::Key_I, Qt::ShiftModifier);
+    EXPECT_EQ(titulos, QStringList(2, QStringLiteral("Vendas Emitidas (PDV)")));
+
+    QWidget principal;
+    principal.show();
+    w<QToolButton>("btnMinimizar")->click();
+    EXPECT_TRUE(principal.isMinimized());
+    EXPECT_TRUE(tela->isMinimized());
 }
 
 } // namespace

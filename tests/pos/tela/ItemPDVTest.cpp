@@ -4,6 +4,8 @@
 // closed.
 #include "pos/tela/TelaPDVFixture.h"
 
+#include "app/principal/RegistroTelas.h"
+
 #include "platform/ui/DataSet.h"
 #include "pos/dialogos/DialogosItem.h"
 #include "pos/dialogos/FrmPesqProdutoAvancado.h"
@@ -65,17 +67,64 @@ TEST_F(ItemPDVTest, ProductFieldTakesQuantityAndPriceBeforeTheCode)
     vender(QStringLiteral("PAO"));
     vender(QStringLiteral("PAO"));
 
-    digitar(QStringLiteral("2"));
-    tecla(Qt::Key_Asterisk);
-    digitar(QStringLiteral("7891000100103"));
-    EXPECT_EQ(texto("EditQtde"), QStringLiteral("1")) << "a scanned code sells one";
-    EXPECT_EQ(texto("lblQtde"), QStringLiteral("1"));
-    tecla(Qt::Key_Return);
-
-    EXPECT_EQ(itens(codigo), (QStringList{"1|PAO|3|0.5", "2|PAO|1|9.9", "3|PAO|1|0.5", "4|CAFE|1|100"}));
-    EXPECT_EQ(texto("lblValorTotal"), QStringLiteral("R$ 111,90"));
+    EXPECT_EQ(itens(codigo), (QStringList{"1|PAO|3|0.5", "2|PAO|1|9.9", "3|PAO|1|0.5"}));
+    EXPECT_EQ(texto("lblValorTotal"), QStringLiteral("R$ 11,90"));
     EXPECT_EQ(texto("EditQtde"), QStringLiteral("1"));
     EXPECT_EQ(texto("EditValorVenda"), QString());
+}
+
+// A scanned EAN-13 keeps the quantity typed with "*" for it; the next code, and a code scanned
+// after "-" dropped the typed quantity, sell one.
+TEST_F(ItemPDVTest, AScannedCodeTakesTheQuantityTypedForItAndOnlyThatOne)
+{
+    struct Caso
+    {
+        QString digitada; // typed and then "*" before the code; empty: none
+        bool menos;       // "-" pressed after it
+        QString quantidade;
+    };
+    const QList<Caso> casos = {{QStringLiteral("2"), false, QStringLiteral("2")},
+                               {QString(), false, QStringLiteral("1")},
+                               {QStringLiteral("3"), false, QStringLiteral("3")},
+                               {QStringLiteral("4"), true, QStringLiteral("1")}};
+    abrir();
+    QStringList esperados;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.digitada.toStdString());
+        if (!caso.digitada.isEmpty()) {
+            digitar(caso.digitada);
+            tecla(Qt::Key_Asterisk);
+        }
+        if (caso.menos)
+            tecla(Qt::Key_Minus);
+        digitar(QStringLiteral("7891000100103"));
+        EXPECT_EQ(texto("EditQtde"), caso.quantidade);
+        EXPECT_EQ(texto("lblQtde"), caso.quantidade);
+        tecla(Qt::Key_Return);
+        esperados << QStringLiteral("%1|CAFE|%2|100").arg(esperados.size() + 1).arg(caso.quantidade);
+    }
+    EXPECT_EQ(itens(codigo), esperados);
+    EXPECT_EQ(saldo(300), QStringLiteral("13"));
+}
+
+// A reference typed with Shift stays text: Shift+A, C, D, I, L and R are commands only while the
+// product field is empty.
+TEST_F(ItemPDVTest, ShiftLettersAreTextInAFieldThatHoldsTextAndCommandsInAnEmptyOne)
+{
+    app::RegistroTelas().Limpar(); // a command that ran would say its screen is missing
+    abrir();
+    vender(QStringLiteral("PAO")); // Shift+D has an item to discount
+    presenter.clear();
+    digitar(QStringLiteral("X"));
+    for (const int letra : {Qt::Key_A, Qt::Key_C, Qt::Key_D, Qt::Key_I, Qt::Key_L, Qt::Key_R})
+        tecla(letra, Qt::ShiftModifier);
+    EXPECT_EQ(campo()->text(), QStringLiteral("XACDILR"));
+    EXPECT_TRUE(presenter.shown().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+
+    campo()->clear();
+    tecla(Qt::Key_R, Qt::ShiftModifier);
+    EXPECT_EQ(campo()->text(), QString());
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Aviso|Tela não disponível: TFrmContaReceber.")});
 }
 
 TEST_F(ItemPDVTest, LiveSearchListsOnlyProductsInStockWhenNegativeStockIsRefused)
