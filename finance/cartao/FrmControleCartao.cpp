@@ -170,12 +170,16 @@ void TFrmControleCartao::MarcarTodas()
 bool TFrmControleCartao::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
     // A click on a row's box ticks or unticks that row alone, keeping the others.
+    // Its release is the box's too, so the grid never turns it into a single choice.
+    const QEvent::Type tipo = AEvento->type();
     if (grdCartao && AObjeto == grdCartao->viewport()
-        && (AEvento->type() == QEvent::MouseButtonPress || AEvento->type() == QEvent::MouseButtonDblClick)) {
+        && (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonDblClick
+            || tipo == QEvent::MouseButtonRelease)) {
         auto* clique = static_cast<QMouseEvent*>(AEvento);
         const QModelIndex indice = grdCartao->indexAt(clique->position().toPoint());
         if (clique->button() == Qt::LeftButton && indice.isValid() && indice.column() == 0) {
-            MarcarLinha(indice.row());
+            if (tipo != QEvent::MouseButtonRelease)
+                MarcarLinha(indice.row());
             return true;
         }
     }

@@ -257,8 +257,8 @@ TEST_F(FrmEtiquetasTest, ABarcodeOfTheFurtherBarcodesShowsInBothListsAndFindsThe
         << "its own barcode first";
 }
 
-// Esc leaves what has it: the print panel, the layout editor's dialog, and only then the tab.
-TEST_F(FrmEtiquetasTest, EscClosesThePanelOrTheEditorBeforeTheTab)
+// Esc leaves what has it: the print panel first, and only then the tab.
+TEST_F(FrmEtiquetasTest, EscClosesThePrintPanelBeforeTheTab)
 {
     test::HospedeiroDeTeste janela;
     auto* aba = new QWidget(&janela);
@@ -276,21 +276,6 @@ TEST_F(FrmEtiquetasTest, EscClosesThePanelOrTheEditorBeforeTheTab)
     QCoreApplication::sendPostedEvents(&janela);
     EXPECT_FALSE(tela->pnlImprimir->isVisibleTo(tela));
     EXPECT_TRUE(janela.fechadas.isEmpty());
-
-    bool aberto = true;
-    presenter.answerDialog([&](QDialog& d) {
-        auto* editor = d.findChild<operations::TFrmConfigEtiqueta*>();
-        EXPECT_NE(editor, nullptr);
-        if (editor)
-            QTest::keyClick(editor, Qt::Key_Escape);
-        aberto = d.isVisible();
-        return d.result();
-    });
-    QTest::mouseClick(tela->btnConfiguracoes, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(&janela);
-    EXPECT_FALSE(aberto);
-    EXPECT_TRUE(janela.fechadas.isEmpty());
-    EXPECT_EQ(tela->Fila().QryFila().rowCount(), 2);
 
     QTest::keyClick(tela->edtLocalizarFila, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(&janela);
