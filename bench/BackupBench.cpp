@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ namespace {
 
 using namespace tolv;
 
-constexpr int kVendas = 1000;
+const int kVendas = bench::tamanho(1000);
 constexpr int kItensPorVenda = 100;
 
 struct BancoDeVendas

@@ -29,6 +29,7 @@ void BM_BaixarCompra500Itens(benchmark::State& state)
     p.database = QDir(dir.path()).filePath(QStringLiteral("BAIXA.FDB"));
     app::TdmConexao modulo;
     modulo.AssumirConexao(app::TCriadorBanco::CriarBanco(p));
+    modulo.TornarAtual();
     db::Database& banco = modulo.DBConexao();
     bench::executar(banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CONF_ESTOQUENEGATIVO) "
                                           "VALUES (1, 'LOJA', 'NAO')"));
@@ -47,8 +48,10 @@ void BM_BaixarCompra500Itens(benchmark::State& state)
     for (auto _ : state) {
         const auto postado = lancamento.AtualizarEstoqueEntrada(1, TOperacaoEstoqueCompra::Fechamento, 1, QStringLiteral("Bench"));
         state.PauseTiming();
-        if (postado != TResultadoEstoqueCompra::Atualizado)
+        if (postado != TResultadoEstoqueCompra::Atualizado) {
             state.SkipWithError("the purchase was not posted");
+            break;
+        }
         lancamento.AtualizarEstoqueEntrada(1, TOperacaoEstoqueCompra::Estorno, 1, QStringLiteral("Bench"));
         state.ResumeTiming();
     }

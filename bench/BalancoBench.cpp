@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -23,8 +24,8 @@ namespace {
 using namespace tolv;
 using masterdata::TBalancoEstoque;
 
-constexpr int Produtos = 20000;
-constexpr int Contados = 5000;
+const int Produtos = bench::tamanho(20000);
+const int Contados = bench::tamanho(5000);
 
 using bench::executar;
 
@@ -43,6 +44,7 @@ void BM_BalancoCompletoFinalizar(benchmark::State& state)
                                         "I = I + 1; END END")
                                  .arg(Produtos));
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
     }
     db::Database& banco = modulo.DBConexao();
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);

@@ -15,6 +15,7 @@
 #include "platform/ui/DataSet.h"
 
 #include "AplicacaoTelas.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -26,7 +27,7 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Clientes = 50000;
+const int Clientes = bench::tamanho(50000);
 
 using bench::garantirAplicacao;
 
@@ -57,6 +58,7 @@ struct BancoClientes
         }
         t.commit();
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
     }
 };
 
@@ -69,8 +71,10 @@ void BM_CadastroClientesAbrir(benchmark::State& state)
         frm.show(); // creation, the first list and the show (the "CONSUMIDOR FINAL" check)
         const int naGrade = frm.JvDBGrid1->model()->rowCount();
         state.PauseTiming();
-        if (naGrade == 0 || frm.QryCadastro.rowCount() != Clientes)
+        if (naGrade == 0 || frm.QryCadastro.rowCount() != Clientes) {
             state.SkipWithError("the register does not reach every customer");
+            break;
+        }
         state.counters["na_grade"] = naGrade;
         state.ResumeTiming();
     }
@@ -87,8 +91,10 @@ void BM_CadastroClientesPesquisar(benchmark::State& state)
         frm.EditPesq->setText(QStringLiteral("SILVA"));
         const int naGrade = frm.JvDBGrid1->model()->rowCount();
         state.PauseTiming();
-        if (naGrade == 0 || frm.QryCadastro.rowCount() != Clientes / 10)
+        if (naGrade == 0 || frm.QryCadastro.rowCount() != Clientes / 10) {
             state.SkipWithError("the search does not reach every SILVA");
+            break;
+        }
         state.counters["na_grade"] = naGrade;
         frm.EditPesq->clear();
         state.ResumeTiming();

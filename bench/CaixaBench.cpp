@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "bench/Tamanho.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,8 +21,8 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Linhas = 5000;
-constexpr int Vendas = 300;
+const int Linhas = bench::tamanho(5000);
+const int Vendas = bench::tamanho(300);
 
 struct BancoCaixa
 {

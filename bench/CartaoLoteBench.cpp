@@ -9,6 +9,7 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,7 +20,7 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Parcelas = 1000;
+const int Parcelas = bench::tamanho(1000);
 
 using bench::executar;
 
@@ -39,6 +40,7 @@ void BM_CartaoBaixaLote(benchmark::State& state)
                                         "DATE '2026-12-01', 100, 2, 'CARTAO CREDITO', 'NAO'); I = I + 1; END END")
                                  .arg(Parcelas));
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
     }
     db::Database& banco = modulo.DBConexao();
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);

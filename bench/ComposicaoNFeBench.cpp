@@ -19,6 +19,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 #include "platform/toolkit/FusoHorario.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,7 +31,7 @@ namespace {
 using namespace tolv;
 using bench::executar;
 
-constexpr int ItensVenda = 500;
+const int ItensVenda = bench::tamanho(500);
 
 struct VendaNFe
 {
@@ -71,6 +72,7 @@ struct VendaNFe
                      "7, 7); I = I + 1; END END")
                      .arg(ItensVenda));
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
 
         fiscal::TConfiguracoesNFe& cfg = nfe.Configuracoes();

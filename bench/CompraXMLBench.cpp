@@ -59,6 +59,7 @@ void BM_ImportarCompraXML500Itens(benchmark::State& state)
     p.database = QDir(dir.path()).filePath(QStringLiteral("COMPRA.FDB"));
     app::TdmConexao modulo;
     modulo.AssumirConexao(app::TCriadorBanco::CriarBanco(p));
+    modulo.TornarAtual();
     db::Database& banco = modulo.DBConexao();
     executar(banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'LOJA', "
                                    "'09.876.543/0001-41')"));
@@ -80,8 +81,10 @@ void BM_ImportarCompraXML500Itens(benchmark::State& state)
     for (auto _ : state) {
         compra = importacao.ImportarXMLArquivo(arquivo);
         state.PauseTiming();
-        if (compra == 0)
+        if (compra == 0) {
             state.SkipWithError("the import wrote no purchase");
+            break;
+        }
         executar(banco, QStringLiteral("DELETE FROM FIN_CTAPAGAR"));
         executar(banco, QStringLiteral("DELETE FROM COMPRAS"));
         state.ResumeTiming();

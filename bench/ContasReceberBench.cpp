@@ -14,6 +14,7 @@
 #include "platform/ui/DataGrid.h"
 
 #include "AplicacaoTelas.h"
+#include "bench/Tamanho.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -26,9 +27,9 @@ namespace {
 using namespace tolv;
 using bench::garantirAplicacao;
 
-constexpr int Clientes = 2000;
-constexpr int Titulos = 50000;
-constexpr int Vendas = 10000; // two items each
+const int Clientes = bench::tamanho(2000);
+const int Titulos = bench::tamanho(50000);
+const int Vendas = bench::tamanho(10000); // two items each
 
 using bench::executar;
 
@@ -73,6 +74,7 @@ struct BancoTitulos
                      .arg(Vendas)
                      .arg(Clientes));
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
         ok = app::SessaoEmpresa().DadosEmpresa().EMPRESA == 1;
     }
@@ -91,8 +93,10 @@ void BM_ContasReceberAbrirTodos(benchmark::State& state)
         frm.show(); // the customer list and every customer's open titles
         const int naGrade = frm.grdCarteira->model()->rowCount();
         state.PauseTiming();
-        if (naGrade == 0 || frm.cbPessoa->count() != Clientes + 1)
+        if (naGrade == 0 || frm.cbPessoa->count() != Clientes + 1) {
             state.SkipWithError("the tab does not list the customers and their titles");
+            break;
+        }
         state.counters["na_grade"] = naGrade;
         state.ResumeTiming();
     }
@@ -115,8 +119,10 @@ void BM_ContasReceberEscolherCliente(benchmark::State& state)
         frm.EscolherPessoa(cliente);
         state.PauseTiming();
         // 25 titles: 5 settled, 3 of the rest a card's; 5 sales of two items
-        if (frm.QryCarteira.rowCount() != 17 || frm.QryHistorico.rowCount() != 5 || frm.QryProdutos.rowCount() != 10)
+        if (frm.QryCarteira.rowCount() != 17 || frm.QryHistorico.rowCount() != 5 || frm.QryProdutos.rowCount() != 10) {
             state.SkipWithError("a page does not hold the customer's rows");
+            break;
+        }
         state.ResumeTiming();
     }
 }

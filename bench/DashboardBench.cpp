@@ -19,6 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/AutoPresenter.h"
+#include "bench/Tamanho.h"
 
 #include <QDate>
 #include <QDir>
@@ -35,9 +36,9 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Vendas = 200000;
+const int Vendas = bench::tamanho(200000);
 constexpr int ItensPorVenda = 5;
-constexpr int Produtos = 5000;
+const int Produtos = bench::tamanho(5000);
 
 using bench::executar;
 
@@ -101,7 +102,7 @@ QString arquivoDoBanco()
     if (pasta.isEmpty())
         pasta = QDir::tempPath();
     return QDir(pasta).filePath(
-        QStringLiteral("tolv_bench_painel_%1_v1.fdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        bench::nomeDoCache(QStringLiteral("tolv_bench_painel_%1_v1.fdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))));
 }
 
 // The fixture's database, built when the cache has none for today (written under a temporary name
@@ -153,6 +154,7 @@ void BM_DashboardGeraDados(benchmark::State& state)
             return;
         }
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
     }
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);
     if (app::SessaoEmpresa().DadosEmpresa().EMPRESA != 1) {

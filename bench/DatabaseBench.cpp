@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@ namespace {
 
 using namespace tolv::db;
 
-constexpr int kRows = 100000;
+const int kRows = tolv::bench::tamanho(100000);
 
 std::unique_ptr<Database> freshDatabase(const QTemporaryDir& dir, const QString& name)
 {

@@ -15,6 +15,7 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/ui/AutoPresenter.h"
+#include "bench/Tamanho.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,8 +29,8 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Vendas = 100000;
-constexpr int Compras = 10000;
+const int Vendas = bench::tamanho(100000);
+const int Compras = bench::tamanho(10000);
 const QDate Referencia(2026, 6, 15);
 
 void preencher(db::Database& banco)
@@ -57,7 +58,7 @@ std::unique_ptr<db::Database> abrirBanco()
     if (pasta.isEmpty())
         pasta = QDir::tempPath();
     db::ConnectionParams p;
-    p.database = QDir(pasta).filePath(QStringLiteral("tolv_bench_demonstrativos_v1.fdb"));
+    p.database = QDir(pasta).filePath(bench::nomeDoCache(QStringLiteral("tolv_bench_demonstrativos_v1.fdb")));
     if (!QFile::exists(p.database)) {
         db::ConnectionParams temporario = p;
         temporario.database = p.database + QStringLiteral(".montando");
@@ -105,6 +106,7 @@ void BM_FrmDemonstrativosAtualizar(benchmark::State& state)
             return;
         }
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
     }
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);
     finance::TFrmDemonstrativos tela;

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -22,7 +23,7 @@ using masterdata::TMovimentacaoEstoque;
 using masterdata::TSubtipoMovimento;
 using masterdata::TTipoMovimento;
 
-constexpr int Movimentos = 10000;
+const int Movimentos = bench::tamanho(10000);
 
 std::unique_ptr<db::Database> bancoComProdutos(const QTemporaryDir& dir, int produtos)
 {

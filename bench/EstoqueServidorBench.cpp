@@ -11,6 +11,7 @@
 #ifdef TOLV_TERMINAL_TESTE
 #include "support/AppDatabase.h"
 #endif
+#include "bench/Tamanho.h"
 
 #include <QProcess>
 #include <QUuid>
@@ -24,7 +25,7 @@ namespace {
 
 using namespace tolv;
 
-constexpr int MovimentosPorTerminal = 500;
+const int MovimentosPorTerminal = bench::tamanho(500);
 
 void BM_EstoqueServidorTerminais(benchmark::State& state)
 {

@@ -21,6 +21,7 @@
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/venda/VendaPDV.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Produtos = 100000;
+const int Produtos = bench::tamanho(100000);
 
 using bench::executar;
 
@@ -81,6 +82,7 @@ struct Loja
             db::Query(*banco, s, QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(indice))).execute();
         s.commit();
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
         app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
         app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
@@ -142,10 +144,12 @@ void BM_AdicionarItemVendaDe100(benchmark::State& state)
     }
     for (int i = 1; i <= 100; ++i)
         venda.AdicionarItem(QStringLiteral("R%1").arg(i * 7));
-    int i = 1000;
+    int i = 700; // R701 on: past the sale's items (R7 to R700)
     for (auto _ : state) {
-        if (!venda.AdicionarItem(QStringLiteral("R%1").arg(++i)))
+        if (!venda.AdicionarItem(QStringLiteral("R%1").arg(++i))) {
             state.SkipWithError("item refused");
+            break;
+        }
         state.PauseTiming();
         venda.CancelarItem(venda.ItemID()); // back to 100 items
         state.ResumeTiming();

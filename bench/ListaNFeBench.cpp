@@ -8,6 +8,7 @@
 #include "invoices/lista/FiltroListaNotas.h"
 #include "invoices/lista/ListaNFe.h"
 #include "platform/db/ConnectionParams.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,8 +18,8 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Vendas = 100000;
-constexpr int Clientes = 2000;
+const int Vendas = bench::tamanho(100000);
+const int Clientes = bench::tamanho(2000);
 
 struct BancoNotas
 {

@@ -18,6 +18,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -29,8 +30,8 @@ namespace {
 using namespace tolv;
 using bench::executar;
 
-constexpr int Produtos = 100000;
-constexpr int ItensNFe = 200;
+const int Produtos = bench::tamanho(100000);
+const int ItensNFe = bench::tamanho(200);
 
 struct LojaNFe
 {
@@ -73,6 +74,7 @@ struct LojaNFe
             db::Query(*banco, s, QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(indice))).execute();
         s.commit();
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
         app::SessaoUsuario().IniciarSessao(1, QStringLiteral("Usuário"), QStringLiteral("u"), 1);
 

@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,7 +20,7 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Produtos = 100000;
+const int Produtos = bench::tamanho(100000);
 
 // Descriptions from a few thousand distinct words, so a four-letter prefix matches some tens of rows.
 QString descricao(int c)

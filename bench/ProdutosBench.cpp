@@ -17,6 +17,7 @@
 #include "platform/ui/DataSet.h"
 
 #include "AplicacaoTelas.h"
+#include "bench/Tamanho.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -27,9 +28,9 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Produtos = 100000;
-constexpr int Linhas = 150000;     // one per barcode
-constexpr int LinhasParaf = 10000; // every twentieth product, each with two barcodes
+const int Produtos = bench::tamanho(100000);
+const int Linhas = Produtos + Produtos / 2;  // one per barcode
+const int LinhasParaf = Produtos / 20 * 2; // every twentieth product, each with two barcodes
 
 using bench::garantirAplicacao;
 
@@ -60,6 +61,7 @@ struct Base
             t);
         t.commit();
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
     }
 };
@@ -80,8 +82,10 @@ void BM_CadastroProdutosAbrir(benchmark::State& state)
         frm.show();
         const int naGrade = frm.JvDBGrid1->model()->rowCount();
         state.PauseTiming();
-        if (naGrade == 0 || (!conferido && frm.QryCadastro.rowCount() != Linhas))
+        if (naGrade == 0 || (!conferido && frm.QryCadastro.rowCount() != Linhas)) {
             state.SkipWithError("the register does not reach every product");
+            break;
+        }
         conferido = true;
         state.counters["na_grade"] = naGrade;
         state.ResumeTiming();
@@ -99,8 +103,10 @@ void BM_CadastroProdutosPesquisaParaf(benchmark::State& state)
         frm.EditPesq->setText(QStringLiteral("PARAF"));
         const int naGrade = frm.JvDBGrid1->model()->rowCount();
         state.PauseTiming();
-        if (naGrade == 0 || (!conferido && frm.QryCadastro.rowCount() != LinhasParaf))
+        if (naGrade == 0 || (!conferido && frm.QryCadastro.rowCount() != LinhasParaf)) {
             state.SkipWithError("the search does not reach every screw");
+            break;
+        }
         conferido = true;
         state.counters["na_grade"] = naGrade;
         frm.EditPesq->clear();

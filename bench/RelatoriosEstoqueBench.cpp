@@ -21,6 +21,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/AutoPresenter.h"
+#include "bench/Tamanho.h"
 
 #include <QDate>
 #include <QDir>
@@ -33,8 +34,8 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Produtos = 20000;
-constexpr int Movimentos = 1000000;
+const int Produtos = bench::tamanho(20000);
+const int Movimentos = bench::tamanho(1000000);
 
 using bench::executar;
 
@@ -85,7 +86,7 @@ QString arquivoDoBanco()
     if (pasta.isEmpty())
         pasta = QDir::tempPath();
     return QDir(pasta).filePath(
-        QStringLiteral("tolv_bench_estoque_%1_v2.fdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        bench::nomeDoCache(QStringLiteral("tolv_bench_estoque_%1_v2.fdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))));
 }
 
 std::unique_ptr<db::Database> abrirBanco(double& segundosMontagem, double& segundosCarga)

@@ -96,6 +96,7 @@ struct LojaNFCe
                                 "'PRODUTO ' || :I, '10063021', 5102, 'UN', 2, 2.5, 0, 18, 5, 0.9); I = I + 1; END END")
                      .arg(Itens));
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
         app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
         app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);

@@ -94,6 +94,7 @@ struct LojaNFe
                                 "'PRODUTO ' || :I, 0, 0, 102, 99, '7891000315507', 'SIM', 1000000); I = I + 1; END END")
                      .arg(Itens));
         modulo.AssumirConexao(std::move(banco));
+        modulo.TornarAtual();
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
         app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
         app::SessaoUsuario().IniciarSessao(1, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);

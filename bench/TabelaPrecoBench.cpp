@@ -12,6 +12,7 @@
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
+#include "bench/Tamanho.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +28,7 @@ namespace {
 
 using namespace tolv;
 
-constexpr int Produtos = 100000;
+const int Produtos = bench::tamanho(100000);
 
 using bench::executar;
 

@@ -99,6 +99,11 @@ TdmConexao* TdmConexao::Atual()
     return moduloAtual;
 }
 
+void TdmConexao::TornarAtual()
+{
+    moduloAtual = this;
+}
+
 TdmConexao& dmConexao()
 {
     if (!moduloAtual)

@@ -41,6 +41,9 @@ public:
 
     // The process-wide module, or nullptr.
     static TdmConexao* Atual();
+    // Makes this module the process-wide one (the first one made is, until it goes): for a process
+    // holding several, as the benchmarks do.
+    void TornarAtual();
 
     // Attaches to the database (a previous connection is closed first). Raises DatabaseError.
     void Conectar(const db::ConnectionParams& AParametros);

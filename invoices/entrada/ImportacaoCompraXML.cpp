@@ -8,6 +8,7 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/ItemCompraXML.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
@@ -16,8 +17,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/Presenter.h"
 
+#include <QBuffer>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -63,13 +64,6 @@ void passo(const QString& ALog, const QString& AMostrado, F&& AEscrita)
     }
 }
 
-QString semPontuacao(QString ATexto, const QString& ACaracteres)
-{
-    for (const QChar c : ACaracteres)
-        ATexto.remove(c);
-    return ATexto;
-}
-
 } // namespace
 
 TImportacaoCompraXML::TImportacaoCompraXML(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe)
@@ -86,12 +80,18 @@ void TImportacaoCompraXML::Logar(const QString& ALinha)
 bool TImportacaoCompraXML::CarregarDocumento(const QString& ACaminho, const QString& AErro)
 {
     FFiscalNFe.NotasFiscais().Clear();
+    QByteArray bytes;
     try {
-        // The document list takes the documents out of the file and would pass over a DOCTYPE
+        if (const auto recusa = TConferenciaNFeFornecedor::LerArquivo(ACaminho, bytes)) {
+            mostrar(recusa->Icone, recusa->Mensagem);
+            return false;
+        }
+        // The document list takes the documents out of the text and would pass over a DOCTYPE
         // ahead of them; outside XML carrying one is refused whole.
-        QFile arquivo(ACaminho);
-        if (arquivo.open(QIODevice::ReadOnly) && !arquivo.readAll().contains("<!DOCTYPE")
-            && FFiscalNFe.NotasFiscais().LoadFromFile(ACaminho) && FFiscalNFe.NotasFiscais().Count() > 0)
+        QBuffer texto(&bytes);
+        texto.open(QIODevice::ReadOnly);
+        if (!bytes.contains("<!DOCTYPE") && FFiscalNFe.NotasFiscais().LoadFromStream(texto)
+            && FFiscalNFe.NotasFiscais().Count() > 0)
             return true;
     } catch (const std::exception&) {
     }
@@ -99,34 +99,14 @@ bool TImportacaoCompraXML::CarregarDocumento(const QString& ACaminho, const QStr
     throw core::Error(AErro);
 }
 
-bool TImportacaoCompraXML::DestinatarioConfere(const fiscal::TNFe& ANFe)
+bool TImportacaoCompraXML::DocumentoAceito(TRoteiroEntrada ARoteiro)
 {
-    try {
-        const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
-        const QString cnpjXml = semPontuacao(ANFe.Dest.CNPJCPF.trimmed(), QStringLiteral("./-"));
-        const QString ieXml = semPontuacao(ANFe.Dest.IE.trimmed(), QStringLiteral(".-"));
-        const QString cnpjEmpresa = semPontuacao(empresa.CNPJ.trimmed(), QStringLiteral("./-"));
-        const QString ieEmpresa = semPontuacao(empresa.INSC_ESTADUAL.trimmed(), QStringLiteral(".-"));
-        if (cnpjXml != cnpjEmpresa) {
-            mostrar(ui::MessageIcon::Error,
-                    QStringLiteral("CNPJ do destinatário no XML não corresponde ao CNPJ da empresa!\r\nCNPJ Empresa: ")
-                        + cnpjEmpresa + QStringLiteral("\r\nCNPJ XML: ") + cnpjXml
-                        + QStringLiteral("\r\nProcesso cancelado."));
-            return false;
-        }
-        if (!ieXml.isEmpty() && ieXml.toUpper() != QLatin1String("ISENTO") && ieXml != ieEmpresa) {
-            mostrar(ui::MessageIcon::Error,
-                    QStringLiteral("Inscrição Estadual do destinatário no XML não corresponde à IE da empresa!\r\nIE "
-                                   "Empresa: ")
-                        + ieEmpresa + QStringLiteral("\r\nIE XML: ") + ieXml + QStringLiteral("\r\nProcesso cancelado."));
-            return false;
-        }
+    const auto recusa = TConferenciaNFeFornecedor::Conferir(FFiscalNFe.NotasFiscais().Items(0), ARoteiro);
+    if (!recusa)
         return true;
-    } catch (const std::exception& erro) {
-        logarErro(QStringLiteral("ERRO_VALIDACAO_CNPJ_IE"), QStringLiteral("Erro ao validar CNPJ/IE: ") + core::messageOf(erro));
-        mostrar(ui::MessageIcon::Error, QStringLiteral("Erro ao validar CNPJ/IE do destinatário: ") + core::messageOf(erro));
-        return false;
-    }
+    mostrar(recusa->Icone, recusa->Mensagem);
+    FFiscalNFe.NotasFiscais().Clear();
+    return false;
 }
 
 int TImportacaoCompraXML::TransportadoraPorCNPJ(db::Transaction& ATransacao, const QString& ACNPJ)
@@ -221,7 +201,7 @@ int TImportacaoCompraXML::InserirFornecedor()
     }
 }
 
-bool TImportacaoCompraXML::IdentificarFornecedor(const fiscal::TNFe& ANFe, TRoteiro ARoteiro)
+bool TImportacaoCompraXML::IdentificarFornecedor(const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro)
 {
     CarregarFornecedorXML(ANFe);
     if (FFornecedorRec.IDFornec < 1) {
@@ -237,7 +217,7 @@ bool TImportacaoCompraXML::IdentificarFornecedor(const fiscal::TNFe& ANFe, TRote
             CarregarFornecedorXML(ANFe);
     }
     if (FFornecedorRec.IDFornec < 1) {
-        mostrar(ARoteiro == TRoteiro::Arquivo ? ui::MessageIcon::Information : ui::MessageIcon::Warning,
+        mostrar(ARoteiro == TRoteiroEntrada::Arquivo ? ui::MessageIcon::Information : ui::MessageIcon::Warning,
                 QStringLiteral("Problema na indentificação do Fornecedor"));
         return false;
     }
@@ -260,9 +240,9 @@ bool TImportacaoCompraXML::NotaJaImportada(int AIDFornecedor, int ANota, int ASe
     return importada;
 }
 
-int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal::TNFe& ANFe, TRoteiro ARoteiro)
+int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro)
 {
-    const bool arquivo = ARoteiro == TRoteiro::Arquivo;
+    const bool arquivo = ARoteiro == TRoteiroEntrada::Arquivo;
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     const QString usuario = app::SessaoUsuario().NomeUsuario();
     const QDate hoje = QDate::currentDate();
@@ -400,14 +380,10 @@ int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal
 int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
 {
     FCompra = 0;
-    CarregarDocumento(AArquivo, QStringLiteral("Arquivo XML Inválido"));
-    const fiscal::TNFe& nfe = FFiscalNFe.NotasFiscais().Items(0).NFe();
-
-    if (nfe.infNFe.ID.left(3).toLower() != QLatin1String("nfe")) {
-        mostrar(ui::MessageIcon::Information, QStringLiteral("Arquivo não é uma NF-e. Processo cancelado."));
+    if (!CarregarDocumento(AArquivo, QStringLiteral("Arquivo XML Inválido")) || !DocumentoAceito(TRoteiroEntrada::Arquivo))
         return 0;
-    }
-    if (!DestinatarioConfere(nfe) || !IdentificarFornecedor(nfe, TRoteiro::Arquivo))
+    const fiscal::TNFe& nfe = FFiscalNFe.NotasFiscais().Items(0).NFe();
+    if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Arquivo))
         return 0;
     if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {
         mostrar(ui::MessageIcon::Warning, QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\""));
@@ -417,7 +393,7 @@ int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
     db::Transaction transacao(FBanco);
     transacao.start();
     try {
-        const int compra = GravarCompra(transacao, nfe, TRoteiro::Arquivo);
+        const int compra = GravarCompra(transacao, nfe, TRoteiroEntrada::Arquivo);
         passo(QStringLiteral("Erro ao atualizar o banco de dados: "), QStringLiteral("Erro ao atualizar o banco de dados: "),
               [&] { transacao.commit(); });
         FCompra = compra;
@@ -448,9 +424,11 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo)
     }
     Logar(QStringLiteral("Caminho do Arquivo: ") + caminho);
 
-    CarregarDocumento(caminho, QStringLiteral("Arquivo NF-e Inválido"));
+    if (!CarregarDocumento(caminho, QStringLiteral("Arquivo NF-e Inválido"))
+        || !DocumentoAceito(TRoteiroEntrada::Distribuicao))
+        return false;
     const fiscal::TNFe& nfe = FFiscalNFe.NotasFiscais().Items(0).NFe();
-    if (!IdentificarFornecedor(nfe, TRoteiro::Distribuicao)) {
+    if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Distribuicao)) {
         FFiscalNFe.NotasFiscais().Clear();
         return false;
     }
@@ -463,7 +441,7 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo)
     db::Transaction transacao(FBanco);
     try {
         transacao.start();
-        const int compra = GravarCompra(transacao, nfe, TRoteiro::Distribuicao);
+        const int compra = GravarCompra(transacao, nfe, TRoteiroEntrada::Distribuicao);
         transacao.commit();
         FCompra = compra;
         Logar(QStringLiteral("Transação confirmada com sucesso"));

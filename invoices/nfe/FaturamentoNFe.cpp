@@ -9,6 +9,7 @@
 #include "invoices/nfe/LinhaBanco.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
@@ -338,6 +339,45 @@ Currency TFaturamentoNFe::SomarParcelas(const QList<db::Row>& aParcelas)
     FValorParcelas = soma;
     FGerouParcelas = soma > 0;
     return soma;
+}
+
+namespace {
+
+bool AlterarVencimento(db::Database& aBanco, const QString& aSql, int aEmpresa, int aVenda, int aCodigo,
+                       const QDate& aVencimento)
+{
+    if (!aVencimento.isValid())
+        return false;
+    app::TTransacaoIniciada t(aBanco);
+    db::Query q(aBanco, *t, aSql);
+    q.setDate(QStringLiteral("VENCIMENTO"), aVencimento);
+    q.setDateTime(QStringLiteral("AGORA"), QDateTime::currentDateTime());
+    q.setInt(QStringLiteral("EMPRESA"), aEmpresa);
+    q.setInt(QStringLiteral("IDVENDA"), aVenda);
+    q.setInt(QStringLiteral("CODIGO"), aCodigo);
+    const bool alterada = q.execute() == 1;
+    t.Confirmar();
+    return alterada;
+}
+
+} // namespace
+
+bool TFaturamentoNFe::AlterarVencimentoReceber(int aVenda, int aCodigo, const QDate& aVencimento)
+{
+    return AlterarVencimento(FBanco,
+                             QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENCIMENTO, DATA_ATUALIZACAO = :AGORA "
+                                            "WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA AND CODIGO = :CODIGO AND "
+                                            "ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"),
+                             Empresa(), aVenda, aCodigo, aVencimento);
+}
+
+bool TFaturamentoNFe::AlterarVencimentoCartao(int aVenda, int aCodigo, const QDate& aVencimento)
+{
+    return AlterarVencimento(FBanco,
+                             QStringLiteral("UPDATE FIN_CARTAO SET VENCIMENTO = :VENCIMENTO, DATA_ATUALIZACAO = :AGORA "
+                                            "WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA AND CODIGO = :CODIGO AND "
+                                            "ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND QUITADO <> 'SIM'"),
+                             Empresa(), aVenda, aCodigo, aVencimento);
 }
 
 void TFaturamentoNFe::ExcluirParcelasReceber(int aVenda)

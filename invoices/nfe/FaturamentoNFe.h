@@ -9,6 +9,7 @@
 #include "platform/core/Currency.h"
 #include "platform/db/Rows.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -78,6 +79,13 @@ public:
     core::Currency SomarParcelas(const QList<db::Row>& aParcelas);
     core::Currency ValorParcelas() const { return FValorParcelas; }
     bool GerouParcelas() const { return FGerouParcelas; }
+
+    // The due date typed in the payment tab for one of the sale's receivables (CODIGO of
+    // FIN_CTARECEBER), or the credit date for one of its open card instalments (CODIGO of
+    // FIN_CARTAO). False, with nothing written, for a row that is not the sale's (nor open, for a
+    // card instalment) or an invalid date.
+    bool AlterarVencimentoReceber(int aVenda, int aCodigo, const QDate& aVencimento);
+    bool AlterarVencimentoCartao(int aVenda, int aCodigo, const QDate& aVencimento);
 
     // Deletes every receivable / card instalment of the sale.
     void ExcluirParcelasReceber(int aVenda);

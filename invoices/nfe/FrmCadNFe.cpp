@@ -24,7 +24,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -52,6 +54,14 @@ QTableWidgetItem* Celula(const QString& texto, bool editavel = false)
     if (editavel)
         flags |= Qt::ItemIsEditable;
     item->setFlags(flags);
+    return item;
+}
+
+// The editable date cell of a receivable or card instalment; the row's CODIGO goes with it.
+QTableWidgetItem* CelulaVencimento(const db::Row& aParcela)
+{
+    QTableWidgetItem* item = Celula(aParcela.value("VENCIMENTO").toDate().toString(QStringLiteral("dd/MM/yyyy")), true);
+    item->setData(Qt::UserRole, aParcela.value("CODIGO"));
     return item;
 }
 
@@ -98,12 +108,14 @@ TFrmCadNFe::TFrmCadNFe(QWidget* parent)
             LerMaisPesquisa(FUi->grdPesquisa->rowCount() - 1);
     });
     PrepararGrade(FUi->grdReceber, {QStringLiteral("Documento"), QStringLiteral("Vencimento"), QStringLiteral("Valor")});
-    FUi->grdReceber->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Due dates and card credit dates are typed in their cells (dd/mm/yyyy).
+    const auto edicaoData = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed;
+    FUi->grdReceber->setEditTriggers(edicaoData);
     PrepararGrade(FUi->grdGruposCartao, {QStringLiteral("Parcelas"), QStringLiteral("Forma"), QStringLiteral("Bandeira"),
                                          QStringLiteral("NSU"), QStringLiteral("Valor")});
     FUi->grdGruposCartao->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PrepararGrade(FUi->grdParcelasCartao, {QStringLiteral("Parcela"), QStringLiteral("Data Crédito"), QStringLiteral("Valor")});
-    FUi->grdParcelasCartao->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FUi->grdParcelasCartao->setEditTriggers(edicaoData);
 
     connect(FUi->btnProximo1, &QPushButton::clicked, this, [this] { Proximo1(); });
     connect(FUi->btnProximo2, &QPushButton::clicked, this, [this] { Proximo2(); });
@@ -122,6 +134,10 @@ TFrmCadNFe::TFrmCadNFe(QWidget* parent)
     connect(FUi->grdPesquisa, &QTableWidget::cellDoubleClicked, this, [this](int, int) { AdicionarProdutoSelecionado(); });
     connect(FUi->grdItens, &QTableWidget::cellChanged, this, [this](int linha, int coluna) { ItemAlterado(linha, coluna); });
     connect(FUi->grdGruposCartao, &QTableWidget::currentCellChanged, this, [this] { PreencherPagamento(); });
+    connect(FUi->grdReceber, &QTableWidget::cellChanged, this,
+            [this](int linha, int coluna) { VencimentoAlterado(FUi->grdReceber, linha, coluna); });
+    connect(FUi->grdParcelasCartao, &QTableWidget::cellChanged, this,
+            [this](int linha, int coluna) { VencimentoAlterado(FUi->grdParcelasCartao, linha, coluna); });
     connect(FUi->cbxFinalidade, &QComboBox::currentIndexChanged, this, [this] { MostrarChaveReferencia(); });
     connect(FUi->pgcItens, &QTabWidget::currentChanged, this, [this](int indice) {
         if (!FPreenchendo && FUi->pgcItens->widget(indice) == FUi->tsPagamento)
@@ -657,10 +673,11 @@ void TFrmCadNFe::PreencherPagamento()
             const QList<db::Row> parcelas = FFaturamento->ParcelasReceber(venda);
             FFaturamento->SomarParcelas(parcelas);
             QTableWidget* g = FUi->grdReceber;
+            const QSignalBlocker bloqueio(g);
             g->setRowCount(int(parcelas.size()));
             for (int l = 0; l < parcelas.size(); ++l) {
                 g->setItem(l, 0, Celula(parcelas[l].value("DOCUMENTO").toString()));
-                g->setItem(l, 1, Celula(parcelas[l].value("VENCIMENTO").toDate().toString(QStringLiteral("dd/MM/yyyy"))));
+                g->setItem(l, 1, CelulaVencimento(parcelas[l]));
                 g->setItem(l, 2, Celula(Dinheiro(parcelas[l].value("VALOR"))));
             }
         }
@@ -685,14 +702,36 @@ void TFrmCadNFe::PreencherPagamento()
                                  : FFaturamento->ParcelasCartao(venda, nfe::Texto(grupos[std::min(atual, int(grupos.size()) - 1)],
                                                                                   QStringLiteral("CARTAO_NSU")));
             QTableWidget* p = FUi->grdParcelasCartao;
+            const QSignalBlocker bloqueio(p);
             p->setRowCount(int(parcelas.size()));
             for (int l = 0; l < parcelas.size(); ++l) {
                 p->setItem(l, 0, Celula(parcelas[l].value("PARCELA").toString()));
-                p->setItem(l, 1, Celula(parcelas[l].value("VENCIMENTO").toDate().toString(QStringLiteral("dd/MM/yyyy"))));
+                p->setItem(l, 1, CelulaVencimento(parcelas[l]));
                 p->setItem(l, 2, Celula(Dinheiro(parcelas[l].value("VALOR"))));
             }
         }
     });
+}
+
+void TFrmCadNFe::VencimentoAlterado(QTableWidget* aGrade, int aLinha, int aColuna)
+{
+    QTableWidgetItem* item = aGrade->item(aLinha, aColuna);
+    if (aColuna != 1 || !item || !FEdicao->Salva())
+        return;
+    const QDate data = QDate::fromString(item->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const int codigo = item->data(Qt::UserRole).toInt();
+    const int venda = FEdicao->Codigo();
+    bool gravada = false;
+    Executar(QStringLiteral("Erro ao alterar o vencimento: "), [&] {
+        if (!data.isValid()) {
+            app::TSistemaMensagens::Avisar(QStringLiteral("Data inválida: informe a data no formato dd/mm/aaaa."));
+            return;
+        }
+        gravada = aGrade == FUi->grdReceber ? FFaturamento->AlterarVencimentoReceber(venda, codigo, data)
+                                            : FFaturamento->AlterarVencimentoCartao(venda, codigo, data);
+    });
+    if (!gravada) // the cell shows what is stored again
+        QTimer::singleShot(0, this, [this] { PreencherPagamento(); });
 }
 
 namespace {

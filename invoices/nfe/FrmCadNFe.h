@@ -97,6 +97,8 @@ private:
     void LerMaisPesquisa(int aLinha);
     void PreencherPagamento();
     void ItemAlterado(int aLinha, int aColuna);
+    // A due date or card credit date typed in its cell is stored; an invalid one is refused.
+    void VencimentoAlterado(QTableWidget* aGrade, int aLinha, int aColuna);
     void EstadoBotoes(bool aGravado);
     void MostrarChaveReferencia();
     void ImportarPedidoPesquisa();

@@ -436,10 +436,14 @@ TBalancoEstoque::TResultado TBalancoEstoque::AtualizarEstoqueBalanco(int AIDBala
                                          : QStringLiteral("O balanço %1 não está mais fechado.").arg(AIDBalanco));
     };
     TEstoqueController estoque(FBanco);
-    estoque.MovimentarEstoque(movimentos, fechar, [&](int AFeitos) {
-        if (AProgresso)
-            AProgresso(AFeitos, total);
-    });
+    try {
+        estoque.MovimentarEstoque(movimentos, fechar, [&](int AFeitos) {
+            if (AProgresso)
+                AProgresso(AFeitos, total);
+        });
+    } catch (const std::exception& erro) {
+        throw TErroPostagemBalanco(core::messageOf(erro));
+    }
     return TResultado::Ok;
 }
 

@@ -11,6 +11,8 @@
 // the balance at counting time, through TEstoqueController, together with the count's new status
 // in one transaction: all of it or, after an error, nothing. A closing sets each product to the
 // counted quantity (an adjustment); a reversal posts the difference back (an entry or an exit).
+#include "platform/core/Errors.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -53,6 +55,14 @@ struct TProdutoBalanco
 
 // Progress of a long operation: done so far, of the total.
 using TProgressoBalanco = std::function<void(int AFeitos, int ATotal)>;
+
+// A failure of the stock posting of a count (its movements and status change); its message is the
+// failure's own. The screen tells it from the other failures of closing and reversing.
+class TErroPostagemBalanco : public core::Error
+{
+public:
+    using core::Error::Error;
+};
 
 class TBalancoEstoque
 {
@@ -118,6 +128,7 @@ public:
     // difference back and opens the count again (closing date and time cleared). The status changes
     // in the movements' transaction, and only from the status the operation expects, so a count
     // closed or reversed meanwhile stops the whole posting. SemItens when the count has no item.
+    // A failure of the posting raises TErroPostagemBalanco.
     TResultado AtualizarEstoqueBalanco(int AIDBalanco, const QString& AOperacao, const QString& ADescricao,
                                        const TProgressoBalanco& AProgresso = {});
 

@@ -374,7 +374,10 @@ void TFrmBalancoEstoque::Progresso(int AFeitos, int ATotal)
 template <typename F>
 bool TFrmBalancoEstoque::Postar(const QString& AMensagemEspera, F&& APostagem, const QString& AMensagemFalha)
 {
+    // The posting's own failure is told as such and followed by AMensagemFalha, like a count
+    // without items; any other failure (the uncounted products, the count's header) by its kind.
     bool ok = false;
+    bool mostrarFalha = true;
     TSistemaMensagens::MsgEsperar(ProcessoEmAndamento, AMensagemEspera, true);
     try {
         const R resultado = APostagem([this](int AFeitos, int ATotal) { Progresso(AFeitos, ATotal); });
@@ -382,13 +385,21 @@ bool TFrmBalancoEstoque::Postar(const QString& AMensagemEspera, F&& APostagem, c
         if (resultado == R::SemItens)
             TSistemaMensagens::Atencao(QStringLiteral("Nenhum item encontrado no balanço!"), QStringLiteral("ATENÇÃO"));
         ok = resultado == R::Ok;
+    } catch (const TErroPostagemBalanco& erro) {
+        TSistemaMensagens::MsgEsperar({}, {}, false);
+        RegistrarErro(QStringLiteral("ATUALIZAR_ESTOQUE_BALANCO"), erro.message());
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao atualizar estoque do balanço: %1").arg(erro.message()),
+                                QStringLiteral("ERRO"));
     } catch (const std::exception& erro) {
         TSistemaMensagens::MsgEsperar({}, {}, false);
+        mostrarFalha = false;
+        const bool banco = app::ClassificarErro(erro) == app::TClasseErro::BancoDados;
         RegistrarErro(QStringLiteral("ATUALIZAR_ESTOQUE_BALANCO"), app::MensagemDoErro(erro));
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao atualizar estoque do balanço: %1").arg(app::MensagemDoErro(erro)),
+        TSistemaMensagens::Erro((banco ? QStringLiteral("Erro no banco de dados: ") : QStringLiteral("Erro inesperado: "))
+                                    + app::MensagemDoErro(erro),
                                 QStringLiteral("ERRO"));
     }
-    if (!ok)
+    if (!ok && mostrarFalha)
         TSistemaMensagens::Erro(AMensagemFalha, QStringLiteral("ERRO"));
     CarregarBalanco();
     return ok;

@@ -11,6 +11,9 @@ struct _xmlNode;
 
 namespace tolv::xml {
 
+// The largest text from outside the parser takes (10 MB).
+inline constexpr qsizetype TamanhoMaximoXml = 10 * 1024 * 1024;
+
 // Parses UTF-8 text as TFiscalXmlDocument::LoadFromXml does (no network, no DTD, no entity
 // expansion, DOCTYPE refused, a root element required); a failure raises EFiscalXmlException with
 // the library's message. The tree is freed with the last reference. Its names live in the

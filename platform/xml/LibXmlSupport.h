@@ -1,5 +1,7 @@
 #pragma once
 // libxml2 helpers of the node layer (not part of its interface; included by its sources only).
+#include "platform/xml/ArvoreXml.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -22,8 +24,8 @@ std::shared_ptr<xmlDoc> NovoDocumento();
 
 // Limits of a document from outside, checked in one linear pass before the parser sees it: the
 // parser's duplicate-attribute check grows with the square of a tag's attributes, so a crafted
-// document could otherwise hold the program for minutes. Every real NF-e fits them with room.
-inline constexpr qsizetype TamanhoMaximoXml = 10 * 1024 * 1024;
+// document could otherwise hold the program for minutes. Every real NF-e fits them with room
+// (the size bound, TamanhoMaximoXml, is public: callers check a file's size before reading it).
 inline constexpr int AtributosMaximosPorElemento = 64;
 // Raises EFiscalXmlException ("Documento XML maior que o limite de 10 MB." or "Documento XML com
 // mais de 64 atributos em um elemento.") when AXml passes a limit.

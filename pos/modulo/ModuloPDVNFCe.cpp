@@ -53,7 +53,7 @@ TComponentesNFCe::TComponentesNFCe()
 
     fiscal::TFiscalNFeDANFCeFortes& relatorio = FiscalNFeDANFCeFortes1;
     ConfigurarDANFCe(relatorio);
-    relatorio.Sistema = QStringLiteral("Tolv - PDV | NFC-e");
+    relatorio.Sistema = QStringLiteral("Tolv - PDV | NFC-e 4.0");
     relatorio.Site.clear();
     relatorio.MargemInferior = 0.8;
     relatorio.MargemSuperior = 0.8;
@@ -103,6 +103,8 @@ void TModuloPDV::SetCertificado()
 
     nfe.SSL().DescarregarCertificado();
     nfe.NotasFiscais().Clear();
+    if (auto* danfe = dynamic_cast<fiscal::TFiscalDFeDANFeReport*>(nfe.DANFE()))
+        danfe->setTipoDANFE(fiscal::TFiscalTipoImpressao::tiRetrato);
     cfg.Geral().setModeloDF(fiscal::TnfModeloDF::moNFCe);
     cfg.Geral().VersaoDF = fiscal::TnfVersaoDF::ve400;
     cfg.Geral().VersaoQRCode = static_cast<fiscal::TnfVersaoQrCode>(std::clamp(terminal.NFCE_QRCODE, 0, 3));

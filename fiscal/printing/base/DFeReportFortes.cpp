@@ -6,13 +6,20 @@
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/report/Band.h"
+#include "platform/report/Document.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/Report.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFileDevice>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 namespace tolv::fiscal {
 
@@ -55,6 +62,17 @@ void TDFeReportFortes::AjustarFiltroStream(TFiltroPDF& PDFFilter, const TFiscalD
     PDFFilter.MostrarProgresso = AConfig.MostraStatus;
 }
 
+void TDFeReportFortes::EsvaziarStream(QIODevice& AStream)
+{
+    if (auto* buffer = qobject_cast<QBuffer*>(&AStream)) {
+        buffer->buffer().clear();
+        buffer->seek(0);
+    } else if (auto* arquivo = qobject_cast<QFileDevice*>(&AStream)) {
+        arquivo->resize(0);
+        arquivo->seek(0);
+    }
+}
+
 bool TDFeReportFortes::CarregarLogo(report::ImageItem& ALogoImage, const QString& ALogo)
 {
     ALogoImage.image = QImage();
@@ -94,6 +112,48 @@ void TDFeReportFortes::DiminuirFonteSeNecessario(report::TextItem& ARLMemo, int 
     while (fonte.size > minimo && report::textWidth(texto, fonte) > largura)
         fonte.size = std::max(fonte.size - 1, minimo);
     ARLMemo.style.font = fonte;
+}
+
+double TDFeReportFortes::Escala(const TFiscalDFeReport& AConfig)
+{
+    if (!AConfig.AlterarEscalaPadrao || AConfig.NovaEscala <= 0)
+        return 1.0;
+    const QScreen* tela = QGuiApplication::primaryScreen();
+    const double ppi = tela && tela->logicalDotsPerInch() > 0 ? tela->logicalDotsPerInch() : 96.0;
+    return AConfig.NovaEscala / ppi;
+}
+
+void TDFeReportFortes::AplicarEscala(report::Document& APaginas, const TFiscalDFeReport& AConfig)
+{
+    const double f = Escala(AConfig);
+    if (qFuzzyCompare(f, 1.0))
+        return;
+    const auto ponto = [f](QPointF p) { return p * f; };
+    const auto retangulo = [f](const QRectF& r) { return QRectF(r.topLeft() * f, r.size() * f); };
+    for (report::Page& pagina : APaginas.pages) {
+        for (report::Primitive& item : pagina.items) {
+            std::visit(
+                [&](auto& p) {
+                    using T = std::decay_t<decltype(p)>;
+                    if constexpr (std::is_same_v<T, report::draw::Text>) {
+                        p.origin = ponto(p.origin);
+                        p.width *= f;
+                        p.font.size *= f;
+                        p.firstBaseline *= f;
+                        p.lineHeight *= f;
+                    } else if constexpr (std::is_same_v<T, report::draw::Line>) {
+                        p.line = QLineF(ponto(p.line.p1()), ponto(p.line.p2()));
+                    } else if constexpr (std::is_same_v<T, report::draw::Bars>) {
+                        p.background = retangulo(p.background);
+                        for (QRectF& barra : p.bars)
+                            barra = retangulo(barra);
+                    } else {
+                        p.rect = retangulo(p.rect);
+                    }
+                },
+                item);
+        }
+    }
 }
 
 QString TDFeReportFortes::EspacejarTextoGrafico(const QString& AText, int AWidth, const report::FontSpec& AFonte)

@@ -6,10 +6,13 @@
 
 #include <QString>
 
+class QIODevice;
+
 namespace tolv::report {
 class Report;
 class ImageItem;
 class TextItem;
+struct Document;
 struct FontSpec;
 } // namespace tolv::report
 
@@ -46,6 +49,8 @@ public:
     // Diretório: <folder> não pode ser criado".
     static void AjustarFiltroPDF(TFiltroPDF& PDFFilter, const TFiscalDFeReport& AConfig, const QString& AFile);
     static void AjustarFiltroStream(TFiltroPDF& PDFFilter, const TFiscalDFeReport& AConfig);
+    // Empties a buffer or a file before a PDF is written into it, so it holds that PDF alone.
+    static void EsvaziarStream(QIODevice& AStream);
     // Loads the picture file ALogo into the image; false, image cleared, when the name is empty
     // or the file is missing or unreadable. Never raises.
     static bool CarregarLogo(report::ImageItem& ALogoImage, const QString& ALogo);
@@ -57,6 +62,12 @@ public:
     // Lowers the text's font by whole points, not below max(TamanhoMinimo, 1), until its whole
     // text fits the frame's width on one line. AUnidade: millimetres per unit of the frame.
     static void DiminuirFonteSeNecessario(report::TextItem& ARLMemo, int TamanhoMinimo, double AUnidade);
+    // The scale of the report forms: with AlterarEscalaPadrao, NovaEscala against the screen's
+    // pixels per inch (96 without a screen); otherwise 1.
+    static double Escala(const TFiscalDFeReport& AConfig);
+    // The laid-out pages at that scale: every position, size and font grows or shrinks from the
+    // page's top-left corner, as a form scaled as a whole.
+    static void AplicarEscala(report::Document& APaginas, const TFiscalDFeReport& AConfig);
     // The "|"-separated text justified to the most characters whose text in AFonte stays
     // narrower than AWidth design pixels.
     static QString EspacejarTextoGrafico(const QString& AText, int AWidth, const report::FontSpec& AFonte);

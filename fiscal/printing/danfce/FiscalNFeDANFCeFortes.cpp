@@ -50,7 +50,8 @@ void TFiscalNFeDANFCeFortes::Executar(const TNFe& ANFe, bool ACancelamento, bool
     trabalho.Opcoes.title = NomeDocumento().isEmpty() ? chave + sufixo + QStringLiteral("-nfe.xml") : NomeDocumento();
     relatorio.title = trabalho.Opcoes.title;
 
-    const report::Document documento = relatorio.prepare();
+    report::Document documento = relatorio.prepare();
+    TDFeReportFortes::AplicarEscala(documento, *this);
     if (documento.pages.empty())
         throw EFiscalNFeException(QStringLiteral("Não foi possível montar o DANFCe da NFC-e %1.").arg(chave));
 

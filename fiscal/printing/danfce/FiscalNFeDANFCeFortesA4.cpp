@@ -52,7 +52,8 @@ void TFiscalNFeDANFCeFortesA4::Executar(const TNFe& ANFe, bool APDF, QIODevice* 
     trabalho.Opcoes.title = titulo;
     relatorio.title = titulo;
 
-    const report::Document documento = relatorio.prepare();
+    report::Document documento = relatorio.prepare();
+    TDFeReportFortes::AplicarEscala(documento, *this);
     if (documento.pages.empty())
         throw EFiscalNFeException(QStringLiteral("Não foi possível montar o DANFCe da NFC-e %1.").arg(chave));
     if (!APDF) {

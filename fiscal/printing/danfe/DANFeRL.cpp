@@ -30,7 +30,9 @@ report::Report& TfrlDANFeRL::RLNFe()
 
 report::Document TfrlDANFeRL::Preparar()
 {
-    return RLNFe().prepare();
+    report::Document paginas = RLNFe().prepare();
+    TDFeReportFortes::AplicarEscala(paginas, fpDANFe);
+    return paginas;
 }
 
 void TfrlDANFeRL::Imprimir(const TFabrica& AFabrica, TFiscalNFeDANFeRL& ADANFe, const QList<const TNFe*>& ANotas)

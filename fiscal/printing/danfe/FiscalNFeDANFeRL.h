@@ -5,8 +5,13 @@
 #include "fiscal/printing/textos/FiscalNFeDANFEClass.h"
 
 #include <QColor>
+#include <QList>
+
+#include <utility>
 
 namespace tolv::fiscal {
+
+struct TInfEventoCollectionItem;
 
 enum class TNomeFonte { nfTimesNewRoman, nfCourierNew, nfArial };
 
@@ -58,11 +63,34 @@ public:
     void ImprimirDANFEPDF(QIODevice& AStream, const TNFe* ANFe = nullptr) override;
     using TFiscalDFeDANFeReport::ImprimirDANFEPDF;
 
+    // Every event of the linked component's event list, each as a job of its own, in list order.
+    // Without ANFe an event goes with the first listed document of its key (none: printed
+    // without NF-e data); with ANFe every event goes with it.
+    void ImprimirEVENTO(const TNFe* ANFe = nullptr) override;
+    // One PDF file per event, paired as above, named from PathPDF and NomeDocumento (the event
+    // Id's digits + "-procEventoNFe.pdf" by default); the paths in ArquivoPDF, separated by CR LF.
+    void ImprimirEVENTOPDF(const TNFe* ANFe = nullptr) override;
+    // The PDF of one event in the stream (emptied first): the first event of ANFe's key, else the
+    // first event without NF-e data. "AStream precisa estar definido" for a stream not open for
+    // writing.
+    void ImprimirEVENTOPDF(QIODevice& AStream, const TNFe* ANFe = nullptr) override;
+    // The voiding request held by the linked component, printed; as a PDF file (the Id's digits
+    // + "-procInutNFe.pdf" by default, its path in ArquivoPDF); or as a PDF in the stream.
+    void ImprimirINUTILIZACAO(const TNFe* ANFe = nullptr) override;
+    void ImprimirINUTILIZACAOPDF(const TNFe* ANFe = nullptr) override;
+    void ImprimirINUTILIZACAOPDF(QIODevice& AStream, const TNFe* ANFe = nullptr) override;
+
 private:
+    // The linked component; raises without one.
+    TFiscalNFe& Componente() const;
+    // The events of a call, each with the document it prints with (may be null).
+    QList<std::pair<const TInfEventoCollectionItem*, const TNFe*>> Eventos(const TNFe* ANFe) const;
     // The documents of a call: ANFe, or the linked list's.
     QList<const TNFe*> Documentos(const TNFe* ANFe) const;
     // Raises for the layouts this program does not print.
     void ConferirLayout() const;
+    // "AStream precisa estar definido" for a stream not open for writing.
+    static void ConferirStream(const QIODevice& AStream);
 
     TFonte FFonte;
     bool FExibeEAN = false;

@@ -1,6 +1,7 @@
 #include "fiscal/printing/danfe/TextosDANFe.h"
 
 #include "fiscal/model/NFe.h"
+#include "fiscal/printing/danfe/EventoDANFe.h"
 #include "fiscal/model/TextosNFe.h"
 #include "platform/core/Formats.h"
 #include "platform/toolkit/DFeUtil.h"
@@ -254,15 +255,7 @@ std::pair<QString, QString> DividirTextoDANFe(const QString& ATexto, const std::
 
 QString ArquivoPDFDANFe(const QString& APathPDF, const QString& ANomeDocumento, const TNFe& ANFe)
 {
-    const QString nome = ANomeDocumento.trimmed().isEmpty()
-                             ? toolkit::SomenteNumeros(ANFe.infNFe.ID) + QStringLiteral("-nfe.pdf")
-                             : ANomeDocumento.trimmed();
-    if (nome.contains(QLatin1Char('/')))
-        return nome;
-    QString pasta = APathPDF;
-    if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/')))
-        pasta += QLatin1Char('/');
-    return pasta + nome;
+    return ArquivoPDFNomeado(APathPDF, ANomeDocumento, toolkit::SomenteNumeros(ANFe.infNFe.ID) + QStringLiteral("-nfe.pdf"));
 }
 
 QString TituloPDFDANFe(const TNFe& ANFe, bool AFormatar)

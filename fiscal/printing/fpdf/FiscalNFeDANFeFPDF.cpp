@@ -2,8 +2,11 @@
 
 #include "fiscal/model/NFe.h"
 #include "fiscal/printing/base/DFeReportFortes.h"
+#include "fiscal/model/CodigosGerais.h"
+#include "fiscal/printing/danfe/EventoDANFe.h"
 #include "fiscal/printing/danfe/TextosDANFe.h"
 #include "fiscal/printing/fpdf/NFeDANFeFPDF.h"
+#include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
@@ -12,8 +15,6 @@
 #include "platform/report/Output.h"
 #include "platform/toolkit/Documentos.h"
 
-#include <QBuffer>
-#include <QFileDevice>
 #include <QIODevice>
 
 namespace tolv::fiscal {
@@ -85,15 +86,63 @@ void TFiscalNFeDANFeFPDF::ImprimirDANFEPDF(QIODevice& AStream, const TNFe* ANFe)
         IndexImpressaoIndividual = indice;
         paginas.append(Paginas(*nfe));
     }
-    if (auto* buffer = qobject_cast<QBuffer*>(&AStream)) {
-        buffer->buffer().clear();
-        buffer->seek(0);
-    } else if (auto* arquivo = qobject_cast<QFileDevice*>(&AStream)) {
-        arquivo->resize(0);
-        arquivo->seek(0);
-    }
+    TDFeReportFortes::EsvaziarStream(AStream);
     report::writePdf(paginas, AStream, informacoes(*this, *notas.last().second));
     setArquivoPDF(toolkit::SomenteNumeros(notas.last().second->infNFe.ID) + QStringLiteral("-nfe.pdf"));
+}
+
+QList<std::pair<const TInfEventoCollectionItem*, const TNFe*>> TFiscalNFeDANFeFPDF::Eventos() const
+{
+    QList<std::pair<const TInfEventoCollectionItem*, const TNFe*>> eventos;
+    TFiscalNFe* componente = FiscalNFe();
+    if (!componente)
+        return eventos;
+    const TInfEventoCollection& lista = componente->EventoNFe().Evento;
+    const TNotasFiscais& notas = componente->NotasFiscais();
+    if (notas.Count() == 0) {
+        for (int i = 0; i < lista.Count(); ++i)
+            eventos.append({&lista[i], nullptr});
+        return eventos;
+    }
+    for (int i = 0; i < notas.Count(); ++i)
+        eventos.append({&lista[i], &notas.Items(i).NFe()});
+    return eventos;
+}
+
+namespace {
+
+QString NomePadraoEvento(const TInfEventoCollectionItem& AEvento, const TNFe* ANFe)
+{
+    const QString chave = ANFe ? ANFe->infNFe.ID : AEvento.InfEvento.chNFe;
+    return TpEventoToStr(AEvento.InfEvento.tpEvento) + toolkit::SomenteNumeros(chave) + QStringLiteral("-nfe.pdf");
+}
+
+} // namespace
+
+void TFiscalNFeDANFeFPDF::ImprimirEVENTOPDF(const TNFe* /*ANFe*/)
+{
+    for (const auto& [evento, nfe] : Eventos()) {
+        TFiltroPDF filtro;
+        TDFeReportFortes::AjustarFiltroPDF(filtro, *this,
+                                           ArquivoPDFNomeado(PathPDF(), NomeDocumento(), NomePadraoEvento(*evento, nfe)));
+        report::writePdf(PaginasEventoDANFe(*this, *evento, nfe), filtro.NomeArquivo, InformacoesPDFEvento(*this, *evento));
+        setArquivoPDF(filtro.NomeArquivo);
+    }
+}
+
+void TFiscalNFeDANFeFPDF::ImprimirEVENTOPDF(QIODevice& AStream, const TNFe* /*ANFe*/)
+{
+    if (!AStream.isOpen() || !AStream.isWritable())
+        throw core::Error(QStringLiteral("Stream not initialized"));
+    const auto eventos = Eventos();
+    if (eventos.isEmpty())
+        return;
+    report::Document paginas;
+    for (const auto& [evento, nfe] : eventos)
+        paginas.append(PaginasEventoDANFe(*this, *evento, nfe));
+    TDFeReportFortes::EsvaziarStream(AStream);
+    report::writePdf(paginas, AStream, InformacoesPDFEvento(*this, *eventos.last().first));
+    setArquivoPDF(NomePadraoEvento(*eventos.last().first, eventos.last().second));
 }
 
 } // namespace tolv::fiscal

@@ -1,7 +1,8 @@
 #pragma once
 // The DANFE of an NF-e (model 55) as PDF only, drawn in millimetres: one file per document, or
-// one PDF in a stream holding every requested document. It cannot print on paper: printing, the
-// summary DANFE, events and number voiding keep the base "não implementado" error.
+// one PDF in a stream holding every requested document; and the PDFs of the events. It cannot
+// print on paper: printing, the summary DANFE and number voiding keep the base "não
+// implementado" error.
 #include "fiscal/printing/textos/FiscalNFeDANFEClass.h"
 
 #include <QList>
@@ -11,6 +12,8 @@ struct Document;
 }
 
 namespace tolv::fiscal {
+
+struct TInfEventoCollectionItem;
 
 class TFiscalNFeDANFeFPDF : public TFiscalNFeDANFEClass
 {
@@ -28,12 +31,23 @@ public:
     void ImprimirDANFEPDF(QIODevice& AStream, const TNFe* ANFe = nullptr) override;
     using TFiscalDFeDANFeReport::ImprimirDANFEPDF;
 
+    // The event printouts: document i of the linked list with event i of the component's event
+    // list (fewer events than documents: the list's index error); with no document listed, every
+    // event without NF-e data. One file each, named from PathPDF and NomeDocumento (the event type
+    // code + the key digits + "-nfe.pdf" by default); ArquivoPDF holds the last path, which the
+    // event e-mail attaches.
+    void ImprimirEVENTOPDF(const TNFe* ANFe = nullptr) override;
+    // The same printouts as one PDF in the stream (emptied first).
+    void ImprimirEVENTOPDF(QIODevice& AStream, const TNFe* ANFe = nullptr) override;
+
     // The pages of one document's DANFE, as written into its PDF.
     report::Document Paginas(const TNFe& ANFe) const;
 
 private:
     // The documents of a call with their positions in the list: ANFe alone, else the list's.
     QList<std::pair<int, const TNFe*>> Documentos(const TNFe* ANFe) const;
+    // The events to print with their documents (see ImprimirEVENTOPDF).
+    QList<std::pair<const TInfEventoCollectionItem*, const TNFe*>> Eventos() const;
 };
 
 } // namespace tolv::fiscal

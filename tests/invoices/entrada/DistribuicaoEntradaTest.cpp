@@ -141,23 +141,12 @@ protected:
 
     void responder(const QByteArray& corpo) { sefaz.responder(kCaminhoServico, {200, corpo}); }
 
-    // A supplier note as the service hands it out: wrapped in nfeProc when it is a bare NFe.
-    static QByteArray procNFe(const QString& nome, std::vector<std::pair<QByteArray, QByteArray>> trocas = {})
-    {
-        QByteArray texto = fixture(nome);
-        for (const auto& [de, para] : trocas) {
-            EXPECT_TRUE(texto.contains(de)) << de.constData();
-            texto.replace(de, para);
-        }
-        texto = texto.mid(texto.indexOf("?>") + 2).trimmed();
-        if (!texto.startsWith("<nfeProc"))
-            texto = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + texto + "</nfeProc>";
-        return texto;
-    }
+    // A supplier note as the service hands it out: signed, in nfeProc with its protocol.
+    static QByteArray procNFe(const QString& nome, const Trocas& trocas = {}) { return documento(nome, trocas); }
 
     static QByteArray notaSerie(const QString& chave, bool comFalha = false)
     {
-        std::vector<std::pair<QByteArray, QByteArray>> trocas{
+        Trocas trocas{
             {kChaveST.toUtf8(), chave.toUtf8()},
             {"<serie>1</serie>", "<serie>" + QByteArray::number(chave.mid(22, 3).toInt()) + "</serie>"}};
         if (comFalha)
@@ -299,6 +288,22 @@ TEST_F(DistribuicaoEntradaTest, RespostasDaChaveSemImportacao)
     EXPECT_TRUE(log.contains(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado")));
 }
 
+TEST_F(DistribuicaoEntradaTest, NotaDeOutroDestinatarioPelaChaveFicaGuardadaSemCompra)
+{
+    const QByteArray destinatario = "<CNPJ>09876543000141</CNPJ>\n        <xNome>MERCADINHO BOA VISTA LTDA</xNome>\n        <enderDest>";
+    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd",
+                              procNFe(kNotaST, {{destinatario, QByteArray(destinatario).replace("09876543000141", "01234567000195")}}))));
+    distribuicao->ConfigurarNFe();
+    presenter.answer(true);
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|A NF-e é destinada a outro CNPJ/CPF (01.234.567/0001-95), não à empresa "
+                                                   "(09.876.543/0001-41).\r\nO XML fica guardado, mas não é importado como "
+                                                   "compra.")});
+    EXPECT_EQ(arquivosNFe(), QStringList{QStringLiteral("ENTRADA/11222333000181/2025/05/") + kChaveST + QStringLiteral("-nfe.xml")});
+    EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+}
+
 TEST_F(DistribuicaoEntradaTest, NotaJaImportadaPelaChaveSoAvisaODuplicado)
 {
     responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
@@ -375,6 +380,20 @@ TEST_F(DistribuicaoEntradaTest, FalhaNaSegundaNotaDeixaOUltimoNSUEARepeticaoTraz
     EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada.")});
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")),
               (QStringList{kChaveST, kChaveSerie2, kChaveSerie3}));
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
+}
+
+TEST_F(DistribuicaoEntradaTest, NotaRecusadaNoNSUSoEAvisadaEOLoteSegue)
+{
+    const QByteArray adulterada = notaSerie(kChaveSerie2).replace("<qCom>10.0000</qCom>", "<qCom>100.0000</qCom>");
+    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST)) + docZip(5, "procNFe_v4.00.xsd", adulterada)
+                           + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie3))));
+    distribuicao->ConfigurarNFe();
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|A assinatura digital da NF-e não confere: o conteúdo da nota foi alterado "
+                                                   "depois de assinado.\r\nProcesso cancelado.")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), (QStringList{kChaveST, kChaveSerie3}));
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
 }
 

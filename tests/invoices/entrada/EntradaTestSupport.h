@@ -1,13 +1,17 @@
 #pragma once
 // Fixture of the purchase entry tests: the invoice fixture with company 1 set to the recipient of
 // the supplier NF-e fixtures (CNPJ 09.876.543/0001-41, IE 244.123.456.119), the screen's NF-e
-// component, and supplier documents copied into the test's folder, changed where a case needs it.
+// component, and supplier documents as their emitters hand them over (signed, with an
+// authorisation protocol), copied into the test's folder and changed where a case needs it.
 #include "invoices/NotasFixture.h"
 
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "support/TestPki.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -38,16 +42,58 @@ protected:
         return arquivo.readAll();
     }
 
-    // The fixture, with each pair's first text replaced by its second, written under the test's
-    // folder as `destino` (relative to the base folder); its full path.
-    QString nota(const QString& nome, std::vector<std::pair<QByteArray, QByteArray>> trocas = {},
-                 const QString& destino = QStringLiteral("notas/nota.xml"))
+    using Trocas = std::vector<std::pair<QByteArray, QByteArray>>;
+
+    static void trocar(QByteArray& texto, const Trocas& trocas)
     {
-        QByteArray texto = fixture(nome);
         for (const auto& [de, para] : trocas) {
             EXPECT_TRUE(texto.contains(de)) << de.constData();
             texto.replace(de, para);
         }
+    }
+
+    // The NF-e in the text signed with the test holder's certificate (line breaks go), inside an
+    // nfeProc with the authorisation protocol of its key when it has none; no XML declaration.
+    static QByteArray assinada(const QByteArray& texto)
+    {
+        fiscal::TDFeSSL ssl;
+        ssl.setSSLCryptLib(fiscal::TSSLCryptLib::cryOpenSSL);
+        ssl.setDadosPFX(TestPki::get().pfx(TestPki::Titular::Empresa));
+        ssl.setSenha(TestPki::senhaA1());
+        ssl.setSSLXmlSignLib(fiscal::TSSLXmlSignLib::xsLibXml2);
+        QByteArray assinado = ssl.Assinar(QString::fromUtf8(texto), QStringLiteral("NFe"), QStringLiteral("infNFe")).toUtf8();
+        if (assinado.startsWith("<?xml"))
+            assinado = assinado.mid(assinado.indexOf("?>") + 2).trimmed();
+        if (assinado.startsWith("<nfeProc"))
+            return assinado;
+        const QByteArray chave =
+            QRegularExpression(QStringLiteral("Id=\"[A-Za-z]{3}([^\"]*)\"")).match(QString::fromUtf8(assinado)).captured(1).toUtf8();
+        return "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + assinado
+               + "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>PR-v4</verAplic><chNFe>" + chave
+               + "</chNFe><dhRecbto>2025-06-10T08:01:00-03:00</dhRecbto><nProt>141250000001234</nProt>"
+                 "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>";
+    }
+
+    // The fixture with each pair of `trocas` replaced, signed and processed, then each pair of
+    // `depois` replaced in the signed text.
+    static QByteArray documento(const QString& nome, const Trocas& trocas = {}, const Trocas& depois = {})
+    {
+        QByteArray texto = fixture(nome);
+        trocar(texto, trocas);
+        texto = assinada(texto);
+        trocar(texto, depois);
+        return texto;
+    }
+
+    // documento(nome, trocas) written under the test's folder as `destino` (relative to the base
+    // folder); its full path.
+    QString nota(const QString& nome, const Trocas& trocas = {}, const QString& destino = QStringLiteral("notas/nota.xml"))
+    {
+        return gravarNota("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + documento(nome, trocas), destino);
+    }
+
+    QString gravarNota(const QByteArray& texto, const QString& destino = QStringLiteral("notas/nota.xml"))
+    {
         const QString caminho = home.file(destino);
         QDir().mkpath(QFileInfo(caminho).absolutePath());
         QFile arquivo(caminho);
@@ -73,6 +119,12 @@ protected:
     {
         return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM COMPRAS) || '/' || (SELECT COUNT(*) FROM COMPRAS_ITENS) "
                                     "|| '/' || (SELECT COUNT(*) FROM FIN_CTAPAGAR) FROM RDB$DATABASE"));
+    }
+    // The stock movements and the products' stock, for the same checks.
+    QString estoque()
+    {
+        return valor(QStringLiteral("SELECT (SELECT COUNT(*) FROM MOV_ESTOQUE) || '/' || (SELECT COALESCE(SUM(ESTOQUESALDO), "
+                                    "0) FROM CAD_PRODUTOS) FROM RDB$DATABASE"));
     }
 
     fiscal::TFiscalNFe nfe;

@@ -12,6 +12,7 @@ namespace {
 using invoices::TImportacaoCompraXML;
 
 const QString kHoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+const QString kChaveST = QStringLiteral("35250511222333000181550010000458711384756124");
 
 class ImportacaoCompraXMLTest : public EntradaFixture
 {
@@ -155,6 +156,102 @@ TEST_F(ImportacaoCompraXMLTest, RecusasNaoGravamNada)
     }
 }
 
+// Every supplier-document check, on the road it belongs to: the refused document leaves no
+// supplier, purchase, item, payable or stock behind, and on the download road its file stays.
+TEST_F(ImportacaoCompraXMLTest, DocumentoDeFornecedorConferidoAntesDeQualquerGravacao)
+{
+    enum Roteiro { Arquivo, Distribuicao };
+    const QByteArray chave = kChaveST.toUtf8();
+    const QByteArray destinatario = "<CNPJ>09876543000141</CNPJ>\n        <xNome>MERCADINHO BOA VISTA LTDA</xNome>\n        <enderDest>";
+    auto semTrecho = [](QByteArray texto, const QByteArray& inicio, const QByteArray& fim) {
+        const qsizetype de = texto.indexOf(inicio);
+        EXPECT_GE(de, 0) << inicio.constData();
+        return texto.remove(de, texto.indexOf(fim, de) + fim.size() - de);
+    };
+    struct Caso
+    {
+        const char* nome;
+        Roteiro roteiro;
+        QByteArray texto;
+        QString mensagem;
+    };
+    const QString cancelado = QStringLiteral("\r\nProcesso cancelado.");
+    const Caso casos[] = {
+        {"a value changed after signing", Arquivo, documento(kNotaST, {}, {{"<qCom>10.0000</qCom>", "<qCom>100.0000</qCom>"}}),
+         QStringLiteral("A assinatura digital da NF-e não confere: o conteúdo da nota foi alterado depois de assinado.") + cancelado},
+        {"a value changed after signing, downloaded", Distribuicao,
+         documento(kNotaST, {}, {{"<xNome>DISTRIBUIDORA", "<xNome>OUTRA DISTRIBUIDORA"}}),
+         QStringLiteral("A assinatura digital da NF-e não confere: o conteúdo da nota foi alterado depois de assinado.") + cancelado},
+        {"no signature", Arquivo, semTrecho(documento(kNotaST), "<Signature", "</Signature>"),
+         QStringLiteral("A NF-e não tem assinatura digital.") + cancelado},
+        {"a signature value of another document", Arquivo,
+         semTrecho(documento(kNotaST), "<SignatureValue>", "</SignatureValue>")
+             .replace("</SignedInfo>", "</SignedInfo><SignatureValue>" + QByteArray(256, 'A').toBase64() + "</SignatureValue>"),
+         QStringLiteral("A assinatura digital da NF-e não confere: a assinatura não corresponde ao certificado que a "
+                        "acompanha.") + cancelado},
+        {"no protocol", Arquivo, semTrecho(documento(kNotaST), "<protNFe", "</protNFe>"),
+         QStringLiteral("A NF-e não traz o protocolo de autorização da SEFAZ.") + cancelado},
+        {"the protocol of another key", Arquivo,
+         documento(kNotaST, {}, {{"<chNFe>" + chave, "<chNFe>" + chave.left(34) + "9999999999"}}),
+         QStringLiteral("O protocolo de autorização não é desta NF-e.\r\nChave da NF-e: ") + kChaveST
+             + QStringLiteral("\r\nChave do protocolo: ") + kChaveST.left(34) + QStringLiteral("9999999999") + cancelado},
+        {"a denied document", Distribuicao,
+         documento(kNotaST, {}, {{"<cStat>100</cStat>", "<cStat>302</cStat>"}, {"Autorizado o uso da NF-e", "Uso Denegado"}}),
+         QStringLiteral("A NF-e não foi autorizada pela SEFAZ: 302 - Uso Denegado") + cancelado},
+        {"issued by the company itself", Arquivo,
+         documento(kNotaST, {{"<CNPJ>11222333000181</CNPJ>", "<CNPJ>09876543000141</CNPJ>"}}),
+         QStringLiteral("A NF-e foi emitida pela própria empresa (CNPJ 09.876.543/0001-41) e não é uma compra.") + cancelado},
+        {"issued by the company itself, downloaded", Distribuicao,
+         documento(kNotaST, {{"<CNPJ>11222333000181</CNPJ>", "<CNPJ>09.876.543/0001-41</CNPJ>"}}),
+         QStringLiteral("A NF-e foi emitida pela própria empresa (CNPJ 09.876.543/0001-41) e não é uma compra.") + cancelado},
+        {"another recipient, downloaded", Distribuicao,
+         documento(kNotaST, {{destinatario, QByteArray(destinatario).replace("09876543000141", "01234567000195")}}),
+         QStringLiteral("A NF-e é destinada a outro CNPJ/CPF (01.234.567/0001-95), não à empresa (09.876.543/0001-41).\r\n"
+                        "O XML fica guardado, mas não é importado como compra.")},
+        {"a negative quantity", Arquivo,
+         documento(kNotaST, {{"<qCom>4.0000</qCom>", "<qCom>-4.0000</qCom>"}}),
+         QStringLiteral("Item 2 (CERVEJA PILSEN LATA 350ML CX C/12): quantidade zero ou negativa (-4,0000).") + cancelado},
+        {"a zero quantity, downloaded", Distribuicao, documento(kNotaST, {{"<qCom>6.0000</qCom>", "<qCom>0.0000</qCom>"}}),
+         QStringLiteral("Item 3 (AGUA MINERAL 20L RETORNAVEL): quantidade zero ou negativa (0,0000).") + cancelado},
+        {"a negative price", Arquivo,
+         documento(kNotaST, {{"<vUnCom>6.2500000000</vUnCom>", "<vUnCom>-6.2500000000</vUnCom>"}}),
+         QStringLiteral("Item 4 (ENERGETICO LATA 473ML): preço negativo (unitário -6,2500, valor R$ 150,00).") + cancelado},
+        {"a line value that is not quantity times price", Arquivo,
+         documento(kNotaST, {{"<vProd>549.00</vProd>", "<vProd>549.02</vProd>"}}),
+         QStringLiteral("Item 1 (REFRIGERANTE COLA 2L FARDO C/6): o valor R$ 549,02 não é a quantidade vezes o preço "
+                        "unitário (R$ 549,00).") + cancelado},
+        {"lines that do not add up to the total", Arquivo,
+         documento(kNotaST, {{"<vNF>1026.71</vNF>", "<vNF>1026.73</vNF>"}}),
+         QStringLiteral("Os itens da NF-e somam R$ 1.026,71, mas o total da nota (vNF) é R$ 1.026,73.") + cancelado},
+        {"a file past the parser's bound", Arquivo, documento(kNotaST) + "<!--" + QByteArray(11 * 1024 * 1024, ' ') + "-->",
+         QStringLiteral("O arquivo XML tem 11,0 MB, acima do limite de 10 MB.") + cancelado},
+    };
+    const QString estoqueAntes = estoque();
+    const QString nome = kChaveST + QStringLiteral("-nfe.xml");
+    for (const Caso& c : casos) {
+        presenter.clear();
+        if (c.roteiro == Arquivo) {
+            EXPECT_EQ(importacao->ImportarXMLArquivo(gravarNota(c.texto)), 0) << c.nome;
+        } else {
+            const QString arquivo = gravarNota(c.texto, QStringLiteral("ENTRADA/") + nome);
+            EXPECT_FALSE(importacao->ImportarXMLDistribuicao(nome)) << c.nome;
+            EXPECT_TRUE(QFileInfo::exists(arquivo)) << c.nome;
+        }
+        EXPECT_EQ(caixas(), QStringList{QLatin1Char('|') + c.mensagem}) << c.nome;
+        EXPECT_EQ(contagem(), QStringLiteral("0/0/0")) << c.nome;
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_FORNECEDOR")), QStringLiteral("0")) << c.nome;
+        EXPECT_EQ(estoque(), estoqueAntes) << c.nome;
+    }
+
+    // The document they were all made from is a purchase on either road.
+    presenter.clear();
+    EXPECT_GT(importacao->ImportarXMLArquivo(gravarNota(documento(kNotaST))), 0) << caixas().join('\n').toStdString();
+    gravarNota(documento(kNotaST, {{"<serie>1</serie>", "<serie>2</serie>"}}), QStringLiteral("ENTRADA/") + nome);
+    EXPECT_TRUE(importacao->ImportarXMLDistribuicao(nome)) << caixas().join('\n').toStdString();
+    EXPECT_TRUE(caixas().isEmpty());
+    EXPECT_EQ(contagem(), QStringLiteral("2/8/6"));
+}
+
 TEST_F(ImportacaoCompraXMLTest, InscricaoIsentaOuVaziaPassa)
 {
     fornecedor(3, QStringLiteral("11.222.333/0001-81"));
@@ -181,7 +278,7 @@ TEST_F(ImportacaoCompraXMLTest, NotaJaImportadaTambemPorOutraEmpresaEAvisada)
 TEST_F(ImportacaoCompraXMLTest, DoctypeRecusadoComoArquivoInvalido)
 {
     fornecedor(3, QStringLiteral("11.222.333/0001-81"));
-    const QString arquivo = nota(kNotaST, {{"<nfeProc ", "<!DOCTYPE nfeProc [<!ENTITY x \"y\">]>\n<nfeProc "}});
+    const QString arquivo = gravarNota(documento(kNotaST, {}, {{"<nfeProc ", "<!DOCTYPE nfeProc [<!ENTITY x \"y\">]>\n<nfeProc "}}));
     try {
         importacao->ImportarXMLArquivo(arquivo);
         FAIL() << "a DOCTYPE must be refused";

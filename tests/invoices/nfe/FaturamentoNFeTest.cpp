@@ -193,3 +193,49 @@ TEST_F(FaturamentoNFeTest, CartaoComValorDiferenteDoTotalEReceberApagadoAoTrocar
 }
 
 } // namespace
+
+// A due date or a card credit date typed in the payment tab is stored on that row only, and only
+// on a row of the sale (an open one, for a card instalment).
+TEST_F(FaturamentoNFeTest, VencimentoDigitadoVaiSoParaALinhaDaVenda)
+{
+    forma(2, "FBOLETO", {30, 60});
+    forma(5, "FPCARTAOCREDITO", {30, 60});
+    const db::Row boleto = venda(2, 100);
+    const int vendaBoleto = codigo;
+    ASSERT_TRUE(faturamento->GerarParcelasReceber(boleto).ok());
+    const db::Row cartao = venda(5, 100);
+    const int vendaCartao = codigo;
+    ASSERT_TRUE(faturamento->GerarParcelasCartao(cartao, 5, "CREDITO", 1, "NSU1").ok());
+    const int receber1 = valor("SELECT CODIGO FROM FIN_CTARECEBER WHERE PARCELA = 1").toInt();
+    const int cartao1 = valor("SELECT CODIGO FROM FIN_CARTAO WHERE PARCELA = 1").toInt();
+    const int cartao2 = valor("SELECT CODIGO FROM FIN_CARTAO WHERE PARCELA = 2").toInt();
+    executar("UPDATE FIN_CARTAO SET QUITADO = 'SIM' WHERE CODIGO = :P0", {cartao2});
+
+    struct Caso
+    {
+        const char* nome;
+        bool cartao;
+        int venda, linha;
+        QDate data;
+        bool gravada;
+    };
+    const QDate maio(2026, 5, 15);
+    const Caso casos[] = {
+        {"receber da venda", false, vendaBoleto, receber1, maio, true},
+        {"receber de outra venda", false, vendaCartao, receber1, maio.addDays(1), false},
+        {"data invalida", false, vendaBoleto, receber1, QDate(), false},
+        {"cartao aberto", true, vendaCartao, cartao1, maio, true},
+        {"cartao quitado", true, vendaCartao, cartao2, maio, false},
+        {"cartao de outra venda", true, vendaBoleto, cartao1, maio.addDays(2), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const bool gravada = c.cartao ? faturamento->AlterarVencimentoCartao(c.venda, c.linha, c.data)
+                                      : faturamento->AlterarVencimentoReceber(c.venda, c.linha, c.data);
+        EXPECT_EQ(gravada, c.gravada);
+    }
+    EXPECT_EQ(linhas("SELECT PARCELA, VENCIMENTO FROM FIN_CTARECEBER ORDER BY PARCELA"),
+              (QStringList{"1|15/05/2026", "2|24/05/2026"}));
+    EXPECT_EQ(linhas("SELECT PARCELA, VENCIMENTO FROM FIN_CARTAO ORDER BY PARCELA"),
+              (QStringList{"1|15/05/2026", "2|24/05/2026"}));
+}

@@ -293,6 +293,45 @@ TEST_F(FrmBalancoEstoqueTest, CommandsWithoutACountOrInTheWrongStateSayWhy)
     EXPECT_EQ(texto("edtCodigo"), QString());
 }
 
+TEST_F(FrmBalancoEstoqueTest, ClosingFailuresAreToldByWhereTheyHappened)
+{
+    // A complete count with one product counted: closing adds the two others at 0, then posts.
+    struct Caso
+    {
+        const char* gatilho; // a trigger failing one step of the closing
+        QStringList avisos;  // "title|text" of the messages, each text's beginning
+    };
+    const Caso casos[] = {
+        {"CREATE TRIGGER FALHA FOR BALANCO_ESTOQUE_ITENS BEFORE INSERT AS BEGIN "
+         "IF (NEW.QTD_NOVO = 0) THEN NEW.QTD_NOVO = 1 / 0; END",
+         {QStringLiteral("ERRO|Erro no banco de dados: ")}},
+        {"CREATE TRIGGER FALHA FOR MOV_ESTOQUE BEFORE INSERT AS BEGIN NEW.QUANTIDADE = 1 / 0; END",
+         {QStringLiteral("ERRO|Erro ao atualizar estoque do balanço: "),
+          QStringLiteral("ERRO|Erro ao atualizar estoque. Operação cancelada.")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.gatilho);
+        executar(QStringLiteral("DELETE FROM BALANCO_ESTOQUE_ITENS"));
+        executar(QStringLiteral("DELETE FROM BALANCO_ESTOQUE"));
+        TBalancoEstoque(banco()).NovoBalanco(QStringLiteral("COMPLETO"));
+        frm->CarregarBalanco();
+        const int id = frm->Balanco().IDBalanco();
+        contar(QStringLiteral("Fa"), 0, QStringLiteral("2"));
+        executar(QString::fromLatin1(caso.gatilho));
+        presenter.clear();
+        presenter.answer(true);
+        tecla(Qt::Key_F5);
+        executar(QStringLiteral("DROP TRIGGER FALHA"));
+
+        const QStringList mostrados = avisos();
+        ASSERT_EQ(mostrados.size(), caso.avisos.size()) << mostrados.join(QLatin1Char('\n')).toStdString();
+        for (int i = 0; i < mostrados.size(); ++i)
+            EXPECT_TRUE(mostrados[i].startsWith(caso.avisos[i])) << mostrados[i].toStdString();
+        EXPECT_EQ(status(id), QStringLiteral("ABERTO|sem data|sem hora"));
+        EXPECT_EQ(saldo(3), 6);
+    }
+}
+
 TEST_F(FrmBalancoEstoqueTest, RegisteredByClassName)
 {
     app::TRegistroTelas registro;

@@ -4,6 +4,8 @@
 
 #include "app/configuracao/Criptografia.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/sefaz/nfe/DANFeNFe.h"
 
 #include <QDate>
 
@@ -174,6 +176,14 @@ TEST_F(MontagemNFCeTest, AmbienteDaEmpresa)
         pdv->SetCertificado();
         EXPECT_EQ(pdv->FiscalNFe1().Configuracoes().WebServices().Ambiente, ambiente) << valor;
     }
+}
+
+TEST_F(MontagemNFCeTest, ImpressaoEmRetratoETextoDoSistema)
+{
+    pdv->SetCertificado();
+    ASSERT_NE(pdv->FiscalNFe1().DANFE(), nullptr);
+    EXPECT_EQ(pdv->FiscalNFe1().DANFE()->TipoDANFE(), fiscal::TFiscalTipoImpressao::tiRetrato);
+    EXPECT_EQ(pdv->FiscalNFeDANFCeFortes1().Sistema, QStringLiteral("Tolv - PDV | NFC-e 4.0"));
 }
 
 TEST_F(MontagemNFCeTest, QRCodeDoTerminalECertificadoAusente)

@@ -4,6 +4,7 @@
 #include "fiscal/printing/base/JustificarTexto.h"
 #include "platform/core/Errors.h"
 #include "platform/report/Band.h"
+#include "platform/report/Document.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/Report.h"
 #include "support/TempHome.h"
@@ -169,6 +170,43 @@ TEST_F(DFeReportFortesTest, TextFitting)
     EXPECT_GT(memo.style.font.size, 7);
     EXPECT_LE(report::textWidth(memo.text, memo.style.font), 100 * px);
     EXPECT_GT(report::textWidth(memo.text, memo.style.font.withSize(memo.style.font.size + 1)), 100 * px);
+}
+
+// The forms are scaled by NovaEscala against the screen's 96 pixels per inch, only with
+// AlterarEscalaPadrao: positions, sizes and fonts alike, from the page's top-left corner.
+TEST_F(DFeReportFortesTest, ScaleRule)
+{
+    struct Caso
+    {
+        bool alterar;
+        int escala;
+        double fator;
+    };
+    const Caso casos[] = {{false, 192, 1.0}, {true, 96, 1.0}, {true, 192, 2.0}, {true, 48, 0.5}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.alterar << " " << c.escala);
+        TFiscalDFeReport config;
+        config.AlterarEscalaPadrao = c.alterar;
+        config.NovaEscala = c.escala;
+        EXPECT_DOUBLE_EQ(Fortes::Escala(config), c.fator);
+
+        report::Report relatorio;
+        relatorio.margins = {10, 20, 10, 10};
+        report::Band& b = relatorio.addBand(report::BandKind::Title, 20);
+        report::TextStyle estilo;
+        estilo.font = report::font(QStringLiteral("Arial"), 8);
+        b.addText(QRectF(5, 2, 50, 6), QStringLiteral("TEXTO"), estilo);
+        b.addRect(QRectF(5, 10, 30, 5), Qt::transparent, report::Pen{0.2});
+        report::Document doc = relatorio.prepare();
+        Fortes::AplicarEscala(doc, config);
+        const auto& pagina = doc.pages.front();
+        const auto& texto = std::get<report::draw::Text>(pagina.items.at(0));
+        EXPECT_DOUBLE_EQ(texto.origin.x(), 15 * c.fator);
+        EXPECT_DOUBLE_EQ(texto.origin.y(), 22 * c.fator);
+        EXPECT_DOUBLE_EQ(texto.font.size, 8 * c.fator);
+        const auto& caixa = std::get<report::draw::Rect>(pagina.items.at(1));
+        EXPECT_EQ(caixa.rect, QRectF(15 * c.fator, 30 * c.fator, 30 * c.fator, 5 * c.fator));
+    }
 }
 
 TEST(JustificarTexto, Table)

@@ -500,7 +500,7 @@ TEST_F(DANFeFPDFTest, RefusedOperations)
     }
     EXPECT_THROW(danfe.ImprimirDANFE(&nfe), EFiscalNFeException);
     EXPECT_THROW(danfe.ImprimirDANFEResumido(&nfe), EFiscalNFeException);
-    EXPECT_THROW(danfe.ImprimirEVENTOPDF(&nfe), EFiscalNFeException);
+    EXPECT_THROW(danfe.ImprimirEVENTO(&nfe), EFiscalNFeException);
     EXPECT_THROW(danfe.ImprimirINUTILIZACAOPDF(&nfe), EFiscalNFeException);
 }
 
