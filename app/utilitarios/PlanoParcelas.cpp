@@ -12,6 +12,12 @@ core::Currency percentual(core::Currency aValor, core::Currency aPercentual)
 
 } // namespace
 
+TCentavosParcela CentavosDaForma(const QString& aArredondar)
+{
+    return aArredondar.trimmed().compare(QLatin1String("U"), Qt::CaseInsensitive) == 0 ? TCentavosParcela::cpUltima
+                                                                                        : TCentavosParcela::cpPrimeira;
+}
+
 QDate AjustarDiaVencimento(const QDate& aData, int aDia)
 {
     if (aDia <= 0 || !aData.isValid())
@@ -37,11 +43,12 @@ TPlanoParcelas GerarPlanoParcelas(core::Currency aValor, const TFormaParcelament
         return plano;
     }
 
+    const int comCentavos = aForma.Centavos == TCentavosParcela::cpUltima ? n - 1 : 0;
     for (int i = 0; i < n; ++i) {
         TParcelaPlano parcela;
         parcela.Numero = i + 1;
         parcela.Vencimento = AjustarDiaVencimento(aEmissao.addDays(aForma.Dias.at(i)), aForma.VencimentoDia);
-        parcela.Valor = i == n - 1 ? plano.Parcela + plano.Resto : plano.Parcela;
+        parcela.Valor = i == comCentavos ? plano.Parcela + plano.Resto : plano.Parcela;
         plano.Parcelas << parcela;
     }
     plano.Situacao = TSituacaoPlano::spGerado;

@@ -1,8 +1,8 @@
 #pragma once
 // The instalment plan of a payment form: an amount split into one instalment per day row of the
 // form, the form's surcharge and discount applied once to the total. Each instalment is the total
-// divided by their number, rounded to two decimals by ABNT NBR 5891; the last one takes the
-// remainder, so the instalments always add up to the total. The point-of-sale card and
+// divided by their number, rounded to two decimals by ABNT NBR 5891; the first or the last one, as
+// the form's "Centavos" says, takes the remainder, so the instalments always add up to the total. The point-of-sale card and
 // store-credit payments and the NF-e billing build their rows from it.
 #include "platform/core/Currency.h"
 
@@ -12,6 +12,15 @@
 
 namespace tolv::app {
 
+// Which instalment takes the cents the division leaves (CAD_FORMAPAGTO.ARREDONDAR).
+enum class TCentavosParcela {
+    cpPrimeira, // 'P', "Primeira Parcela", the register's default
+    cpUltima    // 'U', "Última Parcela"
+};
+
+// ARREDONDAR as stored: 'U' is the last instalment, anything else the first.
+TCentavosParcela CentavosDaForma(const QString& aArredondar);
+
 // The figures of a payment form (CAD_FORMAPAGTO with its CAD_FORMAPAGTODIAS rows).
 struct TFormaParcelamento
 {
@@ -20,6 +29,7 @@ struct TFormaParcelamento
     core::Currency ParcelaMinima; // PARCELAMINIMA; 0 for none
     int VencimentoDia = 0;        // VENCIMENTO_DIA; 0 keeps the computed day
     QList<int> Dias;              // DIAS of each instalment, in their order
+    TCentavosParcela Centavos = TCentavosParcela::cpPrimeira;
 };
 
 struct TParcelaPlano
@@ -39,8 +49,8 @@ struct TPlanoParcelas
 {
     TSituacaoPlano Situacao = TSituacaoPlano::spSemParcelas;
     core::Currency Total;   // the amount with the surcharge and the discount
-    core::Currency Parcela; // one instalment (the last one plus Resto)
-    core::Currency Resto;   // what the last instalment takes besides Parcela (may be negative)
+    core::Currency Parcela; // one instalment (the one taking the cents plus Resto)
+    core::Currency Resto;   // what the first or last instalment takes besides Parcela (may be negative)
     QList<TParcelaPlano> Parcelas;
 };
 

@@ -147,7 +147,6 @@ void TFrmOperacaoCaixa::btnOkClick()
         dados.TipoConta = TipoConta();
         dados.IdConta = cbxConta->currentData().toInt();
         dados.Conta = cbxConta->currentText();
-        dados.OperadorExibido = edtOperadorID->text();
         if (!FServico->Executar(FOperacao, dados))
             return;
         TSistemaMensagens::Sucesso(sangria ? QStringLiteral("Sangria realizada com sucesso!")

@@ -189,11 +189,8 @@ bool TSangriaSuprimento::Executar(TOperacaoCaixa AOperacao, const TDadosOperacao
         app::TSistemaMensagens::Erro(QStringLiteral("Erro ao validar operação: ") + app::MensagemDoErro(erro));
         return false;
     }
-    if (sangria)
-        GravarSangria(ADados);
-    else
-        GravarSuprimento(ADados);
-    EmitirComprovante(AOperacao, ADados);
+    const int operacao = sangria ? GravarSangria(ADados) : GravarSuprimento(ADados);
+    EmitirComprovante(AOperacao, ADados, operacao);
     return true;
 }
 
@@ -330,12 +327,12 @@ int TSangriaSuprimento::GravarSuprimento(const TDadosOperacaoCaixa& ADados)
     }
 }
 
-void TSangriaSuprimento::EmitirComprovante(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados)
+void TSangriaSuprimento::EmitirComprovante(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados, int AOperacaoCaixa)
 {
     const bool sangria = AOperacao == TOperacaoCaixa::Sangria;
-    const QString caixa = QStringLiteral("CAIXA ") + ADados.OperadorExibido;
+    const QString caixa = QStringLiteral("CAIXA ") + QString::number(ADados.IdCaixa);
     app::TDadosComprovante d;
-    d.NumeroOperacao = ADados.IdCaixa;
+    d.NumeroOperacao = AOperacaoCaixa;
     d.DataHora = QDateTime::currentDateTime();
     d.OperadorID = FContexto.UsuarioID;
     d.OperadorNome = FContexto.NomeUsuario;

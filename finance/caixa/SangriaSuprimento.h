@@ -39,7 +39,6 @@ struct TDadosOperacaoCaixa
     TTipoOrigem TipoConta = TTipoOrigem::Cofre;
     int IdConta = 0;       // CONTA_CORRENTE.CODIGO or COFRE.CODIGO
     QString Conta;         // the account's label as the dialog shows it
-    QString OperadorExibido; // the "ID Operador(a)" text of the dialog
 };
 
 class TSangriaSuprimento
@@ -96,7 +95,8 @@ private:
                           const QTime& AHora);
     void InserirLinhaCofre(db::Transaction& ATransacao, TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados,
                            const QTime& AHora, const QString& AHistorico);
-    void EmitirComprovante(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados);
+    // The voucher names the shift ("CAIXA <id>") and, as its operation number, the shift line written.
+    void EmitirComprovante(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados, int AOperacaoCaixa);
 
     db::Database& FBanco;
     TContextoCaixa FContexto;

@@ -111,6 +111,8 @@ void TBaixaCartao::CalcularLiquido(TParcelaCartao& AParcela)
     AParcela.Pago = AParcela.Liquido;
 }
 
+const QString TBaixaCartao::PlanoNaoEncontrado = QStringLiteral("Plano de contas não encontrado!");
+
 void TBaixaCartao::Baixar(const TParcelaCartao& AParcela) const
 {
     if (AParcela.Codigo <= 0)
@@ -129,6 +131,13 @@ void TBaixaCartao::Baixar(const TParcelaCartao& AParcela) const
         throw TRecusaCartao(QStringLiteral("Selecione uma conta banco para baixa"));
 
     app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        if (!AParcela.PlanoContas.trimmed().isEmpty()) {
+            db::Query p(FBanco, t, QStringLiteral("SELECT COUNT(*) FROM VIEW_PLANOCONTAS WHERE CODIGO_PLANO = :PLANO"));
+            p.setString(QStringLiteral("PLANO"), AParcela.PlanoContas.trimmed());
+            p.open();
+            if (p.field(0).asInt() == 0)
+                throw TRecusaCartao(PlanoNaoEncontrado);
+        }
         db::Query u(FBanco, t,
                     QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'SIM', STATUS_TRANSACAO = 'APROVADA', "
                                    "DATA_ATUALIZACAO = CURRENT_TIMESTAMP, CONTACAIXA = :CONTA, DATA_PAGTO = :DATA_PAGTO, "

@@ -85,8 +85,10 @@ public:
     static void CalcularLiquido(TParcelaCartao& AParcela);
 
     // Credits the instalment as typed (date, fee, amount paid, account, chart code, history) after
-    // the checks in the dialog's order; refused when it is settled meanwhile or its credit exists.
+    // the checks in the dialog's order; refused when it is settled meanwhile, its credit exists or
+    // the chart code is none of VIEW_PLANOCONTAS (PlanoNaoEncontrado).
     void Baixar(const TParcelaCartao& AParcela) const;
+    static const QString PlanoNaoEncontrado;
     // Reopens a credited instalment, deletes its bank credit and takes its net off the account
     // ("Saldo insuficiente na conta corrente!" when the balance does not allow it).
     void Estornar(int ACodigo) const;

@@ -3,6 +3,8 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "finance/titulos/BuscasTitulo.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/core/Formats.h"
 
 #include <QComboBox>
@@ -56,7 +58,11 @@ TFrmBaixarCartao::TFrmBaixarCartao(QWidget* AOwner)
     edtEmpresa->setEnabled(false);
     cbConta = new QComboBox(pnlCampos);
     cbConta->setObjectName(QStringLiteral("cbConta"));
-    edtPlanoContas = edit("edtPlanoContas", false);
+    auto* plano = new QWidget(pnlCampos);
+    auto* planoLayout = new QHBoxLayout(plano);
+    planoLayout->setContentsMargins(0, 0, 0, 0);
+    edtPlanoContas = CriarBuscaTitulo(TBuscaTitulo::PlanoClassificacao, *plano, QStringLiteral("edtPlanoContas"));
+    edtPlanoContas->SetLabelCaption(QString());
     edtHistorico = edit("edtHistorico", false);
     campos->addRow(new QLabel(QStringLiteral("Baixa de Parcela Cartão"), pnlCampos));
     campos->addRow(QStringLiteral("Vencimento:"), edtVencimento);
@@ -67,7 +73,7 @@ TFrmBaixarCartao::TFrmBaixarCartao(QWidget* AOwner)
     campos->addRow(QStringLiteral("Valor Recebido"), edtValorPago);
     campos->addRow(QStringLiteral("Empresa Destino"), edtEmpresa);
     campos->addRow(QStringLiteral("Conta Bancária"), cbConta);
-    campos->addRow(QStringLiteral("Plano de Contas"), edtPlanoContas);
+    campos->addRow(QStringLiteral("Plano de Contas"), plano);
     campos->addRow(QStringLiteral("Histórico"), edtHistorico);
 
     btnBaixar = new QPushButton(QStringLiteral("&Baixar (F4)"), this);
@@ -106,7 +112,8 @@ void TFrmBaixarCartao::Abrir(int ACodigo, bool AEstornar)
     edtValor->setText(FParcela.Valor.formatBR(2));
     edtTarifa->setText(FParcela.Tarifa.formatBR(2));
     edtValorPago->setText(FParcela.Pago.formatBR(2));
-    edtPlanoContas->setText(FParcela.PlanoContas);
+    edtPlanoContas->Edit()->setText(FParcela.PlanoContas);
+    edtPlanoContas->RunQuickLookup();
     edtHistorico->setText(FParcela.Historico);
     edtDataPagto->setDate(AEstornar ? FParcela.DataPagto : QDate::currentDate());
     btnBaixar->setEnabled(!AEstornar);
@@ -130,7 +137,7 @@ TParcelaCartao TFrmBaixarCartao::Digitada() const
     p.Pago = Valor(edtValorPago);
     p.DataPagto = edtDataPagto->date();
     p.Conta = cbConta->currentIndex() >= 0 ? cbConta->currentData().toInt() : 0;
-    p.PlanoContas = edtPlanoContas->text().trimmed();
+    p.PlanoContas = edtPlanoContas->Edit()->text().trimmed();
     p.Historico = edtHistorico->text();
     return p;
 }
@@ -182,7 +189,8 @@ void TFrmBaixarCartao::btnEstornarClick()
 
 bool TFrmBaixarCartao::eventFilter(QObject* AObjeto, QEvent* AEvento)
 {
-    if (AEvento->type() == QEvent::FocusOut && btnBaixar->isEnabled())
+    const bool valor = AObjeto == edtValor || AObjeto == edtTarifa || AObjeto == edtValorPago;
+    if (valor && AEvento->type() == QEvent::FocusOut && btnBaixar->isEnabled())
         CalcularLiquido();
     return app::TfrmUniversal::eventFilter(AObjeto, AEvento);
 }

@@ -11,6 +11,8 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
+namespace tolv::masterdata { class TIDBEditDialog; }
+
 namespace tolv::finance {
 
 class TFrmBaixarCartao : public app::TfrmUniversal
@@ -37,7 +39,9 @@ public:
     QLineEdit* edtValorPago = nullptr;
     QLineEdit* edtEmpresa = nullptr;
     QComboBox* cbConta = nullptr;
-    QLineEdit* edtPlanoContas = nullptr;
+    // The chart account: F8 searches VIEW_PLANOCONTAS by classification, name and type; the
+    // classification code found is what the row keeps, its name shows beside it.
+    masterdata::TIDBEditDialog* edtPlanoContas = nullptr;
     QLineEdit* edtHistorico = nullptr;
     QWidget* pnlCampos = nullptr;
     QPushButton* btnBaixar = nullptr;

@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -78,6 +80,11 @@ TFrmControleCartao::TFrmControleCartao(QWidget* AOwner)
                                       {"DESPESAS_CARTAO_VALOR", "Tarifa"}, {"VALOR_ORIGINAL", "Total"}});
     grdCartao->setItemDelegate(new TPintorMarcaCartao(grdCartao));
     grdCartao->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The header's box ticks every row, or clears them all when every row is ticked.
+    connect(grdCartao->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int AColuna) {
+        if (AColuna == 0)
+            MarcarTodas();
+    });
     grdHistorico->setColumns(QryHistorico,
                              {{"NOTAFISCAL", "Nota Nº"}, {"DATA_EMISSAO", "Data Venda"}, {"DOCUMENTO", "Número"},
                               {"CARTAO_NSU", "NSU"}, {"BANDEIRA_NOME", "Bandeira"}, {"CARTAO_TIPO", "Tipo"},
@@ -141,6 +148,44 @@ TSelecaoCartao TFrmControleCartao::SomarSelecao() const
     return TBaixaCartao::Somar(parcelas);
 }
 
+void TFrmControleCartao::MarcarLinha(int ALinha)
+{
+    const QModelIndex indice = grdCartao->model()->index(ALinha, 0);
+    if (!indice.isValid())
+        return;
+    QItemSelectionModel* selecao = grdCartao->selectionModel();
+    selecao->select(indice, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    selecao->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
+}
+
+void TFrmControleCartao::MarcarTodas()
+{
+    const int linhas = grdCartao->model()->rowCount();
+    if (linhas > 0 && grdCartao->selectionModel()->selectedRows().size() == linhas)
+        grdCartao->clearSelection();
+    else
+        grdCartao->selectAll();
+}
+
+bool TFrmControleCartao::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    // A click on a row's box ticks or unticks that row alone, keeping the others.
+    // Its release is the box's too, so the grid never turns it into a single choice.
+    const QEvent::Type tipo = AEvento->type();
+    if (grdCartao && AObjeto == grdCartao->viewport()
+        && (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonDblClick
+            || tipo == QEvent::MouseButtonRelease)) {
+        auto* clique = static_cast<QMouseEvent*>(AEvento);
+        const QModelIndex indice = grdCartao->indexAt(clique->position().toPoint());
+        if (clique->button() == Qt::LeftButton && indice.isValid() && indice.column() == 0) {
+            if (tipo != QEvent::MouseButtonRelease)
+                MarcarLinha(indice.row());
+            return true;
+        }
+    }
+    return app::TfrmUniversal::eventFilter(AObjeto, AEvento);
+}
+
 void TFrmControleCartao::btnCartaoClick()
 {
     pgcCartao->setCurrentIndex(0);
@@ -156,12 +201,13 @@ void TFrmControleCartao::btnBaixarClick()
     Comando(QStringLiteral("Baixar"), [this] {
         if (!QryCartao.isOpen() || QryCartao.isEmpty())
             return;
-        if (grdCartao->selectionModel()->selectedRows().size() >= 2) {
+        const QList<int> marcadas = CodigosSelecionados();
+        if (marcadas.size() >= 2) {
             BaixarLote();
             return;
         }
         TFrmBaixarCartao frm(this);
-        frm.Abrir(QryCartao.value(QStringLiteral("CODIGO")).toInt(), false);
+        frm.Abrir(marcadas.size() == 1 ? marcadas.first() : QryCartao.value(QStringLiteral("CODIGO")).toInt(), false);
         if (frm.Parcela().Codigo <= 0) {
             TSistemaMensagens::Avisar(QStringLiteral("Registro não encontrado!"));
             return;

@@ -374,6 +374,20 @@ void TFrmCofre::SpeedButton6Click()
     }
 }
 
+bool TFrmCofre::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    if (AEvento->type() == QEvent::WindowActivate && AObjeto == window() && isVisible() && IDCaixaConferencia <= 0
+        && !QryConfereCofre.isEditing()) {
+        try {
+            Atualizar();
+        } catch (const std::exception& erro) {
+            // logged only: a message would activate the window again when it closes
+            TSistemaMensagens::LogarExcecao(erro, QStringLiteral("Atualizar"));
+        }
+    }
+    return app::TfrmUniversal::eventFilter(AObjeto, AEvento);
+}
+
 void TFrmCofre::BtnSairClick()
 {
     Sair();

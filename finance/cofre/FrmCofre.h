@@ -74,6 +74,9 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     TAcaoTecla AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores) override;
+    // When the window holding the screen is active again (a dialog over it closed, one opened from
+    // the menu included), the figures are read again, unless a conference is being typed.
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
 
 private:
     // "Diferença" of the line being edited, when leaving a column, on Enter and before its post.

@@ -68,6 +68,19 @@ masterdata::TIDBEditDialog* ConfigurarBusca(TBuscaTitulo ABusca, masterdata::TID
         busca->AddSearchField(QStringLiteral("NOME"), QStringLiteral("Nome"), TFieldType::ftString,
                               TSearchComparison::scBeginsWith);
         break;
+    case TBuscaTitulo::PlanoClassificacao:
+        busca->SetLabelCaption(QStringLiteral("Plano de Contas"));
+        busca->SetQuickLookup(
+            QStringLiteral("SELECT CODIGO_PLANO, NOME FROM VIEW_PLANOCONTAS WHERE CODIGO_PLANO = :CODIGO_PLANO"),
+            QStringLiteral("CODIGO_PLANO"), QStringLiteral("NOME"), nome);
+        busca->SearchQuery = QStringLiteral("SELECT CODIGO_PLANO, NOME, TIPO FROM VIEW_PLANOCONTAS WHERE %WHERE%");
+        busca->AddSearchField(QStringLiteral("CODIGO_PLANO"), QStringLiteral("Classificação"), TFieldType::ftString,
+                              TSearchComparison::scBeginsWith);
+        busca->AddSearchField(QStringLiteral("NOME"), QStringLiteral("Nome"), TFieldType::ftString,
+                              TSearchComparison::scBeginsWith);
+        busca->AddSearchField(QStringLiteral("TIPO"), QStringLiteral("Tipo"), TFieldType::ftString,
+                              TSearchComparison::scBeginsWith);
+        break;
     case TBuscaTitulo::ContaCorrente:
         busca->SetLabelCaption(QStringLiteral("Debitar em Conta Corrente"));
         busca->SetQuickLookup(

@@ -12,7 +12,19 @@ namespace tolv::masterdata { class TIDBEditDialog; }
 
 namespace tolv::finance {
 
-enum class TBuscaTitulo { Fornecedor, Cliente, Vendedor, PlanoConta, ContaCorrente, FormaPagamento, Carteira, ContaCaixa };
+// PlanoClassificacao: the chart account by its classification code (VIEW_PLANOCONTAS.CODIGO_PLANO),
+// searched by classification, name and type.
+enum class TBuscaTitulo {
+    Fornecedor,
+    Cliente,
+    Vendedor,
+    PlanoConta,
+    PlanoClassificacao,
+    ContaCorrente,
+    FormaPagamento,
+    Carteira,
+    ContaCaixa
+};
 
 masterdata::TIDBEditDialog* CriarBuscaTitulo(TBuscaTitulo ABusca, ui::DataSet& AQry, const QString& ACampo,
                                              QWidget& AContainer, const QString& ANome);

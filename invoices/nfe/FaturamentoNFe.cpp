@@ -199,7 +199,7 @@ TPlanoVenda PlanoDaForma(db::Transaction& t, const db::Row& aVenda, int aForma, 
     }
     const QList<db::Row> dias = nfe::LerLinhas(
         t,
-        QStringLiteral("SELECT A.ACRESCIMO, A.DESCONTO, A.PARCELAMINIMA, A.VENCIMENTO_DIA, B.DIAS FROM CAD_FORMAPAGTO A, "
+        QStringLiteral("SELECT A.ACRESCIMO, A.DESCONTO, A.PARCELAMINIMA, A.VENCIMENTO_DIA, A.ARREDONDAR, B.DIAS FROM CAD_FORMAPAGTO A, "
                        "CAD_FORMAPAGTODIAS B WHERE B.CODIGO=A.CODIGO AND A.CODIGO=:FORMAPAGTO ORDER BY A.CODIGO, B.DIAS"),
         {{QStringLiteral("FORMAPAGTO"), aForma}});
     app::TFormaParcelamento forma;
@@ -208,6 +208,7 @@ TPlanoVenda PlanoDaForma(db::Transaction& t, const db::Row& aVenda, int aForma, 
         forma.Desconto = Valor(dias.first(), QStringLiteral("DESCONTO"));
         forma.ParcelaMinima = Valor(dias.first(), QStringLiteral("PARCELAMINIMA"));
         forma.VencimentoDia = Inteiro(dias.first(), QStringLiteral("VENCIMENTO_DIA"));
+        forma.Centavos = app::CentavosDaForma(dias.first().value(QStringLiteral("ARREDONDAR")).toString());
     }
     for (const db::Row& dia : dias)
         forma.Dias.append(Inteiro(dia, QStringLiteral("DIAS")));

@@ -11,17 +11,23 @@ namespace tolv::operations {
 
 namespace {
 
+// A product's barcode: its own, else the first of its further barcodes (the point of sale reads
+// both).
+const QString kCodigoBarra =
+    QStringLiteral("COALESCE(NULLIF(TRIM(PRO.CODIGO_BARRA), ''), (SELECT FIRST 1 CB.COD_BARRAS FROM "
+                   "CAD_PRODUTOS_CODBARRAS CB WHERE CB.ID_PRODUTO = PRO.CODIGO ORDER BY CB.ID)) AS CODIGO_BARRA");
+
 const QString kFila = QStringLiteral(
-    "SELECT EI.CODIGO, EI.FK_PRODUTO, EI.FK_EMPRESA, EI.QTD, PRO.DESCRICAO, PRO.UNIDADE, PRO.REFERENCIA, "
-    "PRO.CODIGO_BARRA, PRO.PRC_VENDA, PRO.LOCAL_ESTOQUE, GR.DESCRICAO AS GRUPO "
+    "SELECT EI.CODIGO, EI.FK_PRODUTO, EI.FK_EMPRESA, EI.QTD, PRO.DESCRICAO, PRO.UNIDADE, PRO.REFERENCIA, ")
+    + kCodigoBarra + QStringLiteral(", PRO.PRC_VENDA, PRO.LOCAL_ESTOQUE, GR.DESCRICAO AS GRUPO "
     "FROM ETIQUETA_IMPRESSAO EI "
     "LEFT JOIN CAD_PRODUTOS PRO ON PRO.CODIGO = EI.FK_PRODUTO "
     "LEFT JOIN CAD_GRUPO GR ON GR.CODIGO = PRO.GRUPO "
     "WHERE EI.FK_EMPRESA = :EMPRESA");
 
 const QString kProdutos = QStringLiteral(
-    "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.REFERENCIA, PRO.CODIGO_BARRA, PRO.UNIDADE, PRO.LOCAL_ESTOQUE, "
-    "PRO.PRC_VENDA, PRO.ETQ, GR.DESCRICAO AS GRUPO_SL "
+    "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.REFERENCIA, ") + kCodigoBarra + QStringLiteral(", PRO.UNIDADE, "
+    "PRO.LOCAL_ESTOQUE, PRO.PRC_VENDA, PRO.ETQ, GR.DESCRICAO AS GRUPO_SL "
     "FROM CAD_PRODUTOS PRO LEFT JOIN CAD_GRUPO GR ON GR.CODIGO = PRO.GRUPO "
     "WHERE PRO.EMPRESA = :EMPRESA");
 
@@ -72,12 +78,16 @@ void TFilaEtiquetas::AbrirProdutos(int AEmpresa, const QString& ABusca)
                       (busca.isEmpty() ? QString()
                                        : QStringLiteral(" AND (UPPER(PRO.DESCRICAO) STARTING WITH :DESCRICAO "
                                                         "OR UPPER(PRO.REFERENCIA) STARTING WITH :REFERENCIA "
-                                                        "OR PRO.CODIGO_BARRA STARTING WITH :BARRA)")));
+                                                        "OR PRO.CODIGO_BARRA STARTING WITH :BARRA "
+                                                        "OR EXISTS (SELECT 1 FROM CAD_PRODUTOS_CODBARRAS CB WHERE "
+                                                        "CB.ID_PRODUTO = PRO.CODIGO AND CB.COD_BARRAS STARTING WITH "
+                                                        ":OUTRA_BARRA))")));
     FProdutos->setParam(QStringLiteral("EMPRESA"), AEmpresa);
     if (!busca.isEmpty()) {
         FProdutos->setParam(QStringLiteral("DESCRICAO"), busca);
         FProdutos->setParam(QStringLiteral("REFERENCIA"), busca);
         FProdutos->setParam(QStringLiteral("BARRA"), busca);
+        FProdutos->setParam(QStringLiteral("OUTRA_BARRA"), busca);
     }
     FProdutos->open();
 }
@@ -101,7 +111,7 @@ TFilaEtiquetas::TResultado TFilaEtiquetas::Adicionar(int AEmpresa, const QList<i
             for (int i = 0; i < quantidade; ++i) {
                 inserir.setInt(QStringLiteral("PRODUTO"), produto);
                 inserir.setInt(QStringLiteral("EMPRESA"), AEmpresa);
-                inserir.setDouble(QStringLiteral("QTD"), quantidade);
+                inserir.setDouble(QStringLiteral("QTD"), 1);
                 inserir.execute();
             }
         }

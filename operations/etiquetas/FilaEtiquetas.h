@@ -32,7 +32,8 @@ public:
     TFilaEtiquetas& operator=(const TFilaEtiquetas&) = delete;
 
     // CODIGO, FK_PRODUTO, FK_EMPRESA, QTD, DESCRICAO, UNIDADE, REFERENCIA, CODIGO_BARRA, PRC_VENDA,
-    // LOCAL_ESTOQUE and GRUPO, by CODIGO.
+    // LOCAL_ESTOQUE and GRUPO, by CODIGO. CODIGO_BARRA is the product's own barcode, else the first
+    // of its further ones (CAD_PRODUTOS_CODBARRAS).
     ui::DataSet& QryFila() { return *FFila; }
     // CODIGO, DESCRICAO, REFERENCIA, CODIGO_BARRA, UNIDADE, LOCAL_ESTOQUE, PRC_VENDA, ETQ, GRUPO_SL.
     ui::DataSet& QryProdutos() { return *FProdutos; }
@@ -41,10 +42,10 @@ public:
     // a number).
     void AbrirFila(int AEmpresa, const QString& ABusca = {});
     // The company's products; with a search text, those whose description, reference or barcode
-    // starts with it (case-insensitive).
+    // (its own or a further one) starts with it (case-insensitive).
     void AbrirProdutos(int AEmpresa, const QString& ABusca = {});
 
-    // Queues AQuantidade labels of each product: that many rows, each with QTD = the quantity; then
+    // Queues AQuantidade labels of each product: that many rows, one label each (QTD 1); then
     // the company's products leave the "to label" state (ETQ 'NAO'). One transaction; nothing is
     // written when a check fails.
     TResultado Adicionar(int AEmpresa, const QList<int>& AProdutos, const QString& AQuantidade);

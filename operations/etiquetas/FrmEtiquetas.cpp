@@ -400,6 +400,11 @@ app::TfrmUniversal::TAcaoTecla TFrmEtiquetas::AcaoDaTecla(int ATecla, Qt::Keyboa
         if (!naFila)
             return [this] { edtQuantidade->setFocus(); edtQuantidade->selectAll(); };
         break;
+    case Qt::Key_Escape:
+        // Esc over the print panel leaves the panel, not the screen.
+        if (pnlImprimir->isVisible())
+            return [this] { btnSairPainelClick(); };
+        break;
     default: break;
     }
     return app::TfrmUniversal::AcaoDaTecla(ATecla, AModificadores);

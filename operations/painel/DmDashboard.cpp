@@ -7,6 +7,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -214,16 +215,35 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
 
 QList<TValorGrafico> TdmDashboard::FormasPagamento(int AEmpresa, const TPeriodo& APeriodo) const
 {
+    // The sales the "Total de Vendas" card counts, by the kinds their payment columns hold (cash
+    // net of change), whatever became of their shifts.
+    static const QList<std::pair<QString, QString>> colunas{
+        {QStringLiteral("VALORDINHEIRO"), QStringLiteral("DINHEIRO")},
+        {QStringLiteral("VALORCARTAOCREDITO"), QStringLiteral("C-CREDITO")},
+        {QStringLiteral("VALORCARTAODEBITO"), QStringLiteral("C-DEBITO")},
+        {QStringLiteral("VALORPRAZO"), QStringLiteral("PRAZO")},
+        {QStringLiteral("VALORCHEQUE"), QStringLiteral("CHEQUE")},
+        {QStringLiteral("VLR_PIX"), QStringLiteral("PIX")}};
     TParametros p = Periodo(AEmpresa, APeriodo);
-    p << std::pair{QStringLiteral("ABERTO"), QVariant(QStringLiteral("ABERTO"))};
+    const QString status = ListaStatus(StatusVendas, p);
+    p << std::pair{QStringLiteral("OPERACAO"), QVariant(QStringLiteral("SAIDA"))};
+    QStringList somas;
+    for (const auto& [coluna, especie] : colunas)
+        somas << QStringLiteral("COALESCE(SUM(%1), 0)").arg(coluna);
     QList<TValorGrafico> especies;
     Consultar(Banco(),
-              QStringLiteral("SELECT m.ESPECIE, COALESCE(SUM(m.VLR_CREDITO), 0) AS ENTRADA FROM CAIXA_MOVIMENTO m "
-                             "JOIN CAIXA c ON c.ID = m.ID_CAIXA WHERE c.STATUS = :ABERTO AND c.EMPRESA = :EMPRESA "
-                             "AND m.DATA >= :INICIO AND m.DATA <= :FIM GROUP BY m.ESPECIE ORDER BY 2 DESC, 1"),
+              QStringLiteral("SELECT %1 FROM VENDAS WHERE EMPRESA = :EMPRESA AND EMISSAO >= :INICIO AND EMISSAO <= :FIM "
+                             "AND STATUS IN (%2) AND OPERACAO = :OPERACAO")
+                  .arg(somas.join(QStringLiteral(", ")), status),
               p, [&](const db::Query& q) {
-                  especies << TValorGrafico{RotuloEspecie(q.field(0).asString()), q.field(1).asCurrency().toDouble()};
+                  for (int i = 0; i < colunas.size(); ++i) {
+                      const core::Currency valor = q.field(i).asCurrency().rounded(2);
+                      if (valor > core::Currency())
+                          especies << TValorGrafico{RotuloEspecie(colunas[i].second), valor.toDouble()};
+                  }
               });
+    std::stable_sort(especies.begin(), especies.end(),
+                     [](const TValorGrafico& a, const TValorGrafico& b) { return a.Valor > b.Valor; });
     return especies;
 }
 

@@ -77,7 +77,8 @@ public:
     virtual QList<TValorGrafico> VendasPorDia(int AEmpresa, const TPeriodo& APeriodo) const;
     // The ten best-selling products of the period (name and quantity), largest first.
     virtual QList<TValorGrafico> ProdutosMaisVendidos(int AEmpresa, const TPeriodo& APeriodo) const;
-    // Credits of open cash shifts dated in the period per payment species, largest first.
+    // The period's sales (those of the sales cards) by payment kind, from their payment columns
+    // (cash net of change), largest first; kinds without sales are left out.
     virtual QList<TValorGrafico> FormasPagamento(int AEmpresa, const TPeriodo& APeriodo) const;
     // Credits and debits of every movement of the open cash shifts.
     virtual TCaixaAberto CaixaAberto(int AEmpresa) const;

@@ -78,7 +78,9 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
         db::Query q(banco, t,
                     QStringLiteral("SELECT COUNT(V.CODIGO), COALESCE(SUM(V.TOTAL_NF), 0), COALESCE(SUM(V.VLR_DESCONTO), 0), "
                                    "COALESCE(SUM(V.VALORDINHEIRO), 0), COALESCE(SUM(V.VALORCARTAOCREDITO), 0), "
-                                   "COALESCE(SUM(V.VALORCARTAODEBITO), 0) FROM VENDAS V WHERE V.OPERACAO = :OPERACAO "
+                                   "COALESCE(SUM(V.VALORCARTAODEBITO), 0), COALESCE(SUM(V.VALORPRAZO), 0), "
+                                   "COALESCE(SUM(V.VALORCHEQUE), 0), COALESCE(SUM(V.VLR_PIX), 0) "
+                                   "FROM VENDAS V WHERE V.OPERACAO = :OPERACAO "
                                    "AND V.CUPOM = 'SIM' AND V.TIPO_NF = :TIPO_NF AND V.STATUS <> 'ABERTO'")
                         + vendas.sql);
         q.setString(QStringLiteral("OPERACAO"), operacao);
@@ -92,6 +94,9 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
             d.Dinheiro = q.field(3).asCurrency();
             d.CartaoCredito = q.field(4).asCurrency();
             d.CartaoDebito = q.field(5).asCurrency();
+            d.Prazo = q.field(6).asCurrency();
+            d.Cheque = q.field(7).asCurrency();
+            d.PIX = q.field(8).asCurrency();
         } else {
             d.Cancelado = q.field(1).asCurrency();
         }
@@ -176,8 +181,12 @@ QStringList TRelatorioCaixaPDV::Montar(const QString& ATipo, const TDadosRelator
     valorLinha(QStringLiteral("Dinheiro"), dinheiro);
     valorLinha(QStringLiteral("TEFPos-Credito"), D.CartaoCredito);
     valorLinha(QStringLiteral("TEFPos-Debito"), D.CartaoDebito);
+    valorLinha(QStringLiteral("Crediario"), D.Prazo);
+    valorLinha(QStringLiteral("Cheque"), D.Cheque);
+    valorLinha(QStringLiteral("PIX"), D.PIX);
     s << R(QString(12, QLatin1Char('-')), 61);
-    valorLinha(QStringLiteral("TOTAL DA GAVETA"), dinheiro + D.CartaoCredito + D.CartaoDebito);
+    valorLinha(QStringLiteral("TOTAL DA GAVETA"),
+               dinheiro + D.CartaoCredito + D.CartaoDebito + D.Prazo + D.Cheque + D.PIX);
     s << QStringLiteral(" ");
 
     s << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ")

@@ -9,8 +9,10 @@
 // NFC-e not issued) is not counted. The ICMS block: the items of the report date's sales of that
 // kind that were issued ('TRANSMITIDO', 'CONTIGENCIA') or billed ('FATURADO'). "REFORCO": the
 // shift's supply ('SUPRIMENTO') and opening ('ABERTURA') lines; "SANGRIA" its withdrawals.
-// "Dinheiro": the cash sold (net of change) plus the reinforcements less the withdrawals; "TOTAL
-// DA GAVETA": cash, credit card and debit card.
+// "Dinheiro": the cash sold (net of change) plus the reinforcements less the withdrawals; then one
+// line per other payment kind a sale takes (credit card, debit card, store credit, cheque, PIX),
+// as the sale rows record them; "TOTAL DA GAVETA": all of them, so that it is the "=Venda Liquida"
+// plus the reinforcements less the withdrawals.
 #include "platform/core/Currency.h"
 
 #include <QDate>
@@ -38,6 +40,9 @@ struct TDadosRelatorioCaixa
     core::Currency Dinheiro; // their VALORDINHEIRO
     core::Currency CartaoCredito;
     core::Currency CartaoDebito;
+    core::Currency Prazo;  // their VALORPRAZO (store credit)
+    core::Currency Cheque; // their VALORCHEQUE
+    core::Currency PIX;    // their VLR_PIX
     core::Currency Cancelado; // TOTAL_NF of the cancelled ones
     QList<TIcmsRelatorioCaixa> Icms; // by rate
     int QtdReforco = 0;

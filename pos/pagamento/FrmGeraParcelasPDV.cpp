@@ -59,6 +59,7 @@ TFrmGeraParcelasPDV::TFrmGeraParcelasPDV(core::Currency aValorReceber, int aIDVe
     : QDialog(parent), FValorReceber(aValorReceber), FIDVenda(aIDVenda), FQryParcelas(std::make_unique<ui::DataSet>())
 {
     setObjectName(QStringLiteral("FrmGeraParcelasPDV"));
+    new TPreviaTeclas(this, [this](int ATecla) { return AcaoDaTecla(ATecla); });
     setWindowTitle(QStringLiteral("Gerar Parcelas"));
     resize(620, 440);
     FQryParcelas->setTransaction(app::dmConexao().FDTransacao());
@@ -238,12 +239,19 @@ void TFrmGeraParcelasPDV::done(int r)
     QDialog::done(r);
 }
 
+TPreviaTeclas::TAcao TFrmGeraParcelasPDV::AcaoDaTecla(int ATecla)
+{
+    switch (ATecla) {
+    case Qt::Key_F3: return [this] { ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { GerarParcelas(); }); };
+    case Qt::Key_F5: return [this] { ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { Confirmar(); }); };
+    case Qt::Key_F11: return [this] { ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { ExcluirParcelas(); }); };
+    default: return {};
+    }
+}
+
 void TFrmGeraParcelasPDV::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_F3: ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { GerarParcelas(); }); return;
-    case Qt::Key_F5: ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { Confirmar(); }); return;
-    case Qt::Key_F11: ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { ExcluirParcelas(); }); return;
     case Qt::Key_Escape: ExecutarComando(QStringLiteral("Gerar Parcelas"), [this] { Sair(); }); return;
     default: QDialog::keyPressEvent(event);
     }

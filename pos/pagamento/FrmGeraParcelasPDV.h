@@ -8,6 +8,7 @@
 // with Cancel unless titles of this dialog wait to be saved. FValorParcelas is the sum of the
 // sale's store-credit titles however the dialog closes.
 #include "platform/core/Currency.h"
+#include "pos/pagamento/PreviaTeclas.h"
 
 #include <QDialog>
 #include <memory>
@@ -63,6 +64,9 @@ protected:
     void done(int r) override;
 
 private:
+    // The F-keys of the buttons, whatever control has the focus (TPreviaTeclas); Esc stays the
+    // focused control's first (a grid cell being typed drops its typing).
+    TPreviaTeclas::TAcao AcaoDaTecla(int ATecla);
     void AbrirParcelas();
     void Somar();
 

@@ -113,6 +113,11 @@ TFrmGerarParcelaCartao::TFrmGerarParcelaCartao(core::Currency aValorReceber, int
             QStringLiteral(" *** "));
         IDBEditFormaPagto->SetLabelCaption(QString());
         linhaForma->addWidget(IDBEditFormaPagto);
+        // after the search (F8) the keyboard is the dialog's again, on the form's edit
+        IDBEditFormaPagto->OnClickBtn = [this](QObject*) {
+            activateWindow();
+            IDBEditFormaPagto->Edit()->setFocus(Qt::ActiveWindowFocusReason);
+        };
         connect(IDBEditFormaPagto->Edit(), &QLineEdit::editingFinished, this, [this] {
             ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { PostarVenda(); });
         });
@@ -153,8 +158,10 @@ TFrmGerarParcelaCartao::TFrmGerarParcelaCartao(core::Currency aValorReceber, int
     // what the sale had when the dialog opened
     mIDCliente = CampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE"));
     mIDFPagto = CampoVenda(FIDVenda, QStringLiteral("ID_FORMAPAGTO"));
-    lblSubtitulo->setText(QStringLiteral("Gerar Parcelas Cartão de Credito (R$ ") + FValorReceber.formatBR(2) +
-                          QLatin1Char(')'));
+    lblSubtitulo->setText((FTipo == QLatin1String("DEBITO") ? QStringLiteral("Gerar Parcelas Cartão de Debito (R$ ")
+                                                            : QStringLiteral("Gerar Parcelas Cartão de Credito (R$ ")) +
+                          FValorReceber.formatBR(2) + QLatin1Char(')'));
+    new TPreviaTeclas(this, [this](int ATecla) { return AcaoDaTecla(ATecla); });
     AbrirFaturas();
     LerSomas();
 }
@@ -301,13 +308,23 @@ void TFrmGerarParcelaCartao::reject()
     ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Sair(); });
 }
 
+TPreviaTeclas::TAcao TFrmGerarParcelaCartao::AcaoDaTecla(int ATecla)
+{
+    const auto comando = [this](void (TFrmGerarParcelaCartao::*AComando)()) -> TPreviaTeclas::TAcao {
+        return [this, AComando] { ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [&] { (this->*AComando)(); }); };
+    };
+    switch (ATecla) {
+    case Qt::Key_F3: return comando(&TFrmGerarParcelaCartao::Parcelar);
+    case Qt::Key_F5: return comando(&TFrmGerarParcelaCartao::Gravar);
+    case Qt::Key_F11: return comando(&TFrmGerarParcelaCartao::ExcluirParcelas);
+    case Qt::Key_Escape: return comando(&TFrmGerarParcelaCartao::Sair);
+    default: return {};
+    }
+}
+
 void TFrmGerarParcelaCartao::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_F3: ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Parcelar(); }); return;
-    case Qt::Key_F5: ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Gravar(); }); return;
-    case Qt::Key_F11: ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { ExcluirParcelas(); }); return;
-    case Qt::Key_Escape: ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { Sair(); }); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: ExecutarComando(QStringLiteral("Cartão de Credito ou Debito"), [this] { focusNextChild(); }); return;
     default: QDialog::keyPressEvent(event);

@@ -9,6 +9,7 @@
 //
 // Whatever the result, FValorDebito and FValorCredito are the sums of the sale's open card rows.
 #include "platform/core/Currency.h"
+#include "pos/pagamento/PreviaTeclas.h"
 
 #include <QDialog>
 #include <memory>
@@ -72,10 +73,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter moves to the next control; the F-keys and Esc are AcaoDaTecla's.
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:
+    // F3 "Parcelar", F5 "Gravar", F11 "Excluir Parcelas", Esc "Sair", whatever control has the
+    // focus (TPreviaTeclas).
+    TPreviaTeclas::TAcao AcaoDaTecla(int ATecla);
     void AbrirFaturas();
     void AbrirParcelas();
     void LerSomas();

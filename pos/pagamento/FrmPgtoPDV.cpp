@@ -17,6 +17,8 @@
 #include "pos/pagamento/ParcelamentoPDV.h"
 #include "pos/venda/VendaPDV.h"
 
+#include <QApplication>
+
 namespace tolv::pos {
 
 using app::TSistemaMensagens;
@@ -126,6 +128,24 @@ void TFrmPgtoPDV::LimparPagamentos()
     AtualizarTotais();
 }
 
+int TFrmPgtoPDV::ExecutarDialogo(QDialog& aDialogo)
+{
+    const int resultado = ui::presenter().execDialog(aDialogo);
+    RetomarTeclado();
+    return resultado;
+}
+
+void TFrmPgtoPDV::RetomarTeclado()
+{
+    if (!isVisible())
+        return;
+    activateWindow();
+    raise();
+    const QWidget* foco = QApplication::focusWidget();
+    if (!foco || foco->window() != this)
+        setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool TFrmPgtoPDV::Recusar(const QString& aMensagem, const QString& aTitulo)
 {
     if (FTotais.FRecebido < FTotais.FValorVenda)
@@ -141,7 +161,7 @@ Currency TFrmPgtoPDV::InformarValor(const QString& aTitulo)
         return {};
     }
     TFrmRecebimento dialogo(aTitulo, this);
-    if (ui::presenter().execDialog(dialogo) != QDialog::Accepted)
+    if (ExecutarDialogo(dialogo) != QDialog::Accepted)
         return {};
     return dialogo.Valor();
 }
@@ -174,7 +194,7 @@ void TFrmPgtoPDV::ReceberCartao(bool aDebito)
     try {
         TFrmGerarParcelaCartao dialogo(valor, FIDVenda, aDebito ? QStringLiteral("DEBITO") : QStringLiteral("CREDITO"),
                                        this);
-        ui::presenter().execDialog(dialogo);
+        ExecutarDialogo(dialogo);
         // the card totals mirror the sale's open card rows, whatever the dialog's result
         FTotais.FDebito = dialogo.FValorDebito;
         FTotais.FCredito = dialogo.FValorCredito;
@@ -203,7 +223,7 @@ void TFrmPgtoPDV::ReceberCrediario()
     AtualizarTotais();
     try {
         TFrmGeraParcelasPDV dialogo(FTotais.mReceber, FIDVenda, this);
-        ui::presenter().execDialog(dialogo);
+        ExecutarDialogo(dialogo);
         FTotais.FParcelas = dialogo.FValorParcelas;
         FFormaPagtoParcela = dialogo.NomeFormaPagamento();
     } catch (const std::exception& erro) {
@@ -219,7 +239,7 @@ void TFrmPgtoPDV::ReceberCheque()
         return;
     try {
         TFrmReceberChequePDV dialogo(FTotais.mReceber, FIDVenda, this);
-        ui::presenter().execDialog(dialogo);
+        ExecutarDialogo(dialogo);
         FTotais.FCheque = dialogo.FValorCheques;
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Recebimento de Cheque"));
@@ -251,7 +271,9 @@ void TFrmPgtoPDV::ReceberPIX()
         try {
             const QString descricao =
                 empresa.RAZAO_SOCIAL + QStringLiteral(" - NFCe: ") + QString::number(NumeroNotaFiscal);
-            if (TFrmPagamentoPIXPDV::ExibirPagamentoPIX(valor, FIDVenda, descricao, this))
+            const bool pago = TFrmPagamentoPIXPDV::ExibirPagamentoPIX(valor, FIDVenda, descricao, this);
+            RetomarTeclado();
+            if (pago)
                 FTotais.FPIX += valor;
         } catch (const std::exception& erro) {
             TSistemaMensagens::TratarErro(erro, QStringLiteral("Pagamento PIX"));

@@ -65,6 +65,11 @@ protected:
     void reject() override;
 
 private:
+    // A dialog of the screen, after which the keyboard comes back to the screen: the system may
+    // hand the activation to another window, which this modal screen blocks, and the next F-key
+    // would be lost.
+    int ExecutarDialogo(QDialog& aDialogo);
+    void RetomarTeclado();
     void ReceberCartao(bool aDebito);
     bool Recusar(const QString& aMensagem, const QString& aTitulo);
 

@@ -44,6 +44,7 @@ TFrmReceberChequePDV::TFrmReceberChequePDV(core::Currency aValorReceber, int aID
     : QDialog(parent), FValorReceber(aValorReceber), FIDVenda(aIDVenda), FQryCheques(std::make_unique<ui::DataSet>())
 {
     setObjectName(QStringLiteral("FrmReceberChequePDV"));
+    new TPreviaTeclas(this, [this](int ATecla) { return AcaoDaTecla(ATecla); });
     setWindowTitle(QStringLiteral("Recebiemnto de Cheque"));
     resize(760, 440);
     FQryCheques->setTransaction(app::dmConexao().FDTransacao());
@@ -259,10 +260,16 @@ bool TFrmReceberChequePDV::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+TPreviaTeclas::TAcao TFrmReceberChequePDV::AcaoDaTecla(int ATecla)
+{
+    if (ATecla == Qt::Key_F5)
+        return [this] { ExecutarComando(QStringLiteral("Recebimento de Cheque"), [this] { Gravar(); }); };
+    return {};
+}
+
 void TFrmReceberChequePDV::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_F5: ExecutarComando(QStringLiteral("Recebimento de Cheque"), [this] { Gravar(); }); return;
     case Qt::Key_Escape: ExecutarComando(QStringLiteral("Recebimento de Cheque"), [this] { Sair(); }); return;
     default: QDialog::keyPressEvent(event);
     }

@@ -6,6 +6,7 @@
 // "Gravar" (F5) closes with OK when the cheques do not exceed the remaining amount, "Sair" (Esc)
 // closes with Cancel. FValorCheques is the sum of the cheques however the dialog closes.
 #include "platform/core/Currency.h"
+#include "pos/pagamento/PreviaTeclas.h"
 
 #include <QDialog>
 #include <memory>
@@ -57,6 +58,9 @@ protected:
     void reject() override;
 
 private:
+    // The F-keys of the buttons, whatever control has the focus (TPreviaTeclas); Esc stays the
+    // focused control's first (a grid cell being typed drops its typing).
+    TPreviaTeclas::TAcao AcaoDaTecla(int ATecla);
     void AbrirCheques();
     bool PostarCheque();
 

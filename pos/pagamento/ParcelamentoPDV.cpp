@@ -31,7 +31,7 @@ TFormaLida lerForma(db::Transaction& t, int aForma, const QString& aTipo1, const
 {
     TFormaLida lida;
     db::Query q(t.database(), t,
-                QStringLiteral("SELECT A.CODIGO, A.ACRESCIMO, A.DESCONTO, A.PARCELAMINIMA, A.VENCIMENTO_DIA, B.DIAS "
+                QStringLiteral("SELECT A.CODIGO, A.ACRESCIMO, A.DESCONTO, A.PARCELAMINIMA, A.VENCIMENTO_DIA, A.ARREDONDAR, B.DIAS "
                                "FROM CAD_FORMAPAGTO A JOIN CAD_FORMAPAGTODIAS B ON B.CODIGO = A.CODIGO "
                                "WHERE A.CODIGO = :CODIGO AND A.TIPO_PAGAMENTO IN (:TIPO1, :TIPO2) "
                                "ORDER BY A.CODIGO, B.DIAS"));
@@ -45,6 +45,7 @@ TFormaLida lerForma(db::Transaction& t, int aForma, const QString& aTipo1, const
             lida.Forma.Desconto = q.field(QStringLiteral("DESCONTO")).asCurrency();
             lida.Forma.ParcelaMinima = q.field(QStringLiteral("PARCELAMINIMA")).asCurrency();
             lida.Forma.VencimentoDia = q.field(QStringLiteral("VENCIMENTO_DIA")).asInt();
+            lida.Forma.Centavos = app::CentavosDaForma(q.field(QStringLiteral("ARREDONDAR")).asString());
         }
         lida.Forma.Dias << q.field(QStringLiteral("DIAS")).asInt();
     }

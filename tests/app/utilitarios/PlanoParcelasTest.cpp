@@ -1,11 +1,13 @@
-// The instalment plan: the rounded instalment with the remainder on the last one, the surcharge
-// and the discount applied once, the minimum instalment and the due day of the form.
+// The instalment plan: the rounded instalment with the remainder on the instalment the form's
+// "Centavos" names, the surcharge and the discount applied once, the minimum instalment and the
+// due day of the form.
 #include "app/utilitarios/PlanoParcelas.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
 
 using tolv::app::GerarPlanoParcelas;
+using tolv::app::TCentavosParcela;
 using tolv::app::TFormaParcelamento;
 using tolv::app::TSituacaoPlano;
 using tolv::core::Currency;
@@ -53,6 +55,7 @@ TEST(PlanoParcelas, ValuesAddUpToTheTotal)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.esperado);
         TFormaParcelamento forma;
+        forma.Centavos = TCentavosParcela::cpUltima;
         forma.Dias = c.dias;
         forma.Acrescimo = dinheiro(c.acrescimo);
         forma.Desconto = dinheiro(c.desconto);
@@ -66,6 +69,34 @@ TEST(PlanoParcelas, ValuesAddUpToTheTotal)
         }
         EXPECT_EQ(soma.formatBR(2), QLatin1String(c.total));
         EXPECT_EQ(plano.Total.formatBR(2), QLatin1String(c.total));
+    }
+}
+
+TEST(PlanoParcelas, CentsGoWhereTheFormSays)
+{
+    const struct
+    {
+        const char* arredondar;
+        const char* valor;
+        int parcelas;
+        const char* esperado;
+    } casos[] = {
+        {"P", "34", 3, "11,34 / 11,33 / 11,33"},
+        {"U", "34", 3, "11,33 / 11,33 / 11,34"},
+        {"", "34", 3, "11,34 / 11,33 / 11,33"}, // the register's default
+        {"u", "34", 3, "11,33 / 11,33 / 11,34"},
+        {"P", "100", 3, "33,34 / 33,33 / 33,33"},
+        {"P", "0,05", 3, "0,01 / 0,02 / 0,02"},
+        {"P", "34", 1, "34,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.arredondar) + " " + c.valor);
+        TFormaParcelamento forma;
+        forma.Centavos = tolv::app::CentavosDaForma(QLatin1String(c.arredondar));
+        for (int i = 0; i < c.parcelas; ++i)
+            forma.Dias << 30 * i;
+        const auto plano = GerarPlanoParcelas(dinheiro(c.valor), forma, QDate(2026, 3, 25));
+        EXPECT_EQ(valores(plano), QLatin1String(c.esperado));
     }
 }
 

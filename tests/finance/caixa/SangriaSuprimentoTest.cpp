@@ -40,7 +40,6 @@ protected:
         d.TipoConta = tipo;
         d.IdConta = conta;
         d.Conta = rotulo;
-        d.OperadorExibido = QStringLiteral("5");
         return d;
     }
 
@@ -129,8 +128,10 @@ TEST_F(SangriaSuprimentoTest, SangriaParaOCofre)
                                           "DINHEIRO|20|SANGRIA|ATIVO|NAO|Recebimento de sangria de caixa")
                                .arg(mov),
                            "COFRE|7|ABERTO|140|140|100|1|0|0"}));
-    EXPECT_EQ(comprovantes, QStringList{"SANGRIA|20|5|Maria Caixa|100,00|CAIXA 5|COFRE Nº: 7 - DATA: 01/12/2026|"
-                                        "Sangria de caixa - Excesso de numerário"});
+    // The voucher names the shift and the shift line it wrote (not the operator).
+    EXPECT_EQ(comprovantes, QStringList{QStringLiteral("SANGRIA|%1|5|Maria Caixa|100,00|CAIXA 20|COFRE Nº: 7 - DATA: "
+                                                       "01/12/2026|Sangria de caixa - Excesso de numerário")
+                                            .arg(mov)});
     EXPECT_EQ(logFinanceiro().last(),
               "[INFO] User:5 Modulo:FINANCEIRO Form:SANGRIA Acao:SANGRIA_REALIZADA - Sangria de R$ 100,00 do caixa 20 "
               "para COFRE Nº: 7 - DATA: 01/12/2026")
@@ -208,8 +209,10 @@ TEST_F(SangriaSuprimentoTest, SuprimentoDoBancoComSaldoNegativo)
                                "0|SIM|ATIVO|5|DINHEIRO|Recebimento de suprimento - Reforço de numerário|True",
                                "BANCO_MOV|1|3|SUPRIMENTO - Retirada de R$ 80,00 para Caixa ID 20|DEBITO|0|80|SIM|5|50|-30",
                                "BANCO|3|1|-30"}));
-        EXPECT_EQ(comprovantes, QStringList{"SUPRIMENTO|20|5|Maria Caixa|80,00|CONTA 3|CAIXA 5|"
-                                            "Suprimento de caixa - Reforço de numerário"});
+        const QString mov = valor("SELECT MAX(CODIGO) FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SUPRIMENTO'");
+        EXPECT_EQ(comprovantes, QStringList{QStringLiteral("SUPRIMENTO|%1|5|Maria Caixa|80,00|CONTA 3|CAIXA 20|"
+                                                           "Suprimento de caixa - Reforço de numerário")
+                                                .arg(mov)});
     }
 }
 

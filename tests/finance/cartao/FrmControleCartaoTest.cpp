@@ -1,13 +1,16 @@
 #include "finance/FinanceiroFixture.h"
 
+#include "app/FormTestSupport.h"
 #include "app/principal/RegistroTelas.h"
 #include "finance/RegistroTelasFinanceiro.h"
 #include "finance/cartao/FrmBaixarCartao.h"
 #include "finance/cartao/FrmBaixarCartaoLote.h"
 #include "finance/cartao/FrmControleCartao.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/ui/DataGrid.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +90,130 @@ TEST_F(FrmControleCartaoTest, CtrlASelecionaTudoEBaixaEmLoteComAsSomas)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'NAO' AND LOTE_DOCUMENTO IS NULL"), "3");
     EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), "500");
     EXPECT_EQ(frm.QryCartao.rowCount(), 3);
+}
+
+// The row's box at the middle of its cell.
+void clicarMarca(TFrmControleCartao& frm, int linha)
+{
+    const QRect celula = frm.grdCartao->visualRect(frm.grdCartao->model()->index(linha, 0));
+    QTest::mouseClick(frm.grdCartao->viewport(), Qt::LeftButton, Qt::NoModifier, celula.center());
+}
+
+TEST_F(FrmControleCartaoTest, CaixasMarcamVariasLinhasOCabecalhoMarcaTodasEOLoteEEstornado)
+{
+    TFrmControleCartao frm;
+    frm.show();
+    ASSERT_EQ(frm.QryCartao.rowCount(), 3);
+    frm.grdCartao->clearSelection();
+    clicarMarca(frm, 0);
+    clicarMarca(frm, 2);
+    EXPECT_EQ(frm.CodigosSelecionados(), QList<int>({1, 3})) << "each box adds its row";
+
+    QHeaderView* cabecalho = frm.grdCartao->horizontalHeader();
+    const QPoint caixa(cabecalho->sectionViewportPosition(0) + cabecalho->sectionSize(0) / 2, cabecalho->height() / 2);
+    QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, Qt::NoModifier, caixa);
+    EXPECT_EQ(frm.CodigosSelecionados(), QList<int>({1, 2, 3}));
+    QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, Qt::NoModifier, caixa);
+    EXPECT_TRUE(frm.CodigosSelecionados().isEmpty());
+    QTest::mouseClick(cabecalho->viewport(), Qt::LeftButton, Qt::NoModifier, caixa);
+
+    presenter.answerDialog([&](QDialog& d) {
+        auto& lote = dynamic_cast<TFrmBaixarCartaoLote&>(d);
+        lote.cbConta->setCurrentIndex(0);
+        lote.btnConfirmar->click();
+        return d.result();
+    });
+    frm.btnBaixar->click();
+    // The three rows against one credit of their net, in one batch.
+    EXPECT_EQ(linhas("SELECT COUNT(*), COUNT(DISTINCT LOTE_DOCUMENTO) FROM FIN_CARTAO WHERE QUITADO = 'SIM'"),
+              QStringList({"3|1"}));
+    EXPECT_EQ(linhas("SELECT VLR_CREDITO, DOCUMENTO STARTING 'LOTE-' FROM CONTA_CORRENTE_MOVIMENTO"),
+              QStringList({"177|True"}));
+    EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), "677");
+    EXPECT_TRUE(frm.CodigosSelecionados().isEmpty());
+
+    frm.btnHistoricoClick();
+    presenter.answer(true);
+    frm.btnEstornar->click();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'NAO' AND STATUS_TRANSACAO = 'PENDENTE'"), "3");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO"), "0");
+    EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), "500");
+}
+
+TEST_F(FrmControleCartaoTest, UmaCaixaMarcadaAbreABaixaDaquelaLinha)
+{
+    TFrmControleCartao frm;
+    frm.show();
+    frm.grdCartao->selectRow(0);
+    frm.grdCartao->clearSelection();
+    clicarMarca(frm, 1);
+    QString documento;
+    presenter.answerDialog([&](QDialog& d) {
+        documento = dynamic_cast<TFrmBaixarCartao&>(d).edtDocumento->text();
+        return int(QDialog::Rejected);
+    });
+    frm.btnBaixar->click();
+    EXPECT_EQ(documento, "9/002");
+}
+
+// The chart account is a lookup of VIEW_PLANOCONTAS by classification, name and type; a code that
+// is none of its rows is refused and nothing is written.
+TEST_F(FrmControleCartaoTest, PlanoDeContasEUmaBuscaDaVisaoDePlanos)
+{
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, CODIGO_PLANO, NOME, TIPO) VALUES (10, '1.01.02', "
+             "'RECEBIMENTO CARTAO', 'ANALITICA')");
+    TFrmBaixarCartao frm;
+    frm.Abrir(1, false);
+    frm.show();
+    EXPECT_TRUE(frm.edtPlanoContas->SearchQuery.contains("FROM VIEW_PLANOCONTAS"));
+    QStringList campos;
+    for (int i = 0; i < frm.edtPlanoContas->SearchDialogFieldList().Count(); ++i)
+        campos << frm.edtPlanoContas->SearchDialogFieldList()[i].FieldName;
+    EXPECT_EQ(campos, QStringList({"CODIGO_PLANO", "NOME", "TIPO"}));
+    EXPECT_EQ(frm.edtPlanoContas->ButtonKeyClickBtn, QKeyCombination(Qt::Key_F8));
+    frm.cbConta->setCurrentIndex(0);
+    frm.CalcularLiquido();
+
+    frm.edtPlanoContas->Edit()->setText("TEXTO LIVRE");
+    QTest::keyClick(&frm, Qt::Key_F4);
+    EXPECT_TRUE(avisos().value(0).endsWith(QLatin1Char('|') + finance::TBaixaCartao::PlanoNaoEncontrado))
+        << avisos().join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'SIM'"), "0");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO"), "0");
+
+    frm.edtPlanoContas->Edit()->setText("1.01.02");
+    frm.edtPlanoContas->RunQuickLookup();
+    EXPECT_EQ(frm.findChild<QLineEdit*>("edtPlanoContasNome")->text(), "RECEBIMENTO CARTAO");
+    QTest::keyClick(&frm, Qt::Key_F4);
+    EXPECT_EQ(linhas("SELECT CODIGO, PLANO_CONTAS FROM FIN_CARTAO WHERE QUITADO = 'SIM'"), QStringList({"1|1.01.02"}));
+}
+
+// Esc in the settlement dialog over the hosted tab closes the dialog only; the tab keeps its list.
+TEST_F(FrmControleCartaoTest, EscNoDialogoFechaSoODialogo)
+{
+    HospedeiroDeTeste janela;
+    auto* aba = new QWidget(&janela);
+    auto* frm = new TFrmControleCartao;
+    frm->HospedarEmAba(&janela, aba);
+    janela.show();
+    frm->show();
+    frm->grdCartao->selectRow(0);
+    bool aberto = false;
+    presenter.answerDialog([&](QDialog& d) {
+        auto& baixa = dynamic_cast<TFrmBaixarCartao&>(d);
+        baixa.edtTarifa->setFocus();
+        QTest::keyClick(baixa.edtTarifa, Qt::Key_Escape);
+        aberto = baixa.isVisible();
+        return d.result();
+    });
+    frm->btnBaixar->click();
+    QCoreApplication::sendPostedEvents(&janela);
+    EXPECT_FALSE(aberto);
+    EXPECT_TRUE(janela.fechadas.isEmpty());
+    EXPECT_EQ(frm->QryCartao.rowCount(), 3);
+    QTest::keyClick(frm->grdCartao, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(&janela);
+    EXPECT_EQ(janela.fechadas, QList<QWidget*>({aba})) << "Esc on the tab itself still leaves it";
 }
 
 TEST_F(FrmControleCartaoTest, UmaLinhaAbreABaixaUnica)

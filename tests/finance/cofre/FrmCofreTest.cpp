@@ -180,5 +180,38 @@ TEST_F(FrmCofreTest, ConfirmarMostraOErroEFicaAberto)
     EXPECT_EQ(valor("SELECT COUNT(*) FROM COFRE_MOVIMENTO"), "0");
 }
 
+// What a dialog over the safe's window wrote into the safe (one opened from the menu too) shows
+// once the window is active again, without "Consultar Valores".
+TEST_F(FrmCofreTest, FiguresFollowADialogClosedOverTheScreen)
+{
+    TFrmCofre frm;
+    frm.show();
+    presenter.answerDialog([this](QDialog& d) {
+        auto& a = dynamic_cast<TFrmAbreCofre&>(d);
+        QTest::keyClicks(a.EditValor, "50,00");
+        QTest::keyClicks(a.EditSenha, "segredo");
+        QTest::keyClick(&a, Qt::Key_F2);
+        return QDialog::Rejected;
+    });
+    frm.SpeedButton2->click();
+    ASSERT_EQ(frm.edtSaldo->text(), "50,00");
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+
+    QDialog dialogo;
+    dialogo.show();
+    dialogo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+    // What the dialog wrote: a counted cash line of 30,00 into the safe.
+    executar("INSERT INTO COFRE_MOVIMENTO (CODIGO, ID_COFRE, ID_EMPRESA, DC, VL_CREDITO, ESPECIE, CONFERIDO) "
+             "VALUES ((SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM COFRE_MOVIMENTO), :P0, 1, 'CREDITO', 30, 'DINHEIRO', 'SIM')",
+             {frm.CofreAberto()});
+    EXPECT_EQ(frm.edtSaldo->text(), "50,00");
+    dialogo.close();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    EXPECT_EQ(frm.edtSaldo->text(), "80,00");
+}
+
 } // namespace
 } // namespace tolv::test

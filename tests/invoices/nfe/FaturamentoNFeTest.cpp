@@ -61,6 +61,7 @@ TEST_F(FaturamentoNFeTest, GerarParcelasReceber)
         QDate emissao;
         QStringList esperado;
         QString mensagem;
+        const char* centavos = "U"; // the form's ARREDONDAR
     };
     const QDate marco(2026, 3, 25);
     const Caso casos[] = {
@@ -80,11 +81,19 @@ TEST_F(FaturamentoNFeTest, GerarParcelasReceber)
          " Quantidades de parcelas abaixo de 1. Não é possivel prosseguir.\r\n\r\nVerique o cadastro da forma de "
          "pagamento, no campo \"PRAZOS\" "},
         {"sem saldo", {30}, 0, 0, 0, 0, marco, {}, "Não há saldo disponivel para gerar faturas."},
+        {"centavos na primeira", {30, 60, 90}, 0, 0, 0, 34, marco,
+         {"1|%1/001|24/04/2026|11.34|NAO|CREDITOLOJA", "2|%1/002|24/05/2026|11.33|NAO|CREDITOLOJA",
+          "3|%1/003|23/06/2026|11.33|NAO|CREDITOLOJA"}, {}, "P"},
+        {"centavos na ultima", {30, 60, 90}, 0, 0, 0, 34, marco,
+         {"1|%1/001|24/04/2026|11.33|NAO|CREDITOLOJA", "2|%1/002|24/05/2026|11.33|NAO|CREDITOLOJA",
+          "3|%1/003|23/06/2026|11.34|NAO|CREDITOLOJA"}, {}, "U"},
     };
     int forma = 10;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         this->forma(++forma, QStringLiteral("FBOLETO"), c.dias, c.acrescimo, c.minima, c.vencimentoDia);
+        executar(QStringLiteral("UPDATE CAD_FORMAPAGTO SET ARREDONDAR = :P0 WHERE CODIGO = :P1"),
+                 {QLatin1String(c.centavos), forma});
         const db::Row v = venda(forma, c.total, c.emissao);
         const auto r = faturamento->GerarParcelasReceber(v);
         EXPECT_EQ(r.Mensagem, c.mensagem);

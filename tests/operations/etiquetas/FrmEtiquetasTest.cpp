@@ -3,6 +3,8 @@
 // editor's test print.
 #include "operations/OperacoesFixture.h"
 
+#include "app/FormTestSupport.h"
+
 #include "app/principal/RegistroTelas.h"
 #include "operations/RegistroTelasOperacoes.h"
 
@@ -219,9 +221,12 @@ TEST_F(FrmEtiquetasTest, AddingThreeGivesThreeRowsAndThreeLabels)
 {
     adicionar({0}, QStringLiteral("3"), QStringLiteral("BATATA"));
     EXPECT_EQ(frm->pgcEtiquetas->currentIndex(), 0);
-    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO WHERE FK_PRODUTO = 10 AND QTD = 3")), 3);
+    // Three labels: three rows of one, not three rows of three.
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO WHERE FK_PRODUTO = 10 AND QTD = 1")), 3);
+    EXPECT_EQ(contar(QStringLiteral("SELECT SUM(QTD) FROM ETIQUETA_IMPRESSAO")), 3);
     EXPECT_EQ(frm->Fila().QryFila().rowCount(), 3);
-    EXPECT_EQ(frm->Fila().QryFila().displayText(QStringLiteral("QTD")), QStringLiteral("3"));
+    EXPECT_EQ(frm->Fila().QryFila().displayText(QStringLiteral("QTD")), QStringLiteral("1"));
+    EXPECT_EQ(frm->Fila().QryFila().displayText(QStringLiteral("CODIGO_BARRA")), QStringLiteral("7891234567895"));
 
     ImpressoraTcp impressora;
     criarModelo(impressora.porta(), 1, {{"DESCRIÇÃO", 2, 2, "2", 0}});
@@ -233,6 +238,48 @@ TEST_F(FrmEtiquetasTest, AddingThreeGivesThreeRowsAndThreeLabels)
         EXPECT_TRUE(job.endsWith("\nP1\n"));
     }
     EXPECT_FALSE(frm->Etq().Ativo());
+}
+
+TEST_F(FrmEtiquetasTest, ABarcodeOfTheFurtherBarcodesShowsInBothListsAndFindsTheProduct)
+{
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID, ID_PRODUTO, COD_BARRAS) VALUES (1, 11, '7890000000017')"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID, ID_PRODUTO, COD_BARRAS) VALUES (2, 11, '7890000000024')"));
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID, ID_PRODUTO, COD_BARRAS) VALUES (3, 10, '7890000000031')"));
+    adicionar({0}, QStringLiteral("2"), QStringLiteral("7890000000024"));
+    ASSERT_EQ(frm->Fila().QryFila().rowCount(), 2);
+    EXPECT_EQ(frm->Fila().QryFila().displayText(QStringLiteral("FK_PRODUTO")), QStringLiteral("11"));
+    EXPECT_EQ(frm->Fila().QryFila().displayText(QStringLiteral("CODIGO_BARRA")), QStringLiteral("7890000000017"))
+        << "the first of its further barcodes";
+    enfileirar(10, 1);
+    frm->AbrirFila();
+    frm->Fila().QryFila().setCurrentRow(frm->Fila().QryFila().rowCount() - 1);
+    EXPECT_EQ(frm->Fila().QryFila().displayText(QStringLiteral("CODIGO_BARRA")), QStringLiteral("7891234567895"))
+        << "its own barcode first";
+}
+
+// Esc leaves what has it: the print panel first, and only then the tab.
+TEST_F(FrmEtiquetasTest, EscClosesThePrintPanelBeforeTheTab)
+{
+    test::HospedeiroDeTeste janela;
+    auto* aba = new QWidget(&janela);
+    auto* tela = new TFrmEtiquetas;
+    tela->HospedarEmAba(&janela, aba);
+    janela.show();
+    tela->show();
+    criarModelo(QStringLiteral("TCP:127.0.0.1:9"), 1, {{"DESCRIÇÃO", 2, 2, "2", 0}});
+    enfileirar(10, 2);
+    tela->AbrirFila();
+
+    QTest::mouseClick(tela->btnImprimir, Qt::LeftButton);
+    ASSERT_TRUE(tela->pnlImprimir->isVisibleTo(tela));
+    QTest::keyClick(tela->cbxEtiqueta, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(&janela);
+    EXPECT_FALSE(tela->pnlImprimir->isVisibleTo(tela));
+    EXPECT_TRUE(janela.fechadas.isEmpty());
+
+    QTest::keyClick(tela->edtLocalizarFila, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(&janela);
+    EXPECT_EQ(janela.fechadas, QList<QWidget*>({aba}));
 }
 
 TEST_F(FrmEtiquetasTest, ThreeColumnsPrintSevenRowsInThreeStrips)

@@ -116,7 +116,32 @@ TEST_F(DmDashboardTest, BestSellersSkipItemsOfMissingProductsAndBreakTiesByCode)
               (QStringList{"PRODUTO 1=5", "PRODUTO 2=5", "PRODUTO 3=1"}));
 }
 
-TEST_F(DmDashboardTest, PaymentSpeciesAndOpenCashCountOpenShiftsOfTheCompanyOnly)
+// The period's sales by payment kind: those the sales cards count (closed, billed or transmitted
+// outgoing sales of the company), whether their shift is still open or not.
+TEST_F(DmDashboardTest, PaymentKindsAreThePeriodsCountedSalesOfTheCompany)
+{
+    venda(1, 1, hoje(), 215.5, QStringLiteral("FATURADO"));
+    pagamentos(1, 50, 80, 30, 40, 15.5);
+    venda(2, 1, hoje(), 120, QStringLiteral("TRANSMITIDO"));
+    pagamentos(2, 0, 0, 0, 0, 0, 120);
+    venda(3, 1, hoje(), 10, QStringLiteral("FECHADO"));
+    pagamentos(3, 10);
+    venda(4, 1, hoje(), 999, QStringLiteral("CANCELADO"), QStringLiteral("CANCELADO"));
+    pagamentos(4, 999);
+    venda(5, 1, hoje(), 999, QStringLiteral("ABERTO"));
+    pagamentos(5, 0, 999);
+    venda(6, 1, mesAnterior(), 999, QStringLiteral("FATURADO"));
+    pagamentos(6, 999);
+    venda(7, 2, hoje(), 999, QStringLiteral("FATURADO"));
+    pagamentos(7, 0, 0, 0, 0, 0, 999);
+
+    EXPECT_EQ(Linhas(modulo.FormasPagamento(1, atual)),
+              (QStringList{"PIX=120", "Cartão de Credito=80", "Dinheiro=60", "Prazo=40", "Cartão de Debito=30",
+                           "Cheque=15.5"}));
+    EXPECT_TRUE(modulo.FormasPagamento(2, anterior).isEmpty());
+}
+
+TEST_F(DmDashboardTest, OpenCashCountsOpenShiftsOfTheCompanyOnly)
 {
     caixa(1, 1);
     movimento(1, 1, QStringLiteral("DINHEIRO"), 50);
@@ -130,9 +155,6 @@ TEST_F(DmDashboardTest, PaymentSpeciesAndOpenCashCountOpenShiftsOfTheCompanyOnly
     caixa(3, 2);
     movimento(8, 3, QStringLiteral("DINHEIRO"), 777, 7);
 
-    EXPECT_EQ(Linhas(modulo.FormasPagamento(1, atual)),
-              (QStringList{QStringLiteral("PIX=120"), QStringLiteral("Cartão de Credito=80"), QStringLiteral("Dinheiro=50"),
-                           QStringLiteral("=5")}));
     const auto aberto = modulo.CaixaAberto(1);
     EXPECT_EQ(aberto.Entrada.formatMoney(), QStringLiteral("R$ 258,00"));
     EXPECT_EQ(aberto.Saida.formatMoney(), QStringLiteral("R$ 20,00"));

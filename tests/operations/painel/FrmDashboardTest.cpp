@@ -49,6 +49,7 @@ protected:
         produto(1, 1, QStringLiteral("<b>X</b>"));
         produto(2, 1, QStringLiteral("AGUA"), -2);
         venda(1, 1, hoje(), 150);
+        pagamentos(1, 150);
         item(1, 1, 1, 4);
         item(1, 2, 2, 1);
         compra(1, 1, hoje(), 80);
@@ -127,7 +128,7 @@ TEST_F(FrmDashboardTest, ReturningToTheTabReloadsEveryFigure)
         venda(2, 1, hoje(), 50, QStringLiteral("FECHADO"));
         item(2, 1, 2, 7);
         titulo(QStringLiteral("FIN_CTAPAGAR"), 2, 1, hoje(), 9);
-        movimento(2, 1, QStringLiteral("PIX"), 20);
+        pagamentos(2, 0, 0, 0, 0, 0, 50);
         EXPECT_EQ(tela->Cartoes()[2]->Valor(), QStringLiteral("R$ 150,00"));
 
         janela->PageControl->setCurrentIndex(0);
@@ -152,4 +153,30 @@ TEST_F(FrmDashboardTest, FailingStageShowsItsMessageAndTheRestOfThePageFills)
     EXPECT_EQ(tela.ValorReceberHoje()->text(), QStringLiteral("R$ 35,00"));
     EXPECT_TRUE(tela.FormaPagamento()->Series().first().Valores.isEmpty());
     EXPECT_FALSE(tela.grab().isNull());
+}
+
+// A day of five payment kinds: the chart has a slice and a legend entry for each, at the size the
+// page gives it.
+TEST_F(FrmDashboardTest, PaymentKindsChartShowsEveryKindOfTheDay)
+{
+    venda(2, 1, hoje(), 180);
+    pagamentos(2, 0, 60, 40, 25, 0, 55);
+    TFrmDashboard tela;
+    tela.resize(1366, 700);
+    tela.show();
+    QApplication::processEvents();
+    const ui::TGrafico* grafico = tela.FormaPagamento();
+    ASSERT_FALSE(grafico->Series().isEmpty());
+    EXPECT_EQ(grafico->Series().first().Rotulos,
+              (QStringList{"Dinheiro", "Cartão de Credito", "PIX", "Cartão de Debito", "Prazo"}));
+    int fatias = 0;
+    QStringList textos;
+    for (const auto& e : grafico->Compor(grafico->size())) {
+        fatias += e.Tipo == ui::TElementoGrafico::TTipo::Fatia;
+        if (e.Tipo == ui::TElementoGrafico::TTipo::Texto)
+            textos << e.Texto;
+    }
+    EXPECT_EQ(fatias, 5) << grafico->size().width() << "x" << grafico->size().height();
+    for (const char* rotulo : {"Dinheiro", "Cartão de Credito", "PIX", "Cartão de Debito", "Prazo"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(rotulo))) << rotulo;
 }

@@ -44,6 +44,16 @@ protected:
                  {codigo, empresa, emissao, status, operacao, total});
     }
 
+    // What a sale was paid with: cash (net of change), credit card, debit card, store credit,
+    // cheque and PIX.
+    void pagamentos(int venda, double dinheiro, double credito = 0, double debito = 0, double prazo = 0,
+                    double cheque = 0, double pix = 0)
+    {
+        executar(QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = :P1, VALORCARTAOCREDITO = :P2, VALORCARTAODEBITO = :P3, "
+                                "VALORPRAZO = :P4, VALORCHEQUE = :P5, VLR_PIX = :P6 WHERE CODIGO = :P0"),
+                 {venda, dinheiro, credito, debito, prazo, cheque, pix});
+    }
+
     void item(int venda, int item, int produto, double quantidade)
     {
         executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, QUANTIDADE) VALUES (:P0, :P1, :P2, :P3)"),

@@ -61,6 +61,9 @@ TEST(RelatorioCaixaPDV, SummaryLines)
         "Dinheiro                                               162,30",
         "TEFPos-Credito                                       1.060,00",
         "TEFPos-Debito                                           40,00",
+        "Crediario                                                0,00",
+        "Cheque                                                   0,00",
+        "PIX                                                      0,00",
         "                                                 ------------",
         "TOTAL DA GAVETA                                      1.262,30",
         " ",
@@ -169,6 +172,33 @@ TEST_F(RelatorioCaixaBanco, ShiftFiguresLeaveOutTheOpenSaleAndOtherUsers)
                                  "Dinheiro                                               162,30",
                                  "TOTAL DA GAVETA                                        262,30"})
         EXPECT_TRUE(l.contains(QLatin1String(esperada))) << esperada;
+}
+
+TEST_F(RelatorioCaixaBanco, EveryPaymentKindHasItsLineAndTheyAddUpToTheNetSale)
+{
+    // User 9's one sale of shift 7, paid in cash (net of change), credit, debit, store credit,
+    // cheque and PIX; the user has no cash lines, so the drawer total is the net sale.
+    vender(20, "PDV", "SAIDA", "FATURADO", 9, 170.5, 0, 10, 20, 30, 18);
+    executar(QStringLiteral("UPDATE VENDAS SET VALORPRAZO = 40, VALORCHEQUE = 15.5, VLR_PIX = 55 WHERE CODIGO = 20"));
+    const TDadosRelatorioCaixa d = ler("PDV", 9, 7, hoje);
+    EXPECT_EQ(d.Prazo, R(40));
+    EXPECT_EQ(d.Cheque, R(15.5));
+    EXPECT_EQ(d.PIX, R(55));
+
+    const QStringList l = TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), d, QDateTime(hoje, QTime(18, 0)), 9,
+                                                     QStringLiteral("Joana"));
+    EXPECT_TRUE(l.contains(QStringLiteral("=Venda Liquida                                         170,50")));
+    const int pagamento = l.indexOf(QStringLiteral("------------------ REGISTRADORES DE PAGAMENTO ------------------"));
+    ASSERT_GE(pagamento, 0);
+    EXPECT_EQ(l.mid(pagamento + 1, 8),
+              (QStringList{"Dinheiro                                                10,00",
+                           "TEFPos-Credito                                          20,00",
+                           "TEFPos-Debito                                           30,00",
+                           "Crediario                                               40,00",
+                           "Cheque                                                  15,50",
+                           "PIX                                                     55,00",
+                           "                                                 ------------",
+                           "TOTAL DA GAVETA                                        170,50"}));
 }
 
 TEST_F(RelatorioCaixaBanco, TerminalKindUserAndShiftFilters)

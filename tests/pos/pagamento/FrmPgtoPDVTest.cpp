@@ -4,12 +4,14 @@
 #include "pos/pagamento/PagamentoFixture.h"
 
 #include "app/log/SistemaMensagens.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/ui/DataSet.h"
 #include "pos/pagamento/FrmGeraParcelasPDV.h"
 #include "pos/pagamento/FrmGerarParcelaCartao.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
 #include "pos/pagamento/FrmRecebimento.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +133,51 @@ TEST_F(FrmPgtoPDVTest, CashWithChangeConcludes)
     tecla(Qt::Key_F5);
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(tela->result(), QDialog::Accepted);
+}
+
+// Where the keyboard sends a key now: the focused control, else the active window.
+QWidget* destinoDoTeclado()
+{
+    return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+}
+
+TEST_F(FrmPgtoPDVTest, F5AfterConfirmingTheCashAmountConcludesAtTheFirstPress)
+{
+    pagarEmDinheiro(QStringLiteral("100,00"));
+    QWidget* alvo = destinoDoTeclado();
+    QTest::keyClick(alvo && alvo->window() == tela.get() ? alvo : tela.get(), Qt::Key_F5);
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(tela->result(), QDialog::Accepted);
+}
+
+// The card dialog's keys reach it whatever control has the focus: the payment form's lookup (where
+// F8 leaves the focus after a search), the brand, the NSU and the grids.
+TEST_F(FrmPgtoPDVTest, CardDialogKeysWorkFromEveryControlAndDebitIsTitledDebit)
+{
+    definirVenda(1, FormaDebito);
+    const char* controles[] = {"forma", "cbBandeira", "edtNSU", "grdFatura"};
+    for (const char* controle : controles) {
+        SCOPED_TRACE(controle);
+        responderValor(QStringLiteral("10"));
+        QString subtitulo;
+        presenter.answerDialog([&](QDialog& d) {
+            auto& cartao = dynamic_cast<pos::TFrmGerarParcelaCartao&>(d);
+            subtitulo = cartao.lblSubtitulo->text();
+            QWidget* foco = QLatin1String(controle) == QLatin1String("forma")
+                                ? static_cast<QWidget*>(cartao.IDBEditFormaPagto->Edit())
+                                : cartao.findChild<QWidget*>(QLatin1String(controle));
+            EXPECT_NE(foco, nullptr);
+            if (!foco)
+                return int(QDialog::Rejected);
+            QTest::keyClick(foco, Qt::Key_F3);
+            EXPECT_TRUE(cartao.FGerouParcelas);
+            QTest::keyClick(foco, Qt::Key_F5);
+            return cartao.result();
+        });
+        tecla(Qt::Key_F2);
+        EXPECT_EQ(subtitulo, QStringLiteral("Gerar Parcelas Cartão de Debito (R$ 10,00)"));
+    }
+    EXPECT_EQ(tela->Totais().FDebito, Currency(40));
 }
 
 TEST_F(FrmPgtoPDVTest, ShortPaymentStaysOpen)
@@ -268,7 +315,7 @@ TEST_F(FrmPgtoPDVTest, StoreCreditThroughItsDialog)
     tecla(Qt::Key_F4);
     EXPECT_EQ(tela->Totais().FParcelas, Currency(100));
     EXPECT_EQ(tela->FFormaPagtoParcela, QStringLiteral("CREDIARIO 3X"));
-    EXPECT_EQ(titulos("VALOR").join(QLatin1Char(' ')), QStringLiteral("33.33 33.33 33.34"));
+    EXPECT_EQ(titulos("VALOR").join(QLatin1Char(' ')), QStringLiteral("33.34 33.33 33.33"));
     tecla(Qt::Key_F5);
     EXPECT_EQ(tela->result(), QDialog::Accepted);
 }

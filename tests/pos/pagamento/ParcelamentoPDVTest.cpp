@@ -86,6 +86,42 @@ TEST_F(ParcelamentoPDVTest, StoreCreditTitlesWithTheDownPaymentSettled)
     EXPECT_EQ(titulos().size(), 3);
 }
 
+TEST_F(ParcelamentoPDVTest, CentsGoWhereThePaymentFormSays)
+{
+    const struct
+    {
+        const char* tipo;
+        const char* arredondar;
+        const char* esperado;
+    } casos[] = {
+        {"FPCARTAOCREDITO", "P", "11.34 11.33 11.33"},
+        {"FPCARTAOCREDITO", "U", "11.33 11.33 11.34"},
+        {"FPCREDITOLOJA", "P", "11.34 11.33 11.33"},
+        {"FPCREDITOLOJA", "U", "11.33 11.33 11.34"},
+    };
+    int codigo = 40;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.arredondar);
+        forma(++codigo, "3X", c.tipo, {30, 60, 90});
+        executar(QStringLiteral("UPDATE CAD_FORMAPAGTO SET ARREDONDAR = :P0 WHERE CODIGO = :P1"),
+                 {QLatin1String(c.arredondar), codigo});
+        const bool cartao = QLatin1String(c.tipo) == QLatin1String("FPCARTAOCREDITO");
+        if (cartao) {
+            ASSERT_EQ(TParcelamentoPDV::GerarParcelasCartao(Venda, codigo, Currency(34), QStringLiteral("CREDITO"),
+                                                            QStringLiteral("1"), 1)
+                          .Resultado,
+                      TResultadoParcelas::rpGeradas);
+        } else {
+            definirVenda(1, codigo);
+            ASSERT_EQ(TParcelamentoPDV::GerarParcelasCrediario(Venda, Currency(34)).Resultado,
+                      TResultadoParcelas::rpGeradas);
+        }
+        EXPECT_EQ((cartao ? cartoes("VALOR") : titulos("VALOR")).join(QLatin1Char(' ')), QLatin1String(c.esperado));
+        TParcelamentoPDV::ExcluirCartoes(Venda);
+        TParcelamentoPDV::ExcluirTitulos(Venda);
+    }
+}
+
 TEST_F(ParcelamentoPDVTest, StoreCreditRefusals)
 {
     const struct
