@@ -267,6 +267,12 @@ bool TConclusaoVenda::EmitirDocumento(int aIDVenda)
 
     TNFCeService servico(FVenda.Modulo());
     servico.OnNumeroNFCe = [this](int aNumero) { FVenda.SetNumeroNFCe(aNumero); };
+    // Each failure of the document is written to the log and shown as it happens, with what SEFAZ,
+    // the schema check or the connection said; the summary of the closing follows.
+    servico.OnNFCeError = [](TNFCeService&, const QString& aErro) {
+        TSistemaMensagens::Logar(QStringLiteral("Falha ao processar NFC-e: ") + aErro, app::TTipoMensagem::tmErro, true);
+        TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \r") + aErro, QStringLiteral("Erro NFC-e"));
+    };
     try {
         return servico.NFCeEnviar(info);
     } catch (const TParadaSilenciosa&) {

@@ -44,6 +44,33 @@ bool Denegada(int aCStat) { return fiscal::SituacaoDenegada(aCStat); }
 
 QString TextoDe(const std::exception& e) { return app::TSistemaMensagens::TextoDoErro(e); }
 
+// The schema check's first error of a document that failed it, for the cashier and the
+// accountant: the item and the field it is about, then the check's own words.
+QString ErroDoSchema(const fiscal::NotaFiscal& aNota)
+{
+    // The full text ends with " --> code - message (/NFe/infNFe/det[@nItem='2']/prod/CFOP)".
+    QString erro = aNota.ErroValidacaoCompleto().section(QStringLiteral("\r\n"), -1).trimmed();
+    const qsizetype seta = erro.indexOf(QLatin1String("-->"));
+    if (seta >= 0)
+        erro = erro.mid(seta + 3).section(QLatin1Char('-'), 1).trimmed();
+    static const QRegularExpression kCaminho(QStringLiteral("\\s*\\((/[^()\\s]+)\\)$"));
+    const QRegularExpressionMatch caminho = kCaminho.match(erro);
+    QString local;
+    if (caminho.hasMatch()) {
+        const QString passos = caminho.captured(1);
+        erro.truncate(caminho.capturedStart());
+        static const QRegularExpression kItem(QStringLiteral("\\[@nItem='(\\d+)'\\]"));
+        const QRegularExpressionMatch item = kItem.match(passos);
+        const QString campo = passos.section(QLatin1Char('/'), -1).section(QLatin1Char('['), 0, 0);
+        local = item.hasMatch() ? QStringLiteral("item %1, campo %2").arg(item.captured(1), campo)
+                                : QStringLiteral("campo %1").arg(campo);
+    }
+    QString texto = QStringLiteral("a NFC-e nº %1 não passou na validação do schema").arg(aNota.NFe().Ide.nNF);
+    if (!local.isEmpty())
+        texto += QStringLiteral(": ") + local;
+    return texto + QStringLiteral(" - ") + erro;
+}
+
 // The wait box closed when the call ends, however it ends.
 struct TFecharEspera
 {
@@ -289,7 +316,13 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
 
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
     if (FContigencia) {
-        EmitirContingencia();
+        try {
+            EmitirContingencia();
+        } catch (const std::exception&) {
+            if (!FalhaDeSchema(aTentativa))
+                throw;
+            return TResultadoTentativa::Falha;
+        }
         return TResultadoTentativa::Sucesso;
     }
 
@@ -314,6 +347,9 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
     } catch (const TParadaSilenciosa&) {
         throw;
     } catch (const std::exception& e) {
+        // A document the schema check refused never left: no answer, no duplicate, the same number.
+        if (FalhaDeSchema(aTentativa))
+            return TResultadoTentativa::Falha;
         const int cStat = envio.cStat();
         // SEFAZ answered: its code decides (a refusal whose text mentions the key, such as 539,
         // is no duplicate). No answer: the words of the error.
@@ -353,6 +389,15 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         return ConsultarDuplicidade();
     Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
     return TResultadoTentativa::Falha;
+}
+
+bool TNFCeService::FalhaDeSchema(int aTentativa)
+{
+    fiscal::TNotasFiscais& notas = FiscalNFe.NotasFiscais();
+    if (notas.Count() == 0 || notas.Items(0).ErroValidacao().isEmpty())
+        return false;
+    Erro(QStringLiteral("Erro na tentativa %1: %2").arg(aTentativa).arg(ErroDoSchema(notas.Items(0))));
+    return true;
 }
 
 TNFCeService::TResultadoTentativa TNFCeService::ConsultarDuplicidade()

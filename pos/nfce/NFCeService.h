@@ -149,6 +149,9 @@ private:
     void Erro(const QString& aTexto);
     TResultadoTentativa Tentar(int aTentativa, const QString& aLote);
     TResultadoTentativa ConsultarDuplicidade();
+    // The document failed the schema check in this attempt: its first error, with the item and
+    // the field, raised through OnNFCeError; true. False when it did not.
+    bool FalhaDeSchema(int aTentativa);
     bool ImprimirAutorizada(const QString& aTexto);
     void EmitirContingencia();
     void GravarNegada(int aCStat, const QString& aMotivo);

@@ -1,11 +1,13 @@
 // The sale closing on a fiscal terminal against the fake SEFAZ on 127.0.0.1: the NFC-e number
-// drawn once and kept across a failed attempt, the authorised sale booked in the shift, its order
-// billed and the drawer opened; and the NF-e e-mails to the customer and to the accountant through
-// the loopback mail sink.
+// drawn once and kept across failed attempts, each failure shown and logged with what SEFAZ, the
+// schema check or the connection said, the authorised sale booked in the shift, its order billed
+// and the drawer opened; and the NF-e e-mails to the customer and to the accountant through the
+// loopback mail sink.
 #include "pos/nfce/NFCeFixture.h"
 #include "support/SmtpSink.h"
 
 #include "app/configuracao/Criptografia.h"
+#include "app/log/LogComum.h"
 #include "platform/ui/Presenter.h"
 #include "pos/fechamento/ConclusaoVenda.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
@@ -18,7 +20,9 @@ using core::Currency;
 
 class ConclusaoNFCeTest : public NFCeFixture
 {
-protected:
+public:
+    using NFCeFixture::executar;
+
     void SetUp() override
     {
         NFCeFixture::SetUp();
@@ -133,6 +137,82 @@ TEST_F(ConclusaoNFCeTest, RefusedThenAuthorisedKeepsTheNumberBooksTheSaleBillsTh
     EXPECT_FALSE(venda_->VendaIniciada());
     EXPECT_FALSE(titulos().contains(QStringLiteral("Erro Crítico"))) << avisos().join('\n').toStdString();
 }
+
+// A failed document: what the cashier is shown under "Erro NFC-e" (and the log keeps), twice,
+// with the number and the key the sale drew at its first closing.
+struct CasoFalha
+{
+    const char* nome;
+    std::function<void(ConclusaoNFCeTest&)> preparar;
+    QStringList trechos; // parts of the "Erro NFC-e" text
+};
+
+void PrintTo(const CasoFalha& caso, std::ostream* os) { *os << caso.nome; }
+
+class FalhaNFCeTest : public ConclusaoNFCeTest, public ::testing::WithParamInterface<CasoFalha>
+{
+public:
+    QStringList errosNFCe() const
+    {
+        QStringList textos;
+        for (const QString& a : avisos())
+            if (a.startsWith(QStringLiteral("Erro NFC-e|")))
+                textos << a.section(QLatin1Char('|'), 1);
+        return textos;
+    }
+};
+
+TEST_P(FalhaNFCeTest, TheCashierIsToldWhyAndTheSaleKeepsItsNumber)
+{
+    GetParam().preparar(*this);
+    QString cnf;
+    for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+        presenter.clear();
+        EXPECT_FALSE(concluir());
+        const QStringList erros = errosNFCe();
+        ASSERT_FALSE(erros.isEmpty()) << avisos().join('\n').toStdString();
+        EXPECT_TRUE(erros.first().startsWith(QStringLiteral("Falha ao processar NFC-e: \n")));
+        for (const QString& trecho : GetParam().trechos)
+            EXPECT_TRUE(erros.join('\n').contains(trecho)) << trecho.toStdString() << " in " << erros.join('\n').toStdString();
+        EXPECT_TRUE(titulos().contains(QStringLiteral("Venda Não Concluída")));
+
+        EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|701"));
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("701"));
+        if (tentativa == 1)
+            cnf = venda(QStringLiteral("NFE_CNF"));
+        EXPECT_EQ(venda(QStringLiteral("NFE_CNF")), cnf) << "the same key at every attempt";
+        EXPECT_EQ(venda_->NumeroNFCe(), 701);
+    }
+    const QStringList log = linhasDoArquivo(app::TLogComum::ArquivoLogDiario(*ambiente.agora));
+    for (const QString& trecho : GetParam().trechos)
+        EXPECT_GE(log.filter(trecho).size(), 2) << trecho.toStdString() << " logged at each attempt";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, FalhaNFCeTest,
+    ::testing::Values(
+        CasoFalha{"Rejeicao539",
+                  [](ConclusaoNFCeTest& f) {
+                      // The number and key drawn before, so that the answer names them.
+                      f.executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 701, NFE_CNF = :P0 WHERE CODIGO = 1"),
+                                 {NFCeFixture::kCNF});
+                      f.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 701 WHERE EMPRESA = 1"));
+                      f.responderAutorizacao(respostaAutorizacao(
+                          104, "Lote processado",
+                          protNFe(NFCeFixture::chave(701), 539,
+                                  "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso", "")));
+                  },
+                  {QStringLiteral("Erro na transmissão: 539 - Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso")}},
+        CasoFalha{"SchemaCFOP",
+                  [](ConclusaoNFCeTest& f) {
+                      f.executar(QStringLiteral("UPDATE VENDAS_ITENS SET CFOP = 0 WHERE CODIGO = 1 AND ITEM = 1"));
+                  },
+                  {QStringLiteral("Erro na tentativa 1: a NFC-e nº 701 não passou na validação do schema: item 1, "
+                                  "campo CFOP - Element '{http://www.portalfiscal.inf.br/nfe}CFOP': [facet 'pattern'] "
+                                  "The value '0' is not accepted by the pattern")}},
+        CasoFalha{"ConexaoRecusada", [](ConclusaoNFCeTest& f) { f.sefazRecusando(true); },
+                  {QStringLiteral("Erro na tentativa 1: "), QStringLiteral("127.0.0.1")}}),
+    [](const ::testing::TestParamInfo<CasoFalha>& i) { return std::string(i.param.nome); });
 
 TEST_F(ConclusaoNFCeTest, AuthorisedSaleIsMailedToTheCustomerAndTheAccountant)
 {
