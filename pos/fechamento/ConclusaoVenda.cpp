@@ -187,7 +187,9 @@ bool TConclusaoVenda::ConcluirVenda()
         totais.FValorProdutos = venda.ValorProdutos;
         totais.FValorVenda = venda.TotalNF;
         totais.FRecebido = venda.Recebido;
-        totais.FDinheiro = venda.Dinheiro;
+        // The row keeps the cash net of change; the screen works with the cash tendered, so a
+        // sale closed again keeps its change (and the document its cash payment and vTroco).
+        totais.FDinheiro = venda.Dinheiro + venda.Troco;
         totais.FTroco = venda.Troco;
         totais.FDebito = venda.Debito;
         totais.FCredito = venda.Credito;

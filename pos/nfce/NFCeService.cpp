@@ -38,6 +38,9 @@ namespace tolv::pos {
 namespace {
 
 const QString kTituloProcessando = QStringLiteral("Processando NFC-e");
+// The send's answer when SEFAZ holds the number under another key, and the query's answer naming it.
+constexpr int kNumeroDeOutraChave = 539;
+constexpr int kChaveDiferente = 562;
 
 bool Autorizada(int aCStat) { return fiscal::SituacaoAutorizada(aCStat); }
 bool Denegada(int aCStat) { return fiscal::SituacaoDenegada(aCStat); }
@@ -234,10 +237,6 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         sucesso = true;
         tentativa = 1;
         break;
-    case TResultadoTentativa::Negada:
-        app::TSistemaMensagens::MsgEsperar({}, {}, false);
-        app::TSistemaMensagens::Erro(QStringLiteral("Erro ao processar NFC-e.\rTente novamente."), QStringLiteral("Erro"));
-        return false;
     default:
         break;
     }
@@ -252,6 +251,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         const QString lote = app::TUtilitarios::GerarLoteNFe();
         MontarNFCe(FNumeroAtual, FContigencia);
 
+        bool numeroOcupado = false;
         switch (Tentar(tentativa, lote)) {
         case TResultadoTentativa::Sucesso:
             sucesso = true;
@@ -259,13 +259,16 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         case TResultadoTentativa::Duplicidade:
             retentar = true;
             break;
-        case TResultadoTentativa::Negada:
+        case TResultadoTentativa::NumeroOcupado:
+            retentar = numeroOcupado = true;
+            break;
         case TResultadoTentativa::Falha:
             break;
         }
 
         if (retentar && tentativa < MaxTentativas) {
             Esperar(QStringLiteral("Gerando nova numeração..."));
+            const int deixado = FNumeroAtual;
             try {
                 FNumeroAtual = NovoNumero();
                 ++FNumerosGerados;
@@ -274,6 +277,16 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
             } catch (const std::exception& e) {
                 Erro(QStringLiteral("Erro ao gerar novo número NFCe: ") + TextoDe(e));
                 retentar = false;
+            }
+            if (retentar && numeroOcupado) {
+                const QString texto = QStringLiteral("O número %1 da NFC-e já pertence a outro documento na SEFAZ (chave %2).\r"
+                                                     "A venda deixa esse número e passa a usar o número %3.")
+                                          .arg(deixado)
+                                          .arg(FChaveOcupante)
+                                          .arg(FNumeroAtual);
+                app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                                              app::TTipoMensagem::tmAtencao, true);
+                app::TSistemaMensagens::Atencao(texto, QStringLiteral("Numeração NFC-e"));
             }
         }
         if (!(retentar && tentativa < MaxTentativas))
@@ -357,10 +370,10 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
             FCodigoStatus = cStat;
             if (cStat == 204)
                 return ConsultarDuplicidade();
-            if (Denegada(cStat)) {
-                GravarNegada(cStat, envio.xMotivo());
-                return TResultadoTentativa::Negada;
-            }
+            if (Denegada(cStat))
+                return GravarNegada(cStat, envio.xMotivo());
+            if (cStat == kNumeroDeOutraChave)
+                return ConsultarNumeroOcupado(envio.xMotivo());
             Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
             return TResultadoTentativa::Falha;
         }
@@ -381,12 +394,12 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         ImprimirAutorizada(QStringLiteral("NFCe autorizada! Imprimindo cupom..."));
         return TResultadoTentativa::Sucesso;
     }
-    if (Denegada(cStat)) {
-        GravarNegada(cStat, envio.xMotivo());
-        return TResultadoTentativa::Negada;
-    }
+    if (Denegada(cStat))
+        return GravarNegada(cStat, envio.xMotivo());
     if (cStat == 204)
         return ConsultarDuplicidade();
+    if (cStat == kNumeroDeOutraChave)
+        return ConsultarNumeroOcupado(envio.xMotivo());
     Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
     return TResultadoTentativa::Falha;
 }
@@ -419,10 +432,28 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarDuplicidade()
     }
     if (cStat > 0 && Denegada(cStat)) {
         FCodigoStatus = cStat;
-        GravarNegada(cStat, consulta.XMotivo());
-        return TResultadoTentativa::Negada;
+        return GravarNegada(cStat, consulta.XMotivo());
     }
     return TResultadoTentativa::Duplicidade;
+}
+
+TNFCeService::TResultadoTentativa TNFCeService::ConsultarNumeroOcupado(const QString& aMotivo)
+{
+    // SEFAZ holds this number under another key, or holds this very key (an answer lost before):
+    // its query by the key tells which. A number taken by another document is left behind.
+    const TResultadoTentativa consulta = ConsultarDuplicidade();
+    if (consulta != TResultadoTentativa::Duplicidade)
+        return consulta;
+    const int cStat = FiscalNFe.WebServices().Consulta().cStat();
+    static const QRegularExpression kChave(QStringLiteral("\\d{44}"));
+    const QString outra = kChave.match(FiscalNFe.WebServices().Consulta().XMotivo()).captured(0);
+    const QString minha = FiscalNFe.NotasFiscais().Items(0).NumID();
+    if (cStat == kChaveDiferente && !outra.isEmpty() && outra != minha) {
+        FChaveOcupante = outra;
+        return TResultadoTentativa::NumeroOcupado;
+    }
+    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(kNumeroDeOutraChave).arg(aMotivo));
+    return TResultadoTentativa::Falha;
 }
 
 bool TNFCeService::ImprimirAutorizada(const QString& aTexto)
@@ -451,35 +482,24 @@ void TNFCeService::EmitirContingencia()
     FCodigoStatus = 999;
 }
 
-void TNFCeService::GravarNegada(int aCStat, const QString& aMotivo)
+TNFCeService::TResultadoTentativa TNFCeService::GravarNegada(int aCStat, const QString& aMotivo)
 {
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
-    const QString chave = nota.NumID();
-    // The answer's protocol kept with the signed document.
-    const QString protocolo = fiscal::IncluirProtocoloDenegado(
+    // The answer's protocol kept with the signed document: the number is used up at SEFAZ, and the
+    // denied document is the sale's, printed and written back like an authorised one.
+    FProtocoloNegada = fiscal::IncluirProtocoloDenegado(
         nota, FiscalNFe.WebServices().Enviar().RetWS() + FiscalNFe.WebServices().Consulta().RetWS());
+    FMotivoNegada = aMotivo;
+    FCodigoStatus = aCStat;
     app::TSistemaMensagens::Logar(QStringLiteral("NFC-e denegada: número %1, chave %2, protocolo %3 - %4 %5")
                                       .arg(FNumeroAtual)
-                                      .arg(chave, protocolo)
+                                      .arg(nota.NumID(), FProtocoloNegada)
                                       .arg(aCStat)
                                       .arg(aMotivo),
                                   app::TTipoMensagem::tmErro, true);
-
-    db::Database& banco = app::dmConexao().DBConexao();
-    app::TTransacaoIniciada t(banco);
-    db::Query q(banco, *t,
-                QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'NAO', STATUS = 'ABERTO', NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, "
-                               "NFE_SITUACAOSEFAZ = :MOTIVO, NUMERO_NOTAFISCAL = 0, NFE_CNF = NULL WHERE CODIGO = :CODIGO"));
-    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(aCStat));
-    q.setString(QStringLiteral("MOTIVO"), aMotivo);
-    q.setInt(QStringLiteral("CODIGO"), FIDVenda);
-    q.execute();
-    t.Confirmar();
-
-    FNumeroAtual = 0;
-    if (OnNumeroNFCe)
-        OnNumeroNFCe(0);
-    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(aCStat).arg(aMotivo));
+    GravarXMLDocumento();
+    ImprimirAutorizada(QStringLiteral("NFCe autorizada! Imprimindo cupom..."));
+    return TResultadoTentativa::Sucesso;
 }
 
 QString TNFCeService::ArquivoEnviado(int aNumero, int aCNF) const
@@ -553,8 +573,7 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarEnviado(int aNumero, in
     const int cStat = consulta.cStat();
     if (Denegada(cStat)) {
         FCodigoStatus = cStat;
-        GravarNegada(cStat, consulta.XMotivo());
-        return TResultadoTentativa::Negada;
+        return GravarNegada(cStat, consulta.XMotivo());
     }
     if (!Autorizada(cStat))
         return TResultadoTentativa::Falha;
@@ -609,9 +628,13 @@ void TNFCeService::GravarRetornoNFCe()
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
     const fiscal::TProcNFe& proc = nota.NFe().procNFe;
     const bool confirmada = fiscal::TFiscalNFe::CstatConfirmada(proc.cStat);
+    const bool denegada = Denegada(FCodigoStatus);
     QString transmitido = QStringLiteral("NAO");
     QString status = QStringLiteral("ABERTO");
-    if (confirmada) {
+    if (denegada) {
+        // Concluded, its number recorded as denied: not an open sale to be offered back.
+        status = QStringLiteral("DENEGADO");
+    } else if (confirmada) {
         transmitido = QStringLiteral("SIM");
         status = QStringLiteral("TRANSMITIDO");
     } else if (FContigencia) {
@@ -630,10 +653,10 @@ void TNFCeService::GravarRetornoNFCe()
                                "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = :STATUS "
                                "WHERE CODIGO = :CODIGO"));
     q.setString(QStringLiteral("ARQUIVO"), arquivo);
-    q.setString(QStringLiteral("CHAVE"), proc.chNFe);
-    q.setString(QStringLiteral("PROTOCOLO"), proc.nProt);
-    q.setString(QStringLiteral("MOTIVO"), proc.xMotivo);
-    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(proc.cStat));
+    q.setString(QStringLiteral("CHAVE"), denegada ? nota.NumID() : proc.chNFe);
+    q.setString(QStringLiteral("PROTOCOLO"), denegada ? FProtocoloNegada : proc.nProt);
+    q.setString(QStringLiteral("MOTIVO"), denegada ? FMotivoNegada : proc.xMotivo);
+    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(denegada ? FCodigoStatus : proc.cStat));
     q.setString(QStringLiteral("TRANSMITIDO"), transmitido);
     q.setString(QStringLiteral("STATUS"), status);
     q.setInt(QStringLiteral("CODIGO"), FIDVenda);

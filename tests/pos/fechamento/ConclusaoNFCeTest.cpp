@@ -8,6 +8,8 @@
 
 #include "app/configuracao/Criptografia.h"
 #include "app/log/LogComum.h"
+#include "invoices/lista/FiltroListaNotas.h"
+#include "invoices/nfce/ListaNFCe.h"
 #include "platform/ui/Presenter.h"
 #include "pos/fechamento/ConclusaoVenda.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
@@ -213,6 +215,74 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"ConexaoRecusada", [](ConclusaoNFCeTest& f) { f.sefazRecusando(true); },
                   {QStringLiteral("Erro na tentativa 1: "), QStringLiteral("127.0.0.1")}}),
     [](const ::testing::TestParamInfo<CasoFalha>& i) { return std::string(i.param.nome); });
+
+// SEFAZ denies the document (302): it is the sale's all the same (printed, as the service's tests
+// show), its number kept and listed as denied, and the sale concludes.
+TEST_F(ConclusaoNFCeTest, ADeniedNFCeIsPrintedKeptAsDeniedAndTheSaleConcludes)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 701, NFE_CNF = :P0 WHERE CODIGO = 1"), {kCNF});
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 701 WHERE EMPRESA = 1"));
+    const QString chaveNegada = chave(701);
+    responderAutorizacao(respostaAutorizacao(
+        104, "Lote processado",
+        protNFe(chaveNegada, 302, "Uso Denegado: Irregularidade fiscal do destinatario", "135250000000302")));
+
+    EXPECT_TRUE(concluir()) << avisos().join('\n').toStdString();
+
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NFE_TRANSMITIDO || '|' || NFE_SITUACAOCODIGO || '|' || "
+                                   "NUMERO_NOTAFISCAL || '|' || NFE_CHAVEACESSO || '|' || NFE_PROTOCOLOUSO || '|' || "
+                                   "NFE_SITUACAOSEFAZ")),
+              QStringLiteral("DENEGADO|NAO|302|701|%1|135250000000302|Uso Denegado: Irregularidade fiscal do destinatario")
+                  .arg(chaveNegada));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("701"));
+    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")).trimmed());
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    EXPECT_TRUE(xml.readAll().contains("<nProt>135250000000302</nProt>"));
+    EXPECT_FALSE(venda_->VendaIniciada());
+    EXPECT_FALSE(titulos().contains(QStringLiteral("Erro NFC-e"))) << avisos().join('\n').toStdString();
+
+    // Listed under "Denegado" of the NFC-e management.
+    const invoices::TDefinicaoListaNotas lista = invoices::DefinicaoListaNFCe();
+    QStringList codigos;
+    for (const QString& c : lista.CodigosAbas.last())
+        codigos << QLatin1Char('\'') + c + QLatin1Char('\'');
+    QString sql = lista.SqlBase + QStringLiteral(" AND NFE.CODIGO = 1 AND NFE.NFE_SITUACAO_CODIGO IN (%1)")
+                                      .arg(codigos.join(QLatin1Char(',')));
+    sql.replace(QStringLiteral("NFE.*, PES.NOME, PES.EMAIL"), QStringLiteral("NFE.NOTAFISCAL"));
+    EXPECT_EQ(lerUm(sql), QStringLiteral("701"));
+}
+
+// A sale closed again after a failed attempt keeps the payments it recorded, the change included,
+// on its document and its receipt.
+TEST_F(ConclusaoNFCeTest, ARetriedSaleKeepsItsCashAndChange)
+{
+    sefazRecusando(true);
+    EXPECT_FALSE(concluir());
+    EXPECT_EQ(venda(QStringLiteral("CAST(VALORDINHEIRO AS NUMERIC(15, 2)) || '|' || CAST(TROCO AS NUMERIC(15, 2))")),
+              QStringLiteral("42.30|7.70"));
+
+    sefazRecusando(false);
+    autorizar();
+    presenter.clear();
+    // The payment screen shown again with what the sale recorded, confirmed as it is.
+    pos::TConclusaoVenda conclusao(*venda_);
+    conclusao.ExibirPagamento = [](pos::TFrmPgtoPDV& t) {
+        t.Totais().AtualizarTotais();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(conclusao.ConcluirVenda()) << avisos().join('\n').toStdString();
+
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || CAST(VALORRECEBIDO AS NUMERIC(15, 2)) || '|' || "
+                                   "CAST(VALORDINHEIRO AS NUMERIC(15, 2)) || '|' || CAST(TROCO AS NUMERIC(15, 2))")),
+              QStringLiteral("TRANSMITIDO|50.00|42.30|7.70"));
+    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")).trimmed());
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    const QByteArray texto = xml.readAll();
+    EXPECT_TRUE(texto.contains("<tPag>01</tPag><vPag>50.00</vPag>")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("<vTroco>7.70</vTroco>")) << texto.toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+              QStringList{QStringLiteral("DINHEIRO|42.3")});
+}
 
 TEST_F(ConclusaoNFCeTest, AuthorisedSaleIsMailedToTheCustomerAndTheAccountant)
 {
