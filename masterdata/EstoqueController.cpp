@@ -242,9 +242,12 @@ void TEstoqueController::Registrar(const TMovimentacaoEstoque& Movimentacao, db:
         q.setInt(QStringLiteral("referencia_id"), Movimentacao.ReferenciaID);
     else
         q.setNull(QStringLiteral("referencia_id"));
-    q.setString(QStringLiteral("cancelado"), Movimentacao.SubtipoMovimento == TSubtipoMovimento::stDevolucao
-                                                 ? QStringLiteral("SIM")
-                                                 : QStringLiteral("NAO"));
+    // A return of goods sold ('E' DEVOLUCAO) is stored marked CANCELADO, as the stock reports
+    // expect; a reversal going out ('S' DEVOLUCAO, a purchase entry undone) counts like every exit,
+    // so the reversed entry and its reversal leave the integrity check clean.
+    const bool retornoDeVenda = Movimentacao.SubtipoMovimento == TSubtipoMovimento::stDevolucao
+                                && Movimentacao.TipoMovimento == TTipoMovimento::tmEntrada;
+    q.setString(QStringLiteral("cancelado"), retornoDeVenda ? QStringLiteral("SIM") : QStringLiteral("NAO"));
     q.execute();
 }
 

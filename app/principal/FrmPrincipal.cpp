@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QThread>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -938,7 +939,10 @@ void TfrmPrincipal::ForcarFechamento()
     FinalizarSistema();
     hide();
     // Leaves a running event loop; before it runs, Iniciar answers false and the entry returns.
-    QCoreApplication::exit(FCodigoSaida);
+    // Without one nothing is left to leave: exit would only mark the thread, and every event loop
+    // started later in this process (a wait, a worker's) would end at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(FCodigoSaida);
 }
 
 void TfrmPrincipal::EncerrarPorSinal(int ASinal)

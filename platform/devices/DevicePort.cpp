@@ -4,6 +4,7 @@
 #include "platform/devices/DeviceError.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -161,6 +162,14 @@ void sendFile(const QString& port, const QString& path, bool underBase, const QB
         } catch (const core::Error& e) {
             throw portError(port, e.message());
         }
+    }
+    if (s.appendToFile) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            throw portError(port, QStringLiteral("não foi possível abrir o arquivo %1 (%2).").arg(path, file.errorString()));
+        if (file.write(data) != data.size() || !file.flush())
+            throw portError(port, QStringLiteral("não foi possível gravar o arquivo %1 (%2).").arg(path, file.errorString()));
+        return;
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -8,8 +8,9 @@
 //   "LPT1", "LPT2", ...  the parallel devices /dev/lp0, /dev/lp1, ...
 //   "RAW:name", "USB:name", "\\host\name"
 //                        the print queue `name` of this computer, sent as a raw job
-//   anything else        a file, written whole; a relative name lies under the base folder, a
-//                        Windows drive path ("C:\...") is refused
+//   anything else        a file: a job rewrites it whole, or is added whole at its end when the
+//                        settings say so (the later jobs of one print); a relative name lies
+//                        under the base folder, a Windows drive path ("C:\...") is refused
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -47,6 +48,7 @@ struct PortSettings
     int timeoutMs = 3000;     // for opening and for writing the whole job; 0 or less: no limit
     SerialSettings serial;
     QString jobName;          // the name of a print-queue job
+    bool appendToFile = false; // a file port: the job goes after what the file holds
 };
 
 // Opens the port, writes `data` whole and closes the port: one job. DeviceError (Portuguese,

@@ -70,6 +70,18 @@ char digitoPpla(int n)
     return n <= 9 ? static_cast<char>('0' + n) : static_cast<char>('A' + n - 10);
 }
 
+// PPLA's symbol set of a code page; none for the pages it has no set of (the printer's own stays).
+const char* simbolosPpla(TEtqPaginaCodigo p)
+{
+    switch (p) {
+    case TEtqPaginaCodigo::pce850: return "PM";
+    case TEtqPaginaCodigo::pce852: return "PE";
+    case TEtqPaginaCodigo::pce1250: return "WE";
+    case TEtqPaginaCodigo::pce1252: return "W1";
+    default: return nullptr;
+    }
+}
+
 // Inside double quotes (EPL2, PPLB): the quote and the backslash are escaped.
 QByteArray aspasEpl(const QByteArray& t)
 {
@@ -358,10 +370,19 @@ QByteArray TFiscalETQ::jobTspl(int copias, double avanco) const
     return j;
 }
 
-// PPLA: STX L opens the label, metric mode (tenths of a millimetre), one record a line, E prints.
+// PPLA: the back-feed (the stop position before the label formatting), then STX L opens the
+// label, metric mode (tenths of a millimetre), the symbol set of the code page, one record a
+// line, E prints.
 QByteArray TFiscalETQ::jobPpla(int copias, double /*avanco*/) const
 {
-    QByteArray j("\x02L\r\nm\r\nD11\r\n");
+    QByteArray j;
+    if (backFeed_ == TEtqBackFeed::bfOn)
+        j += "\x02" "f220\r\n";
+    else if (backFeed_ == TEtqBackFeed::bfOff)
+        j += "\x02" "f000\r\n";
+    j += "\x02L\r\nm\r\nD11\r\n";
+    if (const char* simbolos = simbolosPpla(pagina_))
+        j += QByteArray("yS") + simbolos + "\r\n";
     if (temperatura_ > 0)
         j += "H" + zeros(std::clamp(temperatura_, 0, 20), 2) + "\r\n";
     if (velocidade_ > 0)

@@ -30,6 +30,8 @@ void TFiscalPosPrinter::Ativar()
     if (porta_.trimmed().isEmpty())
         throw DeviceError(QStringLiteral("Porta da impressora não informada."));
     parsePort(porta_); // a port text that cannot be used fails here, before any job
+    if (!ativo_)
+        jobNaImpressao_ = false;
     ativo_ = true;
 }
 
@@ -85,9 +87,12 @@ QByteArray TFiscalPosPrinter::MontarJob(const QString& texto, bool DecodificarTa
     return job;
 }
 
-void TFiscalPosPrinter::enviar(const QByteArray& job) const
+void TFiscalPosPrinter::enviar(const QByteArray& job)
 {
-    sendJob(porta_, job, settings_);
+    PortSettings settings = settings_;
+    settings.appendToFile = jobNaImpressao_;
+    sendJob(porta_, job, settings);
+    jobNaImpressao_ = true;
 }
 
 void TFiscalPosPrinter::Imprimir(const QString& AString, bool PulaLinha, bool DecodificarTags, bool CodificarPagina,
@@ -146,8 +151,12 @@ void TFiscalPosPrinter::AbrirGaveta(int AGaveta)
     if (!ativo_)
         throw core::InvalidOperation(QStringLiteral("A impressora não está ativa."));
     const QByteArray job = ComandoGaveta(AGaveta);
-    if (!job.isEmpty())
-        enviar(job);
+    if (job.isEmpty())
+        return;
+    // The pulse is no print of its own: on a file port it follows what the file holds.
+    PortSettings settings = settings_;
+    settings.appendToFile = true;
+    sendJob(porta_, job, settings);
 }
 
 int TFiscalPosPrinter::CalcularAlturaTexto(int linhas) const

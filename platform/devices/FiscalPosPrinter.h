@@ -2,6 +2,10 @@
 // The receipt-printer component: a buffer of tagged text lines, translated into the printer's
 // command set (ESC/POS, or plain text for ppTexto) and sent to its port as one job per copy.
 // The port is opened per job and closed after it.
+//
+// A print runs from activating the printer to deactivating it, and its jobs reach the port in
+// order: on a file port the first job of a print rewrites the file and the later ones are added
+// at its end, so the file keeps the whole of the last print (and the drawer pulses sent after it).
 #include "platform/devices/DevicePort.h"
 #include "platform/devices/PaginaCodigo.h"
 #include "platform/devices/PosPrinterModelo.h"
@@ -31,9 +35,10 @@ public:
     QString Porta() const { return porta_; }
     void SetPorta(const QString& porta) { porta_ = porta; }
 
-    // Checks the model and the port; the port itself opens per job. DeviceError for a model that
-    // is not served or an empty port.
+    // Checks the model and the port and, when the printer was not active, starts a print; the port
+    // itself opens per job. DeviceError for a model that is not served or an empty port.
     void Ativar();
+    // Ends the print.
     void Desativar() { ativo_ = false; }
     bool Ativo() const { return ativo_; }
 
@@ -49,7 +54,8 @@ public:
     // Feeds `linhas` lines now (one job).
     void PularLinhas(int linhas);
     // Opens cash drawer 1 or 2 now (one job): the ESC/POS pulse ESC p m 25 250 on the drawer's
-    // pin. The text model has no drawer: nothing is sent. InvalidOperation when not active.
+    // pin; a file port gets it at its end. The text model has no drawer: nothing is sent.
+    // InvalidOperation when not active.
     void AbrirGaveta(int AGaveta = 1);
     // The bytes of the drawer pulse for this model (empty for the text model).
     QByteArray ComandoGaveta(int AGaveta = 1) const;
@@ -111,11 +117,13 @@ private:
         TVida& operator=(const TVida&) { return *this; }
     };
 
-    void enviar(const QByteArray& job) const;
+    // Sends one job of the current print.
+    void enviar(const QByteArray& job);
 
     TPosPrinterModelo modelo_ = TPosPrinterModelo::ppEscPosEpson;
     QString porta_;
     bool ativo_ = false;
+    bool jobNaImpressao_ = false; // a job of the current print reached the port
     QStringList buffer_;
     int colunasNormal_ = 48;
     int colunasCondensada_ = 64;

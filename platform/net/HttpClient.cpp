@@ -17,7 +17,14 @@ struct Transfer
     qint64 limit = 0;
     bool tooLarge = false;
     HttpResponse* response = nullptr;
+    const std::atomic_bool* cancel = nullptr;
 };
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* t = static_cast<Transfer*>(user);
+    return t->cancel->load() ? 1 : 0; // non-zero aborts the transfer
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
@@ -145,8 +152,16 @@ HttpResponse HttpClient::send(const HttpRequest& request) const
     }
     if (!headerList.isEmpty())
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
+    if (settings_.cancel) {
+        transfer.cancel = settings_.cancel.get();
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    }
 
     const CURLcode code = curl_easy_perform(curl);
+    if (code == CURLE_ABORTED_BY_CALLBACK && transfer.cancel && transfer.cancel->load())
+        throw NetError(NetErrorKind::Cancelled, QStringLiteral("A requisição a %1 foi interrompida.").arg(peer));
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         throw NetError(NetErrorKind::ResponseTooLarge,
                        QStringLiteral("A resposta de %1 passou do tamanho máximo permitido (%2 bytes).")

@@ -17,6 +17,9 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 namespace tolv::net {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -31,6 +34,9 @@ struct HttpSettings
     TlsMinimum minimumTls = TlsMinimum::Tls12;
     bool httpsOnly = false;               // refuse a plain "http" address (ArgumentError)
     QByteArray userAgent = "Tolv ERP Fiscal";
+    // When set, raising it from another thread stops the request within a fraction of a second
+    // (NetError kind Cancelled).
+    std::shared_ptr<const std::atomic_bool> cancel;
 };
 
 enum class HttpMethod { Get, Post };

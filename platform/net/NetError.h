@@ -19,6 +19,7 @@ enum class NetErrorKind {
     ResponseTooLarge,    // the answer passed the configured size limit
     HttpStatus,          // the server answered with an HTTP error status (see httpStatus())
     Rejected,            // the mail server refused a sender, a recipient or the message
+    Cancelled,           // the caller stopped the request (HttpSettings::cancel)
     Other,
 };
 

@@ -43,7 +43,7 @@ TEST_F(EstoqueControllerTest, CadaTipoDeMovimentoGravaUmaLinhaEMoveOSaldo)
         {"ajuste de 12 para 0", 12, T::tmAjuste, S::stInventario, O::omInventario, 0, 0, "A", "INVENTARIO", "INVENTARIO", 12, 0, 0, "NAO"},
         {"transferência de 3", 10, T::tmTransferencia, S::stTransferencia, O::omManual, 3, 0, "T", "TRANSFERENCIA", "MANUAL", 10, 7, 0, "NAO"},
         {"devolução de 2", 5, T::tmEntrada, S::stDevolucao, O::omVenda, 2, 0, "E", "DEVOLUCAO", "VENDA", 5, 7, 0, "SIM"},
-        {"estorno de compra", 5, T::tmSaida, S::stDevolucao, O::omCompra, 1, 0, "S", "DEVOLUCAO", "COMPRA", 5, 4, 0, "SIM"},
+        {"estorno de compra", 5, T::tmSaida, S::stDevolucao, O::omCompra, 1, 0, "S", "DEVOLUCAO", "COMPRA", 5, 4, 0, "NAO"},
         {"saída abaixo de zero permitida", 3, T::tmSaida, S::stVenda, O::omVenda, 5, 1, "S", "VENDA", "VENDA", 3, -2, 5, "NAO"},
     };
     TEstoqueController estoque(banco(), true, true);
@@ -365,6 +365,7 @@ TEST_F(EstoqueControllerTest, IntegridadeContaAjusteComoSaldo)
         {"ajuste para zero", {{T::tmEntrada, S::stCompra, 10}, {T::tmAjuste, S::stAjuste, 0}}, false, true},
         {"saldo alterado por fora", {{T::tmEntrada, S::stCompra, 10}}, true, false},
         {"devolução marcada como cancelada", {{T::tmEntrada, S::stCompra, 10}, {T::tmEntrada, S::stDevolucao, 2}}, false, false},
+        {"compra estornada", {{T::tmEntrada, S::stCompra, 10}, {T::tmSaida, S::stDevolucao, 10}}, false, true},
     };
     TEstoqueController estoque(banco(), true, true);
     int codigo = 0;

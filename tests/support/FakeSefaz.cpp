@@ -1,6 +1,9 @@
 #include "support/FakeSefaz.h"
 
 #include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
 
 namespace tolv::test {
 
@@ -15,6 +18,8 @@ FakeSefaz::FakeSefaz(TestPki::Servidor servidor)
                                                                                               : pedido.target.indexOf('?'));
                 resposta = rotas_.value(caminho, resposta);
             }
+            if (resposta.atrasoMs > 0)
+                QThread::msleep(static_cast<unsigned long>(std::min(resposta.atrasoMs, kAtrasoMaximoMs)));
             net::test::FakeResponse r;
             r.status = resposta.status;
             r.body = resposta.corpo;

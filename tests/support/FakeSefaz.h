@@ -20,7 +20,9 @@ public:
         int status = 200;
         QByteArray corpo;
         bool silencio = false; // answers nothing, holding the connection open
+        int atrasoMs = 0;      // a slow SEFAZ: answers after this wait (at most kAtrasoMaximoMs)
     };
+    static constexpr int kAtrasoMaximoMs = 10000;
 
     explicit FakeSefaz(TestPki::Servidor servidor = TestPki::Servidor::Confiavel);
 

@@ -59,6 +59,14 @@ bool CatalogoServicos::SecaoExiste(const QString& Secao) const
     return Buscar(Secao) != nullptr;
 }
 
+QStringList CatalogoServicos::Secoes() const
+{
+    QStringList nomes;
+    for (const Secao& secao : FSecoes)
+        nomes << secao.Nome;
+    return nomes;
+}
+
 QList<QPair<QString, QString>> CatalogoServicos::Chaves(const QString& Secao) const
 {
     const auto* secao = Buscar(Secao);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace tolv::fiscal {
 
@@ -13,6 +14,8 @@ public:
     // Replaces the contents with the text's sections; the first occurrence of a name counts.
     void Carregar(const QString& Texto);
     bool SecaoExiste(const QString& Secao) const;
+    // The section names in file order.
+    QStringList Secoes() const;
     // The keys of the section in file order.
     QList<QPair<QString, QString>> Chaves(const QString& Secao) const;
     QString Valor(const QString& Secao, const QString& Chave) const;

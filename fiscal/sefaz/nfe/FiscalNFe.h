@@ -10,6 +10,7 @@
 #include "fiscal/model/CodigosServicos.h"
 #include "fiscal/sefaz/componente/FiscalDFe.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -86,6 +87,11 @@ public:
     // The QR-code text of the NFC-e in the version the settings and its layout give. Versions 1
     // and 2 need Geral.CSC; version 3 offline signs with the loaded certificate.
     QString GetURLQRCode(const TNFe& FNFe);
+    // The same text from explicit values: version 1 below veqr200, otherwise the pipe text hashed
+    // with the CSC, its version field "2" or (veqr300) "3". Versao is the layout version.
+    QString GetURLQRCode(int CUF, TFiscalTipoAmbiente TipoAmbiente, const QString& AChaveNFe,
+                         const QString& Destinatario, const QDateTime& DataHoraEmissao, double ValorTotalNF,
+                         double ValorTotalICMS, const QString& DigestValue, double Versao);
     // The consultation page of the UF for the environment and the layout version.
     QString GetURLConsultaNFCe(int CUF, TFiscalTipoAmbiente TipoAmbiente, double Versao);
 
@@ -116,6 +122,10 @@ public:
     bool DistribuicaoDFePorUltNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU);
     bool DistribuicaoDFePorNSU(int AcUFAutor, const QString& ACNPJCPF, const QString& ANSU);
     bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AchNFe);
+    // Lists the company's NFC-e security codes, asks for a new one or revokes AIdCSC/ACodigoCSC;
+    // the answer stays in WebServices().AdministrarCSCNFCe().
+    bool AdministrarCSC(const QString& ARaizCNPJ, TnfIndOperacao AIndOP, int AIdCSC = 0,
+                        const QString& ACodigoCSC = {});
 
     // ---- Mail and event printouts -------------------------------------------------------------
     // Sends as the base does with the status stNFeEmail, back to stIdle also on failure.
@@ -139,8 +149,21 @@ private:
     friend class IDANFeNFe;
     IDANFeNFe& DANFEAssociado();
     QString UFServico() const;
-    QString QRCodeVersao1(const TNFe& FNFe, const QString& URL);
-    QString QRCodeVersao2(const TNFe& FNFe, const QString& URL);
+    // What the QR texts of versions 1 and 2 are built from, the totals already written "0.00".
+    struct TValoresQRCode
+    {
+        int cUF;
+        TFiscalTipoAmbiente tpAmb;
+        QString Chave;
+        QString Destinatario;
+        QDateTime dhEmi;
+        QString vNF;
+        QString vICMS;
+        QString DigestValue;
+    };
+    QString URLQRCode(int CUF, TFiscalTipoAmbiente TipoAmbiente, TnfVersaoQrCode Versao);
+    QString QRCodeVersao1(const TValoresQRCode& Valores, const QString& URL);
+    QString QRCodeVersao2(const TValoresQRCode& Valores, const QString& CampoVersao, const QString& URL);
     QString QRCodeVersao3(const TNFe& FNFe, const QString& URL);
 
     IDANFeNFe* FDANFE = nullptr;

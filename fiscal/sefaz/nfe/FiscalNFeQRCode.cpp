@@ -56,9 +56,9 @@ QString ComParametroP(const QString& URL)
     return URL.contains(QLatin1String("?p=")) ? URL : URL + QStringLiteral("?p=");
 }
 
-QString Dia(const TNFe& NFe)
+QString Dia(const QDateTime& Emissao)
 {
-    return QString::number(NFe.Ide.dEmi.date().day()).rightJustified(2, QLatin1Char('0'));
+    return QString::number(Emissao.date().day()).rightJustified(2, QLatin1Char('0'));
 }
 
 } // namespace
@@ -80,57 +80,89 @@ QString TFiscalNFe::GetURLConsultaNFCe(int CUF, TFiscalTipoAmbiente TipoAmbiente
                           VersaoQrCodeToDbl(versao));
 }
 
+QString TFiscalNFe::URLQRCode(int CUF, TFiscalTipoAmbiente TipoAmbiente, TnfVersaoQrCode Versao)
+{
+    const double versaoURL = Versao == TnfVersaoQrCode::veqr000 ? 1.0 : VersaoQrCodeToDbl(Versao);
+    return LerURLDeParams(QStringLiteral("NFCe"), CUFToUF(CUF), TipoAmbiente, QStringLiteral("URL-QRCode"), versaoURL);
+}
+
 QString TFiscalNFe::GetURLQRCode(const TNFe& FNFe)
 {
     bool ok = false;
     const TnfVersaoQrCode versao =
         AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode, DblToVersaoDF(ok, FNFe.infNFe.Versao));
-    const double versaoURL = versao == TnfVersaoQrCode::veqr000 ? 1.0 : VersaoQrCodeToDbl(versao);
-    const QString url = LerURLDeParams(QStringLiteral("NFCe"), CUFToUF(FNFe.Ide.cUF), FNFe.Ide.tpAmb,
-                                       QStringLiteral("URL-QRCode"), versaoURL);
+    const QString url = URLQRCode(FNFe.Ide.cUF, FNFe.Ide.tpAmb, versao);
+    const TValoresQRCode valores{FNFe.Ide.cUF,
+                                 FNFe.Ide.tpAmb,
+                                 tolv::toolkit::LimparChaveAcesso(FNFe.infNFe.ID),
+                                 Destinatario(FNFe),
+                                 FNFe.Ide.dEmi,
+                                 FNFe.Total.ICMSTot.vNF.formatXml(2),
+                                 FNFe.Total.ICMSTot.vICMS.formatXml(2),
+                                 FNFe.signature.DigestValue};
     switch (versao) {
-    case TnfVersaoQrCode::veqr200: return QRCodeVersao2(FNFe, url);
+    case TnfVersaoQrCode::veqr200: return QRCodeVersao2(valores, QStringLiteral("2"), url);
     case TnfVersaoQrCode::veqr300: return QRCodeVersao3(FNFe, url);
-    default: return QRCodeVersao1(FNFe, url);
+    default: return QRCodeVersao1(valores, url);
     }
 }
 
-QString TFiscalNFe::QRCodeVersao1(const TNFe& FNFe, const QString& URL)
+QString TFiscalNFe::GetURLQRCode(int CUF, TFiscalTipoAmbiente TipoAmbiente, const QString& AChaveNFe,
+                                 const QString& Destinatario, const QDateTime& DataHoraEmissao, double ValorTotalNF,
+                                 double ValorTotalICMS, const QString& DigestValue, double Versao)
+{
+    bool ok = false;
+    const TnfVersaoQrCode versao = AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode, DblToVersaoDF(ok, Versao));
+    const QString url = URLQRCode(CUF, TipoAmbiente, versao);
+    const TValoresQRCode valores{CUF,
+                                 TipoAmbiente,
+                                 tolv::toolkit::LimparChaveAcesso(AChaveNFe),
+                                 Destinatario.trimmed(),
+                                 DataHoraEmissao,
+                                 tolv::core::Currency::fromDouble(ValorTotalNF).formatXml(2),
+                                 tolv::core::Currency::fromDouble(ValorTotalICMS).formatXml(2),
+                                 DigestValue};
+    switch (versao) {
+    case TnfVersaoQrCode::veqr200: return QRCodeVersao2(valores, QStringLiteral("2"), url);
+    case TnfVersaoQrCode::veqr300: return QRCodeVersao2(valores, QStringLiteral("3"), url);
+    default: return QRCodeVersao1(valores, url);
+    }
+}
+
+QString TFiscalNFe::QRCodeVersao1(const TValoresQRCode& Valores, const QString& URL)
 {
     const QString csc = Configuracoes().Geral().CSC();
     if (csc.isEmpty())
         throw EFiscalNFeException(kSemCSC);
-    const bool minusculas = HexMinusculo(FNFe.Ide.cUF);
+    const bool minusculas = HexMinusculo(Valores.cUF);
     tolv::toolkit::DefinirFusoHorarioGlobal(Configuracoes().WebServices().TimeZoneConf);
-    const QString dhEmi = Hex(tolv::toolkit::DataHoraDFe(FNFe.Ide.dEmi, FNFe.Ide.cUF), minusculas);
-    const QString digVal = Hex(FNFe.signature.DigestValue, minusculas);
+    const QString dhEmi = Hex(tolv::toolkit::DataHoraDFe(Valores.dhEmi, Valores.cUF), minusculas);
+    const QString digVal = Hex(Valores.DigestValue, minusculas);
     bool ok = false;
     const int id = Configuracoes().Geral().IdCSC().toInt(&ok);
     const QString token = QString::number(ok ? id : 0).rightJustified(6, QLatin1Char('0'));
 
-    QString params = QStringLiteral("chNFe=") + tolv::toolkit::LimparChaveAcesso(FNFe.infNFe.ID) +
-                     QStringLiteral("&nVersao=100&tpAmb=") + TpAmbToStr(FNFe.Ide.tpAmb);
-    const QString destinatario = Destinatario(FNFe);
-    if (!destinatario.isEmpty())
-        params += QStringLiteral("&cDest=") + destinatario;
-    params += QStringLiteral("&dhEmi=") + dhEmi + QStringLiteral("&vNF=") + FNFe.Total.ICMSTot.vNF.formatXml(2) +
-              QStringLiteral("&vICMS=") + FNFe.Total.ICMSTot.vICMS.formatXml(2) + QStringLiteral("&digVal=") + digVal +
-              QStringLiteral("&cIdToken=");
+    QString params = QStringLiteral("chNFe=") + Valores.Chave + QStringLiteral("&nVersao=100&tpAmb=") +
+                     TpAmbToStr(Valores.tpAmb);
+    if (!Valores.Destinatario.isEmpty())
+        params += QStringLiteral("&cDest=") + Valores.Destinatario;
+    params += QStringLiteral("&dhEmi=") + dhEmi + QStringLiteral("&vNF=") + Valores.vNF + QStringLiteral("&vICMS=") +
+              Valores.vICMS + QStringLiteral("&digVal=") + digVal + QStringLiteral("&cIdToken=");
     const QString hash = Sha1Hex(params + token + csc);
     const QChar separador = URL.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
     return URL + separador + params + token + QStringLiteral("&cHashQRCode=") + hash;
 }
 
-QString TFiscalNFe::QRCodeVersao2(const TNFe& FNFe, const QString& URL)
+QString TFiscalNFe::QRCodeVersao2(const TValoresQRCode& Valores, const QString& CampoVersao, const QString& URL)
 {
     const QString csc = Configuracoes().Geral().CSC();
     if (csc.isEmpty())
         throw EFiscalNFeException(kSemCSC);
-    const QString chave = tolv::toolkit::LimparChaveAcesso(FNFe.infNFe.ID);
-    QString texto = chave + QStringLiteral("|2|") + TpAmbToStr(FNFe.Ide.tpAmb) + QLatin1Char('|');
-    if (Offline(chave))
-        texto += Dia(FNFe) + QLatin1Char('|') + FNFe.Total.ICMSTot.vNF.formatXml(2) + QLatin1Char('|') +
-                 Hex(FNFe.signature.DigestValue, HexMinusculo(FNFe.Ide.cUF)) + QLatin1Char('|');
+    QString texto = Valores.Chave + QLatin1Char('|') + CampoVersao + QLatin1Char('|') + TpAmbToStr(Valores.tpAmb) +
+                    QLatin1Char('|');
+    if (Offline(Valores.Chave))
+        texto += Dia(Valores.dhEmi) + QLatin1Char('|') + Valores.vNF + QLatin1Char('|') +
+                 Hex(Valores.DigestValue, HexMinusculo(Valores.cUF)) + QLatin1Char('|');
     bool ok = false;
     const QString id = QString::number(Configuracoes().Geral().IdCSC().toInt(&ok));
     const QString hash = Sha1Hex(texto + id + csc);
@@ -153,7 +185,7 @@ QString TFiscalNFe::QRCodeVersao3(const TNFe& FNFe, const QString& URL)
             tipo = QStringLiteral("2");
         else if (digitos == 14)
             tipo = QStringLiteral("1");
-        texto += QLatin1Char('|') + Dia(FNFe) + QLatin1Char('|') + FNFe.Total.ICMSTot.vNF.formatXml(2) +
+        texto += QLatin1Char('|') + Dia(FNFe.Ide.dEmi) + QLatin1Char('|') + FNFe.Total.ICMSTot.vNF.formatXml(2) +
                  QLatin1Char('|') + tipo + QLatin1Char('|') + destinatario;
         const QByteArray assinatura =
             SSL().CalcHash(texto.toUtf8(), TSSLDgst::dgstSHA1, TSSLHashOutput::outBase64, true);

@@ -9,6 +9,7 @@
 #include "fiscal/sefaz/nfe/DANFeNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/AdministrarCSCNFCe.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/NFeEnvEvento.h"
@@ -231,6 +232,21 @@ bool TFiscalNFe::Inutilizar(const QString& ACNPJ, const QString& AJustificativa,
 {
     return WebServices().Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie,
                                    ANumInicial, ANumFinal);
+}
+
+bool TFiscalNFe::AdministrarCSC(const QString& ARaizCNPJ, TnfIndOperacao AIndOP, int AIdCSC,
+                                const QString& ACodigoCSC)
+{
+    TAdministrarCSCNFCe& csc = WebServices().AdministrarCSCNFCe();
+    csc.Clear();
+    csc.RaizCNPJ = ARaizCNPJ;
+    csc.indOp = AIndOP;
+    csc.IdCSC = AIdCSC;
+    csc.CodigoCSC = ACodigoCSC;
+    const bool resultado = csc.Executar();
+    if (!resultado)
+        GerarException(csc.Msg());
+    return resultado;
 }
 
 bool TFiscalNFe::DistribuicaoDFe(int AcUFAutor, const QString& ACNPJCPF, const QString& AultNSU,

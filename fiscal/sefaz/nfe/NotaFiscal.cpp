@@ -1,5 +1,6 @@
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 
+#include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/FiscalException.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeValidarRegras.h"
@@ -8,6 +9,7 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/DANFeNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NFeIniJson.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "platform/toolkit/ChaveAcesso.h"
@@ -182,12 +184,9 @@ QString NotaFiscal::NumID() const
 
 // ---- Generation, signing and checks -----------------------------------------------------------
 
-QString NotaFiscal::GerarXML()
+QString NotaFiscal::EscreverModelo()
 {
-    TFiscalNFe& componente = Componente();
-    TConfiguracoesNFe& configuracoes = componente.Configuracoes();
-    const QString idAnterior = FNFe->infNFe.ID;
-
+    TConfiguracoesNFe& configuracoes = Componente().Configuracoes();
     TNFeXmlWriterOptions& opcoes = FNFeW->Opcoes();
     opcoes.FormatoAlerta = configuracoes.Geral().FormatoAlerta();
     opcoes.RetirarAcentos = configuracoes.Geral().RetirarAcentos;
@@ -204,7 +203,13 @@ QString NotaFiscal::GerarXML()
     FNFeW->CSRT = configuracoes.RespTec().CSRT;
 
     FNFeW->GerarXml();
-    setXMLOriginal(FNFeW->Document()->Xml());
+    return FNFeW->Document()->Xml();
+}
+
+QString NotaFiscal::GerarXML()
+{
+    const QString idAnterior = FNFe->infNFe.ID;
+    setXMLOriginal(EscreverModelo());
 
     if (!FNomeArq.isEmpty() && idAnterior != FNFe->infNFe.ID)
         FNomeArq = CalcularNomeArquivoCompleto(QString(), QFileInfo(FNomeArq).path());
@@ -306,6 +311,56 @@ bool NotaFiscal::LerXML(const QString& AXML)
     FNFeR->SetArquivo(FXMLOriginal);
     FNFeR->LerXml();
     return true;
+}
+
+// ---- INI, JSON and TXT --------------------------------------------------------------------------
+
+QString NotaFiscal::GerarNFeIni()
+{
+    return NFeXmlParaIni(EscreverModelo());
+}
+
+QString NotaFiscal::GerarJSON()
+{
+    return NFeXmlParaJson(EscreverModelo());
+}
+
+void NotaFiscal::LerModelo(const QString& AXML)
+{
+    TNFe anterior;
+    anterior.Assign(*FNFe);
+    try {
+        FNFeR->SetArquivo(AXML);
+        FNFeR->LerXml();
+    } catch (...) {
+        FNFe->Assign(anterior);
+        throw;
+    }
+    GerarXML();
+}
+
+bool NotaFiscal::LerArqIni(const QString& AIniString)
+{
+    TConfiguracoesNFe& configuracoes = Componente().Configuracoes();
+    const TPadroesNFeIni padroes{QString::number(VersaoDFToDbl(configuracoes.Geral().VersaoDF), 'f', 2),
+                                 TpAmbToStr(configuracoes.WebServices().Ambiente),
+                                 QString::number(configuracoes.Geral().FormaEmissaoCodigo())};
+    LerModelo(NFeIniParaXml(AIniString, padroes));
+    return true;
+}
+
+bool NotaFiscal::LerJSON(const QString& AJSONString)
+{
+    LerModelo(NFeJsonParaXml(AJSONString));
+    return true;
+}
+
+bool NotaFiscal::GravarTXT(const QString& NomeArquivo, const QString& PathArquivo)
+{
+    FNomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+    const QFileInfo arquivo(FNomeArq);
+    return Componente().Gravar(arquivo.path() + QLatin1Char('/') + arquivo.completeBaseName() + QStringLiteral(".txt"),
+                               GerarTXT());
 }
 
 // ---- Files and streams ------------------------------------------------------------------------

@@ -75,6 +75,21 @@ public:
     // Reads the text into the model (raises when it cannot); true.
     bool LerXML(const QString& AXML);
 
+    // The model as INI or JSON text (laid out as NFeIniJson.h says); the XML texts stay as they
+    // are.
+    QString GerarNFeIni();
+    QString GerarJSON();
+    // Fill the model from INI or JSON text (the INI's missing version, environment and emission
+    // form come from the settings) and generate its XML; true. A text that does not read raises
+    // and leaves the document as it was.
+    bool LerArqIni(const QString& AIniString);
+    bool LerJSON(const QString& AJSONString);
+    // There is no TXT layout: empty.
+    QString GerarTXT() const { return {}; }
+    // Names the document's file as GravarXML does and writes GerarTXT (so only the UTF-8
+    // declaration) to that name with the extension ".txt".
+    bool GravarTXT(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
+
     // Generates when there is no XML yet, names the file (CalcularNomeArquivoCompleto) and writes
     // XMLOriginal there.
     bool GravarXML(const QString& NomeArquivo = {}, const QString& PathArquivo = {});
@@ -96,6 +111,9 @@ public:
 
 private:
     TFiscalNFe& Componente() const;
+    // The writer's text of the model with the component's writer settings.
+    QString EscreverModelo();
+    void LerModelo(const QString& AXML);
     void ExigirDANFE() const;
 
     TNotasFiscais& FLista;

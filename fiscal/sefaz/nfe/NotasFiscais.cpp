@@ -6,8 +6,14 @@
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "platform/core/Errors.h"
 
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 namespace tolv::fiscal {
 
@@ -258,6 +264,64 @@ bool TNotasFiscais::GravarXML(const QString& APathNomeArquivo)
     for (std::size_t i = 0; i < FItens.size() && gravou; ++i)
         gravou = FItens[i]->GravarXML(i == 0 ? nome : QString(), pasta);
     return gravou;
+}
+
+template <class Leitura>
+bool TNotasFiscais::CarregarUm(Leitura ALer)
+{
+    NotaFiscal& nota = Add();
+    try {
+        ALer(nota);
+    } catch (...) {
+        Delete(Count() - 1);
+        throw;
+    }
+    return Count() > 0;
+}
+
+bool TNotasFiscais::LoadFromIni(const QString& AIniString)
+{
+    return CarregarUm([&](NotaFiscal& nota) { nota.LerArqIni(AIniString); });
+}
+
+bool TNotasFiscais::LoadFromJSON(const QString& AJSONString)
+{
+    return CarregarUm([&](NotaFiscal& nota) { nota.LerJSON(AJSONString); });
+}
+
+QString TNotasFiscais::GerarIni() const
+{
+    return FItens.empty() ? QString() : FItens.front()->GerarNFeIni();
+}
+
+QString TNotasFiscais::GerarJSON() const
+{
+    return FItens.empty() ? QString() : FItens.front()->GerarJSON();
+}
+
+bool TNotasFiscais::GravarTXT(const QString& APathNomeArquivo)
+{
+    if (FItens.empty())
+        return false;
+    QStringList linhas{QStringLiteral("NOTA FISCAL|") + QString::number(Count())};
+    for (const auto& nota : FItens)
+        linhas << nota->GerarTXT().split(QRegularExpression(QStringLiteral("\\r?\\n")));
+    linhas.removeAll(QString());
+
+    QString caminho = APathNomeArquivo;
+    if (caminho.isEmpty()) {
+        QString pasta = FFiscalNFe.Configuracoes().Arquivos().PathSalvar();
+        if (!pasta.endsWith(QLatin1Char('/')))
+            pasta += QLatin1Char('/');
+        caminho = pasta + QStringLiteral("NFe.TXT");
+    }
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write((linhas.join(QStringLiteral("\r\n")) +
+                                                              QStringLiteral("\r\n")).toUtf8()) < 0 ||
+        !arquivo.commit())
+        throw EFiscalNFeException(QStringLiteral("Erro ao salvar: ") + caminho);
+    return true;
 }
 
 } // namespace tolv::fiscal

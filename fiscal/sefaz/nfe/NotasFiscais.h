@@ -66,7 +66,22 @@ public:
     // it and each other its own key name in that folder; without one each takes its key name.
     bool GravarXML(const QString& APathNomeArquivo = {});
 
+    // Add one document read from INI or JSON text (NotaFiscal::LerArqIni, LerJSON); true when the
+    // list is not empty. A text that does not read raises and adds nothing.
+    bool LoadFromIni(const QString& AIniString);
+    bool LoadFromJSON(const QString& AJSONString);
+    // The first document as INI or JSON text; empty for an empty list.
+    QString GerarIni() const;
+    QString GerarJSON() const;
+    // "NOTA FISCAL|" + the count, then every document's TXT lines, empty lines dropped, saved to
+    // the name, or to PathSalvar + "NFe.TXT" without one. False, and nothing written, for an empty
+    // list.
+    bool GravarTXT(const QString& APathNomeArquivo = {});
+
 private:
+    // Adds a document and fills it by ALer; a failure takes it out again and raises.
+    template <class Leitura>
+    bool CarregarUm(Leitura ALer);
     int Adicionados(int Antes) const { return Count() - Antes; }
 
     TFiscalNFe& FFiscalNFe;

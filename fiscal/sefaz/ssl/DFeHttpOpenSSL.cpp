@@ -71,6 +71,11 @@ void TDFeHttpOpenSSL::ConfigurarHTTP()
     FLastErrorMsg.clear();
 }
 
+void TDFeHttpOpenSSL::Abortar()
+{
+    FAbortado->store(true);
+}
+
 void TDFeHttpOpenSSL::Execute()
 {
     TDFeSSLHttpClass::Execute(); // ConfigurarHTTP
@@ -87,6 +92,7 @@ void TDFeHttpOpenSSL::Execute()
     ajustes.proxy.port = FpDFeSSL.ProxyPort().trimmed().toInt();
     ajustes.proxy.user = FpDFeSSL.ProxyUser();
     ajustes.proxy.password = FpDFeSSL.ProxyPass();
+    ajustes.cancel = FAbortado;
 
     tolv::net::HttpRequest pedido;
     pedido.method = FMethod.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0 ? tolv::net::HttpMethod::Get

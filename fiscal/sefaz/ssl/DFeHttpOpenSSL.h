@@ -18,6 +18,9 @@
 // password reaches a message.
 #include "fiscal/sefaz/ssl/DFeSSLHttpClass.h"
 
+#include <atomic>
+#include <memory>
+
 namespace tolv::fiscal {
 
 class TDFeHttpOpenSSL : public TDFeSSLHttpClass
@@ -30,9 +33,12 @@ public:
     QString LastErrorDesc() const override { return FLastErrorMsg; }
     // Raises EFiscalDFeException with LastErrorDesc when the transfer fails.
     void Execute() override;
+    // Stops the running transfer (from any thread); the transport then refuses every later one.
+    void Abortar() override;
 
 private:
     QString FLastErrorMsg;
+    std::shared_ptr<std::atomic_bool> FAbortado = std::make_shared<std::atomic_bool>(false);
 };
 
 } // namespace tolv::fiscal

@@ -5,6 +5,7 @@
 #include "fiscal/sefaz/ssl/DFeHttpOpenSSL.h"
 #include "fiscal/sefaz/ssl/DFeOpenSSL.h"
 #include "fiscal/sefaz/ssl/DFeSSLCryptClass.h"
+#include "fiscal/sefaz/ssl/DFeSendThread.h"
 #include "fiscal/sefaz/ssl/DFeSSLHttpClass.h"
 #include "fiscal/sefaz/ssl/DFeSSLXmlSignClass.h"
 #include "fiscal/sefaz/ssl/DFeSSLXmlSignLibXml2.h"
@@ -18,6 +19,8 @@
 #include <QTime>
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace tolv::fiscal {
 
@@ -87,6 +90,9 @@ TDFeSSL::TDFeSSL()
 
 TDFeSSL::~TDFeSSL()
 {
+    for (const auto& envio : FEnviosAbandonados)
+        envio->Abortar();
+    FEnviosAbandonados.clear(); // the workers hold the send lock and read the settings
     if (FSSLCryptClass)
         FSSLCryptClass->DescarregarCertificado();
     FSSLCryptClass.reset();
@@ -151,19 +157,23 @@ void TDFeSSL::setSSLHttpLib(TSSLHttpLib Value)
 {
     if (Value == FSSLHttpLib)
         return;
+    FSSLHttpClass.reset();
+    FSSLHttpClass = NovoTransporte(Value);
+    FSSLHttpLib = Value;
+}
+
+std::unique_ptr<TDFeSSLHttpClass> TDFeSSL::NovoTransporte(TSSLHttpLib Lib)
+{
     TFabricaTransporte fabrica;
     {
         std::lock_guard trava(fabricas().trava);
-        fabrica = fabricas().transportes[static_cast<size_t>(Value)];
+        fabrica = fabricas().transportes[static_cast<size_t>(Lib)];
     }
-    FSSLHttpClass.reset();
     if (fabrica)
-        FSSLHttpClass = fabrica(*this);
-    else if (Value == TSSLHttpLib::httpOpenSSL || Value == TSSLHttpLib::httpWinHttp || Value == TSSLHttpLib::httpWinINet)
-        FSSLHttpClass = std::make_unique<TDFeHttpOpenSSL>(*this); // the Windows engines are not here
-    else
-        FSSLHttpClass = std::make_unique<TDFeSSLHttpClass>(*this);
-    FSSLHttpLib = Value;
+        return fabrica(*this);
+    if (Lib == TSSLHttpLib::httpOpenSSL || Lib == TSSLHttpLib::httpWinHttp || Lib == TSSLHttpLib::httpWinINet)
+        return std::make_unique<TDFeHttpOpenSSL>(*this); // the Windows engines are not here
+    return std::make_unique<TDFeSSLHttpClass>(*this);
 }
 
 void TDFeSSL::setSSLXmlSignLib(TSSLXmlSignLib Value)
@@ -475,8 +485,36 @@ QString TDFeSSL::Enviar(QString& ConteudoXML, const QString& AURL, const QString
     if (FUseCertificateHTTP)
         CarregarCertificadoSeNecessario();
     const QString mimeType = AMimeType.isEmpty() ? QStringLiteral("application/soap+xml; charset=utf-8") : AMimeType;
+    if (FTimeOutPorThread)
+        return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mimeType);
     std::lock_guard trava(FHttpSendCriticalSection);
     return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mimeType, AAuthorizationHeader, AValidateReturnCode);
+}
+
+QString TDFeSSL::EnviarPorThread(const QString& ConteudoXML, const QString& AURL, const QString& ASoapAction,
+                                 const QString& AMimeType)
+{
+    std::erase_if(FEnviosAbandonados, [](const auto& envio) { return envio->Terminado(); });
+
+    using Relogio = std::chrono::steady_clock;
+    const auto prazo = Relogio::now() + std::chrono::seconds(FTimeOut / 1000);
+    auto envio = std::make_unique<TDFeSendThread>(FHttpSendCriticalSection, NovoTransporte(FSSLHttpLib), AMimeType,
+                                                  ASoapAction, AURL, ConteudoXML);
+    while (!envio->Terminado() && Relogio::now() < prazo)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    const bool terminado = envio->Terminado();
+    const QString resposta = terminado ? envio->Resposta() : QString();
+    const QString erro = terminado ? envio->MensagemErro() : QString();
+    if (!terminado) {
+        envio->Abortar();
+        FEnviosAbandonados.push_back(std::move(envio));
+    }
+    if (!erro.isEmpty())
+        throw EFiscalDFeException(QStringLiteral("Erro na thread de envio: ") + erro);
+    if (resposta.isEmpty())
+        throw EFiscalDFeException(QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
+    return resposta;
 }
 
 void TDFeSSL::HTTPMethod(const QString& AMethod, const QString& AURL)

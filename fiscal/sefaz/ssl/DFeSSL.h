@@ -4,9 +4,9 @@
 // the work to three exchangeable back ends, each chosen by one setting (SSLCryptLib, SSLHttpLib,
 // SSLXmlSignLib).
 //
-// Every send runs on the caller's thread under the facade's send lock, bounded by TimeOut through
-// the transport. TimeOutPorThread is kept as a setting only: no send runs on a worker thread.
-// Failures raise EFiscalDFeException.
+// Every send runs under the facade's send lock, bounded by TimeOut through the transport: on the
+// caller's thread, or with TimeOutPorThread on a worker thread (TDFeSendThread) that the caller
+// waits for until TimeOut's whole seconds have passed. Failures raise EFiscalDFeException.
 #include "fiscal/sefaz/ssl/SSLTipos.h"
 
 #include <QByteArray>
@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QIODevice;
 
@@ -27,6 +28,7 @@ class TListaCertificados;
 class TDFeSSLCryptClass;
 class TDFeSSLHttpClass;
 class TDFeSSLXmlSignClass;
+class TDFeSendThread;
 
 // Called before signing with the text to sign; a handler that changes the text makes the changed
 // text the result, and no signing follows.
@@ -161,6 +163,12 @@ public:
 
     // ---- HTTP ---------------------------------------------------------------------------------
     // Posts the XML under the send lock (the certificate loaded first when UseCertificateHTTP).
+    // With TimeOutPorThread the post runs on a worker with a transport of its own, without the
+    // Authorization header and always checking the status; the facade's codes do not change. The
+    // caller waits until the whole seconds of TimeOut have passed (none below 1000 ms): the
+    // worker's failure raises "Erro na thread de envio: " + its text, no answer by then "Timeout -
+    // Não foi possível obter a resposta do servidor" (the worker is told to abort). An empty XML or
+    // URL raises "TDFeSendThread, parâmetros inválidos".
     QString Enviar(QString& ConteudoXML, const QString& AURL, const QString& ASoapAction,
                    const QString& AMimeType = {}, const QString& AAuthorizationHeader = {},
                    bool AValidateReturnCode = true);
@@ -177,6 +185,10 @@ public:
 
 private:
     friend class TDFeSSLCryptClass;
+    // A new transport of the SSLHttpLib setting (the factory slot's, else the default).
+    std::unique_ptr<TDFeSSLHttpClass> NovoTransporte(TSSLHttpLib Lib);
+    QString EnviarPorThread(const QString& ConteudoXML, const QString& AURL, const QString& ASoapAction,
+                            const QString& AMimeType);
     // Puts the sources back without unloading (a failed download leaves them as they were).
     void RestaurarFontes(const QString& URL, const QString& Arquivo, const QByteArray& Dados);
 
@@ -206,6 +218,8 @@ private:
     bool FUseCertificateHTTP = true;
     TSSLDgst FSSLDgst = TSSLDgst::dgstSHA1;
     std::mutex FHttpSendCriticalSection;
+    // Workers the caller stopped waiting for; they are aborted and waited for when the facade goes.
+    std::vector<std::unique_ptr<TDFeSendThread>> FEnviosAbandonados;
 };
 
 } // namespace tolv::fiscal

@@ -2,6 +2,7 @@
 
 #include "fiscal/model/FiscalException.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/webservices/AdministrarCSCNFCe.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/NFeEnvEvento.h"
@@ -21,7 +22,8 @@ TWebServices::TWebServices(TFiscalNFe& AOwner)
       FConsulta(std::make_unique<TNFeConsulta>(AOwner, AOwner.NotasFiscais())),
       FInutilizacao(std::make_unique<TNFeInutilizacao>(AOwner)),
       FEnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, AOwner.EventoNFe())),
-      FDistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner))
+      FDistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner)),
+      FAdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner))
 {
     Aguardar = [](unsigned Milissegundos) { QThread::msleep(Milissegundos); };
 }

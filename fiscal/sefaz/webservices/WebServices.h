@@ -9,6 +9,7 @@
 
 namespace tolv::fiscal {
 
+class TAdministrarCSCNFCe;
 class TDistribuicaoDFe;
 class TFiscalNFe;
 class TNFeConsulta;
@@ -32,6 +33,7 @@ public:
     TNFeInutilizacao& Inutilizacao() { return *FInutilizacao; }
     TNFeEnvEvento& EnvEvento() { return *FEnvEvento; }
     TDistribuicaoDFe& DistribuicaoDFe() { return *FDistribuicaoDFe; }
+    TAdministrarCSCNFCe& AdministrarCSCNFCe() { return *FAdministrarCSCNFCe; }
 
     // The waits of the result polling (milliseconds); blocks the calling thread unless replaced.
     using TAguardar = std::function<void(unsigned Milissegundos)>;
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<TNFeInutilizacao> FInutilizacao;
     std::unique_ptr<TNFeEnvEvento> FEnvEvento;
     std::unique_ptr<TDistribuicaoDFe> FDistribuicaoDFe;
+    std::unique_ptr<TAdministrarCSCNFCe> FAdministrarCSCNFCe;
 };
 
 } // namespace tolv::fiscal

@@ -3,6 +3,8 @@
 #include "fiscal/sefaz/componente/FiscalDFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 
+#include <QRegularExpression>
+
 namespace tolv::fiscal::test {
 namespace {
 
@@ -69,6 +71,61 @@ TEST_F(Componente, VersaoPedidaAcimaAchaAMaiorAbaixo)
     dfe.LerServicoDeParams(QStringLiteral("NFe"), QStringLiteral("SP"), P, QStringLiteral("NFeAutorizacao"), versao, endereco);
     EXPECT_DOUBLE_EQ(versao, 4.00);
     EXPECT_EQ(endereco, QStringLiteral("https://nfe.fazenda.sp.gov.br/ws/nfeautorizacao4.asmx"));
+}
+
+// Bahia's NF-e sections name the section of their SOAP actions; no other section names one, so
+// elsewhere the clients build the action from the service's namespace.
+TEST_F(Componente, AcaoSoapDaBahiaVemDoCatalogo)
+{
+    struct Caso
+    {
+        const char* uf;
+        TFiscalTipoAmbiente ambiente;
+        const char* servico;
+        const char* acao;
+    };
+    const Caso casos[] = {
+        {"BA", P, "NFeAutorizacao", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote"},
+        {"BA", H, "NfeConsultaProtocolo", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4/nfeConsultaNF"},
+        {"BA", H, "RecepcaoEvento", "http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4/nfeRecepcaoEvento"},
+        {"SP", P, "NFeAutorizacao", ""},
+        {"AC", P, "NFeAutorizacao", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + " " + c.servico);
+        double versao = 4.00;
+        QString endereco, servico, acao;
+        dfe.LerServicoDeParams(QStringLiteral("NFe"), QString::fromLatin1(c.uf), c.ambiente,
+                               QString::fromLatin1(c.servico), versao, endereco, servico, acao);
+        EXPECT_TRUE(endereco.startsWith(QStringLiteral("https://")));
+        EXPECT_EQ(acao, QString::fromLatin1(c.acao));
+        EXPECT_TRUE(servico.isEmpty());
+    }
+}
+
+TEST_F(Componente, SecoesDeNamespaceEAcaoDaVersao4)
+{
+    dfe.LerParamsIni(true);
+    const QString texto = dfe.Configuracoes().WebServices().Params;
+    EXPECT_EQ(texto.count(QRegularExpression(QStringLiteral("^\\[[^]]+\\]$"),
+                                             QRegularExpression::MultilineOption)),
+              127);
+    double versao = 0;
+    QString ns;
+    for (const char* secao : {"WSDL_V4", "WSDL_V4_SP"}) {
+        versao = 4.00;
+        dfe.LerDeParams(QString::fromLatin1(secao), QStringLiteral("NFeAutorizacao"), versao, ns);
+        EXPECT_EQ(ns, QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4")) << secao;
+    }
+    for (const char* secao : {"SOAP_V4", "SOAP_V4_SP", "SOAP_V4_BA"}) {
+        versao = 2.00;
+        dfe.LerDeParams(QString::fromLatin1(secao), QStringLiteral("NfeConsultaCadastro"), versao, ns);
+        EXPECT_EQ(ns, QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/CadConsultaCadastro4/consultaCadastro"))
+            << secao;
+    }
+    versao = 1.01;
+    dfe.LerDeParams(QStringLiteral("SOAP_V4_BA"), QStringLiteral("NFeDistribuicaoDFe"), versao, ns);
+    EXPECT_TRUE(ns.isEmpty());
 }
 
 TEST_F(Componente, TodaUFAutorizaNosDoisModelosENosDoisAmbientes)

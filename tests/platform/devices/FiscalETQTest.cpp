@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoAjustes{"TSPL", TEtqModelo::etqTSPL,
                     B("SPEED 3\r\nDENSITY 10\r\nSET TEAR OFF\r\nDIRECTION 1\r\nCODEPAGE 1252\r\nREFERENCE 16,0\r\nCLS\r\n"
                       "PRINT 1,1\r\n")},
-        CasoAjustes{"PPLA", TEtqModelo::etqPpla, B("\x02L\r\nm\r\nD11\r\nH10\r\nPC\r\nC0020\r\nQ0001\r\nE\r\n")},
+        CasoAjustes{"PPLA", TEtqModelo::etqPpla,
+                    B("\x02" "f000\r\n\x02L\r\nm\r\nD11\r\nySW1\r\nH10\r\nPC\r\nC0020\r\nQ0001\r\nE\r\n")},
         CasoAjustes{"EscLabel", TEtqModelo::etqEscLabel, B("\x1B" "A\x1B#E5\x1B" "CS03\x1B" "A3H0016V0000\x1BQ1\x1BZ")}),
     [](const auto& info) { return std::string(info.param.nome); });
 
@@ -125,12 +126,24 @@ TEST(FiscalETQ, BackFeedOnOriginTopAndPage850)
         QByteArray esperado;
     };
     for (const Caso& c : {Caso{TEtqModelo::etqZPLII, B("~JSN\n^PON\n^CI13\n")}, Caso{TEtqModelo::etqEpl2, B("JF\nZT\nI8,1,001\n")},
-                          Caso{TEtqModelo::etqTSPL, B("SET TEAR ON\r\nDIRECTION 0\r\nCODEPAGE 850\r\n")}}) {
+                          Caso{TEtqModelo::etqTSPL, B("SET TEAR ON\r\nDIRECTION 0\r\nCODEPAGE 850\r\n")},
+                          Caso{TEtqModelo::etqPpla, B("\x02" "f220\r\n\x02L\r\nm\r\nD11\r\nySPM\r\n")}}) {
         TFiscalETQ e = semAjustes(c.modelo, TEtqDPI::dpi203);
         e.SetBackFeed(TEtqBackFeed::bfOn);
         e.SetOrigem(TEtqOrigem::ogTop);
         e.SetPaginaDeCodigo(TEtqPaginaCodigo::pce850);
         EXPECT_TRUE(e.MontarJob().contains(c.esperado)) << e.MontarJob().toStdString();
+    }
+}
+
+// PPLA has symbol sets for 850, 852, 1250 and 1252 only: the other pages send none, and the
+// printer keeps its own.
+TEST(FiscalETQ, PplaPagesWithoutASymbolSetSendNone)
+{
+    for (TEtqPaginaCodigo pagina : {TEtqPaginaCodigo::pceNone, TEtqPaginaCodigo::pce437, TEtqPaginaCodigo::pce860}) {
+        TFiscalETQ e = semAjustes(TEtqModelo::etqPpla, TEtqDPI::dpi203);
+        e.SetPaginaDeCodigo(pagina);
+        EXPECT_FALSE(e.MontarJob().contains("yS")) << int(pagina);
     }
 }
 

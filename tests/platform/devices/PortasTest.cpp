@@ -179,15 +179,32 @@ TEST_F(Portas, FilePortHoldsTheJob)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\x1B\x74\x10" "A\xC7\xC3O" "\x1D\x56\x01\n"));
 
-    // An absolute path is taken as it is; a second job replaces the first.
-    const QString absoluto = home.file(QStringLiteral("outro.txt"));
+}
+
+// A file port keeps the last print whole: its jobs and the drawer pulses after them, in order; the
+// next print starts the file anew.
+TEST_F(Portas, FilePortKeepsEveryJobOfTheLastPrint)
+{
+    const QString absoluto = home.file(QStringLiteral("outro.txt")); // taken as it is
+    const auto conteudo = [&absoluto] {
+        QFile f(absoluto);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<sem arquivo>");
+    };
     TFiscalPosPrinter t = impressora(absoluto);
     t.SetModelo(TPosPrinterModelo::ppTexto);
-    t.Imprimir(QStringLiteral("um"));
+    t.Imprimir(QStringLiteral("um"), false, true, true, 2);
     t.Imprimir(QStringLiteral("<n>dois</n>"), true);
-    QFile g(absoluto);
-    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
-    EXPECT_EQ(g.readAll(), QByteArray("dois\n"));
+    t.PularLinhas(2);
+    EXPECT_EQ(conteudo(), QByteArray("umumdois\n\n\n"));
+
+    t.Desativar();
+    t.Ativar();
+    t.Imprimir(QStringLiteral("tres"));
+    EXPECT_EQ(conteudo(), QByteArray("tres"));
+
+    TFiscalPosPrinter gaveta = impressora(absoluto); // the drawer opened after the print
+    gaveta.AbrirGaveta(1);
+    EXPECT_EQ(conteudo(), QByteArray("tres") + gaveta.ComandoGaveta(1));
 }
 
 TEST_F(Portas, PrintQueueRoadGoesThroughTheSubmitter)

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Gera o catálogo de serviços da SEFAZ (FiscalNFeServicos.ini) a partir das tabelas publicadas:
 endereços dos serviços por autorizador (sefaz-webservices.csv), autorizador de cada UF por
-modelo (ufs-autorizador.csv) e endereços do QR-Code e da consulta da NFC-e (nfce-qrcode-urls.csv).
+modelo (ufs-autorizador.csv), endereços do QR-Code e da consulta da NFC-e (nfce-qrcode-urls.csv) e
+namespace e operação de cada serviço da versão 4 nos WSDL nacionais (wsdl-soap-v4.csv).
 
     python3 gerar_servicos.py <pasta dos CSV> <arquivo de saída>
 
-Os três CSV ficam nesta pasta, copiados da publicação; o catálogo gerado é ../FiscalNFeServicos.ini.
+Os quatro CSV ficam nesta pasta, copiados da publicação; o catálogo gerado é ../FiscalNFeServicos.ini.
 
 Seções NFe_/NFCe_ + UF ou autorizador + _P (produção) ou _H (homologação); chaves
 <serviço>_<versão>. Uma UF atendida por outro autorizador recebe Usar=<seção do autorizador>;
 cada seção de UF da NFC-e leva URL-QRCode e URL-ConsultaNFCe exatamente como publicados.
+As seções WSDL_V4 e SOAP_V4 dão o namespace e a ação SOAP de cada serviço; WSDL_V4_SP, SOAP_V4_SP e
+SOAP_V4_BA, os dos serviços de SP e da BA, e as seções NFe_BA_* apontam para a sua com SoapAction=.
 """
 import csv
 import sys
@@ -26,6 +29,16 @@ AUTORIZADORES = {
     "65": ["SVAN", "SVRS"],
 }
 PREFIXO = {"55": "NFe", "65": "NFCe"}
+# Seções de namespace (WSDL) e de ação SOAP da versão 4: (nome, só os serviços deste autorizador
+# da NF-e ou None para todos, tipo); e as seções de UF que apontam para uma delas.
+SECOES_V4 = [
+    ("WSDL_V4", None, "wsdl"),
+    ("SOAP_V4", None, "soap"),
+    ("WSDL_V4_SP", "SP", "wsdl"),
+    ("SOAP_V4_SP", "SP", "soap"),
+    ("SOAP_V4_BA", "BA", "soap"),
+]
+SOAP_ACTION = {"BA": "SOAP_V4_BA"}
 AMBIENTES = [("1", "P"), ("2", "H")]
 
 
@@ -38,6 +51,7 @@ def gerar(pasta):
     servicos = ler(pasta / "sefaz-webservices.csv")
     ufs = ler(pasta / "ufs-autorizador.csv")
     qrcode = {(l["uf"], l["tpAmb"]): l for l in ler(pasta / "nfce-qrcode-urls.csv")}
+    wsdl = ler(pasta / "wsdl-soap-v4.csv")
 
     enderecos = {}  # (modelo, autorizador, tpAmb) -> [(chave, url)] in file order
     for linha in servicos:
@@ -59,6 +73,8 @@ def gerar(pasta):
                 autorizador = uf["autorizador"]
                 if autorizador == uf["uf"]:
                     chaves = list(enderecos.get((modelo, autorizador, tp_amb), []))
+                    if modelo == "55" and uf["uf"] in SOAP_ACTION:
+                        chaves.append(("SoapAction", SOAP_ACTION[uf["uf"]]))
                 else:
                     chaves = [("Usar", f"{prefixo}_{autorizador}_{letra}")]
                 if modelo == "65":
@@ -68,6 +84,16 @@ def gerar(pasta):
         for autorizador in AUTORIZADORES[modelo]:
             for tp_amb, letra in AMBIENTES:
                 secao(f"{prefixo}_{autorizador}_{letra}", enderecos.get((modelo, autorizador, tp_amb), []))
+
+    for nome, autorizador, tipo in SECOES_V4:
+        oferecidos = {l["servico"] for l in servicos if l["modelo"] == "55" and l["autorizador"] == autorizador}
+        chaves = []
+        for linha in wsdl:
+            if autorizador is not None and linha["servico"] not in oferecidos:
+                continue
+            valor = linha["wsdl"] if tipo == "wsdl" else f"{linha['wsdl']}/{linha['operacao']}"
+            chaves.append((f"{NOMES.get(linha['servico'], linha['servico'])}_{linha['versao']}", valor))
+        secao(nome, chaves)
     return "\n".join(linhas)
 
 

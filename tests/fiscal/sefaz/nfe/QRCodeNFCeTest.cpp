@@ -2,6 +2,8 @@
 
 #include "fiscal/sefaz/componente/CatalogoServicos.h"
 
+#include <QCryptographicHash>
+
 #include <openssl/evp.h>
 
 namespace tolv::fiscal::test {
@@ -23,6 +25,13 @@ protected:
         nota->NFe().signature.DigestValue = kDigest;
     }
     TNFe& doc() { return nota->NFe(); }
+    // The QR text from the document's values passed one by one.
+    QString porValores(const TNFe& d, const QString& destinatario = {})
+    {
+        return nfe.GetURLQRCode(d.Ide.cUF, d.Ide.tpAmb, d.infNFe.ID, destinatario, d.Ide.dEmi,
+                                d.Total.ICMSTot.vNF.toDouble(), d.Total.ICMSTot.vICMS.toDouble(),
+                                d.signature.DigestValue, d.infNFe.Versao);
+    }
     TGeralConfNFe& geral() { return nfe.Configuracoes().Geral(); }
 
     TFiscalNFe nfe;
@@ -61,6 +70,48 @@ TEST_F(QRCodeNFCeTest, Versao1)
                              "&dhEmi=323032352D30332D31305431343A33303A30302D30333A3030&vNF=3.00&vICMS=0.00"
                              "&digVal=71383355516B66523946364234627357783854667A455166754F303D&cIdToken=000001"
                              "&cHashQRCode=30613D6BD4E8047F3B2253C01C5F532DF151D5E0"));
+}
+
+// The explicit values give what the document gives for versions 1 and 2, online and offline, in
+// lower- and upper-case states, with and without a recipient.
+TEST_F(QRCodeNFCeTest, PorValoresIgualAoDoDocumento)
+{
+    struct Caso
+    {
+        TnfVersaoQrCode versao;
+        bool offline;
+        int cUF;
+        const char* cpf;
+    };
+    const Caso casos[] = {
+        {TnfVersaoQrCode::veqr100, false, 35, ""},  {TnfVersaoQrCode::veqr100, false, 33, "12345678909"},
+        {TnfVersaoQrCode::veqr200, false, 35, ""},  {TnfVersaoQrCode::veqr200, true, 35, ""},
+        {TnfVersaoQrCode::veqr200, true, 33, ""},   {TnfVersaoQrCode::veqr000, false, 35, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(c.versao) << (c.offline ? " offline " : " ") << c.cUF);
+        geral().VersaoQRCode = c.versao;
+        doc().Ide.cUF = c.cUF;
+        doc().Dest.CNPJCPF = QString::fromLatin1(c.cpf);
+        doc().infNFe.ID = QStringLiteral("NFe") + (c.offline ? kChaveOffline
+                                                             : QStringLiteral("35250311222333000181650020000004561506070805"));
+        EXPECT_EQ(porValores(doc(), QString::fromLatin1(c.cpf)), nfe.GetURLQRCode(doc()));
+    }
+}
+
+// Version 3 from values keeps the CSC hash of version 2 and writes "3" in the version field.
+TEST_F(QRCodeNFCeTest, PorValoresVersao3TemHashDoCSC)
+{
+    geral().VersaoQRCode = TnfVersaoQrCode::veqr300;
+    const QString texto = QStringLiteral("35250311222333000181650020000004561506070805|3|2|");
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash((texto + QStringLiteral("1") + geral().CSC()).toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .toUpper());
+    EXPECT_EQ(porValores(doc()), kURLSP + QStringLiteral("?p=") + texto + QStringLiteral("1|") + hash);
+
+    doc().infNFe.Versao = 3.10; // the layout brings it down to version 1
+    EXPECT_TRUE(porValores(doc()).startsWith(kURLSP + QStringLiteral("?chNFe=")));
 }
 
 TEST_F(QRCodeNFCeTest, VersaoAjustadaPeloLayout)
@@ -114,9 +165,12 @@ TEST_F(QRCodeNFCeTest, SemCSCNaoHaQRCode)
     geral().setCSC(QString());
     const QString mensagem = QStringLiteral(
         "CSC da NFC-e não informado: informe o CSC e o seu identificador nas configurações da empresa.");
-    for (TnfVersaoQrCode versao : {TnfVersaoQrCode::veqr100, TnfVersaoQrCode::veqr200}) {
+    for (TnfVersaoQrCode versao : {TnfVersaoQrCode::veqr100, TnfVersaoQrCode::veqr200, TnfVersaoQrCode::veqr300}) {
         geral().VersaoQRCode = versao;
-        EXPECT_EQ(erroDe([&] { nfe.GetURLQRCode(doc()); }), mensagem);
+        if (versao != TnfVersaoQrCode::veqr300) {
+            EXPECT_EQ(erroDe([&] { nfe.GetURLQRCode(doc()); }), mensagem);
+        }
+        EXPECT_EQ(erroDe([&] { porValores(doc()); }), mensagem);
     }
 }
 
