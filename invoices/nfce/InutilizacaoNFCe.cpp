@@ -68,6 +68,15 @@ bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
     if (!final_)
         return false;
 
+    // Disabling numbers cannot be undone at SEFAZ: asked first, as the other SEFAZ operations do.
+    if (!TSistemaMensagens::Confirmar(QStringLiteral("Inutilizar Numeração NFC-e\rTem certeza que deseja INUTILIZAR "
+                                                     "a numeração %1 a %2 da série %3?")
+                                          .arg(*inicial)
+                                          .arg(*final_)
+                                          .arg(*serie),
+                                      QStringLiteral("Confirmação")))
+        return false;
+
     const QString cnpj = app::SessaoEmpresa().DadosEmpresa().CNPJ;
     fiscal::TNFeInutilizacao& inutilizacao = FFiscalNFe.WebServices().Inutilizacao();
     try {

@@ -14,7 +14,9 @@
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/core/Errors.h"
 #include "platform/toolkit/ChaveAcesso.h"
+#include "platform/toolkit/DFeUtil.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -49,6 +51,30 @@ QString GravarProcessado(fiscal::NotaFiscal& aNota, const QString& aAnterior)
 }
 
 } // namespace
+
+bool EnviarComoArmazenada(fiscal::TFiscalNFe& aFiscalNFe, const QString& aLote)
+{
+    fiscal::TNotasFiscais& notas = aFiscalNFe.NotasFiscais();
+    aFiscalNFe.WebServices().Enviar().Clear(); // no answer of an earlier send is taken for this one
+    if (notas.Count() == 0)
+        throw core::Error(QStringLiteral("Nenhuma NFC-e carregada para transmitir."));
+    for (int i = 0; i < notas.Count(); ++i) {
+        fiscal::NotaFiscal& nota = notas.Items(i);
+        const QString numero = QString::number(nota.NFe().Ide.nNF);
+        const QString naoPode =
+            QStringLiteral("A NFC-e nº %1 não pode ser transmitida como foi emitida e impressa:\r\n").arg(numero);
+        const QString semAssinar = QStringLiteral("\r\nEla não será assinada de novo.");
+        if (!toolkit::XmlContemAssinatura(nota.XMLOriginal()) || !nota.VerificarAssinatura())
+            throw core::Error(naoPode + QStringLiteral("a assinatura do arquivo não confere com o seu conteúdo.")
+                              + semAssinar);
+        try {
+            nota.Validar();
+        } catch (const std::exception&) {
+            throw core::Error(naoPode + nota.ErroValidacaoCompleto() + semAssinar);
+        }
+    }
+    return aFiscalNFe.WebServices().Envia(aLote, notas.Count() == 1, false);
+}
 
 TTransmissaoNFCe::TTransmissaoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe)
     : FBanco(ABanco)
@@ -134,7 +160,7 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
     notas.LoadFromFile(aLinha.Arquivo);
     fiscal::TNFeRecepcao& envio = FFiscalNFe.WebServices().Enviar();
     try {
-        FFiscalNFe.Enviar(lote, false, notas.Count() == 1, false);
+        EnviarComoArmazenada(FFiscalNFe, lote);
     } catch (const std::exception&) {
         // SEFAZ answered with a refusal: its code and reason are kept, the sale's status stays.
         const fiscal::TProcNFe& proc = notas.Items(0).NFe().procNFe;

@@ -31,6 +31,13 @@ struct TLinhaNFCe
     QDate Emissao;
 };
 
+// Sends the documents of the component's list exactly as they were loaded from their files (a
+// contingency NFC-e as it was signed and printed: its XML byte for byte, its QR code and digest
+// untouched), synchronously for a single one; never generated, signed or saved again before it
+// leaves. A document whose signature no longer matches its content, or that fails the schema,
+// cannot be sent as it is: the error says so and nothing is sent. Gives the send's result.
+bool EnviarComoArmazenada(fiscal::TFiscalNFe& aFiscalNFe, const QString& aLote);
+
 class TTransmissaoNFCe
 {
 public:
@@ -42,7 +49,7 @@ public:
     // "F5 | Transmitir": the stored-XML check, no internet ("Não a conexão de internet"), already
     // sent, cancelled; then, on a fiscal terminal only, TransmitirNFCe. True when a document went.
     bool Transmitir(int aIDVenda, bool aTerminalFiscal);
-    // Sends the stored XML again (signed and validated anew) and writes the answer: authorised,
+    // Sends the stored XML as it is (EnviarComoArmazenada) and writes the answer: authorised,
     // the processed XML saved and NFE_ARQUIVO naming it, key, protocol, reason, code,
     // NFE_TRANSMITIDO 'SIM' and STATUS 'TRANSMITIDO', then the XML to the accountant; refused, the
     // answer's code and reason with NFE_TRANSMITIDO 'NAO' and STATUS untouched, and the refusal

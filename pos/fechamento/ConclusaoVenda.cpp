@@ -187,7 +187,9 @@ bool TConclusaoVenda::ConcluirVenda()
         totais.FValorProdutos = venda.ValorProdutos;
         totais.FValorVenda = venda.TotalNF;
         totais.FRecebido = venda.Recebido;
-        totais.FDinheiro = venda.Dinheiro;
+        // The row keeps the cash net of change; the screen works with the cash tendered, so a
+        // sale closed again keeps its change (and the document its cash payment and vTroco).
+        totais.FDinheiro = venda.Dinheiro + venda.Troco;
         totais.FTroco = venda.Troco;
         totais.FDebito = venda.Debito;
         totais.FCredito = venda.Credito;
@@ -267,6 +269,12 @@ bool TConclusaoVenda::EmitirDocumento(int aIDVenda)
 
     TNFCeService servico(FVenda.Modulo());
     servico.OnNumeroNFCe = [this](int aNumero) { FVenda.SetNumeroNFCe(aNumero); };
+    // Each failure of the document is written to the log and shown as it happens, with what SEFAZ,
+    // the schema check or the connection said; the summary of the closing follows.
+    servico.OnNFCeError = [](TNFCeService&, const QString& aErro) {
+        TSistemaMensagens::Logar(QStringLiteral("Falha ao processar NFC-e: ") + aErro, app::TTipoMensagem::tmErro, true);
+        TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \r") + aErro, QStringLiteral("Erro NFC-e"));
+    };
     try {
         return servico.NFCeEnviar(info);
     } catch (const TParadaSilenciosa&) {

@@ -17,6 +17,7 @@
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
+#include "invoices/nfce/TransmissaoNFCe.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSet.h"
@@ -225,7 +226,7 @@ TManutencaoNFCePDV::TResultadoReenvio TManutencaoNFCePDV::Reenviar()
         const QString lote = app::TUtilitarios::GerarLoteNFe();
         CarregarXML(nfe, arquivo);
         try {
-            enviado = nfe.Enviar(lote, false, true, false);
+            enviado = invoices::EnviarComoArmazenada(nfe, lote);
         } catch (const std::exception&) {
             // A refusal that SEFAZ answered keeps its code and reason in the row (the row stays
             // offline) and the error goes on to the screen; without an answer nothing is written.

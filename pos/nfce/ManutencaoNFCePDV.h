@@ -81,7 +81,8 @@ public:
     std::function<void(int aCodigoVenda)> CupomNaoFiscal;
 
     // "Reenviar NFCe" on the current row: the XML check, the refusals of a row already sent or
-    // cancelled, then the document loaded from its XML and sent synchronously under the wait box;
+    // cancelled, then the document loaded from its XML and sent as it is stored (as it was signed
+    // and printed; one that cannot be sent so raises saying why) under the wait box;
     // the answer written into the row (an authorisation makes it 'SIM', 'TRANSMITIDO' and
     // validated, its XML saved with the protocol and named by the row) and the XML mailed to the
     // accountant whatever the answer was. A document SEFAZ rejects raises the fiscal chain's error

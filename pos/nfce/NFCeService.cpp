@@ -38,11 +38,41 @@ namespace tolv::pos {
 namespace {
 
 const QString kTituloProcessando = QStringLiteral("Processando NFC-e");
+// The send's answer when SEFAZ holds the number under another key, and the query's answer naming it.
+constexpr int kNumeroDeOutraChave = 539;
+constexpr int kChaveDiferente = 562;
 
 bool Autorizada(int aCStat) { return fiscal::SituacaoAutorizada(aCStat); }
 bool Denegada(int aCStat) { return fiscal::SituacaoDenegada(aCStat); }
 
 QString TextoDe(const std::exception& e) { return app::TSistemaMensagens::TextoDoErro(e); }
+
+// The schema check's first error of a document that failed it, for the cashier and the
+// accountant: the item and the field it is about, then the check's own words.
+QString ErroDoSchema(const fiscal::NotaFiscal& aNota)
+{
+    // The full text ends with " --> code - message (/NFe/infNFe/det[@nItem='2']/prod/CFOP)".
+    QString erro = aNota.ErroValidacaoCompleto().section(QStringLiteral("\r\n"), -1).trimmed();
+    const qsizetype seta = erro.indexOf(QLatin1String("-->"));
+    if (seta >= 0)
+        erro = erro.mid(seta + 3).section(QLatin1Char('-'), 1).trimmed();
+    static const QRegularExpression kCaminho(QStringLiteral("\\s*\\((/[^()\\s]+)\\)$"));
+    const QRegularExpressionMatch caminho = kCaminho.match(erro);
+    QString local;
+    if (caminho.hasMatch()) {
+        const QString passos = caminho.captured(1);
+        erro.truncate(caminho.capturedStart());
+        static const QRegularExpression kItem(QStringLiteral("\\[@nItem='(\\d+)'\\]"));
+        const QRegularExpressionMatch item = kItem.match(passos);
+        const QString campo = passos.section(QLatin1Char('/'), -1).section(QLatin1Char('['), 0, 0);
+        local = item.hasMatch() ? QStringLiteral("item %1, campo %2").arg(item.captured(1), campo)
+                                : QStringLiteral("campo %1").arg(campo);
+    }
+    QString texto = QStringLiteral("a NFC-e nº %1 não passou na validação do schema").arg(aNota.NFe().Ide.nNF);
+    if (!local.isEmpty())
+        texto += QStringLiteral(": ") + local;
+    return texto + QStringLiteral(" - ") + erro;
+}
 
 // The wait box closed when the call ends, however it ends.
 struct TFecharEspera
@@ -207,10 +237,6 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         sucesso = true;
         tentativa = 1;
         break;
-    case TResultadoTentativa::Negada:
-        app::TSistemaMensagens::MsgEsperar({}, {}, false);
-        app::TSistemaMensagens::Erro(QStringLiteral("Erro ao processar NFC-e.\rTente novamente."), QStringLiteral("Erro"));
-        return false;
     default:
         break;
     }
@@ -225,6 +251,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         const QString lote = app::TUtilitarios::GerarLoteNFe();
         MontarNFCe(FNumeroAtual, FContigencia);
 
+        bool numeroOcupado = false;
         switch (Tentar(tentativa, lote)) {
         case TResultadoTentativa::Sucesso:
             sucesso = true;
@@ -232,13 +259,16 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         case TResultadoTentativa::Duplicidade:
             retentar = true;
             break;
-        case TResultadoTentativa::Negada:
+        case TResultadoTentativa::NumeroOcupado:
+            retentar = numeroOcupado = true;
+            break;
         case TResultadoTentativa::Falha:
             break;
         }
 
         if (retentar && tentativa < MaxTentativas) {
             Esperar(QStringLiteral("Gerando nova numeração..."));
+            const int deixado = FNumeroAtual;
             try {
                 FNumeroAtual = NovoNumero();
                 ++FNumerosGerados;
@@ -247,6 +277,16 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
             } catch (const std::exception& e) {
                 Erro(QStringLiteral("Erro ao gerar novo número NFCe: ") + TextoDe(e));
                 retentar = false;
+            }
+            if (retentar && numeroOcupado) {
+                const QString texto = QStringLiteral("O número %1 da NFC-e já pertence a outro documento na SEFAZ (chave %2).\r"
+                                                     "A venda deixa esse número e passa a usar o número %3.")
+                                          .arg(deixado)
+                                          .arg(FChaveOcupante)
+                                          .arg(FNumeroAtual);
+                app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                                              app::TTipoMensagem::tmAtencao, true);
+                app::TSistemaMensagens::Atencao(texto, QStringLiteral("Numeração NFC-e"));
             }
         }
         if (!(retentar && tentativa < MaxTentativas))
@@ -289,7 +329,13 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
 
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
     if (FContigencia) {
-        EmitirContingencia();
+        try {
+            EmitirContingencia();
+        } catch (const std::exception&) {
+            if (!FalhaDeSchema(aTentativa))
+                throw;
+            return TResultadoTentativa::Falha;
+        }
         return TResultadoTentativa::Sucesso;
     }
 
@@ -314,6 +360,9 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
     } catch (const TParadaSilenciosa&) {
         throw;
     } catch (const std::exception& e) {
+        // A document the schema check refused never left: no answer, no duplicate, the same number.
+        if (FalhaDeSchema(aTentativa))
+            return TResultadoTentativa::Falha;
         const int cStat = envio.cStat();
         // SEFAZ answered: its code decides (a refusal whose text mentions the key, such as 539,
         // is no duplicate). No answer: the words of the error.
@@ -321,10 +370,10 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
             FCodigoStatus = cStat;
             if (cStat == 204)
                 return ConsultarDuplicidade();
-            if (Denegada(cStat)) {
-                GravarNegada(cStat, envio.xMotivo());
-                return TResultadoTentativa::Negada;
-            }
+            if (Denegada(cStat))
+                return GravarNegada(cStat, envio.xMotivo());
+            if (cStat == kNumeroDeOutraChave)
+                return ConsultarNumeroOcupado(envio.xMotivo());
             Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
             return TResultadoTentativa::Falha;
         }
@@ -345,14 +394,23 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         ImprimirAutorizada(QStringLiteral("NFCe autorizada! Imprimindo cupom..."));
         return TResultadoTentativa::Sucesso;
     }
-    if (Denegada(cStat)) {
-        GravarNegada(cStat, envio.xMotivo());
-        return TResultadoTentativa::Negada;
-    }
+    if (Denegada(cStat))
+        return GravarNegada(cStat, envio.xMotivo());
     if (cStat == 204)
         return ConsultarDuplicidade();
+    if (cStat == kNumeroDeOutraChave)
+        return ConsultarNumeroOcupado(envio.xMotivo());
     Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
     return TResultadoTentativa::Falha;
+}
+
+bool TNFCeService::FalhaDeSchema(int aTentativa)
+{
+    fiscal::TNotasFiscais& notas = FiscalNFe.NotasFiscais();
+    if (notas.Count() == 0 || notas.Items(0).ErroValidacao().isEmpty())
+        return false;
+    Erro(QStringLiteral("Erro na tentativa %1: %2").arg(aTentativa).arg(ErroDoSchema(notas.Items(0))));
+    return true;
 }
 
 TNFCeService::TResultadoTentativa TNFCeService::ConsultarDuplicidade()
@@ -374,10 +432,28 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarDuplicidade()
     }
     if (cStat > 0 && Denegada(cStat)) {
         FCodigoStatus = cStat;
-        GravarNegada(cStat, consulta.XMotivo());
-        return TResultadoTentativa::Negada;
+        return GravarNegada(cStat, consulta.XMotivo());
     }
     return TResultadoTentativa::Duplicidade;
+}
+
+TNFCeService::TResultadoTentativa TNFCeService::ConsultarNumeroOcupado(const QString& aMotivo)
+{
+    // SEFAZ holds this number under another key, or holds this very key (an answer lost before):
+    // its query by the key tells which. A number taken by another document is left behind.
+    const TResultadoTentativa consulta = ConsultarDuplicidade();
+    if (consulta != TResultadoTentativa::Duplicidade)
+        return consulta;
+    const int cStat = FiscalNFe.WebServices().Consulta().cStat();
+    static const QRegularExpression kChave(QStringLiteral("\\d{44}"));
+    const QString outra = kChave.match(FiscalNFe.WebServices().Consulta().XMotivo()).captured(0);
+    const QString minha = FiscalNFe.NotasFiscais().Items(0).NumID();
+    if (cStat == kChaveDiferente && !outra.isEmpty() && outra != minha) {
+        FChaveOcupante = outra;
+        return TResultadoTentativa::NumeroOcupado;
+    }
+    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(kNumeroDeOutraChave).arg(aMotivo));
+    return TResultadoTentativa::Falha;
 }
 
 bool TNFCeService::ImprimirAutorizada(const QString& aTexto)
@@ -406,35 +482,24 @@ void TNFCeService::EmitirContingencia()
     FCodigoStatus = 999;
 }
 
-void TNFCeService::GravarNegada(int aCStat, const QString& aMotivo)
+TNFCeService::TResultadoTentativa TNFCeService::GravarNegada(int aCStat, const QString& aMotivo)
 {
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
-    const QString chave = nota.NumID();
-    // The answer's protocol kept with the signed document.
-    const QString protocolo = fiscal::IncluirProtocoloDenegado(
+    // The answer's protocol kept with the signed document: the number is used up at SEFAZ, and the
+    // denied document is the sale's, printed and written back like an authorised one.
+    FProtocoloNegada = fiscal::IncluirProtocoloDenegado(
         nota, FiscalNFe.WebServices().Enviar().RetWS() + FiscalNFe.WebServices().Consulta().RetWS());
+    FMotivoNegada = aMotivo;
+    FCodigoStatus = aCStat;
     app::TSistemaMensagens::Logar(QStringLiteral("NFC-e denegada: número %1, chave %2, protocolo %3 - %4 %5")
                                       .arg(FNumeroAtual)
-                                      .arg(chave, protocolo)
+                                      .arg(nota.NumID(), FProtocoloNegada)
                                       .arg(aCStat)
                                       .arg(aMotivo),
                                   app::TTipoMensagem::tmErro, true);
-
-    db::Database& banco = app::dmConexao().DBConexao();
-    app::TTransacaoIniciada t(banco);
-    db::Query q(banco, *t,
-                QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'NAO', STATUS = 'ABERTO', NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, "
-                               "NFE_SITUACAOSEFAZ = :MOTIVO, NUMERO_NOTAFISCAL = 0, NFE_CNF = NULL WHERE CODIGO = :CODIGO"));
-    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(aCStat));
-    q.setString(QStringLiteral("MOTIVO"), aMotivo);
-    q.setInt(QStringLiteral("CODIGO"), FIDVenda);
-    q.execute();
-    t.Confirmar();
-
-    FNumeroAtual = 0;
-    if (OnNumeroNFCe)
-        OnNumeroNFCe(0);
-    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(aCStat).arg(aMotivo));
+    GravarXMLDocumento();
+    ImprimirAutorizada(QStringLiteral("NFCe autorizada! Imprimindo cupom..."));
+    return TResultadoTentativa::Sucesso;
 }
 
 QString TNFCeService::ArquivoEnviado(int aNumero, int aCNF) const
@@ -508,8 +573,7 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarEnviado(int aNumero, in
     const int cStat = consulta.cStat();
     if (Denegada(cStat)) {
         FCodigoStatus = cStat;
-        GravarNegada(cStat, consulta.XMotivo());
-        return TResultadoTentativa::Negada;
+        return GravarNegada(cStat, consulta.XMotivo());
     }
     if (!Autorizada(cStat))
         return TResultadoTentativa::Falha;
@@ -564,9 +628,13 @@ void TNFCeService::GravarRetornoNFCe()
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
     const fiscal::TProcNFe& proc = nota.NFe().procNFe;
     const bool confirmada = fiscal::TFiscalNFe::CstatConfirmada(proc.cStat);
+    const bool denegada = Denegada(FCodigoStatus);
     QString transmitido = QStringLiteral("NAO");
     QString status = QStringLiteral("ABERTO");
-    if (confirmada) {
+    if (denegada) {
+        // Concluded, its number recorded as denied: not an open sale to be offered back.
+        status = QStringLiteral("DENEGADO");
+    } else if (confirmada) {
         transmitido = QStringLiteral("SIM");
         status = QStringLiteral("TRANSMITIDO");
     } else if (FContigencia) {
@@ -585,10 +653,10 @@ void TNFCeService::GravarRetornoNFCe()
                                "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = :STATUS "
                                "WHERE CODIGO = :CODIGO"));
     q.setString(QStringLiteral("ARQUIVO"), arquivo);
-    q.setString(QStringLiteral("CHAVE"), proc.chNFe);
-    q.setString(QStringLiteral("PROTOCOLO"), proc.nProt);
-    q.setString(QStringLiteral("MOTIVO"), proc.xMotivo);
-    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(proc.cStat));
+    q.setString(QStringLiteral("CHAVE"), denegada ? nota.NumID() : proc.chNFe);
+    q.setString(QStringLiteral("PROTOCOLO"), denegada ? FProtocoloNegada : proc.nProt);
+    q.setString(QStringLiteral("MOTIVO"), denegada ? FMotivoNegada : proc.xMotivo);
+    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(denegada ? FCodigoStatus : proc.cStat));
     q.setString(QStringLiteral("TRANSMITIDO"), transmitido);
     q.setString(QStringLiteral("STATUS"), status);
     q.setInt(QStringLiteral("CODIGO"), FIDVenda);

@@ -9,10 +9,13 @@
 // Outcomes: an authorisation (100, 150; also found by the status query after a duplicate) or a
 // contingency document is a success, printed once and written 'TRANSMITIDO' / 'CONTIGENCIA'; a
 // printing error after it is shown and the sale still concludes (the DANFCe can be printed again
-// from the terminal's NFC-e list). A denied document (110, 301, 302) is no success: nothing is
-// printed, the row keeps 'ABERTO' and 'NAO' with the code and reason and its number returns to 0
-// (the denied number is used up at SEFAZ), and the XML with its protocol is kept. Any other
-// refusal or communication error leaves the row as it was.
+// from the terminal's NFC-e list). A denied document (110, 301, 302) is the sale's too: its XML
+// kept with the protocol, printed, and the row written 'DENEGADO' and 'NAO' with its number, key,
+// code, reason and protocol, so the number is recorded as denied and the sale concludes. When the
+// send answers 539 and the query by the key answers 562 naming another key, SEFAZ holds the number
+// under another document: the sale leaves it behind, takes the next number (the company's counter
+// moves past it) and says so; the same key is never sent again into 539. Any other refusal or
+// communication error leaves the row as it was.
 //
 // Every NFC-e number drawn here, and the random code of its access key (VENDAS.NFE_CNF), is
 // written into the sale row in a short transaction of its own, committed at once, so the
@@ -141,7 +144,7 @@ private:
         QString TipoDANFE;
         bool CacheValido = false;
     };
-    enum class TResultadoTentativa { Sucesso, Duplicidade, Negada, Falha };
+    enum class TResultadoTentativa { Sucesso, Duplicidade, NumeroOcupado, Falha };
 
     fiscal::TFiscalNFeDANFCEClass& DANFCeImpressora() const;
     fiscal::TFiscalNFeDANFCEClass& DANFCeRelatorio() const;
@@ -149,9 +152,17 @@ private:
     void Erro(const QString& aTexto);
     TResultadoTentativa Tentar(int aTentativa, const QString& aLote);
     TResultadoTentativa ConsultarDuplicidade();
+    // The document failed the schema check in this attempt: its first error, with the item and
+    // the field, raised through OnNFCeError; true. False when it did not.
+    bool FalhaDeSchema(int aTentativa);
     bool ImprimirAutorizada(const QString& aTexto);
     void EmitirContingencia();
-    void GravarNegada(int aCStat, const QString& aMotivo);
+    // A denied document (110, 301, 302): its answer's protocol joined to it, logged, saved,
+    // printed; a success whose row GravarRetornoNFCe writes as denied.
+    TResultadoTentativa GravarNegada(int aCStat, const QString& aMotivo);
+    // After 539: the query by the document's key. Authorised or denied, as ConsultarDuplicidade;
+    // 562 naming another key: NumeroOcupado (that key kept for the message); else the 539 error.
+    TResultadoTentativa ConsultarNumeroOcupado(const QString& aMotivo);
     int NovoNumero();
     void GravarXMLDocumento();
     // The signed document of a number and key code in the NFC-e folder (the latest), empty when none.
@@ -175,6 +186,9 @@ private:
     int FCodigoStatus = 0;
     int FNumerosGerados = 0;
     QString FErroImpressao;
+    QString FChaveOcupante;
+    QString FProtocoloNegada;
+    QString FMotivoNegada;
     fiscal::TFiscalNFeDANFCEClass* FDANFCeImpressora = nullptr;
     fiscal::TFiscalNFeDANFCEClass* FDANFCeRelatorio = nullptr;
 };

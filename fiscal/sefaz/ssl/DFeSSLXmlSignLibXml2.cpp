@@ -111,6 +111,41 @@ QString SemDeclaracao(const QString& Texto)
 
 void SemSaidaDeErro(void*, xmlErrorPtr) {}
 
+// Where an element stands in its document: "/NFe/infNFe/det[@nItem='2']/prod/CFOP" (an element
+// numbered by nItem carries it, so an item of a document can be named).
+QString CaminhoDoElemento(const xmlNode* No)
+{
+    QString caminho;
+    for (; No && No->type == XML_ELEMENT_NODE; No = No->parent) {
+        QString passo = QLatin1Char('/') + Q(No->name);
+        const QString item = Atributo(No, "nItem");
+        if (!item.isEmpty())
+            passo += QStringLiteral("[@nItem='%1']").arg(item);
+        caminho.prepend(passo);
+    }
+    return caminho;
+}
+
+// The first error a schema check raises (the later ones mostly restate it), with the element it
+// is about.
+struct TPrimeiroErro
+{
+    int codigo = 0;
+    QString texto;
+};
+
+void GuardarPrimeiroErro(void* Dados, xmlErrorPtr Erro)
+{
+    auto* primeiro = static_cast<TPrimeiroErro*>(Dados);
+    if (!Erro || primeiro->codigo != 0)
+        return;
+    primeiro->codigo = Erro->code;
+    primeiro->texto = QString::fromUtf8(Erro->message ? Erro->message : "").trimmed();
+    const auto* no = static_cast<const xmlNode*>(Erro->node);
+    if (no && no->type == XML_ELEMENT_NODE)
+        primeiro->texto += QStringLiteral(" (") + CaminhoDoElemento(no) + QLatin1Char(')');
+}
+
 // The document read with the node layer's safe parse; on failure null, with the message.
 std::shared_ptr<xmlDoc> Ler(const QByteArray& Bytes, QString& Erro)
 {
@@ -667,10 +702,12 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& ConteudoXML, const QString& A
         MsgErro = TextoUltimoErro(QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema"));
         return false;
     }
-    xmlSchemaSetValidStructuredErrors(contexto.get(), SemSaidaDeErro, nullptr);
+    TPrimeiroErro primeiro;
+    xmlSchemaSetValidStructuredErrors(contexto.get(), GuardarPrimeiroErro, &primeiro);
     if (xmlSchemaValidateDoc(contexto.get(), documento.get()) == 0)
         return true;
-    MsgErro = TextoUltimoErro(QString());
+    MsgErro = primeiro.codigo != 0 ? QStringLiteral(" --> %1 - %2").arg(primeiro.codigo).arg(primeiro.texto)
+                                   : TextoUltimoErro(QString());
     if (MsgErro.isEmpty())
         MsgErro = QStringLiteral("Erro indefinido, ao validar o Documento com o Schema");
     return false;

@@ -161,7 +161,7 @@ TEST_F(FrmManutencaoNFCeTest, TabsListTheCompanysNFCeAndNonFiscalSalesOfEveryTer
 
 TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
 {
-    const QString xml = gravarXMLNFCe(QStringLiteral("offline-30.xml"), {});
+    const QString xml = gravarXMLNFCeOffline(QStringLiteral("offline-30.xml"));
     venda(30, {{"NUMERO_NOTAFISCAL", 456},
                {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
                {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
@@ -200,7 +200,7 @@ TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
         << caixasNFCe().join('\n').toStdString();
     EXPECT_TRUE(form->Linhas().isEmpty());
 
-    // F3: 500 to 501 disabled, listed under "Inutilizados".
+    // F3: 500 to 501 disabled after the confirmation, listed under "Inutilizados".
     responder("NfeInutilizacao", respostaInutilizacao(102));
     presenter.answerDialog([](QDialog& d) {
         auto& f = dynamic_cast<invoices::TFrmInutilizarNFCe&>(d);
@@ -211,6 +211,7 @@ TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
         f.OkClick();
         return f.result();
     });
+    presenter.answer(true); // the confirmation asked by "Ok"
     QTest::keyClick(form.get(), Qt::Key_F3);
     EXPECT_EQ(pedidosEm("NfeInutilizacao"), 1);
     form->SelecionarAba(int(invoices::TAbaNFCe::Inutilizados));

@@ -72,6 +72,7 @@ TEST_F(InutilizacaoNFCeTest, DisabledRangeMarksOrInsertsTheCompanysNFCeRowsOfThe
     const QString pasta = nfe().Configuracoes().Arquivos().GetPathInu(QStringLiteral("11222333000181"));
     gravarArquivo(QDir(pasta).filePath(id + QStringLiteral("-inu.xml")), "<inutNFe/>");
 
+    presenter.answer(true); // the confirmation
     EXPECT_TRUE(inutilizacao->Inutilizar(pedido()));
 
     EXPECT_EQ(pedidosEm("NfeInutilizacao"), 1);
@@ -96,6 +97,7 @@ TEST_F(InutilizacaoNFCeTest, AlreadyDisabledAtSefazRecordsTheNumbersThenRaises)
     responder("NfeInutilizacao",
               respostaInutilizacao(563, "Rejeicao: Ja existe pedido de inutilizacao com a mesma faixa"));
 
+    presenter.answer(true);
     try {
         inutilizacao->Inutilizar(pedido(QStringLiteral("101"), QStringLiteral("102")));
         ADD_FAILURE() << "sem exceção";
@@ -103,6 +105,20 @@ TEST_F(InutilizacaoNFCeTest, AlreadyDisabledAtSefazRecordsTheNumbersThenRaises)
         EXPECT_TRUE(e.message().contains(QStringLiteral("Ja existe pedido de inutilizacao"))) << e.message().toStdString();
     }
     EXPECT_EQ(inutilizadas().size(), 2);
+}
+
+TEST_F(InutilizacaoNFCeTest, NothingIsSentUnlessTheUserConfirms)
+{
+    responder("NfeInutilizacao", respostaInutilizacao(102, "Inutilizacao de numero homologado"));
+    presenter.answer(false);
+
+    EXPECT_FALSE(inutilizacao->Inutilizar(pedido()));
+
+    const QString perguntas = caixasNFCe().join('\n');
+    EXPECT_TRUE(perguntas.contains(QStringLiteral("Tem certeza que deseja INUTILIZAR a numeração 101 a 103 da série 2?")))
+        << perguntas.toStdString();
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_TRUE(inutilizadas().isEmpty());
 }
 
 TEST_F(InutilizacaoNFCeTest, BlankOrShortFieldsAreRefusedBeforeAnythingIsSent)
@@ -154,6 +170,7 @@ TEST_F(InutilizacaoNFCeTest, TheFormProposesTheRangeAndClosesOnSuccess)
     form.show();
     form.edtNumInicial->setText(QStringLiteral("101"));
     form.edtNumFinal->setText(QStringLiteral("101"));
+    presenter.answer(true);
     form.btnOk->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(inutilizadas().size(), 1);

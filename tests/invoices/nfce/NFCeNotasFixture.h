@@ -15,6 +15,7 @@
 #include "app/configuracao/InfFile.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
@@ -187,6 +188,20 @@ protected:
                   protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e", nProt) + "</nfeProc>";
         const QString caminho = home.file(QStringLiteral("NFCe/") + nome);
         gravarArquivo(caminho, xml);
+        return caminho;
+    }
+
+    // The fixture's NFC-e without protocol, signed with the company's certificate, as the point of
+    // sale keeps one issued in offline contingency.
+    QString gravarXMLNFCeOffline(const QString& nome)
+    {
+        const QString caminho = gravarXMLNFCe(nome, {});
+        fiscal::TNotasFiscais& notas = nfe().NotasFiscais();
+        notas.Clear();
+        notas.LoadFromFile(caminho);
+        notas.Items(0).Assinar();
+        gravarArquivo(caminho, notas.Items(0).XMLAssinado().toUtf8());
+        notas.Clear();
         return caminho;
     }
 

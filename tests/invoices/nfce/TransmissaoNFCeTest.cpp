@@ -48,7 +48,7 @@ protected:
     // An NFC-e issued offline: no protocol in its file, code '0', 'OFFLINE' and 'CONTIGENCIA'.
     QString offline(int codigo)
     {
-        const QString xml = gravarXMLNFCe(QStringLiteral("offline-%1.xml").arg(codigo), {});
+        const QString xml = gravarXMLNFCeOffline(QStringLiteral("offline-%1.xml").arg(codigo));
         venda(codigo, {{"NUMERO_NOTAFISCAL", 456},
                        {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
                        {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},

@@ -1,11 +1,15 @@
 // The sale closing on a fiscal terminal against the fake SEFAZ on 127.0.0.1: the NFC-e number
-// drawn once and kept across a failed attempt, the authorised sale booked in the shift, its order
-// billed and the drawer opened; and the NF-e e-mails to the customer and to the accountant through
-// the loopback mail sink.
+// drawn once and kept across failed attempts, each failure shown and logged with what SEFAZ, the
+// schema check or the connection said, the authorised sale booked in the shift, its order billed
+// and the drawer opened; and the NF-e e-mails to the customer and to the accountant through the
+// loopback mail sink.
 #include "pos/nfce/NFCeFixture.h"
 #include "support/SmtpSink.h"
 
 #include "app/configuracao/Criptografia.h"
+#include "app/log/LogComum.h"
+#include "invoices/lista/FiltroListaNotas.h"
+#include "invoices/nfce/ListaNFCe.h"
 #include "platform/ui/Presenter.h"
 #include "pos/fechamento/ConclusaoVenda.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
@@ -18,7 +22,9 @@ using core::Currency;
 
 class ConclusaoNFCeTest : public NFCeFixture
 {
-protected:
+public:
+    using NFCeFixture::executar;
+
     void SetUp() override
     {
         NFCeFixture::SetUp();
@@ -132,6 +138,150 @@ TEST_F(ConclusaoNFCeTest, RefusedThenAuthorisedKeepsTheNumberBooksTheSaleBillsTh
     EXPECT_TRUE(lerArquivo(portaImpressora()).contains(QByteArray("\x1bp\x00", 3))) << "the drawer pulse";
     EXPECT_FALSE(venda_->VendaIniciada());
     EXPECT_FALSE(titulos().contains(QStringLiteral("Erro Crítico"))) << avisos().join('\n').toStdString();
+}
+
+// A failed document: what the cashier is shown under "Erro NFC-e" (and the log keeps), twice,
+// with the number and the key the sale drew at its first closing.
+struct CasoFalha
+{
+    const char* nome;
+    std::function<void(ConclusaoNFCeTest&)> preparar;
+    QStringList trechos; // parts of the "Erro NFC-e" text
+};
+
+void PrintTo(const CasoFalha& caso, std::ostream* os) { *os << caso.nome; }
+
+class FalhaNFCeTest : public ConclusaoNFCeTest, public ::testing::WithParamInterface<CasoFalha>
+{
+public:
+    QStringList errosNFCe() const
+    {
+        QStringList textos;
+        for (const QString& a : avisos())
+            if (a.startsWith(QStringLiteral("Erro NFC-e|")))
+                textos << a.section(QLatin1Char('|'), 1);
+        return textos;
+    }
+};
+
+TEST_P(FalhaNFCeTest, TheCashierIsToldWhyAndTheSaleKeepsItsNumber)
+{
+    GetParam().preparar(*this);
+    QString cnf;
+    for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+        presenter.clear();
+        EXPECT_FALSE(concluir());
+        const QStringList erros = errosNFCe();
+        ASSERT_FALSE(erros.isEmpty()) << avisos().join('\n').toStdString();
+        EXPECT_TRUE(erros.first().startsWith(QStringLiteral("Falha ao processar NFC-e: \n")));
+        for (const QString& trecho : GetParam().trechos)
+            EXPECT_TRUE(erros.join('\n').contains(trecho)) << trecho.toStdString() << " in " << erros.join('\n').toStdString();
+        EXPECT_TRUE(titulos().contains(QStringLiteral("Venda Não Concluída")));
+
+        EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|701"));
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("701"));
+        if (tentativa == 1)
+            cnf = venda(QStringLiteral("NFE_CNF"));
+        EXPECT_EQ(venda(QStringLiteral("NFE_CNF")), cnf) << "the same key at every attempt";
+        EXPECT_EQ(venda_->NumeroNFCe(), 701);
+    }
+    const QStringList log = linhasDoArquivo(app::TLogComum::ArquivoLogDiario(*ambiente.agora));
+    for (const QString& trecho : GetParam().trechos)
+        EXPECT_GE(log.filter(trecho).size(), 2) << trecho.toStdString() << " logged at each attempt";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, FalhaNFCeTest,
+    ::testing::Values(
+        CasoFalha{"Rejeicao539",
+                  [](ConclusaoNFCeTest& f) {
+                      // The number and key drawn before, so that the answer names them.
+                      f.executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 701, NFE_CNF = :P0 WHERE CODIGO = 1"),
+                                 {NFCeFixture::kCNF});
+                      f.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 701 WHERE EMPRESA = 1"));
+                      f.responderAutorizacao(respostaAutorizacao(
+                          104, "Lote processado",
+                          protNFe(NFCeFixture::chave(701), 539,
+                                  "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso", "")));
+                  },
+                  {QStringLiteral("Erro na transmissão: 539 - Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso")}},
+        CasoFalha{"SchemaCFOP",
+                  [](ConclusaoNFCeTest& f) {
+                      f.executar(QStringLiteral("UPDATE VENDAS_ITENS SET CFOP = 0 WHERE CODIGO = 1 AND ITEM = 1"));
+                  },
+                  {QStringLiteral("Erro na tentativa 1: a NFC-e nº 701 não passou na validação do schema: item 1, "
+                                  "campo CFOP - Element '{http://www.portalfiscal.inf.br/nfe}CFOP': [facet 'pattern'] "
+                                  "The value '0' is not accepted by the pattern")}},
+        CasoFalha{"ConexaoRecusada", [](ConclusaoNFCeTest& f) { f.sefazRecusando(true); },
+                  {QStringLiteral("Erro na tentativa 1: "), QStringLiteral("127.0.0.1")}}),
+    [](const ::testing::TestParamInfo<CasoFalha>& i) { return std::string(i.param.nome); });
+
+// SEFAZ denies the document (302): it is the sale's all the same (printed, as the service's tests
+// show), its number kept and listed as denied, and the sale concludes.
+TEST_F(ConclusaoNFCeTest, ADeniedNFCeIsPrintedKeptAsDeniedAndTheSaleConcludes)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 701, NFE_CNF = :P0 WHERE CODIGO = 1"), {kCNF});
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 701 WHERE EMPRESA = 1"));
+    const QString chaveNegada = chave(701);
+    responderAutorizacao(respostaAutorizacao(
+        104, "Lote processado",
+        protNFe(chaveNegada, 302, "Uso Denegado: Irregularidade fiscal do destinatario", "135250000000302")));
+
+    EXPECT_TRUE(concluir()) << avisos().join('\n').toStdString();
+
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NFE_TRANSMITIDO || '|' || NFE_SITUACAOCODIGO || '|' || "
+                                   "NUMERO_NOTAFISCAL || '|' || NFE_CHAVEACESSO || '|' || NFE_PROTOCOLOUSO || '|' || "
+                                   "NFE_SITUACAOSEFAZ")),
+              QStringLiteral("DENEGADO|NAO|302|701|%1|135250000000302|Uso Denegado: Irregularidade fiscal do destinatario")
+                  .arg(chaveNegada));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("701"));
+    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")).trimmed());
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    EXPECT_TRUE(xml.readAll().contains("<nProt>135250000000302</nProt>"));
+    EXPECT_FALSE(venda_->VendaIniciada());
+    EXPECT_FALSE(titulos().contains(QStringLiteral("Erro NFC-e"))) << avisos().join('\n').toStdString();
+
+    // Listed under "Denegado" of the NFC-e management.
+    const invoices::TDefinicaoListaNotas lista = invoices::DefinicaoListaNFCe();
+    QStringList codigos;
+    for (const QString& c : lista.CodigosAbas.last())
+        codigos << QLatin1Char('\'') + c + QLatin1Char('\'');
+    QString sql = lista.SqlBase + QStringLiteral(" AND NFE.CODIGO = 1 AND NFE.NFE_SITUACAO_CODIGO IN (%1)")
+                                      .arg(codigos.join(QLatin1Char(',')));
+    sql.replace(QStringLiteral("NFE.*, PES.NOME, PES.EMAIL"), QStringLiteral("NFE.NOTAFISCAL"));
+    EXPECT_EQ(lerUm(sql), QStringLiteral("701"));
+}
+
+// A sale closed again after a failed attempt keeps the payments it recorded, the change included,
+// on its document and its receipt.
+TEST_F(ConclusaoNFCeTest, ARetriedSaleKeepsItsCashAndChange)
+{
+    sefazRecusando(true);
+    EXPECT_FALSE(concluir());
+    EXPECT_EQ(venda(QStringLiteral("CAST(VALORDINHEIRO AS NUMERIC(15, 2)) || '|' || CAST(TROCO AS NUMERIC(15, 2))")),
+              QStringLiteral("42.30|7.70"));
+
+    sefazRecusando(false);
+    autorizar();
+    presenter.clear();
+    // The payment screen shown again with what the sale recorded, confirmed as it is.
+    pos::TConclusaoVenda conclusao(*venda_);
+    conclusao.ExibirPagamento = [](pos::TFrmPgtoPDV& t) {
+        t.Totais().AtualizarTotais();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(conclusao.ConcluirVenda()) << avisos().join('\n').toStdString();
+
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || CAST(VALORRECEBIDO AS NUMERIC(15, 2)) || '|' || "
+                                   "CAST(VALORDINHEIRO AS NUMERIC(15, 2)) || '|' || CAST(TROCO AS NUMERIC(15, 2))")),
+              QStringLiteral("TRANSMITIDO|50.00|42.30|7.70"));
+    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")).trimmed());
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    const QByteArray texto = xml.readAll();
+    EXPECT_TRUE(texto.contains("<tPag>01</tPag><vPag>50.00</vPag>")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("<vTroco>7.70</vTroco>")) << texto.toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+              QStringList{QStringLiteral("DINHEIRO|42.3")});
 }
 
 TEST_F(ConclusaoNFCeTest, AuthorisedSaleIsMailedToTheCustomerAndTheAccountant)

@@ -44,6 +44,7 @@ public:
         if (ANFe) {
             tpEmis.append(static_cast<int>(ANFe->Ide.tpEmis));
             xJust.append(ANFe->Ide.xJust);
+            qrCodes.append(ANFe->infNFeSupl.qrCode);
         }
         vias.append(ViaConsumidor);
         if (falhar)
@@ -53,6 +54,7 @@ public:
     bool falhar = false;
     QList<int> tpEmis;
     QStringList xJust;
+    QStringList qrCodes;
     QList<bool> vias;
 };
 

@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](NFCeFixture& f) {
                       static_cast<NFCeServiceTest&>(f).respostaAutorizada(301, "Uso Denegado: Irregularidade fiscal do emitente");
                   },
-                  false, "Erro", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL",
-                  QStringLiteral("ABERTO|NAO|301|0"), 0, 0},
+                  true, "", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL",
+                  QStringLiteral("DENEGADO|NAO|301|321"), 0, 1},
         CasoSefaz{"ConexaoRecusada", [](NFCeFixture& f) { static_cast<NFCeServiceTest&>(f).pararConexao(); }, false, "Erro",
                   "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL", kAberta, 0, 0},
         CasoSefaz{"SemInternetNoInicio", [](NFCeFixture& f) { f.conectado(false); }, true, "",
@@ -228,7 +228,7 @@ TEST_F(NFCeFixture, AutorizadaFicaInteiraNaPortaDeArquivo)
     EXPECT_TRUE(impresso.contains("135250000000017"));
 }
 
-TEST_F(NFCeFixture, DenegadaGuardaXMLComProtocoloELogaChave)
+TEST_F(NFCeFixture, DenegadaGuardaNumeroXMLComProtocoloELogaChave)
 {
     responderAutorizacao(respostaAutorizacao(
         104, "Lote processado", protNFe(chave(), 301, "Uso Denegado: Irregularidade fiscal do emitente", "135250000000031")));
@@ -236,11 +236,14 @@ TEST_F(NFCeFixture, DenegadaGuardaXMLComProtocoloELogaChave)
     int numeroTela = -1;
     s.OnNumeroNFCe = [&](int n) { numeroTela = n; };
 
-    EXPECT_FALSE(s.NFCeEnviar(info()));
-    EXPECT_EQ(erros, QStringList{QStringLiteral("Erro na transmissão: 301 - Uso Denegado: Irregularidade fiscal do emitente")});
-    EXPECT_EQ(numeroTela, 0);
-    EXPECT_EQ(venda(QStringLiteral("NUMERO_NOTAFISCAL, COALESCE(NFE_CNF, 0), NFE_SITUACAOSEFAZ")),
-              QStringLiteral("0|0|Uso Denegado: Irregularidade fiscal do emitente"));
+    EXPECT_TRUE(s.NFCeEnviar(info()));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
+    EXPECT_EQ(numeroTela, -1) << "the number stays";
+    EXPECT_EQ(impressora.impressos, 1);
+    EXPECT_EQ(venda(QStringLiteral("NUMERO_NOTAFISCAL, NFE_CNF, NFE_SITUACAOSEFAZ, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
+              QStringLiteral("321|%1|Uso Denegado: Irregularidade fiscal do emitente|%2|135250000000031")
+                  .arg(kCNF)
+                  .arg(chave()));
     const QString pasta = pdv->FiscalNFe1().Configuracoes().Arquivos().PathNFe;
     QStringList xmls;
     QDirIterator it(home.path(), {QStringLiteral("*-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
@@ -251,6 +254,91 @@ TEST_F(NFCeFixture, DenegadaGuardaXMLComProtocoloELogaChave)
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     EXPECT_TRUE(xml.readAll().contains("<nProt>135250000000031</nProt>"));
 }
+
+// The keys of the documents the fake SEFAZ received for authorisation, in order.
+QStringList chavesEnviadas(const FakeSefaz& sefaz)
+{
+    static const QRegularExpression id(QStringLiteral("<infNFe Id=\"NFe(\\d{44})\""));
+    QStringList chaves;
+    for (const auto& p : sefaz.pedidos())
+        if (p.target == "/NFCe_SP_H/NFeAutorizacao")
+            chaves << id.match(QString::fromUtf8(p.body)).captured(1);
+    return chaves;
+}
+
+// SEFAZ holds numbers under other documents (the local counter was behind it): each send answers
+// 539 and the query by its key 562 naming the other document. The sale leaves each such number
+// behind, takes the next one and says so, never sending a refused key again; the first number
+// SEFAZ does not hold is authorised. Three numbers at most per closing.
+struct CasoNumeroOcupado
+{
+    const char* nome;
+    int ocupados; // how many numbers from the sale's one on SEFAZ holds
+    bool resultado;
+    QString linha; // STATUS, NUMERO_NOTAFISCAL
+};
+
+void PrintTo(const CasoNumeroOcupado& caso, std::ostream* os) { *os << caso.nome; }
+
+class NumeroOcupadoTest : public NFCeFixture, public ::testing::WithParamInterface<CasoNumeroOcupado>
+{
+};
+
+TEST_P(NumeroOcupadoTest, ONumeroDeOutraChaveFicaParaTras)
+{
+    const CasoNumeroOcupado& caso = GetParam();
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = :P0 WHERE EMPRESA = 1"), {kNumero});
+    // SEFAZ's answers for the document of a number: refused with the other key, or authorised.
+    auto responderPara = [this, caso](int numero, int cnf) {
+        if (numero < kNumero + caso.ocupados) {
+            const QByteArray outra = chave(numero, 11111111).toLatin1();
+            responderAutorizacao(respostaAutorizacao(
+                104, "Lote processado",
+                protNFe(chave(numero, cnf), 539, "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso", "")));
+            responderConsulta(respostaConsulta(
+                562, "Rejeicao: Codigo Numerico informado na Chave de Acesso difere do Codigo Numerico da NF-e [chNFe:" + outra + "]",
+                chave(numero, cnf)));
+        } else {
+            responderAutorizacao(respostaAutorizacao(
+                104, "Lote processado", protNFe(chave(numero, cnf), 100, "Autorizado o uso da NF-e", "135250000000777")));
+        }
+    };
+    responderPara(kNumero, kCNF);
+    pos::TNFCeService& s = criarServico();
+    QList<int> numerosTela;
+    s.OnNumeroNFCe = [&](int n) {
+        numerosTela << n;
+        responderPara(n, valor(QStringLiteral("SELECT NFE_CNF FROM VENDAS WHERE CODIGO = 1")).toInt());
+    };
+
+    EXPECT_EQ(s.NFCeEnviar(info()), caso.resultado) << erros.join('\n').toStdString();
+
+    const QStringList chaves = chavesEnviadas(sefaz);
+    EXPECT_EQ(chaves.size(), std::min(caso.ocupados + 1, int(pos::TNFCeService::MaxTentativas)));
+    EXPECT_EQ(QSet<QString>(chaves.begin(), chaves.end()).size(), chaves.size()) << "no key is sent twice";
+    EXPECT_EQ(numerosTela.size(), chaves.size() - 1);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), caso.linha);
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
+              QString::number(kNumero + chaves.size() - 1));
+    QStringList avisosNumero;
+    for (const QString& a : avisos())
+        if (a.startsWith(QStringLiteral("Numeração NFC-e|")))
+            avisosNumero << a;
+    ASSERT_EQ(avisosNumero.size(), numerosTela.size()) << avisos().join('\n').toStdString();
+    EXPECT_TRUE(avisosNumero.first().contains(
+        QStringLiteral("O número %1 da NFC-e já pertence a outro documento na SEFAZ (chave %2).\nA venda deixa esse número "
+                       "e passa a usar o número %3.")
+            .arg(kNumero)
+            .arg(chave(kNumero, 11111111))
+            .arg(kNumero + 1)))
+        << avisosNumero.first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, NumeroOcupadoTest,
+    ::testing::Values(CasoNumeroOcupado{"UmOcupado", 1, true, QStringLiteral("TRANSMITIDO|322")},
+                      CasoNumeroOcupado{"TodosOcupados", 5, false, QStringLiteral("ABERTO|323")}),
+    [](const ::testing::TestParamInfo<CasoNumeroOcupado>& i) { return std::string(i.param.nome); });
 
 TEST_F(NFCeFixture, SemInternetImprimeContingencia)
 {

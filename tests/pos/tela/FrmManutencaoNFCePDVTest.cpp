@@ -320,6 +320,64 @@ INSTANTIATE_TEST_SUITE_P(
                                   true}),
     [](const ::testing::TestParamInfo<CasoReenvio>& i) { return std::string(i.param.nome); });
 
+// The <NFe>...</NFe> element of a text, byte for byte.
+QByteArray elementoNFe(const QByteArray& texto)
+{
+    const qsizetype inicio = texto.indexOf("<NFe ");
+    const qsizetype fim = texto.indexOf("</NFe>", inicio);
+    return inicio < 0 || fim < 0 ? QByteArray() : texto.mid(inicio, fim + 6 - inicio);
+}
+
+QByteArray lerBytes(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The offline NFC-e goes to SEFAZ as it was signed and printed: the document of the request is
+// the stored one byte for byte, carrying the QR code of the consumer's receipt; the file kept
+// holds that same document with its protocol.
+TEST_F(FrmManutencaoNFCePDVTest, TheOfflineNFCeIsSentAsItWasSignedAndPrinted)
+{
+    const QByteArray guardada = elementoNFe(lerBytes(arquivoOffline));
+    ASSERT_FALSE(guardada.isEmpty());
+    ASSERT_EQ(impressora.qrCodes.size(), 1);
+    ASSERT_FALSE(impressora.qrCodes[0].isEmpty());
+
+    transmitir();
+
+    QByteArray enviada;
+    for (const auto& p : sefaz.pedidos())
+        if (p.target == "/NFCe_SP_H/NFeAutorizacao")
+            enviada = elementoNFe(p.body);
+    EXPECT_EQ(enviada, guardada);
+    EXPECT_TRUE(enviada.contains("<qrCode>" + impressora.qrCodes[0].toUtf8() + "</qrCode>"))
+        << impressora.qrCodes[0].toStdString();
+    const QByteArray processada = lerBytes(venda(QStringLiteral("NFE_ARQUIVO")).trimmed());
+    EXPECT_EQ(elementoNFe(processada), guardada);
+    EXPECT_TRUE(processada.contains("<nProt>135250000000099</nProt>"));
+}
+
+// A stored document whose content no longer matches its signature is not signed again: nothing
+// is sent, the file stays as it is and the operator is told why.
+TEST_F(FrmManutencaoNFCePDVTest, AnOfflineNFCeChangedAfterSigningIsNotSent)
+{
+    QByteArray bytes = lerBytes(arquivoOffline);
+    ASSERT_TRUE(bytes.contains("<xBairro>CENTRO</xBairro>"));
+    bytes.replace("<xBairro>CENTRO</xBairro>", "<xBairro>CENTRO VELHO</xBairro>");
+    gravarArquivo(arquivoOffline, bytes);
+    abrir();
+
+    tela->ReenviarNFCe();
+
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 0);
+    EXPECT_EQ(lerBytes(arquivoOffline), bytes);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO")), QStringLiteral("CONTIGENCIA|OFFLINE|0"));
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("A NFC-e nº 321 não pode ser transmitida como foi emitida e impressa")))
+        << avisos()[0].toStdString();
+}
+
 TEST_F(FrmManutencaoNFCePDVTest, RowsAlreadySentOrCancelledAreNotSentAgain)
 {
     struct Caso
