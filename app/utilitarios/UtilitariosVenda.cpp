@@ -5,6 +5,7 @@
 
 #include "app/log/ClassificacaoErros.h"
 #include "app/utilitarios/IBPT.h"
+#include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/MovimentadorEstoque.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -164,8 +165,7 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         copiar(q, QStringLiteral("NCM"), produto, QStringLiteral("ID_NCM"));
         copiar(q, QStringLiteral("EXTIPI"), produto, QStringLiteral("EXTIPI"));
         copiar(q, QStringLiteral("CEST"), produto, QStringLiteral("ID_CEST"));
-        const int cfopProduto = produto.field(QStringLiteral("CFOP_DENTRO_ESTADO")).asInt();
-        q.setInt(QStringLiteral("CFOP"), cfopProduto < 1 ? empresa.NFCE_CFOP_DENTRO_ET : cfopProduto);
+        q.setInt(QStringLiteral("CFOP"), app::CFOPItemNFCe(produto.field(QStringLiteral("CFOP_DENTRO_ESTADO")).asInt()));
         q.setString(QStringLiteral("SERIE"), empresa.NFCE_SERIE);
         q.setString(QStringLiteral("MODELO"), QStringLiteral("65"));
         copiar(q, QStringLiteral("CODIGOBARRA"), produto, QStringLiteral("CODIGO_BARRA"));

@@ -118,7 +118,10 @@ void TFiscalXmlWriter::wAlerta(const QString& ID, const QString& TAG, const QStr
 {
     if (Aparar(Alerta).isEmpty())
         return;
+    // The list may have been cleared or filled by the caller since: the items follow its lines.
+    FItensDosAlertas.resize(FListaDeAlertas.size(), 0);
     FListaDeAlertas.append(FormatarAlerta(Opcoes().FormatoAlerta, ID, TAG, Descricao, Alerta));
+    FItensDosAlertas.append(FItemAtual);
 }
 
 std::unique_ptr<TFiscalXmlNode> TFiscalXmlWriter::AddNodeCNPJCPF(const QString& ID1, const QString& ID2,

@@ -85,6 +85,8 @@ public:
 
     QStringList& ListaDeAlertas() { return FListaDeAlertas; }
     const QStringList& ListaDeAlertas() const { return FListaDeAlertas; }
+    // The item (its nItem) the alert line of that index was raised in; 0 outside the items.
+    int ItemDoAlerta(qsizetype Linha) const { return Linha < FItensDosAlertas.size() ? FItensDosAlertas[Linha] : 0; }
     TFiscalXmlDocument* Document() const { return FDocument.get(); }
     // Made by the subclass's CreateOptions on first use.
     TFiscalXmlWriterOptions& Opcoes();
@@ -120,6 +122,8 @@ public:
 
 protected:
     virtual std::unique_ptr<TFiscalXmlWriterOptions> CreateOptions() = 0;
+    // The item whose groups are being written (0: none), for ItemDoAlerta.
+    void DefinirItemAtual(int nItem) { FItemAtual = nItem; }
 
 private:
     // Formats and checks one value as AddNode does (alerts included); says whether an element is
@@ -131,6 +135,8 @@ private:
     QString NomeDoElemento(const QString& AName) const;
 
     QStringList FListaDeAlertas;
+    QList<int> FItensDosAlertas;
+    int FItemAtual = 0;
     std::unique_ptr<TFiscalXmlDocument> FDocument;
     std::unique_ptr<TFiscalXmlWriterOptions> FOpcoes;
     QString FPrefixoPadrao;

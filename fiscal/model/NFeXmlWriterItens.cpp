@@ -41,6 +41,7 @@ void TNFeXmlWriter::GerarDet(TFiscalXmlNode& APai)
     const int total = FNFe.Det.Count();
     for (int i = 0; i < total; ++i) {
         const TDetCollectionItem& item = FNFe.Det[i];
+        DefinirItemAtual(item.Prod.nItem);
         TNoXml det = CreateElement(QStringLiteral("det"));
         det->SetAttribute(QStringLiteral("nItem"), QString::number(item.Prod.nItem));
         TFiscalXmlNode& no = *det;
@@ -56,6 +57,7 @@ void TNFeXmlWriter::GerarDet(TFiscalXmlNode& APai)
         AnexarNo(no, GerarDetDFeReferenciado(i));
         AnexarNo(APai, std::move(det)); // each item goes to the document as soon as it is built
     }
+    DefinirItemAtual(0);
     if (total > 990)
         wAlertaOcorrencias(QStringLiteral("H02"), QStringLiteral("nItem"), QStringLiteral("Numero do item"), 990);
 }

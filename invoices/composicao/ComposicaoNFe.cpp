@@ -1,4 +1,5 @@
 #include "invoices/composicao/ComposicaoNFe.h"
+#include "invoices/composicao/RateioValor.h"
 
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
@@ -13,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Gtin.h"
 #include "platform/toolkit/TabelasReferencia.h"
 
@@ -139,22 +141,14 @@ ItemVenda lerItem(const db::Query& q)
     return i;
 }
 
-// Shares Total out by the items' product values, rounded to cents, the remainder on the last item.
+// Shares Total out by the items' product values (largest remainder).
 std::vector<Currency> ratear(Currency Total, const std::vector<ItemVenda>& Itens)
 {
-    std::vector<Currency> partes(Itens.size());
-    if (Total <= 0 || Itens.empty())
-        return partes;
-    Currency soma;
+    std::vector<Currency> pesos;
+    pesos.reserve(Itens.size());
     for (const ItemVenda& i : Itens)
-        soma += i.vProd;
-    Currency distribuido;
-    for (size_t n = 0; n + 1 < Itens.size(); ++n) {
-        partes[n] = soma > 0 ? (Total * Itens[n].vProd / soma).rounded(2) : Currency();
-        distribuido += partes[n];
-    }
-    partes.back() = Total - distribuido;
-    return partes;
+        pesos.push_back(i.vProd);
+    return RatearPorMaiorResto(Total, pesos);
 }
 
 bool carregaST(TnfCRT crt, const TICMS& icms)
@@ -225,6 +219,7 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     const int idTransportadora = qVenda.field(QStringLiteral("ID_TRANSPORTADORA")).asInt();
     CodCFOPVenda = qVenda.field(QStringLiteral("CFOP")).asInt();
     DataEmissao = qVenda.field(QStringLiteral("EMISSAO")).asDate();
+    const QTime horaEmissao = qVenda.field(QStringLiteral("HORA")).isNull() ? QTime() : qVenda.field(QStringLiteral("HORA")).asTime();
     DataSaida = qVenda.field(QStringLiteral("DATA_ENTRADASAIDA")).isNull()
         ? DataEmissao
         : qVenda.field(QStringLiteral("DATA_ENTRADASAIDA")).asDate();
@@ -265,13 +260,18 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     ide.nNF = numeroNFe;
     // The random code kept with the sale; without one the writer draws it.
     ide.cNF = qVenda.field(QStringLiteral("NFE_CNF")).asInt();
-    ide.dEmi = QDateTime(DataEmissao, QTime(0, 0));
-    ide.dSaiEnt = QDateTime(DataSaida, QTime(0, 0));
-    ide.hSaiEnt = QDateTime::currentDateTime();
+    // The sale's date and time as this computer's clock wrote them; the exit at the current time.
+    // Both are written as the issuing UF's clock shows those instants.
+    const QString ufEmitente = FEmpresa.END_UF.trimmed();
+    const QDateTime agora = QDateTime::currentDateTime();
+    ide.dEmi = toolkit::DataHoraFiscalUF(QDateTime(DataEmissao, horaEmissao.isValid() ? horaEmissao : agora.time()),
+                                         ufEmitente);
+    ide.dSaiEnt = toolkit::DataHoraFiscalUF(QDateTime(DataSaida, agora.time()), ufEmitente);
+    ide.hSaiEnt = ide.dSaiEnt;
     ide.tpNF = operacao == QLatin1String("SAIDA") ? TTipoNFe::tnSaida : TTipoNFe::tnEntrada;
     if (UsarContingencia) {
         ide.tpEmis = TFiscalTipoEmissao::teContingencia;
-        ide.dhCont = QDateTime::currentDateTime();
+        ide.dhCont = toolkit::DataHoraFiscalUF(agora, ufEmitente);
         ide.xJust = kJustificativaContingencia;
     } else {
         ide.tpEmis = TFiscalTipoEmissao::teNormal;

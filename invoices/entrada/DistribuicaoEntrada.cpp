@@ -122,12 +122,6 @@ void TDistribuicaoEntrada::Logar(const QString& ALinha)
 void TDistribuicaoEntrada::ConfigurarNFe()
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
-    if (!QFileInfo::exists(empresa.NFE_CERTIFICADO_LOCAL))
-        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Certificado digital"),
-                                QStringLiteral("Atenção: Certificado digital não encontrado. \r\nInforme Certificado e "
-                                               "senha no sistema Tolv\r\n1. Menu Configurações.\r\n2. Certificado e "
-                                               "Email.\r\n--Certificado Digital--"));
-
     FFiscalNFe.SSL().DescarregarCertificado();
     FFiscalNFe.NotasFiscais().Clear();
     FFiscalNFe.OnGerarLog = [this](const QString& ALinha, bool&) { Logar(ALinha); };
@@ -158,6 +152,7 @@ void TDistribuicaoEntrada::ConfigurarNFe()
     ws.AjustaAguardaConsultaRet = true;
     ws.Visualizar = false;
     ws.QuebradeLinha = QStringLiteral("|");
+    ws.TimeZoneConf = {toolkit::ModoFusoHorario::tzUF, {}};
     geral.ExibirErroSchema = false;
     geral.setFormatoAlerta(QStringLiteral("[ %TAGNIVEL%%TAG% ] %DESCRICAO% - %MSG%"));
     geral.setFormaEmissao(fiscal::TFiscalTipoEmissao::teNormal);
@@ -177,6 +172,18 @@ void TDistribuicaoEntrada::ConfigurarNFe()
 
     app::TUtilitariosCertificado::SetCertificadoDigital(FFiscalNFe, empresa.NFE_SSL_TIPO);
     app::TUtilitariosCertificado::SetCertificadoSeguranca(FFiscalNFe, empresa.NFE_TSL_TIPO);
+
+    // The certificate is looked for where the company keeps it (the PFX file or the store), and
+    // missing only when it cannot be loaded from there.
+    try {
+        FFiscalNFe.SSL().CarregarCertificado();
+    } catch (const std::exception& erro) {
+        Logar(QStringLiteral("Certificado digital: ") + core::messageOf(erro));
+        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Certificado digital"),
+                                QStringLiteral("Atenção: Certificado digital não encontrado. \r\nInforme Certificado e "
+                                               "senha no sistema Tolv\r\n1. Menu Configurações.\r\n2. Certificado e "
+                                               "Email.\r\n--Certificado Digital--"));
+    }
 }
 
 void TDistribuicaoEntrada::LimparArquivosDistribuicao()

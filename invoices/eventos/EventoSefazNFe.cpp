@@ -9,6 +9,9 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/core/Errors.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace tolv::invoices::eventonfe {
 
 fiscal::NotaFiscal& CarregarXML(fiscal::TFiscalNFe& ANFe, const QString& ACaminho)
@@ -21,9 +24,18 @@ fiscal::NotaFiscal& CarregarXML(fiscal::TFiscalNFe& ANFe, const QString& ACaminh
 
 qint64 NumeroLote()
 {
+    // Two batches of one second still get numbers of their own.
+    static std::atomic<qint64> ultimo{0};
     bool ok = false;
-    const int lote = app::TUtilitarios::GerarLoteNFe().toInt(&ok);
-    return ok ? lote : 1;
+    qint64 lote = app::TUtilitarios::GerarLoteNFe().toLongLong(&ok);
+    if (!ok)
+        lote = 1;
+    qint64 anterior = ultimo.load();
+    qint64 numero = 0;
+    do {
+        numero = std::max(lote, anterior + 1);
+    } while (!ultimo.compare_exchange_weak(anterior, numero));
+    return numero;
 }
 
 TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe)

@@ -22,8 +22,9 @@ namespace eventonfe {
 // Empties the component's document list and loads the XML file; core::Error "Erro ao carregar o
 // arquivo XML da NFe!" when nothing was loaded.
 fiscal::NotaFiscal& CarregarXML(fiscal::TFiscalNFe& ANFe, const QString& ACaminho);
-// The batch number of an event: the date-time text of the batch converted to a 32-bit integer,
-// which it never fits, so 1.
+// The batch number of an event: the date-time of the batch (yyyyMMddhhmmss) as a number, above
+// every number given before, so the message files of two events, named by their batch, never take
+// each other's place.
 qint64 NumeroLote();
 // The first event answer of the last batch sent (the batch's own status when it has none).
 TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe);

@@ -25,7 +25,10 @@
 #include "platform/db/Transaction.h"
 #include "platform/net/DIVuZize.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <array>
 
@@ -162,6 +165,17 @@ QString TdmNFe::PastaSalvar() { return core::mapProgramPath(QStringLiteral("C:\\
 QString TdmNFe::PastaPDF() { return core::mapProgramPath(QStringLiteral("C:\\Tolv\\NFE\\PDF")); }
 QString TdmNFe::PastaSchemas() { return core::mapProgramPath(QStringLiteral("C:\\Tolv\\Schemas\\NFe")); }
 
+QString TdmNFe::ArquivoEvento(const QString& AChave, int ATipoEvento, int ASequencia)
+{
+    static const QRegularExpression chave(QStringLiteral("^[0-9]{44}$"));
+    if (!chave.match(AChave).hasMatch() || ATipoEvento <= 0 || ASequencia <= 0 || ASequencia > 99)
+        return {};
+    const QString nome = QString::number(ATipoEvento) + AChave + QStringLiteral("%1").arg(ASequencia, 2, 10, QLatin1Char('0')) +
+                         QStringLiteral("-procEventoNFe.xml");
+    QDirIterator arquivos(PastaEventos(), {nome}, QDir::Files, QDirIterator::Subdirectories);
+    return arquivos.hasNext() ? arquivos.next() : QString();
+}
+
 void TdmNFe::DefinirPastas()
 {
     const std::array<QString, 6> pastas{PastaGeradas(), PastaInutilizadas(), PastaEventos(),
@@ -173,6 +187,8 @@ void TdmNFe::DefinirPastas()
     arquivos.PathNFe = PastaGeradas();
     arquivos.PathInu = PastaInutilizadas();
     arquivos.PathEvento = PastaEventos();
+    // Each registered event keeps its procEventoNFe there, in a file of its own (ArquivoEvento).
+    arquivos.SalvarEvento = true;
     arquivos.setPathSalvar(PastaSalvar());
     arquivos.setPathSchemas(PastaSchemas());
 }
@@ -222,6 +238,8 @@ void TdmNFe::SetCertificados()
     servicos.Visualizar = false;
     c.Geral().ExibirErroSchema = false;
     c.Geral().setFormatoAlerta(kFormatoAlerta);
+    // Date-times of documents and events in the issuing UF's zone, whatever this computer's zone.
+    servicos.TimeZoneConf = {toolkit::ModoFusoHorario::tzUF, {}};
     DefinirPastas();
     servicos.Ambiente = app::TUtilitariosCertificado::AmbienteEmpresa(empresa.NFE_AMBIENTE);
     c.Geral().setFormaEmissao(fiscal::TFiscalTipoEmissao::teNormal);

@@ -109,6 +109,10 @@ public:
     static QString PastaGeradas();
     static QString PastaInutilizadas();
     static QString PastaEventos();
+    // The stored procEventoNFe of an event of the NF-e of that key: the file
+    // <tpEvento><key><sequence, 2 digits>-procEventoNFe.xml anywhere under PastaEventos(); empty
+    // when there is none (or the key is not 44 digits).
+    static QString ArquivoEvento(const QString& AChave, int ATipoEvento, int ASequencia);
     static QString PastaSalvar();
     static QString PastaPDF();
     static QString PastaSchemas();

@@ -14,6 +14,7 @@
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/webservices/NFeEnvEvento.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/eventos/EventoSefazNFe.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
@@ -149,10 +150,7 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
         TSistemaMensagens::MsgEsperar(QStringLiteral("Cancelar Venda: ") + numero,
                                       QStringLiteral("Aguarde... cancelando NFC-e."), true);
         FDataEvento = QDateTime::currentDateTime();
-        bool convertido = false;
-        qint32 lote = app::TUtilitarios::GerarLoteNFe().toInt(&convertido);
-        if (!convertido)
-            lote = 1;
+        const qint64 lote = eventonfe::NumeroLote();
 
         FFiscalNFe.NotasFiscais().Clear();
         FFiscalNFe.NotasFiscais().LoadFromFile(aVenda.Arquivo);

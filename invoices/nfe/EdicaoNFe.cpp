@@ -7,6 +7,7 @@
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/AliquotaCST.h"
 #include "app/utilitarios/ImpostoItem.h"
+#include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "invoices/nfe/LinhaBanco.h"
 #include "invoices/nfe/TotalItemNFe.h"
@@ -396,7 +397,8 @@ void TEdicaoNFe::PreencherItemProduto(db::Transaction& t, db::Row& aItem, bool a
     aItem.insert(QStringLiteral("PPIS"), valor("ALIQ_PIS"));
     aItem.insert(QStringLiteral("PCOFINS"), valor("ALIQ_COFINS"));
     if (aNovo) {
-        aItem.insert(QStringLiteral("CFOP"), InteiroOuNulo(U::GetCFOPProduto(t, cliente, Inteiro(aItem, QStringLiteral("ID_PRODUTO")))));
+        const int cfopProduto = U::GetCFOPProduto(t, cliente, Inteiro(aItem, QStringLiteral("ID_PRODUTO")));
+        aItem.insert(QStringLiteral("CFOP"), InteiroOuNulo(app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")))));
         if (!aManterPreco)
             aItem.insert(QStringLiteral("VLR_UNIT"), valor("PRC_VENDA"));
         aItem.insert(QStringLiteral("UND"), texto("UNIDADE"));

@@ -121,7 +121,10 @@ void TModuloPDV::SetCertificado()
     cfg.Geral().ExibirErroSchema = false;
     cfg.Geral().RetirarAcentos = false;
     cfg.Geral().setFormaEmissao(fiscal::TFiscalTipoEmissao::teNormal);
+    cfg.Geral().setFormatoAlerta(QStringLiteral("[ %TAGNIVEL%%TAG% ] %DESCRICAO% - %MSG%"));
 
+    // Date-times of documents and events in the issuing UF's zone, whatever this computer's zone.
+    cfg.WebServices().TimeZoneConf = {toolkit::ModoFusoHorario::tzUF, {}};
     cfg.WebServices().Ambiente = app::TUtilitariosCertificado::AmbienteEmpresa(empresa.NFE_AMBIENTE);
     cfg.WebServices().setUF(empresa.END_UF.trimmed());
     cfg.WebServices().AguardarConsultaRet = 5000;

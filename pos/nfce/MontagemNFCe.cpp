@@ -9,6 +9,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/CompraItemFiscal.h"
 #include "app/utilitarios/EmitenteEmpresa.h"
+#include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
@@ -22,6 +23,7 @@
 #include "platform/db/Rows.h"
 #include "platform/db/Transaction.h"
 #include "platform/toolkit/ChaveAcesso.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Gtin.h"
 #include "pos/cliente/ClienteRecord.h"
 
@@ -129,6 +131,23 @@ QList<db::Row> LerLinhas(db::Transaction& aTransacao, const QString& aSQL, int a
     return linhas;
 }
 
+// The brand of a card row: the fiscal brand code the card dialog stored, when a brand of the
+// register has it; a card without a brand (none registered, none chosen) claims none.
+fiscal::TnfBandeiraCartao BandeiraRegistrada(db::Transaction& t, const db::Field& codigo)
+{
+    if (codigo.isNull())
+        return fiscal::bcNaoInformado;
+    db::Query q(t.database(), t, QStringLiteral("SELECT FIRST 1 1 FROM CAD_BANDEIRACARTAO WHERE IDFISCAL = :IDFISCAL"));
+    q.setInt(QStringLiteral("IDFISCAL"), codigo.asInt());
+    q.open();
+    if (q.eof())
+        return fiscal::bcNaoInformado;
+    const int bandeira = codigo.asInt();
+    return bandeira >= 0 && bandeira <= static_cast<int>(fiscal::TnfBandeiraCartao::bcOutros)
+               ? static_cast<fiscal::TnfBandeiraCartao>(bandeira)
+               : fiscal::TnfBandeiraCartao::bcOutros;
+}
+
 } // namespace
 
 QString TNFCeService::VersaoProcesso()
@@ -181,7 +200,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     FiscalNFe.NotasFiscais().Clear();
     NotaFiscal& nota = FiscalNFe.NotasFiscais().Add();
     TNFe& nfe = nota.NFe();
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = toolkit::DataHoraFiscalUF(QDateTime::currentDateTime(), empresa.END_UF);
 
     nfe.infNFe.Versao = 4.0;
     TIde& ide = nfe.Ide;
@@ -463,8 +482,11 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
             prod.comb.UFcons = empresa.END_UF;
         }
 
-        const bool gtinValido = !codigoBarra.isEmpty() && toolkit::GTINValido(codigoBarra);
-        prod.cEAN = gtinValido ? codigoBarra : QStringLiteral("SEM GTIN");
+        // The product keeps its GTIN in its own row or among its further codes.
+        const QString gtin = toolkit::GTINValido(codigoBarra)
+                                 ? codigoBarra
+                                 : app::GTINProduto(*t, linha.value(QStringLiteral("ID_PRODUTO")).toInt());
+        prod.cEAN = gtin.isEmpty() ? QStringLiteral("SEM GTIN") : gtin;
         prod.cEANTrib = prod.cEAN;
     }
 
@@ -549,10 +571,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         p.indPag = TnfIndicadorPagamento::ipVista;
         p.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
         p.CNPJ = cartoes.field(QStringLiteral("CARTAO_CNPJ")).asString().trimmed();
-        const int bandeira = cartoes.field(QStringLiteral("CARTAO_BANDEIRA")).asInt();
-        p.tBand = bandeira >= 0 && bandeira <= static_cast<int>(TnfBandeiraCartao::bcOutros)
-                      ? static_cast<TnfBandeiraCartao>(bandeira)
-                      : TnfBandeiraCartao::bcOutros;
+        p.tBand = BandeiraRegistrada(*t, cartoes.field(QStringLiteral("CARTAO_BANDEIRA")));
         p.cAut = cartoes.field(QStringLiteral("CARTAO_NSU")).asString().trimmed();
     }
     cartoes.close();

@@ -29,6 +29,7 @@ void CriarPastasNFCe(fiscal::TFiscalNFe& aFiscalNFe)
     arquivos.PathInu = pastas.value(1);
     arquivos.PathNFe = pastas.value(2);
     arquivos.PathEvento = pastas.value(3);
+    arquivos.SalvarEvento = true;
     arquivos.setPathSalvar(pastas.value(4));
 }
 

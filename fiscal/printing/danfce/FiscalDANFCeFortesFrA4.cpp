@@ -10,6 +10,7 @@
 #include "platform/report/Band.h"
 #include "platform/report/Report.h"
 #include "platform/toolkit/ChaveAcesso.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/toolkit/Telefone.h"
 
@@ -399,7 +400,7 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
         };
         linhaFiscal(area, fonte(7, true, kCentro));
         linhaFiscal(QStringLiteral("Número ") + numero(c, nfe) + QStringLiteral(" Série ") + zeros(nfe.Ide.serie, 3) +
-                        QStringLiteral(" Emissão ") + core::formatDateTime(nfe.Ide.dEmi),
+                        QStringLiteral(" Emissão ") + core::formatDateTime(toolkit::DataHoraFiscalUF(nfe.Ide.dEmi, nfe.Ide.cUF)),
                     fonte(8, false, kCentro));
         linhaFiscal(QStringLiteral("Consulte pela Chave de Acesso em ") + url, fonte(8, false, kCentro));
         linhaFiscal(QStringLiteral("CHAVE DE ACESSO"), fonte(7, true, kCentro));
@@ -436,7 +437,7 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
         const QString protocolo = nfe.procNFe.nProt.isEmpty() && !nfe.procNFe.dhRecbto.isValid()
                                       ? QString()
                                       : QStringLiteral("Protocolo de Autorização: ") + nfe.procNFe.nProt + QLatin1Char(' ') +
-                                            core::formatDateTime(nfe.procNFe.dhRecbto);
+                                            core::formatDateTime(toolkit::DataHoraFiscalUF(nfe.procNFe.dhRecbto, nfe.Ide.cUF));
         rodape.addText(QRectF(0, 152, W, 12), protocolo, fonte(6, true, kCentro));
         TextStyle sistema = fonte(6, true, kDireita);
         sistema.font.italic = true;

@@ -9,6 +9,7 @@
 #include "platform/report/Report.h"
 #include "platform/toolkit/Cep.h"
 #include "platform/toolkit/ChaveAcesso.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/toolkit/InscricaoEstadual.h"
 #include "platform/toolkit/Telefone.h"
@@ -36,9 +37,10 @@ QString zeros(int n, int k)
     return QStringLiteral("%1").arg(n, k, 10, QLatin1Char('0'));
 }
 
-QString dataHora(const QDateTime& d)
+// A fiscal date-time as the clock of the issuing UF shows it.
+QString dataHora(const QDateTime& d, int cUF)
 {
-    return core::formatDateTime(d);
+    return core::formatDateTime(toolkit::DataHoraFiscalUF(d, cUF));
 }
 
 TextStyle estilo(const QString& familia, double tamanho, bool negrito = false,
@@ -486,7 +488,7 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlVenda(bool AResumido)
                             ? QStringLiteral(" Via ") + (c.ViaConsumidor ? QStringLiteral("Consumidor") : QStringLiteral("Empresa"))
                             : QString();
     const QString numero = numeroDocumento(c, nfe);
-    const QString emissao = dataHora(nfe.Ide.dEmi);
+    const QString emissao = dataHora(nfe.Ide.dEmi, nfe.Ide.cUF);
     {
         Band& chave = r.addBand(BandKind::Summary, 10);
         chave.grows = true;
@@ -516,7 +518,7 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlVenda(bool AResumido)
                                   : QStringLiteral("Protocolo de Autorização: ") + nfe.procNFe.nProt;
     const QString autorizacao = protocolo.isEmpty() || !nfe.procNFe.dhRecbto.isValid()
                                     ? QString()
-                                    : QStringLiteral("Data de Autorização ") + dataHora(nfe.procNFe.dhRecbto);
+                                    : QStringLiteral("Data de Autorização ") + dataHora(nfe.procNFe.dhRecbto, nfe.Ide.cUF);
     const QString contingencia = emContingenciaSemProtocolo(nfe)
                                      ? QStringLiteral("EMITIDA EM CONTINGÊNCIA") + CRLF + QStringLiteral("Pendente de Autorização")
                                      : QString();
@@ -618,7 +620,7 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlCancelamento()
           juntarLinhas({mensagem,
                         QStringLiteral("Número ") + numeroDocumento(c, nfe) + QStringLiteral(" - ") +
                             QStringLiteral("Série ") + zeros(nfe.Ide.serie, 3),
-                        QStringLiteral("Emissão ") + dataHora(nfe.Ide.dEmi) + QStringLiteral(" - ") + QStringLiteral("Via ") +
+                        QStringLiteral("Emissão ") + dataHora(nfe.Ide.dEmi, nfe.Ide.cUF) + QStringLiteral(" - ") + QStringLiteral("Via ") +
                             (c.ViaConsumidor ? QStringLiteral("Consumidor") : QStringLiteral("Estabelecimento"))}),
           arial(8));
     {
@@ -644,7 +646,7 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlCancelamento()
     const double lado = std::min(256.0, W);
     qrCode(bandaQR, QRectF((W - lado) / 2, 2, lado, 133), textoQRCode(c, nfe));
     const QString protocolo = QStringLiteral("Protocolo de Autorização: ") + nfe.procNFe.nProt + QLatin1Char(' ') +
-                              dataHora(nfe.procNFe.dhRecbto);
+                              dataHora(nfe.procNFe.dhRecbto, nfe.Ide.cUF);
     texto(r.addBand(BandKind::Summary, 10), W, protocolo, arial(8));
     TextStyle sistema = arial(8, true, Qt::AlignRight | Qt::AlignTop);
     sistema.font.italic = true;

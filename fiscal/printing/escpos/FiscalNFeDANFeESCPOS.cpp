@@ -14,6 +14,7 @@
 #include "platform/devices/FiscalPosPrinter.h"
 #include "platform/toolkit/Cep.h"
 #include "platform/toolkit/ChaveAcesso.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/toolkit/InscricaoEstadual.h"
 #include "platform/toolkit/Telefone.h"
@@ -32,7 +33,11 @@ QString SemFiscalNFe() { return QStringLiteral("Componente FiscalNFe não atribu
 QString Dinheiro(double v) { return core::formatMask(v, QStringLiteral(",0.00")); }
 QString Dinheiro(const QString& mascara, double v) { return core::formatMask(v, mascara); }
 
-QString DataHora(const QDateTime& dh) { return dh.isValid() ? core::formatDateTime(dh) : QString(); }
+// A fiscal date-time as the clock of the issuing UF shows it.
+QString DataHora(const QDateTime& dh, int cUF)
+{
+    return dh.isValid() ? core::formatDateTime(toolkit::DataHoraFiscalUF(dh, cUF)) : QString();
+}
 
 QString CNPJ(const QString& doc)
 {
@@ -381,14 +386,14 @@ public:
         const bool semProtocolo = nfe.procNFe.nProt.isEmpty();
         QString primeira = QStringLiteral("</ce>") + C + QStringLiteral("<n>NFC-e nº ") + Numero(nfe) +
                            QStringLiteral(" Série ") + Zeros(nfe.Ide.serie, 3) + QLatin1Char('|') +
-                           DataHora(nfe.Ide.dEmi) + QStringLiteral("</n>");
+                           DataHora(nfe.Ide.dEmi, nfe.Ide.cUF) + QStringLiteral("</n>");
         if (semProtocolo)
             primeira += d.ViaConsumidor ? QStringLiteral("|Via Consumidor") : QStringLiteral("|Via Empresa");
         QString t = peca(primeira);
         if (!(nfe.Ide.tpEmis == TFiscalTipoEmissao::teOffLine && semProtocolo)) {
             t += peca(C + QStringLiteral("<n>Protocolo de Autorização:</n>|") + nfe.procNFe.nProt.trimmed());
             if (nfe.procNFe.dhRecbto.isValid())
-                t += peca(C + QStringLiteral("<n>Data de Autorização</n>|") + DataHora(nfe.procNFe.dhRecbto));
+                t += peca(C + QStringLiteral("<n>Data de Autorização</n>|") + DataHora(nfe.procNFe.dhRecbto, nfe.Ide.cUF));
         }
         return t + QStringLiteral("</fn>");
     }
@@ -497,7 +502,7 @@ public:
             const evento::TRetInfEvento& ret = ev->RetInfEvento;
             buffer << QStringLiteral("</fn></ce><n>Nota Fiscal para Consumidor Final</n>");
             buffer << QStringLiteral("Número: ") + Numero(nfe) + QStringLiteral(" Série: ") + Zeros(nfe.Ide.serie, 3);
-            buffer << QStringLiteral("Emissão: ") + DataHora(nfe.Ide.dEmi) + QStringLiteral("</n>");
+            buffer << QStringLiteral("Emissão: ") + DataHora(nfe.Ide.dEmi, nfe.Ide.cUF) + QStringLiteral("</n>");
             if (nfe.Total.ICMSTot.vNF.toDouble() > 0)
                 buffer << QStringLiteral("Valor Documento: R$ ") + Dinheiro(nfe.Total.ICMSTot.vNF.toDouble()) +
                               QStringLiteral("</n>");
@@ -513,12 +518,12 @@ public:
                           (ret.tpAmb == TFiscalTipoAmbiente::taProducao
                                ? QStringLiteral("PRODUCAO")
                                : QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"));
-            buffer << PadR(QStringLiteral("Emissão:"), 11) + DataHora(inf.dhEvento);
+            buffer << PadR(QStringLiteral("Emissão:"), 11) + DataHora(inf.dhEvento, nfe.Ide.cUF);
             buffer << PadR(QStringLiteral("Sequencia:"), 11) + QString::number(inf.nSeqEvento);
             buffer << PadR(QStringLiteral("Versão:"), 11) + inf.versaoEvento;
             buffer << PadR(QStringLiteral("Status:"), 11) + ret.xMotivo;
             buffer << PadR(QStringLiteral("Protocolo:"), 11) + ret.nProt;
-            buffer << PadR(QStringLiteral("Registro:"), 11) + DataHora(ret.dhRegEvento);
+            buffer << PadR(QStringLiteral("Registro:"), 11) + DataHora(ret.dhRegEvento, nfe.Ide.cUF);
             buffer << QStringLiteral("</linha_simples>");
         }
         buffer << Consumidor(nfe, N);
@@ -535,7 +540,7 @@ public:
         buffer << QStringLiteral("</ce>Consulta via leitor de QR Code");
         buffer << TagsQRCode(qrCode);
         buffer << C + QStringLiteral("Protocolo de Autorização");
-        buffer << C + nfe.procNFe.nProt.trimmed() + QLatin1Char(' ') + DataHora(nfe.procNFe.dhRecbto) +
+        buffer << C + nfe.procNFe.nProt.trimmed() + QLatin1Char(' ') + DataHora(nfe.procNFe.dhRecbto, nfe.Ide.cUF) +
                       QStringLiteral("</fn>");
         buffer << QStringLiteral("</linha_simples>");
         Rodape();
@@ -563,7 +568,7 @@ public:
         buffer << PadR(QStringLiteral("NUM. INUTILIZADA:"), 18) + QString::number(r.nNFIni) + QStringLiteral(" a ") +
                       QString::number(r.nNFFin);
         buffer << PadR(QStringLiteral("STATUS:"), 18) + QString::number(r.cStat) + QStringLiteral(" - ") + r.xMotivo;
-        buffer << PadR(QStringLiteral("NÚM. PROTOCOLO:"), 18) + r.nProt + QLatin1Char(' ') + DataHora(r.dhRecbto);
+        buffer << PadR(QStringLiteral("NÚM. PROTOCOLO:"), 18) + r.nProt + QLatin1Char(' ') + DataHora(r.dhRecbto, r.cUF);
         buffer << QStringLiteral("</linha_simples>");
         if (!r.xJust.isEmpty()) {
             buffer << QStringLiteral("</fn></ce><n>JUSTIFICATIVA</n>");

@@ -214,7 +214,13 @@ QString NotaFiscal::GerarXML()
     if (!FNomeArq.isEmpty() && idAnterior != FNFe->infNFe.ID)
         FNomeArq = CalcularNomeArquivoCompleto(QString(), QFileInfo(FNomeArq).path());
 
-    FAlertas = FNFeW->ListaDeAlertas().join(kCRLF);
+    // The level of an alert is the item it belongs to, so the user learns which line to fix.
+    QStringList alertas = FNFeW->ListaDeAlertas();
+    for (qsizetype i = 0; i < alertas.size(); ++i) {
+        const int item = FNFeW->ItemDoAlerta(i);
+        alertas[i].replace(QStringLiteral("%TAGNIVEL%"), item > 0 ? QStringLiteral("Item %1 - ").arg(item) : QString());
+    }
+    FAlertas = alertas.join(kCRLF);
     return FXMLOriginal;
 }
 

@@ -134,6 +134,35 @@ TEST_F(UtilitariosVendaTest, ItemTakesTheProductsCodesAndTaxes)
               "<null>|<null>|<null>|<null>|<null>|<null>|<null>");
 }
 
+TEST_F(UtilitariosVendaTest, ItemWithoutProductCFOPTakesTheCompanysElseTheTerminals)
+{
+    // Product 100 has no CFOP of its own, product 200 has 5405.
+    const struct
+    {
+        int produto;
+        int cfopEmpresa;  // CONFIG_EMPRESAS.NFCE_CFOP_DENTRO_ET
+        int cfopTerminal; // CONFIG_TERMINAIS.NFCE_CFOP
+        const char* esperado;
+    } casos[] = {
+        {200, 5102, 5929, "5405"}, // the product's own
+        {100, 5102, 5929, "5102"}, // the company's NFC-e CFOP
+        {100, 0, 5929, "5929"},    // no company setting: the terminal's
+        {100, -1, 5405, "5405"},
+        {200, 0, 0, "5405"},
+    };
+    int item = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.produto << " " << c.cfopEmpresa << " " << c.cfopTerminal);
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_CFOP_DENTRO_ET = :P0 WHERE EMPRESA = 1"), {c.cfopEmpresa});
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_CFOP = :P0 WHERE NOME = 'CAIXA01'"), {c.cfopTerminal});
+        tolv::app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        tolv::app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
+        ASSERT_TRUE(inserir(901, ++item, c.produto, "1"));
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT CFOP FROM VENDAS_ITENS WHERE CODIGO = 901 AND ITEM = %1").arg(item)),
+                  c.esperado);
+    }
+}
+
 class UtilitariosVendaRegimeNormalTest : public UtilitariosVendaTest
 {
 protected:

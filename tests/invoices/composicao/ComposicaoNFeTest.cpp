@@ -476,5 +476,37 @@ TEST_F(ComposicaoNFeTest, ReformItemWithoutCstShowsItsMessageThenAborts)
     EXPECT_TRUE(textos[1].contains(QStringLiteral("Erro ao gerar NFe: Operação abortada"))) << textos[1].toStdString();
 }
 
+// dhEmi is the sale's date and time, dhSaiEnt the exit date at the current time, both as the
+// issuing UF's clock shows them; the sale row holds this computer's clock.
+TEST_F(ComposicaoNFeTest, EmissionAndExitCarryTheirTimesInTheIssuersZone)
+{
+    const QDate hoje = QDate::currentDate();
+    venda(30, {{"HORA", QTime(14, 26, 57)}, {"DATA_ENTRADASAIDA", hoje.addDays(1)}});
+    item(30, 1);
+    prepararComponente();
+    nfe.Configuracoes().WebServices().TimeZoneConf = {toolkit::ModoFusoHorario::tzUF, {}};
+    const QDateTime antes = QDateTime::currentDateTime();
+    compor(30);
+    const TIde& ide = doc().Ide;
+    const QDateTime vendaLocal(hoje, QTime(14, 26, 57));
+    EXPECT_EQ(ide.dEmi, vendaLocal);                 // the same instant
+    EXPECT_EQ(ide.dEmi.offsetFromUtc(), -3 * 3600);  // shown on Curitiba's clock
+    EXPECT_EQ(ide.dSaiEnt.offsetFromUtc(), -3 * 3600);
+    EXPECT_EQ(ide.dSaiEnt.toOffsetFromUtc(antes.offsetFromUtc()).date(), hoje.addDays(1));
+    EXPECT_LE(qAbs(QDateTime(hoje.addDays(1), antes.time()).secsTo(ide.dSaiEnt)), 60);
+
+    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+    const QString xml = nota.GerarXML();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<dhEmi>") + ide.dEmi.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+                             QStringLiteral("-03:00</dhEmi>")))
+        << xml.toStdString();
+    EXPECT_FALSE(xml.contains(QLatin1String("T00:00:00")));
+    // A sale without its time is issued at the current time.
+    venda(31);
+    item(31, 1);
+    compor(31);
+    EXPECT_LE(qAbs(doc().Ide.dEmi.secsTo(QDateTime::currentDateTime())), 60);
+}
+
 } // namespace
 } // namespace tolv::test

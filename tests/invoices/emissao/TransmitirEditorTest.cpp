@@ -1,18 +1,60 @@
 // "F3 | Transmitir" of the NF-e editor over the installed issuing: an issued NF-e closes the editor,
-// a missing referenced key opens its tab, a contingency NF-e opens with only "Transmitir".
+// a missing referenced key opens its tab, a contingency NF-e opens with only "Transmitir", and every
+// field typed in the editor comes out in the issued XML.
 #include "EmissaoFixture.h"
 
 #include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/nfe/TransmissaoNFe.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 namespace tolv::test {
 namespace {
+
+// Typing as the user does, and reading an element of the issued XML.
+void digitar(QLineEdit* e, const QString& texto)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, texto);
+}
+void digitarCodigo(masterdata::TIDBEditDialog* edit, const QString& codigo)
+{
+    edit->Edit()->setFocus();
+    edit->Edit()->clear();
+    QTest::keyClicks(edit->Edit(), codigo);
+    edit->RunQuickLookup();
+    emit edit->Edit()->editingFinished();
+}
+void celula(QTableWidget* grade, int linha, int coluna, const QString& texto)
+{
+    grade->setCurrentCell(linha, coluna);
+    grade->item(linha, coluna)->setText(texto);
+    QCoreApplication::processEvents();
+}
+QString elemento(const QString& xml, const QString& caminho)
+{
+    // "a/b" : the text of the first <b> inside the first <a>.
+    QString resto = xml;
+    const QStringList partes = caminho.split(QLatin1Char('/'));
+    for (int i = 0; i < partes.size(); ++i) {
+        const QRegularExpression er(QStringLiteral("<%1(?: [^>]*)?>(.*?)</%1>").arg(partes[i]),
+                                    QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = er.match(resto);
+        if (!m.hasMatch())
+            return QStringLiteral("<ausente>");
+        resto = m.captured(1);
+    }
+    return resto;
+}
 
 class TransmitirEditorTest : public EmissaoFixture
 {

@@ -15,6 +15,7 @@
 #include "platform/core/Errors.h"
 
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -87,7 +88,9 @@ TEST_F(EventosNFeTest, ARegisteredCancellationWritesTheRowAndUndoesTheSaleOnce)
     EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<xJust>CLIENTE DESISTIU DA COMPRA</xJust>"))) << pedidos[0].toStdString();
     EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<nProt>135250000000017</nProt>")));
     EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<chNFe>") + test::kChaveNFe));
-    EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<idLote>1</idLote>")));
+    // The batch is numbered by its date and time, so its message files are its own.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<idLote>20\\d{12}</idLote>")).match(pedidos[0]).hasMatch())
+        << pedidos[0].toStdString();
     EXPECT_TRUE(pedidos[0].contains(QStringLiteral("<CNPJ>11222333000181</CNPJ>"))); // the register keeps it punctuated
 
     EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS, CANCELAMENTO_USUARIO, CANCELAMENTO_CODIGORETORNO, "
@@ -207,6 +210,52 @@ TEST_F(EventosNFeTest, TheLetterGoesOutAfterTheLettersSefazAlreadyHas)
     EXPECT_TRUE(pedidos[0].contains(QStringLiteral("ID110110") + test::kChaveNFe + QStringLiteral("03")));
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
               QStringLiteral("Autorizado o uso da NF-e [Carta de Correção Enviada]"));
+}
+
+TEST_F(EventosNFeTest, EachEventKeepsItsProcessedXmlInAFileOfItsOwn)
+{
+    // A correction letter, a second one and the cancellation: three procEventoNFe files named by
+    // type, key and sequence under the events folder, none written over another.
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada()));
+    const struct
+    {
+        const char* tpEvento;
+        int sequencia;
+    } eventos[] = {{"110110", 1}, {"110110", 2}, {"110111", 1}};
+    for (const auto& e : eventos) {
+        responder("RecepcaoEvento_1.00",
+                  test::respostaEvento(135, "Evento registrado e vinculado a NF-e", e.tpEvento, e.sequencia));
+        if (QByteArray(e.tpEvento) == "110110") {
+            if (e.sequencia == 2)
+                responder("NfeConsultaProtocolo_4.00",
+                          test::respostaConsulta(100, "Autorizado o uso da NF-e",
+                                                 test::protNFeAutorizada() + test::procCartaCorrecao(1)));
+            ASSERT_EQ(TCartaCorrecaoNFe(banco(), nfe()).Enviar(kVenda, QStringLiteral("correcao numero %1 do endereco").arg(e.sequencia),
+                                                                QDateTime::currentDateTime())
+                          .cStat,
+                      135);
+        } else {
+            ASSERT_EQ(TCancelamentoNFe(banco(), nfe()).Cancelar(kVenda, QStringLiteral("cliente desistiu da compra")).cStat, 135);
+        }
+    }
+    for (const auto& e : eventos) {
+        SCOPED_TRACE(testing::Message() << e.tpEvento << " " << e.sequencia);
+        const QString arquivo = invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, QByteArray(e.tpEvento).toInt(), e.sequencia);
+        ASSERT_FALSE(arquivo.isEmpty());
+        EXPECT_TRUE(arquivo.startsWith(invoices::TdmNFe::PastaEventos() + QLatin1Char('/')));
+        EXPECT_EQ(QFileInfo(arquivo).fileName(), QLatin1String(e.tpEvento) + test::kChaveNFe +
+                                                     QStringLiteral("%1").arg(e.sequencia, 2, 10, QLatin1Char('0')) +
+                                                     QStringLiteral("-procEventoNFe.xml"));
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray conteudo = f.readAll();
+        EXPECT_TRUE(conteudo.contains("<procEventoNFe"));
+        EXPECT_TRUE(conteudo.contains("<tpEvento>" + QByteArray(e.tpEvento) + "</tpEvento>"));
+        EXPECT_TRUE(conteudo.contains("<nSeqEvento>" + QByteArray::number(e.sequencia) + "</nSeqEvento>"));
+        EXPECT_TRUE(conteudo.contains("<cStat>135</cStat>"));
+    }
+    EXPECT_TRUE(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 3).isEmpty());
+    EXPECT_TRUE(invoices::TdmNFe::ArquivoEvento(QStringLiteral("../../x"), 110110, 1).isEmpty());
 }
 
 TEST_F(EventosNFeTest, TheFirstLetterHasSequenceOneAndAFailedQueryStops)

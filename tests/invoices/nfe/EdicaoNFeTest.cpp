@@ -210,6 +210,34 @@ TEST_F(EdicaoNFeTest, RegrasDoItem)
     }
 }
 
+// An item takes its product's CFOP for the customer's state, else the NF-e's own.
+TEST_F(EdicaoNFeTest, ItemSemCFOPDoProdutoFicaComODaNota)
+{
+    produto(201, QStringLiteral("COMCFOP"), QStringLiteral("COM CFOP"), 10);
+    produto(202, QStringLiteral("SEMCFOP"), QStringLiteral("SEM CFOP"), 10);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CFOP_DENTRO_ESTADO = NULL, CFOP_FORA_ESTADO = 0 WHERE CODIGO = 202"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CFOP_DENTRO_ESTADO = 5405 WHERE CODIGO = 201"));
+    const struct
+    {
+        const char* referencia;
+        int cfopNota;
+        int esperado;
+    } casos[] = {{"COMCFOP", 5102, 5405}, {"SEMCFOP", 5102, 5102}, {"SEMCFOP", 5949, 5949}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.referencia);
+        auto nfe = novaNFe();
+        nfe->Venda().insert("CFOP", c.cfopNota);
+        nfe->GravarVenda();
+        db::Row i;
+        i.insert("ITEM", 1);
+        i.insert("REFERENCIA_PRODUTO", QString::fromLatin1(c.referencia));
+        i.insert("QUANTIDADE", 1);
+        nfe->GravarItem(i);
+        ASSERT_EQ(nfe->Itens().size(), 1);
+        EXPECT_EQ(nfe->Itens().first().value("CFOP").toInt(), c.esperado);
+    }
+}
+
 TEST_F(EdicaoNFeTest, TotaisSomamItensSTFreteSeguroIPIEOutras)
 {
     test::TProdutoTeste st;

@@ -1,4 +1,5 @@
 #include "platform/toolkit/FusoHorario.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 
 #include "platform/core/Errors.h"
 
@@ -139,4 +140,37 @@ TEST_F(FusoHorarioTest, DataHoraAtualDFe)
 
     const QDateTime uf = DataHoraAtualDFe({ModoFusoHorario::tzUF, {}}, u"AC");
     EXPECT_EQ(uf.offsetFromUtc(), -5 * 3600);
+}
+
+TEST_F(FusoHorarioTest, DataHoraFiscalMostraORelogioDaUFQualquerQueSejaOAjuste)
+{
+    // The fiscal date-time of an issuer ignores the global setting and the computer's zone: an
+    // NFC-e issued at 14:26:57 UTC reads 11:26:57 in São Paulo whatever the machine runs on.
+    const struct
+    {
+        const char* uf;
+        QDateTime instante;
+        const char* esperado; // wall clock and offset in the UF
+    } casos[] = {
+        {"SP", utc(2026, 12, 15, 14, 26).addSecs(57), "2026-12-15T11:26:57-03:00"},
+        {"35", utc(2026, 12, 15, 14, 26).addSecs(57), "2026-12-15T11:26:57-03:00"},
+        {"AM", utc(2026, 12, 15, 14, 26), "2026-12-15T10:26:00-04:00"},
+        {"AC", utc(2026, 12, 15, 2, 0), "2026-12-14T21:00:00-05:00"}, // the day before in Acre
+        {"sp", utc(2018, 1, 15, 12), "2018-01-15T10:00:00-02:00"},   // daylight saving of its time
+        // an instant already given with another offset is the same instant
+        {"PR", QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone(3600)), "2026-03-02T05:00:00-03:00"},
+    };
+    for (ModoFusoHorario modo : {ModoFusoHorario::tzSistema, ModoFusoHorario::tzManual}) {
+        DefinirFusoHorarioGlobal({modo, QStringLiteral("+02:00")});
+        for (const auto& c : casos) {
+            const QDateTime fiscal = DataHoraFiscalUF(c.instante, QString::fromLatin1(c.uf));
+            EXPECT_EQ(fiscal, c.instante) << c.uf; // the same instant
+            EXPECT_EQ(fiscal.toString(Qt::ISODate), QString::fromLatin1(c.esperado)) << c.uf;
+        }
+    }
+    // the IBGE code (90 and 91 as DF) and the letters give the same clock
+    EXPECT_EQ(DataHoraFiscalUF(utc(2026, 1, 5, 15), 91).toString(Qt::ISODate), QStringLiteral("2026-01-05T12:00:00-03:00"));
+    // an unknown UF or an invalid date-time are given back as they came
+    EXPECT_EQ(DataHoraFiscalUF(utc(2026, 1, 5, 15), u"XX").toString(Qt::ISODate), utc(2026, 1, 5, 15).toString(Qt::ISODate));
+    EXPECT_FALSE(DataHoraFiscalUF(QDateTime(), u"SP").isValid());
 }

@@ -8,6 +8,10 @@
 #include "fiscal/sefaz/nfe/DANFeNFe.h"
 
 #include <QDate>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <ctime>
 
 namespace tolv::test {
 namespace {
@@ -71,6 +75,8 @@ TEST_F(MontagemNFCeTest, DinheiroComTrocoValidaNoSchema)
 
 TEST_F(MontagemNFCeTest, CartoesAgrupadosPorNSU)
 {
+    executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'VISA', 0)"));
+    executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (2, 'MASTERCARD', 1)"));
     executar(QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = 0, TROCO = 0 WHERE CODIGO = 1"));
     cartao(1, "CARTAO CREDITO", "111", 20.00);
     cartao(2, "CARTAO DEBITO", "222", 22.30, 0);
@@ -213,6 +219,123 @@ TEST_F(MontagemNFCeTest, AvisoDeVencimentoDoCertificado)
     gravarArquivo(arquivo, TestPki::get().pfx(TestPki::Titular::Empresa));
     pdv->SetCertificado();
     EXPECT_EQ(pos::AvisoVencimentoCertificado(*pdv, QDate::currentDate()), QString());
+}
+
+} // namespace
+} // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+class MontagemNFCeDadosTest : public MontagemNFCeTest
+{
+protected:
+    static QString elemento(const QString& xml, const QString& nome)
+    {
+        const QRegularExpression er(QStringLiteral("<%1>([^<]*)</%1>").arg(nome));
+        return er.match(xml).captured(1);
+    }
+};
+
+// The computer's zone for the length of a test.
+class FusoDaMaquina
+{
+public:
+    explicit FusoDaMaquina(const char* zona) : FAntes(qgetenv("TZ")), FTinha(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zona);
+        tzset();
+    }
+    ~FusoDaMaquina()
+    {
+        if (FTinha)
+            qputenv("TZ", FAntes);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray FAntes;
+    bool FTinha;
+};
+
+TEST_F(MontagemNFCeDadosTest, GTINDoProdutoOndeEleOGuarda)
+{
+    // The register keeps the scanned code among the product's codes and may leave its own column
+    // empty: the document carries the first valid GTIN the product has.
+    const struct
+    {
+        const char* caso;
+        const char* codigoProduto; // CAD_PRODUTOS.CODIGO_BARRA, NULL when nullptr
+        QStringList codigos;       // CAD_PRODUTOS_CODBARRAS in order
+        const char* cEAN;
+    } casos[] = {
+        {"so na lista de codigos", nullptr, {"7891000100103"}, "7891000100103"},
+        {"coluna vazia", "", {"7891000100301"}, "7891000100301"},
+        {"coluna com digito errado", "036000291453", {"7891000100202"}, "7891000100202"},
+        {"primeiro valido da lista", nullptr, {"123", "7891000100301", "7891000100202"}, "7891000100301"},
+        {"coluna valida vem antes", "7891000100103", {"7891000100202"}, "7891000100103"},
+        {"nenhum valido", "SEM GTIN", {"999"}, "SEM GTIN"},
+        {"nenhum codigo", nullptr, {}, "SEM GTIN"},
+    };
+    for (const auto& c : casos) {
+        executar(QStringLiteral("DELETE FROM CAD_PRODUTOS_CODBARRAS"));
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CODIGO_BARRA = :P0 WHERE CODIGO = 10"),
+                 {c.codigoProduto ? QVariant(QString::fromLatin1(c.codigoProduto)) : QVariant()});
+        for (const QString& codigo : c.codigos)
+            executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (10, :P0)"), {codigo});
+        const fiscal::TProd& prod = montar().NFe().Det[0].Prod;
+        EXPECT_EQ(prod.cEAN, QString::fromLatin1(c.cEAN)) << c.caso;
+        EXPECT_EQ(prod.cEANTrib, QString::fromLatin1(c.cEAN)) << c.caso;
+    }
+}
+
+TEST_F(MontagemNFCeDadosTest, SemBandeiraConhecidaNenhumaBandeiraDeclarada)
+{
+    // Only a brand of the register is claimed; the card dialog stores 0 when none was chosen.
+    executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'MASTERCARD', 1)"));
+    executar(QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = 0, TROCO = 0 WHERE CODIGO = 1"));
+    cartao(1, "CARTAO DEBITO", "111", 20.00, 0); // 0 without a Visa in the register
+    cartao(2, "CARTAO CREDITO", "222", 12.30, 1);
+    inserir(QStringLiteral("FIN_CARTAO"), {{"CODIGO", 3},
+                                           {"EMPRESA", 1},
+                                           {"IDVENDA", kVenda},
+                                           {"ESPECIE", QStringLiteral("CARTAO DEBITO")},
+                                           {"CARTAO_NSU", QStringLiteral("333")},
+                                           {"VALOR", 10.00},
+                                           {"QUITADO", QStringLiteral("NAO")}}); // no brand at all
+    fiscal::NotaFiscal& nota = montar();
+    const fiscal::TNFe& nfe = nota.NFe();
+    ASSERT_EQ(nfe.pag.Count(), 3);
+    QMap<QString, fiscal::TnfBandeiraCartao> bandeiras;
+    for (int i = 0; i < nfe.pag.Count(); ++i)
+        bandeiras.insert(nfe.pag[i].cAut, nfe.pag[i].tBand);
+    EXPECT_EQ(bandeiras.value(QStringLiteral("111")), fiscal::bcNaoInformado);
+    EXPECT_EQ(bandeiras.value(QStringLiteral("222")), fiscal::TnfBandeiraCartao::bcMasterCard);
+    EXPECT_EQ(bandeiras.value(QStringLiteral("333")), fiscal::bcNaoInformado);
+    EXPECT_EQ(nota.XMLOriginal().count(QStringLiteral("<tBand>")), 1);
+    EXPECT_TRUE(nota.XMLOriginal().contains(QLatin1String("<tBand>02</tBand>")));
+    // The receipt names no brand it does not know.
+    const fiscal::TFiscalNFeDANFCEClass danfce;
+    for (int i = 0; i < nfe.pag.Count(); ++i)
+        if (nfe.pag[i].cAut != QLatin1String("222"))
+            EXPECT_FALSE(danfce.ManterDescricaoPagamentos(nfe.pag[i]).contains(QLatin1String("Visa")));
+}
+
+TEST_F(MontagemNFCeDadosTest, EmissaoNoFusoDaUFQualquerQueSejaODaMaquina)
+{
+    // The computer runs on Tokyo's clock; the shop is in São Paulo (-03:00, no daylight saving
+    // since 2019).
+    FusoDaMaquina tokyo("Asia/Tokyo");
+    fiscal::NotaFiscal& nota = montar();
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    const fiscal::TNFe& nfe = nota.NFe();
+    EXPECT_EQ(nfe.Ide.dEmi.offsetFromUtc(), -3 * 3600);
+    EXPECT_LE(qAbs(nfe.Ide.dEmi.secsTo(agora)), 60);
+    const QString dhEmi = elemento(nota.XMLOriginal(), QStringLiteral("dhEmi"));
+    EXPECT_TRUE(dhEmi.endsWith(QLatin1String("-03:00"))) << dhEmi.toStdString();
+    EXPECT_EQ(dhEmi.left(19), nfe.Ide.dEmi.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
 }
 
 } // namespace

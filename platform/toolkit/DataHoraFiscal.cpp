@@ -1,0 +1,34 @@
+#include "platform/toolkit/DataHoraFiscal.h"
+
+#include "platform/core/Errors.h"
+#include "platform/toolkit/FusoHorario.h"
+
+namespace tolv::toolkit {
+
+namespace {
+
+template <typename UF>
+QDateTime naZonaDa(const QDateTime& instante, UF uf)
+{
+    if (!instante.isValid())
+        return instante;
+    try {
+        return instante.toOffsetFromUtc(FusoHorarioUF(uf).offsetFromUtc(instante));
+    } catch (const core::ArgumentError&) {
+        return instante;
+    }
+}
+
+} // namespace
+
+QDateTime DataHoraFiscalUF(const QDateTime& instante, QStringView uf)
+{
+    return naZonaDa(instante, uf.trimmed());
+}
+
+QDateTime DataHoraFiscalUF(const QDateTime& instante, int codigoUF)
+{
+    return naZonaDa(instante, codigoUF);
+}
+
+} // namespace tolv::toolkit
