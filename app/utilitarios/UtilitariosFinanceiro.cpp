@@ -10,6 +10,7 @@
 #include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/UtilitariosEscrita.h"
 #include "platform/core/Errors.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -303,6 +304,12 @@ void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre
         q.setInt(QStringLiteral("ID_EMPRESA"), empresa);
         if (q.execute() == 0)
             throw core::Error(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
+    } catch (const db::DatabaseError& e) {
+        // Another terminal writing the safe's row at the same moment: the caller's transaction is
+        // run again, so the conflict goes up as it is.
+        if (e.isLockConflict())
+            throw;
+        throw core::Error(QStringLiteral("Erro ao atualizar saldo do cofre: ") + MensagemDoErro(e));
     } catch (const std::exception& e) {
         throw core::Error(QStringLiteral("Erro ao atualizar saldo do cofre: ") + MensagemDoErro(e));
     }

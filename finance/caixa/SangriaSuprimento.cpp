@@ -272,7 +272,7 @@ void TSangriaSuprimento::InserirLinhaCofre(db::Transaction& t, TOperacaoCaixa AO
 int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
 {
     try {
-        const int mov = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        const int mov = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
             const QTime hora = AgoraAoSegundo();
             AtualizarCaixa(t, TOperacaoCaixa::Sangria, ADados);
             const int codigo = InserirLinhaCaixa(t, TOperacaoCaixa::Sangria, ADados, hora);
@@ -301,7 +301,7 @@ int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
 int TSangriaSuprimento::GravarSuprimento(const TDadosOperacaoCaixa& ADados)
 {
     try {
-        const int mov = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        const int mov = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
             const QTime hora = AgoraAoSegundo();
             AtualizarCaixa(t, TOperacaoCaixa::Suprimento, ADados);
             const QString historico = QStringLiteral("SUPRIMENTO - Retirada de R$ %1 para Caixa ID %2")

@@ -573,6 +573,19 @@ QString reservarPedido(int aCodigoPedido, int aVenda)
     });
 }
 
+// An import that stopped on a line gives the order back: the sale keeps the lines it took, and the
+// order can be imported again.
+void liberarPedido(int aCodigoPedido, int aVenda)
+{
+    app::EmTransacaoPropriaRepetindo(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+        db::Query liberar(t.database(), t,
+                          QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = NULL WHERE CODIGO = :VENDA AND ID_PEDIDO = :PEDIDO"));
+        liberar.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
+        liberar.setInt(QStringLiteral("VENDA"), aVenda);
+        liberar.execute();
+    });
+}
+
 } // namespace
 
 struct TVendaPDV::TLinhaPedido
@@ -652,9 +665,12 @@ bool TVendaPDV::ImportarItensPedido(int aCodigoPedido)
     try {
         importado = ImportarLinhasPedido(linhas, titulo);
     } catch (...) {
+        liberarPedido(aCodigoPedido, FCodigoVenda);
         MostrarItens();
         throw;
     }
+    if (!importado)
+        liberarPedido(aCodigoPedido, FCodigoVenda);
     MostrarItens();
     return importado;
 }

@@ -7,10 +7,18 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 namespace tolv::fiscal::test {
+
+// A time as SEFAZ gives it, with the offset of the fixtures' UF (-03:00): the printouts show it on
+// that UF's clock whatever the machine's zone.
+inline QDateTime emBrasilia(QDate data, QTime hora)
+{
+    return QDateTime(data, hora, QTimeZone(-3 * 3600));
+}
 
 // The fixture `arquivo` (a name under tests/fixtures/fiscal) read into a document with the
 // authorisation protocol and its time.

@@ -297,7 +297,7 @@ TEST_F(EmissaoFixture, NumberGivenMeanwhileByAnotherTerminalIsKept)
     // The checks write the sale's row after it was read: the other terminal's number lands there.
     executar(QStringLiteral("CREATE TRIGGER TRG_TESTE_OUTRO_TERMINAL FOR VENDAS ACTIVE BEFORE UPDATE AS BEGIN "
                             "IF (OLD.NUMERO_NOTAFISCAL = 0 AND NEW.NUMERO_NOTAFISCAL = 0) THEN "
-                            "NEW.NUMERO_NOTAFISCAL = 777; END"));
+                            "NEW.NUMERO_NOTAFISCAL = 777; NEW.EMISSAO = CURRENT_DATE; END"));
     conectado(false);
     presenter.answer(true);
     ASSERT_EQ(transmitir(), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();

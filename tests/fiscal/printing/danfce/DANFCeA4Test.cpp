@@ -29,7 +29,7 @@ const QString kChave = QStringLiteral("41250645821744000105650010000000881202506
 TNFe autorizada()
 {
     return test::NFeAutorizada("nfce-qrcode.xml", QStringLiteral("141250000012345"),
-                               QDateTime(QDate(2025, 6, 11), QTime(18, 5, 40)));
+                               test::emBrasilia(QDate(2025, 6, 11), QTime(18, 5, 40)));
 }
 
 // The texts drawn on each page of the laid-out A4 DANFCe.

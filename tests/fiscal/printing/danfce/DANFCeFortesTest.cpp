@@ -1,6 +1,7 @@
 #include "fiscal/model/FiscalException.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlReader.h"
+#include "fiscal/printing/NFeTestSupport.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -45,7 +46,7 @@ TNFe autorizada()
     TNFe nfe = lerFixture();
     nfe.procNFe.cStat = 100;
     nfe.procNFe.nProt = QStringLiteral("141250000012345");
-    nfe.procNFe.dhRecbto = QDateTime(QDate(2025, 6, 11), QTime(18, 5, 40));
+    nfe.procNFe.dhRecbto = test::emBrasilia(QDate(2025, 6, 11), QTime(18, 5, 40));
     return nfe;
 }
 

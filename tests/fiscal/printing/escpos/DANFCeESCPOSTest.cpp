@@ -34,7 +34,7 @@ const QString kProtocolo = QStringLiteral("141250009876543");
 
 TNFe autorizada()
 {
-    return test::NFeAutorizada("nfce-qrcode.xml", kProtocolo, QDateTime(QDate(2025, 6, 11), QTime(18, 5, 35)));
+    return test::NFeAutorizada("nfce-qrcode.xml", kProtocolo, test::emBrasilia(QDate(2025, 6, 11), QTime(18, 5, 35)));
 }
 
 // Compares with the golden text tests/fixtures/escpos/<nome>; with TOLV_GRAVAR_GOLDEN set in the
@@ -420,7 +420,7 @@ TEST_F(BufferRetido, EventoDeCancelamento)
     TInfEventoCollectionItem& ev = componente.EventoNFe().Evento.New();
     ev.InfEvento.tpEvento = TFiscalTipoEvento::teCancelamento;
     ev.InfEvento.chNFe = QStringLiteral("41250645821744000105650010000000881202506110");
-    ev.InfEvento.dhEvento = QDateTime(QDate(2025, 6, 11), QTime(18, 20, 0));
+    ev.InfEvento.dhEvento = test::emBrasilia(QDate(2025, 6, 11), QTime(18, 20, 0));
     ev.InfEvento.nSeqEvento = 1;
     ev.InfEvento.versaoEvento = QStringLiteral("1.00");
     ev.InfEvento.detEvento.nProt = kProtocolo;
@@ -429,7 +429,7 @@ TEST_F(BufferRetido, EventoDeCancelamento)
     ev.RetInfEvento.cStat = 135;
     ev.RetInfEvento.xMotivo = QStringLiteral("Evento registrado e vinculado a NF-e");
     ev.RetInfEvento.nProt = QStringLiteral("141250000111222");
-    ev.RetInfEvento.dhRegEvento = QDateTime(QDate(2025, 6, 11), QTime(18, 20, 2));
+    ev.RetInfEvento.dhRegEvento = test::emBrasilia(QDate(2025, 6, 11), QTime(18, 20, 2));
     ConferirGolden(Impresso([&] { danfce.ImprimirEVENTO(&nfe); }), "evento-cancelamento.txt");
 
     // Cancelada turns the DANFCe into the same printout.
@@ -451,7 +451,7 @@ TEST_F(BufferRetido, Inutilizacao)
     r.cStat = 102;
     r.xMotivo = QStringLiteral("Inutilização de número homologado");
     r.nProt = QStringLiteral("141250000333444");
-    r.dhRecbto = QDateTime(QDate(2025, 6, 12), QTime(9, 0, 1));
+    r.dhRecbto = test::emBrasilia(QDate(2025, 6, 12), QTime(9, 0, 1));
     r.xJust = QStringLiteral("Falha no sistema pulou a numeracao");
     ConferirGolden(Impresso([&] { danfce.ImprimirINUTILIZACAO(); }), "inutilizacao.txt");
 }
