@@ -50,13 +50,18 @@ void TfrlDANFeRL::Imprimir(const TFabrica& AFabrica, TFiscalNFeDANFeRL& ADANFe, 
     }
     if (job.pages.empty())
         return;
+    MostrarOuImprimir(job, ADANFe);
+}
+
+void TfrlDANFeRL::MostrarOuImprimir(const report::Document& APaginas, const TFiscalNFeDANFeRL& ADANFe)
+{
     TTrabalhoRelatorio trabalho;
     TDFeReportFortes::AjustarReport(trabalho, ADANFe);
-    trabalho.Opcoes.title = job.title;
+    trabalho.Opcoes.title = APaginas.title;
     if (ADANFe.MostraPreview)
-        report::preview(job, trabalho.Opcoes);
+        report::preview(APaginas, trabalho.Opcoes);
     else
-        report::print(job, trabalho.Opcoes);
+        report::print(APaginas, trabalho.Opcoes);
 }
 
 report::PdfInfo TfrlDANFeRL::InformacoesPDF(const TFiscalNFeDANFeRL& ADANFe, const TNFe& ANFe)

@@ -45,6 +45,8 @@ public:
     // The pages of a document as written into a PDF, and that PDF's document information.
     static report::Document PaginasPDF(const TFabrica& AFabrica, TFiscalNFeDANFeRL& ADANFe, const TNFe& ANFe);
     static report::PdfInfo InformacoesPDF(const TFiscalNFeDANFeRL& ADANFe, const TNFe& ANFe);
+    // Laid-out pages to the preview or the printer, as the component says.
+    static void MostrarOuImprimir(const report::Document& APaginas, const TFiscalNFeDANFeRL& ADANFe);
 
 protected:
     // Builds the bands of the form into the report.

@@ -158,13 +158,7 @@ namespace {
 
 void ImprimirPaginas(const report::Document& APaginas, const TFiscalNFeDANFeRL& ADANFe)
 {
-    TTrabalhoRelatorio trabalho;
-    TDFeReportFortes::AjustarReport(trabalho, ADANFe);
-    trabalho.Opcoes.title = APaginas.title;
-    if (ADANFe.MostraPreview)
-        report::preview(APaginas, trabalho.Opcoes);
-    else
-        report::print(APaginas, trabalho.Opcoes);
+    TfrlDANFeRL::MostrarOuImprimir(APaginas, ADANFe);
 }
 
 QString SalvarPaginas(const report::Document& APaginas, const TFiscalNFeDANFeRL& ADANFe, const QString& AArquivo,
