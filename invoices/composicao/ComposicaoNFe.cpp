@@ -6,6 +6,7 @@
 #include "app/utilitarios/CertificadoDigital.h"
 #include "app/utilitarios/CompraItemFiscal.h"
 #include "app/utilitarios/EmitenteEmpresa.h"
+#include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -581,14 +582,11 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             prod.indEscala = TnfIndEscala::ieNenhum;
         }
 
-        // 12. GTIN.
-        if (toolkit::GTINValido(produto.CodigoBarra)) {
-            prod.cEAN = produto.CodigoBarra;
-            prod.cEANTrib = produto.CodigoBarra;
-        } else {
-            prod.cEAN = QStringLiteral("SEM GTIN");
-            prod.cEANTrib = QStringLiteral("SEM GTIN");
-        }
+        // 12. GTIN: the product keeps it in its own row or among its further codes.
+        const QString gtin = toolkit::GTINValido(produto.CodigoBarra) ? produto.CodigoBarra
+                                                                      : app::GTINProduto(FTransacao, item.IdProduto);
+        prod.cEAN = gtin.isEmpty() ? QStringLiteral("SEM GTIN") : gtin;
+        prod.cEANTrib = prod.cEAN;
     }
 
     // 11. Totals.
