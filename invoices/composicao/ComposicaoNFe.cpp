@@ -663,8 +663,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     cobr.Fat.vOrig = totalNF.rounded(2);
     cobr.Fat.vDesc = Currency();
     cobr.Fat.vLiq = totalNF.rounded(2);
+    // The editor keeps the key as its mask shows it, punctuated: the document takes its digits.
     if (devolucao)
-        ide.NFref.New().refNFe = texto(qVenda, "CHAVE_NFE_REFERENCIADA").trimmed();
+        ide.NFref.New().refNFe = digitos(texto(qVenda, "CHAVE_NFE_REFERENCIADA"));
     const int idForma = qVenda.field(QStringLiteral("ID_FORMAPAGTO")).asInt();
     if (ajuste || devolucao) {
         TpagCollectionItem& pag = nfe.pag.New();

@@ -378,6 +378,12 @@ TEST_F(ComposicaoNFeTest, EdgeCases)
              ASSERT_EQ(n.Ide.NFref.Count(), 1);
              EXPECT_EQ(n.Ide.NFref[0].refNFe, QStringLiteral("41260311222333000181550010000000571482139570"));
          }},
+        {"return: the key as the editor's mask keeps it gives its digits",
+         {{"FINALIDADE", "3"}, {"CHAVE_NFE_REFERENCIADA", "41-26/03-11.222.333/0001-81-55-001-000.000.057-148.213.957-0"}}, {}, {},
+         [](const TNFe& n) {
+             ASSERT_EQ(n.Ide.NFref.Count(), 1);
+             EXPECT_EQ(n.Ide.NFref[0].refNFe, QStringLiteral("41260311222333000181550010000000571482139570"));
+         }},
         {"barcode 123 is no GTIN", {}, {{"ID_PRODUTO", 4}},
          [](ComposicaoNFeTest& t) { t.produto(4, QStringLiteral("P4"), 0, QStringLiteral("123")); },
          [](const TNFe& n) {
