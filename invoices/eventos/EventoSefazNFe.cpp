@@ -1,13 +1,17 @@
 #include "invoices/eventos/EventoSefazNFe.h"
 
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/webservices/NFeEnvEvento.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/modulo/dmNFe.h"
 #include "platform/core/Errors.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +56,44 @@ TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe)
         r.Motivo = retorno.xMotivo;
     }
     return r;
+}
+
+namespace {
+
+// Codes and the most correction letters one NF-e can have.
+constexpr int kCartaCorrecao = 110110;
+constexpr int kCancelamento = 110111;
+constexpr int kMaximoCartas = 20;
+
+bool LerEvento(fiscal::TFiscalNFe& ANFe, const QString& AArquivo)
+{
+    QFile arquivo(AArquivo);
+    if (AArquivo.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray xml = arquivo.readAll();
+    fiscal::TRetEventoNFe leitor;
+    leitor.XmlRetorno = QString::fromUtf8(xml);
+    if (!leitor.LerXml())
+        return false;
+    fiscal::TInfEventoCollectionItem& evento = ANFe.EventoNFe().Evento.New();
+    evento.InfEvento = leitor.InfEvento;
+    evento.signature = leitor.signature;
+    if (leitor.retEvento.Count() > 0)
+        evento.RetInfEvento = leitor.retEvento[0].RetInfEvento;
+    evento.XML = leitor.XmlRetorno;
+    return true;
+}
+
+} // namespace
+
+int CarregarEventosArmazenados(fiscal::TFiscalNFe& ANFe, const QString& AChave)
+{
+    ANFe.EventoNFe().Evento.Clear();
+    int lidos = 0;
+    for (int sequencia = 1; sequencia <= kMaximoCartas; ++sequencia)
+        lidos += LerEvento(ANFe, TdmNFe::ArquivoEvento(AChave, kCartaCorrecao, sequencia)) ? 1 : 0;
+    lidos += LerEvento(ANFe, TdmNFe::ArquivoEvento(AChave, kCancelamento, 1)) ? 1 : 0;
+    return lidos;
 }
 
 } // namespace tolv::invoices::eventonfe
