@@ -705,6 +705,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             TpagCollectionItem& pag = novoPagamento(debito ? TnfIndicadorPagamento::ipVista : TnfIndicadorPagamento::ipPrazo,
                                                     debito ? TnfFormaPagamento::fpCartaoDebito
                                                            : TnfFormaPagamento::fpCartaoCredito);
+            // A card group is written only with its integration type: the card was charged on a
+            // terminal of its own, and its brand and authorisation go with it.
+            pag.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
             pag.CNPJ = texto(qVenda, "CARTAO_CNPJ");
             pag.cAut = texto(qVenda, "CARTAO_NUMERO_AUTORIZACAO");
             // The brand row the sale names gives its fiscal code.

@@ -188,7 +188,8 @@ TEST_F(TransmitirEditorTest, ContingencyNFeOpensWithOnlyTransmit)
 // Every field the editor offers, typed on its pages as the user goes through them, saved with F2,
 // issued with F3 against the fake SEFAZ and read back from the issued XML. The first NF-e is a
 // sale billed in store-credit instalments with a carrier; the second a return of goods coming in,
-// with its referenced key, freight and insurance.
+// with its referenced key, freight and insurance; the third a credit card sale. (The seller is
+// kept with the sale but goes into no field of the document.)
 TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
 {
     const QString cnpjCliente = cnpjValido(QStringLiteral("343536370001"));
@@ -330,6 +331,45 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
                  {"total com frete e seguro", "ICMSTot/vNF", QStringLiteral("60.04")},
                  {"devolucao sem pagamento", "detPag/tPag", QStringLiteral("90")},
                  {"valor sem pagamento", "detPag/vPag", QStringLiteral("0.00")},
+             });
+
+    // A credit card sale: the card's form, brand and authorisation typed on the payment tab.
+    constexpr int kCartao = 3, kNumeroCartao = 59, kCNFCartao = 52718364;
+    criarVenda({{"NUMERO_NOTAFISCAL", kNumeroCartao}, {"NFE_CNF", kCNFCartao}}, kCartao);
+    item(1, 1, 1, 100, kCartao);
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'P' || ID_PRODUTO"));
+    autorizar(chave(kNumeroCartao, kCNFCartao));
+    {
+        invoices::TFrmCadNFe frm;
+        ASSERT_TRUE(frm.Abrir(kCartao));
+        frm.show();
+        digitarCodigo(frm.edtForma, QStringLiteral("3"));
+        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+        filho<QTabWidget>(frm, "pgcItens")->setCurrentWidget(filho<QWidget>(frm, "tsPagamento"));
+        ASSERT_TRUE(filho<QWidget>(frm, "grpCartao")->isVisible());
+        auto* forma = filho<QComboBox>(frm, "cbxFormaCartao");
+        forma->setFocus();
+        QTest::keyClick(forma, Qt::Key_Home);
+        auto* bandeira = filho<QComboBox>(frm, "cbxBandeira");
+        bandeira->setFocus();
+        QTest::keyClick(bandeira, Qt::Key_Home); // VISA
+        digitar(filho<QLineEdit>(frm, "edtNSU"), QStringLiteral("AUT123456"));
+        QTest::keyClick(&frm, Qt::Key_F3); // on the card group: the card's instalments
+        ASSERT_EQ(filho<QTableWidget>(frm, "grdGruposCartao")->rowCount(), 1) << textos().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+        QTest::keyClick(&frm, Qt::Key_F2);
+        presenter.answer(true);
+        QTest::keyClick(&frm, Qt::Key_F3);
+        ASSERT_EQ(linhas(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = 3")), QStringList{"100"})
+            << textos().join(QLatin1Char('\n')).toStdString();
+    }
+    conferir(xmlEmitido(kCartao),
+             {
+                 {"cartao de credito", "detPag/tPag", QStringLiteral("03")},
+                 {"valor no cartao", "detPag/vPag", QStringLiteral("100.00")},
+                 {"cartao sem integracao", "card/tpIntegra", QStringLiteral("2")},
+                 {"bandeira", "card/tBand", QStringLiteral("01")},
+                 {"autorizacao", "card/cAut", QStringLiteral("AUT123456")},
              });
 }
 
