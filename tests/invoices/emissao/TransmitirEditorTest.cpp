@@ -123,6 +123,26 @@ protected:
         EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << arquivo.fileName().toStdString();
         return QString::fromUtf8(arquivo.readAll());
     }
+    // Another sale of the NF-e number and key code given, one item of the product, authorised
+    // by the fake SEFAZ when it is sent.
+    void outraVenda(int aVenda, int aNumero, int aCNF, int aProduto, double aQuantidade, double aUnitario)
+    {
+        criarVenda({{"NUMERO_NOTAFISCAL", aNumero}, {"NFE_CNF", aCNF}}, aVenda);
+        item(1, aProduto, aQuantidade, aUnitario, aVenda);
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'P' || ID_PRODUTO"));
+        autorizar(chave(aNumero, aCNF));
+    }
+    // F2, then F3 confirmed: true when the sale's NF-e was authorised.
+    bool gravarETransmitir(invoices::TFrmCadNFe& frm, int aVenda)
+    {
+        QTest::keyClick(&frm, Qt::Key_F2);
+        EXPECT_TRUE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled()) << textos().join(QLatin1Char('\n')).toStdString();
+        presenter.answer(true);
+        QTest::keyClick(&frm, Qt::Key_F3);
+        const QString situacao = linhas(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = %1").arg(aVenda)).value(0);
+        EXPECT_EQ(situacao, QStringLiteral("100")) << textos().join(QLatin1Char('\n')).toStdString();
+        return situacao == QLatin1String("100");
+    }
     static void conferir(const QString& xml, const std::vector<TCampoXml>& campos)
     {
         for (const TCampoXml& c : campos)
@@ -247,11 +267,7 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
         digitar(filho<QLineEdit>(frm, "edtFretePLiquido"), QStringLiteral("11,25"));
         digitar(filho<QPlainTextEdit>(frm, "mmOBS1"), QStringLiteral("ENTREGAR PELA MANHA"));
         digitar(filho<QPlainTextEdit>(frm, "mmOBS2"), QStringLiteral("DOCUMENTO EMITIDO EM TESTE"));
-        QTest::keyClick(&frm, Qt::Key_F2);
-        ASSERT_TRUE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled()) << textos().join(QLatin1Char('\n')).toStdString();
-        presenter.answer(true);
-        QTest::keyClick(&frm, Qt::Key_F3);
-        ASSERT_EQ(venda(QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("100")) << textos().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(gravarETransmitir(frm, kVenda));
     }
     conferir(xmlEmitido(kVenda),
              {
@@ -286,10 +302,8 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
              });
 
     // The return: a second sale with its own number and code.
-    constexpr int kDevolucao = 2, kNumeroDevolucao = 58, kCNFDevolucao = 37125846;
-    criarVenda({{"NUMERO_NOTAFISCAL", kNumeroDevolucao}, {"NFE_CNF", kCNFDevolucao}}, kDevolucao);
-    item(1, 2, 2, 25, kDevolucao);
-    autorizar(chave(kNumeroDevolucao, kCNFDevolucao));
+    constexpr int kDevolucao = 2;
+    outraVenda(kDevolucao, 58, 37125846, 2, 2, 25);
     const QString referenciada = chave();
     {
         invoices::TFrmCadNFe frm;
@@ -312,12 +326,7 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
         tabs->setCurrentWidget(filho<QWidget>(frm, "tsCalculoImposto"));
         digitar(filho<QLineEdit>(frm, "edtFrete"), QStringLiteral("10,00"));
         digitar(filho<QLineEdit>(frm, "edtSeguro"), QStringLiteral("0,04"));
-        QTest::keyClick(&frm, Qt::Key_F2);
-        ASSERT_TRUE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled()) << textos().join(QLatin1Char('\n')).toStdString();
-        presenter.answer(true);
-        QTest::keyClick(&frm, Qt::Key_F3);
-        ASSERT_EQ(linhas(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = 2")), QStringList{"100"})
-            << textos().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(gravarETransmitir(frm, kDevolucao));
     }
     conferir(xmlEmitido(kDevolucao),
              {
@@ -334,11 +343,8 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
              });
 
     // A credit card sale: the card's form, brand and authorisation typed on the payment tab.
-    constexpr int kCartao = 3, kNumeroCartao = 59, kCNFCartao = 52718364;
-    criarVenda({{"NUMERO_NOTAFISCAL", kNumeroCartao}, {"NFE_CNF", kCNFCartao}}, kCartao);
-    item(1, 1, 1, 100, kCartao);
-    executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'P' || ID_PRODUTO"));
-    autorizar(chave(kNumeroCartao, kCNFCartao));
+    constexpr int kCartao = 3;
+    outraVenda(kCartao, 59, 52718364, 1, 1, 100);
     {
         invoices::TFrmCadNFe frm;
         ASSERT_TRUE(frm.Abrir(kCartao));
@@ -357,11 +363,7 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
         QTest::keyClick(&frm, Qt::Key_F3); // on the card group: the card's instalments
         ASSERT_EQ(filho<QTableWidget>(frm, "grdGruposCartao")->rowCount(), 1) << textos().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
-        QTest::keyClick(&frm, Qt::Key_F2);
-        presenter.answer(true);
-        QTest::keyClick(&frm, Qt::Key_F3);
-        ASSERT_EQ(linhas(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = 3")), QStringList{"100"})
-            << textos().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(gravarETransmitir(frm, kCartao));
     }
     conferir(xmlEmitido(kCartao),
              {
