@@ -60,10 +60,9 @@ TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe)
 
 namespace {
 
-// Codes and the most correction letters one NF-e can have.
+// The events that have a printout.
 constexpr int kCartaCorrecao = 110110;
 constexpr int kCancelamento = 110111;
-constexpr int kMaximoCartas = 20;
 
 bool LerEvento(fiscal::TFiscalNFe& ANFe, const QString& AArquivo)
 {
@@ -90,9 +89,11 @@ int CarregarEventosArmazenados(fiscal::TFiscalNFe& ANFe, const QString& AChave)
 {
     ANFe.EventoNFe().Evento.Clear();
     int lidos = 0;
-    for (int sequencia = 1; sequencia <= kMaximoCartas; ++sequencia)
-        lidos += LerEvento(ANFe, TdmNFe::ArquivoEvento(AChave, kCartaCorrecao, sequencia)) ? 1 : 0;
-    lidos += LerEvento(ANFe, TdmNFe::ArquivoEvento(AChave, kCancelamento, 1)) ? 1 : 0;
+    // By type, then sequence: the letters come before the cancellation.
+    const QMap<std::pair<int, int>, QString> arquivos = TdmNFe::ArquivosEventos(AChave);
+    for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it)
+        if (it.key().first == kCartaCorrecao || it.key().first == kCancelamento)
+            lidos += LerEvento(ANFe, it.value()) ? 1 : 0;
     return lidos;
 }
 
