@@ -224,6 +224,8 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
              {cnpjTransportadora});
     // A product without a CFOP of its own: its item takes the NF-e's.
     produto(3, QStringLiteral("P3"), QStringLiteral("PRODUTO SEM CFOP"), 10, 5);
+    // Its GTIN is kept among its further codes only.
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (3, '7891000315507')"));
     // Items written by the editor carry their product's reference.
     executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'P' || ID_PRODUTO"));
     executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ORIGEM = 0, ID_CSOSN_ICMS = 102, ID_CST_IPI = 99, "
@@ -280,6 +282,9 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
                  {"item 2 com o seu CFOP", "det2/CFOP", QStringLiteral("6102")},
                  {"item sem CFOP do produto", "det3/CFOP", QStringLiteral("6101")},
                  {"produto pesquisado", "det3/xProd", QStringLiteral("PRODUTO SEM CFOP")},
+                 {"GTIN do produto", "det3/cEAN", QStringLiteral("7891000315507")},
+                 {"GTIN tributavel", "det3/cEANTrib", QStringLiteral("7891000315507")},
+                 {"produto sem GTIN", "det2/cEAN", QStringLiteral("SEM GTIN")},
                  {"quantidade digitada", "det3/qCom", QStringLiteral("3.0000")},
                  {"desconto digitado (10 %)", "det3/vDesc", QStringLiteral("3.00")},
                  {"total da nota", "ICMSTot/vNF", QStringLiteral("177.00")},
