@@ -69,9 +69,8 @@ bool LerEvento(fiscal::TFiscalNFe& ANFe, const QString& AArquivo)
     QFile arquivo(AArquivo);
     if (AArquivo.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray xml = arquivo.readAll();
     fiscal::TRetEventoNFe leitor;
-    leitor.XmlRetorno = QString::fromUtf8(xml);
+    leitor.XmlRetorno = QString::fromUtf8(arquivo.readAll());
     if (!leitor.LerXml())
         return false;
     fiscal::TInfEventoCollectionItem& evento = ANFe.EventoNFe().Evento.New();

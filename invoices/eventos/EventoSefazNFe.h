@@ -29,7 +29,7 @@ fiscal::NotaFiscal& CarregarXML(fiscal::TFiscalNFe& ANFe, const QString& ACaminh
 qint64 NumeroLote();
 // The first event answer of the last batch sent (the batch's own status when it has none).
 TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe);
-// The events of the NF-e of that key kept in their files (TdmNFe::ArquivoEvento), read into the
+// The events of the NF-e of that key kept in their files (TdmNFe::ArquivosEventos), read into the
 // component's emptied event list for their printouts: its correction letters by sequence, then
 // its cancellation. Returns how many were read; a file that cannot be read is left out.
 int CarregarEventosArmazenados(fiscal::TFiscalNFe& ANFe, const QString& AChave);

@@ -184,8 +184,10 @@ QMap<std::pair<int, int>, QString> TdmNFe::ArquivosEventos(const QString& AChave
     while (it.hasNext()) {
         const QString caminho = it.next();
         const QRegularExpressionMatch m = nome.match(it.fileName());
+        if (!m.hasMatch() || m.captured(2) != AChave)
+            continue;
         const std::pair<int, int> evento{m.captured(1).toInt(), m.captured(3).toInt()};
-        if (m.hasMatch() && m.captured(2) == AChave && !arquivos.contains(evento))
+        if (!arquivos.contains(evento))
             arquivos.insert(evento, caminho);
     }
     return arquivos;
