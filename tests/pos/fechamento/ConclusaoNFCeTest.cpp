@@ -212,6 +212,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("Erro na tentativa 1: a NFC-e nº 701 não passou na validação do schema: item 1, "
                                   "campo CFOP - Element '{http://www.portalfiscal.inf.br/nfe}CFOP': [facet 'pattern'] "
                                   "The value '0' is not accepted by the pattern")}},
+        CasoFalha{"ProtocoloDeOutraChave",
+                  [](ConclusaoNFCeTest& f) {
+                      // SEFAZ answers "authorised" with the protocol of another document.
+                      f.executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 701, NFE_CNF = :P0 WHERE CODIGO = 1"),
+                                 {NFCeFixture::kCNF});
+                      f.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 701 WHERE EMPRESA = 1"));
+                      f.responderAutorizacao(respostaAutorizacao(
+                          104, "Lote processado",
+                          protNFe(NFCeFixture::chave(701, NFCeFixture::kCNF + 1), 100, "Autorizado o uso da NF-e",
+                                  "135250000000099")));
+                  },
+                  {QStringLiteral("Erro na tentativa 1: "), QStringLiteral("Protocolo recebido para a chave "),
+                   QStringLiteral(", que não é a de nenhum documento enviado.")}},
         CasoFalha{"ConexaoRecusada", [](ConclusaoNFCeTest& f) { f.sefazRecusando(true); },
                   {QStringLiteral("Erro na tentativa 1: "), QStringLiteral("127.0.0.1")}}),
     [](const ::testing::TestParamInfo<CasoFalha>& i) { return std::string(i.param.nome); });
