@@ -5,6 +5,7 @@
 // registered, and at the point of sale the shift is opened and the product scanned and sold; the
 // NFC-e goes to the fake SEFAZ on 127.0.0.1, which authorises it (100). The authorised XML then
 // carries the terminal's CFOP, the product's GTIN and the sale's date and time in São Paulo's zone.
+#include "app/InicioTestSupport.h"
 #include "app/LogTestSupport.h"
 #include "support/AppDatabase.h"
 #include "support/FakeSefaz.h"
@@ -77,14 +78,8 @@ class LojaNovaTest : public LogFixture
 protected:
     void SetUp() override
     {
-        app::RedefinirSessaoUsuario();
-        app::RedefinirSessaoEmpresa();
-        app::TConfigMensagem mensagens;
-        mensagens.ExibirNomeUsuario = false;
-        app::TSistemaMensagens::DefinirConfig(mensagens);
-        app::TFrmSplash::DefinirEsperaEtapaMs(0);
+        PrepararInicioPrograma();
         // What the program's entry installs before its main window.
-        app::RegistroTelas().Limpar();
         app::RegistrarTelasSistema(app::RegistroTelas());
         masterdata::RegistrarTelasCadastros(app::RegistroTelas());
         finance::RegistrarTelasFinanceiro(app::RegistroTelas());
@@ -97,10 +92,7 @@ protected:
         // The machine: config.ini with its defaults (no update check reaches out), the internet
         // reachable, the test CA among the shop's trusted roots, the holder's certificate in the
         // store, and the São Paulo homologation services at the fake SEFAZ.
-        app::TInfFile ini(app::TInfFile::CaminhoConfigIni());
-        ini.GarantirConfigPadrao();
-        ini.GravarItemINI(QStringLiteral("ATUALIZACAO"), QStringLiteral("URLVersao"),
-                          QStringLiteral("http://127.0.0.1:1/versao.txt"));
+        EscreverConfigPadrao();
         ASSERT_TRUE(internet.listen(QHostAddress::LocalHost, 0));
         ApontarVerificacaoInternet(internet, true);
         gravar(home.file(QStringLiteral("Certificados/CA/ac-testes.pem")), TestPki::get().caPem());
@@ -225,22 +217,7 @@ protected:
         a->trigger();
     }
 
-    QStringList linhas(const QString& sql)
-    {
-        db::Database& banco = app::dmConexao().DBConexao();
-        db::Transaction t(banco);
-        t.start();
-        db::Query q(banco, t, sql);
-        QStringList resultado;
-        for (q.open(); !q.eof(); q.next()) {
-            QStringList colunas;
-            for (int c = 0; c < q.fieldCount(); ++c)
-                colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : q.field(c).asString().trimmed());
-            resultado << colunas.join(QLatin1Char('|'));
-        }
-        t.commit();
-        return resultado;
-    }
+    QStringList linhas(const QString& sql) { return LinhasDoBanco(app::dmConexao().DBConexao(), sql); }
     QString valor(const QString& sql) { return linhas(sql).value(0); }
 
     // The messages shown so far, "title|text".
