@@ -13,12 +13,9 @@
 #include "support/TestPki.h"
 #include "support/VerificacaoInternet.h"
 
-#include "app/configuracao/InfFile.h"
-#include "app/log/SistemaMensagens.h"
 #include "app/principal/FrmPrincipal.h"
-#include "app/sessao/DmConexao.h"
-#include "app/principal/FrmSplash.h"
 #include "app/principal/RegistroTelas.h"
+#include "app/sessao/DmConexao.h"
 #include "app/sessao/FrmCriarAdministrador.h"
 #include "app/sessao/FrmLogin.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -44,7 +41,6 @@
 #include "platform/ui/AutoPresenter.h"
 #include "platform/ui/DataControls.h"
 #include "pos/RegistroTelasPDV.h"
-#include "pos/pagamento/FrmPgtoPDV.h"
 #include "pos/pagamento/FrmRecebimento.h"
 #include "pos/tela/FrmPDV.h"
 #include "pos/venda/VendaPDV.h"
@@ -55,7 +51,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -98,7 +93,7 @@ protected:
         gravar(home.file(QStringLiteral("Certificados/CA/ac-testes.pem")), TestPki::get().caPem());
         gravar(home.file(QStringLiteral("Certificados/loja.pfx")), TestPki::get().pfx(TestPki::Titular::Empresa));
         QByteArray servicos = "[NFCe_SP_H]\n";
-        for (const char* servico : {"NFeAutorizacao", "NfeConsultaProtocolo", "NfeStatusServico"})
+        for (const char* servico : {"NFeAutorizacao", "NfeConsultaProtocolo"})
             servicos += servico + QByteArray("_4.00=") + sefaz.url(QByteArray("/NFCe_SP_H/") + servico).toUtf8() + '\n';
         servicos += "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
                     "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
@@ -113,8 +108,8 @@ protected:
                                          protNFe(chave, 100, "Autorizado o uso da NF-e", "135260000000001"))};
         });
 
-        // The database as the program makes it at its first start: schema and seeds, no company,
-        // no user.
+        // The database as the program makes it at its first start (its own creation routine made
+        // the template): schema and seeds, no company, no user.
         openAppDatabaseCopy(home.file(QStringLiteral("DB/TOLV.FDB")));
         janela = std::make_unique<app::TfrmPrincipal>();
         atender();
