@@ -112,8 +112,6 @@ protected:
         // the template): schema and seeds, no company, no user.
         openAppDatabaseCopy(home.file(QStringLiteral("DB/TOLV.FDB")));
         janela = std::make_unique<app::TfrmPrincipal>();
-        if (!pastaCapturas().isEmpty())
-            janela->resize(1366, 768); // a common shop screen
         atender();
     }
 
@@ -135,7 +133,9 @@ protected:
     }
 
     // The folder TOLV_CAPTURAS names, where the walk leaves a picture of each screen it passes
-    // through for a person to look at; none when unset.
+    // through for a person to look at; none when unset. The screen a shop has is given to the
+    // offscreen platform: QT_QPA_PLATFORM=offscreen:configfile=<file> whose "screens" hold one
+    // 1366x768 screen.
     static QString pastaCapturas() { return qEnvironmentVariable("TOLV_CAPTURAS"); }
 
     // The window that holds a screen, as it shows now, saved in that folder under the next
@@ -146,6 +146,9 @@ protected:
         if (pasta.isEmpty())
             return;
         QDir().mkpath(pasta);
+        // The layouts caught up with the texts set since the screen showed, as the event loop
+        // would have done before the person sees it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QString arquivo = QStringLiteral("%1/%2-%3.png").arg(pasta).arg(++capturas, 2, 10, QLatin1Char('0')).arg(nome);
         EXPECT_TRUE(tela.window()->grab().save(arquivo)) << arquivo.toStdString();
     }
