@@ -322,11 +322,12 @@ TEST_F(LojaNovaTest, AFirstSaleByBarcodeIsAuthorisedWithTheTerminalsCfopTheGtinA
                 grade->selectRow(i);
         return int(QDialog::Accepted);
     };
-    passos["TFrmConfigEmpresa"] = [impressora](QDialog& d) {
+    passos["TFrmConfigEmpresa"] = [this, impressora](QDialog& d) {
         auto& f = dynamic_cast<masterdata::TFrmConfigEmpresa&>(d);
         escolher(w<QComboBox>(f, "cbSSLTipo"), QStringLiteral("WinCrypt"));
         digitar(f.EditSenhaA1, QString::fromLatin1(TestPki::senhaA1()));
         w<QAbstractButton>(f, "Button3")->click(); // the store's certificates
+        capturar(f, QStringLiteral("TFrmConfigEmpresa-certificado"));
         escolher(w<QComboBox>(f, "cbAmbiente"), QStringLiteral("Homologação (Teste)"));
         digitar(w<QLineEdit>(f, "edtNFCeSerie"), QStringLiteral("1"));
         digitar(w<QLineEdit>(f, "edtIDCSC"), QStringLiteral("000001"));
