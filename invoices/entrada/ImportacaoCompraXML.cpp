@@ -25,7 +25,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
-#include <atomic>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -82,7 +81,6 @@ void executarForaDaLinha(const std::function<void()>& ATrabalho)
         return;
     }
     QEventLoop laco;
-    std::atomic<bool> feito{false};
     std::exception_ptr falha;
     std::thread trabalhador([&] {
         try {
@@ -90,13 +88,10 @@ void executarForaDaLinha(const std::function<void()>& ATrabalho)
         } catch (...) {
             falha = std::current_exception();
         }
-        feito = true;
         QMetaObject::invokeMethod(&laco, [&laco] { laco.quit(); }, Qt::QueuedConnection);
     });
-    // A loop left early (the program asked to end) is entered again: the work's result is applied
-    // here, never dropped half way.
-    while (!feito)
-        laco.exec();
+    // Left when the work is done, or earlier when the program ends: then the rest is waited for.
+    laco.exec();
     trabalhador.join();
     if (falha)
         std::rethrow_exception(falha);
