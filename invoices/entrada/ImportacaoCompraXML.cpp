@@ -12,22 +12,19 @@
 #include "invoices/entrada/ItemCompraXML.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
+#include "platform/core/ForaDaLinha.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Presenter.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
-#include <exception>
 #include <memory>
-#include <thread>
 
 namespace tolv::invoices {
 
@@ -69,32 +66,6 @@ void passo(const QString& ALog, const QString& AMostrado, F&& AEscrita)
         mostrar(ui::MessageIcon::Error, AMostrado + core::messageOf(erro));
         throw TFalhaMostrada{};
     }
-}
-
-// Runs ATrabalho on a thread of its own and returns once it is done; meanwhile this thread goes on
-// with its events. A failure of the work is raised here. Without an application (no events to
-// keep going) the work runs in place.
-void executarForaDaLinha(const std::function<void()>& ATrabalho)
-{
-    if (!QCoreApplication::instance()) {
-        ATrabalho();
-        return;
-    }
-    QEventLoop laco;
-    std::exception_ptr falha;
-    std::thread trabalhador([&] {
-        try {
-            ATrabalho();
-        } catch (...) {
-            falha = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&laco, [&laco] { laco.quit(); }, Qt::QueuedConnection);
-    });
-    // Left when the work is done, or earlier when the program ends: then the rest is waited for.
-    laco.exec();
-    trabalhador.join();
-    if (falha)
-        std::rethrow_exception(falha);
 }
 
 } // namespace
@@ -420,7 +391,7 @@ int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
             if (OnLeituraArquivo)
                 OnLeituraArquivo(false);
         });
-        executarForaDaLinha([&] {
+        core::ExecutarForaDaLinha([&] {
             recusa = LerDocumento(componente->NotasFiscais(), AArquivo, QStringLiteral("Arquivo XML Inválido"),
                                   TRoteiroEntrada::Arquivo, empresa);
         });
