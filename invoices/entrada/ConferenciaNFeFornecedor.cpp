@@ -1,7 +1,7 @@
 #include "invoices/entrada/ConferenciaNFeFornecedor.h"
 
 #include "app/log/GerenciadorLog.h"
-#include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
@@ -94,10 +94,9 @@ std::optional<TRecusaEntrada> conferirProtocolo(const fiscal::TNFe& ANFe)
 }
 
 // The recipient checks of the file road, with their own messages.
-std::optional<TRecusaEntrada> conferirDestinatarioArquivo(const fiscal::TNFe& ANFe)
+std::optional<TRecusaEntrada> conferirDestinatarioArquivo(const fiscal::TNFe& ANFe, const app::TDadosEmpresa& empresa)
 {
     try {
-        const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
         const QString cnpjXml = semPontuacao(ANFe.Dest.CNPJCPF.trimmed(), QStringLiteral("./-"));
         const QString ieXml = semPontuacao(ANFe.Dest.IE.trimmed(), QStringLiteral(".-"));
         const QString cnpjEmpresa = semPontuacao(empresa.CNPJ.trimmed(), QStringLiteral("./-"));
@@ -119,14 +118,15 @@ std::optional<TRecusaEntrada> conferirDestinatarioArquivo(const fiscal::TNFe& AN
     }
 }
 
-std::optional<TRecusaEntrada> conferirPartes(const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro)
+std::optional<TRecusaEntrada> conferirPartes(const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro,
+                                            const app::TDadosEmpresa& AEmpresa)
 {
-    const QString cnpjEmpresa = SoDigitos(app::SessaoEmpresa().DadosEmpresa().CNPJ);
+    const QString cnpjEmpresa = SoDigitos(AEmpresa.CNPJ);
     if (!cnpjEmpresa.isEmpty() && SoDigitos(ANFe.Emit.CNPJCPF) == cnpjEmpresa)
         return recusa(QStringLiteral("A NF-e foi emitida pela própria empresa (CNPJ ") + FormatarCPFCNPJ(cnpjEmpresa)
                       + QStringLiteral(") e não é uma compra.") + kCancelado);
     if (ARoteiro == TRoteiroEntrada::Arquivo)
-        return conferirDestinatarioArquivo(ANFe);
+        return conferirDestinatarioArquivo(ANFe, AEmpresa);
     // A download may bring a document the company only carries or may read: it stays stored.
     const QString destinatario = SoDigitos(ANFe.Dest.CNPJCPF);
     if (destinatario != cnpjEmpresa)
@@ -199,7 +199,8 @@ std::optional<TRecusaEntrada> TConferenciaNFeFornecedor::LerArquivo(const QStrin
 }
 
 std::optional<TRecusaEntrada> TConferenciaNFeFornecedor::Conferir(const fiscal::NotaFiscal& ANota,
-                                                                  TRoteiroEntrada ARoteiro)
+                                                                  TRoteiroEntrada ARoteiro,
+                                                                  const app::TDadosEmpresa& AEmpresa)
 {
     const fiscal::TNFe& nfe = ANota.NFe();
     if (nfe.infNFe.ID.left(3).toLower() != QLatin1String("nfe"))
@@ -208,7 +209,7 @@ std::optional<TRecusaEntrada> TConferenciaNFeFornecedor::Conferir(const fiscal::
         return falha;
     if (auto falha = conferirProtocolo(nfe))
         return falha;
-    if (auto falha = conferirPartes(nfe, ARoteiro))
+    if (auto falha = conferirPartes(nfe, ARoteiro, AEmpresa))
         return falha;
     return conferirItens(nfe);
 }

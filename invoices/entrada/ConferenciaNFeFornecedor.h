@@ -20,6 +20,7 @@
 #include <QString>
 #include <optional>
 
+namespace tolv::app { struct TDadosEmpresa; }
 namespace tolv::fiscal { class NotaFiscal; }
 
 namespace tolv::invoices {
@@ -40,8 +41,10 @@ public:
     // than the parser's bound. A file that does not open raises core::FileError.
     static std::optional<TRecusaEntrada> LerArquivo(const QString& ACaminho, QByteArray& ABytes);
 
-    // The first check the document read into ANota fails, or nothing when it may become a purchase.
-    static std::optional<TRecusaEntrada> Conferir(const fiscal::NotaFiscal& ANota, TRoteiroEntrada ARoteiro);
+    // The first check the document read into ANota fails, or nothing when it may become a purchase
+    // of AEmpresa. Reads nothing but its arguments, so it may run on any thread.
+    static std::optional<TRecusaEntrada> Conferir(const fiscal::NotaFiscal& ANota, TRoteiroEntrada ARoteiro,
+                                                  const app::TDadosEmpresa& AEmpresa);
 };
 
 } // namespace tolv::invoices

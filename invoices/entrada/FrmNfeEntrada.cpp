@@ -23,6 +23,7 @@
 #include "platform/ui/DataSetModel.h"
 #include "platform/ui/Presenter.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
 #include <QInputDialog>
@@ -95,6 +96,13 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
     FTipoFormulario = app::TTipoFormulario::tfConsulta;
     FImportacao = std::make_unique<TImportacaoCompraXML>(app::dmConexao().DBConexao(), *FFiscalNFe);
     FImportacao->OnLog = [this](const QString& ALinha) { FUi->mmLog->appendPlainText(ALinha); };
+    // While the file is read the screen takes no commands and does not close; the wait window says why.
+    FImportacao->OnLeituraArquivo = [this](bool ALendo) {
+        FLendoArquivo = ALendo;
+        setEnabled(!ALendo);
+        app::TSistemaMensagens::MsgEsperar(QStringLiteral("Importa XML"), QStringLiteral("Aguarde... lendo o XML da NF-e."),
+                                           ALendo);
+    };
     FDistribuicao = std::make_unique<TDistribuicaoEntrada>(app::dmConexao().DBConexao(), *FFiscalNFe, *FImportacao);
     FDistribuicao->OnLog = [this](const QString& ALinha) { FUi->mmLog->appendPlainText(ALinha); };
 
@@ -248,6 +256,17 @@ void TFrmNfeEntrada::Executar(const QString& AAcao, const std::function<void()>&
         RegistrarErro(AAcao, core::messageOf(erro));
         ui::presenter().message(ui::MessageIcon::Error, QString(), core::messageOf(erro));
     }
+}
+
+void TFrmNfeEntrada::closeEvent(QCloseEvent* event)
+{
+    if (FLendoArquivo) {
+        ui::presenter().message(ui::MessageIcon::Warning, QString(),
+                                QStringLiteral("Aguarde o término da leitura do XML antes de fechar a tela."));
+        event->ignore();
+        return;
+    }
+    TfrmUniversal::closeEvent(event);
 }
 
 void TFrmNfeEntrada::FormShow()

@@ -1,7 +1,8 @@
 #pragma once
 // "Compra - Nota de Entrada [XML]": the purchases of a period, and a purchase with its items and
-// payables. "Importa XML" turns a supplier's NF-e file into a purchase (TImportacaoCompraXML, with
-// the screen's own NF-e component), "Procurar" and "Visualizar" open a purchase already entered.
+// payables. "Importa XML" turns a supplier's NF-e file into a purchase (TImportacaoCompraXML: the
+// file is read and checked off the screen's thread behind the wait window, the screen repainting
+// meanwhile), "Procurar" and "Visualizar" open a purchase already entered.
 // The item buttons link the items to products ("Pesquisar", "Cadastrar", "Desvincular",
 // "Desv.Todos"; TVinculoItemCompra); the fraction count, margin and sale price are typed in the
 // item grid and kept consistent by RecalcularItem (TPrecoItemCompra) when their column is left.
@@ -92,6 +93,8 @@ public:
 
 protected:
     void FormShow() override;
+    // Refused while the import reads its file.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void MostrarCabecalho();
@@ -111,6 +114,7 @@ private:
     QString FCampoAnterior; // the pricing column typed in last, recomputed before the item is posted
     int FColunaEditada = -1; // the item grid's current column, as last seen
     bool FCalculando = false;
+    bool FLendoArquivo = false;
 };
 
 } // namespace tolv::invoices

@@ -12,6 +12,7 @@
 #include "invoices/entrada/ItemCompraXML.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
+#include "platform/core/ForaDaLinha.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -21,6 +22,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <memory>
 
 namespace tolv::invoices {
 
@@ -77,36 +81,31 @@ void TImportacaoCompraXML::Logar(const QString& ALinha)
         OnLog(ALinha);
 }
 
-bool TImportacaoCompraXML::CarregarDocumento(const QString& ACaminho, const QString& AErro)
+std::optional<TRecusaEntrada> TImportacaoCompraXML::LerDocumento(fiscal::TNotasFiscais& ANotas, const QString& ACaminho,
+                                                                 const QString& AErro, TRoteiroEntrada ARoteiro,
+                                                                 const app::TDadosEmpresa& AEmpresa) const
 {
-    FFiscalNFe.NotasFiscais().Clear();
-    QByteArray bytes;
+    ANotas.Clear();
+    bool lido = false;
     try {
-        if (const auto recusa = TConferenciaNFeFornecedor::LerArquivo(ACaminho, bytes)) {
-            mostrar(recusa->Icone, recusa->Mensagem);
-            return false;
-        }
+        QByteArray bytes;
+        if (auto recusa = LerArquivo(ACaminho, bytes))
+            return recusa;
         // The document list takes the documents out of the text and would pass over a DOCTYPE
         // ahead of them; outside XML carrying one is refused whole.
         QBuffer texto(&bytes);
         texto.open(QIODevice::ReadOnly);
-        if (!bytes.contains("<!DOCTYPE") && FFiscalNFe.NotasFiscais().LoadFromStream(texto)
-            && FFiscalNFe.NotasFiscais().Count() > 0)
-            return true;
+        lido = !bytes.contains("<!DOCTYPE") && ANotas.LoadFromStream(texto) && ANotas.Count() > 0;
     } catch (const std::exception&) {
     }
-    FFiscalNFe.NotasFiscais().Clear();
-    throw core::Error(AErro);
-}
-
-bool TImportacaoCompraXML::DocumentoAceito(TRoteiroEntrada ARoteiro)
-{
-    const auto recusa = TConferenciaNFeFornecedor::Conferir(FFiscalNFe.NotasFiscais().Items(0), ARoteiro);
-    if (!recusa)
-        return true;
-    mostrar(recusa->Icone, recusa->Mensagem);
-    FFiscalNFe.NotasFiscais().Clear();
-    return false;
+    if (!lido) {
+        ANotas.Clear();
+        throw core::Error(AErro);
+    }
+    auto recusa = TConferenciaNFeFornecedor::Conferir(ANotas.Items(0), ARoteiro, AEmpresa);
+    if (recusa)
+        ANotas.Clear();
+    return recusa;
 }
 
 int TImportacaoCompraXML::TransportadoraPorCNPJ(db::Transaction& ATransacao, const QString& ACNPJ)
@@ -380,9 +379,28 @@ int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal
 int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
 {
     FCompra = 0;
-    if (!CarregarDocumento(AArquivo, QStringLiteral("Arquivo XML Inválido")) || !DocumentoAceito(TRoteiroEntrada::Arquivo))
+    // The reading thread gets a component of its own and hands it back when done: the caller's
+    // component is never shared between threads.
+    const auto componente = std::make_unique<fiscal::TFiscalNFe>();
+    const app::TDadosEmpresa empresa = app::SessaoEmpresa().DadosEmpresa();
+    std::optional<TRecusaEntrada> recusa;
+    {
+        if (OnLeituraArquivo)
+            OnLeituraArquivo(true);
+        const auto fim = qScopeGuard([this] {
+            if (OnLeituraArquivo)
+                OnLeituraArquivo(false);
+        });
+        core::ExecutarForaDaLinha([&] {
+            recusa = LerDocumento(componente->NotasFiscais(), AArquivo, QStringLiteral("Arquivo XML Inválido"),
+                                  TRoteiroEntrada::Arquivo, empresa);
+        });
+    }
+    if (recusa) {
+        mostrar(recusa->Icone, recusa->Mensagem);
         return 0;
-    const fiscal::TNFe& nfe = FFiscalNFe.NotasFiscais().Items(0).NFe();
+    }
+    const fiscal::TNFe& nfe = componente->NotasFiscais().Items(0).NFe();
     if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Arquivo))
         return 0;
     if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {
@@ -401,7 +419,6 @@ int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
         if (transacao.isActive())
             transacao.rollback();
     }
-    FFiscalNFe.NotasFiscais().Clear();
     return FCompra;
 }
 
@@ -424,9 +441,11 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo)
     }
     Logar(QStringLiteral("Caminho do Arquivo: ") + caminho);
 
-    if (!CarregarDocumento(caminho, QStringLiteral("Arquivo NF-e Inválido"))
-        || !DocumentoAceito(TRoteiroEntrada::Distribuicao))
+    if (const auto recusa = LerDocumento(FFiscalNFe.NotasFiscais(), caminho, QStringLiteral("Arquivo NF-e Inválido"),
+                                         TRoteiroEntrada::Distribuicao, app::SessaoEmpresa().DadosEmpresa())) {
+        mostrar(recusa->Icone, recusa->Mensagem);
         return false;
+    }
     const fiscal::TNFe& nfe = FFiscalNFe.NotasFiscais().Items(0).NFe();
     if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Distribuicao)) {
         FFiscalNFe.NotasFiscais().Clear();

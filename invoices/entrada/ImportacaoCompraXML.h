@@ -9,17 +9,21 @@
 // document passes every check of TConferenciaNFeFornecedor (size, signature, protocol, emitter,
 // recipient, lines) before anything is written, the supplier included; then the purchase, its
 // items and its payables are written in one transaction: a failing row leaves nothing behind.
-// Documents are read with the caller's NF-e component, whose parser refuses a DOCTYPE and expands
-// no entity.
+// The parser refuses a DOCTYPE and expands no entity. The download road reads with the caller's
+// NF-e component; the file road reads, parses and checks its file on a thread of its own, into a
+// component of its own, while the caller's thread goes on with its events (the screen repaints),
+// and then identifies the supplier and writes on the caller's thread.
 #include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/FornecedorRecord.h"
 #include "invoices/entrada/Produto.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
+namespace tolv::app { struct TDadosEmpresa; }
 namespace tolv::db { class Database; class Transaction; }
-namespace tolv::fiscal { class TFiscalNFe; class TNFe; }
+namespace tolv::fiscal { class TFiscalNFe; class TNFe; class TNotasFiscais; }
 
 namespace tolv::invoices {
 
@@ -50,14 +54,22 @@ public:
 
     // Receives the lines of the import's log ("Caminho do Arquivo: ...", "Transação ...").
     std::function<void(const QString&)> OnLog;
+    // Told true when the file road starts reading its file away from the caller's thread, and
+    // false once that is over, before any message of the import.
+    std::function<void(bool ALendo)> OnLeituraArquivo;
+
+    // Reads a file's bytes for the checks: TConferenciaNFeFornecedor::LerArquivo. The file road
+    // calls it on its reading thread.
+    using TLeitorArquivo = std::function<std::optional<TRecusaEntrada>(const QString&, QByteArray&)>;
+    TLeitorArquivo LerArquivo = &TConferenciaNFeFornecedor::LerArquivo;
 
 private:
-    // Reads the file into the document list; false after the refusal of a file too large. A file
-    // that does not read raises AErro.
-    bool CarregarDocumento(const QString& ACaminho, const QString& AErro);
-    // The supplier-document checks on the first document read; false after the refusal, with the
-    // list cleared.
-    bool DocumentoAceito(TRoteiroEntrada ARoteiro);
+    // Reads the file into ANotas and passes its first document through the checks for AEmpresa:
+    // the refusal to show (with ANotas cleared), or nothing when accepted. A file that does not
+    // read raises AErro. Touches only its arguments and the reader, so it may run on any thread.
+    std::optional<TRecusaEntrada> LerDocumento(fiscal::TNotasFiscais& ANotas, const QString& ACaminho,
+                                               const QString& AErro, TRoteiroEntrada ARoteiro,
+                                               const app::TDadosEmpresa& AEmpresa) const;
     // Fills FornecedorRec from the document, inserting the supplier when missing. False (after
     // its message) when the supplier stays unidentified.
     bool IdentificarFornecedor(const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro);

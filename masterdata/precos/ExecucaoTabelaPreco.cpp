@@ -1,12 +1,11 @@
 #include "masterdata/precos/ExecucaoTabelaPreco.h"
 
+#include "platform/core/ForaDaLinha.h"
 #include "platform/db/Database.h"
 
-#include <QEventLoop>
 #include <QObject>
 
 #include <exception>
-#include <thread>
 
 namespace tolv::masterdata {
 
@@ -28,7 +27,6 @@ TResultado TExecucaoTabelaPreco::Executar(const TTrabalho& ATrabalho)
 {
     FParar = false;
     QObject contexto; // lives on this thread: what the worker posts runs here
-    QEventLoop laco;
 
     // The worker keeps only the latest count and posts one delivery at a time, so a fast run does
     // not flood the window's queue with a hundred thousand events.
@@ -47,8 +45,8 @@ TResultado TExecucaoTabelaPreco::Executar(const TTrabalho& ATrabalho)
 
     TResultado resultado;
     std::exception_ptr falha;
-    std::thread trabalhador([&] {
-        try {
+    try {
+        core::ExecutarForaDaLinha([&] {
             auto banco = db::Database::attach(FParams);
             TProcessoTabelaPreco processo(*banco);
             processo.DefinirProgresso([&](int AFeitos, int ATotal) {
@@ -63,13 +61,10 @@ TResultado TExecucaoTabelaPreco::Executar(const TTrabalho& ATrabalho)
                     QMetaObject::invokeMethod(&contexto, entregar, Qt::QueuedConnection);
             });
             resultado = ATrabalho(processo);
-        } catch (...) {
-            falha = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&laco, [&laco] { laco.quit(); }, Qt::QueuedConnection);
-    });
-    laco.exec();
-    trabalhador.join();
+        });
+    } catch (...) {
+        falha = std::current_exception();
+    }
     // A delivery posted just before the end still sits in the queue: give the final count now.
     if (entregaPendente)
         entregar();

@@ -342,6 +342,8 @@ void TFrmEtiquetas::btnConfiguracoesClick()
         auto* layout = new QVBoxLayout(&dialogo);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* editor = new TFrmConfigEtiqueta(&dialogo);
+        // The editor fills the dialog: a plain widget in it, not a (hidden) window of its own.
+        editor->setWindowFlags(Qt::Widget);
         editor->setObjectName(QStringLiteral("FrmConfigEtiqueta"));
         layout->addWidget(editor);
         editor->installEventFilter(new TFechaDialogo(dialogo));

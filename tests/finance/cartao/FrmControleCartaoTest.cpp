@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+
+#include <functional>
 
 namespace tolv::test {
 namespace {
@@ -138,6 +141,40 @@ TEST_F(FrmControleCartaoTest, CaixasMarcamVariasLinhasOCabecalhoMarcaTodasEOLote
     EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'NAO' AND STATUS_TRANSACAO = 'PENDENTE'"), "3");
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO"), "0");
     EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), "500");
+}
+
+// A second click on a ticked row's box unticks it, however soon it follows the first: the clicks
+// go in through the window as the mouse sends them (a quick second one also makes a double click).
+TEST_F(FrmControleCartaoTest, SegundoCliqueNaCaixaMarcadaDesmarca)
+{
+    TFrmControleCartao frm;
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    frm.grdCartao->clearSelection();
+    QWindow* janela = frm.windowHandle();
+    const QRect celula = frm.grdCartao->visualRect(frm.grdCartao->model()->index(1, 0));
+    const QPoint caixa = frm.grdCartao->viewport()->mapTo(&frm, celula.center());
+    struct Caso
+    {
+        const char* nome;
+        std::function<void()> cliqueClique;
+    };
+    const Caso casos[] = {
+        {"two clicks apart", [&] {
+             QTest::mouseClick(janela, Qt::LeftButton, Qt::NoModifier, caixa);
+             EXPECT_EQ(frm.CodigosSelecionados(), QList<int>({2})) << "the first click ticks";
+             QTest::mouseClick(janela, Qt::LeftButton, Qt::NoModifier, caixa);
+         }},
+        {"two quick clicks", [&] { QTest::mouseDClick(janela, Qt::LeftButton, Qt::NoModifier, caixa); }},
+    };
+    for (const Caso& c : casos) {
+        c.cliqueClique();
+        EXPECT_TRUE(frm.CodigosSelecionados().isEmpty()) << c.nome;
+    }
+    // The other rows keep their boxes.
+    clicarMarca(frm, 0);
+    QTest::mouseDClick(janela, Qt::LeftButton, Qt::NoModifier, caixa);
+    EXPECT_EQ(frm.CodigosSelecionados(), QList<int>({1}));
 }
 
 TEST_F(FrmControleCartaoTest, UmaCaixaMarcadaAbreABaixaDaquelaLinha)

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -120,6 +122,19 @@ protected:
                       operations::TConfigEtiqueta::CampoDaDescricao(QString::fromUtf8(c.descricao)), c.linha, c.coluna,
                       QString::fromLatin1(c.fonte), c.caracteres});
         return codigo;
+    }
+
+    // Another screen, hosted in a tab of `janela` and shown, with two labels of product 10 queued.
+    TFrmEtiquetas* emAbaComFila(test::HospedeiroDeTeste& janela)
+    {
+        auto* aba = new QWidget(&janela);
+        auto* tela = new TFrmEtiquetas;
+        tela->HospedarEmAba(&janela, aba);
+        janela.show();
+        tela->show();
+        enfileirar(10, 2);
+        tela->AbrirFila();
+        return tela;
     }
 
     void enfileirar(int produto, int vezes, int empresa = 1)
@@ -261,14 +276,9 @@ TEST_F(FrmEtiquetasTest, ABarcodeOfTheFurtherBarcodesShowsInBothListsAndFindsThe
 TEST_F(FrmEtiquetasTest, EscClosesThePrintPanelBeforeTheTab)
 {
     test::HospedeiroDeTeste janela;
-    auto* aba = new QWidget(&janela);
-    auto* tela = new TFrmEtiquetas;
-    tela->HospedarEmAba(&janela, aba);
-    janela.show();
-    tela->show();
     criarModelo(QStringLiteral("TCP:127.0.0.1:9"), 1, {{"DESCRIÇÃO", 2, 2, "2", 0}});
-    enfileirar(10, 2);
-    tela->AbrirFila();
+    TFrmEtiquetas* tela = emAbaComFila(janela);
+    QWidget* aba = tela->Aba();
 
     QTest::mouseClick(tela->btnImprimir, Qt::LeftButton);
     ASSERT_TRUE(tela->pnlImprimir->isVisibleTo(tela));
@@ -280,6 +290,51 @@ TEST_F(FrmEtiquetasTest, EscClosesThePrintPanelBeforeTheTab)
     QTest::keyClick(tela->edtLocalizarFila, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(&janela);
     EXPECT_EQ(janela.fechadas, QList<QWidget*>({aba}));
+}
+
+// Esc in the layout editor opened over the tab closes the editor's window only, and Esc in a box
+// the editor opens closes that box only: the tab stays, with its queue.
+TEST_F(FrmEtiquetasTest, EscInTheLayoutEditorClosesOnlyTheWindowThatHasIt)
+{
+    test::HospedeiroDeTeste janela;
+    TFrmEtiquetas* tela = emAbaComFila(janela);
+
+    // A window that opens takes the keyboard, as the window manager gives it; Esc then goes where
+    // the keyboard sends it.
+    const auto esc = [](QWidget& AJanela) {
+        AJanela.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == AJanela.windowHandle(); }));
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+    bool caixaAberta = true, editorDepoisDaCaixa = false, editorAberto = true;
+    presenter.answerDialog([&](QDialog& d) {
+        auto* editor = d.findChild<operations::TFrmConfigEtiqueta*>();
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return int(QDialog::Rejected);
+        EXPECT_TRUE(editor->isVisible() && !editor->isWindow()) << "the editor shows inside the dialog";
+        presenter.answer(true); // the wizard's question
+        presenter.answerDialog([&](QDialog& caixa) {
+            esc(caixa);
+            caixaAberta = caixa.isVisible();
+            return caixa.result();
+        });
+        editor->ExecutarAssistente();
+        QApplication::processEvents();
+        editorDepoisDaCaixa = d.isVisible() && editor->isVisible();
+        esc(d);
+        editorAberto = d.isVisible();
+        return d.result();
+    });
+    QTest::mouseClick(tela->btnConfiguracoes, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(&janela);
+    EXPECT_FALSE(caixaAberta);
+    EXPECT_TRUE(editorDepoisDaCaixa);
+    EXPECT_FALSE(editorAberto);
+    EXPECT_TRUE(janela.fechadas.isEmpty());
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(tela->Fila().QryFila().rowCount(), 2);
 }
 
 TEST_F(FrmEtiquetasTest, ThreeColumnsPrintSevenRowsInThreeStrips)

@@ -12,11 +12,13 @@
 #include "pos/pagamento/FrmRecebimento.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QWindow>
 
 namespace tolv::test {
 namespace {
@@ -148,6 +150,48 @@ TEST_F(FrmPgtoPDVTest, F5AfterConfirmingTheCashAmountConcludesAtTheFirstPress)
     QTest::keyClick(alvo && alvo->window() == tela.get() ? alvo : tela.get(), Qt::Key_F5);
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(tela->result(), QDialog::Accepted);
+}
+
+// The cashier's keys as the keyboard sends them, each to the window that has the keyboard focus at
+// that moment: F1, the amount typed in the amount window, its confirmation (Enter, or F5 as its
+// button says), then F5 at once on the payment screen, which concludes at the first press.
+TEST_F(FrmPgtoPDVTest, F5TypedRightAfterTheCashAmountConcludesAtTheFirstPress)
+{
+    const auto teclar = [](Qt::Key ATecla, char ACaractere = 0) {
+        QWindow* janela = QGuiApplication::focusWindow();
+        ASSERT_NE(janela, nullptr) << "no window has the keyboard";
+        if (ACaractere)
+            QTest::keyClick(janela, ACaractere);
+        else
+            QTest::keyClick(janela, ATecla);
+    };
+    for (const Qt::Key confirmar : {Qt::Key_Return, Qt::Key_F5}) {
+        SCOPED_TRACE(confirmar == Qt::Key_Return ? "Enter" : "F5");
+        tela = std::make_unique<pos::TFrmPgtoPDV>();
+        tela->FIDVenda = Venda;
+        tela->Totais().FValorVenda = 100;
+        tela->Totais().FValorProdutos = 100;
+        tela->show();
+        tela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == tela->windowHandle(); }));
+        bool digitadoNaJanelaDoValor = false;
+        presenter.answerDialog([&](QDialog& d) {
+            // A new modal window takes the keyboard, as the window manager gives it.
+            d.activateWindow();
+            digitadoNaJanelaDoValor =
+                QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == d.windowHandle(); });
+            for (const char c : QByteArray("100,00"))
+                teclar(Qt::Key_unknown, c);
+            teclar(confirmar);
+            return d.result();
+        });
+        teclar(Qt::Key_F1);
+        EXPECT_TRUE(digitadoNaJanelaDoValor);
+        EXPECT_EQ(texto("lblRecebido"), QStringLiteral("R$ 100,00"));
+        teclar(Qt::Key_F5);
+        EXPECT_FALSE(tela->isVisible());
+        EXPECT_EQ(tela->result(), QDialog::Accepted);
+    }
 }
 
 // The card dialog's keys reach it whatever control has the focus: the payment form's lookup (where
