@@ -1,21 +1,29 @@
 // The purchase entry from a supplier's NF-e file (embedded engine, a new database with the
 // program's schema): a document of 500 items, each with its row, its CFOP mapping and its product
-// lookup, two duplicates and the freight title, written in one transaction. Each round removes the
+// lookup, two duplicates and the freight title, written in one transaction. The document is signed
+// and authorised as a supplier hands it over, so the entry's checks accept it; a refusal is
+// answered by the test presenter and ends the benchmark with its message. Each round removes the
 // purchase of the round before, outside the measured time.
 #include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/AutoPresenter.h"
+#include "support/TestPki.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -32,12 +40,14 @@ void executar(db::Database& banco, const QString& sql)
     t.commit();
 }
 
-// The freight fixture with its first item repeated to 500 items.
+// The freight fixture with its first item (10 x 12.00, freight 12.00) repeated to 500 items, its
+// totals, duplicates and payment made to match.
 QByteArray notaGrande()
 {
     QFile arquivo(QStringLiteral(TOLV_FIXTURES_DIR "/invoices/nfe-fornecedor-frete.xml"));
     arquivo.open(QIODevice::ReadOnly);
     QByteArray texto = arquivo.readAll();
+    texto = texto.mid(texto.indexOf("?>") + 2).trimmed();
     const int inicio = texto.indexOf("<det nItem=\"1\">");
     const int fim = texto.indexOf("<total>");
     const QByteArray item = texto.mid(inicio, texto.indexOf("</det>", inicio) + 6 - inicio);
@@ -48,7 +58,37 @@ QByteArray notaGrande()
         copia.replace("<cProd>BZ-01</cProd>", "<cProd>BZ-" + QByteArray::number(i) + "</cProd>");
         itens += copia + "\n    ";
     }
-    return texto.left(inicio) + itens + texto.mid(fim);
+    QByteArray resto = texto.mid(fim);
+    for (const auto& [de, para] : {std::pair<QByteArray, QByteArray>{"<vBC>300.00</vBC>", "<vBC>60000.00</vBC>"},
+                                   {"<vICMS>36.00</vICMS>", "<vICMS>7200.00</vICMS>"},
+                                   {"<vProd>300.00</vProd>", "<vProd>60000.00</vProd>"},
+                                   {"<vFrete>30.00</vFrete>", "<vFrete>6000.00</vFrete>"},
+                                   {"<vNF>330.00</vNF>", "<vNF>66000.00</vNF>"},
+                                   {"<vDup>165.00</vDup>", "<vDup>33000.00</vDup>"},
+                                   {"<vPag>330.00</vPag>", "<vPag>66000.00</vPag>"}})
+        resto.replace(de, para);
+    return texto.left(inicio) + itens + resto;
+}
+
+// The document signed with the test holder's certificate, inside an nfeProc with the authorisation
+// protocol of its key.
+QByteArray assinada(const QByteArray& texto)
+{
+    fiscal::TDFeSSL ssl;
+    ssl.setSSLCryptLib(fiscal::TSSLCryptLib::cryOpenSSL);
+    ssl.setDadosPFX(test::TestPki::get().pfx(test::TestPki::Titular::Empresa));
+    ssl.setSenha(test::TestPki::senhaA1());
+    ssl.setSSLXmlSignLib(fiscal::TSSLXmlSignLib::xsLibXml2);
+    QByteArray assinado = ssl.Assinar(QString::fromUtf8(texto), QStringLiteral("NFe"), QStringLiteral("infNFe")).toUtf8();
+    if (assinado.startsWith("<?xml"))
+        assinado = assinado.mid(assinado.indexOf("?>") + 2).trimmed();
+    const QByteArray chave =
+        QRegularExpression(QStringLiteral("Id=\"NFe([0-9]{44})\"")).match(QString::fromUtf8(assinado)).captured(1).toUtf8();
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+           "versao=\"4.00\">"
+           + assinado + "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>PR-v4</verAplic><chNFe>" + chave
+           + "</chNFe><dhRecbto>2025-06-10T08:01:00-03:00</dhRecbto><nProt>141250000001234</nProt>"
+             "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>";
 }
 
 void BM_ImportarCompraXML500Itens(benchmark::State& state)
@@ -72,9 +112,11 @@ void BM_ImportarCompraXML500Itens(benchmark::State& state)
     const QString arquivo = QDir(dir.path()).filePath(QStringLiteral("nota.xml"));
     QFile saida(arquivo);
     saida.open(QIODevice::WriteOnly);
-    saida.write(notaGrande());
+    saida.write(assinada(notaGrande()));
     saida.close();
 
+    ui::AutoPresenter presenter;
+    ui::ScopedPresenter presenterAtivo{presenter};
     fiscal::TFiscalNFe nfe;
     invoices::TImportacaoCompraXML importacao(banco, nfe);
     int compra = 0;
@@ -82,7 +124,10 @@ void BM_ImportarCompraXML500Itens(benchmark::State& state)
         compra = importacao.ImportarXMLArquivo(arquivo);
         state.PauseTiming();
         if (compra == 0) {
-            state.SkipWithError("the import wrote no purchase");
+            const auto mensagens = presenter.shown(ui::AutoPresenter::Kind::Message);
+            const QString motivo = mensagens.isEmpty() ? QStringLiteral("no message") : mensagens.last().text;
+            const std::string erro = ("the import wrote no purchase: " + motivo).toStdString();
+            state.SkipWithError(erro.c_str());
             break;
         }
         executar(banco, QStringLiteral("DELETE FROM FIN_CTAPAGAR"));
