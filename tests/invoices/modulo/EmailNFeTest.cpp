@@ -283,4 +283,26 @@ TEST_F(EmailNFeTest, TheEmailFormSendsTheSalesDocumentWithItsPrintout)
     }
 }
 
+// A sale without its stored XML sends nothing: the form says why and stays open.
+TEST_F(EmailNFeTest, TheEmailFormRefusesASaleWithoutItsXml)
+{
+    venda(30, 10, home.file(QStringLiteral("nao-existe.xml")));
+    invoices::TDocumentoFiscalEmailVenda documento(banco(), 30, nfe(), home.file(QStringLiteral("PDF")));
+    masterdata::TFrmEmail form;
+    form.vTipo = QStringLiteral("NFCE");
+    form.eNotaFiscal = true;
+    form.DefinirDocumentoFiscal(&documento);
+    form.edtEmail->setText(QStringLiteral("cliente@exemplo.com"));
+    form.EdtAssunto->setText(QStringLiteral("Documento fiscal"));
+    form.edtMensagem->setText(QStringLiteral("Segue o documento"));
+    form.show();
+    QTest::keyClick(form.edtMensagem, Qt::Key_F5);
+    EXPECT_TRUE(sink->mails().isEmpty());
+    EXPECT_TRUE(form.isVisible());
+    QStringList textos;
+    for (const auto& m : presenter.shown(AutoPresenter::Kind::Message))
+        textos << m.text;
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Arquivo XML não foi gerado para enviar por e-mail.")});
+}
+
 } // namespace
