@@ -4,6 +4,7 @@
 // and authorised as a supplier hands it over, so the entry's checks accept it; a refusal is
 // answered by the test presenter and ends the benchmark with its message. Each round removes the
 // purchase of the round before, outside the measured time.
+#include "bench/Tamanho.h"
 #include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -31,6 +32,8 @@ namespace {
 
 using namespace tolv;
 
+const int Itens = bench::tamanho(500);
+
 void executar(db::Database& banco, const QString& sql)
 {
     db::Transaction t(banco);
@@ -40,9 +43,9 @@ void executar(db::Database& banco, const QString& sql)
     t.commit();
 }
 
-// The freight fixture with its first item (10 x 12.00, freight 12.00) repeated to 500 items, its
-// totals, duplicates and payment made to match.
-QByteArray notaGrande()
+// The freight fixture with its first item (10 x 12.00, ICMS 14.40, freight 12.00) repeated to
+// `itens` items, its totals, duplicates and payment made to match.
+QByteArray notaGrande(int itens)
 {
     QFile arquivo(QStringLiteral(TOLV_FIXTURES_DIR "/invoices/nfe-fornecedor-frete.xml"));
     arquivo.open(QIODevice::ReadOnly);
@@ -51,23 +54,24 @@ QByteArray notaGrande()
     const int inicio = texto.indexOf("<det nItem=\"1\">");
     const int fim = texto.indexOf("<total>");
     const QByteArray item = texto.mid(inicio, texto.indexOf("</det>", inicio) + 6 - inicio);
-    QByteArray itens;
-    for (int i = 1; i <= 500; ++i) {
+    QByteArray linhas;
+    for (int i = 1; i <= itens; ++i) {
         QByteArray copia = item;
         copia.replace("nItem=\"1\"", "nItem=\"" + QByteArray::number(i) + "\"");
         copia.replace("<cProd>BZ-01</cProd>", "<cProd>BZ-" + QByteArray::number(i) + "</cProd>");
-        itens += copia + "\n    ";
+        linhas += copia + "\n    ";
     }
+    const auto valor = [itens](double unitario) { return QByteArray::number(unitario * itens, 'f', 2); };
     QByteArray resto = texto.mid(fim);
-    for (const auto& [de, para] : {std::pair<QByteArray, QByteArray>{"<vBC>300.00</vBC>", "<vBC>60000.00</vBC>"},
-                                   {"<vICMS>36.00</vICMS>", "<vICMS>7200.00</vICMS>"},
-                                   {"<vProd>300.00</vProd>", "<vProd>60000.00</vProd>"},
-                                   {"<vFrete>30.00</vFrete>", "<vFrete>6000.00</vFrete>"},
-                                   {"<vNF>330.00</vNF>", "<vNF>66000.00</vNF>"},
-                                   {"<vDup>165.00</vDup>", "<vDup>33000.00</vDup>"},
-                                   {"<vPag>330.00</vPag>", "<vPag>66000.00</vPag>"}})
+    for (const auto& [de, para] : {std::pair<QByteArray, QByteArray>{"<vBC>300.00</vBC>", "<vBC>" + valor(120) + "</vBC>"},
+                                   {"<vICMS>36.00</vICMS>", "<vICMS>" + valor(14.40) + "</vICMS>"},
+                                   {"<vProd>300.00</vProd>", "<vProd>" + valor(120) + "</vProd>"},
+                                   {"<vFrete>30.00</vFrete>", "<vFrete>" + valor(12) + "</vFrete>"},
+                                   {"<vNF>330.00</vNF>", "<vNF>" + valor(132) + "</vNF>"},
+                                   {"<vDup>165.00</vDup>", "<vDup>" + valor(66) + "</vDup>"},
+                                   {"<vPag>330.00</vPag>", "<vPag>" + valor(132) + "</vPag>"}})
         resto.replace(de, para);
-    return texto.left(inicio) + itens + resto;
+    return texto.left(inicio) + linhas + resto;
 }
 
 // The document signed with the test holder's certificate, inside an nfeProc with the authorisation
@@ -112,7 +116,7 @@ void BM_ImportarCompraXML500Itens(benchmark::State& state)
     const QString arquivo = QDir(dir.path()).filePath(QStringLiteral("nota.xml"));
     QFile saida(arquivo);
     saida.open(QIODevice::WriteOnly);
-    saida.write(assinada(notaGrande()));
+    saida.write(assinada(notaGrande(Itens)));
     saida.close();
 
     ui::AutoPresenter presenter;
@@ -134,8 +138,8 @@ void BM_ImportarCompraXML500Itens(benchmark::State& state)
         executar(banco, QStringLiteral("DELETE FROM COMPRAS"));
         state.ResumeTiming();
     }
-    state.counters["itens"] = 500;
+    state.counters["itens"] = Itens;
 }
-BENCHMARK(BM_ImportarCompraXML500Itens)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportarCompraXML500Itens)->Iterations(bench::voltas(5))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
