@@ -242,6 +242,9 @@ TEST_F(EmailNFeTest, TheEmailFormSendsTheSalesDocumentWithItsPrintout)
         {"NF-e", "escritor-nfe55-minima.xml", Chave, QStringLiteral("NFE"), QStringLiteral("DANFE")},
         {"NFC-e", "escritor-nfce65-minima.xml", QStringLiteral("35250311222333000181650020000004561506070805"),
          QStringLiteral("NFCE"), QStringLiteral("QR Code")},
+        {"authorised NFC-e, as the point of sale keeps it", "nfce-qrcode.xml",
+         QStringLiteral("41250645821744000105650010000000881202506110"), QStringLiteral("NFCE"),
+         QStringLiteral("Protocolo de Autorização")},
     };
     int codigo = 20;
     for (const auto& c : casos) {
@@ -250,7 +253,7 @@ TEST_F(EmailNFeTest, TheEmailFormSendsTheSalesDocumentWithItsPrintout)
         QFile::remove(arquivo);
         ASSERT_TRUE(QFile::copy(QStringLiteral(TOLV_FIXTURES_DIR "/fiscal/") + QString::fromLatin1(c.fixture), arquivo));
         venda(++codigo, 10, arquivo);
-        const QString pastaPDF = home.file(QStringLiteral("PDF-") + c.tipo);
+        const QString pastaPDF = home.file(QStringLiteral("PDF-%1").arg(codigo));
         QDir().mkpath(pastaPDF);
         fiscal::IDANFeNFe* propria = nfe().DANFE();
         invoices::TDocumentoFiscalEmailVenda documento(banco(), codigo, nfe(), pastaPDF);
