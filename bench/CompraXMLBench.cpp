@@ -9,19 +9,17 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
-#include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/AutoPresenter.h"
-#include "support/TestPki.h"
+#include "support/NFeAutorizada.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <string>
 #include <utility>
@@ -74,27 +72,6 @@ QByteArray notaGrande(int itens)
     return texto.left(inicio) + linhas + resto;
 }
 
-// The document signed with the test holder's certificate, inside an nfeProc with the authorisation
-// protocol of its key.
-QByteArray assinada(const QByteArray& texto)
-{
-    fiscal::TDFeSSL ssl;
-    ssl.setSSLCryptLib(fiscal::TSSLCryptLib::cryOpenSSL);
-    ssl.setDadosPFX(test::TestPki::get().pfx(test::TestPki::Titular::Empresa));
-    ssl.setSenha(test::TestPki::senhaA1());
-    ssl.setSSLXmlSignLib(fiscal::TSSLXmlSignLib::xsLibXml2);
-    QByteArray assinado = ssl.Assinar(QString::fromUtf8(texto), QStringLiteral("NFe"), QStringLiteral("infNFe")).toUtf8();
-    if (assinado.startsWith("<?xml"))
-        assinado = assinado.mid(assinado.indexOf("?>") + 2).trimmed();
-    const QByteArray chave =
-        QRegularExpression(QStringLiteral("Id=\"NFe([0-9]{44})\"")).match(QString::fromUtf8(assinado)).captured(1).toUtf8();
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-           "versao=\"4.00\">"
-           + assinado + "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>PR-v4</verAplic><chNFe>" + chave
-           + "</chNFe><dhRecbto>2025-06-10T08:01:00-03:00</dhRecbto><nProt>141250000001234</nProt>"
-             "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>";
-}
-
 void BM_ImportarCompraXML500Itens(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -116,7 +93,7 @@ void BM_ImportarCompraXML500Itens(benchmark::State& state)
     const QString arquivo = QDir(dir.path()).filePath(QStringLiteral("nota.xml"));
     QFile saida(arquivo);
     saida.open(QIODevice::WriteOnly);
-    saida.write(assinada(notaGrande(Itens)));
+    saida.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + test::NFeAutorizada(notaGrande(Itens)));
     saida.close();
 
     ui::AutoPresenter presenter;
