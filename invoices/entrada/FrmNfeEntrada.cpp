@@ -152,10 +152,16 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
     // Only the pricing columns are typed in, and not on a posted purchase; the duplicates and the
     // freight titles likewise until the purchase is posted (a title is written when its row is left).
     FUi->grdItens->setEditableColumns(kColunasEditaveis, [this](int) { return !CompraBaixada(); });
+    // A title already paid keeps what was paid.
+    const auto tituloEditavel = [this](const ui::DataSet& ATitulos, int ALinha) {
+        const int quitado = ATitulos.fieldIndex(QStringLiteral("QUITADO"));
+        return !CompraBaixada()
+               && (quitado < 0 || ATitulos.value(ALinha, quitado).toString().trimmed().toUpper() != QLatin1String("SIM"));
+    };
     FUi->grdFaturas->setEditableColumns({QStringLiteral("DOCUMENTO"), QStringLiteral("VENCIMENTO"), QStringLiteral("VALOR")},
-                                        [this](int) { return !CompraBaixada(); });
+                                        [this, tituloEditavel](int ALinha) { return tituloEditavel(QryCtaPagar, ALinha); });
     FUi->grdFrete->setEditableColumns({QStringLiteral("NOTAFISCAL"), QStringLiteral("VENCIMENTO"), QStringLiteral("VALOR")},
-                                      [this](int) { return !CompraBaixada(); });
+                                      [this, tituloEditavel](int ALinha) { return tituloEditavel(QryFretePagar, ALinha); });
     // What a cell's editor writes marks its column; the item's other writes (linking) do not. A
     // column left with its editor open is written before the grid's current cell is seen to
     // change here, so FColunaEditada still names the cell typed in.

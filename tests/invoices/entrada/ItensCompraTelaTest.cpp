@@ -253,6 +253,15 @@ TEST_F(ItensCompraTelaTest, DuplicatasEFreteEditaveisAteABaixa)
                                            "FROM FIN_CTAPAGAR WHERE IDCOMPRA = :P0 AND ORIGEM = :P1 ORDER BY CODIGO");
     EXPECT_EQ(linhas(titulos, {compra, QStringLiteral("COMPRA")}).value(0), QStringLiteral("1234/9|170.00|170.00"));
 
+    // A title already paid is not typed in.
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'SIM' WHERE IDCOMPRA = :P0 AND DOCUMENTO <> '1234/9' "
+                            "AND ORIGEM = 'COMPRA'"),
+             {compra});
+    frm->QryCtaPagar.refresh();
+    EXPECT_TRUE(faturas->dataModel()->flags(faturas->dataModel()->index(0, valor)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(faturas->dataModel()->flags(faturas->dataModel()->index(1, valor)) & Qt::ItemIsEditable);
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'NAO' WHERE IDCOMPRA = :P0"), {compra});
+
     digitar(frete, 0, valor, QStringLiteral("45"));
     presenter.answer(true);
     botao("btnConfirmarCompra")->click();
