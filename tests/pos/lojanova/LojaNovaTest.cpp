@@ -132,6 +132,27 @@ protected:
         f.write(bytes);
     }
 
+    // The folder TOLV_CAPTURAS names, where the walk leaves a picture of each screen it passes
+    // through for a person to look at; none when unset. The screen a shop has is given to the
+    // offscreen platform: QT_QPA_PLATFORM=offscreen:configfile=<file> whose "screens" hold one
+    // 1366x768 screen.
+    static QString pastaCapturas() { return qEnvironmentVariable("TOLV_CAPTURAS"); }
+
+    // The window that holds a screen, as it shows now, saved in that folder under the next
+    // number and a name.
+    void capturar(QWidget& tela, const QString& nome)
+    {
+        const QString pasta = pastaCapturas();
+        if (pasta.isEmpty())
+            return;
+        QDir().mkpath(pasta);
+        // The layouts caught up with the texts set since the screen showed, as the event loop
+        // would have done before the person sees it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QString arquivo = QStringLiteral("%1/%2-%3.png").arg(pasta).arg(++capturas, 2, 10, QLatin1Char('0')).arg(nome);
+        EXPECT_TRUE(tela.window()->grab().save(arquivo)) << arquivo.toStdString();
+    }
+
     // Every dialog the walk meets is answered here, by its class: a screen by what the step does
     // there, any other (messages and questions) with yes, as an eager new owner answers. The
     // presenter records them all.
@@ -141,11 +162,14 @@ protected:
             atender(); // the next dialog, also one this one opens
             const QString classe = QString::fromLatin1(dialogo.metaObject()->className()).section(QStringLiteral("::"), -1);
             const auto passo = passos.find(classe);
+            capturar(dialogo, classe);
             if (passo == passos.end())
                 return int(QDialog::Accepted);
             QApplication::setActiveWindow(&dialogo);
             EXPECT_TRUE(QTest::qWaitForWindowActive(&dialogo)) << classe.toStdString();
-            return passo->second(dialogo);
+            const int resultado = passo->second(dialogo);
+            capturar(dialogo, classe + QStringLiteral("-preenchida"));
+            return resultado;
         });
     }
 
@@ -242,6 +266,7 @@ protected:
     FakeSefaz sefaz;
     QTcpServer internet;
     std::unique_ptr<app::TfrmPrincipal> janela;
+    int capturas = 0;
 };
 
 TEST_F(LojaNovaTest, AFirstSaleByBarcodeIsAuthorisedWithTheTerminalsCfopTheGtinAndTheShopsClock)
@@ -281,6 +306,7 @@ TEST_F(LojaNovaTest, AFirstSaleByBarcodeIsAuthorisedWithTheTerminalsCfopTheGtinA
     ASSERT_TRUE(janela->Iniciar()) << todas().toStdString();
     QApplication::setActiveWindow(janela.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    capturar(*janela, QStringLiteral("Principal"));
     ASSERT_EQ(linhas(QStringLiteral("SELECT EMPRESA, CNPJ, END_UF, END_IDCIDADE FROM CONFIG_EMPRESAS")),
               QStringList{QStringLiteral("1|11.222.333/0001-81|SP|3550308")});
     const QString terminal = app::SessaoEmpresa().TerminalAtual().NOME;
@@ -296,11 +322,12 @@ TEST_F(LojaNovaTest, AFirstSaleByBarcodeIsAuthorisedWithTheTerminalsCfopTheGtinA
                 grade->selectRow(i);
         return int(QDialog::Accepted);
     };
-    passos["TFrmConfigEmpresa"] = [impressora](QDialog& d) {
+    passos["TFrmConfigEmpresa"] = [this, impressora](QDialog& d) {
         auto& f = dynamic_cast<masterdata::TFrmConfigEmpresa&>(d);
         escolher(w<QComboBox>(f, "cbSSLTipo"), QStringLiteral("WinCrypt"));
         digitar(f.EditSenhaA1, QString::fromLatin1(TestPki::senhaA1()));
         w<QAbstractButton>(f, "Button3")->click(); // the store's certificates
+        capturar(f, QStringLiteral("TFrmConfigEmpresa-certificado"));
         escolher(w<QComboBox>(f, "cbAmbiente"), QStringLiteral("Homologação (Teste)"));
         digitar(w<QLineEdit>(f, "edtNFCeSerie"), QStringLiteral("1"));
         digitar(w<QLineEdit>(f, "edtIDCSC"), QStringLiteral("000001"));
@@ -329,9 +356,11 @@ TEST_F(LojaNovaTest, AFirstSaleByBarcodeIsAuthorisedWithTheTerminalsCfopTheGtinA
     acionar("AcNCM_CST");
     auto* ncm = abaAtual<invoices::TFrmCadTabelaNCM>();
     ASSERT_NE(ncm, nullptr);
+    capturar(*janela, QStringLiteral("NCM"));
     QTest::keyClick(ncm, Qt::Key_F2);
     digitar(ncm->EditCodigo, QString::fromLatin1(kNCM));
     digitar(ncm->MemoDescricao, QStringLiteral("Queijos"));
+    capturar(*janela, QStringLiteral("NCM-preenchido"));
     QTest::keyClick(ncm->MemoDescricao, Qt::Key_F5);
     EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO FROM CAD_NCM")), QStringList{QString::fromLatin1(kNCM)}) << todas().toStdString();
 
@@ -339,6 +368,7 @@ TEST_F(LojaNovaTest, AFirstSaleByBarcodeIsAuthorisedWithTheTerminalsCfopTheGtinA
     acionar("AcProduto");
     auto* produto = abaAtual<masterdata::TFrmCadProdutos>();
     ASSERT_NE(produto, nullptr);
+    capturar(*janela, QStringLiteral("Produto"));
     QTest::keyClick(produto, Qt::Key_F2);
     digitar(produto->EditGTIN, QString::fromLatin1(kGTIN));
     digitar(produto->EditDescricao, QStringLiteral("Queijo minas 500g"));
@@ -349,6 +379,7 @@ TEST_F(LojaNovaTest, AFirstSaleByBarcodeIsAuthorisedWithTheTerminalsCfopTheGtinA
     escolher(w<QComboBox>(*produto, "cbCstPis"), QStringLiteral("49 |"));
     escolher(w<QComboBox>(*produto, "cbCstCofins"), QStringLiteral("49 |"));
     produto->EditDescricao->setFocus();
+    capturar(*janela, QStringLiteral("Produto-preenchido"));
     QTest::keyClick(produto->EditDescricao, Qt::Key_F5);
     EXPECT_EQ(linhas(QStringLiteral("SELECT P.ID_NCM, P.PRC_VENDA, COALESCE(P.CFOP_DENTRO_ESTADO, 0), B.COD_BARRAS "
                                     "FROM CAD_PRODUTOS P JOIN CAD_PRODUTOS_CODBARRAS B ON B.ID_PRODUTO = P.CODIGO")),
@@ -389,6 +420,7 @@ TEST_F(LojaNovaTest, AFirstSaleByBarcodeIsAuthorisedWithTheTerminalsCfopTheGtinA
         venda = pdv.Venda().CodigoVenda();
         QTest::keyClicks(produtoP, QString::fromLatin1(kGTIN));
         tecla(Qt::Key_Return);
+        capturar(pdv, QStringLiteral("TFrmPDV-item"));
         tecla(Qt::Key_F5);
         autorizadaEm = QDateTime::currentDateTime();
         return int(QDialog::Accepted);
