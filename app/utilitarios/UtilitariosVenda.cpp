@@ -22,6 +22,8 @@
 #include <QDateTime>
 #include <QList>
 
+#include <algorithm>
+
 namespace tolv::app {
 
 using core::Currency;
@@ -459,6 +461,10 @@ bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVend
         }
         if (itens.isEmpty())
             return false;
+        // The products are locked in one order (by code) whatever the items' order, so two
+        // terminals returning sales of the same products at once wait for each other instead of
+        // each holding a product the other waits for.
+        std::stable_sort(itens.begin(), itens.end(), [](const Item& a, const Item& b) { return a.produto < b.produto; });
 
         // The sale row is locked before the check: a second terminal cancelling the same sale
         // waits here until the first one ends, and then finds its return. The return is booked
