@@ -20,7 +20,7 @@ constexpr int LarguraAreaBotoes = 273;
 constexpr int LarguraCancelar = 130;
 constexpr int XCorpo = 93;
 constexpr int YMensagem = 91;
-constexpr int LarguraMensagem = Largura - 100;
+constexpr int LarguraMensagem = Largura - XCorpo - 24; // a margin at the right as the icon has at the left
 // The system's application-workspace grey.
 const QColor CinzaAreaTrabalho(171, 171, 171);
 

@@ -1,6 +1,7 @@
 // The start-up on a database without a company, with the real company register: answered yes, the
 // register saves a company, the administrator is created and the login reaches the main window;
 // a register left without saving ends the program without showing the main window.
+#include "app/InicioTestSupport.h"
 #include "app/LogTestSupport.h"
 
 #include "app/sessao/FrmCriarAdministrador.h"
@@ -33,19 +34,10 @@ class InicializacaoCadastroTest : public test::LogFixture
 protected:
     void SetUp() override
     {
-        app::RedefinirSessaoUsuario();
-        app::RedefinirSessaoEmpresa();
-        app::TConfigMensagem mensagens;
-        mensagens.ExibirNomeUsuario = false;
-        app::TSistemaMensagens::DefinirConfig(mensagens);
-        app::TFrmSplash::DefinirEsperaEtapaMs(0);
-        app::RegistroTelas().Limpar();
+        test::PrepararInicioPrograma();
         app::RegistrarTelasSistema(app::RegistroTelas());
         masterdata::RegistrarTelasCadastros(app::RegistroTelas());
-        app::TInfFile ini(app::TInfFile::CaminhoConfigIni());
-        ini.GarantirConfigPadrao();
-        ini.GravarItemINI(QStringLiteral("ATUALIZACAO"), QStringLiteral("URLVersao"),
-                          QStringLiteral("http://127.0.0.1:1/versao.txt"));
+        test::EscreverConfigPadrao();
         test::openAppDatabaseCopy(home.file(QStringLiteral("DB/TOLV.FDB"))); // no company, no user
         janela = std::make_unique<app::TfrmPrincipal>();
     }

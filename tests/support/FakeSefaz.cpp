@@ -11,13 +11,15 @@ FakeSefaz::FakeSefaz(TestPki::Servidor servidor)
 {
     servidor_ = std::make_unique<net::test::FakeHttpServer>(
         [this](const net::test::SeenRequest& pedido) {
-            Resposta resposta{404, envelopeResposta("<erro>caminho desconhecido</erro>")};
+            Respondedor respondedor;
             {
                 const QMutexLocker guarda(&trava_);
                 const QByteArray caminho = pedido.target.left(pedido.target.indexOf('?') < 0 ? pedido.target.size()
                                                                                               : pedido.target.indexOf('?'));
-                resposta = rotas_.value(caminho, resposta);
+                respondedor = rotas_.value(caminho);
             }
+            const Resposta resposta = respondedor ? respondedor(pedido)
+                                                  : Resposta{404, envelopeResposta("<erro>caminho desconhecido</erro>")};
             if (resposta.atrasoMs > 0)
                 QThread::msleep(static_cast<unsigned long>(std::min(resposta.atrasoMs, kAtrasoMaximoMs)));
             net::test::FakeResponse r;
@@ -32,8 +34,13 @@ FakeSefaz::FakeSefaz(TestPki::Servidor servidor)
 
 void FakeSefaz::responder(const QByteArray& caminho, const Resposta& resposta)
 {
+    responder(caminho, Respondedor([resposta](const net::test::SeenRequest&) { return resposta; }));
+}
+
+void FakeSefaz::responder(const QByteArray& caminho, Respondedor respondedor)
+{
     const QMutexLocker guarda(&trava_);
-    rotas_.insert(caminho, resposta);
+    rotas_.insert(caminho, std::move(respondedor));
 }
 
 QString FakeSefaz::url(const QByteArray& caminho) const

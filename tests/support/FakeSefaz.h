@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <functional>
 #include <memory>
 
 namespace tolv::test {
@@ -28,6 +29,9 @@ public:
 
     // What a path ("/ws/NFeAutorizacao4.asmx") answers; a path without an answer gets 404.
     void responder(const QByteArray& caminho, const Resposta& resposta);
+    // An answer made from each request of the path (for one that must name what was sent).
+    using Respondedor = std::function<Resposta(const net::test::SeenRequest&)>;
+    void responder(const QByteArray& caminho, Respondedor respondedor);
     // "https://127.0.0.1:<port>" + the path.
     QString url(const QByteArray& caminho) const;
     QList<net::test::SeenRequest> pedidos() const { return servidor_->requests(); }
@@ -35,7 +39,7 @@ public:
 
 private:
     mutable QMutex trava_;
-    QHash<QByteArray, Resposta> rotas_;
+    QHash<QByteArray, Respondedor> rotas_;
     std::unique_ptr<net::test::FakeHttpServer> servidor_;
 };
 

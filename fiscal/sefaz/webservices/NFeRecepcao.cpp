@@ -223,23 +223,27 @@ bool TNFeRecepcao::TratarResposta()
     if (ret.cStat != 104 || !TFiscalNFe::CstatProcessado(ret.protNFe.cStat))
         return false;
 
+    // A protocol for a key that none of the documents sent carries authorises none of them.
+    NotaFiscal* nota = NotaDaChave(FNotasFiscais, ret.protNFe.chDFe);
+    if (!nota)
+        throw EFiscalNFeException(QStringLiteral("Protocolo recebido para a chave %1, que não é a de nenhum documento "
+                                                 "enviado.")
+                                      .arg(ret.protNFe.chDFe));
     FProtocolo = ret.protNFe.nProt;
-    if (NotaFiscal* nota = NotaDaChave(FNotasFiscais, ret.protNFe.chDFe)) {
-        TDadosProtocolo protocolo;
-        protocolo.tpAmb = ret.tpAmb;
-        protocolo.verAplic = ret.verAplic;
-        protocolo.chNFe = ret.protNFe.chDFe;
-        protocolo.dhRecbto = ret.protNFe.dhRecbto;
-        protocolo.nProt = ret.protNFe.nProt;
-        protocolo.digVal = ret.protNFe.digVal;
-        protocolo.cStat = ret.protNFe.cStat;
-        protocolo.xMotivo = ret.protNFe.xMotivo;
-        protocolo.cMsg = ret.protNFe.cMsg;
-        protocolo.xMsg = ret.protNFe.xMsg;
-        protocolo.XML_prot = ret.XMLprotNFe;
-        GravarProtocolo(*nota, protocolo);
-        GerarNFeProc(*nota, protocolo.XML_prot);
-    }
+    TDadosProtocolo protocolo;
+    protocolo.tpAmb = ret.tpAmb;
+    protocolo.verAplic = ret.verAplic;
+    protocolo.chNFe = ret.protNFe.chDFe;
+    protocolo.dhRecbto = ret.protNFe.dhRecbto;
+    protocolo.nProt = ret.protNFe.nProt;
+    protocolo.digVal = ret.protNFe.digVal;
+    protocolo.cStat = ret.protNFe.cStat;
+    protocolo.xMotivo = ret.protNFe.xMotivo;
+    protocolo.cMsg = ret.protNFe.cMsg;
+    protocolo.xMsg = ret.protNFe.xMsg;
+    protocolo.XML_prot = ret.XMLprotNFe;
+    GravarProtocolo(*nota, protocolo);
+    GerarNFeProc(*nota, protocolo.XML_prot);
     return true;
 }
 

@@ -129,6 +129,8 @@ TEST_F(FrmAvisoSistemaTest, BlankHeadingAndMessageGetPlaceholdersAndLongTextsGro
     EXPECT_GT(longo.height(), 300);
     EXPECT_LE(longo.lblMensagem->geometry().bottom(), longo.pnlRodape->geometry().top())
         << "no line of the message hides behind the buttons";
+    EXPECT_LE(longo.lblMensagem->geometry().right(), longo.width() - 20)
+        << "the message keeps a margin from the dialog's right edge";
     longo.close();
 }
 

@@ -3,6 +3,7 @@
 // unreachable server, a cancelled login, the administrator of a database without users, the login
 // that reaches the main window, the exit question, the shutdown steps, the splash and the daily
 // log maintenance.
+#include "app/InicioTestSupport.h"
 #include "app/LogTestSupport.h"
 #include "app/QtTextoTeste.h"
 
@@ -40,22 +41,6 @@ using namespace tolv;
 
 namespace {
 
-QStringList linhasDe(db::Database& banco, const QString& sql)
-{
-    db::Transaction t(banco);
-    t.start();
-    db::Query q(banco, t, sql);
-    QStringList linhas;
-    for (q.open(); !q.eof(); q.next()) {
-        QStringList colunas;
-        for (int c = 0; c < q.fieldCount(); ++c)
-            colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : q.field(c).asString().trimmed());
-        linhas << colunas.join(QLatin1Char('|'));
-    }
-    t.commit();
-    return linhas;
-}
-
 void executar(db::Database& banco, const QString& sql, std::initializer_list<QVariant> valores = {})
 {
     db::Transaction t(banco);
@@ -73,13 +58,7 @@ class InicializacaoTest : public test::LogFixture
 protected:
     void SetUp() override
     {
-        app::RedefinirSessaoUsuario();
-        app::RedefinirSessaoEmpresa();
-        app::TConfigMensagem mensagens;
-        mensagens.ExibirNomeUsuario = false;
-        app::TSistemaMensagens::DefinirConfig(mensagens);
-        app::TFrmSplash::DefinirEsperaEtapaMs(0);
-        app::RegistroTelas().Limpar();
+        test::PrepararInicioPrograma();
     }
 
     void TearDown() override
@@ -94,13 +73,7 @@ protected:
     QString caminhoBanco() const { return home.file(QStringLiteral("DB/TOLV.FDB")); }
 
     // config.ini with its defaults, the update check pointed at a closed port of this machine.
-    void escreverConfig()
-    {
-        app::TInfFile ini(app::TInfFile::CaminhoConfigIni());
-        ini.GarantirConfigPadrao();
-        ini.GravarItemINI(QStringLiteral("ATUALIZACAO"), QStringLiteral("URLVersao"),
-                          QStringLiteral("http://127.0.0.1:1/versao.txt"));
-    }
+    void escreverConfig() { test::EscreverConfigPadrao(); }
 
     // A copy of the program's database at the default place: with company 1 and, when asked, the
     // administrator "ana" (password "segredo").
@@ -237,7 +210,7 @@ TEST_F(InicializacaoTest, LoginChegaAJanelaPrincipalComODashboard)
     EXPECT_EQ(janela->Timer2->interval(), 1000);
     EXPECT_TRUE(janela->Timer3->isActive());
     EXPECT_EQ(app::SessaoEmpresa().TerminalAtual().NOME, app::TdmConexao::Getcomputer());
-    EXPECT_EQ(linhasDe(app::dmConexao().DBConexao(), QStringLiteral("SELECT COUNT(*) FROM CONFIG_TERMINAIS")),
+    EXPECT_EQ(test::LinhasDoBanco(app::dmConexao().DBConexao(), QStringLiteral("SELECT COUNT(*) FROM CONFIG_TERMINAIS")),
               QStringList{QStringLiteral("1")});
 }
 
@@ -286,7 +259,7 @@ TEST_F(InicializacaoTest, BancoSemUsuarioCriaOAdministradorAntesDoLogin)
     ASSERT_TRUE(janela->Iniciar());
     EXPECT_EQ(classesMostradas(),
               (QStringList{QStringLiteral("tolv::app::TfrmCriarAdministrador"), QStringLiteral("tolv::app::TfrmLogin")}));
-    const QStringList usuarios = linhasDe(app::dmConexao().DBConexao(),
+    const QStringList usuarios = test::LinhasDoBanco(app::dmConexao().DBConexao(),
                                           QStringLiteral("SELECT CODIGO, USERNAME, NIVEL, FK_EMPRESA, ATIVO, SENHA "
                                                          "FROM CAD_USUARIO"));
     ASSERT_EQ(usuarios.size(), 1);
@@ -349,7 +322,7 @@ TEST_F(AdministradorTest, ConfereNomeSenhaEConfirmacao)
     EXPECT_TRUE(servico.ExisteUsuario());
     EXPECT_THROW(servico.CriarAdministrador(QStringLiteral("outro"), QStringLiteral("segredo1")), core::Error)
         << "only the first user is made here";
-    EXPECT_EQ(linhasDe(*banco, QStringLiteral("SELECT USERNAME, NOME FROM CAD_USUARIO")),
+    EXPECT_EQ(test::LinhasDoBanco(*banco, QStringLiteral("SELECT USERNAME, NOME FROM CAD_USUARIO")),
               QStringList{QStringLiteral("admin|admin")});
 }
 

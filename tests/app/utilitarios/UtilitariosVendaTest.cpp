@@ -222,6 +222,17 @@ TEST_F(UtilitariosVendaTest, ItemDiscountAddsPromotionAndTypedPercentOnTheItemsO
     EXPECT_EQ(valores(900, 1), "2|10|20|95|20|0");
 }
 
+// A product whose GTIN is among its barcodes and not its own (as the product register saves it):
+// its item carries that GTIN and is taken out by it.
+TEST_F(UtilitariosVendaTest, ItemOfAProductWhoseGtinIsAmongItsBarcodesCarriesItAndIsCancelledByIt)
+{
+    executar("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (200, '7891000100103')");
+    ASSERT_TRUE(inserir(900, 1, 200, "1"));
+    EXPECT_EQ(lerUm("SELECT CODIGOBARRA FROM VENDAS_ITENS WHERE CODIGO = 900 AND ITEM = 1"), "7891000100103");
+    TUtilitarios::SQLCancelarItemVenda(tr(), 900, 1, "7891000100103", "Pão francês");
+    EXPECT_EQ(lerUm("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = 900"), "0");
+}
+
 TEST_F(UtilitariosVendaTest, CancelledItemWithoutBarcodeAndRenumbering)
 {
     ASSERT_TRUE(inserir(900, 1, 100, "1"));

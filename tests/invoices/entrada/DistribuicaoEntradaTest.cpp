@@ -550,5 +550,40 @@ TEST_F(DistribuicaoEntradaTest, TelaSoMostraOCaminhoDoNSUAoAdministradorEConfere
     frm.close();
 }
 
+// A company on the certificate store (the serial picked there, no PFX file): the certificate message
+// comes before a download only when the store cannot give the certificate; when it can, the
+// download goes out with it and nothing is said.
+TEST_F(DistribuicaoEntradaTest, CertificadoDaStoreSoEAvisadoQuandoNaoCarrega)
+{
+    const QString aviso = QStringLiteral("Certificado digital|Atenção: Certificado digital não encontrado. \r\n"
+                                         "Informe Certificado e senha no sistema Tolv\r\n1. Menu Configurações.\r\n"
+                                         "2. Certificado e Email.\r\n--Certificado Digital--");
+    const QString naStore = home.file(QStringLiteral("Certificados/empresa.pfx"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = NULL, NFE_SSL_TIPO = 'WINCRYPT', "
+                            "NFE_CERTIFICADO_NUMSERIE = :P0 WHERE EMPRESA = 1"),
+             {TestPki::get().serie(TestPki::Titular::Empresa)});
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    responder(resposta(137, "Nenhum documento localizado", "000000000000003", "000000000000003"));
+    for (const bool certificadoNaStore : {true, false}) {
+        SCOPED_TRACE(certificadoNaStore ? "na store" : "fora da store");
+        QFile::remove(naStore);
+        if (certificadoNaStore)
+            gravar(naStore, TestPki::get().pfx(TestPki::Titular::Empresa));
+        presenter.clear();
+        const qsizetype pedidos = sefaz.pedidos().size();
+        TFrmNfeEntrada frm;
+        frm.show();
+        frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->click();
+        if (certificadoNaStore) {
+            EXPECT_TRUE(caixas().isEmpty()) << caixas().join('\n').toStdString();
+            ASSERT_EQ(sefaz.pedidos().size(), pedidos + 1);
+            EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000003</ultNSU>")));
+        } else {
+            EXPECT_EQ(caixas().value(0), aviso) << caixas().join('\n').toStdString();
+        }
+        frm.close();
+    }
+}
+
 } // namespace
 } // namespace tolv::test

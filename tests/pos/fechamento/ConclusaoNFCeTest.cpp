@@ -96,6 +96,13 @@ public:
             104, "Lote processado", protNFe(chave(numero, cnf), 100, "Autorizado o uso da NF-e", "135250000000099")));
     }
 
+    // The sale holding number 701 and its key's code, as an earlier closing drew them.
+    void numeroSorteado()
+    {
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 701, NFE_CNF = :P0 WHERE CODIGO = 1"), {kCNF});
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 701 WHERE EMPRESA = 1"));
+    }
+
     QStringList titulos() const
     {
         QStringList t;
@@ -196,9 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"Rejeicao539",
                   [](ConclusaoNFCeTest& f) {
                       // The number and key drawn before, so that the answer names them.
-                      f.executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 701, NFE_CNF = :P0 WHERE CODIGO = 1"),
-                                 {NFCeFixture::kCNF});
-                      f.executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 701 WHERE EMPRESA = 1"));
+                      f.numeroSorteado();
                       f.responderAutorizacao(respostaAutorizacao(
                           104, "Lote processado",
                           protNFe(NFCeFixture::chave(701), 539,
@@ -212,16 +217,55 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("Erro na tentativa 1: a NFC-e nº 701 não passou na validação do schema: item 1, "
                                   "campo CFOP - Element '{http://www.portalfiscal.inf.br/nfe}CFOP': [facet 'pattern'] "
                                   "The value '0' is not accepted by the pattern")}},
+        CasoFalha{"ProtocoloDeOutraChave",
+                  [](ConclusaoNFCeTest& f) {
+                      // SEFAZ answers "authorised" with the protocol of another document.
+                      f.numeroSorteado();
+                      f.responderAutorizacao(respostaAutorizacao(
+                          104, "Lote processado",
+                          protNFe(NFCeFixture::chave(701, NFCeFixture::kCNF + 1), 100, "Autorizado o uso da NF-e",
+                                  "135250000000099")));
+                  },
+                  {QStringLiteral("Erro na tentativa 1: "), QStringLiteral("Protocolo recebido para a chave "),
+                   QStringLiteral(", que não é a de nenhum documento enviado.")}},
         CasoFalha{"ConexaoRecusada", [](ConclusaoNFCeTest& f) { f.sefazRecusando(true); },
                   {QStringLiteral("Erro na tentativa 1: "), QStringLiteral("127.0.0.1")}}),
     [](const ::testing::TestParamInfo<CasoFalha>& i) { return std::string(i.param.nome); });
+
+// A Simples Nacional shop's product saved without a CSOSN: the closing stops before anything is
+// sent, telling the cashier which item and product and what to fill in; once the product has its
+// CSOSN the same sale, with the same number, is authorised.
+TEST_F(ConclusaoNFCeTest, ASimplesProductWithoutCsosnIsNamedAndOnceGivenTheSaleIsAuthorised)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 1 WHERE EMPRESA = 1"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CSOSN_ICMS = NULL WHERE CODIGO = 10"));
+    recarregarSessao();
+    numeroSorteado();
+
+    EXPECT_FALSE(concluir());
+    EXPECT_TRUE(avisos().contains(QStringLiteral(
+        "Atenção|[ Item 1 - CSOSN ] Código de Situação da Operação – Simples Nacional - Nenhum valor informado: o "
+        "produto 10 - ARROZ TIPO 1 5KG não tem CSOSN. Informe o CSOSN no cadastro do produto antes de emitir a NFC-e.")))
+        << avisos().join('\n').toStdString();
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 0);
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|701"));
+    EXPECT_TRUE(venda_->VendaIniciada());
+
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CSOSN_ICMS = 102 WHERE CODIGO = 10"));
+    autorizar();
+    presenter.clear();
+    EXPECT_TRUE(concluir()) << avisos().join('\n').toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("TRANSMITIDO|701"));
+    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")).trimmed());
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    EXPECT_TRUE(xml.readAll().contains("<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>"));
+}
 
 // SEFAZ denies the document (302): it is the sale's all the same (printed, as the service's tests
 // show), its number kept and listed as denied, and the sale concludes.
 TEST_F(ConclusaoNFCeTest, ADeniedNFCeIsPrintedKeptAsDeniedAndTheSaleConcludes)
 {
-    executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 701, NFE_CNF = :P0 WHERE CODIGO = 1"), {kCNF});
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 701 WHERE EMPRESA = 1"));
+    numeroSorteado();
     const QString chaveNegada = chave(701);
     responderAutorizacao(respostaAutorizacao(
         104, "Lote processado",

@@ -11,6 +11,7 @@
 #include "fiscal/sefaz/webservices/NFeRecepcao.h"
 #include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "platform/toolkit/ChaveAcesso.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -326,6 +327,29 @@ TEST_F(AutorizacaoTest, DigestDiferenteNaoGuardaProtocolo)
     EXPECT_TRUE(nota.NFe().procNFe.nProt.isEmpty());
     EXPECT_FALSE(nota.XMLOriginal().contains(QLatin1String("<nfeProc")));
     EXPECT_TRUE(arquivos(QStringLiteral("-nfe.xml")).isEmpty());
+}
+
+// The protocol must be the sent document's: one for another key (another code in it) leaves the
+// document unauthorised and says so.
+TEST_F(AutorizacaoTest, ProtocoloDeOutraChaveNaoAutoriza)
+{
+    preparar(TnfModeloDF::moNFCe);
+    NotaFiscal& nota = carregar("escritor-nfce65-minima.xml");
+    QString outra = nota.NumID().left(43); // the same key but the last digit of its code
+    outra[42] = outra[42] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    int digito = 0;
+    toolkit::CalcularDigitoChaveAcesso(outra, digito);
+    outra += QString::number(digito);
+    ASSERT_NE(outra, nota.NumID());
+    responderAutorizacao(respostaAutorizacao(
+        104, "Lote processado",
+        protNFe(outra, 100, "Autorizado o uso da NF-e", nota.NFe().signature.DigestValue, "135250000000020")));
+
+    EXPECT_EQ(erroDe([&] { nfe.Enviar(QStringLiteral("7"), false, true); }),
+              QStringLiteral("Protocolo recebido para a chave %1, que não é a de nenhum documento enviado.").arg(outra));
+    EXPECT_FALSE(nota.Confirmada());
+    EXPECT_TRUE(nota.NFe().procNFe.nProt.isEmpty());
+    EXPECT_FALSE(nota.XMLOriginal().contains(QLatin1String("<nfeProc")));
 }
 
 TEST_F(AutorizacaoTest, RecusadoAntesDeQualquerPedido)
