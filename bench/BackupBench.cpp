@@ -82,7 +82,7 @@ void BM_Backup100MilItens(benchmark::State& state)
     state.counters["fbk_MB"] = double(QFileInfo(b.backup).size()) / (1024.0 * 1024.0);
 }
 // 0: plain backup; 1: with "Compactar" (sweep) and "Verificar Integridade" (online validation).
-BENCHMARK(BM_Backup100MilItens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Backup100MilItens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::voltas(3));
 
 void BM_Restore100MilItens(benchmark::State& state)
 {
@@ -110,6 +110,6 @@ void BM_Restore100MilItens(benchmark::State& state)
     }
 }
 // 0: into a new file beside the database; 1: in place of an existing database.
-BENCHMARK(BM_Restore100MilItens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Restore100MilItens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(bench::voltas(3));
 
 } // namespace

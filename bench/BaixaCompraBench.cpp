@@ -3,6 +3,7 @@
 // posted flag, in one transaction and one commit. Each round reverses the purchase again outside
 // the measured time.
 #include "BancoBench.h"
+#include "bench/Tamanho.h"
 
 #include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
@@ -57,6 +58,6 @@ void BM_BaixarCompra500Itens(benchmark::State& state)
     }
     state.counters["itens"] = 500;
 }
-BENCHMARK(BM_BaixarCompra500Itens)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaixarCompra500Itens)->Iterations(bench::voltas(5))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 // Argument: the pause of each splash step in milliseconds (0: the program's own work alone; 300:
 // what the user waits). Each run is a new main window in this process; the first run also loads
 // the database engine. Median of the repetitions.
+#include "Tamanho.h"
 #include "app/banco/CriadorBanco.h"
 #include "app/configuracao/InfFile.h"
 #include "app/principal/FrmPrincipal.h"
@@ -116,7 +117,7 @@ BENCHMARK(BM_InicioAteLogin)
     ->Arg(300)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(tolv::bench::fixturasPequenas() ? 1 : 5)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -136,7 +138,12 @@ BENCHMARK(BM_NFePesquisaCodigoBarras)->UseRealTime()->Unit(benchmark::kMilliseco
 void BM_NFeGravarItem200(benchmark::State& state)
 {
     invoices::TEdicaoNFe& nfe = *loja().nfe;
-    db::Row item = nfe.Itens().at(99);
+    if (nfe.Itens().isEmpty()) {
+        state.SkipWithError("the NF-e has no items");
+        return;
+    }
+    // Item 100 of 200, the middle one on the small fixture too.
+    db::Row item = nfe.Itens().at(std::max(0, int(nfe.Itens().size()) / 2 - 1));
     int quantidade = 1;
     for (auto _ : state) {
         item.insert(QStringLiteral("QUANTIDADE"), double(1 + (quantidade++ % 5)));

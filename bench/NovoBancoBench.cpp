@@ -1,5 +1,6 @@
 // Creating a new database with the whole schema and seed data (base schema and every update step),
 // and copying such a database file, as the test fixture does per test (embedded engine).
+#include "bench/Tamanho.h"
 #include "app/banco/CriadorBanco.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
@@ -25,7 +26,7 @@ void BM_CriarBancoNovo(benchmark::State& state)
         db->disconnect();
     }
 }
-BENCHMARK(BM_CriarBancoNovo)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CriarBancoNovo)->Unit(benchmark::kMillisecond)->Iterations(bench::voltas(5));
 
 void BM_CopiarBancoModelo(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 // The receivables printouts laid out and written as PDF (embedded engine, a new database with the
 // program's schema): the booklet of an invoice of 120 instalments, and the extract over 10,000
 // titles of one company.
+#include "bench/Tamanho.h"
 #include "app/banco/CriadorBanco.h"
 #include "bench/AplicacaoTelas.h"
 #include "bench/BancoBench.h"
@@ -67,7 +68,7 @@ void BM_ExtratoDe10000Titulos(benchmark::State& state)
 {
     bench::garantirAplicacao();
     QTemporaryDir dir;
-    auto banco = bancoComTitulos(dir, 10000);
+    auto banco = bancoComTitulos(dir, bench::tamanho(10000));
     finance::TFiltroRelReceber filtro;
     filtro.FDataIni = QDate(2026, 1, 1);
     filtro.FDataFim = QDate(2027, 12, 31);
@@ -79,6 +80,6 @@ void BM_ExtratoDe10000Titulos(benchmark::State& state)
     }
     state.counters["paginas"] = paginas;
 }
-BENCHMARK(BM_ExtratoDe10000Titulos)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtratoDe10000Titulos)->Iterations(bench::voltas(3))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,17 +20,16 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
-#include "platform/toolkit/ChaveAcesso.h"
 #include "platform/ui/AutoPresenter.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/NFCeService.h"
 #include "pos/nfce/TerminalNFCe.h"
 #include "support/FakeSefaz.h"
+#include "support/RespostasSefaz.h"
 #include "support/TestPki.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -124,19 +123,7 @@ struct LojaNFCe
         config.GravarItemINI("INTERNET", "Host", QStringLiteral("127.0.0.1"));
         config.GravarItemINI("INTERNET", "Porta", int(internet.serverPort()));
 
-        QString chave = toolkit::MontarChaveAcesso(35, QDateTime::currentDateTime(), u"11222333000181", 65, 1, Numero, 1, CNF);
-        chave.remove(QRegularExpression(QStringLiteral("\\D")));
-        sefaz.responder("/NFCe_SP_H/NFeAutorizacao",
-                        {200, test::envelopeResposta(
-                                  "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\"><retEnviNFe "
-                                  "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP"
-                                  "</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF><dhRecbto>"
-                                  "2025-03-10T14:30:05-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb>"
-                                  "<verAplic>SP</verAplic><chNFe>" +
-                                  chave.toLatin1() +
-                                  "</chNFe><dhRecbto>2025-03-10T14:30:07-03:00</dhRecbto><nProt>135250000000017</nProt>"
-                                  "<cStat>100</cStat><xMotivo>Autorizado o uso "
-                                  "da NF-e</xMotivo></infProt></protNFe></retEnviNFe></nfeResultMsg>")});
+        sefaz.responder("/NFCe_SP_H/NFeAutorizacao", test::autorizarOEnviado("135250000000017"));
 
         servico = std::make_unique<pos::TNFCeService>(*pdv);
         servico->SubstituirDANFCe(&danfce, &danfce);
@@ -184,8 +171,10 @@ void BM_NFCeEnviarFakeSefaz100Itens(benchmark::State& state)
     LojaNFCe& l = loja();
     try {
         for (auto _ : state) {
-            if (!l.servico->NFCeEnviar(l.info()))
+            if (!l.servico->NFCeEnviar(l.info())) {
                 state.SkipWithError("not authorised");
+                break;
+            }
             // The internet check's connections are taken off the listener's queue, or a full
             // queue would turn later issues into contingency ones.
             state.PauseTiming();

@@ -23,14 +23,13 @@
 #include "masterdata/MovimentadorEstoqueControlador.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
-#include "platform/toolkit/ChaveAcesso.h"
 #include "platform/ui/AutoPresenter.h"
 #include "support/FakeSefaz.h"
+#include "support/RespostasSefaz.h"
 #include "support/TestPki.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -135,19 +134,7 @@ struct LojaNFe
                                        "I = I + 1; END END")
                             .arg(Itens)
                             .arg(venda));
-        QString chave = toolkit::MontarChaveAcesso(41, QDateTime::currentDateTime(), u"11222333000181", 55, 1, venda, 1, CNF);
-        chave.remove(QRegularExpression(QStringLiteral("\\D")));
-        sefaz.responder("/NFe_PR_H/NFeAutorizacao",
-                        {200, test::envelopeResposta(
-                                  "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\"><retEnviNFe "
-                                  "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>PR"
-                                  "</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>41</cUF><dhRecbto>"
-                                  "2025-03-10T14:30:05-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb>"
-                                  "<verAplic>PR</verAplic><chNFe>" +
-                                  chave.toLatin1() +
-                                  "</chNFe><dhRecbto>2025-03-10T14:30:07-03:00</dhRecbto><nProt>141250000000017</nProt>"
-                                  "<cStat>100</cStat><xMotivo>Autorizado o uso "
-                                  "da NF-e</xMotivo></infProt></protNFe></retEnviNFe></nfeResultMsg>")});
+        sefaz.responder("/NFe_PR_H/NFeAutorizacao", test::autorizarOEnviado("141250000000017"));
     }
 };
 

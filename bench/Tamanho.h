@@ -21,6 +21,12 @@ inline int tamanho(int n)
     return fixturasPequenas() ? std::max(1, n / 100) : n;
 }
 
+// n rounds of a benchmark with a fixed round count, or one when the fixtures are small.
+inline int voltas(int n)
+{
+    return fixturasPequenas() ? 1 : n;
+}
+
 // The file name of a fixture database kept between runs: the small fixtures keep their own.
 inline QString nomeDoCache(const QString& nome)
 {

@@ -1,5 +1,6 @@
 #include "masterdata/EstoqueController.h"
 
+#include "app/banco/LeituraTravada.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
@@ -175,7 +176,8 @@ double TEstoqueController::ObterSaldoParaAtualizacao(db::Query& AQrySaldo, int P
 {
     db::Query& q = AQrySaldo;
     q.setInt(QStringLiteral("produto_id"), ProdutoID);
-    q.open();
+    // The row stays locked until the movement commits; several terminals move one product at once.
+    app::AbrirTravando(q);
     if (q.eof()) {
         q.close();
         throw core::Error(QStringLiteral("Produto %1 não encontrado").arg(ProdutoID));

@@ -1077,7 +1077,10 @@ QWidget* TfrmPrincipal::AbrirFormularioEmAba(const QString& AClasse, int AIndice
     TCursorEspera cursor;
     if (QWidget* existente = LocalizarAba(AClasse)) {
         PageControl->setCurrentWidget(existente);
-        return TelaDaAba(existente);
+        QWidget* tela = TelaDaAba(existente);
+        if (auto* universal = qobject_cast<TfrmUniversal*>(tela))
+            universal->Reaberta();
+        return tela;
     }
 
     auto* aba = new QWidget();

@@ -111,6 +111,9 @@ public:
     void Sair();
     // Closes the screen's window.
     void actSairExecute() { close(); }
+    // The main window asked for the screen again while its tab was open (a menu or key opening
+    // it); nothing by default, a list screen reads its rows again.
+    virtual void Reaberta() {}
 
 protected:
     // Once per screen: the logged user, the window set-up and the components' set-up. Derived

@@ -11,6 +11,7 @@
 #include "app/utilitarios/CompraItemFiscal.h"
 #include "app/utilitarios/ModeloPosPrinter.h"
 #include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
 
 #include <QDate>
 #include <QString>
@@ -33,6 +34,14 @@ class DataSet;
 } // namespace tolv::ui
 
 namespace tolv::app {
+
+// A debit the open safe period no longer covers (another terminal took the money meanwhile):
+// nothing moved; its message is the warning the screens show.
+class TSaldoInsuficienteCofre : public core::Error
+{
+public:
+    using core::Error::Error;
+};
 
 class TUtilitarios
 {
@@ -302,12 +311,14 @@ public:
     // one) by a debit (when above 0) or else a credit: final balance, the species' total (DINHEIRO,
     // CHEQUE, VALE, else OUTROS), total in or out, and the withdrawal, supply, deposit or removal
     // counters of aTipoMovimento. Only an open period ('ABERTO') moves: a closed one keeps the
-    // balance it was closed with. Raises core::Error "Erro ao atualizar saldo do cofre: <message>"
-    // (not reported), with the message "Falha ao atualizar saldo do cofre! Verifique se o cofre
-    // está aberto." when no open period of the company has that code.
+    // balance it was closed with. A debit is checked against the balance under the period's row
+    // lock: beyond it (unless aPermitirNegativo, the operator having accepted a negative safe) it
+    // raises TSaldoInsuficienteCofre. Other failures raise core::Error "Erro ao atualizar saldo do
+    // cofre: <message>" (not reported), with the message "Falha ao atualizar saldo do cofre!
+    // Verifique se o cofre está aberto." when no open period of the company has that code.
     static void AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre, core::Currency aValorDebito,
                                     core::Currency aValorCredito, const QString& aEspecie, const QString& aTipoMovimento,
-                                    int aEmpresa = 0);
+                                    int aEmpresa = 0, bool aPermitirNegativo = false);
     // Deletes the conference lines of cash shift aCaixa in company aEmpresa: its safe lines still
     // waiting (CONFERIDO 'NAO') that no withdrawal, supply or transfer wrote (no TIPO_MOVIMENTO).
     // The shift's withdrawal and supply lines stay. Nothing for 0 or less.

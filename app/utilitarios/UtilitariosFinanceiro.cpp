@@ -240,7 +240,7 @@ void TUtilitarios::SQLInserirValorCofre(db::Transaction& ATransacao, const QDate
 
 void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre, Currency aValorDebito,
                                        Currency aValorCredito, const QString& aEspecie, const QString& aTipoMovimento,
-                                       int aEmpresa)
+                                       int aEmpresa, bool aPermitirNegativo)
 {
     try {
         // A debit counts before a credit: with both above 0 only the debit is applied.
@@ -260,9 +260,10 @@ void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre
             if (q.eof())
                 throw core::Error(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
             const Currency saldo = q.field(0).asCurrency().rounded(2);
-            if (valor > saldo)
-                throw core::Error(QStringLiteral("Saldo insuficiente no cofre! Saldo disponível: R$ %1, valor necessário: R$ %2")
-                                      .arg(saldo.formatBR(2), valor.rounded(2).formatBR(2)));
+            if (valor > saldo && !aPermitirNegativo)
+                throw TSaldoInsuficienteCofre(
+                    QStringLiteral("Saldo insuficiente no cofre! Saldo disponível: R$ %1, valor necessário: R$ %2")
+                        .arg(saldo.formatBR(2), valor.rounded(2).formatBR(2)));
         }
 
         QStringList linhas;
@@ -304,6 +305,8 @@ void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre
         q.setInt(QStringLiteral("ID_EMPRESA"), empresa);
         if (q.execute() == 0)
             throw core::Error(QStringLiteral("Falha ao atualizar saldo do cofre! Verifique se o cofre está aberto."));
+    } catch (const TSaldoInsuficienteCofre&) {
+        throw;
     } catch (const db::DatabaseError& e) {
         // Another terminal writing the safe's row at the same moment: the caller's transaction is
         // run again, so the conflict goes up as it is.

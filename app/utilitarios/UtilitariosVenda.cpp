@@ -3,6 +3,8 @@
 // stock of a sale.
 #include "app/utilitarios/Utilitarios.h"
 
+#include "app/banco/LeituraTravada.h"
+
 #include "app/log/ClassificacaoErros.h"
 #include "app/utilitarios/IBPT.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
@@ -19,6 +21,8 @@
 
 #include <QDateTime>
 #include <QList>
+
+#include <algorithm>
 
 namespace tolv::app {
 
@@ -65,23 +69,13 @@ void movimentar(db::Transaction& transacao, const TMovimentoEstoqueVenda& movime
     movimentador->Movimentar(transacao, movimento);
 }
 
-// Locks the sale row (the sale's company, or the selected one) in the transaction. Firebird 3
-// reports an update conflict to a read-committed transaction that waited for the lock of another
-// one that then committed; the row is committed by then, so the lock is taken again once.
+// Locks the sale row (the sale's company, or the selected one) in the transaction.
 int travarVenda(db::Transaction& transacao, int idVenda)
 {
-    for (int tentativa = 0;; ++tentativa) {
-        try {
-            db::Query q(transacao.database(), transacao,
-                        QStringLiteral("SELECT EMPRESA FROM VENDAS WHERE CODIGO = :ID WITH LOCK"));
-            q.setInt(QStringLiteral("ID"), idVenda);
-            q.open();
-            return !q.eof() && q.field(0).asInt() > 0 ? q.field(0).asInt() : escrita::empresaAtual();
-        } catch (const db::DatabaseError& erro) {
-            if (tentativa > 0 || !erro.isLockConflict())
-                throw;
-        }
-    }
+    db::Query q(transacao.database(), transacao, QStringLiteral("SELECT EMPRESA FROM VENDAS WHERE CODIGO = :ID WITH LOCK"));
+    q.setInt(QStringLiteral("ID"), idVenda);
+    AbrirTravando(q);
+    return !q.eof() && q.field(0).asInt() > 0 ? q.field(0).asInt() : escrita::empresaAtual();
 }
 
 } // namespace
@@ -476,6 +470,10 @@ bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVend
         }
         if (itens.isEmpty())
             return false;
+        // The products are locked in one order (by code) whatever the items' order, so two
+        // terminals returning sales of the same products at once wait for each other instead of
+        // each holding a product the other waits for.
+        std::stable_sort(itens.begin(), itens.end(), [](const Item& a, const Item& b) { return a.produto < b.produto; });
 
         // The sale row is locked before the check: a second terminal cancelling the same sale
         // waits here until the first one ends, and then finds its return. The return is booked
@@ -519,7 +517,7 @@ bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVend
                 continue;
             saldo.close();
             saldo.setInt(QStringLiteral("ID"), item.produto);
-            saldo.open();
+            AbrirTravando(saldo);
             if (saldo.eof())
                 continue; // the product no longer exists
             const Currency anterior = saldo.field(0).asCurrency();

@@ -171,6 +171,7 @@ Currency TSangriaSuprimento::LerValor(const QString& ATexto)
 bool TSangriaSuprimento::Executar(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados)
 {
     const bool sangria = AOperacao == TOperacaoCaixa::Sangria;
+    TDadosOperacaoCaixa dados = ADados;
     try {
         if (sangria) {
             const Currency saldo = SaldoDinheiro(ADados.IdCaixa);
@@ -180,17 +181,25 @@ bool TSangriaSuprimento::Executar(TOperacaoCaixa AOperacao, const TDadosOperacao
             }
         } else {
             const Currency saldo = SaldoConta(ADados.TipoConta, ADados.IdConta);
-            if (saldo - ADados.Valor < 0
-                && !app::TSistemaMensagens::Confirmar(TextoSaldoNegativo(ADados.TipoConta, saldo, ADados.Valor),
-                                                      QStringLiteral("Confirmar Saldo Negativo")))
-                return false;
+            if (saldo - ADados.Valor < 0) {
+                if (!app::TSistemaMensagens::Confirmar(TextoSaldoNegativo(ADados.TipoConta, saldo, ADados.Valor),
+                                                       QStringLiteral("Confirmar Saldo Negativo")))
+                    return false;
+                dados.AceitaSaldoNegativo = true;
+            }
         }
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::Erro(QStringLiteral("Erro ao validar operação: ") + app::MensagemDoErro(erro));
         return false;
     }
-    const int operacao = sangria ? GravarSangria(ADados) : GravarSuprimento(ADados);
-    EmitirComprovante(AOperacao, ADados, operacao);
+    int operacao = 0;
+    try {
+        operacao = sangria ? GravarSangria(dados) : GravarSuprimento(dados);
+    } catch (const app::TSaldoInsuficienteCofre& recusa) {
+        app::TSistemaMensagens::Avisar(recusa.message());
+        return false;
+    }
+    EmitirComprovante(AOperacao, dados, operacao);
     return true;
 }
 
@@ -266,7 +275,8 @@ void TSangriaSuprimento::InserirLinhaCofre(db::Transaction& t, TOperacaoCaixa AO
     q.execute();
     app::TUtilitarios::AtualizarSaldoCofre(t, ADados.IdConta, sangria ? Currency() : ADados.Valor,
                                            sangria ? ADados.Valor : Currency(), Especie::Dinheiro,
-                                           sangria ? TipoMovimento::Sangria : TipoMovimento::Suprimento);
+                                           sangria ? TipoMovimento::Sangria : TipoMovimento::Suprimento,
+                                           FContexto.Empresa, ADados.AceitaSaldoNegativo);
 }
 
 int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
@@ -320,6 +330,8 @@ int TSangriaSuprimento::GravarSuprimento(const TDadosOperacaoCaixa& ADados)
                                     .arg(TAberturaCaixa::FormatarDuasCasas(ADados.Valor), ADados.Conta)
                                     .arg(ADados.IdCaixa));
         return mov;
+    } catch (const app::TSaldoInsuficienteCofre&) {
+        throw; // a refusal, not a failed write
     } catch (const std::exception& erro) {
         const QString mensagem = QStringLiteral("Erro ao registrar suprimento: ") + app::MensagemDoErro(erro);
         TLogFinanceiro::Erro(FormularioLog::Suprimento, QStringLiteral("ERRO_SUPRIMENTO"), mensagem);

@@ -39,6 +39,7 @@ struct TDadosOperacaoCaixa
     TTipoOrigem TipoConta = TTipoOrigem::Cofre;
     int IdConta = 0;       // CONTA_CORRENTE.CODIGO or COFRE.CODIGO
     QString Conta;         // the account's label as the dialog shows it
+    bool AceitaSaldoNegativo = false; // the operator said yes to leaving the supply's origin negative
 };
 
 class TSangriaSuprimento
@@ -73,12 +74,15 @@ public:
     static QString TextoSaldoNegativo(TTipoOrigem ATipo, core::Currency ASaldo, core::Currency AValor);
 
     // The balance test, the write and the voucher. False when the test refused it (the warning was
-    // shown, or the negative-origin question answered "Não"); nothing is written then. Raises
+    // shown, or the negative-origin question answered "Não"), or when another terminal took the
+    // safe's money between the test and the write (its warning shown); nothing is written then. Raises
     // core::Error on a failed write ("Erro ao registrar sangria: <message>"), after rolling back
     // and logging it; no voucher then.
     bool Executar(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados);
 
-    // The writes alone (no balance test, no voucher); the shift line's CODIGO.
+    // The writes alone (no balance test, no voucher); the shift line's CODIGO. A supply the open
+    // safe no longer covers raises app::TSaldoInsuficienteCofre (not logged), unless the data say
+    // the operator accepted a negative safe.
     int GravarSangria(const TDadosOperacaoCaixa& ADados);
     int GravarSuprimento(const TDadosOperacaoCaixa& ADados);
 

@@ -207,7 +207,13 @@ void TFrmControleCartao::btnBaixarClick()
             return;
         }
         TFrmBaixarCartao frm(this);
-        frm.Abrir(marcadas.size() == 1 ? marcadas.first() : QryCartao.value(QStringLiteral("CODIGO")).toInt(), false);
+        try {
+            frm.Abrir(marcadas.size() == 1 ? marcadas.first() : QryCartao.value(QStringLiteral("CODIGO")).toInt(), false);
+        } catch (const std::exception& e) {
+            RegistrarErro(QStringLiteral("AbrirBaixa"), TSistemaMensagens::TextoDoErro(e));
+            TSistemaMensagens::Informar(TSistemaMensagens::TextoDoErro(e), QStringLiteral("Erro ao abrir formulário de baixa"));
+            return;
+        }
         if (frm.Parcela().Codigo <= 0) {
             TSistemaMensagens::Avisar(QStringLiteral("Registro não encontrado!"));
             return;

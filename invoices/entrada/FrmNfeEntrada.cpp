@@ -30,6 +30,7 @@
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <utility>
 
 namespace tolv::invoices {
 
@@ -116,6 +117,14 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
                                       "AND ORIGEM = 'COMPRA' ORDER BY CODIGO"));
     QryFretePagar.setSql(QStringLiteral("SELECT * FROM FIN_CTAPAGAR WHERE FORNECEDOR = :IDFORNECEDOR AND IDCOMPRA = :IDCOMPRA "
                                         "AND ORIGEM = 'FRETE' ORDER BY CODIGO"));
+    for (ui::DataSet* q : {&QryCtaPagar, &QryFretePagar}) {
+        q->setUpdateTable(QStringLiteral("FIN_CTAPAGAR"), QStringLiteral("CODIGO"));
+        // A title not yet settled owes what it is worth: a new value is its balance too.
+        connect(q, &ui::DataSet::beforePost, this, [q] {
+            if (q->value(QStringLiteral("QUITADO")).toString().trimmed().toUpper() != QLatin1String("SIM"))
+                q->setValue(QStringLiteral("VALOR_SALDO"), q->value(QStringLiteral("VALOR")));
+        });
+    }
     QryConsultaEntrada.setSql(QStringLiteral("SELECT * FROM VIEW_COMPRAS WHERE EMPRESA = :EMPRESA AND DATA_ENTRADA >= "
                                              ":DataInicio AND DATA_ENTRADA <= :DataFim ORDER BY CODIGO"));
 
@@ -147,10 +156,20 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
                                                {"PRC_VENDA", "Pre. Venda"}});
     FUi->grdFaturas->setColumns(QryCtaPagar, {{"DOCUMENTO", "Documento/Parcela"}, {"VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}});
     FUi->grdFrete->setColumns(QryFretePagar, {{"NOTAFISCAL", "Nota Fiscal"}, {"VENCIMENTO", "Vencimento"}, {"VALOR", "Valor"}});
-    for (ui::DataGrid* grade : {FUi->grdConsulta, FUi->grdFaturas, FUi->grdFrete})
-        grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Only the pricing columns are typed in, and not on a posted purchase.
+    FUi->grdConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the pricing columns are typed in, and not on a posted purchase; the duplicates and the
+    // freight titles likewise until the purchase is posted (a title is written when its row is left).
     FUi->grdItens->setEditableColumns(kColunasEditaveis, [this](int) { return !CompraBaixada(); });
+    // A title already paid keeps what was paid.
+    const auto tituloEditavel = [this](const ui::DataSet& ATitulos, int ALinha) {
+        const int quitado = ATitulos.fieldIndex(QStringLiteral("QUITADO"));
+        return !CompraBaixada()
+               && (quitado < 0 || ATitulos.value(ALinha, quitado).toString().trimmed().toUpper() != QLatin1String("SIM"));
+    };
+    FUi->grdFaturas->setEditableColumns({QStringLiteral("DOCUMENTO"), QStringLiteral("VENCIMENTO"), QStringLiteral("VALOR")},
+                                        [this, tituloEditavel](int ALinha) { return tituloEditavel(QryCtaPagar, ALinha); });
+    FUi->grdFrete->setEditableColumns({QStringLiteral("NOTAFISCAL"), QStringLiteral("VENCIMENTO"), QStringLiteral("VALOR")},
+                                      [this, tituloEditavel](int ALinha) { return tituloEditavel(QryFretePagar, ALinha); });
     // What a cell's editor writes marks its column; the item's other writes (linking) do not. A
     // column left with its editor open is written before the grid's current cell is seen to
     // change here, so FColunaEditada still names the cell typed in.
@@ -764,11 +783,21 @@ void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
     }
 }
 
+void TFrmNfeEntrada::GravarTitulos()
+{
+    for (auto [grade, titulos] : {std::pair{FUi->grdFaturas, &QryCtaPagar}, std::pair{FUi->grdFrete, &QryFretePagar}}) {
+        grade->commitOpenEditor();
+        if (titulos->isEditing())
+            titulos->post();
+    }
+}
+
 void TFrmNfeEntrada::btnConfirmarCompraClick()
 {
     if (!TemCompra())
         return;
     Executar(QStringLiteral("ERRO_BAIXAR_COMPRA"), [this] {
+        GravarTitulos();
         if (NotaBaixada()) {
             MensagemJaBaixada(QString(), QStringLiteral("Nota Fiscal"));
             return;

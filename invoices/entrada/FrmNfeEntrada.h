@@ -105,6 +105,8 @@ private:
     bool NotaBaixada();
     void MensagemJaBaixada(const QString& AComplemento, const QString& ATitulo);
     void AtualizarEstoque(bool AFechamento);
+    // Writes a duplicate or freight title still being typed in.
+    void GravarTitulos();
     void Executar(const QString& AAcao, const std::function<void()>& ATrabalho);
 
     std::unique_ptr<fiscal::TFiscalNFe> FFiscalNFe;

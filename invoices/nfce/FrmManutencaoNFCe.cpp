@@ -161,6 +161,11 @@ void TFrmManutencaoNFCe::AtualizarSemFalha()
     Executar(QStringLiteral("Lista de NFC-e"), [this] { Atualizar(); });
 }
 
+void TFrmManutencaoNFCe::Reaberta()
+{
+    AtualizarSemFalha();
+}
+
 void TFrmManutencaoNFCe::CarregarClientes()
 {
     cbCliente->clear();

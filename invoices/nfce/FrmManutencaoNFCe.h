@@ -5,7 +5,8 @@
 // their tab. Its buttons, each also on its function key: "F2 | Cancelar" (TCancelamentoNFCe),
 // "F3 | Inutilizar" (TFrmInutilizarNFCe), "F4 | Recuperar" and "F5 | Transmitir"
 // (TTransmissaoNFCe), "F6 | Imprimir" (the DANFCe on a fiscal terminal, the text receipt on a
-// non-fiscal one), "F7 | Email"; F8 goes to the search box; Esc leaves. All SEFAZ work uses the
+// non-fiscal one), "F7 | Email"; F8 goes to the search box; Esc leaves. Opened again while its
+// tab is open, it reads the list again. All SEFAZ work uses the
 // NF-e module's component, set up for NFC-e. Layout in FrmManutencaoNFCe.ui.
 #include "app/telas/FrmUniversal.h"
 #include "invoices/lista/FiltroListaNotas.h"
@@ -56,6 +57,9 @@ public:
     // Reads the list again with the filters; an invalid period or a non-numeric "Total" search
     // raises before the list changes (the callers report it).
     void Atualizar();
+    // Opened again from the menu while its tab is open: the list is read again (with the filters
+    // as they stand), so the sales issued meanwhile show without "Filtrar".
+    void Reaberta() override;
     // A title click on the column.
     void TituloClick(int AColuna);
     void SelecionarAba(int AAba);

@@ -122,6 +122,17 @@ void TTransmissaoNFCe::Gravar(int aIDVenda, const QList<std::pair<QString, QStri
     });
 }
 
+QString MotivoSemReenvio(const QString& aTransmitido, const QString& aOperacao, const QString& aStatus)
+{
+    if (aTransmitido.trimmed() == QLatin1String("SIM"))
+        return QStringLiteral("Documento já foi enviado para a SEFAZ.");
+    if (aOperacao.trimmed() == QLatin1String("CANCELADO"))
+        return QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado.");
+    if (aStatus.trimmed() == QLatin1String("DENEGADO"))
+        return QStringLiteral("Documento fiscal foi denegado pela SEFAZ e não pode ser reenviado.");
+    return {};
+}
+
 bool TTransmissaoNFCe::Transmitir(int aIDVenda, bool aTerminalFiscal)
 {
     const TLinhaNFCe linha = LerLinha(aIDVenda);
@@ -131,13 +142,8 @@ bool TTransmissaoNFCe::Transmitir(int aIDVenda, bool aTerminalFiscal)
         TSistemaMensagens::Informar(QStringLiteral("Não a conexão de internet"), kDocumentoFiscal);
         return false;
     }
-    if (linha.Transmitido == QLatin1String("SIM")) {
-        TSistemaMensagens::Informar(QStringLiteral("Documento já foi enviado para a SEFAZ."), kDocumentoFiscal);
-        return false;
-    }
-    if (linha.Operacao == QLatin1String("CANCELADO")) {
-        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado."),
-                                    kDocumentoFiscal);
+    if (const QString motivo = MotivoSemReenvio(linha.Transmitido, linha.Operacao, linha.Status); !motivo.isEmpty()) {
+        TSistemaMensagens::Informar(motivo, kDocumentoFiscal);
         return false;
     }
     if (!aTerminalFiscal)

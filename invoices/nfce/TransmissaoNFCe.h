@@ -38,6 +38,13 @@ struct TLinhaNFCe
 // cannot be sent as it is: the error says so and nothing is sent. Gives the send's result.
 bool EnviarComoArmazenada(fiscal::TFiscalNFe& aFiscalNFe, const QString& aLote);
 
+// Why a sale's NFC-e is not sent (again), or empty when it may go: "Documento já foi enviado para
+// a SEFAZ." once authorised (NFE_TRANSMITIDO 'SIM'), "Documento fiscal já foi cancelado e não pode
+// ser reenviado." once cancelled (OPERACAO 'CANCELADO'), and "Documento fiscal foi denegado pela
+// SEFAZ e não pode ser reenviado." once denied (STATUS 'DENEGADO': SEFAZ keeps its number as
+// denied, so the document can never be authorised).
+QString MotivoSemReenvio(const QString& aTransmitido, const QString& aOperacao, const QString& aStatus);
+
 class TTransmissaoNFCe
 {
 public:
@@ -47,7 +54,7 @@ public:
     TLinhaNFCe LerLinha(int aIDVenda) const;
 
     // "F5 | Transmitir": the stored-XML check, no internet ("Não a conexão de internet"), already
-    // sent, cancelled; then, on a fiscal terminal only, TransmitirNFCe. True when a document went.
+    // sent, cancelled or denied (MotivoSemReenvio); then, on a fiscal terminal only, TransmitirNFCe. True when a document went.
     bool Transmitir(int aIDVenda, bool aTerminalFiscal);
     // Sends the stored XML as it is (EnviarComoArmazenada) and writes the answer: authorised,
     // the processed XML saved and NFE_ARQUIVO naming it, key, protocol, reason, code,

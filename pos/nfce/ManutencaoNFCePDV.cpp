@@ -201,13 +201,10 @@ TManutencaoNFCePDV::TResultadoReenvio TManutencaoNFCePDV::Reenviar()
     const QString arquivo = Texto(QStringLiteral("NFE_ARQUIVO"));
     if (!ChecarXML(arquivo))
         return TResultadoReenvio::Recusado;
-    if (Texto(QStringLiteral("NFE_TRANSMITIDO")) == QLatin1String("SIM")) {
-        TSistemaMensagens::Informar(QStringLiteral("Documento já foi enviado para a SEFAZ."), TituloDocumento);
-        return TResultadoReenvio::Recusado;
-    }
-    if (Texto(QStringLiteral("OPERACAO")) == QLatin1String("CANCELADO")) {
-        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal já foi cancelado e não pode ser reenviado."),
-                                    TituloDocumento);
+    if (const QString motivo = invoices::MotivoSemReenvio(Texto(QStringLiteral("NFE_TRANSMITIDO")),
+                                                          Texto(QStringLiteral("OPERACAO")), Texto(QStringLiteral("STATUS")));
+        !motivo.isEmpty()) {
+        TSistemaMensagens::Informar(motivo, TituloDocumento);
         return TResultadoReenvio::Recusado;
     }
     if (!TerminalNFCe())

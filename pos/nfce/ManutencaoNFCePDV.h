@@ -80,8 +80,8 @@ public:
     // The sale screen's non-fiscal receipt of a sale, for the reprint on a non-fiscal terminal.
     std::function<void(int aCodigoVenda)> CupomNaoFiscal;
 
-    // "Reenviar NFCe" on the current row: the XML check, the refusals of a row already sent or
-    // cancelled, then the document loaded from its XML and sent as it is stored (as it was signed
+    // "Reenviar NFCe" on the current row: the XML check, the refusals of a row already sent,
+    // cancelled or denied (invoices::MotivoSemReenvio), then the document loaded from its XML and sent as it is stored (as it was signed
     // and printed; one that cannot be sent so raises saying why) under the wait box;
     // the answer written into the row (an authorisation makes it 'SIM', 'TRANSMITIDO' and
     // validated, its XML saved with the protocol and named by the row) and the XML mailed to the

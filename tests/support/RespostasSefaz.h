@@ -4,6 +4,7 @@
 #include "support/FakeSefaz.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 namespace tolv::test {
@@ -25,6 +26,17 @@ inline QByteArray respostaAutorizacao(int cStat, const QByteArray& xMotivo, cons
                             QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo +
                             "</xMotivo><cUF>35</cUF><dhRecbto>2025-03-10T14:30:05-03:00</dhRecbto>" + conteudo +
                             "</retEnviNFe></nfeResultMsg>");
+}
+
+// SEFAZ authorising the document it is sent, by the key it reads in the request, with protocol nProt.
+inline FakeSefaz::Respondedor autorizarOEnviado(const char* nProt)
+{
+    return [nProt](const net::test::SeenRequest& pedido) {
+        const QString chave =
+            QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(QString::fromUtf8(pedido.body)).captured(1);
+        return FakeSefaz::Resposta{200, respostaAutorizacao(104, "Lote processado",
+                                                            protNFe(chave, 100, "Autorizado o uso da NF-e", nProt))};
+    };
 }
 
 inline QByteArray respostaConsulta(int cStat, const QByteArray& xMotivo, const QString& chave, const QByteArray& conteudo = {})

@@ -40,6 +40,9 @@ public:
     bool recusarFechar = false;
     bool tomarF5 = false;
     int vezesF5 = 0;
+    int reaberturas = 0;
+
+    void Reaberta() override { ++reaberturas; }
 
 protected:
     void closeEvent(QCloseEvent* evento) override
@@ -168,6 +171,7 @@ TEST_F(FrmPrincipalTest, SegundoPedidoDaMesmaTelaSoAtivaSuaAba)
     ASSERT_NE(tela, nullptr);
     EXPECT_TRUE(tela->EstaEmAba());
     EXPECT_FALSE(tela->isWindow());
+    EXPECT_EQ(tela->reaberturas, 1) << "the screen asked for again is told so (a list reads its rows again)";
 }
 
 TEST_F(FrmPrincipalTest, FecharTodasPoupaQuemRecusaEODashboard)

@@ -354,9 +354,10 @@ TEST_F(UtilitariosVendaTest, CancelledSaleReturnsItsStockOnceToTheSalesCompany)
     EXPECT_EQ(ler("SELECT EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, SALDO_ANTERIOR, "
                   "SALDO_ATUAL, VALOR_UNITARIO, VALOR_TOTAL, DOCUMENTO, NUMERO_DOCUMENTO, USUARIO_ID, "
                   "ORIGEM_MOVIMENTO, REFERENCIA_ID, CANCELADO FROM MOV_ESTOQUE ORDER BY ID"),
+              // by product (the order every terminal locks them in), each product's items in their order
               QStringList({"2|100|E|DEVOLUCAO|2|50|52|10|20|CANCEL-PDV-950|950|5|PDV|950|SIM",
-                           "2|200|E|DEVOLUCAO|1.5|10|11.5|2.2999|3.44985|CANCEL-PDV-950|950|5|PDV|950|SIM",
-                           "2|100|E|DEVOLUCAO|1|52|53|10|10|CANCEL-PDV-950|950|5|PDV|950|SIM"}));
+                           "2|100|E|DEVOLUCAO|1|52|53|10|10|CANCEL-PDV-950|950|5|PDV|950|SIM",
+                           "2|200|E|DEVOLUCAO|1.5|10|11.5|2.2999|3.44985|CANCEL-PDV-950|950|5|PDV|950|SIM"}));
     const QString nota = lerUm("SELECT FIRST 1 OBSERVACAO FROM MOV_ESTOQUE");
     EXPECT_TRUE(nota.startsWith("Venda cancelada - pdv (ID: 950) - Terminal: CAIXA01 - Usuario: Maria Caixa - Data: "))
         << nota.toStdString();

@@ -1,6 +1,7 @@
 #include "finance/FinanceiroFixture.h"
 
 #include "app/impressao/ImpressaoComprovante.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "finance/caixa/SangriaSuprimento.h"
 #include "platform/core/Errors.h"
@@ -213,6 +214,63 @@ TEST_F(SangriaSuprimentoTest, SuprimentoDoBancoComSaldoNegativo)
         EXPECT_EQ(comprovantes, QStringList{QStringLiteral("SUPRIMENTO|%1|5|Maria Caixa|80,00|CONTA 3|CAIXA 20|"
                                                            "Suprimento de caixa - Reforço de numerário")
                                                 .arg(mov)});
+    }
+}
+
+// A supply beyond what the safe holds: the operator's "Sim" to the negative-balance question
+// leaves the safe negative; "Não" moves nothing. When the safe covered the amount at the balance
+// test but another terminal took the money before the write, the write refuses under the safe's
+// lock (Executar shows it as a warning), is not logged as a failed write, and nothing moves.
+TEST_F(SangriaSuprimentoTest, SuprimentoDoCofreAlemDoSaldo)
+{
+    const struct
+    {
+        const char* caso;
+        const char* saldoNaPergunta; // the safe's balance the balance test reads
+        int resposta;                // -1: no question
+        bool feito;
+        const char* aviso;
+        const char* cofre;
+    } casos[] = {
+        {"Sim", "50", 1, true, "Saldo do COFRE ficará NEGATIVO!", "COFRE|7|ABERTO|-30|-30|0|0|80|1"},
+        {"Não", "50", 0, false, "Saldo do COFRE ficará NEGATIVO!", "COFRE|7|ABERTO|50|50|0|0|0|0"},
+        {"outro terminal levou o dinheiro", "100", -1, false,
+         "Saldo insuficiente no cofre! Saldo disponível: R$ 50,00, valor necessário: R$ 80,00", "COFRE|7|ABERTO|50|50|0|0|0|0"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar("DELETE FROM CAIXA_MOVIMENTO");
+        executar("DELETE FROM CAIXA");
+        executar("DELETE FROM COFRE_MOVIMENTO");
+        executar("DELETE FROM COFRE");
+        criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "0");
+        criarCofre(7, QString::fromUtf8(c.saldoNaPergunta));
+        presenter.clear();
+        comprovantes.clear();
+        if (c.resposta >= 0)
+            presenter.answer(c.resposta == 1);
+        auto s = servico();
+        if (c.resposta < 0) {
+            // The balance test reads 100,00; the write meets 50,00 (the other terminal's 50,00 out).
+            EXPECT_EQ(s.SaldoConta(TTipoOrigem::Cofre, 7), Currency::parse("100"));
+            executar("UPDATE COFRE SET SALDO_FINAL = 50, VALOR_DINHEIRO = 50");
+            try {
+                s.GravarSuprimento(dados("80", TTipoOrigem::Cofre, 7, "COFRE 7"));
+                ADD_FAILURE() << "written";
+            } catch (const app::TSaldoInsuficienteCofre& recusa) {
+                EXPECT_EQ(recusa.message(), QString::fromUtf8(c.aviso));
+            }
+        } else {
+            EXPECT_EQ(s.Executar(TOperacaoCaixa::Suprimento, dados("80", TTipoOrigem::Cofre, 7, "COFRE 7")), c.feito);
+            ASSERT_EQ(avisos().size(), 1);
+            EXPECT_TRUE(avisos().first().contains(QString::fromUtf8(c.aviso))) << avisos().first().toStdString();
+        }
+        const QStringList e = estado();
+        EXPECT_TRUE(e.contains(QString::fromUtf8(c.cofre))) << e.join('\n').toStdString();
+        EXPECT_EQ(e.first(), c.feito ? "CAIXA|20|ABERTO|0|0|80|1|80" : "CAIXA|20|ABERTO|0|0|0|0|0");
+        EXPECT_EQ(comprovantes.size(), c.feito ? 1 : 0);
+        for (const QString& l : logFinanceiro())
+            EXPECT_FALSE(l.contains("ERRO_SUPRIMENTO")) << l.toStdString();
     }
 }
 

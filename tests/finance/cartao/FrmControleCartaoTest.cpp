@@ -193,6 +193,25 @@ TEST_F(FrmControleCartaoTest, UmaCaixaMarcadaAbreABaixaDaquelaLinha)
     EXPECT_EQ(documento, "9/002");
 }
 
+// A settlement form that cannot be filled (its bank accounts cannot be read) is not shown; the
+// failure is named with the error's text.
+TEST_F(FrmControleCartaoTest, FalhaAoAbrirABaixaEAvisadaSemDialogo)
+{
+    TFrmControleCartao frm;
+    frm.show();
+    frm.grdCartao->selectRow(0);
+    confirmar();
+    executar("DROP VIEW VIEW_CONTA_CORRENTE_DADOS");
+    confirmar();
+    presenter.clear();
+    frm.btnBaixar->click();
+    EXPECT_TRUE(dialogos().isEmpty()) << dialogos().join(',').toStdString();
+    ASSERT_EQ(avisos().size(), 1) << avisos().join('\n').toStdString();
+    EXPECT_TRUE(avisos().value(0).startsWith("Erro ao abrir formulário de baixa|")) << avisos().value(0).toStdString();
+    EXPECT_GT(avisos().value(0).section(QLatin1Char('|'), 1).size(), 0) << "the error's text follows";
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'SIM'"), "0");
+}
+
 // The chart account is a lookup of VIEW_PLANOCONTAS by classification, name and type; a code that
 // is none of its rows is refused and nothing is written.
 TEST_F(FrmControleCartaoTest, PlanoDeContasEUmaBuscaDaVisaoDePlanos)

@@ -6,8 +6,7 @@
 #include "invoices/NotasFixture.h"
 
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
-#include "fiscal/sefaz/ssl/DFeSSL.h"
-#include "support/TestPki.h"
+#include "support/NFeAutorizada.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,27 +51,7 @@ protected:
         }
     }
 
-    // The NF-e in the text signed with the test holder's certificate (line breaks go), inside an
-    // nfeProc with the authorisation protocol of its key when it has none; no XML declaration.
-    static QByteArray assinada(const QByteArray& texto)
-    {
-        fiscal::TDFeSSL ssl;
-        ssl.setSSLCryptLib(fiscal::TSSLCryptLib::cryOpenSSL);
-        ssl.setDadosPFX(TestPki::get().pfx(TestPki::Titular::Empresa));
-        ssl.setSenha(TestPki::senhaA1());
-        ssl.setSSLXmlSignLib(fiscal::TSSLXmlSignLib::xsLibXml2);
-        QByteArray assinado = ssl.Assinar(QString::fromUtf8(texto), QStringLiteral("NFe"), QStringLiteral("infNFe")).toUtf8();
-        if (assinado.startsWith("<?xml"))
-            assinado = assinado.mid(assinado.indexOf("?>") + 2).trimmed();
-        if (assinado.startsWith("<nfeProc"))
-            return assinado;
-        const QByteArray chave =
-            QRegularExpression(QStringLiteral("Id=\"[A-Za-z]{3}([^\"]*)\"")).match(QString::fromUtf8(assinado)).captured(1).toUtf8();
-        return "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + assinado
-               + "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>PR-v4</verAplic><chNFe>" + chave
-               + "</chNFe><dhRecbto>2025-06-10T08:01:00-03:00</dhRecbto><nProt>141250000001234</nProt>"
-                 "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>";
-    }
+    static QByteArray assinada(const QByteArray& texto) { return NFeAutorizada(texto); }
 
     // The fixture with each pair of `trocas` replaced, signed and processed, then each pair of
     // `depois` replaced in the signed text.

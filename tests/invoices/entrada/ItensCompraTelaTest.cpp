@@ -216,6 +216,65 @@ TEST_F(ItensCompraTelaTest, ColunaDePrecoDeixadaRecalculaEGrava)
     EXPECT_FALSE(modelo->flags(modelo->index(0, lucro)) & Qt::ItemIsEditable);
 }
 
+// Before posting, the invoice page's duplicates and freight title are typed in: a duplicate is
+// written when its row is left (its balance follows its value), the freight cell still open when
+// "Confirmar Comprar" is pressed is written first; once posted, neither grid takes typing.
+TEST_F(ItensCompraTelaTest, DuplicatasEFreteEditaveisAteABaixa)
+{
+    transportadora(8, QStringLiteral("33.120.000/0001-84"));
+    abrirFrete();
+    produto(50, QStringLiteral("CX-1"), QString(), 0);
+    produto(51, QStringLiteral("UN-2"), QString(), 0);
+    pesquisarPorCodigo(QStringLiteral("CX-1"));
+    frm->QryEntradaItem.setCurrentRow(1);
+    pesquisarPorCodigo(QStringLiteral("UN-2"));
+    botao("btnGravar")->click();
+    ASSERT_TRUE(caixas().isEmpty()) << caixas().join(QLatin1Char('\n')).toStdString();
+    auto* faturas = frm->findChild<ui::DataGrid*>(QStringLiteral("grdFaturas"));
+    auto* frete = frm->findChild<ui::DataGrid*>(QStringLiteral("grdFrete"));
+    frm->QryCtaPagar.fetchAll();
+    ASSERT_EQ(frm->QryCtaPagar.rowCount(), 2);
+    ASSERT_EQ(frm->QryFretePagar.rowCount(), 1);
+    const int documento = 0, valor = 2;
+    auto digitar = [](ui::DataGrid* grade, int linha, int coluna, const QString& texto) {
+        grade->setFocus();
+        grade->setCurrentIndex(grade->dataModel()->index(linha, coluna));
+        QTest::keyClick(grade, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(grade->indexWidget(grade->dataModel()->index(linha, coluna)));
+        ASSERT_NE(editor, nullptr) << coluna;
+        editor->setText(texto);
+    };
+    digitar(faturas, 0, valor, QStringLiteral("170"));
+    faturas->setCurrentIndex(faturas->dataModel()->index(0, documento));
+    digitar(faturas, 0, documento, QStringLiteral("1234/9"));
+    faturas->setCurrentIndex(faturas->dataModel()->index(1, documento));
+    QCoreApplication::processEvents();
+    const QString titulos = QStringLiteral("SELECT DOCUMENTO, CAST(VALOR AS NUMERIC(18,2)), CAST(VALOR_SALDO AS NUMERIC(18,2)) "
+                                           "FROM FIN_CTAPAGAR WHERE IDCOMPRA = :P0 AND ORIGEM = :P1 ORDER BY CODIGO");
+    EXPECT_EQ(linhas(titulos, {compra, QStringLiteral("COMPRA")}).value(0), QStringLiteral("1234/9|170.00|170.00"));
+
+    // A title already paid is not typed in.
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'SIM' WHERE IDCOMPRA = :P0 AND DOCUMENTO <> '1234/9' "
+                            "AND ORIGEM = 'COMPRA'"),
+             {compra});
+    frm->QryCtaPagar.refresh();
+    EXPECT_TRUE(faturas->dataModel()->flags(faturas->dataModel()->index(0, valor)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(faturas->dataModel()->flags(faturas->dataModel()->index(1, valor)) & Qt::ItemIsEditable);
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET QUITADO = 'NAO' WHERE IDCOMPRA = :P0"), {compra});
+
+    digitar(frete, 0, valor, QStringLiteral("45"));
+    presenter.answer(true);
+    botao("btnConfirmarCompra")->click();
+    EXPECT_EQ(caixas().last(), QStringLiteral("|Compra foi baixada."));
+    EXPECT_EQ(linhas(titulos, {compra, QStringLiteral("FRETE")}).value(0).section(QLatin1Char('|'), 1),
+              QStringLiteral("45.00|45.00"));
+
+    frm->AbrirCompra(compra);
+    for (ui::DataGrid* grade : {faturas, frete})
+        EXPECT_FALSE(grade->dataModel()->flags(grade->dataModel()->index(0, valor)) & Qt::ItemIsEditable)
+            << grade->objectName().toStdString();
+}
+
 TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
 {
     abrirFrete();

@@ -7,12 +7,18 @@
 
 #include "app/configuracao/Criptografia.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "invoices/modulo/DocumentoFiscalEmailVenda.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/modulo/dmNFe.h"
+#include "masterdata/FrmEmail.h"
 #include "platform/ui/Presenter.h"
+#include "support/PdfTools.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 
 using namespace tolv;
 using invoices::TEmailNFe;
@@ -218,6 +224,88 @@ TEST_F(EmailNFeTest, ASendingErrorReachesTheCallerAndClosesTheWaitBox)
     const auto escondidas = presenter.shown(AutoPresenter::Kind::HideWindow);
     ASSERT_FALSE(mostradas.isEmpty());
     EXPECT_FALSE(escondidas.isEmpty());
+}
+
+// The e-mail form with a sale's fiscal document: the stored XML and the printout of its kind, the
+// A4 DANFE for an NF-e and the A4 DANFCe for an NFC-e, kept in the PDF folder; the component keeps
+// its own printout link.
+TEST_F(EmailNFeTest, TheEmailFormSendsTheSalesDocumentWithItsPrintout)
+{
+    const struct
+    {
+        const char* modelo;
+        const char* fixture;
+        QString chave;
+        QString tipo;
+        QString texto; // a text of that printout only
+    } casos[] = {
+        {"NF-e", "escritor-nfe55-minima.xml", Chave, QStringLiteral("NFE"), QStringLiteral("DANFE")},
+        {"NFC-e", "escritor-nfce65-minima.xml", QStringLiteral("35250311222333000181650020000004561506070805"),
+         QStringLiteral("NFCE"), QStringLiteral("QR Code")},
+        {"authorised NFC-e, as the point of sale keeps it", "nfce-qrcode.xml",
+         QStringLiteral("41250645821744000105650010000000881202506110"), QStringLiteral("NFCE"),
+         QStringLiteral("Protocolo de Autorização")},
+    };
+    int codigo = 20;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        const QString arquivo = home.file(QString::fromLatin1(c.fixture));
+        QFile::remove(arquivo);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TOLV_FIXTURES_DIR "/fiscal/") + QString::fromLatin1(c.fixture), arquivo));
+        venda(++codigo, 10, arquivo);
+        const QString pastaPDF = home.file(QStringLiteral("PDF-%1").arg(codigo));
+        QDir().mkpath(pastaPDF);
+        fiscal::IDANFeNFe* propria = nfe().DANFE();
+        invoices::TDocumentoFiscalEmailVenda documento(banco(), codigo, nfe(), pastaPDF);
+
+        QPointer<masterdata::TFrmEmail> form = new masterdata::TFrmEmail;
+        form->vTipo = c.tipo;
+        form->eNotaFiscal = true;
+        form->DefinirDocumentoFiscal(&documento);
+        form->edtEmail->setText(QStringLiteral("cliente@exemplo.com"));
+        form->EdtAssunto->setText(QStringLiteral("Documento fiscal"));
+        form->edtMensagem->setText(QStringLiteral("Segue o documento"));
+        form->show();
+        const int antes = sink->mails().size();
+        QTest::keyClick(form->edtMensagem, Qt::Key_F5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        ASSERT_EQ(sink->mails().size(), antes + 1) << caixasEmail().join(QLatin1Char('\n')).toStdString();
+        const auto mail = net::test::parseMail(sink->mails().last().data);
+        const QStringList nomes = anexos(mail);
+        EXPECT_EQ(nomes.size(), 2) << nomes.join(QLatin1Char(',')).toStdString();
+        EXPECT_TRUE(nomes.contains(c.chave + QStringLiteral("-nfe.xml"))) << nomes.join(QLatin1Char(',')).toStdString();
+        const QStringList pdfs = QDir(pastaPDF).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        ASSERT_EQ(pdfs.size(), 1);
+        EXPECT_TRUE(nomes.contains(pdfs.first()));
+        const QString texto = report::test::pageText(report::test::pdfWords(QDir(pastaPDF).filePath(pdfs.first())), 1);
+        EXPECT_TRUE(texto.contains(c.texto)) << texto.left(400).toStdString();
+        EXPECT_EQ(nfe().DANFE(), propria);
+        if (form)
+            delete form;
+    }
+}
+
+// A sale without its stored XML sends nothing: the form says why and stays open.
+TEST_F(EmailNFeTest, TheEmailFormRefusesASaleWithoutItsXml)
+{
+    venda(30, 10, home.file(QStringLiteral("nao-existe.xml")));
+    invoices::TDocumentoFiscalEmailVenda documento(banco(), 30, nfe(), home.file(QStringLiteral("PDF")));
+    masterdata::TFrmEmail form;
+    form.vTipo = QStringLiteral("NFCE");
+    form.eNotaFiscal = true;
+    form.DefinirDocumentoFiscal(&documento);
+    form.edtEmail->setText(QStringLiteral("cliente@exemplo.com"));
+    form.EdtAssunto->setText(QStringLiteral("Documento fiscal"));
+    form.edtMensagem->setText(QStringLiteral("Segue o documento"));
+    form.show();
+    QTest::keyClick(form.edtMensagem, Qt::Key_F5);
+    EXPECT_TRUE(sink->mails().isEmpty());
+    EXPECT_TRUE(form.isVisible());
+    QStringList textos;
+    for (const auto& m : presenter.shown(AutoPresenter::Kind::Message))
+        textos << m.text;
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Arquivo XML não foi gerado para enviar por e-mail.")});
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // text receipt against the fake SEFAZ.
 #include "NFCeNotasFixture.h"
 
+#include "app/principal/FrmPrincipal.h"
+#include "app/principal/RegistroTelas.h"
 #include "app/utilitarios/VisualizadorPDV.h"
 #include "invoices/nfce/FrmInutilizarNFCe.h"
 #include "invoices/nfce/FrmManutencaoNFCe.h"
@@ -10,6 +12,7 @@
 #include "invoices/nfce/ListaNFCe.h"
 #include "app/sessao/SessaoUsuario.h"
 
+#include <QAction>
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -119,6 +122,35 @@ TEST_F(FrmManutencaoNFCeTest, ShowingWarnsOfOfflineNFCeAndOpensTheirTab)
     abrir();
     EXPECT_TRUE(caixasNFCe().contains(aviso)) << caixasNFCe().join('\n').toStdString();
     EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
+}
+
+// "Manutenção NFC-e" opened again from the main window while its tab is open (after a sale
+// elsewhere) lists the new sale at once, without "Filtrar".
+TEST_F(FrmManutencaoNFCeTest, OpenedAgainFromTheMenuListsTheNewSales)
+{
+    venda(1, {{"NUMERO_NOTAFISCAL", 10}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")}});
+    app::RegistroTelas().Registrar<TFrmManutencaoNFCe>(QStringLiteral("TFrmManutencaoNFCe"));
+    struct TLimparRegistro
+    {
+        ~TLimparRegistro() { app::RegistroTelas().Limpar(); }
+    } limpar;
+    app::TfrmPrincipal janela;
+    janela.CriarAbaDashboard();
+    janela.show();
+    QAction* manutencao = janela.Acao(QStringLiteral("AcManutNFCe"));
+    manutencao->trigger();
+    auto* tela = dynamic_cast<TFrmManutencaoNFCe*>(app::TfrmPrincipal::TelaDaAba(janela.PageControl->currentWidget()));
+    ASSERT_NE(tela, nullptr);
+    ASSERT_EQ(tela->Linhas().size(), 1);
+
+    venda(2, {{"NUMERO_NOTAFISCAL", 11}, {"NFE_SITUACAOCODIGO", QStringLiteral("100")}});
+    janela.PageControl->setCurrentIndex(0);
+    manutencao->trigger();
+    EXPECT_EQ(app::TfrmPrincipal::TelaDaAba(janela.PageControl->currentWidget()), tela);
+    QStringList listados;
+    for (const auto& l : tela->Linhas())
+        listados << l.NotaFiscal;
+    EXPECT_EQ(listados, (QStringList{QStringLiteral("10"), QStringLiteral("11")}));
 }
 
 TEST_F(FrmManutencaoNFCeTest, TabsListTheCompanysNFCeAndNonFiscalSalesOfEveryTerminal)

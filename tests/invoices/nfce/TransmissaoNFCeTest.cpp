@@ -106,6 +106,22 @@ TEST_F(TransmissaoNFCeTest, RefusalKeepsItsCodeAndLeavesTheSaleStatus)
     EXPECT_TRUE(destinatarios().isEmpty());
 }
 
+// A denied NFC-e keeps its number as SEFAZ's denied one: "F5 | Transmitir" sends nothing and says why.
+TEST_F(TransmissaoNFCeTest, DeniedNFCeIsNotTransmittedAgain)
+{
+    offline(73);
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '302', NFE_TRANSMITIDO = 'NAO', STATUS = 'DENEGADO' "
+                            "WHERE CODIGO = 73"));
+
+    EXPECT_FALSE(transmissao->Transmitir(73, true));
+
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Documento Fiscal|Documento fiscal foi denegado pela SEFAZ e não "
+                                                       "pode ser reenviado.")});
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(coluna(73, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS")),
+              QStringLiteral("302|NAO|DENEGADO"));
+}
+
 TEST_F(TransmissaoNFCeTest, NothingIsSentOffAFiscalTerminalOrWithoutInternet)
 {
     offline(72);

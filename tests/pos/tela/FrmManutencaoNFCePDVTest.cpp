@@ -378,7 +378,7 @@ TEST_F(FrmManutencaoNFCePDVTest, AnOfflineNFCeChangedAfterSigningIsNotSent)
         << avisos()[0].toStdString();
 }
 
-TEST_F(FrmManutencaoNFCePDVTest, RowsAlreadySentOrCancelledAreNotSentAgain)
+TEST_F(FrmManutencaoNFCePDVTest, RowsAlreadySentCancelledOrDeniedAreNotSentAgain)
 {
     struct Caso
     {
@@ -388,7 +388,11 @@ TEST_F(FrmManutencaoNFCePDVTest, RowsAlreadySentOrCancelledAreNotSentAgain)
     for (const Caso& caso : {Caso{"UPDATE VENDAS SET NFE_TRANSMITIDO = 'SIM' WHERE CODIGO = 1",
                                   "Documento já foi enviado para a SEFAZ."},
                              Caso{"UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO' WHERE CODIGO = 1",
-                                  "Documento fiscal já foi cancelado e não pode ser reenviado."}}) {
+                                  "Documento fiscal já foi cancelado e não pode ser reenviado."},
+                             // A denied number stays SEFAZ's denied one: sending it again cannot authorise it.
+                             Caso{"UPDATE VENDAS SET STATUS = 'DENEGADO', NFE_TRANSMITIDO = 'NAO', "
+                                  "NFE_SITUACAOCODIGO = '302' WHERE CODIGO = 1",
+                                  "Documento fiscal foi denegado pela SEFAZ e não pode ser reenviado."}}) {
         SCOPED_TRACE(caso.mensagem);
         executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'OFFLINE', OPERACAO = 'SAIDA', "
                                 "STATUS = 'CONTIGENCIA' WHERE CODIGO = 1"));

@@ -11,9 +11,10 @@
 // a concluded sale, withdrawals to the safe and supplies from it, settlement of a store-credit
 // title into the shift and its reversal, purchases posted to stock and their reversal.
 //
-// One line per operation on the standard output ("<n> <operation> OK|RECUSA|FALHA <text>"); the
-// test reads the counts. Refusals (a rule said no: no cash, a title taken by another terminal) are
-// part of the day; a failure is a fault. The environment carries TOLV_HOME and the server
+// One line per operation on the standard output ("<n> <operation> OK|RECUSA|FALHA <text>", a
+// refusal or failure followed by the first message it showed); the test reads the counts. Refusals
+// (a rule said no: no cash, a title taken by another terminal) are part of the day; a failure is a
+// fault. An opening the safe can no longer give change for is made without change. The environment carries TOLV_HOME and the server
 // (TOLV_TESTE_SERVIDOR and its password, as tests/support/AppDatabase.h reads them).
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -80,9 +81,13 @@ public:
         FContexto = finance::TContextoCaixa::DaSessao();
     }
 
+    // Each operation answers its own questions: an answer one left unused (a question that was
+    // not asked) must not answer the next operation's.
     void Operar(int n)
     {
-        FMensagens.clear();
+        ui::AutoPresenter mensagens;
+        ui::ScopedPresenter escopo{mensagens};
+        FMensagens = &mensagens;
         const int caixa = CaixaAberto();
         if (caixa == 0) {
             Abrir(n);
@@ -107,8 +112,9 @@ public:
 
     void Iniciar()
     {
+        ui::AutoPresenter mensagens;
+        ui::ScopedPresenter escopo{mensagens};
         FVenda.GetInformacoes();
-        FMensagens.answer(true);
     }
 
 private:
@@ -122,11 +128,22 @@ private:
             .toInt();
     }
 
+    // The first message or question the operation showed (a refusal's or failure's reason).
+    QString PrimeiraMensagem() const
+    {
+        QList<ui::AutoPresenter::Shown> vistos = FMensagens->shown(ui::AutoPresenter::Kind::Dialog);
+        vistos += FMensagens->shown(ui::AutoPresenter::Kind::Message);
+        return vistos.isEmpty() ? QString() : vistos.first().text.simplified().left(200);
+    }
+
     template <typename F>
     void Executar(int n, const char* operacao, F&& trabalho)
     {
         try {
-            linha(n, operacao, trabalho());
+            QString resultado = trabalho();
+            if (!resultado.startsWith(QLatin1String("OK")) && !PrimeiraMensagem().isEmpty())
+                resultado += QStringLiteral(" (") + PrimeiraMensagem() + QLatin1Char(')');
+            linha(n, operacao, resultado);
         } catch (const finance::TRecusaAbertura& e) {
             linha(n, operacao, QStringLiteral("RECUSA ") + e.message());
         } catch (const finance::TRecusaBaixa& e) {
@@ -146,8 +163,19 @@ private:
             d.Valor = Currency(Sortear(4) * 10);
             d.TipoOrigem = finance::TTipoOrigem::Cofre;
             d.IdOrigem = 1;
-            finance::TAberturaCaixa(FBanco, FContexto).Abrir(d);
-            return QStringLiteral("OK");
+            finance::TAberturaCaixa abertura(FBanco, FContexto);
+            try {
+                abertura.Abrir(d);
+                return QStringLiteral("OK");
+            } catch (const finance::TRecusaAbertura&) {
+                if (d.Valor.isZero())
+                    throw;
+                // The safe no longer holds the change asked for (the other terminals took it): the
+                // cashier starts the shift without change, as at a real checkout.
+                d.Valor = Currency();
+                abertura.Abrir(d);
+                return QStringLiteral("OK sem troco");
+            }
         });
     }
 
@@ -168,7 +196,12 @@ private:
     void Vender(int n, int caixa)
     {
         Executar(n, "venda", [&]() -> QString {
-            FMensagens.answer(true);
+            // A sale a failed operation left open is given up first, as the cashier would (that
+            // failure was counted already).
+            FMensagens->answer(true);
+            if (FVenda.VendaIniciada() && !FVenda.CancelarVenda())
+                return QStringLiteral("FALHA a venda deixada aberta não foi cancelada");
+            FMensagens->answer(true);
             if (FVenda.NovaVenda() == pos::TInicioVenda::ivNenhum)
                 return QStringLiteral("RECUSA a venda não começou");
             const int itens = 1 + Sortear(4);
@@ -176,12 +209,12 @@ private:
                 if (!FVenda.AdicionarItem(QStringLiteral("P%1").arg(1 + Sortear(5)), QString::number(1 + Sortear(3))))
                     return QStringLiteral("FALHA item %1 recusado").arg(i + 1);
             if (itens > 1 && Sortear(5) == 0) {
-                FMensagens.answer(true);
+                FMensagens->answer(true);
                 if (!FVenda.CancelarItem(1))
                     return QStringLiteral("FALHA remoção do item 1");
             }
             if (Sortear(8) == 0) {
-                FMensagens.answer(true);
+                FMensagens->answer(true);
                 return FVenda.CancelarVenda() ? QStringLiteral("OK abandonada") : QStringLiteral("FALHA abandono");
             }
             const int forma = Sortear(4);
@@ -212,7 +245,7 @@ private:
         const int codigo = FConcluidas.takeAt(Sortear(int(FConcluidas.size())));
         Executar(n, "cancelamento", [&] {
             invoices::TCancelamentoNFCe cancelamento(FBanco, FModulo.FiscalNFe1());
-            FMensagens.answer(true);
+            FMensagens->answer(true);
             return cancelamento.Cancelar(codigo) ? QStringLiteral("OK %1").arg(codigo)
                                                  : QStringLiteral("RECUSA %1").arg(codigo);
         });
@@ -228,7 +261,7 @@ private:
             d.Valor = Currency(1 + Sortear(20));
             d.TipoConta = finance::TTipoOrigem::Cofre;
             d.IdConta = 1;
-            FMensagens.answer(false); // a supply that would leave the safe negative is not made
+            FMensagens->answer(false); // a supply that would leave the safe negative is not made
             return servico.Executar(operacao, d) ? QStringLiteral("OK") : QStringLiteral("RECUSA");
         });
     }
@@ -285,8 +318,7 @@ private:
     int FNumero;
     std::mt19937 FSorte;
     finance::TContextoCaixa FContexto;
-    ui::AutoPresenter FMensagens;
-    ui::ScopedPresenter FEscopo{FMensagens};
+    ui::AutoPresenter* FMensagens = nullptr; // the running operation's
     pos::TModuloPDV FModulo;
     pos::TVendaPDV FVenda;
     QList<int> FConcluidas;

@@ -1,0 +1,101 @@
+#include "invoices/modulo/DocumentoFiscalEmailVenda.h"
+
+#include "fiscal/printing/danfce/FiscalNFeDANFCeFortesA4.h"
+#include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <memory>
+
+namespace tolv::invoices {
+
+namespace {
+
+QString ArquivoDaVenda(db::Database& ABanco, int AVenda)
+{
+    db::Transaction t(ABanco);
+    t.start();
+    db::Query q(ABanco, t, QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), AVenda);
+    q.open();
+    const QString arquivo = q.eof() || q.field(0).isNull() ? QString() : q.field(0).asString().trimmed();
+    q.close();
+    t.commit();
+    return arquivo;
+}
+
+// The printout of the kind: the A4 DANFE (margins 0.70) or the A4 DANFCe (margins 10, two
+// decimals for quantity and unit value, no generation type), neither with preview nor progress.
+std::unique_ptr<fiscal::TFiscalDFeDANFeReport> Impressao(const QString& ATipo)
+{
+    std::unique_ptr<fiscal::TFiscalDFeDANFeReport> danfe;
+    double margem = 0;
+    if (ATipo == QLatin1String("NFE")) {
+        danfe = std::make_unique<fiscal::TFiscalNFeDANFeRL>();
+        margem = 0.70;
+    } else {
+        auto a4 = std::make_unique<fiscal::TFiscalNFeDANFCeFortesA4>();
+        a4->CasasDecimais().Formato = fiscal::TDetFormato::tdetMascara;
+        a4->CasasDecimais().MaskqCom = QStringLiteral(",0.00");
+        a4->CasasDecimais().MaskvUnCom = QStringLiteral(",0.00");
+        a4->setTipoDANFE(fiscal::TFiscalTipoImpressao::tiSemGeracao);
+        danfe = std::move(a4);
+        margem = 10;
+    }
+    danfe->MargemSuperior = danfe->MargemInferior = danfe->MargemEsquerda = danfe->MargemDireita = margem;
+    danfe->MostraPreview = false;
+    danfe->MostraStatus = false;
+    return danfe;
+}
+
+} // namespace
+
+TDocumentoFiscalEmailVenda::TDocumentoFiscalEmailVenda(db::Database& ABanco, int AVenda, fiscal::TFiscalNFe& AFiscalNFe,
+                                                       const QString& APastaPDF)
+    : FBanco(ABanco), FVenda(AVenda), FFiscalNFe(AFiscalNFe), FPastaPDF(APastaPDF)
+{
+}
+
+QList<net::MailAttachment> TDocumentoFiscalEmailVenda::AnexosDoDocumento(const QString& ATipo)
+{
+    const QString arquivo = ArquivoDaVenda(FBanco, FVenda);
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
+        throw core::Error(QStringLiteral("Arquivo XML não foi gerado para enviar por e-mail."));
+    FFiscalNFe.NotasFiscais().Clear();
+    FFiscalNFe.NotasFiscais().LoadFromFile(arquivo);
+    fiscal::NotaFiscal& nota = FFiscalNFe.NotasFiscais().Items(0);
+
+    QByteArray xml;
+    {
+        QBuffer buffer(&xml);
+        buffer.open(QIODevice::WriteOnly);
+        nota.GravarStream(buffer);
+    }
+
+    // The component keeps its own printout; this one is linked for the PDF only.
+    fiscal::IDANFeNFe* anterior = FFiscalNFe.DANFE();
+    const std::unique_ptr<fiscal::TFiscalDFeDANFeReport> danfe = Impressao(ATipo);
+    struct Religar
+    {
+        fiscal::TFiscalNFe& nfe;
+        fiscal::IDANFeNFe* danfe;
+        ~Religar() { nfe.setDANFE(danfe); }
+    } religar{FFiscalNFe, anterior};
+    FFiscalNFe.setDANFE(danfe.get());
+    danfe->setPathPDF(FPastaPDF);
+    danfe->ImprimirDANFEPDF(&nota.NFe());
+    const QString pdf = danfe->ArquivoPDF();
+    if (pdf.isEmpty() || !QFileInfo(pdf).isFile())
+        throw core::Error(QStringLiteral("Não foi possível gerar o PDF do documento fiscal."));
+    return {net::MailAttachment::fromData(nota.NumID() + QStringLiteral("-nfe.xml"), xml, "application/xml"),
+            net::MailAttachment::fromFile(pdf)};
+}
+
+} // namespace tolv::invoices
