@@ -49,6 +49,15 @@ namespace tolv::app {
 
 namespace {
 
+// Leaves the running event loop with ACodigo. Without one nothing is left to leave: exit would only
+// mark the thread, and every event loop started later in this process (a wait, a worker's, a
+// dialog's) would end at once.
+void SairDoLacoDeEventos(int ACodigo)
+{
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(ACodigo);
+}
+
 TfrmPrincipal* janelaPrincipal = nullptr;
 
 const QString CaptionJanela = QStringLiteral("Tolv 6.0 - Sistema ERP");
@@ -938,11 +947,8 @@ void TfrmPrincipal::ForcarFechamento()
     FecharSplash();
     FinalizarSistema();
     hide();
-    // Leaves a running event loop; before it runs, Iniciar answers false and the entry returns.
-    // Without one nothing is left to leave: exit would only mark the thread, and every event loop
-    // started later in this process (a wait, a worker's) would end at once.
-    if (QThread::currentThread()->loopLevel() > 0)
-        QCoreApplication::exit(FCodigoSaida);
+    // Before the event loop runs, Iniciar answers false and the entry returns.
+    SairDoLacoDeEventos(FCodigoSaida);
 }
 
 void TfrmPrincipal::EncerrarPorSinal(int ASinal)
@@ -998,7 +1004,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* AEvento)
     }
     FEncerrado = true;
     AEvento->accept();
-    QCoreApplication::exit(0);
+    SairDoLacoDeEventos(0);
 }
 
 bool TfrmPrincipal::event(QEvent* AEvento)

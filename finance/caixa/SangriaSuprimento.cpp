@@ -279,6 +279,26 @@ void TSangriaSuprimento::InserirLinhaCofre(db::Transaction& t, TOperacaoCaixa AO
                                            FContexto.Empresa, ADados.AceitaSaldoNegativo);
 }
 
+void TSangriaSuprimento::ConferirSaldoBancoTravado(db::Transaction& t, int AIdConta, Currency AValor)
+{
+    // The account's row stays locked until the debit is committed: a second terminal taking from it
+    // waits and then sees the balance this one leaves. (An account gone meanwhile fails where its
+    // debit is written, as before.)
+    db::Query q(FBanco, t,
+                QStringLiteral("SELECT COALESCE(SALDO, 0) FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO "
+                               "AND EMPRESA = :ID_EMPRESA WITH LOCK"));
+    q.setInt(QStringLiteral("CODIGO"), AIdConta);
+    q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
+    q.open();
+    if (q.eof())
+        return;
+    const Currency saldo = q.field(0).asCurrency().rounded(2);
+    if (AValor > saldo)
+        throw app::TSaldoInsuficienteCofre(
+            QStringLiteral("Saldo insuficiente no banco! Saldo disponível: R$ %1, valor necessário: R$ %2")
+                .arg(saldo.formatBR(2), AValor.rounded(2).formatBR(2)));
+}
+
 int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
 {
     try {
@@ -319,10 +339,13 @@ int TSangriaSuprimento::GravarSuprimento(const TDadosOperacaoCaixa& ADados)
                                           .arg(ADados.IdCaixa);
             if (ADados.TipoConta == TTipoOrigem::Cofre)
                 InserirLinhaCofre(t, TOperacaoCaixa::Suprimento, ADados, hora, historico);
-            else
+            else {
+                if (!ADados.AceitaSaldoNegativo)
+                    ConferirSaldoBancoTravado(t, ADados.IdConta, ADados.Valor);
                 app::TUtilitarios::SQLInserirValorBanco(t, QDate::currentDate(), ADados.Valor.toDouble(), 0,
                                                         QStringLiteral("SIM"), 0, DC::Debito, historico, {},
                                                         FContexto.Terminal, ADados.IdConta, FContexto.UsuarioID);
+            }
             return InserirLinhaCaixa(t, TOperacaoCaixa::Suprimento, ADados, hora);
         });
         TLogFinanceiro::Sucesso(FormularioLog::Suprimento, QStringLiteral("SUPRIMENTO_REALIZADO"),

@@ -75,14 +75,14 @@ public:
 
     // The balance test, the write and the voucher. False when the test refused it (the warning was
     // shown, or the negative-origin question answered "Não"), or when another terminal took the
-    // safe's money between the test and the write (its warning shown); nothing is written then. Raises
+    // origin's money between the test and the write (its warning shown); nothing is written then. Raises
     // core::Error on a failed write ("Erro ao registrar sangria: <message>"), after rolling back
     // and logging it; no voucher then.
     bool Executar(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados);
 
     // The writes alone (no balance test, no voucher); the shift line's CODIGO. A supply the open
-    // safe no longer covers raises app::TSaldoInsuficienteCofre (not logged), unless the data say
-    // the operator accepted a negative safe.
+    // safe or the bank account no longer covers raises app::TSaldoInsuficienteCofre (not logged),
+    // unless the data say the operator accepted a negative origin.
     int GravarSangria(const TDadosOperacaoCaixa& ADados);
     int GravarSuprimento(const TDadosOperacaoCaixa& ADados);
 
@@ -99,6 +99,8 @@ private:
                           const QTime& AHora);
     void InserirLinhaCofre(db::Transaction& ATransacao, TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados,
                            const QTime& AHora, const QString& AHistorico);
+    // Locks the account's row and refuses (app::TSaldoInsuficienteCofre) a debit beyond its balance.
+    void ConferirSaldoBancoTravado(db::Transaction& ATransacao, int AIdConta, core::Currency AValor);
     // The voucher names the shift ("CAIXA <id>") and, as its operation number, the shift line written.
     void EmitirComprovante(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados, int AOperacaoCaixa);
 

@@ -11,7 +11,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 
 namespace tolv::test {
 
@@ -53,6 +55,15 @@ inline QStringList LinhasDoBanco(db::Database& banco, const QString& sql)
     }
     t.commit();
     return linhas;
+}
+
+// The code an event loop started now returns with: 7 when nothing of an earlier ending stayed
+// behind (a mark that would end every later loop at once: a screen's wait for its worker, a dialog).
+inline int CodigoDeUmLacoNovo()
+{
+    QEventLoop laco;
+    QTimer::singleShot(0, &laco, [&laco] { laco.exit(7); });
+    return laco.exec();
 }
 
 } // namespace tolv::test

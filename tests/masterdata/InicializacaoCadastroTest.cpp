@@ -21,8 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
-#include <QEventLoop>
 #include <gtest/gtest.h>
 
 using namespace tolv;
@@ -120,9 +118,7 @@ TEST_F(InicializacaoCadastroTest, CadastroFechadoSemGravarEncerraSemJanela)
     EXPECT_EQ(janela->CodigoSaida(), 0);
     // Nothing of the ending stays behind: an event loop started afterwards in this process (a
     // screen's wait for its worker, in the next test) still runs until it is left.
-    QEventLoop laco;
-    QTimer::singleShot(0, &laco, [&laco] { laco.exit(7); });
-    EXPECT_EQ(laco.exec(), 7);
+    EXPECT_EQ(test::CodigoDeUmLacoNovo(), 7);
 }
 
 } // namespace

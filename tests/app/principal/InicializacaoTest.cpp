@@ -238,6 +238,8 @@ TEST_F(InicializacaoTest, PerguntaDeSaidaRespondidaNaoMantemOSistema)
     EXPECT_FALSE(app::SessaoEmpresa().EmpresaSelecionada());
     EXPECT_FALSE(app::dmConexao().EstaConectado());
     EXPECT_FALSE(janela->Timer3->isActive());
+    // Closed outside an event loop, the window leaves no mark that would end a later loop at once.
+    EXPECT_EQ(test::CodigoDeUmLacoNovo(), 7);
 }
 
 TEST_F(InicializacaoTest, BancoSemUsuarioCriaOAdministradorAntesDoLogin)

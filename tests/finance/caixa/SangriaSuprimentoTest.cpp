@@ -217,6 +217,33 @@ TEST_F(SangriaSuprimentoTest, SuprimentoDoBancoComSaldoNegativo)
     }
 }
 
+// Another terminal took the account's money between the balance test and the write: the write
+// refuses under the account's lock, is not logged as a failed write, and nothing moves.
+TEST_F(SangriaSuprimentoTest, SuprimentoDoBancoQueOutroTerminalEsvaziouERecusado)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "0");
+    criarBanco(3, "100");
+    auto s = servico();
+    EXPECT_EQ(s.SaldoConta(TTipoOrigem::Banco, 3), Currency::parse("100"));
+    executar("UPDATE CONTA_CORRENTE SET SALDO = 50 WHERE CODIGO = 3");
+    const QStringList antes = estado();
+    try {
+        s.GravarSuprimento(dados("80", TTipoOrigem::Banco, 3, "CONTA 3"));
+        ADD_FAILURE() << "written";
+    } catch (const app::TSaldoInsuficienteCofre& recusa) {
+        EXPECT_EQ(recusa.message(),
+                  QStringLiteral("Saldo insuficiente no banco! Saldo disponível: R$ 50,00, valor necessário: R$ 80,00"));
+    }
+    EXPECT_EQ(estado(), antes);
+    for (const QString& l : logFinanceiro())
+        EXPECT_FALSE(l.contains("ERRO_SUPRIMENTO")) << l.toStdString();
+    // With the operator's consent to a negative account the same write goes through.
+    auto consentido = dados("80", TTipoOrigem::Banco, 3, "CONTA 3");
+    consentido.AceitaSaldoNegativo = true;
+    s.GravarSuprimento(consentido);
+    EXPECT_TRUE(estado().contains("BANCO|3|1|-30")) << estado().join('\n').toStdString();
+}
+
 // A supply beyond what the safe holds: the operator's "Sim" to the negative-balance question
 // leaves the safe negative; "Não" moves nothing. When the safe covered the amount at the balance
 // test but another terminal took the money before the write, the write refuses under the safe's
