@@ -6,6 +6,7 @@
 #include "app/utilitarios/CertificadoDigital.h"
 #include "app/utilitarios/CompraItemFiscal.h"
 #include "app/utilitarios/EmitenteEmpresa.h"
+#include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -581,14 +582,11 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             prod.indEscala = TnfIndEscala::ieNenhum;
         }
 
-        // 12. GTIN.
-        if (toolkit::GTINValido(produto.CodigoBarra)) {
-            prod.cEAN = produto.CodigoBarra;
-            prod.cEANTrib = produto.CodigoBarra;
-        } else {
-            prod.cEAN = QStringLiteral("SEM GTIN");
-            prod.cEANTrib = QStringLiteral("SEM GTIN");
-        }
+        // 12. GTIN: the product keeps it in its own row or among its further codes.
+        const QString gtin = toolkit::GTINValido(produto.CodigoBarra) ? produto.CodigoBarra
+                                                                      : app::GTINProduto(FTransacao, item.IdProduto);
+        prod.cEAN = gtin.isEmpty() ? QStringLiteral("SEM GTIN") : gtin;
+        prod.cEANTrib = prod.cEAN;
     }
 
     // 11. Totals.
@@ -665,8 +663,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     cobr.Fat.vOrig = totalNF.rounded(2);
     cobr.Fat.vDesc = Currency();
     cobr.Fat.vLiq = totalNF.rounded(2);
+    // The editor keeps the key as its mask shows it, punctuated: the document takes its digits.
     if (devolucao)
-        ide.NFref.New().refNFe = texto(qVenda, "CHAVE_NFE_REFERENCIADA").trimmed();
+        ide.NFref.New().refNFe = digitos(texto(qVenda, "CHAVE_NFE_REFERENCIADA"));
     const int idForma = qVenda.field(QStringLiteral("ID_FORMAPAGTO")).asInt();
     if (ajuste || devolucao) {
         TpagCollectionItem& pag = nfe.pag.New();
@@ -706,6 +705,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             TpagCollectionItem& pag = novoPagamento(debito ? TnfIndicadorPagamento::ipVista : TnfIndicadorPagamento::ipPrazo,
                                                     debito ? TnfFormaPagamento::fpCartaoDebito
                                                            : TnfFormaPagamento::fpCartaoCredito);
+            // A card group is written only with its integration type: the card was charged on a
+            // terminal of its own, and its brand and authorisation go with it.
+            pag.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
             pag.CNPJ = texto(qVenda, "CARTAO_CNPJ");
             pag.cAut = texto(qVenda, "CARTAO_NUMERO_AUTORIZACAO");
             // The brand row the sale names gives its fiscal code.

@@ -10,6 +10,7 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
+#include "fiscal/sefaz/nfe/ErroSchemaNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
@@ -59,6 +60,16 @@ struct TFecharEspera
 int Empresa() { return app::SessaoEmpresa().DadosEmpresa().EMPRESA; }
 
 QString TextoDe(const std::exception& e) { return app::TSistemaMensagens::TextoDoErro(e); }
+
+// A failed validation as the component tells it; when its alerts name nothing, the schema check's
+// first error follows, with the item and the field to fix.
+QString MensagemValidacao(const fiscal::NotaFiscal& ANota, const std::exception& AErro)
+{
+    const QString texto = core::messageOf(AErro);
+    if (!ANota.Alertas().trimmed().isEmpty() || ANota.ErroValidacaoCompleto().isEmpty())
+        return texto;
+    return texto.trimmed() + QStringLiteral("\r\n") + fiscal::PrimeiroErroSchema(ANota).Texto();
+}
 
 } // namespace
 
@@ -336,7 +347,13 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
         }
     });
     Executar(&TTempos::Assinatura, [&] { notas.Assinar(); });
-    Executar(&TTempos::Validacao, [&] { notas.Validar(); });
+    Executar(&TTempos::Validacao, [&] {
+        try {
+            notas.Validar();
+        } catch (const std::exception& erro) {
+            throw core::Error(MensagemValidacao(notas.Items(0), erro));
+        }
+    });
     QString erros;
     bool regras = true;
     Executar(&TTempos::Regras, [&] { regras = notas.ValidarRegrasdeNegocios(erros); });

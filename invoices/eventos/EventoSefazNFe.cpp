@@ -1,13 +1,17 @@
 #include "invoices/eventos/EventoSefazNFe.h"
 
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/webservices/NFeEnvEvento.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/modulo/dmNFe.h"
 #include "platform/core/Errors.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +56,44 @@ TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe)
         r.Motivo = retorno.xMotivo;
     }
     return r;
+}
+
+namespace {
+
+// The events that have a printout.
+constexpr int kCartaCorrecao = 110110;
+constexpr int kCancelamento = 110111;
+
+bool LerEvento(fiscal::TFiscalNFe& ANFe, const QString& AArquivo)
+{
+    QFile arquivo(AArquivo);
+    if (AArquivo.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
+        return false;
+    fiscal::TRetEventoNFe leitor;
+    leitor.XmlRetorno = QString::fromUtf8(arquivo.readAll());
+    if (!leitor.LerXml())
+        return false;
+    fiscal::TInfEventoCollectionItem& evento = ANFe.EventoNFe().Evento.New();
+    evento.InfEvento = leitor.InfEvento;
+    evento.signature = leitor.signature;
+    if (leitor.retEvento.Count() > 0)
+        evento.RetInfEvento = leitor.retEvento[0].RetInfEvento;
+    evento.XML = leitor.XmlRetorno;
+    return true;
+}
+
+} // namespace
+
+int CarregarEventosArmazenados(fiscal::TFiscalNFe& ANFe, const QString& AChave)
+{
+    ANFe.EventoNFe().Evento.Clear();
+    int lidos = 0;
+    // By type, then sequence: the letters come before the cancellation.
+    const QMap<std::pair<int, int>, QString> arquivos = TdmNFe::ArquivosEventos(AChave);
+    for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it)
+        if (it.key().first == kCartaCorrecao || it.key().first == kCancelamento)
+            lidos += LerEvento(ANFe, it.value()) ? 1 : 0;
+    return lidos;
 }
 
 } // namespace tolv::invoices::eventonfe

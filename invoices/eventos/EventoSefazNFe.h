@@ -1,6 +1,7 @@
 #pragma once
 // What the NF-e events of the list share: the stored XML loaded into the component's emptied
-// document list, the batch number, and the first answer of an event sent.
+// document list, the batch number, the first answer of an event sent, and the stored events of an
+// NF-e read back for their printouts.
 #include <QString>
 
 namespace tolv::fiscal {
@@ -28,6 +29,10 @@ fiscal::NotaFiscal& CarregarXML(fiscal::TFiscalNFe& ANFe, const QString& ACaminh
 qint64 NumeroLote();
 // The first event answer of the last batch sent (the batch's own status when it has none).
 TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe);
+// The events of the NF-e of that key kept in their files (TdmNFe::ArquivosEventos), read into the
+// component's emptied event list for their printouts: its correction letters by sequence, then
+// its cancellation. Returns how many were read; a file that cannot be read is left out.
+int CarregarEventosArmazenados(fiscal::TFiscalNFe& ANFe, const QString& AChave);
 
 } // namespace eventonfe
 } // namespace tolv::invoices

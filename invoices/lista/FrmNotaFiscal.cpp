@@ -14,6 +14,7 @@
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
 #include "invoices/eventos/CancelamentoNFe.h"
 #include "invoices/eventos/CartaCorrecaoNFe.h"
+#include "invoices/eventos/EventoSefazNFe.h"
 #include "invoices/eventos/FrmNFeCC.h"
 #include "invoices/eventos/FrmNFeCancelar.h"
 #include "invoices/eventos/FrmNFeInutilizar.h"
@@ -648,6 +649,9 @@ void TFrmNotaFiscal::btnImprimirClick()
                 nfe.NotasFiscais().ImprimirCancelado();
             else
                 nfe.NotasFiscais().Imprimir();
+            // The NF-e's correction letters and cancellation follow, as their files keep them.
+            if (eventonfe::CarregarEventosArmazenados(nfe, nota.Chave) > 0)
+                nfe.ImprimirEvento();
         } catch (const std::exception& erro) {
             app::TSistemaMensagens::LogarExcecao(erro, windowTitle());
             Mensagem(ui::MessageIcon::Error, QStringLiteral("Erro ao gerar PDF do DANFE\r\nDetalhes: ") + core::messageOf(erro)

@@ -4,8 +4,8 @@
 // the listed total and the selected key in the footer and the selected NF-e's items below. F2
 // opens a new NF-e in the editor and F3 an open one (the editor's controls by the NF-e's code);
 // F4 cancels, F5 disables numbers, F8 sends a correction letter, F7 reprints the DANFE (the
-// cancelled one on "Cancelada") and F9 e-mails the XML. Thin over TFiltroListaNotas and the
-// services of the events room.
+// cancelled one on "Cancelada") with the printouts of the NF-e's stored events, and F9 e-mails the
+// XML. Thin over TFiltroListaNotas and the services of the events room.
 #include "app/telas/FrmUniversal.h"
 #include "invoices/lista/ListaNFe.h"
 #include "platform/core/Currency.h"

@@ -167,13 +167,30 @@ QString TdmNFe::PastaSchemas() { return core::mapProgramPath(QStringLiteral("C:\
 
 QString TdmNFe::ArquivoEvento(const QString& AChave, int ATipoEvento, int ASequencia)
 {
-    static const QRegularExpression chave(QStringLiteral("^[0-9]{44}$"));
-    if (!chave.match(AChave).hasMatch() || ATipoEvento <= 0 || ASequencia <= 0 || ASequencia > 99)
+    if (ATipoEvento <= 0 || ASequencia <= 0 || ASequencia > 99)
         return {};
-    const QString nome = QString::number(ATipoEvento) + AChave + QStringLiteral("%1").arg(ASequencia, 2, 10, QLatin1Char('0')) +
-                         QStringLiteral("-procEventoNFe.xml");
-    QDirIterator arquivos(PastaEventos(), {nome}, QDir::Files, QDirIterator::Subdirectories);
-    return arquivos.hasNext() ? arquivos.next() : QString();
+    return ArquivosEventos(AChave).value({ATipoEvento, ASequencia});
+}
+
+QMap<std::pair<int, int>, QString> TdmNFe::ArquivosEventos(const QString& AChave)
+{
+    QMap<std::pair<int, int>, QString> arquivos;
+    static const QRegularExpression chave(QStringLiteral("^[0-9]{44}$"));
+    if (!chave.match(AChave).hasMatch())
+        return arquivos;
+    static const QRegularExpression nome(QStringLiteral("^([0-9]{6})([0-9]{44})([0-9]{2})-procEventoNFe\\.xml$"));
+    QDirIterator it(PastaEventos(), {QStringLiteral("*") + AChave + QStringLiteral("??-procEventoNFe.xml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString caminho = it.next();
+        const QRegularExpressionMatch m = nome.match(it.fileName());
+        if (!m.hasMatch() || m.captured(2) != AChave)
+            continue;
+        const std::pair<int, int> evento{m.captured(1).toInt(), m.captured(3).toInt()};
+        if (!arquivos.contains(evento))
+            arquivos.insert(evento, caminho);
+    }
+    return arquivos;
 }
 
 void TdmNFe::DefinirPastas()

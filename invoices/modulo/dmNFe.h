@@ -8,10 +8,12 @@
 // <base>/Schemas/NFe) and installs the company settings screen's hook that re-applies the
 // settings after a save. SetCertificados reads the company of the session (SessaoEmpresa()).
 #include <QDateTime>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace tolv::db {
 class Database;
@@ -113,6 +115,10 @@ public:
     // <tpEvento><key><sequence, 2 digits>-procEventoNFe.xml anywhere under PastaEventos(); empty
     // when there is none (or the key is not 44 digits).
     static QString ArquivoEvento(const QString& AChave, int ATipoEvento, int ASequencia);
+    // Every stored procEventoNFe of the NF-e of that key, found in one walk of PastaEventos() and
+    // keyed by event type and sequence (the first file found of each); empty for a key that is not
+    // 44 digits.
+    static QMap<std::pair<int, int>, QString> ArquivosEventos(const QString& AChave);
     static QString PastaSalvar();
     static QString PastaPDF();
     static QString PastaSchemas();

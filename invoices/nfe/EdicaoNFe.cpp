@@ -204,7 +204,8 @@ TEdicaoNFe::TResultado TEdicaoNFe::Salvar()
         return TResultado::SemItens;
     if (Inteiro(FVenda, QStringLiteral("ID_CAIXA")) <= 0)
         FVenda.insert(QStringLiteral("ID_CAIXA"), CaixaAberto());
-    GravarVenda();
+    // Freight and insurance typed on the last page enter the total the row keeps.
+    RecalcularTotais();
     return TResultado::Ok;
 }
 

@@ -13,6 +13,7 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/ErroSchemaNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/nfe/ProtocoloDenegado.h"
@@ -51,27 +52,9 @@ QString TextoDe(const std::exception& e) { return app::TSistemaMensagens::TextoD
 // accountant: the item and the field it is about, then the check's own words.
 QString ErroDoSchema(const fiscal::NotaFiscal& aNota)
 {
-    // The full text ends with " --> code - message (/NFe/infNFe/det[@nItem='2']/prod/CFOP)".
-    QString erro = aNota.ErroValidacaoCompleto().section(QStringLiteral("\r\n"), -1).trimmed();
-    const qsizetype seta = erro.indexOf(QLatin1String("-->"));
-    if (seta >= 0)
-        erro = erro.mid(seta + 3).section(QLatin1Char('-'), 1).trimmed();
-    static const QRegularExpression kCaminho(QStringLiteral("\\s*\\((/[^()\\s]+)\\)$"));
-    const QRegularExpressionMatch caminho = kCaminho.match(erro);
-    QString local;
-    if (caminho.hasMatch()) {
-        const QString passos = caminho.captured(1);
-        erro.truncate(caminho.capturedStart());
-        static const QRegularExpression kItem(QStringLiteral("\\[@nItem='(\\d+)'\\]"));
-        const QRegularExpressionMatch item = kItem.match(passos);
-        const QString campo = passos.section(QLatin1Char('/'), -1).section(QLatin1Char('['), 0, 0);
-        local = item.hasMatch() ? QStringLiteral("item %1, campo %2").arg(item.captured(1), campo)
-                                : QStringLiteral("campo %1").arg(campo);
-    }
-    QString texto = QStringLiteral("a NFC-e nº %1 não passou na validação do schema").arg(aNota.NFe().Ide.nNF);
-    if (!local.isEmpty())
-        texto += QStringLiteral(": ") + local;
-    return texto + QStringLiteral(" - ") + erro;
+    const fiscal::TErroSchemaNFe erro = fiscal::PrimeiroErroSchema(aNota);
+    const QString texto = QStringLiteral("a NFC-e nº %1 não passou na validação do schema").arg(aNota.NFe().Ide.nNF);
+    return erro.Local().isEmpty() ? texto + QStringLiteral(" - ") + erro.Mensagem : texto + QStringLiteral(": ") + erro.Texto();
 }
 
 // The wait box closed when the call ends, however it ends.

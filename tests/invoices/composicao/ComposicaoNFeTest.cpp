@@ -18,6 +18,7 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/toolkit/FusoHorario.h"
+#include "platform/toolkit/Gtin.h"
 #include "platform/toolkit/InscricaoEstadual.h"
 #include "support/TestPki.h"
 
@@ -377,6 +378,12 @@ TEST_F(ComposicaoNFeTest, EdgeCases)
              ASSERT_EQ(n.Ide.NFref.Count(), 1);
              EXPECT_EQ(n.Ide.NFref[0].refNFe, QStringLiteral("41260311222333000181550010000000571482139570"));
          }},
+        {"return: the key as the editor's mask keeps it gives its digits",
+         {{"FINALIDADE", "3"}, {"CHAVE_NFE_REFERENCIADA", "41-26/03-11.222.333/0001-81-55-001-000.000.057-148.213.957-0"}}, {}, {},
+         [](const TNFe& n) {
+             ASSERT_EQ(n.Ide.NFref.Count(), 1);
+             EXPECT_EQ(n.Ide.NFref[0].refNFe, QStringLiteral("41260311222333000181550010000000571482139570"));
+         }},
         {"barcode 123 is no GTIN", {}, {{"ID_PRODUTO", 4}},
          [](ComposicaoNFeTest& t) { t.produto(4, QStringLiteral("P4"), 0, QStringLiteral("123")); },
          [](const TNFe& n) {
@@ -506,6 +513,57 @@ TEST_F(ComposicaoNFeTest, EmissionAndExitCarryTheirTimesInTheIssuersZone)
     item(31, 1);
     compor(31);
     EXPECT_LE(qAbs(doc().Ide.dEmi.secsTo(QDateTime::currentDateTime())), 60);
+}
+
+// A GTIN with its check digit: the twelve digits given and the digit they call for.
+QString gtin(const char* doze)
+{
+    const QString base = QString::fromLatin1(doze);
+    return base + QString::number(toolkit::CalcularDigitoGTIN(base));
+}
+
+// The product's GTIN wherever the product keeps it: its own column first, else the first valid
+// code among its further codes in the order they were registered; a code with a wrong check
+// digit, "SEM GTIN" or another product's code is never taken. All items in one document, so
+// one item's codes cannot reach the next.
+TEST_F(ComposicaoNFeTest, GtinFromTheProductsOwnColumnOrItsFurtherCodes)
+{
+    const struct
+    {
+        const char* caso;
+        QString coluna;         // CAD_PRODUTOS.CODIGO_BARRA (null when empty)
+        QStringList adicionais; // CAD_PRODUTOS_CODBARRAS in order
+        QString cEAN;
+    } casos[] = {
+        {"own column only", gtin("789100010010"), {}, gtin("789100010010")},
+        {"own column before the further codes", gtin("789100010020"), {gtin("789100010030")}, gtin("789100010020")},
+        {"empty column: a further code", {}, {gtin("789100010040")}, gtin("789100010040")},
+        {"wrong check digit: a further code", QStringLiteral("7891000100508"), {gtin("789100010060")},
+         gtin("789100010060")},
+        {"first valid further code", QStringLiteral("123"),
+         {QStringLiteral("SEM GTIN"), QStringLiteral("7891000100706"), gtin("789100010080"), gtin("789100010090")},
+         gtin("789100010080")},
+        {"none valid", QStringLiteral("SEM GTIN"), {QStringLiteral("SEM GTIN"), QStringLiteral("999")},
+         QStringLiteral("SEM GTIN")},
+        {"no code at all", {}, {}, QStringLiteral("SEM GTIN")},
+    };
+    venda(60);
+    int numero = 0;
+    for (const auto& c : casos) {
+        ++numero;
+        const int codigo = 60 + numero;
+        produto(codigo, QStringLiteral("G%1").arg(numero), 0, c.coluna);
+        for (const QString& adicional : c.adicionais)
+            executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (:P0, :P1)"),
+                     {codigo, adicional});
+        item(60, numero, {{"ID_PRODUTO", codigo}});
+    }
+    compor(60);
+    ASSERT_EQ(doc().Det.Count(), numero);
+    for (int i = 0; i < numero; ++i) {
+        EXPECT_EQ(doc().Det[i].Prod.cEAN, casos[i].cEAN) << casos[i].caso;
+        EXPECT_EQ(doc().Det[i].Prod.cEANTrib, casos[i].cEAN) << casos[i].caso;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/nfe/TransmissaoNFe.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "platform/toolkit/Documentos.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,16 +15,17 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace tolv::test {
 namespace {
 
 // Typing as the user does, and reading an element of the issued XML.
-void digitar(QLineEdit* e, const QString& texto)
+void digitar(QWidget* e, const QString& texto)
 {
     e->setFocus();
-    e->selectAll();
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(e, texto);
 }
 void digitarCodigo(masterdata::TIDBEditDialog* edit, const QString& codigo)
@@ -34,19 +36,41 @@ void digitarCodigo(masterdata::TIDBEditDialog* edit, const QString& codigo)
     edit->RunQuickLookup();
     emit edit->Edit()->editingFinished();
 }
-void celula(QTableWidget* grade, int linha, int coluna, const QString& texto)
+// A cell of the item grid opened as a double click opens it (F2 saves in this screen), typed
+// and confirmed; the event loop then runs, as between a user's keystrokes, until the cell is saved
+// and the grid refilled from the database (its cells are new ones then).
+void digitarCelula(QTableWidget* grade, int linha, int coluna, const QString& texto)
 {
+    grade->setFocus();
     grade->setCurrentCell(linha, coluna);
-    grade->item(linha, coluna)->setText(texto);
-    QCoreApplication::processEvents();
+    // The editor of a cell typed before goes first, so the one found is this cell's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grade->editItem(grade->item(linha, coluna));
+    const QList<QLineEdit*> editores = grade->viewport()->findChildren<QLineEdit*>();
+    ASSERT_EQ(editores.size(), 1);
+    QLineEdit* editor = editores.first();
+    const QTableWidgetItem* antes = grade->item(linha, coluna);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, texto);
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (int espera = 0; espera < 500 && grade->item(linha, coluna) == antes; ++espera)
+        QTest::qWait(10);
+    ASSERT_NE(grade->item(linha, coluna), antes);
 }
+// "a/b": the text of the first <b> inside the first <a>; "det1/b" looks inside item 1's det.
 QString elemento(const QString& xml, const QString& caminho)
 {
-    // "a/b" : the text of the first <b> inside the first <a>.
     QString resto = xml;
-    const QStringList partes = caminho.split(QLatin1Char('/'));
-    for (int i = 0; i < partes.size(); ++i) {
-        const QRegularExpression er(QStringLiteral("<%1(?: [^>]*)?>(.*?)</%1>").arg(partes[i]),
+    QStringList partes = caminho.split(QLatin1Char('/'));
+    static const QRegularExpression det(QStringLiteral("^det(\\d+)$"));
+    if (const QRegularExpressionMatch m = det.match(partes.first()); m.hasMatch()) {
+        const QRegularExpression er(QStringLiteral("<det nItem=\"%1\">(.*?)</det>").arg(m.captured(1)),
+                                    QRegularExpression::DotMatchesEverythingOption);
+        resto = er.match(resto).captured(1);
+        partes.removeFirst();
+    }
+    for (const QString& parte : partes) {
+        const QRegularExpression er(QStringLiteral("<%1(?: [^>]*)?>(.*?)</%1>").arg(parte),
                                     QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpressionMatch m = er.match(resto);
         if (!m.hasMatch())
@@ -55,6 +79,13 @@ QString elemento(const QString& xml, const QString& caminho)
     }
     return resto;
 }
+
+struct TCampoXml
+{
+    const char* campo;   // what was typed, and where
+    const char* caminho; // where it is read back (elemento)
+    QString esperado;
+};
 
 class TransmitirEditorTest : public EmissaoFixture
 {
@@ -75,6 +106,47 @@ protected:
         T* f = w.findChild<T*>(QLatin1String(nome));
         EXPECT_NE(f, nullptr) << nome;
         return f;
+    }
+    static QString cnpjValido(const QString& base12)
+    {
+        for (int n = 0; n < 100; ++n) {
+            const QString c = base12 + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+            if (toolkit::CNPJValido(c))
+                return c;
+        }
+        return {};
+    }
+    // The issued XML of a sale, as stored.
+    QString xmlEmitido(int aVenda)
+    {
+        QFile arquivo(linhas(QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = %1").arg(aVenda)).value(0));
+        EXPECT_TRUE(arquivo.open(QIODevice::ReadOnly)) << arquivo.fileName().toStdString();
+        return QString::fromUtf8(arquivo.readAll());
+    }
+    // Another sale of the NF-e number and key code given, one item of the product, authorised
+    // by the fake SEFAZ when it is sent.
+    void outraVenda(int aVenda, int aNumero, int aCNF, int aProduto, double aQuantidade, double aUnitario)
+    {
+        criarVenda({{"NUMERO_NOTAFISCAL", aNumero}, {"NFE_CNF", aCNF}}, aVenda);
+        item(1, aProduto, aQuantidade, aUnitario, aVenda);
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'P' || ID_PRODUTO"));
+        autorizar(chave(aNumero, aCNF));
+    }
+    // F2, then F3 confirmed: true when the sale's NF-e was authorised.
+    bool gravarETransmitir(invoices::TFrmCadNFe& frm, int aVenda)
+    {
+        QTest::keyClick(&frm, Qt::Key_F2);
+        EXPECT_TRUE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled()) << textos().join(QLatin1Char('\n')).toStdString();
+        presenter.answer(true);
+        QTest::keyClick(&frm, Qt::Key_F3);
+        const QString situacao = linhas(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = %1").arg(aVenda)).value(0);
+        EXPECT_EQ(situacao, QStringLiteral("100")) << textos().join(QLatin1Char('\n')).toStdString();
+        return situacao == QLatin1String("100");
+    }
+    static void conferir(const QString& xml, const std::vector<TCampoXml>& campos)
+    {
+        for (const TCampoXml& c : campos)
+            EXPECT_EQ(elemento(xml, QString::fromLatin1(c.caminho)), c.esperado) << c.campo << " (" << c.caminho << ")";
     }
 };
 
@@ -131,6 +203,214 @@ TEST_F(TransmitirEditorTest, ContingencyNFeOpensWithOnlyTransmit)
     ASSERT_TRUE(frm.Abrir(kVenda));
     EXPECT_TRUE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled());
     EXPECT_FALSE(filho<QPushButton>(frm, "btnGravar")->isEnabled());
+}
+
+// Every field the editor offers, typed on its pages as the user goes through them, saved with F2,
+// issued with F3 against the fake SEFAZ and read back from the issued XML. The first NF-e is a
+// sale billed in store-credit instalments with a carrier; the second a return of goods coming in,
+// with its referenced key, freight and insurance; the third a credit card sale. (The seller is
+// kept with the sale but goes into no field of the document.)
+TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
+{
+    const QString cnpjCliente = cnpjValido(QStringLiteral("343536370001"));
+    const QString cnpjTransportadora = cnpjValido(QStringLiteral("606462880001"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, INSC_ESTADUAL, CONTRIBUINTE_ICMS, FONE, END_CEP, "
+                            "END_ENDERECO, END_NUMERO, END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (21, "
+                            "'COMPRADORA CAMPINEIRA LTDA', :P0, :P1, '1', '(11) 3333-2222', '01001-000', 'AVENIDA BRASIL', "
+                            "'250', 'SE', 3550308, 'SAO PAULO', 'SP')"),
+             {cnpjCliente, valor(QStringLiteral("SELECT INSC_ESTADUAL FROM CAD_CLIENTES WHERE CODIGO = 20"))});
+    executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, NOME, CPF_CNPJ, RG_IE, END_ENDERECO, END_CIDADE, END_UF) "
+                            "VALUES (5, 'TRANSPORTES TESTE', :P0, '', 'RUA A', 'CURITIBA', 'PR')"),
+             {cnpjTransportadora});
+    // A product without a CFOP of its own: its item takes the NF-e's.
+    produto(3, QStringLiteral("P3"), QStringLiteral("PRODUTO SEM CFOP"), 10, 5);
+    // Its GTIN is kept among its further codes only.
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (3, '7891000315507')"));
+    // Items written by the editor carry their product's reference.
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'P' || ID_PRODUTO"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ORIGEM = 0, ID_CSOSN_ICMS = 102, ID_CST_IPI = 99, "
+                            "CFOP_DENTRO_ESTADO = NULL, CFOP_FORA_ESTADO = NULL WHERE CODIGO = 3"));
+
+    {
+        autorizar();
+        invoices::TFrmCadNFe frm;
+        ASSERT_TRUE(frm.Abrir(kVenda));
+        frm.show();
+        // Header: customer, payment form, CFOP (the codes the fixture's CFOP table holds).
+        digitarCodigo(frm.edtCliente, QStringLiteral("21"));
+        digitarCodigo(frm.edtForma, QStringLiteral("2"));
+        digitarCodigo(frm.edtCFOP, QStringLiteral("6101"));
+        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+        // Items: a product by its reference, its quantity and discount typed, item 1's CFOP typed.
+        auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
+        digitar(pesquisa, QStringLiteral("P3"));
+        QTest::keyClick(pesquisa, Qt::Key_Return);
+        auto* itens = filho<QTableWidget>(frm, "grdItens");
+        ASSERT_EQ(itens->rowCount(), 3) << textos().join(QLatin1Char('\n')).toStdString();
+        digitarCelula(itens, 2, 5, QStringLiteral("3"));
+        digitarCelula(itens, 2, 7, QStringLiteral("10"));
+        digitarCelula(itens, 0, 3, QStringLiteral("6403"));
+        // Billing: the form's instalments.
+        filho<QTabWidget>(frm, "pgcItens")->setCurrentWidget(filho<QWidget>(frm, "tsPagamento"));
+        filho<QPushButton>(frm, "btnGerar")->click();
+        ASSERT_EQ(filho<QTableWidget>(frm, "grdReceber")->rowCount(), 1);
+        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+        // Transport and additional information.
+        auto* modalidade = filho<QComboBox>(frm, "cbxFrete");
+        modalidade->setFocus();
+        QTest::keyClick(modalidade, Qt::Key_Home);
+        QTest::keyClick(modalidade, Qt::Key_Down); // "1": by the recipient
+        digitarCodigo(frm.edtTransportadora, QStringLiteral("5"));
+        digitar(filho<QLineEdit>(frm, "edtFreteQuantidade"), QStringLiteral("2"));
+        digitar(filho<QLineEdit>(frm, "edtFreteEspecie"), QStringLiteral("FARDO"));
+        digitar(filho<QLineEdit>(frm, "edtFreteMarca"), QStringLiteral("TOLV"));
+        digitar(filho<QLineEdit>(frm, "edtFreteNumero"), QStringLiteral("7"));
+        digitar(filho<QLineEdit>(frm, "edtFretePBruto"), QStringLiteral("12,5"));
+        digitar(filho<QLineEdit>(frm, "edtFretePLiquido"), QStringLiteral("11,25"));
+        digitar(filho<QPlainTextEdit>(frm, "mmOBS1"), QStringLiteral("ENTREGAR PELA MANHA"));
+        digitar(filho<QPlainTextEdit>(frm, "mmOBS2"), QStringLiteral("DOCUMENTO EMITIDO EM TESTE"));
+        ASSERT_TRUE(gravarETransmitir(frm, kVenda));
+    }
+    conferir(xmlEmitido(kVenda),
+             {
+                 {"cliente (o nome, em homologacao, e o da SEFAZ)", "dest/CNPJ", cnpjCliente},
+                 {"endereco do cliente", "enderDest/xLgr", QStringLiteral("AVENIDA BRASIL")},
+                 {"CFOP da nota (descricao sem acentos)", "ide/natOp", QStringLiteral("VENDA DE PRODUCAO DO ESTABELECIMENTO")},
+                 {"finalidade normal", "ide/finNFe", QStringLiteral("1")},
+                 {"operacao de saida", "ide/tpNF", QStringLiteral("1")},
+                 {"CFOP digitado no item 1", "det1/CFOP", QStringLiteral("6403")},
+                 {"item 2 com o seu CFOP", "det2/CFOP", QStringLiteral("6102")},
+                 {"item sem CFOP do produto", "det3/CFOP", QStringLiteral("6101")},
+                 {"produto pesquisado", "det3/xProd", QStringLiteral("PRODUTO SEM CFOP")},
+                 {"GTIN do produto", "det3/cEAN", QStringLiteral("7891000315507")},
+                 {"GTIN tributavel", "det3/cEANTrib", QStringLiteral("7891000315507")},
+                 {"produto sem GTIN", "det2/cEAN", QStringLiteral("SEM GTIN")},
+                 {"quantidade digitada", "det3/qCom", QStringLiteral("3.0000")},
+                 {"desconto digitado (10 %)", "det3/vDesc", QStringLiteral("3.00")},
+                 {"total da nota", "ICMSTot/vNF", QStringLiteral("177.00")},
+                 {"forma de pagamento", "detPag/tPag", QStringLiteral("05")},
+                 {"valor pago", "detPag/vPag", QStringLiteral("177.00")},
+                 {"parcela", "dup/nDup", QStringLiteral("001")},
+                 {"vencimento", "dup/dVenc", QDate::currentDate().addDays(30).toString(Qt::ISODate)},
+                 {"valor da parcela", "dup/vDup", QStringLiteral("177.00")},
+                 {"modalidade do frete", "transp/modFrete", QStringLiteral("1")},
+                 {"transportadora", "transporta/xNome", QStringLiteral("TRANSPORTES TESTE")},
+                 {"CNPJ da transportadora", "transporta/CNPJ", cnpjTransportadora},
+                 {"volumes", "vol/qVol", QStringLiteral("2")},
+                 {"especie", "vol/esp", QStringLiteral("FARDO")},
+                 {"marca", "vol/marca", QStringLiteral("TOLV")},
+                 {"numeracao", "vol/nVol", QStringLiteral("7")},
+                 {"peso liquido", "vol/pesoL", QStringLiteral("11.250")},
+                 {"peso bruto", "vol/pesoB", QStringLiteral("12.500")},
+                 {"informacoes complementares", "infAdic/infCpl", QStringLiteral("ENTREGAR PELA MANHA")},
+                 {"informacoes ao fisco", "infAdic/infAdFisco", QStringLiteral("DOCUMENTO EMITIDO EM TESTE")},
+             });
+
+    // The return: a second sale with its own number and code.
+    constexpr int kDevolucao = 2;
+    outraVenda(kDevolucao, 58, 37125846, 2, 2, 25);
+    const QString referenciada = chave();
+    {
+        invoices::TFrmCadNFe frm;
+        ASSERT_TRUE(frm.Abrir(kDevolucao));
+        frm.show();
+        auto* finalidade = filho<QComboBox>(frm, "cbxFinalidade");
+        finalidade->setFocus();
+        QTest::keyClick(finalidade, Qt::Key_End); // DEVOLUÇÃO
+        auto* operacao = filho<QComboBox>(frm, "cbxOperacao");
+        operacao->setFocus();
+        QTest::keyClick(operacao, Qt::Key_Home); // ENTRADA
+        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+        auto* tabs = filho<QTabWidget>(frm, "pgcFinal");
+        tabs->setCurrentWidget(filho<QWidget>(frm, "tsChave"));
+        auto* chaveReferenciada = filho<QLineEdit>(frm, "edtChave");
+        chaveReferenciada->setFocus();
+        chaveReferenciada->home(false);
+        QTest::keyClicks(chaveReferenciada, referenciada);
+        tabs->setCurrentWidget(filho<QWidget>(frm, "tsCalculoImposto"));
+        digitar(filho<QLineEdit>(frm, "edtFrete"), QStringLiteral("10,00"));
+        digitar(filho<QLineEdit>(frm, "edtSeguro"), QStringLiteral("0,04"));
+        ASSERT_TRUE(gravarETransmitir(frm, kDevolucao));
+    }
+    conferir(xmlEmitido(kDevolucao),
+             {
+                 {"finalidade devolucao", "ide/finNFe", QStringLiteral("4")},
+                 {"operacao de entrada", "ide/tpNF", QStringLiteral("0")},
+                 {"chave referenciada", "NFref/refNFe", referenciada},
+                 {"frete", "ICMSTot/vFrete", QStringLiteral("10.00")},
+                 {"seguro", "ICMSTot/vSeg", QStringLiteral("0.04")},
+                 {"frete no item", "det1/vFrete", QStringLiteral("10.00")},
+                 {"seguro no item", "det1/vSeg", QStringLiteral("0.04")},
+                 {"total com frete e seguro", "ICMSTot/vNF", QStringLiteral("60.04")},
+                 {"devolucao sem pagamento", "detPag/tPag", QStringLiteral("90")},
+                 {"valor sem pagamento", "detPag/vPag", QStringLiteral("0.00")},
+             });
+
+    // A credit card sale: the card's form, brand and authorisation typed on the payment tab.
+    constexpr int kCartao = 3;
+    outraVenda(kCartao, 59, 52718364, 1, 1, 100);
+    {
+        invoices::TFrmCadNFe frm;
+        ASSERT_TRUE(frm.Abrir(kCartao));
+        frm.show();
+        digitarCodigo(frm.edtForma, QStringLiteral("3"));
+        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+        filho<QTabWidget>(frm, "pgcItens")->setCurrentWidget(filho<QWidget>(frm, "tsPagamento"));
+        ASSERT_TRUE(filho<QWidget>(frm, "grpCartao")->isVisible());
+        auto* forma = filho<QComboBox>(frm, "cbxFormaCartao");
+        forma->setFocus();
+        QTest::keyClick(forma, Qt::Key_Home);
+        auto* bandeira = filho<QComboBox>(frm, "cbxBandeira");
+        bandeira->setFocus();
+        QTest::keyClick(bandeira, Qt::Key_Home); // VISA
+        digitar(filho<QLineEdit>(frm, "edtNSU"), QStringLiteral("AUT123456"));
+        QTest::keyClick(&frm, Qt::Key_F3); // on the card group: the card's instalments
+        ASSERT_EQ(filho<QTableWidget>(frm, "grdGruposCartao")->rowCount(), 1) << textos().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(gravarETransmitir(frm, kCartao));
+    }
+    conferir(xmlEmitido(kCartao),
+             {
+                 {"cartao de credito", "detPag/tPag", QStringLiteral("03")},
+                 {"valor no cartao", "detPag/vPag", QStringLiteral("100.00")},
+                 {"cartao sem integracao", "card/tpIntegra", QStringLiteral("2")},
+                 {"bandeira", "card/tBand", QStringLiteral("01")},
+                 {"autorizacao", "card/cAut", QStringLiteral("AUT123456")},
+             });
+}
+
+// A document whose item fails the layout's check names that item and the field to fix in the text
+// the user sees, with no placeholder of the alert format left in it: through the alert when the
+// writer raised one, else through the schema check's first error.
+TEST_F(TransmitirEditorTest, ACheckFailedInsideAnItemNamesTheItem)
+{
+    const struct
+    {
+        const char* caso;
+        QVariant cfop;
+        const char* nomeado;
+    } casos[] = {
+        {"CFOP vazio: o alerta", QVariant(), "[ Item 2 - CFOP ]"},
+        {"CFOP 0: o schema", 0, "item 2, campo CFOP - "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET CFOP = :P0 WHERE CODIGO = 1 AND ITEM = 2"), {c.cfop});
+        presenter.clear();
+        presenter.answer(true);
+        invoices::TFrmCadNFe frm;
+        ASSERT_TRUE(frm.Abrir(kVenda));
+        frm.show();
+        EXPECT_FALSE(frm.Transmitir());
+        const QString todos = textos().join(QLatin1Char('\n'));
+        EXPECT_TRUE(todos.contains(QStringLiteral("Erro ao transmitir a NF-e: Falha na validação dos dados da nota: 57")))
+            << todos.toStdString();
+        EXPECT_TRUE(todos.contains(QLatin1String(c.nomeado))) << todos.toStdString();
+        EXPECT_FALSE(todos.contains(QLatin1String("Item 1 - ")) || todos.contains(QLatin1String("item 1,"))) << todos.toStdString();
+        EXPECT_FALSE(todos.contains(QLatin1Char('%'))) << todos.toStdString();
+        EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+    }
 }
 
 } // namespace

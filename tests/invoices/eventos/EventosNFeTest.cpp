@@ -5,10 +5,12 @@
 // use, the answers).
 #include "EventosNFeFixture.h"
 
+#include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/eventos/CancelamentoNFe.h"
 #include "invoices/eventos/CartaCorrecaoNFe.h"
+#include "invoices/eventos/EventoSefazNFe.h"
 #include "invoices/eventos/FrmNFeCC.h"
 #include "invoices/eventos/InutilizacaoNFe.h"
 #include "invoices/eventos/NotaFiscalVenda.h"
@@ -256,6 +258,26 @@ TEST_F(EventosNFeTest, EachEventKeepsItsProcessedXmlInAFileOfItsOwn)
     }
     EXPECT_TRUE(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 3).isEmpty());
     EXPECT_TRUE(invoices::TdmNFe::ArquivoEvento(QStringLiteral("../../x"), 110110, 1).isEmpty());
+
+    // Read back for the printouts from the files alone: the letters by sequence, then the
+    // cancellation, each with SEFAZ's registration.
+    nfe().EventoNFe().Evento.Clear();
+    nfe().EventoNFe().Evento.New(); // whatever the list held goes
+    ASSERT_EQ(invoices::eventonfe::CarregarEventosArmazenados(nfe(), test::kChaveNFe), 3);
+    const auto& lidos = nfe().EventoNFe().Evento;
+    ASSERT_EQ(lidos.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lidos[i].InfEvento.TipoEvento(), QLatin1String(eventos[i].tpEvento));
+        EXPECT_EQ(lidos[i].InfEvento.nSeqEvento, eventos[i].sequencia);
+        EXPECT_EQ(lidos[i].InfEvento.chNFe, test::kChaveNFe);
+        EXPECT_EQ(lidos[i].RetInfEvento.cStat, 135);
+        EXPECT_FALSE(lidos[i].RetInfEvento.nProt.isEmpty());
+    }
+    EXPECT_EQ(lidos[1].InfEvento.detEvento.xCorrecao, QStringLiteral("correcao numero 2 do endereco"));
+    // An NF-e without stored events reads none.
+    EXPECT_EQ(invoices::eventonfe::CarregarEventosArmazenados(nfe(), QString(44, QLatin1Char('9'))), 0);
+    EXPECT_EQ(nfe().EventoNFe().Evento.Count(), 0);
 }
 
 TEST_F(EventosNFeTest, TheFirstLetterHasSequenceOneAndAFailedQueryStops)

@@ -52,6 +52,20 @@ protected:
         return r;
     }
 
+    // The titles of the previews after the DANFE's own, which comes first and bears the key.
+    QStringList eventosImpressos() const
+    {
+        QStringList titulos;
+        for (const auto& d : presenter.shown(AutoPresenter::Kind::Dialog))
+            if (d.className == QLatin1String("tolv::report::PreviewDialog"))
+                titulos << d.title;
+        EXPECT_FALSE(titulos.isEmpty());
+        if (titulos.isEmpty())
+            return {};
+        EXPECT_TRUE(titulos.first().contains(test::kChaveNFe)) << titulos.first().toStdString();
+        return titulos.mid(1);
+    }
+
     QStringList mensagens() const
     {
         QStringList textos;
@@ -239,6 +253,14 @@ TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
     ASSERT_FALSE(janelas.isEmpty());
     EXPECT_TRUE(janelas.first().labels.contains(QStringLiteral("Cancelar NF-e: 000123")));
 
+    // Reprinted on "Cancelada": the cancelled DANFE, then the cancellation as its file keeps it.
+    presenter.clear();
+    frm->SelecionarLinha(0);
+    ASSERT_EQ(frm->LinhaAtual()->Codigo, 1);
+    frm->btnImprimirClick();
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(eventosImpressos(), QStringList{QStringLiteral("CANCELAMENTO DE NF-e")});
+
     // A second cancellation is refused before any dialog.
     presenter.clear();
     frm->SelecionarLinha(0);
@@ -271,6 +293,22 @@ TEST_F(FrmNotaFiscalTest, TheLetterAndTheDisablingRunFromTheList)
     ASSERT_EQ(cartas.size(), 1);
     EXPECT_TRUE(cartas[0].contains(QStringLiteral("<nSeqEvento>2</nSeqEvento>")));
     EXPECT_TRUE(cartas[0].contains(QStringLiteral("<xCorrecao>linha um linha dois</xCorrecao>")));
+
+    // Reprinted, the DANFE comes with both letters as their files keep them: the first as
+    // SEFAZ's query listed it, the second as it was registered. A letter whose file is gone is
+    // not printed.
+    const QString carta = QStringLiteral("CARTA DE CORREÇÃO ELETRÔNICA");
+    presenter.clear();
+    frm->SelecionarLinha(0);
+    frm->btnImprimirClick();
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(eventosImpressos(), (QStringList{carta, carta}));
+    const QString arquivoCarta = invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 2);
+    ASSERT_FALSE(arquivoCarta.isEmpty());
+    ASSERT_TRUE(QFile::remove(arquivoCarta));
+    presenter.clear();
+    frm->btnImprimirClick();
+    EXPECT_EQ(eventosImpressos(), QStringList{carta});
 
     // The disabling: 10 to 5 is refused in the dialog, 200 to 210 goes out after the confirmation.
     responder("NfeInutilizacao_4.00", test::respostaInutilizacao(102, "Inutilizacao de numero homologado"));

@@ -391,6 +391,12 @@ TEST_F(EdicaoNFeTest, SalvarPedeItensEPegaOCaixaAberto)
     ASSERT_EQ(nfe->AdicionarProduto("1", 1, "A"), Resultado::Ok);
     EXPECT_EQ(nfe->Salvar(), Resultado::Ok);
     EXPECT_EQ(valor("SELECT ID_CAIXA FROM VENDAS"), "7");
+
+    // Freight and insurance typed on the last page, then saved: the total the row keeps has them.
+    nfe->Venda().insert("VLR_FRETE", 10);
+    nfe->Venda().insert("VLR_SEGURO", 0.04);
+    EXPECT_EQ(nfe->Salvar(), Resultado::Ok);
+    EXPECT_EQ(valor("SELECT TOTAL_NF FROM VENDAS"), "20.04");
 }
 
 } // namespace

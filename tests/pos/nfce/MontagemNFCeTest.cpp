@@ -73,6 +73,20 @@ TEST_F(MontagemNFCeTest, DinheiroComTrocoValidaNoSchema)
     EXPECT_EQ(nota.NumID(), chave());
 }
 
+// A field that fails its check inside an item: the alert names that item, in the format the
+// module set, with no placeholder of the format left for the user to see.
+TEST_F(MontagemNFCeTest, AlertaDentroDeUmItemNomeiaOItem)
+{
+    inserirItem(2, 10, 1, 21.15);
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET CFOP = NULL WHERE CODIGO = :P0 AND ITEM = 2"), {kVenda});
+    fiscal::NotaFiscal& nota = montar();
+    nota.GerarXML();
+    const QString alertas = nota.Alertas();
+    EXPECT_TRUE(alertas.contains(QLatin1String("[ Item 2 - CFOP ]"))) << alertas.toStdString();
+    EXPECT_FALSE(alertas.contains(QLatin1String("[ Item 1 - "))) << alertas.toStdString();
+    EXPECT_FALSE(alertas.contains(QLatin1Char('%'))) << alertas.toStdString();
+}
+
 TEST_F(MontagemNFCeTest, CartoesAgrupadosPorNSU)
 {
     executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'VISA', 0)"));
