@@ -179,7 +179,7 @@ QMap<std::pair<int, int>, QString> TdmNFe::ArquivosEventos(const QString& AChave
     if (!chave.match(AChave).hasMatch())
         return arquivos;
     static const QRegularExpression nome(QStringLiteral("^([0-9]{6})([0-9]{44})([0-9]{2})-procEventoNFe\\.xml$"));
-    QDirIterator it(PastaEventos(), {QStringLiteral("*") + AChave + QStringLiteral("??-procEventoNFe.xml")}, QDir::Files,
+    QDirIterator it(PastaEventos(), {QStringLiteral("*") + AChave + QStringLiteral("\?\?-procEventoNFe.xml")}, QDir::Files,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString caminho = it.next();

@@ -99,14 +99,7 @@ protected:
                     "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
         gravar(core::pathUnderBase(QStringLiteral("FiscalNFeServicos.ini")), servicos);
         // SEFAZ authorises the document it is sent, by its key.
-        sefaz.responder("/NFCe_SP_H/NFeAutorizacao", [](const net::test::SeenRequest& pedido) {
-            const QString chave = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\""))
-                                      .match(QString::fromUtf8(pedido.body))
-                                      .captured(1);
-            return FakeSefaz::Resposta{
-                200, respostaAutorizacao(104, "Lote processado",
-                                         protNFe(chave, 100, "Autorizado o uso da NF-e", "135260000000001"))};
-        });
+        sefaz.responder("/NFCe_SP_H/NFeAutorizacao", autorizarOEnviado("135260000000001"));
 
         // The database as the program makes it at its first start (its own creation routine made
         // the template): schema and seeds, no company, no user.

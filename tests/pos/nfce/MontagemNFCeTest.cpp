@@ -332,9 +332,11 @@ TEST_F(MontagemNFCeDadosTest, SemBandeiraConhecidaNenhumaBandeiraDeclarada)
     EXPECT_TRUE(nota.XMLOriginal().contains(QLatin1String("<tBand>02</tBand>")));
     // The receipt names no brand it does not know.
     const fiscal::TFiscalNFeDANFCEClass danfce;
-    for (int i = 0; i < nfe.pag.Count(); ++i)
-        if (nfe.pag[i].cAut != QLatin1String("222"))
+    for (int i = 0; i < nfe.pag.Count(); ++i) {
+        if (nfe.pag[i].cAut != QLatin1String("222")) {
             EXPECT_FALSE(danfce.ManterDescricaoPagamentos(nfe.pag[i]).contains(QLatin1String("Visa")));
+        }
+    }
 }
 
 TEST_F(MontagemNFCeDadosTest, EmissaoNoFusoDaUFQualquerQueSejaODaMaquina)
