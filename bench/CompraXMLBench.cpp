@@ -8,7 +8,6 @@
 #include "app/banco/CriadorBanco.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
-#include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
@@ -98,8 +97,7 @@ void BM_ImportarCompraXML500Itens(benchmark::State& state)
 
     ui::AutoPresenter presenter;
     ui::ScopedPresenter presenterAtivo{presenter};
-    fiscal::TFiscalNFe nfe;
-    invoices::TImportacaoCompraXML importacao(banco, nfe);
+    invoices::TImportacaoCompraXML importacao(banco);
     int compra = 0;
     for (auto _ : state) {
         compra = importacao.ImportarXMLArquivo(arquivo);

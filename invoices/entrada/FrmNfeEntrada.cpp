@@ -95,7 +95,7 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
     FUi->setupUi(this);
     setObjectName(QStringLiteral("FrmNfeEntrada"));
     FTipoFormulario = app::TTipoFormulario::tfConsulta;
-    FImportacao = std::make_unique<TImportacaoCompraXML>(app::dmConexao().DBConexao(), *FFiscalNFe);
+    FImportacao = std::make_unique<TImportacaoCompraXML>(app::dmConexao().DBConexao());
     FImportacao->OnLog = [this](const QString& ALinha) { FUi->mmLog->appendPlainText(ALinha); };
     // While the file is read the screen takes no commands and does not close; the wait window says why.
     FImportacao->OnLeituraArquivo = [this](bool ALendo) {

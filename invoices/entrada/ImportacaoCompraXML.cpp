@@ -70,8 +70,8 @@ void passo(const QString& ALog, const QString& AMostrado, F&& AEscrita)
 
 } // namespace
 
-TImportacaoCompraXML::TImportacaoCompraXML(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe)
-    : FBanco(ABanco), FFiscalNFe(AFiscalNFe)
+TImportacaoCompraXML::TImportacaoCompraXML(db::Database& ABanco)
+    : FBanco(ABanco)
 {
 }
 
@@ -105,6 +105,24 @@ std::optional<TRecusaEntrada> TImportacaoCompraXML::LerDocumento(fiscal::TNotasF
     auto recusa = TConferenciaNFeFornecedor::Conferir(ANotas.Items(0), ARoteiro, AEmpresa);
     if (recusa)
         ANotas.Clear();
+    return recusa;
+}
+
+std::optional<TRecusaEntrada> TImportacaoCompraXML::LerForaDaLinha(fiscal::TFiscalNFe& AComponente, const QString& ACaminho,
+                                                                   const QString& AErro, TRoteiroEntrada ARoteiro)
+{
+    // The reading thread fills a component the caller made for it and hands it back when done: the
+    // screen's component is never shared between threads.
+    const app::TDadosEmpresa empresa = app::SessaoEmpresa().DadosEmpresa();
+    std::optional<TRecusaEntrada> recusa;
+    if (OnLeituraArquivo)
+        OnLeituraArquivo(true);
+    const auto fim = qScopeGuard([this] {
+        if (OnLeituraArquivo)
+            OnLeituraArquivo(false);
+    });
+    core::ExecutarForaDaLinha(
+        [&] { recusa = LerDocumento(AComponente.NotasFiscais(), ACaminho, AErro, ARoteiro, empresa); });
     return recusa;
 }
 
@@ -379,24 +397,9 @@ int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal
 int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
 {
     FCompra = 0;
-    // The reading thread gets a component of its own and hands it back when done: the caller's
-    // component is never shared between threads.
     const auto componente = std::make_unique<fiscal::TFiscalNFe>();
-    const app::TDadosEmpresa empresa = app::SessaoEmpresa().DadosEmpresa();
-    std::optional<TRecusaEntrada> recusa;
-    {
-        if (OnLeituraArquivo)
-            OnLeituraArquivo(true);
-        const auto fim = qScopeGuard([this] {
-            if (OnLeituraArquivo)
-                OnLeituraArquivo(false);
-        });
-        core::ExecutarForaDaLinha([&] {
-            recusa = LerDocumento(componente->NotasFiscais(), AArquivo, QStringLiteral("Arquivo XML Inválido"),
-                                  TRoteiroEntrada::Arquivo, empresa);
-        });
-    }
-    if (recusa) {
+    if (const auto recusa = LerForaDaLinha(*componente, AArquivo, QStringLiteral("Arquivo XML Inválido"),
+                                           TRoteiroEntrada::Arquivo)) {
         mostrar(recusa->Icone, recusa->Mensagem);
         return 0;
     }
@@ -441,19 +444,17 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo)
     }
     Logar(QStringLiteral("Caminho do Arquivo: ") + caminho);
 
-    if (const auto recusa = LerDocumento(FFiscalNFe.NotasFiscais(), caminho, QStringLiteral("Arquivo NF-e Inválido"),
-                                         TRoteiroEntrada::Distribuicao, app::SessaoEmpresa().DadosEmpresa())) {
+    const auto componente = std::make_unique<fiscal::TFiscalNFe>();
+    if (const auto recusa = LerForaDaLinha(*componente, caminho, QStringLiteral("Arquivo NF-e Inválido"),
+                                           TRoteiroEntrada::Distribuicao)) {
         mostrar(recusa->Icone, recusa->Mensagem);
         return false;
     }
-    const fiscal::TNFe& nfe = FFiscalNFe.NotasFiscais().Items(0).NFe();
-    if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Distribuicao)) {
-        FFiscalNFe.NotasFiscais().Clear();
+    const fiscal::TNFe& nfe = componente->NotasFiscais().Items(0).NFe();
+    if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Distribuicao))
         return false;
-    }
     if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {
         mostrar(ui::MessageIcon::Warning, QStringLiteral("Nota Fiscal ja foi importada."));
-        FFiscalNFe.NotasFiscais().Clear();
         return false;
     }
 
@@ -468,10 +469,8 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo)
         if (transacao.isActive())
             transacao.rollback();
         Logar(QStringLiteral("Transação cancelada devido ao erro: ") + core::messageOf(erro));
-        FFiscalNFe.NotasFiscais().Clear();
         throw core::Error(QStringLiteral("Erro ao importar XML: ") + core::messageOf(erro));
     }
-    FFiscalNFe.NotasFiscais().Clear();
     return true;
 }
 

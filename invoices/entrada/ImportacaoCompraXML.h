@@ -9,10 +9,9 @@
 // document passes every check of TConferenciaNFeFornecedor (size, signature, protocol, emitter,
 // recipient, lines) before anything is written, the supplier included; then the purchase, its
 // items and its payables are written in one transaction: a failing row leaves nothing behind.
-// The parser refuses a DOCTYPE and expands no entity. The download road reads with the caller's
-// NF-e component; the file road reads, parses and checks its file on a thread of its own, into a
-// component of its own, while the caller's thread goes on with its events (the screen repaints),
-// and then identifies the supplier and writes on the caller's thread.
+// The parser refuses a DOCTYPE and expands no entity. Both roads read, parse and check their file on
+// a thread of its own, into a component of its own, while the caller's thread goes on with its
+// events (the screen repaints), and then identify the supplier and write on the caller's thread.
 #include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/FornecedorRecord.h"
 #include "invoices/entrada/Produto.h"
@@ -30,7 +29,7 @@ namespace tolv::invoices {
 class TImportacaoCompraXML
 {
 public:
-    TImportacaoCompraXML(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe);
+    explicit TImportacaoCompraXML(db::Database& ABanco);
 
     // The file road. Returns the new purchase's key, or 0 when the import stopped after its
     // message (a refused document, supplier not identified, note already imported, a row that
@@ -54,12 +53,12 @@ public:
 
     // Receives the lines of the import's log ("Caminho do Arquivo: ...", "Transação ...").
     std::function<void(const QString&)> OnLog;
-    // Told true when the file road starts reading its file away from the caller's thread, and
+    // Told true when either road starts reading its file away from the caller's thread, and
     // false once that is over, before any message of the import.
     std::function<void(bool ALendo)> OnLeituraArquivo;
 
-    // Reads a file's bytes for the checks: TConferenciaNFeFornecedor::LerArquivo. The file road
-    // calls it on its reading thread.
+    // Reads a file's bytes for the checks: TConferenciaNFeFornecedor::LerArquivo. Both roads
+    // call it on their reading thread.
     using TLeitorArquivo = std::function<std::optional<TRecusaEntrada>(const QString&, QByteArray&)>;
     TLeitorArquivo LerArquivo = &TConferenciaNFeFornecedor::LerArquivo;
 
@@ -70,6 +69,10 @@ private:
     std::optional<TRecusaEntrada> LerDocumento(fiscal::TNotasFiscais& ANotas, const QString& ACaminho,
                                                const QString& AErro, TRoteiroEntrada ARoteiro,
                                                const app::TDadosEmpresa& AEmpresa) const;
+    // LerDocumento into AComponente on a thread of its own, for the company of the session, while
+    // this thread goes on with its events; OnLeituraArquivo is told before and after.
+    std::optional<TRecusaEntrada> LerForaDaLinha(fiscal::TFiscalNFe& AComponente, const QString& ACaminho,
+                                                 const QString& AErro, TRoteiroEntrada ARoteiro);
     // Fills FornecedorRec from the document, inserting the supplier when missing. False (after
     // its message) when the supplier stays unidentified.
     bool IdentificarFornecedor(const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro);
@@ -82,7 +85,6 @@ private:
     void Logar(const QString& ALinha);
 
     db::Database& FBanco;
-    fiscal::TFiscalNFe& FFiscalNFe;
     TFornecedorRecord FFornecedorRec;
     TProduto FProduto;
     int FCompra = 0;

@@ -117,7 +117,7 @@ protected:
         // The services catalogue of the base folder sends the national distribution to the fake.
         gravar(nfe.Configuracoes().Arquivos().IniServicos(),
                "[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + sefaz.url(kCaminhoServico).toUtf8() + '\n');
-        importacao = std::make_unique<TImportacaoCompraXML>(banco(), nfe);
+        importacao = std::make_unique<TImportacaoCompraXML>(banco());
         distribuicao = std::make_unique<TDistribuicaoEntrada>(banco(), nfe, *importacao);
         distribuicao->OnLog = [this](const QString& linha) { log << linha; };
         fornecedor(3, QStringLiteral("11.222.333/0001-81"));

@@ -4,6 +4,8 @@
 #include "platform/core/Errors.h"
 
 #include <QDate>
+#include <QList>
+#include <QThread>
 #include <memory>
 
 namespace tolv::test {
@@ -20,7 +22,7 @@ protected:
     void SetUp() override
     {
         EntradaFixture::SetUp();
-        importacao = std::make_unique<TImportacaoCompraXML>(banco(), nfe);
+        importacao = std::make_unique<TImportacaoCompraXML>(banco());
     }
     std::unique_ptr<TImportacaoCompraXML> importacao;
 };
@@ -296,8 +298,19 @@ TEST_F(ImportacaoCompraXMLTest, DistribuicaoAchaOArquivoNaPastaDeEntradaEGravaNu
     nota(kNotaFrete, {}, QStringLiteral("ENTRADA/22333444000172/2025/06/") + nome);
     QStringList log;
     importacao->OnLog = [&log](const QString& linha) { log << linha; };
+    // The downloaded file is read away from this thread, as a picked one is.
+    QThread* linhaDaLeitura = nullptr;
+    QList<bool> leituras;
+    importacao->LerArquivo = [&linhaDaLeitura](const QString& caminho, QByteArray& bytes) {
+        linhaDaLeitura = QThread::currentThread();
+        return invoices::TConferenciaNFeFornecedor::LerArquivo(caminho, bytes);
+    };
+    importacao->OnLeituraArquivo = [&leituras](bool lendo) { leituras << lendo; };
 
     ASSERT_TRUE(importacao->ImportarXMLDistribuicao(nome));
+    EXPECT_NE(linhaDaLeitura, nullptr);
+    EXPECT_NE(linhaDaLeitura, QThread::currentThread());
+    EXPECT_EQ(leituras, (QList<bool>{true, false}));
     EXPECT_EQ(log, (QStringList{QStringLiteral("Caminho do Arquivo: ") + home.file(QStringLiteral("ENTRADA/22333444000172/2025/06/") + nome),
                                 QStringLiteral("Transação confirmada com sucesso")}));
     EXPECT_EQ(contagem(), QStringLiteral("1/2/3"));

@@ -43,7 +43,7 @@ protected:
     }
     void abrir(const QString& fixture)
     {
-        invoices::TImportacaoCompraXML importacao(banco(), nfe);
+        invoices::TImportacaoCompraXML importacao(banco());
         compra = importacao.ImportarXMLArquivo(nota(fixture));
         ASSERT_GT(compra, 0) << caixas().join(QLatin1Char('\n')).toStdString();
         frm = std::make_unique<TFrmNfeEntrada>();

@@ -44,7 +44,7 @@ protected:
     }
     int importar(const QString& fixture)
     {
-        invoices::TImportacaoCompraXML importacao(banco(), nfe);
+        invoices::TImportacaoCompraXML importacao(banco());
         const int compra = importacao.ImportarXMLArquivo(nota(fixture));
         EXPECT_GT(compra, 0) << caixas().join(QLatin1Char('\n')).toStdString();
         return compra;
