@@ -165,13 +165,13 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         // The product's barcode; a product whose GTIN was registered among its barcodes (the
         // register's GTIN field) has none of its own, and its item keeps that GTIN so the screen
         // shows it and the item can be taken out by it.
-        if (produto.field(QStringLiteral("CODIGO_BARRA")).asString().trimmed().isEmpty()) {
-            const QString gtin = GTINProduto(ATransacao, produto.field(QStringLiteral("CODIGO")).asInt());
-            q.setParam(QStringLiteral("CODIGOBARRA"), gtin.isEmpty() ? produto.field(QStringLiteral("CODIGO_BARRA")).asVariant()
-                                                                      : QVariant(gtin));
-        } else {
+        const QString gtin = produto.field(QStringLiteral("CODIGO_BARRA")).asString().trimmed().isEmpty()
+                                 ? GTINProduto(ATransacao, produto.field(QStringLiteral("CODIGO")).asInt())
+                                 : QString();
+        if (gtin.isEmpty())
             copiar(q, QStringLiteral("CODIGOBARRA"), produto, QStringLiteral("CODIGO_BARRA"));
-        }
+        else
+            q.setString(QStringLiteral("CODIGOBARRA"), gtin);
         copiar(q, QStringLiteral("VLR_CUSTO_PRODUTO"), produto, QStringLiteral("PRC_CUSTO"));
         copiar(q, QStringLiteral("ICMS"), produto, QStringLiteral("ALIQ_ICMS"));
         copiar(q, QStringLiteral("IPI"), produto, QStringLiteral("ALIQ_IPI"));

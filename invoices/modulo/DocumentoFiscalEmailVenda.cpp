@@ -1,12 +1,12 @@
 #include "invoices/modulo/DocumentoFiscalEmailVenda.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortesA4.h"
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "platform/core/Errors.h"
-#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -20,15 +20,12 @@ namespace {
 
 QString ArquivoDaVenda(db::Database& ABanco, int AVenda)
 {
-    db::Transaction t(ABanco);
-    t.start();
-    db::Query q(ABanco, t, QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :CODIGO"));
-    q.setInt(QStringLiteral("CODIGO"), AVenda);
-    q.open();
-    const QString arquivo = q.eof() || q.field(0).isNull() ? QString() : q.field(0).asString().trimmed();
-    q.close();
-    t.commit();
-    return arquivo;
+    return app::EmLeituraPropria(ABanco, [&](db::Transaction& t) {
+        db::Query q(ABanco, t, QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), AVenda);
+        q.open();
+        return q.eof() || q.field(0).isNull() ? QString() : q.field(0).asString().trimmed();
+    });
 }
 
 // The printout of the kind: the A4 DANFE (margins 0.70) or the A4 DANFCe (margins 10, two
