@@ -12,6 +12,7 @@
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "platform/core/Currency.h"
+#include "platform/core/Relogio.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -264,7 +265,7 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     // The sale's date and time as this computer's clock wrote them; the exit at the current time.
     // Both are written as the issuing UF's clock shows those instants.
     const QString ufEmitente = FEmpresa.END_UF.trimmed();
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = core::Agora();
     ide.dEmi = toolkit::DataHoraFiscalUF(QDateTime(DataEmissao, horaEmissao.isValid() ? horaEmissao : agora.time()),
                                          ufEmitente);
     ide.dSaiEnt = toolkit::DataHoraFiscalUF(QDateTime(DataSaida, agora.time()), ufEmitente);

@@ -10,6 +10,7 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
+#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/ErroSchemaNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -336,6 +337,11 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
 
     fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
     fiscal::TNotasFiscais& notas = componente.NotasFiscais();
+    // A document of this number and key signed and sent before may be at SEFAZ although its answer
+    // was lost: that kept document decides before anything is composed again.
+    TResultado guardado = TResultado::Rejeitada;
+    if (DocumentoGuardado(guardado))
+        return Concluir(guardado);
     Executar(&TTempos::Composicao, [&] {
         try {
             FDmNFe.GerarNFe(FBanco, FVenda, Texto(FLinha, QStringLiteral("OPERACAO")).toUpper());
@@ -347,10 +353,12 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
         }
     });
     Executar(&TTempos::Assinatura, [&] { notas.Assinar(); });
+    // A document that fails its checks never leaves the program: its signed file goes.
     Executar(&TTempos::Validacao, [&] {
         try {
             notas.Validar();
         } catch (const std::exception& erro) {
+            fiscal::TDocumentoRegistro::Descartar(componente);
             throw core::Error(MensagemValidacao(notas.Items(0), erro));
         }
     });
@@ -358,6 +366,7 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
     bool regras = true;
     Executar(&TTempos::Regras, [&] { regras = notas.ValidarRegrasdeNegocios(erros); });
     if (!regras) {
+        fiscal::TDocumentoRegistro::Descartar(componente);
         app::TSistemaMensagens::Erro(erros.trimmed());
         return TResultado::RegrasInvalidas;
     }
@@ -378,6 +387,11 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
         Executar(&TTempos::Envio, [&] { resultado = Enviar(); });
     }
 
+    return Concluir(resultado);
+}
+
+TEmissaoNFe::TResultado TEmissaoNFe::Concluir(TResultado resultado)
+{
     Executar(&TTempos::Gravacao, [&] { GravarRetornoNFe(resultado); });
     switch (resultado) {
     case TResultado::Negada:
@@ -404,9 +418,13 @@ TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
     try {
         enviado = componente.Enviar(app::TUtilitarios::GerarLoteNFe(), false, true, false);
     } catch (const std::exception&) {
-        // SEFAZ answered: its code decides. No answer: nothing is written and the error goes on.
-        if (envio.cStat() <= 0)
+        // SEFAZ answered: its code decides. No answer: nothing is written and the error goes on;
+        // a request that never left is no document SEFAZ may hold.
+        if (envio.cStat() <= 0) {
+            if (fiscal::TDocumentoRegistro::EnvioNaoChegou(componente))
+                fiscal::TDocumentoRegistro::Descartar(componente);
             throw;
+        }
     }
     FCStat = envio.cStat();
     FMotivo = envio.xMotivo();
@@ -418,32 +436,72 @@ TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
         return TResultado::Negada;
     if (!enviado && FMotivo.isEmpty())
         FMotivo = QStringLiteral("NF-e não enviada");
+    // Refused: SEFAZ holds nothing of this document, which is composed again next time (a
+    // contingency one was printed as the sale's and is kept).
+    if (FCStat > 0 && componente.NotasFiscais().Count() > 0
+        && componente.NotasFiscais().Items(0).NFe().Ide.tpEmis == fiscal::TFiscalTipoEmissao::teNormal)
+        fiscal::TDocumentoRegistro::Descartar(componente);
     return TResultado::Rejeitada;
 }
 
 TEmissaoNFe::TResultado TEmissaoNFe::ConsultarDuplicidade()
 {
-    // A document SEFAZ already holds: the query puts its protocol into the document.
-    fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
-    fiscal::TNFeConsulta& consulta = componente.WebServices().Consulta();
-    bool respondeu = false;
-    try {
-        respondeu = componente.Consultar();
-    } catch (const std::exception& e) {
-        app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("Consulta da NF-e da venda %1").arg(FVenda));
-    }
-    const int cStat = consulta.cStat();
-    if (respondeu && fiscal::SituacaoAutorizada(cStat)) {
-        FCStat = cStat;
-        FMotivo = consulta.XMotivo();
+    // A document SEFAZ already holds: the query puts its protocol into the document, when what
+    // SEFAZ holds is this very text.
+    return DoRegistro(fiscal::TDocumentoRegistro::ConsultarEnviado(FDmNFe.FiscalNFe1()), TResultado::Rejeitada);
+}
+
+TEmissaoNFe::TResultado TEmissaoNFe::DoRegistro(const fiscal::TResultadoRegistro& aRegistro, TResultado aSenao)
+{
+    switch (aRegistro.Situacao) {
+    case fiscal::TSituacaoRegistro::Autorizado:
+        FCStat = aRegistro.cStat;
+        FMotivo = aRegistro.Motivo;
         return TResultado::Autorizada;
-    }
-    if (fiscal::SituacaoDenegada(cStat)) {
-        FCStat = cStat;
-        FMotivo = consulta.XMotivo();
+    case fiscal::TSituacaoRegistro::Denegado:
+        FCStat = aRegistro.cStat;
+        FMotivo = aRegistro.Motivo;
         return TResultado::Negada;
+    case fiscal::TSituacaoRegistro::Divergente:
+    case fiscal::TSituacaoRegistro::SemConfirmacao: {
+        // Nothing is written and nothing composed: the same document is asked about next time.
+        const QString texto = fiscal::TDocumentoRegistro::MensagemParada(
+            aRegistro, QStringLiteral("NF-e"), Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")));
+        app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                                      app::TTipoMensagem::tmErro, true);
+        throw core::Error(texto);
     }
-    return TResultado::Rejeitada;
+    default:
+        if (aRegistro.cStat > 0) {
+            FCStat = aRegistro.cStat;
+            FMotivo = aRegistro.Motivo;
+        }
+        return aSenao;
+    }
+}
+
+bool TEmissaoNFe::DocumentoGuardado(TResultado& aResultado)
+{
+    fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
+    const QString arquivo =
+        fiscal::TDocumentoRegistro::Arquivo(componente, 55, Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")),
+                                            Inteiro(FLinha, QStringLiteral("NFE_CNF")));
+    if (arquivo.isEmpty())
+        return false;
+    FDmNFe.SetCertificados();
+    const bool semConexao = !app::TUtilitarios::CheckInternet();
+    TFecharEspera fechar;
+    const fiscal::TResultadoRegistro r = fiscal::TDocumentoRegistro::Verificar(componente, arquivo, semConexao);
+    if (r.Situacao == fiscal::TSituacaoRegistro::Contingencia) {
+        // Issued in contingency and never written back (the program stopped): it is the sale's
+        // document, closed now and sent later as it was signed.
+        FContigencia = true;
+        FMotivo = kJustificativaContingencia;
+        aResultado = TResultado::Contingencia;
+        return true;
+    }
+    aResultado = DoRegistro(r, TResultado::Rejeitada);
+    return aResultado != TResultado::Rejeitada;
 }
 
 // ---- the result ----

@@ -40,6 +40,10 @@ class Database;
 class Transaction;
 } // namespace tolv::db
 
+namespace tolv::fiscal {
+struct TResultadoRegistro;
+} // namespace tolv::fiscal
+
 namespace tolv::invoices {
 
 class TdmNFe;
@@ -109,6 +113,15 @@ private:
     void Numerar();
     TResultado Enviar();
     TResultado ConsultarDuplicidade();
+    // The kept signed document of the sale's number, when there is one: true when it settles the
+    // issue (authorised, denied, contingency), its result in aResultado; false when the document
+    // may be composed (never sent, or unknown to SEFAZ). Raises when SEFAZ cannot confirm it.
+    bool DocumentoGuardado(TResultado& aResultado);
+    // What SEFAZ said of the kept document, as a result (aSenao when it settles nothing); raises
+    // with the operator's message when the issue must stop.
+    TResultado DoRegistro(const fiscal::TResultadoRegistro& aRegistro, TResultado aSenao);
+    // The result written, then the closing, the e-mails and the DANFE of an issued document.
+    TResultado Concluir(TResultado aResultado);
     void GravarRetornoNFe(TResultado aResultado);
     void Fechar();
     void LancarPagamentoNFe(db::Transaction& aTransacao);

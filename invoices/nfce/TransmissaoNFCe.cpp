@@ -4,6 +4,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
+#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
@@ -26,6 +27,9 @@ namespace tolv::invoices {
 using app::TSistemaMensagens;
 
 namespace {
+
+// SEFAZ already holds the key sent.
+constexpr int kDuplicidade = 204;
 
 const QString kDocumentoFiscal = QStringLiteral("Documento Fiscal");
 
@@ -165,19 +169,32 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
     notas.Clear();
     notas.LoadFromFile(aLinha.Arquivo);
     fiscal::TNFeRecepcao& envio = FFiscalNFe.WebServices().Enviar();
+    bool duplicidade = false;
     try {
         EnviarComoArmazenada(FFiscalNFe, lote);
     } catch (const std::exception&) {
         // SEFAZ answered with a refusal: its code and reason are kept, the sale's status stays.
         const fiscal::TProcNFe& proc = notas.Items(0).NFe().procNFe;
         const int cStat = proc.cStat > 0 ? proc.cStat : envio.cStat();
-        if (cStat > 0) {
-            Gravar(aLinha.Codigo, {{QStringLiteral("NFE_SITUACAO_CODIGO"), QString::number(cStat)},
-                                   {QStringLiteral("NFE_SITUACAO_SEFAZ"), proc.cStat > 0 ? proc.xMotivo : envio.xMotivo()},
-                                   {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
-                                   {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}});
+        duplicidade = cStat == kDuplicidade;
+        if (!duplicidade) {
+            if (cStat > 0) {
+                Gravar(aLinha.Codigo, {{QStringLiteral("NFE_SITUACAO_CODIGO"), QString::number(cStat)},
+                                       {QStringLiteral("NFE_SITUACAO_SEFAZ"), proc.cStat > 0 ? proc.xMotivo : envio.xMotivo()},
+                                       {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
+                                       {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}});
+            }
+            throw;
         }
-        throw;
+    }
+    if (duplicidade) {
+        // SEFAZ holds the key (an earlier answer was lost): the query says whether it holds this very
+        // document, whose protocol is then joined to it; nothing is written otherwise.
+        const fiscal::TResultadoRegistro r = fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe);
+        if (r.Situacao != fiscal::TSituacaoRegistro::Autorizado)
+            throw core::Error(r.Parar() ? fiscal::TDocumentoRegistro::MensagemParada(r, QStringLiteral("NFC-e"),
+                                                                                    aLinha.NotaFiscal.toInt())
+                                        : QStringLiteral("Erro na transmissão: %1 - %2").arg(r.cStat).arg(r.Motivo));
     }
 
     fiscal::NotaFiscal& nota = notas.Items(0);
@@ -208,14 +225,14 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
     fiscal::NotaFiscal& nota = notas.Items(0);
     const QString chaveAntiga = nota.NumID();
     fiscal::TNFeConsulta& consulta = FFiscalNFe.WebServices().Consulta();
-    try {
-        FFiscalNFe.Consultar();
-    } catch (const std::exception&) {
-        if (consulta.cStat() <= 0)
-            throw; // no answer: nothing is written
-    }
+    // The protocol is joined only when SEFAZ holds this very document (its digest); without an
+    // answer, or with another content at SEFAZ, nothing is written.
+    const fiscal::TResultadoRegistro registro = fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe);
+    if (registro.Situacao == fiscal::TSituacaoRegistro::Divergente || (registro.Parar() && registro.cStat <= 0))
+        throw core::Error(fiscal::TDocumentoRegistro::MensagemParada(registro, QStringLiteral("NFC-e"),
+                                                                     aLinha.NotaFiscal.toInt()));
     const int cStat = consulta.cStat();
-    if (cStat == 100) {
+    if (registro.Situacao == fiscal::TSituacaoRegistro::Autorizado) {
         QList<std::pair<QString, QString>> colunas = {
             {QStringLiteral("NFE_CHAVE_ACESSO"), chaveAntiga},
             {QStringLiteral("NFE_PROTOCOLO_USO"), consulta.Protocolo()},

@@ -19,6 +19,7 @@
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Relogio.h"
 #include "platform/db/Query.h"
 #include "platform/db/Rows.h"
 #include "platform/db/Transaction.h"
@@ -200,7 +201,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     FiscalNFe.NotasFiscais().Clear();
     NotaFiscal& nota = FiscalNFe.NotasFiscais().Add();
     TNFe& nfe = nota.NFe();
-    const QDateTime agora = toolkit::DataHoraFiscalUF(QDateTime::currentDateTime(), empresa.END_UF);
+    const QDateTime agora = toolkit::DataHoraFiscalUF(core::Agora(), empresa.END_UF);
 
     nfe.infNFe.Versao = 4.0;
     TIde& ide = nfe.Ide;

@@ -13,6 +13,7 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/ErroSchemaNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
@@ -29,10 +30,6 @@
 #include "pos/cliente/ClienteRecord.h"
 #include "pos/modulo/ModuloPDV.h"
 
-#include <QDateTime>
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QRegularExpression>
 
 namespace tolv::pos {
 
@@ -41,7 +38,6 @@ namespace {
 const QString kTituloProcessando = QStringLiteral("Processando NFC-e");
 // The send's answer when SEFAZ holds the number under another key, and the query's answer naming it.
 constexpr int kNumeroDeOutraChave = 539;
-constexpr int kChaveDiferente = 562;
 
 bool Autorizada(int aCStat) { return fiscal::SituacaoAutorizada(aCStat); }
 bool Denegada(int aCStat) { return fiscal::SituacaoDenegada(aCStat); }
@@ -182,6 +178,32 @@ int TNFCeService::NovoNumero()
     return numero;
 }
 
+bool TNFCeService::DeixarNumero(bool aOcupado)
+{
+    Esperar(QStringLiteral("Gerando nova numeração..."));
+    const int deixado = FNumeroAtual;
+    try {
+        FNumeroAtual = NovoNumero();
+        ++FNumerosGerados;
+        if (OnNumeroNFCe)
+            OnNumeroNFCe(FNumeroAtual);
+    } catch (const std::exception& e) {
+        Erro(QStringLiteral("Erro ao gerar novo número NFCe: ") + TextoDe(e));
+        return false;
+    }
+    if (aOcupado) {
+        const QString texto = QStringLiteral("O número %1 da NFC-e já pertence a outro documento na SEFAZ (chave %2).\r"
+                                             "A venda deixa esse número e passa a usar o número %3.")
+                                  .arg(deixado)
+                                  .arg(FChaveOcupante)
+                                  .arg(FNumeroAtual);
+        app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                                      app::TTipoMensagem::tmAtencao, true);
+        app::TSistemaMensagens::Atencao(texto, QStringLiteral("Numeração NFC-e"));
+    }
+    return true;
+}
+
 bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
 {
     FErroImpressao.clear();
@@ -212,20 +234,28 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
     }
 
     // A document of this number and key sent before may have been authorised while its answer was
-    // lost: SEFAZ is asked about it first, and an authorised one is the sale's document (sending
-    // it again, rebuilt, would be a duplicate whose query no longer matches, and cost the number).
-    bool retentar = false;
-    switch (ConsultarEnviado(FNumeroAtual, CodigoNumericoGravado(FIDVenda, FNumeroAtual))) {
+    // lost: SEFAZ is asked about the kept document first, and an authorised one is the sale's
+    // document. It is composed again only once SEFAZ says its key is unknown; when SEFAZ cannot
+    // say, the closing stops here with everything as it was.
+    bool parada = false;
+    TResultadoTentativa resultado = ConsultarEnviado(FNumeroAtual, CodigoNumericoGravado(FIDVenda, FNumeroAtual));
+    switch (resultado) {
     case TResultadoTentativa::Sucesso:
         sucesso = true;
         tentativa = 1;
         break;
+    case TResultadoTentativa::Parada:
+        parada = true;
+        break;
     default:
         break;
     }
-    while (!sucesso) {
+    while (!sucesso && !parada) {
+        if (resultado == TResultadoTentativa::Duplicidade || resultado == TResultadoTentativa::NumeroOcupado) {
+            if (!DeixarNumero(resultado == TResultadoTentativa::NumeroOcupado))
+                break;
+        }
         ++tentativa;
-        retentar = false;
         Esperar(tentativa == 1 ? QStringLiteral("Gerando documento fiscal nº %1...").arg(FNumeroAtual)
                                : QStringLiteral("Nova tentativa (%1/%2) - NFCe nº %3...")
                                      .arg(tentativa)
@@ -234,45 +264,12 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         const QString lote = app::TUtilitarios::GerarLoteNFe();
         MontarNFCe(FNumeroAtual, FContigencia);
 
-        bool numeroOcupado = false;
-        switch (Tentar(tentativa, lote)) {
-        case TResultadoTentativa::Sucesso:
-            sucesso = true;
-            break;
-        case TResultadoTentativa::Duplicidade:
-            retentar = true;
-            break;
-        case TResultadoTentativa::NumeroOcupado:
-            retentar = numeroOcupado = true;
-            break;
-        case TResultadoTentativa::Falha:
-            break;
-        }
-
-        if (retentar && tentativa < MaxTentativas) {
-            Esperar(QStringLiteral("Gerando nova numeração..."));
-            const int deixado = FNumeroAtual;
-            try {
-                FNumeroAtual = NovoNumero();
-                ++FNumerosGerados;
-                if (OnNumeroNFCe)
-                    OnNumeroNFCe(FNumeroAtual);
-            } catch (const std::exception& e) {
-                Erro(QStringLiteral("Erro ao gerar novo número NFCe: ") + TextoDe(e));
-                retentar = false;
-            }
-            if (retentar && numeroOcupado) {
-                const QString texto = QStringLiteral("O número %1 da NFC-e já pertence a outro documento na SEFAZ (chave %2).\r"
-                                                     "A venda deixa esse número e passa a usar o número %3.")
-                                          .arg(deixado)
-                                          .arg(FChaveOcupante)
-                                          .arg(FNumeroAtual);
-                app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
-                                              app::TTipoMensagem::tmAtencao, true);
-                app::TSistemaMensagens::Atencao(texto, QStringLiteral("Numeração NFC-e"));
-            }
-        }
-        if (!(retentar && tentativa < MaxTentativas))
+        resultado = Tentar(tentativa, lote);
+        sucesso = resultado == TResultadoTentativa::Sucesso;
+        parada = resultado == TResultadoTentativa::Parada;
+        const bool deixar =
+            resultado == TResultadoTentativa::Duplicidade || resultado == TResultadoTentativa::NumeroOcupado;
+        if (!deixar || tentativa >= MaxTentativas)
             break;
     }
 
@@ -290,7 +287,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
             OnNFCeSuccess(*this, notas.Count() > 0 ? notas.Items(0).NFe().procNFe.chNFe
                                                    : QStringLiteral("NFC-e processada com sucesso"));
         }
-    } else {
+    } else if (!parada) {
         app::TSistemaMensagens::MsgEsperar({}, {}, false);
         if (tentativa >= MaxTentativas)
             app::TSistemaMensagens::Erro(QStringLiteral("Não foi possível processar a NFC-e após várias tentativas.\r"
@@ -304,10 +301,19 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
 
 TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QString& aLote)
 {
+    // The document is written back after the attempt, unless it failed its checks: then it never
+    // left the program, and its file goes (it is no document SEFAZ may hold).
     struct TGravarXML
     {
         TNFCeService& s;
-        ~TGravarXML() { s.GravarXMLDocumento(); }
+        bool descartar = false;
+        ~TGravarXML()
+        {
+            if (descartar)
+                fiscal::TDocumentoRegistro::Descartar(s.FiscalNFe);
+            else
+                s.GravarXMLDocumento();
+        }
     } gravarAoFim{*this};
 
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
@@ -317,6 +323,7 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         } catch (const std::exception&) {
             if (!FalhaDeSchema(aTentativa))
                 throw;
+            gravarAoFim.descartar = true;
             return TResultadoTentativa::Falha;
         }
         return TResultadoTentativa::Sucesso;
@@ -333,19 +340,21 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
             FiscalNFe.NotasFiscais().Assinar();
             GravarXMLDocumento();
         }
+        core::PontoDeControle("nfce.assinada");
         if (!FiscalNFe.Enviar(aLote, false, true, false)) {
-            Esperar(QStringLiteral("Falha na transmissão. Processando em contingência..."));
-            FContigencia = true;
-            MontarNFCe(FNumeroAtual, true);
-            EmitirContingencia();
-            return TResultadoTentativa::Sucesso;
+            // The document may have reached SEFAZ: it is not issued again in contingency under
+            // another key of the same number; the next closing asks SEFAZ about it first.
+            Erro(QStringLiteral("Erro na tentativa %1: %2").arg(aTentativa).arg(envio.Msg()));
+            return TResultadoTentativa::Falha;
         }
     } catch (const TParadaSilenciosa&) {
         throw;
     } catch (const std::exception& e) {
         // A document the schema check refused never left: no answer, no duplicate, the same number.
-        if (FalhaDeSchema(aTentativa))
+        if (FalhaDeSchema(aTentativa)) {
+            gravarAoFim.descartar = true;
             return TResultadoTentativa::Falha;
+        }
         const int cStat = envio.cStat();
         // SEFAZ answered: its code decides (a refusal whose text mentions the key, such as 539,
         // is no duplicate). No answer: the words of the error.
@@ -356,10 +365,15 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
             if (Denegada(cStat))
                 return GravarNegada(cStat, envio.xMotivo());
             if (cStat == kNumeroDeOutraChave)
-                return ConsultarNumeroOcupado(envio.xMotivo());
+                return NumeroDeOutraChave(envio.xMotivo(), gravarAoFim.descartar);
+            // Refused: SEFAZ holds nothing of this document.
+            gravarAoFim.descartar = true;
             Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
             return TResultadoTentativa::Falha;
         }
+        // A request that never left is no document SEFAZ may hold.
+        if (fiscal::TDocumentoRegistro::EnvioNaoChegou(FiscalNFe))
+            gravarAoFim.descartar = true;
         const QString texto = TextoDe(e);
         const QString maiusculo = texto.toUpper();
         if (maiusculo.contains(QLatin1String("DUPLICIDADE")) || maiusculo.contains(QLatin1String("DUPLICATE"))
@@ -382,7 +396,9 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
     if (cStat == 204)
         return ConsultarDuplicidade();
     if (cStat == kNumeroDeOutraChave)
-        return ConsultarNumeroOcupado(envio.xMotivo());
+        return NumeroDeOutraChave(envio.xMotivo(), gravarAoFim.descartar);
+    if (cStat > 0)
+        gravarAoFim.descartar = true; // refused: SEFAZ holds nothing of this document
     Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
     return TResultadoTentativa::Falha;
 }
@@ -398,44 +414,89 @@ bool TNFCeService::FalhaDeSchema(int aTentativa)
 
 TNFCeService::TResultadoTentativa TNFCeService::ConsultarDuplicidade()
 {
+    // SEFAZ already holds this key: its query says whether it holds this very document.
     Esperar(QStringLiteral("Verificando situação do documento..."));
-    fiscal::TNFeConsulta& consulta = FiscalNFe.WebServices().Consulta();
-    bool respondeu = false;
-    try {
-        respondeu = FiscalNFe.Consultar();
-    } catch (const std::exception&) {
-        respondeu = false;
-    }
+    const fiscal::TResultadoRegistro r = fiscal::TDocumentoRegistro::ConsultarEnviado(FiscalNFe);
     core::PontoDeControle("nfce.consultada");
-    const int cStat = consulta.cStat();
-    if (respondeu && Autorizada(cStat)) {
-        FCodigoStatus = cStat;
-        ImprimirAutorizada(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
-        return TResultadoTentativa::Sucesso;
-    }
-    if (cStat > 0 && Denegada(cStat)) {
-        FCodigoStatus = cStat;
-        return GravarNegada(cStat, consulta.XMotivo());
-    }
-    return TResultadoTentativa::Duplicidade;
+    // Unknown after a duplicate answer: the number is left for the next one.
+    if (r.Situacao == fiscal::TSituacaoRegistro::NaoConsta)
+        return TResultadoTentativa::Duplicidade;
+    return TratarRegistro(r);
 }
 
 TNFCeService::TResultadoTentativa TNFCeService::ConsultarNumeroOcupado(const QString& aMotivo)
 {
     // SEFAZ holds this number under another key, or holds this very key (an answer lost before):
     // its query by the key tells which. A number taken by another document is left behind.
-    const TResultadoTentativa consulta = ConsultarDuplicidade();
-    if (consulta != TResultadoTentativa::Duplicidade)
-        return consulta;
-    const int cStat = FiscalNFe.WebServices().Consulta().cStat();
-    static const QRegularExpression kChave(QStringLiteral("\\d{44}"));
-    const QString outra = kChave.match(FiscalNFe.WebServices().Consulta().XMotivo()).captured(0);
-    const QString minha = FiscalNFe.NotasFiscais().Items(0).NumID();
-    if (cStat == kChaveDiferente && !outra.isEmpty() && outra != minha) {
-        FChaveOcupante = outra;
-        return TResultadoTentativa::NumeroOcupado;
+    Esperar(QStringLiteral("Verificando situação do documento..."));
+    const fiscal::TResultadoRegistro r = fiscal::TDocumentoRegistro::ConsultarEnviado(FiscalNFe);
+    core::PontoDeControle("nfce.consultada");
+    switch (r.Situacao) {
+    case fiscal::TSituacaoRegistro::Autorizado:
+    case fiscal::TSituacaoRegistro::Denegado:
+    case fiscal::TSituacaoRegistro::OutraChave:
+    case fiscal::TSituacaoRegistro::Divergente:
+        return TratarRegistro(r);
+    default:
+        break;
     }
     Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(kNumeroDeOutraChave).arg(aMotivo));
+    return TResultadoTentativa::Falha;
+}
+
+TNFCeService::TResultadoTentativa TNFCeService::NumeroDeOutraChave(const QString& aMotivo, bool& aDescartar)
+{
+    const TResultadoTentativa r = ConsultarNumeroOcupado(aMotivo);
+    // Refused for its number and not found as this sale's: SEFAZ did not take this key.
+    aDescartar = r == TResultadoTentativa::Falha;
+    return r;
+}
+
+TNFCeService::TResultadoTentativa TNFCeService::TratarRegistro(const fiscal::TResultadoRegistro& aRegistro)
+{
+    fiscal::TNotasFiscais& notas = FiscalNFe.NotasFiscais();
+    switch (aRegistro.Situacao) {
+    case fiscal::TSituacaoRegistro::Autorizado:
+        FCodigoStatus = aRegistro.cStat;
+        app::TSistemaMensagens::Logar(
+            QStringLiteral("NFC-e %1 da venda %2 encontrada autorizada na SEFAZ: chave %3, protocolo %4")
+                .arg(FNumeroAtual)
+                .arg(FIDVenda)
+                .arg(notas.Items(0).NumID(), notas.Items(0).NFe().procNFe.nProt),
+            app::TTipoMensagem::tmInfo, true);
+        GravarXMLDocumento();
+        ImprimirAutorizada(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
+        return TResultadoTentativa::Sucesso;
+    case fiscal::TSituacaoRegistro::Denegado:
+        FCodigoStatus = aRegistro.cStat;
+        return GravarNegada(aRegistro.cStat, aRegistro.Motivo);
+    case fiscal::TSituacaoRegistro::Contingencia:
+        // Issued in offline contingency (signed, its DANFCe printed or about to be): it is the
+        // sale's document, transmitted later like every contingency one.
+        FContigencia = true;
+        FCodigoStatus = 999;
+        app::TSistemaMensagens::Logar(QStringLiteral("NFC-e %1 da venda %2 emitida em contingência encontrada: chave %3")
+                                          .arg(FNumeroAtual)
+                                          .arg(FIDVenda)
+                                          .arg(notas.Items(0).NumID()),
+                                      app::TTipoMensagem::tmInfo, true);
+        ImprimirAutorizada(QStringLiteral("Imprimindo cupom em contingência..."));
+        return TResultadoTentativa::Sucesso;
+    case fiscal::TSituacaoRegistro::OutraChave:
+        FChaveOcupante = aRegistro.ChaveOcupante;
+        return TResultadoTentativa::NumeroOcupado;
+    case fiscal::TSituacaoRegistro::Divergente:
+    case fiscal::TSituacaoRegistro::SemConfirmacao: {
+        const QString texto = fiscal::TDocumentoRegistro::MensagemParada(aRegistro, QStringLiteral("NFC-e"), FNumeroAtual);
+        app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                                      app::TTipoMensagem::tmErro, true);
+        Erro(texto);
+        return TResultadoTentativa::Parada;
+    }
+    case fiscal::TSituacaoRegistro::NaoEnviado:
+    case fiscal::TSituacaoRegistro::NaoConsta:
+        break;
+    }
     return TResultadoTentativa::Falha;
 }
 
@@ -487,24 +548,7 @@ TNFCeService::TResultadoTentativa TNFCeService::GravarNegada(int aCStat, const Q
 
 QString TNFCeService::ArquivoEnviado(int aNumero, int aCNF) const
 {
-    // The key's positions: cUF(2) AAMM(4) CNPJ(14) mod(2) serie(3) nNF(9) tpEmis(1) cNF(8) cDV(1).
-    const QString filtro = QString(20, QLatin1Char('?')) + QStringLiteral("65???%1?%2?-nfe.xml")
-                                                               .arg(aNumero, 9, 10, QLatin1Char('0'))
-                                                               .arg(aCNF, 8, 10, QLatin1Char('0'));
-    const QString pasta = FiscalNFe.Configuracoes().Arquivos().PathNFe;
-    if (pasta.trimmed().isEmpty())
-        return {};
-    QString achado;
-    QDateTime quando;
-    QDirIterator it(pasta, {filtro}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo arquivo(it.next());
-        if (achado.isEmpty() || arquivo.lastModified() > quando) {
-            achado = arquivo.filePath();
-            quando = arquivo.lastModified();
-        }
-    }
-    return achado;
+    return fiscal::TDocumentoRegistro::Arquivo(FiscalNFe, 65, aNumero, aCNF);
 }
 
 int TNFCeService::CodigoNumericoGravado(int aIDVenda, int aNumero) const
@@ -525,50 +569,10 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarEnviado(int aNumero, in
 {
     const QString arquivo = aNumero > 0 && aCNF > 0 ? ArquivoEnviado(aNumero, aCNF) : QString();
     if (arquivo.isEmpty())
-        return TResultadoTentativa::Falha; // never sent
+        return TResultadoTentativa::Falha; // never sent: composed as new
     Esperar(QStringLiteral("Verificando situação do documento..."));
-    fiscal::TNotasFiscais& notas = FiscalNFe.NotasFiscais();
-    notas.Clear();
-    fiscal::TNFeConsulta& consulta = FiscalNFe.WebServices().Consulta();
-    try {
-        if (!notas.LoadFromFile(arquivo) || notas.Count() != 1)
-            return TResultadoTentativa::Falha;
-        if (notas.Items(0).NFe().Ide.tpEmis == fiscal::TFiscalTipoEmissao::teOffLine) {
-            // Issued in offline contingency (signed, its DANFCe printed or about to be): it is the
-            // sale's document, transmitted later like every contingency one.
-            FContigencia = true;
-            FCodigoStatus = 999;
-            app::TSistemaMensagens::Logar(QStringLiteral("NFC-e %1 da venda %2 emitida em contingência encontrada: chave %3")
-                                              .arg(aNumero)
-                                              .arg(FIDVenda)
-                                              .arg(notas.Items(0).NumID()),
-                                          app::TTipoMensagem::tmInfo, true);
-            ImprimirAutorizada(QStringLiteral("Imprimindo cupom em contingência..."));
-            return TResultadoTentativa::Sucesso;
-        }
-        // Without a connection the query would only wait for its time-out.
-        if (FContigencia || !FiscalNFe.Consultar())
-            return TResultadoTentativa::Falha;
-    } catch (const std::exception& e) {
-        app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("Consulta da NFC-e %1 da venda %2").arg(aNumero).arg(FIDVenda));
-        return TResultadoTentativa::Falha;
-    }
-    const int cStat = consulta.cStat();
-    if (Denegada(cStat)) {
-        FCodigoStatus = cStat;
-        return GravarNegada(cStat, consulta.XMotivo());
-    }
-    if (!Autorizada(cStat))
-        return TResultadoTentativa::Falha;
-    FCodigoStatus = cStat;
-    app::TSistemaMensagens::Logar(QStringLiteral("NFC-e %1 da venda %2 encontrada autorizada na SEFAZ: chave %3, protocolo %4")
-                                      .arg(aNumero)
-                                      .arg(FIDVenda)
-                                      .arg(notas.Items(0).NumID(), notas.Items(0).NFe().procNFe.nProt),
-                                  app::TTipoMensagem::tmInfo, true);
-    GravarXMLDocumento();
-    ImprimirAutorizada(QStringLiteral("Documento já autorizado! Imprimindo cupom..."));
-    return TResultadoTentativa::Sucesso;
+    // Without a connection the query would only wait for its time-out.
+    return TratarRegistro(fiscal::TDocumentoRegistro::Verificar(FiscalNFe, arquivo, FContigencia));
 }
 
 bool TNFCeService::RecuperarNFCe(int aIDVenda)

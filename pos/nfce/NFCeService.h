@@ -23,8 +23,10 @@
 // same number keeps its key. The signed document is saved before it is sent, so an answer lost
 // on its way back (the terminal dies, the connection breaks) does not lose the document: the next
 // closing, or the next start (RecuperarNFCe), asks SEFAZ about that key before anything is sent,
-// and an authorised key is the sale's document, never a new number. Everything runs on the
-// caller's thread.
+// and an authorised key is the sale's document as it was kept, never a new number. The document
+// is composed again only once SEFAZ says the key is unknown; when SEFAZ cannot be asked the
+// closing stops with a message, composing nothing and drawing no number. A duplicate answer is
+// judged by the query of the document just sent. Everything runs on the caller's thread.
 #include <QString>
 
 #include <functional>
@@ -35,6 +37,7 @@ class TFiscalPosPrinter;
 } // namespace tolv::devices
 
 namespace tolv::fiscal {
+struct TResultadoRegistro;
 class TFiscalDFe;
 class TFiscalNFe;
 class TFiscalNFeDANFCEClass;
@@ -144,7 +147,10 @@ private:
         QString TipoDANFE;
         bool CacheValido = false;
     };
-    enum class TResultadoTentativa { Sucesso, Duplicidade, NumeroOcupado, Falha };
+    // Duplicidade: SEFAZ holds the key yet does not know it; NumeroOcupado: SEFAZ holds the number
+    // under another key (both leave the number); Parada: what SEFAZ holds could not be confirmed,
+    // nothing may be composed again nor numbered.
+    enum class TResultadoTentativa { Sucesso, Duplicidade, NumeroOcupado, Falha, Parada };
 
     fiscal::TFiscalNFeDANFCEClass& DANFCeImpressora() const;
     fiscal::TFiscalNFeDANFCEClass& DANFCeRelatorio() const;
@@ -163,7 +169,15 @@ private:
     // After 539: the query by the document's key. Authorised or denied, as ConsultarDuplicidade;
     // 562 naming another key: NumeroOcupado (that key kept for the message); else the 539 error.
     TResultadoTentativa ConsultarNumeroOcupado(const QString& aMotivo);
+    // The 539 answer judged by ConsultarNumeroOcupado; aDescartar: the document sent is not at
+    // SEFAZ and its file goes.
+    TResultadoTentativa NumeroDeOutraChave(const QString& aMotivo, bool& aDescartar);
     int NovoNumero();
+    // A new number for the sale, the current one left behind (taken under another key: the
+    // cashier is told); false, with the error raised, when none could be drawn.
+    bool DeixarNumero(bool aOcupado);
+    // What the kept document's situation at SEFAZ makes of the closing.
+    TResultadoTentativa TratarRegistro(const fiscal::TResultadoRegistro& aRegistro);
     void GravarXMLDocumento();
     // The signed document of a number and key code in the NFC-e folder (the latest), empty when none.
     QString ArquivoEnviado(int aNumero, int aCNF) const;
@@ -171,8 +185,9 @@ private:
     int CodigoNumericoGravado(int aIDVenda, int aNumero) const;
     // The document sent before with that number and code, loaded from its file: issued in offline
     // contingency (kept as the sale's document, printed), else asked for at SEFAZ unless offline:
-    // authorised (saved with its protocol, printed), denied (written as denied), or not known,
-    // not sent, not reachable (Falha).
+    // authorised (saved with its protocol, printed), denied (written as denied), never sent or
+    // unknown to SEFAZ (Falha: composed again, same number and key), its number held under
+    // another key (NumeroOcupado), or not confirmed (Parada: nothing composed, no number drawn).
     TResultadoTentativa ConsultarEnviado(int aNumero, int aCNF);
 
     TModuloPDV& FModuloPDV;

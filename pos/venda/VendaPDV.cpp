@@ -360,8 +360,8 @@ void TVendaPDV::RestaurarVenda(int aCodigo)
     if (cliente > 0)
         FCliente.GetByID(cliente);
 
-    emTransacao([aCodigo](db::Transaction& t) { DescartarPagamentos(t, aCodigo); });
-    FPagamentoIniciado = false;
+    // The payments typed before the terminal stopped stay with the sale: its document, which may
+    // have reached SEFAZ, carries them, and the closing shows them again as a retried sale does.
     ReabrirTabela();
     CalcularTotaisVenda();
     PesoPendente(); // a scale item left without weight is asked for first

@@ -225,6 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
                           104, "Lote processado",
                           protNFe(NFCeFixture::chave(701, NFCeFixture::kCNF + 1), 100, "Autorizado o uso da NF-e",
                                   "135250000000099")));
+                      // Asked before the retry, SEFAZ does not know the key sent.
+                      f.responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
+                                                           NFCeFixture::chave(701)));
                   },
                   {QStringLiteral("Erro na tentativa 1: "), QStringLiteral("Protocolo recebido para a chave "),
                    QStringLiteral(", que não é a de nenhum documento enviado.")}},

@@ -126,7 +126,9 @@ TEST_F(VendaPDVTest, ClosedShiftOrNoOperatorStartsNothing)
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("Status do Caixa|Caixa sem operador(a)... Informe operador(a) de caixa.")});
 }
 
-TEST_F(VendaPDVTest, PendingSaleRestoredComesBackWithoutItsPayments)
+// A sale left open by a stopped terminal comes back with the payments typed before: its document,
+// which may have reached SEFAZ, carries them, and the closing shows them again.
+TEST_F(VendaPDVTest, PendingSaleRestoredComesBackWithItsPayments)
 {
     const int codigo = vendaPendente();
     // another user's open sale on this terminal is neither offered nor touched
@@ -140,16 +142,16 @@ TEST_F(VendaPDVTest, PendingSaleRestoredComesBackWithoutItsPayments)
     EXPECT_EQ(presenter.pendingAnswers(), 0);
     EXPECT_EQ(tela->CodigoVenda(), codigo);
     EXPECT_TRUE(tela->VendaIniciada());
-    EXPECT_FALSE(tela->PagamentoIniciado());
+    EXPECT_TRUE(tela->PagamentoIniciado());
     EXPECT_EQ(tela->ItemID(), 2);
     EXPECT_EQ(tela->Cliente().IDCliente, 1);
     EXPECT_EQ(pdv->QryVenda().value(QStringLiteral("CODIGO")).toInt(), codigo);
     EXPECT_EQ(pdv->QryVendaItem().rowCount(), 2);
-    EXPECT_EQ(contar("FIN_CTARECEBER", codigo), 0);
-    EXPECT_EQ(contar("FIN_CARTAO", codigo), 0);
+    EXPECT_EQ(contar("FIN_CTARECEBER", codigo), 1);
+    EXPECT_EQ(contar("FIN_CARTAO", codigo), 1);
     EXPECT_EQ(colunas(codigo, "VALORRECEBIDO, VALORDINHEIRO, TROCO, VALORCARTAODEBITO, VALORCARTAOCREDITO, "
                               "VALORPRAZO, VALORCHEQUE, VLR_PIX, CARTAO_NUMERO_AUTORIZACAO, ID_CLIENTE"),
-              QStringLiteral("0|0|0|0|0|0|0|0|<null>|1"));
+              QStringLiteral("12|1|1|1|6|4|1|1|123|1"));
     EXPECT_EQ(saldos(), QStringLiteral("48,7")); // the stock stays sold
     // the other user's sale
     EXPECT_EQ(contar("FIN_CTARECEBER", 900), 1);

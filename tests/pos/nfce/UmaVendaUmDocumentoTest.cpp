@@ -1,0 +1,256 @@
+// One sale, one authorised NFC-e, whatever happens between the send and the answer: against a
+// SEFAZ that remembers what it authorised, an answer lost, a query that fails once or twice, the
+// terminal stopped before or after the send, the next start's recovery. Every retry falls in
+// another minute (the clock is moved), so a document composed again would carry another digest:
+// none may be, while SEFAZ may hold the first one.
+#include "NFCeFixture.h"
+
+#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
+#include "platform/core/PontoDeControle.h"
+#include "platform/core/Relogio.h"
+#include "support/SefazQueLembra.h"
+
+#include <QRegularExpression>
+
+#include <atomic>
+#include <functional>
+
+namespace tolv::test {
+namespace {
+
+// The terminal stopping at a point: an exception no handler of the program catches.
+struct Queda
+{
+};
+std::atomic<const char*> pontoDaQueda{nullptr};
+void cairNoPonto(const char* ponto)
+{
+    if (const char* alvo = pontoDaQueda.load(); alvo && qstrcmp(alvo, ponto) == 0)
+        throw Queda{};
+}
+
+// A clock a minute further at every reading.
+std::atomic<int> minutos{0};
+QDateTime relogioQueAnda() { return QDateTime::currentDateTime().addSecs(60 * minutos.fetch_add(1)); }
+
+QString Extrair(const QString& texto, const char* padrao)
+{
+    return QRegularExpression(QString::fromLatin1(padrao), QRegularExpression::DotMatchesEverythingOption)
+        .match(texto)
+        .captured(1);
+}
+
+class UmaVendaUmDocumento : public NFCeFixture
+{
+public:
+    void SetUp() override
+    {
+        NFCeFixture::SetUp();
+        lembra = std::make_unique<SefazQueLembra>(sefaz, "/NFCe_SP_H");
+        relogioAnterior = core::DefinirRelogio(&relogioQueAnda);
+        observadorAnterior = core::DefinirObservadorPontos(&cairNoPonto);
+    }
+    void TearDown() override
+    {
+        pontoDaQueda = nullptr;
+        core::DefinirObservadorPontos(observadorAnterior);
+        core::DefinirRelogio(relogioAnterior);
+        NFCeFixture::TearDown();
+    }
+
+    // One closing of the sale by a service of its own (as after a restart); false when it
+    // stopped, with what it said kept in erros.
+    bool fechar() { return criarServico().NFCeEnviar(info()); }
+    // The terminal stops at that point of the closing.
+    void cairEm(const char* ponto)
+    {
+        pontoDaQueda = ponto;
+        EXPECT_THROW(fechar(), Queda);
+        pontoDaQueda = nullptr;
+    }
+    bool recuperar() { return criarServico().RecuperarNFCe(kVenda); }
+    SefazQueLembra& sefazQueLembra() { return *lembra; }
+    int impressos() const { return impressora.impressos; }
+
+    std::unique_ptr<SefazQueLembra> lembra;
+    core::RelogioFn relogioAnterior = nullptr;
+    core::ObservadorPontos observadorAnterior = nullptr;
+};
+
+struct CasoIntercalacao
+{
+    const char* nome;
+    std::function<void(UmaVendaUmDocumento&)> roteiro; // what happens before the closing that succeeds
+    int envios;                                        // sends that reached SEFAZ in all
+};
+
+void PrintTo(const CasoIntercalacao& caso, std::ostream* os) { *os << caso.nome; }
+
+class UmaVendaUmDocumentoTest : public UmaVendaUmDocumento, public ::testing::WithParamInterface<CasoIntercalacao>
+{
+};
+
+// The first send's answer lost: SEFAZ authorised the document, the terminal does not know.
+void perderAResposta(UmaVendaUmDocumento& t)
+{
+    t.sefazQueLembra().perderRespostas(1);
+    EXPECT_FALSE(t.fechar());
+    EXPECT_EQ(t.sefazQueLembra().autorizadosDoNumero(NFCeFixture::kNumero), 1);
+}
+
+// A closing that stops: nothing sent, nothing numbered, nothing printed, the operator told why.
+void pararSemMexer(UmaVendaUmDocumento& t)
+{
+    const int envios = t.sefazQueLembra().envios();
+    const int impressos = t.impressos();
+    t.erros.clear();
+    EXPECT_FALSE(t.fechar());
+    EXPECT_EQ(t.sefazQueLembra().envios(), envios) << "a document was sent while SEFAZ may hold the first";
+    EXPECT_EQ(t.impressos(), impressos);
+    EXPECT_EQ(t.venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")),
+              QStringLiteral("ABERTO|%1").arg(NFCeFixture::kNumero));
+    EXPECT_TRUE(t.erros.join(QLatin1Char('\n')).contains(QStringLiteral("não foi possível confirmar")))
+        << t.erros.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(UmaVendaUmDocumentoTest, TerminaComUmSoDocumentoAutorizado)
+{
+    const CasoIntercalacao& caso = GetParam();
+    caso.roteiro(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    erros.clear();
+    const QString status = venda(QStringLiteral("STATUS"));
+    if (status == QLatin1String("ABERTO"))
+        EXPECT_TRUE(fechar()) << erros.join(QLatin1Char('\n')).toStdString();
+
+    // Exactly one authorised document for the sale, of its first number.
+    const QList<SefazQueLembra::Documento> naSefaz = lembra->documentos();
+    ASSERT_EQ(naSefaz.size(), 1);
+    const SefazQueLembra::Documento& autorizado = naSefaz.first();
+    EXPECT_EQ(autorizado.numero, kNumero);
+    EXPECT_EQ(autorizado.cStat, 100);
+    EXPECT_EQ(lembra->envios(), caso.envios);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO, "
+                                   "NUMERO_NOTAFISCAL")),
+              QStringLiteral("TRANSMITIDO|SIM|100|%1|%2|%3").arg(autorizado.chave, autorizado.nProt).arg(kNumero));
+
+    // The stored document is, to the byte, what SEFAZ authorised, with its protocol.
+    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    const QString guardado = QString::fromUtf8(xml.readAll());
+    EXPECT_EQ(Extrair(guardado, "(<NFe[ >].*</NFe>)").toUtf8(), autorizado.nfe);
+    EXPECT_EQ(Extrair(guardado, "<nProt>(\\d+)</nProt>"), autorizado.nProt);
+    EXPECT_EQ(Extrair(guardado, "<digVal>([^<]+)</digVal>"), autorizado.digest);
+
+    // The paper's QR code is that document's, and its payment is the sale's (50,00 in cash, 7,70 change).
+    ASSERT_FALSE(impressora.qrCodes.isEmpty());
+    EXPECT_EQ(impressora.qrCodes.last(), Extrair(guardado, "<qrCode>(?:<!\\[CDATA\\[)?(.*?)(?:\\]\\]>)?</qrCode>"));
+    EXPECT_TRUE(impressora.qrCodes.last().contains(autorizado.chave));
+    EXPECT_EQ(Extrair(guardado, "<vPag>([^<]+)</vPag>"), QStringLiteral("50.00"));
+    EXPECT_EQ(Extrair(guardado, "<vTroco>([^<]+)</vTroco>"), QStringLiteral("7.70"));
+    EXPECT_EQ(venda(QStringLiteral("VALORDINHEIRO, TROCO")), QStringLiteral("42.3|7.7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intercalacoes, UmaVendaUmDocumentoTest,
+    ::testing::Values(
+        CasoIntercalacao{"RespostaPerdidaConsultaResponde", [](UmaVendaUmDocumento& t) { perderAResposta(t); }, 1},
+        CasoIntercalacao{"RespostaPerdidaConsultaFalhaUmaVez",
+                         [](UmaVendaUmDocumento& t) {
+                             perderAResposta(t);
+                             t.sefazQueLembra().recusarConsultas(1);
+                             pararSemMexer(t);
+                         },
+                         1},
+        CasoIntercalacao{"RespostaPerdidaConsultaFalhaDuasVezes",
+                         [](UmaVendaUmDocumento& t) {
+                             perderAResposta(t);
+                             t.sefazQueLembra().recusarConsultas(2);
+                             pararSemMexer(t);
+                             pararSemMexer(t);
+                         },
+                         1},
+        CasoIntercalacao{"RespostaPerdidaSemConexaoNaoViraContingencia",
+                         [](UmaVendaUmDocumento& t) {
+                             perderAResposta(t);
+                             t.conectado(false);
+                             pararSemMexer(t);
+                             t.conectado(true);
+                         },
+                         1},
+        CasoIntercalacao{"QuedaAntesDoEnvio",
+                         [](UmaVendaUmDocumento& t) {
+                             t.cairEm("nfce.assinada");
+                             EXPECT_EQ(t.sefazQueLembra().envios(), 0);
+                             EXPECT_FALSE(t.recuperar());
+                         },
+                         1},
+        CasoIntercalacao{"QuedaDepoisDoEnvioRecuperadaNaAbertura",
+                         [](UmaVendaUmDocumento& t) {
+                             t.cairEm("nfce.enviada");
+                             EXPECT_TRUE(t.recuperar());
+                         },
+                         1},
+        CasoIntercalacao{"RespostaPerdidaRecuperadaNaAbertura",
+                         [](UmaVendaUmDocumento& t) {
+                             perderAResposta(t);
+                             EXPECT_TRUE(t.recuperar());
+                         },
+                         1},
+        CasoIntercalacao{"RespostaPerdidaAberturaSemConsultaDepoisFechamento",
+                         [](UmaVendaUmDocumento& t) {
+                             perderAResposta(t);
+                             t.sefazQueLembra().recusarConsultas(1);
+                             EXPECT_FALSE(t.recuperar());
+                             EXPECT_EQ(t.venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+                         },
+                         1},
+        CasoIntercalacao{"EnvioQueNaoChegouEReenviadoComAMesmaChave",
+                         [](UmaVendaUmDocumento& t) {
+                             t.sefazQueLembra().recusarEnvios(1);
+                             EXPECT_FALSE(t.fechar());
+                             EXPECT_EQ(t.sefazQueLembra().envios(), 0);
+                         },
+                         1}),
+    [](const ::testing::TestParamInfo<CasoIntercalacao>& i) { return std::string(i.param.nome); });
+
+// SEFAZ holds the number under another key (another program used it): the sale leaves that
+// number only after SEFAZ named the other key, and its document is the next number's.
+TEST_F(UmaVendaUmDocumento, NumeroDeOutraChaveEDeixadoSoDepoisDaConsulta)
+{
+    lembra->ocupar(chave(kNumero, 11111111));
+    ASSERT_TRUE(fechar()) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
+    const int novo = venda(QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
+    EXPECT_GT(novo, kNumero);
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
+    EXPECT_EQ(lembra->autorizadosDoNumero(novo), 1);
+    EXPECT_EQ(lembra->envios(), 2);
+}
+
+// A kept document SEFAZ holds with another content (written by an earlier version that composed
+// it again) stops the closing: no second document, no new number.
+TEST_F(UmaVendaUmDocumento, ConteudoDiferenteNaSefazParaSemRenumerar)
+{
+    lembra->perderRespostas(1);
+    EXPECT_FALSE(fechar());
+    // The kept file replaced by a document of the same key composed later (another digest).
+    const QString arquivo = fiscal::TDocumentoRegistro::Arquivo(pdv->FiscalNFe1(), 65, kNumero, kCNF);
+    ASSERT_FALSE(arquivo.isEmpty());
+    pdv->FiscalNFe1().NotasFiscais().Clear();
+    pos::TNFCeService& s = criarServico();
+    s.PrepararVenda(info());
+    s.MontarNFCe(kNumero, false);
+    pdv->FiscalNFe1().NotasFiscais().Assinar();
+    pdv->FiscalNFe1().NotasFiscais().GravarXML();
+
+    erros.clear();
+    EXPECT_FALSE(fechar());
+    EXPECT_TRUE(erros.join(QLatin1Char('\n')).contains(QStringLiteral("conteúdo diferente"))) << erros.join('\n').toStdString();
+    EXPECT_EQ(lembra->documentos().size(), 1);
+    EXPECT_EQ(lembra->envios(), 1);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+}
+
+} // namespace
+} // namespace tolv::test

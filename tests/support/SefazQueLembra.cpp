@@ -1,0 +1,193 @@
+#include "support/SefazQueLembra.h"
+
+#include "support/RespostasSefaz.h"
+
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+namespace tolv::test {
+
+namespace {
+
+QString Capturar(const QByteArray& texto, const char* padrao)
+{
+    return QRegularExpression(QString::fromLatin1(padrao)).match(QString::fromUtf8(texto)).captured(1);
+}
+
+QByteArray ProtocoloDe(const SefazQueLembra::Documento& d, const QByteArray& motivo)
+{
+    return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" +
+           d.chave.toLatin1() + "</chNFe><dhRecbto>" + d.dhRecbto.toLatin1() + "</dhRecbto><nProt>" + d.nProt.toLatin1() +
+           "</nProt><digVal>" + d.digest.toLatin1() + "</digVal><cStat>" + QByteArray::number(d.cStat) +
+           "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
+}
+
+QByteArray MotivoDe(int cStat)
+{
+    return cStat == 100 ? QByteArray("Autorizado o uso da NF-e") : QByteArray("Uso Denegado");
+}
+
+} // namespace
+
+SefazQueLembra::SefazQueLembra(FakeSefaz& sefaz, const QByteArray& prefixo, const QByteArray& autorizacao,
+                               const QByteArray& consulta)
+{
+    sefaz.responder(prefixo + '/' + autorizacao, [this](const net::test::SeenRequest& p) { return autorizar(p); });
+    sefaz.responder(prefixo + '/' + consulta, [this](const net::test::SeenRequest& p) { return consultar(p); });
+}
+
+void SefazQueLembra::perderRespostas(int n)
+{
+    const QMutexLocker guarda(&trava_);
+    perder_ = n;
+}
+
+void SefazQueLembra::recusarEnvios(int n)
+{
+    const QMutexLocker guarda(&trava_);
+    recusarEnvios_ = n;
+}
+
+void SefazQueLembra::recusarConsultas(int n)
+{
+    const QMutexLocker guarda(&trava_);
+    recusarConsultas_ = n;
+}
+
+void SefazQueLembra::decidir(int cStat, const QByteArray& motivo)
+{
+    const QMutexLocker guarda(&trava_);
+    cStatNovo_ = cStat;
+    motivoNovo_ = motivo;
+}
+
+void SefazQueLembra::ocupar(const QString& chave, const QString& digest)
+{
+    const QMutexLocker guarda(&trava_);
+    Documento d;
+    d.chave = chave;
+    d.modelo = chave.mid(20, 2).toInt();
+    d.serie = chave.mid(22, 3).toInt();
+    d.numero = chave.mid(25, 9).toInt();
+    d.digest = digest;
+    d.cStat = 100;
+    d.nProt = QStringLiteral("135269999999999");
+    d.dhRecbto = QStringLiteral("2026-01-05T10:00:00-03:00");
+    documentos_.append(d);
+}
+
+QList<SefazQueLembra::Documento> SefazQueLembra::documentos() const
+{
+    const QMutexLocker guarda(&trava_);
+    return documentos_;
+}
+
+std::optional<SefazQueLembra::Documento> SefazQueLembra::documento(const QString& chave) const
+{
+    const QMutexLocker guarda(&trava_);
+    const Documento* d = porChave(chave);
+    return d ? std::optional<Documento>(*d) : std::nullopt;
+}
+
+int SefazQueLembra::autorizadosDoNumero(int numero) const
+{
+    const QMutexLocker guarda(&trava_);
+    int n = 0;
+    for (const Documento& d : documentos_)
+        n += d.numero == numero && d.cStat == 100;
+    return n;
+}
+
+int SefazQueLembra::envios() const
+{
+    const QMutexLocker guarda(&trava_);
+    return envios_;
+}
+
+int SefazQueLembra::consultas() const
+{
+    const QMutexLocker guarda(&trava_);
+    return consultas_;
+}
+
+const SefazQueLembra::Documento* SefazQueLembra::porChave(const QString& chave) const
+{
+    for (const Documento& d : documentos_)
+        if (d.chave == chave)
+            return &d;
+    return nullptr;
+}
+
+const SefazQueLembra::Documento* SefazQueLembra::porNumero(int modelo, int serie, int numero) const
+{
+    for (const Documento& d : documentos_)
+        if (d.modelo == modelo && d.serie == serie && d.numero == numero)
+            return &d;
+    return nullptr;
+}
+
+FakeSefaz::Resposta SefazQueLembra::autorizar(const net::test::SeenRequest& pedido)
+{
+    const QMutexLocker guarda(&trava_);
+    if (recusarEnvios_ > 0) {
+        --recusarEnvios_;
+        return {503, "Service Unavailable"};
+    }
+    ++envios_;
+    const QString chave = Capturar(pedido.body, "Id=\"NFe(\\d{44})\"");
+    Documento novo;
+    novo.chave = chave;
+    novo.modelo = chave.mid(20, 2).toInt();
+    novo.serie = chave.mid(22, 3).toInt();
+    novo.numero = chave.mid(25, 9).toInt();
+    novo.digest = Capturar(pedido.body, "<DigestValue>([^<]+)</DigestValue>");
+    novo.nfe = QRegularExpression(QStringLiteral("<NFe[ >].*</NFe>"), QRegularExpression::DotMatchesEverythingOption)
+                   .match(QString::fromUtf8(pedido.body))
+                   .captured(0)
+                   .toUtf8();
+
+    QByteArray protocolo;
+    if (const Documento* mesma = porChave(chave)) {
+        Q_UNUSED(mesma);
+        protocolo = protNFe(chave, 204, "Rejeicao: Duplicidade de NF-e [nRec:351000000000001]", "");
+    } else if (const Documento* outra = porNumero(novo.modelo, novo.serie, novo.numero)) {
+        protocolo = protNFe(chave, 539,
+                            "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso [chNFe:" + outra->chave.toLatin1() +
+                                "][nRec:351000000000001]",
+                            "");
+    } else {
+        novo.cStat = cStatNovo_;
+        novo.nProt = QStringLiteral("1352600000%1").arg(++protocolos_, 5, 10, QLatin1Char('0'));
+        novo.dhRecbto = QStringLiteral("2026-01-05T10:%1:00-03:00").arg(protocolos_ % 60, 2, 10, QLatin1Char('0'));
+        documentos_.append(novo);
+        protocolo = ProtocoloDe(novo, novo.cStat == 100 ? MotivoDe(100) : motivoNovo_);
+    }
+    if (perder_ > 0) {
+        --perder_;
+        return {502, "Bad Gateway"};
+    }
+    return {200, respostaAutorizacao(104, "Lote processado", protocolo)};
+}
+
+FakeSefaz::Resposta SefazQueLembra::consultar(const net::test::SeenRequest& pedido)
+{
+    const QMutexLocker guarda(&trava_);
+    if (recusarConsultas_ > 0) {
+        --recusarConsultas_;
+        return {503, "Service Unavailable"};
+    }
+    ++consultas_;
+    const QString chave = Capturar(pedido.body, "<chNFe>(\\d{44})</chNFe>");
+    if (const Documento* d = porChave(chave)) {
+        const QByteArray motivo = d->cStat == 100 ? MotivoDe(100) : motivoNovo_;
+        return {200, respostaConsulta(d->cStat, motivo, chave, ProtocoloDe(*d, motivo))};
+    }
+    if (const Documento* outra = porNumero(chave.mid(20, 2).toInt(), chave.mid(22, 3).toInt(), chave.mid(25, 9).toInt()))
+        return {200, respostaConsulta(562,
+                                      "Rejeicao: Codigo Numerico informado na Chave de Acesso difere do Codigo Numerico "
+                                      "da NF-e [chNFe:" + outra->chave.toLatin1() + "]",
+                                      chave)};
+    return {200, respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", chave)};
+}
+
+} // namespace tolv::test
