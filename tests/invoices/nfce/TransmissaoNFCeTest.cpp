@@ -6,6 +6,7 @@
 #include "invoices/nfce/ComponenteNFCe.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
 #include "platform/toolkit/ChaveAcesso.h"
+#include "support/SefazQueLembra.h"
 
 #include <QRegularExpression>
 
@@ -89,6 +90,49 @@ TEST_F(TransmissaoNFCeTest, OfflineNFCeAuthorisedIsTransmittedAndMailedToTheAcco
     EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Documento Fiscal|Documento já foi enviado para a SEFAZ.")});
     EXPECT_EQ(pedidosEm("NFeAutorizacao"), 1);
     Q_UNUSED(xml);
+}
+
+// The answer of a contingency NFC-e's transmission lost: sent again as it was stored, SEFAZ
+// answers that it holds the key, and the query's protocol, of that very document, completes it.
+TEST_F(TransmissaoNFCeTest, LostAnswerIsCompletedByTheQueryOfTheStoredDocument)
+{
+    test::SefazQueLembra lembra(sefaz, "");
+    offline(74);
+    lembra.perderRespostas(1);
+    EXPECT_ANY_THROW(transmissao->Transmitir(74, true));
+    EXPECT_EQ(coluna(74, QStringLiteral("NFE_TRANSMITIDO || '|' || STATUS")), QStringLiteral("OFFLINE|CONTIGENCIA"));
+
+    presenter.clear();
+    EXPECT_TRUE(transmissao->Transmitir(74, true));
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    const test::SefazQueLembra::Documento autorizado = lembra.documentos().first();
+    EXPECT_EQ(autorizado.chave, kChaveNFCe);
+    EXPECT_EQ(coluna(74, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
+                                        "NFE_PROTOCOLOUSO")),
+              QStringLiteral("100|SIM|TRANSMITIDO|") + autorizado.nProt);
+    QFile processado(coluna(74, QStringLiteral("NFE_ARQUIVO")));
+    ASSERT_TRUE(processado.open(QIODevice::ReadOnly));
+    const QByteArray texto = processado.readAll();
+    EXPECT_TRUE(texto.contains("<digVal>" + autorizado.digest.toLatin1() + "</digVal>"));
+    EXPECT_TRUE(texto.contains(autorizado.nfe));
+}
+
+// A recovery whose query finds the key with another content at SEFAZ joins nothing to the stored
+// document and writes nothing.
+TEST_F(TransmissaoNFCeTest, RecoveryOfAKeyHeldWithAnotherContentWritesNothing)
+{
+    test::SefazQueLembra lembra(sefaz, "");
+    offline(75);
+    lembra.ocupar(kChaveNFCe);
+    try {
+        transmissao->Recuperar(transmissao->LerLinha(75));
+        ADD_FAILURE() << "a protocol of another content was taken";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("conteúdo diferente"))) << e.what();
+    }
+    EXPECT_EQ(coluna(75, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS")),
+              QStringLiteral("0|OFFLINE|CONTIGENCIA"));
+    EXPECT_TRUE(recuperadas.isEmpty());
 }
 
 TEST_F(TransmissaoNFCeTest, RefusalKeepsItsCodeAndLeavesTheSaleStatus)

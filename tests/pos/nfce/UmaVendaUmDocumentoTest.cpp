@@ -252,5 +252,25 @@ TEST_F(UmaVendaUmDocumento, ConteudoDiferenteNaSefazParaSemRenumerar)
     EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
 }
 
+// The kept document found empty (a stop between a file's truncation and its write): a document
+// that may be at SEFAZ and cannot be read stops the closing; nothing is composed, no number drawn.
+TEST_F(UmaVendaUmDocumento, DocumentoGuardadoIlegivelParaSemRenumerar)
+{
+    lembra->perderRespostas(1);
+    EXPECT_FALSE(fechar());
+    const QString arquivo = fiscal::TDocumentoRegistro::Arquivo(pdv->FiscalNFe1(), 65, kNumero, kCNF);
+    ASSERT_FALSE(arquivo.isEmpty());
+    QFile vazio(arquivo);
+    ASSERT_TRUE(vazio.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    vazio.close();
+
+    erros.clear();
+    EXPECT_FALSE(fechar());
+    EXPECT_TRUE(erros.join(QLatin1Char('\n')).contains(QStringLiteral("não pôde ser lido"))) << erros.join('\n').toStdString();
+    EXPECT_EQ(lembra->envios(), 1);
+    EXPECT_EQ(lembra->consultas(), 0);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+}
+
 } // namespace
 } // namespace tolv::test

@@ -20,6 +20,7 @@
 #include "support/AppDatabase.h"
 #include "support/ConferenciaLivros.h"
 #include "support/FakeSefaz.h"
+#include "support/SefazQueLembra.h"
 #include "support/LoopbackServer.h"
 #include "support/TestPki.h"
 
@@ -35,6 +36,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -50,9 +52,9 @@ namespace {
 
 constexpr int kEstoqueInicial = 100;
 
-// A SEFAZ that remembers the keys it authorised: a key sent again is a duplicate (204), and the
-// protocol query answers the authorisation of a known key (with the digest of the document it
-// received) or 217 for an unknown one.
+// The SEFAZ the checkout talks to: the tests' SEFAZ that remembers what it authorised (204 for a
+// key it holds, 539 for another key of a number it holds, its query giving the digest it
+// received), seen here as the keys it authorised and every key it was sent.
 class SefazComMemoria
 {
 public:
@@ -63,66 +65,33 @@ public:
     };
 
     SefazComMemoria()
-        : servidor_([this](const net::test::SeenRequest& p) { return atender(p); },
-                    TestPki::get().novoContextoServidor(TestPki::Servidor::Confiavel, true))
+        : lembra_(sefaz_, "/NFCe_SP_H")
     {
     }
 
-    QString endereco() const { return QStringLiteral("https://127.0.0.1:%1").arg(servidor_.port()); }
-    int porta() const { return servidor_.port(); }
+    QString endereco() const { return sefaz_.url({}); }
+    int porta() const { return QUrl(endereco()).port(); }
 
     std::map<QString, Autorizacao> autorizadas() const
     {
-        QMutexLocker guarda(&trava_);
-        return autorizadas_;
+        std::map<QString, Autorizacao> mapa;
+        for (const SefazQueLembra::Documento& d : lembra_.documentos())
+            if (d.cStat == 100)
+                mapa[d.chave] = Autorizacao{d.nProt, d.digest};
+        return mapa;
     }
     QStringList enviadas() const
     {
-        QMutexLocker guarda(&trava_);
-        return enviadas_;
+        QStringList chaves;
+        for (const auto& p : sefaz_.pedidos())
+            if (p.target.contains("NFeAutorizacao"))
+                chaves << QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(QString::fromUtf8(p.body)).captured(1);
+        return chaves;
     }
 
 private:
-    static QByteArray prot(const QString& chave, const Autorizacao& a)
-    {
-        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" +
-               chave.toLatin1() + "</chNFe><dhRecbto>2025-03-10T14:30:07-03:00</dhRecbto><nProt>" +
-               a.protocolo.toLatin1() + "</nProt><digVal>" + a.digest.toLatin1() +
-               "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>";
-    }
-
-    net::test::FakeResponse atender(const net::test::SeenRequest& pedido)
-    {
-        const QString corpo = QString::fromUtf8(pedido.body);
-        net::test::FakeResponse r;
-        r.contentType = "application/soap+xml; charset=utf-8";
-        QMutexLocker guarda(&trava_);
-        if (pedido.target.contains("NFeAutorizacao")) {
-            const QString chave = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(corpo).captured(1);
-            const QString digest =
-                QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(corpo).captured(1);
-            enviadas_ << chave;
-            if (autorizadas_.count(chave)) {
-                r.body = respostaAutorizacao(204, "Rejeicao: Duplicidade de NF-e");
-                return r;
-            }
-            const Autorizacao a{QString::number(135250000000000LL + qint64(autorizadas_.size()) + 1), digest};
-            autorizadas_[chave] = a;
-            r.body = respostaAutorizacao(104, "Lote processado", prot(chave, a));
-            return r;
-        }
-        const QString chave = QRegularExpression(QStringLiteral("<chNFe>(\\d{44})</chNFe>")).match(corpo).captured(1);
-        const auto achada = autorizadas_.find(chave);
-        r.body = achada == autorizadas_.end()
-                     ? respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", chave)
-                     : respostaConsulta(100, "Autorizado o uso da NF-e", chave, prot(chave, achada->second));
-        return r;
-    }
-
-    mutable QMutex trava_;
-    std::map<QString, Autorizacao> autorizadas_;
-    QStringList enviadas_;
-    net::test::FakeHttpServer servidor_;
+    FakeSefaz sefaz_;
+    SefazQueLembra lembra_;
 };
 
 // A window of the sale: the kill falls after one of the starting points (the n-th passage, n drawn
