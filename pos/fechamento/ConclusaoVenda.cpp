@@ -232,7 +232,12 @@ bool TConclusaoVenda::ConcluirVenda()
         return false;
     }
 
+    FFalhaInformada = false;
     if (!EmitirDocumento(codigo)) {
+        // The document's own failure was told once, in its words; only an unexplained one gets
+        // this summary.
+        if (FFalhaInformada)
+            return false;
         TSistemaMensagens::Erro(QStringLiteral("[Venda Pendente] A transmissão do documento fiscal ou a impressão do "
                                                "cupom falhou.\r\nA venda não foi concluída. Verifique a conexão ou os "
                                                "logs de erro."),
@@ -271,13 +276,18 @@ bool TConclusaoVenda::EmitirDocumento(int aIDVenda)
     servico.OnNumeroNFCe = [this](int aNumero) { FVenda.SetNumeroNFCe(aNumero); };
     // Each failure of the document is written to the log and shown as it happens, with what SEFAZ,
     // the schema check or the connection said; the summary of the closing follows.
-    servico.OnNFCeError = [](TNFCeService&, const QString& aErro) {
-        TSistemaMensagens::Logar(QStringLiteral("Falha ao processar NFC-e: ") + aErro, app::TTipoMensagem::tmErro, true);
+    // The closing's failure is written to the log and shown once, with what SEFAZ, the schema
+    // check or the connection said and what the cashier can do.
+    servico.OnNFCeError = [this](TNFCeService&, const QString& aErro) {
+        FFalhaInformada = true;
+        TSistemaMensagens::Logar(QStringLiteral("Falha ao processar NFC-e: ") + QString(aErro).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                                 app::TTipoMensagem::tmErro, true);
         TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \r") + aErro, QStringLiteral("Erro NFC-e"));
     };
     try {
         return servico.NFCeEnviar(info);
     } catch (const TParadaSilenciosa&) {
+        FFalhaInformada = true; // the document's attention message was shown
         return false;
     }
 }

@@ -58,6 +58,7 @@ private:
 
     TVendaPDV& FVenda;
     QWidget* FPai = nullptr;
+    bool FFalhaInformada = false; // the document's failure was already shown to the cashier
 };
 
 } // namespace tolv::pos

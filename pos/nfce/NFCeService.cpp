@@ -13,6 +13,7 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/ErroSchemaNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -49,7 +50,7 @@ QString TextoDe(const std::exception& e) { return app::TSistemaMensagens::TextoD
 QString ErroDoSchema(const fiscal::NotaFiscal& aNota)
 {
     const fiscal::TErroSchemaNFe erro = fiscal::PrimeiroErroSchema(aNota);
-    const QString texto = QStringLiteral("a NFC-e nº %1 não passou na validação do schema").arg(aNota.NFe().Ide.nNF);
+    const QString texto = QStringLiteral("A NFC-e nº %1 não passou na validação do schema").arg(aNota.NFe().Ide.nNF);
     return erro.Local().isEmpty() ? texto + QStringLiteral(" - ") + erro.Mensagem : texto + QStringLiteral(": ") + erro.Texto();
 }
 
@@ -106,6 +107,29 @@ void TNFCeService::Erro(const QString& aTexto)
 {
     if (OnNFCeError)
         OnNFCeError(*this, aTexto);
+}
+
+void TNFCeService::Falhar(TTipoFalha aTipo, const QString& aTexto)
+{
+    FTipoFalha = aTipo;
+    FFalha = aTexto;
+}
+
+QString TNFCeService::MensagemDaFalha(bool aTentativasEsgotadas) const
+{
+    QString texto = FFalha.isEmpty() ? QStringLiteral("A NFC-e nº %1 não foi processada.").arg(FNumeroAtual) : FFalha;
+    if (aTentativasEsgotadas)
+        texto = QStringLiteral("Após %1 tentativas: ").arg(MaxTentativas) + texto;
+    const QString aberta = QStringLiteral("conclua a venda de novo (F5): ela continua aberta com a NFC-e nº %1.")
+                               .arg(FNumeroAtual);
+    switch (FTipoFalha) {
+    case TTipoFalha::Conexao: return texto + QStringLiteral("\rVerifique a conexão com a internet e ") + aberta;
+    case TTipoFalha::Sefaz: return texto + QStringLiteral("\rCorrija o que a SEFAZ apontou e ") + aberta;
+    case TTipoFalha::Schema: return texto + QStringLiteral("\rCorrija o cadastro indicado e ") + aberta;
+    case TTipoFalha::Parada: return texto;
+    case TTipoFalha::Outra: break;
+    }
+    return texto + QStringLiteral("\rSe o problema continuar, ") + aberta;
 }
 
 void TNFCeService::ConfigurarImpressora()
@@ -188,7 +212,7 @@ bool TNFCeService::DeixarNumero(bool aOcupado)
         if (OnNumeroNFCe)
             OnNumeroNFCe(FNumeroAtual);
     } catch (const std::exception& e) {
-        Erro(QStringLiteral("Erro ao gerar novo número NFCe: ") + TextoDe(e));
+        Falhar(TTipoFalha::Outra, QStringLiteral("Erro ao gerar novo número NFCe: ") + TextoDe(e));
         return false;
     }
     if (aOcupado) {
@@ -220,6 +244,8 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
     TFecharEspera fechar;
     bool sucesso = false;
     FCodigoStatus = 0;
+    FFalha.clear();
+    FTipoFalha = TTipoFalha::Outra;
     int tentativa = 0;
     PrepararVenda(aVendaInfo);
     ConfigurarImpressora();
@@ -274,9 +300,16 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
     }
 
     if (sucesso) {
-        Esperar(QStringLiteral("Documento processado com sucesso!"));
+        const bool denegada = Denegada(FCodigoStatus);
+        Esperar(denegada ? QStringLiteral("Gravando NFC-e denegada...") : QStringLiteral("Documento processado com sucesso!"));
         GravarRetornoNFCe();
         app::TSistemaMensagens::MsgEsperar({}, {}, false);
+        if (denegada)
+            app::TSistemaMensagens::Erro(QStringLiteral("A SEFAZ denegou a NFC-e nº %1: %2\rO número fica registrado como "
+                                                        "denegado e a venda foi concluída.")
+                                             .arg(FNumeroAtual)
+                                             .arg(fiscal::TMensagemSefaz::Resposta(FCodigoStatus, FMotivoNegada)),
+                                         QStringLiteral("Erro NFC-e"));
         if (!FErroImpressao.isEmpty())
             app::TSistemaMensagens::Erro(QStringLiteral("A NFC-e foi emitida, mas o DANFCe não foi impresso:\r")
                                              + FErroImpressao
@@ -287,14 +320,13 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
             OnNFCeSuccess(*this, notas.Count() > 0 ? notas.Items(0).NFe().procNFe.chNFe
                                                    : QStringLiteral("NFC-e processada com sucesso"));
         }
-    } else if (!parada) {
+    } else {
+        // One failure, one message: what failed and what the cashier can do.
         app::TSistemaMensagens::MsgEsperar({}, {}, false);
-        if (tentativa >= MaxTentativas)
-            app::TSistemaMensagens::Erro(QStringLiteral("Não foi possível processar a NFC-e após várias tentativas.\r"
-                                                        "Verifique a conexão com a internet e tente novamente."),
-                                         QStringLiteral("Erro na NFC-e"));
-        else
-            app::TSistemaMensagens::Erro(QStringLiteral("Erro ao processar NFC-e.\rTente novamente."), QStringLiteral("Erro"));
+        const bool esgotadas = !parada && tentativa >= MaxTentativas
+                               && (resultado == TResultadoTentativa::Duplicidade
+                                   || resultado == TResultadoTentativa::NumeroOcupado);
+        Erro(MensagemDaFalha(esgotadas));
     }
     return sucesso;
 }
@@ -341,10 +373,13 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
             GravarXMLDocumento();
         }
         core::PontoDeControle("nfce.assinada");
+        FFalhaTransporte = false;
         if (!FiscalNFe.Enviar(aLote, false, true, false)) {
             // The document may have reached SEFAZ: it is not issued again in contingency under
             // another key of the same number; the next closing asks SEFAZ about it first.
-            Erro(QStringLiteral("Erro na tentativa %1: %2").arg(aTentativa).arg(envio.Msg()));
+            Falhar(TTipoFalha::Conexao, QStringLiteral("A NFC-e nº %1 não foi autorizada: %2")
+                                            .arg(FNumeroAtual)
+                                            .arg(fiscal::TMensagemSefaz::Transporte(FiscalNFe)));
             return TResultadoTentativa::Falha;
         }
     } catch (const TParadaSilenciosa&) {
@@ -368,8 +403,7 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
                 return NumeroDeOutraChave(envio.xMotivo(), gravarAoFim.descartar);
             // Refused: SEFAZ holds nothing of this document.
             gravarAoFim.descartar = true;
-            Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
-            return TResultadoTentativa::Falha;
+            return Recusada(cStat, envio.xMotivo());
         }
         // A request that never left is no document SEFAZ may hold.
         if (fiscal::TDocumentoRegistro::EnvioNaoChegou(FiscalNFe))
@@ -379,7 +413,13 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         if (maiusculo.contains(QLatin1String("DUPLICIDADE")) || maiusculo.contains(QLatin1String("DUPLICATE"))
             || maiusculo.contains(QLatin1String("CHAVE DE ACESSO")))
             return ConsultarDuplicidade();
-        Erro(QStringLiteral("Erro na tentativa %1: %2").arg(aTentativa).arg(texto));
+        if (FFalhaTransporte)
+            Falhar(TTipoFalha::Conexao, QStringLiteral("A NFC-e nº %1 não foi autorizada: %2")
+                                            .arg(FNumeroAtual)
+                                            .arg(fiscal::TMensagemSefaz::Transporte(FiscalNFe)));
+        else
+            Falhar(TTipoFalha::Outra,
+                   QStringLiteral("A NFC-e nº %1 não foi autorizada: %2").arg(FNumeroAtual).arg(core::messageOf(e)));
         return TResultadoTentativa::Falha;
     }
 
@@ -399,7 +439,14 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         return NumeroDeOutraChave(envio.xMotivo(), gravarAoFim.descartar);
     if (cStat > 0)
         gravarAoFim.descartar = true; // refused: SEFAZ holds nothing of this document
-    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(cStat).arg(envio.xMotivo()));
+    return Recusada(cStat, envio.xMotivo());
+}
+
+TNFCeService::TResultadoTentativa TNFCeService::Recusada(int aCStat, const QString& aMotivo)
+{
+    Falhar(TTipoFalha::Sefaz, QStringLiteral("A SEFAZ recusou a NFC-e nº %1: %2")
+                                  .arg(FNumeroAtual)
+                                  .arg(fiscal::TMensagemSefaz::Resposta(aCStat, aMotivo)));
     return TResultadoTentativa::Falha;
 }
 
@@ -408,7 +455,8 @@ bool TNFCeService::FalhaDeSchema(int aTentativa)
     fiscal::TNotasFiscais& notas = FiscalNFe.NotasFiscais();
     if (notas.Count() == 0 || notas.Items(0).ErroValidacao().isEmpty())
         return false;
-    Erro(QStringLiteral("Erro na tentativa %1: %2").arg(aTentativa).arg(ErroDoSchema(notas.Items(0))));
+    Q_UNUSED(aTentativa);
+    Falhar(TTipoFalha::Schema, ErroDoSchema(notas.Items(0)));
     return true;
 }
 
@@ -440,8 +488,7 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarNumeroOcupado(const QSt
     default:
         break;
     }
-    Erro(QStringLiteral("Erro na transmissão: %1 - %2").arg(kNumeroDeOutraChave).arg(aMotivo));
-    return TResultadoTentativa::Falha;
+    return Recusada(kNumeroDeOutraChave, aMotivo);
 }
 
 TNFCeService::TResultadoTentativa TNFCeService::NumeroDeOutraChave(const QString& aMotivo, bool& aDescartar)
@@ -490,7 +537,7 @@ TNFCeService::TResultadoTentativa TNFCeService::TratarRegistro(const fiscal::TRe
         const QString texto = fiscal::TDocumentoRegistro::MensagemParada(aRegistro, QStringLiteral("NFC-e"), FNumeroAtual);
         app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
                                       app::TTipoMensagem::tmErro, true);
-        Erro(texto);
+        Falhar(TTipoFalha::Parada, texto);
         return TResultadoTentativa::Parada;
     }
     case fiscal::TSituacaoRegistro::NaoEnviado:
@@ -542,7 +589,7 @@ TNFCeService::TResultadoTentativa TNFCeService::GravarNegada(int aCStat, const Q
                                       .arg(aMotivo),
                                   app::TTipoMensagem::tmErro, true);
     GravarXMLDocumento();
-    ImprimirAutorizada(QStringLiteral("NFCe autorizada! Imprimindo cupom..."));
+    ImprimirAutorizada(QStringLiteral("NFC-e denegada pela SEFAZ. Imprimindo cupom..."));
     return TResultadoTentativa::Sucesso;
 }
 
@@ -681,7 +728,10 @@ void TNFCeService::TratarErroTransmissao(int HttpError, int InternalError, const
                                          const QString& /*DadosEnviados*/, const QString& /*SoapAction*/,
                                          bool& Retentar, bool& /*Tratado*/)
 {
-    Erro(QStringLiteral("Erro na transmissão da NFC-e: HTTP %1, Interno %2").arg(HttpError).arg(InternalError));
+    // The failure is told once, in words, when the closing ends (MensagemDaFalha).
+    Q_UNUSED(HttpError);
+    Q_UNUSED(InternalError);
+    FFalhaTransporte = true;
     Retentar = false;
 }
 

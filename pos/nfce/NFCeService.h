@@ -120,7 +120,7 @@ public:
 
     // The component's status as a wait text ("Enviando NFC-e"); any other status closes the box.
     void TratarStatusNFCe(fiscal::TFiscalDFe& Sender);
-    // Raises OnNFCeError "Erro na transmissão da NFC-e: HTTP %d, Interno %d"; no transport retry.
+    // Notes the transport's failure, told in words with the closing's one message; no transport retry.
     void TratarErroTransmissao(int HttpError, int InternalError, const QString& URL, const QString& DadosEnviados,
                                const QString& SoapAction, bool& Retentar, bool& Tratado);
 
@@ -155,7 +155,13 @@ private:
     fiscal::TFiscalNFeDANFCEClass& DANFCeImpressora() const;
     fiscal::TFiscalNFeDANFCEClass& DANFCeRelatorio() const;
     void Esperar(const QString& aTexto);
+    // What made the closing fail, told once at its end with what the cashier can do.
+    enum class TTipoFalha { Conexao, Sefaz, Schema, Parada, Outra };
     void Erro(const QString& aTexto);
+    void Falhar(TTipoFalha aTipo, const QString& aTexto);
+    QString MensagemDaFalha(bool aTentativasEsgotadas) const;
+    // SEFAZ refused the document: the failure in its code and reason.
+    TResultadoTentativa Recusada(int aCStat, const QString& aMotivo);
     TResultadoTentativa Tentar(int aTentativa, const QString& aLote);
     TResultadoTentativa ConsultarDuplicidade();
     // The document failed the schema check in this attempt: its first error, with the item and
@@ -201,6 +207,9 @@ private:
     int FCodigoStatus = 0;
     int FNumerosGerados = 0;
     QString FErroImpressao;
+    QString FFalha;
+    TTipoFalha FTipoFalha = TTipoFalha::Outra;
+    bool FFalhaTransporte = false; // the last request failed in the transport (no answer of SEFAZ)
     QString FChaveOcupante;
     QString FProtocoloNegada;
     QString FMotivoNegada;

@@ -1,5 +1,6 @@
 #include "pos/pagamento/RecuperacaoPDV.h"
 
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "pos/nfce/NFCeService.h"
 #include "pos/pagamento/RegistraPgtPDV.h"
 #include "pos/venda/VendaPDV.h"
@@ -13,8 +14,16 @@ TRecuperacaoPDV::TResultado TRecuperacaoPDV::Executar(TVendaPDV& aVenda)
         const QList<int> pendentes = TVendaPDV::VendasPendentes();
         if (!pendentes.isEmpty()) {
             TNFCeService servico(aVenda.Modulo());
-            for (int codigo : pendentes)
-                resultado.NFCeAutorizadas += servico.RecuperarNFCe(codigo) ? 1 : 0;
+            for (int codigo : pendentes) {
+                if (!servico.RecuperarNFCe(codigo))
+                    continue;
+                ++resultado.NFCeAutorizadas;
+                const int cStat = servico.CodigoStatus();
+                const QString situacao = fiscal::SituacaoDenegada(cStat) ? QStringLiteral("denegada pela SEFAZ")
+                                         : servico.Contingencia()        ? QStringLiteral("emitida em contingência")
+                                                                         : QStringLiteral("autorizada pela SEFAZ");
+                resultado.Concluidas << QStringLiteral("Venda %1: NFC-e nº %2 %3.").arg(codigo).arg(servico.NumeroAtual()).arg(situacao);
+            }
         }
     }
     TRegistraPgtPDV registro;

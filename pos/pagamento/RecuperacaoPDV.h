@@ -3,6 +3,8 @@
 // (switched off, crashed, lost power): the NFC-e of a sale left open that reached SEFAZ while its
 // answer was lost is asked for by its key and written into the sale, and the payments of sales
 // concluded without their shift lines are booked. Runs before the pending sale is offered back.
+#include <QStringList>
+
 namespace tolv::pos {
 
 class TVendaPDV;
@@ -14,6 +16,9 @@ public:
     {
         int NFCeAutorizadas = 0;    // open sales whose NFC-e SEFAZ had authorised, now concluded
         int VendasRegistradas = 0;  // concluded sales whose payments were booked now
+        // What the cashier is told of each sale concluded now: the sale, its NFC-e number and
+        // what SEFAZ said of it.
+        QStringList Concluidas;
     };
 
     // On a fiscal NFC-e terminal, each open sale of the user on this terminal (TNFCeService::

@@ -211,7 +211,12 @@ void TFrmPDV::FormShow()
         }
         try {
             // What a checkout that died in the middle of a sale left: its NFC-e and its payments.
-            TRecuperacaoPDV::Executar(*FVenda);
+            const TRecuperacaoPDV::TResultado recuperacao = TRecuperacaoPDV::Executar(*FVenda);
+            if (!recuperacao.Concluidas.isEmpty())
+                TSistemaMensagens::Informar(QStringLiteral("A resposta da SEFAZ que não tinha chegado foi recuperada e "
+                                                           "a venda concluída, com o cupom impresso:\r")
+                                                + recuperacao.Concluidas.join(QLatin1Char('\r')),
+                                            QStringLiteral("Recuperação de vendas"));
         } catch (const std::exception& erro) {
             TSistemaMensagens::TratarErro(erro, QStringLiteral("Recuperação de vendas"), true);
         }

@@ -51,6 +51,12 @@ public:
     QString SoapAction() const { return FSoapAction; }
     int HTTPResultCode() const { return FpHTTPResultCode; }
     int InternalErrorCode() const { return FpInternalErrorCode; }
+    // The codes of a request made by another HTTP object in this one's place (a worker's).
+    void DefinirCodigos(int HTTPResultCode, int InternalErrorCode)
+    {
+        FpHTTPResultCode = HTTPResultCode;
+        FpInternalErrorCode = InternalErrorCode;
+    }
 
 protected:
     QByteArray FDataResp;

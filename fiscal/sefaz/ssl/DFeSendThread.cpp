@@ -34,6 +34,18 @@ QString TDFeSendThread::MensagemErro() const
     return FMensagemErro;
 }
 
+int TDFeSendThread::CodigoHTTP() const
+{
+    const std::lock_guard trava(FTravaResultado);
+    return FCodigoHTTP;
+}
+
+int TDFeSendThread::CodigoInterno() const
+{
+    const std::lock_guard trava(FTravaResultado);
+    return FCodigoInterno;
+}
+
 void TDFeSendThread::Abortar()
 {
     FAbortado.store(true);
@@ -58,6 +70,8 @@ void TDFeSendThread::Executar(QString MimeType, QString SoapAction, QString URL,
         const std::lock_guard trava(FTravaResultado);
         FResposta = resposta;
         FMensagemErro = erro;
+        FCodigoHTTP = FHTTP->HTTPResultCode();
+        FCodigoInterno = FHTTP->InternalErrorCode();
     }
     FTerminado.store(true);
 }

@@ -31,6 +31,9 @@ public:
     // Read once Terminado holds (empty before).
     QString Resposta() const;
     QString MensagemErro() const;
+    // The HTTP status and the transport's code of the failure, read once Terminado holds.
+    int CodigoHTTP() const;
+    int CodigoInterno() const;
     // Tells the HTTP object to stop; a worker still waiting for the send lock will send nothing.
     void Abortar();
 
@@ -42,6 +45,8 @@ private:
     mutable std::mutex FTravaResultado;
     QString FResposta;
     QString FMensagemErro;
+    int FCodigoHTTP = 0;
+    int FCodigoInterno = 0;
     std::atomic_bool FTerminado{false};
     std::atomic_bool FAbortado{false};
     std::thread FThread;

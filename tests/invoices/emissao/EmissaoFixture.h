@@ -181,6 +181,8 @@ public:
         fiscal::TFiscalNFe& nfe = dm->FiscalNFe1();
         gravar(nfe.Configuracoes().Arquivos().IniServicos(),
                "[NFe_PR_H]\nNFeAutorizacao_4.00=https://127.0.0.1:" + QByteArray::number(porta) + "/x\n");
+        // The catalogue read before is read again from the file.
+        nfe.Configuracoes().WebServices().Params.clear();
         nfe.LerParamsIni(false);
     }
 

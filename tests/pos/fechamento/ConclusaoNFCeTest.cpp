@@ -70,11 +70,18 @@ public:
             fechado.listen(QHostAddress::LocalHost, 0);
             const quint16 porta = fechado.serverPort();
             fechado.close();
-            ini = "[NFCe_SP_H]\nNFeAutorizacao_4.00=https://127.0.0.1:" + QByteArray::number(porta) + "/x\n";
+            // The same catalogue with the authorisation at a port nobody listens on.
+            ini.replace(QRegularExpression(QStringLiteral("NFeAutorizacao_4.00=[^\n]*")).match(QString::fromUtf8(ini)).captured(0).toUtf8(),
+                        "NFeAutorizacao_4.00=https://127.0.0.1:" + QByteArray::number(porta) + "/x");
         }
         gravarArquivo(nfe.Configuracoes().Arquivos().IniServicos(), ini);
+        // The catalogue read before is read again from the file.
+        nfe.Configuracoes().WebServices().Params.clear();
         nfe.LerParamsIni(false);
     }
+
+    // The time SEFAZ is given to answer.
+    void tempoLimite(int ms) { pdv->FiscalNFe1().Configuracoes().WebServices().setTimeOut(ms); }
 
     // F5 paid with 50,00 in cash.
     bool concluir()
@@ -119,7 +126,7 @@ TEST_F(ConclusaoNFCeTest, RefusedThenAuthorisedKeepsTheNumberBooksTheSaleBillsTh
 {
     sefazRecusando(true);
     EXPECT_FALSE(concluir());
-    EXPECT_TRUE(titulos().contains(QStringLiteral("Venda Não Concluída"))) << avisos().join('\n').toStdString();
+    EXPECT_EQ(titulos(), QStringList{QStringLiteral("Erro NFC-e")}) << avisos().join('\n').toStdString();
     EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
     EXPECT_EQ(lerUm(QStringLiteral("SELECT NUMERO_NOTAFISCAL FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("701"));
     EXPECT_EQ(lerUm(QStringLiteral("SELECT VALORRECEBIDO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("50"));
@@ -147,8 +154,10 @@ TEST_F(ConclusaoNFCeTest, RefusedThenAuthorisedKeepsTheNumberBooksTheSaleBillsTh
     EXPECT_FALSE(titulos().contains(QStringLiteral("Erro Crítico"))) << avisos().join('\n').toStdString();
 }
 
-// A failed document: what the cashier is shown under "Erro NFC-e" (and the log keeps), twice,
-// with the number and the key the sale drew at its first closing.
+// A failed document: the one message the cashier is shown, under "Erro NFC-e" (and the log
+// keeps), at each of two closings, with the number and the key the sale drew at its first one:
+// what failed, in SEFAZ's code and reason, the schema's item and field or the connection in words,
+// and what the cashier can do.
 struct CasoFalha
 {
     const char* nome;
@@ -179,11 +188,12 @@ TEST_P(FalhaNFCeTest, TheCashierIsToldWhyAndTheSaleKeepsItsNumber)
         presenter.clear();
         EXPECT_FALSE(concluir());
         const QStringList erros = errosNFCe();
-        ASSERT_FALSE(erros.isEmpty()) << avisos().join('\n').toStdString();
+        ASSERT_EQ(avisos().size(), 1) << avisos().join('\n').toStdString();
+        ASSERT_EQ(erros.size(), 1) << avisos().join('\n').toStdString();
         EXPECT_TRUE(erros.first().startsWith(QStringLiteral("Falha ao processar NFC-e: \n")));
         for (const QString& trecho : GetParam().trechos)
             EXPECT_TRUE(erros.join('\n').contains(trecho)) << trecho.toStdString() << " in " << erros.join('\n').toStdString();
-        EXPECT_TRUE(titulos().contains(QStringLiteral("Venda Não Concluída")));
+        EXPECT_FALSE(erros.first().contains(QLatin1String("HTTP 0"))) << erros.first().toStdString();
 
         EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|701"));
         EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("701"));
@@ -207,16 +217,30 @@ INSTANTIATE_TEST_SUITE_P(
                       f.responderAutorizacao(respostaAutorizacao(
                           104, "Lote processado",
                           protNFe(NFCeFixture::chave(701), 539,
-                                  "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso", "")));
+                                  "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso [chNFe:"
+                                  "35250311222333000181650010000007011234567890]",
+                                  "")));
                   },
-                  {QStringLiteral("Erro na transmissão: 539 - Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso")}},
+                  {QStringLiteral("A SEFAZ recusou a NFC-e nº 701: 539 - Rejeicao: Duplicidade de NF-e, com diferenca na "
+                                  "Chave de Acesso [chNFe:3525 0311 2223 3300 0181 6500 1000 0007 0112 3456 7890]"),
+                   QStringLiteral("Corrija o que a SEFAZ apontou e conclua a venda de novo (F5): ela continua aberta com "
+                                  "a NFC-e nº 701.")}},
+        CasoFalha{"Rejeicao704",
+                  [](ConclusaoNFCeTest& f) {
+                      f.numeroSorteado();
+                      f.responderAutorizacao(respostaAutorizacao(
+                          104, "Lote processado",
+                          protNFe(NFCeFixture::chave(701), 704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada", "")));
+                  },
+                  {QStringLiteral("A SEFAZ recusou a NFC-e nº 701: 704 - Rejeicao: NFC-e com Data-Hora de emissao atrasada")}},
         CasoFalha{"SchemaCFOP",
                   [](ConclusaoNFCeTest& f) {
                       f.executar(QStringLiteral("UPDATE VENDAS_ITENS SET CFOP = 0 WHERE CODIGO = 1 AND ITEM = 1"));
                   },
-                  {QStringLiteral("Erro na tentativa 1: a NFC-e nº 701 não passou na validação do schema: item 1, "
+                  {QStringLiteral("A NFC-e nº 701 não passou na validação do schema: item 1, "
                                   "campo CFOP - Element '{http://www.portalfiscal.inf.br/nfe}CFOP': [facet 'pattern'] "
-                                  "The value '0' is not accepted by the pattern")}},
+                                  "The value '0' is not accepted by the pattern"),
+                   QStringLiteral("Corrija o cadastro indicado e conclua a venda de novo (F5)")}},
         CasoFalha{"ProtocoloDeOutraChave",
                   [](ConclusaoNFCeTest& f) {
                       // SEFAZ answers "authorised" with the protocol of another document.
@@ -229,10 +253,29 @@ INSTANTIATE_TEST_SUITE_P(
                       f.responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
                                                            NFCeFixture::chave(701)));
                   },
-                  {QStringLiteral("Erro na tentativa 1: "), QStringLiteral("Protocolo recebido para a chave "),
+                  {QStringLiteral("A NFC-e nº 701 não foi autorizada: "), QStringLiteral("Protocolo recebido para a chave "),
                    QStringLiteral(", que não é a de nenhum documento enviado.")}},
         CasoFalha{"ConexaoRecusada", [](ConclusaoNFCeTest& f) { f.sefazRecusando(true); },
-                  {QStringLiteral("Erro na tentativa 1: "), QStringLiteral("127.0.0.1")}}),
+                  {QStringLiteral("A NFC-e nº 701 não foi autorizada: A conexão com a SEFAZ foi recusada"),
+                   QStringLiteral("Verifique a conexão com a internet e conclua a venda de novo (F5): ela continua "
+                                  "aberta com a NFC-e nº 701.")}},
+        CasoFalha{"SemResposta",
+                  [](ConclusaoNFCeTest& f) {
+                      // The answer lost on its way (a gateway's error); SEFAZ never took the document,
+                      // as its query says before the second closing.
+                      f.sefaz.responder("/NFCe_SP_H/NFeAutorizacao", {502, "Bad Gateway"});
+                      f.responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
+                                                           NFCeFixture::chave(701)));
+                  },
+                  {QStringLiteral("A NFC-e nº 701 não foi autorizada: A SEFAZ respondeu com o erro HTTP 502.")}},
+        CasoFalha{"TempoEsgotado",
+                  [](ConclusaoNFCeTest& f) {
+                      f.tempoLimite(1000);
+                      f.sefaz.responder("/NFCe_SP_H/NFeAutorizacao", FakeSefaz::Resposta{200, {}, true});
+                      f.responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
+                                                           NFCeFixture::chave(701)));
+                  },
+                  {QStringLiteral("A NFC-e nº 701 não foi autorizada: A SEFAZ não respondeu em 1 s.")}}),
     [](const ::testing::TestParamInfo<CasoFalha>& i) { return std::string(i.param.nome); });
 
 // A Simples Nacional shop's product saved without a CSOSN: the closing stops before anything is
@@ -286,7 +329,10 @@ TEST_F(ConclusaoNFCeTest, ADeniedNFCeIsPrintedKeptAsDeniedAndTheSaleConcludes)
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
     EXPECT_TRUE(xml.readAll().contains("<nProt>135250000000302</nProt>"));
     EXPECT_FALSE(venda_->VendaIniciada());
-    EXPECT_FALSE(titulos().contains(QStringLiteral("Erro NFC-e"))) << avisos().join('\n').toStdString();
+    // The cashier is told of the denial, once, in SEFAZ's words; nothing says "autorizada".
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Erro NFC-e|A SEFAZ denegou a NFC-e nº 701: 302 - Uso Denegado: "
+                                                   "Irregularidade fiscal do destinatario\nO número fica registrado "
+                                                   "como denegado e a venda foi concluída.")});
 
     // Listed under "Denegado" of the NFC-e management.
     const invoices::TDefinicaoListaNotas lista = invoices::DefinicaoListaNFCe();

@@ -45,7 +45,11 @@ public:
         fechado.close();
         fiscal::TFiscalNFe& nfe = pdv->FiscalNFe1();
         gravarArquivo(nfe.Configuracoes().Arquivos().IniServicos(),
-                      "[NFCe_SP_H]\nNFeAutorizacao_4.00=https://127.0.0.1:" + QByteArray::number(porta) + "/x\n");
+                      "[NFCe_SP_H]\nNFeAutorizacao_4.00=https://127.0.0.1:" + QByteArray::number(porta) + "/x\n"
+                      "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+                      "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n");
+        // The catalogue read before is read again from the file.
+        nfe.Configuracoes().WebServices().Params.clear();
         nfe.LerParamsIni(false);
     }
 };
@@ -62,6 +66,11 @@ TEST_P(NFCeServiceTest, ResultadoDaSefaz)
     EXPECT_EQ(impressora.impressos + relatorio.impressos, caso.impressos);
     if (*caso.titulo) {
         EXPECT_TRUE(titulos().contains(QString::fromUtf8(caso.titulo))) << avisos().join(QLatin1Char('\n')).toStdString();
+    }
+    if (!caso.resultado) {
+        // One failure, one message, raised once for the screen to show; no dialog of its own.
+        EXPECT_EQ(erros.size(), 1) << erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -90,21 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
                       t.responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
                                                            NFCeFixture::chave()));
                   },
-                  false, "Erro na NFC-e", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL",
+                  false, "", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL",
                   QStringLiteral("ABERTO|NAO|<null>|702"), 2, 0},
         CasoSefaz{"Rejeitada539",
                   [](NFCeFixture& f) {
                       static_cast<NFCeServiceTest&>(f).respostaAutorizada(
                           539, "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso");
                   },
-                  false, "Erro", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL", kAberta, 0, 0},
+                  false, "", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL", kAberta, 0, 0},
         CasoSefaz{"Denegada301",
                   [](NFCeFixture& f) {
                       static_cast<NFCeServiceTest&>(f).respostaAutorizada(301, "Uso Denegado: Irregularidade fiscal do emitente");
                   },
                   true, "", "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL",
                   QStringLiteral("DENEGADO|NAO|301|321"), 0, 1},
-        CasoSefaz{"ConexaoRecusada", [](NFCeFixture& f) { static_cast<NFCeServiceTest&>(f).pararConexao(); }, false, "Erro",
+        CasoSefaz{"ConexaoRecusada", [](NFCeFixture& f) { static_cast<NFCeServiceTest&>(f).pararConexao(); }, false, "",
                   "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL", kAberta, 0, 0},
         CasoSefaz{"SemInternetNoInicio", [](NFCeFixture& f) { f.conectado(false); }, true, "",
                   "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, COALESCE(NFE_CHAVEACESSO, '')",

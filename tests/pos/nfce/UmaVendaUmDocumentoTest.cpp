@@ -7,6 +7,8 @@
 
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "platform/core/PontoDeControle.h"
+#include "pos/pagamento/RecuperacaoPDV.h"
+#include "pos/venda/VendaPDV.h"
 #include "platform/core/Relogio.h"
 #include "support/SefazQueLembra.h"
 
@@ -270,6 +272,19 @@ TEST_F(UmaVendaUmDocumento, DocumentoGuardadoIlegivelParaSemRenumerar)
     EXPECT_EQ(lembra->envios(), 1);
     EXPECT_EQ(lembra->consultas(), 0);
     EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+}
+
+// The next start concludes the sale whose answer was lost and says which sale, with which number.
+TEST_F(UmaVendaUmDocumento, AAberturaDizQualVendaFoiConcluida)
+{
+    lembra->perderRespostas(1);
+    EXPECT_FALSE(fechar());
+    pos::TVendaPDV venda(*pdv);
+    venda.GetInformacoes();
+    const pos::TRecuperacaoPDV::TResultado r = pos::TRecuperacaoPDV::Executar(venda);
+    EXPECT_EQ(r.NFCeAutorizadas, 1);
+    EXPECT_EQ(r.Concluidas, QStringList{QStringLiteral("Venda %1: NFC-e nº %2 autorizada pela SEFAZ.").arg(kVenda).arg(kNumero)});
+    EXPECT_EQ(this->venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
 }
 
 } // namespace
