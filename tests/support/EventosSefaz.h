@@ -178,4 +178,31 @@ private:
     std::shared_ptr<Estado> estado_ = std::make_shared<Estado>();
 };
 
+// What may become of a cancellation's first answer, for the tables of the cancellation tests.
+struct DestinoDoCancelamento
+{
+    const char* caso;
+    int registro;          // how SEFAZ registers the event
+    bool respostaPerdida;  // the first send's answer never arrives
+    bool consultaAtrasada; // the first retry's query does not list the event yet
+
+    // The event batches SEFAZ receives until the cancellation is recorded.
+    int envios() const { return 1 + (respostaPerdida ? 1 : 0) + (consultaAtrasada ? 1 : 0); }
+    void preparar(EventosSefaz& eventos) const
+    {
+        eventos.registrarCom(registro);
+        eventos.perderRespostas(respostaPerdida ? 1 : 0);
+        eventos.consultaDesatualizada(consultaAtrasada);
+    }
+};
+
+// Answered 135; answered 155 (out of time); answer lost, then the retry's 573 confirmed by the
+// query; answer lost, then a query that does not list the event yet, then a later retry confirmed.
+inline constexpr DestinoDoCancelamento kDestinosDoCancelamento[] = {
+    {"respondido 135", 135, false, false},
+    {"respondido 155, fora de prazo", 155, false, false},
+    {"resposta perdida, 573 e a consulta mostra o evento", 135, true, false},
+    {"resposta perdida, 573 e a consulta ainda sem o evento", 135, true, true},
+};
+
 } // namespace tolv::test

@@ -153,20 +153,8 @@ TEST_F(EventosNFeTest, AnNFeWhoseIssueTookNoStockGetsNoStockBack)
 // cancelled once with SEFAZ's registration, the stock back once and the event's file kept.
 TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameOfItsAnswer)
 {
-    const struct
-    {
-        const char* caso;
-        int registro;          // how SEFAZ registers the event
-        bool respostaPerdida;  // the first send's answer never arrives
-        bool consultaAtrasada; // the first retry's query does not list the event yet
-    } casos[] = {
-        {"respondido 135", 135, false, false},
-        {"respondido 155, fora de prazo", 155, false, false},
-        {"resposta perdida, 573 e a consulta mostra o evento", 135, true, false},
-        {"resposta perdida, 573 e a consulta ainda sem o evento", 135, true, true},
-    };
     const QString justificativa = QStringLiteral("cliente desistiu da compra");
-    for (const auto& c : casos) {
+    for (const test::DestinoDoCancelamento& c : test::kDestinosDoCancelamento) {
         SCOPED_TRACE(c.caso);
         executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'SAIDA', STATUS = 'FATURADO', NFE_SITUACAOCODIGO = '100', "
                                 "NFE_NFECANCELADA = 'NAO', CANCELAMENTO_PROTOCOLO = NULL, CANCELAMENTO_CODIGORETORNO = NULL "
@@ -174,9 +162,7 @@ TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameO
         executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'"));
         QDir(invoices::TdmNFe::PastaEventos()).removeRecursively();
         test::EventosSefaz eventos;
-        eventos.registrarCom(c.registro);
-        eventos.perderRespostas(c.respostaPerdida ? 1 : 0);
-        eventos.consultaDesatualizada(c.consultaAtrasada);
+        c.preparar(eventos);
         eventos.protocoloDoDocumento(test::protNFeAutorizada());
         sefaz.responder(caminho("RecepcaoEvento_1.00"), eventos.recepcao());
         sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), eventos.consulta());
@@ -202,7 +188,7 @@ TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameO
 
         const QList<test::EventosSefaz::Registro> registrados = eventos.registrados();
         ASSERT_EQ(registrados.size(), 1);
-        EXPECT_EQ(eventos.recebidos(), 1 + (c.respostaPerdida ? 1 : 0) + (c.consultaAtrasada ? 1 : 0));
+        EXPECT_EQ(eventos.recebidos(), c.envios());
         EXPECT_EQ(r.cStat, c.registro);
         EXPECT_EQ(r.Protocolo, QString::fromLatin1(registrados[0].nProt));
         EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS, NFE_SITUACAOCODIGO, NFE_NFECANCELADA, "

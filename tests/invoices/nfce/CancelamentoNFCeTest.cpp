@@ -223,23 +223,11 @@ TEST_F(CancelamentoNFCeTest, AnotherAnswerShowsItsCodeAndChangesNothing)
 // file kept.
 TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameOfItsAnswer)
 {
-    const struct
-    {
-        const char* caso;
-        int registro;          // how SEFAZ registers the event
-        bool respostaPerdida;  // the first send's answer never arrives
-        bool consultaAtrasada; // the first retry's query does not list the event yet
-    } casos[] = {
-        {"respondido 135", 135, false, false},
-        {"respondido 155, fora de prazo", 155, false, false},
-        {"resposta perdida, 573 e a consulta mostra o evento", 135, true, false},
-        {"resposta perdida, 573 e a consulta ainda sem o evento", 135, true, true},
-    };
     const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
     // A lost answer is waited for this long.
     nfe().Configuracoes().WebServices().setTimeOut(3000);
     int codigo = 60;
-    for (const auto& c : casos) {
+    for (const test::DestinoDoCancelamento& c : test::kDestinosDoCancelamento) {
         SCOPED_TRACE(c.caso);
         ++codigo;
         vendaComFinanceiro(codigo, {{"NUMERO_NOTAFISCAL", 456},
@@ -250,9 +238,7 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverB
                                     {"NFE_ARQUIVO", xml}});
         QDir(invoices::TdmNFe::PastaEventos()).removeRecursively();
         test::EventosSefaz eventos;
-        eventos.registrarCom(c.registro);
-        eventos.perderRespostas(c.respostaPerdida ? 1 : 0);
-        eventos.consultaDesatualizada(c.consultaAtrasada);
+        c.preparar(eventos);
         sefaz.responder("/RecepcaoEvento", eventos.recepcao());
         sefaz.responder("/NfeConsultaProtocolo", eventos.consulta());
 
@@ -278,7 +264,7 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverB
 
         const QList<test::EventosSefaz::Registro> registrados = eventos.registrados();
         ASSERT_EQ(registrados.size(), 1);
-        EXPECT_EQ(eventos.recebidos(), 1 + (c.respostaPerdida ? 1 : 0) + (c.consultaAtrasada ? 1 : 0));
+        EXPECT_EQ(eventos.recebidos(), c.envios());
         EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO || '|' || STATUS || '|' || NFE_SITUACAOCODIGO || '|' || "
                                                 "CANCELAMENTO_CODIGORETORNO || '|' || CANCELAMENTO_PROTOCOLO")),
                   QStringLiteral("CANCELADO|CANCELADO|3|%1|%2").arg(c.registro).arg(QString::fromLatin1(registrados[0].nProt)));
@@ -296,7 +282,7 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverB
         presenter.clear();
         EXPECT_FALSE(cancelamento->Cancelar(codigo));
         EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")});
-        EXPECT_EQ(eventos.recebidos(), 1 + (c.respostaPerdida ? 1 : 0) + (c.consultaAtrasada ? 1 : 0));
+        EXPECT_EQ(eventos.recebidos(), c.envios());
     }
 }
 
