@@ -12,11 +12,14 @@
 #include "support/FakeSefaz.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -177,6 +180,18 @@ private:
 
     std::shared_ptr<Estado> estado_ = std::make_shared<Estado>();
 };
+
+// Whether the event file `arquivo` is there and holds SEFAZ's registration `r` (its protocol and code).
+inline ::testing::AssertionResult GuardaORegistro(const QString& arquivo, const EventosSefaz::Registro& r)
+{
+    QFile f(arquivo);
+    if (arquivo.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return ::testing::AssertionFailure() << "no event file \"" << arquivo.toStdString() << '"';
+    const QByteArray conteudo = f.readAll();
+    if (!conteudo.contains("<nProt>" + r.nProt + "</nProt>") || !conteudo.contains("<cStat>" + QByteArray::number(r.cStat) + "</cStat>"))
+        return ::testing::AssertionFailure() << "the event file lacks the registration: " << conteudo.toStdString();
+    return ::testing::AssertionSuccess();
+}
 
 // What may become of a cancellation's first answer, for the tables of the cancellation tests.
 struct DestinoDoCancelamento

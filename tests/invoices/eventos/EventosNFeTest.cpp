@@ -199,13 +199,7 @@ TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameO
         EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*), SUM(QUANTIDADE) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 "
                                         "AND TIPO_MOVIMENTO = 'E'")),
                   QStringList{QStringLiteral("1|2")});
-        const QString arquivo = invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110111, 1);
-        ASSERT_FALSE(arquivo.isEmpty());
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray conteudo = f.readAll();
-        EXPECT_TRUE(conteudo.contains("<nProt>" + registrados[0].nProt + "</nProt>")) << conteudo.toStdString();
-        EXPECT_TRUE(conteudo.contains("<cStat>" + QByteArray::number(c.registro) + "</cStat>"));
+        EXPECT_TRUE(test::GuardaORegistro(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110111, 1), registrados[0]));
 
         // Cancelled once: a further try is refused before anything is sent.
         EXPECT_EQ(TCancelamentoNFe::Conferir(invoices::TNotaFiscalVenda::Ler(banco(), kVenda)),

@@ -270,13 +270,7 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverB
                   QStringLiteral("CANCELADO|CANCELADO|3|%1|%2").arg(c.registro).arg(QString::fromLatin1(registrados[0].nProt)));
         EXPECT_EQ(devolucoes(codigo), QStringLiteral("1"));
         EXPECT_EQ(titulos(codigo), QStringLiteral("0/0"));
-        const QString arquivo = invoices::TdmNFe::ArquivoEvento(kChaveNFCe, 110111, 1);
-        ASSERT_FALSE(arquivo.isEmpty());
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray conteudo = f.readAll();
-        EXPECT_TRUE(conteudo.contains("<nProt>" + registrados[0].nProt + "</nProt>")) << conteudo.toStdString();
-        EXPECT_TRUE(conteudo.contains("<cStat>" + QByteArray::number(c.registro) + "</cStat>"));
+        EXPECT_TRUE(test::GuardaORegistro(invoices::TdmNFe::ArquivoEvento(kChaveNFCe, 110111, 1), registrados[0]));
 
         // Cancelled once: a further try is refused before anything is sent.
         presenter.clear();
