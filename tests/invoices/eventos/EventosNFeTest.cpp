@@ -278,6 +278,19 @@ TEST_F(EventosNFeTest, TheLetterGoesOutAfterTheLettersSefazAlreadyHas)
               QStringLiteral("Autorizado o uso da NF-e [Carta de Correção Enviada]"));
 }
 
+// A letter SEFAZ registered without linking it to the NF-e (136) is registered all the same.
+TEST_F(EventosNFeTest, ALetterRegisteredButNotLinkedIsSent)
+{
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada()));
+    responder("RecepcaoEvento_1.00", test::respostaEvento(136, "Evento registrado, mas nao vinculado a NF-e", "110110", 1));
+    const auto r = TCartaCorrecaoNFe(banco(), nfe()).Enviar(kVenda, QStringLiteral("texto da correcao valido"),
+                                                           QDateTime::currentDateTime());
+    EXPECT_EQ(r.cStat, 136);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
+              QStringLiteral("Autorizado o uso da NF-e [Carta de Correção Enviada]"));
+    EXPECT_FALSE(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 1).isEmpty());
+}
+
 TEST_F(EventosNFeTest, EachEventKeepsItsProcessedXmlInAFileOfItsOwn)
 {
     // A correction letter, a second one and the cancellation: three procEventoNFe files named by
