@@ -1,10 +1,10 @@
 #include "fiscal/model/Gerador.h"
 
 #include "fiscal/model/CampoXml.h"
+#include "platform/core/ArquivoInteiro.h"
 #include "platform/core/Errors.h"
 #include "platform/toolkit/Documentos.h"
 
-#include <QSaveFile>
 
 namespace tolv::fiscal {
 
@@ -168,11 +168,7 @@ void TGerador::wAlerta(const QString& ID, const QString& TAG, const QString& Des
 
 bool TGerador::SalvarArquivo(const QString& CaminhoArquivo) const
 {
-    QSaveFile arquivo(CaminhoArquivo);
-    const QByteArray bytes = (ArquivoFormatoXML + kQuebra).toUtf8();
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() || !arquivo.commit())
-        throw tolv::core::FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                        .arg(CaminhoArquivo, arquivo.errorString()));
+    tolv::core::GravarArquivoInteiro(CaminhoArquivo, (ArquivoFormatoXML + kQuebra).toUtf8());
     return true;
 }
 

@@ -18,11 +18,11 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "platform/core/BasePath.h"
+#include "platform/core/ArquivoInteiro.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/Presenter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -249,11 +249,7 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
                         if (!QDir().mkpath(QFileInfo(arquivo).absolutePath()))
                             throw core::FileError(QStringLiteral("Não foi possível criar a pasta: ")
                                                   + QFileInfo(arquivo).absolutePath());
-                        QFile saida(arquivo);
-                        const QByteArray bytes = xml.toUtf8();
-                        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate) || saida.write(bytes) != bytes.size())
-                            throw core::FileError(QStringLiteral("Não foi possível gravar o arquivo: ") + arquivo);
-                        saida.close();
+                        core::GravarArquivoInteiro(arquivo, xml.toUtf8());
                         Logar(QStringLiteral("XML salvo em: ") + arquivo);
                         importada = FImportacao.ImportarXMLDistribuicao(chave + QStringLiteral("-nfe.xml"));
                         if (importada)

@@ -1,7 +1,7 @@
 #pragma once
 // The cancellation of an authorised NF-e of the list: the refusals before the dialog, the
 // justification's minimum, the cancellation event sent to SEFAZ, and, once SEFAZ registered it
-// (135), the sale row marked cancelled and then, in one transaction, its receivables cancelled,
+// (135, 136, 155, or a duplicate 573 whose protocol query lists it), the sale row marked cancelled and then, in one transaction, its receivables cancelled,
 // its card instalments deleted, its stock returned when the issue took it (its exit movements
 // exist) and the sale and its order closed by SPNFE_PROCESSAR. Also the protocol query shown in
 // the status window afterwards. The shift or PIX credit of the sale stays (a refund is the
@@ -41,7 +41,8 @@ public:
     void GravarMotivo(int ACodigo, const QString& AMotivo);
 
     // Sends the cancellation of the sale's NF-e with the justification (trimmed, upper-cased) and,
-    // on 135, writes the row and undoes the sale. Another answer raises core::Error "Ocorreu o
+    // once SEFAZ registered it (eventonfe::RespostaRegistrada), writes the row with that
+    // registration and undoes the sale. Another answer raises core::Error "Ocorreu o
     // seguinte erro ao cancelar a nota fiscal eletrônica:..." and changes nothing. The session's
     // company and user.
     TRespostaEvento Cancelar(int ACodigo, const QString& AJustificativa);

@@ -147,7 +147,7 @@ TRespostaEvento TCartaCorrecaoNFe::Enviar(int ACodigo, const QString& ATexto, co
     FNFe.EnviarEvento(eventonfe::NumeroLote());
 
     const TRespostaEvento resposta = eventonfe::PrimeiraResposta(FNFe);
-    if (resposta.cStat != 135) {
+    if (!eventonfe::EventoRegistrado(resposta.cStat)) {
         app::TTratamentoErros::LogarErro(QStringLiteral("Nota Fiscal | Carta de Correção\r\nNão foi possível enviar Carta de Correção para NF-e ")
                                              + nota.NumeroTexto() + QStringLiteral("\r\n\r\nO servidor da SEFAZ retornou a seguinte mensagem: \r\n")
                                              + resposta.Motivo,

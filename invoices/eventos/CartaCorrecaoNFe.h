@@ -46,7 +46,7 @@ public:
     // (1 when none). A failed query raises core::Error with its message.
     int ProximaSequencia(const QString& AChave);
 
-    // Sends the letter (the measured text) for the sale's NF-e and, on 135, appends
+    // Sends the letter (the measured text) for the sale's NF-e and, once SEFAZ registered it (135, 136), appends
     // " [Carta de Correção Enviada]" to NFE_SITUACAOSEFAZ. Another answer logs the refusal and
     // raises core::Error "Ocorreu o seguinte erro ao enviar a correção...". The session's company.
     TRespostaEvento Enviar(int ACodigo, const QString& ATexto, const QDateTime& ADataEvento);

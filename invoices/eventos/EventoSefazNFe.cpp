@@ -6,6 +6,7 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/NFeEnvEvento.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/modulo/dmNFe.h"
@@ -56,6 +57,46 @@ TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe)
         r.Motivo = retorno.xMotivo;
     }
     return r;
+}
+
+bool EventoRegistrado(int cStat)
+{
+    return cStat == 135 || cStat == 136 || cStat == 155;
+}
+
+TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe)
+{
+    constexpr int kDuplicidade = 573;
+    const TRespostaEvento resposta = PrimeiraResposta(ANFe);
+    if (resposta.cStat != kDuplicidade || ANFe.EventoNFe().Evento.Count() == 0)
+        return resposta;
+
+    // The event sent again: SEFAZ keeps one event per key, type and sequence.
+    const fiscal::evento::TInfEvento enviado = ANFe.EventoNFe().Evento[0].InfEvento;
+    const int sequencia = std::max(enviado.nSeqEvento, 1);
+    TRespostaEvento recusa = resposta;
+    bool respondeu = false;
+    try {
+        respondeu = ANFe.Consultar(enviado.chNFe, true);
+    } catch (const std::exception& erro) {
+        recusa.Motivo += QStringLiteral("\r\nNão foi possível consultar a situação do evento na SEFAZ: ") + core::messageOf(erro);
+        return recusa;
+    }
+    const fiscal::TNFeConsulta& consulta = ANFe.WebServices().Consulta();
+    const auto& eventos = consulta.procEventoNFe();
+    for (int i = 0; i < eventos.Count(); ++i) {
+        const fiscal::TRetEventoNFe& evento = eventos[i].RetEventoNFe;
+        for (int j = 0; j < evento.retEvento.Count(); ++j) {
+            const fiscal::evento::TRetInfEvento& r = evento.retEvento[j].RetInfEvento;
+            if (EventoRegistrado(r.cStat) && r.tpEvento == enviado.tpEvento && std::max(r.nSeqEvento, 1) == sequencia &&
+                (r.chNFe.isEmpty() || r.chNFe == enviado.chNFe))
+                return TRespostaEvento{r.cStat, r.nProt, r.xMotivo};
+        }
+    }
+    recusa.Motivo += respondeu ? QStringLiteral("\r\nA consulta da SEFAZ não mostra o evento registrado.")
+                               : QStringLiteral("\r\nNão foi possível consultar a situação do evento na SEFAZ: ") +
+                                     QString::number(consulta.cStat()) + QStringLiteral(" - ") + consulta.XMotivo();
+    return recusa;
 }
 
 namespace {

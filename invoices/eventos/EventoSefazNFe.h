@@ -1,7 +1,7 @@
 #pragma once
 // What the NF-e events of the list share: the stored XML loaded into the component's emptied
-// document list, the batch number, the first answer of an event sent, and the stored events of an
-// NF-e read back for their printouts.
+// document list, the batch number, the first answer of an event sent and whether SEFAZ registered
+// it, and the stored events of an NF-e read back for their printouts.
 #include <QString>
 
 namespace tolv::fiscal {
@@ -29,6 +29,17 @@ fiscal::NotaFiscal& CarregarXML(fiscal::TFiscalNFe& ANFe, const QString& ACaminh
 qint64 NumeroLote();
 // The first event answer of the last batch sent (the batch's own status when it has none).
 TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe);
+// Whether an event answer says SEFAZ registered the event: 135 (registered and linked to the
+// document), 136 (registered, not linked) or 155 (a cancellation registered out of time).
+bool EventoRegistrado(int cStat);
+// The first event of the last batch sent as SEFAZ holds it. A registration is taken as it came.
+// A duplicate (573: SEFAZ already holds an event of that key, type and sequence, as when the
+// answer of an earlier send was lost) is looked up in the protocol query of the key: when the
+// query lists that event registered, its registration is the answer (code, protocol and reason)
+// and the query's events are written to their files, this one's among them; otherwise the 573
+// stays the answer, its reason followed by what the query said or why it could not be made. The
+// query empties the component's document list. Any other answer is returned as it came.
+TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe);
 // The events of the NF-e of that key kept in their files (TdmNFe::ArquivosEventos), read into the
 // component's emptied event list for their printouts: its correction letters by sequence, then
 // its cancellation. Returns how many were read; a file that cannot be read is left out.

@@ -8,12 +8,9 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
-#include "fiscal/sefaz/mensagens/RetEventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
-#include "fiscal/sefaz/webservices/NFeEnvEvento.h"
-#include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/eventos/EventoSefazNFe.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
@@ -165,17 +162,12 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
         info.detEvento.xJust = justificativa->trimmed();
         FFiscalNFe.EnviarEvento(lote);
 
-        const fiscal::TRetEventoNFe& retorno = FFiscalNFe.WebServices().EnvEvento().EventoRetorno();
-        int cStat = retorno.cStat;
-        QString motivo = retorno.xMotivo;
-        QString protocolo;
-        if (retorno.retEvento.Count() > 0) {
-            const fiscal::evento::TRetInfEvento& r = retorno.retEvento[0].RetInfEvento;
-            cStat = r.cStat;
-            motivo = r.xMotivo;
-            protocolo = r.nProt;
-        }
-        if (cStat != 135) {
+        // Registered now, registered out of time, or registered by an earlier send whose answer was lost.
+        const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FFiscalNFe);
+        const int cStat = resposta.cStat;
+        const QString& motivo = resposta.Motivo;
+        const QString& protocolo = resposta.Protocolo;
+        if (!eventonfe::EventoRegistrado(cStat)) {
             TSistemaMensagens::MsgEsperar({}, {}, false);
             TSistemaMensagens::Informar(
                 QStringLiteral("Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:%1\r\nMotivo: %2").arg(cStat).arg(motivo),

@@ -71,10 +71,11 @@ public:
     bool Cancelar(int aIDVenda);
 
     // The NFC-e at SEFAZ: the stored-XML check, the refusals (not transmitted, already cancelled,
-    // still open), the justification, the event; on cStat 135 the row gets OPERACAO, STATUS and
+    // still open), the justification, the event; once SEFAZ registered it (135, 136, 155, or a
+    // duplicate 573 whose protocol query lists it: eventonfe::RespostaRegistrada) the row gets OPERACAO, STATUS and
     // NFE_SITUACAOSEFAZ 'CANCELADO', the event time, reason, cStat and protocol, code '3' and the
-    // company's cancelled-sale account, and the situation window opens. Another cStat shows its
-    // code and reason and changes nothing. Communication failures raise, nothing written.
+    // company's cancelled-sale account, with that registration's code, reason and protocol, and
+    // the situation window opens. Another cStat shows its code and reason and changes nothing. Communication failures raise, nothing written.
     bool CancelarNFCe(const TVendaCancelamento& aVenda);
     // The non-fiscal sale: the refusals, the confirmation, then OPERACAO and NFE_SITUACAOSEFAZ
     // 'CANCELADO', CANCELAMENTO_DATA now and the cancelled-sale account.

@@ -7,6 +7,8 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
+
 
 namespace tolv::net {
 
@@ -108,6 +110,22 @@ HttpResponse HttpClient::post(const QString& url, const QByteArray& body, const 
 HttpResponse HttpClient::send(const HttpRequest& request) const
 {
     checkRequest(request, settings_.httpsOnly);
+    // A connection closed or reset before any byte of the request went out (a server still busy
+    // tearing down an earlier, dropped connection) cannot have delivered it: the request goes once
+    // more on a new connection. Anything that may have reached the server is never sent again.
+    bool notSent = false;
+    try {
+        return transfer(request, notSent);
+    } catch (const NetError&) {
+        if (!notSent)
+            throw;
+    }
+    return transfer(request, notSent);
+}
+
+HttpResponse HttpClient::transfer(const HttpRequest& request, bool& notSent) const
+{
+    notSent = false;
     const QString peer = detail::peerOf(request.url);
 
     // Everything libcurl points at is declared before the handle, so that it outlives it.
@@ -122,6 +140,9 @@ HttpResponse HttpClient::send(const HttpRequest& request) const
 
     const QByteArray url = request.url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    // A connection of its own, closed when the request ends: nothing is left to be reused dead.
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
@@ -167,6 +188,15 @@ HttpResponse HttpClient::send(const HttpRequest& request) const
                        QStringLiteral("A resposta de %1 passou do tamanho máximo permitido (%2 bytes).")
                            .arg(peer).arg(settings_.maxResponseBytes));
     if (code != CURLE_OK) {
+        long requestBytes = 0;
+        curl_off_t bodyBytes = 0;
+        curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
+        curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
+        // A connection reset right after it was made reads as refused; a TLS alert is the server's
+        // refusal, not a dropped connection.
+        notSent = requestBytes == 0 && bodyBytes == 0 && !std::strstr(errorBuffer, "alert")
+                  && (code == CURLE_COULDNT_CONNECT || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_SEND_ERROR
+                      || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING);
         long verifyResult = 0;
         if (code == CURLE_PEER_FAILED_VERIFICATION)
             curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verifyResult);

@@ -2,7 +2,9 @@
 // HTTPS requests for every network caller of the program (SEFAZ web services, update check,
 // postcode and company lookups).
 //
-// Each request opens its own connection. The server is always verified: TLS 1.2 or newer, the
+// Each request opens its own connection, closed when the request ends, so a connection the server
+// dropped is never used again; a request whose connection was closed or reset before any byte of it
+// was sent goes once more on a new connection (it cannot have reached the server). The server is always verified: TLS 1.2 or newer, the
 // certificate chained to the system bundle or to a certificate in <base>/Certificados/CA, and the
 // host name matching. Plain "http" is accepted only where a caller's setting asks for it; other
 // schemes are refused, and redirects are not followed.
@@ -78,6 +80,9 @@ public:
     HttpResponse send(const HttpRequest& request) const;
 
 private:
+    // One attempt on a new connection; `notSent` tells a failure before any byte of the request left.
+    HttpResponse transfer(const HttpRequest& request, bool& notSent) const;
+
     HttpSettings settings_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/xml/FiscalXmlDocument.h"
 
+#include "platform/core/ArquivoInteiro.h"
 #include "platform/xml/EscritaXml.h"
 
 #include "platform/xml/FiscalXmlException.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -155,11 +155,7 @@ QString TFiscalXmlDocument::Xml() const
 
 void TFiscalXmlDocument::SaveToFile(const QString& AFilename) const
 {
-    const QByteArray bytes = Serializar();
-    QSaveFile file(AFilename);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw tolv::core::FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
-                                        .arg(AFilename, file.errorString()));
+    tolv::core::GravarArquivoInteiro(AFilename, Serializar());
 }
 
 void TFiscalXmlDocument::SaveToStream(QIODevice& AStream) const

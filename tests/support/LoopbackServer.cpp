@@ -201,6 +201,16 @@ bool Connection::relayTo(int port, int maxMs)
     return true;
 }
 
+void Connection::resetOnClose()
+{
+    const linger abortive{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+    if (ssl_) {
+        SSL_free(ssl_); // without its close_notify
+        ssl_ = nullptr;
+    }
+}
+
 void Connection::stayQuiet()
 {
     while (!stop_.load()) {

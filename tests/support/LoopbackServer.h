@@ -37,6 +37,8 @@ public:
     bool write(const QByteArray& data);
     // Holds the connection open, answering nothing, until the client leaves or the server stops.
     void stayQuiet();
+    // Ends the connection with a reset (no TLS close, no orderly end of stream) when it is closed.
+    void resetOnClose();
     // Reads and drops what the client sends until it leaves, at most maxMs.
     void drainUntilClosed(int maxMs);
     // Plain connections only: connects to `port` on 127.0.0.1 and carries bytes both ways (what

@@ -4,11 +4,11 @@
 #include "fiscal/sefaz/componente/CatalogoServicos.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "platform/core/ArquivoInteiro.h"
 #include "platform/core/Errors.h"
 #include "platform/net/DIVuZize.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -125,10 +125,8 @@ bool TFiscalDFe::Gravar(const QString& NomeArquivo, const QString& ConteudoXML, 
 
         if (!QDir().mkpath(pasta))
             throw tolv::core::FileError(QStringLiteral("Não foi possível criar a pasta: ") + pasta);
-        QFile arquivo(pasta + info.fileName());
-        const QByteArray bytes = texto.toUtf8();
-        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(bytes) != bytes.size())
-            throw tolv::core::FileError(QStringLiteral("Não foi possível gravar o arquivo: ") + arquivo.fileName());
+        // A kill or a failed write never leaves the document of record empty or cut.
+        tolv::core::GravarArquivoInteiro(pasta + info.fileName(), texto.toUtf8());
         return true;
     } catch (const EFiscalDFeException& e) {
         bool tratado = false;

@@ -3,6 +3,9 @@
 #include "fiscal/sefaz/componente/FiscalDFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "platform/core/Errors.h"
+#include "support/LimiteTamanhoArquivo.h"
+
+#include <QDir>
 
 namespace tolv::fiscal::test {
 namespace {
@@ -48,6 +51,24 @@ TEST_F(ArquivosDoComponente, GravarDeclaraUtf8)
     EXPECT_EQ(ler(nome), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>ação</a>").toUtf8());
     dfe.Gravar(nome, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>"));
     EXPECT_EQ(ler(nome), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><a/>"));
+}
+
+// A document of record is written whole or not at all: a save that fails on the way (the disk
+// filling up) keeps the text written before, never an empty or cut file, and leaves nothing beside it.
+TEST_F(ArquivosDoComponente, GravarQueFalhaNoCaminhoMantemOArquivoAnterior)
+{
+    const QString nome = home.file(QStringLiteral("geradas/35250311222333000181550010000001231102030406-nfe.xml"));
+    dfe.Gravar(nome, QStringLiteral("<NFe>assinada</NFe>"));
+    const QByteArray antes = ler(nome);
+    QString erro;
+    {
+        const tolv::test::LimiteTamanhoArquivo disco(2048);
+        erro = erroDe([&] { dfe.Gravar(nome, QStringLiteral("<nfeProc>%1</nfeProc>").arg(QString(64 * 1024, QLatin1Char('x')))); });
+    }
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro ao salvar."))) << erro.toStdString();
+    EXPECT_EQ(ler(nome), antes);
+    EXPECT_EQ(QDir(home.file(QStringLiteral("geradas"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("35250311222333000181550010000001231102030406-nfe.xml")});
 }
 
 // ---- GerarException -------------------------------------------------------------------------------

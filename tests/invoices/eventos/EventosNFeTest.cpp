@@ -15,6 +15,7 @@
 #include "invoices/eventos/InutilizacaoNFe.h"
 #include "invoices/eventos/NotaFiscalVenda.h"
 #include "platform/core/Errors.h"
+#include "support/EventosSefaz.h"
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -120,13 +121,14 @@ TEST_F(EventosNFeTest, ARegisteredCancellationWritesTheRowAndUndoesTheSaleOnce)
 
 TEST_F(EventosNFeTest, ARefusedCancellationLeavesTheRowAuthorisedWithTheTypedReason)
 {
-    responder("RecepcaoEvento_1.00", test::respostaEvento(573, "Rejeicao: Duplicidade de Evento", "110111", 1, ""));
+    responder("RecepcaoEvento_1.00",
+              test::respostaEvento(501, "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao", "110111", 1, ""));
     TCancelamentoNFe servico(banco(), nfe());
     servico.GravarMotivo(kVenda, QStringLiteral("motivo digitado pelo operador"));
 
     EXPECT_EQ(erroDe([&] { servico.Cancelar(kVenda, QStringLiteral("motivo digitado pelo operador")); }),
-              QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:573\r\n"
-                             "Motivo: Rejeicao: Duplicidade de Evento"));
+              QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:501\r\n"
+                             "Motivo: Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao"));
     EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS, NFE_SITUACAOCODIGO, NFE_NFECANCELADA, CANCELAMENTO_MOTIVO "
                                     "FROM VENDAS WHERE CODIGO = 1")),
               QStringList{QStringLiteral("SAIDA|FATURADO|100|NAO|motivo digitado pelo operador")});
@@ -141,6 +143,68 @@ TEST_F(EventosNFeTest, AnNFeWhoseIssueTookNoStockGetsNoStockBack)
     TCancelamentoNFe(banco(), nfe()).Cancelar(kVenda, QStringLiteral("cliente desistiu da compra"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1")), QStringLiteral("0"));
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("3"));
+}
+
+// A cancellation SEFAZ registered is recorded whatever became of its first answer, against a
+// SEFAZ that remembers its events (a second send of the same event is a duplicate, 573, and the
+// protocol query lists what it registered): answered 135; answered 155 (out of time); answer lost,
+// then the retry's 573 confirmed by the query; answer lost, a query that does not list the event
+// yet (nothing recorded, the reason said), then a later retry confirmed. Each ends with the sale
+// cancelled once with SEFAZ's registration, the stock back once and the event's file kept.
+TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameOfItsAnswer)
+{
+    const QString justificativa = QStringLiteral("cliente desistiu da compra");
+    for (const test::DestinoDoCancelamento& c : test::kDestinosDoCancelamento) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'SAIDA', STATUS = 'FATURADO', NFE_SITUACAOCODIGO = '100', "
+                                "NFE_NFECANCELADA = 'NAO', CANCELAMENTO_PROTOCOLO = NULL, CANCELAMENTO_CODIGORETORNO = NULL "
+                                "WHERE CODIGO = 1"));
+        executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'"));
+        QDir(invoices::TdmNFe::PastaEventos()).removeRecursively();
+        test::EventosSefaz eventos;
+        c.preparar(eventos);
+        eventos.protocoloDoDocumento(test::protNFeAutorizada());
+        sefaz.responder(caminho("RecepcaoEvento_1.00"), eventos.recepcao());
+        sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), eventos.consulta());
+        // A lost answer is waited for this long.
+        nfe().Configuracoes().WebServices().setTimeOut(3000);
+
+        TCancelamentoNFe servico(banco(), nfe());
+        if (c.respostaPerdida) {
+            EXPECT_NE(erroDe([&] { servico.Cancelar(kVenda, justificativa); }), QStringLiteral("<sem erro>"));
+            EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("SAIDA"));
+        }
+        if (c.consultaAtrasada) {
+            const QString erro = erroDe([&] { servico.Cancelar(kVenda, justificativa); });
+            EXPECT_TRUE(erro.startsWith(QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\n"
+                                                       "Código:573\r\nMotivo: Rejeicao: Duplicidade de evento\r\n")))
+                << erro.toStdString();
+            EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("SAIDA"));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'")),
+                      QStringLiteral("0"));
+            eventos.consultaDesatualizada(false);
+        }
+        const auto r = servico.Cancelar(kVenda, justificativa);
+
+        const QList<test::EventosSefaz::Registro> registrados = eventos.registrados();
+        ASSERT_EQ(registrados.size(), 1);
+        EXPECT_EQ(eventos.recebidos(), c.envios());
+        EXPECT_EQ(r.cStat, c.registro);
+        EXPECT_EQ(r.Protocolo, QString::fromLatin1(registrados[0].nProt));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS, NFE_SITUACAOCODIGO, NFE_NFECANCELADA, "
+                                        "CANCELAMENTO_CODIGORETORNO, CANCELAMENTO_PROTOCOLO FROM VENDAS WHERE CODIGO = 1")),
+                  QStringList{QStringLiteral("CANCELADO|CANCELADO|3|SIM|%1|%2")
+                                  .arg(c.registro)
+                                  .arg(QString::fromLatin1(registrados[0].nProt))});
+        EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*), SUM(QUANTIDADE) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 "
+                                        "AND TIPO_MOVIMENTO = 'E'")),
+                  QStringList{QStringLiteral("1|2")});
+        EXPECT_TRUE(test::GuardaORegistro(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110111, 1), registrados[0]));
+
+        // Cancelled once: a further try is refused before anything is sent.
+        EXPECT_EQ(TCancelamentoNFe::Conferir(invoices::TNotaFiscalVenda::Ler(banco(), kVenda)),
+                  invoices::TRecusaCancelamento::JaCancelada);
+    }
 }
 
 // ---- correction letter --------------------------------------------------------------------
@@ -212,6 +276,19 @@ TEST_F(EventosNFeTest, TheLetterGoesOutAfterTheLettersSefazAlreadyHas)
     EXPECT_TRUE(pedidos[0].contains(QStringLiteral("ID110110") + test::kChaveNFe + QStringLiteral("03")));
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
               QStringLiteral("Autorizado o uso da NF-e [Carta de Correção Enviada]"));
+}
+
+// A letter SEFAZ registered without linking it to the NF-e (136) is registered all the same.
+TEST_F(EventosNFeTest, ALetterRegisteredButNotLinkedIsSent)
+{
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada()));
+    responder("RecepcaoEvento_1.00", test::respostaEvento(136, "Evento registrado, mas nao vinculado a NF-e", "110110", 1));
+    const auto r = TCartaCorrecaoNFe(banco(), nfe()).Enviar(kVenda, QStringLiteral("texto da correcao valido"),
+                                                           QDateTime::currentDateTime());
+    EXPECT_EQ(r.cStat, 136);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
+              QStringLiteral("Autorizado o uso da NF-e [Carta de Correção Enviada]"));
+    EXPECT_FALSE(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 1).isEmpty());
 }
 
 TEST_F(EventosNFeTest, EachEventKeepsItsProcessedXmlInAFileOfItsOwn)

@@ -8,6 +8,7 @@
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
+#include "support/EventosSefaz.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -197,19 +198,86 @@ TEST_F(CancelamentoNFCeTest, AnotherAnswerShowsItsCodeAndChangesNothing)
                             {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
                             {"STATUS", QStringLiteral("TRANSMITIDO")},
                             {"NFE_ARQUIVO", xml}});
-    responder("RecepcaoEvento", test::respostaEventoNFCe(573, "Rejeicao: Duplicidade de evento"));
+    responder("RecepcaoEvento",
+              test::respostaEventoNFCe(501, "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao"));
 
     EXPECT_FALSE(cancelamento->Cancelar(51));
 
     EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral(
-                            "Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\nCódigo:573\nMotivo: Rejeicao: "
-                            "Duplicidade de evento")});
+                            "Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\nCódigo:501\nMotivo: Rejeicao: "
+                            "Prazo de Cancelamento superior ao previsto na Legislacao")});
     EXPECT_EQ(coluna(51, QStringLiteral("OPERACAO || '|' || STATUS || '|' || NFE_SITUACAOCODIGO")),
               QStringLiteral("SAIDA|TRANSMITIDO|100"));
     EXPECT_EQ(devolucoes(51), QStringLiteral("0"));
     EXPECT_EQ(titulos(51), QStringLiteral("1/1"));
     EXPECT_TRUE(situacao.isEmpty());
     EXPECT_EQ(atualizacoes, 0);
+}
+
+// A cancellation SEFAZ registered is recorded whatever became of its first answer, against a
+// SEFAZ that remembers its events (the same event sent again is a duplicate, 573; its protocol
+// query lists what it registered): answered 135; answered 155 (out of time); answer lost, then the
+// retry's 573 confirmed by the query; answer lost, a query that does not list the event yet
+// (nothing recorded, the reason shown), then a later retry confirmed. Each ends with the sale
+// cancelled once with SEFAZ's registration, its stock back once, its titles gone and the event's
+// file kept.
+TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameOfItsAnswer)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    // A lost answer is waited for this long.
+    nfe().Configuracoes().WebServices().setTimeOut(3000);
+    int codigo = 60;
+    for (const test::DestinoDoCancelamento& c : test::kDestinosDoCancelamento) {
+        SCOPED_TRACE(c.caso);
+        ++codigo;
+        vendaComFinanceiro(codigo, {{"NUMERO_NOTAFISCAL", 456},
+                                    {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+                                    {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                                    {"STATUS", QStringLiteral("TRANSMITIDO")},
+                                    {"NFE_CHAVEACESSO", kChaveNFCe},
+                                    {"NFE_ARQUIVO", xml}});
+        QDir(invoices::TdmNFe::PastaEventos()).removeRecursively();
+        test::EventosSefaz eventos;
+        c.preparar(eventos);
+        sefaz.responder("/RecepcaoEvento", eventos.recepcao());
+        sefaz.responder("/NfeConsultaProtocolo", eventos.consulta());
+
+        if (c.respostaPerdida) {
+            EXPECT_ANY_THROW(cancelamento->Cancelar(codigo));
+            EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
+        }
+        if (c.consultaAtrasada) {
+            presenter.clear();
+            EXPECT_FALSE(cancelamento->Cancelar(codigo));
+            const QStringList caixas = caixasNFCe();
+            ASSERT_EQ(caixas.size(), 1);
+            EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\n"
+                                                            "Código:573\nMotivo: Rejeicao: Duplicidade de evento\n")))
+                << caixas[0].toStdString();
+            EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
+            EXPECT_EQ(devolucoes(codigo), QStringLiteral("0"));
+            eventos.consultaDesatualizada(false);
+        }
+        presenter.clear();
+        EXPECT_TRUE(cancelamento->Cancelar(codigo));
+        EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Venda cancelada com sucesso.")});
+
+        const QList<test::EventosSefaz::Registro> registrados = eventos.registrados();
+        ASSERT_EQ(registrados.size(), 1);
+        EXPECT_EQ(eventos.recebidos(), c.envios());
+        EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO || '|' || STATUS || '|' || NFE_SITUACAOCODIGO || '|' || "
+                                                "CANCELAMENTO_CODIGORETORNO || '|' || CANCELAMENTO_PROTOCOLO")),
+                  QStringLiteral("CANCELADO|CANCELADO|3|%1|%2").arg(c.registro).arg(QString::fromLatin1(registrados[0].nProt)));
+        EXPECT_EQ(devolucoes(codigo), QStringLiteral("1"));
+        EXPECT_EQ(titulos(codigo), QStringLiteral("0/0"));
+        EXPECT_TRUE(test::GuardaORegistro(invoices::TdmNFe::ArquivoEvento(kChaveNFCe, 110111, 1), registrados[0]));
+
+        // Cancelled once: a further try is refused before anything is sent.
+        presenter.clear();
+        EXPECT_FALSE(cancelamento->Cancelar(codigo));
+        EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")});
+        EXPECT_EQ(eventos.recebidos(), c.envios());
+    }
 }
 
 TEST_F(CancelamentoNFCeTest, RefusalsBeforeAnythingIsSent)

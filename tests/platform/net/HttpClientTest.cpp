@@ -3,7 +3,16 @@
 
 #include "platform/net/HttpClient.h"
 
+#include <QByteArrayList>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <openssl/ssl.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace tolv::net::test {
 namespace {
@@ -173,6 +182,75 @@ TEST_F(HttpClientTest, SilentServerEndsInATimeOut)
                             &message),
               NetErrorKind::TimedOut);
     EXPECT_TRUE(message.contains(QStringLiteral("Tempo esgotado"))) << message.toStdString();
+}
+
+// After an answer dropped on the way (the connection closed or reset without an answer, or left
+// silent past the time-out), the next request opens a new connection and reaches the server, also
+// when the server still resets that new connection once before anything of the request was sent.
+// The dropped request is never sent again.
+TEST_F(HttpClientTest, AfterADroppedAnswerTheNextRequestReachesTheServer)
+{
+    enum class Queda { Fechada, Resetada, Silenciosa };
+    const struct
+    {
+        const char* caso;
+        Queda queda;                 // what became of the first answer
+        bool proximaResetadaAntes;   // the next connection is reset before its TLS handshake
+    } casos[] = {
+        {"fechada sem resposta", Queda::Fechada, false},
+        {"resetada sem resposta", Queda::Resetada, false},
+        {"silenciosa até o tempo esgotar", Queda::Silenciosa, false},
+        {"fechada, a seguinte resetada antes do pedido", Queda::Fechada, true},
+        {"resetada, a seguinte resetada antes do pedido", Queda::Resetada, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls(TestPki::get().novoContextoServidor(Servidor::Confiavel),
+                                                             &SSL_CTX_free);
+        std::atomic<int> conexao{0};
+        QMutex trava;
+        QByteArrayList corpos; // the requests that reached the server
+        LoopbackServer servidor([&](Connection& con) {
+            const int n = conexao++;
+            if (n == 1 && c.proximaResetadaAntes) {
+                con.resetOnClose();
+                return;
+            }
+            if (!con.startTls(tls.get()))
+                return;
+            QByteArray linha;
+            qsizetype tamanho = 0;
+            while (con.readLine(linha) && !linha.isEmpty())
+                if (linha.toLower().startsWith("content-length:"))
+                    tamanho = linha.mid(15).trimmed().toLongLong();
+            QByteArray corpo;
+            if (!con.readBytes(tamanho, corpo))
+                return;
+            {
+                QMutexLocker guarda(&trava);
+                corpos << corpo;
+            }
+            if (n == 0) {
+                if (c.queda == Queda::Silenciosa)
+                    con.stayQuiet();
+                else if (c.queda == Queda::Resetada)
+                    con.resetOnClose();
+                return;
+            }
+            con.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 8\r\n\r\nrecebido");
+        });
+        HttpSettings settings;
+        settings.totalTimeoutMs = 1000;
+        const HttpClient client(settings);
+        const QString url = QStringLiteral("https://127.0.0.1:%1/ws").arg(servidor.port());
+
+        EXPECT_ANY_THROW(client.post(url, "primeiro", "text/plain"));
+        const HttpResponse resposta = client.post(url, "segundo", "text/plain");
+        EXPECT_EQ(resposta.status, 200);
+        EXPECT_EQ(resposta.body, QByteArray("recebido"));
+        QMutexLocker guarda(&trava);
+        EXPECT_EQ(corpos, (QByteArrayList{"primeiro", "segundo"}));
+    }
 }
 
 TEST_F(HttpClientTest, NobodyListeningIsAConnectionRefused)

@@ -529,10 +529,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCancelamento{"Registrado", 135, "Evento registrado e vinculado a NF-e",
                          "CANCELADO|CANCELADO|CANCELADO|Evento registrado e vinculado a NF-e|135|135260000000555|44|S", "1",
                          "0/0", "Cancelamento|Venda cancelada com sucesso."},
-        CasoCancelamento{"Rejeitado573", 573, "Rejeicao: Duplicidade de Evento",
+        CasoCancelamento{"Rejeitado501", 501, "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao",
                          "SAIDA|TRANSMITIDO|Autorizado o uso da NF-e||||0|N", "0", "1/1",
-                         "Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:573\r\nMotivo: Rejeicao: "
-                         "Duplicidade de Evento"}),
+                         "Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:501\r\nMotivo: Rejeicao: "
+                         "Prazo de Cancelamento superior ao previsto na Legislacao"}),
     [](const ::testing::TestParamInfo<CasoCancelamento>& i) { return std::string(i.param.nome); });
 
 TEST_F(FrmManutencaoNFCePDVTest, AnNFCeNotTransmittedIsNotCancelled)

@@ -1,0 +1,16 @@
+#pragma once
+// Files of record (signed and processed fiscal XML, event files, the kept batch requests) are
+// written whole or not at all.
+#include <QByteArray>
+#include <QString>
+
+namespace tolv::core {
+
+// Writes `bytes` as the whole content of the file `caminho`: into a temporary file of the same
+// folder, flushed to the disk and then renamed over the old file. A process killed or a write that
+// fails on the way leaves the old file as it was (or no file, when there was none), never an empty
+// or cut one, and no temporary file behind. The folder must exist. Raises FileError
+// "Não foi possível gravar o arquivo "<caminho>": <reason>" when the file cannot be written.
+void GravarArquivoInteiro(const QString& caminho, const QByteArray& bytes);
+
+} // namespace tolv::core

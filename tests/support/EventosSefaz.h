@@ -1,0 +1,223 @@
+#pragma once
+// The event services of SEFAZ for the fake SEFAZ, answering as SEFAZ does: it remembers every
+// event it registered, by key, type and sequence; the same event sent again is a duplicate (573)
+// and keeps its first registration; the protocol query of a key lists the key's registered events
+// (procEventoNFe: the event as received and SEFAZ's registration). A test may lose the answer of
+// a registration (the event is registered, the answer never arrives) and may ask for a query that
+// does not list the events yet (a query served before the registration reached it).
+//
+//   EventosSefaz eventos;
+//   sefaz.responder("/.../RecepcaoEvento", eventos.recepcao());
+//   sefaz.responder("/.../NfeConsultaProtocolo", eventos.consulta());
+#include "support/FakeSefaz.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tolv::test {
+
+class EventosSefaz
+{
+public:
+    struct Registro
+    {
+        QString chave;
+        QString tpEvento;
+        int nSeqEvento = 0;
+        int cStat = 0;
+        QByteArray nProt;
+        QByteArray evento; // the signed <evento> as received
+    };
+
+    // How the next new event is registered: 135, or 155 for a cancellation out of time.
+    void registrarCom(int cStat)
+    {
+        QMutexLocker guarda(&estado_->trava);
+        estado_->cStatRegistro = cStat;
+    }
+    // The answers of the next `quantas` registrations are lost: the event is registered and the
+    // connection stays silent until the client gives up.
+    void perderRespostas(int quantas)
+    {
+        QMutexLocker guarda(&estado_->trava);
+        estado_->respostasPerdidas = quantas;
+    }
+    // While set, the query lists no event.
+    void consultaDesatualizada(bool desatualizada)
+    {
+        QMutexLocker guarda(&estado_->trava);
+        estado_->consultaDesatualizada = desatualizada;
+    }
+    // The document's authorisation protocol (protNFe) the query gives besides the events.
+    void protocoloDoDocumento(const QByteArray& protNFe)
+    {
+        QMutexLocker guarda(&estado_->trava);
+        estado_->protNFe = protNFe;
+    }
+
+    QList<Registro> registrados() const
+    {
+        QMutexLocker guarda(&estado_->trava);
+        return estado_->registros;
+    }
+    // How many event batches reached SEFAZ, duplicates included.
+    int recebidos() const
+    {
+        QMutexLocker guarda(&estado_->trava);
+        return estado_->recebidos;
+    }
+
+    FakeSefaz::Respondedor recepcao() const
+    {
+        return [estado = estado_](const net::test::SeenRequest& pedido) {
+            const QString corpo = QString::fromUtf8(pedido.body);
+            Registro novo;
+            novo.chave = texto(corpo, QStringLiteral("chNFe"));
+            novo.tpEvento = texto(corpo, QStringLiteral("tpEvento"));
+            novo.nSeqEvento = texto(corpo, QStringLiteral("nSeqEvento")).toInt();
+            novo.evento = QRegularExpression(QStringLiteral("<evento[ >].*</evento>"),
+                                             QRegularExpression::DotMatchesEverythingOption)
+                              .match(corpo)
+                              .captured(0)
+                              .toUtf8();
+            QMutexLocker guarda(&estado->trava);
+            ++estado->recebidos;
+            for (const Registro& r : std::as_const(estado->registros))
+                if (r.chave == novo.chave && r.tpEvento == novo.tpEvento && r.nSeqEvento == novo.nSeqEvento)
+                    return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, 573, "Rejeicao: Duplicidade de evento", {}))};
+            novo.cStat = estado->cStatRegistro;
+            novo.nProt = QByteArray::number(135250000000900LL + estado->registros.size());
+            estado->registros.append(novo);
+            if (estado->respostasPerdidas > 0) {
+                --estado->respostasPerdidas;
+                FakeSefaz::Resposta perdida;
+                perdida.silencio = true;
+                return perdida;
+            }
+            return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, novo.cStat, motivo(novo.cStat), novo.nProt))};
+        };
+    }
+
+    FakeSefaz::Respondedor consulta() const
+    {
+        return [estado = estado_](const net::test::SeenRequest& pedido) {
+            const QString chave = texto(QString::fromUtf8(pedido.body), QStringLiteral("chNFe"));
+            QMutexLocker guarda(&estado->trava);
+            QByteArray conteudo = estado->protNFe;
+            bool cancelada = false;
+            if (!estado->consultaDesatualizada)
+                for (const Registro& r : std::as_const(estado->registros)) {
+                    if (r.chave != chave)
+                        continue;
+                    cancelada = cancelada || r.tpEvento == QLatin1String("110111");
+                    conteudo += "<procEventoNFe versao=\"1.00\">" + r.evento + "<retEvento versao=\"1.00\">" +
+                                retEvento(r, r.cStat, motivo(r.cStat), r.nProt) + "</retEvento></procEventoNFe>";
+                }
+            const QByteArray situacao = cancelada ? "<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
+                                                  : "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>";
+            return FakeSefaz::Resposta{
+                200, envelopeResposta("<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\">"
+                                      "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2"
+                                      "</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>" + situacao +
+                                      "<cUF>35</cUF><dhRecbto>2025-03-12T10:30:00-03:00</dhRecbto><chNFe>" + chave.toLatin1() +
+                                      "</chNFe>" + conteudo + "</retConsSitNFe></nfeResultMsg>")};
+        };
+    }
+
+private:
+    struct Estado
+    {
+        QMutex trava;
+        QList<Registro> registros;
+        int cStatRegistro = 135;
+        int respostasPerdidas = 0;
+        bool consultaDesatualizada = false;
+        int recebidos = 0;
+        QByteArray protNFe;
+    };
+
+    static QString texto(const QString& xml, const QString& tag)
+    {
+        return QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(tag)).match(xml).captured(1);
+    }
+
+    static QByteArray motivo(int cStat)
+    {
+        switch (cStat) {
+        case 135: return "Evento registrado e vinculado a NF-e";
+        case 136: return "Evento registrado, mas nao vinculado a NF-e";
+        case 155: return "Cancelamento homologado fora de prazo";
+        default: return "Rejeicao";
+        }
+    }
+
+    static QByteArray retEvento(const Registro& r, int cStat, const QByteArray& xMotivo, const QByteArray& nProt)
+    {
+        return "<infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
+               QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><chNFe>" + r.chave.toLatin1() +
+               "</chNFe><tpEvento>" + r.tpEvento.toLatin1() + "</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>" +
+               QByteArray::number(r.nSeqEvento) + "</nSeqEvento><dhRegEvento>2025-03-12T10:00:05-03:00</dhRegEvento>" +
+               (nProt.isEmpty() ? QByteArray() : "<nProt>" + nProt + "</nProt>") + "</infEvento>";
+    }
+
+    static QByteArray respostaLote(const QByteArray& infEvento)
+    {
+        return envelopeResposta(
+            "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\"><retEnvEvento "
+            "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>"
+            "SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo>"
+            "<retEvento versao=\"1.00\">" + infEvento + "</retEvento></retEnvEvento></nfeResultMsg>");
+    }
+
+    std::shared_ptr<Estado> estado_ = std::make_shared<Estado>();
+};
+
+// Whether the event file `arquivo` is there and holds SEFAZ's registration `r` (its protocol and code).
+inline ::testing::AssertionResult GuardaORegistro(const QString& arquivo, const EventosSefaz::Registro& r)
+{
+    QFile f(arquivo);
+    if (arquivo.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return ::testing::AssertionFailure() << "no event file \"" << arquivo.toStdString() << '"';
+    const QByteArray conteudo = f.readAll();
+    if (!conteudo.contains("<nProt>" + r.nProt + "</nProt>") || !conteudo.contains("<cStat>" + QByteArray::number(r.cStat) + "</cStat>"))
+        return ::testing::AssertionFailure() << "the event file lacks the registration: " << conteudo.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// What may become of a cancellation's first answer, for the tables of the cancellation tests.
+struct DestinoDoCancelamento
+{
+    const char* caso;
+    int registro;          // how SEFAZ registers the event
+    bool respostaPerdida;  // the first send's answer never arrives
+    bool consultaAtrasada; // the first retry's query does not list the event yet
+
+    // The event batches SEFAZ receives until the cancellation is recorded.
+    int envios() const { return 1 + (respostaPerdida ? 1 : 0) + (consultaAtrasada ? 1 : 0); }
+    void preparar(EventosSefaz& eventos) const
+    {
+        eventos.registrarCom(registro);
+        eventos.perderRespostas(respostaPerdida ? 1 : 0);
+        eventos.consultaDesatualizada(consultaAtrasada);
+    }
+};
+
+// Answered 135; answered 155 (out of time); answer lost, then the retry's 573 confirmed by the
+// query; answer lost, then a query that does not list the event yet, then a later retry confirmed.
+inline constexpr DestinoDoCancelamento kDestinosDoCancelamento[] = {
+    {"respondido 135", 135, false, false},
+    {"respondido 155, fora de prazo", 155, false, false},
+    {"resposta perdida, 573 e a consulta mostra o evento", 135, true, false},
+    {"resposta perdida, 573 e a consulta ainda sem o evento", 135, true, true},
+};
+
+} // namespace tolv::test
