@@ -48,7 +48,7 @@ const QString kChaveST = QStringLiteral("352505112223330001815500100004587113847
 // The substitution-tax note again as series 2 and 3, notes of their own.
 const QString kChaveSerie2 = comDigito(QStringLiteral("3525051122233300018155002000045871138475612"));
 const QString kChaveSerie3 = comDigito(QStringLiteral("3525051122233300018155003000045871138475612"));
-const QByteArray kCaminhoServico = "/NFe_AN_H/NFeDistribuicaoDFe";
+const QByteArray kCaminhoServico = kCaminhoDistribuicao;
 const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
 const QString kNenhumCompleto = QStringLiteral("|Nenhum XML completo encontrado para importação.\r\nAguarde a liberação "
                                                "do XML completo pela SEFAZ.");
@@ -98,25 +98,12 @@ QByteArray resposta(int cStat, const QByteArray& xMotivo, const QByteArray& ultN
                             + ret + "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse>");
 }
 
-class DistribuicaoEntradaTest : public EntradaFixture
+class DistribuicaoEntradaTest : public EntradaSefazFixture
 {
 protected:
     void SetUp() override
     {
-        EntradaFixture::SetUp();
-        app::TCriptografia::DefinirChavePadrao(QStringLiteral("chave-da-loja-0123456789abcdefgh"));
-        gravar(home.file(QStringLiteral("Certificados/CA/ac-testes.pem")), TestPki::get().caPem());
-        fiscal::InstalarSchemasNFe();
-        const QString pfx = gravar(home.file(QStringLiteral("certificados-loja/empresa.pfx")),
-                                   TestPki::get().pfx(TestPki::Titular::Empresa));
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_SSL_TIPO = 'OPENSSL', "
-                                "NFE_CERTIFICADO_SENHA = :P1, END_UF = 'SP', END_IDUF = 35, NFE_AMBIENTE = '1', "
-                                "NFE_ULTNSU = '000000000000003' WHERE EMPRESA = 1"),
-                 {pfx, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()))});
-        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
-        // The services catalogue of the base folder sends the national distribution to the fake.
-        gravar(nfe.Configuracoes().Arquivos().IniServicos(),
-               "[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + sefaz.url(kCaminhoServico).toUtf8() + '\n');
+        EntradaSefazFixture::SetUp();
         importacao = std::make_unique<TImportacaoCompraXML>(banco());
         distribuicao = std::make_unique<TDistribuicaoEntrada>(banco(), nfe, *importacao);
         distribuicao->OnLog = [this](const QString& linha) { log << linha; };
@@ -127,16 +114,7 @@ protected:
     {
         distribuicao.reset();
         importacao.reset();
-        app::TCriptografia::DefinirChavePadrao(QString());
-        EntradaFixture::TearDown();
-    }
-
-    static QString gravar(const QString& caminho, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(caminho).absolutePath());
-        QFile arquivo(caminho);
-        EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && arquivo.write(bytes) == bytes.size());
-        return caminho;
+        EntradaSefazFixture::TearDown();
     }
 
     void responder(const QByteArray& corpo) { sefaz.responder(kCaminhoServico, {200, corpo}); }
@@ -192,7 +170,6 @@ protected:
 
     QString pastaEntrada() const { return home.file(QStringLiteral("ENTRADA/")); }
 
-    FakeSefaz sefaz;
     std::unique_ptr<TImportacaoCompraXML> importacao;
     std::unique_ptr<TDistribuicaoEntrada> distribuicao;
     QStringList log;

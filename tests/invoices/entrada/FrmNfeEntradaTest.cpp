@@ -21,7 +21,8 @@ namespace {
 
 using invoices::TFrmNfeEntrada;
 
-class FrmNfeEntradaTest : public EntradaFixture
+// The screen asks SEFAZ about a picked file: the fake answers for what the tests authorised.
+class FrmNfeEntradaTest : public EntradaSefazFixture
 {
 };
 
@@ -43,7 +44,7 @@ TEST_F(FrmNfeEntradaTest, SoOAdministradorVeAsRespostasEOCaminhoDoNSU)
 
 TEST_F(FrmNfeEntradaTest, ImportaXMLMostraACompraComItensEFaturas)
 {
-    fornecedor(4, QStringLiteral("22.333.444/0001-72"), QStringLiteral("AGROPECUARIA"));
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"), QStringLiteral("AGROPECUARIA"));
     transportadora(8, QStringLiteral("33.120.000/0001-84"));
     TFrmNfeEntrada frm;
     frm.show();
@@ -73,7 +74,7 @@ TEST_F(FrmNfeEntradaTest, ImportaXMLMostraACompraComItensEFaturas)
 
 TEST_F(FrmNfeEntradaTest, ImportaXMLRecusaArquivoGrandeOuMalFormadoSemGravar)
 {
-    fornecedor(4, QStringLiteral("22.333.444/0001-72"), QStringLiteral("AGROPECUARIA"));
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"), QStringLiteral("AGROPECUARIA"));
     struct Caso
     {
         const char* nome;
@@ -102,7 +103,7 @@ TEST_F(FrmNfeEntradaTest, ImportaXMLRecusaArquivoGrandeOuMalFormadoSemGravar)
 
 TEST_F(FrmNfeEntradaTest, ImportaXMLLeOArquivoForaDaLinhaDaTelaQueSegueAtendendo)
 {
-    fornecedor(4, QStringLiteral("22.333.444/0001-72"), QStringLiteral("AGROPECUARIA"));
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"), QStringLiteral("AGROPECUARIA"));
     TFrmNfeEntrada frm;
     frm.show();
     const std::thread::id linhaDaTela = std::this_thread::get_id();

@@ -88,7 +88,7 @@ TEST_F(ImportacaoCompraXMLTest, TransportadoraNaoCadastradaDaChaveZeroESemTitulo
 
 TEST_F(ImportacaoCompraXMLTest, ValoresDoItemLoteEVinculoAutomatico)
 {
-    fornecedor(4, QStringLiteral("22.333.444/0001-72"));
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"));
     executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, CODIGO_FABRICANTE, "
                             "FORNECEDOR, MG_LUCRO, PRC_VENDA, QTD_FRACAO) VALUES (30, 1, 'RACAO', 'RAC-1', 'RC-20', 4, "
                             "40, 25.9, 20)"));
@@ -119,7 +119,7 @@ TEST_F(ImportacaoCompraXMLTest, FornecedorNovoInseridoComoJuridicoComCNPJFormata
                                                    "END_IDUF, END_UF, IDTRANSPORTADORA FROM CAD_FORNECEDOR"));
     ASSERT_EQ(novo.size(), 1);
     EXPECT_EQ(novo.first().section(QLatin1Char('|'), 1),
-              QStringLiteral("J|22.333.444/0001-72|AGROPECUARIA CAMPO VERDE LTDA|9012345678|80010000|4106902|41|PR|8"));
+              QStringLiteral("J|22.333.444/0001-81|AGROPECUARIA CAMPO VERDE LTDA|9012345678|80010000|4106902|41|PR|8"));
     EXPECT_EQ(valor(QStringLiteral("SELECT FORNECEDOR FROM COMPRAS WHERE CODIGO = :P0"), {compra}),
               novo.first().section(QLatin1Char('|'), 0, 0));
     EXPECT_EQ(valor(QStringLiteral("SELECT TRANSPORTADORA FROM COMPRAS WHERE CODIGO = :P0"), {compra}), QStringLiteral("8"));
@@ -292,10 +292,10 @@ TEST_F(ImportacaoCompraXMLTest, DoctypeRecusadoComoArquivoInvalido)
 
 TEST_F(ImportacaoCompraXMLTest, DistribuicaoAchaOArquivoNaPastaDeEntradaEGravaNumaTransacao)
 {
-    fornecedor(4, QStringLiteral("22.333.444/0001-72"));
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"));
     transportadora(8, QStringLiteral("33.120.000/0001-84"));
-    const QString nome = QStringLiteral("41250622333444000172550020000012341000012340-nfe.xml");
-    nota(kNotaFrete, {}, QStringLiteral("ENTRADA/22333444000172/2025/06/") + nome);
+    const QString nome = QStringLiteral("41250622333444000181550020000012341000012342-nfe.xml");
+    nota(kNotaFrete, {}, QStringLiteral("ENTRADA/22333444000181/2025/06/") + nome);
     QStringList log;
     importacao->OnLog = [&log](const QString& linha) { log << linha; };
     // The downloaded file is read away from this thread, as a picked one is.
@@ -311,7 +311,7 @@ TEST_F(ImportacaoCompraXMLTest, DistribuicaoAchaOArquivoNaPastaDeEntradaEGravaNu
     EXPECT_NE(linhaDaLeitura, nullptr);
     EXPECT_NE(linhaDaLeitura, QThread::currentThread());
     EXPECT_EQ(leituras, (QList<bool>{true, false}));
-    EXPECT_EQ(log, (QStringList{QStringLiteral("Caminho do Arquivo: ") + home.file(QStringLiteral("ENTRADA/22333444000172/2025/06/") + nome),
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Caminho do Arquivo: ") + home.file(QStringLiteral("ENTRADA/22333444000181/2025/06/") + nome),
                                 QStringLiteral("Transação confirmada com sucesso")}));
     EXPECT_EQ(contagem(), QStringLiteral("1/2/3"));
     EXPECT_EQ(linhas(QStringLiteral("SELECT ORIGEM, USUARIO_CRIACAO, DATA_CRIACAO, CAST(DATA_CADASTRO AS DATE) FROM FIN_CTAPAGAR "
