@@ -112,10 +112,9 @@ std::optional<TRecusaEntrada> conferirSignatario(const fiscal::TNFe& ANFe, const
                                                : !emitente.isEmpty() && titular == emitente;
     if (confere)
         return {};
-    const QString assinante = titular.isEmpty()
-                                  ? QStringLiteral("um certificado que não identifica CNPJ nem CPF")
-                                  : QStringLiteral("o certificado de ") + comTipo(titular);
-    return recusa(QStringLiteral("A NF-e foi assinada por ") + assinante + QStringLiteral(", não pelo emitente (")
+    const QString assinante = titular.isEmpty() ? QStringLiteral("um certificado que não identifica CNPJ nem CPF")
+                                                : QStringLiteral("o certificado de ") + comTipo(titular);
+    return recusa(QStringLiteral("A NF-e foi assinada com ") + assinante + QStringLiteral(", e não pelo emitente (")
                   + comTipo(emitente) + QStringLiteral(").") + kCancelado);
 }
 

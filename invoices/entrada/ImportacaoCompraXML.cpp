@@ -239,7 +239,7 @@ bool TImportacaoCompraXML::ConfirmarNaSefaz(const fiscal::TNFe& ANFe)
         app::SessaoUsuario().UsuarioID(), kModulo, kFormulario, QStringLiteral("NFE_SEM_CONFIRMACAO_SEFAZ"),
         QStringLiteral("Chave ") + chave + QStringLiteral(" não confirmada na SEFAZ (") + consulta.Falha
             + (prosseguir ? QStringLiteral("); o usuário decidiu importar.") : QStringLiteral("); o usuário decidiu não importar.")),
-        app::TNivelLog::nlWarn);
+        app::TNivelLog::nlError);
     return prosseguir;
 }
 

@@ -61,18 +61,36 @@ inline QByteArray DocumentoDoEmitente(const QByteArray& texto)
     return documento;
 }
 
-// The NF-e (no nfeProc around it) signed with the holder in pfx; no XML declaration.
-inline QByteArray AssinarNFe(const QByteArray& texto, const QByteArray& pfx)
+// The text with infElement signed by the holder in pfx, the signature the last child of
+// docElement; no XML declaration.
+inline QByteArray AssinarXml(const QByteArray& texto, const QByteArray& pfx, const QString& docElement,
+                             const QString& infElement)
 {
     fiscal::TDFeSSL ssl;
     ssl.setSSLCryptLib(fiscal::TSSLCryptLib::cryOpenSSL);
     ssl.setDadosPFX(pfx);
     ssl.setSenha(TestPki::senhaA1());
     ssl.setSSLXmlSignLib(fiscal::TSSLXmlSignLib::xsLibXml2);
-    QByteArray assinado = ssl.Assinar(QString::fromUtf8(texto), QStringLiteral("NFe"), QStringLiteral("infNFe")).toUtf8();
+    QByteArray assinado = ssl.Assinar(QString::fromUtf8(texto), docElement, infElement).toUtf8();
     if (assinado.startsWith("<?xml"))
         assinado = assinado.mid(assinado.indexOf("?>") + 2).trimmed();
     return assinado;
+}
+
+// The NF-e (alone or inside its nfeProc) signed with the holder in pfx; no XML declaration.
+inline QByteArray AssinarNFe(const QByteArray& texto, const QByteArray& pfx)
+{
+    return AssinarXml(texto, pfx, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+}
+
+// The nfeProc with its protocol signed as SEFAZ signs it (infProt with an Id, the signature in
+// protNFe), by a holder standing for SEFAZ.
+inline QByteArray ComProtocoloAssinado(QByteArray nfeProc)
+{
+    const QByteArray nProt = TextoDaTag(nfeProc, "nProt");
+    nfeProc.replace("<infProt>", "<infProt Id=\"ID" + nProt + "\">");
+    return AssinarXml(nfeProc, TestPki::get().pfxDoTitular("46377222000129"), QStringLiteral("protNFe"),
+                      QStringLiteral("infProt"));
 }
 
 // The authorisation protocol of that key and digest, as the tests' SEFAZ writes it.
