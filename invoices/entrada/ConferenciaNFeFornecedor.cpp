@@ -3,11 +3,11 @@
 #include "app/log/GerenciadorLog.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "fiscal/model/LeituraGrupo.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
-#include "fiscal/sefaz/nfe/NotaFiscal.h"
-#include "fiscal/model/LeituraGrupo.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "fiscal/sefaz/ssl/DFeSSLXmlSignClass.h"
@@ -16,6 +16,7 @@
 #include "invoices/entrada/Transporta.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
+#include "platform/toolkit/ChaveAcesso.h"
 #include "platform/xml/ArvoreXml.h"
 
 #include <QFile>
@@ -123,7 +124,8 @@ bool protocoloAssinado(const QString& AXml)
 {
     try {
         const auto arvore = xml::LerArvoreXml(AXml.toUtf8());
-        return fiscal::leitura::Grupo(xml::RaizDaArvore(arvore)).Sub(QLatin1StringView("protNFe")).Tem(QLatin1StringView("Signature"));
+        const fiscal::leitura::Grupo raiz(xml::RaizDaArvore(arvore));
+        return raiz.Sub(QLatin1StringView("protNFe")).Tem(QLatin1StringView("Signature"));
     } catch (const std::exception&) {
         return false;
     }
@@ -270,6 +272,9 @@ std::optional<TRecusaEntrada> TConferenciaNFeFornecedor::Conferir(const fiscal::
     const fiscal::TNFe& nfe = ANota.NFe();
     if (nfe.infNFe.ID.left(3).toLower() != QLatin1String("nfe"))
         return recusa(QStringLiteral("Arquivo não é uma NF-e. Processo cancelado."), ui::MessageIcon::Information);
+    // A key whose check digit fails was never authorised, nor can SEFAZ be asked about it.
+    if (!toolkit::ValidarChaveAcesso(nfe.infNFe.ID.mid(3)))
+        return recusa(QStringLiteral("A chave de acesso da NF-e não é válida: ") + nfe.infNFe.ID.mid(3) + kCancelado);
     TAssinaturaConferida assinatura;
     if (auto falha = conferirAssinatura(ANota, assinatura))
         return falha;

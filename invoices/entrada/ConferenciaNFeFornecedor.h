@@ -2,7 +2,8 @@
 // What a supplier's NF-e must be before the purchase entry writes anything from it, on the file
 // road and on both download roads, checked in this order:
 // - the file no larger than the XML parser takes, its size known before anything is read;
-// - an NF-e (its infNFe Id begins with "NFe");
+// - an NF-e (its infNFe Id begins with "NFe") whose access key is valid (check digit, state,
+//   month, emitter's number);
 // - signed, and the signature verifies over the very text the document was read from;
 // - signed by its emitter: the signing certificate's CNPJ (the ICP-Brasil e-CNPJ field, else the
 //   CN's) has the emitter's CNPJ root (its first eight digits); an emitter that is a person, its CPF;

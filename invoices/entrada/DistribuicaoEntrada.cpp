@@ -365,7 +365,8 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
 
     // A summary is not imported; the user is told which keys wait for their complete document.
     if (!resumos.isEmpty())
-        mostrar(ui::MessageIcon::Information, kApenasResumo + QStringLiteral("\r\nChave: ") + resumos.join(QStringLiteral("\r\nChave: ")));
+        mostrar(ui::MessageIcon::Information,
+                kApenasResumo + QStringLiteral("\r\nChave: ") + resumos.join(QStringLiteral("\r\nChave: ")));
 
     // Every document of the answer was handled: the next query starts after them.
     GravarUltimoNSU(ultNSU);

@@ -6,8 +6,9 @@
 //
 // Two roads lead there: a file the user picked (ImportarXMLArquivo) and a document the
 // distribution downloads saved under <base>/ENTRADA (ImportarXMLDistribuicao). On both the
-// document passes every check of TConferenciaNFeFornecedor (size, signature, protocol, emitter,
-// recipient, lines) before anything is written, the supplier included; then the purchase, its
+// document passes every check of TConferenciaNFeFornecedor (size, key, signature and signer,
+// protocol, emitter, recipient, lines) and, on the file road, SEFAZ's protocol query
+// (ConsultarSefaz) before anything is written, the supplier included; then the purchase, its
 // items and its payables are written in one transaction: a failing row leaves nothing behind.
 // The parser refuses a DOCTYPE and expands no entity. Both roads read, parse and check their file on
 // a thread of its own, into a component of its own, while the caller's thread goes on with its

@@ -212,6 +212,9 @@ TEST_F(ImportacaoCompraXMLTest, DocumentoDeFornecedorConferidoAntesDeQualquerGra
          ReassinadaMantendoProtocolo(documento(kNotaST, {{"<emit>\n        <CNPJ>11222333000181</CNPJ>", pessoa}}),
                                      pki.pfxDoTitular("11222333000181"), [](QByteArray&) {}),
          assinadaPor(QStringLiteral("CNPJ 11.222.333/0001-81"), QStringLiteral("CPF 123.456.789-09"))},
+        {"an access key whose check digit fails", Arquivo,
+         documento(kNotaST, {{kChaveST.toUtf8(), kChaveST.left(43).toUtf8() + "5"}}),
+         QStringLiteral("A chave de acesso da NF-e não é válida: ") + kChaveST.left(43) + QStringLiteral("5") + cancelado},
         {"a protocol SEFAZ signed, changed after", Arquivo,
          ComProtocoloAssinado(documento(kNotaST)).replace("<nProt>135251234567890</nProt>", "<nProt>135251234567899</nProt>"),
          QStringLiteral("A assinatura da SEFAZ no protocolo de autorização não confere: o protocolo foi alterado depois "
