@@ -474,7 +474,7 @@ TEST_F(DistribuicaoEntradaTest, NotaForjadaPelaChaveOuPeloNSUERecusadaEFicaGuard
 TEST_F(DistribuicaoEntradaTest, NSUDizPorQueNaoImporta)
 {
     const QByteArray destinatario = "<CNPJ>09876543000141</CNPJ>\n        <xNome>MERCADINHO BOA VISTA LTDA</xNome>\n        <enderDest>";
-    const QString chavePessoa = comDigito(QStringLiteral("3525050001234567890955004000045871138475612"));
+    const QString chavePessoa = comDigito(QStringLiteral("3525050001234567890955920000045871138475612"));
     responder(resposta(
         138, "Documentos localizados", "000000000000007", "000000000000009",
         docZip(4, "procNFe_v4.00.xsd",
@@ -483,7 +483,7 @@ TEST_F(DistribuicaoEntradaTest, NSUDizPorQueNaoImporta)
             + docZip(6, "procNFe_v4.00.xsd",
                      procNFe(kNotaST, {{"<emit>\n        <CNPJ>11222333000181</CNPJ>", "<emit>\n        <CPF>12345678909</CPF>"},
                                        {kChaveST.toUtf8(), chavePessoa.toUtf8()},
-                                       {"<serie>1</serie>", "<serie>4</serie>"}}))));
+                                       {"<serie>1</serie>", "<serie>920</serie>"}}))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
     EXPECT_EQ(caixas(),
