@@ -51,6 +51,11 @@ TEST_F(FrmNfeEntradaTest, ImportaXMLMostraACompraComItensEFaturas)
     presenter.answerPath(nota(kNotaFrete));
     frm.findChild<QPushButton*>(QStringLiteral("btnImportaXML"))->click();
     ASSERT_TRUE(caixas().isEmpty()) << caixas().join(QLatin1Char('\n')).toStdString();
+    // The key was confirmed with SEFAZ's protocol query first.
+    const auto pedidos = sefaz.pedidos();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos.first().target, kCaminhoConsulta);
+    EXPECT_TRUE(pedidos.first().body.contains("<chNFe>41250622333444000181550020000012341000012342</chNFe>"));
 
     EXPECT_EQ(frm.findChild<QLineEdit*>(QStringLiteral("edtNotaFiscal"))->text(), QStringLiteral("1234"));
     EXPECT_EQ(frm.findChild<QLineEdit*>(QStringLiteral("edtFornecedorNome"))->text(), QStringLiteral("AGROPECUARIA"));
