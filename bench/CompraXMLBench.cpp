@@ -84,7 +84,7 @@ void BM_ImportarCompraXML500Itens(benchmark::State& state)
     executar(banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ) VALUES (1, 'LOJA', "
                                    "'09.876.543/0001-41')"));
     executar(banco, QStringLiteral("INSERT INTO CAD_FORNECEDOR (CODIGO, NOME, CPF_CNPJ) VALUES (4, 'AGRO', "
-                                   "'22.333.444/0001-72')"));
+                                   "'22.333.444/0001-81')"));
     executar(banco, QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, NOME, CPF_CNPJ) VALUES (8, 'TRANSP', "
                                    "'33.120.000/0001-84')"));
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);

@@ -3,13 +3,20 @@
 #include "app/log/GerenciadorLog.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "fiscal/model/LeituraGrupo.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "fiscal/sefaz/ssl/DFeSSLXmlSignClass.h"
+#include "fiscal/sefaz/webservices/NFeConsulta.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/entrada/Transporta.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
+#include "platform/toolkit/ChaveAcesso.h"
 #include "platform/xml/ArvoreXml.h"
 
 #include <QFile>
@@ -49,44 +56,104 @@ bool difereMaisQueUmCentavo(Currency A, Currency B)
     return (A - B).abs() > kUmCentavo;
 }
 
-std::optional<TRecusaEntrada> conferirAssinatura(const fiscal::NotaFiscal& ANota)
+using TAssinaturaConferida = fiscal::TDFeSSLXmlSignClass::TAssinaturaConferida;
+
+// A facade of its own: the screen's component keeps its certificate (a card's PIN is not asked
+// again), and the check reads the text the document was read from, nothing cut out of it.
+bool verificar(const QString& AXml, const QString& AElemento, QString& AErro, TAssinaturaConferida* AConferida = nullptr)
+{
+    fiscal::TDFeSSL ssl;
+    ssl.setSSLCryptLib(fiscal::TSSLCryptLib::cryOpenSSL);
+    ssl.setSSLXmlSignLib(fiscal::TSSLXmlSignLib::xsLibXml2);
+    bool confere = false;
+    try {
+        confere = ssl.VerificarAssinatura(AXml, AErro, AElemento);
+    } catch (const std::exception& falha) {
+        AErro = core::messageOf(falha);
+    }
+    if (confere && AConferida)
+        *AConferida = ssl.SSLXmlSignClass().AssinaturaConferida();
+    return confere;
+}
+
+// Why a signature check failed, about AAssinado ("o conteúdo da nota", "o protocolo").
+QString motivoDaAssinatura(const QString& AErro, const QString& AAssinado)
+{
+    if (AErro.contains(QLatin1String("DigestValue")))
+        return AAssinado + QStringLiteral(" foi alterado depois de assinado.");
+    if (AErro.isEmpty())
+        return QStringLiteral("a assinatura não corresponde ao certificado que a acompanha.");
+    return AErro;
+}
+
+QString comTipo(const QString& ADocumento)
+{
+    return (ADocumento.size() == 11 ? QStringLiteral("CPF ") : QStringLiteral("CNPJ ")) + FormatarCPFCNPJ(ADocumento);
+}
+
+std::optional<TRecusaEntrada> conferirAssinatura(const fiscal::NotaFiscal& ANota, TAssinaturaConferida& AConferida)
 {
     if (ANota.NFe().signature.SignatureValue.trimmed().isEmpty())
         return recusa(QStringLiteral("A NF-e não tem assinatura digital.") + kCancelado);
 
-    // A facade of its own: the screen's component keeps its certificate (a card's PIN is not
-    // asked again), and the check reads the text the document was read from, nothing cut out of it.
-    fiscal::TDFeSSL ssl;
-    ssl.setSSLCryptLib(fiscal::TSSLCryptLib::cryOpenSSL);
-    ssl.setSSLXmlSignLib(fiscal::TSSLXmlSignLib::xsLibXml2);
     QString erro;
-    bool confere = false;
-    try {
-        confere = ssl.VerificarAssinatura(ANota.XMLOriginal(), erro, QStringLiteral("infNFe"));
-    } catch (const std::exception& falha) {
-        erro = core::messageOf(falha);
-    }
-    if (confere)
+    if (verificar(ANota.XMLOriginal(), QStringLiteral("infNFe"), erro, &AConferida))
         return {};
-    QString motivo;
-    if (erro.contains(QLatin1String("DigestValue")))
-        motivo = QStringLiteral("o conteúdo da nota foi alterado depois de assinado.");
-    else if (erro.isEmpty())
-        motivo = QStringLiteral("a assinatura não corresponde ao certificado que a acompanha.");
-    else
-        motivo = erro;
-    return recusa(QStringLiteral("A assinatura digital da NF-e não confere: ") + motivo + kCancelado);
+    return recusa(QStringLiteral("A assinatura digital da NF-e não confere: ")
+                  + motivoDaAssinatura(erro, QStringLiteral("o conteúdo da nota")) + kCancelado);
 }
 
-std::optional<TRecusaEntrada> conferirProtocolo(const fiscal::TNFe& ANFe)
+// The holder of the signing certificate is the emitter: the same CNPJ root, or for a person the
+// same CPF.
+std::optional<TRecusaEntrada> conferirSignatario(const fiscal::TNFe& ANFe, const QByteArray& ACertificado)
 {
-    const QString chave = ANFe.infNFe.ID.mid(3);
-    const fiscal::TProcNFe& protocolo = ANFe.procNFe;
+    const QString emitente = SoDigitos(ANFe.Emit.CNPJCPF);
+    const QString titular = fiscal::openssl::CNPJCPFDoTitular(ACertificado);
+    const bool confere = emitente.size() == 14 ? titular.size() == 14 && titular.left(8) == emitente.left(8)
+                                               : !emitente.isEmpty() && titular == emitente;
+    if (confere)
+        return {};
+    const QString assinante = titular.isEmpty() ? QStringLiteral("um certificado que não identifica CNPJ nem CPF")
+                                                : QStringLiteral("o certificado de ") + comTipo(titular);
+    return recusa(QStringLiteral("A NF-e foi assinada com ") + assinante + QStringLiteral(", e não pelo emitente (")
+                  + comTipo(emitente) + QStringLiteral(").") + kCancelado);
+}
+
+// Whether the protocol carries a signature of its own (SEFAZ's, over infProt).
+bool protocoloAssinado(const QString& AXml)
+{
+    try {
+        const auto arvore = xml::LerArvoreXml(AXml.toUtf8());
+        const fiscal::leitura::Grupo raiz(xml::RaizDaArvore(arvore));
+        return raiz.Sub(QLatin1StringView("protNFe")).Tem(QLatin1StringView("Signature"));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::optional<TRecusaEntrada> conferirProtocolo(const fiscal::NotaFiscal& ANota, const QString& ADigest)
+{
+    const fiscal::TNFe& nfe = ANota.NFe();
+    const QString chave = nfe.infNFe.ID.mid(3);
+    const fiscal::TProcNFe& protocolo = nfe.procNFe;
     if (protocolo.chNFe.isEmpty() && protocolo.cStat == 0)
         return recusa(QStringLiteral("A NF-e não traz o protocolo de autorização da SEFAZ.") + kCancelado);
     if (protocolo.chNFe.trimmed() != chave)
         return recusa(QStringLiteral("O protocolo de autorização não é desta NF-e.\r\nChave da NF-e: ") + chave
                       + QStringLiteral("\r\nChave do protocolo: ") + protocolo.chNFe + kCancelado);
+    // The protocol holds the digest of the document SEFAZ authorised: another text under the same
+    // key has another one.
+    if (protocolo.digVal.trimmed() != ADigest)
+        return recusa(QStringLiteral("O protocolo de autorização não é deste conteúdo da NF-e: o resumo digital "
+                                     "autorizado (digVal) é \"")
+                      + protocolo.digVal.trimmed() + QStringLiteral("\" e o da assinatura (DigestValue) é \"") + ADigest
+                      + QStringLiteral("\".") + kCancelado);
+    if (protocoloAssinado(ANota.XMLOriginal())) {
+        QString erro;
+        if (!verificar(ANota.XMLOriginal(), QStringLiteral("infProt"), erro))
+            return recusa(QStringLiteral("A assinatura da SEFAZ no protocolo de autorização não confere: ")
+                          + motivoDaAssinatura(erro, QStringLiteral("o protocolo")) + kCancelado);
+    }
     if (!fiscal::SituacaoAutorizada(protocolo.cStat))
         return recusa(QStringLiteral("A NF-e não foi autorizada pela SEFAZ: ") + QString::number(protocolo.cStat)
                       + QStringLiteral(" - ") + protocolo.xMotivo + kCancelado);
@@ -205,13 +272,63 @@ std::optional<TRecusaEntrada> TConferenciaNFeFornecedor::Conferir(const fiscal::
     const fiscal::TNFe& nfe = ANota.NFe();
     if (nfe.infNFe.ID.left(3).toLower() != QLatin1String("nfe"))
         return recusa(QStringLiteral("Arquivo não é uma NF-e. Processo cancelado."), ui::MessageIcon::Information);
-    if (auto falha = conferirAssinatura(ANota))
+    // A key whose check digit fails was never authorised, nor can SEFAZ be asked about it.
+    if (!toolkit::ValidarChaveAcesso(nfe.infNFe.ID.mid(3)))
+        return recusa(QStringLiteral("A chave de acesso da NF-e não é válida: ") + nfe.infNFe.ID.mid(3) + kCancelado);
+    TAssinaturaConferida assinatura;
+    if (auto falha = conferirAssinatura(ANota, assinatura))
         return falha;
-    if (auto falha = conferirProtocolo(nfe))
+    if (auto falha = conferirSignatario(nfe, assinatura.Certificado))
+        return falha;
+    if (auto falha = conferirProtocolo(ANota, assinatura.DigestValue))
         return falha;
     if (auto falha = conferirPartes(nfe, ARoteiro, AEmpresa))
         return falha;
     return conferirItens(nfe);
+}
+
+TConferenciaNFeFornecedor::TConsultaSefaz TConferenciaNFeFornecedor::ConsultarSefaz(fiscal::TFiscalNFe& AComponente,
+                                                                                   const QString& AChave)
+{
+    TConsultaSefaz resposta;
+    try {
+        AComponente.Consultar(AChave);
+    } catch (const std::exception& erro) {
+        resposta.Falha = core::messageOf(erro);
+        return resposta;
+    }
+    const fiscal::TNFeConsulta& consulta = AComponente.WebServices().Consulta();
+    resposta.cStat = consulta.cStat();
+    resposta.xMotivo = consulta.XMotivo();
+    resposta.digVal = consulta.protNFe().digVal.trimmed();
+    // No status, or the service out of operation: nothing was said of the document.
+    resposta.Respondeu = resposta.cStat != 0 && resposta.cStat != 108 && resposta.cStat != 109;
+    if (!resposta.Respondeu)
+        resposta.Falha = resposta.cStat == 0 ? QStringLiteral("a SEFAZ não respondeu.")
+                                             : QString::number(resposta.cStat) + QStringLiteral(" - ") + resposta.xMotivo;
+    return resposta;
+}
+
+std::optional<TRecusaEntrada> TConferenciaNFeFornecedor::ConferirConsulta(const TConsultaSefaz& AConsulta,
+                                                                          const fiscal::TNFe& ANFe)
+{
+    const QString situacao = QString::number(AConsulta.cStat) + QStringLiteral(" - ") + AConsulta.xMotivo;
+    if (!fiscal::SituacaoAutorizada(AConsulta.cStat))
+        return recusa(QStringLiteral("A SEFAZ não confirma a autorização desta NF-e: ") + situacao + kCancelado);
+    const QString digest = ANFe.procNFe.digVal.trimmed();
+    if (AConsulta.digVal != digest)
+        return recusa(QStringLiteral("A SEFAZ autorizou outro conteúdo com esta chave (") + situacao
+                      + QStringLiteral("): o resumo digital (digVal) na SEFAZ é \"") + AConsulta.digVal
+                      + QStringLiteral("\" e o desta NF-e é \"") + digest + QStringLiteral("\".") + kCancelado);
+    return {};
+}
+
+QString TConferenciaNFeFornecedor::PerguntaSemConfirmacao(const TConsultaSefaz& AConsulta, const fiscal::TNFe& ANFe)
+{
+    return QStringLiteral("Não foi possível confirmar a NF-e na SEFAZ (") + AConsulta.Falha
+           + QStringLiteral(")\r\nChave: ") + ANFe.infNFe.ID.mid(3)
+           + QStringLiteral("\r\nA autorização e o conteúdo da nota não foram conferidos com a SEFAZ.\r\n"
+                            "Deseja importar a NF-e mesmo assim?");
 }
 
 } // namespace tolv::invoices

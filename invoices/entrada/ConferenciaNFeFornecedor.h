@@ -2,9 +2,13 @@
 // What a supplier's NF-e must be before the purchase entry writes anything from it, on the file
 // road and on both download roads, checked in this order:
 // - the file no larger than the XML parser takes, its size known before anything is read;
-// - an NF-e (its infNFe Id begins with "NFe");
+// - an NF-e (its infNFe Id begins with "NFe") whose access key is valid (check digit, state,
+//   month, emitter's number);
 // - signed, and the signature verifies over the very text the document was read from;
-// - processed: its protocol names the document's own access key and is an authorisation;
+// - signed by its emitter: the signing certificate's CNPJ (the ICP-Brasil e-CNPJ field, else the
+//   CN's) has the emitter's CNPJ root (its first eight digits); an emitter that is a person, its CPF;
+// - processed: its protocol names the document's own access key, carries the signature's digest
+//   (digVal equal to the DigestValue), verifies when SEFAZ signed it, and is an authorisation;
 // - not issued by the company itself;
 // - addressed to the company: on the file road its recipient's CNPJ and state registration; on
 //   the download roads its CNPJ, where a document of another recipient stays stored where the
@@ -12,8 +16,10 @@
 // - lines that make sense: each quantity above zero, no negative price, each line's value its
 //   quantity times its unit price, and the lines adding up to the document's total (vNF), each
 //   within a cent.
-// The signature check covers integrity only: the certificate it carries is not traced to an
-// authority.
+// The signature's certificate is not traced to an authority: a document changed and signed again
+// by another holder fails the signer or the digest check, and one whose protocol was changed too
+// fails the file road's protocol query (ConsultarSefaz), where SEFAZ's digest is compared; the
+// download roads bring the document from SEFAZ itself.
 #include "platform/ui/Presenter.h"
 
 #include <QByteArray>
@@ -21,7 +27,7 @@
 #include <optional>
 
 namespace tolv::app { struct TDadosEmpresa; }
-namespace tolv::fiscal { class NotaFiscal; }
+namespace tolv::fiscal { class NotaFiscal; class TFiscalNFe; class TNFe; }
 
 namespace tolv::invoices {
 
@@ -45,6 +51,26 @@ public:
     // of AEmpresa. Reads nothing but its arguments, so it may run on any thread.
     static std::optional<TRecusaEntrada> Conferir(const fiscal::NotaFiscal& ANota, TRoteiroEntrada ARoteiro,
                                                   const app::TDadosEmpresa& AEmpresa);
+
+    // What SEFAZ's protocol query said of a key.
+    struct TConsultaSefaz
+    {
+        bool Respondeu = false; // false: SEFAZ could not be reached, Falha says why
+        int cStat = 0;
+        QString xMotivo;
+        QString digVal; // of the authorisation protocol in the answer
+        QString Falha;
+    };
+    // Asks SEFAZ the situation of AChave through the protocol query of AComponente, set up for the
+    // company. A failed connection, an empty answer or a service out of operation (108, 109) is
+    // an answer not had.
+    static TConsultaSefaz ConsultarSefaz(fiscal::TFiscalNFe& AComponente, const QString& AChave);
+    // The refusal an answer gives the document read into ANFe (already through Conferir): an answer
+    // that is not an authorisation (cancelled, denied, unknown, ...) or whose digVal is not the
+    // document's; nothing when SEFAZ confirms it. Only for an answer had.
+    static std::optional<TRecusaEntrada> ConferirConsulta(const TConsultaSefaz& AConsulta, const fiscal::TNFe& ANFe);
+    // The question of a document SEFAZ could not confirm.
+    static QString PerguntaSemConfirmacao(const TConsultaSefaz& AConsulta, const fiscal::TNFe& ANFe);
 };
 
 } // namespace tolv::invoices

@@ -77,7 +77,16 @@ struct TDocumentoRecebido
     QString chDFe;
     QString chEvento;
     QString IdEvento;
+    QString XML;
 };
+
+const QString kApenasResumo = QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes "
+                                             "para importação.\r\nÉ necessário aguardar a liberação do XML completo.");
+
+bool DocumentoCompleto(const QString& AXml)
+{
+    return AXml.contains(QLatin1String("<nfeProc")) || AXml.contains(QLatin1String("<procNFe"));
+}
 
 } // namespace
 
@@ -232,7 +241,7 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
                 const QString tamanho = QString::number(xml.size());
                 Logar(QStringLiteral("Documento encontrado - NSU: ") + nsu);
                 Logar(QStringLiteral("Tamanho XML: ") + tamanho + QStringLiteral(" chars"));
-                if (xml.contains(QLatin1String("<nfeProc")) || xml.contains(QLatin1String("<procNFe"))) {
+                if (DocumentoCompleto(xml)) {
                     Logar(QStringLiteral("XML completo (nfeProc) encontrado!"));
                     if (!ui::presenter().question(QStringLiteral("Confirmação"),
                                                   QStringLiteral("XML completo localizado!\r\nChave: ") + chave
@@ -245,12 +254,7 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
                         return false;
                     }
                     try {
-                        const QString arquivo = ArquivoDaChave(chave);
-                        if (!QDir().mkpath(QFileInfo(arquivo).absolutePath()))
-                            throw core::FileError(QStringLiteral("Não foi possível criar a pasta: ")
-                                                  + QFileInfo(arquivo).absolutePath());
-                        core::GravarArquivoInteiro(arquivo, xml.toUtf8());
-                        Logar(QStringLiteral("XML salvo em: ") + arquivo);
+                        GravarDocumento(chave, xml);
                         importada = FImportacao.ImportarXMLDistribuicao(chave + QStringLiteral("-nfe.xml"));
                         if (importada)
                             mostrar(ui::MessageIcon::Information, QStringLiteral("XML importado com sucesso!"));
@@ -260,9 +264,7 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
                     }
                 } else if (xml.contains(QLatin1String("<resNFe"))) {
                     Logar(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado"));
-                    mostrar(ui::MessageIcon::Information,
-                            QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para "
-                                           "importação.\r\nÉ necessário aguardar a liberação do XML completo."));
+                    mostrar(ui::MessageIcon::Information, kApenasResumo);
                 } else {
                     Logar(QStringLiteral("Tipo de documento desconhecido"));
                     Logar(QStringLiteral("Início do XML: ") + xml.left(100));
@@ -324,14 +326,16 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
 
     std::vector<TDocumentoRecebido> documentos;
     for (const fiscal::TdocZipCollectionItem& item : retorno.docZip)
-        documentos.push_back({item.schema, item.NSU, item.resDFe.chDFe, item.resEvento.chDFe, item.procEvento.Id});
+        documentos.push_back({item.schema, item.NSU, item.resDFe.chDFe, item.resEvento.chDFe, item.procEvento.Id, item.XML});
 
+    QStringList resumos;
     int i = 0;
     for (const TDocumentoRecebido& doc : documentos) {
         const QString prefixo = QString::number(++i) + QStringLiteral(" NSU: ") + doc.NSU;
         switch (doc.schema) {
         case fiscal::TSchemaDFe::schresNFe:
             Logar(prefixo + QStringLiteral(" (Resumo Nota) Chave: ") + doc.chDFe);
+            resumos << doc.chDFe;
             break;
         case fiscal::TSchemaDFe::schresEvento:
             Logar(prefixo + QStringLiteral(" (Resumo Evento) Chave: ") + doc.chEvento);
@@ -345,6 +349,10 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
                                                       + QStringLiteral("\r\nChave: ") + doc.chDFe);
                 break;
             }
+            // The document is imported from where the import looks for it, whatever folder the
+            // component chose for its own copy: its checks then say why it is refused.
+            if (DocumentoCompleto(doc.XML))
+                GravarDocumento(doc.chDFe, doc.XML);
             FImportacao.ImportarXMLDistribuicao(doc.chDFe + QStringLiteral("-nfe.xml"));
             break;
         case fiscal::TSchemaDFe::schprocEventoNFe:
@@ -355,8 +363,23 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
         }
     }
 
+    // A summary is not imported; the user is told which keys wait for their complete document.
+    if (!resumos.isEmpty())
+        mostrar(ui::MessageIcon::Information,
+                kApenasResumo + QStringLiteral("\r\nChave: ") + resumos.join(QStringLiteral("\r\nChave: ")));
+
     // Every document of the answer was handled: the next query starts after them.
     GravarUltimoNSU(ultNSU);
+}
+
+QString TDistribuicaoEntrada::GravarDocumento(const QString& AChave, const QString& AXml)
+{
+    const QString arquivo = ArquivoDaChave(AChave);
+    if (!QDir().mkpath(QFileInfo(arquivo).absolutePath()))
+        throw core::FileError(QStringLiteral("Não foi possível criar a pasta: ") + QFileInfo(arquivo).absolutePath());
+    core::GravarArquivoInteiro(arquivo, AXml.toUtf8());
+    Logar(QStringLiteral("XML salvo em: ") + arquivo);
+    return arquivo;
 }
 
 void TDistribuicaoEntrada::GravarUltimoNSU(const QString& ANSU)

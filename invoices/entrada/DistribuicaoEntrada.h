@@ -7,8 +7,9 @@
 // The key road asks before it imports and writes the document as <key>-nfe.xml under
 // <base>/ENTRADA/<emitter CNPJ>/20<yy>/<mm>; during its call the component saves its message
 // files in <base>/Temp and no document of its own, and both are put back (and the message files
-// removed) whatever happens. On the NSU road the component itself saves each complete document
-// in that same folder, and the company's last NSU moves to the answer's only after every
+// removed) whatever happens. On the NSU road each complete document is written there too (the
+// component's own copy may lie elsewhere, as for an emitter that is a person), summaries are
+// reported together at the end, and the company's last NSU moves to the answer's only after every
 // document of the answer was handled: a failed import leaves it where it was, so the next query
 // brings the document again. Keys from the user or an answer become file names only when they
 // are 44 digits.
@@ -63,6 +64,9 @@ public:
 
 private:
     void Logar(const QString& ALinha);
+    // Writes a complete document received for AChave as ArquivoDaChave; its path. A failure raises
+    // core::FileError.
+    QString GravarDocumento(const QString& AChave, const QString& AXml);
     void GravarUltimoNSU(const QString& ANSU);
 
     db::Database& FBanco;

@@ -8,6 +8,7 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "app/log/FrmStatus.h"
 #include "app/log/SistemaMensagens.h"
+#include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/DistribuicaoEntrada.h"
 #include "invoices/entrada/FrmPesquisaProduto.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
@@ -106,6 +107,11 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
     };
     FDistribuicao = std::make_unique<TDistribuicaoEntrada>(app::dmConexao().DBConexao(), *FFiscalNFe, *FImportacao);
     FDistribuicao->OnLog = [this](const QString& ALinha) { FUi->mmLog->appendPlainText(ALinha); };
+    // A picked file is confirmed with SEFAZ through the screen's component, set up for the company.
+    FImportacao->ConsultarSefaz = [this](const QString& AChave) {
+        FDistribuicao->ConfigurarNFe();
+        return TConferenciaNFeFornecedor::ConsultarSefaz(*FFiscalNFe, AChave);
+    };
 
     db::Transaction& transacao = app::dmConexao().FDTransacao();
     for (ui::DataSet* q : {&QryEntrada, &QryEntradaItem, &QryCtaPagar, &QryFretePagar, &QryConsultaEntrada})

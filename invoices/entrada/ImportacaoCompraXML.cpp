@@ -218,6 +218,31 @@ int TImportacaoCompraXML::InserirFornecedor()
     }
 }
 
+bool TImportacaoCompraXML::ConfirmarNaSefaz(const fiscal::TNFe& ANFe)
+{
+    if (!ConsultarSefaz)
+        return true;
+    const QString chave = ANFe.infNFe.ID.mid(3);
+    const TConferenciaNFeFornecedor::TConsultaSefaz consulta = ConsultarSefaz(chave);
+    if (consulta.Respondeu) {
+        if (const auto recusa = TConferenciaNFeFornecedor::ConferirConsulta(consulta, ANFe)) {
+            logarErro(QStringLiteral("NFE_RECUSADA_SEFAZ"), QStringLiteral("Chave ") + chave + QStringLiteral(": ")
+                                                                + recusa->Mensagem);
+            mostrar(recusa->Icone, recusa->Mensagem);
+            return false;
+        }
+        return true;
+    }
+    const bool prosseguir = ui::presenter().question(QStringLiteral("Confirmação"),
+                                                     TConferenciaNFeFornecedor::PerguntaSemConfirmacao(consulta, ANFe));
+    app::TGerenciadorLog::LogarSistema(
+        app::SessaoUsuario().UsuarioID(), kModulo, kFormulario, QStringLiteral("NFE_SEM_CONFIRMACAO_SEFAZ"),
+        QStringLiteral("Chave ") + chave + QStringLiteral(" não confirmada na SEFAZ (") + consulta.Falha
+            + (prosseguir ? QStringLiteral("); o usuário decidiu importar.") : QStringLiteral("); o usuário decidiu não importar.")),
+        app::TNivelLog::nlError);
+    return prosseguir;
+}
+
 bool TImportacaoCompraXML::IdentificarFornecedor(const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro)
 {
     CarregarFornecedorXML(ANFe);
@@ -404,6 +429,8 @@ int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
         return 0;
     }
     const fiscal::TNFe& nfe = componente->NotasFiscais().Items(0).NFe();
+    if (!ConfirmarNaSefaz(nfe))
+        return 0;
     if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Arquivo))
         return 0;
     if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {

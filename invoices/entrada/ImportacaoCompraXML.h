@@ -6,8 +6,9 @@
 //
 // Two roads lead there: a file the user picked (ImportarXMLArquivo) and a document the
 // distribution downloads saved under <base>/ENTRADA (ImportarXMLDistribuicao). On both the
-// document passes every check of TConferenciaNFeFornecedor (size, signature, protocol, emitter,
-// recipient, lines) before anything is written, the supplier included; then the purchase, its
+// document passes every check of TConferenciaNFeFornecedor (size, key, signature and signer,
+// protocol, emitter, recipient, lines) and, on the file road, SEFAZ's protocol query
+// (ConsultarSefaz) before anything is written, the supplier included; then the purchase, its
 // items and its payables are written in one transaction: a failing row leaves nothing behind.
 // The parser refuses a DOCTYPE and expands no entity. Both roads read, parse and check their file on
 // a thread of its own, into a component of its own, while the caller's thread goes on with its
@@ -57,6 +58,14 @@ public:
     // false once that is over, before any message of the import.
     std::function<void(bool ALendo)> OnLeituraArquivo;
 
+    // The file road's protocol query: what SEFAZ says of a key, asked through an NF-e component
+    // set up for the company (the screen sets its own, TConferenciaNFeFornecedor::ConsultarSefaz).
+    // A document SEFAZ does not confirm is refused; one SEFAZ could not be asked about is imported
+    // only when the user says so, and the answer is logged. Unset, the file road asks SEFAZ
+    // nothing (the download roads never do: their documents come from SEFAZ).
+    using TConsultaSefaz = std::function<TConferenciaNFeFornecedor::TConsultaSefaz(const QString& AChave)>;
+    TConsultaSefaz ConsultarSefaz;
+
     // Reads a file's bytes for the checks: TConferenciaNFeFornecedor::LerArquivo. Both roads
     // call it on their reading thread.
     using TLeitorArquivo = std::function<std::optional<TRecusaEntrada>(const QString&, QByteArray&)>;
@@ -73,6 +82,9 @@ private:
     // this thread goes on with its events; OnLeituraArquivo is told before and after.
     std::optional<TRecusaEntrada> LerForaDaLinha(fiscal::TFiscalNFe& AComponente, const QString& ACaminho,
                                                  const QString& AErro, TRoteiroEntrada ARoteiro);
+    // The file road's confirmation by SEFAZ (ConsultarSefaz): false after the refusal shown or
+    // the user's No.
+    bool ConfirmarNaSefaz(const fiscal::TNFe& ANFe);
     // Fills FornecedorRec from the document, inserting the supplier when missing. False (after
     // its message) when the supplier stays unidentified.
     bool IdentificarFornecedor(const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro);

@@ -231,6 +231,32 @@ QByteArray TestPki::pfx(Titular titularPedido, const QByteArray& senha) const
     return der(p12);
 }
 
+QByteArray TestPki::pfxDoTitular(const QByteArray& documento, Emissor emissor, const QByteArray& senha) const
+{
+    static std::mutex trava;
+    std::lock_guard guarda(trava);
+    Par& par = avulsos_[{documento, static_cast<int>(emissor)}];
+    if (!par.cert) {
+        const bool pessoa = documento.size() == 11;
+        const QByteArray cn = (pessoa ? "PESSOA TESTE:" : "EMITENTE TESTE:") + documento;
+        const QByteArray nomes = pessoa ? "otherName:2.16.76.1.3.1;OCTETSTRING:01011980" + documento + "000000000000000000000000000SSPSP"
+                                        : "otherName:2.16.76.1.3.3;OCTETSTRING:" + documento;
+        const Par* ac = emissor == Emissor::AcTeste ? &acIcp_ : emissor == Emissor::AcDesconhecida ? &outraCa_ : nullptr;
+        par = emitirIcp(pessoa ? "Certificado PF A1" : "Certificado PJ A1", cn.constData(), ac, false, 365L * 86400,
+                        nomes.constData(), 100 + static_cast<int>(avulsos_.size()));
+    }
+    STACK_OF(X509)* cadeia = sk_X509_new_null();
+    if (emissor == Emissor::AcTeste) {
+        sk_X509_push(cadeia, acIcp_.cert);
+        sk_X509_push(cadeia, raizIcp_.cert);
+    } else if (emissor == Emissor::AcDesconhecida) {
+        sk_X509_push(cadeia, outraCa_.cert);
+    }
+    PKCS12* p12 = PKCS12_create(senha.constData(), "titular", par.key, par.cert, cadeia, 0, 0, 0, 0, 0);
+    sk_X509_free(cadeia);
+    return der(p12);
+}
+
 QByteArray TestPki::pfxLegado(Titular titularPedido, const QByteArray& senha) const
 {
     const Par& par = titular(titularPedido);

@@ -11,6 +11,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <map>
+#include <utility>
+
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct x509_st X509;
 typedef struct evp_pkey_st EVP_PKEY;
@@ -59,6 +62,15 @@ public:
     QByteArray derBase64(Titular titular) const;
     X509* certificado(Titular titular) const;
 
+    // ---- Signers of documents, one per CNPJ or CPF and issuer ---------------------------------
+    // An A1 holder (RSA key) whose ICP-Brasil other-name carries the document number: a CNPJ
+    // (14 digits) in 2.16.76.1.3.3 with the CN "EMITENTE TESTE:<CNPJ>", a CPF (11 digits) after
+    // the birth date in 2.16.76.1.3.1 with the CN "PESSOA TESTE:<CPF>"; issued by "AC TESTE RFB
+    // v5", by itself, or by the CA nobody trusts. Made when first asked for.
+    enum class Emissor { AcTeste, AutoAssinado, AcDesconhecida };
+    QByteArray pfxDoTitular(const QByteArray& documento, Emissor emissor = Emissor::AcTeste,
+                            const QByteArray& senha = senhaA1()) const;
+
     // A certificate with its key (owned by the PKI).
     struct Par
     {
@@ -73,6 +85,7 @@ private:
     Par ca_, outraCa_, servidor_, servidorNaoConfiavel_, servidorOutroHost_, cliente_, clienteDesconhecido_;
     Par raizIcp_, acIcp_;
     mutable Par titulares_[8];
+    mutable std::map<std::pair<QByteArray, int>, Par> avulsos_;
     QByteArray p12_;
     QByteArray p12Desconhecido_;
 };

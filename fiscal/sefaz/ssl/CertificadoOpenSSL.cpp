@@ -1,6 +1,7 @@
 #include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
 
 #include "fiscal/sefaz/ssl/DadosCertificado.h"
+#include "platform/toolkit/Documentos.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -145,6 +146,21 @@ QString GetCNPJFromCertExtension(X509* Certificado)
     std::unique_ptr<ASN1_OBJECT, decltype(&ASN1_OBJECT_free)> oidPF(OBJ_txt2obj("2.16.76.1.3.1", 1), &ASN1_OBJECT_free);
     const QString pessoaFisica = OutroNome(nomes.get(), oidPF.get());
     return pessoaFisica.mid(8, 11);
+}
+
+QString CNPJCPFDoTitular(const QByteArray& DERBase64)
+{
+    const QByteArray der = QByteArray::fromBase64(DERBase64.trimmed());
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> certificado(d2i_X509(nullptr, &bytes, static_cast<long>(der.size())),
+                                                             &X509_free);
+    ERR_clear_error();
+    if (!certificado)
+        return {};
+    const QString icp = tolv::toolkit::SomenteNumeros(GetCNPJFromCertExtension(certificado.get()));
+    if (!icp.isEmpty())
+        return icp;
+    return TDadosCertificado::GetCNPJFromSubjectName(Nome(X509_get_subject_name(certificado.get())));
 }
 
 void PreencherDadosCertificado(TDadosCertificado& Dados, X509* Certificado)

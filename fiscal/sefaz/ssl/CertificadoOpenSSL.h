@@ -28,6 +28,12 @@ void PreencherDadosCertificado(TDadosCertificado& Dados, X509* Certificado);
 // 2.16.76.1.3.1 (characters 9 to 19, after the birth date); empty when neither is there.
 QString GetCNPJFromCertExtension(X509* Certificado);
 
+// The holder's CNPJ or CPF, digits only, of a certificate in DER as Base64 (as an XML signature
+// carries it): the ICP-Brasil other-name fields above, else the CNPJ or CPF after ":" in the
+// subject's CN as the store reads its own certificates (TDadosCertificado). Empty when neither is
+// there or the bytes are not a certificate.
+QString CNPJCPFDoTitular(const QByteArray& DERBase64);
+
 // The serial number as upper-case hexadecimal, most significant byte first.
 QString NumeroSerie(X509* Certificado);
 

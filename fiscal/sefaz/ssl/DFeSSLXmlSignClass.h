@@ -3,6 +3,7 @@
 // validation. The base offers none of them.
 #include "fiscal/sefaz/ssl/SSLTipos.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace tolv::fiscal {
@@ -27,12 +28,22 @@ public:
                                      const QString& SignatureNode, const QString& SelectionNamespaces,
                                      const QString& IdSignature, const QString& IdAttr);
 
+    // The signature the last VerificarAssinatura found valid, as written in it: its DigestValue and
+    // the certificate it carries (DER, Base64). Both empty after a check that failed.
+    struct TAssinaturaConferida
+    {
+        QString DigestValue;
+        QByteArray Certificado;
+    };
+    const TAssinaturaConferida& AssinaturaConferida() const { return FAssinaturaConferida; }
+
 protected:
     // The digest of a signed text, from the Algorithm of its SignatureMethod (rsa-sha1, rsa-sha256,
     // rsa-sha512 of the XMLDSig namespaces).
     static TSSLDgst ObterDigestDaAssinatura(const QString& XML);
 
     TDFeSSL& FpDFeSSL;
+    TAssinaturaConferida FAssinaturaConferida;
 };
 
 } // namespace tolv::fiscal

@@ -607,6 +607,7 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const QString& ConteudoXML, QStr
                                                 const QString&, const QString& IdAttr)
 {
     MsgErro.clear();
+    FAssinaturaConferida = {};
     DescarregarAoSair descarregar{FpDFeSSL};
 
     const std::shared_ptr<xmlDoc> documento = Ler(ConteudoXML.toUtf8(), MsgErro);
@@ -674,15 +675,17 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const QString& ConteudoXML, QStr
 
     // The RSA check against the certificate the signature carries; without one that loads there is
     // nothing to check against.
-    if (!FpDFeSSL.CarregarCertificadoPublico(
-            Conteudo(FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "KeyInfo"), "X509Data"), "X509Certificate"))
-                .trimmed()
-                .toLatin1()))
+    const QByteArray certificado =
+        Conteudo(FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "KeyInfo"), "X509Data"), "X509Certificate")).trimmed().toLatin1();
+    if (!FpDFeSSL.CarregarCertificadoPublico(certificado))
         return false;
     const QByteArray valorAssinatura = DeBase64(Conteudo(FilhoDSig(assinatura, "SignatureValue")));
     if (valorAssinatura.isEmpty())
         return false;
-    return FpDFeSSL.ValidarHash(CanonizarNo(doc, signedInfo), digest, valorAssinatura, true);
+    if (!FpDFeSSL.ValidarHash(CanonizarNo(doc, signedInfo), digest, valorAssinatura, true))
+        return false;
+    FAssinaturaConferida = {Conteudo(FilhoDSig(referencia, "DigestValue")).trimmed(), certificado};
+    return true;
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro)

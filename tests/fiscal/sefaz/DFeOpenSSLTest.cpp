@@ -1,9 +1,14 @@
 #include "SefazTestSupport.h"
 
+#include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
 #include "fiscal/sefaz/ssl/DFeOpenSSL.h"
 #include "fiscal/sefaz/ssl/DadosCertificado.h"
 
 #include <QDate>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 namespace tolv::fiscal::test {
 namespace {
@@ -80,6 +85,39 @@ TEST_F(SefazTest, CertificadoPublicoSemChave)
     EXPECT_EQ(ssl.CertCNPJ(), QStringLiteral("11444777000161")); // no source is asked for
     EXPECT_FALSE(ssl.CarregarCertificadoPublico(QByteArray("bm90IGEgY2VydGlmaWNhdGU=")));
     EXPECT_FALSE(ssl.CarregarCertificadoPublico(QByteArray()));
+}
+
+// The holder of a certificate carried in a signature: the ICP-Brasil field first (e-CNPJ, else the
+// CPF of an e-CPF), the CN's "NAME:CNPJ" only without one.
+TEST_F(SefazTest, TitularDoCertificadoDeUmaAssinatura)
+{
+    X509* cliente = nullptr;
+    EVP_PKEY* chave = nullptr;
+    ASSERT_TRUE(openssl::LerPFX(pki().clienteP12(), TestPki::clienteSenha().toUtf8(), cliente, chave));
+    unsigned char* der = nullptr;
+    const int tamanho = i2d_X509(cliente, &der);
+    const QByteArray soNoCN = QByteArray(reinterpret_cast<const char*>(der), tamanho).toBase64();
+    OPENSSL_free(der);
+    X509_free(cliente);
+    EVP_PKEY_free(chave);
+
+    const struct
+    {
+        const char* nome;
+        QByteArray base64;
+        QString documento;
+    } casos[] = {
+        {"e-CNPJ", pki().derBase64(Titular::Empresa), QStringLiteral("11222333000181")},
+        {"the field over a CN with another number", pki().derBase64(Titular::DigitoErrado), QStringLiteral("11222333000181")},
+        {"another company", pki().derBase64(Titular::OutraEmpresa), QStringLiteral("11444777000161")},
+        {"e-CPF", pki().derBase64(Titular::PessoaFisica), QStringLiteral("12345678909")},
+        {"only the CN", soNoCN, QStringLiteral("11222333000181")},
+        {"with line breaks", pki().derBase64(Titular::OutraEmpresa).insert(64, "\n"), QStringLiteral("11444777000161")},
+        {"not a certificate", QByteArray("bm90IGEgY2VydGlmaWNhdGU="), QString()},
+        {"nothing", QByteArray(), QString()},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(openssl::CNPJCPFDoTitular(c.base64), c.documento) << c.nome;
 }
 
 TEST_F(SefazTest, VersaoDaBiblioteca)

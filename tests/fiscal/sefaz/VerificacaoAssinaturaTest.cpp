@@ -3,6 +3,8 @@
 // the parser read files.
 #include "AssinaturaXmlSupport.h"
 
+#include "fiscal/sefaz/ssl/DFeSSLXmlSignClass.h"
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -64,6 +66,16 @@ TEST_P(VerificaAssinatura, ResultadoMensagemECertificadoDeVolta)
     EXPECT_EQ(ssl.VerificarAssinatura(texto, msg, QStringLiteral("infNFe")), c.valido);
     EXPECT_EQ(msg, c.mensagem);
     EXPECT_FALSE(ssl.CertificadoLido());
+    // What was verified, for the checks that follow (digest in the protocol, the signer); nothing
+    // of a signature that failed.
+    const auto& conferida = ssl.SSLXmlSignClass().AssinaturaConferida();
+    if (c.valido) {
+        EXPECT_EQ(conferida.DigestValue, valorDe(docs.assinado, QStringLiteral("DigestValue")));
+        EXPECT_EQ(conferida.Certificado, pki().derBase64(Titular::OutraEmpresa));
+    } else {
+        EXPECT_TRUE(conferida.DigestValue.isEmpty());
+        EXPECT_TRUE(conferida.Certificado.isEmpty());
+    }
 
     // The next signing loads the facade's own certificate again.
     const QString meu = assinarNFe(ssl, documentoEscritor("escritor-nfe55-minima.xml"));

@@ -9,6 +9,7 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
+#include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/DistribuicaoEntrada.h"
 #include "invoices/entrada/FrmNfeEntrada.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
@@ -48,8 +49,10 @@ const QString kChaveST = QStringLiteral("352505112223330001815500100004587113847
 // The substitution-tax note again as series 2 and 3, notes of their own.
 const QString kChaveSerie2 = comDigito(QStringLiteral("3525051122233300018155002000045871138475612"));
 const QString kChaveSerie3 = comDigito(QStringLiteral("3525051122233300018155003000045871138475612"));
-const QByteArray kCaminhoServico = "/NFe_AN_H/NFeDistribuicaoDFe";
+const QByteArray kCaminhoServico = kCaminhoDistribuicao;
 const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
+const QString kApenasResumo = QStringLiteral("|Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para "
+                                             "importação.\r\nÉ necessário aguardar a liberação do XML completo.");
 const QString kNenhumCompleto = QStringLiteral("|Nenhum XML completo encontrado para importação.\r\nAguarde a liberação "
                                                "do XML completo pela SEFAZ.");
 
@@ -98,25 +101,12 @@ QByteArray resposta(int cStat, const QByteArray& xMotivo, const QByteArray& ultN
                             + ret + "</nfeDistDFeInteresseResult></nfeDistDFeInteresseResponse>");
 }
 
-class DistribuicaoEntradaTest : public EntradaFixture
+class DistribuicaoEntradaTest : public EntradaSefazFixture
 {
 protected:
     void SetUp() override
     {
-        EntradaFixture::SetUp();
-        app::TCriptografia::DefinirChavePadrao(QStringLiteral("chave-da-loja-0123456789abcdefgh"));
-        gravar(home.file(QStringLiteral("Certificados/CA/ac-testes.pem")), TestPki::get().caPem());
-        fiscal::InstalarSchemasNFe();
-        const QString pfx = gravar(home.file(QStringLiteral("certificados-loja/empresa.pfx")),
-                                   TestPki::get().pfx(TestPki::Titular::Empresa));
-        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_SSL_TIPO = 'OPENSSL', "
-                                "NFE_CERTIFICADO_SENHA = :P1, END_UF = 'SP', END_IDUF = 35, NFE_AMBIENTE = '1', "
-                                "NFE_ULTNSU = '000000000000003' WHERE EMPRESA = 1"),
-                 {pfx, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()))});
-        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
-        // The services catalogue of the base folder sends the national distribution to the fake.
-        gravar(nfe.Configuracoes().Arquivos().IniServicos(),
-               "[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + sefaz.url(kCaminhoServico).toUtf8() + '\n');
+        EntradaSefazFixture::SetUp();
         importacao = std::make_unique<TImportacaoCompraXML>(banco());
         distribuicao = std::make_unique<TDistribuicaoEntrada>(banco(), nfe, *importacao);
         distribuicao->OnLog = [this](const QString& linha) { log << linha; };
@@ -127,16 +117,7 @@ protected:
     {
         distribuicao.reset();
         importacao.reset();
-        app::TCriptografia::DefinirChavePadrao(QString());
-        EntradaFixture::TearDown();
-    }
-
-    static QString gravar(const QString& caminho, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(caminho).absolutePath());
-        QFile arquivo(caminho);
-        EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && arquivo.write(bytes) == bytes.size());
-        return caminho;
+        EntradaSefazFixture::TearDown();
     }
 
     void responder(const QByteArray& corpo) { sefaz.responder(kCaminhoServico, {200, corpo}); }
@@ -192,7 +173,6 @@ protected:
 
     QString pastaEntrada() const { return home.file(QStringLiteral("ENTRADA/")); }
 
-    FakeSefaz sefaz;
     std::unique_ptr<TImportacaoCompraXML> importacao;
     std::unique_ptr<TDistribuicaoEntrada> distribuicao;
     QStringList log;
@@ -439,12 +419,185 @@ TEST_F(DistribuicaoEntradaTest, ChaveDaRespostaQueNaoEChaveEAvisadaSemArquivo)
                            + docZip(5, "resNFe_v1.01.xsd", resNFe(kChaveSerie2))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
-    EXPECT_EQ(caixas(), QStringList{QLatin1Char('|') + kChaveInvalida + QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ")
-                                    + chaveRuim});
+    EXPECT_EQ(caixas(), (QStringList{QLatin1Char('|') + kChaveInvalida + QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ")
+                                         + chaveRuim,
+                                     kApenasResumo + QStringLiteral("\r\nChave: ") + kChaveSerie2}));
     EXPECT_TRUE(arquivosNFe().isEmpty()) << arquivosNFe().join(' ').toStdString();
     EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
     EXPECT_TRUE(log.contains(QStringLiteral("2 NSU: 000000000000005 (Resumo Nota) Chave: ") + kChaveSerie2));
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000005"));
+}
+
+// ---- the refusals of the download roads, and the file road asking SEFAZ ----
+
+// Item 1 from 10 x 54,90 to 20 x 27,45, signed again by another holder keeping the protocol.
+QByteArray forjada(const QByteArray& pfx, const QByteArray& original)
+{
+    return ReassinadaMantendoProtocolo(original, pfx, [](QByteArray& nfe) {
+        nfe.replace("<qCom>10.0000</qCom>", "<qCom>20.0000</qCom>")
+            .replace("<vUnCom>54.9000000000</vUnCom>", "<vUnCom>27.4500000000</vUnCom>");
+    });
+}
+
+TEST_F(DistribuicaoEntradaTest, NotaForjadaPelaChaveOuPeloNSUERecusadaEFicaGuardada)
+{
+    const QString assinadaPorOutro = QStringLiteral("|A NF-e foi assinada com o certificado de CNPJ 99.888.777/0001-00, e não "
+                                                    "pelo emitente (CNPJ 11.222.333/0001-81).\r\nProcesso cancelado.");
+    const QString arquivo = QStringLiteral("ENTRADA/11222333000181/2025/05/") + kChaveST + QStringLiteral("-nfe.xml");
+    const QByteArray pfx = TestPki::get().pfxDoTitular("99888777000100", TestPki::Emissor::AutoAssinado);
+    const QString estoqueAntes = estoque();
+
+    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", forjada(pfx, procNFe(kNotaST)))));
+    distribuicao->ConfigurarNFe();
+    presenter.answer(true);
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    EXPECT_EQ(caixas(), QStringList{assinadaPorOutro});
+    EXPECT_EQ(arquivosNFe(), QStringList{arquivo});
+
+    presenter.clear();
+    QFile::remove(home.file(arquivo));
+    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", forjada(pfx, procNFe(kNotaST)))
+                           + docZip(5, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2))));
+    distribuicao->ConfigurarNFe();
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_EQ(caixas(), QStringList{assinadaPorOutro});
+    EXPECT_TRUE(arquivosNFe().contains(arquivo)) << arquivosNFe().join(' ').toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{kChaveSerie2});
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_FORNECEDOR")), QStringLiteral("1"));
+    EXPECT_EQ(estoque(), estoqueAntes);
+}
+
+// The NSU road says why a document is not a purchase: addressed to a person, a summary only;
+// a document whose emitter is a person is found where the import looks, never "not found".
+TEST_F(DistribuicaoEntradaTest, NSUDizPorQueNaoImporta)
+{
+    const QByteArray destinatario = "<CNPJ>09876543000141</CNPJ>\n        <xNome>MERCADINHO BOA VISTA LTDA</xNome>\n        <enderDest>";
+    const QString chavePessoa = comDigito(QStringLiteral("3525050001234567890955920000045871138475612"));
+    responder(resposta(
+        138, "Documentos localizados", "000000000000007", "000000000000009",
+        docZip(4, "procNFe_v4.00.xsd",
+               procNFe(kNotaST, {{destinatario, "<CPF>12345678909</CPF>\n        <xNome>FULANO DE TAL</xNome>\n        <enderDest>"}}))
+            + docZip(5, "resNFe_v1.01.xsd", resNFe(kChaveSerie2))
+            + docZip(6, "procNFe_v4.00.xsd",
+                     procNFe(kNotaST, {{"<emit>\n        <CNPJ>11222333000181</CNPJ>", "<emit>\n        <CPF>12345678909</CPF>"},
+                                       {kChaveST.toUtf8(), chavePessoa.toUtf8()},
+                                       {"<serie>1</serie>", "<serie>920</serie>"}}))));
+    distribuicao->ConfigurarNFe();
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_EQ(caixas(),
+              (QStringList{QStringLiteral("|A NF-e é destinada a outro CNPJ/CPF (123.456.789-09), não à empresa (09.876.543/0001-41)."
+                                          "\r\nO XML fica guardado, mas não é importado como compra."),
+                           kApenasResumo + QStringLiteral("\r\nChave: ") + kChaveSerie2}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{chavePessoa});
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000007"));
+}
+
+class ConfirmacaoSefazTest : public DistribuicaoEntradaTest
+{
+protected:
+    void SetUp() override
+    {
+        DistribuicaoEntradaTest::SetUp();
+        // As the screen does: its component, set up for the company.
+        importacao->ConsultarSefaz = [this](const QString& chave) {
+            distribuicao->ConfigurarNFe();
+            return invoices::TConferenciaNFeFornecedor::ConsultarSefaz(nfe, chave);
+        };
+    }
+    void consulta(const FakeSefaz::Resposta& resposta) { sefaz.responder(kCaminhoConsulta, resposta); }
+    QStringList perguntas() const
+    {
+        QStringList textos;
+        for (const auto& p : presenter.shown(ui::AutoPresenter::Kind::Question))
+            textos << p.text;
+        return textos;
+    }
+};
+
+TEST_F(ConfirmacaoSefazTest, ArquivoSoEImportadoComoASefazOAutorizou)
+{
+    const QString cancelado = QStringLiteral("\r\nProcesso cancelado.");
+    // Changed, signed again with a certificate of the emitter's own CNPJ, and the protocol's
+    // digest made the new one: only SEFAZ's digest tells.
+    QByteArray trocada = forjada(TestPki::get().pfxDoTitular("11222333000181", TestPki::Emissor::AcDesconhecida), procNFe(kNotaST));
+    const QByteArray digestNovo = TextoDaTag(trocada, "DigestValue");
+    const QByteArray digestAutorizado = NFeAutorizadas::digVal(kChaveST);
+    trocada.replace("<digVal>" + digestAutorizado + "</digVal>", "<digVal>" + digestNovo + "</digVal>");
+
+    const QByteArray protocolo = protNFe(kChaveST, 100, "Autorizado o uso da NF-e", "135250000000777")
+                                     .replace("<cStat>", "<digVal>" + digestAutorizado + "</digVal><cStat>");
+    struct Caso
+    {
+        const char* nome;
+        QByteArray texto;
+        FakeSefaz::Resposta resposta;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"the emitter's CNPJ with a changed digVal", trocada, {200, {}},
+         QStringLiteral("|A SEFAZ autorizou outro conteúdo com esta chave (100 - Autorizado o uso da NF-e): o resumo digital "
+                        "(digVal) na SEFAZ é \"")
+             + QString::fromUtf8(digestAutorizado) + QStringLiteral("\" e o desta NF-e é \"") + QString::fromUtf8(digestNovo)
+             + QStringLiteral("\".") + cancelado},
+        {"cancelled", procNFe(kNotaST), {200, respostaConsulta(101, "Cancelamento de NF-e homologado", kChaveST, protocolo)},
+         QStringLiteral("|A SEFAZ não confirma a autorização desta NF-e: 101 - Cancelamento de NF-e homologado") + cancelado},
+        {"denied", procNFe(kNotaST), {200, respostaConsulta(302, "Uso Denegado: Irregularidade fiscal do destinatario", kChaveST)},
+         QStringLiteral("|A SEFAZ não confirma a autorização desta NF-e: 302 - Uso Denegado: Irregularidade fiscal do "
+                        "destinatario") + cancelado},
+        {"unknown", procNFe(kNotaST), {200, respostaConsulta(217, "Rejeição: NF-e não consta na base de dados da SEFAZ", kChaveST)},
+         QStringLiteral("|A SEFAZ não confirma a autorização desta NF-e: 217 - Rejeição: NF-e não consta na base de dados "
+                        "da SEFAZ") + cancelado},
+    };
+    const QString estoqueAntes = estoque();
+    for (const Caso& c : casos) {
+        presenter.clear();
+        if (c.resposta.corpo.isEmpty())
+            sefaz.responder(kCaminhoConsulta, &ConsultaDoAutorizado);
+        else
+            consulta(c.resposta);
+        const qsizetype pedidos = sefaz.pedidos().size();
+        EXPECT_EQ(importacao->ImportarXMLArquivo(gravarNota(c.texto)), 0) << c.nome;
+        EXPECT_EQ(sefaz.pedidos().size(), pedidos + 1) << c.nome;
+        EXPECT_TRUE(sefaz.pedidos().last().body.contains("<chNFe>" + kChaveST.toUtf8() + "</chNFe>")) << c.nome;
+        EXPECT_EQ(caixas(), QStringList{c.mensagem}) << c.nome;
+        EXPECT_TRUE(perguntas().isEmpty()) << c.nome;
+        EXPECT_EQ(contagem(), QStringLiteral("0/0/0")) << c.nome;
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_FORNECEDOR")), QStringLiteral("1")) << c.nome;
+        EXPECT_EQ(estoque(), estoqueAntes) << c.nome;
+    }
+
+    // SEFAZ out of reach: the user is asked; No writes nothing, Yes imports; both are logged.
+    consulta({500, "<html>indisponível</html>"});
+    for (const bool sim : {false, true}) {
+        presenter.clear();
+        presenter.answer(sim);
+        const int compra = importacao->ImportarXMLArquivo(gravarNota(procNFe(kNotaST)));
+        EXPECT_EQ(compra > 0, sim);
+        EXPECT_TRUE(caixas().isEmpty()) << caixas().join('\n').toStdString();
+        ASSERT_EQ(perguntas().size(), 1) << sim;
+        EXPECT_TRUE(perguntas().first().startsWith(QStringLiteral("Não foi possível confirmar a NF-e na SEFAZ ("))) << sim;
+        EXPECT_TRUE(perguntas().first().endsWith(QStringLiteral("\r\nChave: ") + kChaveST
+                                                 + QStringLiteral("\r\nA autorização e o conteúdo da nota não foram "
+                                                                  "conferidos com a SEFAZ.\r\nDeseja importar a NF-e mesmo assim?")))
+            << perguntas().first().toStdString();
+        EXPECT_EQ(contagem(), sim ? QStringLiteral("1/4/3") : QStringLiteral("0/0/0"));
+    }
+    const QStringList registros = linhas(QStringLiteral("SELECT NIVEL, DETALHES FROM LOG_SISTEMA WHERE ACAO = "
+                                                        "'NFE_SEM_CONFIRMACAO_SEFAZ' ORDER BY ID_LOG"));
+    ASSERT_EQ(registros.size(), 2);
+    EXPECT_TRUE(registros[0].startsWith(QStringLiteral("ERROR|Chave ") + kChaveST + QStringLiteral(" não confirmada na SEFAZ (")));
+    EXPECT_TRUE(registros[0].endsWith(QStringLiteral("); o usuário decidiu não importar.")));
+    EXPECT_TRUE(registros[1].endsWith(QStringLiteral("); o usuário decidiu importar.")));
+
+    // Confirmed by SEFAZ, the untouched document is a purchase.
+    presenter.clear();
+    sefaz.responder(kCaminhoConsulta, &ConsultaDoAutorizado);
+    EXPECT_GT(importacao->ImportarXMLArquivo(gravarNota(notaSerie(kChaveSerie2))), 0) << caixas().join('\n').toStdString();
+    EXPECT_TRUE(caixas().isEmpty());
+    EXPECT_TRUE(perguntas().isEmpty());
+    EXPECT_EQ(contagem(), QStringLiteral("2/8/6"));
 }
 
 TEST_F(DistribuicaoEntradaTest, ConfigurarNFeTomaAEmpresa)

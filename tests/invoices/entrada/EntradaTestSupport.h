@@ -3,10 +3,17 @@
 // the supplier NF-e fixtures (CNPJ 09.876.543/0001-41, IE 244.123.456.119), the screen's NF-e
 // component, and supplier documents as their emitters hand them over (signed, with an
 // authorisation protocol), copied into the test's folder and changed where a case needs it.
+// EntradaSefazFixture adds the company's certificate and a SEFAZ on 127.0.0.1 for the
+// distribution and the protocol query, which answers for what the tests authorised.
 #include "invoices/NotasFixture.h"
 
+#include "app/configuracao/Criptografia.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/schemas/InstaladorSchemas.h"
+#include "support/FakeSefaz.h"
 #include "support/NFeAutorizada.h"
+#include "support/RespostasSefaz.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +25,7 @@
 namespace tolv::test {
 
 // The fixture with freight: two items of 12.00 (10 and 15 units), products 300.00, freight 30.00,
-// two duplicates, emitter 22.333.444/0001-72.
+// two duplicates, emitter 22.333.444/0001-81.
 inline const QString kNotaFrete = QStringLiteral("invoices/nfe-fornecedor-frete.xml");
 // The substitution-tax fixture: four items, three duplicates, freight 12.50, emitter 11.222.333/0001-81.
 inline const QString kNotaST = QStringLiteral("fiscal/nfe-fornecedor-icms-st.xml");
@@ -107,6 +114,66 @@ protected:
     }
 
     fiscal::TFiscalNFe nfe;
+};
+
+inline const QByteArray kCaminhoDistribuicao = "/NFe_AN_H/NFeDistribuicaoDFe";
+inline const QByteArray kCaminhoConsulta = "/NFe_H/NfeConsultaProtocolo4";
+
+// The protocol query's answer for a key as SEFAZ gives it: the authorisation with the digest of
+// the document NFeAutorizada authorised under that key, else "not in the database".
+inline FakeSefaz::Resposta ConsultaDoAutorizado(const net::test::SeenRequest& pedido)
+{
+    const QString chave = QRegularExpression(QStringLiteral("<chNFe>(\\d{44})</chNFe>"))
+                              .match(QString::fromUtf8(pedido.body))
+                              .captured(1);
+    const QByteArray digVal = NFeAutorizadas::digVal(chave);
+    if (digVal.isEmpty())
+        return {200, respostaConsulta(217, "Rejeição: NF-e não consta na base de dados da SEFAZ", chave)};
+    return {200, respostaConsulta(100, "Autorizado o uso da NF-e", chave,
+                                  protNFe(chave, 100, "Autorizado o uso da NF-e", "135250000000777")
+                                      .replace("<cStat>", "<digVal>" + digVal + "</digVal><cStat>"))};
+}
+
+class EntradaSefazFixture : public EntradaFixture
+{
+protected:
+    void SetUp() override
+    {
+        EntradaFixture::SetUp();
+        app::TCriptografia::DefinirChavePadrao(QStringLiteral("chave-da-loja-0123456789abcdefgh"));
+        gravar(home.file(QStringLiteral("Certificados/CA/ac-testes.pem")), TestPki::get().caPem());
+        fiscal::InstalarSchemasNFe();
+        const QString pfx = gravar(home.file(QStringLiteral("certificados-loja/empresa.pfx")),
+                                   TestPki::get().pfx(TestPki::Titular::Empresa));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0, NFE_SSL_TIPO = 'OPENSSL', "
+                                "NFE_CERTIFICADO_SENHA = :P1, END_UF = 'SP', END_IDUF = 35, NFE_AMBIENTE = '1', "
+                                "NFE_ULTNSU = '000000000000003' WHERE EMPRESA = 1"),
+                 {pfx, app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()))});
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        // The services catalogue of the base folder sends the national distribution and the
+        // protocol query of the suppliers' states to the fake.
+        const QByteArray consulta = "NfeConsultaProtocolo_4.00=" + sefaz.url(kCaminhoConsulta).toUtf8() + '\n';
+        gravar(nfe.Configuracoes().Arquivos().IniServicos(),
+               "[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + sefaz.url(kCaminhoDistribuicao).toUtf8() + "\n[NFe_SP_H]\n"
+                   + consulta + "[NFe_PR_H]\n" + consulta);
+        sefaz.responder(kCaminhoConsulta, &ConsultaDoAutorizado);
+    }
+
+    void TearDown() override
+    {
+        app::TCriptografia::DefinirChavePadrao(QString());
+        EntradaFixture::TearDown();
+    }
+
+    static QString gravar(const QString& caminho, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+        QFile arquivo(caminho);
+        EXPECT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && arquivo.write(bytes) == bytes.size());
+        return caminho;
+    }
+
+    FakeSefaz sefaz;
 };
 
 } // namespace tolv::test

@@ -21,7 +21,8 @@ namespace {
 
 using invoices::TFrmNfeEntrada;
 
-class FrmNfeEntradaTest : public EntradaFixture
+// The screen asks SEFAZ about a picked file: the fake answers for what the tests authorised.
+class FrmNfeEntradaTest : public EntradaSefazFixture
 {
 };
 
@@ -43,13 +44,18 @@ TEST_F(FrmNfeEntradaTest, SoOAdministradorVeAsRespostasEOCaminhoDoNSU)
 
 TEST_F(FrmNfeEntradaTest, ImportaXMLMostraACompraComItensEFaturas)
 {
-    fornecedor(4, QStringLiteral("22.333.444/0001-72"), QStringLiteral("AGROPECUARIA"));
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"), QStringLiteral("AGROPECUARIA"));
     transportadora(8, QStringLiteral("33.120.000/0001-84"));
     TFrmNfeEntrada frm;
     frm.show();
     presenter.answerPath(nota(kNotaFrete));
     frm.findChild<QPushButton*>(QStringLiteral("btnImportaXML"))->click();
     ASSERT_TRUE(caixas().isEmpty()) << caixas().join(QLatin1Char('\n')).toStdString();
+    // The key was confirmed with SEFAZ's protocol query first.
+    const auto pedidos = sefaz.pedidos();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos.first().target, kCaminhoConsulta);
+    EXPECT_TRUE(pedidos.first().body.contains("<chNFe>41250622333444000181550020000012341000012342</chNFe>"));
 
     EXPECT_EQ(frm.findChild<QLineEdit*>(QStringLiteral("edtNotaFiscal"))->text(), QStringLiteral("1234"));
     EXPECT_EQ(frm.findChild<QLineEdit*>(QStringLiteral("edtFornecedorNome"))->text(), QStringLiteral("AGROPECUARIA"));
@@ -73,7 +79,7 @@ TEST_F(FrmNfeEntradaTest, ImportaXMLMostraACompraComItensEFaturas)
 
 TEST_F(FrmNfeEntradaTest, ImportaXMLRecusaArquivoGrandeOuMalFormadoSemGravar)
 {
-    fornecedor(4, QStringLiteral("22.333.444/0001-72"), QStringLiteral("AGROPECUARIA"));
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"), QStringLiteral("AGROPECUARIA"));
     struct Caso
     {
         const char* nome;
@@ -102,7 +108,7 @@ TEST_F(FrmNfeEntradaTest, ImportaXMLRecusaArquivoGrandeOuMalFormadoSemGravar)
 
 TEST_F(FrmNfeEntradaTest, ImportaXMLLeOArquivoForaDaLinhaDaTelaQueSegueAtendendo)
 {
-    fornecedor(4, QStringLiteral("22.333.444/0001-72"), QStringLiteral("AGROPECUARIA"));
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"), QStringLiteral("AGROPECUARIA"));
     TFrmNfeEntrada frm;
     frm.show();
     const std::thread::id linhaDaTela = std::this_thread::get_id();

@@ -88,7 +88,7 @@ TEST_F(ImportacaoCompraXMLTest, TransportadoraNaoCadastradaDaChaveZeroESemTitulo
 
 TEST_F(ImportacaoCompraXMLTest, ValoresDoItemLoteEVinculoAutomatico)
 {
-    fornecedor(4, QStringLiteral("22.333.444/0001-72"));
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"));
     executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, CODIGO_FABRICANTE, "
                             "FORNECEDOR, MG_LUCRO, PRC_VENDA, QTD_FRACAO) VALUES (30, 1, 'RACAO', 'RAC-1', 'RC-20', 4, "
                             "40, 25.9, 20)"));
@@ -119,7 +119,7 @@ TEST_F(ImportacaoCompraXMLTest, FornecedorNovoInseridoComoJuridicoComCNPJFormata
                                                    "END_IDUF, END_UF, IDTRANSPORTADORA FROM CAD_FORNECEDOR"));
     ASSERT_EQ(novo.size(), 1);
     EXPECT_EQ(novo.first().section(QLatin1Char('|'), 1),
-              QStringLiteral("J|22.333.444/0001-72|AGROPECUARIA CAMPO VERDE LTDA|9012345678|80010000|4106902|41|PR|8"));
+              QStringLiteral("J|22.333.444/0001-81|AGROPECUARIA CAMPO VERDE LTDA|9012345678|80010000|4106902|41|PR|8"));
     EXPECT_EQ(valor(QStringLiteral("SELECT FORNECEDOR FROM COMPRAS WHERE CODIGO = :P0"), {compra}),
               novo.first().section(QLatin1Char('|'), 0, 0));
     EXPECT_EQ(valor(QStringLiteral("SELECT TRANSPORTADORA FROM COMPRAS WHERE CODIGO = :P0"), {compra}), QStringLiteral("8"));
@@ -178,7 +178,47 @@ TEST_F(ImportacaoCompraXMLTest, DocumentoDeFornecedorConferidoAntesDeQualquerGra
         QString mensagem;
     };
     const QString cancelado = QStringLiteral("\r\nProcesso cancelado.");
+    // Item 1 from 10 x 54,90 to 20 x 27,45 (the totals still add up), signed again by another
+    // holder with the protocol the document had.
+    const TestPki& pki = TestPki::get();
+    auto forjada = [](const QByteArray& pfx, const QByteArray& original = documento(kNotaST)) {
+        return ReassinadaMantendoProtocolo(original, pfx, [](QByteArray& nfe) {
+            nfe.replace("<qCom>10.0000</qCom>", "<qCom>20.0000</qCom>")
+                .replace("<vUnCom>54.9000000000</vUnCom>", "<vUnCom>27.4500000000</vUnCom>");
+        });
+    };
+    auto assinadaPor = [](const QString& assinante, const QString& emitente) {
+        return QStringLiteral("A NF-e foi assinada com o certificado de ") + assinante
+               + QStringLiteral(", e não pelo emitente (") + emitente + QStringLiteral(").\r\nProcesso cancelado.");
+    };
+    const QString emitente = QStringLiteral("CNPJ 11.222.333/0001-81");
+    const QByteArray daRaizDoEmitente = forjada(pki.pfxDoTitular("11222333000262", TestPki::Emissor::AcDesconhecida));
+    const QByteArray pessoa = "<emit>\n        <CPF>12345678909</CPF>";
     const Caso casos[] = {
+        {"changed and signed again by a self-signed certificate of another CNPJ", Arquivo,
+         forjada(pki.pfxDoTitular("99888777000100", TestPki::Emissor::AutoAssinado)),
+         assinadaPor(QStringLiteral("CNPJ 99.888.777/0001-00"), emitente)},
+        {"changed and signed again by the test authority's certificate of another CNPJ, downloaded", Distribuicao,
+         forjada(pki.pfxDoTitular("99888777000100")), assinadaPor(QStringLiteral("CNPJ 99.888.777/0001-00"), emitente)},
+        {"changed and signed again by an unknown authority's certificate of the company's CNPJ", Arquivo,
+         forjada(pki.pfxDoTitular("09876543000141", TestPki::Emissor::AcDesconhecida)),
+         assinadaPor(QStringLiteral("CNPJ 09.876.543/0001-41"), emitente)},
+        {"changed and signed again by a certificate of the emitter's CNPJ root, keeping the protocol", Distribuicao,
+         daRaizDoEmitente,
+         QStringLiteral("O protocolo de autorização não é deste conteúdo da NF-e: o resumo digital autorizado (digVal) é \"")
+             + QString::fromUtf8(NFeAutorizadas::digVal(kChaveST)) + QStringLiteral("\" e o da assinatura (DigestValue) é \"")
+             + QString::fromUtf8(TextoDaTag(daRaizDoEmitente, "DigestValue")) + QStringLiteral("\".") + cancelado},
+        {"a person's document signed by a company's certificate", Arquivo,
+         ReassinadaMantendoProtocolo(documento(kNotaST, {{"<emit>\n        <CNPJ>11222333000181</CNPJ>", pessoa}}),
+                                     pki.pfxDoTitular("11222333000181"), [](QByteArray&) {}),
+         assinadaPor(QStringLiteral("CNPJ 11.222.333/0001-81"), QStringLiteral("CPF 123.456.789-09"))},
+        {"an access key whose check digit fails", Arquivo,
+         documento(kNotaST, {{kChaveST.toUtf8(), kChaveST.left(43).toUtf8() + "5"}}),
+         QStringLiteral("A chave de acesso da NF-e não é válida: ") + kChaveST.left(43) + QStringLiteral("5") + cancelado},
+        {"a protocol SEFAZ signed, changed after", Arquivo,
+         ComProtocoloAssinado(documento(kNotaST)).replace("<nProt>135251234567890</nProt>", "<nProt>135251234567899</nProt>"),
+         QStringLiteral("A assinatura da SEFAZ no protocolo de autorização não confere: o protocolo foi alterado depois "
+                        "de assinado.") + cancelado},
         {"a value changed after signing", Arquivo, documento(kNotaST, {}, {{"<qCom>10.0000</qCom>", "<qCom>100.0000</qCom>"}}),
          QStringLiteral("A assinatura digital da NF-e não confere: o conteúdo da nota foi alterado depois de assinado.") + cancelado},
         {"a value changed after signing, downloaded", Distribuicao,
@@ -245,13 +285,19 @@ TEST_F(ImportacaoCompraXMLTest, DocumentoDeFornecedorConferidoAntesDeQualquerGra
         EXPECT_EQ(estoque(), estoqueAntes) << c.nome;
     }
 
-    // The document they were all made from is a purchase on either road.
+    // The document they were all made from is a purchase on either road, with a protocol SEFAZ
+    // signed too, and so is a person's document signed with the person's certificate.
     presenter.clear();
     EXPECT_GT(importacao->ImportarXMLArquivo(gravarNota(documento(kNotaST))), 0) << caixas().join('\n').toStdString();
-    gravarNota(documento(kNotaST, {{"<serie>1</serie>", "<serie>2</serie>"}}), QStringLiteral("ENTRADA/") + nome);
+    gravarNota(ComProtocoloAssinado(documento(kNotaST, {{"<serie>1</serie>", "<serie>2</serie>"}})),
+               QStringLiteral("ENTRADA/") + nome);
     EXPECT_TRUE(importacao->ImportarXMLDistribuicao(nome)) << caixas().join('\n').toStdString();
+    EXPECT_GT(importacao->ImportarXMLArquivo(gravarNota(documento(
+                  kNotaST, {{"<emit>\n        <CNPJ>11222333000181</CNPJ>", pessoa}, {"<serie>1</serie>", "<serie>3</serie>"}}))),
+              0)
+        << caixas().join('\n').toStdString();
     EXPECT_TRUE(caixas().isEmpty());
-    EXPECT_EQ(contagem(), QStringLiteral("2/8/6"));
+    EXPECT_EQ(contagem(), QStringLiteral("3/12/9"));
 }
 
 TEST_F(ImportacaoCompraXMLTest, InscricaoIsentaOuVaziaPassa)
@@ -292,10 +338,10 @@ TEST_F(ImportacaoCompraXMLTest, DoctypeRecusadoComoArquivoInvalido)
 
 TEST_F(ImportacaoCompraXMLTest, DistribuicaoAchaOArquivoNaPastaDeEntradaEGravaNumaTransacao)
 {
-    fornecedor(4, QStringLiteral("22.333.444/0001-72"));
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"));
     transportadora(8, QStringLiteral("33.120.000/0001-84"));
-    const QString nome = QStringLiteral("41250622333444000172550020000012341000012340-nfe.xml");
-    nota(kNotaFrete, {}, QStringLiteral("ENTRADA/22333444000172/2025/06/") + nome);
+    const QString nome = QStringLiteral("41250622333444000181550020000012341000012342-nfe.xml");
+    nota(kNotaFrete, {}, QStringLiteral("ENTRADA/22333444000181/2025/06/") + nome);
     QStringList log;
     importacao->OnLog = [&log](const QString& linha) { log << linha; };
     // The downloaded file is read away from this thread, as a picked one is.
@@ -311,7 +357,7 @@ TEST_F(ImportacaoCompraXMLTest, DistribuicaoAchaOArquivoNaPastaDeEntradaEGravaNu
     EXPECT_NE(linhaDaLeitura, nullptr);
     EXPECT_NE(linhaDaLeitura, QThread::currentThread());
     EXPECT_EQ(leituras, (QList<bool>{true, false}));
-    EXPECT_EQ(log, (QStringList{QStringLiteral("Caminho do Arquivo: ") + home.file(QStringLiteral("ENTRADA/22333444000172/2025/06/") + nome),
+    EXPECT_EQ(log, (QStringList{QStringLiteral("Caminho do Arquivo: ") + home.file(QStringLiteral("ENTRADA/22333444000181/2025/06/") + nome),
                                 QStringLiteral("Transação confirmada com sucesso")}));
     EXPECT_EQ(contagem(), QStringLiteral("1/2/3"));
     EXPECT_EQ(linhas(QStringLiteral("SELECT ORIGEM, USUARIO_CRIACAO, DATA_CRIACAO, CAST(DATA_CADASTRO AS DATE) FROM FIN_CTAPAGAR "

@@ -38,7 +38,7 @@ protected:
     // shown on a new screen.
     void abrirFrete()
     {
-        fornecedor(4, QStringLiteral("22.333.444/0001-72"));
+        fornecedor(4, QStringLiteral("22.333.444/0001-81"));
         abrir(kNotaFrete);
     }
     void abrir(const QString& fixture)

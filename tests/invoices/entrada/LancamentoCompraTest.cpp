@@ -33,7 +33,7 @@ protected:
     // The purchase of the freight fixture (items BZ-01: 10 × 12.00 with lot LT-77, RC-20: 15 × 12.00).
     int importarFrete()
     {
-        fornecedor(4, QStringLiteral("22.333.444/0001-72"));
+        fornecedor(4, QStringLiteral("22.333.444/0001-81"));
         return importar(kNotaFrete);
     }
     // The purchase of the substitution-tax fixture (four items, codes 00123, 00456, 00789, 01010).
