@@ -183,19 +183,27 @@ int TRegistraPgtPDV::RegistrarVendasPendentes()
             codigos << q.field(0).asInt();
         return codigos;
     });
+    int registradas = 0;
     for (int codigo : vendas) {
         FIDVenda = codigo;
-        app::EmTransacaoPropria(banco, [this](db::Transaction& t) {
-            RegistrarCaixa(t);
-            RegistrarPIX(t);
-        });
+        try {
+            app::EmTransacaoPropria(banco, [this](db::Transaction& t) {
+                RegistrarCaixa(t);
+                RegistrarPIX(t);
+            });
+        } catch (const TCaixaNaoAberto& recusa) {
+            // closed from another terminal since it was read: the sale is left to the office
+            app::TSistemaMensagens::Logar(recusa.message(), app::TTipoMensagem::tmAviso, true);
+            continue;
+        }
+        ++registradas;
         app::TSistemaMensagens::Logar(
             QStringLiteral("Pagamentos da venda %1 registrados no caixa na abertura do PDV (a venda foi concluída sem "
                            "o registro).")
                 .arg(codigo),
             app::TTipoMensagem::tmInfo, true);
     }
-    return int(vendas.size());
+    return registradas;
 }
 
 } // namespace tolv::pos

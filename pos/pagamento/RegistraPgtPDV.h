@@ -71,8 +71,9 @@ public:
     // The sales of this terminal concluded (NFC-e authorised or in contingency, or receipt
     // printed) whose payments never reached their shift, which is still open: a process that died
     // between the document and the recording leaves them so. Each is booked as RegistrarCaixa and
-    // RegistrarPIX book it, in a transaction of its own. Answers how many were booked; database
-    // errors are raised.
+    // RegistrarPIX book it, in a transaction of its own; one whose shift another terminal closed
+    // meanwhile is left, with a line in the log. Answers how many were booked; database errors
+    // are raised.
     int RegistrarVendasPendentes();
 };
 

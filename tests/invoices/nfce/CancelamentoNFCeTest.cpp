@@ -11,6 +11,7 @@
 #include "invoices/nfce/FrmNFCeCancelar.h"
 
 #include <QLabel>
+#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -53,6 +54,17 @@ protected:
         item(codigo, 1, 2, 1.5);
         receber(codigo, QStringLiteral("CREDITOLOJA"), QStringLiteral("1/1"), QDate::currentDate().addDays(30), 3);
         cartao(codigo, 3);
+    }
+
+    // NFC-e 456 transmitted and authorised, its XML at aXml, sold as vendaComFinanceiro sells.
+    void nfceAutorizada(int codigo, const QString& aXml)
+    {
+        vendaComFinanceiro(codigo, {{"NUMERO_NOTAFISCAL", 456},
+                                    {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+                                    {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                                    {"STATUS", QStringLiteral("TRANSMITIDO")},
+                                    {"NFE_CHAVEACESSO", kChaveNFCe},
+                                    {"NFE_ARQUIVO", aXml}});
     }
 
     QString devolucoes(int codigo)
@@ -109,12 +121,7 @@ TEST_F(CancelamentoNFCeTest, NonFiscalSaleOnlyAsksAndCancelsInTheDatabase)
 TEST_F(CancelamentoNFCeTest, NFCeAnswered135IsCancelledWithTheEventData)
 {
     const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
-    vendaComFinanceiro(50, {{"NUMERO_NOTAFISCAL", 456},
-                            {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
-                            {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
-                            {"STATUS", QStringLiteral("TRANSMITIDO")},
-                            {"NFE_CHAVEACESSO", kChaveNFCe},
-                            {"NFE_ARQUIVO", xml}});
+    nfceAutorizada(50, xml);
     responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
     responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
 
@@ -165,12 +172,7 @@ TEST_F(CancelamentoNFCeTest, CancelledSalePaymentsLeaveTheShiftTotals)
                  {valor, especie, venda});
     };
     const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
-    vendaComFinanceiro(50, {{"NUMERO_NOTAFISCAL", 456},
-                            {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
-                            {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
-                            {"STATUS", QStringLiteral("TRANSMITIDO")},
-                            {"NFE_CHAVEACESSO", kChaveNFCe},
-                            {"NFE_ARQUIVO", xml}});
+    nfceAutorizada(50, xml);
     pagar(50, QStringLiteral("DINHEIRO"), 26.92);
     pagar(50, QStringLiteral("C-DEBITO"), 20);
     responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
@@ -275,6 +277,8 @@ class CancelamentoTravadoTest : public CancelamentoNFCeTest
 protected:
     std::unique_ptr<db::Database> abrirBanco() override
     {
+        // The server is taken alone, as its other tests take it (one of them restarts it).
+        exclusivo = test::usoExclusivoDoServidorDeTeste();
         if (auto noServidor = test::openAppDatabaseOnTestServer(arquivoNoServidor))
             return noServidor;
         return CancelamentoNFCeTest::abrirBanco();
@@ -286,11 +290,9 @@ protected:
             QFile::remove(arquivoNoServidor);
     }
 
-    // A concluded sale of a pen (product 10) and a notebook (product 11), with a store-credit title
-    // and a card instalment.
-    void vendaDeDoisProdutos(int codigo, ColunasVenda colunas)
+    // A notebook (product 11) as the sale's second item.
+    void caderno(int codigo)
     {
-        vendaComFinanceiro(codigo, colunas);
         executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, DESCRICAO, UND, QUANTIDADE, "
                                 "VLR_UNIT, VLR_TOTAL) VALUES (:P0, 2, 1, 11, 'CADERNO', 'UN', 1, 12, 12)"),
                  {codigo});
@@ -303,6 +305,7 @@ protected:
     }
 
     QString arquivoNoServidor;
+    std::unique_ptr<QLockFile> exclusivo;
 };
 
 // The other terminal holds the notebook's row (its update not committed). The cancellation waits
@@ -314,13 +317,10 @@ TEST_F(CancelamentoTravadoTest, ProductHeldByAnotherTerminalUndoesAllOrNothing)
     executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO) "
                             "VALUES (11, 1, 'CADERNO', 'CADERNO', 12, 5)"));
     const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
-    vendaDeDoisProdutos(41, {{"TIPO_NF", QStringLiteral("PDV")}, {"MODELO", QVariant()}});
-    vendaDeDoisProdutos(50, {{"NUMERO_NOTAFISCAL", 456},
-                             {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
-                             {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
-                             {"STATUS", QStringLiteral("TRANSMITIDO")},
-                             {"NFE_CHAVEACESSO", kChaveNFCe},
-                             {"NFE_ARQUIVO", xml}});
+    vendaComFinanceiro(41, {{"TIPO_NF", QStringLiteral("PDV")}, {"MODELO", QVariant()}});
+    caderno(41);
+    nfceAutorizada(50, xml);
+    caderno(50);
     responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
     responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
 
