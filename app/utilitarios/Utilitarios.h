@@ -237,6 +237,13 @@ public:
     static void SQLUpdateVendaStatus(db::Transaction& ATransacao, int aIDVenda, const QString& aStatus);
     // The sales order's STATUS. Nothing for 0. Raises.
     static void SQLUpdatePedidoStatus(db::Transaction& ATransacao, int aIDPedido, const QString& aStatus);
+    // Whether sale aVenda (0 for one not written yet) may take sales order aCodigoPedido: the
+    // order's row is locked (WITH LOCK) in ATransacao, so two documents taking one order at once
+    // take turns, the later one's transaction meeting a conflict to run again; the order must be
+    // open and no other live sale (checkout sale or NF-e) may hold it. The refusal's text
+    // ("O pedido %1 não está aberto." or "O pedido %1 já foi importado na venda %2."), or empty.
+    // The caller writes ID_PEDIDO in the same transaction. Raises database errors as they are.
+    static QString RecusaImportacaoPedido(db::Transaction& ATransacao, int aCodigoPedido, int aVenda);
     // The customer's ULTIMAVENDA_DATA (latest order date of the selected company for "PEDIDO",
     // latest sale date for "NFE") and ULTIMAVENDA_ORIGEM. Any other origin (compared exactly)
     // raises, as do database errors.

@@ -371,6 +371,26 @@ void TUtilitarios::SQLUpdatePedidoStatus(db::Transaction& ATransacao, int aIDPed
     });
 }
 
+QString TUtilitarios::RecusaImportacaoPedido(db::Transaction& ATransacao, int aCodigoPedido, int aVenda)
+{
+    db::Query pedido(ATransacao.database(), ATransacao,
+                     QStringLiteral("SELECT COALESCE(STATUS, 'ABERTO') FROM PEDIDOS WHERE CODIGO = :PEDIDO WITH LOCK"));
+    pedido.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
+    pedido.open();
+    if (pedido.eof() || pedido.field(0).asString().trimmed() != QLatin1String("ABERTO"))
+        return QStringLiteral("O pedido %1 não está aberto.").arg(aCodigoPedido);
+    pedido.close();
+    db::Query outra(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT FIRST 1 CODIGO FROM VENDAS WHERE ID_PEDIDO = :PEDIDO AND CODIGO <> :VENDA "
+                                   "AND COALESCE(OPERACAO, '') <> 'CANCELADO'"));
+    outra.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
+    outra.setInt(QStringLiteral("VENDA"), aVenda);
+    outra.open();
+    if (!outra.eof())
+        return QStringLiteral("O pedido %1 já foi importado na venda %2.").arg(aCodigoPedido).arg(outra.field(0).asInt());
+    return {};
+}
+
 void TUtilitarios::prcRegistrarUltimaVenda(db::Transaction& ATransacao, int lnCliente, const QString& lsOrigem)
 {
     relancarEmErro(QStringLiteral("prcRegistrarUltimaVenda"), [&] {

@@ -15,6 +15,7 @@
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
+#include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -106,7 +107,9 @@ bool TCancelamentoNFCe::Cancelar(int aIDVenda)
     if (!feito)
         return false;
     try {
-        OperacoesComplementares(venda->Codigo, nfce);
+        // A non-fiscal sale was undone together with its row.
+        if (nfce)
+            OperacoesComplementares(venda->Codigo, true);
         TSistemaMensagens::Informar(QStringLiteral("Venda cancelada com sucesso."), kTituloCancelamento);
     } catch (const std::exception& e) {
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
@@ -175,7 +178,10 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
             return false;
         }
         try {
-            if (!GravarCancelamento(aVenda.Codigo, true, FDataEvento, motivo, cStat, protocolo)) {
+            const bool gravada = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+                return GravarCancelamento(t, aVenda.Codigo, true, FDataEvento, motivo, cStat, protocolo);
+            });
+            if (!gravada) {
                 TSistemaMensagens::MsgEsperar({}, {}, false);
                 TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
                 return false;
@@ -224,7 +230,15 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
     TSistemaMensagens::MsgEsperar(QStringLiteral("Cancelar Venda: ") + numero,
                                   QStringLiteral("Aguarde... cancelando Venda."), true);
     try {
-        if (!GravarCancelamento(aVenda.Codigo, false, QDateTime::currentDateTime(), {}, 0, {})) {
+        // Nothing went out of the database: the row and its stock, titles and cash lines are undone
+        // in one transaction, so a product another terminal holds leaves the sale as it was.
+        const bool gravada = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+            if (!GravarCancelamento(t, aVenda.Codigo, false, QDateTime::currentDateTime(), {}, 0, {}))
+                return false;
+            DesfazerVenda(t, aVenda.Codigo);
+            return true;
+        });
+        if (!gravada) {
             TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
             return false;
         }
@@ -239,11 +253,11 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
     return true;
 }
 
-bool TCancelamentoNFCe::GravarCancelamento(int aIDVenda, bool aNFCe, const QDateTime& aData, const QString& aMotivo,
-                                           int aCStat, const QString& aProtocolo)
+bool TCancelamentoNFCe::GravarCancelamento(db::Transaction& t, int aIDVenda, bool aNFCe, const QDateTime& aData,
+                                           const QString& aMotivo, int aCStat, const QString& aProtocolo)
 {
     const int conta = app::SessaoEmpresa().DadosEmpresa().PLA_CONTAS_VENDACANCELADA;
-    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    {
         QString sql;
         if (aNFCe)
             sql = QStringLiteral(
@@ -264,18 +278,33 @@ bool TCancelamentoNFCe::GravarCancelamento(int aIDVenda, bool aNFCe, const QDate
             q.setString(QStringLiteral("PROTOCOLO"), aProtocolo);
         }
         return q.execute() > 0;
-    });
+    }
 }
 
-void TCancelamentoNFCe::OperacoesComplementares(int aIDVenda, bool aNFCe)
+void TCancelamentoNFCe::DesfazerVenda(db::Transaction& t, int aIDVenda)
 {
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
-        app::TUtilitarios::CancelarEstoqueVenda(t, aIDVenda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada"));
-        app::TUtilitarios::SQLExcluirCtaReceber(t, aIDVenda);
-        app::TUtilitarios::SQLExcluirCtaCartao(t, aIDVenda);
-        app::EstornarCaixaVenda(t, aIDVenda);
-    });
-    if (aNFCe)
+    // A stock return that could not be booked (a product row another terminal holds past the
+    // lock's retries) fails the whole transaction: no product comes back alone.
+    if (!app::TUtilitarios::CancelarEstoqueVenda(t, aIDVenda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada"))
+        && ItensDaVenda(t, aIDVenda) > 0)
+        throw core::Error(QStringLiteral("O estoque da venda %1 não foi devolvido.").arg(aIDVenda));
+    app::TUtilitarios::SQLExcluirCtaReceber(t, aIDVenda);
+    app::TUtilitarios::SQLExcluirCtaCartao(t, aIDVenda);
+    app::EstornarCaixaVenda(t, aIDVenda);
+}
+
+int TCancelamentoNFCe::ItensDaVenda(db::Transaction& t, int aIDVenda)
+{
+    db::Query q(t.database(), t, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :ID"));
+    q.setInt(QStringLiteral("ID"), aIDVenda);
+    q.open();
+    return q.field(0).asInt();
+}
+
+void TCancelamentoNFCe::OperacoesComplementares(int aIDVenda, bool aEnviarContador)
+{
+    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) { DesfazerVenda(t, aIDVenda); });
+    if (aEnviarContador)
         TEmailNFe::EnviarEmailNFContador(FBanco, aIDVenda, FFiscalNFe, true);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The cancellation of a sale listed by the NFC-e screens: an NFC-e by a cancellation event at
-// SEFAZ, a non-fiscal sale ('PDV') in the database alone. Once the row is cancelled, the
-// complementary operations return the stock and delete the sale's receivables and card rows (an
-// NFC-e also mails its XML to the accountant); the cash-shift lines of the sale stay.
+// SEFAZ, a non-fiscal sale ('PDV') in the database alone. With the row cancelled, the sale is
+// undone whole or not at all: its stock returned, its receivables and card rows deleted and its
+// shift lines marked reversed (an NFC-e also mails its XML to the accountant).
 //
 // The office's NFC-e list and the point of sale's list both drive it with their selected sale's
 // CODIGO. The justification dialog (TFrmNFCeCancelar) and the situation window
@@ -15,7 +15,8 @@
 
 namespace tolv::db {
 class Database;
-}
+class Transaction;
+} // namespace tolv::db
 namespace tolv::fiscal {
 class TFiscalNFe;
 }
@@ -65,8 +66,9 @@ public:
 
     // "F2 | Cancelar" on the selected sale: a CODIGO not above zero is refused ("Selecione uma
     // venda válida"); 'NFCE' goes to CancelarNFCe, 'PDV' to CancelarNaoFiscal, any other type is
-    // refused. When one reports done, OperacoesComplementares and "Venda cancelada com sucesso."
-    // (or "Venda cancelada, mas ocorreu erro nas operações complementares: " + message). Answers
+    // refused. When one reports done, "Venda cancelada com sucesso." after an NFC-e's
+    // OperacoesComplementares (or, when they failed and left nothing,
+    // "Venda cancelada, mas ocorreu erro nas operações complementares: " + message). Answers
     // whether the sale was cancelled.
     bool Cancelar(int aIDVenda);
 
@@ -78,19 +80,27 @@ public:
     // the situation window opens. Another cStat shows its code and reason and changes nothing. Communication failures raise, nothing written.
     bool CancelarNFCe(const TVendaCancelamento& aVenda);
     // The non-fiscal sale: the refusals, the confirmation, then OPERACAO and NFE_SITUACAOSEFAZ
-    // 'CANCELADO', CANCELAMENTO_DATA now and the cancelled-sale account.
+    // 'CANCELADO', CANCELAMENTO_DATA now and the cancelled-sale account, written in one
+    // transaction with the sale undone (DesfazerVenda): all of it, or nothing and
+    // "Erro ao cancelar venda: " + message.
     bool CancelarNaoFiscal(const TVendaCancelamento& aVenda);
-    // Stock returned (origin 'NFCE', 'Venda cancelada'), receivables and card rows deleted, in one
-    // transaction; then, for an NFC-e, its XML to the accountant. Raises on failure.
-    void OperacoesComplementares(int aIDVenda, bool aNFCe);
+    // After an NFC-e's cancellation: the sale undone (DesfazerVenda) in one transaction; then, when
+    // asked, its XML to the accountant. Raises on failure, with nothing of the undoing kept.
+    void OperacoesComplementares(int aIDVenda, bool aEnviarContador);
+    // Stock returned (origin 'NFCE', 'Venda cancelada'), receivables and card rows deleted and the
+    // sale's shift lines reversed, in the caller's transaction. A stock return that fails (after
+    // the lock's retries, a product row another terminal holds) raises, so the caller's rollback
+    // takes back what was already returned.
+    static void DesfazerVenda(db::Transaction& t, int aIDVenda);
 
     // The event time of the last NFC-e cancellation sent.
     QDateTime DataEvento() const { return FDataEvento; }
 
 private:
-    // Writes the cancelled row; false when the sale is gone.
-    bool GravarCancelamento(int aIDVenda, bool aNFCe, const QDateTime& aData, const QString& aMotivo, int aCStat,
-                            const QString& aProtocolo);
+    // Writes the cancelled row in t; false when the sale is gone.
+    bool GravarCancelamento(db::Transaction& t, int aIDVenda, bool aNFCe, const QDateTime& aData,
+                            const QString& aMotivo, int aCStat, const QString& aProtocolo);
+    static int ItensDaVenda(db::Transaction& t, int aIDVenda);
 
     db::Database& FBanco;
     fiscal::TFiscalNFe& FFiscalNFe;

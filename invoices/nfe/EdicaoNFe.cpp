@@ -64,7 +64,8 @@ QString TEdicaoNFe::TextoDoResultado(TResultado aResultado)
     switch (aResultado) {
     case TResultado::Ok:
     case TResultado::SemReferencia:
-    case TResultado::PedidoInexistente: return {};
+    case TResultado::PedidoInexistente:
+    case TResultado::PedidoIndisponivel: return {};
     case TResultado::ClienteNaoLocalizado: return QStringLiteral("Cliente não localizado!");
     case TResultado::FormaNaoLocalizada: return QStringLiteral("Forma de Pagamento não localizado!");
     case TResultado::CFOPNaoLocalizado: return QStringLiteral("CFOP não localizado!");
@@ -603,6 +604,7 @@ QString TEdicaoNFe::TextoConfirmacaoPedido(const db::Row& aPedido)
 
 TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
 {
+    FRecusaPedido.clear();
     const db::Row pedido = LerPedido(aCodigo);
     if (aCodigo <= 0 || pedido.isEmpty())
         return TResultado::PedidoInexistente;
@@ -620,6 +622,10 @@ TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
             return TResultado::CreditoBloqueado;
     }
 
+    const db::Row vendaAntes = FVenda;
+    const QList<db::Row> itensAntes = FItens;
+    const bool mesmaUFAntes = FClienteMesmaUF;
+    const Currency totalAntes = FTotalPedido;
     Novo();
     FVenda.insert(QStringLiteral("ID_PEDIDO"), aCodigo);
     FVenda.insert(QStringLiteral("CONFERENCIA"), 0);
@@ -638,7 +644,26 @@ TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
     FVenda.insert(QStringLiteral("FRETE_MARCA"), QString());
     FVenda.insert(QStringLiteral("OBS1"), QString());
     FTotalPedido = Valor(pedido, QStringLiteral("VLR_TOTAL"));
-    GravarVenda();
+
+    // The order is taken as the point of sale takes it: its row locked while the new row is
+    // written with it, refused when it is no longer open or another sale (an open checkout sale,
+    // another NF-e) holds it, so one order is never invoiced twice.
+    const db::Row nova = FVenda;
+    FRecusaPedido = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) -> QString {
+        FVenda = nova; // run again after a conflict: the row is not written yet
+        QString recusa = app::TUtilitarios::RecusaImportacaoPedido(t, aCodigo, 0);
+        if (recusa.isEmpty())
+            GravarVendaNaTransacao(t);
+        return recusa;
+    });
+    if (!FRecusaPedido.isEmpty()) {
+        FVenda = vendaAntes;
+        FItens = itensAntes;
+        FClienteMesmaUF = mesmaUFAntes;
+        FTotalPedido = totalAntes;
+        return TResultado::PedidoIndisponivel;
+    }
+    Reler();
 
     int numero = 0;
     for (const db::Row& linha : linhas) {

@@ -37,6 +37,7 @@ public:
         ProdutoJaLancado,       // "protudo ja lancado"
         CreditoBloqueado,       // "Venda não autorizada!\r\nO cliente ..."
         PedidoInexistente,      // the order was not found: nothing happens
+        PedidoIndisponivel,     // not open, or another sale holds it: RecusaPedido() says which
     };
     static QString TextoDoResultado(TResultado aResultado);
     static QString TituloNCMInvalido();
@@ -112,10 +113,15 @@ public:
     // The confirmation text of importing an order.
     static QString TextoConfirmacaoPedido(const db::Row& aPedido);
     // A new row from the order, with one taxed item per order line. Nothing is created for a
-    // customer whose credit is blocked.
+    // customer whose credit is blocked, nor for an order that is no longer open or that another
+    // live sale holds (the check of the point of sale's import, TUtilitarios::RecusaImportacaoPedido,
+    // made under the order's lock in the transaction writing the new row); the editor then keeps
+    // what it had.
     TResultado ImportarPedido(int aCodigo);
     // The imported order's total.
     core::Currency TotalPedido() const { return FTotalPedido; }
+    // Why the last import was refused with PedidoIndisponivel.
+    const QString& RecusaPedido() const { return FRecusaPedido; }
 
 private:
     int Empresa() const;
@@ -128,6 +134,7 @@ private:
     QList<db::Row> FItens;
     bool FClienteMesmaUF = true;
     core::Currency FTotalPedido;
+    QString FRecusaPedido;
 };
 
 } // namespace tolv::invoices

@@ -260,6 +260,7 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
         r.insert(QStringLiteral("VALOR_PAGO"), ValorBanco(quitacao.ValorPago));
         if (quitacao.DataPagto.isValid())
             r.insert(QStringLiteral("DATA_PAGTO"), quitacao.DataPagto);
+        r.insert(QStringLiteral("BANCO_CAIXA"), quitacao.BancoCaixa);
         r.insert(QStringLiteral("FORMA_PAGTO"), forma);
         r.insert(QStringLiteral("VENDEDOR"), aVenda.value(QStringLiteral("ID_VENDEDOR")));
         r.insert(QStringLiteral("PARCELA"), parcela.Numero);
@@ -373,7 +374,7 @@ bool TFaturamentoNFe::AlterarVencimentoReceber(int aVenda, int aCodigo, const QD
     return AlterarVencimento(FBanco,
                              QStringLiteral("UPDATE FIN_CTARECEBER SET VENCIMENTO = :VENCIMENTO, DATA_ATUALIZACAO = :AGORA "
                                             "WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA AND CODIGO = :CODIGO AND "
-                                            "ESPECIE IN ('CREDITOLOJA', 'FBOLETO')"),
+                                            "ESPECIE IN ('CREDITOLOJA', 'FBOLETO') AND COALESCE(QUITADO, 'NAO') <> 'SIM'"),
                              Empresa(), aVenda, aCodigo, aVencimento);
 }
 

@@ -80,10 +80,10 @@ public:
     core::Currency ValorParcelas() const { return FValorParcelas; }
     bool GerouParcelas() const { return FGerouParcelas; }
 
-    // The due date typed in the payment tab for one of the sale's receivables (CODIGO of
+    // The due date typed in the payment tab for one of the sale's open receivables (CODIGO of
     // FIN_CTARECEBER), or the credit date for one of its open card instalments (CODIGO of
-    // FIN_CARTAO). False, with nothing written, for a row that is not the sale's (nor open, for a
-    // card instalment) or an invalid date.
+    // FIN_CARTAO). False, with nothing written, for a row that is not the sale's, one already
+    // settled (the instalment paid at the counter keeps the day it was paid), or an invalid date.
     bool AlterarVencimentoReceber(int aVenda, int aCodigo, const QDate& aVencimento);
     bool AlterarVencimentoCartao(int aVenda, int aCodigo, const QDate& aVencimento);
 

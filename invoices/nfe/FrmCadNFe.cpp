@@ -843,6 +843,10 @@ bool TFrmCadNFe::ImportarPedido(int aCodigo)
         app::TSistemaMensagens::Erro(TEdicaoNFe::TextoDoResultado(r));
         return false;
     }
+    if (r == Resultado::PedidoIndisponivel) {
+        app::TSistemaMensagens::Avisar(FEdicao->RecusaPedido(), QStringLiteral("Importação de Pedido [%1]").arg(aCodigo));
+        return false;
+    }
     PreencherTela();
     PreencherItens();
     MostrarPagina(0);

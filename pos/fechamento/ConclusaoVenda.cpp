@@ -303,9 +303,13 @@ void TConclusaoVenda::EtapaFinal(F&& aEtapa)
                                            QStringLiteral("Erro durante as etapas finais de conclusão da venda: ")
                                                + core::messageOf(erro),
                                            app::TNivelLog::nlCritico);
-        TSistemaMensagens::Erro(QStringLiteral("Ocorreu um erro nas etapas finais da venda.\r Verifique os logs para "
-                                               "detalhes."),
-                                QStringLiteral("Erro Crítico"));
+        // A shift closed meanwhile refused the payments in words of its own.
+        if (const auto* fechado = dynamic_cast<const TCaixaNaoAberto*>(&erro))
+            TSistemaMensagens::Erro(fechado->message(), QStringLiteral("Erro de Registro"));
+        else
+            TSistemaMensagens::Erro(QStringLiteral("Ocorreu um erro nas etapas finais da venda.\r Verifique os logs para "
+                                                   "detalhes."),
+                                    QStringLiteral("Erro Crítico"));
     }
 }
 

@@ -255,7 +255,8 @@ bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelament
     aCancelamento.Atualizar = [this, codigo] { Reabrir(codigo); };
 
     bool feito = false;
-    if (venda->TipoNF == QLatin1String("NFCE")) {
+    const bool nfce = venda->TipoNF == QLatin1String("NFCE");
+    if (nfce) {
         if (!ChecarXML(venda->Arquivo))
             return false;
         if (venda->Transmitido != QLatin1String("SIM")) {
@@ -270,7 +271,9 @@ bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelament
         return false;
 
     try {
-        aCancelamento.OperacoesComplementares(codigo, false);
+        // A non-fiscal sale was undone together with its row.
+        if (nfce)
+            aCancelamento.OperacoesComplementares(codigo, false);
         TSistemaMensagens::Informar(QStringLiteral("Venda cancelada com sucesso."), QStringLiteral("Cancelamento"));
     } catch (const std::exception& e) {
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));

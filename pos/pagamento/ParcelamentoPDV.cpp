@@ -233,9 +233,11 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
         db::Query q(t.database(), t,
                     QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, IDVENDA, IDOPERADOR, NOTAFISCAL, VALOR, "
                                    "PARCELA, VENCIMENTO, DATA_CRIACAO, DATA_ATUALIZACAO, QUITADO, VALOR_PAGO, VALOR_SALDO, "
-                                   "DATA_PAGTO, TIPO, ESPECIE, DOCUMENTO, FORMA_PAGTO, VENDEDOR, CLIENTE, DATA, HISTORICO) "
+                                   "DATA_PAGTO, BANCO_CAIXA, TIPO, ESPECIE, DOCUMENTO, FORMA_PAGTO, VENDEDOR, CLIENTE, DATA, "
+                                   "HISTORICO) "
                                    "VALUES (:EMPRESA, :IDVENDA, :IDOPERADOR, :NOTAFISCAL, :VALOR, :PARCELA, :VENCIMENTO, "
-                                   ":AGORA, :AGORA, :QUITADO, :VALOR_PAGO, :VALOR_SALDO, :DATA_PAGTO, 'RECEBER', :ESPECIE, "
+                                   ":AGORA, :AGORA, :QUITADO, :VALOR_PAGO, :VALOR_SALDO, :DATA_PAGTO, :BANCO_CAIXA, 'RECEBER', "
+                                   ":ESPECIE, "
                                    ":DOCUMENTO, :FORMA_PAGTO, :VENDEDOR, :CLIENTE, :DATA, :HISTORICO)"));
         for (const app::TParcelaPlano& p : plano.Parcelas) {
             q.setInt(QStringLiteral("EMPRESA"), empresa());
@@ -256,6 +258,7 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
                 q.setDate(QStringLiteral("DATA_PAGTO"), quitacao.DataPagto);
             else
                 q.setNull(QStringLiteral("DATA_PAGTO"));
+            q.setString(QStringLiteral("BANCO_CAIXA"), quitacao.BancoCaixa);
             q.setString(QStringLiteral("ESPECIE"), EspecieCrediario);
             q.setString(QStringLiteral("DOCUMENTO"), app::DocumentoParcela(aIDVenda, p.Numero));
             q.setInt(QStringLiteral("FORMA_PAGTO"), venda.FormaPagto);

@@ -1,5 +1,6 @@
 #include "pos/pagamento/RegistraPgtPDV.h"
 
+#include "app/banco/LeituraTravada.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
@@ -74,7 +75,26 @@ QString terminal()
     return app::SessaoEmpresa().TerminalAtual().NOME;
 }
 
+// The sale's shift row locked in ATransacao before any line goes to it: a shift closed from
+// another terminal (committed, or committing while this one waits for its row) refuses the lines,
+// and a closing that comes after waits for them and then meets them in its totals.
+void travarCaixaAberto(db::Transaction& ATransacao, const VendaPaga& AVenda)
+{
+    db::Query q(ATransacao.database(), ATransacao, QStringLiteral("SELECT STATUS FROM CAIXA WHERE ID = :ID WITH LOCK"));
+    q.setInt(QStringLiteral("ID"), AVenda.Caixa);
+    app::AbrirTravando(q);
+    if (q.eof() || q.field(0).asString().trimmed() != QLatin1String("ABERTO"))
+        throw TCaixaNaoAberto(AVenda.Caixa, AVenda.Codigo);
+}
+
 } // namespace
+
+TCaixaNaoAberto::TCaixaNaoAberto(int AIDCaixa, int AIDVenda)
+    : core::Error(QStringLiteral("O caixa %1 não está aberto: os pagamentos da venda %2 não foram registrados nele.")
+                      .arg(AIDCaixa)
+                      .arg(AIDVenda))
+{
+}
 
 void TRegistraPgtPDV::CarregarParametros()
 {
@@ -101,6 +121,7 @@ bool TRegistraPgtPDV::RegistrarCaixa(db::Transaction& ATransacao)
         {&VendaPaga::Cheque, "CHEQUE", "CHEQUE", 2, CartaoDebito, "CHEQUE"},
     };
     const VendaPaga venda = lerVenda(ATransacao, FIDVenda);
+    travarCaixaAberto(ATransacao, venda);
     const QString origem = Origem();
     for (const LinhaEspecie& e : especies) {
         const Currency valor = venda.*e.Valor;
@@ -127,6 +148,7 @@ bool TRegistraPgtPDV::RegistrarPIX(db::Transaction& ATransacao)
     const VendaPaga venda = lerVenda(ATransacao, FIDVenda);
     if (venda.PIX <= 0)
         return true;
+    travarCaixaAberto(ATransacao, venda);
     const QString origem = Origem();
     const QString historico = QStringLiteral("RECEBIMENTO PIX ORIGEM: %1 | NOTA FISCAL: %2")
                                   .arg(origem)
@@ -161,19 +183,27 @@ int TRegistraPgtPDV::RegistrarVendasPendentes()
             codigos << q.field(0).asInt();
         return codigos;
     });
+    int registradas = 0;
     for (int codigo : vendas) {
         FIDVenda = codigo;
-        app::EmTransacaoPropria(banco, [this](db::Transaction& t) {
-            RegistrarCaixa(t);
-            RegistrarPIX(t);
-        });
+        try {
+            app::EmTransacaoPropria(banco, [this](db::Transaction& t) {
+                RegistrarCaixa(t);
+                RegistrarPIX(t);
+            });
+        } catch (const TCaixaNaoAberto& recusa) {
+            // closed from another terminal since it was read: the sale is left to the office
+            app::TSistemaMensagens::Logar(recusa.message(), app::TTipoMensagem::tmAviso, true);
+            continue;
+        }
+        ++registradas;
         app::TSistemaMensagens::Logar(
             QStringLiteral("Pagamentos da venda %1 registrados no caixa na abertura do PDV (a venda foi concluída sem "
                            "o registro).")
                 .arg(codigo),
             app::TTipoMensagem::tmInfo, true);
     }
-    return int(vendas.size());
+    return registradas;
 }
 
 } // namespace tolv::pos

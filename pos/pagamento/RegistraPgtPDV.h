@@ -4,6 +4,8 @@
 // account (which moves its balance). Both steps write in the caller's transaction: the sale
 // closing starts it, calls RegistrarCaixa and RegistrarPIX, and commits or rolls back the whole,
 // so a sale's payments are booked entirely or not at all.
+#include "platform/core/Errors.h"
+
 #include <QString>
 
 namespace tolv::db {
@@ -11,6 +13,13 @@ class Transaction;
 }
 
 namespace tolv::pos {
+
+// The refusal of a sale's payment lines whose shift is no longer open.
+class TCaixaNaoAberto : public core::Error
+{
+public:
+    TCaixaNaoAberto(int AIDCaixa, int AIDVenda);
+};
 
 class TRegistraPgtPDV
 {
@@ -50,17 +59,21 @@ public:
 
     // One 'CREDITO' line of today in the sale's shift (ID_CAIXA) for each of VALORDINHEIRO,
     // VALORCARTAODEBITO, VALORCARTAOCREDITO, VALORPRAZO and VALORCHEQUE above 0, in that order,
-    // read from the sale row in ATransacao. Database errors are raised; true otherwise.
+    // read from the sale row in ATransacao. The shift's row is first locked in ATransacao (asked
+    // again on a conflict, as AbrirTravando does); a shift not open raises TCaixaNaoAberto before
+    // any line is written. Database errors are raised; true otherwise.
     bool RegistrarCaixa(db::Transaction& ATransacao);
-    // When VLR_PIX is above 0: the bank credit on the PIX account, then the shift's 'PIX' line.
-    // Nothing is written otherwise. Database errors are raised; true otherwise.
+    // When VLR_PIX is above 0: the bank credit on the PIX account, then the shift's 'PIX' line,
+    // under the same check of the shift. Nothing is written otherwise. Database errors are
+    // raised; true otherwise.
     bool RegistrarPIX(db::Transaction& ATransacao);
 
     // The sales of this terminal concluded (NFC-e authorised or in contingency, or receipt
     // printed) whose payments never reached their shift, which is still open: a process that died
     // between the document and the recording leaves them so. Each is booked as RegistrarCaixa and
-    // RegistrarPIX book it, in a transaction of its own. Answers how many were booked; database
-    // errors are raised.
+    // RegistrarPIX book it, in a transaction of its own; one whose shift another terminal closed
+    // meanwhile is left, with a line in the log. Answers how many were booked; database errors
+    // are raised.
     int RegistrarVendasPendentes();
 };
 

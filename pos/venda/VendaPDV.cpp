@@ -547,24 +547,8 @@ QString reservarPedido(int aCodigoPedido, int aVenda)
     // The order's row is locked while the new sale takes it: a second terminal importing the same
     // order waits, then (its work run again) finds it taken and is refused.
     return app::EmTransacaoPropriaRepetindo(app::dmConexao().DBConexao(), [&](db::Transaction& t) -> QString {
-        db::Query pedido(t.database(), t,
-                         QStringLiteral("SELECT COALESCE(STATUS, 'ABERTO') FROM PEDIDOS WHERE CODIGO = :PEDIDO WITH LOCK"));
-        pedido.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
-        pedido.open();
-        if (pedido.eof() || pedido.field(0).asString() != QLatin1String("ABERTO"))
-            return QStringLiteral("O pedido %1 não está aberto.").arg(aCodigoPedido);
-        pedido.close();
-        db::Query outra(t.database(), t,
-                        QStringLiteral("SELECT FIRST 1 CODIGO FROM VENDAS WHERE ID_PEDIDO = :PEDIDO AND CODIGO <> :VENDA "
-                                       "AND COALESCE(OPERACAO, '') <> 'CANCELADO'"));
-        outra.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
-        outra.setInt(QStringLiteral("VENDA"), aVenda);
-        outra.open();
-        if (!outra.eof())
-            return QStringLiteral("O pedido %1 já foi importado na venda %2.")
-                .arg(aCodigoPedido)
-                .arg(outra.field(0).asInt());
-        outra.close();
+        if (QString recusa = TUtilitarios::RecusaImportacaoPedido(t, aCodigoPedido, aVenda); !recusa.isEmpty())
+            return recusa;
         db::Query reserva(t.database(), t, QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :PEDIDO WHERE CODIGO = :VENDA"));
         reserva.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
         reserva.setInt(QStringLiteral("VENDA"), aVenda);

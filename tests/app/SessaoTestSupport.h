@@ -29,7 +29,13 @@ protected:
     {
         app::RedefinirSessaoUsuario();
         app::RedefinirSessaoEmpresa();
-        modulo.AssumirConexao(openAppDatabaseCopy(home.file(QStringLiteral("DB/TOLV.FDB"))));
+        modulo.AssumirConexao(abrirBanco());
+    }
+
+    // The database the connection module holds: a copy of the template under the base folder.
+    virtual std::unique_ptr<db::Database> abrirBanco()
+    {
+        return openAppDatabaseCopy(home.file(QStringLiteral("DB/TOLV.FDB")));
     }
 
     void TearDown() override

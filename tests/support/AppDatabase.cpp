@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QUuid>
 
 namespace tolv::test {
 
@@ -76,6 +77,20 @@ std::unique_ptr<db::Database> openAppDatabaseCopy(const QString& path)
         throw core::FileError(QStringLiteral("Não foi possível copiar o banco de testes para %1").arg(path));
     QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return db::Database::attach(embedded(path));
+}
+
+std::unique_ptr<db::Database> openAppDatabaseOnTestServer(QString& aArquivoLocal)
+{
+    const QString pasta = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_PASTA");
+    const QString pastaLocal = qEnvironmentVariable("TOLV_TESTE_SERVIDOR_PASTA_LOCAL");
+    if (qEnvironmentVariable("TOLV_TESTE_SERVIDOR").isEmpty() || pasta.isEmpty() || pastaLocal.isEmpty())
+        return nullptr;
+    const QString nome = QStringLiteral("TESTE_%1.FDB").arg(QUuid::createUuid().toString(QUuid::Id128));
+    aArquivoLocal = QDir(pastaLocal).filePath(nome);
+    if (!QFile::copy(appDatabaseTemplate(), aArquivoLocal))
+        throw core::FileError(QStringLiteral("Não foi possível copiar o banco de testes para %1").arg(aArquivoLocal));
+    QFile(aArquivoLocal).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return db::Database::attach(parametrosNoServidorDeTeste(pasta + QLatin1Char('/') + nome));
 }
 
 void AppDatabaseTest::TearDown()

@@ -40,6 +40,11 @@ std::unique_ptr<QLockFile> usoExclusivoDoServidorDeTeste();
 // (TOLV_TESTE_SERVIDOR_SENHA, "masterkey" when unset); `caminho` is the file as the server sees it.
 db::ConnectionParams parametrosNoServidorDeTeste(const QString& caminho);
 
+// A copy of the template in the test server's folder (TOLV_TESTE_SERVIDOR_PASTA, seen from here
+// as TOLV_TESTE_SERVIDOR_PASTA_LOCAL), attached through the server as a terminal reaches it; the
+// copy's local path goes to aArquivoLocal, for its removal. Null without a server.
+std::unique_ptr<db::Database> openAppDatabaseOnTestServer(QString& aArquivoLocal);
+
 class AppDatabaseTest : public TempHomeTest
 {
 protected:

@@ -135,6 +135,26 @@ void Caixas(db::Database& banco, QStringList& quebras)
     }
 }
 
+// A reversal takes out of a shift only what its title's settlements put in.
+void Estornos(db::Database& banco, QStringList& quebras)
+{
+    for (const Row& r : db::readRows(
+             banco, QStringLiteral(
+                        "SELECT EMPRESA, DOCUMENTO, "
+                        "SUM(IIF(TIPO_MOVIMENTO = 'DUPLICATA-RE', VLR_CREDITO, 0) - IIF(TIPO_MOVIMENTO = 'ESTORNO-RE', "
+                        "VLR_DEBITO, 0)) AS RECEBER, "
+                        "SUM(IIF(TIPO_MOVIMENTO = 'DUPLICATA-PG', VLR_DEBITO, 0) - IIF(TIPO_MOVIMENTO = 'ESTORNO-PG', "
+                        "VLR_CREDITO, 0)) AS PAGAR FROM CAIXA_MOVIMENTO "
+                        "WHERE TIPO_MOVIMENTO IN ('DUPLICATA-RE', 'ESTORNO-RE', 'DUPLICATA-PG', 'ESTORNO-PG') "
+                        "GROUP BY EMPRESA, DOCUMENTO ORDER BY EMPRESA, DOCUMENTO"))) {
+        for (const char* lado : {"RECEBER", "PAGAR"})
+            if (num(r, lado) < -0.005)
+                quebras << QStringLiteral("estorno: o documento %1 (empresa %2) estornou %3 além do que sua baixa "
+                                          "moveu no caixa")
+                               .arg(txt(r, "DOCUMENTO"), txt(r, "EMPRESA"), valor(-num(r, lado)));
+    }
+}
+
 void Cofres(db::Database& banco, QStringList& quebras)
 {
     const QList<Row> cofres = db::readRows(
@@ -207,6 +227,19 @@ void Canceladas(db::Database& banco, QStringList& quebras)
                                       "e %4 título(s) vivos")
                            .arg(txt(r, "CODIGO"), txt(r, "LINHAS"), txt(r, "CARTOES"), txt(r, "TITULOS"));
     }
+    // What a cancelled sale took from the stock came back, product by product.
+    for (const Row& r : db::readRows(
+             banco, QStringLiteral(
+                        "SELECT V.CODIGO, M.PRODUTO_CODIGO, "
+                        "SUM(IIF(M.TIPO_MOVIMENTO = 'S' AND M.SUBTIPO_MOVIMENTO = 'VENDA', M.QUANTIDADE, 0)) AS SAIU, "
+                        "SUM(IIF(M.TIPO_MOVIMENTO = 'E' AND M.SUBTIPO_MOVIMENTO = 'DEVOLUCAO', M.QUANTIDADE, 0)) AS VOLTOU "
+                        "FROM VENDAS V JOIN MOV_ESTOQUE M ON M.REFERENCIA_ID = V.CODIGO "
+                        "WHERE V.OPERACAO = 'CANCELADO' GROUP BY V.CODIGO, M.PRODUTO_CODIGO "
+                        "ORDER BY V.CODIGO, M.PRODUTO_CODIGO"))) {
+        if (num(r, "VOLTOU") < num(r, "SAIU") - 0.00005)
+            quebras << QStringLiteral("cancelada: a venda %1 tirou %2 do produto %3 e devolveu %4")
+                           .arg(txt(r, "CODIGO"), txt(r, "SAIU"), txt(r, "PRODUTO_CODIGO"), txt(r, "VOLTOU"));
+    }
 }
 
 } // namespace
@@ -217,6 +250,7 @@ QStringList ConferirLivros(db::Database& ABanco)
     Estoque(ABanco, quebras);
     Titulos(ABanco, quebras);
     Caixas(ABanco, quebras);
+    Estornos(ABanco, quebras);
     Cofres(ABanco, quebras);
     Numeros(ABanco, quebras);
     Canceladas(ABanco, quebras);

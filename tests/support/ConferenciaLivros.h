@@ -9,12 +9,13 @@
 //     received;
 //   - caixa: a shift's withdrawal and supply totals and counts are its lines', its opening line
 //     carries its opening balance, a closed shift's received total is the sum of its species;
+//   - estorno: a title's reversals take out of the shifts no more than its settlements put in;
 //   - cofre / banco: an open safe period's balance is its lines', a closed one's is its conferred
 //     cash; a bank account's balance is its effective lines' from the balance before the first;
 //   - numero: no NFC-e/NF-e number serves two sales of one company, model and series, and a sale's
 //     access key carries the sale's own number;
 //   - cancelada: a cancelled sale has no shift line that counts, no card instalment and no live
-//     receivable.
+//     receivable, and every product it took from the stock came back whole.
 #include <QString>
 #include <QStringList>
 

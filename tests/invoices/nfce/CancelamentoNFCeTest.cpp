@@ -5,14 +5,18 @@
 
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
+#include "support/ConferenciaLivros.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
 #include "support/EventosSefaz.h"
 
 #include <QLabel>
+#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QTest>
+
+#include <memory>
 
 using namespace tolv;
 using invoices::TCancelamentoNFCe;
@@ -51,6 +55,17 @@ protected:
         item(codigo, 1, 2, 1.5);
         receber(codigo, QStringLiteral("CREDITOLOJA"), QStringLiteral("1/1"), QDate::currentDate().addDays(30), 3);
         cartao(codigo, 3);
+    }
+
+    // NFC-e 456 transmitted and authorised, its XML at aXml, sold as vendaComFinanceiro sells.
+    void nfceAutorizada(int codigo, const QString& aXml)
+    {
+        vendaComFinanceiro(codigo, {{"NUMERO_NOTAFISCAL", 456},
+                                    {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
+                                    {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
+                                    {"STATUS", QStringLiteral("TRANSMITIDO")},
+                                    {"NFE_CHAVEACESSO", kChaveNFCe},
+                                    {"NFE_ARQUIVO", aXml}});
     }
 
     QString devolucoes(int codigo)
@@ -107,12 +122,7 @@ TEST_F(CancelamentoNFCeTest, NonFiscalSaleOnlyAsksAndCancelsInTheDatabase)
 TEST_F(CancelamentoNFCeTest, NFCeAnswered135IsCancelledWithTheEventData)
 {
     const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
-    vendaComFinanceiro(50, {{"NUMERO_NOTAFISCAL", 456},
-                            {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
-                            {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
-                            {"STATUS", QStringLiteral("TRANSMITIDO")},
-                            {"NFE_CHAVEACESSO", kChaveNFCe},
-                            {"NFE_ARQUIVO", xml}});
+    nfceAutorizada(50, xml);
     responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
     responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
 
@@ -163,12 +173,7 @@ TEST_F(CancelamentoNFCeTest, CancelledSalePaymentsLeaveTheShiftTotals)
                  {valor, especie, venda});
     };
     const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
-    vendaComFinanceiro(50, {{"NUMERO_NOTAFISCAL", 456},
-                            {"NFE_TRANSMITIDO", QStringLiteral("SIM")},
-                            {"NFE_SITUACAOCODIGO", QStringLiteral("100")},
-                            {"STATUS", QStringLiteral("TRANSMITIDO")},
-                            {"NFE_CHAVEACESSO", kChaveNFCe},
-                            {"NFE_ARQUIVO", xml}});
+    nfceAutorizada(50, xml);
     pagar(50, QStringLiteral("DINHEIRO"), 26.92);
     pagar(50, QStringLiteral("C-DEBITO"), 20);
     responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
@@ -329,6 +334,108 @@ TEST_F(CancelamentoNFCeTest, RefusalsBeforeAnythingIsSent)
     EXPECT_EQ(caixasNFCe(), (QStringList{QStringLiteral("Cancelamento|Selecione uma venda válida"),
                                      QStringLiteral("Cancelamento|Selecione uma venda válida")}));
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
+// ---- A product row another terminal holds ------------------------------------------------------
+
+// The database on the tests' Firebird server when there is one (the terminals of a shop reach it
+// so), else the embedded copy; either way a second attachment stands for the other terminal.
+class CancelamentoTravadoTest : public CancelamentoNFCeTest
+{
+protected:
+    std::unique_ptr<db::Database> abrirBanco() override
+    {
+        // The server is taken alone, as its other tests take it (one of them restarts it).
+        exclusivo = test::usoExclusivoDoServidorDeTeste();
+        if (auto noServidor = test::openAppDatabaseOnTestServer(arquivoNoServidor))
+            return noServidor;
+        return CancelamentoNFCeTest::abrirBanco();
+    }
+    void TearDown() override
+    {
+        CancelamentoNFCeTest::TearDown();
+        if (!arquivoNoServidor.isEmpty())
+            QFile::remove(arquivoNoServidor);
+    }
+
+    // A notebook (product 11) as the sale's second item.
+    void caderno(int codigo)
+    {
+        executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, DESCRICAO, UND, QUANTIDADE, "
+                                "VLR_UNIT, VLR_TOTAL) VALUES (:P0, 2, 1, 11, 'CADERNO', 'UN', 1, 12, 12)"),
+                 {codigo});
+    }
+    QString saldos()
+    {
+        return linhas(QStringLiteral("SELECT CODIGO, ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO IN (10, 11) "
+                                     "ORDER BY CODIGO"))
+            .join(QLatin1Char(' '));
+    }
+
+    QString arquivoNoServidor;
+    std::unique_ptr<QLockFile> exclusivo;
+};
+
+// The other terminal holds the notebook's row (its update not committed). The cancellation waits
+// out the lock's retries, then keeps nothing of the undoing (the pen's return included) and says
+// so, without "Venda cancelada com sucesso."; a non-fiscal sale stays as it was, an NFC-e already
+// cancelled at SEFAZ keeps its cancelled row. Once the terminal lets go, the sale is undone whole.
+TEST_F(CancelamentoTravadoTest, ProductHeldByAnotherTerminalUndoesAllOrNothing)
+{
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO) "
+                            "VALUES (11, 1, 'CADERNO', 'CADERNO', 12, 5)"));
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    vendaComFinanceiro(41, {{"TIPO_NF", QStringLiteral("PDV")}, {"MODELO", QVariant()}});
+    caderno(41);
+    nfceAutorizada(50, xml);
+    caderno(50);
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+
+    auto outroTerminal = db::Database::attach(banco().params());
+    auto segura = std::make_unique<db::Transaction>(*outroTerminal);
+    segura->start();
+    db::Query(*outroTerminal, *segura, QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 13 WHERE CODIGO = 11")).execute();
+
+    // The NFC-e: cancelled at SEFAZ and in its row, undone not at all.
+    EXPECT_TRUE(cancelamento->Cancelar(50));
+    QStringList vistas = caixasNFCe();
+    ASSERT_EQ(vistas.size(), 2) << vistas.join('\n').toStdString();
+    EXPECT_TRUE(vistas[0].startsWith(QStringLiteral("Erro|Erro ao cancelar estoque: "))) << vistas[0].toStdString();
+    EXPECT_EQ(vistas[1].toStdString(),
+              QStringLiteral("Atenção|Venda cancelada, mas ocorreu erro nas operações complementares: Ocorreu um "
+                             "erro:\nO estoque da venda 50 não foi devolvido.")
+                  .toStdString());
+    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOCODIGO")), QStringLiteral("CANCELADO|3"));
+    EXPECT_EQ(devolucoes(50), QStringLiteral("0"));
+    EXPECT_EQ(titulos(50), QStringLiteral("1/1"));
+    EXPECT_EQ(saldos(), QStringLiteral("10|20 11|5"));
+
+    // The non-fiscal sale: its row is written with its undoing, so nothing changes.
+    presenter.clear();
+    presenter.answer(true);
+    EXPECT_FALSE(cancelamento->Cancelar(41));
+    vistas = caixasNFCe();
+    ASSERT_EQ(vistas.size(), 3) << vistas.join('\n').toStdString();
+    EXPECT_TRUE(vistas[1].startsWith(QStringLiteral("Erro|Erro ao cancelar estoque: "))) << vistas[1].toStdString();
+    EXPECT_EQ(vistas[2].toStdString(),
+              QStringLiteral("Cancelamento|Erro ao cancelar venda: Ocorreu um erro:\nO estoque da venda 41 não foi devolvido.").toStdString());
+    EXPECT_EQ(coluna(41, QStringLiteral("OPERACAO || '|' || COALESCE(NFE_SITUACAOSEFAZ, '')")), QStringLiteral("SAIDA|"));
+    EXPECT_EQ(devolucoes(41), QStringLiteral("0"));
+    EXPECT_EQ(titulos(41), QStringLiteral("1/1"));
+    EXPECT_EQ(saldos(), QStringLiteral("10|20 11|5"));
+
+    // The other terminal lets go: the non-fiscal sale is cancelled whole.
+    segura->rollback();
+    presenter.clear();
+    presenter.answer(true);
+    EXPECT_TRUE(cancelamento->Cancelar(41));
+    EXPECT_EQ(caixasNFCe().last(), QStringLiteral("Cancelamento|Venda cancelada com sucesso."));
+    EXPECT_EQ(coluna(41, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 41 AND DOCUMENTO = 'CANCEL-NFCE-41'")),
+              QStringLiteral("2"));
+    EXPECT_EQ(titulos(41), QStringLiteral("0/0"));
+    EXPECT_EQ(saldos(), QStringLiteral("10|22 11|6"));
 }
 
 // ---- The justification dialog -----------------------------------------------------------------

@@ -119,6 +119,21 @@ TEST_F(FaturamentoNFeTest, ParcelaAVistaQuitadaLevaOPagamento)
               (QStringList{"1|SIM|25.85|25.85|0|25/03/2026", "2|NAO|25.85|0|25.85|<null>"}));
 }
 
+// The instalment written settled keeps the day it was paid as its due date: a date typed over it in
+// the payment tab is not stored (as for a settled card instalment); the open one takes it.
+TEST_F(FaturamentoNFeTest, ParcelaQuitadaGuardaOVencimento)
+{
+    forma(2, "FBOLETO", {0, 30});
+    const db::Row v = venda(2, 100, QDate(2026, 3, 25));
+    ASSERT_TRUE(faturamento->GerarParcelasReceber(v).ok());
+    const int quitada = valor("SELECT CODIGO FROM FIN_CTARECEBER WHERE PARCELA = 1").toInt();
+    const int aberta = valor("SELECT CODIGO FROM FIN_CTARECEBER WHERE PARCELA = 2").toInt();
+    EXPECT_FALSE(faturamento->AlterarVencimentoReceber(codigo, quitada, QDate(2026, 4, 10)));
+    EXPECT_TRUE(faturamento->AlterarVencimentoReceber(codigo, aberta, QDate(2026, 5, 10)));
+    EXPECT_EQ(linhas("SELECT PARCELA, QUITADO, VENCIMENTO, DATA_PAGTO FROM FIN_CTARECEBER ORDER BY PARCELA"),
+              (QStringList{"1|SIM|25/03/2026|25/03/2026", "2|NAO|10/05/2026|<null>"}));
+}
+
 TEST_F(FaturamentoNFeTest, AcrescimoFazParcelasPassaremDoTotalEAValidacaoAvisa)
 {
     forma(2, "FBOLETO", {30, 60, 90}, 10);

@@ -202,3 +202,47 @@ TEST_F(FrmCadNFeTest, PesquisaMostraAPrimeiraPaginaELeORestoNoFimDaGrade)
 }
 
 } // namespace
+
+namespace {
+
+// "F6 | Importar" takes an order only while it is open and no other sale holds it: an order an open
+// checkout sale imported, or one already billed ('FATURADO'), is refused with the point of sale's
+// own texts and nothing is written; an order this editor took is then refused to another editor.
+TEST_F(FrmCadNFeTest, ImportarRecusaPedidoPresoOuFaturado)
+{
+    produto(1, "1", "A", 10);
+    forma(2, "FBOLETO", {30});
+    pedido(60, 10, 2, {{"1", 2, 10}}, 20);
+    pedido(61, 10, 2, {{"1", 1, 10}}, 10);
+    pedido(62, 10, 2, {{"1", 1, 10}}, 10);
+    executar("UPDATE PEDIDOS SET STATUS = 'FATURADO' WHERE CODIGO = 61");
+    executar("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, STATUS, ID_PEDIDO) VALUES (900, 1, 'NFCE', 'ABERTO', 60)");
+
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir());
+    frm.show();
+    for (const auto& [codigo, recusa] : {std::pair{60, "O pedido 60 já foi importado na venda 900."},
+                                         std::pair{61, "O pedido 61 não está aberto."}}) {
+        SCOPED_TRACE(codigo);
+        presenter.clear();
+        presenter.answer(true);
+        EXPECT_FALSE(frm.ImportarPedido(codigo));
+        EXPECT_TRUE(avisou(QString::fromUtf8(recusa))) << avisos().join('\n').toStdString();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS"), "1");
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS_ITENS"), "0");
+    }
+
+    presenter.clear();
+    presenter.answer(true);
+    EXPECT_TRUE(frm.ImportarPedido(62));
+    const QString nota = valor("SELECT CODIGO FROM VENDAS WHERE ID_PEDIDO = 62");
+    invoices::TFrmCadNFe outro;
+    ASSERT_TRUE(outro.Abrir());
+    presenter.clear();
+    presenter.answer(true);
+    EXPECT_FALSE(outro.ImportarPedido(62));
+    EXPECT_TRUE(avisou("O pedido 62 já foi importado na venda " + nota + ".")) << avisos().join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = 62"), "1");
+}
+
+} // namespace

@@ -2,7 +2,9 @@
 // store-credit titles with their refusals, the cheque totals and the deletions.
 #include "pos/pagamento/PagamentoFixture.h"
 
+#include "finance/titulos/BaixaTitulo.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
+#include "support/ConferenciaLivros.h"
 
 namespace tolv::test {
 namespace {
@@ -84,6 +86,39 @@ TEST_F(ParcelamentoPDVTest, StoreCreditTitlesWithTheDownPaymentSettled)
     EXPECT_EQ(again.Resultado, TResultadoParcelas::rpFaturaExiste);
     EXPECT_EQ(again.Mensagem, QStringLiteral("Fatura já existe"));
     EXPECT_EQ(titulos().size(), 3);
+}
+
+// The down payment written settled at the counter never came in through a settlement: reversing
+// it reopens the title without taking cash out of the operator's shift. Received afterwards in
+// cash and reversed again, its 100,00 comes in and goes out once.
+TEST_F(ParcelamentoPDVTest, DownPaymentReversedTakesNoCashFromTheShift)
+{
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA) "
+                            "VALUES (9, 1, 5, 'ABERTO', 'CAIXA01', 0)"));
+    definirVenda(1, FormaCrediario);
+    ASSERT_EQ(TParcelamentoPDV::GerarParcelasCrediario(Venda, Currency(300)).Resultado, TResultadoParcelas::rpGeradas);
+    const int entrada = valor(QStringLiteral("SELECT CODIGO FROM FIN_CTARECEBER WHERE IDVENDA = :P0 AND PARCELA = 1"),
+                              {Venda}).toInt();
+    finance::TBaixaTitulo baixa(banco(), finance::TTipoTitulo::Receber, finance::TContextoCaixa::DaSessao());
+    const auto sim = [](const QString&) { return true; };
+    const auto caixa = [&] {
+        return linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO "
+                                     "WHERE ID_CAIXA = 9 ORDER BY CODIGO"));
+    };
+
+    ASSERT_TRUE(baixa.Estornar(baixa.Ler(entrada), 9, QStringLiteral("ANA CLIENTE"), sim).Concluida);
+    EXPECT_EQ(titulos().value(0), QStringLiteral("100|25/03/2026|500/001|NAO"));
+    EXPECT_TRUE(caixa().isEmpty()) << caixa().join('\n').toStdString();
+    LivrosEmOrdem(banco());
+
+    finance::TTituloBaixa titulo = baixa.Ler(entrada);
+    titulo.DataPagto = emissao;
+    titulo.Valores.ValorPago = Currency(100);
+    titulo.BancoCaixa = QStringLiteral("CAIXA");
+    ASSERT_TRUE(baixa.Baixar(titulo, finance::TDestinoBaixa::Caixa, 9, QStringLiteral("ANA CLIENTE"), sim).Concluida);
+    ASSERT_TRUE(baixa.Estornar(baixa.Ler(entrada), 9, QStringLiteral("ANA CLIENTE"), sim).Concluida);
+    EXPECT_EQ(caixa(), (QStringList{QStringLiteral("DUPLICATA-RE|100|0"), QStringLiteral("ESTORNO-RE|0|100")}));
+    LivrosEmOrdem(banco());
 }
 
 TEST_F(ParcelamentoPDVTest, CentsGoWhereThePaymentFormSays)

@@ -5,6 +5,7 @@
 #include "pos/pagamento/PagamentoFixture.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "platform/db/DatabaseError.h"
 #include "pos/pagamento/RegistraPgtPDV.h"
 
 namespace tolv::test {
@@ -28,6 +29,9 @@ protected:
     {
         PagamentoFixture::SetUp();
         executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO) VALUES (:P0, 1, 100)"), {ContaPIX});
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES "
+                                "(:P0, 1, 5, 'CAIXA01', 'ABERTO')"),
+                 {Turno});
         executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :P0, ID_CLIENTE = 1, ID_FORMAPAGTO = :P1 "
                                 "WHERE CODIGO = :P2"),
                  {Turno, FormaDebito, Venda});
@@ -131,14 +135,58 @@ TEST_F(RegistraPgtPDVTest, AFailedBankCreditLeavesNoLineOfTheSale)
     EXPECT_EQ(saldoPIX(), QStringLiteral("100"));
 }
 
+// The payments go only to a shift still open, checked under its row's lock in the writing
+// transaction: a shift another terminal closed refuses them with nothing written (no line, no PIX
+// bank credit); while they are being written the shift's row is held, so another terminal's
+// closing cannot slip in between.
+TEST_F(RegistraPgtPDVTest, PaymentsGoOnlyToAShiftStillOpen)
+{
+    pagar(QStringLiteral("VALORDINHEIRO = 40, VLR_PIX = 10"));
+    auto outroTerminal = db::Database::attach(banco().params());
+    const auto noOutro = [&](const QString& sql, int espera) {
+        db::TransactionOptions opcoes;
+        opcoes.lockTimeout = espera;
+        db::Transaction t(*outroTerminal, opcoes);
+        t.start();
+        db::Query(*outroTerminal, t, sql).execute();
+        t.commit();
+    };
+
+    // Held while written: the other terminal's closing meets the lock (asked without waiting).
+    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+        pos::TRegistraPgtPDV registro;
+        registro.CarregarParametros();
+        registro.FIDVenda = Venda;
+        EXPECT_TRUE(registro.RegistrarCaixa(t));
+        try {
+            noOutro(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 9"), 0);
+            ADD_FAILURE() << "the shift was closed while its lines were being written";
+        } catch (const db::DatabaseError& erro) {
+            EXPECT_TRUE(erro.isLockConflict()) << erro.message().toStdString();
+        }
+    });
+    EXPECT_EQ(linhasCaixa(), QStringList({"DINHEIRO|A VISTA|40|0"}));
+
+    // Closed by the other terminal: refused, nothing written.
+    executar(QStringLiteral("DELETE FROM CAIXA_MOVIMENTO"));
+    noOutro(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 9"), 10);
+    try {
+        registrar();
+        ADD_FAILURE() << "payments written to a closed shift";
+    } catch (const pos::TCaixaNaoAberto& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("O caixa 9 não está aberto: os pagamentos da venda 500 não foram "
+                                                 "registrados nele."));
+    }
+    EXPECT_TRUE(linhasCaixa().isEmpty());
+    EXPECT_TRUE(movimentosBanco().isEmpty());
+    EXPECT_EQ(saldoPIX(), QStringLiteral("100"));
+}
+
 // A checkout that died after the sale's document and before its payments were booked: the next
 // start books the sales concluded on this terminal whose open shift has none of their lines, once;
 // a sale still open, one already booked, one of a closed shift and another terminal's are left.
 TEST_F(RegistraPgtPDVTest, PendingSalesOfThisTerminalAreBookedOnce)
 {
-    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES "
-                            "(:P0, 1, 5, 'CAIXA01', 'ABERTO')"),
-             {Turno});
     executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS) VALUES "
                             "(10, 1, 5, 'CAIXA01', 'FECHADO')"));
     criarVenda(501);

@@ -597,16 +597,18 @@ TEST_F(FrmManutencaoNFCePDVTest, AFailingReversalIsRolledBackWhole)
                             "EXCEPTION E_CARTAO_PRESO; END"));
     abrir(false, QString(), 123);
 
+    // A non-fiscal sale's row is cancelled in the same transaction: it stays as it was too.
     presenter.answer(true);
     tela->CancelarVenda();
     confirmar();
-    EXPECT_EQ(lerUm(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 123")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 123")), QStringLiteral("SAIDA"));
     EXPECT_EQ(devolucoes(123), QStringLiteral("0"));
     EXPECT_EQ(titulos(123), QStringLiteral("1/1"));
     ASSERT_FALSE(avisos().isEmpty());
-    EXPECT_TRUE(avisos().last().startsWith(
-        QStringLiteral("Atenção|Venda cancelada, mas ocorreu erro nas operações complementares: ")))
+    EXPECT_TRUE(avisos().last().startsWith(QStringLiteral("Cancelamento|Erro ao cancelar venda: ")))
         << avisos().last().toStdString();
+    for (const QString& aviso : avisos())
+        EXPECT_FALSE(aviso.contains(QStringLiteral("Venda cancelada"))) << aviso.toStdString();
 }
 
 TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesTheList)
