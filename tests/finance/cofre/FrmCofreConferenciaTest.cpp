@@ -36,6 +36,14 @@ protected:
         return textos.join(QLatin1Char('\n'));
     }
 
+    // The screen shown and the conference of the listed shift started.
+    static void iniciarConferencia(TFrmCofre& frm)
+    {
+        frm.show();
+        frm.BtnConfereCofre->click();
+        frm.SpeedButton3->click();
+    }
+
     // Types a value into "Valor Conferido" of the grid's row: F2, the text, Enter.
     static void digitar(TFrmCofre& frm, int linha, const char* texto)
     {
@@ -117,9 +125,7 @@ TEST_F(FrmCofreConferenciaTest, VoltarDescartaAConferenciaEGuardaASangria)
     const int cofre = abrirCofre();
     const int caixa = caixaFechado(cofre);
     TFrmCofre frm;
-    frm.show();
-    frm.BtnConfereCofre->click();
-    frm.SpeedButton3->click();
+    iniciarConferencia(frm);
     ASSERT_EQ(frm.IDCaixaConferencia, caixa);
 
     // A value typed and left by moving to another row is written with its difference.
@@ -158,9 +164,7 @@ TEST_F(FrmCofreConferenciaTest, LinhasDigitadasComEnterNaoTravamConfirmarNemVolt
     for (const bool confirmar : {false, true}) {
         SCOPED_TRACE(confirmar ? "Confirmar" : "Voltar");
         TFrmCofre frm;
-        frm.show();
-        frm.BtnConfereCofre->click();
-        frm.SpeedButton3->click();
+        iniciarConferencia(frm);
         ASSERT_EQ(frm.IDCaixaConferencia, caixa);
         digitar(frm, 1, "295,00");
         digitar(frm, 2, "70");

@@ -32,6 +32,16 @@ protected:
         QTest::keyClicks(frm.EditDias, dias);
     }
 
+    // The screen shown in the active window, a new term with its name typed.
+    void novoPrazo(TFrmCadFormaPagto& frm, const char* nome)
+    {
+        frm.show();
+        QApplication::setActiveWindow(&frm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+        frm.ExecutarNovo();
+        QTest::keyClicks(frm.EditNome, nome);
+    }
+
     QStringList diasListados(TFrmCadFormaPagto& frm)
     {
         QStringList dias;
@@ -82,11 +92,7 @@ TEST_F(FrmCadFormaPagtoTest, DiasDeUmNovoPrazoGravadosSobOCodigoGerado)
 TEST_F(FrmCadFormaPagtoTest, DiasDigitadosComIncluirEEdicaoSaoGravados)
 {
     TFrmCadFormaPagto frm;
-    frm.show();
-    QApplication::setActiveWindow(&frm);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
-    frm.ExecutarNovo();
-    QTest::keyClicks(frm.EditNome, "30 E 1");
+    ASSERT_NO_FATAL_FAILURE(novoPrazo(frm, "30 E 1"));
     for (const char* dias : {"30", "1"}) {
         QTest::mouseClick(frm.btnIncluirDia, Qt::LeftButton);
         ASSERT_TRUE(frm.QryDias.isEditing());
@@ -120,11 +126,7 @@ TEST_F(FrmCadFormaPagtoTest, DiasDigitadosEIncluidosComMouseOuTeclado)
         executar("DELETE FROM CAD_FORMAPAGTO");
         presenter.clear();
         TFrmCadFormaPagto frm;
-        frm.show();
-        QApplication::setActiveWindow(&frm);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
-        frm.ExecutarNovo();
-        QTest::keyClicks(frm.EditNome, "30/60/90");
+        ASSERT_NO_FATAL_FAILURE(novoPrazo(frm, "30/60/90"));
         const auto incluir = [&] {
             if (mouse)
                 QTest::mouseClick(frm.btnIncluirDia, Qt::LeftButton);
