@@ -23,7 +23,8 @@ inline const QString Pix = QStringLiteral("PIX");
 } // namespace Especie
 
 // TIPO_MOVIMENTO of a shift line: the cash dialogs' kinds, then the sale payments' kinds (one per
-// species, in the order of the species above) and the receivables' cash receipts.
+// species, in the order of the species above) and the titles' cash settlements and their reversals
+// (all of them cash, 'DINHEIRO').
 namespace TipoMovimento {
 inline const QString Abertura = QStringLiteral("ABERTURA");
 inline const QString Sangria = QStringLiteral("SANGRIA");
@@ -35,6 +36,9 @@ inline const QString Cheque = QStringLiteral("CHEQUE");
 inline const QString APrazo = QStringLiteral("A PRAZO");
 inline const QString Pix = QStringLiteral("PIX");
 inline const QString DuplicataRecebida = QStringLiteral("DUPLICATA-RE");
+inline const QString EstornoRecebida = QStringLiteral("ESTORNO-RE");
+inline const QString DuplicataPaga = QStringLiteral("DUPLICATA-PG");
+inline const QString EstornoPaga = QStringLiteral("ESTORNO-PG");
 } // namespace TipoMovimento
 
 // DC of a line.

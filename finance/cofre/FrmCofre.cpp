@@ -75,8 +75,12 @@ TFrmCofre::TFrmCofre(QWidget* AOwner)
                                                   {"VLR_VENDA_BRUTA", "Vlr. Total Caixa"},
                                                   {"CONFERIDO_COFRE", "Conferido"}});
 
-    // The waiting lines; a conference line's counted value is typed in and posted line by line.
-    QryConfereCofre.setTransaction(app::dmConexao().FDTransacao());
+    // The waiting lines; a conference line's counted value is typed in and posted line by line, each
+    // committed at once in the lines' own transaction.
+    db::TransactionOptions opcoes;
+    opcoes.autoCommit = true;
+    FTransacaoConferencia = std::make_unique<db::Transaction>(app::dmConexao().DBConexao(), opcoes);
+    QryConfereCofre.setTransaction(*FTransacaoConferencia);
     QryConfereCofre.setSql(TConferenciaCaixa::SqlLinhasConferencia());
     QryConfereCofre.setUpdateTable(QStringLiteral("COFRE_MOVIMENTO"), QStringLiteral("CODIGO"));
     JvDBGrid1->setColumns(QryConfereCofre, {{"ID_CAIXA", "Caixa"},

@@ -17,6 +17,7 @@ class QPushButton;
 class QStackedWidget;
 
 namespace Ui { class FrmCofre; }
+namespace tolv::db { class Transaction; }
 namespace tolv::ui { class DataGrid; }
 
 namespace tolv::finance {
@@ -88,6 +89,10 @@ private:
     TContextoCaixa Contexto() const; // the session's, for the chosen company
 
     std::unique_ptr<Ui::FrmCofre> FUi;
+    // The conference lines' own transaction, committing each line as it is posted: a line typed
+    // never waits in the screens' default transaction (which another screen's open cursor may keep
+    // running), where the confirmation's and the return's own transactions would meet it.
+    std::unique_ptr<db::Transaction> FTransacaoConferencia;
     TContextoCaixa FContexto;
     int FCofre = 0;
     TTotaisCofre FTotais;

@@ -26,7 +26,8 @@ const char* const SqlCartoes =
     "AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM";
 
 // The company's sales of the window in one pass, per month: the billing (closed, invoiced and
-// transmitted) and the sales of the sales-and-purchases series (all but the cancelled ones).
+// transmitted) and the sales of the sales-and-purchases series (all but the cancelled ones). A sale
+// whose operation is cancelled counts in neither, whatever status it was left with.
 const char* const SqlVendasMes =
     "SELECT EXTRACT(YEAR FROM EMISSAO) AS ANO, EXTRACT(MONTH FROM EMISSAO) AS MES, "
     "SUM(CASE WHEN STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') THEN COALESCE(TOTAL_NF, 0) END) AS FATURAMENTO, "
@@ -34,7 +35,7 @@ const char* const SqlVendasMes =
     "SUM(CASE WHEN STATUS IS NULL OR STATUS <> 'CANCELADO' THEN COALESCE(TOTAL_NF, 0) END) AS VENDAS, "
     "COUNT(CASE WHEN STATUS IS NULL OR STATUS <> 'CANCELADO' THEN 1 END) AS QTD_VENDAS "
     "FROM VENDAS WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :INICIO AND :FIM "
-    "GROUP BY 1, 2";
+    "AND COALESCE(OPERACAO, '') <> 'CANCELADO' GROUP BY 1, 2";
 
 const char* const SqlComprasMes =
     "SELECT EXTRACT(YEAR FROM DATA) AS ANO, EXTRACT(MONTH FROM DATA) AS MES, "

@@ -168,10 +168,14 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
             throw TRecusaBaixa(QStringLiteral("Selecione um conta BANCo"), TCampoBaixa::ContaCredito);
     }
 
-    // The rest of a partial settlement: a receivable counts its discount as paid.
-    const Currency real = ATitulo.Valores.Valor.rounded(2);
+    // The rest of a partial settlement. A receivable counts its discount as paid; a payable owes its
+    // value less the discount granted plus the interest charged, so a payable paid in full with a
+    // discount leaves nothing to complement.
+    Currency real = ATitulo.Valores.Valor.rounded(2);
     Currency pago = ATitulo.Valores.ValorPago.rounded(2);
-    if (!pagar)
+    if (pagar)
+        real = (real - ATitulo.Valores.DescontoValor.rounded(2) + ATitulo.Valores.JurosValor.rounded(2)).rounded(2);
+    else
         pago = (pago + ATitulo.Valores.DescontoValor.rounded(2)).rounded(2);
     const Currency resto = (real - pago).rounded(2);
     const bool recebido = !pagar && pago == real;

@@ -2,8 +2,9 @@
 // Settlement ("baixa") and reversal ("estorno") of one payable or receivable, without a window.
 //
 // The checks run in the settlement dialogs' order, with the dialogs' differences between payables
-// and receivables (a payable compares the amount paid alone, a receivable the amount paid plus the
-// discount). Every question (confirmations, the complementary title) is asked before anything is
+// and receivables: a payable compares the amount paid with its value less the discount plus the
+// interest (what is truly owed: "Valor Real" of the complementary question), a receivable the
+// amount paid plus the discount with its value. Every question (confirmations, the complementary title) is asked before anything is
 // written; then the row's edits, the settlement procedure and the complementary title are one
 // transaction: a refused procedure or a failed insert leaves nothing behind.
 //

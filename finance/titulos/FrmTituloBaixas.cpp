@@ -212,8 +212,11 @@ TTituloBaixa TFrmTituloBaixas::TituloDoRegistro() const
 
 int TFrmTituloBaixas::CaixaAberto()
 {
+    // Closed once read: its open cursor would keep the screens' default transaction running.
     db::Query& q = app::dmConexao().AbrirQryCaixaUsuario();
-    return q.eof() ? 0 : q.field(QStringLiteral("ID")).asInt();
+    const int id = q.eof() ? 0 : q.field(QStringLiteral("ID")).asInt();
+    q.close();
+    return id;
 }
 
 void TFrmTituloBaixas::Focar(TCampoBaixa ACampo)

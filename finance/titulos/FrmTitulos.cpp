@@ -106,8 +106,11 @@ void TFrmTitulos::CodigoDigitado(const QString& ATexto)
 
 int TFrmTitulos::CaixaAberto()
 {
+    // Closed once read: its open cursor would keep the screens' default transaction running.
     db::Query& q = app::dmConexao().AbrirQryCaixaUsuario();
-    return q.eof() ? 0 : q.field(QStringLiteral("ID")).asInt();
+    const int id = q.eof() ? 0 : q.field(QStringLiteral("ID")).asInt();
+    q.close();
+    return id;
 }
 
 void TFrmTitulos::MostrarPagina(TPagina APagina)

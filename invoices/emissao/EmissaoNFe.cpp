@@ -23,6 +23,7 @@
 #include "invoices/composicao/ComposicaoNFe.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/modulo/dmNFe.h"
+#include "invoices/nfe/FaturamentoNFe.h"
 #include "invoices/nfe/LinhaBanco.h"
 #include "masterdata/EstoqueController.h"
 #include "platform/core/Currency.h"
@@ -95,7 +96,8 @@ TTransmissaoNFe TEmissaoNFe::ParaEditor(TResultado aResultado)
     case TResultado::Autorizada:
     case TResultado::Contingencia: return TTransmissaoNFe::Concluida;
     case TResultado::SemReferencia: return TTransmissaoNFe::SemReferencia;
-    case TResultado::SemParcelas: return TTransmissaoNFe::SemParcelas;
+    case TResultado::SemParcelas:
+    case TResultado::ParcelasDivergentes: return TTransmissaoNFe::SemParcelas;
     case TResultado::SemDadosCartao: return TTransmissaoNFe::SemDadosCartao;
     default: return TTransmissaoNFe::Interrompida;
     }
@@ -272,6 +274,13 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
     // The confirmation, the stock and the number (a sale authorised before keeps all of it).
     if (Texto(FLinha, QStringLiteral("STATUS")) == QLatin1String("TRANSMITIDO"))
         return TResultado::Autorizada;
+    // Instalments that no longer add up to the total (changed after they were generated) would
+    // only be refused by the local rules, after the number and the stock: refused here, first.
+    const TRetornoFaturamento parcelas = TFaturamentoNFe(FBanco).ConferirTotalParcelas(FLinha);
+    if (!parcelas.ok()) {
+        app::TSistemaMensagens::Informar(parcelas.Mensagem, parcelas.Titulo);
+        return TResultado::ParcelasDivergentes;
+    }
     if (Texto(FLinha, QStringLiteral("NFE_VALIDADO")) != kSim
         && !app::TSistemaMensagens::Confirmar(kPergunta, QStringLiteral("Confirmação")))
         return TResultado::NaoConfirmada;

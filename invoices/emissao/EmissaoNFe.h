@@ -60,6 +60,7 @@ public:
         SemReferencia,      // "Informe a chave referenciada"
         SemParcelas,        // "Por favor, gere as parcelas do faturamento."
         SemDadosCartao,     // "Lançar dados do cartão"
+        ParcelasDivergentes,// the instalments do not add up to the total (TFaturamentoNFe::ConferirTotalParcelas)
         EstoqueInsuficiente,// "Estoque insuficiente. ..."
         NaoConfirmada,      // No to the confirmation
         RegrasInvalidas,    // the local rules failed

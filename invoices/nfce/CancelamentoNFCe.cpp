@@ -266,8 +266,10 @@ bool TCancelamentoNFCe::GravarCancelamento(db::Transaction& t, int aIDVenda, boo
                 "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, NFE_SITUACAOCODIGO = '3', ID_PLANO_CONTAS = :CONTA "
                 "WHERE CODIGO = :CODIGO");
         else
-            sql = QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', NFE_SITUACAOSEFAZ = 'CANCELADO', "
-                                 "CANCELAMENTO_DATA = :DATA, ID_PLANO_CONTAS = :CONTA WHERE CODIGO = :CODIGO");
+            // The status too: a cancelled sale counts nowhere as billed.
+            sql = QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', "
+                                 "NFE_SITUACAOSEFAZ = 'CANCELADO', CANCELAMENTO_DATA = :DATA, ID_PLANO_CONTAS = :CONTA "
+                                 "WHERE CODIGO = :CODIGO");
         db::Query q(FBanco, t, sql);
         q.setDateTime(QStringLiteral("DATA"), aData);
         q.setInt(QStringLiteral("CONTA"), conta);

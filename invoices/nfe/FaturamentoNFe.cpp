@@ -26,6 +26,8 @@ using nfe::ValorBanco;
 
 const QString TFaturamentoNFe::TituloReceber = QStringLiteral("Contas a Receber");
 const QString TFaturamentoNFe::TituloCartao = QStringLiteral("Cartão de Credito ou Debito");
+const QString TFaturamentoNFe::ParcelasDivergentes =
+    QStringLiteral("As parcelas não acompanham o total da NF-e: exclua-as e gere-as novamente.");
 
 namespace {
 
@@ -407,6 +409,19 @@ void TFaturamentoNFe::ExcluirParcelasCartao(int aVenda)
 
 TRetornoFaturamento TFaturamentoNFe::ValidarPagamento(const db::Row& aVenda) const
 {
+    return ConferirParcelas(aVenda, true);
+}
+
+TRetornoFaturamento TFaturamentoNFe::ConferirTotalParcelas(const db::Row& aVenda) const
+{
+    TRetornoFaturamento r = ConferirParcelas(aVenda, false);
+    if (!r.ok())
+        r.Mensagem += QStringLiteral("\r\n\r\n") + ParcelasDivergentes;
+    return r;
+}
+
+TRetornoFaturamento TFaturamentoNFe::ConferirParcelas(const db::Row& aVenda, bool aExigirParcelas) const
+{
     using T = TRetornoFaturamento::TTipo;
     const QString tipo = TipoPagamento(aVenda);
     const int venda = Inteiro(aVenda, QStringLiteral("CODIGO"));
@@ -415,25 +430,29 @@ TRetornoFaturamento TFaturamentoNFe::ValidarPagamento(const db::Row& aVenda) con
     if (EhPrazo(tipo)) {
         const QList<db::Row> parcelas = ParcelasReceber(venda);
         if (parcelas.isEmpty())
-            return Retorno(T::Informacao, QStringLiteral("Nenhuma parcela encontrada para validação"));
+            return aExigirParcelas ? Retorno(T::Informacao, QStringLiteral("Nenhuma parcela encontrada para validação"))
+                                   : TRetornoFaturamento{};
         Currency soma;
         for (const db::Row& p : parcelas)
             soma += Valor(p, QStringLiteral("VALOR"));
         const Currency diferenca = (soma - totalNF).abs();
         if (diferenca > tolerancia)
-            return Retorno(T::Informacao, QStringLiteral("Divergência nos valores:\r\nTotal Parcelas: R$ %1\r\nTotal NFe: R$ %2\r\n"
-                                                         "Diferença: R$ %3")
-                                              .arg(Decimal(soma), Decimal(totalNF), Decimal(diferenca)));
+            return Retorno(T::Informacao,
+                           QStringLiteral("Divergência nos valores:\r\nTotal Parcelas: R$ %1\r\nTotal NFe: R$ %2\r\n"
+                                          "Diferença: R$ %3")
+                               .arg(Decimal(soma), Decimal(totalNF), Decimal(diferenca)));
     } else if (EhCartao(tipo)) {
         const QList<db::Row> grupos = GruposCartao(venda);
         if (grupos.isEmpty())
-            return Retorno(T::Informacao, QStringLiteral("Nenhuma transação de cartão encontrada"));
+            return aExigirParcelas ? Retorno(T::Informacao, QStringLiteral("Nenhuma transação de cartão encontrada"))
+                                   : TRetornoFaturamento{};
         const Currency cartao = Valor(grupos.first(), QStringLiteral("VALOR_TOTAL"));
         const Currency diferenca = (cartao - totalNF).abs();
         if (diferenca > tolerancia)
-            return Retorno(T::Informacao, QStringLiteral("Divergência no pagamento com cartão:\r\nTotal Cartão: R$ %1\r\n"
-                                                         "Total NFe: R$ %2\r\nDiferença: R$ %3")
-                                              .arg(Decimal(cartao), Decimal(totalNF), Decimal(diferenca)));
+            return Retorno(T::Informacao,
+                           QStringLiteral("Divergência no pagamento com cartão:\r\nTotal Cartão: R$ %1\r\n"
+                                          "Total NFe: R$ %2\r\nDiferença: R$ %3")
+                               .arg(Decimal(cartao), Decimal(totalNF), Decimal(diferenca)));
     }
     return {};
 }

@@ -34,6 +34,8 @@ class TFaturamentoNFe
 public:
     static const QString TituloReceber; // "Contas a Receber"
     static const QString TituloCartao;  // "Cartão de Credito ou Debito"
+    // Why a save or an issue is refused when the instalments no longer add up to the total.
+    static const QString ParcelasDivergentes;
 
     explicit TFaturamentoNFe(db::Database& aBanco);
 
@@ -94,9 +96,14 @@ public:
     // The check of moving on from the items: the billing rows of the kind must add up to TOTAL_NF
     // within 0.01. Not Ok: the message, and the payment tab is to be shown.
     TRetornoFaturamento ValidarPagamento(const db::Row& aVenda) const;
+    // The check of the save and of the issue: billing rows that exist must add up to TOTAL_NF within
+    // 0.01 (none is no divergence: their absence is checked where they are required). Not Ok: the
+    // divergence's text followed by ParcelasDivergentes.
+    TRetornoFaturamento ConferirTotalParcelas(const db::Row& aVenda) const;
 
 private:
     int Empresa() const;
+    TRetornoFaturamento ConferirParcelas(const db::Row& aVenda, bool aExigirParcelas) const;
 
     db::Database& FBanco;
     core::Currency FValorParcelas;

@@ -505,6 +505,17 @@ bool TFrmCadNFe::Gravar()
             return false;
         }
         PreencherTela();
+        // Instalments generated before the total changed (freight, insurance typed afterwards) no
+        // longer match it: the NF-e is not ready to be issued until they are generated again.
+        const TRetornoFaturamento parcelas = FFaturamento->ConferirTotalParcelas(FEdicao->Venda());
+        if (!parcelas.ok()) {
+            app::TSistemaMensagens::Informar(parcelas.Mensagem, parcelas.Titulo);
+            MostrarPagina(1);
+            FUi->pgcItens->setCurrentWidget(FUi->tsPagamento);
+            AtualizarPagamento();
+            EstadoBotoes(false);
+            return false;
+        }
         app::TSistemaMensagens::Informar(QStringLiteral("Nota fiscal salva com sucesso!"));
         EstadoBotoes(true);
         return true;

@@ -60,21 +60,29 @@ TFrmCadFormaPagto::TFrmCadFormaPagto(QWidget* parent)
     connect(&QryCadastro, &ui::DataSet::reset, this, [this] { AbrirDias(); });
     connect(btnIncluirDia, &QPushButton::clicked, this, [this] { btnIncluirDiaClick(); });
     connect(btnExcluirDia, &QPushButton::clicked, this, [this] { btnExcluirDiaClick(); });
-    connect(EditDias, &QLineEdit::returnPressed, this, [this] { PostarDia(); });
+    // Enter in "Dias" works as "Incluir": the day typed is stored and the next one may be typed.
+    connect(EditDias, &QLineEdit::returnPressed, this, [this] { btnIncluirDiaClick(); });
     // Days typed and left (for "Incluir", the grid, another field) are stored at once; a new row
     // left empty is not.
     connect(EditDias, &QLineEdit::editingFinished, this, [this] {
-        if (QryDias.isEditing() && !QryDias.isNull(QStringLiteral("DIAS")))
-            PostarDia();
+        if (QryDias.isEditing()) {
+            QryDias.updateRecord();
+            if (!QryDias.isNull(QStringLiteral("DIAS")))
+                PostarDia();
+        }
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
         if (agora && FUi->grpPrazos->isAncestorOf(agora) && !(antes && FUi->grpPrazos->isAncestorOf(antes))
             && QryCadastro.isEditing())
             EntrarPrazos();
-        // Entering "Dias" on a stored row of the term being edited edits that row.
-        if (agora == EditDias && QryCadastro.isEditing() && QryDias.isOpen() && !QryDias.isEmpty()
-            && !QryDias.isEditing())
-            QryDias.edit();
+        // Entering "Dias" while the term is being edited: a term without days starts its first one
+        // (what is typed is that day), a stored row of the term is edited.
+        if (agora == EditDias && QryCadastro.isEditing() && QryDias.isOpen() && !QryDias.isEditing()) {
+            if (QryDias.isEmpty())
+                QryDias.append();
+            else
+                QryDias.edit();
+        }
     });
 }
 
@@ -137,11 +145,36 @@ bool TFrmCadFormaPagto::EntrarPrazos()
     }
 }
 
+bool TFrmCadFormaPagto::DiaVazio()
+{
+    if (QryDias.isEditing()) {
+        QryDias.updateRecord();
+        return QryDias.isNull(QStringLiteral("DIAS"));
+    }
+    // No row being typed: the box shows the current stored day, or nothing when there is none.
+    return QryDias.isEmpty();
+}
+
+void TFrmCadFormaPagto::AvisarDiaVazio()
+{
+    ExibirMensagem(MensagemDiaVazio(), QStringLiteral("AVISO"));
+    EditDias->setFocus();
+}
+
+QString TFrmCadFormaPagto::MensagemDiaVazio()
+{
+    return QStringLiteral("Informe os dias da parcela.");
+}
+
 void TFrmCadFormaPagto::btnIncluirDiaClick()
 {
     if (!EntrarPrazos())
         return;
     try {
+        if (DiaVazio()) {
+            AvisarDiaVazio();
+            return;
+        }
         if (QryDias.isEditing())
             PostarDia();
         if (QryDias.isEditing())
@@ -159,6 +192,10 @@ void TFrmCadFormaPagto::PostarDia()
         return;
     try {
         QryDias.updateRecord();
+        if (QryDias.isNull(QStringLiteral("DIAS"))) {
+            AvisarDiaVazio();
+            return;
+        }
         QryDias.setValue(QStringLiteral("CODIGO"), QryCadastro.value(QStringLiteral("CODIGO")));
         QryDias.post();
         QryDias.refresh();
@@ -186,8 +223,13 @@ QVariant TFrmCadFormaPagto::PostarRegistro()
         QryDias.updateRecord();
     const QVariant chave = TfrmBaseCadastro::PostarRegistro();
     if (QryDias.isEditing()) {
-        QryDias.setValue(QStringLiteral("CODIGO"), chave);
-        QryDias.post();
+        // A row left empty (the next one "Incluir" started) is no day: it is dropped, not saved as 0.
+        if (QryDias.isNull(QStringLiteral("DIAS"))) {
+            QryDias.cancel();
+        } else {
+            QryDias.setValue(QStringLiteral("CODIGO"), chave);
+            QryDias.post();
+        }
     }
     return chave;
 }

@@ -4,8 +4,10 @@
 // FrmCadFormaPagto.ui.
 //
 // The days belong to a saved term: entering "Prazos" while the term is being typed writes it (it
-// keeps being edited), and a day row takes the term's CODIGO when it is written. A day row being
-// typed is written with the term on save and dropped on cancel.
+// keeps being edited), and a day row takes the term's CODIGO when it is written. The days are typed
+// in "Dias" and added with "Incluir" (or Enter), which stores the day typed and starts the next; with
+// the box empty it says so and adds nothing. A day row being typed is written with the term on save
+// (one left empty is dropped, never stored as a 0-day instalment) and dropped on cancel.
 #include "app/telas/FrmBaseCadastro.h"
 
 #include <memory>
@@ -34,10 +36,13 @@ public:
 
     // Entering "Prazos": a term being inserted or edited is written first; false when it is not.
     bool EntrarPrazos();
-    // A new day row (a row being typed is written first); the days edit takes the focus.
+    // "Incluir": the day being typed is written and a new row started, the days edit taking the
+    // focus; with nothing typed, MensagemDiaVazio and nothing added.
     void btnIncluirDiaClick();
-    // Writes the day row being typed under the current term and lists the days again.
+    // Writes the day row being typed under the current term and lists the days again; an empty one
+    // is refused with MensagemDiaVazio.
     void PostarDia();
+    static QString MensagemDiaVazio(); // "Informe os dias da parcela."
     // Drops the day row being typed, else deletes the selected one.
     void btnExcluirDiaClick();
 
@@ -57,6 +62,10 @@ protected:
 
 private:
     void AbrirDias();
+    // True when "Dias" holds no day: the row being typed is empty, or no row is typed and the term
+    // has none.
+    bool DiaVazio();
+    void AvisarDiaVazio();
 
     std::unique_ptr<Ui::FrmCadFormaPagto> FUi;
 };

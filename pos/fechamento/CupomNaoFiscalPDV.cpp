@@ -59,7 +59,8 @@ void TCupomNaoFiscalPDV::CupomNaoFiscal(int aNumeroNota, const TClienteRecord& a
     TUtilitarios::PDVVisualizar(texto);
     app::EmTransacaoPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
         db::Query q(t.database(), t,
-                    QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = :CODIGO"));
+                    QStringLiteral("UPDATE VENDAS SET STATUS = 'FATURADO', NFE_TRANSMITIDO = 'NAO' WHERE CODIGO = :CODIGO "
+                                   "AND COALESCE(OPERACAO, '') <> 'CANCELADO'"));
         q.setInt(QStringLiteral("CODIGO"), aNumeroNota);
         q.execute();
     });

@@ -106,7 +106,8 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
         db::Query q(banco, t,
                     QStringLiteral("SELECT I.ICMS, COALESCE(SUM(I.VLR_ICMS), 0), COALESCE(SUM(I.VLR_TOTAL), 0) "
                                    "FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO WHERE V.EMISSAO = :DATA "
-                                   "AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO') AND V.TIPO_NF = :TIPO_NF")
+                                   "AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO') "
+                                   "AND COALESCE(V.OPERACAO, '') <> 'CANCELADO' AND V.TIPO_NF = :TIPO_NF")
                         + vendas.sql + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
         q.setDate(QStringLiteral("DATA"), F.Data);
         q.setString(QStringLiteral("TIPO_NF"), F.TipoNF);
@@ -131,6 +132,10 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
     std::tie(d.QtdReforco, d.VlrReforco) =
         contar(QStringLiteral("VLR_CREDITO - VLR_DEBITO"), QStringLiteral("'SUPRIMENTO', 'ABERTURA'"));
     std::tie(d.QtdSangria, d.VlrSangria) = contar(QStringLiteral("VLR_DEBITO"), QStringLiteral("'SANGRIA'"));
+    using namespace finance::TipoMovimento;
+    std::tie(d.QtdTitulos, d.VlrTitulos) =
+        contar(QStringLiteral("VLR_CREDITO - VLR_DEBITO"),
+               QStringLiteral("'%1', '%2', '%3', '%4'").arg(DuplicataRecebida, EstornoRecebida, DuplicataPaga, EstornoPaga));
     return d;
 }
 
@@ -173,10 +178,11 @@ QStringList TRelatorioCaixaPDV::Montar(const QString& ATipo, const TDadosRelator
     s << TResumoFinanceiroCaixa::Titulo(QStringLiteral(" REGISTRADORES NAO FISCAIS "))
       << L(QStringLiteral("REFORCO"), 25) + R(Quantidade(D.QtdReforco), 11) + Espacos(15) + R(Valor(D.VlrReforco), 10)
       << L(QStringLiteral("SANGRIA"), 25) + R(Quantidade(D.QtdSangria), 11) + Espacos(15) + R(Valor(D.VlrSangria), 10)
+      << L(QStringLiteral("TITULOS"), 25) + R(Quantidade(D.QtdTitulos), 11) + Espacos(15) + R(Valor(D.VlrTitulos), 10)
       << R(QString(12, QLatin1Char('-')), 61)
-      << L(QStringLiteral("TOTAL"), 51) + R(Valor(D.VlrReforco - D.VlrSangria), 10) << QStringLiteral(" ");
+      << L(QStringLiteral("TOTAL"), 51) + R(Valor(D.VlrReforco - D.VlrSangria + D.VlrTitulos), 10) << QStringLiteral(" ");
 
-    const Currency dinheiro = D.Dinheiro + D.VlrReforco - D.VlrSangria;
+    const Currency dinheiro = D.Dinheiro + D.VlrReforco - D.VlrSangria + D.VlrTitulos;
     s << TResumoFinanceiroCaixa::Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "));
     valorLinha(QStringLiteral("Dinheiro"), dinheiro);
     valorLinha(QStringLiteral("TEFPos-Credito"), D.CartaoCredito);

@@ -8,11 +8,14 @@
 // of the user and of the shift when those are above 0; a sale still 'ABERTO' (being keyed, or an
 // NFC-e not issued) is not counted. The ICMS block: the items of the report date's sales of that
 // kind that were issued ('TRANSMITIDO', 'CONTIGENCIA') or billed ('FATURADO'). "REFORCO": the
-// shift's supply ('SUPRIMENTO') and opening ('ABERTURA') lines; "SANGRIA" its withdrawals.
-// "Dinheiro": the cash sold (net of change) plus the reinforcements less the withdrawals; then one
+// shift's supply ('SUPRIMENTO') and opening ('ABERTURA') lines; "SANGRIA" its withdrawals;
+// "TITULOS" the cash of the titles settled (and reversed) in the shift, receivables in, payables out.
+// "Dinheiro": the cash sold (net of change) plus the reinforcements, less the withdrawals, plus the
+// titles' cash, so that it is the drawer's cash as the closing and the safe conference count it; then one
 // line per other payment kind a sale takes (credit card, debit card, store credit, cheque, PIX),
 // as the sale rows record them; "TOTAL DA GAVETA": all of them, so that it is the "=Venda Liquida"
-// plus the reinforcements less the withdrawals.
+// plus the reinforcements less the withdrawals plus the titles' cash. A cancelled sale counts in
+// "-Cancelamentos" only, in the ICMS block neither.
 #include "platform/core/Currency.h"
 
 #include <QDate>
@@ -49,6 +52,8 @@ struct TDadosRelatorioCaixa
     core::Currency VlrReforco;
     int QtdSangria = 0;
     core::Currency VlrSangria; // the withdrawn amount (positive)
+    int QtdTitulos = 0;
+    core::Currency VlrTitulos; // the titles' cash: received less paid (reversals the other way)
 };
 
 // Whose and which figures are read.

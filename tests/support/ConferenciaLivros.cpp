@@ -155,6 +155,41 @@ void Estornos(db::Database& banco, QStringList& quebras)
     }
 }
 
+// The drawer's cash of each shift, three ways that must agree: as the cash summary (F7) adds it up
+// from the documents (the cash of its concluded sales, net of change, plus the opening, supplies,
+// withdrawals and the titles' cash settlements), as the closing counts it from the shift's cash
+// lines (the opening balance, plus the cash credits other than the opening line, less the cash
+// debits), and as the safe conference took it (its 'DINHEIRO' line's "Valor Caixa").
+void Gavetas(db::Database& banco, QStringList& quebras)
+{
+    const QString conta = QStringLiteral("M.ID_CAIXA = C.ID AND M.ESPECIE = 'DINHEIRO' AND M.ESTORNADO = 'NAO' "
+                                         "AND M.STATUS_MOVIMENTO = 'ATIVO'");
+    const QList<Row> caixas = db::readRows(
+        banco,
+        QStringLiteral(
+            "SELECT C.ID, "
+            "(SELECT COALESCE(SUM(V.VALORDINHEIRO), 0) FROM VENDAS V WHERE V.ID_CAIXA = C.ID AND V.OPERACAO = 'SAIDA' "
+            "AND V.CUPOM = 'SIM' AND V.STATUS <> 'ABERTO') + "
+            "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M WHERE %1 AND "
+            "M.TIPO_MOVIMENTO IN ('ABERTURA', 'SUPRIMENTO', 'SANGRIA', 'DUPLICATA-RE', 'ESTORNO-RE', 'DUPLICATA-PG', "
+            "'ESTORNO-PG')) AS RESUMO, "
+            "COALESCE(C.VLR_ABRE_CAIXA, 0) + "
+            "(SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ABERTURA', M.VLR_CREDITO, 0) "
+            "- IIF(M.DC = 'DEBITO', M.VLR_DEBITO, 0)), 0) FROM CAIXA_MOVIMENTO M WHERE %1) AS LINHAS, "
+            "(SELECT FIRST 1 F.VALOR_CAIXA FROM COFRE_MOVIMENTO F WHERE F.ID_CAIXA = C.ID AND F.ESPECIE = 'DINHEIRO' "
+            "AND COALESCE(F.TIPO_MOVIMENTO, '') = '' ORDER BY F.CODIGO) AS CONFERENCIA FROM CAIXA C ORDER BY C.ID")
+            .arg(conta));
+    for (const Row& c : caixas) {
+        const QString id = QStringLiteral("gaveta: caixa %1").arg(txt(c, "ID"));
+        if (!igual(num(c, "RESUMO"), num(c, "LINHAS")))
+            quebras << id + QStringLiteral(" com dinheiro %1 pelo resumo (F7), %2 pelas suas linhas (fechamento)")
+                                .arg(valor(num(c, "RESUMO")), valor(num(c, "LINHAS")));
+        if (!c.value(QStringLiteral("CONFERENCIA")).isNull() && !igual(num(c, "CONFERENCIA"), num(c, "LINHAS")))
+            quebras << id + QStringLiteral(" conferido no cofre com dinheiro %1, suas linhas %2")
+                                .arg(valor(num(c, "CONFERENCIA")), valor(num(c, "LINHAS")));
+    }
+}
+
 void Cofres(db::Database& banco, QStringList& quebras)
 {
     const QList<Row> cofres = db::readRows(
@@ -251,6 +286,7 @@ QStringList ConferirLivros(db::Database& ABanco)
     Titulos(ABanco, quebras);
     Caixas(ABanco, quebras);
     Estornos(ABanco, quebras);
+    Gavetas(ABanco, quebras);
     Cofres(ABanco, quebras);
     Numeros(ABanco, quebras);
     Canceladas(ABanco, quebras);

@@ -1,6 +1,8 @@
 #include "finance/cofre/ConferenciaFixture.h"
 
+#include "app/sessao/DmConexao.h"
 #include "finance/cofre/FrmCofre.h"
+#include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
 
@@ -32,6 +34,14 @@ protected:
         for (const auto& s : presenter.shown())
             textos << s.title + QLatin1Char('|') + s.text;
         return textos.join(QLatin1Char('\n'));
+    }
+
+    // The screen shown and the conference of the listed shift started.
+    static void iniciarConferencia(TFrmCofre& frm)
+    {
+        frm.show();
+        frm.BtnConfereCofre->click();
+        frm.SpeedButton3->click();
     }
 
     // Types a value into "Valor Conferido" of the grid's row: F2, the text, Enter.
@@ -115,9 +125,7 @@ TEST_F(FrmCofreConferenciaTest, VoltarDescartaAConferenciaEGuardaASangria)
     const int cofre = abrirCofre();
     const int caixa = caixaFechado(cofre);
     TFrmCofre frm;
-    frm.show();
-    frm.BtnConfereCofre->click();
-    frm.SpeedButton3->click();
+    iniciarConferencia(frm);
     ASSERT_EQ(frm.IDCaixaConferencia, caixa);
 
     // A value typed and left by moving to another row is written with its difference.
@@ -139,6 +147,43 @@ TEST_F(FrmCofreConferenciaTest, VoltarDescartaAConferenciaEGuardaASangria)
     EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO"}));
     EXPECT_EQ(frm.QryCaixaFechado.rowCount(), 1);
     EXPECT_EQ(frm.QryConfereCofre.rowCount(), 1);
+}
+
+// One user never deadlocks with their own grid: with the screens' default transaction running (a
+// cursor another screen left open on it), counted values typed on several lines with Enter, then
+// "Confirmar" confirms them all; the same typing, then "Voltar", drops the conference.
+TEST_F(FrmCofreConferenciaTest, LinhasDigitadasComEnterNaoTravamConfirmarNemVoltar)
+{
+    const int cofre = abrirCofre();
+    const int caixa = caixaFechado(cofre);
+    db::Query& aberta = app::dmConexao().QryConsulta();
+    aberta.setSql(QStringLiteral("SELECT ID FROM CAIXA"));
+    aberta.open();
+    ASSERT_TRUE(app::dmConexao().FDTransacao().isActive());
+
+    for (const bool confirmar : {false, true}) {
+        SCOPED_TRACE(confirmar ? "Confirmar" : "Voltar");
+        TFrmCofre frm;
+        iniciarConferencia(frm);
+        ASSERT_EQ(frm.IDCaixaConferencia, caixa);
+        digitar(frm, 1, "295,00");
+        digitar(frm, 2, "70");
+        digitar(frm, 3, "40");
+        presenter.clear();
+        presenter.answer(true);
+        (confirmar ? frm.SpeedButton4 : frm.SpeedButton5)->click();
+        EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Message).size(), 0u) << todos().toStdString();
+        EXPECT_EQ(frm.IDCaixaConferencia, 0);
+        EXPECT_EQ(frm.pgcConferencia->currentIndex(), 0);
+        if (confirmar)
+            EXPECT_EQ(linhasDoCaixa(caixa),
+                      QStringList({"DINHEIRO|SANGRIA|0|300|0|SIM", "DINHEIRO|-|300|295|5|SIM", "CARTAO|-|70|70|0|SIM",
+                                   "CHEQUE|-|40|40|0|SIM", "PRAZO|-|25|0|0|SIM"}));
+        else
+            EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO"}));
+    }
+    EXPECT_EQ(valor("SELECT SALDO_FINAL FROM COFRE WHERE CODIGO = :P0", {cofre}), "1495");
+    aberta.close();
 }
 
 TEST_F(FrmCofreConferenciaTest, CofreFechadoAvisaENaoConfere)

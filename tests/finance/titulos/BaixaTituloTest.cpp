@@ -120,26 +120,54 @@ TEST_F(BaixaTituloTest, PagarParcialmenteNoCaixaGeraComplementar)
               QStringList({"3|01/12/2026|123|2.01|1"}));
 }
 
-TEST_F(BaixaTituloTest, PagarComDescontoPerguntaPeloComplementar)
+// A payable owes its value less the discount granted plus the interest charged: paid in full that
+// way it asks for no complementary title; only what is truly left unpaid is offered.
+TEST_F(BaixaTituloTest, PagarComDescontoEJurosSoComplementaOQueFaltaPagar)
 {
-    // The payable compares the amount paid alone: the discount shows as a rest; declined, no title.
-    const TBaixaTitulo s = pagar();
-    const auto r = s.Baixar(emBaixa(s, 10, "90", "10"), TDestinoBaixa::Caixa, 1, {}, responder(false));
-    EXPECT_FALSE(r.Concluida); // the opening confirmation was declined
-    EXPECT_EQ(titulosPagar().size(), 1);
-    perguntas.clear();
-    int n = 0;
-    const auto r2 = s.Baixar(emBaixa(s, 10, "90", "10"), TDestinoBaixa::Caixa, 1, {},
-                             [&](const QString& texto) {
-                                 perguntas << texto;
-                                 return n++ == 0;
-                             });
-    EXPECT_TRUE(r2.Concluida);
-    EXPECT_FALSE(r2.Complementar);
-    ASSERT_EQ(perguntas.size(), 2);
-    EXPECT_TRUE(perguntas[1].contains("Saldo Complementar.: 10,00"));
-    EXPECT_EQ(titulosPagar().size(), 1);
-    EXPECT_EQ(linhas("SELECT DESCONTOVALOR, QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10"), QStringList({"10|SIM"}));
+    executar("UPDATE FIN_CTAPAGAR SET VALOR = 200 WHERE CODIGO = 10");
+    const struct
+    {
+        const char* desconto;
+        const char* juros;
+        const char* pago;
+        const char* pergunta; // the complementary question's figures, empty for none
+        const char* resto;
+    } casos[] = {
+        {"10", "2", "184", "", "0"},  // 200 - 20 + 4, paid in full
+        {"10", "0", "180", "", "0"},  // the discount alone
+        {"0", "2", "210", "", "0"},   // paid above what was owed
+        {"10", "2", "174", "Valor Real.........: 184,00\r\nValor Pago.........: 174,00\r\nSaldo Complementar.: 10,00",
+         "10"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.pago);
+        executar("DELETE FROM FIN_CTAPAGAR WHERE CODIGO <> 10");
+        executar("UPDATE FIN_CTAPAGAR SET QUITADO = 'NAO', VALOR_PAGO = 0, VALOR_SALDO = 200 WHERE CODIGO = 10");
+        perguntas.clear();
+        const TBaixaTitulo s = pagar();
+        TTituloBaixa t = s.Ler(10);
+        t.DataPagto = QDate(2026, 12, 14);
+        t.BancoCaixa = QStringLiteral("CAIXA");
+        t.Valores.Desconto = c(caso.desconto);
+        t.Valores.Juros = c(caso.juros);
+        finance::CalcularValores(t.Valores);
+        t.Valores.ValorPago = c(caso.pago);
+        const auto r = s.Baixar(t, TDestinoBaixa::Caixa, 1, {}, responder(true));
+        EXPECT_TRUE(r.Concluida);
+        if (QByteArray(caso.pergunta).isEmpty()) {
+            EXPECT_EQ(perguntas.size(), 1) << perguntas.join(" / ").toStdString();
+            EXPECT_FALSE(r.Complementar);
+            EXPECT_EQ(titulosPagar().size(), 1);
+        } else {
+            ASSERT_EQ(perguntas.size(), 2);
+            EXPECT_TRUE(perguntas[1].contains(QString::fromUtf8(caso.pergunta))) << perguntas[1].toStdString();
+            EXPECT_TRUE(r.Complementar);
+            EXPECT_EQ(linhas("SELECT VALOR FROM FIN_CTAPAGAR WHERE DOCUMENTO = 'DUP-1-[P]'"),
+                      QStringList{QString::fromUtf8(caso.resto)});
+        }
+        EXPECT_EQ(linhas("SELECT QUITADO, VALOR_PAGO FROM FIN_CTAPAGAR WHERE CODIGO = 10"),
+                  QStringList{QStringLiteral("SIM|") + QString::fromUtf8(caso.pago)});
+    }
 }
 
 TEST_F(BaixaTituloTest, RecusasDoPagar)

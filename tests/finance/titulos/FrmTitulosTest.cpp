@@ -131,7 +131,7 @@ TEST_F(FrmTitulosTest, LancarBaixarParcialmenteEEstornar)
     }
     EXPECT_EQ(linhas("SELECT DOCUMENTO, QUITADO, VALOR, VALOR_PAGO, DESPESAS_JUROSVALOR, DESPESAS_TOTAL FROM "
                      "FIN_CTAPAGAR ORDER BY CODIGO"),
-              QStringList({"DUP-9|SIM|200|150|4|9", "DUP-9-[P]|NAO|50|0|0|0"}));
+              QStringList({"DUP-9|SIM|200|150|4|9", "DUP-9-[P]|NAO|54|0|0|0"})); // 200 + 4 of interest - 150
 
     // ...and reversed: both titles and the shift are back where they were, but for the two lines.
     {

@@ -3,6 +3,7 @@
 // field typed in the editor comes out in the issued XML.
 #include "EmissaoFixture.h"
 
+#include "invoices/nfe/FaturamentoNFe.h"
 #include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/nfe/TransmissaoNFe.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
@@ -162,6 +163,55 @@ TEST_F(TransmitirEditorTest, F3IssuesAndClosesTheEditor)
     EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO")), QStringLiteral("FECHADO|100"))
         << textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(frm.isVisible());
+}
+
+// Freight and insurance typed after the instalment plan was generated change the total: the save
+// says the instalments no longer match it and leaves the NF-e not ready to issue; F3 anyway is
+// refused the same way before the confirmation, the stock and any request to SEFAZ. Generated again,
+// the plan follows the new total and the NF-e is issued.
+TEST_F(TransmitirEditorTest, InstalmentsThatNoLongerMatchTheTotalAreRefusedBeforeTheIssue)
+{
+    autorizar();
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(kVenda));
+    frm.show();
+    digitarCodigo(frm.edtForma, QStringLiteral("2")); // store credit, one instalment at 30 days
+    ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+    filho<QTabWidget>(frm, "pgcItens")->setCurrentWidget(filho<QWidget>(frm, "tsPagamento"));
+    filho<QPushButton>(frm, "btnGerar")->click();
+    ASSERT_EQ(linhas(QStringLiteral("SELECT VALOR FROM FIN_CTARECEBER WHERE IDVENDA = 1")), QStringList{"150"});
+    ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+    digitar(filho<QLineEdit>(frm, "edtFrete"), QStringLiteral("7,06"));
+    digitar(filho<QLineEdit>(frm, "edtSeguro"), QStringLiteral("3,00"));
+    presenter.clear();
+    QTest::keyClick(&frm, Qt::Key_F5);
+    EXPECT_FALSE(mostrou(QStringLiteral("Nota fiscal salva com sucesso!"))) << textos().join(QLatin1Char('\n')).toStdString();
+    for (const char* trecho : {"Divergência nos valores:", "Total Parcelas: R$ 150,00", "Total NFe: R$ 160,06"})
+        EXPECT_TRUE(mostrou(QString::fromUtf8(trecho))) << trecho << "\n" << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(mostrou(invoices::TFaturamentoNFe::ParcelasDivergentes));
+    EXPECT_FALSE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled());
+    EXPECT_EQ(filho<QTabWidget>(frm, "pgcItens")->currentWidget()->objectName(), "tsPagamento");
+    EXPECT_EQ(venda(QStringLiteral("TOTAL_NF")), QStringLiteral("160.06"));
+
+    // F3 regardless (the issue of the NF-e list): refused before anything of the issue happens.
+    presenter.clear();
+    presenter.answer(true);
+    filho<QPushButton>(frm, "btnTransmitir")->setEnabled(true);
+    QTest::keyClick(&frm, Qt::Key_F3);
+    EXPECT_TRUE(mostrou(invoices::TFaturamentoNFe::ParcelasDivergentes)) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty()) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(venda(QStringLiteral("NFE_SITUACAOCODIGO, STATUS")), QStringLiteral("1|ABERTO"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("200"));
+    EXPECT_TRUE(saidasEstoque().isEmpty());
+
+    // Deleted and generated again, the plan takes the new total.
+    presenter.answer(true);
+    filho<QPushButton>(frm, "btnExcluirReceber")->click();
+    filho<QPushButton>(frm, "btnGerar")->click();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR FROM FIN_CTARECEBER WHERE IDVENDA = 1")), QStringList{"160.06"});
+    ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(gravarETransmitir(frm, kVenda));
 }
 
 // A document that cannot be composed (an item's CSOSN outside the code table) stops the issue with

@@ -107,7 +107,7 @@ TEST_F(CancelamentoNFCeTest, NonFiscalSaleOnlyAsksAndCancelsInTheDatabase)
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
     EXPECT_TRUE(destinatarios().isEmpty());
     EXPECT_EQ(coluna(41, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOSEFAZ || '|' || ID_PLANO_CONTAS || '|' || STATUS")),
-              QStringLiteral("CANCELADO|CANCELADO|212|CONCLUIDO"));
+              QStringLiteral("CANCELADO|CANCELADO|212|CANCELADO"));
     EXPECT_NE(coluna(41, QStringLiteral("CANCELAMENTO_DATA")), QStringLiteral("<null>"));
     EXPECT_EQ(devolucoes(41), QStringLiteral("1"));
     EXPECT_EQ(titulos(41), QStringLiteral("0/0"));

@@ -17,11 +17,29 @@ namespace {
 class FrmCadFormaPagtoTest : public test::FinanceiroFixture
 {
 protected:
+    // A day typed in a new row: the first one of a term by entering "Dias", the next after
+    // "Incluir".
     void dia(TFrmCadFormaPagto& frm, const char* dias)
     {
-        frm.btnIncluirDiaClick();
+        if (frm.QryDias.isEmpty()) {
+            QApplication::setActiveWindow(&frm);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+            frm.EditDias->setFocus();
+        } else {
+            frm.btnIncluirDiaClick();
+        }
         ASSERT_TRUE(frm.QryDias.isEditing());
         QTest::keyClicks(frm.EditDias, dias);
+    }
+
+    // The screen shown in the active window, a new term with its name typed.
+    void novoPrazo(TFrmCadFormaPagto& frm, const char* nome)
+    {
+        frm.show();
+        QApplication::setActiveWindow(&frm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+        frm.ExecutarNovo();
+        QTest::keyClicks(frm.EditNome, nome);
     }
 
     QStringList diasListados(TFrmCadFormaPagto& frm)
@@ -74,11 +92,7 @@ TEST_F(FrmCadFormaPagtoTest, DiasDeUmNovoPrazoGravadosSobOCodigoGerado)
 TEST_F(FrmCadFormaPagtoTest, DiasDigitadosComIncluirEEdicaoSaoGravados)
 {
     TFrmCadFormaPagto frm;
-    frm.show();
-    QApplication::setActiveWindow(&frm);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
-    frm.ExecutarNovo();
-    QTest::keyClicks(frm.EditNome, "30 E 1");
+    ASSERT_NO_FATAL_FAILURE(novoPrazo(frm, "30 E 1"));
     for (const char* dias : {"30", "1"}) {
         QTest::mouseClick(frm.btnIncluirDia, Qt::LeftButton);
         ASSERT_TRUE(frm.QryDias.isEditing());
@@ -98,6 +112,46 @@ TEST_F(FrmCadFormaPagtoTest, DiasDigitadosComIncluirEEdicaoSaoGravados)
     QTest::keyClicks(frm.EditDias, "45");
     frm.ExecutarSalvar();
     EXPECT_EQ(linhas("SELECT DIAS FROM CAD_FORMAPAGTODIAS ORDER BY ID"), (QStringList{"45", "1"}));
+}
+
+// A new term typed the natural way, by mouse and by keys: each day typed in "Dias" and added with
+// "Incluir" (a click) or Enter, then F5. Every day typed is stored, the row "Incluir" started last
+// and left empty is not stored as a 0-day instalment, and "Incluir" with nothing typed says so and
+// adds nothing.
+TEST_F(FrmCadFormaPagtoTest, DiasDigitadosEIncluidosComMouseOuTeclado)
+{
+    for (const bool mouse : {true, false}) {
+        SCOPED_TRACE(mouse ? "mouse" : "teclado");
+        executar("DELETE FROM CAD_FORMAPAGTODIAS");
+        executar("DELETE FROM CAD_FORMAPAGTO");
+        presenter.clear();
+        TFrmCadFormaPagto frm;
+        ASSERT_NO_FATAL_FAILURE(novoPrazo(frm, "30/60/90"));
+        const auto incluir = [&] {
+            if (mouse)
+                QTest::mouseClick(frm.btnIncluirDia, Qt::LeftButton);
+            else
+                QTest::keyClick(frm.EditDias, Qt::Key_Return);
+        };
+        if (mouse)
+            QTest::mouseClick(frm.EditDias, Qt::LeftButton);
+        else
+            frm.EditDias->setFocus(); // as Tab brings it
+        incluir(); // nothing typed yet
+        EXPECT_EQ(textosAvisos(), QStringList{TFrmCadFormaPagto::MensagemDiaVazio()});
+        for (const char* dias : {"30", "60", "90"}) {
+            QTest::keyClicks(frm.EditDias, dias);
+            incluir();
+        }
+        incluir(); // the row started last is still empty
+        EXPECT_EQ(textosAvisos(), (QStringList{TFrmCadFormaPagto::MensagemDiaVazio(), TFrmCadFormaPagto::MensagemDiaVazio()}));
+        QTest::keyClick(frm.EditDias, Qt::Key_F5);
+        ASSERT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efNavegacao) << textosAvisos().join(" / ").toStdString();
+        EXPECT_EQ(linhas("SELECT F.NOME, D.DIAS FROM CAD_FORMAPAGTODIAS D JOIN CAD_FORMAPAGTO F ON F.CODIGO = D.CODIGO "
+                         "ORDER BY D.ID"),
+                  (QStringList{"30/60/90|30", "30/60/90|60", "30/60/90|90"}));
+        EXPECT_EQ(diasListados(frm), (QStringList{"30", "60", "90"}));
+    }
 }
 
 TEST_F(FrmCadFormaPagtoTest, DiaPendenteDescartadoAoCancelar)

@@ -4,8 +4,16 @@
 #include "FechamentoFixture.h"
 
 #include "app/log/GerenciadorLog.h"
+#include "finance/caixa/FechamentoCaixa.h"
+#include "finance/cofre/ConferenciaCaixa.h"
+#include "finance/demonstrativos/Demonstrativos.h"
+#include "finance/titulos/BaixaTitulo.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "invoices/nfce/CancelamentoNFCe.h"
+#include "support/ConferenciaLivros.h"
 #include "platform/ui/Presenter.h"
 #include "pos/fechamento/ConclusaoVenda.h"
+#include "pos/fechamento/CupomNaoFiscalPDV.h"
 #include "pos/venda/VendaPDV.h"
 
 namespace tolv::test {
@@ -49,6 +57,14 @@ protected:
             QTest::keyClick(&t, Qt::Key_F5);
         });
         tecla(Qt::Key_F5);
+    }
+
+    // The lines of the last F7 summary.
+    QStringList resumoF7()
+    {
+        const qsizetype antes = recibos.size();
+        tecla(Qt::Key_F7);
+        return recibos.size() > antes ? recibos.last().split(QLatin1Char('\n')) : QStringList();
     }
 
     QString mensagem(const char* titulo, const char* texto) const
@@ -202,6 +218,83 @@ TEST_F(ConclusaoVendaTest, CustomerDocumentWithoutXmlSaysSoAndTheSaleIsConcluded
     ASSERT_EQ(recibos.size(), 1);
     EXPECT_TRUE(recibos.first().contains(QStringLiteral("CNPJ/CPF: 52998224725 - Nome: Ana Souza")));
     EXPECT_FALSE(tela->Venda().VendaIniciada());
+}
+
+// Cash received for a title in the shift is in the drawer: F7 counts it ("TITULOS", then
+// "Dinheiro" and the drawer total), as the closing and the safe conference do.
+TEST_F(ConclusaoVendaTest, F7CountsTheTitlesCashAsTheClosingAndTheSafeConference)
+{
+    venderDoisArroz();
+    concluirComDinheiro(QStringLiteral("50,00"));
+    executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR, "
+                            "VALOR_SALDO, QUITADO) VALUES (900, 1, 40, CURRENT_DATE, CURRENT_DATE, 'REC-900', 11.34, "
+                            "11.34, 'NAO')"));
+    const finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+    finance::TBaixaTitulo baixa(banco(), finance::TTipoTitulo::Receber, contexto);
+    finance::TTituloBaixa titulo = baixa.Ler(900);
+    titulo.DataPagto = QDate::currentDate();
+    titulo.Valores.ValorPago = titulo.Valores.Valor;
+    ASSERT_TRUE(baixa.Baixar(titulo, finance::TDestinoBaixa::Caixa, 7, QStringLiteral("Ana Souza"),
+                             [](const QString&) { return true; })
+                    .Concluida);
+
+    const QStringList resumo = resumoF7();
+    for (const char* esperada : {"TITULOS                         0001                    11,34",
+                                 "Dinheiro                                                53,64",
+                                 "TOTAL DA GAVETA                                         53,64"})
+        EXPECT_TRUE(resumo.contains(QLatin1String(esperada))) << esperada << "\n" << resumo.join('\n').toStdString();
+
+    finance::TFechamentoCaixa fechamento(banco(), contexto);
+    finance::TDadosFechamento f;
+    f.IdCaixa = 7;
+    f.DataFechamento = QDate::currentDate();
+    f.Resumo = fechamento.CarregarDados(7);
+    EXPECT_EQ(f.Resumo.Especies.Dinheiro.formatBR(2), "53,64");
+    f.SaldoInformado = f.Resumo.SaldoCalculado;
+    fechamento.Fechar(f);
+    const QList<finance::TValorEspecie> conferencia = finance::TConferenciaCaixa(banco(), contexto).Valores(7);
+    ASSERT_FALSE(conferencia.isEmpty());
+    EXPECT_EQ(conferencia.first().Especie, "DINHEIRO");
+    EXPECT_EQ(conferencia.first().Valor.formatBR(2), "53,64");
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// A cancelled non-fiscal sale counts nowhere as sold: not in F7's ICMS block nor in the
+// sales-analysis billing, only in F7's "-Cancelamentos".
+TEST_F(ConclusaoVendaTest, CancelledNonFiscalSaleCountsNowhereAsSold)
+{
+    venderDoisArroz();
+    concluirComDinheiro(QStringLiteral("42,30"));
+    const int cancelada = codigo;
+    abrir();
+    ASSERT_NE(codigo, cancelada);
+    vender(QStringLiteral("ARROZ"));
+    concluirComDinheiro(QStringLiteral("21,15"));
+    ASSERT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("FATURADO")) << avisos().join(QLatin1Char('\n')).toStdString();
+
+    fiscal::TFiscalNFe componente;
+    invoices::TCancelamentoNFCe cancelamento(banco(), componente);
+    presenter.answer(true);
+    ASSERT_TRUE(cancelamento.Cancelar(cancelada));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS FROM VENDAS WHERE CODIGO = :P0"), {cancelada}),
+              QStringList{"CANCELADO|CANCELADO"});
+
+    const QStringList resumo = resumoF7();
+    for (const char* esperada : {"-Cancelamentos                                          42,30",
+                                 "=Venda Liquida                                          21,15",
+                                 "TOTAL                               3,81                21,15"})
+        EXPECT_TRUE(resumo.contains(QLatin1String(esperada))) << esperada << "\n" << resumo.join('\n').toStdString();
+
+    const auto series = finance::TDemonstrativos(banco()).UltimosDozeMeses(1, QDate::currentDate());
+    ASSERT_EQ(series.Faturamento.size(), 1);
+    EXPECT_EQ(series.Faturamento.first().Total.formatBR(2), "21,15");
+    ASSERT_EQ(series.CompraVenda.size(), 1);
+    EXPECT_EQ(series.CompraVenda.first().Vendas.formatBR(2), "21,15");
+
+    // Printing the cancelled sale's receipt again leaves it cancelled.
+    tela.reset();
+    pos::TCupomNaoFiscalPDV::CupomNaoFiscal(cancelada, {}, 7);
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {cancelada}), "CANCELADO");
 }
 
 } // namespace

@@ -54,6 +54,7 @@ TEST(RelatorioCaixaPDV, SummaryLines)
         "------------------ REGISTRADORES NAO FISCAIS -------------------",
         "REFORCO                         0002                   150,00",
         "SANGRIA                         0001                    30,00",
+        "TITULOS                         0000                     0,00",
         "                                                 ------------",
         "TOTAL                                                  120,00",
         " ",
