@@ -261,6 +261,24 @@ TEST_F(ConclusaoNFCeTest, ASimplesProductWithoutCsosnIsNamedAndOnceGivenTheSaleI
     EXPECT_TRUE(xml.readAll().contains("<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>"));
 }
 
+// The same for a normal-regime shop's product saved without an ICMS CST: it would go out as CST 00.
+TEST_F(ConclusaoNFCeTest, ANormalRegimeProductWithoutCstIsNamedAndNothingIsSent)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 3 WHERE EMPRESA = 1"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = NULL WHERE CODIGO = 10"));
+    recarregarSessao();
+    numeroSorteado();
+
+    EXPECT_FALSE(concluir());
+    EXPECT_TRUE(avisos().contains(QStringLiteral(
+        "Atenção|[ Item 1 - CST ] Código de Situação Tributária do ICMS - Nenhum valor informado: o produto 10 - "
+        "ARROZ TIPO 1 5KG não tem CST do ICMS. Informe o CST do ICMS no cadastro do produto antes de emitir a NFC-e.")))
+        << avisos().join('\n').toStdString();
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 0);
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|701"));
+    EXPECT_TRUE(venda_->VendaIniciada());
+}
+
 // SEFAZ denies the document (302): it is the sale's all the same (printed, as the service's tests
 // show), its number kept and listed as denied, and the sale concludes.
 TEST_F(ConclusaoNFCeTest, ADeniedNFCeIsPrintedKeptAsDeniedAndTheSaleConcludes)
