@@ -410,6 +410,8 @@ bool TFrmCadProdutos::ValidarCampos()
     if (falha.isEmpty())
         falha = TServicoProduto::ValidarNcm(valor);
     if (falha.isEmpty())
+        falha = TServicoProduto(transacao()).NcmForaDaTabela(QryCadastro.value(QStringLiteral("ID_NCM")).toString());
+    if (falha.isEmpty())
         return true;
     ExibirMensagem(falha, QStringLiteral("AVISO"));
     return false;
