@@ -206,6 +206,11 @@ TEST_F(NFeIniJsonTest, IniHostilLidoComTrabalhoProporcionalAoTexto)
     }
     TFiscalNFe nfe;
     EXPECT_EQ(erroDe([&] { nfe.NotasFiscais().LoadFromIni(secoes); }), QStringLiteral("Nenhuma NFe encontrada no INI"));
+    // One section a hundred thousand levels deep: refused before anything is built from it.
+    const QString funda = QStringLiteral("[NFe") + QStringLiteral("/a").repeated(100000) + QStringLiteral("]\nx=1\n");
+    EXPECT_TRUE(erroDe([&] { nfe.NotasFiscais().LoadFromIni(funda); })
+                    .startsWith(QStringLiteral("INI inválido: a seção \"NFe/a/a")));
+    EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
 }
 
 // No TXT layout: a document's file holds only the UTF-8 declaration, under its key name with
