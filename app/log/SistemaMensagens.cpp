@@ -222,7 +222,8 @@ bool TSistemaMensagens::Confirmar(const QString& AMensagem, const QString& ATitu
     Logar(QStringLiteral("CONFIRMAÇÃO: ") + AMensagem, TTipoMensagem::tmPergunta);
     bool resposta;
     if (ObterConfig().UsarFormPersonalizado)
-        resposta = MensagemComResposta(QStringLiteral("Confirmação"), ATitulo, AMensagem, TTipoMensagem::tmPergunta);
+        resposta = MensagemComResposta(QStringLiteral("Confirmação"), tituloOu(ATitulo, QStringLiteral("Confirmação")),
+                                       AMensagem, TTipoMensagem::tmPergunta);
     else
         resposta = ui::presenter().question(QStringLiteral("Confirmação"), TextoComNomeUsuario(AMensagem));
     Logar(QStringLiteral("Resposta da confirmação \"%1\": %2").arg(AMensagem, verdadeiroFalso(resposta)),
@@ -232,7 +233,8 @@ bool TSistemaMensagens::Confirmar(const QString& AMensagem, const QString& ATitu
 
 bool TSistemaMensagens::Perguntar(const QString& AMensagem, const QString& ATitulo, TTipoMensagem ATipo)
 {
-    return MensagemComResposta(QStringLiteral("Pergunta"), ATitulo, AMensagem, ATipo);
+    return MensagemComResposta(QStringLiteral("Pergunta"), tituloOu(ATitulo, QStringLiteral("Pergunta")), AMensagem,
+                               ATipo);
 }
 
 bool TSistemaMensagens::ConfirmarExclusao(const QString& ARegistro)

@@ -1,6 +1,7 @@
 #include "app/utilitarios/ItemVendaFiscal.h"
 
 #include "app/sessao/SessaoEmpresa.h"
+#include "fiscal/model/CodigosGerais.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/toolkit/Gtin.h"
@@ -33,6 +34,35 @@ QString GTINProduto(db::Transaction& ATransacao, int aProduto)
             return codigo;
     }
     return {};
+}
+
+QString FaltaCodigoICMS(int aRegime, int aItem, const QString& aProduto, const QString& aDescricao,
+                        const QString& aCST, const QString& aCSOSN, const QString& aDocumento)
+{
+    bool numero = false;
+    bool ok = false;
+    if (aRegime == 1 || aRegime == 4) {
+        const int csosn = aCSOSN.trimmed().toInt(&numero);
+        if (numero)
+            fiscal::StrToCSOSN(ok, QString::number(csosn));
+        if (ok)
+            return {};
+        return QStringLiteral("[ Item %1 - CSOSN ] Código de Situação da Operação – Simples Nacional - Nenhum valor "
+                              "informado: o produto %2 - %3 não tem CSOSN. Informe o CSOSN no cadastro do produto "
+                              "antes de emitir a %4.")
+            .arg(aItem)
+            .arg(aProduto, aDescricao, aDocumento);
+    }
+    const int cst = aCST.trimmed().toInt(&numero);
+    if (numero)
+        fiscal::StrToCST(ok, QStringLiteral("%1").arg(cst, 2, 10, QLatin1Char('0')));
+    if (ok)
+        return {};
+    return QStringLiteral("[ Item %1 - CST ] Código de Situação Tributária do ICMS - Nenhum valor informado: o produto "
+                          "%2 - %3 não tem CST do ICMS. Informe o CST do ICMS no cadastro do produto antes de emitir "
+                          "a %4.")
+        .arg(aItem)
+        .arg(aProduto, aDescricao, aDocumento);
 }
 
 } // namespace tolv::app

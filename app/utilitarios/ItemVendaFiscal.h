@@ -1,6 +1,6 @@
 #pragma once
 // The fiscal codes a sale item takes from its product when it goes into a document: the CFOP,
-// with the settings it falls back on, and the GTIN.
+// with the settings it falls back on, the GTIN, and the ICMS code the company's regime asks for.
 #include <QString>
 
 namespace tolv::db {
@@ -19,5 +19,13 @@ int CFOPItemNFe(int aCFOPProduto, int aCFOPNota);
 // of CAD_PRODUTOS_CODBARRAS (in the order they were registered); empty when none. Errors reach the
 // caller.
 QString GTINProduto(db::Transaction& ATransacao, int aProduto);
+
+// The ICMS code an item must carry before its document is sent: under Simples Nacional or as MEI
+// (REGIME_TRIB 1 or 4) the product's CSOSN, under the other regimes its CST (a missing one would go
+// out as CST 00). aCST and aCSOSN are the product's columns as text, empty when not set. Empty when
+// the code is there; else the text that names the item and the product and says what to fill in
+// before issuing aDocumento ("NFC-e", "NF-e").
+QString FaltaCodigoICMS(int aRegime, int aItem, const QString& aProduto, const QString& aDescricao,
+                        const QString& aCST, const QString& aCSOSN, const QString& aDocumento);
 
 } // namespace tolv::app

@@ -275,7 +275,7 @@ void TFrmControleCartao::EstornarLote(const QString& ALote)
     const TBaixaCartao servico(app::dmConexao().DBConexao(), TContextoCaixa::DaSessao());
     try {
         const TLoteCartao lote = servico.LerLote(ALote);
-        if (!TSistemaMensagens::Confirmar(TBaixaCartao::PerguntaEstornoLote(lote)))
+        if (!TSistemaMensagens::Confirmar(TBaixaCartao::PerguntaEstornoLote(lote), QStringLiteral("Estorno em Lote")))
             return;
         const TLoteCartao feito = servico.EstornarLote(ALote);
         TSistemaMensagens::Informar(

@@ -255,7 +255,9 @@ void TFrmTituloBaixas::btnBaixarClick()
         const TBaixaTitulo servico(app::dmConexao().DBConexao(), FTipo, TContextoCaixa::DaSessao());
         const TResultadoBaixa r =
             servico.Baixar(TituloDoRegistro(), TDestinoBaixa(cbDestino->currentIndex()), CaixaAberto(),
-                           NomeParaHistorico(), [](const QString& ATexto) { return app::TSistemaMensagens::Confirmar(ATexto); });
+                           NomeParaHistorico(), [](const QString& ATexto) {
+                               return app::TSistemaMensagens::Confirmar(ATexto, QStringLiteral("Baixa do Título"));
+                           });
         if (!r.Concluida) {
             Focar(r.Foco);
             return;
@@ -283,7 +285,7 @@ void TFrmTituloBaixas::btnEstornarClick()
         const TBaixaTitulo servico(app::dmConexao().DBConexao(), FTipo, TContextoCaixa::DaSessao());
         const TTituloBaixa titulo = TituloDoRegistro();
         const TResultadoBaixa r = servico.Estornar(titulo, CaixaAberto(), NomeParaHistorico(), [](const QString& ATexto) {
-            return app::TSistemaMensagens::Confirmar(ATexto);
+            return app::TSistemaMensagens::Confirmar(ATexto, QStringLiteral("Estorno do Título"));
         });
         if (!r.Concluida)
             return;

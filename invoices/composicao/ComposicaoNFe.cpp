@@ -82,6 +82,7 @@ struct ItemVenda
 struct ProdutoItem
 {
     int Origem = 0, CstIcms = 0, Csosn = 0, CstIpi = 0;
+    QString TextoCstIcms, TextoCsosn; // as stored, empty when not set
     QString IndEscala, CodigoBarra;
 };
 
@@ -385,6 +386,8 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             produto.Origem = campoInteiro(qProduto, "ID_CST_ORIGEM");
             produto.CstIcms = campoInteiro(qProduto, "ID_CST_ICMS");
             produto.Csosn = campoInteiro(qProduto, "ID_CSOSN_ICMS");
+            produto.TextoCstIcms = texto(qProduto, "ID_CST_ICMS").trimmed();
+            produto.TextoCsosn = texto(qProduto, "ID_CSOSN_ICMS").trimmed();
             produto.CstIpi = campoInteiro(qProduto, "ID_CST_IPI");
             produto.IndEscala = texto(qProduto, "INDESCALA").trimmed();
             produto.CodigoBarra = texto(qProduto, "CODIGO_BARRA").trimmed();
@@ -429,7 +432,12 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             somaIcmsSimples += item.VlrIcms.rounded(3);
         }
 
-        // 7. ICMS.
+        // 7. ICMS. The code the regime asks for (a CSOSN, or a CST) must be there: a product saved
+        // without it stops here, naming the item and the product, rather than going out as CST 00.
+        const QString semCodigo = app::FaltaCodigoICMS(regime, item.Item, codigoProduto, item.Descricao,
+                                                       produto.TextoCstIcms, produto.TextoCsosn, QStringLiteral("NF-e"));
+        if (!semCodigo.isEmpty())
+            falhar(semCodigo);
         TICMS& icms = det.Imposto.ICMS;
         icms.CST = TCSTIcms::cstVazio;
         const QString cstProduto = QStringLiteral("%1").arg(produto.CstIcms, 2, 10, QLatin1Char('0'));
@@ -440,7 +448,8 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             if (c == 0 || c == 20 || c == 40 || c == 41 || c == 60)
                 icms.CST = StrToCSTIcms(cstProduto);
         }
-        icms.CSOSN = StrToCSOSNIcms(QString::number(produto.Csosn));
+        // A product of a normal regime may have no CSOSN: the document has none either.
+        icms.CSOSN = produto.TextoCsosn.isEmpty() ? TCSOSNIcms::csosnVazio : StrToCSOSNIcms(QString::number(produto.Csosn));
         icms.orig = StrToOrigemMercadoria(QString::number(produto.Origem));
         icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
         icms.vBC = Currency();

@@ -36,6 +36,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tolv::invoices {
@@ -49,7 +50,8 @@ const QString kPergunta = QStringLiteral("TEM CERTEZA QUE DESEJA\rFinalizar Nota
 const QString kSemCertificado = QStringLiteral(
     "Nenhum certificado digital configurado para a empresa.\rInforme o certificado em \"Configurações da Empresa\", "
     "página \"Certificado | Email\", e transmita a NF-e novamente.");
-const QString kJustificativaContingencia = QStringLiteral("ERRO ACESSO WEBSERVICE");
+// What happened: the connection check failed, so no web service was tried.
+const QString kJustificativaContingencia = QStringLiteral("SEM CONEXAO COM A INTERNET");
 const QString kSim = QStringLiteral("SIM");
 const QString kNao = QStringLiteral("NAO");
 
@@ -384,12 +386,19 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
     TResultado resultado = TResultado::Contingencia;
     if (FContigencia) {
         Executar(&TTempos::Assinatura, [&] {
-            fiscal::TNFe& documento = notas.Items(0).NFe();
+            fiscal::NotaFiscal& nota = notas.Items(0);
+            // The normal document signed above was never sent: its file does not stay beside the
+            // contingency one (another key of the same number) as if it were a document.
+            const QString normal = nota.NomeArq().isEmpty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq();
+            fiscal::TNFe& documento = nota.NFe();
             documento.Ide.tpEmis = fiscal::TFiscalTipoEmissao::teContingencia;
             documento.Ide.dhCont = QDateTime::currentDateTime();
             documento.Ide.xJust = kJustificativaContingencia;
             notas.Assinar();
             notas.Validar();
+            const QString emitido = nota.NomeArq().isEmpty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq();
+            if (QFileInfo(normal) != QFileInfo(emitido))
+                QFile::remove(normal);
         });
         FMotivo = kJustificativaContingencia;
     } else {
@@ -415,6 +424,8 @@ TEmissaoNFe::TResultado TEmissaoNFe::Concluir(TResultado resultado)
 
     Executar(&TTempos::Fechamento, [&] { Fechar(); });
     EnviarEmails();
+    if (FContigencia)
+        AvisarContingencia();
     Imprimir();
     return resultado;
 }
@@ -682,6 +693,16 @@ void TEmissaoNFe::EnviarEmails()
     };
     enviar(&TEmailNFe::EnviarEmailNFContador);
     enviar(&TEmailNFe::EnviarEmailNF);
+}
+
+void TEmissaoNFe::AvisarContingencia()
+{
+    app::TSistemaMensagens::Atencao(
+        QStringLiteral("Sem conexão com a internet: a NF-e nº %1 foi emitida em contingência e não foi enviada à SEFAZ.\r"
+                       "O DANFE em contingência deve ser impresso em formulário de segurança: coloque-o na impressora "
+                       "antes de continuar.\rQuando a conexão voltar, abra a nota na lista de NF-e e transmita-a (F3 | Transmitir).")
+            .arg(Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"))),
+        QStringLiteral("NF-e em Contingência"));
 }
 
 void TEmissaoNFe::Imprimir()

@@ -128,6 +128,8 @@ private:
     void LancarPagamentoNFe(db::Transaction& aTransacao);
     void BaixarEstoque(db::Transaction& aTransacao);
     void EnviarEmails();
+    // An NF-e issued in contingency is announced before its DANFE is printed (on security paper).
+    void AvisarContingencia();
     void Imprimir();
     TResultado ReenviarContingencia();
     void Reler();

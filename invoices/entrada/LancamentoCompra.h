@@ -56,7 +56,7 @@ public:
     std::optional<TItemNaoVinculado> Gravar(int ACompra);
 
     // QTD_SALDO of every item: QUANTIDADE × QTDE_FRACIONADO (1 when that is not above 0), at four
-    // decimals, in a transaction of its own. Part of Gravar.
+    // decimals, in a transaction of its own (Gravar does the same inside its own).
     void CalcularSaldoItens(int ACompra);
 
     // Posts ('FECHAMENTO') or reverses ('ESTORNO') the stock of the purchase's linked items whose

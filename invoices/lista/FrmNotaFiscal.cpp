@@ -349,8 +349,10 @@ void TFrmNotaFiscal::CarregarItens()
         opcoes.readOnly = true;
         db::Transaction t(Banco(), opcoes);
         t.start();
+        // "Código" is the product's code, as the document carries it (cProd) and its DANFE prints it;
+        // the NF-e editor keeps no barcode with the item.
         db::Query q(Banco(), t,
-                    QStringLiteral("SELECT I.ITEM, I.CODIGOBARRA, P.DESCRICAO, I.QUANTIDADE, I.UND, I.VLR_UNIT, I.VLR_TOTAL "
+                    QStringLiteral("SELECT I.ITEM, I.ID_PRODUTO, P.DESCRICAO, I.QUANTIDADE, I.UND, I.VLR_UNIT, I.VLR_TOTAL "
                                    "FROM VENDAS_ITENS I LEFT JOIN CAD_PRODUTOS P ON P.CODIGO = I.ID_PRODUTO "
                                    "WHERE I.CODIGO = :CODIGO ORDER BY I.ITEM"));
         q.setInt(QStringLiteral("CODIGO"), atual->Codigo);

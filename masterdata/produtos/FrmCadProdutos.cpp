@@ -409,6 +409,10 @@ bool TFrmCadProdutos::ValidarCampos()
         return false;
     if (falha.isEmpty())
         falha = TServicoProduto::ValidarNcm(valor);
+    // An NCM typed here must be one of the table's (the checkout refuses the items of any other); a
+    // supplier's document brings its own, which purchase entry takes as it is.
+    if (falha.isEmpty() && !FModoImportacao)
+        falha = TServicoProduto(transacao()).NcmForaDaTabela(QryCadastro.value(QStringLiteral("ID_NCM")).toString());
     if (falha.isEmpty())
         return true;
     ExibirMensagem(falha, QStringLiteral("AVISO"));

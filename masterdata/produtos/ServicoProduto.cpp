@@ -54,6 +54,21 @@ QString TServicoProduto::ValidarNcm(const TValor& AValor)
     return {};
 }
 
+QString TServicoProduto::NcmForaDaTabela(const QString& ANcm) const
+{
+    if (ANcm.trimmed().isEmpty())
+        return {};
+    // The same comparison as the checkout's check of the product's NCM.
+    db::Query q(FTransacao.database(), FTransacao, QStringLiteral("SELECT FIRST 1 1 FROM CAD_NCM WHERE CODIGO = :NCM"));
+    q.setString(QStringLiteral("NCM"), ANcm);
+    q.open();
+    if (!q.eof())
+        return {};
+    return QStringLiteral("O NCM \"%1\" não está cadastrado na Tabela NCM!\nCadastre-o em Estoque > NCM | CST ou "
+                          "escolha um NCM da pesquisa.")
+        .arg(ANcm.trimmed());
+}
+
 QString TServicoProduto::GerarReferencia(int AEmpresa) const
 {
     db::Query q(FTransacao.database(), FTransacao,

@@ -54,6 +54,10 @@ public:
     // The NCM check that follows the barcode check: 'PRODUTO' requires an NCM.
     static QString ValidarNcm(const TValor& AValor);
 
+    // The NCM check of the register: a code typed that the NCM table (CAD_NCM) lacks is refused
+    // here, as the checkout would refuse the product's items. Empty when the NCM is empty or listed.
+    QString NcmForaDaTabela(const QString& ANcm) const;
+
     // "REF" and a random number from 100000 to 1099998 that no product of the company uses.
     QString GerarReferencia(int AEmpresa) const;
     // Another product (any company) with that reference / main barcode; ACodigo is the product

@@ -64,8 +64,8 @@ public:
     // row with the four rights 'SIM' for every screen of the category the user has no row for.
     void AplicarPermissoesCategoria(const QString& ACategoria, bool AConceder);
 
-    // The clicks of the tree. Each asks what the Part of the screen asks and answers true when it
-    // changed something.
+    // The clicks of the tree. A category or a screen first asks whether to grant or remove all of
+    // its rights (no change on No); each answers true when it changed something.
     bool AlternarCategoria(const QString& ACategoria);
     bool AlternarFormulario(int AIDFormulario, const QString& ATitulo);
     // Creates the row with every right 'NAO' when the screen has none in force, then flips the

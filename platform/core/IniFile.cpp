@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <cctype>
@@ -225,14 +226,16 @@ bool IniFile::valueExists(const QString& section, const QString& key) const
 
 QStringList IniFile::sections() const
 {
+    // A set of the names seen keeps this linear in the file's lines.
     QStringList out;
+    QSet<QString> seen;
     for (const Line& l : d->lines)
         if (l.kind == Line::Kind::Section) {
-            bool seen = false;
-            for (const QString& s : out)
-                seen = seen || sameName(s, l.name);
-            if (!seen)
+            const QString name = l.name.toLower();
+            if (!seen.contains(name)) {
+                seen.insert(name);
                 out << l.name;
+            }
         }
     return out;
 }
@@ -244,10 +247,16 @@ QStringList IniFile::keys(const QString& section) const
     if (header < 0)
         return out;
     const qsizetype end = d->sectionEnd(header);
+    QSet<QString> seen;
     for (qsizetype i = header + 1; i < end; ++i) {
         const Line& l = d->lines[std::size_t(i)];
-        if (l.kind == Line::Kind::Value && !out.contains(l.name, Qt::CaseInsensitive))
+        if (l.kind != Line::Kind::Value)
+            continue;
+        const QString name = l.name.toLower();
+        if (!seen.contains(name)) {
+            seen.insert(name);
             out << l.name;
+        }
     }
     return out;
 }

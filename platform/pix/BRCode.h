@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of a BR Code (the EMV merchant-presented text of a PIX payment): fields as id, two
+// The parts of a BR Code (the EMV merchant-presented text of a PIX payment): fields as id, two
 // digit length and value, the texts the rules allow in them, and the CRC-16 that closes the code.
 #include <QByteArray>
 #include <QString>

@@ -82,15 +82,15 @@ std::unique_ptr<TFiscalXmlNode> TFiscalXmlDocument::CreateCDATA(const QString& A
 namespace {
 
 // Appends what the library writes to the QByteArray it was handed (which grows by doubling; a
-// library buffer grows by the piece written, copying everything each time).
+// library buffer grows by the chunk written, copying everything each time).
 int AcrescentarBytes(void* ADestino, const char* ADados, int ATamanho)
 {
     static_cast<QByteArray*>(ADestino)->append(ADados, ATamanho);
     return ATamanho;
 }
 
-// The text being written, decoded piece by piece as the library hands its UTF-8 over (a character
-// split between two pieces is completed by the decoder's state), so the document's text is never
+// The text being written, decoded chunk by chunk as the library hands its UTF-8 over (a character
+// split between two chunks is completed by the decoder's state), so the document's text is never
 // held twice.
 struct TextoEmEscrita
 {

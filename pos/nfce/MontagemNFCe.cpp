@@ -330,15 +330,13 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         icms.CSOSN = StrToCSOSN(ok, QString::number(csosn));
         if (!ok)
             icms.CSOSN = TCSOSNIcms::csosnVazio;
-        // A Simples Nacional (or MEI) item goes out in a CSOSN group: a product saved without one
-        // stops here, naming the item and the product, rather than at the schema check.
-        if (icms.CSOSN == TCSOSNIcms::csosnVazio
-            && (nfe.Emit.CRT == TnfCRT::crtSimplesNacional || nfe.Emit.CRT == TnfCRT::crtMEI))
-            Parar(QStringLiteral("[ Item %1 - CSOSN ] Código de Situação da Operação – Simples Nacional - Nenhum valor "
-                                 "informado: o produto %2 - %3 não tem CSOSN. Informe o CSOSN no cadastro do produto "
-                                 "antes de emitir a NFC-e.")
-                      .arg(prod.nItem)
-                      .arg(produto, prod.xProd));
+        // The ICMS code the regime asks for (a CSOSN, or a CST): a product saved without it stops
+        // here, naming the item and the product, rather than at the schema check or as CST 00.
+        const QString semCodigo = app::FaltaCodigoICMS(empresa.REGIME_TRIB, prod.nItem, produto, prod.xProd,
+                                                       Texto(linha, "PROD_CST_ICMS"), Texto(linha, "PROD_CSOSN_ICMS"),
+                                                       QStringLiteral("NFC-e"));
+        if (!semCodigo.isEmpty())
+            Parar(semCodigo);
         icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
         icms.vBC = 0;
         icms.pICMS = ABNT(Numero(linha, "ICMS"), 3);

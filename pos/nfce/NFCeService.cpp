@@ -158,7 +158,21 @@ void TNFCeService::ImprimirDANFCe(bool ViaConsumidor)
 {
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
     const QString tipo = FConfigCache.TipoDANFE.trimmed().toUpper();
-    if (tipo == QLatin1String("PDV") || tipo == QLatin1String("ESCPOS")) {
+    const bool impressoraDeCupom = tipo == QLatin1String("PDV") || tipo == QLatin1String("ESCPOS");
+    FDANFCeSalvo.clear();
+    if (impressoraDeCupom && FConfigCache.PortaEscPos.trimmed().isEmpty()) {
+        fiscal::TFiscalNFeDANFCEClass& relatorio = DANFCeRelatorio();
+        relatorio.ViaConsumidor = ViaConsumidor;
+        FiscalNFe.setDANFE(&relatorio);
+        relatorio.ImprimirDANFEPDF(&nota.NFe());
+        FDANFCeSalvo = relatorio.ArquivoPDF();
+        app::TSistemaMensagens::Logar(QStringLiteral("Terminal sem porta de impressora de cupom: DANFCe da NFC-e %1 salvo em %2")
+                                          .arg(FNumeroAtual)
+                                          .arg(FDANFCeSalvo),
+                                      app::TTipoMensagem::tmAviso);
+        return;
+    }
+    if (impressoraDeCupom) {
         fiscal::TFiscalNFeDANFCEClass& danfce = DANFCeImpressora();
         danfce.ViaConsumidor = ViaConsumidor;
         FiscalNFe.setDANFE(&danfce);
@@ -310,6 +324,13 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
                                              .arg(FNumeroAtual)
                                              .arg(fiscal::TMensagemSefaz::Resposta(FCodigoStatus, FMotivoNegada)),
                                          QStringLiteral("Erro NFC-e"));
+        if (!FDANFCeSalvo.isEmpty())
+            app::TSistemaMensagens::Informar(
+                QStringLiteral("Este terminal não tem impressora de cupom (porta em branco nas configurações do "
+                               "terminal).\rO DANFCe da NFC-e nº %1 foi salvo em:\r%2")
+                    .arg(FNumeroAtual)
+                    .arg(FDANFCeSalvo),
+                QStringLiteral("Impressão NFC-e"));
         if (!FErroImpressao.isEmpty())
             app::TSistemaMensagens::Erro(QStringLiteral("A NFC-e foi emitida, mas o DANFCe não foi impresso:\r")
                                              + FErroImpressao

@@ -98,7 +98,10 @@ public:
     // receipt printer set up from them; the receipt-printer DANFCe becomes the component's DANFE.
     void ConfigurarImpressora();
     // The first document of the list: NFCE_DANFE "PDV" or "ESCPOS" (the column's default) on the
-    // receipt printer, any other value on the report DANFCe.
+    // receipt printer, any other value on the report DANFCe. A receipt-printer terminal without a
+    // printer port (as a new terminal starts) has nothing to print on: the DANFCe is saved as a PDF
+    // in the NFC-e PDF folder instead, and the sale's closing tells the cashier where
+    // (DANFCeSalvo()).
     void ImprimirDANFCe(bool ViaConsumidor);
     // The outcome of the current document written into the sale row, committed.
     void GravarRetornoNFCe();
@@ -132,6 +135,8 @@ public:
     int NumerosGerados() const { return FNumerosGerados; }
     // The printing error of the last success, empty when it printed.
     QString ErroImpressao() const { return FErroImpressao; }
+    // The PDF the last DANFCe was saved to for want of a receipt-printer port; empty when printed.
+    QString DANFCeSalvo() const { return FDANFCeSalvo; }
 
     // The printouts used instead of the module's (tests count their calls); null restores them.
     void SubstituirDANFCe(fiscal::TFiscalNFeDANFCEClass* aImpressora, fiscal::TFiscalNFeDANFCEClass* aRelatorio);
@@ -210,6 +215,7 @@ private:
     QString FFalha;
     TTipoFalha FTipoFalha = TTipoFalha::Outra;
     bool FFalhaTransporte = false; // the last request failed in the transport (no answer of SEFAZ)
+    QString FDANFCeSalvo;
     QString FChaveOcupante;
     QString FProtocoloNegada;
     QString FMotivoNegada;

@@ -1,5 +1,5 @@
 // The texts every DANFE and DANFCe prints: codes, names, units, quantities and unit values of the
-// items, the CST column, the item description with its additions, and the additional-data pieces
+// items, the CST column, the item description with its additions, and the additional-data texts
 // shared by every layout. M is the line-break marker of the document's free texts
 // (CaractereQuebraDeLinha), S the detail separator (SeparadorDetalhamentos).
 #include "fiscal/printing/base/FiscalDFeDANFeReport.h"

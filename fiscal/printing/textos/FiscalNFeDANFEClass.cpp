@@ -24,7 +24,7 @@ QString mascara(const core::Currency& v, const char* m)
     return core::formatMask(v.toDouble(), QString::fromLatin1(m));
 }
 
-// Pieces each followed by S, the whole beginning with S; empty without pieces.
+// Texts each followed by S, the whole beginning with S; empty without texts.
 class Detalhes
 {
 public:

@@ -65,7 +65,7 @@ public:
     double TributosPercentualPersonalizado() const { return FTributosPercentualPersonalizado; }
     void setTributosPercentualPersonalizado(double Value);
 
-    // ---- item texts: empty outside the items or without the detail; begin with S, every piece
+    // ---- item texts: empty outside the items or without the detail; begin with S, every text
     // followed by S -------------------------------------------------------------------------------
     // The shared text, then the approximate tributes and (ImprimeDetalhamentoEspecifico) the
     // vehicle, medicine, traceability, arm and fuel details.
@@ -83,13 +83,13 @@ public:
     virtual double ManterVTribPerc(double dVTotTrib, double dVProd, double dVNF) const;
     bool ManterColunaDesconto(double Value) const;
 
-    // ---- additional data (pieces end with M or S) ----------------------------------------------
+    // ---- additional data (texts end with M or S) ----------------------------------------------
     virtual QString ManterDocreferenciados(const TNFe& aNFE) const;
     virtual QString ManterContingencia(const TNFe& aNFE) const;
     QString ManterProtocolo(const TNFe& aNFE) const;
     QString ManterSuframa(const TNFe& aNFE) const;
     QString ManterPagamentos(const TNFe& aNFE) const;
-    // Every piece in the form's order, M turned into CRLF.
+    // Every text in the form's order, M turned into CRLF.
     QString ManterInformacoesDadosAdicionais(const TNFe& aNFE) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "fiscal/sefaz/componente/CatalogoServicos.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringList>
 
 // The resource list is compiled into this static library; its registration must be pulled in
@@ -15,32 +16,39 @@ namespace tolv::fiscal {
 void CatalogoServicos::Carregar(const QString& Texto)
 {
     FSecoes.clear();
+    FIndice.clear();
+    FPassos = 0;
     Secao* atual = nullptr;
+    QSet<QString> chavesDaSecao; // the current section's keys in lower case: the first one counts
     const QStringList linhas = Texto.split(QLatin1Char('\n'));
     for (QString linha : linhas) {
+        ++FPassos;
         linha = linha.trimmed();
         if (linha.isEmpty() || linha.startsWith(QLatin1Char(';')) || linha.startsWith(QLatin1Char('#')))
             continue;
         if (linha.startsWith(QLatin1Char('[')) && linha.endsWith(QLatin1Char(']'))) {
             const QString nome = linha.mid(1, linha.size() - 2).trimmed();
-            atual = const_cast<Secao*>(Buscar(nome));
-            if (!atual) {
-                FSecoes.append({nome, {}});
-                atual = &FSecoes.last();
-            } else {
+            chavesDaSecao.clear();
+            if (Buscar(nome)) {
                 atual = nullptr; // a repeated section: the first one counts
+                continue;
             }
+            if (!nome.isEmpty())
+                FIndice.insert(nome.toLower(), FSecoes.size());
+            FSecoes.append({nome, {}});
+            atual = &FSecoes.last();
             continue;
         }
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
         if (!atual || igual <= 0)
             continue;
         const QString chave = linha.left(igual).trimmed();
-        bool repetida = false;
-        for (const auto& par : atual->Chaves)
-            repetida = repetida || par.first.compare(chave, Qt::CaseInsensitive) == 0;
-        if (!repetida)
-            atual->Chaves.append({chave, linha.mid(igual + 1).trimmed()});
+        ++FPassos;
+        const QString minuscula = chave.toLower();
+        if (chavesDaSecao.contains(minuscula))
+            continue;
+        chavesDaSecao.insert(minuscula);
+        atual->Chaves.append({chave, linha.mid(igual + 1).trimmed()});
     }
 }
 
@@ -48,10 +56,9 @@ const CatalogoServicos::Secao* CatalogoServicos::Buscar(const QString& Nome) con
 {
     if (Nome.isEmpty())
         return nullptr;
-    for (const Secao& secao : FSecoes)
-        if (secao.Nome.compare(Nome, Qt::CaseInsensitive) == 0)
-            return &secao;
-    return nullptr;
+    ++FPassos;
+    const auto achado = FIndice.constFind(Nome.toLower());
+    return achado == FIndice.constEnd() ? nullptr : &FSecoes.at(*achado);
 }
 
 bool CatalogoServicos::SecaoExiste(const QString& Secao) const

@@ -22,6 +22,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace tolv::fiscal {
 
@@ -306,7 +307,10 @@ void TFiscalNFe::EnviarEmailEvento(const QString& sPara, const QString& sAssunto
     GravarStream(evento);
 
     ImprimirEventoPDF();
-    anexos << DANFEAssociado().ArquivoPDF();
+    // A printout of several events leaves one file name per line: each is an attachment of its own.
+    const QStringList pdfs =
+        DANFEAssociado().ArquivoPDF().split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    anexos << pdfs;
 
     const QString nome = tolv::toolkit::SomenteNumeros(EventoNFe().Evento[0].InfEvento.id) +
                          QStringLiteral("-procEventoNFe.xml");

@@ -20,6 +20,9 @@ const QString kNFe = QStringLiteral("NFe");
 // The roots a document may have: the NFe element, or the nfeProc that holds it with its protocol.
 const QStringList kRaizes{kNFe, QStringLiteral("nfeProc")};
 const QString kTexto = QStringLiteral("_texto");
+// The deepest element of a document lies a dozen levels down: a section path deeper than this is
+// not a document's, and is refused before it is built (its depth would cost work and stack).
+constexpr qsizetype kNiveisMaximos = 32;
 
 // One element: its attributes in order, its text (elements without children) and its children.
 struct No
@@ -284,6 +287,10 @@ QString NFeIniParaXml(const QString& AIni, const TPadroesNFeIni& Padroes)
         }
         if (raiz.Nome.isEmpty() || primeiro != raiz.Nome)
             continue;
+        if (secao.count(QLatin1Char('/')) >= kNiveisMaximos)
+            throw EFiscalNFeException(QStringLiteral("INI inválido: a seção \"%1...\" passa de %2 níveis")
+                                          .arg(secao.left(60))
+                                          .arg(kNiveisMaximos));
         No& no = ElementoDoCaminho(raiz, feitos, secao);
         for (const auto& [chave, valor] : secoes.Chaves(secao)) {
             const QString texto = DesescaparIni(valor);

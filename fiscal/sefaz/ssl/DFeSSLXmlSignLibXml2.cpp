@@ -165,7 +165,7 @@ std::shared_ptr<xmlDoc> Ler(const QByteArray& Bytes, QString& Erro)
 
 // The document written out in UTF-8, empty elements as start and end tag, no line break added
 // between its top-level nodes; with the declaration libxml2 writes, or without any. Reserva: the
-// size expected, so the buffer is not grown piece by piece.
+// size expected, so the buffer is not grown bit by bit.
 QByteArray Gravar(xmlDoc* Doc, bool ComDeclaracao, qsizetype Reserva)
 {
     std::unique_ptr<xmlBuffer, void (*)(xmlBufferPtr)> buffer(xmlBufferCreateSize(static_cast<size_t>(Reserva)),

@@ -29,7 +29,7 @@ QString SemDeclaracao(const QString& Texto)
     return fim < 0 ? Texto : Texto.mid(fim + 2);
 }
 
-// The text of the first element of that name in a piece of XML (any namespace prefix), empty when none.
+// The text of the first element of that name in a text of XML (any namespace prefix), empty when none.
 QString TextoDaTag(const QString& Texto, const QString& Tag)
 {
     const QRegularExpression re(QStringLiteral("<(?:\\w+:)?%1(?:\\s[^>]*)?>([^<]*)<").arg(Tag));

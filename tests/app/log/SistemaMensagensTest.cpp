@@ -111,7 +111,7 @@ TEST_F(SistemaMensagensTest, ConfirmarLogsTheQuestionAndTheAnswer)
     ASSERT_EQ(shown.size(), 2);
     const Dialogo primeiro = lerDialogo(shown[0]);
     EXPECT_EQ(primeiro.titulo, "Confirmação");
-    EXPECT_EQ(primeiro.cabecalho, "Título da Pergunta");
+    EXPECT_EQ(primeiro.cabecalho, "Confirmação"); // never the form's own placeholder
     EXPECT_EQ(lerDialogo(shown[1]).cabecalho, "Confirmação");
     EXPECT_EQ(log(), (QStringList{
                          "[15/01/2026 10:20:30] [PERGUNTA] CONFIRMAÇÃO: Deseja sair?",

@@ -89,7 +89,11 @@ TEST_F(FrmControleCartaoTest, CtrlASelecionaTudoEBaixaEmLoteComAsSomas)
     // Reversing any row of the batch reverses the batch.
     frm.btnHistoricoClick();
     presenter.answer(true);
+    presenter.clear();
     frm.btnEstornar->click();
+    const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Dialog);
+    ASSERT_FALSE(perguntas.isEmpty());
+    EXPECT_EQ(perguntas[0].labels.value(1), "Estorno em Lote"); // the question, before its outcome
     EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'NAO' AND LOTE_DOCUMENTO IS NULL"), "3");
     EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), "500");
     EXPECT_EQ(frm.QryCartao.rowCount(), 3);
@@ -137,7 +141,11 @@ TEST_F(FrmControleCartaoTest, CaixasMarcamVariasLinhasOCabecalhoMarcaTodasEOLote
 
     frm.btnHistoricoClick();
     presenter.answer(true);
+    presenter.clear();
     frm.btnEstornar->click();
+    const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Dialog);
+    ASSERT_FALSE(perguntas.isEmpty());
+    EXPECT_EQ(perguntas[0].labels.value(1), "Estorno em Lote"); // the question, before its outcome
     EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'NAO' AND STATUS_TRANSACAO = 'PENDENTE'"), "3");
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO"), "0");
     EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), "500");

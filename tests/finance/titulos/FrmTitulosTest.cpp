@@ -128,6 +128,11 @@ TEST_F(FrmTitulosTest, LancarBaixarParcialmenteEEstornar)
         presenter.answer(true); // the complementary title
         QTest::keyClick(&frm, Qt::Key_F4);
         EXPECT_EQ(frm.result(), QDialog::Accepted) << avisos().join(" # ").toStdString();
+        // Both questions under a heading that says what they are about.
+        QStringList cabecalhos;
+        for (const auto& d : presenter.shown(ui::AutoPresenter::Kind::Dialog))
+            cabecalhos << d.labels.value(1);
+        EXPECT_EQ(cabecalhos, QStringList({"Baixa do Título", "Baixa do Título", "Informação"})); // then the outcome
     }
     EXPECT_EQ(linhas("SELECT DOCUMENTO, QUITADO, VALOR, VALOR_PAGO, DESPESAS_JUROSVALOR, DESPESAS_TOTAL FROM "
                      "FIN_CTAPAGAR ORDER BY CODIGO"),

@@ -1,5 +1,5 @@
 // The schema check of the NF-e writer tests, apart so that the signer and libxml2 stay out of the
-// tests that include the shared pieces.
+// tests that include the shared helpers.
 #include "NFeTestSupport.h"
 
 #include "fiscal/sefaz/ssl/DFeSSL.h"

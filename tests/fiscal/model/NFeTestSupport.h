@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the NF-e writer tests: the sale every test starts from (an NF-e 55 and the same
+// Shared helpers of the NF-e writer tests: the sale every test starts from (an NF-e 55 and the same
 // sale as an NFC-e 65), writers that stand in for the groups a test does not follow with fixed
 // elements, the fixed time-zone setting, the alert texts, and the check of a text against the
 // published NF-e schema.

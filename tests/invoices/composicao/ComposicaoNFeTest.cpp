@@ -467,6 +467,35 @@ TEST_F(ComposicaoNFeTest, FailuresShowTheirTextsAndRaise)
     EXPECT_EQ(falha(31), QStringLiteral("Valor string inválido para TCSOSNIcms: 0"));
 }
 
+// The ICMS code the regime asks for: a product without it stops the composition naming the item,
+// where it would have gone out as CST 00 (normal regime) or failed in the code table (Simples). A
+// normal-regime product without a CSOSN goes out all the same.
+TEST_F(ComposicaoNFeTest, AProductWithoutTheRegimesIcmsCodeIsNamed)
+{
+    produto(9, QStringLiteral("P9"), 0, {});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = NULL WHERE CODIGO = 9"));
+    produto(11, QStringLiteral("P11"), 0, {});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CSOSN_ICMS = NULL WHERE CODIGO = 11"));
+    venda(50);
+    item(50, 1, {{"ID_PRODUTO", 9}, {"DESCRICAO", "PRODUTO 9"}});
+    venda(51);
+    item(51, 1, {{"ID_PRODUTO", 11}, {"DESCRICAO", "PRODUTO 11"}});
+    const QString semCST = QStringLiteral(
+        "[ Item 1 - CST ] Código de Situação Tributária do ICMS - Nenhum valor informado: o produto 9 - PRODUTO 9 não "
+        "tem CST do ICMS. Informe o CST do ICMS no cadastro do produto antes de emitir a NF-e.");
+    EXPECT_EQ(falha(50), semCST);
+    EXPECT_TRUE(mostrou(QStringLiteral("Erro ao gerar NFe: ") + semCST));
+    EXPECT_EQ(falha(51), QString());
+    EXPECT_EQ(doc().Det[0].Imposto.ICMS.CST, TCSTIcms::cst00);
+
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 1 WHERE EMPRESA = 1"));
+    empresa();
+    EXPECT_EQ(falha(50), QString()); // Simples: the CSOSN, which product 9 has
+    EXPECT_EQ(falha(51), QStringLiteral("[ Item 1 - CSOSN ] Código de Situação da Operação – Simples Nacional - "
+                                        "Nenhum valor informado: o produto 11 - PRODUTO 11 não tem CSOSN. Informe o "
+                                        "CSOSN no cadastro do produto antes de emitir a NF-e."));
+}
+
 TEST_F(ComposicaoNFeTest, ReformItemWithoutCstShowsItsMessageThenAborts)
 {
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET GERA_REFORMA_TRIBUTARIA = 'SIM' WHERE EMPRESA = 1"));

@@ -5,10 +5,15 @@
 
 #include "app/utilitarios/Utilitarios.h"
 #include "app/configuracao/Criptografia.h"
+#include "invoices/modulo/dmNFe.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/Printing.h"
 #include "support/SmtpSink.h"
+
+#include <QDir>
+#include <QDirIterator>
 
 namespace tolv::test {
 namespace {
@@ -162,12 +167,12 @@ TEST_F(EmissaoFixture, ContingencyIsClosedAndSentLaterWithItsKey)
     presenter.answer(true);
     ASSERT_EQ(transmitir(), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_SITUACAOSEFAZ")),
-              QStringLiteral("FECHADO|7|NAO|") + chaveContingencia + QStringLiteral("|ERRO ACESSO WEBSERVICE"));
+              QStringLiteral("FECHADO|7|NAO|") + chaveContingencia + QStringLiteral("|SEM CONEXAO COM A INTERNET"));
     QFile xml(venda(QStringLiteral("NFE_ARQUIVO")));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(xml.readAll());
     EXPECT_TRUE(texto.contains(QLatin1String("<tpEmis>2</tpEmis>")));
-    EXPECT_TRUE(texto.contains(QLatin1String("<xJust>ERRO ACESSO WEBSERVICE</xJust>")));
+    EXPECT_TRUE(texto.contains(QLatin1String("<xJust>SEM CONEXAO COM A INTERNET</xJust>")));
     EXPECT_TRUE(texto.contains(QLatin1String("<dhCont>")));
     EXPECT_TRUE(texto.contains(QLatin1String("<Signature")));
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
@@ -181,6 +186,42 @@ TEST_F(EmissaoFixture, ContingencyIsClosedAndSentLaterWithItsKey)
               QStringLiteral("FECHADO|100|SIM|") + chaveContingencia + QStringLiteral("|141250000000017"));
     EXPECT_EQ(linhasCaixa().size(), 1);
     EXPECT_EQ(saidasEstoque().size(), 2);
+}
+
+// Without internet the user is told, before the DANFE prints, that the NF-e went out in contingency
+// and needs security paper; the folder of generated documents keeps the contingency XML alone,
+// not the normal one of the same number that was signed but never sent.
+TEST_F(EmissaoFixture, ContingencyIsAnnouncedBeforeItsDanfeAndLeavesNoUnsentXml)
+{
+    conectado(false);
+    presenter.answer(true);
+    qsizetype mostradosAoImprimir = -1;
+    report::ScopedPrinterHook gancho([&](const report::Document&, const report::PrintOptions&) {
+        if (mostradosAoImprimir < 0)
+            mostradosAoImprimir = presenter.shown().size();
+    });
+    invoices::TEmissaoNFe emissao(banco(), *dm);
+    ASSERT_EQ(emissao.Transmitir(kVenda), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+
+    const auto mostrados = presenter.shown();
+    qsizetype aviso = -1, impressao = mostradosAoImprimir;
+    for (qsizetype i = 0; i < mostrados.size(); ++i) {
+        if (aviso < 0 && mostrados[i].text.contains(QStringLiteral("foi emitida em contingência")))
+            aviso = i;
+        if (impressao < 0 && mostrados[i].className == QLatin1String("tolv::report::PreviewDialog"))
+            impressao = i;
+    }
+    ASSERT_GE(aviso, 0) << textos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_GE(impressao, 0) << "the DANFE was neither printed nor previewed";
+    EXPECT_LT(aviso, impressao);
+    EXPECT_TRUE(mostrados[aviso].text.contains(QStringLiteral("formulário de segurança")));
+
+    QStringList geradas;
+    for (QDirIterator it(invoices::TdmNFe::PastaGeradas(), {QStringLiteral("*.xml")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        geradas << QFileInfo(it.next()).fileName();
+    EXPECT_EQ(geradas, QStringList{chave(kNumero, kCNF, 2) + QStringLiteral("-nfe.xml")});
 }
 
 TEST_F(EmissaoFixture, ContingencyResendRefusedKeepsTheCode)

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTableWidget>
 
 using namespace tolv;
 using invoices::TAbaNFe;
@@ -108,6 +109,19 @@ TEST_F(FrmNotaFiscalTest, EachTabListsItsCodesWithTheirTotal)
     EXPECT_EQ(codigos(*frm), QList<int>{3});
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Valor inválido para pesquisa no Total: \"abc\".\r\n"
                                                       "Informe um número, por exemplo 1.234,56.")});
+}
+
+// The item grid of the selected NF-e, its "Código" the product's code as the DANFE prints it.
+TEST_F(FrmNotaFiscalTest, TheItemGridShowsEachItemWithItsProductCode)
+{
+    auto frm = abrir();
+    frm->SelecionarAba(TAbaNFe::Transmitida);
+    ASSERT_EQ(codigos(*frm).value(0), 1);
+    ASSERT_EQ(frm->grdItens->rowCount(), 1);
+    QStringList celulas;
+    for (int c = 0; c < frm->grdItens->columnCount(); ++c)
+        celulas << frm->grdItens->item(0, c)->text();
+    EXPECT_EQ(celulas, QStringList({"1", "10", "CANETA AZUL", "2,000", "UN", "1,50", "3,00"}));
 }
 
 TEST_F(FrmNotaFiscalTest, AlterarChecksTheListTheShiftAndTheCode)

@@ -4,6 +4,7 @@
 #include "masterdata/pesquisa/IDBEditDialog.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -119,9 +120,14 @@ TEST_F(FrmCadNFeTest, NovaNFeComTresItensEBoleto)
     QTest::keyClick(itens, Qt::Key_Delete);
     ASSERT_EQ(itens->rowCount(), 2);
     EXPECT_EQ(itens->item(1, 0)->text(), "2");
-    QTest::keyClicks(pesquisa, "1002");
+    // A quantity typed before "*" is not taken: the caption sends the quantity to the item grid.
+    QTest::keyClicks(pesquisa, "3*1002");
     QTest::keyClick(pesquisa, Qt::Key_Return);
     ASSERT_EQ(itens->rowCount(), 3);
+    EXPECT_EQ(itens->item(2, 5)->text(), "1,000");
+    const QString legenda = filho<QLabel>(frm, "lblPesquisa")->text();
+    EXPECT_FALSE(legenda.contains("multiplica")) << legenda.toStdString();
+    EXPECT_TRUE(legenda.contains("a quantidade se altera na grade de itens")) << legenda.toStdString();
 
     // Moving on without instalments stops at the payment tab.
     EXPECT_FALSE(frm.Proximo2());

@@ -113,6 +113,13 @@ TEST_F(FrmCadProdutosTest, CadaVerificacaoRecusaComOSeuTextoENadaGrava)
         {[](ui::DataSet& q) { q.setValue("CODIGO_BARRA", "7890000000017"); },
          "CÓDIGO DE BARRAS já cadastrado!\n\nCódigo: 50\nDescrição: Produto com barras"},
         {[](ui::DataSet& q) { q.setValue("ID_NCM", " "); }, "O campo NCM é obrigatório para produtos!"},
+        // An NCM the table lacks (shown " *** "), which the checkout would refuse, whatever the kind.
+        {[](ui::DataSet& q) { q.setValue("ID_NCM", "99999999"); },
+         "O NCM \"99999999\" não está cadastrado na Tabela NCM!\nCadastre-o em Estoque > NCM | CST ou escolha um NCM "
+         "da pesquisa."},
+        {[](ui::DataSet& q) { q.setValue("TIPO", "SERVICO"); q.setValue("ID_NCM", "7318.15.00"); },
+         "O NCM \"7318.15.00\" não está cadastrado na Tabela NCM!\nCadastre-o em Estoque > NCM | CST ou escolha um NCM "
+         "da pesquisa."},
     };
     abrir();
     for (const auto& [ajuste, mensagem] : casos) {

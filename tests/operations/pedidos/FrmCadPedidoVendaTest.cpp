@@ -96,6 +96,21 @@ TEST_F(FrmCadPedidoVendaTest, QuantidadeNaPesquisaEProdutoRepetido)
     EXPECT_EQ(frm->lblBruto->text(), QStringLiteral("Valor Bruto: R$ 5,00"));
 }
 
+// A product whose EAN the product register keeps only in the barcode table, typed or scanned whole
+// as at the checkout.
+TEST_F(FrmCadPedidoVendaTest, ProdutoPeloEANDaTabelaDeCodigosDeBarras)
+{
+    // As the register leaves it: a reference of its own, no code in CODIGO_BARRA.
+    criarProduto(4, QStringLiteral("REF104501"), QStringLiteral("QUEIJO MINAS"), 21.15);
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (4, '7891234567895')"));
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+    cabecalho();
+    adicionar(QStringLiteral("7891234567895"));
+    ASSERT_EQ(frm->grdItens->rowCount(), 1) << mensagens().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(frm->lblBruto->text(), QStringLiteral("Valor Bruto: R$ 21,15"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_PRODUTO, REFERENCIA FROM PEDIDOS_ITENS")), QStringList{"4|REF104501"});
+}
+
 TEST_F(FrmCadPedidoVendaTest, NCMInvalidoMostraUmaMensagem)
 {
     ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));

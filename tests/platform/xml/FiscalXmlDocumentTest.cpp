@@ -51,8 +51,8 @@ TEST(FiscalXmlDocument, SerialisesWithItsSaveOptions)
     EXPECT_EQ(a.Xml(), QStringLiteral("<a></a>\n"));
 }
 
-// The text is decoded as the library writes it, piece by piece: characters of two and four bytes
-// falling on every boundary between pieces come out whole, the same as the bytes saved.
+// The text is decoded as the library writes it, chunk by chunk: characters of two and four bytes
+// falling on every boundary between chunks come out whole, the same as the bytes saved.
 TEST(FiscalXmlDocument, LargeTextWithMultiByteCharactersSerialisesWhole)
 {
     TFiscalXmlDocument doc(QStringLiteral("a"));

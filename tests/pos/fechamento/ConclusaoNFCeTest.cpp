@@ -23,6 +23,7 @@ using core::Currency;
 class ConclusaoNFCeTest : public NFCeFixture
 {
 public:
+    using NFCeFixture::avisos;
     using NFCeFixture::executar;
 
     void SetUp() override
@@ -305,6 +306,61 @@ TEST_F(ConclusaoNFCeTest, ASimplesProductWithoutCsosnIsNamedAndOnceGivenTheSaleI
     QFile xml(venda(QStringLiteral("NFE_ARQUIVO")).trimmed());
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
     EXPECT_TRUE(xml.readAll().contains("<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>"));
+}
+
+// The same for a normal-regime shop's product saved without an ICMS CST: it would go out as CST 00.
+TEST_F(ConclusaoNFCeTest, ANormalRegimeProductWithoutCstIsNamedAndNothingIsSent)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 3 WHERE EMPRESA = 1"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = NULL WHERE CODIGO = 10"));
+    recarregarSessao();
+    numeroSorteado();
+
+    EXPECT_FALSE(concluir());
+    EXPECT_TRUE(avisos().contains(QStringLiteral(
+        "Atenção|[ Item 1 - CST ] Código de Situação Tributária do ICMS - Nenhum valor informado: o produto 10 - "
+        "ARROZ TIPO 1 5KG não tem CST do ICMS. Informe o CST do ICMS no cadastro do produto antes de emitir a NFC-e.")))
+        << avisos().join('\n').toStdString();
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 0);
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|701"));
+    EXPECT_TRUE(venda_->VendaIniciada());
+}
+
+// A terminal left on the receipt-printer DANFCe (the column's default) without a printer port, as a
+// new terminal starts: authorised or issued offline, the sale concludes, its DANFCe is saved as a
+// PDF and the cashier is told where.
+void DANFCeSalvoSemPorta(ConclusaoNFCeTest& f, bool aOnline)
+{
+    f.executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'ESCPOS', PORTAESCPOS = NULL, "
+                              "ABRIRGAVETA = 'NAO' WHERE NOME = 'CAIXA01'"));
+    f.recarregarSessao();
+    f.numeroSorteado();
+    if (aOnline)
+        f.autorizar();
+    else
+        f.conectado(false);
+    ASSERT_TRUE(f.concluir()) << f.avisos().join('\n').toStdString();
+    EXPECT_EQ(f.venda(QStringLiteral("STATUS")), aOnline ? QStringLiteral("TRANSMITIDO") : QStringLiteral("CONTIGENCIA"));
+    const QString prefixo = QStringLiteral("Impressão NFC-e|Este terminal não tem impressora de cupom (porta em branco nas "
+                                           "configurações do terminal).\nO DANFCe da NFC-e nº 701 foi salvo em:\n");
+    QString pdf;
+    for (const QString& a : f.avisos())
+        if (a.startsWith(prefixo))
+            pdf = a.mid(prefixo.size());
+    ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << f.avisos().join('\n').toStdString();
+    QFile arquivo(pdf);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << pdf.toStdString();
+    EXPECT_EQ(arquivo.read(4), QByteArray("%PDF"));
+}
+
+TEST_F(ConclusaoNFCeTest, WithoutAPrinterPortTheAuthorisedDANFCeIsSavedAndTheCashierToldWhere)
+{
+    DANFCeSalvoSemPorta(*this, true);
+}
+
+TEST_F(ConclusaoNFCeTest, WithoutAPrinterPortTheOfflineDANFCeIsSavedAndTheCashierToldWhere)
+{
+    DANFCeSalvoSemPorta(*this, false);
 }
 
 // SEFAZ denies the document (302): it is the sale's all the same (printed, as the service's tests

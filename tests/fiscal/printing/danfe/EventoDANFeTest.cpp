@@ -10,8 +10,10 @@
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "platform/core/Errors.h"
+#include "platform/net/DIVuZize.h"
 #include "platform/report/Printing.h"
 #include "support/PdfTools.h"
+#include "support/SmtpSink.h"
 #include "support/TempHome.h"
 
 #include <QBuffer>
@@ -123,6 +125,53 @@ TEST_F(EventoDANFeTest, ReportEngineWritesOnePdfPerEventWithItsDocumentWhenListe
     EXPECT_FALSE(carta.contains(QStringLiteral("LOJA EXEMPLO LTDA")));
     EXPECT_EQ(pdf::decodeBarcodes(esperados[1]), QStringList{kOutraChave});
     EXPECT_EQ(rl.IndexImpressaoEventosIndividual, 0);
+}
+
+// The event mail with the report-engine DANFE: each event's PDF is an attachment of its own, beside
+// the event XML and the attachments given.
+TEST_F(EventoDANFeTest, EventMailAttachesEachEventPdfAsAFileOfItsOwn)
+{
+    net::test::SmtpSink sink;
+    net::TDIVuZize mail;
+    mail.Configuracao.host = QStringLiteral("127.0.0.1");
+    mail.Configuracao.port = sink.port();
+    mail.Configuracao.security = net::SmtpSecurity::InsecurePlain; // the local sink only
+    mail.DeEmail = QStringLiteral("loja@exemplo.com.br");
+    componente.setMAIL(&mail);
+    componente.setDANFE(&rl);
+    const QString extra = home.file(QStringLiteral("extra.txt"));
+    {
+        QFile f(extra);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("anexo extra");
+    }
+
+    componente.EnviarEmailEvento(QStringLiteral("cliente@exemplo.com"), QStringLiteral("Eventos"), {}, {}, {extra});
+
+    ASSERT_EQ(sink.mails().size(), 1);
+    const auto partes = net::test::parseMail(sink.mails().first().data);
+    QStringList nomes;
+    QList<QByteArray> pdfs;
+    for (const auto& parte : partes.parts) {
+        const QByteArray disposicao = parte.header("Content-Disposition");
+        const int i = disposicao.indexOf("filename=");
+        if (i < 0)
+            continue;
+        nomes << QString::fromUtf8(disposicao.mid(i + 9)).remove(QLatin1Char('"')).trimmed();
+        if (parte.body.startsWith("%PDF"))
+            pdfs << parte.body;
+    }
+    const auto& eventos = componente.EventoNFe().Evento;
+    const QString xml = eventos[0].InfEvento.id.mid(2) + QStringLiteral("-procEventoNFe.xml");
+    QStringList esperados{QStringLiteral("extra.txt")};
+    for (const auto& e : {eventos[0], eventos[1]})
+        esperados << e.InfEvento.id.mid(2) + QStringLiteral("-procEventoNFe.pdf");
+    esperados << xml;
+    nomes.sort();
+    esperados.sort();
+    EXPECT_EQ(nomes, esperados);
+    ASSERT_EQ(pdfs.size(), 2);
+    EXPECT_NE(pdfs[0], pdfs[1]);
 }
 
 TEST_F(EventoDANFeTest, ReportEngineStreamHoldsTheEventOfTheDocumentGiven)

@@ -120,7 +120,8 @@ TEST_F(DANFCeESCPOSTest, GoldenQuarentaEDuasColunasSemCondensado)
     ConferirGolden(Montar(autorizada()), "danfce-42-normal.txt");
 }
 
-// The Part's cases on a 48-column printer without condensed text (N 48, totals expanded).
+// The blocks of the receipt-printer DANFCe, case by case, on a 48-column printer without condensed
+// text (N 48, totals expanded).
 TEST_F(DANFCeESCPOSTest, CasosDosBlocos)
 {
     struct Caso

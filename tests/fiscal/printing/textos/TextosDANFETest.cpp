@@ -174,7 +174,7 @@ TEST(TextosDANFE, ColumnsOfTheA4Form)
     EXPECT_EQ(r.ManterdvTotTrib(3.45), QStringLiteral("3,45"));
 }
 
-// A document with every piece of the additional data.
+// A document with every text of the additional data.
 TNFe notaCompleta()
 {
     TNFe nfe;
@@ -227,7 +227,7 @@ TEST(TextosDANFE, WholeAdditionalData)
     r.QuebraLinhaEmDetalhamentos = false;
     EXPECT_EQ(r.ManterInformacoesDadosAdicionais(nfe), esperado(QStringLiteral(" - ")));
 
-    // Options that leave pieces out.
+    // Options that leave texts out.
     r.ExibeCampoDePagamento = TnfInformacoesDePagamento::eipQuadro;
     r.ExibeDadosInscricaoSuframa = false;
     r.ExibeDadosDocReferenciados = false;

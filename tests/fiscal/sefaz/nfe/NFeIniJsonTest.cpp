@@ -4,6 +4,7 @@
 #include "NFeComponenteSupport.h"
 
 #include "fiscal/model/NFe.h"
+#include "fiscal/sefaz/componente/CatalogoServicos.h"
 #include "fiscal/sefaz/nfe/NFeIniJson.h"
 
 #include <QDir>
@@ -179,6 +180,37 @@ TEST_F(NFeIniJsonTest, TextoQueNaoLeNaoMudaNada)
     TFiscalNFe vazia;
     EXPECT_TRUE(vazia.NotasFiscais().GerarIni().isEmpty());
     EXPECT_TRUE(vazia.NotasFiscais().GerarJSON().isEmpty());
+}
+
+// An INI text from outside with tens of thousands of sections, or of keys in one section, is read
+// with work in proportion to its lines (counted in steps, not timed), and refused when it holds
+// no document.
+TEST_F(NFeIniJsonTest, IniHostilLidoComTrabalhoProporcionalAoTexto)
+{
+    constexpr int n = 20000;
+    QString secoes, chaves = QStringLiteral("[Outra]\n");
+    for (int i = 0; i < n; ++i) {
+        secoes += QStringLiteral("[Outra/x#%1]\nA=1\na=2\n").arg(i);
+        chaves += QStringLiteral("k%1=%1\n").arg(i);
+    }
+    for (const QString& texto : {secoes, chaves}) {
+        const qint64 linhas = texto.count(QLatin1Char('\n')) + 1;
+        CatalogoServicos ini;
+        ini.Carregar(texto);
+        const QStringList nomes = ini.Secoes();
+        qsizetype lidas = 0;
+        for (const QString& nome : nomes)
+            lidas += ini.Chaves(nome).size();
+        EXPECT_EQ(lidas, n); // the first of "A" and "a" counts; every key of the long section
+        EXPECT_LE(ini.Passos(), 3 * linhas) << "steps for " << linhas << " lines";
+    }
+    TFiscalNFe nfe;
+    EXPECT_EQ(erroDe([&] { nfe.NotasFiscais().LoadFromIni(secoes); }), QStringLiteral("Nenhuma NFe encontrada no INI"));
+    // One section a hundred thousand levels deep: refused before anything is built from it.
+    const QString funda = QStringLiteral("[NFe") + QStringLiteral("/a").repeated(100000) + QStringLiteral("]\nx=1\n");
+    EXPECT_TRUE(erroDe([&] { nfe.NotasFiscais().LoadFromIni(funda); })
+                    .startsWith(QStringLiteral("INI inválido: a seção \"NFe/a/a")));
+    EXPECT_EQ(nfe.NotasFiscais().Count(), 0);
 }
 
 // No TXT layout: a document's file holds only the UTF-8 declaration, under its key name with
