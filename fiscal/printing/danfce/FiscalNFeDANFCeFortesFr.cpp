@@ -40,7 +40,7 @@ QString zeros(int n, int k)
 // A fiscal date-time as the clock of the issuing UF shows it.
 QString dataHora(const QDateTime& d, int cUF)
 {
-    return core::formatDateTime(toolkit::DataHoraFiscalUF(d, cUF));
+    return toolkit::TextoDataHoraFiscal(d, cUF);
 }
 
 TextStyle estilo(const QString& familia, double tamanho, bool negrito = false,

@@ -36,7 +36,7 @@ QString Dinheiro(const QString& mascara, double v) { return core::formatMask(v, 
 // A fiscal date-time as the clock of the issuing UF shows it.
 QString DataHora(const QDateTime& dh, int cUF)
 {
-    return dh.isValid() ? core::formatDateTime(toolkit::DataHoraFiscalUF(dh, cUF)) : QString();
+    return toolkit::TextoDataHoraFiscal(dh, cUF);
 }
 
 QString CNPJ(const QString& doc)

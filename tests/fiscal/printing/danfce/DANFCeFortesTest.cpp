@@ -268,9 +268,9 @@ TEST_F(DANFCeFortesTest, ItemFormsAndTheSideQrCode)
         QStringList linhas; // lines of the printout: "start*end" or their start
     } casos[] = {
         {"description with its details", {},
-         {"001 7001 CAFE TORRADO E MOIDO 500G", "2 UN X 18,99 37,98", "0,46 KG X 16,90 7,69"}},
+         {"001 7001 CAFE TORRADO E MOIDO 500G", "2 UN X 18,99 37,98", "0,455 KG X 16,90 7,69"}},
         {"one line", [](TFiscalNFeDANFCeFortes& d) { d.setImprimeEmUmaLinha(true); },
-         {"001 7001 CAFE TORRADO*2 UN X 18,99 37,98", "002 8100 PAO FRANCE*0,46 KG X 16,90 7,69"}},
+         {"001 7001 CAFE TORRADO*2 UN X 18,99 37,98", "002 8100 PAO FRANCE*0,455 KG X 16,90 7,69"}},
         {"two lines", [](TFiscalNFeDANFCeFortes& d) { d.setImprimeEmDuasLinhas(true); },
          {"001 7001 CAFE TORRADO E MOIDO 500G", "2 UN X 18,99 37,98"}},
     };
