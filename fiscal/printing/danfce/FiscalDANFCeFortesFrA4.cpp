@@ -379,6 +379,8 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
             area = QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL");
         else if (contingencia)
             area = QStringLiteral("EMITIDA EM CONTINGÊNCIA");
+        if (TFiscalNFeDANFCEClass::Denegada(nfe))
+            area = TFiscalNFeDANFCEClass::AvisoDenegada(nfe).join(QStringLiteral(" - "));
         QString url = nfe.infNFeSupl.urlChave;
         if (url.isEmpty())
             if (TFiscalNFe* componente = c.FiscalNFe())
@@ -436,7 +438,7 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
                               report::BarcodeKind::QrCode, qr);
         const QString protocolo = nfe.procNFe.nProt.isEmpty() && !nfe.procNFe.dhRecbto.isValid()
                                       ? QString()
-                                      : QStringLiteral("Protocolo de Autorização: ") + nfe.procNFe.nProt + QLatin1Char(' ') +
+                                      : TFiscalNFeDANFCEClass::TituloProtocolo(nfe) + QLatin1Char(' ') + nfe.procNFe.nProt + QLatin1Char(' ') +
                                             toolkit::TextoDataHoraFiscal(nfe.procNFe.dhRecbto, nfe.Ide.cUF);
         rodape.addText(QRectF(0, 152, W, 12), protocolo, fonte(6, true, kCentro));
         TextStyle sistema = fonte(6, true, kDireita);

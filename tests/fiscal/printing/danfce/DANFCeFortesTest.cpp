@@ -237,6 +237,16 @@ TEST_F(DANFCeFortesTest, BandsThatDependOnTheSale)
              d.ImprimeTributos = TnfTributos::trbNenhum;
          },
          {"NFC-e CANCELADA"}, {"Tributos"}},
+        {"denied, customer's copy",
+         com([](TNFe& n) {
+             n.procNFe.cStat = 302;
+             n.procNFe.xMotivo = QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário");
+             n.procNFe.nProt = QStringLiteral("141250000054321");
+         }),
+         [](TFiscalNFeDANFCeFortes& d) { d.ViaConsumidor = true; },
+         {"NFC-e DENEGADA - SEM VALOR FISCAL", "302 - Uso Denegado: Irregularidade fiscal do destinatário",
+          "Protocolo de Denegação de Uso: 141250000054321", "Data de Denegação 11/06/2025 18:05:40"},
+         {"Autorização", "Via Consumidor"}},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);

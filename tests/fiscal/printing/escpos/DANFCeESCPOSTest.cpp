@@ -475,6 +475,29 @@ TEST_F(BufferRetido, HorariosNoRelogioDaUFEmQualquerFusoDaMaquina)
     }
 }
 
+// A denied NFC-e never reads as authorised: the roll says it was denied, with SEFAZ's code and
+// reason, and carries the denial's protocol.
+TEST_F(DANFCeESCPOSTest, DenegadaDizQueFoiDenegadaComOProtocoloDaDenegacao)
+{
+    for (const bool lateral : {false, true}) {
+        SCOPED_TRACE(lateral);
+        danfce.ImprimeQRCodeLateral = lateral;
+        danfce.ViaConsumidor = true;
+        TNFe nfe = autorizada();
+        nfe.procNFe.cStat = 302;
+        nfe.procNFe.xMotivo = QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario");
+        nfe.procNFe.nProt = QStringLiteral("141250000054321");
+        const QString t = Montar(nfe);
+        const QString corrido = QString(t).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        for (const char* esperado : {"NFC-e DENEGADA - SEM VALOR FISCAL", "Protocolo de Denegação de Uso:", "141250000054321",
+                                     "Data de Denegação"})
+            EXPECT_TRUE(corrido.contains(QString::fromUtf8(esperado))) << esperado << "\n" << t.toStdString();
+        EXPECT_TRUE(corrido.contains(QStringLiteral("302 - Uso Denegado:"))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("Autorização"))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("Via Consumidor"))) << t.toStdString();
+    }
+}
+
 TEST_F(BufferRetido, Inutilizacao)
 {
     TRetInutNFe& r = componente.InutNFe().RetInutNFe;
