@@ -10,7 +10,10 @@
 #include "invoices/nfce/FrmManutencaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
 #include "invoices/nfce/ListaNFCe.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "support/FusoDaMaquina.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -122,6 +125,35 @@ TEST_F(FrmManutencaoNFCeTest, ShowingWarnsOfOfflineNFCeAndOpensTheirTab)
     abrir();
     EXPECT_TRUE(caixasNFCe().contains(aviso)) << caixasNFCe().join('\n').toStdString();
     EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
+}
+
+// An NFC-e issued offline minutes ago, today on the clock of the company's UF, is within its 24
+// hours: its tab opens without a warning, whatever the machine's zone; one of the day before warns.
+TEST_F(FrmManutencaoNFCeTest, OfflineNFCeOfTodayWarnsNobody)
+{
+    const QString titulo = QStringLiteral("NFC-e OFFline|");
+    for (const char* zona : test::kFusosDaMaquina) {
+        SCOPED_TRACE(zona);
+        test::FusoDaMaquina fuso(zona);
+        const QDate hojeNaUF =
+            toolkit::DataHoraFiscalUF(QDateTime::currentDateTime(), app::SessaoEmpresa().DadosEmpresa().END_UF).date();
+        executar(QStringLiteral("DELETE FROM VENDAS"));
+        venda(1, {{"NUMERO_NOTAFISCAL", 10}, {"NFE_SITUACAOCODIGO", QStringLiteral("0")}, {"EMISSAO", hojeNaUF}});
+        presenter.clear();
+        abrir();
+        const QStringList semAviso = caixasNFCe();
+        EXPECT_TRUE(std::none_of(semAviso.begin(), semAviso.end(), [&](const QString& c) { return c.startsWith(titulo); }))
+            << semAviso.join('\n').toStdString();
+        EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
+
+        venda(2, {{"NUMERO_NOTAFISCAL", 11}, {"NFE_SITUACAOCODIGO", QStringLiteral("0")}, {"EMISSAO", hojeNaUF.addDays(-1)}});
+        presenter.clear();
+        abrir();
+        const QStringList comAviso = caixasNFCe();
+        EXPECT_TRUE(std::any_of(comAviso.begin(), comAviso.end(), [&](const QString& c) { return c.startsWith(titulo); }))
+            << comAviso.join('\n').toStdString();
+        EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
+    }
 }
 
 // "Manutenção NFC-e" opened again from the main window while its tab is open (after a sale
@@ -274,6 +306,34 @@ TEST_F(FrmManutencaoNFCeTest, RecoveryAnsweredNoQueriesOnlyTheSelectedRow)
     presenter.answer(true);
     QTest::keyClick(form.get(), Qt::Key_F4);
     EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 3);
+}
+
+// F4 on a denied row sends nothing and says why.
+TEST_F(FrmManutencaoNFCeTest, RecoveryIsRefusedOnADeniedRow)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("denegada-42.xml"), {});
+    venda(42, {{"NUMERO_NOTAFISCAL", 42},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("302")},
+               {"NFE_TRANSMITIDO", QStringLiteral("NAO")},
+               {"STATUS", QStringLiteral("DENEGADO")},
+               {"NFE_ARQUIVO", xml}});
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(302, "Uso Denegado"));
+    abrir();
+    form->SelecionarAba(int(invoices::TAbaNFCe::Denegado));
+    ASSERT_EQ(numeros(), QStringList{QStringLiteral("42")});
+    selecionar(QStringLiteral("42"));
+    presenter.clear();
+
+    presenter.answer(false);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 0);
+    EXPECT_TRUE(caixasNFCe().contains(
+        QStringLiteral("Documento Fiscal|Documento fiscal foi denegado pela SEFAZ e não pode ser reenviado.")))
+        << caixasNFCe().join('\n').toStdString();
+
+    presenter.answer(true);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 0) << "the only row of the tab is denied";
 }
 
 TEST_F(FrmManutencaoNFCeTest, RecoveredAuthorisationLeavesItsDanfcePdfAndMailsTheCustomer)
