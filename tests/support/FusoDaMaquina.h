@@ -5,6 +5,8 @@
 
 #include <ctime>
 
+#include <gtest/gtest.h>
+
 namespace tolv::test {
 
 class FusoDaMaquina
@@ -31,7 +33,16 @@ private:
     bool FTinha;
 };
 
-// The zones the fiscal-clock tests run under: one behind and one far ahead of the shop's.
-inline constexpr const char* kFusosDaMaquina[] = {"UTC", "Asia/Tokyo"};
+// Runs `caso` with the machine on each zone the fiscal-clock tests use: one behind and one far
+// ahead of the shop's (-03:00), the zone named in the failures.
+template <typename F>
+void NosFusosDaMaquina(F&& caso)
+{
+    for (const char* zona : {"UTC", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zona);
+        FusoDaMaquina fuso(zona);
+        caso();
+    }
+}
 
 } // namespace tolv::test

@@ -132,9 +132,7 @@ TEST_F(FrmManutencaoNFCeTest, ShowingWarnsOfOfflineNFCeAndOpensTheirTab)
 TEST_F(FrmManutencaoNFCeTest, OfflineNFCeOfTodayWarnsNobody)
 {
     const QString titulo = QStringLiteral("NFC-e OFFline|");
-    for (const char* zona : test::kFusosDaMaquina) {
-        SCOPED_TRACE(zona);
-        test::FusoDaMaquina fuso(zona);
+    tolv::test::NosFusosDaMaquina([&] {
         const QDate hojeNaUF =
             toolkit::DataHoraFiscalUF(QDateTime::currentDateTime(), app::SessaoEmpresa().DadosEmpresa().END_UF).date();
         executar(QStringLiteral("DELETE FROM VENDAS"));
@@ -153,7 +151,7 @@ TEST_F(FrmManutencaoNFCeTest, OfflineNFCeOfTodayWarnsNobody)
         EXPECT_TRUE(std::any_of(comAviso.begin(), comAviso.end(), [&](const QString& c) { return c.startsWith(titulo); }))
             << comAviso.join('\n').toStdString();
         EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
-    }
+    });
 }
 
 // "Manutenção NFC-e" opened again from the main window while its tab is open (after a sale

@@ -85,9 +85,7 @@ QString juntas(const QStringList& p) { return p.join(QLatin1Char('\n')).replace(
 // time and the contingency's entry are all on the issuing UF's clock (SP), whatever the machine's.
 TEST_F(DANFeRetratoTest, FiscalTimesOnTheIssuingUFsClock)
 {
-    for (const char* zona : tolv::test::kFusosDaMaquina) {
-        SCOPED_TRACE(zona);
-        tolv::test::FusoDaMaquina fuso(zona);
+    tolv::test::NosFusosDaMaquina([&] {
         TNFe nfe = autorizada();
         nfe.procNFe.dhRecbto = test::lidoDaResposta("2025-03-10T18:40:02-04:00");
         nfe.Ide.dSaiEnt = test::lidoDaResposta("2025-03-10T19:37:31-03:00");
@@ -98,7 +96,7 @@ TEST_F(DANFeRetratoTest, FiscalTimesOnTheIssuingUFsClock)
         for (const char* esperado : {"135250000012345 10/03/2025 19:40:02", "HORA DA SAÍDA 19:37:31",
                                      "entrada em contingência: 10/03/2025 19:37:31"})
             EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
-    }
+    });
 }
 
 TEST_F(DANFeRetratoTest, AuthorisedNFeOnOneA4Page)

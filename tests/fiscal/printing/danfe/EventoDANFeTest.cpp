@@ -184,9 +184,7 @@ TEST_F(EventoDANFeTest, TimesOnTheClockOfTheDocumentsUF)
     componente.InutNFe().RetInutNFe.dhRecbto = test::lidoDaResposta("2025-03-12T11:00:01+00:00");
     componente.setDANFE(&rl);
     rl.setFiscalNFe(&componente);
-    for (const char* zona : tolv::test::kFusosDaMaquina) {
-        SCOPED_TRACE(zona);
-        tolv::test::FusoDaMaquina fuso(zona);
+    tolv::test::NosFusosDaMaquina([&] {
         componente.ImprimirEventoPDF();
         const QStringList arquivos = rl.ArquivoPDF().split(QStringLiteral("\r\n"));
         ASSERT_EQ(arquivos.size(), 2);
@@ -198,7 +196,7 @@ TEST_F(EventoDANFeTest, TimesOnTheClockOfTheDocumentsUF)
         componente.ImprimirInutilizacaoPDF();
         const QString inutilizacao = textoDoPdf(rl.ArquivoPDF());
         EXPECT_TRUE(inutilizacao.contains(QStringLiteral("12/03/2025 08:00:01"))) << inutilizacao.toStdString();
-    }
+    });
 }
 
 TEST_F(EventoDANFeTest, VoidingPdfToFileAndStream)

@@ -97,9 +97,7 @@ TEST(TextosDANFe, DocumentStatusTable)
 // exit times, whatever the machine's zone.
 TEST(TextosDANFe, FiscalTimesOnTheIssuingUFsClock)
 {
-    for (const char* zona : tolv::test::kFusosDaMaquina) {
-        SCOPED_TRACE(zona);
-        tolv::test::FusoDaMaquina fuso(zona);
+    tolv::test::NosFusosDaMaquina([&] {
         TNFe nfe;
         nfe.Ide.cUF = 35;
         nfe.Ide.dEmi = test::lidoDaResposta("2025-03-10T19:30:00-03:00");
@@ -115,7 +113,7 @@ TEST(TextosDANFe, FiscalTimesOnTheIssuingUFsClock)
         EXPECT_EQ(ProtocoloDANFe(nfe, QString(), QString()).LinhaContingencia,
                   QStringLiteral("Data / Hora da entrada em contingência: 10/03/2025 19:37:31 Motivo contingência: "
                                  "Falha de comunicacao com a SEFAZ"));
-    }
+    });
 }
 
 TEST(TextosDANFe, ProtocolByEmissionType)

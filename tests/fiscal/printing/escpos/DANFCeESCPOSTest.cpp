@@ -444,9 +444,7 @@ TEST_F(BufferRetido, EventoDeCancelamento)
 // reader of SEFAZ's answers, offset and all.
 TEST_F(BufferRetido, HorariosNoRelogioDaUFEmQualquerFusoDaMaquina)
 {
-    for (const char* zona : tolv::test::kFusosDaMaquina) {
-        SCOPED_TRACE(zona);
-        tolv::test::FusoDaMaquina fuso(zona);
+    tolv::test::NosFusosDaMaquina([&] {
         TNFe nfe = autorizada();
         nfe.procNFe.dhRecbto = test::lidoDaResposta("2025-06-11T19:16:41-03:00");
         impressora.Buffer().clear();
@@ -472,7 +470,7 @@ TEST_F(BufferRetido, HorariosNoRelogioDaUFEmQualquerFusoDaMaquina)
         EXPECT_TRUE(evento.contains(QStringLiteral("Emissão:   11/06/2025 20:20:00"))) << evento.toStdString();
         EXPECT_TRUE(evento.contains(QStringLiteral("Registro:  11/06/2025 20:20:02"))) << evento.toStdString();
         EXPECT_TRUE(evento.contains(QStringLiteral("141250009876543 11/06/2025 19:16:41"))) << evento.toStdString();
-    }
+    });
 }
 
 // A denied NFC-e never reads as authorised: the roll says it was denied, with SEFAZ's code and

@@ -96,9 +96,7 @@ protected:
 // clock (SP), whatever the machine's zone.
 TEST_F(DANFeFPDFTest, FiscalTimesOnTheIssuingUFsClock)
 {
-    for (const char* zona : tolv::test::kFusosDaMaquina) {
-        SCOPED_TRACE(zona);
-        tolv::test::FusoDaMaquina fuso(zona);
+    tolv::test::NosFusosDaMaquina([&] {
         TNFe nfe = autorizada();
         nfe.procNFe.dhRecbto = test::lidoDaResposta("2025-03-10T18:40:02-04:00");
         nfe.Ide.dSaiEnt = QDateTime(QDate(2025, 3, 10), QTime(22, 37, 31), QTimeZone::utc());
@@ -106,7 +104,7 @@ TEST_F(DANFeFPDFTest, FiscalTimesOnTheIssuingUFsClock)
         for (const char* esperado : {"135250000012345 10/03/2025 19:40:02", "19:37:31"})
             EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
         EXPECT_FALSE(texto.contains(QStringLiteral("22:37:31")));
-    }
+    });
 }
 
 TEST_F(DANFeFPDFTest, PortraitAndLandscapeDANFE)
