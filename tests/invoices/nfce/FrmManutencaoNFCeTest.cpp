@@ -131,26 +131,23 @@ TEST_F(FrmManutencaoNFCeTest, ShowingWarnsOfOfflineNFCeAndOpensTheirTab)
 // hours: its tab opens without a warning, whatever the machine's zone; one of the day before warns.
 TEST_F(FrmManutencaoNFCeTest, OfflineNFCeOfTodayWarnsNobody)
 {
-    const QString titulo = QStringLiteral("NFC-e OFFline|");
+    // Opens the screen: whether it warned of offline NFC-e, and its tab is the offline one.
+    const auto abrirEAvisou = [this] {
+        presenter.clear();
+        abrir();
+        EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
+        const QStringList caixas = caixasNFCe();
+        return std::any_of(caixas.begin(), caixas.end(),
+                           [](const QString& c) { return c.startsWith(QStringLiteral("NFC-e OFFline|")); });
+    };
     tolv::test::NosFusosDaMaquina([&] {
         const QDate hojeNaUF =
             toolkit::DataHoraFiscalUF(QDateTime::currentDateTime(), app::SessaoEmpresa().DadosEmpresa().END_UF).date();
         executar(QStringLiteral("DELETE FROM VENDAS"));
         venda(1, {{"NUMERO_NOTAFISCAL", 10}, {"NFE_SITUACAOCODIGO", QStringLiteral("0")}, {"EMISSAO", hojeNaUF}});
-        presenter.clear();
-        abrir();
-        const QStringList semAviso = caixasNFCe();
-        EXPECT_TRUE(std::none_of(semAviso.begin(), semAviso.end(), [&](const QString& c) { return c.startsWith(titulo); }))
-            << semAviso.join('\n').toStdString();
-        EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
-
+        EXPECT_FALSE(abrirEAvisou());
         venda(2, {{"NUMERO_NOTAFISCAL", 11}, {"NFE_SITUACAOCODIGO", QStringLiteral("0")}, {"EMISSAO", hojeNaUF.addDays(-1)}});
-        presenter.clear();
-        abrir();
-        const QStringList comAviso = caixasNFCe();
-        EXPECT_TRUE(std::any_of(comAviso.begin(), comAviso.end(), [&](const QString& c) { return c.startsWith(titulo); }))
-            << comAviso.join('\n').toStdString();
-        EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
+        EXPECT_TRUE(abrirEAvisou());
     });
 }
 
