@@ -1259,15 +1259,8 @@ void TfrmPrincipal::DesacoplarAba(QWidget* AAba)
 void TfrmPrincipal::AbrirPDV()
 {
     try {
-        db::Query& offline = dmConexao().QryNFCe_OFF();
-        offline.close();
-        offline.open();
-        if (!offline.eof())
-            TSistemaMensagens::Informar(QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\n"
-                                                       "Segundo normativa: É necessário transmiti-los\r\n"
-                                                       "em no máximo 24 horas após emissão."),
-                                        QStringLiteral("NFC-e OFFline"));
-        offline.close();
+        if (dmConexao().ExisteNFCeOffLineAnterior())
+            TSistemaMensagens::Informar(TdmConexao::AvisoNFCeOffLine(), QStringLiteral("NFC-e OFFline"));
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("NFC-e OFFline"), true);
     }

@@ -10,6 +10,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -160,6 +161,27 @@ db::Query& TdmConexao::QryConsulta()
 db::Query& TdmConexao::QryNFCe_OFF()
 {
     return Compartilhada(FQryNFCe_OFF, SqlNFCeOff);
+}
+
+bool TdmConexao::ExisteNFCeOffLineAnterior()
+{
+    const QDate hoje =
+        toolkit::DataHoraFiscalUF(QDateTime::currentDateTime(), SessaoEmpresa().DadosEmpresa().END_UF).date();
+    return EmLeituraPropria(DBConexao(), [&hoje](db::Transaction& t) {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT FIRST 1 V.CODIGO FROM VENDAS V WHERE V.NFE_SITUACAOCODIGO = '0' "
+                                   "AND (V.EMISSAO IS NULL OR V.EMISSAO < :HOJE)"));
+        q.setDate(QStringLiteral("HOJE"), hoje);
+        q.open();
+        return !q.eof();
+    });
+}
+
+QString TdmConexao::AvisoNFCeOffLine()
+{
+    return QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\n"
+                          "Segundo normativa: É necessário transmiti-los\r\n"
+                          "em no máximo 24 horas após emissão.");
 }
 
 db::Query& TdmConexao::QryTerminal()

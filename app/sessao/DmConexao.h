@@ -60,6 +60,12 @@ public:
     // Every NFC-e issued offline and still waiting for transmission (no date limit: an older one
     // is the more urgent).
     db::Query& QryNFCe_OFF();
+    // Whether an NFC-e issued offline on a day before today (today on the clock of the company's
+    // UF; one without an issue date counts as earlier) still waits for transmission. One issued
+    // today is still within its 24 hours and warns nobody.
+    bool ExisteNFCeOffLineAnterior();
+    // The warning of those documents, titled "NFC-e OFFline".
+    static QString AvisoNFCeOffLine();
     db::Query& QryTerminal();
     db::Query& QryExecute();
     // The logged user's open cash shift on this terminal; open it with AbrirQryCaixaUsuario (or

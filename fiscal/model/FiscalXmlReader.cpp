@@ -96,8 +96,15 @@ QVariant ConteudoTipado(const QString& texto, TFiscalTipoCampo Tipo, bool floatI
     case T::tcDe7:
     case T::tcDe8:
     case T::tcDe10: return LerDecimal(texto, CasasDecimais(Tipo), floatIsIntString);
+    case T::tcDatHor: {
+        // The clock time as written, at the offset written with it (as Grupo::Data reads it).
+        QDate data;
+        QTime hora;
+        if (texto.isEmpty() || !tolv::xml::DecodificarPartesDataHora(texto, QStringLiteral("YYYY/MM/DD"), data, hora))
+            return QDateTime();
+        return leitura::DataHoraDoTexto(data, hora, texto);
+    }
     case T::tcDat:
-    case T::tcDatHor:
     case T::tcDatCFe:
     case T::tcDatHorCFe: return texto.isEmpty() ? QDateTime() : DecodificarDataHora(texto, QStringLiteral("YYYY/MM/DD"));
     case T::tcDatVcto: return texto.isEmpty() ? QDateTime() : DecodificarDataHora(texto, QStringLiteral("DD/MM/YYYY"));

@@ -1,6 +1,7 @@
 #include "fiscal/model/Leitor.h"
 
 #include "fiscal/model/CampoXml.h"
+#include "fiscal/model/LeituraGrupo.h"
 #include "platform/core/Errors.h"
 
 #include <QFile>
@@ -205,7 +206,7 @@ QVariant TLeitor::rCampo(TFiscalTipoCampo Tipo, const QString& TAG, const QStrin
                 const bool separado = c.size() > 10 && (c[10] == QLatin1Char('T') || c[10] == QLatin1Char(' '));
                 return QDateTime(data, Hora(c, separado ? 12 : 11, 3));
             }
-            return QDateTime(Data(c, Parte(c, 1, 4), Parte(c, 6, 2), Parte(c, 9, 2)), Hora(c, 12, 3));
+            return leitura::DataHoraDoTexto(Data(c, Parte(c, 1, 4), Parte(c, 6, 2), Parte(c, 9, 2)), Hora(c, 12, 3), c);
         case T::tcDatCFe: return QDateTime(Data(c, Parte(c, 1, 4), Parte(c, 5, 2), Parte(c, 7, 2)), QTime(0, 0));
         case T::tcDatHorCFe:
             return QDateTime(Data(c, Parte(c, 1, 4), Parte(c, 5, 2), Parte(c, 7, 2)), Hora(c, 9, 2));

@@ -160,8 +160,7 @@ QDateTime Grupo::Data(QLatin1StringView ANome, TFiscalTipoCampo ATipo) const
     // The clock time stays as written; the offset written with it makes it the instant the
     // document means, so that writing it again in the same zone gives the same text. Only a text
     // without an offset is taken in the computer's own zone.
-    const std::optional<int> offset = OffsetUTC(texto);
-    return offset ? QDateTime(data, hora, QTimeZone(*offset)) : QDateTime(data, hora);
+    return DataHoraDoTexto(data, hora, texto);
 }
 
 QTime Grupo::Hora(QLatin1StringView ANome) const
@@ -232,6 +231,14 @@ std::optional<int> OffsetUTC(const QString& ATexto)
         return std::nullopt;
     const int segundos = horas * 3600 + minutos * 60;
     return hora[sinal] == QLatin1Char('-') ? -segundos : segundos;
+}
+
+QDateTime DataHoraDoTexto(const QDate& AData, const QTime& AHora, const QString& ATexto)
+{
+    if (!AData.isValid())
+        return QDateTime();
+    const std::optional<int> offset = OffsetUTC(ATexto);
+    return offset ? QDateTime(AData, AHora, QTimeZone(*offset)) : QDateTime(AData, AHora);
 }
 
 QString SemCDATA(QString ATexto)

@@ -79,6 +79,10 @@ E Codigo(E (*AConversor)(bool&, const QString&), const QString& ATexto)
 
 // The UTC offset in seconds at the end of a date-time text ("...T10:20:30-03:00", "...Z"), if any.
 std::optional<int> OffsetUTC(const QString& ATexto);
+// The date and clock time read from ATexto at the UTC offset written with them, so the value is
+// the instant the text means (even where the computer's zone skips that hour); local time when the
+// text has no offset. Null for an invalid date.
+QDateTime DataHoraDoTexto(const QDate& AData, const QTime& AHora, const QString& ATexto);
 
 // Text with every "<![CDATA[" and "]]>" removed.
 QString SemCDATA(QString ATexto);

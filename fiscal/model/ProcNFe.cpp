@@ -138,8 +138,11 @@ QString TProcNFe::ProtocoloDosValores() const
     QString recebimento;
     if (dhRecbto.isValid()) {
         recebimento = dhRecbto.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        // A receipt time read with its offset is written as SEFAZ gave it; a local one takes the
+        // offset of the authorizer's state.
         if (QString::compare(Versao, QStringLiteral("3.10")) >= 0)
-            recebimento += OffsetRecebimento();
+            recebimento += dhRecbto.timeSpec() == Qt::LocalTime ? OffsetRecebimento()
+                                                                 : tolv::toolkit::FormatarOffsetUTC(dhRecbto.offsetFromUtc());
     }
     QString prot = QStringLiteral("<protNFe versao=\"") + EscaparXml(Versao) + QStringLiteral("\">") +
                    QStringLiteral("<infProt Id=\"") + EscaparXml(id) + QStringLiteral("\">") +

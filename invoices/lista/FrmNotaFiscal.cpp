@@ -32,6 +32,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/CelulaLeitura.h"
 #include "platform/ui/DesenharCelulaGrid.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/ui/Presenter.h"
 
 #include <QComboBox>
@@ -567,7 +568,8 @@ void TFrmNotaFiscal::btnCCeClick()
         QDateTime dataEvento;
         {
             TFrmNFeCC dialogo(this);
-            dialogo.SetDataEvento(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+            // The event's time as SEFAZ will read it: the clock of the UF the access key names.
+            dialogo.SetDataEvento(toolkit::TextoDataHoraFiscal(QDateTime::currentDateTime(), nota.Chave.left(2).toInt()));
             dialogo.SetUsuario(app::SessaoUsuario().NomeUsuario());
             if (ui::presenter().execDialog(dialogo) != QDialog::Accepted)
                 return;

@@ -202,18 +202,17 @@ void TFrmManutencaoNFCe::FormShow()
 
     int aba = int(TAbaNFCe::Transmitidos);
     Executar(QStringLiteral("NFC-e OFFline"), [&aba] {
+        // Any NFC-e waiting for transmission opens its tab; only one of an earlier day (past its
+        // 24 hours) is warned of.
         db::Query& offline = app::dmConexao().QryNFCe_OFF();
         offline.close();
         offline.open();
         const bool existe = !offline.eof();
         offline.close();
-        if (existe) {
-            TSistemaMensagens::Informar(QStringLiteral("Existem NFC-e OFFline emitidos em data anterior!\r\n"
-                                                       "Segundo normativa: É necessário transmiti-los\r\n"
-                                                       "em no máximo 24 horas após emissão."),
-                                        QStringLiteral("NFC-e OFFline"));
+        if (existe)
             aba = int(TAbaNFCe::OffLine);
-        }
+        if (existe && app::dmConexao().ExisteNFCeOffLineAnterior())
+            TSistemaMensagens::Informar(app::TdmConexao::AvisoNFCeOffLine(), QStringLiteral("NFC-e OFFline"));
     });
     SelecionarAba(aba);
     if (!FLinhas.isEmpty())

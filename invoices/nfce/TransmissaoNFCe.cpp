@@ -217,6 +217,11 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
 
 void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
 {
+    // A denied document is used up at SEFAZ: there is nothing to recover, and its row stays as it is.
+    if (const QString motivo = MotivoSemReenvio(QString(), QString(), aLinha.Status); !motivo.isEmpty()) {
+        TSistemaMensagens::Informar(motivo, kDocumentoFiscal);
+        return;
+    }
     fiscal::TNotasFiscais& notas = FFiscalNFe.NotasFiscais();
     notas.Clear();
     if (!VerificarArquivoXMLNFCe(aLinha.Arquivo))
@@ -274,8 +279,13 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
 
 void TTransmissaoNFCe::RecuperarTodas(const QList<int>& aIDVendas)
 {
-    for (int venda : aIDVendas)
-        Recuperar(LerLinha(venda));
+    for (int venda : aIDVendas) {
+        const TLinhaNFCe linha = LerLinha(venda);
+        // Asked for every row, the denied ones are passed over without a word.
+        if (aIDVendas.size() > 1 && !MotivoSemReenvio(QString(), QString(), linha.Status).isEmpty())
+            continue;
+        Recuperar(linha);
+    }
 }
 
 } // namespace tolv::invoices

@@ -69,8 +69,11 @@ public:
     // DANFCe PDF). Another code: "Status:\r<code>-<reason>"; for 613 the key SEFAZ holds (the 44
     // characters before the first "]" of the reason) replaces the row's when it is a valid key,
     // and NFE_ARQUIVO changes to the file named with it only when that file exists.
+    // A denied row (STATUS 'DENEGADO') is refused with MotivoSemReenvio's text before anything is
+    // sent.
     void Recuperar(const TLinhaNFCe& aLinha);
-    // Recovery of each sale in order; the first failure ends the loop (what was done stays).
+    // Recovery of each sale in order; the first failure ends the loop (what was done stays). Of
+    // several sales, the denied ones are passed over.
     void RecuperarTodas(const QList<int>& aIDVendas);
 
     // After a recovered authorisation, with the sale and the component holding the document.

@@ -1,5 +1,6 @@
 #include "masterdata/empresa/ConfiguracaoEmpresa.h"
 
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
@@ -161,6 +162,32 @@ void TConfiguracaoEmpresa::ReaplicarNFe()
 {
     if (reaplicacao())
         reaplicacao()();
+}
+
+int TConfiguracaoEmpresa::MaiorNFCeUsada(db::Transaction& ATransacao, int AEmpresa)
+{
+    const QStringList codigos = fiscal::CodigosAutorizada() + fiscal::CodigosDenegada();
+    QStringList parametros;
+    for (int i = 0; i < codigos.size(); ++i)
+        parametros << QStringLiteral(":CODIGO%1").arg(i);
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT MAX(NUMERO_NOTAFISCAL) FROM VENDAS WHERE EMPRESA = :EMPRESA AND TIPO_NF = 'NFCE' "
+                               "AND NFE_SITUACAOCODIGO IN (%1)")
+                    .arg(parametros.join(QStringLiteral(", "))));
+    q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+    for (int i = 0; i < codigos.size(); ++i)
+        q.setString(QStringLiteral("CODIGO%1").arg(i), codigos[i]);
+    q.open();
+    return q.eof() || q.field(0).isNull() ? 0 : q.field(0).asInt();
+}
+
+QString TConfiguracaoEmpresa::PerguntaSequenciaNFCe(int ANovo, int AMaiorUsado)
+{
+    return QStringLiteral("O Nº da Ultima NFC-e informado (%1) é menor que o da NFC-e %2, já autorizada pela SEFAZ.\r\n"
+                          "As próximas vendas receberiam números já usados e seriam rejeitadas (539).\r\n\r\n"
+                          "Deseja gravar o número %1 assim mesmo?")
+        .arg(ANovo)
+        .arg(AMaiorUsado);
 }
 
 } // namespace tolv::masterdata

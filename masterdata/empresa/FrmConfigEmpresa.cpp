@@ -1,6 +1,7 @@
 #include "masterdata/empresa/FrmConfigEmpresa.h"
 #include "ui_FrmConfigEmpresa.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/configuracao/Criptografia.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
@@ -18,6 +19,7 @@
 #include "masterdata/produtos/BuscasProduto.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/net/CNPJService.h"
 #include "platform/toolkit/Cep.h"
@@ -753,6 +755,28 @@ void TFrmConfigEmpresa::GuardarSegredos()
     }
 }
 
+void TFrmConfigEmpresa::ConferirSequenciaNFCe()
+{
+    const QString campo = QStringLiteral("NFCE_SEQUENCIA");
+    if (!QryParametros.isEditing() || QryParametros.fieldIndex(campo) < 0)
+        return;
+    const int novo = QryParametros.value(campo).toInt();
+    const int empresa = QryParametros.value(Empresa).toInt();
+    if (empresa <= 0)
+        return;
+    const auto [gravado, maior] = app::EmLeituraPropria(app::dmConexao().DBConexao(), [empresa](db::Transaction& t) {
+        db::Query q(t.database(), t, QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
+        q.setInt(QStringLiteral("EMPRESA"), empresa);
+        q.open();
+        const int valor = q.eof() || q.field(0).isNull() ? 0 : q.field(0).asInt();
+        return std::pair<int, int>{valor, TConfiguracaoEmpresa::MaiorNFCeUsada(t, empresa)};
+    });
+    if (novo == gravado || novo >= maior)
+        return;
+    if (!ui::presenter().question(QStringLiteral("Nº da Ultima NFC-e"), TConfiguracaoEmpresa::PerguntaSequenciaNFCe(novo, maior)))
+        QryParametros.setValue(campo, gravado);
+}
+
 void TFrmConfigEmpresa::btnGravarClick()
 {
     try {
@@ -760,6 +784,7 @@ void TFrmConfigEmpresa::btnGravarClick()
             QryParametros.updateRecord();
         if (!ValidarInscricaoEstadual())
             return;
+        ConferirSequenciaNFCe();
         GuardarTerminalAtual();
         GuardarSegredos();
 

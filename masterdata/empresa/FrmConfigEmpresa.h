@@ -86,6 +86,9 @@ private:
     void AjustarTipoCadastro();
     void AplicarDireitos();
     void GuardarSegredos();
+    // "Nº da Ultima NFC-e" lowered below a number SEFAZ already holds: asked first; on "Não" the
+    // stored value stays.
+    void ConferirSequenciaNFCe();
     void ParametrosEmEdicao();
     bool Fisica() const;
 

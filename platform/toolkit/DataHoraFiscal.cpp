@@ -1,6 +1,7 @@
 #include "platform/toolkit/DataHoraFiscal.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/Formats.h"
 #include "platform/toolkit/FusoHorario.h"
 
 namespace tolv::toolkit {
@@ -29,6 +30,21 @@ QDateTime DataHoraFiscalUF(const QDateTime& instante, QStringView uf)
 QDateTime DataHoraFiscalUF(const QDateTime& instante, int codigoUF)
 {
     return naZonaDa(instante, codigoUF);
+}
+
+QString TextoDataHoraFiscal(const QDateTime& instante, int codigoUF)
+{
+    return instante.isValid() ? core::formatDateTime(naZonaDa(instante, codigoUF)) : QString();
+}
+
+QString TextoDataFiscal(const QDateTime& instante, int codigoUF)
+{
+    return instante.isValid() ? core::formatDate(naZonaDa(instante, codigoUF).date()) : QString();
+}
+
+QString TextoHoraFiscal(const QDateTime& instante, int codigoUF)
+{
+    return instante.isValid() ? core::formatTime(naZonaDa(instante, codigoUF).time()) : QString();
 }
 
 } // namespace tolv::toolkit

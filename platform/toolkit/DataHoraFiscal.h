@@ -2,6 +2,7 @@
 // The date-times of fiscal documents, events and their printouts as the issuing UF's clock shows
 // them.
 #include <QDateTime>
+#include <QString>
 #include <QStringView>
 
 namespace tolv::toolkit {
@@ -12,5 +13,11 @@ namespace tolv::toolkit {
 // came.
 QDateTime DataHoraFiscalUF(const QDateTime& instante, QStringView uf);
 QDateTime DataHoraFiscalUF(const QDateTime& instante, int codigoUF);
+
+// The same instant as the user reads it on printouts and screens: "dd/mm/yyyy hh:mm:ss", the date
+// "dd/mm/yyyy" or the time "hh:mm:ss" on the UF's clock; empty for an invalid date-time.
+QString TextoDataHoraFiscal(const QDateTime& instante, int codigoUF);
+QString TextoDataFiscal(const QDateTime& instante, int codigoUF);
+QString TextoHoraFiscal(const QDateTime& instante, int codigoUF);
 
 } // namespace tolv::toolkit

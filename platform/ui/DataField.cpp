@@ -76,6 +76,7 @@ QString DataField::displayText(const QVariant& value) const
     switch (format()) {
     case DisplayFormat::Integer: return decimalText(value.toDouble(), 0, true);
     case DisplayFormat::Decimal: return decimalText(value.toDouble(), 2, true);
+    case DisplayFormat::Quantity: return core::formatMask(value.toDouble(), QStringLiteral(",0.00##"));
     case DisplayFormat::Money: {
         const double amount = value.toDouble();
         const QString text = QStringLiteral("R$ ") + decimalText(std::fabs(amount), 2, true);

@@ -62,6 +62,11 @@ struct Filtros
     }
 };
 
+// The sales that count as sold: concluded with a valid document (authorised, issued in contingency,
+// or a non-fiscal receipt). A denied NFC-e is no sale document: it counts nowhere, as the shift
+// closing, the dashboard and the ICMS block leave it out.
+const QString kSituacoesVendidas = QStringLiteral("('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO')");
+
 } // namespace
 
 TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRelatorioCaixa& F)
@@ -73,16 +78,18 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
     vendas.Somar(QStringLiteral("V.ID_USUARIO"), QStringLiteral("USUARIO"), F.UsuarioID);
     vendas.Somar(QStringLiteral("V.ID_CAIXA"), QStringLiteral("CAIXA"), F.CaixaID);
 
-    // Sold and cancelled sales of the terminal's kind, the open one left out.
+    // Sold and cancelled sales of the terminal's kind, the open and the denied ones left out.
     for (const QString& operacao : {QStringLiteral("SAIDA"), QStringLiteral("CANCELADO")}) {
+        const QString situacao = operacao == QLatin1String("SAIDA") ? QStringLiteral(" AND V.STATUS IN ") + kSituacoesVendidas
+                                                                    : QStringLiteral(" AND V.STATUS <> 'ABERTO'");
         db::Query q(banco, t,
                     QStringLiteral("SELECT COUNT(V.CODIGO), COALESCE(SUM(V.TOTAL_NF), 0), COALESCE(SUM(V.VLR_DESCONTO), 0), "
                                    "COALESCE(SUM(V.VALORDINHEIRO), 0), COALESCE(SUM(V.VALORCARTAOCREDITO), 0), "
                                    "COALESCE(SUM(V.VALORCARTAODEBITO), 0), COALESCE(SUM(V.VALORPRAZO), 0), "
                                    "COALESCE(SUM(V.VALORCHEQUE), 0), COALESCE(SUM(V.VLR_PIX), 0) "
                                    "FROM VENDAS V WHERE V.OPERACAO = :OPERACAO "
-                                   "AND V.CUPOM = 'SIM' AND V.TIPO_NF = :TIPO_NF AND V.STATUS <> 'ABERTO'")
-                        + vendas.sql);
+                                   "AND V.CUPOM = 'SIM' AND V.TIPO_NF = :TIPO_NF")
+                        + situacao + vendas.sql);
         q.setString(QStringLiteral("OPERACAO"), operacao);
         q.setString(QStringLiteral("TIPO_NF"), F.TipoNF);
         vendas.Ligar(q);
@@ -106,9 +113,10 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
         db::Query q(banco, t,
                     QStringLiteral("SELECT I.ICMS, COALESCE(SUM(I.VLR_ICMS), 0), COALESCE(SUM(I.VLR_TOTAL), 0) "
                                    "FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO WHERE V.EMISSAO = :DATA "
-                                   "AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO') "
-                                   "AND COALESCE(V.OPERACAO, '') <> 'CANCELADO' AND V.TIPO_NF = :TIPO_NF")
-                        + vendas.sql + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
+                                   "AND V.STATUS IN ")
+                        + kSituacoesVendidas
+                        + QStringLiteral(" AND COALESCE(V.OPERACAO, '') <> 'CANCELADO' AND V.TIPO_NF = :TIPO_NF") + vendas.sql
+                        + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
         q.setDate(QStringLiteral("DATA"), F.Data);
         q.setString(QStringLiteral("TIPO_NF"), F.TipoNF);
         vendas.Ligar(q);

@@ -310,6 +310,8 @@ TModuloPDV::TModuloPDV(QObject* parent)
     criar(FQryVenda, SqlVenda);
     FQryVenda->setUpdateTable(QStringLiteral("VENDAS"), QStringLiteral("CODIGO"));
     criar(FQryVendaItem, SqlVendaItem);
+    // A weighed item shows the quantity it was sold with (0,456 kg), not one rounded to two places.
+    FQryVendaItem->field(QStringLiteral("QUANTIDADE")).setFormat(ui::DisplayFormat::Quantity);
     criar(FQryPesqProd, sqlPesquisaProduto(false));
     criar(FQryFBProduto, SqlFBProduto);
     criar(FQryCalcularVenda, SqlCalcularVenda);

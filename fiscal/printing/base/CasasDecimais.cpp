@@ -1,6 +1,9 @@
 #include "fiscal/printing/base/CasasDecimais.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
+#include <cmath>
 
 namespace tolv::fiscal {
 
@@ -17,6 +20,17 @@ void TCasasDecimais::setvUnCom(int Value)
 void TCasasDecimais::setAliquota(int Value)
 {
     FAliquota = std::clamp(Value, 0, 4);
+}
+
+int TCasasDecimais::CasasSignificativas(double AValor)
+{
+    qint64 decimos = std::llround(std::fabs(AValor) * 10000.0);
+    int casas = 4;
+    while (casas > 0 && decimos % 10 == 0) {
+        decimos /= 10;
+        --casas;
+    }
+    return casas;
 }
 
 QString TCasasDecimais::MascaraDecimais(int ACasas)

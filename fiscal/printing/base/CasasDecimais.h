@@ -27,6 +27,8 @@ public:
 
     // The mask of n decimals: "0" for none, else ",0." and n zeros (",0.00" for 2).
     static QString MascaraDecimais(int ACasas);
+    // The decimals a quantity really has (0..4, the decimals of qCom in the document): 0.456 -> 3.
+    static int CasasSignificativas(double AValor);
 
 private:
     int FqCom = 2;

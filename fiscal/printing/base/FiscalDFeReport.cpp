@@ -116,7 +116,13 @@ QString TFiscalDFeReport::FormatarQuantidade(double dValor, bool dForcarDecimais
         const QString mascara = FCasasDecimais.Formato == TDetFormato::tdetMascara
                                     ? FCasasDecimais.MaskqCom
                                     : TCasasDecimais::MascaraDecimais(FCasasDecimais.qCom());
-        return core::formatMask(dValor, mascara);
+        // A quantity sold with more decimals than the format shows (a weighed 0,456 kg) keeps
+        // them, so the line's quantity times its unit value gives its total.
+        const QString texto = core::formatMask(dValor, mascara);
+        const std::optional<double> mostrado = core::tryParseAmount(texto);
+        if (mostrado && std::fabs(*mostrado - dValor) >= 0.00005)
+            return core::formatMask(dValor, TCasasDecimais::MascaraDecimais(TCasasDecimais::CasasSignificativas(dValor)));
+        return texto;
     }
     return QString::number(qint64(inteira));
 }

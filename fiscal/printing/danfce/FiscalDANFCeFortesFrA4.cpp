@@ -184,7 +184,7 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
                          .arg(nfe.Emit.xNome),
                      fonte(5));
         stub.addText(QRectF(4, 14, direita - 8, 10),
-                     QStringLiteral("EMISSÃO: ") + core::formatDate(nfe.Ide.dEmi.date()) + QStringLiteral("  -  ") +
+                     QStringLiteral("EMISSÃO: ") + toolkit::TextoDataFiscal(nfe.Ide.dEmi, nfe.Ide.cUF) + QStringLiteral("  -  ") +
                          QStringLiteral("DEST. / REM.: ") + nfe.Dest.xNome + QStringLiteral("  -  ") +
                          QStringLiteral("VALOR TOTAL: R$ ") + mascara(t.vNF, QStringLiteral(",0.00")),
                      fonte(6, false, kCentro));
@@ -379,6 +379,8 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
             area = QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL");
         else if (contingencia)
             area = QStringLiteral("EMITIDA EM CONTINGÊNCIA");
+        if (TFiscalNFeDANFCEClass::Denegada(nfe))
+            area = TFiscalNFeDANFCEClass::AvisoDenegada(nfe).join(QStringLiteral(" - "));
         QString url = nfe.infNFeSupl.urlChave;
         if (url.isEmpty())
             if (TFiscalNFe* componente = c.FiscalNFe())
@@ -400,7 +402,7 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
         };
         linhaFiscal(area, fonte(7, true, kCentro));
         linhaFiscal(QStringLiteral("Número ") + numero(c, nfe) + QStringLiteral(" Série ") + zeros(nfe.Ide.serie, 3) +
-                        QStringLiteral(" Emissão ") + core::formatDateTime(toolkit::DataHoraFiscalUF(nfe.Ide.dEmi, nfe.Ide.cUF)),
+                        QStringLiteral(" Emissão ") + toolkit::TextoDataHoraFiscal(nfe.Ide.dEmi, nfe.Ide.cUF),
                     fonte(8, false, kCentro));
         linhaFiscal(QStringLiteral("Consulte pela Chave de Acesso em ") + url, fonte(8, false, kCentro));
         linhaFiscal(QStringLiteral("CHAVE DE ACESSO"), fonte(7, true, kCentro));
@@ -436,8 +438,8 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
                               report::BarcodeKind::QrCode, qr);
         const QString protocolo = nfe.procNFe.nProt.isEmpty() && !nfe.procNFe.dhRecbto.isValid()
                                       ? QString()
-                                      : QStringLiteral("Protocolo de Autorização: ") + nfe.procNFe.nProt + QLatin1Char(' ') +
-                                            core::formatDateTime(toolkit::DataHoraFiscalUF(nfe.procNFe.dhRecbto, nfe.Ide.cUF));
+                                      : TFiscalNFeDANFCEClass::TituloProtocolo(nfe) + QLatin1Char(' ') + nfe.procNFe.nProt + QLatin1Char(' ') +
+                                            toolkit::TextoDataHoraFiscal(nfe.procNFe.dhRecbto, nfe.Ide.cUF);
         rodape.addText(QRectF(0, 152, W, 12), protocolo, fonte(6, true, kCentro));
         TextStyle sistema = fonte(6, true, kDireita);
         sistema.font.italic = true;

@@ -40,7 +40,7 @@ QString zeros(int n, int k)
 // A fiscal date-time as the clock of the issuing UF shows it.
 QString dataHora(const QDateTime& d, int cUF)
 {
-    return core::formatDateTime(toolkit::DataHoraFiscalUF(d, cUF));
+    return toolkit::TextoDataHoraFiscal(d, cUF);
 }
 
 TextStyle estilo(const QString& familia, double tamanho, bool negrito = false,
@@ -484,7 +484,7 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlVenda(bool AResumido)
     }
 
     // ---- key, consumer, fiscal message, QR, footer ---------------------------------------------------
-    const QString via = nfe.procNFe.nProt.trimmed().isEmpty()
+    const QString via = nfe.procNFe.nProt.trimmed().isEmpty() && !TFiscalNFeDANFCEClass::Denegada(nfe)
                             ? QStringLiteral(" Via ") + (c.ViaConsumidor ? QStringLiteral("Consumidor") : QStringLiteral("Empresa"))
                             : QString();
     const QString numero = numeroDocumento(c, nfe);
@@ -515,17 +515,18 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlVenda(bool AResumido)
     const QString nome = identificado ? nfe.Dest.xNome.trimmed() : QString();
     const QString protocolo = nfe.procNFe.nProt.trimmed().isEmpty()
                                   ? QString()
-                                  : QStringLiteral("Protocolo de Autorização: ") + nfe.procNFe.nProt;
+                                  : TFiscalNFeDANFCEClass::TituloProtocolo(nfe) + QLatin1Char(' ') + nfe.procNFe.nProt;
     const QString autorizacao = protocolo.isEmpty() || !nfe.procNFe.dhRecbto.isValid()
                                     ? QString()
-                                    : QStringLiteral("Data de Autorização ") + dataHora(nfe.procNFe.dhRecbto, nfe.Ide.cUF);
+                                    : TFiscalNFeDANFCEClass::TituloDataProtocolo(nfe) + QLatin1Char(' ') +
+                                          dataHora(nfe.procNFe.dhRecbto, nfe.Ide.cUF);
     const QString contingencia = emContingenciaSemProtocolo(nfe)
                                      ? QStringLiteral("EMITIDA EM CONTINGÊNCIA") + CRLF + QStringLiteral("Pendente de Autorização")
                                      : QString();
     QStringList mensagemFiscal;
     if (homologacao(nfe))
         mensagemFiscal << QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO") << QStringLiteral("SEM VALOR FISCAL");
-    mensagemFiscal << nfe.procNFe.xMsg;
+    mensagemFiscal << TFiscalNFeDANFCEClass::AvisoDenegada(nfe) << nfe.procNFe.xMsg;
     const QString qr = textoQRCode(c, nfe);
     if (!lateral) {
         const QString numeroSerie = QStringLiteral("NFC-e nº ") + numero + QLatin1Char(' ') + QStringLiteral("Série ") +

@@ -14,6 +14,7 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/toolkit/Telefone.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -406,12 +407,12 @@ struct TfrlDANFeRLRetrato::Montagem
         const QString doc = !d.idEstrangeiro.isEmpty() ? d.idEstrangeiro : FormatarCNPJCPFDANFe(d.CNPJCPF);
         celula(b, F, 0, 522, y, h, QStringLiteral("NOME / RAZÃO SOCIAL"), d.xNome);
         celula(b, F, 522, 647, y, h, QStringLiteral("CNPJ / CPF"), doc, kCentro);
-        celula(b, F, 647, kLargura, y, h, QStringLiteral("DATA DA EMISSÃO"), core::formatDate(nfe.Ide.dEmi.date()), kCentro);
+        celula(b, F, 647, kLargura, y, h, QStringLiteral("DATA DA EMISSÃO"), toolkit::TextoDataFiscal(nfe.Ide.dEmi, nfe.Ide.cUF), kCentro);
         const TEnderDest& e = d.EnderDest;
         celula(b, F, 0, 410, y + h, h, QStringLiteral("ENDEREÇO"), LogradouroDANFe(e.xLgr, e.nro, e.xCpl, QStringLiteral(" ")));
         celula(b, F, 410, 574, y + h, h, QStringLiteral("BAIRRO / DISTRITO"), e.xBairro);
         celula(b, F, 574, 647, y + h, h, QStringLiteral("CEP"), FormatarCEPDANFe(e.CEP), kCentro);
-        const QDateTime& saida = nfe.Ide.dSaiEnt;
+        const QDateTime saida = saidaNoRelogioDaUF();
         celula(b, F, 647, kLargura, y + h, h, QStringLiteral("DATA SAÍDA / ENTRADA"),
                saida.isValid() ? core::formatDate(saida.date()) : QString(), kCentro);
         celula(b, F, 0, 316, y + 2 * h, h + 1, QStringLiteral("MUNICÍPIO"), e.xMun);
@@ -426,8 +427,16 @@ struct TfrlDANFeRLRetrato::Montagem
     {
         if (std::abs(nfe.infNFe.Versao - 2.0) < 1e-6)
             return nfe.Ide.hSaiEnt.isValid() && nfe.Ide.hSaiEnt.time() != QTime(0, 0) ? nfe.Ide.hSaiEnt.time().toString(QStringLiteral("hh:mm:ss")) : QString();
-        const QDateTime& s = nfe.Ide.dSaiEnt;
+        const QDateTime s = saidaNoRelogioDaUF();
         return s.isValid() && s.time() != QTime(0, 0) ? s.time().toString(QStringLiteral("hh:mm:ss")) : QString();
+    }
+
+    // The exit date-time on the issuing UF's clock (layout 2.00 keeps date and time apart, unzoned).
+    QDateTime saidaNoRelogioDaUF() const
+    {
+        if (std::abs(nfe.infNFe.Versao - 2.0) < 1e-6)
+            return nfe.Ide.dSaiEnt;
+        return toolkit::DataHoraFiscalUF(nfe.Ide.dSaiEnt, nfe.Ide.cUF);
     }
 
     template <class L>

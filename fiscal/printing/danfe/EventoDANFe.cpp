@@ -13,6 +13,7 @@
 #include "platform/report/Report.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/Documentos.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 
 #include <QStringList>
 
@@ -150,9 +151,20 @@ QString documento(const QString& ACNPJCPF)
     return FormatarCNPJCPFDANFe(toolkit::SomenteNumeros(ACNPJCPF));
 }
 
-QString dataHora(const QDateTime& AMomento)
+// Fiscal date-times on the clock of the document's UF.
+QString dataHora(const QDateTime& AMomento, int ACodigoUF)
 {
-    return core::formatDateTime(AMomento);
+    return toolkit::TextoDataHoraFiscal(AMomento, ACodigoUF);
+}
+
+// The UF of an event: the document's, else the one its access key names, else the event's body.
+int ufDoEvento(const evento::TInfEvento& AInf, const TNFe* ANFe)
+{
+    if (ANFe && ANFe->Ide.cUF > 0)
+        return ANFe->Ide.cUF;
+    bool ok = false;
+    const int daChave = AInf.chNFe.left(2).toInt(&ok);
+    return ok && daChave > 0 ? daChave : AInf.cOrgao();
 }
 
 QString ambiente(TFiscalTipoAmbiente AAmbiente)
@@ -212,6 +224,7 @@ report::Document PaginasEventoDANFe(const TFiscalDFeReport& AConfig, const TInfE
 {
     const evento::TInfEvento& inf = AEvento.InfEvento;
     const evento::TRetInfEvento& ret = AEvento.RetInfEvento;
+    const int uf = ufDoEvento(inf, ANFe);
     report::Report relatorio;
     Preparar(relatorio, AConfig, evento::TInfEvento::DescricaoTipoEvento(inf.tpEvento),
              QStringLiteral("Não possui valor fiscal, simples representação do evento indicado abaixo. "
@@ -227,7 +240,7 @@ report::Document PaginasEventoDANFe(const TFiscalDFeReport& AConfig, const TInfE
         p.linha({{QStringLiteral("MODELO"), QString::number(ANFe->Ide.modelo), 0.1},
                  {QStringLiteral("SÉRIE"), QString::number(ANFe->Ide.serie), 0.1},
                  {QStringLiteral("NÚMERO"), QString::number(ANFe->Ide.nNF), 0.2},
-                 {QStringLiteral("DATA DE EMISSÃO"), dataHora(ANFe->Ide.dEmi), 0.3},
+                 {QStringLiteral("DATA DE EMISSÃO"), dataHora(ANFe->Ide.dEmi, uf), 0.3},
                  {QStringLiteral("VALOR TOTAL DA NOTA"), core::formatMask(ANFe->Total.ICMSTot.vNF.toDouble(), QStringLiteral(",0.00")), 0}});
         p.titulo(QStringLiteral("EMITENTE"));
         p.linha({{QStringLiteral("NOME / RAZÃO SOCIAL"), ANFe->Emit.xNome, 0.55},
@@ -246,7 +259,7 @@ report::Document PaginasEventoDANFe(const TFiscalDFeReport& AConfig, const TInfE
     p.linha({{QStringLiteral("TIPO DE EVENTO"), inf.TipoEvento(), 0.15},
              {QStringLiteral("DESCRIÇÃO"), inf.DescEvento(), 0.35},
              {QStringLiteral("SEQUÊNCIA"), QString::number(inf.nSeqEvento), 0.12},
-             {QStringLiteral("DATA E HORA DO EVENTO"), dataHora(inf.dhEvento), 0}});
+             {QStringLiteral("DATA E HORA DO EVENTO"), dataHora(inf.dhEvento, uf), 0}});
     p.linha({{QStringLiteral("ÓRGÃO"), QString::number(inf.cOrgao()), 0.15},
              {QStringLiteral("AMBIENTE"), ambiente(tpAmb), 0.5},
              {QStringLiteral("VERSÃO"), inf.versaoEvento, 0}});
@@ -260,7 +273,7 @@ report::Document PaginasEventoDANFe(const TFiscalDFeReport& AConfig, const TInfE
     p.titulo(QStringLiteral("PROTOCOLO"));
     p.linha({{QStringLiteral("STATUS"), ret.cStat > 0 ? QStringLiteral("%1 - %2").arg(ret.cStat).arg(ret.xMotivo) : QString(), 0.5},
              {QStringLiteral("PROTOCOLO"), ret.nProt, 0.25},
-             {QStringLiteral("DATA E HORA DO REGISTRO"), dataHora(ret.dhRegEvento), 0}});
+             {QStringLiteral("DATA E HORA DO REGISTRO"), dataHora(ret.dhRegEvento, uf), 0}});
 
     report::Document paginas = relatorio.prepare();
     TDFeReportFortes::AplicarEscala(paginas, AConfig);
@@ -293,7 +306,7 @@ report::Document PaginasInutilizacaoDANFe(const TFiscalDFeReport& AConfig, const
     p.titulo(QStringLiteral("PROTOCOLO"));
     p.linha({{QStringLiteral("STATUS"), r.cStat > 0 ? QStringLiteral("%1 - %2").arg(r.cStat).arg(r.xMotivo) : QString(), 0.5},
              {QStringLiteral("PROTOCOLO"), r.nProt, 0.25},
-             {QStringLiteral("DATA E HORA DO REGISTRO"), dataHora(r.dhRecbto), 0}});
+             {QStringLiteral("DATA E HORA DO REGISTRO"), dataHora(r.dhRecbto, r.cUF > 0 ? r.cUF : AInut.cUF), 0}});
 
     report::Document paginas = relatorio.prepare();
     TDFeReportFortes::AplicarEscala(paginas, AConfig);

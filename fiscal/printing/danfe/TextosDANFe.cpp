@@ -7,6 +7,7 @@
 #include "platform/toolkit/DFeUtil.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/toolkit/Telefone.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 
 #include <algorithm>
 
@@ -100,7 +101,7 @@ QString ResumoCanhotoDANFe(const TNFe& ANFe, const QString& ATextoResumo)
 {
     if (!ATextoResumo.isEmpty())
         return ATextoResumo;
-    return QStringLiteral("EMISSÃO: ") + core::formatDate(ANFe.Ide.dEmi.date()) + QStringLiteral("  -  ") +
+    return QStringLiteral("EMISSÃO: ") + toolkit::TextoDataFiscal(ANFe.Ide.dEmi, ANFe.Ide.cUF) + QStringLiteral("  -  ") +
            QStringLiteral("DEST. / REM.: ") + ANFe.Dest.xNome + QStringLiteral("  -  ") +
            QStringLiteral("VALOR TOTAL: R$ ") + valor(ANFe.Total.ICMSTot.vNF);
 }
@@ -147,7 +148,7 @@ TProtocoloDANFe ProtocoloDANFe(const TNFe& ANFe, const QString& AProtocolo, cons
 {
     TProtocoloDANFe p;
     const TProcNFe& proc = ANFe.procNFe;
-    const QString autorizacao = proc.nProt + QLatin1Char(' ') + core::formatDateTime(proc.dhRecbto);
+    const QString autorizacao = proc.nProt + QLatin1Char(' ') + toolkit::TextoDataHoraFiscal(proc.dhRecbto, ANFe.Ide.cUF);
     const TFiscalTipoEmissao t = ANFe.Ide.tpEmis;
     p.FaixaContingencia = t != TFiscalTipoEmissao::teNormal;
     switch (t) {
@@ -177,7 +178,7 @@ TProtocoloDANFe ProtocoloDANFe(const TNFe& ANFe, const QString& AProtocolo, cons
     }
     if (ANFe.Ide.dhCont.isValid() && !ANFe.Ide.xJust.isEmpty())
         p.LinhaContingencia = QStringLiteral("Data / Hora da entrada em contingência: ") +
-                              core::formatDateTime(ANFe.Ide.dhCont) + QStringLiteral(" Motivo contingência: ") +
+                              toolkit::TextoDataHoraFiscal(ANFe.Ide.dhCont, ANFe.Ide.cUF) + QStringLiteral(" Motivo contingência: ") +
                               ANFe.Ide.xJust;
     return p;
 }
@@ -266,7 +267,7 @@ QString TituloPDFDANFe(const TNFe& ANFe, bool AFormatar)
 QString PalavrasChavePDFDANFe(const TNFe& ANFe, bool AFormatar)
 {
     return QStringLiteral("Número:") + numeroDocumento(ANFe.Ide.nNF, AFormatar) + QStringLiteral("; Data de emissão: ") +
-           core::formatDate(ANFe.Ide.dEmi.date()) + QStringLiteral("; Destinatário: ") + ANFe.Dest.xNome +
+           toolkit::TextoDataFiscal(ANFe.Ide.dEmi, ANFe.Ide.cUF) + QStringLiteral("; Destinatário: ") + ANFe.Dest.xNome +
            QStringLiteral("; CNPJ: ") + ANFe.Dest.CNPJCPF + QStringLiteral("; Valor total: ") +
            valor(ANFe.Total.ICMSTot.vNF);
 }

@@ -36,7 +36,7 @@ QString Dinheiro(const QString& mascara, double v) { return core::formatMask(v, 
 // A fiscal date-time as the clock of the issuing UF shows it.
 QString DataHora(const QDateTime& dh, int cUF)
 {
-    return dh.isValid() ? core::formatDateTime(toolkit::DataHoraFiscalUF(dh, cUF)) : QString();
+    return toolkit::TextoDataHoraFiscal(dh, cUF);
 }
 
 QString CNPJ(const QString& doc)
@@ -192,6 +192,9 @@ public:
             linhas << QStringLiteral("</ce>") + C + QStringLiteral("<n>") +
                           Quebrar(QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"),
                                   lateral ? meia : N) +
+                          QStringLiteral("</n>");
+        for (const QString& aviso : TFiscalNFeDANFCEClass::AvisoDenegada(nfe))
+            linhas << QStringLiteral("</ce>") + C + QStringLiteral("<n>") + Quebrar(aviso, lateral ? meia : N) +
                           QStringLiteral("</n>");
         if (nfe.Ide.tpEmis != TFiscalTipoEmissao::teNormal && nfe.procNFe.nProt.isEmpty()) {
             const QString texto = QStringLiteral("EMITIDA EM CONTINGÊNCIA");
@@ -387,13 +390,16 @@ public:
         QString primeira = QStringLiteral("</ce>") + C + QStringLiteral("<n>NFC-e nº ") + Numero(nfe) +
                            QStringLiteral(" Série ") + Zeros(nfe.Ide.serie, 3) + QLatin1Char('|') +
                            DataHora(nfe.Ide.dEmi, nfe.Ide.cUF) + QStringLiteral("</n>");
-        if (semProtocolo)
+        const bool denegada = TFiscalNFeDANFCEClass::Denegada(nfe);
+        if (semProtocolo && !denegada)
             primeira += d.ViaConsumidor ? QStringLiteral("|Via Consumidor") : QStringLiteral("|Via Empresa");
         QString t = peca(primeira);
         if (!(nfe.Ide.tpEmis == TFiscalTipoEmissao::teOffLine && semProtocolo)) {
-            t += peca(C + QStringLiteral("<n>Protocolo de Autorização:</n>|") + nfe.procNFe.nProt.trimmed());
+            t += peca(C + QStringLiteral("<n>") + TFiscalNFeDANFCEClass::TituloProtocolo(nfe) + QStringLiteral("</n>|") +
+                      nfe.procNFe.nProt.trimmed());
             if (nfe.procNFe.dhRecbto.isValid())
-                t += peca(C + QStringLiteral("<n>Data de Autorização</n>|") + DataHora(nfe.procNFe.dhRecbto, nfe.Ide.cUF));
+                t += peca(C + QStringLiteral("<n>") + TFiscalNFeDANFCEClass::TituloDataProtocolo(nfe) + QStringLiteral("</n>|") +
+                          DataHora(nfe.procNFe.dhRecbto, nfe.Ide.cUF));
         }
         return t + QStringLiteral("</fn>");
     }

@@ -12,6 +12,7 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/DFeUtil.h"
 #include "platform/toolkit/Documentos.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -130,7 +131,7 @@ public:
             QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL ELETRÔNICA INDICADA %2. "
                            "EMISSÃO: %3 VALOR TOTAL: R$ %4 DESTINATÁRIO: %5")
                 .arg(saida ? n.Emit.xNome : destinatario, A.paisagem ? QStringLiteral("AO LADO") : QStringLiteral("ABAIXO"),
-                     core::formatDate(n.Ide.dEmi.date()), dinheiro(n.Total.ICMSTot.vNF),
+                     toolkit::TextoDataFiscal(n.Ide.dEmi, n.Ide.cUF), dinheiro(n.Total.ICMSTot.vNF),
                      saida ? destinatario : n.Emit.xNome);
         const double esq = Arred(0.81 * w);
         p.SetFont(kFonte, QString(), 7);
@@ -301,7 +302,7 @@ private:
     {
         const TNFe& n = nfe();
         const TProcNFe& proc = n.procNFe;
-        const QString autorizacao = proc.nProt + QLatin1Char(' ') + core::formatDateTime(proc.dhRecbto);
+        const QString autorizacao = proc.nProt + QLatin1Char(' ') + toolkit::TextoDataHoraFiscal(proc.dhRecbto, n.Ide.cUF);
         switch (n.Ide.tpEmis) {
         case TFiscalTipoEmissao::teContingencia:
         case TFiscalTipoEmissao::teFSDA:
@@ -347,10 +348,10 @@ public:
         const double nome = Arred(0.61 * W), doc = Arred(0.23 * W), D = W - nome - doc;
         Campo(p, 0, 4, nome, kLinha, QStringLiteral("NOME / RAZÃO SOCIAL"), d.xNome);
         Campo(p, nome, 4, doc, kLinha, QStringLiteral("CNPJ / CPF"), FormatarCNPJCPFDANFe(d.CNPJCPF), 'C', true);
-        Campo(p, nome + doc, 4, D, kLinha, QStringLiteral("DATA DA EMISSÃO"), core::formatDate(n.Ide.dEmi.date()), 'C');
+        Campo(p, nome + doc, 4, D, kLinha, QStringLiteral("DATA DA EMISSÃO"), toolkit::TextoDataFiscal(n.Ide.dEmi, n.Ide.cUF), 'C');
 
         const double end = Arred(0.47 * W), bairro = Arred(0.21 * W), cep = W - end - bairro - D;
-        const QDateTime& saida = n.Ide.dSaiEnt;
+        const QDateTime saida = SaidaNoRelogioDaUF();
         Campo(p, 0, 11, end, kLinha, QStringLiteral("ENDEREÇO"),
               e.xLgr + QStringLiteral(", ") + e.nro + (e.xCpl.isEmpty() ? QString() : QStringLiteral(" - ") + e.xCpl));
         Campo(p, end, 11, bairro, kLinha, QStringLiteral("BAIRRO / DISTRITO"), e.xBairro);
@@ -371,8 +372,17 @@ private:
     QString HoraSaida() const
     {
         const TNFe& n = nfe();
-        const QDateTime& h = std::abs(n.infNFe.Versao - 2.0) < 1e-6 ? n.Ide.hSaiEnt : n.Ide.dSaiEnt;
+        const QDateTime h = std::abs(n.infNFe.Versao - 2.0) < 1e-6 ? n.Ide.hSaiEnt : SaidaNoRelogioDaUF();
         return h.isValid() && h.time() != QTime(0, 0) ? core::formatTime(h.time()) : QString();
+    }
+
+    // The exit date-time on the issuing UF's clock (layout 2.00 keeps date and time apart, unzoned).
+    QDateTime SaidaNoRelogioDaUF() const
+    {
+        const TNFe& n = nfe();
+        if (std::abs(n.infNFe.Versao - 2.0) < 1e-6)
+            return n.Ide.dSaiEnt;
+        return toolkit::DataHoraFiscalUF(n.Ide.dSaiEnt, n.Ide.cUF);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TextosNFe.h"
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 
 #include <exception>
 
@@ -9,6 +10,29 @@ namespace tolv::fiscal {
 
 TFiscalNFeDANFCEClass::TFiscalNFeDANFCEClass() = default;
 TFiscalNFeDANFCEClass::~TFiscalNFeDANFCEClass() = default;
+
+bool TFiscalNFeDANFCEClass::Denegada(const TNFe& aNFe)
+{
+    return SituacaoDenegada(aNFe.procNFe.cStat);
+}
+
+QStringList TFiscalNFeDANFCEClass::AvisoDenegada(const TNFe& aNFe)
+{
+    if (!Denegada(aNFe))
+        return {};
+    return {QStringLiteral("NFC-e DENEGADA - SEM VALOR FISCAL"),
+            QStringLiteral("%1 - %2").arg(aNFe.procNFe.cStat).arg(aNFe.procNFe.xMotivo.trimmed())};
+}
+
+QString TFiscalNFeDANFCEClass::TituloProtocolo(const TNFe& aNFe)
+{
+    return Denegada(aNFe) ? QStringLiteral("Protocolo de Denegação de Uso:") : QStringLiteral("Protocolo de Autorização:");
+}
+
+QString TFiscalNFeDANFCEClass::TituloDataProtocolo(const TNFe& aNFe)
+{
+    return Denegada(aNFe) ? QStringLiteral("Data de Denegação") : QStringLiteral("Data de Autorização");
+}
 
 void TFiscalNFeDANFCEClass::setImprimeEmUmaLinha(bool Value)
 {

@@ -6,6 +6,7 @@
 namespace tolv::fiscal {
 
 struct TpagCollectionItem;
+class TNFe;
 
 // What the payment description holds.
 enum class TDescricaoPagamento { icaTipo, icaBandeira, icaAutorizacao };
@@ -39,6 +40,16 @@ public:
     // By DescricaoPagamentos: the payment name and " ", the card brand and " ", "- Aut: " and the
     // authorisation code.
     virtual QString ManterDescricaoPagamentos(const TpagCollectionItem& aPagto) const;
+
+    // A document SEFAZ denied (110, 301, 302) never reads as authorised: its DANFCe says it was
+    // denied, with SEFAZ's code and reason, and its protocol is the denial's.
+    static bool Denegada(const TNFe& aNFe);
+    // "NFC-e DENEGADA - SEM VALOR FISCAL" and "<cStat> - <xMotivo>"; empty unless denied.
+    static QStringList AvisoDenegada(const TNFe& aNFe);
+    // "Protocolo de Autorização:" or, denied, "Protocolo de Denegação de Uso:".
+    static QString TituloProtocolo(const TNFe& aNFe);
+    // "Data de Autorização" or, denied, "Data de Denegação".
+    static QString TituloDataProtocolo(const TNFe& aNFe);
 
 private:
     bool FImprimeEmUmaLinha = false;

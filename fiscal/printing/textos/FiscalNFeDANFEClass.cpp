@@ -282,7 +282,7 @@ QString TFiscalNFeDANFEClass::ManterProtocolo(const TNFe& aNFE) const
     if (!contingencia || aNFE.procNFe.cStat != 100)
         return {};
     return QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO: ") + aNFE.procNFe.nProt + QLatin1Char(' ') +
-           core::formatDateTime(toolkit::DataHoraFiscalUF(aNFE.procNFe.dhRecbto, aNFE.Ide.cUF)) + CaractereQuebraDeLinha();
+           toolkit::TextoDataHoraFiscal(aNFE.procNFe.dhRecbto, aNFE.Ide.cUF) + CaractereQuebraDeLinha();
 }
 
 QString TFiscalNFeDANFEClass::ManterSuframa(const TNFe& aNFE) const
@@ -358,7 +358,7 @@ QString TFiscalNFeDANFEClass::ManterContingencia(const TNFe& aNFE) const
     case TFiscalTipoEmissao::teNormal:
         return {};
     case TFiscalTipoEmissao::teDPEC: {
-        const QString inicio = aNFE.Ide.dhCont.isValid() ? core::formatDateTime(toolkit::DataHoraFiscalUF(aNFE.Ide.dhCont, aNFE.Ide.cUF)) : QStringLiteral(" ");
+        const QString inicio = aNFE.Ide.dhCont.isValid() ? toolkit::TextoDataHoraFiscal(aNFE.Ide.dhCont, aNFE.Ide.cUF) : QStringLiteral(" ");
         const QString motivo = aNFE.Ide.xJust.isEmpty() ? QStringLiteral(" ") : aNFE.Ide.xJust;
         return QStringLiteral("DANFE IMPRESSO EM CONTINGÊNCIA - DPEC REGULARMENTE RECEBIDA PELA RECEITA FEDERAL DO BRASIL") +
                M + QStringLiteral("DATA/HORA INÍCIO: ") + inicio + M + QStringLiteral("MOTIVO CONTINGÊNCIA: ") + motivo + M;

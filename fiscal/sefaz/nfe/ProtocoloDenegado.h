@@ -10,8 +10,10 @@ namespace tolv::fiscal {
 class NotaFiscal;
 
 // The first protNFe of the answers (the authorisation's and the query's texts, in that order)
-// joined to the signed XML of the document as its nfeProc, unless the document already carries a
-// protocol. Gives the protocol number: the document's own, else the answer's; empty without one.
+// whose chNFe is the document's access key, joined to the signed XML of the document as its
+// nfeProc, unless the document already carries a protocol; the document's protocol values (procNFe)
+// then read it, so its printouts show the denial. A protocol of another key is never joined.
+// Gives the protocol number: the document's own, else the matching answer's; empty without one.
 QString IncluirProtocoloDenegado(NotaFiscal& ANota, const QString& ARespostas);
 
 } // namespace tolv::fiscal

@@ -6,7 +6,9 @@
 
 #include "app/principal/FrmPrincipal.h"
 #include "app/principal/RegistroTelas.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "platform/core/Errors.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -282,11 +284,20 @@ TEST_F(FrmPrincipalTest, PDVAvisaDasNFCeOffline)
     EXPECT_EQ(pdv, 1);
     EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).size(), 1) << "only the point of sale";
 
-    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO) "
-                            "VALUES (900, 1, 55, '0')"));
+    // One issued offline today is within its 24 hours: no warning yet.
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, EMISSAO) "
+                            "VALUES (901, 1, 56, '0', :P0)"),
+             {toolkit::DataHoraFiscalUF(QDateTime::currentDateTime(), app::SessaoEmpresa().DadosEmpresa().END_UF).date()});
     presenter.clear();
     janela->Acao(QStringLiteral("AcPDV"))->trigger();
-    EXPECT_EQ(pdv, 2);
+    EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).size(), 1) << "only the point of sale";
+
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, EMISSAO) "
+                            "VALUES (900, 1, 55, '0', :P0)"),
+             {QDate::currentDate().addDays(-3)});
+    presenter.clear();
+    janela->Acao(QStringLiteral("AcPDV"))->trigger();
+    EXPECT_EQ(pdv, 3);
     const auto mostrados = presenter.shown(ui::AutoPresenter::Kind::Dialog);
     ASSERT_EQ(mostrados.size(), 2);
     EXPECT_TRUE(mostrados[0].labels.contains(QStringLiteral("NFC-e OFFline")));

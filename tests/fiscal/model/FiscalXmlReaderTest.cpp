@@ -47,7 +47,10 @@ TEST(FiscalXmlReader, ObterConteudoTagByType)
         {T::tcDe2, QStringLiteral("5"), 0.05, true},
         {T::tcDe4, QStringLiteral("-15"), -0.0015, true},
         {T::tcDat, QStringLiteral("2024-05-01"), QDateTime(maio, QTime(0, 0))},
-        {T::tcDatHor, QStringLiteral("2024-05-01T10:20:30-03:00"), QDateTime(maio, QTime(10, 20, 30))},
+        // A date-time keeps the offset written with it: the instant SEFAZ meant, whatever the
+        // computer's zone; one written without an offset is local time.
+        {T::tcDatHor, QStringLiteral("2024-05-01T10:20:30-03:00"), QDateTime(maio, QTime(10, 20, 30), QTimeZone(-3 * 3600))},
+        {T::tcDatHor, QStringLiteral("2024-05-01T10:20:30"), QDateTime(maio, QTime(10, 20, 30))},
         {T::tcDatCFe, QStringLiteral("20240501"), QDateTime(maio, QTime(0, 0))},
         {T::tcDatVcto, QStringLiteral("01/05/2024"), QDateTime(maio, QTime(0, 0))},
         {T::tcDatUSA, QStringLiteral("05/01/2024"), QDateTime(maio, QTime(0, 0))},

@@ -2,6 +2,8 @@
 #include "fiscal/model/Gerador.h"
 #include "fiscal/model/Leitor.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 using namespace tolv::fiscal;
@@ -98,7 +100,7 @@ TEST(Leitor, ExtractsGroupsFieldsAndAttributes)
     EXPECT_TRUE(leitor.rExtrai(1, QStringLiteral("infProt")).contains(QStringLiteral("<chNFe>1</chNFe>")));
     EXPECT_EQ(leitor.rCampo(T::tcStr, QStringLiteral("xMotivo")), QVariant(QStringLiteral("Autorizado o uso da NF-e")));
     EXPECT_EQ(leitor.rCampo(T::tcDatHor, QStringLiteral("dhRecbto")),
-              QVariant(QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30))));
+              QVariant(QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30), QTimeZone(-3 * 3600))));
     EXPECT_DOUBLE_EQ(leitor.rCampo(T::tcDe2, QStringLiteral("vNF")).toDouble(), 1234.56);
     EXPECT_EQ(leitor.rAtributo(QStringLiteral("Id")), QStringLiteral("ID1"));
     EXPECT_EQ(leitor.rCampo(T::tcStr, QStringLiteral("nada")), QVariant(QString()));

@@ -1,8 +1,10 @@
 #pragma once
 // Documents the printout tests draw: a fixture NF-e or NFC-e read from tests/fixtures/fiscal and
 // made authorised, and a document grown to many items.
+#include "fiscal/model/FiscalXmlReader.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlReader.h"
+#include "platform/xml/FiscalXmlDocument.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,6 +20,14 @@ namespace tolv::fiscal::test {
 inline QDateTime emBrasilia(QDate data, QTime hora)
 {
     return QDateTime(data, hora, QTimeZone(-3 * 3600));
+}
+
+// A date-time text of a SEFAZ answer ("2025-06-11T19:16:41-03:00") as the answers' reader reads it.
+inline QDateTime lidoDaResposta(const char* texto)
+{
+    tolv::xml::TFiscalXmlDocument doc(QStringLiteral("dhRecbto"));
+    doc.Root()->SetContent(QString::fromLatin1(texto));
+    return ObterConteudoTag(doc.Root(), TFiscalTipoCampo::tcDatHor).toDateTime();
 }
 
 // The fixture `arquivo` (a name under tests/fixtures/fiscal) read into a document with the

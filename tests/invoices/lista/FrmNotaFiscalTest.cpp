@@ -8,6 +8,7 @@
 #include "invoices/eventos/FrmNFeInutilizar.h"
 #include "invoices/lista/FrmNotaFiscal.h"
 #include "support/SmtpSink.h"
+#include "support/FusoDaMaquina.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +16,9 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTimeZone>
+
+#include <cstdlib>
 
 using namespace tolv;
 using invoices::TAbaNFe;
@@ -293,9 +297,16 @@ TEST_F(FrmNotaFiscalTest, TheLetterAndTheDisablingRunFromTheList)
               test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada() + test::procCartaCorrecao(1)));
     responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110110", 2));
     presenter.clear();
+    // The machine on Tokyo's clock: the letter's time shown is the one of the key's UF (SP, -03:00).
+    tolv::test::FusoDaMaquina tokyo("Asia/Tokyo");
     presenter.answerDialog([](QDialog& d) {
         auto& dialogo = static_cast<invoices::TFrmNFeCC&>(d);
         EXPECT_EQ(dialogo.Usuario(), app::SessaoUsuario().NomeUsuario());
+        const QDateTime mostrada =
+            QDateTime(QDateTime::fromString(dialogo.DataEvento(), QStringLiteral("dd/MM/yyyy hh:mm:ss")).date(),
+                      QDateTime::fromString(dialogo.DataEvento(), QStringLiteral("dd/MM/yyyy hh:mm:ss")).time(),
+                      QTimeZone(-3 * 3600));
+        EXPECT_LT(std::abs(mostrada.secsTo(QDateTime::currentDateTime())), 600) << dialogo.DataEvento().toStdString();
         dialogo.memMotivo->setPlainText(QStringLiteral("linha um\nlinha dois"));
         dialogo.btnConfirmar->click();
         return dialogo.result();

@@ -10,7 +10,10 @@
 #include "invoices/nfce/FrmManutencaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
 #include "invoices/nfce/ListaNFCe.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "support/FusoDaMaquina.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -122,6 +125,30 @@ TEST_F(FrmManutencaoNFCeTest, ShowingWarnsOfOfflineNFCeAndOpensTheirTab)
     abrir();
     EXPECT_TRUE(caixasNFCe().contains(aviso)) << caixasNFCe().join('\n').toStdString();
     EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
+}
+
+// An NFC-e issued offline minutes ago, today on the clock of the company's UF, is within its 24
+// hours: its tab opens without a warning, whatever the machine's zone; one of the day before warns.
+TEST_F(FrmManutencaoNFCeTest, OfflineNFCeOfTodayWarnsNobody)
+{
+    // Opens the screen: whether it warned of offline NFC-e, and its tab is the offline one.
+    const auto abrirEAvisou = [this] {
+        presenter.clear();
+        abrir();
+        EXPECT_EQ(form->tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
+        const QStringList caixas = caixasNFCe();
+        return std::any_of(caixas.begin(), caixas.end(),
+                           [](const QString& c) { return c.startsWith(QStringLiteral("NFC-e OFFline|")); });
+    };
+    tolv::test::NosFusosDaMaquina([&] {
+        const QDate hojeNaUF =
+            toolkit::DataHoraFiscalUF(QDateTime::currentDateTime(), app::SessaoEmpresa().DadosEmpresa().END_UF).date();
+        executar(QStringLiteral("DELETE FROM VENDAS"));
+        venda(1, {{"NUMERO_NOTAFISCAL", 10}, {"NFE_SITUACAOCODIGO", QStringLiteral("0")}, {"EMISSAO", hojeNaUF}});
+        EXPECT_FALSE(abrirEAvisou());
+        venda(2, {{"NUMERO_NOTAFISCAL", 11}, {"NFE_SITUACAOCODIGO", QStringLiteral("0")}, {"EMISSAO", hojeNaUF.addDays(-1)}});
+        EXPECT_TRUE(abrirEAvisou());
+    });
 }
 
 // "Manutenção NFC-e" opened again from the main window while its tab is open (after a sale
@@ -274,6 +301,34 @@ TEST_F(FrmManutencaoNFCeTest, RecoveryAnsweredNoQueriesOnlyTheSelectedRow)
     presenter.answer(true);
     QTest::keyClick(form.get(), Qt::Key_F4);
     EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 3);
+}
+
+// F4 on a denied row sends nothing and says why.
+TEST_F(FrmManutencaoNFCeTest, RecoveryIsRefusedOnADeniedRow)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("denegada-42.xml"), {});
+    venda(42, {{"NUMERO_NOTAFISCAL", 42},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("302")},
+               {"NFE_TRANSMITIDO", QStringLiteral("NAO")},
+               {"STATUS", QStringLiteral("DENEGADO")},
+               {"NFE_ARQUIVO", xml}});
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(302, "Uso Denegado"));
+    abrir();
+    form->SelecionarAba(int(invoices::TAbaNFCe::Denegado));
+    ASSERT_EQ(numeros(), QStringList{QStringLiteral("42")});
+    selecionar(QStringLiteral("42"));
+    presenter.clear();
+
+    presenter.answer(false);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 0);
+    EXPECT_TRUE(caixasNFCe().contains(
+        QStringLiteral("Documento Fiscal|Documento fiscal foi denegado pela SEFAZ e não pode ser reenviado.")))
+        << caixasNFCe().join('\n').toStdString();
+
+    presenter.answer(true);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 0) << "the only row of the tab is denied";
 }
 
 TEST_F(FrmManutencaoNFCeTest, RecoveredAuthorisationLeavesItsDanfcePdfAndMailsTheCustomer)

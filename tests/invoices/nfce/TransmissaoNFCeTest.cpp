@@ -209,6 +209,36 @@ TEST_F(TransmissaoNFCeTest, RecoveredAuthorisationKeepsTheProcessedFileAndCanBeC
     EXPECT_EQ(coluna(73, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("3"));
 }
 
+// A denied row is used up at SEFAZ: its recovery is refused before anything is sent, and a recovery
+// of every row passes it over.
+TEST_F(TransmissaoNFCeTest, DeniedRowIsNeverRecovered)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("denegada-74.xml"), {});
+    venda(74, {{"NUMERO_NOTAFISCAL", 457},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("302")},
+               {"NFE_TRANSMITIDO", QStringLiteral("NAO")},
+               {"STATUS", QStringLiteral("DENEGADO")},
+               {"NFE_ARQUIVO", xml}});
+    responder("NfeConsultaProtocolo",
+              test::respostaConsultaNFCe(100, "Autorizado o uso da NF-e", kChaveNFCe,
+                                         test::protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e", "135250000000778")));
+    presenter.clear();
+
+    transmissao->Recuperar(transmissao->LerLinha(74));
+    EXPECT_EQ(caixasNFCe(),
+              QStringList{QStringLiteral("Documento Fiscal|Documento fiscal foi denegado pela SEFAZ e não pode ser reenviado.")});
+    EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 0);
+
+    offline(75);
+    presenter.clear();
+    transmissao->RecuperarTodas({74, 75});
+    EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 1);
+    EXPECT_EQ(recuperadas, QList<int>{75});
+    EXPECT_TRUE(caixasNFCe().isEmpty()) << caixasNFCe().join('\n').toStdString();
+    EXPECT_EQ(coluna(74, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS")),
+              QStringLiteral("302|NAO|DENEGADO"));
+}
+
 TEST_F(TransmissaoNFCeTest, KeyDifferingAtSefazIsTakenOnlyWhenValid)
 {
     const QString nova = outraChave();

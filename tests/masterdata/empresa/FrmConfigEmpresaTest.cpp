@@ -284,6 +284,41 @@ TEST_F(FrmConfigEmpresaTest, ChangesOfAnotherTerminalChosenInTheGridAreKeptUntil
               (QStringList{QStringLiteral("1|NAO"), QStringLiteral("2|SIM")}));
 }
 
+// "Nº da Ultima NFC-e" lowered below a number SEFAZ already holds (authorised or denied) is asked
+// first; "Não" keeps the stored number. Raising it, or another company's numbers, ask nothing.
+TEST_F(FrmConfigEmpresaTest, LoweringTheLastNFCeNumberBelowAnAuthorisedOneAsksFirst)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 10 WHERE EMPRESA = 1"));
+    const struct { int codigo; int empresa; int numero; const char* situacao; } vendas[] = {
+        {1, 1, 9, "100"}, {2, 1, 10, "302"}, {3, 1, 30, "0"}, {4, 2, 50, "100"}};
+    for (const auto& v : vendas)
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO) "
+                                "VALUES (:P0, :P1, 'NFCE', :P2, :P3)"),
+                 {v.codigo, v.empresa, v.numero, QString::fromLatin1(v.situacao)});
+    const struct { const char* caso; const char* digitado; bool resposta; int perguntas; const char* gravado; } casos[] = {
+        {"lowered, answered no", "8", false, 1, "10"},
+        {"lowered, answered yes", "8", true, 1, "8"},
+        {"raised from 8", "12", false, 0, "12"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        abrir();
+        digitar(w<QLineEdit>("edtNFCeSequencia"), QString::fromLatin1(c.digitado));
+        presenter.clear();
+        presenter.answer(c.resposta);
+        form->btnGravarClick();
+        const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
+        ASSERT_EQ(perguntas.size(), c.perguntas);
+        if (c.perguntas) {
+            EXPECT_EQ(perguntas[0].title, QStringLiteral("Nº da Ultima NFC-e"));
+            EXPECT_TRUE(perguntas[0].text.contains(QStringLiteral("(8)"))) << perguntas[0].text.toStdString();
+            EXPECT_TRUE(perguntas[0].text.contains(QStringLiteral("NFC-e 10,"))) << perguntas[0].text.toStdString();
+        }
+        EXPECT_TRUE(form->isHidden());
+        EXPECT_EQ(empresa1(QStringLiteral("NFCE_SEQUENCIA")), QString::fromLatin1(c.gravado));
+    }
+}
+
 TEST_F(FrmConfigEmpresaTest, InvalidStateRegistrationStopsTheSaveWithNothingWritten)
 {
     abrir();

@@ -48,6 +48,7 @@ TEST_F(DmDashboardTest, CardsCountTheSelectedCompanysPostedPurchasesAndClosedSal
     venda(5, 1, hoje(), 300, QStringLiteral("FATURADO"), QStringLiteral("ENTRADA"));
     venda(6, 1, mesAnterior(), 40);
     venda(7, 2, hoje(), 999);
+    venda(8, 1, hoje(), 12.5, QStringLiteral("DENEGADO")); // a denied NFC-e is no sale, as in F7 and the closing
     produto(1, 1, QStringLiteral("AGUA"));
     produto(2, 1, QStringLiteral("SUCO"), -3);
     produto(3, 1, QStringLiteral("REFRI"), -1, QStringLiteral("NAO"));

@@ -334,6 +334,13 @@ TEST_F(DataSetTest, DisplayFormatsFollowTheColumnTypes)
     }
     EXPECT_EQ(tipos.field("PRECO").displayText(-0.5), "-R$ 0,50");
     EXPECT_EQ(tipos.field("ATIVO").displayText("NAO"), "Não");
+
+    // A quantity keeps the decimals it has, up to four, and at least two.
+    tipos.field("REAL_D").setFormat(DisplayFormat::Quantity);
+    const struct { double valor; const char* exibido; } quantidades[] = {
+        {0.456, "0,456"}, {2, "2,00"}, {1.2345, "1,2345"}, {1234.5, "1.234,50"}, {0.5, "0,50"}};
+    for (const auto& q : quantidades)
+        EXPECT_EQ(tipos.field("REAL_D").displayText(q.valor), q.exibido) << q.valor;
 }
 
 TEST_F(DataSetTest, ValuesAreConvertedToTheFieldsTypesAsTheUserTypesThem)

@@ -2,6 +2,7 @@
 // the test (what counts as sold, cancelled, reinforced and withdrawn, and whose).
 #include "pos/venda/VendaFixture.h"
 
+#include "finance/caixa/ResumoFinanceiroCaixa.h"
 #include "pos/fechamento/RelatorioCaixaPDV.h"
 
 namespace tolv::test {
@@ -200,6 +201,23 @@ TEST_F(RelatorioCaixaBanco, EveryPaymentKindHasItsLineAndTheyAddUpToTheNetSale)
                            "PIX                                                     55,00",
                            "                                                 ------------",
                            "TOTAL DA GAVETA                                        170,50"}));
+}
+
+// A denied NFC-e is no sale document: F7's net sale and payments, its ICMS base and the shift
+// closing's net sale all leave it out alike.
+TEST_F(RelatorioCaixaBanco, ADeniedNFCeCountsNowhere)
+{
+    vender(16, "NFCE", "SAIDA", "DENEGADO", 5, 12.5, 0, 12.5, 0, 0, 18);
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'SIM' WHERE CODIGO = 14"));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'NAO', NFE_SITUACAOCODIGO = '302' WHERE CODIGO = 16"));
+    const TDadosRelatorioCaixa d = ler("NFCE", 5, 7, hoje);
+    EXPECT_EQ(d.QtdVendas, 1);
+    EXPECT_EQ(d.Vendido, R(500));
+    EXPECT_EQ(d.Dinheiro, R(500));
+    ASSERT_EQ(d.Icms.size(), 1);
+    EXPECT_EQ(d.Icms[0].Base, R(500));
+    confirmar();
+    EXPECT_EQ(finance::TResumoFinanceiroCaixa::Ler(banco(), 1, 7).VendaLiquida, R(500));
 }
 
 TEST_F(RelatorioCaixaBanco, TerminalKindUserAndShiftFilters)

@@ -6,6 +6,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/sefaz/nfe/DANFeNFe.h"
+#include "support/FusoDaMaquina.h"
 
 #include <QDate>
 #include <QMap>
@@ -249,29 +250,6 @@ protected:
         const QRegularExpression er(QStringLiteral("<%1>([^<]*)</%1>").arg(nome));
         return er.match(xml).captured(1);
     }
-};
-
-// The computer's zone for the length of a test.
-class FusoDaMaquina
-{
-public:
-    explicit FusoDaMaquina(const char* zona) : FAntes(qgetenv("TZ")), FTinha(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zona);
-        tzset();
-    }
-    ~FusoDaMaquina()
-    {
-        if (FTinha)
-            qputenv("TZ", FAntes);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray FAntes;
-    bool FTinha;
 };
 
 TEST_F(MontagemNFCeDadosTest, GTINDoProdutoOndeEleOGuarda)

@@ -176,6 +176,21 @@ TEST_F(ItemVendaTest, ScaleProductAsksTheWeightAndLeavingItAddsNothing)
     EXPECT_EQ(itens(codigo), QStringList{QStringLiteral("1|QUEIJO|0.75|9.99")});
 }
 
+// The sale screen's grid shows a weighed quantity with the decimals it was sold with, so the line
+// multiplies out (0,456 x 9,99); a counted one keeps its two places.
+TEST_F(ItemVendaTest, TheGridShowsTheWeighedQuantityWhole)
+{
+    pesoDigitado = 0.456;
+    ASSERT_TRUE(venda->AdicionarItem(QStringLiteral("QUEIJO"), QStringLiteral("3")));
+    ASSERT_TRUE(venda->AdicionarItem(QStringLiteral("PAO"), QStringLiteral("2")));
+    ui::DataSet& itens = pdv->QryVendaItem();
+    const ui::DataField& quantidade = itens.field(QStringLiteral("QUANTIDADE"));
+    ASSERT_TRUE(itens.locate(QStringLiteral("ITEM"), 1));
+    EXPECT_EQ(quantidade.displayText(itens.value(QStringLiteral("QUANTIDADE"))), QStringLiteral("0,456"));
+    ASSERT_TRUE(itens.locate(QStringLiteral("ITEM"), 2));
+    EXPECT_EQ(quantidade.displayText(itens.value(QStringLiteral("QUANTIDADE"))), QStringLiteral("2,00"));
+}
+
 TEST_F(ItemVendaTest, UnweighedScaleItemStopsTheNextOne)
 {
     inserir(QStringLiteral("VENDAS_ITENS"), {{"CODIGO", codigo},

@@ -124,7 +124,14 @@ TEST_F(ReportTest, NumberFormats)
 
     r.CasasDecimais().setqCom(0);
     r.CasasDecimais().setvUnCom(4);
-    EXPECT_EQ(r.FormatarQuantidade(2.4, false), QStringLiteral("2"));
+    // Fewer decimals than the quantity was sold with never round it away: the line must multiply out.
+    EXPECT_EQ(r.FormatarQuantidade(2.4, false), QStringLiteral("2,4"));
+    r.CasasDecimais().setqCom(2);
+    EXPECT_EQ(r.FormatarQuantidade(0.456, false), QStringLiteral("0,456"));
+    EXPECT_EQ(r.FormatarQuantidade(0.4567, false), QStringLiteral("0,4567"));
+    EXPECT_EQ(r.FormatarQuantidade(0.45, false), QStringLiteral("0,45"));
+    EXPECT_EQ(r.FormatarQuantidade(1.5, true), QStringLiteral("1,50"));
+    r.CasasDecimais().setqCom(0);
     EXPECT_EQ(r.FormatarValorUnitario(1234.56789), QStringLiteral("1.234,5679"));
 
     r.CasasDecimais().Formato = TDetFormato::tdetMascara;
@@ -135,6 +142,9 @@ TEST_F(ReportTest, NumberFormats)
     EXPECT_EQ(r.FormatarQuantidade(3, false), QStringLiteral("3")) << "a whole quantity needs no mask";
     EXPECT_EQ(r.FormatarValorUnitario(0), QStringLiteral("0,00"));
     EXPECT_EQ(r.FormatarAliquota(18), QStringLiteral("18,0"));
+    r.CasasDecimais().MaskqCom = QStringLiteral(",0.0");
+    EXPECT_EQ(r.FormatarQuantidade(0.456, false), QStringLiteral("0,456"));
+    EXPECT_EQ(r.FormatarQuantidade(0.5, false), QStringLiteral("0,5"));
 }
 
 TEST_F(ReportTest, BasePrintOperationsRaiseWithTheClassName)

@@ -237,6 +237,16 @@ TEST_F(DANFCeFortesTest, BandsThatDependOnTheSale)
              d.ImprimeTributos = TnfTributos::trbNenhum;
          },
          {"NFC-e CANCELADA"}, {"Tributos"}},
+        {"denied, customer's copy",
+         com([](TNFe& n) {
+             n.procNFe.cStat = 302;
+             n.procNFe.xMotivo = QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatário");
+             n.procNFe.nProt = QStringLiteral("141250000054321");
+         }),
+         [](TFiscalNFeDANFCeFortes& d) { d.ViaConsumidor = true; },
+         {"NFC-e DENEGADA - SEM VALOR FISCAL", "302 - Uso Denegado: Irregularidade fiscal do destinatário",
+          "Protocolo de Denegação de Uso: 141250000054321", "Data de Denegação 11/06/2025 18:05:40"},
+         {"Autorização", "Via Consumidor"}},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);
@@ -268,9 +278,9 @@ TEST_F(DANFCeFortesTest, ItemFormsAndTheSideQrCode)
         QStringList linhas; // lines of the printout: "start*end" or their start
     } casos[] = {
         {"description with its details", {},
-         {"001 7001 CAFE TORRADO E MOIDO 500G", "2 UN X 18,99 37,98", "0,46 KG X 16,90 7,69"}},
+         {"001 7001 CAFE TORRADO E MOIDO 500G", "2 UN X 18,99 37,98", "0,455 KG X 16,90 7,69"}},
         {"one line", [](TFiscalNFeDANFCeFortes& d) { d.setImprimeEmUmaLinha(true); },
-         {"001 7001 CAFE TORRADO*2 UN X 18,99 37,98", "002 8100 PAO FRANCE*0,46 KG X 16,90 7,69"}},
+         {"001 7001 CAFE TORRADO*2 UN X 18,99 37,98", "002 8100 PAO FRANCE*0,455 KG X 16,90 7,69"}},
         {"two lines", [](TFiscalNFeDANFCeFortes& d) { d.setImprimeEmDuasLinhas(true); },
          {"001 7001 CAFE TORRADO E MOIDO 500G", "2 UN X 18,99 37,98"}},
     };

@@ -11,6 +11,7 @@
 #include "support/PdfTools.h"
 #include "platform/report/Printing.h"
 #include "support/TempHome.h"
+#include "support/FusoDaMaquina.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -32,7 +33,7 @@ const QString kChave = QStringLiteral("35250311222333000181550010000001231102030
 TNFe autorizada()
 {
     return test::NFeAutorizada("escritor-nfe55-minima.xml", QStringLiteral("135250000012345"),
-                               QDateTime(QDate(2025, 3, 10), QTime(14, 31, 2)));
+                               test::emBrasilia(QDate(2025, 3, 10), QTime(14, 31, 2)));
 }
 
 void comItens(TNFe& nfe, int n) { test::ComItens(nfe, n); }
@@ -79,6 +80,24 @@ protected:
 
 // The texts of a page; wrapped lines read as one.
 QString juntas(const QStringList& p) { return p.join(QLatin1Char('\n')).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
+
+// A contingency NF-e whose authorizer answered in another offset: the protocol's time, the exit
+// time and the contingency's entry are all on the issuing UF's clock (SP), whatever the machine's.
+TEST_F(DANFeRetratoTest, FiscalTimesOnTheIssuingUFsClock)
+{
+    tolv::test::NosFusosDaMaquina([&] {
+        TNFe nfe = autorizada();
+        nfe.procNFe.dhRecbto = test::lidoDaResposta("2025-03-10T18:40:02-04:00");
+        nfe.Ide.dSaiEnt = test::lidoDaResposta("2025-03-10T19:37:31-03:00");
+        nfe.Ide.tpEmis = TFiscalTipoEmissao::teSVCAN;
+        nfe.Ide.dhCont = QDateTime(QDate(2025, 3, 10), QTime(22, 37, 31), QTimeZone::utc());
+        nfe.Ide.xJust = QStringLiteral("Falha de comunicacao com a SEFAZ");
+        const QString texto = juntas(paginas(nfe).value(0));
+        for (const char* esperado : {"135250000012345 10/03/2025 19:40:02", "HORA DA SAÍDA 19:37:31",
+                                     "entrada em contingência: 10/03/2025 19:37:31"})
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+    });
+}
 
 TEST_F(DANFeRetratoTest, AuthorisedNFeOnOneA4Page)
 {

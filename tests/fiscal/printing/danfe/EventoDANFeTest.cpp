@@ -15,6 +15,7 @@
 #include "support/PdfTools.h"
 #include "support/SmtpSink.h"
 #include "support/TempHome.h"
+#include "support/FusoDaMaquina.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -44,7 +45,7 @@ protected:
         for (int i = 0; i < 2; ++i) {
             TNFe& nfe = componente.NotasFiscais().Add().NFe();
             nfe = test::NFeAutorizada("escritor-nfe55-minima.xml", QStringLiteral("135250000012345"),
-                                      QDateTime(QDate(2025, 3, 10), QTime(14, 31, 2)));
+                                      test::emBrasilia(QDate(2025, 3, 10), QTime(14, 31, 2)));
             chaves << kChave.left(43) + QString::number(i);
             nfe.infNFe.ID = QStringLiteral("NFe") + chaves.last();
         }
@@ -79,12 +80,12 @@ protected:
         e.InfEvento.chNFe = chave;
         e.InfEvento.nSeqEvento = 1;
         e.InfEvento.CNPJ = QStringLiteral("11222333000181");
-        e.InfEvento.dhEvento = QDateTime(QDate(2025, 3, 11), QTime(9, 15, 0));
+        e.InfEvento.dhEvento = test::emBrasilia(QDate(2025, 3, 11), QTime(9, 15, 0));
         e.InfEvento.id = TEventoNFe::GerarId(e.InfEvento);
         e.RetInfEvento.cStat = 135;
         e.RetInfEvento.xMotivo = QStringLiteral("Evento registrado e vinculado a NF-e");
         e.RetInfEvento.nProt = QStringLiteral("13525000007777%1").arg(componente.EventoNFe().Evento.Count());
-        e.RetInfEvento.dhRegEvento = QDateTime(QDate(2025, 3, 11), QTime(9, 15, 30));
+        e.RetInfEvento.dhRegEvento = test::emBrasilia(QDate(2025, 3, 11), QTime(9, 15, 30));
         return e.InfEvento;
     }
 
@@ -218,6 +219,33 @@ TEST_F(EventoDANFeTest, ReportEnginePrintsEachEventAndTheVoidingAsAJob)
     EXPECT_TRUE(pdf::texts(jobs[0].pages.front()).join(QLatin1Char(' ')).contains(QStringLiteral("Pedido desfeito")));
     EXPECT_TRUE(pdf::texts(jobs[1].pages.front()).join(QLatin1Char(' ')).contains(QStringLiteral("Peso bruto")));
     EXPECT_TRUE(pdf::texts(jobs[2].pages.front()).join(QLatin1Char(' ')).contains(QStringLiteral("INUTILIZAÇÃO")));
+}
+
+// Event and voiding times given by SEFAZ in other offsets are printed on the clock of the
+// document's UF (SP), for a listed document and for a key alone, whatever the machine's zone.
+TEST_F(EventoDANFeTest, TimesOnTheClockOfTheDocumentsUF)
+{
+    for (auto& e : componente.EventoNFe().Evento) {
+        e.InfEvento.dhEvento = test::lidoDaResposta("2025-03-11T12:15:00+00:00");
+        e.RetInfEvento.dhRegEvento = test::lidoDaResposta("2025-03-11T08:15:30-04:00");
+    }
+    componente.InutNFe().RetInutNFe.cUF = 35;
+    componente.InutNFe().RetInutNFe.dhRecbto = test::lidoDaResposta("2025-03-12T11:00:01+00:00");
+    componente.setDANFE(&rl);
+    rl.setFiscalNFe(&componente);
+    tolv::test::NosFusosDaMaquina([&] {
+        componente.ImprimirEventoPDF();
+        const QStringList arquivos = rl.ArquivoPDF().split(QStringLiteral("\r\n"));
+        ASSERT_EQ(arquivos.size(), 2);
+        for (const QString& arquivo : arquivos) {
+            const QString texto = textoDoPdf(arquivo);
+            EXPECT_TRUE(texto.contains(QStringLiteral("11/03/2025 09:15:00"))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(QStringLiteral("11/03/2025 09:15:30"))) << texto.toStdString();
+        }
+        componente.ImprimirInutilizacaoPDF();
+        const QString inutilizacao = textoDoPdf(rl.ArquivoPDF());
+        EXPECT_TRUE(inutilizacao.contains(QStringLiteral("12/03/2025 08:00:01"))) << inutilizacao.toStdString();
+    });
 }
 
 TEST_F(EventoDANFeTest, VoidingPdfToFileAndStream)

@@ -1,5 +1,7 @@
 #include "fiscal/model/NFe.h"
+#include "fiscal/printing/NFeTestSupport.h"
 #include "fiscal/printing/danfe/TextosDANFe.h"
+#include "support/FusoDaMaquina.h"
 
 #include <gtest/gtest.h>
 
@@ -90,12 +92,36 @@ TEST(TextosDANFe, DocumentStatusTable)
     }
 }
 
+// The protocol's time given by an authorizer in another offset and the contingency's entry kept as
+// a UTC instant are both printed on the issuing UF's clock (SP, -03:00), beside the emission and
+// exit times, whatever the machine's zone.
+TEST(TextosDANFe, FiscalTimesOnTheIssuingUFsClock)
+{
+    tolv::test::NosFusosDaMaquina([&] {
+        TNFe nfe;
+        nfe.Ide.cUF = 35;
+        nfe.Ide.dEmi = test::lidoDaResposta("2025-03-10T19:30:00-03:00");
+        nfe.procNFe.cStat = 100;
+        nfe.procNFe.nProt = QStringLiteral("135250000000001");
+        nfe.procNFe.dhRecbto = test::lidoDaResposta("2025-03-10T18:31:02-04:00");
+        EXPECT_EQ(ProtocoloDANFe(nfe, QString(), QString()).Valor, QStringLiteral("135250000000001 10/03/2025 19:31:02"));
+        EXPECT_TRUE(ResumoCanhotoDANFe(nfe, QString()).startsWith(QStringLiteral("EMISSÃO: 10/03/2025  -  ")));
+
+        nfe.Ide.tpEmis = TFiscalTipoEmissao::teSVCAN;
+        nfe.Ide.dhCont = QDateTime(QDate(2025, 3, 10), QTime(22, 37, 31), QTimeZone::utc());
+        nfe.Ide.xJust = QStringLiteral("Falha de comunicacao com a SEFAZ");
+        EXPECT_EQ(ProtocoloDANFe(nfe, QString(), QString()).LinhaContingencia,
+                  QStringLiteral("Data / Hora da entrada em contingência: 10/03/2025 19:37:31 Motivo contingência: "
+                                 "Falha de comunicacao com a SEFAZ"));
+    });
+}
+
 TEST(TextosDANFe, ProtocolByEmissionType)
 {
     TNFe nfe;
     nfe.procNFe.cStat = 100;
     nfe.procNFe.nProt = QStringLiteral("135250000000001");
-    nfe.procNFe.dhRecbto = QDateTime(QDate(2025, 3, 10), QTime(14, 31, 2));
+    nfe.procNFe.dhRecbto = test::emBrasilia(QDate(2025, 3, 10), QTime(14, 31, 2));
     TProtocoloDANFe p = ProtocoloDANFe(nfe, QString(), QString());
     EXPECT_EQ(p.Legenda, QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO"));
     EXPECT_EQ(p.Valor, QStringLiteral("135250000000001 10/03/2025 14:31:02"));

@@ -12,6 +12,7 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "platform/devices/DeviceError.h"
 #include "platform/devices/FiscalPosPrinter.h"
+#include "support/FusoDaMaquina.h"
 #include "support/LoopbackServer.h"
 #include "support/TempHome.h"
 
@@ -315,7 +316,7 @@ TEST_F(DANFCeESCPOSTest, UmaLinhaPorItem)
     Montar(nfe);
     const QStringList estreitas = impressora.Buffer();
     EXPECT_TRUE(estreitas.contains(QStringLiteral(
-        "</ae>001 7001  123.456,79 UN X 1.234.567,89 152.415.790,12\r\n"
+        "</ae>001 7001  123.456,789 UN X 1.234.567,89 152.415.790,12\r\n"
         "         SEGUNDA LINHA")));
 }
 
@@ -437,6 +438,63 @@ TEST_F(BufferRetido, EventoDeCancelamento)
     impressora.Buffer().clear();
     danfce.Cancelada = true;
     ConferirGolden(Impresso([&] { danfce.ImprimirDANFE(&nfe); }), "evento-cancelamento.txt");
+}
+
+// Emission, authorisation, event and registration times are printed on the clock of the NFC-e's
+// UF (PR, -03:00), whatever the zone of the machine; the authorisation time comes through the
+// reader of SEFAZ's answers, offset and all.
+TEST_F(BufferRetido, HorariosNoRelogioDaUFEmQualquerFusoDaMaquina)
+{
+    tolv::test::NosFusosDaMaquina([&] {
+        TNFe nfe = autorizada();
+        nfe.procNFe.dhRecbto = test::lidoDaResposta("2025-06-11T19:16:41-03:00");
+        impressora.Buffer().clear();
+        danfce.MontarDANFCe(nfe, false);
+        const QString roll = texto(impressora.Buffer());
+        const QString autorizacao = roll.mid(roll.indexOf(QStringLiteral("Data de Autorização")), 60);
+        EXPECT_TRUE(roll.contains(QStringLiteral("11/06/2025 18:05:33"))) << roll.toStdString();
+        EXPECT_TRUE(autorizacao.contains(QStringLiteral("11/06/2025\r\n19:16:41")) || autorizacao.contains(QStringLiteral("11/06/2025 19:16:41")))
+            << autorizacao.toStdString();
+
+        componente.EventoNFe().Evento.Clear();
+        TInfEventoCollectionItem& ev = componente.EventoNFe().Evento.New();
+        ev.InfEvento.tpEvento = TFiscalTipoEvento::teCancelamento;
+        ev.InfEvento.chNFe = QStringLiteral("41250645821744000105650010000000881202506110");
+        ev.InfEvento.dhEvento = test::lidoDaResposta("2025-06-11T23:20:00+00:00");
+        ev.InfEvento.nSeqEvento = 1;
+        ev.InfEvento.detEvento.nProt = kProtocolo;
+        ev.InfEvento.detEvento.xJust = QStringLiteral("Cliente desistiu da compra no caixa");
+        ev.RetInfEvento.cStat = 135;
+        ev.RetInfEvento.nProt = QStringLiteral("141250000111222");
+        ev.RetInfEvento.dhRegEvento = test::lidoDaResposta("2025-06-11T19:20:02-04:00");
+        const QString evento = Impresso([&] { danfce.ImprimirEVENTO(&nfe); });
+        EXPECT_TRUE(evento.contains(QStringLiteral("Emissão:   11/06/2025 20:20:00"))) << evento.toStdString();
+        EXPECT_TRUE(evento.contains(QStringLiteral("Registro:  11/06/2025 20:20:02"))) << evento.toStdString();
+        EXPECT_TRUE(evento.contains(QStringLiteral("141250009876543 11/06/2025 19:16:41"))) << evento.toStdString();
+    });
+}
+
+// A denied NFC-e never reads as authorised: the roll says it was denied, with SEFAZ's code and
+// reason, and carries the denial's protocol.
+TEST_F(DANFCeESCPOSTest, DenegadaDizQueFoiDenegadaComOProtocoloDaDenegacao)
+{
+    for (const bool lateral : {false, true}) {
+        SCOPED_TRACE(lateral);
+        danfce.ImprimeQRCodeLateral = lateral;
+        danfce.ViaConsumidor = true;
+        TNFe nfe = autorizada();
+        nfe.procNFe.cStat = 302;
+        nfe.procNFe.xMotivo = QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario");
+        nfe.procNFe.nProt = QStringLiteral("141250000054321");
+        const QString t = Montar(nfe);
+        const QString corrido = QString(t).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        for (const char* esperado : {"NFC-e DENEGADA - SEM VALOR FISCAL", "Protocolo de Denegação de Uso:", "141250000054321",
+                                     "Data de Denegação"})
+            EXPECT_TRUE(corrido.contains(QString::fromUtf8(esperado))) << esperado << "\n" << t.toStdString();
+        EXPECT_TRUE(corrido.contains(QStringLiteral("302 - Uso Denegado:"))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("Autorização"))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QStringLiteral("Via Consumidor"))) << t.toStdString();
+    }
 }
 
 TEST_F(BufferRetido, Inutilizacao)

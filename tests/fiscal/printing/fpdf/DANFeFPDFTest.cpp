@@ -12,6 +12,7 @@
 #include "platform/report/Document.h"
 #include "support/PdfTools.h"
 #include "support/TempHome.h"
+#include "support/FusoDaMaquina.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -34,7 +35,7 @@ constexpr double kPt = pdf::kPointsPerMm;
 TNFe autorizada()
 {
     return test::NFeAutorizada("escritor-nfe55-minima.xml", QStringLiteral("135250000012345"),
-                               QDateTime(QDate(2025, 3, 10), QTime(14, 31, 2)));
+                               test::emBrasilia(QDate(2025, 3, 10), QTime(14, 31, 2)));
 }
 
 void comItens(TNFe& nfe, int n) { test::ComItens(nfe, n); }
@@ -90,6 +91,21 @@ protected:
 
     TFiscalNFeDANFeFPDF danfe;
 };
+
+// The protocol's time given in another offset and the exit time are printed on the issuing UF's
+// clock (SP), whatever the machine's zone.
+TEST_F(DANFeFPDFTest, FiscalTimesOnTheIssuingUFsClock)
+{
+    tolv::test::NosFusosDaMaquina([&] {
+        TNFe nfe = autorizada();
+        nfe.procNFe.dhRecbto = test::lidoDaResposta("2025-03-10T18:40:02-04:00");
+        nfe.Ide.dSaiEnt = QDateTime(QDate(2025, 3, 10), QTime(22, 37, 31), QTimeZone::utc());
+        const QString texto = pdf::pageText(pdf::pdfWords(pdfDe(nfe, QStringLiteral("fuso.pdf"))), 1);
+        for (const char* esperado : {"135250000012345 10/03/2025 19:40:02", "19:37:31"})
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("22:37:31")));
+    });
+}
 
 TEST_F(DANFeFPDFTest, PortraitAndLandscapeDANFE)
 {
