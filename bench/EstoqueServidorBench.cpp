@@ -14,6 +14,7 @@
 #include "bench/Tamanho.h"
 
 #include <QProcess>
+#include <QLockFile>
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
@@ -39,6 +40,8 @@ void BM_EstoqueServidorTerminais(benchmark::State& state)
         state.SkipWithError("no test server: eval \"$(scripts/firebird-server start <folder>)\" first");
         return;
     }
+    // A server test that stops and resumes the server waits for this benchmark, as for the others.
+    const auto exclusivo = test::usoExclusivoDoServidorDeTeste();
     const int terminais = int(state.range(0));
     const db::ConnectionParams p = test::parametrosNoServidorDeTeste(
         pasta + QStringLiteral("/BENCH_%1.FDB").arg(QUuid::createUuid().toString(QUuid::Id128)));

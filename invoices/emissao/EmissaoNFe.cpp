@@ -386,19 +386,17 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
     TResultado resultado = TResultado::Contingencia;
     if (FContigencia) {
         Executar(&TTempos::Assinatura, [&] {
-            fiscal::NotaFiscal& nota = notas.Items(0);
             // The normal document signed above was never sent: its file does not stay beside the
             // contingency one (another key of the same number) as if it were a document.
-            const QString normal = nota.NomeArq().isEmpty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq();
+            fiscal::TDocumentoRegistro::Descartar(componente);
+            fiscal::NotaFiscal& nota = notas.Items(0);
+            nota.setNomeArq({});
             fiscal::TNFe& documento = nota.NFe();
             documento.Ide.tpEmis = fiscal::TFiscalTipoEmissao::teContingencia;
             documento.Ide.dhCont = QDateTime::currentDateTime();
             documento.Ide.xJust = kJustificativaContingencia;
             notas.Assinar();
             notas.Validar();
-            const QString emitido = nota.NomeArq().isEmpty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq();
-            if (QFileInfo(normal) != QFileInfo(emitido))
-                QFile::remove(normal);
         });
         FMotivo = kJustificativaContingencia;
     } else {

@@ -588,8 +588,9 @@ void TNFCeService::EmitirContingencia()
     Esperar(QStringLiteral("Processando em modo contingência..."));
     nota.Assinar();
     nota.Validar();
-    Esperar(QStringLiteral("Imprimindo cupom em contingência..."));
-    ImprimirDANFCe(true);
+    // Signed, the document is the sale's: a printer that fails leaves it for a reprint from the
+    // terminal's NFC-e list, as an authorised one, instead of stopping the closing.
+    ImprimirAutorizada(QStringLiteral("Imprimindo cupom em contingência..."));
     core::PontoDeControle("nfce.contingencia");
     FCodigoStatus = 999;
 }

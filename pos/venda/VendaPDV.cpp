@@ -8,6 +8,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
@@ -106,9 +107,41 @@ void emTransacaoItens(TModuloPDV& modulo, F&& trabalho)
         executarEm(t, std::forward<F>(trabalho));
 }
 
+// The NFC-e number a given-up sale drew for a document that never left the program goes back to
+// the series when no later number was drawn, so the next document takes it; otherwise it stays a
+// gap to disable, which the log names.
+void devolverNumeroNFCe(db::Transaction& t, int venda)
+{
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT EMPRESA, COALESCE(NUMERO_NOTAFISCAL, 0), COALESCE(NFE_CHAVEACESSO, '') FROM VENDAS "
+                               "WHERE CODIGO = :CODIGO AND TIPO_NF = 'NFCE'"));
+    q.setInt(QStringLiteral("CODIGO"), venda);
+    q.open();
+    if (q.eof())
+        return;
+    const int empresa = q.field(0).asInt();
+    const int numero = q.field(1).asInt();
+    const bool comChave = !q.field(2).asString().trimmed().isEmpty();
+    q.close();
+    if (numero <= 0 || comChave)
+        return;
+    db::Query devolver(t.database(), t,
+                       QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA - 1 "
+                                      "WHERE EMPRESA = :EMPRESA AND NFCE_SEQUENCIA = :NUMERO"));
+    devolver.setInt(QStringLiteral("EMPRESA"), empresa);
+    devolver.setInt(QStringLiteral("NUMERO"), numero);
+    if (devolver.execute() == 0)
+        TSistemaMensagens::Logar(QStringLiteral("A NFC-e nº %1 da venda %2, desistida sem ter sido enviada, ficou sem uso "
+                                                "depois de outros números: inutilize-a na manutenção de NFC-e.")
+                                     .arg(numero)
+                                     .arg(venda),
+                                 app::TTipoMensagem::tmAtencao, true);
+}
+
 // Returns the sale's stock (once), deletes its titles, card rows and the sale.
 void descartarVenda(db::Transaction& t, int venda)
 {
+    devolverNumeroNFCe(t, venda);
     if (itensDaVenda(t, venda) > 0
         && !TUtilitarios::CancelarEstoqueVenda(t, venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
         throw core::Error(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
@@ -268,6 +301,11 @@ TInicioVenda TVendaPDV::IniciarVenda(bool aPedidoVenda)
             RestaurarVenda(pendentes.first());
             return TInicioVenda::ivRestaurada;
         }
+        for (int pendente : pendentes)
+            if (const QString motivo = MotivoSemDescarte(pendente); !motivo.isEmpty()) {
+                TSistemaMensagens::Avisar(motivo, QStringLiteral("Venda Pendente"));
+                return TInicioVenda::ivNenhum;
+            }
         try {
             emTransacao([](db::Transaction& t) { DescartarVendasAbertas(t); });
         } catch (const std::exception& erro) {
@@ -398,9 +436,34 @@ void TVendaPDV::DescartarVendasAbertas(db::Transaction& aTransacao)
         descartarVenda(aTransacao, codigo);
 }
 
+QString TVendaPDV::MotivoSemDescarte(int aVenda) const
+{
+    if (!FTipoVendaFiscal || FNaturezaFiscal != QLatin1String("NFCE") || aVenda <= 0)
+        return {};
+    const auto [numero, cnf] = app::EmLeituraPropria(app::dmConexao().DBConexao(), [aVenda](db::Transaction& t) {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT COALESCE(NUMERO_NOTAFISCAL, 0), COALESCE(NFE_CNF, 0) FROM VENDAS "
+                                   "WHERE CODIGO = :CODIGO AND COALESCE(NFE_CHAVEACESSO, '') = ''"));
+        q.setInt(QStringLiteral("CODIGO"), aVenda);
+        q.open();
+        return q.eof() ? std::pair{0, 0} : std::pair{q.field(0).asInt(), q.field(1).asInt()};
+    });
+    if (fiscal::TDocumentoRegistro::Arquivo(FModulo.FiscalNFe1(), 65, numero, cnf).isEmpty())
+        return {};
+    return QStringLiteral("A NFC-e nº %1 desta venda já foi enviada à SEFAZ e pode ter sido autorizada.\r"
+                          "Conclua a venda (F5) para confirmar a situação dela; depois de concluída, a NFC-e pode ser "
+                          "cancelada.")
+        .arg(numero);
+}
+
 bool TVendaPDV::CancelarVenda()
 {
     const int codigo = FCodigoVenda > 0 ? FCodigoVenda : FModulo.QryVenda().value(QStringLiteral("CODIGO")).toInt();
+    // A sale whose NFC-e may be at SEFAZ is not given up: that document would be no sale's.
+    if (const QString motivo = MotivoSemDescarte(codigo); !motivo.isEmpty()) {
+        TSistemaMensagens::Avisar(motivo, QStringLiteral("Cancelar Venda"));
+        return false;
+    }
     try {
         ui::DataSet& venda = FModulo.QryVenda();
         if (venda.isEditing())

@@ -245,6 +245,9 @@ private:
     // The certificate warning of a fiscal NFCE terminal whose company has no certificate.
     void AvisoCertificado() const;
     void RestaurarVenda(int aCodigo);
+    // Why the open sale cannot be given up: its NFC-e was sent and SEFAZ may hold it (the kept
+    // signed document); empty when it can.
+    QString MotivoSemDescarte(int aVenda) const;
     bool SubstituirItemPesado(double aPeso);
     bool CancelarItemCorrente();
     void Status(const QString& aTexto) const;

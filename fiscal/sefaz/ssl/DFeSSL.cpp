@@ -506,8 +506,8 @@ QString TDFeSSL::EnviarPorThread(const QString& ConteudoXML, const QString& AURL
     const bool terminado = envio->Terminado();
     const QString resposta = terminado ? envio->Resposta() : QString();
     const QString erro = terminado ? envio->MensagemErro() : QString();
-    // The worker's codes are this facade's last request's (a worker given up: no answer in time).
-    FSSLHttpClass->DefinirCodigos(terminado ? envio->CodigoHTTP() : 0, terminado ? envio->CodigoInterno() : 12002);
+    // The worker's codes are this facade's last request's (a worker given up has none).
+    FSSLHttpClass->DefinirCodigos(terminado ? envio->CodigoHTTP() : 0, terminado ? envio->CodigoInterno() : 0);
     if (!terminado) {
         envio->Abortar();
         FEnviosAbandonados.push_back(std::move(envio));

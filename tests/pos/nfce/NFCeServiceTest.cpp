@@ -118,6 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSefaz{"SemInternetNoInicio", [](NFCeFixture& f) { f.conectado(false); }, true, "",
                   "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, COALESCE(NFE_CHAVEACESSO, '')",
                   QStringLiteral("CONTIGENCIA|OFFLINE|0|"), 0, 1},
+        CasoSefaz{"ImpressoraFalhaEmContingencia",
+                  [](NFCeFixture& f) {
+                      f.conectado(false);
+                      f.impressora.falhar = true;
+                  },
+                  true, "Impressão NFC-e", "STATUS, NFE_TRANSMITIDO", QStringLiteral("CONTIGENCIA|OFFLINE"), 0, 1},
         CasoSefaz{"ImpressoraFalhaAposAutorizar",
                   [](NFCeFixture& f) {
                       static_cast<NFCeServiceTest&>(f).respostaAutorizada();

@@ -287,5 +287,54 @@ TEST_F(UmaVendaUmDocumento, AAberturaDizQualVendaFoiConcluida)
     EXPECT_EQ(this->venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
 }
 
+// A sale given up at the next sale's start ("Deseja restaurar?" answered No): one whose NFC-e
+// may be at SEFAZ is kept, and the cashier told why; one whose number never left the program gives
+// it back to the series when no later number was drawn, else leaves the series as it is.
+struct CasoDesistencia
+{
+    const char* nome;
+    bool enviada;      // the NFC-e was sent (its answer lost)
+    int sequencia;     // the company's last NFC-e number when the sale is given up
+    bool descartada;
+    int sequenciaDepois;
+};
+
+void PrintTo(const CasoDesistencia& caso, std::ostream* os) { *os << caso.nome; }
+
+class VendaDesistidaTest : public UmaVendaUmDocumento, public ::testing::WithParamInterface<CasoDesistencia>
+{
+};
+
+TEST_P(VendaDesistidaTest, GuardaODocumentoEnviadoEDevolveONumeroNaoUsado)
+{
+    const CasoDesistencia& caso = GetParam();
+    if (caso.enviada) {
+        lembra->perderRespostas(1);
+        EXPECT_FALSE(fechar());
+    }
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = :P0 WHERE EMPRESA = 1"), {caso.sequencia});
+    pos::TVendaPDV venda(*pdv);
+    venda.GetInformacoes();
+    presenter.clear();
+    presenter.answer(false); // "Deseja restaurar?"
+    EXPECT_EQ(venda.IniciarVenda(false) == pos::TInicioVenda::ivNova, caso.descartada);
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 1")),
+              caso.descartada ? QStringLiteral("0") : QStringLiteral("1"));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
+              QString::number(caso.sequenciaDepois));
+    EXPECT_EQ(avisos().join('\n').contains(QStringLiteral("já foi enviada à SEFAZ e pode ter sido autorizada")),
+              !caso.descartada)
+        << avisos().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, VendaDesistidaTest,
+    ::testing::Values(CasoDesistencia{"EnviadaFicaAberta", true, NFCeFixture::kNumero, false, NFCeFixture::kNumero},
+                      CasoDesistencia{"NuncaEnviadaDevolveONumero", false, NFCeFixture::kNumero, true,
+                                      NFCeFixture::kNumero - 1},
+                      CasoDesistencia{"NuncaEnviadaComNumeroPosteriorFicaLacuna", false, NFCeFixture::kNumero + 5, true,
+                                      NFCeFixture::kNumero + 5}),
+    [](const ::testing::TestParamInfo<CasoDesistencia>& i) { return std::string(i.param.nome); });
+
 } // namespace
 } // namespace tolv::test

@@ -50,8 +50,8 @@ TEST_F(EnvioPorThreadTest, RespostaComoSemThread)
     EXPECT_EQ(nfe.WebServices().AdministrarCSCNFCe().cStat(), 150);
     ASSERT_EQ(sefaz.pedidos().size(), 1);
     EXPECT_EQ(sefaz.pedidos().first().clientCertificate, QStringLiteral("LOJA TESTE LTDA:11222333000181"));
-    // The worker's own transport answered: the facade's codes stay as they were.
-    EXPECT_EQ(nfe.SSL().HTTPResultCode(), 0);
+    // The worker's own transport answered: its codes are the facade's last request's.
+    EXPECT_EQ(nfe.SSL().HTTPResultCode(), 200);
 }
 
 // The caller waits TimeOut's whole seconds: 1999 ms waits one second for an answer that takes
