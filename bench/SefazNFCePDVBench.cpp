@@ -130,11 +130,23 @@ struct LojaNFCe
         servico->OnNFCeError = [](pos::TNFCeService&, const QString& erro) { qWarning("%s", qPrintable(erro)); };
     }
 
+    // The sale open again with a number of its own, as the next sale of the day: a number once
+    // sent is never composed again.
+    void reabrirComNovoNumero()
+    {
+        ++numeroAtual;
+        executar(app::dmConexao().DBConexao(),
+                 QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NUMERO_NOTAFISCAL = %1, NFE_CNF = NULL, "
+                                "NFE_CHAVEACESSO = NULL WHERE CODIGO = 1")
+                     .arg(numeroAtual));
+    }
+    int numeroAtual = Numero + 1000;
+
     pos::TVendaFiscalInfo info() const
     {
         pos::TVendaFiscalInfo i;
         i.IDVenda = 1;
-        i.NumeroNotaFiscal = Numero;
+        i.NumeroNotaFiscal = numeroAtual;
         i.TipoVendaFiscal = true;
         i.NaturezaFiscal = QStringLiteral("NFCE");
         return i;
@@ -171,6 +183,9 @@ void BM_NFCeEnviarFakeSefaz100Itens(benchmark::State& state)
     LojaNFCe& l = loja();
     try {
         for (auto _ : state) {
+            state.PauseTiming();
+            l.reabrirComNovoNumero();
+            state.ResumeTiming();
             if (!l.servico->NFCeEnviar(l.info())) {
                 state.SkipWithError("not authorised");
                 break;

@@ -63,9 +63,11 @@ struct Filtros
 };
 
 // The sales that count as sold: concluded with a valid document (authorised, issued in contingency,
-// or a non-fiscal receipt). A denied NFC-e is no sale document: it counts nowhere, as the shift
-// closing, the dashboard and the ICMS block leave it out.
+// or a non-fiscal receipt). A denied NFC-e is no sale document: it counts in no sales total, as the
+// shift closing, the dashboard and the ICMS block leave it out; the money its closing took is in the
+// drawer all the same, so its payments count with the drawer's, as the shift's lines have them.
 const QString kSituacoesVendidas = QStringLiteral("('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO')");
+const QString kSituacoesPagas = QStringLiteral("('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO', 'DENEGADO')");
 
 } // namespace
 
@@ -98,12 +100,24 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
             d.QtdVendas = q.field(0).asInt();
             d.Vendido = q.field(1).asCurrency();
             d.Desconto = q.field(2).asCurrency();
-            d.Dinheiro = q.field(3).asCurrency();
-            d.CartaoCredito = q.field(4).asCurrency();
-            d.CartaoDebito = q.field(5).asCurrency();
-            d.Prazo = q.field(6).asCurrency();
-            d.Cheque = q.field(7).asCurrency();
-            d.PIX = q.field(8).asCurrency();
+            q.close();
+            // The payments taken, a denied sale's included.
+            db::Query pagos(banco, t,
+                            QStringLiteral("SELECT COALESCE(SUM(V.VALORDINHEIRO), 0), COALESCE(SUM(V.VALORCARTAOCREDITO), 0), "
+                                           "COALESCE(SUM(V.VALORCARTAODEBITO), 0), COALESCE(SUM(V.VALORPRAZO), 0), "
+                                           "COALESCE(SUM(V.VALORCHEQUE), 0), COALESCE(SUM(V.VLR_PIX), 0) "
+                                           "FROM VENDAS V WHERE V.OPERACAO = 'SAIDA' AND V.CUPOM = 'SIM' "
+                                           "AND V.TIPO_NF = :TIPO_NF AND V.STATUS IN ")
+                                + kSituacoesPagas + vendas.sql);
+            pagos.setString(QStringLiteral("TIPO_NF"), F.TipoNF);
+            vendas.Ligar(pagos);
+            pagos.open();
+            d.Dinheiro = pagos.field(0).asCurrency();
+            d.CartaoCredito = pagos.field(1).asCurrency();
+            d.CartaoDebito = pagos.field(2).asCurrency();
+            d.Prazo = pagos.field(3).asCurrency();
+            d.Cheque = pagos.field(4).asCurrency();
+            d.PIX = pagos.field(5).asCurrency();
         } else {
             d.Cancelado = q.field(1).asCurrency();
         }

@@ -29,7 +29,7 @@ FakeSefaz::FakeSefaz(TestPki::Servidor servidor)
             r.stayQuiet = resposta.silencio;
             return r;
         },
-        TestPki::get().novoContextoServidor(servidor, true));
+        TestPki::get().novoContextoServidor(servidor, true), kVidaMs);
 }
 
 void FakeSefaz::responder(const QByteArray& caminho, const Resposta& resposta)

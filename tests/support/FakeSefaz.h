@@ -24,6 +24,8 @@ public:
         int atrasoMs = 0;      // a slow SEFAZ: answers after this wait (at most kAtrasoMaximoMs)
     };
     static constexpr int kAtrasoMaximoMs = 10000;
+    // It serves for as long as a test of several closings, lock waits or crash rounds may take.
+    static constexpr int kVidaMs = 600000;
 
     explicit FakeSefaz(TestPki::Servidor servidor = TestPki::Servidor::Confiavel);
 

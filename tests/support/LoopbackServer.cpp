@@ -286,8 +286,8 @@ QByteArray headerIn(const HeaderList& headers, const QByteArray& name)
 
 QByteArray SeenRequest::header(const QByteArray& name) const { return headerIn(headers, name); }
 
-FakeHttpServer::FakeHttpServer(Route route, SSL_CTX* tls)
-    : route_(std::move(route)), tls_(tls != nullptr), server_([this](Connection& c) { handle(c); }, tls)
+FakeHttpServer::FakeHttpServer(Route route, SSL_CTX* tls, int lifetimeMs)
+    : route_(std::move(route)), tls_(tls != nullptr), server_([this](Connection& c) { handle(c); }, tls, lifetimeMs)
 {
 }
 

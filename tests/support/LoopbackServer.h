@@ -119,7 +119,7 @@ class FakeHttpServer
 {
 public:
     using Route = std::function<FakeResponse(const SeenRequest&)>;
-    explicit FakeHttpServer(Route route, SSL_CTX* tls = nullptr);
+    explicit FakeHttpServer(Route route, SSL_CTX* tls = nullptr, int lifetimeMs = 20000);
 
     int port() const { return server_.port(); }
     QString baseUrl() const; // "https://127.0.0.1:<port>" (http without TLS)

@@ -205,7 +205,9 @@ TEST_F(RelatorioCaixaBanco, EveryPaymentKindHasItsLineAndTheyAddUpToTheNetSale)
 
 // A denied NFC-e is no sale document: F7's net sale and payments, its ICMS base and the shift
 // closing's net sale all leave it out alike.
-TEST_F(RelatorioCaixaBanco, ADeniedNFCeCountsNowhere)
+// A denied NFC-e counts in no sales total (F7, its ICMS block, the shift's summary), while the
+// money its closing took is in the drawer with the rest, as the shift's lines have it.
+TEST_F(RelatorioCaixaBanco, ADeniedNFCeCountsInNoSaleButItsMoneyIsInTheDrawer)
 {
     vender(16, "NFCE", "SAIDA", "DENEGADO", 5, 12.5, 0, 12.5, 0, 0, 18);
     executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'SIM' WHERE CODIGO = 14"));
@@ -213,7 +215,7 @@ TEST_F(RelatorioCaixaBanco, ADeniedNFCeCountsNowhere)
     const TDadosRelatorioCaixa d = ler("NFCE", 5, 7, hoje);
     EXPECT_EQ(d.QtdVendas, 1);
     EXPECT_EQ(d.Vendido, R(500));
-    EXPECT_EQ(d.Dinheiro, R(500));
+    EXPECT_EQ(d.Dinheiro, R(512.5));
     ASSERT_EQ(d.Icms.size(), 1);
     EXPECT_EQ(d.Icms[0].Base, R(500));
     confirmar();
