@@ -85,10 +85,7 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
         const QString situacao = operacao == QLatin1String("SAIDA") ? QStringLiteral(" AND V.STATUS IN ") + kSituacoesVendidas
                                                                     : QStringLiteral(" AND V.STATUS <> 'ABERTO'");
         db::Query q(banco, t,
-                    QStringLiteral("SELECT COUNT(V.CODIGO), COALESCE(SUM(V.TOTAL_NF), 0), COALESCE(SUM(V.VLR_DESCONTO), 0), "
-                                   "COALESCE(SUM(V.VALORDINHEIRO), 0), COALESCE(SUM(V.VALORCARTAOCREDITO), 0), "
-                                   "COALESCE(SUM(V.VALORCARTAODEBITO), 0), COALESCE(SUM(V.VALORPRAZO), 0), "
-                                   "COALESCE(SUM(V.VALORCHEQUE), 0), COALESCE(SUM(V.VLR_PIX), 0) "
+                    QStringLiteral("SELECT COUNT(V.CODIGO), COALESCE(SUM(V.TOTAL_NF), 0), COALESCE(SUM(V.VLR_DESCONTO), 0) "
                                    "FROM VENDAS V WHERE V.OPERACAO = :OPERACAO "
                                    "AND V.CUPOM = 'SIM' AND V.TIPO_NF = :TIPO_NF")
                         + situacao + vendas.sql);
