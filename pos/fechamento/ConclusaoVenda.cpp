@@ -369,7 +369,9 @@ void TConclusaoVenda::EtapasFinais(int aIDVenda)
     });
 
     EtapaFinal([&] { FVenda.EncerrarVenda(); });
-    EtapaFinal([&] { FVenda.AbrirGaveta(); });
+    // The drawer opens through the receipt printer: a terminal without one has none to open.
+    if (!app::SessaoEmpresa().TerminalAtual().PORTAESCPOS.trimmed().isEmpty())
+        EtapaFinal([&] { FVenda.AbrirGaveta(); });
 }
 
 } // namespace tolv::pos

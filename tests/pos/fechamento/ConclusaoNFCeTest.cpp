@@ -331,8 +331,9 @@ TEST_F(ConclusaoNFCeTest, ANormalRegimeProductWithoutCstIsNamedAndNothingIsSent)
 // PDF and the cashier is told where.
 void DANFCeSalvoSemPorta(ConclusaoNFCeTest& f, bool aOnline)
 {
+    // The drawer is left set to open: with no printer it has nowhere to open from, and no error follows.
     f.executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'ESCPOS', PORTAESCPOS = NULL, "
-                              "ABRIRGAVETA = 'NAO' WHERE NOME = 'CAIXA01'"));
+                              "ABRIRGAVETA = 'SIM' WHERE NOME = 'CAIXA01'"));
     f.recarregarSessao();
     f.numeroSorteado();
     if (aOnline)
@@ -351,6 +352,7 @@ void DANFCeSalvoSemPorta(ConclusaoNFCeTest& f, bool aOnline)
     QFile arquivo(pdf);
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << pdf.toStdString();
     EXPECT_EQ(arquivo.read(4), QByteArray("%PDF"));
+    EXPECT_FALSE(f.avisos().join('\n').contains(QStringLiteral("Erro Crítico"))) << f.avisos().join('\n').toStdString();
 }
 
 TEST_F(ConclusaoNFCeTest, WithoutAPrinterPortTheAuthorisedDANFCeIsSavedAndTheCashierToldWhere)
