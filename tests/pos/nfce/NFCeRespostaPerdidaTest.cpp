@@ -7,6 +7,7 @@
 
 #include "fiscal/model/CodigosGerais.h"
 #include "platform/core/PontoDeControle.h"
+#include "support/SefazQueLembra.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -30,11 +31,20 @@ void PrintTo(const CasoPerdida& caso, std::ostream* os) { *os << caso.nome; }
 class RespostaPerdida : public NFCeFixture
 {
 protected:
-    // The first send: SEFAZ takes the document, the terminal gets no answer it can read. Gives
-    // the digest of the document SEFAZ received.
-    QString perderResposta()
+    void SetUp() override
     {
-        sefaz.responder("/NFCe_SP_H/NFeAutorizacao", {502, "Bad Gateway"});
+        NFCeFixture::SetUp();
+        lembra = std::make_unique<SefazQueLembra>(sefaz, "/NFCe_SP_H");
+    }
+
+    // The first send: SEFAZ decides on the document (authorises it, or never gets it), the
+    // terminal gets no answer it can read. Gives the digest of the document sent.
+    QString perderResposta(bool chegouASefaz)
+    {
+        if (chegouASefaz)
+            lembra->perderRespostas(1);
+        else
+            lembra->recusarEnvios(1);
         EXPECT_FALSE(criarServico().NFCeEnviar(info()));
         EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 1);
         const QString digest = QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"))
@@ -46,15 +56,6 @@ protected:
         return digest;
     }
 
-    // The authorisation protocol of the key with the digest SEFAZ computed of what it received.
-    static QByteArray protocolo(const QString& chave, const QString& digest)
-    {
-        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><chNFe>" +
-               chave.toLatin1() + "</chNFe><dhRecbto>2025-03-10T14:30:07-03:00</dhRecbto><nProt>135250000000042</nProt>"
-               "<digVal>" + digest.toLatin1() + "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
-               "</infProt></protNFe>";
-    }
-
     QStringList chavesEnviadas() const
     {
         QStringList chaves;
@@ -63,6 +64,8 @@ protected:
                 chaves << QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(QString::fromUtf8(p.body)).captured(1);
         return chaves;
     }
+
+    std::unique_ptr<SefazQueLembra> lembra;
 };
 
 class NFCeRespostaPerdidaTest : public RespostaPerdida, public ::testing::WithParamInterface<CasoPerdida>
@@ -72,17 +75,9 @@ class NFCeRespostaPerdidaTest : public RespostaPerdida, public ::testing::WithPa
 TEST_P(NFCeRespostaPerdidaTest, AChaveEnviadaEConsultadaAntesDeTudo)
 {
     const CasoPerdida& caso = GetParam();
-    const QString digest = perderResposta();
+    const QString digest = perderResposta(caso.autorizadaNaSefaz);
     ASSERT_FALSE(HasFailure());
 
-    if (caso.autorizadaNaSefaz) {
-        responderConsulta(respostaConsulta(100, "Autorizado o uso da NF-e", chave(), protocolo(chave(), digest)));
-        responderAutorizacao(respostaAutorizacao(204, "Rejeicao: Duplicidade de NF-e"));
-    } else {
-        responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", chave()));
-        responderAutorizacao(respostaAutorizacao(104, "Lote processado",
-                                                 protNFe(chave(), 100, "Autorizado o uso da NF-e", "135250000000042")));
-    }
     // A process of its own, as the next start: a new service.
     pos::TNFCeService& s = criarServico();
     const bool resultado = caso.naAbertura ? s.RecuperarNFCe(kVenda) : s.NFCeEnviar(info());
@@ -95,15 +90,17 @@ TEST_P(NFCeRespostaPerdidaTest, AChaveEnviadaEConsultadaAntesDeTudo)
                   QStringLiteral("ABERTO|%1|%2").arg(kNumero).arg(kCNF));
         return;
     }
+    ASSERT_EQ(lembra->documentos().size(), 1);
+    const QString nProt = lembra->documentos().first().nProt;
     EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO, "
                                    "NUMERO_NOTAFISCAL")),
-              QStringLiteral("TRANSMITIDO|SIM|100|%1|135250000000042|%2").arg(chave()).arg(kNumero));
+              QStringLiteral("TRANSMITIDO|SIM|100|%1|%2|%3").arg(chave(), nProt).arg(kNumero));
     EXPECT_EQ(impressora.impressos, 1);
     QFile xml(venda(QStringLiteral("NFE_ARQUIVO")));
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(xml.readAll());
     EXPECT_TRUE(texto.contains(QLatin1String("<nfeProc")));
-    EXPECT_TRUE(texto.contains(QLatin1String("<nProt>135250000000042</nProt>")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("<nProt>%1</nProt>").arg(nProt)));
     if (caso.autorizadaNaSefaz) {
         EXPECT_TRUE(texto.contains(QStringLiteral("<DigestValue>%1</DigestValue>").arg(digest)))
             << "the stored document is not the one SEFAZ authorised";
@@ -113,7 +110,7 @@ TEST_P(NFCeRespostaPerdidaTest, AChaveEnviadaEConsultadaAntesDeTudo)
 // Without a connection at the next start nothing waits for SEFAZ: the sale is left as it was.
 TEST_F(RespostaPerdida, SemConexaoNaAberturaNadaEConsultado)
 {
-    perderResposta();
+    perderResposta(true);
     conectado(false);
     EXPECT_FALSE(criarServico().RecuperarNFCe(kVenda));
     EXPECT_EQ(pedidosEm("/NFCe_SP_H/NfeConsultaProtocolo"), 0);
