@@ -369,6 +369,9 @@ public:
     // then core::Error "Erro ao obter número NFCe após 5 tentativas: <last message>".
     // A number of 0 or less raises "Número NFCe inválido gerado".
     static int GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja);
+    // The company's last NFC-e number taken back when it is aNumero (no later one was drawn), so
+    // the next document takes it; false when a later number was drawn.
+    static bool DevolverNumeroNFCe(db::Transaction& ATransacao, int aIDLoja, int aNumero);
     // The same for the company's NF-e numbers (NFE_SEQUENCIA); the errors name "NFe".
     static int GetNumeroNFe(db::Transaction& ATransacao, int aIDLoja);
     // Stores ultNSU as the selected company's NFE_ULTNSU and loads the company session again. The

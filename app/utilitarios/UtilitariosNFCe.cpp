@@ -154,6 +154,16 @@ int TUtilitarios::GetNumeroNFCe(db::Transaction& ATransacao, int aIDLoja)
     return ProximoNumeroSequencia(ATransacao, aIDLoja, QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("NFCe"));
 }
 
+bool TUtilitarios::DevolverNumeroNFCe(db::Transaction& ATransacao, int aIDLoja, int aNumero)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA - 1 "
+                               "WHERE EMPRESA = :EMPRESA AND NFCE_SEQUENCIA = :NUMERO"));
+    q.setInt(QStringLiteral("EMPRESA"), aIDLoja);
+    q.setInt(QStringLiteral("NUMERO"), aNumero);
+    return q.execute() > 0;
+}
+
 int TUtilitarios::GetNumeroNFe(db::Transaction& ATransacao, int aIDLoja)
 {
     return ProximoNumeroSequencia(ATransacao, aIDLoja, QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("NFe"));

@@ -374,7 +374,7 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         try {
             EmitirContingencia();
         } catch (const std::exception&) {
-            if (!FalhaDeSchema(aTentativa))
+            if (!FalhaDeSchema())
                 throw;
             gravarAoFim.descartar = true;
             return TResultadoTentativa::Falha;
@@ -398,16 +398,13 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         if (!FiscalNFe.Enviar(aLote, false, true, false)) {
             // The document may have reached SEFAZ: it is not issued again in contingency under
             // another key of the same number; the next closing asks SEFAZ about it first.
-            Falhar(TTipoFalha::Conexao, QStringLiteral("A NFC-e nº %1 não foi autorizada: %2")
-                                            .arg(FNumeroAtual)
-                                            .arg(fiscal::TMensagemSefaz::Transporte(FiscalNFe)));
-            return TResultadoTentativa::Falha;
+            return SemResposta();
         }
     } catch (const TParadaSilenciosa&) {
         throw;
     } catch (const std::exception& e) {
         // A document the schema check refused never left: no answer, no duplicate, the same number.
-        if (FalhaDeSchema(aTentativa)) {
+        if (FalhaDeSchema()) {
             gravarAoFim.descartar = true;
             return TResultadoTentativa::Falha;
         }
@@ -421,7 +418,7 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
             if (Denegada(cStat))
                 return GravarNegada(cStat, envio.xMotivo());
             if (cStat == kNumeroDeOutraChave)
-                return NumeroDeOutraChave(envio.xMotivo(), gravarAoFim.descartar);
+                return ConsultarNumeroOcupado(envio.xMotivo(), gravarAoFim.descartar);
             // Refused: SEFAZ holds nothing of this document.
             gravarAoFim.descartar = true;
             return Recusada(cStat, envio.xMotivo());
@@ -435,12 +432,9 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
             || maiusculo.contains(QLatin1String("CHAVE DE ACESSO")))
             return ConsultarDuplicidade();
         if (FFalhaTransporte)
-            Falhar(TTipoFalha::Conexao, QStringLiteral("A NFC-e nº %1 não foi autorizada: %2")
-                                            .arg(FNumeroAtual)
-                                            .arg(fiscal::TMensagemSefaz::Transporte(FiscalNFe)));
-        else
-            Falhar(TTipoFalha::Outra,
-                   QStringLiteral("A NFC-e nº %1 não foi autorizada: %2").arg(FNumeroAtual).arg(core::messageOf(e)));
+            return SemResposta();
+        Falhar(TTipoFalha::Outra,
+               QStringLiteral("A NFC-e nº %1 não foi autorizada: %2").arg(FNumeroAtual).arg(core::messageOf(e)));
         return TResultadoTentativa::Falha;
     }
 
@@ -457,10 +451,18 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
     if (cStat == 204)
         return ConsultarDuplicidade();
     if (cStat == kNumeroDeOutraChave)
-        return NumeroDeOutraChave(envio.xMotivo(), gravarAoFim.descartar);
+        return ConsultarNumeroOcupado(envio.xMotivo(), gravarAoFim.descartar);
     if (cStat > 0)
         gravarAoFim.descartar = true; // refused: SEFAZ holds nothing of this document
     return Recusada(cStat, envio.xMotivo());
+}
+
+TNFCeService::TResultadoTentativa TNFCeService::SemResposta()
+{
+    Falhar(TTipoFalha::Conexao, QStringLiteral("A NFC-e nº %1 não foi autorizada: %2")
+                                    .arg(FNumeroAtual)
+                                    .arg(fiscal::TMensagemSefaz::Transporte(FiscalNFe)));
+    return TResultadoTentativa::Falha;
 }
 
 TNFCeService::TResultadoTentativa TNFCeService::Recusada(int aCStat, const QString& aMotivo)
@@ -471,12 +473,11 @@ TNFCeService::TResultadoTentativa TNFCeService::Recusada(int aCStat, const QStri
     return TResultadoTentativa::Falha;
 }
 
-bool TNFCeService::FalhaDeSchema(int aTentativa)
+bool TNFCeService::FalhaDeSchema()
 {
     fiscal::TNotasFiscais& notas = FiscalNFe.NotasFiscais();
     if (notas.Count() == 0 || notas.Items(0).ErroValidacao().isEmpty())
         return false;
-    Q_UNUSED(aTentativa);
     Falhar(TTipoFalha::Schema, ErroDoSchema(notas.Items(0)));
     return true;
 }
@@ -493,7 +494,7 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarDuplicidade()
     return TratarRegistro(r);
 }
 
-TNFCeService::TResultadoTentativa TNFCeService::ConsultarNumeroOcupado(const QString& aMotivo)
+TNFCeService::TResultadoTentativa TNFCeService::ConsultarNumeroOcupado(const QString& aMotivo, bool& aDescartar)
 {
     // SEFAZ holds this number under another key, or holds this very key (an answer lost before):
     // its query by the key tells which. A number taken by another document is left behind.
@@ -509,15 +510,9 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarNumeroOcupado(const QSt
     default:
         break;
     }
-    return Recusada(kNumeroDeOutraChave, aMotivo);
-}
-
-TNFCeService::TResultadoTentativa TNFCeService::NumeroDeOutraChave(const QString& aMotivo, bool& aDescartar)
-{
-    const TResultadoTentativa r = ConsultarNumeroOcupado(aMotivo);
     // Refused for its number and not found as this sale's: SEFAZ did not take this key.
-    aDescartar = r == TResultadoTentativa::Falha;
-    return r;
+    aDescartar = true;
+    return Recusada(kNumeroDeOutraChave, aMotivo);
 }
 
 TNFCeService::TResultadoTentativa TNFCeService::TratarRegistro(const fiscal::TResultadoRegistro& aRegistro)

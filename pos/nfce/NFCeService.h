@@ -167,22 +167,22 @@ private:
     QString MensagemDaFalha(bool aTentativasEsgotadas) const;
     // SEFAZ refused the document: the failure in its code and reason.
     TResultadoTentativa Recusada(int aCStat, const QString& aMotivo);
+    // The send got no answer of SEFAZ: the failure in the connection's words.
+    TResultadoTentativa SemResposta();
     TResultadoTentativa Tentar(int aTentativa, const QString& aLote);
     TResultadoTentativa ConsultarDuplicidade();
     // The document failed the schema check in this attempt: its first error, with the item and
-    // the field, raised through OnNFCeError; true. False when it did not.
-    bool FalhaDeSchema(int aTentativa);
+    // the field, is the closing's failure; true. False when it did not.
+    bool FalhaDeSchema();
     bool ImprimirAutorizada(const QString& aTexto);
     void EmitirContingencia();
     // A denied document (110, 301, 302): its answer's protocol joined to it, logged, saved,
     // printed; a success whose row GravarRetornoNFCe writes as denied.
     TResultadoTentativa GravarNegada(int aCStat, const QString& aMotivo);
     // After 539: the query by the document's key. Authorised or denied, as ConsultarDuplicidade;
-    // 562 naming another key: NumeroOcupado (that key kept for the message); else the 539 error.
-    TResultadoTentativa ConsultarNumeroOcupado(const QString& aMotivo);
-    // The 539 answer judged by ConsultarNumeroOcupado; aDescartar: the document sent is not at
-    // SEFAZ and its file goes.
-    TResultadoTentativa NumeroDeOutraChave(const QString& aMotivo, bool& aDescartar);
+    // 562 naming another key: NumeroOcupado (that key kept for the message); else the 539 error,
+    // with aDescartar set (SEFAZ did not take this key: its file goes).
+    TResultadoTentativa ConsultarNumeroOcupado(const QString& aMotivo, bool& aDescartar);
     int NovoNumero();
     // A new number for the sale, the current one left behind (taken under another key: the
     // cashier is told); false, with the error raised, when none could be drawn.

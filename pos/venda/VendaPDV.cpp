@@ -125,12 +125,7 @@ void devolverNumeroNFCe(db::Transaction& t, int venda)
     q.close();
     if (numero <= 0 || comChave)
         return;
-    db::Query devolver(t.database(), t,
-                       QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = NFCE_SEQUENCIA - 1 "
-                                      "WHERE EMPRESA = :EMPRESA AND NFCE_SEQUENCIA = :NUMERO"));
-    devolver.setInt(QStringLiteral("EMPRESA"), empresa);
-    devolver.setInt(QStringLiteral("NUMERO"), numero);
-    if (devolver.execute() == 0)
+    if (!TUtilitarios::DevolverNumeroNFCe(t, empresa, numero))
         TSistemaMensagens::Logar(QStringLiteral("A NFC-e nº %1 da venda %2, desistida sem ter sido enviada, ficou sem uso "
                                                 "depois de outros números: inutilize-a na manutenção de NFC-e.")
                                      .arg(numero)

@@ -122,8 +122,9 @@ TEST_P(UmaVendaUmDocumentoTest, TerminaComUmSoDocumentoAutorizado)
     ASSERT_FALSE(HasFatalFailure());
     erros.clear();
     const QString status = venda(QStringLiteral("STATUS"));
-    if (status == QLatin1String("ABERTO"))
+    if (status == QLatin1String("ABERTO")) {
         EXPECT_TRUE(fechar()) << erros.join(QLatin1Char('\n')).toStdString();
+    }
 
     // Exactly one authorised document for the sale, of its first number.
     const QList<SefazQueLembra::Documento> naSefaz = lembra->documentos();
