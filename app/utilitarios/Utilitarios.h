@@ -274,6 +274,8 @@ public:
     // titled "Erro".
     static bool CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVenda, const QString& aOrigemCancelamento,
                                      const QString& aMotivoCancelamento);
+    // How many items the sale has (a false CancelarEstoqueVenda of a sale without items is no failure).
+    static int ItensDaVenda(db::Transaction& ATransacao, int aIDVenda);
 
     // ---- Cash, safe, bank, card and title writes ----
     //

@@ -465,6 +465,14 @@ bool TUtilitarios::EstornarEstoque(db::Transaction& ATransacao, int aProdutoID, 
     }
 }
 
+int TUtilitarios::ItensDaVenda(db::Transaction& ATransacao, int aIDVenda)
+{
+    db::Query q(ATransacao.database(), ATransacao, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :ID"));
+    q.setInt(QStringLiteral("ID"), aIDVenda);
+    q.open();
+    return q.field(0).asInt();
+}
+
 bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVenda, const QString& aOrigemCancelamento,
                                         const QString& aMotivoCancelamento)
 {

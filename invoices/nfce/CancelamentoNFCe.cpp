@@ -288,19 +288,11 @@ void TCancelamentoNFCe::DesfazerVenda(db::Transaction& t, int aIDVenda)
     // A stock return that could not be booked (a product row another terminal holds past the
     // lock's retries) fails the whole transaction: no product comes back alone.
     if (!app::TUtilitarios::CancelarEstoqueVenda(t, aIDVenda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada"))
-        && ItensDaVenda(t, aIDVenda) > 0)
+        && app::TUtilitarios::ItensDaVenda(t, aIDVenda) > 0)
         throw core::Error(QStringLiteral("O estoque da venda %1 não foi devolvido.").arg(aIDVenda));
     app::TUtilitarios::SQLExcluirCtaReceber(t, aIDVenda);
     app::TUtilitarios::SQLExcluirCtaCartao(t, aIDVenda);
     app::EstornarCaixaVenda(t, aIDVenda);
-}
-
-int TCancelamentoNFCe::ItensDaVenda(db::Transaction& t, int aIDVenda)
-{
-    db::Query q(t.database(), t, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :ID"));
-    q.setInt(QStringLiteral("ID"), aIDVenda);
-    q.open();
-    return q.field(0).asInt();
 }
 
 void TCancelamentoNFCe::OperacoesComplementares(int aIDVenda, bool aEnviarContador)

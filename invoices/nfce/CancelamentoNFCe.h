@@ -100,7 +100,6 @@ private:
     // Writes the cancelled row in t; false when the sale is gone.
     bool GravarCancelamento(db::Transaction& t, int aIDVenda, bool aNFCe, const QDateTime& aData,
                             const QString& aMotivo, int aCStat, const QString& aProtocolo);
-    static int ItensDaVenda(db::Transaction& t, int aIDVenda);
 
     db::Database& FBanco;
     fiscal::TFiscalNFe& FFiscalNFe;

@@ -62,14 +62,6 @@ bool ehBalanca(const QVariant& valor)
     return texto == QLatin1String("S") || texto == QLatin1String("SIM");
 }
 
-int itensDaVenda(db::Transaction& t, int venda)
-{
-    db::Query q(t.database(), t, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = :ID"));
-    q.setInt(QStringLiteral("ID"), venda);
-    q.open();
-    return q.field(0).asInt();
-}
-
 // Starts the transaction and runs the work in it: committed when the work returns (unless the
 // work rolled it back itself), rolled back on any error.
 template <typename F>
@@ -137,7 +129,7 @@ void devolverNumeroNFCe(db::Transaction& t, int venda)
 void descartarVenda(db::Transaction& t, int venda)
 {
     devolverNumeroNFCe(t, venda);
-    if (itensDaVenda(t, venda) > 0
+    if (TUtilitarios::ItensDaVenda(t, venda) > 0
         && !TUtilitarios::CancelarEstoqueVenda(t, venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
         throw core::Error(QStringLiteral("Erro ao devolver produto ao estoque para a venda"));
     TUtilitarios::SQLExcluirCtaReceber(t, venda);
