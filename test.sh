@@ -6,10 +6,12 @@ cd "$(dirname "$0")"
 ./scripts/setup
 ./scripts/check-layers
 BUILD_DIR=${TOLV_BUILD_DIR:-build/test}
+# Jobs for the build and the tests (all cores by default; less when several checkouts build at once).
+JOBS=${TOLV_JOBS:-$(nproc)}
 duracao() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 inicio=$SECONDS
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${TOLV_BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+cmake --build "$BUILD_DIR" --parallel "$JOBS"
 construido=$SECONDS
 export QT_QPA_PLATFORM=offscreen
 # A private Firebird server on 127.0.0.1 for the tests of the several-terminals path; it is
@@ -23,7 +25,7 @@ else
   echo "test.sh: the Firebird server could not be started; the server tests are skipped"
 fi
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 "$@" || status=$?
-echo "build time: $(duracao $((construido - inicio))) ($(nproc) cores)"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$JOBS" --timeout 300 "$@" || status=$?
+echo "build time: $(duracao $((construido - inicio))) ($JOBS jobs on $(nproc) cores)"
 echo "test time: $(duracao $((SECONDS - construido)))"
 exit $status
