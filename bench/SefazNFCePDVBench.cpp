@@ -2,9 +2,13 @@
 // the database, signed and validated against the schemas (MontarNFCe, Assinar, Validar), and the
 // whole issuing (NFCeEnviar: document, signature, validation, the synchronous send to a fake SEFAZ on
 // 127.0.0.1 over TLS answering at once with an authorisation, the XML saved, the sale row written),
-// with a printout that prints nothing.
+// with a printout that prints nothing. And the closing retried after a lost answer (the kept
+// document found and asked about by its key, found authorised, the sale row written) with 0 and
+// 100,000 documents kept in the NFC-e folder: finding the kept document must not grow with them
+// (the two figures' ratio stays near 1).
 #include "bench/AplicacaoTelas.h"
 #include "bench/BancoBench.h"
+#include "bench/DocumentosGuardados.h"
 
 #include "app/banco/CriadorBanco.h"
 #include "app/configuracao/InfFile.h"
@@ -26,6 +30,7 @@
 #include "pos/nfce/TerminalNFCe.h"
 #include "support/FakeSefaz.h"
 #include "support/RespostasSefaz.h"
+#include "support/SefazQueLembra.h"
 #include "support/TestPki.h"
 
 #include <QDir>
@@ -112,6 +117,7 @@ struct LojaNFCe
         fiscal::InstalarSchemasNFe(cfg.Arquivos().PathSchemas());
         gravar(cfg.Arquivos().IniServicos(),
                "[NFCe_SP_H]\nNFeAutorizacao_4.00=" + sefaz.url("/NFCe_SP_H/NFeAutorizacao").toUtf8() +
+                   "\nNfeConsultaProtocolo_4.00=" + sefaz.url("/NFCe_SP_H/NfeConsultaProtocolo").toUtf8() +
                    "\nURL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
                    "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n");
         nfe.LerParamsIni(false);
@@ -203,5 +209,52 @@ void BM_NFCeEnviarFakeSefaz100Itens(benchmark::State& state)
     state.counters["itens"] = Itens;
 }
 BENCHMARK(BM_NFCeEnviarFakeSefaz100Itens)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_NFCeFechamentoRetentadoComDocumentosGuardados(benchmark::State& state)
+{
+    LojaNFCe& l = loja();
+    const int guardados = bench::tamanho(int(state.range(0)));
+    bench::guardarDocumentos(l.pdv->FiscalNFe1().Configuracoes().Arquivos().PathNFe, guardados);
+    // A SEFAZ that remembers what it authorised, so the retry finds its document by the key.
+    test::SefazQueLembra lembra(l.sefaz, "/NFCe_SP_H");
+    const auto avisar = l.servico->OnNFCeError;
+    l.servico->OnNFCeError = nullptr; // the lost answers are expected
+    const auto descartarConexoes = [&] {
+        while (l.internet.waitForNewConnection(0))
+            delete l.internet.nextPendingConnection();
+    };
+    try {
+        for (auto _ : state) {
+            state.PauseTiming();
+            // A closing whose answer is lost: SEFAZ authorised the document, the terminal saw an error.
+            l.reabrirComNovoNumero();
+            lembra.perderRespostas(1);
+            l.servico->NFCeEnviar(l.info());
+            descartarConexoes();
+            state.ResumeTiming();
+            if (!l.servico->NFCeEnviar(l.info())) {
+                state.SkipWithError("not authorised");
+                break;
+            }
+            state.PauseTiming();
+            descartarConexoes();
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    // Nothing answers through this benchmark's SEFAZ any more.
+    l.servico->OnNFCeError = avisar;
+    l.sefaz.responder("/NFCe_SP_H/NFeAutorizacao", test::autorizarOEnviado("135250000000017"));
+    for (const char* servico : {"/NFCe_SP_H/NfeConsultaProtocolo", "/NFCe_SP_H/NFeRetAutorizacao"})
+        l.sefaz.responder(servico, test::FakeSefaz::Resposta{404, {}});
+    bench::guardarDocumentos(l.pdv->FiscalNFe1().Configuracoes().Arquivos().PathNFe, 0);
+    state.counters["guardados"] = guardados;
+}
+BENCHMARK(BM_NFCeFechamentoRetentadoComDocumentosGuardados)
+    ->Arg(0)
+    ->Arg(100000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

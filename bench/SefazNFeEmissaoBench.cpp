@@ -3,9 +3,12 @@
 // the synchronous send to a fake SEFAZ on 127.0.0.1 over TLS answering at once with an
 // authorisation, the XML stored and the result written, and the closing (the cash line, one stock
 // exit per item, SPNFE_PROCESSAR). Each iteration issues a new sale; the counters give the average
-// milliseconds of each step (compose, sign, validate, rules, send, store, close).
+// milliseconds of each step (compose, sign, validate, rules, send, store, close). The same issue
+// with 0 and 100,000 documents kept in the NF-e folder: finding a number's kept document must not
+// grow with them (the two figures' ratio stays near 1).
 #include "bench/AplicacaoTelas.h"
 #include "bench/BancoBench.h"
+#include "bench/DocumentosGuardados.h"
 
 #include "app/banco/CriadorBanco.h"
 #include "app/configuracao/Criptografia.h"
@@ -145,6 +148,34 @@ LojaNFe& loja()
     return l;
 }
 
+// One timed issue of a new sale; false (the benchmark stopped) when it was not authorised.
+bool emitirNovaVenda(benchmark::State& state, LojaNFe& l, invoices::TEmissaoNFe::TTempos& soma)
+{
+    state.PauseTiming();
+    l.novaVenda();
+    // The internet check's connections are taken off the listener's queue, or a full queue would
+    // turn later issues into contingency ones.
+    while (l.internet.waitForNewConnection(0))
+        delete l.internet.nextPendingConnection();
+    state.ResumeTiming();
+
+    invoices::TEmissaoNFe emissao(l.modulo.DBConexao(), *l.dm);
+    emissao.ImprimirDANFE = false;
+    if (emissao.Transmitir(l.venda) != invoices::TEmissaoNFe::TResultado::Autorizada) {
+        state.SkipWithError("not authorised");
+        return false;
+    }
+    const auto& t = emissao.Tempos();
+    soma.Composicao += t.Composicao;
+    soma.Assinatura += t.Assinatura;
+    soma.Validacao += t.Validacao;
+    soma.Regras += t.Regras;
+    soma.Envio += t.Envio;
+    soma.Gravacao += t.Gravacao;
+    soma.Fechamento += t.Fechamento;
+    return true;
+}
+
 void BM_EmissaoNFeFakeSefaz100Itens(benchmark::State& state)
 {
     LojaNFe& l = loja();
@@ -152,28 +183,8 @@ void BM_EmissaoNFeFakeSefaz100Itens(benchmark::State& state)
     qint64 emissoes = 0;
     try {
         for (auto _ : state) {
-            state.PauseTiming();
-            l.novaVenda();
-            // The internet check's connections are taken off the listener's queue, or a full
-            // queue would turn later issues into contingency ones.
-            while (l.internet.waitForNewConnection(0))
-                delete l.internet.nextPendingConnection();
-            state.ResumeTiming();
-
-            invoices::TEmissaoNFe emissao(l.modulo.DBConexao(), *l.dm);
-            emissao.ImprimirDANFE = false;
-            if (emissao.Transmitir(l.venda) != invoices::TEmissaoNFe::TResultado::Autorizada) {
-                state.SkipWithError("not authorised");
+            if (!emitirNovaVenda(state, l, soma))
                 break;
-            }
-            const auto& t = emissao.Tempos();
-            soma.Composicao += t.Composicao;
-            soma.Assinatura += t.Assinatura;
-            soma.Validacao += t.Validacao;
-            soma.Regras += t.Regras;
-            soma.Envio += t.Envio;
-            soma.Gravacao += t.Gravacao;
-            soma.Fechamento += t.Fechamento;
             ++emissoes;
         }
     } catch (const std::exception& e) {
@@ -190,5 +201,24 @@ void BM_EmissaoNFeFakeSefaz100Itens(benchmark::State& state)
     state.counters["fechar_ms"] = double(soma.Fechamento) / n;
 }
 BENCHMARK(BM_EmissaoNFeFakeSefaz100Itens)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_EmissaoNFeComDocumentosGuardados(benchmark::State& state)
+{
+    LojaNFe& l = loja();
+    const int guardados = bench::tamanho(int(state.range(0)));
+    const QString pasta = l.dm->FiscalNFe1().Configuracoes().Arquivos().PathNFe;
+    bench::guardarDocumentos(pasta, guardados);
+    invoices::TEmissaoNFe::TTempos soma;
+    try {
+        for (auto _ : state)
+            if (!emitirNovaVenda(state, l, soma))
+                break;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    bench::guardarDocumentos(pasta, 0);
+    state.counters["guardados"] = guardados;
+}
+BENCHMARK(BM_EmissaoNFeComDocumentosGuardados)->Arg(0)->Arg(100000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -22,7 +22,10 @@
 // by part of the name (a table kept by a trigger on CAD_PRODUTOS; its load indexes the products
 // already recorded). Step 48 keeps the exits of the stock totalled per product and day (the ABC curve reads
 // them), kept in step with the movements by triggers. Step 49 indexes the products' descriptions in
-// capitals, for the searches that compare them whatever their case.
+// capitals, for the searches that compare them whatever their case. Step 50 keeps on the sale where
+// its signed NF-e/NFC-e was put (NFE_ARQUIVO_REGISTRO) and the receipt of the lot SEFAZ received
+// (NFE_RECIBO_LOTE); step 51 marks the sales numbered before it ('*'), whose kept document is
+// searched for in the folders once.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
@@ -100,6 +103,8 @@ const Passo Passos[] = {
     {47, "ÍNDICE DE TRECHOS DA DESCRIÇÃO DOS PRODUTOS", Linhas},
     {48, "TOTAIS DIÁRIOS DAS SAÍDAS DO ESTOQUE", Linhas},
     {49, "ÍNDICE DA DESCRIÇÃO DOS PRODUTOS EM MAIÚSCULAS", Linhas},
+    {50, "DOCUMENTO DE REGISTRO E RECIBO DO LOTE NAS VENDAS", Linhas},
+    {51, "VENDAS COM DOCUMENTO GUARDADO POR VERSÕES ANTERIORES", Linhas},
 };
 
 QString Script(int versao)

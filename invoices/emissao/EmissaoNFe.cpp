@@ -7,6 +7,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
@@ -19,6 +20,7 @@
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/composicao/ComposicaoNFe.h"
 #include "invoices/modulo/EmailNFe.h"
@@ -396,9 +398,12 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
             documento.Ide.xJust = kJustificativaContingencia;
             notas.Assinar();
             notas.Validar();
+            app::TRegistroVenda::Registrar(FBanco, componente, FVenda);
         });
         FMotivo = kJustificativaContingencia;
     } else {
+        // The signed document is kept, and recorded as the sale's, before it leaves.
+        Executar(&TTempos::Gravacao, [&] { app::TRegistroVenda::Registrar(FBanco, componente, FVenda); });
         Executar(&TTempos::Envio, [&] { resultado = Enviar(); });
     }
 
@@ -433,6 +438,8 @@ TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
     fiscal::TNFeRecepcao& envio = componente.WebServices().Enviar();
     bool enviado = false;
     try {
+        // A lot SEFAZ receives to process later is at SEFAZ: its receipt is kept with the sale.
+        const app::TRegistroVenda::TGuardaRecibo recibo(FBanco, componente, FVenda);
         enviado = componente.Enviar(app::TUtilitarios::GerarLoteNFe(), false, true, false);
     } catch (const std::exception&) {
         // SEFAZ answered: its code decides. No answer: nothing is written and the error goes on;
@@ -443,8 +450,14 @@ TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
             throw;
         }
     }
-    FCStat = envio.cStat();
-    FMotivo = envio.xMotivo();
+    // The document's answer: its protocol, also the one the receipt of a received lot brought. A
+    // lot SEFAZ has not settled is at SEFAZ: nothing is written, the same document is asked for
+    // next time.
+    const fiscal::TRespostaEnvio resposta = fiscal::TDocumentoRegistro::RespostaDoEnvio(componente);
+    if (resposta.Pendente)
+        return DoRegistro(fiscal::TDocumentoRegistro::LotePendente(componente, resposta), TResultado::Rejeitada);
+    FCStat = resposta.cStat;
+    FMotivo = resposta.Motivo;
     if (fiscal::SituacaoAutorizada(FCStat) && enviado)
         return TResultado::Autorizada;
     if (FCStat == 204)
@@ -455,10 +468,17 @@ TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
         FMotivo = QStringLiteral("NF-e não enviada");
     // Refused: SEFAZ holds nothing of this document, which is composed again next time (a
     // contingency one was printed as the sale's and is kept).
-    if (FCStat > 0 && componente.NotasFiscais().Count() > 0
+    if (FCStat > 0)
+        DescartarRecusada();
+    return TResultado::Rejeitada;
+}
+
+void TEmissaoNFe::DescartarRecusada()
+{
+    fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
+    if (componente.NotasFiscais().Count() > 0
         && componente.NotasFiscais().Items(0).NFe().Ide.tpEmis == fiscal::TFiscalTipoEmissao::teNormal)
         fiscal::TDocumentoRegistro::Descartar(componente);
-    return TResultado::Rejeitada;
 }
 
 TEmissaoNFe::TResultado TEmissaoNFe::ConsultarDuplicidade()
@@ -479,7 +499,14 @@ TEmissaoNFe::TResultado TEmissaoNFe::DoRegistro(const fiscal::TResultadoRegistro
         FCStat = aRegistro.cStat;
         FMotivo = aRegistro.Motivo;
         return TResultado::Negada;
+    case fiscal::TSituacaoRegistro::Recusado:
+        // The lot's receipt brought SEFAZ's refusal: the document is composed again.
+        DescartarRecusada();
+        FCStat = aRegistro.cStat;
+        FMotivo = aRegistro.Motivo;
+        return aSenao;
     case fiscal::TSituacaoRegistro::Divergente:
+    case fiscal::TSituacaoRegistro::Processando:
     case fiscal::TSituacaoRegistro::SemConfirmacao: {
         // Nothing is written and nothing composed: the same document is asked about next time.
         const QString texto = fiscal::TDocumentoRegistro::MensagemParada(
@@ -500,15 +527,15 @@ TEmissaoNFe::TResultado TEmissaoNFe::DoRegistro(const fiscal::TResultadoRegistro
 bool TEmissaoNFe::DocumentoGuardado(TResultado& aResultado)
 {
     fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
-    const QString arquivo =
-        fiscal::TDocumentoRegistro::Arquivo(componente, 55, Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")),
-                                            Inteiro(FLinha, QStringLiteral("NFE_CNF")));
-    if (arquivo.isEmpty())
+    const fiscal::TDocumentoGuardado documento =
+        app::TRegistroVenda::Localizar(FBanco, componente, FVenda, 55, Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")),
+                                       Inteiro(FLinha, QStringLiteral("NFE_CNF")));
+    if (documento.Arquivo.isEmpty())
         return false;
     FDmNFe.SetCertificados();
     const bool semConexao = !app::TUtilitarios::CheckInternet();
     TFecharEspera fechar;
-    const fiscal::TResultadoRegistro r = fiscal::TDocumentoRegistro::Verificar(componente, arquivo, semConexao);
+    const fiscal::TResultadoRegistro r = fiscal::TDocumentoRegistro::Verificar(componente, documento, semConexao);
     if (r.Situacao == fiscal::TSituacaoRegistro::Contingencia) {
         // Issued in contingency and never written back (the program stopped): it is the sale's
         // document, closed now and sent later as it was signed.
@@ -531,8 +558,9 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
     QString protocolo = proc.nProt;
     QString arquivo;
     if (aResultado == TResultado::Negada)
-        protocolo = fiscal::IncluirProtocoloDenegado(
-            nota, componente.WebServices().Enviar().RetWS() + componente.WebServices().Consulta().RetWS());
+        protocolo = fiscal::IncluirProtocoloDenegado(nota, componente.WebServices().Enviar().RetWS()
+                                                                + componente.WebServices().Retorno().RetWS()
+                                                                + componente.WebServices().Consulta().RetWS());
     if (aResultado != TResultado::Rejeitada) {
         componente.NotasFiscais().GravarXML();
         arquivo = nota.NomeArq().isEmpty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq();
@@ -727,7 +755,16 @@ TEmissaoNFe::TResultado TEmissaoNFe::ReenviarContingencia()
             throw core::Error(QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: ") + arquivo);
     });
     TResultado resultado = TResultado::Rejeitada;
-    Executar(&TTempos::Envio, [&] { resultado = Enviar(); });
+    Executar(&TTempos::Envio, [&] {
+        // A lot SEFAZ received before is asked for by its receipt first; it is sent again only
+        // when that settles nothing.
+        const QString recibo =
+            app::TRegistroVenda::Recibo(FBanco, FVenda, componente.NotasFiscais().Items(0).NumID());
+        if (!recibo.isEmpty())
+            resultado = DoRegistro(fiscal::TDocumentoRegistro::ConsultarRecibo(componente, recibo), TResultado::Rejeitada);
+        if (resultado == TResultado::Rejeitada)
+            resultado = Enviar();
+    });
     if (resultado != TResultado::Autorizada) {
         app::TSistemaMensagens::Erro(
             QStringLiteral("NF-e em contingência não autorizada pela SEFAZ.\r%1 - %2").arg(FCStat).arg(FMotivo));

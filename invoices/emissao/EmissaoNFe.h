@@ -113,6 +113,8 @@ private:
     bool MovimentaEstoque() const;
     void Numerar();
     TResultado Enviar();
+    // A refused document's file removed, unless it was issued in contingency (printed as the sale's).
+    void DescartarRecusada();
     TResultado ConsultarDuplicidade();
     // The kept signed document of the sale's number, when there is one: true when it settles the
     // issue (authorised, denied, contingency), its result in aResultado; false when the document

@@ -88,7 +88,7 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
 
     // Registered now, registered out of time, or registered by an earlier send whose answer was lost.
     const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FNFe);
-    if (!eventonfe::EventoRegistrado(resposta.cStat))
+    if (!eventonfe::CancelamentoRegistrado(resposta.cStat))
         throw core::Error(QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:%1\r\nMotivo: %2")
                               .arg(resposta.cStat)
                               .arg(resposta.Motivo));

@@ -4,6 +4,7 @@
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
@@ -64,6 +65,11 @@ bool EventoRegistrado(int cStat)
     return cStat == 135 || cStat == 136 || cStat == 155;
 }
 
+bool CancelamentoRegistrado(int cStat)
+{
+    return EventoRegistrado(cStat) || fiscal::TFiscalNFe::CstatCancelada(cStat);
+}
+
 TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe)
 {
     constexpr int kDuplicidade = 573;
@@ -84,6 +90,7 @@ TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe)
     }
     const fiscal::TNFeConsulta& consulta = ANFe.WebServices().Consulta();
     const auto& eventos = consulta.procEventoNFe();
+    QString protocoloCancelamento = consulta.retCancNFe().cStat > 0 ? consulta.retCancNFe().nProt : QString();
     for (int i = 0; i < eventos.Count(); ++i) {
         const fiscal::TRetEventoNFe& evento = eventos[i].RetEventoNFe;
         for (int j = 0; j < evento.retEvento.Count(); ++j) {
@@ -91,8 +98,17 @@ TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe)
             if (EventoRegistrado(r.cStat) && r.tpEvento == enviado.tpEvento && std::max(r.nSeqEvento, 1) == sequencia &&
                 (r.chNFe.isEmpty() || r.chNFe == enviado.chNFe))
                 return TRespostaEvento{r.cStat, r.nProt, r.xMotivo};
+            if (EventoRegistrado(r.cStat) && r.tpEvento == fiscal::TFiscalTipoEvento::teCancelamento)
+                protocoloCancelamento = r.nProt;
         }
     }
+    // A cancellation sent again into 573 whose query says the document is cancelled (101, 151,
+    // 155) is registered, whether or not the query lists the event: the cancellation's protocol
+    // when the answer carries one.
+    if (enviado.tpEvento == fiscal::TFiscalTipoEvento::teCancelamento && respondeu
+        && fiscal::TFiscalNFe::CstatCancelada(consulta.cStat()))
+        return TRespostaEvento{consulta.cStat(), protocoloCancelamento,
+                               fiscal::TMensagemSefaz::CanceladaNaConsulta(consulta.cStat(), consulta.XMotivo())};
     recusa.Motivo += respondeu ? QStringLiteral("\r\nA consulta da SEFAZ não mostra o evento registrado.")
                                : QStringLiteral("\r\nNão foi possível consultar a situação do evento na SEFAZ: ") +
                                      QString::number(consulta.cStat()) + QStringLiteral(" - ") + consulta.XMotivo();

@@ -32,13 +32,19 @@ TRespostaEvento PrimeiraResposta(fiscal::TFiscalNFe& ANFe);
 // Whether an event answer says SEFAZ registered the event: 135 (registered and linked to the
 // document), 136 (registered, not linked) or 155 (a cancellation registered out of time).
 bool EventoRegistrado(int cStat);
+// Whether the answer RespostaRegistrada gave a cancellation says SEFAZ cancelled the document: the
+// event registered, or the key query's cancelled situation (101, 151, 155).
+bool CancelamentoRegistrado(int cStat);
 // The first event of the last batch sent as SEFAZ holds it. A registration is taken as it came.
 // A duplicate (573: SEFAZ already holds an event of that key, type and sequence, as when the
 // answer of an earlier send was lost) is looked up in the protocol query of the key: when the
 // query lists that event registered, its registration is the answer (code, protocol and reason)
-// and the query's events are written to their files, this one's among them; otherwise the 573
-// stays the answer, its reason followed by what the query said or why it could not be made. The
-// query empties the component's document list. Any other answer is returned as it came.
+// and the query's events are written to their files, this one's among them. A cancellation whose
+// query says the document is cancelled (101, 151, 155) without listing it is registered all the
+// same: that code, the cancellation's protocol when the answer carries one, and the reason saying
+// the query confirmed it. Otherwise the 573 stays the answer, its reason followed by what the query
+// said or why it could not be made. The query empties the component's document list. Any other
+// answer is returned as it came.
 TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe);
 // The events of the NF-e of that key kept in their files (TdmNFe::ArquivosEventos), read into the
 // component's emptied event list for their printouts: its correction letters by sequence, then

@@ -13,6 +13,7 @@
 #include "fiscal/printing/fpdf/FiscalNFeDANFeFPDF.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "invoices/composicao/ComposicaoNFe.h"
@@ -349,7 +350,7 @@ QString TdmNFe::TextoStatus(int AStatus)
         nullptr,
         "Verificando Status do servico...",
         "Enviando dados da NFe...",
-        "Recebendo dados da NFe...",
+        nullptr, // the result of a lot SEFAZ received: TMensagemSefaz::AguardandoLote
         "Consultando NFe...",
         "Enviando cancelamento de NFe...",
         "Enviando pedido de inutilização...",
@@ -359,6 +360,8 @@ QString TdmNFe::TextoStatus(int AStatus)
         "Enviando carta de correção eletrônica...",
         "Enviando evento...",
     };
+    if (AStatus == int(fiscal::TStatusFiscalNFe::stNFeRetRecepcao))
+        return fiscal::TMensagemSefaz::AguardandoLote();
     if (AStatus < 0 || AStatus >= int(textos.size()) || !textos[size_t(AStatus)])
         return {};
     return QString::fromUtf8(textos[size_t(AStatus)]);

@@ -170,7 +170,7 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
         const int cStat = resposta.cStat;
         const QString& motivo = resposta.Motivo;
         const QString& protocolo = resposta.Protocolo;
-        if (!eventonfe::EventoRegistrado(cStat)) {
+        if (!eventonfe::CancelamentoRegistrado(cStat)) {
             TSistemaMensagens::MsgEsperar({}, {}, false);
             TSistemaMensagens::Informar(
                 QStringLiteral("Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:%1\r\nMotivo: %2").arg(cStat).arg(motivo),

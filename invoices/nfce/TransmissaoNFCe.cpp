@@ -2,13 +2,14 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
-#include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/NFeRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/modulo/EmailNFe.h"
@@ -168,33 +169,53 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
     fiscal::TNotasFiscais& notas = FFiscalNFe.NotasFiscais();
     notas.Clear();
     notas.LoadFromFile(aLinha.Arquivo);
-    fiscal::TNFeRecepcao& envio = FFiscalNFe.WebServices().Enviar();
-    bool duplicidade = false;
-    try {
-        EnviarComoArmazenada(FFiscalNFe, lote);
-    } catch (const std::exception&) {
-        // SEFAZ answered with a refusal: its code and reason are kept, the sale's status stays.
-        const fiscal::TProcNFe& proc = notas.Items(0).NFe().procNFe;
-        const int cStat = proc.cStat > 0 ? proc.cStat : envio.cStat();
-        duplicidade = cStat == kDuplicidade;
-        if (!duplicidade) {
-            if (cStat > 0) {
-                Gravar(aLinha.Codigo, {{QStringLiteral("NFE_SITUACAO_CODIGO"), QString::number(cStat)},
-                                       {QStringLiteral("NFE_SITUACAO_SEFAZ"), proc.cStat > 0 ? proc.xMotivo : envio.xMotivo()},
-                                       {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
-                                       {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}});
-            }
-            throw;
+    // A lot SEFAZ received before is asked for by its receipt first: while SEFAZ processes it, or
+    // when its answer settles it, nothing is sent again.
+    const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, notas.Items(0).NumID());
+    fiscal::TResultadoRegistro registro;
+    if (!recibo.isEmpty())
+        registro = fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);
+    if (registro.Situacao == fiscal::TSituacaoRegistro::NaoEnviado
+        || registro.Situacao == fiscal::TSituacaoRegistro::NaoConsta) {
+        registro = {};
+        try {
+            const app::TRegistroVenda::TGuardaRecibo guarda(FBanco, FFiscalNFe, aLinha.Codigo);
+            EnviarComoArmazenada(FFiscalNFe, lote);
+        } catch (const std::exception&) {
+            const fiscal::TRespostaEnvio resposta = fiscal::TDocumentoRegistro::RespostaDoEnvio(FFiscalNFe);
+            const fiscal::TProcNFe& proc = notas.Items(0).NFe().procNFe;
+            registro.cStat = proc.cStat > 0 ? proc.cStat : resposta.cStat;
+            registro.Motivo = proc.cStat > 0 ? proc.xMotivo : resposta.Motivo;
+            if (resposta.Pendente) // SEFAZ received the lot and holds the document: its receipt decides
+                registro = fiscal::TDocumentoRegistro::LotePendente(FFiscalNFe, resposta);
+            else if (registro.cStat == kDuplicidade)
+                // SEFAZ holds the key (an earlier answer was lost): the query says whether it holds this
+                // very document, whose protocol is then joined to it.
+                registro = fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe);
+            else if (registro.cStat > 0)
+                registro.Situacao = fiscal::TSituacaoRegistro::Recusado;
+            else
+                throw; // no answer: nothing written
         }
     }
-    if (duplicidade) {
-        // SEFAZ holds the key (an earlier answer was lost): the query says whether it holds this very
-        // document, whose protocol is then joined to it; nothing is written otherwise.
-        const fiscal::TResultadoRegistro r = fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe);
-        if (r.Situacao != fiscal::TSituacaoRegistro::Autorizado)
-            throw core::Error(r.Parar() ? fiscal::TDocumentoRegistro::MensagemParada(r, QStringLiteral("NFC-e"),
-                                                                                    aLinha.NotaFiscal.toInt())
-                                        : QStringLiteral("Erro na transmissão: %1 - %2").arg(r.cStat).arg(r.Motivo));
+    switch (registro.Situacao) {
+    case fiscal::TSituacaoRegistro::NaoEnviado: // sent now, its answer in the document
+    case fiscal::TSituacaoRegistro::Autorizado:
+        break;
+    case fiscal::TSituacaoRegistro::Recusado:
+    case fiscal::TSituacaoRegistro::Denegado:
+        // SEFAZ's refusal or denial: its code and reason are kept, the sale's status stays.
+        Gravar(aLinha.Codigo, {{QStringLiteral("NFE_SITUACAO_CODIGO"), QString::number(registro.cStat)},
+                               {QStringLiteral("NFE_SITUACAO_SEFAZ"), registro.Motivo},
+                               {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
+                               {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}});
+        [[fallthrough]];
+    default:
+        // Nothing is written otherwise: the same document is asked about next time.
+        throw core::Error(registro.Parar() ? fiscal::TDocumentoRegistro::MensagemParada(registro, QStringLiteral("NFC-e"),
+                                                                                       aLinha.NotaFiscal.toInt())
+                                           : QStringLiteral("Erro na transmissão: %1")
+                                                 .arg(fiscal::TMensagemSefaz::Resposta(registro.cStat, registro.Motivo)));
     }
 
     fiscal::NotaFiscal& nota = notas.Items(0);
@@ -229,20 +250,24 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
     notas.LoadFromFile(aLinha.Arquivo);
     fiscal::NotaFiscal& nota = notas.Items(0);
     const QString chaveAntiga = nota.NumID();
-    fiscal::TNFeConsulta& consulta = FFiscalNFe.WebServices().Consulta();
     // The protocol is joined only when SEFAZ holds this very document (its digest); without an
-    // answer, or with another content at SEFAZ, nothing is written.
-    const fiscal::TResultadoRegistro registro = fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe);
-    if (registro.Situacao == fiscal::TSituacaoRegistro::Divergente || (registro.Parar() && registro.cStat <= 0))
+    // answer, or with another content at SEFAZ, nothing is written. A lot SEFAZ received is asked
+    // for by its receipt first.
+    const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, chaveAntiga);
+    const fiscal::TResultadoRegistro registro = recibo.isEmpty()
+                                                    ? fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe)
+                                                    : fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);
+    if (registro.Situacao == fiscal::TSituacaoRegistro::Divergente
+        || registro.Situacao == fiscal::TSituacaoRegistro::Processando || (registro.Parar() && registro.cStat <= 0))
         throw core::Error(fiscal::TDocumentoRegistro::MensagemParada(registro, QStringLiteral("NFC-e"),
                                                                      aLinha.NotaFiscal.toInt()));
-    const int cStat = consulta.cStat();
+    const int cStat = registro.cStat;
     if (registro.Situacao == fiscal::TSituacaoRegistro::Autorizado) {
         QList<std::pair<QString, QString>> colunas = {
             {QStringLiteral("NFE_CHAVE_ACESSO"), chaveAntiga},
-            {QStringLiteral("NFE_PROTOCOLO_USO"), consulta.Protocolo()},
+            {QStringLiteral("NFE_PROTOCOLO_USO"), nota.NFe().procNFe.nProt},
             {QStringLiteral("NFE_SITUACAO_CODIGO"), QStringLiteral("100")},
-            {QStringLiteral("NFE_SITUACAO_SEFAZ"), consulta.XMotivo()},
+            {QStringLiteral("NFE_SITUACAO_SEFAZ"), registro.Motivo},
             {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM")},
             {QStringLiteral("NFE_ARQUIVO"), GravarProcessado(nota, aLinha.Arquivo)}};
         if (aLinha.Transmitido == QLatin1String("OFFLINE") || aLinha.Status == QLatin1String("CONTIGENCIA"))
@@ -253,11 +278,11 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
         return;
     }
 
-    TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(cStat) + QLatin1Char('-') + consulta.XMotivo());
+    TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(cStat) + QLatin1Char('-') + registro.Motivo);
     if (cStat != 613)
         return;
     // The reason names the key SEFAZ holds: "... [chNFe: <44 digits>]". Only a true key is kept.
-    const QString motivo = consulta.XMotivo();
+    const QString motivo = registro.Motivo;
     const qsizetype fim = motivo.indexOf(QLatin1Char(']'));
     const QString chave = fim >= 44 ? motivo.mid(fim - 44, 44) : QString();
     static const QRegularExpression digitos(QStringLiteral("^[0-9]{44}$"));

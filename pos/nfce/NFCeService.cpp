@@ -6,6 +6,7 @@
 #include "app/sessao/DadosTerminal.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
@@ -21,6 +22,7 @@
 #include "fiscal/sefaz/nfe/ProtocoloDenegado.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PontoDeControle.h"
@@ -369,7 +371,6 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         }
     } gravarAoFim{*this};
 
-    fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
     if (FContigencia) {
         try {
             EmitirContingencia();
@@ -383,19 +384,21 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
     }
 
     DANFCeImpressora().ViaConsumidor = true;
-    fiscal::TNFeRecepcao& envio = FiscalNFe.WebServices().Enviar();
+    db::Database& banco = app::dmConexao().DBConexao();
     try {
-        // The signed document is on disk before it leaves: when the answer is lost (the terminal
-        // dies while SEFAZ answers), the next start finds it and asks SEFAZ about its key. The
-        // component's signing saves it in the document folder unless its settings say otherwise.
-        const fiscal::TArquivosConfNFe& arquivos = FiscalNFe.Configuracoes().Arquivos();
-        if (!arquivos.Salvar || arquivos.SalvarApenasNFeProcessadas) {
-            FiscalNFe.NotasFiscais().Assinar();
-            GravarXMLDocumento();
-        }
+        // The signed document is on disk, and recorded as the sale's, before it leaves: when the
+        // answer is lost (the terminal dies while SEFAZ answers), the next start finds it and asks
+        // SEFAZ about it.
+        FiscalNFe.NotasFiscais().Assinar();
+        app::TRegistroVenda::Registrar(banco, FiscalNFe, FIDVenda);
         core::PontoDeControle("nfce.assinada");
         FFalhaTransporte = false;
+        // A lot SEFAZ receives to process later is at SEFAZ: its receipt is kept with the sale.
+        const app::TRegistroVenda::TGuardaRecibo recibo(banco, FiscalNFe, FIDVenda);
         if (!FiscalNFe.Enviar(aLote, false, true, false)) {
+            const fiscal::TRespostaEnvio resposta = fiscal::TDocumentoRegistro::RespostaDoEnvio(FiscalNFe);
+            if (resposta.Pendente)
+                return Responder(resposta, gravarAoFim.descartar);
             // The document may have reached SEFAZ: it is not issued again in contingency under
             // another key of the same number; the next closing asks SEFAZ about it first.
             return SemResposta();
@@ -408,21 +411,12 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
             gravarAoFim.descartar = true;
             return TResultadoTentativa::Falha;
         }
-        const int cStat = envio.cStat();
-        // SEFAZ answered: its code decides (a refusal whose text mentions the key, such as 539,
-        // is no duplicate). No answer: the words of the error.
-        if (cStat > 0 && !Autorizada(cStat)) {
-            FCodigoStatus = cStat;
-            if (cStat == 204)
-                return ConsultarDuplicidade();
-            if (Denegada(cStat))
-                return GravarNegada(cStat, envio.xMotivo());
-            if (cStat == kNumeroDeOutraChave)
-                return ConsultarNumeroOcupado(envio.xMotivo(), gravarAoFim.descartar);
-            // Refused: SEFAZ holds nothing of this document.
-            gravarAoFim.descartar = true;
-            return Recusada(cStat, envio.xMotivo());
-        }
+        // SEFAZ answered (the document's protocol, or the lot received): its code decides (a
+        // refusal whose text mentions the key, such as 539, is no duplicate). No answer: the words
+        // of the error.
+        const fiscal::TRespostaEnvio resposta = fiscal::TDocumentoRegistro::RespostaDoEnvio(FiscalNFe);
+        if (resposta.Pendente || (resposta.cStat > 0 && !Autorizada(resposta.cStat)))
+            return Responder(resposta, gravarAoFim.descartar);
         // A request that never left is no document SEFAZ may hold.
         if (fiscal::TDocumentoRegistro::EnvioNaoChegou(FiscalNFe))
             gravarAoFim.descartar = true;
@@ -439,22 +433,28 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
     }
 
     core::PontoDeControle("nfce.enviada");
-    const int cStat = envio.cStat();
-    FCodigoStatus = cStat;
-    if (Autorizada(cStat)) {
-        Q_UNUSED(nota);
+    return Responder(fiscal::TDocumentoRegistro::RespostaDoEnvio(FiscalNFe), gravarAoFim.descartar);
+}
+
+TNFCeService::TResultadoTentativa TNFCeService::Responder(const fiscal::TRespostaEnvio& aResposta, bool& aDescartar)
+{
+    FCodigoStatus = aResposta.cStat;
+    // A lot SEFAZ received and has not settled: the document is at SEFAZ, kept with its receipt.
+    if (aResposta.Pendente)
+        return TratarRegistro(fiscal::TDocumentoRegistro::LotePendente(FiscalNFe, aResposta));
+    if (Autorizada(aResposta.cStat)) {
         ImprimirAutorizada(QStringLiteral("NFCe autorizada! Imprimindo cupom..."));
         return TResultadoTentativa::Sucesso;
     }
-    if (Denegada(cStat))
-        return GravarNegada(cStat, envio.xMotivo());
-    if (cStat == 204)
+    if (Denegada(aResposta.cStat))
+        return GravarNegada(aResposta.cStat, aResposta.Motivo);
+    if (aResposta.cStat == 204)
         return ConsultarDuplicidade();
-    if (cStat == kNumeroDeOutraChave)
-        return ConsultarNumeroOcupado(envio.xMotivo(), gravarAoFim.descartar);
-    if (cStat > 0)
-        gravarAoFim.descartar = true; // refused: SEFAZ holds nothing of this document
-    return Recusada(cStat, envio.xMotivo());
+    if (aResposta.cStat == kNumeroDeOutraChave)
+        return ConsultarNumeroOcupado(aResposta.Motivo, aDescartar);
+    if (aResposta.cStat > 0)
+        aDescartar = true; // refused: SEFAZ holds nothing of this document
+    return Recusada(aResposta.cStat, aResposta.Motivo);
 }
 
 TNFCeService::TResultadoTentativa TNFCeService::SemResposta()
@@ -548,7 +548,14 @@ TNFCeService::TResultadoTentativa TNFCeService::TratarRegistro(const fiscal::TRe
     case fiscal::TSituacaoRegistro::OutraChave:
         FChaveOcupante = aRegistro.ChaveOcupante;
         return TResultadoTentativa::NumeroOcupado;
+    case fiscal::TSituacaoRegistro::Recusado:
+        // The lot's receipt brought SEFAZ's refusal: the document is no document of record, and the
+        // number is composed again, the same key.
+        fiscal::TDocumentoRegistro::Descartar(FiscalNFe);
+        Recusada(aRegistro.cStat, aRegistro.Motivo);
+        return TResultadoTentativa::Falha;
     case fiscal::TSituacaoRegistro::Divergente:
+    case fiscal::TSituacaoRegistro::Processando:
     case fiscal::TSituacaoRegistro::SemConfirmacao: {
         const QString texto = fiscal::TDocumentoRegistro::MensagemParada(aRegistro, QStringLiteral("NFC-e"), FNumeroAtual);
         app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
@@ -583,6 +590,7 @@ void TNFCeService::EmitirContingencia()
     Esperar(QStringLiteral("Processando em modo contingência..."));
     nota.Assinar();
     nota.Validar();
+    app::TRegistroVenda::Registrar(app::dmConexao().DBConexao(), FiscalNFe, FIDVenda);
     // Signed, the document is the sale's: a printer that fails leaves it for a reprint from the
     // terminal's NFC-e list, as an authorised one, instead of stopping the closing.
     ImprimirAutorizada(QStringLiteral("Imprimindo cupom em contingência..."));
@@ -596,7 +604,8 @@ TNFCeService::TResultadoTentativa TNFCeService::GravarNegada(int aCStat, const Q
     // The answer's protocol kept with the signed document: the number is used up at SEFAZ, and the
     // denied document is the sale's, printed and written back like an authorised one.
     FProtocoloNegada = fiscal::IncluirProtocoloDenegado(
-        nota, FiscalNFe.WebServices().Enviar().RetWS() + FiscalNFe.WebServices().Consulta().RetWS());
+        nota, FiscalNFe.WebServices().Enviar().RetWS() + FiscalNFe.WebServices().Retorno().RetWS()
+                  + FiscalNFe.WebServices().Consulta().RetWS());
     FMotivoNegada = aMotivo;
     FCodigoStatus = aCStat;
     app::TSistemaMensagens::Logar(QStringLiteral("NFC-e denegada: número %1, chave %2, protocolo %3 - %4 %5")
@@ -610,9 +619,9 @@ TNFCeService::TResultadoTentativa TNFCeService::GravarNegada(int aCStat, const Q
     return TResultadoTentativa::Sucesso;
 }
 
-QString TNFCeService::ArquivoEnviado(int aNumero, int aCNF) const
+fiscal::TDocumentoGuardado TNFCeService::DocumentoGuardado(int aIDVenda, int aNumero, int aCNF) const
 {
-    return fiscal::TDocumentoRegistro::Arquivo(FiscalNFe, 65, aNumero, aCNF);
+    return app::TRegistroVenda::Localizar(app::dmConexao().DBConexao(), FiscalNFe, aIDVenda, 65, aNumero, aCNF);
 }
 
 int TNFCeService::CodigoNumericoGravado(int aIDVenda, int aNumero) const
@@ -631,12 +640,12 @@ int TNFCeService::CodigoNumericoGravado(int aIDVenda, int aNumero) const
 
 TNFCeService::TResultadoTentativa TNFCeService::ConsultarEnviado(int aNumero, int aCNF)
 {
-    const QString arquivo = aNumero > 0 && aCNF > 0 ? ArquivoEnviado(aNumero, aCNF) : QString();
-    if (arquivo.isEmpty())
+    const fiscal::TDocumentoGuardado documento = DocumentoGuardado(FIDVenda, aNumero, aCNF);
+    if (documento.Arquivo.isEmpty())
         return TResultadoTentativa::Falha; // never sent: composed as new
     Esperar(QStringLiteral("Verificando situação do documento..."));
     // Without a connection the query would only wait for its time-out.
-    return TratarRegistro(fiscal::TDocumentoRegistro::Verificar(FiscalNFe, arquivo, FContigencia));
+    return TratarRegistro(fiscal::TDocumentoRegistro::Verificar(FiscalNFe, documento, FContigencia));
 }
 
 bool TNFCeService::RecuperarNFCe(int aIDVenda)
@@ -652,7 +661,9 @@ bool TNFCeService::RecuperarNFCe(int aIDVenda)
         });
     }
     const int cnf = CodigoNumericoGravado(aIDVenda, numero);
-    if (numero <= 0 || cnf <= 0 || ArquivoEnviado(numero, cnf).isEmpty())
+    FFalha.clear();
+    FTipoFalha = TTipoFalha::Outra;
+    if (numero <= 0 || cnf <= 0 || DocumentoGuardado(aIDVenda, numero, cnf).Arquivo.isEmpty())
         return false; // nothing sent: the closing sends it
     TFecharEspera fechar;
     FIDVenda = aIDVenda;
@@ -724,7 +735,7 @@ void TNFCeService::TratarStatusNFCe(fiscal::TFiscalDFe& /*Sender*/)
     switch (FiscalNFe.Status()) {
     case TStatusFiscalNFe::stNFeStatusServico: texto = QStringLiteral("Verificando status do serviço..."); break;
     case TStatusFiscalNFe::stNFeRecepcao: texto = QStringLiteral("Enviando dados da NFC-e..."); break;
-    case TStatusFiscalNFe::stNFeRetRecepcao: texto = QStringLiteral("Recebendo dados da NFC-e..."); break;
+    case TStatusFiscalNFe::stNFeRetRecepcao: texto = fiscal::TMensagemSefaz::AguardandoLote(); break;
     case TStatusFiscalNFe::stNFeConsulta: texto = QStringLiteral("Consultando NFe..."); break;
     case TStatusFiscalNFe::stNFeCancelamento: texto = QStringLiteral("Enviando cancelamento de NFC-e..."); break;
     case TStatusFiscalNFe::stNFeInutilizacao: texto = QStringLiteral("Enviando pedido de inutilização..."); break;

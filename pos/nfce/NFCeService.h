@@ -26,7 +26,11 @@
 // and an authorised key is the sale's document as it was kept, never a new number. The document
 // is composed again only once SEFAZ says the key is unknown; when SEFAZ cannot be asked the
 // closing stops with a message, composing nothing and drawing no number. A duplicate answer is
-// judged by the query of the document just sent. Everything runs on the caller's thread.
+// judged by the query of the document just sent. A lot SEFAZ answers with 103 (received, to be
+// processed) is at SEFAZ: the result its receipt brings is the document's answer, the receipt is
+// kept with the sale, and every later attempt asks that receipt before the key; while SEFAZ is
+// still processing the lot (105) the closing stops, composing nothing and drawing no number.
+// Everything runs on the caller's thread.
 #include <QString>
 
 #include <functional>
@@ -37,6 +41,8 @@ class TFiscalPosPrinter;
 } // namespace tolv::devices
 
 namespace tolv::fiscal {
+struct TDocumentoGuardado;
+struct TRespostaEnvio;
 struct TResultadoRegistro;
 class TFiscalDFe;
 class TFiscalNFe;
@@ -119,6 +125,8 @@ public:
     // in offline contingency is the sale's document without asking: 'CONTIGENCIA', printed, true.
     // Found denied, the row is written as a denied one. Unknown to SEFAZ, not sent or not
     // reachable: false, and the sale is restored as it was (its closing sends the same key again).
+    // The receipt of a lot SEFAZ received is asked before the key; a lot still processing, or a
+    // document SEFAZ holds that could not be confirmed, leaves its message in MensagemParada.
     bool RecuperarNFCe(int aIDVenda);
 
     // The component's status as a wait text ("Enviando NFC-e"); any other status closes the box.
@@ -133,6 +141,9 @@ public:
     int NumeroAtual() const { return FNumeroAtual; }
     // Numbers drawn for retries during the last NFCeEnviar.
     int NumerosGerados() const { return FNumerosGerados; }
+    // What stopped the last call with everything kept (SEFAZ still processing the lot, what it
+    // holds not confirmed); empty when it did not stop so.
+    QString MensagemParada() const { return FTipoFalha == TTipoFalha::Parada ? FFalha : QString(); }
     // The printing error of the last success, empty when it printed.
     QString ErroImpressao() const { return FErroImpressao; }
     // The PDF the last DANFCe was saved to for want of a receipt-printer port; empty when printed.
@@ -170,6 +181,9 @@ private:
     // The send got no answer of SEFAZ: the failure in the connection's words.
     TResultadoTentativa SemResposta();
     TResultadoTentativa Tentar(int aTentativa, const QString& aLote);
+    // SEFAZ's answer to the document sent (its protocol's code, the lot's receipt included); a
+    // refusal sets aDescartar (the document is no document of record).
+    TResultadoTentativa Responder(const fiscal::TRespostaEnvio& aResposta, bool& aDescartar);
     TResultadoTentativa ConsultarDuplicidade();
     // The document failed the schema check in this attempt: its first error, with the item and
     // the field, is the closing's failure; true. False when it did not.
@@ -190,8 +204,8 @@ private:
     // What the kept document's situation at SEFAZ makes of the closing.
     TResultadoTentativa TratarRegistro(const fiscal::TResultadoRegistro& aRegistro);
     void GravarXMLDocumento();
-    // The signed document of a number and key code in the NFC-e folder (the latest), empty when none.
-    QString ArquivoEnviado(int aNumero, int aCNF) const;
+    // The sale's kept signed document of a number and key code, with its lot's receipt; empty when none.
+    fiscal::TDocumentoGuardado DocumentoGuardado(int aIDVenda, int aNumero, int aCNF) const;
     // The key code (NFE_CNF) the open sale keeps for that number while it has no key stored; 0 else.
     int CodigoNumericoGravado(int aIDVenda, int aNumero) const;
     // The document sent before with that number and code, loaded from its file: issued in offline

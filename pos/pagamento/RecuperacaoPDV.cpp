@@ -15,8 +15,11 @@ TRecuperacaoPDV::TResultado TRecuperacaoPDV::Executar(TVendaPDV& aVenda)
         if (!pendentes.isEmpty()) {
             TNFCeService servico(aVenda.Modulo());
             for (int codigo : pendentes) {
-                if (!servico.RecuperarNFCe(codigo))
+                if (!servico.RecuperarNFCe(codigo)) {
+                    if (!servico.MensagemParada().isEmpty())
+                        resultado.Pendentes << servico.MensagemParada();
                     continue;
+                }
                 ++resultado.NFCeAutorizadas;
                 const int cStat = servico.CodigoStatus();
                 const QString situacao = fiscal::SituacaoDenegada(cStat) ? QStringLiteral("denegada pela SEFAZ")

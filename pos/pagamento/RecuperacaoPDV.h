@@ -19,6 +19,9 @@ public:
         // What the cashier is told of each sale concluded now: the sale, its NFC-e number and
         // what SEFAZ said of it.
         QStringList Concluidas;
+        // What stopped the look at a sale whose document SEFAZ holds (the lot still processing, or
+        // what SEFAZ holds not confirmed): the sale stays open, everything kept.
+        QStringList Pendentes;
     };
 
     // On a fiscal NFC-e terminal, each open sale of the user on this terminal (TNFCeService::

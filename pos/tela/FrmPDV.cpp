@@ -217,6 +217,9 @@ void TFrmPDV::FormShow()
                                                            "a venda concluída, com o cupom impresso:\r")
                                                 + recuperacao.Concluidas.join(QLatin1Char('\r')),
                                             QStringLiteral("Recuperação de vendas"));
+            if (!recuperacao.Pendentes.isEmpty())
+                TSistemaMensagens::Atencao(recuperacao.Pendentes.join(QStringLiteral("\r\r")),
+                                           QStringLiteral("Recuperação de vendas"));
         } catch (const std::exception& erro) {
             TSistemaMensagens::TratarErro(erro, QStringLiteral("Recuperação de vendas"), true);
         }

@@ -7,8 +7,8 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
-#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
@@ -435,7 +435,8 @@ QString TVendaPDV::MotivoSemDescarte(int aVenda) const
         q.open();
         return q.eof() ? std::pair{0, 0} : std::pair{q.field(0).asInt(), q.field(1).asInt()};
     });
-    if (fiscal::TDocumentoRegistro::Arquivo(FModulo.FiscalNFe1(), 65, numero, cnf).isEmpty())
+    if (app::TRegistroVenda::Localizar(app::dmConexao().DBConexao(), FModulo.FiscalNFe1(), aVenda, 65, numero, cnf)
+            .Arquivo.isEmpty())
         return {};
     return QStringLiteral("A NFC-e nº %1 desta venda já foi enviada à SEFAZ e pode ter sido autorizada.\r"
                           "Conclua a venda (F5) para confirmar a situação dela; depois de concluída, a NFC-e pode ser "

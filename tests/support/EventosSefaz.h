@@ -3,8 +3,9 @@
 // event it registered, by key, type and sequence; the same event sent again is a duplicate (573)
 // and keeps its first registration; the protocol query of a key lists the key's registered events
 // (procEventoNFe: the event as received and SEFAZ's registration). A test may lose the answer of
-// a registration (the event is registered, the answer never arrives) and may ask for a query that
-// does not list the events yet (a query served before the registration reached it).
+// a registration (the event is registered, the answer never arrives), may ask for a query that
+// does not list the events yet (a query served before the registration reached it), and for one
+// that says the document is cancelled (101) without listing its events.
 //
 //   EventosSefaz eventos;
 //   sefaz.responder("/.../RecepcaoEvento", eventos.recepcao());
@@ -56,6 +57,13 @@ public:
     {
         QMutexLocker guarda(&estado_->trava);
         estado_->consultaDesatualizada = desatualizada;
+    }
+    // While set, the query gives the document's situation (101 once a cancellation is registered)
+    // but lists no event.
+    void consultaSemEventos(bool semEventos)
+    {
+        QMutexLocker guarda(&estado_->trava);
+        estado_->consultaSemEventos = semEventos;
     }
     // The document's authorisation protocol (protNFe) the query gives besides the events.
     void protocoloDoDocumento(const QByteArray& protNFe)
@@ -119,7 +127,8 @@ public:
                     if (r.chave != chave)
                         continue;
                     cancelada = cancelada || r.tpEvento == QLatin1String("110111");
-                    conteudo += "<procEventoNFe versao=\"1.00\">" + r.evento + "<retEvento versao=\"1.00\">" +
+                    if (!estado->consultaSemEventos)
+                        conteudo += "<procEventoNFe versao=\"1.00\">" + r.evento + "<retEvento versao=\"1.00\">" +
                                 retEvento(r, r.cStat, motivo(r.cStat), r.nProt) + "</retEvento></procEventoNFe>";
                 }
             const QByteArray situacao = cancelada ? "<cStat>101</cStat><xMotivo>Cancelamento de NF-e homologado</xMotivo>"
@@ -141,6 +150,7 @@ private:
         int cStatRegistro = 135;
         int respostasPerdidas = 0;
         bool consultaDesatualizada = false;
+        bool consultaSemEventos = false;
         int recebidos = 0;
         QByteArray protNFe;
     };
@@ -200,24 +210,34 @@ struct DestinoDoCancelamento
     int registro;          // how SEFAZ registers the event
     bool respostaPerdida;  // the first send's answer never arrives
     bool consultaAtrasada; // the first retry's query does not list the event yet
+    bool semEventos = false; // the retry's query says the document is cancelled (101) without the event
 
     // The event batches SEFAZ receives until the cancellation is recorded.
     int envios() const { return 1 + (respostaPerdida ? 1 : 0) + (consultaAtrasada ? 1 : 0); }
+    // The code the cancellation is recorded with: the event's registration, or the query's 101.
+    int codigoGravado() const { return semEventos ? 101 : registro; }
+    // The protocol it is recorded with: the registration's (r), none when the query listed no event.
+    QByteArray protocoloGravado(const EventosSefaz::Registro& r) const { return semEventos ? QByteArray() : r.nProt; }
+    // Whether the event's file is written: only from an answer that carries the event.
+    bool arquivoDoEvento() const { return !semEventos; }
     void preparar(EventosSefaz& eventos) const
     {
         eventos.registrarCom(registro);
         eventos.perderRespostas(respostaPerdida ? 1 : 0);
         eventos.consultaDesatualizada(consultaAtrasada);
+        eventos.consultaSemEventos(semEventos);
     }
 };
 
 // Answered 135; answered 155 (out of time); answer lost, then the retry's 573 confirmed by the
-// query; answer lost, then a query that does not list the event yet, then a later retry confirmed.
+// query; answer lost, then a query that does not list the event yet, then a later retry confirmed;
+// answer lost, then the retry's 573 and a query that says 101 without listing the event.
 inline constexpr DestinoDoCancelamento kDestinosDoCancelamento[] = {
     {"respondido 135", 135, false, false},
     {"respondido 155, fora de prazo", 155, false, false},
     {"resposta perdida, 573 e a consulta mostra o evento", 135, true, false},
     {"resposta perdida, 573 e a consulta ainda sem o evento", 135, true, true},
+    {"resposta perdida, 573 e a consulta diz 101 sem o evento", 135, true, false, true},
 };
 
 } // namespace tolv::test

@@ -27,13 +27,24 @@ QByteArray MotivoDe(int cStat)
     return cStat == 100 ? QByteArray("Autorizado o uso da NF-e") : QByteArray("Uso Denegado");
 }
 
+
+QByteArray RespostaRecibo(const QString& nRec, int cStat, const QByteArray& xMotivo, const QByteArray& protocolo = {})
+{
+    return envelopeResposta("<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRetAutorizacao4\">"
+                            "<retConsReciNFe " + kNsNFe + " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4"
+                            "</verAplic><nRec>" + nRec.toLatin1() + "</nRec><cStat>" + QByteArray::number(cStat) +
+                            "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2026-01-05T10:00:00-03:00"
+                            "</dhRecbto>" + protocolo + "</retConsReciNFe></nfeResultMsg>");
+}
+
 } // namespace
 
 SefazQueLembra::SefazQueLembra(FakeSefaz& sefaz, const QByteArray& prefixo, const QByteArray& autorizacao,
-                               const QByteArray& consulta)
+                               const QByteArray& consulta, const QByteArray& recibo)
 {
     sefaz.responder(prefixo + '/' + autorizacao, [this](const net::test::SeenRequest& p) { return autorizar(p); });
     sefaz.responder(prefixo + '/' + consulta, [this](const net::test::SeenRequest& p) { return consultar(p); });
+    sefaz.responder(prefixo + '/' + recibo, [this](const net::test::SeenRequest& p) { return this->recibo(p); });
 }
 
 void SefazQueLembra::perderRespostas(int n)
@@ -52,6 +63,29 @@ void SefazQueLembra::recusarConsultas(int n)
 {
     const QMutexLocker guarda(&trava_);
     recusarConsultas_ = n;
+}
+
+void SefazQueLembra::receberLotes(int n, int processando)
+{
+    const QMutexLocker guarda(&trava_);
+    receber_ = n;
+    processandoNovo_ = processando;
+}
+
+void SefazQueLembra::esquecerRecibos(bool processados)
+{
+    const QMutexLocker guarda(&trava_);
+    for (Lote& lote : lotes_) {
+        if (processados && !lote.processado)
+            processar(lote);
+        lote.esquecido = true;
+    }
+}
+
+void SefazQueLembra::recusarRecibos(int n)
+{
+    const QMutexLocker guarda(&trava_);
+    recusarRecibos_ = n;
 }
 
 void SefazQueLembra::decidir(int cStat, const QByteArray& motivo)
@@ -110,6 +144,12 @@ int SefazQueLembra::consultas() const
     return consultas_;
 }
 
+int SefazQueLembra::recibos() const
+{
+    const QMutexLocker guarda(&trava_);
+    return recibos_;
+}
+
 const SefazQueLembra::Documento* SefazQueLembra::porChave(const QString& chave) const
 {
     for (const Documento& d : documentos_)
@@ -124,6 +164,28 @@ const SefazQueLembra::Documento* SefazQueLembra::porNumero(int modelo, int serie
         if (d.modelo == modelo && d.serie == serie && d.numero == numero)
             return &d;
     return nullptr;
+}
+
+QByteArray SefazQueLembra::decidir(Documento novo)
+{
+    if (porChave(novo.chave))
+        return protNFe(novo.chave, 204, "Rejeicao: Duplicidade de NF-e [nRec:351000000000001]", "");
+    if (const Documento* outra = porNumero(novo.modelo, novo.serie, novo.numero))
+        return protNFe(novo.chave, 539,
+                       "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso [chNFe:" + outra->chave.toLatin1() +
+                           "][nRec:351000000000001]",
+                       "");
+    novo.cStat = cStatNovo_;
+    novo.nProt = QStringLiteral("1352600000%1").arg(++protocolos_, 5, 10, QLatin1Char('0'));
+    novo.dhRecbto = QStringLiteral("2026-01-05T10:%1:00-03:00").arg(protocolos_ % 60, 2, 10, QLatin1Char('0'));
+    documentos_.append(novo);
+    return ProtocoloDe(novo, novo.cStat == 100 ? MotivoDe(100) : motivoNovo_);
+}
+
+void SefazQueLembra::processar(Lote& lote)
+{
+    lote.protocolo = decidir(lote.documento);
+    lote.processado = true;
 }
 
 FakeSefaz::Resposta SefazQueLembra::autorizar(const net::test::SeenRequest& pedido)
@@ -146,27 +208,48 @@ FakeSefaz::Resposta SefazQueLembra::autorizar(const net::test::SeenRequest& pedi
                    .captured(0)
                    .toUtf8();
 
-    QByteArray protocolo;
-    if (const Documento* mesma = porChave(chave)) {
-        Q_UNUSED(mesma);
-        protocolo = protNFe(chave, 204, "Rejeicao: Duplicidade de NF-e [nRec:351000000000001]", "");
-    } else if (const Documento* outra = porNumero(novo.modelo, novo.serie, novo.numero)) {
-        protocolo = protNFe(chave, 539,
-                            "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso [chNFe:" + outra->chave.toLatin1() +
-                                "][nRec:351000000000001]",
-                            "");
+    QByteArray resposta;
+    if (receber_ > 0) {
+        // Only received: the document is decided when its lot is processed.
+        --receber_;
+        Lote lote;
+        lote.nRec = QStringLiteral("3510000%1").arg(lotes_.size() + 1, 8, 10, QLatin1Char('0'));
+        lote.documento = novo;
+        lote.processando = processandoNovo_;
+        lotes_.append(lote);
+        resposta = respostaAutorizacao(103, "Lote recebido com sucesso",
+                                       "<infRec><nRec>" + lote.nRec.toLatin1() + "</nRec><tMed>1</tMed></infRec>");
     } else {
-        novo.cStat = cStatNovo_;
-        novo.nProt = QStringLiteral("1352600000%1").arg(++protocolos_, 5, 10, QLatin1Char('0'));
-        novo.dhRecbto = QStringLiteral("2026-01-05T10:%1:00-03:00").arg(protocolos_ % 60, 2, 10, QLatin1Char('0'));
-        documentos_.append(novo);
-        protocolo = ProtocoloDe(novo, novo.cStat == 100 ? MotivoDe(100) : motivoNovo_);
+        resposta = respostaAutorizacao(104, "Lote processado", decidir(novo));
     }
     if (perder_ > 0) {
         --perder_;
         return {502, "Bad Gateway"};
     }
-    return {200, respostaAutorizacao(104, "Lote processado", protocolo)};
+    return {200, resposta};
+}
+
+FakeSefaz::Resposta SefazQueLembra::recibo(const net::test::SeenRequest& pedido)
+{
+    const QMutexLocker guarda(&trava_);
+    if (recusarRecibos_ > 0) {
+        --recusarRecibos_;
+        return {503, "Service Unavailable"};
+    }
+    ++recibos_;
+    const QString nRec = Capturar(pedido.body, "<nRec>(\\d+)</nRec>");
+    for (Lote& lote : lotes_) {
+        if (lote.nRec != nRec || lote.esquecido)
+            continue;
+        if (lote.processando > 0) {
+            --lote.processando;
+            return {200, RespostaRecibo(nRec, 105, "Lote em processamento")};
+        }
+        if (!lote.processado)
+            processar(lote);
+        return {200, RespostaRecibo(nRec, 104, "Lote processado", lote.protocolo)};
+    }
+    return {200, RespostaRecibo(nRec, 106, "Lote nao localizado")};
 }
 
 FakeSefaz::Resposta SefazQueLembra::consultar(const net::test::SeenRequest& pedido)

@@ -1,16 +1,23 @@
 #pragma once
-// SEFAZ as an issuer meets it, on a FakeSefaz: the authorisation and the protocol query of one
-// service prefix ("/NFCe_SP_H") answered from what it holds. It remembers every document it
-// authorised or denied (key, number, the digest of what it received and that text), answers 204
-// to a key it holds, 539 to another key of a number it holds, and its query gives the protocol
-// with the digest it received (217 for a key it does not know, 562 naming the key that holds the
-// number). Lost answers and requests that never reach it are asked for by count, so a test decides
-// exactly which exchange fails.
+// SEFAZ as an issuer meets it, on a FakeSefaz: the authorisation, the lot's result by its receipt
+// and the protocol query of one service prefix ("/NFCe_SP_H") answered from what it holds. It
+// remembers every document it authorised or denied (key, number, the digest of what it received
+// and that text), answers 204 to a key it holds, 539 to another key of a number it holds, and its
+// query gives the protocol with the digest it received (217 for a key it does not know, 562 naming
+// the key that holds the number). It may also only receive a lot (103, with a receipt) and decide
+// its document later: the receipt answers 105 (processing) a given number of times, then 104 with
+// the document's protocol; while the lot is processing, the query does not know the key. A
+// receipt it forgot answers 106. Lost answers and requests that never reach it are asked for by
+// count, so a test decides exactly which exchange fails.
 #include "support/FakeSefaz.h"
 
+#include <QFile>
 #include <QList>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <optional>
 
@@ -33,7 +40,7 @@ public:
     };
 
     SefazQueLembra(FakeSefaz& sefaz, const QByteArray& prefixo, const QByteArray& autorizacao = "NFeAutorizacao",
-                   const QByteArray& consulta = "NfeConsultaProtocolo");
+                   const QByteArray& consulta = "NfeConsultaProtocolo", const QByteArray& recibo = "NFeRetAutorizacao");
 
     // The next n documents sent are decided (and remembered) as usual, but their answers are lost
     // on the way back: the issuer gets a gateway error.
@@ -45,6 +52,16 @@ public:
     void decidir(int cStat, const QByteArray& motivo);
     // A number taken at SEFAZ by a document of another key (sent by another program, say).
     void ocupar(const QString& chave, const QString& digest = QStringLiteral("b3V0cm8="));
+    // The next n documents sent are only received (103, a receipt of their own); each lot's
+    // receipt answers 105 the first `processando` times it is asked, then 104 with the document
+    // decided as usual (and remembered then).
+    void receberLotes(int n, int processando);
+    // Every receipt given becomes unknown (106). With `processados`, the documents of the lots
+    // still processing are decided (SEFAZ processed them and forgot the receipt); without, those
+    // lots are dropped (their keys unknown to the query).
+    void esquecerRecibos(bool processados);
+    // The next n receipt requests never reach SEFAZ: the issuer gets an error.
+    void recusarRecibos(int n);
 
     QList<Documento> documentos() const;
     std::optional<Documento> documento(const QString& chave) const;
@@ -52,23 +69,64 @@ public:
     int autorizadosDoNumero(int numero) const;
     int envios() const;     // authorisation requests that reached SEFAZ
     int consultas() const;  // queries that reached SEFAZ
+    int recibos() const;    // receipt requests that reached SEFAZ
 
 private:
+    struct Lote
+    {
+        QString nRec;
+        Documento documento;
+        int processando = 0;
+        bool processado = false;
+        bool esquecido = false;
+        QByteArray protocolo; // its protNFe once processed
+    };
+
     FakeSefaz::Resposta autorizar(const net::test::SeenRequest& pedido);
+    FakeSefaz::Resposta recibo(const net::test::SeenRequest& pedido);
     FakeSefaz::Resposta consultar(const net::test::SeenRequest& pedido);
+    // The document decided as SEFAZ decides one it processes: 204 for a key it holds, 539 for
+    // another key of a number it holds, else authorised (or the denial asked for) and remembered.
+    // Its protNFe.
+    QByteArray decidir(Documento novo);
+    void processar(Lote& lote);
     const Documento* porChave(const QString& chave) const;
     const Documento* porNumero(int modelo, int serie, int numero) const;
 
     mutable QMutex trava_;
     QList<Documento> documentos_;
+    QList<Lote> lotes_;
     int perder_ = 0;
     int recusarEnvios_ = 0;
     int recusarConsultas_ = 0;
+    int recusarRecibos_ = 0;
+    int receber_ = 0;
+    int processandoNovo_ = 0;
     int cStatNovo_ = 100;
     QByteArray motivoNovo_ = "Autorizado o uso da NF-e";
     int envios_ = 0;
     int consultas_ = 0;
+    int recibos_ = 0;
     int protocolos_ = 0;
 };
+
+// Whether the file `arquivo` holds the document `d` to the byte as SEFAZ received it (its <NFe>
+// element), joined to the protocol SEFAZ gave it.
+inline ::testing::AssertionResult GuardaODocumento(const QString& arquivo, const SefazQueLembra::Documento& d)
+{
+    QFile f(arquivo);
+    if (arquivo.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return ::testing::AssertionFailure() << "no document file \"" << arquivo.toStdString() << '"';
+    const QString guardado = QString::fromUtf8(f.readAll());
+    const QByteArray nfe = QRegularExpression(QStringLiteral("(<NFe[ >].*</NFe>)"), QRegularExpression::DotMatchesEverythingOption)
+                               .match(guardado)
+                               .captured(1)
+                               .toUtf8();
+    if (nfe != d.nfe)
+        return ::testing::AssertionFailure() << "the kept document is not the one SEFAZ received";
+    if (!guardado.contains(QStringLiteral("<nProt>%1</nProt>").arg(d.nProt)))
+        return ::testing::AssertionFailure() << "the kept document lacks its protocol " << d.nProt.toStdString();
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace tolv::test

@@ -3,14 +3,19 @@
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/mensagens/RetConsReciDFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
+#include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/core/Errors.h"
+#include "platform/toolkit/ChaveAcesso.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -26,10 +31,109 @@ namespace {
 constexpr int kNaoConsta = 217;
 constexpr int kChaveDiferente = 562;
 
+// The receipt's answers: the lot processed, still processing, the receipt not found.
+constexpr int kLoteProcessado = 104;
+constexpr int kLoteEmProcessamento = 105;
+constexpr int kReciboNaoLocalizado = 106;
+// A duplicate of the key, or of the number under another key: the key query tells what SEFAZ holds.
+constexpr int kDuplicidade = 204;
+constexpr int kNumeroDeOutraChave = 539;
+
 QString ChaveNoTexto(const QString& aTexto)
 {
     static const QRegularExpression kChave(QStringLiteral("\\d{44}"));
     return kChave.match(aTexto).captured(0);
+}
+
+// The file name of the key of that model, number and key code: cUF(2) AAMM(4) CNPJ(14) mod(2)
+// serie(3) nNF(9) tpEmis(1) cNF(8) cDV(1), then "-nfe.xml".
+bool NomeDoDocumento(const QString& aNome, int aModelo, int aNumero, int aCNF)
+{
+    static const QRegularExpression kNome(QStringLiteral("^(\\d{44})-nfe\\.xml$"));
+    const QRegularExpressionMatch m = kNome.match(aNome);
+    if (!m.hasMatch())
+        return false;
+    const QStringView chave(m.capturedView(1));
+    return chave.mid(20, 2).toInt() == aModelo && chave.mid(25, 9).toInt() == aNumero && chave.mid(35, 8).toInt() == aCNF;
+}
+
+// The protocol the receipt's answer gives for that key, or none.
+const TProtDFeCollectionItem* ProtocoloDoRecibo(TNFeRetRecepcao& aRetorno, const QString& aChave)
+{
+    const TProtDFeCollection& protocolos = aRetorno.NFeRetorno().ProtDFe;
+    for (int i = 0; i < protocolos.Count(); ++i)
+        if (toolkit::LimparChaveAcesso(protocolos[i].chDFe) == aChave)
+            return &protocolos[i];
+    return nullptr;
+}
+
+// The code of the receipt's last answer (0 when it got none): the lot's own, not the first
+// protocol's that the final processing leaves in the client.
+int CodigoDoLote(TNFeRetRecepcao& aRetorno)
+{
+    return aRetorno.cStat() == 0 ? 0 : aRetorno.NFeRetorno().cStat;
+}
+
+// The receipt's last answer (aErro: why it was not read) judged for the list's first document.
+TResultadoRegistro JulgarRecibo(TFiscalNFe& aFiscalNFe, const QString& aRecibo, const QString& aErro)
+{
+    TResultadoRegistro r;
+    NotaFiscal& nota = aFiscalNFe.NotasFiscais().Items(0);
+    r.Chave = nota.NumID();
+    r.Arquivo = nota.NomeArq();
+    r.Recibo = aRecibo;
+    TNFeRetRecepcao& retorno = aFiscalNFe.WebServices().Retorno();
+    r.cStat = CodigoDoLote(retorno);
+    r.Motivo = aErro.isEmpty() ? retorno.NFeRetorno().xMotivo : aErro;
+    if (r.cStat == 0 && aErro.isEmpty())
+        r.Motivo = TMensagemSefaz::Transporte(aFiscalNFe);
+
+    const TProtDFeCollectionItem* protocolo =
+        r.cStat == kLoteProcessado ? ProtocoloDoRecibo(retorno, r.Chave) : nullptr;
+    if (protocolo) {
+        r.cStat = protocolo->cStat;
+        r.Motivo = protocolo->xMotivo;
+        if (SituacaoAutorizada(r.cStat)) {
+            // Authorised with the digest of another content (the check raised), or not joined.
+            const bool deste = aErro.isEmpty() && nota.Confirmada()
+                               && (protocolo->digVal.isEmpty() || protocolo->digVal == nota.NFe().signature.DigestValue);
+            r.Situacao = deste ? TSituacaoRegistro::Autorizado : TSituacaoRegistro::Divergente;
+            if (!deste && !aErro.isEmpty())
+                r.Motivo = aErro;
+            return r;
+        }
+        if (SituacaoDenegada(r.cStat)) {
+            r.Situacao = TSituacaoRegistro::Denegado;
+            return r;
+        }
+        if (r.cStat == kDuplicidade || r.cStat == kNumeroDeOutraChave) {
+            TResultadoRegistro consulta = TDocumentoRegistro::ConsultarEnviado(aFiscalNFe);
+            consulta.Recibo = aRecibo;
+            return consulta;
+        }
+        // Refused: SEFAZ holds nothing of this document.
+        r.Situacao = TSituacaoRegistro::Recusado;
+        return r;
+    }
+    switch (r.cStat) {
+    case kLoteEmProcessamento:
+        r.Situacao = TSituacaoRegistro::Processando;
+        return r;
+    case kReciboNaoLocalizado:
+    case kLoteProcessado: { // the receipt forgotten, or a processed lot without this document's protocol
+        bool tratado = false;
+        aFiscalNFe.FazerLog(TMensagemSefaz::ReciboDesconhecido(aRecibo) + QStringLiteral(" (%1)")
+                                                                               .arg(TMensagemSefaz::Resposta(r.cStat, r.Motivo)),
+                            tratado);
+        TResultadoRegistro consulta = TDocumentoRegistro::ConsultarEnviado(aFiscalNFe);
+        consulta.Recibo = aRecibo;
+        return consulta;
+    }
+    default:
+        r.Situacao = TSituacaoRegistro::SemConfirmacao;
+        r.Motivo = QStringLiteral("Consulta do recibo %1: %2").arg(aRecibo, r.Motivo);
+        return r;
+    }
 }
 
 } // namespace
@@ -59,10 +163,31 @@ QString TDocumentoRegistro::Arquivo(const TFiscalNFe& aFiscalNFe, int aModelo, i
     return achado;
 }
 
-TResultadoRegistro TDocumentoRegistro::Verificar(TFiscalNFe& aFiscalNFe, const QString& aArquivo, bool aSemConexao)
+QString TDocumentoRegistro::Localizar(int aModelo, int aNumero, int aCNF, const QString& aRegistrado)
 {
+    if (aNumero <= 0 || aCNF <= 0 || aRegistrado.isEmpty())
+        return {};
+    const QFileInfo arquivo(aRegistrado);
+    // A record of another number (the sale took a new one since) is no document of this number.
+    if (!NomeDoDocumento(arquivo.fileName(), aModelo, aNumero, aCNF) || !arquivo.isFile())
+        return {};
+    return aRegistrado;
+}
+
+QString TDocumentoRegistro::Guardar(TFiscalNFe& aFiscalNFe)
+{
+    NotaFiscal& nota = aFiscalNFe.NotasFiscais().Items(0);
+    nota.GravarXML();
+    return nota.NomeArq();
+}
+
+TResultadoRegistro TDocumentoRegistro::Verificar(TFiscalNFe& aFiscalNFe, const TDocumentoGuardado& aDocumento,
+                                                 bool aSemConexao)
+{
+    const QString& aArquivo = aDocumento.Arquivo;
     TResultadoRegistro r;
     r.Arquivo = aArquivo;
+    r.Recibo = aDocumento.Recibo;
     if (aArquivo.isEmpty())
         return r; // NaoEnviado
     TNotasFiscais& notas = aFiscalNFe.NotasFiscais();
@@ -88,9 +213,73 @@ TResultadoRegistro TDocumentoRegistro::Verificar(TFiscalNFe& aFiscalNFe, const Q
         r.Motivo = QStringLiteral("Sem conexão com a internet.");
         return r;
     }
-    TResultadoRegistro consulta = ConsultarEnviado(aFiscalNFe);
+    TResultadoRegistro consulta =
+        aDocumento.Recibo.isEmpty() ? ConsultarEnviado(aFiscalNFe) : ConsultarRecibo(aFiscalNFe, aDocumento.Recibo);
     consulta.Arquivo = aArquivo;
     return consulta;
+}
+
+TResultadoRegistro TDocumentoRegistro::ConsultarRecibo(TFiscalNFe& aFiscalNFe, const QString& aRecibo)
+{
+    if (aFiscalNFe.NotasFiscais().Count() == 0) {
+        TResultadoRegistro r;
+        r.Situacao = TSituacaoRegistro::SemConfirmacao;
+        r.Motivo = QStringLiteral("Nenhum documento carregado para consultar.");
+        return r;
+    }
+    TNFeRetRecepcao& retorno = aFiscalNFe.WebServices().Retorno();
+    retorno.Clear();
+    retorno.setRecibo(aRecibo);
+    QString erro;
+    try {
+        retorno.ConsultarUmaVez();
+    } catch (const std::exception& e) {
+        erro = core::messageOf(e);
+    }
+    return JulgarRecibo(aFiscalNFe, aRecibo, erro);
+}
+
+TRespostaEnvio TDocumentoRegistro::RespostaDoEnvio(TFiscalNFe& aFiscalNFe)
+{
+    TRespostaEnvio r;
+    TNFeRecepcao& envio = aFiscalNFe.WebServices().Enviar();
+    r.cStat = envio.cStat();
+    r.Motivo = envio.xMotivo();
+    // An answer of the 1xx range other than an authorisation or a denial (103 received, 105 in
+    // processing) is never a refusal: SEFAZ took the lot.
+    if (r.cStat < 100 || r.cStat >= 200 || SituacaoAutorizada(r.cStat) || SituacaoDenegada(r.cStat))
+        return r;
+    r.Pendente = true;
+    if (r.cStat == 103)
+        r.Recibo = envio.Recibo();
+    TNotasFiscais& notas = aFiscalNFe.NotasFiscais();
+    TNFeRetRecepcao& retorno = aFiscalNFe.WebServices().Retorno();
+    if (r.Recibo.isEmpty() || notas.Count() == 0 || CodigoDoLote(retorno) != kLoteProcessado)
+        return r;
+    const TProtDFeCollectionItem* protocolo = ProtocoloDoRecibo(retorno, notas.Items(0).NumID());
+    // An authorisation not joined to the document (its digest is another content's) settles nothing here.
+    if (!protocolo || (SituacaoAutorizada(protocolo->cStat) && !notas.Items(0).Confirmada()))
+        return r;
+    r.cStat = protocolo->cStat;
+    r.Motivo = protocolo->xMotivo;
+    r.Pendente = false;
+    return r;
+}
+
+TResultadoRegistro TDocumentoRegistro::LotePendente(TFiscalNFe& aFiscalNFe, const TRespostaEnvio& aResposta)
+{
+    if (!aResposta.Recibo.isEmpty())
+        return JulgarRecibo(aFiscalNFe, aResposta.Recibo, {});
+    // Taken without a receipt to ask with: only its key can be asked, next time.
+    TResultadoRegistro r;
+    r.Situacao = TSituacaoRegistro::SemConfirmacao;
+    r.cStat = aResposta.cStat;
+    r.Motivo = aResposta.Motivo;
+    if (aFiscalNFe.NotasFiscais().Count() > 0) {
+        r.Chave = aFiscalNFe.NotasFiscais().Items(0).NumID();
+        r.Arquivo = aFiscalNFe.NotasFiscais().Items(0).NomeArq();
+    }
+    return r;
 }
 
 TResultadoRegistro TDocumentoRegistro::ConsultarEnviado(TFiscalNFe& aFiscalNFe)
@@ -181,6 +370,8 @@ QString TDocumentoRegistro::MensagemParada(const TResultadoRegistro& aResultado,
 {
     const QString resposta = aResultado.cStat > 0 ? QStringLiteral("%1 - %2").arg(aResultado.cStat).arg(aResultado.Motivo)
                                                   : aResultado.Motivo;
+    if (aResultado.Situacao == TSituacaoRegistro::Processando)
+        return TMensagemSefaz::LoteEmProcessamento(aDocumento, aNumero, aResultado.Chave, aResultado.Recibo);
     if (aResultado.Situacao == TSituacaoRegistro::Divergente)
         return QStringLiteral("A %1 nº %2 (chave %3) consta na SEFAZ com um conteúdo diferente do documento guardado "
                               "(%4).\rNada foi reenviado nem renumerado. Consulte a chave no portal da SEFAZ antes de "

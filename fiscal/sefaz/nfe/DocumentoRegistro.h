@@ -4,10 +4,20 @@
 // stored text is then the sale's document: it is loaded as it was written (never composed again),
 // every query is matched against its digest, and every printout reads it. The number may be
 // composed again, or left for the next one, only once SEFAZ has said that its key is not an
-// authorised document (unknown to SEFAZ, or the number held under another key).
+// authorised document (unknown to SEFAZ, refused, or the number held under another key).
+//
+// A lot SEFAZ received to process later (103) is at SEFAZ: its receipt is kept with the document,
+// and the receipt is asked before the key (a key SEFAZ is still processing is not yet known by
+// its query). While the lot is processing (105) nothing is composed nor numbered; only a receipt
+// SEFAZ no longer knows (106) leaves the key query to decide.
+//
+// Where the document is, the sale records when it is signed (Guardar gives the file): finding it
+// reads that record and looks at one file, whatever the number of documents kept; only a
+// document kept by an earlier version, which recorded nothing, is searched for in the folders.
 //
 // The sale closing of the point of sale, the NFC-e management and the NF-e issuing all decide
-// through Verificar / ConsultarEnviado, so one rule holds for every document a sale may have.
+// through Verificar / ConsultarEnviado / ConsultarRecibo, so one rule holds for every document a
+// sale may have.
 #include <QString>
 
 namespace tolv::fiscal {
@@ -23,6 +33,27 @@ enum class TSituacaoRegistro {
     OutraChave,     // SEFAZ holds the number under another key: the number may be left
     Divergente,     // SEFAZ holds the key with a content other than the one kept
     SemConfirmacao, // SEFAZ could not be asked or its answer settles nothing: stop, keep it all
+    Recusado,       // the lot's receipt brought SEFAZ's refusal of this document: composed again
+    Processando,    // SEFAZ received the lot and is still processing it: stop, keep it all
+};
+
+// What a sale keeps of its document of record: the signed document's file and, once SEFAZ
+// received the lot it went in (103), that lot's receipt.
+struct TDocumentoGuardado
+{
+    QString Arquivo;
+    QString Recibo;
+};
+
+// SEFAZ's answer to the first document of the component's list in the last send.
+struct TRespostaEnvio
+{
+    int cStat = 0;         // the document's code: its protocol's (of the synchronous answer, or the one
+                           // the lot's receipt brought), else the answer's
+    QString Motivo;
+    QString Recibo;        // the receipt of a lot SEFAZ received (103)
+    bool Pendente = false; // SEFAZ took it (an answer of the 1xx range: received, in processing) and
+                           // brought no protocol of the document yet
 };
 
 struct TResultadoRegistro
@@ -33,34 +64,57 @@ struct TResultadoRegistro
     QString Arquivo;      // the stored document's file
     QString Chave;        // the stored document's key
     QString ChaveOcupante; // with OutraChave: the key SEFAZ holds the number under
+    QString Recibo;       // the receipt asked, when the lot's receipt was kept
 
     // The document may be composed again with the same number (and key).
     bool PodeRecompor() const
     {
-        return Situacao == TSituacaoRegistro::NaoEnviado || Situacao == TSituacaoRegistro::NaoConsta;
+        return Situacao == TSituacaoRegistro::NaoEnviado || Situacao == TSituacaoRegistro::NaoConsta
+               || Situacao == TSituacaoRegistro::Recusado;
     }
     // The issue ends here for now: nothing composed again, no number drawn.
     bool Parar() const
     {
-        return Situacao == TSituacaoRegistro::Divergente || Situacao == TSituacaoRegistro::SemConfirmacao;
+        return Situacao == TSituacaoRegistro::Divergente || Situacao == TSituacaoRegistro::SemConfirmacao
+               || Situacao == TSituacaoRegistro::Processando;
     }
 };
 
 class TDocumentoRegistro
 {
 public:
-    // The signed document of a model, number and key code kept in the component's document
-    // folder (the latest written), empty when there is none.
+    // The signed document of a model, number and key code in the component's document folder
+    // (the latest written), found by searching every folder under it; empty when there is none.
+    // Only for a document kept by an earlier version, which recorded nothing of where it put it.
     static QString Arquivo(const TFiscalNFe& aFiscalNFe, int aModelo, int aNumero, int aCNF);
+    // The recorded file aRegistrado when it is the document of that model, number and key code
+    // and is there; empty otherwise. No folder is searched.
+    static QString Localizar(int aModelo, int aNumero, int aCNF, const QString& aRegistrado);
+
+    // The first document of the list, signed, written whole to its file in the document folder
+    // before it leaves: the file, for the sale to record.
+    static QString Guardar(TFiscalNFe& aFiscalNFe);
 
     // The kept document loaded into the component's list as it was written (the list emptied
-    // first) and, unless it was issued in offline contingency, SEFAZ asked about its key.
-    // Without a connection (aSemConexao) nothing is asked: SemConfirmacao.
-    static TResultadoRegistro Verificar(TFiscalNFe& aFiscalNFe, const QString& aArquivo, bool aSemConexao);
+    // first) and, unless it was issued in offline contingency, SEFAZ asked about it: the kept
+    // receipt first (ConsultarRecibo), else its key. Without a connection (aSemConexao) nothing
+    // is asked: SemConfirmacao.
+    static TResultadoRegistro Verificar(TFiscalNFe& aFiscalNFe, const TDocumentoGuardado& aDocumento, bool aSemConexao);
 
     // The query of the key of the list's first document (the one just sent, after a duplicate or
     // a lost answer), its protocol joined only when its digest is this document's.
     static TResultadoRegistro ConsultarEnviado(TFiscalNFe& aFiscalNFe);
+
+    // The receipt of the lot the list's first document went in, asked once: 104 with the
+    // document's protocol settles it (authorised, denied, refused; a duplicate is left to the key
+    // query); 105: Processando; 106: the key query decides; no answer or any other: SemConfirmacao.
+    static TResultadoRegistro ConsultarRecibo(TFiscalNFe& aFiscalNFe, const QString& aRecibo);
+
+    // The answer of the last send for the list's first document, a received lot's receipt included.
+    static TRespostaEnvio RespostaDoEnvio(TFiscalNFe& aFiscalNFe);
+    // A received lot whose receipt settled nothing in the send (aResposta.Pendente), judged as
+    // ConsultarRecibo judges the receipt's last answer; without a receipt: SemConfirmacao.
+    static TResultadoRegistro LotePendente(TFiscalNFe& aFiscalNFe, const TRespostaEnvio& aResposta);
 
     // The kept file of the list's first document removed: a document that failed its checks
     // never left the program and is no document of record.

@@ -63,4 +63,30 @@ QString TMensagemSefaz::Transporte(TFiscalNFe& aFiscalNFe)
     return Transporte(ssl.HTTPResultCode(), ssl.InternalErrorCode(), ssl.TimeOut());
 }
 
+QString TMensagemSefaz::AguardandoLote()
+{
+    return QStringLiteral("Aguardando a SEFAZ processar o lote...");
+}
+
+QString TMensagemSefaz::LoteEmProcessamento(const QString& aDocumento, int aNumero, const QString& aChave,
+                                            const QString& aRecibo)
+{
+    return QStringLiteral("A %1 nº %2 (chave %3) foi recebida pela SEFAZ no lote de recibo %4, e a SEFAZ ainda está "
+                          "processando o lote.\rNada foi reenviado nem renumerado: tente de novo em alguns minutos.")
+        .arg(aDocumento)
+        .arg(aNumero)
+        .arg(ChaveAgrupada(aChave), aRecibo);
+}
+
+QString TMensagemSefaz::ReciboDesconhecido(const QString& aRecibo)
+{
+    return QStringLiteral("A SEFAZ não localizou o lote de recibo %1: a situação do documento é consultada pela chave.")
+        .arg(aRecibo);
+}
+
+QString TMensagemSefaz::CanceladaNaConsulta(int aCStat, const QString& aMotivo)
+{
+    return QStringLiteral("Cancelamento confirmado pela consulta da SEFAZ: ") + Resposta(aCStat, aMotivo);
+}
+
 } // namespace tolv::fiscal

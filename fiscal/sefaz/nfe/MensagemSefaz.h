@@ -22,6 +22,19 @@ public:
     static QString Transporte(TFiscalNFe& aFiscalNFe);
     // An access key in groups of four digits (any other text as it is).
     static QString ChaveAgrupada(const QString& aChave);
+
+    // ---- a lot SEFAZ received (103) and the key query ----
+    // What the wait box says while the program asks for the result of a lot SEFAZ received.
+    static QString AguardandoLote();
+    // A lot still being processed (105): the document (its kind, number and key), the receipt, and
+    // that nothing was sent again nor numbered.
+    static QString LoteEmProcessamento(const QString& aDocumento, int aNumero, const QString& aChave,
+                                       const QString& aRecibo);
+    // A receipt SEFAZ no longer knows (106): its document is then asked for by its key.
+    static QString ReciboDesconhecido(const QString& aRecibo);
+    // A cancellation recorded from the key query's answer (101, 151, 155) when no event answer
+    // confirmed it.
+    static QString CanceladaNaConsulta(int aCStat, const QString& aMotivo);
 };
 
 } // namespace tolv::fiscal

@@ -80,23 +80,37 @@ void TNFeRetRecepcao::Clear()
 
 bool TNFeRetRecepcao::Executar()
 {
+    return Perguntar(true);
+}
+
+bool TNFeRetRecepcao::ConsultarUmaVez()
+{
+    return Perguntar(false);
+}
+
+bool TNFeRetRecepcao::Perguntar(bool aAguardar)
+{
     TWebServices& ws = FiscalNFe().WebServices();
     TWebServicesConf& cfg = ConfiguracoesNFe().WebServices();
     FiscalNFe().SetStatus(TStatusFiscalNFe::stNFeRetRecepcao);
     bool resultado = false;
     try {
-        unsigned espera = cfg.AguardarConsultaRet;
-        if (cfg.AjustaAguardaConsultaRet && ws.Enviar().TMed() > 0)
-            espera = static_cast<unsigned>(ws.Enviar().TMed()) * 1000u;
-        ws.Aguardar(espera);
-        const unsigned intervalo = cfg.IntervaloTentativas() > 1000 ? cfg.IntervaloTentativas() : 1000;
-
+        int tentativas = 0;
+        unsigned intervalo = 1000;
+        if (aAguardar) {
+            unsigned espera = cfg.AguardarConsultaRet;
+            if (cfg.AjustaAguardaConsultaRet && ws.Enviar().TMed() > 0)
+                espera = static_cast<unsigned>(ws.Enviar().TMed()) * 1000u;
+            ws.Aguardar(espera);
+            intervalo = cfg.IntervaloTentativas() > 1000 ? cfg.IntervaloTentativas() : 1000;
+            tentativas = cfg.Tentativas();
+        }
         int tentativa = 0;
-        bool processando = TNFeWebService::Executar();
-        while (processando && tentativa < cfg.Tentativas()) {
+        bool processando = Consultar();
+        while (processando && tentativa < tentativas) {
             ++tentativa;
             ws.Aguardar(intervalo);
-            processando = TNFeWebService::Executar();
+            processando = Consultar();
         }
         resultado = FcStat == 104 && TratarRetornoFinal();
     } catch (...) {
@@ -105,6 +119,14 @@ bool TNFeRetRecepcao::Executar()
     }
     FiscalNFe().SetStatus(TStatusFiscalNFe::stIdle);
     return resultado;
+}
+
+bool TNFeRetRecepcao::Consultar()
+{
+    // A query that gets no answer leaves no code of an earlier one behind.
+    FcStat = 0;
+    FxMotivo.clear();
+    return TNFeWebService::Executar();
 }
 
 bool TNFeRetRecepcao::TratarRetornoFinal()

@@ -26,6 +26,11 @@ public:
     // least one second) apart, while the answer is 105. True when the final answer (104) confirmed
     // at least one document; Msg then lists the documents it did not confirm.
     bool Executar() override;
+    // One query of the receipt, without waiting first (a lot received some time ago, asked for
+    // again): the final processing when the answer is 104, as Executar's. True when it confirmed
+    // at least one document; the answer's code (NFeRetorno().cStat) tells 104, 105 (still
+    // processing), 106 (receipt not found) and the rest, and cStat is 0 when the query got no answer.
+    bool ConsultarUmaVez();
 
     // The receipt to query; read trimmed.
     QString Recibo() const { return FRecibo.trimmed(); }
@@ -55,6 +60,11 @@ protected:
     QString GerarPrefixoArquivo() override;
 
 private:
+    // The status stNFeRetRecepcao while the receipt is asked (stIdle after): with aAguardar, the
+    // first wait and the retries of Executar; else one query. The final processing of a 104.
+    bool Perguntar(bool aAguardar);
+    // One query (the template's Executar), cStat cleared first: true while the lot is processing.
+    bool Consultar();
     bool TratarRetornoFinal();
 
     TNotasFiscais& FNotasFiscais;

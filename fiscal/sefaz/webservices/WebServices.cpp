@@ -50,6 +50,9 @@ bool TWebServices::Envia(const QString& ALote, bool ASincrono, bool AZipado)
         return true;
 
     FRetorno->setRecibo(FEnviar->Recibo());
+    // The lot is at SEFAZ from here on: its receipt is kept before anything is waited for.
+    if (AoReceberLote)
+        AoReceberLote(FEnviar->Recibo());
     if (!FRetorno->Executar()) {
         FRetorno->GerarException(FRetorno->Msg());
         return false;

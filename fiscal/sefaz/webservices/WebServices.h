@@ -38,6 +38,9 @@ public:
     // The waits of the result polling (milliseconds); blocks the calling thread unless replaced.
     using TAguardar = std::function<void(unsigned Milissegundos)>;
     TAguardar Aguardar;
+    // Called by Envia with the receipt of a lot SEFAZ received (103), before its result is asked
+    // for: whoever sent it keeps the receipt, so the lot's result can be asked for later.
+    std::function<void(const QString& Recibo)> AoReceberLote;
 
     // Sends the component's documents as one batch and, when SEFAZ answers with a receipt (also to
     // a synchronous request it only received), polls for the result. Raises with the answer's

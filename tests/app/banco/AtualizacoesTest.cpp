@@ -1168,3 +1168,53 @@ TEST_F(AtualizacoesTest, ProdutosDeAntesDoIndiceDeTrechosEntramNele)
     EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
     antigo->disconnect();
 }
+
+// The sales numbered before the document of record was kept on the sale: those that may have a
+// signed document kept somewhere (a number and key code, no key stored) are marked for the one
+// search of their document; the others, and the sales numbered after the update, are not.
+TEST_F(AtualizacoesTest, VendasDeAntesDoRegistroDoDocumentoSaoMarcadasParaAProcura)
+{
+    QList<app::TAtualizacaoInfo> ate49;
+    for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
+        if (p.Versao <= 49)
+            ate49 << p;
+    db::ConnectionParams p = params();
+    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO49.FDB"));
+    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, ate49);
+    db::Database& b = *antigo;
+    ASSERT_EQ(valor(b, "SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'"), "049");
+    criarEmpresa(b);
+    const struct
+    {
+        int codigo;
+        QVariant numero;
+        QVariant cnf;
+        QVariant chave;
+        const char* marca;
+    } vendas[] = {
+        {1, 321, 58273914, QVariant(), "*"},                                   // sent, its answer lost
+        {2, 322, 11223344, QStringLiteral(""), "*"},                           // refused NF-e, no key
+        {3, 323, 55667788, QStringLiteral("35260311222333000181650010000003231556677885"), "<null>"}, // issued
+        {4, 324, QVariant(), QVariant(), "<null>"},                            // numbered before the key code
+        {5, 0, 99887766, QVariant(), "<null>"},                                // no number
+    };
+    for (const auto& v : vendas)
+        executar(b, "INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, NUMERO_NOTAFISCAL, NFE_CNF, NFE_CHAVEACESSO) "
+                    "VALUES (:C, 1, 'ABERTO', :N, :F, :K)",
+                 {{"C", v.codigo}, {"N", v.numero}, {"F", v.cnf}, {"K", v.chave}});
+
+    QStringList mensagens;
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    for (const auto& v : vendas)
+        EXPECT_EQ(valor(b, "SELECT NFE_ARQUIVO_REGISTRO FROM VENDAS WHERE CODIGO = :C", {{"C", v.codigo}}),
+                  QString::fromLatin1(v.marca))
+            << v.codigo;
+
+    // A sale numbered after the update is not marked, not even by a later start.
+    executar(b, "INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, NUMERO_NOTAFISCAL, NFE_CNF) VALUES (6, 1, 'ABERTO', 325, 12121212)");
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_EQ(valor(b, "SELECT NFE_ARQUIVO_REGISTRO FROM VENDAS WHERE CODIGO = 6"), QStringLiteral("<null>"));
+    EXPECT_EQ(valor(b, "SELECT NFE_RECIBO_LOTE FROM VENDAS WHERE CODIGO = 1"), QStringLiteral("<null>"));
+    antigo->disconnect();
+}

@@ -93,7 +93,7 @@ protected:
         dm->SetCertificados();
         fiscal::TFiscalNFe& nfe = dm->FiscalNFe1();
         QByteArray servicos = "[NFe_PR_H]\n";
-        for (const char* servico : {"NFeAutorizacao", "NfeConsultaProtocolo"})
+        for (const char* servico : {"NFeAutorizacao", "NFeRetAutorizacao", "NfeConsultaProtocolo"})
             servicos += servico + QByteArray("_4.00=") + sefaz.url(QByteArray("/NFe_PR_H/") + servico).toUtf8() + '\n';
         gravar(nfe.Configuracoes().Arquivos().IniServicos(), servicos);
         nfe.LerParamsIni(false);

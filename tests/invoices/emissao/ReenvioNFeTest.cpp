@@ -6,6 +6,7 @@
 #include "EmissaoFixture.h"
 
 #include "platform/core/Relogio.h"
+#include "support/DestinosDoLote.h"
 #include "support/SefazQueLembra.h"
 
 #include <atomic>
@@ -77,15 +78,7 @@ TEST_P(ReenvioNFeTest, ARespostaPerdidaECompletadaPeloDocumentoGuardado)
     const SefazQueLembra::Documento& autorizado = naSefaz.first();
     EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
               QStringLiteral("FECHADO|100|SIM|%1|%2").arg(autorizado.chave, autorizado.nProt));
-    QFile xml(venda(QStringLiteral("NFE_ARQUIVO")));
-    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
-    const QString guardado = QString::fromUtf8(xml.readAll());
-    EXPECT_EQ(QRegularExpression(QStringLiteral("(<NFe[ >].*</NFe>)"), QRegularExpression::DotMatchesEverythingOption)
-                  .match(guardado)
-                  .captured(1)
-                  .toUtf8(),
-              autorizado.nfe);
-    EXPECT_TRUE(guardado.contains(QStringLiteral("<nProt>%1</nProt>").arg(autorizado.nProt)));
+    EXPECT_TRUE(GuardaODocumento(venda(QStringLiteral("NFE_ARQUIVO")), autorizado));
     EXPECT_EQ(linhasCaixa().size(), 1);
     EXPECT_EQ(saidasEstoque().size(), 2);
 }
@@ -94,6 +87,79 @@ INSTANTIATE_TEST_SUITE_P(Consultas, ReenvioNFeTest,
                          ::testing::Values(CasoReenvio{"ConsultaResponde", 0}, CasoReenvio{"ConsultaFalhaUmaVez", 1},
                                            CasoReenvio{"ConsultaFalhaDuasVezes", 2}),
                          [](const ::testing::TestParamInfo<CasoReenvio>& i) { return std::string(i.param.nome); });
+
+// An NF-e whose lot SEFAZ only received (103): the result its receipt brings is the document's
+// answer, never a refusal; the signed document and the receipt are kept with the sale, the next
+// "Transmitir" asks the receipt before the key, and while SEFAZ is still processing the lot nothing
+// is composed, written or numbered. Each row ends with one authorised NF-e of the sale's number,
+// stored as SEFAZ received it, closed once.
+class LoteRecebidoNFeTest : public EmissaoFixture, public ::testing::WithParamInterface<DestinoDoLote>
+{
+protected:
+    void SetUp() override
+    {
+        EmissaoFixture::SetUp();
+        lembra = std::make_unique<SefazQueLembra>(sefaz, "/NFe_PR_H");
+    }
+    QString sequencia() { return linhas(QStringLiteral("SELECT NFE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")).value(0); }
+    // The result, or the message it stopped with.
+    QString transmitirTexto()
+    {
+        presenter.answer(true);
+        try {
+            return transmitir() == R::Autorizada ? QStringLiteral("autorizada") : textos().join(QLatin1Char('\n'));
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
+    std::unique_ptr<SefazQueLembra> lembra;
+};
+
+TEST_P(LoteRecebidoNFeTest, OReciboEARespostaDoDocumento)
+{
+    const DestinoDoLote& caso = GetParam();
+    const QString antes = sequencia();
+    caso.preparar(*lembra);
+
+    const QString primeira = transmitirTexto();
+    EXPECT_EQ(primeira == QLatin1String("autorizada"), caso.primeiraAutoriza()) << primeira.toStdString();
+    if (!caso.primeiraAutoriza()) {
+        // Received is never refused: nothing written, the document and its receipt kept.
+        EXPECT_FALSE(primeira.contains(QStringLiteral("não autorizada"))) << primeira.toStdString();
+        EXPECT_EQ(primeira.contains(QStringLiteral("ainda está processando o lote")), caso.emProcessamento())
+            << primeira.toStdString();
+        EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|1|57"));
+        EXPECT_FALSE(venda(QStringLiteral("NFE_RECIBO_LOTE")).isEmpty());
+        EXPECT_EQ(linhasCaixa(), QStringList());
+    }
+    if (caso.emProcessamento()) {
+        // Asked again while SEFAZ processes the lot: the receipt, nothing composed nor sent.
+        const int recibos = lembra->recibos();
+        EXPECT_TRUE(transmitirTexto().contains(QStringLiteral("ainda está processando o lote")));
+        EXPECT_EQ(lembra->recibos(), recibos + 1);
+        EXPECT_EQ(lembra->envios(), 1);
+        EXPECT_EQ(lembra->consultas(), 0);
+    }
+    caso.aposPrimeira(*lembra);
+    if (!caso.primeiraAutoriza())
+        EXPECT_EQ(transmitirTexto(), QStringLiteral("autorizada"));
+
+    EXPECT_EQ(lembra->envios(), caso.envios());
+    EXPECT_EQ(sequencia(), antes) << "a number was drawn";
+    ASSERT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
+    const QList<SefazQueLembra::Documento> naSefaz = lembra->documentos();
+    ASSERT_EQ(naSefaz.size(), 1);
+    const SefazQueLembra::Documento& autorizado = naSefaz.first();
+    EXPECT_EQ(autorizado.chave, chave());
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
+              QStringLiteral("FECHADO|100|SIM|%1|%2").arg(autorizado.chave, autorizado.nProt));
+    EXPECT_TRUE(GuardaODocumento(venda(QStringLiteral("NFE_ARQUIVO")), autorizado));
+    EXPECT_EQ(linhasCaixa().size(), 1);
+    EXPECT_EQ(saidasEstoque().size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, LoteRecebidoNFeTest, ::testing::ValuesIn(kDestinosDoLote),
+                         [](const ::testing::TestParamInfo<DestinoDoLote>& i) { return std::string(i.param.caso); });
 
 // A document SEFAZ refused is no document of record: it is composed again, same key, and sent.
 TEST_F(EmissaoFixture, RecusadaECompostaDeNovoSemConsultar)

@@ -189,17 +189,21 @@ TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameO
         const QList<test::EventosSefaz::Registro> registrados = eventos.registrados();
         ASSERT_EQ(registrados.size(), 1);
         EXPECT_EQ(eventos.recebidos(), c.envios());
-        EXPECT_EQ(r.cStat, c.registro);
-        EXPECT_EQ(r.Protocolo, QString::fromLatin1(registrados[0].nProt));
+        EXPECT_EQ(r.cStat, c.codigoGravado());
+        EXPECT_EQ(r.Protocolo, QString::fromLatin1(c.protocoloGravado(registrados[0])));
         EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS, NFE_SITUACAOCODIGO, NFE_NFECANCELADA, "
                                         "CANCELAMENTO_CODIGORETORNO, CANCELAMENTO_PROTOCOLO FROM VENDAS WHERE CODIGO = 1")),
                   QStringList{QStringLiteral("CANCELADO|CANCELADO|3|SIM|%1|%2")
-                                  .arg(c.registro)
-                                  .arg(QString::fromLatin1(registrados[0].nProt))});
+                                  .arg(c.codigoGravado())
+                                  .arg(QString::fromLatin1(c.protocoloGravado(registrados[0])))});
         EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*), SUM(QUANTIDADE) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 "
                                         "AND TIPO_MOVIMENTO = 'E'")),
                   QStringList{QStringLiteral("1|2")});
-        EXPECT_TRUE(test::GuardaORegistro(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110111, 1), registrados[0]));
+        const QString arquivoEvento = invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110111, 1);
+        if (c.arquivoDoEvento())
+            EXPECT_TRUE(test::GuardaORegistro(arquivoEvento, registrados[0]));
+        else
+            EXPECT_TRUE(arquivoEvento.isEmpty() || !QFileInfo::exists(arquivoEvento)) << arquivoEvento.toStdString();
 
         // Cancelled once: a further try is refused before anything is sent.
         EXPECT_EQ(TCancelamentoNFe::Conferir(invoices::TNotaFiscalVenda::Ler(banco(), kVenda)),

@@ -243,7 +243,7 @@ TEST_F(DmNFeTest, StatusTextsInTheWaitBox)
     using fiscal::TStatusFiscalNFe;
     const char* textos[] = {
         "Verificando Status do servico...",       "Enviando dados da NFe...",
-        "Recebendo dados da NFe...",              "Consultando NFe...",
+        "Aguardando a SEFAZ processar o lote...", "Consultando NFe...",
         "Enviando cancelamento de NFe...",        "Enviando pedido de inutilização...",
         "Consultando recibo de lote...",          "Consultando cadastro...",
         "Enviando nota eletrônica por e-mail...", "Enviando carta de correção eletrônica...",

@@ -271,11 +271,17 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverB
         ASSERT_EQ(registrados.size(), 1);
         EXPECT_EQ(eventos.recebidos(), c.envios());
         EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO || '|' || STATUS || '|' || NFE_SITUACAOCODIGO || '|' || "
-                                                "CANCELAMENTO_CODIGORETORNO || '|' || CANCELAMENTO_PROTOCOLO")),
-                  QStringLiteral("CANCELADO|CANCELADO|3|%1|%2").arg(c.registro).arg(QString::fromLatin1(registrados[0].nProt)));
+                                                "CANCELAMENTO_CODIGORETORNO || '|' || COALESCE(CANCELAMENTO_PROTOCOLO, '')")),
+                  QStringLiteral("CANCELADO|CANCELADO|3|%1|%2")
+                      .arg(c.codigoGravado())
+                      .arg(QString::fromLatin1(c.protocoloGravado(registrados[0]))));
         EXPECT_EQ(devolucoes(codigo), QStringLiteral("1"));
         EXPECT_EQ(titulos(codigo), QStringLiteral("0/0"));
-        EXPECT_TRUE(test::GuardaORegistro(invoices::TdmNFe::ArquivoEvento(kChaveNFCe, 110111, 1), registrados[0]));
+        const QString arquivoEvento = invoices::TdmNFe::ArquivoEvento(kChaveNFCe, 110111, 1);
+        if (c.arquivoDoEvento())
+            EXPECT_TRUE(test::GuardaORegistro(arquivoEvento, registrados[0]));
+        else
+            EXPECT_TRUE(arquivoEvento.isEmpty() || !QFileInfo::exists(arquivoEvento)) << arquivoEvento.toStdString();
 
         // Cancelled once: a further try is refused before anything is sent.
         presenter.clear();

@@ -114,7 +114,7 @@ public:
         pos::CriarPastasNFCe(nfe);
         fiscal::InstalarSchemasNFe(cfg.Arquivos().PathSchemas());
         QByteArray servicos = "[NFCe_SP_H]\n";
-        for (const char* servico : {"NFeAutorizacao", "NfeConsultaProtocolo"})
+        for (const char* servico : {"NFeAutorizacao", "NFeRetAutorizacao", "NfeConsultaProtocolo"})
             servicos += servico + QByteArray("_4.00=") + sefaz.url(QByteArray("/NFCe_SP_H/") + servico).toUtf8() + '\n';
         servicos += "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
                     "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";

@@ -1,0 +1,114 @@
+#include "app/utilitarios/RegistroVenda.h"
+
+#include "app/banco/TransacaoPropria.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "platform/db/Query.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace tolv::app {
+
+namespace {
+
+// The mark of a sale numbered by an earlier version: its document is searched for in the folders.
+const QString kProcurar = QStringLiteral("*");
+
+struct TLinhaRegistro
+{
+    QString Arquivo;
+    QString Recibo;
+};
+
+TLinhaRegistro LerLinha(db::Database& aBanco, int aVenda)
+{
+    return EmLeituraPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t,
+                    QStringLiteral("SELECT NFE_ARQUIVO_REGISTRO, NFE_RECIBO_LOTE FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aVenda);
+        q.open();
+        TLinhaRegistro l;
+        if (!q.eof()) {
+            l.Arquivo = q.field(0).isNull() ? QString() : q.field(0).asString().trimmed();
+            l.Recibo = q.field(1).isNull() ? QString() : q.field(1).asString().trimmed();
+        }
+        return l;
+    });
+}
+
+} // namespace
+
+fiscal::TDocumentoGuardado TRegistroVenda::Localizar(db::Database& aBanco, const fiscal::TFiscalNFe& aFiscalNFe,
+                                                     int aVenda, int aModelo, int aNumero, int aCNF)
+{
+    if (aVenda <= 0 || aNumero <= 0 || aCNF <= 0)
+        return {};
+    const TLinhaRegistro linha = LerLinha(aBanco, aVenda);
+    if (linha.Arquivo == kProcurar) {
+        // Kept by an earlier version: searched for once, and what was found is recorded.
+        const QString achado = fiscal::TDocumentoRegistro::Arquivo(aFiscalNFe, aModelo, aNumero, aCNF);
+        Gravar(aBanco, aVenda, achado, {});
+        return {achado, {}};
+    }
+    const QString arquivo = fiscal::TDocumentoRegistro::Localizar(aModelo, aNumero, aCNF, linha.Arquivo);
+    return {arquivo, arquivo.isEmpty() ? QString() : linha.Recibo};
+}
+
+QString TRegistroVenda::Recibo(db::Database& aBanco, int aVenda, const QString& aChave)
+{
+    const TLinhaRegistro linha = LerLinha(aBanco, aVenda);
+    if (aChave.size() != 44 || !QFileInfo(linha.Arquivo).fileName().startsWith(aChave))
+        return {};
+    return linha.Recibo;
+}
+
+QString TRegistroVenda::Registrar(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda)
+{
+    const QString arquivo = fiscal::TDocumentoRegistro::Guardar(aFiscalNFe);
+    Gravar(aBanco, aVenda, arquivo, {});
+    return arquivo;
+}
+
+void TRegistroVenda::Gravar(db::Database& aBanco, int aVenda, const QString& aArquivo, const QString& aRecibo)
+{
+    EmTransacaoPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t,
+                    QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :ARQUIVO, NFE_RECIBO_LOTE = :RECIBO "
+                                   "WHERE CODIGO = :CODIGO"));
+        if (aArquivo.isEmpty())
+            q.setNull(QStringLiteral("ARQUIVO"));
+        else
+            q.setString(QStringLiteral("ARQUIVO"), aArquivo);
+        if (aRecibo.isEmpty())
+            q.setNull(QStringLiteral("RECIBO"));
+        else
+            q.setString(QStringLiteral("RECIBO"), aRecibo);
+        q.setInt(QStringLiteral("CODIGO"), aVenda);
+        q.execute();
+    });
+}
+
+TRegistroVenda::TGuardaRecibo::TGuardaRecibo(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda)
+    : FFiscalNFe(aFiscalNFe)
+    , FAnterior(aFiscalNFe.WebServices().AoReceberLote)
+{
+    FFiscalNFe.WebServices().AoReceberLote = [&aBanco, &aFiscalNFe, aVenda](const QString& aRecibo) {
+        // A receipt is fifteen digits: anything else from the answer is not recorded.
+        static const QRegularExpression kRecibo(QStringLiteral("^\\d{1,15}$"));
+        fiscal::TNotasFiscais& notas = aFiscalNFe.NotasFiscais();
+        if (notas.Count() == 0 || !kRecibo.match(aRecibo).hasMatch())
+            return;
+        fiscal::NotaFiscal& nota = notas.Items(0);
+        Gravar(aBanco, aVenda, nota.NomeArq().isEmpty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq(), aRecibo);
+    };
+}
+
+TRegistroVenda::TGuardaRecibo::~TGuardaRecibo()
+{
+    FFiscalNFe.WebServices().AoReceberLote = FAnterior;
+}
+
+} // namespace tolv::app

@@ -1,0 +1,62 @@
+#pragma once
+// The document of record of a sale's NF-e or NFC-e as the sale row keeps it: the file of the
+// signed document, recorded when it is signed, before it leaves (VENDAS.NFE_ARQUIVO_REGISTRO),
+// and the receipt of the lot SEFAZ received it in (VENDAS.NFE_RECIBO_LOTE), recorded as soon as
+// SEFAZ answers 103, before the lot's result is asked for. The sale closing of the point of sale,
+// the NFC-e management and the NF-e issuing read and write them here.
+//
+// Finding the kept document of a sale reads the row and looks at that one file, however many
+// documents the folders hold. A sale numbered by an earlier version, which recorded nothing, is
+// marked '*' by the schema update: its document is searched for in the folders once, and what
+// was found (or that nothing was) is recorded.
+#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tolv::db {
+class Database;
+}
+namespace tolv::fiscal {
+class TFiscalNFe;
+}
+
+namespace tolv::app {
+
+class TRegistroVenda
+{
+public:
+    // The kept signed document of the sale's number and key code (model aModelo: 55 or 65) and
+    // the receipt of its lot; empty when the sale has none.
+    static fiscal::TDocumentoGuardado Localizar(db::Database& aBanco, const fiscal::TFiscalNFe& aFiscalNFe, int aVenda,
+                                                int aModelo, int aNumero, int aCNF);
+    // The receipt kept for the sale's document of that key (a stored document sent again as it
+    // is); empty when none.
+    static QString Recibo(db::Database& aBanco, int aVenda, const QString& aChave);
+
+    // The component's first document, just signed, written whole to its file and recorded as the
+    // sale's document of record, in a short transaction of its own (a receipt of an earlier
+    // document of the sale is forgotten); the file.
+    static QString Registrar(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda);
+
+    // While it lives, the receipt of a lot SEFAZ receives from the component is recorded on the
+    // sale, with the file of the document sent, before the lot's result is asked for.
+    class TGuardaRecibo
+    {
+    public:
+        TGuardaRecibo(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda);
+        ~TGuardaRecibo();
+        TGuardaRecibo(const TGuardaRecibo&) = delete;
+        TGuardaRecibo& operator=(const TGuardaRecibo&) = delete;
+
+    private:
+        fiscal::TFiscalNFe& FFiscalNFe;
+        std::function<void(const QString&)> FAnterior;
+    };
+
+private:
+    static void Gravar(db::Database& aBanco, int aVenda, const QString& aArquivo, const QString& aRecibo);
+};
+
+} // namespace tolv::app
