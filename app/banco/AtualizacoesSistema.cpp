@@ -25,7 +25,7 @@
 // capitals, for the searches that compare them whatever their case. Step 50 keeps on the sale where
 // its signed NF-e/NFC-e was put (NFE_ARQUIVO_REGISTRO) and the receipt of the lot SEFAZ received
 // (NFE_RECIBO_LOTE); step 51 marks the sales numbered before it ('*'), whose kept document is
-// searched for in the folders once.
+// searched for in the folders until it is found.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).

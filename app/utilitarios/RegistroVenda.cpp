@@ -48,21 +48,40 @@ fiscal::TDocumentoGuardado TRegistroVenda::Localizar(db::Database& aBanco, const
         return {};
     const TLinhaRegistro linha = LerLinha(aBanco, aVenda);
     if (linha.Arquivo == kProcurar) {
-        // Kept by an earlier version: searched for once, and what was found is recorded.
+        // Kept by an earlier version: searched for, and what was found is recorded. Nothing found
+        // (the folder out of reach, say) leaves the mark: a document that may be at SEFAZ is never
+        // given up on one search; the sale's next document, once signed, takes its place.
         const QString achado = fiscal::TDocumentoRegistro::Arquivo(aFiscalNFe, aModelo, aNumero, aCNF);
-        Gravar(aBanco, aVenda, achado, {});
+        if (!achado.isEmpty())
+            Gravar(aBanco, aVenda, achado, {});
         return {achado, {}};
     }
     const QString arquivo = fiscal::TDocumentoRegistro::Localizar(aModelo, aNumero, aCNF, linha.Arquivo);
     return {arquivo, arquivo.isEmpty() ? QString() : linha.Recibo};
 }
 
-QString TRegistroVenda::Recibo(db::Database& aBanco, int aVenda, const QString& aChave)
+QString TRegistroVenda::Recibo(db::Database& aBanco, int aVenda, const QString& aArquivo)
 {
-    const TLinhaRegistro linha = LerLinha(aBanco, aVenda);
-    if (aChave.size() != 44 || !QFileInfo(linha.Arquivo).fileName().startsWith(aChave))
+    if (aArquivo.isEmpty())
         return {};
-    return linha.Recibo;
+    const TLinhaRegistro linha = LerLinha(aBanco, aVenda);
+    if (linha.Recibo.isEmpty() || linha.Arquivo.isEmpty() || linha.Arquivo == kProcurar)
+        return {};
+    const QFileInfo registrado(linha.Arquivo);
+    const QFileInfo arquivo(aArquivo);
+    const bool mesmo = registrado.exists() && arquivo.exists()
+                           ? registrado.canonicalFilePath() == arquivo.canonicalFilePath()
+                           : registrado.absoluteFilePath() == arquivo.absoluteFilePath();
+    return mesmo ? linha.Recibo : QString();
+}
+
+void TRegistroVenda::EsquecerRecibo(db::Database& aBanco, int aVenda)
+{
+    EmTransacaoPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t, QStringLiteral("UPDATE VENDAS SET NFE_RECIBO_LOTE = NULL WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aVenda);
+        q.execute();
+    });
 }
 
 QString TRegistroVenda::Registrar(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda)

@@ -7,8 +7,8 @@
 //
 // Finding the kept document of a sale reads the row and looks at that one file, however many
 // documents the folders hold. A sale numbered by an earlier version, which recorded nothing, is
-// marked '*' by the schema update: its document is searched for in the folders once, and what
-// was found (or that nothing was) is recorded.
+// marked '*' by the schema update: its document is searched for in the folders until it is found
+// (then recorded) or the sale's document is signed again.
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 
 #include <QString>
@@ -31,9 +31,12 @@ public:
     // the receipt of its lot; empty when the sale has none.
     static fiscal::TDocumentoGuardado Localizar(db::Database& aBanco, const fiscal::TFiscalNFe& aFiscalNFe, int aVenda,
                                                 int aModelo, int aNumero, int aCNF);
-    // The receipt kept for the sale's document of that key (a stored document sent again as it
-    // is); empty when none.
-    static QString Recibo(db::Database& aBanco, int aVenda, const QString& aChave);
+    // The receipt kept for the sale's document in the file aArquivo (a stored document sent again
+    // as it is); empty when none, or when the receipt is another file's.
+    static QString Recibo(db::Database& aBanco, int aVenda, const QString& aArquivo);
+    // The sale's kept receipt forgotten, its file kept: the lot was settled with a refusal, and
+    // the document is sent again as it is.
+    static void EsquecerRecibo(db::Database& aBanco, int aVenda);
 
     // The component's first document, just signed, written whole to its file and recorded as the
     // sale's document of record, in a short transaction of its own (a receipt of an earlier

@@ -758,8 +758,7 @@ TEmissaoNFe::TResultado TEmissaoNFe::ReenviarContingencia()
     Executar(&TTempos::Envio, [&] {
         // A lot SEFAZ received before is asked for by its receipt first; it is sent again only
         // when that settles nothing.
-        const QString recibo =
-            app::TRegistroVenda::Recibo(FBanco, FVenda, componente.NotasFiscais().Items(0).NumID());
+        const QString recibo = app::TRegistroVenda::Recibo(FBanco, FVenda, arquivo);
         if (!recibo.isEmpty())
             resultado = DoRegistro(fiscal::TDocumentoRegistro::ConsultarRecibo(componente, recibo), TResultado::Rejeitada);
         if (resultado == TResultado::Rejeitada)

@@ -171,7 +171,7 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
     notas.LoadFromFile(aLinha.Arquivo);
     // A lot SEFAZ received before is asked for by its receipt first: while SEFAZ processes it, or
     // when its answer settles it, nothing is sent again.
-    const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, notas.Items(0).NumID());
+    const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, aLinha.Arquivo);
     fiscal::TResultadoRegistro registro;
     if (!recibo.isEmpty())
         registro = fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);
@@ -203,6 +203,10 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
     case fiscal::TSituacaoRegistro::Autorizado:
         break;
     case fiscal::TSituacaoRegistro::Recusado:
+        // SEFAZ holds nothing of this document: the next transmission sends it again rather than
+        // asking a lot that only repeats the refusal.
+        app::TRegistroVenda::EsquecerRecibo(FBanco, aLinha.Codigo);
+        [[fallthrough]];
     case fiscal::TSituacaoRegistro::Denegado:
         // SEFAZ's refusal or denial: its code and reason are kept, the sale's status stays.
         Gravar(aLinha.Codigo, {{QStringLiteral("NFE_SITUACAO_CODIGO"), QString::number(registro.cStat)},
@@ -253,7 +257,7 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
     // The protocol is joined only when SEFAZ holds this very document (its digest); without an
     // answer, or with another content at SEFAZ, nothing is written. A lot SEFAZ received is asked
     // for by its receipt first.
-    const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, chaveAntiga);
+    const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, aLinha.Arquivo);
     const fiscal::TResultadoRegistro registro = recibo.isEmpty()
                                                     ? fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe)
                                                     : fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);

@@ -22,6 +22,12 @@ QByteArray ProtocoloDe(const SefazQueLembra::Documento& d, const QByteArray& mot
            "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
 }
 
+// An authorisation or a denial uses the number up at SEFAZ; any other answer is a refusal.
+bool Guardado(int cStat)
+{
+    return cStat == 100 || cStat == 110 || cStat == 301 || cStat == 302;
+}
+
 QByteArray MotivoDe(int cStat)
 {
     return cStat == 100 ? QByteArray("Autorizado o uso da NF-e") : QByteArray("Uso Denegado");
@@ -176,6 +182,8 @@ QByteArray SefazQueLembra::decidir(Documento novo)
                            "][nRec:351000000000001]",
                        "");
     novo.cStat = cStatNovo_;
+    if (!Guardado(novo.cStat))
+        return protNFe(novo.chave, novo.cStat, motivoNovo_, ""); // refused: SEFAZ holds nothing of it
     novo.nProt = QStringLiteral("1352600000%1").arg(++protocolos_, 5, 10, QLatin1Char('0'));
     novo.dhRecbto = QStringLiteral("2026-01-05T10:%1:00-03:00").arg(protocolos_ % 60, 2, 10, QLatin1Char('0'));
     documentos_.append(novo);

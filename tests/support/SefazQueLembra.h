@@ -48,7 +48,8 @@ public:
     // The next n sends, or queries, never reach SEFAZ: the issuer gets an error and SEFAZ sees nothing.
     void recusarEnvios(int n);
     void recusarConsultas(int n);
-    // What a new document is given: 100 by default, or a denial (110, 301, 302) with its reason.
+    // What a new document is given: 100 by default, a denial (110, 301, 302) with its reason, or a
+    // refusal (any other code), which SEFAZ does not remember.
     void decidir(int cStat, const QByteArray& motivo);
     // A number taken at SEFAZ by a document of another key (sent by another program, say).
     void ocupar(const QString& chave, const QString& digest = QStringLiteral("b3V0cm8="));

@@ -129,7 +129,7 @@ TEST_P(LoteRecebidoNFeTest, OReciboEARespostaDoDocumento)
         EXPECT_EQ(primeira.contains(QStringLiteral("ainda está processando o lote")), caso.emProcessamento())
             << primeira.toStdString();
         EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|1|57"));
-        EXPECT_FALSE(venda(QStringLiteral("NFE_RECIBO_LOTE")).isEmpty());
+        EXPECT_FALSE(venda(QStringLiteral("COALESCE(NFE_RECIBO_LOTE, '')")).isEmpty());
         EXPECT_EQ(linhasCaixa(), QStringList());
     }
     if (caso.emProcessamento()) {

@@ -6,6 +6,7 @@
 #include "invoices/nfce/ComponenteNFCe.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
 #include "platform/toolkit/ChaveAcesso.h"
+#include "support/DestinosDoLote.h"
 #include "support/SefazQueLembra.h"
 
 #include <QRegularExpression>
@@ -133,6 +134,68 @@ TEST_F(TransmissaoNFCeTest, RecoveryOfAKeyHeldWithAnotherContentWritesNothing)
     EXPECT_EQ(coluna(75, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS")),
               QStringLiteral("0|OFFLINE|CONTIGENCIA"));
     EXPECT_TRUE(recuperadas.isEmpty());
+}
+
+// A contingency NFC-e whose lot SEFAZ only received (103) is at SEFAZ: while the lot is processing,
+// every transmission asks its receipt and stops, sending nothing again; once SEFAZ has forgotten
+// the receipt (106), the recovery asks the key and takes the document SEFAZ authorised.
+TEST_F(TransmissaoNFCeTest, ALotStillProcessingIsAskedByItsReceiptAndNeverSentAgain)
+{
+    test::SefazQueLembra lembra(sefaz, "");
+    offline(76);
+    lembra.receberLotes(1, test::DestinoDoLote::kSempre);
+    const auto processando = [&] {
+        try {
+            transmissao->Transmitir(76, true);
+        } catch (const std::exception& e) {
+            return QString::fromUtf8(e.what()).contains(QStringLiteral("ainda está processando o lote"));
+        }
+        return false;
+    };
+    EXPECT_TRUE(processando());
+    EXPECT_EQ(coluna(76, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS")),
+              QStringLiteral("0|OFFLINE|CONTIGENCIA"));
+    EXPECT_FALSE(coluna(76, QStringLiteral("COALESCE(NFE_RECIBO_LOTE, '')")).isEmpty());
+
+    const int recibos = lembra.recibos();
+    EXPECT_TRUE(processando());
+    EXPECT_EQ(lembra.recibos(), recibos + 1);
+    EXPECT_EQ(lembra.envios(), 1);
+    EXPECT_EQ(lembra.consultas(), 0);
+
+    lembra.esquecerRecibos(true);
+    transmissao->Recuperar(transmissao->LerLinha(76));
+    EXPECT_EQ(lembra.envios(), 1);
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    const test::SefazQueLembra::Documento autorizado = lembra.documentos().first();
+    EXPECT_EQ(coluna(76, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
+                                        "NFE_PROTOCOLOUSO")),
+              QStringLiteral("100|SIM|TRANSMITIDO|") + autorizado.nProt);
+    EXPECT_TRUE(test::GuardaODocumento(coluna(76, QStringLiteral("NFE_ARQUIVO")), autorizado));
+    EXPECT_EQ(recuperadas, QList<int>{76});
+}
+
+// A refusal the lot's receipt brought leaves SEFAZ holding nothing of the document: the next
+// transmission sends it again instead of asking the receipt that only repeats the refusal.
+TEST_F(TransmissaoNFCeTest, ARefusalTheReceiptBroughtIsSentAgain)
+{
+    test::SefazQueLembra lembra(sefaz, "");
+    offline(77);
+    lembra.receberLotes(1, 0);
+    lembra.decidir(225, "Rejeicao: Falha no Schema XML da NFe");
+    EXPECT_ANY_THROW(transmissao->Transmitir(77, true));
+    EXPECT_EQ(coluna(77, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
+                                        "NFE_SITUACAOSEFAZ")),
+              QStringLiteral("225|NAO|CONTIGENCIA|Rejeicao: Falha no Schema XML da NFe"));
+
+    lembra.decidir(100, "Autorizado o uso da NF-e");
+    presenter.clear();
+    EXPECT_TRUE(transmissao->Transmitir(77, true));
+    EXPECT_EQ(lembra.envios(), 2);
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    EXPECT_EQ(coluna(77, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
+                                        "NFE_PROTOCOLOUSO")),
+              QStringLiteral("100|SIM|TRANSMITIDO|") + lembra.documentos().first().nProt);
 }
 
 TEST_F(TransmissaoNFCeTest, RefusalKeepsItsCodeAndLeavesTheSaleStatus)

@@ -80,7 +80,7 @@ TEST_P(NFCeLoteRecebidoTest, OReciboEARespostaDoDocumento)
         EXPECT_FALSE(erros.first().contains(QStringLiteral("recusou"))) << erros.first().toStdString();
         EXPECT_EQ(erros.first().contains(kProcessando), caso.emProcessamento()) << erros.first().toStdString();
         EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL, NFE_CNF")), QStringLiteral("ABERTO|%1|%2").arg(kNumero).arg(kCNF));
-        EXPECT_FALSE(venda(QStringLiteral("NFE_RECIBO_LOTE")).isEmpty());
+        EXPECT_FALSE(venda(QStringLiteral("COALESCE(NFE_RECIBO_LOTE, '')")).isEmpty());
         EXPECT_TRUE(QFileInfo::exists(venda(QStringLiteral("NFE_ARQUIVO_REGISTRO"))));
     }
     if (caso.emProcessamento()) {
@@ -142,7 +142,8 @@ TEST_F(LoteRecebido, AAberturaPerguntaOReciboEDizQueALoteAindaProcessa)
 
 // A sale numbered by an earlier version, which recorded nothing of where it kept the signed
 // document: its document is found in the folders, asked about at SEFAZ and concluded, and where
-// it was is recorded.
+// it was is recorded. A look that finds nothing (the folder out of reach at the opening) does not
+// give the document up.
 TEST_F(LoteRecebido, ODocumentoGuardadoPorUmaVersaoAnteriorEAchado)
 {
     lembra->perderRespostas(1);
@@ -150,6 +151,14 @@ TEST_F(LoteRecebido, ODocumentoGuardadoPorUmaVersaoAnteriorEAchado)
     const QString arquivo = venda(QStringLiteral("NFE_ARQUIVO_REGISTRO"));
     ASSERT_TRUE(QFileInfo::exists(arquivo));
     executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = '*', NFE_RECIBO_LOTE = NULL WHERE CODIGO = 1"));
+
+    const QString fora = arquivo + QStringLiteral(".fora");
+    ASSERT_TRUE(QFile::rename(arquivo, fora));
+    pos::TVendaPDV vendaPDV(*pdv);
+    vendaPDV.GetInformacoes();
+    EXPECT_TRUE(pos::TRecuperacaoPDV::Executar(vendaPDV).Concluidas.isEmpty());
+    EXPECT_EQ(venda(QStringLiteral("NFE_ARQUIVO_REGISTRO")), QStringLiteral("*"));
+    ASSERT_TRUE(QFile::rename(fora, arquivo));
 
     erros.clear();
     EXPECT_TRUE(criarServico().NFCeEnviar(info())) << erros.join(QLatin1Char('\n')).toStdString();
