@@ -226,13 +226,14 @@ TEST_F(TransmitirEditorTest, FreightTypedAfterTheFirstSaveIsSavedBeforeTheIssue)
         int forma;        // 1 cash, 2 store credit in one instalment at 30 days
         bool emitida;
     } casos[] = {
-        {"dinheiro", 1, true},
         {"crediario com o plano de antes", 2, false},
+        {"dinheiro", 1, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         presenter.clear();
         autorizar();
+        const qsizetype pedidos = sefaz.pedidos().size();
         invoices::TFrmCadNFe frm;
         ASSERT_TRUE(frm.Abrir(kVenda));
         frm.show();
@@ -253,7 +254,7 @@ TEST_F(TransmitirEditorTest, FreightTypedAfterTheFirstSaveIsSavedBeforeTheIssue)
         EXPECT_FALSE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled());
         presenter.answer(true);
         QTest::keyClick(&frm, Qt::Key_F3);
-        EXPECT_TRUE(sefaz.pedidos().isEmpty()) << "F3 waits for the save";
+        EXPECT_EQ(sefaz.pedidos().size(), pedidos) << "F3 waits for the save";
 
         presenter.clear();
         presenter.answer(true);
@@ -266,7 +267,7 @@ TEST_F(TransmitirEditorTest, FreightTypedAfterTheFirstSaveIsSavedBeforeTheIssue)
                                           {"valor pago", "detPag/vPag", QStringLiteral("160.00")}});
         } else {
             EXPECT_TRUE(mostrou(QStringLiteral("Total NFe: R$ 160,00"))) << textos().join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(sefaz.pedidos().isEmpty());
+            EXPECT_EQ(sefaz.pedidos().size(), pedidos);
             EXPECT_EQ(venda(QStringLiteral("NFE_SITUACAOCODIGO, STATUS")), QStringLiteral("1|ABERTO"));
             EXPECT_EQ(filho<QTabWidget>(frm, "pgcItens")->currentWidget()->objectName(), "tsPagamento");
         }
@@ -288,8 +289,9 @@ TEST_F(TransmitirEditorTest, NothingOfAContingencyNFeCanBeTyped)
     ASSERT_TRUE(frm.Proximo1());
     ASSERT_TRUE(frm.Proximo2());
     auto* frete = filho<QLineEdit>(frm, "edtFrete");
+    const QString antes = frete->text();
     digitar(frete, QStringLiteral("10,00"));
-    EXPECT_EQ(frete->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(frete->text(), antes);
     EXPECT_FALSE(frm.edtForma->isEnabled());
     EXPECT_FALSE(filho<QComboBox>(frm, "cbxFrete")->isEnabled());
     EXPECT_FALSE(frm.Gravar());
