@@ -22,7 +22,9 @@
 // by part of the name (a table kept by a trigger on CAD_PRODUTOS; its load indexes the products
 // already recorded). Step 48 keeps the exits of the stock totalled per product and day (the ABC curve reads
 // them), kept in step with the movements by triggers. Step 49 indexes the products' descriptions in
-// capitals, for the searches that compare them whatever their case.
+// capitals, for the searches that compare them whatever their case. Step 53 marks cancelled the
+// stock exits of a sale that is denied (a trigger on VENDAS) and, once, those of the sales and
+// items already cancelled or denied, so that they no longer count as sold.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
@@ -100,6 +102,7 @@ const Passo Passos[] = {
     {47, "ÍNDICE DE TRECHOS DA DESCRIÇÃO DOS PRODUTOS", Linhas},
     {48, "TOTAIS DIÁRIOS DAS SAÍDAS DO ESTOQUE", Linhas},
     {49, "ÍNDICE DA DESCRIÇÃO DOS PRODUTOS EM MAIÚSCULAS", Linhas},
+    {53, "SAÍDAS DE VENDAS CANCELADAS E DENEGADAS MARCADAS COMO CANCELADAS", Linhas},
 };
 
 QString Script(int versao)
