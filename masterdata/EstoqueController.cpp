@@ -244,9 +244,10 @@ void TEstoqueController::Registrar(const TMovimentacaoEstoque& Movimentacao, db:
         q.setInt(QStringLiteral("referencia_id"), Movimentacao.ReferenciaID);
     else
         q.setNull(QStringLiteral("referencia_id"));
-    // A return of goods sold ('E' DEVOLUCAO) is stored marked CANCELADO, as the stock reports
-    // expect; a reversal going out ('S' DEVOLUCAO, a purchase entry undone) counts like every exit,
-    // so the reversed entry and its reversal leave the integrity check clean.
+    // A return of goods sold ('E' DEVOLUCAO) is stored marked CANCELADO, as the sale exit it undoes
+    // is marked by the toolbox: the pair counts neither as sold nor in the integrity check, and
+    // both show in the stock history. A reversal going out ('S' DEVOLUCAO, a purchase entry undone)
+    // counts like every exit, so the reversed entry and its reversal leave the integrity check clean.
     const bool retornoDeVenda = Movimentacao.SubtipoMovimento == TSubtipoMovimento::stDevolucao
                                 && Movimentacao.TipoMovimento == TTipoMovimento::tmEntrada;
     q.setString(QStringLiteral("cancelado"), retornoDeVenda ? QStringLiteral("SIM") : QStringLiteral("NAO"));

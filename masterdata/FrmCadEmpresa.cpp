@@ -3,9 +3,12 @@
 #include "masterdata/AjudantesTela.h"
 #include "app/sessao/DmConexao.h"
 #include "app/log/SistemaMensagens.h"
+#include "masterdata/empresa/ConfiguracaoEmpresa.h"
+#include "masterdata/financeiro/PlanoContasPadrao.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "masterdata/pessoas/EnderecoPessoa.h"
 #include "platform/core/Errors.h"
+#include "platform/db/Transaction.h"
 #include "platform/net/CNPJService.h"
 #include "platform/toolkit/Cep.h"
 #include "platform/ui/DataControls.h"
@@ -336,25 +339,9 @@ void TFrmCadEmpresa::PrepararInclusao()
 
 void TFrmCadEmpresa::QryCadEmpresaNewRecord()
 {
-    const std::pair<const char*, QVariant> padroes[] = {
-        {"TIPO", QStringLiteral("JURIDICA")},
-        {"CONF_ESTOQUENEGATIVO", QStringLiteral("SIM")},
-        {"END_IDPAIS", 1058},
-        {"END_NOMEPAIS", QStringLiteral("BRASIL")},
-        {"NFCE_QRCODE", 2},
-        {"PLA_CONTAS_COMISSAO", 283},
-        {"PLA_CONTAS_VENDASPADRAO", 205},
-        {"PLA_CONTAS_FORNECEDOR", 229},
-        {"PLA_CONTAS_VENDACANCELADA", 212},
-        {"PLA_CONTAS_RECEBJUROS", 335},
-        {"PLA_CONTAS_RECEBEMULTA", 333},
-        {"PLA_CONTAS_PGTOJUROS", 330},
-        {"PLA_CONTAS_PGTOMULTA", 377},
-        {"PLA_CONTAS_DESC_RECEBIDO", 334},
-        {"PLA_CONTAS_DESC_CONCEDIDO", 331},
-    };
-    for (const auto& [campo, valor] : padroes)
-        QryCadEmpresa.setValue(QString::fromLatin1(campo), valor);
+    QryCadEmpresa.setValue(QStringLiteral("TIPO"), QStringLiteral("JURIDICA"));
+    for (const auto& [campo, valor] : TConfiguracaoEmpresa::PadroesNovaEmpresa())
+        QryCadEmpresa.setValue(campo, valor);
 }
 
 bool TFrmCadEmpresa::EmEdicao() const
@@ -547,8 +534,14 @@ void TFrmCadEmpresa::btnGravarClick()
             return;
         if (!ValidarInscricaoEstadual())
             return;
-        if (EmEdicao())
+        if (EmEdicao()) {
+            // The accounts the company points at by default exist in a chart that had none.
+            db::Transaction plano(app::dmConexao().DBConexao());
+            plano.start();
+            TPlanoContasPadrao::CriarSeVazio(plano);
+            plano.commit();
             QryCadEmpresa.post();
+        }
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::TratarErro(erro, QStringLiteral("Cadastro Empresa Nova"), true);
         return; // the row stays as typed, still to be saved

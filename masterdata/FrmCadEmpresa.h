@@ -7,7 +7,8 @@
 // fiscal toolkit's validators), keeps both formatted, fills the company from its CNPJ and the
 // address from its postcode (the registry and postcode services), takes the logo picture, and
 // completes the state from the municipality (typed as its IBGE code, or chosen in the search behind
-// the lookup edit's button or F8). "&Gravar e Sair" saves and ends the
+// the lookup edit's button or F8). "&Gravar e Sair" saves (on a chart of accounts that holds no
+// account, the default chart is created first, so the company's default accounts exist) and ends the
 // dialog Accepted; "&Cancelar e Sair", Esc or the close box discard the row and end it Rejected.
 //
 // Enter moves to the next field (except in the free-text and plain edits, and controls whose

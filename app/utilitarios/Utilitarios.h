@@ -260,13 +260,16 @@ public:
                                        const QString& aOrigemTela,
                                        std::optional<bool> aPermiteEstoqueNegativo = std::nullopt);
     // One return of a cancelled item ("CANCELAMENTO-ITEM"), negative stock allowed as the
-    // company's CONF_ESTOQUENEGATIVO says. Failure: "Erro ao estornar estoque: <message>" shown,
-    // false.
+    // company's CONF_ESTOQUENEGATIVO says; the item's exit (the sale's latest exit of the product
+    // and quantity) is marked cancelled, so it no longer counts as sold. Failure: "Erro ao
+    // estornar estoque: <message>" shown, false.
     static bool EstornarEstoque(db::Transaction& ATransacao, int aProdutoID, double aQuantidade, double aValorUnitario,
                                 const QString& aNumeroVenda, int aItemVenda, int aUsuarioID);
     // Returns the stock of every item of the sale with one MOV_ESTOQUE entry each (document
     // "CANCEL-<ORIGIN>-<sale>", marked CANCELADO), written in the caller's transaction for the
-    // sale's company; each product row is locked before its balance is read. The sale row is
+    // sale's company; each product row is locked before its balance is read, and the sale's exits of
+    // the product are marked cancelled (with the day, user and reason): the exit and its return
+    // both stay in the stock history, and neither counts as sold. The sale row is
     // locked first, so a second terminal cancelling the same sale waits for the first one and then
     // finds its return: a sale whose stock was already returned this way is not returned again
     // (true, nothing written). False for a

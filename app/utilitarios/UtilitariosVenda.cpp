@@ -69,6 +69,39 @@ void movimentar(db::Transaction& transacao, const TMovimentoEstoqueVenda& movime
     movimentador->Movimentar(transacao, movimento);
 }
 
+// The sale's stock exits of a product stop counting as sold (the ABC curve reads only exits not
+// marked cancelled): they are marked cancelled with the day, the user and the reason, and stay in
+// the stock history beside the return that brought their goods back. AQuantidade > 0 marks only
+// the latest exit of that quantity (one cancelled item); otherwise every exit of the product. The
+// caller holds the product's lock, so the daily totals of the exits are rewritten under it.
+void anularSaidasVenda(db::Transaction& transacao, int venda, int produto, double AQuantidade, int usuario,
+                       const QString& motivo)
+{
+    if (venda <= 0)
+        return;
+    const QString sel = QStringLiteral("REFERENCIA_ID = :VENDA AND PRODUTO_CODIGO = :PRODUTO AND TIPO_MOVIMENTO = 'S' "
+                                       "AND SUBTIPO_MOVIMENTO = 'VENDA' AND CANCELADO = 'NAO'");
+    const QString onde = AQuantidade > 0
+                             ? QStringLiteral("ID = (SELECT FIRST 1 ID FROM MOV_ESTOQUE WHERE %1 AND QUANTIDADE = :QUANTIDADE "
+                                              "ORDER BY ID DESC)")
+                                   .arg(sel)
+                             : sel;
+    db::Query q(transacao.database(), transacao,
+                QStringLiteral("UPDATE MOV_ESTOQUE SET CANCELADO = 'SIM', DATA_CANCELAMENTO = CURRENT_DATE, "
+                               "USUARIO_CANCELAMENTO = :USUARIO, MOTIVO_CANCELAMENTO = :MOTIVO WHERE ")
+                    + onde);
+    q.setInt(QStringLiteral("VENDA"), venda);
+    q.setInt(QStringLiteral("PRODUTO"), produto);
+    if (AQuantidade > 0) // the quantity as the stock service stored it: four decimals
+        q.setDouble(QStringLiteral("QUANTIDADE"), Currency::fromDouble(AQuantidade).toDouble());
+    if (usuario > 0)
+        q.setInt(QStringLiteral("USUARIO"), usuario);
+    else
+        q.setNull(QStringLiteral("USUARIO"));
+    q.setString(QStringLiteral("MOTIVO"), motivo);
+    q.execute();
+}
+
 // Locks the sale row (the sale's company, or the selected one) in the transaction.
 int travarVenda(db::Transaction& transacao, int idVenda)
 {
@@ -457,7 +490,8 @@ bool TUtilitarios::EstornarEstoque(db::Transaction& ATransacao, int aProdutoID, 
         m.LocalEstoque = QStringLiteral("LOJA");
         m.ReferenciaID = numeroDaVenda(aNumeroVenda);
         m.PermiteEstoqueNegativo = SessaoEmpresa().DadosEmpresa().CONF_ESTOQUENEGATIVO.trimmed() == kSim;
-        movimentar(ATransacao, m);
+        movimentar(ATransacao, m); // locks the product
+        anularSaidasVenda(ATransacao, m.ReferenciaID, aProdutoID, aQuantidade, aUsuarioID, m.Observacao);
         return true;
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(QStringLiteral("Erro ao estornar estoque: ") + MensagemDoErro(e));
@@ -564,6 +598,7 @@ bool TUtilitarios::CancelarEstoqueVenda(db::Transaction& ATransacao, int aIDVend
             insere.setString(QStringLiteral("ORIGEM"), origem);
             insere.setInt(QStringLiteral("REFERENCIA_ID"), aIDVenda);
             insere.execute();
+            anularSaidasVenda(ATransacao, aIDVenda, item.produto, 0, SessaoUsuario().UsuarioID(), observacao);
         }
         return true;
     } catch (const std::exception& e) {

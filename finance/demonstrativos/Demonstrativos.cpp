@@ -1,9 +1,11 @@
 #include "finance/demonstrativos/Demonstrativos.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/Formats.h"
 #include "platform/db/Rows.h"
 
 #include <QMap>
+#include <QStringList>
 #include <utility>
 
 namespace tolv::finance {
@@ -70,6 +72,15 @@ const char* const SqlDREPorConta =
     "WHERE DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTAS) C ON C.CONTA = PC.CODIGO "
     "WHERE PC.ID_DRE > 0 AND (VD.TOTAL > 0 OR CP.TOTAL > 0 OR CR.TOTAL > 0 OR C.TOTAL > 0) "
     "ORDER BY 1, 2, PC.CODIGO";
+
+// The sales SP_DRE sums whose account leads to no line of ESTRUTURA_DRE that sums accounts.
+const char* const SqlVendasSemLinhaDRE =
+    "SELECT COALESCE(V.ID_PLANO_CONTAS, 0) AS CONTA, MAX(P.CODIGO) AS EXISTE, MAX(P.NOME) AS NOME, "
+    "COUNT(*) AS QTD, SUM(V.TOTAL_NF) AS TOTAL FROM VENDAS V "
+    "LEFT JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = V.ID_PLANO_CONTAS "
+    "LEFT JOIN ESTRUTURA_DRE E ON E.CODIGO = P.ID_DRE AND UPPER(TRIM(COALESCE(E.OPERACAO, ''))) <> 'TOTALIZADOR' "
+    "WHERE V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V.STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') "
+    "AND V.OPERACAO = 'SAIDA' AND E.CODIGO IS NULL GROUP BY 1 ORDER BY 1";
 
 #undef TOLV_FATURADAS
 #undef TOLV_VENDIDAS
@@ -185,6 +196,42 @@ QList<TLinhaDRE> TDemonstrativos::DREPorConta(const QDate& AInicio, const QDate&
     ExigirPeriodo(AInicio, AFim);
     return LinhasDe(db::readRows(FBanco, QString::fromUtf8(SqlDREPorConta), Periodo(AInicio, AFim)),
                     QStringLiteral("ID"), QStringLiteral("NOME"));
+}
+
+QList<TVendasSemLinhaDRE> TDemonstrativos::VendasSemLinhaDRE(const QDate& AInicio, const QDate& AFim) const
+{
+    ExigirPeriodo(AInicio, AFim);
+    QList<TVendasSemLinhaDRE> vendas;
+    for (const db::Row& r : db::readRows(FBanco, QString::fromUtf8(SqlVendasSemLinhaDRE), Periodo(AInicio, AFim)))
+        vendas << TVendasSemLinhaDRE{r.value(QStringLiteral("CONTA")).toInt(), !r.value(QStringLiteral("EXISTE")).isNull(),
+                                     r.value(QStringLiteral("NOME")).toString().trimmed(),
+                                     r.value(QStringLiteral("QTD")).toInt(), Dinheiro(r.value(QStringLiteral("TOTAL")))};
+    return vendas;
+}
+
+QString TDemonstrativos::AvisoVendasSemLinhaDRE(const QList<TVendasSemLinhaDRE>& AVendas)
+{
+    if (AVendas.isEmpty())
+        return {};
+    int quantidade = 0;
+    Currency total;
+    QStringList contas;
+    for (const TVendasSemLinhaDRE& v : AVendas) {
+        quantidade += v.Quantidade;
+        total += v.Total;
+        if (v.Conta <= 0)
+            contas << QStringLiteral("sem conta do plano de contas");
+        else if (!v.Existe)
+            contas << QStringLiteral("conta %1, que não existe no plano de contas").arg(v.Conta);
+        else
+            contas << QStringLiteral("conta %1 (%2), sem grupo DRE").arg(v.Conta).arg(v.Nome);
+    }
+    return QStringLiteral("Atenção: %1 do período, somando R$ %2, não %3 a nenhuma linha do D.R.E. (%4). Confira a "
+                          "conta de vendas nas configurações da empresa e o grupo DRE das contas no plano de contas.")
+        .arg(quantidade == 1 ? QStringLiteral("1 venda") : QStringLiteral("%1 vendas").arg(quantidade),
+             core::formatMask(total.rounded(2).toDouble(), QStringLiteral("#,##0.00")), quantidade == 1 ? QStringLiteral("chega")
+                                                                                 : QStringLiteral("chegam"),
+             contas.join(QStringLiteral("; ")));
 }
 
 } // namespace tolv::finance

@@ -1,8 +1,8 @@
 #pragma once
 // The figures of the financial statements, read without a window: the sales analysis of a company
 // (the five cards of a period, and the monthly series of the last twelve months: billing, and
-// sales beside purchases) and the income statement of a period (the rows of SP_DRE and the sums
-// per chart account). Every value goes in through a bound parameter; the reference date of the
+// sales beside purchases) and the income statement of a period (the rows of SP_DRE, the sums
+// per chart account and the sales that reach no line). Every value goes in through a bound parameter; the reference date of the
 // twelve months is passed in, so the window does not depend on the machine's clock.
 #include "platform/core/Currency.h"
 
@@ -52,6 +52,16 @@ struct TLinhaDRE
     double Valor = 0;
 };
 
+// Sales of a period that reach no line of the income statement, for one chart account.
+struct TVendasSemLinhaDRE
+{
+    int Conta = 0;       // the sales' ID_PLANO_CONTAS; 0 when they have none
+    bool Existe = false; // the account is in the chart (it then has no line, or a total line)
+    QString Nome;        // the account's name, when it exists
+    int Quantidade = 0;
+    core::Currency Total;
+};
+
 class TDemonstrativos
 {
 public:
@@ -78,6 +88,12 @@ public:
     // purchases in the period (every company): the account's statement line, its name and the sum
     // of its sales, receivables (with their interest and fines), payables and purchases.
     QList<TLinhaDRE> DREPorConta(const QDate& AInicio, const QDate& AFim) const;
+    // The sales SP_DRE sums for the period (closed, invoiced and transmitted outgoing sales, every
+    // company) that reach none of its lines, per account: no account, an account not in the chart,
+    // or one without a line that is no total. Empty when every sale reaches a line.
+    QList<TVendasSemLinhaDRE> VendasSemLinhaDRE(const QDate& AInicio, const QDate& AFim) const;
+    // The warning the statement shows for them; empty for none.
+    static QString AvisoVendasSemLinhaDRE(const QList<TVendasSemLinhaDRE>& AVendas);
 
 private:
     db::Database& FBanco;

@@ -92,6 +92,8 @@ TFrmDemonstrativos::TFrmDemonstrativos(QWidget* AOwner)
     lblClientesAtendidos = FUi->lblClientesAtendidos;
     lblTicketMedio = FUi->lblTicketMedio;
     grdDRE = FUi->grdDRE;
+    lblDRESemLinha = FUi->lblDRESemLinha;
+    lblDRESemLinha->hide();
     grdDREContas = FUi->grdDREContas;
     PreencherGrade(grdDRE, {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Valor")}, {});
     PreencherGrade(grdDREContas, {QStringLiteral("DRE"), QStringLiteral("Conta"), QStringLiteral("Valor")}, {});
@@ -270,6 +272,9 @@ void TFrmDemonstrativos::AtualizarDRE(const QDate& AInicio, const QDate& AFim)
     Etapa(QStringLiteral("AtualizaGridDRE"), [&] {
         PreencherGrade(grdDRE, {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Valor")},
                        demonstrativos.LinhasDRE(AInicio, AFim));
+        const QString aviso = TDemonstrativos::AvisoVendasSemLinhaDRE(demonstrativos.VendasSemLinhaDRE(AInicio, AFim));
+        lblDRESemLinha->setText(aviso);
+        lblDRESemLinha->setVisible(!aviso.isEmpty());
     });
     Etapa(QStringLiteral("QryDRE02BeforeOpen"), [&] {
         PreencherGrade(grdDREContas, {QStringLiteral("DRE"), QStringLiteral("Conta"), QStringLiteral("Valor")},

@@ -2,7 +2,8 @@
 // "Demonstrativos" (a tab, the main window's "Demonstrativo de Faturamento"): for a company and a
 // period, the sales analysis (five cards, and the page of the two charts of the last twelve
 // months: "g1" the company's billing, "g2" its sales beside its purchases) and the income
-// statement (the rows of SP_DRE and, below them, the sums per chart account). The figures are
+// statement (the rows of SP_DRE, above them the warning of sales that reach no line, and below
+// them the sums per chart account). The figures are
 // TDemonstrativos'; the charts are the dashboard's chart layer. The layout is FrmDemonstrativos.ui.
 #include "app/telas/FrmUniversal.h"
 #include "finance/demonstrativos/Demonstrativos.h"
@@ -65,6 +66,7 @@ public:
     QLabel* lblClientesAtendidos = nullptr;
     QLabel* lblTicketMedio = nullptr;
     QTableWidget* grdDRE = nullptr;
+    QLabel* lblDRESemLinha = nullptr; // the sales of the period that reach no line, when there are any
     QTableWidget* grdDREContas = nullptr;
     ui::TPaginaGrade* Pagina = nullptr;
     ui::TGrafico* g1 = nullptr;

@@ -1,5 +1,7 @@
 #include "masterdata/empresa/ConfiguracaoEmpresa.h"
 
+#include "masterdata/financeiro/PlanoContasPadrao.h"
+
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
@@ -46,22 +48,17 @@ QString Aspas(const QString& AColuna)
 
 const std::vector<std::pair<QString, QVariant>>& TConfiguracaoEmpresa::PadroesNovaEmpresa()
 {
-    static const std::vector<std::pair<QString, QVariant>> padroes = {
-        {QStringLiteral("CONF_ESTOQUENEGATIVO"), QStringLiteral("SIM")},
-        {QStringLiteral("END_IDPAIS"), 1058},
-        {QStringLiteral("END_NOMEPAIS"), QStringLiteral("BRASIL")},
-        {QStringLiteral("NFCE_QRCODE"), 2},
-        {QStringLiteral("PLA_CONTAS_COMISSAO"), 283},
-        {QStringLiteral("PLA_CONTAS_VENDASPADRAO"), 205},
-        {QStringLiteral("PLA_CONTAS_FORNECEDOR"), 229},
-        {QStringLiteral("PLA_CONTAS_VENDACANCELADA"), 212},
-        {QStringLiteral("PLA_CONTAS_RECEBJUROS"), 335},
-        {QStringLiteral("PLA_CONTAS_RECEBEMULTA"), 333},
-        {QStringLiteral("PLA_CONTAS_PGTOJUROS"), 330},
-        {QStringLiteral("PLA_CONTAS_PGTOMULTA"), 377},
-        {QStringLiteral("PLA_CONTAS_DESC_RECEBIDO"), 334},
-        {QStringLiteral("PLA_CONTAS_DESC_CONCEDIDO"), 331},
-    };
+    static const std::vector<std::pair<QString, QVariant>> padroes = [] {
+        std::vector<std::pair<QString, QVariant>> p = {
+            {QStringLiteral("CONF_ESTOQUENEGATIVO"), QStringLiteral("SIM")},
+            {QStringLiteral("END_IDPAIS"), 1058},
+            {QStringLiteral("END_NOMEPAIS"), QStringLiteral("BRASIL")},
+            {QStringLiteral("NFCE_QRCODE"), 2},
+        };
+        for (const TContaPadrao& conta : TPlanoContasPadrao::Contas())
+            p.emplace_back(conta.Configuracao, conta.Codigo);
+        return p;
+    }();
     return padroes;
 }
 

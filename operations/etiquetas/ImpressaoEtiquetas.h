@@ -68,8 +68,9 @@ QString TextoCampoEtiqueta(const TLinhaFila& ALinha, const TCampoEtiqueta& ACamp
 QString TextoCampoImpressora(const TLinhaFila& ALinha, const TCampoEtiqueta& ACampo);
 
 // The label-printer road: strips of COLUNAS rows at the offsets 0, LARGURA and 2 × LARGURA, each sent
-// with one copy and followed by Desativar. The component must be set up. Errors of the component
-// raise; strips already sent stay printed.
+// with one copy and followed by Desativar, all of them one print of the component (a file port
+// holds every strip). The component must be set up. Errors of the component raise; strips already
+// sent stay printed.
 void ImprimirFilaEtiquetas(devices::TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo, const QList<TLinhaFila>& AFila);
 
 // The print queue of exactly that name made the printer's target; false when there is none.

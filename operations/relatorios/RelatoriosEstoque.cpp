@@ -28,6 +28,17 @@ using TParametros = QList<std::pair<QString, QVariant>>;
 const QString kMascaraQtd = QStringLiteral("#,##0.00");
 const QString kMascaraValor = QStringLiteral("R$ #,##0.00");
 const QString kMascaraPerc = QStringLiteral("#0.00");
+constexpr auto kInteiro = TColunaRelatorio::TCorte::Inteiro;
+
+// The product's code and reference, printed whole.
+TColunaRelatorio ColunaCodigo(double AEsquerda, double ALargura)
+{
+    return {QStringLiteral("Código"), QStringLiteral("CODIGO"), AEsquerda, ALargura, false, {}, kInteiro};
+}
+TColunaRelatorio ColunaReferencia(double AEsquerda, double ALargura)
+{
+    return {QStringLiteral("Referência"), QStringLiteral("REFERENCIA"), AEsquerda, ALargura, false, {}, kInteiro};
+}
 
 // Columns of the movement and product-history reports.
 QList<TColunaRelatorio> ColunasMovimento()
@@ -44,7 +55,7 @@ QList<TColunaRelatorio> ColunasMovimento()
 // Columns of the below-the-minimum and zero-stock reports.
 QList<TColunaRelatorio> ColunasMinimo()
 {
-    return {{QStringLiteral("Código"), QStringLiteral("CODIGO"), 10, 50},
+    return {ColunaCodigo(10, 50),
             {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 65, 275},
             {QStringLiteral("Estoque"), QStringLiteral("ESTOQUE_ATUAL"), 345, 65, true, kMascaraQtd},
             {QStringLiteral("Mínimo"), QStringLiteral("ESTOQUE_MINIMO"), 415, 65, true, kMascaraQtd},
@@ -67,11 +78,17 @@ QString CamposMovimento(bool AComCodigoProduto)
                "M.OBSERVACAO,   M.LOCAL_ESTOQUE,   M.ORIGEM_MOVIMENTO,   ");
 }
 
+// Every movement is listed, those marked cancelled too (a cancelled sale's exit and the return
+// beside it): each one moved the balance, so the rows' balances follow each other and the newest
+// one's is the product's stock.
 const QString kTipoDescricao = QStringLiteral(
     "CASE M.TIPO_MOVIMENTO     WHEN 'E' THEN 'ENTRADA'     WHEN 'S' THEN 'SAIDA'     WHEN 'A' THEN 'AJUSTE'     "
     "WHEN 'T' THEN 'TRANSFERENCIA'   END AS TIPO_DESCRICAO "
     "FROM MOV_ESTOQUE M INNER JOIN CAD_PRODUTOS P ON P.CODIGO = M.PRODUTO_CODIGO "
-    "WHERE M.CANCELADO = 'NAO'   AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM   AND P.EMPRESA = :EMPRESA ");
+    "WHERE M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM   AND P.EMPRESA = :EMPRESA ");
+
+// Newest first; movements of the same second in the order they were recorded, backwards.
+const QString kOrdemMovimentos = QStringLiteral(" ORDER BY M.DATA_MOVIMENTO DESC, M.HORA_MOVIMENTO DESC, M.ID DESC");
 
 // Adds " AND <condição> :NOME " with its value when the code is above zero / the text not blank.
 void FiltroCodigo(QString& ASql, TParametros& AParametros, const QString& ACondicao, const QString& ANome, int AValor)
@@ -269,6 +286,7 @@ void TRelatoriosEstoque::Montar(const TDefinicao& ADefinicao)
         int Coluna;
         QString Mascara;
         double Largura;
+        bool Inteiro;
     };
     std::vector<TCelula> celulas;
     const double mmPorUnidade = rel->unitSize();
@@ -276,15 +294,25 @@ void TRelatoriosEstoque::Montar(const TDefinicao& ADefinicao)
         TextStyle s;
         s.font = font(QStringLiteral("Arial"), 8);
         s.align = (c.Direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+        const bool inteiro = c.Corte == TColunaRelatorio::TCorte::Inteiro;
+        if (inteiro) {
+            s.shrinkToFit = true;
+            s.minFontSize = 6;
+            s.wordWrap = true;
+            s.grow = true;
+            detalhe.grows = true;
+        }
         TextItem& item = detalhe.addText(QRectF(c.Esquerda, 2, c.Largura, 16), QString(), s);
-        celulas.push_back({&item, c.Campo.isEmpty() ? -1 : FDados.Coluna(c.Campo), c.Mascara, c.Largura * mmPorUnidade});
+        celulas.push_back(
+            {&item, c.Campo.isEmpty() ? -1 : FDados.Coluna(c.Campo), c.Mascara, c.Largura * mmPorUnidade, inteiro});
     }
     const TDadosRelatorio* dados = &FDados;
     detalhe.beforePrint = [celulas, dados](Band&, BandContext& ctx) {
         const QVariantList& linha = dados->Linhas[ctx.record];
-        for (const TCelula& c : celulas)
-            c.Item->text = c.Coluna < 0 ? QString()
-                                        : Ajustar(Texto(linha.value(c.Coluna), c.Mascara), c.Item->style.font, c.Largura);
+        for (const TCelula& c : celulas) {
+            const QString texto = c.Coluna < 0 ? QString() : Texto(linha.value(c.Coluna), c.Mascara);
+            c.Item->text = c.Inteiro ? texto : Ajustar(texto, c.Item->style.font, c.Largura);
+        }
     };
 
     if (ADefinicao.TotalProdutos) {
@@ -345,8 +373,8 @@ void TRelatoriosEstoque::RelatorioPosicaoEstoque(const QDate& AData, int AGrupo,
     const QString titulo = QStringLiteral("Relatório - Posição de Estoque em ") + core::formatDate(AData);
     d.Titulo = [titulo](const TDadosRelatorio&) { return titulo; };
     d.Vazio = QStringLiteral("Nenhum registro encontrado para os filtros informados!");
-    d.Colunas = {{QStringLiteral("Código"), QStringLiteral("CODIGO"), 10, 50},
-                 {QStringLiteral("Referência"), QStringLiteral("REFERENCIA"), 65, 80},
+    d.Colunas = {ColunaCodigo(10, 50),
+                 ColunaReferencia(65, 80),
                  {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 150, 250},
                  {QStringLiteral("UN"), QStringLiteral("UNIDADE"), 405, 30},
                  {QStringLiteral("Estoque"), QStringLiteral("ESTOQUE_ATUAL"), 440, 60, true, kMascaraQtd},
@@ -371,7 +399,7 @@ void TRelatoriosEstoque::RelatorioMovimentacaoEstoque(const QDate& ADataIni, con
     FiltroTexto(d.Sql, d.Parametros, QStringLiteral("M.SUBTIPO_MOVIMENTO ="), QStringLiteral("SUBTIPO"), ASubTipo);
     FiltroCodigo(d.Sql, d.Parametros, QStringLiteral("M.USUARIO_ID ="), QStringLiteral("USUARIO"), AUsuario);
     FiltroTexto(d.Sql, d.Parametros, QStringLiteral("M.LOCAL_ESTOQUE ="), QStringLiteral("LOCAL"), ALocal);
-    d.Sql += QStringLiteral(" ORDER BY M.DATA_MOVIMENTO DESC, M.HORA_MOVIMENTO DESC");
+    d.Sql += kOrdemMovimentos;
     const QString titulo = QStringLiteral("Movimentação de Estoque - ") + core::formatDate(ADataIni)
                            + QStringLiteral(" a ") + core::formatDate(ADataFim);
     d.Titulo = [titulo](const TDadosRelatorio&) { return titulo; };
@@ -430,9 +458,9 @@ void TRelatoriosEstoque::RelatorioInventario(int AGrupo, int ASubGrupo, const QS
     d.Titulo = [](const TDadosRelatorio&) { return QStringLiteral("Relatório - Inventário de Estoque"); };
     d.Vazio = QStringLiteral("Nenhum produto encontrado para inventário!");
     // The counted quantity and the difference are left blank for the count.
-    d.Colunas = {{QStringLiteral("Código"), QStringLiteral("CODIGO"), 10, 35},
-                 {QStringLiteral("Referência"), QStringLiteral("REFERENCIA"), 50, 55},
-                 {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 110, 165},
+    d.Colunas = {ColunaCodigo(10, 35),
+                 ColunaReferencia(50, 80),
+                 {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 135, 140},
                  {QStringLiteral("UN"), QStringLiteral("UNIDADE"), 280, 22},
                  {QStringLiteral("Estoque Sistema"), QStringLiteral("ESTOQUE_SISTEMA"), 305, 75, true, kMascaraQtd},
                  {QStringLiteral("Estoque Físico"), QString(), 385, 70, true},
@@ -556,7 +584,7 @@ void TRelatoriosEstoque::RelatorioHistoricoProduto(int AProduto, const QDate& AD
                  << std::pair{QStringLiteral("EMPRESA"), QVariant(FEmpresa)}
                  << std::pair{QStringLiteral("PRODUTO"), QVariant(AProduto)};
     FiltroTexto(d.Sql, d.Parametros, QStringLiteral("M.TIPO_MOVIMENTO ="), QStringLiteral("TIPO"), ATipoMov);
-    d.Sql += QStringLiteral(" ORDER BY M.DATA_MOVIMENTO DESC, M.HORA_MOVIMENTO DESC");
+    d.Sql += kOrdemMovimentos;
     d.Titulo = [](const TDadosRelatorio& ADados) {
         return QStringLiteral("Histórico do Produto: ") + ADados.Valor(0, QStringLiteral("DESCRICAO")).toString();
     };

@@ -7,8 +7,10 @@
 //
 // One object per command: each build replaces the object's report, and an empty result (a plain
 // message) leaves none, so an export that follows answers that no report was built. A failure is
-// shown as "Erro ao gerar relatório: ..." and raised again to the caller. Movements marked
-// cancelled never count. Every filter value is a bound parameter; the orders come from fixed lists.
+// shown as "Erro ao gerar relatório: ..." and raised again to the caller. The movement and history
+// reports list every movement (each one moved the balance: a cancelled sale's exit shows beside its
+// return); the ABC curve counts no exit marked cancelled (those of cancelled and denied sales).
+// Every filter value is a bound parameter; the orders come from fixed lists.
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -28,13 +30,19 @@ struct Document;
 namespace tolv::operations {
 
 // A column of a report: caption, field (empty: a blank column to fill in by hand), left edge and
-// width on the band (design pixels), right alignment and the display mask of numbers.
+// width on the band (design pixels), right alignment and the display mask of numbers. A text wider
+// than its column is cut at the column, except in a whole column (codes and references, which a
+// cut would turn into other codes): there the font shrinks, down to 6 points, and what still does
+// not fit goes on to further lines of a taller row.
 struct TColunaRelatorio
 {
+    enum class TCorte { Cortar, Inteiro };
+
     TColunaRelatorio() = default;
     TColunaRelatorio(const QString& ATitulo, const QString& ACampo, double AEsquerda, double ALargura,
-                     bool ADireita = false, const QString& AMascara = {})
-        : Titulo(ATitulo), Campo(ACampo), Esquerda(AEsquerda), Largura(ALargura), Direita(ADireita), Mascara(AMascara)
+                     bool ADireita = false, const QString& AMascara = {}, TCorte ACorte = TCorte::Cortar)
+        : Titulo(ATitulo), Campo(ACampo), Esquerda(AEsquerda), Largura(ALargura), Direita(ADireita), Mascara(AMascara),
+          Corte(ACorte)
     {
     }
 
@@ -44,6 +52,7 @@ struct TColunaRelatorio
     double Largura = 0;
     bool Direita = false;
     QString Mascara;
+    TCorte Corte = TCorte::Cortar;
 };
 
 // The rows a report read, with their column names.

@@ -147,13 +147,19 @@ bool LerNomeEtq(const QString& nome, TEtqPaginaCodigo& valor) { return lerNome(N
 
 TFiscalETQ::TFiscalETQ() = default;
 
-void TFiscalETQ::Ativar()
+void TFiscalETQ::verificar() const
 {
     if (modelo_ == TEtqModelo::etqNenhum)
         throw DeviceError(QStringLiteral("Modelo da impressora de etiquetas não informado."));
     if (porta_.trimmed().isEmpty())
         throw DeviceError(QStringLiteral("Porta da impressora de etiquetas não informada."));
     parsePort(porta_); // a port text that cannot be used fails here, before any job
+}
+
+void TFiscalETQ::Ativar()
+{
+    verificar();
+    jobNaImpressao_ = false;
     ativo_ = true;
 }
 
@@ -197,9 +203,14 @@ void TFiscalETQ::Imprimir(int ACopias, double AAvancoEtq)
         QList<TComando>& c;
         ~Limpa() { c.clear(); }
     } limpa{comandos_};
-    if (!ativo_)
-        Ativar();
-    sendJob(porta_, MontarJob(ACopias, AAvancoEtq), settings_);
+    if (!ativo_) {
+        verificar();
+        ativo_ = true;
+    }
+    PortSettings settings = settings_;
+    settings.appendToFile = jobNaImpressao_;
+    sendJob(porta_, MontarJob(ACopias, AAvancoEtq), settings);
+    jobNaImpressao_ = true;
 }
 
 int TFiscalETQ::pontos(double valor) const

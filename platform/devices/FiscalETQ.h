@@ -6,6 +6,11 @@
 // PPLA, which measures in tenths of a millimetre, gets those. Texts are coded in the chosen code
 // page; control characters and the languages' own command characters in a text are made harmless
 // so that no product text can act as a command.
+//
+// A print runs from one Ativar to the next: the strips of a print may each be followed by
+// Desativar, and Imprimir's own activation carries the print on. On a file port the first job of a
+// print rewrites the file and its later jobs are added at the end, so the file holds every label of
+// the last print, in order.
 #include "platform/devices/DevicePort.h"
 
 #include <QByteArray>
@@ -72,8 +77,8 @@ public:
     void SetPorta(const QString& v) { porta_ = v; }
     PortSettings& ConfigPorta() { return settings_; }
 
-    // Checks the model and the port; the port itself opens per job. DeviceError for no model or
-    // an unusable port.
+    // Checks the model and the port and starts a new print; the port itself opens per job.
+    // DeviceError for no model or an unusable port.
     void Ativar();
     void Desativar() { ativo_ = false; }
     bool Ativo() const { return ativo_; }
@@ -88,8 +93,9 @@ public:
                         int ALarguraBarraFina, double AVertical, double AHorizontal, const QString& ATexto,
                         double AAlturaCodBarras, TEtqExibeCodigo AExibeCodigo = TEtqExibeCodigo::becPadrao);
     // Sends the commands collected with the settings as one job printing ACopias labels (the
-    // component activates itself when inactive); the commands are dropped afterwards, also when the
-    // job fails. AAvancoEtq feeds that many more units after the labels where the language can.
+    // component activates itself when inactive, within the current print); the commands are dropped
+    // afterwards, also when the job fails. AAvancoEtq feeds that many more units after the labels
+    // where the language can.
     void Imprimir(int ACopias = 1, double AAvancoEtq = 0);
 
     // The job Imprimir would send.
@@ -118,6 +124,7 @@ private:
     int pontos(double valor) const;        // unit → dots
     int decimosMm(double valor) const;     // unit → tenths of a millimetre
     QByteArray codificar(const QString& texto) const;
+    void verificar() const; // the model and the port can print
 
     QByteArray jobZpl(int copias, double avanco) const;
     QByteArray jobEpl(int copias, double avanco) const;
@@ -137,6 +144,7 @@ private:
     bool limparMemoria_ = true;
     QString porta_;
     bool ativo_ = false;
+    bool jobNaImpressao_ = false; // a job of the current print reached the port
     PortSettings settings_;
     QList<TComando> comandos_;
 };

@@ -80,8 +80,8 @@ TEST_F(UtilitariosEstoqueTest, SaleWithADiscountACancelledItemAndTheWholeSaleCan
     ASSERT_TRUE(venderItem(3, 100, "1"));
     ASSERT_TRUE(TUtilitarios::SQLUpdateDescontoItem(tr(), 900, 3, "REFRI", Currency(5)));
 
-    // Item 2 is cancelled: its stock comes back, the row goes (it has no barcode) and the items
-    // are numbered again.
+    // Item 2 is cancelled: its stock comes back, its exit no longer counts as sold, the row goes (it
+    // has no barcode) and the items are numbered again.
     ASSERT_TRUE(TUtilitarios::EstornarEstoque(tr(), 200, 3, 0.5, "900", 2, 5));
     TUtilitarios::SQLCancelarItemVenda(tr(), 900, 2, "", "Pão francês");
     TUtilitarios::SQLUpdateNumItem(tr(), 900);
@@ -93,7 +93,7 @@ TEST_F(UtilitariosEstoqueTest, SaleWithADiscountACancelledItemAndTheWholeSaleCan
                            "2|100|1|10|10|5|1.5|8.5"})); // promotion 1.00 plus typed 0.50
     EXPECT_EQ(movimentos(),
               QStringList({"1|100|S|VENDA|2|50|48|10|VENDA-PDV|900|Venda realizada via PDV|5|LOJA|VENDA|900|NAO",
-                           "1|200|S|VENDA|3|10|7|0.5|VENDA-PDV|900|Venda realizada via PDV|5|LOJA|VENDA|900|NAO",
+                           "1|200|S|VENDA|3|10|7|0.5|VENDA-PDV|900|Venda realizada via PDV|5|LOJA|VENDA|900|SIM",
                            "1|100|S|VENDA|1|48|47|10|VENDA-PDV|900|Venda realizada via PDV|5|LOJA|VENDA|900|NAO",
                            "1|200|E|DEVOLUCAO|3|7|10|0.5|CANCELAMENTO-ITEM|900-ITEM-2|"
                            "Cancelamento do item 2 da venda 900|5|LOJA|VENDA|900|SIM"}));
@@ -109,6 +109,12 @@ TEST_F(UtilitariosEstoqueTest, SaleWithADiscountACancelledItemAndTheWholeSaleCan
     EXPECT_TRUE(todos[4].startsWith("1|100|E|DEVOLUCAO|2|47|49|10|CANCEL-PDV-900|900|Venda cancelada - PDV (ID: 900)"));
     EXPECT_TRUE(todos[5].startsWith("1|100|E|DEVOLUCAO|1|49|50|10|CANCEL-PDV-900|900|Venda cancelada - PDV (ID: 900)"));
     EXPECT_EQ(ler("SELECT CODIGO, ESTOQUESALDO FROM CAD_PRODUTOS ORDER BY CODIGO"), QStringList({"100|50", "200|10"}));
+    // Every exit of the sale is marked cancelled, with the day, the user and the reason of its return.
+    EXPECT_EQ(ler("SELECT QUANTIDADE, CANCELADO, IIF(DATA_CANCELAMENTO = CURRENT_DATE, 'HOJE', '?'), USUARIO_CANCELAMENTO, "
+                  "SUBSTRING(MOTIVO_CANCELAMENTO FROM 1 FOR 36) FROM MOV_ESTOQUE WHERE TIPO_MOVIMENTO = 'S' ORDER BY ID"),
+              QStringList({"2|SIM|HOJE|5|Venda cancelada - PDV (ID: 900) - Te",
+                           "3|SIM|HOJE|5|Cancelamento do item 2 da venda 900",
+                           "1|SIM|HOJE|5|Venda cancelada - PDV (ID: 900) - Te"}));
 }
 
 TEST_F(UtilitariosEstoqueTest, ExitBeyondTheStockIsRefusedWhenTheCompanyForbidsNegativeStock)

@@ -685,6 +685,84 @@ TEST_F(AtualizacoesTest, TotaisDiariosDasSaidasCarregadosParaOsMovimentosAntigos
     antigo->disconnect();
 }
 
+// A database from before the exits of cancelled and denied sales were marked gets them marked
+// when it is brought up to date: every exit of a sale whose stock came back whole, the exit of each
+// cancelled item (the sale's latest of its product and quantity before the return), every exit of
+// a denied sale; the rest stays. Afterwards a sale that becomes denied has its exits marked, and
+// the daily totals follow the marks.
+TEST_F(AtualizacoesTest, SaidasDeVendasCanceladasEDenegadasMarcadasComoCanceladas)
+{
+    QList<app::TAtualizacaoInfo> ate49;
+    for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
+        if (p.Versao <= 49)
+            ate49 << p;
+    db::ConnectionParams p = params();
+    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO49.FDB"));
+    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, ate49);
+    db::Database& b = *antigo;
+    criarEmpresa(b);
+    for (int produto = 1; produto <= 3; ++produto)
+        executar(b, "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, ESTOQUESALDO, "
+                    "PERMITE_ESTOQUE_NEGATIVO) VALUES (:C, 1, 'P', :C, 100, 'SIM')",
+                 {{"C", produto}});
+    struct Venda
+    {
+        int codigo;
+        const char* status;
+        const char* situacao;
+    };
+    for (const Venda& v : {Venda{901, "TRANSMITIDO", "100"}, Venda{902, "CANCELADO", "135"}, Venda{903, "TRANSMITIDO", "100"},
+                           Venda{904, "DENEGADO", "110"}, Venda{905, "CONTIGENCIA", "301"}})
+        executar(b, "INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, NFE_SITUACAOCODIGO, OPERACAO) VALUES (:V, 1, :S, :N, 'SAIDA')",
+                 {{"V", v.codigo}, {"S", v.status}, {"N", v.situacao}});
+    // Movements in the order they were recorded, as the program wrote them before.
+    const auto movimento = [&](int venda, int produto, const char* tipo, const char* subtipo, double quantidade,
+                               const char* documento, const char* cancelado) {
+        executar(b, "INSERT INTO MOV_ESTOQUE (PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, SALDO_ANTERIOR, "
+                    "SALDO_ATUAL, VALOR_UNITARIO, USUARIO_ID, DOCUMENTO, REFERENCIA_ID, CANCELADO, OBSERVACAO) VALUES "
+                    "(:P, :T, :S, :Q, (SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P), 0, 1, 7, :D, :V, :C, "
+                    "'Cancelamento antigo')",
+                 {{"P", produto}, {"T", tipo}, {"S", subtipo}, {"Q", quantidade}, {"D", documento}, {"V", venda},
+                  {"C", cancelado}});
+    };
+    const auto saida = [&](int venda, int produto, double quantidade) {
+        movimento(venda, produto, "S", "VENDA", quantidade, "VENDA-PDV", "NAO");
+    };
+    saida(901, 1, 2);                                                        // 1: concluded
+    saida(902, 1, 3);                                                        // 2: cancelled sale
+    saida(902, 2, 1);                                                        // 3
+    movimento(902, 1, "E", "DEVOLUCAO", 3, "CANCEL-NFCE-902", "SIM");
+    movimento(902, 2, "E", "DEVOLUCAO", 1, "CANCEL-NFCE-902", "SIM");
+    saida(903, 2, 4);                                                        // 6: the same as the item cancelled
+    saida(903, 2, 4);                                                        // 7: the item cancelled
+    movimento(903, 2, "E", "DEVOLUCAO", 4, "CANCELAMENTO-ITEM", "SIM");
+    saida(903, 2, 4);                                                        // 9: sold after the return
+    saida(904, 3, 5);                                                        // 10: denied
+    saida(905, 3, 6);                                                        // 11: denied in the management
+    executar(b, "UPDATE MOV_ESTOQUE SET DATA_MOVIMENTO = DATE '2026-04-01'");
+
+    QStringList mensagens;
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    const auto saidas = [&] {
+        return valor(b, "SELECT LIST(REFERENCIA_ID || ':' || CAST(QUANTIDADE AS INTEGER) || ':' || CANCELADO, ' ') FROM "
+                        "(SELECT REFERENCIA_ID, QUANTIDADE, CANCELADO FROM MOV_ESTOQUE WHERE TIPO_MOVIMENTO = 'S' ORDER BY ID)");
+    };
+    EXPECT_EQ(saidas(), "901:2:NAO 902:3:SIM 902:1:SIM 903:4:NAO 903:4:SIM 903:4:NAO 904:5:SIM 905:6:SIM");
+    EXPECT_EQ(valor(b, "SELECT LIST(DISTINCT CAST(MOTIVO_CANCELAMENTO AS VARCHAR(100))) FROM MOV_ESTOQUE WHERE TIPO_MOVIMENTO = 'S' "
+                       "AND REFERENCIA_ID IN (902, 903)"),
+              "Cancelamento antigo");
+    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", false)), valor(b, ListaSaidas("MOVIMENTOS", false)));
+    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", true)), "1:2026-04-01:2.00:2.00 2:2026-04-01:8.00:8.00");
+
+    // A sale denied from now on: its exits are marked by the database, whatever wrote the answer.
+    executar(b, "UPDATE VENDAS SET STATUS = 'DENEGADO', NFE_SITUACAOCODIGO = '302' WHERE CODIGO = 901");
+    executar(b, "UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = 903");
+    EXPECT_EQ(saidas(), "901:2:SIM 902:3:SIM 902:1:SIM 903:4:NAO 903:4:SIM 903:4:NAO 904:5:SIM 905:6:SIM");
+    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", true)), "2:2026-04-01:8.00:8.00");
+    antigo->disconnect();
+}
+
 TEST_F(AtualizacoesTest, RestricoesDeEstoqueDoProduto)
 {
     struct Caso

@@ -28,6 +28,7 @@
 #include <QMutex>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
@@ -360,6 +361,48 @@ TEST_F(FrmEtiquetasTest, ThreeColumnsPrintSevenRowsInThreeStrips)
         EXPECT_EQ(jobs[j].contains("A648,16,0,2,1,1,N,\"BATAT\""), etiquetas[j] > 2);
     }
     EXPECT_EQ(frm->Etq().Origem(), devices::TEtqOrigem::ogTop); // "TOPLEFT" kept the screen's origin
+}
+
+// A file port holds every label of the last print, in queue order, whatever the strips; the next
+// print starts the file anew.
+TEST_F(FrmEtiquetasTest, AFilePortHoldsEveryLabelOfTheLastPrintInOrder)
+{
+    criarProduto(12, QStringLiteral("ALH"), QStringLiteral("ALHO"), 3);
+    enfileirar(10, 1);
+    enfileirar(11, 1);
+    enfileirar(12, 1);
+    const QString arquivo = QStringLiteral("etiquetas/gondola.prn"); // under the base folder
+    const auto descricoes = [&] { // the texts of the file's labels (EPL2 "A...,\"text\"" lines)
+        QFile f(home.file(arquivo));
+        const QString job = f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+        QStringList lidas;
+        const QRegularExpression texto(QStringLiteral("^A[^\"\n]*\"([^\"]*)\"$"), QRegularExpression::MultilineOption);
+        for (const QRegularExpressionMatch& m : texto.globalMatch(job))
+            lidas << m.captured(1);
+        return lidas;
+    };
+    const QStringList tres{QStringLiteral("BATATA"), QStringLiteral("CEBOLA"), QStringLiteral("ALHO")};
+    const struct
+    {
+        int colunas;
+        int jobs; // the strips of the print
+    } casos[] = {{1, 3}, {2, 2}, {3, 1}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.colunas);
+        executar(QStringLiteral("DELETE FROM ETIQUETA_CAMPOS"));
+        executar(QStringLiteral("DELETE FROM ETIQUETAS"));
+        criarModelo(arquivo, caso.colunas, {{"DESCRIÇÃO", 2, 1, "2", 0}});
+        imprimir();
+        EXPECT_EQ(descricoes(), tres);
+        QFile f(home.file(arquivo));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().count("\nP1\n"), caso.jobs);
+    }
+    EXPECT_TRUE(mensagens().isEmpty());
+
+    executar(QStringLiteral("DELETE FROM ETIQUETA_IMPRESSAO WHERE FK_PRODUTO <> 11"));
+    imprimir();
+    EXPECT_EQ(descricoes(), QStringList{QStringLiteral("CEBOLA")});
 }
 
 TEST_F(FrmEtiquetasTest, PricesAndCutsAsTheRoadsPrintThem)

@@ -3,13 +3,20 @@
 #include "RelatoriosFixture.h"
 
 #include "operations/relatorios/RelatoriosEstoque.h"
+
+#include "app/utilitarios/Utilitarios.h"
+#include "masterdata/MovimentadorEstoqueControlador.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "support/ExportedFiles.h"
 
 #include <QFile>
+#include <functional>
 #include <QProgressBar>
 #include <QRegularExpression>
 
 using namespace tolv;
+using operations::TDadosRelatorio;
 using operations::TRelatoriosEstoque;
 
 namespace {
@@ -249,7 +256,9 @@ TEST_F(RelatoriosEstoqueTest, AbcCurveFromTheDailyTotalsEqualsTheMovements)
     EXPECT_EQ(gerar(casos[1], *rel), dosTotais[1]);
 }
 
-TEST_F(RelatoriosEstoqueTest, MovementsAndHistoryLeaveOutCancelledAndOtherCompanies)
+// Every movement of the company is listed, a movement marked cancelled too (each one moved the
+// balance); another company's movements are not.
+TEST_F(RelatoriosEstoqueTest, MovementsAndHistoryListEveryMovementOfTheCompany)
 {
     produto({1, QStringLiteral("AGUA")});
     produto({2, QStringLiteral("SUCO")});
@@ -268,9 +277,9 @@ TEST_F(RelatoriosEstoqueTest, MovementsAndHistoryLeaveOutCancelledAndOtherCompan
         QStringList esperado; // "DESCRICAO=TIPO_DESCRICAO", newest first
     };
     const Caso casos[] = {
-        {0, {}, {}, {}, {"SUCO=SAIDA", "AGUA=SAIDA", "AGUA=ENTRADA"}},
-        {0, "S", {}, {}, {"SUCO=SAIDA", "AGUA=SAIDA"}},
-        {1, {}, {}, {}, {"AGUA=SAIDA", "AGUA=ENTRADA"}},
+        {0, {}, {}, {}, {"SUCO=SAIDA", "AGUA=SAIDA", "AGUA=SAIDA", "AGUA=ENTRADA"}},
+        {0, "S", {}, {}, {"SUCO=SAIDA", "AGUA=SAIDA", "AGUA=SAIDA"}},
+        {1, {}, {}, {}, {"AGUA=SAIDA", "AGUA=SAIDA", "AGUA=ENTRADA"}},
         {0, {}, "PERDA", {}, {"SUCO=SAIDA"}},
         {0, {}, {}, "D'ÁGUA", {"AGUA=ENTRADA"}},
         {3, {}, {}, {}, {}},
@@ -285,7 +294,7 @@ TEST_F(RelatoriosEstoqueTest, MovementsAndHistoryLeaveOutCancelledAndOtherCompan
 
     rel->RelatorioHistoricoProduto(1, hoje().addDays(-30), hoje(), QString());
     EXPECT_EQ(rel->Titulo(), QStringLiteral("Histórico do Produto: AGUA"));
-    EXPECT_EQ(Textos(rel->Dados().Valores(QStringLiteral("QUANTIDADE"))), (QStringList{"3", "20"}));
+    EXPECT_EQ(Textos(rel->Dados().Valores(QStringLiteral("QUANTIDADE"))), (QStringList{"99", "3", "20"}));
     EXPECT_TRUE(rel->Dados().Campos.contains(QStringLiteral("LOTE")));
     EXPECT_FALSE(rel->Dados().Campos.contains(QStringLiteral("COD_PRODUTO")));
     rel->RelatorioHistoricoProduto(1, hoje().addDays(-30), hoje(), QStringLiteral("E"));
@@ -295,6 +304,96 @@ TEST_F(RelatoriosEstoqueTest, MovementsAndHistoryLeaveOutCancelledAndOtherCompan
     rel->RelatorioHistoricoProduto(3, hoje().addDays(-30), hoje(), QString());
     rel->RelatorioHistoricoProduto(0, hoje().addDays(-30), hoje(), QString());
     EXPECT_EQ(mensagens(), (QStringList{"Nenhuma movimentação encontrada para este produto!", "Informe o código do produto!"}));
+}
+
+// Sales as the point of sale and the invoices write their stock: a concluded sale counts in the ABC
+// curve; a cancelled sale, a denied one (the checkout's STATUS, or the code the NFC-e management
+// writes) and a cancelled item do not. The history shows each exit beside its return, and its
+// balances follow each other up to the product's stock.
+TEST_F(RelatoriosEstoqueTest, CancelledAndDeniedSalesCountNoMoreAsSoldAndTheirReturnsShowInTheHistory)
+{
+    masterdata::RegistrarMovimentadorEstoque();
+    struct Caso
+    {
+        const char* descricao;
+        double vendido;  // the quantity the sale takes out
+        double devolvido; // of it, the quantity a cancelled item brings back
+        const char* desfecho; // what happens to the sale afterwards (SQL), or null
+        bool cancelada;  // the sale's stock comes back
+        double conta;    // what the ABC curve counts
+    };
+    const Caso casos[] = {
+        {"P1 VENDIDO", 2, 0, nullptr, false, 2},
+        {"P2 VENDA CANCELADA", 3, 0, nullptr, true, 0},
+        {"P3 NFCE DENEGADA", 4, 0, "UPDATE VENDAS SET STATUS = 'DENEGADO', NFE_SITUACAOCODIGO = '110' WHERE CODIGO = :P0", false, 0},
+        {"P4 DENEGADA NA MANUTENCAO", 5, 0, "UPDATE VIEW_VENDAS SET NFE_SITUACAO_CODIGO = '302' WHERE CODIGO = :P0", false, 0},
+        {"P5 ITEM CANCELADO", 6, 1.5, nullptr, false, 6},
+        {"P6 SAIDA SEM VENDA", 7, 0, nullptr, false, 7},
+    };
+    int codigo = 0;
+    for (const Caso& c : casos) {
+        ++codigo;
+        const int venda = 500 + codigo;
+        produto({codigo, QString::fromUtf8(c.descricao), 20});
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO) VALUES (:P0, 1, 'ABERTO', 'SAIDA')"),
+                 {venda});
+        db::Transaction t(banco());
+        t.start();
+        // The sale's exits: the item sold, and the item cancelled afterwards.
+        ASSERT_TRUE(app::TUtilitarios::MovimentarEstoqueVenda(t, codigo, c.vendido, 10, QString::number(venda), 1,
+                                                               QStringLiteral("PDV")));
+        db::Query item(banco(), t, QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, QUANTIDADE, "
+                                                  "VLR_UNIT) VALUES (:VENDA, 1, :PRODUTO, :QUANTIDADE, 10)"));
+        item.setInt(QStringLiteral("VENDA"), venda);
+        item.setInt(QStringLiteral("PRODUTO"), codigo);
+        item.setDouble(QStringLiteral("QUANTIDADE"), c.vendido);
+        item.execute();
+        if (c.devolvido > 0) {
+            ASSERT_TRUE(app::TUtilitarios::MovimentarEstoqueVenda(t, codigo, c.devolvido, 10, QString::number(venda), 1,
+                                                                   QStringLiteral("PDV")));
+            ASSERT_TRUE(app::TUtilitarios::EstornarEstoque(t, codigo, c.devolvido, 10, QString::number(venda), 2, 1));
+        }
+        if (c.cancelada)
+            ASSERT_TRUE(app::TUtilitarios::CancelarEstoqueVenda(t, venda, QStringLiteral("NFCE"), QStringLiteral("Venda cancelada")));
+        t.commit();
+        if (c.desfecho)
+            executar(QString::fromLatin1(c.desfecho), {venda});
+    }
+    // An exit that is no sale's (a loss) counts as every exit does.
+    executar(QStringLiteral("UPDATE MOV_ESTOQUE SET REFERENCIA_ID = NULL, SUBTIPO_MOVIMENTO = 'PERDA' WHERE PRODUTO_CODIGO = 6"));
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(u'\n').toStdString();
+
+    QStringList esperado;
+    for (const Caso& c : casos)
+        if (c.conta > 0)
+            esperado << QString::fromUtf8(c.descricao) + QLatin1Char('=') + QString::number(c.conta);
+    esperado.sort();
+    const auto curva = [&] {
+        rel->RelatorioCurvaABC(hoje(), hoje(), 0, QStringLiteral("QUANTIDADE"));
+        QStringList linhas = Linhas(QStringLiteral("QTD_VENDIDA"));
+        linhas.sort();
+        return linhas;
+    };
+    EXPECT_EQ(curva(), esperado);
+    executar(QStringLiteral("DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA")); // summed from the movements themselves
+    EXPECT_EQ(curva(), esperado);
+
+    // The cancelled sale's history: its return beside its exit, the newest balance the stock's.
+    for (const int p : {2, 5}) {
+        SCOPED_TRACE(p);
+        rel->RelatorioHistoricoProduto(p, hoje(), hoje(), QString());
+        const TDadosRelatorio& dados = rel->Dados();
+        EXPECT_EQ(Linhas(QStringLiteral("SUBTIPO_MOVIMENTO")).join(u','),
+                  p == 2 ? QStringLiteral("P2 VENDA CANCELADA=DEVOLUCAO,P2 VENDA CANCELADA=VENDA")
+                         : QStringLiteral("P5 ITEM CANCELADO=DEVOLUCAO,P5 ITEM CANCELADO=VENDA,P5 ITEM CANCELADO=VENDA"));
+        EXPECT_EQ(dados.Valor(0, QStringLiteral("SALDO_ATUAL")).toDouble(),
+                  valor(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS WHERE CODIGO = :P0"), {p}).toDouble());
+        for (int i = 0; i + 1 < dados.Linhas.size(); ++i)
+            EXPECT_EQ(dados.Valor(i, QStringLiteral("SALDO_ANTERIOR")), dados.Valor(i + 1, QStringLiteral("SALDO_ATUAL")));
+    }
+    rel->RelatorioMovimentacaoEstoque(hoje(), hoje(), 2, QString(), QString(), 0, QString());
+    EXPECT_EQ(Linhas(QStringLiteral("TIPO_DESCRICAO")),
+              (QStringList{"P2 VENDA CANCELADA=ENTRADA", "P2 VENDA CANCELADA=SAIDA"}));
 }
 
 TEST_F(RelatoriosEstoqueTest, ZeroStockDaysWithoutMovement)
@@ -356,6 +455,50 @@ TEST_F(RelatoriosEstoqueTest, CommonFrameProgressAndPreview)
     const QStringList longas = t.filter(QStringLiteral("AGUA MINERAL"));
     ASSERT_EQ(longas.size(), 1);
     EXPECT_LT(longas[0].size(), 70);
+}
+
+// Codes and references are printed whole in every report that shows them: a short one in its
+// narrow column as it is, a long one in a smaller font and on further lines of a taller row, never
+// cut (a cut reference reads as another product's). Descriptions are still cut at their column.
+TEST_F(RelatoriosEstoqueTest, CodesAndReferencesArePrintedWhole)
+{
+    const QString longa = QStringLiteral("REFERENCIA-DO-FORNECEDOR-0001-AZUL-GG");
+    produto({867823, QStringLiteral("CAMISETA BASICA"), 0, 5});
+    produto({1234567, QStringLiteral("CAMISETA ESTAMPADA"), 0, 5});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REFERENCIA = :P0 WHERE CODIGO = 1234567"), {longa});
+    // Every text drawn, its lines joined without a separator.
+    const auto impressos = [](const report::Document& documento) {
+        QStringList r;
+        for (const report::Page& p : documento.pages)
+            for (const report::Primitive& item : p.items)
+                if (const auto* t = std::get_if<report::draw::Text>(&item))
+                    r << t->lines.join(QString());
+        return r;
+    };
+    struct Caso
+    {
+        const char* relatorio;
+        std::function<void(TRelatoriosEstoque&)> gerar;
+        bool comReferencia;
+    };
+    const Caso casos[] = {
+        {"posição", [](TRelatoriosEstoque& r) { r.RelatorioPosicaoEstoque(QDate::currentDate(), 0, 0, 0, {}, 1, QStringLiteral("DESCRICAO")); }, true},
+        {"inventário", [](TRelatoriosEstoque& r) { r.RelatorioInventario(0, 0, {}, false); }, true},
+        {"mínimo", [](TRelatoriosEstoque& r) { r.RelatorioEstoqueMinimo(0, 0, true, QStringLiteral("DESCRICAO")); }, false},
+        {"zerados", [](TRelatoriosEstoque& r) { r.RelatorioProdutosZerados(0, 0, false, 0); }, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.relatorio);
+        previas.clear();
+        capturarPrevia();
+        c.gerar(*rel);
+        ASSERT_EQ(previas.size(), 1u);
+        const QStringList t = impressos(previas[0]);
+        for (const QString& codigo : {QStringLiteral("867823"), QStringLiteral("1234567")})
+            EXPECT_TRUE(t.contains(codigo)) << codigo.toStdString();
+        EXPECT_EQ(t.contains(QStringLiteral("REF867823")), c.comReferencia);
+        EXPECT_EQ(t.contains(longa), c.comReferencia);
+    }
 }
 
 TEST_F(RelatoriosEstoqueTest, ExportsTheLastBuiltReport)

@@ -217,6 +217,36 @@ TEST_F(FiscalETQPorta, ImprimirSendsOneJobAndDropsTheCommands)
     EXPECT_EQ(f.readAll(), esperado);
 }
 
+// A print runs from Ativar to the next Ativar: its strips, each followed by Desativar, all reach a
+// file port, in order; the next print starts the file anew.
+TEST_F(FiscalETQPorta, AFilePortHoldsEveryStripOfThePrint)
+{
+    TFiscalETQ e = semAjustes(TEtqModelo::etqEpl2, TEtqDPI::dpi203);
+    const QString arquivo = home.file(QStringLiteral("etiquetas.prn"));
+    e.SetPorta(arquivo);
+    const auto conteudo = [&arquivo] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto faixa = [&e](const QString& texto) {
+        umaEtiqueta(e, texto);
+        const QByteArray job = e.MontarJob(1, 0);
+        e.Imprimir(1, 0);
+        e.Desativar();
+        return job;
+    };
+    e.Ativar();
+    QByteArray esperado = faixa(QStringLiteral("BATATA"));
+    esperado += faixa(QStringLiteral("CEBOLA"));
+    esperado += faixa(QStringLiteral("ALHO"));
+    EXPECT_EQ(conteudo(), esperado);
+
+    e.Ativar();
+    EXPECT_EQ(conteudo(), esperado); // activating writes nothing
+    const QByteArray nova = faixa(QStringLiteral("NABO"));
+    EXPECT_EQ(conteudo(), nova);
+}
+
 TEST_F(FiscalETQPorta, ActivationNeedsAModelAndAUsablePort)
 {
     TFiscalETQ e;

@@ -1,0 +1,102 @@
+-- As saídas de estoque de uma venda cancelada ou denegada não contam como vendidas: ficam marcadas
+-- canceladas (CANCELADO = 'SIM', com o dia e o motivo), como a devolução que as desfez, e continuam
+-- no histórico do produto, que lista todos os movimentos. O programa marca as saídas de uma venda
+-- (ou de um item) cancelada junto com a devolução; este gatilho marca as de uma venda que passa a
+-- denegada (STATUS 'DENEGADO' ou a situação 110, 301 ou 302), qualquer que seja a tela que gravou a
+-- resposta da SEFAZ. Os totais diários das saídas (passo 48) seguem as marcas pelos seus gatilhos.
+
+CREATE INDEX MOV_ESTOQUE_IDX_REFERENCIA ON MOV_ESTOQUE (REFERENCIA_ID);
+
+-- Os produtos são travados antes, em ordem de código, como em todo movimento de estoque, de modo
+-- que os totais diários só mudam com o produto travado. Um terminal que acaba de gravar o produto
+-- faz o Firebird acusar conflito depois da espera; a trava é pedida de novo, até cinco vezes.
+CREATE TRIGGER TRG_VENDAS_DENEGADA_AU FOR VENDAS
+ACTIVE AFTER UPDATE POSITION 20
+AS
+DECLARE VARIABLE PRODUTO INTEGER;
+DECLARE VARIABLE TRAVADO INTEGER;
+DECLARE VARIABLE TENTATIVA INTEGER;
+BEGIN
+  IF (COALESCE(NEW.STATUS, '') <> 'DENEGADO'
+      AND TRIM(COALESCE(NEW.NFE_SITUACAOCODIGO, '')) NOT IN ('110', '301', '302')) THEN
+    EXIT;
+  IF (COALESCE(OLD.STATUS, '') = 'DENEGADO'
+      OR TRIM(COALESCE(OLD.NFE_SITUACAOCODIGO, '')) IN ('110', '301', '302')) THEN
+    EXIT;
+  FOR SELECT DISTINCT M.PRODUTO_CODIGO
+        FROM MOV_ESTOQUE M
+       WHERE M.REFERENCIA_ID = NEW.CODIGO AND M.TIPO_MOVIMENTO = 'S' AND M.SUBTIPO_MOVIMENTO = 'VENDA'
+         AND M.CANCELADO = 'NAO'
+       ORDER BY 1
+        INTO :PRODUTO
+  DO
+  BEGIN
+    TENTATIVA = 1;
+    WHILE (TENTATIVA > 0) DO
+    BEGIN
+      SELECT P.CODIGO FROM CAD_PRODUTOS P WHERE P.CODIGO = :PRODUTO WITH LOCK INTO :TRAVADO;
+      TENTATIVA = 0;
+      WHEN GDSCODE update_conflict, GDSCODE deadlock, GDSCODE lock_conflict DO
+      BEGIN
+        IF (TENTATIVA >= 5) THEN
+          EXCEPTION;
+        TENTATIVA = TENTATIVA + 1;
+      END
+    END
+  END
+  UPDATE MOV_ESTOQUE M
+     SET M.CANCELADO = 'SIM', M.DATA_CANCELAMENTO = CURRENT_DATE, M.MOTIVO_CANCELAMENTO = 'Venda denegada pela SEFAZ'
+   WHERE M.REFERENCIA_ID = NEW.CODIGO AND M.TIPO_MOVIMENTO = 'S' AND M.SUBTIPO_MOVIMENTO = 'VENDA'
+     AND M.CANCELADO = 'NAO';
+END;
+
+-- As vendas já gravadas: a saída de cada item cancelado (a última da venda com o produto e a
+-- quantidade da devolução, anterior a ela), todas as saídas de uma venda cujo estoque voltou por
+-- inteiro (a devolução 'CANCEL-...') e todas as de uma venda denegada.
+EXECUTE BLOCK AS
+DECLARE VARIABLE ID_DEVOLUCAO INTEGER;
+DECLARE VARIABLE VENDA INTEGER;
+DECLARE VARIABLE PRODUTO INTEGER;
+DECLARE VARIABLE QUANTIDADE DOUBLE PRECISION;
+DECLARE VARIABLE DIA DATE;
+DECLARE VARIABLE USUARIO INTEGER;
+DECLARE VARIABLE MOTIVO VARCHAR(1000);
+BEGIN
+  FOR SELECT D.ID, D.REFERENCIA_ID, D.PRODUTO_CODIGO, D.QUANTIDADE, D.DATA_MOVIMENTO, D.USUARIO_ID,
+             SUBSTRING(D.OBSERVACAO FROM 1 FOR 1000)
+        FROM MOV_ESTOQUE D
+       WHERE D.DOCUMENTO = 'CANCELAMENTO-ITEM' AND D.TIPO_MOVIMENTO = 'E' AND D.REFERENCIA_ID IS NOT NULL
+       ORDER BY D.ID
+        INTO :ID_DEVOLUCAO, :VENDA, :PRODUTO, :QUANTIDADE, :DIA, :USUARIO, :MOTIVO
+  DO
+    UPDATE MOV_ESTOQUE M
+       SET M.CANCELADO = 'SIM', M.DATA_CANCELAMENTO = :DIA, M.USUARIO_CANCELAMENTO = :USUARIO,
+           M.MOTIVO_CANCELAMENTO = :MOTIVO
+     WHERE M.ID = (SELECT FIRST 1 S.ID FROM MOV_ESTOQUE S
+                    WHERE S.REFERENCIA_ID = :VENDA AND S.PRODUTO_CODIGO = :PRODUTO AND S.TIPO_MOVIMENTO = 'S'
+                      AND S.SUBTIPO_MOVIMENTO = 'VENDA' AND S.CANCELADO = 'NAO' AND S.QUANTIDADE = :QUANTIDADE
+                      AND S.ID < :ID_DEVOLUCAO
+                    ORDER BY S.ID DESC);
+
+  FOR SELECT D.REFERENCIA_ID, MIN(D.DATA_MOVIMENTO), MIN(D.USUARIO_ID), MIN(CAST(SUBSTRING(D.OBSERVACAO FROM 1 FOR 1000) AS VARCHAR(1000)))
+        FROM MOV_ESTOQUE D
+       WHERE D.DOCUMENTO STARTING WITH 'CANCEL-' AND D.TIPO_MOVIMENTO = 'E' AND D.SUBTIPO_MOVIMENTO = 'DEVOLUCAO'
+         AND D.REFERENCIA_ID IS NOT NULL
+       GROUP BY D.REFERENCIA_ID
+        INTO :VENDA, :DIA, :USUARIO, :MOTIVO
+  DO
+    UPDATE MOV_ESTOQUE M
+       SET M.CANCELADO = 'SIM', M.DATA_CANCELAMENTO = :DIA, M.USUARIO_CANCELAMENTO = :USUARIO,
+           M.MOTIVO_CANCELAMENTO = :MOTIVO
+     WHERE M.REFERENCIA_ID = :VENDA AND M.TIPO_MOVIMENTO = 'S' AND M.SUBTIPO_MOVIMENTO = 'VENDA'
+       AND M.CANCELADO = 'NAO';
+
+  FOR SELECT V.CODIGO FROM VENDAS V
+       WHERE V.STATUS = 'DENEGADO' OR TRIM(V.NFE_SITUACAOCODIGO) IN ('110', '301', '302')
+        INTO :VENDA
+  DO
+    UPDATE MOV_ESTOQUE M
+       SET M.CANCELADO = 'SIM', M.DATA_CANCELAMENTO = CURRENT_DATE, M.MOTIVO_CANCELAMENTO = 'Venda denegada pela SEFAZ'
+     WHERE M.REFERENCIA_ID = :VENDA AND M.TIPO_MOVIMENTO = 'S' AND M.SUBTIPO_MOVIMENTO = 'VENDA'
+       AND M.CANCELADO = 'NAO';
+END;
