@@ -18,8 +18,8 @@
 //   within a cent.
 // The signature's certificate is not traced to an authority here: a document changed and signed
 // again by another holder fails the signer or the digest check, and one whose protocol was changed
-// too fails the file road's protocol query (ConsultarSefaz), where SEFAZ's digest is compared; the
-// download roads bring the document from SEFAZ itself. Only when SEFAZ cannot be asked does the
+// too fails SEFAZ's protocol query (ConsultarSefaz), where SEFAZ's digest is compared; every road
+// into purchases (file, key and last NSU) asks it. Only when SEFAZ cannot be asked does the
 // question to the user say whether the signer's certificate leads to a trusted authority.
 #include "platform/ui/Presenter.h"
 
