@@ -343,6 +343,7 @@ TEST_F(UmaVendaUmDocumento, F6NumaVendaComNFCeEnviadaRecusaAntesDePerguntar)
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET SATNFCE = 'NFCE' WHERE EMPRESA = 1"));
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);
     app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
+    servico.reset(); // the closing's service holds the module it was made on
     pdv.reset();
     pos::TFrmPDV tela;
     tela.show();
