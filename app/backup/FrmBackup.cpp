@@ -4,6 +4,7 @@
 #include "app/backup/BackupConfiguracoes.h"
 #include "app/backup/BackupServicos.h"
 #include "app/backup/BackupThreads.h"
+#include "app/backup/DocumentosAposBackup.h"
 #include "app/sessao/DmConexao.h"
 #include "app/configuracao/InfFile.h"
 #include "app/configuracao/ParametrosConexao.h"
@@ -693,10 +694,11 @@ bool TfrmBackup::ValidarRestore()
         return false;
     }
     if (chkSubstituir->isChecked()) {
+        // One Enter must not overwrite the books: the answer that destroys is never the default.
         if (!TSistemaMensagens::Confirmar(QStringLiteral("ATENÇÃO!\r\n\r\nO banco de dados atual será SUBSTITUÍDO!\r\n"
                                                          "Todos os dados atuais serão PERDIDOS!\r\n\r\n"
                                                          "Deseja realmente continuar?"),
-                                          Confirmacao))
+                                          Confirmacao, ui::DefaultAnswer::No))
             return false;
         if (OutrasConexoesImpedemRestore())
             return false;
@@ -755,6 +757,7 @@ void TfrmBackup::btnExecutarRestoreClick()
             AdicionarLogRestore(LinhaComHora(QStringLiteral("Destino: ") + servico.BancoDestino));
         }
         FUltimoBancoRestore = servico.BancoDestino;
+        FMomentoBackupRestaurado = QFileInfo(arquivo).lastModified();
 
         marquee(progressRestore);
         lblProgressRestore->setText(QStringLiteral("Executando restore..."));
@@ -781,6 +784,31 @@ void TfrmBackup::btnExecutarRestoreClick()
     }
 }
 
+void TfrmBackup::AvisarDocumentosAposBackup()
+{
+    QList<TDocumentoSemVenda> documentos;
+    try {
+        db::ConnectionParams parametros = FParametros;
+        parametros.database = FUltimoBancoRestore;
+        const auto banco = db::Database::attach(parametros);
+        documentos = TDocumentosAposBackup::SemVenda(*banco, FMomentoBackupRestaurado);
+    } catch (const std::exception& erro) {
+        const QString mensagem = core::messageOf(erro);
+        AdicionarLogRestore(QStringLiteral("[ERRO] Falha ao conferir os documentos fiscais emitidos depois do backup: ")
+                            + mensagem);
+        TSistemaMensagens::Erro(QStringLiteral("Não foi possível conferir os documentos fiscais emitidos depois do "
+                                               "backup:\r\n")
+                                + mensagem);
+        return;
+    }
+    if (documentos.isEmpty())
+        return;
+    for (const TDocumentoSemVenda& d : documentos)
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Documento fiscal sem venda no banco restaurado: ") + d.Arquivo));
+    TSistemaMensagens::Atencao(TDocumentosAposBackup::Mensagem(documentos),
+                               QStringLiteral("Documentos fiscais depois do backup"));
+}
+
 void TfrmBackup::RestoreConcluido()
 {
     QString erro;
@@ -800,6 +828,7 @@ void TfrmBackup::RestoreConcluido()
         lblProgressRestore->setText(QStringLiteral("Restore concluído com sucesso!"));
         TSistemaMensagens::Sucesso(QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + FUltimoBancoRestore);
         AdicionarLogRestore(QStringLiteral("=== RESTORE CONCLUÍDO COM SUCESSO ==="));
+        AvisarDocumentosAposBackup();
     }
     FRestoreEmAndamento = false;
     // A live database left half replaced is not reopened: the message says what happened and

@@ -11,6 +11,7 @@
 #include "app/telas/FrmUniversal.h"
 #include "platform/db/ConnectionParams.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -122,6 +123,9 @@ private:
     bool ValidarBackup();
     bool ValidarRestore();
     bool OutrasConexoesImpedemRestore();
+    // After a restore: the fiscal documents issued after the backup that the restored books do not
+    // hold, logged and shown.
+    void AvisarDocumentosAposBackup();
     void BackupConcluido();
     void RestoreConcluido();
     bool JobEmAndamento() const { return FBackupEmAndamento || FRestoreEmAndamento; }
@@ -141,6 +145,7 @@ private:
     QString FPastaBackup;
     QString FUltimoArquivoBackup;
     QString FUltimoBancoRestore;
+    QDateTime FMomentoBackupRestaurado; // the last restore's backup file, when it was written
 };
 
 } // namespace tolv::app

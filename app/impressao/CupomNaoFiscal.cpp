@@ -75,8 +75,11 @@ QStringList TCupomNaoFiscal::Montar(const TDadosCupomNaoFiscal& D)
     s << traco << D.RazaoSocial << QStringLiteral("CNPJ: ") + D.CNPJ + QStringLiteral(" - IE: ") + D.InscEstadual
       << D.Endereco + QStringLiteral(" - ") + D.Bairro + QStringLiteral(" - ") + D.Cidade + QStringLiteral(" - ") + D.UF
       << traco;
-    s << QStringLiteral("COMPROVANTE DE VENDA: ") + D.Numero
-      << QStringLiteral(" Data: ") + core::formatDate(D.DataHora.date()) + QStringLiteral(" - Hora: ")
+    const QString cancelada = Centro(QStringLiteral("*** VENDA CANCELADA ***"));
+    s << QStringLiteral("COMPROVANTE DE VENDA: ") + D.Numero;
+    if (D.Cancelada)
+        s << cancelada;
+    s << QStringLiteral(" Data: ") + core::formatDate(D.DataHora.date()) + QStringLiteral(" - Hora: ")
              + core::formatTime(D.DataHora.time());
     if (D.ComCliente) {
         QString cliente = QStringLiteral("CNPJ/CPF: ") + D.ClienteDocumento;
@@ -137,6 +140,8 @@ QStringList TCupomNaoFiscal::Montar(const TDadosCupomNaoFiscal& D)
           << L(QStringLiteral(" ASSINATURA DO CLIENTE:"), 50) << QStringLiteral(" ");
     }
 
+    if (D.Cancelada)
+        s << traco << cancelada;
     s << traco
       << QStringLiteral(" LOJA: ") + Zeros(D.Empresa, 3) + QStringLiteral(" - CAIXA: ") + Zeros(D.IdCaixa, 3)
              + QStringLiteral(" - OPERADOR(A): ") + D.Operador;
@@ -180,6 +185,18 @@ TDadosCupomNaoFiscal TCupomNaoFiscal::LerVenda(db::Transaction& ATransacao, int 
         d.CartaoDebito = q.field(QStringLiteral("VALOR_CARTAO_DEBITO")).asCurrency();
         d.CartaoCredito = q.field(QStringLiteral("VALOR_CARTAO_CREDITO")).asCurrency();
         d.Troco = q.field(QStringLiteral("TROCO")).asCurrency();
+    }
+    {
+        // The sale's own moment and situation, which a reprint keeps.
+        db::Query q(banco, ATransacao,
+                    QStringLiteral("SELECT EMISSAO, HORA, OPERACAO, STATUS FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), AIDVenda);
+        q.open();
+        if (!q.eof()) {
+            d.DataHora = QDateTime(q.field(QStringLiteral("EMISSAO")).asDate(), q.field(QStringLiteral("HORA")).asTime());
+            d.Cancelada = q.field(QStringLiteral("OPERACAO")).asString().trimmed() == QLatin1String("CANCELADO")
+                          || q.field(QStringLiteral("STATUS")).asString().trimmed() == QLatin1String("CANCELADO");
+        }
     }
     {
         db::Query q(banco, ATransacao,

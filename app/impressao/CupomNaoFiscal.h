@@ -53,6 +53,7 @@ struct TDadosCupomNaoFiscal
 
     QString Numero;     // printed after "COMPROVANTE DE VENDA: "
     QDateTime DataHora; // " Data: ... - Hora: ..."
+    bool Cancelada = false; // the sale was cancelled: the paper says so
 
     bool ComCliente = false; // prints the customer line
     QString ClienteDocumento;
@@ -88,7 +89,8 @@ public:
     static constexpr int Colunas = 64;
 
     // The receipt's lines. The instalment and cheque tables print their rows under the sums of
-    // those rows.
+    // those rows. A cancelled sale's receipt says "VENDA CANCELADA" under its title and above its
+    // footer, so it never passes for a valid one.
     static QStringList Montar(const TDadosCupomNaoFiscal& ADados);
 
     // The sale AIDVenda read for its receipt (through VIEW_VENDAS): its totals, payments (PIX
@@ -96,7 +98,9 @@ public:
     // 'SIM' or 'S'), the payment form's name, its shift (ID_CAIXA) and customer (CODIGO_CLIENTE
     // above 0: the sale's CPF/CNPJ, else the register's, and the register's name); its
     // store-credit and cheque receivables read by the sale (IDVENDA) in its company, by due date.
-    // Numero is the plain code. The company header, DataHora and Operador are left to the caller.
+    // Numero is the plain code; DataHora is the sale's own (its EMISSAO and HORA), so a reprint
+    // keeps it; Cancelada when its OPERACAO or STATUS is 'CANCELADO'. The company header and
+    // Operador are left to the caller.
     // A sale that does not exist raises core::Error.
     static TDadosCupomNaoFiscal LerVenda(db::Transaction& ATransacao, int AIDVenda);
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 
 namespace tolv::app {
 
@@ -64,6 +65,19 @@ QPushButton* botaoPlano(QWidget* pai, const QString& nome, const QString& fundo)
 
 } // namespace
 
+QIcon TFrmAvisoSistema::FiguraDoIcone(const QString& AIcone)
+{
+    const QString icone = AIcone.trimmed().toUpper();
+    QStyle::StandardPixmap figura = QStyle::SP_MessageBoxInformation;
+    if (icone == QLatin1String("ERRO"))
+        figura = QStyle::SP_MessageBoxCritical;
+    else if (icone == QLatin1String("AVISO"))
+        figura = QStyle::SP_MessageBoxWarning;
+    else if (icone == QLatin1String("PERGUNTA"))
+        figura = QStyle::SP_MessageBoxQuestion;
+    return QApplication::style()->standardIcon(figura);
+}
+
 TFrmAvisoSistema::TEstiloAviso TFrmAvisoSistema::EstiloDoIcone(const QString& AIcone)
 {
     const QString icone = AIcone.trimmed().toUpper();
@@ -105,8 +119,6 @@ TFrmAvisoSistema::TFrmAvisoSistema(QWidget* parent)
     imgIcone = new QLabel(this);
     imgIcone->setObjectName(QStringLiteral("imgIcone"));
     imgIcone->setGeometry(32, 64, 50, 50);
-    if (!iconePrograma.isNull())
-        imgIcone->setPixmap(iconePrograma.pixmap(50, 50));
 
     lblTituloMensagem = new QLabel(this);
     lblTituloMensagem->setObjectName(QStringLiteral("lblTituloMensagem"));
@@ -175,13 +187,19 @@ void TFrmAvisoSistema::Aplicar()
         btnConfirmar->setGeometry(0, 0, LarguraAreaBotoes - 6, AlturaRodape);
     } else {
         const bool pergunta = sTipo == QLatin1String("PERGUNTA") || sTipo == QLatin1String("CONFIRMACAO");
-        btnConfirmar->setText(pergunta ? QStringLiteral("Sim (ENTER)") : QStringLiteral("Confirmar (ENTER)"));
-        btnCancelar->setText(pergunta ? QStringLiteral("Não (ESC)") : QStringLiteral("Cancelar (ESC)"));
+        if (bPadraoNao) {
+            btnConfirmar->setText(pergunta ? QStringLiteral("Sim (S)") : QStringLiteral("Confirmar (S)"));
+            btnCancelar->setText(pergunta ? QStringLiteral("Não (ENTER)") : QStringLiteral("Cancelar (ENTER)"));
+        } else {
+            btnConfirmar->setText(pergunta ? QStringLiteral("Sim (ENTER)") : QStringLiteral("Confirmar (ENTER)"));
+            btnCancelar->setText(pergunta ? QStringLiteral("Não (ESC)") : QStringLiteral("Cancelar (ESC)"));
+        }
         btnConfirmar->setGeometry(0, 0, LarguraAreaBotoes - LarguraCancelar, AlturaRodape);
         btnCancelar->setGeometry(LarguraAreaBotoes - LarguraCancelar, 0, LarguraCancelar, AlturaRodape);
         btnCancelar->show();
     }
 
+    imgIcone->setPixmap(FiguraDoIcone(sCaminhoIcone).pixmap(50, 50));
     const TEstiloAviso estilo = EstiloDoIcone(sCaminhoIcone);
     pintarFundo(pnlLinha, estilo.Destaque);
     pintarFundo(pnlBotoes, estilo.Destaque);
@@ -203,10 +221,17 @@ void TFrmAvisoSistema::showEvent(QShowEvent* event)
 
 void TFrmAvisoSistema::keyPressEvent(QKeyEvent* event)
 {
+    const bool padraoNao = bPadraoNao && sTipo != QLatin1String("OK");
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        btnConfirmar->click();
+        (padraoNao ? btnCancelar : btnConfirmar)->click();
+        return;
+    case Qt::Key_S:
+        if (padraoNao)
+            btnConfirmar->click();
+        else
+            QDialog::keyPressEvent(event);
         return;
     case Qt::Key_Escape:
         if (sTipo == QLatin1String("OK"))

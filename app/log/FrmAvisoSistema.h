@@ -1,10 +1,13 @@
 #pragma once
 // The program's one message dialog: borderless, 500 x 300, a top bar with the title, an accent line,
 // the heading and the message, and one or two flat buttons at the bottom right. Enter confirms;
-// Esc cancels (in a one-button dialog Esc confirms too). Accent colour, text colour and sound follow
-// the icon kind. The facade (TSistemaMensagens) fills the public fields and shows it modally.
+// Esc cancels (in a one-button dialog Esc confirms too). Accent colour, text colour, picture and
+// sound follow the icon kind. A question whose default is No ("Não") answers No to Enter as to Esc,
+// and Yes only to its button or the key S. The facade (TSistemaMensagens) fills the public fields
+// and shows it modally.
 #include <QColor>
 #include <QDialog>
+#include <QIcon>
 #include <QString>
 
 class QLabel;
@@ -27,6 +30,8 @@ public:
     };
     // By icon kind ("ERRO", "AVISO", "PERGUNTA", "INFO" and any other), ignoring case.
     static TEstiloAviso EstiloDoIcone(const QString& AIcone);
+    // The picture of the kind: the style's information, warning, error or question icon.
+    static QIcon FiguraDoIcone(const QString& AIcone);
 
     explicit TFrmAvisoSistema(QWidget* parent = nullptr);
 
@@ -35,6 +40,7 @@ public:
     QString sMSG;            // message text
     QString sCaminhoIcone;   // icon kind text
     QString sTipo;           // button set: "OK" one button; "PERGUNTA"/"CONFIRMACAO" Sim/Não; else Confirmar/Cancelar
+    bool bPadraoNao = false; // two buttons: Enter answers No
     bool bRespostaMSG = false;
 
     // Accepted (the confirm button) answers true, anything else false.

@@ -54,9 +54,10 @@ ui::MessageIcon iconePadrao(TTipoMensagem tipo)
 
 // Shows the dialog with the given fields; returns its answer.
 bool exibirDialogo(const QString& tituloJanela, const QString& tituloMensagem, const QString& mensagem,
-                   const QString& icone, const QString& botoes)
+                   const QString& icone, const QString& botoes, ui::DefaultAnswer padrao = ui::DefaultAnswer::Yes)
 {
     TFrmAvisoSistema frm;
+    frm.bPadraoNao = padrao == ui::DefaultAnswer::No;
     frm.sTituloJanela = tituloJanela;
     frm.sTituloMensagem = tituloMensagem;
     frm.sMSG = TSistemaMensagens::TextoComNomeUsuario(mensagem);
@@ -206,26 +207,27 @@ void TSistemaMensagens::Sucesso(const QString& AMensagem, const QString& ATitulo
 }
 
 bool TSistemaMensagens::MensagemComResposta(const QString& ATituloJanela, const QString& ATituloMensagem,
-                                            const QString& AMensagem, TTipoMensagem ATipo)
+                                            const QString& AMensagem, TTipoMensagem ATipo, ui::DefaultAnswer APadrao)
 {
     try {
-        return exibirDialogo(ATituloJanela, ATituloMensagem, AMensagem, IconeDoTipo(ATipo), QStringLiteral("PERGUNTA"));
+        return exibirDialogo(ATituloJanela, ATituloMensagem, AMensagem, IconeDoTipo(ATipo), QStringLiteral("PERGUNTA"),
+                             APadrao);
     } catch (const std::exception& erro) {
-        const bool sim = ui::presenter().question(QStringLiteral("Confirmação"), AMensagem);
+        const bool sim = ui::presenter().question(QStringLiteral("Confirmação"), AMensagem, APadrao);
         LogarExcecao(erro, QStringLiteral("Erro ao exibir confirmação"));
         return sim;
     }
 }
 
-bool TSistemaMensagens::Confirmar(const QString& AMensagem, const QString& ATitulo)
+bool TSistemaMensagens::Confirmar(const QString& AMensagem, const QString& ATitulo, ui::DefaultAnswer APadrao)
 {
     Logar(QStringLiteral("CONFIRMAÇÃO: ") + AMensagem, TTipoMensagem::tmPergunta);
     bool resposta;
     if (ObterConfig().UsarFormPersonalizado)
         resposta = MensagemComResposta(QStringLiteral("Confirmação"), tituloOu(ATitulo, QStringLiteral("Confirmação")),
-                                       AMensagem, TTipoMensagem::tmPergunta);
+                                       AMensagem, TTipoMensagem::tmPergunta, APadrao);
     else
-        resposta = ui::presenter().question(QStringLiteral("Confirmação"), TextoComNomeUsuario(AMensagem));
+        resposta = ui::presenter().question(QStringLiteral("Confirmação"), TextoComNomeUsuario(AMensagem), APadrao);
     Logar(QStringLiteral("Resposta da confirmação \"%1\": %2").arg(AMensagem, verdadeiroFalso(resposta)),
           TTipoMensagem::tmInfo);
     return resposta;

@@ -3,6 +3,8 @@
 // translation of an exception into a Portuguese text and the wait window. Every message goes
 // through TFrmAvisoSistema (with the user's name in front of the text) by way of the presenter, and
 // notices and confirmations are written to the daily message log (without the name).
+#include "platform/ui/Presenter.h"
+
 #include <QString>
 #include <exception>
 #include <functional>
@@ -34,13 +36,16 @@ public:
     static void Erro(const QString& AMensagem, const QString& ATitulo = {});
     static void Atencao(const QString& AMensagem, const QString& ATitulo = {});
     static void Sucesso(const QString& AMensagem, const QString& ATitulo = {});
-    // Yes/No questions; true for Sim.
-    static bool Confirmar(const QString& AMensagem, const QString& ATitulo = {});
+    // Yes/No questions; true for Sim. With APadrao No, Enter answers Não (a question whose Sim
+    // destroys or lets in what cannot be taken back).
+    static bool Confirmar(const QString& AMensagem, const QString& ATitulo = {},
+                          ui::DefaultAnswer APadrao = ui::DefaultAnswer::Yes);
     static bool Perguntar(const QString& AMensagem, const QString& ATitulo = {},
                           TTipoMensagem ATipo = TTipoMensagem::tmPergunta);
     static bool ConfirmarExclusao(const QString& ARegistro = {});
     static bool MensagemComResposta(const QString& ATituloJanela, const QString& ATituloMensagem,
-                                    const QString& AMensagem, TTipoMensagem ATipo = TTipoMensagem::tmPergunta);
+                                    const QString& AMensagem, TTipoMensagem ATipo = TTipoMensagem::tmPergunta,
+                                    ui::DefaultAnswer APadrao = ui::DefaultAnswer::Yes);
     // AIcone is not used: the dialog shows the information kind.
     static void MensagemPersonalizada(const QString& ATituloJanela, const QString& ATituloMensagem,
                                       const QString& AMensagem, const QString& AIcone = {},

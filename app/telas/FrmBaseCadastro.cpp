@@ -365,19 +365,24 @@ void TfrmBaseCadastro::ExecutarSalvar()
         QryCadastro.updateRecord();
         if (!ValidarCampos())
             return;
-        const bool inclusao = QryCadastro.state() == ui::DataSetState::Insert;
+        // The log follows what is written now; the message follows what the user began: a new
+        // record that a register wrote once already (to give its detail rows a key) is still
+        // being included.
+        const bool gravaNova = QryCadastro.state() == ui::DataSetState::Insert;
+        const bool inclusao = gravaNova || FEstadoAtual == TEstadoFormulario::efInclusao;
         AntesSalvar();
         const QVariant chave = PostarRegistro();
-        if (inclusao) {
+        if (gravaNova) {
             FCodigoAtual = chave.toInt();
             RegistrarOperacao(FTabelaPrincipal, QStringLiteral("INSERT"), FCodigoAtual, QString(),
                               QStringLiteral("Novo registro"));
-            ExibirMensagem(QStringLiteral("Registro incluído com sucesso!"), QStringLiteral("SUCESSO"));
         } else {
             RegistrarOperacao(FTabelaPrincipal, QStringLiteral("UPDATE"), FCodigoAtual, QString(),
                               QStringLiteral("Registro alterado"));
-            ExibirMensagem(QStringLiteral("Registro alterado com sucesso!"), QStringLiteral("SUCESSO"));
         }
+        ExibirMensagem(inclusao ? QStringLiteral("Registro incluído com sucesso!")
+                                : QStringLiteral("Registro alterado com sucesso!"),
+                       QStringLiteral("SUCESSO"));
         AposSalvar();
         Pesquisar();
         VoltarPesquisa();

@@ -26,6 +26,9 @@ QString mensagemDe(const std::exception& erro)
     return QString::fromUtf8(erro.what());
 }
 
+// The caption a screen has until it names itself.
+const QString kTituloPadrao = QStringLiteral("Formulário Universal");
+
 } // namespace
 
 bool IHospedeiroAbas::TratarEventoFecharAba(QEvent* AEvento)
@@ -39,7 +42,7 @@ bool IHospedeiroAbas::TratarEventoFecharAba(QEvent* AEvento)
 
 TfrmUniversal::TfrmUniversal(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Formulário Universal"));
+    setWindowTitle(kTituloPadrao);
     QPalette cores = palette();
     cores.setColor(QPalette::Window, Qt::white);
     setPalette(cores);
@@ -218,7 +221,7 @@ void TfrmUniversal::ExibirMensagem(const QString& AMensagem, const QString& ATip
 {
     try {
         const QString tipo = ATipo.toUpper();
-        const QString titulo = ObterNomeFormulario();
+        const QString titulo = TituloMensagem();
         if (tipo == QLatin1String("ERRO"))
             TSistemaMensagens::Erro(AMensagem, titulo);
         else if (tipo == QLatin1String("AVISO"))
@@ -235,6 +238,15 @@ void TfrmUniversal::ExibirMensagem(const QString& AMensagem, const QString& ATip
         } catch (...) {
         }
     }
+}
+
+QString TfrmUniversal::TituloMensagem() const
+{
+    const QString titulo = windowTitle().trimmed();
+    if (titulo.isEmpty() || titulo == kTituloPadrao || titulo == NomeDaClasse()
+        || titulo == objectName())
+        return {};
+    return titulo;
 }
 
 QString TfrmUniversal::ObterNomeFormulario() const

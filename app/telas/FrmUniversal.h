@@ -95,9 +95,12 @@ public:
     // The right a kind maps to ("PODE_VISUALIZAR", ...); empty for an unknown kind.
     static QString DireitoDoTipo(const QString& ATipoPermissao);
 
-    // A message headed by the screen's name, by kind: "ERRO", "AVISO", "SUCESSO", "ATENCAO"
-    // (any case); any other kind informs. Never raises.
+    // A message headed by the screen's caption (TituloMensagem), by kind: "ERRO", "AVISO",
+    // "SUCESSO", "ATENCAO" (any case); any other kind informs. Never raises.
     void ExibirMensagem(const QString& AMensagem, const QString& ATipo);
+    // The screen's caption as the heading of its messages; empty (the kind's own heading) while
+    // the caption is the base's default or a class name, which say nothing to the user.
+    QString TituloMensagem() const;
     // The component name, else the class name, else "FormularioDesconhecido".
     QString ObterNomeFormulario() const;
     // The executable's file name without ".exe" (any case), else "SistemaDesconhecido".

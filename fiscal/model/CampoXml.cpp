@@ -768,7 +768,17 @@ QString TratarTexto(bool retirarEspacos, const QString& texto, bool retirarAcent
                 t += QLatin1Char(' ');
         }
     } else {
-        t = texto;
+        // Kept as written, within what the layouts' texts hold (the Latin-1 range): a character
+        // beyond it, or a control character other than a line break, would only make the schema
+        // refuse the document, and becomes a blank as it does with the accents removed.
+        const QList<uint> pontos = texto.normalized(QString::NormalizationForm_C).toUcs4();
+        t.reserve(pontos.size());
+        for (uint cp : pontos) {
+            if (cp == 8 || cp == 10 || cp == 13 || (cp >= 32 && cp <= 126) || (cp >= 160 && cp <= 255))
+                t += QChar(static_cast<char16_t>(cp));
+            else
+                t += QLatin1Char(' ');
+        }
     }
     if (escapar)
         t = EscaparXml(t);

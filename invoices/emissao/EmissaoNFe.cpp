@@ -736,7 +736,8 @@ void TEmissaoNFe::Imprimir()
         return;
     TFecharEspera fechar;
     try {
-        FDmNFe.FiscalNFe1().NotasFiscais().Imprimir();
+        // The stored document, as every other printout of it reads it.
+        FDmNFe.ImprimirDANFE(FDmNFe.FiscalNFe1().NotasFiscais().Items(0).NomeArq());
     } catch (const std::exception& e) {
         app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("DANFE da NF-e da venda %1").arg(FVenda));
         app::TSistemaMensagens::Erro(QStringLiteral("A NF-e foi emitida, mas o DANFE não foi impresso:\r") + TextoDe(e));

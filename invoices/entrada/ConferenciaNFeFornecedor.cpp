@@ -325,8 +325,21 @@ std::optional<TRecusaEntrada> TConferenciaNFeFornecedor::ConferirConsulta(const 
 
 QString TConferenciaNFeFornecedor::PerguntaSemConfirmacao(const TConsultaSefaz& AConsulta, const fiscal::TNFe& ANFe)
 {
+    // Without SEFAZ only the signer's certificate is left to tell a supplier's document from one
+    // changed and signed again by someone who made a certificate naming the supplier.
+    const fiscal::openssl::TCadeiaCertificado cadeia =
+        fiscal::openssl::CadeiaConfiavel(ANFe.signature.X509Certificate.toLatin1(), ANFe.Ide.dEmi);
+    const QString assinante =
+        cadeia.Confiavel
+            ? QStringLiteral("O certificado que assinou a nota leva a uma autoridade certificadora confiável (")
+                  + cadeia.Autoridade + QStringLiteral(").")
+            : QStringLiteral("ATENÇÃO: o certificado que assinou a nota NÃO leva a uma autoridade certificadora "
+                             "confiável: ")
+                  + cadeia.Motivo
+                  + QStringLiteral(". A nota pode ter sido alterada e assinada de novo por quem não é o emitente.");
     return QStringLiteral("Não foi possível confirmar a NF-e na SEFAZ (") + AConsulta.Falha
-           + QStringLiteral(")\r\nChave: ") + ANFe.infNFe.ID.mid(3)
+           + QStringLiteral(")\r\nChave: ") + toolkit::FormatarChaveAcesso(ANFe.infNFe.ID.mid(3))
+           + QStringLiteral("\r\n") + assinante
            + QStringLiteral("\r\nA autorização e o conteúdo da nota não foram conferidos com a SEFAZ.\r\n"
                             "Deseja importar a NF-e mesmo assim?");
 }

@@ -16,10 +16,11 @@
 // - lines that make sense: each quantity above zero, no negative price, each line's value its
 //   quantity times its unit price, and the lines adding up to the document's total (vNF), each
 //   within a cent.
-// The signature's certificate is not traced to an authority: a document changed and signed again
-// by another holder fails the signer or the digest check, and one whose protocol was changed too
-// fails the file road's protocol query (ConsultarSefaz), where SEFAZ's digest is compared; the
-// download roads bring the document from SEFAZ itself.
+// The signature's certificate is not traced to an authority here: a document changed and signed
+// again by another holder fails the signer or the digest check, and one whose protocol was changed
+// too fails SEFAZ's protocol query (ConsultarSefaz), where SEFAZ's digest is compared; every road
+// into purchases (file, key and last NSU) asks it. Only when SEFAZ cannot be asked does the
+// question to the user say whether the signer's certificate leads to a trusted authority.
 #include "platform/ui/Presenter.h"
 
 #include <QByteArray>
@@ -69,7 +70,10 @@ public:
     // that is not an authorisation (cancelled, denied, unknown, ...) or whose digVal is not the
     // document's; nothing when SEFAZ confirms it. Only for an answer had.
     static std::optional<TRecusaEntrada> ConferirConsulta(const TConsultaSefaz& AConsulta, const fiscal::TNFe& ANFe);
-    // The question of a document SEFAZ could not confirm.
+    // The question of a document SEFAZ could not confirm (read into ANFe, through Conferir): why,
+    // its key in groups of four, and whether the certificate that signed it leads to an authority
+    // of the program's store (the system's and <base>/Certificados/CA), checked when it was issued.
+    // Every road into purchases asks it with "Não" as the default.
     static QString PerguntaSemConfirmacao(const TConsultaSefaz& AConsulta, const fiscal::TNFe& ANFe);
 };
 

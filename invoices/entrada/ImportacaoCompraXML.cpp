@@ -239,7 +239,8 @@ bool TImportacaoCompraXML::ConfirmarNaSefaz(const fiscal::TNFe& ANFe)
         return true;
     }
     const bool prosseguir = ui::presenter().question(QStringLiteral("Confirmação"),
-                                                     TConferenciaNFeFornecedor::PerguntaSemConfirmacao(consulta, ANFe));
+                                                     TConferenciaNFeFornecedor::PerguntaSemConfirmacao(consulta, ANFe),
+                                                     ui::DefaultAnswer::No);
     app::TGerenciadorLog::LogarSistema(
         app::SessaoUsuario().UsuarioID(), kModulo, kFormulario, QStringLiteral("NFE_SEM_CONFIRMACAO_SEFAZ"),
         QStringLiteral("Chave ") + chave + QStringLiteral(" não confirmada na SEFAZ (") + consulta.Falha

@@ -36,7 +36,6 @@
 #include "platform/ui/Presenter.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -635,24 +634,11 @@ void TFrmNotaFiscal::btnImprimirClick()
         }
         fiscal::TFiscalNFe& nfe = dmNFe().FiscalNFe1();
         try {
-            nfe.setDANFE(nullptr);
-            nfe.NotasFiscais().Clear();
-            dmNFe().ConfigurarDANFEParaImpressao();
-            nfe.setDANFE(&dmNFe().FiscalNFeDANFeRL1());
-            const QString caminho = nota.CaminhoXML();
-            if (!QFileInfo(caminho).isFile())
-                throw core::Error(QStringLiteral("Arquivo XML não encontrado: ") + caminho);
-            nfe.NotasFiscais().LoadFromFile(caminho);
-            if (nfe.NotasFiscais().Count() == 0)
-                throw core::Error(QStringLiteral("Erro ao carregar o arquivo XML da NFe!"));
-            if (!nota.Protocolo.isEmpty())
-                nfe.NotasFiscais().Items(0).NFe().procNFe.nProt = nota.Protocolo;
             if (!nota.Recibo.isEmpty())
                 nfe.WebServices().Retorno().setRecibo(nota.Recibo);
-            if (tabSituacao->currentIndex() == int(TAbaNFe::Cancelada))
-                nfe.NotasFiscais().ImprimirCancelado();
-            else
-                nfe.NotasFiscais().Imprimir();
+            // The same DANFE as the issue printed, from the same stored document.
+            dmNFe().ImprimirDANFE(nota.CaminhoXML(), tabSituacao->currentIndex() == int(TAbaNFe::Cancelada),
+                                  nota.Protocolo);
             // The NF-e's correction letters and cancellation follow, as their files keep them.
             if (eventonfe::CarregarEventosArmazenados(nfe, nota.Chave) > 0)
                 nfe.ImprimirEvento();

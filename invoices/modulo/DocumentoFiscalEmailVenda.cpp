@@ -6,6 +6,7 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "invoices/modulo/dmNFe.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -28,25 +29,25 @@ QString ArquivoDaVenda(db::Database& ABanco, int AVenda)
     });
 }
 
-// The printout of the kind: the A4 DANFE (margins 0.70) or the A4 DANFCe (margins 10, two
-// decimals for quantity and unit value, no generation type), neither with preview nor progress.
+// The printout of the kind: the A4 DANFE set up as every NF-e printout is (TdmNFe::ConfigurarDANFE)
+// or the A4 DANFCe (margins 10, two decimals for quantity and unit value, no generation type),
+// neither with preview nor progress.
 std::unique_ptr<fiscal::TFiscalDFeDANFeReport> Impressao(const QString& ATipo)
 {
     std::unique_ptr<fiscal::TFiscalDFeDANFeReport> danfe;
-    double margem = 0;
     if (ATipo == QLatin1String("NFE")) {
-        danfe = std::make_unique<fiscal::TFiscalNFeDANFeRL>();
-        margem = 0.70;
+        auto a4 = std::make_unique<fiscal::TFiscalNFeDANFeRL>();
+        TdmNFe::ConfigurarDANFE(*a4);
+        danfe = std::move(a4);
     } else {
         auto a4 = std::make_unique<fiscal::TFiscalNFeDANFCeFortesA4>();
         a4->CasasDecimais().Formato = fiscal::TDetFormato::tdetMascara;
         a4->CasasDecimais().MaskqCom = QStringLiteral(",0.00");
         a4->CasasDecimais().MaskvUnCom = QStringLiteral(",0.00");
         a4->setTipoDANFE(fiscal::TFiscalTipoImpressao::tiSemGeracao);
+        a4->MargemSuperior = a4->MargemInferior = a4->MargemEsquerda = a4->MargemDireita = 10;
         danfe = std::move(a4);
-        margem = 10;
     }
-    danfe->MargemSuperior = danfe->MargemInferior = danfe->MargemEsquerda = danfe->MargemDireita = margem;
     danfe->MostraPreview = false;
     danfe->MostraStatus = false;
     return danfe;

@@ -1,7 +1,8 @@
 #pragma once
 // The fiscal document of a sale for the e-mail form: the sale's stored NF-e or NFC-e XML, loaded
 // into the given NF-e component when the form sends, and its printout as a PDF - the A4 DANFE for
-// an NF-e, the A4 DANFCe for any other kind - written into the PDF folder and kept there.
+// an NF-e, set up as every NF-e printout is, the A4 DANFCe for any other kind - written into the
+// PDF folder and kept there.
 #include "masterdata/DocumentoFiscalEmail.h"
 
 #include <QString>

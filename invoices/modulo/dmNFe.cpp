@@ -8,12 +8,14 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/CertificadoDigital.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
 #include "fiscal/printing/fpdf/FiscalNFeDANFeFPDF.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "invoices/composicao/ComposicaoNFe.h"
@@ -89,10 +91,7 @@ TdmNFe::TdmNFe(QObject* parent)
     DuasCasas(FFiscalNFeDANFeFPDF1->CasasDecimais());
     FFiscalNFeDANFeFPDF1->Sistema = QStringLiteral("Tolv");
 
-    MargensA4(*FFiscalNFeDANFeRL1);
-    DuasCasas(FFiscalNFeDANFeRL1->CasasDecimais());
-    FFiscalNFeDANFeRL1->ImprimeTotalLiquido = true;
-    FFiscalNFeDANFeRL1->ExibeTotalTributosItem = true;
+    ConfigurarDANFE(*FFiscalNFeDANFeRL1);
 
     FFiscalNFeDANFCeFortes1->MargemSuperior = 0.8;
     FFiscalNFeDANFCeFortes1->MargemInferior = 0.8;
@@ -107,7 +106,7 @@ TdmNFe::TdmNFe(QObject* parent)
     ConfigurarComponente(*FFiscalNFe1);
     ConfigurarComponente(*FFiscalNFe2);
     FFiscalNFe1->setMAIL(FDIVuZize1.get());
-    FFiscalNFe1->setDANFE(FFiscalNFeDANFeFPDF1.get());
+    FFiscalNFe1->setDANFE(FFiscalNFeDANFeRL1.get());
     FFiscalNFe2->setDANFE(FFiscalNFeDANFCeFortes1.get());
 
     try {
@@ -256,6 +255,10 @@ void TdmNFe::SetCertificados()
     servicos.Visualizar = false;
     c.Geral().ExibirErroSchema = false;
     c.Geral().setFormatoAlerta(kFormatoAlerta);
+    // The document keeps the company's and the customer's texts as they were typed, accents
+    // included (the layout holds them): the stored document is what every DANFE reads, so it must
+    // say "São Paulo" where the register does.
+    c.Geral().RetirarAcentos = false;
     // Date-times of documents and events in the issuing UF's zone, whatever this computer's zone.
     servicos.TimeZoneConf = {toolkit::ModoFusoHorario::tzUF, {}};
     DefinirPastas();
@@ -274,7 +277,6 @@ void TdmNFe::GerarNFe(int CodigoVenda, const QString& aTipoOperacao)
 
 void TdmNFe::GerarNFe(db::Database& ABanco, int CodigoVenda, const QString& aTipoOperacao)
 {
-    prcDANFELogo();
     PrepararDANFEFortes();
     SetCertificados();
     db::Transaction t(ABanco);
@@ -296,50 +298,69 @@ void TdmNFe::SetEmailConfig()
 
 // ---- printouts -----------------------------------------------------------------------------
 
-void TdmNFe::prcDANFELogo()
+namespace {
+
+// The company's NFE_IMG_LOGO when the file exists, else none (also with no company selected).
+QString LogoDaEmpresa()
 {
-    auto* danfe = dynamic_cast<fiscal::TFiscalDFeDANFeReport*>(FFiscalNFe1->DANFE());
-    if (!danfe)
-        return;
     try {
         const QString logo = app::SessaoEmpresa().DadosEmpresa().NFE_IMG_LOGO.trimmed();
-        danfe->setLogo(!logo.isEmpty() && QFileInfo(logo).isFile() ? logo : QString());
+        return !logo.isEmpty() && QFileInfo(logo).isFile() ? logo : QString();
     } catch (const std::exception&) {
-        danfe->setLogo(QString());
+        return {};
     }
 }
 
-void TdmNFe::PrepararDANFEFortes()
+} // namespace
+
+void TdmNFe::prcDANFELogo()
 {
-    if (FDANFE_FortesReport)
-        return;
-    if (app::SessaoEmpresa().DadosEmpresa().GeradorDANFE == QLatin1String("FORTESREPORT")) {
-        FDANFE_FortesReport = std::make_unique<fiscal::TFiscalNFeDANFeRL>();
-        FFiscalNFe1->setDANFE(FDANFE_FortesReport.get());
-        FDANFE_FortesReport->setPathPDF(PastaPDF());
-        FDANFE_FortesReport->PosCanhoto = fiscal::TPosRecibo::prRodape;
-        fiscal::TCasasDecimais& casas = FDANFE_FortesReport->CasasDecimais();
-        casas.Formato = fiscal::TDetFormato::tdetMascara;
-        casas.MaskqCom = kMascaraQuatroCasas;
-        casas.MaskvUnCom = kMascaraQuatroCasas;
-    }
-    DefinirPastas();
+    if (auto* danfe = dynamic_cast<fiscal::TFiscalDFeDANFeReport*>(FFiscalNFe1->DANFE()))
+        danfe->setLogo(LogoDaEmpresa());
 }
 
-void TdmNFe::ConfigurarDANFEParaImpressao()
+void TdmNFe::ConfigurarDANFE(fiscal::TFiscalNFeDANFeRL& ADANFe)
 {
-    if (!FFiscalNFeDANFeRL1)
-        return;
-    fiscal::TFiscalNFeDANFeRL& danfe = *FFiscalNFeDANFeRL1;
-    danfe.setPathPDF(PastaPDF());
-    danfe.PosCanhoto = fiscal::TPosRecibo::prRodape;
-    fiscal::TCasasDecimais& casas = danfe.CasasDecimais();
+    MargensA4(ADANFe);
+    fiscal::TCasasDecimais& casas = ADANFe.CasasDecimais();
+    DuasCasas(casas);
+    casas.Formato = fiscal::TDetFormato::tdetMascara;
     casas.setqCom(4);
     casas.setvUnCom(4);
-    casas.MaskqCom = QStringLiteral(",0.0000");
-    casas.MaskvUnCom = QStringLiteral(",0.0000");
-    danfe.ExibeTotalTributosItem = true;
-    prcDANFELogo();
+    casas.MaskqCom = kMascaraQuatroCasas;
+    casas.MaskvUnCom = kMascaraQuatroCasas;
+    ADANFe.setPathPDF(PastaPDF());
+    ADANFe.PosCanhoto = fiscal::TPosRecibo::prRodape;
+    ADANFe.ImprimeTotalLiquido = true;
+    ADANFe.ExibeTotalTributosItem = true;
+    ADANFe.setLogo(LogoDaEmpresa());
+}
+
+fiscal::TFiscalNFeDANFeRL& TdmNFe::PrepararDANFEFortes()
+{
+    fiscal::TFiscalNFeDANFeRL& danfe = *FFiscalNFeDANFeRL1;
+    ConfigurarDANFE(danfe);
+    FFiscalNFe1->setDANFE(&danfe);
+    DefinirPastas();
+    return danfe;
+}
+
+void TdmNFe::ImprimirDANFE(const QString& AArquivoXML, bool ACancelada, const QString& AProtocolo)
+{
+    if (!QFileInfo(AArquivoXML).isFile())
+        throw core::Error(QStringLiteral("Arquivo XML não encontrado: ") + AArquivoXML);
+    PrepararDANFEFortes();
+    fiscal::TNotasFiscais& notas = FFiscalNFe1->NotasFiscais();
+    notas.Clear();
+    notas.LoadFromFile(AArquivoXML);
+    if (notas.Count() == 0)
+        throw core::Error(QStringLiteral("Erro ao carregar o arquivo XML da NFe!"));
+    if (!AProtocolo.isEmpty() && notas.Items(0).NFe().procNFe.nProt.trimmed().isEmpty())
+        notas.Items(0).NFe().procNFe.nProt = AProtocolo;
+    if (ACancelada)
+        notas.ImprimirCancelado();
+    else
+        notas.Imprimir();
 }
 
 // ---- status --------------------------------------------------------------------------------

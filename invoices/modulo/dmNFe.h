@@ -52,16 +52,16 @@ public:
     // The mail component of FiscalNFe1.
     net::TDIVuZize& DIVuZize1() const { return *FDIVuZize1; }
     fiscal::TFiscalNFeDANFCeFortes& FiscalNFeDANFCeFortes1() const { return *FFiscalNFeDANFCeFortes1; }
-    // The PDF DANFE, FiscalNFe1's printout until PrepararDANFEFortes links the A4 one.
+    // The PDF-only DANFE; no printout of the program uses it.
     fiscal::TFiscalNFeDANFeFPDF& FiscalNFeDANFeFPDF1() const { return *FFiscalNFeDANFeFPDF1; }
-    // The A4 DANFE the NF-e list reprints with.
+    // The one A4 DANFE every NF-e printout and PDF reads (ConfigurarDANFE), FiscalNFe1's printout.
     fiscal::TFiscalNFeDANFeRL& FiscalNFeDANFeRL1() const { return *FFiscalNFeDANFeRL1; }
     TFiscalValidador& FiscalValidador1() const { return *FFiscalValidador1; }
 
     // ---- fields ---------------------------------------------------------------------------
     bool FContigencia = false;
-    // The A4 DANFE made by PrepararDANFEFortes; none before.
-    fiscal::TFiscalNFeDANFeRL* DANFE_FortesReport() const { return FDANFE_FortesReport.get(); }
+    // The A4 DANFE FiscalNFe1 prints with: FiscalNFeDANFeRL1.
+    fiscal::TFiscalNFeDANFeRL* DANFE_FortesReport() const { return FFiscalNFeDANFeRL1.get(); }
     int CodCFOPVenda = 0;
     QDateTime DataSaida;
     QDateTime DataEmissao;
@@ -74,7 +74,7 @@ public:
     // certificate (file NFE_CERTIFICADO_LOCAL, password NFE_CERTIFICADO_SENHA unscrambled, serial
     // NFE_CERTIFICADO_NUMSERIE), the services (UF END_UF, time-out 18000 ms, first query after
     // 5000 ms, then every 3000 ms, 10 queries, adjusted wait, no message view, no schema errors
-    // shown), the alert format, the five folders, the environment (AmbienteEmpresa of
+    // shown), the alert format, the texts kept with their accents, the five folders, the environment (AmbienteEmpresa of
     // NFE_AMBIENTE: production only for "0"), normal emission, tag 938 always, the back ends of
     // NFE_SSL_TIPO, the TLS of NFE_TSL_TIPO and the e-mail (SetEmailConfig). Raises what the
     // back-end choice raises (an unknown NFE_SSL_TIPO) and ConversionError for a password that
@@ -95,12 +95,20 @@ public:
     void SetEmailConfig();
     // The company's NFE_IMG_LOGO on FiscalNFe1's DANFE when the file exists, else no logo.
     void prcDANFELogo();
-    // Makes the A4 DANFE (once) FiscalNFe1's printout, PDFs to <base>/NFe/PDF, the receipt stub
-    // at the foot and quantities and unit prices with four decimals; then sets the five folders.
-    void PrepararDANFEFortes();
-    // FiscalNFeDANFeRL1 for the NF-e list's reprint: PDFs to <base>/NFe/PDF, stub at the foot,
-    // four decimals, per-item tributes shown, then prcDANFELogo.
-    void ConfigurarDANFEParaImpressao();
+    // The A4 DANFE set up as every NF-e printout is: A4 margins, PDFs to <base>/NFe/PDF, the
+    // receipt stub at the foot, quantities and unit prices with four decimals, rates with two, the
+    // net total and the per-item tributes shown, the company's logo (prcDANFELogo's rule). One set-up for the issue, the
+    // completion of an NF-e from its query, the list's reprint and the e-mails' PDFs, so they all
+    // read alike.
+    static void ConfigurarDANFE(fiscal::TFiscalNFeDANFeRL& ADANFe);
+    // FiscalNFeDANFeRL1 set up (ConfigurarDANFE) with the company's logo and made FiscalNFe1's
+    // printout again (an NFC-e printout may have taken its place); then the five folders.
+    fiscal::TFiscalNFeDANFeRL& PrepararDANFEFortes();
+    // Prints the DANFE of the NF-e stored in AArquivoXML, the document of record as SEFAZ holds
+    // it, read into FiscalNFe1's emptied list: the cancelled DANFE with ACancelada, AProtocolo put
+    // in when the file carries none. Every road that prints an NF-e comes here. Raises core::Error
+    // for a missing or unreadable file.
+    void ImprimirDANFE(const QString& AArquivoXML, bool ACancelada = false, const QString& AProtocolo = {});
     // The status event of both components: FiscalNFe1's status text in the wait box titled
     // TituloEspera, or the box hidden for idle and the statuses without text.
     void FiscalNFe1StatusChange();
@@ -131,7 +139,6 @@ private:
     std::unique_ptr<fiscal::TFiscalNFeDANFCeFortes> FFiscalNFeDANFCeFortes1;
     std::unique_ptr<fiscal::TFiscalNFeDANFeFPDF> FFiscalNFeDANFeFPDF1;
     std::unique_ptr<fiscal::TFiscalNFeDANFeRL> FFiscalNFeDANFeRL1;
-    std::unique_ptr<fiscal::TFiscalNFeDANFeRL> FDANFE_FortesReport;
     std::unique_ptr<TFiscalValidador> FFiscalValidador1;
     std::unique_ptr<fiscal::TFiscalNFe> FFiscalNFe1;
     std::unique_ptr<fiscal::TFiscalNFe> FFiscalNFe2;

@@ -465,7 +465,6 @@ QStringList TFrmManutencaoNFCe::TextoCupom(int AIDVenda)
         app::TDadosCupomNaoFiscal dados = app::TCupomNaoFiscal::LerVenda(t, AIDVenda);
         app::TCupomNaoFiscal::PreencherEmpresa(dados, app::SessaoEmpresa().DadosEmpresa());
         dados.PIX = core::Currency(); // the management's receipt lists cash, cards and change only
-        dados.DataHora = QDateTime::currentDateTime();
         dados.Operador = app::SessaoUsuario().NomeUsuario();
         return app::TCupomNaoFiscal::Montar(dados);
     });

@@ -76,12 +76,11 @@ std::optional<QString> TFrmNFCeCancelar::Executar(const QString& aIDVenda, const
 
 QString TFrmNFCeCancelar::TextoTipo(const QString& aTipoNF, const QString& aIDNF)
 {
-    const QString tipo = aTipoNF.trimmed().toUpper();
-    if (tipo == QLatin1String("NFCE"))
-        return QStringLiteral("NFC-e Número: ") + app::TUtilitarios::ZeroEsquerda(aIDNF.trimmed(), 6);
-    if (tipo == QLatin1String("SAT"))
+    // The document cancelled here is an NFC-e whatever the company's fiscal nature says (a new
+    // company has none): its window and messages name it.
+    if (aTipoNF.trimmed().toUpper() == QLatin1String("SAT"))
         return QStringLiteral("SAT Número: ") + aIDNF.trimmed();
-    return {};
+    return QStringLiteral("NFC-e Número: ") + app::TUtilitarios::ZeroEsquerda(aIDNF.trimmed(), 6);
 }
 
 QString TFrmNFCeCancelar::TextoContador(const QString& aTexto)

@@ -27,10 +27,10 @@ public:
 
     QString FIDVenda;
     QString FIDNF;
-    QString FTipoNF; // 'NFCE' or 'SAT'
+    QString FTipoNF; // the company's fiscal nature: 'NFCE', 'SAT' or unset
 
-    // "NFC-e Número: " + the number zero-filled to 6 for 'NFCE', "SAT Número: " + the number for
-    // 'SAT', empty for any other kind.
+    // "SAT Número: " + the number for 'SAT'; for any other kind (the company's nature may be
+    // unset) "NFC-e Número: " + the number zero-filled to 6.
     static QString TextoTipo(const QString& aTipoNF, const QString& aIDNF);
     // " caracteres: " + the length of the trimmed text.
     static QString TextoContador(const QString& aTexto);

@@ -134,9 +134,9 @@ bool TFrmCadFormaPagto::EntrarPrazos()
             RegistrarOperacao(FTabelaPrincipal, QStringLiteral("INSERT"), FCodigoAtual, QString(),
                               QStringLiteral("Novo registro"));
         }
-        // The term stays open for editing: saving or cancelling afterwards works as usual.
+        // The term stays open for editing: saving or cancelling afterwards works as usual, and
+        // the screen still includes it (its save says so).
         QryCadastro.edit();
-        FEstadoAtual = app::TEstadoFormulario::efEdicao;
         AbrirDias();
         return true;
     } catch (const std::exception& erro) {

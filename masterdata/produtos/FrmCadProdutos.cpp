@@ -380,18 +380,36 @@ bool TFrmCadProdutos::VerificarReferenciaDuplicada()
 
 bool TFrmCadProdutos::VerificarCodigoBarrasDuplicado()
 {
-    const QString codigoBarra = QryCadastro.value(QStringLiteral("CODIGO_BARRA")).toString().trimmed();
+    // The codes the save writes: the product's main one and, typed in "GTIN", the barcode table's.
     // Products without a GTIN all read "SEM GTIN": that is no duplicate.
-    if (codigoBarra.isEmpty() || codigoBarra.compare(QLatin1String("SEM GTIN"), Qt::CaseInsensitive) == 0)
-        return true;
+    const auto conferir = [](const QString& ACodigoBarra) {
+        return !ACodigoBarra.isEmpty() && ACodigoBarra.compare(QLatin1String("SEM GTIN"), Qt::CaseInsensitive) != 0;
+    };
+    const QString principal = QryCadastro.value(QStringLiteral("CODIGO_BARRA")).toString().trimmed();
+    const QString gtin = FModoImportacao ? QString() : EditGTIN->text().trimmed();
     try {
-        const auto outro = TServicoProduto(transacao()).CodigoBarraEmUso(codigoBarra, QryCadastro.value(QStringLiteral("CODIGO")).toInt());
+        const TServicoProduto servico(transacao());
+        const int codigo = QryCadastro.value(QStringLiteral("CODIGO")).toInt();
+        std::optional<TProdutoEncontrado> outro;
+        bool doGTIN = false;
+        if (conferir(principal))
+            outro = servico.CodigoBarraEmUso(principal, codigo);
+        if (!outro && gtin != principal && conferir(gtin)) {
+            outro = servico.CodigoBarraEmUso(gtin, codigo);
+            doGTIN = true;
+        }
         if (!outro)
             return true;
         ExibirMensagem(QStringLiteral("CÓDIGO DE BARRAS já cadastrado!%1%1Código: %2%1Descrição: %3")
                            .arg(CRLF, QString::number(outro->Codigo), outro->Descricao),
                        QStringLiteral("AVISO"));
-        QryCadastro.setValue(QStringLiteral("CODIGO_BARRA"), QVariant());
+        // Import mode's main code is the "GTIN" box's: the box is cleared with it.
+        if (doGTIN || FModoImportacao) {
+            EditGTIN->clear();
+            EditGTIN->setFocus();
+        }
+        if (!doGTIN)
+            QryCadastro.setValue(QStringLiteral("CODIGO_BARRA"), QVariant());
         return false;
     } catch (const std::exception& erro) {
         ExibirMensagem(QStringLiteral("Erro ao verificar código de barras: ") + mensagemDe(erro), QStringLiteral("ERRO"));
@@ -405,8 +423,7 @@ bool TFrmCadProdutos::ValidarCampos()
         return false;
     const auto valor = [this](const QString& coluna) { return QryCadastro.value(coluna); };
     QString falha = TServicoProduto::ValidarCamposBasicos(valor);
-    if (falha.isEmpty() && !QryCadastro.value(QStringLiteral("CODIGO_BARRA")).toString().trimmed().isEmpty()
-        && !VerificarCodigoBarrasDuplicado())
+    if (falha.isEmpty() && !VerificarCodigoBarrasDuplicado())
         return false;
     if (falha.isEmpty())
         falha = TServicoProduto::ValidarNcm(valor);

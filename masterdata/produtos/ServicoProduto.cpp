@@ -122,7 +122,11 @@ std::optional<TProdutoEncontrado> TServicoProduto::ReferenciaEmUso(const QString
 
 std::optional<TProdutoEncontrado> TServicoProduto::CodigoBarraEmUso(const QString& ACodigoBarra, int ACodigo) const
 {
-    return Outro(QStringLiteral("SELECT CODIGO, DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO_BARRA = :CODIGO_BARRA AND CODIGO <> :CODIGO"),
+    // The code may be the product's main one or one of the barcode table's rows, where the register
+    // keeps what is typed in "GTIN".
+    return Outro(QStringLiteral("SELECT FIRST 1 P.CODIGO, P.DESCRICAO FROM CAD_PRODUTOS P WHERE P.CODIGO <> :CODIGO "
+                                "AND (P.CODIGO_BARRA = :CODIGO_BARRA OR EXISTS (SELECT 1 FROM CAD_PRODUTOS_CODBARRAS B "
+                                "WHERE B.ID_PRODUTO = P.CODIGO AND B.COD_BARRAS = :CODIGO_BARRA)) ORDER BY P.CODIGO"),
                  QStringLiteral("CODIGO_BARRA"), ACodigoBarra, ACodigo);
 }
 

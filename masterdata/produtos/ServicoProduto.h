@@ -63,8 +63,8 @@ public:
 
     // "REF" and a random number from 100000 to 1099998 that no product of the company uses.
     QString GerarReferencia(int AEmpresa) const;
-    // Another product (any company) with that reference / main barcode; ACodigo is the product
-    // itself (0 for a new one).
+    // Another product (any company) with that reference / barcode (its main one or a row of its
+    // barcode table); ACodigo is the product itself (0 for a new one).
     std::optional<TProdutoEncontrado> ReferenciaEmUso(const QString& AReferencia, int ACodigo) const;
     std::optional<TProdutoEncontrado> CodigoBarraEmUso(const QString& ACodigoBarra, int ACodigo) const;
 

@@ -1,4 +1,5 @@
 #include "platform/net/CurlSupport.h"
+#include "platform/net/TrustStore.h"
 
 #include "platform/crypto/ProvedoresOpenSSL.h"
 
@@ -385,3 +386,21 @@ NetError errorFor(int code, const char* detail, const QString& peer, int verifyR
 }
 
 } // namespace tolv::net::detail
+
+namespace tolv::net {
+
+X509_STORE* trustStore(const QString& caFolder)
+{
+    detail::ensureCurlGlobalInit();
+    detail::CurlHandle curl;
+    QByteArray bundle, systemFolder;
+    char* valor = nullptr;
+    if (curl_easy_getinfo(curl.get(), CURLINFO_CAINFO, &valor) == CURLE_OK && valor)
+        bundle = QByteArray(valor);
+    valor = nullptr;
+    if (curl_easy_getinfo(curl.get(), CURLINFO_CAPATH, &valor) == CURLE_OK && valor)
+        systemFolder = QByteArray(valor);
+    return detail::trustStores().storeFor(bundle, systemFolder, caFolder);
+}
+
+} // namespace tolv::net

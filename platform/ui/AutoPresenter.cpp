@@ -88,10 +88,11 @@ void AutoPresenter::message(MessageIcon icon, const QString& title, const QStrin
     shown_.append(s);
 }
 
-bool AutoPresenter::question(const QString& title, const QString& text)
+bool AutoPresenter::question(const QString& title, const QString& text, DefaultAnswer byDefault)
 {
     Shown s;
     s.kind = Kind::Question;
+    s.byDefault = byDefault;
     s.icon = MessageIcon::Question;
     s.title = title;
     s.text = text;

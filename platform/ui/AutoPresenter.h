@@ -25,6 +25,7 @@ public:
                             // file pickers: the proposed folder (or file name) and the filter
         QString className;  // dialogs and windows: the widget's class
         int result = 0;     // questions and dialogs: the answer given (1 = Yes / Accepted)
+        DefaultAnswer byDefault = DefaultAnswer::Yes; // questions: what Enter would have answered
     };
 
     // Handler of a scripted dialog: it gets the dialog shown (not modal) and may work it (fill
@@ -46,7 +47,7 @@ public:
     void clear() { shown_.clear(); }
 
     void message(MessageIcon icon, const QString& title, const QString& text) override;
-    bool question(const QString& title, const QString& text) override;
+    bool question(const QString& title, const QString& text, DefaultAnswer byDefault = DefaultAnswer::Yes) override;
     int execDialog(QDialog& dialog) override;
     void showWindow(QWidget& window) override;
     void hideWindow(QWidget& window) override;

@@ -14,6 +14,10 @@ namespace tolv::ui {
 // Icon and sound of a standard message box.
 enum class MessageIcon { Information, Warning, Error, Question };
 
+// The answer Enter gives a question. A question whose Yes destroys or lets in what cannot be
+// taken back defaults to No.
+enum class DefaultAnswer { Yes, No };
+
 class Presenter
 {
 public:
@@ -22,7 +26,7 @@ public:
     // A standard message box with one OK button. An empty title keeps the application's name.
     virtual void message(MessageIcon icon, const QString& title, const QString& text) = 0;
     // A standard Yes/No question; true for Yes.
-    virtual bool question(const QString& title, const QString& text) = 0;
+    virtual bool question(const QString& title, const QString& text, DefaultAnswer byDefault = DefaultAnswer::Yes) = 0;
 
     // Runs a dialog modally and returns its result code (QDialog::Accepted / Rejected or the
     // code given to done()).

@@ -29,13 +29,13 @@ void QtPresenter::message(MessageIcon icon, const QString& title, const QString&
     box.exec();
 }
 
-bool QtPresenter::question(const QString& title, const QString& text)
+bool QtPresenter::question(const QString& title, const QString& text, DefaultAnswer byDefault)
 {
     QMessageBox box(QMessageBox::Question, title, displayText(text), QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(byDefault == DefaultAnswer::No ? QMessageBox::No : QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -8,7 +8,7 @@ class QtPresenter : public Presenter
 {
 public:
     void message(MessageIcon icon, const QString& title, const QString& text) override;
-    bool question(const QString& title, const QString& text) override;
+    bool question(const QString& title, const QString& text, DefaultAnswer byDefault = DefaultAnswer::Yes) override;
     int execDialog(QDialog& dialog) override;
     void showWindow(QWidget& window) override;
     void hideWindow(QWidget& window) override;

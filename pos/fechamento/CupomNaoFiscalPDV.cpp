@@ -45,7 +45,8 @@ app::TDadosCupomNaoFiscal TCupomNaoFiscalPDV::Dados(int aNumeroNota, TClienteRec
 
     app::TCupomNaoFiscal::PreencherEmpresa(d, app::SessaoEmpresa().DadosEmpresa());
     d.Numero = TUtilitarios::ZeroEsquerda(QString::number(aNumeroNota), 6);
-    d.DataHora = aAgora;
+    if (aAgora.isValid())
+        d.DataHora = aAgora;
     d.IdCaixa = aIDCaixa;
     d.Operador = app::SessaoUsuario().NomeUsuario();
     return d;
@@ -53,9 +54,18 @@ app::TDadosCupomNaoFiscal TCupomNaoFiscalPDV::Dados(int aNumeroNota, TClienteRec
 
 void TCupomNaoFiscalPDV::CupomNaoFiscal(int aNumeroNota, const TClienteRecord& aCliente, int aIDCaixa)
 {
+    Mostrar(aNumeroNota, aCliente, aIDCaixa, QDateTime::currentDateTime());
+}
+
+void TCupomNaoFiscalPDV::Reimprimir(int aNumeroNota, const TClienteRecord& aCliente, int aIDCaixa)
+{
+    Mostrar(aNumeroNota, aCliente, aIDCaixa, QDateTime());
+}
+
+void TCupomNaoFiscalPDV::Mostrar(int aNumeroNota, const TClienteRecord& aCliente, int aIDCaixa, const QDateTime& aAgora)
+{
     TClienteRecord cliente = aCliente;
-    const QStringList texto =
-        app::TCupomNaoFiscal::Montar(Dados(aNumeroNota, cliente, aIDCaixa, QDateTime::currentDateTime()));
+    const QStringList texto = app::TCupomNaoFiscal::Montar(Dados(aNumeroNota, cliente, aIDCaixa, aAgora));
     TUtilitarios::PDVVisualizar(texto);
     app::EmTransacaoPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
         db::Query q(t.database(), t,

@@ -26,13 +26,14 @@ struct TFormaLida
     app::TFormaParcelamento Forma;
 };
 
-// The form with its day rows, when its kind is one of aTipos.
+// The form with its day rows, when its kind is one of aTipos. A form without days is found, with
+// no days: the plan then says its "PRAZOS" are missing, not that no form was chosen.
 TFormaLida lerForma(db::Transaction& t, int aForma, const QString& aTipo1, const QString& aTipo2)
 {
     TFormaLida lida;
     db::Query q(t.database(), t,
                 QStringLiteral("SELECT A.CODIGO, A.ACRESCIMO, A.DESCONTO, A.PARCELAMINIMA, A.VENCIMENTO_DIA, A.ARREDONDAR, B.DIAS "
-                               "FROM CAD_FORMAPAGTO A JOIN CAD_FORMAPAGTODIAS B ON B.CODIGO = A.CODIGO "
+                               "FROM CAD_FORMAPAGTO A LEFT JOIN CAD_FORMAPAGTODIAS B ON B.CODIGO = A.CODIGO "
                                "WHERE A.CODIGO = :CODIGO AND A.TIPO_PAGAMENTO IN (:TIPO1, :TIPO2) "
                                "ORDER BY A.CODIGO, B.DIAS"));
     q.setInt(QStringLiteral("CODIGO"), aForma);
@@ -47,7 +48,8 @@ TFormaLida lerForma(db::Transaction& t, int aForma, const QString& aTipo1, const
             lida.Forma.VencimentoDia = q.field(QStringLiteral("VENCIMENTO_DIA")).asInt();
             lida.Forma.Centavos = app::CentavosDaForma(q.field(QStringLiteral("ARREDONDAR")).asString());
         }
-        lida.Forma.Dias << q.field(QStringLiteral("DIAS")).asInt();
+        if (!q.field(QStringLiteral("DIAS")).isNull())
+            lida.Forma.Dias << q.field(QStringLiteral("DIAS")).asInt();
     }
     return lida;
 }

@@ -366,8 +366,10 @@ void TFrmPDV::CancelarVendaAtual()
     if (!FVenda->VendaIniciada())
         return;
     Comando(QStringLiteral("Cancelar Venda"), [this] {
-        if (TSistemaMensagens::Confirmar(QStringLiteral("Cancelar Venda\rDeseja cancelar venda atual?"),
-                                         QStringLiteral("Confirmação"))
+        // A refusal comes before the question it would overrule.
+        if (FVenda->PodeCancelarVenda()
+            && TSistemaMensagens::Confirmar(QStringLiteral("Cancelar Venda\rDeseja cancelar venda atual?"),
+                                            QStringLiteral("Confirmação"))
             && FVenda->CancelarVenda())
             EncerrarVenda();
     });
@@ -411,7 +413,7 @@ void TFrmPDV::NFCeEmitidas()
             ui::DataSet& movimento = FModulo->QryMovimento();
             const int caixa =
                 movimento.isOpen() && !movimento.isEmpty() ? movimento.value(QStringLiteral("ID")).toInt() : 0;
-            TCupomNaoFiscalPDV::CupomNaoFiscal(aCodigoVenda, FVenda->Cliente(), caixa);
+            TCupomNaoFiscalPDV::Reimprimir(aCodigoVenda, FVenda->Cliente(), caixa);
         });
         ui::presenter().execDialog(lista);
     });

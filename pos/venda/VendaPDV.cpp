@@ -444,7 +444,7 @@ QString TVendaPDV::MotivoSemDescarte(int aVenda) const
         .arg(numero);
 }
 
-bool TVendaPDV::CancelarVenda()
+bool TVendaPDV::PodeCancelarVenda()
 {
     const int codigo = FCodigoVenda > 0 ? FCodigoVenda : FModulo.QryVenda().value(QStringLiteral("CODIGO")).toInt();
     // A sale whose NFC-e may be at SEFAZ is not given up: that document would be no sale's.
@@ -452,6 +452,14 @@ bool TVendaPDV::CancelarVenda()
         TSistemaMensagens::Avisar(motivo, QStringLiteral("Cancelar Venda"));
         return false;
     }
+    return true;
+}
+
+bool TVendaPDV::CancelarVenda()
+{
+    if (!PodeCancelarVenda())
+        return false;
+    const int codigo = FCodigoVenda > 0 ? FCodigoVenda : FModulo.QryVenda().value(QStringLiteral("CODIGO")).toInt();
     try {
         ui::DataSet& venda = FModulo.QryVenda();
         if (venda.isEditing())

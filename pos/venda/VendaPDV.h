@@ -130,6 +130,9 @@ public:
     // payments dropped) or discarded with their stock, titles and card rows (answer No, and always
     // on an order import); then a new 'ABERTO' row.
     TInicioVenda IniciarVenda(bool aPedidoVenda);
+    // Whether the open sale may be given up: false, after saying why (titled "Cancelar Venda"),
+    // when its NFC-e may be at SEFAZ. Asked before the operator is asked to confirm.
+    bool PodeCancelarVenda();
     // Returns the sale's stock and deletes its receivables, card rows and the sale in one
     // transaction, then ends the sale. Any error rolls back everything, shows
     // "Erro ao cancelar venda: <text>" titled "Erro" and keeps the sale open (false).

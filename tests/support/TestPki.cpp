@@ -107,7 +107,9 @@ TestPki::Par emitirIcp(const char* ou, const char* cn, const TestPki::Par* emiss
     BN_hex2bn(&bn, serial.c_str());
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(par.cert));
     BN_free(bn);
-    X509_gmtime_adj(X509_getm_notBefore(par.cert), -86400);
+    // Valid since long before the fixtures' documents were issued (a signer's chain is checked at
+    // the document's emission), whatever day the tests run.
+    ASN1_TIME_set_string_X509(X509_getm_notBefore(par.cert), "20240101000000Z");
     X509_gmtime_adj(X509_getm_notAfter(par.cert), validadeSegundos);
     X509_set_pubkey(par.cert, par.key);
     X509_NAME* nome = nomeIcp(ou, cn);
@@ -314,6 +316,8 @@ QByteArray TestPki::caDer() const
 }
 
 QByteArray TestPki::outraCaPem() const { return pem(outraCa_.cert); }
+
+QByteArray TestPki::cadeiaIcpPem() const { return pem(acIcp_.cert) + pem(raizIcp_.cert); }
 
 QByteArray TestPki::clienteP12() const { return p12_; }
 QByteArray TestPki::clienteDesconhecidoP12() const { return p12Desconhecido_; }

@@ -30,6 +30,7 @@ public:
     QByteArray caPem() const;          // the trusted CA
     QByteArray caDer() const;
     QByteArray outraCaPem() const;     // the CA nobody trusts
+    QByteArray cadeiaIcpPem() const;   // "AC TESTE RFB v5" and its root "AC RAIZ TESTE", PEM
     QByteArray clienteP12() const;     // client certificate and key, password clienteSenha()
     QByteArray clienteDesconhecidoP12() const; // the same, issued by the CA nobody trusts
     static QString clienteSenha() { return QStringLiteral("s3nh@-do-A1"); }

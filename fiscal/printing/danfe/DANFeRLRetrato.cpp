@@ -15,6 +15,7 @@
 #include "platform/toolkit/Documentos.h"
 #include "platform/toolkit/Telefone.h"
 #include "platform/toolkit/DataHoraFiscal.h"
+#include "platform/toolkit/InscricaoEstadual.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -330,7 +331,10 @@ struct TfrlDANFeRLRetrato::Montagem
         const QString valorProtocolo = status.OcultaProtocolo ? QString() : protocolo.Valor;
         celula(b, F, 0, 429, 117, h, QStringLiteral("NATUREZA DE OPERAÇÃO"), nfe.Ide.natOp);
         celula(b, F, 429, kLargura, 117, h, legendaProtocolo, valorProtocolo, kCentro);
-        celula(b, F, 0, 247, 117 + h, h + 1, QStringLiteral("INSCRIÇÃO ESTADUAL"), nfe.Emit.IE);
+        // The document holds the digits alone: the DANFE writes the IE by its state's mask, as the
+        // register shows it.
+        celula(b, F, 0, 247, 117 + h, h + 1, QStringLiteral("INSCRIÇÃO ESTADUAL"),
+               toolkit::FormatarIE(nfe.Emit.IE, nfe.Emit.EnderEmit.UF));
         celula(b, F, 247, 493, 117 + h, h + 1, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIB."), nfe.Emit.IEST);
         const QString cnpj = (c.TamanhoLogoHeight != 0 || c.TamanhoLogoWidth != 0)
                                  ? toolkit::FormatarCNPJ(toolkit::SomenteNumeros(nfe.Emit.CNPJCPF))
@@ -418,7 +422,7 @@ struct TfrlDANFeRLRetrato::Montagem
         celula(b, F, 0, 316, y + 2 * h, h + 1, QStringLiteral("MUNICÍPIO"), e.xMun);
         celula(b, F, 316, 473, y + 2 * h, h + 1, QStringLiteral("FONE / FAX"), toolkit::FormatarFone(e.fone));
         celula(b, F, 473, 522, y + 2 * h, h + 1, QStringLiteral("UF"), e.UF, kCentro);
-        celula(b, F, 522, 647, y + 2 * h, h + 1, QStringLiteral("INSCRIÇÃO ESTADUAL"), d.IE, kCentro);
+        celula(b, F, 522, 647, y + 2 * h, h + 1, QStringLiteral("INSCRIÇÃO ESTADUAL"), toolkit::FormatarIE(d.IE, e.UF), kCentro);
         celula(b, F, 647, kLargura, y + 2 * h, h + 1, QStringLiteral("HORA DA SAÍDA"), horaSaida(), kCentro);
         alturaTopoPagina1 += b.height;
     }
@@ -449,7 +453,7 @@ struct TfrlDANFeRLRetrato::Montagem
         const double y = kTitulo;
         celula(b, F, 0, 523, y, h, QStringLiteral("NOME / RAZÃO SOCIAL"), l.xNome);
         celula(b, F, 523, 647, y, h, QStringLiteral("CNPJ / CPF"), FormatarCNPJCPFDANFe(l.CNPJCPF), kCentro);
-        celula(b, F, 647, kLargura, y, h, QStringLiteral("INSCRIÇÃO ESTADUAL"), l.IE, kCentro);
+        celula(b, F, 647, kLargura, y, h, QStringLiteral("INSCRIÇÃO ESTADUAL"), toolkit::FormatarIE(l.IE, l.UF), kCentro);
         celula(b, F, 0, 480, y + h, h, QStringLiteral("ENDEREÇO"), LogradouroDANFe(l.xLgr, l.nro, l.xCpl, QStringLiteral(" - ")));
         celula(b, F, 480, 647, y + h, h, QStringLiteral("BAIRRO / DISTRITO"), l.xBairro);
         celula(b, F, 647, kLargura, y + h, h, QStringLiteral("CEP"), FormatarCEPDANFe(l.CEP), kCentro);
@@ -610,7 +614,8 @@ struct TfrlDANFeRLRetrato::Montagem
         celula(b, F, 0, 380, y + h, h, QStringLiteral("ENDEREÇO"), tr.Transporta.xEnder);
         celula(b, F, 380, 581, y + h, h, QStringLiteral("MUNICÍPIO"), tr.Transporta.xMun);
         celula(b, F, 581, 614, y + h, h, QStringLiteral("UF"), tr.Transporta.UF, kCentro);
-        celula(b, F, 614, kLargura, y + h, h, QStringLiteral("INSCRIÇÃO ESTADUAL"), tr.Transporta.IE, kCentro);
+        celula(b, F, 614, kLargura, y + h, h, QStringLiteral("INSCRIÇÃO ESTADUAL"),
+               toolkit::FormatarIE(tr.Transporta.IE, tr.Transporta.UF), kCentro);
         const double y3 = y + 2 * h;
         const double alto = h + 1 + extra;
         struct Coluna { double x0, x1; const char* legenda; Qt::Alignment al; };

@@ -1,6 +1,8 @@
 #include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
 
 #include "fiscal/sefaz/ssl/DadosCertificado.h"
+#include "platform/core/BasePath.h"
+#include "platform/net/TrustStore.h"
 #include "platform/toolkit/Documentos.h"
 
 #include <QDateTime>
@@ -161,6 +163,81 @@ QString CNPJCPFDoTitular(const QByteArray& DERBase64)
     if (!icp.isEmpty())
         return icp;
     return TDadosCertificado::GetCNPJFromSubjectName(Nome(X509_get_subject_name(certificado.get())));
+}
+
+namespace {
+
+QString MotivoDaCadeia(int ACodigo)
+{
+    switch (ACodigo) {
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        return QStringLiteral("o certificado foi emitido por ele mesmo (autoassinado)");
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        return QStringLiteral("a autoridade que emitiu o certificado não está entre as confiáveis");
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return QStringLiteral("o certificado estava vencido quando a nota foi assinada");
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return QStringLiteral("o certificado ainda não valia quando a nota foi assinada");
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+        return QStringLiteral("a assinatura da autoridade no certificado não confere");
+    default:
+        return QStringLiteral("o certificado não pôde ser conferido (%1)")
+            .arg(QString::fromUtf8(X509_verify_cert_error_string(ACodigo)));
+    }
+}
+
+QString NomeComum(X509* ACertificado)
+{
+    X509_NAME* nome = X509_get_subject_name(ACertificado);
+    const int i = X509_NAME_get_index_by_NID(nome, NID_commonName, -1);
+    if (i < 0)
+        return Nome(nome);
+    unsigned char* texto = nullptr;
+    const int n = ASN1_STRING_to_UTF8(&texto, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, i)));
+    const QString cn = n >= 0 ? QString::fromUtf8(reinterpret_cast<const char*>(texto), n) : QString();
+    OPENSSL_free(texto);
+    return cn;
+}
+
+} // namespace
+
+TCadeiaCertificado CadeiaConfiavel(const QByteArray& DERBase64, const QDateTime& AMomento)
+{
+    TCadeiaCertificado cadeia;
+    const QByteArray der = QByteArray::fromBase64(DERBase64.trimmed());
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> certificado(d2i_X509(nullptr, &bytes, static_cast<long>(der.size())),
+                                                             &X509_free);
+    if (!certificado) {
+        ERR_clear_error();
+        cadeia.Motivo = QStringLiteral("a assinatura não traz o certificado de quem assinou");
+        return cadeia;
+    }
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> repositorio(
+        net::trustStore(core::pathUnderBase(QStringLiteral("Certificados/CA"))), &X509_STORE_free);
+    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> contexto(X509_STORE_CTX_new(), &X509_STORE_CTX_free);
+    if (!repositorio || !contexto || X509_STORE_CTX_init(contexto.get(), repositorio.get(), certificado.get(), nullptr) != 1) {
+        ERR_clear_error();
+        cadeia.Motivo = QStringLiteral("os certificados confiáveis não puderam ser lidos");
+        return cadeia;
+    }
+    // A holder's certificate signs documents: no TLS purpose is asked of it.
+    X509_VERIFY_PARAM* parametros = X509_STORE_CTX_get0_param(contexto.get());
+    X509_VERIFY_PARAM_set_purpose(parametros, X509_PURPOSE_ANY);
+    X509_VERIFY_PARAM_set_time(parametros, static_cast<time_t>((AMomento.isValid() ? AMomento : QDateTime::currentDateTimeUtc())
+                                                                   .toSecsSinceEpoch()));
+    cadeia.Confiavel = X509_verify_cert(contexto.get()) == 1;
+    if (cadeia.Confiavel) {
+        STACK_OF(X509)* caminho = X509_STORE_CTX_get0_chain(contexto.get());
+        if (caminho && sk_X509_num(caminho) > 0)
+            cadeia.Autoridade = NomeComum(sk_X509_value(caminho, sk_X509_num(caminho) - 1));
+    } else {
+        cadeia.Motivo = MotivoDaCadeia(X509_STORE_CTX_get_error(contexto.get()));
+    }
+    ERR_clear_error();
+    return cadeia;
 }
 
 void PreencherDadosCertificado(TDadosCertificado& Dados, X509* Certificado)

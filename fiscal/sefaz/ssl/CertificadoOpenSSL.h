@@ -2,6 +2,7 @@
 // Reading certificates with OpenSSL for the crypto back ends: PKCS#12 files, the certificate
 // record and the ICP-Brasil holder data of the subject alternative name.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 typedef struct x509_st X509;
@@ -33,6 +34,20 @@ QString GetCNPJFromCertExtension(X509* Certificado);
 // subject's CN as the store reads its own certificates (TDadosCertificado). Empty when neither is
 // there or the bytes are not a certificate.
 QString CNPJCPFDoTitular(const QByteArray& DERBase64);
+
+// Whether a certificate leads to an authority the program trusts.
+struct TCadeiaCertificado
+{
+    bool Confiavel = false;
+    QString Autoridade; // the trusted authority the chain ends at (its CN), when it leads to one
+    QString Motivo;     // why it does not, in words
+};
+
+// The chain of a certificate in DER as Base64 (as an XML signature carries it, the holder's alone),
+// verified by OpenSSL against the program's store: the system bundle plus the certificates the
+// shop put into <base>/Certificados/CA (its roots and intermediate authorities), at AMomento (when
+// it signed; invalid: now), for any purpose.
+TCadeiaCertificado CadeiaConfiavel(const QByteArray& DERBase64, const QDateTime& AMomento);
 
 // The serial number as upper-case hexadecimal, most significant byte first.
 QString NumeroSerie(X509* Certificado);

@@ -5,9 +5,13 @@
 
 #include "app/backup/BackupArquivos.h"
 #include "app/backup/BackupConfiguracoes.h"
+#include "app/backup/DocumentosAposBackup.h"
 #include "app/sessao/DmConexao.h"
 #include "app/backup/FrmBackup.h"
+#include "app/log/FrmAvisoSistema.h"
+#include "platform/core/BasePath.h"
 #include "platform/db/Query.h"
+#include "platform/toolkit/ChaveAcesso.h"
 #include "platform/ui/AutoPresenter.h"
 #include "support/AppDatabase.h"
 
@@ -410,6 +414,126 @@ TEST_F(FrmBackupTest, ReplacingTheLiveDatabaseWaitsUntilNobodyElseUsesIt)
     EXPECT_EQ(msg[1], "Restore realizado com sucesso!\nBanco: " + params().database);
     ASSERT_TRUE(dm.EstaConectado());
     EXPECT_EQ(nomes(dm.DBConexao()), QStringList{"Antes do backup"});
+}
+
+// Replacing the live database is asked with "Não" as the answer Enter gives: one Enter overwrites
+// nothing. "Sim" takes its own key.
+TEST_F(FrmBackupTest, ReplacingIsAskedWithNoAsTheDefault)
+{
+    TfrmBackup frm;
+    frm.show();
+    frm.btnExecutarBackupClick();
+    ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
+    inserir(dm.DBConexao(), 2, QStringLiteral("Depois do backup"));
+    mensagens();
+    frm.edtArquivoBackup->setText(frm.UltimoArquivoBackup());
+    frm.chkSubstituir->setChecked(true);
+
+    QString sim, nao;
+    respostas.answerDialog([&](QDialog& d) {
+        auto& pergunta = static_cast<TFrmAvisoSistema&>(d);
+        sim = pergunta.btnConfirmar->text();
+        nao = pergunta.btnCancelar->text();
+        QTest::keyClick(&d, Qt::Key_Return);
+        return d.result();
+    });
+    frm.btnExecutarRestoreClick();
+    EXPECT_EQ(sim, "Sim (S)");
+    EXPECT_EQ(nao, "Não (ENTER)");
+    EXPECT_FALSE(frm.RestoreEmAndamento());
+    EXPECT_EQ(nomes(dm.DBConexao()), (QStringList{"Antes do backup", "Depois do backup"}));
+
+    respostas.answerDialog([](QDialog& d) {
+        QTest::keyClick(&d, Qt::Key_S);
+        return d.result();
+    });
+    frm.btnExecutarRestoreClick();
+    ASSERT_TRUE(frm.RestoreEmAndamento());
+    ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
+    ASSERT_TRUE(dm.EstaConectado());
+    EXPECT_EQ(nomes(dm.DBConexao()), QStringList{"Antes do backup"});
+}
+
+// After a restore the user is told which documents of the document folders were issued after the
+// backup and have no sale in the restored books: an NF-e and an NFC-e issued afterwards are named
+// by number and key; one issued before, one whose sale the backup holds, a file whose name is not
+// its key and a file that is no document are not.
+TEST_F(FrmBackupTest, TheRestoreNamesTheDocumentsIssuedAfterTheBackupWithoutASale)
+{
+    const auto chave = [](int modelo, int numero) {
+        return QString(toolkit::MontarChaveAcesso(41, QDateTime::currentDateTime(), u"11222333000181", modelo, 1, numero,
+                                                  1, 12345678))
+            .remove(QRegularExpression(QStringLiteral("\\D")));
+    };
+    const auto documento = [](const QString& pasta, const QString& nomeArquivo, const QString& aChave, int modelo,
+                              int numero, const QDateTime& emissao, int cStat) {
+        const QString caminho = core::mapProgramPath(pasta) + QStringLiteral("/11222333000181/202603/") + nomeArquivo;
+        QDir().mkpath(QFileInfo(caminho).path());
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
+                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe%1\" versao=\"4.00\"><ide>"
+                               "<mod>%2</mod><serie>1</serie><nNF>%3</nNF><dhEmi>%4</dhEmi></ide></infNFe></NFe>%5"
+                               "</nfeProc>")
+                    .arg(aChave)
+                    .arg(modelo)
+                    .arg(numero)
+                    .arg(emissao.toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate),
+                         cStat ? QStringLiteral("<protNFe versao=\"4.00\"><infProt><cStat>%1</cStat></infProt></protNFe>")
+                                     .arg(cStat)
+                               : QString())
+                    .toUtf8());
+    };
+    const QString comVenda = chave(55, 57);
+    {
+        db::Transaction t(dm.DBConexao());
+        t.start();
+        db::Query q(dm.DBConexao(), t,
+                    QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NFE_CHAVEACESSO) VALUES (900, 1, :CHAVE)"));
+        q.setString(QStringLiteral("CHAVE"), comVenda);
+        q.execute();
+        t.commit();
+    }
+    TfrmBackup frm;
+    frm.show();
+    frm.btnExecutarBackupClick();
+    ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
+    mensagens();
+
+    const QDateTime depois = QDateTime::currentDateTime().addSecs(3600);
+    const QString nfe = chave(55, 58), nfce = chave(65, 7), antes = chave(55, 56), semNome = chave(55, 59);
+    ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFE\\GERADAS", nfe + "-nfe.xml", nfe, 55, 58, depois, 0));
+    ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFCe\\GERADAS", nfce + "-nfe.xml", nfce, 65, 7, depois.addSecs(60), 100));
+    ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFE\\GERADAS", comVenda + "-nfe.xml", comVenda, 55, 57, depois, 100));
+    ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFE\\GERADAS", antes + "-nfe.xml", antes, 55, 56,
+                                      QDateTime::currentDateTime().addDays(-1), 100));
+    ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFE\\GERADAS", "copia-nfe.xml", semNome, 55, 59, depois, 100));
+    {
+        QFile lixo(core::mapProgramPath(QStringLiteral("C:\\Tolv\\NFE\\GERADAS")) + "/" + chave(55, 60) + "-nfe.xml");
+        ASSERT_TRUE(lixo.open(QIODevice::WriteOnly));
+        lixo.write("isto não é XML");
+    }
+
+    frm.edtArquivoBackup->setText(frm.UltimoArquivoBackup());
+    frm.btnExecutarRestoreClick();
+    ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
+    const QStringList msg = mensagens();
+    ASSERT_EQ(msg.size(), 2) << msg.join("\n").toStdString();
+    EXPECT_EQ(msg[1], "Documentos fiscais emitidos depois do backup que nenhuma venda do banco restaurado registra:\n"
+                      "NF-e nº 58 de " + depois.toOffsetFromUtc(-3 * 3600).toString("dd/MM/yyyy hh:mm") + ", chave "
+                          + toolkit::FormatarChaveAcesso(nfe) + "\n"
+                      "NFC-e nº 7 de " + depois.addSecs(60).toOffsetFromUtc(-3 * 3600).toString("dd/MM/yyyy hh:mm")
+                          + ", chave " + toolkit::FormatarChaveAcesso(nfce) + " (autorizada pela SEFAZ)\n"
+                      "A SEFAZ pode ter esses documentos, mas as vendas, o caixa e o estoque deles não estão neste "
+                      "banco: confira-os antes de voltar a vender.");
+    const QStringList log = semHora(linhas(frm.memoRestoreLog));
+    EXPECT_EQ(log.filter(QStringLiteral("Documento fiscal sem venda")).size(), 2);
+
+    // From an earlier moment the document of the day before counts too; the sale's stays out.
+    QStringList chaves;
+    for (const TDocumentoSemVenda& d : TDocumentosAposBackup::SemVenda(dm.DBConexao(), QDateTime::currentDateTime().addDays(-2)))
+        chaves << d.Chave;
+    EXPECT_EQ(chaves, (QStringList{antes, nfe, nfce}));
 }
 
 TEST_F(FrmBackupTest, HistoryEntriesAreDeletedAndTheFolderOpened)

@@ -3,8 +3,11 @@
 #include "app/FormTestSupport.h"
 
 #include "app/telas/FrmUniversal.h"
+#include "app/log/FrmAvisoSistema.h"
 #include "app/log/GerenciadorLog.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -103,18 +106,51 @@ TEST_F(FrmUniversalTest, SetUpRunsOnceAtTheFirstShowAndAgainOnInicializar)
     frm.hide();
 }
 
-TEST_F(FrmUniversalTest, MessagesAreHeadedByTheScreenAndShownByKind)
+// A message is headed by what the user sees as the screen's name, its caption, and shows the
+// picture of its kind; a caption that is still the base's default or a class name heads nothing,
+// so the kind's own heading shows.
+TEST_F(FrmUniversalTest, MessagesAreHeadedByTheCaptionAndShowThePictureOfTheirKind)
 {
-    TFrmConsultaTeste frm;
-    frm.setObjectName("FrmConsultaTeste");
-    frm.ExibirMensagem("cuidado", "atencao");
-    frm.ExibirMensagem("falhou", "Erro");
-    frm.ExibirMensagem("pronto", "SUCESSO");
-    frm.ExibirMensagem("veja", "aviso");
-    frm.ExibirMensagem("saiba", "QUALQUER");
-    EXPECT_EQ(avisos(), QStringList({"Atenção|cuidado", "Erro|falhou", "Sucesso|pronto", "Aviso|veja", "Informação|saiba"}));
-    for (const QString& titulo : titulosDasMensagens())
-        EXPECT_EQ(titulo, "FrmConsultaTeste");
+    const struct
+    {
+        const char* legenda; // empty: the base's default caption
+        const char* tipo;
+        const char* cabecalho;
+        const char* icone;
+    } casos[] = {
+        {"Cadastro de Produtos", "SUCESSO", "Cadastro de Produtos", "INFO"},
+        {"Cadastro de Produtos", "aviso", "Cadastro de Produtos", "AVISO"},
+        {"Cadastro de Produtos", "Erro", "Cadastro de Produtos", "ERRO"},
+        {"Cadastro de Produtos", "atencao", "Cadastro de Produtos", "AVISO"},
+        {"Cadastro de Produtos", "QUALQUER", "Cadastro de Produtos", "INFO"},
+        {"", "SUCESSO", "Sucesso", "INFO"},
+        {"", "Erro", "Erro", "ERRO"},
+        {"FrmConsultaTeste", "SUCESSO", "Sucesso", "INFO"},
+        {"FrmConsultaTeste", "atencao", "Atenção", "AVISO"},
+    };
+    const QImage informacao = tolv::app::TFrmAvisoSistema::FiguraDoIcone("INFO").pixmap(50, 50).toImage();
+    ASSERT_NE(informacao, tolv::app::TFrmAvisoSistema::FiguraDoIcone("AVISO").pixmap(50, 50).toImage());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.legenda) + " / " + c.tipo);
+        TFrmConsultaTeste frm;
+        frm.setObjectName("FrmConsultaTeste");
+        if (*c.legenda)
+            frm.setWindowTitle(c.legenda);
+        QString cabecalho, icone;
+        bool figura = false;
+        presenter.answerDialog([&](QDialog& d) {
+            auto& aviso = static_cast<tolv::app::TFrmAvisoSistema&>(d);
+            cabecalho = aviso.lblTituloMensagem->text();
+            icone = aviso.sCaminhoIcone;
+            figura = aviso.imgIcone->pixmap().toImage()
+                     == tolv::app::TFrmAvisoSistema::FiguraDoIcone(aviso.sCaminhoIcone).pixmap(50, 50).toImage();
+            return int(QDialog::Accepted);
+        });
+        frm.ExibirMensagem("texto", c.tipo);
+        EXPECT_EQ(cabecalho, c.cabecalho);
+        EXPECT_EQ(icone, c.icone);
+        EXPECT_TRUE(figura);
+    }
 }
 
 TEST_F(FrmUniversalTest, ErrorsAndOperationsGoToTheLogsWithTheUserAndTheScreen)

@@ -188,6 +188,10 @@ TEST(FiscalXmlWriter, TratarTextoXml)
         {true, QStringLiteral("tab\there €uro ºN e\u0301"), true, false, {}, QStringLiteral("tab here uro N e")},
         {false, QStringLiteral("a  b"), true, false, {}, QStringLiteral("a  b")},
         {true, QStringLiteral("Ação  x"), false, false, {}, QStringLiteral("Ação x")},
+        // Accents kept; what the layouts cannot hold (beyond Latin-1, controls) becomes a blank.
+        {true, QStringLiteral("São Paulo \u2013 50\u20AC ºN e\u0301\u0007x"), false, false, {},
+         QStringLiteral("São Paulo 50 ºN é x")},
+        {false, QStringLiteral("Joinville\u00A0\u0085SC"), false, false, {}, QStringLiteral("Joinville\u00A0 SC")},
         {true, QStringLiteral("a\nb"), true, true, QStringLiteral("\n"), QStringLiteral("a\nb")},
         {true, QStringLiteral("a\nb"), true, false, QStringLiteral(";"), QStringLiteral("a\nb")},
         {true, QStringLiteral(" \r\n "), true, true, QStringLiteral(";"), QString()},

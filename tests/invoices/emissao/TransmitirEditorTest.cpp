@@ -410,7 +410,7 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
              {
                  {"cliente (o nome, em homologacao, e o da SEFAZ)", "dest/CNPJ", cnpjCliente},
                  {"endereco do cliente", "enderDest/xLgr", QStringLiteral("AVENIDA BRASIL")},
-                 {"CFOP da nota (descricao sem acentos)", "ide/natOp", QStringLiteral("VENDA DE PRODUCAO DO ESTABELECIMENTO")},
+                 {"CFOP da nota (descricao como cadastrada)", "ide/natOp", QStringLiteral("VENDA DE PRODUÇÃO DO ESTABELECIMENTO")},
                  {"finalidade normal", "ide/finNFe", QStringLiteral("1")},
                  {"operacao de saida", "ide/tpNF", QStringLiteral("1")},
                  {"CFOP digitado no item 1", "det1/CFOP", QStringLiteral("6403")},

@@ -641,7 +641,8 @@ TEST_F(ConfirmacaoSefazTest, ArquivoSoEImportadoComoASefazOAutorizou)
         EXPECT_EQ(estoque(), estoqueAntes) << c.nome;
     }
 
-    // SEFAZ out of reach: the user is asked; No writes nothing, Yes imports; both are logged.
+    // SEFAZ out of reach: the user is asked, "Não" the default; No writes nothing, Yes imports;
+    // both are logged.
     consulta({500, "<html>indisponível</html>"});
     for (const bool sim : {false, true}) {
         presenter.clear();
@@ -650,10 +651,13 @@ TEST_F(ConfirmacaoSefazTest, ArquivoSoEImportadoComoASefazOAutorizou)
         EXPECT_EQ(compra > 0, sim);
         EXPECT_TRUE(caixas().isEmpty()) << caixas().join('\n').toStdString();
         ASSERT_EQ(perguntas().size(), 1) << sim;
+        EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Question).first().byDefault, ui::DefaultAnswer::No);
         EXPECT_TRUE(perguntas().first().startsWith(QStringLiteral("Não foi possível confirmar a NF-e na SEFAZ ("))) << sim;
-        EXPECT_TRUE(perguntas().first().endsWith(QStringLiteral("\r\nChave: ") + kChaveST
-                                                 + QStringLiteral("\r\nA autorização e o conteúdo da nota não foram "
-                                                                  "conferidos com a SEFAZ.\r\nDeseja importar a NF-e mesmo assim?")))
+        EXPECT_TRUE(perguntas().first().contains(QStringLiteral("\r\nChave: ") + toolkit::FormatarChaveAcesso(kChaveST)
+                                                 + QStringLiteral("\r\n")))
+            << perguntas().first().toStdString();
+        EXPECT_TRUE(perguntas().first().endsWith(QStringLiteral("\r\nA autorização e o conteúdo da nota não foram "
+                                                                "conferidos com a SEFAZ.\r\nDeseja importar a NF-e mesmo assim?")))
             << perguntas().first().toStdString();
         EXPECT_EQ(contagem(), sim ? QStringLiteral("1/4/3") : QStringLiteral("0/0/0"));
     }
@@ -671,6 +675,55 @@ TEST_F(ConfirmacaoSefazTest, ArquivoSoEImportadoComoASefazOAutorizou)
     EXPECT_TRUE(caixas().isEmpty());
     EXPECT_TRUE(perguntas().isEmpty());
     EXPECT_EQ(contagem(), QStringLiteral("2/8/6"));
+}
+
+// When SEFAZ cannot be asked, the question says whether the certificate that signed the document
+// leads to an authority of the program's store: the supplier's own, issued by an authority the
+// shop put into Certificados/CA, does; the same before the shop put it there does not; a document
+// changed and signed again with a self-made certificate naming the supplier's CNPJ (its protocol's
+// digVal rewritten, so nothing else tells) does not, whatever the store holds. "Não" is always the
+// answer Enter gives, and nothing is written on it.
+TEST_F(ConfirmacaoSefazTest, SemSefazAPerguntaDizSeOAssinanteLevaAUmaAutoridadeConfiavel)
+{
+    QByteArray autoAssinada =
+        forjada(TestPki::get().pfxDoTitular("11222333000181", TestPki::Emissor::AutoAssinado), procNFe(kNotaST));
+    autoAssinada.replace("<digVal>" + NFeAutorizadas::digVal(kChaveST) + "</digVal>",
+                         "<digVal>" + TextoDaTag(autoAssinada, "DigestValue") + "</digVal>");
+    const QString naoLeva = QStringLiteral("\r\nATENÇÃO: o certificado que assinou a nota NÃO leva a uma autoridade "
+                                           "certificadora confiável: ");
+    const QString alterada = QStringLiteral(". A nota pode ter sido alterada e assinada de novo por quem não é o emitente.\r\n");
+    const struct
+    {
+        const char* nome;
+        bool cadeiaNaPasta;
+        QByteArray texto;
+        QString trecho;
+    } casos[] = {
+        {"the supplier's, its authority not installed", false, procNFe(kNotaST),
+         naoLeva + QStringLiteral("a autoridade que emitiu o certificado não está entre as confiáveis") + alterada},
+        {"the supplier's, its authority installed", true, procNFe(kNotaST),
+         QStringLiteral("\r\nO certificado que assinou a nota leva a uma autoridade certificadora confiável (AC TESTE "
+                        "RFB v5).\r\n")},
+        {"self-made, naming the supplier", true, autoAssinada,
+         naoLeva + QStringLiteral("o certificado foi emitido por ele mesmo (autoassinado)") + alterada},
+        {"self-made, nothing installed", false, autoAssinada,
+         naoLeva + QStringLiteral("o certificado foi emitido por ele mesmo (autoassinado)") + alterada},
+    };
+    const QString pastaCA = home.file(QStringLiteral("Certificados/CA/icp-teste.pem"));
+    consulta({500, "<html>indisponível</html>"});
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(pastaCA);
+        if (c.cadeiaNaPasta)
+            gravar(pastaCA, TestPki::get().cadeiaIcpPem());
+        presenter.clear();
+        EXPECT_EQ(importacao->ImportarXMLArquivo(gravarNota(c.texto)), 0);
+        EXPECT_TRUE(caixas().isEmpty()) << caixas().join('\n').toStdString();
+        ASSERT_EQ(perguntas().size(), 1);
+        EXPECT_TRUE(perguntas().first().contains(c.trecho)) << perguntas().first().toStdString();
+        EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Question).first().byDefault, ui::DefaultAnswer::No);
+        EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+    }
 }
 
 // Whatever road brings a supplier NF-e, SEFAZ's protocol query decides the same way before
@@ -758,11 +811,19 @@ TEST_F(ConfirmacaoSefazTest, CadaCaminhoTerminaIgualParaARespostaDaSefaz)
                 return p.target == kCaminhoConsulta && p.body.contains("<chNFe>" + kChaveST.toUtf8() + "</chNFe>");
             });
             EXPECT_EQ(consultas, 1);
+            // Its key in groups, what the signer's certificate leads to (the supplier's authority is
+            // not in this program's store) and "Não" as the default, on every road.
             const QStringList semConfirmacao = perguntas().filter(QStringLiteral("Não foi possível confirmar a NF-e na SEFAZ"));
             EXPECT_EQ(semConfirmacao.size(), foraDoAr ? 1 : 0);
-            if (foraDoAr)
-                EXPECT_TRUE(semConfirmacao.value(0).contains(QStringLiteral("\r\nChave: ") + kChaveST))
+            if (foraDoAr) {
+                EXPECT_TRUE(semConfirmacao.value(0).contains(QStringLiteral("\r\nChave: ") + toolkit::FormatarChaveAcesso(kChaveST)
+                                                             + QStringLiteral("\r\nATENÇÃO: o certificado que assinou a nota "
+                                                                              "NÃO leva a uma autoridade certificadora confiável: ")))
                     << semConfirmacao.value(0).toStdString();
+                for (const auto& q : presenter.shown(ui::AutoPresenter::Kind::Question))
+                    if (q.text.startsWith(QStringLiteral("Não foi possível confirmar a NF-e na SEFAZ")))
+                        EXPECT_EQ(q.byDefault, ui::DefaultAnswer::No);
+            }
 
             EXPECT_EQ(contagem(), c.compra ? QStringLiteral("1/4/3") : QStringLiteral("0/0/0"));
             EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_FORNECEDOR")), c.compra ? QStringLiteral("1") : QStringLiteral("0"));

@@ -81,8 +81,9 @@ TEST_F(DmNFeTest, OneModuleWithItsFoldersUnderTheBaseFolder)
     }
     EXPECT_EQ(TdmNFe::PastaGeradas().section(QLatin1Char('/'), -2).toUpper(), QStringLiteral("NFE/GERADAS"));
     EXPECT_EQ(TdmNFe::PastaSchemas().section(QLatin1Char('/'), -2), QStringLiteral("Schemas/NFe"));
-    // The printouts as the module links them.
-    EXPECT_EQ(nfe().DANFE(), static_cast<fiscal::IDANFeNFe*>(&dm->FiscalNFeDANFeFPDF1()));
+    // The printouts as the module links them: the one A4 DANFE from the start, before any
+    // composition, so a completion or an e-mail prints as the issue does.
+    EXPECT_EQ(nfe().DANFE(), static_cast<fiscal::IDANFeNFe*>(&dm->FiscalNFeDANFeRL1()));
     EXPECT_EQ(nfe().MAIL(), &dm->DIVuZize1());
     EXPECT_DOUBLE_EQ(dm->FiscalNFeDANFeFPDF1().MargemDireita, 5.1);
     EXPECT_EQ(dm->FiscalNFeDANFeFPDF1().Sistema, QStringLiteral("Tolv"));
@@ -211,31 +212,29 @@ TEST_F(DmNFeTest, LogoOfTheCompanyWhenTheFileExists)
     f.close();
     definir(QStringLiteral("NFE_IMG_LOGO"), logo);
     dm->prcDANFELogo();
-    EXPECT_EQ(dm->FiscalNFeDANFeFPDF1().Logo(), logo);
+    EXPECT_EQ(dm->FiscalNFeDANFeRL1().Logo(), logo);
 
     definir(QStringLiteral("NFE_IMG_LOGO"), home.file(QStringLiteral("nao-existe.png")));
     dm->prcDANFELogo();
-    EXPECT_TRUE(dm->FiscalNFeDANFeFPDF1().Logo().isEmpty());
+    EXPECT_TRUE(dm->FiscalNFeDANFeRL1().Logo().isEmpty());
 }
 
 TEST_F(DmNFeTest, OneA4DanfeHowOftenItIsPrepared)
 {
-    EXPECT_EQ(dm->DANFE_FortesReport(), nullptr);
-    dm->PrepararDANFEFortes();
     fiscal::TFiscalNFeDANFeRL* danfe = dm->DANFE_FortesReport();
-    ASSERT_NE(danfe, nullptr);
-    dm->PrepararDANFEFortes();
-    EXPECT_EQ(dm->DANFE_FortesReport(), danfe);
+    ASSERT_EQ(danfe, &dm->FiscalNFeDANFeRL1());
+    // Another printout that took its place is replaced again.
+    nfe().setDANFE(&dm->FiscalNFeDANFeFPDF1());
+    EXPECT_EQ(&dm->PrepararDANFEFortes(), danfe);
+    EXPECT_EQ(&dm->PrepararDANFEFortes(), danfe);
     EXPECT_EQ(nfe().DANFE(), static_cast<fiscal::IDANFeNFe*>(danfe));
     EXPECT_EQ(danfe->PathPDF(), TdmNFe::PastaPDF() + QLatin1Char('/'));
     EXPECT_EQ(danfe->PosCanhoto, fiscal::TPosRecibo::prRodape);
+    EXPECT_EQ(danfe->CasasDecimais().qCom(), 4);
     EXPECT_EQ(danfe->CasasDecimais().MaskqCom, QStringLiteral("###,###,###,##0.0000"));
-
-    dm->ConfigurarDANFEParaImpressao();
-    EXPECT_EQ(dm->FiscalNFeDANFeRL1().CasasDecimais().qCom(), 4);
-    EXPECT_EQ(dm->FiscalNFeDANFeRL1().CasasDecimais().MaskvUnCom, QStringLiteral(",0.0000"));
-    EXPECT_EQ(dm->FiscalNFeDANFeRL1().PathPDF(), TdmNFe::PastaPDF() + QLatin1Char('/'));
-    EXPECT_TRUE(dm->FiscalNFeDANFeRL1().ExibeTotalTributosItem);
+    EXPECT_EQ(danfe->CasasDecimais().MaskvUnCom, QStringLiteral("###,###,###,##0.0000"));
+    EXPECT_TRUE(danfe->ExibeTotalTributosItem);
+    EXPECT_DOUBLE_EQ(danfe->MargemDireita, 5.1);
 }
 
 TEST_F(DmNFeTest, StatusTextsInTheWaitBox)

@@ -518,7 +518,15 @@ TEST_F(CancelamentoNFCeTest, JustificationNeedsFifteenCharactersAndAConfirmation
               std::optional<QString>(QStringLiteral("Cliente desistiu da compra")));
 
     EXPECT_EQ(TFrmNFCeCancelar::TextoTipo(QStringLiteral("SAT"), QStringLiteral("77")), QStringLiteral("SAT Número: 77"));
-    EXPECT_EQ(TFrmNFCeCancelar::TextoTipo(QStringLiteral("PDV"), QStringLiteral("77")), QString());
+    // A company whose fiscal nature is another or none still cancels an NFC-e, and the window says so.
+    for (const QString& natureza : {QStringLiteral("PDV"), QStringLiteral("NFCE"), QString()}) {
+        EXPECT_EQ(TFrmNFCeCancelar::TextoTipo(natureza, QStringLiteral("77")), QStringLiteral("NFC-e Número: 000077"));
+        TFrmNFCeCancelar semNatureza;
+        semNatureza.FIDNF = QStringLiteral("77");
+        semNatureza.FTipoNF = natureza;
+        semNatureza.show();
+        EXPECT_EQ(semNatureza.windowTitle(), QStringLiteral("NFC-e Número: 000077 | Cancelar "));
+    }
 }
 
 TEST_F(CancelamentoNFCeTest, SituationWindowEmptiesTheListAlsoAfterAnError)

@@ -458,6 +458,45 @@ TEST_F(CupomManutencaoNFCeTest, SaleWithCustomerScaleItemCreditAndCheques)
         EXPECT_LE(linha.size(), 64) << linha.toStdString();
 }
 
+// The management prints a sale again as it was: with its own day and time, not the reprint's, and
+// a cancelled sale's receipt marked above and below its payments.
+TEST_F(CupomManutencaoNFCeTest, ReprintKeepsTheSalesDateAndMarksACancelledSale)
+{
+    const struct
+    {
+        const char* operacao;
+        int marcas;
+    } casos[] = {{"SAIDA", 0}, {"CANCELADO", 2}};
+    const QString marca = QStringLiteral("                    *** VENDA CANCELADA ***                     ");
+    // The first day of the month, the list's first day: the earliest a sale it shows can be.
+    const QDate dia(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.operacao);
+        executar(QStringLiteral("DELETE FROM FIN_CTARECEBER"));
+        executar(QStringLiteral("DELETE FROM VENDAS_ITENS"));
+        executar(QStringLiteral("DELETE FROM VENDAS"));
+        vendaPDV(62, 7);
+        executar(QStringLiteral("UPDATE VENDAS SET EMISSAO = :P0, HORA = '09:15:07', OPERACAO = :P1, STATUS = :P2 "
+                                "WHERE CODIGO = 62"),
+                 {dia, QLatin1String(c.operacao),
+                  QLatin1String(c.operacao) == QLatin1String("CANCELADO") ? QStringLiteral("CANCELADO") : QStringLiteral("CONCLUIDO")});
+        abrir();
+        form->SelecionarLinha(0);
+        recibos.clear();
+        QTest::keyClick(form.get(), Qt::Key_F6);
+        ASSERT_EQ(recibos.size(), 1);
+        const QStringList texto = recibos.first();
+        const qsizetype titulo = texto.indexOf(QStringLiteral("COMPROVANTE DE VENDA: 62"));
+        ASSERT_GE(titulo, 0) << texto.join('\n').toStdString();
+        EXPECT_EQ(texto.value(titulo + 1 + (c.marcas ? 1 : 0)), QStringLiteral(" Data: ") + dia.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - Hora: 09:15:07"))
+            << texto.join('\n').toStdString();
+        EXPECT_EQ(texto.count(marca), c.marcas) << texto.join('\n').toStdString();
+        if (c.marcas) {
+            EXPECT_EQ(texto.value(titulo + 1), marca);
+        }
+    }
+}
+
 TEST_F(CupomManutencaoNFCeTest, SaleWithoutCustomerHasNoCustomerLine)
 {
     vendaPDV(61, 0);

@@ -62,15 +62,20 @@ TEST_F(FrmCadFormaPagtoTest, DiasDeUmNovoPrazoGravadosSobOCodigoGerado)
     ASSERT_TRUE(frm.EntrarPrazos());
     const int codigo = frm.QryCadastro.value("CODIGO").toInt();
     EXPECT_GT(codigo, 7);
-    EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efEdicao);
+    // Written once to give its days a key, the term is still being included.
+    EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
 
     dia(frm, "90");
     frm.PostarDia();
     dia(frm, "30");
     frm.PostarDia();
     dia(frm, "60"); // still being typed: written by the save
+    presenter.clear();
     frm.ExecutarSalvar();
     ASSERT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efNavegacao);
+    // The new term is told as included, under the register's name.
+    EXPECT_EQ(textosAvisos(), QStringList{"Registro incluído com sucesso!"});
+    EXPECT_EQ(titulosDasMensagens(), QStringList{"Cadastro Forma de Pagamento"});
     EXPECT_EQ(linhas("SELECT CODIGO, DIAS FROM CAD_FORMAPAGTODIAS ORDER BY ID"),
               (QStringList{QString("%1|90").arg(codigo), QString("%1|30").arg(codigo), QString("%1|60").arg(codigo)}));
     EXPECT_EQ(linhas("SELECT NOME, ACRESCIMO, ARREDONDAR, ARRED_SN, ATIVO, IIF(DATA_CADASTRO = CURRENT_DATE, 'hoje', 'x') "

@@ -176,12 +176,14 @@ TEST_F(FrmCadProdutosTest, GtinNovoGravaAsDuasLinhasEGtinDeOutroNaoGravaNada)
               QStringList{"Parafuso com GTIN|7891234567895"});
 
     presenter.clear();
+    const QString primeiro = valor("SELECT CODIGO FROM CAD_PRODUTOS WHERE DESCRICAO = 'Parafuso com GTIN'");
     novoValido("Outro com o mesmo GTIN");
     frm->EditGTIN->setText("7891234567895");
     frm->ExecutarSalvar();
     EXPECT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efInclusao);
-    ASSERT_EQ(textosAvisos().size(), 1);
-    EXPECT_TRUE(textosAvisos().first().startsWith("Erro ao salvar registro: ")) << textosAvisos().first().toStdString();
+    EXPECT_EQ(textosAvisos(),
+              QStringList{"CÓDIGO DE BARRAS já cadastrado!\n\nCódigo: " + primeiro + "\nDescrição: Parafuso com GTIN"});
+    EXPECT_TRUE(frm->EditGTIN->text().isEmpty());
     EXPECT_EQ(contar("CAD_PRODUTOS"), 1);
     EXPECT_EQ(contar("CAD_PRODUTOS_CODBARRAS"), 1);
     EXPECT_TRUE(frm->QryCadastro.isEditing());
@@ -208,6 +210,7 @@ TEST_F(FrmCadProdutosTest, EdicaoComGtinRecusadoVoltaAoQueFoiDigitadoSemGravar)
     frm->QryCadastro.setValue("DESCRICAO", "Segundo mudado");
     frm->EditGTIN->setText("111");
     frm->ExecutarSalvar();
+    EXPECT_EQ(textosAvisos(), QStringList{"CÓDIGO DE BARRAS já cadastrado!\n\nCódigo: 1\nDescrição: Primeiro"});
     EXPECT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efEdicao);
     EXPECT_EQ(frm->QryCadastro.value("DESCRICAO").toString(), "Segundo mudado");
     EXPECT_EQ(valor("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = 2"), "Segundo");
@@ -215,6 +218,52 @@ TEST_F(FrmCadProdutosTest, EdicaoComGtinRecusadoVoltaAoQueFoiDigitadoSemGravar)
     frm->ExecutarSalvar();
     EXPECT_EQ(valor("SELECT DESCRICAO FROM CAD_PRODUTOS WHERE CODIGO = 2"), "Segundo mudado");
     EXPECT_EQ(valor("SELECT COD_BARRAS FROM CAD_PRODUTOS_CODBARRAS WHERE ID_PRODUTO = 2"), "222");
+}
+
+// A barcode another product holds is refused with the register's own warning naming that
+// product, before anything is written, whichever table holds it (the product's main code or the
+// barcode table the "GTIN" box writes) and whichever the new code was typed into.
+TEST_F(FrmCadProdutosTest, CodigoDeBarrasDeOutroProdutoEmQualquerTabelaRecusadoAntesDeGravar)
+{
+    criarProduto(50, 2, "OUTRA", "Chave de fenda");
+    criarProduto(60, 1, "R60", "Alicate");
+    executar("UPDATE CAD_PRODUTOS SET CODIGO_BARRA = '7890000000017' WHERE CODIGO = 50");
+    executar("INSERT INTO CAD_PRODUTOS_CODBARRAS (ID_PRODUTO, COD_BARRAS) VALUES (50, '7891234567895')");
+    const struct
+    {
+        const char* codigo;
+        bool noGTIN;  // typed in the "GTIN" box, else the product's main code
+        bool edicao;  // product 60 edited, else a new one
+    } casos[] = {
+        {"7891234567895", true, false}, {"7891234567895", true, true},   {"7891234567895", false, false},
+        {"7891234567895", false, true}, {"7890000000017", true, false},  {"7890000000017", true, true},
+        {"7890000000017", false, false}, {"7890000000017", false, true},
+    };
+    abrir();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.codigo) + (c.noGTIN ? " GTIN" : " principal") + (c.edicao ? " edição" : " novo"));
+        presenter.clear();
+        if (c.edicao) {
+            ASSERT_TRUE(frm->QryCadastro.locate("CODIGO", 60));
+            frm->ExecutarEditar();
+        } else {
+            novoValido("Novo produto");
+        }
+        if (c.noGTIN)
+            frm->EditGTIN->setText(c.codigo);
+        else
+            frm->QryCadastro.setValue("CODIGO_BARRA", c.codigo);
+        frm->ExecutarSalvar();
+        EXPECT_EQ(textosAvisos(), QStringList{"CÓDIGO DE BARRAS já cadastrado!\n\nCódigo: 50\nDescrição: Chave de fenda"});
+        EXPECT_EQ(titulosDasMensagens(), QStringList{"Cadastro de Produtos"});
+        EXPECT_EQ(c.noGTIN ? frm->EditGTIN->text() : frm->QryCadastro.value("CODIGO_BARRA").toString(), QString());
+        EXPECT_NE(frm->EstadoAtual(), app::TEstadoFormulario::efNavegacao);
+        EXPECT_EQ(linhas("SELECT CODIGO, COALESCE(CODIGO_BARRA, '') FROM CAD_PRODUTOS ORDER BY CODIGO"),
+                  QStringList({"50|7890000000017", "60|"}));
+        EXPECT_EQ(linhas("SELECT ID_PRODUTO, COD_BARRAS FROM CAD_PRODUTOS_CODBARRAS"), QStringList{"50|7891234567895"});
+        frm->QryCadastro.cancel();
+        frm->ExecutarCancelar();
+    }
 }
 
 TEST_F(FrmCadProdutosTest, ImportacaoDevolveOProdutoGravadoESemGtinNaoCriaCodigoDeBarras)

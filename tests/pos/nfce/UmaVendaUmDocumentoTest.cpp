@@ -8,11 +8,13 @@
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "platform/core/PontoDeControle.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
+#include "pos/tela/FrmPDV.h"
 #include "pos/venda/VendaPDV.h"
 #include "platform/core/Relogio.h"
 #include "support/SefazQueLembra.h"
 
 #include <QRegularExpression>
+#include <QTest>
 
 #include <atomic>
 #include <functional>
@@ -326,6 +328,38 @@ TEST_P(VendaDesistidaTest, GuardaODocumentoEnviadoEDevolveONumeroNaoUsado)
     EXPECT_EQ(avisos().join('\n').contains(QStringLiteral("já foi enviada à SEFAZ e pode ter sido autorizada")),
               !caso.descartada)
         << avisos().join('\n').toStdString();
+}
+
+// F6 on the sale screen, on a sale whose NFC-e may be at SEFAZ: the refusal comes before the
+// operator is asked to confirm ("Deseja cancelar venda atual?" would be overruled by it), and the
+// sale stays.
+TEST_F(UmaVendaUmDocumento, F6NumaVendaComNFCeEnviadaRecusaAntesDePerguntar)
+{
+    lembra->perderRespostas(1);
+    EXPECT_FALSE(fechar());
+    // The cashier's shift open on an NFC-e terminal; the screen owns its module.
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
+                            "VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET SATNFCE = 'NFCE' WHERE EMPRESA = 1"));
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
+    servico.reset(); // the closing's service holds the module it was made on
+    pdv.reset();
+    pos::TFrmPDV tela;
+    tela.show();
+    presenter.clear();
+    presenter.answer(true); // the notice that the back office has no certificate (this screen's module)
+    presenter.answer(true); // "Deseja restaurar?"
+    QTest::keyClick(&tela, Qt::Key_F3);
+    ASSERT_EQ(tela.Venda().CodigoVenda(), kVenda) << avisos().join('\n').toStdString();
+    presenter.clear();
+    auto* produto = tela.findChild<QWidget*>(QStringLiteral("EdtProdutoP"));
+    QTest::keyClick(produto && produto->isEnabled() ? produto : static_cast<QWidget*>(&tela), Qt::Key_F6);
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().first().contains(QStringLiteral("já foi enviada à SEFAZ e pode ter sido autorizada")))
+        << avisos().first().toStdString();
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

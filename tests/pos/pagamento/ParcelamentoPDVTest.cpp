@@ -46,6 +46,7 @@ TEST_F(ParcelamentoPDVTest, TwoDebitPaymentsAddUp)
 TEST_F(ParcelamentoPDVTest, CardRefusalsWriteNothing)
 {
     forma(30, "CREDITO 2X MIN", "FPCARTAOCREDITO", {30, 60}, 0, 0, 50);
+    forma(31, "DEBITO SEM PRAZOS", "FPCARTAODEBITO", {});
     const struct
     {
         int forma;
@@ -57,6 +58,10 @@ TEST_F(ParcelamentoPDVTest, CardRefusalsWriteNothing)
         {FormaCrediario, 100, TResultadoParcelas::rpSemForma, "É necessário informar a forma de pagamento"},
         {FormaDebito, 0, TResultadoParcelas::rpSemSaldo, "Não há saldo disponivel para gerar faturas."},
         {30, 90, TResultadoParcelas::rpAbaixoMinima, nullptr},
+        // A form chosen whose register has no instalment day: its days are what is missing.
+        {31, 100, TResultadoParcelas::rpSemParcelas,
+         " Quantidades de parcelas abaixo de 1. Não é possivel prosseguir.\r\n\r\nVerique o cadastro da forma de "
+         "pagamento, no campo \"PRAZOS\" "},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.forma);
@@ -170,7 +175,10 @@ TEST_F(ParcelamentoPDVTest, StoreCreditRefusals)
         {1, 0, 300, "É necessário informar a forma de pagamento"},
         {1, FormaDebito, 300, "É necessário informar a forma de pagamento"},
         {1, FormaCrediario, 0, "Não há saldo disponivel para gerar faturas."},
+        {1, 32, 300, " Quantidades de parcelas abaixo de 1. Não é possivel prosseguir.\r\n\r\nVerique o cadastro da "
+                     "forma de pagamento, no campo \"PRAZOS\" "},
     };
+    forma(32, "CREDIARIO SEM PRAZOS", "FPCREDITOLOJA", {});
     for (const auto& c : casos) {
         SCOPED_TRACE(c.mensagem);
         definirVenda(c.cliente, c.forma);

@@ -258,6 +258,53 @@ TEST_F(FrmPDVTest, ShiftIListsTheSalesOfTheOperatorsOpenShift)
     EXPECT_TRUE(recibos[0].contains(QStringLiteral("COMPROVANTE DE VENDA: 000300"))) << recibos[0].toStdString();
 }
 
+// "Reimprimir Venda..." of the Shift+I list prints each sale as it was: dated with its own day and
+// time, not the reprint's, and a cancelled sale's receipt says so above and below its payments.
+TEST_F(FrmPDVTest, ReprintKeepsTheSalesDateAndMarksACancelledSale)
+{
+    invoices::TdmNFe dmNFe;
+    const QDate ontem = QDate::currentDate().addDays(-1);
+    for (const auto& [codigo, situacao] : {std::pair{310, "SAIDA"}, std::pair{311, "CANCELADO"}})
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_USUARIO, ID_CAIXA, NOME_TERMINAL, TIPO_NF, STATUS, "
+                                "OPERACAO, NFE_TRANSMITIDO, EMISSAO, HORA, TOTAL_NF, VALORDINHEIRO) VALUES (:P0, 1, 5, 7, "
+                                "'CAIXA01', 'PDV', :P1, :P2, 'NAO', :P3, '10:20:30', 30, 30)"),
+                 {codigo, QLatin1String(situacao) == QLatin1String("SAIDA") ? QStringLiteral("FATURADO")
+                                                                               : QStringLiteral("CANCELADO"),
+                  QLatin1String(situacao), ontem});
+    presenter.answerDialog([&](QDialog& d) {
+        auto& lista = dynamic_cast<pos::TFrmManutencaoNFCePDV&>(d);
+        for (int codigo : {310, 311}) {
+            EXPECT_TRUE(lista.Manutencao().QryNFCe().locate(QStringLiteral("CODIGO"), codigo)) << codigo;
+            lista.btnReimprimir->click();
+        }
+        return int(QDialog::Rejected);
+    });
+    QStringList recibos;
+    app::DefinirVisualizadorPDV([&recibos](app::TPosPrinterModelo, const QString&, const QStringList& texto) {
+        recibos << texto.join(QLatin1Char('\n'));
+    });
+    tecla(Qt::Key_I, Qt::ShiftModifier);
+    app::DefinirVisualizadorPDV({});
+    ASSERT_EQ(recibos.size(), 2) << avisos().join(QLatin1Char('\n')).toStdString();
+    const QString data = QStringLiteral("\n Data: ") + ontem.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - Hora: 10:20:30\n");
+    const QString marca = QStringLiteral("\n                    *** VENDA CANCELADA ***                     \n");
+    const struct
+    {
+        int indice;
+        QString titulo;
+        int marcas;
+    } casos[] = {{0, QStringLiteral("COMPROVANTE DE VENDA: 000310"), 0}, {1, QStringLiteral("COMPROVANTE DE VENDA: 000311"), 2}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo.toStdString());
+        const QString& recibo = recibos[c.indice];
+        EXPECT_TRUE(recibo.contains(c.titulo + (c.marcas ? marca : data))) << recibo.toStdString();
+        EXPECT_TRUE(recibo.contains(data)) << recibo.toStdString();
+        EXPECT_EQ(recibo.count(marca), c.marcas) << recibo.toStdString();
+    }
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, STATUS FROM VENDAS WHERE CODIGO IN (310, 311) ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("310|FATURADO"), QStringLiteral("311|CANCELADO")}));
+}
+
 // The button "Reimprimir NFCe" opens the list Shift+I opens; the minimise button minimises the
 // whole program, not only the sale screen.
 TEST_F(FrmPDVTest, TheReprintButtonOpensTheSalesListAndMinimiseMinimisesTheProgram)
