@@ -22,7 +22,7 @@
 // by part of the name (a table kept by a trigger on CAD_PRODUTOS; its load indexes the products
 // already recorded). Step 48 keeps the exits of the stock totalled per product and day (the ABC curve reads
 // them), kept in step with the movements by triggers. Step 49 indexes the products' descriptions in
-// capitals, for the searches that compare them whatever their case. Step 50 gives the stock reports
+// capitals, for the searches that compare them whatever their case. Step 52 gives the stock reports
 // their row among the screens with rights.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
@@ -101,7 +101,7 @@ const Passo Passos[] = {
     {47, "ÍNDICE DE TRECHOS DA DESCRIÇÃO DOS PRODUTOS", Linhas},
     {48, "TOTAIS DIÁRIOS DAS SAÍDAS DO ESTOQUE", Linhas},
     {49, "ÍNDICE DA DESCRIÇÃO DOS PRODUTOS EM MAIÚSCULAS", Linhas},
-    {50, "DIREITOS DOS RELATÓRIOS DE ESTOQUE", Linhas},
+    {52, "DIREITOS DOS RELATÓRIOS DE ESTOQUE", Linhas},
 };
 
 QString Script(int versao)
