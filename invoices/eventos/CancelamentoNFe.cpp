@@ -93,7 +93,9 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
                               .arg(resposta.cStat)
                               .arg(resposta.Motivo));
 
-    // SEFAZ has cancelled the NF-e: the row says so before anything else can fail.
+    // SEFAZ has cancelled the NF-e: the row says so before anything else can fail, and its money
+    // leaves the drawer with it (its shift lines reversed in the same transaction), as a cancelled
+    // NFC-e's does, whatever becomes of the rest of the undoing.
     {
         const int plano = app::SessaoEmpresa().DadosEmpresa().PLA_CONTAS_VENDACANCELADA;
         db::Transaction t(FBanco);
@@ -115,6 +117,7 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
             q.setNull(QStringLiteral("PLANO"));
         q.setInt(QStringLiteral("CODIGO"), ACodigo);
         q.execute();
+        app::EstornarCaixaVenda(t, ACodigo);
         t.commit();
     }
     DesfazerVenda(ACodigo);
