@@ -114,6 +114,35 @@ protected:
                  {usuario, empresa});
     }
 
+    // The cashier the rights editor leaves after "Cadastrar Permissões", "Bloquear Tudo" and a tick
+    // on the checkout's "Visualizar": a row for every screen, every right 'NAO' but that one.
+    void soOPDV(int usuario, int empresa)
+    {
+        liberarTudo(usuario, empresa);
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_VISUALIZAR = IIF(IDFORMULARIO = (SELECT "
+                                "IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPDV'), 'SIM', 'NAO'), "
+                                "PERMISSAO_INCLUIR = 'NAO', PERMISSAO_EDITAR = 'NAO', PERMISSAO_EXCLUIR = 'NAO' "
+                                "WHERE IDUSUARIO = :P0 AND IDEMPRESA = :P1"),
+                 {usuario, empresa});
+    }
+
+    // A screen code of FORMULARIO with rights of user 5 in company 1 (PERMISSAO_VISUALIZAR, ...).
+    void permitir(const QString& formulario, const QStringList& colunas)
+    {
+        if (valor(QStringLiteral("SELECT COUNT(*) FROM FORMULARIO WHERE NOME_FORMULARIO = :P0"), {formulario}) == "0")
+            executar(QStringLiteral("INSERT INTO FORMULARIO (NOME_FORMULARIO, TITULO_FORMULARIO) VALUES (:P0, :P0)"),
+                     {formulario});
+        QString atribuicoes, valores;
+        for (const QString& coluna : colunas) {
+            atribuicoes += QStringLiteral(", ") + coluna;
+            valores += QStringLiteral(", 'SIM'");
+        }
+        executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO%1) VALUES (5, 1, "
+                                "(SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = :P0)%2)")
+                     .arg(atribuicoes, valores),
+                 {formulario});
+    }
+
     QStringList mensagens() const
     {
         QStringList textos;

@@ -50,16 +50,6 @@ protected:
         });
     }
 
-    // The cashier (user 5): a row with the four rights for every screen, all of them
-    // blocked, then the checkout's view right.
-    void caixa()
-    {
-        liberarTudo(5, 1);
-        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_VISUALIZAR = 'NAO', PERMISSAO_INCLUIR = 'NAO', "
-                                "PERMISSAO_EDITAR = 'NAO', PERMISSAO_EXCLUIR = 'NAO' WHERE IDUSUARIO = 5"));
-        conceder(QStringLiteral("FrmPDV"), QStringLiteral("PERMISSAO_VISUALIZAR"));
-    }
-
     void conceder(const QString& AFormulario, const QString& AColuna)
     {
         executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET %1 = 'SIM' WHERE IDUSUARIO = 5 AND IDFORMULARIO = "
@@ -107,7 +97,7 @@ TEST_F(DireitosTelasTest, EveryScreenOfTheMenuHasItsRowAmongTheScreensWithRights
 
 TEST_F(DireitosTelasTest, CashierOpensOnlyTheCheckoutAndTheAdministratorEveryScreen)
 {
-    caixa();
+    soOPDV(5, 1); // the cashier
     EXPECT_EQ(abrirTudo(5), QStringList{"TFrmPDV"});
     EXPECT_EQ(recusas(), acoes.size() - 1);
     EXPECT_EQ(janela->PageControl->count(), 1); // the dashboard only: no tab is left behind
@@ -138,7 +128,7 @@ TEST_F(DireitosTelasTest, OneViewRightOpensExactlyItsScreen)
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.formulario);
         executar(QStringLiteral("DELETE FROM PERMISSAO_USUARIO"));
-        caixa();
+        soOPDV(5, 1); // the cashier
         conceder(QString::fromLatin1(caso.formulario), QString::fromLatin1(caso.coluna));
         QStringList esperadas{QStringLiteral("TFrmPDV")};
         if (caso.classe)

@@ -134,23 +134,6 @@ protected:
     }
 
     void abrirCaixa() { criarCaixa(1, modulo.NomeTerminal(), QDate::currentDate(), QStringLiteral("100")); }
-
-    // A row of rights of a user on a screen in company 1: the columns given 'SIM' (an empty name
-    // is skipped), the others 'NAO'.
-    void permitirNaTela(int usuario, const char* formulario, const QStringList& colunas)
-    {
-        QString atribuicoes, valores;
-        for (const QString& coluna : colunas) {
-            if (coluna.isEmpty())
-                continue;
-            atribuicoes += QStringLiteral(", ") + coluna;
-            valores += QStringLiteral(", 'SIM'");
-        }
-        executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO%1) VALUES (:P0, 1, "
-                                "(SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = :P1)%2)")
-                     .arg(atribuicoes, valores),
-                 {usuario, QString::fromLatin1(formulario)});
-    }
 };
 
 TEST_F(FrmContasTest, PagarMostraTodosEFiltraPorFornecedor)
@@ -416,7 +399,10 @@ TEST_F(FrmContasTest, ReceberCadaComandoSegueSeuDireito)
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.coluna ? caso.coluna : "só Visualizar");
         executar("DELETE FROM PERMISSAO_USUARIO WHERE IDUSUARIO = 5");
-        permitirNaTela(5, "FrmContaReceber", {"PERMISSAO_VISUALIZAR", caso.coluna ? caso.coluna : ""});
+        QStringList colunas{QStringLiteral("PERMISSAO_VISUALIZAR")};
+        if (caso.coluna)
+            colunas << QString::fromLatin1(caso.coluna);
+        permitir(QStringLiteral("FrmContaReceber"), colunas);
         app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Maria Caixa"), QStringLiteral("maria"), 1);
 
         TFrmContaReceber frm;

@@ -189,10 +189,7 @@ TEST_F(FrmDashboardTest, PaymentKindsChartShowsEveryKindOfTheDay)
 // cash; "Contas a Receber" alone shows the receivables only. The products' figures are everyone's.
 TEST_F(FrmDashboardTest, FinancialFiguresFollowTheFinancialScreensRights)
 {
-    liberarTudo(5, 1);
-    executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_VISUALIZAR = 'NAO', PERMISSAO_INCLUIR = 'NAO', "
-                            "PERMISSAO_EDITAR = 'NAO', PERMISSAO_EXCLUIR = 'NAO' WHERE IDUSUARIO = 5 AND IDFORMULARIO <> "
-                            "(SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPDV')"));
+    soOPDV(5, 1);
     const struct
     {
         const char* formulario; // granted its view right besides the checkout's
