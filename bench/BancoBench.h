@@ -1,6 +1,7 @@
 #pragma once
 // The benchmarks' data loading: a statement (an EXECUTE BLOCK that fills a table, usually) run and
 // committed in a transaction of its own, and a file written with its folders.
+#include "app/sessao/SessaoUsuario.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -20,6 +21,15 @@ inline void executar(db::Database& banco, const QString& sql)
     t.start();
     banco.executeImmediate(sql, t);
     t.commit();
+}
+
+// The administrator (user 1) recorded and logged in, for the screens that open only after a login
+// and show the shop's money only to whoever may see it. The database is the connection module's.
+inline void entrarComoAdministrador(db::Database& banco)
+{
+    executar(banco, QStringLiteral("UPDATE OR INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, ATIVO) "
+                                   "VALUES (1, 'ADMINISTRADOR', 'ADMIN', 'x', 'ADMIN', 'SIM') MATCHING (CODIGO)"));
+    app::SessaoUsuario().IniciarSessao(1, QStringLiteral("Administrador"), QStringLiteral("admin"), 1);
 }
 
 inline void gravar(const QString& caminho, const QByteArray& bytes)

@@ -76,6 +76,7 @@ struct BancoTitulos
         modulo.AssumirConexao(std::move(banco));
         modulo.TornarAtual();
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        bench::entrarComoAdministrador(modulo.DBConexao()); // opens the tab
         ok = app::SessaoEmpresa().DadosEmpresa().EMPRESA == 1;
     }
 };

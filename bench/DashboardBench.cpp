@@ -157,6 +157,7 @@ void BM_DashboardGeraDados(benchmark::State& state)
         modulo.TornarAtual();
     }
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    bench::entrarComoAdministrador(modulo.DBConexao()); // sees every figure
     if (app::SessaoEmpresa().DadosEmpresa().EMPRESA != 1) {
         state.SkipWithError("the company was not selected");
         return;

@@ -102,6 +102,8 @@ TFrmServidorSistema::TFrmServidorSistema(QWidget* parent)
     connect(btnfechar, &QPushButton::clicked, this, &TFrmServidorSistema::btnfecharClick);
     connect(BtnTestar, &QPushButton::clicked, this, &TFrmServidorSistema::BtnTestarClick);
     connect(BtnFirebird, &QPushButton::clicked, this, &TFrmServidorSistema::BtnFirebirdClick);
+    Inicializar(app::TTipoFormulario::tfCadastro, QStringLiteral("FrmServidorSistema"));
+    PermissaoDoControle(BtnOk, QStringLiteral("ALTERAR"));
 }
 
 TFrmServidorSistema::~TFrmServidorSistema() = default;
@@ -133,6 +135,8 @@ void TFrmServidorSistema::GravarConfiguracaoServidor()
 
 void TFrmServidorSistema::BtnOkClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     try {
         GravarConfiguracaoServidor();
     } catch (const std::exception& erro) {

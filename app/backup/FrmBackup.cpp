@@ -162,6 +162,10 @@ TfrmBackup::TfrmBackup(QWidget* parent) : TfrmUniversal(parent)
     connect(btnLimparLogRestore, &QPushButton::clicked, this, &TfrmBackup::btnLimparLogRestoreClick);
     connect(btnExecutarBackup, &QPushButton::clicked, this, &TfrmBackup::btnExecutarBackupClick);
     connect(btnExecutarRestore, &QPushButton::clicked, this, &TfrmBackup::btnExecutarRestoreClick);
+    Inicializar(TTipoFormulario::tfCadastro, QStringLiteral("frmBackup"));
+    PermissaoDoControle(btnExecutarBackup, QStringLiteral("INCLUIR"));
+    PermissaoDoControle(btnExecutarRestore, QStringLiteral("ALTERAR"));
+    PermissaoDoControle(btnExcluirBackup, QStringLiteral("EXCLUIR"));
 }
 
 void TfrmBackup::CriarPaginaBackup(QWidget* APagina)
@@ -502,6 +506,8 @@ void TfrmBackup::lstHistoricoClick()
 
 void TfrmBackup::btnExcluirBackupClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     const QListWidgetItem* item = lstHistorico->currentItem();
     if (!item || !item->isSelected()) {
         TSistemaMensagens::Avisar(QStringLiteral("Selecione um backup para excluir!"));
@@ -584,6 +590,8 @@ bool TfrmBackup::ValidarBackup()
 
 void TfrmBackup::btnExecutarBackupClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     if (FBackupEmAndamento) {
         TSistemaMensagens::Avisar(QStringLiteral("Já existe um backup em andamento!"));
         return;
@@ -730,6 +738,8 @@ bool TfrmBackup::OutrasConexoesImpedemRestore()
 
 void TfrmBackup::btnExecutarRestoreClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (FRestoreEmAndamento) {
         TSistemaMensagens::Avisar(QStringLiteral("Já existe um restore em andamento!"));
         return;

@@ -25,7 +25,8 @@
 // capitals, for the searches that compare them whatever their case. Step 50 keeps on the sale where
 // its signed NF-e/NFC-e was put (NFE_ARQUIVO_REGISTRO) and the receipt of the lot SEFAZ received
 // (NFE_RECIBO_LOTE); step 51 marks the sales numbered before it ('*'), whose kept document is
-// searched for in the folders until it is found. Step 53 marks cancelled the stock exits of a sale
+// searched for in the folders until it is found. Step 52 gives the stock reports their row
+// among the screens with rights. Step 53 marks cancelled the stock exits of a sale
 // that is denied (a trigger on VENDAS) and, once, those of the sales and items already cancelled or
 // denied, so that they no longer count as sold.
 //
@@ -107,6 +108,7 @@ const Passo Passos[] = {
     {49, "ÍNDICE DA DESCRIÇÃO DOS PRODUTOS EM MAIÚSCULAS", Linhas},
     {50, "DOCUMENTO DE REGISTRO E RECIBO DO LOTE NAS VENDAS", Linhas},
     {51, "VENDAS COM DOCUMENTO GUARDADO POR VERSÕES ANTERIORES", Linhas},
+    {52, "DIREITOS DOS RELATÓRIOS DE ESTOQUE", Linhas},
     {53, "SAÍDAS DE VENDAS CANCELADAS E DENEGADAS MARCADAS COMO CANCELADAS", Linhas},
 };
 

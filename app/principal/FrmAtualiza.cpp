@@ -1,6 +1,7 @@
 #include "app/principal/FrmAtualiza.h"
 
 #include "app/principal/Aplicacao.h"
+#include "app/telas/DireitosTela.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/Presenter.h"
 
@@ -189,6 +190,9 @@ void TFrmAtualiza::btnAtualizacaoClick()
 
 void TFrmAtualiza::ExecutarAtualizacao()
 {
+    // Installing changes the program: the screen's change right.
+    if (!ExigirPermissaoTela(QStringLiteral("FrmAtualiza"), QStringLiteral("ALTERAR")))
+        return;
     if (!FTemAtualizacao) {
         MensagemSimples(QStringLiteral("Nenhuma atualização disponível."));
         return;

@@ -775,15 +775,14 @@ void TfrmPrincipal::CriarAbaDashboard()
     encaixe->setContentsMargins(0, 0, 0, 0);
     PageControl->insertTab(0, FTabDashboard, QStringLiteral("Dashboard"));
     QWidget* painel = nullptr;
-    if (RegistroTelas().Registrada(QStringLiteral("TFrmDashboard"))) {
+    if (RegistroTelas().Registrada(QStringLiteral("TFrmDashboard")))
         painel = RegistroTelas().Criar(QStringLiteral("TFrmDashboard"), FTabDashboard);
-        if (auto* tela = qobject_cast<TfrmUniversal*>(painel))
-            tela->HospedarEmAba(this, FTabDashboard);
-        else
-            painel->setParent(FTabDashboard, Qt::Widget);
-    } else {
+    if (auto* tela = qobject_cast<TfrmUniversal*>(painel))
+        tela->HospedarEmAba(this, FTabDashboard);
+    else if (painel)
+        painel->setParent(FTabDashboard, Qt::Widget);
+    else
         painel = new TPainelInicial(FTabDashboard);
-    }
     if (encaixe->indexOf(painel) < 0)
         encaixe->addWidget(painel);
     FDashboard = painel;
@@ -1101,6 +1100,10 @@ QWidget* TfrmPrincipal::AbrirFormularioEmAba(const QString& AClasse, int AIndice
         delete aba; // no empty tab is left behind
         throw;
     }
+    if (!tela) { // refused to this user (the refusal was shown)
+        delete aba;
+        return nullptr;
+    }
     tela->hide();
     if (auto* universal = qobject_cast<TfrmUniversal*>(tela)) {
         universal->HospedarEmAba(this, aba);
@@ -1125,6 +1128,8 @@ void TfrmPrincipal::AbrirFormularioModal(const QString& AClasse, const QString& 
     const QString texto = QStringLiteral("Erro ao abrir %1: %2");
     try {
         std::unique_ptr<QWidget> tela(RegistroTelas().Criar(AClasse, this));
+        if (!tela) // refused to this user (the refusal was shown)
+            return;
         auto* dialogo = qobject_cast<QDialog*>(tela.get());
         if (!dialogo)
             throw core::InvalidOperation(QStringLiteral("A tela %1 não abre em uma janela própria.").arg(AClasse));

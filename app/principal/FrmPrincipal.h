@@ -123,7 +123,8 @@ public:
 
     // ---- workspace ----
     void AbrirFormularioAba(const QString& AClasse, const QString& ATitulo);
-    // The hosting steps; returns the screen (an existing one when its tab was only activated).
+    // The hosting steps; returns the screen (an existing one when its tab was only activated), or
+    // nullptr when the logged user may not open it (no tab is made).
     QWidget* AbrirFormularioEmAba(const QString& AClasse, int AIndiceImagem);
     void AbrirFormularioModal(const QString& AClasse, const QString& ATitulo);
     QWidget* LocalizarAba(const QString& AClasse) const;

@@ -3,6 +3,7 @@
 #include "app/principal/FrmAboutBox.h"
 #include "app/principal/FrmAtualiza.h"
 #include "app/backup/FrmBackup.h"
+#include "app/telas/DireitosTela.h"
 #include "platform/core/Errors.h"
 
 #include <algorithm>
@@ -45,7 +46,14 @@ QWidget* TRegistroTelas::Criar(const QString& AClasse, QWidget* AProprietario) c
     auto item = Procurar(FTelas, AClasse);
     if (item == FTelas.end() || !item->second)
         throw core::InvalidOperation(QStringLiteral("Tela não disponível: %1.").arg(AClasse));
+    if (!ExigirAbrirTela(CodigoPermissao(AClasse)))
+        return nullptr;
     return item->second(AProprietario);
+}
+
+QString TRegistroTelas::CodigoPermissao(const QString& AClasse)
+{
+    return AClasse.startsWith(QLatin1Char('T')) ? AClasse.mid(1) : AClasse;
 }
 
 QStringList TRegistroTelas::Classes() const

@@ -37,7 +37,12 @@ public:
     void Remover(const QString& AClasse);
     bool Registrada(const QString& AClasse) const;
     // The new screen; InvalidOperation "Tela não disponível: <class>." when it is not registered.
+    // A screen the logged user may not open (DireitosTela.h, by CodigoPermissao) is not created:
+    // the registers' refusal is shown and the answer is nullptr.
     QWidget* Criar(const QString& AClasse, QWidget* AProprietario) const;
+    // The permission code of a screen class: its component name, the class name without its
+    // leading "T" ("TFrmContaReceber" → "FrmContaReceber"), as the rights editor names it.
+    static QString CodigoPermissao(const QString& AClasse);
     QStringList Classes() const;
 
     // Data modules, created in the order of registration.

@@ -145,6 +145,7 @@ void TSessaoUsuario::EncerrarSessao()
 void TSessaoUsuario::LimparPermissoes()
 {
     FPermissoes.clear();
+    FFormularios.reset();
     FPermissoesCarregadas = false;
     FDataCarregamento = QDateTime();
 }
@@ -196,6 +197,27 @@ bool TSessaoUsuario::TemPermissao(const QString& ACodigoFormulario, const QStrin
     if (!FPermissoesCarregadas)
         CarregarPermissoes();
     return FPermissoes.count(ACodigoFormulario.toUpper() + QLatin1Char('|') + ATipoPermissao.toUpper()) > 0;
+}
+
+bool TSessaoUsuario::FormularioListado(const QString& ACodigoFormulario)
+{
+    if (!FFormularios) {
+        try {
+            FFormularios = EmLeituraPropria(dmConexao().DBConexao(), [](db::Transaction& transacao) {
+                std::set<QString> nomes;
+                db::Query q(transacao.database(), transacao, QStringLiteral("SELECT NOME_FORMULARIO FROM FORMULARIO"));
+                for (q.open(); !q.eof(); q.next())
+                    nomes.insert(q.field(0).asString().trimmed().toUpper());
+                return nomes;
+            });
+        } catch (const std::exception& erro) {
+            // Unknown: the screen is checked (and refused to whoever is no administrator).
+            logar(FUsuarioID, QStringLiteral("PERMISSOES"), QStringLiteral("ERRO_LER_FORMULARIOS"),
+                  MensagemDoErro(erro), TNivelLog::nlCritico);
+            return true;
+        }
+    }
+    return FFormularios->count(ACodigoFormulario.trimmed().toUpper()) > 0;
 }
 
 bool TSessaoUsuario::PodeVisualizarForm(const QString& ACodigoFormulario)

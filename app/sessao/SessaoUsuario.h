@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <set>
 
 namespace tolv::app {
@@ -47,6 +48,11 @@ public:
     bool PodeAprovarForm(const QString& ACodigoFormulario);
     bool PodeCancelarForm(const QString& ACodigoFormulario);
 
+    // True when the rights editor lists the screen of that code (FORMULARIO holds its row, any case):
+    // such a screen checks the user's rights; one it does not list is not checked. The list is read
+    // once per session; when it cannot be read every screen counts as listed.
+    bool FormularioListado(const QString& ACodigoFormulario);
+
     // Rights that do not depend on a screen.
     bool PodeVisualizar() const { return EstaLogado(); }
     bool PodeImprimir() const { return EstaLogado(); }
@@ -79,6 +85,7 @@ private:
     int FEmpresaID = 0;
     int FEmpresaLogin = 0;
     std::set<QString> FPermissoes;
+    std::optional<std::set<QString>> FFormularios; // upper-cased FORMULARIO names, once read
     bool FPermissoesCarregadas = false;
     QDateTime FDataCarregamento;
 };

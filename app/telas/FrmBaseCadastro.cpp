@@ -162,8 +162,7 @@ void TfrmBaseCadastro::FormCreate()
 void TfrmBaseCadastro::FormShow()
 {
     try {
-        if (!PodeVisualizar()) {
-            ExibirMensagem(QStringLiteral("Você não tem permissão para acessar este cadastro."), QStringLiteral("ERRO"));
+        if (!ExigirPermissao(QStringLiteral("VISUALIZAR"))) {
             QTimer::singleShot(0, this, [this] { btnSairClick(); });
             return;
         }
@@ -316,10 +315,8 @@ QVariant TfrmBaseCadastro::PostarRegistro()
 
 void TfrmBaseCadastro::ExecutarNovo()
 {
-    if (!PodeIncluir()) {
-        ExibirMensagem(QStringLiteral("Você não tem permissão para incluir registros."), QStringLiteral("ERRO"));
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
         return;
-    }
     try {
         if (!QryCadastro.isOpen())
             QryCadastro.open();
@@ -335,10 +332,8 @@ void TfrmBaseCadastro::ExecutarNovo()
 
 void TfrmBaseCadastro::ExecutarEditar()
 {
-    if (!PodeAlterar()) {
-        ExibirMensagem(QStringLiteral("Você não tem permissão para alterar registros."), QStringLiteral("ERRO"));
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
         return;
-    }
     if (!QryCadastro.isOpen() || QryCadastro.isEmpty()) {
         ExibirMensagem(QStringLiteral("Nenhum registro selecionado para edição."), QStringLiteral("AVISO"));
         return;
@@ -417,10 +412,8 @@ void TfrmBaseCadastro::ExecutarCancelar()
 
 void TfrmBaseCadastro::ExecutarExcluir()
 {
-    if (!PodeExcluir()) {
-        ExibirMensagem(QStringLiteral("Você não tem permissão para excluir registros."), QStringLiteral("ERRO"));
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
         return;
-    }
     if (!QryCadastro.isOpen() || QryCadastro.isEmpty()) {
         ExibirMensagem(QStringLiteral("Nenhum registro selecionado para exclusão."), QStringLiteral("AVISO"));
         return;

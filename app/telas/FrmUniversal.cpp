@@ -1,8 +1,9 @@
 #include "app/telas/FrmUniversal.h"
 
 #include "app/log/GerenciadorLog.h"
-#include "app/sessao/SessaoUsuario.h"
 #include "app/log/SistemaMensagens.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/telas/DireitosTela.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -152,15 +153,6 @@ void TfrmUniversal::Sair()
 
 // ---- rights ----
 
-bool TfrmUniversal::UsuarioEstaLogado()
-{
-    try {
-        return SessaoUsuario().EstaLogado();
-    } catch (...) {
-        return false;
-    }
-}
-
 int TfrmUniversal::ObterUsuarioID()
 {
     try {
@@ -170,49 +162,60 @@ int TfrmUniversal::ObterUsuarioID()
     }
 }
 
-bool TfrmUniversal::EhAdministrador()
-{
-    try {
-        return UsuarioEstaLogado() && SessaoUsuario().EhAdministrador();
-    } catch (...) {
-        return false;
-    }
-}
-
 QString TfrmUniversal::DireitoDoTipo(const QString& ATipoPermissao)
 {
-    const QString tipo = ATipoPermissao.trimmed().toUpper();
-    if (tipo == QLatin1String("VISUALIZAR") || tipo == QLatin1String("VER"))
-        return QStringLiteral("PODE_VISUALIZAR");
-    if (tipo == QLatin1String("INCLUIR") || tipo == QLatin1String("NOVO"))
-        return QStringLiteral("PODE_INCLUIR");
-    if (tipo == QLatin1String("ALTERAR") || tipo == QLatin1String("EDITAR"))
-        return QStringLiteral("PODE_ALTERAR");
-    if (tipo == QLatin1String("EXCLUIR") || tipo == QLatin1String("DELETAR"))
-        return QStringLiteral("PODE_EXCLUIR");
-    if (tipo == QLatin1String("IMPRIMIR"))
-        return QStringLiteral("PODE_IMPRIMIR");
-    return {};
+    return app::DireitoDoTipo(ATipoPermissao);
 }
 
 bool TfrmUniversal::TemPermissao(const QString& ATipoPermissao)
 {
-    try {
-        if (!UsuarioEstaLogado())
-            return false;
-        if (EhAdministrador())
-            return true;
-        // A screen without a permission code grants nothing to a user who is not an administrator.
-        if (FCodigoFuncionalidade.trimmed().isEmpty())
-            return false;
-        const QString direito = DireitoDoTipo(ATipoPermissao);
-        if (direito.isEmpty())
-            return false;
-        return SessaoUsuario().TemPermissao(FCodigoFuncionalidade, direito);
-    } catch (const std::exception& erro) {
-        RegistrarErro(QStringLiteral("ERRO_VERIFICAR_PERMISSAO"), mensagemDe(erro));
+    return TemPermissaoTela(FCodigoFuncionalidade, ATipoPermissao);
+}
+
+bool TfrmUniversal::ExigirPermissao(const QString& ATipoPermissao)
+{
+    if (TemPermissao(ATipoPermissao))
+        return true;
+    ExibirMensagem(MensagemSemPermissao(ATipoPermissao), QStringLiteral("ERRO"));
+    return false;
+}
+
+void TfrmUniversal::PermissaoDoControle(QWidget* AControle, const QString& ATipoPermissao)
+{
+    FControlesComPermissao.append({AControle, ATipoPermissao});
+}
+
+bool TfrmUniversal::ConferirAcesso()
+{
+    if (FAcesso != TAcesso::NaoConferido)
+        return FAcesso == TAcesso::Permitido;
+    FAcesso = PodeAbrirTela(FCodigoFuncionalidade) ? TAcesso::Permitido : TAcesso::Negado;
+    if (FAcesso == TAcesso::Negado) {
+        ExibirMensagem(MensagemSemPermissao(QStringLiteral("VISUALIZAR")), QStringLiteral("ERRO"));
+        if (EstaEmAba())
+            Sair(); // its tab goes too
         return false;
     }
+    for (const auto& [controle, tipo] : FControlesComPermissao)
+        if (controle && !TemPermissao(tipo))
+            controle->setVisible(false);
+    return true;
+}
+
+void TfrmUniversal::setVisible(bool AVisivel)
+{
+    if (AVisivel && !ConferirAcesso())
+        return;
+    QDialog::setVisible(AVisivel);
+}
+
+int TfrmUniversal::exec()
+{
+    if (!ConferirAcesso()) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
 }
 
 // ---- messages and logs ----

@@ -18,9 +18,11 @@
 // a hosted screen without leaving it.
 #include <QDialog>
 #include <QEvent>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <utility>
 
 namespace tolv::app {
 
@@ -87,6 +89,17 @@ public:
     // without a permission code (or whose code was never set): no; otherwise the user session's
     // rights on the code. Never raises (a failure is logged and answers no).
     bool TemPermissao(const QString& ATipoPermissao);
+    // The check of one of the screen's actions (the kinds of DireitosTela.h): true when the user
+    // may; otherwise the registers' refusal of that kind is shown as an error and false.
+    bool ExigirPermissao(const QString& ATipoPermissao);
+    // The control (button) of an action that asks for that kind: hidden when the screen opens for
+    // a user without it. The action itself still checks (ExigirPermissao), keys included.
+    void PermissaoDoControle(QWidget* AControle, const QString& ATipoPermissao);
+    // Whether the screen may open for the logged user (DireitosTela.h: PodeAbrirTela with the
+    // screen's permission code). Asked once, when the screen is first shown: a refusal shows the
+    // registers' message, and the screen never shows (a modal one ends rejected, a hosted one has
+    // its tab closed).
+    bool ConferirAcesso();
     bool PodeVisualizar() { return TemPermissao(QStringLiteral("VISUALIZAR")); }
     bool PodeIncluir() { return TemPermissao(QStringLiteral("INCLUIR")); }
     bool PodeAlterar() { return TemPermissao(QStringLiteral("ALTERAR")); }
@@ -94,6 +107,10 @@ public:
     bool PodeImprimir() { return TemPermissao(QStringLiteral("IMPRIMIR")); }
     // The right a kind maps to ("PODE_VISUALIZAR", ...); empty for an unknown kind.
     static QString DireitoDoTipo(const QString& ATipoPermissao);
+
+    // The opening check (ConferirAcesso) before the screen shows or runs modally.
+    void setVisible(bool AVisivel) override;
+    int exec() override;
 
     // A message headed by the screen's caption (TituloMensagem), by kind: "ERRO", "AVISO",
     // "SUCESSO", "ATENCAO" (any case); any other kind informs. Never raises.
@@ -156,11 +173,13 @@ private:
     bool TeclaDaAbaAtual(QWidget* AAlvo, const QKeyEvent* AEvento) const;
     void Centralizar();
 
-    static bool UsuarioEstaLogado();
     static int ObterUsuarioID();
-    static bool EhAdministrador();
+
+    enum class TAcesso { NaoConferido, Permitido, Negado };
 
     bool FCriado = false;
+    TAcesso FAcesso = TAcesso::NaoConferido;
+    QList<std::pair<QPointer<QWidget>, QString>> FControlesComPermissao;
     bool FCentralizar = true; // the design default: centred on the screen
     bool FJaExibido = false;
     QPointer<QObject> FJanelaPrincipal;

@@ -20,7 +20,7 @@ TFormDetalheMovimentacao::TFormDetalheMovimentacao(QWidget* AOwner)
 {
     setObjectName(QStringLiteral("FormDetalheMovimentacao"));
     CriarTela();
-    Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("fcFinBanco"));
+    Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("FrmMovimentacoesBancarias"));
     setWindowTitle(QStringLiteral("Detalhes da Movimentação"));
 }
 

@@ -29,7 +29,7 @@ TFormLancamentoBancario::TFormLancamentoBancario(QWidget* AOwner)
     FServico = std::make_unique<TMovimentoBancario>(app::dmConexao().DBConexao(), contexto);
     setObjectName(QStringLiteral("FormLancamentoBancario"));
     CriarTela();
-    Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("fcFinBanco"));
+    Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("FrmMovimentacoesBancarias"));
     setWindowTitle(QStringLiteral("Lançamento Bancário"));
 }
 

@@ -25,7 +25,7 @@ TFormTransferenciaBancaria::TFormTransferenciaBancaria(QWidget* AOwner)
     FServico = std::make_unique<TMovimentoBancario>(app::dmConexao().DBConexao(), contexto);
     setObjectName(QStringLiteral("FormTransferenciaBancaria"));
     CriarTela();
-    Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("fcFinBanco"));
+    Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("FrmMovimentacoesBancarias"));
     setWindowTitle(QStringLiteral("Transferência entre Contas"));
 }
 

@@ -64,7 +64,11 @@ TFrmMovimentacoesBancarias::TFrmMovimentacoesBancarias(QWidget* AOwner)
     connect(FUi->btnSair, &QPushButton::clicked, this, &TFrmMovimentacoesBancarias::Sair);
     connect(grdMovimentos, &QTableWidget::cellDoubleClicked, this, [this] { btnVerDetalhesClick(); });
 
-    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("fcFinBanco"));
+    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("FrmMovimentacoesBancarias"));
+    PermissaoDoControle(FUi->btnNovoLancamento, QStringLiteral("INCLUIR"));
+    PermissaoDoControle(FUi->btnTransferencia, QStringLiteral("INCLUIR"));
+    PermissaoDoControle(FUi->btnConciliar, QStringLiteral("ALTERAR"));
+    PermissaoDoControle(FUi->btnEstornar, QStringLiteral("EXCLUIR"));
     setWindowTitle(QStringLiteral("Movimentações Bancárias"));
 }
 
@@ -211,6 +215,8 @@ void TFrmMovimentacoesBancarias::btnLimparClick()
 
 void TFrmMovimentacoesBancarias::btnNovoLancamentoClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     TFormLancamentoBancario frm(this);
     frm.NovoLancamento();
     if (ui::presenter().execDialog(frm) == QDialog::Accepted)
@@ -219,6 +225,8 @@ void TFrmMovimentacoesBancarias::btnNovoLancamentoClick()
 
 void TFrmMovimentacoesBancarias::btnTransferenciaClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     TFormTransferenciaBancaria frm(this);
     if (ui::presenter().execDialog(frm) == QDialog::Accepted)
         AtualizarDados();
@@ -226,6 +234,8 @@ void TFrmMovimentacoesBancarias::btnTransferenciaClick()
 
 void TFrmMovimentacoesBancarias::btnConciliarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     const TLinhaMovimento* linha = LinhaAtual();
     if (!linha) {
         Avisar(this, QStringLiteral("Selecione uma movimentação para conciliar."));
@@ -240,6 +250,8 @@ void TFrmMovimentacoesBancarias::btnConciliarClick()
 
 void TFrmMovimentacoesBancarias::btnEstornarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     const TLinhaMovimento* linha = LinhaAtual();
     if (!linha) {
         Avisar(this, QStringLiteral("Selecione uma movimentação para estornar."));

@@ -242,6 +242,8 @@ bool TfrmAberturaCaixa::ValidarSaldoOrigem(TTipoOrigem ATipo, int AIdOrigem)
 
 void TfrmAberturaCaixa::btnAbrirClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     try {
         if (!TestarCaixaAberto())
             return;

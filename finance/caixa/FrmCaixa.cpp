@@ -92,7 +92,7 @@ TFrmCaixa::TFrmCaixa(QWidget* AOwner)
     connect(grdVendas, &QTableView::clicked, this, [this] { AtualizarItens(); });
     connect(grdVendas, &ui::DataGrid::rowActivated, this, [this] { AtualizarItens(); });
 
-    Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("fcFinCaixa"));
+    Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("FrmCaixa"));
 }
 
 TFrmCaixa::~TFrmCaixa() = default;

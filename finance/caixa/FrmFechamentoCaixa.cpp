@@ -205,6 +205,8 @@ void TFrmFechamentoCaixa::edtSaldoInformadoExit()
 
 void TFrmFechamentoCaixa::btnFecharCaixaClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     // Pressed before "Carregar Dados": the figures are loaded first, so the shift is closed with
     // its real totals and the counted balance is checked against them.
     if (FIdCaixa != 0 && !FCarregado && !CarregarDados())

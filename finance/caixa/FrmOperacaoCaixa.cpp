@@ -118,6 +118,8 @@ void TFrmOperacaoCaixa::FormShow()
 
 void TFrmOperacaoCaixa::btnOkClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     const bool sangria = FOperacao == TOperacaoCaixa::Sangria;
     try {
         const Currency valor = TSangriaSuprimento::LerValor(edtValor->text());

@@ -98,6 +98,8 @@ TFrmControleCartao::TFrmControleCartao(QWidget* AOwner)
     connect(btnEstornar, &QPushButton::clicked, this, &TFrmControleCartao::btnEstornarClick);
     connect(FUi->btnSair, &QPushButton::clicked, this, &TFrmControleCartao::Sair);
     Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("FrmControleCartao"));
+    PermissaoDoControle(btnBaixar, QStringLiteral("ALTERAR"));
+    PermissaoDoControle(btnEstornar, QStringLiteral("EXCLUIR"));
 }
 
 TFrmControleCartao::~TFrmControleCartao() = default;
@@ -198,6 +200,8 @@ void TFrmControleCartao::btnHistoricoClick()
 
 void TFrmControleCartao::btnBaixarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     Comando(QStringLiteral("Baixar"), [this] {
         if (!QryCartao.isOpen() || QryCartao.isEmpty())
             return;
@@ -255,6 +259,8 @@ void TFrmControleCartao::BaixarLote()
 
 void TFrmControleCartao::btnEstornarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     Comando(QStringLiteral("Estornar"), [this] {
         if (!QryHistorico.isOpen() || QryHistorico.isEmpty())
             return;

@@ -111,6 +111,8 @@ TFrmCofre::TFrmCofre(QWidget* AOwner)
     connect(cbxEmpresa, &QComboBox::activated, this, &TFrmCofre::Atualizar);
 
     Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("FrmCofre"));
+    PermissaoDoControle(SpeedButton3, QStringLiteral("ALTERAR"));
+    PermissaoDoControle(SpeedButton6, QStringLiteral("INCLUIR"));
 }
 
 TFrmCofre::~TFrmCofre() = default;
@@ -200,6 +202,8 @@ void TFrmCofre::AbrirLinhasConferencia()
 
 void TFrmCofre::SpeedButton2Click()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     try {
         // The period opens for the session's company, as the toolbox writes its line.
         TFrmAbreCofre::Executar(Contexto());
@@ -215,6 +219,8 @@ void TFrmCofre::SpeedButton2Click()
 
 void TFrmCofre::btnFechaCofreClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (FCofre <= 0)
         return;
     const QString pergunta = QStringLiteral("ATENÇÃO: ") + FContexto.NomeUsuario + QStringLiteral("\r")
@@ -258,6 +264,8 @@ void TFrmCofre::BtnConfereCofreClick()
 
 void TFrmCofre::SpeedButton3Click()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (!QryCaixaFechado.isOpen() || QryCaixaFechado.isEmpty())
         return;
     try {
@@ -290,6 +298,8 @@ void TFrmCofre::SpeedButton3Click()
 
 void TFrmCofre::SpeedButton4Click()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (IDCaixaConferencia <= 0)
         return;
     JvDBGrid1->commitOpenEditor();
@@ -361,6 +371,8 @@ void TFrmCofre::QryConfereCofreBeforePost()
 
 void TFrmCofre::SpeedButton6Click()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     if (FCofre <= 0)
         return;
     {

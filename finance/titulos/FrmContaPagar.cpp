@@ -122,6 +122,8 @@ bool TFrmContaPagar::ConfereCaixa()
 
 void TFrmContaPagar::btnIncluirClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     Comando(QStringLiteral("Incluir"), [this] {
         if (!QryCarteira.isOpen()) {
             app::TSistemaMensagens::Avisar(QStringLiteral("Dados não carregados. Tente novamente."));
@@ -137,6 +139,8 @@ void TFrmContaPagar::btnIncluirClick()
 
 void TFrmContaPagar::btnEditarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     Comando(QStringLiteral("Editar"), [this] {
         if (CodigoAtual(QryCarteira) == 0)
             return;
@@ -149,6 +153,8 @@ void TFrmContaPagar::btnEditarClick()
 
 void TFrmContaPagar::btnBaixarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     Comando(QStringLiteral("Baixar"), [this] {
         if (ConfereCaixa())
             AbrirBaixa(CodigoAtual(QryCarteira), TModoBaixa::Baixar);
@@ -157,6 +163,8 @@ void TFrmContaPagar::btnBaixarClick()
 
 void TFrmContaPagar::btnEstornarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     Comando(QStringLiteral("Estornar"), [this] {
         if (ConfereCaixa())
             AbrirBaixa(CodigoAtual(QryHistorico), TModoBaixa::Estornar);

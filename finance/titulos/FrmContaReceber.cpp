@@ -143,6 +143,8 @@ std::unique_ptr<TFrmTituloBaixas> TFrmContaReceber::CriarBaixa(TModoBaixa AModo)
 
 void TFrmContaReceber::btnIncluirClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     Comando(QStringLiteral("Incluir"), [this] {
         if (!ClienteEspecifico()) {
             TSistemaMensagens::Avisar(QStringLiteral("Selecione um cliente específico para incluir conta!"));
@@ -159,6 +161,8 @@ void TFrmContaReceber::btnIncluirClick()
 
 void TFrmContaReceber::btnEditarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     Comando(QStringLiteral("Editar"), [this] {
         if (!ClienteEspecifico()) {
             TSistemaMensagens::Avisar(QStringLiteral("Selecione um cliente específico para editar!"));
@@ -178,6 +182,8 @@ void TFrmContaReceber::btnEditarClick()
 
 void TFrmContaReceber::btnBaixarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     Comando(QStringLiteral("Baixar"), [this] {
         if (CaixaAberto() <= 0) {
             TSistemaMensagens::Avisar(QStringLiteral("Usuário não esta com caixa aberto"));
@@ -190,6 +196,8 @@ void TFrmContaReceber::btnBaixarClick()
 
 void TFrmContaReceber::btnEstornarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     Comando(QStringLiteral("Estornar"), [this] {
         if (CaixaAberto() <= 0) {
             TSistemaMensagens::Informar(QStringLiteral("Usuário não esta com caixa aberto"));

@@ -120,10 +120,11 @@ void TFrmTitulos::MostrarPagina(TPagina APagina)
 
 void TFrmTitulos::Habilitar(bool AIncluir, bool AEditar, bool ABaixar, bool AEstornar, bool AVisualizar)
 {
-    btnIncluir->setEnabled(AIncluir);
-    btnEditar->setEnabled(AEditar);
-    btnBaixar->setEnabled(ABaixar);
-    btnEstornar->setEnabled(AEstornar);
+    // A command the user has no right to stays off (settling changes a title, reversing undoes it).
+    btnIncluir->setEnabled(AIncluir && PodeIncluir());
+    btnEditar->setEnabled(AEditar && PodeAlterar());
+    btnBaixar->setEnabled(ABaixar && PodeAlterar());
+    btnEstornar->setEnabled(AEstornar && PodeExcluir());
     btnVisualizar->setEnabled(AVisualizar);
 }
 

@@ -161,11 +161,12 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
     FUi->grdConsulta->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Only the pricing columns are typed in, and not on a posted purchase; the duplicates and the
     // freight titles likewise until the purchase is posted (a title is written when its row is left).
-    FUi->grdItens->setEditableColumns(kColunasEditaveis, [this](int) { return !CompraBaixada(); });
+    // Typing in them changes the purchase: the change right too.
+    FUi->grdItens->setEditableColumns(kColunasEditaveis, [this](int) { return !CompraBaixada() && PodeAlterar(); });
     // A title already paid keeps what was paid.
     const auto tituloEditavel = [this](const ui::DataSet& ATitulos, int ALinha) {
         const int quitado = ATitulos.fieldIndex(QStringLiteral("QUITADO"));
-        return !CompraBaixada()
+        return !CompraBaixada() && PodeAlterar()
                && (quitado < 0 || ATitulos.value(ALinha, quitado).toString().trimmed().toUpper() != QLatin1String("SIM"));
     };
     FUi->grdFaturas->setEditableColumns({QStringLiteral("DOCUMENTO"), QStringLiteral("VENCIMENTO"), QStringLiteral("VALOR")},
@@ -261,6 +262,15 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
     connect(FUi->btnEstornar, &QPushButton::clicked, this, &TFrmNfeEntrada::btnEstornarClick);
     connect(FUi->btnExcluir, &QPushButton::clicked, this, &TFrmNfeEntrada::btnExcluirClick);
     connect(FUi->btnVoltar, &QPushButton::clicked, this, [this] { FUi->pgLancamento->setCurrentWidget(FUi->tabCompra); });
+
+    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("FrmNfeEntrada"));
+    for (QPushButton* botao : {FUi->btnImportaXML, FUi->btnBaixarChave})
+        PermissaoDoControle(botao, QStringLiteral("INCLUIR"));
+    for (QPushButton* botao : {FUi->btnPesquisar, FUi->btnCadastrar, FUi->btnDesvincular, FUi->btnDesvTodos,
+                               FUi->btnGravar, FUi->btnConfirmarCompra})
+        PermissaoDoControle(botao, QStringLiteral("ALTERAR"));
+    for (QPushButton* botao : {FUi->btnEstornar, FUi->btnExcluir})
+        PermissaoDoControle(botao, QStringLiteral("EXCLUIR"));
 }
 
 TFrmNfeEntrada::~TFrmNfeEntrada()
@@ -396,6 +406,8 @@ void TFrmNfeEntrada::FiltrarCompras()
 
 void TFrmNfeEntrada::btnImportaXMLClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     Executar(QStringLiteral("ERRO_ENTRADA-NFE"), [this] {
         AbrirConsultas(false);
         AbrirConsultas(true);
@@ -447,6 +459,8 @@ void TFrmNfeEntrada::ConfigurarNFe()
 
 void TFrmNfeEntrada::ImportarDistribuicaoChave()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     Executar(QStringLiteral("ERRO_DISTRIBUICAO_CHAVE"), [this] {
         ConfigurarNFe();
         QInputDialog caixa(this);
@@ -464,6 +478,8 @@ void TFrmNfeEntrada::ImportarDistribuicaoChave()
 
 void TFrmNfeEntrada::DistrDFePorUltNSU()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     if (!app::SessaoUsuario().EhAdministrador())
         return;
     ConfigurarNFe();
@@ -519,6 +535,8 @@ bool TFrmNfeEntrada::CompraAceitaBotoesItem()
 
 void TFrmNfeEntrada::btnPesquisarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     Executar(QStringLiteral("ERRO_PESQUISAR_PRODUTO"), [this] {
         if (!CompraAceitaBotoesItem())
             return;
@@ -601,6 +619,8 @@ void TFrmNfeEntrada::CadastrarProdutoItem()
 
 void TFrmNfeEntrada::btnCadastrarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     Executar(QStringLiteral("ERRO_CADASTRAR_PRODUTO"), [this] {
         if (!CompraAceitaBotoesItem())
             return;
@@ -616,6 +636,8 @@ void TFrmNfeEntrada::btnCadastrarClick()
 
 void TFrmNfeEntrada::btnDesvincularClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     Executar(QStringLiteral("ERRO_DESVINCULAR"), [this] {
         if (!CompraAceitaBotoesItem())
             return;
@@ -629,6 +651,8 @@ void TFrmNfeEntrada::btnDesvincularClick()
 
 void TFrmNfeEntrada::btnDesvTodosClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     Executar(QStringLiteral("ERRO_DESVINCULAR"), [this] {
         if (!CompraAceitaBotoesItem())
             return;
@@ -689,6 +713,8 @@ void TFrmNfeEntrada::MensagemJaBaixada(const QString& AComplemento, const QStrin
 
 void TFrmNfeEntrada::btnGravarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (!TemCompra())
         return;
     Executar(QStringLiteral("ERRO_GRAVAR_COMPRA"), [this] {
@@ -796,6 +822,8 @@ void TFrmNfeEntrada::GravarTitulos()
 
 void TFrmNfeEntrada::btnConfirmarCompraClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (!TemCompra())
         return;
     Executar(QStringLiteral("ERRO_BAIXAR_COMPRA"), [this] {
@@ -813,6 +841,8 @@ void TFrmNfeEntrada::btnConfirmarCompraClick()
 
 void TFrmNfeEntrada::btnEstornarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     if (!TemCompra())
         return;
     Executar(QStringLiteral("ERRO_ESTORNAR_COMPRA"), [this] {
@@ -832,6 +862,8 @@ void TFrmNfeEntrada::btnEstornarClick()
 
 void TFrmNfeEntrada::btnExcluirClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     if (!TemCompra())
         return;
     Executar(QStringLiteral("ERRO_EXCLUIR_COMPRA"), [this] {

@@ -109,6 +109,8 @@ TFrmAtualizarIBPT::TFrmAtualizarIBPT(QWidget* parent) : TfrmUniversal(parent)
     connect(edtPesquisa, &QLineEdit::textChanged, this, &TFrmAtualizarIBPT::Pesquisar);
     connect(edtPesquisa, &QLineEdit::returnPressed, this, &TFrmAtualizarIBPT::Pesquisar);
     connect(btnSair, &QPushButton::clicked, this, &TFrmAtualizarIBPT::Sair);
+    Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("FrmAtualizarIBPT"));
+    PermissaoDoControle(btnAtualizar, QStringLiteral("ALTERAR"));
 }
 
 void TFrmAtualizarIBPT::FormShow()
@@ -143,6 +145,8 @@ void TFrmAtualizarIBPT::btnAbrirClick()
 
 void TFrmAtualizarIBPT::btnAtualizarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     const QString recusa = TImportacaoIBPT::ValidarArquivoIBPT(edtCaminho->text());
     if (!recusa.isEmpty()) {
         ExibirMensagem(recusa, QStringLiteral("AVISO"));

@@ -197,7 +197,8 @@ TFrmNotaFiscal::TFrmNotaFiscal(QWidget* parent) : app::TfrmUniversal(parent), FF
     });
     edtLocalizar->installEventFilter(this);
 
-    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("AcNFe"));
+    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("FrmNotaFiscal"));
+    PermissaoDoControle(btnNovo, QStringLiteral("INCLUIR"));
     setWindowTitle(QStringLiteral("Nota Fiscal Eletrônica - NFe"));
     lblEmpresa->setText(app::SessaoEmpresa().DadosEmpresa().RAZAO_SOCIAL);
     AjustarBotoes();
@@ -403,11 +404,11 @@ void TFrmNotaFiscal::SelecionarAba(TAbaNFe AAba)
 void TFrmNotaFiscal::AjustarBotoes()
 {
     const TBotoesAbaNFe b = BotoesAbaNFe(TAbaNFe(std::max(0, tabSituacao->currentIndex())));
-    btnAlterar->setVisible(b.Alterar);
-    btnCancelar->setVisible(b.Cancelar);
-    btnInutilizar->setVisible(b.Inutilizar);
+    btnAlterar->setVisible(b.Alterar && PodeAlterar());
+    btnCancelar->setVisible(b.Cancelar && PodeExcluir());
+    btnInutilizar->setVisible(b.Inutilizar && PodeExcluir());
     btnImprimir->setVisible(b.Imprimir);
-    btnCCe->setVisible(b.CCe);
+    btnCCe->setVisible(b.CCe && PodeAlterar());
     btnEmail->setVisible(b.Email);
 }
 
@@ -464,6 +465,8 @@ void TFrmNotaFiscal::AbrirEditor(int ACodigo, const QString& ASituacaoCodigo)
 
 void TFrmNotaFiscal::btnNovoClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     if (!CaixaAberto())
         return;
     btnNovo->setEnabled(false);
@@ -474,6 +477,8 @@ void TFrmNotaFiscal::btnNovoClick()
 
 void TFrmNotaFiscal::btnAlterarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     const TLinhaNFe* atual = LinhaAtual();
     if (!atual)
         return;
@@ -493,6 +498,8 @@ void TFrmNotaFiscal::btnAlterarClick()
 
 void TFrmNotaFiscal::btnCancelarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     if (!LinhaAtual() || !CaixaAberto())
         return;
     Executar(windowTitle(), [this] {
@@ -551,6 +558,8 @@ void TFrmNotaFiscal::btnCancelarClick()
 
 void TFrmNotaFiscal::btnCCeClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (!LinhaAtual() || !CaixaAberto())
         return;
     Executar(windowTitle(), [this] {
@@ -592,6 +601,8 @@ void TFrmNotaFiscal::btnCCeClick()
 
 void TFrmNotaFiscal::btnInutilizarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     if (!CaixaAberto())
         return;
     fiscal::TFiscalNFe& nfe = dmNFe().FiscalNFe1();

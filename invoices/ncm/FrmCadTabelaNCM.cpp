@@ -100,6 +100,8 @@ bool TFrmCadTabelaNCM::ValidarCampos()
 
 void TFrmCadTabelaNCM::AtualizarNCM()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     bool esperando = false;
     app::TFrmStatus* espera = nullptr;
     try {

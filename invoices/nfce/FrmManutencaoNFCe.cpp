@@ -140,7 +140,11 @@ TFrmManutencaoNFCe::TFrmManutencaoNFCe(QWidget* parent)
         }
     });
 
-    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("fcManutencaoNFCe"));
+    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("FrmManutencaoNFCe"));
+    PermissaoDoControle(btnCancelar, QStringLiteral("EXCLUIR"));
+    PermissaoDoControle(btnInutilizar, QStringLiteral("EXCLUIR"));
+    PermissaoDoControle(btnRecuperar, QStringLiteral("ALTERAR"));
+    PermissaoDoControle(btnTransmitir, QStringLiteral("ALTERAR"));
     setWindowTitle(QStringLiteral("NFCe"));
 }
 
@@ -370,6 +374,8 @@ app::TfrmUniversal::TAcaoTecla TFrmManutencaoNFCe::AcaoDaTecla(int ATecla, Qt::K
 
 void TFrmManutencaoNFCe::btnCancelarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     const int codigo = LinhaAtual() ? LinhaAtual()->Codigo : 0;
     Executar(QStringLiteral("Cancelamento"), [this, codigo] {
         TCancelamentoNFCe cancelamento(Banco(), ComponenteNFCe(), this);
@@ -381,6 +387,8 @@ void TFrmManutencaoNFCe::btnCancelarClick()
 
 void TFrmManutencaoNFCe::btnInutilizarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     const QString serie = LinhaAtual() ? LinhaAtual()->Serie : QString();
     Executar(QStringLiteral("Inutilizar NFC-e"), [this, serie] {
         TInutilizacaoNFCe inutilizacao(Banco(), ComponenteNFCe());
@@ -393,6 +401,8 @@ void TFrmManutencaoNFCe::btnInutilizarClick()
 
 void TFrmManutencaoNFCe::btnRecuperarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (FLinhas.isEmpty())
         return;
     btnRecuperar->setEnabled(false);
@@ -450,6 +460,8 @@ void TFrmManutencaoNFCe::RecuperarPDF(int AIDVenda)
 
 void TFrmManutencaoNFCe::btnTransmitirClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     const int codigo = LinhaAtual() ? LinhaAtual()->Codigo : 0;
     if (codigo > 0)
         Executar(QStringLiteral("Transmitir NFC-e"), [this, codigo] {

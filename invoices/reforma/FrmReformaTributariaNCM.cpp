@@ -132,6 +132,10 @@ TFrmReformaTributariaNCM::TFrmReformaTributariaNCM(QWidget* parent)
         RegistrarErro(QStringLiteral("ERRO_ABRIR_CLASSIFICACAO"), core::messageOf(erro));
     }
     AtualizarStatus();
+    Inicializar(app::TTipoFormulario::tfCadastro, QStringLiteral("FrmReformaTributariaNCM"));
+    PermissaoDoControle(FUi->btnNovo, QStringLiteral("INCLUIR"));
+    PermissaoDoControle(FUi->btnEditar, QStringLiteral("ALTERAR"));
+    PermissaoDoControle(FUi->btnExcluir, QStringLiteral("EXCLUIR"));
 }
 
 TFrmReformaTributariaNCM::~TFrmReformaTributariaNCM() = default;
@@ -176,6 +180,8 @@ void TFrmReformaTributariaNCM::btnAtualizarClick()
 
 void TFrmReformaTributariaNCM::btnNovoClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     try {
         if (!QryReforma.isOpen())
             AbrirLista(FFiltro);
@@ -191,6 +197,8 @@ void TFrmReformaTributariaNCM::btnNovoClick()
 
 void TFrmReformaTributariaNCM::btnEditarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (!QryReforma.isOpen() || QryReforma.currentRow() < 0)
         return;
     try {
@@ -244,6 +252,8 @@ void TFrmReformaTributariaNCM::btnCancelarClick()
 
 void TFrmReformaTributariaNCM::btnExcluirClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     if (!QryReforma.isOpen() || QryReforma.currentRow() < 0 || QryReforma.isEditing())
         return;
     if (!ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Confirma a exclusão?")))

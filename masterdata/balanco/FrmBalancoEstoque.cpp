@@ -104,6 +104,12 @@ TFrmBalancoEstoque::TFrmBalancoEstoque(QWidget* parent)
     connect(FUi->btnSair, &QPushButton::clicked, this, [this] { Sair(); });
     connect(FUi->EditPesqProduto, &QLineEdit::textChanged, this, [this] { PesquisarProduto(); });
     connect(FUi->GridPesqProduto, &ui::DataGrid::rowActivated, this, [this] { LancarContagem(); });
+
+    Inicializar(app::TTipoFormulario::tfCadastro, QStringLiteral("FrmBalancoEstoque"));
+    PermissaoDoControle(FUi->btnNovo, QStringLiteral("INCLUIR"));
+    PermissaoDoControle(FUi->btnFinalizar, QStringLiteral("ALTERAR"));
+    PermissaoDoControle(FUi->btnEstornar, QStringLiteral("EXCLUIR"));
+    PermissaoDoControle(FUi->btnExcluir, QStringLiteral("EXCLUIR"));
 }
 
 TFrmBalancoEstoque::~TFrmBalancoEstoque() = default;
@@ -299,6 +305,8 @@ double TFrmBalancoEstoque::InformarQuantidade()
 
 void TFrmBalancoEstoque::LancarContagem()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (!FBalanco->BalancoAberto())
         return;
     if (!FQryPesqProd->isOpen() || FQryPesqProd->currentRow() < 0) {
@@ -333,6 +341,8 @@ void TFrmBalancoEstoque::LancarContagem()
 
 void TFrmBalancoEstoque::Novo()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     try {
         FBalanco->CarregarBalanco();
         if (FBalanco->BalancoAberto()) {
@@ -407,6 +417,8 @@ bool TFrmBalancoEstoque::Postar(const QString& AMensagemEspera, F&& APostagem, c
 
 void TFrmBalancoEstoque::Finalizar()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     if (!FBalanco->BalancoAberto()) {
         TSistemaMensagens::Atencao(QStringLiteral("\rNão existe balanço em aberto para finalizar! "),
                                    QStringLiteral("Atenção Usuário: ") + NomeUsuario());
@@ -425,6 +437,8 @@ void TFrmBalancoEstoque::Finalizar()
 
 void TFrmBalancoEstoque::Estornar()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     if (FBalanco->IDBalanco() <= 0)
         return;
     if (FBalanco->StatusBalanco() == QLatin1String("ABERTO")) {
@@ -445,6 +459,8 @@ void TFrmBalancoEstoque::Estornar()
 
 void TFrmBalancoEstoque::Excluir()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     if (FBalanco->IDBalanco() <= 0)
         return;
     try {

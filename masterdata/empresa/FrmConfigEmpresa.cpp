@@ -202,6 +202,9 @@ TFrmConfigEmpresa::TFrmConfigEmpresa(QWidget* parent)
     FUi->PageControl->setCurrentIndex(0);
     FUi->PageControlTerminal->setCurrentIndex(0);
     resize(1040, 660);
+    Inicializar(app::TTipoFormulario::tfCadastro, QStringLiteral("FrmConfigEmpresa"));
+    PermissaoDoControle(FUi->btnGravar, QStringLiteral("ALTERAR"));
+    PermissaoDoControle(FUi->btnCadastrar, QStringLiteral("INCLUIR"));
 }
 
 TFrmConfigEmpresa::~TFrmConfigEmpresa() = default;
@@ -779,6 +782,8 @@ void TFrmConfigEmpresa::ConferirSequenciaNFCe()
 
 void TFrmConfigEmpresa::btnGravarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     try {
         if (QryParametros.isEditing())
             QryParametros.updateRecord();
@@ -835,6 +840,8 @@ void TFrmConfigEmpresa::reject()
 
 void TFrmConfigEmpresa::btnCadastrarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     if (!app::TSistemaMensagens::Confirmar(QStringLiteral("Tem certeza que deseja\rcadastrar outra empresa?"),
                                            QStringLiteral("Confirmação")))
         return;

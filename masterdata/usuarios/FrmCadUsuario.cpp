@@ -12,6 +12,8 @@
 
 #include <QMouseEvent>
 #include <QProxyStyle>
+#include <QScrollBar>
+#include <QSet>
 #include <QTreeWidget>
 #include <QValidator>
 
@@ -268,6 +270,30 @@ void TFrmCadUsuario::SelecionarNoFormulario(int AIDFormulario)
     }
 }
 
+void TFrmCadUsuario::RecarregarArvoreComoEstava(int AIDFormulario)
+{
+    QSet<QString> categorias;
+    QSet<int> formularios;
+    for (int i = 0; i < TreeViewPermissoes->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* categoria = TreeViewPermissoes->topLevelItem(i);
+        if (categoria->isExpanded())
+            categorias.insert(categoria->data(0, PapelValor).toString());
+        for (int j = 0; j < categoria->childCount(); ++j)
+            if (categoria->child(j)->isExpanded())
+                formularios.insert(categoria->child(j)->data(0, PapelValor).toInt());
+    }
+    const int rolagem = TreeViewPermissoes->verticalScrollBar()->value();
+    CarregarArvorePermissoes();
+    for (int i = 0; i < TreeViewPermissoes->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* categoria = TreeViewPermissoes->topLevelItem(i);
+        categoria->setExpanded(categorias.contains(categoria->data(0, PapelValor).toString()));
+        for (int j = 0; j < categoria->childCount(); ++j)
+            categoria->child(j)->setExpanded(formularios.contains(categoria->child(j)->data(0, PapelValor).toInt()));
+    }
+    SelecionarNoFormulario(AIDFormulario);
+    TreeViewPermissoes->verticalScrollBar()->setValue(rolagem);
+}
+
 void TFrmCadUsuario::TreeViewPermissoesClick(QTreeWidgetItem* ANo)
 {
     if (!ANo)
@@ -289,10 +315,8 @@ void TFrmCadUsuario::TreeViewPermissoesClick(QTreeWidgetItem* ANo)
             const int formulario = ANo->parent() ? ANo->parent()->data(0, PapelValor).toInt() : 0;
             if (direito < int(TDireito::Visualizar) || direito > int(TDireito::Excluir) || formulario <= 0)
                 break;
-            if (Servico().AlternarPermissao(formulario, TDireito(direito))) {
-                CarregarArvorePermissoes();
-                SelecionarNoFormulario(formulario);
-            }
+            if (Servico().AlternarPermissao(formulario, TDireito(direito)))
+                RecarregarArvoreComoEstava(formulario);
             break;
         }
         }

@@ -77,6 +77,9 @@ private:
     void AtualizarTodas(const QString& ASimNao);
     void EstadoMudou();
     void SelecionarNoFormulario(int AIDFormulario);
+    // After a right's tick: the tree read again with the nodes open, the screen selected and the
+    // scroll position as they were, so the next tick lands where the user sees it.
+    void RecarregarArvoreComoEstava(int AIDFormulario);
     void ErroPermissao(const QString& AAcao, const std::exception& AErro);
 
     std::unique_ptr<Ui::FrmCadUsuario> FUi;

@@ -232,7 +232,7 @@ bool TServicoPermissoesUsuario::AlternarPermissao(int AIDFormulario, TDireito AD
     if (!ExigirUsuario())
         return false;
     const QString coluna = ColunaDireito(ADireito);
-    const bool concedida = EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
         db::Query busca(FBanco, t,
                         QStringLiteral("SELECT FIRST 1 P.IDPERMISSAO_USUARIO FROM PERMISSAO_USUARIO P "
                                        "WHERE P.IDUSUARIO = :IDUSUARIO AND P.IDEMPRESA = :IDEMPRESA AND "
@@ -256,15 +256,11 @@ bool TServicoPermissoesUsuario::AlternarPermissao(int AIDFormulario, TDireito AD
         // The column comes from the fixed list of the four rights.
         db::Query troca(FBanco, t,
                         QStringLiteral("UPDATE PERMISSAO_USUARIO SET %1 = CASE WHEN %1 = 'SIM' THEN 'NAO' ELSE 'SIM' "
-                                       "END WHERE IDPERMISSAO_USUARIO = :ID RETURNING %1")
+                                       "END WHERE IDPERMISSAO_USUARIO = :ID")
                             .arg(coluna));
         troca.setInt(QStringLiteral("ID"), id);
         troca.execute();
-        return troca.field(0).asString() == QLatin1String("SIM");
     });
-    app::TSistemaMensagens::Informar(QStringLiteral("Permissão \"%1\" %2 com sucesso!")
-                                         .arg(NomeDireito(ADireito), concedida ? QStringLiteral("CONCEDIDA")
-                                                                               : QStringLiteral("REMOVIDA")));
     return true;
 }
 

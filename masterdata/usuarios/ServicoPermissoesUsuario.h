@@ -69,7 +69,7 @@ public:
     bool AlternarCategoria(const QString& ACategoria);
     bool AlternarFormulario(int AIDFormulario, const QString& ATitulo);
     // Creates the row with every right 'NAO' when the screen has none in force, then flips the
-    // right and says which way it went.
+    // right. Quietly: the tree shows the new state, and ticks made one after another each count.
     bool AlternarPermissao(int AIDFormulario, TDireito ADireito);
 
     // Sets the four rights to ASimNao ('SIM' or 'NAO') on every row of the user, in every company;

@@ -137,7 +137,7 @@ TFrmEtiquetaCaixa::TFrmEtiquetaCaixa(QWidget* parent) : app::TfrmUniversal(paren
     connect(&FQryRomaneio, &ui::DataSet::reset, this, &TFrmEtiquetaCaixa::AtualizarCopias);
     connect(&FQryRomaneio, &ui::DataSet::currentChanged, this, &TFrmEtiquetaCaixa::AtualizarCopias);
 
-    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("fcEtiquetaCaixa"));
+    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("FrmEtiquetaCaixa"));
 }
 
 TFrmEtiquetaCaixa::~TFrmEtiquetaCaixa() = default;

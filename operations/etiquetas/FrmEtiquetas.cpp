@@ -191,7 +191,10 @@ TFrmEtiquetas::TFrmEtiquetas(QWidget* parent)
     edtQuantidade->installEventFilter(this);
     edtLocalizarProdutos->installEventFilter(this);
 
-    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("fcEtiquetas"));
+    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("FrmEtiquetas"));
+    PermissaoDoControle(btnAdicionar, QStringLiteral("INCLUIR"));
+    PermissaoDoControle(btnLimpar, QStringLiteral("EXCLUIR"));
+    PermissaoDoControle(btnConfiguracoes, QStringLiteral("ALTERAR"));
 }
 
 TFrmEtiquetas::~TFrmEtiquetas() = default;
@@ -242,6 +245,8 @@ void TFrmEtiquetas::btnPesquisarClick()
 
 void TFrmEtiquetas::btnAdicionarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     QList<int> produtos;
     ui::DataSet& lista = FFila->QryProdutos();
     if (lista.isOpen() && grdProdutos->selectionModel()) {
@@ -273,6 +278,8 @@ void TFrmEtiquetas::btnAdicionarClick()
 
 void TFrmEtiquetas::btnLimparClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     if (!ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Tem certeza que Deseja Limpar a Impressao?")))
         return;
     Executar(QStringLiteral("ERRO_LIMPAR_ETIQUETAS"), [this] { FFila->Limpar(FEmpresa); });
@@ -336,6 +343,8 @@ void TFrmEtiquetas::btnConfirmarClick()
 
 void TFrmEtiquetas::btnConfiguracoesClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     {
         QDialog dialogo(this);
         dialogo.setWindowTitle(QStringLiteral("Configurar Etiqueta"));

@@ -2,6 +2,7 @@
 
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/telas/DireitosTela.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/CartaoPainel.h"
 #include "platform/ui/Grafico.h"
@@ -206,6 +207,14 @@ void TFrmDashboard::MontarPagina()
     }
 }
 
+void TFrmDashboard::LerVisao()
+{
+    FVisao.Vendas = app::PodeAbrirTela(QStringLiteral("FrmDemonstrativos"));
+    FVisao.Receber = app::PodeAbrirTela(QStringLiteral("FrmContaReceber"));
+    FVisao.Pagar = app::PodeAbrirTela(QStringLiteral("FrmContaPagar"));
+    FVisao.Caixa = app::PodeAbrirTela(QStringLiteral("FrmCaixa"));
+}
+
 void TFrmDashboard::AtualizarGrafico()
 {
     try {
@@ -218,6 +227,7 @@ void TFrmDashboard::AtualizarGrafico()
 
 void TFrmDashboard::GeraDados()
 {
+    LerVisao();
     CarregarCartoes();
     CarregarDadosGraficos();
     CarregarFinanceiro();
@@ -227,6 +237,10 @@ void TFrmDashboard::CarregarCartoes()
 {
     try {
         FDadosCartoes = Modulo().Cartoes(app::SessaoEmpresa().DadosEmpresa().EMPRESA, FPeriodoAtual, FPeriodoAnterior);
+        if (!FVisao.Vendas) {
+            FDadosCartoes.ComprasMesAtual = FDadosCartoes.ComprasMesAnterior = core::Currency();
+            FDadosCartoes.VendasMesAtual = FDadosCartoes.VendasMesAnterior = core::Currency();
+        }
     } catch (const std::exception& erro) {
         ErroEtapa(QStringLiteral("GeraDados"), erro);
     }
@@ -239,11 +253,12 @@ void TFrmDashboard::CarregarDadosGraficos()
     try {
         const int empresa = app::SessaoEmpresa().DadosEmpresa().EMPRESA;
         TdmDashboard& modulo = Modulo();
-        auto atual = modulo.VendasPorDia(empresa, FPeriodoAtual);
-        auto anterior = modulo.VendasPorDia(empresa, FPeriodoAnterior);
+        const bool vendas = FVisao.Vendas;
+        auto atual = vendas ? modulo.VendasPorDia(empresa, FPeriodoAtual) : QList<TValorGrafico>();
+        auto anterior = vendas ? modulo.VendasPorDia(empresa, FPeriodoAnterior) : QList<TValorGrafico>();
         auto maisVendidos = modulo.ProdutosMaisVendidos(empresa, FPeriodoAtual);
-        auto formas = modulo.FormasPagamento(empresa, FPeriodoAtual);
-        const TCaixaAberto caixa = modulo.CaixaAberto(empresa);
+        auto formas = vendas ? modulo.FormasPagamento(empresa, FPeriodoAtual) : QList<TValorGrafico>();
+        const TCaixaAberto caixa = FVisao.Caixa ? modulo.CaixaAberto(empresa) : TCaixaAberto();
         FVendasAtual = std::move(atual);
         FVendasAnterior = std::move(anterior);
         FDadosMaisVendidos = std::move(maisVendidos);
@@ -257,7 +272,15 @@ void TFrmDashboard::CarregarDadosGraficos()
 void TFrmDashboard::CarregarFinanceiro()
 {
     try {
-        FSomasFinanceiro = Modulo().Financeiro(app::SessaoEmpresa().DadosEmpresa().EMPRESA, QDate::currentDate());
+        FSomasFinanceiro = FVisao.Receber || FVisao.Pagar
+                               ? Modulo().Financeiro(app::SessaoEmpresa().DadosEmpresa().EMPRESA, QDate::currentDate())
+                               : TDadosFinanceiros();
+        if (!FVisao.Receber)
+            FSomasFinanceiro.ReceberHoje = FSomasFinanceiro.RestanteReceber = FSomasFinanceiro.RecebimentosAtraso =
+                core::Currency();
+        if (!FVisao.Pagar)
+            FSomasFinanceiro.PagarHoje = FSomasFinanceiro.RestantePagar = FSomasFinanceiro.PagamentosAtraso =
+                core::Currency();
         AtualizarValores();
     } catch (const std::exception& erro) {
         ErroEtapa(QStringLiteral("GeraDados"), erro);
@@ -278,8 +301,17 @@ void TFrmDashboard::MostrarDados()
     const QStringList valores{c.ComprasMesAtual.formatMoney(), c.ComprasMesAnterior.formatMoney(),
                               c.VendasMesAtual.formatMoney(),  c.VendasMesAnterior.formatMoney(),
                               Produtos(c.ProdutosAtivos),      Produtos(c.EstoqueNegativo)};
-    for (int i = 0; i < FCartoes.size(); ++i)
+    for (int i = 0; i < FCartoes.size(); ++i) {
         FCartoes[i]->setValor(valores.value(i));
+        FCartoes[i]->setVisible(i >= 4 || FVisao.Vendas); // the first four are purchases and sales
+    }
+    for (QLabel* valor : {FReceberHoje, FRecebimentosAtraso})
+        valor->parentWidget()->setVisible(FVisao.Receber);
+    for (QLabel* valor : {FPagarHoje, FPagamentosAtraso})
+        valor->parentWidget()->setVisible(FVisao.Pagar);
+    for (TGrafico* grafico : {FGraficoLine, FFormaPagamento})
+        grafico->parentWidget()->setVisible(FVisao.Vendas);
+    FGraficoPie->parentWidget()->setVisible(FVisao.Caixa);
 
     const TDadosFinanceiros& f = FDadosFinanceiros;
     FReceberHoje->setText(f.ReceberHoje.formatMoney());

@@ -5,6 +5,11 @@
 // species, the ten best-selling products), all of the selected company. AtualizarGrafico reloads
 // every figure; the main window calls it each time the tab becomes active. Each stage of the
 // reload shows its own failure ("Erro no dashboard (<stage>): <text>") and keeps its previous data.
+//
+// The shop's money is shown only to whoever may open the screen that shows it: the purchases and
+// sales cards, the sales line and the sales per species follow "Demonstrativo de Faturamento", the
+// receivable boxes "Contas a Receber", the payable boxes "Contas a Pagar", and the open cash
+// "Movimento de Caixa". A figure the user may not see is neither read nor shown.
 #include "app/principal/RegistroTelas.h"
 #include "operations/painel/DadosFinanceiros.h"
 #include "operations/painel/DmDashboard.h"
@@ -36,6 +41,16 @@ public:
     void GeraDados();
     void AtualizarValores();
 
+    // What of the shop's money the logged user sees (read again at every reload).
+    struct TVisaoFinanceira
+    {
+        bool Vendas = false;
+        bool Receber = false;
+        bool Pagar = false;
+        bool Caixa = false;
+    };
+    const TVisaoFinanceira& Visao() const { return FVisao; }
+
     // While loading, the chart data is not reloaded.
     void setIsLoading(bool AValor) { FIsLoading = AValor; }
     const TDadosFinanceiros& DadosFinanceiros() const { return FDadosFinanceiros; }
@@ -64,10 +79,12 @@ private:
     void CarregarDadosGraficos();
     void CarregarFinanceiro();
     void ErroEtapa(const QString& AEtapa, const std::exception& AErro) const;
+    void LerVisao();
 
     TdmDashboard* FModulo;
     std::unique_ptr<TdmDashboard> FModuloProprio;
     bool FIsLoading = false;
+    TVisaoFinanceira FVisao;
     TPeriodo FPeriodoAtual;
     TPeriodo FPeriodoAnterior;
 

@@ -82,7 +82,10 @@ TFrmPedidoVendas::TFrmPedidoVendas(QWidget* parent) : app::TfrmUniversal(parent)
     });
     FUi->edtLocalizar->installEventFilter(this);
 
-    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("fcPedidoVendas"));
+    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("FrmPedidoVendas"));
+    PermissaoDoControle(FUi->btnNovo, QStringLiteral("INCLUIR"));
+    PermissaoDoControle(FUi->btnAlterar, QStringLiteral("ALTERAR"));
+    PermissaoDoControle(FUi->btnCancelar, QStringLiteral("EXCLUIR"));
     setWindowTitle(QStringLiteral("Cadastro de Pedido Venda"));
 }
 
@@ -242,6 +245,8 @@ void TFrmPedidoVendas::AbrirEditor(int AModo, int ACodigo)
 
 void TFrmPedidoVendas::btnNovoClick()
 {
+    if (!ExigirPermissao(QStringLiteral("INCLUIR")))
+        return;
     FUi->btnNovo->setEnabled(false);
     AbrirEditor(int(TModoPedido::Novo), 0);
     FUi->btnNovo->setEnabled(true);
@@ -250,6 +255,8 @@ void TFrmPedidoVendas::btnNovoClick()
 
 void TFrmPedidoVendas::btnAlterarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     const TLinhaPedidoLista* atual = LinhaAtual();
     if (!atual)
         return;
@@ -275,6 +282,8 @@ void TFrmPedidoVendas::btnVisualizarClick()
 
 void TFrmPedidoVendas::btnCancelarClick()
 {
+    if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
+        return;
     const TLinhaPedidoLista* atual = LinhaAtual();
     if (!atual)
         return;

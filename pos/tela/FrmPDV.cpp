@@ -428,6 +428,8 @@ bool TFrmPDV::ExecutarTela(const QString& aClasse)
         TSistemaMensagens::Avisar(erro.message());
         return false;
     }
+    if (!tela) // refused to this operator (the refusal was shown)
+        return false;
     auto* dialogo = qobject_cast<QDialog*>(tela.get());
     if (!dialogo)
         throw core::InvalidOperation(QStringLiteral("A tela %1 não abre em uma janela própria.").arg(aClasse));

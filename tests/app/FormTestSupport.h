@@ -44,23 +44,6 @@ protected:
         ASSERT_TRUE(app::SessaoUsuario().EstaLogado());
     }
 
-    // A screen code of FORMULARIO with rights of user 5 in company 1 (PERMISSAO_VISUALIZAR, ...).
-    void permitir(const QString& formulario, const QStringList& colunas)
-    {
-        if (valor(QStringLiteral("SELECT COUNT(*) FROM FORMULARIO WHERE NOME_FORMULARIO = :P0"), {formulario}) == "0")
-            executar(QStringLiteral("INSERT INTO FORMULARIO (NOME_FORMULARIO, TITULO_FORMULARIO) VALUES (:P0, :P0)"),
-                     {formulario});
-        QString atribuicoes, valores;
-        for (const QString& coluna : colunas) {
-            atribuicoes += QStringLiteral(", ") + coluna;
-            valores += QStringLiteral(", 'SIM'");
-        }
-        executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO%1) VALUES (5, 1, "
-                                "(SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = :P0)%2)")
-                     .arg(atribuicoes, valores),
-                 {formulario});
-    }
-
     // Every message dialog shown, as "window title|message" (line breaks as "\n").
     QStringList avisos() const
     {

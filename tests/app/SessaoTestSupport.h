@@ -102,6 +102,47 @@ protected:
                   ativo});
     }
 
+    // Every screen of the rights editor with its four rights for the user in the company, as
+    // "Cadastrar Permissões" grants them (a user who works every screen without being an
+    // administrator). Rights are read at login: call it before.
+    void liberarTudo(int usuario, int empresa)
+    {
+        executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, "
+                                "PERMISSAO_VISUALIZAR, PERMISSAO_INCLUIR, PERMISSAO_EDITAR, PERMISSAO_EXCLUIR) SELECT "
+                                "CAST(:P0 AS INTEGER), CAST(:P1 AS INTEGER), IDFORMULARIO, 'SIM', 'SIM', 'SIM', 'SIM' "
+                                "FROM FORMULARIO"),
+                 {usuario, empresa});
+    }
+
+    // The cashier the rights editor leaves after "Cadastrar Permissões", "Bloquear Tudo" and a tick
+    // on the checkout's "Visualizar": a row for every screen, every right 'NAO' but that one.
+    void soOPDV(int usuario, int empresa)
+    {
+        liberarTudo(usuario, empresa);
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_VISUALIZAR = IIF(IDFORMULARIO = (SELECT "
+                                "IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmPDV'), 'SIM', 'NAO'), "
+                                "PERMISSAO_INCLUIR = 'NAO', PERMISSAO_EDITAR = 'NAO', PERMISSAO_EXCLUIR = 'NAO' "
+                                "WHERE IDUSUARIO = :P0 AND IDEMPRESA = :P1"),
+                 {usuario, empresa});
+    }
+
+    // A screen code of FORMULARIO with rights of user 5 in company 1 (PERMISSAO_VISUALIZAR, ...).
+    void permitir(const QString& formulario, const QStringList& colunas)
+    {
+        if (valor(QStringLiteral("SELECT COUNT(*) FROM FORMULARIO WHERE NOME_FORMULARIO = :P0"), {formulario}) == "0")
+            executar(QStringLiteral("INSERT INTO FORMULARIO (NOME_FORMULARIO, TITULO_FORMULARIO) VALUES (:P0, :P0)"),
+                     {formulario});
+        QString atribuicoes, valores;
+        for (const QString& coluna : colunas) {
+            atribuicoes += QStringLiteral(", ") + coluna;
+            valores += QStringLiteral(", 'SIM'");
+        }
+        executar(QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO%1) VALUES (5, 1, "
+                                "(SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = :P0)%2)")
+                     .arg(atribuicoes, valores),
+                 {formulario});
+    }
+
     QStringList mensagens() const
     {
         QStringList textos;
@@ -116,4 +157,36 @@ protected:
     app::TdmConexao modulo;
 };
 
+// The administrator (user 1) recorded in a database of the program's schema and logged in, for
+// screen tests whose fixture logs nobody in: a screen of the menu always opens after a login.
+inline void EntrarComoAdministrador(db::Database& ABanco)
+{
+    db::Transaction t(ABanco);
+    t.start();
+    db::Query q(ABanco, t,
+                QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA, ATIVO) "
+                               "VALUES (1, 'Administrador', 'admin', 'x', 'ADMIN', NULL, 'SIM')"));
+    q.execute();
+    t.commit();
+    app::SessaoUsuario().IniciarSessao(1, QStringLiteral("Administrador"), QStringLiteral("admin"), 1);
+    app::TSistemaMensagens::DefinirProvedorNomeUsuario({}); // the messages stay as they were
+}
+
+// The same for a test without a database: a copy of the program's database held by a connection
+// module of its own. The session ends with it.
+class AdministradorLogado
+{
+public:
+    explicit AdministradorLogado(const QString& AArquivo)
+    {
+        app::RedefinirSessaoUsuario();
+        modulo.AssumirConexao(openAppDatabaseCopy(AArquivo));
+        EntrarComoAdministrador(modulo.DBConexao());
+    }
+    ~AdministradorLogado() { app::RedefinirSessaoUsuario(); }
+
+    app::TdmConexao modulo;
+};
+
 } // namespace tolv::test
+

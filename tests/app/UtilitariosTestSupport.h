@@ -22,6 +22,7 @@ protected:
         criarEmpresa(2, QStringLiteral("Filial"));
         executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA) VALUES ('CAIXA01', 1)"));
         criarUsuario(5, QStringLiteral("maria"), QStringLiteral("segredo"));
+        liberarTudo(5, 1); // the screens of these tests are worked with every right
         configurarEmpresa();
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
         ASSERT_TRUE(app::SessaoEmpresa().EmpresaSelecionada());

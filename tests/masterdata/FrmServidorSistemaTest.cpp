@@ -1,6 +1,7 @@
 // The database server settings dialog on the offscreen platform, over a config.ini in the test's
 // own base folder, with an answering presenter and the program's end replaced.
 #include "app/LogTestSupport.h"
+#include "app/SessaoTestSupport.h"
 
 #include "app/principal/Aplicacao.h"
 #include "app/configuracao/InfFile.h"
@@ -38,11 +39,13 @@ protected:
         ini().GarantirConfigPadrao();
         ini().GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Usuario"), QStringLiteral("ADMINFB"));
         ini().GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Senha"), QStringLiteral("senha-gravada"));
+        administrador = std::make_unique<test::AdministradorLogado>(home.file(QStringLiteral("DB/ADMIN.FDB")));
     }
 
     void TearDown() override
     {
         delete form.data();
+        administrador.reset();
         app::DefinirEncerramentoPrograma({});
     }
 
@@ -90,6 +93,7 @@ protected:
     ui::ScopedPresenter presenterAtivo{presenter};
     QPointer<TFrmServidorSistema> form;
     int fechamentos = 0;
+    std::unique_ptr<test::AdministradorLogado> administrador;
 };
 
 TEST_F(FrmServidorSistemaTest, ShowsTheStoredSettingsWithAnEmptyMaskedPassword)

@@ -2,6 +2,7 @@
 // connection module holds, with an answering presenter.
 #include "app/BackupTestSupport.h"
 #include "app/LogTestSupport.h"
+#include "app/SessaoTestSupport.h"
 
 #include "app/backup/BackupArquivos.h"
 #include "app/backup/BackupConfiguracoes.h"
@@ -49,6 +50,7 @@ protected:
         inserir(db(), 1, QStringLiteral("Antes do backup"));
         db().disconnect(); // only the connection module stays attached
         dm.Conectar(params());
+        test::EntrarComoAdministrador(dm.DBConexao()); // the screen opens for a user with its rights
         TfrmBackup::DefinirAbridorPasta([this](const QUrl& url) {
             pastasAbertas << url;
             return true;
@@ -57,6 +59,7 @@ protected:
 
     void TearDown() override
     {
+        app::RedefinirSessaoUsuario();
         TfrmBackup::DefinirAbridorPasta(nullptr);
         AppDatabaseTest::TearDown();
     }
@@ -126,6 +129,42 @@ protected:
     TdmConexao dm;
     QList<QUrl> pastasAbertas;
 };
+
+// A user with the view right alone on "Backup" sees the screen, but making a backup asks for the
+// right to include, restoring for the right to change and deleting a backup for the right to
+// delete: each answers the registers' refusal and nothing is written.
+TEST_F(FrmBackupTest, BackupRestoreAndDeletingFollowTheUsersRights)
+{
+    for (const QString& sql :
+         {QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Loja')"),
+          QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, ATIVO) VALUES (5, 'Caixa', "
+                         "'caixa', 'x', 'USUARIO', 'SIM')"),
+          QStringLiteral("INSERT INTO PERMISSAO_USUARIO (IDUSUARIO, IDEMPRESA, IDFORMULARIO, PERMISSAO_VISUALIZAR) "
+                         "SELECT 5, 1, IDFORMULARIO, 'SIM' FROM FORMULARIO WHERE NOME_FORMULARIO = 'frmBackup'")}) {
+        db::Transaction t(dm.DBConexao());
+        t.start();
+        db::Query(dm.DBConexao(), t, sql).execute();
+        t.commit();
+    }
+    app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
+    app::TSistemaMensagens::DefinirProvedorNomeUsuario({});
+
+    TfrmBackup frm;
+    frm.show();
+    ASSERT_TRUE(frm.isVisible());
+    for (const QPushButton* b : {frm.btnExecutarBackup, frm.btnExecutarRestore, frm.btnExcluirBackup})
+        EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+    mensagens();
+    frm.btnExecutarBackupClick();
+    frm.btnExecutarRestoreClick();
+    frm.btnExcluirBackupClick();
+    EXPECT_EQ(mensagens(), QStringList({QStringLiteral("Você não tem permissão para incluir registros."),
+                                        QStringLiteral("Você não tem permissão para alterar registros."),
+                                        QStringLiteral("Você não tem permissão para excluir registros.")}));
+    EXPECT_TRUE(QDir(frm.PastaBackupAtual()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(nomes(dm.DBConexao()), QStringList{QStringLiteral("Antes do backup")});
+    frm.close();
+}
 
 TEST_F(FrmBackupTest, OpeningProposesANewBackupFileAndShowsTheDatabase)
 {

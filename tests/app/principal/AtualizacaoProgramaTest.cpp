@@ -2,6 +2,7 @@
 // automatic check with a stand-in updater that records its arguments, and the update screen.
 #include "app/LogTestSupport.h"
 #include "app/QtTextoTeste.h"
+#include "app/SessaoTestSupport.h"
 #include "app/ServidorHttpTeste.h"
 
 #include "app/principal/AtualizacaoPrograma.h"
@@ -69,7 +70,11 @@ protected:
         config.URLVersao = servidor.url(QStringLiteral("/versao.txt"));
         config.PastaApp = home.file(QStringLiteral("programa"));
         config.ArquivoVersao = home.file(QStringLiteral("config_temp.dat"));
+        // Installing is the screen's change right: the administrator has it.
+        administrador = std::make_unique<tolv::test::AdministradorLogado>(home.file(QStringLiteral("DB/ADMIN.FDB")));
     }
+
+    void TearDown() override { administrador.reset(); }
 
     // A stand-in updater: records how many arguments it got, each argument, and its working folder.
     void criarUpdater()
@@ -119,6 +124,7 @@ protected:
     app::TConfigAtualizacao config;
     ui::AutoPresenter presenter;
     ui::ScopedPresenter presenterAtivo{presenter};
+    std::unique_ptr<tolv::test::AdministradorLogado> administrador;
 };
 
 TEST_F(AtualizacaoFixture, BaixarArquivoGravaSoRespostasComConteudo)

@@ -2,6 +2,7 @@
 // attachment, competing for the same rows of the server the test run started (scripts/
 // firebird-server; TOLV_TESTE_SERVIDOR and its companions). Skipped, with the reason, without it.
 #include "app/LogTestSupport.h"
+#include "app/SessaoTestSupport.h"
 #include "app/backup/FrmBackup.h"
 #include "app/log/TratamentoErros.h"
 #include "app/sessao/DmConexao.h"
@@ -298,6 +299,9 @@ TEST_F(ServidorTerminaisTest, BackupERestauracaoPeloServidorComOutroTerminalAber
     tolv::app::TdmConexao dm;
     dm.Conectar(parametros());
 
+    // The screen opens for a user with its rights; the session ends with the test.
+    tolv::test::EntrarComoAdministrador(dm.DBConexao());
+    const std::unique_ptr<void, void (*)(void*)> sessao(&dm, [](void*) { tolv::app::RedefinirSessaoUsuario(); });
     tolv::app::TfrmBackup frm;
     frm.show();
     EXPECT_EQ(frm.CaminhoBanco(), caminhoNoServidor());

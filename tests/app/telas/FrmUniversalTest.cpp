@@ -1,5 +1,6 @@
-// The base form: rights by form code, messages by kind, error logging and leaving with Esc, under
-// offscreen Qt on the program's database.
+// The base form: rights by form code, the opening check and the actions' checks of a screen the
+// rights editor lists, messages by kind, error logging and leaving with Esc, under offscreen Qt on
+// the program's database.
 #include "app/FormTestSupport.h"
 
 #include "app/telas/FrmUniversal.h"
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
@@ -230,6 +232,89 @@ TEST_F(FrmUniversalTest, EscOnAModalScreenClosesIt)
     });
     EXPECT_EQ(frm.exec(), QDialog::Rejected);
     EXPECT_FALSE(frm.isVisible());
+}
+
+// A screen the rights editor lists ("Cofre") opens only for a user with its view right, however
+// it is shown; a screen it does not list opens for anyone logged in. A refused one never shows.
+TEST_F(FrmUniversalTest, ListedScreenOpensOnlyWithItsViewRight)
+{
+    const QString recusa = QStringLiteral("Você não tem permissão para acessar este cadastro.");
+    entrar(5);
+    {
+        TFrmConsultaTeste modal;
+        modal.Inicializar(TTipoFormulario::tfProcesso, "FrmCofre");
+        QTimer::singleShot(0, [&modal] { modal.reject(); }); // would end a dialog that showed
+        EXPECT_EQ(modal.exec(), QDialog::Rejected);
+        EXPECT_FALSE(modal.isVisible());
+    }
+    {
+        tolv::test::HospedeiroDeTeste janela;
+        auto* aba = new QWidget(&janela);
+        auto* hospedada = new TFrmConsultaTeste;
+        hospedada->Inicializar(TTipoFormulario::tfConsulta, "FrmCofre");
+        hospedada->HospedarEmAba(&janela, aba);
+        janela.show();
+        hospedada->show();
+        EXPECT_FALSE(hospedada->isVisible());
+        QCoreApplication::sendPostedEvents(&janela);
+        EXPECT_EQ(janela.fechadas, QList<QWidget*>{aba}); // its tab goes
+        delete hospedada;
+    }
+    EXPECT_EQ(avisos(), QStringList({"Erro|" + recusa, "Erro|" + recusa}));
+
+    presenter.clear();
+    TFrmConsultaTeste semLinha; // a code FORMULARIO does not hold: not checked on opening
+    semLinha.Inicializar(TTipoFormulario::tfConsulta, "FrmSemLinhaDeDireitos");
+    semLinha.show();
+    EXPECT_TRUE(semLinha.isVisible());
+
+    permitir("FrmCofre", {"PERMISSAO_VISUALIZAR"});
+    tolv::app::SessaoUsuario().EncerrarSessao();
+    entrar(5);
+    TFrmConsultaTeste comDireito;
+    comDireito.Inicializar(TTipoFormulario::tfConsulta, "FrmCofre");
+    comDireito.show();
+    EXPECT_TRUE(comDireito.isVisible());
+    EXPECT_TRUE(avisos().isEmpty());
+}
+
+// Each kind of action is refused with the registers' message for it, and the control of an action
+// the user may not take is hidden when the screen opens; the administrator passes every check.
+TEST_F(FrmUniversalTest, ActionsAreCheckedByKindWithTheRegistersMessages)
+{
+    permitir("FrmContaReceber", {"PERMISSAO_VISUALIZAR", "PERMISSAO_EDITAR"});
+    entrar(5);
+    const struct { const char* tipo; bool permitido; const char* recusa; } casos[] = {
+        {"VISUALIZAR", true, ""},
+        {"ALTERAR", true, ""},
+        {"INCLUIR", false, "Você não tem permissão para incluir registros."},
+        {"EXCLUIR", false, "Você não tem permissão para excluir registros."},
+        {"IMPRIMIR", false, "Você não tem permissão para imprimir."},
+        {"EXPORTAR", false, "Você não tem permissão para acessar este cadastro."},
+    };
+    TFrmConsultaTeste frm;
+    frm.Inicializar(TTipoFormulario::tfConsulta, "FrmContaReceber");
+    for (const auto& caso : casos) {
+        presenter.clear();
+        EXPECT_EQ(frm.ExigirPermissao(caso.tipo), caso.permitido) << caso.tipo;
+        EXPECT_EQ(avisos(), caso.permitido ? QStringList() : QStringList{QString("Erro|") + caso.recusa})
+            << caso.tipo;
+    }
+
+    auto* incluir = new QPushButton(&frm);
+    auto* alterar = new QPushButton(&frm);
+    frm.PermissaoDoControle(incluir, "INCLUIR");
+    frm.PermissaoDoControle(alterar, "ALTERAR");
+    frm.show();
+    EXPECT_FALSE(incluir->isVisible());
+    EXPECT_TRUE(alterar->isVisible());
+
+    tolv::app::SessaoUsuario().EncerrarSessao();
+    entrar(1);
+    presenter.clear();
+    for (const auto& caso : casos)
+        EXPECT_TRUE(frm.ExigirPermissao(caso.tipo)) << caso.tipo;
+    EXPECT_TRUE(avisos().isEmpty());
 }
 
 } // namespace

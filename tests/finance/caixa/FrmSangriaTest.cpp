@@ -1,6 +1,7 @@
 #include "finance/FinanceiroFixture.h"
 
 #include "app/principal/RegistroTelas.h"
+#include "app/sessao/SessaoUsuario.h"
 #include "finance/RegistroTelasFinanceiro.h"
 #include "finance/caixa/FrmSangria.h"
 #include "finance/caixa/FrmSuprimento.h"
@@ -92,6 +93,45 @@ TEST_F(FrmSangriaTest, SangriaPeloTecladoMostraOComprovante)
         << dialogos[0].title.toStdString();
     EXPECT_EQ(avisos().last(), "Sucesso|Sangria realizada com sucesso!") << avisos().join('\n').toStdString();
     EXPECT_EQ(valor("SELECT VLR_SANGRIA FROM CAIXA WHERE ID = 20"), "30");
+}
+
+// A withdrawal follows the user's rights on "Operações de Caixa": without the view right its dialog
+// never shows, with it alone the withdrawal is refused when confirmed, with the right to include
+// it is saved.
+TEST_F(FrmSangriaTest, SangriaSegueOsDireitosDasOperacoesDeCaixa)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "100");
+    criarCofre(7, "0");
+    const QString operacoes =
+        QStringLiteral("IDUSUARIO = 5 AND IDFORMULARIO = (SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = "
+                       "'fcFinCaixa')");
+    const struct { const char* colunas; bool mostra; const char* aviso; const char* sangria; } casos[] = {
+        {"PERMISSAO_VISUALIZAR = 'NAO'", false, "FrmSangria|Você não tem permissão para acessar este cadastro.", "0"},
+        {"PERMISSAO_VISUALIZAR = 'SIM'", true, "FrmSangria|Você não tem permissão para incluir registros.", "0"},
+        {"PERMISSAO_INCLUIR = 'SIM'", true, "Sucesso|Sangria realizada com sucesso!", "30"},
+    };
+    executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_INCLUIR = 'NAO' WHERE ") + operacoes);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.colunas);
+        executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET %1 WHERE ").arg(QLatin1String(caso.colunas)) + operacoes);
+        app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Maria Caixa"), QStringLiteral("maria"), 1);
+        presenter.clear();
+
+        TFrmSangria frm;
+        frm.show();
+        EXPECT_EQ(frm.isVisible(), caso.mostra);
+        if (!caso.mostra) {
+            EXPECT_EQ(frm.exec(), QDialog::Rejected); // run modally it ends at once
+        } else {
+            frm.edtValor->setText("30,00");
+            QTest::keyClicks(frm.edtSenha, "segredo");
+            frm.cbxConta->setCurrentIndex(0);
+            QTest::keyClick(&frm, Qt::Key_F2);
+        }
+        ASSERT_FALSE(avisos().isEmpty());
+        EXPECT_EQ(avisos().last(), QString::fromUtf8(caso.aviso));
+        EXPECT_EQ(valor("SELECT COALESCE(VLR_SANGRIA, 0) FROM CAIXA WHERE ID = 20"), caso.sangria);
+    }
 }
 
 TEST_F(FrmSangriaTest, SuprimentoEscCancelaERegistro)

@@ -373,6 +373,56 @@ TEST_F(FrmContasTest, ReceberComandosEMensagens)
     EXPECT_EQ(coluna(frm.QryCarteira), QStringList({"R11-A"}));
 }
 
+// Each command follows the user's right on "Contas a Receber": including asks for the right to
+// include, editing and settling for the right to change, reversing for the right to delete. A
+// command without its right stays off and, asked for anyway, answers the registers' refusal and
+// opens nothing.
+TEST_F(FrmContasTest, ReceberCadaComandoSegueSeuDireito)
+{
+    abrirCaixa();
+    const QString incluir = QStringLiteral("FrmContaReceber|Você não tem permissão para incluir registros.");
+    const QString alterar = QStringLiteral("FrmContaReceber|Você não tem permissão para alterar registros.");
+    const QString excluir = QStringLiteral("FrmContaReceber|Você não tem permissão para excluir registros.");
+    const struct
+    {
+        const char* coluna;
+        const char* botoesCarteira; // Incluir, Editar, Baixar, Estornar, Visualizar
+        const char* botoesHistorico;
+        QStringList dialogos;
+        QStringList recusas; // of Incluir, Editar, Baixar and Estornar, in that order
+    } casos[] = {
+        {nullptr, "00001", "00001", {}, {incluir, alterar, alterar, excluir}},
+        {"PERMISSAO_INCLUIR", "10001", "00001", {"TFrmIncluirCtaReceber"}, {alterar, alterar, excluir}},
+        {"PERMISSAO_EDITAR", "01101", "00001", {"TFrmIncluirCtaReceber", "TFrmCtaReceberBaixas"}, {incluir, excluir}},
+        {"PERMISSAO_EXCLUIR", "00001", "00011", {"TFrmCtaReceberBaixas"}, {incluir, alterar, alterar}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.coluna ? caso.coluna : "só Visualizar");
+        executar("DELETE FROM PERMISSAO_USUARIO WHERE IDUSUARIO = 5");
+        QStringList colunas{QStringLiteral("PERMISSAO_VISUALIZAR")};
+        if (caso.coluna)
+            colunas << QString::fromLatin1(caso.coluna);
+        permitir(QStringLiteral("FrmContaReceber"), colunas);
+        app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Maria Caixa"), QStringLiteral("maria"), 1);
+
+        TFrmContaReceber frm;
+        frm.show();
+        escolher(frm, 11);
+        EXPECT_EQ(botoes(frm), caso.botoesCarteira);
+        presenter.clear();
+        frm.btnIncluirClick();
+        frm.btnEditarClick();
+        frm.btnBaixarClick();
+        frm.btnHistorico->click();
+        EXPECT_EQ(botoes(frm), caso.botoesHistorico);
+        frm.btnEstornarClick();
+        EXPECT_EQ(dialogos(), caso.dialogos);
+        QStringList recusas = avisos();
+        recusas.removeIf([](const QString& a) { return !a.contains(QStringLiteral("Você não tem permissão")); });
+        EXPECT_EQ(recusas, caso.recusas);
+    }
+}
+
 TEST_F(FrmContasTest, RegistradasEEscFechaAAba)
 {
     app::TRegistroTelas registro;

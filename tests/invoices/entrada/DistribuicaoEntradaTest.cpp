@@ -886,6 +886,9 @@ TEST_F(DistribuicaoEntradaTest, TelaBaixaPelaChaveEMostraACompraNaLista)
 TEST_F(DistribuicaoEntradaTest, TelaSoMostraOCaminhoDoNSUAoAdministradorEConfereONSUDigitado)
 {
     {
+        // A user who may open the screen and bring documents in, but is no administrator.
+        permitir(QStringLiteral("FrmNfeEntrada"),
+                 {QStringLiteral("PERMISSAO_VISUALIZAR"), QStringLiteral("PERMISSAO_INCLUIR")});
         app::SessaoUsuario().EncerrarSessao();
         entrar(5);
         TFrmNfeEntrada frm;

@@ -28,6 +28,8 @@ class FrmNfeEntradaTest : public EntradaSefazFixture
 
 TEST_F(FrmNfeEntradaTest, SoOAdministradorVeAsRespostasEOCaminhoDoNSU)
 {
+    // User 5 may open the screen and bring documents in, but is no administrator.
+    permitir(QStringLiteral("FrmNfeEntrada"), {QStringLiteral("PERMISSAO_VISUALIZAR"), QStringLiteral("PERMISSAO_INCLUIR")});
     for (const int usuario : {1, 5}) {
         app::SessaoUsuario().EncerrarSessao();
         entrar(usuario);

@@ -97,6 +97,18 @@ protected:
         return n;
     }
 
+    // Sale 30: NFC-e 456 issued offline, its signed XML on file, one item.
+    void vendaOffline()
+    {
+        const QString xml = gravarXMLNFCeOffline(QStringLiteral("offline-30.xml"));
+        venda(30, {{"NUMERO_NOTAFISCAL", 456},
+                   {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+                   {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
+                   {"STATUS", QStringLiteral("CONTIGENCIA")},
+                   {"NFE_ARQUIVO", xml}});
+        item(30, 1, 2, 1.5);
+    }
+
     void selecionar(const QString& numero)
     {
         for (int i = 0; i < form->Linhas().size(); ++i)
@@ -220,13 +232,7 @@ TEST_F(FrmManutencaoNFCeTest, TabsListTheCompanysNFCeAndNonFiscalSalesOfEveryTer
 
 TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
 {
-    const QString xml = gravarXMLNFCeOffline(QStringLiteral("offline-30.xml"));
-    venda(30, {{"NUMERO_NOTAFISCAL", 456},
-               {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
-               {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
-               {"STATUS", QStringLiteral("CONTIGENCIA")},
-               {"NFE_ARQUIVO", xml}});
-    item(30, 1, 2, 1.5);
+    vendaOffline();
     abrir();
     ASSERT_EQ(numeros(), QStringList{QStringLiteral("456")});
 
@@ -275,6 +281,31 @@ TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
     EXPECT_EQ(pedidosEm("NfeInutilizacao"), 1);
     form->SelecionarAba(int(invoices::TAbaNFCe::Inutilizados));
     EXPECT_EQ(numeros(), (QStringList{QStringLiteral("500"), QStringLiteral("501")}));
+}
+
+// A user with the view right alone lists and prints, but F5 (transmit), F2 (cancel), F3 (disable)
+// and F4 (recover) each answer the registers' refusal of their right, and SEFAZ hears nothing.
+TEST_F(FrmManutencaoNFCeTest, ViewRightAloneNeitherTransmitsNorCancelsNorDisables)
+{
+    vendaOffline();
+    permitir(QStringLiteral("FrmManutencaoNFCe"), {QStringLiteral("PERMISSAO_VISUALIZAR")});
+    app::SessaoUsuario().EncerrarSessao();
+    entrar(5);
+    abrir();
+    ASSERT_EQ(numeros(), QStringList{QStringLiteral("456")});
+    form->SelecionarLinha(0);
+    presenter.clear();
+    for (const Qt::Key tecla : {Qt::Key_F5, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4})
+        QTest::keyClick(form.get(), tecla);
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(avisos(), QStringList({"Erro|Você não tem permissão para alterar registros.",
+                                     "Erro|Você não tem permissão para excluir registros.",
+                                     "Erro|Você não tem permissão para excluir registros.",
+                                     "Erro|Você não tem permissão para alterar registros."}));
+    EXPECT_EQ(coluna(30, QStringLiteral("STATUS")), QStringLiteral("CONTIGENCIA"));
+    for (const QPushButton* b : {form->btnTransmitir, form->btnCancelar, form->btnInutilizar, form->btnRecuperar})
+        EXPECT_TRUE(b->isHidden()) << b->objectName().toStdString();
+    EXPECT_FALSE(form->btnImprimir->isHidden());
 }
 
 TEST_F(FrmManutencaoNFCeTest, RecoveryAnsweredNoQueriesOnlyTheSelectedRow)

@@ -17,6 +17,7 @@ protected:
     {
         EstoqueFixture::SetUp();
         criarUsuario(7, QStringLiteral("maria"), QStringLiteral("x"), QStringLiteral("USUARIO"), 2);
+        liberarTudo(7, 2);
         app::SessaoUsuario().IniciarSessao(7, QStringLiteral("Maria"), QStringLiteral("maria"), 2);
         ASSERT_EQ(app::SessaoUsuario().UsuarioID(), 7);
     }

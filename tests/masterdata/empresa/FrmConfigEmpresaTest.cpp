@@ -178,6 +178,7 @@ TEST_F(FrmConfigEmpresaTest, SmtpPasswordTypedHereLetsTheMailServiceLogIn)
 TEST_F(FrmConfigEmpresaTest, OnlyAdministratorsSeeTheEmissionKindTheCompanyKindAndTheCnpj)
 {
     executar(QStringLiteral("UPDATE CAD_USUARIO SET NOME = 'ZOVUDA' WHERE CODIGO = 5"));
+    permitir(QStringLiteral("FrmConfigEmpresa"), {QStringLiteral("PERMISSAO_VISUALIZAR")});
     const struct
     {
         int usuario;
@@ -196,6 +197,30 @@ TEST_F(FrmConfigEmpresaTest, OnlyAdministratorsSeeTheEmissionKindTheCompanyKindA
         EXPECT_EQ(w<QLineEdit>("EditCNPJ")->isEnabled(), c.ve);
         EXPECT_EQ(w<QWidget>("btnCNPJ")->isEnabled(), c.ve);
     }
+}
+
+// The settings (the certificate and the CSC among them) open only with the screen's view right;
+// with it alone nothing is saved and no company is copied, each refused with the registers' text.
+TEST_F(FrmConfigEmpresaTest, SettingsFollowTheUsersRights)
+{
+    abrir(5);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(avisos(), QStringList{"Erro|Você não tem permissão para acessar este cadastro."});
+
+    permitir(QStringLiteral("FrmConfigEmpresa"), {QStringLiteral("PERMISSAO_VISUALIZAR")});
+    app::SessaoUsuario().EncerrarSessao();
+    abrir(5);
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_TRUE(w<QWidget>("btnGravar")->isHidden());
+    EXPECT_TRUE(w<QWidget>("btnCadastrar")->isHidden());
+    presenter.clear();
+    w<QLineEdit>("EditCSC")->setText(QStringLiteral("NOVO-CSC"));
+    form->btnGravarClick();
+    form->btnCadastrarClick();
+    EXPECT_EQ(avisos(), QStringList({"Erro|Você não tem permissão para alterar registros.",
+                                     "Erro|Você não tem permissão para incluir registros."}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS")).toInt(), 2);
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(FrmConfigEmpresaTest, EveryPageFitsA1366By768Screen)

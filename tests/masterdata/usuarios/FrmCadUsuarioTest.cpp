@@ -263,7 +263,7 @@ TEST_F(FrmCadUsuarioTest, TreeClicksGrantTheScreenRightsOfTheUserInTheSelectedCo
     // A right: created with every right 'NAO', then granted; the screen's node expanded and selected.
     clicar(no(QStringLiteral("Cadastros"), QStringLiteral("Clientes"), 1));
     EXPECT_EQ(direitos(), QStringList{"FrmCadClientes|1|SIM|NAO|NAO|NAO"});
-    EXPECT_EQ(avisos(), QStringList{"Informação|Permissão \"Visualizar\" CONCEDIDA com sucesso!"});
+    EXPECT_TRUE(avisos().isEmpty());
     QTreeWidgetItem* clientes = no(QStringLiteral("Cadastros"), QStringLiteral("Clientes"));
     EXPECT_TRUE(clientes->isExpanded());
     EXPECT_EQ(arvore->currentItem(), clientes);
@@ -297,6 +297,32 @@ TEST_F(FrmCadUsuarioTest, TreeClicksGrantTheScreenRightsOfTheUserInTheSelectedCo
     EXPECT_EQ(arvore->topLevelItemCount(), 0);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM PERMISSAO_USUARIO WHERE IDUSUARIO = 5")),
               contar(QStringLiteral("SELECT COUNT(*) FROM FORMULARIO WHERE CATEGORIA = 'Cadastros'")) + 1);
+}
+
+TEST_F(FrmCadUsuarioTest, ThreeTicksInARowAreThreeQuietGrantsAndTheTreeStaysAsItWas)
+{
+    editar(5);
+    QTreeWidget* arvore = frm->TreeViewPermissoes;
+    // The administrator opens two screens of two categories and closes a third category.
+    no(QStringLiteral("Cadastros"), QStringLiteral("Clientes"))->setExpanded(true);
+    no(QStringLiteral("Financeiro"), QStringLiteral("Contas a Receber"))->setExpanded(true);
+    no(QStringLiteral("Estoque"))->setExpanded(false);
+
+    // Three ticks, one after another, with nothing answered in between.
+    clicar(no(QStringLiteral("Cadastros"), QStringLiteral("Clientes"), 1));
+    clicar(no(QStringLiteral("Cadastros"), QStringLiteral("Clientes"), 2));
+    clicar(no(QStringLiteral("Financeiro"), QStringLiteral("Contas a Receber"), 3));
+
+    EXPECT_EQ(direitos(), QStringList({"FrmCadClientes|1|SIM|SIM|NAO|NAO", "FrmContaReceber|1|NAO|NAO|SIM|NAO"}));
+    EXPECT_TRUE(avisos().isEmpty());
+    EXPECT_TRUE(perguntas().isEmpty());
+    EXPECT_TRUE(no(QStringLiteral("Cadastros"), QStringLiteral("Clientes"))->isExpanded());
+    EXPECT_TRUE(no(QStringLiteral("Financeiro"), QStringLiteral("Contas a Receber"))->isExpanded());
+    EXPECT_FALSE(no(QStringLiteral("Estoque"))->isExpanded());
+    EXPECT_FALSE(no(QStringLiteral("Cadastros"), QStringLiteral("Fornecedores"))->isExpanded());
+    EXPECT_EQ(arvore->currentItem(), no(QStringLiteral("Financeiro"), QStringLiteral("Contas a Receber")));
+    EXPECT_EQ(no(QStringLiteral("Cadastros"), QStringLiteral("Clientes"), 2)->text(0), QStringLiteral("☑ Incluir"));
+    EXPECT_EQ(no(QStringLiteral("Financeiro"), QStringLiteral("Contas a Receber"), 3)->text(0), QStringLiteral("☑ Editar"));
 }
 
 TEST_F(FrmCadUsuarioTest, UnsavedUserOnlyHearsToSelectOne)

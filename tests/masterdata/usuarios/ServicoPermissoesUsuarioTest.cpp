@@ -66,12 +66,12 @@ TEST_F(ServicoPermissoesUsuarioTest, RightOfAScreenWithoutARowCreatesItThenFlips
     const int clientes = formulario(QStringLiteral("FrmCadClientes"));
     ASSERT_TRUE(servico().AlternarPermissao(clientes, TDireito::Visualizar));
     EXPECT_EQ(direitos(), QStringList{"FrmCadClientes|1|SIM|NAO|NAO|NAO"});
-    EXPECT_EQ(avisos(), QStringList{"Informação|Permissão \"Visualizar\" CONCEDIDA com sucesso!"});
+    EXPECT_TRUE(avisos().isEmpty()); // quietly: no box stands between two ticks
 
     presenter.clear();
     ASSERT_TRUE(servico().AlternarPermissao(clientes, TDireito::Visualizar));
     EXPECT_EQ(direitos(), QStringList{"FrmCadClientes|1|NAO|NAO|NAO|NAO"});
-    EXPECT_EQ(avisos(), QStringList{"Informação|Permissão \"Visualizar\" REMOVIDA com sucesso!"});
+    EXPECT_TRUE(avisos().isEmpty());
 
     servico().AlternarPermissao(clientes, TDireito::Excluir);
     EXPECT_EQ(direitos(), QStringList{"FrmCadClientes|1|NAO|NAO|NAO|SIM"});

@@ -44,6 +44,7 @@ protected:
                                 "END_BAIRRO = 'REBOUCAS', END_CEP = '80230010', TELEFONE = '4133330000' WHERE EMPRESA = 1"));
         executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, NOME) VALUES (1, 'RAPIDO SUL')"));
         executar(QStringLiteral("UPDATE CAD_CLIENTES SET DDD_FONE = '41', FONE = '3222-1100' WHERE CODIGO = 10"));
+        test::EntrarComoAdministrador(banco()); // the menu's screens open after a login
     }
 
     void TearDown() override

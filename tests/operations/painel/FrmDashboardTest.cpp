@@ -57,6 +57,11 @@ protected:
         titulo(QStringLiteral("FIN_CTAPAGAR"), 1, 1, QDate(2020, 1, 10), 12.5);
         caixa(1, 1);
         movimento(1, 1, QStringLiteral("DINHEIRO"), 150, 30);
+        // The shop's figures are the administrator's to see (a user's follow their rights).
+        criarUsuario(1, QStringLiteral("admin"), QStringLiteral("x"), QStringLiteral("ADMIN"));
+        criarUsuario(5, QStringLiteral("caixa"), QStringLiteral("x"));
+        app::SessaoUsuario().IniciarSessao(1, QStringLiteral("Usuário"), QStringLiteral("u"), 1);
+        app::TSistemaMensagens::DefinirProvedorNomeUsuario({}); // the messages stay as they were
     }
 
     static QStringList valoresCartoes(const TFrmDashboard& tela)
@@ -111,8 +116,6 @@ TEST_F(FrmDashboardTest, PageShowsTheCardsBoxesAndChartsOfTheCompany)
 
 TEST_F(FrmDashboardTest, ReturningToTheTabReloadsEveryFigure)
 {
-    criarUsuario(1, QStringLiteral("admin"), QStringLiteral("x"), QStringLiteral("ADMIN"));
-    app::SessaoUsuario().IniciarSessao(1, QStringLiteral("Usuário"), QStringLiteral("u"), 1);
     app::RegistroTelas().Limpar();
     operations::RegistrarTelasOperacoes(app::RegistroTelas());
     {
@@ -179,4 +182,49 @@ TEST_F(FrmDashboardTest, PaymentKindsChartShowsEveryKindOfTheDay)
     EXPECT_EQ(fatias, 5) << grafico->size().width() << "x" << grafico->size().height();
     for (const char* rotulo : {"Dinheiro", "Cartão de Credito", "PIX", "Cartão de Debito", "Prazo"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(rotulo))) << rotulo;
+}
+
+// A user sees the shop's money only where the screen that shows it is open to them: the cashier
+// (every right blocked but the checkout's) sees no purchases, sales, receivables, payables or open
+// cash; "Contas a Receber" alone shows the receivables only. The products' figures are everyone's.
+TEST_F(FrmDashboardTest, FinancialFiguresFollowTheFinancialScreensRights)
+{
+    soOPDV(5, 1);
+    const struct
+    {
+        const char* formulario; // granted its view right besides the checkout's
+        QStringList cartoes;
+        bool receber, pagar, vendas, caixa;
+    } casos[] = {
+        {nullptr, {"", "", "", "", "2 Produto(s)", "1 Produto(s)"}, false, false, false, false},
+        {"FrmContaReceber", {"", "", "", "", "2 Produto(s)", "1 Produto(s)"}, true, false, false, false},
+        {"FrmDemonstrativos", {"R$ 80,00", "R$ 0,00", "R$ 150,00", "R$ 0,00", "2 Produto(s)", "1 Produto(s)"}, false, false,
+         true, false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.formulario ? caso.formulario : "caixa");
+        if (caso.formulario)
+            executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_VISUALIZAR = IIF(IDFORMULARIO = (SELECT "
+                                    "IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = :P0), 'SIM', 'NAO') WHERE "
+                                    "IDUSUARIO = 5 AND IDFORMULARIO <> (SELECT IDFORMULARIO FROM FORMULARIO WHERE "
+                                    "NOME_FORMULARIO = 'FrmPDV')"),
+                     {QString::fromLatin1(caso.formulario)});
+        app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
+        TFrmDashboard tela;
+        tela.resize(1366, 700);
+        tela.show();
+        QStringList cartoes;
+        for (const ui::TCartaoPainel* c : tela.Cartoes())
+            cartoes << (c->isVisible() ? c->Valor() : QString());
+        EXPECT_EQ(cartoes, caso.cartoes);
+        EXPECT_EQ(tela.ValorReceberHoje()->isVisible(), caso.receber);
+        EXPECT_EQ(tela.DadosFinanceiros().ReceberHoje.formatMoney(), caso.receber ? "R$ 35,00" : "R$ 0,00");
+        EXPECT_EQ(tela.ValorPagamentosAtraso()->isVisible(), caso.pagar);
+        EXPECT_EQ(tela.DadosFinanceiros().PagamentosAtraso.formatMoney(), caso.pagar ? "R$ 12,50" : "R$ 0,00");
+        EXPECT_EQ(tela.GraficoLine()->isVisible(), caso.vendas);
+        EXPECT_EQ(TextosDoGrafico(tela.FormaPagamento()).contains(QStringLiteral("Dinheiro")), caso.vendas);
+        EXPECT_EQ(tela.GraficoPie()->isVisible(), caso.caixa);
+        EXPECT_FALSE(TextosDoGrafico(tela.GraficoPie()).contains(QStringLiteral("R$ 150,00")));
+        EXPECT_TRUE(tela.ProdutosMaisVendidos()->isVisible());
+    }
 }

@@ -45,6 +45,7 @@ protected:
         saldo(1, 5);
         saldo(2, 8);
 
+        test::EntrarComoAdministrador(banco()); // the menu's screens open after a login
         app::TRegistroTelas registro;
         operations::RegistrarTelasOperacoes(registro);
         frm.reset(qobject_cast<TfrmFiltrosRelatorios*>(registro.Criar(QStringLiteral("TfrmFiltrosRelatorios"), nullptr)));

@@ -1,0 +1,53 @@
+#pragma once
+// The rights check of every screen the rights editor lists (a FORMULARIO row named by the screen's
+// permission code), the one the registers use: the logged user's rights in the company chosen at
+// login, by the screen's code and a kind of right. The administrator passes every check; a screen
+// the rights editor does not list is not checked when it opens.
+//
+// What each action of a screen asks for, by the four rights the rights editor grants per screen:
+//
+//   | kind       | actions                                                                      |
+//   |------------|------------------------------------------------------------------------------|
+//   | VISUALIZAR | opening the screen; what only shows its data (pages, lists, printing,        |
+//   |            | exporting, reprinting, e-mailing a document)                                 |
+//   | INCLUIR    | making something new (a title, an NF-e, an entry, a count, an import, a       |
+//   |            | shift opening, a withdrawal or supply, a transfer)                           |
+//   | ALTERAR    | changing or settling what exists (editing, settling, transmitting,           |
+//   |            | confirming, closing a shift or a safe period, saving settings, restoring)    |
+//   | EXCLUIR    | removing or undoing (deleting, cancelling a document, disabling numbers,     |
+//   |            | reversing a settlement)                                                      |
+//
+// Printing, exporting, cancelling and the special right have columns of their own in
+// PERMISSAO_USUARIO, but no screen grants them: an action checked against them would be refused to
+// every user but the administrator for good. They follow the table above instead.
+#include <QString>
+
+namespace tolv::app {
+
+// The right a kind maps to: "VISUALIZAR"/"VER" → PODE_VISUALIZAR, "INCLUIR"/"NOVO" → PODE_INCLUIR,
+// "ALTERAR"/"EDITAR" → PODE_ALTERAR, "EXCLUIR"/"DELETAR" → PODE_EXCLUIR, "IMPRIMIR" →
+// PODE_IMPRIMIR (any case, blanks around ignored); empty for any other kind.
+QString DireitoDoTipo(const QString& ATipoPermissao);
+
+// The registers' refusal of a kind: "Você não tem permissão para acessar este cadastro." (view, and
+// any kind without a text of its own), "... incluir registros.", "... alterar registros.",
+// "... excluir registros.", "... imprimir.".
+QString MensagemSemPermissao(const QString& ATipoPermissao);
+
+// Whether the logged user may take an action of that kind on the screen of that permission code:
+// nobody logged in, an unknown kind or an empty code: no; the administrator: yes; otherwise the
+// user's rights on the code. Never raises (a failure answers no).
+bool TemPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao);
+// The same; a refusal shows the registers' message of that kind as an error, headed by the code.
+// For screens that are no TfrmUniversal (those use its ExigirPermissao).
+bool ExigirPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao);
+
+// Whether the logged user may open the screen of that permission code: yes for the administrator,
+// for an empty code and for a screen the rights editor does not list; otherwise the view right
+// (nobody logged in: no). Never raises.
+bool PodeAbrirTela(const QString& ACodigo);
+
+// The same; a refusal shows the registers' message as an error, headed by the code.
+bool ExigirAbrirTela(const QString& ACodigo);
+
+} // namespace tolv::app
