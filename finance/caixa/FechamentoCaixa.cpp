@@ -2,6 +2,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
@@ -60,24 +61,7 @@ TResumoCaixa TFechamentoCaixa::CarregarDados(int AIdCaixa) const
             if (!q.eof())
                 saldoInicial = q.field(0).asCurrency();
         }
-        QList<TLinhaCaixa> linhas;
-        db::Query q(FBanco, t,
-                    QStringLiteral("SELECT DC, TIPO_MOVIMENTO, ESPECIE, VLR_CREDITO, VLR_DEBITO, ESTORNADO, STATUS_MOVIMENTO "
-                                   "FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA AND EMPRESA = :ID_EMPRESA"));
-        q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
-        q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
-        for (q.open(); !q.eof(); q.next()) {
-            TLinhaCaixa linha;
-            linha.DC = q.field(0).asString();
-            linha.TipoMovimento = q.field(1).asString();
-            linha.Especie = q.field(2).asString();
-            linha.VlrCredito = q.field(3).asCurrency();
-            linha.VlrDebito = q.field(4).asCurrency();
-            linha.Estornado = q.field(5).asString();
-            linha.StatusMovimento = q.field(6).asString();
-            linhas.append(linha);
-        }
-        return TSaldoCaixa::Calcular(saldoInicial, linhas);
+        return TSaldoCaixa::Calcular(saldoInicial, TGavetaCaixa::Linhas(t, AIdCaixa, FContexto.Empresa));
     });
 }
 
