@@ -2,7 +2,6 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"
-#include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
@@ -50,18 +49,41 @@ std::optional<TCaixaFechamento> TFechamentoCaixa::CaixaAberto() const
     });
 }
 
+TLinhasCaixa TFechamentoCaixa::LerLinhas(db::Transaction& t, int AIdCaixa, int AEmpresa)
+{
+    db::Database& banco = t.database();
+    TLinhasCaixa caixa;
+    {
+        db::Query q(banco, t, QStringLiteral("SELECT VLR_ABRE_CAIXA FROM CAIXA WHERE ID = :ID_CAIXA"));
+        q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
+        q.open();
+        if (!q.eof())
+            caixa.SaldoInicial = q.field(0).asCurrency();
+    }
+    db::Query q(banco, t,
+                QStringLiteral("SELECT DC, TIPO_MOVIMENTO, ESPECIE, VLR_CREDITO, VLR_DEBITO, ESTORNADO, STATUS_MOVIMENTO "
+                               "FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA AND EMPRESA = :ID_EMPRESA"));
+    q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
+    q.setInt(QStringLiteral("ID_EMPRESA"), AEmpresa);
+    for (q.open(); !q.eof(); q.next()) {
+        TLinhaCaixa linha;
+        linha.DC = q.field(0).asString();
+        linha.TipoMovimento = q.field(1).asString();
+        linha.Especie = q.field(2).asString();
+        linha.VlrCredito = q.field(3).asCurrency();
+        linha.VlrDebito = q.field(4).asCurrency();
+        linha.Estornado = q.field(5).asString();
+        linha.StatusMovimento = q.field(6).asString();
+        caixa.Linhas.append(linha);
+    }
+    return caixa;
+}
+
 TResumoCaixa TFechamentoCaixa::CarregarDados(int AIdCaixa) const
 {
     return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
-        Currency saldoInicial;
-        {
-            db::Query q(FBanco, t, QStringLiteral("SELECT VLR_ABRE_CAIXA FROM CAIXA WHERE ID = :ID_CAIXA"));
-            q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
-            q.open();
-            if (!q.eof())
-                saldoInicial = q.field(0).asCurrency();
-        }
-        return TSaldoCaixa::Calcular(saldoInicial, TGavetaCaixa::Linhas(t, AIdCaixa, FContexto.Empresa));
+        const TLinhasCaixa caixa = LerLinhas(t, AIdCaixa, FContexto.Empresa);
+        return TSaldoCaixa::Calcular(caixa.SaldoInicial, caixa.Linhas);
     });
 }
 

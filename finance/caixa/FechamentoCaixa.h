@@ -11,7 +11,10 @@
 #include <QString>
 #include <optional>
 
-namespace tolv::db { class Database; }
+namespace tolv::db {
+class Database;
+class Transaction;
+} // namespace tolv::db
 
 namespace tolv::finance {
 
@@ -22,6 +25,14 @@ struct TCaixaFechamento
     QString NomeTerminal;
     QDate DataAbertura;
     QString Dados; // "CAIXA <id> - <terminal> (ABERTO EM <date> <time>)"
+};
+
+// A shift's initial balance and all its lines, as the closing reads them (the balance rules pick
+// the lines that count).
+struct TLinhasCaixa
+{
+    core::Currency SaldoInicial;
+    QList<TLinhaCaixa> Linhas;
 };
 
 struct TDadosFechamento
@@ -47,6 +58,9 @@ public:
 
     // The shift's initial balance, entries, exits, calculated balance and credits by species.
     TResumoCaixa CarregarDados(int AIdCaixa) const;
+    // Shift AIdCaixa of company AEmpresa as the closing reads it, in ATransacao: the reading shared
+    // by the closing and the cash summary (F7), so that both count the same drawer.
+    static TLinhasCaixa LerLinhas(db::Transaction& ATransacao, int AIdCaixa, int AEmpresa);
 
     // Counted minus calculated, to the cent.
     static core::Currency Diferenca(core::Currency ASaldoInformado, core::Currency ASaldoCalculado);

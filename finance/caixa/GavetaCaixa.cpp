@@ -1,8 +1,11 @@
 #include "finance/caixa/GavetaCaixa.h"
 
 #include "app/banco/LeituraTravada.h"
+#include "finance/caixa/FechamentoCaixa.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+
+#include <QList>
 
 #include <utility>
 
@@ -27,42 +30,19 @@ QString TSaldoInsuficienteCaixa::Texto(Currency ASaldo, Currency AValor)
            + Quebra + Quebra + QStringLiteral("🚫 Não é possível realizar sangria com saldo negativo.");
 }
 
-QList<TLinhaCaixa> TGavetaCaixa::Linhas(db::Transaction& t, int AIdCaixa, int AEmpresa)
-{
-    QList<TLinhaCaixa> linhas;
-    db::Query q(t.database(), t,
-                QStringLiteral("SELECT DC, TIPO_MOVIMENTO, ESPECIE, VLR_CREDITO, VLR_DEBITO, ESTORNADO, STATUS_MOVIMENTO "
-                               "FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA")
-                    + (AEmpresa > 0 ? QStringLiteral(" AND EMPRESA = :EMPRESA") : QString()));
-    q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
-    if (AEmpresa > 0)
-        q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
-    for (q.open(); !q.eof(); q.next()) {
-        TLinhaCaixa linha;
-        linha.DC = q.field(0).asString();
-        linha.TipoMovimento = q.field(1).asString();
-        linha.Especie = q.field(2).asString();
-        linha.VlrCredito = q.field(3).asCurrency();
-        linha.VlrDebito = q.field(4).asCurrency();
-        linha.Estornado = q.field(5).asString();
-        linha.StatusMovimento = q.field(6).asString();
-        linhas.append(linha);
-    }
-    return linhas;
-}
-
 Currency TGavetaCaixa::SaldoDinheiro(db::Transaction& t, int AIdCaixa)
 {
-    Currency abertura;
+    int empresa = 0;
     {
-        db::Query q(t.database(), t, QStringLiteral("SELECT VLR_ABRE_CAIXA FROM CAIXA WHERE ID = :ID_CAIXA"));
+        db::Query q(t.database(), t, QStringLiteral("SELECT EMPRESA FROM CAIXA WHERE ID = :ID_CAIXA"));
         q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
         q.open();
         if (q.eof())
             return {};
-        abertura = q.field(0).asCurrency();
+        empresa = q.field(0).asInt();
     }
-    return TSaldoCaixa::SaldoDinheiro(abertura, Linhas(t, AIdCaixa));
+    const TLinhasCaixa caixa = TFechamentoCaixa::LerLinhas(t, AIdCaixa, empresa);
+    return TSaldoCaixa::SaldoDinheiro(caixa.SaldoInicial, caixa.Linhas);
 }
 
 void TGavetaCaixa::ConferirSaida(db::Transaction& t, int AIdCaixa, Currency AValor)

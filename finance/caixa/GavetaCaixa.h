@@ -9,8 +9,6 @@
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 
-#include <QList>
-
 namespace tolv::db {
 class Transaction;
 }
@@ -34,12 +32,8 @@ class TGavetaCaixa
 public:
     TGavetaCaixa() = delete;
 
-    // Every line of shift AIdCaixa (of company AEmpresa only, when above 0), as the balance rules
-    // read them.
-    static QList<TLinhaCaixa> Linhas(db::Transaction& ATransacao, int AIdCaixa, int AEmpresa = 0);
-
-    // The cash the drawer holds (TSaldoCaixa::SaldoDinheiro over the shift's lines); 0 when there is
-    // no such shift.
+    // The cash the drawer holds (TSaldoCaixa::SaldoDinheiro over the shift's lines as the closing
+    // reads them, TFechamentoCaixa::LerLinhas); 0 when there is no such shift.
     static core::Currency SaldoDinheiro(db::Transaction& ATransacao, int AIdCaixa);
 
     // Money leaving the drawer: the shift's row locked (in a read-only transaction only read), then

@@ -31,9 +31,10 @@ bool TSaldoCaixa::LinhaConta(const TLinhaCaixa& ALinha)
     return ALinha.Estornado == QLatin1String("NAO") && ALinha.StatusMovimento == QLatin1String("ATIVO");
 }
 
-QString TSaldoCaixa::CondicaoLinhaConta()
+QString TSaldoCaixa::CondicaoLinhaConta(const QString& AAlias)
 {
-    return QStringLiteral("ESTORNADO = 'NAO' AND STATUS_MOVIMENTO = 'ATIVO'");
+    const QString a = AAlias.isEmpty() ? QString() : AAlias + QLatin1Char('.');
+    return QStringLiteral("%1ESTORNADO = 'NAO' AND %1STATUS_MOVIMENTO = 'ATIVO'").arg(a);
 }
 
 TResumoCaixa TSaldoCaixa::Calcular(Currency ASaldoInicial, const QList<TLinhaCaixa>& ALinhas)

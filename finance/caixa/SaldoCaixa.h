@@ -110,12 +110,14 @@ class TSaldoCaixa
 public:
     TSaldoCaixa() = delete;
 
-    // True for a line the balances count: ESTORNADO 'NAO' and STATUS_MOVIMENTO 'ATIVO'. A
-    // cancelled sale's lines are reversed, so its payments count nowhere: not in the closing, the
-    // cash screen, the withdrawal's balance nor the summaries.
+    // True for a line the balances count: ESTORNADO 'NAO' and STATUS_MOVIMENTO 'ATIVO'. The
+    // cancellation of a sale (NFC-e, NF-e or non-fiscal) reverses its lines in the transaction that
+    // marks it cancelled, so a cancelled sale's payments count nowhere: not in the closing, the cash
+    // summary (F7), the safe conference, the cash screen, the withdrawal's balance nor the dashboard.
     static bool LinhaConta(const TLinhaCaixa& ALinha);
-    // The same rule as a condition on CAIXA_MOVIMENTO for the readers that sum in SQL.
-    static QString CondicaoLinhaConta();
+    // The same rule as a condition on CAIXA_MOVIMENTO for the readers that sum in SQL; AAlias is
+    // the table's alias in the statement (none when empty).
+    static QString CondicaoLinhaConta(const QString& AAlias = {});
 
     // The calculated balance at closing (and the current balance of a withdrawal): the initial
     // balance, plus the credits other than 'ABERTURA', minus every debit, over the lines that

@@ -2,6 +2,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Errors.h"
@@ -59,7 +60,7 @@ std::optional<TCaixaConferido> LerCaixa(db::Transaction& t, int AEmpresa, int AC
                          {QStringLiteral("CHEQUE"), q.field(3).asCurrency().rounded(2)},
                          {QStringLiteral("PRAZO"), q.field(4).asCurrency().rounded(2)}};
     }
-    caixa.Valores[0].Valor = TSaldoCaixa::SaldoDinheiro(abertura, TGavetaCaixa::Linhas(t, ACaixa, AEmpresa));
+    caixa.Valores[0].Valor = TSaldoCaixa::SaldoDinheiro(abertura, TFechamentoCaixa::LerLinhas(t, ACaixa, AEmpresa).Linhas);
     // Every species the list shows a figure for: a drawer left short (cash below 0) is shown too,
     // so the difference is counted, not hidden.
     QList<TValorEspecie> mostradas;

@@ -17,23 +17,30 @@ Currency Dinheiro(const QVariant& AValor)
     return AValor.isNull() ? Currency() : Currency::fromDouble(AValor.toDouble()).rounded(2);
 }
 
+// A sale counts as billed when it is closed, billed or transmitted (the cards, the billing series,
+// the stored statement SP_DRE and the dashboard), and as sold when it is that or issued in
+// contingency. A sale still open (being keyed, an NFC-e not issued, an NF-e being composed or
+// denied), a denied NFC-e ('DENEGADO') and a cancelled one are neither.
+#define TOLV_FATURADAS "STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO')"
+#define TOLV_VENDIDAS "STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO', 'CONTIGENCIA')"
+
 // The card figures: the count and the sums; the averages are worked out by the program, rounded
 // as every sum of money.
 const char* const SqlCartoes =
     "SELECT COUNT(*) AS QTDCLIENTES, COALESCE(SUM(TOTAL_NF), 0) AS TOTAL_NF, "
     "COALESCE(SUM(VLR_CUSTO_PRODUTO), 0) AS VLR_CUSTO_PRODUTO FROM VENDAS "
-    "WHERE EMPRESA = :EMPRESA AND STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') AND OPERACAO = 'SAIDA' "
+    "WHERE EMPRESA = :EMPRESA AND " TOLV_FATURADAS " AND OPERACAO = 'SAIDA' "
     "AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM";
 
-// The company's sales of the window in one pass, per month: the billing (closed, invoiced and
-// transmitted) and the sales of the sales-and-purchases series (all but the cancelled ones). A sale
-// whose operation is cancelled counts in neither, whatever status it was left with.
+// The company's sales of the window in one pass, per month: the billing and the sales of the
+// sales-and-purchases series. A sale whose operation is cancelled counts in neither, whatever
+// status it was left with.
 const char* const SqlVendasMes =
     "SELECT EXTRACT(YEAR FROM EMISSAO) AS ANO, EXTRACT(MONTH FROM EMISSAO) AS MES, "
-    "SUM(CASE WHEN STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') THEN COALESCE(TOTAL_NF, 0) END) AS FATURAMENTO, "
-    "COUNT(CASE WHEN STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') THEN 1 END) AS QTD_FATURAMENTO, "
-    "SUM(CASE WHEN STATUS IS NULL OR STATUS <> 'CANCELADO' THEN COALESCE(TOTAL_NF, 0) END) AS VENDAS, "
-    "COUNT(CASE WHEN STATUS IS NULL OR STATUS <> 'CANCELADO' THEN 1 END) AS QTD_VENDAS "
+    "SUM(CASE WHEN " TOLV_FATURADAS " THEN COALESCE(TOTAL_NF, 0) END) AS FATURAMENTO, "
+    "COUNT(CASE WHEN " TOLV_FATURADAS " THEN 1 END) AS QTD_FATURAMENTO, "
+    "SUM(CASE WHEN " TOLV_VENDIDAS " THEN COALESCE(TOTAL_NF, 0) END) AS VENDAS, "
+    "COUNT(CASE WHEN " TOLV_VENDIDAS " THEN 1 END) AS QTD_VENDAS "
     "FROM VENDAS WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :INICIO AND :FIM "
     "AND COALESCE(OPERACAO, '') <> 'CANCELADO' GROUP BY 1, 2";
 
@@ -43,14 +50,17 @@ const char* const SqlComprasMes =
     "WHERE EMPRESA = :EMPRESA AND DATA BETWEEN :INICIO AND :FIM GROUP BY 1, 2";
 
 // Each source summed per account in its own derived table, so that no sum is repeated by the rows
-// of another; interest and fines are the receivables' own.
+// of another; interest and fines are the receivables' own. The sales are the sold ones and the
+// cancelled ones, which their cancellation moved to the company's account of cancelled sales; an
+// open or denied sale is in no account.
 const char* const SqlDREPorConta =
     "SELECT PC.ID_DRE AS ID, PC.NOME, "
     "COALESCE(VD.TOTAL, 0) + COALESCE(CR.TOTAL, 0) + COALESCE(CP.TOTAL, 0) + COALESCE(CR.JUROS, 0) "
     "+ COALESCE(CR.MULTA, 0) + COALESCE(C.TOTAL, 0) AS VALOR "
     "FROM PLANO_CONTAS_DETALHES PC "
     "LEFT JOIN (SELECT ID_PLANO_CONTAS AS CONTA, SUM(TOTAL_NF) AS TOTAL FROM VENDAS "
-    "WHERE EMISSAO BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTAS) VD ON VD.CONTA = PC.CODIGO "
+    "WHERE EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND (" TOLV_VENDIDAS " OR STATUS = 'CANCELADO') "
+    "GROUP BY ID_PLANO_CONTAS) VD ON VD.CONTA = PC.CODIGO "
     "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR) AS TOTAL, SUM(DESPESAS_JUROSVALOR) AS JUROS, "
     "SUM(DESPESAS_MULTA) AS MULTA FROM FIN_CTARECEBER WHERE DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
     "GROUP BY ID_PLANO_CONTA) CR ON CR.CONTA = PC.CODIGO "
@@ -60,6 +70,9 @@ const char* const SqlDREPorConta =
     "WHERE DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTAS) C ON C.CONTA = PC.CODIGO "
     "WHERE PC.ID_DRE > 0 AND (VD.TOTAL > 0 OR CP.TOTAL > 0 OR CR.TOTAL > 0 OR C.TOTAL > 0) "
     "ORDER BY 1, 2, PC.CODIGO";
+
+#undef TOLV_FATURADAS
+#undef TOLV_VENDIDAS
 
 db::Params Periodo(const QDate& AInicio, const QDate& AFim)
 {

@@ -16,17 +16,22 @@
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
-#include "platform/core/BasePath.h"
 #include "platform/core/ArquivoInteiro.h"
+#include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Relogio.h"
 #include "platform/ui/Presenter.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -88,12 +93,49 @@ bool DocumentoCompleto(const QString& AXml)
     return AXml.contains(QLatin1String("<nfeProc")) || AXml.contains(QLatin1String("<procNFe"));
 }
 
+// The lines that name a document of an NSU answer in its messages.
+QString Identificacao(const QString& ANSU, const QString& AChave)
+{
+    return QStringLiteral("\r\nNSU: ") + ANSU + QStringLiteral("\r\nChave: ") + AChave;
+}
+
+// When SEFAZ wants the next query: an hour from now.
+QString ProximaConsulta()
+{
+    const QDateTime agora = core::Agora();
+    const QDateTime depois = agora.addSecs(3600);
+    const QString hora = depois.toString(depois.date() == agora.date() ? QStringLiteral("HH:mm")
+                                                                        : QStringLiteral("dd/MM/yyyy HH:mm"));
+    return QStringLiteral("Aguarde 1 hora: consulte novamente a partir das ") + hora + QLatin1Char('.');
+}
+
+QString ConsumoIndevido(int ACStat, const QString& AMotivo)
+{
+    return QStringLiteral("A SEFAZ recusou a consulta por consumo indevido (") + QString::number(ACStat)
+           + QStringLiteral(" - ") + AMotivo + QStringLiteral(").\r\n") + ProximaConsulta();
+}
+
+// A number of up to 15 digits (an NSU), else nothing.
+std::optional<qulonglong> NumeroNSU(const QString& ANSU)
+{
+    bool ok = false;
+    const qulonglong numero = ANSU.trimmed().toULongLong(&ok);
+    if (!ok || ANSU.trimmed().size() > 15)
+        return std::nullopt;
+    return numero;
+}
+
 } // namespace
 
 TDistribuicaoEntrada::TDistribuicaoEntrada(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe,
                                            TImportacaoCompraXML& AImportacao)
     : FBanco(ABanco), FFiscalNFe(AFiscalNFe), FImportacao(AImportacao)
 {
+    FImportacao.ConsultarSefaz = [this](const QString& AChave) {
+        if (!FBaixando)
+            ConfigurarNFe();
+        return TConferenciaNFeFornecedor::ConsultarSefaz(FFiscalNFe, AChave);
+    };
 }
 
 QString TDistribuicaoEntrada::PastaTemporaria()
@@ -218,6 +260,7 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     fiscal::TArquivosConfNFe& arquivos = FFiscalNFe.Configuracoes().Arquivos();
     bool importada = false;
+    const QScopedValueRollback baixando(FBaixando, true);
     {
         TRestauraArquivos restaura(arquivos, [this] { LimparArquivosDistribuicao(); });
         // The service's message files land in the temporary folder; the document is written here,
@@ -276,6 +319,12 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
             mostrar(ui::MessageIcon::Information,
                     QStringLiteral("Nenhum XML completo encontrado para importação.\r\nAguarde a liberação do XML "
                                    "completo pela SEFAZ."));
+        } catch (const fiscal::EFiscalDFeException& erro) {
+            const fiscal::TRetDistDFeInt& retorno = FFiscalNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
+            if (retorno.cStat == 656)
+                mostrar(ui::MessageIcon::Warning, ConsumoIndevido(retorno.cStat, retorno.xMotivo));
+            else
+                mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
         } catch (const std::exception& erro) {
             mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
         }
@@ -285,6 +334,7 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
 
 void TDistribuicaoEntrada::DistrDFePorUltNSU()
 {
+    const QScopedValueRollback baixando(FBaixando, true);
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     QString enviado = empresa.NFE_ULTNSU.trimmed();
     if (enviado.isEmpty())
@@ -298,7 +348,10 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
             throw;
     }
     const fiscal::TRetDistDFeInt& retorno = distribuicao.retDistDFeInt();
+    // Copied: the imports ask SEFAZ through the same component.
     const QString ultNSU = retorno.ultNSU;
+    const int cStat = retorno.cStat;
+    const QString xMotivo = retorno.xMotivo;
 
     if (retorno.cStat == 137 || retorno.cStat == 656 || retorno.ultNSU == retorno.maxNSU) {
         if (retorno.cStat == 656) {
@@ -351,9 +404,14 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
             }
             // The document is imported from where the import looks for it, whatever folder the
             // component chose for its own copy: its checks then say why it is refused.
-            if (DocumentoCompleto(doc.XML))
-                GravarDocumento(doc.chDFe, doc.XML);
-            FImportacao.ImportarXMLDistribuicao(doc.chDFe + QStringLiteral("-nfe.xml"));
+            try {
+                if (DocumentoCompleto(doc.XML))
+                    GravarDocumento(doc.chDFe, doc.XML);
+                FImportacao.ImportarXMLDistribuicao(doc.chDFe + QStringLiteral("-nfe.xml"),
+                                                    Identificacao(doc.NSU, doc.chDFe));
+            } catch (const std::exception& erro) {
+                throw core::Error(core::messageOf(erro) + Identificacao(doc.NSU, doc.chDFe));
+            }
             break;
         case fiscal::TSchemaDFe::schprocEventoNFe:
             Logar(prefixo + QStringLiteral(" (Evento Completo) ID: ") + doc.IdEvento);
@@ -368,8 +426,27 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
         mostrar(ui::MessageIcon::Information,
                 kApenasResumo + QStringLiteral("\r\nChave: ") + resumos.join(QStringLiteral("\r\nChave: ")));
 
-    // Every document of the answer was handled: the next query starts after them.
-    GravarUltimoNSU(ultNSU);
+    // Every document of the answer was handled: the next query starts after them. An answer that
+    // would take the last NSU back (656 may bring 0) leaves it: asking again from an NSU already
+    // read would bring the whole history again, and asking with a wrong one is what 656 punishes.
+    const auto anterior = NumeroNSU(enviado);
+    const auto recebido = NumeroNSU(ultNSU);
+    QString guardado = enviado;
+    if (recebido && (!anterior || *recebido > *anterior)) {
+        GravarUltimoNSU(ultNSU);
+        guardado = ultNSU;
+    } else if (recebido != anterior) {
+        Logar(QStringLiteral("Último NSU mantido em ") + enviado + QStringLiteral(": a resposta trouxe [") + ultNSU
+              + QStringLiteral("]."));
+    }
+
+    // What ends the query is told where the user looks, not only in the log.
+    if (cStat == 656)
+        mostrar(ui::MessageIcon::Warning, ConsumoIndevido(cStat, xMotivo) + QStringLiteral("\r\nÚltimo NSU: ") + guardado);
+    else if (cStat == 137)
+        mostrar(ui::MessageIcon::Information,
+                QStringLiteral("Nenhum documento novo na SEFAZ (") + QString::number(cStat) + QStringLiteral(" - ") + xMotivo
+                    + QStringLiteral(").\r\n") + ProximaConsulta() + QStringLiteral("\r\nÚltimo NSU: ") + guardado);
 }
 
 QString TDistribuicaoEntrada::GravarDocumento(const QString& AChave, const QString& AXml)

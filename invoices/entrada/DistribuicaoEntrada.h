@@ -8,11 +8,19 @@
 // <base>/ENTRADA/<emitter CNPJ>/20<yy>/<mm>; during its call the component saves its message
 // files in <base>/Temp and no document of its own, and both are put back (and the message files
 // removed) whatever happens. On the NSU road each complete document is written there too (the
-// component's own copy may lie elsewhere, as for an emitter that is a person), summaries are
-// reported together at the end, and the company's last NSU moves to the answer's only after every
-// document of the answer was handled: a failed import leaves it where it was, so the next query
-// brings the document again. Keys from the user or an answer become file names only when they
-// are 44 digits.
+// component's own copy may lie elsewhere, as for an emitter that is a person), each message of its
+// import names it (NSU and key), summaries are reported together at the end, and the company's
+// last NSU moves to the answer's only after every document of the answer was handled: a failed
+// import leaves it where it was, so the next query brings the document again. The last NSU only
+// moves forward: an answer whose ultNSU is lower (656, excessive use, may bring 0) leaves it.
+// "No document" (137) and excessive use (656) are told in a message box, with the time SEFAZ
+// wants the next query at. Keys from the user or an answer become file names only when they are
+// 44 digits.
+//
+// Every road into purchases confirms the document with SEFAZ's protocol query through this
+// component: the constructor gives the import its query (ConsultarSefaz). A picked file sets the
+// component up for the company first; a download road asks with the component as its caller set
+// it up for the download.
 #include <QString>
 
 #include <functional>
@@ -34,12 +42,13 @@ public:
     // A missing certificate file is reported and the set-up goes on.
     void ConfigurarNFe();
 
-    // The key road for the text the user typed. True when a purchase was written. Every failure
-    // of the call or the import is shown, never raised.
+    // The key road for the text the user typed, with the component set up (ConfigurarNFe). True
+    // when a purchase was written. Every failure of the call or the import is shown, never raised.
     bool ImportarDistribuicaoChave(const QString& AChaveDigitada);
 
-    // The NSU road from the company's NFE_ULTNSU ("000" when empty). A failed call (other than
-    // 656, excessive use, whose answer is handled) or a failed import is raised.
+    // The NSU road from the company's NFE_ULTNSU ("000" when empty), with the component set up. A
+    // failed call (other than 656, excessive use, whose answer is handled) or a failed import
+    // (naming the document) is raised.
     void DistrDFePorUltNSU();
 
     // Stores the typed text as the company's last NSU when it is 1 to 15 digits (blanks around
@@ -72,6 +81,7 @@ private:
     db::Database& FBanco;
     fiscal::TFiscalNFe& FFiscalNFe;
     TImportacaoCompraXML& FImportacao;
+    bool FBaixando = false; // a download road is under way, the component set up by its caller
 };
 
 } // namespace tolv::invoices

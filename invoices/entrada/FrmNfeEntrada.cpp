@@ -8,7 +8,6 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "app/log/FrmStatus.h"
 #include "app/log/SistemaMensagens.h"
-#include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/DistribuicaoEntrada.h"
 #include "invoices/entrada/FrmPesquisaProduto.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
@@ -105,13 +104,10 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
         app::TSistemaMensagens::MsgEsperar(QStringLiteral("Importa XML"), QStringLiteral("Aguarde... lendo o XML da NF-e."),
                                            ALendo);
     };
+    // The downloads also give the import SEFAZ's protocol query through the screen's component, asked
+    // by every road into purchases.
     FDistribuicao = std::make_unique<TDistribuicaoEntrada>(app::dmConexao().DBConexao(), *FFiscalNFe, *FImportacao);
     FDistribuicao->OnLog = [this](const QString& ALinha) { FUi->mmLog->appendPlainText(ALinha); };
-    // A picked file is confirmed with SEFAZ through the screen's component, set up for the company.
-    FImportacao->ConsultarSefaz = [this](const QString& AChave) {
-        FDistribuicao->ConfigurarNFe();
-        return TConferenciaNFeFornecedor::ConsultarSefaz(*FFiscalNFe, AChave);
-    };
 
     db::Transaction& transacao = app::dmConexao().FDTransacao();
     for (ui::DataSet* q : {&QryEntrada, &QryEntradaItem, &QryCtaPagar, &QryFretePagar, &QryConsultaEntrada})

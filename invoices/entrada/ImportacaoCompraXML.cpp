@@ -75,6 +75,11 @@ TImportacaoCompraXML::TImportacaoCompraXML(db::Database& ABanco)
 {
 }
 
+void TImportacaoCompraXML::Mostrar(ui::MessageIcon AIcone, const QString& ATexto) const
+{
+    mostrar(AIcone, ATexto + FDocumento);
+}
+
 void TImportacaoCompraXML::Logar(const QString& ALinha)
 {
     if (OnLog)
@@ -213,7 +218,7 @@ int TImportacaoCompraXML::InserirFornecedor()
     } catch (const std::exception& erro) {
         const QString texto = QStringLiteral("Erro ao inserir fornecedor: ") + core::messageOf(erro);
         logarErro(kAcaoErro, texto);
-        mostrar(ui::MessageIcon::Error, texto);
+        Mostrar(ui::MessageIcon::Error, texto);
         return 0;
     }
 }
@@ -228,7 +233,7 @@ bool TImportacaoCompraXML::ConfirmarNaSefaz(const fiscal::TNFe& ANFe)
         if (const auto recusa = TConferenciaNFeFornecedor::ConferirConsulta(consulta, ANFe)) {
             logarErro(QStringLiteral("NFE_RECUSADA_SEFAZ"), QStringLiteral("Chave ") + chave + QStringLiteral(": ")
                                                                 + recusa->Mensagem);
-            mostrar(recusa->Icone, recusa->Mensagem);
+            Mostrar(recusa->Icone, recusa->Mensagem);
             return false;
         }
         return true;
@@ -259,7 +264,7 @@ bool TImportacaoCompraXML::IdentificarFornecedor(const fiscal::TNFe& ANFe, TRote
             CarregarFornecedorXML(ANFe);
     }
     if (FFornecedorRec.IDFornec < 1) {
-        mostrar(ARoteiro == TRoteiroEntrada::Arquivo ? ui::MessageIcon::Information : ui::MessageIcon::Warning,
+        Mostrar(ARoteiro == TRoteiroEntrada::Arquivo ? ui::MessageIcon::Information : ui::MessageIcon::Warning,
                 QStringLiteral("Problema na indentificação do Fornecedor"));
         return false;
     }
@@ -452,9 +457,11 @@ int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
     return FCompra;
 }
 
-bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo)
+bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo, const QString& ADocumento)
 {
     FCompra = 0;
+    FDocumento = ADocumento;
+    const auto documento = qScopeGuard([this] { FDocumento.clear(); });
     // The name comes from a download: only a key and the fixed ending may become a path.
     static const QRegularExpression nomeValido(QStringLiteral("^[0-9]{44}-nfe\\.xml$"));
     if (!nomeValido.match(ANomeArquivo).hasMatch())
@@ -466,7 +473,7 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo)
     if (!QFileInfo::exists(caminho))
         caminho = core::pathUnderBase(QStringLiteral("ENTRADA/") + ANomeArquivo);
     if (!QFileInfo::exists(caminho)) {
-        mostrar(ui::MessageIcon::Information, QStringLiteral("Arquivo XML não encontrado: ") + ANomeArquivo);
+        Mostrar(ui::MessageIcon::Information, QStringLiteral("Arquivo XML não encontrado: ") + ANomeArquivo);
         return false;
     }
     Logar(QStringLiteral("Caminho do Arquivo: ") + caminho);
@@ -474,14 +481,16 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo)
     const auto componente = std::make_unique<fiscal::TFiscalNFe>();
     if (const auto recusa = LerForaDaLinha(*componente, caminho, QStringLiteral("Arquivo NF-e Inválido"),
                                            TRoteiroEntrada::Distribuicao)) {
-        mostrar(recusa->Icone, recusa->Mensagem);
+        Mostrar(recusa->Icone, recusa->Mensagem);
         return false;
     }
     const fiscal::TNFe& nfe = componente->NotasFiscais().Items(0).NFe();
+    if (!ConfirmarNaSefaz(nfe))
+        return false;
     if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Distribuicao))
         return false;
     if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {
-        mostrar(ui::MessageIcon::Warning, QStringLiteral("Nota Fiscal ja foi importada."));
+        Mostrar(ui::MessageIcon::Warning, QStringLiteral("Nota Fiscal ja foi importada."));
         return false;
     }
 

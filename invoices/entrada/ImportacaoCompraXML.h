@@ -7,9 +7,10 @@
 // Two roads lead there: a file the user picked (ImportarXMLArquivo) and a document the
 // distribution downloads saved under <base>/ENTRADA (ImportarXMLDistribuicao). On both the
 // document passes every check of TConferenciaNFeFornecedor (size, key, signature and signer,
-// protocol, emitter, recipient, lines) and, on the file road, SEFAZ's protocol query
-// (ConsultarSefaz) before anything is written, the supplier included; then the purchase, its
-// items and its payables are written in one transaction: a failing row leaves nothing behind.
+// protocol, emitter, recipient, lines) and then SEFAZ's protocol query (ConsultarSefaz, one
+// confirmation for every road: a document downloaded may have been cancelled or denied since it
+// was listed) before anything is written, the supplier included; then the purchase, its items and
+// its payables are written in one transaction: a failing row leaves nothing behind.
 // The parser refuses a DOCTYPE and expands no entity. Both roads read, parse and check their file on
 // a thread of its own, into a component of its own, while the caller's thread goes on with its
 // events (the screen repaints), and then identify the supplier and write on the caller's thread.
@@ -39,9 +40,11 @@ public:
 
     // The download road, for a file named <44-digit key>-nfe.xml, looked for under
     // ENTRADA/<emitter CNPJ>/20<yy>/<mm>/ and then ENTRADA/ in the base folder. False after the
-    // not-found, refusal, supplier and duplicate messages (a refused file stays where it is); a failure raises "Erro ao importar XML: ..."
-    // and writes nothing (a bad file name or file raises "Arquivo NF-e Inválido").
-    bool ImportarXMLDistribuicao(const QString& ANomeArquivo);
+    // not-found, refusal, SEFAZ, supplier and duplicate messages (a refused file stays where it
+    // is); a failure raises "Erro ao importar XML: ..." and writes nothing (a bad file name or file
+    // raises "Arquivo NF-e Inválido"). ADocumento, when given, ends every message shown (the lines
+    // that name the document among others, as "\r\nNSU: ...\r\nChave: ...").
+    bool ImportarXMLDistribuicao(const QString& ANomeArquivo, const QString& ADocumento = {});
 
     // The purchase the last import wrote (0 when none).
     int CompraImportada() const { return FCompra; }
@@ -58,11 +61,11 @@ public:
     // false once that is over, before any message of the import.
     std::function<void(bool ALendo)> OnLeituraArquivo;
 
-    // The file road's protocol query: what SEFAZ says of a key, asked through an NF-e component
-    // set up for the company (the screen sets its own, TConferenciaNFeFornecedor::ConsultarSefaz).
-    // A document SEFAZ does not confirm is refused; one SEFAZ could not be asked about is imported
-    // only when the user says so, and the answer is logged. Unset, the file road asks SEFAZ
-    // nothing (the download roads never do: their documents come from SEFAZ).
+    // SEFAZ's protocol query, asked by every road: what SEFAZ says of a key, through an NF-e
+    // component set up for the company (TDistribuicaoEntrada sets it to the screen's component,
+    // TConferenciaNFeFornecedor::ConsultarSefaz). A document SEFAZ does not confirm is refused;
+    // one SEFAZ could not be asked about is imported only when the user says so, and the answer is
+    // logged. Unset (the tests of the import alone), no road asks SEFAZ anything.
     using TConsultaSefaz = std::function<TConferenciaNFeFornecedor::TConsultaSefaz(const QString& AChave)>;
     TConsultaSefaz ConsultarSefaz;
 
@@ -82,9 +85,11 @@ private:
     // this thread goes on with its events; OnLeituraArquivo is told before and after.
     std::optional<TRecusaEntrada> LerForaDaLinha(fiscal::TFiscalNFe& AComponente, const QString& ACaminho,
                                                  const QString& AErro, TRoteiroEntrada ARoteiro);
-    // The file road's confirmation by SEFAZ (ConsultarSefaz): false after the refusal shown or
+    // The confirmation by SEFAZ (ConsultarSefaz) of every road: false after the refusal shown or
     // the user's No.
     bool ConfirmarNaSefaz(const fiscal::TNFe& ANFe);
+    // A message box of the import, ended by the lines naming the document (FDocumento).
+    void Mostrar(ui::MessageIcon AIcone, const QString& ATexto) const;
     // Fills FornecedorRec from the document, inserting the supplier when missing. False (after
     // its message) when the supplier stays unidentified.
     bool IdentificarFornecedor(const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro);
@@ -100,6 +105,7 @@ private:
     TFornecedorRecord FFornecedorRec;
     TProduto FProduto;
     int FCompra = 0;
+    QString FDocumento; // the lines that end each message of the download road under way
 };
 
 } // namespace tolv::invoices

@@ -1,9 +1,11 @@
 #include "invoices/eventos/CancelamentoNFe.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -72,6 +74,9 @@ void TCancelamentoNFe::GravarMotivo(int ACodigo, const QString& AMotivo)
 TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustificativa)
 {
     const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(FBanco, ACodigo);
+    // Its cash leaves the drawer it came into: refused before SEFAZ hears of it when that drawer no
+    // longer holds it (the withdrawal's warning).
+    app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { finance::TGavetaCaixa::ConferirEstornoVenda(t, ACodigo); });
     const QDateTime agora = QDateTime::currentDateTime();
     fiscal::NotaFiscal& documento = eventonfe::CarregarXML(FNFe, nota.CaminhoXML());
 
@@ -93,7 +98,9 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
                               .arg(resposta.cStat)
                               .arg(resposta.Motivo));
 
-    // SEFAZ has cancelled the NF-e: the row says so before anything else can fail.
+    // SEFAZ has cancelled the NF-e: the row says so before anything else can fail, and its money
+    // leaves the drawer with it (its shift lines reversed in the same transaction), as a cancelled
+    // NFC-e's does, whatever becomes of the rest of the undoing.
     {
         const int plano = app::SessaoEmpresa().DadosEmpresa().PLA_CONTAS_VENDACANCELADA;
         db::Transaction t(FBanco);
@@ -115,6 +122,7 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
             q.setNull(QStringLiteral("PLANO"));
         q.setInt(QStringLiteral("CODIGO"), ACodigo);
         q.execute();
+        app::EstornarCaixaVenda(t, ACodigo);
         t.commit();
     }
     DesfazerVenda(ACodigo);

@@ -187,8 +187,13 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
             return false;
         }
         try {
+            // The sale's money leaves the drawer with the cancelled row, whatever becomes of the
+            // rest of the undoing (its stock, titles and card rows, done afterwards).
             const bool gravada = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
-                return GravarCancelamento(t, aVenda.Codigo, true, FDataEvento, motivo, cStat, protocolo);
+                if (!GravarCancelamento(t, aVenda.Codigo, true, FDataEvento, motivo, cStat, protocolo))
+                    return false;
+                app::EstornarCaixaVenda(t, aVenda.Codigo);
+                return true;
             });
             if (!gravada) {
                 TSistemaMensagens::MsgEsperar({}, {}, false);

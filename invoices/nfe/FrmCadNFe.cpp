@@ -154,9 +154,54 @@ TFrmCadNFe::TFrmCadNFe(QWidget* parent)
             PreencherTela();
         });
     });
+    LigarDigitacao();
     MostrarPagina(0);
     // The window set-up changes the window's flags, which hides a shown window: done before any show.
     GarantirCriado();
+}
+
+void TFrmCadNFe::LigarDigitacao()
+{
+    const auto digitado = [this] { ValorDigitado(); };
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->property("coluna").toString().isEmpty())
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            connect(e, &QLineEdit::textEdited, this, digitado);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            connect(m, &QPlainTextEdit::textChanged, this, digitado);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            connect(c, &QComboBox::activated, this, digitado);
+    }
+    for (TIDBEditDialog* edit : {edtCliente, edtForma, edtVendedor, edtCFOP, edtTransportadora})
+        connect(edit->Edit(), &QLineEdit::textEdited, this, digitado);
+}
+
+void TFrmCadNFe::ValorDigitado()
+{
+    if (FPreenchendo || FSomenteLeitura || !FEdicao->Salva())
+        return;
+    EstadoBotoes(false);
+}
+
+void TFrmCadNFe::BloquearDigitacao()
+{
+    FSomenteLeitura = true;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setReadOnly(true);
+        else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            m->setReadOnly(true);
+        else if (qobject_cast<QComboBox*>(w))
+            w->setEnabled(false);
+        else if (auto* g = qobject_cast<QTableWidget*>(w))
+            g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    for (TIDBEditDialog* edit : {edtCliente, edtForma, edtVendedor, edtCFOP, edtTransportadora})
+        edit->setEnabled(false);
+    for (QPushButton* b : {FUi->btnGravar, FUi->btnImportar, FUi->btnGerar, FUi->btnExcluirReceber, FUi->btnParcelar,
+                           FUi->btnExcluirParcelas})
+        b->setEnabled(false);
 }
 
 TFrmCadNFe::~TFrmCadNFe() = default;
@@ -232,6 +277,8 @@ bool TFrmCadNFe::Abrir(int aCodigo)
         FUi->btnGravar->setEnabled(!contingencia);
         FUi->btnImportar->setEnabled(aCodigo <= 0);
         FUi->btnTransmitir->setEnabled(contingencia);
+        if (contingencia)
+            BloquearDigitacao();
         MostrarPagina(0);
     });
 }
@@ -437,6 +484,10 @@ void TFrmCadNFe::EstadoBotoes(bool aGravado)
 
 bool TFrmCadNFe::Proximo1()
 {
+    if (FSomenteLeitura) {
+        MostrarPagina(1);
+        return true;
+    }
     LerTela();
     Resultado r = Resultado::Ok;
     const bool ok = Executar(QStringLiteral("Erro ao gravar o cabeçalho: "), [&] {
@@ -469,6 +520,10 @@ bool TFrmCadNFe::Proximo1()
 
 bool TFrmCadNFe::Proximo2()
 {
+    if (FSomenteLeitura) {
+        MostrarPagina(2);
+        return true;
+    }
     LerTela();
     if (!Executar(QStringLiteral("Erro ao gravar a NF-e: "), [this] {
             FEdicao->RecalcularTotais();
@@ -497,6 +552,11 @@ void TFrmCadNFe::Voltar3()
 
 bool TFrmCadNFe::Gravar()
 {
+    return !FSomenteLeitura && GravarTela(true);
+}
+
+bool TFrmCadNFe::GravarTela(bool aAvisar)
+{
     FUi->pgcFinal->setCurrentWidget(FUi->tsCalculoImposto);
     LerTela();
     try {
@@ -516,7 +576,8 @@ bool TFrmCadNFe::Gravar()
             EstadoBotoes(false);
             return false;
         }
-        app::TSistemaMensagens::Informar(QStringLiteral("Nota fiscal salva com sucesso!"));
+        if (aAvisar)
+            app::TSistemaMensagens::Informar(QStringLiteral("Nota fiscal salva com sucesso!"));
         EstadoBotoes(true);
         return true;
     } catch (const db::DatabaseError& erro) {
@@ -540,6 +601,10 @@ bool TFrmCadNFe::Transmitir()
 {
     const TTransmitirNFe& transmitir = TransmissaoNFe();
     if (!FEdicao->Salva() || !transmitir)
+        return false;
+    // What the screen shows is what is issued: saved first, its instalments checked against the
+    // total. A document issued in contingency goes as it was stored.
+    if (!FSomenteLeitura && !GravarTela(false))
         return false;
     TTransmissaoNFe r = TTransmissaoNFe::Interrompida;
     Executar(QStringLiteral("Erro ao transmitir a NF-e: "), [&] { r = transmitir(FEdicao->Codigo()); });
@@ -576,6 +641,8 @@ bool TFrmCadNFe::Transmitir()
 
 void TFrmCadNFe::AdicionarProdutoSelecionado()
 {
+    if (FSomenteLeitura)
+        return;
     const int linha = FUi->grdPesquisa->currentRow() >= 0 ? FUi->grdPesquisa->currentRow() : 0;
     if (!FPesquisa->isOpen() || linha >= FPesquisa->fetchedRowCount() || !FPesquisa->setCurrentRow(linha))
         return;
@@ -601,7 +668,7 @@ void TFrmCadNFe::AdicionarProdutoSelecionado()
 
 void TFrmCadNFe::ItemAlterado(int aLinha, int aColuna)
 {
-    if (FPreenchendo || aLinha < 0 || aLinha >= FEdicao->Itens().size())
+    if (FPreenchendo || FSomenteLeitura || aLinha < 0 || aLinha >= FEdicao->Itens().size())
         return;
     db::Row item = FEdicao->Itens()[aLinha];
     const QString texto = FUi->grdItens->item(aLinha, aColuna)->text();
@@ -625,6 +692,8 @@ void TFrmCadNFe::ItemAlterado(int aLinha, int aColuna)
 
 void TFrmCadNFe::ExcluirItemAtual()
 {
+    if (FSomenteLeitura)
+        return;
     const int linha = FUi->grdItens->currentRow();
     if (linha < 0 || linha >= FEdicao->Itens().size())
         return;
@@ -639,7 +708,7 @@ void TFrmCadNFe::ExcluirItemAtual()
 
 void TFrmCadNFe::AtualizarPagamento()
 {
-    if (!FEdicao->Salva())
+    if (!FEdicao->Salva() || FSomenteLeitura)
         return;
     Executar(QStringLiteral("Erro ao atualizar o pagamento: "), [this] {
         LerTela();
@@ -759,6 +828,8 @@ void Mostrar(const TRetornoFaturamento& r)
 
 void TFrmCadNFe::GerarParcelasReceber()
 {
+    if (FSomenteLeitura)
+        return;
     LerTela();
     Executar(QStringLiteral("Erro ao gerar as parcelas: "), [this] {
         FEdicao->GravarVenda();
@@ -769,6 +840,8 @@ void TFrmCadNFe::GerarParcelasReceber()
 
 void TFrmCadNFe::ExcluirParcelasReceber()
 {
+    if (FSomenteLeitura)
+        return;
     if (FFaturamento->ParcelasReceber(FEdicao->Codigo()).isEmpty()) {
         app::TSistemaMensagens::Informar(QStringLiteral("não há dados para excluir"));
         return;
@@ -781,6 +854,8 @@ void TFrmCadNFe::ExcluirParcelasReceber()
 
 void TFrmCadNFe::GerarParcelasCartao()
 {
+    if (FSomenteLeitura)
+        return;
     LerTela();
     db::Row& v = FEdicao->Venda();
     const QVariant bandeira = FUi->cbxBandeira->currentData();
@@ -800,6 +875,8 @@ void TFrmCadNFe::GerarParcelasCartao()
 
 void TFrmCadNFe::ExcluirParcelasCartao()
 {
+    if (FSomenteLeitura)
+        return;
     if (FFaturamento->GruposCartao(FEdicao->Codigo()).isEmpty()) {
         app::TSistemaMensagens::Informar(QStringLiteral("não há dados para excluir"));
         return;

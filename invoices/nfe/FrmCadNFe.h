@@ -6,6 +6,11 @@
 // imports a sales order, Delete in the item grid deletes the item, F8 opens a lookup's search,
 // F3 in the payment tab splits the card payment (elsewhere it transmits, see TransmissaoNFe.h) and
 // F11 deletes the card instalments. Layout in FrmCadNFe.ui.
+//
+// What the screen shows is what is issued: a value typed after a save makes "F5 | Gravar" needed
+// again, and "F3 | Transmitir" saves what the screen holds (with the save's instalment check)
+// before it issues. A document issued in contingency is sent as it was stored, so nothing of it
+// can be typed.
 #include "app/telas/FrmUniversal.h"
 #include "platform/db/Rows.h"
 
@@ -53,6 +58,8 @@ public:
     void Voltar3();
     // F2: the save command.
     bool Gravar();
+    // True when nothing can be typed (a document issued in contingency).
+    bool SomenteLeitura() const { return FSomenteLeitura; }
     // F6 with the order already chosen: the confirmation and the import.
     bool ImportarPedido(int aCodigo);
     // Enter in the search box (or a double click on its grid): the product of the grid's row.
@@ -100,6 +107,13 @@ private:
     // A due date or card credit date typed in its cell is stored; an invalid one is refused.
     void VencimentoAlterado(QTableWidget* aGrade, int aLinha, int aColuna);
     void EstadoBotoes(bool aGravado);
+    // The save of what the screen holds, with its instalment check; aAvisar shows the success.
+    bool GravarTela(bool aAvisar);
+    // A value typed into the row's controls after a save: the save is needed again.
+    void ValorDigitado();
+    void LigarDigitacao();
+    // Nothing can be typed any more.
+    void BloquearDigitacao();
     void MostrarChaveReferencia();
     void ImportarPedidoPesquisa();
     // Runs a command, showing a failure as "<context><text>" (an error) and returning false.
@@ -112,6 +126,7 @@ private:
     QList<db::Row> FBandeiras;
     QString FTipoPagamento;
     bool FPreenchendo = false;
+    bool FSomenteLeitura = false;
 };
 
 } // namespace tolv::invoices

@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTime>
 #include <QToolButton>
 
@@ -409,8 +410,8 @@ bool TFrmCadProdutos::ValidarCampos()
         return false;
     if (falha.isEmpty())
         falha = TServicoProduto::ValidarNcm(valor);
-    // An NCM typed here must be one of the table's (the checkout refuses the items of any other); a
-    // supplier's document brings its own, which purchase entry takes as it is.
+    // An NCM typed here must be one of the table's (the checkout refuses the items of any other); in
+    // import mode the confirmation offers to add the one a supplier's document brought.
     if (falha.isEmpty() && !FModoImportacao)
         falha = TServicoProduto(transacao()).NcmForaDaTabela(QryCadastro.value(QStringLiteral("ID_NCM")).toString());
     if (falha.isEmpty())
@@ -450,8 +451,10 @@ QVariant TFrmCadProdutos::PostarRegistro()
     if (propria)
         tr.start();
     try {
-        const QVariant chave = QryCadastro.post();
         const TServicoProduto servico(tr);
+        if (FModoImportacao && !FNcmACadastrar.isEmpty())
+            servico.CadastrarNcm(FNcmACadastrar, QryCadastro.value(QStringLiteral("DESCRICAO")).toString());
+        const QVariant chave = QryCadastro.post();
         if (FModoImportacao) {
             if (!codigoBarras.isEmpty())
                 servico.InserirCodigoBarras(chave.toInt(), codigoBarras);
@@ -767,6 +770,8 @@ void TFrmCadProdutos::PrepararImportacao(const QVariantMap& AValores)
     ExecutarNovo();
     for (auto v = AValores.cbegin(); v != AValores.cend(); ++v)
         QryCadastro.setValue(v.key(), v.value());
+    const QString gtin = QryCadastro.value(QStringLiteral("CODIGO_BARRA")).toString().trimmed();
+    EditGTIN->setText(gtin.compare(QLatin1String("SEM GTIN"), Qt::CaseInsensitive) == 0 ? QString() : gtin);
     AtualizarDescricoes();
     FUi->PageControl->setCurrentWidget(FUi->tabTributacao);
 }
@@ -791,8 +796,27 @@ void TFrmCadProdutos::btnImpConfirmarClick()
 {
     try {
         QryCadastro.updateRecord();
+        // The GTIN the box holds is the product's barcode, checked and saved as such.
+        const QString gtin = EditGTIN->text().trimmed();
+        const bool semGtin = gtin.isEmpty() || gtin.compare(QLatin1String("SEM GTIN"), Qt::CaseInsensitive) == 0;
+        QryCadastro.setValue(QStringLiteral("CODIGO_BARRA"), semGtin ? QVariant(QMetaType(QMetaType::QString)) : QVariant(gtin));
         if (!ValidarCampos())
             return;
+        const QString ncm = QryCadastro.value(QStringLiteral("ID_NCM")).toString();
+        if (!TServicoProduto(transacao()).NcmForaDaTabela(ncm).isEmpty()) {
+            const QString codigo = ncm.trimmed();
+            if (!ui::presenter().question(
+                    QStringLiteral("AVISO"),
+                    QStringLiteral("O NCM \"%1\" não está cadastrado na Tabela NCM!\nA venda de um produto com NCM fora da "
+                                   "tabela é recusada (\"Código NCM do produto Inválido!\").\n\nDeseja cadastrar o NCM %1 "
+                                   "na Tabela NCM e gravar o produto?\n(Não: volte e escolha um NCM da pesquisa.)")
+                        .arg(codigo))) {
+                IDBEditDialog3->Edit()->setFocus();
+                return;
+            }
+            FNcmACadastrar = ncm;
+        }
+        const auto ncmCadastrado = qScopeGuard([this] { FNcmACadastrar.clear(); });
         PostarRegistro();
         TProdutoImportado produto;
         produto.Codigo = QryCadastro.value(QStringLiteral("CODIGO")).toInt();

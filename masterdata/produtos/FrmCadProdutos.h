@@ -10,9 +10,11 @@
 // rolls the product back too, and the record stays in edit with what was typed.
 //
 // Import mode (purchase entry): CadastrarParaImportacao shows the form as a centred dialog over a
-// new product filled with the supplier item's values; "Confirmar" posts it with its barcode row
-// (none for "SEM GTIN") and the dialog returns the posted row's code, reference, sale price and
-// profit margin.
+// new product filled with the supplier item's values, its GTIN box holding the item's barcode;
+// "Confirmar" posts it with the GTIN the box holds as the product's barcode and its barcode row
+// (none for an empty box or "SEM GTIN") and the dialog returns the posted row's code, reference,
+// sale price and profit margin. An NCM the NCM table lacks (the checkout would refuse the product's
+// items) is pointed out there: Yes adds it to the table with the product, No goes back to the form.
 #include "app/telas/FrmBaseCadastro.h"
 
 #include <QVariantMap>
@@ -148,6 +150,7 @@ private:
     std::optional<TProdutoImportado> FImportado;
     int FIdCodigoBarras = 0;      // the barcode row shown in EditGTIN (0: none)
     QString FCodigoBarrasGravado; // its text as stored
+    QString FNcmACadastrar;       // import mode: the NCM the user chose to add to the table with the product
 };
 
 } // namespace tolv::masterdata

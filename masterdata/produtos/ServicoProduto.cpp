@@ -69,6 +69,21 @@ QString TServicoProduto::NcmForaDaTabela(const QString& ANcm) const
         .arg(ANcm.trimmed());
 }
 
+void TServicoProduto::CadastrarNcm(const QString& ANcm, const QString& ADescricao) const
+{
+    db::Query ibpt(FTransacao.database(), FTransacao, QStringLiteral("SELECT FIRST 1 DESCRICAO FROM CAD_IBPT WHERE ID = :NCM"));
+    ibpt.setString(QStringLiteral("NCM"), ANcm);
+    ibpt.open();
+    const QString oficial = ibpt.eof() ? QString() : ibpt.field(0).asString().trimmed();
+    ibpt.close();
+    db::Query q(FTransacao.database(), FTransacao,
+                QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO, ATIVO, INDESCALA) VALUES (:CODIGO, :DESCRICAO, 'SIM', "
+                               "'NAO')"));
+    q.setString(QStringLiteral("CODIGO"), ANcm);
+    q.setString(QStringLiteral("DESCRICAO"), oficial.isEmpty() ? ADescricao.trimmed() : oficial);
+    q.execute();
+}
+
 QString TServicoProduto::GerarReferencia(int AEmpresa) const
 {
     db::Query q(FTransacao.database(), FTransacao,

@@ -1,6 +1,7 @@
 #include "operations/painel/DmDashboard.h"
 
 #include "app/sessao/DmConexao.h"
+#include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -249,10 +250,12 @@ QList<TValorGrafico> TdmDashboard::FormasPagamento(int AEmpresa, const TPeriodo&
 
 TCaixaAberto TdmDashboard::CaixaAberto(int AEmpresa) const
 {
+    // The lines the closing counts: a cancelled sale's reversed payments are no longer in any drawer.
     TCaixaAberto caixa;
     Consultar(Banco(),
               QStringLiteral("SELECT COALESCE(SUM(m.VLR_CREDITO), 0), COALESCE(SUM(m.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO m "
-                             "JOIN CAIXA c ON c.ID = m.ID_CAIXA WHERE c.STATUS = :ABERTO AND c.EMPRESA = :EMPRESA"),
+                             "JOIN CAIXA c ON c.ID = m.ID_CAIXA WHERE c.STATUS = :ABERTO AND c.EMPRESA = :EMPRESA AND ")
+                  + finance::TSaldoCaixa::CondicaoLinhaConta(QStringLiteral("m")),
               {{QStringLiteral("ABERTO"), QStringLiteral("ABERTO")}, {QStringLiteral("EMPRESA"), AEmpresa}},
               [&](const db::Query& q) {
                   caixa.Entrada = q.field(0).asCurrency();

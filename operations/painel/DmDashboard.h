@@ -80,7 +80,7 @@ public:
     // The period's sales (those of the sales cards) by payment kind, from their payment columns
     // (cash net of change), largest first; kinds without sales are left out.
     virtual QList<TValorGrafico> FormasPagamento(int AEmpresa, const TPeriodo& APeriodo) const;
-    // Credits and debits of every movement of the open cash shifts.
+    // Credits and debits of the open cash shifts' lines that count (those the closing counts).
     virtual TCaixaAberto CaixaAberto(int AEmpresa) const;
     // Open payables and receivables due on AHoje, in its month, and before it.
     virtual TDadosFinanceiros Financeiro(int AEmpresa, const QDate& AHoje) const;

@@ -5,6 +5,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Formats.h"
@@ -62,12 +63,11 @@ struct Filtros
     }
 };
 
-// The sales that count as sold: concluded with a valid document (authorised, issued in contingency,
-// or a non-fiscal receipt). A denied NFC-e is no sale document: it counts in no sales total, as the
-// shift closing, the dashboard and the ICMS block leave it out; the money its closing took is in the
-// drawer all the same, so its payments count with the drawer's, as the shift's lines have them.
-const QString kSituacoesVendidas = QStringLiteral("('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO')");
-const QString kSituacoesPagas = QStringLiteral("('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO', 'DENEGADO')");
+// The sales that count as sold: concluded with a valid document (authorised or issued in
+// contingency, a non-fiscal receipt, an issued NF-e). A denied NFC-e is no sale document: it
+// counts in no sales total, as the dashboard and the statements leave it out; the money its closing
+// took is in the drawer all the same, where the shift's lines have it.
+const QString kSituacoesVendidas = QStringLiteral("('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO', 'FECHADO')");
 
 } // namespace
 
@@ -80,41 +80,21 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
     vendas.Somar(QStringLiteral("V.ID_USUARIO"), QStringLiteral("USUARIO"), F.UsuarioID);
     vendas.Somar(QStringLiteral("V.ID_CAIXA"), QStringLiteral("CAIXA"), F.CaixaID);
 
-    // Sold and cancelled sales of the terminal's kind, the open and the denied ones left out.
+    // Sold and cancelled sales of every kind, the open and the denied ones left out.
     for (const QString& operacao : {QStringLiteral("SAIDA"), QStringLiteral("CANCELADO")}) {
         const QString situacao = operacao == QLatin1String("SAIDA") ? QStringLiteral(" AND V.STATUS IN ") + kSituacoesVendidas
                                                                     : QStringLiteral(" AND V.STATUS <> 'ABERTO'");
         db::Query q(banco, t,
                     QStringLiteral("SELECT COUNT(V.CODIGO), COALESCE(SUM(V.TOTAL_NF), 0), COALESCE(SUM(V.VLR_DESCONTO), 0) "
-                                   "FROM VENDAS V WHERE V.OPERACAO = :OPERACAO "
-                                   "AND V.CUPOM = 'SIM' AND V.TIPO_NF = :TIPO_NF")
+                                   "FROM VENDAS V WHERE V.OPERACAO = :OPERACAO")
                         + situacao + vendas.sql);
         q.setString(QStringLiteral("OPERACAO"), operacao);
-        q.setString(QStringLiteral("TIPO_NF"), F.TipoNF);
         vendas.Ligar(q);
         q.open();
         if (operacao == QLatin1String("SAIDA")) {
             d.QtdVendas = q.field(0).asInt();
             d.Vendido = q.field(1).asCurrency();
             d.Desconto = q.field(2).asCurrency();
-            q.close();
-            // The payments taken, a denied sale's included.
-            db::Query pagos(banco, t,
-                            QStringLiteral("SELECT COALESCE(SUM(V.VALORDINHEIRO), 0), COALESCE(SUM(V.VALORCARTAOCREDITO), 0), "
-                                           "COALESCE(SUM(V.VALORCARTAODEBITO), 0), COALESCE(SUM(V.VALORPRAZO), 0), "
-                                           "COALESCE(SUM(V.VALORCHEQUE), 0), COALESCE(SUM(V.VLR_PIX), 0) "
-                                           "FROM VENDAS V WHERE V.OPERACAO = 'SAIDA' AND V.CUPOM = 'SIM' "
-                                           "AND V.TIPO_NF = :TIPO_NF AND V.STATUS IN ")
-                                + kSituacoesPagas + vendas.sql);
-            pagos.setString(QStringLiteral("TIPO_NF"), F.TipoNF);
-            vendas.Ligar(pagos);
-            pagos.open();
-            d.Dinheiro = pagos.field(0).asCurrency();
-            d.CartaoCredito = pagos.field(1).asCurrency();
-            d.CartaoDebito = pagos.field(2).asCurrency();
-            d.Prazo = pagos.field(3).asCurrency();
-            d.Cheque = pagos.field(4).asCurrency();
-            d.PIX = pagos.field(5).asCurrency();
         } else {
             d.Cancelado = q.field(1).asCurrency();
         }
@@ -125,26 +105,21 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
                     QStringLiteral("SELECT I.ICMS, COALESCE(SUM(I.VLR_ICMS), 0), COALESCE(SUM(I.VLR_TOTAL), 0) "
                                    "FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO WHERE V.EMISSAO = :DATA "
                                    "AND V.STATUS IN ")
-                        + kSituacoesVendidas
-                        + QStringLiteral(" AND COALESCE(V.OPERACAO, '') <> 'CANCELADO' AND V.TIPO_NF = :TIPO_NF") + vendas.sql
+                        + kSituacoesVendidas + QStringLiteral(" AND COALESCE(V.OPERACAO, '') <> 'CANCELADO'") + vendas.sql
                         + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
         q.setDate(QStringLiteral("DATA"), F.Data);
-        q.setString(QStringLiteral("TIPO_NF"), F.TipoNF);
         vendas.Ligar(q);
         for (q.open(); !q.eof(); q.next())
             d.Icms.append({q.field(0).asCurrency(), q.field(1).asCurrency(), q.field(2).asCurrency()});
     }
 
-    Filtros linhas;
-    linhas.Somar(QStringLiteral("ID_USUARIO"), QStringLiteral("USUARIO"), F.UsuarioID);
+    // The shift's lines, whoever wrote them (a supply from the safe carries its operator).
     const auto contar = [&](const QString& ASoma, const QString& ATipos) {
         db::Query q(banco, t,
                     QStringLiteral("SELECT COUNT(CODIGO), COALESCE(SUM(%1), 0) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = "
                                    ":CAIXA_LINHAS AND TIPO_MOVIMENTO IN (%2) AND %3")
-                            .arg(ASoma, ATipos, finance::TSaldoCaixa::CondicaoLinhaConta())
-                        + linhas.sql);
+                        .arg(ASoma, ATipos, finance::TSaldoCaixa::CondicaoLinhaConta()));
         q.setInt(QStringLiteral("CAIXA_LINHAS"), F.CaixaID);
-        linhas.Ligar(q);
         q.open();
         return std::pair<int, Currency>{q.field(0).asInt(), q.field(1).asCurrency()};
     };
@@ -155,6 +130,18 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
     std::tie(d.QtdTitulos, d.VlrTitulos) =
         contar(QStringLiteral("VLR_CREDITO - VLR_DEBITO"),
                QStringLiteral("'%1', '%2', '%3', '%4'").arg(DuplicataRecebida, EstornoRecebida, DuplicataPaga, EstornoPaga));
+
+    if (F.CaixaID > 0) {
+        using finance::TSaldoCaixa;
+        const finance::TLinhasCaixa caixa = finance::TFechamentoCaixa::LerLinhas(t, F.CaixaID, F.Empresa);
+        const finance::TTotaisEspecie especies = TSaldoCaixa::TotaisPorEspecie(caixa.Linhas);
+        d.Dinheiro = TSaldoCaixa::SaldoDinheiro(caixa.SaldoInicial, caixa.Linhas);
+        d.CartaoCredito = especies.Credito;
+        d.CartaoDebito = especies.Debito;
+        d.Prazo = especies.Prazo;
+        d.Cheque = especies.Cheques;
+        d.PIX = especies.Pix;
+    }
     return d;
 }
 
@@ -201,9 +188,8 @@ QStringList TRelatorioCaixaPDV::Montar(const QString& ATipo, const TDadosRelator
       << R(QString(12, QLatin1Char('-')), 61)
       << L(QStringLiteral("TOTAL"), 51) + R(Valor(D.VlrReforco - D.VlrSangria + D.VlrTitulos), 10) << QStringLiteral(" ");
 
-    const Currency dinheiro = D.Dinheiro + D.VlrReforco - D.VlrSangria + D.VlrTitulos;
     s << TResumoFinanceiroCaixa::Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "));
-    valorLinha(QStringLiteral("Dinheiro"), dinheiro);
+    valorLinha(QStringLiteral("Dinheiro"), D.Dinheiro);
     valorLinha(QStringLiteral("TEFPos-Credito"), D.CartaoCredito);
     valorLinha(QStringLiteral("TEFPos-Debito"), D.CartaoDebito);
     valorLinha(QStringLiteral("Crediario"), D.Prazo);
@@ -211,7 +197,7 @@ QStringList TRelatorioCaixaPDV::Montar(const QString& ATipo, const TDadosRelator
     valorLinha(QStringLiteral("PIX"), D.PIX);
     s << R(QString(12, QLatin1Char('-')), 61);
     valorLinha(QStringLiteral("TOTAL DA GAVETA"),
-               dinheiro + D.CartaoCredito + D.CartaoDebito + D.Prazo + D.Cheque + D.PIX);
+               D.Dinheiro + D.CartaoCredito + D.CartaoDebito + D.Prazo + D.Cheque + D.PIX);
     s << QStringLiteral(" ");
 
     s << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ")
@@ -223,9 +209,7 @@ QStringList TRelatorioCaixaPDV::Montar(const QString& ATipo, const TDadosRelator
 QStringList TRelatorioCaixaPDV::GerarRelatorioCaixa(const QString& ATipo, const QDate& ADataRelatorio, int AIDCaixa)
 {
     TFiltroRelatorioCaixa filtro;
-    filtro.TipoNF = app::SessaoEmpresa().TerminalAtual().PDVTIPOFISCAL == QLatin1String("FISCAL")
-                        ? QStringLiteral("NFCE")
-                        : QStringLiteral("PDV");
+    filtro.Empresa = app::SessaoEmpresa().DadosEmpresa().EMPRESA;
     filtro.UsuarioID = app::SessaoUsuario().UsuarioID();
     filtro.CaixaID = AIDCaixa;
     filtro.Data = ADataRelatorio.isValid() ? ADataRelatorio : QDate::currentDate();

@@ -1,21 +1,23 @@
 #pragma once
 // The sale screen's cash summary (F7, "RESUMO") and its shift-closing and operator-leaving forms
-// ("CAIXA", "OPERADOR"): the operator's sales of this terminal's kind and the shift's cash lines,
-// 64 columns. The figures are read by Ler and laid out by Montar, so the layout is tested without
-// a database.
+// ("CAIXA", "OPERADOR"): the operator's sales of the shift and what its drawer holds, 64 columns.
+// The figures are read by Ler and laid out by Montar, so the layout is tested without a database.
 //
-// Sales: the rows of the terminal's kind ('NFCE' on a fiscal terminal, 'PDV' on a non-fiscal one),
-// of the user and of the shift when those are above 0; a sale still 'ABERTO' (being keyed, or an
-// NFC-e not issued) is not counted. The ICMS block: the items of the report date's sales of that
-// kind that were issued ('TRANSMITIDO', 'CONTIGENCIA') or billed ('FATURADO'). "REFORCO": the
-// shift's supply ('SUPRIMENTO') and opening ('ABERTURA') lines; "SANGRIA" its withdrawals;
-// "TITULOS" the cash of the titles settled (and reversed) in the shift, receivables in, payables out.
-// "Dinheiro": the cash sold (net of change) plus the reinforcements, less the withdrawals, plus the
-// titles' cash, so that it is the drawer's cash as the closing and the safe conference count it; then one
-// line per other payment kind a sale takes (credit card, debit card, store credit, cheque, PIX),
-// as the sale rows record them; "TOTAL DA GAVETA": all of them, so that it is the "=Venda Liquida"
-// plus the reinforcements less the withdrawals plus the titles' cash. A cancelled sale counts in
-// "-Cancelamentos" only, in the ICMS block neither.
+// Sales: every kind of sale the shift holds (NFC-e, non-fiscal, NF-e), whatever kind the terminal
+// is now, of the user and of the shift when those are above 0. Only a concluded sale counts as
+// sold (issued 'TRANSMITIDO' or 'CONTIGENCIA', billed 'FATURADO', an NF-e 'FECHADO'); a sale still
+// 'ABERTO' (being keyed, an NFC-e not issued, an NF-e being composed or denied) and a denied NFC-e
+// ('DENEGADO') count in no sales total. The ICMS block: the items of the report date's sold sales.
+// A cancelled sale counts in "-Cancelamentos" only.
+// "REFORCO": the shift's supply ('SUPRIMENTO') and opening ('ABERTURA') lines; "SANGRIA" its
+// withdrawals; "TITULOS" the cash of the titles settled (and reversed) in the shift, receivables
+// in, payables out.
+// The payment registers are the drawer's, read from the shift's lines by the closing's own reading
+// and balance rules (TFechamentoCaixa::LerLinhas, TSaldoCaixa), whoever wrote them: "Dinheiro" the
+// cash (the initial balance, plus the cash in, less the cash out), then the credit card, debit
+// card, store credit, cheque and PIX taken; "TOTAL DA GAVETA" all of them. So F7 and the closing
+// agree on every species, whatever kinds of sale the shift holds; a cancelled sale's reversed lines
+// are in neither, a denied sale's money in both. Without a shift the registers are 0.
 #include "platform/core/Currency.h"
 
 #include <QDate>
@@ -40,12 +42,6 @@ struct TDadosRelatorioCaixa
     int QtdVendas = 0;
     core::Currency Vendido;  // TOTAL_NF of the sales
     core::Currency Desconto; // their VLR_DESCONTO
-    core::Currency Dinheiro; // their VALORDINHEIRO
-    core::Currency CartaoCredito;
-    core::Currency CartaoDebito;
-    core::Currency Prazo;  // their VALORPRAZO (store credit)
-    core::Currency Cheque; // their VALORCHEQUE
-    core::Currency PIX;    // their VLR_PIX
     core::Currency Cancelado; // TOTAL_NF of the cancelled ones
     QList<TIcmsRelatorioCaixa> Icms; // by rate
     int QtdReforco = 0;
@@ -54,12 +50,19 @@ struct TDadosRelatorioCaixa
     core::Currency VlrSangria; // the withdrawn amount (positive)
     int QtdTitulos = 0;
     core::Currency VlrTitulos; // the titles' cash: received less paid (reversals the other way)
+    // The drawer, as the closing counts it.
+    core::Currency Dinheiro; // the cash it holds
+    core::Currency CartaoCredito;
+    core::Currency CartaoDebito;
+    core::Currency Prazo;  // store credit
+    core::Currency Cheque;
+    core::Currency PIX;
 };
 
 // Whose and which figures are read.
 struct TFiltroRelatorioCaixa
 {
-    QString TipoNF;   // 'NFCE' or 'PDV'
+    int Empresa = 0;
     int UsuarioID = 0; // 0: every user
     int CaixaID = 0;   // 0: no shift (the sales of every shift, the cash lines of none)
     QDate Data;       // the ICMS block's issue date

@@ -155,8 +155,18 @@ void Estornos(db::Database& banco, QStringList& quebras)
     }
 }
 
-// The drawer's cash of each shift, three ways that must agree: as the cash summary (F7) adds it up
-// from the documents (the cash of its concluded sales, net of change, plus the opening, supplies,
+// The NF-e of the shift C issued (closed) and paid by a form of that kind: their total, which the
+// issue writes into the shift as one line.
+QString NFePagas(const QString& ATipoPagamento)
+{
+    return QStringLiteral("(SELECT COALESCE(SUM(V.TOTAL_NF), 0) FROM VENDAS V JOIN CAD_FORMAPAGTO P ON P.CODIGO = "
+                          "V.ID_FORMAPAGTO WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND V.OPERACAO = 'SAIDA' "
+                          "AND V.STATUS = 'FECHADO' AND P.TIPO_PAGAMENTO = '%1')")
+        .arg(ATipoPagamento);
+}
+
+// The drawer's cash of each shift, three ways that must agree: as the documents give it (the cash
+// of its concluded sales, net of change, an issued NF-e paid in cash, plus the opening, supplies,
 // withdrawals and the titles' cash settlements), as the closing counts it from the shift's cash
 // lines (the opening balance, plus the cash credits other than the opening line, less the cash
 // debits), and as the safe conference took it (its 'DINHEIRO' line's "Valor Caixa").
@@ -169,7 +179,7 @@ void Gavetas(db::Database& banco, QStringList& quebras)
         QStringLiteral(
             "SELECT C.ID, "
             "(SELECT COALESCE(SUM(V.VALORDINHEIRO), 0) FROM VENDAS V WHERE V.ID_CAIXA = C.ID AND V.OPERACAO = 'SAIDA' "
-            "AND V.CUPOM = 'SIM' AND V.STATUS <> 'ABERTO') + "
+            "AND V.CUPOM = 'SIM' AND V.STATUS <> 'ABERTO') + %2 + "
             "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M WHERE %1 AND "
             "M.TIPO_MOVIMENTO IN ('ABERTURA', 'SUPRIMENTO', 'SANGRIA', 'DUPLICATA-RE', 'ESTORNO-RE', 'DUPLICATA-PG', "
             "'ESTORNO-PG')) AS RESUMO, "
@@ -178,7 +188,7 @@ void Gavetas(db::Database& banco, QStringList& quebras)
             "- IIF(M.DC = 'DEBITO', M.VLR_DEBITO, 0)), 0) FROM CAIXA_MOVIMENTO M WHERE %1) AS LINHAS, "
             "(SELECT FIRST 1 F.VALOR_CAIXA FROM COFRE_MOVIMENTO F WHERE F.ID_CAIXA = C.ID AND F.ESPECIE = 'DINHEIRO' "
             "AND COALESCE(F.TIPO_MOVIMENTO, '') = '' ORDER BY F.CODIGO) AS CONFERENCIA FROM CAIXA C ORDER BY C.ID")
-            .arg(conta));
+            .arg(conta, NFePagas(QStringLiteral("FPDINHEIRO"))));
     for (const Row& c : caixas) {
         const QString id = QStringLiteral("gaveta: caixa %1").arg(txt(c, "ID"));
         if (!igual(num(c, "RESUMO"), num(c, "LINHAS")))
@@ -242,6 +252,44 @@ void ConferenciasPorEspecie(db::Database& banco, QStringList& quebras)
                                .arg(txt(c, "ID"), QLatin1String(especie), valor(fechamento),
                                     conferencia.isNull() ? QStringLiteral("nenhuma linha") : valor(conferencia.toDouble()));
         }
+    }
+}
+
+// What each shift's sales took in every species but cash, two ways that must agree: as their
+// documents give it (the payment columns of the point of sale's concluded sales, an issued NF-e's
+// total by its form's kind) and as the shift's lines the closing and the cash summary (F7) count
+// hold it (the credits of that species written by the sales). A cancelled sale is in neither, a
+// denied one in both.
+void Especies(db::Database& banco, QStringList& quebras)
+{
+    const struct
+    {
+        const char* especie;
+        const char* coluna;  // the point-of-sale sale's payment column
+        const char* formaNFe; // the NF-e form whose issue writes a line of the species ("" none)
+    } especies[] = {{"C-DEBITO", "VALORCARTAODEBITO", "FPCARTAODEBITO"},
+                    {"C-CREDITO", "VALORCARTAOCREDITO", "FPCARTAOCREDITO"},
+                    {"CHEQUE", "VALORCHEQUE", "FPCHEQUE"},
+                    {"PRAZO", "VALORPRAZO", ""},
+                    {"PIX", "VLR_PIX", ""}};
+    for (const auto& e : especies) {
+        const QString nfe = *e.formaNFe ? NFePagas(QLatin1String(e.formaNFe)) : QStringLiteral("0");
+        const QList<Row> caixas = db::readRows(
+            banco,
+            QStringLiteral(
+                "SELECT C.ID, "
+                "(SELECT COALESCE(SUM(V.%1), 0) FROM VENDAS V WHERE V.ID_CAIXA = C.ID AND V.OPERACAO = 'SAIDA' "
+                "AND V.CUPOM = 'SIM' AND V.STATUS <> 'ABERTO') + %2 AS DOCUMENTOS, "
+                "(SELECT COALESCE(SUM(M.VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID "
+                "AND M.ESPECIE = '%3' AND M.DC = 'CREDITO' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO' "
+                "AND M.TIPO_MOVIMENTO IN ('A VISTA', 'CARTÃO DÉBITO', 'CARTÃO CRÉDITO', 'A PRAZO', 'CHEQUE', 'PIX')) "
+                "AS LINHAS FROM CAIXA C ORDER BY C.ID")
+                .arg(QLatin1String(e.coluna), nfe, QLatin1String(e.especie)));
+        for (const Row& c : caixas)
+            if (!igual(num(c, "DOCUMENTOS"), num(c, "LINHAS")))
+                quebras << QStringLiteral("especie: caixa %1 com %2 %3 pelas vendas, %4 pelas suas linhas (fechamento e F7)")
+                               .arg(txt(c, "ID"), QLatin1String(e.especie), valor(num(c, "DOCUMENTOS")),
+                                    valor(num(c, "LINHAS")));
     }
 }
 
@@ -344,6 +392,7 @@ QStringList ConferirLivros(db::Database& ABanco)
     Caixas(ABanco, quebras);
     Estornos(ABanco, quebras);
     Gavetas(ABanco, quebras);
+    Especies(ABanco, quebras);
     GavetasAbaixoDeZero(ABanco, quebras);
     ConferenciasPorEspecie(ABanco, quebras);
     Cofres(ABanco, quebras);

@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace tolv::fiscal {
@@ -175,9 +176,11 @@ QString PastaDistribuicao(TArquivosConf& Arquivos, const TdocZipCollectionItem& 
 
 // ---- Unpacking --------------------------------------------------------------------------------
 
-bool DescompactarDocZip(const QString& Base64, qint64 MaxBytes, QByteArray& Saida)
+bool DescompactarDocZip(const QString& Base64, qint64 MaxBytes, QByteArray& Saida, bool* PassouLimite)
 {
     Saida.clear();
+    if (PassouLimite)
+        *PassouLimite = false;
     QByteArray base64 = Base64.toLatin1();
     base64.replace(' ', QByteArray()).replace('\n', QByteArray()).replace('\r', QByteArray()).replace('\t', QByteArray());
     const auto decodificado = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
@@ -201,6 +204,8 @@ bool DescompactarDocZip(const QString& Base64, qint64 MaxBytes, QByteArray& Said
             break;
         const qsizetype produzidos = static_cast<qsizetype>(sizeof(bloco) - fluxo.avail_out);
         if (Saida.size() + produzidos > MaxBytes) {
+            if (PassouLimite)
+                *PassouLimite = true;
             estado = Z_BUF_ERROR;
             break;
         }
@@ -224,7 +229,14 @@ bool TRetDistDFeInt::LerXml()
 {
     XML = XmlRetorno;
     docZip.Clear();
-    return LerRaiz(XmlRetorno, [this](const TFiscalXmlNode& raiz) {
+    Recusa.clear();
+    const auto recusar = [this](const QString& AMotivo) {
+        docZip.Clear();
+        XML = XmlRetorno;
+        Recusa = QStringLiteral("Resposta da distribuição recusada: ") + AMotivo;
+        return false;
+    };
+    return LerRaiz(XmlRetorno, [this, &recusar](const TFiscalXmlNode& raiz) {
         versao = Atributo(&raiz, QStringLiteral("versao"));
         tpAmb = AmbienteLeniente(Texto(&raiz, QStringLiteral("tpAmb")));
         verAplic = Texto(&raiz, QStringLiteral("verAplic"));
@@ -237,15 +249,30 @@ bool TRetDistDFeInt::LerXml()
         const TFiscalXmlNode* lote = Filho(&raiz, QStringLiteral("loteDistDFeInt"));
         if (!lote)
             return true;
+        const auto nos = lote->Childrens().FindAllAnyNs(QStringLiteral("docZip"));
+        if (nos.size() > MaxDocZip)
+            return recusar(QStringLiteral("%1 documentos (docZip), acima do máximo de %2 do leiaute.")
+                               .arg(nos.size())
+                               .arg(MaxDocZip));
         const qint64 limite = tolv::net::HttpSettings{}.maxResponseBytes;
-        for (const TFiscalXmlNode* no : lote->Childrens().FindAllAnyNs(QStringLiteral("docZip"))) {
+        qint64 total = 0;
+        for (const TFiscalXmlNode* no : nos) {
             TdocZipCollectionItem& item = docZip.New();
             item.NSU = Atributo(no, QStringLiteral("NSU"));
             item.schema = StrToSchemaDFe(Atributo(no, QStringLiteral("schema")));
             item.InfZip = no->Content().trimmed();
             QByteArray documento;
-            if (!DescompactarDocZip(item.InfZip, limite, documento))
+            const qint64 restante = MaxBytesLote - total;
+            bool passou = false;
+            if (!DescompactarDocZip(item.InfZip, std::min(limite, restante), documento, &passou)) {
+                if (passou && restante < limite)
+                    return recusar(QStringLiteral("os documentos descompactados passam de %1 MB, mais do que %2 NF-e "
+                                                  "completas ocupam.")
+                                       .arg(MaxBytesLote / (1024 * 1024))
+                                       .arg(MaxDocZip));
                 throw EFiscalDFeException(QStringLiteral("docZip inválido no NSU ") + item.NSU);
+            }
+            total += documento.size();
             LerDocumento(item, documento);
 
             if (item.XML.isEmpty() || !FOwner)

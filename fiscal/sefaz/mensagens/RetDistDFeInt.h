@@ -5,7 +5,11 @@
 //
 // Outside text is handled as such: every unpacked document goes through the safe parser, unpacking
 // stops at the size limit of an HTTP answer (a larger document is malformed), and a file name is
-// made from a key, event Id, event code or sequence only when each is what it claims to be.
+// made from a key, event Id, event code or sequence only when each is what it claims to be. An
+// answer is refused whole, none of its documents kept, when it holds more documents than the
+// layout allows (MaxDocZip) or when they unpack, together, past what that many complete NF-e take
+// (MaxBytesLote): unpacking stops as soon as the total passes it, so a small answer of documents
+// that unpack to much more holds no more than the bound.
 #include "fiscal/model/CodigosDFe.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/FiscalObjectList.h"
@@ -143,6 +147,12 @@ using TdocZipCollection = TFiscalObjectList<TdocZipCollectionItem>;
 class TRetDistDFeInt
 {
 public:
+    // The layout's most docZip in one answer.
+    static constexpr int MaxDocZip = 50;
+    // The most one answer unpacks to: MaxDocZip complete NF-e, each within the 500 KB SEFAZ takes
+    // for a whole sending, with its protocol.
+    static constexpr qint64 MaxBytesLote = qint64(MaxDocZip) * 512 * 1024;
+
     // AOwner gives the folders (Arquivos) and saving; without one no folder is made and nothing is
     // saved. ATipoDFe: the document kind ("NFe").
     TRetDistDFeInt(TFiscalDFe* AOwner, const QString& ATipoDFe);
@@ -158,10 +168,12 @@ public:
     TdocZipCollection docZip;
     QString XML;           // the last text read: the answer, then each unpacked document in turn
     QString XmlRetorno;
+    QString Recusa;        // why the last answer read was refused whole; empty otherwise
 
     // Reads XmlRetorno; the items of an earlier answer go first. False for an empty text or at the
     // first failure (a schema that is no TSchemaDFe, bad Base64 or gzip, a document past the size
-    // limit, malformed XML); what was read before it stays.
+    // limit, malformed XML); what was read before it stays. False with Recusa set and no document
+    // for an answer past MaxDocZip or MaxBytesLote.
     bool LerXml();
     // XmlRetorno := the file's text; raises EFiscalDFeException "Arquivo: <path> não encontrado.".
     void CarregarArquivo(const QString& ACaminho);
@@ -190,7 +202,8 @@ QString PastaDistribuicao(TArquivosConf& Arquivos, const TdocZipCollectionItem& 
                           bool SoNFe);
 
 // Base64 then gzip, at most MaxBytes unpacked. False for bad Base64, a corrupt or truncated gzip
-// stream, or an unpacked size past MaxBytes.
-bool DescompactarDocZip(const QString& Base64, qint64 MaxBytes, QByteArray& Saida);
+// stream, or an unpacked size past MaxBytes (then PassouLimite, when given, is set: unpacking
+// stopped there).
+bool DescompactarDocZip(const QString& Base64, qint64 MaxBytes, QByteArray& Saida, bool* PassouLimite = nullptr);
 
 } // namespace tolv::fiscal

@@ -1,6 +1,7 @@
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
 
 #include "fiscal/model/CodigosGerais.h"
+#include "fiscal/model/FiscalException.h"
 #include "fiscal/model/NFeXmlWriter.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/DistDFeInt.h"
@@ -82,6 +83,8 @@ bool TDistribuicaoDFe::TratarResposta()
     TRetDistDFeInt& retorno = *FretDistDFeInt;
     retorno.XmlRetorno = FPRetWS;
     retorno.LerXml();
+    if (!retorno.Recusa.isEmpty())
+        throw EFiscalDFeException(retorno.Recusa);
 
     TArquivosConfNFe& arquivos = ConfiguracoesNFe().Arquivos();
     for (TdocZipCollectionItem& item : retorno.docZip) {

@@ -103,9 +103,9 @@ TEST_F(DemonstrativosTest, FaturamentoDosDozeMesesDaEmpresa)
 
     const TSeriesDemonstrativo s = servico().UltimosDozeMeses(1, {2026, 6, 15});
     EXPECT_EQ(meses(s.Faturamento, false), QStringList({"JULHO/2025=15,50", "MARÇO/2026=30,00", "JULHO/2026=7,00"}));
-    // Sales beside purchases count every sale that is not cancelled.
-    EXPECT_EQ(meses(s.CompraVenda, true), QStringList({"JULHO/2025=15,50/0,00", "MARÇO/2026=430,00/0,00",
-                                                       "ABRIL/2026=50,00/0,00", "JULHO/2026=7,00/0,00"}));
+    // Sales beside purchases count the sales: neither the cancelled nor the open ones.
+    EXPECT_EQ(meses(s.CompraVenda, true), QStringList({"JULHO/2025=15,50/0,00", "MARÇO/2026=30,00/0,00",
+                                                       "JULHO/2026=7,00/0,00"}));
 }
 
 TEST_F(DemonstrativosTest, VendasEComprasPorMes)
@@ -168,6 +168,52 @@ TEST_F(DemonstrativosTest, DREPorContaSomaCadaOrigemUmaVez)
     for (const TLinhaDRE& l : servico().LinhasDRE({2026, 2, 1}, {2026, 2, 28}))
         dre << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
     EXPECT_EQ(dre, QStringList({"1 RECEITA BRUTA 446.00", "2 DESPESAS -100.00"}));
+}
+
+// Which sales the sales-and-purchases chart and the income statement by account count, by the
+// status the sale was left with: a denied NFC-e and a sale still open are sold in neither (nor in
+// the cards, the billing series and SP_DRE); a cancelled sale is in the account its cancellation
+// moved it to, not in the sales series.
+TEST_F(DemonstrativosTest, ADeniedOrOpenSaleIsSoldInNoStatement)
+{
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (1, 'RECEITA BRUTA', '+')");
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (3, 'CANCELAMENTOS', '+')");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (10, 'VENDAS', 1)");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (11, 'VENDAS CANCELADAS', 3)");
+    const struct
+    {
+        const char* caso;
+        const char* status;
+        const char* operacao;
+        int conta;
+        const char* serie;   // the month of the chart ("" when there is none)
+        const char* porConta; // the statement by account
+        const char* dre;      // SP_DRE's rows (not read when null)
+    } casos[] = {
+        {"transmitida", "TRANSMITIDO", "SAIDA", 10, "FEVEREIRO/2026=21,15/0,00", "1 VENDAS 21.15", "1 RECEITA BRUTA 21.15|3 CANCELAMENTOS 0.00"},
+        {"em contingência", "CONTIGENCIA", "SAIDA", 10, "FEVEREIRO/2026=21,15/0,00", "1 VENDAS 21.15", nullptr},
+        {"denegada", "DENEGADO", "SAIDA", 10, "", "", "1 RECEITA BRUTA 0.00|3 CANCELAMENTOS 0.00"},
+        {"aberta", "ABERTO", "SAIDA", 10, "", "", "1 RECEITA BRUTA 0.00|3 CANCELAMENTOS 0.00"},
+        {"cancelada", "CANCELADO", "CANCELADO", 11, "", "3 VENDAS CANCELADAS 21.15", "1 RECEITA BRUTA 0.00|3 CANCELAMENTOS 0.00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar("DELETE FROM VENDAS");
+        venda(1, "2026-02-10", c.status, 21.15, 0, c.operacao, c.conta);
+
+        const TSeriesDemonstrativo s = servico().UltimosDozeMeses(1, {2026, 2, 28});
+        EXPECT_EQ(meses(s.CompraVenda, true).join('|'), QString::fromUtf8(c.serie));
+        QStringList porConta;
+        for (const TLinhaDRE& l : servico().DREPorConta({2026, 2, 1}, {2026, 2, 28}))
+            porConta << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+        EXPECT_EQ(porConta.join('|'), QString::fromUtf8(c.porConta));
+        if (!c.dre)
+            continue;
+        QStringList dre;
+        for (const TLinhaDRE& l : servico().LinhasDRE({2026, 2, 1}, {2026, 2, 28}))
+            dre << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+        EXPECT_EQ(dre.join('|'), QString::fromUtf8(c.dre));
+    }
 }
 
 } // namespace

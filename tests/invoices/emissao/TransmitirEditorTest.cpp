@@ -214,6 +214,91 @@ TEST_F(TransmitirEditorTest, InstalmentsThatNoLongerMatchTheTotalAreRefusedBefor
     ASSERT_TRUE(gravarETransmitir(frm, kVenda));
 }
 
+// Freight typed after the first save: "F5 | Gravar" is needed again and "F3 | Transmitir" waits for
+// it; F3 regardless saves what the screen shows before it issues, so the NF-e goes out with the
+// freight the user sees (paid in cash), or, when a store-credit plan no longer follows the new
+// total, is refused by the save's instalment check before anything is sent.
+TEST_F(TransmitirEditorTest, FreightTypedAfterTheFirstSaveIsSavedBeforeTheIssue)
+{
+    const struct
+    {
+        const char* caso;
+        int forma;        // 1 cash, 2 store credit in one instalment at 30 days
+        bool emitida;
+    } casos[] = {
+        {"crediario com o plano de antes", 2, false},
+        {"dinheiro", 1, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        presenter.clear();
+        autorizar();
+        const qsizetype pedidos = sefaz.pedidos().size();
+        invoices::TFrmCadNFe frm;
+        ASSERT_TRUE(frm.Abrir(kVenda));
+        frm.show();
+        digitarCodigo(frm.edtForma, QString::number(c.forma));
+        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+        if (c.forma == 2) {
+            filho<QTabWidget>(frm, "pgcItens")->setCurrentWidget(filho<QWidget>(frm, "tsPagamento"));
+            filho<QPushButton>(frm, "btnGerar")->click();
+            ASSERT_EQ(linhas(QStringLiteral("SELECT VALOR FROM FIN_CTARECEBER WHERE IDVENDA = 1")), QStringList{"150"});
+        }
+        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+        QTest::keyClick(&frm, Qt::Key_F2);
+        ASSERT_TRUE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled()) << textos().join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(filho<QPushButton>(frm, "btnGravar")->isEnabled());
+
+        digitar(filho<QLineEdit>(frm, "edtFrete"), QStringLiteral("10,00"));
+        EXPECT_TRUE(filho<QPushButton>(frm, "btnGravar")->isEnabled());
+        EXPECT_FALSE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled());
+        presenter.answer(true);
+        QTest::keyClick(&frm, Qt::Key_F3);
+        EXPECT_EQ(sefaz.pedidos().size(), pedidos) << "F3 waits for the save";
+
+        presenter.clear();
+        presenter.answer(true);
+        EXPECT_EQ(frm.Transmitir(), c.emitida) << textos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(venda(QStringLiteral("VLR_FRETE, TOTAL_NF")), QStringLiteral("10|160"));
+        if (c.emitida) {
+            EXPECT_EQ(venda(QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("100"));
+            conferir(xmlEmitido(kVenda), {{"frete", "ICMSTot/vFrete", QStringLiteral("10.00")},
+                                          {"total com o frete", "ICMSTot/vNF", QStringLiteral("160.00")},
+                                          {"valor pago", "detPag/vPag", QStringLiteral("160.00")}});
+        } else {
+            EXPECT_TRUE(mostrou(QStringLiteral("Total NFe: R$ 160,00"))) << textos().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(sefaz.pedidos().size(), pedidos);
+            EXPECT_EQ(venda(QStringLiteral("NFE_SITUACAOCODIGO, STATUS")), QStringLiteral("1|ABERTO"));
+            EXPECT_EQ(filho<QTabWidget>(frm, "pgcItens")->currentWidget()->objectName(), "tsPagamento");
+        }
+        // The next case starts from the sale as it was.
+        executar(QStringLiteral("DELETE FROM FIN_CTARECEBER"));
+        executar(QStringLiteral("UPDATE VENDAS SET VLR_FRETE = 0, TOTAL_NF = 150, NFE_SITUACAOCODIGO = '1', STATUS = 'ABERTO' "
+                                "WHERE CODIGO = 1"));
+    }
+}
+
+// A document issued in contingency is sent as it was stored: nothing of it can be typed.
+TEST_F(TransmitirEditorTest, NothingOfAContingencyNFeCanBeTyped)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '7', STATUS = 'FECHADO' WHERE CODIGO = 1"));
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(kVenda));
+    frm.show();
+    EXPECT_TRUE(frm.SomenteLeitura());
+    ASSERT_TRUE(frm.Proximo1());
+    ASSERT_TRUE(frm.Proximo2());
+    auto* frete = filho<QLineEdit>(frm, "edtFrete");
+    const QString antes = frete->text();
+    digitar(frete, QStringLiteral("10,00"));
+    EXPECT_EQ(frete->text(), antes);
+    EXPECT_FALSE(frm.edtForma->isEnabled());
+    EXPECT_FALSE(filho<QComboBox>(frm, "cbxFrete")->isEnabled());
+    EXPECT_FALSE(frm.Gravar());
+    EXPECT_FALSE(filho<QPushButton>(frm, "btnGravar")->isEnabled());
+    EXPECT_EQ(venda(QStringLiteral("VLR_FRETE, TOTAL_NF")), QStringLiteral("0|150"));
+}
+
 // A document that cannot be composed (an item's CSOSN outside the code table) stops the issue with
 // the composition's one message; the sale stays open and the editor with it.
 TEST_F(TransmitirEditorTest, CompositionErrorIsShownOnceAndKeepsTheSaleOpen)

@@ -14,6 +14,7 @@
 #include "invoices/entrada/FrmNfeEntrada.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Relogio.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "support/FakeSefaz.h"
 #include "support/TestPki.h"
@@ -22,8 +23,10 @@
 #include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <zlib.h>
@@ -46,9 +49,10 @@ QString comDigito(const QString& chave43)
 }
 
 const QString kChaveST = QStringLiteral("35250511222333000181550010000458711384756124");
-// The substitution-tax note again as series 2 and 3, notes of their own.
+// The substitution-tax note again as series 2, 3 and 4, notes of their own.
 const QString kChaveSerie2 = comDigito(QStringLiteral("3525051122233300018155002000045871138475612"));
 const QString kChaveSerie3 = comDigito(QStringLiteral("3525051122233300018155003000045871138475612"));
+const QString kChaveSerie4 = comDigito(QStringLiteral("3525051122233300018155004000045871138475612"));
 const QByteArray kCaminhoServico = kCaminhoDistribuicao;
 const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
 const QString kApenasResumo = QStringLiteral("|Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para "
@@ -165,10 +169,14 @@ protected:
 
     QString ultimoNSU() { return valor(QStringLiteral("SELECT NFE_ULTNSU FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")); }
 
+    // The last distribution request (the imports ask the protocol query after it).
     QString pedidoRecebido() const
     {
         const auto pedidos = sefaz.pedidos();
-        return pedidos.isEmpty() ? QString() : QString::fromUtf8(pedidos.last().body);
+        for (auto p = pedidos.crbegin(); p != pedidos.crend(); ++p)
+            if (p->target == kCaminhoServico)
+                return QString::fromUtf8(p->body);
+        return {};
     }
 
     QString pastaEntrada() const { return home.file(QStringLiteral("ENTRADA/")); }
@@ -347,6 +355,8 @@ TEST_F(DistribuicaoEntradaTest, FalhaNaSegundaNotaDeixaOUltimoNSUEARepeticaoTraz
         FAIL() << "the failed import must reach the caller";
     } catch (const core::Error& erro) {
         EXPECT_TRUE(erro.message().startsWith(QStringLiteral("Erro ao importar XML: "))) << erro.message().toStdString();
+        EXPECT_TRUE(erro.message().endsWith(QStringLiteral("\r\nNSU: 000000000000005\r\nChave: ") + kChaveSerie2))
+            << erro.message().toStdString();
     }
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), QStringList{kChaveST});
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000003"));
@@ -357,24 +367,30 @@ TEST_F(DistribuicaoEntradaTest, FalhaNaSegundaNotaDeixaOUltimoNSUEARepeticaoTraz
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
     EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000003</ultNSU>")));
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada.")});
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada.\r\nNSU: 000000000000004\r\nChave: ") + kChaveST});
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")),
               (QStringList{kChaveST, kChaveSerie2, kChaveSerie3}));
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
 }
 
+// Each refusal names its document: two alike refusals are two boxes the user tells apart.
 TEST_F(DistribuicaoEntradaTest, NotaRecusadaNoNSUSoEAvisadaEOLoteSegue)
 {
-    const QByteArray adulterada = notaSerie(kChaveSerie2).replace("<qCom>10.0000</qCom>", "<qCom>100.0000</qCom>");
-    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009",
-                       docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST)) + docZip(5, "procNFe_v4.00.xsd", adulterada)
-                           + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie3))));
+    const auto adulterada = [](const QString& chave) {
+        return notaSerie(chave).replace("<qCom>10.0000</qCom>", "<qCom>100.0000</qCom>");
+    };
+    responder(resposta(138, "Documentos localizados", "000000000000007", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST)) + docZip(5, "procNFe_v4.00.xsd", adulterada(kChaveSerie2))
+                           + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie3))
+                           + docZip(7, "procNFe_v4.00.xsd", adulterada(kChaveSerie4))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|A assinatura digital da NF-e não confere: o conteúdo da nota foi alterado "
-                                                   "depois de assinado.\r\nProcesso cancelado.")});
+    const QString alterada = QStringLiteral("|A assinatura digital da NF-e não confere: o conteúdo da nota foi alterado depois de "
+                                            "assinado.\r\nProcesso cancelado.\r\nNSU: ");
+    EXPECT_EQ(caixas(), (QStringList{alterada + QStringLiteral("000000000000005\r\nChave: ") + kChaveSerie2,
+                                     alterada + QStringLiteral("000000000000007\r\nChave: ") + kChaveSerie4}));
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), (QStringList{kChaveST, kChaveSerie3}));
-    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000007"));
 }
 
 TEST_F(DistribuicaoEntradaTest, FimDosLotesRegistraOsAvisosEGuardaOUltNSUDaResposta)
@@ -409,6 +425,69 @@ TEST_F(DistribuicaoEntradaTest, FimDosLotesRegistraOsAvisosEGuardaOUltNSUDaRespo
         EXPECT_EQ(log.value(inicio + c.avisos.size()), QStringLiteral("Qtde Documentos Retornados: 0")) << c.cStat;
         EXPECT_EQ(ultimoNSU(), QString::fromLatin1(c.ultNSU)) << c.cStat;
     }
+}
+
+// The stored last NSU only moves forward, whatever an answer brings (656 may bring 0), so the next
+// query asks from where the last one left off; "no document" and excessive use are told in a box
+// with the time SEFAZ wants the next query at, on the NSU road and on the key road.
+TEST_F(DistribuicaoEntradaTest, UltimoNSUSoAvancaEOFimDaConsultaEDitoNaTela)
+{
+    const core::RelogioFn relogio = core::DefinirRelogio([] { return QDateTime(QDate::currentDate(), QTime(14, 20)); });
+    const auto restaura = qScopeGuard([relogio] { core::DefinirRelogio(relogio); });
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000004' WHERE EMPRESA = 1"));
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    const QString aguarde = QStringLiteral("Aguarde 1 hora: consulte novamente a partir das 15:20.");
+    struct Caso
+    {
+        int cStat;
+        QByteArray xMotivo, ultNSU, maxNSU;
+        QString enviado, guardado;
+        QStringList caixas;
+    };
+    const Caso casos[] = {
+        {138, "Documentos localizados", "000000000000009", "000000000000012", QStringLiteral("000000000000004"),
+         QStringLiteral("000000000000009"), {}},
+        {137, "Nenhum documento localizado", "000000000000012", "000000000000012", QStringLiteral("000000000000009"),
+         QStringLiteral("000000000000012"),
+         {QStringLiteral("|Nenhum documento novo na SEFAZ (137 - Nenhum documento localizado).\r\n") + aguarde
+          + QStringLiteral("\r\nÚltimo NSU: 000000000000012")}},
+        {656, "Rejeicao: Consumo Indevido", "000000000000000", "000000000000000", QStringLiteral("000000000000012"),
+         QStringLiteral("000000000000012"),
+         {QStringLiteral("|A SEFAZ recusou a consulta por consumo indevido (656 - Rejeicao: Consumo Indevido).\r\n") + aguarde
+          + QStringLiteral("\r\nÚltimo NSU: 000000000000012")}},
+        {137, "Nenhum documento localizado", "000000000000005", "000000000000005", QStringLiteral("000000000000012"),
+         QStringLiteral("000000000000012"),
+         {QStringLiteral("|Nenhum documento novo na SEFAZ (137 - Nenhum documento localizado).\r\n") + aguarde
+          + QStringLiteral("\r\nÚltimo NSU: 000000000000012")}},
+        {138, "Documentos localizados", "000000000000002", "000000000000002", QStringLiteral("000000000000012"),
+         QStringLiteral("000000000000012"), {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cStat);
+        presenter.clear();
+        log.clear();
+        responder(resposta(c.cStat, c.xMotivo, c.ultNSU, c.maxNSU));
+        distribuicao->ConfigurarNFe();
+        distribuicao->DistrDFePorUltNSU();
+        EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>") + c.enviado + QStringLiteral("</ultNSU>")))
+            << pedidoRecebido().toStdString();
+        EXPECT_EQ(ultimoNSU(), c.guardado);
+        EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().NFE_ULTNSU, c.guardado);
+        EXPECT_EQ(caixas(), c.caixas);
+        if (c.guardado != QString::fromLatin1(c.ultNSU))
+            EXPECT_TRUE(log.contains(QStringLiteral("Último NSU mantido em ") + c.enviado + QStringLiteral(": a resposta trouxe [")
+                                     + QString::fromLatin1(c.ultNSU) + QStringLiteral("].")))
+                << log.join('\n').toStdString();
+    }
+
+    // The key road tells excessive use the same way.
+    presenter.clear();
+    responder(resposta(656, "Rejeicao: Consumo Indevido", "000000000000000", "000000000000000"));
+    distribuicao->ConfigurarNFe();
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|A SEFAZ recusou a consulta por consumo indevido (656 - Rejeicao: Consumo "
+                                                   "Indevido).\r\n") + aguarde});
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000012"));
 }
 
 TEST_F(DistribuicaoEntradaTest, ChaveDaRespostaQueNaoEChaveEAvisadaSemArquivo)
@@ -462,7 +541,7 @@ TEST_F(DistribuicaoEntradaTest, NotaForjadaPelaChaveOuPeloNSUERecusadaEFicaGuard
                            + docZip(5, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
-    EXPECT_EQ(caixas(), QStringList{assinadaPorOutro});
+    EXPECT_EQ(caixas(), QStringList{assinadaPorOutro + QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ") + kChaveST});
     EXPECT_TRUE(arquivosNFe().contains(arquivo)) << arquivosNFe().join(' ').toStdString();
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{kChaveSerie2});
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_FORNECEDOR")), QStringLiteral("1"));
@@ -488,24 +567,18 @@ TEST_F(DistribuicaoEntradaTest, NSUDizPorQueNaoImporta)
     distribuicao->DistrDFePorUltNSU();
     EXPECT_EQ(caixas(),
               (QStringList{QStringLiteral("|A NF-e é destinada a outro CNPJ/CPF (123.456.789-09), não à empresa (09.876.543/0001-41)."
-                                          "\r\nO XML fica guardado, mas não é importado como compra."),
+                                          "\r\nO XML fica guardado, mas não é importado como compra.\r\nNSU: 000000000000004\r\nChave: ")
+                               + kChaveST,
                            kApenasResumo + QStringLiteral("\r\nChave: ") + kChaveSerie2}));
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{chavePessoa});
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000007"));
 }
 
+// The distribution gives the import SEFAZ's protocol query through its component, as on the
+// screen: every road asks it.
 class ConfirmacaoSefazTest : public DistribuicaoEntradaTest
 {
 protected:
-    void SetUp() override
-    {
-        DistribuicaoEntradaTest::SetUp();
-        // As the screen does: its component, set up for the company.
-        importacao->ConsultarSefaz = [this](const QString& chave) {
-            distribuicao->ConfigurarNFe();
-            return invoices::TConferenciaNFeFornecedor::ConsultarSefaz(nfe, chave);
-        };
-    }
     void consulta(const FakeSefaz::Resposta& resposta) { sefaz.responder(kCaminhoConsulta, resposta); }
     QStringList perguntas() const
     {
@@ -598,6 +671,104 @@ TEST_F(ConfirmacaoSefazTest, ArquivoSoEImportadoComoASefazOAutorizou)
     EXPECT_TRUE(caixas().isEmpty());
     EXPECT_TRUE(perguntas().isEmpty());
     EXPECT_EQ(contagem(), QStringLiteral("2/8/6"));
+}
+
+// Whatever road brings a supplier NF-e, SEFAZ's protocol query decides the same way before
+// anything is written: authorised (100) it becomes a purchase; cancelled, denied or unknown it is
+// refused with the same text (on the NSU road naming the NSU and the key) and neither the
+// purchase, its items, its payables nor the supplier are written; SEFAZ out of reach, the user is
+// asked the same question, and No writes nothing.
+TEST_F(ConfirmacaoSefazTest, CadaCaminhoTerminaIgualParaARespostaDaSefaz)
+{
+    enum class Caminho { Arquivo, Chave, NSU };
+    const std::pair<Caminho, const char*> caminhos[] = {
+        {Caminho::Arquivo, "file"}, {Caminho::Chave, "key"}, {Caminho::NSU, "last NSU"}};
+    const auto fixa = [](const FakeSefaz::Resposta& resposta) {
+        return FakeSefaz::Respondedor([resposta](const net::test::SeenRequest&) { return resposta; });
+    };
+    const QString naoConfirma = QStringLiteral("A SEFAZ não confirma a autorização desta NF-e: ");
+    struct Caso
+    {
+        const char* nome;
+        FakeSefaz::Respondedor consulta;
+        bool foraDoAr;  // the question is asked
+        bool sim;       // its answer
+        QString recusa; // empty: no refusal
+        bool compra;
+    };
+    const Caso casos[] = {
+        {"authorised", &ConsultaDoAutorizado, false, false, {}, true},
+        {"cancelled", fixa({200, respostaConsulta(101, "Cancelamento de NF-e homologado", kChaveST)}), false, false,
+         naoConfirma + QStringLiteral("101 - Cancelamento de NF-e homologado"), false},
+        {"denied", fixa({200, respostaConsulta(110, "Uso Denegado", kChaveST)}), false, false,
+         naoConfirma + QStringLiteral("110 - Uso Denegado"), false},
+        {"unknown", fixa({200, respostaConsulta(217, "Rejeição: NF-e não consta na base de dados da SEFAZ", kChaveST)}), false,
+         false, naoConfirma + QStringLiteral("217 - Rejeição: NF-e não consta na base de dados da SEFAZ"), false},
+        {"out of reach, No", fixa({500, "<html>indisponível</html>"}), true, false, {}, false},
+        {"out of reach, Yes", fixa({500, "<html>indisponível</html>"}), true, true, {}, true},
+    };
+    const QString estoqueAntes = estoque();
+    for (const auto& [caminho, nomeCaminho] : caminhos) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(nomeCaminho) + ", " + c.nome);
+            for (const char* tabela : {"FIN_CTAPAGAR", "COMPRAS_ITENS", "COMPRAS", "CAD_FORNECEDOR"})
+                executar(QStringLiteral("DELETE FROM ") + QLatin1String(tabela));
+            QDir(home.file(QStringLiteral("ENTRADA"))).removeRecursively();
+            presenter.clear();
+            sefaz.responder(kCaminhoConsulta, c.consulta);
+            const bool foraDoAr = c.foraDoAr;
+            const qsizetype pedidos = sefaz.pedidos().size();
+
+            QStringList esperadas;
+            switch (caminho) {
+            case Caminho::Arquivo:
+                if (foraDoAr)
+                    presenter.answer(c.sim);
+                EXPECT_EQ(importacao->ImportarXMLArquivo(gravarNota(procNFe(kNotaST))) > 0, c.compra);
+                break;
+            case Caminho::Chave:
+                responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                                   docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
+                distribuicao->ConfigurarNFe();
+                presenter.answer(true); // "Deseja importar este XML para o sistema?"
+                if (foraDoAr)
+                    presenter.answer(c.sim);
+                EXPECT_EQ(distribuicao->ImportarDistribuicaoChave(kChaveST), c.compra);
+                if (c.compra)
+                    esperadas << QStringLiteral("|XML importado com sucesso!");
+                break;
+            case Caminho::NSU:
+                responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                                   docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
+                distribuicao->ConfigurarNFe();
+                if (foraDoAr)
+                    presenter.answer(c.sim);
+                distribuicao->DistrDFePorUltNSU();
+                break;
+            }
+            if (!c.recusa.isEmpty())
+                esperadas.prepend(QLatin1Char('|') + c.recusa + QStringLiteral("\r\nProcesso cancelado.")
+                                  + (caminho == Caminho::NSU ? QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ") + kChaveST
+                                                             : QString()));
+            EXPECT_EQ(caixas(), esperadas);
+
+            // SEFAZ was asked about the key, once.
+            const auto recebidos = sefaz.pedidos().mid(pedidos);
+            const auto consultas = std::count_if(recebidos.begin(), recebidos.end(), [](const net::test::SeenRequest& p) {
+                return p.target == kCaminhoConsulta && p.body.contains("<chNFe>" + kChaveST.toUtf8() + "</chNFe>");
+            });
+            EXPECT_EQ(consultas, 1);
+            const QStringList semConfirmacao = perguntas().filter(QStringLiteral("Não foi possível confirmar a NF-e na SEFAZ"));
+            EXPECT_EQ(semConfirmacao.size(), foraDoAr ? 1 : 0);
+            if (foraDoAr)
+                EXPECT_TRUE(semConfirmacao.value(0).contains(QStringLiteral("\r\nChave: ") + kChaveST))
+                    << semConfirmacao.value(0).toStdString();
+
+            EXPECT_EQ(contagem(), c.compra ? QStringLiteral("1/4/3") : QStringLiteral("0/0/0"));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_FORNECEDOR")), c.compra ? QStringLiteral("1") : QStringLiteral("0"));
+            EXPECT_EQ(estoque(), estoqueAntes);
+        }
+    }
 }
 
 TEST_F(DistribuicaoEntradaTest, ConfigurarNFeTomaAEmpresa)
@@ -693,10 +864,14 @@ TEST_F(DistribuicaoEntradaTest, TelaSoMostraOCaminhoDoNSUAoAdministradorEConfere
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000042"));
     EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().NFE_ULTNSU, QStringLiteral("000000000000042"));
 
-    // The NSU query from the screen selects the data page.
+    // The NSU query from the screen selects the data page; "no document" is told in a box.
+    presenter.clear();
     responder(resposta(137, "Nenhum documento localizado", "000000000000042", "000000000000042"));
     frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->click();
-    EXPECT_TRUE(caixas().isEmpty()) << caixas().join('\n').toStdString();
+    ASSERT_EQ(caixas().size(), 1) << caixas().join('\n').toStdString();
+    EXPECT_TRUE(caixas().first().startsWith(QStringLiteral("|Nenhum documento novo na SEFAZ (137 - Nenhum documento "
+                                                           "localizado).")))
+        << caixas().first().toStdString();
     EXPECT_EQ(frm.findChild<QTabWidget*>(QStringLiteral("pgRespostas"))->currentWidget()->objectName(),
               QStringLiteral("tabDados"));
     EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000042</ultNSU>")));
@@ -728,7 +903,9 @@ TEST_F(DistribuicaoEntradaTest, CertificadoDaStoreSoEAvisadoQuandoNaoCarrega)
         frm.show();
         frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->click();
         if (certificadoNaStore) {
-            EXPECT_TRUE(caixas().isEmpty()) << caixas().join('\n').toStdString();
+            // Only the answer's "no document".
+            ASSERT_EQ(caixas().size(), 1) << caixas().join('\n').toStdString();
+            EXPECT_TRUE(caixas().first().startsWith(QStringLiteral("|Nenhum documento novo na SEFAZ"))) << caixas().first().toStdString();
             ASSERT_EQ(sefaz.pedidos().size(), pedidos + 1);
             EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000003</ultNSU>")));
         } else {

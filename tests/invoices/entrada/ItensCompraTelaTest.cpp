@@ -148,6 +148,7 @@ TEST_F(ItensCompraTelaTest, CadastrarCriaProdutoDoItemComNCMComZeroESemCodigoDeB
         static_cast<masterdata::TFrmCadProdutos&>(d).btnImpConfirmarClick();
         return d.result();
     });
+    presenter.answer(true); // the NCM, not in the NCM table, is added to it
     botao("btnCadastrar")->click(); // no product of that code: straight to the register
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringLiteral("1"))
         << caixas().join(QLatin1Char('\n')).toStdString();
@@ -157,6 +158,58 @@ TEST_F(ItensCompraTelaTest, CadastrarCriaProdutoDoItemComNCMComZeroESemCodigoDeB
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS_CODBARRAS")), QStringLiteral("0"));
     EXPECT_EQ(itens(QStringLiteral("IIF(IDPRODUTO = (SELECT MAX(CODIGO) FROM CAD_PRODUTOS), 'novo', 'outro'), ASSOCIAR_AUTO")).first(),
               QStringLiteral("novo|SIM"));
+}
+
+// A product registered from a purchase item whose NCM the NCM table lacks (the checkout would refuse
+// its sale) is pointed out there: No writes nothing and goes back to the form; Yes adds the NCM,
+// described as the IBPT table describes it or, when that lacks it, by the product.
+TEST_F(ItensCompraTelaTest, CadastrarApontaNCMForaDaTabelaEOfereceCadastraLo)
+{
+    abrirFrete();
+    executar(QStringLiteral("INSERT INTO CAD_IBPT (ID, DESCRICAO) VALUES ('01012100', 'Reprodutores de raça pura')"));
+    struct Caso
+    {
+        const char* nome;
+        int item;
+        bool sim;
+        QString ncm;     // the item's NCM
+        QString tabela;  // its row of the NCM table afterwards
+        QString produto; // the product's reference, NCM and barcode afterwards
+    };
+    const Caso casos[] = {
+        {"No", 0, false, QStringLiteral("01012100"), {}, {}},
+        {"Yes, described by the IBPT table", 0, true, QStringLiteral("01012100"),
+         QStringLiteral("01012100|Reprodutores de raça pura|SIM"), QStringLiteral("BZ-01|01012100|<null>")},
+        {"Yes, described by the product", 1, true, QStringLiteral("23099090"), QStringLiteral("23099090|RACAO BOVINA 20KG|SIM"),
+         QStringLiteral("RC-20|23099090|7890000000017")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        presenter.clear();
+        frm->QryEntradaItem.setCurrentRow(c.item);
+        bool aberto = false;
+        presenter.answerDialog([&aberto](QDialog& d) {
+            static_cast<masterdata::TFrmCadProdutos&>(d).btnImpConfirmarClick();
+            aberto = d.isVisible(); // No keeps the form
+            return d.result();
+        });
+        presenter.answer(c.sim);
+        botao("btnCadastrar")->click();
+        const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
+        ASSERT_EQ(perguntas.size(), 1);
+        EXPECT_EQ(perguntas.first().title, QStringLiteral("AVISO"));
+        EXPECT_EQ(perguntas.first().text,
+                  QStringLiteral("O NCM \"%1\" não está cadastrado na Tabela NCM!\nA venda de um produto com NCM fora da tabela "
+                                 "é recusada (\"Código NCM do produto Inválido!\").\n\nDeseja cadastrar o NCM %1 na Tabela "
+                                 "NCM e gravar o produto?\n(Não: volte e escolha um NCM da pesquisa.)")
+                      .arg(c.ncm));
+        EXPECT_EQ(aberto, !c.sim);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, DESCRICAO, ATIVO FROM CAD_NCM WHERE CODIGO = :P0"), {c.ncm}),
+                  c.tabela.isEmpty() ? QStringList{} : QStringList{c.tabela});
+        EXPECT_EQ(linhas(QStringLiteral("SELECT REFERENCIA, ID_NCM, CODIGO_BARRA FROM CAD_PRODUTOS WHERE ID_NCM = :P0"), {c.ncm}),
+                  c.produto.isEmpty() ? QStringList{} : QStringList{c.produto});
+        EXPECT_EQ(itens(QStringLiteral("ASSOCIAR_AUTO")).value(c.item), c.sim ? QStringLiteral("SIM") : QStringLiteral("NAO"));
+    }
 }
 
 TEST_F(ItensCompraTelaTest, ProdutoNovoDeItemComCFOP5405VendeForaDoEstadoCom6403)

@@ -195,6 +195,36 @@ TEST_F(CancelamentoNFCeTest, CancelledSalePaymentsLeaveTheShiftTotals)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 50 AND ESTORNADO = 'NAO'")), "0");
 }
 
+// The cancellation at SEFAZ takes the NFC-e's money out of the drawer with its row, whatever
+// becomes of the undoing that follows (here the stock return refused): the closing counts only the
+// rest of the shift, as for a cancelled NF-e.
+TEST_F(CancelamentoNFCeTest, ACancelledNFCesCashLeavesTheClosingEvenWhenItsUndoingFails)
+{
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA) "
+                            "VALUES (9, 1, 1, 'ABERTO', 'CAIXA01', 0)"));
+    const auto pagar = [&](int venda, double valor) {
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, DC, VLR_CREDITO, "
+                                "ESPECIE, ID_VENDA, DOCUMENTO) VALUES (9, 1, 'A VISTA', 'CREDITO', :P0, 'DINHEIRO', :P1, :P1)"),
+                 {valor, venda});
+    };
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    nfceAutorizada(50, xml);
+    pagar(50, 10);
+    pagar(51, 27);
+    executar(QStringLiteral("CREATE TRIGGER TRG_TESTE_DEVOLUCAO FOR MOV_ESTOQUE ACTIVE BEFORE INSERT AS BEGIN "
+                            "IF (NEW.TIPO_MOVIMENTO = 'E') THEN NEW.QUANTIDADE = 1 / 0; END"));
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+    ASSERT_TRUE(cancelamento->Cancelar(50));
+    EXPECT_EQ(devolucoes(50), QStringLiteral("0"));
+
+    finance::TContextoCaixa contexto;
+    contexto.Empresa = 1;
+    const finance::TResumoCaixa fechamento = finance::TFechamentoCaixa(banco(), contexto).CarregarDados(9);
+    EXPECT_EQ(fechamento.Especies.Dinheiro.formatBR(2), "27,00");
+    EXPECT_EQ(fechamento.SaldoCalculado.formatBR(2), "27,00");
+}
+
 TEST_F(CancelamentoNFCeTest, AnotherAnswerShowsItsCodeAndChangesNothing)
 {
     const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));

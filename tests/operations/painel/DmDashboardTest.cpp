@@ -142,7 +142,7 @@ TEST_F(DmDashboardTest, PaymentKindsAreThePeriodsCountedSalesOfTheCompany)
     EXPECT_TRUE(modulo.FormasPagamento(2, anterior).isEmpty());
 }
 
-TEST_F(DmDashboardTest, OpenCashCountsOpenShiftsOfTheCompanyOnly)
+TEST_F(DmDashboardTest, OpenCashCountsTheLinesTheClosingCountsOfOpenShiftsOfTheCompanyOnly)
 {
     caixa(1, 1);
     movimento(1, 1, QStringLiteral("DINHEIRO"), 50);
@@ -155,6 +155,11 @@ TEST_F(DmDashboardTest, OpenCashCountsOpenShiftsOfTheCompanyOnly)
     movimento(7, 2, QStringLiteral("DINHEIRO"), 1000, 400);
     caixa(3, 2);
     movimento(8, 3, QStringLiteral("DINHEIRO"), 777, 7);
+    // A cancelled sale's reversed line and a line no longer active: in no drawer, as the closing says.
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (CODIGO, ID_CAIXA, DATA, ESPECIE, VLR_CREDITO, VLR_DEBITO, "
+                            "ESTORNADO) VALUES (9, 1, CURRENT_DATE, 'DINHEIRO', 10, 0, 'SIM')"));
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (CODIGO, ID_CAIXA, DATA, ESPECIE, VLR_CREDITO, VLR_DEBITO, "
+                            "STATUS_MOVIMENTO) VALUES (10, 1, CURRENT_DATE, 'DINHEIRO', 0, 4, 'INATIVO')"));
 
     const auto aberto = modulo.CaixaAberto(1);
     EXPECT_EQ(aberto.Entrada.formatMoney(), QStringLiteral("R$ 258,00"));

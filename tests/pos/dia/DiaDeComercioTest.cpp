@@ -74,13 +74,15 @@ protected:
         t.commit();
     }
 
-    // Company 1 with non-fiscal terminals CAIXA01.., their operators 11.., five products with
+    // Company 1 (with its PIX bank account) with non-fiscal terminals CAIXA01.., their operators 11.., five products with
     // stock, the open safe with 500,00 and twenty store-credit titles of 10,00 to be settled.
     void prepararBanco(int terminais)
     {
         executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, CNPJ, END_UF, REGIME_TRIB, "
-                                "GERA_REFORMA_TRIBUTARIA, CONF_ESTOQUENEGATIVO, PLA_CONTAS_VENDASPADRAO) VALUES (1, "
-                                "'LOJA TESTE LTDA', '11222333000181', 'SP', 3, 'NAO', 'NAO', 12)"));
+                                "GERA_REFORMA_TRIBUTARIA, CONF_ESTOQUENEGATIVO, PLA_CONTAS_VENDASPADRAO, PIX_IDBANCO) VALUES (1, "
+                                "'LOJA TESTE LTDA', '11222333000181', 'SP', 3, 'NAO', 'NAO', 12, 1)"));
+        // The PIX account a PIX sale needs (the payment screen takes no PIX without one).
+        executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO) VALUES (1, 1, 0)"));
         for (int i = 1; i <= terminais; ++i) {
             executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL, ABRIRGAVETA) "
                                     "VALUES (:P0, 1, 'NAOFISCAL', 'NAO')"),

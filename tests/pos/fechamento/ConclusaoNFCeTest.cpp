@@ -11,7 +11,10 @@
 #include "invoices/lista/FiltroListaNotas.h"
 #include "invoices/nfce/ListaNFCe.h"
 #include "platform/ui/Presenter.h"
+#include "finance/caixa/FechamentoCaixa.h"
 #include "pos/fechamento/ConclusaoVenda.h"
+#include "pos/fechamento/RelatorioCaixaPDV.h"
+#include "support/ConferenciaLivros.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
 #include "pos/venda/VendaPDV.h"
 
@@ -401,6 +404,19 @@ TEST_F(ConclusaoNFCeTest, ADeniedNFCeIsPrintedKeptAsDeniedAndTheSaleConcludes)
                                       .arg(codigos.join(QLatin1Char(',')));
     sql.replace(QStringLiteral("NFE.*, PES.NOME, PES.EMAIL"), QStringLiteral("NFE.NOTAFISCAL"));
     EXPECT_EQ(lerUm(sql), QStringLiteral("701"));
+
+    // Sold in no figure, its cash in the drawer: F7 and the closing of the shift agree on it, and
+    // the books with them.
+    db::Transaction t(banco());
+    t.start();
+    const pos::TDadosRelatorioCaixa f7 = pos::TRelatorioCaixaPDV::Ler(t, {1, 0, 7, QDate::currentDate()});
+    t.commit();
+    EXPECT_EQ(f7.QtdVendas, 0);
+    EXPECT_EQ(f7.Dinheiro.formatBR(2), "42,30");
+    finance::TContextoCaixa contexto;
+    contexto.Empresa = 1;
+    EXPECT_EQ(finance::TFechamentoCaixa(banco(), contexto).CarregarDados(7).Especies.Dinheiro.formatBR(2), "42,30");
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 // A sale closed again after a failed attempt keeps the payments it recorded, the change included,

@@ -11,6 +11,8 @@
 #include "finance/titulos/BaixaTitulo.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
+#include "operations/painel/DmDashboard.h"
+#include "pos/fechamento/RelatorioCaixaPDV.h"
 #include "support/ConferenciaLivros.h"
 #include "platform/ui/Presenter.h"
 #include "pos/fechamento/ConclusaoVenda.h"
@@ -60,6 +62,31 @@ protected:
             QTest::keyClick(&t, Qt::Key_F5);
         });
         tecla(Qt::Key_F5);
+    }
+
+    // An NF-e of the shift paid in cash and issued: its row closed and its cash line written into
+    // the shift as the issue writes them.
+    void nfeEmDinheiro(int aVenda, double aTotal)
+    {
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (30, 'DINHEIRO', "
+                                "'FPDINHEIRO')"));
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, CUPOM, OPERACAO, STATUS, ID_USUARIO, "
+                                "ID_CAIXA, ID_FORMAPAGTO, EMISSAO, TOTAL_NF, NFE_SITUACAOCODIGO) VALUES (:P0, 1, 'NFE', "
+                                "'NAO', 'SAIDA', 'FECHADO', 5, 7, 30, CURRENT_DATE, :P1, '100')"),
+                 {aVenda, aTotal});
+        db::Transaction t(banco());
+        t.start();
+        app::TUtilitarios::SQLInserirControleCaixa(
+            t, aVenda, 57, 0, QStringLiteral("CAIXA01"), 5, QDate::currentDate(), 0, aTotal, QStringLiteral("NFE"),
+            QStringLiteral("DINHEIRO"), QStringLiteral("SIM"), 12, QStringLiteral("A VISTA"), QStringLiteral("CREDITO"),
+            QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: A VISTA").arg(aVenda), 0, 7, 30);
+        t.commit();
+    }
+
+    // The closing's figures of shift 7.
+    finance::TResumoCaixa fechamento()
+    {
+        return finance::TFechamentoCaixa(banco(), finance::TContextoCaixa::DaSessao()).CarregarDados(7);
     }
 
     // The lines of the last F7 summary.
@@ -323,8 +350,31 @@ TEST_F(ConclusaoVendaTest, CrediarioQueComecaHojeRecebeAPrimeiraParcelaNaGaveta)
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
+// F7 reads the drawer as the closing does, whatever kinds of sale the shift holds: the cash sale
+// made while the terminal was non-fiscal still counts after it became fiscal, and so does an NF-e
+// paid in cash whose line its issue wrote into the shift.
+TEST_F(ConclusaoVendaTest, F7AgreesWithTheClosingWhateverKindsOfSaleTheShiftHolds)
+{
+    venderDoisArroz();
+    concluirComDinheiro(QStringLiteral("50,00"));
+    nfeEmDinheiro(900, 30);
+    tela.reset();
+    definirTerminal(QStringLiteral("FISCAL"));
+
+    const QStringList resumo = pos::TRelatorioCaixaPDV::GerarRelatorioCaixa(QStringLiteral("RESUMO"), QDate(), 7);
+    for (const char* esperada : {"=Venda Liquida                                          72,30",
+                                 "Dinheiro                                                72,30",
+                                 "TOTAL DA GAVETA                                         72,30"})
+        EXPECT_TRUE(resumo.contains(QLatin1String(esperada))) << esperada << "\n" << resumo.join('\n').toStdString();
+    const finance::TResumoCaixa f = fechamento();
+    EXPECT_EQ(f.Especies.Dinheiro.formatBR(2), "72,30");
+    EXPECT_EQ(f.SaldoCalculado.formatBR(2), "72,30");
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
 // A cancelled non-fiscal sale counts nowhere as sold: not in F7's ICMS block nor in the
-// sales-analysis billing, only in F7's "-Cancelamentos".
+// sales-analysis billing, only in F7's "-Cancelamentos"; and its money is in no drawer figure: F7,
+// the closing and the dashboard's open cash hold the other sale's 21,15 alone.
 TEST_F(ConclusaoVendaTest, CancelledNonFiscalSaleCountsNowhereAsSold)
 {
     venderDoisArroz();
@@ -346,8 +396,13 @@ TEST_F(ConclusaoVendaTest, CancelledNonFiscalSaleCountsNowhereAsSold)
     const QStringList resumo = resumoF7();
     for (const char* esperada : {"-Cancelamentos                                          42,30",
                                  "=Venda Liquida                                          21,15",
-                                 "TOTAL                               3,81                21,15"})
+                                 "TOTAL                               3,81                21,15",
+                                 "Dinheiro                                                21,15"})
         EXPECT_TRUE(resumo.contains(QLatin1String(esperada))) << esperada << "\n" << resumo.join('\n').toStdString();
+    EXPECT_EQ(fechamento().TotalEntradas.formatBR(2), "21,15");
+    operations::TdmDashboard painel(&banco());
+    EXPECT_EQ(painel.CaixaAberto(1).Entrada.formatBR(2), "21,15");
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 
     const auto series = finance::TDemonstrativos(banco()).UltimosDozeMeses(1, QDate::currentDate());
     ASSERT_EQ(series.Faturamento.size(), 1);

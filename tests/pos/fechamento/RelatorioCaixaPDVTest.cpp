@@ -2,6 +2,7 @@
 // the test (what counts as sold, cancelled, reinforced and withdrawn, and whose).
 #include "pos/venda/VendaFixture.h"
 
+#include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
 #include "pos/fechamento/RelatorioCaixaPDV.h"
 
@@ -26,7 +27,7 @@ TEST(RelatorioCaixaPDV, SummaryLines)
     d.QtdVendas = 2;
     d.Vendido = R(1142.3);
     d.Desconto = R(2);
-    d.Dinheiro = R(42.3);
+    d.Dinheiro = R(162.3);
     d.CartaoCredito = R(1060);
     d.CartaoDebito = R(40);
     d.Cancelado = R(15);
@@ -97,92 +98,116 @@ protected:
     void SetUp() override
     {
         VendaFixture::SetUp();
-        // The shift's cash lines: opening 100, supply 50, withdrawal 30; a supply of another user and
-        // one of another shift stay out.
-        linha(1, 7, 5, "ABERTURA", 100, 0);
-        linha(2, 7, 5, "SUPRIMENTO", 50, 0);
-        linha(3, 7, 5, "SANGRIA", 0, 30);
-        linha(4, 7, 6, "SUPRIMENTO", 999, 0);
-        linha(5, 8, 5, "SUPRIMENTO", 999, 0);
-        linha(6, 7, 5, "CREDITO", 42.3, 0); // a sale's cash line is no reinforcement
-        // Two sales, one cancelled, one still open; a sale of the other kind and one of another
-        // user stay out.
+        executar(QStringLiteral("UPDATE CAIXA SET VLR_ABRE_CAIXA = 100 WHERE ID = 7"));
+        // The shift's cash lines: opening 100, supply 50, withdrawal 30, and a supply of 20 the
+        // safe's operator (user 6) brought; a supply of another shift stays out.
+        linha(7, 5, "ABERTURA", "DINHEIRO", 100, 0);
+        linha(7, 5, "SUPRIMENTO", "DINHEIRO", 50, 0);
+        linha(7, 5, "SANGRIA", "DINHEIRO", 0, 30);
+        linha(7, 6, "SUPRIMENTO", "DINHEIRO", 20, 0);
+        linha(8, 5, "SUPRIMENTO", "DINHEIRO", 999, 0);
+        // Sales with the lines their payments wrote: two non-fiscal ones, an NFC-e made when the
+        // terminal was fiscal, one cancelled (its line reversed), one still open, one of another user.
         vender(10, "PDV", "SAIDA", "FATURADO", 5, 44.3, 2, 42.3, 0, 0, 18);
         vender(11, "PDV", "SAIDA", "FATURADO", 5, 100, 0, 0, 60, 40, 12);
         vender(12, "PDV", "CANCELADO", "CANCELADO", 5, 15, 0, 15, 0, 0, 18);
-        vender(13, "PDV", "SAIDA", "ABERTO", 5, 80, 0, 80, 0, 0, 18);
+        executar(QStringLiteral("UPDATE CAIXA_MOVIMENTO SET ESTORNADO = 'SIM' WHERE ID_VENDA = 12"));
+        vender(13, "PDV", "SAIDA", "ABERTO", 5, 80, 0, 0, 0, 0, 18);
         vender(14, "NFCE", "SAIDA", "TRANSMITIDO", 5, 500, 0, 500, 0, 0, 18);
-        vender(15, "PDV", "SAIDA", "FATURADO", 6, 700, 0, 700, 0, 0, 18);
+        vender(15, "PDV", "SAIDA", "FATURADO", 6, 700, 0, 0, 0, 0, 18);
     }
 
-    void linha(int codigo, int caixa, int usuario, const char* tipo, double credito, double debito)
+    void linha(int caixa, int usuario, const char* tipo, const char* especie, double credito, double debito,
+               int venda = 0)
     {
-        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (CODIGO, ID_CAIXA, EMPRESA, ID_USUARIO, TIPO_MOVIMENTO, "
-                                "ESPECIE, VLR_CREDITO, VLR_DEBITO) VALUES (:P0, :P1, 1, :P2, :P3, 'DINHEIRO', :P4, :P5)"),
-                 {codigo, caixa, usuario, QLatin1String(tipo), credito, debito});
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, ID_USUARIO, TIPO_MOVIMENTO, DC, "
+                                "ESPECIE, VLR_CREDITO, VLR_DEBITO, ID_VENDA) VALUES (:P0, 1, :P1, :P2, :P3, :P4, :P5, "
+                                ":P6, :P7)"),
+                 {caixa, usuario, QLatin1String(tipo), credito > 0 ? QStringLiteral("CREDITO") : QStringLiteral("DEBITO"),
+                  QLatin1String(especie), credito, debito, venda > 0 ? QVariant(venda) : QVariant()});
     }
 
-    // A sale of today in shift 7 with one item of its total at that ICMS rate.
+    // A sale of today in the shift with one item of its total at that ICMS rate, and the lines of
+    // its cash, credit and debit card payments.
     void vender(int codigo, const char* tipo, const char* operacao, const char* status, int usuario, double total,
-                double desconto, double dinheiro, double credito, double debito, double aliquota)
+                double desconto, double dinheiro, double credito, double debito, double aliquota, int caixa = 7)
     {
         executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, OPERACAO, STATUS, CUPOM, ID_USUARIO, "
                                 "ID_CAIXA, EMISSAO, TOTAL_NF, VLR_DESCONTO, VALORDINHEIRO, VALORCARTAOCREDITO, "
-                                "VALORCARTAODEBITO) VALUES (:P0, 1, :P1, :P2, :P3, 'SIM', :P4, 7, :P5, :P6, :P7, :P8, "
+                                "VALORCARTAODEBITO) VALUES (:P0, 1, :P1, :P2, :P3, 'SIM', :P4, :P11, :P5, :P6, :P7, :P8, "
                                 ":P9, :P10)"),
                  {codigo, QLatin1String(tipo), QLatin1String(operacao), QLatin1String(status), usuario, hoje, total,
-                  desconto, dinheiro, credito, debito});
+                  desconto, dinheiro, credito, debito, caixa});
         executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ICMS, VLR_TOTAL, VLR_ICMS) "
                                 "VALUES (:P0, 1, 1, :P1, :P2, :P3)"),
                  {codigo, aliquota, total, total * aliquota / 100});
+        const std::pair<const char*, double> pagos[] = {{"DINHEIRO", dinheiro}, {"C-CREDITO", credito}, {"C-DEBITO", debito}};
+        for (const auto& [especie, valor] : pagos)
+            if (valor > 0)
+                linha(caixa, usuario, "A VISTA", especie, valor, 0, codigo);
     }
 
-    TDadosRelatorioCaixa ler(const char* tipo, int usuario, int caixa, const QDate& data)
+    TDadosRelatorioCaixa ler(int usuario, int caixa, const QDate& data)
     {
-        return TRelatorioCaixaPDV::Ler(tr(), TFiltroRelatorioCaixa{QLatin1String(tipo), usuario, caixa, data});
+        return TRelatorioCaixaPDV::Ler(tr(), TFiltroRelatorioCaixa{1, usuario, caixa, data});
     }
 
     const QDate hoje{2025, 3, 10};
 };
 
-TEST_F(RelatorioCaixaBanco, ShiftFiguresLeaveOutTheOpenSaleAndOtherUsers)
+// The user's sales of the shift of every kind (the open, the denied and another user's left out),
+// and the drawer as the closing counts it: every line of the shift, whoever wrote it, the
+// cancelled sale's reversed line left out.
+TEST_F(RelatorioCaixaBanco, ShiftFiguresLeaveOutTheOpenSaleAndOtherUsersSales)
 {
-    const TDadosRelatorioCaixa d = ler("PDV", 5, 7, hoje);
-    EXPECT_EQ(d.QtdVendas, 2);
-    EXPECT_EQ(d.Vendido, R(144.3));
+    const TDadosRelatorioCaixa d = ler(5, 7, hoje);
+    EXPECT_EQ(d.QtdVendas, 3);
+    EXPECT_EQ(d.Vendido, R(644.3));
     EXPECT_EQ(d.Desconto, R(2));
     EXPECT_EQ(d.Cancelado, R(15));
-    EXPECT_EQ(d.Dinheiro, R(42.3));
+    EXPECT_EQ(d.Dinheiro, R(682.3));
     EXPECT_EQ(d.CartaoCredito, R(60));
     EXPECT_EQ(d.CartaoDebito, R(40));
-    EXPECT_EQ(d.QtdReforco, 2);
-    EXPECT_EQ(d.VlrReforco, R(150));
+    EXPECT_EQ(d.QtdReforco, 3);
+    EXPECT_EQ(d.VlrReforco, R(170));
     EXPECT_EQ(d.QtdSangria, 1);
     EXPECT_EQ(d.VlrSangria, R(30));
     ASSERT_EQ(d.Icms.size(), 2);
     EXPECT_EQ(d.Icms[0].Aliquota, R(12));
     EXPECT_EQ(d.Icms[0].Base, R(100));
     EXPECT_EQ(d.Icms[1].Aliquota, R(18));
-    EXPECT_EQ(d.Icms[1].Base, R(44.3));
+    EXPECT_EQ(d.Icms[1].Base, R(544.3));
 
     const QStringList l = TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), d, QDateTime(hoje, QTime(18, 0)), 5,
                                                      QStringLiteral("Maria"));
-    for (const char* esperada : {"=Venda Bruta                                           161,30",
-                                 "=Venda Liquida                                         144,30",
-                                 "REFORCO                         0002                   150,00",
+    for (const char* esperada : {"=Venda Bruta                                           661,30",
+                                 "=Venda Liquida                                         644,30",
+                                 "REFORCO                         0003                   170,00",
                                  "SANGRIA                         0001                    30,00",
-                                 "Dinheiro                                               162,30",
-                                 "TOTAL DA GAVETA                                        262,30"})
+                                 "Dinheiro                                               682,30",
+                                 "TOTAL DA GAVETA                                        782,30"})
         EXPECT_TRUE(l.contains(QLatin1String(esperada))) << esperada;
+
+    // The closing counts the same drawer.
+    confirmar();
+    finance::TContextoCaixa contexto;
+    contexto.Empresa = 1;
+    const finance::TResumoCaixa fechamento = finance::TFechamentoCaixa(banco(), contexto).CarregarDados(7);
+    EXPECT_EQ(fechamento.SaldoCalculado, d.Dinheiro + d.CartaoCredito + d.CartaoDebito);
+    EXPECT_EQ(fechamento.Especies.Credito, d.CartaoCredito);
+    EXPECT_EQ(fechamento.Especies.Debito, d.CartaoDebito);
 }
 
 TEST_F(RelatorioCaixaBanco, EveryPaymentKindHasItsLineAndTheyAddUpToTheNetSale)
 {
-    // User 9's one sale of shift 7, paid in cash (net of change), credit, debit, store credit,
-    // cheque and PIX; the user has no cash lines, so the drawer total is the net sale.
-    vender(20, "PDV", "SAIDA", "FATURADO", 9, 170.5, 0, 10, 20, 30, 18);
+    // User 9's one sale in shift 9, paid in cash (net of change), credit, debit, store credit,
+    // cheque and PIX; the shift has no other lines, so the drawer total is the net sale.
+    vender(20, "PDV", "SAIDA", "FATURADO", 9, 170.5, 0, 10, 20, 30, 18, 9);
     executar(QStringLiteral("UPDATE VENDAS SET VALORPRAZO = 40, VALORCHEQUE = 15.5, VLR_PIX = 55 WHERE CODIGO = 20"));
-    const TDadosRelatorioCaixa d = ler("PDV", 9, 7, hoje);
+    linha(9, 9, "A PRAZO", "PRAZO", 40, 0, 20);
+    linha(9, 9, "CHEQUE", "CHEQUE", 15.5, 0, 20);
+    linha(9, 9, "PIX", "PIX", 55, 0, 20);
+    const TDadosRelatorioCaixa d = ler(9, 9, hoje);
     EXPECT_EQ(d.Prazo, R(40));
     EXPECT_EQ(d.Cheque, R(15.5));
     EXPECT_EQ(d.PIX, R(55));
@@ -203,8 +228,6 @@ TEST_F(RelatorioCaixaBanco, EveryPaymentKindHasItsLineAndTheyAddUpToTheNetSale)
                            "TOTAL DA GAVETA                                        170,50"}));
 }
 
-// A denied NFC-e is no sale document: F7's net sale and payments, its ICMS base and the shift
-// closing's net sale all leave it out alike.
 // A denied NFC-e counts in no sales total (F7, its ICMS block, the shift's summary), while the
 // money its closing took is in the drawer with the rest, as the shift's lines have it.
 TEST_F(RelatorioCaixaBanco, ADeniedNFCeCountsInNoSaleButItsMoneyIsInTheDrawer)
@@ -212,29 +235,30 @@ TEST_F(RelatorioCaixaBanco, ADeniedNFCeCountsInNoSaleButItsMoneyIsInTheDrawer)
     vender(16, "NFCE", "SAIDA", "DENEGADO", 5, 12.5, 0, 12.5, 0, 0, 18);
     executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'SIM' WHERE CODIGO = 14"));
     executar(QStringLiteral("UPDATE VENDAS SET NFE_TRANSMITIDO = 'NAO', NFE_SITUACAOCODIGO = '302' WHERE CODIGO = 16"));
-    const TDadosRelatorioCaixa d = ler("NFCE", 5, 7, hoje);
-    EXPECT_EQ(d.QtdVendas, 1);
-    EXPECT_EQ(d.Vendido, R(500));
-    EXPECT_EQ(d.Dinheiro, R(512.5));
-    ASSERT_EQ(d.Icms.size(), 1);
-    EXPECT_EQ(d.Icms[0].Base, R(500));
+    const TDadosRelatorioCaixa d = ler(5, 7, hoje);
+    EXPECT_EQ(d.QtdVendas, 3);
+    EXPECT_EQ(d.Vendido, R(644.3));
+    EXPECT_EQ(d.Dinheiro, R(694.8));
+    ASSERT_EQ(d.Icms.size(), 2);
+    EXPECT_EQ(d.Icms[1].Base, R(544.3));
     confirmar();
     EXPECT_EQ(finance::TResumoFinanceiroCaixa::Ler(banco(), 1, 7).VendaLiquida, R(500));
 }
 
-TEST_F(RelatorioCaixaBanco, TerminalKindUserAndShiftFilters)
+TEST_F(RelatorioCaixaBanco, UserAndShiftFilters)
 {
-    EXPECT_EQ(ler("NFCE", 5, 7, hoje).Vendido, R(500));
-    EXPECT_EQ(ler("PDV", 0, 7, hoje).Vendido, R(844.3)) << "every user";
-    const TDadosRelatorioCaixa semCaixa = ler("PDV", 5, 0, hoje);
-    EXPECT_EQ(semCaixa.Vendido, R(144.3)) << "the user's sales of every shift";
+    EXPECT_EQ(ler(5, 7, hoje).Vendido, R(644.3));
+    EXPECT_EQ(ler(0, 7, hoje).Vendido, R(1344.3)) << "every user";
+    const TDadosRelatorioCaixa semCaixa = ler(5, 0, hoje);
+    EXPECT_EQ(semCaixa.Vendido, R(644.3)) << "the user's sales of every shift";
     EXPECT_EQ(semCaixa.QtdReforco, 0) << "no shift, no cash lines";
-    EXPECT_EQ(ler("PDV", 0, 7, hoje).QtdReforco, 3) << "every user's lines";
+    EXPECT_EQ(semCaixa.Dinheiro, Currency()) << "no shift, no drawer";
+    EXPECT_EQ(ler(0, 7, hoje).QtdReforco, 3) << "every user's lines";
 }
 
 TEST_F(RelatorioCaixaBanco, DayWithoutSalesShowsZerosAndOnlyTheIcmsTotal)
 {
-    const TDadosRelatorioCaixa d = ler("PDV", 5, 99, hoje.addDays(1));
+    const TDadosRelatorioCaixa d = ler(5, 99, hoje.addDays(1));
     EXPECT_EQ(d.QtdVendas, 0);
     EXPECT_EQ(d.Vendido, Currency());
     EXPECT_TRUE(d.Icms.isEmpty());

@@ -1,6 +1,7 @@
 // The DF-e distribution against the fake SEFAZ: the request of each query form, the four NF-e
 // document kinds of an answer named, listed and saved under the download folders, the docZip
-// contents that stop reading or get no name, and the statuses that end the query.
+// contents that stop reading or get no name, the answers refused whole for their number of
+// documents or their unpacked size, and the statuses that end the query.
 #include "ServicosNFeSupport.h"
 
 #include "fiscal/model/FiscalException.h"
@@ -8,6 +9,7 @@
 #include "fiscal/sefaz/mensagens/RetDistDFeInt.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "support/PicoDeMemoria.h"
 
 #include <QFile>
 
@@ -293,6 +295,72 @@ TEST_F(DistribuicaoTest, DocZipRuimParaALeituraOuFicaSemNome)
         EXPECT_TRUE(arquivos(QStringLiteral("x-resNFe.xml")).filter(QStringLiteral("/x-")).isEmpty());
         EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("x-resNFe.xml"))));
         EXPECT_FALSE(QFile::exists(QDir(home.path()).absoluteFilePath(QStringLiteral("../x-resNFe.xml"))));
+    }
+}
+
+// The summary of a key with a name of `tamanho` characters.
+QByteArray resNFeComNome(const QString& chave, qsizetype tamanho)
+{
+    return resNFe(chave).replace("<xNome>FORNECEDOR TESTE LTDA</xNome>", "<xNome>" + QByteArray(tamanho, 'A') + "</xNome>");
+}
+
+// At most 50 documents, unpacking together to no more than 50 complete NF-e (500 KB each, with
+// their protocols) do: past either the answer is refused whole, none of its documents listed or
+// saved. A small answer whose documents unpack to much more (30 of 9 MB in 360 KB) is stopped at
+// the bound, the memory the reading takes held near it.
+TEST_F(DistribuicaoTest, RespostaAlemDoLoteRecusadaInteira)
+{
+    const auto lote = [](int quantos, qsizetype nome) {
+        // One compressed document serves them all: only the NSU differs.
+        const QByteArray base64 = gzip(resNFeComNome(kChaveResumo, nome)).toBase64();
+        QByteArray docs;
+        for (int i = 1; i <= quantos; ++i)
+            docs += docZip(i, "resNFe_v1.01.xsd", base64);
+        return docs;
+    };
+    struct Caso
+    {
+        const char* nome;
+        int quantos;
+        qsizetype tamanhoNome;
+        QString recusa; // empty: read
+    };
+    const Caso casos[] = {
+        {"50 documents", 50, 20, {}},
+        {"51 documents", 51, 20,
+         QStringLiteral("Resposta da distribuição recusada: 51 documentos (docZip), acima do máximo de 50 do leiaute.")},
+        {"50 documents of 500 KB", 50, 500 * 1000, {}},
+        {"30 documents of 9 MB", 30, 9 * 1024 * 1024,
+         QStringLiteral("Resposta da distribuição recusada: os documentos descompactados passam de 25 MB, mais do que 50 "
+                        "NF-e completas ocupam.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QDir(download({})).removeRecursively();
+        responderLote(138, "Documentos localizados", lote(caso.quantos, caso.tamanhoNome));
+        tolv::test::PicoDeMemoria pico;
+        ASSERT_TRUE(pico.Iniciar());
+        QString falha;
+        try {
+            nfe.DistribuicaoDFePorNSU(35, QStringLiteral("09876543000141"), QStringLiteral("1"));
+        } catch (const EFiscalDFeException& e) {
+            falha = e.message();
+        }
+        const qint64 subidaKB = pico.SubidaKB();
+        const TRetDistDFeInt& ret = distribuicao().retDistDFeInt();
+        EXPECT_EQ(falha, caso.recusa);
+        if (caso.recusa.isEmpty()) {
+            EXPECT_EQ(ret.docZip.Count(), caso.quantos);
+            EXPECT_EQ(distribuicao().ListaArqs().size(), caso.quantos);
+            continue;
+        }
+        EXPECT_EQ(ret.Recusa, caso.recusa);
+        EXPECT_EQ(ret.docZip.Count(), 0);
+        EXPECT_TRUE(distribuicao().ListaArqs().isEmpty());
+        EXPECT_TRUE(arquivos(QStringLiteral(".xml")).filter(download({})).isEmpty());
+        // Two documents of 9 MB read (text, name, copy) before the third passes the bound: about
+        // 110 MB; the whole answer would hold more than a gigabyte.
+        EXPECT_LT(subidaKB, 256 * 1024) << subidaKB << " KB";
     }
 }
 

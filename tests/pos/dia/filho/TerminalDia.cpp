@@ -6,7 +6,8 @@
 //   tolv_terminal_dia <database> <terminal number> abrir <amount>   one shift opening from the
 //                                                                    safe: "OK <id>" or "RECUSA <text>"
 //
-// Operations: shift opening (from the safe) and closing, sales of one to four items paid in cash,
+// Operations: shift opening (from the safe), the cash summary (F7) read under both terminal kinds
+// and checked against the closing, then the closing, sales of one to four items paid in cash,
 // by debit or credit card or by PIX, item removals, sales abandoned before payment, cancellation of
 // a concluded sale, withdrawals to the safe and supplies from it, settlement of a store-credit
 // title into the shift and its reversal, purchases posted to stock and their reversal; and the
@@ -37,6 +38,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/AutoPresenter.h"
 #include "pos/fechamento/ConclusaoVenda.h"
+#include "pos/fechamento/RelatorioCaixaPDV.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
@@ -113,8 +115,10 @@ public:
             Titulo(n, caixa);
         else if (sorteio < 93)
             Compra(n);
-        else
+        else {
+            Resumo(n, caixa);
             Fechar(n, caixa);
+        }
     }
 
     void Iniciar()
@@ -200,6 +204,46 @@ private:
             FConcluidas.clear();
             return QStringLiteral("OK");
         });
+    }
+
+    // Before a closing, the cash summary (F7) as the terminal reads it and as it reads it once the
+    // terminal was switched to fiscal mid-shift: each time its drawer is, species by species, what
+    // the closing counts.
+    void Resumo(int n, int caixa)
+    {
+        Executar(n, "resumo", [&]() -> QString {
+            const finance::TResumoCaixa fechamento = finance::TFechamentoCaixa(FBanco, FContexto).CarregarDados(caixa);
+            const finance::TTotaisEspecie& e = fechamento.Especies;
+            QString diferente;
+            for (const char* tipo : {"NAOFISCAL", "FISCAL"}) {
+                TrocarTipoTerminal(QLatin1String(tipo));
+                db::Transaction t(FBanco);
+                t.start();
+                const pos::TDadosRelatorioCaixa d =
+                    pos::TRelatorioCaixaPDV::Ler(t, {FContexto.Empresa, FContexto.UsuarioID, caixa, QDate::currentDate()});
+                t.commit();
+                const Currency gaveta = d.Dinheiro + d.CartaoCredito + d.CartaoDebito + d.Prazo + d.Cheque + d.PIX;
+                if (gaveta != fechamento.SaldoCalculado || d.CartaoCredito != e.Credito || d.CartaoDebito != e.Debito
+                    || d.PIX != e.Pix || d.Cheque != e.Cheques || d.Prazo != e.Prazo)
+                    diferente = QStringLiteral("FALHA F7 (%1) com gaveta %2, o fechamento %3")
+                                    .arg(QLatin1String(tipo), gaveta.formatBR(2), fechamento.SaldoCalculado.formatBR(2));
+            }
+            TrocarTipoTerminal(QStringLiteral("NAOFISCAL"));
+            return diferente.isEmpty() ? QStringLiteral("OK") : diferente;
+        });
+    }
+
+    void TrocarTipoTerminal(const QString& tipo)
+    {
+        db::Transaction t(FBanco);
+        t.start();
+        db::Query q(FBanco, t, QStringLiteral("UPDATE CONFIG_TERMINAIS SET PDVTIPOFISCAL = :TIPO WHERE NOME = :NOME"));
+        q.setString(QStringLiteral("TIPO"), tipo);
+        q.setString(QStringLiteral("NOME"), FContexto.Terminal);
+        q.execute();
+        t.commit();
+        app::SessaoEmpresa().DefinirEmpresaAtiva(FContexto.Empresa);
+        app::SessaoEmpresa().DefinirTerminalAtivo(FContexto.Terminal);
     }
 
     void Vender(int n, int caixa)
