@@ -35,7 +35,10 @@ TPlanoParcelas GerarPlanoParcelas(core::Currency aValor, const TFormaParcelament
     core::Currency total = aValor + percentual(aValor, aForma.Acrescimo);
     total = total - percentual(total, aForma.Desconto);
     plano.Total = total;
-    plano.Parcela = core::arredondarABNT(total / core::Currency(n), 2);
+    // The quotient cut to the cent, so the cents it leaves are added to the instalment the form
+    // names, never taken from it.
+    const core::Currency quociente = total / core::Currency(n);
+    plano.Parcela = core::Currency::fromRaw(quociente.raw() / 100 * 100);
     plano.Resto = core::arredondarABNT(total - plano.Parcela * core::Currency(n), 2);
 
     if (aForma.ParcelaMinima > 0 && plano.Parcela < aForma.ParcelaMinima) {

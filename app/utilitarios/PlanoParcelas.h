@@ -1,9 +1,10 @@
 #pragma once
 // The instalment plan of a payment form: an amount split into one instalment per day row of the
 // form, the form's surcharge and discount applied once to the total. Each instalment is the total
-// divided by their number, rounded to two decimals by ABNT NBR 5891; the first or the last one, as
-// the form's "Centavos" says, takes the remainder, so the instalments always add up to the total. The point-of-sale card and
-// store-credit payments and the NF-e billing build their rows from it.
+// divided by their number, cut to the cent; the first or the last one, as the form's "Centavos"
+// says, takes the cents that leaves besides (21,15 in two: 10,58 and 10,57 for "Primeira Parcela"),
+// so the instalments always add up to the total (rounded to the cent by ABNT NBR 5891). The
+// point-of-sale card and store-credit payments and the NF-e billing build their rows from it.
 #include "platform/core/Currency.h"
 
 #include <QDate>
@@ -49,8 +50,8 @@ struct TPlanoParcelas
 {
     TSituacaoPlano Situacao = TSituacaoPlano::spSemParcelas;
     core::Currency Total;   // the amount with the surcharge and the discount
-    core::Currency Parcela; // one instalment (the one taking the cents plus Resto)
-    core::Currency Resto;   // what the first or last instalment takes besides Parcela (may be negative)
+    core::Currency Parcela; // one instalment, the smallest (the one taking the cents has Resto more)
+    core::Currency Resto;   // the cents the first or last instalment takes besides Parcela
     QList<TParcelaPlano> Parcelas;
 };
 

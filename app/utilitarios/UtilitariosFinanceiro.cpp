@@ -3,6 +3,7 @@
 // sale's receivables and card receivables. They write in the caller's transaction; the caller
 // commits or rolls back the whole money operation.
 #include "app/utilitarios/Utilitarios.h"
+#include "app/banco/LeituraTravada.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 
 #include "app/log/ClassificacaoErros.h"
@@ -187,6 +188,16 @@ TUtilitarios::TSaldoBanco TUtilitarios::AtualizarSaldoBanco(db::Transaction& ATr
                                                             Currency aValorDebito, Currency aValorCredito)
 {
     const Currency variacao = aValorCredito - aValorDebito;
+    // The account's row is locked first: two terminals booking a PIX sale (or a bill paid by the
+    // bank) at the same moment wait for each other instead of one failing with an update conflict
+    // and leaving its sale's payments out of the books.
+    db::Query trava(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT CODIGO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA "
+                                   "WITH LOCK"));
+    trava.setInt(QStringLiteral("CODIGO"), aIDConta);
+    trava.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+    AbrirTravando(trava);
+    trava.close();
     db::Query q(ATransacao.database(), ATransacao,
                 QStringLiteral("UPDATE CONTA_CORRENTE SET SALDO = COALESCE(SALDO, 0) + :VARIACAO, "
                                "DATA_ATUALIZACAO = CURRENT_TIMESTAMP "

@@ -7,6 +7,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/ReautenticacaoOperador.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Errors.h"
@@ -93,34 +94,7 @@ bool TSangriaSuprimento::ConfereSenha(const QString& ASenha) const
 
 Currency TSangriaSuprimento::SaldoDinheiro(int AIdCaixa) const
 {
-    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
-        Currency saldoInicial;
-        {
-            db::Query q(FBanco, t, QStringLiteral("SELECT VLR_ABRE_CAIXA FROM CAIXA WHERE ID = :ID_CAIXA"));
-            q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
-            q.open();
-            if (q.eof())
-                return Currency();
-            saldoInicial = q.field(0).asCurrency();
-        }
-        QList<TLinhaCaixa> linhas;
-        db::Query q(FBanco, t,
-                    QStringLiteral("SELECT DC, TIPO_MOVIMENTO, ESPECIE, VLR_CREDITO, VLR_DEBITO, ESTORNADO, STATUS_MOVIMENTO "
-                                   "FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA"));
-        q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
-        for (q.open(); !q.eof(); q.next()) {
-            TLinhaCaixa linha;
-            linha.DC = q.field(0).asString();
-            linha.TipoMovimento = q.field(1).asString();
-            linha.Especie = q.field(2).asString();
-            linha.VlrCredito = q.field(3).asCurrency();
-            linha.VlrDebito = q.field(4).asCurrency();
-            linha.Estornado = q.field(5).asString();
-            linha.StatusMovimento = q.field(6).asString();
-            linhas.append(linha);
-        }
-        return TSaldoCaixa::SaldoDinheiro(saldoInicial, linhas);
-    });
+    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { return TGavetaCaixa::SaldoDinheiro(t, AIdCaixa); });
 }
 
 Currency TSangriaSuprimento::SaldoConta(TTipoOrigem ATipo, int AIdConta) const
@@ -137,14 +111,6 @@ Currency TSangriaSuprimento::SaldoConta(TTipoOrigem ATipo, int AIdConta) const
         q.open();
         return q.eof() ? Currency() : q.field(0).asCurrency().rounded(2);
     });
-}
-
-QString TSangriaSuprimento::TextoSaldoInsuficiente(Currency ASaldo, Currency AValor)
-{
-    return QStringLiteral("❌ SALDO INSUFICIENTE!") + Quebra + Quebra + QStringLiteral("💰 Saldo Atual: R$ ")
-           + ASaldo.formatBR(2) + Quebra + QStringLiteral("💸 Valor da Sangria: R$ ") + AValor.formatBR(2) + Quebra
-           + QStringLiteral("⚠️  Saldo Final: R$ ") + (ASaldo - AValor).formatBR(2) + QStringLiteral(" (NEGATIVO)")
-           + Quebra + Quebra + QStringLiteral("🚫 Não é possível realizar sangria com saldo negativo.");
 }
 
 QString TSangriaSuprimento::TextoSaldoNegativo(TTipoOrigem ATipo, Currency ASaldo, Currency AValor)
@@ -173,13 +139,8 @@ bool TSangriaSuprimento::Executar(TOperacaoCaixa AOperacao, const TDadosOperacao
     const bool sangria = AOperacao == TOperacaoCaixa::Sangria;
     TDadosOperacaoCaixa dados = ADados;
     try {
-        if (sangria) {
-            const Currency saldo = SaldoDinheiro(ADados.IdCaixa);
-            if (saldo - ADados.Valor < 0) {
-                app::TSistemaMensagens::Avisar(TextoSaldoInsuficiente(saldo, ADados.Valor));
-                return false;
-            }
-        } else {
+        // A withdrawal's cash is checked by its write, under the shift's lock.
+        if (!sangria) {
             const Currency saldo = SaldoConta(ADados.TipoConta, ADados.IdConta);
             if (saldo - ADados.Valor < 0) {
                 if (!app::TSistemaMensagens::Confirmar(TextoSaldoNegativo(ADados.TipoConta, saldo, ADados.Valor),
@@ -196,6 +157,9 @@ bool TSangriaSuprimento::Executar(TOperacaoCaixa AOperacao, const TDadosOperacao
     try {
         operacao = sangria ? GravarSangria(dados) : GravarSuprimento(dados);
     } catch (const app::TSaldoInsuficienteCofre& recusa) {
+        app::TSistemaMensagens::Avisar(recusa.message());
+        return false;
+    } catch (const TSaldoInsuficienteCaixa& recusa) {
         app::TSistemaMensagens::Avisar(recusa.message());
         return false;
     }
@@ -303,6 +267,7 @@ int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
 {
     try {
         const int mov = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+            TGavetaCaixa::ConferirSaida(t, ADados.IdCaixa, ADados.Valor);
             const QTime hora = AgoraAoSegundo();
             AtualizarCaixa(t, TOperacaoCaixa::Sangria, ADados);
             const int codigo = InserirLinhaCaixa(t, TOperacaoCaixa::Sangria, ADados, hora);
@@ -321,6 +286,8 @@ int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
                                     .arg(ADados.IdCaixa)
                                     .arg(ADados.Conta));
         return mov;
+    } catch (const TSaldoInsuficienteCaixa&) {
+        throw; // a refusal, not a failed write
     } catch (const std::exception& erro) {
         const QString mensagem = QStringLiteral("Erro ao registrar sangria: ") + app::MensagemDoErro(erro);
         TLogFinanceiro::Erro(FormularioLog::Sangria, QStringLiteral("ERRO_SANGRIA"), mensagem);

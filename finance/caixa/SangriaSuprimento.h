@@ -61,28 +61,27 @@ public:
     // The typed password against the user's stored one (the one password rule).
     bool ConfereSenha(const QString& ASenha) const;
 
-    // The cash the shift holds: the initial balance plus the 'DINHEIRO' credits other than
-    // 'ABERTURA' minus the 'DINHEIRO' debits of its active, not reversed lines; 0 for no shift.
+    // The cash the shift holds (TGavetaCaixa::SaldoDinheiro); 0 for no shift.
     core::Currency SaldoDinheiro(int AIdCaixa) const;
     // The origin's balance for a supply: the company's bank account SALDO or open safe period
     // SALDO_FINAL; 0 without one.
     core::Currency SaldoConta(TTipoOrigem ATipo, int AIdConta) const;
 
-    // The warning of a withdrawal beyond the shift's cash.
-    static QString TextoSaldoInsuficiente(core::Currency ASaldo, core::Currency AValor);
     // The question of a supply that leaves its origin negative.
     static QString TextoSaldoNegativo(TTipoOrigem ATipo, core::Currency ASaldo, core::Currency AValor);
 
     // The balance test, the write and the voucher. False when the test refused it (the warning was
-    // shown, or the negative-origin question answered "Não"), or when another terminal took the
-    // origin's money between the test and the write (its warning shown); nothing is written then. Raises
+    // shown: a withdrawal beyond the drawer's cash, or the negative-origin question of a supply
+    // answered "Não"), or when another terminal took the origin's money between the question and
+    // the write (its warning shown); nothing is written then. Raises
     // core::Error on a failed write ("Erro ao registrar sangria: <message>"), after rolling back
     // and logging it; no voucher then.
     bool Executar(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados);
 
-    // The writes alone (no balance test, no voucher); the shift line's CODIGO. A supply the open
-    // safe or the bank account no longer covers raises app::TSaldoInsuficienteCofre (not logged),
-    // unless the data say the operator accepted a negative origin.
+    // The writes alone (no question, no voucher); the shift line's CODIGO. A withdrawal beyond the
+    // drawer's cash raises TSaldoInsuficienteCaixa (the drawer's check, under the shift's lock); a
+    // supply the open safe or the bank account no longer covers raises app::TSaldoInsuficienteCofre,
+    // unless the data say the operator accepted a negative origin. Neither refusal is logged.
     int GravarSangria(const TDadosOperacaoCaixa& ADados);
     int GravarSuprimento(const TDadosOperacaoCaixa& ADados);
 

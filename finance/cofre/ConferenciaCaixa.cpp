@@ -2,6 +2,8 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/FechamentoCaixa.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
@@ -58,29 +60,14 @@ std::optional<TCaixaConferido> LerCaixa(db::Transaction& t, int AEmpresa, int AC
                          {QStringLiteral("CHEQUE"), q.field(3).asCurrency().rounded(2)},
                          {QStringLiteral("PRAZO"), q.field(4).asCurrency().rounded(2)}};
     }
-    QList<TLinhaCaixa> linhas;
-    db::Query q(t.database(), t,
-                QStringLiteral("SELECT DC, TIPO_MOVIMENTO, ESPECIE, VLR_CREDITO, VLR_DEBITO, ESTORNADO, STATUS_MOVIMENTO "
-                               "FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA AND EMPRESA = :EMPRESA"));
-    q.setInt(QStringLiteral("ID_CAIXA"), ACaixa);
-    q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
-    for (q.open(); !q.eof(); q.next()) {
-        TLinhaCaixa linha;
-        linha.DC = q.field(0).asString();
-        linha.TipoMovimento = q.field(1).asString();
-        linha.Especie = q.field(2).asString();
-        linha.VlrCredito = q.field(3).asCurrency();
-        linha.VlrDebito = q.field(4).asCurrency();
-        linha.Estornado = q.field(5).asString();
-        linha.StatusMovimento = q.field(6).asString();
-        linhas.append(linha);
-    }
-    caixa.Valores[0].Valor = TSaldoCaixa::SaldoDinheiro(abertura, linhas);
-    QList<TValorEspecie> acima;
+    caixa.Valores[0].Valor = TSaldoCaixa::SaldoDinheiro(abertura, TFechamentoCaixa::LerLinhas(t, ACaixa, AEmpresa).Linhas);
+    // Every species the list shows a figure for: a drawer left short (cash below 0) is shown too,
+    // so the difference is counted, not hidden.
+    QList<TValorEspecie> mostradas;
     for (const TValorEspecie& v : caixa.Valores)
-        if (v.Valor > Currency())
-            acima.append(v);
-    caixa.Valores = acima;
+        if (!v.Valor.isZero())
+            mostradas.append(v);
+    caixa.Valores = mostradas;
     return caixa;
 }
 
@@ -93,8 +80,12 @@ TConferenciaCaixa::TConferenciaCaixa(db::Database& ABanco, TContextoCaixa AConte
 
 QString TConferenciaCaixa::SqlCaixasFechados()
 {
-    return QStringLiteral("SELECT * FROM CAIXA WHERE EMPRESA = :EMPRESA AND STATUS = 'FECHADO' "
-                          "AND CONFERIDO_COFRE = 'NAO' ORDER BY ID");
+    // "Vlr. Dinheiro" is the cash the conference takes: what the drawer held at closing.
+    return QStringLiteral("SELECT C.ID, C.EMPRESA, C.DATA_ABRE_CAIXA, C.DATA_FECHA_CAIXA, C.VLR_ABRE_CAIXA, C.STATUS, "
+                          "%1 AS VLR_CAIXA_DINHEIRO, C.VLR_CAIXA_CARTAO, C.VLR_CAIXA_CHEQUE, C.VLR_CAIXA_PRAZO, "
+                          "C.VLR_VENDA_BRUTA, C.CONFERIDO_COFRE FROM CAIXA C WHERE C.EMPRESA = :EMPRESA "
+                          "AND C.STATUS = 'FECHADO' AND C.CONFERIDO_COFRE = 'NAO' ORDER BY C.ID")
+        .arg(TGavetaCaixa::SqlSaldoDinheiro(QStringLiteral("C")));
 }
 
 QString TConferenciaCaixa::SqlLinhasConferencia()
@@ -115,7 +106,7 @@ QList<TValorEspecie> TConferenciaCaixa::Valores(int ACaixa) const
 
 bool TConferenciaCaixa::Iniciar(int ACaixa)
 {
-    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    return app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
         int cofre = 0;
         {
             db::Query q(FBanco, t,
@@ -159,7 +150,7 @@ bool TConferenciaCaixa::Iniciar(int ACaixa)
 
 void TConferenciaCaixa::Confirmar(int ACaixa, const QList<TValorConferido>& APendentes)
 {
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
         {
             db::Query q(FBanco, t,
                         QStringLiteral("UPDATE CAIXA SET CONFERIDO_COFRE = 'SIM' WHERE ID = :ID AND EMPRESA = :EMPRESA "
@@ -220,7 +211,7 @@ void TConferenciaCaixa::Voltar(int ACaixa)
 {
     if (ACaixa <= 0)
         return;
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
         app::TUtilitarios::SQLExcluirCaixaCofre(t, ACaixa, FContexto.Empresa);
     });
 }

@@ -9,7 +9,8 @@
 // (VL_CREDITO) the amount counted. The shift's withdrawal and supply lines also wait for the
 // conference; they are shown beside it, are not edited and are confirmed with it.
 //
-// Starting, confirming and returning are each one transaction: any failure rolls all of it back.
+// Starting, confirming and returning are each one transaction: any failure rolls all of it back; a
+// conflict with another terminal writing the same rows (the safe's balance) runs it again.
 #include "finance/caixa/ContextoCaixa.h"
 #include "platform/core/Currency.h"
 
@@ -47,15 +48,18 @@ public:
     static const QString CofreFechado;  // "Cofre está fechado: Abra o Cofre"
     static const QString TituloCofre;   // "Status do Cofre"
 
-    // The company's closed shifts not conferred yet (parameter :EMPRESA), by id.
+    // The company's closed shifts not conferred yet (parameter :EMPRESA), by id, with the figures
+    // their conference takes: VLR_CAIXA_DINHEIRO is the drawer's cash (as Valores gives it), the
+    // card, cheque and store-credit totals the closing's.
     static QString SqlCaixasFechados();
     // The company's safe lines waiting for a conference (parameter :ID_EMPRESA), by shift and line.
     static QString SqlLinhasConferencia();
 
-    // The amounts of the shift's conference lines, in their order, those of 0 or less left out:
-    // 'DINHEIRO' the cash the drawer held at closing (initial balance, plus the cash credits other
-    // than the opening's, minus the cash debits, over the lines that count), then the closing's card,
-    // cheque and store-credit totals. Raises core::Error when the company has no such shift.
+    // The amounts of the shift's conference lines, in their order, those of 0 left out: 'DINHEIRO'
+    // the cash the drawer held at closing (TGavetaCaixa's: initial balance, plus the cash credits
+    // other than the opening's, minus the cash debits, over the lines that count; shown even below
+    // 0), then the closing's card, cheque and store-credit totals. Raises core::Error when the
+    // company has no such shift.
     QList<TValorEspecie> Valores(int ACaixa) const;
 
     // Starts the conference of shift ACaixa: drops the lines of an earlier unconfirmed conference of

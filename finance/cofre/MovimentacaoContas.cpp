@@ -4,6 +4,7 @@
 #include "app/log/ClassificacaoErros.h"
 #include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -202,6 +203,9 @@ void TMovimentacaoContas::Movimentar(int ACofre, const TDados& ADados)
                     if (q.eof())
                         throw core::Error(QStringLiteral("O caixa de destino não está aberto!"));
                 }
+                // Cash the safe receives from the shift leaves its drawer.
+                if (!sangria && ADados.Especie == Especie::Dinheiro)
+                    TGavetaCaixa::ConferirSaida(t, destino.IdDestino, valor);
                 db::Query q(FBanco, t,
                             QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (EMPRESA, DATA, ID_CAIXA, TIPO_MOVIMENTO, DC, "
                                            "HISTORICO, VLR_DEBITO, VLR_CREDITO, ESPECIE, DOCUMENTO, ID_USUARIO, "

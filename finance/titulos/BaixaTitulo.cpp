@@ -2,6 +2,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -154,29 +155,41 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
 {
     TResultadoBaixa resultado;
     const bool pagar = FTipo == TTipoTitulo::Pagar;
+    // The discount, the interest and the costs as their percentages and amounts give them, whichever
+    // the screen computed last; the amount paid stays as typed.
+    TTituloBaixa titulo = ATitulo;
+    CalcularEncargos(titulo.Valores);
+    // A payment from the shift takes its cash out of the drawer.
+    const Currency saida = pagar && ADestino == TDestinoBaixa::Caixa ? titulo.Valores.ValorPago.rounded(2) : Currency();
     if (pagar && !APerguntar(QStringLiteral("Contas a Pagar\rDeseja realmente BAIXAR essa parcela?")))
         return resultado;
-    ChecarBaixa(ATitulo, ADestino);
+    ChecarBaixa(titulo, ADestino);
     if (pagar) {
-        if (ATitulo.Valores.ValorPago <= Currency()
+        if (titulo.Valores.ValorPago <= Currency()
             && !APerguntar(QStringLiteral("Contas a Pagar\rCampo Valor Pago está sem valor, deseja realmente "
                                           "BAIXAR este titulo?"))) {
             resultado.Foco = TCampoBaixa::ValorPago;
             return resultado;
         }
-        if (ADestino == TDestinoBaixa::Banco && ATitulo.ContaCredito < 1)
+        if (ADestino == TDestinoBaixa::Banco && titulo.ContaCredito < 1)
             throw TRecusaBaixa(QStringLiteral("Selecione um conta BANCo"), TCampoBaixa::ContaCredito);
+        // Refused before the complementary question when the drawer plainly lacks the cash; the
+        // write checks again under the shift's lock.
+        app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { ConferirGaveta(t, ACaixaId, saida); });
     }
 
-    // The rest of a partial settlement. A receivable counts its discount as paid; a payable owes its
-    // value less the discount granted plus the interest charged, so a payable paid in full with a
-    // discount leaves nothing to complement.
-    Currency real = ATitulo.Valores.Valor.rounded(2);
-    Currency pago = ATitulo.Valores.ValorPago.rounded(2);
+    // The rest of a partial settlement: what the title owes is its value less the discount plus the
+    // interest, the fine and the other costs. A receivable counts its discount as paid (its real
+    // value is the value plus the costs); a payable compares what it paid with what it owes, so one
+    // paid in full with a discount leaves nothing to complement.
+    Currency real = titulo.Valores.Valor.rounded(2);
+    Currency pago = titulo.Valores.ValorPago.rounded(2);
     if (pagar)
-        real = (real - ATitulo.Valores.DescontoValor.rounded(2) + ATitulo.Valores.JurosValor.rounded(2)).rounded(2);
-    else
-        pago = (pago + ATitulo.Valores.DescontoValor.rounded(2)).rounded(2);
+        real = ValorDevido(titulo.Valores).rounded(2);
+    else {
+        real = (real + titulo.Valores.DespesasTotal).rounded(2);
+        pago = (pago + titulo.Valores.DescontoValor.rounded(2)).rounded(2);
+    }
     const Currency resto = (real - pago).rounded(2);
     const bool recebido = !pagar && pago == real;
 
@@ -197,21 +210,22 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
     // Another terminal settling the same title at once: this one waits, runs again and finds it
     // settled ("Documento já foi baixado"), with nothing written.
     app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
-        GravarEdicao(t, ATitulo, recebido);
-        ExecutarProcedimento(t, ATitulo, kAcaoBaixar, int(ADestino), ACaixaId,
-                             HistoricoBaixa(ATitulo.Documento, ANomeCliente));
+        ConferirGaveta(t, ACaixaId, saida);
+        GravarEdicao(t, titulo, recebido);
+        ExecutarProcedimento(t, titulo, kAcaoBaixar, int(ADestino), ACaixaId,
+                             HistoricoBaixa(titulo.Documento, ANomeCliente));
         if (!resultado.Complementar)
             return;
-        const QDate vencimento = ATitulo.DataPagto.addDays(30);
+        const QDate vencimento = titulo.DataPagto.addDays(30);
         if (pagar)
             app::TUtilitarios::pContasPagarBaixaParcial(
-                t, ATitulo.Pessoa, ATitulo.Data, vencimento, ATitulo.NotaFiscal,
-                ATitulo.Documento + SufixoComplementar(), resto.toDouble(), ATitulo.PlanoContas, ATitulo.FormaPagto,
-                QStringLiteral("Proveniente de um pagamento parcial: ") + ATitulo.Documento, QStringLiteral("I"));
+                t, titulo.Pessoa, titulo.Data, vencimento, titulo.NotaFiscal,
+                titulo.Documento + SufixoComplementar(), resto.toDouble(), titulo.PlanoContas, titulo.FormaPagto,
+                QStringLiteral("Proveniente de um pagamento parcial: ") + titulo.Documento, QStringLiteral("I"));
         else
-            app::TUtilitarios::pContasReceberBaixaParcial(t, ATitulo.Pessoa, ATitulo.Vendedor, ATitulo.Data,
-                                                          vencimento, ATitulo.NotaFiscal, ATitulo.Documento,
-                                                          resto.toDouble(), ATitulo.PlanoContas, ATitulo.FormaPagto,
+            app::TUtilitarios::pContasReceberBaixaParcial(t, titulo.Pessoa, titulo.Vendedor, titulo.Data,
+                                                          vencimento, titulo.NotaFiscal, titulo.Documento,
+                                                          resto.toDouble(), titulo.PlanoContas, titulo.FormaPagto,
                                                           QStringLiteral("I"));
     });
     resultado.Concluida = true;
@@ -229,6 +243,9 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
                           : QStringLiteral("Confirma estorno do documento?")))
         return resultado;
     app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        // A receivable received into a shift gives its cash back out of the user's drawer.
+        if (!pagar)
+            ConferirGaveta(t, ACaixaId, DinheiroDoEstorno(t, ATitulo.Codigo));
         RemoverComplementar(t, ATitulo);
         // The procedure undoes the settlement by the destination recorded in it.
         ExecutarProcedimento(t, ATitulo, kAcaoEstornar, int(TDestinoBaixa::Caixa), ACaixaId,
@@ -236,6 +253,32 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
     });
     resultado.Concluida = true;
     return resultado;
+}
+
+void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Currency AValor) const
+{
+    // Without a shift the procedure refuses ("Usuário não esta com caixa aberto").
+    if (ACaixaId <= 0 || AValor <= Currency())
+        return;
+    try {
+        TGavetaCaixa::ConferirSaida(ATransacao, ACaixaId, AValor);
+    } catch (const TSaldoInsuficienteCaixa& recusa) {
+        throw TRecusaBaixa(recusa.message(), TCampoBaixa::ValorPago);
+    }
+}
+
+Currency TBaixaTitulo::DinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo) const
+{
+    // The reversal undoes the settlement by the destination it recorded: 'BANCO' and 'NAO' move no
+    // cash, anything else is the shift's.
+    db::Query q(FBanco, ATransacao,
+                QStringLiteral("SELECT COALESCE(VALOR_PAGO, 0) FROM FIN_CTARECEBER WHERE CODIGO = :CODIGO "
+                               "AND EMPRESA = :EMPRESA AND QUITADO = 'SIM' "
+                               "AND (BANCO_CAIXA IS NULL OR BANCO_CAIXA NOT IN ('BANCO', 'NAO'))"));
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    q.open();
+    return q.eof() ? Currency() : q.field(0).asCurrency().rounded(2);
 }
 
 void TBaixaTitulo::GravarEdicao(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, bool ARecebido) const

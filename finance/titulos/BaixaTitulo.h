@@ -2,11 +2,17 @@
 // Settlement ("baixa") and reversal ("estorno") of one payable or receivable, without a window.
 //
 // The checks run in the settlement dialogs' order, with the dialogs' differences between payables
-// and receivables: a payable compares the amount paid with its value less the discount plus the
-// interest (what is truly owed: "Valor Real" of the complementary question), a receivable the
-// amount paid plus the discount with its value. Every question (confirmations, the complementary title) is asked before anything is
+// and receivables: a payable compares the amount paid with what it owes, its value less the
+// discount plus the interest, the fine and the other costs ("Valor Real" of the complementary
+// question), a receivable the amount paid plus the discount with its value plus those costs. The
+// discount, interest and costs' amounts are computed here from what was typed, so a value typed
+// last counts. Every question (confirmations, the complementary title) is asked before anything is
 // written; then the row's edits, the settlement procedure and the complementary title are one
 // transaction: a refused procedure or a failed insert leaves nothing behind.
+//
+// Cash leaving the user's shift (a payable paid from it, a receivable received into it and
+// reversed) goes through the drawer's check (TGavetaCaixa) in that transaction: more than the
+// drawer holds is refused with the withdrawal's warning, nothing written.
 //
 // A reversal removes the title's open complementary title in the same transaction, and is refused
 // while that title is settled (reverse it first), so no settled title loses its money's trace.
@@ -103,6 +109,11 @@ public:
 
 private:
     void ChecarBaixa(const TTituloBaixa& ATitulo, TDestinoBaixa ADestino) const;
+    // The drawer's check of cash leaving shift ACaixaId, its refusal as TRecusaBaixa.
+    void ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, core::Currency AValor) const;
+    // The cash a receivable's reversal takes out of the shift: what its settlement received, when it
+    // was received into a shift.
+    core::Currency DinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo) const;
     void GravarEdicao(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, bool ARecebido) const;
     void ExecutarProcedimento(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, const QString& AAcao,
                               int ADestino, int ACaixaId, const QString& AHistorico) const;

@@ -12,17 +12,24 @@ void zerarNegativo(core::Currency& AValor)
 }
 } // namespace
 
+void CalcularEncargos(TValoresTitulo& AValores)
+{
+    for (core::Currency* campo : {&AValores.Desconto, &AValores.Juros, &AValores.Boleto, &AValores.Cartorio, &AValores.Multa})
+        zerarNegativo(*campo);
+    AValores.DescontoValor = app::TUtilitarios::GetValorPercentual(AValores.Valor, AValores.Desconto);
+    AValores.JurosValor = app::TUtilitarios::GetValorPercentual(AValores.Valor, AValores.Juros);
+    AValores.DespesasTotal = AValores.Boleto + AValores.JurosValor + AValores.Cartorio + AValores.Multa;
+}
+
+core::Currency ValorDevido(const TValoresTitulo& AValores)
+{
+    return AValores.Valor - AValores.DescontoValor + AValores.DespesasTotal;
+}
+
 void CalcularValores(TValoresTitulo& AValores)
 {
-    for (core::Currency* campo : {&AValores.Desconto, &AValores.Juros, &AValores.DescontoValor, &AValores.DespesasTotal,
-                                  &AValores.Boleto, &AValores.Cartorio, &AValores.Multa})
-        zerarNegativo(*campo);
-    const core::Currency valorDesconto = app::TUtilitarios::GetValorPercentual(AValores.Valor, AValores.Desconto);
-    const core::Currency valorJuros = app::TUtilitarios::GetValorPercentual(AValores.Valor, AValores.Juros);
-    AValores.JurosValor = valorJuros;
-    AValores.DescontoValor = valorDesconto;
-    AValores.DespesasTotal = AValores.Boleto + valorJuros + AValores.Cartorio + AValores.Multa;
-    AValores.ValorPago = AValores.Valor - valorDesconto + AValores.DespesasTotal;
+    CalcularEncargos(AValores);
+    AValores.ValorPago = ValorDevido(AValores);
 }
 
 } // namespace tolv::finance

@@ -1,7 +1,7 @@
 #pragma once
 // The amounts of a title's settlement: discount and interest from their percentages of the face
-// value, the costs' total and the amount paid. The settlement dialogs run it when the focus leaves
-// the discount field, and only then: values typed afterwards in the other fields stay as typed.
+// value, the costs' total, what the title owes and the amount paid. The settlement dialogs run it
+// whenever the discount, the interest or a cost changes; the amount paid may then be typed over.
 #include "platform/core/Currency.h"
 
 namespace tolv::finance {
@@ -21,8 +21,15 @@ struct TValoresTitulo
 };
 
 // Negative percentages and amounts become 0; discount and interest are the percentages of the
-// face value (the whole value above 100 %); the costs' total is boleto + interest + notary + fine,
-// and the amount paid the value less the discount plus the costs (plain sums).
+// face value (the whole value above 100 %); the costs' total is boleto + interest + notary + fine
+// (a plain sum). The amount paid is left as it is.
+void CalcularEncargos(TValoresTitulo& AValores);
+
+// What the title owes once settled: the value less the discount plus the costs' total (a plain
+// sum, after CalcularEncargos).
+core::Currency ValorDevido(const TValoresTitulo& AValores);
+
+// CalcularEncargos, then the amount paid := ValorDevido.
 void CalcularValores(TValoresTitulo& AValores);
 
 } // namespace tolv::finance

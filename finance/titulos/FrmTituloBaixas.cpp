@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace tolv::finance {
 
@@ -60,7 +61,6 @@ void TFrmTituloBaixas::Montar()
                      *findChild<QWidget*>(QStringLiteral("pnlPlanoConta")), QStringLiteral("edtPlanoConta"));
     CriarBuscaTitulo(TBuscaTitulo::ContaCorrente, FQry, QStringLiteral("CONTA_CREDITO"),
                      *findChild<QWidget*>(QStringLiteral("pnlContaCredito")), QStringLiteral("edtContaCredito"));
-    edtDesconto->installEventFilter(this);
     connect(cbDestino, &QComboBox::activated, this, [this](int AIndice) { DestinoEscolhido(AIndice); });
     connect(btnBaixar, &QPushButton::clicked, this, &TFrmTituloBaixas::btnBaixarClick);
     connect(btnEstornar, &QPushButton::clicked, this, &TFrmTituloBaixas::btnEstornarClick);
@@ -68,7 +68,10 @@ void TFrmTituloBaixas::Montar()
     connect(btnSair, &QPushButton::clicked, this, &TFrmTituloBaixas::btnSairClick);
     connect(&FQry, &ui::DataSet::reset, this, [this] { AtualizarTitulo(); });
     connect(&FQry, &ui::DataSet::currentChanged, this, [this] { AtualizarTitulo(); });
-    connect(&FQry, &ui::DataSet::rowChanged, this, [this] { AtualizarTitulo(); });
+    connect(&FQry, &ui::DataSet::rowChanged, this, [this] {
+        ValoresAlterados();
+        AtualizarTitulo();
+    });
     Inicializar(app::TTipoFormulario::tfProcesso, FTipo == TTipoTitulo::Pagar ? QStringLiteral("FrmContaPagar")
                                                                               : QStringLiteral("FrmContaReceber"));
 }
@@ -91,6 +94,8 @@ void TFrmTituloBaixas::DefinirModo(TModoBaixa AModo)
     pnlCampos->setEnabled(AModo == TModoBaixa::Baixar);
     if (AModo == TModoBaixa::Baixar && FQry.isOpen() && !FQry.isEmpty()) {
         FQry.edit();
+        FEntradas = EntradasValores();
+        FPagoProposto = TituloDoRegistro().Valores.ValorPago;
         FQry.setValue(QStringLiteral("BANCO_CAIXA"), QStringLiteral("CAIXA"));
         FQry.setValue(QStringLiteral("DATA_PAGTO"), QDate::currentDate());
     }
@@ -142,23 +147,33 @@ void TFrmTituloBaixas::MostrarNomePessoa()
     }
 }
 
+TFrmTituloBaixas::TEntradasValores TFrmTituloBaixas::EntradasValores() const
+{
+    const TValoresTitulo v = TituloDoRegistro().Valores;
+    return {v.Desconto, v.Juros, v.Multa, v.Cartorio, v.Boleto};
+}
+
+void TFrmTituloBaixas::ValoresAlterados()
+{
+    if (FCalculando || FModo != TModoBaixa::Baixar || !FQry.isEditing() || EntradasValores() == FEntradas)
+        return;
+    CalcularValores();
+}
+
 void TFrmTituloBaixas::CalcularValores()
 {
-    if (!FQry.isEditing())
+    if (!FQry.isEditing() || FCalculando)
         return;
+    FCalculando = true;
+    const auto fim = qScopeGuard([this] { FCalculando = false; });
     FQry.updateRecord();
-    TValoresTitulo v;
-    v.Valor = moeda(FQry, "VALOR");
-    v.Desconto = moeda(FQry, "DESCONTO");
-    v.DescontoValor = moeda(FQry, "DESCONTOVALOR");
-    v.Juros = moeda(FQry, "DESPESAS_JUROS");
-    v.JurosValor = moeda(FQry, "DESPESAS_JUROSVALOR");
-    v.Multa = moeda(FQry, "DESPESAS_MULTA");
-    v.Cartorio = moeda(FQry, "DESPESAS_CARTORIO");
-    v.Boleto = moeda(FQry, "DESPESAS_BOLETO");
-    v.DespesasTotal = moeda(FQry, "DESPESAS_TOTAL");
-    v.ValorPago = moeda(FQry, "VALOR_PAGO");
-    finance::CalcularValores(v);
+    TValoresTitulo v = TituloDoRegistro().Valores;
+    // The amount paid follows what the title owes until the user types another one.
+    const bool pagoDigitado = v.ValorPago != FPagoProposto;
+    if (pagoDigitado)
+        CalcularEncargos(v);
+    else
+        finance::CalcularValores(v);
     auto gravar = [&](const char* ACampo, Currency AValor) {
         FQry.setValue(QString::fromLatin1(ACampo), AValor.toDouble());
     };
@@ -170,7 +185,11 @@ void TFrmTituloBaixas::CalcularValores()
     gravar("DESPESAS_JUROSVALOR", v.JurosValor);
     gravar("DESCONTOVALOR", v.DescontoValor);
     gravar("DESPESAS_TOTAL", v.DespesasTotal);
-    gravar("VALOR_PAGO", v.ValorPago);
+    if (!pagoDigitado) {
+        gravar("VALOR_PAGO", v.ValorPago);
+        FPagoProposto = v.ValorPago;
+    }
+    FEntradas = EntradasValores();
 }
 
 TTituloBaixa TFrmTituloBaixas::TituloDoRegistro() const
@@ -331,13 +350,6 @@ app::TfrmUniversal::TAcaoTecla TFrmTituloBaixas::AcaoDaTecla(int ATecla, Qt::Key
         }
     }
     return app::TfrmUniversal::AcaoDaTecla(ATecla, AModificadores);
-}
-
-bool TFrmTituloBaixas::eventFilter(QObject* AObjeto, QEvent* AEvento)
-{
-    if (AObjeto == edtDesconto && AEvento->type() == QEvent::FocusOut)
-        CalcularValores();
-    return app::TfrmUniversal::eventFilter(AObjeto, AEvento);
 }
 
 void TFrmTituloBaixas::closeEvent(QCloseEvent* AEvento)

@@ -1,12 +1,15 @@
 #pragma once
 // What the two settlement dialogs share ("Contas a Pagar - Pagamento de Titulos" and "Contas a
 // Receber - Recebimento de Titulos"): one title over a data set of its table, three modes set by
-// the opening screen (settle, reverse, view), the amounts computed when the focus leaves the
-// discount field, the title bar that follows the row, and the buttons "&Baixar (F4)", "Estornar
-// (F6)", "&Cancelar (F5)" and "Sai&r (Esc)". The checks and the writes are TBaixaTitulo's.
+// the opening screen (settle, reverse, view), the amounts computed again whenever the discount, the
+// interest, the fine or a cost changes, the title bar that follows the row, and the buttons
+// "&Baixar (F4)", "Estornar (F6)", "&Cancelar (F5)" and "Sai&r (Esc)". The checks and the writes
+// are TBaixaTitulo's.
 #include "app/telas/FrmUniversal.h"
 #include "finance/titulos/BaixaTitulo.h"
 #include "platform/ui/DataSet.h"
+
+#include <array>
 
 class QComboBox;
 class QGroupBox;
@@ -32,7 +35,9 @@ public:
     void DefinirModo(TModoBaixa AModo);
     TModoBaixa Modo() const { return FModo; }
 
-    // The amounts from the percentages (run when the focus leaves the discount field).
+    // The amounts from the percentages and the costs; the amount paid becomes what the title owes
+    // unless the user typed another one since the last computation. Run whenever one of those
+    // inputs changes in settle mode.
     void CalcularValores();
     void btnBaixarClick();
     void btnEstornarClick();
@@ -63,7 +68,6 @@ protected:
     virtual QString TituloBaixado() const;
 
     TAcaoTecla AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores) override;
-    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
     void closeEvent(QCloseEvent* AEvento) override;
 
     TTituloBaixa TituloDoRegistro() const;
@@ -75,10 +79,19 @@ protected:
     QLineEdit* edtNomePessoa = nullptr;
 
 private:
+    // Discount and interest percentages, fine, notary and other costs, as the row holds them.
+    using TEntradasValores = std::array<core::Currency, 5>;
+    TEntradasValores EntradasValores() const;
+    // After any change of the row: the amounts again when one of their inputs changed.
+    void ValoresAlterados();
     void Focar(TCampoBaixa ACampo);
     void MostrarErro(const QString& AAcao, const std::exception& AErro);
     // The user's open cash shift on this terminal (0 when none).
     static int CaixaAberto();
+
+    TEntradasValores FEntradas{};
+    core::Currency FPagoProposto; // the amount paid the last computation proposed
+    bool FCalculando = false;
 };
 
 } // namespace tolv::finance

@@ -1,9 +1,11 @@
 #include "invoices/eventos/CancelamentoNFe.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -72,6 +74,9 @@ void TCancelamentoNFe::GravarMotivo(int ACodigo, const QString& AMotivo)
 TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustificativa)
 {
     const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(FBanco, ACodigo);
+    // Its cash leaves the drawer it came into: refused before SEFAZ hears of it when that drawer no
+    // longer holds it (the withdrawal's warning).
+    app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { finance::TGavetaCaixa::ConferirEstornoVenda(t, ACodigo); });
     const QDateTime agora = QDateTime::currentDateTime();
     fiscal::NotaFiscal& documento = eventonfe::CarregarXML(FNFe, nota.CaminhoXML());
 

@@ -4,8 +4,8 @@
 // (135, 136, 155, or a duplicate 573 whose protocol query lists it), the sale row marked cancelled and then, in one transaction, its receivables cancelled,
 // its card instalments deleted, its stock returned when the issue took it (its exit movements
 // exist) and the sale and its order closed by SPNFE_PROCESSAR. Also the protocol query shown in
-// the status window afterwards. The shift or PIX credit of the sale stays (a refund is the
-// operator's withdrawal).
+// the status window afterwards. The sale's shift lines are reversed with the row, so its cash
+// leaves the drawer; the cancellation is refused first when that drawer no longer holds it.
 #include "invoices/eventos/EventoSefazNFe.h"
 
 #include <QStringList>
@@ -42,7 +42,9 @@ public:
 
     // Sends the cancellation of the sale's NF-e with the justification (trimmed, upper-cased) and,
     // once SEFAZ registered it (eventonfe::RespostaRegistrada), writes the row with that
-    // registration and undoes the sale. Another answer raises core::Error "Ocorreu o
+    // registration and undoes the sale. A sale whose cash went into a drawer that no longer holds
+    // it is refused before the send (TGavetaCaixa's TSaldoInsuficienteCaixa, a core::Error with the
+    // withdrawal's warning). Another answer raises core::Error "Ocorreu o
     // seguinte erro ao cancelar a nota fiscal eletrônica:..." and changes nothing. The session's
     // company and user.
     TRespostaEvento Cancelar(int ACodigo, const QString& AJustificativa);

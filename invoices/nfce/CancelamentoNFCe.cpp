@@ -6,6 +6,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -90,6 +91,14 @@ bool TCancelamentoNFCe::Cancelar(int aIDVenda)
     const std::optional<TVendaCancelamento> venda = aIDVenda > 0 ? LerVenda(aIDVenda) : std::nullopt;
     if (!venda) {
         TSistemaMensagens::Informar(QStringLiteral("Selecione uma venda válida"), kTituloCancelamento);
+        return false;
+    }
+    // The sale's cash goes back out of the drawer it came into: not beyond what the drawer holds
+    // (checked again under the shift's lock where the sale is undone with its row).
+    try {
+        app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { finance::TGavetaCaixa::ConferirEstornoVenda(t, venda->Codigo); });
+    } catch (const finance::TSaldoInsuficienteCaixa& recusa) {
+        TSistemaMensagens::Avisar(recusa.message(), kTituloCancelamento);
         return false;
     }
     bool nfce = false;
@@ -238,6 +247,7 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
         // Nothing went out of the database: the row and its stock, titles and cash lines are undone
         // in one transaction, so a product another terminal holds leaves the sale as it was.
         const bool gravada = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+            finance::TGavetaCaixa::ConferirEstornoVenda(t, aVenda.Codigo);
             if (!GravarCancelamento(t, aVenda.Codigo, false, QDateTime::currentDateTime(), {}, 0, {}))
                 return false;
             DesfazerVenda(t, aVenda.Codigo);
@@ -247,6 +257,9 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
             TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
             return false;
         }
+    } catch (const finance::TSaldoInsuficienteCaixa& recusa) {
+        TSistemaMensagens::Avisar(recusa.message(), kTituloCancelamento);
+        return false;
     } catch (const std::exception& e) {
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
         TSistemaMensagens::Informar(QStringLiteral("Erro ao cancelar venda: ") + TSistemaMensagens::TextoDoErro(e),

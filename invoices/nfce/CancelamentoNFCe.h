@@ -65,7 +65,8 @@ public:
     std::optional<TVendaCancelamento> LerVenda(int aIDVenda) const;
 
     // "F2 | Cancelar" on the selected sale: a CODIGO not above zero is refused ("Selecione uma
-    // venda válida"); 'NFCE' goes to CancelarNFCe, 'PDV' to CancelarNaoFiscal, any other type is
+    // venda válida"); so is a sale whose cash went into a drawer that no longer holds it (the
+    // drawer's check, TGavetaCaixa, with its warning: the refund leaves that drawer); 'NFCE' goes to CancelarNFCe, 'PDV' to CancelarNaoFiscal, any other type is
     // refused. When one reports done, "Venda cancelada com sucesso." after an NFC-e's
     // OperacoesComplementares (or, when they failed and left nothing,
     // "Venda cancelada, mas ocorreu erro nas operações complementares: " + message). Answers

@@ -20,6 +20,7 @@
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/NFCeService.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/ParcelamentoPDV.h"
 #include "pos/pagamento/RegistraPgtPDV.h"
 #include "pos/venda/VendaPDV.h"
 
@@ -182,7 +183,10 @@ bool TConclusaoVenda::ConcluirVenda()
         tela.FIDVenda = codigo;
         tela.NumeroNotaFiscal = FVenda.NumeroNFCe();
         TTotaisPagamento& totais = tela.Totais();
-        totais.FParcelas = parcelas(codigo, QStringLiteral("CREDITOLOJA"));
+        // The store credit still owed: an instalment settled at the counter is cash the row holds
+        // (so a store credit made again replaces it rather than adding to it).
+        totais.FEntrada = TParcelamentoPDV::EntradaCrediario(codigo);
+        totais.FParcelas = parcelas(codigo, QStringLiteral("CREDITOLOJA")) - totais.FEntrada;
         totais.FCheque = parcelas(codigo, QStringLiteral("CHEQUE"));
         totais.FValorProdutos = venda.ValorProdutos;
         totais.FValorVenda = venda.TotalNF;

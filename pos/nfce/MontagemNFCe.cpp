@@ -548,7 +548,8 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         p.vPag = pix;
         p.indPag = TnfIndicadorPagamento::ipVista;
     }
-    const Currency credito = app::TUtilitarios::SQLGetValorParcelas(*t, FIDVenda, QStringLiteral("CREDITOLOJA"));
+    // The store credit still owed; an instalment paid at the counter is in the cash above.
+    const Currency credito = Valor(venda, "VALORPRAZO");
     if (credito > 0) {
         TpagCollectionItem& p = nfe.pag.New();
         p.tPag = TnfFormaPagamento::fpCreditoLoja;

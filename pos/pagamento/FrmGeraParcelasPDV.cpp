@@ -157,6 +157,7 @@ void TFrmGeraParcelasPDV::AbrirParcelas()
 void TFrmGeraParcelasPDV::Somar()
 {
     FValorParcelas = TParcelamentoPDV::TotalCrediario(FIDVenda);
+    FValorEntrada = TParcelamentoPDV::EntradaCrediario(FIDVenda);
     FGerouParcelas = FValorParcelas > 0;
 }
 

@@ -6,7 +6,8 @@
 // customer's document) stores the customer on the sale and closes with OK, "Excluir Parcelas"
 // (F11) deletes every title of the sale (cheques too) and closes with Cancel, "Sair" (Esc) closes
 // with Cancel unless titles of this dialog wait to be saved. FValorParcelas is the sum of the
-// sale's store-credit titles however the dialog closes.
+// sale's store-credit titles however the dialog closes, FValorEntrada the part of it written settled
+// (the instalment due on the sale's day, which the customer pays now).
 #include "platform/core/Currency.h"
 #include "pos/pagamento/PreviaTeclas.h"
 
@@ -38,6 +39,7 @@ public:
     core::Currency FValorReceber;
     int FIDVenda = 0;
     core::Currency FValorParcelas;
+    core::Currency FValorEntrada; // the part of FValorParcelas due today, paid at the counter
     bool FGerouParcelas = false;
 
     // The name of the sale's payment form shown in the dialog.

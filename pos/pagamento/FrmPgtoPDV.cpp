@@ -219,17 +219,22 @@ void TFrmPgtoPDV::ReceberCrediario()
     AtualizarTotais();
     if (Recusar(SemSaldo, QStringLiteral("Gerar Parcelas")))
         return;
-    FTotais.FParcelas = 0;
+    FTotais.ReceberCrediario(0, 0);
     AtualizarTotais();
     try {
         TFrmGeraParcelasPDV dialogo(FTotais.mReceber, FIDVenda, this);
         ExecutarDialogo(dialogo);
-        FTotais.FParcelas = dialogo.FValorParcelas;
+        FTotais.ReceberCrediario(dialogo.FValorParcelas, dialogo.FValorEntrada);
         FFormaPagtoParcela = dialogo.NomeFormaPagamento();
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Gerar Parcelas"));
     }
     AtualizarTotais();
+    // The instalment due today was written settled: its money is taken now, into the drawer.
+    if (FTotais.FEntrada > 0)
+        TSistemaMensagens::Informar(QStringLiteral("Parcela com vencimento hoje: receba agora R$ %1 em dinheiro.")
+                                        .arg(FTotais.FEntrada.formatBR(2)),
+                                    QStringLiteral("Gerar Parcelas"));
 }
 
 void TFrmPgtoPDV::ReceberCheque()

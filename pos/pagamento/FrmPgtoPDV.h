@@ -42,6 +42,8 @@ public:
     void ReceberDinheiro();
     void ReceberCartaoDebito();
     void ReceberCartaoCredito();
+    // F4: the store-credit dialog for what remains; an instalment due today (written settled) is
+    // cash the cashier is told to take now, so it counts as cash and the rest as store credit.
     void ReceberCrediario();
     void ReceberCheque();
     // F7: refused without the company's PIX bank account (PIX_IDBANCO); the amount typed must fit

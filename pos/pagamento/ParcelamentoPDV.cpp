@@ -106,6 +106,18 @@ Currency somar(db::Transaction& t, const QString& aSql, int aIDVenda)
     return q.eof() ? Currency() : q.field(0).asCurrency();
 }
 
+// The sum of a column of the sale's store-credit titles (those aFiltro keeps), in a read of its own.
+Currency somarCrediario(int aIDVenda, const QString& aColuna, const QString& aFiltro)
+{
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+        return somar(t,
+                     QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA "
+                                    "AND IDVENDA = :IDVENDA AND ESPECIE = 'CREDITOLOJA'%2")
+                         .arg(aColuna, aFiltro),
+                     aIDVenda);
+    });
+}
+
 const QString SemSaldo = QStringLiteral("Não há saldo disponivel para gerar faturas.");
 const QString SemForma = QStringLiteral("É necessário informar a forma de pagamento");
 
@@ -278,12 +290,12 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
 
 Currency TParcelamentoPDV::TotalCrediario(int aIDVenda)
 {
-    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
-        return somar(t,
-                     QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA "
-                                    "AND IDVENDA = :IDVENDA AND ESPECIE = 'CREDITOLOJA'"),
-                     aIDVenda);
-    });
+    return somarCrediario(aIDVenda, QStringLiteral("VALOR"), {});
+}
+
+Currency TParcelamentoPDV::EntradaCrediario(int aIDVenda)
+{
+    return somarCrediario(aIDVenda, QStringLiteral("VALOR_PAGO"), QStringLiteral(" AND QUITADO = 'SIM'"));
 }
 
 void TParcelamentoPDV::ExcluirTitulos(int aIDVenda)

@@ -13,9 +13,17 @@ void TTotaisPagamento::AtualizarTotais()
     }
 }
 
+void TTotaisPagamento::ReceberCrediario(core::Currency aTotal, core::Currency aEntrada)
+{
+    FDinheiro = FDinheiro - FEntrada + aEntrada;
+    FEntrada = aEntrada;
+    FParcelas = aTotal - aEntrada;
+    AtualizarTotais();
+}
+
 void TTotaisPagamento::ZerarPagamentos()
 {
-    FDinheiro = FDebito = FCredito = FParcelas = FCheque = FPIX = FValDesconto = 0;
+    FDinheiro = FDebito = FCredito = FParcelas = FEntrada = FCheque = FPIX = FValDesconto = 0;
     mReceber = FRecebido = FTroco = 0;
     AtualizarTotais();
 }

@@ -15,7 +15,8 @@ struct TTotaisPagamento
     core::Currency FDinheiro;      // cash tendered
     core::Currency FDebito;
     core::Currency FCredito;
-    core::Currency FParcelas; // store credit
+    core::Currency FParcelas; // store credit still owed (open titles)
+    core::Currency FEntrada;  // the store credit's instalment due today, paid now in cash (within FDinheiro)
     core::Currency FCheque;
     core::Currency FPIX;
     core::Currency FValDesconto; // shown only
@@ -28,6 +29,10 @@ struct TTotaisPagamento
     void AtualizarTotais();
     // Every species, the shown discount and the results back to 0.
     void ZerarPagamentos();
+    // The store credit of the sale: its titles add up to aTotal, aEntrada of which is the
+    // instalment due today, settled at the counter: that money is cash the cashier takes now (it
+    // replaces an earlier store credit's in FDinheiro), the rest stays store credit. Then the totals.
+    void ReceberCrediario(core::Currency aTotal, core::Currency aEntrada);
     bool MostrarTroco() const { return FTroco > 0; }
     bool MostrarDesconto() const { return FValDesconto > 0; }
     // The summary memo: two empty lines, the products value, an empty line, each species above 0

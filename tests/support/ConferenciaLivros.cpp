@@ -200,6 +200,61 @@ void Gavetas(db::Database& banco, QStringList& quebras)
     }
 }
 
+// The cash in the drawer of the CAIXA row C, as the closing counts it from the shift's lines: the
+// opening balance, plus the cash credits other than the opening line, less the cash debits.
+QString DinheiroDaGaveta()
+{
+    return QStringLiteral(
+        "COALESCE(C.VLR_ABRE_CAIXA, 0) + (SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO IS DISTINCT "
+        "FROM 'ABERTURA', M.VLR_CREDITO, 0) - IIF(M.DC = 'DEBITO', M.VLR_DEBITO, 0)), 0) FROM CAIXA_MOVIMENTO M "
+        "WHERE M.ID_CAIXA = C.ID AND M.ESPECIE = 'DINHEIRO' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO')");
+}
+
+// No drawer holds less than nothing: the cash of each shift, as its closing counts it from its
+// lines (the opening balance, plus the cash credits other than the opening line, less the cash
+// debits), is 0 or more. Money left the drawer only when the drawer held it.
+void GavetasAbaixoDeZero(db::Database& banco, QStringList& quebras)
+{
+    for (const Row& c : db::readRows(
+             banco, QStringLiteral("SELECT C.ID, %1 AS DINHEIRO FROM CAIXA C ORDER BY C.ID").arg(DinheiroDaGaveta())))
+        if (num(c, "DINHEIRO") < -0.005)
+            quebras << QStringLiteral("gaveta: caixa %1 com dinheiro %2, abaixo de zero")
+                           .arg(txt(c, "ID"), valor(num(c, "DINHEIRO")));
+}
+
+// The safe's conference of a closed shift shows every species its closing shows, with the same
+// figure: 'DINHEIRO' the cash the drawer held (the closing's lines, as above), 'CARTAO' the debit
+// and credit cards, 'CHEQUE' the cheques and 'PRAZO' the store credit the closing stored; a species
+// of the closing not 0 has its line, and no line carries another figure.
+void ConferenciasPorEspecie(db::Database& banco, QStringList& quebras)
+{
+    const QString conferida = QStringLiteral(
+        "(SELECT SUM(F.VALOR_CAIXA) FROM COFRE_MOVIMENTO F WHERE F.ID_CAIXA = C.ID AND F.ESPECIE = '%1' "
+        "AND COALESCE(F.TIPO_MOVIMENTO, '') = '') AS CONF_%1");
+    const QList<Row> caixas = db::readRows(
+        banco,
+        QStringLiteral(
+            "SELECT C.ID, %1 AS FECH_DINHEIRO, "
+            "COALESCE(C.VLR_CAIXA_DEBITO, 0) + COALESCE(C.VLR_CAIXA_CREDITO, 0) AS FECH_CARTAO, "
+            "COALESCE(C.VLR_CAIXA_CHEQUE, 0) AS FECH_CHEQUE, COALESCE(C.VLR_CAIXA_PRAZO, 0) AS FECH_PRAZO, "
+            "%2, %3, %4, %5 FROM CAIXA C WHERE C.STATUS = 'FECHADO' AND (C.CONFERIDO_COFRE = 'SIM' OR EXISTS "
+            "(SELECT 1 FROM COFRE_MOVIMENTO F WHERE F.ID_CAIXA = C.ID AND COALESCE(F.TIPO_MOVIMENTO, '') = '')) "
+            "ORDER BY C.ID")
+            .arg(DinheiroDaGaveta(), conferida.arg(QLatin1String("DINHEIRO")), conferida.arg(QLatin1String("CARTAO")),
+                 conferida.arg(QLatin1String("CHEQUE")), conferida.arg(QLatin1String("PRAZO"))));
+    for (const Row& c : caixas) {
+        for (const char* especie : {"DINHEIRO", "CARTAO", "CHEQUE", "PRAZO"}) {
+            const QByteArray e(especie);
+            const double fechamento = num(c, ("FECH_" + e).constData());
+            const QVariant conferencia = c.value(QString::fromLatin1("CONF_" + e));
+            if (conferencia.isNull() ? !igual(fechamento, 0) : !igual(conferencia.toDouble(), fechamento))
+                quebras << QStringLiteral("conferencia: caixa %1 com %2 %3 no fechamento, %4 na conferência do cofre")
+                               .arg(txt(c, "ID"), QLatin1String(especie), valor(fechamento),
+                                    conferencia.isNull() ? QStringLiteral("nenhuma linha") : valor(conferencia.toDouble()));
+        }
+    }
+}
+
 // What each shift's sales took in every species but cash, two ways that must agree: as their
 // documents give it (the payment columns of the point of sale's concluded sales, an issued NF-e's
 // total by its form's kind) and as the shift's lines the closing and the cash summary (F7) count
@@ -242,13 +297,15 @@ void Cofres(db::Database& banco, QStringList& quebras)
 {
     const QList<Row> cofres = db::readRows(
         // An open period: its opening balance (once: written also as its first line when the program
-        // opened it) plus its lines.
+        // opened it) plus its lines; a shift's conference line counts once confirmed, and only its
+        // counted cash (the other species' counts are a record of what the shift handed over).
         banco, QStringLiteral("SELECT C.CODIGO, C.STATUS, COALESCE(C.SALDO_FINAL, 0) AS SALDO, "
                               "IIF(EXISTS (SELECT 1 FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND "
                               "(M.HISTORICO = 'Saldo Inicial Cofre' OR M.HISTORICO STARTING WITH 'SALDO TRANSFERIDO')), "
                               "0, COALESCE(C.SALDO_INICIAL, 0)) + "
-                              "(SELECT COALESCE(SUM(VL_CREDITO - VL_DEBITO), 0) FROM COFRE_MOVIMENTO M "
-                              "WHERE M.ID_COFRE = C.CODIGO) AS LINHAS, "
+                              "(SELECT COALESCE(SUM(IIF(COALESCE(M.TIPO_MOVIMENTO, '') = '' AND COALESCE(M.ID_CAIXA, 0) > 0 "
+                              "AND NOT (M.CONFERIDO = 'SIM' AND M.ESPECIE = 'DINHEIRO'), 0, VL_CREDITO - VL_DEBITO)), 0) "
+                              "FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO) AS LINHAS, "
                               "(SELECT COALESCE(SUM(VL_CREDITO - VL_DEBITO), 0) FROM COFRE_MOVIMENTO M "
                               "WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.ESPECIE = 'DINHEIRO') AS CONFERIDAS "
                               "FROM COFRE C ORDER BY C.CODIGO"));
@@ -336,6 +393,8 @@ QStringList ConferirLivros(db::Database& ABanco)
     Estornos(ABanco, quebras);
     Gavetas(ABanco, quebras);
     Especies(ABanco, quebras);
+    GavetasAbaixoDeZero(ABanco, quebras);
+    ConferenciasPorEspecie(ABanco, quebras);
     Cofres(ABanco, quebras);
     Numeros(ABanco, quebras);
     Canceladas(ABanco, quebras);

@@ -12,11 +12,15 @@
 //   - estorno: a title's reversals take out of the shifts no more than its settlements put in;
 //   - gaveta: a shift's cash as its documents give it (its sales and issued NF-e paid in cash,
 //     opening, supplies, withdrawals and titles' cash) is the cash its lines give the closing and
-//     the cash summary (F7), and the safe conference's cash line took that same amount;
+//     the cash summary (F7), and the safe conference's cash line took that same amount; no drawer's
+//     cash is below zero;
 //   - especie: in every other species, what a shift's sales took by their documents is what its
 //     sale lines hold, which the closing and F7 count;
-//   - cofre / banco: an open safe period's balance is its lines', a closed one's is its conferred
-//     cash; a bank account's balance is its effective lines' from the balance before the first;
+//   - conferencia: the safe's conference of a closed shift has a line for every species its closing
+//     shows (cash in the drawer, cards, cheques, store credit) with the closing's figure;
+//   - cofre / banco: an open safe period's balance is its lines' (a shift's conference line by its
+//     confirmed counted cash), a closed one's is its conferred cash; a bank account's balance is its
+//     effective lines' from the balance before the first;
 //   - numero: no NFC-e/NF-e number serves two sales of one company, model and series, and a sale's
 //     access key carries the sale's own number;
 //   - cancelada: a cancelled sale has no shift line that counts, no card instalment and no live

@@ -1,6 +1,6 @@
-// The instalment plan: the rounded instalment with the remainder on the instalment the form's
-// "Centavos" names, the surcharge and the discount applied once, the minimum instalment and the
-// due day of the form.
+// The instalment plan: the instalment cut to the cent with the cents left on the instalment the
+// form's "Centavos" names, the surcharge and the discount applied once, the minimum instalment and
+// the due day of the form.
 #include "app/utilitarios/PlanoParcelas.h"
 
 #include <QStringList>
@@ -44,13 +44,13 @@ TEST(PlanoParcelas, ValuesAddUpToTheTotal)
         const char* total;
     } casos[] = {
         {"100", {0, 30, 60}, "0", "0", "33,33 / 33,33 / 33,34", "100,00"},
-        {"100", {0, 30, 60}, "10", "0", "36,67 / 36,67 / 36,66", "110,00"},
+        {"100", {0, 30, 60}, "10", "0", "36,66 / 36,66 / 36,68", "110,00"},
         {"1000", {30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 360}, "50", "0",
          "125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00 / 125,00",
          "1.500,00"},
         {"100", {30, 60}, "0", "10", "45,00 / 45,00", "90,00"},
         {"10", {0, 30, 60, 90, 120, 150, 180}, "33", "0", "1,90 / 1,90 / 1,90 / 1,90 / 1,90 / 1,90 / 1,90", "13,30"},
-        {"0,05", {0, 30, 60}, "0", "0", "0,02 / 0,02 / 0,01", "0,05"},
+        {"0,05", {0, 30, 60}, "0", "0", "0,01 / 0,01 / 0,03", "0,05"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.esperado);
@@ -86,8 +86,14 @@ TEST(PlanoParcelas, CentsGoWhereTheFormSays)
         {"", "34", 3, "11,34 / 11,33 / 11,33"}, // the register's default
         {"u", "34", 3, "11,33 / 11,33 / 11,34"},
         {"P", "100", 3, "33,34 / 33,33 / 33,33"},
-        {"P", "0,05", 3, "0,01 / 0,02 / 0,02"},
+        {"P", "0,05", 3, "0,03 / 0,01 / 0,01"},
         {"P", "34", 1, "34,00"},
+        // A quotient whose third decimal is 5: the cent goes where the form says, whatever the
+        // digit before it.
+        {"P", "21,15", 2, "10,58 / 10,57"},
+        {"U", "21,15", 2, "10,57 / 10,58"},
+        {"P", "21,13", 2, "10,57 / 10,56"},
+        {"U", "21,13", 2, "10,56 / 10,57"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.arredondar) + " " + c.valor);

@@ -6,9 +6,11 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
+#include "platform/db/Database.h"
 
 #include <QDate>
 #include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 
 using tolv::app::TUtilitarios;
@@ -102,6 +104,43 @@ TEST_F(UtilitariosFinanceiroTest, EffectiveBankLinesMoveTheCompanysAccount)
     const TUtilitarios::TSaldoBanco saldo = TUtilitarios::AtualizarSaldoBanco(tr(), 4, Currency::parse("0,75"), 0);
     EXPECT_EQ(saldo.Anterior, Currency::parse("200,75"));
     EXPECT_EQ(saldo.Atual, Currency::parse("200"));
+}
+
+// Two terminals booking into one account at the same moment (PIX sales, bills paid by the bank),
+// each on its own attachment and in its own transaction: every line is booked, none fails with an
+// update conflict, and each line's balances follow the one before it.
+TEST_F(UtilitariosFinanceiroTest, TwoAttachmentsBookingIntoOneAccountTakeTheirTurns)
+{
+    executar("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO) VALUES (4, 1, 100)");
+    tr().commit();
+    constexpr int porTerminal = 60;
+    auto primeira = tolv::db::Database::attach(banco().params());
+    auto segunda = tolv::db::Database::attach(banco().params());
+    QString falhas[2];
+    auto terminal = [&](tolv::db::Database& b, int indice) {
+        try {
+            for (int i = 0; i < porTerminal; ++i) {
+                tolv::db::Transaction t(b);
+                t.start();
+                TUtilitarios::SQLInserirValorBanco(t, QDate::currentDate(), 0, 1, "SIM", 311, "CREDITO", "PIX",
+                                                   QString::number(indice), "CAIXA01", 4, 5);
+                t.commit();
+            }
+        } catch (const std::exception& e) {
+            falhas[indice] = QString::fromUtf8(e.what());
+        }
+    };
+    std::thread a(terminal, std::ref(*primeira), 0);
+    std::thread b(terminal, std::ref(*segunda), 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(falhas[0], QString());
+    EXPECT_EQ(falhas[1], QString());
+    tr().start();
+    EXPECT_EQ(lerUm("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 4"), QString::number(100 + 2 * porTerminal));
+    EXPECT_EQ(lerUm("SELECT COUNT(*) || '|' || COUNT(DISTINCT SALDO_ATUAL) || '|' || CAST(MIN(SALDO_ANTERIOR) AS INTEGER) || '|' || "
+                    "CAST(MAX(SALDO_ATUAL) AS INTEGER) FROM CONTA_CORRENTE_MOVIMENTO WHERE SALDO_ATUAL = SALDO_ANTERIOR + 1"),
+              QStringLiteral("%1|%1|100|%2").arg(2 * porTerminal).arg(100 + 2 * porTerminal));
 }
 
 TEST_F(UtilitariosFinanceiroTest, SafeTotalsFollowSpeciesAndMovementKind)

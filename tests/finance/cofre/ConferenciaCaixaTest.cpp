@@ -1,7 +1,11 @@
 #include "finance/cofre/ConferenciaFixture.h"
 
 #include "finance/cofre/ConferenciaCaixa.h"
+#include "finance/titulos/BaixaTitulo.h"
 #include "platform/core/Errors.h"
+#include "support/ConferenciaLivros.h"
+
+#include <QRegularExpression>
 
 namespace tolv::test {
 namespace {
@@ -162,6 +166,62 @@ TEST_F(ConferenciaCaixaTest, FalhaAoConfirmarDeixaTudoComoEstava)
         EXPECT_EQ(linhasDoCaixa(caixa), antes);
         EXPECT_EQ(valor("SELECT CONFERIDO_COFRE FROM CAIXA WHERE ID = :P0", {caixa}), "NAO");
         EXPECT_EQ(saldoFinal(cofre), "1200");
+    }
+}
+
+// A bill paid from the drawer leaves the cash the conference takes: the shift's list shows that
+// figure as "Vlr. Dinheiro" (not the cash received), and the conference has a cash line of it
+// whenever it is not 0, a drawer left short by a later reversal included, so the shortage is
+// counted; the books check names such a drawer. The shift opened with 100,00 and sold 50,00 in cash.
+TEST_F(ConferenciaCaixaTest, ConferenciaDepoisDeContaPagaPelaGaveta)
+{
+    const struct
+    {
+        const char* caso;
+        const char* conta;  // the bill paid from the drawer
+        bool estornarVenda; // the sale's cash line reversed after the bill
+        const char* lista;  // "Vlr. Dinheiro" of the shift's list
+        QStringList linhas; // the conference lines
+        const char* livros; // the books check's complaint, empty for none
+    } casos[] = {
+        {"sobra dinheiro", "120", false, "30", {"DINHEIRO|-|30|0|0|NAO", "CARTAO|-|70|0|0|NAO"}, ""},
+        {"gaveta vazia", "150", false, "0", {"CARTAO|-|70|0|0|NAO"}, ""},
+        {"venda estornada depois", "120", true, "-20", {"DINHEIRO|-|-20|0|0|NAO", "CARTAO|-|70|0|0|NAO"},
+         "com dinheiro -20.00, abaixo de zero"},
+    };
+    const int cofre = abrirCofre();
+    int titulo = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const int caixa = caixaAberto(cofre);
+        pagamento(caixa, "DINHEIRO", "A VISTA", 50);
+        pagamento(caixa, "C-DEBITO", "CARTÃO DÉBITO", 70);
+        executar("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, VENCIMENTO, DOCUMENTO, VALOR, VALOR_SALDO) "
+                 "VALUES (:P0, 1, 3, '2026-12-13', '2026-12-13', :P1, :P2, :P2)",
+                 {++titulo, QStringLiteral("CONTA-%1").arg(titulo), QString::fromUtf8(c.conta).toDouble()});
+        confirmar();
+        finance::TBaixaTitulo baixa(banco(), finance::TTipoTitulo::Pagar, contexto());
+        finance::TTituloBaixa conta = baixa.Ler(titulo);
+        conta.DataPagto = QDate(2026, 12, 13);
+        conta.Valores.ValorPago = conta.Valores.Valor;
+        ASSERT_TRUE(baixa.Baixar(conta, finance::TDestinoBaixa::Caixa, caixa, {}, [](const QString&) { return true; })
+                        .Concluida);
+        if (c.estornarVenda)
+            executar("UPDATE CAIXA_MOVIMENTO SET ESTORNADO = 'SIM' WHERE ID_CAIXA = :P0 AND TIPO_MOVIMENTO = 'A VISTA'",
+                     {caixa});
+        fechar(caixa);
+
+        const QString lista = TConferenciaCaixa::SqlCaixasFechados().replace(":EMPRESA", "1");
+        EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_CAIXA_DINHEIRO FROM (%1) WHERE ID = :P0").arg(lista), {caixa}),
+                  QStringList{c.lista});
+        ASSERT_TRUE(conferencia().Iniciar(caixa));
+        EXPECT_EQ(linhasDoCaixa(caixa).filter("|-|"), c.linhas);
+        // The books check's rules of the drawer and of the conference (this shift's sales have no rows).
+        const QStringList livros = ConferirLivros(banco()).filter(QRegularExpression("^conferencia:|abaixo de zero"));
+        EXPECT_EQ(livros, *c.livros ? QStringList{QStringLiteral("gaveta: caixa %1 %2").arg(caixa).arg(c.livros)}
+                                    : QStringList{});
+        conferencia().Confirmar(caixa);
+        executar("UPDATE CAIXA_MOVIMENTO SET ESTORNADO = 'NAO'");
     }
 }
 

@@ -30,15 +30,33 @@ protected:
                                                    "CREDITO", "VENDA 40", 0, caixa, 1);
     }
 
-    // The shift described above, on safe period `cofre`; `especies` false leaves out the sales.
-    int caixaFechado(int cofre, bool especies = true)
+    // A shift opened on 13/12/2026 with 100,00 drawn from safe period `cofre`.
+    int caixaAberto(int cofre)
     {
         finance::TDadosAbertura a;
         a.Data = QDate(2026, 12, 13);
         a.Valor = 100;
         a.TipoOrigem = finance::TTipoOrigem::Cofre;
         a.IdOrigem = cofre;
-        const int id = finance::TAberturaCaixa(banco(), contexto()).Abrir(a);
+        return finance::TAberturaCaixa(banco(), contexto()).Abrir(a);
+    }
+
+    // Shift `id` closed on its opening day with the balance it calculates.
+    void fechar(int id)
+    {
+        finance::TFechamentoCaixa fechamento(banco(), contexto());
+        finance::TDadosFechamento f;
+        f.IdCaixa = id;
+        f.DataFechamento = QDate(2026, 12, 13);
+        f.Resumo = fechamento.CarregarDados(id);
+        f.SaldoInformado = f.Resumo.SaldoCalculado;
+        fechamento.Fechar(f);
+    }
+
+    // The shift described above, on safe period `cofre`; `especies` false leaves out the sales.
+    int caixaFechado(int cofre, bool especies = true)
+    {
+        const int id = caixaAberto(cofre);
         if (especies) {
             pagamento(id, "DINHEIRO", "A VISTA", 500);
             pagamento(id, "CHEQUE", "CHEQUE", 40);
@@ -53,13 +71,7 @@ protected:
             s.Conta = QStringLiteral("COFRE %1").arg(cofre);
             finance::TSangriaSuprimento(banco(), contexto()).GravarSangria(s);
         }
-        finance::TFechamentoCaixa fechamento(banco(), contexto());
-        finance::TDadosFechamento f;
-        f.IdCaixa = id;
-        f.DataFechamento = a.Data;
-        f.Resumo = fechamento.CarregarDados(id);
-        f.SaldoInformado = f.Resumo.SaldoCalculado;
-        fechamento.Fechar(f);
+        fechar(id);
         return id;
     }
 

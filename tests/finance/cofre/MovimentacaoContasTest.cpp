@@ -143,6 +143,32 @@ TEST_F(MovimentacaoContasTest, NadaEscritoQuandoOCaixaOuOCofreFecharam)
               antes.mid(0, 2));
 }
 
+// Cash the safe takes from a shift leaves its drawer: the drawer's check refuses more than it
+// holds (50,00 here) with the withdrawal's warning, and nothing is written; a cheque is not cash.
+TEST_F(MovimentacaoContasTest, DinheiroDoCaixaParaOCofreSoSeAGavetaTem)
+{
+    criarCaixa(31, QStringLiteral("CAIXA02"), QDate(2026, 12, 14), "50");
+    const int cofre = abrirCofre();
+    const struct
+    {
+        const char* valor;
+        const char* especie;
+        bool feito;
+    } casos[] = {{"50,01", "DINHEIRO", false}, {"60", "CHEQUE", true}, {"50", "DINHEIRO", true}, {"0,01", "DINHEIRO", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.valor) + " " + c.especie);
+        const QStringList antes = linhas("SELECT COUNT(*) FROM CAIXA_MOVIMENTO") + QStringList(cofreTotais(cofre));
+        try {
+            servico().Movimentar(cofre, dados(false, Tipo::toCaixa, 31, c.valor, c.especie));
+            EXPECT_TRUE(c.feito);
+        } catch (const core::Error& e) {
+            EXPECT_FALSE(c.feito);
+            EXPECT_TRUE(e.message().contains("❌ SALDO INSUFICIENTE!")) << e.message().toStdString();
+            EXPECT_EQ(linhas("SELECT COUNT(*) FROM CAIXA_MOVIMENTO") + QStringList(cofreTotais(cofre)), antes);
+        }
+    }
+}
+
 TEST_F(MovimentacaoContasTest, ConferenciasDaMovimentacao)
 {
     const auto semDestino = [&] {

@@ -125,6 +125,7 @@ TEST_F(BaixaTituloTest, PagarParcialmenteNoCaixaGeraComplementar)
 TEST_F(BaixaTituloTest, PagarComDescontoEJurosSoComplementaOQueFaltaPagar)
 {
     executar("UPDATE FIN_CTAPAGAR SET VALOR = 200 WHERE CODIGO = 10");
+    executar("UPDATE CAIXA SET VLR_ABRE_CAIXA = 1000 WHERE ID = 1"); // the drawer holds what is paid
     const struct
     {
         const char* desconto;
@@ -168,6 +169,112 @@ TEST_F(BaixaTituloTest, PagarComDescontoEJurosSoComplementaOQueFaltaPagar)
         EXPECT_EQ(linhas("SELECT QUITADO, VALOR_PAGO FROM FIN_CTAPAGAR WHERE CODIGO = 10"),
                   QStringList{QStringLiteral("SIM|") + QString::fromUtf8(caso.pago)});
     }
+}
+
+// The amounts typed are computed again by the settlement whatever the screen did last: interest,
+// fine, notary and other costs are owed with the value less the discount, and recorded.
+TEST_F(BaixaTituloTest, EncargosDigitadosSaoCalculadosNaBaixa)
+{
+    executar("UPDATE FIN_CTAPAGAR SET VALOR = 200 WHERE CODIGO = 10");
+    executar("UPDATE FIN_CTARECEBER SET VALOR = 200 WHERE CODIGO = 20");
+    executar("UPDATE CAIXA SET VLR_ABRE_CAIXA = 1000 WHERE ID = 1");
+    const struct
+    {
+        const char* caso;
+        bool pagar;
+        const char* juros;
+        const char* multa;
+        const char* pago;
+        const char* resto; // the complementary title, empty for none
+        const char* linha; // DESCONTOVALOR|DESPESAS_JUROSVALOR|DESPESAS_TOTAL|VALOR_PAGO
+    } casos[] = {
+        {"a pagar, juros", true, "2", "0", "150", "34", "20|4|4|150"},
+        {"a pagar, juros e multa", true, "2", "5", "150", "39", "20|4|9|150"},
+        {"a pagar, tudo pago", true, "2", "5", "189", "", "20|4|9|189"},
+        {"a receber, juros", false, "2", "0", "150", "34", "20|4|4|150"},
+        {"a receber, tudo pago", false, "2", "5", "189", "", "20|4|9|189"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString tabela = c.pagar ? "FIN_CTAPAGAR" : "FIN_CTARECEBER";
+        const int codigo = c.pagar ? 10 : 20;
+        const TBaixaTitulo s = c.pagar ? pagar() : receber();
+        // As a screen that computed the amounts before the interest and fine were typed.
+        TTituloBaixa t = emBaixa(s, codigo, c.pago, "10");
+        t.Valores.Juros = Currency::parse(QString::fromUtf8(c.juros));
+        t.Valores.Multa = Currency::parse(QString::fromUtf8(c.multa));
+        ASSERT_TRUE(s.Baixar(t, TDestinoBaixa::Caixa, 1, "MARIA", responder(true)).Concluida);
+        EXPECT_EQ(linhas(QString("SELECT DESCONTOVALOR, DESPESAS_JUROSVALOR, DESPESAS_TOTAL, VALOR_PAGO FROM %1 "
+                                 "WHERE CODIGO = :P0")
+                             .arg(tabela),
+                         {codigo}),
+                  QStringList{c.linha});
+        EXPECT_EQ(linhas(QString("SELECT VALOR FROM %1 WHERE COMPLEMENTAR = 'SIM'").arg(tabela)),
+                  *c.resto ? QStringList{c.resto} : QStringList{});
+        s.Estornar(s.Ler(codigo), 1, "MARIA", responder(true));
+        executar(QString("DELETE FROM %1 WHERE CODIGO <> %2").arg(tabela).arg(codigo));
+    }
+}
+
+// Cash leaves the drawer only when the drawer holds it (100,00 here): a bill paid from the shift
+// beyond that is refused with the withdrawal's warning before any other question, nothing written;
+// exactly what it holds passes; paid from the bank it is not the drawer's. A receivable received
+// into the shift and reversed gives its cash back out of the drawer under the same check.
+TEST_F(BaixaTituloTest, DinheiroSaiDaGavetaSoSeElaTem)
+{
+    executar("UPDATE FIN_CTAPAGAR SET VALOR = 300 WHERE CODIGO = 10");
+    const struct
+    {
+        const char* caso;
+        const char* pago;
+        TDestinoBaixa destino;
+        const char* aviso; // empty: settled
+    } casos[] = {
+        {"um centavo além", "100,01", TDestinoBaixa::Caixa,
+         "❌ SALDO INSUFICIENTE!\r\n\r\n💰 Saldo Atual: R$ 100,00\r\n💸 Valor da Sangria: R$ 100,01\r\n⚠️  Saldo Final: "
+         "R$ -0,01 (NEGATIVO)\r\n\r\n🚫 Não é possível realizar sangria com saldo negativo."},
+        {"parte do título além", "150", TDestinoBaixa::Caixa, "💸 Valor da Sangria: R$ 150,00"},
+        {"tudo o que a gaveta tem", "100", TDestinoBaixa::Caixa, ""},
+        {"pelo banco", "300", TDestinoBaixa::Banco, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const TBaixaTitulo s = pagar();
+        TTituloBaixa t = emBaixa(s, 10, c.pago);
+        t.ContaCredito = 3;
+        const QStringList antes = titulosPagar() + caixa() + contaBanco();
+        perguntas.clear();
+        const QString motivo = recusa([&] { s.Baixar(t, c.destino, 1, {}, responder(true)); });
+        if (*c.aviso) {
+            EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.aviso))) << motivo.toStdString();
+            EXPECT_EQ(perguntas.size(), 1) << perguntas.join(" / ").toStdString(); // no complementary question
+            EXPECT_EQ(titulosPagar() + caixa() + contaBanco(), antes);
+            continue;
+        }
+        EXPECT_TRUE(motivo.isEmpty()) << motivo.toStdString();
+        EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10"), "SIM");
+        s.Estornar(s.Ler(10), 1, {}, responder(true));
+        executar("DELETE FROM FIN_CTAPAGAR WHERE CODIGO <> 10");
+    }
+
+    // 100,00 received into the drawer (200,00), then 150,00 paid from it (50,00): the reversal of the
+    // receivable would take 100,00 out and is refused; once the bill is reversed it goes through.
+    const TBaixaTitulo r = receber();
+    ASSERT_TRUE(r.Baixar(emBaixa(r, 20, "100"), TDestinoBaixa::Caixa, 1, "MARIA", responder(true)).Concluida);
+    const TBaixaTitulo p = pagar();
+    perguntas.clear();
+    int respostas = 0;
+    ASSERT_TRUE(p.Baixar(emBaixa(p, 10, "150"), TDestinoBaixa::Caixa, 1, {}, [&](const QString& texto) {
+                     perguntas << texto;
+                     return respostas++ == 0; // settle, but no complementary title
+                 }).Concluida);
+    const QStringList antes = titulosReceber() + caixa();
+    EXPECT_TRUE(recusa([&] { r.Estornar(r.Ler(20), 1, "MARIA", responder(true)); })
+                    .contains("💰 Saldo Atual: R$ 50,00\r\n💸 Valor da Sangria: R$ 100,00"));
+    EXPECT_EQ(titulosReceber() + caixa(), antes);
+    p.Estornar(p.Ler(10), 1, {}, responder(true));
+    EXPECT_TRUE(r.Estornar(r.Ler(20), 1, "MARIA", responder(true)).Concluida);
+    EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTARECEBER WHERE CODIGO = 20"), "NAO");
 }
 
 TEST_F(BaixaTituloTest, RecusasDoPagar)

@@ -133,7 +133,8 @@ protected:
         return classes;
     }
 
-    void abrirCaixa() { criarCaixa(1, modulo.NomeTerminal(), QDate::currentDate(), QStringLiteral("100")); }
+    // The user's shift, its drawer holding 500,00 to pay bills from.
+    void abrirCaixa() { criarCaixa(1, modulo.NomeTerminal(), QDate::currentDate(), QStringLiteral("500")); }
 };
 
 TEST_F(FrmContasTest, PagarMostraTodosEFiltraPorFornecedor)

@@ -8,8 +8,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 namespace tolv::test {
 namespace {
@@ -95,6 +98,7 @@ TEST_F(FrmTitulosTest, IncluirReceberGravaComoDigitado)
 
 TEST_F(FrmTitulosTest, LancarBaixarParcialmenteEEstornar)
 {
+    executar("UPDATE CAIXA SET VLR_ABRE_CAIXA = 500 WHERE ID = 1"); // the drawer pays the bill
     // Added in its dialog...
     {
         TFrmIncluirCtaPagar frm;
@@ -109,7 +113,7 @@ TEST_F(FrmTitulosTest, LancarBaixarParcialmenteEEstornar)
     const int codigo = valor("SELECT CODIGO FROM FIN_CTAPAGAR WHERE DOCUMENTO = 'DUP-9'").toInt();
     const QStringList caixaAntes = linhas("SELECT COUNT(*) FROM CAIXA_MOVIMENTO");
 
-    // ...settled partly with 2 % interest and a fine of 5,00 computed on leaving the discount field...
+    // ...settled partly with 2 % interest and a fine of 5,00...
     {
         TFrmCtaPagarBaixas frm;
         frm.Abrir(codigo);
@@ -136,7 +140,7 @@ TEST_F(FrmTitulosTest, LancarBaixarParcialmenteEEstornar)
     }
     EXPECT_EQ(linhas("SELECT DOCUMENTO, QUITADO, VALOR, VALOR_PAGO, DESPESAS_JUROSVALOR, DESPESAS_TOTAL FROM "
                      "FIN_CTAPAGAR ORDER BY CODIGO"),
-              QStringList({"DUP-9|SIM|200|150|4|9", "DUP-9-[P]|NAO|54|0|0|0"})); // 200 + 4 of interest - 150
+              QStringList({"DUP-9|SIM|200|150|4|9", "DUP-9-[P]|NAO|59|0|0|0"})); // 200 + 4 of interest + 5 of fine - 150
 
     // ...and reversed: both titles and the shift are back where they were, but for the two lines.
     {
@@ -157,6 +161,100 @@ TEST_F(FrmTitulosTest, LancarBaixarParcialmenteEEstornar)
               QStringList({"DUP-9|NAO|0|200"}));
     EXPECT_EQ(linhas("SELECT TIPO_MOVIMENTO, VLR_CREDITO - VLR_DEBITO FROM CAIXA_MOVIMENTO ORDER BY CODIGO"),
               QStringList({"DUPLICATA-PG|-150", "ESTORNO-PG|150"}));
+}
+
+// The amounts follow whichever field changes, the interest typed last included (and F4 pressed
+// while still in it): a payable of 200,00 with 10 % discount and 2 % interest owes 184,00; paid
+// 150,00 it asks for a complementary title of 34,00, paid in full (the proposed 184,00) it asks
+// nothing; both keep the interest's amount and the costs' total. The receivable's dialog is the
+// same: its complementary title is 34,00 too, and paid in full it is 'RECEBIDO'.
+TEST_F(FrmTitulosTest, JurosDigitadoPorUltimoEntraNaBaixa)
+{
+    executar("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, VENCIMENTO, DOCUMENTO, VALOR, VALOR_SALDO) "
+             "VALUES (10, 1, 3, CURRENT_DATE, CURRENT_DATE, 'DUP-1', 200, 200)");
+    executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR, VALOR_SALDO) "
+             "VALUES (20, 1, 5, CURRENT_DATE, CURRENT_DATE, 'REC-1', 200, 200)");
+    executar("UPDATE CAIXA SET VLR_ABRE_CAIXA = 1000 WHERE ID = 1"); // the drawer pays the bills
+    const struct
+    {
+        const char* caso;
+        bool pagar;
+        const char* pago;       // typed before the interest; empty: the one proposed
+        const char* multa;      // typed after the interest; empty: none
+        const char* pergunta;   // the complementary question's figures; empty: no question
+        const char* titulo;     // the title's row after the settlement
+        const char* complementar;
+    } casos[] = {
+        {"a pagar, pago em parte", true, "150,00", "",
+         "Valor Real.........: 184,00\r\nValor Pago.........: 150,00\r\nSaldo Complementar.: 34,00",
+         "SIM|150|20|2|4|4|<null>", "34"},
+        {"a pagar, pago o proposto", true, "", "", "", "SIM|184|20|2|4|4|<null>", ""},
+        {"a pagar, multa depois", true, "150,00", "5,00",
+         "Valor Real.........: 189,00\r\nValor Pago.........: 150,00\r\nSaldo Complementar.: 39,00",
+         "SIM|150|20|2|4|9|<null>", "39"},
+        {"a receber, pago em parte", false, "150,00", "",
+         "Valor Real.........: 204,00\r\nValor Pago.........: 170,00\r\nSaldo Complementar.: 34,00",
+         "SIM|150|20|2|4|4|<null>", "34"},
+        {"a receber, pago o proposto", false, "", "", "", "SIM|184|20|2|4|4|RECEBIDO", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString tabela = c.pagar ? "FIN_CTAPAGAR" : "FIN_CTARECEBER";
+        const int codigo = c.pagar ? 10 : 20;
+        executar(QString("DELETE FROM %1 WHERE CODIGO <> %2").arg(tabela).arg(codigo));
+        executar(QString("UPDATE %1 SET QUITADO = 'NAO', VALOR_PAGO = 0, VALOR_SALDO = 200, DESCONTO = 0, "
+                         "DESCONTOVALOR = 0, DESPESAS_JUROS = 0, DESPESAS_JUROSVALOR = 0, DESPESAS_MULTA = 0, "
+                         "DESPESAS_TOTAL = 0%2 WHERE CODIGO = %3")
+                     .arg(tabela, c.pagar ? "" : ", STATUS_RECEBIMENTO = NULL")
+                     .arg(codigo));
+        presenter.clear();
+        std::unique_ptr<finance::TFrmTituloBaixas> frm;
+        if (c.pagar)
+            frm = std::make_unique<TFrmCtaPagarBaixas>();
+        else
+            frm = std::make_unique<TFrmCtaReceberBaixas>();
+        frm->Abrir(codigo);
+        frm->DefinirModo(TModoBaixa::Baixar);
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        const auto sair = [&](const char* nome) { QTest::keyClick(frm->findChild<QLineEdit*>(nome), Qt::Key_Tab); };
+        digitar(*frm, "edtDesconto", "10");
+        sair("edtDesconto");
+        if (*c.pago) {
+            digitar(*frm, "edtValorPago", c.pago);
+            sair("edtValorPago");
+        }
+        digitar(*frm, "edtJuros", "2");
+        if (*c.multa) {
+            sair("edtJuros");
+            digitar(*frm, "edtMulta", c.multa);
+        }
+        if (c.pagar)
+            presenter.answer(true); // "Deseja realmente BAIXAR essa parcela?"
+        if (*c.pergunta)
+            presenter.answer(true); // the complementary title
+        QTest::keyClick(frm.get(), Qt::Key_F4); // from the last field typed
+        EXPECT_EQ(frm->result(), QDialog::Accepted) << avisos().join(" # ").toStdString();
+        QStringList perguntas;
+        for (const auto& d : presenter.shown(ui::AutoPresenter::Kind::Dialog))
+            if (d.text.contains("parcela complementar"))
+                perguntas << d.text;
+        if (*c.pergunta) {
+            ASSERT_EQ(perguntas.size(), 1);
+            EXPECT_TRUE(perguntas.first().contains(ui::displayText(QString::fromUtf8(c.pergunta))))
+                << perguntas.first().toStdString();
+        } else {
+            EXPECT_TRUE(perguntas.isEmpty()) << perguntas.join(" # ").toStdString();
+        }
+        EXPECT_EQ(linhas(QString("SELECT QUITADO, VALOR_PAGO, DESCONTOVALOR, DESPESAS_JUROS, DESPESAS_JUROSVALOR, "
+                                 "DESPESAS_TOTAL, %1 FROM %2 WHERE CODIGO = :P0")
+                             .arg(c.pagar ? "CAST(NULL AS VARCHAR(1))" : "STATUS_RECEBIMENTO", tabela),
+                         {codigo}),
+                  QStringList{c.titulo});
+        EXPECT_EQ(linhas(QString("SELECT VALOR FROM %1 WHERE COMPLEMENTAR = 'SIM'").arg(tabela)),
+                  *c.complementar ? QStringList{c.complementar} : QStringList{});
+    }
 }
 
 TEST_F(FrmTitulosTest, ReceberRecusaMostradaEVisualizar)

@@ -121,21 +121,26 @@ TEST_F(EventosNFeTest, ARegisteredCancellationWritesTheRowAndUndoesTheSaleOnce)
                            QStringLiteral("Situação.........: Cancelamento de NF-e homologado")}));
 }
 
+// Sale `venda` paid `valor` in cash into shift 7, as the NF-e's issue writes it.
+void dinheiroNoCaixa(db::Database& banco, const QString& terminal, int venda, double valor)
+{
+    db::Transaction t(banco);
+    t.start();
+    app::TUtilitarios::SQLInserirControleCaixa(t, venda, 123, 10, terminal, 1, QDate::currentDate(), 0,
+                                               valor, QStringLiteral("NFE"), QStringLiteral("DINHEIRO"),
+                                               QStringLiteral("SIM"), 11, QStringLiteral("A VISTA"),
+                                               QStringLiteral("CREDITO"),
+                                               QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: %1").arg(venda), 0, 7, 1);
+    t.commit();
+}
+
 // A cancelled NF-e's money leaves the drawer as a cancelled NFC-e's does: its cash line, written
 // into the shift as the issue writes it, is reversed by the cancellation itself, so the closing of
 // the shift counts only the rest of the drawer, even when the undoing that follows fails (the
 // stock return refused): the sale is cancelled at SEFAZ and in its row, its money is in no drawer.
 TEST_F(EventosNFeTest, ACancelledNFesCashLeavesTheClosingWithItsCancellation)
 {
-    const auto pagar = [&](int venda, double valor) {
-        db::Transaction t(banco());
-        t.start();
-        app::TUtilitarios::SQLInserirControleCaixa(t, venda, 123, 10, terminal(), 1, QDate::currentDate(), 0, valor,
-                                                   QStringLiteral("NFE"), QStringLiteral("DINHEIRO"), QStringLiteral("SIM"),
-                                                   11, QStringLiteral("A VISTA"), QStringLiteral("CREDITO"),
-                                                   QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: %1").arg(venda), 0, 7, 1);
-        t.commit();
-    };
+    const auto pagar = [&](int venda, double valor) { dinheiroNoCaixa(banco(), terminal(), venda, valor); };
     pagar(kVenda, 3);
     pagar(2, 8.5); // another sale of the shift
     executar(QStringLiteral("CREATE TRIGGER TRG_TESTE_DEVOLUCAO FOR MOV_ESTOQUE ACTIVE BEFORE INSERT AS BEGIN "
@@ -153,6 +158,37 @@ TEST_F(EventosNFeTest, ACancelledNFesCashLeavesTheClosingWithItsCancellation)
     EXPECT_EQ(fechamento.Especies.Dinheiro.formatBR(2), "8,50");
     EXPECT_EQ(fechamento.SaldoCalculado.formatBR(2), "8,50");
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1 AND ESTORNADO = 'NAO'")), "0");
+}
+
+// Its cash goes back out of the drawer it came into: when a withdrawal left the drawer holding less
+// than the NF-e's 3,00, the cancellation is refused with the withdrawal's warning before SEFAZ
+// hears of it, and the row and the shift stay as they were; at exactly 3,00 it goes through.
+TEST_F(EventosNFeTest, ACancellationIsRefusedWhenTheDrawerNoLongerHoldsItsCash)
+{
+    dinheiroNoCaixa(banco(), terminal(), kVenda, 3);
+    const auto sangria = [&](const char* valor) {
+        executar(QStringLiteral("DELETE FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SANGRIA'"));
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, "
+                                "VLR_CREDITO, VLR_DEBITO, EFETIVADO, ESTORNADO, STATUS_MOVIMENTO) VALUES (7, 1, "
+                                "CURRENT_DATE, 'SANGRIA', 'DEBITO', 'DINHEIRO', 0, :P0, 'SIM', 'NAO', 'ATIVO')"),
+                 {QString::fromLatin1(valor).toDouble()});
+    };
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+    TCancelamentoNFe servico(banco(), nfe());
+
+    sangria("0.01");
+    const QStringList antes = linhas(QStringLiteral("SELECT STATUS, OPERACAO FROM VENDAS WHERE CODIGO = 1"))
+                              + linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, ESTORNADO FROM CAIXA_MOVIMENTO ORDER BY CODIGO"));
+    const QString erro = erroDe([&] { servico.Cancelar(kVenda, QStringLiteral("cliente desistiu da compra")); });
+    EXPECT_TRUE(erro.contains(QStringLiteral("💰 Saldo Atual: R$ 2,99\r\n💸 Valor da Sangria: R$ 3,00"))) << erro.toStdString();
+    EXPECT_TRUE(pedidosEm("RecepcaoEvento_1.00").isEmpty());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS, OPERACAO FROM VENDAS WHERE CODIGO = 1"))
+                  + linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, ESTORNADO FROM CAIXA_MOVIMENTO ORDER BY CODIGO")),
+              antes);
+
+    sangria("0");
+    servico.Cancelar(kVenda, QStringLiteral("cliente desistiu da compra"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("CANCELADO"));
 }
 
 TEST_F(EventosNFeTest, ARefusedCancellationLeavesTheRowAuthorisedWithTheTypedReason)

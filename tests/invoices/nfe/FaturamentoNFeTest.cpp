@@ -1,8 +1,13 @@
 #include "invoices/nfe/NFeTestSupport.h"
 
 #include "invoices/nfe/LinhaBanco.h"
+#include "masterdata/financeiro/FrmCadFormaPagto.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/DataControls.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tolv;
@@ -69,8 +74,8 @@ TEST_F(FaturamentoNFeTest, GerarParcelasReceber)
          {"1|%1/001|24/04/2026|33.33|NAO|CREDITOLOJA", "2|%1/002|24/05/2026|33.33|NAO|CREDITOLOJA",
           "3|%1/003|23/06/2026|33.34|NAO|CREDITOLOJA"}, {}},
         {"acrescimo", {30, 60, 90}, 10, 0, 0, 100, marco,
-         {"1|%1/001|24/04/2026|36.67|NAO|CREDITOLOJA", "2|%1/002|24/05/2026|36.67|NAO|CREDITOLOJA",
-          "3|%1/003|23/06/2026|36.66|NAO|CREDITOLOJA"}, {}},
+         {"1|%1/001|24/04/2026|36.66|NAO|CREDITOLOJA", "2|%1/002|24/05/2026|36.66|NAO|CREDITOLOJA",
+          "3|%1/003|23/06/2026|36.68|NAO|CREDITOLOJA"}, {}},
         {"a vista", {0}, 0, 0, 0, 80, marco, {"1|%1/001|25/03/2026|80|SIM|CREDITOLOJA"}, {}},
         {"dia 10", {0}, 0, 0, 10, 80, marco, {"1|%1/001|10/03/2026|80|NAO|CREDITOLOJA"}, {}},
         {"dia 31 em abril", {0}, 0, 0, 31, 80, QDate(2026, 4, 15), {"1|%1/001|30/04/2026|80|NAO|CREDITOLOJA"}, {}},
@@ -103,6 +108,55 @@ TEST_F(FaturamentoNFeTest, GerarParcelasReceber)
         EXPECT_EQ(receber(codigo), esperado);
         if (!c.mensagem.isEmpty())
             EXPECT_EQ(r.Titulo, TFaturamentoNFe::TituloReceber);
+    }
+}
+
+// "Centavos" chosen in the payment-term register reaches the NF-e's plan: a form saved on the
+// register's screen with "Primeira Parcela" puts the cent 21,15 leaves in two on the first
+// instalment, with "Última Parcela" on the last.
+TEST_F(FaturamentoNFeTest, CentavosEscolhidosNoCadastroChegamAoPlanoDaNFe)
+{
+    const struct
+    {
+        const char* centavos; // the radio button clicked
+        QStringList valores;
+    } casos[] = {
+        {"Primeira Parcela", {"10.58", "10.57"}},
+        {"Última Parcela", {"10.57", "10.58"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.centavos);
+        masterdata::TFrmCadFormaPagto frm;
+        frm.show();
+        QApplication::setActiveWindow(&frm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+        frm.ExecutarNovo();
+        QTest::keyClicks(frm.EditNome, QStringLiteral("BOLETO 30/60"));
+        const auto clicar = [&](const char* grupo, const QString& texto) {
+            auto* radios = frm.findChild<ui::DbRadioGroup*>(QLatin1String(grupo));
+            ASSERT_NE(radios, nullptr) << grupo;
+            for (QAbstractButton* b : radios->buttons())
+                if (b->text() == texto) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+            ADD_FAILURE() << "no button " << texto.toStdString();
+        };
+        clicar("rgTipoPagamento", QStringLiteral("Boleto Bancário"));
+        clicar("rgArredondar", QString::fromUtf8(c.centavos));
+        frm.EditDias->setFocus();
+        ASSERT_TRUE(frm.QryDias.isEditing());
+        QTest::keyClicks(frm.EditDias, QStringLiteral("30"));
+        frm.btnIncluirDiaClick();
+        QTest::keyClicks(frm.EditDias, QStringLiteral("60"));
+        QTest::keyClick(frm.EditDias, Qt::Key_F5);
+        ASSERT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efNavegacao);
+        const int forma = valor(QStringLiteral("SELECT MAX(CODIGO) FROM CAD_FORMAPAGTO")).toInt();
+
+        const db::Row v = venda(forma, 21.15);
+        ASSERT_TRUE(faturamento->GerarParcelasReceber(v).ok());
+        EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR FROM FIN_CTARECEBER WHERE IDVENDA = :P0 ORDER BY PARCELA"), {codigo}),
+                  c.valores);
     }
 }
 

@@ -2,7 +2,8 @@
 // starts; skipped without it): several terminals, each a process of its own (tolv_terminal_dia),
 // do random operations drawn from one seed at the same time — shift openings and closings, sales
 // paid in cash, by card or PIX, item removals, abandoned and cancelled sales, withdrawals and
-// supplies with the safe, title settlements and their reversal, purchases and their reversal — and
+// supplies with the safe, title settlements and their reversal, purchases and their reversal, bills
+// paid from the drawer, store credit starting today, the safe's conference of closed shifts — and
 // the books are checked at the end (support/ConferenciaLivros.h). A failure names the seed and the
 // first broken rule; TOLV_DIA_SEMENTE, TOLV_DIA_TERMINAIS and TOLV_DIA_OPERACOES give another day
 // (the benchmark runs a long one).
@@ -107,6 +108,22 @@ protected:
                      {QStringLiteral("T%1").arg(t)});
     }
 
+    // What the drawer's operations of the day need: supplier 1 with ten bills of 5,00 to 50,00, and
+    // store-credit form 50 over days 0 and 30.
+    void prepararGaveta()
+    {
+        executar(QStringLiteral("INSERT INTO CAD_FORNECEDOR (CODIGO, NOME) VALUES (1, 'FORNECEDOR TESTE')"));
+        for (int t = 1; t <= 10; ++t)
+            executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (CODIGO, EMPRESA, FORNECEDOR, DATA, VENCIMENTO, DOCUMENTO, "
+                                    "VALOR, VALOR_SALDO, QUITADO) VALUES (:P0, 1, 1, CURRENT_DATE, CURRENT_DATE + 30, :P1, "
+                                    ":P2, :P2, 'NAO')"),
+                     {t, QStringLiteral("CONTA%1").arg(t), 5.0 * t});
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ARREDONDAR) VALUES "
+                                "(50, 'CREDIARIO 0/30', 'FPCREDITOLOJA', 'P')"));
+        for (const int dias : {0, 30})
+            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (50, :P0)"), {dias});
+    }
+
     // Terminal `numero` of the day started with these arguments after its database and number.
     std::unique_ptr<QProcess> terminal(int numero, const QStringList& argumentos)
     {
@@ -176,6 +193,7 @@ TEST_F(DiaDeComercioTest, OsLivrosFechamNoFimDoDia)
                      .arg(semente)
                      .toStdString());
     prepararBanco(terminais);
+    prepararGaveta();
 
     std::vector<std::unique_ptr<QProcess>> processos;
     for (int i = 1; i <= terminais; ++i)

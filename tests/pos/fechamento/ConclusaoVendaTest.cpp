@@ -5,6 +5,7 @@
 
 #include "app/log/GerenciadorLog.h"
 #include "finance/caixa/FechamentoCaixa.h"
+#include "finance/caixa/SangriaSuprimento.h"
 #include "finance/cofre/ConferenciaCaixa.h"
 #include "finance/demonstrativos/Demonstrativos.h"
 #include "finance/titulos/BaixaTitulo.h"
@@ -17,6 +18,8 @@
 #include "pos/fechamento/ConclusaoVenda.h"
 #include "pos/fechamento/CupomNaoFiscalPDV.h"
 #include "pos/venda/VendaPDV.h"
+
+#include <QPlainTextEdit>
 
 namespace tolv::test {
 namespace {
@@ -283,6 +286,67 @@ TEST_F(ConclusaoVendaTest, F7CountsTheTitlesCashAsTheClosingAndTheSafeConference
     ASSERT_FALSE(conferencia.isEmpty());
     EXPECT_EQ(conferencia.first().Especie, "DINHEIRO");
     EXPECT_EQ(conferencia.first().Valor.formatBR(2), "53,64");
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// Store credit over days 0 and 30 on 20,00: the payment screen tells the cashier to take the
+// instalment due today, and the sale books it as cash of the shift (the closing, the safe
+// conference and F7 count it), the open instalment as store credit. Cancelling the sale takes
+// exactly that cash back out of the drawer, with both titles.
+TEST_F(ConclusaoVendaTest, CrediarioQueComecaHojeRecebeAPrimeiraParcelaNaGaveta)
+{
+    forma(11, "CREDIARIO 0/30", "FPCREDITOLOJA", {0, 30});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 20 WHERE CODIGO = 400"));
+    abrir();
+    vender(QStringLiteral("ARROZ"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = 40, ID_FORMAPAGTO = 11 WHERE CODIGO = :P0"), {codigo});
+    ASSERT_TRUE(tela->Venda().ReabrirTabela());
+    const finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+    const auto gaveta = [&] { return finance::TSangriaSuprimento(banco(), contexto).SaldoDinheiro(7).formatBR(2); };
+    const QString antes = gaveta();
+
+    QString memo;
+    naTelaDePagamento([&](pos::TFrmPgtoPDV& t) {
+        presenter.answerDialog([](QDialog& d) {
+            auto& dialogo = dynamic_cast<pos::TFrmGeraParcelasPDV&>(d);
+            QTest::keyClick(&dialogo, Qt::Key_F3);
+            QTest::keyClick(&dialogo, Qt::Key_F5);
+            return dialogo.result();
+        });
+        QTest::keyClick(&t, Qt::Key_F4);
+        memo = t.findChild<QPlainTextEdit*>(QStringLiteral("memDetalhes"))->toPlainText();
+        QTest::keyClick(&t, Qt::Key_F5);
+    });
+    tecla(Qt::Key_F5);
+    EXPECT_TRUE(avisos().contains(mensagem("Gerar Parcelas", "Parcela com vencimento hoje: receba agora R$ 10,00 em dinheiro.")))
+        << avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("             Dinheiro:    10,00"))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Parcelado (Crediário):    10,00"))) << memo.toStdString();
+    EXPECT_EQ(vendaLinha(QStringLiteral("STATUS, VALORRECEBIDO, VALORDINHEIRO, TROCO, VALORPRAZO")),
+              QStringLiteral("FATURADO|20|10|0|10"));
+    EXPECT_EQ(linhasCaixa(), (QStringList{QStringLiteral("DINHEIRO|10"), QStringLiteral("PRAZO|10")}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, QUITADO, VALOR_PAGO FROM FIN_CTARECEBER WHERE IDVENDA = :P0 "
+                                    "ORDER BY PARCELA"),
+                     {codigo}),
+              (QStringList{QStringLiteral("10|SIM|10"), QStringLiteral("10|NAO|0")}));
+    EXPECT_EQ(gaveta(), (Currency::parse(antes) + Currency(10)).formatBR(2));
+    const finance::TResumoCaixa resumo = finance::TFechamentoCaixa(banco(), contexto).CarregarDados(7);
+    EXPECT_EQ(resumo.Especies.Dinheiro.formatBR(2), "10,00");
+    EXPECT_EQ(resumo.Especies.Prazo.formatBR(2), "10,00");
+    EXPECT_TRUE(resumoF7().contains(QStringLiteral("Dinheiro                                                10,00")));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+
+    const int vendida = codigo;
+    fiscal::TFiscalNFe componente;
+    invoices::TCancelamentoNFCe cancelamento(banco(), componente);
+    presenter.answer(true);
+    ASSERT_TRUE(cancelamento.Cancelar(vendida));
+    EXPECT_EQ(gaveta(), antes);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO, ESTORNADO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0 "
+                                    "ORDER BY CODIGO"),
+                     {vendida}),
+              (QStringList{QStringLiteral("DINHEIRO|10|SIM"), QStringLiteral("PRAZO|10|SIM")}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0"), {vendida}), "0");
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 

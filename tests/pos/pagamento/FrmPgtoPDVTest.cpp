@@ -357,9 +357,15 @@ TEST_F(FrmPgtoPDVTest, StoreCreditThroughItsDialog)
         return dialogo.result();
     });
     tecla(Qt::Key_F4);
-    EXPECT_EQ(tela->Totais().FParcelas, Currency(100));
+    // The instalment due today (written settled) is taken now in cash, as the screen tells.
+    EXPECT_EQ(titulos("VALOR, QUITADO").join(QLatin1Char(' ')), QStringLiteral("33.34|SIM 33.33|NAO 33.33|NAO"));
+    EXPECT_EQ(mensagens().filter("Gerar Parcelas|"),
+              QStringList{"Gerar Parcelas|Parcela com vencimento hoje: receba agora R$ 33,34 em dinheiro."});
+    EXPECT_EQ(tela->Totais().FParcelas, Currency::parse("66,66"));
+    EXPECT_EQ(tela->Totais().FDinheiro, Currency::parse("33,34"));
+    EXPECT_TRUE(w<QPlainTextEdit>("memDetalhes")->toPlainText().contains("Parcelado (Crediário):    66,66"))
+        << w<QPlainTextEdit>("memDetalhes")->toPlainText().toStdString();
     EXPECT_EQ(tela->FFormaPagtoParcela, QStringLiteral("CREDIARIO 3X"));
-    EXPECT_EQ(titulos("VALOR").join(QLatin1Char(' ')), QStringLiteral("33.34 33.33 33.33"));
     tecla(Qt::Key_F5);
     EXPECT_EQ(tela->result(), QDialog::Accepted);
 }

@@ -36,6 +36,39 @@ TEST(TotaisPgto, ReceivedRemainingAndChange)
     }
 }
 
+// Store credit whose first instalment is due today: that instalment is cash taken now, the rest
+// stays store credit; a store credit made again replaces the earlier one's cash, not adding to it.
+TEST(TotaisPgto, StoreCreditInstalmentDueTodayIsCash)
+{
+    const struct
+    {
+        const char* caso;
+        const char* dinheiro; // cash already typed
+        const char* total;    // the titles
+        const char* entrada;  // settled today
+        const char* esperado; // cash | store credit | received
+    } casos[] = {
+        {"0/30 on 20,00", "0", "20", "10", "10,00|10,00|20,00"},
+        {"30/60, nothing due today", "0", "20", "0", "0,00|20,00|20,00"},
+        {"after cash of 5,00", "5", "15", "7,5", "12,50|7,50|20,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TTotaisPagamento t;
+        t.FValorVenda = 20;
+        t.FDinheiro = Currency::parse(QString::fromUtf8(c.dinheiro));
+        t.ReceberCrediario(Currency::parse(QString::fromUtf8(c.total)), Currency::parse(QString::fromUtf8(c.entrada)));
+        const auto figuras = [&] {
+            return t.FDinheiro.formatBR(2) + '|' + t.FParcelas.formatBR(2) + '|' + t.FRecebido.formatBR(2);
+        };
+        EXPECT_EQ(figuras(), QLatin1String(c.esperado));
+        // Made again (the dialog opened once more): the same figures, the earlier cash not kept.
+        t.ReceberCrediario(0, 0);
+        t.ReceberCrediario(Currency::parse(QString::fromUtf8(c.total)), Currency::parse(QString::fromUtf8(c.entrada)));
+        EXPECT_EQ(figuras(), QLatin1String(c.esperado));
+    }
+}
+
 TEST(TotaisPgto, MemoLinesLineUp)
 {
     TTotaisPagamento t;

@@ -10,7 +10,10 @@
 // and checked against the closing, then the closing, sales of one to four items paid in cash,
 // by debit or credit card or by PIX, item removals, sales abandoned before payment, cancellation of
 // a concluded sale, withdrawals to the safe and supplies from it, settlement of a store-credit
-// title into the shift and its reversal, purchases posted to stock and their reversal.
+// title into the shift and its reversal, purchases posted to stock and their reversal; and the
+// drawer's own: a bill paid from the drawer (refused when the drawer holds less) and its reversal,
+// a sale on store credit over days 0 and 30 (the first instalment taken in cash), and the safe's
+// conference of a closed shift.
 //
 // One line per operation on the standard output ("<n> <operation> OK|RECUSA|FALHA <text>", a
 // refusal or failure followed by the first message it showed); the test reads the counts. Refusals
@@ -24,6 +27,7 @@
 #include "finance/caixa/AberturaCaixa.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/SangriaSuprimento.h"
+#include "finance/cofre/ConferenciaCaixa.h"
 #include "finance/titulos/BaixaTitulo.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "masterdata/EstoqueController.h"
@@ -37,6 +41,7 @@
 #include "pos/fechamento/RelatorioCaixaPDV.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/ParcelamentoPDV.h"
 #include "pos/pagamento/TotaisPagamento.h"
 #include "pos/venda/VendaPDV.h"
 #include "support/AppDatabase.h"
@@ -95,6 +100,8 @@ public:
             Abrir(n);
             return;
         }
+        if (OperarGaveta(n, caixa))
+            return;
         const int sorteio = Sortear(100);
         if (sorteio < 55)
             Vender(n, caixa);
@@ -193,6 +200,8 @@ private:
             d.Resumo = fechamento.CarregarDados(caixa);
             d.SaldoInformado = d.Resumo.SaldoCalculado;
             fechamento.Fechar(d);
+            // The sales of a closed shift are the office's to cancel, not the checkout's.
+            FConcluidas.clear();
             return QStringLiteral("OK");
         });
     }
@@ -240,14 +249,8 @@ private:
     void Vender(int n, int caixa)
     {
         Executar(n, "venda", [&]() -> QString {
-            // A sale a failed operation left open is given up first, as the cashier would (that
-            // failure was counted already).
-            FMensagens->answer(true);
-            if (FVenda.VendaIniciada() && !FVenda.CancelarVenda())
-                return QStringLiteral("FALHA a venda deixada aberta não foi cancelada");
-            FMensagens->answer(true);
-            if (FVenda.NovaVenda() == pos::TInicioVenda::ivNenhum)
-                return QStringLiteral("RECUSA a venda não começou");
+            if (const QString recusa = NovaVenda(); !recusa.isEmpty())
+                return recusa;
             const int itens = 1 + Sortear(4);
             for (int i = 0; i < itens; ++i)
                 if (!FVenda.AdicionarItem(QStringLiteral("P%1").arg(1 + Sortear(5)), QString::number(1 + Sortear(3))))
@@ -280,6 +283,19 @@ private:
             Q_UNUSED(caixa);
             return QStringLiteral("OK %1").arg(codigo);
         });
+    }
+
+    // A new sale, a sale a failed operation left open given up first, as the cashier would (that
+    // failure was counted already); empty when it started, else the outcome to report.
+    QString NovaVenda()
+    {
+        FMensagens->answer(true);
+        if (FVenda.VendaIniciada() && !FVenda.CancelarVenda())
+            return QStringLiteral("FALHA a venda deixada aberta não foi cancelada");
+        FMensagens->answer(true);
+        if (FVenda.NovaVenda() == pos::TInicioVenda::ivNenhum)
+            return QStringLiteral("RECUSA a venda não começou");
+        return {};
     }
 
     void CancelarVendaConcluida(int n)
@@ -355,6 +371,117 @@ private:
                 return QStringLiteral("OK estornada");
             }
             return QStringLiteral("OK");
+        });
+    }
+
+    // Now and then one of the drawer's operations instead of the others; true when one ran.
+    bool OperarGaveta(int n, int caixa)
+    {
+        const int sorteio = Sortear(100);
+        if (sorteio < 6)
+            PagarDoCaixa(n, caixa);
+        else if (sorteio < 12)
+            VenderNoCrediario(n);
+        else if (sorteio < 15)
+            ConferirNoCofre(n);
+        else
+            return false;
+        return true;
+    }
+
+    // A bill paid from the drawer (destination CAIXA), or reversed when it was paid already.
+    void PagarDoCaixa(int n, int caixa)
+    {
+        const int codigo = ler(FBanco, QStringLiteral("SELECT FIRST 1 SKIP %1 CODIGO FROM FIN_CTAPAGAR ORDER BY CODIGO")
+                                           .arg(Sortear(10)))
+                               .toInt();
+        if (codigo == 0)
+            return;
+        Executar(n, "conta", [&] {
+            finance::TBaixaTitulo baixa(FBanco, finance::TTipoTitulo::Pagar, FContexto);
+            finance::TTituloBaixa titulo = baixa.Ler(codigo);
+            const auto sim = [](const QString&) { return true; };
+            if (titulo.Quitado == QLatin1String("SIM")) {
+                baixa.Estornar(titulo, caixa, {}, sim);
+                return QStringLiteral("OK estorno %1").arg(codigo);
+            }
+            titulo.DataPagto = QDate::currentDate();
+            titulo.BancoCaixa = QStringLiteral("CAIXA");
+            titulo.Valores.ValorPago = titulo.Valores.Valor;
+            baixa.Baixar(titulo, finance::TDestinoBaixa::Caixa, caixa, {}, sim);
+            return QStringLiteral("OK pagamento %1").arg(codigo);
+        });
+    }
+
+    // A sale of one item on store credit over days 0 and 30 (form 50) for customer 1: the first
+    // instalment is settled at the counter and taken in cash, as the payment screen tells.
+    void VenderNoCrediario(int n)
+    {
+        Executar(n, "crediario", [&]() -> QString {
+            if (const QString recusa = NovaVenda(); !recusa.isEmpty())
+                return recusa;
+            if (!FVenda.AdicionarItem(QStringLiteral("P%1").arg(1 + Sortear(5)), QString::number(1 + Sortear(3))))
+                return QStringLiteral("FALHA item recusado");
+            pos::TConclusaoVenda conclusao(FVenda);
+            QString recusa;
+            conclusao.ExibirPagamento = [&](pos::TFrmPgtoPDV& tela) {
+                db::Transaction t(FBanco);
+                t.start();
+                db::Query q(FBanco, t, QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = 1, ID_FORMAPAGTO = 50 WHERE CODIGO = :C"));
+                q.setInt(QStringLiteral("C"), tela.FIDVenda);
+                q.execute();
+                t.commit();
+                pos::TTotaisPagamento& totais = tela.Totais();
+                const auto geracao = pos::TParcelamentoPDV::GerarParcelasCrediario(tela.FIDVenda, totais.FValorVenda);
+                if (geracao.Resultado != pos::TResultadoParcelas::rpGeradas) {
+                    recusa = geracao.Mensagem;
+                    return int(QDialog::Rejected);
+                }
+                totais.ReceberCrediario(pos::TParcelamentoPDV::TotalCrediario(tela.FIDVenda),
+                                        pos::TParcelamentoPDV::EntradaCrediario(tela.FIDVenda));
+                return int(QDialog::Accepted);
+            };
+            const int codigo = FVenda.CodigoVenda();
+            if (!conclusao.ConcluirVenda())
+                return recusa.isEmpty() ? QStringLiteral("FALHA fechamento da venda %1").arg(codigo)
+                                        : QStringLiteral("RECUSA ") + recusa;
+            FConcluidas << codigo;
+            return QStringLiteral("OK %1").arg(codigo);
+        });
+    }
+
+    // The safe's conference of a closed shift of the company, the counted values as the drawer held
+    // them; another terminal conferring it first is a refusal.
+    void ConferirNoCofre(int n)
+    {
+        const int caixa = ler(FBanco, QStringLiteral("SELECT FIRST 1 ID FROM CAIXA WHERE EMPRESA = 1 AND STATUS = 'FECHADO' "
+                                                     "AND CONFERIDO_COFRE = 'NAO' ORDER BY ID"))
+                              .toInt();
+        if (caixa == 0)
+            return;
+        Executar(n, "conferencia", [&] {
+            finance::TConferenciaCaixa conferencia(FBanco, FContexto);
+            try {
+                if (!conferencia.Iniciar(caixa))
+                    return QStringLiteral("RECUSA cofre fechado");
+                QList<finance::TValorConferido> contados;
+                db::Transaction t(FBanco);
+                t.start();
+                db::Query q(FBanco, t,
+                            QStringLiteral("SELECT CODIGO, VALOR_CAIXA FROM COFRE_MOVIMENTO WHERE ID_CAIXA = :C "
+                                           "AND CONFERIDO = 'NAO' AND TIPO_MOVIMENTO IS NULL"));
+                q.setInt(QStringLiteral("C"), caixa);
+                for (q.open(); !q.eof(); q.next())
+                    contados << finance::TValorConferido{q.field(0).asInt(), qMax(q.field(1).asCurrency(), Currency())};
+                q.close();
+                t.commit();
+                conferencia.Confirmar(caixa, contados);
+            } catch (const core::Error& e) {
+                if (e.message().contains(QLatin1String("não está aguardando conferência")))
+                    return QStringLiteral("RECUSA ") + e.message();
+                throw;
+            }
+            return QStringLiteral("OK %1").arg(caixa);
         });
     }
 
