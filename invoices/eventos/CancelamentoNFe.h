@@ -43,8 +43,9 @@ public:
     // Sends the cancellation of the sale's NF-e with the justification (trimmed, upper-cased) and,
     // once SEFAZ registered it (eventonfe::RespostaRegistrada), writes the row with that
     // registration and undoes the sale. Another answer raises core::Error "Ocorreu o
-    // seguinte erro ao cancelar a nota fiscal eletrônica:..." and changes nothing. The session's
-    // company and user.
+    // seguinte erro ao cancelar a nota fiscal eletrônica:..." and changes nothing; a send that got
+    // no answer, or never reached SEFAZ, raises fiscal::EMensagemSefaz telling whether SEFAZ may
+    // have registered it and that F4 again completes it. The session's company and user.
     TRespostaEvento Cancelar(int ACodigo, const QString& AJustificativa);
 
     // The status window's lines: the protocol query of the stored XML.
