@@ -4,6 +4,7 @@
 #include "app/log/FrmAvisoSistema.h"
 #include "app/log/FrmStatus.h"
 #include "app/log/LogComum.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/ui/Presenter.h"
 
 #include <QCoreApplication>
@@ -263,6 +264,9 @@ void TSistemaMensagens::MensagemPersonalizada(const QString& ATituloJanela, cons
 
 QString TSistemaMensagens::TextoDoErro(const std::exception& AErro)
 {
+    // Already in the user's words: what happened and what to do.
+    if (dynamic_cast<const core::UserMessageError*>(&AErro))
+        return core::messageOf(AErro);
     switch (ClassificarErro(AErro)) {
     case TClasseErro::BancoDados:
         return QStringLiteral("Erro de comunicação com o banco de dados.\r\nVerifique sua conexão e tente novamente.");

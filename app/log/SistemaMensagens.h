@@ -56,7 +56,7 @@ public:
     static void TratarErro(const std::exception& AErro, const QString& AContexto = {}, bool AExibirMensagem = true);
     static void TratarErroPersonalizado(const QString& AMensagem, const QString& AContexto = {},
                                         TTipoMensagem ATipo = TTipoMensagem::tmErro);
-    // The user text of an exception, as TratarErro shows it.
+    // The user text of an exception, as TratarErro shows it (a core::UserMessageError as it stands).
     static QString TextoDoErro(const std::exception& AErro);
 
     // One line in the daily message log when message logging is on or AForcarLog; never raises.

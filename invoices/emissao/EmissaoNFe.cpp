@@ -13,6 +13,7 @@
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/ErroSchemaNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
@@ -53,6 +54,9 @@ const QString kSemCertificado = QStringLiteral(
     "página \"Certificado | Email\", e transmita a NF-e novamente.");
 // What happened: the connection check failed, so no web service was tried.
 const QString kJustificativaContingencia = QStringLiteral("SEM CONEXAO COM A INTERNET");
+const QString kNFe = QStringLiteral("NF-e");
+// What completes an issue that stopped: the editor's F3 on the same NF-e.
+const QString kTransmitirDeNovo = QStringLiteral("transmita a NF-e de novo (F3)");
 const QString kSim = QStringLiteral("SIM");
 const QString kNao = QStringLiteral("NAO");
 
@@ -441,13 +445,22 @@ TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
         // A lot SEFAZ receives to process later is at SEFAZ: its receipt is kept with the sale.
         const app::TRegistroVenda::TGuardaRecibo recibo(FBanco, componente, FVenda);
         enviado = componente.Enviar(app::TUtilitarios::GerarLoteNFe(), false, true, false);
-    } catch (const std::exception&) {
-        // SEFAZ answered: its code decides. No answer: nothing is written and the error goes on;
-        // a request that never left is no document SEFAZ may hold.
+    } catch (const std::exception& e) {
+        // SEFAZ answered: its code decides. No answer: nothing is written and the operator is told
+        // whether SEFAZ may hold the document; a request that never left is no document SEFAZ may
+        // hold.
         if (envio.cStat() <= 0) {
-            if (fiscal::TDocumentoRegistro::EnvioNaoChegou(componente))
+            const bool naoChegou = fiscal::TDocumentoRegistro::EnvioNaoChegou(componente);
+            if (naoChegou)
                 fiscal::TDocumentoRegistro::Descartar(componente);
-            throw;
+            if (!fiscal::TMensagemSefaz::DoTransporte(e))
+                throw;
+            const QString falha = fiscal::TMensagemSefaz::Falha(componente, e);
+            const int numero = Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"));
+            throw fiscal::EMensagemSefaz(
+                naoChegou ? fiscal::TMensagemSefaz::NaoChegou(kNFe, numero, falha, kTransmitirDeNovo)
+                          : fiscal::TMensagemSefaz::RespostaPerdida(kNFe, numero, componente.NotasFiscais().Items(0).NumID(),
+                                                                    falha, kTransmitirDeNovo));
         }
     }
     // The document's answer: its protocol, also the one the receipt of a received lot brought. A
@@ -510,10 +523,10 @@ TEmissaoNFe::TResultado TEmissaoNFe::DoRegistro(const fiscal::TResultadoRegistro
     case fiscal::TSituacaoRegistro::SemConfirmacao: {
         // Nothing is written and nothing composed: the same document is asked about next time.
         const QString texto = fiscal::TDocumentoRegistro::MensagemParada(
-            aRegistro, QStringLiteral("NF-e"), Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")));
+            aRegistro, kNFe, Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")), kTransmitirDeNovo);
         app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
                                       app::TTipoMensagem::tmErro, true);
-        throw core::Error(texto);
+        throw fiscal::EMensagemSefaz(texto);
     }
     default:
         if (aRegistro.cStat > 0) {
@@ -789,6 +802,12 @@ TEmissaoNFe::TResultado TEmissaoNFe::ReenviarContingencia()
         });
     });
     Reler();
+    const fiscal::NotaFiscal& nota = componente.NotasFiscais().Items(0);
+    app::TSistemaMensagens::Informar(
+        QStringLiteral("A NF-e nº %1, emitida em contingência, foi autorizada pela SEFAZ.\rChave: %2\rProtocolo: %3")
+            .arg(Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")))
+            .arg(fiscal::TMensagemSefaz::ChaveAgrupada(nota.NumID()), nota.NFe().procNFe.nProt),
+        QStringLiteral("NF-e Autorizada"));
     return resultado;
 }
 

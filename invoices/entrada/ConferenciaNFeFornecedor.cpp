@@ -7,6 +7,7 @@
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/ssl/CertificadoOpenSSL.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
@@ -294,7 +295,8 @@ TConferenciaNFeFornecedor::TConsultaSefaz TConferenciaNFeFornecedor::ConsultarSe
     try {
         AComponente.Consultar(AChave);
     } catch (const std::exception& erro) {
-        resposta.Falha = core::messageOf(erro);
+        // The connection in words, never the transport's codes and address.
+        resposta.Falha = fiscal::TMensagemSefaz::Falha(AComponente, erro);
         return resposta;
     }
     const fiscal::TNFeConsulta& consulta = AComponente.WebServices().Consulta();

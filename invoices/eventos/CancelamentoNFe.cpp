@@ -8,7 +8,9 @@
 #include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
+#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
@@ -89,7 +91,22 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
     evento.chNFe = documento.NFe().procNFe.chNFe;
     evento.detEvento.nProt = documento.NFe().procNFe.nProt;
     evento.detEvento.xJust = AJustificativa.trimmed().toUpper();
-    FNFe.EnviarEvento(eventonfe::NumeroLote());
+    try {
+        FNFe.EnviarEvento(eventonfe::NumeroLote());
+    } catch (const std::exception& e) {
+        if (!fiscal::TMensagemSefaz::DoTransporte(e))
+            throw;
+        // No answer: SEFAZ may have registered the cancellation; the justification stays in the
+        // row (GravarMotivo) for the next try, whose duplicate is then looked up.
+        const QString falha = fiscal::TMensagemSefaz::Falha(FNFe, e);
+        const QString concluir = QStringLiteral("cancele de novo (F4): a justificativa digitada fica guardada");
+        throw fiscal::EMensagemSefaz(
+            fiscal::TDocumentoRegistro::EnvioNaoChegou(FNFe)
+                ? fiscal::TMensagemSefaz::EventoNaoChegou(QStringLiteral("cancelamento"), QStringLiteral("NF-e"), nota.Numero,
+                                                          falha, concluir)
+                : fiscal::TMensagemSefaz::EventoSemResposta(QStringLiteral("cancelamento"), QStringLiteral("NF-e"),
+                                                            nota.Numero, evento.chNFe, falha, concluir));
+    }
 
     // Registered now, registered out of time, or registered by an earlier send whose answer was lost.
     const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FNFe);

@@ -44,9 +44,10 @@ public:
     // once SEFAZ registered it (eventonfe::RespostaRegistrada), writes the row with that
     // registration and undoes the sale. A sale whose cash went into a drawer that no longer holds
     // it is refused before the send (TGavetaCaixa's TSaldoInsuficienteCaixa, a core::Error with the
-    // withdrawal's warning). Another answer raises core::Error "Ocorreu o
-    // seguinte erro ao cancelar a nota fiscal eletrônica:..." and changes nothing. The session's
-    // company and user.
+    // withdrawal's warning). Another answer raises core::Error "Ocorreu o seguinte erro ao cancelar
+    // a nota fiscal eletrônica:..." and changes nothing; a send that got no answer, or never reached
+    // SEFAZ, raises fiscal::EMensagemSefaz telling whether SEFAZ may have registered it and that F4
+    // again completes it. The session's company and user.
     TRespostaEvento Cancelar(int ACodigo, const QString& AJustificativa);
 
     // The status window's lines: the protocol query of the stored XML.

@@ -6,6 +6,7 @@
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
@@ -101,7 +102,8 @@ int TCartaCorrecaoNFe::ProximaSequencia(const QString& AChave)
     try {
         respondeu = FNFe.Consultar(AChave, true);
     } catch (const std::exception& erro) {
-        throw core::Error(QStringLiteral("Não foi possível consultar as cartas de correção já enviadas: ") + core::messageOf(erro));
+        throw fiscal::EMensagemSefaz(QStringLiteral("Não foi possível consultar as cartas de correção já enviadas: ")
+                                     + fiscal::TMensagemSefaz::Falha(FNFe, erro));
     }
     const fiscal::TNFeConsulta& consulta = FNFe.WebServices().Consulta();
     if (!respondeu)

@@ -17,7 +17,8 @@ TBotoesAbaNFe BotoesAbaNFe(TAbaNFe AAba)
     case TAbaNFe::Aberta: return {true, false, false, false, false, false};
     case TAbaNFe::Transmitida: return {false, true, true, true, true, true};
     case TAbaNFe::Cancelada: return {false, false, true, true, false, false};
-    case TAbaNFe::Contingencia: return {false, false, true, true, false, false};
+    // A contingency NF-e opens in the editor (F3) to be transmitted.
+    case TAbaNFe::Contingencia: return {true, false, true, true, false, false};
     case TAbaNFe::SemValorFiscal: return {true, true, true, true, true, true};
     case TAbaNFe::Duplicidade:
     case TAbaNFe::Inutilizada:
@@ -40,7 +41,7 @@ TControlesEditorNFe ControlesEditorNFe(const QString& ASituacaoCodigo)
     if (c == u"4")
         return {true, false, true, false, true, false};
     if (c == u"7")
-        return {false, true, false, false, true, true};
+        return {false, true, true, false, true, true};
     return {true, false, true, true, true, true};
 }
 

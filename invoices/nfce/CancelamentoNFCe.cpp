@@ -9,7 +9,9 @@
 #include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
+#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "invoices/eventos/EventoSefazNFe.h"
@@ -21,6 +23,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace tolv::invoices {
@@ -31,6 +34,8 @@ namespace {
 
 const QString kTituloCancelamento = QStringLiteral("Cancelamento");
 const QString kCancelado = QStringLiteral("CANCELADO");
+const QString kNFCe = QStringLiteral("NFC-e");
+const QString kEvento = QStringLiteral("cancelamento");
 
 // The wait box closed when the call ends, however it ends.
 struct TFecharEspera
@@ -38,7 +43,19 @@ struct TFecharEspera
     ~TFecharEspera() { TSistemaMensagens::MsgEsperar({}, {}, false); }
 };
 
+// The justifications of cancellations that got no answer, by sale.
+QHash<int, QString>& Guardadas()
+{
+    static QHash<int, QString> guardadas;
+    return guardadas;
+}
+
 } // namespace
+
+QString TCancelamentoNFCe::JustificativaGuardada(int aIDVenda)
+{
+    return Guardadas().value(aIDVenda);
+}
 
 bool VerificarArquivoXMLNFCe(const QString& aArquivo)
 {
@@ -57,7 +74,7 @@ TCancelamentoNFCe::TCancelamentoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& A
     , FParent(AParent)
 {
     PedirJustificativa = [this](const QString& aIDVenda, const QString& aIDNF, const QString& aTipoNF) {
-        return TFrmNFCeCancelar::Executar(aIDVenda, aIDNF, aTipoNF, FParent);
+        return TFrmNFCeCancelar::Executar(aIDVenda, aIDNF, aTipoNF, FParent, JustificativaGuardada(aIDVenda.toInt()));
     };
     MostrarSituacao = [this](const QString& aArquivoNFe) {
         TFrmInformacaoNFCe::Executar(FFiscalNFe, QStringLiteral("STATUSNF"), aArquivoNFe, FParent);
@@ -172,7 +189,26 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
         info.chNFe = nota.NumID();
         info.detEvento.nProt = nota.NFe().procNFe.nProt;
         info.detEvento.xJust = justificativa->trimmed();
-        FFiscalNFe.EnviarEvento(lote);
+        try {
+            FFiscalNFe.EnviarEvento(lote);
+        } catch (const std::exception& e) {
+            if (!fiscal::TMensagemSefaz::DoTransporte(e))
+                throw;
+            // No answer: SEFAZ may have registered the cancellation. The next try sends it again
+            // (a duplicate is then looked up), with the justification already typed.
+            Guardadas().insert(aVenda.Codigo, justificativa->trimmed());
+            const QString falha = fiscal::TMensagemSefaz::Falha(FFiscalNFe, e);
+            const QString concluir = ConcluirCancelamento + QStringLiteral(": a justificativa digitada fica guardada");
+            TSistemaMensagens::MsgEsperar({}, {}, false);
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento da NFC-e %1").arg(aVenda.NumeroNotaFiscal));
+            TSistemaMensagens::Erro(
+                fiscal::TDocumentoRegistro::EnvioNaoChegou(FFiscalNFe)
+                    ? fiscal::TMensagemSefaz::EventoNaoChegou(kEvento, kNFCe, aVenda.NumeroNotaFiscal, falha, concluir)
+                    : fiscal::TMensagemSefaz::EventoSemResposta(kEvento, kNFCe, aVenda.NumeroNotaFiscal, info.chNFe, falha,
+                                                                concluir),
+                kTituloCancelamento);
+            return false;
+        }
 
         // Registered now, registered out of time, or registered by an earlier send whose answer was lost.
         const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FFiscalNFe);
@@ -208,6 +244,7 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                                         kTituloCancelamento);
             return false;
         }
+        Guardadas().remove(aVenda.Codigo);
         if (Atualizar)
             Atualizar();
     }

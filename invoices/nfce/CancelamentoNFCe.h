@@ -60,6 +60,12 @@ public:
     TMostrarSituacao MostrarSituacao;
     // Called once the row is written (the caller's list refresh); may be empty.
     std::function<void()> Atualizar;
+    // What completes a cancellation whose answer never came, as the caller's screen names it.
+    QString ConcluirCancelamento = QStringLiteral("cancele de novo (F2)");
+
+    // The justification typed for the sale's NFC-e cancellation that got no answer from SEFAZ, kept
+    // until that cancellation is recorded, so the next try offers it again; empty when none.
+    static QString JustificativaGuardada(int aIDVenda);
 
     // The sale read by CODIGO; nothing when there is no such row.
     std::optional<TVendaCancelamento> LerVenda(int aIDVenda) const;
@@ -78,7 +84,10 @@ public:
     // duplicate 573 whose protocol query lists it: eventonfe::RespostaRegistrada) the row gets OPERACAO, STATUS and
     // NFE_SITUACAOSEFAZ 'CANCELADO', the event time, reason, cStat and protocol, code '3' and the
     // company's cancelled-sale account, with that registration's code, reason and protocol, and
-    // the situation window opens. Another cStat shows its code and reason and changes nothing. Communication failures raise, nothing written.
+    // the situation window opens. Another cStat shows its code and reason and changes nothing. A
+    // send that got no answer (SEFAZ may have registered it) or never reached SEFAZ is told as
+    // TMensagemSefaz tells it, with what completes it; nothing is written and the justification
+    // is kept (JustificativaGuardada).
     bool CancelarNFCe(const TVendaCancelamento& aVenda);
     // The non-fiscal sale: the refusals, the confirmation, then OPERACAO and NFE_SITUACAOSEFAZ
     // 'CANCELADO', CANCELAMENTO_DATA now and the cancelled-sale account, written in one

@@ -63,9 +63,10 @@ TFrmNFCeCancelar::TFrmNFCeCancelar(QWidget* parent)
 }
 
 std::optional<QString> TFrmNFCeCancelar::Executar(const QString& aIDVenda, const QString& aIDNF,
-                                                  const QString& aTipoNF, QWidget* parent)
+                                                  const QString& aTipoNF, QWidget* parent, const QString& aJustificativa)
 {
     TFrmNFCeCancelar dialogo(parent);
+    dialogo.dbMemoJustificar->setPlainText(aJustificativa);
     dialogo.FIDVenda = aIDVenda;
     dialogo.FIDNF = aIDNF;
     dialogo.FTipoNF = aTipoNF;

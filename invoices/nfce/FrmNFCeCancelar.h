@@ -21,9 +21,10 @@ class TFrmNFCeCancelar : public QDialog
 public:
     explicit TFrmNFCeCancelar(QWidget* parent = nullptr);
 
-    // Shows the dialog modally for the sale and document; the trimmed justification on OK.
+    // Shows the dialog modally for the sale and document, its memo holding aJustificativa (the
+    // one typed for a cancellation that got no answer); the trimmed justification on OK.
     static std::optional<QString> Executar(const QString& aIDVenda, const QString& aIDNF, const QString& aTipoNF,
-                                           QWidget* parent = nullptr);
+                                           QWidget* parent = nullptr, const QString& aJustificativa = {});
 
     QString FIDVenda;
     QString FIDNF;

@@ -33,6 +33,10 @@ namespace {
 constexpr int kDuplicidade = 204;
 
 const QString kDocumentoFiscal = QStringLiteral("Documento Fiscal");
+const QString kNFCe = QStringLiteral("NFC-e");
+// What completes a transmission or a recovery that stopped, named as the list's keys.
+const QString kTransmitirDeNovo = QStringLiteral("transmita-a de novo (F5)");
+const QString kRecuperarDeNovo = QStringLiteral("recupere-a de novo (F4)");
 
 struct TFecharEspera
 {
@@ -53,6 +57,18 @@ QString GravarProcessado(fiscal::NotaFiscal& aNota, const QString& aAnterior)
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Gravação do XML da NFC-e"));
     }
     return aAnterior;
+}
+
+// A send with no answer of SEFAZ (aErro, the transport's): the document of that number may be
+// authorised, unless the request never reached SEFAZ.
+QString SemResposta(fiscal::TFiscalNFe& aFiscalNFe, int aNumero, const std::exception& aErro)
+{
+    const QString falha = fiscal::TMensagemSefaz::Falha(aFiscalNFe, aErro);
+    if (fiscal::TDocumentoRegistro::EnvioNaoChegou(aFiscalNFe))
+        return fiscal::TMensagemSefaz::NaoChegou(kNFCe, aNumero, falha, kTransmitirDeNovo);
+    const fiscal::TNotasFiscais& notas = aFiscalNFe.NotasFiscais();
+    return fiscal::TMensagemSefaz::RespostaPerdida(kNFCe, aNumero, notas.Count() > 0 ? notas.Items(0).NumID() : QString(),
+                                                   falha, kTransmitirDeNovo);
 }
 
 } // namespace
@@ -181,7 +197,7 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
         try {
             const app::TRegistroVenda::TGuardaRecibo guarda(FBanco, FFiscalNFe, aLinha.Codigo);
             EnviarComoArmazenada(FFiscalNFe, lote);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             const fiscal::TRespostaEnvio resposta = fiscal::TDocumentoRegistro::RespostaDoEnvio(FFiscalNFe);
             const fiscal::TProcNFe& proc = notas.Items(0).NFe().procNFe;
             registro.cStat = proc.cStat > 0 ? proc.cStat : resposta.cStat;
@@ -194,8 +210,10 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
                 registro = fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe);
             else if (registro.cStat > 0)
                 registro.Situacao = fiscal::TSituacaoRegistro::Recusado;
-            else
-                throw; // no answer: nothing written
+            else if (!fiscal::TMensagemSefaz::DoTransporte(e))
+                throw;
+            else // no answer: nothing written, and the operator told whether SEFAZ may hold it
+                throw fiscal::EMensagemSefaz(SemResposta(FFiscalNFe, aLinha.NotaFiscal.toInt(), e));
         }
     }
     switch (registro.Situacao) {
@@ -216,10 +234,11 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
         [[fallthrough]];
     default:
         // Nothing is written otherwise: the same document is asked about next time.
-        throw core::Error(registro.Parar() ? fiscal::TDocumentoRegistro::MensagemParada(registro, QStringLiteral("NFC-e"),
-                                                                                       aLinha.NotaFiscal.toInt())
-                                           : QStringLiteral("Erro na transmissão: %1")
-                                                 .arg(fiscal::TMensagemSefaz::Resposta(registro.cStat, registro.Motivo)));
+        if (registro.Parar())
+            throw fiscal::EMensagemSefaz(fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(),
+                                                                                   kTransmitirDeNovo));
+        throw core::Error(QStringLiteral("Erro na transmissão: %1")
+                              .arg(fiscal::TMensagemSefaz::Resposta(registro.cStat, registro.Motivo)));
     }
 
     fiscal::NotaFiscal& nota = notas.Items(0);
@@ -263,8 +282,8 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
                                                     : fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);
     if (registro.Situacao == fiscal::TSituacaoRegistro::Divergente
         || registro.Situacao == fiscal::TSituacaoRegistro::Processando || (registro.Parar() && registro.cStat <= 0))
-        throw core::Error(fiscal::TDocumentoRegistro::MensagemParada(registro, QStringLiteral("NFC-e"),
-                                                                     aLinha.NotaFiscal.toInt()));
+        throw fiscal::EMensagemSefaz(fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(),
+                                                                               kRecuperarDeNovo));
     const int cStat = registro.cStat;
     if (registro.Situacao == fiscal::TSituacaoRegistro::Autorizado) {
         QList<std::pair<QString, QString>> colunas = {

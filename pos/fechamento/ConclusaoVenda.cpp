@@ -1,4 +1,5 @@
 #include "pos/fechamento/ConclusaoVenda.h"
+#include "pos/fechamento/EsperaSefaz.h"
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/GerenciadorLog.h"
@@ -289,6 +290,7 @@ bool TConclusaoVenda::EmitirDocumento(int aIDVenda)
         TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \r") + aErro, QStringLiteral("Erro NFC-e"));
     };
     try {
+        const TEsperaSefaz aguardar(FVenda.Modulo().FiscalNFe1());
         return servico.NFCeEnviar(info);
     } catch (const TParadaSilenciosa&) {
         FFalhaInformada = true; // the document's attention message was shown

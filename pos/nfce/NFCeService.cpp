@@ -39,6 +39,9 @@ namespace tolv::pos {
 namespace {
 
 const QString kTituloProcessando = QStringLiteral("Processando NFC-e");
+const QString kNFCe = QStringLiteral("NFC-e");
+// What completes a closing that stopped: the sale stays open with its number and payments.
+const QString kConcluirVenda = QStringLiteral("conclua a venda de novo (F5)");
 // The send's answer when SEFAZ holds the number under another key, and the query's answer naming it.
 constexpr int kNumeroDeOutraChave = 539;
 
@@ -122,12 +125,11 @@ QString TNFCeService::MensagemDaFalha(bool aTentativasEsgotadas) const
     QString texto = FFalha.isEmpty() ? QStringLiteral("A NFC-e nº %1 não foi processada.").arg(FNumeroAtual) : FFalha;
     if (aTentativasEsgotadas)
         texto = QStringLiteral("Após %1 tentativas: ").arg(MaxTentativas) + texto;
-    const QString aberta = QStringLiteral("conclua a venda de novo (F5): ela continua aberta com a NFC-e nº %1.")
-                               .arg(FNumeroAtual);
+    const QString aberta = kConcluirVenda + QStringLiteral(": ela continua aberta com a NFC-e nº %1.").arg(FNumeroAtual);
     switch (FTipoFalha) {
-    case TTipoFalha::Conexao: return texto + QStringLiteral("\rVerifique a conexão com a internet e ") + aberta;
     case TTipoFalha::Sefaz: return texto + QStringLiteral("\rCorrija o que a SEFAZ apontou e ") + aberta;
     case TTipoFalha::Schema: return texto + QStringLiteral("\rCorrija o cadastro indicado e ") + aberta;
+    case TTipoFalha::Conexao: // the connection's message names the key that completes it
     case TTipoFalha::Parada: return texto;
     case TTipoFalha::Outra: break;
     }
@@ -427,8 +429,9 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
             return ConsultarDuplicidade();
         if (FFalhaTransporte)
             return SemResposta();
-        Falhar(TTipoFalha::Outra,
-               QStringLiteral("A NFC-e nº %1 não foi autorizada: %2").arg(FNumeroAtual).arg(core::messageOf(e)));
+        Falhar(TTipoFalha::Outra, QStringLiteral("A NFC-e nº %1 não foi autorizada: %2")
+                                      .arg(FNumeroAtual)
+                                      .arg(fiscal::TMensagemSefaz::Falha(FiscalNFe, e)));
         return TResultadoTentativa::Falha;
     }
 
@@ -459,9 +462,17 @@ TNFCeService::TResultadoTentativa TNFCeService::Responder(const fiscal::TRespost
 
 TNFCeService::TResultadoTentativa TNFCeService::SemResposta()
 {
-    Falhar(TTipoFalha::Conexao, QStringLiteral("A NFC-e nº %1 não foi autorizada: %2")
-                                    .arg(FNumeroAtual)
-                                    .arg(fiscal::TMensagemSefaz::Transporte(FiscalNFe)));
+    // A request that never reached SEFAZ is told apart from an answer lost on its way back: the
+    // document of the second may be authorised, and the next closing asks SEFAZ about it.
+    const QString falha = fiscal::TMensagemSefaz::Transporte(FiscalNFe);
+    if (fiscal::TDocumentoRegistro::EnvioNaoChegou(FiscalNFe)) {
+        Falhar(TTipoFalha::Conexao, fiscal::TMensagemSefaz::NaoChegou(kNFCe, FNumeroAtual, falha, kConcluirVenda));
+    } else {
+        const fiscal::TNotasFiscais& notas = FiscalNFe.NotasFiscais();
+        Falhar(TTipoFalha::Conexao,
+               fiscal::TMensagemSefaz::RespostaPerdida(kNFCe, FNumeroAtual, notas.Count() > 0 ? notas.Items(0).NumID() : QString(),
+                                                       falha, kConcluirVenda));
+    }
     return TResultadoTentativa::Falha;
 }
 
@@ -557,7 +568,7 @@ TNFCeService::TResultadoTentativa TNFCeService::TratarRegistro(const fiscal::TRe
     case fiscal::TSituacaoRegistro::Divergente:
     case fiscal::TSituacaoRegistro::Processando:
     case fiscal::TSituacaoRegistro::SemConfirmacao: {
-        const QString texto = fiscal::TDocumentoRegistro::MensagemParada(aRegistro, QStringLiteral("NFC-e"), FNumeroAtual);
+        const QString texto = fiscal::TDocumentoRegistro::MensagemParada(aRegistro, kNFCe, FNumeroAtual, kConcluirVenda);
         app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
                                       app::TTipoMensagem::tmErro, true);
         Falhar(TTipoFalha::Parada, texto);

@@ -159,6 +159,7 @@ void TFrmManutencaoNFCePDV::CancelarVenda()
 {
     Comando(QStringLiteral("Cancelar Venda"), [this] {
         invoices::TCancelamentoNFCe cancelamento(app::dmConexao().DBConexao(), invoices::dmNFe().FiscalNFe1(), this);
+        cancelamento.ConcluirCancelamento = QStringLiteral("cancele de novo (\"Cancelar Venda\")");
         FManutencao->CancelarVenda(cancelamento);
     });
 }

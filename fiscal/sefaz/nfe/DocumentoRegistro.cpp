@@ -366,10 +366,11 @@ bool TDocumentoRegistro::EnvioNaoChegou(TFiscalNFe& aFiscalNFe)
     }
 }
 
-QString TDocumentoRegistro::MensagemParada(const TResultadoRegistro& aResultado, const QString& aDocumento, int aNumero)
+QString TDocumentoRegistro::MensagemParada(const TResultadoRegistro& aResultado, const QString& aDocumento, int aNumero,
+                                          const QString& aConcluir)
 {
-    const QString resposta = aResultado.cStat > 0 ? QStringLiteral("%1 - %2").arg(aResultado.cStat).arg(aResultado.Motivo)
-                                                  : aResultado.Motivo;
+    const QString resposta = aResultado.cStat > 0 ? TMensagemSefaz::Resposta(aResultado.cStat, aResultado.Motivo)
+                                                  : TMensagemSefaz::Falha(aResultado.Motivo);
     if (aResultado.Situacao == TSituacaoRegistro::Processando)
         return TMensagemSefaz::LoteEmProcessamento(aDocumento, aNumero, aResultado.Chave, aResultado.Recibo);
     if (aResultado.Situacao == TSituacaoRegistro::Divergente)
@@ -378,12 +379,9 @@ QString TDocumentoRegistro::MensagemParada(const TResultadoRegistro& aResultado,
                               "prosseguir.")
             .arg(aDocumento)
             .arg(aNumero)
-            .arg(aResultado.Chave, resposta);
-    return QStringLiteral("A %1 nº %2 (chave %3) já foi enviada à SEFAZ e não foi possível confirmar a sua situação.\r"
-                          "%4\rNada foi reenviado nem renumerado: tente novamente quando a SEFAZ responder.")
-        .arg(aDocumento)
-        .arg(aNumero)
-        .arg(aResultado.Chave, resposta);
+            .arg(TMensagemSefaz::ChaveAgrupada(aResultado.Chave), resposta);
+    return TMensagemSefaz::SituacaoNaoConfirmada(aDocumento, aNumero, aResultado.Chave, resposta,
+                                                 aConcluir.isEmpty() ? QStringLiteral("tente de novo") : aConcluir);
 }
 
 } // namespace tolv::fiscal

@@ -125,8 +125,10 @@ public:
     // nothing of it can be at SEFAZ.
     static bool EnvioNaoChegou(TFiscalNFe& aFiscalNFe);
 
-    // What the operator is told when the issue stops (Parar), for the document of that number.
-    static QString MensagemParada(const TResultadoRegistro& aResultado, const QString& aDocumento, int aNumero);
+    // What the operator is told when the issue stops (Parar), for the document of that number;
+    // aConcluir names what completes it once SEFAZ answers (TMensagemSefaz::SituacaoNaoConfirmada).
+    static QString MensagemParada(const TResultadoRegistro& aResultado, const QString& aDocumento, int aNumero,
+                                  const QString& aConcluir = {});
 };
 
 } // namespace tolv::fiscal

@@ -1,11 +1,23 @@
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 
+#include "fiscal/model/FiscalException.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "platform/core/Errors.h"
 
 #include <QRegularExpression>
 
 namespace tolv::fiscal {
+
+namespace {
+
+// A phrase that follows "e" made the start of a sentence.
+QString Frase(const QString& aTexto)
+{
+    return aTexto.isEmpty() ? aTexto : aTexto.left(1).toUpper() + aTexto.mid(1);
+}
+
+} // namespace
 
 QString TMensagemSefaz::ChaveAgrupada(const QString& aChave)
 {
@@ -36,6 +48,8 @@ QString TMensagemSefaz::Transporte(int aHttp, int aInterno, int aTimeOutMs)
     switch (aInterno) {
     case 10060:
     case 12002:
+        if (aTimeOutMs <= 0)
+            return QStringLiteral("A SEFAZ não respondeu no tempo de espera.");
         return QStringLiteral("A SEFAZ não respondeu em %1 s.").arg(qMax(1, aTimeOutMs / 1000));
     case 12007:
         return QStringLiteral("O endereço da SEFAZ não foi encontrado: verifique a internet e o DNS deste computador.");
@@ -61,6 +75,97 @@ QString TMensagemSefaz::Transporte(TFiscalNFe& aFiscalNFe)
 {
     TDFeSSL& ssl = aFiscalNFe.SSL();
     return Transporte(ssl.HTTPResultCode(), ssl.InternalErrorCode(), ssl.TimeOut());
+}
+
+namespace {
+
+// "Erro Interno: <code>\r\nErro HTTP: <status>\r\nURL: ..." of the transport, also when a send
+// thread passed it on.
+QRegularExpressionMatch CodigosDoTransporte(const QString& aTexto)
+{
+    static const QRegularExpression kTransporte(QStringLiteral("Erro Interno: (-?\\d+)\\s+Erro HTTP: (-?\\d+)"));
+    return kTransporte.match(aTexto);
+}
+
+} // namespace
+
+bool TMensagemSefaz::DoTransporte(const std::exception& aErro)
+{
+    if (dynamic_cast<const EFiscalDFeExceptionTimeOut*>(&aErro))
+        return true;
+    const QString texto = core::messageOf(aErro);
+    return CodigosDoTransporte(texto).hasMatch() || texto.startsWith(QLatin1String("Timeout - "));
+}
+
+QString TMensagemSefaz::Falha(const QString& aTexto, int aTimeOutMs)
+{
+    const QRegularExpressionMatch m = CodigosDoTransporte(aTexto);
+    if (m.hasMatch())
+        return Transporte(m.captured(2).toInt(), m.captured(1).toInt(), aTimeOutMs);
+    // The send thread's time-out, and the services' ("Connection Time Out").
+    if (aTexto.startsWith(QLatin1String("Timeout - ")) || aTexto == QLatin1String("Connection Time Out"))
+        return Transporte(0, 12002, aTimeOutMs);
+    return Resposta(0, aTexto);
+}
+
+QString TMensagemSefaz::Falha(TFiscalNFe& aFiscalNFe, const std::exception& aErro)
+{
+    return Falha(core::messageOf(aErro), aFiscalNFe.SSL().TimeOut());
+}
+
+QString TMensagemSefaz::RespostaPerdida(const QString& aDocumento, int aNumero, const QString& aChave,
+                                        const QString& aFalha, const QString& aConcluir)
+{
+    return QStringLiteral("A %1 nº %2 (chave %3) foi enviada, mas a resposta da SEFAZ não chegou: %4\r"
+                          "A %1 pode ter sido autorizada pela SEFAZ. %5 para consultar a sua situação: nada é "
+                          "emitido de novo antes disso.")
+        .arg(aDocumento)
+        .arg(aNumero)
+        .arg(ChaveAgrupada(aChave), aFalha, Frase(aConcluir));
+}
+
+QString TMensagemSefaz::NaoChegou(const QString& aDocumento, int aNumero, const QString& aFalha, const QString& aConcluir)
+{
+    return QStringLiteral("A %1 nº %2 não chegou à SEFAZ: %3\rNada foi autorizado. Verifique a conexão com a internet e %4.")
+        .arg(aDocumento)
+        .arg(aNumero)
+        .arg(aFalha, aConcluir);
+}
+
+QString TMensagemSefaz::SituacaoNaoConfirmada(const QString& aDocumento, int aNumero, const QString& aChave,
+                                              const QString& aFalha, const QString& aConcluir)
+{
+    return QStringLiteral("A %1 nº %2 (chave %3) já foi enviada à SEFAZ e não foi possível confirmar a sua situação: "
+                          "%4\rA %1 pode ter sido autorizada pela SEFAZ. Nada foi reenviado nem renumerado: %5 quando "
+                          "a SEFAZ responder.")
+        .arg(aDocumento)
+        .arg(aNumero)
+        .arg(ChaveAgrupada(aChave), aFalha, aConcluir);
+}
+
+QString TMensagemSefaz::EventoSemResposta(const QString& aEvento, const QString& aDocumento, int aNumero,
+                                          const QString& aChave, const QString& aFalha, const QString& aConcluir)
+{
+    return QStringLiteral("O %1 da %2 nº %3 (chave %4) foi enviado, mas a resposta da SEFAZ não chegou: %5\r"
+                          "O %1 pode ter sido registrado pela SEFAZ. %6.")
+        .arg(aEvento, aDocumento)
+        .arg(aNumero)
+        .arg(ChaveAgrupada(aChave), aFalha, Frase(aConcluir));
+}
+
+QString TMensagemSefaz::EventoNaoChegou(const QString& aEvento, const QString& aDocumento, int aNumero,
+                                        const QString& aFalha, const QString& aConcluir)
+{
+    return QStringLiteral("O %1 da %2 nº %3 não chegou à SEFAZ: %4\rNada foi registrado. Verifique a conexão com a "
+                          "internet e %5.")
+        .arg(aEvento, aDocumento)
+        .arg(aNumero)
+        .arg(aFalha, aConcluir);
+}
+
+QString TMensagemSefaz::AguardandoResposta()
+{
+    return QStringLiteral("Aguardando a resposta da SEFAZ...");
 }
 
 QString TMensagemSefaz::AguardandoLote()

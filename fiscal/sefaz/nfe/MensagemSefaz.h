@@ -2,12 +2,27 @@
 // One failure of an exchange with SEFAZ as the operator reads it: SEFAZ's own code and reason, or
 // what happened to the connection in words (no answer within the time-out, the connection refused,
 // the address not found, a certificate refused), never the transport's internal numbers alone.
-// The sale closing, the NFC-e management, the NF-e issuing and the events all say it this way.
+// Every fiscal road says it this way: the sale closing, the NFC-e management, the NF-e editor and
+// list, the events and the purchase import. When SEFAZ may hold the document or the event (its
+// answer never came, or its situation could not be confirmed), the message says so, and it names
+// the key that completes the operation, so the operator neither gives up a document SEFAZ holds nor
+// issues it twice.
+#include "platform/core/UserMessageError.h"
+
 #include <QString>
+
+#include <exception>
 
 namespace tolv::fiscal {
 
 class TFiscalNFe;
+
+// A failure already told as TMensagemSefaz tells it: screens show its text as it stands.
+class EMensagemSefaz : public core::UserMessageError
+{
+public:
+    using core::UserMessageError::UserMessageError;
+};
 
 class TMensagemSefaz
 {
@@ -22,10 +37,40 @@ public:
     static QString Transporte(TFiscalNFe& aFiscalNFe);
     // An access key in groups of four digits (any other text as it is).
     static QString ChaveAgrupada(const QString& aChave);
+    // The text of a failed exchange as the operator reads it: the transport's own report (its
+    // internal and HTTP codes, the address and the library's words) becomes what happened to the
+    // connection in words; any other text keeps its words, its keys in groups of four.
+    static QString Falha(const QString& aTexto, int aTimeOutMs = 0);
+    static QString Falha(TFiscalNFe& aFiscalNFe, const std::exception& aErro);
+    // Whether the error is the transport's own report of a request with no answer of SEFAZ.
+    static bool DoTransporte(const std::exception& aErro);
+
+    // ---- a document sent (aDocumento "NFC-e" or "NF-e") ----
+    // aConcluir is what completes the operation, with its key, as a phrase that follows "e" or
+    // starts a sentence: "conclua a venda de novo (F5)", "transmita a NF-e de novo (F3)".
+    // The document went out and its answer never came: SEFAZ may have authorised it.
+    static QString RespostaPerdida(const QString& aDocumento, int aNumero, const QString& aChave,
+                                   const QString& aFalha, const QString& aConcluir);
+    // The request never reached SEFAZ (name not found, connection refused, certificate refused,
+    // the request refused by HTTP): nothing of the document is there.
+    static QString NaoChegou(const QString& aDocumento, int aNumero, const QString& aFalha, const QString& aConcluir);
+    // A document sent before whose situation SEFAZ could not confirm now: it may be authorised.
+    static QString SituacaoNaoConfirmada(const QString& aDocumento, int aNumero, const QString& aChave,
+                                         const QString& aFalha, const QString& aConcluir);
+
+    // ---- an event of a document (aEvento "cancelamento") ----
+    // The event went out and its answer never came: SEFAZ may have registered it.
+    static QString EventoSemResposta(const QString& aEvento, const QString& aDocumento, int aNumero,
+                                     const QString& aChave, const QString& aFalha, const QString& aConcluir);
+    // The event's request never reached SEFAZ: nothing was registered.
+    static QString EventoNaoChegou(const QString& aEvento, const QString& aDocumento, int aNumero,
+                                   const QString& aFalha, const QString& aConcluir);
 
     // ---- a lot SEFAZ received (103) and the key query ----
     // What the wait box says while the program asks for the result of a lot SEFAZ received.
     static QString AguardandoLote();
+    // What the wait box says while a request waits for SEFAZ's answer.
+    static QString AguardandoResposta();
     // A lot still being processed (105): the document (its kind, number and key), the receipt, and
     // that nothing was sent again nor numbered.
     static QString LoteEmProcessamento(const QString& aDocumento, int aNumero, const QString& aChave,

@@ -13,6 +13,8 @@
 #include "platform/core/Errors.h"
 #include "platform/toolkit/Documentos.h"
 
+#include <exception>
+#include <atomic>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -487,8 +489,36 @@ QString TDFeSSL::Enviar(QString& ConteudoXML, const QString& AURL, const QString
     const QString mimeType = AMimeType.isEmpty() ? QStringLiteral("application/soap+xml; charset=utf-8") : AMimeType;
     if (FTimeOutPorThread)
         return EnviarPorThread(ConteudoXML, AURL, ASoapAction, mimeType);
+    if (AoAguardar)
+        return EnviarAguardando(ConteudoXML, AURL, ASoapAction, mimeType, AAuthorizationHeader, AValidateReturnCode);
     std::lock_guard trava(FHttpSendCriticalSection);
     return FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, mimeType, AAuthorizationHeader, AValidateReturnCode);
+}
+
+QString TDFeSSL::EnviarAguardando(const QString& ConteudoXML, const QString& AURL, const QString& ASoapAction,
+                                  const QString& AMimeType, const QString& AAuthorizationHeader, bool AValidateReturnCode)
+{
+    QString resposta;
+    std::exception_ptr erro;
+    std::atomic<bool> terminado{false};
+    std::thread envio([&] {
+        try {
+            std::lock_guard trava(FHttpSendCriticalSection);
+            resposta = FSSLHttpClass->Enviar(ConteudoXML, AURL, ASoapAction, AMimeType, AAuthorizationHeader,
+                                             AValidateReturnCode);
+        } catch (...) {
+            erro = std::current_exception();
+        }
+        terminado = true;
+    });
+    while (!terminado) {
+        AoAguardar();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    envio.join();
+    if (erro)
+        std::rethrow_exception(erro);
+    return resposta;
 }
 
 QString TDFeSSL::EnviarPorThread(const QString& ConteudoXML, const QString& AURL, const QString& ASoapAction,
@@ -500,8 +530,11 @@ QString TDFeSSL::EnviarPorThread(const QString& ConteudoXML, const QString& AURL
     const auto prazo = Relogio::now() + std::chrono::seconds(FTimeOut / 1000);
     auto envio = std::make_unique<TDFeSendThread>(FHttpSendCriticalSection, NovoTransporte(FSSLHttpLib), AMimeType,
                                                   ASoapAction, AURL, ConteudoXML);
-    while (!envio->Terminado() && Relogio::now() < prazo)
+    while (!envio->Terminado() && Relogio::now() < prazo) {
+        if (AoAguardar)
+            AoAguardar();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 
     const bool terminado = envio->Terminado();
     const QString resposta = terminado ? envio->Resposta() : QString();

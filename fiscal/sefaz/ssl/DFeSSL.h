@@ -172,6 +172,10 @@ public:
     QString Enviar(QString& ConteudoXML, const QString& AURL, const QString& ASoapAction,
                    const QString& AMimeType = {}, const QString& AAuthorizationHeader = {},
                    bool AValidateReturnCode = true);
+    // Called over and over on the caller's thread while a post waits for its answer: a screen
+    // keeps itself painted meanwhile. When set, a post without TimeOutPorThread runs on a worker
+    // thread with the same transport, so its codes, time-out and errors stay the same.
+    std::function<void()> AoAguardar;
     void HTTPMethod(const QString& AMethod, const QString& AURL);
     // The whole answer body; the status is not checked here (HTTPResultCode).
     QByteArray HTTPGet(const QString& AURL);
@@ -187,6 +191,8 @@ private:
     friend class TDFeSSLCryptClass;
     // A new transport of the SSLHttpLib setting (the factory slot's, else the default).
     std::unique_ptr<TDFeSSLHttpClass> NovoTransporte(TSSLHttpLib Lib);
+    QString EnviarAguardando(const QString& ConteudoXML, const QString& AURL, const QString& ASoapAction,
+                             const QString& AMimeType, const QString& AAuthorizationHeader, bool AValidateReturnCode);
     QString EnviarPorThread(const QString& ConteudoXML, const QString& AURL, const QString& ASoapAction,
                             const QString& AMimeType);
     // Puts the sources back without unloading (a failed download leaves them as they were).

@@ -1,6 +1,7 @@
 #include "SefazTestSupport.h"
 #include "support/FakeSefaz.h"
 
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/ssl/DFeHttpOpenSSL.h"
 
 namespace tolv::fiscal::test {
@@ -123,35 +124,77 @@ TEST_F(TransporteTest, FalhasDoTransporteComSeusCodigos)
         int timeOut;
         int codigo;
         QString descricao;
+        QString palavras; // what the operator reads of it
     } casos[] = {
         {"servidor não confiável", naoConfiavel.url("/ws"), pki().pfx(Titular::Empresa), TestPki::senhaA1(), 10000, 12045,
-         QStringLiteral("Erro: 12045 - Certificado raiz não é confiável pelo provedor de confiança")},
+         QStringLiteral("Erro: 12045 - Certificado raiz não é confiável pelo provedor de confiança"),
+         QStringLiteral("O certificado do servidor da SEFAZ não foi reconhecido como confiável: verifique as cadeias de "
+                        "certificados instaladas (pasta Certificados/CA).")},
         {"porta fechada", QStringLiteral("https://127.0.0.1:%1/ws").arg(tolv::net::test::LoopbackServer::closedPort()),
-         pki().pfx(Titular::Empresa), TestPki::senhaA1(), 10000, 12029, QStringLiteral("Erro: 12029 - Conexão com o Servidor falhou")},
+         pki().pfx(Titular::Empresa), TestPki::senhaA1(), 10000, 12029, QStringLiteral("Erro: 12029 - Conexão com o Servidor falhou"),
+         QStringLiteral("A conexão com a SEFAZ foi recusada: o serviço está fora do ar ou a rede bloqueia o acesso.")},
         {"certificado de uma AC que o servidor não aceita", confiavel.url("/ws"), pki().clienteDesconhecidoP12(),
-         TestPki::clienteSenha().toUtf8(), 10000, 12157, QStringLiteral("Erro: 12157 - Erro relacionado ao Canal Seguro")},
+         TestPki::clienteSenha().toUtf8(), 10000, 12157, QStringLiteral("Erro: 12157 - Erro relacionado ao Canal Seguro"),
+         QStringLiteral("A conexão segura com a SEFAZ não pôde ser estabelecida.")},
         {"servidor calado além do TimeOut", confiavel.url("/mudo"), pki().pfx(Titular::Empresa), TestPki::senhaA1(), 300,
-         12002, QStringLiteral("Erro: 12002 - TimeOut de Requisição")},
+         12002, QStringLiteral("Erro: 12002 - TimeOut de Requisição"), QStringLiteral("A SEFAZ não respondeu em 1 s.")},
     };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        ssl.setDadosPFX(caso.pfx);
-        ssl.setSenha(caso.senha);
-        ssl.setTimeOut(caso.timeOut);
-        const QString erro = erroDe([&] { enviar(QStringLiteral("<a/>"), caso.url); });
-        EXPECT_EQ(ssl.InternalErrorCode(), caso.codigo);
-        EXPECT_EQ(ssl.SSLHttpClass().LastErrorDesc(), caso.descricao);
-        EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro Interno: %1\r\nErro HTTP: 0\r\nURL: %2\r\n%3")
-                                        .arg(caso.codigo)
-                                        .arg(caso.url, caso.descricao)))
-            << erro.toStdString();
-        EXPECT_FALSE(erro.contains(QString::fromUtf8(caso.senha)));
+    // Each failure the same whether the caller just waits or keeps a screen painted meanwhile.
+    for (const bool aguardando : {false, true}) {
+        int esperas = 0;
+        ssl.AoAguardar = aguardando ? std::function<void()>([&] { ++esperas; }) : std::function<void()>();
+        for (const auto& caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            SCOPED_TRACE(aguardando);
+            ssl.setDadosPFX(caso.pfx);
+            ssl.setSenha(caso.senha);
+            ssl.setTimeOut(caso.timeOut);
+            const QString erro = erroDe([&] { enviar(QStringLiteral("<a/>"), caso.url); });
+            EXPECT_EQ(ssl.InternalErrorCode(), caso.codigo);
+            EXPECT_EQ(ssl.SSLHttpClass().LastErrorDesc(), caso.descricao);
+            EXPECT_TRUE(erro.startsWith(QStringLiteral("Erro Interno: %1\r\nErro HTTP: 0\r\nURL: %2\r\n%3")
+                                            .arg(caso.codigo)
+                                            .arg(caso.url, caso.descricao)))
+                << erro.toStdString();
+            EXPECT_FALSE(erro.contains(QString::fromUtf8(caso.senha)));
+            EXPECT_EQ(TMensagemSefaz::Falha(erro, caso.timeOut), caso.palavras);
+        }
+        EXPECT_EQ(esperas > 0, aguardando);
     }
+    ssl.AoAguardar = nullptr;
     // Only https: a plain address goes nowhere.
     ssl.setDadosPFX(pki().pfx(Titular::Empresa));
     ssl.setSenha(TestPki::senhaA1());
     EXPECT_TRUE(erroDe([&] { enviar(QStringLiteral("<a/>"), QStringLiteral("http://127.0.0.1:1/ws")); })
                     .startsWith(QStringLiteral("Erro Interno: 0\r\nErro HTTP: 0\r\n")));
+}
+
+// The transport's report as any road passes it on (a send thread's, a peer that hung up) becomes
+// words; any other text keeps its words with its keys in groups of four.
+TEST(MensagemSefazTest, AFalhaEmPalavrasEAsChavesEmGrupos)
+{
+    const struct
+    {
+        QString texto;
+        int timeOut;
+        QString palavras;
+    } casos[] = {
+        {QStringLiteral("Erro na thread de envio: Erro Interno: 0\r\nErro HTTP: 500\r\nURL: https://127.0.0.1:1/ws\r\n"
+                        "\r\n<soap:Fault/>"),
+         0, QStringLiteral("A SEFAZ respondeu com o erro HTTP 500.")},
+        {QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"), 5000,
+         QStringLiteral("A SEFAZ não respondeu em 5 s.")},
+        {QStringLiteral("Connection Time Out"), 3000, QStringLiteral("A SEFAZ não respondeu em 3 s.")},
+        {QStringLiteral("Erro Interno: 0\r\nErro HTTP: 0\r\nURL: https://127.0.0.1:1/ws\r\nFalha na comunicação com "
+                        "127.0.0.1: Failure when receiving data from the peer (Recv failure: Connection reset by peer)"),
+         5000, QStringLiteral("A conexão com a SEFAZ caiu antes da resposta.")},
+        {QStringLiteral("DigestValue do documento 35250311222333000181650010000007011234567890 difere"), 0,
+         QStringLiteral("DigestValue do documento 3525 0311 2223 3300 0181 6500 1000 0007 0112 3456 7890 difere")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.texto.toStdString());
+        EXPECT_EQ(TMensagemSefaz::Falha(caso.texto, caso.timeOut), caso.palavras);
+    }
 }
 
 } // namespace

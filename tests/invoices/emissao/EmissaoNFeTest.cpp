@@ -2,6 +2,7 @@
 // on the sale row, the stored XML, the cash shift, the bank and the stock; the contingency issue
 // and its later sending; the checks before the number; the numbering.
 #include "EmissaoFixture.h"
+#include "support/TextoDeFalhaFiscal.h"
 
 #include "app/utilitarios/Utilitarios.h"
 #include "app/configuracao/Criptografia.h"
@@ -181,9 +182,15 @@ TEST_F(EmissaoFixture, ContingencyIsClosedAndSentLaterWithItsKey)
 
     conectado(true);
     autorizar(chaveContingencia);
+    presenter.clear();
     ASSERT_EQ(transmitir(), R::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
               QStringLiteral("FECHADO|100|SIM|") + chaveContingencia + QStringLiteral("|141250000000017"));
+    // Sent later, the document says it was authorised.
+    const QString autorizada = textos().join(QLatin1Char('\n'));
+    EXPECT_TRUE(autorizada.contains(QStringLiteral("A NF-e nº 57, emitida em contingência, foi autorizada pela SEFAZ.")))
+        << autorizada.toStdString();
+    EXPECT_TRUE(autorizada.contains(QStringLiteral("Chave: %1").arg(ChaveEmGrupos(chaveContingencia)))) << autorizada.toStdString();
     EXPECT_EQ(linhasCaixa().size(), 1);
     EXPECT_EQ(saidasEstoque().size(), 2);
 }

@@ -5,9 +5,11 @@
 // as SEFAZ authorised it, closed once.
 #include "EmissaoFixture.h"
 
+#include "platform/core/Errors.h"
 #include "platform/core/Relogio.h"
 #include "support/DestinosDoLote.h"
 #include "support/SefazQueLembra.h"
+#include "support/TextoDeFalhaFiscal.h"
 
 #include <atomic>
 #include <functional>
@@ -48,22 +50,39 @@ protected:
 
 TEST_P(ReenvioNFeTest, ARespostaPerdidaECompletadaPeloDocumentoGuardado)
 {
+    // What F3 tells when it stops: SEFAZ may hold the NF-e, its key in groups, F3 completes it.
+    const auto falhaDoF3 = [this]() -> QString {
+        try {
+            transmitir();
+        } catch (const std::exception& e) {
+            return core::messageOf(e);
+        }
+        ADD_FAILURE() << "the issue went on without SEFAZ's answer";
+        return {};
+    };
     lembra->perderRespostas(1);
     presenter.answer(true);
-    EXPECT_ANY_THROW(transmitir());
+    const QString perdida = falhaDoF3();
     ASSERT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
+    const QString chave = ChaveEmGrupos(lembra->documentos().first().chave);
+    EXPECT_TRUE(TextoDeFalhaFiscal(perdida));
+    EXPECT_TRUE(perdida.startsWith(QStringLiteral("A NF-e nº 57 (chave %1) foi enviada, mas a resposta da SEFAZ não chegou: ")
+                                       .arg(chave)))
+        << perdida.toStdString();
+    EXPECT_TRUE(perdida.contains(QStringLiteral("A NF-e pode ter sido autorizada pela SEFAZ. Transmita a NF-e de novo (F3)")))
+        << perdida.toStdString();
     EXPECT_EQ(venda(QString::fromLatin1("STATUS, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|1|57"));
 
     lembra->recusarConsultas(GetParam().consultasRecusadas);
     for (int i = 0; i < GetParam().consultasRecusadas; ++i) {
         SCOPED_TRACE(i);
         presenter.answer(true);
-        try {
-            transmitir();
-            ADD_FAILURE() << "the issue went on without SEFAZ's answer";
-        } catch (const std::exception& e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("não foi possível confirmar"))) << e.what();
-        }
+        const QString parada = falhaDoF3();
+        EXPECT_TRUE(TextoDeFalhaFiscal(parada));
+        for (const QString& trecho : {QStringLiteral("(chave %1) já foi enviada à SEFAZ e não foi possível confirmar").arg(chave),
+                                      QStringLiteral("A NF-e pode ter sido autorizada pela SEFAZ."),
+                                      QStringLiteral("transmita a NF-e de novo (F3) quando a SEFAZ responder.")})
+            EXPECT_TRUE(parada.contains(trecho)) << trecho.toStdString() << " in " << parada.toStdString();
         EXPECT_EQ(lembra->envios(), 1) << "the document was sent again while SEFAZ may hold it";
         EXPECT_EQ(venda(QString::fromLatin1("STATUS, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL")),
                   QStringLiteral("ABERTO|1|57"));

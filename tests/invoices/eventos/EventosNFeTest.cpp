@@ -18,6 +18,7 @@
 #include "invoices/eventos/NotaFiscalVenda.h"
 #include "platform/core/Errors.h"
 #include "support/EventosSefaz.h"
+#include "support/TextoDeFalhaFiscal.h"
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -243,7 +244,15 @@ TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameO
 
         TCancelamentoNFe servico(banco(), nfe());
         if (c.respostaPerdida) {
-            EXPECT_NE(erroDe([&] { servico.Cancelar(kVenda, justificativa); }), QStringLiteral("<sem erro>"));
+            // SEFAZ may have registered it: told so, with its key in groups and the key that completes it.
+            const QString erro = erroDe([&] { servico.Cancelar(kVenda, justificativa); });
+            EXPECT_TRUE(test::TextoDeFalhaFiscal(erro));
+            for (const QString& trecho :
+                 {QStringLiteral("(chave %1) foi enviado, mas a resposta da SEFAZ não chegou: A SEFAZ não respondeu em 3 s.")
+                      .arg(test::ChaveEmGrupos(test::kChaveNFe)),
+                  QStringLiteral("O cancelamento pode ter sido registrado pela SEFAZ. Cancele de novo (F4): a justificativa "
+                                 "digitada fica guardada.")})
+                EXPECT_TRUE(erro.contains(trecho)) << erro.toStdString();
             EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("SAIDA"));
         }
         if (c.consultaAtrasada) {

@@ -165,15 +165,21 @@ TEST_F(FrmNotaFiscalTest, AlterarSetsTheEditorsControlsByTheCode)
     {
         TAbaNFe aba;
         bool gravar, transmitir, sair, numero, itens;
+        bool botaoAlterar; // "F3 | Alterar" shown on the tab
     } casos[] = {
-        {TAbaNFe::Aberta, true, false, true, true, true},
-        {TAbaNFe::Duplicidade, true, false, true, true, false},
-        {TAbaNFe::Contingencia, false, true, false, true, true},
+        {TAbaNFe::Aberta, true, false, true, true, true, true},
+        {TAbaNFe::Duplicidade, true, false, true, true, false, false},
+        // Opened to be transmitted: the tab names its key, and the editor can be left.
+        {TAbaNFe::Contingencia, false, true, true, true, true, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(int(c.aba));
         frm->SelecionarAba(c.aba);
         ASSERT_EQ(frm->Linhas().size(), 1);
+        auto* alterar = frm->findChild<QPushButton*>(QStringLiteral("btnAlterar"));
+        ASSERT_NE(alterar, nullptr);
+        EXPECT_EQ(alterar->isVisibleTo(frm.get()), c.botaoAlterar);
+        EXPECT_EQ(alterar->text(), QStringLiteral("F3 | Alterar"));
         presenter.clear();
         bool visto = false;
         presenter.answerDialog([&](QDialog& editor) {

@@ -10,6 +10,7 @@
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
 #include "support/EventosSefaz.h"
+#include "support/TextoDeFalhaFiscal.h"
 
 #include <QLabel>
 #include <QLockFile>
@@ -278,8 +279,31 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverB
         sefaz.responder("/NfeConsultaProtocolo", eventos.consulta());
 
         if (c.respostaPerdida) {
-            EXPECT_ANY_THROW(cancelamento->Cancelar(codigo));
+            // SEFAZ may have registered it: told so, with the key that completes it, nothing written.
+            presenter.clear();
+            EXPECT_FALSE(cancelamento->Cancelar(codigo));
+            const QStringList caixas = caixasNFCe();
+            ASSERT_EQ(caixas.size(), 1);
+            EXPECT_TRUE(test::TextoDeFalhaFiscal(caixas[0]));
+            EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Cancelamento|O cancelamento da NFC-e nº 456 (chave %1) foi "
+                                                            "enviado, mas a resposta da SEFAZ não chegou: A SEFAZ não "
+                                                            "respondeu em 3 s.\nO cancelamento pode ter sido registrado "
+                                                            "pela SEFAZ. Cancele de novo (F2): a justificativa digitada "
+                                                            "fica guardada.")
+                                                 .arg(test::ChaveEmGrupos(kChaveNFCe))))
+                << caixas[0].toStdString();
             EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
+            // The next try offers the justification typed, in the dialog itself.
+            TCancelamentoNFCe outro(banco(), nfe());
+            QString oferecida;
+            presenter.answerDialog([&](QDialog& d) {
+                if (auto* memo = d.findChild<QPlainTextEdit*>(QStringLiteral("dbMemoJustificar")))
+                    oferecida = memo->toPlainText();
+                return int(QDialog::Rejected);
+            });
+            EXPECT_FALSE(outro.Cancelar(codigo));
+            EXPECT_EQ(oferecida, kJustificativa);
+            EXPECT_EQ(eventos.recebidos(), 1);
         }
         if (c.consultaAtrasada) {
             presenter.clear();
@@ -307,6 +331,7 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverB
                       .arg(QString::fromLatin1(c.protocoloGravado(registrados[0]))));
         EXPECT_EQ(devolucoes(codigo), QStringLiteral("1"));
         EXPECT_EQ(titulos(codigo), QStringLiteral("0/0"));
+        EXPECT_TRUE(TCancelamentoNFCe::JustificativaGuardada(codigo).isEmpty());
         const QString arquivoEvento = invoices::TdmNFe::ArquivoEvento(kChaveNFCe, 110111, 1);
         if (c.arquivoDoEvento())
             EXPECT_TRUE(test::GuardaORegistro(arquivoEvento, registrados[0]));

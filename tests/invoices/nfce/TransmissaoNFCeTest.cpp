@@ -8,6 +8,9 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "support/DestinosDoLote.h"
 #include "support/SefazQueLembra.h"
+#include "support/TextoDeFalhaFiscal.h"
+#include "app/log/SistemaMensagens.h"
+#include "platform/core/UserMessageError.h"
 
 #include <QRegularExpression>
 
@@ -100,7 +103,18 @@ TEST_F(TransmissaoNFCeTest, LostAnswerIsCompletedByTheQueryOfTheStoredDocument)
     test::SefazQueLembra lembra(sefaz, "");
     offline(74);
     lembra.perderRespostas(1);
-    EXPECT_ANY_THROW(transmissao->Transmitir(74, true));
+    // Told as it stands (never the general text of a connection error): SEFAZ may hold it, F5 again.
+    try {
+        transmissao->Transmitir(74, true);
+        ADD_FAILURE() << "transmitted without SEFAZ's answer";
+    } catch (const core::UserMessageError& e) {
+        EXPECT_EQ(app::TSistemaMensagens::TextoDoErro(e), e.message());
+        EXPECT_TRUE(test::TextoDeFalhaFiscal(e.message()));
+        for (const QString& trecho :
+             {QStringLiteral("(chave %1) foi enviada, mas a resposta da SEFAZ não chegou: ").arg(test::ChaveEmGrupos(kChaveNFCe)),
+              QStringLiteral("A NFC-e pode ter sido autorizada pela SEFAZ. Transmita-a de novo (F5)")})
+            EXPECT_TRUE(e.message().contains(trecho)) << e.message().toStdString();
+    }
     EXPECT_EQ(coluna(74, QStringLiteral("NFE_TRANSMITIDO || '|' || STATUS")), QStringLiteral("OFFLINE|CONTIGENCIA"));
 
     presenter.clear();

@@ -5,8 +5,10 @@
 // loopback mail sink.
 #include "pos/nfce/NFCeFixture.h"
 #include "support/SmtpSink.h"
+#include "support/TextoDeFalhaFiscal.h"
 
 #include "app/configuracao/Criptografia.h"
+#include "app/log/FrmStatus.h"
 #include "app/log/LogComum.h"
 #include "invoices/lista/FiltroListaNotas.h"
 #include "invoices/nfce/ListaNFCe.h"
@@ -17,6 +19,12 @@
 #include "support/ConferenciaLivros.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
 #include "pos/venda/VendaPDV.h"
+
+#include <QLabel>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 namespace tolv::test {
 namespace {
@@ -158,6 +166,40 @@ TEST_F(ConclusaoNFCeTest, RefusedThenAuthorisedKeepsTheNumberBooksTheSaleBillsTh
     EXPECT_FALSE(titulos().contains(QStringLiteral("Erro Crítico"))) << avisos().join('\n').toStdString();
 }
 
+// While SEFAZ takes its time to answer, the sale screen says it is waiting and goes on processing
+// its events (its clock ticks): the test's own timer, run only by those events, sees the wait's
+// text while the answer is held back, and only then lets SEFAZ answer.
+TEST_F(ConclusaoNFCeTest, WhileSefazTakesItsTimeTheScreenSaysItIsWaitingAndKeepsPainting)
+{
+    numeroSorteado();
+    std::atomic<bool> chegou{false};
+    std::atomic<bool> liberado{false};
+    const QByteArray corpo = respostaAutorizacao(
+        104, "Lote processado", protNFe(chave(701), 100, "Autorizado o uso da NF-e", "135250000000099"));
+    sefaz.responder("/NFCe_SP_H/NFeAutorizacao", [&](const net::test::SeenRequest&) {
+        chegou = true;
+        // Held until the screen has been seen waiting (at most the double's longest delay).
+        for (int i = 0; i < FakeSefaz::kAtrasoMaximoMs / 20 && !liberado; ++i)
+            QThread::msleep(20);
+        return FakeSefaz::Resposta{200, corpo};
+    });
+    QString visto;
+    QTimer relogio;
+    relogio.setInterval(10);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (chegou && !liberado) {
+            visto = app::TFrmStatus::Instancia()->lblStatus->text();
+            liberado = true;
+        }
+    });
+    relogio.start();
+    EXPECT_TRUE(concluir()) << avisos().join('\n').toStdString();
+    relogio.stop();
+    liberado = true;
+    EXPECT_EQ(visto, QStringLiteral("Aguardando a resposta da SEFAZ..."));
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("TRANSMITIDO|701"));
+}
+
 // A failed document: the one message the cashier is shown, under "Erro NFC-e" (and the log
 // keeps), at each of two closings, with the number and the key the sale drew at its first one:
 // what failed, in SEFAZ's code and reason, the schema's item and field or the connection in words,
@@ -167,9 +209,14 @@ struct CasoFalha
     const char* nome;
     std::function<void(ConclusaoNFCeTest&)> preparar;
     QStringList trechos; // parts of the "Erro NFC-e" text
+    QStringList ausentes = {}; // parts it must not have
 };
 
 void PrintTo(const CasoFalha& caso, std::ostream* os) { *os << caso.nome; }
+
+// The first eight groups of four of the key of NFC-e 701 (up to its number), in groups: its random
+// code is the sale's own.
+QString chaveSemCodigo() { return test::ChaveEmGrupos(NFCeFixture::chave(701)).left(39); }
 
 class FalhaNFCeTest : public ConclusaoNFCeTest, public ::testing::WithParamInterface<CasoFalha>
 {
@@ -197,7 +244,10 @@ TEST_P(FalhaNFCeTest, TheCashierIsToldWhyAndTheSaleKeepsItsNumber)
         EXPECT_TRUE(erros.first().startsWith(QStringLiteral("Falha ao processar NFC-e: \n")));
         for (const QString& trecho : GetParam().trechos)
             EXPECT_TRUE(erros.join('\n').contains(trecho)) << trecho.toStdString() << " in " << erros.join('\n').toStdString();
+        for (const QString& trecho : GetParam().ausentes)
+            EXPECT_FALSE(erros.join('\n').contains(trecho)) << trecho.toStdString() << " in " << erros.join('\n').toStdString();
         EXPECT_FALSE(erros.first().contains(QLatin1String("HTTP 0"))) << erros.first().toStdString();
+        EXPECT_TRUE(test::TextoDeFalhaFiscal(erros.first()));
 
         EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|701"));
         EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), QStringLiteral("701"));
@@ -260,9 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {QStringLiteral("A NFC-e nº 701 não foi autorizada: "), QStringLiteral("Protocolo recebido para a chave "),
                    QStringLiteral(", que não é a de nenhum documento enviado.")}},
         CasoFalha{"ConexaoRecusada", [](ConclusaoNFCeTest& f) { f.sefazRecusando(true); },
-                  {QStringLiteral("A NFC-e nº 701 não foi autorizada: A conexão com a SEFAZ foi recusada"),
-                   QStringLiteral("Verifique a conexão com a internet e conclua a venda de novo (F5): ela continua "
-                                  "aberta com a NFC-e nº 701.")}},
+                  {QStringLiteral("A NFC-e nº 701 não chegou à SEFAZ: A conexão com a SEFAZ foi recusada"),
+                   QStringLiteral("Nada foi autorizado. Verifique a conexão com a internet e conclua a venda de novo (F5).")},
+                  {QStringLiteral("pode ter sido")}},
         CasoFalha{"SemResposta",
                   [](ConclusaoNFCeTest& f) {
                       // The answer lost on its way (a gateway's error); SEFAZ never took the document,
@@ -271,7 +321,10 @@ INSTANTIATE_TEST_SUITE_P(
                       f.responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
                                                            NFCeFixture::chave(701)));
                   },
-                  {QStringLiteral("A NFC-e nº 701 não foi autorizada: A SEFAZ respondeu com o erro HTTP 502.")}},
+                  {QStringLiteral("A NFC-e nº 701 (chave %1 ").arg(chaveSemCodigo()),
+                   QStringLiteral(") foi enviada, mas a resposta da SEFAZ não chegou: A SEFAZ respondeu com o erro HTTP 502."),
+                   QStringLiteral("A NFC-e pode ter sido autorizada pela SEFAZ. Conclua a venda de novo (F5) para "
+                                  "consultar a sua situação")}},
         CasoFalha{"TempoEsgotado",
                   [](ConclusaoNFCeTest& f) {
                       f.tempoLimite(1000);
@@ -279,7 +332,19 @@ INSTANTIATE_TEST_SUITE_P(
                       f.responderConsulta(respostaConsulta(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ",
                                                            NFCeFixture::chave(701)));
                   },
-                  {QStringLiteral("A NFC-e nº 701 não foi autorizada: A SEFAZ não respondeu em 1 s.")}}),
+                  {QStringLiteral("(chave %1 ").arg(chaveSemCodigo()),
+                   QStringLiteral(") foi enviada, mas a resposta da SEFAZ não chegou: A SEFAZ não respondeu em 1 s."),
+                   QStringLiteral("pode ter sido autorizada"), QStringLiteral("(F5)")}},
+        CasoFalha{"SemRespostaEConsultaFalha",
+                  [](ConclusaoNFCeTest& f) {
+                      // The answer lost, and at the next closing SEFAZ's query fails as well: the
+                      // document may be authorised, and nothing is sent again.
+                      f.sefaz.responder("/NFCe_SP_H/NFeAutorizacao", {502, "Bad Gateway"});
+                      f.sefaz.responder("/NFCe_SP_H/NfeConsultaProtocolo", {502, "Bad Gateway"});
+                  },
+                  {QStringLiteral("(chave %1 ").arg(chaveSemCodigo()),
+                   QStringLiteral("A SEFAZ respondeu com o erro HTTP 502."),
+                   QStringLiteral("A NFC-e pode ter sido autorizada pela SEFAZ."), QStringLiteral("(F5)")}}),
     [](const ::testing::TestParamInfo<CasoFalha>& i) { return std::string(i.param.nome); });
 
 // A Simples Nacional shop's product saved without a CSOSN: the closing stops before anything is
