@@ -41,6 +41,18 @@ protected:
     }
     void executar(const QString& sql, Parametros parametros = {}) { executar(db(), sql, parametros); }
 
+    // A database of its own made by the steps up to aVersao only, as an older program left it.
+    std::unique_ptr<db::Database> bancoNaVersao(int aVersao)
+    {
+        QList<app::TAtualizacaoInfo> passos;
+        for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
+            if (p.Versao <= aVersao)
+                passos << p;
+        db::ConnectionParams p = params();
+        p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO%1.FDB").arg(aVersao));
+        return app::TCriadorBanco::CriarBanco(p, passos);
+    }
+
     // The first row of a query as (column -> field text); empty when there is no row. CHAR values
     // keep their padding, so a column that comes out padded shows it.
     QMap<QString, QString> linha(db::Database& banco, const QString& sql, Parametros parametros = {})
@@ -393,13 +405,7 @@ QStringList AtualizacoesTest::metadadosEntregas(db::Database& banco)
 // database has them, and the sales already recorded read the columns' defaults.
 TEST_F(AtualizacoesTest, BancoNaVersao40RecebeAsEntregas)
 {
-    QList<app::TAtualizacaoInfo> ate40;
-    for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
-        if (p.Versao <= 40)
-            ate40 << p;
-    db::ConnectionParams p = params();
-    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO40.FDB"));
-    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, ate40);
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(40);
     db::Database& b = *antigo;
     ASSERT_EQ(valor(b, "SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'"), "040");
 
@@ -638,13 +644,7 @@ TEST_F(AtualizacoesTest, TotaisDiariosDasSaidasAcompanhamOsMovimentos)
 // cut short (its mark missing) is done again at the next start.
 TEST_F(AtualizacoesTest, TotaisDiariosDasSaidasCarregadosParaOsMovimentosAntigos)
 {
-    QList<app::TAtualizacaoInfo> ate46;
-    for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
-        if (p.Versao <= 46)
-            ate46 << p;
-    db::ConnectionParams p = params();
-    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO46.FDB"));
-    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, ate46);
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(46);
     db::Database& b = *antigo;
     criarEmpresa(b);
     executar(b, "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, ESTOQUESALDO, "
@@ -692,13 +692,7 @@ TEST_F(AtualizacoesTest, TotaisDiariosDasSaidasCarregadosParaOsMovimentosAntigos
 // the daily totals follow the marks.
 TEST_F(AtualizacoesTest, SaidasDeVendasCanceladasEDenegadasMarcadasComoCanceladas)
 {
-    QList<app::TAtualizacaoInfo> ate49;
-    for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
-        if (p.Versao <= 49)
-            ate49 << p;
-    db::ConnectionParams p = params();
-    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO49.FDB"));
-    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, ate49);
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(49);
     db::Database& b = *antigo;
     criarEmpresa(b);
     for (int produto = 1; produto <= 3; ++produto)
@@ -1218,13 +1212,7 @@ TEST_F(AtualizacoesTest, TrechosDasDescricoesAcompanhamOsProdutos)
 
 TEST_F(AtualizacoesTest, ProdutosDeAntesDoIndiceDeTrechosEntramNele)
 {
-    QList<app::TAtualizacaoInfo> ate46;
-    for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
-        if (p.Versao <= 46)
-            ate46 << p;
-    db::ConnectionParams p = params();
-    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO46.FDB"));
-    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, ate46);
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(46);
     db::Database& b = *antigo;
     ASSERT_EQ(valor(b, "SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'"), "046");
     EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'CAD_PRODUTOS_TRECHOS'"), "0");
@@ -1252,13 +1240,7 @@ TEST_F(AtualizacoesTest, ProdutosDeAntesDoIndiceDeTrechosEntramNele)
 // search of their document; the others, and the sales numbered after the update, are not.
 TEST_F(AtualizacoesTest, VendasDeAntesDoRegistroDoDocumentoSaoMarcadasParaAProcura)
 {
-    QList<app::TAtualizacaoInfo> ate49;
-    for (const app::TAtualizacaoInfo& p : app::AtualizacoesSistema())
-        if (p.Versao <= 49)
-            ate49 << p;
-    db::ConnectionParams p = params();
-    p.database = QDir(home.path()).filePath(QStringLiteral("DB/VERSAO49.FDB"));
-    std::unique_ptr<db::Database> antigo = app::TCriadorBanco::CriarBanco(p, ate49);
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(49);
     db::Database& b = *antigo;
     ASSERT_EQ(valor(b, "SELECT VERSAO_BANCO FROM CONFIG_VERSAO WHERE ATIVO = 'SIM'"), "049");
     criarEmpresa(b);

@@ -85,6 +85,7 @@ TEST_F(DRENovoBancoTest, TheFirstSaleOfANewDatabaseReachesItsLine)
     EXPECT_EQ(aviso(), QString());
 
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    test::EntrarComoAdministrador(banco()); // the statements' screen asks for its right
     TFrmDemonstrativos frm;
     frm.show();
     frm.btnDRE->click();

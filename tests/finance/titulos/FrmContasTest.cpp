@@ -381,9 +381,9 @@ TEST_F(FrmContasTest, ReceberComandosEMensagens)
 TEST_F(FrmContasTest, ReceberCadaComandoSegueSeuDireito)
 {
     abrirCaixa();
-    const QString incluir = QStringLiteral("FrmContaReceber|Você não tem permissão para incluir registros.");
-    const QString alterar = QStringLiteral("FrmContaReceber|Você não tem permissão para alterar registros.");
-    const QString excluir = QStringLiteral("FrmContaReceber|Você não tem permissão para excluir registros.");
+    const QString incluir = QStringLiteral("Contas a Receber - Recebimento de Titulos|Você não tem permissão para incluir registros.");
+    const QString alterar = QStringLiteral("Contas a Receber - Recebimento de Titulos|Você não tem permissão para alterar registros.");
+    const QString excluir = QStringLiteral("Contas a Receber - Recebimento de Titulos|Você não tem permissão para excluir registros.");
     const struct
     {
         const char* coluna;
