@@ -1,14 +1,21 @@
 #include "app/utilitarios/RegistroVenda.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/toolkit/ChaveAcesso.h"
 
-#include <QFileInfo>
+#include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace tolv::app {
 
@@ -39,6 +46,55 @@ TLinhaRegistro LerLinha(db::Database& aBanco, int aVenda)
     });
 }
 
+// The sale row's record of its document: the file and the lot's receipt (empty: NULL).
+void GravarLinha(db::Transaction& aTransacao, int aVenda, const QString& aArquivo, const QString& aRecibo)
+{
+    db::Query q(aTransacao.database(), aTransacao,
+                QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :ARQUIVO, NFE_RECIBO_LOTE = :RECIBO "
+                               "WHERE CODIGO = :CODIGO"));
+    q.setParam(QStringLiteral("ARQUIVO"), aArquivo.isEmpty() ? QVariant() : QVariant(aArquivo));
+    q.setParam(QStringLiteral("RECIBO"), aRecibo.isEmpty() ? QVariant() : QVariant(aRecibo));
+    q.setInt(QStringLiteral("CODIGO"), aVenda);
+    q.execute();
+}
+
+// The signed document's text the sale keeps, with its key; empty when it keeps none.
+std::pair<QString, QString> LerTexto(db::Database& aBanco, int aVenda)
+{
+    return EmLeituraPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t, QStringLiteral("SELECT CHAVE, DOCUMENTO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = :VENDA"));
+        q.setInt(QStringLiteral("VENDA"), aVenda);
+        q.open();
+        if (q.eof())
+            return std::pair<QString, QString>{};
+        return std::pair{q.field(0).asString().trimmed(), QString::fromUtf8(q.field(1).asBytes())};
+    });
+}
+
+// The key a document signed by an earlier version for the sale would have: the sale's day, the
+// company's state, CNPJ and series, normal emission. Empty when the company lacks them.
+QString ChaveProvavel(db::Database& aBanco, int aVenda, int aModelo, int aNumero, int aCNF)
+{
+    const TDadosEmpresa& empresa = SessaoEmpresa().DadosEmpresa();
+    QString cnpj = empresa.CNPJ;
+    cnpj.remove(QRegularExpression(QStringLiteral("\\D")));
+    const int serie = aModelo == 65 ? empresa.NFCE_SERIE.trimmed().toInt() : empresa.NFE_SERIE;
+    if (empresa.END_IDUF <= 0 || cnpj.size() != 14)
+        return {};
+    const QDate dia = EmLeituraPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t, QStringLiteral("SELECT EMISSAO FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aVenda);
+        q.open();
+        return q.eof() || q.field(0).isNull() ? QDate() : q.field(0).asDate();
+    });
+    if (!dia.isValid())
+        return {};
+    QString chave = toolkit::MontarChaveAcesso(empresa.END_IDUF, QDateTime(dia, QTime(12, 0)), cnpj, aModelo, serie, aNumero,
+                                               1, aCNF);
+    chave.remove(QRegularExpression(QStringLiteral("\\D")));
+    return chave.size() == 44 ? chave : QString();
+}
+
 } // namespace
 
 fiscal::TDocumentoGuardado TRegistroVenda::Localizar(db::Database& aBanco, const fiscal::TFiscalNFe& aFiscalNFe,
@@ -52,12 +108,31 @@ fiscal::TDocumentoGuardado TRegistroVenda::Localizar(db::Database& aBanco, const
         // (the folder out of reach, say) leaves the mark: a document that may be at SEFAZ is never
         // given up on one search; the sale's next document, once signed, takes its place.
         const QString achado = fiscal::TDocumentoRegistro::Arquivo(aFiscalNFe, aModelo, aNumero, aCNF);
+        fiscal::TDocumentoGuardado documento;
+        documento.Arquivo = achado;
         if (!achado.isEmpty())
             Gravar(aBanco, aVenda, achado, {});
-        return {achado, {}};
+        else // the key it would have is asked at SEFAZ before anything of the number is composed
+            documento.Chave = ChaveProvavel(aBanco, aVenda, aModelo, aNumero, aCNF);
+        return documento;
     }
-    const QString arquivo = fiscal::TDocumentoRegistro::Localizar(aModelo, aNumero, aCNF, linha.Arquivo);
-    return {arquivo, arquivo.isEmpty() ? QString() : linha.Recibo};
+    fiscal::TDocumentoGuardado documento;
+    documento.Chave = fiscal::TDocumentoRegistro::ChaveRegistrada(aModelo, aNumero, aCNF, linha.Arquivo);
+    if (documento.Chave.isEmpty())
+        return {}; // nothing of this number recorded: the sale took a new number since, or never signed
+    documento.Recibo = linha.Recibo;
+    // The text kept beside the sale, when it is this number's document: read when its file is not.
+    const auto [chave, texto] = LerTexto(aBanco, aVenda);
+    if (chave == documento.Chave && fiscal::TDocumentoRegistro::ChaveDoTexto(texto) == chave)
+        documento.Texto = texto;
+    documento.Arquivo = fiscal::TDocumentoRegistro::Localizar(aModelo, aNumero, aCNF, linha.Arquivo);
+    if (!documento.Arquivo.isEmpty())
+        return documento;
+    // Not where it was written: the same file under this computer's folders, recorded once found.
+    documento.Arquivo = fiscal::TDocumentoRegistro::NestaMaquina(aFiscalNFe, aModelo, aNumero, aCNF, linha.Arquivo);
+    if (!documento.Arquivo.isEmpty())
+        Gravar(aBanco, aVenda, documento.Arquivo, linha.Recibo);
+    return documento;
 }
 
 QString TRegistroVenda::Recibo(db::Database& aBanco, int aVenda, const QString& aArquivo)
@@ -67,12 +142,9 @@ QString TRegistroVenda::Recibo(db::Database& aBanco, int aVenda, const QString& 
     const TLinhaRegistro linha = LerLinha(aBanco, aVenda);
     if (linha.Recibo.isEmpty() || linha.Arquivo.isEmpty() || linha.Arquivo == kProcurar)
         return {};
-    const QFileInfo registrado(linha.Arquivo);
-    const QFileInfo arquivo(aArquivo);
-    const bool mesmo = registrado.exists() && arquivo.exists()
-                           ? registrado.canonicalFilePath() == arquivo.canonicalFilePath()
-                           : registrado.absoluteFilePath() == arquivo.absoluteFilePath();
-    return mesmo ? linha.Recibo : QString();
+    // The same document is the same key (its file name), wherever the folders are now.
+    const auto nome = [](QString aCaminho) { return aCaminho.replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1); };
+    return nome(linha.Arquivo).compare(nome(aArquivo), Qt::CaseInsensitive) == 0 ? linha.Recibo : QString();
 }
 
 void TRegistroVenda::EsquecerRecibo(db::Database& aBanco, int aVenda)
@@ -87,27 +159,42 @@ void TRegistroVenda::EsquecerRecibo(db::Database& aBanco, int aVenda)
 QString TRegistroVenda::Registrar(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda)
 {
     const QString arquivo = fiscal::TDocumentoRegistro::Guardar(aFiscalNFe);
-    Gravar(aBanco, aVenda, arquivo, {});
+    fiscal::NotaFiscal& nota = aFiscalNFe.NotasFiscais().Items(0);
+    EmTransacaoPropria(aBanco, [&](db::Transaction& t) {
+        GravarLinha(t, aVenda, arquivo, {});
+        db::Query d(aBanco, t,
+                    QStringLiteral("UPDATE OR INSERT INTO VENDAS_DOCUMENTO_REGISTRO (VENDA, CHAVE, DOCUMENTO) "
+                                   "VALUES (:VENDA, :CHAVE, :DOCUMENTO) MATCHING (VENDA)"));
+        d.setInt(QStringLiteral("VENDA"), aVenda);
+        d.setString(QStringLiteral("CHAVE"), nota.NumID());
+        d.setBytes(QStringLiteral("DOCUMENTO"), nota.XMLOriginal().toUtf8());
+        d.execute();
+    });
     return arquivo;
+}
+
+void TRegistroVenda::Descartar(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda)
+{
+    fiscal::TNotasFiscais& notas = aFiscalNFe.NotasFiscais();
+    if (notas.Count() == 0)
+        return;
+    fiscal::TDocumentoRegistro::Descartar(aFiscalNFe);
+    fiscal::NotaFiscal& nota = notas.Items(0);
+    const auto [chave, texto] = LerTexto(aBanco, aVenda);
+    // Another document kept for the sale (one that may be at SEFAZ) stays.
+    if (chave != nota.NumID() || texto != nota.XMLOriginal())
+        return;
+    EmTransacaoPropria(aBanco, [&](db::Transaction& t) {
+        db::Query d(aBanco, t, QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = :VENDA"));
+        d.setInt(QStringLiteral("VENDA"), aVenda);
+        d.execute();
+        GravarLinha(t, aVenda, {}, {});
+    });
 }
 
 void TRegistroVenda::Gravar(db::Database& aBanco, int aVenda, const QString& aArquivo, const QString& aRecibo)
 {
-    EmTransacaoPropria(aBanco, [&](db::Transaction& t) {
-        db::Query q(aBanco, t,
-                    QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :ARQUIVO, NFE_RECIBO_LOTE = :RECIBO "
-                                   "WHERE CODIGO = :CODIGO"));
-        if (aArquivo.isEmpty())
-            q.setNull(QStringLiteral("ARQUIVO"));
-        else
-            q.setString(QStringLiteral("ARQUIVO"), aArquivo);
-        if (aRecibo.isEmpty())
-            q.setNull(QStringLiteral("RECIBO"));
-        else
-            q.setString(QStringLiteral("RECIBO"), aRecibo);
-        q.setInt(QStringLiteral("CODIGO"), aVenda);
-        q.execute();
-    });
+    EmTransacaoPropria(aBanco, [&](db::Transaction& t) { GravarLinha(t, aVenda, aArquivo, aRecibo); });
 }
 
 TRegistroVenda::TGuardaRecibo::TGuardaRecibo(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda)

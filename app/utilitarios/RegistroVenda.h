@@ -5,10 +5,16 @@
 // SEFAZ answers 103, before the lot's result is asked for. The sale closing of the point of sale,
 // the NFC-e management and the NF-e issuing read and write them here.
 //
-// Finding the kept document of a sale reads the row and looks at that one file, however many
-// documents the folders hold. A sale numbered by an earlier version, which recorded nothing, is
-// marked '*' by the schema update: its document is searched for in the folders until it is found
-// (then recorded) or the sale's document is signed again.
+// The text of the signed document is kept beside the sale too (VENDAS_DOCUMENTO_REGISTRO, one row
+// per sale, written in the same transaction that records the file), so every terminal and every
+// restore of the books can read it. Finding the kept document of a sale reads the row and looks at
+// the recorded file, then at the same file name under this computer's folders (the base folder
+// moved; what is found there is recorded), then takes the kept text; a recorded document found
+// nowhere is given by its key, for SEFAZ to be asked about it. A sale numbered by an earlier
+// version, which recorded nothing, is marked '*' by the schema update: its document is searched
+// for in the folders until it is found (then recorded); while it is not found, the key it would
+// have (the sale's day, the company's series) is given, for SEFAZ to be asked about it before the
+// sale's document is signed again.
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 
 #include <QString>
@@ -37,10 +43,14 @@ public:
     // The sale's kept receipt forgotten, its file kept: the lot was settled with a refusal, and
     // the document is sent again as it is.
     static void EsquecerRecibo(db::Database& aBanco, int aVenda);
+    // The component's first document given up as the sale's document of record (it never left, or
+    // SEFAZ refused it, or did not take its lot): its file removed (TDocumentoRegistro::Descartar)
+    // and, when the sale keeps that very document, its record, text and receipt forgotten.
+    static void Descartar(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda);
 
     // The component's first document, just signed, written whole to its file and recorded as the
-    // sale's document of record, in a short transaction of its own (a receipt of an earlier
-    // document of the sale is forgotten); the file.
+    // sale's document of record, its text kept beside the sale, in a short transaction of its own
+    // (a receipt of an earlier document of the sale is forgotten); the file.
     static QString Registrar(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda);
 
     // While it lives, the receipt of a lot SEFAZ receives from the component is recorded on the

@@ -54,6 +54,8 @@ const QString kSemCertificado = QStringLiteral(
     "página \"Certificado | Email\", e transmita a NF-e novamente.");
 // What happened: the connection check failed, so no web service was tried.
 const QString kJustificativaContingencia = QStringLiteral("SEM CONEXAO COM A INTERNET");
+// What happened: SEFAZ answered that its service is paused.
+const QString kJustificativaParalisacao = QStringLiteral("SERVICO DA SEFAZ EM PARALISACAO");
 const QString kNFe = QStringLiteral("NF-e");
 // What completes an issue that stopped: the editor's F3 on the same NF-e.
 const QString kTransmitirDeNovo = QStringLiteral("transmita a NF-e de novo (F3)");
@@ -390,28 +392,47 @@ TEmissaoNFe::TResultado TEmissaoNFe::Emitir()
     FContigencia = !app::TUtilitarios::CheckInternet();
     TResultado resultado = TResultado::Contingencia;
     if (FContigencia) {
-        Executar(&TTempos::Assinatura, [&] {
-            // The normal document signed above was never sent: its file does not stay beside the
-            // contingency one (another key of the same number) as if it were a document.
-            fiscal::TDocumentoRegistro::Descartar(componente);
-            fiscal::NotaFiscal& nota = notas.Items(0);
-            nota.setNomeArq({});
-            fiscal::TNFe& documento = nota.NFe();
-            documento.Ide.tpEmis = fiscal::TFiscalTipoEmissao::teContingencia;
-            documento.Ide.dhCont = QDateTime::currentDateTime();
-            documento.Ide.xJust = kJustificativaContingencia;
-            notas.Assinar();
-            notas.Validar();
-            app::TRegistroVenda::Registrar(FBanco, componente, FVenda);
-        });
-        FMotivo = kJustificativaContingencia;
+        // The normal document signed above was never sent: its file does not stay beside the
+        // contingency one (another key of the same number) as if it were a document.
+        fiscal::TDocumentoRegistro::Descartar(componente);
+        EmitirContingencia(kJustificativaContingencia);
     } else {
         // The signed document is kept, and recorded as the sale's, before it leaves.
         Executar(&TTempos::Gravacao, [&] { app::TRegistroVenda::Registrar(FBanco, componente, FVenda); });
+        FParalisado = false;
         Executar(&TTempos::Envio, [&] { resultado = Enviar(); });
+        if (FParalisado) {
+            // SEFAZ's service paused took nothing: the NF-e is issued in contingency, as in an outage.
+            app::TSistemaMensagens::Logar(QStringLiteral("NF-e da venda %1: %2 - %3. A NF-e é emitida em contingência.")
+                                              .arg(FVenda)
+                                              .arg(FCStat)
+                                              .arg(FMotivo),
+                                          app::TTipoMensagem::tmAviso, true);
+            FContigencia = true;
+            resultado = TResultado::Contingencia;
+            EmitirContingencia(kJustificativaParalisacao);
+        }
     }
 
     return Concluir(resultado);
+}
+
+void TEmissaoNFe::EmitirContingencia(const QString& aJustificativa)
+{
+    fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
+    fiscal::TNotasFiscais& notas = componente.NotasFiscais();
+    Executar(&TTempos::Assinatura, [&] {
+        fiscal::NotaFiscal& nota = notas.Items(0);
+        nota.setNomeArq({});
+        fiscal::TNFe& documento = nota.NFe();
+        documento.Ide.tpEmis = fiscal::TFiscalTipoEmissao::teContingencia;
+        documento.Ide.dhCont = QDateTime::currentDateTime();
+        documento.Ide.xJust = aJustificativa;
+        notas.Assinar();
+        notas.Validar();
+        app::TRegistroVenda::Registrar(FBanco, componente, FVenda);
+    });
+    FMotivo = aJustificativa;
 }
 
 TEmissaoNFe::TResultado TEmissaoNFe::Concluir(TResultado resultado)
@@ -473,8 +494,15 @@ TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
     FMotivo = resposta.Motivo;
     if (fiscal::SituacaoAutorizada(FCStat) && enviado)
         return TResultado::Autorizada;
-    if (FCStat == 204)
+    // SEFAZ holds the key, or the number under another key: the key query tells which.
+    if (FCStat == 204 || FCStat == 539)
         return ConsultarDuplicidade();
+    if (fiscal::TDocumentoRegistro::ServicoParalisado(FCStat)) {
+        // Nothing was taken: the document is given up, and the issue goes on in contingency.
+        DescartarRecusada();
+        FParalisado = true;
+        return TResultado::Rejeitada;
+    }
     if (fiscal::SituacaoDenegada(FCStat))
         return TResultado::Negada;
     if (!enviado && FMotivo.isEmpty())
@@ -491,7 +519,7 @@ void TEmissaoNFe::DescartarRecusada()
     fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
     if (componente.NotasFiscais().Count() > 0
         && componente.NotasFiscais().Items(0).NFe().Ide.tpEmis == fiscal::TFiscalTipoEmissao::teNormal)
-        fiscal::TDocumentoRegistro::Descartar(componente);
+        app::TRegistroVenda::Descartar(FBanco, componente, FVenda);
 }
 
 TEmissaoNFe::TResultado TEmissaoNFe::ConsultarDuplicidade()
@@ -518,9 +546,17 @@ TEmissaoNFe::TResultado TEmissaoNFe::DoRegistro(const fiscal::TResultadoRegistro
         FCStat = aRegistro.cStat;
         FMotivo = aRegistro.Motivo;
         return aSenao;
+    case fiscal::TSituacaoRegistro::OutraChave:
+        // SEFAZ holds the number under another key: this one was not taken.
+        DescartarRecusada();
+        FCStat = aRegistro.cStat;
+        FMotivo = QStringLiteral("O número da NF-e já pertence a outro documento na SEFAZ (chave %1).")
+                      .arg(fiscal::TMensagemSefaz::ChaveAgrupada(aRegistro.ChaveOcupante));
+        return aSenao;
     case fiscal::TSituacaoRegistro::Divergente:
     case fiscal::TSituacaoRegistro::Processando:
-    case fiscal::TSituacaoRegistro::SemConfirmacao: {
+    case fiscal::TSituacaoRegistro::SemConfirmacao:
+    case fiscal::TSituacaoRegistro::Ausente: {
         // Nothing is written and nothing composed: the same document is asked about next time.
         const QString texto = fiscal::TDocumentoRegistro::MensagemParada(
             aRegistro, kNFe, Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")), kTransmitirDeNovo);
@@ -543,7 +579,7 @@ bool TEmissaoNFe::DocumentoGuardado(TResultado& aResultado)
     const fiscal::TDocumentoGuardado documento =
         app::TRegistroVenda::Localizar(FBanco, componente, FVenda, 55, Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")),
                                        Inteiro(FLinha, QStringLiteral("NFE_CNF")));
-    if (documento.Arquivo.isEmpty())
+    if (documento.Vazio())
         return false;
     FDmNFe.SetCertificados();
     const bool semConexao = !app::TUtilitarios::CheckInternet();
@@ -736,10 +772,12 @@ void TEmissaoNFe::EnviarEmails()
 void TEmissaoNFe::AvisarContingencia()
 {
     app::TSistemaMensagens::Atencao(
-        QStringLiteral("Sem conexão com a internet: a NF-e nº %1 foi emitida em contingência e não foi enviada à SEFAZ.\r"
+        QStringLiteral("%2: a NF-e nº %1 foi emitida em contingência e não foi enviada à SEFAZ.\r"
                        "O DANFE em contingência deve ser impresso em formulário de segurança: coloque-o na impressora "
                        "antes de continuar.\rQuando a conexão voltar, abra a nota na lista de NF-e e transmita-a (F3 | Transmitir).")
-            .arg(Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"))),
+            .arg(Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")))
+            .arg(FMotivo == kJustificativaParalisacao ? QStringLiteral("O serviço da SEFAZ está em paralisação")
+                                                      : QStringLiteral("Sem conexão com a internet")),
         QStringLiteral("NF-e em Contingência"));
 }
 
@@ -762,19 +800,38 @@ void TEmissaoNFe::Imprimir()
 TEmissaoNFe::TResultado TEmissaoNFe::ReenviarContingencia()
 {
     fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
-    const QString arquivo = Texto(FLinha, QStringLiteral("NFE_ARQUIVO"));
+    QString arquivo = Texto(FLinha, QStringLiteral("NFE_ARQUIVO"));
+    TResultado resultado = TResultado::Rejeitada;
     Executar(&TTempos::Composicao, [&] {
         FDmNFe.SetCertificados();
-        if (arquivo.isEmpty() || !QFileInfo::exists(arquivo) || !componente.NotasFiscais().LoadFromFile(arquivo))
+        fiscal::TNotasFiscais& notas = componente.NotasFiscais();
+        notas.Clear();
+        if (!arquivo.isEmpty() && QFileInfo(arquivo).isFile() && notas.LoadFromFile(arquivo))
+            return;
+        // Not where it was written (the folders moved, another terminal): the sale's document of
+        // record, as every terminal finds it.
+        const fiscal::TDocumentoGuardado documento = app::TRegistroVenda::Localizar(
+            FBanco, componente, FVenda, 55, Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")),
+            Inteiro(FLinha, QStringLiteral("NFE_CNF")));
+        notas.Clear();
+        if (!documento.Arquivo.isEmpty() && notas.LoadFromFile(documento.Arquivo))
+            arquivo = documento.Arquivo;
+        else if (!documento.Texto.isEmpty() && notas.LoadFromString(documento.Texto))
+            arquivo = documento.Arquivo;
+        else
             throw core::Error(QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: ") + arquivo);
     });
-    TResultado resultado = TResultado::Rejeitada;
     Executar(&TTempos::Envio, [&] {
-        // A lot SEFAZ received before is asked for by its receipt first; it is sent again only
-        // when that settles nothing.
+        // SEFAZ is asked before the document is sent again: the receipt of a lot it received
+        // first, else the key (an earlier answer may have been lost); it is sent only when that
+        // settles nothing.
         const QString recibo = app::TRegistroVenda::Recibo(FBanco, FVenda, arquivo);
-        if (!recibo.isEmpty())
-            resultado = DoRegistro(fiscal::TDocumentoRegistro::ConsultarRecibo(componente, recibo), TResultado::Rejeitada);
+        const fiscal::TResultadoRegistro registro = recibo.isEmpty()
+                                                        ? fiscal::TDocumentoRegistro::ConsultarEnviado(componente)
+                                                        : fiscal::TDocumentoRegistro::ConsultarRecibo(componente, recibo);
+        // Without an answer the document is simply sent: its answer (a duplicate, say) decides.
+        if (registro.Situacao != fiscal::TSituacaoRegistro::SemConfirmacao || registro.cStat > 0)
+            resultado = DoRegistro(registro, TResultado::Rejeitada);
         if (resultado == TResultado::Rejeitada)
             resultado = Enviar();
     });

@@ -17,6 +17,8 @@
 // - denied (110, 301, 302): that code, the processed XML stored, 'ABERTO', nothing booked;
 // - refused or not sent: '1' with the reason in NFE_SITUACAOSEFAZ, 'ABERTO', the number and the
 //   key's random code kept, so the next attempt sends the same key.
+// SEFAZ's service paused (108, 109) took nothing: the NF-e is issued in contingency, as without a
+// connection.
 // A communication error of the sending raises after writing nothing (the number stays). An
 // authorised sale whose closing failed is closed by the next call without sending it; a sale of
 // any other code is refused.
@@ -113,8 +115,11 @@ private:
     bool MovimentaEstoque() const;
     void Numerar();
     TResultado Enviar();
-    // A refused document's file removed, unless it was issued in contingency (printed as the sale's).
+    // A refused document's file and record removed, unless it was issued in contingency (printed as
+    // the sale's).
     void DescartarRecusada();
+    // The composed document signed again as issued in contingency, for that reason, and recorded.
+    void EmitirContingencia(const QString& aJustificativa);
     TResultado ConsultarDuplicidade();
     // The kept signed document of the sale's number, when there is one: true when it settles the
     // issue (authorised, denied, contingency), its result in aResultado; false when the document
@@ -143,6 +148,7 @@ private:
     db::Row FLinha;
     QString FTipoPagamento;
     bool FContigencia = false;
+    bool FParalisado = false; // the last send met SEFAZ's service paused (108, 109)
     int FCStat = 0;
     QString FMotivo;
     TTempos FTempos;

@@ -309,6 +309,10 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         MontarNFCe(FNumeroAtual, FContigencia);
 
         resultado = Tentar(tentativa, lote);
+        if (resultado == TResultadoTentativa::Paralisado && !FContigencia) {
+            EntrarEmContingencia();
+            continue;
+        }
         sucesso = resultado == TResultadoTentativa::Sucesso;
         parada = resultado == TResultadoTentativa::Parada;
         const bool deixar =
@@ -367,7 +371,7 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         ~TGravarXML()
         {
             if (descartar)
-                fiscal::TDocumentoRegistro::Descartar(s.FiscalNFe);
+                s.Descartar();
             else
                 s.GravarXMLDocumento();
         }
@@ -399,7 +403,7 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
         const app::TRegistroVenda::TGuardaRecibo recibo(banco, FiscalNFe, FIDVenda);
         if (!FiscalNFe.Enviar(aLote, false, true, false)) {
             const fiscal::TRespostaEnvio resposta = fiscal::TDocumentoRegistro::RespostaDoEnvio(FiscalNFe);
-            if (resposta.Pendente)
+            if (resposta.Pendente || fiscal::TDocumentoRegistro::ServicoParalisado(resposta.cStat))
                 return Responder(resposta, gravarAoFim.descartar);
             // The document may have reached SEFAZ: it is not issued again in contingency under
             // another key of the same number; the next closing asks SEFAZ about it first.
@@ -455,6 +459,13 @@ TNFCeService::TResultadoTentativa TNFCeService::Responder(const fiscal::TRespost
         return ConsultarDuplicidade();
     if (aResposta.cStat == kNumeroDeOutraChave)
         return ConsultarNumeroOcupado(aResposta.Motivo, aDescartar);
+    if (fiscal::TDocumentoRegistro::ServicoParalisado(aResposta.cStat)) {
+        // SEFAZ took nothing: the document is no document of record, and the sale goes on in
+        // offline contingency with the same number, as in an outage.
+        aDescartar = true;
+        Falhar(TTipoFalha::Sefaz, fiscal::TMensagemSefaz::Resposta(aResposta.cStat, aResposta.Motivo));
+        return TResultadoTentativa::Paralisado;
+    }
     if (aResposta.cStat > 0)
         aDescartar = true; // refused: SEFAZ holds nothing of this document
     return Recusada(aResposta.cStat, aResposta.Motivo);
@@ -562,12 +573,13 @@ TNFCeService::TResultadoTentativa TNFCeService::TratarRegistro(const fiscal::TRe
     case fiscal::TSituacaoRegistro::Recusado:
         // The lot's receipt brought SEFAZ's refusal: the document is no document of record, and the
         // number is composed again, the same key.
-        fiscal::TDocumentoRegistro::Descartar(FiscalNFe);
+        Descartar();
         Recusada(aRegistro.cStat, aRegistro.Motivo);
         return TResultadoTentativa::Falha;
     case fiscal::TSituacaoRegistro::Divergente:
     case fiscal::TSituacaoRegistro::Processando:
-    case fiscal::TSituacaoRegistro::SemConfirmacao: {
+    case fiscal::TSituacaoRegistro::SemConfirmacao:
+    case fiscal::TSituacaoRegistro::Ausente: {
         const QString texto = fiscal::TDocumentoRegistro::MensagemParada(aRegistro, kNFCe, FNumeroAtual, kConcluirVenda);
         app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
                                       app::TTipoMensagem::tmErro, true);
@@ -630,6 +642,24 @@ TNFCeService::TResultadoTentativa TNFCeService::GravarNegada(int aCStat, const Q
     return TResultadoTentativa::Sucesso;
 }
 
+void TNFCeService::Descartar()
+{
+    app::TRegistroVenda::Descartar(app::dmConexao().DBConexao(), FiscalNFe, FIDVenda);
+}
+
+void TNFCeService::EntrarEmContingencia()
+{
+    app::TSistemaMensagens::Logar(QStringLiteral("NFC-e %1 da venda %2: %3. A NFC-e é emitida em contingência.")
+                                      .arg(FNumeroAtual)
+                                      .arg(FIDVenda)
+                                      .arg(FFalha),
+                                  app::TTipoMensagem::tmAviso, true);
+    FContigencia = true;
+    FFalha.clear();
+    FTipoFalha = TTipoFalha::Outra;
+    Esperar(QStringLiteral("SEFAZ em paralisação: modo contingência..."));
+}
+
 fiscal::TDocumentoGuardado TNFCeService::DocumentoGuardado(int aIDVenda, int aNumero, int aCNF) const
 {
     return app::TRegistroVenda::Localizar(app::dmConexao().DBConexao(), FiscalNFe, aIDVenda, 65, aNumero, aCNF);
@@ -652,7 +682,7 @@ int TNFCeService::CodigoNumericoGravado(int aIDVenda, int aNumero) const
 TNFCeService::TResultadoTentativa TNFCeService::ConsultarEnviado(int aNumero, int aCNF)
 {
     const fiscal::TDocumentoGuardado documento = DocumentoGuardado(FIDVenda, aNumero, aCNF);
-    if (documento.Arquivo.isEmpty())
+    if (documento.Vazio())
         return TResultadoTentativa::Falha; // never sent: composed as new
     Esperar(QStringLiteral("Verificando situação do documento..."));
     // Without a connection the query would only wait for its time-out.
@@ -674,7 +704,7 @@ bool TNFCeService::RecuperarNFCe(int aIDVenda)
     const int cnf = CodigoNumericoGravado(aIDVenda, numero);
     FFalha.clear();
     FTipoFalha = TTipoFalha::Outra;
-    if (numero <= 0 || cnf <= 0 || DocumentoGuardado(aIDVenda, numero, cnf).Arquivo.isEmpty())
+    if (numero <= 0 || cnf <= 0 || DocumentoGuardado(aIDVenda, numero, cnf).Vazio())
         return false; // nothing sent: the closing sends it
     TFecharEspera fechar;
     FIDVenda = aIDVenda;

@@ -29,8 +29,10 @@
 // judged by the query of the document just sent. A lot SEFAZ answers with 103 (received, to be
 // processed) is at SEFAZ: the result its receipt brings is the document's answer, the receipt is
 // kept with the sale, and every later attempt asks that receipt before the key; while SEFAZ is
-// still processing the lot (105) the closing stops, composing nothing and drawing no number.
-// Everything runs on the caller's thread.
+// still processing the lot (105) the closing stops, composing nothing and drawing no number. A
+// paused service (108, 109) took nothing: the document is given up and the sale goes on in offline
+// contingency with the same number, as when there is no connection. Everything runs on the
+// caller's thread.
 #include <QString>
 
 #include <functional>
@@ -166,7 +168,8 @@ private:
     // Duplicidade: SEFAZ holds the key yet does not know it; NumeroOcupado: SEFAZ holds the number
     // under another key (both leave the number); Parada: what SEFAZ holds could not be confirmed,
     // nothing may be composed again nor numbered.
-    enum class TResultadoTentativa { Sucesso, Duplicidade, NumeroOcupado, Falha, Parada };
+    // Paralisado: SEFAZ's service paused (108, 109) took nothing, and the sale goes on in contingency.
+    enum class TResultadoTentativa { Sucesso, Duplicidade, NumeroOcupado, Falha, Parada, Paralisado };
 
     fiscal::TFiscalNFeDANFCEClass& DANFCeImpressora() const;
     fiscal::TFiscalNFeDANFCEClass& DANFCeRelatorio() const;
@@ -198,6 +201,10 @@ private:
     // with aDescartar set (SEFAZ did not take this key: its file goes).
     TResultadoTentativa ConsultarNumeroOcupado(const QString& aMotivo, bool& aDescartar);
     int NovoNumero();
+    // The current document given up as the sale's document of record (TRegistroVenda::Descartar).
+    void Descartar();
+    // SEFAZ's service paused: the closing goes on in offline contingency, as in an outage.
+    void EntrarEmContingencia();
     // A new number for the sale, the current one left behind (taken under another key: the
     // cashier is told); false, with the error raised, when none could be drawn.
     bool DeixarNumero(bool aOcupado);

@@ -436,7 +436,7 @@ QString TVendaPDV::MotivoSemDescarte(int aVenda) const
         return q.eof() ? std::pair{0, 0} : std::pair{q.field(0).asInt(), q.field(1).asInt()};
     });
     if (app::TRegistroVenda::Localizar(app::dmConexao().DBConexao(), FModulo.FiscalNFe1(), aVenda, 65, numero, cnf)
-            .Arquivo.isEmpty())
+            .Vazio())
         return {};
     return QStringLiteral("A NFC-e nº %1 desta venda já foi enviada à SEFAZ e pode ter sido autorizada.\r"
                           "Conclua a venda (F5) para confirmar a situação dela; depois de concluída, a NFC-e pode ser "

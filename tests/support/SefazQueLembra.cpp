@@ -71,11 +71,27 @@ void SefazQueLembra::recusarConsultas(int n)
     recusarConsultas_ = n;
 }
 
-void SefazQueLembra::receberLotes(int n, int processando)
+void SefazQueLembra::receberLotes(int n, int processando, bool baseAdiantada)
 {
     const QMutexLocker guarda(&trava_);
     receber_ = n;
     processandoNovo_ = processando;
+    baseAdiantada_ = baseAdiantada;
+}
+
+void SefazQueLembra::adiantarBase()
+{
+    const QMutexLocker guarda(&trava_);
+    for (Lote& lote : lotes_)
+        if (!lote.processado && !lote.esquecido)
+            processar(lote);
+}
+
+void SefazQueLembra::paralisar(int n, int cStat)
+{
+    const QMutexLocker guarda(&trava_);
+    paralisar_ = n;
+    cStatParalisado_ = cStat;
 }
 
 void SefazQueLembra::esquecerRecibos(bool processados)
@@ -217,13 +233,21 @@ FakeSefaz::Resposta SefazQueLembra::autorizar(const net::test::SeenRequest& pedi
                    .toUtf8();
 
     QByteArray resposta;
-    if (receber_ > 0) {
+    if (paralisar_ > 0) {
+        // Paused: the lot is answered and nothing of it is taken.
+        --paralisar_;
+        resposta = respostaAutorizacao(cStatParalisado_, cStatParalisado_ == 108 ? "Servico Paralisado Momentaneamente"
+                                                                                : "Servico Paralisado sem Previsao",
+                                       "");
+    } else if (receber_ > 0) {
         // Only received: the document is decided when its lot is processed.
         --receber_;
         Lote lote;
         lote.nRec = QStringLiteral("3510000%1").arg(lotes_.size() + 1, 8, 10, QLatin1Char('0'));
         lote.documento = novo;
         lote.processando = processandoNovo_;
+        if (baseAdiantada_)
+            processar(lote);
         lotes_.append(lote);
         resposta = respostaAutorizacao(103, "Lote recebido com sucesso",
                                        "<infRec><nRec>" + lote.nRec.toLatin1() + "</nRec><tMed>1</tMed></infRec>");

@@ -7,8 +7,10 @@
 // the key that holds the number). It may also only receive a lot (103, with a receipt) and decide
 // its document later: the receipt answers 105 (processing) a given number of times, then 104 with
 // the document's protocol; while the lot is processing, the query does not know the key. A
-// receipt it forgot answers 106. Lost answers and requests that never reach it are asked for by
-// count, so a test decides exactly which exchange fails.
+// receipt it forgot answers 106. Its receipt service may lag behind its base (the key already
+// decided while the receipt says 105), and its service may be paused (108, 109: nothing taken).
+// Lost answers and requests that never reach it are asked for by count, so a test decides exactly
+// which exchange fails.
 #include "support/FakeSefaz.h"
 
 #include <QFile>
@@ -56,7 +58,15 @@ public:
     // The next n documents sent are only received (103, a receipt of their own); each lot's
     // receipt answers 105 the first `processando` times it is asked, then 104 with the document
     // decided as usual (and remembered then).
-    void receberLotes(int n, int processando);
+    // With `baseAdiantada`, the documents are decided (and known to the query) as soon as they are
+    // received, while their receipts still answer 105: a receipt service lagging behind the base.
+    void receberLotes(int n, int processando, bool baseAdiantada = false);
+    // The documents of the lots still processing are decided now (the query knows them) while
+    // their receipts go on answering 105 as they were set to.
+    void adiantarBase();
+    // The next n sends are answered with the lot's code `cStat` (108, 109: the service paused) and
+    // nothing of them is taken.
+    void paralisar(int n, int cStat);
     // Every receipt given becomes unknown (106). With `processados`, the documents of the lots
     // still processing are decided (SEFAZ processed them and forgot the receipt); without, those
     // lots are dropped (their keys unknown to the query).
@@ -103,6 +113,9 @@ private:
     int recusarRecibos_ = 0;
     int receber_ = 0;
     int processandoNovo_ = 0;
+    bool baseAdiantada_ = false;
+    int paralisar_ = 0;
+    int cStatParalisado_ = 108;
     int cStatNovo_ = 100;
     QByteArray motivoNovo_ = "Autorizado o uso da NF-e";
     int envios_ = 0;

@@ -14,14 +14,18 @@
 #include "fiscal/sefaz/webservices/NFeRecepcao.h"
 #include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/toolkit/ChaveAcesso.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace tolv::fiscal {
 
@@ -38,6 +42,23 @@ constexpr int kReciboNaoLocalizado = 106;
 // A duplicate of the key, or of the number under another key: the key query tells what SEFAZ holds.
 constexpr int kDuplicidade = 204;
 constexpr int kNumeroDeOutraChave = 539;
+// The lot's answers that mean SEFAZ took it: received, processed, in processing.
+constexpr int kLoteRecebido = 103;
+// SEFAZ's service paused, for a while or for long: nothing was taken.
+constexpr int kParalisadoMomentaneamente = 108;
+constexpr int kParalisadoSemPrevisao = 109;
+
+// What a key query's answer says SEFAZ holds of that key: authorised, denied or cancelled.
+bool SefazGuardaAChave(int aCStat)
+{
+    return SituacaoAutorizada(aCStat) || SituacaoDenegada(aCStat) || aCStat == 101 || aCStat == 151 || aCStat == 155;
+}
+
+// A path written on any computer ('\\' or '/' between names), with '/'.
+QString ComBarras(const QString& aCaminho)
+{
+    return QString(aCaminho).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
 
 QString ChaveNoTexto(const QString& aTexto)
 {
@@ -55,6 +76,19 @@ bool NomeDoDocumento(const QString& aNome, int aModelo, int aNumero, int aCNF)
         return false;
     const QStringView chave(m.capturedView(1));
     return chave.mid(20, 2).toInt() == aModelo && chave.mid(25, 9).toInt() == aNumero && chave.mid(35, 8).toInt() == aCNF;
+}
+
+// The signed document's DigestValue in a text; empty when it has none.
+QString DigestDoTexto(const QString& aTexto)
+{
+    static const QRegularExpression kDigest(QStringLiteral("<DigestValue>([^<]+)</DigestValue>"));
+    return kDigest.match(aTexto).captured(1);
+}
+
+QString LerTexto(const QString& aArquivo)
+{
+    QFile f(aArquivo);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 // The protocol the receipt's answer gives for that key, or none.
@@ -116,9 +150,18 @@ TResultadoRegistro JulgarRecibo(TFiscalNFe& aFiscalNFe, const QString& aRecibo, 
         return r;
     }
     switch (r.cStat) {
-    case kLoteEmProcessamento:
+    case kLoteEmProcessamento: {
+        // A receipt service may lag behind SEFAZ's base: the key is asked as well, and what it
+        // holds of this document settles it; anything else leaves the lot processing.
+        TResultadoRegistro consulta = TDocumentoRegistro::ConsultarEnviado(aFiscalNFe);
+        if (consulta.Situacao == TSituacaoRegistro::Autorizado || consulta.Situacao == TSituacaoRegistro::Denegado
+            || consulta.Situacao == TSituacaoRegistro::Divergente) {
+            consulta.Recibo = aRecibo;
+            return consulta;
+        }
         r.Situacao = TSituacaoRegistro::Processando;
         return r;
+    }
     case kReciboNaoLocalizado:
     case kLoteProcessado: { // the receipt forgotten, or a processed lot without this document's protocol
         bool tratado = false;
@@ -134,6 +177,73 @@ TResultadoRegistro JulgarRecibo(TFiscalNFe& aFiscalNFe, const QString& aRecibo, 
         r.Motivo = QStringLiteral("Consulta do recibo %1: %2").arg(aRecibo, r.Motivo);
         return r;
     }
+}
+
+// A document that cannot be read here, asked about by its key alone (aDocumento.Chave), its kept
+// receipt first; aEsperado is where this computer expects its file.
+TResultadoRegistro ConsultarAusente(TFiscalNFe& aFiscalNFe, const TDocumentoGuardado& aDocumento, const QString& aEsperado)
+{
+    TResultadoRegistro r;
+    r.Chave = aDocumento.Chave;
+    r.Recibo = aDocumento.Recibo;
+    r.Arquivo = aEsperado;
+    aFiscalNFe.NotasFiscais().Clear();
+    bool processando = false;
+    if (!aDocumento.Recibo.isEmpty()) {
+        TNFeRetRecepcao& retorno = aFiscalNFe.WebServices().Retorno();
+        retorno.Clear();
+        retorno.setRecibo(aDocumento.Recibo);
+        QString erro;
+        try {
+            retorno.ConsultarUmaVez();
+        } catch (const std::exception& e) {
+            erro = core::messageOf(e);
+        }
+        const int lote = CodigoDoLote(retorno);
+        const TProtDFeCollectionItem* protocolo = lote == kLoteProcessado ? ProtocoloDoRecibo(retorno, r.Chave) : nullptr;
+        if (protocolo && protocolo->cStat != kDuplicidade && protocolo->cStat != kNumeroDeOutraChave) {
+            r.cStat = protocolo->cStat;
+            r.Motivo = protocolo->xMotivo;
+            r.Situacao = SefazGuardaAChave(r.cStat) ? TSituacaoRegistro::Ausente : TSituacaoRegistro::Recusado;
+            return r;
+        }
+        if (lote == 0 || (lote != kLoteProcessado && lote != kLoteEmProcessamento && lote != kReciboNaoLocalizado)) {
+            r.cStat = lote;
+            r.Situacao = TSituacaoRegistro::SemConfirmacao;
+            r.Motivo = QStringLiteral("Consulta do recibo %1: %2")
+                           .arg(aDocumento.Recibo, !erro.isEmpty()   ? erro
+                                                   : lote == 0       ? TMensagemSefaz::Transporte(aFiscalNFe)
+                                                                     : retorno.NFeRetorno().xMotivo);
+            return r;
+        }
+        processando = lote == kLoteEmProcessamento;
+    }
+    TNFeConsulta& consulta = aFiscalNFe.WebServices().Consulta();
+    consulta.Clear();
+    QString erro;
+    try {
+        aFiscalNFe.Consultar(r.Chave);
+    } catch (const std::exception& e) {
+        erro = core::messageOf(e);
+    }
+    r.cStat = consulta.cStat();
+    r.Motivo = erro.isEmpty() ? consulta.XMotivo() : erro;
+    const QString outra = ChaveNoTexto(consulta.XMotivo());
+    if (SefazGuardaAChave(r.cStat))
+        r.Situacao = TSituacaoRegistro::Ausente;
+    else if (processando)
+        r.Situacao = TSituacaoRegistro::Processando;
+    else if (r.cStat == kNaoConsta)
+        r.Situacao = TSituacaoRegistro::NaoConsta;
+    else if (r.cStat == kChaveDiferente && !outra.isEmpty() && outra != r.Chave) {
+        r.Situacao = TSituacaoRegistro::OutraChave;
+        r.ChaveOcupante = outra;
+    } else {
+        r.Situacao = TSituacaoRegistro::SemConfirmacao;
+        if (r.Motivo.isEmpty())
+            r.Motivo = QStringLiteral("A SEFAZ não respondeu à consulta.");
+    }
+    return r;
 }
 
 } // namespace
@@ -174,9 +284,56 @@ QString TDocumentoRegistro::Localizar(int aModelo, int aNumero, int aCNF, const 
     return aRegistrado;
 }
 
+QString TDocumentoRegistro::NestaMaquina(const TFiscalNFe& aFiscalNFe, int aModelo, int aNumero, int aCNF,
+                                         const QString& aRegistrado)
+{
+    const QString registrado = ComBarras(aRegistrado);
+    const QString nome = registrado.section(QLatin1Char('/'), -1);
+    if (aNumero <= 0 || aCNF <= 0 || !NomeDoDocumento(nome, aModelo, aNumero, aCNF))
+        return {};
+    // The recorded folders, innermost last: the document is looked for under each root with none,
+    // one, two... of them, so "<old base>/NFCe/2026/12/<key>-nfe.xml" is found as
+    // "<this base>/NFCe/2026/12/<key>-nfe.xml" or under the document folder as it is set here.
+    const QStringList pastas = registrado.section(QLatin1Char('/'), 0, -2).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList raizes = {const_cast<TFiscalNFe&>(aFiscalNFe).Configuracoes().Arquivos().PathNFe.trimmed(),
+                                core::basePath()};
+    for (const QString& raiz : raizes) {
+        if (raiz.isEmpty())
+            continue;
+        for (qsizetype k = 0; k <= pastas.size(); ++k) {
+            QStringList partes{QDir::fromNativeSeparators(raiz)};
+            partes << pastas.mid(pastas.size() - k) << nome;
+            const QString caminho = QDir::cleanPath(partes.join(QLatin1Char('/')));
+            if (QFileInfo(caminho).isFile())
+                return caminho;
+        }
+    }
+    return {};
+}
+
+QString TDocumentoRegistro::ChaveRegistrada(int aModelo, int aNumero, int aCNF, const QString& aRegistrado)
+{
+    const QString nome = ComBarras(aRegistrado).section(QLatin1Char('/'), -1);
+    return aNumero > 0 && aCNF > 0 && NomeDoDocumento(nome, aModelo, aNumero, aCNF) ? nome.left(44) : QString();
+}
+
+QString TDocumentoRegistro::ChaveDoTexto(const QString& aTexto)
+{
+    static const QRegularExpression kId(QStringLiteral("<infNFe[^>]*\\sId=\"NFe(\\d{44})\""));
+    return kId.match(aTexto).captured(1);
+}
+
 QString TDocumentoRegistro::Guardar(TFiscalNFe& aFiscalNFe)
 {
     NotaFiscal& nota = aFiscalNFe.NotasFiscais().Items(0);
+    // A file of this key that holds SEFAZ's protocol of another content is an authorised document:
+    // it is never overwritten with another document of the same key.
+    const QString destino = nota.NomeArq().isEmpty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq();
+    const QString existente = QFileInfo(destino).isFile() ? LerTexto(destino) : QString();
+    if (existente.contains(QLatin1String("<protNFe")) && DigestDoTexto(existente) != nota.NFe().signature.DigestValue)
+        throw core::Error(QStringLiteral("O arquivo %1 guarda o documento autorizado desta chave e não será substituído "
+                                         "por outro documento.")
+                              .arg(destino));
     nota.GravarXML();
     return nota.NomeArq();
 }
@@ -184,24 +341,67 @@ QString TDocumentoRegistro::Guardar(TFiscalNFe& aFiscalNFe)
 TResultadoRegistro TDocumentoRegistro::Verificar(TFiscalNFe& aFiscalNFe, const TDocumentoGuardado& aDocumento,
                                                  bool aSemConexao)
 {
-    const QString& aArquivo = aDocumento.Arquivo;
     TResultadoRegistro r;
-    r.Arquivo = aArquivo;
+    r.Arquivo = aDocumento.Arquivo;
     r.Recibo = aDocumento.Recibo;
-    if (aArquivo.isEmpty())
+    r.Chave = aDocumento.Chave;
+    if (aDocumento.Vazio())
         return r; // NaoEnviado
     TNotasFiscais& notas = aFiscalNFe.NotasFiscais();
     notas.Clear();
-    r.Chave = QFileInfo(aArquivo).fileName().left(44);
-    try {
-        if (!notas.LoadFromFile(aArquivo) || notas.Count() != 1)
-            throw core::Error(QStringLiteral("o arquivo não contém um documento."));
-    } catch (const std::exception& e) {
-        // A document that may be at SEFAZ and cannot be read is never composed again on a guess.
-        notas.Clear();
-        r.Situacao = TSituacaoRegistro::SemConfirmacao;
-        r.Motivo = QStringLiteral("O arquivo %1 não pôde ser lido: %2").arg(aArquivo, core::messageOf(e));
-        return r;
+    if (!aDocumento.Arquivo.isEmpty())
+        r.Chave = QFileInfo(aDocumento.Arquivo).fileName().left(44);
+    QString erro;
+    // The file first, then the text the sale keeps: a document that may be at SEFAZ and cannot be
+    // read is never composed again on a guess.
+    const auto carregar = [&](const std::function<bool()>& aCarregar) {
+        try {
+            if (!aCarregar() || notas.Count() != 1)
+                throw core::Error(QStringLiteral("não contém um documento."));
+            return true;
+        } catch (const std::exception& e) {
+            notas.Clear();
+            erro = core::messageOf(e);
+            return false;
+        }
+    };
+    bool carregado = !aDocumento.Arquivo.isEmpty() && carregar([&] { return notas.LoadFromFile(aDocumento.Arquivo); });
+    if (!carregado && !aDocumento.Arquivo.isEmpty())
+        erro = QStringLiteral("O arquivo %1 não pôde ser lido: %2").arg(aDocumento.Arquivo, erro);
+    if (!carregado && !aDocumento.Texto.isEmpty()) {
+        carregado = carregar([&] { return notas.LoadFromString(aDocumento.Texto); });
+        if (carregado) {
+            // Back into this computer's document folder, unless a file of its name is there.
+            NotaFiscal& nota = notas.Items(0);
+            const QString arquivo = nota.CalcularNomeArquivoCompleto();
+            if (!QFileInfo::exists(arquivo)) {
+                try {
+                    nota.GravarXML();
+                } catch (const std::exception&) {
+                    nota.setNomeArq({}); // written later with its result, when it can
+                }
+            }
+            r.Arquivo = nota.NomeArq();
+        }
+    }
+    if (!carregado) {
+        if (r.Chave.isEmpty()) {
+            r.Situacao = TSituacaoRegistro::SemConfirmacao;
+            r.Motivo = erro;
+            return r;
+        }
+        // Recorded and nowhere to be read: SEFAZ is asked about its key.
+        TDocumentoGuardado ausente = aDocumento;
+        ausente.Chave = r.Chave;
+        const QString esperado = QDir(const_cast<TFiscalNFe&>(aFiscalNFe).Configuracoes().Arquivos().PathNFe)
+                                     .filePath(r.Chave + QStringLiteral("-nfe.xml"));
+        if (aSemConexao) {
+            r.Situacao = TSituacaoRegistro::SemConfirmacao;
+            r.Motivo = QStringLiteral("Sem conexão com a internet.");
+            r.Arquivo = esperado;
+            return r;
+        }
+        return ConsultarAusente(aFiscalNFe, ausente, esperado);
     }
     r.Chave = notas.Items(0).NumID();
     if (notas.Items(0).NFe().Ide.tpEmis != TFiscalTipoEmissao::teNormal) {
@@ -215,7 +415,8 @@ TResultadoRegistro TDocumentoRegistro::Verificar(TFiscalNFe& aFiscalNFe, const T
     }
     TResultadoRegistro consulta =
         aDocumento.Recibo.isEmpty() ? ConsultarEnviado(aFiscalNFe) : ConsultarRecibo(aFiscalNFe, aDocumento.Recibo);
-    consulta.Arquivo = aArquivo;
+    if (consulta.Arquivo.isEmpty())
+        consulta.Arquivo = r.Arquivo;
     return consulta;
 }
 
@@ -245,12 +446,12 @@ TRespostaEnvio TDocumentoRegistro::RespostaDoEnvio(TFiscalNFe& aFiscalNFe)
     TNFeRecepcao& envio = aFiscalNFe.WebServices().Enviar();
     r.cStat = envio.cStat();
     r.Motivo = envio.xMotivo();
-    // An answer of the 1xx range other than an authorisation or a denial (103 received, 105 in
-    // processing) is never a refusal: SEFAZ took the lot.
-    if (r.cStat < 100 || r.cStat >= 200 || SituacaoAutorizada(r.cStat) || SituacaoDenegada(r.cStat))
+    // Only a lot received (103), processed (104) or in processing (105) was taken by SEFAZ; a paused
+    // service (108, 109) and every other answer of the lot took nothing.
+    if (r.cStat != kLoteRecebido && r.cStat != kLoteProcessado && r.cStat != kLoteEmProcessamento)
         return r;
     r.Pendente = true;
-    if (r.cStat == 103)
+    if (r.cStat == kLoteRecebido)
         r.Recibo = envio.Recibo();
     TNotasFiscais& notas = aFiscalNFe.NotasFiscais();
     TNFeRetRecepcao& retorno = aFiscalNFe.WebServices().Retorno();
@@ -339,8 +540,19 @@ void TDocumentoRegistro::Descartar(TFiscalNFe& aFiscalNFe)
         return;
     NotaFiscal& nota = notas.Items(0);
     const QString arquivo = nota.NomeArq().isEmpty() ? nota.CalcularNomeArquivoCompleto() : nota.NomeArq();
-    if (!arquivo.isEmpty())
-        QFile::remove(arquivo);
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
+        return;
+    // Only the very document just signed goes: not a file of the key SEFAZ answered for (its
+    // protocol), nor one holding another document of the key (one sent before, say).
+    const QString texto = LerTexto(arquivo);
+    if (texto.contains(QLatin1String("<protNFe")) || DigestDoTexto(texto) != nota.NFe().signature.DigestValue)
+        return;
+    QFile::remove(arquivo);
+}
+
+bool TDocumentoRegistro::ServicoParalisado(int aCStat)
+{
+    return aCStat == kParalisadoMomentaneamente || aCStat == kParalisadoSemPrevisao;
 }
 
 bool TDocumentoRegistro::EnvioNaoChegou(TFiscalNFe& aFiscalNFe)
@@ -373,6 +585,17 @@ QString TDocumentoRegistro::MensagemParada(const TResultadoRegistro& aResultado,
                                                   : TMensagemSefaz::Falha(aResultado.Motivo);
     if (aResultado.Situacao == TSituacaoRegistro::Processando)
         return TMensagemSefaz::LoteEmProcessamento(aDocumento, aNumero, aResultado.Chave, aResultado.Recibo);
+    if (aResultado.Situacao == TSituacaoRegistro::Ausente) {
+        const QFileInfo esperado(aResultado.Arquivo);
+        return QStringLiteral("A %1 nº %2 (chave %3) consta na SEFAZ (%4), mas o documento assinado dela não foi "
+                              "encontrado neste computador.\rNada foi reenviado nem renumerado. Copie o arquivo %5 "
+                              "para a pasta %6 e %7.")
+            .arg(aDocumento)
+            .arg(aNumero)
+            .arg(TMensagemSefaz::ChaveAgrupada(aResultado.Chave), resposta,
+                 aResultado.Chave + QStringLiteral("-nfe.xml"), QDir::toNativeSeparators(esperado.path()),
+                 aConcluir.isEmpty() ? QStringLiteral("tente de novo") : aConcluir);
+    }
     if (aResultado.Situacao == TSituacaoRegistro::Divergente)
         return QStringLiteral("A %1 nº %2 (chave %3) consta na SEFAZ com um conteúdo diferente do documento guardado "
                               "(%4).\rNada foi reenviado nem renumerado. Consulte a chave no portal da SEFAZ antes de "

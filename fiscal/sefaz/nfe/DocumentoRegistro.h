@@ -11,9 +11,16 @@
 // its query). While the lot is processing (105) nothing is composed nor numbered; only a receipt
 // SEFAZ no longer knows (106) leaves the key query to decide.
 //
-// Where the document is, the sale records when it is signed (Guardar gives the file): finding it
-// reads that record and looks at one file, whatever the number of documents kept; only a
-// document kept by an earlier version, which recorded nothing, is searched for in the folders.
+// Where the document is, the sale records when it is signed (Guardar gives the file), and the
+// sale keeps its text beside it: finding it reads that record and looks at the recorded file, then
+// at the same file name under this computer's document folders (the base folder moved), then at
+// the kept text (another terminal, the books restored on another computer); only a document kept
+// by an earlier version, which recorded nothing, is searched for in the folders. A recorded
+// document that still cannot be read is asked about by its key (Ausente): nothing of that key is
+// composed again until SEFAZ says it does not know it.
+//
+// Only 103 (received), 104 (processed) and 105 (processing) mean SEFAZ took a lot; a paused
+// service (108, 109) or any other refusal of the lot took nothing (ServicoParalisado).
 //
 // The sale closing of the point of sale, the NFC-e management and the NF-e issuing all decide
 // through Verificar / ConsultarEnviado / ConsultarRecibo, so one rule holds for every document a
@@ -35,14 +42,21 @@ enum class TSituacaoRegistro {
     SemConfirmacao, // SEFAZ could not be asked or its answer settles nothing: stop, keep it all
     Recusado,       // the lot's receipt brought SEFAZ's refusal of this document: composed again
     Processando,    // SEFAZ received the lot and is still processing it: stop, keep it all
+    Ausente,        // SEFAZ holds the key, and its signed document cannot be read here: stop, say where it goes
 };
 
 // What a sale keeps of its document of record: the signed document's file and, once SEFAZ
-// received the lot it went in (103), that lot's receipt.
+// received the lot it went in (103), that lot's receipt. Without a file to read: the kept text of
+// the document, else only its key (recorded, and nowhere to be read).
 struct TDocumentoGuardado
 {
     QString Arquivo;
     QString Recibo;
+    QString Texto;
+    QString Chave;
+
+    // No signed document of the number was recorded: it is composed as new.
+    bool Vazio() const { return Arquivo.isEmpty() && Texto.isEmpty() && Chave.isEmpty(); }
 };
 
 // SEFAZ's answer to the first document of the component's list in the last send.
@@ -52,7 +66,7 @@ struct TRespostaEnvio
                            // the lot's receipt brought), else the answer's
     QString Motivo;
     QString Recibo;        // the receipt of a lot SEFAZ received (103)
-    bool Pendente = false; // SEFAZ took it (an answer of the 1xx range: received, in processing) and
+    bool Pendente = false; // SEFAZ took the lot (103 received, 104 processed, 105 in processing) and
                            // brought no protocol of the document yet
 };
 
@@ -61,7 +75,7 @@ struct TResultadoRegistro
     TSituacaoRegistro Situacao = TSituacaoRegistro::NaoEnviado;
     int cStat = 0;        // the query's code (0 without an answer)
     QString Motivo;       // the query's reason, or the error that stopped it
-    QString Arquivo;      // the stored document's file
+    QString Arquivo;      // the stored document's file (with Ausente: where this computer expects it)
     QString Chave;        // the stored document's key
     QString ChaveOcupante; // with OutraChave: the key SEFAZ holds the number under
     QString Recibo;       // the receipt asked, when the lot's receipt was kept
@@ -76,7 +90,7 @@ struct TResultadoRegistro
     bool Parar() const
     {
         return Situacao == TSituacaoRegistro::Divergente || Situacao == TSituacaoRegistro::SemConfirmacao
-               || Situacao == TSituacaoRegistro::Processando;
+               || Situacao == TSituacaoRegistro::Processando || Situacao == TSituacaoRegistro::Ausente;
     }
 };
 
@@ -90,15 +104,27 @@ public:
     // The recorded file aRegistrado when it is the document of that model, number and key code
     // and is there; empty otherwise. No folder is searched.
     static QString Localizar(int aModelo, int aNumero, int aCNF, const QString& aRegistrado);
+    // The file of the recorded name aRegistrado (a document of that model, number and key code)
+    // under this computer's document folder or base folder, following the recorded path's last
+    // folders (the base folder moved, the folders copied to another computer); empty when it is in
+    // none of them. Looks at a few paths only, never walks the folders.
+    static QString NestaMaquina(const TFiscalNFe& aFiscalNFe, int aModelo, int aNumero, int aCNF,
+                                const QString& aRegistrado);
+    // The key the recorded file aRegistrado is named after, when it is the document of that model,
+    // number and key code; empty otherwise.
+    static QString ChaveRegistrada(int aModelo, int aNumero, int aCNF, const QString& aRegistrado);
+    // The key of a signed document's text; empty when it holds none.
+    static QString ChaveDoTexto(const QString& aTexto);
 
     // The first document of the list, signed, written whole to its file in the document folder
     // before it leaves: the file, for the sale to record.
     static QString Guardar(TFiscalNFe& aFiscalNFe);
 
-    // The kept document loaded into the component's list as it was written (the list emptied
-    // first) and, unless it was issued in offline contingency, SEFAZ asked about it: the kept
-    // receipt first (ConsultarRecibo), else its key. Without a connection (aSemConexao) nothing
-    // is asked: SemConfirmacao.
+    // The kept document loaded into the component's list as it was written (its file, else its
+    // kept text; the list emptied first) and, unless it was issued in offline contingency, SEFAZ
+    // asked about it: the kept receipt first (ConsultarRecibo), else its key. Without a connection
+    // (aSemConexao) nothing is asked: SemConfirmacao. A document that cannot be read is asked
+    // about by its key alone (its receipt first): held by SEFAZ, Ausente; unknown, NaoConsta.
     static TResultadoRegistro Verificar(TFiscalNFe& aFiscalNFe, const TDocumentoGuardado& aDocumento, bool aSemConexao);
 
     // The query of the key of the list's first document (the one just sent, after a duplicate or
@@ -107,7 +133,9 @@ public:
 
     // The receipt of the lot the list's first document went in, asked once: 104 with the
     // document's protocol settles it (authorised, denied, refused; a duplicate is left to the key
-    // query); 105: Processando; 106: the key query decides; no answer or any other: SemConfirmacao.
+    // query); 105: the key is asked as well (a receipt may lag behind SEFAZ's base): authorised,
+    // denied or cancelled settles it, else Processando; 106: the key query decides; no answer or
+    // any other: SemConfirmacao.
     static TResultadoRegistro ConsultarRecibo(TFiscalNFe& aFiscalNFe, const QString& aRecibo);
 
     // The answer of the last send for the list's first document, a received lot's receipt included.
@@ -116,8 +144,12 @@ public:
     // ConsultarRecibo judges the receipt's last answer; without a receipt: SemConfirmacao.
     static TResultadoRegistro LotePendente(TFiscalNFe& aFiscalNFe, const TRespostaEnvio& aResposta);
 
+    // SEFAZ's service paused (108, 109): the lot was not taken, as in an outage.
+    static bool ServicoParalisado(int aCStat);
+
     // The kept file of the list's first document removed: a document that failed its checks
-    // never left the program and is no document of record.
+    // never left the program and is no document of record. A file holding another content (another
+    // document of the key, or this one with SEFAZ's protocol) is never removed.
     static void Descartar(TFiscalNFe& aFiscalNFe);
 
     // The last request of the component never reached the service (its name unknown, the

@@ -157,7 +157,8 @@ TEST_P(LoteRecebidoNFeTest, OReciboEARespostaDoDocumento)
         EXPECT_TRUE(transmitirTexto().contains(QStringLiteral("ainda está processando o lote")));
         EXPECT_EQ(lembra->recibos(), recibos + 1);
         EXPECT_EQ(lembra->envios(), 1);
-        EXPECT_EQ(lembra->consultas(), 0);
+        // Beside each receipt at 105 the key is asked as well (it is unknown while processing).
+        EXPECT_EQ(lembra->consultas(), 2);
     }
     caso.aposPrimeira(*lembra);
     if (!caso.primeiraAutoriza())

@@ -175,7 +175,8 @@ TEST_F(TransmissaoNFCeTest, ALotStillProcessingIsAskedByItsReceiptAndNeverSentAg
     EXPECT_TRUE(processando());
     EXPECT_EQ(lembra.recibos(), recibos + 1);
     EXPECT_EQ(lembra.envios(), 1);
-    EXPECT_EQ(lembra.consultas(), 0);
+    // Beside each receipt at 105 the key is asked as well (unknown while the lot processes).
+    EXPECT_EQ(lembra.consultas(), 2);
 
     lembra.esquecerRecibos(true);
     transmissao->Recuperar(transmissao->LerLinha(76));

@@ -129,7 +129,8 @@ TEST_F(LoteRecebido, AAberturaPerguntaOReciboEDizQueALoteAindaProcessa)
     ASSERT_EQ(pendente.Pendentes.size(), 1);
     EXPECT_TRUE(pendente.Pendentes.first().contains(kProcessando)) << pendente.Pendentes.first().toStdString();
     EXPECT_EQ(lembra->recibos(), 12);
-    EXPECT_EQ(lembra->consultas(), 0) << "the key was asked while its lot is processing";
+    // Beside each receipt at 105 (the closing's last one, the opening's) the key is asked as well.
+    EXPECT_EQ(lembra->consultas(), 2);
     EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
 
     const pos::TRecuperacaoPDV::TResultado concluida = pos::TRecuperacaoPDV::Executar(vendaPDV);
@@ -143,7 +144,7 @@ TEST_F(LoteRecebido, AAberturaPerguntaOReciboEDizQueALoteAindaProcessa)
 // A sale numbered by an earlier version, which recorded nothing of where it kept the signed
 // document: its document is found in the folders, asked about at SEFAZ and concluded, and where
 // it was is recorded. A look that finds nothing (the folder out of reach at the opening) does not
-// give the document up.
+// give the document up: the key it would have is asked, and SEFAZ holding it stops the look.
 TEST_F(LoteRecebido, ODocumentoGuardadoPorUmaVersaoAnteriorEAchado)
 {
     lembra->perderRespostas(1);
@@ -156,14 +157,19 @@ TEST_F(LoteRecebido, ODocumentoGuardadoPorUmaVersaoAnteriorEAchado)
     ASSERT_TRUE(QFile::rename(arquivo, fora));
     pos::TVendaPDV vendaPDV(*pdv);
     vendaPDV.GetInformacoes();
-    EXPECT_TRUE(pos::TRecuperacaoPDV::Executar(vendaPDV).Concluidas.isEmpty());
+    // Not found: the key it would have is asked, SEFAZ holds it, and the opening says where the
+    // document goes; nothing is given up.
+    const pos::TRecuperacaoPDV::TResultado semArquivo = pos::TRecuperacaoPDV::Executar(vendaPDV);
+    EXPECT_TRUE(semArquivo.Concluidas.isEmpty());
+    ASSERT_EQ(semArquivo.Pendentes.size(), 1);
+    EXPECT_TRUE(semArquivo.Pendentes.first().contains(QFileInfo(arquivo).fileName())) << semArquivo.Pendentes.first().toStdString();
     EXPECT_EQ(venda(QStringLiteral("NFE_ARQUIVO_REGISTRO")), QStringLiteral("*"));
     ASSERT_TRUE(QFile::rename(fora, arquivo));
 
     erros.clear();
     EXPECT_TRUE(criarServico().NFCeEnviar(info())) << erros.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(lembra->envios(), 1);
-    EXPECT_EQ(lembra->consultas(), 1);
+    EXPECT_EQ(lembra->consultas(), 2); // the key it would have, at the opening; the document's, at the closing
     conferirAutorizada();
     EXPECT_EQ(QFileInfo(venda(QStringLiteral("NFE_ARQUIVO_REGISTRO"))).canonicalFilePath(),
               QFileInfo(arquivo).canonicalFilePath());

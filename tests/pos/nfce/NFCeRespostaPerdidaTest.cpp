@@ -206,7 +206,10 @@ TEST_F(NFCeFixture, DocumentoAssinadoNoDiscoAntesDaResposta)
 {
     for (const bool salvarAoAssinar : {true, false}) {
         SCOPED_TRACE(salvarAoAssinar ? "component saving" : "component not saving");
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NFE_CHAVEACESSO = NULL WHERE CODIGO = 1"));
+        // The sale as new: nothing of the earlier round kept as its document.
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NFE_CHAVEACESSO = NULL, NFE_ARQUIVO_REGISTRO = NULL "
+                                "WHERE CODIGO = 1"));
+        executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
         fiscal::TArquivosConfNFe& arquivos = pdv->FiscalNFe1().Configuracoes().Arquivos();
         arquivos.Salvar = salvarAoAssinar;
         QDir(arquivos.PathNFe).removeRecursively();

@@ -257,10 +257,17 @@ TEST_F(UmaVendaUmDocumento, ConteudoDiferenteNaSefazParaSemRenumerar)
     EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
 }
 
-// The kept document found empty (a stop between a file's truncation and its write): a document
-// that may be at SEFAZ and cannot be read stops the closing; nothing is composed, no number drawn.
-TEST_F(UmaVendaUmDocumento, DocumentoGuardadoIlegivelParaSemRenumerar)
+// The kept document found empty (a stop between a file's truncation and its write): the text kept
+// beside the sale is the document, and the closing completes the sale with it. Without that text,
+// a document that may be at SEFAZ and cannot be read is asked about by its key: SEFAZ holds it, so
+// the closing stops naming it; nothing is composed, no number drawn.
+class DocumentoGuardadoIlegivel : public UmaVendaUmDocumento, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(DocumentoGuardadoIlegivel, LidoDoTextoGuardadoOuParadoPelaChave)
+{
+    const bool semTexto = GetParam();
     lembra->perderRespostas(1);
     EXPECT_FALSE(fechar());
     const QString arquivo = fiscal::TDocumentoRegistro::Arquivo(pdv->FiscalNFe1(), 65, kNumero, kCNF);
@@ -268,14 +275,27 @@ TEST_F(UmaVendaUmDocumento, DocumentoGuardadoIlegivelParaSemRenumerar)
     QFile vazio(arquivo);
     ASSERT_TRUE(vazio.open(QIODevice::WriteOnly | QIODevice::Truncate));
     vazio.close();
+    if (semTexto)
+        executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
 
     erros.clear();
-    EXPECT_FALSE(fechar());
-    EXPECT_TRUE(erros.join(QLatin1Char('\n')).contains(QStringLiteral("não pôde ser lido"))) << erros.join('\n').toStdString();
+    EXPECT_EQ(fechar(), !semTexto) << erros.join('\n').toStdString();
     EXPECT_EQ(lembra->envios(), 1);
-    EXPECT_EQ(lembra->consultas(), 0);
-    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+    EXPECT_EQ(lembra->consultas(), 1);
+    if (semTexto) {
+        EXPECT_TRUE(erros.join(QLatin1Char('\n')).contains(QStringLiteral("consta na SEFAZ"))) << erros.join('\n').toStdString();
+        EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+        EXPECT_EQ(QFileInfo(arquivo).size(), 0) << "a document was composed over the empty file";
+    } else {
+        ASSERT_EQ(lembra->documentos().size(), 1);
+        EXPECT_TRUE(GuardaODocumento(venda(QStringLiteral("NFE_ARQUIVO")), lembra->documentos().first()));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Texto, DocumentoGuardadoIlegivel, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "SemOTextoGuardado" : "ComOTextoGuardado");
+                         });
 
 // The next start concludes the sale whose answer was lost and says which sale, with which number.
 TEST_F(UmaVendaUmDocumento, AAberturaDizQualVendaFoiConcluida)

@@ -1,0 +1,304 @@
+// An NFC-e sent while the place its sale recorded no longer holds its signed document: the base
+// folder moved with the documents, the books restored on another computer with the folders (its
+// record a Windows path), or another terminal without the file. The document is found (the same
+// file under this computer's folders, else the text kept beside the sale), asked about at SEFAZ
+// before anything is composed, and each row ends with one authorised NFC-e of the sale's number,
+// byte-equal to what SEFAZ received, no file of its key overwritten with another document or
+// deleted. A document found nowhere stops the closing with its key and where to put it, unless
+// SEFAZ does not know the key. A paused SEFAZ (108, 109) took nothing: the sale goes on in
+// contingency. A receipt that lags at 105 while SEFAZ's base holds the key is completed by the key.
+#include "NFCeFixture.h"
+
+#include "fiscal/model/CodigosGerais.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
+#include "platform/core/BasePath.h"
+#include "pos/pagamento/RecuperacaoPDV.h"
+#include "pos/venda/VendaPDV.h"
+#include "support/SefazQueLembra.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+
+namespace tolv::test {
+namespace {
+
+const QString kProcessando = QStringLiteral("ainda está processando o lote");
+
+enum class Lugar { BaseMudada, RestauradoEmOutraMaquina, OutroTerminal };
+enum class Falha { RespostaPerdida, RespostaPerdidaNaAbertura, LoteProcessando, SemConexaoNaRetentativa };
+
+struct CasoForaDoLugar
+{
+    Lugar lugar;
+    Falha falha;
+};
+
+std::string NomeDoCaso(const CasoForaDoLugar& c)
+{
+    static const char* lugares[] = {"BaseMudada", "RestauradoEmOutraMaquina", "OutroTerminal"};
+    static const char* falhas[] = {"RespostaPerdida", "RespostaPerdidaNaAbertura", "LoteProcessando",
+                                   "SemConexaoNaRetentativa"};
+    return std::string(lugares[int(c.lugar)]) + falhas[int(c.falha)];
+}
+
+void PrintTo(const CasoForaDoLugar& caso, std::ostream* os) { *os << NomeDoCaso(caso); }
+
+class ForaDoLugar : public NFCeFixture
+{
+protected:
+    void SetUp() override
+    {
+        NFCeFixture::SetUp();
+        lembra = std::make_unique<SefazQueLembra>(sefaz, "/NFCe_SP_H");
+    }
+
+    QString sequencia() { return lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")); }
+
+    // The files of the sale's key under the base folder.
+    QStringList arquivosDaChave(const QString& aChave) const
+    {
+        QStringList arquivos;
+        QDirIterator it(core::basePath(), {aChave + QStringLiteral("-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            arquivos << it.next();
+        return arquivos;
+    }
+
+    // The recorded place no longer holds the document, as after the move, the restore or on the
+    // other terminal; the file the other terminal keeps is put aside in `guardado`.
+    void tirarDoLugar(Lugar aLugar)
+    {
+        const QString registrado = venda(QStringLiteral("NFE_ARQUIVO_REGISTRO"));
+        ASSERT_TRUE(QFileInfo(registrado).isFile()) << registrado.toStdString();
+        const QString relativo = QDir(core::basePath()).relativeFilePath(registrado);
+        switch (aLugar) {
+        case Lugar::BaseMudada:
+            executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
+                     {QStringLiteral("/home/outro-usuario/.local/share/Tolv/") + relativo});
+            break;
+        case Lugar::RestauradoEmOutraMaquina:
+            executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
+                     {QStringLiteral("C:\\Tolv\\") + QString(relativo).replace(QLatin1Char('/'), QLatin1Char('\\'))});
+            break;
+        case Lugar::OutroTerminal:
+            guardado = home.file(QStringLiteral("outro-terminal.xml"));
+            ASSERT_TRUE(QFile::rename(registrado, guardado));
+            ASSERT_TRUE(arquivosDaChave(chave()).isEmpty());
+            break;
+        }
+    }
+
+    // The sale ends with SEFAZ's one authorised document of its number, kept as SEFAZ received it,
+    // and every file of its key holds that document.
+    void conferirAutorizada(int aImpressos = 1)
+    {
+        ASSERT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
+        const QList<SefazQueLembra::Documento> naSefaz = lembra->documentos();
+        ASSERT_EQ(naSefaz.size(), 1);
+        const SefazQueLembra::Documento& autorizado = naSefaz.first();
+        EXPECT_EQ(autorizado.chave, chave());
+        EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO, "
+                                       "NUMERO_NOTAFISCAL")),
+                  QStringLiteral("TRANSMITIDO|SIM|100|%1|%2|%3").arg(autorizado.chave, autorizado.nProt).arg(kNumero));
+        EXPECT_TRUE(GuardaODocumento(venda(QStringLiteral("NFE_ARQUIVO")), autorizado));
+        const QStringList arquivos = arquivosDaChave(autorizado.chave);
+        EXPECT_FALSE(arquivos.isEmpty());
+        for (const QString& arquivo : arquivos)
+            EXPECT_TRUE(GuardaODocumento(arquivo, autorizado)) << arquivo.toStdString();
+        EXPECT_EQ(impressora.impressos, aImpressos);
+    }
+
+    QString fechar(bool& aConcluida)
+    {
+        erros.clear();
+        aConcluida = criarServico().NFCeEnviar(info());
+        return erros.join(QLatin1Char('\n'));
+    }
+
+    std::unique_ptr<SefazQueLembra> lembra;
+    QString guardado;
+};
+
+class NFCeDocumentoForaDoLugarTest : public ForaDoLugar, public ::testing::WithParamInterface<CasoForaDoLugar>
+{
+};
+
+TEST_P(NFCeDocumentoForaDoLugarTest, AchadoEConsultadoAntesDeTudo)
+{
+    const CasoForaDoLugar& caso = GetParam();
+    const QString antes = sequencia();
+    if (caso.falha == Falha::LoteProcessando)
+        lembra->receberLotes(1, 12); // the closing waits through eleven 105s; the retry gets one more
+    else
+        lembra->perderRespostas(1);
+    bool concluida = true;
+    fechar(concluida);
+    ASSERT_FALSE(concluida);
+    ASSERT_EQ(lembra->envios(), 1);
+    tirarDoLugar(caso.lugar);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString chaveAgrupada = fiscal::TMensagemSefaz::ChaveAgrupada(chave());
+
+    switch (caso.falha) {
+    case Falha::RespostaPerdida:
+        break;
+    case Falha::RespostaPerdidaNaAbertura: {
+        pos::TVendaPDV vendaPDV(*pdv);
+        vendaPDV.GetInformacoes();
+        const pos::TRecuperacaoPDV::TResultado r = pos::TRecuperacaoPDV::Executar(vendaPDV);
+        EXPECT_EQ(r.Concluidas,
+                  QStringList{QStringLiteral("Venda %1: NFC-e nº %2 autorizada pela SEFAZ.").arg(kVenda).arg(kNumero)})
+            << r.Pendentes.join(QLatin1Char('\n')).toStdString();
+        break;
+    }
+    case Falha::LoteProcessando: {
+        // Still processing: its receipt (and its key) asked, nothing composed nor sent.
+        const QString texto = fechar(concluida);
+        EXPECT_FALSE(concluida);
+        EXPECT_TRUE(texto.contains(kProcessando)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(chaveAgrupada)) << texto.toStdString();
+        EXPECT_EQ(lembra->recibos(), 12);
+        break;
+    }
+    case Falha::SemConexaoNaRetentativa: {
+        // Offline: nothing composed, sent or issued in contingency; the stop names the key.
+        conectado(false);
+        const QString texto = fechar(concluida);
+        EXPECT_FALSE(concluida);
+        EXPECT_TRUE(texto.contains(chaveAgrupada)) << texto.toStdString();
+        EXPECT_EQ(impressora.impressos, 0);
+        EXPECT_TRUE(arquivosDaChave(chave(kNumero, kCNF, 9)).isEmpty()) << "a contingency document was made";
+        EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+        conectado(true);
+        break;
+    }
+    }
+    if (caso.falha != Falha::RespostaPerdidaNaAbertura) {
+        const QString texto = fechar(concluida);
+        EXPECT_TRUE(concluida) << texto.toStdString();
+    }
+
+    EXPECT_EQ(lembra->envios(), 1) << "the document was sent again";
+    EXPECT_EQ(sequencia(), antes) << "a number was drawn";
+    // The opening prints on the module's own DANFCe, not on the counting one.
+    conferirAutorizada(caso.falha == Falha::RespostaPerdidaNaAbertura ? 0 : 1);
+}
+
+std::vector<CasoForaDoLugar> TodosOsCasos()
+{
+    std::vector<CasoForaDoLugar> casos;
+    for (Lugar l : {Lugar::BaseMudada, Lugar::RestauradoEmOutraMaquina, Lugar::OutroTerminal})
+        for (Falha f : {Falha::RespostaPerdida, Falha::RespostaPerdidaNaAbertura, Falha::LoteProcessando,
+                        Falha::SemConexaoNaRetentativa})
+            casos.push_back({l, f});
+    return casos;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, NFCeDocumentoForaDoLugarTest, ::testing::ValuesIn(TodosOsCasos()),
+                         [](const ::testing::TestParamInfo<CasoForaDoLugar>& i) { return NomeDoCaso(i.param); });
+
+// Neither the file nor the text kept beside the sale: SEFAZ holds the key, so the closing stops
+// naming the key, the file and the folder it goes to, composing and sending nothing; once the file
+// is put there the next closing completes the sale with it.
+TEST_F(ForaDoLugar, EmLugarNenhumParaEDizOndePorOArquivo)
+{
+    lembra->perderRespostas(1);
+    bool concluida = true;
+    fechar(concluida);
+    ASSERT_FALSE(concluida);
+    tirarDoLugar(Lugar::OutroTerminal);
+    ASSERT_FALSE(HasFatalFailure());
+    executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+
+    const QString texto = fechar(concluida);
+    EXPECT_FALSE(concluida);
+    const QString pasta = pdv->FiscalNFe1().Configuracoes().Arquivos().PathNFe;
+    for (const QString& trecho : {fiscal::TMensagemSefaz::ChaveAgrupada(chave()), QStringLiteral("consta na SEFAZ"),
+                                  chave() + QStringLiteral("-nfe.xml"), QDir::toNativeSeparators(QDir::cleanPath(pasta))})
+        EXPECT_TRUE(texto.contains(trecho)) << trecho.toStdString() << " in " << texto.toStdString();
+    EXPECT_EQ(lembra->envios(), 1);
+    EXPECT_TRUE(arquivosDaChave(chave()).isEmpty()) << "a document of the key was composed";
+    EXPECT_EQ(impressora.impressos, 0);
+
+    ASSERT_TRUE(QFile::rename(guardado, QDir(pasta).filePath(chave() + QStringLiteral("-nfe.xml"))));
+    const QString depois = fechar(concluida);
+    EXPECT_TRUE(concluida) << depois.toStdString();
+    EXPECT_EQ(lembra->envios(), 1);
+    conferirAutorizada();
+}
+
+// Found nowhere and unknown to SEFAZ (the send never got there): the number is composed again,
+// the same key, and sent.
+TEST_F(ForaDoLugar, EmLugarNenhumEDesconhecidoEComposto)
+{
+    lembra->recusarEnvios(1);
+    bool concluida = true;
+    fechar(concluida);
+    ASSERT_FALSE(concluida);
+    tirarDoLugar(Lugar::OutroTerminal);
+    ASSERT_FALSE(HasFatalFailure());
+    executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+
+    const QString texto = fechar(concluida);
+    EXPECT_TRUE(concluida) << texto.toStdString();
+    EXPECT_EQ(lembra->consultas(), 1);
+    EXPECT_EQ(lembra->envios(), 1);
+    conferirAutorizada();
+}
+
+// SEFAZ's service paused took nothing: no "may be at SEFAZ" stop, the sale is concluded in offline
+// contingency with the same number, and the document sent is given up.
+class NFCeServicoParalisadoTest : public ForaDoLugar, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(NFCeServicoParalisadoTest, ContingenciaComoNaQuedaDaConexao)
+{
+    lembra->paralisar(1, GetParam());
+    bool concluida = false;
+    const QString texto = fechar(concluida);
+    EXPECT_TRUE(concluida) << texto.toStdString();
+    EXPECT_TRUE(texto.isEmpty()) << texto.toStdString();
+    EXPECT_EQ(lembra->envios(), 1);
+    EXPECT_TRUE(lembra->documentos().isEmpty());
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL")),
+              QStringLiteral("CONTIGENCIA|OFFLINE|%1").arg(kNumero));
+    EXPECT_TRUE(venda(QStringLiteral("NFE_ARQUIVO")).endsWith(chave(kNumero, kCNF, 9) + QStringLiteral("-nfe.xml")));
+    EXPECT_TRUE(arquivosDaChave(chave()).isEmpty()) << "the document SEFAZ did not take stayed as a document";
+    ASSERT_EQ(impressora.impressos, 1);
+    EXPECT_EQ(impressora.tpEmis.last(), int(fiscal::TFiscalTipoEmissao::teOffLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codigos, NFCeServicoParalisadoTest, ::testing::Values(108, 109));
+
+// A receipt that still answers 105 while SEFAZ's base already holds the key: the key is asked as
+// well, and the sale is completed at the next closing (or at once, when the base was ahead then).
+class NFCeReciboAtrasadoTest : public ForaDoLugar, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(NFCeReciboAtrasadoTest, AChaveAutorizadaCompletaAVenda)
+{
+    const bool jaNoPrimeiro = GetParam();
+    lembra->receberLotes(1, 1000, jaNoPrimeiro);
+    bool concluida = false;
+    const QString primeira = fechar(concluida);
+    EXPECT_EQ(concluida, jaNoPrimeiro) << primeira.toStdString();
+    if (!jaNoPrimeiro) {
+        EXPECT_TRUE(primeira.contains(kProcessando)) << primeira.toStdString();
+        lembra->adiantarBase();
+        const QString segunda = fechar(concluida);
+        EXPECT_TRUE(concluida) << segunda.toStdString();
+    }
+    EXPECT_EQ(lembra->envios(), 1);
+    EXPECT_GE(lembra->consultas(), 1);
+    conferirAutorizada();
+}
+
+INSTANTIATE_TEST_SUITE_P(Base, NFCeReciboAtrasadoTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "AdiantadaNoPrimeiroFechamento" : "AdiantadaNaRetentativa");
+                         });
+
+} // namespace
+} // namespace tolv::test
