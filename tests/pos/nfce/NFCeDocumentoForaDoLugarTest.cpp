@@ -108,6 +108,18 @@ protected:
         EXPECT_EQ(impressora.impressos, aImpressos);
     }
 
+    // The first closing gets no answer, and then neither the file nor the text kept beside the
+    // sale is anywhere to be read.
+    void emLugarNenhum()
+    {
+        bool concluida = true;
+        fechar(concluida);
+        ASSERT_FALSE(concluida);
+        tirarDoLugar(Lugar::OutroTerminal);
+        ASSERT_FALSE(HasFatalFailure());
+        executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+    }
+
     QString fechar(bool& aConcluida)
     {
         erros.clear();
@@ -203,12 +215,9 @@ INSTANTIATE_TEST_SUITE_P(Tabela, NFCeDocumentoForaDoLugarTest, ::testing::Values
 TEST_F(ForaDoLugar, EmLugarNenhumParaEDizOndePorOArquivo)
 {
     lembra->perderRespostas(1);
-    bool concluida = true;
-    fechar(concluida);
-    ASSERT_FALSE(concluida);
-    tirarDoLugar(Lugar::OutroTerminal);
+    emLugarNenhum();
     ASSERT_FALSE(HasFatalFailure());
-    executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+    bool concluida = false;
 
     const QString texto = fechar(concluida);
     EXPECT_FALSE(concluida);
@@ -232,12 +241,9 @@ TEST_F(ForaDoLugar, EmLugarNenhumParaEDizOndePorOArquivo)
 TEST_F(ForaDoLugar, EmLugarNenhumEDesconhecidoEComposto)
 {
     lembra->recusarEnvios(1);
-    bool concluida = true;
-    fechar(concluida);
-    ASSERT_FALSE(concluida);
-    tirarDoLugar(Lugar::OutroTerminal);
+    emLugarNenhum();
     ASSERT_FALSE(HasFatalFailure());
-    executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+    bool concluida = false;
 
     const QString texto = fechar(concluida);
     EXPECT_TRUE(concluida) << texto.toStdString();
