@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
@@ -215,6 +216,55 @@ TRegistroVenda::TGuardaRecibo::TGuardaRecibo(db::Database& aBanco, fiscal::TFisc
 TRegistroVenda::TGuardaRecibo::~TGuardaRecibo()
 {
     FFiscalNFe.WebServices().AoReceberLote = FAnterior;
+}
+
+bool TRegistroVenda::PodeEstarNaSefaz(db::Database& aBanco, int aVenda, QString* aChave)
+{
+    struct TVendaAberta
+    {
+        bool Aberta = false;
+        int Numero = 0;
+        int CNF = 0;
+        QString Registro;
+    };
+    const TVendaAberta v = EmLeituraPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t,
+                    QStringLiteral("SELECT COALESCE(STATUS, ''), COALESCE(NFE_TRANSMITIDO, ''), "
+                                   "COALESCE(NFE_SITUACAOCODIGO, ''), COALESCE(NUMERO_NOTAFISCAL, 0), COALESCE(NFE_CNF, 0), "
+                                   "COALESCE(NFE_ARQUIVO_REGISTRO, '') FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aVenda);
+        q.open();
+        TVendaAberta l;
+        if (q.eof())
+            return l;
+        const int situacao = q.field(2).asString().trimmed().toInt();
+        l.Aberta = q.field(0).asString().trimmed() == QLatin1String("ABERTO")
+                   && q.field(1).asString().trimmed() != QLatin1String("SIM") && !fiscal::SituacaoAutorizada(situacao)
+                   && !fiscal::SituacaoDenegada(situacao);
+        l.Numero = q.field(3).asInt();
+        l.CNF = q.field(4).asInt();
+        l.Registro = q.field(5).asString().trimmed();
+        return l;
+    });
+    if (aChave)
+        aChave->clear();
+    if (!v.Aberta || v.Numero <= 0 || v.Registro.isEmpty())
+        return false;
+    if (v.Registro == kProcurar)
+        return true; // never given up before its document was looked for
+    // A document given up (refused by SEFAZ, or one that never left) is no longer recorded, nor
+    // its text kept; one still recorded is read from its file or from the text kept beside the sale.
+    // The model is the recorded key's (positions 21-22): the sale's own column may be empty.
+    const int modelo = QFileInfo(v.Registro).fileName().mid(20, 2).toInt();
+    const QString chave = fiscal::TDocumentoRegistro::ChaveRegistrada(modelo, v.Numero, v.CNF, v.Registro);
+    if (chave.isEmpty())
+        return false;
+    const bool arquivo = !fiscal::TDocumentoRegistro::Localizar(modelo, v.Numero, v.CNF, v.Registro).isEmpty();
+    if (!arquivo && LerTexto(aBanco, aVenda).first != chave)
+        return false;
+    if (aChave)
+        *aChave = chave;
+    return true;
 }
 
 } // namespace tolv::app

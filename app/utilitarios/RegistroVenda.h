@@ -70,6 +70,14 @@ public:
 
 private:
     static void Gravar(db::Database& aBanco, int aVenda, const QString& aArquivo, const QString& aRecibo);
+
+public:
+    // Whether a signed document of the sale's number may be at SEFAZ while the sale is still open
+    // (STATUS 'ABERTO', neither authorised nor denied): its document of record is kept where the
+    // sale recorded it, or the sale was numbered by an earlier version and its document not looked
+    // for yet. Such a sale is not edited, given up or deleted: its document is completed first.
+    // aChave, when given, receives the document's key (empty when it is not known).
+    static bool PodeEstarNaSefaz(db::Database& aBanco, int aVenda, QString* aChave = nullptr);
 };
 
 } // namespace tolv::app

@@ -473,7 +473,7 @@ TEmissaoNFe::TResultado TEmissaoNFe::Enviar()
         if (envio.cStat() <= 0) {
             const bool naoChegou = fiscal::TDocumentoRegistro::EnvioNaoChegou(componente);
             if (naoChegou)
-                fiscal::TDocumentoRegistro::Descartar(componente);
+                app::TRegistroVenda::Descartar(FBanco, componente, FVenda);
             if (!fiscal::TMensagemSefaz::DoTransporte(e))
                 throw;
             const QString falha = fiscal::TMensagemSefaz::Falha(componente, e);

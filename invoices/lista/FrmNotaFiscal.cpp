@@ -451,7 +451,7 @@ void TFrmNotaFiscal::AbrirEditor(int ACodigo, const QString& ASituacaoCodigo)
     if (editor.Abrir(ACodigo)) {
         if (ACodigo > 0) {
             editor.Edicao().Venda().insert(QStringLiteral("SERIE"), QString::number(app::SessaoEmpresa().DadosEmpresa().NFE_SERIE));
-            const TControlesEditorNFe c = ControlesEditorNFe(ASituacaoCodigo);
+            const TControlesEditorNFe c = ControlesEditorNFe(ASituacaoCodigo, editor.SomenteLeitura());
             Habilitar(editor, "btnGravar", c.Gravar);
             Habilitar(editor, "btnTransmitir", c.Transmitir);
             Habilitar(editor, "btnSair", c.Sair);

@@ -35,12 +35,12 @@ bool PodeAlterarNFe(const QString& ASituacaoCodigo)
 
 QString TextoNaoAlterar() { return QStringLiteral("Não é possivel alterar NFe Transmitida!"); }
 
-TControlesEditorNFe ControlesEditorNFe(const QString& ASituacaoCodigo)
+TControlesEditorNFe ControlesEditorNFe(const QString& ASituacaoCodigo, bool ASomenteLeitura)
 {
     const QString c = ASituacaoCodigo.trimmed();
-    if (c == u"4")
+    if (c == u"4" && !ASomenteLeitura)
         return {true, false, true, false, true, false};
-    if (c == u"7")
+    if (c == u"7" || ASomenteLeitura)
         return {false, true, true, false, true, true};
     return {true, false, true, true, true, true};
 }

@@ -22,12 +22,14 @@ TBotoesAbaNFe BotoesAbaNFe(TAbaNFe AAba);
 bool PodeAlterarNFe(const QString& ASituacaoCodigo);
 QString TextoNaoAlterar(); // "Não é possivel alterar NFe Transmitida!"
 
-// The editor's controls enabled by the situation code of the NF-e opened with "Alterar".
+// The editor's controls enabled by the situation code of the NF-e opened with "Alterar". An NF-e
+// the editor opened read-only (ASomenteLeitura: its signed document may be at SEFAZ) has the
+// controls of a contingency one: it is only transmitted.
 struct TControlesEditorNFe
 {
     bool Gravar = true, Transmitir = false, Sair = true, PainelTransmitir = true, Numero = true, Produtos = true;
 };
-TControlesEditorNFe ControlesEditorNFe(const QString& ASituacaoCodigo);
+TControlesEditorNFe ControlesEditorNFe(const QString& ASituacaoCodigo, bool ASomenteLeitura = false);
 // "Transmitida" lists both authorisations (100, 150) and "Denegada" every denial (110, 301, 302).
 TDefinicaoListaNotas DefinicaoListaNFe();
 

@@ -51,12 +51,18 @@ QStringList TFrmInformacaoNFCe::Linhas(fiscal::TFiscalNFe& AFiscalNFe, const QSt
     AFiscalNFe.NotasFiscais().LoadFromFile(aArquivoNFe);
     AFiscalNFe.Consultar();
     const fiscal::TNFeConsulta& consulta = AFiscalNFe.WebServices().Consulta();
+    return LinhasSituacao(consulta.NFeChave(), consulta.Protocolo(), consulta.cStat(), consulta.XMotivo());
+}
+
+QStringList TFrmInformacaoNFCe::LinhasSituacao(const QString& aChave, const QString& aProtocolo, int aCStat,
+                                               const QString& aMotivo)
+{
     return {QString(),
             QStringLiteral("SITUAÇÃO DA NFCE:"),
-            QStringLiteral("Chave............: ") + consulta.NFeChave(),
-            QStringLiteral("Protocolo........: ") + consulta.Protocolo(),
-            QStringLiteral("Código Retorno...: ") + QString::number(consulta.cStat()),
-            QStringLiteral("Situação.........: ") + consulta.XMotivo()};
+            QStringLiteral("Chave............: ") + aChave,
+            QStringLiteral("Protocolo........: ") + aProtocolo,
+            QStringLiteral("Código Retorno...: ") + QString::number(aCStat),
+            QStringLiteral("Situação.........: ") + aMotivo};
 }
 
 void TFrmInformacaoNFCe::Preencher() { Memo->setPlainText(Linhas(FFiscalNFe, Tipo, ArquivoNFe).join(QLatin1Char('\n'))); }
@@ -68,6 +74,13 @@ void TFrmInformacaoNFCe::Executar(fiscal::TFiscalNFe& AFiscalNFe, const QString&
     janela.Tipo = aTipo;
     janela.ArquivoNFe = aArquivoNFe;
     janela.Preencher();
+    ui::presenter().execDialog(janela);
+}
+
+void TFrmInformacaoNFCe::Mostrar(fiscal::TFiscalNFe& AFiscalNFe, const QStringList& aLinhas, QWidget* parent)
+{
+    TFrmInformacaoNFCe janela(AFiscalNFe, parent);
+    janela.Memo->setPlainText(aLinhas.join(QLatin1Char('\n')));
     ui::presenter().execDialog(janela);
 }
 

@@ -31,6 +31,10 @@ public:
     // protocol, code and reason; the component's document list is emptied afterwards, also after
     // an error (which is raised). Empty for any other Tipo.
     static QStringList Linhas(fiscal::TFiscalNFe& AFiscalNFe, const QString& aTipo, const QString& aArquivoNFe);
+    // The memo lines of a situation already asked.
+    static QStringList LinhasSituacao(const QString& aChave, const QString& aProtocolo, int aCStat, const QString& aMotivo);
+    // Shows the lines modally.
+    static void Mostrar(fiscal::TFiscalNFe& AFiscalNFe, const QStringList& aLinhas, QWidget* parent = nullptr);
 
     QString Tipo;
     QString ArquivoNFe;

@@ -29,8 +29,9 @@ using app::TSistemaMensagens;
 
 namespace {
 
-// SEFAZ already holds the key sent.
+// SEFAZ already holds the key sent, or the number under another key.
 constexpr int kDuplicidade = 204;
+constexpr int kNumeroDeOutraChave = 539;
 
 const QString kDocumentoFiscal = QStringLiteral("Documento Fiscal");
 const QString kNFCe = QStringLiteral("NFC-e");
@@ -173,10 +174,10 @@ bool TTransmissaoNFCe::Transmitir(int aIDVenda, bool aTerminalFiscal)
     return true;
 }
 
-void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
+bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
 {
     if (!VerificarArquivoXMLNFCe(aLinha.Arquivo))
-        return;
+        return false;
     TFecharEspera fechar;
     TSistemaMensagens::MsgEsperar(QStringLiteral("NFC-e: ") + app::TUtilitarios::ZeroEsquerda(aLinha.NotaFiscal, 6) +
                                       QStringLiteral(" emitida em modo off-line."),
@@ -202,18 +203,27 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
             const fiscal::TProcNFe& proc = notas.Items(0).NFe().procNFe;
             registro.cStat = proc.cStat > 0 ? proc.cStat : resposta.cStat;
             registro.Motivo = proc.cStat > 0 ? proc.xMotivo : resposta.Motivo;
-            if (resposta.Pendente) // SEFAZ received the lot and holds the document: its receipt decides
+            if (resposta.Pendente) { // SEFAZ received the lot and holds the document: its receipt decides
                 registro = fiscal::TDocumentoRegistro::LotePendente(FFiscalNFe, resposta);
-            else if (registro.cStat == kDuplicidade)
-                // SEFAZ holds the key (an earlier answer was lost): the query says whether it holds this
-                // very document, whose protocol is then joined to it.
+            } else if (registro.cStat == kDuplicidade || registro.cStat == kNumeroDeOutraChave) {
+                // SEFAZ holds the key (an earlier answer was lost) or the number: the query says
+                // whether it holds this very document, whose protocol is then joined to it. A key
+                // SEFAZ does not hold leaves the answer a refusal of this document.
+                const fiscal::TResultadoRegistro recusa = registro;
                 registro = fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe);
-            else if (registro.cStat > 0)
+                if (registro.Situacao == fiscal::TSituacaoRegistro::NaoConsta
+                    || registro.Situacao == fiscal::TSituacaoRegistro::OutraChave) {
+                    registro.cStat = recusa.cStat;
+                    registro.Motivo = recusa.Motivo;
+                    registro.Situacao = fiscal::TSituacaoRegistro::Recusado;
+                }
+            } else if (registro.cStat > 0) {
                 registro.Situacao = fiscal::TSituacaoRegistro::Recusado;
-            else if (!fiscal::TMensagemSefaz::DoTransporte(e))
+            } else if (!fiscal::TMensagemSefaz::DoTransporte(e)) {
                 throw;
-            else // no answer: nothing written, and the operator told whether SEFAZ may hold it
+            } else { // no answer: nothing written, and the operator told whether SEFAZ may hold it
                 throw fiscal::EMensagemSefaz(SemResposta(FFiscalNFe, aLinha.NotaFiscal.toInt(), e));
+            }
         }
     }
     switch (registro.Situacao) {
@@ -231,7 +241,10 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
                                {QStringLiteral("NFE_SITUACAO_SEFAZ"), registro.Motivo},
                                {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
                                {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("NAO")}});
-        [[fallthrough]];
+        if (ContadorAposRecusa)
+            TEmailNFe::EnviarEmailNFContador(FBanco, aLinha.Codigo, FFiscalNFe, false);
+        throw core::Error(QStringLiteral("Erro na transmissão: %1")
+                              .arg(fiscal::TMensagemSefaz::Resposta(registro.cStat, registro.Motivo)));
     default:
         // Nothing is written otherwise: the same document is asked about next time.
         if (registro.Parar())
@@ -257,22 +270,18 @@ void TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
         colunas.append({QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")});
     Gravar(aLinha.Codigo, colunas);
     TEmailNFe::EnviarEmailNFContador(FBanco, aLinha.Codigo, FFiscalNFe, true);
+    return confirmada;
 }
 
-void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
+fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha, const QString& aConcluir)
 {
-    // A denied document is used up at SEFAZ: there is nothing to recover, and its row stays as it is.
-    if (const QString motivo = MotivoSemReenvio(QString(), QString(), aLinha.Status); !motivo.isEmpty()) {
-        TSistemaMensagens::Informar(motivo, kDocumentoFiscal);
-        return;
-    }
     fiscal::TNotasFiscais& notas = FFiscalNFe.NotasFiscais();
     notas.Clear();
-    if (!VerificarArquivoXMLNFCe(aLinha.Arquivo))
-        return;
     notas.LoadFromFile(aLinha.Arquivo);
+    if (notas.Count() == 0)
+        throw core::Error(QStringLiteral("Arquivo XML inválido: ") + aLinha.Arquivo);
     fiscal::NotaFiscal& nota = notas.Items(0);
-    const QString chaveAntiga = nota.NumID();
+    const QString chave = nota.NumID();
     // The protocol is joined only when SEFAZ holds this very document (its digest); without an
     // answer, or with another content at SEFAZ, nothing is written. A lot SEFAZ received is asked
     // for by its receipt first.
@@ -282,24 +291,40 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
                                                     : fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);
     if (registro.Situacao == fiscal::TSituacaoRegistro::Divergente
         || registro.Situacao == fiscal::TSituacaoRegistro::Processando || (registro.Parar() && registro.cStat <= 0))
-        throw fiscal::EMensagemSefaz(fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(),
-                                                                               kRecuperarDeNovo));
-    const int cStat = registro.cStat;
+        throw fiscal::EMensagemSefaz(
+            fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(), aConcluir));
+    if (registro.Situacao != fiscal::TSituacaoRegistro::Autorizado)
+        return registro;
+    QList<std::pair<QString, QString>> colunas = {{QStringLiteral("NFE_CHAVE_ACESSO"), chave},
+                                                  {QStringLiteral("NFE_PROTOCOLO_USO"), nota.NFe().procNFe.nProt},
+                                                  {QStringLiteral("NFE_SITUACAO_CODIGO"), QStringLiteral("100")},
+                                                  {QStringLiteral("NFE_SITUACAO_SEFAZ"), registro.Motivo},
+                                                  {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM")},
+                                                  {QStringLiteral("NFE_ARQUIVO"), GravarProcessado(nota, aLinha.Arquivo)}};
+    if (aLinha.Transmitido == QLatin1String("OFFLINE") || aLinha.Status == QLatin1String("CONTIGENCIA"))
+        colunas.append({QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")});
+    Gravar(aLinha.Codigo, colunas);
+    return registro;
+}
+
+void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
+{
+    // A denied document is used up at SEFAZ: there is nothing to recover, and its row stays as it is.
+    if (const QString motivo = MotivoSemReenvio(QString(), QString(), aLinha.Status); !motivo.isEmpty()) {
+        TSistemaMensagens::Informar(motivo, kDocumentoFiscal);
+        return;
+    }
+    FFiscalNFe.NotasFiscais().Clear();
+    if (!VerificarArquivoXMLNFCe(aLinha.Arquivo))
+        return;
+    const fiscal::TResultadoRegistro registro = Consultar(aLinha, kRecuperarDeNovo);
     if (registro.Situacao == fiscal::TSituacaoRegistro::Autorizado) {
-        QList<std::pair<QString, QString>> colunas = {
-            {QStringLiteral("NFE_CHAVE_ACESSO"), chaveAntiga},
-            {QStringLiteral("NFE_PROTOCOLO_USO"), nota.NFe().procNFe.nProt},
-            {QStringLiteral("NFE_SITUACAO_CODIGO"), QStringLiteral("100")},
-            {QStringLiteral("NFE_SITUACAO_SEFAZ"), registro.Motivo},
-            {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM")},
-            {QStringLiteral("NFE_ARQUIVO"), GravarProcessado(nota, aLinha.Arquivo)}};
-        if (aLinha.Transmitido == QLatin1String("OFFLINE") || aLinha.Status == QLatin1String("CONTIGENCIA"))
-            colunas.append({QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")});
-        Gravar(aLinha.Codigo, colunas);
         if (AposRecuperar)
             AposRecuperar(aLinha.Codigo);
         return;
     }
+    const int cStat = registro.cStat;
+    const QString chaveAntiga = registro.Chave;
 
     TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(cStat) + QLatin1Char('-') + registro.Motivo);
     if (cStat != 613)

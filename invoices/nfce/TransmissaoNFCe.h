@@ -2,6 +2,8 @@
 // The SEFAZ work of the NFC-e management list on one listed sale: the transmission of an NFC-e
 // issued in offline contingency and the recovery of an authorisation by a protocol query. Both
 // write their result into the sale row through VIEW_VENDAS.
+#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -56,17 +58,31 @@ public:
     // "F5 | Transmitir": the stored-XML check, no internet ("Não a conexão de internet"), already
     // sent, cancelled or denied (MotivoSemReenvio); then, on a fiscal terminal only, TransmitirNFCe. True when a document went.
     bool Transmitir(int aIDVenda, bool aTerminalFiscal);
-    // Sends the stored XML as it is (EnviarComoArmazenada) and writes the answer: authorised,
-    // the processed XML saved and NFE_ARQUIVO naming it, key, protocol, reason, code,
-    // NFE_TRANSMITIDO 'SIM' and STATUS 'TRANSMITIDO', then the XML to the accountant; refused, the
-    // answer's code and reason with NFE_TRANSMITIDO 'NAO' and STATUS untouched, and the refusal
-    // raised. A failure without an answer writes nothing.
-    void TransmitirNFCe(const TLinhaNFCe& aLinha);
+    // The one road of a kept NFC-e sent again, for the NFC-e management (F5) and the checkout's
+    // list ("Reenviar NFCe"), under the wait box. The receipt of a lot SEFAZ received is asked
+    // first; then the stored XML is sent as it is (EnviarComoArmazenada), a lot SEFAZ receives
+    // (103) keeping its receipt on the sale. A lot still processing (105) stops with the number, the
+    // key and the receipt, nothing written; a duplicate (204) or the number held (539) is followed
+    // by the query of the key. The answer written: authorised, the processed XML saved and
+    // NFE_ARQUIVO naming it, key, protocol, reason, code, NFE_TRANSMITIDO 'SIM' and STATUS
+    // 'TRANSMITIDO', then the XML to the accountant; refused or denied, the answer's code and reason
+    // with NFE_TRANSMITIDO 'NAO' and STATUS untouched (the receipt of a refused lot forgotten), and
+    // the refusal raised. A failure without an answer writes nothing. True when authorised.
+    bool TransmitirNFCe(const TLinhaNFCe& aLinha);
+    // The accountant also gets the XML of a document SEFAZ refused (the checkout's list mails it
+    // whatever SEFAZ answered).
+    bool ContadorAposRecusa = false;
 
-    // Recovery of one row: the XML of NFE_ARQUIVO loaded and its protocol queried. 100: key,
-    // protocol, code '100', NFE_TRANSMITIDO 'SIM', the reason, STATUS 'TRANSMITIDO' for an
-    // offline row, the processed XML saved and NFE_ARQUIVO naming it, then AposRecuperar (the
-    // DANFCe PDF). Another code: "Status:\r<code>-<reason>"; for 613 the key SEFAZ holds (the 44
+    // The situation of one row at SEFAZ: the XML of NFE_ARQUIVO loaded and its kept receipt asked,
+    // else its key. An authorisation of this very document is recorded (key, protocol, code '100',
+    // NFE_TRANSMITIDO 'SIM', the reason, STATUS 'TRANSMITIDO' for an offline row, the processed
+    // XML saved and NFE_ARQUIVO naming it). A lot still processing, another content at SEFAZ or no
+    // answer raise the message that names the key and what completes it (aConcluir). The
+    // component keeps the document.
+    fiscal::TResultadoRegistro Consultar(const TLinhaNFCe& aLinha, const QString& aConcluir);
+
+    // Recovery of one row: its situation asked and an authorisation recorded (Consultar), then
+    // AposRecuperar (the DANFCe PDF). Another code: "Status:\r<code>-<reason>"; for 613 the key SEFAZ holds (the 44
     // characters before the first "]" of the reason) replaces the row's when it is a valid key,
     // and NFE_ARQUIVO changes to the file named with it only when that file exists.
     // A denied row (STATUS 'DENEGADO') is refused with MotivoSemReenvio's text before anything is

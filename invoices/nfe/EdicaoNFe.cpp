@@ -8,7 +8,9 @@
 #include "app/utilitarios/AliquotaCST.h"
 #include "app/utilitarios/ImpostoItem.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "invoices/nfe/LinhaBanco.h"
 #include "invoices/nfe/TotalItemNFe.h"
 #include "platform/core/Errors.h"
@@ -151,6 +153,28 @@ void TEdicaoNFe::LerItens()
     t.Confirmar();
 }
 
+QString TEdicaoNFe::MotivoSomenteLeitura() const
+{
+    QString chave;
+    if (!Salva() || !app::TRegistroVenda::PodeEstarNaSefaz(FBanco, Codigo(), &chave))
+        return {};
+    const QString documento =
+        chave.isEmpty() ? QStringLiteral("A NF-e nº %1").arg(Inteiro(FVenda, QStringLiteral("NUMERO_NOTAFISCAL")))
+                        : QStringLiteral("A NF-e nº %1 (chave %2)")
+                              .arg(Inteiro(FVenda, QStringLiteral("NUMERO_NOTAFISCAL")))
+                              .arg(fiscal::TMensagemSefaz::ChaveAgrupada(chave));
+    return documento
+           + QStringLiteral(" já foi assinada e enviada à SEFAZ, que pode tê-la autorizado: ela não pode ser alterada "
+                            "nem gravada, para que a nota guardada seja a mesma que a SEFAZ recebeu.\r"
+                            "Transmita-a (F3 | Transmitir) para concluí-la com o documento já enviado.");
+}
+
+void TEdicaoNFe::ConferirAlteravel() const
+{
+    if (const QString motivo = MotivoSomenteLeitura(); !motivo.isEmpty())
+        throw ENFeNaSefaz(motivo);
+}
+
 void TEdicaoNFe::SairCliente()
 {
     const int cliente = Inteiro(FVenda, QStringLiteral("ID_CLIENTE"));
@@ -193,6 +217,7 @@ void TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
 
 void TEdicaoNFe::GravarVenda()
 {
+    ConferirAlteravel();
     app::TTransacaoIniciada t(FBanco);
     GravarVendaNaTransacao(*t);
     t.Confirmar();
@@ -203,6 +228,7 @@ TEdicaoNFe::TResultado TEdicaoNFe::Salvar()
 {
     if (FItens.isEmpty())
         return TResultado::SemItens;
+    ConferirAlteravel();
     if (Inteiro(FVenda, QStringLiteral("ID_CAIXA")) <= 0)
         FVenda.insert(QStringLiteral("ID_CAIXA"), CaixaAberto());
     // Freight and insurance typed on the last page enter the total the row keeps.
@@ -315,6 +341,7 @@ TEdicaoNFe::TResultado TEdicaoNFe::AdicionarProduto(const QString& aReferencia, 
 
 void TEdicaoNFe::GravarItem(db::Row aItem, bool aManterPreco)
 {
+    ConferirAlteravel();
     app::TTransacaoIniciada t(FBanco);
     const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
     if (app::TUtilitarios::GetProdutoCampo(*t, referencia, QStringLiteral("DESCRICAO")).isEmpty())
@@ -352,6 +379,7 @@ void TEdicaoNFe::GravarItem(db::Row aItem, bool aManterPreco)
 
 void TEdicaoNFe::ExcluirItem(int aItem)
 {
+    ConferirAlteravel();
     app::TTransacaoIniciada t(FBanco);
     db::Query apagar(FBanco, *t, QStringLiteral("DELETE FROM VENDAS_ITENS WHERE CODIGO=:CODIGO AND ITEM=:ITEM"));
     apagar.setInt(QStringLiteral("CODIGO"), Codigo());
@@ -525,6 +553,7 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem) const
 
 void TEdicaoNFe::RecalcularTotais()
 {
+    ConferirAlteravel();
     app::TTransacaoIniciada t(FBanco);
     CalcularTotaisNaTransacao(*t);
     t.Confirmar();

@@ -7,6 +7,7 @@
 // Each operation that writes runs in a transaction of its own and commits it; database errors
 // reach the caller.
 #include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
 #include "platform/db/Rows.h"
 
 #include <QList>
@@ -22,6 +23,14 @@ class DataSet;
 } // namespace tolv::ui
 
 namespace tolv::invoices {
+
+// A change refused because the NF-e's signed document may be at SEFAZ: the books would no longer
+// be the document issued.
+class ENFeNaSefaz : public core::InvalidOperation
+{
+public:
+    using core::InvalidOperation::InvalidOperation;
+};
 
 class TEdicaoNFe
 {
@@ -57,6 +66,12 @@ public:
     const QList<db::Row>& Itens() const { return FItens; }
     int Codigo() const;
     bool Salva() const { return Codigo() > 0; }
+
+    // Why the saved NF-e cannot be changed: its signed document may be at SEFAZ (sent with no
+    // answer yet, or its lot still processing), so only "F3 | Transmitir" completes it, from the
+    // document sent; empty when it can be changed. Every write of a saved NF-e (the row, its
+    // items, its totals) is refused with ENFeNaSefaz carrying this text.
+    QString MotivoSomenteLeitura() const;
 
     // The customer's exit: its CPF/CNPJ, whether it is of the company's state, its default CFOP.
     void SairCliente();
@@ -125,6 +140,8 @@ public:
 
 private:
     int Empresa() const;
+    // Raises ENFeNaSefaz when the saved NF-e cannot be changed (MotivoSomenteLeitura).
+    void ConferirAlteravel() const;
     void CalcularTotaisNaTransacao(db::Transaction& aTransacao);
     void GravarVendaNaTransacao(db::Transaction& aTransacao);
     void LerItens();

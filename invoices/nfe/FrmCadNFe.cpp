@@ -204,6 +204,13 @@ void TFrmCadNFe::BloquearDigitacao()
         b->setEnabled(false);
 }
 
+void TFrmCadNFe::SomenteTransmitir(const QString& aMotivo)
+{
+    FMotivoSomenteLeitura = aMotivo;
+    BloquearDigitacao();
+    FUi->btnTransmitir->setEnabled(true);
+}
+
 TFrmCadNFe::~TFrmCadNFe() = default;
 
 void TFrmCadNFe::CriarLookups()
@@ -279,6 +286,8 @@ bool TFrmCadNFe::Abrir(int aCodigo)
         FUi->btnTransmitir->setEnabled(contingencia);
         if (contingencia)
             BloquearDigitacao();
+        else if (const QString motivo = FEdicao->MotivoSomenteLeitura(); !motivo.isEmpty())
+            SomenteTransmitir(motivo);
         MostrarPagina(0);
     });
 }
@@ -552,6 +561,8 @@ void TFrmCadNFe::Voltar3()
 
 bool TFrmCadNFe::Gravar()
 {
+    if (FSomenteLeitura && !FMotivoSomenteLeitura.isEmpty())
+        app::TSistemaMensagens::Avisar(FMotivoSomenteLeitura);
     return !FSomenteLeitura && GravarTela(true);
 }
 
@@ -580,6 +591,16 @@ bool TFrmCadNFe::GravarTela(bool aAvisar)
             app::TSistemaMensagens::Informar(QStringLiteral("Nota fiscal salva com sucesso!"));
         EstadoBotoes(true);
         return true;
+    } catch (const ENFeNaSefaz& recusa) {
+        // Sent meanwhile (F3 on another terminal): what SEFAZ may hold stays the NF-e.
+        app::TSistemaMensagens::Avisar(core::messageOf(recusa));
+        Executar(QStringLiteral("Erro ao ler a NF-e: "), [this] {
+            FEdicao->Reler();
+            PreencherTela();
+            PreencherItens();
+        });
+        SomenteTransmitir(core::messageOf(recusa));
+        return false;
     } catch (const db::DatabaseError& erro) {
         RegistrarErro(QStringLiteral("Gravar"), core::messageOf(erro));
         app::TSistemaMensagens::Erro(QStringLiteral("Erro ao salvar nota fiscal no banco de dados:\r\n") + core::messageOf(erro));
@@ -951,7 +972,8 @@ app::TfrmUniversal::TAcaoTecla TFrmCadNFe::AcaoDaTecla(int ATecla, Qt::KeyboardM
         switch (ATecla) {
         case Qt::Key_F2:
         case Qt::Key_F5: // the key the button shows ("F5 | Gravar")
-            return [this] { if (FUi->btnGravar->isEnabled()) Gravar(); };
+            // An NF-e that may be at SEFAZ says why it is not saved.
+            return [this] { if (FUi->btnGravar->isEnabled() || !FMotivoSomenteLeitura.isEmpty()) Gravar(); };
         case Qt::Key_F6: return [this] { ImportarPedidoPesquisa(); };
         case Qt::Key_F3:
             if (pagamento && FUi->grpCartao->isVisible())

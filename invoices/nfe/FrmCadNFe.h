@@ -9,8 +9,8 @@
 //
 // What the screen shows is what is issued: a value typed after a save makes "F5 | Gravar" needed
 // again, and "F3 | Transmitir" saves what the screen holds (with the save's instalment check)
-// before it issues. A document issued in contingency is sent as it was stored, so nothing of it
-// can be typed.
+// before it issues. A document issued in contingency, or one whose signed document may be at
+// SEFAZ, is sent as it was stored, so nothing of it can be typed.
 #include "app/telas/FrmUniversal.h"
 #include "platform/db/Rows.h"
 
@@ -58,7 +58,9 @@ public:
     void Voltar3();
     // F2: the save command.
     bool Gravar();
-    // True when nothing can be typed (a document issued in contingency).
+    // True when nothing can be typed: a document issued in contingency, or one whose signed
+    // document may be at SEFAZ (TEdicaoNFe::MotivoSomenteLeitura, shown by F2); both are only
+    // transmitted (F3).
     bool SomenteLeitura() const { return FSomenteLeitura; }
     // F6 with the order already chosen: the confirmation and the import.
     bool ImportarPedido(int aCodigo);
@@ -114,6 +116,8 @@ private:
     void LigarDigitacao();
     // Nothing can be typed any more.
     void BloquearDigitacao();
+    // The NF-e may be at SEFAZ (aMotivo says why): read-only, "F3 | Transmitir" completes it.
+    void SomenteTransmitir(const QString& aMotivo);
     void MostrarChaveReferencia();
     void ImportarPedidoPesquisa();
     // Runs a command, showing a failure as "<context><text>" (an error) and returning false.
@@ -127,6 +131,7 @@ private:
     QString FTipoPagamento;
     bool FPreenchendo = false;
     bool FSomenteLeitura = false;
+    QString FMotivoSomenteLeitura;
 };
 
 } // namespace tolv::invoices

@@ -1,6 +1,5 @@
 #include "pos/nfce/ManutencaoNFCePDV.h"
 
-#include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -11,15 +10,14 @@
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
-#include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
-#include "invoices/modulo/EmailNFe.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
+#include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
 #include "platform/core/Errors.h"
-#include "platform/db/Query.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
 
@@ -34,15 +32,6 @@ using app::TSistemaMensagens;
 namespace {
 
 const QString TituloDocumento = QStringLiteral("Documento Fiscal");
-
-// Closes the wait box when the operation leaves, however it leaves.
-struct TCaixaEspera
-{
-    TCaixaEspera(const QString& aTitulo, const QString& aTexto) { TSistemaMensagens::MsgEsperar(aTitulo, aTexto, true); }
-    ~TCaixaEspera() { TSistemaMensagens::MsgEsperar({}, {}, false); }
-    TCaixaEspera(const TCaixaEspera&) = delete;
-    TCaixaEspera& operator=(const TCaixaEspera&) = delete;
-};
 
 // The component's list emptied and holding the one document of the file.
 void CarregarXML(fiscal::TFiscalNFe& aNFe, const QString& aArquivo)
@@ -193,55 +182,62 @@ void TManutencaoNFCePDV::Reimprimir()
         nfe.NotasFiscais().Imprimir();
 }
 
-TManutencaoNFCePDV::TResultadoReenvio TManutencaoNFCePDV::Reenviar()
+bool TManutencaoNFCePDV::Reenviar()
 {
     const int codigo = Codigo();
     if (codigo <= 0)
-        return TResultadoReenvio::Recusado;
+        return false;
     const QString arquivo = Texto(QStringLiteral("NFE_ARQUIVO"));
     if (!ChecarXML(arquivo))
-        return TResultadoReenvio::Recusado;
+        return false;
     if (const QString motivo = invoices::MotivoSemReenvio(Texto(QStringLiteral("NFE_TRANSMITIDO")),
                                                           Texto(QStringLiteral("OPERACAO")), Texto(QStringLiteral("STATUS")));
         !motivo.isEmpty()) {
         TSistemaMensagens::Informar(motivo, TituloDocumento);
-        return TResultadoReenvio::Recusado;
+        return false;
     }
     if (!TerminalNFCe())
-        return TResultadoReenvio::Recusado;
+        return false;
 
-    fiscal::TFiscalNFe& nfe = NFe();
-    fiscal::TNFeRecepcao& envio = nfe.WebServices().Enviar();
-    // The accountant gets the XML whatever SEFAZ answered.
-    auto enviarContador = [&] {
-        invoices::TEmailNFe::EnviarEmailNFContador(app::dmConexao().DBConexao(), codigo, nfe, false);
-    };
-    bool enviado = false;
+    // The NFC-e management's road: the kept receipt first, then the document as it is stored, a
+    // duplicate followed by the query of its key; the accountant gets the XML whatever SEFAZ
+    // answered. The list shows the row as written, also after a refusal.
+    invoices::TTransmissaoNFCe transmissao(app::dmConexao().DBConexao(), NFe());
+    transmissao.ContadorAposRecusa = true;
+    struct TReabrir
     {
-        TCaixaEspera espera(QStringLiteral("NFC-e: ") + NumeroFormatado() + QStringLiteral(" emitida em modo off-line."),
-                            QStringLiteral("Aguarde... reenviando NFC-e."));
-        const QString lote = app::TUtilitarios::GerarLoteNFe();
-        CarregarXML(nfe, arquivo);
-        try {
-            enviado = invoices::EnviarComoArmazenada(nfe, lote);
-        } catch (const std::exception&) {
-            // A refusal that SEFAZ answered keeps its code and reason in the row (the row stays
-            // offline) and the error goes on to the screen; without an answer nothing is written.
-            if (envio.cStat() <= 0)
-                throw;
-            GravarRecusa(codigo, envio.cStat(), envio.xMotivo());
-            enviarContador();
-            throw;
-        }
-        if (enviado)
-            GravarRetorno(codigo);
-    }
-    const bool confirmada = enviado && nfe.NotasFiscais().Count() > 0 && nfe.NotasFiscais().Items(0).Confirmada();
-    enviarContador();
+        TManutencaoNFCePDV& m;
+        int codigo;
+        ~TReabrir() { m.Reabrir(codigo); }
+    } reabrir{*this, codigo};
+    return transmissao.TransmitirNFCe(transmissao.LerLinha(codigo));
+}
 
-    if (!enviado)
-        return TResultadoReenvio::NaoEnviado;
-    return confirmada ? TResultadoReenvio::Autorizado : TResultadoReenvio::Rejeitado;
+QStringList TManutencaoNFCePDV::Situacao()
+{
+    const int codigo = Codigo();
+    if (codigo <= 0 || !ChecarXML(Texto(QStringLiteral("NFE_ARQUIVO"))))
+        return {};
+    fiscal::TFiscalNFe& nfe = NFe();
+    struct TAoFim
+    {
+        TManutencaoNFCePDV& m;
+        fiscal::TFiscalNFe& nfe;
+        int codigo;
+        ~TAoFim()
+        {
+            nfe.NotasFiscais().Clear();
+            m.Reabrir(codigo);
+        }
+    } aoFim{*this, nfe, codigo};
+    invoices::TTransmissaoNFCe transmissao(app::dmConexao().DBConexao(), nfe);
+    const fiscal::TResultadoRegistro r =
+        transmissao.Consultar(transmissao.LerLinha(codigo), QStringLiteral("consulte de novo (\"Situação NFC-e\")"));
+    const fiscal::TNFeConsulta& consulta = nfe.WebServices().Consulta();
+    QString protocolo = nfe.NotasFiscais().Count() > 0 ? nfe.NotasFiscais().Items(0).NFe().procNFe.nProt : QString();
+    if (protocolo.isEmpty())
+        protocolo = consulta.Protocolo();
+    return invoices::TFrmInformacaoNFCe::LinhasSituacao(r.Chave, protocolo, r.cStat, r.Motivo);
 }
 
 bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelamento)
@@ -283,65 +279,6 @@ bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelament
     }
     Reabrir(codigo);
     return true;
-}
-
-void TManutencaoNFCePDV::GravarRecusa(int aCodigo, int aCStat, const QString& aMotivo)
-{
-    db::Database& banco = app::dmConexao().DBConexao();
-    app::TTransacaoIniciada t(banco);
-    db::Query q(banco, *t,
-                QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, NFE_SITUACAOSEFAZ = :MOTIVO "
-                               "WHERE CODIGO = :CODIGO"));
-    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(aCStat));
-    q.setString(QStringLiteral("MOTIVO"), aMotivo);
-    q.setInt(QStringLiteral("CODIGO"), aCodigo);
-    q.execute();
-    t.Confirmar();
-    Reabrir(aCodigo);
-}
-
-void TManutencaoNFCePDV::GravarRetorno(int aCodigo)
-{
-    fiscal::NotaFiscal& nota = NFe().NotasFiscais().Items(0);
-    const fiscal::TProcNFe& proc = nota.NFe().procNFe;
-    const bool confirmada = nota.Confirmada();
-
-    // The authorised document is kept with its protocol, so that the reprint and the cancellation
-    // read it; when it cannot be saved the row keeps naming the file sent.
-    QString arquivo = nota.NomeArq();
-    if (confirmada) {
-        try {
-            if (nota.GravarXML() && QFileInfo(nota.NomeArq()).isFile())
-                arquivo = nota.NomeArq();
-        } catch (const std::exception& e) {
-            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Gravação do XML da NFC-e"));
-        }
-    }
-
-    db::Database& banco = app::dmConexao().DBConexao();
-    app::TTransacaoIniciada t(banco);
-    QString sql = QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, "
-                                 "NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, NFE_PROTOCOLOUSO = :PROTOCOLO, "
-                                 "NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO");
-    // An authorised offline NFC-e takes the status the NFC-e service gives a transmitted one, so
-    // that the lists and reports that read the status find it.
-    if (confirmada)
-        sql += QStringLiteral(", NFE_TRANSMITIDO = :SIM, STATUS = :TRANSMITIDO, NFE_VALIDADO = :SIM");
-    sql += QStringLiteral(" WHERE CODIGO = :CODIGO");
-    db::Query q(banco, *t, sql);
-    q.setString(QStringLiteral("ARQUIVO"), arquivo);
-    q.setString(QStringLiteral("CHAVE"), proc.chNFe);
-    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(proc.cStat));
-    q.setString(QStringLiteral("PROTOCOLO"), proc.nProt);
-    q.setString(QStringLiteral("MOTIVO"), proc.xMotivo);
-    if (confirmada) {
-        q.setString(QStringLiteral("SIM"), QStringLiteral("SIM"));
-        q.setString(QStringLiteral("TRANSMITIDO"), QStringLiteral("TRANSMITIDO"));
-    }
-    q.setInt(QStringLiteral("CODIGO"), aCodigo);
-    q.execute();
-    t.Confirmar();
-    Reabrir(aCodigo);
 }
 
 } // namespace tolv::pos

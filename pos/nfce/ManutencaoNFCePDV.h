@@ -9,6 +9,7 @@
 // Rows are written in short transactions of their own and the list is read again afterwards,
 // standing on the same sale.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -32,14 +33,6 @@ class TModuloPDV;
 class TManutencaoNFCePDV
 {
 public:
-    // What a transmission of an offline NFC-e ended with.
-    enum class TResultadoReenvio {
-        Recusado,   // refused before anything was sent (message shown), or not an NFC-e terminal
-        Autorizado, // SEFAZ confirmed the document: the row is 'SIM' and 'TRANSMITIDO'
-        Rejeitado,  // SEFAZ answered without confirming: its code and reason written, nothing else
-        NaoEnviado, // the send answered false: nothing written
-    };
-
     // aTipoVendaFiscal: the terminal is fiscal; aNaturezaFiscal: its fiscal nature ("NFCE").
     TManutencaoNFCePDV(TModuloPDV& aModulo, bool aTipoVendaFiscal, const QString& aNaturezaFiscal);
     ~TManutencaoNFCePDV();
@@ -81,15 +74,19 @@ public:
     std::function<void(int aCodigoVenda)> CupomNaoFiscal;
 
     // "Reenviar NFCe" on the current row: the XML check, the refusals of a row already sent,
-    // cancelled or denied (invoices::MotivoSemReenvio), then the document loaded from its XML and sent as it is stored (as it was signed
-    // and printed; one that cannot be sent so raises saying why) under the wait box;
-    // the answer written into the row (an authorisation makes it 'SIM', 'TRANSMITIDO' and
-    // validated, its XML saved with the protocol and named by the row) and the XML mailed to the
-    // accountant whatever the answer was. A document SEFAZ rejects raises the fiscal chain's error
-    // after its code and reason were written (status and flag unchanged) and the mail sent; a
-    // communication error reaches the caller with nothing written or sent. The wait box is closed
-    // in every case.
-    TResultadoReenvio Reenviar();
+    // cancelled or denied (invoices::MotivoSemReenvio), then, on an NFC-e terminal, the NFC-e
+    // management's transmission of the stored document (invoices::TTransmissaoNFCe::TransmitirNFCe:
+    // the kept receipt first, the document as it was signed and printed, a duplicate followed by
+    // the query of its key, the answer written into the row), the XML mailed to the accountant
+    // whatever SEFAZ answered. Refusals, stops and communication errors reach the caller; the
+    // list is read again in every case. True when the document was authorised.
+    bool Reenviar();
+    // "Situação NFC-e" on the current row: the XML check (empty lines when it stops), then the
+    // NFC-e management's situation query (invoices::TTransmissaoNFCe::Consultar: the kept receipt
+    // first, else the key; an authorisation of this very document recorded in the row); the lines
+    // of the situation window (TFrmInformacaoNFCe). The component's list is emptied afterwards
+    // and the list read again. A lot still processing or no answer reach the caller.
+    QStringList Situacao();
 
     // "Cancelar Venda" on the current row through the invoice library's cancellation: an NFC-e
     // ('NFCE') after the XML check and the refusal of a document not transmitted ("Documento
@@ -108,8 +105,6 @@ public:
 
 private:
     fiscal::TFiscalNFe& NFe() const;
-    void GravarRetorno(int aCodigo);
-    void GravarRecusa(int aCodigo, int aCStat, const QString& aMotivo);
 
     TModuloPDV& FModulo;
     bool FTipoVendaFiscal = false;

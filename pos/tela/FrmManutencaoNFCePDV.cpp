@@ -142,16 +142,9 @@ void TFrmManutencaoNFCePDV::ReenviarNFCe()
 void TFrmManutencaoNFCePDV::SituacaoNFCe()
 {
     Comando(QStringLiteral("Situação NFC-e"), [this] {
-        const QString arquivo = FManutencao->Texto(QStringLiteral("NFE_ARQUIVO"));
-        if (!TManutencaoNFCePDV::ChecarXML(arquivo))
-            return;
-        fiscal::TFiscalNFe& nfe = invoices::dmNFe().FiscalNFe1();
-        struct TEsvaziarLista
-        {
-            fiscal::TFiscalNFe& nfe;
-            ~TEsvaziarLista() { nfe.NotasFiscais().Clear(); }
-        } esvaziar{nfe};
-        invoices::TFrmInformacaoNFCe::Executar(nfe, QStringLiteral("STATUSNF"), arquivo, this);
+        const QStringList linhas = FManutencao->Situacao();
+        if (!linhas.isEmpty())
+            invoices::TFrmInformacaoNFCe::Mostrar(invoices::dmNFe().FiscalNFe1(), linhas, this);
     });
 }
 

@@ -381,6 +381,8 @@ void TFrmPDV::InformarCPF()
     if (!FVenda->VendaIniciada())
         return;
     Comando(QStringLiteral("Informar CPF"), [this] {
+        if (FVenda->DocumentoBloqueiaVenda())
+            return;
         TFrmCPFCNPJ dialogo(this);
         QString documento;
         if (ui::presenter().execDialog(dialogo) == QDialog::Accepted)

@@ -9,6 +9,7 @@
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
@@ -288,10 +289,18 @@ TInicioVenda TVendaPDV::IniciarVenda(bool aPedidoVenda)
             RestaurarVenda(pendentes.first());
             return TInicioVenda::ivRestaurada;
         }
+        // A sale whose NFC-e may be at SEFAZ is never given up: the cashier's start restores it, to
+        // be concluded; an order import stops.
         for (int pendente : pendentes)
             if (const QString motivo = MotivoSemDescarte(pendente); !motivo.isEmpty()) {
-                TSistemaMensagens::Avisar(motivo, QStringLiteral("Venda Pendente"));
-                return TInicioVenda::ivNenhum;
+                if (aPedidoVenda) {
+                    TSistemaMensagens::Avisar(motivo, QStringLiteral("Venda Pendente"));
+                    return TInicioVenda::ivNenhum;
+                }
+                TSistemaMensagens::Avisar(motivo + QStringLiteral("\rA venda não pode ser descartada e foi restaurada."),
+                                          QStringLiteral("Venda Pendente"));
+                RestaurarVenda(pendente);
+                return TInicioVenda::ivRestaurada;
             }
         try {
             emTransacao([](db::Transaction& t) { DescartarVendasAbertas(t); });
@@ -425,23 +434,24 @@ void TVendaPDV::DescartarVendasAbertas(db::Transaction& aTransacao)
 
 QString TVendaPDV::MotivoSemDescarte(int aVenda) const
 {
-    if (!FTipoVendaFiscal || FNaturezaFiscal != QLatin1String("NFCE") || aVenda <= 0)
+    QString chave;
+    if (aVenda <= 0 || !app::TRegistroVenda::PodeEstarNaSefaz(app::dmConexao().DBConexao(), aVenda, &chave))
         return {};
-    const auto [numero, cnf] = app::EmLeituraPropria(app::dmConexao().DBConexao(), [aVenda](db::Transaction& t) {
+    const int numero = app::EmLeituraPropria(app::dmConexao().DBConexao(), [aVenda](db::Transaction& t) {
         db::Query q(t.database(), t,
-                    QStringLiteral("SELECT COALESCE(NUMERO_NOTAFISCAL, 0), COALESCE(NFE_CNF, 0) FROM VENDAS "
-                                   "WHERE CODIGO = :CODIGO AND COALESCE(NFE_CHAVEACESSO, '') = ''"));
+                    QStringLiteral("SELECT COALESCE(NUMERO_NOTAFISCAL, 0) FROM VENDAS WHERE CODIGO = :CODIGO"));
         q.setInt(QStringLiteral("CODIGO"), aVenda);
         q.open();
-        return q.eof() ? std::pair{0, 0} : std::pair{q.field(0).asInt(), q.field(1).asInt()};
+        return q.eof() ? 0 : q.field(0).asInt();
     });
-    if (app::TRegistroVenda::Localizar(app::dmConexao().DBConexao(), FModulo.FiscalNFe1(), aVenda, 65, numero, cnf)
-            .Vazio())
-        return {};
-    return QStringLiteral("A NFC-e nº %1 desta venda já foi enviada à SEFAZ e pode ter sido autorizada.\r"
-                          "Conclua a venda (F5) para confirmar a situação dela; depois de concluída, a NFC-e pode ser "
-                          "cancelada.")
-        .arg(numero);
+    const QString documento = chave.isEmpty() ? QStringLiteral("A NFC-e nº %1").arg(numero)
+                                              : QStringLiteral("A NFC-e nº %1 (chave %2)")
+                                                    .arg(numero)
+                                                    .arg(fiscal::TMensagemSefaz::ChaveAgrupada(chave));
+    return documento
+           + QStringLiteral(" desta venda já foi enviada à SEFAZ e pode ter sido autorizada.\r"
+                            "Conclua a venda (F5) para confirmar a situação dela; depois de concluída, a NFC-e pode ser "
+                            "cancelada.");
 }
 
 bool TVendaPDV::PodeCancelarVenda()
@@ -839,7 +849,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
         return false;
     }
     const QString referencia = aReferencia.trimmed();
-    if (referencia.isEmpty() || PesoPendente())
+    if (referencia.isEmpty() || PesoPendente() || DocumentoBloqueiaVenda())
         return false;
     double quantidade = numeroDigitado(aQtde);
     if (quantidade <= 0)
@@ -946,6 +956,18 @@ void TVendaPDV::MostrarItens()
         itens.setCurrentRow(itens.rowCount() - 1);
 }
 
+bool TVendaPDV::DocumentoBloqueiaVenda()
+{
+    if (!FVendaIniciada || FCodigoVenda <= 0)
+        return false;
+    const QString motivo = MotivoSemDescarte(FCodigoVenda);
+    if (motivo.isEmpty())
+        return false;
+    TSistemaMensagens::Avisar(motivo + QStringLiteral("\rOs itens e o cliente da venda não podem mais ser alterados."),
+                              QStringLiteral("Venda enviada à SEFAZ"));
+    return true;
+}
+
 bool TVendaPDV::PagamentoBloqueiaItens()
 {
     if (!FPagamentoIniciado)
@@ -1007,7 +1029,7 @@ bool TVendaPDV::CancelarItemCorrente()
 
 bool TVendaPDV::CancelarItem(int aItem)
 {
-    if (!TemItens() || PagamentoBloqueiaItens() || aItem <= 0)
+    if (!TemItens() || DocumentoBloqueiaVenda() || PagamentoBloqueiaItens() || aItem <= 0)
         return false;
     if (!FModulo.QryVendaItem().locate(QStringLiteral("ITEM"), aItem))
         return false;
@@ -1016,7 +1038,7 @@ bool TVendaPDV::CancelarItem(int aItem)
 
 bool TVendaPDV::RemoverItemPorCodigoBarra(const QString& aCodigoBarra)
 {
-    if (!TemItens() || PagamentoBloqueiaItens())
+    if (!TemItens() || DocumentoBloqueiaVenda() || PagamentoBloqueiaItens())
         return false;
     ui::DataSet& itens = FModulo.QryVendaItem();
     const int coluna = itens.fieldIndex(QStringLiteral("CODIGOBARRA"));
@@ -1033,7 +1055,7 @@ bool TVendaPDV::RemoverItemPorCodigoBarra(const QString& aCodigoBarra)
 
 bool TVendaPDV::DescontoItem(core::Currency aPercentual)
 {
-    if (!TemItens() || PagamentoBloqueiaDesconto())
+    if (!TemItens() || DocumentoBloqueiaVenda() || PagamentoBloqueiaDesconto())
         return false;
     const ui::DataSet& itens = FModulo.QryVendaItem();
     const int item = itens.value(QStringLiteral("ITEM")).toInt();
@@ -1088,7 +1110,7 @@ bool TVendaPDV::SubstituirItemPesado(double aPeso)
 
 bool TVendaPDV::Repesar()
 {
-    if (!TemItens())
+    if (!TemItens() || DocumentoBloqueiaVenda())
         return false;
     if (!ehBalanca(FModulo.QryVendaItem().value(QStringLiteral("BALANCA")))) {
         TSistemaMensagens::Avisar(QStringLiteral("Peso não se aplica a esse produto."), QStringLiteral("Balança"));

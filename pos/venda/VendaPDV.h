@@ -128,7 +128,9 @@ public:
     // Starts a sale (nothing when one is open). The user's pending sales on this terminal are
     // offered back (interactive start, answer Yes: restored with its items and customer, its
     // payments dropped) or discarded with their stock, titles and card rows (answer No, and always
-    // on an order import); then a new 'ABERTO' row.
+    // on an order import); then a new 'ABERTO' row. A pending sale whose NFC-e may be at SEFAZ is
+    // never discarded: the interactive start restores it after saying why (naming its key), an
+    // order import stops with that text.
     TInicioVenda IniciarVenda(bool aPedidoVenda);
     // Whether the open sale may be given up: false, after saying why (titled "Cancelar Venda"),
     // when its NFC-e may be at SEFAZ. Asked before the operator is asked to confirm.
@@ -228,6 +230,10 @@ public:
     bool PagamentoBloqueiaItens();
     // True after "Pagamento já foi iniciado. Desconto não é mais pertido." likewise.
     bool PagamentoBloqueiaDesconto();
+    // True, after saying why (MotivoSemDescarte, titled "Venda enviada à SEFAZ"), when the sale's
+    // NFC-e may be at SEFAZ: its items (added, cancelled, discounted, weighed again) stay those of
+    // the document sent until the sale is concluded (F5).
+    bool DocumentoBloqueiaVenda();
 
     // Reads the scale settings into the company session and sets the scale up. Raises
     // TErroBalanca "Porta de conexão a balança não foi configurada!" and
@@ -248,8 +254,8 @@ private:
     // The certificate warning of a fiscal NFCE terminal whose company has no certificate.
     void AvisoCertificado() const;
     void RestaurarVenda(int aCodigo);
-    // Why the open sale cannot be given up: its NFC-e was sent and SEFAZ may hold it (the kept
-    // signed document); empty when it can.
+    // Why the open sale cannot be given up: its NFC-e was sent and SEFAZ may hold it
+    // (app::TRegistroVenda::PodeEstarNaSefaz), with its number and key; empty when it can.
     QString MotivoSemDescarte(int aVenda) const;
     bool SubstituirItemPesado(double aPeso);
     bool CancelarItemCorrente();

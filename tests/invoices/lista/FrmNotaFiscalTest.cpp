@@ -7,11 +7,14 @@
 #include "invoices/eventos/FrmNFeCancelar.h"
 #include "invoices/eventos/FrmNFeInutilizar.h"
 #include "invoices/lista/FrmNotaFiscal.h"
+#include "invoices/nfe/FrmCadNFe.h"
+#include "platform/toolkit/ChaveAcesso.h"
 #include "support/SmtpSink.h"
 #include "support/FusoDaMaquina.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -200,6 +203,47 @@ TEST_F(FrmNotaFiscalTest, AlterarSetsTheEditorsControlsByTheCode)
         frm->btnAlterarClick();
         EXPECT_TRUE(visto);
         EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// An open NF-e whose signed document was sent (its answer lost, say) may be at SEFAZ: "Alterar"
+// opens it read-only with only "Transmitir", as a contingency one, so the books stay the document
+// issued; once its document is discarded (refused by SEFAZ) it is edited again.
+TEST_F(FrmNotaFiscalTest, AlterarOpensAnNFeThatMayBeAtSefazReadOnly)
+{
+    QString chave = toolkit::MontarChaveAcesso(35, QDateTime::currentDateTime(), u"11222333000181", 55, 1, 124, 1, 12345678);
+    chave.remove(QRegularExpression(QStringLiteral("\\D")));
+    const QString registro = gravar(home.file(QStringLiteral("NFe/%1-nfe.xml").arg(chave)), "<NFe/>");
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', MODELO = '55', NFE_CNF = 12345678, "
+                            "NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 2"),
+             {registro});
+    auto frm = abrir();
+    frm->SelecionarAba(TAbaNFe::Aberta);
+    ASSERT_EQ(codigos(*frm), QList<int>{2});
+    for (const bool naSefaz : {true, false}) {
+        SCOPED_TRACE(naSefaz);
+        if (!naSefaz)
+            QFile::remove(registro);
+        presenter.clear();
+        bool visto = false;
+        presenter.answerDialog([&](QDialog& d) {
+            visto = true;
+            auto& editor = dynamic_cast<invoices::TFrmCadNFe&>(d);
+            EXPECT_EQ(editor.SomenteLeitura(), naSefaz);
+            EXPECT_EQ(editor.findChild<QWidget*>(QStringLiteral("btnGravar"))->isEnabled(), !naSefaz);
+            EXPECT_EQ(editor.findChild<QWidget*>(QStringLiteral("btnTransmitir"))->isEnabled(), naSefaz);
+            if (naSefaz) {
+                editor.Gravar();
+                QStringList textos;
+                for (const auto& m : presenter.shown(AutoPresenter::Kind::Dialog))
+                    textos << m.labels.join(QLatin1Char('\n'));
+                EXPECT_TRUE(textos.join(QLatin1Char('\n')).contains(QStringLiteral("não pode ser alterada nem gravada")))
+                    << textos.join(QLatin1Char('\n')).toStdString();
+            }
+            return int(QDialog::Rejected);
+        });
+        frm->btnAlterarClick();
+        EXPECT_TRUE(visto);
     }
 }
 

@@ -190,6 +190,55 @@ TEST_F(TransmissaoNFCeTest, ALotStillProcessingIsAskedByItsReceiptAndNeverSentAg
     EXPECT_EQ(recuperadas, QList<int>{76});
 }
 
+// A lot SEFAZ received (103) whose receipt answers 105 through the whole send and 104 at the next
+// F5: the stop names the number, the key and the receipt (never a refusal written), and the next
+// transmission asks the receipt alone and records the one authorised document.
+TEST_F(TransmissaoNFCeTest, ALotProcessedAfterTheSendIsRecordedByTheNextTransmission)
+{
+    test::SefazQueLembra lembra(sefaz, "");
+    offline(78);
+    lembra.receberLotes(1, nfe().Configuracoes().WebServices().Tentativas() + 1);
+    try {
+        transmissao->Transmitir(78, true);
+        ADD_FAILURE() << "transmitted while SEFAZ was processing the lot";
+    } catch (const std::exception& e) {
+        const QString texto = QString::fromUtf8(e.what());
+        const QString recibo = coluna(78, QStringLiteral("COALESCE(NFE_RECIBO_LOTE, '')"));
+        EXPECT_FALSE(recibo.isEmpty());
+        for (const QString& trecho : {QStringLiteral("A NFC-e nº 456 (chave %1)").arg(test::ChaveEmGrupos(kChaveNFCe)),
+                                      QStringLiteral("lote de recibo %1").arg(recibo),
+                                      QStringLiteral("a SEFAZ ainda está processando o lote")})
+            EXPECT_TRUE(texto.contains(trecho)) << trecho.toStdString() << " in " << texto.toStdString();
+    }
+    EXPECT_EQ(coluna(78, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS")),
+              QStringLiteral("0|OFFLINE|CONTIGENCIA"));
+
+    presenter.clear();
+    EXPECT_TRUE(transmissao->Transmitir(78, true));
+    EXPECT_EQ(lembra.envios(), 1);
+    EXPECT_EQ(lembra.consultas(), 0);
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    const test::SefazQueLembra::Documento autorizado = lembra.documentos().first();
+    EXPECT_EQ(coluna(78, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
+                                        "NFE_PROTOCOLOUSO")),
+              QStringLiteral("100|SIM|TRANSMITIDO|") + autorizado.nProt);
+    EXPECT_TRUE(test::GuardaODocumento(coluna(78, QStringLiteral("NFE_ARQUIVO")), autorizado));
+}
+
+// The number held at SEFAZ (539) is followed by the key query: this very document, authorised
+// before with its answer lost, is recorded; a key SEFAZ does not hold leaves the refusal written.
+TEST_F(TransmissaoNFCeTest, TheNumberHeldAtSefazIsFollowedByTheKeyQuery)
+{
+    offline(79);
+    responder("NFeAutorizacao",
+              respostaAutorizacao(104, "Lote processado",
+                                  test::protNFeNFCe(kChaveNFCe, 539, "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso", "")));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ"));
+    EXPECT_ANY_THROW(transmissao->Transmitir(79, true));
+    EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 1);
+    EXPECT_EQ(coluna(79, QStringLiteral("NFE_SITUACAOCODIGO || '|' || STATUS")), QStringLiteral("539|CONTIGENCIA"));
+}
+
 // A refusal the lot's receipt brought leaves SEFAZ holding nothing of the document: the next
 // transmission sends it again instead of asking the receipt that only repeats the refusal.
 TEST_F(TransmissaoNFCeTest, ARefusalTheReceiptBroughtIsSentAgain)

@@ -12,6 +12,7 @@
 #include "pos/venda/VendaPDV.h"
 #include "platform/core/Relogio.h"
 #include "support/SefazQueLembra.h"
+#include "support/TextoDeFalhaFiscal.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -340,9 +341,29 @@ TEST_P(VendaDesistidaTest, GuardaODocumentoEnviadoEDevolveONumeroNaoUsado)
     venda.GetInformacoes();
     presenter.clear();
     presenter.answer(false); // "Deseja restaurar?"
-    EXPECT_EQ(venda.IniciarVenda(false) == pos::TInicioVenda::ivNova, caso.descartada);
+    // Kept, the sale is restored to be concluded.
+    EXPECT_EQ(venda.IniciarVenda(false), caso.descartada ? pos::TInicioVenda::ivNova : pos::TInicioVenda::ivRestaurada);
     EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 1")),
               caso.descartada ? QStringLiteral("0") : QStringLiteral("1"));
+    if (!caso.descartada) {
+        EXPECT_EQ(venda.CodigoVenda(), kVenda);
+        ASSERT_EQ(lembra->documentos().size(), 1);
+        const QString texto = avisos().join('\n');
+        for (const QString& trecho : {QStringLiteral("A NFC-e nº %1 (chave %2)").arg(kNumero).arg(ChaveEmGrupos(lembra->documentos().first().chave)),
+                                      QStringLiteral("Conclua a venda (F5)"),
+                                      QStringLiteral("A venda não pode ser descartada e foi restaurada.")})
+            EXPECT_TRUE(texto.contains(trecho)) << trecho.toStdString() << " in " << texto.toStdString();
+        // Restored, its items stay those of the document sent.
+        const QString itens = lerUm(QStringLiteral("SELECT COUNT(*) || '|' || SUM(QUANTIDADE) FROM VENDAS_ITENS WHERE CODIGO = 1"));
+        presenter.clear();
+        EXPECT_FALSE(venda.AdicionarItem(QStringLiteral("ARROZ")));
+        EXPECT_FALSE(venda.CancelarItem(1));
+        EXPECT_FALSE(venda.DescontoItem(core::Currency(10)));
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) || '|' || SUM(QUANTIDADE) FROM VENDAS_ITENS WHERE CODIGO = 1")), itens);
+        ASSERT_EQ(avisos().size(), 3);
+        EXPECT_TRUE(avisos()[0].contains(QStringLiteral("Os itens e o cliente da venda não podem mais ser alterados.")))
+            << avisos()[0].toStdString();
+    }
     EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")),
               QString::number(caso.sequenciaDepois));
     EXPECT_EQ(avisos().join('\n').contains(QStringLiteral("já foi enviada à SEFAZ e pode ter sido autorizada")),

@@ -4,7 +4,9 @@
 // check and the reprint of the DANFCe through the NF-e data module's shared component.
 #include "pos/nfce/NFCeFixture.h"
 #include "support/PdfTools.h"
+#include "support/SefazQueLembra.h"
 #include "support/SmtpSink.h"
+#include "support/TextoDeFalhaFiscal.h"
 
 #include "app/configuracao/Criptografia.h"
 #include "app/log/SistemaMensagens.h"
@@ -92,7 +94,7 @@ protected:
         QByteArray servicos;
         for (const char* secao : {"NFCe_SP_H", "NFe_SP_H"}) {
             servicos += '[' + QByteArray(secao) + "]\n";
-            for (const char* servico : {"NFeAutorizacao", "NfeConsultaProtocolo", "RecepcaoEvento"})
+            for (const char* servico : {"NFeAutorizacao", "NFeRetAutorizacao", "NfeConsultaProtocolo", "RecepcaoEvento"})
                 servicos += servico + QByteArray("_4.00=") + sefaz.url('/' + QByteArray(secao) + '/' + servico).toUtf8() + '\n';
             if (servicos.startsWith("[NFCe") && !servicos.contains("URL-QRCode"))
                 servicos += "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
@@ -316,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "TRANSMITIDO|SIM|SIM|100|Autorizado o uso da NF-e|135250000000099|135250000000099|<chave>",
                                   false},
                       CasoReenvio{"Rejeitada", 704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada",
-                                  "CONTIGENCIA|OFFLINE|SIM|704|Rejeicao: NFC-e com Data-Hora de emissao atrasada|||",
+                                  "CONTIGENCIA|NAO|SIM|704|Rejeicao: NFC-e com Data-Hora de emissao atrasada|||",
                                   true}),
     [](const ::testing::TestParamInfo<CasoReenvio>& i) { return std::string(i.param.nome); });
 
@@ -610,6 +612,93 @@ TEST_F(FrmManutencaoNFCePDVTest, AFailingReversalIsRolledBackWhole)
     for (const QString& aviso : avisos())
         EXPECT_FALSE(aviso.contains(QStringLiteral("Venda cancelada"))) << aviso.toStdString();
 }
+
+// A contingency NFC-e sent again from the list goes the NFC-e management's road: a lot SEFAZ only
+// received (103) keeps its receipt and is no refusal; while the receipt answers 105 the cashier is
+// told SEFAZ is still processing it (number, key, receipt) and nothing is written or sent again;
+// the next "Reenviar NFCe" asks the receipt, which brings the authorisation: one document at SEFAZ,
+// recorded in the row with its protocol and its authorised XML.
+TEST_F(FrmManutencaoNFCePDVTest, AReceivedLotIsAskedByItsReceiptUntilItIsAuthorised)
+{
+    SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    abrir();
+    // Every poll of the send answers 105; the next request of the receipt answers 104.
+    lembra.receberLotes(1, nfe().Configuracoes().WebServices().Tentativas() + 1);
+
+    tela->ReenviarNFCe();
+    ASSERT_EQ(avisos().size(), 1);
+    const QString parada = avisos()[0];
+    const QString recibo = venda(QStringLiteral("COALESCE(NFE_RECIBO_LOTE, '')"));
+    EXPECT_FALSE(recibo.isEmpty());
+    for (const QString& trecho : {QStringLiteral("A NFC-e nº 321 (chave %1)").arg(ChaveEmGrupos(chaveOffline)),
+                                  QStringLiteral("lote de recibo %1").arg(recibo),
+                                  QStringLiteral("a SEFAZ ainda está processando o lote")})
+        EXPECT_TRUE(parada.contains(trecho)) << trecho.toStdString() << " in " << parada.toStdString();
+    EXPECT_FALSE(parada.contains(QStringLiteral("Lote em processamento"))) << parada.toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO")), QStringLiteral("CONTIGENCIA|OFFLINE|0"));
+    EXPECT_TRUE(lembra.documentos().isEmpty());
+
+    presenter.clear();
+    tela->ReenviarNFCe();
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lembra.envios(), 1);
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    const SefazQueLembra::Documento autorizado = lembra.documentos().first();
+    EXPECT_EQ(autorizado.chave, chaveOffline);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_PROTOCOLOUSO, NFE_CHAVEACESSO")),
+              QStringLiteral("TRANSMITIDO|SIM|100|%1|%2").arg(autorizado.nProt, chaveOffline));
+    EXPECT_TRUE(GuardaODocumento(venda(QStringLiteral("NFE_ARQUIVO")).trimmed(), autorizado));
+    EXPECT_EQ(lista().value(QStringLiteral("NFE_TRANSMITIDO")).toString(), QStringLiteral("SIM"));
+}
+
+// An answer lost on the way back: the next "Reenviar NFCe" meets the duplicate (204), asks the key
+// and records the document SEFAZ holds; "Situação NFC-e" records it as well when it finds it
+// authorised (the parameter: completed by the situation query).
+class RespostaPerdidaTest : public FrmManutencaoNFCePDVTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(RespostaPerdidaTest, TheDocumentSefazHoldsIsRecorded)
+{
+    const bool situacao = GetParam();
+    SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    abrir();
+    lembra.perderRespostas(1);
+    tela->ReenviarNFCe();
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("a resposta da SEFAZ não chegou"))) << avisos()[0].toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO")), QStringLiteral("CONTIGENCIA|OFFLINE"));
+
+    presenter.clear();
+    QString memo;
+    presenter.answerDialog([&memo](QDialog& d) {
+        memo = dynamic_cast<invoices::TFrmInformacaoNFCe&>(d).Memo->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    if (situacao)
+        tela->SituacaoNFCe();
+    else
+        tela->ReenviarNFCe();
+    // Nothing shown but the situation window.
+    EXPECT_EQ(avisos().size(), situacao ? 1 : 0) << avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lembra.envios(), situacao ? 1 : 2);
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    const SefazQueLembra::Documento autorizado = lembra.documentos().first();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_PROTOCOLOUSO")),
+              QStringLiteral("TRANSMITIDO|SIM|100|%1").arg(autorizado.nProt));
+    EXPECT_TRUE(GuardaODocumento(venda(QStringLiteral("NFE_ARQUIVO")).trimmed(), autorizado));
+    EXPECT_EQ(lista().value(QStringLiteral("STATUS")).toString(), QStringLiteral("TRANSMITIDO"));
+    if (situacao) {
+        EXPECT_TRUE(memo.contains(autorizado.nProt)) << memo.toStdString();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Código Retorno...: 100"))) << memo.toStdString();
+        EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Caminhos, RespostaPerdidaTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "SituacaoNFCe" : "ReenviarNFCe");
+                         });
 
 TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesTheList)
 {
