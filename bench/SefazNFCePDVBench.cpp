@@ -2,7 +2,10 @@
 // the database, signed and validated against the schemas (MontarNFCe, Assinar, Validar), and the
 // whole issuing (NFCeEnviar: document, signature, validation, the synchronous send to a fake SEFAZ on
 // 127.0.0.1 over TLS answering at once with an authorisation, the XML saved, the sale row written),
-// with a printout that prints nothing. And the closing retried after a lost answer (the kept
+// with a printout that prints nothing. The same issuing through the sale screen's wait (the closing
+// as the cashier waits for it: the exchange on a worker, the screen painted with the wait window
+// above it) counts the signatures and the writes of the document's file before and after the send:
+// one signature, at most one write before and one after. And the closing retried after a lost answer (the kept
 // document found and asked about by its key, found authorised, the sale row written) with 0 and
 // 100,000 documents kept in the NFC-e folder: finding the kept document must not grow with them
 // (the two figures' ratio stays near 1).
@@ -11,6 +14,7 @@
 #include "bench/DocumentosGuardados.h"
 
 #include "app/banco/CriadorBanco.h"
+#include "app/log/EsperaSefaz.h"
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -21,6 +25,7 @@
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
@@ -33,13 +38,20 @@
 #include "support/SefazQueLembra.h"
 #include "support/TestPki.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
@@ -209,6 +221,103 @@ void BM_NFCeEnviarFakeSefaz100Itens(benchmark::State& state)
     state.counters["itens"] = Itens;
 }
 BENCHMARK(BM_NFCeEnviarFakeSefaz100Itens)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The documents' files renamed into place (every file of record is written whole: a temporary
+// file renamed over the old one) in one folder, counted as they happen.
+class GravacoesDocumento
+{
+public:
+    explicit GravacoesDocumento(const QString& pasta)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch(fd_, QFile::encodeName(pasta).constData(), IN_MOVED_TO);
+    }
+    ~GravacoesDocumento() { ::close(fd_); }
+    // The documents ("-nfe.xml") written since the last call.
+    int novas()
+    {
+        int n = 0;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t lidos = ::read(fd_, buffer, sizeof buffer);
+            if (lidos <= 0)
+                return n;
+            for (ssize_t i = 0; i < lidos;) {
+                const auto* evento = reinterpret_cast<const inotify_event*>(buffer + i);
+                if (evento->len > 0 && QByteArray(evento->name).endsWith("-nfe.xml"))
+                    ++n;
+                i += ssize_t(sizeof(inotify_event) + evento->len);
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
+void BM_NFCeFechamentoPelaEsperaDaTela100Itens(benchmark::State& state)
+{
+    LojaNFCe& l = loja();
+    fiscal::TFiscalNFe& nfe = l.pdv->FiscalNFe1();
+    // The sale screen the cashier looks at, the wait window shown above it.
+    QWidget tela;
+    tela.resize(1024, 768);
+    tela.show();
+    QApplication::processEvents();
+    l.presenter.setShowWindows(true);
+
+    // One closing first, so the document's folder exists to be watched.
+    l.reabrirComNovoNumero();
+    if (!l.servico->NFCeEnviar(l.info())) {
+        state.SkipWithError("not authorised");
+        return;
+    }
+    GravacoesDocumento gravacoes(QFileInfo(nfe.NotasFiscais().Items(0).NomeArq()).path());
+    std::atomic<int> antesDoEnvio{0};
+    int acumuladoAntes = 0;
+    l.sefaz.responder("/NFCe_SP_H/NFeAutorizacao", [&](const net::test::SeenRequest& pedido) {
+        antesDoEnvio = gravacoes.novas(); // what was written before the request arrived
+        return test::autorizarOEnviado("135250000000017")(pedido);
+    });
+    int assinaturas = 0;
+    nfe.SSL().setAntesDeAssinar([&](QString&, const QString&, const QString&, const QString&, const QString&,
+                                    const QString&) { ++assinaturas; });
+    int fechamentos = 0;
+    int gravadasDepois = 0;
+    try {
+        for (auto _ : state) {
+            state.PauseTiming();
+            l.reabrirComNovoNumero();
+            gravacoes.novas();
+            state.ResumeTiming();
+            {
+                const app::TEsperaSefaz aguardar(nfe, &tela, QStringLiteral("Enviando NFC-e"));
+                if (!l.servico->NFCeEnviar(l.info())) {
+                    state.SkipWithError("not authorised");
+                    break;
+                }
+            }
+            state.PauseTiming();
+            ++fechamentos;
+            acumuladoAntes += antesDoEnvio;
+            gravadasDepois += gravacoes.novas();
+            while (l.internet.waitForNewConnection(0))
+                delete l.internet.nextPendingConnection();
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    nfe.SSL().setAntesDeAssinar({});
+    l.presenter.setShowWindows(false);
+    l.sefaz.responder("/NFCe_SP_H/NFeAutorizacao", test::autorizarOEnviado("135250000000017"));
+    const double n = std::max(1, fechamentos);
+    state.counters["itens"] = Itens;
+    state.counters["assinaturas"] = assinaturas / n;
+    state.counters["gravacoes_antes"] = acumuladoAntes / n;
+    state.counters["gravacoes_depois"] = gravadasDepois / n;
+}
+BENCHMARK(BM_NFCeFechamentoPelaEsperaDaTela100Itens)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_NFCeFechamentoRetentadoComDocumentosGuardados(benchmark::State& state)
 {

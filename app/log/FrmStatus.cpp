@@ -1,5 +1,6 @@
 #include "app/log/FrmStatus.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -14,6 +15,12 @@ QPointer<TFrmStatus>& instancia()
 {
     static QPointer<TFrmStatus> frm;
     return frm;
+}
+
+QPointer<QWidget>& telaDefinida()
+{
+    static QPointer<QWidget> tela;
+    return tela;
 }
 
 QFont fonte(const QString& familia, int pixels)
@@ -82,12 +89,43 @@ TFrmStatus* TFrmStatus::InstanciaExistente()
     return instancia();
 }
 
+QWidget* TFrmStatus::DefinirTela(QWidget* ATela)
+{
+    QWidget* anterior = telaDefinida();
+    telaDefinida() = ATela;
+    return anterior;
+}
+
+QWidget* TFrmStatus::TelaDaEspera()
+{
+    const auto propria = [](QWidget* w) { return w && w->window() == InstanciaExistente(); };
+    if (QWidget* tela = telaDefinida())
+        return tela->window();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && !propria(modal))
+        return modal;
+    if (QWidget* ativa = QApplication::activeWindow(); ativa && !propria(ativa))
+        return ativa;
+    return nullptr;
+}
+
+void TFrmStatus::Sobre(QWidget* ATela)
+{
+    QWidget* janela = ATela ? ATela->window() : nullptr;
+    if (janela == this || parentWidget() == janela)
+        return;
+    setParent(janela, windowFlags()); // hidden by the change; the caller shows it
+}
+
 void TFrmStatus::showEvent(QShowEvent* event)
 {
-    if (const QScreen* tela = screen()) {
-        const QRect area = tela->availableGeometry();
+    // Centred on the screen that waits, else on the screen.
+    QRect area;
+    if (const QWidget* dono = parentWidget())
+        area = dono->window()->frameGeometry();
+    else if (const QScreen* tela = screen())
+        area = tela->availableGeometry();
+    if (area.isValid())
         move(area.center() - QPoint(width() / 2, height() / 2));
-    }
     QWidget::showEvent(event);
 }
 

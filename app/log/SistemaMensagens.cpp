@@ -315,10 +315,13 @@ void TSistemaMensagens::TratarErroPersonalizado(const QString& AMensagem, const 
     }
 }
 
+// The wait window shows over the screen that waits (TFrmStatus::TelaDaEspera), owned by it, so the
+// window manager keeps it on top.
 void TSistemaMensagens::MsgEsperar(const QString& sTitulo, const QString& sMessage, bool lbAbrir)
 {
     if (lbAbrir) {
         TFrmStatus* frm = TFrmStatus::Instancia();
+        frm->Sobre(TFrmStatus::TelaDaEspera());
         frm->lblTitulo->setText(sTitulo);
         frm->lblStatus->setText(sMessage);
         frm->pgbStatus->hide();

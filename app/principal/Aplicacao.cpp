@@ -1,5 +1,7 @@
 #include "app/principal/Aplicacao.h"
 
+#include "app/log/Retencao.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -41,6 +43,11 @@ void MinimizarAplicacao()
 
 void EncerrarPrograma()
 {
+    // An operation writing SEFAZ's answer ends first.
+    if (TRetencao::Ativa()) {
+        TRetencao::QuandoLivre([] { EncerrarPrograma(); });
+        return;
+    }
     if (const std::function<void()> funcao = encerramento())
         funcao();
     else

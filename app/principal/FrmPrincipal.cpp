@@ -12,6 +12,7 @@
 #include "app/sessao/FrmLogin.h"
 #include "app/principal/FrmSplash.h"
 #include "app/log/GerenciadorLog.h"
+#include "app/log/Retencao.h"
 #include "app/configuracao/InfFile.h"
 #include "app/configuracao/ParametrosConexao.h"
 #include "app/principal/RegistroTelas.h"
@@ -899,6 +900,11 @@ void TfrmPrincipal::AtualizarInfoSistema()
 void TfrmPrincipal::Timer2Timer()
 {
     Timer2->stop();
+    // Its wait and its questions never open under an operation waiting for SEFAZ.
+    if (TRetencao::Ativa()) {
+        TRetencao::QuandoLivre([this] { Timer2Timer(); }, this);
+        return;
+    }
     try {
         TSistemaMensagens::MsgEsperar(QStringLiteral("ATUALIZAÇÃO..."),
                                       QStringLiteral("Verificando se tem alguma Atualização..."), true);
@@ -942,6 +948,11 @@ void TfrmPrincipal::ForcarFechamento()
 {
     if (FEncerrado)
         return;
+    // An operation writing SEFAZ's answer ends first (the connection and the session stay until then).
+    if (TRetencao::Ativa()) {
+        TRetencao::QuandoLivre([this] { ForcarFechamento(); }, this);
+        return;
+    }
     FEncerrado = true;
     FecharSplash();
     FinalizarSistema();

@@ -1,5 +1,6 @@
 #include "app/principal/SinaisSistema.h"
 
+#include "app/log/Retencao.h"
 #include "platform/core/Errors.h"
 
 #include <QSocketNotifier>
@@ -82,8 +83,10 @@ void TSinaisSistema::Ler()
     unsigned char numero = 0;
     if (::read(paresSinal[0], &numero, 1) != 1)
         return;
-    if (FAoReceber)
-        FAoReceber(numero);
+    if (!FAoReceber)
+        return;
+    // A signal that arrives while an operation writes SEFAZ's answer ends the program after it.
+    TRetencao::QuandoLivre([this, numero] { FAoReceber(numero); }, this);
 }
 
 } // namespace tolv::app

@@ -2,8 +2,9 @@
 // Ends the program on the signals a desktop session or a terminal sends (SIGTERM at log-out or
 // shutdown, SIGINT, SIGHUP). The signal handler only writes the signal's number to a socket pair;
 // a QSocketNotifier reads it in the event loop and calls the given function there, so nothing but
-// that one write runs inside the handler. One instance per process; its destructor puts the
-// default handlers back.
+// that one write runs inside the handler. A signal read while an operation writes SEFAZ's answer
+// (TRetencao) is handled once the operation ends. One instance per process; its destructor puts
+// the default handlers back.
 #include <QObject>
 #include <functional>
 

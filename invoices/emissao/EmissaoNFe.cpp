@@ -1,6 +1,7 @@
 #include "invoices/emissao/EmissaoNFe.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/log/EsperaSefaz.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/DadosTerminal.h"
@@ -116,6 +117,8 @@ void TEmissaoNFe::RegistrarTransmissao()
 {
     DefinirTransmissaoNFe([](int aVenda) {
         TEmissaoNFe emissao(app::dmConexao().DBConexao(), dmNFe());
+        // The editor (the active window) waits for SEFAZ with the wait window above it.
+        const app::TEsperaSefaz aguardar(dmNFe().FiscalNFe1(), nullptr, TdmNFe::TituloEspera);
         try {
             return ParaEditor(emissao.Transmitir(aVenda));
         } catch (const EComposicaoAbortada&) {

@@ -6,6 +6,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "app/log/EsperaSefaz.h"
 #include "app/log/FrmStatus.h"
 #include "app/log/SistemaMensagens.h"
 #include "invoices/entrada/DistribuicaoEntrada.h"
@@ -471,7 +472,11 @@ void TFrmNfeEntrada::ImportarDistribuicaoChave()
         caixa.setCancelButtonText(QStringLiteral("Cancelar"));
         if (ui::presenter().execDialog(caixa) != QDialog::Accepted)
             return;
-        if (FDistribuicao->ImportarDistribuicaoChave(caixa.textValue()))
+        const bool importada = [&] {
+            const app::TEsperaSefaz aguardar(*FFiscalNFe, this, QStringLiteral("Download XML Completo"));
+            return FDistribuicao->ImportarDistribuicaoChave(caixa.textValue());
+        }();
+        if (importada)
             FiltrarCompras();
     });
 }
@@ -483,7 +488,10 @@ void TFrmNfeEntrada::DistrDFePorUltNSU()
     if (!app::SessaoUsuario().EhAdministrador())
         return;
     ConfigurarNFe();
-    FDistribuicao->DistrDFePorUltNSU();
+    {
+        const app::TEsperaSefaz aguardar(*FFiscalNFe, this, QStringLiteral("Consulta de NF-e de fornecedores"));
+        FDistribuicao->DistrDFePorUltNSU();
+    }
     FUi->pgRespostas->setCurrentWidget(FUi->tabDados);
     FiltrarCompras();
 }

@@ -1,6 +1,7 @@
 #include "invoices/lista/FrmNotaFiscal.h"
 
 #include "app/log/ClassificacaoErros.h"
+#include "app/log/EsperaSefaz.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -540,6 +541,7 @@ void TFrmNotaFiscal::btnCancelarClick()
         app::TSistemaMensagens::MsgEsperar(QStringLiteral("Cancelar NF-e: ") + nota.NumeroTexto(),
                                            QStringLiteral("Aguarde... cancelando NF-e."), true);
         try {
+            const app::TEsperaSefaz aguardar(nfe, this, QStringLiteral("Cancelar NF-e: ") + nota.NumeroTexto());
             servico.Cancelar(codigo, justificativa);
         } catch (...) {
             Carregar();
@@ -591,7 +593,10 @@ void TFrmNotaFiscal::btnCCeClick()
         dmNFe().SetCertificados();
         app::TSistemaMensagens::MsgEsperar(QStringLiteral("Carta de Correção NF-e: ") + nota.NumeroTexto(),
                                            QStringLiteral("Aguarde... Enviando Carta de Correção NF-e."), true);
-        TCartaCorrecaoNFe(Banco(), nfe).Enviar(codigo, texto, dataEvento);
+        {
+            const app::TEsperaSefaz aguardar(nfe, this, QStringLiteral("Carta de Correção NF-e: ") + nota.NumeroTexto());
+            TCartaCorrecaoNFe(Banco(), nfe).Enviar(codigo, texto, dataEvento);
+        }
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         Carregar();
         Mensagem(ui::MessageIcon::Warning,
@@ -620,7 +625,10 @@ void TFrmNotaFiscal::btnInutilizarClick()
         dmNFe().SetCertificados();
         app::TSistemaMensagens::MsgEsperar(QStringLiteral("Inutilizar NF-e de %1 a %2").arg(dados.NumeroInicial).arg(dados.NumeroFinal),
                                            QStringLiteral("Aguarde... Enviando inutilização para SEFAZ."), true);
-        const QString sucesso = servico.Inutilizar(app::SessaoEmpresa().DadosEmpresa().CNPJ, dados);
+        const QString sucesso = [&] {
+            const app::TEsperaSefaz aguardar(nfe, this, QStringLiteral("Inutilizar NF-e"));
+            return servico.Inutilizar(app::SessaoEmpresa().DadosEmpresa().CNPJ, dados);
+        }();
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         Mensagem(ui::MessageIcon::Warning, sucesso);
     } catch (const std::exception& erro) {

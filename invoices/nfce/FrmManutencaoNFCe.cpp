@@ -2,6 +2,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/impressao/CupomNaoFiscal.h"
+#include "app/log/EsperaSefaz.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/DadosTerminal.h"
@@ -415,6 +416,7 @@ void TFrmManutencaoNFCe::btnRecuperarClick()
     }
     Executar(QStringLiteral("Recuperar NFC-e"), [this, &codigos] {
         TTransmissaoNFCe transmissao(Banco(), ComponenteNFCe());
+        const app::TEsperaSefaz aguardar(ComponenteNFe(), this, QStringLiteral("Recuperar NFC-e"));
         transmissao.AposRecuperar = [this](int venda) { RecuperarPDF(venda); };
         transmissao.RecuperarTodas(codigos);
     });
@@ -466,6 +468,7 @@ void TFrmManutencaoNFCe::btnTransmitirClick()
     if (codigo > 0)
         Executar(QStringLiteral("Transmitir NFC-e"), [this, codigo] {
             TTransmissaoNFCe transmissao(Banco(), ComponenteNFCe());
+            const app::TEsperaSefaz aguardar(ComponenteNFe(), this, QStringLiteral("Transmitir NFC-e"));
             transmissao.Transmitir(codigo, FTerminalFiscal);
         });
     AtualizarSemFalha();

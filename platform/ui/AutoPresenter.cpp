@@ -136,11 +136,17 @@ int AutoPresenter::execDialog(QDialog& dialog)
 void AutoPresenter::showWindow(QWidget& window)
 {
     shown_.append(describe(Kind::ShowWindow, window));
+    if (showWindows_) {
+        window.show();
+        window.raise();
+    }
 }
 
 void AutoPresenter::hideWindow(QWidget& window)
 {
     shown_.append(describe(Kind::HideWindow, window));
+    if (showWindows_)
+        window.hide();
 }
 
 QString AutoPresenter::takePath(Kind kind, const QString& caption, const QStringList& proposed)

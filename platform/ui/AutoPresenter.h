@@ -42,6 +42,10 @@ public:
     void answerPath(const QString& path);
     int pendingAnswers() const { return int(answers_.size()); }
 
+    // Modeless windows (the wait window) really shown and hidden as well as recorded, so a test can
+    // look at them while the code under test runs; off by default.
+    void setShowWindows(bool show) { showWindows_ = show; }
+
     const QList<Shown>& shown() const { return shown_; }
     QList<Shown> shown(Kind kind) const;
     void clear() { shown_.clear(); }
@@ -70,6 +74,7 @@ private:
 
     std::deque<Answer> answers_;
     QList<Shown> shown_;
+    bool showWindows_ = false;
 };
 
 } // namespace tolv::ui

@@ -1,8 +1,9 @@
 #include "pos/fechamento/ConclusaoVenda.h"
-#include "pos/fechamento/EsperaSefaz.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/log/EsperaSefaz.h"
 #include "app/log/GerenciadorLog.h"
+#include "app/log/Retencao.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -237,6 +238,9 @@ bool TConclusaoVenda::ConcluirVenda()
         return false;
     }
 
+    // From the document to the sale's end nothing cuts the closing short: a stop request (a
+    // signal, quitting) waits until SEFAZ's answer and the payments are written.
+    const app::TRetencao reter;
     FFalhaInformada = false;
     if (!EmitirDocumento(codigo)) {
         // The document's own failure was told once, in its words; only an unexplained one gets
@@ -290,7 +294,7 @@ bool TConclusaoVenda::EmitirDocumento(int aIDVenda)
         TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \r") + aErro, QStringLiteral("Erro NFC-e"));
     };
     try {
-        const TEsperaSefaz aguardar(FVenda.Modulo().FiscalNFe1());
+        const app::TEsperaSefaz aguardar(FVenda.Modulo().FiscalNFe1(), FPai, QStringLiteral("Enviando NFC-e"));
         return servico.NFCeEnviar(info);
     } catch (const TParadaSilenciosa&) {
         FFalhaInformada = true; // the document's attention message was shown

@@ -39,6 +39,7 @@ namespace tolv::pos {
 namespace {
 
 const QString kTituloProcessando = QStringLiteral("Processando NFC-e");
+const QString kTituloContingencia = QStringLiteral("Processando NFC-e em contingência (sem conexão com a SEFAZ)");
 const QString kNFCe = QStringLiteral("NFC-e");
 // What completes a closing that stopped: the sale stays open with its number and payments.
 const QString kConcluirVenda = QStringLiteral("conclua a venda de novo (F5)");
@@ -106,7 +107,11 @@ fiscal::TFiscalNFeDANFCEClass& TNFCeService::DANFCeRelatorio() const
     return FDANFCeRelatorio ? *FDANFCeRelatorio : FModuloPDV.FiscalNFeDANFCeFortes1();
 }
 
-void TNFCeService::Esperar(const QString& aTexto) { app::TSistemaMensagens::MsgEsperar(kTituloProcessando, aTexto, true); }
+void TNFCeService::Esperar(const QString& aTexto)
+{
+    // A closing without a connection says so in the wait window's title for all its steps.
+    app::TSistemaMensagens::MsgEsperar(FContigencia ? kTituloContingencia : kTituloProcessando, aTexto, true);
+}
 
 void TNFCeService::Erro(const QString& aTexto)
 {
@@ -363,19 +368,26 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
 TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QString& aLote)
 {
     // The document is written back after the attempt, unless it failed its checks: then it never
-    // left the program, and its file goes (it is no document SEFAZ may hold).
+    // left the program, and its file goes (it is no document SEFAZ may hold). The attempt writes
+    // its document itself, once signed and once answered: the component's own saves (at signing,
+    // of the processed document) wait until it ends.
     struct TGravarXML
     {
         TNFCeService& s;
+        bool& salvar;
+        const bool salvarAntes = salvar;
         bool descartar = false;
         ~TGravarXML()
         {
+            salvar = salvarAntes;
             if (descartar)
                 s.Descartar();
             else
                 s.GravarXMLDocumento();
         }
-    } gravarAoFim{*this};
+    } gravarAoFim{*this, FiscalNFe.Configuracoes().Arquivos().Salvar};
+    gravarAoFim.salvar = false;
+    FXMLGravado.clear();
 
     if (FContigencia) {
         try {
@@ -394,14 +406,20 @@ TNFCeService::TResultadoTentativa TNFCeService::Tentar(int aTentativa, const QSt
     try {
         // The signed document is on disk, and recorded as the sale's, before it leaves: when the
         // answer is lost (the terminal dies while SEFAZ answers), the next start finds it and asks
-        // SEFAZ about it.
+        // SEFAZ about it. It is signed and checked once, and the lot carries that very document
+        // (the component's Enviar would sign and check it again).
         FiscalNFe.NotasFiscais().Assinar();
+        FiscalNFe.NotasFiscais().Validar();
         app::TRegistroVenda::Registrar(banco, FiscalNFe, FIDVenda);
+        FXMLGravado = FiscalNFe.NotasFiscais().Items(0).XMLOriginal();
         core::PontoDeControle("nfce.assinada");
         FFalhaTransporte = false;
         // A lot SEFAZ receives to process later is at SEFAZ: its receipt is kept with the sale.
         const app::TRegistroVenda::TGuardaRecibo recibo(banco, FiscalNFe, FIDVenda);
-        if (!FiscalNFe.Enviar(aLote, false, true, false)) {
+        fiscal::TWebServices& ws = FiscalNFe.WebServices();
+        ws.Enviar().Clear();
+        ws.Retorno().Clear();
+        if (!ws.Envia(aLote, true, false)) {
             const fiscal::TRespostaEnvio resposta = fiscal::TDocumentoRegistro::RespostaDoEnvio(FiscalNFe);
             if (resposta.Pendente || fiscal::TDocumentoRegistro::ServicoParalisado(resposta.cStat))
                 return Responder(resposta, gravarAoFim.descartar);
@@ -614,6 +632,7 @@ void TNFCeService::EmitirContingencia()
     nota.Assinar();
     nota.Validar();
     app::TRegistroVenda::Registrar(app::dmConexao().DBConexao(), FiscalNFe, FIDVenda);
+    FXMLGravado = nota.XMLOriginal();
     // Signed, the document is the sale's: a printer that fails leaves it for a reprint from the
     // terminal's NFC-e list, as an authorised one, instead of stopping the closing.
     ImprimirAutorizada(QStringLiteral("Imprimindo cupom em contingência..."));
@@ -720,7 +739,11 @@ bool TNFCeService::RecuperarNFCe(int aIDVenda)
 void TNFCeService::GravarXMLDocumento()
 {
     try {
+        const QString xml = FiscalNFe.NotasFiscais().Items(0).XMLOriginal();
+        if (xml == FXMLGravado)
+            return; // the file holds this very text
         FiscalNFe.NotasFiscais().GravarXML();
+        FXMLGravado = xml;
     } catch (const std::exception& e) {
         app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("Gravação do XML da NFC-e %1").arg(FNumeroAtual));
     }

@@ -210,6 +210,7 @@ private:
     bool DeixarNumero(bool aOcupado);
     // What the kept document's situation at SEFAZ makes of the closing.
     TResultadoTentativa TratarRegistro(const fiscal::TResultadoRegistro& aRegistro);
+    // The document written to its file, unless the file holds this very text already.
     void GravarXMLDocumento();
     // The sale's kept signed document of a number and key code, with its lot's receipt; empty when none.
     fiscal::TDocumentoGuardado DocumentoGuardado(int aIDVenda, int aNumero, int aCNF) const;
@@ -237,6 +238,7 @@ private:
     TTipoFalha FTipoFalha = TTipoFalha::Outra;
     bool FFalhaTransporte = false; // the last request failed in the transport (no answer of SEFAZ)
     QString FDANFCeSalvo;
+    QString FXMLGravado; // the text the current document's file was last written with
     QString FChaveOcupante;
     QString FProtocoloNegada;
     QString FMotivoNegada;

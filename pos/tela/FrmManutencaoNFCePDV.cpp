@@ -1,5 +1,6 @@
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 
+#include "app/log/EsperaSefaz.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -136,7 +137,10 @@ void TFrmManutencaoNFCePDV::ReimprimirVenda()
 
 void TFrmManutencaoNFCePDV::ReenviarNFCe()
 {
-    Comando(QStringLiteral("Reenviar NFCe"), [this] { FManutencao->Reenviar(); });
+    Comando(QStringLiteral("Reenviar NFCe"), [this] {
+        const app::TEsperaSefaz aguardar(invoices::dmNFe().FiscalNFe1(), this, QStringLiteral("Reenviar NFC-e"));
+        FManutencao->Reenviar();
+    });
 }
 
 void TFrmManutencaoNFCePDV::SituacaoNFCe()

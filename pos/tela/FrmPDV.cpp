@@ -2,6 +2,8 @@
 
 #include "ui_FrmPDV.h"
 
+#include "app/log/EsperaSefaz.h"
+#include "app/log/Retencao.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/principal/Aplicacao.h"
 #include "app/principal/RegistroTelas.h"
@@ -211,7 +213,10 @@ void TFrmPDV::FormShow()
         }
         try {
             // What a checkout that died in the middle of a sale left: its NFC-e and its payments.
-            const TRecuperacaoPDV::TResultado recuperacao = TRecuperacaoPDV::Executar(*FVenda);
+            const TRecuperacaoPDV::TResultado recuperacao = [this] {
+                const app::TEsperaSefaz aguardar(FModulo->FiscalNFe1(), this, QStringLiteral("Recuperando vendas"));
+                return TRecuperacaoPDV::Executar(*FVenda);
+            }();
             if (!recuperacao.Concluidas.isEmpty())
                 TSistemaMensagens::Informar(QStringLiteral("A resposta da SEFAZ que não tinha chegado foi recuperada e "
                                                            "a venda concluída, com o cupom impresso:\r")
@@ -237,6 +242,11 @@ void TFrmPDV::FormShow()
 
 void TFrmPDV::Timer2Timer()
 {
+    // Never a box under the wait for SEFAZ: it comes once the closing has ended.
+    if (app::TRetencao::Ativa()) {
+        app::TRetencao::QuandoLivre([this] { Timer2Timer(); }, this);
+        return;
+    }
     const QString aviso = AvisoVencimentoCertificado(*FModulo, QDate::currentDate());
     if (!aviso.isEmpty())
         TSistemaMensagens::Avisar(aviso, QStringLiteral("Vncimento do certificado digital"));

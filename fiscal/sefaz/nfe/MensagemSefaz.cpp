@@ -1,7 +1,13 @@
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 
 #include "fiscal/model/FiscalException.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "platform/core/Errors.h"
 
@@ -166,6 +172,49 @@ QString TMensagemSefaz::EventoNaoChegou(const QString& aEvento, const QString& a
 QString TMensagemSefaz::AguardandoResposta()
 {
     return QStringLiteral("Aguardando a resposta da SEFAZ...");
+}
+
+QString TMensagemSefaz::Aguardando(TFiscalNFe& aFiscalNFe)
+{
+    // " da NFC-e nº 123" when a document is loaded.
+    QString documento;
+    if (aFiscalNFe.NotasFiscais().Count() > 0) {
+        const TNFe& nfe = aFiscalNFe.NotasFiscais().Items(0).NFe();
+        documento = QStringLiteral(" da %1 nº %2").arg(nfe.Ide.modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"))
+                        .arg(nfe.Ide.nNF);
+    }
+    switch (aFiscalNFe.Status()) {
+    case TStatusFiscalNFe::stNFeRecepcao:
+        return documento.isEmpty() ? AguardandoResposta()
+                                   : QStringLiteral("Enviando a%1 à SEFAZ e aguardando a resposta...").arg(documento.mid(3));
+    case TStatusFiscalNFe::stNFeRetRecepcao: {
+        QString recibo = aFiscalNFe.WebServices().Retorno().Recibo();
+        if (recibo.isEmpty())
+            recibo = aFiscalNFe.WebServices().Enviar().Recibo();
+        return QStringLiteral("A SEFAZ recebeu o lote%1%2: aguardando o resultado do processamento...")
+            .arg(documento, recibo.isEmpty() ? QString() : QStringLiteral(" (recibo %1)").arg(recibo));
+    }
+    case TStatusFiscalNFe::stNFeConsulta:
+    case TStatusFiscalNFe::stNFeRecibo:
+        return QStringLiteral("Consultando na SEFAZ a situação%1...").arg(documento);
+    case TStatusFiscalNFe::stNFeCancelamento:
+        return QStringLiteral("Enviando o cancelamento%1 à SEFAZ e aguardando a resposta...").arg(documento);
+    case TStatusFiscalNFe::stNFeCCe:
+        return QStringLiteral("Enviando a carta de correção%1 à SEFAZ e aguardando a resposta...").arg(documento);
+    case TStatusFiscalNFe::stNFeEvento:
+        return QStringLiteral("Enviando o evento%1 à SEFAZ e aguardando a resposta...").arg(documento);
+    case TStatusFiscalNFe::stNFeInutilizacao:
+        return QStringLiteral("Enviando a inutilização de numeração à SEFAZ e aguardando a resposta...");
+    case TStatusFiscalNFe::stNFeStatusServico:
+        return QStringLiteral("Verificando o status do serviço da SEFAZ...");
+    case TStatusFiscalNFe::stDistDFeInt:
+    case TStatusFiscalNFe::stDownloadNFe:
+    case TStatusFiscalNFe::stConsNFeDest:
+        return QStringLiteral("Consultando na SEFAZ os documentos destinados à empresa...");
+    default:
+        break;
+    }
+    return AguardandoResposta();
 }
 
 QString TMensagemSefaz::AguardandoLote()

@@ -71,6 +71,10 @@ public:
     static QString AguardandoLote();
     // What the wait box says while a request waits for SEFAZ's answer.
     static QString AguardandoResposta();
+    // What the wait window says while the component waits for SEFAZ: the exchange (the document
+    // sent, the result of its lot with the receipt, its situation asked, an event, a voiding, a
+    // download) and the document it is about, kind and number.
+    static QString Aguardando(TFiscalNFe& aFiscalNFe);
     // A lot still being processed (105): the document (its kind, number and key), the receipt, and
     // that nothing was sent again nor numbered.
     static QString LoteEmProcessamento(const QString& aDocumento, int aNumero, const QString& aChave,

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <thread>
 
 namespace tolv::fiscal {
@@ -500,7 +501,9 @@ QString TDFeSSL::EnviarAguardando(const QString& ConteudoXML, const QString& AUR
 {
     QString resposta;
     std::exception_ptr erro;
-    std::atomic<bool> terminado{false};
+    std::mutex guarda;
+    std::condition_variable fim;
+    bool terminado = false;
     std::thread envio([&] {
         try {
             std::lock_guard trava(FHttpSendCriticalSection);
@@ -509,11 +512,17 @@ QString TDFeSSL::EnviarAguardando(const QString& ConteudoXML, const QString& AUR
         } catch (...) {
             erro = std::current_exception();
         }
+        std::lock_guard trava(guarda);
         terminado = true;
+        fim.notify_one();
     });
-    while (!terminado) {
+    // The caller is called back at least every 20 ms to keep itself painted, and wakes the moment
+    // the worker ends.
+    for (;;) {
         AoAguardar();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::unique_lock trava(guarda);
+        if (fim.wait_for(trava, std::chrono::milliseconds(20), [&] { return terminado; }))
+            break;
     }
     envio.join();
     if (erro)

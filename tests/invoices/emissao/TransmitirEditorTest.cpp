@@ -8,6 +8,11 @@
 #include "invoices/nfe/TransmissaoNFe.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/toolkit/Documentos.h"
+#include "support/SefazQueLembra.h"
+#include "app/log/FrmStatus.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/modulo/dmNFe.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,6 +23,10 @@
 #include <QTableWidget>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QLabel>
+#include <QApplication>
 
 namespace tolv::test {
 namespace {
@@ -163,6 +172,45 @@ TEST_F(TransmitirEditorTest, F3IssuesAndClosesTheEditor)
     EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO")), QStringLiteral("FECHADO|100"))
         << textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(frm.isVisible());
+}
+
+// While SEFAZ processes the lot, the editor stays painted with the wait window above it (a window
+// of the editor), saying what it waits for: the lot of this NF-e, by its receipt. The test's timer,
+// run only by the events the wait processes, looks at it during the receipt's polls.
+TEST_F(TransmitirEditorTest, TheReceiptPollsAreWordedAboveTheEditor)
+{
+    SefazQueLembra lembra(sefaz, "/NFe_PR_H");
+    lembra.receberLotes(1, 2); // received (103), then processing twice (105), then authorised
+    invoices::dmNFe().FiscalNFe1().WebServices().Aguardar = [](unsigned) { QThread::msleep(2); };
+    presenter.setShowWindows(true);
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(kVenda));
+    frm.show();
+    QApplication::setActiveWindow(&frm);
+    filho<QPushButton>(frm, "btnTransmitir")->setEnabled(true);
+    QStringList vistos;
+    bool daTela = true;
+    QTimer relogio;
+    relogio.setInterval(5);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        const app::TFrmStatus* espera = app::TFrmStatus::InstanciaExistente();
+        if (!espera || !espera->isVisible() || lembra.recibos() == 0)
+            return;
+        if (!vistos.contains(espera->lblStatus->text()))
+            vistos << espera->lblStatus->text();
+        daTela = daTela && espera->isWindow() && espera->parentWidget() == &frm;
+    });
+    relogio.start();
+    presenter.answer(true);
+    QTest::keyClick(&frm, Qt::Key_F3);
+    relogio.stop();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO")), QStringLiteral("FECHADO|100"))
+        << textos().join(QLatin1Char('\n')).toStdString();
+    const QString recibo = vistos.filter(QStringLiteral("recibo")).value(0);
+    EXPECT_TRUE(recibo.startsWith(QStringLiteral("A SEFAZ recebeu o lote da NF-e nº %1 (recibo ").arg(kNumero)))
+        << vistos.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(recibo.endsWith(QStringLiteral("): aguardando o resultado do processamento..."))) << recibo.toStdString();
+    EXPECT_TRUE(daTela) << "a window of the editor";
 }
 
 // Freight and insurance typed after the instalment plan was generated change the total: the save

@@ -10,6 +10,8 @@
 #include "app/configuracao/Criptografia.h"
 #include "app/log/FrmStatus.h"
 #include "app/log/LogComum.h"
+#include "app/log/Retencao.h"
+#include "app/principal/SinaisSistema.h"
 #include "invoices/lista/FiltroListaNotas.h"
 #include "invoices/nfce/ListaNFCe.h"
 #include "platform/ui/Presenter.h"
@@ -21,10 +23,12 @@
 #include "pos/venda/VendaPDV.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <csignal>
 
 namespace tolv::test {
 namespace {
@@ -95,10 +99,10 @@ public:
     // The time SEFAZ is given to answer.
     void tempoLimite(int ms) { pdv->FiscalNFe1().Configuracoes().WebServices().setTimeOut(ms); }
 
-    // F5 paid with 50,00 in cash.
-    bool concluir()
+    // F5 paid with 50,00 in cash, on the sale screen given.
+    bool concluir(QWidget* tela = nullptr)
     {
-        pos::TConclusaoVenda conclusao(*venda_);
+        pos::TConclusaoVenda conclusao(*venda_, tela);
         conclusao.ExibirPagamento = [](pos::TFrmPgtoPDV& t) {
             t.Totais().FDinheiro = Currency(50);
             t.Totais().AtualizarTotais();
@@ -166,12 +170,18 @@ TEST_F(ConclusaoNFCeTest, RefusedThenAuthorisedKeepsTheNumberBooksTheSaleBillsTh
     EXPECT_FALSE(titulos().contains(QStringLiteral("Erro Crítico"))) << avisos().join('\n').toStdString();
 }
 
-// While SEFAZ takes its time to answer, the sale screen says it is waiting and goes on processing
-// its events (its clock ticks): the test's own timer, run only by those events, sees the wait's
-// text while the answer is held back, and only then lets SEFAZ answer.
-TEST_F(ConclusaoNFCeTest, WhileSefazTakesItsTimeTheScreenSaysItIsWaitingAndKeepsPainting)
+// While SEFAZ takes its time to answer, the sale screen goes on processing its events (its clock
+// ticks) with the wait window shown above it, owned by the screen, saying which document it waits
+// for: the test's own timer, run only by those events, looks at it while the answer is held back,
+// and only then lets SEFAZ answer. A stop request (SIGTERM) that arrives meanwhile and the boxes
+// of the screen's timers wait until the closing has written SEFAZ's answer.
+TEST_F(ConclusaoNFCeTest, WhileSefazTakesItsTimeTheWaitWindowIsSeenAboveTheSaleAndAStopWaitsForTheAnswer)
 {
     numeroSorteado();
+    presenter.setShowWindows(true);
+    QWidget tela; // the sale screen
+    tela.setGeometry(0, 0, 1024, 768);
+    tela.show();
     std::atomic<bool> chegou{false};
     std::atomic<bool> liberado{false};
     const QByteArray corpo = respostaAutorizacao(
@@ -183,21 +193,44 @@ TEST_F(ConclusaoNFCeTest, WhileSefazTakesItsTimeTheScreenSaysItIsWaitingAndKeeps
             QThread::msleep(20);
         return FakeSefaz::Resposta{200, corpo};
     });
+    // The program's stop on a signal, as the main window's: what it finds of the sale then.
+    QStringList encerramentos;
+    app::TSinaisSistema sinais([&](int) { encerramentos << venda(QStringLiteral("STATUS || '|' || NFE_TRANSMITIDO")); });
+    QStringList caixas;
     QString visto;
+    bool visivel = false;
+    bool daTela = false;
+    bool acima = false;
     QTimer relogio;
     relogio.setInterval(10);
     QObject::connect(&relogio, &QTimer::timeout, [&] {
-        if (chegou && !liberado) {
-            visto = app::TFrmStatus::Instancia()->lblStatus->text();
-            liberado = true;
-        }
+        if (!chegou || liberado)
+            return;
+        const app::TFrmStatus* espera = app::TFrmStatus::InstanciaExistente();
+        visto = espera ? espera->lblStatus->text() : QString();
+        visivel = espera && espera->isVisible();
+        daTela = espera && espera->isWindow() && espera->parentWidget() == &tela;
+        acima = espera && espera->windowFlags().testFlag(Qt::Tool);
+        // A timer's box and the session's end, while the answer is awaited.
+        app::TRetencao::QuandoLivre([&] { caixas << QStringLiteral("certificado"); });
+        ::raise(SIGTERM);
+        liberado = true;
     });
     relogio.start();
-    EXPECT_TRUE(concluir()) << avisos().join('\n').toStdString();
+    EXPECT_TRUE(concluir(&tela)) << avisos().join('\n').toStdString();
     relogio.stop();
     liberado = true;
-    EXPECT_EQ(visto, QStringLiteral("Aguardando a resposta da SEFAZ..."));
+    EXPECT_EQ(visto, QStringLiteral("Enviando a NFC-e nº 701 à SEFAZ e aguardando a resposta..."));
+    EXPECT_TRUE(visivel);
+    EXPECT_TRUE(daTela) << "a window of the sale screen";
+    EXPECT_TRUE(acima) << "a tool window, which the window manager keeps above its owner";
+    EXPECT_TRUE(encerramentos.isEmpty()) << "nothing cuts the closing short";
+    EXPECT_TRUE(caixas.isEmpty());
+    QTest::qWait(50);
+    EXPECT_EQ(encerramentos, QStringList{QStringLiteral("TRANSMITIDO|SIM")}) << "the stop once SEFAZ's answer is written";
+    EXPECT_EQ(caixas, QStringList{QStringLiteral("certificado")});
     EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("TRANSMITIDO|701"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")), QStringList{QStringLiteral("DINHEIRO")});
 }
 
 // A failed document: the one message the cashier is shown, under "Erro NFC-e" (and the log

@@ -1,0 +1,95 @@
+#include "app/log/EsperaSefaz.h"
+
+#include "app/log/FrmStatus.h"
+#include "app/log/SistemaMensagens.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QWidget>
+
+namespace tolv::app {
+
+namespace {
+constexpr unsigned kFatia = 20; // ms between two paintings while a lot's result is awaited
+}
+
+TEsperaSefaz::TEsperaSefaz(fiscal::TFiscalNFe& aFiscalNFe, QWidget* aTela, const QString& aTitulo)
+    : FFiscalNFe(aFiscalNFe)
+    , FTitulo(aTitulo)
+    , FTelaAnterior(TFrmStatus::DefinirTela(aTela ? aTela : TFrmStatus::TelaDaEspera()))
+    , FAoAguardarAnterior(aFiscalNFe.SSL().AoAguardar)
+    , FAguardarAnterior(aFiscalNFe.WebServices().Aguardar)
+{
+    FFiscalNFe.SSL().AoAguardar = [this] { Manter(); };
+    FFiscalNFe.WebServices().Aguardar = [this](unsigned aMilissegundos) {
+        Manter();
+        // The wait itself is the component's (the tests' may be none), cut in slices.
+        for (unsigned feito = 0; feito < aMilissegundos; feito += kFatia) {
+            if (FAguardarAnterior)
+                FAguardarAnterior(qMin(kFatia, aMilissegundos - feito));
+            Manter();
+        }
+    };
+}
+
+TEsperaSefaz::~TEsperaSefaz()
+{
+    FFiscalNFe.SSL().AoAguardar = FAoAguardarAnterior;
+    FFiscalNFe.WebServices().Aguardar = FAguardarAnterior;
+    TFrmStatus::DefinirTela(FTelaAnterior);
+}
+
+void TEsperaSefaz::Manter()
+{
+    QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (!aplicacao)
+        return;
+    // Only the events processed here are filtered: a message the operation shows afterwards
+    // takes the operator's keys as always.
+    aplicacao->installEventFilter(this);
+    const QString texto = fiscal::TMensagemSefaz::Aguardando(FFiscalNFe);
+    const TFrmStatus* espera = TFrmStatus::InstanciaExistente();
+    if (!espera || !espera->isVisible() || espera->lblStatus->text() != texto || espera->lblTitulo->text() != FTitulo)
+        TSistemaMensagens::MsgEsperar(FTitulo, texto, true);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    aplicacao->removeEventFilter(this);
+}
+
+bool TEsperaSefaz::eventFilter(QObject* aObjeto, QEvent* aEvento)
+{
+    switch (aEvento->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true; // ignored: nothing else starts while SEFAZ is awaited
+    case QEvent::Close:
+        // A window closed meanwhile (quitting, from the window manager or a timer) closes once the
+        // operation ends.
+        if (auto* janela = qobject_cast<QWidget*>(aObjeto); janela && janela->isWindow()
+                                                            && janela != TFrmStatus::InstanciaExistente()) {
+            QPointer<QWidget> alvo(janela);
+            TRetencao::QuandoLivre([alvo] {
+                if (alvo)
+                    alvo->close();
+            });
+            aEvento->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(aObjeto, aEvento);
+}
+
+} // namespace tolv::app

@@ -1,0 +1,54 @@
+#pragma once
+// The wait for SEFAZ as the operator sees it, one piece for every road that waits for an answer
+// (the sale closing and the opening's recovery, the checkout's list of issued NFC-e, the NFC-e
+// management, the NF-e editor and list, the events, the purchase queries). While it lives:
+// - the component's exchanges run on a worker and its result polls wait in slices, the screen that
+//   waits stays painted, and the wait window shows above it (owned by it), saying what is awaited
+//   (TMensagemSefaz::Aguardando: the document and its number, the lot's receipt);
+// - the operator's keys and clicks are ignored meanwhile, so nothing else starts; a window closed
+//   meanwhile (quitting) is closed once the operation ends;
+// - a stop request and the boxes timers open wait for the operation's end (TRetencao).
+// Set for one operation; the component and the wait window are as before once it ends.
+#include "app/log/Retencao.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tolv::fiscal {
+class TFiscalNFe;
+}
+
+namespace tolv::app {
+
+class TEsperaSefaz : public QObject
+{
+public:
+    // aTela: the screen that waits (its window owns the wait window); null: the active window.
+    explicit TEsperaSefaz(fiscal::TFiscalNFe& aFiscalNFe, QWidget* aTela = nullptr,
+                          const QString& aTitulo = QStringLiteral("Aguardando a SEFAZ"));
+    ~TEsperaSefaz() override;
+    TEsperaSefaz(const TEsperaSefaz&) = delete;
+    TEsperaSefaz& operator=(const TEsperaSefaz&) = delete;
+
+protected:
+    bool eventFilter(QObject* aObjeto, QEvent* aEvento) override;
+
+private:
+    // The wait window with what is awaited now, then the pending events with the operator's input
+    // ignored.
+    void Manter();
+
+    TRetencao FRetencao;
+    fiscal::TFiscalNFe& FFiscalNFe;
+    QString FTitulo;
+    QWidget* FTelaAnterior = nullptr;
+    std::function<void()> FAoAguardarAnterior;
+    std::function<void(unsigned)> FAguardarAnterior;
+};
+
+} // namespace tolv::app

@@ -1,0 +1,132 @@
+// The wait for SEFAZ without SEFAZ: the wait window belongs to the screen that waits (a tool window
+// of that screen, shown above it and centred on it), and what would cut an operation short or open
+// a box under its wait (a stop request, a timer's box, a window closed meanwhile) is
+// held until the operation ends, then runs from the event loop in the order it came.
+#include "app/LogTestSupport.h"
+
+#include "app/log/EsperaSefaz.h"
+#include "app/log/FrmStatus.h"
+#include "app/log/Retencao.h"
+#include "app/log/SistemaMensagens.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "platform/ui/AutoPresenter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using tolv::app::TEsperaSefaz;
+using tolv::app::TFrmStatus;
+using tolv::app::TRetencao;
+using tolv::app::TSistemaMensagens;
+
+class EsperaSefazTest : public tolv::test::LogFixture
+{
+protected:
+    void SetUp() override
+    {
+        tolv::test::LogFixture::SetUp();
+        respostas.setShowWindows(true);
+        delete TFrmStatus::InstanciaExistente();
+    }
+    void TearDown() override
+    {
+        delete TFrmStatus::InstanciaExistente();
+        tolv::test::LogFixture::TearDown();
+    }
+    tolv::ui::AutoPresenter respostas;
+    tolv::ui::ScopedPresenter escopo{respostas};
+};
+
+TEST_F(EsperaSefazTest, TheWaitWindowIsAToolWindowOfTheScreenThatWaitsShownAboveIt)
+{
+    QWidget venda;
+    venda.setGeometry(100, 100, 1000, 700);
+    venda.show();
+    QWidget outra;
+    outra.show();
+    tolv::fiscal::TFiscalNFe nfe;
+    {
+        const TEsperaSefaz aguardar(nfe, &venda, QStringLiteral("Enviando NFC-e"));
+        // Every wait of the operation shows over the screen, whichever window is active.
+        QApplication::setActiveWindow(&outra);
+        TSistemaMensagens::MsgEsperar(QStringLiteral("Processando NFC-e"), QStringLiteral("Gerando documento fiscal nº 7..."),
+                                      true);
+        TFrmStatus* espera = TFrmStatus::InstanciaExistente();
+        ASSERT_NE(espera, nullptr);
+        EXPECT_TRUE(espera->isVisible());
+        EXPECT_TRUE(espera->isWindow());
+        EXPECT_EQ(espera->parentWidget(), &venda) << "owned by the screen that waits";
+        EXPECT_TRUE(espera->windowFlags().testFlag(Qt::Tool)) << "kept above its owner by the window manager";
+        EXPECT_LE((espera->geometry().center() - venda.frameGeometry().center()).manhattanLength(), 2) << "centred on it";
+        EXPECT_EQ(espera->lblStatus->text(), QStringLiteral("Gerando documento fiscal nº 7..."));
+    }
+    // Without an operation, the wait belongs to the active window.
+    QApplication::setActiveWindow(&outra);
+    TSistemaMensagens::MsgEsperar(QStringLiteral("ATUALIZAÇÃO..."), QStringLiteral("Verificando..."), true);
+    ASSERT_NE(TFrmStatus::InstanciaExistente(), nullptr);
+    EXPECT_EQ(TFrmStatus::InstanciaExistente()->parentWidget(), &outra);
+    TSistemaMensagens::MsgEsperar({}, {}, false);
+    EXPECT_FALSE(TFrmStatus::InstanciaExistente()->isVisible());
+}
+
+TEST_F(EsperaSefazTest, WhatComesDuringAnOperationRunsAfterItFromTheEventLoopInOrder)
+{
+    QStringList feito;
+    TRetencao::QuandoLivre([&] { feito << "livre"; });
+    EXPECT_EQ(feito, QStringList{"livre"}) << "nothing held: at once";
+    {
+        auto contexto = std::make_unique<QObject>();
+        const TRetencao fechamento;
+        {
+            const TRetencao espera; // a wait inside the closing
+            TRetencao::QuandoLivre([&] { feito << "sinal"; });
+            TRetencao::QuandoLivre([&] { feito << "aviso"; });
+            TRetencao::QuandoLivre([&] { feito << "de uma tela fechada"; }, contexto.get());
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(feito.size(), 1) << "the closing still runs";
+        contexto.reset();
+    }
+    EXPECT_EQ(feito.size(), 1) << "never inside the call that ends the retention";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(feito, (QStringList{"livre", "sinal", "aviso"}));
+}
+
+TEST_F(EsperaSefazTest, AWindowClosedDuringTheWaitClosesOnceItEnds)
+{
+    QWidget principal;
+    principal.show();
+    bool fechou = false;
+    struct TJanela : QWidget
+    {
+        bool* fechou;
+        void closeEvent(QCloseEvent* e) override
+        {
+            *fechou = true;
+            e->accept();
+        }
+    } janela;
+    janela.fechou = &fechou;
+    janela.show();
+    tolv::fiscal::TFiscalNFe nfe;
+    {
+        const TEsperaSefaz aguardar(nfe, &principal);
+        // What the component calls while an exchange waits: the quit arrives meanwhile.
+        QCoreApplication::postEvent(&janela, new QCloseEvent);
+        QApplication::setActiveWindow(&janela);
+        nfe.SSL().AoAguardar();
+        EXPECT_FALSE(fechou);
+        EXPECT_TRUE(janela.isVisible());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fechou);
+}
+
+} // namespace
