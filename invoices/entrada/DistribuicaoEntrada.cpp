@@ -18,10 +18,12 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
+#include "invoices/entrada/MensagensEntrada.h"
 #include "platform/core/ArquivoInteiro.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Relogio.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/ui/Presenter.h"
 
 #include <QDateTime>
@@ -42,11 +44,6 @@ namespace {
 const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
 const QString kNSUInvalido = QStringLiteral("Último NSU inválido: informe somente números, até 15 dígitos.");
 const QString kAtencaoAguarde = QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta.");
-
-void mostrar(ui::MessageIcon AIcone, const QString& ATexto)
-{
-    ui::presenter().message(AIcone, QString(), ATexto);
-}
 
 // Puts the component's save path and document saving back when the key road ends, then runs
 // the clean-up.
@@ -93,26 +90,28 @@ bool DocumentoCompleto(const QString& AXml)
     return AXml.contains(QLatin1String("<nfeProc")) || AXml.contains(QLatin1String("<procNFe"));
 }
 
-// The lines that name a document of an NSU answer in its messages.
-QString Identificacao(const QString& ANSU, const QString& AChave)
+// When SEFAZ wants the next query: an hour from now, on the shop's clock (its UF's), whatever
+// the computer's zone.
+QString ProximaConsulta(const QString& AUF)
 {
-    return QStringLiteral("\r\nNSU: ") + ANSU + QStringLiteral("\r\nChave: ") + AChave;
-}
-
-// When SEFAZ wants the next query: an hour from now.
-QString ProximaConsulta()
-{
-    const QDateTime agora = core::Agora();
+    const QDateTime agora = toolkit::DataHoraFiscalUF(core::Agora(), AUF);
     const QDateTime depois = agora.addSecs(3600);
     const QString hora = depois.toString(depois.date() == agora.date() ? QStringLiteral("HH:mm")
                                                                         : QStringLiteral("dd/MM/yyyy HH:mm"));
     return QStringLiteral("Aguarde 1 hora: consulte novamente a partir das ") + hora + QLatin1Char('.');
 }
 
-QString ConsumoIndevido(int ACStat, const QString& AMotivo)
+QString ConsumoIndevido(int ACStat, const QString& AMotivo, const QString& AUF)
 {
     return QStringLiteral("A SEFAZ recusou a consulta por consumo indevido (") + QString::number(ACStat)
-           + QStringLiteral(" - ") + AMotivo + QStringLiteral(").\r\n") + ProximaConsulta();
+           + QStringLiteral(" - ") + AMotivo + QStringLiteral(").\r\n") + ProximaConsulta(AUF);
+}
+
+// A document of the answer that could not be read: which, why, and what becomes of it.
+QString DocumentoIlegivel(const fiscal::TRetDistDFeInt& ARetorno)
+{
+    return QStringLiteral("O documento do NSU %1 da resposta da SEFAZ não pôde ser lido (%2).")
+        .arg(ARetorno.NSUIlegivel, ARetorno.MotivoIlegivel);
 }
 
 // A number of up to 15 digits (an NSU), else nothing.
@@ -168,6 +167,11 @@ void TDistribuicaoEntrada::Logar(const QString& ALinha)
 {
     if (OnLog)
         OnLog(ALinha);
+}
+
+void TDistribuicaoEntrada::Mostrar(ui::MessageIcon AIcone, const QString& ATexto)
+{
+    MostrarEntrada(AIcone, ATexto, OnLog);
 }
 
 void TDistribuicaoEntrada::ConfigurarNFe()
@@ -253,7 +257,7 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
 {
     const QString chave = AChaveDigitada.trimmed();
     if (!ChaveValida(chave)) {
-        mostrar(ui::MessageIcon::Warning, kChaveInvalida);
+        Mostrar(ui::MessageIcon::Warning, kChaveInvalida);
         return false;
     }
 
@@ -271,8 +275,14 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
             Logar(QStringLiteral("Tentando baixar XML via Distribuição DFe..."));
             FFiscalNFe.DistribuicaoDFePorChaveNFe(empresa.END_IDUF, empresa.CNPJ, chave);
             const fiscal::TRetDistDFeInt& retorno = FFiscalNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
+            // A document that did not read is told with its NSU; nothing of it is used.
+            const bool ilegivel = !retorno.NSUIlegivel.isEmpty();
+            if (ilegivel)
+                Mostrar(ui::MessageIcon::Warning, DocumentoIlegivel(retorno) + IdentificacaoDocumento({}, chave)
+                                                      + QStringLiteral("\r\nConsulte a chave de novo mais tarde."));
             if (retorno.docZip.Count() == 0) {
-                mostrar(ui::MessageIcon::Information, QStringLiteral("Nenhum documento encontrado para esta chave."));
+                if (!ilegivel)
+                    Mostrar(ui::MessageIcon::Information, QStringLiteral("Nenhum documento encontrado para esta chave."));
                 return false;
             }
             // Copied: an import reuses the component.
@@ -287,46 +297,48 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
                 if (DocumentoCompleto(xml)) {
                     Logar(QStringLiteral("XML completo (nfeProc) encontrado!"));
                     if (!ui::presenter().question(QStringLiteral("Confirmação"),
-                                                  QStringLiteral("XML completo localizado!\r\nChave: ") + chave
-                                                      + QStringLiteral("\r\n") + QStringLiteral("Tamanho: ") + tamanho
+                                                  QStringLiteral("XML completo localizado!")
+                                                      + IdentificacaoDocumento({}, chave) + QStringLiteral("\r\n")
+                                                      + QStringLiteral("Tamanho: ") + tamanho
                                                       + QStringLiteral(" caracteres") + QStringLiteral("\r\n")
                                                       + QStringLiteral("\r\n")
                                                       + QStringLiteral("Deseja importar este XML para o sistema?"))) {
                         Logar(QStringLiteral("Importação cancelada pelo usuário"));
-                        mostrar(ui::MessageIcon::Information, QStringLiteral("Importação cancelada."));
+                        Mostrar(ui::MessageIcon::Information, QStringLiteral("Importação cancelada."));
                         return false;
                     }
                     try {
                         GravarDocumento(chave, xml);
                         importada = FImportacao.ImportarXMLDistribuicao(chave + QStringLiteral("-nfe.xml"));
                         if (importada)
-                            mostrar(ui::MessageIcon::Information, QStringLiteral("XML importado com sucesso!"));
+                            Mostrar(ui::MessageIcon::Information, QStringLiteral("XML importado com sucesso!"));
                         return importada;
                     } catch (const std::exception& erro) {
-                        mostrar(ui::MessageIcon::Error, QStringLiteral("Erro ao importar: ") + core::messageOf(erro));
+                        Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro ao importar: ") + core::messageOf(erro));
                     }
                 } else if (xml.contains(QLatin1String("<resNFe"))) {
                     Logar(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado"));
-                    mostrar(ui::MessageIcon::Information, kApenasResumo);
+                    Mostrar(ui::MessageIcon::Information, kApenasResumo);
                 } else {
                     Logar(QStringLiteral("Tipo de documento desconhecido"));
                     Logar(QStringLiteral("Início do XML: ") + xml.left(100));
-                    mostrar(ui::MessageIcon::Information,
+                    Mostrar(ui::MessageIcon::Information,
                             QStringLiteral("Documento de tipo desconhecido localizado!\r\nNão é possível importar este "
                                            "tipo de documento."));
                 }
             }
-            mostrar(ui::MessageIcon::Information,
-                    QStringLiteral("Nenhum XML completo encontrado para importação.\r\nAguarde a liberação do XML "
-                                   "completo pela SEFAZ."));
+            if (!ilegivel)
+                Mostrar(ui::MessageIcon::Information,
+                        QStringLiteral("Nenhum XML completo encontrado para importação.\r\nAguarde a liberação do XML "
+                                       "completo pela SEFAZ."));
         } catch (const fiscal::EFiscalDFeException& erro) {
             const fiscal::TRetDistDFeInt& retorno = FFiscalNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
             if (retorno.cStat == 656)
-                mostrar(ui::MessageIcon::Warning, ConsumoIndevido(retorno.cStat, retorno.xMotivo));
+                Mostrar(ui::MessageIcon::Warning, ConsumoIndevido(retorno.cStat, retorno.xMotivo, empresa.END_UF));
             else
-                mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
+                Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
         } catch (const std::exception& erro) {
-            mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
+            Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
         }
     }
     return importada;
@@ -342,14 +354,26 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
     fiscal::TDistribuicaoDFe& distribuicao = FFiscalNFe.WebServices().DistribuicaoDFe();
     try {
         FFiscalNFe.DistribuicaoDFePorUltNSU(empresa.END_IDUF, empresa.CNPJ, enviado);
-    } catch (const fiscal::EFiscalDFeException&) {
+    } catch (const fiscal::EFiscalDFeException& erro) {
         // Excessive use is an answer like the others: its ultNSU is where the next query starts.
-        if (distribuicao.retDistDFeInt().cStat != 656)
+        // An answer refused whole (or not read) leaves the last NSU, and the log says so.
+        if (distribuicao.retDistDFeInt().cStat != 656) {
+            Logar(core::messageOf(erro));
+            Logar(QStringLiteral("Último NSU mantido em ") + enviado + QLatin1Char('.'));
             throw;
+        }
     }
     const fiscal::TRetDistDFeInt& retorno = distribuicao.retDistDFeInt();
-    // Copied: the imports ask SEFAZ through the same component.
-    const QString ultNSU = retorno.ultNSU;
+    // Copied: the imports ask SEFAZ through the same component. An answer read only up to a
+    // document that did not read goes on from just before that document.
+    const QString ultNSU = retorno.UltNSULido();
+    const QString ilegivel = retorno.NSUIlegivel.isEmpty()
+                                 ? QString()
+                                 : DocumentoIlegivel(retorno)
+                                       + QStringLiteral("\r\nDocumentos anteriores tratados: %1. Este e os seguintes (%2) "
+                                                        "voltam na próxima consulta.")
+                                             .arg(retorno.docZip.Count())
+                                             .arg(retorno.DocumentosNaoLidos);
     const int cStat = retorno.cStat;
     const QString xMotivo = retorno.xMotivo;
 
@@ -395,11 +419,9 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
             break;
         case fiscal::TSchemaDFe::schprocNFe:
             // The key becomes the file name: nothing else is looked for.
+            Logar(prefixo + QStringLiteral(" (Nota Completa) Chave: ") + doc.chDFe);
             if (!ChaveValida(doc.chDFe)) {
-                Logar(prefixo + QStringLiteral(" (Nota Completa) Chave: ") + doc.chDFe + QStringLiteral(" - ")
-                      + kChaveInvalida);
-                mostrar(ui::MessageIcon::Warning, kChaveInvalida + QStringLiteral("\r\nNSU: ") + doc.NSU
-                                                      + QStringLiteral("\r\nChave: ") + doc.chDFe);
+                Mostrar(ui::MessageIcon::Warning, kChaveInvalida + IdentificacaoDocumento(doc.NSU, doc.chDFe));
                 break;
             }
             // The document is imported from where the import looks for it, whatever folder the
@@ -408,25 +430,31 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
                 if (DocumentoCompleto(doc.XML))
                     GravarDocumento(doc.chDFe, doc.XML);
                 FImportacao.ImportarXMLDistribuicao(doc.chDFe + QStringLiteral("-nfe.xml"),
-                                                    Identificacao(doc.NSU, doc.chDFe));
+                                                    IdentificacaoDocumento(doc.NSU, doc.chDFe));
             } catch (const std::exception& erro) {
-                throw core::Error(core::messageOf(erro) + Identificacao(doc.NSU, doc.chDFe));
+                const QString texto = core::messageOf(erro) + IdentificacaoDocumento(doc.NSU, doc.chDFe);
+                Logar(texto);
+                throw core::Error(texto);
             }
             break;
         case fiscal::TSchemaDFe::schprocEventoNFe:
             Logar(prefixo + QStringLiteral(" (Evento Completo) ID: ") + doc.IdEvento);
             break;
         default:
+            Logar(prefixo + QStringLiteral(" (Documento não tratado)"));
             break;
         }
     }
 
     // A summary is not imported; the user is told which keys wait for their complete document.
-    if (!resumos.isEmpty())
-        mostrar(ui::MessageIcon::Information,
-                kApenasResumo + QStringLiteral("\r\nChave: ") + resumos.join(QStringLiteral("\r\nChave: ")));
+    if (!resumos.isEmpty()) {
+        QString chaves;
+        for (const QString& chave : resumos)
+            chaves += IdentificacaoDocumento({}, chave);
+        Mostrar(ui::MessageIcon::Information, kApenasResumo + chaves);
+    }
 
-    // Every document of the answer was handled: the next query starts after them. An answer that
+    // Every document read was handled: the next query starts after them. An answer that
     // would take the last NSU back (656 may bring 0) leaves it: asking again from an NSU already
     // read would bring the whole history again, and asking with a wrong one is what 656 punishes.
     const auto anterior = NumeroNSU(enviado);
@@ -441,12 +469,16 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
     }
 
     // What ends the query is told where the user looks, not only in the log.
+    if (!ilegivel.isEmpty())
+        Mostrar(ui::MessageIcon::Warning, ilegivel + QStringLiteral("\r\nÚltimo NSU: ") + guardado);
     if (cStat == 656)
-        mostrar(ui::MessageIcon::Warning, ConsumoIndevido(cStat, xMotivo) + QStringLiteral("\r\nÚltimo NSU: ") + guardado);
+        Mostrar(ui::MessageIcon::Warning,
+                ConsumoIndevido(cStat, xMotivo, empresa.END_UF) + QStringLiteral("\r\nÚltimo NSU: ") + guardado);
     else if (cStat == 137)
-        mostrar(ui::MessageIcon::Information,
+        Mostrar(ui::MessageIcon::Information,
                 QStringLiteral("Nenhum documento novo na SEFAZ (") + QString::number(cStat) + QStringLiteral(" - ") + xMotivo
-                    + QStringLiteral(").\r\n") + ProximaConsulta() + QStringLiteral("\r\nÚltimo NSU: ") + guardado);
+                    + QStringLiteral(").\r\n") + ProximaConsulta(empresa.END_UF) + QStringLiteral("\r\nÚltimo NSU: ")
+                    + guardado);
 }
 
 QString TDistribuicaoEntrada::GravarDocumento(const QString& AChave, const QString& AXml)
@@ -474,7 +506,7 @@ bool TDistribuicaoEntrada::AtualizarUltimoNSU(const QString& ATexto)
     static const QRegularExpression nsu(QStringLiteral("^[0-9]{1,15}$"));
     const QString texto = ATexto.trimmed();
     if (!nsu.match(texto).hasMatch()) {
-        mostrar(ui::MessageIcon::Warning, kNSUInvalido);
+        Mostrar(ui::MessageIcon::Warning, kNSUInvalido);
         return false;
     }
     GravarUltimoNSU(texto);

@@ -11,16 +11,23 @@
 // component's own copy may lie elsewhere, as for an emitter that is a person), each message of its
 // import names it (NSU and key), summaries are reported together at the end, and the company's
 // last NSU moves to the answer's only after every document of the answer was handled: a failed
-// import leaves it where it was, so the next query brings the document again. The last NSU only
+// import leaves it where it was, so the next query brings the document again. An answer is read
+// whole before any of it is used: one refused whole (past 50 documents or past what they may
+// unpack to) or not read leaves the last NSU; one with a document that does not read has the
+// documents before it handled and the last NSU stopped just before that document, which is named
+// (its NSU) in a box and in the log, so it and the ones after it come again. The last NSU only
 // moves forward: an answer whose ultNSU is lower (656, excessive use, may bring 0) leaves it.
 // "No document" (137) and excessive use (656) are told in a message box, with the time SEFAZ
-// wants the next query at. Keys from the user or an answer become file names only when they are
-// 44 digits.
+// wants the next query at on the shop's clock (its UF's zone). Every document of an answer has a
+// line in the log, and every box of the roads is written there too (MensagensEntrada.h). Keys from
+// the user or an answer become file names only when they are 44 digits.
 //
 // Every road into purchases confirms the document with SEFAZ's protocol query through this
 // component: the constructor gives the import its query (ConsultarSefaz). A picked file sets the
 // component up for the company first; a download road asks with the component as its caller set
 // it up for the download.
+#include "platform/ui/Presenter.h"
+
 #include <QString>
 
 #include <functional>
@@ -73,6 +80,8 @@ public:
 
 private:
     void Logar(const QString& ALinha);
+    // A box of the purchase roads (MensagensEntrada.h), its text also in the log.
+    void Mostrar(ui::MessageIcon AIcone, const QString& ATexto);
     // Writes a complete document received for AChave as ArquivoDaChave; its path. A failure raises
     // core::FileError.
     QString GravarDocumento(const QString& AChave, const QString& AXml);

@@ -13,6 +13,7 @@
 #include "invoices/entrada/FrmPesquisaProduto.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "invoices/entrada/LancamentoCompra.h"
+#include "invoices/entrada/MensagensEntrada.h"
 #include "invoices/entrada/PrecoItemCompra.h"
 #include "invoices/entrada/VinculoItemCompra.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
@@ -30,6 +31,7 @@
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <utility>
 
@@ -95,6 +97,7 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
 {
     FUi->setupUi(this);
     setObjectName(QStringLiteral("FrmNfeEntrada"));
+    setWindowTitle(TituloEntrada()); // the heading of the purchase roads' boxes too
     FTipoFormulario = app::TTipoFormulario::tfConsulta;
     FImportacao = std::make_unique<TImportacaoCompraXML>(app::dmConexao().DBConexao());
     FImportacao->OnLog = [this](const QString& ALinha) { FUi->mmLog->appendPlainText(ALinha); };
@@ -205,7 +208,7 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
             QryEntradaItem.post();
         } catch (const std::exception& erro) {
             RegistrarErro(QStringLiteral("ERRO_ITEM"), core::messageOf(erro));
-            ui::presenter().message(ui::MessageIcon::Error, QString(), core::messageOf(erro));
+            ui::presenter().message(ui::MessageIcon::Error, TituloMensagem(), core::messageOf(erro));
         }
     };
     connect(FUi->grdItens, &ui::DataGrid::columnExited, this, gravarItem);
@@ -286,14 +289,14 @@ void TFrmNfeEntrada::Executar(const QString& AAcao, const std::function<void()>&
         ATrabalho();
     } catch (const std::exception& erro) {
         RegistrarErro(AAcao, core::messageOf(erro));
-        ui::presenter().message(ui::MessageIcon::Error, QString(), core::messageOf(erro));
+        ui::presenter().message(ui::MessageIcon::Error, TituloMensagem(), core::messageOf(erro));
     }
 }
 
 void TFrmNfeEntrada::closeEvent(QCloseEvent* event)
 {
     if (FLendoArquivo) {
-        ui::presenter().message(ui::MessageIcon::Warning, QString(),
+        ui::presenter().message(ui::MessageIcon::Warning, TituloMensagem(),
                                 QStringLiteral("Aguarde o término da leitura do XML antes de fechar a tela."));
         event->ignore();
         return;
@@ -487,12 +490,13 @@ void TFrmNfeEntrada::DistrDFePorUltNSU()
         return;
     if (!app::SessaoUsuario().EhAdministrador())
         return;
+    // The log is where the query, each document and each message were written, also when it failed.
+    const auto log = qScopeGuard([this] { FUi->pgRespostas->setCurrentWidget(FUi->tabLog); });
     ConfigurarNFe();
     {
         const app::TEsperaSefaz aguardar(*FFiscalNFe, this, QStringLiteral("Consulta de NF-e de fornecedores"));
         FDistribuicao->DistrDFePorUltNSU();
     }
-    FUi->pgRespostas->setCurrentWidget(FUi->tabDados);
     FiltrarCompras();
 }
 
@@ -610,7 +614,7 @@ void TFrmNfeEntrada::CadastrarProdutoItem()
             this);
     } catch (const std::exception& erro) {
         RegistrarErro(QStringLiteral("ERRO_CADASTRAR_PRODUTO"), core::messageOf(erro));
-        ui::presenter().message(ui::MessageIcon::Error, QString(),
+        ui::presenter().message(ui::MessageIcon::Error, TituloMensagem(),
                                 QStringLiteral("Erro ao criar formulário de produtos: ") + core::messageOf(erro));
         return;
     }
@@ -633,7 +637,7 @@ void TFrmNfeEntrada::btnCadastrarClick()
         if (!CompraAceitaBotoesItem())
             return;
         if (TVinculoItemCompra(QryEntradaItem).Vinculado()) {
-            ui::presenter().message(ui::MessageIcon::Information, QString(),
+            ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(),
                                     QStringLiteral("Este produto já está cadastrado e vinculado."));
             return;
         }
@@ -793,12 +797,12 @@ void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
     switch (resultado) {
     case TResultadoEstoqueCompra::Atualizado:
         if (AFechamento) {
-            ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Compra foi baixada."));
+            ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(), QStringLiteral("Compra foi baixada."));
             AbrirConsultas(false);
             AbrirConsultas(true);
             FUi->pgLancamento->setCurrentWidget(FUi->tabCompra);
         } else {
-            ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Compra foi estornada."));
+            ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(), QStringLiteral("Compra foi estornada."));
             AbrirCompra(compra);
         }
         break;
@@ -812,7 +816,7 @@ void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
         MensagemJaBaixada(QString(), QStringLiteral("Nota Fiscal"));
         break;
     case TResultadoEstoqueCompra::NaoBaixada:
-        ui::presenter().message(ui::MessageIcon::Information, QString(),
+        ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(),
                                 QStringLiteral("Nota Fiscal ") + nota + QStringLiteral(" não foi baixada.")
                                     + QStringLiteral("\r\n") + QStringLiteral("Não é possivel fazer estorno."));
         break;
@@ -855,7 +859,7 @@ void TFrmNfeEntrada::btnEstornarClick()
         return;
     Executar(QStringLiteral("ERRO_ESTORNAR_COMPRA"), [this] {
         if (!NotaBaixada()) {
-            ui::presenter().message(ui::MessageIcon::Information, QString(),
+            ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(),
                                     QStringLiteral("Nota Fiscal ") + QryEntrada.value(QStringLiteral("NOTAFISCAL")).toString()
                                         + QStringLiteral(" não foi baixada.") + QStringLiteral("\r\n")
                                         + QStringLiteral("Não é possivel fazer estorno."));
@@ -890,7 +894,7 @@ void TFrmNfeEntrada::btnExcluirClick()
             }
         } catch (const std::exception& erro) {
             RegistrarErro(QStringLiteral("ERRO_EXCLUIR_COMPRA"), core::messageOf(erro));
-            ui::presenter().message(ui::MessageIcon::Information, QString(),
+            ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(),
                                     QStringLiteral("Erro ao excluir: ") + core::messageOf(erro));
             return;
         }

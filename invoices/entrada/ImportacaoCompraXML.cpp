@@ -10,6 +10,7 @@
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/ItemCompraXML.h"
+#include "invoices/entrada/MensagensEntrada.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/core/ForaDaLinha.h"
@@ -20,6 +21,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -47,11 +49,6 @@ void logarErro(const QString& AAcao, const QString& ADetalhes)
                                        app::TNivelLog::nlCritico);
 }
 
-void mostrar(ui::MessageIcon AIcone, const QString& ATexto)
-{
-    ui::presenter().message(AIcone, QString(), ATexto);
-}
-
 // Runs one write of the file road; a failure is logged with ALog + message, shown with AMostrado +
 // message, and stops the import.
 template <typename F>
@@ -63,7 +60,7 @@ void passo(const QString& ALog, const QString& AMostrado, F&& AEscrita)
         throw;
     } catch (const std::exception& erro) {
         logarErro(kAcaoErro, ALog + core::messageOf(erro));
-        mostrar(ui::MessageIcon::Error, AMostrado + core::messageOf(erro));
+        MostrarEntrada(ui::MessageIcon::Error, AMostrado + core::messageOf(erro));
         throw TFalhaMostrada{};
     }
 }
@@ -77,7 +74,7 @@ TImportacaoCompraXML::TImportacaoCompraXML(db::Database& ABanco)
 
 void TImportacaoCompraXML::Mostrar(ui::MessageIcon AIcone, const QString& ATexto) const
 {
-    mostrar(AIcone, ATexto + FDocumento);
+    MostrarEntrada(AIcone, ATexto + FDocumento, OnLog);
 }
 
 void TImportacaoCompraXML::Logar(const QString& ALinha)
@@ -223,10 +220,10 @@ int TImportacaoCompraXML::InserirFornecedor()
     }
 }
 
-bool TImportacaoCompraXML::ConfirmarNaSefaz(const fiscal::TNFe& ANFe)
+TImportacaoCompraXML::TConfirmacaoSefaz TImportacaoCompraXML::ConfirmarNaSefaz(const fiscal::TNFe& ANFe)
 {
     if (!ConsultarSefaz)
-        return true;
+        return TConfirmacaoSefaz::Confirmada;
     const QString chave = ANFe.infNFe.ID.mid(3);
     const TConferenciaNFeFornecedor::TConsultaSefaz consulta = ConsultarSefaz(chave);
     if (consulta.Respondeu) {
@@ -234,9 +231,9 @@ bool TImportacaoCompraXML::ConfirmarNaSefaz(const fiscal::TNFe& ANFe)
             logarErro(QStringLiteral("NFE_RECUSADA_SEFAZ"), QStringLiteral("Chave ") + chave + QStringLiteral(": ")
                                                                 + recusa->Mensagem);
             Mostrar(recusa->Icone, recusa->Mensagem);
-            return false;
+            return TConfirmacaoSefaz::Recusada;
         }
-        return true;
+        return TConfirmacaoSefaz::Confirmada;
     }
     const bool prosseguir = ui::presenter().question(QStringLiteral("Confirmação"),
                                                      TConferenciaNFeFornecedor::PerguntaSemConfirmacao(consulta, ANFe),
@@ -246,7 +243,19 @@ bool TImportacaoCompraXML::ConfirmarNaSefaz(const fiscal::TNFe& ANFe)
         QStringLiteral("Chave ") + chave + QStringLiteral(" não confirmada na SEFAZ (") + consulta.Falha
             + (prosseguir ? QStringLiteral("); o usuário decidiu importar.") : QStringLiteral("); o usuário decidiu não importar.")),
         app::TNivelLog::nlError);
-    return prosseguir;
+    return prosseguir ? TConfirmacaoSefaz::Confirmada : TConfirmacaoSefaz::NaoImportar;
+}
+
+bool TImportacaoCompraXML::NotaDuplicada(const fiscal::TNFe& ANFe)
+{
+    TFornecedorRecord fornecedor;
+    {
+        db::Transaction transacao(FBanco);
+        transacao.start();
+        fornecedor.GetByCNPJ(transacao, ANFe.Emit.CNPJCPF);
+        transacao.commit();
+    }
+    return fornecedor.IDFornec > 0 && NotaJaImportada(fornecedor.IDFornec, ANFe.Ide.nNF, ANFe.Ide.serie);
 }
 
 bool TImportacaoCompraXML::IdentificarFornecedor(const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro)
@@ -431,16 +440,22 @@ int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
     const auto componente = std::make_unique<fiscal::TFiscalNFe>();
     if (const auto recusa = LerForaDaLinha(*componente, AArquivo, QStringLiteral("Arquivo XML Inválido"),
                                            TRoteiroEntrada::Arquivo)) {
-        mostrar(recusa->Icone, recusa->Mensagem);
+        Mostrar(recusa->Icone, recusa->Mensagem);
         return 0;
     }
     const fiscal::TNFe& nfe = componente->NotasFiscais().Items(0).NFe();
-    if (!ConfirmarNaSefaz(nfe))
+    const QString duplicada = QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\"");
+    // A note already entered is told as such before SEFAZ is asked anything about it.
+    if (NotaDuplicada(nfe)) {
+        Mostrar(ui::MessageIcon::Warning, duplicada);
+        return 0;
+    }
+    if (ConfirmarNaSefaz(nfe) != TConfirmacaoSefaz::Confirmada)
         return 0;
     if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Arquivo))
         return 0;
     if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {
-        mostrar(ui::MessageIcon::Warning, QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\""));
+        Mostrar(ui::MessageIcon::Warning, duplicada);
         return 0;
     }
 
@@ -486,12 +501,26 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo, 
         return false;
     }
     const fiscal::TNFe& nfe = componente->NotasFiscais().Items(0).NFe();
-    if (!ConfirmarNaSefaz(nfe))
+    const QString duplicada = QStringLiteral("Nota Fiscal ja foi importada.");
+    // A note already entered is told as such before SEFAZ is asked anything about it.
+    if (NotaDuplicada(nfe)) {
+        Mostrar(ui::MessageIcon::Warning, duplicada);
         return false;
+    }
+    switch (ConfirmarNaSefaz(nfe)) {
+    case TConfirmacaoSefaz::Confirmada: break;
+    case TConfirmacaoSefaz::Recusada: return false;
+    case TConfirmacaoSefaz::NaoImportar:
+        // Set aside by the user: where its XML is, to import it by file later.
+        Mostrar(ui::MessageIcon::Information,
+                QStringLiteral("NF-e não importada. O XML fica guardado em:\r\n") + QDir::toNativeSeparators(caminho)
+                    + QStringLiteral("\r\nPara importá-la depois, use \"Importa XML\" e escolha esse arquivo."));
+        return false;
+    }
     if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Distribuicao))
         return false;
     if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {
-        Mostrar(ui::MessageIcon::Warning, QStringLiteral("Nota Fiscal ja foi importada."));
+        Mostrar(ui::MessageIcon::Warning, duplicada);
         return false;
     }
 

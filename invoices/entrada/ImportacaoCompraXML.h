@@ -10,7 +10,10 @@
 // protocol, emitter, recipient, lines) and then SEFAZ's protocol query (ConsultarSefaz, one
 // confirmation for every road: a document downloaded may have been cancelled or denied since it
 // was listed) before anything is written, the supplier included; then the purchase, its items and
-// its payables are written in one transaction: a failing row leaves nothing behind.
+// its payables are written in one transaction: a failing row leaves nothing behind. A note already
+// entered is told as a duplicate before SEFAZ is asked anything; a downloaded document the user
+// chose not to import (SEFAZ out of reach) is named with the place of its XML. Every box of the
+// import goes through MensagensEntrada.h (the screen's caption, keys grouped, also in the log).
 // The parser refuses a DOCTYPE and expands no entity. Both roads read, parse and check their file on
 // a thread of its own, into a component of its own, while the caller's thread goes on with its
 // events (the screen repaints), and then identify the supplier and write on the caller's thread.
@@ -85,10 +88,15 @@ private:
     // this thread goes on with its events; OnLeituraArquivo is told before and after.
     std::optional<TRecusaEntrada> LerForaDaLinha(fiscal::TFiscalNFe& AComponente, const QString& ACaminho,
                                                  const QString& AErro, TRoteiroEntrada ARoteiro);
-    // The confirmation by SEFAZ (ConsultarSefaz) of every road: false after the refusal shown or
-    // the user's No.
-    bool ConfirmarNaSefaz(const fiscal::TNFe& ANFe);
-    // A message box of the import, ended by the lines naming the document (FDocumento).
+    enum class TConfirmacaoSefaz { Confirmada, Recusada, NaoImportar };
+    // The confirmation by SEFAZ (ConsultarSefaz) of every road: Recusada after the refusal shown,
+    // NaoImportar after the user's No to the question asked when SEFAZ could not be asked.
+    TConfirmacaoSefaz ConfirmarNaSefaz(const fiscal::TNFe& ANFe);
+    // Whether the document's supplier, found by the emitter's CNPJ (none is inserted), already has
+    // a purchase of its number and series: asked before SEFAZ, so a duplicate raises no question.
+    bool NotaDuplicada(const fiscal::TNFe& ANFe);
+    // A message box of the import (MensagensEntrada.h), ended by the lines naming the document
+    // (FDocumento), its text also in the log.
     void Mostrar(ui::MessageIcon AIcone, const QString& ATexto) const;
     // Fills FornecedorRec from the document, inserting the supplier when missing. False (after
     // its message) when the supplier stays unidentified.

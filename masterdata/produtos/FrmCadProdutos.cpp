@@ -470,7 +470,7 @@ QVariant TFrmCadProdutos::PostarRegistro()
     try {
         const TServicoProduto servico(tr);
         if (FModoImportacao && !FNcmACadastrar.isEmpty())
-            servico.CadastrarNcm(FNcmACadastrar, QryCadastro.value(QStringLiteral("DESCRICAO")).toString());
+            servico.CadastrarNcm(FNcmACadastrar);
         const QVariant chave = QryCadastro.post();
         if (FModoImportacao) {
             if (!codigoBarras.isEmpty())
@@ -822,6 +822,16 @@ void TFrmCadProdutos::btnImpConfirmarClick()
         const QString ncm = QryCadastro.value(QStringLiteral("ID_NCM")).toString();
         if (!TServicoProduto(transacao()).NcmForaDaTabela(ncm).isEmpty()) {
             const QString codigo = ncm.trimmed();
+            // An NCM is added with the description the IBPT table gives it, never the product's.
+            if (TServicoProduto(transacao()).DescricaoNcmIBPT(ncm).isEmpty()) {
+                ui::presenter().message(ui::MessageIcon::Warning, QStringLiteral("AVISO"),
+                                        QStringLiteral("O NCM \"%1\" não está cadastrado na Tabela NCM nem na tabela IBPT, "
+                                                       "que dá a sua descrição!\nCadastre-o em Estoque > NCM | CST com a sua "
+                                                       "descrição ou escolha um NCM da pesquisa.")
+                                            .arg(codigo));
+                IDBEditDialog3->Edit()->setFocus();
+                return;
+            }
             if (!ui::presenter().question(
                     QStringLiteral("AVISO"),
                     QStringLiteral("O NCM \"%1\" não está cadastrado na Tabela NCM!\nA venda de um produto com NCM fora da "

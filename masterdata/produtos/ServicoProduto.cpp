@@ -69,18 +69,25 @@ QString TServicoProduto::NcmForaDaTabela(const QString& ANcm) const
         .arg(ANcm.trimmed());
 }
 
-void TServicoProduto::CadastrarNcm(const QString& ANcm, const QString& ADescricao) const
+QString TServicoProduto::DescricaoNcmIBPT(const QString& ANcm) const
 {
-    db::Query ibpt(FTransacao.database(), FTransacao, QStringLiteral("SELECT FIRST 1 DESCRICAO FROM CAD_IBPT WHERE ID = :NCM"));
-    ibpt.setString(QStringLiteral("NCM"), ANcm);
+    db::Query ibpt(FTransacao.database(), FTransacao,
+                   QStringLiteral("SELECT FIRST 1 DESCRICAO FROM CAD_IBPT WHERE ID = :NCM ORDER BY EXTIPI"));
+    ibpt.setString(QStringLiteral("NCM"), ANcm.trimmed());
     ibpt.open();
-    const QString oficial = ibpt.eof() ? QString() : ibpt.field(0).asString().trimmed();
-    ibpt.close();
+    return ibpt.eof() ? QString() : ibpt.field(0).asString().trimmed();
+}
+
+void TServicoProduto::CadastrarNcm(const QString& ANcm) const
+{
+    const QString descricao = DescricaoNcmIBPT(ANcm);
+    if (descricao.isEmpty())
+        throw core::Error(QStringLiteral("O NCM \"%1\" não consta da tabela IBPT, que dá a sua descrição.").arg(ANcm.trimmed()));
     db::Query q(FTransacao.database(), FTransacao,
                 QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO, ATIVO, INDESCALA) VALUES (:CODIGO, :DESCRICAO, 'SIM', "
                                "'NAO')"));
     q.setString(QStringLiteral("CODIGO"), ANcm);
-    q.setString(QStringLiteral("DESCRICAO"), oficial.isEmpty() ? ADescricao.trimmed() : oficial);
+    q.setString(QStringLiteral("DESCRICAO"), descricao);
     q.execute();
 }
 

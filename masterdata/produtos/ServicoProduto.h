@@ -57,9 +57,11 @@ public:
     // The NCM check of the register: a code typed that the NCM table (CAD_NCM) lacks is refused
     // here, as the checkout would refuse the product's items. Empty when the NCM is empty or listed.
     QString NcmForaDaTabela(const QString& ANcm) const;
-    // Adds ANcm to the NCM table, active, described as the IBPT table describes it or, when that
-    // table lacks it, by ADescricao (the product that brought it).
-    void CadastrarNcm(const QString& ANcm, const QString& ADescricao) const;
+    // The description the IBPT table gives the NCM (its first row); empty when it lacks it.
+    QString DescricaoNcmIBPT(const QString& ANcm) const;
+    // Adds ANcm to the NCM table, active, not of relevant scale, described as the IBPT table
+    // describes it (as the NCM register's update does); raises when that table lacks it.
+    void CadastrarNcm(const QString& ANcm) const;
 
     // "REF" and a random number from 100000 to 1099998 that no product of the company uses.
     QString GerarReferencia(int AEmpresa) const;

@@ -4,6 +4,7 @@
 #include "fiscal/sefaz/componente/FiscalDFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/LeituraResposta.h"
+#include "platform/core/Errors.h"
 #include "platform/net/HttpClient.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/xml/FiscalXmlDocument.h"
@@ -230,6 +231,9 @@ bool TRetDistDFeInt::LerXml()
     XML = XmlRetorno;
     docZip.Clear();
     Recusa.clear();
+    NSUIlegivel.clear();
+    MotivoIlegivel.clear();
+    DocumentosNaoLidos = 0;
     const auto recusar = [this](const QString& AMotivo) {
         docZip.Clear();
         XML = XmlRetorno;
@@ -256,40 +260,71 @@ bool TRetDistDFeInt::LerXml()
                                .arg(MaxDocZip));
         const qint64 limite = tolv::net::HttpSettings{}.maxResponseBytes;
         qint64 total = 0;
-        for (const TFiscalXmlNode* no : nos) {
-            TdocZipCollectionItem& item = docZip.New();
+        for (std::size_t i = 0; i < nos.size(); ++i) {
+            const TFiscalXmlNode* no = nos[i];
+            TdocZipCollectionItem item;
             item.NSU = Atributo(no, QStringLiteral("NSU"));
-            item.schema = StrToSchemaDFe(Atributo(no, QStringLiteral("schema")));
-            item.InfZip = no->Content().trimmed();
+            // A document that does not read stops the reading there: the ones before it stand,
+            // it and the ones after it are left for the next query (UltNSULido).
+            const auto ilegivel = [&](const QString& AMotivo) {
+                NSUIlegivel = item.NSU;
+                MotivoIlegivel = AMotivo;
+                DocumentosNaoLidos = static_cast<int>(nos.size() - i);
+                XML = XmlRetorno;
+                return false;
+            };
             QByteArray documento;
-            const qint64 restante = MaxBytesLote - total;
-            bool passou = false;
-            if (!DescompactarDocZip(item.InfZip, std::min(limite, restante), documento, &passou)) {
-                if (passou && restante < limite)
-                    return recusar(QStringLiteral("os documentos descompactados passam de %1 MB, mais do que %2 NF-e "
-                                                  "completas ocupam.")
-                                       .arg(MaxBytesLote / (1024 * 1024))
-                                       .arg(MaxDocZip));
-                throw EFiscalDFeException(QStringLiteral("docZip inválido no NSU ") + item.NSU);
+            try {
+                item.schema = StrToSchemaDFe(Atributo(no, QStringLiteral("schema")));
+                item.InfZip = no->Content().trimmed();
+                const qint64 restante = MaxBytesLote - total;
+                bool passou = false;
+                if (!DescompactarDocZip(item.InfZip, std::min(limite, restante), documento, &passou)) {
+                    if (passou && restante < limite)
+                        return recusar(QStringLiteral("os documentos descompactados passam de %1 MB, mais do que %2 "
+                                                      "NF-e completas ocupam.")
+                                           .arg(MaxBytesLote / (1024 * 1024))
+                                           .arg(MaxDocZip));
+                    return ilegivel(passou ? QStringLiteral("o documento descompactado passa de %1 MB")
+                                                 .arg(limite / (1024 * 1024))
+                                           : QStringLiteral("o conteúdo compactado (docZip) é inválido"));
+                }
+                total += documento.size();
+                LerDocumento(item, documento);
+            } catch (const std::exception& erro) {
+                return ilegivel(tolv::core::messageOf(erro));
             }
-            total += documento.size();
-            LerDocumento(item, documento);
+            documento.clear();
 
-            if (item.XML.isEmpty() || !FOwner)
+            TdocZipCollectionItem& lido = docZip.New();
+            lido = std::move(item);
+            if (lido.XML.isEmpty() || !FOwner)
                 continue;
-            const QString nome = NomeArquivoDistribuicao(item, false);
+            const QString nome = NomeArquivoDistribuicao(lido, false);
             if (nome.isEmpty())
                 continue;
-            QDateTime data = item.resDFe.dhEmi;
-            if (item.schema == TSchemaDFe::schresEvento)
-                data = item.resEvento.dhEvento;
-            else if (SchemaDeEvento(item.schema))
-                data = item.procEvento.dhEvento;
-            const QString pasta = PastaDistribuicao(FOwner->Configuracoes().Arquivos(), item, data, false);
-            item.NomeArq = ComBarra(pasta) + nome;
+            QDateTime data = lido.resDFe.dhEmi;
+            if (lido.schema == TSchemaDFe::schresEvento)
+                data = lido.resEvento.dhEvento;
+            else if (SchemaDeEvento(lido.schema))
+                data = lido.procEvento.dhEvento;
+            const QString pasta = PastaDistribuicao(FOwner->Configuracoes().Arquivos(), lido, data, false);
+            lido.NomeArq = ComBarra(pasta) + nome;
         }
         return true;
     });
+}
+
+QString TRetDistDFeInt::UltNSULido() const
+{
+    if (NSUIlegivel.isEmpty())
+        return ultNSU;
+    bool ok = false;
+    const qulonglong nsu = NSUIlegivel.trimmed().toULongLong(&ok);
+    if (ok && nsu > 0 && NSUIlegivel.trimmed().size() <= 15)
+        return QStringLiteral("%1").arg(nsu - 1, 15, 10, QLatin1Char('0'));
+    // An NSU that is no number: the last document read, else nothing read of the answer.
+    return docZip.isEmpty() ? QString() : docZip.Items(docZip.Count() - 1).NSU;
 }
 
 void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& Item, const QByteArray& Documento)

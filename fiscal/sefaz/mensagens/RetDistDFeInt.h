@@ -9,7 +9,10 @@
 // answer is refused whole, none of its documents kept, when it holds more documents than the
 // layout allows (MaxDocZip) or when they unpack, together, past what that many complete NF-e take
 // (MaxBytesLote): unpacking stops as soon as the total passes it, so a small answer of documents
-// that unpack to much more holds no more than the bound.
+// that unpack to much more holds no more than the bound. A document that cannot be read (bad
+// Base64 or gzip, past the size limit, malformed, of no known schema) ends the reading: the
+// documents before it stand, it is named (NSUIlegivel, MotivoIlegivel) and the next query starts
+// just before it (UltNSULido), so neither it nor the ones after it are lost.
 #include "fiscal/model/CodigosDFe.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/FiscalObjectList.h"
@@ -169,12 +172,21 @@ public:
     QString XML;           // the last text read: the answer, then each unpacked document in turn
     QString XmlRetorno;
     QString Recusa;        // why the last answer read was refused whole; empty otherwise
+    // The first document of the last answer that could not be read: its NSU (empty when every
+    // document read), why, and how many documents of the answer were left with it (it included).
+    QString NSUIlegivel;
+    QString MotivoIlegivel;
+    int DocumentosNaoLidos = 0;
 
-    // Reads XmlRetorno; the items of an earlier answer go first. False for an empty text or at the
-    // first failure (a schema that is no TSchemaDFe, bad Base64 or gzip, a document past the size
-    // limit, malformed XML); what was read before it stays. False with Recusa set and no document
-    // for an answer past MaxDocZip or MaxBytesLote.
+    // Reads XmlRetorno; the items of an earlier answer go first. False for an empty text or an
+    // answer that does not read; false at the first document that does not read (a schema that
+    // is no TSchemaDFe, bad Base64 or gzip, a document past the size limit, malformed XML), with
+    // NSUIlegivel set and the documents before it in docZip. False with Recusa set and no
+    // document for an answer past MaxDocZip or MaxBytesLote.
     bool LerXml();
+    // Where the next query by last NSU starts for what was read: the answer's ultNSU, or, when a
+    // document did not read, the NSU just before it (empty when that cannot be told).
+    QString UltNSULido() const;
     // XmlRetorno := the file's text; raises EFiscalDFeException "Arquivo: <path> não encontrado.".
     void CarregarArquivo(const QString& ACaminho);
     // Loads the file and reads it; with the owner's Arquivos.Salvar on, writes every named document.

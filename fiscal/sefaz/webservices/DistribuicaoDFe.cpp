@@ -82,9 +82,17 @@ bool TDistribuicaoDFe::TratarResposta()
     VerificarRetornoVazio();
     TRetDistDFeInt& retorno = *FretDistDFeInt;
     retorno.XmlRetorno = FPRetWS;
-    retorno.LerXml();
-    if (!retorno.Recusa.isEmpty())
-        throw EFiscalDFeException(retorno.Recusa);
+    // An answer is used only as far as it was read: refused whole, not read at all, or read up to
+    // the document that did not read (named in NSUIlegivel for the caller to tell).
+    if (!retorno.LerXml()) {
+        if (!retorno.Recusa.isEmpty())
+            throw EFiscalDFeException(retorno.Recusa);
+        if (retorno.NSUIlegivel.isEmpty()) {
+            retorno.docZip.Clear();
+            throw EFiscalDFeException(QStringLiteral("Resposta da distribuição ilegível: o retorno da SEFAZ não pôde ser "
+                                                     "lido."));
+        }
+    }
 
     TArquivosConfNFe& arquivos = ConfiguracoesNFe().Arquivos();
     for (TdocZipCollectionItem& item : retorno.docZip) {

@@ -2,7 +2,9 @@
 // The national distribution of the documents and events that name the interested party
 // ("NFeDistribuicaoDFe", always at "AN"): by the last NSU received, by one NSU or by one access
 // key. Every received NF-e document or event with a name is listed and, as configured, saved under
-// the download folders.
+// the download folders. An answer that does not read, or that the reader refuses whole, raises;
+// one read up to a document that does not read gives the documents before it, and its reader
+// names that document (TRetDistDFeInt::NSUIlegivel, UltNSULido).
 #include "fiscal/sefaz/webservices/NFeWebService.h"
 
 #include <QStringList>

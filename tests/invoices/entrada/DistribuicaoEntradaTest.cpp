@@ -17,6 +17,7 @@
 #include "platform/core/Relogio.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "support/FakeSefaz.h"
+#include "support/FusoDaMaquina.h"
 #include "support/TestPki.h"
 
 #include <QDirIterator>
@@ -25,8 +26,10 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTimeZone>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <zlib.h>
@@ -55,10 +58,16 @@ const QString kChaveSerie3 = comDigito(QStringLiteral("3525051122233300018155003
 const QString kChaveSerie4 = comDigito(QStringLiteral("3525051122233300018155004000045871138475612"));
 const QByteArray kCaminhoServico = kCaminhoDistribuicao;
 const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
-const QString kApenasResumo = QStringLiteral("|Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para "
+const QString kApenasResumo = kCaixa + QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para "
                                              "importação.\r\nÉ necessário aguardar a liberação do XML completo.");
-const QString kNenhumCompleto = QStringLiteral("|Nenhum XML completo encontrado para importação.\r\nAguarde a liberação "
+const QString kNenhumCompleto = kCaixa + QStringLiteral("Nenhum XML completo encontrado para importação.\r\nAguarde a liberação "
                                                "do XML completo pela SEFAZ.");
+
+// An access key as the boxes write it: in groups of four digits.
+QString grupos(const QString& chave)
+{
+    return toolkit::FormatarChaveAcesso(chave);
+}
 
 QByteArray gzip(const QByteArray& dados)
 {
@@ -196,7 +205,7 @@ TEST_F(DistribuicaoEntradaTest, ChaveQueNaoTem44DigitosERecusadaAntesDaChamada)
                                  QString(), QStringLiteral("../../../../etc/passwd")}) {
         presenter.clear();
         EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(chave)) << chave.toStdString();
-        EXPECT_EQ(caixas(), QStringList{QLatin1Char('|') + kChaveInvalida}) << chave.toStdString();
+        EXPECT_EQ(caixas(), QStringList{kCaixa + kChaveInvalida}) << chave.toStdString();
     }
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
 }
@@ -206,7 +215,7 @@ TEST_F(DistribuicaoEntradaTest, BrancosEmVoltaDaChaveSaoRetiradosESemDocumentoAv
     responder(resposta(137, "Nenhum documento localizado", "000000000000003", "000000000000003"));
     distribuicao->ConfigurarNFe();
     EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(QStringLiteral("  ") + kChaveST + QStringLiteral(" \t")));
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nenhum documento encontrado para esta chave.")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nenhum documento encontrado para esta chave.")});
     EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<consChNFe><chNFe>") + kChaveST + QStringLiteral("</chNFe>")))
         << pedidoRecebido().toStdString();
     EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<tpAmb>2</tpAmb><cUFAutor>35</cUFAutor><CNPJ>09876543000141</CNPJ>")))
@@ -221,10 +230,10 @@ TEST_F(DistribuicaoEntradaTest, NotaCompletaAceitaGravaNaPastaDaChaveEImporta)
     presenter.answer(true);
     EXPECT_TRUE(distribuicao->ImportarDistribuicaoChave(kChaveST));
 
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|XML importado com sucesso!")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("XML importado com sucesso!")});
     const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
     ASSERT_EQ(perguntas.size(), 1);
-    EXPECT_TRUE(perguntas.first().text.startsWith(QStringLiteral("XML completo localizado!\r\nChave: ") + kChaveST
+    EXPECT_TRUE(perguntas.first().text.startsWith(QStringLiteral("XML completo localizado!\r\nChave: ") + grupos(kChaveST)
                                                   + QStringLiteral("\r\nTamanho: ")));
     EXPECT_TRUE(perguntas.first().text.endsWith(QStringLiteral(" caracteres\r\n\r\nDeseja importar este XML para o sistema?")));
     EXPECT_EQ(arquivosNFe(), QStringList{QStringLiteral("ENTRADA/11222333000181/2025/05/") + kChaveST + QStringLiteral("-nfe.xml")});
@@ -252,11 +261,11 @@ TEST_F(DistribuicaoEntradaTest, RespostasDaChaveSemImportacao)
         QStringList caixas;
     };
     const Caso casos[] = {
-        {"declined", docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST)), false, {QStringLiteral("|Importação cancelada.")}},
+        {"declined", docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST)), false, {kCaixa + QStringLiteral("Importação cancelada.")}},
         {"summary only",
          docZip(2, "resNFe_v1.01.xsd", resNFe(kChaveST)),
          true,
-         {QStringLiteral("|Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para importação.\r\n"
+         {kCaixa + QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para importação.\r\n"
                          "É necessário aguardar a liberação do XML completo."),
           kNenhumCompleto}},
     };
@@ -285,7 +294,7 @@ TEST_F(DistribuicaoEntradaTest, NotaDeOutroDestinatarioPelaChaveFicaGuardadaSemC
     distribuicao->ConfigurarNFe();
     presenter.answer(true);
     EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|A NF-e é destinada a outro CNPJ/CPF (01.234.567/0001-95), não à empresa "
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("A NF-e é destinada a outro CNPJ/CPF (01.234.567/0001-95), não à empresa "
                                                    "(09.876.543/0001-41).\r\nO XML fica guardado, mas não é importado como "
                                                    "compra.")});
     EXPECT_EQ(arquivosNFe(), QStringList{QStringLiteral("ENTRADA/11222333000181/2025/05/") + kChaveST + QStringLiteral("-nfe.xml")});
@@ -302,7 +311,7 @@ TEST_F(DistribuicaoEntradaTest, NotaJaImportadaPelaChaveSoAvisaODuplicado)
     presenter.clear();
     presenter.answer(true);
     EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada.")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada.")});
     EXPECT_EQ(contagem(), QStringLiteral("1/4/3"));
 }
 
@@ -313,7 +322,7 @@ TEST_F(DistribuicaoEntradaTest, ChamadaQueFalhaMostraOErroERestauraOCaminho)
     EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
     const QStringList mostradas = caixas();
     ASSERT_EQ(mostradas.size(), 1);
-    EXPECT_TRUE(mostradas.first().startsWith(QStringLiteral("|Erro: "))) << mostradas.first().toStdString();
+    EXPECT_TRUE(mostradas.first().startsWith(kCaixa + QStringLiteral("Erro: "))) << mostradas.first().toStdString();
     EXPECT_EQ(nfe.Configuracoes().Arquivos().PathSalvar(), pastaEntrada());
     EXPECT_TRUE(nfe.Configuracoes().Arquivos().Salvar);
     EXPECT_TRUE(arquivosDeMensagem().isEmpty()) << arquivosDeMensagem().join(' ').toStdString();
@@ -355,7 +364,7 @@ TEST_F(DistribuicaoEntradaTest, FalhaNaSegundaNotaDeixaOUltimoNSUEARepeticaoTraz
         FAIL() << "the failed import must reach the caller";
     } catch (const core::Error& erro) {
         EXPECT_TRUE(erro.message().startsWith(QStringLiteral("Erro ao importar XML: "))) << erro.message().toStdString();
-        EXPECT_TRUE(erro.message().endsWith(QStringLiteral("\r\nNSU: 000000000000005\r\nChave: ") + kChaveSerie2))
+        EXPECT_TRUE(erro.message().endsWith(QStringLiteral("\r\nNSU: 000000000000005\r\nChave: ") + grupos(kChaveSerie2)))
             << erro.message().toStdString();
     }
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), QStringList{kChaveST});
@@ -367,10 +376,190 @@ TEST_F(DistribuicaoEntradaTest, FalhaNaSegundaNotaDeixaOUltimoNSUEARepeticaoTraz
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
     EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000003</ultNSU>")));
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada.\r\nNSU: 000000000000004\r\nChave: ") + kChaveST});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada.\r\nNSU: 000000000000004\r\nChave: ") + grupos(kChaveST)});
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")),
               (QStringList{kChaveST, kChaveSerie2, kChaveSerie3}));
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
+}
+
+// An answer is read whole before any of it is used. A document that does not read (malformed, past
+// the reader's bound) has the ones before it handled and the last NSU stopped just before it, and is
+// named by its NSU in a box and in the log, so the next query brings it and the ones after it again;
+// an answer past 50 documents or past what 50 NF-e unpack to is refused whole, the last NSU kept.
+TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
+{
+    const QByteArray malformado = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe";
+    QByteArray cinquentaEUm;
+    for (int nsu = 4; nsu <= 54; ++nsu)
+        cinquentaEUm += docZip(nsu, "resNFe_v1.01.xsd", resNFe(kChaveSerie2));
+    QByteArray descompactaDemais = docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST));
+    for (int nsu = 5; nsu <= 7; ++nsu)
+        descompactaDemais += docZip(nsu, "resNFe_v1.01.xsd", resNFe(kChaveSerie2) + QByteArray(9 * 1024 * 1024, ' '));
+    const QString ilegivel = kCaixa + QStringLiteral("O documento do NSU 000000000000005 da resposta da SEFAZ não pôde ser lido (");
+    const QString voltam = QStringLiteral(").\r\nDocumentos anteriores tratados: 1. Este e os seguintes (2) voltam na "
+                                          "próxima consulta.\r\nÚltimo NSU: 000000000000004");
+    struct Caso
+    {
+        const char* nome;
+        QByteArray docs, ultNSU;
+        QStringList compras; // the keys of the purchases written
+        QString caixa;       // the box that tells (its start and end around the reason), empty for none
+        QString motivo;      // the reason in it, empty for any
+        QString recusa;      // the refusal raised, empty for none
+        QString guardado;    // the stored last NSU afterwards
+    };
+    const Caso casos[] = {
+        {"all readable", tresNotas(false), "000000000000006", {kChaveST, kChaveSerie2, kChaveSerie3}, {}, {}, {},
+         QStringLiteral("000000000000006")},
+        {"one malformed in the middle",
+         docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST)) + docZip(5, "procNFe_v4.00.xsd", malformado)
+             + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie3)),
+         "000000000000006", {kChaveST}, ilegivel, {}, {}, QStringLiteral("000000000000004")},
+        {"one over the reader's bound",
+         docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))
+             + docZip(5, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2) + QByteArray(17 * 1024 * 1024, ' '))
+             + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie3)),
+         "000000000000006", {kChaveST}, ilegivel, QStringLiteral("o documento descompactado passa de 16 MB"), {},
+         QStringLiteral("000000000000004")},
+        {"more than 50", cinquentaEUm, "000000000000054", {}, {}, {},
+         QStringLiteral("Resposta da distribuição recusada: 51 documentos (docZip), acima do máximo de 50 do leiaute."),
+         QStringLiteral("000000000000003")},
+        {"past the unpacked bound", descompactaDemais, "000000000000007", {}, {}, {},
+         QStringLiteral("Resposta da distribuição recusada: os documentos descompactados passam de 25 MB, mais do que 50 "
+                        "NF-e completas ocupam."),
+         QStringLiteral("000000000000003")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* tabela : {"FIN_CTAPAGAR", "COMPRAS_ITENS", "COMPRAS"})
+            executar(QStringLiteral("DELETE FROM ") + QLatin1String(tabela));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000003' WHERE EMPRESA = 1"));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        presenter.clear();
+        log.clear();
+        responder(resposta(138, "Documentos localizados", c.ultNSU, "000000000000060", c.docs));
+        distribuicao->ConfigurarNFe();
+        QString recusa;
+        try {
+            distribuicao->DistrDFePorUltNSU();
+        } catch (const std::exception& erro) {
+            recusa = core::messageOf(erro);
+        }
+        EXPECT_EQ(recusa, c.recusa);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), c.compras);
+        EXPECT_EQ(ultimoNSU(), c.guardado);
+        const QStringList mostradas = caixas();
+        if (c.caixa.isEmpty()) {
+            EXPECT_TRUE(mostradas.isEmpty()) << mostradas.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(mostradas.size(), 1) << mostradas.join('\n').toStdString();
+            EXPECT_TRUE(mostradas.first().startsWith(c.caixa)) << mostradas.first().toStdString();
+            EXPECT_TRUE(mostradas.first().endsWith(voltam)) << mostradas.first().toStdString();
+            if (!c.motivo.isEmpty()) {
+                EXPECT_TRUE(mostradas.first().contains(QLatin1Char('(') + c.motivo + QLatin1Char(')')))
+                    << mostradas.first().toStdString();
+            }
+            // Its words are in the log too.
+            EXPECT_TRUE(log.contains(mostradas.first().section(QLatin1Char('|'), 1).section(QStringLiteral("\r\n"), 0, 0)))
+                << log.join('\n').toStdString();
+        }
+        if (!c.recusa.isEmpty()) {
+            EXPECT_TRUE(log.contains(c.recusa)) << log.join('\n').toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("Último NSU mantido em 000000000000003."))) << log.join('\n').toStdString();
+        }
+        // Every document handled has its line in the log.
+        for (int i = 0; i < c.compras.size(); ++i)
+            EXPECT_TRUE(log.contains(QStringLiteral("%1 NSU: %2 (Nota Completa) Chave: ")
+                                         .arg(i + 1)
+                                         .arg(4 + i, 15, 10, QLatin1Char('0'))
+                                     + c.compras[i]))
+                << log.join('\n').toStdString();
+    }
+
+    // The next query starts just before the document that did not read and brings it again.
+    presenter.clear();
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000004' WHERE EMPRESA = 1"));
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000006",
+                       docZip(5, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2)) + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie3))));
+    distribuicao->ConfigurarNFe();
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000004</ultNSU>")));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), (QStringList{kChaveSerie2, kChaveSerie3}));
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
+}
+
+// The key road tells a document of its answer that does not read by its NSU, and nothing else.
+TEST_F(DistribuicaoEntradaTest, ChaveComDocumentoIlegivelDizQualNSU)
+{
+    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", "<nfeProc><NFe>")));
+    distribuicao->ConfigurarNFe();
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    const QStringList mostradas = caixas();
+    ASSERT_EQ(mostradas.size(), 1) << mostradas.join('\n').toStdString();
+    EXPECT_TRUE(mostradas.first().startsWith(kCaixa + QStringLiteral("O documento do NSU 000000000000004 da resposta da SEFAZ "
+                                                                      "não pôde ser lido (")))
+        << mostradas.first().toStdString();
+    EXPECT_TRUE(mostradas.first().endsWith(QStringLiteral(").\r\nChave: ") + grupos(kChaveST)
+                                           + QStringLiteral("\r\nConsulte a chave de novo mais tarde.")))
+        << mostradas.first().toStdString();
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
+    EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+}
+
+// A note already entered is told as a duplicate before SEFAZ is asked anything: with SEFAZ out of
+// reach no question is put, on every road.
+TEST_F(DistribuicaoEntradaTest, NotaJaImportadaNaoPerguntaNadaComASefazForaDoAr)
+{
+    responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                       docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
+    distribuicao->ConfigurarNFe();
+    distribuicao->DistrDFePorUltNSU();
+    ASSERT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{kChaveST}) << caixas().join('\n').toStdString();
+
+    sefaz.responder(kCaminhoConsulta, {500, "<html>indisponível</html>"});
+    const auto consultas = [this] {
+        const auto pedidos = sefaz.pedidos();
+        return std::count_if(pedidos.begin(), pedidos.end(),
+                             [](const net::test::SeenRequest& p) { return p.target == kCaminhoConsulta; });
+    };
+    const auto antes = consultas();
+    const struct
+    {
+        const char* nome;
+        std::function<void()> caminho;
+        QString caixa;
+    } caminhos[] = {
+        {"file", [this] { EXPECT_EQ(importacao->ImportarXMLArquivo(gravarNota(procNFe(kNotaST))), 0); },
+         kCaixa + QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\"")},
+        {"key",
+         [this] {
+             presenter.answer(true); // "Deseja importar este XML para o sistema?"
+             EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+         },
+         kCaixa + QStringLiteral("Nota Fiscal ja foi importada.")},
+        {"last NSU",
+         [this] {
+             executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000003' WHERE EMPRESA = 1"));
+             app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+             distribuicao->DistrDFePorUltNSU();
+         },
+         kCaixa + QStringLiteral("Nota Fiscal ja foi importada.\r\nNSU: 000000000000004\r\nChave: ") + grupos(kChaveST)},
+    };
+    for (const auto& c : caminhos) {
+        SCOPED_TRACE(c.nome);
+        presenter.clear();
+        distribuicao->ConfigurarNFe();
+        c.caminho();
+        QStringList perguntas;
+        for (const auto& p : presenter.shown(ui::AutoPresenter::Kind::Question))
+            perguntas << p.text;
+        EXPECT_TRUE(perguntas.filter(QStringLiteral("SEFAZ")).isEmpty()) << perguntas.join('\n').toStdString();
+        EXPECT_EQ(caixas(), QStringList{c.caixa});
+        EXPECT_EQ(consultas(), antes);
+        EXPECT_EQ(contagem(), QStringLiteral("1/4/3"));
+    }
 }
 
 // Each refusal names its document: two alike refusals are two boxes the user tells apart.
@@ -385,10 +574,10 @@ TEST_F(DistribuicaoEntradaTest, NotaRecusadaNoNSUSoEAvisadaEOLoteSegue)
                            + docZip(7, "procNFe_v4.00.xsd", adulterada(kChaveSerie4))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
-    const QString alterada = QStringLiteral("|A assinatura digital da NF-e não confere: o conteúdo da nota foi alterado depois de "
+    const QString alterada = kCaixa + QStringLiteral("A assinatura digital da NF-e não confere: o conteúdo da nota foi alterado depois de "
                                             "assinado.\r\nProcesso cancelado.\r\nNSU: ");
-    EXPECT_EQ(caixas(), (QStringList{alterada + QStringLiteral("000000000000005\r\nChave: ") + kChaveSerie2,
-                                     alterada + QStringLiteral("000000000000007\r\nChave: ") + kChaveSerie4}));
+    EXPECT_EQ(caixas(), (QStringList{alterada + QStringLiteral("000000000000005\r\nChave: ") + grupos(kChaveSerie2),
+                                     alterada + QStringLiteral("000000000000007\r\nChave: ") + grupos(kChaveSerie4)}));
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), (QStringList{kChaveST, kChaveSerie3}));
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000007"));
 }
@@ -432,11 +621,15 @@ TEST_F(DistribuicaoEntradaTest, FimDosLotesRegistraOsAvisosEGuardaOUltNSUDaRespo
 // with the time SEFAZ wants the next query at, on the NSU road and on the key road.
 TEST_F(DistribuicaoEntradaTest, UltimoNSUSoAvancaEOFimDaConsultaEDitoNaTela)
 {
-    const core::RelogioFn relogio = core::DefinirRelogio([] { return QDateTime(QDate::currentDate(), QTime(14, 20)); });
+    // The time to wait for is on the shop's clock (São Paulo) with the computer in UTC: asked at
+    // 10:45 UTC, 07:45 in the shop.
+    const FusoDaMaquina utc("UTC");
+    const core::RelogioFn relogio = core::DefinirRelogio(
+        [] { return QDateTime(QDate::currentDate(), QTime(10, 45), QTimeZone::utc()); });
     const auto restaura = qScopeGuard([relogio] { core::DefinirRelogio(relogio); });
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000004' WHERE EMPRESA = 1"));
     app::SessaoEmpresa().DefinirEmpresaAtiva(1);
-    const QString aguarde = QStringLiteral("Aguarde 1 hora: consulte novamente a partir das 15:20.");
+    const QString aguarde = QStringLiteral("Aguarde 1 hora: consulte novamente a partir das 08:45.");
     struct Caso
     {
         int cStat;
@@ -449,15 +642,15 @@ TEST_F(DistribuicaoEntradaTest, UltimoNSUSoAvancaEOFimDaConsultaEDitoNaTela)
          QStringLiteral("000000000000009"), {}},
         {137, "Nenhum documento localizado", "000000000000012", "000000000000012", QStringLiteral("000000000000009"),
          QStringLiteral("000000000000012"),
-         {QStringLiteral("|Nenhum documento novo na SEFAZ (137 - Nenhum documento localizado).\r\n") + aguarde
+         {kCaixa + QStringLiteral("Nenhum documento novo na SEFAZ (137 - Nenhum documento localizado).\r\n") + aguarde
           + QStringLiteral("\r\nÚltimo NSU: 000000000000012")}},
         {656, "Rejeicao: Consumo Indevido", "000000000000000", "000000000000000", QStringLiteral("000000000000012"),
          QStringLiteral("000000000000012"),
-         {QStringLiteral("|A SEFAZ recusou a consulta por consumo indevido (656 - Rejeicao: Consumo Indevido).\r\n") + aguarde
+         {kCaixa + QStringLiteral("A SEFAZ recusou a consulta por consumo indevido (656 - Rejeicao: Consumo Indevido).\r\n") + aguarde
           + QStringLiteral("\r\nÚltimo NSU: 000000000000012")}},
         {137, "Nenhum documento localizado", "000000000000005", "000000000000005", QStringLiteral("000000000000012"),
          QStringLiteral("000000000000012"),
-         {QStringLiteral("|Nenhum documento novo na SEFAZ (137 - Nenhum documento localizado).\r\n") + aguarde
+         {kCaixa + QStringLiteral("Nenhum documento novo na SEFAZ (137 - Nenhum documento localizado).\r\n") + aguarde
           + QStringLiteral("\r\nÚltimo NSU: 000000000000012")}},
         {138, "Documentos localizados", "000000000000002", "000000000000002", QStringLiteral("000000000000012"),
          QStringLiteral("000000000000012"), {}},
@@ -485,7 +678,7 @@ TEST_F(DistribuicaoEntradaTest, UltimoNSUSoAvancaEOFimDaConsultaEDitoNaTela)
     responder(resposta(656, "Rejeicao: Consumo Indevido", "000000000000000", "000000000000000"));
     distribuicao->ConfigurarNFe();
     EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|A SEFAZ recusou a consulta por consumo indevido (656 - Rejeicao: Consumo "
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("A SEFAZ recusou a consulta por consumo indevido (656 - Rejeicao: Consumo "
                                                    "Indevido).\r\n") + aguarde});
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000012"));
 }
@@ -498,9 +691,9 @@ TEST_F(DistribuicaoEntradaTest, ChaveDaRespostaQueNaoEChaveEAvisadaSemArquivo)
                            + docZip(5, "resNFe_v1.01.xsd", resNFe(kChaveSerie2))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
-    EXPECT_EQ(caixas(), (QStringList{QLatin1Char('|') + kChaveInvalida + QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ")
+    EXPECT_EQ(caixas(), (QStringList{kCaixa + kChaveInvalida + QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ")
                                          + chaveRuim,
-                                     kApenasResumo + QStringLiteral("\r\nChave: ") + kChaveSerie2}));
+                                     kApenasResumo + QStringLiteral("\r\nChave: ") + grupos(kChaveSerie2)}));
     EXPECT_TRUE(arquivosNFe().isEmpty()) << arquivosNFe().join(' ').toStdString();
     EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
     EXPECT_TRUE(log.contains(QStringLiteral("2 NSU: 000000000000005 (Resumo Nota) Chave: ") + kChaveSerie2));
@@ -520,7 +713,7 @@ QByteArray forjada(const QByteArray& pfx, const QByteArray& original)
 
 TEST_F(DistribuicaoEntradaTest, NotaForjadaPelaChaveOuPeloNSUERecusadaEFicaGuardada)
 {
-    const QString assinadaPorOutro = QStringLiteral("|A NF-e foi assinada com o certificado de CNPJ 99.888.777/0001-00, e não "
+    const QString assinadaPorOutro = kCaixa + QStringLiteral("A NF-e foi assinada com o certificado de CNPJ 99.888.777/0001-00, e não "
                                                     "pelo emitente (CNPJ 11.222.333/0001-81).\r\nProcesso cancelado.");
     const QString arquivo = QStringLiteral("ENTRADA/11222333000181/2025/05/") + kChaveST + QStringLiteral("-nfe.xml");
     const QByteArray pfx = TestPki::get().pfxDoTitular("99888777000100", TestPki::Emissor::AutoAssinado);
@@ -541,7 +734,7 @@ TEST_F(DistribuicaoEntradaTest, NotaForjadaPelaChaveOuPeloNSUERecusadaEFicaGuard
                            + docZip(5, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
-    EXPECT_EQ(caixas(), QStringList{assinadaPorOutro + QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ") + kChaveST});
+    EXPECT_EQ(caixas(), QStringList{assinadaPorOutro + QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ") + grupos(kChaveST)});
     EXPECT_TRUE(arquivosNFe().contains(arquivo)) << arquivosNFe().join(' ').toStdString();
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{kChaveSerie2});
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_FORNECEDOR")), QStringLiteral("1"));
@@ -566,10 +759,10 @@ TEST_F(DistribuicaoEntradaTest, NSUDizPorQueNaoImporta)
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
     EXPECT_EQ(caixas(),
-              (QStringList{QStringLiteral("|A NF-e é destinada a outro CNPJ/CPF (123.456.789-09), não à empresa (09.876.543/0001-41)."
+              (QStringList{kCaixa + QStringLiteral("A NF-e é destinada a outro CNPJ/CPF (123.456.789-09), não à empresa (09.876.543/0001-41)."
                                           "\r\nO XML fica guardado, mas não é importado como compra.\r\nNSU: 000000000000004\r\nChave: ")
-                               + kChaveST,
-                           kApenasResumo + QStringLiteral("\r\nChave: ") + kChaveSerie2}));
+                               + grupos(kChaveST),
+                           kApenasResumo + QStringLiteral("\r\nChave: ") + grupos(kChaveSerie2)}));
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{chavePessoa});
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000007"));
 }
@@ -610,17 +803,17 @@ TEST_F(ConfirmacaoSefazTest, ArquivoSoEImportadoComoASefazOAutorizou)
     };
     const Caso casos[] = {
         {"the emitter's CNPJ with a changed digVal", trocada, {200, {}},
-         QStringLiteral("|A SEFAZ autorizou outro conteúdo com esta chave (100 - Autorizado o uso da NF-e): o resumo digital "
+         kCaixa + QStringLiteral("A SEFAZ autorizou outro conteúdo com esta chave (100 - Autorizado o uso da NF-e): o resumo digital "
                         "(digVal) na SEFAZ é \"")
              + QString::fromUtf8(digestAutorizado) + QStringLiteral("\" e o desta NF-e é \"") + QString::fromUtf8(digestNovo)
              + QStringLiteral("\".") + cancelado},
         {"cancelled", procNFe(kNotaST), {200, respostaConsulta(101, "Cancelamento de NF-e homologado", kChaveST, protocolo)},
-         QStringLiteral("|A SEFAZ não confirma a autorização desta NF-e: 101 - Cancelamento de NF-e homologado") + cancelado},
+         kCaixa + QStringLiteral("A SEFAZ não confirma a autorização desta NF-e: 101 - Cancelamento de NF-e homologado") + cancelado},
         {"denied", procNFe(kNotaST), {200, respostaConsulta(302, "Uso Denegado: Irregularidade fiscal do destinatario", kChaveST)},
-         QStringLiteral("|A SEFAZ não confirma a autorização desta NF-e: 302 - Uso Denegado: Irregularidade fiscal do "
+         kCaixa + QStringLiteral("A SEFAZ não confirma a autorização desta NF-e: 302 - Uso Denegado: Irregularidade fiscal do "
                         "destinatario") + cancelado},
         {"unknown", procNFe(kNotaST), {200, respostaConsulta(217, "Rejeição: NF-e não consta na base de dados da SEFAZ", kChaveST)},
-         QStringLiteral("|A SEFAZ não confirma a autorização desta NF-e: 217 - Rejeição: NF-e não consta na base de dados "
+         kCaixa + QStringLiteral("A SEFAZ não confirma a autorização desta NF-e: 217 - Rejeição: NF-e não consta na base de dados "
                         "da SEFAZ") + cancelado},
     };
     const QString estoqueAntes = estoque();
@@ -788,7 +981,7 @@ TEST_F(ConfirmacaoSefazTest, CadaCaminhoTerminaIgualParaARespostaDaSefaz)
                     presenter.answer(c.sim);
                 EXPECT_EQ(distribuicao->ImportarDistribuicaoChave(kChaveST), c.compra);
                 if (c.compra)
-                    esperadas << QStringLiteral("|XML importado com sucesso!");
+                    esperadas << kCaixa + QStringLiteral("XML importado com sucesso!");
                 break;
             case Caminho::NSU:
                 responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
@@ -799,10 +992,20 @@ TEST_F(ConfirmacaoSefazTest, CadaCaminhoTerminaIgualParaARespostaDaSefaz)
                 distribuicao->DistrDFePorUltNSU();
                 break;
             }
+            const QString documento =
+                caminho == Caminho::NSU ? QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ") + grupos(kChaveST) : QString();
             if (!c.recusa.isEmpty())
-                esperadas.prepend(QLatin1Char('|') + c.recusa + QStringLiteral("\r\nProcesso cancelado.")
-                                  + (caminho == Caminho::NSU ? QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ") + kChaveST
-                                                             : QString()));
+                esperadas.prepend(kCaixa + c.recusa + QStringLiteral("\r\nProcesso cancelado.") + documento);
+            // A downloaded document set aside is named with the place of its XML, to be imported by
+            // file later.
+            const QString guardado = home.file(QStringLiteral("ENTRADA/11222333000181/2025/05/") + kChaveST
+                                               + QStringLiteral("-nfe.xml"));
+            if (foraDoAr && !c.sim && caminho != Caminho::Arquivo) {
+                esperadas << kCaixa + QStringLiteral("NF-e não importada. O XML fica guardado em:\r\n") + guardado
+                                 + QStringLiteral("\r\nPara importá-la depois, use \"Importa XML\" e escolha esse arquivo.")
+                                 + documento;
+                EXPECT_TRUE(QFileInfo::exists(guardado));
+            }
             EXPECT_EQ(caixas(), esperadas);
 
             // SEFAZ was asked about the key, once.
@@ -873,7 +1076,7 @@ TEST_F(DistribuicaoEntradaTest, TelaBaixaPelaChaveEMostraACompraNaLista)
     });
     presenter.answer(true);
     frm.findChild<QPushButton*>(QStringLiteral("btnBaixarChave"))->click();
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|XML importado com sucesso!")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("XML importado com sucesso!")});
     frm.QryConsultaEntrada.fetchAll();
     ASSERT_EQ(frm.QryConsultaEntrada.rowCount(), 1);
     EXPECT_EQ(frm.QryConsultaEntrada.value(QStringLiteral("CHAVE_NFE")).toString(), kChaveST);
@@ -917,7 +1120,7 @@ TEST_F(DistribuicaoEntradaTest, TelaSoMostraOCaminhoDoNSUAoAdministradorEConfere
         presenter.clear();
         digitar(texto);
         frm.findChild<QPushButton*>(QStringLiteral("btnAtualizarNSU"))->click();
-        EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Último NSU inválido: informe somente números, até 15 dígitos.")})
+        EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Último NSU inválido: informe somente números, até 15 dígitos.")})
             << texto.toStdString();
         EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000003")) << texto.toStdString();
     }
@@ -928,16 +1131,19 @@ TEST_F(DistribuicaoEntradaTest, TelaSoMostraOCaminhoDoNSUAoAdministradorEConfere
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000042"));
     EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().NFE_ULTNSU, QStringLiteral("000000000000042"));
 
-    // The NSU query from the screen selects the data page; "no document" is told in a box.
+    // The NSU query from the screen brings its log to the front; "no document" is told in a box.
     presenter.clear();
     responder(resposta(137, "Nenhum documento localizado", "000000000000042", "000000000000042"));
     frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->click();
     ASSERT_EQ(caixas().size(), 1) << caixas().join('\n').toStdString();
-    EXPECT_TRUE(caixas().first().startsWith(QStringLiteral("|Nenhum documento novo na SEFAZ (137 - Nenhum documento "
+    EXPECT_TRUE(caixas().first().startsWith(kCaixa + QStringLiteral("Nenhum documento novo na SEFAZ (137 - Nenhum documento "
                                                            "localizado).")))
         << caixas().first().toStdString();
     EXPECT_EQ(frm.findChild<QTabWidget*>(QStringLiteral("pgRespostas"))->currentWidget()->objectName(),
-              QStringLiteral("tabDados"));
+              QStringLiteral("tabLog"));
+    EXPECT_TRUE(frm.findChild<QPlainTextEdit*>(QStringLiteral("mmLog"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("Nenhum documento novo na SEFAZ (137 - Nenhum documento localizado).")));
     EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000042</ultNSU>")));
     frm.close();
 }
@@ -969,7 +1175,7 @@ TEST_F(DistribuicaoEntradaTest, CertificadoDaStoreSoEAvisadoQuandoNaoCarrega)
         if (certificadoNaStore) {
             // Only the answer's "no document".
             ASSERT_EQ(caixas().size(), 1) << caixas().join('\n').toStdString();
-            EXPECT_TRUE(caixas().first().startsWith(QStringLiteral("|Nenhum documento novo na SEFAZ"))) << caixas().first().toStdString();
+            EXPECT_TRUE(caixas().first().startsWith(kCaixa + QStringLiteral("Nenhum documento novo na SEFAZ"))) << caixas().first().toStdString();
             ASSERT_EQ(sefaz.pedidos().size(), pedidos + 1);
             EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000003</ultNSU>")));
         } else {

@@ -116,6 +116,9 @@ protected:
     fiscal::TFiscalNFe nfe;
 };
 
+// A box of the purchase roads as caixas() lists it: headed by the purchase screen's caption.
+inline const QString kCaixa = QStringLiteral("Compra - Nota de Entrada [XML]|");
+
 inline const QByteArray kCaminhoDistribuicao = "/NFe_AN_H/NFeDistribuicaoDFe";
 inline const QByteArray kCaminhoConsulta = "/NFe_H/NfeConsultaProtocolo4";
 

@@ -90,9 +90,9 @@ TEST_F(FrmNfeEntradaTest, ImportaXMLRecusaArquivoGrandeOuMalFormadoSemGravar)
     };
     const Caso casos[] = {
         {"past the parser's bound", documento(kNotaFrete) + "<!--" + QByteArray(11 * 1024 * 1024, ' ') + "-->",
-         QStringLiteral("|O arquivo XML tem 11,0 MB, acima do limite de 10 MB.\r\nProcesso cancelado.")},
-        {"cut short", documento(kNotaFrete).left(900), QStringLiteral("|Arquivo XML Inválido")},
-        {"not XML", "isto não é um XML", QStringLiteral("|Arquivo XML Inválido")},
+         kCaixa + QStringLiteral("O arquivo XML tem 11,0 MB, acima do limite de 10 MB.\r\nProcesso cancelado.")},
+        {"cut short", documento(kNotaFrete).left(900), kCaixa + QStringLiteral("Arquivo XML Inválido")},
+        {"not XML", "isto não é um XML", kCaixa + QStringLiteral("Arquivo XML Inválido")},
     };
     TFrmNfeEntrada frm;
     frm.show();
@@ -146,7 +146,7 @@ TEST_F(FrmNfeEntradaTest, ImportaXMLLeOArquivoForaDaLinhaDaTelaQueSegueAtendendo
     EXPECT_TRUE(visto.atendido);
     EXPECT_TRUE(visto.telaDesabilitada);
     EXPECT_FALSE(visto.fechou);
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Aguarde o término da leitura do XML antes de fechar a tela.")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Aguarde o término da leitura do XML antes de fechar a tela.")});
     const auto janelas = presenter.shown(ui::AutoPresenter::Kind::ShowWindow);
     ASSERT_EQ(janelas.size(), 1);
     EXPECT_TRUE(janelas[0].labels.contains(QStringLiteral("Aguarde... lendo o XML da NF-e."))) << janelas[0].text.toStdString();

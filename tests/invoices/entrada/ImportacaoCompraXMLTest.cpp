@@ -135,19 +135,19 @@ TEST_F(ImportacaoCompraXMLTest, RecusasNaoGravamNada)
         QString mensagem;
     };
     const Caso casos[] = {
-        {"not an NF-e", {{"Id=\"NFe3525", "Id=\"CTe3525"}}, QStringLiteral("|Arquivo não é uma NF-e. Processo cancelado.")},
+        {"not an NF-e", {{"Id=\"NFe3525", "Id=\"CTe3525"}}, kCaixa + QStringLiteral("Arquivo não é uma NF-e. Processo cancelado.")},
         {"another recipient",
          {{"<CNPJ>09876543000141</CNPJ>\n        <xNome>MERCADINHO BOA VISTA LTDA</xNome>\n        <enderDest>",
            "<CNPJ>01234567000195</CNPJ>\n        <xNome>MERCADINHO BOA VISTA LTDA</xNome>\n        <enderDest>"}},
-         QStringLiteral("|CNPJ do destinatário no XML não corresponde ao CNPJ da empresa!\r\nCNPJ Empresa: 09876543000141\r\n"
+         kCaixa + QStringLiteral("CNPJ do destinatário no XML não corresponde ao CNPJ da empresa!\r\nCNPJ Empresa: 09876543000141\r\n"
                         "CNPJ XML: 01234567000195\r\nProcesso cancelado.")},
         {"another registration",
          {{"<IE>244123456119</IE>", "<IE>244.123.456.000</IE>"}},
-         QStringLiteral("|Inscrição Estadual do destinatário no XML não corresponde à IE da empresa!\r\nIE Empresa: "
+         kCaixa + QStringLiteral("Inscrição Estadual do destinatário no XML não corresponde à IE da empresa!\r\nIE Empresa: "
                         "244123456119\r\nIE XML: 244123456000\r\nProcesso cancelado.")},
         {"third item CFOP not a number",
          {{"<CFOP>5405</CFOP>\n          <uCom>UN</uCom>", "<CFOP>54O5</CFOP>\n          <uCom>UN</uCom>"}},
-         QStringLiteral("|Erro geral na importação Produto: AGUA MINERAL 20L RETORNAVEL'54O5' não é um número inteiro "
+         kCaixa + QStringLiteral("Erro geral na importação Produto: AGUA MINERAL 20L RETORNAVEL'54O5' não é um número inteiro "
                         "válido")},
     };
     for (const Caso& c : casos) {
@@ -279,7 +279,7 @@ TEST_F(ImportacaoCompraXMLTest, DocumentoDeFornecedorConferidoAntesDeQualquerGra
             EXPECT_FALSE(importacao->ImportarXMLDistribuicao(nome)) << c.nome;
             EXPECT_TRUE(QFileInfo::exists(arquivo)) << c.nome;
         }
-        EXPECT_EQ(caixas(), QStringList{QLatin1Char('|') + c.mensagem}) << c.nome;
+        EXPECT_EQ(caixas(), QStringList{kCaixa + c.mensagem}) << c.nome;
         EXPECT_EQ(contagem(), QStringLiteral("0/0/0")) << c.nome;
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_FORNECEDOR")), QStringLiteral("0")) << c.nome;
         EXPECT_EQ(estoque(), estoqueAntes) << c.nome;
@@ -319,7 +319,7 @@ TEST_F(ImportacaoCompraXMLTest, NotaJaImportadaTambemPorOutraEmpresaEAvisada)
     executar(QStringLiteral("INSERT INTO COMPRAS (EMPRESA, FORNECEDOR, NOTAFISCAL, SERIE, ATUALIZADO) VALUES "
                             "(2, 3, '45871', '1', 'SIM')"));
     EXPECT_EQ(importacao->ImportarXMLArquivo(nota(kNotaST)), 0);
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada. Clique no botão \"Procurar\"")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\"")});
     EXPECT_EQ(contagem(), QStringLiteral("1/0/0"));
 }
 
@@ -367,7 +367,7 @@ TEST_F(ImportacaoCompraXMLTest, DistribuicaoAchaOArquivoNaPastaDeEntradaEGravaNu
 
     presenter.clear();
     EXPECT_FALSE(importacao->ImportarXMLDistribuicao(nome));
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Nota Fiscal ja foi importada.")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada.")});
     EXPECT_EQ(contagem(), QStringLiteral("1/2/3"));
 }
 
@@ -402,7 +402,7 @@ TEST_F(ImportacaoCompraXMLTest, DistribuicaoSoAceitaNomeDeChaveEArquivoExistente
     }
     const QString nome = QStringLiteral("35250511222333000181550010000458711384756124-nfe.xml");
     EXPECT_FALSE(importacao->ImportarXMLDistribuicao(nome));
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Arquivo XML não encontrado: ") + nome});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Arquivo XML não encontrado: ") + nome});
 }
 
 } // namespace

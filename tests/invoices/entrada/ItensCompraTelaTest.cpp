@@ -12,6 +12,7 @@
 #include "platform/ui/DataSetModel.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QPushButton>
@@ -131,12 +132,13 @@ TEST_F(ItensCompraTelaTest, CadastrarOfereceOProdutoDoFornecedorComOCodigoDoItem
 
     frm->QryEntradaItem.setCurrentRow(1);
     botao("btnCadastrar")->click();
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("|Este produto já está cadastrado e vinculado.")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Este produto já está cadastrado e vinculado.")});
 }
 
 TEST_F(ItensCompraTelaTest, CadastrarCriaProdutoDoItemComNCMComZeroESemCodigoDeBarras)
 {
     abrirFrete();
+    executar(QStringLiteral("INSERT INTO CAD_IBPT (ID, DESCRICAO) VALUES ('01012100', 'Reprodutores de raça pura')"));
     frm->QryEntradaItem.setCurrentRow(0);
     const QVariantMap novo = invoices::TVinculoItemCompra(frm->QryEntradaItem).PreencherNovoProduto(1, 4);
     EXPECT_EQ(novo.value(QStringLiteral("ID_NCM")).toString(), QStringLiteral("01012100"));
@@ -162,7 +164,8 @@ TEST_F(ItensCompraTelaTest, CadastrarCriaProdutoDoItemComNCMComZeroESemCodigoDeB
 
 // A product registered from a purchase item whose NCM the NCM table lacks (the checkout would refuse
 // its sale) is pointed out there: No writes nothing and goes back to the form; Yes adds the NCM,
-// described as the IBPT table describes it or, when that lacks it, by the product.
+// described as the IBPT table describes it. An NCM the IBPT table lacks too is not added (it would
+// have no description of its own): the form says so and stays open, nothing written.
 TEST_F(ItensCompraTelaTest, CadastrarApontaNCMForaDaTabelaEOfereceCadastraLo)
 {
     abrirFrete();
@@ -173,15 +176,15 @@ TEST_F(ItensCompraTelaTest, CadastrarApontaNCMForaDaTabelaEOfereceCadastraLo)
         int item;
         bool sim;
         QString ncm;     // the item's NCM
+        bool pergunta;   // the question is put (the IBPT table describes the NCM)
         QString tabela;  // its row of the NCM table afterwards
         QString produto; // the product's reference, NCM and barcode afterwards
     };
     const Caso casos[] = {
-        {"No", 0, false, QStringLiteral("01012100"), {}, {}},
-        {"Yes, described by the IBPT table", 0, true, QStringLiteral("01012100"),
+        {"No", 0, false, QStringLiteral("01012100"), true, {}, {}},
+        {"Yes, described by the IBPT table", 0, true, QStringLiteral("01012100"), true,
          QStringLiteral("01012100|Reprodutores de raça pura|SIM"), QStringLiteral("BZ-01|01012100|<null>")},
-        {"Yes, described by the product", 1, true, QStringLiteral("23099090"), QStringLiteral("23099090|RACAO BOVINA 20KG|SIM"),
-         QStringLiteral("RC-20|23099090|7890000000017")},
+        {"not in the IBPT table", 1, true, QStringLiteral("23099090"), false, {}, {}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -189,6 +192,8 @@ TEST_F(ItensCompraTelaTest, CadastrarApontaNCMForaDaTabelaEOfereceCadastraLo)
         frm->QryEntradaItem.setCurrentRow(c.item);
         bool aberto = false;
         presenter.answerDialog([&aberto](QDialog& d) {
+            const auto* rotulo = d.findChild<QLabel*>(QStringLiteral("lblNcm"));
+            EXPECT_EQ(rotulo ? rotulo->text() : QString(), QStringLiteral("Tabela NCM"));
             static_cast<masterdata::TFrmCadProdutos&>(d).btnImpConfirmarClick();
             aberto = d.isVisible(); // No keeps the form
             return d.result();
@@ -196,19 +201,29 @@ TEST_F(ItensCompraTelaTest, CadastrarApontaNCMForaDaTabelaEOfereceCadastraLo)
         presenter.answer(c.sim);
         botao("btnCadastrar")->click();
         const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
-        ASSERT_EQ(perguntas.size(), 1);
-        EXPECT_EQ(perguntas.first().title, QStringLiteral("AVISO"));
-        EXPECT_EQ(perguntas.first().text,
-                  QStringLiteral("O NCM \"%1\" não está cadastrado na Tabela NCM!\nA venda de um produto com NCM fora da tabela "
-                                 "é recusada (\"Código NCM do produto Inválido!\").\n\nDeseja cadastrar o NCM %1 na Tabela "
-                                 "NCM e gravar o produto?\n(Não: volte e escolha um NCM da pesquisa.)")
-                      .arg(c.ncm));
-        EXPECT_EQ(aberto, !c.sim);
+        if (c.pergunta) {
+            ASSERT_EQ(perguntas.size(), 1);
+            EXPECT_EQ(perguntas.first().title, QStringLiteral("AVISO"));
+            EXPECT_EQ(perguntas.first().text,
+                      QStringLiteral("O NCM \"%1\" não está cadastrado na Tabela NCM!\nA venda de um produto com NCM fora da "
+                                     "tabela é recusada (\"Código NCM do produto Inválido!\").\n\nDeseja cadastrar o NCM %1 "
+                                     "na Tabela NCM e gravar o produto?\n(Não: volte e escolha um NCM da pesquisa.)")
+                          .arg(c.ncm));
+        } else {
+            EXPECT_TRUE(perguntas.isEmpty());
+            EXPECT_EQ(caixas().filter(QStringLiteral("O NCM")),
+                      QStringList{QStringLiteral("AVISO|O NCM \"%1\" não está cadastrado na Tabela NCM nem na "
+                                                 "tabela IBPT, que dá a sua descrição!\nCadastre-o em Estoque > NCM | CST com a "
+                                                 "sua descrição ou escolha um NCM da pesquisa.")
+                                      .arg(c.ncm)});
+        }
+        const bool gravado = c.sim && c.pergunta;
+        EXPECT_EQ(aberto, !gravado);
         EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, DESCRICAO, ATIVO FROM CAD_NCM WHERE CODIGO = :P0"), {c.ncm}),
                   c.tabela.isEmpty() ? QStringList{} : QStringList{c.tabela});
         EXPECT_EQ(linhas(QStringLiteral("SELECT REFERENCIA, ID_NCM, CODIGO_BARRA FROM CAD_PRODUTOS WHERE ID_NCM = :P0"), {c.ncm}),
                   c.produto.isEmpty() ? QStringList{} : QStringList{c.produto});
-        EXPECT_EQ(itens(QStringLiteral("ASSOCIAR_AUTO")).value(c.item), c.sim ? QStringLiteral("SIM") : QStringLiteral("NAO"));
+        EXPECT_EQ(itens(QStringLiteral("ASSOCIAR_AUTO")).value(c.item), gravado ? QStringLiteral("SIM") : QStringLiteral("NAO"));
     }
 }
 
@@ -318,7 +333,7 @@ TEST_F(ItensCompraTelaTest, DuplicatasEFreteEditaveisAteABaixa)
     digitar(frete, 0, valor, QStringLiteral("45"));
     presenter.answer(true);
     botao("btnConfirmarCompra")->click();
-    EXPECT_EQ(caixas().last(), QStringLiteral("|Compra foi baixada."));
+    EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi baixada."));
     EXPECT_EQ(linhas(titulos, {compra, QStringLiteral("FRETE")}).value(0).section(QLatin1Char('|'), 1),
               QStringLiteral("45.00|45.00"));
 
@@ -348,7 +363,7 @@ TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
 
     presenter.answer(true);
     botao("btnConfirmarCompra")->click();
-    EXPECT_EQ(caixas().mid(1), QStringList{QStringLiteral("|Compra foi baixada.")});
+    EXPECT_EQ(caixas().mid(1), QStringList{kCaixa + QStringLiteral("Compra foi baixada.")});
     EXPECT_EQ(saldos(), QStringLiteral("120 15"));
     EXPECT_EQ(paginas->currentWidget()->objectName(), QStringLiteral("tabCompra"));
 
@@ -361,15 +376,15 @@ TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
 
     presenter.answer(true);
     botao("btnEstornar")->click();
-    EXPECT_EQ(caixas().last(), QStringLiteral("|Compra foi estornada."));
+    EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi estornada."));
     EXPECT_EQ(saldos(), QStringLiteral("0 0"));
     botao("btnEstornar")->click();
-    EXPECT_EQ(caixas().last(), QStringLiteral("|Nota Fiscal 1234 não foi baixada.\r\nNão é possivel fazer estorno."));
+    EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Nota Fiscal 1234 não foi baixada.\r\nNão é possivel fazer estorno."));
 
     botao("btnGravar")->click();
     presenter.answer(true);
     botao("btnConfirmarCompra")->click();
-    EXPECT_EQ(caixas().last(), QStringLiteral("|Compra foi baixada."));
+    EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi baixada."));
     EXPECT_EQ(saldos(), QStringLiteral("120 15"));
 }
 
@@ -379,7 +394,7 @@ TEST_F(ItensCompraTelaTest, ExcluirApagaACompraNaoBaixadaOuDizQualTituloFoiPago)
     executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET VALOR_PAGO = 5 WHERE IDCOMPRA = :P0 AND DOCUMENTO = '001'"), {compra});
     presenter.answer(true);
     botao("btnExcluir")->click();
-    EXPECT_EQ(caixas().last(), QStringLiteral("|Erro ao excluir: O título 001 desta compra já foi pago, total ou parcialmente.\r"
+    EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Erro ao excluir: O título 001 desta compra já foi pago, total ou parcialmente.\r"
                                               "Não é possível excluir esta compra."));
     EXPECT_NE(contagem(), QStringLiteral("0/0/0"));
 

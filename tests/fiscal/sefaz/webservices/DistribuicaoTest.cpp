@@ -279,11 +279,18 @@ TEST_F(DistribuicaoTest, DocZipRuimParaALeituraOuFicaSemNome)
         const TRetDistDFeInt& ret = distribuicao().retDistDFeInt();
         const QString primeiro =
             download(QStringLiteral("11222333000181/202504/") + kChaveResumo + QStringLiteral("-resNFe.xml"));
-        ASSERT_GE(ret.docZip.Count(), 2);
+        ASSERT_GE(ret.docZip.Count(), 1);
         EXPECT_EQ(ret.docZip.Items(0).NomeArq, primeiro);
-        EXPECT_TRUE(ret.docZip.Items(1).NomeArq.isEmpty());
-        // Reading stops at the bad document; a document without a name is only left out.
-        EXPECT_EQ(ret.docZip.Count(), caso.leitura ? 3 : 2);
+        // Reading stops at the bad document, which is named and not kept; the next query starts
+        // just before it. A document without a name is only left out.
+        EXPECT_EQ(ret.docZip.Count(), caso.leitura ? 3 : 1);
+        if (caso.leitura) {
+            EXPECT_TRUE(ret.docZip.Items(1).NomeArq.isEmpty());
+        }
+        EXPECT_EQ(ret.NSUIlegivel, caso.leitura ? QString() : QStringLiteral("000000000000002"));
+        EXPECT_EQ(ret.MotivoIlegivel.isEmpty(), caso.leitura);
+        EXPECT_EQ(ret.DocumentosNaoLidos, caso.leitura ? 0 : 2);
+        EXPECT_EQ(ret.UltNSULido(), caso.leitura ? ret.ultNSU : QStringLiteral("000000000000001"));
         EXPECT_EQ(distribuicao().ListaArqs().size(), caso.leitura ? 2 : 1);
         EXPECT_EQ(distribuicao().ListaArqs().first(), primeiro);
 
