@@ -55,7 +55,8 @@ const char* const SqlComprasMes =
 // of another; interest and fines are the receivables' own. The sales are the sold ones and the
 // cancelled ones, which their cancellation moved to the company's account of cancelled sales; a
 // cancelled sale was issued first, so it is in the company's sales account too, as SP_DRE counts
-// it (gross revenue, then the deduction). An open or denied sale is in no account.
+// it (gross revenue, then the deduction); without a sales account of its company in the chart it is
+// in no account, as in no line. An open or denied sale is in no account.
 const char* const SqlDREPorConta =
     "SELECT PC.ID_DRE AS ID, PC.NOME, "
     "COALESCE(VD.TOTAL, 0) + COALESCE(CR.TOTAL, 0) + COALESCE(CP.TOTAL, 0) + COALESCE(CR.JUROS, 0) "
@@ -64,7 +65,8 @@ const char* const SqlDREPorConta =
     "LEFT JOIN (SELECT CONTA, SUM(TOTAL) AS TOTAL FROM ("
     "SELECT ID_PLANO_CONTAS AS CONTA, TOTAL_NF AS TOTAL FROM VENDAS "
     "WHERE EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND ((" TOLV_VENDIDAS " AND OPERACAO = 'SAIDA') "
-    "OR STATUS = 'CANCELADO') UNION ALL SELECT E.PLA_CONTAS_VENDASPADRAO, V.TOTAL_NF FROM VENDAS V "
+    "OR (STATUS = 'CANCELADO' AND EXISTS (SELECT 1 FROM CONFIG_EMPRESAS E JOIN PLANO_CONTAS_DETALHES P "
+    "ON P.CODIGO = E.PLA_CONTAS_VENDASPADRAO WHERE E.EMPRESA = VENDAS.EMPRESA))) UNION ALL SELECT E.PLA_CONTAS_VENDASPADRAO, V.TOTAL_NF FROM VENDAS V "
     "JOIN CONFIG_EMPRESAS E ON E.EMPRESA = V.EMPRESA "
     "WHERE V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V.STATUS = 'CANCELADO') VS "
     "GROUP BY CONTA) VD ON VD.CONTA = PC.CODIGO "

@@ -53,8 +53,9 @@ BEGIN
         INTO :V_VENDAS;
       -- Uma venda cancelada foi vendida e desfeita: emitida, entra na receita bruta, na linha da
       -- conta de vendas da sua empresa; cancelada, é deduzida na linha da conta para a qual o
-      -- cancelamento a moveu (a conta de vendas canceladas). Cada linha tem assim o mesmo valor das
-      -- contas do plano ligadas a ela.
+      -- cancelamento a moveu (a conta de vendas canceladas). Sem conta de vendas da empresa no
+      -- plano, não entra em linha nenhuma. Cada linha tem assim o mesmo valor das contas do plano
+      -- ligadas a ela.
       SELECT COALESCE(SUM(IIF(PV.ID_DRE = :CODIGO, V.TOTAL_NF, 0)), 0)
            - COALESCE(SUM(IIF(P.ID_DRE = :CODIGO, V.TOTAL_NF, 0)), 0)
         FROM VENDAS V
@@ -63,6 +64,7 @@ BEGIN
         LEFT JOIN PLANO_CONTAS_DETALHES PV ON PV.CODIGO = C.PLA_CONTAS_VENDASPADRAO
        WHERE V.STATUS = 'CANCELADO'
          AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM
+         AND PV.CODIGO IS NOT NULL
         INTO :V_CANCELADAS;
       SELECT COALESCE(SUM(R.VALOR_PAGO), 0)
         FROM FIN_CTARECEBER R
