@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 
@@ -48,7 +49,16 @@ void pintarTexto(QLabel* label, const QColor& cor)
     label->setPalette(p);
 }
 
-QPushButton* botaoPlano(QWidget* pai, const QString& nome, const QString& fundo)
+// The answer Enter gives stands on the bar's colour (transparent over it); the other is grey.
+void pintarBotao(QPushButton* botao, bool padrao)
+{
+    // White text, navy while the mouse is over it (the main window's toolbar hover colours).
+    botao->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; color: white; }"
+                                        "QPushButton:hover { color: navy; }")
+                             .arg(padrao ? QStringLiteral("transparent") : CinzaAreaTrabalho.name()));
+}
+
+QPushButton* botaoPlano(QWidget* pai, const QString& nome)
 {
     auto* botao = new QPushButton(pai);
     botao->setObjectName(nome);
@@ -56,11 +66,24 @@ QPushButton* botaoPlano(QWidget* pai, const QString& nome, const QString& fundo)
     botao->setFocusPolicy(Qt::NoFocus); // keys go to the dialog
     botao->setCursor(Qt::PointingHandCursor);
     botao->setFont(fonte(13, false));
-    // White text, navy while the mouse is over it (the main window's toolbar hover colours).
-    botao->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; color: white; }"
-                                        "QPushButton:hover { color: navy; }")
-                             .arg(fundo));
     return botao;
+}
+
+// An access key (44 digits in a row) in groups of four, as printed on the DANFE: the message wraps
+// between the groups instead of cutting an unbroken run of digits at the dialog's edge.
+QString chavesAgrupadas(QString texto)
+{
+    static const QRegularExpression chave(QStringLiteral("(?<!\\d)\\d{44}(?!\\d)"));
+    QRegularExpressionMatch m;
+    qsizetype inicio = 0;
+    while ((m = chave.match(texto, inicio)).hasMatch()) {
+        QString grupos = m.captured();
+        for (qsizetype i = 40; i > 0; i -= 4)
+            grupos.insert(i, QLatin1Char(' '));
+        texto.replace(m.capturedStart(), m.capturedLength(), grupos);
+        inicio = m.capturedStart() + grupos.size();
+    }
+    return texto;
 }
 
 } // namespace
@@ -141,8 +164,8 @@ TFrmAvisoSistema::TFrmAvisoSistema(QWidget* parent)
     pnlBotoes->setObjectName(QStringLiteral("pnlBotoes"));
     pnlBotoes->setGeometry(Largura - LarguraAreaBotoes, 0, LarguraAreaBotoes, AlturaRodape);
 
-    btnConfirmar = botaoPlano(pnlBotoes, QStringLiteral("btnConfirmar"), QStringLiteral("transparent"));
-    btnCancelar = botaoPlano(pnlBotoes, QStringLiteral("btnCancelar"), CinzaAreaTrabalho.name());
+    btnConfirmar = botaoPlano(pnlBotoes, QStringLiteral("btnConfirmar"));
+    btnCancelar = botaoPlano(pnlBotoes, QStringLiteral("btnCancelar"));
     connect(btnConfirmar, &QPushButton::clicked, this, [this] {
         bRespostaMSG = true;
         accept();
@@ -172,7 +195,7 @@ void TFrmAvisoSistema::Aplicar()
     setWindowTitle(sTituloJanela);
     lblTitulo->setText(sTituloJanela);
     lblTituloMensagem->setText(sTituloMensagem);
-    lblMensagem->setText(ui::displayText(sMSG));
+    lblMensagem->setText(chavesAgrupadas(ui::displayText(sMSG)));
 
     // The message grows downwards; the dialog grows with it so that no line hides behind the buttons.
     const int alturaMensagem = qMax(20, lblMensagem->heightForWidth(LarguraMensagem));
@@ -198,6 +221,10 @@ void TFrmAvisoSistema::Aplicar()
         btnCancelar->setGeometry(LarguraAreaBotoes - LarguraCancelar, 0, LarguraCancelar, AlturaRodape);
         btnCancelar->show();
     }
+    // The answer Enter gives is the one that looks it.
+    const bool padraoNao = bPadraoNao && sTipo != QLatin1String("OK");
+    pintarBotao(btnConfirmar, !padraoNao);
+    pintarBotao(btnCancelar, padraoNao);
 
     imgIcone->setPixmap(FiguraDoIcone(sCaminhoIcone).pixmap(50, 50));
     const TEstiloAviso estilo = EstiloDoIcone(sCaminhoIcone);

@@ -191,7 +191,7 @@ void TFrmAtualiza::btnAtualizacaoClick()
 void TFrmAtualiza::ExecutarAtualizacao()
 {
     // Installing changes the program: the screen's change right.
-    if (!ExigirPermissaoTela(QStringLiteral("FrmAtualiza"), QStringLiteral("ALTERAR")))
+    if (!ExigirPermissaoTela(QStringLiteral("FrmAtualiza"), QStringLiteral("ALTERAR"), windowTitle()))
         return;
     if (!FTemAtualizacao) {
         MensagemSimples(QStringLiteral("Nenhuma atualização disponível."));

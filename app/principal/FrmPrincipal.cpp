@@ -393,7 +393,7 @@ void TfrmPrincipal::CriarMenu()
                                         ">Tabelas", "AcIBSeCBS", "AcIBSCBSNCM", "<", "-", ">Etiquetas",
                                         "AcImpressaoEtiquetas", "AcVolmeEtiquetas", "<", "-", "AcBalancoEstoque"});
     montar(QStringLiteral("&Vendas"), {"AcPDV", "AcNFe", "AcManutNFCe", "-", "AcPedVendas", "AcTabelaPreco"});
-    montar(QStringLiteral("&Compras"), {"AcEntradaXML", "AcPedido"});
+    montar(QStringLiteral("C&ompras"), {"AcEntradaXML", "AcPedido"});
     montar(QStringLiteral("&Financeiro"),
            {">Contas a Receber", "AcBaixarReceber", "AcCarneReceber", "AcRelatorioReceber", "<", ">Contas a Pagar",
             "AcBaixarPagar", "AcRelatorioPagar", "<", "-", ">Movimentação", "AcCaixa", "AcBanco", "AcCofre",

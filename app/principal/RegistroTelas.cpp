@@ -4,9 +4,11 @@
 #include "app/principal/FrmAtualiza.h"
 #include "app/backup/FrmBackup.h"
 #include "app/telas/DireitosTela.h"
+#include "app/telas/FrmUniversal.h"
 #include "platform/core/Errors.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tolv::app {
 
@@ -46,8 +48,22 @@ QWidget* TRegistroTelas::Criar(const QString& AClasse, QWidget* AProprietario) c
     auto item = Procurar(FTelas, AClasse);
     if (item == FTelas.end() || !item->second)
         throw core::InvalidOperation(QStringLiteral("Tela não disponível: %1.").arg(AClasse));
-    if (!ExigirAbrirTela(CodigoPermissao(AClasse)))
+    const QString codigo = CodigoPermissao(AClasse);
+    if (!PodeAbrirTela(codigo)) {
+        // The refusal is headed by the screen's caption, which only the screen knows: it is built
+        // for it and dropped unshown.
+        QString titulo;
+        try {
+            if (const std::unique_ptr<QWidget> recusada{item->second(nullptr)}) {
+                const auto* universal = qobject_cast<const TfrmUniversal*>(recusada.get());
+                titulo = universal ? universal->TituloMensagem() : recusada->windowTitle();
+            }
+        } catch (...) {
+            // headed by the code, then
+        }
+        ExigirAbrirTela(codigo, titulo);
         return nullptr;
+    }
     return item->second(AProprietario);
 }
 

@@ -38,7 +38,7 @@ public:
     bool Registrada(const QString& AClasse) const;
     // The new screen; InvalidOperation "Tela não disponível: <class>." when it is not registered.
     // A screen the logged user may not open (DireitosTela.h, by CodigoPermissao) is not created:
-    // the registers' refusal is shown and the answer is nullptr.
+    // the registers' refusal is shown, headed by the screen's caption, and the answer is nullptr.
     QWidget* Criar(const QString& AClasse, QWidget* AProprietario) const;
     // The permission code of a screen class: its component name, the class name without its
     // leading "T" ("TFrmContaReceber" → "FrmContaReceber"), as the rights editor names it.

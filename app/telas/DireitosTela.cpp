@@ -52,14 +52,25 @@ bool TemPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao)
     }
 }
 
-bool ExigirPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao)
+namespace {
+
+// The refusal of a kind, headed by the screen's caption, or its code without one.
+void Recusar(const QString& ACodigo, const QString& ATipoPermissao, const QString& ATitulo)
+{
+    try {
+        TSistemaMensagens::Erro(MensagemSemPermissao(ATipoPermissao),
+                                ATitulo.trimmed().isEmpty() ? ACodigo.trimmed() : ATitulo.trimmed());
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+bool ExigirPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao, const QString& ATitulo)
 {
     if (TemPermissaoTela(ACodigo, ATipoPermissao))
         return true;
-    try {
-        TSistemaMensagens::Erro(MensagemSemPermissao(ATipoPermissao), ACodigo.trimmed());
-    } catch (...) {
-    }
+    Recusar(ACodigo, ATipoPermissao, ATitulo);
     return false;
 }
 
@@ -75,14 +86,11 @@ bool PodeAbrirTela(const QString& ACodigo)
     }
 }
 
-bool ExigirAbrirTela(const QString& ACodigo)
+bool ExigirAbrirTela(const QString& ACodigo, const QString& ATitulo)
 {
     if (PodeAbrirTela(ACodigo))
         return true;
-    try {
-        TSistemaMensagens::Erro(MensagemSemPermissao(QStringLiteral("VISUALIZAR")), ACodigo.trimmed());
-    } catch (...) {
-    }
+    Recusar(ACodigo, QStringLiteral("VISUALIZAR"), ATitulo);
     return false;
 }
 

@@ -38,16 +38,18 @@ QString MensagemSemPermissao(const QString& ATipoPermissao);
 // nobody logged in, an unknown kind or an empty code: no; the administrator: yes; otherwise the
 // user's rights on the code. Never raises (a failure answers no).
 bool TemPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao);
-// The same; a refusal shows the registers' message of that kind as an error, headed by the code.
-// For screens that are no TfrmUniversal (those use its ExigirPermissao).
-bool ExigirPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao);
+// The same; a refusal shows the registers' message of that kind as an error, headed by the
+// screen's caption (the code when none is given). For screens that are no TfrmUniversal (those use
+// its ExigirPermissao).
+bool ExigirPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao, const QString& ATitulo = {});
 
 // Whether the logged user may open the screen of that permission code: yes for the administrator,
 // for an empty code and for a screen the rights editor does not list; otherwise the view right
 // (nobody logged in: no). Never raises.
 bool PodeAbrirTela(const QString& ACodigo);
 
-// The same; a refusal shows the registers' message as an error, headed by the code.
-bool ExigirAbrirTela(const QString& ACodigo);
+// The same; a refusal shows the registers' message as an error, headed by the screen's caption
+// (the code when none is given).
+bool ExigirAbrirTela(const QString& ACodigo, const QString& ATitulo = {});
 
 } // namespace tolv::app

@@ -80,7 +80,9 @@ void TFrmOperacaoCaixa::RadioGroup1Click()
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao carregar contas"));
     }
-    cbxConta->setCurrentIndex(-1);
+    // The kind shown as chosen comes with its first account chosen, so that the dialog that looks
+    // ready is; another account of the kind is picked in the list.
+    cbxConta->setCurrentIndex(cbxConta->count() > 0 ? 0 : -1);
 }
 
 void TFrmOperacaoCaixa::Cancelar()

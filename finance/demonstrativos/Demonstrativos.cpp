@@ -19,10 +19,10 @@ Currency Dinheiro(const QVariant& AValor)
     return AValor.isNull() ? Currency() : Currency::fromDouble(AValor.toDouble()).rounded(2);
 }
 
-// A sale counts as billed when it is closed, billed or transmitted (the cards, the billing series,
-// the stored statement SP_DRE and the dashboard), and as sold when it is that or issued in
-// contingency. A sale still open (being keyed, an NFC-e not issued, an NF-e being composed or
-// denied), a denied NFC-e ('DENEGADO') and a cancelled one are neither.
+// A sale counts as billed when it is closed, billed or transmitted (the cards, the billing series
+// and the dashboard), and as sold when it is that or issued in contingency (the sales series and
+// both halves of the income statement). A sale still open (being keyed, an NFC-e not issued, an
+// NF-e being composed or denied), a denied NFC-e ('DENEGADO') and a cancelled one are neither.
 #define TOLV_FATURADAS "STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO')"
 #define TOLV_VENDIDAS "STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO', 'CONTIGENCIA')"
 
@@ -53,16 +53,23 @@ const char* const SqlComprasMes =
 
 // Each source summed per account in its own derived table, so that no sum is repeated by the rows
 // of another; interest and fines are the receivables' own. The sales are the sold ones and the
-// cancelled ones, which their cancellation moved to the company's account of cancelled sales; an
-// open or denied sale is in no account.
+// cancelled ones, which their cancellation moved to the company's account of cancelled sales; a
+// cancelled sale was issued first, so it is in the company's sales account too, as SP_DRE counts
+// it (gross revenue, then the deduction); without a sales account of its company in the chart it is
+// in no account, as in no line. An open or denied sale is in no account.
 const char* const SqlDREPorConta =
     "SELECT PC.ID_DRE AS ID, PC.NOME, "
     "COALESCE(VD.TOTAL, 0) + COALESCE(CR.TOTAL, 0) + COALESCE(CP.TOTAL, 0) + COALESCE(CR.JUROS, 0) "
     "+ COALESCE(CR.MULTA, 0) + COALESCE(C.TOTAL, 0) AS VALOR "
     "FROM PLANO_CONTAS_DETALHES PC "
-    "LEFT JOIN (SELECT ID_PLANO_CONTAS AS CONTA, SUM(TOTAL_NF) AS TOTAL FROM VENDAS "
-    "WHERE EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND (" TOLV_VENDIDAS " OR STATUS = 'CANCELADO') "
-    "GROUP BY ID_PLANO_CONTAS) VD ON VD.CONTA = PC.CODIGO "
+    "LEFT JOIN (SELECT CONTA, SUM(TOTAL) AS TOTAL FROM ("
+    "SELECT ID_PLANO_CONTAS AS CONTA, TOTAL_NF AS TOTAL FROM VENDAS "
+    "WHERE EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND ((" TOLV_VENDIDAS " AND OPERACAO = 'SAIDA') "
+    "OR (STATUS = 'CANCELADO' AND EXISTS (SELECT 1 FROM CONFIG_EMPRESAS E JOIN PLANO_CONTAS_DETALHES P "
+    "ON P.CODIGO = E.PLA_CONTAS_VENDASPADRAO WHERE E.EMPRESA = VENDAS.EMPRESA))) UNION ALL SELECT E.PLA_CONTAS_VENDASPADRAO, V.TOTAL_NF FROM VENDAS V "
+    "JOIN CONFIG_EMPRESAS E ON E.EMPRESA = V.EMPRESA "
+    "WHERE V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V.STATUS = 'CANCELADO') VS "
+    "GROUP BY CONTA) VD ON VD.CONTA = PC.CODIGO "
     "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR) AS TOTAL, SUM(DESPESAS_JUROSVALOR) AS JUROS, "
     "SUM(DESPESAS_MULTA) AS MULTA FROM FIN_CTARECEBER WHERE DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
     "GROUP BY ID_PLANO_CONTA) CR ON CR.CONTA = PC.CODIGO "
@@ -79,7 +86,7 @@ const char* const SqlVendasSemLinhaDRE =
     "COUNT(*) AS QTD, SUM(V.TOTAL_NF) AS TOTAL FROM VENDAS V "
     "LEFT JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = V.ID_PLANO_CONTAS "
     "LEFT JOIN ESTRUTURA_DRE E ON E.CODIGO = P.ID_DRE AND UPPER(TRIM(COALESCE(E.OPERACAO, ''))) <> 'TOTALIZADOR' "
-    "WHERE V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V.STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO') "
+    "WHERE V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V." TOLV_VENDIDAS " "
     "AND V.OPERACAO = 'SAIDA' AND E.CODIGO IS NULL GROUP BY 1 ORDER BY 1";
 
 #undef TOLV_FATURADAS

@@ -71,19 +71,39 @@ QString TFrmTitulos::NomePessoa() const
 
 void TFrmTitulos::CarregarPessoas()
 {
+    LerPessoas();
+    cbPessoa->setCurrentIndex(FCodigoPessoa < 0 ? -1 : cbPessoa->findData(FCodigoPessoa));
+}
+
+void TFrmTitulos::LerPessoas()
+{
     cbPessoa->clear();
     app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
         db::Query q(t.database(), t, FSqlPessoas);
         for (q.open(); !q.eof(); q.next())
             cbPessoa->addItem(q.field(QStringLiteral("NOME")).asString(), q.field(QStringLiteral("CODIGO")).asInt());
     });
-    SelecionarPessoa(FCodigoPessoa);
 }
 
 void TFrmTitulos::SelecionarPessoa(int ACodigo)
 {
     FCodigoPessoa = ACodigo;
-    cbPessoa->setCurrentIndex(ACodigo < 0 ? -1 : cbPessoa->findData(ACodigo));
+    int indice = ACodigo < 0 ? -1 : cbPessoa->findData(ACodigo);
+    if (indice < 0 && ACodigo > 0) {
+        // Registered since the list was read (in another tab, say): the list is read again.
+        LerPessoas();
+        indice = cbPessoa->findData(ACodigo);
+    }
+    cbPessoa->setCurrentIndex(indice);
+}
+
+void TFrmTitulos::FormShow()
+{
+    app::TfrmUniversal::FormShow();
+    // Shown again (its tab chosen again, or undocked): people registered meanwhile are listed.
+    if (FExibida)
+        Comando(QStringLiteral("FormShow"), [this] { CarregarPessoas(); });
+    FExibida = true;
 }
 
 void TFrmTitulos::EscolherPessoa(int ACodigo)

@@ -75,8 +75,10 @@ protected:
     void Montar(const QString& ASqlPessoas);
     // Reads the person list into the lookup, keeping the chosen code.
     void CarregarPessoas();
-    // Sets the lookup to a code without refreshing (-1: nobody).
+    // Sets the lookup to a code without refreshing (-1: nobody); a code not in the list has the
+    // list read again first, so a person registered while the screen was open shows by name.
     void SelecionarPessoa(int ACodigo);
+    void FormShow() override;
     // The user's open cash shift on this terminal, read again; 0 when there is none.
     static int CaixaAberto();
     // Shows a page (and nothing else).
@@ -100,9 +102,12 @@ protected:
 
 private:
     void CodigoDigitado(const QString& ATexto);
+    // Fills the lookup from the person list's statement (nothing chosen).
+    void LerPessoas();
 
     QString FSqlPessoas;
     int FCodigoPessoa = 0;
+    bool FExibida = false;
 };
 
 } // namespace tolv::finance

@@ -256,7 +256,7 @@ void TFrmDashboard::CarregarDadosGraficos()
         const bool vendas = FVisao.Vendas;
         auto atual = vendas ? modulo.VendasPorDia(empresa, FPeriodoAtual) : QList<TValorGrafico>();
         auto anterior = vendas ? modulo.VendasPorDia(empresa, FPeriodoAnterior) : QList<TValorGrafico>();
-        auto maisVendidos = modulo.ProdutosMaisVendidos(empresa, FPeriodoAtual);
+        auto maisVendidos = vendas ? modulo.ProdutosMaisVendidos(empresa, FPeriodoAtual) : QList<TValorGrafico>();
         auto formas = vendas ? modulo.FormasPagamento(empresa, FPeriodoAtual) : QList<TValorGrafico>();
         const TCaixaAberto caixa = FVisao.Caixa ? modulo.CaixaAberto(empresa) : TCaixaAberto();
         FVendasAtual = std::move(atual);
@@ -309,7 +309,7 @@ void TFrmDashboard::MostrarDados()
         valor->parentWidget()->setVisible(FVisao.Receber);
     for (QLabel* valor : {FPagarHoje, FPagamentosAtraso})
         valor->parentWidget()->setVisible(FVisao.Pagar);
-    for (TGrafico* grafico : {FGraficoLine, FFormaPagamento})
+    for (TGrafico* grafico : {FGraficoLine, FFormaPagamento, FMaisVendidos})
         grafico->parentWidget()->setVisible(FVisao.Vendas);
     FGraficoPie->parentWidget()->setVisible(FVisao.Caixa);
 

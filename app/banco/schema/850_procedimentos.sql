@@ -302,9 +302,10 @@ END;
 -- terceira casa sobe o centavo só quando ele é ímpar.
 
 -- Dados do DRE de um período, uma linha por linha de ESTRUTURA_DRE em ordem de código.
--- Cada linha soma as contas do plano ligadas a ela (ID_DRE): entram as vendas concluídas (pela
--- emissão) e os títulos recebidos (pelo pagamento); saem os títulos pagos (pelo pagamento) e as
--- compras (pela data da nota). Uma linha 'TOTALIZADOR' mostra o acumulado das linhas acima dela.
+-- Cada linha soma as contas do plano ligadas a ela (ID_DRE): entram as vendas concluídas ou em
+-- contingência (pela emissão) e os títulos recebidos (pelo pagamento); saem os títulos pagos (pelo
+-- pagamento) e as compras (pela data da nota); as vendas canceladas entram na receita bruta e saem
+-- na linha das vendas canceladas. Uma linha 'TOTALIZADOR' mostra o acumulado das linhas acima dela.
 CREATE OR ALTER PROCEDURE SP_DRE (
     DATAINICIO DATE,
     DATAFIM DATE)
@@ -329,6 +330,7 @@ END
 DECLARE VARIABLE V_OPERACAO VARCHAR(60);
 DECLARE VARIABLE V_ACUMULADO NUMERIC(18, 2);
 DECLARE VARIABLE V_VENDAS DOUBLE PRECISION;
+DECLARE VARIABLE V_CANCELADAS DOUBLE PRECISION;
 DECLARE VARIABLE V_RECEBIDO DOUBLE PRECISION;
 DECLARE VARIABLE V_PAGO DOUBLE PRECISION;
 DECLARE VARIABLE V_COMPRAS DOUBLE PRECISION;
@@ -350,9 +352,24 @@ BEGIN
         JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = V.ID_PLANO_CONTAS
        WHERE P.ID_DRE = :CODIGO
          AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM
-         AND V.STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO')
+         AND V.STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO', 'CONTIGENCIA')
          AND V.OPERACAO = 'SAIDA'
         INTO :V_VENDAS;
+      -- Uma venda cancelada foi vendida e desfeita: emitida, entra na receita bruta, na linha da
+      -- conta de vendas da sua empresa; cancelada, é deduzida na linha da conta para a qual o
+      -- cancelamento a moveu (a conta de vendas canceladas). Sem conta de vendas da empresa no
+      -- plano, não entra em linha nenhuma. Cada linha tem assim o mesmo valor das contas do plano
+      -- ligadas a ela.
+      SELECT COALESCE(SUM(IIF(PV.ID_DRE = :CODIGO, V.TOTAL_NF, 0)), 0)
+           - COALESCE(SUM(IIF(P.ID_DRE = :CODIGO, V.TOTAL_NF, 0)), 0)
+        FROM VENDAS V
+        LEFT JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = V.ID_PLANO_CONTAS
+        LEFT JOIN CONFIG_EMPRESAS C ON C.EMPRESA = V.EMPRESA
+        LEFT JOIN PLANO_CONTAS_DETALHES PV ON PV.CODIGO = C.PLA_CONTAS_VENDASPADRAO
+       WHERE V.STATUS = 'CANCELADO'
+         AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM
+         AND PV.CODIGO IS NOT NULL
+        INTO :V_CANCELADAS;
       SELECT COALESCE(SUM(R.VALOR_PAGO), 0)
         FROM FIN_CTARECEBER R
         JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = R.ID_PLANO_CONTA
@@ -373,7 +390,7 @@ BEGIN
        WHERE P.ID_DRE = :CODIGO
          AND C.DATA BETWEEN :DATAINICIO AND :DATAFIM
         INTO :V_COMPRAS;
-      V_LINHA = ARREDONDAR(V_VENDAS + V_RECEBIDO - V_PAGO - V_COMPRAS);
+      V_LINHA = ARREDONDAR(V_VENDAS + V_CANCELADAS + V_RECEBIDO - V_PAGO - V_COMPRAS);
       V_ACUMULADO = V_ACUMULADO + V_LINHA;
     END
     VALOR = V_LINHA;

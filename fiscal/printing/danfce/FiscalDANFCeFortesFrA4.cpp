@@ -416,7 +416,7 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
         if (!id.isEmpty() || !doc.isEmpty()) {
             QString identificacao = id;
             if (id.isEmpty())
-                identificacao = doc.size() < 12 ? toolkit::FormatarCPF(doc) : toolkit::FormatarCNPJ(doc);
+                identificacao = TFiscalNFeDANFCEClass::DocumentoConsumidor(doc).Numero;
             consumidor = QStringLiteral("CNPJ/CPF/ID Estrangeiro -") + identificacao + QLatin1Char(' ') + nfe.Dest.xNome;
         }
         const TEnderDest& e = nfe.Dest.EnderDest;

@@ -141,9 +141,8 @@ QString documentoConsumidor(const TNFe& nfe, bool& identificado)
         return QStringLiteral("CONSUMIDOR Id. Estrangeiro: ") + nfe.Dest.idEstrangeiro;
     const QString doc = nfe.Dest.CNPJCPF.trimmed();
     if (!doc.isEmpty()) {
-        if (doc.size() <= 11)
-            return QStringLiteral("CONSUMIDOR CPF: ") + toolkit::FormatarCPF(doc.rightJustified(11, QLatin1Char('0')));
-        return QStringLiteral("CONSUMIDOR CNPJ: ") + toolkit::FormatarCNPJ(doc.rightJustified(14, QLatin1Char('0')));
+        const TFiscalNFeDANFCEClass::TDocumentoConsumidor d = TFiscalNFeDANFCEClass::DocumentoConsumidor(doc);
+        return QStringLiteral("CONSUMIDOR ") + d.Tipo + QStringLiteral(": ") + d.Numero;
     }
     identificado = false;
     return QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO");

@@ -44,11 +44,6 @@ QString CNPJ(const QString& doc)
     return toolkit::FormatarCNPJ(toolkit::SomenteAlfanumericos(doc.trimmed()).rightJustified(14, QLatin1Char('0')));
 }
 
-QString CPF(const QString& doc)
-{
-    return toolkit::FormatarCPF(toolkit::SomenteNumeros(doc.trimmed()).rightJustified(11, QLatin1Char('0')));
-}
-
 bool EmBranco(const QString& t) { return t.trimmed().isEmpty(); }
 
 // The line-break marker of the texts replaced by CRLF.
@@ -351,10 +346,10 @@ public:
         QString doc;
         if (!dest.idEstrangeiro.isEmpty())
             doc = QStringLiteral("CONSUMIDOR - Id. Estrangeiro ") + dest.idEstrangeiro;
-        else if (dest.CNPJCPF.trimmed().size() <= 11)
-            doc = QStringLiteral("CONSUMIDOR - CPF ") + CPF(dest.CNPJCPF);
-        else
-            doc = QStringLiteral("CONSUMIDOR - CNPJ ") + CNPJ(dest.CNPJCPF);
+        else {
+            const TDocumentoConsumidor d = DocumentoConsumidor(dest.CNPJCPF);
+            doc = QStringLiteral("CONSUMIDOR - ") + d.Tipo + QLatin1Char(' ') + d.Numero;
+        }
         QStringList linhas;
         linhas << QStringLiteral("</ce>") + C + QStringLiteral("<n>") + Quebrar(doc, w) + QStringLiteral("</n> ");
         linhas << Quebrar(dest.xNome.trimmed(), w);

@@ -3,6 +3,7 @@
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TextosNFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
+#include "platform/toolkit/Documentos.h"
 
 #include <exception>
 
@@ -66,6 +67,14 @@ QString TFiscalNFeDANFCEClass::ManterDescricaoPagamentos(const TpagCollectionIte
     } catch (const std::exception&) {
         return forma;
     }
+}
+
+TFiscalNFeDANFCEClass::TDocumentoConsumidor TFiscalNFeDANFCEClass::DocumentoConsumidor(const QString& aCNPJCPF)
+{
+    const QString numero = toolkit::SomenteAlfanumericos(aCNPJCPF);
+    if (numero.size() <= 11)
+        return {QStringLiteral("CPF"), toolkit::FormatarCPF(numero.rightJustified(11, QLatin1Char('0')))};
+    return {QStringLiteral("CNPJ"), toolkit::FormatarCNPJ(numero.rightJustified(14, QLatin1Char('0')))};
 }
 
 } // namespace tolv::fiscal

@@ -51,6 +51,16 @@ public:
     // "Data de Autorização" or, denied, "Data de Denegação".
     static QString TituloDataProtocolo(const TNFe& aNFe);
 
+    // The consumer's document by its kind, told apart as the XML tells them: at most 11 letters
+    // and digits once the mask is off is a CPF ("CPF", "529.982.247-25"), anything longer a CNPJ
+    // ("CNPJ", "11.222.333/0001-81"), so a CPF typed with its mask still prints as a CPF.
+    struct TDocumentoConsumidor
+    {
+        QString Tipo;
+        QString Numero;
+    };
+    static TDocumentoConsumidor DocumentoConsumidor(const QString& aCNPJCPF);
+
 private:
     bool FImprimeEmUmaLinha = false;
     bool FImprimeEmDuasLinhas = false;

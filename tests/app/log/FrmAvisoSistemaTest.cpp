@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -132,6 +133,48 @@ TEST_F(FrmAvisoSistemaTest, BlankHeadingAndMessageGetPlaceholdersAndLongTextsGro
     EXPECT_LE(longo.lblMensagem->geometry().right(), longo.width() - 20)
         << "the message keeps a margin from the dialog's right edge";
     longo.close();
+}
+
+// The answer Enter gives has the look of the default: with "Não" as the default (the restore
+// question), "Não" stands on the bar's colour and "Sim" is grey; otherwise the other way round.
+TEST_F(FrmAvisoSistemaTest, TheDefaultAnswerLooksDefault)
+{
+    for (const bool padraoNao : {true, false}) {
+        SCOPED_TRACE(padraoNao ? "Não" : "Sim");
+        TFrmAvisoSistema frm;
+        frm.sTipo = "PERGUNTA";
+        frm.bPadraoNao = padraoNao;
+        frm.show();
+        const QPushButton* padrao = padraoNao ? frm.btnCancelar : frm.btnConfirmar;
+        const QPushButton* outro = padraoNao ? frm.btnConfirmar : frm.btnCancelar;
+        EXPECT_TRUE(padrao->text().endsWith("(ENTER)")) << padrao->text().toStdString();
+        EXPECT_TRUE(padrao->styleSheet().contains("background: transparent")) << padrao->styleSheet().toStdString();
+        EXPECT_TRUE(outro->styleSheet().contains("background: #ababab")) << outro->styleSheet().toStdString();
+        frm.close();
+    }
+}
+
+// An access key in a message shows in groups of four and wraps between them: no group runs past
+// the message's width. A longer run of digits is no key and is left as it is.
+TEST_F(FrmAvisoSistemaTest, KeysInTheMessageAreGroupedByFourAndNeverCut)
+{
+    TFrmAvisoSistema frm;
+    frm.sTipo = "OK";
+    frm.sMSG = "O número 414 da NFC-e já pertence a outro documento na SEFAZ (chave "
+               "35261211222333000181650010000000000414781234).\rA venda deixa esse número. "
+               "Protocolo 1352612112223330001816500100000000004147812345.";
+    frm.show();
+    const QString texto = frm.lblMensagem->text();
+    EXPECT_TRUE(texto.contains("(chave 3526 1211 2223 3300 0181 6500 1000 0000 0004 1478 1234).")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Protocolo 1352612112223330001816500100000000004147812345.")) << texto.toStdString();
+    const QFontMetrics medida(frm.lblMensagem->font());
+    for (const QString& palavra : texto.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
+        if (palavra.startsWith("13526"))
+            continue;
+        EXPECT_LE(medida.horizontalAdvance(palavra), frm.lblMensagem->width()) << palavra.toStdString();
+    }
+    EXPECT_LE(frm.lblMensagem->geometry().bottom(), frm.pnlRodape->geometry().top());
+    frm.close();
 }
 
 TEST_F(FrmAvisoSistemaTest, EscAnswersNoInConfirmarAndClosesInformar)

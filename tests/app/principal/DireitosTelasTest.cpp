@@ -18,6 +18,20 @@ namespace {
 
 const QString Recusa = QStringLiteral("Você não tem permissão para acessar este cadastro.");
 
+// A screen standing in for the real one of a class, captioned "Tela <class>": records that it was
+// created to be opened, in a tab or a window of the main window (a refusal builds one without an
+// owner only to read its caption, and drops it).
+class TelaSubstituta : public app::TfrmUniversal
+{
+public:
+    TelaSubstituta(QWidget* ADono, const QString& AClasse, QStringList& AAbertas) : app::TfrmUniversal(ADono)
+    {
+        setWindowTitle(QStringLiteral("Tela ") + AClasse);
+        if (ADono)
+            AAbertas << AClasse;
+    }
+};
+
 class DireitosTelasTest : public test::FormFixture
 {
 protected:
@@ -38,15 +52,11 @@ protected:
         FormFixture::TearDown();
     }
 
-    // A screen standing in for the real one of that class: records that it was created.
     void registrar(const QString& AClasse, const QString& AAcao)
     {
         acoes.insert(AAcao, AClasse);
         app::RegistroTelas().Registrar(AClasse, [this, AClasse](QWidget* dono) -> QWidget* {
-            criadas << AClasse;
-            auto* tela = new app::TfrmUniversal(dono);
-            tela->setWindowTitle(AClasse);
-            return tela;
+            return new TelaSubstituta(dono, AClasse, criadas);
         });
     }
 
@@ -58,7 +68,7 @@ protected:
                  {AFormulario});
     }
 
-    // Logs in and chooses every menu action once; answers the classes whose screen was created.
+    // Logs in and chooses every menu action once; answers the classes whose screen was opened.
     QStringList abrirTudo(int AUsuario)
     {
         entrar(AUsuario);
@@ -80,6 +90,19 @@ protected:
 
     int recusas() const { return int(avisos().count(QStringLiteral("Erro|") + Recusa)); }
 
+    // The headings of the refusals: each its screen's caption, never the rights code.
+    QStringList titulosDasRecusas() const
+    {
+        QStringList titulos;
+        const QStringList todos = titulosDasMensagens();
+        const QStringList textos = avisos();
+        for (int i = 0; i < textos.size(); ++i)
+            if (textos[i].endsWith(Recusa))
+                titulos << todos.value(i);
+        titulos.sort();
+        return titulos;
+    }
+
     QMap<QString, QString> acoes; // menu action → screen class
     QStringList criadas;
     std::unique_ptr<app::TfrmPrincipal> janela;
@@ -100,6 +123,12 @@ TEST_F(DireitosTelasTest, CashierOpensOnlyTheCheckoutAndTheAdministratorEveryScr
     soOPDV(5, 1); // the cashier
     EXPECT_EQ(abrirTudo(5), QStringList{"TFrmPDV"});
     EXPECT_EQ(recusas(), acoes.size() - 1);
+    QStringList legendas;
+    for (const QString& classe : acoes)
+        if (classe != QLatin1String("TFrmPDV"))
+            legendas << QStringLiteral("Tela ") + classe;
+    legendas.sort();
+    EXPECT_EQ(titulosDasRecusas(), legendas);
     EXPECT_EQ(janela->PageControl->count(), 1); // the dashboard only: no tab is left behind
 
     janela.reset();

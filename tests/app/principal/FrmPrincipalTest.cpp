@@ -13,11 +13,16 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace tolv;
 
@@ -157,6 +162,37 @@ TEST_F(FrmPrincipalTest, AcoesHabilitadasSoComTelaRegistrada)
     EXPECT_TRUE(janela->Acao(QStringLiteral("AcBackup"))->isEnabled());
     for (const char* nome : {"AcPedido", "AcRelatorioPagar", "AcLogUsuarios", "AcUsuariosOnLine", "AcSintegra"})
         EXPECT_FALSE(janela->Acao(QString::fromLatin1(nome))->isEnabled()) << nome;
+}
+
+// Alt and a letter opens one menu of the bar, and a letter opens one entry of a menu: no two
+// entries of one bar or one menu share their mnemonic, and every menu of the bar has one.
+TEST_F(FrmPrincipalTest, MnemonicosUnicosPorMenu)
+{
+    const std::function<void(const QList<QAction*>&, const QString&, bool)> conferir =
+        [&](const QList<QAction*>& AAcoes, const QString& AOnde, bool ATodosTem) {
+            QMap<int, QString> usados;
+            for (QAction* acao : AAcoes) {
+                if (acao->isSeparator())
+                    continue;
+                const QKeySequence tecla = QKeySequence::mnemonic(acao->text());
+                if (tecla.isEmpty()) {
+                    EXPECT_FALSE(ATodosTem) << AOnde.toStdString() << ": " << acao->text().toStdString();
+                } else {
+                    const int codigo = tecla[0].toCombined();
+                    EXPECT_FALSE(usados.contains(codigo)) << AOnde.toStdString() << ": " << acao->text().toStdString()
+                                                          << " / " << usados.value(codigo).toStdString();
+                    usados.insert(codigo, acao->text());
+                }
+                if (acao->menu())
+                    conferir(acao->menu()->actions(), acao->text(), false);
+            }
+        };
+    conferir(janela->menuBar()->actions(), QStringLiteral("barra"), true);
+    QStringList barra;
+    for (QAction* acao : janela->menuBar()->actions())
+        barra << acao->text();
+    EXPECT_TRUE(barra.contains(QStringLiteral("&Cadastros")));
+    EXPECT_TRUE(barra.contains(QStringLiteral("C&ompras")));
 }
 
 TEST_F(FrmPrincipalTest, SegundoPedidoDaMesmaTelaSoAtivaSuaAba)

@@ -134,6 +134,34 @@ TEST_F(FrmSangriaTest, SangriaSegueOsDireitosDasOperacoesDeCaixa)
     }
 }
 
+// "Cofre" comes chosen with its account chosen: the dialog that looks ready takes F2 as it stands.
+// Choosing "Banco" chooses its account the same way.
+TEST_F(FrmSangriaTest, SuprimentoDoCofreEscolhidoAoAbrir)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "0");
+    criarCofre(7, "500");
+    criarBanco(3, "900");
+    TFrmSuprimento frm;
+    frm.show();
+    EXPECT_TRUE(frm.rbCofre->isChecked());
+    EXPECT_EQ(frm.cbxConta->currentIndex(), 0);
+    EXPECT_EQ(frm.cbxConta->currentData().toInt(), 7);
+    EXPECT_FALSE(frm.cbxConta->currentText().isEmpty());
+
+    frm.rbBanco->click();
+    EXPECT_EQ(frm.cbxConta->currentData().toInt(), 3);
+    frm.rbCofre->click();
+    EXPECT_EQ(frm.cbxConta->currentData().toInt(), 7);
+
+    frm.edtValor->setText("30,00");
+    QTest::keyClicks(frm.edtSenha, "segredo");
+    QTest::keyClick(&frm, Qt::Key_F2);
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_EQ(avisos().last(), "Sucesso|Suprimento realizado com sucesso!") << avisos().join('\n').toStdString();
+    EXPECT_EQ(valor("SELECT VLR_SUPRIMENTO FROM CAIXA WHERE ID = 20"), "30");
+}
+
 TEST_F(FrmSangriaTest, SuprimentoEscCancelaERegistro)
 {
     criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "0");

@@ -141,6 +141,52 @@ TEST_F(DRENovoBancoTest, SalesThatReachNoLineAreToldByAccount)
                              "empresa e o grupo DRE das contas no plano de contas."));
 }
 
+// A sale cancelled in the period: issued, it is in the gross revenue; cancelled, it is deducted on
+// "(-) VENDAS CANCELADAS". Each line of the statement has the figure of the accounts tied to it in
+// "Contas do Plano no Período" (the deductions shown negative above, as the accounts' sums below),
+// and the net revenue is what was sold. A sale issued in contingency is sold on both halves too.
+TEST_F(DRENovoBancoTest, ACancelledSaleHasOneFigureOnBothHalves)
+{
+    registrarPrimeiraEmpresa();
+    vender(150);
+    vender(21.15);
+    // Cancelled as the cancellation of an NFC-e leaves it: moved to the account of cancelled sales.
+    executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', ID_PLANO_CONTAS = "
+                            "(SELECT PLA_CONTAS_VENDACANCELADA FROM CONFIG_EMPRESAS) WHERE TOTAL_NF = 21.15"));
+    EXPECT_EQ(dre(), (QStringList{"1 RECEITA BRUTA DE VENDAS=171.15", "2 (-) VENDAS CANCELADAS=-21.15",
+                                  "3 RECEITA LÍQUIDA=150", "4 (-) COMPRAS DE MERCADORIAS=0", "5 LUCRO BRUTO=150",
+                                  "6 (-) DESPESAS OPERACIONAIS=0", "7 RECEITAS FINANCEIRAS=0",
+                                  "8 (-) DESPESAS FINANCEIRAS=0", "9 RESULTADO DO PERÍODO=150"}));
+
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    test::EntrarComoAdministrador(banco());
+    TFrmDemonstrativos frm;
+    frm.show();
+    frm.btnDRE->click();
+    auto linhasDaGrade = [](const QTableWidget* grade) {
+        QStringList r;
+        for (int i = 0; i < grade->rowCount(); ++i)
+            r << grade->item(i, 0)->text() + QLatin1Char('|') + grade->item(i, 1)->text() + QLatin1Char('|') +
+                     grade->item(i, 2)->text();
+        return r;
+    };
+    EXPECT_EQ(linhasDaGrade(frm.grdDREContas), (QStringList{"1|VENDAS|171,15", "2|VENDAS CANCELADAS|21,15"}));
+    EXPECT_EQ(linhasDaGrade(frm.grdDRE).mid(0, 3), (QStringList{"1|RECEITA BRUTA DE VENDAS|171,15",
+                                                                "2|(-) VENDAS CANCELADAS|-21,15",
+                                                                "3|RECEITA LÍQUIDA|150,00"}));
+
+    // A sale issued in contingency is sold: in the gross revenue on both halves.
+    executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, EMISSAO, STATUS, OPERACAO, TOTAL_NF, ID_PLANO_CONTAS) "
+                            "SELECT EMPRESA, CURRENT_DATE, 'CONTIGENCIA', 'SAIDA', 10, PLA_CONTAS_VENDASPADRAO "
+                            "FROM CONFIG_EMPRESAS"));
+    frm.btnAtualizar->click();
+    EXPECT_EQ(linhasDaGrade(frm.grdDREContas), (QStringList{"1|VENDAS|181,15", "2|VENDAS CANCELADAS|21,15"}));
+    EXPECT_EQ(linhasDaGrade(frm.grdDRE).mid(0, 3), (QStringList{"1|RECEITA BRUTA DE VENDAS|181,15",
+                                                                "2|(-) VENDAS CANCELADAS|-21,15",
+                                                                "3|RECEITA LÍQUIDA|160,00"}));
+    EXPECT_FALSE(frm.lblDRESemLinha->isVisible());
+}
+
 // A chart that holds accounts is the shop's: registering a company leaves it as it is.
 TEST_F(DRENovoBancoTest, AChartWithAccountsIsLeftAsItIs)
 {

@@ -170,16 +170,19 @@ TEST_F(DemonstrativosTest, DREPorContaSomaCadaOrigemUmaVez)
     EXPECT_EQ(dre, QStringList({"1 RECEITA BRUTA 446.00", "2 DESPESAS -100.00"}));
 }
 
-// Which sales the sales-and-purchases chart and the income statement by account count, by the
-// status the sale was left with: a denied NFC-e and a sale still open are sold in neither (nor in
-// the cards, the billing series and SP_DRE); a cancelled sale is in the account its cancellation
-// moved it to, not in the sales series.
+// Which sales the sales-and-purchases chart and the income statement count, by the status the sale
+// was left with: a denied NFC-e and a sale still open are sold in neither (nor in the cards and the
+// billing series); a sale in contingency is sold; a cancelled sale is not in the sales series, and
+// on both halves of the income statement it was issued (the company's sales account) and is
+// deducted (the account its cancellation moved it to).
 TEST_F(DemonstrativosTest, ADeniedOrOpenSaleIsSoldInNoStatement)
 {
     executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (1, 'RECEITA BRUTA', '+')");
     executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (3, 'CANCELAMENTOS', '+')");
     executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (10, 'VENDAS', 1)");
     executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (11, 'VENDAS CANCELADAS', 3)");
+    executar("UPDATE OR INSERT INTO CONFIG_EMPRESAS (EMPRESA, PLA_CONTAS_VENDASPADRAO, PLA_CONTAS_VENDACANCELADA) "
+             "VALUES (1, 10, 11) MATCHING (EMPRESA)");
     const struct
     {
         const char* caso;
@@ -188,13 +191,13 @@ TEST_F(DemonstrativosTest, ADeniedOrOpenSaleIsSoldInNoStatement)
         int conta;
         const char* serie;   // the month of the chart ("" when there is none)
         const char* porConta; // the statement by account
-        const char* dre;      // SP_DRE's rows (not read when null)
+        const char* dre;      // SP_DRE's rows
     } casos[] = {
         {"transmitida", "TRANSMITIDO", "SAIDA", 10, "FEVEREIRO/2026=21,15/0,00", "1 VENDAS 21.15", "1 RECEITA BRUTA 21.15|3 CANCELAMENTOS 0.00"},
-        {"em contingência", "CONTIGENCIA", "SAIDA", 10, "FEVEREIRO/2026=21,15/0,00", "1 VENDAS 21.15", nullptr},
+        {"em contingência", "CONTIGENCIA", "SAIDA", 10, "FEVEREIRO/2026=21,15/0,00", "1 VENDAS 21.15", "1 RECEITA BRUTA 21.15|3 CANCELAMENTOS 0.00"},
         {"denegada", "DENEGADO", "SAIDA", 10, "", "", "1 RECEITA BRUTA 0.00|3 CANCELAMENTOS 0.00"},
         {"aberta", "ABERTO", "SAIDA", 10, "", "", "1 RECEITA BRUTA 0.00|3 CANCELAMENTOS 0.00"},
-        {"cancelada", "CANCELADO", "CANCELADO", 11, "", "3 VENDAS CANCELADAS 21.15", "1 RECEITA BRUTA 0.00|3 CANCELAMENTOS 0.00"},
+        {"cancelada", "CANCELADO", "CANCELADO", 11, "", "1 VENDAS 21.15|3 VENDAS CANCELADAS 21.15", "1 RECEITA BRUTA 21.15|3 CANCELAMENTOS -21.15"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -207,8 +210,6 @@ TEST_F(DemonstrativosTest, ADeniedOrOpenSaleIsSoldInNoStatement)
         for (const TLinhaDRE& l : servico().DREPorConta({2026, 2, 1}, {2026, 2, 28}))
             porConta << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
         EXPECT_EQ(porConta.join('|'), QString::fromUtf8(c.porConta));
-        if (!c.dre)
-            continue;
         QStringList dre;
         for (const TLinhaDRE& l : servico().LinhasDRE({2026, 2, 1}, {2026, 2, 28}))
             dre << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);

@@ -310,6 +310,27 @@ TEST_F(FrmContasTest, ReceberHabilitaPorPaginaEClienteESemCartao)
     EXPECT_EQ(coluna(frm.QryProdutos, "PRODUTO_DESCRICAO"), QStringList({"CAFE 500G"}));
 }
 
+// A customer registered while the receivables screen is open (in another tab) is in its list by
+// name: typed by code at once, and listed when the screen shows again.
+TEST_F(FrmContasTest, ClienteCadastradoComATelaAbertaApareceComNome)
+{
+    TFrmContaReceber frm;
+    frm.show();
+    executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ) VALUES (14, 'DORA', '529.982.247-25')");
+    digitar(frm, "edtCodigoPessoa", "14");
+    EXPECT_EQ(frm.cbPessoa->currentText(), "DORA | 529.982.247-25");
+    EXPECT_EQ(frm.NomePessoa(), "DORA | 529.982.247-25");
+
+    executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (15, 'EVA')");
+    frm.hide(); // another tab chosen, then this one again
+    frm.show();
+    EXPECT_GE(frm.cbPessoa->findData(15), 0);
+    EXPECT_EQ(frm.cbPessoa->currentText(), "DORA | 529.982.247-25") << "the choice is kept";
+    digitar(frm, "edtCodigoPessoa", "99");
+    EXPECT_EQ(frm.cbPessoa->currentIndex(), -1);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" # ").toStdString();
+}
+
 TEST_F(FrmContasTest, ReceberComandosEMensagens)
 {
     TFrmContaReceber frm;

@@ -186,7 +186,8 @@ TEST_F(FrmDashboardTest, PaymentKindsChartShowsEveryKindOfTheDay)
 
 // A user sees the shop's money only where the screen that shows it is open to them: the cashier
 // (every right blocked but the checkout's) sees no purchases, sales, receivables, payables or open
-// cash; "Contas a Receber" alone shows the receivables only. The products' figures are everyone's.
+// cash, nor the best sellers; "Contas a Receber" alone shows the receivables only. The products'
+// counts are everyone's.
 TEST_F(FrmDashboardTest, FinancialFiguresFollowTheFinancialScreensRights)
 {
     soOPDV(5, 1);
@@ -225,6 +226,9 @@ TEST_F(FrmDashboardTest, FinancialFiguresFollowTheFinancialScreensRights)
         EXPECT_EQ(TextosDoGrafico(tela.FormaPagamento()).contains(QStringLiteral("Dinheiro")), caso.vendas);
         EXPECT_EQ(tela.GraficoPie()->isVisible(), caso.caixa);
         EXPECT_FALSE(TextosDoGrafico(tela.GraficoPie()).contains(QStringLiteral("R$ 150,00")));
-        EXPECT_TRUE(tela.ProdutosMaisVendidos()->isVisible());
+        // The best sellers are sales figures: shown, and read, only with the sales right.
+        EXPECT_EQ(tela.ProdutosMaisVendidos()->isVisible(), caso.vendas);
+        ASSERT_EQ(tela.ProdutosMaisVendidos()->Series().size(), 1);
+        EXPECT_EQ(tela.ProdutosMaisVendidos()->Series().first().Valores.isEmpty(), !caso.vendas);
     }
 }

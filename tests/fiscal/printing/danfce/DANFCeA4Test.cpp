@@ -158,6 +158,11 @@ TEST_F(DANFCeA4Test, TextsThatDependOnTheSale)
           "Informação dos Tributos Totais (Lei Federal 12.741/2012 ) R$ 3,50", "CNPJ/CPF/ID Estrangeiro -123.456.789-09 ",
           "NF-e CANCELADA"},
          {}},
+        // Masked documents keep their kind and their mask.
+        {"masked CPF", com([](TNFe& n) { n.Dest.CNPJCPF = QStringLiteral("529.982.247-25"); }), {},
+         {"CNPJ/CPF/ID Estrangeiro -529.982.247-25 "}, {"00.052.998"}},
+        {"masked CNPJ", com([](TNFe& n) { n.Dest.CNPJCPF = QStringLiteral("11.222.333/0001-81"); }), {},
+         {"CNPJ/CPF/ID Estrangeiro -11.222.333/0001-81 "}, {}},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);

@@ -231,6 +231,11 @@ TEST_F(DANFCeFortesTest, BandsThatDependOnTheSale)
          {"CONSUMIDOR CPF: 123.456.789-09\nMARIA DA SILVA",
           "Tributos Incidentes Lei Federal 12.741/12 - Total R$ 3,75 Federal R$ 1,50 Estadual R$ 2,00 Municipal R$ 0,25"},
          {"NÃO IDENTIFICADO"}},
+        // A CPF handed over with its mask is still a CPF, a masked CNPJ still a CNPJ.
+        {"masked CPF", com([](TNFe& n) { n.Dest.CNPJCPF = QStringLiteral("529.982.247-25"); }), {},
+         {"CONSUMIDOR CPF: 529.982.247-25"}, {"CNPJ: 529", "CONSUMIDOR CNPJ"}},
+        {"masked CNPJ", com([](TNFe& n) { n.Dest.CNPJCPF = QStringLiteral("11.222.333/0001-81"); }), {},
+         {"CONSUMIDOR CNPJ: 11.222.333/0001-81"}, {"CONSUMIDOR CPF"}},
         {"cancelled and no tributes", base,
          [](TFiscalNFeDANFCeFortes& d) {
              d.Cancelada = true;

@@ -191,6 +191,16 @@ TEST_F(DANFCeESCPOSTest, CasosDosBlocos)
          [](TNFe& n, TFiscalNFeDANFeESCPOS&) { n.Dest.CNPJCPF = QStringLiteral("11222333000181"); },
          {QStringLiteral("<n>CONSUMIDOR - CNPJ 11.222.333/0001-81</n>")},
          {}},
+        // The sale hands its document over with the mask it was typed with: a masked CPF is still a
+        // CPF (14 characters with its mask, 11 without), a masked CNPJ still a CNPJ.
+        {"CPF com máscara",
+         [](TNFe& n, TFiscalNFeDANFeESCPOS&) { n.Dest.CNPJCPF = QStringLiteral("529.982.247-25"); },
+         {QStringLiteral("<n>CONSUMIDOR - CPF 529.982.247-25</n>")},
+         {QStringLiteral("CONSUMIDOR - CNPJ"), QStringLiteral("00.052.998")}},
+        {"CNPJ com máscara",
+         [](TNFe& n, TFiscalNFeDANFeESCPOS&) { n.Dest.CNPJCPF = QStringLiteral("11.222.333/0001-81"); },
+         {QStringLiteral("<n>CONSUMIDOR - CNPJ 11.222.333/0001-81</n>")},
+         {QStringLiteral("CONSUMIDOR - CPF")}},
         {"contingência sem protocolo, via do consumidor",
          [](TNFe& n, TFiscalNFeDANFeESCPOS& d) {
              n.Ide.tpEmis = TFiscalTipoEmissao::teContingencia;
