@@ -5,6 +5,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -539,8 +540,9 @@ void TFrmNotaFiscal::btnCancelarClick()
         dmNFe().SetCertificados();
         app::TSistemaMensagens::MsgEsperar(QStringLiteral("Cancelar NF-e: ") + nota.NumeroTexto(),
                                            QStringLiteral("Aguarde... cancelando NF-e."), true);
+        TRespostaEvento resposta;
         try {
-            servico.Cancelar(codigo, justificativa);
+            resposta = servico.Cancelar(codigo, justificativa);
         } catch (...) {
             Carregar();
             throw;
@@ -548,7 +550,10 @@ void TFrmNotaFiscal::btnCancelarClick()
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         Carregar();
         TEmailNFe::EnviarEmailNFContador(Banco(), codigo, nfe, true);
-        Mensagem(ui::MessageIcon::Warning, QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" cancelada com sucesso."));
+        QString sucesso = QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" cancelada com sucesso.");
+        if (resposta.Devido > core::Currency())
+            sucesso += QStringLiteral("\r\n\r\n") + finance::TGavetaCaixa::TextoDevido(resposta.Devido);
+        ExibirMensagem(sucesso, QStringLiteral("INFORMACAO"));
 
         TFrmNotaFiscalSituacaoSEFAZ situacao(this);
         situacao.Adicionar(servico.Situacao(codigo));
@@ -594,8 +599,8 @@ void TFrmNotaFiscal::btnCCeClick()
         TCartaCorrecaoNFe(Banco(), nfe).Enviar(codigo, texto, dataEvento);
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         Carregar();
-        Mensagem(ui::MessageIcon::Warning,
-                 QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" Carta de Correção enviada com sucesso."));
+        ExibirMensagem(QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" Carta de Correção enviada com sucesso."),
+                       QStringLiteral("INFORMACAO"));
     });
 }
 
