@@ -28,7 +28,8 @@
 // searched for in the folders until it is found. Step 52 gives the stock reports their row
 // among the screens with rights. Step 53 marks cancelled the stock exits of a sale
 // that is denied (a trigger on VENDAS) and, once, those of the sales and items already cancelled or
-// denied, so that they no longer count as sold.
+// denied, so that they no longer count as sold. Step 56 keeps on the sale the sequence and text of
+// its NF-e's correction letter last sent, so one that SEFAZ may hold is never sent twice.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
@@ -110,6 +111,7 @@ const Passo Passos[] = {
     {51, "VENDAS COM DOCUMENTO GUARDADO POR VERSÕES ANTERIORES", Linhas},
     {52, "DIREITOS DOS RELATÓRIOS DE ESTOQUE", Linhas},
     {53, "SAÍDAS DE VENDAS CANCELADAS E DENEGADAS MARCADAS COMO CANCELADAS", Linhas},
+    {56, "SEQUÊNCIA E TEXTO DA ÚLTIMA CARTA DE CORREÇÃO DA NF-E", Linhas},
 };
 
 QString Script(int versao)

@@ -553,7 +553,7 @@ void TFrmNotaFiscal::btnCancelarClick()
         QString sucesso = QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" cancelada com sucesso.");
         if (resposta.Devido > core::Currency())
             sucesso += QStringLiteral("\r\n\r\n") + finance::TGavetaCaixa::TextoDevido(resposta.Devido);
-        ExibirMensagem(sucesso, QStringLiteral("INFORMACAO"));
+        Mensagem(ui::MessageIcon::Information, sucesso, windowTitle());
 
         TFrmNotaFiscalSituacaoSEFAZ situacao(this);
         situacao.Adicionar(servico.Situacao(codigo));
@@ -599,8 +599,9 @@ void TFrmNotaFiscal::btnCCeClick()
         TCartaCorrecaoNFe(Banco(), nfe).Enviar(codigo, texto, dataEvento);
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         Carregar();
-        ExibirMensagem(QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" Carta de Correção enviada com sucesso."),
-                       QStringLiteral("INFORMACAO"));
+        Mensagem(ui::MessageIcon::Information,
+                 QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" Carta de Correção enviada com sucesso."),
+                 windowTitle());
     });
 }
 

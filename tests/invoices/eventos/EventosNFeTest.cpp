@@ -322,7 +322,9 @@ TEST_F(EventosNFeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDrawerHold
                                 "WHERE CODIGO = 1"));
         executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 8 WHERE CODIGO = 10"));
         executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'"));
-        executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'NAO' WHERE IDVENDA = 1"));
+        executar(QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE IDVENDA = 1"));
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, CLIENTE, IDVENDA, DOCUMENTO, VALOR, VALOR_SALDO, "
+                                "QUITADO) VALUES (1, 10, 1, '123-1', 3, 3, 'NAO')"));
         executar(QStringLiteral("DELETE FROM CAIXA_MOVIMENTO"));
         executar(QStringLiteral("UPDATE CAIXA SET VLR_SANGRIA = 0, QTD_SANGRIAS = 0, VLR_SUPRIMENTO = 0, "
                                 "QTD_SUPRIMENTOS = 0 WHERE ID = 7"));

@@ -437,10 +437,14 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDraw
                   QStringLiteral("CANCELADO|%1").arg(c.codigoGravado()));
         EXPECT_EQ(devolucoes(codigo), QStringLiteral("1"));
         EXPECT_EQ(titulos(codigo), QStringLiteral("0/0"));
+        // Only the emptied drawer (the first case) owes a supply.
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SUPRIMENTO' "
                                        "AND ID_CAIXA = 3")),
-                  c.gavetaEsvaziada ? QStringLiteral("1") : QStringLiteral("0"));
+                  QStringLiteral("1"));
         EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+        // The next case's sale takes the number again.
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = NULL, NFE_CHAVEACESSO = NULL WHERE CODIGO = :P0"),
+                 {codigo});
     }
 }
 

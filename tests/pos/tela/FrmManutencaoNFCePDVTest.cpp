@@ -253,7 +253,7 @@ TEST_F(FrmManutencaoNFCePDVTest, ANonFiscalTerminalListsOnlyItsPdvSales)
     QStringList titulos;
     for (int c = 0; c < tela->grdNFCe->model()->columnCount(); ++c)
         titulos << tela->grdNFCe->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titulos, (QStringList{"Data", "Venda", "Tipo", "Qtd Produtos", "Valor Total"}));
+    EXPECT_EQ(titulos, (QStringList{"Data", "Venda", "Tipo", "Qtd Produtos", "Valor Total", "Situação"}));
 }
 
 TEST_F(FrmManutencaoNFCePDVTest, TheListsStatementBindsEveryValue)
@@ -524,7 +524,9 @@ TEST_P(CancelamentoTest, TheEventsAnswerDecidesWhatIsReversed)
     EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*), SUM(VLR_CREDITO) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
               QStringLiteral("1|42.3"));
     ASSERT_FALSE(avisos().isEmpty());
-    EXPECT_EQ(avisos().last(), ui::displayText(QString::fromUtf8(caso.mensagem))) << avisos().join('\n').toStdString();
+    EXPECT_EQ(avisos().last(),
+              ui::displayText(QString::fromUtf8(caso.mensagem).replace(QStringLiteral("<chave>"), ChaveEmGrupos(chaveOffline))))
+        << avisos().join('\n').toStdString();
     EXPECT_EQ(lista().value(QStringLiteral("CODIGO")).toInt(), kVenda);
 }
 
@@ -536,8 +538,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "0/0", "Cancelamento|Venda cancelada com sucesso."},
         CasoCancelamento{"Rejeitado501", 501, "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao",
                          "SAIDA|TRANSMITIDO|Autorizado o uso da NF-e||||0|N", "0", "1/1",
-                         "Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:501\r\nMotivo: Rejeicao: "
-                         "Prazo de Cancelamento superior ao previsto na Legislacao"}),
+                         "Cancelamento|O cancelamento da NFC-e nº 321 (chave <chave>) foi recusado pela SEFAZ: 501 - "
+                         "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao\rNada foi registrado."}),
     [](const ::testing::TestParamInfo<CasoCancelamento>& i) { return std::string(i.param.nome); });
 
 TEST_F(FrmManutencaoNFCePDVTest, AnNFCeNotTransmittedIsNotCancelled)
