@@ -46,6 +46,18 @@ public:
     // since keeps its lines as they are here.)
     static void ConferirEstornoVenda(db::Transaction& ATransacao, int AIDVenda);
 
+    // A sale SEFAZ already cancelled gives its cash back whatever its drawers hold now (the
+    // cancellation cannot be refused any more): for each open shift holding cash lines of sale
+    // AIDVenda that count, the shift's row locked, and where its drawer holds less than that cash,
+    // the missing amount booked as a supply line of the shift ("SUPRIMENTO", history AHistorico,
+    // its supply totals moved) — the money the shop must put into the drawer to give the customer
+    // back — so the drawer never counts below zero once the sale's lines are reversed. Returns
+    // the total the drawers owe (0 when they held it all). Call it before reversing the lines.
+    static core::Currency CobrirEstornoVenda(db::Transaction& ATransacao, int AIDVenda, int AIdUsuario,
+                                             const QString& AHistorico);
+    // What the cashier is told of it: the drawer owes AValor to the customer, booked as a supply.
+    static QString TextoDevido(core::Currency AValor);
+
     // The same rule as SaldoDinheiro as an expression of SQL, for the readers that list shifts: the
     // cash of the CAIXA row aliased AAlias.
     static QString SqlSaldoDinheiro(const QString& AAlias);

@@ -76,48 +76,26 @@ void TCancelamentoNFe::GravarMotivo(int ACodigo, const QString& AMotivo)
 TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustificativa)
 {
     const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(FBanco, ACodigo);
-    // Its cash leaves the drawer it came into: refused before SEFAZ hears of it when that drawer no
-    // longer holds it (the withdrawal's warning).
-    app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { finance::TGavetaCaixa::ConferirEstornoVenda(t, ACodigo); });
     const QDateTime agora = QDateTime::currentDateTime();
-    fiscal::NotaFiscal& documento = eventonfe::CarregarXML(FNFe, nota.CaminhoXML());
-
-    FNFe.EventoNFe().Evento.Clear();
-    auto& evento = FNFe.EventoNFe().Evento.New().InfEvento;
-    // The register may keep the CNPJ with its punctuation; the event takes its digits.
-    evento.CNPJ = toolkit::SomenteNumeros(app::SessaoEmpresa().DadosEmpresa().CNPJ);
-    evento.dhEvento = agora;
-    evento.tpEvento = fiscal::TFiscalTipoEvento::teCancelamento;
-    evento.chNFe = documento.NFe().procNFe.chNFe;
-    evento.detEvento.nProt = documento.NFe().procNFe.nProt;
-    evento.detEvento.xJust = AJustificativa.trimmed().toUpper();
-    try {
-        FNFe.EnviarEvento(eventonfe::NumeroLote());
-    } catch (const std::exception& e) {
-        if (!fiscal::TMensagemSefaz::DoTransporte(e))
-            throw;
-        // No answer: SEFAZ may have registered the cancellation; the justification stays in the
-        // row (GravarMotivo) for the next try, whose duplicate is then looked up.
-        const QString falha = fiscal::TMensagemSefaz::Falha(FNFe, e);
-        const QString concluir = QStringLiteral("cancele de novo (F4): a justificativa digitada fica guardada");
-        throw fiscal::EMensagemSefaz(
-            fiscal::TDocumentoRegistro::EnvioNaoChegou(FNFe)
-                ? fiscal::TMensagemSefaz::EventoNaoChegou(QStringLiteral("cancelamento"), QStringLiteral("NF-e"), nota.Numero,
-                                                          falha, concluir)
-                : fiscal::TMensagemSefaz::EventoSemResposta(QStringLiteral("cancelamento"), QStringLiteral("NF-e"),
-                                                            nota.Numero, evento.chNFe, falha, concluir));
+    const QString nfe = QStringLiteral("NF-e");
+    const QString concluir = QStringLiteral("cancele de novo (F4): a justificativa digitada fica guardada");
+    QString chave;
+    {
+        fiscal::NotaFiscal& documento = eventonfe::CarregarXML(FNFe, nota.CaminhoXML());
+        chave = documento.NFe().procNFe.chNFe.isEmpty() ? documento.NumID() : documento.NFe().procNFe.chNFe;
     }
-
-    // Registered now, registered out of time, or registered by an earlier send whose answer was lost.
-    const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FNFe);
-    if (!eventonfe::CancelamentoRegistrado(resposta.cStat))
-        throw core::Error(QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:%1\r\nMotivo: %2")
-                              .arg(resposta.cStat)
-                              .arg(resposta.Motivo));
+    // A cancellation SEFAZ already registered (its answer was lost) is recorded whatever the drawer
+    // holds now; a new one is refused while the drawer cannot give the cash back.
+    std::optional<TRespostaEvento> registrada =
+        eventonfe::ConferirGaveta(FBanco, FNFe, ACodigo, nfe, nota.Numero, chave, concluir);
+    if (!registrada)
+        registrada = Enviar(nota, chave, AJustificativa, agora, concluir);
+    TRespostaEvento resposta = *registrada;
 
     // SEFAZ has cancelled the NF-e: the row says so before anything else can fail, and its money
-    // leaves the drawer with it (its shift lines reversed in the same transaction), as a cancelled
-    // NFC-e's does, whatever becomes of the rest of the undoing.
+    // leaves the drawer with it (its shift lines reversed in the same transaction, what the drawer
+    // no longer held booked as a supply the drawer owes), as a cancelled NFC-e's does, whatever
+    // becomes of the rest of the undoing.
     {
         const int plano = app::SessaoEmpresa().DadosEmpresa().PLA_CONTAS_VENDACANCELADA;
         db::Transaction t(FBanco);
@@ -139,11 +117,55 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
             q.setNull(QStringLiteral("PLANO"));
         q.setInt(QStringLiteral("CODIGO"), ACodigo);
         q.execute();
+        resposta.Devido = finance::TGavetaCaixa::CobrirEstornoVenda(
+            t, ACodigo, app::SessaoUsuario().UsuarioID(),
+            QStringLiteral("NF-e %1 cancelada: devolução além do dinheiro do caixa").arg(nota.NumeroTexto()));
         app::EstornarCaixaVenda(t, ACodigo);
         t.commit();
     }
     DesfazerVenda(ACodigo);
     return resposta;
+}
+
+TRespostaEvento TCancelamentoNFe::Enviar(const TNotaFiscalVenda& ANota, const QString& AChave,
+                                         const QString& AJustificativa, const QDateTime& AData, const QString& AConcluir)
+{
+    const QString nfe = QStringLiteral("NF-e");
+    constexpr auto kEvento = fiscal::TMensagemSefaz::TEvento::Cancelamento;
+    // The drawer's query (when there was one) emptied the component's list.
+    fiscal::NotaFiscal& documento = eventonfe::CarregarXML(FNFe, ANota.CaminhoXML());
+    FNFe.EventoNFe().Evento.Clear();
+    auto& evento = FNFe.EventoNFe().Evento.New().InfEvento;
+    // The register may keep the CNPJ with its punctuation; the event takes its digits.
+    evento.CNPJ = toolkit::SomenteNumeros(app::SessaoEmpresa().DadosEmpresa().CNPJ);
+    evento.dhEvento = AData;
+    evento.tpEvento = fiscal::TFiscalTipoEvento::teCancelamento;
+    evento.chNFe = AChave;
+    evento.detEvento.nProt = documento.NFe().procNFe.nProt;
+    evento.detEvento.xJust = AJustificativa.trimmed().toUpper();
+    try {
+        FNFe.EnviarEvento(eventonfe::NumeroLote());
+    } catch (const std::exception& e) {
+        if (!fiscal::TMensagemSefaz::DoTransporte(e))
+            throw;
+        // No answer: SEFAZ may have registered the cancellation; the justification stays in the
+        // row (GravarMotivo) for the next try, which asks SEFAZ before judging anything else.
+        const QString falha = fiscal::TMensagemSefaz::Falha(FNFe, e);
+        throw fiscal::EMensagemSefaz(
+            fiscal::TDocumentoRegistro::EnvioNaoChegou(FNFe)
+                ? fiscal::TMensagemSefaz::EventoNaoChegou(kEvento, nfe, ANota.Numero, falha, AConcluir)
+                : fiscal::TMensagemSefaz::EventoSemResposta(kEvento, nfe, ANota.Numero, AChave, falha, AConcluir));
+    }
+
+    // Registered now, registered out of time, or registered by an earlier send whose answer was lost.
+    const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FNFe);
+    if (eventonfe::CancelamentoRegistrado(resposta.cStat))
+        return resposta;
+    if (!resposta.Falha.isEmpty())
+        throw fiscal::EMensagemSefaz(
+            fiscal::TMensagemSefaz::EventoNaoConfirmado(kEvento, nfe, ANota.Numero, AChave, resposta.Falha, AConcluir));
+    throw fiscal::EMensagemSefaz(
+        fiscal::TMensagemSefaz::EventoRecusado(kEvento, nfe, ANota.Numero, AChave, resposta.cStat, resposta.Motivo));
 }
 
 void TCancelamentoNFe::DesfazerVenda(int ACodigo)
@@ -179,12 +201,17 @@ QStringList TCancelamentoNFe::Situacao(int ACodigo)
     const QString erro = nota.ConferirXML();
     if (!erro.isEmpty())
         throw core::Error(erro);
-    eventonfe::CarregarXML(FNFe, nota.CaminhoXML());
-    FNFe.Consultar();
+    const QString chave = eventonfe::CarregarXML(FNFe, nota.CaminhoXML()).NumID();
+    try {
+        FNFe.Consultar();
+    } catch (const std::exception& erro) {
+        throw fiscal::EMensagemSefaz(fiscal::TMensagemSefaz::ConsultaFalhou(QStringLiteral("NF-e"), nota.Numero, chave,
+                                                                            fiscal::TMensagemSefaz::Falha(FNFe, erro)));
+    }
     const fiscal::TNFeConsulta& c = FNFe.WebServices().Consulta();
     return {QString(),
             QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"),
-            QStringLiteral("Chave............: ") + c.NFeChave(),
+            QStringLiteral("Chave............: ") + fiscal::TMensagemSefaz::ChaveAgrupada(c.NFeChave()),
             QStringLiteral("Protocolo........: ") + c.Protocolo(),
             QStringLiteral("Código Retorno...: ") + QString::number(c.cStat()),
             QStringLiteral("Situação.........: ") + c.XMotivo()};

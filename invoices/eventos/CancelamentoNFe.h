@@ -5,9 +5,11 @@
 // its card instalments deleted, its stock returned when the issue took it (its exit movements
 // exist) and the sale and its order closed by SPNFE_PROCESSAR. Also the protocol query shown in
 // the status window afterwards. The sale's shift lines are reversed with the row, so its cash
-// leaves the drawer; the cancellation is refused first when that drawer no longer holds it.
+// leaves the drawer; a new cancellation is refused first when that drawer no longer holds it, one
+// SEFAZ already registered is recorded all the same.
 #include "invoices/eventos/EventoSefazNFe.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 namespace tolv::db {
@@ -40,20 +42,26 @@ public:
     // The justification as typed into the row's CANCELAMENTO_MOTIVO (the dialog's "Ok").
     void GravarMotivo(int ACodigo, const QString& AMotivo);
 
-    // Sends the cancellation of the sale's NF-e with the justification (trimmed, upper-cased) and,
-    // once SEFAZ registered it (eventonfe::RespostaRegistrada), writes the row with that
-    // registration and undoes the sale. A sale whose cash went into a drawer that no longer holds
-    // it is refused before the send (TGavetaCaixa's TSaldoInsuficienteCaixa, a core::Error with the
-    // withdrawal's warning). Another answer raises core::Error "Ocorreu o seguinte erro ao cancelar
-    // a nota fiscal eletrônica:..." and changes nothing; a send that got no answer, or never reached
-    // SEFAZ, raises fiscal::EMensagemSefaz telling whether SEFAZ may have registered it and that F4
-    // again completes it. The session's company and user.
+    // Cancels the sale's NF-e with the justification (trimmed, upper-cased): a cancellation SEFAZ
+    // already registered (an earlier send whose answer was lost) is completed before anything else
+    // is judged; a new one is checked against the drawer of its cash (eventonfe::ConferirGaveta:
+    // refused with the withdrawal's warning, TSaldoInsuficienteCaixa, before SEFAZ hears of it) and
+    // sent. Once SEFAZ registered it (eventonfe::RespostaRegistrada) the row is written with that
+    // registration, the shift lines reversed (what a drawer no longer holds booked as the supply it
+    // owes, TRespostaEvento::Devido) and the sale undone. Every failure of the event is told by
+    // TMensagemSefaz as fiscal::EMensagemSefaz (no answer, never reached SEFAZ, a duplicate it could
+    // not confirm, a refusal with its code and reason), nothing written, F4 again completing it.
+    // The session's company and user.
     TRespostaEvento Cancelar(int ACodigo, const QString& AJustificativa);
 
     // The status window's lines: the protocol query of the stored XML.
     QStringList Situacao(int ACodigo);
 
 private:
+    // The cancellation event of the NF-e sent, and SEFAZ's registration of it; a send without an
+    // answer, a duplicate SEFAZ could not confirm and a refusal raise fiscal::EMensagemSefaz.
+    TRespostaEvento Enviar(const TNotaFiscalVenda& ANota, const QString& AChave, const QString& AJustificativa,
+                           const QDateTime& AData, const QString& AConcluir);
     void DesfazerVenda(int ACodigo);
 
     db::Database& FBanco;

@@ -1,10 +1,12 @@
 #include "invoices/eventos/CartaCorrecaoNFe.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/log/TratamentoErros.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"
+#include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -96,36 +98,106 @@ QString TCartaCorrecaoNFe::Validar(const QString& ATexto)
     return {};
 }
 
+namespace {
+
+const QString kNFe = QStringLiteral("NF-e");
+constexpr auto kCarta = fiscal::TMensagemSefaz::TEvento::CartaCorrecao;
+
+// The letter last sent of the sale: its sequence and text (0 and empty when none).
+struct TCartaGravada
+{
+    int Sequencia = 0;
+    QString Correcao;
+};
+
+TCartaGravada LerCartaGravada(db::Database& ABanco, int ACodigo)
+{
+    return app::EmLeituraPropria(ABanco, [&](db::Transaction& t) {
+        db::Query q(ABanco, t,
+                    QStringLiteral("SELECT NFE_CCE_SEQUENCIA, NFE_CCE_CORRECAO FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), ACodigo);
+        q.open();
+        TCartaGravada carta;
+        if (!q.eof()) {
+            carta.Sequencia = q.field(QStringLiteral("NFE_CCE_SEQUENCIA")).asInt();
+            carta.Correcao = q.field(QStringLiteral("NFE_CCE_CORRECAO")).asString();
+        }
+        return carta;
+    });
+}
+
+void GravarCarta(db::Database& ABanco, int ACodigo, const TCartaGravada& ACarta, const QString& ASituacao = {})
+{
+    app::EmTransacaoPropria(ABanco, [&](db::Transaction& t) {
+        db::Query q(ABanco, t,
+                    ASituacao.isEmpty()
+                        ? QStringLiteral("UPDATE VENDAS SET NFE_CCE_SEQUENCIA = :SEQUENCIA, NFE_CCE_CORRECAO = :CORRECAO "
+                                         "WHERE CODIGO = :CODIGO")
+                        : QStringLiteral("UPDATE VENDAS SET NFE_CCE_SEQUENCIA = :SEQUENCIA, NFE_CCE_CORRECAO = :CORRECAO, "
+                                         "NFE_SITUACAOSEFAZ = :SITUACAO WHERE CODIGO = :CODIGO"));
+        if (ACarta.Sequencia > 0)
+            q.setInt(QStringLiteral("SEQUENCIA"), ACarta.Sequencia);
+        else
+            q.setNull(QStringLiteral("SEQUENCIA"));
+        if (ACarta.Correcao.isEmpty())
+            q.setNull(QStringLiteral("CORRECAO"));
+        else
+            q.setString(QStringLiteral("CORRECAO"), ACarta.Correcao);
+        if (!ASituacao.isEmpty())
+            q.setString(QStringLiteral("SITUACAO"), ASituacao);
+        q.setInt(QStringLiteral("CODIGO"), ACodigo);
+        q.execute();
+    });
+}
+
+} // namespace
+
+QMap<int, TCartaCorrecaoNFe::TCartaRegistrada> TCartaCorrecaoNFe::CartasRegistradas(const QString& AChave)
+{
+    const bool respondeu = FNFe.Consultar(AChave, true);
+    const fiscal::TNFeConsulta& consulta = FNFe.WebServices().Consulta();
+    if (!respondeu)
+        throw core::Error(QStringLiteral("a consulta da SEFAZ respondeu ")
+                          + fiscal::TMensagemSefaz::Resposta(consulta.cStat(), consulta.XMotivo()));
+    QMap<int, TCartaRegistrada> cartas;
+    const auto& eventos = consulta.procEventoNFe();
+    for (int i = 0; i < eventos.Count(); ++i) {
+        const fiscal::TRetEventoNFe& ev = eventos[i].RetEventoNFe;
+        if (ev.InfEvento.tpEvento == fiscal::TFiscalTipoEvento::teCCe && ev.InfEvento.nSeqEvento > 0)
+            cartas[ev.InfEvento.nSeqEvento].Correcao = TextoMedido(ev.InfEvento.detEvento.xCorrecao);
+        for (int j = 0; j < ev.retEvento.Count(); ++j) {
+            const auto& r = ev.retEvento[j].RetInfEvento;
+            if (r.tpEvento != fiscal::TFiscalTipoEvento::teCCe)
+                continue;
+            const int sequencia = std::max(r.nSeqEvento, ev.InfEvento.nSeqEvento);
+            if (sequencia > 0 && eventonfe::EventoRegistrado(r.cStat))
+                cartas[sequencia].Registro = TRespostaEvento{r.cStat, r.nProt, r.xMotivo};
+            else if (sequencia > 0)
+                cartas[sequencia];
+        }
+    }
+    return cartas;
+}
+
 int TCartaCorrecaoNFe::ProximaSequencia(const QString& AChave)
 {
-    bool respondeu = false;
     try {
-        respondeu = FNFe.Consultar(AChave, true);
+        const QMap<int, TCartaRegistrada> cartas = CartasRegistradas(AChave);
+        return cartas.isEmpty() ? 1 : cartas.lastKey() + 1;
     } catch (const std::exception& erro) {
         throw fiscal::EMensagemSefaz(QStringLiteral("Não foi possível consultar as cartas de correção já enviadas: ")
                                      + fiscal::TMensagemSefaz::Falha(FNFe, erro));
     }
-    const fiscal::TNFeConsulta& consulta = FNFe.WebServices().Consulta();
-    if (!respondeu)
-        throw core::Error(QStringLiteral("Não foi possível consultar as cartas de correção já enviadas: ") + consulta.XMotivo());
-    int maior = 0;
-    const auto& eventos = consulta.procEventoNFe();
-    for (int i = 0; i < eventos.Count(); ++i) {
-        const fiscal::TRetEventoNFe& ev = eventos[i].RetEventoNFe;
-        if (ev.InfEvento.tpEvento == fiscal::TFiscalTipoEvento::teCCe)
-            maior = std::max(maior, ev.InfEvento.nSeqEvento);
-        for (int j = 0; j < ev.retEvento.Count(); ++j) {
-            const auto& r = ev.retEvento[j].RetInfEvento;
-            if (r.tpEvento == fiscal::TFiscalTipoEvento::teCCe)
-                maior = std::max(maior, r.nSeqEvento);
-        }
-    }
-    return maior + 1;
 }
 
 TRespostaEvento TCartaCorrecaoNFe::Enviar(int ACodigo, const QString& ATexto, const QDateTime& ADataEvento)
 {
     const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(FBanco, ACodigo);
+    const QString correcao = TextoMedido(ATexto);
+    const QString concluir = QStringLiteral("envie a carta de correção de novo (F8)");
+    const QString situacaoEnviada = nota.SituacaoSefaz.contains(QStringLiteral("[Carta de Correção Enviada]"))
+                                        ? nota.SituacaoSefaz
+                                        : nota.SituacaoSefaz + QStringLiteral(" [Carta de Correção Enviada]");
     // The key comes from the stored XML: it is read once before the query empties the list.
     QString chave;
     {
@@ -134,9 +206,30 @@ TRespostaEvento TCartaCorrecaoNFe::Enviar(int ACodigo, const QString& ATexto, co
         if (chave.isEmpty())
             chave = documento.NumID();
     }
-    const int sequencia = ProximaSequencia(chave);
-    eventonfe::CarregarXML(FNFe, nota.CaminhoXML());
+    // What SEFAZ holds of the NF-e's letters; nothing is sent without knowing it.
+    QMap<int, TCartaRegistrada> registradas;
+    try {
+        registradas = CartasRegistradas(chave);
+    } catch (const std::exception& erro) {
+        throw fiscal::EMensagemSefaz(fiscal::TMensagemSefaz::ConsultaDoEventoFalhou(
+            kCarta, kNFe, nota.Numero, chave, fiscal::TMensagemSefaz::Falha(FNFe, erro), concluir));
+    }
+    const int maior = registradas.isEmpty() ? 0 : registradas.lastKey();
+    // The letter in force at SEFAZ is already this one (an earlier send whose answer was lost):
+    // its registration is recorded, nothing is sent again.
+    if (maior > 0 && registradas.last().Registro && registradas.last().Correcao == correcao) {
+        GravarCarta(FBanco, ACodigo, {maior, correcao}, situacaoEnviada);
+        return *registradas.last().Registro;
+    }
+    // A letter sent before that SEFAZ does not list yet may be registered: the same text keeps its
+    // sequence (SEFAZ answers a duplicate, which is looked up), another text comes after it.
+    const TCartaGravada anterior = LerCartaGravada(FBanco, ACodigo);
+    int sequencia = maior + 1;
+    if (anterior.Sequencia > maior)
+        sequencia = anterior.Correcao == correcao ? anterior.Sequencia : anterior.Sequencia + 1;
+    GravarCarta(FBanco, ACodigo, {sequencia, correcao});
 
+    eventonfe::CarregarXML(FNFe, nota.CaminhoXML());
     FNFe.EventoNFe().Evento.Clear();
     auto& evento = FNFe.EventoNFe().Evento.New().InfEvento;
     // The register may keep the CNPJ with its punctuation; the event takes its digits.
@@ -145,29 +238,38 @@ TRespostaEvento TCartaCorrecaoNFe::Enviar(int ACodigo, const QString& ATexto, co
     evento.tpEvento = fiscal::TFiscalTipoEvento::teCCe;
     evento.chNFe = chave;
     evento.nSeqEvento = sequencia;
-    evento.detEvento.xCorrecao = TextoMedido(ATexto);
-    FNFe.EnviarEvento(eventonfe::NumeroLote());
-
-    const TRespostaEvento resposta = eventonfe::PrimeiraResposta(FNFe);
-    if (!eventonfe::EventoRegistrado(resposta.cStat)) {
-        app::TTratamentoErros::LogarErro(QStringLiteral("Nota Fiscal | Carta de Correção\r\nNão foi possível enviar Carta de Correção para NF-e ")
-                                             + nota.NumeroTexto() + QStringLiteral("\r\n\r\nO servidor da SEFAZ retornou a seguinte mensagem: \r\n")
-                                             + resposta.Motivo,
-                                         app::TTipoErro::teInfo);
-        throw core::Error(QStringLiteral("Ocorreu o seguinte erro ao enviar a correção da nota fiscal eletrônica:\r\nCódigo: %1\r\nMotivo: %2")
-                              .arg(resposta.cStat)
-                              .arg(resposta.Motivo));
+    evento.detEvento.xCorrecao = correcao;
+    try {
+        FNFe.EnviarEvento(eventonfe::NumeroLote());
+    } catch (const std::exception& e) {
+        if (!fiscal::TMensagemSefaz::DoTransporte(e))
+            throw;
+        const QString falha = fiscal::TMensagemSefaz::Falha(FNFe, e);
+        if (fiscal::TDocumentoRegistro::EnvioNaoChegou(FNFe)) {
+            GravarCarta(FBanco, ACodigo, anterior);
+            throw fiscal::EMensagemSefaz(fiscal::TMensagemSefaz::EventoNaoChegou(kCarta, kNFe, nota.Numero, falha, concluir));
+        }
+        throw fiscal::EMensagemSefaz(
+            fiscal::TMensagemSefaz::EventoSemResposta(kCarta, kNFe, nota.Numero, chave, falha, concluir));
     }
 
-    db::Transaction t(FBanco);
-    t.start();
-    db::Query q(FBanco, t,
-                QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOSEFAZ = :SITUACAO WHERE CODIGO = :CODIGO"));
-    q.setString(QStringLiteral("SITUACAO"), nota.SituacaoSefaz + QStringLiteral(" [Carta de Correção Enviada]"));
-    q.setInt(QStringLiteral("CODIGO"), ACodigo);
-    q.execute();
-    t.commit();
-    return resposta;
+    // Registered now, or registered by an earlier send whose answer was lost (a duplicate 573).
+    const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FNFe);
+    if (eventonfe::EventoRegistrado(resposta.cStat)) {
+        GravarCarta(FBanco, ACodigo, {sequencia, correcao}, situacaoEnviada);
+        return resposta;
+    }
+    if (!resposta.Falha.isEmpty())
+        throw fiscal::EMensagemSefaz(
+            fiscal::TMensagemSefaz::EventoNaoConfirmado(kCarta, kNFe, nota.Numero, chave, resposta.Falha, concluir));
+    // Refused: SEFAZ holds nothing of this send.
+    GravarCarta(FBanco, ACodigo, anterior);
+    app::TTratamentoErros::LogarErro(QStringLiteral("Nota Fiscal | Carta de Correção\r\nNão foi possível enviar Carta de Correção para NF-e ")
+                                         + nota.NumeroTexto() + QStringLiteral("\r\n\r\nO servidor da SEFAZ retornou a seguinte mensagem: \r\n")
+                                         + resposta.Motivo,
+                                     app::TTipoErro::teInfo);
+    throw fiscal::EMensagemSefaz(
+        fiscal::TMensagemSefaz::EventoRecusado(kCarta, kNFe, nota.Numero, chave, resposta.cStat, resposta.Motivo));
 }
 
 } // namespace tolv::invoices

@@ -2,10 +2,14 @@
 // The correction letter (CC-e) of an authorised NF-e of the list: the refusals before the dialog,
 // the text as SEFAZ measures it (line breaks as blanks, trimmed, double blanks as one), the
 // characters the memo admits, the counter and the checks of "Confirmar", and the letter sent with
-// the next sequence number of the NF-e's letters, which the protocol query of its key lists.
+// the next sequence number of the NF-e's letters, which the protocol query of its key lists, never
+// twice while SEFAZ may hold it (the sequence and text last sent are recorded in the sale's row).
 #include "invoices/eventos/EventoSefazNFe.h"
 
 #include <QColor>
+#include <QMap>
+
+#include <optional>
 
 namespace tolv::db {
 class Database;
@@ -43,15 +47,34 @@ public:
     static QString Validar(const QString& ATexto);
 
     // 1 + the highest sequence among the correction letters the protocol query of the key lists
-    // (1 when none). A failed query raises core::Error with its message.
+    // (1 when none). A failed query raises fiscal::EMensagemSefaz with its failure in words.
     int ProximaSequencia(const QString& AChave);
 
-    // Sends the letter (the measured text) for the sale's NF-e and, once SEFAZ registered it (135, 136), appends
-    // " [Carta de Correção Enviada]" to NFE_SITUACAOSEFAZ. Another answer logs the refusal and
-    // raises core::Error "Ocorreu o seguinte erro ao enviar a correção...". The session's company.
+    // Sends the letter (the measured text) for the sale's NF-e, never twice: the protocol query
+    // of the key comes first (a failed query sends nothing); when the letter in force at SEFAZ
+    // already has this text (an earlier send whose answer was lost), its registration is recorded
+    // and nothing is sent. Otherwise the letter takes the next sequence after those SEFAZ lists,
+    // or the sequence of the letter last sent (NFE_CCE_SEQUENCIA, recorded with its text before
+    // every send) when SEFAZ does not list that one yet and its text is this one, so SEFAZ, which
+    // keeps one event per sequence, answers a duplicate (looked up by eventonfe::RespostaRegistrada)
+    // rather than registering a second letter. Once SEFAZ registered it (135, 136) the row keeps
+    // its sequence and text and " [Carta de Correção Enviada]" in NFE_SITUACAOSEFAZ. Every failure
+    // is told by TMensagemSefaz as fiscal::EMensagemSefaz: no answer (it may be registered), never
+    // reached SEFAZ, a duplicate it could not confirm, a refusal with its code and reason (logged).
+    // The session's company.
     TRespostaEvento Enviar(int ACodigo, const QString& ATexto, const QDateTime& ADataEvento);
 
 private:
+    // A letter the protocol query lists, by sequence: its measured text and, when SEFAZ registered
+    // it, the registration.
+    struct TCartaRegistrada
+    {
+        QString Correcao;
+        std::optional<TRespostaEvento> Registro;
+    };
+    // The letters the protocol query of the key lists; a query that cannot be made raises.
+    QMap<int, TCartaRegistrada> CartasRegistradas(const QString& AChave);
+
     db::Database& FBanco;
     fiscal::TFiscalNFe& FNFe;
 };

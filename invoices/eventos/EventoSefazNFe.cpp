@@ -1,6 +1,8 @@
 #include "invoices/eventos/EventoSefazNFe.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace tolv::invoices::eventonfe {
 
@@ -70,6 +73,38 @@ bool CancelamentoRegistrado(int cStat)
     return EventoRegistrado(cStat) || fiscal::TFiscalNFe::CstatCancelada(cStat);
 }
 
+namespace {
+
+// What the protocol query just made lists of the event of that type and sequence of the key: its
+// registration; for a cancellation also the document's cancelled situation (101, 151, 155) when the
+// query does not list the event, with the cancellation's protocol when the answer carries one.
+std::optional<TRespostaEvento> RegistroNaConsulta(fiscal::TFiscalNFe& ANFe, bool ARespondeu,
+                                                  fiscal::TFiscalTipoEvento ATipo, int ASequencia,
+                                                  const QString& AChave)
+{
+    const fiscal::TNFeConsulta& consulta = ANFe.WebServices().Consulta();
+    const auto& eventos = consulta.procEventoNFe();
+    QString protocoloCancelamento = consulta.retCancNFe().cStat > 0 ? consulta.retCancNFe().nProt : QString();
+    for (int i = 0; i < eventos.Count(); ++i) {
+        const fiscal::TRetEventoNFe& evento = eventos[i].RetEventoNFe;
+        for (int j = 0; j < evento.retEvento.Count(); ++j) {
+            const fiscal::evento::TRetInfEvento& r = evento.retEvento[j].RetInfEvento;
+            if (EventoRegistrado(r.cStat) && r.tpEvento == ATipo && std::max(r.nSeqEvento, 1) == ASequencia &&
+                (r.chNFe.isEmpty() || r.chNFe == AChave))
+                return TRespostaEvento{r.cStat, r.nProt, r.xMotivo};
+            if (EventoRegistrado(r.cStat) && r.tpEvento == fiscal::TFiscalTipoEvento::teCancelamento)
+                protocoloCancelamento = r.nProt;
+        }
+    }
+    if (ATipo == fiscal::TFiscalTipoEvento::teCancelamento && ARespondeu
+        && fiscal::TFiscalNFe::CstatCancelada(consulta.cStat()))
+        return TRespostaEvento{consulta.cStat(), protocoloCancelamento,
+                               fiscal::TMensagemSefaz::CanceladaNaConsulta(consulta.cStat(), consulta.XMotivo())};
+    return std::nullopt;
+}
+
+} // namespace
+
 TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe)
 {
     constexpr int kDuplicidade = 573;
@@ -85,34 +120,52 @@ TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe)
     try {
         respondeu = ANFe.Consultar(enviado.chNFe, true);
     } catch (const std::exception& erro) {
-        recusa.Motivo += QStringLiteral("\r\nNão foi possível consultar a situação do evento na SEFAZ: ") + core::messageOf(erro);
+        recusa.Falha = fiscal::TMensagemSefaz::Falha(ANFe, erro);
+        recusa.Motivo += QStringLiteral("\r\nNão foi possível consultar a situação do evento na SEFAZ: ") + recusa.Falha;
         return recusa;
     }
-    const fiscal::TNFeConsulta& consulta = ANFe.WebServices().Consulta();
-    const auto& eventos = consulta.procEventoNFe();
-    QString protocoloCancelamento = consulta.retCancNFe().cStat > 0 ? consulta.retCancNFe().nProt : QString();
-    for (int i = 0; i < eventos.Count(); ++i) {
-        const fiscal::TRetEventoNFe& evento = eventos[i].RetEventoNFe;
-        for (int j = 0; j < evento.retEvento.Count(); ++j) {
-            const fiscal::evento::TRetInfEvento& r = evento.retEvento[j].RetInfEvento;
-            if (EventoRegistrado(r.cStat) && r.tpEvento == enviado.tpEvento && std::max(r.nSeqEvento, 1) == sequencia &&
-                (r.chNFe.isEmpty() || r.chNFe == enviado.chNFe))
-                return TRespostaEvento{r.cStat, r.nProt, r.xMotivo};
-            if (EventoRegistrado(r.cStat) && r.tpEvento == fiscal::TFiscalTipoEvento::teCancelamento)
-                protocoloCancelamento = r.nProt;
-        }
-    }
     // A cancellation sent again into 573 whose query says the document is cancelled (101, 151,
-    // 155) is registered, whether or not the query lists the event: the cancellation's protocol
-    // when the answer carries one.
-    if (enviado.tpEvento == fiscal::TFiscalTipoEvento::teCancelamento && respondeu
-        && fiscal::TFiscalNFe::CstatCancelada(consulta.cStat()))
-        return TRespostaEvento{consulta.cStat(), protocoloCancelamento,
-                               fiscal::TMensagemSefaz::CanceladaNaConsulta(consulta.cStat(), consulta.XMotivo())};
+    // 155) is registered, whether or not the query lists the event.
+    if (const auto registro = RegistroNaConsulta(ANFe, respondeu, enviado.tpEvento, sequencia, enviado.chNFe))
+        return *registro;
+    const fiscal::TNFeConsulta& consulta = ANFe.WebServices().Consulta();
+    recusa.Falha = respondeu ? QStringLiteral("a consulta da SEFAZ ainda não mostra o evento registrado.")
+                             : QStringLiteral("a consulta da SEFAZ respondeu ") +
+                                   fiscal::TMensagemSefaz::Resposta(consulta.cStat(), consulta.XMotivo());
     recusa.Motivo += respondeu ? QStringLiteral("\r\nA consulta da SEFAZ não mostra o evento registrado.")
                                : QStringLiteral("\r\nNão foi possível consultar a situação do evento na SEFAZ: ") +
                                      QString::number(consulta.cStat()) + QStringLiteral(" - ") + consulta.XMotivo();
     return recusa;
+}
+
+std::optional<TRespostaEvento> CancelamentoNaSefaz(fiscal::TFiscalNFe& ANFe, const QString& AChave)
+{
+    const bool respondeu = ANFe.Consultar(AChave, true);
+    return RegistroNaConsulta(ANFe, respondeu, fiscal::TFiscalTipoEvento::teCancelamento, 1, AChave);
+}
+
+std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFiscalNFe& ANFe, int AVenda,
+                                              const QString& ADocumento, int ANumero, const QString& AChave,
+                                              const QString& AConcluir)
+{
+    try {
+        app::EmTransacaoPropria(ABanco, [&](db::Transaction& t) { finance::TGavetaCaixa::ConferirEstornoVenda(t, AVenda); });
+        return std::nullopt;
+    } catch (const finance::TSaldoInsuficienteCaixa& recusa) {
+        std::optional<TRespostaEvento> registrada;
+        try {
+            registrada = CancelamentoNaSefaz(ANFe, AChave);
+        } catch (const std::exception& erro) {
+            throw fiscal::EMensagemSefaz(
+                recusa.message() + QStringLiteral("\r\n\r\n")
+                + fiscal::TMensagemSefaz::ConsultaDoEventoFalhou(fiscal::TMensagemSefaz::TEvento::Cancelamento,
+                                                                 ADocumento, ANumero, AChave,
+                                                                 fiscal::TMensagemSefaz::Falha(ANFe, erro), AConcluir));
+        }
+        if (!registrada)
+            throw;
+        return registrada;
+    }
 }
 
 namespace {

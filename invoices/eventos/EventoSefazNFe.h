@@ -2,8 +2,15 @@
 // What the NF-e events of the list share: the stored XML loaded into the component's emptied
 // document list, the batch number, the first answer of an event sent and whether SEFAZ registered
 // it, and the stored events of an NF-e read back for their printouts.
+#include "platform/core/Currency.h"
+
 #include <QString>
 
+#include <optional>
+
+namespace tolv::db {
+class Database;
+}
 namespace tolv::fiscal {
 class TFiscalNFe;
 class NotaFiscal;
@@ -16,6 +23,12 @@ struct TRespostaEvento
     int cStat = 0;
     QString Protocolo;
     QString Motivo;
+    // A duplicate (573) whose registration could not be confirmed: why, in words (the query's
+    // failure, or that it does not list the event yet); empty otherwise.
+    QString Falha;
+    // What the drawers of the sale's cash owe once its cancellation was recorded: the cash they
+    // no longer held, booked as a supply (TGavetaCaixa::CobrirEstornoVenda); 0 when they held it.
+    core::Currency Devido;
 };
 
 namespace eventonfe {
@@ -46,6 +59,24 @@ bool CancelamentoRegistrado(int cStat);
 // said or why it could not be made. The query empties the component's document list. Any other
 // answer is returned as it came.
 TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe);
+// Whether SEFAZ already holds the document of that key cancelled, asked by its protocol query
+// (which writes the events it lists to their files and empties the component's document list):
+// the cancellation as RespostaRegistrada records it (the registered event, else the query's 101,
+// 151 or 155); nothing when SEFAZ holds the document not cancelled. A query that cannot be made
+// raises as the query does.
+std::optional<TRespostaEvento> CancelamentoNaSefaz(fiscal::TFiscalNFe& ANFe, const QString& AChave);
+// The drawer's check of a cancellation, made before anything is sent: the sale's cash must go
+// back out of the drawers it came into (TGavetaCaixa::ConferirEstornoVenda, under the shifts'
+// locks). When a drawer no longer holds it, SEFAZ is asked first whether it already cancelled the
+// document (CancelamentoNaSefaz: an earlier send whose answer was lost): then that cancellation
+// is returned, to be recorded whatever the drawer holds. Otherwise nothing: the drawer holds the
+// cash. A drawer short of it for a document SEFAZ holds not cancelled raises the drawer's
+// TSaldoInsuficienteCaixa; a query that cannot be made raises fiscal::EMensagemSefaz with the
+// drawer's warning and the query's failure in words (aDocumento, aNumero, aChave and aConcluir
+// name the document and what completes the cancellation).
+std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFiscalNFe& ANFe, int AVenda,
+                                              const QString& ADocumento, int ANumero, const QString& AChave,
+                                              const QString& AConcluir);
 // The events of the NF-e of that key kept in their files (TdmNFe::ArquivosEventos), read into the
 // component's emptied event list for their printouts: its correction letters by sequence, then
 // its cancellation. Returns how many were read; a file that cannot be read is left out.

@@ -6,6 +6,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -540,9 +541,10 @@ void TFrmNotaFiscal::btnCancelarClick()
         dmNFe().SetCertificados();
         app::TSistemaMensagens::MsgEsperar(QStringLiteral("Cancelar NF-e: ") + nota.NumeroTexto(),
                                            QStringLiteral("Aguarde... cancelando NF-e."), true);
+        TRespostaEvento resposta;
         try {
             const app::TEsperaSefaz aguardar(nfe, this, QStringLiteral("Cancelar NF-e: ") + nota.NumeroTexto());
-            servico.Cancelar(codigo, justificativa);
+            resposta = servico.Cancelar(codigo, justificativa);
         } catch (...) {
             Carregar();
             throw;
@@ -550,7 +552,10 @@ void TFrmNotaFiscal::btnCancelarClick()
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         Carregar();
         TEmailNFe::EnviarEmailNFContador(Banco(), codigo, nfe, true);
-        Mensagem(ui::MessageIcon::Warning, QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" cancelada com sucesso."));
+        QString sucesso = QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" cancelada com sucesso.");
+        if (resposta.Devido > core::Currency())
+            sucesso += QStringLiteral("\r\n\r\n") + finance::TGavetaCaixa::TextoDevido(resposta.Devido);
+        Mensagem(ui::MessageIcon::Information, sucesso, windowTitle());
 
         TFrmNotaFiscalSituacaoSEFAZ situacao(this);
         situacao.Adicionar(servico.Situacao(codigo));
@@ -599,8 +604,9 @@ void TFrmNotaFiscal::btnCCeClick()
         }
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         Carregar();
-        Mensagem(ui::MessageIcon::Warning,
-                 QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" Carta de Correção enviada com sucesso."));
+        Mensagem(ui::MessageIcon::Information,
+                 QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" Carta de Correção enviada com sucesso."),
+                 windowTitle());
     });
 }
 

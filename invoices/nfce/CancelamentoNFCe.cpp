@@ -4,6 +4,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
@@ -52,9 +53,23 @@ QHash<int, QString>& Guardadas()
 
 } // namespace
 
+QString TCancelamentoNFCe::TextoCancelada() const
+{
+    QString texto = QStringLiteral("Venda cancelada com sucesso.");
+    if (FDevido > core::Currency())
+        texto += QStringLiteral("\r\n\r\n") + finance::TGavetaCaixa::TextoDevido(FDevido);
+    return texto;
+}
+
 QString TCancelamentoNFCe::JustificativaGuardada(int aIDVenda)
 {
     return Guardadas().value(aIDVenda);
+}
+
+bool TVendaCancelamento::Denegada() const
+{
+    return Status == QLatin1String("DENEGADO") || SituacaoCodigo == QLatin1String("110")
+           || SituacaoCodigo == QLatin1String("301") || SituacaoCodigo == QLatin1String("302");
 }
 
 bool VerificarArquivoXMLNFCe(const QString& aArquivo)
@@ -86,7 +101,7 @@ std::optional<TVendaCancelamento> TCancelamentoNFCe::LerVenda(int aIDVenda) cons
     return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) -> std::optional<TVendaCancelamento> {
         db::Query q(FBanco, t,
                     QStringLiteral("SELECT CODIGO, TIPO_NF, NUMERO_NOTAFISCAL, NFE_ARQUIVO, NFE_TRANSMITIDO, OPERACAO, "
-                                   "STATUS FROM VENDAS WHERE CODIGO = :CODIGO"));
+                                   "STATUS, NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = :CODIGO"));
         q.setInt(QStringLiteral("CODIGO"), aIDVenda);
         q.open();
         if (q.eof())
@@ -99,6 +114,7 @@ std::optional<TVendaCancelamento> TCancelamentoNFCe::LerVenda(int aIDVenda) cons
         v.Transmitido = q.field(QStringLiteral("NFE_TRANSMITIDO")).asString().trimmed();
         v.Operacao = q.field(QStringLiteral("OPERACAO")).asString().trimmed();
         v.Status = q.field(QStringLiteral("STATUS")).asString().trimmed();
+        v.SituacaoCodigo = q.field(QStringLiteral("NFE_SITUACAOCODIGO")).asString().trimmed();
         return v;
     });
 }
@@ -110,14 +126,8 @@ bool TCancelamentoNFCe::Cancelar(int aIDVenda)
         TSistemaMensagens::Informar(QStringLiteral("Selecione uma venda válida"), kTituloCancelamento);
         return false;
     }
-    // The sale's cash goes back out of the drawer it came into: not beyond what the drawer holds
-    // (checked again under the shift's lock where the sale is undone with its row).
-    try {
-        app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { finance::TGavetaCaixa::ConferirEstornoVenda(t, venda->Codigo); });
-    } catch (const finance::TSaldoInsuficienteCaixa& recusa) {
-        TSistemaMensagens::Avisar(recusa.message(), kTituloCancelamento);
-        return false;
-    }
+    // The sale's cash goes back out of the drawer it came into: each road checks it under the
+    // shift's lock (CancelarNFCe before the event, CancelarNaoFiscal with the row).
     bool nfce = false;
     bool feito = false;
     if (venda->TipoNF == QLatin1String("NFCE")) {
@@ -136,7 +146,7 @@ bool TCancelamentoNFCe::Cancelar(int aIDVenda)
         // A non-fiscal sale was undone together with its row.
         if (nfce)
             OperacoesComplementares(venda->Codigo, true);
-        TSistemaMensagens::Informar(QStringLiteral("Venda cancelada com sucesso."), kTituloCancelamento);
+        TSistemaMensagens::Informar(TextoCancelada(), kTituloCancelamento);
     } catch (const std::exception& e) {
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
         TSistemaMensagens::Informar(QStringLiteral("Venda cancelada, mas ocorreu erro nas operações complementares: ") +
@@ -148,9 +158,15 @@ bool TCancelamentoNFCe::Cancelar(int aIDVenda)
 
 bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
 {
+    FDevido = {};
     const QString numero = app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.NumeroNotaFiscal), 6);
     if (!VerificarArquivoXMLNFCe(aVenda.Arquivo))
         return false;
+    if (aVenda.Denegada()) {
+        TSistemaMensagens::Informar(QStringLiteral("Documento fiscal foi denegado pela SEFAZ: não há cancelamento a fazer."),
+                                    kTituloCancelamento);
+        return false;
+    }
     if (aVenda.Transmitido != QLatin1String("SIM")) {
         TSistemaMensagens::Informar(QStringLiteral("Documento fiscal ainda não foi transmitido ."),
                                     QStringLiteral("Documento Fiscal"));
@@ -165,78 +181,65 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
         return false;
     }
 
-    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
-    const std::optional<QString> justificativa =
-        PedirJustificativa(QString::number(aVenda.Codigo), QString::number(aVenda.NumeroNotaFiscal), empresa.SATNFCE);
-    if (!justificativa)
+    const QString chave = ChaveDoArquivo(aVenda.Arquivo);
+    const QString concluir = ConcluirCancelamento + QStringLiteral(": a justificativa digitada fica guardada");
+    // A cancellation SEFAZ already registered (its answer was lost) is completed whatever the
+    // drawer holds now; a new one is refused while the drawer cannot give the cash back.
+    std::optional<TRespostaEvento> registrada;
+    try {
+        registrada =
+            eventonfe::ConferirGaveta(FBanco, FFiscalNFe, aVenda.Codigo, kNFCe, aVenda.NumeroNotaFiscal, chave, concluir);
+    } catch (const finance::TSaldoInsuficienteCaixa& recusa) {
+        TSistemaMensagens::Avisar(recusa.message(), kTituloCancelamento);
         return false;
+    } catch (const fiscal::EMensagemSefaz& falha) {
+        TSistemaMensagens::Erro(falha.message(), kTituloCancelamento);
+        return false;
+    }
+
+    QString justificativa;
+    if (!registrada) {
+        const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+        const std::optional<QString> digitada =
+            PedirJustificativa(QString::number(aVenda.Codigo), QString::number(aVenda.NumeroNotaFiscal), empresa.SATNFCE);
+        if (!digitada)
+            return false;
+        justificativa = digitada->trimmed();
+    }
 
     {
         TFecharEspera fechar;
         TSistemaMensagens::MsgEsperar(QStringLiteral("Cancelar Venda: ") + numero,
                                       QStringLiteral("Aguarde... cancelando NFC-e."), true);
         FDataEvento = QDateTime::currentDateTime();
-        const qint64 lote = eventonfe::NumeroLote();
-
-        FFiscalNFe.NotasFiscais().Clear();
-        FFiscalNFe.NotasFiscais().LoadFromFile(aVenda.Arquivo);
-        fiscal::NotaFiscal& nota = FFiscalNFe.NotasFiscais().Items(0);
-        FFiscalNFe.EventoNFe().Evento.Clear();
-        fiscal::evento::TInfEvento& info = FFiscalNFe.EventoNFe().Evento.New().InfEvento;
-        info.CNPJ = QString(empresa.CNPJ).remove(QRegularExpression(QStringLiteral("\\D")));
-        info.dhEvento = FDataEvento;
-        info.tpEvento = fiscal::TFiscalTipoEvento::teCancelamento;
-        info.chNFe = nota.NumID();
-        info.detEvento.nProt = nota.NFe().procNFe.nProt;
-        info.detEvento.xJust = justificativa->trimmed();
-        try {
-            FFiscalNFe.EnviarEvento(lote);
-        } catch (const std::exception& e) {
-            if (!fiscal::TMensagemSefaz::DoTransporte(e))
-                throw;
-            // No answer: SEFAZ may have registered the cancellation. The next try sends it again
-            // (a duplicate is then looked up), with the justification already typed.
-            Guardadas().insert(aVenda.Codigo, justificativa->trimmed());
-            const QString falha = fiscal::TMensagemSefaz::Falha(FFiscalNFe, e);
-            const QString concluir = ConcluirCancelamento + QStringLiteral(": a justificativa digitada fica guardada");
-            TSistemaMensagens::MsgEsperar({}, {}, false);
-            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento da NFC-e %1").arg(aVenda.NumeroNotaFiscal));
-            TSistemaMensagens::Erro(
-                fiscal::TDocumentoRegistro::EnvioNaoChegou(FFiscalNFe)
-                    ? fiscal::TMensagemSefaz::EventoNaoChegou(kEvento, kNFCe, aVenda.NumeroNotaFiscal, falha, concluir)
-                    : fiscal::TMensagemSefaz::EventoSemResposta(kEvento, kNFCe, aVenda.NumeroNotaFiscal, info.chNFe, falha,
-                                                                concluir),
-                kTituloCancelamento);
-            return false;
+        if (!registrada) {
+            registrada = EnviarCancelamento(aVenda, chave, justificativa, concluir);
+            if (!registrada)
+                return false;
         }
-
-        // Registered now, registered out of time, or registered by an earlier send whose answer was lost.
-        const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FFiscalNFe);
-        const int cStat = resposta.cStat;
-        const QString& motivo = resposta.Motivo;
-        const QString& protocolo = resposta.Protocolo;
-        if (!eventonfe::CancelamentoRegistrado(cStat)) {
-            TSistemaMensagens::MsgEsperar({}, {}, false);
-            TSistemaMensagens::Informar(
-                QStringLiteral("Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:%1\r\nMotivo: %2").arg(cStat).arg(motivo),
-                kTituloCancelamento);
-            return false;
-        }
+        const TRespostaEvento& resposta = *registrada;
         try {
             // The sale's money leaves the drawer with the cancelled row, whatever becomes of the
-            // rest of the undoing (its stock, titles and card rows, done afterwards).
+            // rest of the undoing (its stock, titles and card rows, done afterwards): under the
+            // shift's lock, what the drawer no longer holds is booked as the supply it owes.
             const bool gravada = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
-                if (!GravarCancelamento(t, aVenda.Codigo, true, FDataEvento, motivo, cStat, protocolo))
+                if (!GravarCancelamento(t, aVenda.Codigo, true, FDataEvento, resposta.Motivo, resposta.cStat,
+                                        resposta.Protocolo))
                     return false;
+                FDevido = finance::TGavetaCaixa::CobrirEstornoVenda(
+                    t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
+                    QStringLiteral("NFC-e %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
                 app::EstornarCaixaVenda(t, aVenda.Codigo);
                 return true;
             });
             if (!gravada) {
+                FDevido = {};
                 TSistemaMensagens::MsgEsperar({}, {}, false);
                 TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
                 return false;
             }
         } catch (const std::exception& e) {
+            FDevido = {};
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de NFC-e"));
             TSistemaMensagens::MsgEsperar({}, {}, false);
             TSistemaMensagens::Informar(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados\r\n") +
@@ -259,6 +262,72 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
     }
     FFiscalNFe.NotasFiscais().Clear();
     return true;
+}
+
+QString TCancelamentoNFCe::ChaveDoArquivo(const QString& aArquivo)
+{
+    FFiscalNFe.NotasFiscais().Clear();
+    if (!FFiscalNFe.NotasFiscais().LoadFromFile(aArquivo) || FFiscalNFe.NotasFiscais().Count() == 0)
+        throw core::Error(QStringLiteral("Arquivo XML inválido: ") + aArquivo);
+    return FFiscalNFe.NotasFiscais().Items(0).NumID();
+}
+
+std::optional<TRespostaEvento> TCancelamentoNFCe::EnviarCancelamento(const TVendaCancelamento& aVenda,
+                                                                     const QString& aChave,
+                                                                     const QString& aJustificativa,
+                                                                     const QString& aConcluir)
+{
+    constexpr auto kEventoCancelamento = fiscal::TMensagemSefaz::TEvento::Cancelamento;
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    // The drawer's query (when there was one) emptied the component's list.
+    ChaveDoArquivo(aVenda.Arquivo);
+    fiscal::NotaFiscal& nota = FFiscalNFe.NotasFiscais().Items(0);
+    FFiscalNFe.EventoNFe().Evento.Clear();
+    fiscal::evento::TInfEvento& info = FFiscalNFe.EventoNFe().Evento.New().InfEvento;
+    info.CNPJ = QString(empresa.CNPJ).remove(QRegularExpression(QStringLiteral("\\D")));
+    info.dhEvento = FDataEvento;
+    info.tpEvento = fiscal::TFiscalTipoEvento::teCancelamento;
+    info.chNFe = aChave;
+    info.detEvento.nProt = nota.NFe().procNFe.nProt;
+    info.detEvento.xJust = aJustificativa;
+    // Kept until the cancellation is recorded: the next try offers it again.
+    Guardadas().insert(aVenda.Codigo, aJustificativa);
+    try {
+        FFiscalNFe.EnviarEvento(eventonfe::NumeroLote());
+    } catch (const std::exception& e) {
+        if (!fiscal::TMensagemSefaz::DoTransporte(e))
+            throw;
+        // No answer: SEFAZ may have registered the cancellation. The next try asks SEFAZ before
+        // judging anything else (a duplicate is looked up).
+        const QString falha = fiscal::TMensagemSefaz::Falha(FFiscalNFe, e);
+        TSistemaMensagens::MsgEsperar({}, {}, false);
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento da NFC-e %1").arg(aVenda.NumeroNotaFiscal));
+        TSistemaMensagens::Erro(
+            fiscal::TDocumentoRegistro::EnvioNaoChegou(FFiscalNFe)
+                ? fiscal::TMensagemSefaz::EventoNaoChegou(kEventoCancelamento, kNFCe, aVenda.NumeroNotaFiscal, falha,
+                                                          aConcluir)
+                : fiscal::TMensagemSefaz::EventoSemResposta(kEventoCancelamento, kNFCe, aVenda.NumeroNotaFiscal, aChave,
+                                                            falha, aConcluir),
+            kTituloCancelamento);
+        return std::nullopt;
+    }
+
+    // Registered now, registered out of time, or registered by an earlier send whose answer was lost.
+    const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FFiscalNFe);
+    if (eventonfe::CancelamentoRegistrado(resposta.cStat))
+        return resposta;
+    TSistemaMensagens::MsgEsperar({}, {}, false);
+    if (!resposta.Falha.isEmpty())
+        TSistemaMensagens::Erro(fiscal::TMensagemSefaz::EventoNaoConfirmado(kEventoCancelamento, kNFCe,
+                                                                            aVenda.NumeroNotaFiscal, aChave,
+                                                                            resposta.Falha, aConcluir),
+                                kTituloCancelamento);
+    else
+        TSistemaMensagens::Informar(fiscal::TMensagemSefaz::EventoRecusado(kEventoCancelamento, kNFCe,
+                                                                          aVenda.NumeroNotaFiscal, aChave,
+                                                                          resposta.cStat, resposta.Motivo),
+                                    kTituloCancelamento);
+    return std::nullopt;
 }
 
 bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)

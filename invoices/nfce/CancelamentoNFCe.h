@@ -7,6 +7,8 @@
 // The office's NFC-e list and the point of sale's list both drive it with their selected sale's
 // CODIGO. The justification dialog (TFrmNFCeCancelar) and the situation window
 // (TFrmInformacaoNFCe) are reached through two hooks, which tests replace.
+#include "invoices/eventos/EventoSefazNFe.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -35,6 +37,10 @@ struct TVendaCancelamento
     QString Transmitido;     // NFE_TRANSMITIDO
     QString Operacao;        // OPERACAO
     QString Status;          // STATUS
+    QString SituacaoCodigo;  // NFE_SITUACAOCODIGO, trimmed
+
+    // Denied by SEFAZ (STATUS 'DENEGADO', or the situation 110, 301 or 302): nothing to cancel.
+    bool Denegada() const;
 };
 
 // The stored-XML check of the NFC-e lists: the trimmed path (or "<não encontrado>" when empty)
@@ -71,23 +77,25 @@ public:
     std::optional<TVendaCancelamento> LerVenda(int aIDVenda) const;
 
     // "F2 | Cancelar" on the selected sale: a CODIGO not above zero is refused ("Selecione uma
-    // venda válida"); so is a sale whose cash went into a drawer that no longer holds it (the
-    // drawer's check, TGavetaCaixa, with its warning: the refund leaves that drawer); 'NFCE' goes to CancelarNFCe, 'PDV' to CancelarNaoFiscal, any other type is
-    // refused. When one reports done, "Venda cancelada com sucesso." after an NFC-e's
-    // OperacoesComplementares (or, when they failed and left nothing,
-    // "Venda cancelada, mas ocorreu erro nas operações complementares: " + message). Answers
-    // whether the sale was cancelled.
+    // venda válida"); 'NFCE' goes to CancelarNFCe, 'PDV' to CancelarNaoFiscal, any other type is
+    // refused. When one reports done, TextoCancelada after an NFC-e's OperacoesComplementares (or,
+    // when they failed and left nothing, "Venda cancelada, mas ocorreu erro nas operações
+    // complementares: " + message). Answers whether the sale was cancelled.
     bool Cancelar(int aIDVenda);
 
-    // The NFC-e at SEFAZ: the stored-XML check, the refusals (not transmitted, already cancelled,
-    // still open), the justification, the event; once SEFAZ registered it (135, 136, 155, or a
-    // duplicate 573 whose protocol query lists it: eventonfe::RespostaRegistrada) the row gets OPERACAO, STATUS and
-    // NFE_SITUACAOSEFAZ 'CANCELADO', the event time, reason, cStat and protocol, code '3' and the
-    // company's cancelled-sale account, with that registration's code, reason and protocol, and
-    // the situation window opens. Another cStat shows its code and reason and changes nothing. A
-    // send that got no answer (SEFAZ may have registered it) or never reached SEFAZ is told as
-    // TMensagemSefaz tells it, with what completes it; nothing is written and the justification
-    // is kept (JustificativaGuardada).
+    // The NFC-e at SEFAZ: the stored-XML check, the refusals (denied, not transmitted, already
+    // cancelled, still open), then the drawer (eventonfe::ConferirGaveta, under the shift's lock):
+    // a cancellation SEFAZ already registered (an earlier send whose answer was lost) is recorded
+    // at once, whatever the drawer holds; a new one is refused with the withdrawal's warning while
+    // the drawer cannot give the cash back, else the justification is asked and the event sent.
+    // Once SEFAZ registered it (135, 136, 155, or a duplicate 573 whose protocol query lists it or
+    // says 101: eventonfe::RespostaRegistrada) the row gets OPERACAO, STATUS and NFE_SITUACAOSEFAZ
+    // 'CANCELADO', the event time, reason, cStat and protocol, code '3' and the company's
+    // cancelled-sale account, its shift lines are reversed (what the drawer no longer holds booked
+    // as the supply it owes, DevidoPelaGaveta) in the same transaction, and the situation window
+    // opens. Every failure of the event is told as TMensagemSefaz tells it (no answer, never
+    // reached SEFAZ, a duplicate it could not confirm, a refusal with its code and reason), with
+    // what completes it; nothing is written and the justification is kept (JustificativaGuardada).
     bool CancelarNFCe(const TVendaCancelamento& aVenda);
     // The non-fiscal sale: the refusals, the confirmation, then OPERACAO and NFE_SITUACAOSEFAZ
     // 'CANCELADO', CANCELAMENTO_DATA now and the cancelled-sale account, written in one
@@ -105,8 +113,22 @@ public:
 
     // The event time of the last NFC-e cancellation sent.
     QDateTime DataEvento() const { return FDataEvento; }
+    // What the drawers of the last NFC-e cancelled owe: the cash they no longer held when SEFAZ's
+    // cancellation was recorded, booked as a supply (TGavetaCaixa::CobrirEstornoVenda); 0 when
+    // they held it.
+    core::Currency DevidoPelaGaveta() const { return FDevido; }
+    // "Venda cancelada com sucesso.", followed by what the drawer owes when it owes something.
+    QString TextoCancelada() const;
 
 private:
+    // The key of the document of the file, loaded into the component's emptied list.
+    QString ChaveDoArquivo(const QString& aArquivo);
+    // The cancellation event sent with the justification and SEFAZ's registration of it; a send
+    // without an answer, a duplicate SEFAZ could not confirm and a refusal are told as
+    // TMensagemSefaz tells them, and nothing is returned.
+    std::optional<TRespostaEvento> EnviarCancelamento(const TVendaCancelamento& aVenda, const QString& aChave,
+                                                      const QString& aJustificativa, const QString& aConcluir);
+
     // Writes the cancelled row in t; false when the sale is gone.
     bool GravarCancelamento(db::Transaction& t, int aIDVenda, bool aNFCe, const QDateTime& aData,
                             const QString& aMotivo, int aCStat, const QString& aProtocolo);
@@ -115,6 +137,7 @@ private:
     fiscal::TFiscalNFe& FFiscalNFe;
     QWidget* FParent = nullptr;
     QDateTime FDataEvento;
+    core::Currency FDevido;
 };
 
 } // namespace tolv::invoices

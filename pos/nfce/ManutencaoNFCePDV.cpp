@@ -63,7 +63,12 @@ bool TManutencaoNFCePDV::TerminalNFCe() const
 
 QString TManutencaoNFCePDV::SqlNFCe(const QString& aTipoNF)
 {
-    QString sql = QStringLiteral("SELECT * FROM VENDAS WHERE ");
+    // SITUACAO marks a cancelled or denied sale, which must not look like a live one.
+    QString sql = QStringLiteral("SELECT VENDAS.*, CASE WHEN OPERACAO = :CANCELADO OR STATUS = :CANCELADO "
+                                 "THEN CAST(:MARCA_CANCELADA AS VARCHAR(30)) WHEN STATUS = :DENEGADO OR "
+                                 "TRIM(NFE_SITUACAOCODIGO) IN (:DENEGADA_110, :DENEGADA_301, :DENEGADA_302) "
+                                 "THEN CAST(:MARCA_DENEGADA AS VARCHAR(30)) ELSE CAST(STATUS AS VARCHAR(30)) END "
+                                 "AS SITUACAO FROM VENDAS WHERE ");
     if (aTipoNF != QLatin1String("PDV"))
         sql += QStringLiteral("TIPO_NF IN (:TIPO_NFCE, :TIPO_SAT) ");
     else
@@ -91,6 +96,13 @@ void TManutencaoNFCePDV::Abrir()
     } else {
         q.setParam(QStringLiteral("TIPO_NF"), FTipoNF);
     }
+    q.setParam(QStringLiteral("CANCELADO"), QStringLiteral("CANCELADO"));
+    q.setParam(QStringLiteral("MARCA_CANCELADA"), QStringLiteral("CANCELADA"));
+    q.setParam(QStringLiteral("DENEGADO"), QStringLiteral("DENEGADO"));
+    q.setParam(QStringLiteral("DENEGADA_110"), QStringLiteral("110"));
+    q.setParam(QStringLiteral("DENEGADA_301"), QStringLiteral("301"));
+    q.setParam(QStringLiteral("DENEGADA_302"), QStringLiteral("302"));
+    q.setParam(QStringLiteral("MARCA_DENEGADA"), QStringLiteral("DENEGADA"));
     q.setParam(QStringLiteral("VAZIO"), QString());
     q.setParam(QStringLiteral("STATUS"), QStringLiteral("ABERTO"));
     q.setParam(QStringLiteral("IDTERMINAL"), FIDTerminal);
@@ -242,12 +254,18 @@ QStringList TManutencaoNFCePDV::Situacao()
 
 bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelamento)
 {
+    const QString titulo = QStringLiteral("Cancelamento");
     const int codigo = Codigo();
-    if (codigo <= 0)
+    if (codigo <= 0) {
+        TSistemaMensagens::Informar(QStringLiteral("Selecione uma venda válida"), titulo);
         return false;
+    }
     const std::optional<invoices::TVendaCancelamento> venda = aCancelamento.LerVenda(codigo);
-    if (!venda)
+    if (!venda) {
+        TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), titulo);
+        Reabrir(codigo);
         return false;
+    }
     aCancelamento.Atualizar = [this, codigo] { Reabrir(codigo); };
 
     bool feito = false;
@@ -255,13 +273,17 @@ bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelament
     if (nfce) {
         if (!ChecarXML(venda->Arquivo))
             return false;
-        if (venda->Transmitido != QLatin1String("SIM")) {
+        // A denied one is refused by the cancellation, saying so.
+        if (!venda->Denegada() && venda->Transmitido != QLatin1String("SIM")) {
             TSistemaMensagens::Informar(QStringLiteral("Documento fiscal ainda não foi transmitido."), TituloDocumento);
             return false;
         }
         feito = aCancelamento.CancelarNFCe(*venda);
     } else if (venda->TipoNF == QLatin1String("PDV")) {
         feito = aCancelamento.CancelarNaoFiscal(*venda);
+    } else {
+        TSistemaMensagens::Informar(QStringLiteral("Tipo de documento não suportado para cancelamento"), titulo);
+        return false;
     }
     if (!feito)
         return false;
@@ -270,7 +292,7 @@ bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelament
         // A non-fiscal sale was undone together with its row.
         if (nfce)
             aCancelamento.OperacoesComplementares(codigo, false);
-        TSistemaMensagens::Informar(QStringLiteral("Venda cancelada com sucesso."), QStringLiteral("Cancelamento"));
+        TSistemaMensagens::Informar(aCancelamento.TextoCancelada(), titulo);
     } catch (const std::exception& e) {
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
         TSistemaMensagens::Informar(QStringLiteral("Venda cancelada, mas ocorreu erro nas operações complementares: ")

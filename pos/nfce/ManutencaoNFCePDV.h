@@ -50,7 +50,8 @@ public:
     int IDTerminal() const { return FIDTerminal; }
 
     ui::DataSet& QryNFCe() const { return *FQryNFCe; }
-    // The list's statement: NFC-e and SAT rows, or only 'PDV' rows; every value a parameter.
+    // The list's statement: NFC-e and SAT rows, or only 'PDV' rows, with SITUACAO ("CANCELADA",
+    // "DENEGADA", else the row's STATUS); every value a parameter.
     static QString SqlNFCe(const QString& aTipoNF);
 
     // Takes the user and the open cash shift of the module and opens the list: the sales of the
@@ -90,11 +91,13 @@ public:
 
     // "Cancelar Venda" on the current row through the invoice library's cancellation: an NFC-e
     // ('NFCE') after the XML check and the refusal of a document not transmitted ("Documento
-    // fiscal ainda não foi transmitido."), by the cancellation event; a non-fiscal sale ('PDV') in
-    // the database after its question. Once cancelled, the sale's stock is returned and its
-    // receivables and card rows deleted in one transaction (the shift's money lines stay) and
-    // "Venda cancelada com sucesso." is shown; a failing reversal is rolled back whole and
-    // reported. The list is read again. True when the sale was cancelled.
+    // fiscal ainda não foi transmitido."), by TCancelamentoNFCe::CancelarNFCe (a denied one is
+    // refused there, the drawer checked there); a non-fiscal sale ('PDV') in the database after
+    // its question. Once cancelled, the sale's stock is returned and its receivables and card rows
+    // deleted in one transaction, and TCancelamentoNFCe::TextoCancelada is shown (with what the
+    // drawer owes, if anything); a failing reversal is rolled back whole and reported. Every
+    // refusal says why (no sale selected, the sale gone, a type it cannot cancel). The list is
+    // read again. True when the sale was cancelled.
     bool CancelarVenda(invoices::TCancelamentoNFCe& aCancelamento);
 
     // The current row's values.

@@ -3,6 +3,7 @@
 #include "app/log/EsperaSefaz.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
+#include "app/telas/DireitosTela.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "invoices/modulo/dmNFe.h"
@@ -32,7 +33,9 @@ TFrmManutencaoNFCePDV::TFrmManutencaoNFCePDV(TModuloPDV& aModulo, bool aTipoVend
     setObjectName(QStringLiteral("FrmManutencaoNFCePDV"));
     setWindowTitle(QStringLiteral("NFCe Emitidas"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    FTipoFormulario = app::TTipoFormulario::tfConsulta;
+    // The checkout's list opens for whoever may open the checkout; each action asks for its own
+    // right (DireitosTela.h).
+    Inicializar(app::TTipoFormulario::tfConsulta, QStringLiteral("FrmPDV"));
     resize(960, 540);
 
     auto* raiz = new QVBoxLayout(this);
@@ -101,7 +104,8 @@ void TFrmManutencaoNFCePDV::FormShow()
     Comando(QStringLiteral("NFCe Emitidas"), [this] {
         const bool fiscal = FManutencao->TerminalFiscal();
         btnSituacao->setVisible(fiscal);
-        btnReenviar->setVisible(fiscal);
+        btnReenviar->setVisible(fiscal && PodeAlterar());
+        btnCancelar->setVisible(PodeCancelar());
         if (FManutencao->TerminalNFCe())
             lblTitulo->setText(QStringLiteral("Vendas Emitidas (NFC-e)"));
         else if (!fiscal)
@@ -119,13 +123,14 @@ void TFrmManutencaoNFCePDV::FormShow()
                                               {"TOTAL_NF", "Valor Total"},
                                               {"NFE_TRANSMITIDO", "Enviado"},
                                               {"NFE_CHAVEACESSO", "Chave de Acesso"},
-                                              {"STATUS", "Situação"}});
+                                              {"SITUACAO", "Situação"}});
         else
             grdNFCe->setColumns(m.QryNFCe(), {{"EMISSAO", "Data"},
                                               {"CODIGO", "Venda"},
                                               {"TIPO_NF", "Tipo"},
                                               {"QTDE_PRODUTOS", "Qtd Produtos"},
-                                              {"TOTAL_NF", "Valor Total"}});
+                                              {"TOTAL_NF", "Valor Total"},
+                                              {"SITUACAO", "Situação"}});
         grdNFCe->horizontalHeader()->setStretchLastSection(true);
     });
 }
@@ -137,10 +142,24 @@ void TFrmManutencaoNFCePDV::ReimprimirVenda()
 
 void TFrmManutencaoNFCePDV::ReenviarNFCe()
 {
+    // Transmitting changes what exists: the checkout's right to change.
+    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+        return;
     Comando(QStringLiteral("Reenviar NFCe"), [this] {
         const app::TEsperaSefaz aguardar(invoices::dmNFe().FiscalNFe1(), this, QStringLiteral("Reenviar NFC-e"));
         FManutencao->Reenviar();
     });
+}
+
+bool TFrmManutencaoNFCePDV::PodeCancelar()
+{
+    return app::TemPermissaoTela(CodigoCancelamento, QStringLiteral("EXCLUIR"));
+}
+
+QString TFrmManutencaoNFCePDV::TextoSemPermissaoCancelar()
+{
+    return QStringLiteral("Você não tem permissão para cancelar vendas: o cancelamento pede o direito de excluir "
+                          "na tela \"Manutenção NFC-e\". Peça a um usuário com esse direito.");
 }
 
 void TFrmManutencaoNFCePDV::SituacaoNFCe()
@@ -154,6 +173,11 @@ void TFrmManutencaoNFCePDV::SituacaoNFCe()
 
 void TFrmManutencaoNFCePDV::CancelarVenda()
 {
+    if (!PodeCancelar()) {
+        ExibirMensagem(TextoSemPermissaoCancelar(), QStringLiteral("AVISO"));
+        grdNFCe->setFocus();
+        return;
+    }
     Comando(QStringLiteral("Cancelar Venda"), [this] {
         invoices::TCancelamentoNFCe cancelamento(app::dmConexao().DBConexao(), invoices::dmNFe().FiscalNFe1(), this);
         cancelamento.ConcluirCancelamento = QStringLiteral("cancele de novo (\"Cancelar Venda\")");

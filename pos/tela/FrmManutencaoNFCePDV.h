@@ -4,6 +4,11 @@
 // SEFAZ situation of an NFC-e, transmit an NFC-e issued offline and cancel a sale; the work is
 // TManutencaoNFCePDV's. Esc or "Sair (Esc)" closes it.
 //
+// It opens for a user who may open the checkout (FrmPDV's view right); "Reenviar NFCe" asks for the
+// checkout's right to change, "Cancelar Venda" for the NFC-e management's right to cancel
+// (CodigoCancelamento), each button hidden from a user without it. The "Situação" column marks a
+// cancelled or denied sale.
+//
 // On show the NF-e data module's component takes the company's settings again
 // (TdmNFe::SetCertificados), the terminal's receipt printer is prepared and the list opened. A
 // fiscal terminal shows the NFC-e columns and the buttons "Situação NFC-e" and "Reenviar NFCe"; a
@@ -38,7 +43,16 @@ public:
     // The sale screen's non-fiscal receipt of a sale (the reprint of a non-fiscal terminal).
     void DefinirCupomNaoFiscal(std::function<void(int aCodigoVenda)> aCupom);
 
-    // The buttons' commands on the current row; each shows its own messages and errors.
+    // Cancelling a sale here asks for the right that cancels it on the NFC-e management screen, its
+    // "Excluir" (code FrmManutencaoNFCe): a cashier refused the cancellation there is refused it
+    // here too. The list itself opens by the checkout's view right (FrmPDV) and transmits by the
+    // checkout's right to change.
+    static inline const QString CodigoCancelamento = QStringLiteral("FrmManutencaoNFCe");
+    static bool PodeCancelar();
+    static QString TextoSemPermissaoCancelar();
+
+    // The buttons' commands on the current row; each shows its own messages and errors (a
+    // refused right says why, headed by the screen's caption, and writes nothing).
     void ReimprimirVenda();
     void SituacaoNFCe();
     void CancelarVenda();

@@ -65,6 +65,13 @@ public:
         QMutexLocker guarda(&estado_->trava);
         estado_->consultaSemEventos = semEventos;
     }
+    // The next `quantas` protocol queries fail on the way (the server answers HTTP 503): the
+    // issuer cannot learn what SEFAZ holds.
+    void recusarConsultas(int quantas)
+    {
+        QMutexLocker guarda(&estado_->trava);
+        estado_->consultasRecusadas = quantas;
+    }
     // The document's authorisation protocol (protNFe) the query gives besides the events.
     void protocoloDoDocumento(const QByteArray& protNFe)
     {
@@ -120,6 +127,10 @@ public:
         return [estado = estado_](const net::test::SeenRequest& pedido) {
             const QString chave = texto(QString::fromUtf8(pedido.body), QStringLiteral("chNFe"));
             QMutexLocker guarda(&estado->trava);
+            if (estado->consultasRecusadas > 0) {
+                --estado->consultasRecusadas;
+                return FakeSefaz::Resposta{503, "Service Unavailable"};
+            }
             QByteArray conteudo = estado->protNFe;
             bool cancelada = false;
             if (!estado->consultaDesatualizada)
@@ -151,6 +162,7 @@ private:
         int respostasPerdidas = 0;
         bool consultaDesatualizada = false;
         bool consultaSemEventos = false;
+        int consultasRecusadas = 0;
         int recebidos = 0;
         QByteArray protNFe;
     };
@@ -174,7 +186,9 @@ private:
     {
         return "<infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
                QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><chNFe>" + r.chave.toLatin1() +
-               "</chNFe><tpEvento>" + r.tpEvento.toLatin1() + "</tpEvento><xEvento>Cancelamento</xEvento><nSeqEvento>" +
+               "</chNFe><tpEvento>" + r.tpEvento.toLatin1() + "</tpEvento><xEvento>" +
+               (r.tpEvento == QLatin1String("110110") ? QByteArray("Carta de Correcao") : QByteArray("Cancelamento")) +
+               "</xEvento><nSeqEvento>" +
                QByteArray::number(r.nSeqEvento) + "</nSeqEvento><dhRegEvento>2025-03-12T10:00:05-03:00</dhRegEvento>" +
                (nProt.isEmpty() ? QByteArray() : "<nProt>" + nProt + "</nProt>") + "</infEvento>";
     }
@@ -238,6 +252,37 @@ inline constexpr DestinoDoCancelamento kDestinosDoCancelamento[] = {
     {"resposta perdida, 573 e a consulta mostra o evento", 135, true, false},
     {"resposta perdida, 573 e a consulta ainda sem o evento", 135, true, true},
     {"resposta perdida, 573 e a consulta diz 101 sem o evento", 135, true, false, true},
+};
+
+// A cancellation SEFAZ registered while the shop could not learn it at once, for the tables of the
+// cancellation roads: each attempt but the last fails with one message in words (its key in
+// groups, "pode ter sido registrado"), and the last records the cancellation once.
+struct CancelamentoIncompleto
+{
+    const char* caso;
+    bool gavetaEsvaziada;   // after the lost answer the drawer's cash was withdrawn
+    bool consultaFalha;     // the retry meets 573 while the query fails
+    bool semEventos;        // the query says 101 without listing the event
+
+    void preparar(EventosSefaz& eventos) const
+    {
+        eventos.perderRespostas(1);
+        eventos.consultaSemEventos(semEventos);
+    }
+    // Before the second attempt.
+    void antesDoRetorno(EventosSefaz& eventos) const { eventos.recusarConsultas(consultaFalha ? 1 : 0); }
+    // The attempts until the cancellation is recorded.
+    int tentativas() const { return consultaFalha ? 3 : 2; }
+    // The code it is recorded with.
+    int codigoGravado() const { return semEventos ? 101 : 135; }
+    // What the second attempt's message says when it fails (the query's failure in words).
+    const char* falhaDoRetorno() const { return consultaFalha ? "A SEFAZ respondeu com o erro HTTP 503." : ""; }
+};
+
+inline constexpr CancelamentoIncompleto kCancelamentosIncompletos[] = {
+    {"resposta perdida, depois a gaveta esvaziada", true, false, false},
+    {"resposta perdida, 573 com a consulta falhando", false, true, false},
+    {"resposta perdida, 101 sem o evento listado", false, false, true},
 };
 
 } // namespace tolv::test

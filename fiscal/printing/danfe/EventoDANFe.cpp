@@ -14,6 +14,7 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/toolkit/DataHoraFiscal.h"
+#include "platform/toolkit/InscricaoEstadual.h"
 
 #include <QStringList>
 
@@ -245,11 +246,11 @@ report::Document PaginasEventoDANFe(const TFiscalDFeReport& AConfig, const TInfE
         p.titulo(QStringLiteral("EMITENTE"));
         p.linha({{QStringLiteral("NOME / RAZÃO SOCIAL"), ANFe->Emit.xNome, 0.55},
                  {QStringLiteral("CNPJ / CPF"), documento(ANFe->Emit.CNPJCPF), 0.25},
-                 {QStringLiteral("INSCRIÇÃO ESTADUAL"), ANFe->Emit.IE, 0}});
+                 {QStringLiteral("INSCRIÇÃO ESTADUAL"), toolkit::FormatarIE(ANFe->Emit.IE, ANFe->Emit.EnderEmit.UF), 0}});
         p.titulo(QStringLiteral("DESTINATÁRIO / REMETENTE"));
         p.linha({{QStringLiteral("NOME / RAZÃO SOCIAL"), ANFe->Dest.xNome, 0.55},
                  {QStringLiteral("CNPJ / CPF"), documento(ANFe->Dest.CNPJCPF), 0.25},
-                 {QStringLiteral("INSCRIÇÃO ESTADUAL"), ANFe->Dest.IE, 0}});
+                 {QStringLiteral("INSCRIÇÃO ESTADUAL"), toolkit::FormatarIE(ANFe->Dest.IE, ANFe->Dest.EnderDest.UF), 0}});
     } else {
         p.linha({{QStringLiteral("CNPJ / CPF DO AUTOR"), documento(inf.CNPJ), 0.5},
                  {QStringLiteral("ÓRGÃO"), QString::number(inf.cOrgao()), 0}});

@@ -169,6 +169,92 @@ QString TMensagemSefaz::EventoNaoChegou(const QString& aEvento, const QString& a
         .arg(aFalha, aConcluir);
 }
 
+namespace {
+
+bool Feminino(TMensagemSefaz::TEvento aEvento)
+{
+    return aEvento == TMensagemSefaz::TEvento::CartaCorrecao;
+}
+
+// "O cancelamento" / "A carta de correção", and the words that agree with it.
+QString Sujeito(TMensagemSefaz::TEvento aEvento)
+{
+    return (Feminino(aEvento) ? QStringLiteral("A ") : QStringLiteral("O ")) + TMensagemSefaz::NomeEvento(aEvento);
+}
+
+QString Concorda(TMensagemSefaz::TEvento aEvento, const QString& aMasculino)
+{
+    return Feminino(aEvento) ? aMasculino.chopped(1) + QLatin1Char('a') : aMasculino;
+}
+
+} // namespace
+
+QString TMensagemSefaz::NomeEvento(TEvento aEvento)
+{
+    return Feminino(aEvento) ? QStringLiteral("carta de correção") : QStringLiteral("cancelamento");
+}
+
+QString TMensagemSefaz::EventoSemResposta(TEvento aEvento, const QString& aDocumento, int aNumero, const QString& aChave,
+                                          const QString& aFalha, const QString& aConcluir)
+{
+    return QStringLiteral("%1 da %2 nº %3 (chave %4) foi %5, mas a resposta da SEFAZ não chegou: %6\r"
+                          "%1 pode ter sido %7 pela SEFAZ. %8.")
+        .arg(Sujeito(aEvento), aDocumento)
+        .arg(aNumero)
+        .arg(ChaveAgrupada(aChave), Concorda(aEvento, QStringLiteral("enviado")), aFalha,
+             Concorda(aEvento, QStringLiteral("registrado")), Frase(aConcluir));
+}
+
+QString TMensagemSefaz::EventoNaoChegou(TEvento aEvento, const QString& aDocumento, int aNumero, const QString& aFalha,
+                                        const QString& aConcluir)
+{
+    return QStringLiteral("%1 da %2 nº %3 não chegou à SEFAZ: %4\rNada foi registrado. Verifique a conexão com a "
+                          "internet e %5.")
+        .arg(Sujeito(aEvento), aDocumento)
+        .arg(aNumero)
+        .arg(aFalha, aConcluir);
+}
+
+QString TMensagemSefaz::EventoNaoConfirmado(TEvento aEvento, const QString& aDocumento, int aNumero,
+                                            const QString& aChave, const QString& aFalha, const QString& aConcluir)
+{
+    return QStringLiteral("A SEFAZ respondeu que já tem %1 da %2 nº %3 (chave %4), enviad%5 antes, mas não foi "
+                          "possível confirmar o seu registro: %6\r%7 pode ter sido %8 pela SEFAZ. Nada foi gravado: %9 "
+                          "quando a SEFAZ responder.")
+        .arg(Sujeito(aEvento).toLower(), aDocumento)
+        .arg(aNumero)
+        .arg(ChaveAgrupada(aChave), Feminino(aEvento) ? QStringLiteral("a") : QStringLiteral("o"), aFalha,
+             Sujeito(aEvento), Concorda(aEvento, QStringLiteral("registrado")), aConcluir);
+}
+
+QString TMensagemSefaz::EventoRecusado(TEvento aEvento, const QString& aDocumento, int aNumero, const QString& aChave,
+                                       int aCStat, const QString& aMotivo)
+{
+    return QStringLiteral("%1 da %2 nº %3 (chave %4) foi %5 pela SEFAZ: %6\rNada foi registrado.")
+        .arg(Sujeito(aEvento), aDocumento)
+        .arg(aNumero)
+        .arg(ChaveAgrupada(aChave), Concorda(aEvento, QStringLiteral("recusado")), Resposta(aCStat, aMotivo));
+}
+
+QString TMensagemSefaz::ConsultaDoEventoFalhou(TEvento aEvento, const QString& aDocumento, int aNumero,
+                                               const QString& aChave, const QString& aFalha, const QString& aConcluir)
+{
+    return QStringLiteral("Não foi possível consultar na SEFAZ a situação da %1 nº %2 (chave %3) antes de%4 %5: %6\r"
+                          "Nada foi enviado. %7 quando a SEFAZ responder.")
+        .arg(aDocumento)
+        .arg(aNumero)
+        .arg(ChaveAgrupada(aChave), Feminino(aEvento) ? QStringLiteral(" enviar a") : QStringLiteral(" registrar o"),
+             NomeEvento(aEvento), aFalha, Frase(aConcluir));
+}
+
+QString TMensagemSefaz::ConsultaFalhou(const QString& aDocumento, int aNumero, const QString& aChave, const QString& aFalha)
+{
+    return QStringLiteral("Não foi possível consultar na SEFAZ a situação da %1 nº %2 (chave %3): %4")
+        .arg(aDocumento)
+        .arg(aNumero)
+        .arg(ChaveAgrupada(aChave), aFalha);
+}
+
 QString TMensagemSefaz::AguardandoResposta()
 {
     return QStringLiteral("Aguardando a resposta da SEFAZ...");

@@ -66,6 +66,32 @@ public:
     static QString EventoNaoChegou(const QString& aEvento, const QString& aDocumento, int aNumero,
                                    const QString& aFalha, const QString& aConcluir);
 
+    // ---- an event of a document, named with its gender ----
+    // The events the lists send; each is told with its own article and agreement ("o cancelamento
+    // ... registrado", "a carta de correção ... registrada").
+    enum class TEvento { Cancelamento, CartaCorrecao };
+    // The event's name as a sentence uses it after an article: "cancelamento", "carta de correção".
+    static QString NomeEvento(TEvento aEvento);
+    // As EventoSemResposta and EventoNaoChegou above, for an event of either gender.
+    static QString EventoSemResposta(TEvento aEvento, const QString& aDocumento, int aNumero, const QString& aChave,
+                                     const QString& aFalha, const QString& aConcluir);
+    static QString EventoNaoChegou(TEvento aEvento, const QString& aDocumento, int aNumero, const QString& aFalha,
+                                   const QString& aConcluir);
+    // SEFAZ answered that it already holds an event of that key, type and sequence (573, as when
+    // the answer of an earlier send was lost), and its registration could not be confirmed: the
+    // query failed or did not list it yet (aFalha says which, in words). It may be registered.
+    static QString EventoNaoConfirmado(TEvento aEvento, const QString& aDocumento, int aNumero, const QString& aChave,
+                                       const QString& aFalha, const QString& aConcluir);
+    // SEFAZ refused the event: its code and reason; nothing was registered.
+    static QString EventoRecusado(TEvento aEvento, const QString& aDocumento, int aNumero, const QString& aChave,
+                                  int aCStat, const QString& aMotivo);
+    // The protocol query that comes before or after an event failed (aFalha in words): nothing was
+    // sent; aConcluir tries it again.
+    static QString ConsultaDoEventoFalhou(TEvento aEvento, const QString& aDocumento, int aNumero,
+                                          const QString& aChave, const QString& aFalha, const QString& aConcluir);
+    // The situation query of a document failed (aFalha in words).
+    static QString ConsultaFalhou(const QString& aDocumento, int aNumero, const QString& aChave, const QString& aFalha);
+
     // ---- a lot SEFAZ received (103) and the key query ----
     // What the wait box says while the program asks for the result of a lot SEFAZ received.
     static QString AguardandoLote();

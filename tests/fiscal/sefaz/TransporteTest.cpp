@@ -197,5 +197,61 @@ TEST(MensagemSefazTest, AFalhaEmPalavrasEAsChavesEmGrupos)
     }
 }
 
+// Every event failure is told with the event's own article and agreement, its key in groups, and
+// the key that completes it; a cancellation and a correction letter side by side.
+TEST(MensagemSefazTest, EveryEventFailureInWordsWithItsGender)
+{
+    using E = TMensagemSefaz::TEvento;
+    const QString chave = QStringLiteral("35250311222333000181550010000001231102030406");
+    const QString grupos = TMensagemSefaz::ChaveAgrupada(chave);
+    const QString falha = QStringLiteral("A SEFAZ não respondeu em 3 s.");
+    const struct
+    {
+        QString texto;
+        QString esperado;
+    } casos[] = {
+        {TMensagemSefaz::EventoSemResposta(E::Cancelamento, QStringLiteral("NF-e"), 5, chave, falha,
+                                           QStringLiteral("cancele de novo (F4)")),
+         QStringLiteral("O cancelamento da NF-e nº 5 (chave %1) foi enviado, mas a resposta da SEFAZ não chegou: %2\rO "
+                        "cancelamento pode ter sido registrado pela SEFAZ. Cancele de novo (F4).")
+             .arg(grupos, falha)},
+        {TMensagemSefaz::EventoSemResposta(E::CartaCorrecao, QStringLiteral("NF-e"), 5, chave, falha,
+                                           QStringLiteral("envie a carta de correção de novo (F8)")),
+         QStringLiteral("A carta de correção da NF-e nº 5 (chave %1) foi enviada, mas a resposta da SEFAZ não chegou: "
+                        "%2\rA carta de correção pode ter sido registrada pela SEFAZ. Envie a carta de correção de novo "
+                        "(F8).")
+             .arg(grupos, falha)},
+        {TMensagemSefaz::EventoNaoConfirmado(E::CartaCorrecao, QStringLiteral("NF-e"), 5, chave, falha,
+                                             QStringLiteral("envie a carta de correção de novo (F8)")),
+         QStringLiteral("A SEFAZ respondeu que já tem a carta de correção da NF-e nº 5 (chave %1), enviada antes, mas não "
+                        "foi possível confirmar o seu registro: %2\rA carta de correção pode ter sido registrada pela "
+                        "SEFAZ. Nada foi gravado: envie a carta de correção de novo (F8) quando a SEFAZ responder.")
+             .arg(grupos, falha)},
+        {TMensagemSefaz::EventoRecusado(E::Cancelamento, QStringLiteral("NFC-e"), 7, chave, 501,
+                                        QStringLiteral("Rejeicao: Prazo de Cancelamento superior ao previsto")),
+         QStringLiteral("O cancelamento da NFC-e nº 7 (chave %1) foi recusado pela SEFAZ: 501 - Rejeicao: Prazo de "
+                        "Cancelamento superior ao previsto\rNada foi registrado.")
+             .arg(grupos)},
+        {TMensagemSefaz::EventoNaoChegou(E::CartaCorrecao, QStringLiteral("NF-e"), 5, falha,
+                                         QStringLiteral("envie a carta de correção de novo (F8)")),
+         QStringLiteral("A carta de correção da NF-e nº 5 não chegou à SEFAZ: %1\rNada foi registrado. Verifique a "
+                        "conexão com a internet e envie a carta de correção de novo (F8).")
+             .arg(falha)},
+        {TMensagemSefaz::ConsultaDoEventoFalhou(E::Cancelamento, QStringLiteral("NFC-e"), 7, chave, falha,
+                                                QStringLiteral("cancele de novo (F2)")),
+         QStringLiteral("Não foi possível consultar na SEFAZ a situação da NFC-e nº 7 (chave %1) antes de registrar o "
+                        "cancelamento: %2\rNada foi enviado. Cancele de novo (F2) quando a SEFAZ responder.")
+             .arg(grupos, falha)},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.esperado.toStdString());
+        EXPECT_EQ(caso.texto, caso.esperado);
+    }
+    // The phrasing of the masculine event kept by the text overloads.
+    EXPECT_EQ(TMensagemSefaz::EventoSemResposta(QStringLiteral("cancelamento"), QStringLiteral("NF-e"), 5, chave, falha,
+                                                QStringLiteral("cancele de novo (F4)")),
+              casos[0].esperado);
+}
+
 } // namespace
 } // namespace tolv::fiscal::test

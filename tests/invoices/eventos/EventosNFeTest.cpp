@@ -17,6 +17,7 @@
 #include "invoices/eventos/InutilizacaoNFe.h"
 #include "invoices/eventos/NotaFiscalVenda.h"
 #include "platform/core/Errors.h"
+#include "support/ConferenciaLivros.h"
 #include "support/EventosSefaz.h"
 #include "support/TextoDeFalhaFiscal.h"
 
@@ -30,6 +31,7 @@ using invoices::TCancelamentoNFe;
 using invoices::TCartaCorrecaoNFe;
 using invoices::TDadosInutilizacao;
 using invoices::TInutilizacaoNFe;
+using invoices::TRespostaEvento;
 
 namespace {
 
@@ -117,7 +119,8 @@ TEST_F(EventosNFeTest, ARegisteredCancellationWritesTheRowAndUndoesTheSaleOnce)
     // The status window's lines come from the protocol query of the stored XML.
     EXPECT_EQ(servico.Situacao(kVenda),
               (QStringList{QString(), QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"),
-                           QStringLiteral("Chave............: ") + test::kChaveNFe, QStringLiteral("Protocolo........: "),
+                           QStringLiteral("Chave............: ") + test::ChaveEmGrupos(test::kChaveNFe),
+                           QStringLiteral("Protocolo........: "),
                            QStringLiteral("Código Retorno...: 101"),
                            QStringLiteral("Situação.........: Cancelamento de NF-e homologado")}));
 }
@@ -175,6 +178,8 @@ TEST_F(EventosNFeTest, ACancellationIsRefusedWhenTheDrawerNoLongerHoldsItsCash)
                  {QString::fromLatin1(valor).toDouble()});
     };
     responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+    // SEFAZ holds the NF-e authorised: nothing to complete, the drawer decides.
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada()));
     TCancelamentoNFe servico(banco(), nfe());
 
     sangria("0.01");
@@ -200,8 +205,9 @@ TEST_F(EventosNFeTest, ARefusedCancellationLeavesTheRowAuthorisedWithTheTypedRea
     servico.GravarMotivo(kVenda, QStringLiteral("motivo digitado pelo operador"));
 
     EXPECT_EQ(erroDe([&] { servico.Cancelar(kVenda, QStringLiteral("motivo digitado pelo operador")); }),
-              QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:501\r\n"
-                             "Motivo: Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao"));
+              QStringLiteral("O cancelamento da NF-e nº 123 (chave %1) foi recusado pela SEFAZ: 501 - Rejeicao: Prazo "
+                             "de Cancelamento superior ao previsto na Legislacao\rNada foi registrado.")
+                  .arg(test::ChaveEmGrupos(test::kChaveNFe)));
     EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, STATUS, NFE_SITUACAOCODIGO, NFE_NFECANCELADA, CANCELAMENTO_MOTIVO "
                                     "FROM VENDAS WHERE CODIGO = 1")),
               QStringList{QStringLiteral("SAIDA|FATURADO|100|NAO|motivo digitado pelo operador")});
@@ -257,8 +263,12 @@ TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameO
         }
         if (c.consultaAtrasada) {
             const QString erro = erroDe([&] { servico.Cancelar(kVenda, justificativa); });
-            EXPECT_TRUE(erro.startsWith(QStringLiteral("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\n"
-                                                       "Código:573\r\nMotivo: Rejeicao: Duplicidade de evento\r\n")))
+            EXPECT_TRUE(test::TextoDeFalhaFiscal(erro));
+            EXPECT_TRUE(erro.startsWith(QStringLiteral("A SEFAZ respondeu que já tem o cancelamento da NF-e nº 123 (chave "
+                                                       "%1), enviado antes, mas não foi possível confirmar o seu registro: "
+                                                       "a consulta da SEFAZ ainda não mostra o evento registrado.\rO "
+                                                       "cancelamento pode ter sido registrado pela SEFAZ.")
+                                            .arg(test::ChaveEmGrupos(test::kChaveNFe))))
                 << erro.toStdString();
             EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("SAIDA"));
             EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'")),
@@ -289,6 +299,86 @@ TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameO
         // Cancelled once: a further try is refused before anything is sent.
         EXPECT_EQ(TCancelamentoNFe::Conferir(invoices::TNotaFiscalVenda::Ler(banco(), kVenda)),
                   invoices::TRecusaCancelamento::JaCancelada);
+    }
+}
+
+// One road of the cancellation roads' table (the NF-e list's F4; the NFC-e management and the
+// checkout's list have theirs): a cancellation SEFAZ registered while its answer was lost is
+// completed before anything else is judged. Its answer lost, then either the drawer emptied of the
+// NF-e's 3,00 (the retry asks SEFAZ and records what it registered, the 3,00 the drawer no longer
+// holds booked as a supply it owes), or the retry's 573 met by a failing query (told in words,
+// nothing written, a later retry completes it), or a query that says 101 without listing the
+// event. Each ends recorded once, the stock back once, the books in order, and every failed
+// attempt told once in words.
+TEST_F(EventosNFeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDrawerHolds)
+{
+    const QString justificativa = QStringLiteral("cliente desistiu da compra");
+    const QString chave = test::ChaveEmGrupos(test::kChaveNFe);
+    nfe().Configuracoes().WebServices().setTimeOut(3000);
+    for (const test::CancelamentoIncompleto& c : test::kCancelamentosIncompletos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'SAIDA', STATUS = 'FATURADO', NFE_SITUACAOCODIGO = '100', "
+                                "NFE_NFECANCELADA = 'NAO', CANCELAMENTO_PROTOCOLO = NULL, CANCELAMENTO_CODIGORETORNO = NULL "
+                                "WHERE CODIGO = 1"));
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 8 WHERE CODIGO = 10"));
+        executar(QStringLiteral("DELETE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 AND TIPO_MOVIMENTO = 'E'"));
+        executar(QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE IDVENDA = 1"));
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (EMPRESA, CLIENTE, IDVENDA, DOCUMENTO, VALOR, VALOR_SALDO, "
+                                "QUITADO) VALUES (1, 10, 1, '123-1', 3, 3, 'NAO')"));
+        executar(QStringLiteral("DELETE FROM CAIXA_MOVIMENTO"));
+        executar(QStringLiteral("UPDATE CAIXA SET VLR_SANGRIA = 0, QTD_SANGRIAS = 0, VLR_SUPRIMENTO = 0, "
+                                "QTD_SUPRIMENTOS = 0 WHERE ID = 7"));
+        dinheiroNoCaixa(banco(), terminal(), kVenda, 3);
+        test::EventosSefaz eventos;
+        c.preparar(eventos);
+        eventos.protocoloDoDocumento(test::protNFeAutorizada());
+        sefaz.responder(caminho("RecepcaoEvento_1.00"), eventos.recepcao());
+        sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), eventos.consulta());
+        TCancelamentoNFe servico(banco(), nfe());
+
+        const QString perdida = erroDe([&] { servico.Cancelar(kVenda, justificativa); });
+        EXPECT_TRUE(test::TextoDeFalhaFiscal(perdida));
+        EXPECT_TRUE(perdida.contains(QStringLiteral("(chave %1) foi enviado, mas a resposta da SEFAZ não chegou").arg(chave)))
+            << perdida.toStdString();
+        EXPECT_TRUE(perdida.contains(QStringLiteral("O cancelamento pode ter sido registrado pela SEFAZ.")));
+        EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("SAIDA"));
+
+        if (c.gavetaEsvaziada) {
+            executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, "
+                                    "VLR_CREDITO, VLR_DEBITO, EFETIVADO, ESTORNADO, STATUS_MOVIMENTO) VALUES (7, 1, "
+                                    "CURRENT_DATE, 'SANGRIA', 'DEBITO', 'DINHEIRO', 0, 3, 'SIM', 'NAO', 'ATIVO')"));
+            executar(QStringLiteral("UPDATE CAIXA SET VLR_SANGRIA = 3, QTD_SANGRIAS = 1 WHERE ID = 7"));
+        }
+        c.antesDoRetorno(eventos);
+        if (c.consultaFalha) {
+            const QString erro = erroDe([&] { servico.Cancelar(kVenda, justificativa); });
+            EXPECT_TRUE(test::TextoDeFalhaFiscal(erro));
+            EXPECT_TRUE(erro.startsWith(QStringLiteral("A SEFAZ respondeu que já tem o cancelamento da NF-e nº 123 (chave "
+                                                       "%1), enviado antes, mas não foi possível confirmar o seu registro: "
+                                                       "%2\rO cancelamento pode ter sido registrado pela SEFAZ. Nada foi "
+                                                       "gravado: cancele de novo (F4)")
+                                            .arg(chave, QLatin1String(c.falhaDoRetorno()))))
+                << erro.toStdString();
+            EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("SAIDA"));
+        }
+        TRespostaEvento r;
+        EXPECT_EQ(erroDe([&] { r = servico.Cancelar(kVenda, justificativa); }), QStringLiteral("<sem erro>"));
+
+        ASSERT_EQ(eventos.registrados().size(), 1);
+        EXPECT_EQ(eventos.recebidos(), c.gavetaEsvaziada ? 1 : c.tentativas());
+        EXPECT_EQ(r.cStat, c.codigoGravado());
+        EXPECT_EQ(linhas(QStringLiteral("SELECT OPERACAO, NFE_SITUACAOCODIGO, CANCELAMENTO_CODIGORETORNO FROM VENDAS "
+                                        "WHERE CODIGO = 1")),
+                  QStringList{QStringLiteral("CANCELADO|3|%1").arg(c.codigoGravado())});
+        EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*), SUM(QUANTIDADE) FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 1 "
+                                        "AND TIPO_MOVIMENTO = 'E'")),
+                  QStringList{QStringLiteral("1|2")});
+        // The drawer gave back what it could; the rest is the supply it owes.
+        EXPECT_EQ(r.Devido.formatBR(2), c.gavetaEsvaziada ? QStringLiteral("3,00") : QStringLiteral("0,00"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SUPRIMENTO' "
+                                       "AND VLR_CREDITO = 3")),
+                  c.gavetaEsvaziada ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_TRUE(test::LivrosEmOrdem(banco()));
     }
 }
 
@@ -442,6 +532,63 @@ TEST_F(EventosNFeTest, EachEventKeepsItsProcessedXmlInAFileOfItsOwn)
     EXPECT_EQ(nfe().EventoNFe().Evento.Count(), 0);
 }
 
+// A correction letter whose answer was lost is never sent again while SEFAZ may hold it: the
+// retry asks SEFAZ first and records the letter it lists with this text; a retry whose query does
+// not list it yet sends it again with its recorded sequence, so SEFAZ answers a duplicate (told
+// in words, nothing recorded) instead of registering a second letter. A letter of another text
+// comes after it. SEFAZ ends with one letter of the text.
+TEST_F(EventosNFeTest, ALetterWhoseAnswerWasLostIsNotSentTwice)
+{
+    test::EventosSefaz eventos;
+    eventos.protocoloDoDocumento(test::protNFeAutorizada());
+    eventos.perderRespostas(1);
+    sefaz.responder(caminho("RecepcaoEvento_1.00"), eventos.recepcao());
+    sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), eventos.consulta());
+    nfe().Configuracoes().WebServices().setTimeOut(3000);
+    const QString texto = QStringLiteral("o endereco do destinatario e rua b, 20");
+    TCartaCorrecaoNFe servico(banco(), nfe());
+    const QString chave = test::ChaveEmGrupos(test::kChaveNFe);
+
+    const QString perdida = erroDe([&] { servico.Enviar(kVenda, texto, QDateTime::currentDateTime()); });
+    EXPECT_TRUE(test::TextoDeFalhaFiscal(perdida));
+    EXPECT_EQ(perdida, QStringLiteral("A carta de correção da NF-e nº 123 (chave %1) foi enviada, mas a resposta da SEFAZ "
+                                      "não chegou: A SEFAZ não respondeu em 3 s.\rA carta de correção pode ter sido "
+                                      "registrada pela SEFAZ. Envie a carta de correção de novo (F8).")
+                           .arg(chave));
+
+    // The query does not list it yet: sent again as sequence 1, a duplicate.
+    eventos.consultaDesatualizada(true);
+    const QString duplicada = erroDe([&] { servico.Enviar(kVenda, texto, QDateTime::currentDateTime()); });
+    EXPECT_TRUE(test::TextoDeFalhaFiscal(duplicada));
+    EXPECT_TRUE(duplicada.startsWith(QStringLiteral("A SEFAZ respondeu que já tem a carta de correção da NF-e nº 123 "
+                                                    "(chave %1), enviada antes")
+                                         .arg(chave)))
+        << duplicada.toStdString();
+    EXPECT_TRUE(duplicada.contains(QStringLiteral("A carta de correção pode ter sido registrada pela SEFAZ.")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
+              QStringLiteral("Autorizado o uso da NF-e"));
+
+    // The query lists it: recorded, nothing sent.
+    eventos.consultaDesatualizada(false);
+    const auto r = servico.Enviar(kVenda, texto, QDateTime::currentDateTime());
+    EXPECT_EQ(r.cStat, 135);
+    EXPECT_EQ(eventos.recebidos(), 2);
+    ASSERT_EQ(eventos.registrados().size(), 1);
+    EXPECT_EQ(eventos.registrados()[0].nSeqEvento, 1);
+    EXPECT_EQ(r.Protocolo, QString::fromLatin1(eventos.registrados()[0].nProt));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT NFE_SITUACAOSEFAZ, NFE_CCE_SEQUENCIA FROM VENDAS WHERE CODIGO = 1")),
+              QStringList{QStringLiteral("Autorizado o uso da NF-e [Carta de Correção Enviada]|1")});
+
+    // Another correction is the second letter.
+    EXPECT_EQ(servico.Enviar(kVenda, QStringLiteral("o endereco do destinatario e rua c, 30"), QDateTime::currentDateTime())
+                  .cStat,
+              135);
+    const QList<test::EventosSefaz::Registro> registrados = eventos.registrados();
+    ASSERT_EQ(registrados.size(), 2);
+    EXPECT_EQ(registrados[1].nSeqEvento, 2);
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_CCE_SEQUENCIA FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("2"));
+}
+
 TEST_F(EventosNFeTest, TheFirstLetterHasSequenceOneAndAFailedQueryStops)
 {
     responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada()));
@@ -449,7 +596,12 @@ TEST_F(EventosNFeTest, TheFirstLetterHasSequenceOneAndAFailedQueryStops)
     EXPECT_EQ(servico.ProximaSequencia(test::kChaveNFe), 1);
 
     sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), {500, "falha"});
-    EXPECT_TRUE(erroDe([&] { servico.Enviar(kVenda, QStringLiteral("texto da correcao valido"), QDateTime::currentDateTime()); })
+    EXPECT_EQ(erroDe([&] { servico.Enviar(kVenda, QStringLiteral("texto da correcao valido"), QDateTime::currentDateTime()); }),
+              QStringLiteral("Não foi possível consultar na SEFAZ a situação da NF-e nº 123 (chave %1) antes de enviar a "
+                             "carta de correção: A SEFAZ respondeu com o erro HTTP 500.\rNada foi enviado. Envie a carta "
+                             "de correção de novo (F8) quando a SEFAZ responder.")
+                  .arg(test::ChaveEmGrupos(test::kChaveNFe)));
+    EXPECT_TRUE(erroDe([&] { servico.ProximaSequencia(test::kChaveNFe); })
                     .startsWith(QStringLiteral("Não foi possível consultar as cartas de correção já enviadas: ")));
     EXPECT_TRUE(pedidosEm("RecepcaoEvento_1.00").isEmpty());
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
@@ -459,13 +611,14 @@ TEST_F(EventosNFeTest, TheFirstLetterHasSequenceOneAndAFailedQueryStops)
 TEST_F(EventosNFeTest, ARefusedLetterRaisesItsCodeAndReason)
 {
     responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada()));
-    responder("RecepcaoEvento_1.00", test::respostaEvento(573, "Rejeicao: Duplicidade de Evento", "110110", 1, ""));
+    responder("RecepcaoEvento_1.00", test::respostaEvento(494, "Rejeicao: Chave de Acesso inexistente", "110110", 1, ""));
     EXPECT_EQ(erroDe([&] {
                   TCartaCorrecaoNFe(banco(), nfe()).Enviar(kVenda, QStringLiteral("texto da correcao valido"),
                                                            QDateTime::currentDateTime());
               }),
-              QStringLiteral("Ocorreu o seguinte erro ao enviar a correção da nota fiscal eletrônica:\r\nCódigo: 573\r\n"
-                             "Motivo: Rejeicao: Duplicidade de Evento"));
+              QStringLiteral("A carta de correção da NF-e nº 123 (chave %1) foi recusada pela SEFAZ: 494 - Rejeicao: "
+                             "Chave de Acesso inexistente\rNada foi registrado.")
+                  .arg(test::ChaveEmGrupos(test::kChaveNFe)));
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
               QStringLiteral("Autorizado o uso da NF-e"));
 }

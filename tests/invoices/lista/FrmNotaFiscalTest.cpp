@@ -307,6 +307,10 @@ TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
     EXPECT_EQ(textos, (QStringList{QStringLiteral("Escreva uma justificativa válida para o cancelamento da Nota Fiscal.\r\n\r\n"
                                                   "O minimo é 16 caracteres."),
                                    QStringLiteral("Nota Fiscal 000123 cancelada com sucesso.")}));
+    // Success is told in an information box headed by the screen's caption.
+    const auto sucesso = presenter.shown(AutoPresenter::Kind::Message).last();
+    EXPECT_EQ(sucesso.icon, ui::MessageIcon::Information);
+    EXPECT_EQ(sucesso.title, QStringLiteral("Nota Fiscal Eletrônica - NFe"));
     const auto dialogos = presenter.shown(AutoPresenter::Kind::Dialog);
     ASSERT_EQ(dialogos.size(), 2);
     EXPECT_EQ(dialogos[0].title, QStringLiteral("Nota Fiscal: 123 | Cancelar "));
@@ -364,6 +368,8 @@ TEST_F(FrmNotaFiscalTest, TheLetterAndTheDisablingRunFromTheList)
     presenter.answer(true);
     frm->btnCCeClick();
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Nota Fiscal 000123 Carta de Correção enviada com sucesso.")});
+    EXPECT_EQ(presenter.shown(AutoPresenter::Kind::Message).last().icon, ui::MessageIcon::Information);
+    EXPECT_EQ(presenter.shown(AutoPresenter::Kind::Message).last().title, QStringLiteral("Nota Fiscal Eletrônica - NFe"));
     const QStringList cartas = pedidosEm("RecepcaoEvento_1.00");
     ASSERT_EQ(cartas.size(), 1);
     EXPECT_TRUE(cartas[0].contains(QStringLiteral("<nSeqEvento>2</nSeqEvento>")));

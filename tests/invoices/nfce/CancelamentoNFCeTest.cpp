@@ -4,6 +4,7 @@
 #include "NFCeNotasFixture.h"
 
 #include "finance/caixa/FechamentoCaixa.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
 #include "support/ConferenciaLivros.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
@@ -239,9 +240,14 @@ TEST_F(CancelamentoNFCeTest, AnotherAnswerShowsItsCodeAndChangesNothing)
 
     EXPECT_FALSE(cancelamento->Cancelar(51));
 
-    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral(
-                            "Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\nCódigo:501\nMotivo: Rejeicao: "
-                            "Prazo de Cancelamento superior ao previsto na Legislacao")});
+    const QStringList caixas = caixasNFCe();
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Cancelamento|O cancelamento da NFC-e nº 456 (chave ")))
+        << caixas[0].toStdString();
+    EXPECT_TRUE(caixas[0].endsWith(QStringLiteral(") foi recusado pela SEFAZ: 501 - Rejeicao: Prazo de Cancelamento "
+                                                  "superior ao previsto na Legislacao\nNada foi registrado.")))
+        << caixas[0].toStdString();
+    EXPECT_TRUE(test::TextoDeFalhaFiscal(caixas[0]));
     EXPECT_EQ(coluna(51, QStringLiteral("OPERACAO || '|' || STATUS || '|' || NFE_SITUACAOCODIGO")),
               QStringLiteral("SAIDA|TRANSMITIDO|100"));
     EXPECT_EQ(devolucoes(51), QStringLiteral("0"));
@@ -310,8 +316,12 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverB
             EXPECT_FALSE(cancelamento->Cancelar(codigo));
             const QStringList caixas = caixasNFCe();
             ASSERT_EQ(caixas.size(), 1);
-            EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\n"
-                                                            "Código:573\nMotivo: Rejeicao: Duplicidade de evento\n")))
+            EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Cancelamento|A SEFAZ respondeu que já tem o cancelamento da "
+                                                            "NFC-e nº 456 (chave %1), enviado antes, mas não foi possível "
+                                                            "confirmar o seu registro: a consulta da SEFAZ ainda não mostra "
+                                                            "o evento registrado.\nO cancelamento pode ter sido registrado "
+                                                            "pela SEFAZ.")
+                                                 .arg(test::ChaveEmGrupos(kChaveNFCe))))
                 << caixas[0].toStdString();
             EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
             EXPECT_EQ(devolucoes(codigo), QStringLiteral("0"));
@@ -343,6 +353,98 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverB
         EXPECT_FALSE(cancelamento->Cancelar(codigo));
         EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")});
         EXPECT_EQ(eventos.recebidos(), c.envios());
+    }
+}
+
+// One road of the cancellation roads' table (the NFC-e management's F2; the NF-e list and the
+// checkout's list have theirs): a cancellation SEFAZ registered while its answer was lost is
+// completed before anything else is judged. Its answer lost, then either the drawer emptied of the
+// sale's 3,00 (the retry asks SEFAZ, records what it registered without asking a justification,
+// and tells what the drawer owes, booked as a supply), or the retry's 573 met by a failing query
+// (told in words, nothing written), or a query that says 101 without listing the event. Each
+// ends recorded once, the stock back once, the books in order, and every failed attempt told by
+// one message in words.
+TEST_F(CancelamentoNFCeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDrawerHolds)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    nfe().Configuracoes().WebServices().setTimeOut(3000);
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA) "
+                            "VALUES (3, 1, 1, 'ABERTO', 'CAIXA01', 0)"));
+    const QString chave = test::ChaveEmGrupos(kChaveNFCe);
+    int codigo = 70;
+    for (const test::CancelamentoIncompleto& c : test::kCancelamentosIncompletos) {
+        SCOPED_TRACE(c.caso);
+        ++codigo;
+        nfceAutorizada(codigo, xml);
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, DC, VLR_CREDITO, ESPECIE, "
+                                "ID_VENDA, DOCUMENTO) VALUES (3, 1, 'A VISTA', 'CREDITO', 3, 'DINHEIRO', :P0, :P0)"),
+                 {codigo});
+        test::EventosSefaz eventos;
+        c.preparar(eventos);
+        sefaz.responder("/RecepcaoEvento", eventos.recepcao());
+        sefaz.responder("/NfeConsultaProtocolo", eventos.consulta());
+
+        presenter.clear();
+        pedidos.clear();
+        EXPECT_FALSE(cancelamento->Cancelar(codigo));
+        QStringList caixas = caixasNFCe();
+        ASSERT_EQ(caixas.size(), 1);
+        EXPECT_TRUE(test::TextoDeFalhaFiscal(caixas[0]));
+        EXPECT_TRUE(caixas[0].contains(QStringLiteral("(chave %1) foi enviado, mas a resposta da SEFAZ não chegou").arg(chave)))
+            << caixas[0].toStdString();
+        EXPECT_TRUE(caixas[0].contains(QStringLiteral("O cancelamento pode ter sido registrado pela SEFAZ.")));
+
+        if (c.gavetaEsvaziada) {
+            executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, "
+                                    "VLR_CREDITO, VLR_DEBITO) VALUES (3, 1, CURRENT_DATE, 'SANGRIA', 'DEBITO', 'DINHEIRO', "
+                                    "0, 3)"));
+            executar(QStringLiteral("UPDATE CAIXA SET VLR_SANGRIA = COALESCE(VLR_SANGRIA, 0) + 3, "
+                                    "QTD_SANGRIAS = COALESCE(QTD_SANGRIAS, 0) + 1 WHERE ID = 3"));
+        }
+        c.antesDoRetorno(eventos);
+        if (c.consultaFalha) {
+            presenter.clear();
+            EXPECT_FALSE(cancelamento->Cancelar(codigo));
+            caixas = caixasNFCe();
+            ASSERT_EQ(caixas.size(), 1);
+            EXPECT_TRUE(test::TextoDeFalhaFiscal(caixas[0]));
+            EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Cancelamento|A SEFAZ respondeu que já tem o cancelamento da "
+                                                            "NFC-e nº 456 (chave %1), enviado antes, mas não foi possível "
+                                                            "confirmar o seu registro: %2\nO cancelamento pode ter sido "
+                                                            "registrado pela SEFAZ.")
+                                                 .arg(chave, QLatin1String(c.falhaDoRetorno()))))
+                << caixas[0].toStdString();
+            EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
+        }
+        presenter.clear();
+        pedidos.clear();
+        EXPECT_TRUE(cancelamento->Cancelar(codigo));
+        caixas = caixasNFCe();
+        ASSERT_EQ(caixas.size(), 1);
+        if (c.gavetaEsvaziada) {
+            // Completed without a justification asked: SEFAZ already holds it.
+            EXPECT_TRUE(pedidos.isEmpty());
+            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\n")
+                                     + ui::displayText(finance::TGavetaCaixa::TextoDevido(core::Currency::fromDouble(3.0))));
+            EXPECT_EQ(cancelamento->DevidoPelaGaveta().formatBR(2), QStringLiteral("3,00"));
+        } else {
+            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso."));
+        }
+
+        ASSERT_EQ(eventos.registrados().size(), 1);
+        EXPECT_EQ(eventos.recebidos(), c.gavetaEsvaziada ? 1 : c.tentativas());
+        EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO || '|' || CANCELAMENTO_CODIGORETORNO")),
+                  QStringLiteral("CANCELADO|%1").arg(c.codigoGravado()));
+        EXPECT_EQ(devolucoes(codigo), QStringLiteral("1"));
+        EXPECT_EQ(titulos(codigo), QStringLiteral("0/0"));
+        // Only the emptied drawer (the first case) owes a supply.
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SUPRIMENTO' "
+                                       "AND ID_CAIXA = 3")),
+                  QStringLiteral("1"));
+        EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+        // The next case's sale takes the number again.
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = NULL, NFE_CHAVEACESSO = NULL WHERE CODIGO = :P0"),
+                 {codigo});
     }
 }
 

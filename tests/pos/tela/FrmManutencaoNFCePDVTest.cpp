@@ -23,12 +23,17 @@
 #include "platform/ui/DataSet.h"
 #include "pos/nfce/ManutencaoNFCePDV.h"
 #include "pos/tela/FrmManutencaoNFCePDV.h"
+#include "support/ConferenciaLivros.h"
+#include "support/EventosSefaz.h"
+#include "support/TextoDeFalhaFiscal.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+
+#include <cctype>
 
 namespace tolv::test {
 namespace {
@@ -250,7 +255,7 @@ TEST_F(FrmManutencaoNFCePDVTest, ANonFiscalTerminalListsOnlyItsPdvSales)
     QStringList titulos;
     for (int c = 0; c < tela->grdNFCe->model()->columnCount(); ++c)
         titulos << tela->grdNFCe->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titulos, (QStringList{"Data", "Venda", "Tipo", "Qtd Produtos", "Valor Total"}));
+    EXPECT_EQ(titulos, (QStringList{"Data", "Venda", "Tipo", "Qtd Produtos", "Valor Total", "Situação"}));
 }
 
 TEST_F(FrmManutencaoNFCePDVTest, TheListsStatementBindsEveryValue)
@@ -521,7 +526,9 @@ TEST_P(CancelamentoTest, TheEventsAnswerDecidesWhatIsReversed)
     EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*), SUM(VLR_CREDITO) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
               QStringLiteral("1|42.3"));
     ASSERT_FALSE(avisos().isEmpty());
-    EXPECT_EQ(avisos().last(), ui::displayText(QString::fromUtf8(caso.mensagem))) << avisos().join('\n').toStdString();
+    EXPECT_EQ(avisos().last(),
+              ui::displayText(QString::fromUtf8(caso.mensagem).replace(QStringLiteral("<chave>"), ChaveEmGrupos(chaveOffline))))
+        << avisos().join('\n').toStdString();
     EXPECT_EQ(lista().value(QStringLiteral("CODIGO")).toInt(), kVenda);
 }
 
@@ -533,8 +540,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "0/0", "Cancelamento|Venda cancelada com sucesso."},
         CasoCancelamento{"Rejeitado501", 501, "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao",
                          "SAIDA|TRANSMITIDO|Autorizado o uso da NF-e||||0|N", "0", "1/1",
-                         "Cancelamento|Ocorreu o seguinte erro ao cancelar NFC-e:\r\nCódigo:501\r\nMotivo: Rejeicao: "
-                         "Prazo de Cancelamento superior ao previsto na Legislacao"}),
+                         "Cancelamento|O cancelamento da NFC-e nº 321 (chave <chave>) foi recusado pela SEFAZ: 501 - "
+                         "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao\rNada foi registrado."}),
     [](const ::testing::TestParamInfo<CasoCancelamento>& i) { return std::string(i.param.nome); });
 
 TEST_F(FrmManutencaoNFCePDVTest, AnNFCeNotTransmittedIsNotCancelled)
@@ -699,6 +706,185 @@ INSTANTIATE_TEST_SUITE_P(Caminhos, RespostaPerdidaTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) {
                              return std::string(i.param ? "SituacaoNFCe" : "ReenviarNFCe");
                          });
+
+// The offline NFC-e transmitted and paid 10,00 in cash into shift 7, for the cancellation tests.
+class CancelamentoPDVTest : public FrmManutencaoNFCePDVTest
+{
+protected:
+    void venderEmDinheiro()
+    {
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, ID_VENDA, DC, VLR_CREDITO, VLR_DEBITO, "
+                                "ESPECIE, TIPO_MOVIMENTO, ESTORNADO, STATUS_MOVIMENTO) VALUES (7, 1, 1, 'CREDITO', 10, 0, "
+                                "'DINHEIRO', 'A VISTA', 'NAO', 'ATIVO')"));
+        transmitir();
+    }
+
+    // The messages headed "Cancelamento" shown, as "title|text".
+    QStringList mensagensDoCancelamento() const
+    {
+        QStringList mensagens;
+        for (const QString& a : avisos())
+            if (a.startsWith(QStringLiteral("Cancelamento|")))
+                mensagens << a;
+        return mensagens;
+    }
+
+    // What a refused cancellation must leave as it was.
+    QStringList estado()
+    {
+        return linhas(QStringLiteral("SELECT OPERACAO, STATUS, NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1"))
+               + linhas(QStringLiteral("SELECT ESTORNADO, VLR_CREDITO FROM CAIXA_MOVIMENTO ORDER BY CODIGO"))
+               + linhas(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE"));
+    }
+};
+
+class CancelamentoIncompletoPDVTest : public CancelamentoPDVTest,
+                                      public ::testing::WithParamInterface<CancelamentoIncompleto>
+{
+};
+
+// One road of the cancellation roads' table (the checkout's list, "Cancelar Venda"; the NF-e list
+// and the NFC-e management have theirs): a cancellation SEFAZ registered while its answer was lost
+// is completed before anything else is judged, whatever the drawer holds. Each ends recorded
+// once, the stock back once, the books in order, and every failed attempt told by one message in
+// words.
+TEST_P(CancelamentoIncompletoPDVTest, IsCompletedOnceWhateverTheDrawerHolds)
+{
+    const CancelamentoIncompleto& c = GetParam();
+    venderEmDinheiro();
+    EventosSefaz eventos;
+    c.preparar(eventos);
+    eventos.protocoloDoDocumento(protNFe(chaveOffline, 100, "Autorizado o uso da NF-e", "135250000000099"));
+    sefaz.responder("/NFCe_SP_H/RecepcaoEvento", eventos.recepcao());
+    sefaz.responder("/NFCe_SP_H/NfeConsultaProtocolo", eventos.consulta());
+    nfe().Configuracoes().WebServices().setTimeOut(3000);
+    const QString chave = ChaveEmGrupos(chaveOffline);
+
+    justificar(QStringLiteral("Cliente desistiu da compra no caixa"));
+    tela->CancelarVenda();
+    QStringList mensagens = mensagensDoCancelamento();
+    ASSERT_EQ(mensagens.size(), 1) << avisos().join('\n').toStdString();
+    EXPECT_TRUE(TextoDeFalhaFiscal(mensagens[0]));
+    EXPECT_TRUE(mensagens[0].contains(QStringLiteral("(chave %1) foi enviado, mas a resposta da SEFAZ não chegou").arg(chave)))
+        << mensagens[0].toStdString();
+    EXPECT_TRUE(mensagens[0].contains(QStringLiteral("O cancelamento pode ter sido registrado pela SEFAZ. Cancele de novo "
+                                                     "(\"Cancelar Venda\")")))
+        << mensagens[0].toStdString();
+    EXPECT_TRUE(tela->isVisible());
+
+    if (c.gavetaEsvaziada) {
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DC, VLR_CREDITO, VLR_DEBITO, ESPECIE, "
+                                "TIPO_MOVIMENTO, ESTORNADO, STATUS_MOVIMENTO) VALUES (7, 1, 'DEBITO', 0, 10, 'DINHEIRO', "
+                                "'SANGRIA', 'NAO', 'ATIVO')"));
+        executar(QStringLiteral("UPDATE CAIXA SET VLR_SANGRIA = 10, QTD_SANGRIAS = 1 WHERE ID = 7"));
+        confirmar();
+    }
+    c.antesDoRetorno(eventos);
+    if (c.consultaFalha) {
+        presenter.clear();
+        justificar(QStringLiteral("Cliente desistiu da compra no caixa"));
+        tela->CancelarVenda();
+        mensagens = mensagensDoCancelamento();
+        ASSERT_EQ(mensagens.size(), 1) << avisos().join('\n').toStdString();
+        EXPECT_TRUE(TextoDeFalhaFiscal(mensagens[0]));
+        EXPECT_TRUE(mensagens[0].contains(QStringLiteral("não foi possível confirmar o seu registro: %1")
+                                              .arg(QLatin1String(c.falhaDoRetorno()))))
+            << mensagens[0].toStdString();
+        EXPECT_EQ(venda(QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
+    }
+    presenter.clear();
+    if (!c.gavetaEsvaziada)
+        justificar(QStringLiteral("Cliente desistiu da compra no caixa"));
+    tela->CancelarVenda();
+    mensagens = mensagensDoCancelamento();
+    ASSERT_EQ(mensagens.size(), 1) << avisos().join('\n').toStdString();
+    EXPECT_TRUE(mensagens[0].startsWith(QStringLiteral("Cancelamento|Venda cancelada com sucesso."))) << mensagens[0].toStdString();
+    EXPECT_EQ(mensagens[0].contains(QStringLiteral("faltaram R$ 10,00")), c.gavetaEsvaziada) << mensagens[0].toStdString();
+
+    ASSERT_EQ(eventos.registrados().size(), 1);
+    EXPECT_EQ(eventos.recebidos(), c.gavetaEsvaziada ? 1 : c.tentativas());
+    EXPECT_EQ(venda(QStringLiteral("OPERACAO, CANCELAMENTO_CODIGORETORNO")),
+              QStringLiteral("CANCELADO|%1").arg(c.codigoGravado()));
+    EXPECT_EQ(devolucoes(kVenda), QStringLiteral("1"));
+    EXPECT_EQ(lista().value(QStringLiteral("SITUACAO")).toString(), QStringLiteral("CANCELADA"));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, CancelamentoIncompletoPDVTest, ::testing::ValuesIn(kCancelamentosIncompletos),
+                         [](const ::testing::TestParamInfo<CancelamentoIncompleto>& i) {
+                             std::string nome;
+                             for (const char ch : std::string(i.param.caso))
+                                 if (std::isalnum(static_cast<unsigned char>(ch)))
+                                     nome += ch;
+                             return nome;
+                         });
+
+// A cashier whose rights forbid cancelling NFC-e (the NFC-e management's "Excluir") cannot cancel
+// a sale from the checkout's list either: the button is hidden, the command refused saying why,
+// nothing sent nor written, the list left open.
+TEST_F(CancelamentoPDVTest, AUserWithoutTheCancellationRightIsRefusedAndNothingIsWritten)
+{
+    venderEmDinheiro();
+    executar(QStringLiteral("UPDATE PERMISSAO_USUARIO SET PERMISSAO_EXCLUIR = 'NAO' WHERE IDUSUARIO = 5 AND IDFORMULARIO = "
+                            "(SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = 'FrmManutencaoNFCe')"));
+    confirmar();
+    app::SessaoUsuario().CarregarPermissoes();
+    abrir();
+    EXPECT_TRUE(tela->btnCancelar->isHidden());
+    EXPECT_FALSE(tela->btnReimprimir->isHidden());
+    const QStringList antes = estado();
+
+    tela->CancelarVenda();
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("NFCe Emitidas|") +
+                                    ui::displayText(pos::TFrmManutencaoNFCePDV::TextoSemPermissaoCancelar())});
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/RecepcaoEvento"), 0);
+    EXPECT_EQ(estado(), antes);
+    EXPECT_TRUE(tela->isVisible());
+}
+
+// The list marks a cancelled and a denied sale, refuses to cancel them saying why, and a command
+// on an empty list says so instead of doing nothing.
+TEST_F(CancelamentoPDVTest, CancelledAndDeniedSalesAreMarkedAndEveryRefusalSaysWhy)
+{
+    criarLinha(30, QStringLiteral("NFCE"), 7, 5, QStringLiteral("CANCELADO"), QStringLiteral("SIM"));
+    executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', NFE_ARQUIVO = :P0 WHERE CODIGO = 30"), {arquivoOffline});
+    criarLinha(31, QStringLiteral("NFCE"), 7, 5, QStringLiteral("DENEGADO"), QStringLiteral("SIM"));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '302', NFE_ARQUIVO = :P0 WHERE CODIGO = 31"),
+             {arquivoOffline});
+    abrir(true, QStringLiteral("NFCE"), 30);
+    const auto situacao = [&](int codigo) {
+        lista().locate(QStringLiteral("CODIGO"), codigo);
+        return lista().value(QStringLiteral("SITUACAO")).toString();
+    };
+    EXPECT_EQ(situacao(30), QStringLiteral("CANCELADA"));
+    EXPECT_EQ(situacao(31), QStringLiteral("DENEGADA"));
+    EXPECT_EQ(situacao(kVenda), QStringLiteral("CONTIGENCIA"));
+
+    const struct
+    {
+        int codigo;
+        QString mensagem;
+    } casos[] = {{30, QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")},
+                 {31, QStringLiteral("Cancelamento|Documento fiscal foi denegado pela SEFAZ: não há cancelamento a fazer.")}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.codigo);
+        lista().locate(QStringLiteral("CODIGO"), caso.codigo);
+        presenter.clear();
+        tela->CancelarVenda();
+        EXPECT_EQ(avisos(), QStringList{caso.mensagem});
+        EXPECT_TRUE(tela->isVisible());
+    }
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+
+    // No sale selected.
+    executar(QStringLiteral("DELETE FROM VENDAS WHERE CODIGO IN (1, 30, 31)"));
+    confirmar();
+    tela->Manutencao().Reabrir(0);
+    presenter.clear();
+    tela->CancelarVenda();
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Cancelamento|Selecione uma venda válida")});
+    EXPECT_TRUE(tela->isVisible());
+}
 
 TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesTheList)
 {

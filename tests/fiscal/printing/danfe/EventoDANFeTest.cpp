@@ -117,6 +117,9 @@ TEST_F(EventoDANFeTest, ReportEngineWritesOnePdfPerEventWithItsDocumentWhenListe
     for (const char* parte : {"CANCELAMENTO", "Pedido desfeito pelo cliente", "135250000077771", "LOJA EXEMPLO LTDA",
                               "CONSUMIDOR DE TESTE", "135 - Evento registrado e vinculado a NF-e", "11/03/2025 09:15:30"})
         EXPECT_TRUE(cancelamento.contains(QString::fromUtf8(parte))) << parte << "\n" << cancelamento.toStdString();
+    // The emitter's IE printed with its state's mask, as the DANFE prints it.
+    EXPECT_TRUE(cancelamento.contains(QStringLiteral("110.042.490.114"))) << cancelamento.toStdString();
+    EXPECT_FALSE(cancelamento.contains(QStringLiteral("110042490114"))) << cancelamento.toStdString();
     // The key's barcode reads back.
     EXPECT_EQ(pdf::decodeBarcodes(esperados[0]), QStringList{chaves[1]});
 
