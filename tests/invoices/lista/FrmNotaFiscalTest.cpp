@@ -249,7 +249,7 @@ TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
     presenter.clear();
     presenter.answerDialog([](QDialog& d) {
         auto& dialogo = static_cast<invoices::TFrmNFeCancelar&>(d);
-        dialogo.memMotivo->setPlainText(QStringLiteral("123456789012345")); // 15: refused
+        dialogo.memMotivo->setPlainText(QStringLiteral(" 12345678901234 ")); // 14 once trimmed: refused
         dialogo.btnOk->click();
         EXPECT_TRUE(dialogo.isVisible());
         dialogo.memMotivo->setPlainText(QStringLiteral("venda desfeita pelo cliente"));
@@ -261,7 +261,7 @@ TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
 
     const QStringList textos = mensagens();
     EXPECT_EQ(textos, (QStringList{QStringLiteral("Escreva uma justificativa válida para o cancelamento da Nota Fiscal.\r\n\r\n"
-                                                  "O minimo é 16 caracteres."),
+                                                  "O minimo é 15 caracteres."),
                                    QStringLiteral("Nota Fiscal 000123 cancelada com sucesso.")}));
     const auto dialogos = presenter.shown(AutoPresenter::Kind::Dialog);
     ASSERT_EQ(dialogos.size(), 2);
