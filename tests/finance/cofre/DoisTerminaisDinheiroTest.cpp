@@ -120,7 +120,7 @@ TEST_F(DoisTerminaisDinheiroTest, SangriaESuprimentoContraATransferenciaDoCofre)
     for (int i = 0; i < Vezes; ++i) {
         TMovimentacaoContas::TDados d;
         d.Sangria = i % 2 == 0;
-        d.Destino = {TTipoOrigem::toCaixa, 20, QStringLiteral("Caixa: CAIXA01")};
+        d.Destino = {TMovimentacaoContas::TTipoOrigem::toCaixa, 20, QStringLiteral("Caixa: CAIXA01")};
         d.Valor = d.Sangria ? QStringLiteral("20,00") : QStringLiteral("15,00");
         d.Especie = QStringLiteral("DINHEIRO");
         d.Data = QDate::currentDate();

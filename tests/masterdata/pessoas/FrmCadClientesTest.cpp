@@ -253,7 +253,8 @@ TEST_F(FrmCadClientesTest, CreditoSegueOsTitulosEmAberto)
     frm->ExecutarEditar();
     frm->edtLimite->setText(QStringLiteral("10,00"));
     EXPECT_EQ(frm->edtDisponivel->text(), QStringLiteral("-3,07")) << "owes more than the limit";
-    frm->edtLimite->setText(QStringLiteral("500,00"));
+    frm->edtLimite->selectAll();
+    QTest::keyClicks(frm->edtLimite, QStringLiteral("500,00"));
     EXPECT_EQ(frm->edtDisponivel->text(), QStringLiteral("486,93"));
     frm->ExecutarSalvar();
     EXPECT_EQ(linhas(QStringLiteral("SELECT CREDITO_LIMITE, CREDITO_UTILIZADO, CREDITO_DISPONIVEL FROM CAD_CLIENTES "
