@@ -1,13 +1,22 @@
 #pragma once
-// How an instalment's receivable is written: the one due on the day of issue is the payment made
-// at the counter, so it is settled carrying that payment (paid = its value, balance 0, paid that
-// day); every other one is open with its whole value as balance. The point-of-sale store credit
-// and the NF-e billing write their receivables so.
+// The one rule of the instalment due on the day of issue, on every road that bills a plan (the
+// checkout's store credit, the NF-e editor's billing, a sales order billed through either): it is
+// money received or money owed, never both and never neither.
 //
-// The settled one was not received through a settlement, so no shift line or bank movement of
-// its own carries it: its destination is 'NAO', the one a reversal moves no money for (it takes
-// out only what its settlement put in). An open one keeps the column's default, 'CAIXA'.
+// - When the sale is closed into an open shift, it is the down payment taken at the counter in
+//   cash: its receivable is written settled (paid = its value, balance 0, paid that day), the
+//   cashier is told to take it (AvisoEntrada), and the sale's closing books that money as a cash
+//   line of the shift ('A VISTA', 'DINHEIRO'): the checkout within the sale's cash, the NF-e issue
+//   as a line of its own. No settlement moved money for it, so its destination is 'NAO', the one a
+//   reversal moves no money for (it takes out only what its settlement put in); EntradaDaVenda
+//   finds it by that mark.
+// - Without an open shift there is no drawer to take it into: it is left open, as every other
+//   instalment is, with its whole value as balance and the column's default destination 'CAIXA'.
 #include "app/utilitarios/PlanoParcelas.h"
+
+namespace tolv::db {
+class Transaction;
+}
 
 namespace tolv::app {
 
@@ -20,11 +29,15 @@ struct TQuitacaoParcela
     QString BancoCaixa; // BANCO_CAIXA: 'NAO' settled here, 'CAIXA' open
 };
 
-inline TQuitacaoParcela QuitacaoParcela(const TParcelaPlano& aParcela, const QDate& aEmissao)
-{
-    if (aParcela.Vencimento == aEmissao)
-        return {QStringLiteral("SIM"), aParcela.Valor, core::Currency(), aEmissao, QStringLiteral("NAO")};
-    return {QStringLiteral("NAO"), core::Currency(), aParcela.Valor, QDate(), QStringLiteral("CAIXA")};
-}
+// How instalment aParcela of a sale issued aEmissao is written; aRecebeNoCaixa tells whether the
+// sale is closed into an open shift.
+TQuitacaoParcela QuitacaoParcela(const TParcelaPlano& aParcela, const QDate& aEmissao, bool aRecebeNoCaixa);
+
+// The down payment of sale aIDVenda of company aEmpresa: what its store-credit and boleto
+// receivables settled at the counter carry, the cash its closing takes into the drawer.
+core::Currency EntradaDaVenda(db::Transaction& aTransacao, int aEmpresa, int aIDVenda);
+
+// "Parcela com vencimento hoje: receba agora R$ <amount> em dinheiro."
+QString AvisoEntrada(core::Currency aEntrada);
 
 } // namespace tolv::app

@@ -1,14 +1,17 @@
 #include "finance/banco/MovimentoBancario.h"
 
+#include "app/banco/LeituraTravada.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"
 #include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tolv::finance {
@@ -222,7 +225,14 @@ QString TMovimentoBancario::Transferir(const TDadosTransferencia& ADados, const 
         throw core::Error(conferencia.Mensagem);
     const QString documento = QStringLiteral("TRANSF") + AAgora.toString(QStringLiteral("yyyyMMddHHmmss"));
     try {
-        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            // Both accounts' rows by code, the money roads' one order: two transfers between the same
+            // accounts in opposite directions take turns.
+            for (const int conta : {std::min(ADados.Origem, ADados.Destino), std::max(ADados.Origem, ADados.Destino)}) {
+                db::Query trava(FBanco, t, QStringLiteral("SELECT CODIGO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO WITH LOCK"));
+                trava.setInt(QStringLiteral("CODIGO"), conta);
+                app::AbrirTravando(trava);
+            }
             auto nome = [&](int AConta) {
                 db::Query q(FBanco, t,
                             QStringLiteral("SELECT NOME_CORRENTISTA FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO "

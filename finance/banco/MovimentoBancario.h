@@ -158,7 +158,8 @@ public:
 
     // Writes the debit on the origin and the credit on the destination, sharing the document
     // "TRANSF" + AAgora as "yyyyMMddHHmmss", and moves both balances, in one transaction; returns
-    // the document. Raises core::Error as Lancar does.
+    // the document. Raises core::Error as Lancar does. Both accounts' rows are taken by code first
+    // (finance/caixa/TransacaoDinheiro.h), so opposite transfers take turns.
     QString Transferir(const TDadosTransferencia& ADados, const QDateTime& AAgora);
 
     // One movement of the company as the detail dialog shows it; nothing when it does not exist.

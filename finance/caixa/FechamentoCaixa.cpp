@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"
 #include "finance/caixa/LogFinanceiro.h"
+#include "finance/caixa/VendasCaixa.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
@@ -118,7 +119,7 @@ void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
                                        "VLR_CAIXA_CHEQUE = :VLR_CHEQUE, VLR_CAIXA_DEBITO = :VLR_DEBITO, "
                                        "VLR_CAIXA_CREDITO = :VLR_CREDITO, VLR_CAIXA_PIX = :VLR_PIX, "
                                        "VLR_CAIXA_OUTROS = :VLR_OUTROS, VLR_CAIXA_CARTAO = :VLR_CARTAO, "
-                                       "VLR_CAIXA_PRAZO = :VLR_PRAZO, VLR_VENDA_BRUTA = :VLR_TOTAL_RECEBIDO, "
+                                       "VLR_CAIXA_PRAZO = :VLR_PRAZO, VLR_VENDA_BRUTA = :VLR_VENDA_BRUTA, "
                                        "VLR_TOTAL_RECEBIDO = :VLR_TOTAL_RECEBIDO, VLR_DIFERENCA = :VLR_DIFERENCA, "
                                        "OBS_FECHAMENTO = :OBS_FECHAMENTO, MOTIVO_DIFERENCA = :MOTIVO_DIFERENCA, "
                                        "DATA_ALTERACAO = CURRENT_DATE, USUARIO_ALTERACAO = :USUARIO_ALTERACAO "
@@ -134,6 +135,8 @@ void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
             q.setCurrency(QStringLiteral("VLR_CARTAO"), especies.Cartao());
             q.setCurrency(QStringLiteral("VLR_PRAZO"), especies.Prazo);
             q.setCurrency(QStringLiteral("VLR_TOTAL_RECEBIDO"), especies.TotalRecebido());
+            // The shift's gross sales as F7 shows them: money a denied sale took is received, not sold.
+            q.setCurrency(QStringLiteral("VLR_VENDA_BRUTA"), TVendasCaixa::Ler(t, ADados.IdCaixa).Bruta());
             q.setCurrency(QStringLiteral("VLR_DIFERENCA"), ADados.Diferenca());
             q.setString(QStringLiteral("OBS_FECHAMENTO"), ADados.Observacoes);
             q.setString(QStringLiteral("MOTIVO_DIFERENCA"), ADados.Justificativa);

@@ -70,8 +70,9 @@ public:
     // "Confirma o fechamento do caixa com saldo de R$ <counted>?"
     static QString TextoConfirmacao(core::Currency ASaldoInformado);
 
-    // Marks the shift 'FECHADO' with the closing date and the clock time, the totals by species (card,
-    // store credit and gross sale too), the total received, the difference and the texts, in a
+    // Marks the shift 'FECHADO' with the closing date and the clock time, the totals by species (card
+    // and store credit too), the total received, the gross sales as F7 counts them (TVendasCaixa:
+    // VLR_VENDA_BRUTA, no denied sale in it), the difference and the texts, in a
     // transaction of its own, and logs "CAIXA_FECHADO". Only a shift still open is closed: otherwise
     // core::Error "O caixa <id> já foi fechado." and nothing changes. Failures are logged
     // ("ERRO_FECHAR") and raised.

@@ -10,7 +10,9 @@
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "finance/caixa/SaldoCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PontoDeControle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -162,6 +164,9 @@ bool TSangriaSuprimento::Executar(TOperacaoCaixa AOperacao, const TDadosOperacao
     } catch (const TSaldoInsuficienteCaixa& recusa) {
         app::TSistemaMensagens::Avisar(recusa.message());
         return false;
+    } catch (const TMovimentoConcorrente& recusa) {
+        app::TSistemaMensagens::Avisar(recusa.message());
+        return false;
     }
     EmitirComprovante(AOperacao, dados, operacao);
     return true;
@@ -266,10 +271,12 @@ void TSangriaSuprimento::ConferirSaldoBancoTravado(db::Transaction& t, int AIdCo
 int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
 {
     try {
-        const int mov = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        // The shift's row first, then the safe's or the account's (TransacaoDinheiro.h).
+        const int mov = EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
             TGavetaCaixa::ConferirSaida(t, ADados.IdCaixa, ADados.Valor);
             const QTime hora = AgoraAoSegundo();
             AtualizarCaixa(t, TOperacaoCaixa::Sangria, ADados);
+            core::PontoDeControle("dinheiro.caixa.travado");
             const int codigo = InserirLinhaCaixa(t, TOperacaoCaixa::Sangria, ADados, hora);
             const QString historico = QStringLiteral("SANGRIA RECEBIDA - Caixa ID %1 - Mov %2").arg(ADados.IdCaixa).arg(codigo);
             if (ADados.TipoConta == TTipoOrigem::Cofre)
@@ -288,6 +295,9 @@ int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
         return mov;
     } catch (const TSaldoInsuficienteCaixa&) {
         throw; // a refusal, not a failed write
+    } catch (const TMovimentoConcorrente& recusa) {
+        TLogFinanceiro::Erro(FormularioLog::Sangria, QStringLiteral("ERRO_SANGRIA"), recusa.message());
+        throw;
     } catch (const std::exception& erro) {
         const QString mensagem = QStringLiteral("Erro ao registrar sangria: ") + app::MensagemDoErro(erro);
         TLogFinanceiro::Erro(FormularioLog::Sangria, QStringLiteral("ERRO_SANGRIA"), mensagem);
@@ -298,9 +308,11 @@ int TSangriaSuprimento::GravarSangria(const TDadosOperacaoCaixa& ADados)
 int TSangriaSuprimento::GravarSuprimento(const TDadosOperacaoCaixa& ADados)
 {
     try {
-        const int mov = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        // The shift's row first, then the safe's or the account's (TransacaoDinheiro.h).
+        const int mov = EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
             const QTime hora = AgoraAoSegundo();
             AtualizarCaixa(t, TOperacaoCaixa::Suprimento, ADados);
+            core::PontoDeControle("dinheiro.caixa.travado");
             const QString historico = QStringLiteral("SUPRIMENTO - Retirada de R$ %1 para Caixa ID %2")
                                           .arg(TAberturaCaixa::FormatarDuasCasas(ADados.Valor))
                                           .arg(ADados.IdCaixa);
@@ -322,6 +334,9 @@ int TSangriaSuprimento::GravarSuprimento(const TDadosOperacaoCaixa& ADados)
         return mov;
     } catch (const app::TSaldoInsuficienteCofre&) {
         throw; // a refusal, not a failed write
+    } catch (const TMovimentoConcorrente& recusa) {
+        TLogFinanceiro::Erro(FormularioLog::Suprimento, QStringLiteral("ERRO_SUPRIMENTO"), recusa.message());
+        throw;
     } catch (const std::exception& erro) {
         const QString mensagem = QStringLiteral("Erro ao registrar suprimento: ") + app::MensagemDoErro(erro);
         TLogFinanceiro::Erro(FormularioLog::Suprimento, QStringLiteral("ERRO_SUPRIMENTO"), mensagem);

@@ -73,7 +73,8 @@ public:
     // The balance test, the write and the voucher. False when the test refused it (the warning was
     // shown: a withdrawal beyond the drawer's cash, or the negative-origin question of a supply
     // answered "Não"), or when another terminal took the origin's money between the question and
-    // the write (its warning shown); nothing is written then. Raises
+    // the write (its warning shown), or when another terminal kept the shift, the safe or the
+    // account busy past every attempt (TMovimentoConcorrente's warning); nothing is written then. Raises
     // core::Error on a failed write ("Erro ao registrar sangria: <message>"), after rolling back
     // and logging it; no voucher then.
     bool Executar(TOperacaoCaixa AOperacao, const TDadosOperacaoCaixa& ADados);
@@ -81,7 +82,9 @@ public:
     // The writes alone (no question, no voucher); the shift line's CODIGO. A withdrawal beyond the
     // drawer's cash raises TSaldoInsuficienteCaixa (the drawer's check, under the shift's lock); a
     // supply the open safe or the bank account no longer covers raises app::TSaldoInsuficienteCofre,
-    // unless the data say the operator accepted a negative origin. Neither refusal is logged.
+    // unless the data say the operator accepted a negative origin. Neither refusal is logged. The
+    // shift's row is taken first, then the safe's or the account's (finance/caixa/TransacaoDinheiro.h):
+    // a conflict that outlasts the retries raises TMovimentoConcorrente, logged.
     int GravarSangria(const TDadosOperacaoCaixa& ADados);
     int GravarSuprimento(const TDadosOperacaoCaixa& ADados);
 

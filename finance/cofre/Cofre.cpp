@@ -37,10 +37,23 @@ TTotaisCofre SomarExtrato(db::Transaction& t, int ACofre)
     TTotaisCofre totais;
     totais.Credito = q.field(0).asCurrency().rounded(2);
     totais.Debito = q.field(1).asCurrency().rounded(2);
+    db::Query saldo(t.database(), t, QStringLiteral("SELECT COALESCE(SALDO_FINAL, 0) FROM COFRE WHERE CODIGO = :ID_COFRE"));
+    saldo.setInt(QStringLiteral("ID_COFRE"), ACofre);
+    saldo.open();
+    totais.SaldoCofre = saldo.eof() ? totais.Saldo() : saldo.field(0).asCurrency().rounded(2);
     return totais;
 }
 
 } // namespace
+
+QString TTotaisCofre::TextoAguardando() const
+{
+    const Currency aguardando = Aguardando();
+    if (aguardando.isZero())
+        return {};
+    return QStringLiteral("Saldo do cofre: R$ %1, dos quais R$ %2 aguardam a conferência do caixa.")
+        .arg(SaldoCofre.formatBR(2), aguardando.formatBR(2));
+}
 
 TCofre::TCofre(db::Database& ABanco, TContextoCaixa AContexto) : FBanco(ABanco), FContexto(std::move(AContexto)) {}
 

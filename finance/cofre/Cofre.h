@@ -17,12 +17,20 @@ namespace tolv::db { class Database; }
 
 namespace tolv::finance {
 
-// The statement's sums; the balance is credits minus debits.
+// The statement's sums; its balance is credits minus debits: the conferred cash. The safe's own
+// balance (SALDO_FINAL, the movement dialog's "Saldo Atual") also holds the checkout withdrawals and
+// supplies still waiting for their shift's conference.
 struct TTotaisCofre
 {
     core::Currency Credito;
     core::Currency Debito;
+    core::Currency SaldoCofre; // SALDO_FINAL of the period
     core::Currency Saldo() const { return Credito - Debito; }
+    // What the safe's balance holds beyond the conferred statement.
+    core::Currency Aguardando() const { return (SaldoCofre - Saldo()).rounded(2); }
+    // "" when nothing waits; else "Saldo do cofre: R$ <balance>, dos quais R$ <waiting> aguardam a
+    // conferência do caixa." (the waiting amount negative when more left than came in).
+    QString TextoAguardando() const;
 };
 
 // The field a failed opening check sends the focus to.

@@ -80,12 +80,17 @@ TConferenciaCaixa::TConferenciaCaixa(db::Database& ABanco, TContextoCaixa AConte
 
 QString TConferenciaCaixa::SqlCaixasFechados()
 {
-    // "Vlr. Dinheiro" is the cash the conference takes: what the drawer held at closing.
+    // "Vlr. Dinheiro" is the cash the conference takes: what the drawer held at closing, its float
+    // included. "Vlr. Total Caixa" is the total of the columns beside it: that cash, the cards, the
+    // cheques, the store credit and the PIX the shift took.
+    const QString dinheiro = TGavetaCaixa::SqlSaldoDinheiro(QStringLiteral("C"));
     return QStringLiteral("SELECT C.ID, C.EMPRESA, C.DATA_ABRE_CAIXA, C.DATA_FECHA_CAIXA, C.VLR_ABRE_CAIXA, C.STATUS, "
                           "%1 AS VLR_CAIXA_DINHEIRO, C.VLR_CAIXA_CARTAO, C.VLR_CAIXA_CHEQUE, C.VLR_CAIXA_PRAZO, "
-                          "C.VLR_VENDA_BRUTA, C.CONFERIDO_COFRE FROM CAIXA C WHERE C.EMPRESA = :EMPRESA "
+                          "C.VLR_CAIXA_PIX, %1 + COALESCE(C.VLR_CAIXA_CARTAO, 0) + COALESCE(C.VLR_CAIXA_CHEQUE, 0) "
+                          "+ COALESCE(C.VLR_CAIXA_PRAZO, 0) + COALESCE(C.VLR_CAIXA_PIX, 0) AS VLR_TOTAL_CAIXA, "
+                          "C.CONFERIDO_COFRE FROM CAIXA C WHERE C.EMPRESA = :EMPRESA "
                           "AND C.STATUS = 'FECHADO' AND C.CONFERIDO_COFRE = 'NAO' ORDER BY C.ID")
-        .arg(TGavetaCaixa::SqlSaldoDinheiro(QStringLiteral("C")));
+        .arg(dinheiro);
 }
 
 QString TConferenciaCaixa::SqlLinhasConferencia()

@@ -50,7 +50,8 @@ public:
 
     // The company's closed shifts not conferred yet (parameter :EMPRESA), by id, with the figures
     // their conference takes: VLR_CAIXA_DINHEIRO is the drawer's cash (as Valores gives it), the
-    // card, cheque and store-credit totals the closing's.
+    // card, cheque, store-credit and PIX totals the closing's, and VLR_TOTAL_CAIXA the sum of those
+    // five.
     static QString SqlCaixasFechados();
     // The company's safe lines waiting for a conference (parameter :ID_EMPRESA), by shift and line.
     static QString SqlLinhasConferencia();

@@ -17,6 +17,7 @@
 #include "platform/ui/Presenter.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -45,6 +46,7 @@ TFrmCofre::TFrmCofre(QWidget* AOwner)
     SpeedButton6 = FUi->SpeedButton6;
     pgcCofre = FUi->pgcCofre;
     edtSaldo = FUi->edtSaldo;
+    lblAguardando = FUi->lblAguardando;
     edtCredito = FUi->edtCredito;
     edtDebito = FUi->edtDebito;
     grdValores = FUi->grdValores;
@@ -72,7 +74,8 @@ TFrmCofre::TFrmCofre(QWidget* AOwner)
                                                   {"VLR_CAIXA_CARTAO", "Vlr. Cartão"},
                                                   {"VLR_CAIXA_CHEQUE", "Vlr. Cheque"},
                                                   {"VLR_CAIXA_PRAZO", "Vlr. Prazo"},
-                                                  {"VLR_VENDA_BRUTA", "Vlr. Total Caixa"},
+                                                  {"VLR_CAIXA_PIX", "Vlr. PIX"},
+                                                  {"VLR_TOTAL_CAIXA", "Vlr. Total Caixa"},
                                                   {"CONFERIDO_COFRE", "Conferido"}});
 
     // The waiting lines; a conference line's counted value is typed in and posted line by line, each
@@ -184,6 +187,7 @@ void TFrmCofre::Atualizar()
     edtCredito->setText(FTotais.Credito.formatBR(2));
     edtDebito->setText(FTotais.Debito.formatBR(2));
     edtSaldo->setText(FTotais.Saldo().formatBR(2));
+    lblAguardando->setText(FTotais.TextoAguardando());
 
     QryCaixaFechado.close();
     QryCaixaFechado.setParam(QStringLiteral("EMPRESA"), Empresa());

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -63,6 +64,7 @@ public:
     QPushButton* SpeedButton6 = nullptr;
     QStackedWidget* pgcCofre = nullptr;
     QLineEdit* edtSaldo = nullptr;
+    QLabel* lblAguardando = nullptr; // what the safe's balance holds beyond the conferred statement
     QLineEdit* edtCredito = nullptr;
     QLineEdit* edtDebito = nullptr;
     ui::DataGrid* grdValores = nullptr;

@@ -6,6 +6,7 @@
 #include "app/sessao/DmConexao.h"
 #include "platform/core/Errors.h"
 #include "finance/caixa/ContextoCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/ui/Presenter.h"
 
 #include <QComboBox>
@@ -158,6 +159,8 @@ void TfrmMovimentacaoContas::btnConfirmarClick()
         Servico().Movimentar(FIdOrigem, dados);
         TSistemaMensagens::Informar(QStringLiteral("Movimentação realizada com sucesso!"));
         accept();
+    } catch (const TMovimentoConcorrente& recusa) {
+        TSistemaMensagens::Avisar(recusa.message());
     } catch (const std::exception& erro) {
         TSistemaMensagens::Erro(QStringLiteral("Erro: ") + app::MensagemDoErro(erro));
     }

@@ -1,11 +1,14 @@
 #include "finance/cofre/MovimentacaoContas.h"
 
+#include "app/banco/LeituraTravada.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"
 #include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Errors.h"
+#include "platform/core/PontoDeControle.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -125,10 +128,10 @@ QList<TMovimentacaoContas::TDestinoInfo> TMovimentacaoContas::Destinos() const
 
 QString TMovimentacaoContas::Historico(bool ASangria, int ACofre, const TDestinoInfo& ADestino)
 {
-    return QStringLiteral("%1 DE COFRE #%2 PARA %3")
-        .arg(ASangria ? QStringLiteral("SANGRIA") : QStringLiteral("SUPRIMENTO"))
-        .arg(ACofre)
-        .arg(ADestino.NomeDestino);
+    // The way the money went: out of the safe for a withdrawal, into it for a supply.
+    if (ASangria)
+        return QStringLiteral("SANGRIA DE COFRE #%1 PARA %2").arg(ACofre).arg(ADestino.NomeDestino);
+    return QStringLiteral("SUPRIMENTO DE %1 PARA COFRE #%2").arg(ADestino.NomeDestino).arg(ACofre);
 }
 
 QString TMovimentacaoContas::Conferir(const TDados& ADados, Currency& AValor)
@@ -162,7 +165,24 @@ void TMovimentacaoContas::Movimentar(int ACofre, const TDados& ADados)
     const QTime hora = AgoraAoSegundo();
     const TDestinoInfo& destino = ADados.Destino;
     try {
-        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        // The rows in the one order of every money road (finance/caixa/TransacaoDinheiro.h): the
+        // shift first, then the safe, then the bank account; a checkout's withdrawal or supply on the
+        // same shift takes its turn instead of holding the safe while it waits for the shift.
+        EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            core::PontoDeControle("dinheiro.cofre.inicio");
+            if (destino.TipoDestino == TTipoOrigem::toCaixa) {
+                db::Query q(FBanco, t,
+                            QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID AND EMPRESA = :EMPRESA "
+                                           "AND STATUS = 'ABERTO' WITH LOCK"));
+                q.setInt(QStringLiteral("ID"), destino.IdDestino);
+                q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+                app::AbrirTravando(q);
+                if (q.eof())
+                    throw core::Error(QStringLiteral("O caixa de destino não está aberto!"));
+                // Cash the safe receives from the shift leaves its drawer.
+                if (!sangria && ADados.Especie == Especie::Dinheiro)
+                    TGavetaCaixa::ConferirSaida(t, destino.IdDestino, valor);
+            }
             // The safe's running balance follows the movement; only an open period of the company moves.
             app::TUtilitarios::AtualizarSaldoCofre(t, ACofre, sangria ? valor : Currency(), sangria ? Currency() : valor,
                                                    ADados.Especie, direcao, FContexto.Empresa);
@@ -193,19 +213,6 @@ void TMovimentacaoContas::Movimentar(int ACofre, const TDados& ADados)
                                                : QStringLiteral("TRANSFERENCIA PARA COFRE #%1"))
                                           .arg(ACofre);
             if (destino.TipoDestino == TTipoOrigem::toCaixa) {
-                {
-                    db::Query q(FBanco, t,
-                                QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID AND EMPRESA = :EMPRESA "
-                                               "AND STATUS = 'ABERTO' WITH LOCK"));
-                    q.setInt(QStringLiteral("ID"), destino.IdDestino);
-                    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
-                    q.open();
-                    if (q.eof())
-                        throw core::Error(QStringLiteral("O caixa de destino não está aberto!"));
-                }
-                // Cash the safe receives from the shift leaves its drawer.
-                if (!sangria && ADados.Especie == Especie::Dinheiro)
-                    TGavetaCaixa::ConferirSaida(t, destino.IdDestino, valor);
                 db::Query q(FBanco, t,
                             QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (EMPRESA, DATA, ID_CAIXA, TIPO_MOVIMENTO, DC, "
                                            "HISTORICO, VLR_DEBITO, VLR_CREDITO, ESPECIE, DOCUMENTO, ID_USUARIO, "
@@ -245,6 +252,8 @@ void TMovimentacaoContas::Movimentar(int ACofre, const TDados& ADados)
             if (destino.TipoDestino == TTipoOrigem::toCaixa)
                 RecalcularCaixa(t, destino.IdDestino);
         });
+    } catch (const TMovimentoConcorrente&) {
+        throw; // told as it is: nothing written, confirm again
     } catch (const std::exception& erro) {
         throw core::Error(QStringLiteral("Erro ao executar movimentação: ") + app::MensagemDoErro(erro));
     }

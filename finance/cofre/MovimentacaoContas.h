@@ -60,7 +60,8 @@ public:
     // movimentação!" when there is none.
     QList<TDestinoInfo> Destinos() const;
 
-    // "SANGRIA DE COFRE #<origin> PARA <destination>" (SUPRIMENTO for an entry).
+    // The way the money goes: "SANGRIA DE COFRE #<safe> PARA <destination>" out of the safe,
+    // "SUPRIMENTO DE <destination> PARA COFRE #<safe>" into it.
     static QString Historico(bool ASangria, int ACofre, const TDestinoInfo& ADestino);
 
     // The first failed check's message, empty when every check passes; AValor gets the amount.
@@ -68,7 +69,9 @@ public:
 
     // Moves the money between safe period ACofre and the destination. Raises core::Error with the
     // failed check's message, or "Erro ao executar movimentação: <message>" after rolling
-    // everything back.
+    // everything back. The rows are taken in the money roads' one order (the shift, the safe, the
+    // bank account; finance/caixa/TransacaoDinheiro.h); another terminal keeping them busy past
+    // every retry raises TMovimentoConcorrente, nothing written.
     void Movimentar(int ACofre, const TDados& ADados);
 
 private:

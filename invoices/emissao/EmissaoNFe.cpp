@@ -8,6 +8,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/QuitacaoParcela.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
@@ -719,6 +720,17 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
             QString::number(numero), terminal, empresa.PIX_IDBANCO, usuario);
         return;
     }
+    // The instalment due today, settled at the counter, is cash taken into the drawer, as the
+    // checkout takes it (app/utilitarios/QuitacaoParcela.h).
+    const core::Currency entrada = app::EntradaDaVenda(aTransacao, empresa.EMPRESA, FVenda);
+    if (entrada > 0)
+        app::TUtilitarios::SQLInserirControleCaixa(
+            aTransacao, FVenda, numero, Inteiro(FLinha, QStringLiteral("ID_CLIENTE")), terminal, usuario,
+            QDate::currentDate(), 0, entrada.toDouble(), QStringLiteral("NFE"), QStringLiteral("DINHEIRO"), kSim,
+            empresa.PLA_CONTAS_VENDASPADRAO, QStringLiteral("A VISTA"), QStringLiteral("CREDITO"),
+            QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + codigo
+                + QStringLiteral(" | PARCELA COM VENCIMENTO HOJE"),
+            0, Inteiro(FLinha, QStringLiteral("ID_CAIXA")), forma);
     const TLinhaCaixa linha = LinhaCaixa(FTipoPagamento);
     if (linha.Especie.isEmpty())
         return;

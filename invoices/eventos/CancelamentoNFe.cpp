@@ -49,12 +49,12 @@ QString TCancelamentoNFe::TextoRecusa(TRecusaCancelamento ARecusa)
 
 bool TCancelamentoNFe::JustificativaValida(const QString& ATexto)
 {
-    return ATexto.trimmed().size() > 15;
+    return ATexto.trimmed().size() >= MinimoJustificativa;
 }
 
 QString TCancelamentoNFe::TextoJustificativaInvalida()
 {
-    return QStringLiteral("Escreva uma justificativa válida para o cancelamento da Nota Fiscal.\r\n\r\nO minimo é 16 caracteres.");
+    return QStringLiteral("Escreva uma justificativa válida para o cancelamento da Nota Fiscal.\r\n\r\nO minimo é 15 caracteres.");
 }
 
 QString TCancelamentoNFe::Contador(const QString& ATexto)

@@ -33,7 +33,9 @@ public:
     static TRecusaCancelamento Conferir(const TNotaFiscalVenda& ANota);
     static QString TextoRecusa(TRecusaCancelamento ARecusa);
 
-    // More than 15 characters once trimmed (SEFAZ asks for at least 15; the shop for 16).
+    // SEFAZ's minimum, the same on every cancellation road (NF-e and NFC-e).
+    static constexpr int MinimoJustificativa = 15;
+    // At least MinimoJustificativa characters once trimmed.
     static bool JustificativaValida(const QString& ATexto);
     static QString TextoJustificativaInvalida();
     // " caracteres: " + the trimmed length, the dialog's counter.

@@ -2,6 +2,7 @@
 
 #include "app/log/SistemaMensagens.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "invoices/eventos/CancelamentoNFe.h"
 #include "platform/ui/Presenter.h"
 
 #include <QGroupBox>
@@ -13,10 +14,6 @@
 #include <QVBoxLayout>
 
 namespace tolv::invoices {
-
-namespace {
-constexpr int kMinimoCaracteres = 15;
-}
 
 TFrmNFCeCancelar::TFrmNFCeCancelar(QWidget* parent)
     : QDialog(parent)
@@ -114,7 +111,7 @@ void TFrmNFCeCancelar::Confirmar()
 {
     const QString texto = dbMemoJustificar->toPlainText().trimmed().toUpper();
     pnlContador->setText(TextoContador(texto));
-    if (texto.size() < kMinimoCaracteres) {
+    if (texto.size() < TCancelamentoNFe::MinimoJustificativa) {
         app::TSistemaMensagens::Informar(QStringLiteral("Escreva uma justificativa válida para o cancelamento da ") +
                                              TextoTipo(FTipoNF, FIDNF) + QStringLiteral(".") + QStringLiteral("\r\n") +
                                              QStringLiteral("O minimo é 15 caracteres."),

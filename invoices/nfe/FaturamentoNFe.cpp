@@ -223,6 +223,15 @@ TPlanoVenda PlanoDaForma(db::Transaction& t, const db::Row& aVenda, int aForma, 
     return r;
 }
 
+// Whether the sale's shift (ID_CAIXA) is open: the drawer its issue takes the day's instalment into.
+bool CaixaAberto(db::Transaction& t, int aCaixa)
+{
+    return aCaixa > 0
+           && !nfe::LerLinha(t, QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID AND STATUS = 'ABERTO'"),
+                             {{QStringLiteral("ID"), aCaixa}})
+                   .isEmpty();
+}
+
 } // namespace
 
 TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
@@ -246,6 +255,8 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
         return plano.Retorno;
     const QDate emissao = aVenda.value(QStringLiteral("EMISSAO")).toDate();
     const QDateTime agora = QDateTime::currentDateTime();
+    const bool recebeNoCaixa = CaixaAberto(*t, Inteiro(aVenda, QStringLiteral("ID_CAIXA")));
+    Currency entrada;
     for (const app::TParcelaPlano& parcela : plano.Plano.Parcelas) {
         db::Row r;
         r.insert(QStringLiteral("EMPRESA"), Empresa());
@@ -256,8 +267,9 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
         r.insert(QStringLiteral("DATA"), emissao);
         r.insert(QStringLiteral("HISTORICO"), QStringLiteral("ORIGEM: NF-e | CÓDIGO DA VENDA: %1").arg(venda));
         r.insert(QStringLiteral("VALOR"), ValorBanco(parcela.Valor));
-        // The instalment due on the day of issue is paid at the counter and carries that payment.
-        const app::TQuitacaoParcela quitacao = app::QuitacaoParcela(parcela, emissao);
+        // The instalment due on the day of issue is taken at the counter when the issue has a drawer.
+        const app::TQuitacaoParcela quitacao = app::QuitacaoParcela(parcela, emissao, recebeNoCaixa);
+        entrada += quitacao.ValorPago;
         r.insert(QStringLiteral("VALOR_SALDO"), ValorBanco(quitacao.Saldo));
         r.insert(QStringLiteral("VALOR_PAGO"), ValorBanco(quitacao.ValorPago));
         if (quitacao.DataPagto.isValid())
@@ -277,6 +289,8 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
     }
     t.Confirmar();
     SomarParcelas(ParcelasReceber(venda));
+    if (entrada > 0)
+        return Retorno(T::Informacao, app::AvisoEntrada(entrada), TituloReceber);
     return {};
 }
 

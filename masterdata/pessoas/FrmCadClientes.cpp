@@ -1,9 +1,12 @@
 #include "masterdata/pessoas/FrmCadClientes.h"
 #include "ui_FrmCadClientes.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "masterdata/pessoas/ConsumidorFinal.h"
+#include "masterdata/pessoas/CreditoCliente.h"
 #include "masterdata/pessoas/EnderecoPessoa.h"
 #include "masterdata/pessoas/PainelHistoricoCliente.h"
 #include "platform/ui/DataGrid.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/DataControls.h"
 
 #include <QDate>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -71,6 +75,10 @@ TFrmCadClientes::TFrmCadClientes(QWidget* parent)
         if (pgcDados->currentWidget() == TabHistoricos)
             AtualizarHistorico();
     });
+    connect(&QryCadastro, &ui::DataSet::currentChanged, this, [this] { LerCredito(); });
+    connect(&QryCadastro, &ui::DataSet::reset, this, [this] { LerCredito(); });
+    connect(&QryCadastro, &ui::DataSet::beforePost, this, [this] { GravarCredito(); });
+    connect(edtLimite, &QLineEdit::textChanged, this, [this] { MostrarCredito(); });
     AoSair(EditCPF, [this] { EditCPFExit(); });
     AoSair(EditCNPJ, [this] { EditCNPJExit(); });
 }
@@ -91,6 +99,40 @@ void TFrmCadClientes::NovoRegistro()
         {"CREDITO_DISPONIVEL", 0}, {"CREDITO_UTILIZADO", 0}, {"TIPO", Fisica}};
     for (const auto& [campo, valor] : padroes)
         QryCadastro.setValue(QString::fromLatin1(campo), valor);
+}
+
+void TFrmCadClientes::LerCredito()
+{
+    FUtilizado = {};
+    const int cliente = QryCadastro.isOpen() ? QryCadastro.value(QStringLiteral("CODIGO")).toInt() : 0;
+    if (cliente > 0) {
+        try {
+            FUtilizado = app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+                return TCreditoCliente::LerUtilizado(t, cliente);
+            });
+        } catch (const std::exception& erro) {
+            RegistrarErro(QStringLiteral("ERRO_CREDITO"), mensagemDe(erro));
+        }
+    }
+    MostrarCredito();
+}
+
+void TFrmCadClientes::MostrarCredito()
+{
+    TCreditoCliente credito;
+    credito.Limite = core::Currency::fromDouble(app::TUtilitarios::StringParaFloat(edtLimite->text())).rounded(2);
+    credito.Utilizado = FUtilizado;
+    edtUtilizado->setText(credito.Utilizado.formatBR(2));
+    edtDisponivel->setText(credito.Disponivel().formatBR(2));
+}
+
+void TFrmCadClientes::GravarCredito()
+{
+    TCreditoCliente credito;
+    credito.Limite = core::Currency::fromDouble(QryCadastro.value(QStringLiteral("CREDITO_LIMITE")).toDouble()).rounded(2);
+    credito.Utilizado = FUtilizado;
+    QryCadastro.setValue(QStringLiteral("CREDITO_UTILIZADO"), credito.Utilizado.toDouble());
+    QryCadastro.setValue(QStringLiteral("CREDITO_DISPONIVEL"), credito.Disponivel().toDouble());
 }
 
 void TFrmCadClientes::CriarConsumidorFinal()

@@ -9,7 +9,9 @@
 // Every show makes sure the customer "CONSUMIDOR FINAL" exists. The main window opens the register
 // in a tab; the point of sale opens it as a modal window of its own.
 #include "masterdata/pessoas/FrmCadPessoa.h"
+#include "platform/core/Currency.h"
 
+class QLineEdit;
 class QStackedWidget;
 
 namespace tolv::ui {
@@ -40,8 +42,10 @@ public:
     ui::DbRadioGroup* rgContribuinte;
     ui::DbDateEdit* edtDataInclusao;
     ui::DbMoneyEdit* edtLimite;
-    ui::DbMoneyEdit* edtUtilizado;
-    ui::DbMoneyEdit* edtDisponivel;
+    // The used and available credit, read-only: the customer's open receivables and the limit (as
+    // typed) less them (CreditoCliente.h).
+    QLineEdit* edtUtilizado;
+    QLineEdit* edtDisponivel;
     ui::DbRadioGroup* rgBloqueado;
     ui::DbRadioGroup* rgProtesto;
     ui::DbMemo* mmObservacoes;
@@ -64,10 +68,17 @@ protected:
 
 private:
     void NovoRegistro();
+    // The used credit of the current customer read again, and both figures shown.
+    void LerCredito();
+    // The figures with the limit as typed.
+    void MostrarCredito();
+    // The figures written into the row being saved.
+    void GravarCredito();
     void SairDocumento(ui::DbEdit* AEdit, bool AFisica);
 
     QString FTipoMostrado;
     bool FDocumentoFixo = false;
+    core::Currency FUtilizado;
 };
 
 } // namespace tolv::masterdata

@@ -8,6 +8,7 @@
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"
+#include "finance/caixa/VendasCaixa.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -63,12 +64,6 @@ struct Filtros
     }
 };
 
-// The sales that count as sold: concluded with a valid document (authorised or issued in
-// contingency, a non-fiscal receipt, an issued NF-e). A denied NFC-e is no sale document: it
-// counts in no sales total, as the dashboard and the statements leave it out; the money its closing
-// took is in the drawer all the same, where the shift's lines have it.
-const QString kSituacoesVendidas = QStringLiteral("('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO', 'FECHADO')");
-
 } // namespace
 
 TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRelatorioCaixa& F)
@@ -80,32 +75,19 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
     vendas.Somar(QStringLiteral("V.ID_USUARIO"), QStringLiteral("USUARIO"), F.UsuarioID);
     vendas.Somar(QStringLiteral("V.ID_CAIXA"), QStringLiteral("CAIXA"), F.CaixaID);
 
-    // Sold and cancelled sales of every kind, the open and the denied ones left out.
-    for (const QString& operacao : {QStringLiteral("SAIDA"), QStringLiteral("CANCELADO")}) {
-        const QString situacao = operacao == QLatin1String("SAIDA") ? QStringLiteral(" AND V.STATUS IN ") + kSituacoesVendidas
-                                                                    : QStringLiteral(" AND V.STATUS <> 'ABERTO'");
-        db::Query q(banco, t,
-                    QStringLiteral("SELECT COUNT(V.CODIGO), COALESCE(SUM(V.TOTAL_NF), 0), COALESCE(SUM(V.VLR_DESCONTO), 0) "
-                                   "FROM VENDAS V WHERE V.OPERACAO = :OPERACAO")
-                        + situacao + vendas.sql);
-        q.setString(QStringLiteral("OPERACAO"), operacao);
-        vendas.Ligar(q);
-        q.open();
-        if (operacao == QLatin1String("SAIDA")) {
-            d.QtdVendas = q.field(0).asInt();
-            d.Vendido = q.field(1).asCurrency();
-            d.Desconto = q.field(2).asCurrency();
-        } else {
-            d.Cancelado = q.field(1).asCurrency();
-        }
-    }
+    // Sold and cancelled sales of every kind, as the closing counts them.
+    const finance::TVendasCaixa vendidas = finance::TVendasCaixa::Ler(t, F.CaixaID, F.UsuarioID);
+    d.QtdVendas = vendidas.Quantidade;
+    d.Vendido = vendidas.Vendido;
+    d.Desconto = vendidas.Desconto;
+    d.Cancelado = vendidas.Cancelado;
 
     {
         db::Query q(banco, t,
                     QStringLiteral("SELECT I.ICMS, COALESCE(SUM(I.VLR_ICMS), 0), COALESCE(SUM(I.VLR_TOTAL), 0) "
                                    "FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO WHERE V.EMISSAO = :DATA "
                                    "AND V.STATUS IN ")
-                        + kSituacoesVendidas + QStringLiteral(" AND COALESCE(V.OPERACAO, '') <> 'CANCELADO'") + vendas.sql
+                        + finance::TVendasCaixa::SituacoesVendidas + QStringLiteral(" AND COALESCE(V.OPERACAO, '') <> 'CANCELADO'") + vendas.sql
                         + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
         q.setDate(QStringLiteral("DATA"), F.Data);
         vendas.Ligar(q);

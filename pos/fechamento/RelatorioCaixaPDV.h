@@ -3,11 +3,10 @@
 // ("CAIXA", "OPERADOR"): the operator's sales of the shift and what its drawer holds, 64 columns.
 // The figures are read by Ler and laid out by Montar, so the layout is tested without a database.
 //
-// Sales: every kind of sale the shift holds (NFC-e, non-fiscal, NF-e), whatever kind the terminal
-// is now, of the user and of the shift when those are above 0. Only a concluded sale counts as
-// sold (issued 'TRANSMITIDO' or 'CONTIGENCIA', billed 'FATURADO', an NF-e 'FECHADO'); a sale still
-// 'ABERTO' (being keyed, an NFC-e not issued, an NF-e being composed or denied) and a denied NFC-e
-// ('DENEGADO') count in no sales total. The ICMS block: the items of the report date's sold sales.
+// Sales: every kind of sale the shift holds, whatever kind the terminal is now, of the user and of
+// the shift when those are above 0, counted as the closing stores them (finance::TVendasCaixa:
+// only a concluded sale is sold, a denied one never). The ICMS block: the items of the report
+// date's sold sales.
 // A cancelled sale counts in "-Cancelamentos" only.
 // "REFORCO": the shift's supply ('SUPRIMENTO') and opening ('ABERTURA') lines; "SANGRIA" its
 // withdrawals; "TITULOS" the cash of the titles settled (and reversed) in the shift, receivables

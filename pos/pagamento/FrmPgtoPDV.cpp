@@ -6,6 +6,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/QuitacaoParcela.h"
 #include "platform/ui/DataSet.h"
 #include "platform/ui/Presenter.h"
 #include "pos/modulo/ModuloPDV.h"
@@ -232,9 +233,7 @@ void TFrmPgtoPDV::ReceberCrediario()
     AtualizarTotais();
     // The instalment due today was written settled: its money is taken now, into the drawer.
     if (FTotais.FEntrada > 0)
-        TSistemaMensagens::Informar(QStringLiteral("Parcela com vencimento hoje: receba agora R$ %1 em dinheiro.")
-                                        .arg(FTotais.FEntrada.formatBR(2)),
-                                    QStringLiteral("Gerar Parcelas"));
+        TSistemaMensagens::Informar(app::AvisoEntrada(FTotais.FEntrada), QStringLiteral("Gerar Parcelas"));
 }
 
 void TFrmPgtoPDV::ReceberCheque()

@@ -107,13 +107,12 @@ Currency somar(db::Transaction& t, const QString& aSql, int aIDVenda)
 }
 
 // The sum of a column of the sale's store-credit titles (those aFiltro keeps), in a read of its own.
-Currency somarCrediario(int aIDVenda, const QString& aColuna, const QString& aFiltro)
+Currency somarCrediario(int aIDVenda)
 {
     return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
         return somar(t,
-                     QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA "
-                                    "AND IDVENDA = :IDVENDA AND ESPECIE = 'CREDITOLOJA'%2")
-                         .arg(aColuna, aFiltro),
+                     QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA "
+                                    "AND IDVENDA = :IDVENDA AND ESPECIE = 'CREDITOLOJA'"),
                      aIDVenda);
     });
 }
@@ -262,9 +261,9 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
             q.setInt(QStringLiteral("PARCELA"), p.Numero);
             q.setDate(QStringLiteral("VENCIMENTO"), p.Vencimento);
             q.setDateTime(QStringLiteral("AGORA"), agora);
-            // the instalment due on the sale's date is the down payment made at the counter: settled
-            // by that payment, which it carries
-            const app::TQuitacaoParcela quitacao = app::QuitacaoParcela(p, venda.Emissao);
+            // the instalment due on the sale's date is the down payment taken at the counter (the
+            // checkout always sells into an open shift)
+            const app::TQuitacaoParcela quitacao = app::QuitacaoParcela(p, venda.Emissao, true);
             q.setString(QStringLiteral("QUITADO"), quitacao.Quitado);
             q.setCurrency(QStringLiteral("VALOR_PAGO"), quitacao.ValorPago);
             q.setCurrency(QStringLiteral("VALOR_SALDO"), quitacao.Saldo);
@@ -290,12 +289,12 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
 
 Currency TParcelamentoPDV::TotalCrediario(int aIDVenda)
 {
-    return somarCrediario(aIDVenda, QStringLiteral("VALOR"), {});
+    return somarCrediario(aIDVenda);
 }
 
 Currency TParcelamentoPDV::EntradaCrediario(int aIDVenda)
 {
-    return somarCrediario(aIDVenda, QStringLiteral("VALOR_PAGO"), QStringLiteral(" AND QUITADO = 'SIM'"));
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) { return app::EntradaDaVenda(t, empresa(), aIDVenda); });
 }
 
 void TParcelamentoPDV::ExcluirTitulos(int aIDVenda)

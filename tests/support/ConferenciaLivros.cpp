@@ -165,8 +165,19 @@ QString NFePagas(const QString& ATipoPagamento)
         .arg(ATipoPagamento);
 }
 
+// The instalments of the NF-e of the shift C issued (closed) that were settled at the counter (due
+// on the issue day): the cash the issue takes into the drawer as one line.
+QString EntradasNFe()
+{
+    return QStringLiteral("(SELECT COALESCE(SUM(R.VALOR_PAGO), 0) FROM FIN_CTARECEBER R JOIN VENDAS V ON V.CODIGO = "
+                          "R.IDVENDA WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND V.OPERACAO = 'SAIDA' "
+                          "AND V.STATUS = 'FECHADO' AND R.QUITADO = 'SIM' AND R.BANCO_CAIXA = 'NAO' "
+                          "AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO'))");
+}
+
 // The drawer's cash of each shift, three ways that must agree: as the documents give it (the cash
-// of its concluded sales, net of change, an issued NF-e paid in cash, plus the opening, supplies,
+// of its concluded sales, net of change, an issued NF-e paid in cash or its instalment due on the
+// issue day, plus the opening, supplies,
 // withdrawals and the titles' cash settlements), as the closing counts it from the shift's cash
 // lines (the opening balance, plus the cash credits other than the opening line, less the cash
 // debits), and as the safe conference took it (its 'DINHEIRO' line's "Valor Caixa").
@@ -179,7 +190,7 @@ void Gavetas(db::Database& banco, QStringList& quebras)
         QStringLiteral(
             "SELECT C.ID, "
             "(SELECT COALESCE(SUM(V.VALORDINHEIRO), 0) FROM VENDAS V WHERE V.ID_CAIXA = C.ID AND V.OPERACAO = 'SAIDA' "
-            "AND V.CUPOM = 'SIM' AND V.STATUS <> 'ABERTO') + %2 + "
+            "AND V.CUPOM = 'SIM' AND V.STATUS <> 'ABERTO') + %2 + %3 + "
             "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M WHERE %1 AND "
             "M.TIPO_MOVIMENTO IN ('ABERTURA', 'SUPRIMENTO', 'SANGRIA', 'DUPLICATA-RE', 'ESTORNO-RE', 'DUPLICATA-PG', "
             "'ESTORNO-PG')) AS RESUMO, "
@@ -188,7 +199,7 @@ void Gavetas(db::Database& banco, QStringList& quebras)
             "- IIF(M.DC = 'DEBITO', M.VLR_DEBITO, 0)), 0) FROM CAIXA_MOVIMENTO M WHERE %1) AS LINHAS, "
             "(SELECT FIRST 1 F.VALOR_CAIXA FROM COFRE_MOVIMENTO F WHERE F.ID_CAIXA = C.ID AND F.ESPECIE = 'DINHEIRO' "
             "AND COALESCE(F.TIPO_MOVIMENTO, '') = '' ORDER BY F.CODIGO) AS CONFERENCIA FROM CAIXA C ORDER BY C.ID")
-            .arg(conta, NFePagas(QStringLiteral("FPDINHEIRO"))));
+            .arg(conta, NFePagas(QStringLiteral("FPDINHEIRO")), EntradasNFe()));
     for (const Row& c : caixas) {
         const QString id = QStringLiteral("gaveta: caixa %1").arg(txt(c, "ID"));
         if (!igual(num(c, "RESUMO"), num(c, "LINHAS")))
@@ -293,6 +304,27 @@ void Especies(db::Database& banco, QStringList& quebras)
     }
 }
 
+// An instalment due on the issue day is money received or money owed, never neither: a concluded
+// sale's receivables settled at the counter (destination 'NAO', paid the day they were due, the
+// sale's issue day) are in the sale's cash lines that count, which hold at least as much.
+void Entradas(db::Database& banco, QStringList& quebras)
+{
+    const QList<Row> vendas = db::readRows(
+        banco,
+        QStringLiteral(
+            "SELECT V.CODIGO, SUM(R.VALOR_PAGO) AS ENTRADA, "
+            "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO "
+            "AND M.ESPECIE = 'DINHEIRO' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO') AS DINHEIRO "
+            "FROM VENDAS V JOIN FIN_CTARECEBER R ON R.IDVENDA = V.CODIGO AND R.EMPRESA = V.EMPRESA "
+            "WHERE V.OPERACAO = 'SAIDA' AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO', 'FECHADO', 'DENEGADO') "
+            "AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO') AND R.QUITADO = 'SIM' AND R.BANCO_CAIXA = 'NAO' "
+            "AND R.VENCIMENTO = V.EMISSAO AND R.DATA_PAGTO = V.EMISSAO GROUP BY V.CODIGO ORDER BY V.CODIGO"));
+    for (const Row& v : vendas)
+        if (num(v, "DINHEIRO") < num(v, "ENTRADA") - 0.005)
+            quebras << QStringLiteral("entrada: a venda %1 quitou %2 de parcela do dia sem esse dinheiro no caixa (%3)")
+                           .arg(txt(v, "CODIGO"), valor(num(v, "ENTRADA")), valor(num(v, "DINHEIRO")));
+}
+
 void Cofres(db::Database& banco, QStringList& quebras)
 {
     const QList<Row> cofres = db::readRows(
@@ -393,6 +425,7 @@ QStringList ConferirLivros(db::Database& ABanco)
     Estornos(ABanco, quebras);
     Gavetas(ABanco, quebras);
     Especies(ABanco, quebras);
+    Entradas(ABanco, quebras);
     GavetasAbaixoDeZero(ABanco, quebras);
     ConferenciasPorEspecie(ABanco, quebras);
     Cofres(ABanco, quebras);

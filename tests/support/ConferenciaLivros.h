@@ -10,12 +10,16 @@
 //   - caixa: a shift's withdrawal and supply totals and counts are its lines', its opening line
 //     carries its opening balance, a closed shift's received total is the sum of its species;
 //   - estorno: a title's reversals take out of the shifts no more than its settlements put in;
-//   - gaveta: a shift's cash as its documents give it (its sales and issued NF-e paid in cash,
+//   - gaveta: a shift's cash as its documents give it (its sales and issued NF-e paid in cash or
+//     by an instalment due on the issue day,
 //     opening, supplies, withdrawals and titles' cash) is the cash its lines give the closing and
 //     the cash summary (F7), and the safe conference's cash line took that same amount; no drawer's
 //     cash is below zero;
 //   - especie: in every other species, what a shift's sales took by their documents is what its
 //     sale lines hold, which the closing and F7 count;
+//   - entrada: an instalment due on the issue day settled at the counter of a concluded sale (the
+//     checkout's store credit, an issued NF-e's billing) is cash in the sale's lines, never a debt
+//     that shrank with nothing received;
 //   - conferencia: the safe's conference of a closed shift has a line for every species its closing
 //     shows (cash in the drawer, cards, cheques, store credit) with the closing's figure;
 //   - cofre / banco: an open safe period's balance is its lines' (a shift's conference line by its

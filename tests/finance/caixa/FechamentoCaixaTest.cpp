@@ -3,6 +3,10 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/AberturaCaixa.h"
 #include "finance/caixa/FechamentoCaixa.h"
+#include "finance/caixa/VendasCaixa.h"
+#include "finance/cofre/ConferenciaCaixa.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/core/Errors.h"
 
 namespace tolv::test {
@@ -91,7 +95,7 @@ TEST_F(FechamentoCaixaTest, FechaComOsTotaisDoTurno)
                      "VLR_CAIXA_PRAZO, VLR_VENDA_BRUTA, VLR_DIFERENCA, OBS_FECHAMENTO, MOTIVO_DIFERENCA, "
                      "USUARIO_ALTERACAO, CONFERIDO_COFRE FROM CAIXA WHERE ID = :P0",
                      {id}),
-              QStringList({"FECHADO|13/12/2026|50|0|30|20|10|40|150|50|40|150|-0.5|Fim do dia|Moeda faltando|Maria Caixa|NAO"}));
+              QStringList({"FECHADO|13/12/2026|50|0|30|20|10|40|150|50|40|0|-0.5|Fim do dia|Moeda faltando|Maria Caixa|NAO"}));
     EXPECT_EQ(linhas("SELECT HORA_FECHA_CAIXA IS NOT NULL, DATA_ALTERACAO = CURRENT_DATE FROM CAIXA WHERE ID = :P0", {id}),
               QStringList({"True|True"}));
     EXPECT_FALSE(servico.CaixaAberto().has_value());
@@ -106,6 +110,59 @@ TEST_F(FechamentoCaixaTest, FechaComOsTotaisDoTurno)
                                           "ID: %1, Saldo Inicial: R$ 100,00").arg(id),
                            QStringLiteral("[INFO] User:5 Modulo:FINANCEIRO Form:FECHAMENTO_CAIXA Acao:CAIXA_FECHADO - Caixa %1 "
                                           "fechado com saldo R$ 224,50").arg(id)}));
+}
+
+// A day with a sale, a cancelled one and a denied one: the closing stores as gross sales what F7
+// shows (the sold and the cancelled, before discounts), never the denied sale, whose cash is in the
+// drawer and in the total received all the same. The safe's list shows a total that is the total of
+// its columns, the float included.
+TEST_F(FechamentoCaixaTest, VendaBrutaSemAVendaDenegada)
+{
+    const int id = caixaComVendas();
+    const struct
+    {
+        int codigo;
+        const char* operacao;
+        const char* status;
+        double total;
+        double desconto;
+    } vendas[] = {{41, "SAIDA", "TRANSMITIDO", 31.15, 1.00},
+                  {42, "CANCELADO", "CANCELADO", 31.15, 0},
+                  {43, "SAIDA", "DENEGADO", 10.00, 0},
+                  {44, "SAIDA", "ABERTO", 7.00, 0}};
+    for (const auto& v : vendas)
+        gravar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CAIXA, ID_USUARIO, OPERACAO, STATUS, TOTAL_NF, "
+                              "VLR_DESCONTO) VALUES (%1, 1, %2, 5, '%3', '%4', %5, %6)")
+                   .arg(v.codigo)
+                   .arg(id)
+                   .arg(QLatin1String(v.operacao), QLatin1String(v.status))
+                   .arg(v.total)
+                   .arg(v.desconto));
+    pagamento(id, "DINHEIRO", "A VISTA", 10); // the denied sale's cash, in the drawer
+    confirmar();
+    TFechamentoCaixa servico(banco(), contexto());
+    servico.Fechar(fechamento(servico, id));
+
+    EXPECT_EQ(linhas("SELECT VLR_VENDA_BRUTA, VLR_TOTAL_RECEBIDO, VLR_CAIXA_DINHEIRO FROM CAIXA WHERE ID = :P0", {id}),
+              QStringList({"63.3|160|60"}));
+    db::Transaction t(banco());
+    t.start();
+    const finance::TVendasCaixa f7 = finance::TVendasCaixa::Ler(t, id);
+    EXPECT_EQ(f7.Bruta().formatBR(2), "63,30");
+    EXPECT_EQ(f7.Vendido.formatBR(2), "31,15");
+    EXPECT_EQ(f7.Cancelado.formatBR(2), "31,15");
+    t.commit();
+
+    // Float 100,00 + cash 60,00 − withdrawal 25,00 = 135,00 in the drawer; cards 50,00, store credit
+    // 40,00 and PIX 10,00 beside it.
+    db::Query lista(banco(), tr(), finance::TConferenciaCaixa::SqlCaixasFechados());
+    lista.setInt(QStringLiteral("EMPRESA"), 1);
+    lista.open();
+    ASSERT_FALSE(lista.eof());
+    const auto coluna = [&](const char* nome) { return lista.field(QString::fromLatin1(nome)).asCurrency().formatBR(2); };
+    EXPECT_EQ(QStringList({coluna("VLR_CAIXA_DINHEIRO"), coluna("VLR_CAIXA_CARTAO"), coluna("VLR_CAIXA_CHEQUE"),
+                           coluna("VLR_CAIXA_PRAZO"), coluna("VLR_CAIXA_PIX"), coluna("VLR_TOTAL_CAIXA")}),
+              QStringList({"135,00", "50,00", "0,00", "40,00", "10,00", "235,00"}));
 }
 
 TEST_F(FechamentoCaixaTest, Validacao)

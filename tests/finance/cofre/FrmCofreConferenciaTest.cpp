@@ -74,8 +74,15 @@ TEST_F(FrmCofreConferenciaTest, ConfereOCaixaFechadoPelaGrade)
     for (int c = 0; c < frm.grdCaixaFechado->model()->columnCount(); ++c)
         titulos << frm.grdCaixaFechado->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titulos, QStringList({"Caixa", "Data Abertura", "Data Fechamento", "Vlr. Abertura", "Status", "Vlr. Dinheiro",
-                                    "Vlr. Cartão", "Vlr. Cheque", "Vlr. Prazo", "Vlr. Total Caixa", "Conferido"}));
-    EXPECT_EQ(frm.QryCaixaFechado.value("VLR_VENDA_BRUTA").toDouble(), 635.0);
+                                    "Vlr. Cartão", "Vlr. Cheque", "Vlr. Prazo", "Vlr. PIX", "Vlr. Total Caixa",
+                                    "Conferido"}));
+    // The total is the total of its parts: the drawer's cash (the float of 100,00, the 500,00 taken,
+    // less the 300,00 withdrawn), the card, the cheques, the store credit and the PIX.
+    const auto coluna = [&](const char* nome) { return frm.QryCaixaFechado.value(nome).toDouble(); };
+    EXPECT_EQ(coluna("VLR_CAIXA_DINHEIRO"), 300.0);
+    EXPECT_EQ(coluna("VLR_TOTAL_CAIXA"), 435.0);
+    EXPECT_EQ(coluna("VLR_TOTAL_CAIXA"), coluna("VLR_CAIXA_DINHEIRO") + coluna("VLR_CAIXA_CARTAO") + coluna("VLR_CAIXA_CHEQUE")
+                                             + coluna("VLR_CAIXA_PRAZO") + coluna("VLR_CAIXA_PIX"));
 
     frm.SpeedButton3->click();
     EXPECT_EQ(frm.IDCaixaConferencia, caixa);

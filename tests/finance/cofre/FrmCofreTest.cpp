@@ -1,6 +1,7 @@
 #include "finance/FinanceiroFixture.h"
 
 #include "app/principal/RegistroTelas.h"
+#include "finance/caixa/SangriaSuprimento.h"
 #include "finance/RegistroTelasFinanceiro.h"
 #include "finance/cofre/FrmAbreCofre.h"
 #include "finance/cofre/FrmCofre.h"
@@ -58,6 +59,31 @@ protected:
         frm.SpeedButton6->click();
     }
 };
+
+// The footer's balance says what it counts: the conferred statement; a checkout's withdrawal still
+// waiting for its shift's conference is in the safe's balance (the movement dialog's "Saldo Atual")
+// and the footer says so, with both amounts.
+TEST_F(FrmCofreTest, RodapeDizOQueContaComASangriaAguardandoConferencia)
+{
+    criarCofre(7, "619");
+    executar("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, HISTORICO, DC, VL_CREDITO, VL_DEBITO, ESPECIE, CONFERIDO) "
+             "VALUES (7, 1, 'Saldo Inicial Cofre', 'CREDITO', 619, 0, 'DINHEIRO', 'SIM')");
+    criarCaixa(31, QStringLiteral("CAIXA02"), QDate::currentDate(), "100");
+    finance::TDadosOperacaoCaixa s;
+    s.IdCaixa = 31;
+    s.Valor = 52;
+    s.TipoConta = finance::TTipoOrigem::Cofre;
+    s.IdConta = 7;
+    s.Conta = QStringLiteral("COFRE 7");
+    finance::TSangriaSuprimento(banco(), contexto()).GravarSangria(s);
+
+    TFrmCofre frm;
+    frm.show();
+    EXPECT_EQ(frm.findChild<QLabel*>(QStringLiteral("lblSaldo"))->text(), "Saldo Conferido");
+    EXPECT_EQ(frm.edtSaldo->text(), "619,00");
+    EXPECT_EQ(frm.lblAguardando->text(), "Saldo do cofre: R$ 671,00, dos quais R$ 52,00 aguardam a conferência do caixa.");
+    EXPECT_EQ(valor("SELECT SALDO_FINAL FROM COFRE WHERE CODIGO = 7"), "671");
+}
 
 TEST_F(FrmCofreTest, AbreMovimentaEFechaOCofre)
 {
@@ -162,7 +188,7 @@ TEST_F(FrmCofreTest, ConfirmarMostraOErroEFicaAberto)
         EXPECT_EQ(m.cmbEspecie->currentText(), "DINHEIRO");
         EXPECT_EQ(m.edtHistorico->text(), "SANGRIA DE COFRE #7 PARA MERCADO BOM PRECO - Ag: 1234 Cc: 56789");
         m.rbSuprimento->click();
-        EXPECT_EQ(m.edtHistorico->text(), "SUPRIMENTO DE COFRE #7 PARA MERCADO BOM PRECO - Ag: 1234 Cc: 56789");
+        EXPECT_EQ(m.edtHistorico->text(), "SUPRIMENTO DE MERCADO BOM PRECO - Ag: 1234 Cc: 56789 PARA COFRE #7");
         m.edtValor->setText("abc");
         m.btnConfirmar->click();
         EXPECT_TRUE(mostrou("Erro: Valor inválido!")) << mostrados().join('\n').toStdString();

@@ -97,7 +97,8 @@ TEST_F(MovimentacaoContasTest, MovimentosEntreCofreCaixaEBanco)
                          "COFRE_MOVIMENTO WHERE TIPO_MOVIMENTO IS NOT NULL"),
                   QStringList({QString::fromUtf8(c.linhaCofre)}));
         EXPECT_EQ(valor("SELECT HISTORICO FROM COFRE_MOVIMENTO WHERE TIPO_MOVIMENTO IS NOT NULL"),
-                  QStringLiteral("%1 DE COFRE #1 PARA destino").arg(c.sangria ? "SANGRIA" : "SUPRIMENTO"));
+                  c.sangria ? QStringLiteral("SANGRIA DE COFRE #1 PARA destino")
+                            : QStringLiteral("SUPRIMENTO DE destino PARA COFRE #1"));
         EXPECT_EQ(cofreTotais(cofre), c.totaisCofre);
         EXPECT_EQ(servico().SaldoCofre(cofre), Currency::parse(QString::fromUtf8(c.totaisCofre).section('|', 0, 0)));
 
@@ -221,8 +222,11 @@ TEST_F(MovimentacaoContasTest, DestinosDaEmpresa)
         destinos << QStringLiteral("%1|%2|%3").arg(static_cast<int>(d.TipoDestino)).arg(d.IdDestino).arg(d.NomeDestino);
     EXPECT_EQ(destinos, QStringList({"1|1|Caixa: CAIXA01", "1|31|Caixa: CAIXA02",
                                      "3|3|MERCADO BOM PRECO - Ag: 1234 Cc: 56789"}));
+    // The history says which way the money went: a supply of the safe came out of the shift.
     EXPECT_EQ(TMovimentacaoContas::Historico(false, 7, {Tipo::toCaixa, 1, "Caixa: CAIXA01"}),
-              "SUPRIMENTO DE COFRE #7 PARA Caixa: CAIXA01");
+              "SUPRIMENTO DE Caixa: CAIXA01 PARA COFRE #7");
+    EXPECT_EQ(TMovimentacaoContas::Historico(true, 7, {Tipo::toCaixa, 1, "Caixa: CAIXA01"}),
+              "SANGRIA DE COFRE #7 PARA Caixa: CAIXA01");
 }
 
 } // namespace

@@ -64,10 +64,11 @@ class EventosNFeTest : public test::EventosNFeFixture
 
 // ---- cancellation -------------------------------------------------------------------------
 
-TEST(CancelamentoNFeRegrasTest, TheJustificationNeedsSixteenCharactersAndTheRowMustBeAuthorised)
+// SEFAZ's minimum of 15 characters, as the NFC-e cancellation asks.
+TEST(CancelamentoNFeRegrasTest, TheJustificationNeedsFifteenCharactersAndTheRowMustBeAuthorised)
 {
-    EXPECT_FALSE(TCancelamentoNFe::JustificativaValida(QStringLiteral("  123456789012345  ")));
-    EXPECT_TRUE(TCancelamentoNFe::JustificativaValida(QStringLiteral("1234567890123456")));
+    EXPECT_FALSE(TCancelamentoNFe::JustificativaValida(QStringLiteral("  12345678901234  ")));
+    EXPECT_TRUE(TCancelamentoNFe::JustificativaValida(QStringLiteral("  123456789012345  ")));
     EXPECT_EQ(TCancelamentoNFe::Contador(QStringLiteral(" abc ")), QStringLiteral(" caracteres: 3"));
 
     invoices::TNotaFiscalVenda n;

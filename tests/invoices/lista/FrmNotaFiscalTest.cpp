@@ -293,7 +293,7 @@ TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
     presenter.clear();
     presenter.answerDialog([](QDialog& d) {
         auto& dialogo = static_cast<invoices::TFrmNFeCancelar&>(d);
-        dialogo.memMotivo->setPlainText(QStringLiteral("123456789012345")); // 15: refused
+        dialogo.memMotivo->setPlainText(QStringLiteral(" 12345678901234 ")); // 14 once trimmed: refused
         dialogo.btnOk->click();
         EXPECT_TRUE(dialogo.isVisible());
         dialogo.memMotivo->setPlainText(QStringLiteral("venda desfeita pelo cliente"));
@@ -305,7 +305,7 @@ TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
 
     const QStringList textos = mensagens();
     EXPECT_EQ(textos, (QStringList{QStringLiteral("Escreva uma justificativa válida para o cancelamento da Nota Fiscal.\r\n\r\n"
-                                                  "O minimo é 16 caracteres."),
+                                                  "O minimo é 15 caracteres."),
                                    QStringLiteral("Nota Fiscal 000123 cancelada com sucesso.")}));
     // Success is told in an information box headed by the screen's caption.
     const auto sucesso = presenter.shown(AutoPresenter::Kind::Message).last();

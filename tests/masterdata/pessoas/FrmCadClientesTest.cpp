@@ -215,6 +215,53 @@ TEST_F(FrmCadClientesTest, HistoricoSemTitulosCanceladosNosTotais)
                            "Saldo a Receber: R$ 0,00"}));
 }
 
+// The used and the available credit follow the customer's open titles (in every company), and the
+// limit as it is typed: a new customer's limit is all available; two store-credit instalments of
+// 26,15 use it; the one settled frees its part; the figures are saved with the row.
+TEST_F(FrmCadClientesTest, CreditoSegueOsTitulosEmAberto)
+{
+    auto* frm = abrir<TFrmCadClientes>();
+    frm->ExecutarNovo();
+    frm->edtLimite->setText(QStringLiteral("1000"));
+    EXPECT_EQ(frm->edtUtilizado->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(frm->edtDisponivel->text(), QStringLiteral("1.000,00"));
+    frm->QryCadastro.cancel();
+
+    cliente(7, QStringLiteral("MARIA"), QStringLiteral("FISICA"), QStringLiteral("529.982.247-25"));
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET CREDITO_LIMITE = 1000 WHERE CODIGO = 7"));
+    const auto titulo = [&](int codigo, int empresa, double valor, const char* quitado, double pago) {
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, ESPECIE, VALOR, VALOR_PAGO, "
+                                "VALOR_SALDO, QUITADO) VALUES (:P0, :P1, 7, 'CREDITOLOJA', :P2, :P3, :P4, :P5)"),
+                 {codigo, empresa, valor, pago, valor - pago, QString::fromLatin1(quitado)});
+    };
+    titulo(1, 1, 13.08, "NAO", 0);
+    titulo(2, 2, 13.07, "NAO", 0);
+    titulo(3, 1, 5.00, "SIM", 5.00);       // the instalment taken at the counter
+    titulo(4, 1, 40.00, "CENCELADO", 0);   // its sale cancelled
+    frm->QryCadastro.refresh();
+    ASSERT_TRUE(frm->QryCadastro.locate(QStringLiteral("CODIGO"), 7));
+    EXPECT_EQ(frm->edtUtilizado->text(), QStringLiteral("26,15"));
+    EXPECT_EQ(frm->edtDisponivel->text(), QStringLiteral("973,85"));
+
+    // The first instalment settled (as the settlement leaves it: paid, balance 0).
+    executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = VALOR, VALOR_SALDO = 0 WHERE CODIGO = 1"));
+    frm->QryCadastro.refresh();
+    ASSERT_TRUE(frm->QryCadastro.locate(QStringLiteral("CODIGO"), 7));
+    EXPECT_EQ(frm->edtUtilizado->text(), QStringLiteral("13,07"));
+    EXPECT_EQ(frm->edtDisponivel->text(), QStringLiteral("986,93"));
+
+    frm->ExecutarEditar();
+    frm->edtLimite->setText(QStringLiteral("10,00"));
+    EXPECT_EQ(frm->edtDisponivel->text(), QStringLiteral("-3,07")) << "owes more than the limit";
+    frm->edtLimite->selectAll();
+    QTest::keyClicks(frm->edtLimite, QStringLiteral("500,00"));
+    EXPECT_EQ(frm->edtDisponivel->text(), QStringLiteral("486,93"));
+    frm->ExecutarSalvar();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CREDITO_LIMITE, CREDITO_UTILIZADO, CREDITO_DISPONIVEL FROM CAD_CLIENTES "
+                                    "WHERE CODIGO = 7")),
+              QStringList{QStringLiteral("500|13.07|486.93")});
+}
+
 TEST_F(FrmCadClientesTest, JanelaModalPropria)
 {
     cliente(7, QStringLiteral("MARIA"), QStringLiteral("FISICA"), QStringLiteral("529.982.247-25"));

@@ -350,6 +350,42 @@ TEST_F(ConclusaoVendaTest, CrediarioQueComecaHojeRecebeAPrimeiraParcelaNaGaveta)
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
+// Store credit over days 30 and 60: nothing is due today, so nothing is taken: no word to the cashier,
+// no cash line, both instalments owed (the same rule as the NF-e's billing).
+TEST_F(ConclusaoVendaTest, CrediarioSemParcelaHojeNadaEntraNaGaveta)
+{
+    forma(11, "CREDIARIO 30/60", "FPCREDITOLOJA", {30, 60});
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 20 WHERE CODIGO = 400"));
+    abrir();
+    vender(QStringLiteral("ARROZ"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_CLIENTE = 40, ID_FORMAPAGTO = 11 WHERE CODIGO = :P0"), {codigo});
+    ASSERT_TRUE(tela->Venda().ReabrirTabela());
+    const finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+    const auto gaveta = [&] { return finance::TSangriaSuprimento(banco(), contexto).SaldoDinheiro(7).formatBR(2); };
+    const QString antes = gaveta();
+    naTelaDePagamento([&](pos::TFrmPgtoPDV& t) {
+        presenter.answerDialog([](QDialog& d) {
+            auto& dialogo = dynamic_cast<pos::TFrmGeraParcelasPDV&>(d);
+            QTest::keyClick(&dialogo, Qt::Key_F3);
+            QTest::keyClick(&dialogo, Qt::Key_F5);
+            return dialogo.result();
+        });
+        QTest::keyClick(&t, Qt::Key_F4);
+        QTest::keyClick(&t, Qt::Key_F5);
+    });
+    tecla(Qt::Key_F5);
+    for (const QString& aviso : avisos())
+        EXPECT_FALSE(aviso.contains(QStringLiteral("Parcela com vencimento hoje"))) << aviso.toStdString();
+    EXPECT_EQ(vendaLinha(QStringLiteral("STATUS, VALORDINHEIRO, VALORPRAZO")), QStringLiteral("FATURADO|0|20"));
+    EXPECT_EQ(linhasCaixa(), (QStringList{QStringLiteral("PRAZO|20")}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, QUITADO, VALOR_SALDO FROM FIN_CTARECEBER WHERE IDVENDA = :P0 "
+                                    "ORDER BY PARCELA"),
+                     {codigo}),
+              (QStringList{QStringLiteral("10|NAO|10"), QStringLiteral("10|NAO|10")}));
+    EXPECT_EQ(gaveta(), antes);
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
 // F7 reads the drawer as the closing does, whatever kinds of sale the shift holds: the cash sale
 // made while the terminal was non-fiscal still counts after it became fiscal, and so does an NF-e
 // paid in cash whose line its issue wrote into the shift.
