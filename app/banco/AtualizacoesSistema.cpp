@@ -30,8 +30,10 @@
 // that is denied (a trigger on VENDAS) and, once, those of the sales and items already cancelled or
 // denied, so that they no longer count as sold. Step 54 keeps the text of each sale's signed
 // document beside the sale (VENDAS_DOCUMENTO_REGISTRO), read by every terminal and after a restore.
-// Step 56 keeps on the sale the sequence and text of its NF-e's correction letter last sent, so one
-// that SEFAZ may hold is never sent twice.
+// Step 55 keeps on the sale the sequence and text of its NF-e's correction letter last sent, so one
+// that SEFAZ may hold is never sent twice. Step 56 puts a cancelled sale into the income statement's
+// gross revenue and its deduction line, and a contingency sale among the concluded, as the sums per
+// account count them.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
@@ -114,8 +116,8 @@ const Passo Passos[] = {
     {52, "DIREITOS DOS RELATÓRIOS DE ESTOQUE", Linhas},
     {53, "SAÍDAS DE VENDAS CANCELADAS E DENEGADAS MARCADAS COMO CANCELADAS", Linhas},
     {54, "TEXTO DO DOCUMENTO DE REGISTRO DAS VENDAS", Linhas},
-    {56, "SEQUÊNCIA E TEXTO DA ÚLTIMA CARTA DE CORREÇÃO DA NF-E", Linhas},
-    {59, "D.R.E. COM AS VENDAS CANCELADAS E EM CONTINGÊNCIA", Procedures},
+    {55, "SEQUÊNCIA E TEXTO DA ÚLTIMA CARTA DE CORREÇÃO DA NF-E", Linhas},
+    {56, "D.R.E. COM AS VENDAS CANCELADAS E EM CONTINGÊNCIA", Procedures},
 };
 
 QString Script(int versao)

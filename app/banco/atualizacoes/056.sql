@@ -1,6 +1,93 @@
--- A última carta de correção enviada de cada NF-e: a sua sequência e o seu texto, gravados antes do
--- envio e mantidos enquanto a SEFAZ a tem ou pode ter (a resposta se perdeu). Uma nova tentativa da
--- mesma carta usa a mesma sequência, e a SEFAZ, que guarda um evento por sequência, não registra
--- duas cartas iguais; uma carta de outro texto vem depois dela.
-ALTER TABLE VENDAS ADD NFE_CCE_SEQUENCIA FINTEIRO;
-ALTER TABLE VENDAS ADD NFE_CCE_CORRECAO FTEXTO;
+-- O DRE com as vendas canceladas do período: cada venda cancelada entra na receita bruta (na linha
+-- da conta de vendas da sua empresa) e é deduzida na linha da conta de vendas canceladas, para a
+-- qual o cancelamento a moveu; as vendas em contingência entram como as concluídas. Cada linha do
+-- DRE tem assim o mesmo valor das contas do plano ligadas a ela.
+CREATE OR ALTER PROCEDURE SP_DRE (
+    DATAINICIO DATE,
+    DATAFIM DATE)
+RETURNS (
+    CODIGO INTEGER,
+    DESCRICAO VARCHAR(250),
+    VALOR DOUBLE PRECISION)
+AS
+DECLARE FUNCTION ARREDONDAR (X DOUBLE PRECISION) RETURNS NUMERIC(18, 2)
+AS
+DECLARE VARIABLE V4 NUMERIC(18, 4);
+DECLARE VARIABLE CENTAVOS NUMERIC(18, 4);
+DECLARE VARIABLE INTEIRO BIGINT;
+BEGIN
+  V4 = CAST(COALESCE(X, 0) AS NUMERIC(18, 4));
+  CENTAVOS = ABS(V4) * 100;
+  INTEIRO = FLOOR(CENTAVOS);
+  IF (CENTAVOS - INTEIRO > 0.5 OR (CENTAVOS - INTEIRO = 0.5 AND MOD(INTEIRO, 2) = 1)) THEN
+    INTEIRO = INTEIRO + 1;
+  RETURN SIGN(V4) * INTEIRO / 100.00;
+END
+DECLARE VARIABLE V_OPERACAO VARCHAR(60);
+DECLARE VARIABLE V_ACUMULADO NUMERIC(18, 2);
+DECLARE VARIABLE V_VENDAS DOUBLE PRECISION;
+DECLARE VARIABLE V_CANCELADAS DOUBLE PRECISION;
+DECLARE VARIABLE V_RECEBIDO DOUBLE PRECISION;
+DECLARE VARIABLE V_PAGO DOUBLE PRECISION;
+DECLARE VARIABLE V_COMPRAS DOUBLE PRECISION;
+DECLARE VARIABLE V_LINHA NUMERIC(18, 2);
+BEGIN
+  V_ACUMULADO = 0;
+  FOR SELECT E.CODIGO, E.DESCRICAO, UPPER(TRIM(COALESCE(E.OPERACAO, '')))
+        FROM ESTRUTURA_DRE E
+       ORDER BY E.CODIGO
+        INTO :CODIGO, :DESCRICAO, :V_OPERACAO
+  DO
+  BEGIN
+    IF (V_OPERACAO = 'TOTALIZADOR') THEN
+      V_LINHA = V_ACUMULADO;
+    ELSE
+    BEGIN
+      SELECT COALESCE(SUM(V.TOTAL_NF), 0)
+        FROM VENDAS V
+        JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = V.ID_PLANO_CONTAS
+       WHERE P.ID_DRE = :CODIGO
+         AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM
+         AND V.STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO', 'CONTIGENCIA')
+         AND V.OPERACAO = 'SAIDA'
+        INTO :V_VENDAS;
+      -- Uma venda cancelada foi vendida e desfeita: emitida, entra na receita bruta, na linha da
+      -- conta de vendas da sua empresa; cancelada, é deduzida na linha da conta para a qual o
+      -- cancelamento a moveu (a conta de vendas canceladas). Sem conta de vendas da empresa no
+      -- plano, não entra em linha nenhuma. Cada linha tem assim o mesmo valor das contas do plano
+      -- ligadas a ela.
+      SELECT COALESCE(SUM(IIF(PV.ID_DRE = :CODIGO, V.TOTAL_NF, 0)), 0)
+           - COALESCE(SUM(IIF(P.ID_DRE = :CODIGO, V.TOTAL_NF, 0)), 0)
+        FROM VENDAS V
+        LEFT JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = V.ID_PLANO_CONTAS
+        LEFT JOIN CONFIG_EMPRESAS C ON C.EMPRESA = V.EMPRESA
+        LEFT JOIN PLANO_CONTAS_DETALHES PV ON PV.CODIGO = C.PLA_CONTAS_VENDASPADRAO
+       WHERE V.STATUS = 'CANCELADO'
+         AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM
+         AND PV.CODIGO IS NOT NULL
+        INTO :V_CANCELADAS;
+      SELECT COALESCE(SUM(R.VALOR_PAGO), 0)
+        FROM FIN_CTARECEBER R
+        JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = R.ID_PLANO_CONTA
+       WHERE P.ID_DRE = :CODIGO
+         AND R.QUITADO = 'SIM'
+         AND R.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM
+        INTO :V_RECEBIDO;
+      SELECT COALESCE(SUM(T.VALOR_PAGO), 0)
+        FROM FIN_CTAPAGAR T
+        JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = T.ID_PLANO_CONTA
+       WHERE P.ID_DRE = :CODIGO
+         AND T.QUITADO = 'SIM'
+         AND T.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM
+        INTO :V_PAGO;
+      SELECT COALESCE(SUM(C.TOTAL_NF), 0)
+        FROM COMPRAS C
+        JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = C.ID_PLANO_CONTAS
+       WHERE P.ID_DRE = :CODIGO
+         AND C.DATA BETWEEN :DATAINICIO AND :DATAFIM
+        INTO :V_COMPRAS;
+      V_LINHA = ARREDONDAR(V_VENDAS + V_CANCELADAS + V_RECEBIDO - V_PAGO - V_COMPRAS);
+      V_ACUMULADO = V_ACUMULADO + V_LINHA;
+    END
+    VALOR = V_LINHA;
+    SUSPEND;
