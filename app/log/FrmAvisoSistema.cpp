@@ -73,7 +73,7 @@ QPushButton* botaoPlano(QWidget* pai, const QString& nome)
 // between the groups instead of cutting an unbroken run of digits at the dialog's edge.
 QString chavesAgrupadas(QString texto)
 {
-    static const QRegularExpression chave(QStringLiteral("(?<!\\d)\\d{44}(?!\\d)"));
+    static const QRegularExpression chave(QStringLiteral("(?<![\\d/\\\\])\\d{44}(?![\\d\\-_]|\\.\\w)"));
     QRegularExpressionMatch m;
     qsizetype inicio = 0;
     while ((m = chave.match(texto, inicio)).hasMatch()) {

@@ -12,6 +12,7 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Documentos.h"
+#include "platform/toolkit/InscricaoEstadual.h"
 #include "platform/toolkit/Telefone.h"
 
 #include <algorithm>
@@ -224,7 +225,7 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
         if (!nfe.Emit.IM.trimmed().isEmpty())
             inscricoes << QStringLiteral("Inscrição Municipal: ") + nfe.Emit.IM;
         if (!nfe.Emit.IE.trimmed().isEmpty())
-            inscricoes << QStringLiteral("Inscrição Estadual: ") + nfe.Emit.IE;
+            inscricoes << QStringLiteral("Inscrição Estadual: ") + toolkit::FormatarIE(nfe.Emit.IE, nfe.Emit.EnderEmit.UF);
         emitente.addText(QRectF(x + largura / 2, 31, largura / 2, 12), inscricoes.join(CRLF), fonte(8, false, kDireita));
         emitente.addText(QRectF(x, 56, largura, 12), enderecoEmitente(nfe), fonte(8, false, kCentro));
 

@@ -577,7 +577,7 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlCancelamento()
     report::DetailGroup& cabecalho = r.addGroup(1);
     QString cnpj = QStringLiteral("CNPJ:") + nfe.Emit.CNPJCPF;
     if (!nfe.Emit.IE.isEmpty())
-        cnpj += QStringLiteral(" IE:") + nfe.Emit.IE;
+        cnpj += QStringLiteral(" IE:") + toolkit::FormatarIE(nfe.Emit.IE, nfe.Emit.EnderEmit.UF);
     if (!nfe.Emit.IM.isEmpty())
         cnpj += QStringLiteral(" IM:") + nfe.Emit.IM;
     texto(cabecalho.addDetail(10), W,

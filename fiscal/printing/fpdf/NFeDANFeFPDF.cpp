@@ -12,6 +12,7 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/DFeUtil.h"
 #include "platform/toolkit/Documentos.h"
+#include "platform/toolkit/InscricaoEstadual.h"
 #include "platform/toolkit/DataHoraFiscal.h"
 
 #include <QFile>
@@ -179,7 +180,7 @@ public:
         Campo(p, W1 + W2, 32, W3, kLinha, legenda, valor, 'C', true);
 
         const double ie = Arred(0.333 * W);
-        Campo(p, 0, 39, ie, kLinha, QStringLiteral("INSCRIÇÃO ESTADUAL"), n.Emit.IE, 'L', true);
+        Campo(p, 0, 39, ie, kLinha, QStringLiteral("INSCRIÇÃO ESTADUAL"), toolkit::FormatarIE(n.Emit.IE, n.Emit.EnderEmit.UF), 'L', true);
         Campo(p, ie, 39, ie, kLinha, QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIBUT."), n.Emit.IEST, 'L', true);
         Campo(p, 2 * ie, 39, W - 2 * ie, kLinha, QStringLiteral("CNPJ"), FormatarCNPJCPFDANFe(n.Emit.CNPJCPF), 'L', true);
     }

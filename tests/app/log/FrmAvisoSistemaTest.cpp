@@ -162,14 +162,17 @@ TEST_F(FrmAvisoSistemaTest, KeysInTheMessageAreGroupedByFourAndNeverCut)
     frm.sTipo = "OK";
     frm.sMSG = "O número 414 da NFC-e já pertence a outro documento na SEFAZ (chave "
                "35261211222333000181650010000000000414781234).\rA venda deixa esse número. "
-               "Protocolo 1352612112223330001816500100000000004147812345.";
+               "Protocolo 1352612112223330001816500100000000004147812345.\r"
+               "Salvo em /tmp/NFCe/PDF/35261211222333000181650010000000000414781234-nfe.pdf";
     frm.show();
     const QString texto = frm.lblMensagem->text();
     EXPECT_TRUE(texto.contains("(chave 3526 1211 2223 3300 0181 6500 1000 0000 0004 1478 1234).")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("Protocolo 1352612112223330001816500100000000004147812345.")) << texto.toStdString();
+    // A file named by its key is shown as it is on disk, so the user can find it.
+    EXPECT_TRUE(texto.contains("/tmp/NFCe/PDF/35261211222333000181650010000000000414781234-nfe.pdf")) << texto.toStdString();
     const QFontMetrics medida(frm.lblMensagem->font());
     for (const QString& palavra : texto.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
-        if (palavra.startsWith("13526"))
+        if (palavra.startsWith("13526") || palavra.startsWith("/tmp/"))
             continue;
         EXPECT_LE(medida.horizontalAdvance(palavra), frm.lblMensagem->width()) << palavra.toStdString();
     }

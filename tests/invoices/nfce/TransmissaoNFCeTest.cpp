@@ -216,7 +216,9 @@ TEST_F(TransmissaoNFCeTest, ALotProcessedAfterTheSendIsRecordedByTheNextTransmis
     presenter.clear();
     EXPECT_TRUE(transmissao->Transmitir(78, true));
     EXPECT_EQ(lembra.envios(), 1);
-    EXPECT_EQ(lembra.consultas(), 0);
+    // The key was asked once, beside the receipt still at 105 in the first transmission; the
+    // receipt's 104 settled the second.
+    EXPECT_EQ(lembra.consultas(), 1);
     ASSERT_EQ(lembra.documentos().size(), 1);
     const test::SefazQueLembra::Documento autorizado = lembra.documentos().first();
     EXPECT_EQ(coluna(78, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
@@ -403,7 +405,12 @@ TEST_F(TransmissaoNFCeTest, KeyDifferingAtSefazIsTakenOnlyWhenValid)
 
         transmissao->Recuperar(transmissao->LerLinha(codigo));
 
-        EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Informação|Status:\n613-") + c.motivo});
+        // The box shows every key of the reason in groups of four.
+        QString motivo = c.motivo;
+        const qsizetype inicio = motivo.indexOf(QStringLiteral("[chNFe: ")) + 8;
+        if (inicio >= 8 && motivo.mid(inicio, 44).size() == 44 && motivo.at(inicio).isDigit())
+            motivo.replace(inicio, 44, test::ChaveEmGrupos(motivo.mid(inicio, 44)));
+        EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Informação|Status:\n613-") + motivo});
         EXPECT_EQ(coluna(codigo, QStringLiteral("NFE_CHAVEACESSO")), c.chaveEsperada);
         EXPECT_EQ(coluna(codigo, QStringLiteral("NFE_ARQUIVO")), c.arquivoTrocado ? renomeado : xml);
         EXPECT_EQ(coluna(codigo, QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("0"));

@@ -61,7 +61,7 @@ TEST_F(ProdutoDaCompraNoPDVTest, GTINDigitadoNoCadastrarEAchadoNoPDV)
     frm.findChild<QPushButton*>(QStringLiteral("btnGravar"))->click();
     presenter.answer(true);
     frm.findChild<QPushButton*>(QStringLiteral("btnConfirmarCompra"))->click();
-    ASSERT_EQ(caixas(), QStringList{QStringLiteral("|Compra foi baixada.")});
+    ASSERT_EQ(caixas(), QStringList{QStringLiteral("Compra - Nota de Entrada [XML]|Compra foi baixada.")});
 
     // Scanned at the checkout.
     pos::TModuloPDV pdv;

@@ -3,6 +3,7 @@
 #include "NFCeFixture.h"
 
 #include "fiscal/model/CodigosGerais.h"
+#include "support/TextoDeFalhaFiscal.h"
 #include "platform/devices/FiscalPosPrinter.h"
 
 namespace tolv::test {
@@ -344,7 +345,7 @@ TEST_P(NumeroOcupadoTest, ONumeroDeOutraChaveFicaParaTras)
         QStringLiteral("O número %1 da NFC-e já pertence a outro documento na SEFAZ (chave %2).\nA venda deixa esse número "
                        "e passa a usar o número %3.")
             .arg(kNumero)
-            .arg(chave(kNumero, 11111111))
+            .arg(ChaveEmGrupos(chave(kNumero, 11111111)))
             .arg(kNumero + 1)))
         << avisosNumero.first().toStdString();
 }

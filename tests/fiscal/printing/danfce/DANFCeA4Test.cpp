@@ -100,7 +100,7 @@ TEST_F(DANFCeA4Test, TextsThatDependOnTheSale)
         QStringList presentes, ausentes;
     } casos[] = {
         {"plain sale", base, {},
-         {"CNPJ: 45.821.744/0001-05", "Inscrição Estadual: 9012345678",
+         {"CNPJ: 45.821.744/0001-05", "Inscrição Estadual: 90123456-78",
           "RUA XV DE NOVEMBRO, 1001 - CENTRO - CURITIBA - PR - 80020-310 - TEL: (41) 3030-1234", "R$ 18,99", "2,00 UN",
           "R$ 37,98", "Quantidade Total de Itens: 2", "R$ 45,67", "Dinheiro", "R$ 50,00", "Troco :", "R$ 4,33",
           "Número 000000088 Série 001 Emissão 11/06/2025 18:05:33",
