@@ -11,6 +11,7 @@
 
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/core/BasePath.h"
+#include "support/DocumentoForaDoLugar.h"
 #include "support/SefazQueLembra.h"
 
 #include <QDirIterator>
@@ -20,7 +21,6 @@ namespace {
 
 using R = invoices::TEmissaoNFe::TResultado;
 
-enum class Lugar { BaseMudada, RestauradoEmOutraMaquina, OutroTerminal };
 enum class Falha { RespostaPerdida, LoteProcessando, SemConexaoNaRetentativa };
 
 struct CasoForaDoLugar
@@ -61,32 +61,19 @@ protected:
         }
     }
 
-    QStringList arquivosDaChave(const QString& aChave) const
-    {
-        QStringList arquivos;
-        QDirIterator it(core::basePath(), {aChave + QStringLiteral("-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            arquivos << it.next();
-        return arquivos;
-    }
-
     void tirarDoLugar(Lugar aLugar)
     {
         const QString registrado = venda(QStringLiteral("NFE_ARQUIVO_REGISTRO"));
         ASSERT_TRUE(QFileInfo(registrado).isFile()) << registrado.toStdString();
-        const QString relativo = QDir(core::basePath()).relativeFilePath(registrado);
         switch (aLugar) {
         case Lugar::BaseMudada:
-            executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
-                     {QStringLiteral("/mnt/disco-antigo/Tolv/") + relativo});
-            break;
         case Lugar::RestauradoEmOutraMaquina:
             executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
-                     {QStringLiteral("C:\\Tolv\\") + QString(relativo).replace(QLatin1Char('/'), QLatin1Char('\\'))});
+                     {RegistroAlhures(aLugar, registrado)});
             break;
         case Lugar::OutroTerminal:
             ASSERT_TRUE(QFile::rename(registrado, home.file(QStringLiteral("outro-terminal.xml"))));
-            ASSERT_TRUE(arquivosDaChave(chave()).isEmpty());
+            ASSERT_TRUE(ArquivosDaChave(chave()).isEmpty());
             break;
         }
     }
@@ -101,11 +88,11 @@ protected:
         EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
                   QStringLiteral("FECHADO|100|SIM|%1|%2").arg(autorizado.chave, autorizado.nProt));
         EXPECT_TRUE(GuardaODocumento(venda(QStringLiteral("NFE_ARQUIVO")), autorizado));
-        const QStringList arquivos = arquivosDaChave(autorizado.chave);
+        const QStringList arquivos = ArquivosDaChave(autorizado.chave);
         EXPECT_FALSE(arquivos.isEmpty());
         for (const QString& arquivo : arquivos)
             EXPECT_TRUE(GuardaODocumento(arquivo, autorizado)) << arquivo.toStdString();
-        EXPECT_TRUE(arquivosDaChave(chave(kNumero, kCNF, 2)).isEmpty()) << "a contingency NF-e of the number was made";
+        EXPECT_TRUE(ArquivosDaChave(chave(kNumero, kCNF, 2)).isEmpty()) << "a contingency NF-e of the number was made";
         EXPECT_EQ(linhasCaixa().size(), 1);
         EXPECT_EQ(saidasEstoque().size(), 2);
     }
@@ -140,7 +127,7 @@ TEST_P(DocumentoForaDoLugarNFeTest, AchadoEConsultadoAntesDeTudo)
         conectado(false);
         const QString texto = transmitirTexto();
         EXPECT_TRUE(texto.contains(chaveAgrupada)) << texto.toStdString();
-        EXPECT_TRUE(arquivosDaChave(chave(kNumero, kCNF, 2)).isEmpty()) << "a contingency NF-e of the number was made";
+        EXPECT_TRUE(ArquivosDaChave(chave(kNumero, kCNF, 2)).isEmpty()) << "a contingency NF-e of the number was made";
         EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|57"));
         EXPECT_EQ(linhasCaixa(), QStringList());
         conectado(true);
@@ -177,8 +164,8 @@ TEST_P(ServicoParalisadoNFeTest, ContingenciaComoNaQuedaDaConexao)
     EXPECT_EQ(lembra->envios(), 1);
     EXPECT_TRUE(lembra->documentos().isEmpty());
     EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO")), QStringLiteral("FECHADO|7"));
-    EXPECT_TRUE(arquivosDaChave(chave()).isEmpty()) << "the document SEFAZ did not take stayed as a document";
-    EXPECT_EQ(arquivosDaChave(chave(kNumero, kCNF, 2)).size(), 1);
+    EXPECT_TRUE(ArquivosDaChave(chave()).isEmpty()) << "the document SEFAZ did not take stayed as a document";
+    EXPECT_EQ(ArquivosDaChave(chave(kNumero, kCNF, 2)).size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codigos, ServicoParalisadoNFeTest, ::testing::Values(108, 109));

@@ -14,6 +14,7 @@
 #include "platform/core/BasePath.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
 #include "pos/venda/VendaPDV.h"
+#include "support/DocumentoForaDoLugar.h"
 #include "support/SefazQueLembra.h"
 
 #include <QDirIterator>
@@ -24,7 +25,6 @@ namespace {
 
 const QString kProcessando = QStringLiteral("ainda está processando o lote");
 
-enum class Lugar { BaseMudada, RestauradoEmOutraMaquina, OutroTerminal };
 enum class Falha { RespostaPerdida, RespostaPerdidaNaAbertura, LoteProcessando, SemConexaoNaRetentativa };
 
 struct CasoForaDoLugar
@@ -54,36 +54,22 @@ protected:
 
     QString sequencia() { return lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")); }
 
-    // The files of the sale's key under the base folder.
-    QStringList arquivosDaChave(const QString& aChave) const
-    {
-        QStringList arquivos;
-        QDirIterator it(core::basePath(), {aChave + QStringLiteral("-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            arquivos << it.next();
-        return arquivos;
-    }
-
     // The recorded place no longer holds the document, as after the move, the restore or on the
     // other terminal; the file the other terminal keeps is put aside in `guardado`.
     void tirarDoLugar(Lugar aLugar)
     {
         const QString registrado = venda(QStringLiteral("NFE_ARQUIVO_REGISTRO"));
         ASSERT_TRUE(QFileInfo(registrado).isFile()) << registrado.toStdString();
-        const QString relativo = QDir(core::basePath()).relativeFilePath(registrado);
         switch (aLugar) {
         case Lugar::BaseMudada:
-            executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
-                     {QStringLiteral("/home/outro-usuario/.local/share/Tolv/") + relativo});
-            break;
         case Lugar::RestauradoEmOutraMaquina:
             executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
-                     {QStringLiteral("C:\\Tolv\\") + QString(relativo).replace(QLatin1Char('/'), QLatin1Char('\\'))});
+                     {RegistroAlhures(aLugar, registrado)});
             break;
         case Lugar::OutroTerminal:
             guardado = home.file(QStringLiteral("outro-terminal.xml"));
             ASSERT_TRUE(QFile::rename(registrado, guardado));
-            ASSERT_TRUE(arquivosDaChave(chave()).isEmpty());
+            ASSERT_TRUE(ArquivosDaChave(chave()).isEmpty());
             break;
         }
     }
@@ -101,7 +87,7 @@ protected:
                                        "NUMERO_NOTAFISCAL")),
                   QStringLiteral("TRANSMITIDO|SIM|100|%1|%2|%3").arg(autorizado.chave, autorizado.nProt).arg(kNumero));
         EXPECT_TRUE(GuardaODocumento(venda(QStringLiteral("NFE_ARQUIVO")), autorizado));
-        const QStringList arquivos = arquivosDaChave(autorizado.chave);
+        const QStringList arquivos = ArquivosDaChave(autorizado.chave);
         EXPECT_FALSE(arquivos.isEmpty());
         for (const QString& arquivo : arquivos)
             EXPECT_TRUE(GuardaODocumento(arquivo, autorizado)) << arquivo.toStdString();
@@ -179,7 +165,7 @@ TEST_P(NFCeDocumentoForaDoLugarTest, AchadoEConsultadoAntesDeTudo)
         EXPECT_FALSE(concluida);
         EXPECT_TRUE(texto.contains(chaveAgrupada)) << texto.toStdString();
         EXPECT_EQ(impressora.impressos, 0);
-        EXPECT_TRUE(arquivosDaChave(chave(kNumero, kCNF, 9)).isEmpty()) << "a contingency document was made";
+        EXPECT_TRUE(ArquivosDaChave(chave(kNumero, kCNF, 9)).isEmpty()) << "a contingency document was made";
         EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
         conectado(true);
         break;
@@ -226,7 +212,7 @@ TEST_F(ForaDoLugar, EmLugarNenhumParaEDizOndePorOArquivo)
                                   chave() + QStringLiteral("-nfe.xml"), QDir::toNativeSeparators(QDir::cleanPath(pasta))})
         EXPECT_TRUE(texto.contains(trecho)) << trecho.toStdString() << " in " << texto.toStdString();
     EXPECT_EQ(lembra->envios(), 1);
-    EXPECT_TRUE(arquivosDaChave(chave()).isEmpty()) << "a document of the key was composed";
+    EXPECT_TRUE(ArquivosDaChave(chave()).isEmpty()) << "a document of the key was composed";
     EXPECT_EQ(impressora.impressos, 0);
 
     ASSERT_TRUE(QFile::rename(guardado, QDir(pasta).filePath(chave() + QStringLiteral("-nfe.xml"))));
@@ -270,7 +256,7 @@ TEST_P(NFCeServicoParalisadoTest, ContingenciaComoNaQuedaDaConexao)
     EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NUMERO_NOTAFISCAL")),
               QStringLiteral("CONTIGENCIA|OFFLINE|%1").arg(kNumero));
     EXPECT_TRUE(venda(QStringLiteral("NFE_ARQUIVO")).endsWith(chave(kNumero, kCNF, 9) + QStringLiteral("-nfe.xml")));
-    EXPECT_TRUE(arquivosDaChave(chave()).isEmpty()) << "the document SEFAZ did not take stayed as a document";
+    EXPECT_TRUE(ArquivosDaChave(chave()).isEmpty()) << "the document SEFAZ did not take stayed as a document";
     ASSERT_EQ(impressora.impressos, 1);
     EXPECT_EQ(impressora.tpEmis.last(), int(fiscal::TFiscalTipoEmissao::teOffLine));
 }
