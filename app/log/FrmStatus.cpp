@@ -41,6 +41,9 @@ TFrmStatus::TFrmStatus(QWidget* parent)
     fundo.setColor(QPalette::Window, Qt::white);
     setPalette(fundo);
     setAutoFillBackground(true);
+    // Owned by the screen that waits, it would otherwise take that screen's style sheet as its own.
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#FrmStatus { background: white; }"));
 
     pnlTitulo = new QWidget(this);
     pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));

@@ -86,7 +86,7 @@ TFrmReformaTributariaNCM::TFrmReformaTributariaNCM(QWidget* parent)
     observacoes->setReadOnly(true);
 
     IDBEditNCM = trocar(FUi->edtNCM, new masterdata::TIDBEditDialog(q, QStringLiteral("ID_NCM")));
-    IDBEditNCM->SetLabelCaption(QStringLiteral("Tabela MCM"));
+    IDBEditNCM->SetLabelCaption(QStringLiteral("Tabela NCM"));
     FUi->lblNCM->hide();
     IDBEditNCM->SetConnections(app::dmConexao().FDTransacao());
     IDBEditNCM->DialogCaption = QStringLiteral("Pesquisa");

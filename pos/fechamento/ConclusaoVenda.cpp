@@ -287,8 +287,15 @@ bool TConclusaoVenda::EmitirDocumento(int aIDVenda)
     // the schema check or the connection said; the summary of the closing follows.
     // The closing's failure is written to the log and shown once, with what SEFAZ, the schema
     // check or the connection said and what the cashier can do.
-    servico.OnNFCeError = [this](TNFCeService&, const QString& aErro) {
+    servico.OnNFCeError = [this](TNFCeService& aServico, const QString& aErro) {
         FFalhaInformada = true;
+        if (aServico.LoteEmProcessamento()) {
+            // Nothing failed: SEFAZ took the lot and has not finished it; F5 completes the sale.
+            TSistemaMensagens::Logar(QString(aErro).replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                                     app::TTipoMensagem::tmAtencao, true);
+            TSistemaMensagens::Atencao(aErro, QStringLiteral("NFC-e em processamento"));
+            return;
+        }
         TSistemaMensagens::Logar(QStringLiteral("Falha ao processar NFC-e: ") + QString(aErro).replace(QLatin1Char('\r'), QLatin1Char(' ')),
                                  app::TTipoMensagem::tmErro, true);
         TSistemaMensagens::Erro(QStringLiteral("Falha ao processar NFC-e: \r") + aErro, QStringLiteral("Erro NFC-e"));

@@ -601,6 +601,7 @@ TNFCeService::TResultadoTentativa TNFCeService::TratarRegistro(const fiscal::TRe
         const QString texto = fiscal::TDocumentoRegistro::MensagemParada(aRegistro, kNFCe, FNumeroAtual, kConcluirVenda);
         app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
                                       app::TTipoMensagem::tmErro, true);
+        FProcessando = aRegistro.Situacao == fiscal::TSituacaoRegistro::Processando;
         Falhar(TTipoFalha::Parada, texto);
         return TResultadoTentativa::Parada;
     }

@@ -146,6 +146,9 @@ public:
     // What stopped the last call with everything kept (SEFAZ still processing the lot, what it
     // holds not confirmed); empty when it did not stop so.
     QString MensagemParada() const { return FTipoFalha == TTipoFalha::Parada ? FFalha : QString(); }
+    // The stop was SEFAZ still processing the lot the document went in: nothing failed, the sale
+    // waits for SEFAZ's result.
+    bool LoteEmProcessamento() const { return FTipoFalha == TTipoFalha::Parada && FProcessando; }
     // The printing error of the last success, empty when it printed.
     QString ErroImpressao() const { return FErroImpressao; }
     // The PDF the last DANFCe was saved to for want of a receipt-printer port; empty when printed.
@@ -236,6 +239,7 @@ private:
     QString FErroImpressao;
     QString FFalha;
     TTipoFalha FTipoFalha = TTipoFalha::Outra;
+    bool FProcessando = false;
     bool FFalhaTransporte = false; // the last request failed in the transport (no answer of SEFAZ)
     QString FDANFCeSalvo;
     QString FXMLGravado; // the text the current document's file was last written with

@@ -4,6 +4,7 @@
 // and the drawer opened; and the NF-e e-mails to the customer and to the accountant through the
 // loopback mail sink.
 #include "pos/nfce/NFCeFixture.h"
+#include "support/SefazQueLembra.h"
 #include "support/SmtpSink.h"
 #include "support/TextoDeFalhaFiscal.h"
 
@@ -231,6 +232,22 @@ TEST_F(ConclusaoNFCeTest, WhileSefazTakesItsTimeTheWaitWindowIsSeenAboveTheSaleA
     EXPECT_EQ(caixas, QStringList{QStringLiteral("certificado")});
     EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NUMERO_NOTAFISCAL")), QStringLiteral("TRANSMITIDO|701"));
     EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")), QStringList{QStringLiteral("DINHEIRO")});
+}
+
+// SEFAZ took the lot and is still processing it: nothing failed, so the cashier is warned under a
+// heading that says so, never under "Erro NFC-e", and the sale stays open for F5 to complete it.
+TEST_F(ConclusaoNFCeTest, ALotSefazIsStillProcessingIsAWarningNotAFailure)
+{
+    numeroSorteado();
+    test::SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    lembra.receberLotes(1, 1000);
+    EXPECT_FALSE(concluir());
+    ASSERT_EQ(avisos().size(), 1) << avisos().join('\n').toStdString();
+    EXPECT_TRUE(avisos()[0].startsWith(QStringLiteral("NFC-e em processamento|"))) << avisos()[0].toStdString();
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("ainda está processando o lote"))) << avisos()[0].toStdString();
+    EXPECT_FALSE(avisos()[0].contains(QStringLiteral("Falha"))) << avisos()[0].toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+    EXPECT_EQ(lembra.envios(), 1);
 }
 
 // A failed document: the one message the cashier is shown, under "Erro NFC-e" (and the log
