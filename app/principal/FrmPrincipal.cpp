@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -654,7 +655,8 @@ void TfrmPrincipal::ConfigurarPageControl()
 void TfrmPrincipal::CarregarConfiguracao()
 {
     FInfFile = std::make_unique<TInfFile>(TInfFile::CaminhoConfigIni());
-    if (!FInfFile->ArquivoINIExiste())
+    FPrimeiroInicio = !FInfFile->ArquivoINIExiste();
+    if (FPrimeiroInicio)
         CriarConfiguracaoPadrao();
     TCriptografia::DefinirChavePadrao(FInfFile->LerChaveCriptografia());
 }
@@ -704,9 +706,29 @@ void TfrmPrincipal::ConectarBancoDados()
     TdmConexao& modulo = FdmConexao ? *FdmConexao : dmConexao();
     TGerenciadorLog::DefinirBanco(nullptr);
     modulo.Desconectar();
+    const bool criar = parametros.isEmbedded() && !QFileInfo::exists(parametros.database);
+    // A new database only on a first start with nothing configured. A configured database that is
+    // not there (the base folder moved and it was not found under it, a disk not mounted, a file
+    // renamed) is an error naming it: new books numbering from 1 beside the shop's real ones are
+    // never started on a guess.
+    if (criar && !FPrimeiroInicio
+        && !FInfFile->LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Database"), QString()).toString().trimmed().isEmpty()) {
+        QString texto = QStringLiteral("O banco de dados configurado não foi encontrado:\r\n") + dados.BancoDados.trimmed();
+        if (QDir::cleanPath(QDir::fromNativeSeparators(dados.BancoDados.trimmed())) != parametros.database)
+            texto += QStringLiteral("\r\n(procurado também em %1)").arg(parametros.database);
+        texto += QStringLiteral("\r\n\r\nNenhum banco de dados novo foi criado. Confira o caminho do banco de dados "
+                                "(Database) em %1 ou coloque o arquivo do banco de dados nesse lugar.")
+                     .arg(FInfFile->ArquivoINI());
+        Logar(QStringLiteral("BANCO_DADOS"), QStringLiteral("ERRO_CONEXAO"), texto, TNivelLog::nlCritico);
+        FCodigoSaida = 1;
+        FecharSplash();
+        TSistemaMensagens::Erro(texto, QStringLiteral("Erro Crítico"));
+        ForcarFechamento();
+        throw TFimInicializacao{};
+    }
     try {
         TCursorEspera cursor;
-        if (parametros.isEmbedded() && !QFileInfo::exists(parametros.database)) {
+        if (criar) {
             // The first start on this machine: the embedded database with its whole schema.
             if (TFrmSplash* splash = TFrmSplash::Instancia())
                 splash->AtualizarMensagem(QStringLiteral("Criando banco de dados..."));

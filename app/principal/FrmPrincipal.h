@@ -193,6 +193,7 @@ private:
     bool FIniciando = false;     // the splash steps are running
     int FSinalPendente = 0;      // a signal received while they ran
     int FCodigoSaida = 0;
+    bool FPrimeiroInicio = false; // config.ini was written with its defaults by this start
 };
 
 // The main window of the process (frmPrincipal), or nullptr.

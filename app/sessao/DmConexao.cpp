@@ -24,9 +24,12 @@ TdmConexao* moduloAtual = nullptr;
 
 constexpr int TamanhoNomeComputador = 15;
 
+// The NFC-e issued in contingency, and the open sales whose signed NFC-e may be at SEFAZ (its
+// answer lost): both wait in the NFC-e management's "OFF Line" tab.
 const QString SqlNFCeOff = QStringLiteral(
     "SELECT V.NUMERO_NOTAFISCAL FROM VENDAS V\n"
-    "WHERE V.NFE_SITUACAOCODIGO = '0'");
+    "WHERE V.NFE_SITUACAOCODIGO = '0' OR (V.NFE_SITUACAOCODIGO = 'A' AND V.STATUS = 'ABERTO'\n"
+    "  AND COALESCE(V.NUMERO_NOTAFISCAL, 0) > 0 AND COALESCE(TRIM(V.NFE_ARQUIVO_REGISTRO), '') <> '')");
 
 const QString SqlCaixaUsuario = QStringLiteral(
     "SELECT ID, ID_USUARIO, DATA_ABRE_CAIXA, HORA_ABRE_CAIXA, VLR_ABRE_CAIXA, NOME_TERMINAL\n"

@@ -58,7 +58,7 @@ public:
     // Shared queries on FDTransacao, created on first use.
     db::Query& QryConsulta();
     // Every NFC-e issued offline and still waiting for transmission (no date limit: an older one
-    // is the more urgent).
+    // is the more urgent), and every open sale whose signed NFC-e may be at SEFAZ (its answer lost).
     db::Query& QryNFCe_OFF();
     // Whether an NFC-e issued offline on a day before today (today on the clock of the company's
     // UF; one without an issue date counts as earlier) still waits for transmission. One issued

@@ -30,7 +30,14 @@ TDefinicaoListaNotas DefinicaoListaNFCe()
     d.CampoEmpresa = QStringLiteral("NFE.EMPRESA");
     d.CampoEmissao = QStringLiteral("NFE.EMISSAO");
     d.CampoCliente = QStringLiteral("NFE.CODIGO_CLIENTE");
-    d.CampoSituacao = QStringLiteral("NFE.NFE_SITUACAO_CODIGO");
+    // An open sale whose NFC-e was signed and handed to SEFAZ, its answer lost (the terminal stopped
+    // before it came), is listed in "OFF Line" beside the NFC-e waiting to be sent: any terminal
+    // completes it there (F4 asks SEFAZ and records the authorisation, F5 sends it when SEFAZ does
+    // not hold it). A sale still being typed or paid (nothing signed) is not listed.
+    d.CampoSituacao = QStringLiteral(
+        "CASE WHEN NFE.NFE_SITUACAO_CODIGO = 'A' AND NFE.STATUS = 'ABERTO' AND EXISTS (SELECT 1 FROM VENDAS R "
+        "WHERE R.CODIGO = NFE.CODIGO AND COALESCE(R.NUMERO_NOTAFISCAL, 0) > 0 "
+        "AND COALESCE(TRIM(R.NFE_ARQUIVO_REGISTRO), '') <> '') THEN '0' ELSE NFE.NFE_SITUACAO_CODIGO END");
     d.Colunas = {
         {QStringLiteral("Número"), QStringLiteral("NFE.NOTAFISCAL"), TBuscaColuna::Texto,
          QStringLiteral("CAST(NFE.NOTAFISCAL AS VARCHAR(20))")},

@@ -11,7 +11,9 @@ enum class TColunaNFCe { Numero = 0, Emissao, Cliente, Chave, Protocolo, Total }
 
 // "Transmitidos", "Duplicidade", "Inutilizados", "Gravados", "OFF Line", "Cancelados", "Denegado".
 QStringList CaptionsAbasNFCe();
-// "Transmitidos" lists both authorisations (100, 150) and "Denegado" every denial (110, 301, 302).
+// "Transmitidos" lists both authorisations (100, 150) and "Denegado" every denial (110, 301, 302);
+// "OFF Line" the NFC-e issued in contingency and the open sales whose signed NFC-e may be at SEFAZ
+// (its answer lost), whatever terminal they were sold on.
 TDefinicaoListaNotas DefinicaoListaNFCe();
 
 } // namespace tolv::invoices

@@ -5,6 +5,7 @@
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
@@ -20,8 +21,11 @@
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/toolkit/DFeUtil.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace tolv::invoices {
 
@@ -144,6 +148,96 @@ void TTransmissaoNFCe::Gravar(int aIDVenda, const QList<std::pair<QString, QStri
     });
 }
 
+fiscal::TDocumentoGuardado TTransmissaoNFCe::Localizar(const TLinhaNFCe& aLinha) const
+{
+    constexpr int kModelo = 65;
+    auto [numero, cnf] = app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
+        db::Query q(FBanco, t,
+                    QStringLiteral("SELECT COALESCE(NUMERO_NOTAFISCAL, 0), COALESCE(NFE_CNF, 0) FROM VENDAS "
+                                   "WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aLinha.Codigo);
+        q.open();
+        return q.eof() ? std::pair{0, 0} : std::pair{q.field(0).asInt(), q.field(1).asInt()};
+    });
+    fiscal::TDocumentoGuardado documento =
+        app::TRegistroVenda::Localizar(FBanco, FFiscalNFe, aLinha.Codigo, kModelo, numero, cnf);
+    if (!documento.Arquivo.isEmpty() || !documento.Texto.isEmpty())
+        return documento;
+    // Nothing of it recorded or kept (a sale of an earlier version, its key code not kept either):
+    // the file NFE_ARQUIVO names, where it is or under this computer's folders.
+    const QString registrado = aLinha.Arquivo.trimmed();
+    if (registrado.isEmpty())
+        return documento;
+    if (cnf <= 0) // the key code of the file's name (the key's positions 36-43)
+        cnf = QString(registrado).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1).mid(35, 8).toInt();
+    if (QFileInfo(registrado).isFile())
+        documento.Arquivo = registrado;
+    else
+        documento.Arquivo = fiscal::TDocumentoRegistro::NestaMaquina(FFiscalNFe, kModelo, numero, cnf, registrado);
+    if (documento.Chave.isEmpty())
+        documento.Chave = fiscal::TDocumentoRegistro::ChaveRegistrada(kModelo, numero, cnf, registrado);
+    return documento;
+}
+
+bool TTransmissaoNFCe::VerificarDocumento(const TLinhaNFCe& aLinha, QString* aEsperado) const
+{
+    const fiscal::TDocumentoGuardado documento = Localizar(aLinha);
+    if (!documento.Arquivo.isEmpty() || !documento.Texto.isEmpty())
+        return true;
+    // Where this computer expects it: its key's name in the document folder; without a key, the
+    // path the sale names.
+    QString esperado = aLinha.Arquivo.trimmed();
+    const QString pasta = FFiscalNFe.Configuracoes().Arquivos().PathNFe.trimmed();
+    if (!documento.Chave.isEmpty() && !pasta.isEmpty())
+        esperado = QDir::toNativeSeparators(QDir::cleanPath(QDir(pasta).filePath(documento.Chave + QStringLiteral("-nfe.xml"))));
+    if (aEsperado) {
+        *aEsperado = esperado;
+        return false;
+    }
+    TSistemaMensagens::Erro(QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: \r\n")
+                            + (esperado.isEmpty() ? QStringLiteral("<não encontrado>") : esperado));
+    return false;
+}
+
+QString TTransmissaoNFCe::CarregarDocumento(const TLinhaNFCe& aLinha)
+{
+    const fiscal::TDocumentoGuardado documento = Localizar(aLinha);
+    fiscal::TNotasFiscais& notas = FFiscalNFe.NotasFiscais();
+    notas.Clear();
+    QString erro;
+    if (!documento.Arquivo.isEmpty()) {
+        try {
+            if (notas.LoadFromFile(documento.Arquivo) && notas.Count() == 1)
+                return documento.Arquivo;
+            erro = QStringLiteral("Arquivo XML inválido: ") + documento.Arquivo;
+        } catch (const std::exception& e) {
+            erro = core::messageOf(e);
+        }
+        notas.Clear();
+    }
+    // The text kept beside the sale, back into this computer's document folder unless a file of
+    // its name is there.
+    if (!documento.Texto.isEmpty() && notas.LoadFromString(documento.Texto) && notas.Count() == 1) {
+        fiscal::NotaFiscal& nota = notas.Items(0);
+        const QString arquivo = nota.CalcularNomeArquivoCompleto();
+        if (!QFileInfo::exists(arquivo)) {
+            try {
+                nota.GravarXML();
+            } catch (const std::exception& e) {
+                TSistemaMensagens::LogarExcecao(e, QStringLiteral("Gravação do XML da NFC-e %1").arg(aLinha.NotaFiscal));
+                nota.setNomeArq({});
+            }
+        }
+        return nota.NomeArq().isEmpty() ? arquivo : nota.NomeArq();
+    }
+    notas.Clear();
+    if (!erro.isEmpty())
+        throw core::Error(erro);
+    QString esperado;
+    VerificarDocumento(aLinha, &esperado);
+    throw core::Error(QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: \r\n") + esperado);
+}
+
 QString MotivoSemReenvio(const QString& aTransmitido, const QString& aOperacao, const QString& aStatus)
 {
     if (aTransmitido.trimmed() == QLatin1String("SIM"))
@@ -158,7 +252,7 @@ QString MotivoSemReenvio(const QString& aTransmitido, const QString& aOperacao, 
 bool TTransmissaoNFCe::Transmitir(int aIDVenda, bool aTerminalFiscal)
 {
     const TLinhaNFCe linha = LerLinha(aIDVenda);
-    if (!VerificarArquivoXMLNFCe(linha.Arquivo))
+    if (!VerificarDocumento(linha))
         return false;
     if (!app::TUtilitarios::CheckInternet()) {
         TSistemaMensagens::Informar(QStringLiteral("Não a conexão de internet"), kDocumentoFiscal);
@@ -176,7 +270,7 @@ bool TTransmissaoNFCe::Transmitir(int aIDVenda, bool aTerminalFiscal)
 
 bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
 {
-    if (!VerificarArquivoXMLNFCe(aLinha.Arquivo))
+    if (!VerificarDocumento(aLinha))
         return false;
     TFecharEspera fechar;
     TSistemaMensagens::MsgEsperar(QStringLiteral("NFC-e: ") + app::TUtilitarios::ZeroEsquerda(aLinha.NotaFiscal, 6) +
@@ -184,14 +278,16 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
                                   QStringLiteral("Aguarde... reenviando NFC-e."), true);
     const QString lote = app::TUtilitarios::GerarLoteNFe();
     fiscal::TNotasFiscais& notas = FFiscalNFe.NotasFiscais();
-    notas.Clear();
-    notas.LoadFromFile(aLinha.Arquivo);
+    const QString arquivo = CarregarDocumento(aLinha);
     // A lot SEFAZ received before is asked for by its receipt first: while SEFAZ processes it, or
-    // when its answer settles it, nothing is sent again.
-    const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, aLinha.Arquivo);
+    // when its answer settles it, nothing is sent again. The document of a sale still open was
+    // handed to SEFAZ by its closing, whose answer was lost: its key is asked before it goes again.
+    const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, arquivo);
     fiscal::TResultadoRegistro registro;
     if (!recibo.isEmpty())
         registro = fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);
+    else if (aLinha.Status == QLatin1String("ABERTO"))
+        registro = fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe);
     if (registro.Situacao == fiscal::TSituacaoRegistro::NaoEnviado
         || registro.Situacao == fiscal::TSituacaoRegistro::NaoConsta) {
         registro = {};
@@ -258,7 +354,7 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
     const fiscal::TProcNFe& proc = nota.NFe().procNFe;
     const bool confirmada = nota.Confirmada();
     QList<std::pair<QString, QString>> colunas = {
-        {QStringLiteral("NFE_ARQUIVO"), confirmada ? GravarProcessado(nota, aLinha.Arquivo) : aLinha.Arquivo},
+        {QStringLiteral("NFE_ARQUIVO"), confirmada ? GravarProcessado(nota, arquivo) : arquivo},
         {QStringLiteral("NFE_CHAVE_ACESSO"), proc.chNFe},
         {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
         {QStringLiteral("NFE_RECIBO"), proc.nProt},
@@ -276,16 +372,13 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
 fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha, const QString& aConcluir)
 {
     fiscal::TNotasFiscais& notas = FFiscalNFe.NotasFiscais();
-    notas.Clear();
-    notas.LoadFromFile(aLinha.Arquivo);
-    if (notas.Count() == 0)
-        throw core::Error(QStringLiteral("Arquivo XML inválido: ") + aLinha.Arquivo);
+    const QString arquivo = CarregarDocumento(aLinha);
     fiscal::NotaFiscal& nota = notas.Items(0);
     const QString chave = nota.NumID();
     // The protocol is joined only when SEFAZ holds this very document (its digest); without an
     // answer, or with another content at SEFAZ, nothing is written. A lot SEFAZ received is asked
     // for by its receipt first.
-    const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, aLinha.Arquivo);
+    const QString recibo = app::TRegistroVenda::Recibo(FBanco, aLinha.Codigo, arquivo);
     const fiscal::TResultadoRegistro registro = recibo.isEmpty()
                                                     ? fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe)
                                                     : fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);
@@ -300,8 +393,11 @@ fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha,
                                                   {QStringLiteral("NFE_SITUACAO_CODIGO"), QStringLiteral("100")},
                                                   {QStringLiteral("NFE_SITUACAO_SEFAZ"), registro.Motivo},
                                                   {QStringLiteral("NFE_TRANSMITIDO"), QStringLiteral("SIM")},
-                                                  {QStringLiteral("NFE_ARQUIVO"), GravarProcessado(nota, aLinha.Arquivo)}};
-    if (aLinha.Transmitido == QLatin1String("OFFLINE") || aLinha.Status == QLatin1String("CONTIGENCIA"))
+                                                  {QStringLiteral("NFE_ARQUIVO"), GravarProcessado(nota, arquivo)}};
+    // An offline row, or an open sale whose answer was lost (its closing never came back), is
+    // concluded as the closing concludes it; its payments are booked in its shift by its terminal.
+    if (aLinha.Transmitido == QLatin1String("OFFLINE") || aLinha.Status == QLatin1String("CONTIGENCIA")
+        || aLinha.Status == QLatin1String("ABERTO"))
         colunas.append({QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")});
     Gravar(aLinha.Codigo, colunas);
     return registro;
@@ -315,7 +411,7 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
         return;
     }
     FFiscalNFe.NotasFiscais().Clear();
-    if (!VerificarArquivoXMLNFCe(aLinha.Arquivo))
+    if (!VerificarDocumento(aLinha))
         return;
     const fiscal::TResultadoRegistro registro = Consultar(aLinha, kRecuperarDeNovo);
     if (registro.Situacao == fiscal::TSituacaoRegistro::Autorizado) {

@@ -55,12 +55,32 @@ public:
     // The row by CODIGO; Codigo 0 when there is none.
     TLinhaNFCe LerLinha(int aIDVenda) const;
 
-    // "F5 | Transmitir": the stored-XML check, no internet ("Não a conexão de internet"), already
+    // The sale's signed NFC-e as the one finder of the sale closing gives it (app::TRegistroVenda::
+    // Localizar: the recorded file, the same file under this computer's folders, the text kept
+    // beside the sale), whatever NFE_ARQUIVO says: the base folder moved, the books restored on
+    // another computer or from Windows paths, another terminal without the file. A sale that
+    // recorded nothing (an earlier version's) is read from NFE_ARQUIVO, or from the same file
+    // under this computer's folders. Empty when it can be read nowhere here.
+    fiscal::TDocumentoGuardado Localizar(const TLinhaNFCe& aLinha) const;
+    // Whether the sale's document can be read here (Localizar); otherwise the message "Arquivo XML
+    // não foi encontrado." naming the file where this computer expects it, and false. With
+    // aEsperado, that file is given there and the caller tells it.
+    bool VerificarDocumento(const TLinhaNFCe& aLinha, QString* aEsperado = nullptr) const;
+    // The sale's document (Localizar) loaded into the component's list, emptied first: its file,
+    // else its kept text, written back into this computer's document folder when no file of its
+    // name is there (a file there is never overwritten). The file it is read from or kept in.
+    // core::Error when it can be read nowhere.
+    QString CarregarDocumento(const TLinhaNFCe& aLinha);
+
+    // "F5 | Transmitir": the stored-XML check (VerificarDocumento), no internet ("Não a conexão de internet"), already
     // sent, cancelled or denied (MotivoSemReenvio); then, on a fiscal terminal only, TransmitirNFCe. True when a document went.
     bool Transmitir(int aIDVenda, bool aTerminalFiscal);
     // The one road of a kept NFC-e sent again, for the NFC-e management (F5) and the checkout's
-    // list ("Reenviar NFCe"), under the wait box. The receipt of a lot SEFAZ received is asked
-    // first; then the stored XML is sent as it is (EnviarComoArmazenada), a lot SEFAZ receives
+    // list ("Reenviar NFCe"), under the wait box, the document read through CarregarDocumento. The
+    // receipt of a lot SEFAZ received is asked first; the document of a sale still open (its closing's
+    // answer lost) is asked for by its key when no receipt was kept, and an
+    // authorisation SEFAZ holds is recorded without sending anything. Then the stored XML is sent
+    // as it is (EnviarComoArmazenada), a lot SEFAZ receives
     // (103) keeping its receipt on the sale. A lot still processing (105) stops with the number, the
     // key and the receipt, nothing written; a duplicate (204) or the number held (539) is followed
     // by the query of the key. The answer written: authorised, the processed XML saved and
@@ -73,9 +93,10 @@ public:
     // whatever SEFAZ answered).
     bool ContadorAposRecusa = false;
 
-    // The situation of one row at SEFAZ: the XML of NFE_ARQUIVO loaded and its kept receipt asked,
-    // else its key. An authorisation of this very document is recorded (key, protocol, code '100',
-    // NFE_TRANSMITIDO 'SIM', the reason, STATUS 'TRANSMITIDO' for an offline row, the processed
+    // The situation of one row at SEFAZ: the sale's document loaded (CarregarDocumento) and its kept
+    // receipt asked, else its key. An authorisation of this very document is recorded (key,
+    // protocol, code '100', NFE_TRANSMITIDO 'SIM', the reason, STATUS 'TRANSMITIDO' for an offline
+    // row or an open sale whose answer was lost, the processed
     // XML saved and NFE_ARQUIVO naming it). A lot still processing, another content at SEFAZ or no
     // answer raise the message that names the key and what completes it (aConcluir). The
     // component keeps the document.

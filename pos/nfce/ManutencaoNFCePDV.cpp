@@ -199,9 +199,14 @@ bool TManutencaoNFCePDV::Reenviar()
     const int codigo = Codigo();
     if (codigo <= 0)
         return false;
-    const QString arquivo = Texto(QStringLiteral("NFE_ARQUIVO"));
-    if (!ChecarXML(arquivo))
+    // The document through the closing's finder (the recorded file, the same file under this
+    // computer's folders, the text kept beside the sale), not only the path the row names.
+    invoices::TTransmissaoNFCe transmissao(app::dmConexao().DBConexao(), NFe());
+    const invoices::TLinhaNFCe linha = transmissao.LerLinha(codigo);
+    if (QString esperado; !transmissao.VerificarDocumento(linha, &esperado)) {
+        ChecarXML(esperado);
         return false;
+    }
     if (const QString motivo = invoices::MotivoSemReenvio(Texto(QStringLiteral("NFE_TRANSMITIDO")),
                                                           Texto(QStringLiteral("OPERACAO")), Texto(QStringLiteral("STATUS")));
         !motivo.isEmpty()) {
@@ -214,7 +219,6 @@ bool TManutencaoNFCePDV::Reenviar()
     // The NFC-e management's road: the kept receipt first, then the document as it is stored, a
     // duplicate followed by the query of its key; the accountant gets the XML whatever SEFAZ
     // answered. The list shows the row as written, also after a refusal.
-    invoices::TTransmissaoNFCe transmissao(app::dmConexao().DBConexao(), NFe());
     transmissao.ContadorAposRecusa = true;
     struct TReabrir
     {
@@ -222,7 +226,7 @@ bool TManutencaoNFCePDV::Reenviar()
         int codigo;
         ~TReabrir() { m.Reabrir(codigo); }
     } reabrir{*this, codigo};
-    return transmissao.TransmitirNFCe(transmissao.LerLinha(codigo));
+    return transmissao.TransmitirNFCe(linha);
 }
 
 QStringList TManutencaoNFCePDV::Situacao()

@@ -74,7 +74,9 @@ public:
     // The sale screen's non-fiscal receipt of a sale, for the reprint on a non-fiscal terminal.
     std::function<void(int aCodigoVenda)> CupomNaoFiscal;
 
-    // "Reenviar NFCe" on the current row: the XML check, the refusals of a row already sent,
+    // "Reenviar NFCe" on the current row: the document found as the closing finds it (the NFC-e
+    // management's TTransmissaoNFCe::VerificarDocumento; ChecarXML's message naming where this
+    // computer expects it when it is nowhere), the refusals of a row already sent,
     // cancelled or denied (invoices::MotivoSemReenvio), then, on an NFC-e terminal, the NFC-e
     // management's transmission of the stored document (invoices::TTransmissaoNFCe::TransmitirNFCe:
     // the kept receipt first, the document as it was signed and printed, a duplicate followed by

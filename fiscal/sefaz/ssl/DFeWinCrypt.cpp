@@ -63,11 +63,15 @@ void TDFeWinCrypt::CarregarCertificadoDeNumeroSerie()
 {
     const QString serie = FpDFeSSL.NumeroSerie();
     QStringList falhas;
+    QString senhaIlegivel;
     for (const auto& fonte : FFontes) {
         TCertificadoDaFonte achado;
         try {
             if (!fonte->Carregar(serie, FpDFeSSL.Senha(), achado))
                 continue;
+        } catch (const EFiscalDFeSenhaCertificado& erro) {
+            senhaIlegivel = erro.message(); // another source (a token) may still have it
+            continue;
         } catch (const EFiscalDFePINCertificado&) {
             FpDFeSSL.setSenha(QByteArray()); // never presented to the card again
             throw;
@@ -82,9 +86,14 @@ void TDFeWinCrypt::CarregarCertificadoDeNumeroSerie()
         FpPFXData = achado.DadosPFX;
         return;
     }
-    QString mensagem = QStringLiteral("Certificado Série: \"") + serie + QStringLiteral("\", não encontrado!");
+    // The certificate is not missing when its password is what cannot be read: that is said.
+    QString mensagem = senhaIlegivel.isEmpty()
+                           ? QStringLiteral("Certificado Série: \"") + serie + QStringLiteral("\", não encontrado!")
+                           : senhaIlegivel;
     for (const QString& falha : std::as_const(falhas))
         mensagem += QStringLiteral("\r\n") + falha;
+    if (!senhaIlegivel.isEmpty())
+        throw EFiscalDFeSenhaCertificado(mensagem);
     throw EFiscalDFeException(mensagem);
 }
 

@@ -17,9 +17,11 @@ namespace tolv::fiscal {
 
 namespace {
 
-// Each file of the folder that opens, in name order, until the visitor says to stop.
+// Each file of the folder that opens, in name order, until the visitor says to stop; the names of
+// the files that open neither with the password nor with none go to Fechados.
 void PercorrerArquivos(const QString& Pasta, const QByteArray& Senha,
-                       const std::function<bool(X509*, EVP_PKEY*, const QByteArray&)>& Visitar)
+                       const std::function<bool(X509*, EVP_PKEY*, const QByteArray&)>& Visitar,
+                       QStringList* Fechados = nullptr)
 {
     const QDir pasta(Pasta);
     const QStringList arquivos = pasta.entryList({QStringLiteral("*.pfx"), QStringLiteral("*.p12")},
@@ -34,14 +36,19 @@ void PercorrerArquivos(const QString& Pasta, const QByteArray& Senha,
         const bool aberto = openssl::LerPFX(dados, Senha, cert, chave)
                             || (!Senha.isEmpty() && openssl::LerPFX(dados, QByteArray(), cert, chave));
         ERR_clear_error();
-        if (!aberto)
+        if (!aberto) {
+            if (Fechados)
+                *Fechados << nome;
             continue;
+        }
         if (!Visitar(cert, chave, dados))
             return;
     }
 }
 
 } // namespace
+
+EFiscalDFeSenhaCertificado::~EFiscalDFeSenhaCertificado() = default;
 
 TFonteCertificados::~TFonteCertificados() = default;
 
@@ -63,7 +70,10 @@ void TFontePastaCertificados::Listar(const QByteArray& Senha, TListaCertificados
 bool TFontePastaCertificados::Carregar(const QString& NumeroSerie, const QByteArray& Senha, TCertificadoDaFonte& Saida)
 {
     bool achou = false;
+    int abertos = 0;
+    QStringList fechados;
     PercorrerArquivos(FPasta, Senha, [&](X509* cert, EVP_PKEY* chave, const QByteArray& dados) {
+        ++abertos;
         if (openssl::NumeroSerie(cert) != NumeroSerie) {
             X509_free(cert);
             EVP_PKEY_free(chave);
@@ -75,7 +85,17 @@ bool TFontePastaCertificados::Carregar(const QString& NumeroSerie, const QByteAr
         Saida.Tipo = TSSLTipoCertificado::tpcA1;
         achou = true;
         return false;
-    });
+    }, &fechados);
+    if (!achou && abertos == 0 && !fechados.isEmpty())
+        throw EFiscalDFeSenhaCertificado(
+            QStringLiteral("Certificado Série: \"%1\": a senha do certificado digital não abre %2 da pasta %3 (%4).\r\n"
+                           "A senha gravada não pode ser lida neste computador (por exemplo, com o banco de dados "
+                           "restaurado de outro computador) ou não é a do certificado: digite a senha do certificado "
+                           "de novo nas Configurações da Empresa.")
+                .arg(NumeroSerie,
+                     fechados.size() == 1 ? QStringLiteral("o arquivo de certificado")
+                                          : QStringLiteral("nenhum dos arquivos de certificado"),
+                     QDir::toNativeSeparators(FPasta), fechados.join(QStringLiteral(", "))));
     return achou;
 }
 

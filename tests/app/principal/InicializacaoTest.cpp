@@ -29,7 +29,9 @@
 #include "platform/ui/AutoPresenter.h"
 #include "support/AppDatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +186,59 @@ TEST_F(InicializacaoTest, LoginCanceladoEncerraSemMensagem)
     EXPECT_EQ(janela->CodigoSaida(), 0);
     EXPECT_EQ(classesMostradas(), QStringList{QStringLiteral("tolv::app::TfrmLogin")});
     EXPECT_FALSE(app::SessaoUsuario().EstaLogado());
+}
+
+// The books open where they are: config.ini records the database where it was when the file was
+// written. Moved with its base folder (another user's home), brought from a Windows computer, or
+// written relative to the base folder, the base folder's own database opens (the login follows)
+// and nothing is created where the record points.
+class BancoDaPastaBaseTest : public InicializacaoTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(BancoDaPastaBaseTest, AbreOsLivrosDaPropriaPastaBase)
+{
+    const QString registrado = QString::fromUtf8(GetParam());
+    escreverConfig();
+    app::TInfFile(app::TInfFile::CaminhoConfigIni())
+        .GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Database"), registrado);
+    criarBanco(true, true);
+    EXPECT_FALSE(janela->Iniciar()); // the login gets no answer
+    EXPECT_EQ(janela->CodigoSaida(), 0) << textosMostrados().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(classesMostradas(), QStringList{QStringLiteral("tolv::app::TfrmLogin")});
+    if (!QDir::isRelativePath(registrado))
+        EXPECT_FALSE(QFile::exists(registrado));
+    // config.ini is left as it was.
+    EXPECT_EQ(app::TInfFile(app::TInfFile::CaminhoConfigIni()).CarregarConfigBancoDados().BancoDados, registrado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registros, BancoDaPastaBaseTest,
+                         ::testing::Values("/home/outro-usuario/.local/share/Tolv/DB/TOLV.FDB", "C:\\Tolv\\DB\\TOLV.FDB",
+                                           "D:\\Sistemas\\Tolv\\DB\\TOLV.FDB", "DB/TOLV.FDB"));
+
+// A configured database that is not there is an error naming it, and no database is created: not
+// where it points, not in the base folder. Only a first start (no config.ini) creates one.
+TEST_F(InicializacaoTest, BancoConfiguradoAusenteEErroSemBancoNovo)
+{
+    escreverConfig();
+    for (const QString& registrado : {caminhoBanco(), home.file(QStringLiteral("Dados/LOJA.FDB"))}) {
+        SCOPED_TRACE(registrado.toStdString());
+        QDir().mkpath(QFileInfo(registrado).path()); // its folder is there, the file is not
+        app::TInfFile(app::TInfFile::CaminhoConfigIni())
+            .GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Database"), registrado);
+        presenter.clear();
+        janela = std::make_unique<app::TfrmPrincipal>();
+        EXPECT_FALSE(janela->Iniciar());
+        EXPECT_EQ(janela->CodigoSaida(), 1);
+        const QStringList textos = textosMostrados();
+        ASSERT_EQ(textos.size(), 1) << textos.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(textos.first().contains(QStringLiteral("O banco de dados configurado não foi encontrado:\n") + registrado))
+            << textos.first().toStdString();
+        EXPECT_TRUE(textos.first().contains(QStringLiteral("Nenhum banco de dados novo foi criado."))) << textos.first().toStdString();
+        EXPECT_FALSE(QFile::exists(registrado));
+        EXPECT_FALSE(QFile::exists(caminhoBanco()));
+        EXPECT_FALSE(classesMostradas().contains(QStringLiteral("tolv::app::TfrmLogin")));
+    }
 }
 
 TEST_F(InicializacaoTest, LoginChegaAJanelaPrincipalComODashboard)

@@ -171,6 +171,38 @@ TEST_F(DmNFeTest, TheCompanysCertificateIsTheOneLoaded)
     EXPECT_EQ(nfe().SSL().CertNumeroSerie(), pki.serie(TestPki::Titular::Empresa));
 }
 
+// The books restored on another computer: the certificate's password was scrambled with the first
+// computer's key, so here it reads as other text. The file is in the store; what cannot be read is
+// the password, and the user is asked to type it again (not told the certificate is missing).
+TEST_F(DmNFeTest, APasswordScrambledOnAnotherComputerIsToldAsThat)
+{
+    const TestPki& pki = TestPki::get();
+    guardarNoRepositorio(QStringLiteral("loja.pfx"), pki.pfx(TestPki::Titular::Empresa));
+    const QString outraChave = app::TCriptografia::GerarChaveAleatoria();
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SSL_TIPO = 'WINCRYPT', NFE_CERTIFICADO_SENHA = :P0, "
+                            "NFE_CERTIFICADO_NUMSERIE = :P1 WHERE EMPRESA = 1"),
+             {app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()), outraChave),
+              pki.serie(TestPki::Titular::Empresa)});
+    recarregar();
+    dm->SetCertificados();
+    QString mensagem;
+    try {
+        nfe().SSL().CarregarCertificado();
+    } catch (const std::exception& e) {
+        mensagem = QString::fromUtf8(e.what());
+    }
+    EXPECT_FALSE(nfe().SSL().CertificadoLido());
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("digite a senha do certificado de novo"))) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("loja.pfx"))) << mensagem.toStdString();
+    EXPECT_FALSE(mensagem.contains(QStringLiteral("não encontrado"))) << mensagem.toStdString();
+
+    // Typed again (scrambled with this computer's key), the same file opens.
+    definir(QStringLiteral("NFE_CERTIFICADO_SENHA"), app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1())));
+    dm->SetCertificados();
+    nfe().SSL().CarregarCertificado();
+    EXPECT_EQ(nfe().SSL().CertNumeroSerie(), pki.serie(TestPki::Titular::Empresa));
+}
+
 TEST_F(DmNFeTest, UnknownSslTypeRaises)
 {
     definir(QStringLiteral("NFE_SSL_TIPO"), QStringLiteral("PKCS11"));

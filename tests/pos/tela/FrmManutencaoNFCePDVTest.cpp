@@ -14,7 +14,9 @@
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
+#include "invoices/nfce/FrmManutencaoNFCe.h"
 #include "invoices/nfce/FrmNFCeCancelar.h"
+#include "invoices/nfce/ListaNFCe.h"
 #include "platform/core/Errors.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
@@ -24,6 +26,7 @@
 #include "pos/nfce/ManutencaoNFCePDV.h"
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 #include "support/ConferenciaLivros.h"
+#include "support/DocumentoForaDoLugar.h"
 #include "support/EventosSefaz.h"
 #include "support/TextoDeFalhaFiscal.h"
 
@@ -86,12 +89,9 @@ protected:
         recarregarSessao();
         dm = std::make_unique<invoices::TdmNFe>();
 
-        // The sale's NFC-e issued offline.
-        conectado(false);
-        ASSERT_TRUE(criarServico().NFCeEnviar(info()));
-        chaveOffline = pdv->FiscalNFe1().NotasFiscais().Items(0).NumID();
-        arquivoOffline = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
-        ASSERT_TRUE(QFileInfo::exists(arquivoOffline)) << arquivoOffline.toStdString();
+        emitir();
+        if (HasFatalFailure())
+            return;
         executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 7, OPERACAO = 'SAIDA', MODELO = '65' WHERE CODIGO = 1"));
 
         // The data module's component works with the NF-e model: it reads the event's version from
@@ -107,6 +107,16 @@ protected:
         }
         gravarArquivo(nfe().Configuracoes().Arquivos().IniServicos(), servicos);
         fiscal::InstalarSchemasNFe(invoices::TdmNFe::PastaSchemas());
+    }
+
+    // The sale's NFC-e issued offline.
+    virtual void emitir()
+    {
+        conectado(false);
+        ASSERT_TRUE(criarServico().NFCeEnviar(info()));
+        chaveOffline = pdv->FiscalNFe1().NotasFiscais().Items(0).NumID();
+        arquivoOffline = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+        ASSERT_TRUE(QFileInfo::exists(arquivoOffline)) << arquivoOffline.toStdString();
     }
 
     void TearDown() override
@@ -414,8 +424,12 @@ TEST_F(FrmManutencaoNFCePDVTest, RowsAlreadySentCancelledOrDeniedAreNotSentAgain
 
 TEST_F(FrmManutencaoNFCePDVTest, AMissingXmlFileStopsEveryOperation)
 {
+    // Missing wherever it is looked for: the file the row names, the file recorded at signing and
+    // the text kept beside the sale.
     const QString ausente = home.file(QStringLiteral("NFCe/nao-existe-nfe.xml"));
-    executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0 WHERE CODIGO = 1"), {QStringLiteral("  ") + ausente});
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0, NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
+             {QStringLiteral("  ") + ausente});
+    executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
     abrir();
     int impressos = 0;
     report::ScopedPrinterHook gancho([&](const report::Document&, const report::PrintOptions&) { ++impressos; });
@@ -901,6 +915,186 @@ TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesT
     EXPECT_TRUE(memo.contains(QStringLiteral("217"))) << memo.toStdString();
     EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
 }
+
+// Where the sale's document is when it is completed later: the base folder moved with its
+// documents, the books restored on another computer without the document folders (only the text
+// kept beside the sale), another terminal without the file, or a record written with a Windows
+// computer's paths (the files here).
+enum class Onde { BaseMudada, RestauradoEmOutraMaquina, OutroTerminal, CaminhoWindows };
+// The road that completes it: for the contingency NFC-e, the checkout's list ("Reenviar NFCe") and
+// the NFC-e management's F5; for an NFC-e whose answer was lost at the closing (the terminal
+// stopped), another terminal's NFC-e management, F4 (recover) or F5 (transmit).
+enum class Estrada { ReenviarNFCe, TransmitirGerenciamento, PerdidaRecuperar, PerdidaTransmitir };
+
+std::string NomeForaDoLugar(const ::testing::TestParamInfo<std::tuple<Onde, Estrada>>& i)
+{
+    static const char* ondes[] = {"BaseMudada", "RestauradoEmOutraMaquina", "OutroTerminal", "CaminhoWindows"};
+    static const char* estradas[] = {"ReenviarNFCe", "TransmitirGerenciamento", "PerdidaRecuperar", "PerdidaTransmitir"};
+    return std::string(ondes[int(std::get<0>(i.param))]) + estradas[int(std::get<1>(i.param))];
+}
+
+class DocumentoForaDoLugarTest : public FrmManutencaoNFCePDVTest,
+                                 public ::testing::WithParamInterface<std::tuple<Onde, Estrada>>
+{
+protected:
+    Onde onde() const { return std::get<0>(GetParam()); }
+    Estrada estrada() const { return std::get<1>(GetParam()); }
+    bool perdida() const { return estrada() == Estrada::PerdidaRecuperar || estrada() == Estrada::PerdidaTransmitir; }
+
+    // The contingency NFC-e of the fixture; or the sale's NFC-e sent while SEFAZ could be reached,
+    // authorised there, its answer lost: the sale stays open with its signed document recorded.
+    void emitir() override
+    {
+        lembra = std::make_unique<SefazQueLembra>(sefaz, "/NFCe_SP_H");
+        executar(QStringLiteral("UPDATE VENDAS SET EMISSAO = CURRENT_DATE, NFE_SITUACAOCODIGO = 'A', VALORRECEBIDO = 50 "
+                                "WHERE CODIGO = 1"));
+        if (!perdida()) {
+            FrmManutencaoNFCePDVTest::emitir();
+            chaveDocumento = chaveOffline;
+            return;
+        }
+        lembra->perderRespostas(1);
+        conectado(true);
+        ASSERT_FALSE(criarServico().NFCeEnviar(info()));
+        ASSERT_EQ(lembra->documentos().size(), 1);
+        chaveDocumento = chave();
+        ASSERT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO")), QStringLiteral("ABERTO|A"));
+    }
+
+    // The recorded place no longer holds the document as it did where it was written.
+    void tirarDoLugar()
+    {
+        const QString registrado = venda(QStringLiteral("NFE_ARQUIVO_REGISTRO")).trimmed();
+        ASSERT_TRUE(QFileInfo(registrado).isFile()) << registrado.toStdString();
+        QFile original(registrado);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        bytesGuardados = original.readAll();
+        original.close();
+        QString alhures = registrado;
+        switch (onde()) {
+        case Onde::BaseMudada:
+            alhures = RegistroAlhures(Lugar::BaseMudada, registrado);
+            break;
+        case Onde::CaminhoWindows:
+            alhures = RegistroAlhures(Lugar::RestauradoEmOutraMaquina, registrado);
+            break;
+        case Onde::RestauradoEmOutraMaquina:
+            alhures = QStringLiteral("/srv/loja-antiga/Tolv/") + QDir(core::basePath()).relativeFilePath(registrado);
+            [[fallthrough]];
+        case Onde::OutroTerminal:
+            guardado = home.file(QStringLiteral("fora-da-base/documento.xml"));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(guardado).path()));
+            ASSERT_TRUE(QFile::rename(registrado, guardado));
+            ASSERT_TRUE(ArquivosDaChave(chaveDocumento).isEmpty());
+            break;
+        }
+        // The row names the document where it was written, wherever it names it.
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :P0, NFE_ARQUIVO = CASE WHEN NFE_ARQUIVO IS NULL "
+                                "OR TRIM(NFE_ARQUIVO) = '' THEN NULL ELSE :P0 END WHERE CODIGO = 1"),
+                 {alhures});
+        confirmar();
+    }
+
+    // The NFC-e management of another terminal, open on its tab "OFF Line" with the sale listed.
+    invoices::TFrmManutencaoNFCe& gerenciamento()
+    {
+        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL) VALUES ('CAIXA02', 1, 'FISCAL')"));
+        // A sale still being typed on the first terminal (nothing signed) is no NFC-e to complete.
+        inserir(QStringLiteral("VENDAS"), {{"CODIGO", 2},
+                                           {"EMPRESA", 1},
+                                           {"ID_USUARIO", 5},
+                                           {"ID_CAIXA", 7},
+                                           {"NOME_TERMINAL", QStringLiteral("CAIXA01")},
+                                           {"TIPO_NF", QStringLiteral("NFCE")},
+                                           {"STATUS", QStringLiteral("ABERTO")},
+                                           {"NFE_SITUACAOCODIGO", QStringLiteral("A")},
+                                           {"NUMERO_NOTAFISCAL", kNumero + 1},
+                                           {"EMISSAO", QDate::currentDate()}});
+        confirmar();
+        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA02"));
+        gerencia = std::make_unique<invoices::TFrmManutencaoNFCe>();
+        gerencia->show();
+        nfe().LerParamsIni(false);
+        nfe().WebServices().Aguardar = [](unsigned) {};
+        presenter.clear();
+        return *gerencia;
+    }
+
+    // SEFAZ holds one document of the number, the sale's, and the sale is concluded with it: its
+    // file under this base folder holds what SEFAZ received joined to its protocol; every other
+    // file of its key is that document or the signed one as it was, and the file put aside is
+    // untouched.
+    void conferirAutorizada()
+    {
+        EXPECT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
+        ASSERT_EQ(lembra->documentos().size(), 1);
+        const SefazQueLembra::Documento autorizado = lembra->documentos().first();
+        EXPECT_EQ(autorizado.chave, chaveDocumento);
+        EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
+                  QStringLiteral("TRANSMITIDO|SIM|100|%1|%2").arg(autorizado.chave, autorizado.nProt));
+        const QString arquivo = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+        EXPECT_TRUE(arquivo.startsWith(core::basePath() + QLatin1Char('/'))) << arquivo.toStdString();
+        EXPECT_TRUE(GuardaODocumento(arquivo, autorizado));
+        for (const QString& a : ArquivosDaChave(autorizado.chave)) {
+            QFile f(a);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << a.toStdString();
+            EXPECT_TRUE(f.readAll() == bytesGuardados || GuardaODocumento(a, autorizado)) << a.toStdString();
+        }
+        if (!guardado.isEmpty()) {
+            QFile f(guardado);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the file put aside was removed";
+            EXPECT_EQ(f.readAll(), bytesGuardados) << "the file put aside was overwritten";
+        }
+    }
+
+    std::unique_ptr<SefazQueLembra> lembra;
+    std::unique_ptr<invoices::TFrmManutencaoNFCe> gerencia;
+    QString chaveDocumento;
+    QString guardado;
+    QByteArray bytesGuardados;
+};
+
+TEST_P(DocumentoForaDoLugarTest, CompletedOnceThroughTheFinder)
+{
+    tirarDoLugar();
+    ASSERT_FALSE(HasFatalFailure());
+    conectado(true);
+    switch (estrada()) {
+    case Estrada::ReenviarNFCe:
+        abrir();
+        tela->ReenviarNFCe();
+        break;
+    case Estrada::TransmitirGerenciamento:
+    case Estrada::PerdidaRecuperar:
+    case Estrada::PerdidaTransmitir: {
+        invoices::TFrmManutencaoNFCe& tela = gerenciamento();
+        // Waiting under "OFF Line", the tab the screen opens on, whatever terminal sold it.
+        EXPECT_EQ(tela.tabSituacao->currentIndex(), int(invoices::TAbaNFCe::OffLine));
+        ASSERT_EQ(tela.Linhas().size(), 1);
+        EXPECT_EQ(tela.Linhas().first().Codigo, kVenda);
+        tela.SelecionarLinha(0);
+        if (estrada() == Estrada::PerdidaRecuperar) {
+            presenter.answer(false); // "Deseja recuperar todas?": only this one
+            QTest::keyClick(&tela, Qt::Key_F4);
+        } else {
+            QTest::keyClick(&tela, Qt::Key_F5);
+        }
+        break;
+    }
+    }
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    // Sent once: the contingency NFC-e now; the one whose answer was lost, at its closing only
+    // (SEFAZ asked about its key before anything went again).
+    EXPECT_EQ(lembra->envios(), 1);
+    conferirAutorizada();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, DocumentoForaDoLugarTest,
+                         ::testing::Combine(::testing::Values(Onde::BaseMudada, Onde::RestauradoEmOutraMaquina,
+                                                              Onde::OutroTerminal, Onde::CaminhoWindows),
+                                            ::testing::Values(Estrada::ReenviarNFCe, Estrada::TransmitirGerenciamento,
+                                                              Estrada::PerdidaRecuperar, Estrada::PerdidaTransmitir)),
+                         NomeForaDoLugar);
 
 } // namespace
 } // namespace tolv::test
