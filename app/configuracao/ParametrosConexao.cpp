@@ -47,7 +47,8 @@ QString CaminhoBancoLocal(const QString& aConfigurado)
         const QString pasta = QStringLiteral("/") + nomes.mid(0, nomes.size() - k).join(QLatin1Char('/'));
         if (!windows && QFileInfo::exists(pasta))
             break;
-        const QString candidato = QDir::cleanPath(QDir(base).filePath(nomes.mid(nomes.size() - k).join(QLatin1Char('/'))));
+        const QString sufixo = nomes.mid(nomes.size() - k).join(QLatin1Char('/'));
+        const QString candidato = QDir::cleanPath(QDir(base).filePath(sufixo));
         if (QFileInfo(candidato).isFile())
             return candidato;
     }

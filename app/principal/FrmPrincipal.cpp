@@ -711,9 +711,11 @@ void TfrmPrincipal::ConectarBancoDados()
     // not there (the base folder moved and it was not found under it, a disk not mounted, a file
     // renamed) is an error naming it: new books numbering from 1 beside the shop's real ones are
     // never started on a guess.
-    if (criar && !FPrimeiroInicio
-        && !FInfFile->LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Database"), QString()).toString().trimmed().isEmpty()) {
-        QString texto = QStringLiteral("O banco de dados configurado não foi encontrado:\r\n") + dados.BancoDados.trimmed();
+    const bool configurado =
+        !FInfFile->LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Database"), QString()).toString().trimmed().isEmpty();
+    if (criar && !FPrimeiroInicio && configurado) {
+        QString texto =
+            QStringLiteral("O banco de dados configurado não foi encontrado:\r\n") + dados.BancoDados.trimmed();
         if (QDir::cleanPath(QDir::fromNativeSeparators(dados.BancoDados.trimmed())) != parametros.database)
             texto += QStringLiteral("\r\n(procurado também em %1)").arg(parametros.database);
         texto += QStringLiteral("\r\n\r\nNenhum banco de dados novo foi criado. Confira o caminho do banco de dados "

@@ -169,7 +169,8 @@ fiscal::TDocumentoGuardado TTransmissaoNFCe::Localizar(const TLinhaNFCe& aLinha)
     if (registrado.isEmpty())
         return documento;
     if (cnf <= 0) // the key code of the file's name (the key's positions 36-43)
-        cnf = QString(registrado).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1).mid(35, 8).toInt();
+        cnf = QString(registrado).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1).mid(35, 8)
+                  .toInt();
     if (QFileInfo(registrado).isFile())
         documento.Arquivo = registrado;
     else
@@ -189,7 +190,8 @@ bool TTransmissaoNFCe::VerificarDocumento(const TLinhaNFCe& aLinha, QString* aEs
     QString esperado = aLinha.Arquivo.trimmed();
     const QString pasta = FFiscalNFe.Configuracoes().Arquivos().PathNFe.trimmed();
     if (!documento.Chave.isEmpty() && !pasta.isEmpty())
-        esperado = QDir::toNativeSeparators(QDir::cleanPath(QDir(pasta).filePath(documento.Chave + QStringLiteral("-nfe.xml"))));
+        esperado = QDir::toNativeSeparators(
+            QDir::cleanPath(QDir(pasta).filePath(documento.Chave + QStringLiteral("-nfe.xml"))));
     if (aEsperado) {
         *aEsperado = esperado;
         return false;
@@ -224,7 +226,8 @@ QString TTransmissaoNFCe::CarregarDocumento(const TLinhaNFCe& aLinha)
             try {
                 nota.GravarXML();
             } catch (const std::exception& e) {
-                TSistemaMensagens::LogarExcecao(e, QStringLiteral("Gravação do XML da NFC-e %1").arg(aLinha.NotaFiscal));
+                TSistemaMensagens::LogarExcecao(e,
+                                                QStringLiteral("Gravação do XML da NFC-e %1").arg(aLinha.NotaFiscal));
                 nota.setNomeArq({});
             }
         }

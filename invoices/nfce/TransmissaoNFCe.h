@@ -72,8 +72,9 @@ public:
     // core::Error when it can be read nowhere.
     QString CarregarDocumento(const TLinhaNFCe& aLinha);
 
-    // "F5 | Transmitir": the stored-XML check (VerificarDocumento), no internet ("Não a conexão de internet"), already
-    // sent, cancelled or denied (MotivoSemReenvio); then, on a fiscal terminal only, TransmitirNFCe. True when a document went.
+    // "F5 | Transmitir": the document's check (VerificarDocumento), no internet ("Não a conexão de
+    // internet"), already sent, cancelled or denied (MotivoSemReenvio); then, on a fiscal terminal
+    // only, TransmitirNFCe. True when a document went.
     bool Transmitir(int aIDVenda, bool aTerminalFiscal);
     // The one road of a kept NFC-e sent again, for the NFC-e management (F5) and the checkout's
     // list ("Reenviar NFCe"), under the wait box, the document read through CarregarDocumento. The

@@ -24,6 +24,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "pos/nfce/ManutencaoNFCePDV.h"
+#include "pos/pagamento/RegistraPgtPDV.h"
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 #include "support/ConferenciaLivros.h"
 #include "support/DocumentoForaDoLugar.h"
@@ -946,8 +947,9 @@ protected:
     void emitir() override
     {
         lembra = std::make_unique<SefazQueLembra>(sefaz, "/NFCe_SP_H");
-        executar(QStringLiteral("UPDATE VENDAS SET EMISSAO = CURRENT_DATE, NFE_SITUACAOCODIGO = 'A', VALORRECEBIDO = 50 "
-                                "WHERE CODIGO = 1"));
+        // As the checkout starts and pays a sale.
+        executar(QStringLiteral("UPDATE VENDAS SET EMISSAO = CURRENT_DATE, NFE_SITUACAOCODIGO = 'A', CUPOM = 'SIM', "
+                                "VALORRECEBIDO = 50 WHERE CODIGO = 1"));
         if (!perdida()) {
             FrmManutencaoNFCePDVTest::emitir();
             chaveDocumento = chaveOffline;
@@ -1087,6 +1089,17 @@ TEST_P(DocumentoForaDoLugarTest, CompletedOnceThroughTheFinder)
     // (SEFAZ asked about its key before anything went again).
     EXPECT_EQ(lembra->envios(), 1);
     conferirAutorizada();
+    if (perdida()) {
+        // The first terminal, back, books the sale's payments in its own shift, as its opening does
+        // for a sale concluded without them, and the books hold.
+        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
+        pos::TRegistraPgtPDV registro;
+        registro.FNaturezaFiscal = QStringLiteral("NFCE");
+        registro.FTipoVendaFiscal = true;
+        registro.CarregarParametros();
+        EXPECT_EQ(registro.RegistrarVendasPendentes(), 1);
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabela, DocumentoForaDoLugarTest,
