@@ -198,7 +198,10 @@ class BancoDaPastaBaseTest : public InicializacaoTest, public ::testing::WithPar
 
 TEST_P(BancoDaPastaBaseTest, AbreOsLivrosDaPropriaPastaBase)
 {
-    const QString registrado = QString::fromUtf8(GetParam());
+    // "{antiga}" stands for a base folder that is gone; it lies in this test's own folder, so a
+    // database wrongly created there stays in it.
+    const QString registrado =
+        QString::fromUtf8(GetParam()).replace(QStringLiteral("{antiga}"), home.file(QStringLiteral("outro-usuario")));
     escreverConfig();
     app::TInfFile(app::TInfFile::CaminhoConfigIni())
         .GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Database"), registrado);
@@ -213,7 +216,7 @@ TEST_P(BancoDaPastaBaseTest, AbreOsLivrosDaPropriaPastaBase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registros, BancoDaPastaBaseTest,
-                         ::testing::Values("/home/outro-usuario/.local/share/Tolv/DB/TOLV.FDB", "C:\\Tolv\\DB\\TOLV.FDB",
+                         ::testing::Values("{antiga}/.local/share/Tolv/DB/TOLV.FDB", "C:\\Tolv\\DB\\TOLV.FDB",
                                            "D:\\Sistemas\\Tolv\\DB\\TOLV.FDB", "DB/TOLV.FDB"));
 
 // A configured database that is not there is an error naming it, and no database is created: not
