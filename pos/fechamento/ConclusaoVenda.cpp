@@ -8,6 +8,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -152,31 +153,9 @@ bool TConclusaoVenda::ObterNumeroNFCe(int aIDVenda)
     }
 }
 
-bool TConclusaoVenda::ConcluirVenda()
+bool TConclusaoVenda::InformarPagamentos(int codigo)
 {
-    TModuloPDV& modulo = FVenda.Modulo();
-    ui::DataSet& qryVenda = modulo.QryVenda();
-    if (!FVenda.VendaIniciada() || FVenda.CodigoVenda() <= 0 || !qryVenda.isOpen() || qryVenda.currentRow() < 0)
-        return false;
-    if (qryVenda.isEditing())
-        qryVenda.post();
-    const int codigo = FVenda.CodigoVenda();
-    TVendaFechamento venda = lerVenda(codigo);
-
-    if (venda.TotalNF <= Currency()) {
-        TSistemaMensagens::Erro(QStringLiteral("Não há valor a receber na venda."), QStringLiteral("Erro na Venda"));
-        return false;
-    }
-    if (FVenda.PesoPendente())
-        return false;
-
-    if (FVenda.TipoVendaFiscal()) {
-        if (venda.NumeroNotaFiscal != 0)
-            FVenda.SetNumeroNFCe(venda.NumeroNotaFiscal);
-        else if (!ObterNumeroNFCe(codigo))
-            return false;
-    }
-
+    const TVendaFechamento venda = lerVenda(codigo);
     TPagamentosVenda pagos;
     bool pagamentoIniciado = false;
     {
@@ -226,6 +205,48 @@ bool TConclusaoVenda::ConcluirVenda()
     }
     FVenda.ReabrirTabela();
     GravarPagamentos(codigo, venda.TotalNF, pagos); // the total as read, rounded to cents
+    return true;
+}
+
+bool TConclusaoVenda::ConcluirVenda()
+{
+    TModuloPDV& modulo = FVenda.Modulo();
+    ui::DataSet& qryVenda = modulo.QryVenda();
+    if (!FVenda.VendaIniciada() || FVenda.CodigoVenda() <= 0 || !qryVenda.isOpen() || qryVenda.currentRow() < 0)
+        return false;
+    if (qryVenda.isEditing())
+        qryVenda.post();
+    const int codigo = FVenda.CodigoVenda();
+    TVendaFechamento venda = lerVenda(codigo);
+
+    if (venda.TotalNF <= Currency()) {
+        TSistemaMensagens::Erro(QStringLiteral("Não há valor a receber na venda."), QStringLiteral("Erro na Venda"));
+        return false;
+    }
+    if (FVenda.PesoPendente())
+        return false;
+
+    if (FVenda.TipoVendaFiscal()) {
+        if (venda.NumeroNotaFiscal != 0)
+            FVenda.SetNumeroNFCe(venda.NumeroNotaFiscal);
+        else if (!ObterNumeroNFCe(codigo))
+            return false;
+    }
+
+    // A sale whose NFC-e may be at SEFAZ is paid as that document says: its payments were written
+    // before it was composed and are its <pag>. The payment screen is not offered again (what it
+    // changed would be booked while the document SEFAZ holds says otherwise); the closing
+    // completes the document with the payments as they are.
+    if (FVenda.TipoVendaFiscal() && app::TRegistroVenda::PodeEstarNaSefaz(banco(), codigo)) {
+        TSistemaMensagens::Logar(QStringLiteral("Venda %1: a NFC-e nº %2 pode estar na SEFAZ; a venda é concluída com os "
+                                                "pagamentos do documento enviado.")
+                                     .arg(codigo)
+                                     .arg(FVenda.NumeroNFCe()),
+                                 app::TTipoMensagem::tmInfo);
+        FVenda.SetPagamentoIniciado(true);
+    } else if (!InformarPagamentos(codigo)) {
+        return false;
+    }
     FVenda.ReabrirTabela();
 
     venda = lerVenda(codigo);

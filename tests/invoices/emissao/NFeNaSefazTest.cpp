@@ -8,12 +8,15 @@
 #include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/nfe/TransmissaoNFe.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "support/DocumentoForaDoLugar.h"
 #include "support/SefazQueLembra.h"
 #include "support/TextoDeFalhaFiscal.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 namespace tolv::test {
@@ -151,6 +154,102 @@ TEST_F(NFeNaSefazTest, TheEditorNeitherChangesNorSavesItAndF3CompletesIt)
     edicao.Carregar(kVenda);
     EXPECT_TRUE(edicao.MotivoSomenteLeitura().isEmpty());
 }
+
+// What the row recorded says the NF-e may be at SEFAZ, whatever is found here: its document read
+// where it was written, its file and kept text gone, or its record written on another computer
+// ("C:\\..."). The editor opens it read-only naming its key: an item added or deleted is refused in
+// words, the payment tab shows the titles it was issued with, and F3 transmits from that tab too.
+enum class Registro { Achado, Sumido, CaminhoDeOutroSistema };
+
+class EditorSomenteLeituraTest : public NFeNaSefazTest, public ::testing::WithParamInterface<Registro>
+{
+};
+
+TEST_P(EditorSomenteLeituraTest, AbreSomenteLeituraDizPorQueEF3Transmite)
+{
+    // Store credit at 30 days, its titles made in the editor before the send.
+    {
+        invoices::TFrmCadNFe antes;
+        ASSERT_TRUE(antes.Abrir(kVenda));
+        antes.show();
+        digitarCodigo(antes.edtForma, QStringLiteral("2"));
+        ASSERT_TRUE(antes.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+        filho<QPushButton>(antes, "btnGerar")->click();
+        ASSERT_GT(filho<QTableWidget>(antes, "grdReceber")->rowCount(), 0) << textos().join(QLatin1Char('\n')).toStdString();
+    }
+    const QString titulos = linhas(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = 1 AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')")).value(0);
+    enviarSemResposta();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString registrado = venda(QStringLiteral("NFE_ARQUIVO_REGISTRO"));
+    ASSERT_TRUE(QFileInfo(registrado).isFile()) << registrado.toStdString();
+    const QString chave = lembra->documentos().first().chave;
+    const QString fora = home.file(QStringLiteral("copia.xml"));
+    switch (GetParam()) {
+    case Registro::Achado:
+        break;
+    case Registro::Sumido:
+        ASSERT_TRUE(QFile::rename(registrado, fora));
+        executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+        break;
+    case Registro::CaminhoDeOutroSistema:
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
+                 {RegistroAlhures(Lugar::RestauradoEmOutraMaquina, registrado)});
+        break;
+    }
+
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(kVenda));
+    frm.show();
+    ASSERT_TRUE(frm.SomenteLeitura());
+    EXPECT_FALSE(filho<QPushButton>(frm, "btnGravar")->isEnabled());
+    ASSERT_TRUE(frm.Proximo1());
+    const QString itens = linhas(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = 1")).value(0);
+    const QString porQue = QStringLiteral("A NF-e nº 57 (chave %1) já foi assinada e enviada à SEFAZ").arg(ChaveEmGrupos(chave));
+
+    // An item added or deleted: refused, and said why.
+    presenter.clear();
+    auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
+    pesquisa->setFocus();
+    QTest::keyClick(pesquisa, Qt::Key_Return);
+    EXPECT_TRUE(mostrou(porQue)) << textos().join(QLatin1Char('\n')).toStdString();
+    presenter.clear();
+    auto* grade = filho<QTableWidget>(frm, "grdItens");
+    grade->setFocus();
+    grade->setCurrentCell(0, 0);
+    QTest::keyClick(grade, Qt::Key_Delete);
+    EXPECT_TRUE(mostrou(porQue)) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = 1")).value(0), itens);
+
+    // The payment tab shows the titles the NF-e was issued with.
+    auto* abas = filho<QTabWidget>(frm, "pgcItens");
+    abas->setCurrentWidget(filho<QWidget>(frm, "tsPagamento"));
+    EXPECT_EQ(QString::number(filho<QTableWidget>(frm, "grdReceber")->rowCount()), titulos);
+
+    // F3 there transmits: the document sent is completed (found nowhere: the key is named).
+    presenter.clear();
+    presenter.answer(true);
+    QTest::keyClick(&frm, Qt::Key_F3);
+    EXPECT_EQ(lembra->envios(), 1);
+    if (GetParam() == Registro::Sumido) {
+        EXPECT_TRUE(mostrou(QStringLiteral("consta na SEFAZ"))) << textos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(mostrou(ChaveEmGrupos(chave))) << textos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+        return;
+    }
+    ASSERT_EQ(lembra->documentos().size(), 1);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO")), QStringLiteral("FECHADO|100|%1").arg(chave));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = 1 AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')")).value(0), titulos);
+}
+
+std::string NomeDoRegistro(const ::testing::TestParamInfo<Registro>& i)
+{
+    static const char* nomes[] = {"Achado", "Sumido", "CaminhoDeOutroSistema"};
+    return nomes[int(i.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, EditorSomenteLeituraTest,
+                         ::testing::Values(Registro::Achado, Registro::Sumido, Registro::CaminhoDeOutroSistema),
+                         NomeDoRegistro);
 
 // A refusal discards the signed document: the NF-e is corrected in the editor as before.
 TEST_F(NFeNaSefazTest, ARefusedNFeIsEditedAgain)

@@ -14,6 +14,7 @@
 #include "support/SefazQueLembra.h"
 #include "support/TextoDeFalhaFiscal.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -374,32 +375,68 @@ TEST_P(VendaDesistidaTest, GuardaODocumentoEnviadoEDevolveONumeroNaoUsado)
 // F6 on the sale screen, on a sale whose NFC-e may be at SEFAZ: the refusal comes before the
 // operator is asked to confirm ("Deseja cancelar venda atual?" would be overruled by it), and the
 // sale stays.
-TEST_F(UmaVendaUmDocumento, F6NumaVendaComNFCeEnviadaRecusaAntesDePerguntar)
+// The sale screen with the sale whose NFC-e was sent (its answer lost) restored on it.
+class CheckoutComVendaEnviada : public UmaVendaUmDocumento
 {
-    lembra->perderRespostas(1);
-    EXPECT_FALSE(fechar());
-    // The cashier's shift open on an NFC-e terminal; the screen owns its module.
-    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
-                            "VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET SATNFCE = 'NFCE' WHERE EMPRESA = 1"));
-    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
-    app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
-    servico.reset(); // the closing's service holds the module it was made on
-    pdv.reset();
-    pos::TFrmPDV tela;
-    tela.show();
+protected:
+    void abrir()
+    {
+        lembra->perderRespostas(1);
+        EXPECT_FALSE(fechar());
+        // The cashier's shift open on an NFC-e terminal; the screen owns its module.
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
+                                "VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET SATNFCE = 'NFCE' WHERE EMPRESA = 1"));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
+        servico.reset(); // the closing's service holds the module it was made on
+        pdv.reset();
+        tela = std::make_unique<pos::TFrmPDV>();
+        tela->show();
+        presenter.clear();
+        presenter.answer(true); // the notice that the back office has no certificate (this screen's module)
+        presenter.answer(true); // "Deseja restaurar?"
+        QTest::keyClick(tela.get(), Qt::Key_F3);
+        ASSERT_EQ(tela->Venda().CodigoVenda(), kVenda) << avisos().join('\n').toStdString();
+        presenter.clear();
+    }
+    void TearDown() override
+    {
+        tela.reset();
+        UmaVendaUmDocumento::TearDown();
+    }
+    QWidget* foco()
+    {
+        auto* produto = tela->findChild<QWidget*>(QStringLiteral("EdtProdutoP"));
+        return produto && produto->isEnabled() ? produto : static_cast<QWidget*>(tela.get());
+    }
+    std::unique_ptr<pos::TFrmPDV> tela;
+};
+
+// F6 (cancel the sale) and Esc (leave the checkout) on a sale whose NFC-e may be at SEFAZ: the
+// refusal comes before the operator is asked to confirm ("Deseja cancelar venda atual?", "...SAIR
+// DO PDV?" would be overruled by it), the sale stays, and the checkout stays open.
+TEST_F(CheckoutComVendaEnviada, F6EEscRecusamAntesDePerguntarEOCheckoutFica)
+{
+    abrir();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Qt::Key tecla : {Qt::Key_F6, Qt::Key_Escape}) {
+        presenter.clear();
+        QTest::keyClick(foco(), tecla);
+        QApplication::processEvents();
+        EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty()) << int(tecla);
+        ASSERT_EQ(avisos().size(), 1) << avisos().join('\n').toStdString();
+        EXPECT_TRUE(avisos().first().contains(QStringLiteral("já foi enviada à SEFAZ e pode ter sido autorizada")))
+            << avisos().first().toStdString();
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("1"));
+        EXPECT_TRUE(tela->isVisible()) << int(tecla);
+        EXPECT_EQ(tela->Venda().CodigoVenda(), kVenda);
+    }
+    // Closing the window asks the same way, and is refused the same way.
     presenter.clear();
-    presenter.answer(true); // the notice that the back office has no certificate (this screen's module)
-    presenter.answer(true); // "Deseja restaurar?"
-    QTest::keyClick(&tela, Qt::Key_F3);
-    ASSERT_EQ(tela.Venda().CodigoVenda(), kVenda) << avisos().join('\n').toStdString();
-    presenter.clear();
-    auto* produto = tela.findChild<QWidget*>(QStringLiteral("EdtProdutoP"));
-    QTest::keyClick(produto && produto->isEnabled() ? produto : static_cast<QWidget*>(&tela), Qt::Key_F6);
-    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
-    ASSERT_EQ(avisos().size(), 1);
-    EXPECT_TRUE(avisos().first().contains(QStringLiteral("já foi enviada à SEFAZ e pode ter sido autorizada")))
-        << avisos().first().toStdString();
+    tela->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(tela->isVisible());
     EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("1"));
 }
 
