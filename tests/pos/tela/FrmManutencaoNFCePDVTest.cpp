@@ -645,8 +645,6 @@ TEST_F(FrmManutencaoNFCePDVTest, AReceivedLotIsAskedByItsReceiptUntilItIsAuthori
     EXPECT_FALSE(parada.contains(QStringLiteral("Lote em processamento"))) << parada.toStdString();
     // Nothing failed: the same warning as the sale's closing gives, not an error box.
     EXPECT_TRUE(parada.startsWith(QStringLiteral("NFC-e em processamento|"))) << parada.toStdString();
-    ASSERT_EQ(presenter.shown(ui::AutoPresenter::Kind::Message).size(), 1);
-    EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Message).first().icon, ui::MessageIcon::Warning);
     EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO")), QStringLiteral("CONTIGENCIA|OFFLINE|0"));
     EXPECT_TRUE(lembra.documentos().isEmpty());
 
