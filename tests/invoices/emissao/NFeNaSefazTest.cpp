@@ -241,11 +241,15 @@ TEST_P(EditorSomenteLeituraTest, AbreSomenteLeituraDizPorQueEF3Transmite)
     EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = 1 AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO')")).value(0), titulos);
 }
 
-std::string NomeDoRegistro(const ::testing::TestParamInfo<Registro>& i)
+const char* NomeDe(Registro r)
 {
     static const char* nomes[] = {"Achado", "Sumido", "CaminhoDeOutroSistema"};
-    return nomes[int(i.param)];
+    return nomes[int(r)];
 }
+
+void PrintTo(Registro r, std::ostream* os) { *os << NomeDe(r); }
+
+std::string NomeDoRegistro(const ::testing::TestParamInfo<Registro>& i) { return NomeDe(i.param); }
 
 INSTANTIATE_TEST_SUITE_P(Tabela, EditorSomenteLeituraTest,
                          ::testing::Values(Registro::Achado, Registro::Sumido, Registro::CaminhoDeOutroSistema),
