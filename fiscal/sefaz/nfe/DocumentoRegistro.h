@@ -4,7 +4,9 @@
 // stored text is then the sale's document: it is loaded as it was written (never composed again),
 // every query is matched against its digest, and every printout reads it. The number may be
 // composed again, or left for the next one, only once SEFAZ has said that its key is not an
-// authorised document (unknown to SEFAZ, refused, or the number held under another key).
+// authorised document (unknown to SEFAZ, refused, or the number held under another key). A key
+// SEFAZ names that carries the sale's own number and key code (signed in another month, say) is
+// the sale's own document, never another's: the number is kept and that key completed.
 //
 // A lot SEFAZ received to process later (103) is at SEFAZ: its receipt is kept with the document,
 // and the receipt is asked before the key (a key SEFAZ is still processing is not yet known by
@@ -37,7 +39,7 @@ enum class TSituacaoRegistro {
     Denegado,       // SEFAZ denied this very document
     Contingencia,   // kept as issued in offline contingency: the sale's document, sent later
     NaoConsta,      // SEFAZ does not know the key: the number may be composed again
-    OutraChave,     // SEFAZ holds the number under another key: the number may be left
+    OutraChave,     // SEFAZ holds the number under another sale's key: the number may be left
     Divergente,     // SEFAZ holds the key with a content other than the one kept
     SemConfirmacao, // SEFAZ could not be asked or its answer settles nothing: stop, keep it all
     Recusado,       // the lot's receipt brought SEFAZ's refusal of this document: composed again

@@ -5,6 +5,7 @@
 // none may be, while SEFAZ may hold the first one.
 #include "NFCeFixture.h"
 
+#include "app/utilitarios/RegistroVenda.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "platform/core/PontoDeControle.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
@@ -233,6 +234,42 @@ TEST_F(UmaVendaUmDocumento, NumeroDeOutraChaveEDeixadoSoDepoisDaConsulta)
     EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
     EXPECT_EQ(lembra->autorizadosDoNumero(novo), 1);
     EXPECT_EQ(lembra->envios(), 2);
+}
+
+// SEFAZ holds the number under a key that carries the sale's own number and random code, signed in
+// the month before (books restored from before the sale recorded it): that is the sale's own
+// document, not another's. The closing stops naming that key and where its file goes, keeps the
+// number, and from then on the sale records that key; no second NFC-e is authorised.
+TEST_F(UmaVendaUmDocumento, ChaveComONumeroEOCodigoDaVendaEDelaNaoDeOutro)
+{
+    QString propria = toolkit::MontarChaveAcesso(35, QDateTime::currentDateTime().addMonths(-1), u"11222333000181", 65, 1,
+                                                 kNumero, 1, kCNF);
+    propria.remove(QRegularExpression(QStringLiteral("\\D")));
+    ASSERT_NE(propria, chave());
+    lembra->ocupar(propria);
+    const QString sequencia = lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
+
+    EXPECT_FALSE(fechar());
+    const QString texto = erros.join(QLatin1Char('\n'));
+    EXPECT_TRUE(texto.contains(ChaveEmGrupos(propria))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(propria + QStringLiteral("-nfe.xml"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("já pertence a outro documento"))) << texto.toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), sequencia);
+    EXPECT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
+    EXPECT_EQ(lembra->documentos().size(), 1);
+    QString registrada;
+    EXPECT_TRUE(app::TRegistroVenda::PodeEstarNaSefaz(banco(), kVenda, &registrada));
+    EXPECT_EQ(registrada, propria);
+
+    // The next closing asks that key, and stops the same way: nothing sent, nothing renumbered.
+    const int envios = lembra->envios();
+    erros.clear();
+    EXPECT_FALSE(fechar());
+    EXPECT_TRUE(erros.join(QLatin1Char('\n')).contains(ChaveEmGrupos(propria))) << erros.join('\n').toStdString();
+    EXPECT_EQ(lembra->envios(), envios);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+    EXPECT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
 }
 
 // A kept document SEFAZ holds with another content (written by an earlier version that composed
