@@ -153,22 +153,22 @@ bool TConclusaoVenda::ObterNumeroNFCe(int aIDVenda)
     }
 }
 
-bool TConclusaoVenda::InformarPagamentos(int codigo)
+bool TConclusaoVenda::InformarPagamentos(int aIDVenda)
 {
-    const TVendaFechamento venda = lerVenda(codigo);
+    const TVendaFechamento venda = lerVenda(aIDVenda);
     TPagamentosVenda pagos;
     bool pagamentoIniciado = false;
     {
         TFrmPgtoPDV tela(FPai);
         tela.setWindowTitle(QStringLiteral("Fecharmento da Venda"));
-        tela.FIDVenda = codigo;
+        tela.FIDVenda = aIDVenda;
         tela.NumeroNotaFiscal = FVenda.NumeroNFCe();
         TTotaisPagamento& totais = tela.Totais();
         // The store credit still owed: an instalment settled at the counter is cash the row holds
         // (so a store credit made again replaces it rather than adding to it).
-        totais.FEntrada = TParcelamentoPDV::EntradaCrediario(codigo);
-        totais.FParcelas = parcelas(codigo, QStringLiteral("CREDITOLOJA")) - totais.FEntrada;
-        totais.FCheque = parcelas(codigo, QStringLiteral("CHEQUE"));
+        totais.FEntrada = TParcelamentoPDV::EntradaCrediario(aIDVenda);
+        totais.FParcelas = parcelas(aIDVenda, QStringLiteral("CREDITOLOJA")) - totais.FEntrada;
+        totais.FCheque = parcelas(aIDVenda, QStringLiteral("CHEQUE"));
         totais.FValorProdutos = venda.ValorProdutos;
         totais.FValorVenda = venda.TotalNF;
         totais.FRecebido = venda.Recebido;
@@ -190,7 +190,7 @@ bool TConclusaoVenda::InformarPagamentos(int codigo)
         }
         FVenda.SetPagamentoIniciado(pagamentoIniciado);
         if (!pagamentoIniciado) {
-            app::EmTransacaoPropria(banco(), [&](db::Transaction& tr) { TVendaPDV::DescartarPagamentos(tr, codigo); });
+            app::EmTransacaoPropria(banco(), [&](db::Transaction& tr) { TVendaPDV::DescartarPagamentos(tr, aIDVenda); });
             FVenda.ReabrirTabela();
             return false;
         }
@@ -204,7 +204,7 @@ bool TConclusaoVenda::InformarPagamentos(int codigo)
         pagos.PIX = t.FPIX.rounded(2);
     }
     FVenda.ReabrirTabela();
-    GravarPagamentos(codigo, venda.TotalNF, pagos); // the total as read, rounded to cents
+    GravarPagamentos(aIDVenda, venda.TotalNF, pagos); // the total as read, rounded to cents
     return true;
 }
 
