@@ -218,6 +218,12 @@ TRegistroVenda::TGuardaRecibo::~TGuardaRecibo()
     FFiscalNFe.WebServices().AoReceberLote = FAnterior;
 }
 
+void TRegistroVenda::RegistrarSobOutraChave(db::Database& aBanco, int aVenda, const QString& aArquivo)
+{
+    if (aVenda > 0 && !aArquivo.isEmpty())
+        Gravar(aBanco, aVenda, aArquivo, {});
+}
+
 bool TRegistroVenda::PodeEstarNaSefaz(db::Database& aBanco, int aVenda, QString* aChave)
 {
     struct TVendaAberta
@@ -252,15 +258,15 @@ bool TRegistroVenda::PodeEstarNaSefaz(db::Database& aBanco, int aVenda, QString*
         return false;
     if (v.Registro == kProcurar)
         return true; // never given up before its document was looked for
-    // A document given up (refused by SEFAZ, or one that never left) is no longer recorded, nor
-    // its text kept; one still recorded is read from its file or from the text kept beside the sale.
-    // The model is the recorded key's (positions 21-22): the sale's own column may be empty.
-    const int modelo = QFileInfo(v.Registro).fileName().mid(20, 2).toInt();
-    const QString chave = fiscal::TDocumentoRegistro::ChaveRegistrada(modelo, v.Numero, v.CNF, v.Registro);
+    // A document given up (refused by SEFAZ, or one that never left) is no longer recorded. One
+    // still recorded may be at SEFAZ whether or not its file or its kept text can be read here (a
+    // disk fault, books restored from before it, a file removed by hand): the sale's own number,
+    // code and key say so, until SEFAZ says it does not know the key or refused it. The recorded
+    // path may have been written on another computer ('\\' or '/' between folders); the model is
+    // the recorded key's (positions 21-22), the sale's own column may be empty.
+    const QString nome = QString(v.Registro).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    const QString chave = fiscal::TDocumentoRegistro::ChaveRegistrada(nome.mid(20, 2).toInt(), v.Numero, v.CNF, v.Registro);
     if (chave.isEmpty())
-        return false;
-    const bool arquivo = !fiscal::TDocumentoRegistro::Localizar(modelo, v.Numero, v.CNF, v.Registro).isEmpty();
-    if (!arquivo && LerTexto(aBanco, aVenda).first != chave)
         return false;
     if (aChave)
         *aChave = chave;

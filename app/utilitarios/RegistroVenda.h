@@ -72,11 +72,19 @@ private:
     static void Gravar(db::Database& aBanco, int aVenda, const QString& aArquivo, const QString& aRecibo);
 
 public:
+    // The sale's document SEFAZ holds under a key other than the one recorded, with the sale's own
+    // number and key code (fiscal::TResultadoRegistro::SobOutraChave), recorded as the sale's
+    // document of record by the file aArquivo this computer expects it in: every road then asks
+    // about that key and names it, and the document is found once its file is put there.
+    static void RegistrarSobOutraChave(db::Database& aBanco, int aVenda, const QString& aArquivo);
+
     // Whether a signed document of the sale's number may be at SEFAZ while the sale is still open
-    // (STATUS 'ABERTO', neither authorised nor denied): its document of record is kept where the
-    // sale recorded it, or the sale was numbered by an earlier version and its document not looked
-    // for yet. Such a sale is not edited, given up or deleted: its document is completed first.
-    // aChave, when given, receives the document's key (empty when it is not known).
+    // (STATUS 'ABERTO', neither authorised nor denied): the sale recorded a document of its number
+    // and key code (its key read from the recorded path, whatever separators it was written with),
+    // whether or not that document's file or kept text can be read here, or the sale was numbered
+    // by an earlier version and its document not looked for yet. Such a sale is not edited, given
+    // up, renumbered or deleted: its document is completed first. aChave, when given, receives the
+    // document's key (empty when it is not known).
     static bool PodeEstarNaSefaz(db::Database& aBanco, int aVenda, QString* aChave = nullptr);
 };
 

@@ -561,7 +561,10 @@ TEmissaoNFe::TResultado TEmissaoNFe::DoRegistro(const fiscal::TResultadoRegistro
     case fiscal::TSituacaoRegistro::Processando:
     case fiscal::TSituacaoRegistro::SemConfirmacao:
     case fiscal::TSituacaoRegistro::Ausente: {
-        // Nothing is written and nothing composed: the same document is asked about next time.
+        // Nothing is written and nothing composed: the same document is asked about next time
+        // (the sale's own document SEFAZ holds under another key is the one asked about then).
+        if (aRegistro.SobOutraChave)
+            app::TRegistroVenda::RegistrarSobOutraChave(FBanco, FVenda, aRegistro.Arquivo);
         const QString texto = fiscal::TDocumentoRegistro::MensagemParada(
             aRegistro, kNFe, Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")), kTransmitirDeNovo);
         app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),

@@ -78,9 +78,13 @@ namespace {
 // What the protocol query just made lists of the event of that type and sequence of the key: its
 // registration; for a cancellation also the document's cancelled situation (101, 151, 155) when the
 // query does not list the event, with the cancellation's protocol when the answer carries one.
+// A correction letter (aCorrecao: the text sent) is that event only when the letter listed has the
+// text sent; a letter of the sequence with another text (another terminal's, or one sent before the
+// books were restored) is no registration of this one, and its text goes to aOutroTexto.
 std::optional<TRespostaEvento> RegistroNaConsulta(fiscal::TFiscalNFe& ANFe, bool ARespondeu,
                                                   fiscal::TFiscalTipoEvento ATipo, int ASequencia,
-                                                  const QString& AChave)
+                                                  const QString& AChave, const QString& ACorrecao = {},
+                                                  QString* AOutroTexto = nullptr)
 {
     const fiscal::TNFeConsulta& consulta = ANFe.WebServices().Consulta();
     const auto& eventos = consulta.procEventoNFe();
@@ -90,8 +94,15 @@ std::optional<TRespostaEvento> RegistroNaConsulta(fiscal::TFiscalNFe& ANFe, bool
         for (int j = 0; j < evento.retEvento.Count(); ++j) {
             const fiscal::evento::TRetInfEvento& r = evento.retEvento[j].RetInfEvento;
             if (EventoRegistrado(r.cStat) && r.tpEvento == ATipo && std::max(r.nSeqEvento, 1) == ASequencia &&
-                (r.chNFe.isEmpty() || r.chNFe == AChave))
+                (r.chNFe.isEmpty() || r.chNFe == AChave)) {
+                const QString listado = evento.InfEvento.detEvento.xCorrecao.simplified();
+                if (ATipo == fiscal::TFiscalTipoEvento::teCCe && listado != ACorrecao.simplified()) {
+                    if (AOutroTexto)
+                        *AOutroTexto = listado;
+                    continue;
+                }
                 return TRespostaEvento{r.cStat, r.nProt, r.xMotivo};
+            }
             if (EventoRegistrado(r.cStat) && r.tpEvento == fiscal::TFiscalTipoEvento::teCancelamento)
                 protocoloCancelamento = r.nProt;
         }
@@ -126,8 +137,18 @@ TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe)
     }
     // A cancellation sent again into 573 whose query says the document is cancelled (101, 151,
     // 155) is registered, whether or not the query lists the event.
-    if (const auto registro = RegistroNaConsulta(ANFe, respondeu, enviado.tpEvento, sequencia, enviado.chNFe))
+    QString outroTexto;
+    if (const auto registro = RegistroNaConsulta(ANFe, respondeu, enviado.tpEvento, sequencia, enviado.chNFe,
+                                                 enviado.detEvento.xCorrecao, &outroTexto))
         return *registro;
+    if (!outroTexto.isEmpty()) {
+        // SEFAZ holds another letter under this sequence: this one was not registered.
+        recusa.Motivo += QStringLiteral("\r\nA SEFAZ já registrou a carta de correção de sequência %1 desta NF-e com "
+                                        "outro texto: \"%2\". A carta enviada agora não foi registrada.")
+                             .arg(sequencia)
+                             .arg(outroTexto);
+        return recusa;
+    }
     const fiscal::TNFeConsulta& consulta = ANFe.WebServices().Consulta();
     recusa.Falha = respondeu ? QStringLiteral("a consulta da SEFAZ ainda não mostra o evento registrado.")
                              : QStringLiteral("a consulta da SEFAZ respondeu ") +

@@ -346,6 +346,9 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
                               .arg(fiscal::TMensagemSefaz::Resposta(registro.cStat, registro.Motivo)));
     default:
         // Nothing is written otherwise: the same document is asked about next time.
+        if (registro.Situacao == fiscal::TSituacaoRegistro::Processando)
+            throw fiscal::ELoteEmProcessamento(
+                fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(), kTransmitirDeNovo));
         if (registro.Parar())
             throw fiscal::EMensagemSefaz(fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(),
                                                                                    kTransmitirDeNovo));
@@ -386,9 +389,13 @@ fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha,
                                                     ? fiscal::TDocumentoRegistro::ConsultarEnviado(FFiscalNFe)
                                                     : fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);
     if (registro.Situacao == fiscal::TSituacaoRegistro::Divergente
-        || registro.Situacao == fiscal::TSituacaoRegistro::Processando || (registro.Parar() && registro.cStat <= 0))
-        throw fiscal::EMensagemSefaz(
-            fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(), aConcluir));
+        || registro.Situacao == fiscal::TSituacaoRegistro::Processando || (registro.Parar() && registro.cStat <= 0)) {
+        const QString texto =
+            fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(), aConcluir);
+        if (registro.Situacao == fiscal::TSituacaoRegistro::Processando)
+            throw fiscal::ELoteEmProcessamento(texto);
+        throw fiscal::EMensagemSefaz(texto);
+    }
     if (registro.Situacao != fiscal::TSituacaoRegistro::Autorizado)
         return registro;
     QList<std::pair<QString, QString>> colunas = {{QStringLiteral("NFE_CHAVE_ACESSO"), chave},

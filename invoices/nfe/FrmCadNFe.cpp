@@ -495,6 +495,7 @@ bool TFrmCadNFe::Proximo1()
 {
     if (FSomenteLeitura) {
         MostrarPagina(1);
+        AtualizarPagamento();
         return true;
     }
     LerTela();
@@ -662,8 +663,10 @@ bool TFrmCadNFe::Transmitir()
 
 void TFrmCadNFe::AdicionarProdutoSelecionado()
 {
-    if (FSomenteLeitura)
+    if (FSomenteLeitura) {
+        RecusarSomenteLeitura();
         return;
+    }
     const int linha = FUi->grdPesquisa->currentRow() >= 0 ? FUi->grdPesquisa->currentRow() : 0;
     if (!FPesquisa->isOpen() || linha >= FPesquisa->fetchedRowCount() || !FPesquisa->setCurrentRow(linha))
         return;
@@ -713,8 +716,10 @@ void TFrmCadNFe::ItemAlterado(int aLinha, int aColuna)
 
 void TFrmCadNFe::ExcluirItemAtual()
 {
-    if (FSomenteLeitura)
+    if (FSomenteLeitura) {
+        RecusarSomenteLeitura();
         return;
+    }
     const int linha = FUi->grdItens->currentRow();
     if (linha < 0 || linha >= FEdicao->Itens().size())
         return;
@@ -729,8 +734,12 @@ void TFrmCadNFe::ExcluirItemAtual()
 
 void TFrmCadNFe::AtualizarPagamento()
 {
-    if (!FEdicao->Salva() || FSomenteLeitura)
+    if (!FEdicao->Salva())
         return;
+    if (FSomenteLeitura) {
+        MostrarPagamentoGravado();
+        return;
+    }
     Executar(QStringLiteral("Erro ao atualizar o pagamento: "), [this] {
         LerTela();
         FTipoPagamento = FFaturamento->AtualizarPagamento(FEdicao->Venda());
@@ -762,6 +771,30 @@ void TFrmCadNFe::AtualizarPagamento()
         PreencherTela();
         PreencherPagamento();
     });
+}
+
+void TFrmCadNFe::MostrarPagamentoGravado()
+{
+    if (!FEdicao->Salva())
+        return;
+    // Read-only, the payment plan is shown as it is stored: nothing is cleared nor written.
+    Executar(QStringLiteral("Erro ao ler o pagamento: "), [this] {
+        FTipoPagamento = FFaturamento->TipoPagamento(FEdicao->Venda());
+        FUi->pnlReceber->setVisible(TFaturamentoNFe::EhPrazo(FTipoPagamento));
+        FUi->grpCartao->setVisible(TFaturamentoNFe::EhCartao(FTipoPagamento));
+        FPreenchendo = true;
+        FUi->pgcItens->setTabVisible(FUi->pgcItens->indexOf(FUi->tsPagamento), TFaturamentoNFe::MostraPagamento(FTipoPagamento));
+        FPreenchendo = false;
+    });
+    PreencherPagamento();
+}
+
+void TFrmCadNFe::RecusarSomenteLeitura()
+{
+    app::TSistemaMensagens::Avisar(!FMotivoSomenteLeitura.isEmpty()
+                                       ? FMotivoSomenteLeitura
+                                       : QStringLiteral("Esta NF-e não pode ser alterada: ela é somente transmitida, como "
+                                                        "foi guardada."));
 }
 
 void TFrmCadNFe::PreencherPagamento()
@@ -976,11 +1009,12 @@ app::TfrmUniversal::TAcaoTecla TFrmCadNFe::AcaoDaTecla(int ATecla, Qt::KeyboardM
             return [this] { if (FUi->btnGravar->isEnabled() || !FMotivoSomenteLeitura.isEmpty()) Gravar(); };
         case Qt::Key_F6: return [this] { ImportarPedidoPesquisa(); };
         case Qt::Key_F3:
-            if (pagamento && FUi->grpCartao->isVisible())
+            // Read-only, nothing is made on the payment tab: F3 transmits from every tab.
+            if (pagamento && FUi->grpCartao->isVisible() && !FSomenteLeitura)
                 return [this] { GerarParcelasCartao(); };
             return [this] { if (FUi->btnTransmitir->isEnabled()) Transmitir(); };
         case Qt::Key_F11:
-            if (pagamento && FUi->grpCartao->isVisible())
+            if (pagamento && FUi->grpCartao->isVisible() && !FSomenteLeitura)
                 return [this] { ExcluirParcelasCartao(); };
             break;
         default: break;

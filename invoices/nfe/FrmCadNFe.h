@@ -118,6 +118,10 @@ private:
     void BloquearDigitacao();
     // The NF-e may be at SEFAZ (aMotivo says why): read-only, "F3 | Transmitir" completes it.
     void SomenteTransmitir(const QString& aMotivo);
+    // Read-only: the payment tab shows the stored plan (its kind, titles and card instalments).
+    void MostrarPagamentoGravado();
+    // What a read-only editor says when asked to change the NF-e (an item added or deleted).
+    void RecusarSomenteLeitura();
     void MostrarChaveReferencia();
     void ImportarPedidoPesquisa();
     // Runs a command, showing a failure as "<context><text>" (an error) and returning false.

@@ -8,6 +8,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -152,6 +153,61 @@ bool TConclusaoVenda::ObterNumeroNFCe(int aIDVenda)
     }
 }
 
+bool TConclusaoVenda::InformarPagamentos(int aIDVenda)
+{
+    const TVendaFechamento venda = lerVenda(aIDVenda);
+    TPagamentosVenda pagos;
+    bool pagamentoIniciado = false;
+    {
+        TFrmPgtoPDV tela(FPai);
+        tela.setWindowTitle(QStringLiteral("Fecharmento da Venda"));
+        tela.FIDVenda = aIDVenda;
+        tela.NumeroNotaFiscal = FVenda.NumeroNFCe();
+        TTotaisPagamento& totais = tela.Totais();
+        // The store credit still owed: an instalment settled at the counter is cash the row holds
+        // (so a store credit made again replaces it rather than adding to it).
+        totais.FEntrada = TParcelamentoPDV::EntradaCrediario(aIDVenda);
+        totais.FParcelas = parcelas(aIDVenda, QStringLiteral("CREDITOLOJA")) - totais.FEntrada;
+        totais.FCheque = parcelas(aIDVenda, QStringLiteral("CHEQUE"));
+        totais.FValorProdutos = venda.ValorProdutos;
+        totais.FValorVenda = venda.TotalNF;
+        totais.FRecebido = venda.Recebido;
+        // The row keeps the cash net of change; the screen works with the cash tendered, so a
+        // sale closed again keeps its change (and the document its cash payment and vTroco).
+        totais.FDinheiro = venda.Dinheiro + venda.Troco;
+        totais.FTroco = venda.Troco;
+        totais.FDebito = venda.Debito;
+        totais.FCredito = venda.Credito;
+        totais.FValDesconto = venda.Desconto;
+        totais.FPIX = venda.PIX;
+
+        pagamentoIniciado = ExibirPagamento(tela) == QDialog::Accepted;
+        const TTotaisPagamento& t = tela.Totais();
+        if (pagamentoIniciado && t.FRecebido.rounded(2) <= Currency()) {
+            pagamentoIniciado = false;
+            TSistemaMensagens::Avisar(QStringLiteral("Nenhum valor de pagamento foi informado na tela de recebimento."),
+                                      QStringLiteral("Venda não concluída."));
+        }
+        FVenda.SetPagamentoIniciado(pagamentoIniciado);
+        if (!pagamentoIniciado) {
+            app::EmTransacaoPropria(banco(), [&](db::Transaction& tr) { TVendaPDV::DescartarPagamentos(tr, aIDVenda); });
+            FVenda.ReabrirTabela();
+            return false;
+        }
+        pagos.Recebido = t.FRecebido.rounded(2);
+        pagos.Dinheiro = t.FDinheiro.rounded(2);
+        pagos.Troco = t.FTroco.rounded(2);
+        pagos.Debito = t.FDebito.rounded(2);
+        pagos.Credito = t.FCredito.rounded(2);
+        pagos.Parcelas = t.FParcelas.rounded(2);
+        pagos.Cheques = t.FCheque.rounded(2);
+        pagos.PIX = t.FPIX.rounded(2);
+    }
+    FVenda.ReabrirTabela();
+    GravarPagamentos(aIDVenda, venda.TotalNF, pagos); // the total as read, rounded to cents
+    return true;
+}
+
 bool TConclusaoVenda::ConcluirVenda()
 {
     TModuloPDV& modulo = FVenda.Modulo();
@@ -177,55 +233,20 @@ bool TConclusaoVenda::ConcluirVenda()
             return false;
     }
 
-    TPagamentosVenda pagos;
-    bool pagamentoIniciado = false;
-    {
-        TFrmPgtoPDV tela(FPai);
-        tela.setWindowTitle(QStringLiteral("Fecharmento da Venda"));
-        tela.FIDVenda = codigo;
-        tela.NumeroNotaFiscal = FVenda.NumeroNFCe();
-        TTotaisPagamento& totais = tela.Totais();
-        // The store credit still owed: an instalment settled at the counter is cash the row holds
-        // (so a store credit made again replaces it rather than adding to it).
-        totais.FEntrada = TParcelamentoPDV::EntradaCrediario(codigo);
-        totais.FParcelas = parcelas(codigo, QStringLiteral("CREDITOLOJA")) - totais.FEntrada;
-        totais.FCheque = parcelas(codigo, QStringLiteral("CHEQUE"));
-        totais.FValorProdutos = venda.ValorProdutos;
-        totais.FValorVenda = venda.TotalNF;
-        totais.FRecebido = venda.Recebido;
-        // The row keeps the cash net of change; the screen works with the cash tendered, so a
-        // sale closed again keeps its change (and the document its cash payment and vTroco).
-        totais.FDinheiro = venda.Dinheiro + venda.Troco;
-        totais.FTroco = venda.Troco;
-        totais.FDebito = venda.Debito;
-        totais.FCredito = venda.Credito;
-        totais.FValDesconto = venda.Desconto;
-        totais.FPIX = venda.PIX;
-
-        pagamentoIniciado = ExibirPagamento(tela) == QDialog::Accepted;
-        const TTotaisPagamento& t = tela.Totais();
-        if (pagamentoIniciado && t.FRecebido.rounded(2) <= Currency()) {
-            pagamentoIniciado = false;
-            TSistemaMensagens::Avisar(QStringLiteral("Nenhum valor de pagamento foi informado na tela de recebimento."),
-                                      QStringLiteral("Venda não concluída."));
-        }
-        FVenda.SetPagamentoIniciado(pagamentoIniciado);
-        if (!pagamentoIniciado) {
-            app::EmTransacaoPropria(banco(), [&](db::Transaction& tr) { TVendaPDV::DescartarPagamentos(tr, codigo); });
-            FVenda.ReabrirTabela();
-            return false;
-        }
-        pagos.Recebido = t.FRecebido.rounded(2);
-        pagos.Dinheiro = t.FDinheiro.rounded(2);
-        pagos.Troco = t.FTroco.rounded(2);
-        pagos.Debito = t.FDebito.rounded(2);
-        pagos.Credito = t.FCredito.rounded(2);
-        pagos.Parcelas = t.FParcelas.rounded(2);
-        pagos.Cheques = t.FCheque.rounded(2);
-        pagos.PIX = t.FPIX.rounded(2);
+    // A sale whose NFC-e may be at SEFAZ is paid as that document says: its payments were written
+    // before it was composed and are its <pag>. The payment screen is not offered again (what it
+    // changed would be booked while the document SEFAZ holds says otherwise); the closing
+    // completes the document with the payments as they are.
+    if (FVenda.TipoVendaFiscal() && app::TRegistroVenda::PodeEstarNaSefaz(banco(), codigo)) {
+        TSistemaMensagens::Logar(QStringLiteral("Venda %1: a NFC-e nº %2 pode estar na SEFAZ; a venda é concluída com os "
+                                                "pagamentos do documento enviado.")
+                                     .arg(codigo)
+                                     .arg(FVenda.NumeroNFCe()),
+                                 app::TTipoMensagem::tmInfo);
+        FVenda.SetPagamentoIniciado(true);
+    } else if (!InformarPagamentos(codigo)) {
+        return false;
     }
-    FVenda.ReabrirTabela();
-    GravarPagamentos(codigo, venda.TotalNF, pagos); // the total as read, rounded to cents
     FVenda.ReabrirTabela();
 
     venda = lerVenda(codigo);

@@ -1,6 +1,7 @@
 #pragma once
 // Concluding the open sale of a sale screen (F5), without the window: the NFC-e number of a fiscal
-// sale, the payment screen, the payments written into the sale, the NFC-e (fiscal terminal) or the
+// sale, the payment screen (not for a sale whose NFC-e may be at SEFAZ: its payments are those of
+// that document), the payments written into the sale, the NFC-e (fiscal terminal) or the
 // non-fiscal receipt, then the final steps: the payments booked in the operator's shift, the
 // customer kept in the sale, the e-mails, the imported order billed, the sale ended and the cash
 // drawer opened.
@@ -51,6 +52,9 @@ public:
 
 private:
     bool ObterNumeroNFCe(int aIDVenda);
+    // The payment screen over the sale's payments, and what it gave written into the sale; false
+    // when it was left or gave nothing (the sale's payments then discarded).
+    bool InformarPagamentos(int aIDVenda);
     bool EmitirDocumento(int aIDVenda);
     void EtapasFinais(int aIDVenda);
     template <typename F>

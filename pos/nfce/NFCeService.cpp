@@ -546,6 +546,7 @@ TNFCeService::TResultadoTentativa TNFCeService::ConsultarNumeroOcupado(const QSt
     case fiscal::TSituacaoRegistro::Denegado:
     case fiscal::TSituacaoRegistro::OutraChave:
     case fiscal::TSituacaoRegistro::Divergente:
+    case fiscal::TSituacaoRegistro::Ausente: // the sale's own document under another key
         return TratarRegistro(r);
     default:
         break;
@@ -598,6 +599,9 @@ TNFCeService::TResultadoTentativa TNFCeService::TratarRegistro(const fiscal::TRe
     case fiscal::TSituacaoRegistro::Processando:
     case fiscal::TSituacaoRegistro::SemConfirmacao:
     case fiscal::TSituacaoRegistro::Ausente: {
+        // The sale's document SEFAZ holds under another key is the one it asks about from now on.
+        if (aRegistro.SobOutraChave)
+            app::TRegistroVenda::RegistrarSobOutraChave(app::dmConexao().DBConexao(), FIDVenda, aRegistro.Arquivo);
         const QString texto = fiscal::TDocumentoRegistro::MensagemParada(aRegistro, kNFCe, FNumeroAtual, kConcluirVenda);
         app::TSistemaMensagens::Logar(QString(texto).replace(QLatin1Char('\r'), QLatin1Char(' ')),
                                       app::TTipoMensagem::tmErro, true);

@@ -5,6 +5,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/telas/DireitosTela.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
@@ -89,6 +90,11 @@ void TFrmManutencaoNFCePDV::Comando(const QString& aContexto, F&& aComando)
 {
     try {
         aComando();
+    } catch (const fiscal::ELoteEmProcessamento& processando) {
+        // Nothing failed: SEFAZ took the lot and has not finished it. Told as the sale's closing
+        // tells it.
+        TSistemaMensagens::MsgEsperar({}, {}, false);
+        TSistemaMensagens::Atencao(processando.message(), QStringLiteral("NFC-e em processamento"));
     } catch (const std::exception& erro) {
         TSistemaMensagens::MsgEsperar({}, {}, false);
         TSistemaMensagens::TratarErro(erro, aContexto, true);

@@ -521,11 +521,14 @@ void TFrmPDV::SairPDV()
     if (FFechado)
         return;
     if (FVenda->VendaCorrente()) {
-        if (!TSistemaMensagens::Confirmar(QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO "
-                                                         "PDV?\rSua venda atual sera CANCELADA"),
-                                          QStringLiteral("Confirmação")))
+        // A sale that cannot be given up (its NFC-e may be at SEFAZ) is refused before the question
+        // it would overrule, and a refused or failed cancellation leaves the checkout open.
+        if (!FVenda->PodeCancelarVenda()
+            || !TSistemaMensagens::Confirmar(QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO "
+                                                            "PDV?\rSua venda atual sera CANCELADA"),
+                                             QStringLiteral("Confirmação"))
+            || !FVenda->CancelarVenda())
             return;
-        FVenda->CancelarVenda();
     }
     FSaindo = true;
     close();

@@ -3,8 +3,8 @@
 // event it registered, by key, type and sequence; the same event sent again is a duplicate (573)
 // and keeps its first registration; the protocol query of a key lists the key's registered events
 // (procEventoNFe: the event as received and SEFAZ's registration). A test may lose the answer of
-// a registration (the event is registered, the answer never arrives), may ask for a query that
-// does not list the events yet (a query served before the registration reached it), and for one
+// a registration (the event is registered, the answer never arrives), may ask for queries that
+// do not list the events yet (served before the registration reached them), and for one
 // that says the document is cancelled (101) without listing its events.
 //
 //   EventosSefaz eventos;
@@ -57,6 +57,12 @@ public:
     {
         QMutexLocker guarda(&estado_->trava);
         estado_->consultaDesatualizada = desatualizada;
+    }
+    // The next `quantas` queries list no event (served before the registrations reached them).
+    void desatualizarConsultas(int quantas)
+    {
+        QMutexLocker guarda(&estado_->trava);
+        estado_->consultasDesatualizadas = quantas;
     }
     // While set, the query gives the document's situation (101 once a cancellation is registered)
     // but lists no event.
@@ -133,7 +139,10 @@ public:
             }
             QByteArray conteudo = estado->protNFe;
             bool cancelada = false;
-            if (!estado->consultaDesatualizada)
+            const bool desatualizada = estado->consultaDesatualizada || estado->consultasDesatualizadas > 0;
+            if (estado->consultasDesatualizadas > 0)
+                --estado->consultasDesatualizadas;
+            if (!desatualizada)
                 for (const Registro& r : std::as_const(estado->registros)) {
                     if (r.chave != chave)
                         continue;
@@ -163,6 +172,7 @@ private:
         bool consultaDesatualizada = false;
         bool consultaSemEventos = false;
         int consultasRecusadas = 0;
+        int consultasDesatualizadas = 0;
         int recebidos = 0;
         QByteArray protNFe;
     };

@@ -66,6 +66,19 @@ QString ChaveNoTexto(const QString& aTexto)
     return kChave.match(aTexto).captured(0);
 }
 
+// SEFAZ named aOutra as the key holding the number of aResultado's key, and aOutra carries the
+// sale's own number and key code: the sale's document under that key, which cannot be read here
+// (aPasta: the folder its file is expected in). Nothing of the number is composed again nor left.
+TResultadoRegistro SobOutraChave(TResultadoRegistro aResultado, const QString& aOutra, const QString& aPasta)
+{
+    aResultado.Situacao = TSituacaoRegistro::Ausente;
+    aResultado.SobOutraChave = true;
+    aResultado.Chave = aOutra;
+    aResultado.Arquivo = QDir(aPasta).filePath(aOutra + QStringLiteral("-nfe.xml"));
+    aResultado.ChaveOcupante.clear();
+    return aResultado;
+}
+
 // The file name of the key of that model, number and key code: cUF(2) AAMM(4) CNPJ(14) mod(2)
 // serie(3) nNF(9) tpEmis(1) cNF(8) cDV(1), then "-nfe.xml".
 bool NomeDoDocumento(const QString& aNome, int aModelo, int aNumero, int aCNF)
@@ -236,6 +249,8 @@ TResultadoRegistro ConsultarAusente(TFiscalNFe& aFiscalNFe, const TDocumentoGuar
     else if (r.cStat == kNaoConsta)
         r.Situacao = TSituacaoRegistro::NaoConsta;
     else if (r.cStat == kChaveDiferente && !outra.isEmpty() && outra != r.Chave) {
+        if (TDocumentoRegistro::DaMesmaVenda(r.Chave, outra))
+            return SobOutraChave(r, outra, QFileInfo(aEsperado).path());
         r.Situacao = TSituacaoRegistro::OutraChave;
         r.ChaveOcupante = outra;
     } else {
@@ -315,6 +330,16 @@ QString TDocumentoRegistro::ChaveRegistrada(int aModelo, int aNumero, int aCNF, 
 {
     const QString nome = ComBarras(aRegistrado).section(QLatin1Char('/'), -1);
     return aNumero > 0 && aCNF > 0 && NomeDoDocumento(nome, aModelo, aNumero, aCNF) ? nome.left(44) : QString();
+}
+
+bool TDocumentoRegistro::DaMesmaVenda(const QString& aChave, const QString& aOutra)
+{
+    const QString a = toolkit::LimparChaveAcesso(aChave);
+    const QString b = toolkit::LimparChaveAcesso(aOutra);
+    if (a.size() != 44 || b.size() != 44)
+        return false;
+    // cUF(2) AAMM(4) CNPJ(14) mod(2) serie(3) nNF(9) tpEmis(1) cNF(8) cDV(1)
+    return a.mid(6, 14) == b.mid(6, 14) && a.mid(20, 14) == b.mid(20, 14) && a.mid(35, 8) == b.mid(35, 8);
 }
 
 QString TDocumentoRegistro::ChaveDoTexto(const QString& aTexto)
@@ -523,6 +548,8 @@ TResultadoRegistro TDocumentoRegistro::ConsultarEnviado(TFiscalNFe& aFiscalNFe)
     }
     const QString outra = ChaveNoTexto(consulta.XMotivo());
     if (r.cStat == kChaveDiferente && !outra.isEmpty() && outra != r.Chave) {
+        if (DaMesmaVenda(r.Chave, outra))
+            return SobOutraChave(r, outra, aFiscalNFe.Configuracoes().Arquivos().PathNFe);
         r.Situacao = TSituacaoRegistro::OutraChave;
         r.ChaveOcupante = outra;
         return r;
@@ -585,6 +612,17 @@ QString TDocumentoRegistro::MensagemParada(const TResultadoRegistro& aResultado,
                                                   : TMensagemSefaz::Falha(aResultado.Motivo);
     if (aResultado.Situacao == TSituacaoRegistro::Processando)
         return TMensagemSefaz::LoteEmProcessamento(aDocumento, aNumero, aResultado.Chave, aResultado.Recibo);
+    if (aResultado.Situacao == TSituacaoRegistro::Ausente && aResultado.SobOutraChave) {
+        const QFileInfo esperado(aResultado.Arquivo);
+        return QStringLiteral("A %1 nº %2 consta na SEFAZ com a chave %3, que tem o número e o código desta venda "
+                              "(%4), mas o documento assinado dela não foi encontrado neste computador.\rNada foi "
+                              "reenviado nem renumerado. Copie o arquivo %5 para a pasta %6 e %7.")
+            .arg(aDocumento)
+            .arg(aNumero)
+            .arg(TMensagemSefaz::ChaveAgrupada(aResultado.Chave), resposta,
+                 aResultado.Chave + QStringLiteral("-nfe.xml"), QDir::toNativeSeparators(esperado.path()),
+                 aConcluir.isEmpty() ? QStringLiteral("tente de novo") : aConcluir);
+    }
     if (aResultado.Situacao == TSituacaoRegistro::Ausente) {
         const QFileInfo esperado(aResultado.Arquivo);
         return QStringLiteral("A %1 nº %2 (chave %3) consta na SEFAZ (%4), mas o documento assinado dela não foi "

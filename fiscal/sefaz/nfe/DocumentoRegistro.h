@@ -4,7 +4,9 @@
 // stored text is then the sale's document: it is loaded as it was written (never composed again),
 // every query is matched against its digest, and every printout reads it. The number may be
 // composed again, or left for the next one, only once SEFAZ has said that its key is not an
-// authorised document (unknown to SEFAZ, refused, or the number held under another key).
+// authorised document (unknown to SEFAZ, refused, or the number held under another key). A key
+// SEFAZ names that carries the sale's own number and key code (signed in another month, say) is
+// the sale's own document, never another's: the number is kept and that key completed.
 //
 // A lot SEFAZ received to process later (103) is at SEFAZ: its receipt is kept with the document,
 // and the receipt is asked before the key (a key SEFAZ is still processing is not yet known by
@@ -37,12 +39,13 @@ enum class TSituacaoRegistro {
     Denegado,       // SEFAZ denied this very document
     Contingencia,   // kept as issued in offline contingency: the sale's document, sent later
     NaoConsta,      // SEFAZ does not know the key: the number may be composed again
-    OutraChave,     // SEFAZ holds the number under another key: the number may be left
+    OutraChave,     // SEFAZ holds the number under another sale's key: the number may be left
     Divergente,     // SEFAZ holds the key with a content other than the one kept
     SemConfirmacao, // SEFAZ could not be asked or its answer settles nothing: stop, keep it all
     Recusado,       // the lot's receipt brought SEFAZ's refusal of this document: composed again
     Processando,    // SEFAZ received the lot and is still processing it: stop, keep it all
     Ausente,        // SEFAZ holds the key, and its signed document cannot be read here: stop, say where it goes
+                    // (also the sale's own document under another key: see TResultadoRegistro::SobOutraChave)
 };
 
 // What a sale keeps of its document of record: the signed document's file and, once SEFAZ
@@ -79,6 +82,11 @@ struct TResultadoRegistro
     QString Chave;        // the stored document's key
     QString ChaveOcupante; // with OutraChave: the key SEFAZ holds the number under
     QString Recibo;       // the receipt asked, when the lot's receipt was kept
+    // With Ausente: SEFAZ named, for the number, a key other than the one asked that carries the
+    // sale's own number and key code (DaMesmaVenda: signed in another month, say). That is the
+    // sale's document (Chave, its file expected at Arquivo), never another's: the number is not
+    // left for it and nothing of the number is composed again.
+    bool SobOutraChave = false;
 
     // The document may be composed again with the same number (and key).
     bool PodeRecompor() const
@@ -113,6 +121,10 @@ public:
     // The key the recorded file aRegistrado is named after, when it is the document of that model,
     // number and key code; empty otherwise.
     static QString ChaveRegistrada(int aModelo, int aNumero, int aCNF, const QString& aRegistrado);
+    // Whether two keys are documents of one sale's number: the same CNPJ, model, series, number and
+    // key code (cNF). The month, the state, the emission type and the check digit may differ: a
+    // document of the number signed in another month, or in contingency, is the same sale's.
+    static bool DaMesmaVenda(const QString& aChave, const QString& aOutra);
     // The key of a signed document's text; empty when it holds none.
     static QString ChaveDoTexto(const QString& aTexto);
 

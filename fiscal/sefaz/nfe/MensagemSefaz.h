@@ -24,6 +24,14 @@ public:
     using core::UserMessageError::UserMessageError;
 };
 
+// SEFAZ took the lot and is still processing it (TMensagemSefaz::LoteEmProcessamento): nothing
+// failed, and the document is completed later. Screens show it as a warning, not as an error.
+class ELoteEmProcessamento : public EMensagemSefaz
+{
+public:
+    using EMensagemSefaz::EMensagemSefaz;
+};
+
 class TMensagemSefaz
 {
 public:

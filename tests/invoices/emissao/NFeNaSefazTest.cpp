@@ -8,12 +8,16 @@
 #include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/nfe/TransmissaoNFe.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "support/DocumentoForaDoLugar.h"
 #include "support/SefazQueLembra.h"
 #include "support/TextoDeFalhaFiscal.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 namespace tolv::test {
@@ -151,6 +155,151 @@ TEST_F(NFeNaSefazTest, TheEditorNeitherChangesNorSavesItAndF3CompletesIt)
     edicao.Carregar(kVenda);
     EXPECT_TRUE(edicao.MotivoSomenteLeitura().isEmpty());
 }
+
+// What the row recorded says the NF-e may be at SEFAZ, whatever is found here: its document read
+// where it was written, its file and kept text gone, or its record written on another computer
+// ("C:\\..."). The editor opens it read-only naming its key: an item added or deleted is refused in
+// words, the payment tab shows the titles or the card instalments it was issued with, and F3
+// transmits from that tab too (on a card payment F3 there made the card's instalments).
+enum class Registro { Achado, Sumido, CaminhoDeOutroSistema };
+enum class Pagamento { Crediario, Cartao };
+
+struct CasoEditor
+{
+    Registro registro;
+    Pagamento pagamento;
+};
+
+std::string NomeDoCaso(const CasoEditor& c)
+{
+    static const char* registros[] = {"Achado", "Sumido", "CaminhoDeOutroSistema"};
+    static const char* pagamentos[] = {"Crediario", "Cartao"};
+    return std::string(registros[int(c.registro)]) + pagamentos[int(c.pagamento)];
+}
+
+void PrintTo(const CasoEditor& c, std::ostream* os) { *os << NomeDoCaso(c); }
+
+class EditorSomenteLeituraTest : public NFeNaSefazTest, public ::testing::WithParamInterface<CasoEditor>
+{
+protected:
+    // The payment made in the editor before the send: store credit at 30 days with its titles, or
+    // a credit card with its instalments (its form, brand and authorisation typed, F3 on the tab).
+    void pagar(invoices::TFrmCadNFe& frm, Pagamento aPagamento)
+    {
+        digitarCodigo(frm.edtForma, aPagamento == Pagamento::Crediario ? QStringLiteral("2") : QStringLiteral("3"));
+        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+        filho<QTabWidget>(frm, "pgcItens")->setCurrentWidget(filho<QWidget>(frm, "tsPagamento"));
+        if (aPagamento == Pagamento::Crediario) {
+            filho<QPushButton>(frm, "btnGerar")->click();
+        } else {
+            for (const char* combo : {"cbxFormaCartao", "cbxBandeira"}) {
+                auto* c = filho<QComboBox>(frm, combo);
+                c->setFocus();
+                QTest::keyClick(c, Qt::Key_Home);
+            }
+            digitar(filho<QLineEdit>(frm, "edtNSU"), QStringLiteral("AUT123456"));
+            QTest::keyClick(&frm, Qt::Key_F3);
+        }
+        ASSERT_GT(parcelasNaTela(frm, aPagamento), 0) << textos().join(QLatin1Char('\n')).toStdString();
+    }
+    int parcelasNaTela(invoices::TFrmCadNFe& frm, Pagamento aPagamento)
+    {
+        return filho<QTableWidget>(frm, aPagamento == Pagamento::Crediario ? "grdReceber" : "grdParcelasCartao")->rowCount();
+    }
+    int parcelasGravadas(Pagamento aPagamento)
+    {
+        return linhas(aPagamento == Pagamento::Crediario
+                          ? QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = 1 AND ESPECIE = 'CREDITOLOJA'")
+                          : QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = 1"))
+            .value(0)
+            .toInt();
+    }
+};
+
+TEST_P(EditorSomenteLeituraTest, AbreSomenteLeituraDizPorQueEF3Transmite)
+{
+    const CasoEditor& caso = GetParam();
+    {
+        invoices::TFrmCadNFe antes;
+        ASSERT_TRUE(antes.Abrir(kVenda));
+        antes.show();
+        pagar(antes, caso.pagamento);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const int parcelas = parcelasGravadas(caso.pagamento);
+    ASSERT_GT(parcelas, 0);
+    enviarSemResposta();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString registrado = venda(QStringLiteral("NFE_ARQUIVO_REGISTRO"));
+    ASSERT_TRUE(QFileInfo(registrado).isFile()) << registrado.toStdString();
+    const QString chave = lembra->documentos().first().chave;
+    switch (caso.registro) {
+    case Registro::Achado:
+        break;
+    case Registro::Sumido:
+        ASSERT_TRUE(QFile::rename(registrado, home.file(QStringLiteral("copia.xml"))));
+        executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+        break;
+    case Registro::CaminhoDeOutroSistema:
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
+                 {RegistroAlhures(Lugar::RestauradoEmOutraMaquina, registrado)});
+        break;
+    }
+
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(kVenda));
+    frm.show();
+    ASSERT_TRUE(frm.SomenteLeitura());
+    EXPECT_FALSE(filho<QPushButton>(frm, "btnGravar")->isEnabled());
+    ASSERT_TRUE(frm.Proximo1());
+    const QString itens = linhas(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = 1")).value(0);
+    const QString porQue = QStringLiteral("A NF-e nº 57 (chave %1) já foi assinada e enviada à SEFAZ").arg(ChaveEmGrupos(chave));
+
+    // An item added or deleted: refused, and said why.
+    presenter.clear();
+    auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
+    pesquisa->setFocus();
+    QTest::keyClick(pesquisa, Qt::Key_Return);
+    EXPECT_TRUE(mostrou(porQue)) << textos().join(QLatin1Char('\n')).toStdString();
+    presenter.clear();
+    auto* grade = filho<QTableWidget>(frm, "grdItens");
+    grade->setFocus();
+    grade->setCurrentCell(0, 0);
+    QTest::keyClick(grade, Qt::Key_Delete);
+    EXPECT_TRUE(mostrou(porQue)) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = 1")).value(0), itens);
+
+    // The payment tab shows what the NF-e was issued with.
+    filho<QTabWidget>(frm, "pgcItens")->setCurrentWidget(filho<QWidget>(frm, "tsPagamento"));
+    EXPECT_EQ(parcelasNaTela(frm, caso.pagamento), parcelas);
+
+    // F3 there transmits: the document sent is completed (found nowhere: the key is named).
+    presenter.clear();
+    presenter.answer(true);
+    QTest::keyClick(&frm, Qt::Key_F3);
+    EXPECT_EQ(lembra->envios(), 1);
+    EXPECT_EQ(parcelasGravadas(caso.pagamento), parcelas);
+    if (caso.registro == Registro::Sumido) {
+        EXPECT_TRUE(mostrou(QStringLiteral("consta na SEFAZ"))) << textos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(mostrou(ChaveEmGrupos(chave))) << textos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+        return;
+    }
+    ASSERT_EQ(lembra->documentos().size(), 1) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO")), QStringLiteral("FECHADO|100|%1").arg(chave));
+}
+
+std::vector<CasoEditor> CasosDoEditor()
+{
+    std::vector<CasoEditor> casos;
+    for (Registro r : {Registro::Achado, Registro::Sumido, Registro::CaminhoDeOutroSistema})
+        for (Pagamento p : {Pagamento::Crediario, Pagamento::Cartao})
+            casos.push_back({r, p});
+    return casos;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, EditorSomenteLeituraTest, ::testing::ValuesIn(CasosDoEditor()),
+                         [](const ::testing::TestParamInfo<CasoEditor>& i) { return NomeDoCaso(i.param); });
 
 // A refusal discards the signed document: the NF-e is corrected in the editor as before.
 TEST_F(NFeNaSefazTest, ARefusedNFeIsEditedAgain)

@@ -538,6 +538,45 @@ TEST_F(EventosNFeTest, EachEventKeepsItsProcessedXmlInAFileOfItsOwn)
 // not list it yet sends it again with its recorded sequence, so SEFAZ answers a duplicate (told
 // in words, nothing recorded) instead of registering a second letter. A letter of another text
 // comes after it. SEFAZ ends with one letter of the text.
+// Two terminals saving the same sequence (or books restored from before a save): the letter of
+// sequence 1 SEFAZ registered has text A, while this terminal sends text B as sequence 1 (its query
+// did not list A yet). SEFAZ answers 573; the letter it lists has another text, so B is not
+// recorded as registered, and the cashier is told which text SEFAZ holds. B sent again takes the
+// next sequence.
+TEST_F(EventosNFeTest, ADuplicateOfAnotherTextIsNotRecordedAsThisLetter)
+{
+    test::EventosSefaz eventos;
+    eventos.protocoloDoDocumento(test::protNFeAutorizada());
+    eventos.perderRespostas(1);
+    sefaz.responder(caminho("RecepcaoEvento_1.00"), eventos.recepcao());
+    sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), eventos.consulta());
+    nfe().Configuracoes().WebServices().setTimeOut(3000);
+    const QString textoA = QStringLiteral("o endereco do destinatario e rua a, 10");
+    const QString textoB = QStringLiteral("o endereco do destinatario e rua b, 20");
+    TCartaCorrecaoNFe servico(banco(), nfe());
+    erroDe([&] { servico.Enviar(kVenda, textoA, QDateTime::currentDateTime()); });
+    ASSERT_EQ(eventos.registrados().size(), 1);
+    const QString situacao = valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1"));
+
+    // The other terminal's save of sequence 1 with its own text; its query lists nothing yet.
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_CCE_SEQUENCIA = 1, NFE_CCE_CORRECAO = :P0 WHERE CODIGO = 1"), {textoB});
+    eventos.desatualizarConsultas(1);
+    const QString duplicada = erroDe([&] { servico.Enviar(kVenda, textoB, QDateTime::currentDateTime()); });
+    EXPECT_EQ(eventos.recebidos(), 2);
+    EXPECT_TRUE(duplicada.contains(QStringLiteral("573"))) << duplicada.toStdString();
+    EXPECT_TRUE(duplicada.contains(QStringLiteral("com outro texto: \"%1\"").arg(textoA))) << duplicada.toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")), situacao)
+        << "recorded as the letter sent";
+
+    const auto r = servico.Enviar(kVenda, textoB, QDateTime::currentDateTime());
+    EXPECT_EQ(r.cStat, 135);
+    const QList<test::EventosSefaz::Registro> registrados = eventos.registrados();
+    ASSERT_EQ(registrados.size(), 2);
+    EXPECT_EQ(registrados[1].nSeqEvento, 2);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT NFE_CCE_SEQUENCIA, NFE_CCE_CORRECAO FROM VENDAS WHERE CODIGO = 1")),
+              QStringList{QStringLiteral("2|%1").arg(textoB)});
+}
+
 TEST_F(EventosNFeTest, ALetterWhoseAnswerWasLostIsNotSentTwice)
 {
     test::EventosSefaz eventos;

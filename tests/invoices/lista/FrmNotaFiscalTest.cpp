@@ -208,7 +208,8 @@ TEST_F(FrmNotaFiscalTest, AlterarSetsTheEditorsControlsByTheCode)
 
 // An open NF-e whose signed document was sent (its answer lost, say) may be at SEFAZ: "Alterar"
 // opens it read-only with only "Transmitir", as a contingency one, so the books stay the document
-// issued; once its document is discarded (refused by SEFAZ) it is edited again.
+// issued, also once its file is gone (removed by hand: the record still names the key); once its
+// document is given up (refused by SEFAZ: the record forgotten) it is edited again.
 TEST_F(FrmNotaFiscalTest, AlterarOpensAnNFeThatMayBeAtSefazReadOnly)
 {
     QString chave = toolkit::MontarChaveAcesso(35, QDateTime::currentDateTime(), u"11222333000181", 55, 1, 124, 1, 12345678);
@@ -220,10 +221,13 @@ TEST_F(FrmNotaFiscalTest, AlterarOpensAnNFeThatMayBeAtSefazReadOnly)
     auto frm = abrir();
     frm->SelecionarAba(TAbaNFe::Aberta);
     ASSERT_EQ(codigos(*frm), QList<int>{2});
-    for (const bool naSefaz : {true, false}) {
-        SCOPED_TRACE(naSefaz);
-        if (!naSefaz)
+    for (const char* passo : {"arquivo", "arquivo removido", "descartado"}) {
+        SCOPED_TRACE(passo);
+        const bool naSefaz = qstrcmp(passo, "descartado") != 0;
+        if (qstrcmp(passo, "arquivo removido") == 0)
             QFile::remove(registro);
+        if (!naSefaz)
+            executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = NULL WHERE CODIGO = 2"));
         presenter.clear();
         bool visto = false;
         presenter.answerDialog([&](QDialog& d) {

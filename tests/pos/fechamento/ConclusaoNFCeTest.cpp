@@ -566,6 +566,68 @@ TEST_F(ConclusaoNFCeTest, ARetriedSaleKeepsItsCashAndChange)
               QStringList{QStringLiteral("DINHEIRO|42.3")});
 }
 
+// F5 again on a sale whose NFC-e may be at SEFAZ (its answer lost): its payments are those of the
+// document sent. The payment screen is not offered again, so what a cashier would change there
+// (debit instead of cash, less received) is never written nor booked; the sale is concluded with
+// the document SEFAZ holds and the shift books what its <pag> says.
+TEST_F(ConclusaoNFCeTest, F5AgainOnASaleSefazMayHoldBooksItsDocumentsPayments)
+{
+    numeroSorteado();
+    test::SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    lembra.perderRespostas(1);
+    EXPECT_FALSE(concluir());
+    ASSERT_EQ(lembra.autorizadosDoNumero(701), 1);
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+
+    struct CasoPagamento
+    {
+        const char* nome;
+        std::function<void(pos::TTotaisPagamento&)> mudar;
+    };
+    for (const CasoPagamento& caso : {CasoPagamento{"debito", [](pos::TTotaisPagamento& t) {
+                                                        t.FDinheiro = Currency();
+                                                        t.FDebito = Currency::fromDouble(42.30);
+                                                    }},
+                                      CasoPagamento{"menos dinheiro", [](pos::TTotaisPagamento& t) {
+                                                        t.FDinheiro = Currency(30);
+                                                        t.FPIX = Currency::fromDouble(12.30);
+                                                    }}}) {
+        SCOPED_TRACE(caso.nome);
+        int exibida = 0;
+        presenter.clear();
+        pos::TConclusaoVenda conclusao(*venda_);
+        conclusao.ExibirPagamento = [&](pos::TFrmPgtoPDV& t) {
+            ++exibida;
+            caso.mudar(t.Totais());
+            t.Totais().AtualizarTotais();
+            return int(QDialog::Accepted);
+        };
+        if (std::string(caso.nome) == "debito") {
+            // Still unconfirmed (no connection): nothing changes, the sale waits.
+            conectado(false);
+            EXPECT_FALSE(conclusao.ConcluirVenda());
+            conectado(true);
+        } else {
+            EXPECT_TRUE(conclusao.ConcluirVenda()) << avisos().join('\n').toStdString();
+        }
+        EXPECT_EQ(exibida, 0) << "the payment screen was offered again";
+    }
+
+    EXPECT_EQ(lembra.envios(), 1);
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    const QString pag = QString::fromUtf8(lembra.documentos().first().nfe);
+    EXPECT_TRUE(pag.contains(QStringLiteral("<tPag>01</tPag><vPag>50.00</vPag>"))) << pag.toStdString();
+    EXPECT_TRUE(pag.contains(QStringLiteral("<vTroco>7.70</vTroco>"))) << pag.toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || CAST(VALORRECEBIDO AS NUMERIC(15, 2)) || '|' || "
+                                   "CAST(VALORDINHEIRO AS NUMERIC(15, 2)) || '|' || CAST(TROCO AS NUMERIC(15, 2)) || '|' || "
+                                   "CAST(COALESCE(VALORCARTAODEBITO, 0) AS NUMERIC(15, 2)) || '|' || "
+                                   "CAST(COALESCE(VLR_PIX, 0) AS NUMERIC(15, 2))")),
+              QStringLiteral("TRANSMITIDO|50.00|42.30|7.70|0.00|0.00"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+              QStringList{QStringLiteral("DINHEIRO|42.3")});
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
 TEST_F(ConclusaoNFCeTest, AuthorisedSaleIsMailedToTheCustomerAndTheAccountant)
 {
     QDir().mkpath(home.file(QStringLiteral("Certificados/CA")));

@@ -9,6 +9,7 @@
 // contingency. A receipt that lags at 105 while SEFAZ's base holds the key is completed by the key.
 #include "NFCeFixture.h"
 
+#include "app/utilitarios/RegistroVenda.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/core/BasePath.h"
@@ -105,6 +106,8 @@ protected:
         ASSERT_FALSE(HasFatalFailure());
         executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
     }
+
+    bool PodeEstarNaSefaz() { return app::TRegistroVenda::PodeEstarNaSefaz(banco(), kVenda); }
 
     QString fechar(bool& aConcluida)
     {
@@ -237,6 +240,142 @@ TEST_F(ForaDoLugar, EmLugarNenhumEDesconhecidoEComposto)
     EXPECT_EQ(lembra->envios(), 1);
     conferirAutorizada();
 }
+
+// What may be at SEFAZ is judged by what the sale recorded (its number, code and key), never by the
+// file or the text found here: the document read where it was written, its file and kept text gone
+// (a disk fault, older books restored), its record written on another computer ("C:\\..."), or a
+// sale numbered by an earlier version whose document was signed in another month than the sale's.
+// Its first answer lost (SEFAZ holds it) or its send never processed (SEFAZ does not know the key);
+// then the next sale's restore question answered "Não", and the closing again: offline, with SEFAZ
+// holding it, or with SEFAZ not knowing it. No sale SEFAZ may hold is deleted or renumbered, and
+// the sale ends with one authorised NFC-e of its number.
+enum class Guardado { Achado, Sumido, CaminhoDeOutroSistema, MarcaAntigaDeOutroMes };
+enum class Retentativa { SemConexao, SefazAutorizou, SefazNaoConhece };
+
+struct CasoRegistro
+{
+    Guardado guardado;
+    Retentativa retentativa;
+};
+
+std::string NomeDoRegistro(const CasoRegistro& c)
+{
+    static const char* guardados[] = {"Achado", "Sumido", "CaminhoDeOutroSistema", "MarcaAntigaDeOutroMes"};
+    static const char* retentativas[] = {"SemConexao", "SefazAutorizou", "SefazNaoConhece"};
+    return std::string(guardados[int(c.guardado)]) + retentativas[int(c.retentativa)];
+}
+
+void PrintTo(const CasoRegistro& caso, std::ostream* os) { *os << NomeDoRegistro(caso); }
+
+class RegistroDaVendaTest : public ForaDoLugar, public ::testing::WithParamInterface<CasoRegistro>
+{
+protected:
+    // The document recorded for the sale as the row says it was, then as the case leaves it.
+    void deixar(Guardado aGuardado)
+    {
+        const QString registrado = venda(QStringLiteral("NFE_ARQUIVO_REGISTRO"));
+        ASSERT_TRUE(QFileInfo(registrado).isFile()) << registrado.toStdString();
+        switch (aGuardado) {
+        case Guardado::Achado:
+            break;
+        case Guardado::CaminhoDeOutroSistema:
+            executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
+                     {RegistroAlhures(Lugar::RestauradoEmOutraMaquina, registrado)});
+            break;
+        case Guardado::MarcaAntigaDeOutroMes:
+            // Numbered by an earlier version (nothing recorded), the sale dated in the month before
+            // the one its document was signed in.
+            executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO_REGISTRO = '*', NFE_RECIBO_LOTE = NULL, "
+                                    "EMISSAO = DATEADD(-1 MONTH TO CURRENT_DATE) WHERE CODIGO = 1"));
+            [[fallthrough]];
+        case Guardado::Sumido:
+            guardado = home.file(QStringLiteral("copia-de-seguranca.xml"));
+            ASSERT_TRUE(QFile::rename(registrado, guardado));
+            ASSERT_TRUE(ArquivosDaChave(chave()).isEmpty());
+            executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+            break;
+        }
+    }
+};
+
+TEST_P(RegistroDaVendaTest, NenhumaVendaQueASefazPodeTerEDescartadaNemRenumerada)
+{
+    const CasoRegistro& caso = GetParam();
+    const QString antes = sequencia();
+    if (caso.retentativa == Retentativa::SefazNaoConhece)
+        lembra->recusarEnvios(1);
+    else
+        lembra->perderRespostas(1);
+    bool concluida = true;
+    fechar(concluida);
+    ASSERT_FALSE(concluida);
+    deixar(caso.guardado);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString chaveAgrupada = fiscal::TMensagemSefaz::ChaveAgrupada(chave());
+
+    // The next sale's start: "Deseja restaurar?" answered "Não" keeps the sale, and says which key.
+    {
+        pos::TVendaPDV proxima(*pdv);
+        proxima.GetInformacoes();
+        presenter.clear();
+        presenter.answer(false);
+        EXPECT_EQ(proxima.IniciarVenda(false), pos::TInicioVenda::ivRestaurada);
+        const QString texto = avisos().join('\n');
+        EXPECT_TRUE(texto.contains(QStringLiteral("já foi enviada à SEFAZ e pode ter sido autorizada"))) << texto.toStdString();
+        if (caso.guardado != Guardado::MarcaAntigaDeOutroMes) // an earlier version recorded no key
+            EXPECT_TRUE(texto.contains(chaveAgrupada)) << texto.toStdString();
+        EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+    }
+
+    switch (caso.retentativa) {
+    case Retentativa::SemConexao: {
+        conectado(false);
+        const QString texto = fechar(concluida);
+        EXPECT_FALSE(concluida) << texto.toStdString();
+        EXPECT_EQ(impressora.impressos, 0);
+        EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+        EXPECT_EQ(lembra->envios(), 1);
+        EXPECT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
+        EXPECT_EQ(sequencia(), antes) << "a number was drawn";
+        return;
+    }
+    case Retentativa::SefazAutorizou:
+        if (caso.guardado == Guardado::Sumido || caso.guardado == Guardado::MarcaAntigaDeOutroMes) {
+            // Nowhere to be read: the closing stops naming the key SEFAZ holds and where its file
+            // goes, the number kept; once it is put there the sale is concluded with it.
+            const QString texto = fechar(concluida);
+            EXPECT_FALSE(concluida);
+            EXPECT_TRUE(texto.contains(chaveAgrupada)) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(chave() + QStringLiteral("-nfe.xml"))) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QStringLiteral("já pertence a outro documento"))) << texto.toStdString();
+            EXPECT_EQ(lembra->envios(), 1);
+            EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+            EXPECT_TRUE(PodeEstarNaSefaz());
+            const QString pasta = pdv->FiscalNFe1().Configuracoes().Arquivos().PathNFe;
+            ASSERT_TRUE(QFile::rename(guardado, QDir(pasta).filePath(chave() + QStringLiteral("-nfe.xml"))));
+        }
+        break;
+    case Retentativa::SefazNaoConhece:
+        break;
+    }
+    const QString texto = fechar(concluida);
+    EXPECT_TRUE(concluida) << texto.toStdString();
+    EXPECT_EQ(sequencia(), antes) << "a number was drawn";
+    EXPECT_EQ(lembra->envios(), 1);
+    conferirAutorizada();
+}
+
+std::vector<CasoRegistro> TodosOsRegistros()
+{
+    std::vector<CasoRegistro> casos;
+    for (Guardado g : {Guardado::Achado, Guardado::Sumido, Guardado::CaminhoDeOutroSistema, Guardado::MarcaAntigaDeOutroMes})
+        for (Retentativa r : {Retentativa::SemConexao, Retentativa::SefazAutorizou, Retentativa::SefazNaoConhece})
+            casos.push_back({g, r});
+    return casos;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, RegistroDaVendaTest, ::testing::ValuesIn(TodosOsRegistros()),
+                         [](const ::testing::TestParamInfo<CasoRegistro>& i) { return NomeDoRegistro(i.param); });
 
 // SEFAZ's service paused took nothing: no "may be at SEFAZ" stop, the sale is concluded in offline
 // contingency with the same number, and the document sent is given up.

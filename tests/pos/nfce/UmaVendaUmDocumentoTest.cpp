@@ -5,6 +5,7 @@
 // none may be, while SEFAZ may hold the first one.
 #include "NFCeFixture.h"
 
+#include "app/utilitarios/RegistroVenda.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "platform/core/PontoDeControle.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
@@ -14,6 +15,7 @@
 #include "support/SefazQueLembra.h"
 #include "support/TextoDeFalhaFiscal.h"
 
+#include <QApplication>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -234,6 +236,42 @@ TEST_F(UmaVendaUmDocumento, NumeroDeOutraChaveEDeixadoSoDepoisDaConsulta)
     EXPECT_EQ(lembra->envios(), 2);
 }
 
+// SEFAZ holds the number under a key that carries the sale's own number and random code, signed in
+// the month before (books restored from before the sale recorded it): that is the sale's own
+// document, not another's. The closing stops naming that key and where its file goes, keeps the
+// number, and from then on the sale records that key; no second NFC-e is authorised.
+TEST_F(UmaVendaUmDocumento, ChaveComONumeroEOCodigoDaVendaEDelaNaoDeOutro)
+{
+    QString propria = toolkit::MontarChaveAcesso(35, QDateTime::currentDateTime().addMonths(-1), u"11222333000181", 65, 1,
+                                                 kNumero, 1, kCNF);
+    propria.remove(QRegularExpression(QStringLiteral("\\D")));
+    ASSERT_NE(propria, chave());
+    lembra->ocupar(propria);
+    const QString sequencia = lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
+
+    EXPECT_FALSE(fechar());
+    const QString texto = erros.join(QLatin1Char('\n'));
+    EXPECT_TRUE(texto.contains(ChaveEmGrupos(propria))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(propria + QStringLiteral("-nfe.xml"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("já pertence a outro documento"))) << texto.toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1")), sequencia);
+    EXPECT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
+    EXPECT_EQ(lembra->documentos().size(), 1);
+    QString registrada;
+    EXPECT_TRUE(app::TRegistroVenda::PodeEstarNaSefaz(banco(), kVenda, &registrada));
+    EXPECT_EQ(registrada, propria);
+
+    // The next closing asks that key, and stops the same way: nothing sent, nothing renumbered.
+    const int envios = lembra->envios();
+    erros.clear();
+    EXPECT_FALSE(fechar());
+    EXPECT_TRUE(erros.join(QLatin1Char('\n')).contains(ChaveEmGrupos(propria))) << erros.join('\n').toStdString();
+    EXPECT_EQ(lembra->envios(), envios);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+    EXPECT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
+}
+
 // A kept document SEFAZ holds with another content (written by an earlier version that composed
 // it again) stops the closing: no second document, no new number.
 TEST_F(UmaVendaUmDocumento, ConteudoDiferenteNaSefazParaSemRenumerar)
@@ -374,32 +412,68 @@ TEST_P(VendaDesistidaTest, GuardaODocumentoEnviadoEDevolveONumeroNaoUsado)
 // F6 on the sale screen, on a sale whose NFC-e may be at SEFAZ: the refusal comes before the
 // operator is asked to confirm ("Deseja cancelar venda atual?" would be overruled by it), and the
 // sale stays.
-TEST_F(UmaVendaUmDocumento, F6NumaVendaComNFCeEnviadaRecusaAntesDePerguntar)
+// The sale screen with the sale whose NFC-e was sent (its answer lost) restored on it.
+class CheckoutComVendaEnviada : public UmaVendaUmDocumento
 {
-    lembra->perderRespostas(1);
-    EXPECT_FALSE(fechar());
-    // The cashier's shift open on an NFC-e terminal; the screen owns its module.
-    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
-                            "VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET SATNFCE = 'NFCE' WHERE EMPRESA = 1"));
-    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
-    app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
-    servico.reset(); // the closing's service holds the module it was made on
-    pdv.reset();
-    pos::TFrmPDV tela;
-    tela.show();
+protected:
+    void abrir()
+    {
+        lembra->perderRespostas(1);
+        EXPECT_FALSE(fechar());
+        // The cashier's shift open on an NFC-e terminal; the screen owns its module.
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
+                                "VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET SATNFCE = 'NFCE' WHERE EMPRESA = 1"));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
+        servico.reset(); // the closing's service holds the module it was made on
+        pdv.reset();
+        tela = std::make_unique<pos::TFrmPDV>();
+        tela->show();
+        presenter.clear();
+        presenter.answer(true); // the notice that the back office has no certificate (this screen's module)
+        presenter.answer(true); // "Deseja restaurar?"
+        QTest::keyClick(tela.get(), Qt::Key_F3);
+        ASSERT_EQ(tela->Venda().CodigoVenda(), kVenda) << avisos().join('\n').toStdString();
+        presenter.clear();
+    }
+    void TearDown() override
+    {
+        tela.reset();
+        UmaVendaUmDocumento::TearDown();
+    }
+    QWidget* foco()
+    {
+        auto* produto = tela->findChild<QWidget*>(QStringLiteral("EdtProdutoP"));
+        return produto && produto->isEnabled() ? produto : static_cast<QWidget*>(tela.get());
+    }
+    std::unique_ptr<pos::TFrmPDV> tela;
+};
+
+// F6 (cancel the sale) and Esc (leave the checkout) on a sale whose NFC-e may be at SEFAZ: the
+// refusal comes before the operator is asked to confirm ("Deseja cancelar venda atual?", "...SAIR
+// DO PDV?" would be overruled by it), the sale stays, and the checkout stays open.
+TEST_F(CheckoutComVendaEnviada, F6EEscRecusamAntesDePerguntarEOCheckoutFica)
+{
+    abrir();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Qt::Key tecla : {Qt::Key_F6, Qt::Key_Escape}) {
+        presenter.clear();
+        QTest::keyClick(foco(), tecla);
+        QApplication::processEvents();
+        EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty()) << int(tecla);
+        ASSERT_EQ(avisos().size(), 1) << avisos().join('\n').toStdString();
+        EXPECT_TRUE(avisos().first().contains(QStringLiteral("já foi enviada à SEFAZ e pode ter sido autorizada")))
+            << avisos().first().toStdString();
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("1"));
+        EXPECT_TRUE(tela->isVisible()) << int(tecla);
+        EXPECT_EQ(tela->Venda().CodigoVenda(), kVenda);
+    }
+    // Closing the window asks the same way, and is refused the same way.
     presenter.clear();
-    presenter.answer(true); // the notice that the back office has no certificate (this screen's module)
-    presenter.answer(true); // "Deseja restaurar?"
-    QTest::keyClick(&tela, Qt::Key_F3);
-    ASSERT_EQ(tela.Venda().CodigoVenda(), kVenda) << avisos().join('\n').toStdString();
-    presenter.clear();
-    auto* produto = tela.findChild<QWidget*>(QStringLiteral("EdtProdutoP"));
-    QTest::keyClick(produto && produto->isEnabled() ? produto : static_cast<QWidget*>(&tela), Qt::Key_F6);
-    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
-    ASSERT_EQ(avisos().size(), 1);
-    EXPECT_TRUE(avisos().first().contains(QStringLiteral("já foi enviada à SEFAZ e pode ter sido autorizada")))
-        << avisos().first().toStdString();
+    tela->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(tela->isVisible());
     EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("1"));
 }
 

@@ -637,7 +637,8 @@ TEST_F(FrmManutencaoNFCePDVTest, AFailingReversalIsRolledBackWhole)
 
 // A contingency NFC-e sent again from the list goes the NFC-e management's road: a lot SEFAZ only
 // received (103) keeps its receipt and is no refusal; while the receipt answers 105 the cashier is
-// told SEFAZ is still processing it (number, key, receipt) and nothing is written or sent again;
+// warned, as the closing warns, that SEFAZ is still processing it (number, key, receipt) and
+// nothing is written or sent again;
 // the next "Reenviar NFCe" asks the receipt, which brings the authorisation: one document at SEFAZ,
 // recorded in the row with its protocol and its authorised XML.
 TEST_F(FrmManutencaoNFCePDVTest, AReceivedLotIsAskedByItsReceiptUntilItIsAuthorised)
@@ -657,6 +658,8 @@ TEST_F(FrmManutencaoNFCePDVTest, AReceivedLotIsAskedByItsReceiptUntilItIsAuthori
                                   QStringLiteral("a SEFAZ ainda está processando o lote")})
         EXPECT_TRUE(parada.contains(trecho)) << trecho.toStdString() << " in " << parada.toStdString();
     EXPECT_FALSE(parada.contains(QStringLiteral("Lote em processamento"))) << parada.toStdString();
+    // Nothing failed: the same warning as the sale's closing gives, not an error box.
+    EXPECT_TRUE(parada.startsWith(QStringLiteral("NFC-e em processamento|"))) << parada.toStdString();
     EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO")), QStringLiteral("CONTIGENCIA|OFFLINE|0"));
     EXPECT_TRUE(lembra.documentos().isEmpty());
 
