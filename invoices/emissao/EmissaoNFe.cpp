@@ -11,6 +11,7 @@
 #include "app/utilitarios/QuitacaoParcela.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
@@ -681,7 +682,11 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
 
 void TEmissaoNFe::Fechar()
 {
+    FEntrada = {};
+    FEntradaEmAberto = {};
     app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        FEntrada = {};
+        FEntradaEmAberto = {};
         // The sale row is locked first: a closing already made (by another attempt) is not made again.
         const db::Row venda = nfe::LerLinha(
             t, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :VENDA AND EMPRESA = :EMPRESA WITH LOCK"),
@@ -699,6 +704,11 @@ void TEmissaoNFe::Fechar()
             app::TUtilitarios::SQLUpdatePedidoStatus(t, pedido, QStringLiteral("FATURADO"));
     });
     Reler();
+    TFecharEspera fechar;
+    if (FEntrada > 0)
+        app::TSistemaMensagens::Informar(app::AvisoEntrada(FEntrada), QStringLiteral("Contas a Receber"));
+    else if (FEntradaEmAberto > 0)
+        app::TSistemaMensagens::Atencao(app::AvisoEntradaEmAberto(FEntradaEmAberto), QStringLiteral("Contas a Receber"));
 }
 
 void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
@@ -713,6 +723,23 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
     const double total = nfe::Valor(FLinha, QStringLiteral("TOTAL_NF")).toDouble();
     const int numero = Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"));
 
+    // The money goes into an open drawer: the sale's shift while it is open, else the user's open
+    // shift on this terminal (the sale is concluded there); a closed shift takes nothing after its
+    // closing.
+    const int caixaDaVenda = Inteiro(FLinha, QStringLiteral("ID_CAIXA"));
+    finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+    contexto.Empresa = empresa.EMPRESA;
+    const int caixa = finance::TGavetaCaixa::CaixaQueRecebe(aTransacao, caixaDaVenda, contexto);
+    if (caixa != caixaDaVenda && (caixa > 0 || caixaDaVenda > 0)) {
+        db::Query q(FBanco, aTransacao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :CAIXA WHERE CODIGO = :VENDA"));
+        if (caixa > 0)
+            q.setInt(QStringLiteral("CAIXA"), caixa);
+        else
+            q.setNull(QStringLiteral("CAIXA"));
+        q.setInt(QStringLiteral("VENDA"), FVenda);
+        q.execute();
+    }
+
     if (FTipoPagamento == QLatin1String("FPINSTANTANEO")) {
         app::TUtilitarios::SQLInserirValorBanco(
             aTransacao, QDate::currentDate(), 0, total, kSim, empresa.PLA_CONTAS_VENDASPADRAO, QStringLiteral("CREDITO"),
@@ -720,9 +747,18 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
             QString::number(numero), terminal, empresa.PIX_IDBANCO, usuario);
         return;
     }
-    // The instalment due today, settled at the counter, is cash taken into the drawer, as the
-    // checkout takes it (app/utilitarios/QuitacaoParcela.h).
-    const core::Currency entrada = app::EntradaDaVenda(aTransacao, empresa.EMPRESA, FVenda);
+    // The instalment due on the issue day is settled here, with its cash taken into the open
+    // drawer, as the checkout takes it (app/utilitarios/QuitacaoParcela.h); without a drawer it
+    // stays owed.
+    const QDate emissao = FLinha.value(QStringLiteral("EMISSAO")).toDate();
+    if (caixa > 0)
+        app::QuitarEntrada(aTransacao, empresa.EMPRESA, FVenda, emissao.isValid() ? emissao : QDate::currentDate(),
+                           QDate::currentDate());
+    else
+        FEntradaEmAberto = app::EntradaEmAberto(aTransacao, empresa.EMPRESA, FVenda,
+                                                emissao.isValid() ? emissao : QDate::currentDate());
+    const core::Currency entrada = caixa > 0 ? app::EntradaDaVenda(aTransacao, empresa.EMPRESA, FVenda) : core::Currency();
+    FEntrada = entrada;
     if (entrada > 0)
         app::TUtilitarios::SQLInserirControleCaixa(
             aTransacao, FVenda, numero, Inteiro(FLinha, QStringLiteral("ID_CLIENTE")), terminal, usuario,
@@ -730,7 +766,7 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
             empresa.PLA_CONTAS_VENDASPADRAO, QStringLiteral("A VISTA"), QStringLiteral("CREDITO"),
             QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + codigo
                 + QStringLiteral(" | PARCELA COM VENCIMENTO HOJE"),
-            0, Inteiro(FLinha, QStringLiteral("ID_CAIXA")), forma);
+            0, caixa, forma);
     const TLinhaCaixa linha = LinhaCaixa(FTipoPagamento);
     if (linha.Especie.isEmpty())
         return;
@@ -740,7 +776,7 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
         QStringLiteral("CREDITO"),
         QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + codigo + QStringLiteral(" | TIPO DE MOVIMENTAÇÃO: ")
             + linha.TipoMovimento,
-        Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")), Inteiro(FLinha, QStringLiteral("ID_CAIXA")), forma);
+        Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")), caixa, forma);
 }
 
 void TEmissaoNFe::BaixarEstoque(db::Transaction& aTransacao)
