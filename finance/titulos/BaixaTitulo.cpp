@@ -21,6 +21,12 @@ namespace {
 const QString kAcaoBaixar = QStringLiteral("BAIXAR");
 const QString kAcaoEstornar = QStringLiteral("ESTORNAR");
 
+} // namespace
+
+const QString TBaixaTitulo::ObservacaoEstornoDoBalcao = QStringLiteral("Parcela recebida no balcão com a venda");
+
+namespace {
+
 QString moeda(Currency AValor) { return core::formatNumber(AValor.toDouble(), 2); }
 
 QString tabela(TTipoTitulo ATipo)
@@ -330,17 +336,18 @@ void TBaixaTitulo::DevolverDoBalcao(db::Transaction& ATransacao, const TTituloBa
                 QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, "
                                "HISTORICO, DC, VLR_CREDITO, VLR_DEBITO, ESPECIE, EFETIVADO, STATUS_MOVIMENTO, ESTORNADO, "
                                "ID_USUARIO, DOCUMENTO, CONTACAIXA, PLN_CONTA, MES, ANO, FORMA_PAGTO, ID_VENDA, NOTAFISCAL, "
-                               "ID_CLIENTE, NOME_TERMINAL) SELECT :ID_CAIXA, EMPRESA, CURRENT_DATE, CURRENT_TIME, "
-                               "'ESTORNO-RE', :HISTORICO, 'DEBITO', 0, COALESCE(VALOR_PAGO, 0), 'DINHEIRO', 'SIM', "
+                               "ID_CLIENTE, NOME_TERMINAL, OBSERVACOES) SELECT :ID_CAIXA, EMPRESA, CURRENT_DATE, "
+                               "CURRENT_TIME, 'ESTORNO-RE', :HISTORICO, 'DEBITO', 0, COALESCE(VALOR_PAGO, 0), 'DINHEIRO', 'SIM', "
                                "'ATIVO', 'NAO', :ID_USUARIO, DOCUMENTO, :ID_CAIXA, COALESCE(PLANO_CONTAS, "
                                "CAST(ID_PLANO_CONTA AS VARCHAR(11))), EXTRACT(MONTH FROM CURRENT_DATE), "
                                "EXTRACT(YEAR FROM CURRENT_DATE), FORMA_PAGTO, IDVENDA, NOTAFISCAL, "
-                               "IIF(COALESCE(CLIENTE, 0) > 0, CLIENTE, NULL), :TERMINAL FROM FIN_CTARECEBER "
+                               "IIF(COALESCE(CLIENTE, 0) > 0, CLIENTE, NULL), :TERMINAL, :OBSERVACOES FROM FIN_CTARECEBER "
                                "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
     q.setInt(QStringLiteral("ID_CAIXA"), ACaixaId);
     q.setString(QStringLiteral("HISTORICO"), AHistorico.left(250));
     q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
     q.setString(QStringLiteral("TERMINAL"), FContexto.Terminal.left(250));
+    q.setString(QStringLiteral("OBSERVACOES"), ObservacaoEstornoDoBalcao);
     q.setInt(QStringLiteral("CODIGO"), ATitulo.Codigo);
     q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
     q.execute();

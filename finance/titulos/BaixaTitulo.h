@@ -84,6 +84,10 @@ public:
     // Yes/No questions; true for Yes.
     using TPergunta = std::function<bool(const QString& ATexto)>;
 
+    // OBSERVACOES of the reversal line of an instalment settled at the counter: its money came in
+    // with the sale's own cash line, not by a settlement line of its document.
+    static const QString ObservacaoEstornoDoBalcao;
+
     TBaixaTitulo(db::Database& ABanco, TTipoTitulo ATipo, TContextoCaixa AContexto);
 
     // The company's title (Codigo 0 when there is none).

@@ -135,7 +135,8 @@ void Caixas(db::Database& banco, QStringList& quebras)
     }
 }
 
-// A reversal takes out of a shift only what its title's settlements put in.
+// A reversal takes out of a shift only what its title's settlements put in (the reversal of an
+// instalment settled at the counter gives back the sale's own cash: Entradas and Gavetas see it).
 void Estornos(db::Database& banco, QStringList& quebras)
 {
     for (const Row& r : db::readRows(
@@ -146,6 +147,7 @@ void Estornos(db::Database& banco, QStringList& quebras)
                         "SUM(IIF(TIPO_MOVIMENTO = 'DUPLICATA-PG', VLR_DEBITO, 0) - IIF(TIPO_MOVIMENTO = 'ESTORNO-PG', "
                         "VLR_CREDITO, 0)) AS PAGAR FROM CAIXA_MOVIMENTO "
                         "WHERE TIPO_MOVIMENTO IN ('DUPLICATA-RE', 'ESTORNO-RE', 'DUPLICATA-PG', 'ESTORNO-PG') "
+                        "AND OBSERVACOES IS DISTINCT FROM 'Parcela recebida no balcão com a venda' "
                         "GROUP BY EMPRESA, DOCUMENTO ORDER BY EMPRESA, DOCUMENTO"))) {
         for (const char* lado : {"RECEBER", "PAGAR"})
             if (num(r, lado) < -0.005)
@@ -350,6 +352,7 @@ void Quitados(db::Database& banco, QStringList& quebras)
             "SELECT R.CODIGO, R.DOCUMENTO, COALESCE(R.BANCO_CAIXA, 'CAIXA') AS DESTINO, R.VALOR_PAGO, "
             "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.EMPRESA = R.EMPRESA "
             "AND M.DOCUMENTO = R.DOCUMENTO AND M.TIPO_MOVIMENTO IN ('DUPLICATA-RE', 'ESTORNO-RE') "
+            "AND M.OBSERVACOES IS DISTINCT FROM 'Parcela recebida no balcão com a venda' "
             "AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO') AS CAIXA, "
             "(SELECT COALESCE(SUM(B.VLR_CREDITO - B.VLR_DEBITO), 0) FROM CONTA_CORRENTE_MOVIMENTO B "
             "WHERE B.EMPRESA = R.EMPRESA AND B.DOCUMENTO = R.DOCUMENTO AND B.EFETIVADO = 'SIM') AS BANCO "
