@@ -102,6 +102,13 @@ TEmissaoNFe::TLinhaCaixa TEmissaoNFe::LinhaCaixa(const QString& aTipoPagamento)
     return {};
 }
 
+QString TEmissaoNFe::CaixaFechado(int aCaixa)
+{
+    return QStringLiteral("O caixa %1, em que esta NF-e foi lançada, já foi fechado, e não há caixa aberto neste "
+                          "terminal para receber o seu pagamento. Abra o caixa e emita a NF-e novamente.")
+        .arg(aCaixa);
+}
+
 TTransmissaoNFe TEmissaoNFe::ParaEditor(TResultado aResultado)
 {
     switch (aResultado) {
@@ -259,6 +266,18 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
         if (resultado != TResultado::Autorizada)
             return;
 
+        // Its payment goes into a drawer: the sale's shift while open, else one open on this
+        // terminal; a closed shift takes nothing after its closing.
+        const int caixaDaVenda = Inteiro(FLinha, QStringLiteral("ID_CAIXA"));
+        if (!LinhaCaixa(FTipoPagamento).Especie.isEmpty() && caixaDaVenda > 0) {
+            finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+            contexto.Empresa = Empresa();
+            if (finance::TGavetaCaixa::CaixaQueRecebe(t, caixaDaVenda, contexto) <= 0) {
+                resultado = TResultado::SemCaixa;
+                return;
+            }
+        }
+
         const bool cartao = FTipoPagamento == QLatin1String("FPCARTAODEBITO")
                             || FTipoPagamento == QLatin1String("FPCARTAOCREDITO");
         if (cartao) {
@@ -282,6 +301,8 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
                                          QStringLiteral("ATENÇÃO"));
     else if (resultado == TResultado::SemDadosCartao)
         app::TSistemaMensagens::Avisar(QStringLiteral("Lançar dados do cartão"));
+    else if (resultado == TResultado::SemCaixa)
+        app::TSistemaMensagens::Avisar(CaixaFechado(Inteiro(FLinha, QStringLiteral("ID_CAIXA"))));
     if (resultado != TResultado::Autorizada)
         return resultado;
 

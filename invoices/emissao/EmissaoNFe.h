@@ -68,7 +68,13 @@ public:
         NaoConfirmada,      // No to the confirmation
         RegrasInvalidas,    // the local rules failed
         JaTransmitida,      // not open: "Não é possivel alterar NFe Transmitida!"
+        SemCaixa,           // paid into the drawer, its shift closed and none open here (CaixaFechado)
     };
+
+    // Why an NF-e paid into the drawer (cash, card, cheque) whose shift aCaixa was closed is not
+    // issued while no shift is open on this terminal: a closed shift takes nothing after its
+    // closing.
+    static QString CaixaFechado(int aCaixa);
 
     // How long each step of the last issue took, in milliseconds.
     struct TTempos

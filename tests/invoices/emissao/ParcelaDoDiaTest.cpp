@@ -173,6 +173,33 @@ TEST_F(ParcelaDoDiaTest, WithoutAnOpenShiftTheDayInstalmentIsOwed)
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
+// An NF-e paid in cash whose shift was closed before its issue: with no shift open on this terminal
+// it is refused in words before anything is sent (a closed shift takes nothing after its closing);
+// with one open, its cash goes there and the sale with it.
+TEST_F(ParcelaDoDiaTest, ACashNFeOfAClosedShiftGoesIntoTheOpenOneOrWaitsForIt)
+{
+    criarVenda({{"NUMERO_NOTAFISCAL", 35}}, 35);
+    item(1, 1, 1, 100, 35);
+    item(2, 2, 2, 25, 35);
+    fecharCaixa(7);
+    const QStringList fechado = linhasCaixa();
+    conectado(false);
+    presenter.answer(true);
+    EXPECT_EQ(transmitir(35), R::SemCaixa);
+    EXPECT_TRUE(mostrou(invoices::TEmissaoNFe::CaixaFechado(7)));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = 35")), "1");
+    EXPECT_EQ(linhasCaixa(), fechado);
+
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, STATUS) "
+                            "VALUES (8, 1, 1, '', CURRENT_DATE, 'ABERTO')"));
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(35), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dinheiroDaVenda(35), QStringList{QStringLiteral("8|DINHEIRO|150")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT ID_CAIXA FROM VENDAS WHERE CODIGO = 35")), "8");
+    EXPECT_EQ(gaveta(8), Currency(150));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
 // Roads (editor, sales order) × what becomes of the NF-e: the instalment due today is settled
 // exactly when its cash is in an open drawer. A draft left after "Gerar", a denied NF-e (302) and a
 // refused one (225) leave both instalments owed, with no cash line and no word asking for money; a
