@@ -11,8 +11,10 @@ class Transaction;
 
 namespace tolv::app {
 
-// The shift lines of cancelled sale aIDVenda are marked reversed (ESTORNADO 'SIM'): its payments no
-// longer count in any shift total. Nothing for 0 or less.
+// The shift lines of cancelled sale aIDVenda in shifts still open are marked reversed (ESTORNADO
+// 'SIM'): its payments no longer count in their totals. Nothing of a closed shift changes: the
+// cash it received is given back out of an open shift ('ESTORNO-VD', left as it is here). Nothing
+// for 0 or less.
 void EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda);
 
 // TUtilitarios::SQLInserirValorCofre for company aEmpresa.

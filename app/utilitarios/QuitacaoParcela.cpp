@@ -27,6 +27,50 @@ Currency EntradaDaVenda(db::Transaction& aTransacao, int aEmpresa, int aIDVenda)
     return q.field(0).asCurrency().rounded(2);
 }
 
+namespace {
+
+const QString kCondicaoEntrada =
+    QStringLiteral("EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO') "
+                   "AND QUITADO = 'NAO' AND VENCIMENTO <= :EMISSAO");
+
+} // namespace
+
+Currency EntradaEmAberto(db::Transaction& aTransacao, int aEmpresa, int aIDVenda, const QDate& aEmissao)
+{
+    db::Query q(aTransacao.database(), aTransacao,
+                QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE ") + kCondicaoEntrada);
+    q.setInt(QStringLiteral("EMPRESA"), aEmpresa);
+    q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+    q.setDate(QStringLiteral("EMISSAO"), aEmissao);
+    q.open();
+    return q.field(0).asCurrency().rounded(2);
+}
+
+Currency QuitarEntrada(db::Transaction& aTransacao, int aEmpresa, int aIDVenda, const QDate& aEmissao,
+                       const QDate& aPagamento)
+{
+    const Currency entrada = EntradaEmAberto(aTransacao, aEmpresa, aIDVenda, aEmissao);
+    if (entrada <= Currency())
+        return {};
+    db::Query q(aTransacao.database(), aTransacao,
+                QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = VALOR, VALOR_SALDO = 0, "
+                               "DATA_PAGTO = :PAGTO, BANCO_CAIXA = 'NAO', DATA_ATUALIZACAO = CURRENT_TIMESTAMP WHERE ")
+                    + kCondicaoEntrada);
+    q.setDate(QStringLiteral("PAGTO"), aPagamento);
+    q.setInt(QStringLiteral("EMPRESA"), aEmpresa);
+    q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+    q.setDate(QStringLiteral("EMISSAO"), aEmissao);
+    q.execute();
+    return entrada;
+}
+
+QString AvisoEntradaEmAberto(Currency aEntrada)
+{
+    return QStringLiteral("Parcela com vencimento hoje: R$ %1 ficam em aberto no contas a receber, pois não há caixa "
+                          "aberto neste terminal para recebê-los.")
+        .arg(aEntrada.formatBR(2));
+}
+
 QString AvisoEntrada(Currency aEntrada)
 {
     return QStringLiteral("Parcela com vencimento hoje: receba agora R$ %1 em dinheiro.").arg(aEntrada.formatBR(2));

@@ -3,13 +3,14 @@
 // checkout's store credit, the NF-e editor's billing, a sales order billed through either): it is
 // money received or money owed, never both and never neither.
 //
-// - When the sale is closed into an open shift, it is the down payment taken at the counter in
-//   cash: its receivable is written settled (paid = its value, balance 0, paid that day), the
-//   cashier is told to take it (AvisoEntrada), and the sale's closing books that money as a cash
-//   line of the shift ('A VISTA', 'DINHEIRO'): the checkout within the sale's cash, the NF-e issue
-//   as a line of its own. No settlement moved money for it, so its destination is 'NAO', the one a
-//   reversal moves no money for (it takes out only what its settlement put in); EntradaDaVenda
-//   finds it by that mark.
+// - It is settled only in the transaction that books its money as a cash line of an open shift
+//   ('A VISTA', 'DINHEIRO'): the checkout writes it settled within the sale's cash; the NF-e's
+//   billing writes it open, and the NF-e's issue settles it (QuitarEntrada) in the closing that
+//   books the cash, so a draft left, a document denied or refused leaves it owed. The cashier is
+//   told to take it (AvisoEntrada). Its destination is 'NAO' (settled at the counter, no
+//   settlement procedure moved its money): EntradaDaVenda finds it by that mark, and its reversal
+//   gives the money back out of the reversing user's drawer (the sale's lines are the money it
+//   came with).
 // - Without an open shift there is no drawer to take it into: it is left open, as every other
 //   instalment is, with its whole value as balance and the column's default destination 'CAIXA'.
 #include "app/utilitarios/PlanoParcelas.h"
@@ -37,7 +38,19 @@ TQuitacaoParcela QuitacaoParcela(const TParcelaPlano& aParcela, const QDate& aEm
 // receivables settled at the counter carry, the cash its closing takes into the drawer.
 core::Currency EntradaDaVenda(db::Transaction& aTransacao, int aEmpresa, int aIDVenda);
 
+// The NF-e's issue: its open store-credit and boleto receivables due on or before the issue day
+// aEmissao are settled at the counter (paid their value, balance 0, paid aPagamento, destination
+// 'NAO'), in the caller's transaction, which books their cash in an open shift. Returns their sum.
+core::Currency QuitarEntrada(db::Transaction& aTransacao, int aEmpresa, int aIDVenda, const QDate& aEmissao,
+                             const QDate& aPagamento);
+
+// The open store-credit and boleto receivables of sale aIDVenda due on or before aEmissao: what its
+// issue takes at the counter when a drawer is open.
+core::Currency EntradaEmAberto(db::Transaction& aTransacao, int aEmpresa, int aIDVenda, const QDate& aEmissao);
+
 // "Parcela com vencimento hoje: receba agora R$ <amount> em dinheiro."
 QString AvisoEntrada(core::Currency aEntrada);
+// The instalment due today left owed for want of an open shift on this terminal.
+QString AvisoEntradaEmAberto(core::Currency aEntrada);
 
 } // namespace tolv::app

@@ -498,9 +498,14 @@ void EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda)
     if (aIDVenda <= 0)
         return;
     relancarEmErro(QStringLiteral("EstornarCaixaVenda"), [&] {
+        // A shift closed since keeps its lines as its closing counted them (the cash they hold goes
+        // back out of an open shift, finance::TGavetaCaixa::DevolverDeCaixaFechado), and that
+        // give-back line is money that left, not the sale's payment.
         db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("UPDATE CAIXA_MOVIMENTO SET ESTORNADO = 'SIM' WHERE ID_VENDA = :IDVENDA "
-                                   "AND ESTORNADO = 'NAO'"));
+                    QStringLiteral("UPDATE CAIXA_MOVIMENTO M SET ESTORNADO = 'SIM' WHERE M.ID_VENDA = :IDVENDA "
+                                   "AND M.ESTORNADO = 'NAO' AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO-VD' "
+                                   "AND NOT EXISTS (SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA "
+                                   "AND C.STATUS <> 'ABERTO')"));
         q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
         q.execute();
     });

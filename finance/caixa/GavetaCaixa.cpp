@@ -17,7 +17,8 @@ namespace {
 
 const QString Quebra = QStringLiteral("\r\n");
 
-// The cash of sale AIDVenda that counts in each open shift.
+// The cash of sale AIDVenda that counts in each open shift (its own lines; a give-back of a closed
+// shift's cash is not the sale's cash of that shift).
 QList<std::pair<int, Currency>> DinheiroDaVenda(db::Transaction& t, int AIDVenda)
 {
     QList<std::pair<int, Currency>> saidas;
@@ -25,11 +26,41 @@ QList<std::pair<int, Currency>> DinheiroDaVenda(db::Transaction& t, int AIDVenda
                 QStringLiteral("SELECT M.ID_CAIXA, SUM(M.VLR_CREDITO - M.VLR_DEBITO) FROM CAIXA_MOVIMENTO M "
                                "JOIN CAIXA C ON C.ID = M.ID_CAIXA WHERE M.ID_VENDA = :ID_VENDA AND M.ESPECIE = "
                                "'DINHEIRO' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO' "
-                               "AND C.STATUS = 'ABERTO' GROUP BY M.ID_CAIXA"));
+                               "AND M.TIPO_MOVIMENTO IS DISTINCT FROM :DEVOLUCAO AND C.STATUS = 'ABERTO' "
+                               "GROUP BY M.ID_CAIXA"));
     q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
+    q.setString(QStringLiteral("DEVOLUCAO"), TipoMovimento::EstornoVenda);
     for (q.open(); !q.eof(); q.next())
         saidas.append({q.field(0).asInt(), q.field(1).asCurrency()});
     return saidas;
+}
+
+// The cash of sale AIDVenda received in shifts closed since and not yet given back, and the first
+// of those shifts.
+struct TDinheiroFechado
+{
+    Currency Valor;
+    int Caixa = 0;
+};
+
+TDinheiroFechado DinheiroDeCaixaFechado(db::Transaction& t, int AIDVenda)
+{
+    TDinheiroFechado r;
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT COALESCE(SUM(IIF(M.TIPO_MOVIMENTO IS DISTINCT FROM :DEVOLUCAO AND C.STATUS <> "
+                               "'ABERTO', M.VLR_CREDITO - M.VLR_DEBITO, 0)), 0) - COALESCE(SUM(IIF(M.TIPO_MOVIMENTO = "
+                               ":DEVOLUCAO, M.VLR_DEBITO - M.VLR_CREDITO, 0)), 0), MIN(IIF(M.TIPO_MOVIMENTO IS "
+                               "DISTINCT FROM :DEVOLUCAO AND C.STATUS <> 'ABERTO', C.ID, NULL)) FROM CAIXA_MOVIMENTO M "
+                               "JOIN CAIXA C ON C.ID = M.ID_CAIXA WHERE M.ID_VENDA = :ID_VENDA AND M.ESPECIE = "
+                               "'DINHEIRO' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO'"));
+    q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
+    q.setString(QStringLiteral("DEVOLUCAO"), TipoMovimento::EstornoVenda);
+    q.open();
+    if (!q.eof()) {
+        r.Valor = q.field(0).asCurrency().rounded(2);
+        r.Caixa = q.field(1).isNull() ? 0 : q.field(1).asInt();
+    }
+    return r;
 }
 
 void TravarCaixa(db::Transaction& t, int AIdCaixa)
@@ -37,6 +68,27 @@ void TravarCaixa(db::Transaction& t, int AIdCaixa)
     db::Query trava(t.database(), t, QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID_CAIXA WITH LOCK"));
     trava.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
     app::AbrirTravando(trava);
+}
+
+// The shift that gives a sale's cash back, with how much: its open shifts' own cash of the sale,
+// and the cash received in shifts closed since on the open shift of the user on this terminal.
+// Raises TDevolucaoSemCaixa when closed shifts' cash has no open shift to leave.
+QList<std::pair<int, Currency>> SaidasDoEstorno(db::Transaction& t, int AIDVenda, const TContextoCaixa& AContexto)
+{
+    QList<std::pair<int, Currency>> saidas = DinheiroDaVenda(t, AIDVenda);
+    const TDinheiroFechado fechado = DinheiroDeCaixaFechado(t, AIDVenda);
+    if (fechado.Valor <= Currency())
+        return saidas;
+    const int caixa = TGavetaCaixa::CaixaDoTerminal(t, AContexto);
+    if (caixa <= 0)
+        throw TDevolucaoSemCaixa(fechado.Caixa, fechado.Valor);
+    for (auto& [id, valor] : saidas)
+        if (id == caixa) {
+            valor += fechado.Valor;
+            return saidas;
+        }
+    saidas.append({caixa, fechado.Valor});
+    return saidas;
 }
 
 } // namespace
@@ -52,6 +104,63 @@ QString TSaldoInsuficienteCaixa::Texto(Currency ASaldo, Currency AValor)
            + ASaldo.formatBR(2) + Quebra + QStringLiteral("💸 Valor da Sangria: R$ ") + AValor.formatBR(2) + Quebra
            + QStringLiteral("⚠️  Saldo Final: R$ ") + (ASaldo - AValor).formatBR(2) + QStringLiteral(" (NEGATIVO)")
            + Quebra + Quebra + QStringLiteral("🚫 Não é possível realizar sangria com saldo negativo.");
+}
+
+TSaldoInsuficienteCaixa::TSaldoInsuficienteCaixa(const QString& ATexto, Currency ASaldo, Currency AValor)
+    : core::Error(ATexto), Saldo(ASaldo), Valor(AValor)
+{
+}
+
+TDevolucaoSemCaixa::TDevolucaoSemCaixa(int ACaixaFechado, Currency AValor)
+    : TSaldoInsuficienteCaixa(Texto(ACaixaFechado, AValor), Currency(), AValor)
+{
+}
+
+QString TDevolucaoSemCaixa::Texto(int ACaixaFechado, Currency AValor)
+{
+    return QStringLiteral("O dinheiro desta venda (R$ %1) foi recebido no caixa %2, que já foi fechado: o que o caixa "
+                          "fechado contou não muda mais.%3A devolução ao cliente sai de um caixa aberto: abra o caixa "
+                          "neste terminal e cancele a venda novamente.")
+        .arg(AValor.formatBR(2))
+        .arg(ACaixaFechado)
+        .arg(Quebra + Quebra);
+}
+
+int TGavetaCaixa::CaixaDoTerminal(db::Transaction& t, const TContextoCaixa& AContexto)
+{
+    int caixa = 0;
+    {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT FIRST 1 ID FROM CAIXA WHERE STATUS = 'ABERTO' AND ID_USUARIO = :ID_USUARIO "
+                                   "AND EMPRESA = :EMPRESA AND NOME_TERMINAL = :NOME_TERMINAL ORDER BY ID DESC"));
+        q.setInt(QStringLiteral("ID_USUARIO"), AContexto.UsuarioID);
+        q.setInt(QStringLiteral("EMPRESA"), AContexto.Empresa);
+        q.setString(QStringLiteral("NOME_TERMINAL"), AContexto.Terminal);
+        q.open();
+        if (q.eof())
+            return 0;
+        caixa = q.field(0).asInt();
+    }
+    return CaixaQueRecebe(t, caixa, {});
+}
+
+int TGavetaCaixa::CaixaQueRecebe(db::Transaction& t, int ACaixaDaVenda, const TContextoCaixa& AContexto)
+{
+    if (ACaixaDaVenda > 0) {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT ID, STATUS FROM CAIXA WHERE ID = :ID_CAIXA%1")
+                        .arg(t.options().readOnly ? QString() : QStringLiteral(" WITH LOCK")));
+        q.setInt(QStringLiteral("ID_CAIXA"), ACaixaDaVenda);
+        if (t.options().readOnly)
+            q.open();
+        else
+            app::AbrirTravando(q);
+        if (!q.eof() && q.field(1).asString().trimmed() == QLatin1String("ABERTO"))
+            return ACaixaDaVenda;
+    }
+    if (AContexto.UsuarioID <= 0)
+        return 0;
+    return CaixaDoTerminal(t, AContexto);
 }
 
 Currency TGavetaCaixa::SaldoDinheiro(db::Transaction& t, int AIdCaixa)
@@ -82,10 +191,19 @@ void TGavetaCaixa::ConferirSaida(db::Transaction& t, int AIdCaixa, Currency AVal
 }
 
 
-Currency TGavetaCaixa::CobrirEstornoVenda(db::Transaction& t, int AIDVenda, int AIdUsuario, const QString& AHistorico)
+Currency TGavetaCaixa::CobrirEstornoVenda(db::Transaction& t, int AIDVenda, int AIdUsuario, const QString& AHistorico,
+                                          const TContextoCaixa& AContexto)
 {
     Currency devido;
-    for (const auto& [caixa, dinheiro] : DinheiroDaVenda(t, AIDVenda)) {
+    QList<std::pair<int, Currency>> saidas;
+    try {
+        saidas = SaidasDoEstorno(t, AIDVenda, AContexto);
+    } catch (const TDevolucaoSemCaixa&) {
+        // No open shift to give a closed shift's cash back from: the open shifts' own cash only;
+        // the closed shift keeps its lines.
+        saidas = DinheiroDaVenda(t, AIDVenda);
+    }
+    for (const auto& [caixa, dinheiro] : saidas) {
         const Currency valor = dinheiro.rounded(2);
         if (valor <= Currency())
             continue;
@@ -120,7 +238,38 @@ Currency TGavetaCaixa::CobrirEstornoVenda(db::Transaction& t, int AIDVenda, int 
         q.execute();
         devido += falta;
     }
+    DevolverDeCaixaFechado(t, AIDVenda, AContexto);
     return devido;
+}
+
+Currency TGavetaCaixa::DevolverDeCaixaFechado(db::Transaction& t, int AIDVenda, const TContextoCaixa& AContexto)
+{
+    const TDinheiroFechado fechado = DinheiroDeCaixaFechado(t, AIDVenda);
+    if (fechado.Valor <= Currency())
+        return {};
+    const int caixa = CaixaDoTerminal(t, AContexto);
+    if (caixa <= 0)
+        return {};
+    db::Query q(t.database(), t,
+                QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, "
+                               "HISTORICO, DC, VLR_CREDITO, VLR_DEBITO, EFETIVADO, ESTORNADO, STATUS_MOVIMENTO, "
+                               "ID_USUARIO, ESPECIE, ID_VENDA, NOME_TERMINAL, OBSERVACOES) SELECT ID, EMPRESA, "
+                               "CURRENT_DATE, CURRENT_TIME, :TIPO, :HISTORICO, :DC, 0, :VALOR, 'SIM', 'NAO', 'ATIVO', "
+                               ":ID_USUARIO, 'DINHEIRO', :ID_VENDA, NOME_TERMINAL, :OBSERVACOES FROM CAIXA "
+                               "WHERE ID = :ID_CAIXA"));
+    q.setString(QStringLiteral("TIPO"), TipoMovimento::EstornoVenda);
+    q.setString(QStringLiteral("HISTORICO"),
+                QStringLiteral("DEVOLUÇÃO DA VENDA %1 CANCELADA, RECEBIDA NO CAIXA %2 JÁ FECHADO")
+                    .arg(AIDVenda)
+                    .arg(fechado.Caixa));
+    q.setString(QStringLiteral("DC"), DC::Debito);
+    q.setCurrency(QStringLiteral("VALOR"), fechado.Valor);
+    q.setInt(QStringLiteral("ID_USUARIO"), AContexto.UsuarioID);
+    q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
+    q.setString(QStringLiteral("OBSERVACOES"), QStringLiteral("Dinheiro de venda cancelada devolvido ao cliente"));
+    q.setInt(QStringLiteral("ID_CAIXA"), caixa);
+    q.execute();
+    return fechado.Valor;
 }
 
 QString TGavetaCaixa::TextoDevido(Currency AValor)
@@ -131,9 +280,9 @@ QString TGavetaCaixa::TextoDevido(Currency AValor)
         .arg(AValor.formatBR(2));
 }
 
-void TGavetaCaixa::ConferirEstornoVenda(db::Transaction& t, int AIDVenda)
+void TGavetaCaixa::ConferirEstornoVenda(db::Transaction& t, int AIDVenda, const TContextoCaixa& AContexto)
 {
-    for (const auto& [caixa, valor] : DinheiroDaVenda(t, AIDVenda))
+    for (const auto& [caixa, valor] : SaidasDoEstorno(t, AIDVenda, AContexto))
         ConferirSaida(t, caixa, valor);
 }
 

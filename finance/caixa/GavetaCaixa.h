@@ -5,6 +5,7 @@
 // cash into it. The check locks the shift's row first, so two of them on one shift
 // (two terminals, or the office and the checkout) take their turns and the second sees what the
 // first took; the sale payments lock the same row before writing their lines.
+#include "finance/caixa/ContextoCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
@@ -25,6 +26,18 @@ public:
 
     // "❌ SALDO INSUFICIENTE!" with the balance, the amount and the negative final balance.
     static QString Texto(core::Currency ASaldo, core::Currency AValor);
+
+protected:
+    TSaldoInsuficienteCaixa(const QString& ATexto, core::Currency ASaldo, core::Currency AValor);
+};
+
+// The refusal of a sale's cancellation whose cash was received in a shift closed since, when the
+// user who cancels has no open shift on this terminal to give it back from.
+class TDevolucaoSemCaixa : public TSaldoInsuficienteCaixa
+{
+public:
+    TDevolucaoSemCaixa(int ACaixaFechado, core::Currency AValor);
+    static QString Texto(int ACaixaFechado, core::Currency AValor);
 };
 
 class TGavetaCaixa
@@ -41,20 +54,41 @@ public:
     // at exactly 0 passes. Nothing for an amount of 0 or less.
     static void ConferirSaida(db::Transaction& ATransacao, int AIdCaixa, core::Currency AValor);
 
+    // The open shift of AContexto's user on its terminal, its row locked (money is about to be
+    // booked in it); 0 when there is none.
+    static int CaixaDoTerminal(db::Transaction& ATransacao, const TContextoCaixa& AContexto);
+    // The shift that takes money booked now for a sale made in shift ACaixaDaVenda: that shift
+    // while it is open, else the open shift of AContexto's user on its terminal (CaixaDoTerminal);
+    // its row locked, so no closing slips in before the lines are written. 0 when there is none:
+    // a closed shift never takes a line after its closing.
+    static int CaixaQueRecebe(db::Transaction& ATransacao, int ACaixaDaVenda, const TContextoCaixa& AContexto);
+
     // A sale cancelled gives its cash back out of the drawers it came into: for each open shift
-    // holding cash lines of sale AIDVenda that count, ConferirSaida of that cash. (A shift closed
-    // since keeps its lines as they are here.)
-    static void ConferirEstornoVenda(db::Transaction& ATransacao, int AIDVenda);
+    // holding cash lines of sale AIDVenda that count, ConferirSaida of that cash. A shift closed
+    // since keeps its lines as its closing counted them: the cash received there leaves the open
+    // shift of AContexto's user on this terminal (ConferirSaida of it there, beside that shift's own
+    // cash of the sale); without such a shift, TDevolucaoSemCaixa, nothing written.
+    static void ConferirEstornoVenda(db::Transaction& ATransacao, int AIDVenda,
+                                     const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
 
     // A sale SEFAZ already cancelled gives its cash back whatever its drawers hold now (the
-    // cancellation cannot be refused any more): for each open shift holding cash lines of sale
-    // AIDVenda that count, the shift's row locked, and where its drawer holds less than that cash,
-    // the missing amount booked as a supply line of the shift ("SUPRIMENTO", history AHistorico,
-    // its supply totals moved) — the money the shop must put into the drawer to give the customer
-    // back — so the drawer never counts below zero once the sale's lines are reversed. Returns
-    // the total the drawers owe (0 when they held it all). Call it before reversing the lines.
+    // cancellation cannot be refused any more): for each open shift that gives cash of sale
+    // AIDVenda back (as ConferirEstornoVenda), the shift's row locked, and where its drawer holds
+    // less than that cash, the missing amount booked as a supply line of the shift ("SUPRIMENTO",
+    // history AHistorico, its supply totals moved) — the money the shop must put into the drawer
+    // to give the customer back — so the drawer never counts below zero once the sale's lines are
+    // reversed; then the cash received in shifts closed since is given back (DevolverDeCaixaFechado).
+    // Returns the total the drawers owe (0 when they held it all). Call it before reversing the
+    // lines (app::EstornarCaixaVenda, which leaves a closed shift's lines as they are).
     static core::Currency CobrirEstornoVenda(db::Transaction& ATransacao, int AIDVenda, int AIdUsuario,
-                                             const QString& AHistorico);
+                                             const QString& AHistorico,
+                                             const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
+    // The cash of cancelled sale AIDVenda received in shifts closed since, not yet given back: a
+    // debit line ('ESTORNO-VD', 'DINHEIRO', the sale's ID) in the open shift of AContexto's user on
+    // this terminal. Once only: a second call finds it given back. Without an open shift nothing is
+    // written. Returns what was given back now.
+    static core::Currency DevolverDeCaixaFechado(db::Transaction& ATransacao, int AIDVenda,
+                                                 const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
     // What the cashier is told of it: the drawer owes AValor to the customer, booked as a supply.
     static QString TextoDevido(core::Currency AValor);
 

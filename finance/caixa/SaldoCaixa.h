@@ -39,6 +39,9 @@ inline const QString DuplicataRecebida = QStringLiteral("DUPLICATA-RE");
 inline const QString EstornoRecebida = QStringLiteral("ESTORNO-RE");
 inline const QString DuplicataPaga = QStringLiteral("DUPLICATA-PG");
 inline const QString EstornoPaga = QStringLiteral("ESTORNO-PG");
+// The cash of a cancelled sale received in a shift closed since, given back out of the open shift
+// of the user who cancels it (the closed shift keeps its lines as its closing counted them).
+inline const QString EstornoVenda = QStringLiteral("ESTORNO-VD");
 } // namespace TipoMovimento
 
 // DC of a line.

@@ -21,6 +21,12 @@ namespace {
 const QString kAcaoBaixar = QStringLiteral("BAIXAR");
 const QString kAcaoEstornar = QStringLiteral("ESTORNAR");
 
+} // namespace
+
+const QString TBaixaTitulo::ObservacaoEstornoDoBalcao = QStringLiteral("Parcela recebida no balcão com a venda");
+
+namespace {
+
 QString moeda(Currency AValor) { return core::formatNumber(AValor.toDouble(), 2); }
 
 QString tabela(TTipoTitulo ATipo)
@@ -243,13 +249,24 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
                           : QStringLiteral("Confirma estorno do documento?")))
         return resultado;
     app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
-        // A receivable received into a shift gives its cash back out of the user's drawer.
-        if (!pagar)
-            ConferirGaveta(t, ACaixaId, DinheiroDoEstorno(t, ATitulo.Codigo));
+        // A receivable received into a shift, or at the counter with its sale, gives its cash back
+        // out of the user's drawer.
+        const bool balcao = !pagar && RecebidoNoBalcao(t, ATitulo.Codigo);
+        const Currency dinheiro = pagar ? Currency() : DinheiroDoEstorno(t, ATitulo.Codigo);
+        if (dinheiro > Currency() && ACaixaId <= 0)
+            throw TRecusaBaixa(QStringLiteral("Este documento foi recebido em dinheiro: o estorno devolve R$ %1 do caixa, "
+                                              "e não há caixa aberto para este usuário. Abra o caixa e estorne "
+                                              "novamente.")
+                                   .arg(dinheiro.formatBR(2)));
+        ConferirGaveta(t, ACaixaId, dinheiro);
         RemoverComplementar(t, ATitulo);
+        const QString historico = HistoricoEstorno(ATitulo.Documento, ANomeCliente);
+        // Settled at the counter, no settlement line holds its money: the reversal's line is
+        // written here; the procedure only reopens the title (its destination 'NAO' moves nothing).
+        if (balcao)
+            DevolverDoBalcao(t, ATitulo, ACaixaId, historico);
         // The procedure undoes the settlement by the destination recorded in it.
-        ExecutarProcedimento(t, ATitulo, kAcaoEstornar, int(TDestinoBaixa::Caixa), ACaixaId,
-                             HistoricoEstorno(ATitulo.Documento, ANomeCliente));
+        ExecutarProcedimento(t, ATitulo, kAcaoEstornar, int(TDestinoBaixa::Caixa), ACaixaId, historico);
     });
     resultado.Concluida = true;
     return resultado;
@@ -269,16 +286,71 @@ void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Cur
 
 Currency TBaixaTitulo::DinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo) const
 {
-    // The reversal undoes the settlement by the destination it recorded: 'BANCO' and 'NAO' move no
-    // cash, anything else is the shift's.
+    // The reversal undoes the settlement by the destination it recorded: 'BANCO' moves no cash (its
+    // account does), 'NAO' none unless it was the counter's cash of the sale, anything else is the
+    // shift's.
     db::Query q(FBanco, ATransacao,
-                QStringLiteral("SELECT COALESCE(VALOR_PAGO, 0) FROM FIN_CTARECEBER WHERE CODIGO = :CODIGO "
-                               "AND EMPRESA = :EMPRESA AND QUITADO = 'SIM' "
-                               "AND (BANCO_CAIXA IS NULL OR BANCO_CAIXA NOT IN ('BANCO', 'NAO'))"));
+                QStringLiteral("SELECT COALESCE(VALOR_PAGO, 0), COALESCE(BANCO_CAIXA, '') FROM FIN_CTARECEBER "
+                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND QUITADO = 'SIM'"));
     q.setInt(QStringLiteral("CODIGO"), ACodigo);
     q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
     q.open();
-    return q.eof() ? Currency() : q.field(0).asCurrency().rounded(2);
+    if (q.eof())
+        return {};
+    const Currency pago = q.field(0).asCurrency().rounded(2);
+    const QString destino = q.field(1).asString().trimmed();
+    q.close();
+    if (destino == QLatin1String("BANCO"))
+        return {};
+    if (destino == QLatin1String("NAO") && !RecebidoNoBalcao(ATransacao, ACodigo))
+        return {};
+    return pago;
+}
+
+bool TBaixaTitulo::RecebidoNoBalcao(int ACodigo) const
+{
+    if (FTipo != TTipoTitulo::Receber)
+        return false;
+    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) { return RecebidoNoBalcao(t, ACodigo); });
+}
+
+bool TBaixaTitulo::RecebidoNoBalcao(db::Transaction& ATransacao, int ACodigo) const
+{
+    db::Query q(FBanco, ATransacao,
+                QStringLiteral("SELECT 1 FROM FIN_CTARECEBER R JOIN VENDAS V ON V.CODIGO = R.IDVENDA "
+                               "WHERE R.CODIGO = :CODIGO AND R.EMPRESA = :EMPRESA AND R.QUITADO = 'SIM' "
+                               "AND R.BANCO_CAIXA = 'NAO' AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO') "
+                               "AND R.VENCIMENTO <= V.EMISSAO AND EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M "
+                               "WHERE M.ID_VENDA = V.CODIGO AND M.ESPECIE = 'DINHEIRO' AND M.DC = 'CREDITO' "
+                               "AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO')"));
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    q.open();
+    return !q.eof();
+}
+
+void TBaixaTitulo::DevolverDoBalcao(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, int ACaixaId,
+                                    const QString& AHistorico) const
+{
+    db::Query q(FBanco, ATransacao,
+                QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, "
+                               "HISTORICO, DC, VLR_CREDITO, VLR_DEBITO, ESPECIE, EFETIVADO, STATUS_MOVIMENTO, ESTORNADO, "
+                               "ID_USUARIO, DOCUMENTO, CONTACAIXA, PLN_CONTA, MES, ANO, FORMA_PAGTO, ID_VENDA, NOTAFISCAL, "
+                               "ID_CLIENTE, NOME_TERMINAL, OBSERVACOES) SELECT :ID_CAIXA, EMPRESA, CURRENT_DATE, "
+                               "CURRENT_TIME, 'ESTORNO-RE', :HISTORICO, 'DEBITO', 0, COALESCE(VALOR_PAGO, 0), 'DINHEIRO', 'SIM', "
+                               "'ATIVO', 'NAO', :ID_USUARIO, DOCUMENTO, :ID_CAIXA, COALESCE(PLANO_CONTAS, "
+                               "CAST(ID_PLANO_CONTA AS VARCHAR(11))), EXTRACT(MONTH FROM CURRENT_DATE), "
+                               "EXTRACT(YEAR FROM CURRENT_DATE), FORMA_PAGTO, IDVENDA, NOTAFISCAL, "
+                               "IIF(COALESCE(CLIENTE, 0) > 0, CLIENTE, NULL), :TERMINAL, :OBSERVACOES FROM FIN_CTARECEBER "
+                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA"));
+    q.setInt(QStringLiteral("ID_CAIXA"), ACaixaId);
+    q.setString(QStringLiteral("HISTORICO"), AHistorico.left(250));
+    q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
+    q.setString(QStringLiteral("TERMINAL"), FContexto.Terminal.left(250));
+    q.setString(QStringLiteral("OBSERVACOES"), ObservacaoEstornoDoBalcao);
+    q.setInt(QStringLiteral("CODIGO"), ATitulo.Codigo);
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    q.execute();
 }
 
 void TBaixaTitulo::GravarEdicao(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, bool ARecebido) const

@@ -84,6 +84,10 @@ public:
     // Yes/No questions; true for Yes.
     using TPergunta = std::function<bool(const QString& ATexto)>;
 
+    // OBSERVACOES of the reversal line of an instalment settled at the counter: its money came in
+    // with the sale's own cash line, not by a settlement line of its document.
+    static const QString ObservacaoEstornoDoBalcao;
+
     TBaixaTitulo(db::Database& ABanco, TTipoTitulo ATipo, TContextoCaixa AContexto);
 
     // The company's title (Codigo 0 when there is none).
@@ -94,9 +98,18 @@ public:
     TResultadoBaixa Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa ADestino, int ACaixaId,
                            const QString& ANomeCliente, const TPergunta& APerguntar) const;
     // Reverses ATitulo with its open complementary title; refused ("A parcela complementar deste
-    // título já foi baixada. Estorne-a antes.") while that one is settled.
+    // título já foi baixada. Estorne-a antes.") while that one is settled. The money goes back the
+    // way it came: a receivable received into a shift, or settled at the counter with its sale
+    // (RecebidoNoBalcao: its cash is in the sale's lines), gives its cash back out of the user's
+    // open shift ACaixaId under the drawer's check (an 'ESTORNO-RE' line); without an open shift,
+    // or with a drawer short of it, the reversal is refused in words and nothing is written.
     TResultadoBaixa Estornar(const TTituloBaixa& ATitulo, int ACaixaId, const QString& ANomeCliente,
                              const TPergunta& APerguntar) const;
+
+    // Whether receivable ACodigo was settled at the counter with its sale (destination 'NAO', due
+    // by the sale's issue day, the sale's cash lines holding it): money in the drawer, not a debt
+    // forgiven.
+    bool RecebidoNoBalcao(int ACodigo) const;
 
     // The movement histories.
     QString HistoricoBaixa(const QString& ADocumento, const QString& ANomeCliente) const;
@@ -114,6 +127,10 @@ private:
     // The cash a receivable's reversal takes out of the shift: what its settlement received, when it
     // was received into a shift.
     core::Currency DinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo) const;
+    bool RecebidoNoBalcao(db::Transaction& ATransacao, int ACodigo) const;
+    // The 'ESTORNO-RE' line of a counter settlement's reversal in shift ACaixaId.
+    void DevolverDoBalcao(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, int ACaixaId,
+                          const QString& AHistorico) const;
     void GravarEdicao(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, bool ARecebido) const;
     void ExecutarProcedimento(db::Transaction& ATransacao, const TTituloBaixa& ATitulo, const QString& AAcao,
                               int ADestino, int ACaixaId, const QString& AHistorico) const;

@@ -99,8 +99,19 @@ void TFrmTituloBaixas::DefinirModo(TModoBaixa AModo)
         FQry.setValue(QStringLiteral("BANCO_CAIXA"), QStringLiteral("CAIXA"));
         FQry.setValue(QStringLiteral("DATA_PAGTO"), QDate::currentDate());
     }
-    // The destination shown follows the row: "CAIXA" for 'CAIXA', else "BANCO".
-    cbDestino->setCurrentIndex(FQry.value(QStringLiteral("BANCO_CAIXA")).toString() == QLatin1String("CAIXA") ? 0 : 1);
+    // The destination shown follows the row: "CAIXA" for 'CAIXA' and for the cash taken at the
+    // counter with the sale, "NAO" for a settlement that moved no money, else "BANCO".
+    const QString destino = FQry.value(QStringLiteral("BANCO_CAIXA")).toString().trimmed();
+    int indice = 1;
+    if (destino == QLatin1String("CAIXA"))
+        indice = 0;
+    else if (destino == QLatin1String("NAO") && cbDestino->count() > 2)
+        indice = AModo != TModoBaixa::Baixar
+                         && TBaixaTitulo(app::dmConexao().DBConexao(), FTipo, TContextoCaixa::DaSessao())
+                                .RecebidoNoBalcao(FQry.value(QStringLiteral("CODIGO")).toInt())
+                     ? 0
+                     : 2;
+    cbDestino->setCurrentIndex(indice);
     DestinoEscolhido(cbDestino->currentIndex());
     AtualizarTitulo();
 }

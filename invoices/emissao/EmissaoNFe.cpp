@@ -11,6 +11,7 @@
 #include "app/utilitarios/QuitacaoParcela.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
@@ -99,6 +100,13 @@ TEmissaoNFe::TLinhaCaixa TEmissaoNFe::LinhaCaixa(const QString& aTipoPagamento)
     if (aTipoPagamento == QLatin1String("FPCHEQUE"))
         return {QStringLiteral("CHEQUE"), QStringLiteral("CHEQUE")};
     return {};
+}
+
+QString TEmissaoNFe::CaixaFechado(int aCaixa)
+{
+    return QStringLiteral("O caixa %1, em que esta NF-e foi lançada, já foi fechado, e não há caixa aberto neste "
+                          "terminal para receber o seu pagamento. Abra o caixa e emita a NF-e novamente.")
+        .arg(aCaixa);
 }
 
 TTransmissaoNFe TEmissaoNFe::ParaEditor(TResultado aResultado)
@@ -258,6 +266,18 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
         if (resultado != TResultado::Autorizada)
             return;
 
+        // Its payment goes into a drawer: the sale's shift while open, else one open on this
+        // terminal; a closed shift takes nothing after its closing.
+        const int caixaDaVenda = Inteiro(FLinha, QStringLiteral("ID_CAIXA"));
+        if (!LinhaCaixa(FTipoPagamento).Especie.isEmpty() && caixaDaVenda > 0) {
+            finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+            contexto.Empresa = Empresa();
+            if (finance::TGavetaCaixa::CaixaQueRecebe(t, caixaDaVenda, contexto) <= 0) {
+                resultado = TResultado::SemCaixa;
+                return;
+            }
+        }
+
         const bool cartao = FTipoPagamento == QLatin1String("FPCARTAODEBITO")
                             || FTipoPagamento == QLatin1String("FPCARTAOCREDITO");
         if (cartao) {
@@ -281,6 +301,8 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
                                          QStringLiteral("ATENÇÃO"));
     else if (resultado == TResultado::SemDadosCartao)
         app::TSistemaMensagens::Avisar(QStringLiteral("Lançar dados do cartão"));
+    else if (resultado == TResultado::SemCaixa)
+        app::TSistemaMensagens::Avisar(CaixaFechado(Inteiro(FLinha, QStringLiteral("ID_CAIXA"))));
     if (resultado != TResultado::Autorizada)
         return resultado;
 
@@ -684,7 +706,11 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
 
 void TEmissaoNFe::Fechar()
 {
+    FEntrada = {};
+    FEntradaEmAberto = {};
     app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        FEntrada = {};
+        FEntradaEmAberto = {};
         // The sale row is locked first: a closing already made (by another attempt) is not made again.
         const db::Row venda = nfe::LerLinha(
             t, QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :VENDA AND EMPRESA = :EMPRESA WITH LOCK"),
@@ -702,6 +728,11 @@ void TEmissaoNFe::Fechar()
             app::TUtilitarios::SQLUpdatePedidoStatus(t, pedido, QStringLiteral("FATURADO"));
     });
     Reler();
+    TFecharEspera fechar;
+    if (FEntrada > 0)
+        app::TSistemaMensagens::Informar(app::AvisoEntrada(FEntrada), QStringLiteral("Contas a Receber"));
+    else if (FEntradaEmAberto > 0)
+        app::TSistemaMensagens::Atencao(app::AvisoEntradaEmAberto(FEntradaEmAberto), QStringLiteral("Contas a Receber"));
 }
 
 void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
@@ -716,6 +747,23 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
     const double total = nfe::Valor(FLinha, QStringLiteral("TOTAL_NF")).toDouble();
     const int numero = Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"));
 
+    // The money goes into an open drawer: the sale's shift while it is open, else the user's open
+    // shift on this terminal (the sale is concluded there); a closed shift takes nothing after its
+    // closing.
+    const int caixaDaVenda = Inteiro(FLinha, QStringLiteral("ID_CAIXA"));
+    finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+    contexto.Empresa = empresa.EMPRESA;
+    const int caixa = finance::TGavetaCaixa::CaixaQueRecebe(aTransacao, caixaDaVenda, contexto);
+    if (caixa != caixaDaVenda && (caixa > 0 || caixaDaVenda > 0)) {
+        db::Query q(FBanco, aTransacao, QStringLiteral("UPDATE VENDAS SET ID_CAIXA = :CAIXA WHERE CODIGO = :VENDA"));
+        if (caixa > 0)
+            q.setInt(QStringLiteral("CAIXA"), caixa);
+        else
+            q.setNull(QStringLiteral("CAIXA"));
+        q.setInt(QStringLiteral("VENDA"), FVenda);
+        q.execute();
+    }
+
     if (FTipoPagamento == QLatin1String("FPINSTANTANEO")) {
         app::TUtilitarios::SQLInserirValorBanco(
             aTransacao, QDate::currentDate(), 0, total, kSim, empresa.PLA_CONTAS_VENDASPADRAO, QStringLiteral("CREDITO"),
@@ -723,9 +771,18 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
             QString::number(numero), terminal, empresa.PIX_IDBANCO, usuario);
         return;
     }
-    // The instalment due today, settled at the counter, is cash taken into the drawer, as the
-    // checkout takes it (app/utilitarios/QuitacaoParcela.h).
-    const core::Currency entrada = app::EntradaDaVenda(aTransacao, empresa.EMPRESA, FVenda);
+    // The instalment due on the issue day is settled here, with its cash taken into the open
+    // drawer, as the checkout takes it (app/utilitarios/QuitacaoParcela.h); without a drawer it
+    // stays owed.
+    const QDate emissao = FLinha.value(QStringLiteral("EMISSAO")).toDate();
+    if (caixa > 0)
+        app::QuitarEntrada(aTransacao, empresa.EMPRESA, FVenda, emissao.isValid() ? emissao : QDate::currentDate(),
+                           QDate::currentDate());
+    else
+        FEntradaEmAberto = app::EntradaEmAberto(aTransacao, empresa.EMPRESA, FVenda,
+                                                emissao.isValid() ? emissao : QDate::currentDate());
+    const core::Currency entrada = caixa > 0 ? app::EntradaDaVenda(aTransacao, empresa.EMPRESA, FVenda) : core::Currency();
+    FEntrada = entrada;
     if (entrada > 0)
         app::TUtilitarios::SQLInserirControleCaixa(
             aTransacao, FVenda, numero, Inteiro(FLinha, QStringLiteral("ID_CLIENTE")), terminal, usuario,
@@ -733,7 +790,7 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
             empresa.PLA_CONTAS_VENDASPADRAO, QStringLiteral("A VISTA"), QStringLiteral("CREDITO"),
             QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + codigo
                 + QStringLiteral(" | PARCELA COM VENCIMENTO HOJE"),
-            0, Inteiro(FLinha, QStringLiteral("ID_CAIXA")), forma);
+            0, caixa, forma);
     const TLinhaCaixa linha = LinhaCaixa(FTipoPagamento);
     if (linha.Especie.isEmpty())
         return;
@@ -743,7 +800,7 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
         QStringLiteral("CREDITO"),
         QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + codigo + QStringLiteral(" | TIPO DE MOVIMENTAÇÃO: ")
             + linha.TipoMovimento,
-        Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")), Inteiro(FLinha, QStringLiteral("ID_CAIXA")), forma);
+        Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")), caixa, forma);
 }
 
 void TEmissaoNFe::BaixarEstoque(db::Transaction& aTransacao)

@@ -31,6 +31,7 @@
 // The number is drawn from the company's NFE_SEQUENCIA and written with the dates, the time and
 // the key's random code (NFE_CNF) in a short transaction of its own, committed at once.
 #include "invoices/nfe/TransmissaoNFe.h"
+#include "platform/core/Currency.h"
 #include "platform/db/Rows.h"
 
 #include <QString>
@@ -67,7 +68,13 @@ public:
         NaoConfirmada,      // No to the confirmation
         RegrasInvalidas,    // the local rules failed
         JaTransmitida,      // not open: "Não é possivel alterar NFe Transmitida!"
+        SemCaixa,           // paid into the drawer, its shift closed and none open here (CaixaFechado)
     };
+
+    // Why an NF-e paid into the drawer (cash, card, cheque) whose shift aCaixa was closed is not
+    // issued while no shift is open on this terminal: a closed shift takes nothing after its
+    // closing.
+    static QString CaixaFechado(int aCaixa);
 
     // How long each step of the last issue took, in milliseconds.
     struct TTempos
@@ -131,7 +138,13 @@ private:
     // The result written, then the closing, the e-mails and the DANFE of an issued document.
     TResultado Concluir(TResultado aResultado);
     void GravarRetornoNFe(TResultado aResultado);
+    // The closing: the payment booked, the stock taken, the sale closed, in one transaction; then
+    // the cashier told of the instalment due today (taken now, or left owed without a drawer).
     void Fechar();
+    // The sale's money booked in the shift that takes it (finance::TGavetaCaixa::CaixaQueRecebe:
+    // the sale's shift while open, else the user's open shift on this terminal, where the sale
+    // moves; none leaves the lines in no shift), and the instalment due on the issue day settled
+    // there with its cash line, or left owed when there is no open shift.
     void LancarPagamentoNFe(db::Transaction& aTransacao);
     void BaixarEstoque(db::Transaction& aTransacao);
     void EnviarEmails();
@@ -147,6 +160,8 @@ private:
     int FVenda = 0;
     db::Row FLinha;
     QString FTipoPagamento;
+    core::Currency FEntrada;         // the instalment due today the closing took in cash
+    core::Currency FEntradaEmAberto; // the one it left owed (no open shift)
     bool FContigencia = false;
     bool FParalisado = false; // the last send met SEFAZ's service paused (108, 109)
     int FCStat = 0;

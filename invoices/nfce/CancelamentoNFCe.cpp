@@ -356,6 +356,7 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
             finance::TGavetaCaixa::ConferirEstornoVenda(t, aVenda.Codigo);
             if (!GravarCancelamento(t, aVenda.Codigo, false, QDateTime::currentDateTime(), {}, 0, {}))
                 return false;
+            finance::TGavetaCaixa::DevolverDeCaixaFechado(t, aVenda.Codigo);
             DesfazerVenda(t, aVenda.Codigo);
             return true;
         });

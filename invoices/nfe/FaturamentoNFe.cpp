@@ -223,15 +223,6 @@ TPlanoVenda PlanoDaForma(db::Transaction& t, const db::Row& aVenda, int aForma, 
     return r;
 }
 
-// Whether the sale's shift (ID_CAIXA) is open: the drawer its issue takes the day's instalment into.
-bool CaixaAberto(db::Transaction& t, int aCaixa)
-{
-    return aCaixa > 0
-           && !nfe::LerLinha(t, QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID AND STATUS = 'ABERTO'"),
-                             {{QStringLiteral("ID"), aCaixa}})
-                   .isEmpty();
-}
-
 } // namespace
 
 TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
@@ -255,8 +246,6 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
         return plano.Retorno;
     const QDate emissao = aVenda.value(QStringLiteral("EMISSAO")).toDate();
     const QDateTime agora = QDateTime::currentDateTime();
-    const bool recebeNoCaixa = CaixaAberto(*t, Inteiro(aVenda, QStringLiteral("ID_CAIXA")));
-    Currency entrada;
     for (const app::TParcelaPlano& parcela : plano.Plano.Parcelas) {
         db::Row r;
         r.insert(QStringLiteral("EMPRESA"), Empresa());
@@ -267,9 +256,9 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
         r.insert(QStringLiteral("DATA"), emissao);
         r.insert(QStringLiteral("HISTORICO"), QStringLiteral("ORIGEM: NF-e | CÓDIGO DA VENDA: %1").arg(venda));
         r.insert(QStringLiteral("VALOR"), ValorBanco(parcela.Valor));
-        // The instalment due on the day of issue is taken at the counter when the issue has a drawer.
-        const app::TQuitacaoParcela quitacao = app::QuitacaoParcela(parcela, emissao, recebeNoCaixa);
-        entrada += quitacao.ValorPago;
+        // Every instalment is owed until money is booked for it: the one due on the day of issue is
+        // settled by the issue, with its cash, in an open drawer.
+        const app::TQuitacaoParcela quitacao = app::QuitacaoParcela(parcela, emissao, false);
         r.insert(QStringLiteral("VALOR_SALDO"), ValorBanco(quitacao.Saldo));
         r.insert(QStringLiteral("VALOR_PAGO"), ValorBanco(quitacao.ValorPago));
         if (quitacao.DataPagto.isValid())
@@ -289,8 +278,6 @@ TRetornoFaturamento TFaturamentoNFe::GerarParcelasReceber(const db::Row& aVenda)
     }
     t.Confirmar();
     SomarParcelas(ParcelasReceber(venda));
-    if (entrada > 0)
-        return Retorno(T::Informacao, app::AvisoEntrada(entrada), TituloReceber);
     return {};
 }
 

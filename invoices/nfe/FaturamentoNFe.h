@@ -70,10 +70,10 @@ public:
     // The card brands, by fiscal code.
     QList<db::Row> Bandeiras() const;
 
-    // "Gerar": one receivable per instalment of the sale's form. The one due on the day of issue
-    // follows the checkout's rule (app/utilitarios/QuitacaoParcela.h): with the sale's shift open it
-    // is written settled, the issue takes its money into that drawer, and the result tells the user
-    // to take it (app::AvisoEntrada); without an open shift it is left open.
+    // "Gerar": one receivable per instalment of the sale's form, every one of them open. The one due
+    // on the day of issue is settled by the issue, in the transaction that takes its cash into an
+    // open drawer (app/utilitarios/QuitacaoParcela.h); a draft left or a document refused or denied
+    // leaves it owed.
     TRetornoFaturamento GerarParcelasReceber(const db::Row& aVenda);
     // "Parcelar": one card instalment per instalment of the chosen card form, for the brand (ID of
     // CAD_BANDEIRACARTAO) and the NSU.

@@ -135,7 +135,8 @@ void Caixas(db::Database& banco, QStringList& quebras)
     }
 }
 
-// A reversal takes out of a shift only what its title's settlements put in.
+// A reversal takes out of a shift only what its title's settlements put in (the reversal of an
+// instalment settled at the counter gives back the sale's own cash: Entradas and Gavetas see it).
 void Estornos(db::Database& banco, QStringList& quebras)
 {
     for (const Row& r : db::readRows(
@@ -146,6 +147,7 @@ void Estornos(db::Database& banco, QStringList& quebras)
                         "SUM(IIF(TIPO_MOVIMENTO = 'DUPLICATA-PG', VLR_DEBITO, 0) - IIF(TIPO_MOVIMENTO = 'ESTORNO-PG', "
                         "VLR_CREDITO, 0)) AS PAGAR FROM CAIXA_MOVIMENTO "
                         "WHERE TIPO_MOVIMENTO IN ('DUPLICATA-RE', 'ESTORNO-RE', 'DUPLICATA-PG', 'ESTORNO-PG') "
+                        "AND OBSERVACOES IS DISTINCT FROM 'Parcela recebida no balcão com a venda' "
                         "GROUP BY EMPRESA, DOCUMENTO ORDER BY EMPRESA, DOCUMENTO"))) {
         for (const char* lado : {"RECEBER", "PAGAR"})
             if (num(r, lado) < -0.005)
@@ -155,24 +157,35 @@ void Estornos(db::Database& banco, QStringList& quebras)
     }
 }
 
+// A sale V cancelled after the closing of its shift C: the closed shift keeps the lines its closing
+// counted (its cash given back out of an open shift), so its documents still count there.
+QString CanceladaDepoisDoFechamento()
+{
+    return QStringLiteral("(V.OPERACAO = 'CANCELADO' AND C.STATUS <> 'ABERTO' AND EXISTS (SELECT 1 FROM "
+                          "CAIXA_MOVIMENTO X WHERE X.ID_VENDA = V.CODIGO AND X.ID_CAIXA = C.ID AND X.ESTORNADO = 'NAO' "
+                          "AND X.STATUS_MOVIMENTO = 'ATIVO'))");
+}
+
 // The NF-e of the shift C issued (closed) and paid by a form of that kind: their total, which the
 // issue writes into the shift as one line.
 QString NFePagas(const QString& ATipoPagamento)
 {
     return QStringLiteral("(SELECT COALESCE(SUM(V.TOTAL_NF), 0) FROM VENDAS V JOIN CAD_FORMAPAGTO P ON P.CODIGO = "
-                          "V.ID_FORMAPAGTO WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND V.OPERACAO = 'SAIDA' "
-                          "AND V.STATUS = 'FECHADO' AND P.TIPO_PAGAMENTO = '%1')")
-        .arg(ATipoPagamento);
+                          "V.ID_FORMAPAGTO WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND ((V.OPERACAO = 'SAIDA' "
+                          "AND V.STATUS = 'FECHADO') OR %2) AND P.TIPO_PAGAMENTO = '%1')")
+        .arg(ATipoPagamento, CanceladaDepoisDoFechamento());
 }
 
 // The instalments of the NF-e of the shift C issued (closed) that were settled at the counter (due
-// on the issue day): the cash the issue takes into the drawer as one line.
+// by the issue day, destination 'NAO', reversed since or not: a reversal is a line of its own): the
+// cash the issue took into the drawer as one line.
 QString EntradasNFe()
 {
-    return QStringLiteral("(SELECT COALESCE(SUM(R.VALOR_PAGO), 0) FROM FIN_CTARECEBER R JOIN VENDAS V ON V.CODIGO = "
-                          "R.IDVENDA WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND V.OPERACAO = 'SAIDA' "
-                          "AND V.STATUS = 'FECHADO' AND R.QUITADO = 'SIM' AND R.BANCO_CAIXA = 'NAO' "
-                          "AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO'))");
+    return QStringLiteral("(SELECT COALESCE(SUM(R.VALOR), 0) FROM FIN_CTARECEBER R JOIN VENDAS V ON V.CODIGO = "
+                          "R.IDVENDA WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND ((V.OPERACAO = 'SAIDA' "
+                          "AND V.STATUS = 'FECHADO') OR %1) AND R.BANCO_CAIXA = 'NAO' AND R.VENCIMENTO <= V.EMISSAO "
+                          "AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO'))")
+        .arg(CanceladaDepoisDoFechamento());
 }
 
 // The drawer's cash of each shift, three ways that must agree: as the documents give it (the cash
@@ -189,17 +202,17 @@ void Gavetas(db::Database& banco, QStringList& quebras)
         banco,
         QStringLiteral(
             "SELECT C.ID, "
-            "(SELECT COALESCE(SUM(V.VALORDINHEIRO), 0) FROM VENDAS V WHERE V.ID_CAIXA = C.ID AND V.OPERACAO = 'SAIDA' "
-            "AND V.CUPOM = 'SIM' AND V.STATUS <> 'ABERTO') + %2 + %3 + "
+            "(SELECT COALESCE(SUM(V.VALORDINHEIRO), 0) FROM VENDAS V WHERE V.ID_CAIXA = C.ID AND (V.OPERACAO = 'SAIDA' "
+            "OR %4) AND V.CUPOM = 'SIM' AND V.STATUS <> 'ABERTO') + %2 + %3 + "
             "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M WHERE %1 AND "
             "M.TIPO_MOVIMENTO IN ('ABERTURA', 'SUPRIMENTO', 'SANGRIA', 'DUPLICATA-RE', 'ESTORNO-RE', 'DUPLICATA-PG', "
-            "'ESTORNO-PG')) AS RESUMO, "
+            "'ESTORNO-PG', 'ESTORNO-VD')) AS RESUMO, "
             "COALESCE(C.VLR_ABRE_CAIXA, 0) + "
             "(SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ABERTURA', M.VLR_CREDITO, 0) "
             "- IIF(M.DC = 'DEBITO', M.VLR_DEBITO, 0)), 0) FROM CAIXA_MOVIMENTO M WHERE %1) AS LINHAS, "
             "(SELECT FIRST 1 F.VALOR_CAIXA FROM COFRE_MOVIMENTO F WHERE F.ID_CAIXA = C.ID AND F.ESPECIE = 'DINHEIRO' "
             "AND COALESCE(F.TIPO_MOVIMENTO, '') = '' ORDER BY F.CODIGO) AS CONFERENCIA FROM CAIXA C ORDER BY C.ID")
-            .arg(conta, NFePagas(QStringLiteral("FPDINHEIRO")), EntradasNFe()));
+            .arg(conta, NFePagas(QStringLiteral("FPDINHEIRO")), EntradasNFe(), CanceladaDepoisDoFechamento()));
     for (const Row& c : caixas) {
         const QString id = QStringLiteral("gaveta: caixa %1").arg(txt(c, "ID"));
         if (!igual(num(c, "RESUMO"), num(c, "LINHAS")))
@@ -289,13 +302,13 @@ void Especies(db::Database& banco, QStringList& quebras)
             banco,
             QStringLiteral(
                 "SELECT C.ID, "
-                "(SELECT COALESCE(SUM(V.%1), 0) FROM VENDAS V WHERE V.ID_CAIXA = C.ID AND V.OPERACAO = 'SAIDA' "
-                "AND V.CUPOM = 'SIM' AND V.STATUS <> 'ABERTO') + %2 AS DOCUMENTOS, "
+                "(SELECT COALESCE(SUM(V.%1), 0) FROM VENDAS V WHERE V.ID_CAIXA = C.ID AND (V.OPERACAO = 'SAIDA' "
+                "OR %4) AND V.CUPOM = 'SIM' AND V.STATUS <> 'ABERTO') + %2 AS DOCUMENTOS, "
                 "(SELECT COALESCE(SUM(M.VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID "
                 "AND M.ESPECIE = '%3' AND M.DC = 'CREDITO' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO' "
                 "AND M.TIPO_MOVIMENTO IN ('A VISTA', 'CARTÃO DÉBITO', 'CARTÃO CRÉDITO', 'A PRAZO', 'CHEQUE', 'PIX')) "
                 "AS LINHAS FROM CAIXA C ORDER BY C.ID")
-                .arg(QLatin1String(e.coluna), nfe, QLatin1String(e.especie)));
+                .arg(QLatin1String(e.coluna), nfe, QLatin1String(e.especie), CanceladaDepoisDoFechamento()));
         for (const Row& c : caixas)
             if (!igual(num(c, "DOCUMENTOS"), num(c, "LINHAS")))
                 quebras << QStringLiteral("especie: caixa %1 com %2 %3 pelas vendas, %4 pelas suas linhas (fechamento e F7)")
@@ -304,9 +317,10 @@ void Especies(db::Database& banco, QStringList& quebras)
     }
 }
 
-// An instalment due on the issue day is money received or money owed, never neither: a concluded
-// sale's receivables settled at the counter (destination 'NAO', paid the day they were due, the
-// sale's issue day) are in the sale's cash lines that count, which hold at least as much.
+// An instalment due on the issue day is money received or money owed, never neither: a sale's
+// receivables settled at the counter (destination 'NAO', due by the sale's issue day), whatever the
+// sale's state (a draft, a denied or refused document included), are in the sale's cash lines that
+// count, which hold at least as much.
 void Entradas(db::Database& banco, QStringList& quebras)
 {
     const QList<Row> vendas = db::readRows(
@@ -314,15 +328,68 @@ void Entradas(db::Database& banco, QStringList& quebras)
         QStringLiteral(
             "SELECT V.CODIGO, SUM(R.VALOR_PAGO) AS ENTRADA, "
             "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO "
-            "AND M.ESPECIE = 'DINHEIRO' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO') AS DINHEIRO "
+            "AND M.ESPECIE = 'DINHEIRO' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO' "
+            "AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO-RE') AS DINHEIRO "
             "FROM VENDAS V JOIN FIN_CTARECEBER R ON R.IDVENDA = V.CODIGO AND R.EMPRESA = V.EMPRESA "
-            "WHERE V.OPERACAO = 'SAIDA' AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO', 'FECHADO', 'DENEGADO') "
-            "AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO') AND R.QUITADO = 'SIM' AND R.BANCO_CAIXA = 'NAO' "
-            "AND R.VENCIMENTO = V.EMISSAO AND R.DATA_PAGTO = V.EMISSAO GROUP BY V.CODIGO ORDER BY V.CODIGO"));
+            "WHERE V.OPERACAO = 'SAIDA' AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO') AND R.QUITADO = 'SIM' "
+            "AND R.BANCO_CAIXA = 'NAO' AND R.VENCIMENTO <= V.EMISSAO GROUP BY V.CODIGO ORDER BY V.CODIGO"));
     for (const Row& v : vendas)
         if (num(v, "DINHEIRO") < num(v, "ENTRADA") - 0.005)
             quebras << QStringLiteral("entrada: a venda %1 quitou %2 de parcela do dia sem esse dinheiro no caixa (%3)")
                            .arg(txt(v, "CODIGO"), valor(num(v, "ENTRADA")), valor(num(v, "DINHEIRO")));
+}
+
+// A settled receivable has its money: received into a shift, its settlement lines ('DUPLICATA-RE'
+// less its reversals) of its document hold what it was paid; into a bank account, the account's
+// effective lines of its document do. (Settled at the counter with its sale: Entradas; settled
+// with no money moved by the user's choice, 'NAO' on a title that is no sale's counter instalment:
+// nothing to hold.)
+void Quitados(db::Database& banco, QStringList& quebras)
+{
+    const QList<Row> titulos = db::readRows(
+        banco,
+        QStringLiteral(
+            "SELECT R.CODIGO, R.DOCUMENTO, COALESCE(R.BANCO_CAIXA, 'CAIXA') AS DESTINO, R.VALOR_PAGO, "
+            "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.EMPRESA = R.EMPRESA "
+            "AND M.DOCUMENTO = R.DOCUMENTO AND M.TIPO_MOVIMENTO IN ('DUPLICATA-RE', 'ESTORNO-RE') "
+            "AND M.OBSERVACOES IS DISTINCT FROM 'Parcela recebida no balcão com a venda' "
+            "AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO') AS CAIXA, "
+            "(SELECT COALESCE(SUM(B.VLR_CREDITO - B.VLR_DEBITO), 0) FROM CONTA_CORRENTE_MOVIMENTO B "
+            "WHERE B.EMPRESA = R.EMPRESA AND B.DOCUMENTO = R.DOCUMENTO AND B.EFETIVADO = 'SIM') AS BANCO "
+            "FROM FIN_CTARECEBER R WHERE R.QUITADO = 'SIM' AND COALESCE(R.VALOR_PAGO, 0) > 0 "
+            "AND COALESCE(R.BANCO_CAIXA, 'CAIXA') <> 'NAO' ORDER BY R.CODIGO"));
+    for (const Row& t : titulos) {
+        const bool noBanco = txt(t, "DESTINO") == QLatin1String("BANCO");
+        const double dinheiro = num(t, noBanco ? "BANCO" : "CAIXA");
+        if (dinheiro < num(t, "VALOR_PAGO") - 0.005)
+            quebras << QStringLiteral("quitado: o título a receber %1 (%2) quitado com %3 no %4, que tem %5 desse documento")
+                           .arg(txt(t, "CODIGO"), txt(t, "DOCUMENTO"), valor(num(t, "VALOR_PAGO")),
+                                noBanco ? QStringLiteral("banco") : QStringLiteral("caixa"), valor(dinheiro));
+    }
+}
+
+// Nothing of a shift changes after its closing: no line is dated after it, and the credits of the
+// lines that count are still the received total the closing stored (no line added, none reversed).
+void Fechados(db::Database& banco, QStringList& quebras)
+{
+    const QList<Row> caixas = db::readRows(
+        banco,
+        QStringLiteral(
+            "SELECT C.ID, COALESCE(C.VLR_TOTAL_RECEBIDO, 0) AS RECEBIDO, "
+            "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND (M.DATA > C.DATA_FECHA_CAIXA "
+            "OR (M.DATA = C.DATA_FECHA_CAIXA AND M.HORA_MOVIMENTO > C.HORA_FECHA_CAIXA))) AS DEPOIS, "
+            "(SELECT COALESCE(SUM(M.VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND M.DC = 'CREDITO' "
+            "AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ABERTURA' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO') "
+            "AS LINHAS FROM CAIXA C WHERE C.STATUS = 'FECHADO' AND C.DATA_FECHA_CAIXA IS NOT NULL "
+            "AND C.HORA_FECHA_CAIXA IS NOT NULL ORDER BY C.ID"));
+    for (const Row& c : caixas) {
+        if (num(c, "DEPOIS") > 0)
+            quebras << QStringLiteral("fechado: caixa %1 com %2 linha(s) datada(s) depois do seu fechamento")
+                           .arg(txt(c, "ID"), txt(c, "DEPOIS"));
+        if (!igual(num(c, "RECEBIDO"), num(c, "LINHAS")))
+            quebras << QStringLiteral("fechado: caixa %1 fechado com total recebido %2, suas linhas agora %3")
+                           .arg(txt(c, "ID"), valor(num(c, "RECEBIDO")), valor(num(c, "LINHAS")));
+    }
 }
 
 void Cofres(db::Database& banco, QStringList& quebras)
@@ -390,7 +457,15 @@ void Canceladas(db::Database& banco, QStringList& quebras)
              QStringLiteral(
                  "SELECT V.CODIGO, "
                  "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO AND M.ESTORNADO = 'NAO' "
-                 "AND M.STATUS_MOVIMENTO = 'ATIVO') AS LINHAS, "
+                 "AND M.STATUS_MOVIMENTO = 'ATIVO' AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO-VD' AND NOT EXISTS "
+                 "(SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA AND C.STATUS <> 'ABERTO')) AS LINHAS, "
+                 "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M JOIN CAIXA C "
+                 "ON C.ID = M.ID_CAIXA WHERE M.ID_VENDA = V.CODIGO AND M.ESPECIE = 'DINHEIRO' AND M.ESTORNADO = 'NAO' "
+                 "AND M.STATUS_MOVIMENTO = 'ATIVO' AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO-VD' "
+                 "AND C.STATUS <> 'ABERTO') AS FECHADO, "
+                 "(SELECT COALESCE(SUM(M.VLR_DEBITO - M.VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M "
+                 "WHERE M.ID_VENDA = V.CODIGO AND M.TIPO_MOVIMENTO = 'ESTORNO-VD' AND M.ESTORNADO = 'NAO' "
+                 "AND M.STATUS_MOVIMENTO = 'ATIVO') AS DEVOLVIDO, "
                  "(SELECT COUNT(*) FROM FIN_CARTAO F WHERE F.IDVENDA = V.CODIGO) AS CARTOES, "
                  "(SELECT COUNT(*) FROM FIN_CTARECEBER R WHERE R.IDVENDA = V.CODIGO AND R.QUITADO IN ('SIM', 'NAO')) "
                  "AS TITULOS FROM VENDAS V WHERE V.OPERACAO = 'CANCELADO' ORDER BY V.CODIGO"))) {
@@ -398,6 +473,10 @@ void Canceladas(db::Database& banco, QStringList& quebras)
             quebras << QStringLiteral("cancelada: a venda %1 ainda tem %2 linha(s) de caixa, %3 parcela(s) de cartão "
                                       "e %4 título(s) vivos")
                            .arg(txt(r, "CODIGO"), txt(r, "LINHAS"), txt(r, "CARTOES"), txt(r, "TITULOS"));
+        // The cash a closed shift kept went back out of an open one, once.
+        if (!igual(num(r, "FECHADO"), num(r, "DEVOLVIDO")))
+            quebras << QStringLiteral("cancelada: a venda %1 recebeu %2 em dinheiro em caixa já fechado e devolveu %3")
+                           .arg(txt(r, "CODIGO"), valor(num(r, "FECHADO")), valor(num(r, "DEVOLVIDO")));
     }
     // What a cancelled sale took from the stock came back, product by product.
     for (const Row& r : db::readRows(
@@ -426,6 +505,8 @@ QStringList ConferirLivros(db::Database& ABanco)
     Gavetas(ABanco, quebras);
     Especies(ABanco, quebras);
     Entradas(ABanco, quebras);
+    Quitados(ABanco, quebras);
+    Fechados(ABanco, quebras);
     GavetasAbaixoDeZero(ABanco, quebras);
     ConferenciasPorEspecie(ABanco, quebras);
     Cofres(ABanco, quebras);

@@ -17,9 +17,13 @@
 //     cash is below zero;
 //   - especie: in every other species, what a shift's sales took by their documents is what its
 //     sale lines hold, which the closing and F7 count;
-//   - entrada: an instalment due on the issue day settled at the counter of a concluded sale (the
-//     checkout's store credit, an issued NF-e's billing) is cash in the sale's lines, never a debt
-//     that shrank with nothing received;
+//   - entrada: an instalment due on the issue day settled at the counter of a sale in any state
+//     (the checkout's store credit, an NF-e's billing: a draft, a denied or refused one included)
+//     is cash in the sale's lines, never a debt that shrank with nothing received;
+//   - quitado: a receivable settled into a shift or a bank account has its money there: the
+//     settlement lines of its document hold what it was paid;
+//   - fechado: nothing of a shift changes after its closing: no line dated after it, and its lines
+//     still credit the received total its closing stored;
 //   - conferencia: the safe's conference of a closed shift has a line for every species its closing
 //     shows (cash in the drawer, cards, cheques, store credit) with the closing's figure;
 //   - cofre / banco: an open safe period's balance is its lines' (a shift's conference line by its
@@ -27,8 +31,10 @@
 //     effective lines' from the balance before the first;
 //   - numero: no NFC-e/NF-e number serves two sales of one company, model and series, and a sale's
 //     access key carries the sale's own number;
-//   - cancelada: a cancelled sale has no shift line that counts, no card instalment and no live
-//     receivable, and every product it took from the stock came back whole.
+//   - cancelada: a cancelled sale has no line that counts in an open shift (the give-back of a
+//     closed shift's cash excepted), no card instalment and no live receivable, the cash a shift
+//     closed before its cancellation kept went back out of an open shift once, and every product
+//     it took from the stock came back whole.
 #include <QString>
 #include <QStringList>
 

@@ -1,6 +1,9 @@
 #include "finance/FinanceiroFixture.h"
 
+#include "app/banco/TransacaoPropria.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "finance/titulos/BaixaTitulo.h"
+#include "support/ConferenciaLivros.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 
@@ -420,6 +423,85 @@ TEST_F(BaixaTituloTest, RecusasDoReceber)
     EXPECT_EQ(linhas("SELECT QUITADO, BANCO_CAIXA FROM FIN_CTARECEBER WHERE CODIGO = 20"), QStringList({"SIM|NAO"}));
     EXPECT_TRUE(caixa().isEmpty());
     EXPECT_EQ(contaBanco(), QStringList({"500"}));
+}
+
+// The instalment due on the sale's day, settled at the counter ('NAO': the checkout's store credit
+// or the NF-e's issue took its 40,00 into the drawer with the sale): its reversal gives the money
+// back out of the user's drawer, under the drawer's check, so the customer never owes it while the
+// drawer keeps it. Refused in words without an open shift or with a drawer short of it, nothing
+// written; a settlement the user made moving no money ('NAO' on another title) still moves none.
+TEST_F(BaixaTituloTest, EstornoDaParcelaRecebidaNoBalcaoDevolveODinheiroDaGaveta)
+{
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) "
+             "VALUES (1, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', 100, 0)");
+    executar("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, ID_CLIENTE, EMISSAO, OPERACAO, STATUS, CUPOM, "
+             "VALORDINHEIRO, ID_CAIXA, TOTAL_NF) VALUES (30, 1, 'PDV', 5, CURRENT_DATE, 'SAIDA', 'FECHADO', 'SIM', 40, 1, "
+             "80)");
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO, "
+             "ID_VENDA) VALUES (1, 1, CURRENT_DATE, 'A VISTA', 'CREDITO', 'DINHEIRO', 40, 0, 30)");
+    executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, IDVENDA, DATA, VENCIMENTO, DOCUMENTO, ESPECIE, VALOR, "
+             "VALOR_PAGO, VALOR_SALDO, QUITADO, DATA_PAGTO, BANCO_CAIXA) VALUES (21, 1, 5, 30, CURRENT_DATE, CURRENT_DATE, "
+             "'30/001', 'CREDITOLOJA', 40, 40, 0, 'SIM', CURRENT_DATE, 'NAO')");
+    executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, IDVENDA, DATA, VENCIMENTO, DOCUMENTO, ESPECIE, VALOR, "
+             "VALOR_SALDO, QUITADO) VALUES (22, 1, 5, 30, CURRENT_DATE, CURRENT_DATE + 30, '30/002', 'CREDITOLOJA', 40, 40, "
+             "'NAO')");
+    const TBaixaTitulo s = receber();
+    EXPECT_TRUE(s.RecebidoNoBalcao(21));
+    EXPECT_FALSE(s.RecebidoNoBalcao(22));
+    const auto gaveta = [&] {
+        return app::EmLeituraPropria(banco(), [](db::Transaction& t) { return finance::TGavetaCaixa::SaldoDinheiro(t, 1); });
+    };
+    EXPECT_EQ(gaveta(), c("140"));
+
+    const struct
+    {
+        const char* caso;
+        const char* sangria; // taken from the drawer before
+        int caixa;           // the user's open shift
+        const char* recusa;
+    } recusas[] = {
+        {"sem caixa aberto", "0", 0,
+         "Este documento foi recebido em dinheiro: o estorno devolve R$ 40,00 do caixa, e não há caixa aberto para este "
+         "usuário. Abra o caixa e estorne novamente."},
+        {"gaveta sem o dinheiro", "110", 1, "💰 Saldo Atual: R$ 30,00\r\n💸 Valor da Sangria: R$ 40,00"},
+    };
+    for (const auto& r : recusas) {
+        SCOPED_TRACE(r.caso);
+        executar("DELETE FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SANGRIA'");
+        executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) "
+                 "VALUES (1, 1, CURRENT_DATE, 'SANGRIA', 'DEBITO', 'DINHEIRO', 0, :P0)",
+                 {c(r.sangria).toDouble()});
+        const QStringList antes = titulosReceber() + caixa();
+        EXPECT_TRUE(recusa([&] { s.Estornar(s.Ler(21), r.caixa, "MARIA", responder(true)); })
+                        .contains(QString::fromUtf8(r.recusa)));
+        EXPECT_EQ(titulosReceber() + caixa(), antes);
+    }
+    executar("DELETE FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SANGRIA'");
+
+    ASSERT_TRUE(s.Estornar(s.Ler(21), 1, "MARIA", responder(true)).Concluida);
+    EXPECT_EQ(linhas("SELECT QUITADO, VALOR_PAGO, VALOR_SALDO FROM FIN_CTARECEBER WHERE CODIGO = 21"),
+              QStringList({"NAO|0|40"}));
+    EXPECT_EQ(caixa().last(), "1|ESTORNO-RE|DEBITO|0|40|ESTORNO DE TITULO A RECEBER - DOCUMENTO....: 30/001 - MARIA");
+    EXPECT_EQ(gaveta(), c("100"));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+
+    // Received again into the drawer and reversed again: once in, once out each time.
+    TTituloBaixa t = emBaixa(s, 21, "40");
+    t.DataPagto = QDate::currentDate();
+    ASSERT_TRUE(s.Baixar(t, TDestinoBaixa::Caixa, 1, "MARIA", responder(true)).Concluida);
+    EXPECT_EQ(gaveta(), c("140"));
+    ASSERT_TRUE(s.Estornar(s.Ler(21), 1, "MARIA", responder(true)).Concluida);
+    EXPECT_EQ(gaveta(), c("100"));
+
+    // The user's own "NAO" moves no money either way.
+    TTituloBaixa nao = emBaixa(s, 22, "40");
+    nao.DataPagto = QDate::currentDate();
+    nao.BancoCaixa = QStringLiteral("NAO");
+    ASSERT_TRUE(s.Baixar(nao, TDestinoBaixa::Nao, 1, "MARIA", responder(true)).Concluida);
+    EXPECT_FALSE(s.RecebidoNoBalcao(22));
+    ASSERT_TRUE(s.Estornar(s.Ler(22), 1, "MARIA", responder(true)).Concluida);
+    EXPECT_EQ(gaveta(), c("100"));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 TEST_F(BaixaTituloTest, BaixaDeOutroTerminalNoMeioNaoDeixaNada)

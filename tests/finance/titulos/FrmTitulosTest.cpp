@@ -283,5 +283,30 @@ TEST_F(FrmTitulosTest, ReceberRecusaMostradaEVisualizar)
     EXPECT_FALSE(ver.pnlCampos->isEnabled());
 }
 
+// "Estornar" on the instalment a sale took at the counter: the dialog shows its money in the drawer
+// ("CAIXA", not "BANCO"), and the reversal takes it back out of the drawer as it reopens the title.
+TEST_F(FrmTitulosTest, EstornoDaParcelaDoBalcaoMostraECaixaEDevolve)
+{
+    executar("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, ID_CLIENTE, EMISSAO, OPERACAO, STATUS, ID_CAIXA, TOTAL_NF) "
+             "VALUES (30, 1, 'PDV', 5, CURRENT_DATE, 'SAIDA', 'FECHADO', 1, 80)");
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO, "
+             "ID_VENDA) VALUES (1, 1, CURRENT_DATE, 'A VISTA', 'CREDITO', 'DINHEIRO', 40, 0, 30)");
+    executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, IDVENDA, DATA, VENCIMENTO, DOCUMENTO, ESPECIE, VALOR, "
+             "VALOR_PAGO, VALOR_SALDO, QUITADO, DATA_PAGTO, BANCO_CAIXA) VALUES (21, 1, 5, 30, CURRENT_DATE, CURRENT_DATE, "
+             "'30/001', 'CREDITOLOJA', 40, 40, 0, 'SIM', CURRENT_DATE, 'NAO')");
+    TFrmCtaReceberBaixas frm;
+    frm.Abrir(21);
+    frm.SetNomeCliente("MARIA | 123.456.789-09");
+    frm.DefinirModo(TModoBaixa::Estornar);
+    frm.show();
+    EXPECT_EQ(frm.cbDestino->currentText(), "CAIXA");
+    presenter.answer(true); // "Confirma estorno do documento?"
+    QTest::keyClick(&frm, Qt::Key_F6);
+    EXPECT_EQ(frm.result(), QDialog::Accepted) << avisos().join(" # ").toStdString();
+    EXPECT_EQ(linhas("SELECT QUITADO, VALOR_SALDO FROM FIN_CTARECEBER WHERE CODIGO = 21"), QStringList({"NAO|40"}));
+    EXPECT_EQ(linhas("SELECT ID_CAIXA, TIPO_MOVIMENTO, VLR_DEBITO FROM CAIXA_MOVIMENTO WHERE DC = 'DEBITO'"),
+              QStringList({"1|ESTORNO-RE|40"}));
+}
+
 } // namespace
 } // namespace tolv::test

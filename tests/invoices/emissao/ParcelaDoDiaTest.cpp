@@ -1,8 +1,9 @@
 // The instalment due on the issue day on the NF-e's billing roads (the editor's "Gerar", and a sales
-// order billed through the editor), under the checkout's rule: with the sale's shift open it is
-// taken in cash, into that drawer, when the NF-e is issued (the closing, the conference and the
-// books see it); otherwise, and for every later instalment, it is left open. Never both, never
-// neither.
+// order billed through the editor), under the checkout's rule: it is settled exactly when its cash
+// is booked in an open drawer, by the NF-e's issue (the closing, the conference and the books see
+// it); a draft left, a document denied or refused leaves it owed, and an issue after the sale's
+// shift closed takes it into the open shift of this terminal, never into the closed one. Never
+// both, never neither.
 #include "EmissaoFixture.h"
 #include "support/ConferenciaLivros.h"
 
@@ -23,9 +24,10 @@ using R = invoices::TEmissaoNFe::TResultado;
 class ParcelaDoDiaTest : public EmissaoFixture
 {
 protected:
-    Currency gaveta()
+    Currency gaveta(int aCaixa = 7)
     {
-        return app::EmLeituraPropria(banco(), [](db::Transaction& t) { return finance::TGavetaCaixa::SaldoDinheiro(t, 7); });
+        return app::EmLeituraPropria(banco(),
+                                     [aCaixa](db::Transaction& t) { return finance::TGavetaCaixa::SaldoDinheiro(t, aCaixa); });
     }
 
     // "Gerar" on sale aCodigo as the editor calls it: the result's message, "" when none.
@@ -35,7 +37,53 @@ protected:
         invoices::TFaturamentoNFe faturamento(banco());
         return faturamento.GerarParcelasReceber(venda).Mensagem;
     }
+
+    // Shift aCaixa closed by its closing, the drawer counted as it stands.
+    void fecharCaixa(int aCaixa)
+    {
+        finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+        contexto.Empresa = 1;
+        finance::TFechamentoCaixa fechamento(banco(), contexto);
+        finance::TDadosFechamento f;
+        f.IdCaixa = aCaixa;
+        f.DataFechamento = QDate::currentDate();
+        f.Resumo = fechamento.CarregarDados(aCaixa);
+        f.SaldoInformado = f.Resumo.SaldoCalculado;
+        fechamento.Fechar(f);
+    }
+
+    // Sale aCodigo of 150,00 on form aForma (an order's when aPedido), billed with "Gerar".
+    void vendaFaturada(int aCodigo, int aForma, bool aPedido)
+    {
+        criarVenda({{"ID_FORMAPAGTO", aForma}, {"NUMERO_NOTAFISCAL", aCodigo}}, aCodigo);
+        item(1, 1, 1, 100, aCodigo);
+        item(2, 2, 2, 25, aCodigo);
+        if (aPedido) {
+            executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, CLIENTE, DATA, STATUS, VLR_TOTAL) "
+                                    "VALUES (:P0, 1, 20, CURRENT_DATE, 'ABERTO', 150)"),
+                     {aCodigo});
+            executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :P0 WHERE CODIGO = :P0"), {aCodigo});
+        }
+        EXPECT_EQ(gerar(aCodigo), QString());
+    }
+
+    QString titulos(int aCodigo)
+    {
+        return linhas(QStringLiteral("SELECT VALOR, QUITADO, VALOR_SALDO, BANCO_CAIXA FROM FIN_CTARECEBER "
+                                     "WHERE IDVENDA = :P0 ORDER BY PARCELA"),
+                      {aCodigo})
+            .join(QLatin1Char(' '));
+    }
+    // The sale's cash lines: shift|species|credit.
+    QStringList dinheiroDaVenda(int aCodigo)
+    {
+        return linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0 "
+                                     "ORDER BY CODIGO"),
+                      {aCodigo});
+    }
 };
+
+const QString kAviso = QStringLiteral("Parcela com vencimento hoje: receba agora R$ 75,00 em dinheiro.");
 
 // Roads × plans: 150,00 on days 0/30 takes 75,00 into the drawer at the issue and leaves 75,00 owed;
 // days 30/60 leave both owed and take nothing; cash takes the whole 150,00. A sales order billed
@@ -48,13 +96,13 @@ TEST_F(ParcelaDoDiaTest, TheDayInstalmentIsCashInTheDrawerOrOpenOnEveryRoad)
     {
         const char* plano;
         int forma;
-        const char* aviso;     // the editor's word to the user; "" none
+        bool aviso;            // the issue asks the cashier for the day's instalment
         const char* titulos;   // VALOR|QUITADO|VALOR_SALDO|BANCO_CAIXA by instalment
         const char* dinheiro;  // what the issue took into the drawer
     } planos[] = {
-        {"0/30", 11, "Parcela com vencimento hoje: receba agora R$ 75,00 em dinheiro.", "75|SIM|0|NAO 75|NAO|75|CAIXA", "75,00"},
-        {"30/60", 12, "", "75|NAO|75|CAIXA 75|NAO|75|CAIXA", "0,00"},
-        {"a vista", 1, "", "", "150,00"},
+        {"0/30", 11, true, "75|SIM|0|NAO 75|NAO|75|CAIXA", "75,00"},
+        {"30/60", 12, false, "75|NAO|75|CAIXA 75|NAO|75|CAIXA", "0,00"},
+        {"a vista", 1, false, "", "150,00"},
     };
     conectado(false); // issued in contingency: closed at once
     int codigo = 20;
@@ -72,18 +120,19 @@ TEST_F(ParcelaDoDiaTest, TheDayInstalmentIsCashInTheDrawerOrOpenOnEveryRoad)
                          {codigo});
                 executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = :P0 WHERE CODIGO = :P0"), {codigo});
             }
-            if (p.forma != 1)
-                EXPECT_EQ(gerar(codigo), QString::fromUtf8(p.aviso));
+            if (p.forma != 1) {
+                // "Gerar" settles nothing and asks for no money yet.
+                EXPECT_EQ(gerar(codigo), QString());
+                EXPECT_FALSE(titulos(codigo).contains(QStringLiteral("SIM")));
+            }
             presenter.answer(true);
+            const int vistos = textos().size();
             ASSERT_EQ(transmitir(codigo), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(textos().mid(vistos).contains(kAviso), p.aviso);
 
             esperado += Currency::parse(QString::fromUtf8(p.dinheiro));
             EXPECT_EQ(gaveta(), esperado);
-            EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, QUITADO, VALOR_SALDO, BANCO_CAIXA FROM FIN_CTARECEBER "
-                                            "WHERE IDVENDA = :P0 ORDER BY PARCELA"),
-                             {codigo})
-                          .join(QLatin1Char(' ')),
-                      QString::fromUtf8(p.titulos));
+            EXPECT_EQ(titulos(codigo), QString::fromUtf8(p.titulos));
             if (pedido)
                 EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P0"), {codigo}), "FATURADO");
             EXPECT_TRUE(LivrosEmOrdem(banco()));
@@ -93,14 +142,8 @@ TEST_F(ParcelaDoDiaTest, TheDayInstalmentIsCashInTheDrawerOrOpenOnEveryRoad)
     // The closing and the safe conference count the same cash the drawer holds.
     finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
     contexto.Empresa = 1;
-    finance::TFechamentoCaixa fechamento(banco(), contexto);
-    finance::TDadosFechamento f;
-    f.IdCaixa = 7;
-    f.DataFechamento = QDate::currentDate();
-    f.Resumo = fechamento.CarregarDados(7);
-    EXPECT_EQ(f.Resumo.Especies.Dinheiro, esperado);
-    f.SaldoInformado = f.Resumo.SaldoCalculado;
-    fechamento.Fechar(f);
+    EXPECT_EQ(finance::TFechamentoCaixa(banco(), contexto).CarregarDados(7).Especies.Dinheiro, esperado);
+    fecharCaixa(7);
     const QList<finance::TValorEspecie> conferencia = finance::TConferenciaCaixa(banco(), contexto).Valores(7);
     ASSERT_FALSE(conferencia.isEmpty());
     EXPECT_EQ(conferencia.first().Especie, "DINHEIRO");
@@ -125,7 +168,112 @@ TEST_F(ParcelaDoDiaTest, WithoutAnOpenShiftTheDayInstalmentIsOwed)
                                     "ORDER BY PARCELA")),
               QStringList({"75|NAO|75", "75|NAO|75"}));
     EXPECT_EQ(linhasCaixa(), QStringList());
+    EXPECT_TRUE(mostrou(app::AvisoEntradaEmAberto(Currency(75))));
+    EXPECT_FALSE(mostrou(kAviso));
     EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// An NF-e paid in cash whose shift was closed before its issue: with no shift open on this terminal
+// it is refused in words before anything is sent (a closed shift takes nothing after its closing);
+// with one open, its cash goes there and the sale with it.
+TEST_F(ParcelaDoDiaTest, ACashNFeOfAClosedShiftGoesIntoTheOpenOneOrWaitsForIt)
+{
+    criarVenda({{"NUMERO_NOTAFISCAL", 35}}, 35);
+    item(1, 1, 1, 100, 35);
+    item(2, 2, 2, 25, 35);
+    fecharCaixa(7);
+    const QStringList fechado = linhasCaixa();
+    conectado(false);
+    presenter.answer(true);
+    EXPECT_EQ(transmitir(35), R::SemCaixa);
+    EXPECT_TRUE(mostrou(invoices::TEmissaoNFe::CaixaFechado(7)));
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = 35")), "1");
+    EXPECT_EQ(linhasCaixa(), fechado);
+
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, STATUS) "
+                            "VALUES (8, 1, 1, '', CURRENT_DATE, 'ABERTO')"));
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(35), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dinheiroDaVenda(35), QStringList{QStringLiteral("8|DINHEIRO|150")});
+    EXPECT_EQ(valor(QStringLiteral("SELECT ID_CAIXA FROM VENDAS WHERE CODIGO = 35")), "8");
+    EXPECT_EQ(gaveta(8), Currency(150));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// Roads (editor, sales order) × what becomes of the NF-e: the instalment due today is settled
+// exactly when its cash is in an open drawer. A draft left after "Gerar", a denied NF-e (302) and a
+// refused one (225) leave both instalments owed, with no cash line and no word asking for money; a
+// refused one issued after its shift was closed takes the day's cash into the shift now open on
+// this terminal (the sale moves there) and leaves the closed shift as its closing counted it.
+TEST_F(ParcelaDoDiaTest, SettledExactlyWhenItsCashIsInAnOpenDrawer)
+{
+    forma(11, QStringLiteral("FPCREDITOLOJA"), {0, 30});
+    const QString aberto = QStringLiteral("75|NAO|75|CAIXA 75|NAO|75|CAIXA");
+    int codigo = 40;
+    int caixa = 7;
+    for (const bool pedido : {false, true}) {
+        const std::string road = pedido ? "pedido " : "editor ";
+        {
+            SCOPED_TRACE(road + "rascunho deixado");
+            vendaFaturada(++codigo, 11, pedido);
+            EXPECT_EQ(titulos(codigo), aberto);
+            EXPECT_EQ(dinheiroDaVenda(codigo), QStringList());
+            EXPECT_TRUE(LivrosEmOrdem(banco()));
+        }
+        {
+            SCOPED_TRACE(road + "denegada");
+            vendaFaturada(++codigo, 11, pedido);
+            conectado(true);
+            autorizar(chave(codigo), 302, "Uso Denegado: Irregularidade fiscal do destinatario");
+            presenter.answer(true);
+            const int vistos = textos().size();
+            ASSERT_EQ(transmitir(codigo), R::Negada) << textos().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(titulos(codigo), aberto);
+            EXPECT_EQ(dinheiroDaVenda(codigo), QStringList());
+            EXPECT_FALSE(textos().mid(vistos).contains(kAviso));
+            EXPECT_TRUE(LivrosEmOrdem(banco()));
+        }
+        {
+            SCOPED_TRACE(road + "recusada, o caixa fechado, depois emitida");
+            vendaFaturada(++codigo, 11, pedido);
+            conectado(true);
+            responderAutorizacao(respostaAutorizacao(225, "Rejeicao: Falha no Schema XML da NFe"));
+            presenter.answer(true);
+            const int recusa = textos().size();
+            ASSERT_EQ(transmitir(codigo), R::Rejeitada) << textos().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(titulos(codigo), aberto);
+            EXPECT_FALSE(textos().mid(recusa).contains(kAviso));
+
+            // The day's closing counts the drawer as it is; a new shift opens on this terminal.
+            fecharCaixa(caixa);
+            const QStringList fechado =
+                linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, VLR_DEBITO, ESTORNADO FROM CAIXA_MOVIMENTO "
+                                      "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
+                       {caixa});
+            const int novo = caixa + 1;
+            executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, "
+                                    "STATUS) VALUES (:P0, 1, 1, '', CURRENT_DATE, 'ABERTO')"),
+                     {novo});
+
+            conectado(false); // issued in contingency: closed at once
+            presenter.answer(true);
+            const int vistos = textos().size();
+            ASSERT_EQ(transmitir(codigo), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(textos().mid(vistos).contains(kAviso));
+            EXPECT_EQ(titulos(codigo), QStringLiteral("75|SIM|0|NAO 75|NAO|75|CAIXA"));
+            EXPECT_EQ(dinheiroDaVenda(codigo), QStringList{QStringLiteral("%1|DINHEIRO|75").arg(novo)});
+            EXPECT_EQ(valor(QStringLiteral("SELECT ID_CAIXA FROM VENDAS WHERE CODIGO = :P0"), {codigo}).toInt(), novo);
+            EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, VLR_DEBITO, ESTORNADO FROM CAIXA_MOVIMENTO "
+                                            "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
+                             {caixa}),
+                      fechado);
+            EXPECT_EQ(gaveta(novo), Currency(75));
+            if (pedido)
+                EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P0"), {codigo}), "FATURADO");
+            EXPECT_TRUE(LivrosEmOrdem(banco()));
+            caixa = novo;
+        }
+    }
 }
 
 } // namespace

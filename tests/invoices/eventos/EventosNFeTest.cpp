@@ -6,7 +6,9 @@
 #include "EventosNFeFixture.h"
 
 #include "app/utilitarios/Utilitarios.h"
+#include "app/banco/TransacaoPropria.h"
 #include "finance/caixa/FechamentoCaixa.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
@@ -196,6 +198,72 @@ TEST_F(EventosNFeTest, ACancellationIsRefusedWhenTheDrawerNoLongerHoldsItsCash)
     sangria("0");
     servico.Cancelar(kVenda, QStringLiteral("cliente desistiu da compra"));
     EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("CANCELADO"));
+}
+
+// An NF-e of a shift closed since (its 24 hours make that the usual case): the closed shift keeps
+// its lines and totals as its closing counted them; the customer's 3,00 leave the drawer of the
+// shift open on this terminal, under its check. Without such a shift the cancellation is refused
+// in words before SEFAZ hears of it; with a drawer short of the money, with the withdrawal's
+// warning; with the money there, it goes through and the books hold.
+TEST_F(EventosNFeTest, ASaleOfAClosedShiftIsRefundedFromTheOpenDrawer)
+{
+    executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (1, 'DINHEIRO', 'FPDINHEIRO')"));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 7, ID_FORMAPAGTO = 1, STATUS = 'FECHADO', OPERACAO = 'SAIDA' "
+                            "WHERE CODIGO = 1"));
+    dinheiroNoCaixa(banco(), terminal(), kVenda, 3);
+    finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+    contexto.Empresa = 1;
+    {
+        finance::TFechamentoCaixa fechamento(banco(), contexto);
+        finance::TDadosFechamento f;
+        f.IdCaixa = 7;
+        f.DataFechamento = QDate::currentDate();
+        f.Resumo = fechamento.CarregarDados(7);
+        f.SaldoInformado = f.Resumo.SaldoCalculado;
+        fechamento.Fechar(f);
+    }
+    const auto caixa7 = [&] {
+        return linhas(QStringLiteral("SELECT CODIGO, TIPO_MOVIMENTO, VLR_CREDITO, VLR_DEBITO, ESTORNADO FROM CAIXA_MOVIMENTO "
+                                     "WHERE ID_CAIXA = 7 ORDER BY CODIGO"))
+               + linhas(QStringLiteral("SELECT STATUS, VLR_CAIXA_DINHEIRO, VLR_TOTAL_RECEBIDO FROM CAIXA WHERE ID = 7"));
+    };
+    const QStringList fechado = caixa7();
+    ASSERT_EQ(fechado.size(), 2);
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+    // SEFAZ holds the NF-e authorised: nothing to complete, the drawers decide.
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada()));
+    TCancelamentoNFe servico(banco(), nfe());
+    const QString justificativa = QStringLiteral("cliente desistiu da compra");
+
+    // No shift open on this terminal: told where the money must come from.
+    QString erro = erroDe([&] { servico.Cancelar(kVenda, justificativa); });
+    EXPECT_TRUE(erro.contains(finance::TDevolucaoSemCaixa::Texto(7, core::Currency(3)))) << erro.toStdString();
+    EXPECT_TRUE(pedidosEm("RecepcaoEvento_1.00").isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("SAIDA"));
+
+    // A shift open on this terminal whose drawer holds 2,00: short of the 3,00.
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, STATUS, "
+                            "VLR_ABRE_CAIXA) VALUES (8, 1, 1, :P0, CURRENT_DATE, 'ABERTO', 2)"),
+             {terminal()});
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, "
+                            "VLR_DEBITO) VALUES (8, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', 2, 0)"));
+    erro = erroDe([&] { servico.Cancelar(kVenda, justificativa); });
+    EXPECT_TRUE(erro.contains(QStringLiteral("💰 Saldo Atual: R$ 2,00\r\n💸 Valor da Sangria: R$ 3,00"))) << erro.toStdString();
+    EXPECT_TRUE(pedidosEm("RecepcaoEvento_1.00").isEmpty());
+
+    // With 5,00 supplied, the customer's 3,00 leave that drawer; the closed shift is as it was.
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, "
+                            "VLR_DEBITO) VALUES (8, 1, CURRENT_DATE, 'SUPRIMENTO', 'CREDITO', 'DINHEIRO', 5, 0)"));
+    executar(QStringLiteral("UPDATE CAIXA SET VLR_SUPRIMENTO = 5, QTD_SUPRIMENTOS = 1 WHERE ID = 8"));
+    EXPECT_EQ(erroDe([&] { servico.Cancelar(kVenda, justificativa); }), QStringLiteral("<sem erro>"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(caixa7(), fechado);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, ESPECIE, VLR_DEBITO, ID_VENDA FROM CAIXA_MOVIMENTO "
+                                    "WHERE ID_CAIXA = 8 AND DC = 'DEBITO'")),
+              QStringList{QStringLiteral("ESTORNO-VD|DINHEIRO|3|1")});
+    EXPECT_EQ(app::EmLeituraPropria(banco(), [](db::Transaction& t) { return finance::TGavetaCaixa::SaldoDinheiro(t, 8); }),
+              core::Currency(4));
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
 }
 
 TEST_F(EventosNFeTest, ARefusedCancellationLeavesTheRowAuthorisedWithTheTypedReason)

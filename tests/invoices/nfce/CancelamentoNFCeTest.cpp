@@ -3,6 +3,7 @@
 // justification dialog and situation window they open.
 #include "NFCeNotasFixture.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
@@ -195,6 +196,79 @@ TEST_F(CancelamentoNFCeTest, CancelledSalePaymentsLeaveTheShiftTotals)
     EXPECT_EQ(tela.Cartao.formatBR(2), "0,00");
     EXPECT_EQ(tela.SaldoTotal.formatBR(2), "8,50");
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 50 AND ESTORNADO = 'NAO'")), "0");
+}
+
+// An NFC-e and a non-fiscal sale of a shift closed since: the closed shift keeps its lines and totals
+// as its closing counted them, and each sale's cash leaves the drawer of the shift open on this
+// terminal (a give-back line, under its check). Without such a shift each cancellation is refused
+// in words, nothing sent.
+TEST_F(CancelamentoNFCeTest, ASaleOfAClosedShiftIsRefundedFromTheOpenDrawer)
+{
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                            "DATA_ABRE_CAIXA) VALUES (3, 1, 1, 'ABERTO', 'CAIXA01', 0, CURRENT_DATE)"));
+    const auto pagar = [&](int venda, double valor) {
+        executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = :P0 WHERE CODIGO = :P1"), {valor, venda});
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
+                                "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (3, 1, CURRENT_DATE, CURRENT_TIME, "
+                                "'A VISTA', 'CREDITO', :P0, 'DINHEIRO', :P1, :P1)"),
+                 {valor, venda});
+    };
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    nfceAutorizada(50, xml);
+    pagar(50, 3);
+    vendaComFinanceiro(41, {{"TIPO_NF", QStringLiteral("PDV")}, {"MODELO", QVariant()}});
+    pagar(41, 2);
+    finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+    contexto.Empresa = 1;
+    {
+        finance::TFechamentoCaixa fechamento(banco(), contexto);
+        finance::TDadosFechamento f;
+        f.IdCaixa = 3;
+        f.DataFechamento = QDate::currentDate();
+        f.Resumo = fechamento.CarregarDados(3);
+        f.SaldoInformado = f.Resumo.SaldoCalculado;
+        fechamento.Fechar(f);
+    }
+    const auto caixa3 = [&] {
+        return linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, ESTORNADO FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 3 "
+                                     "ORDER BY CODIGO"))
+               + linhas(QStringLiteral("SELECT STATUS, VLR_CAIXA_DINHEIRO, VLR_TOTAL_RECEBIDO FROM CAIXA WHERE ID = 3"));
+    };
+    const QStringList fechado = caixa3();
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(100, "Autorizado o uso da NF-e"));
+
+    // No shift open on this terminal.
+    EXPECT_FALSE(cancelamento->Cancelar(50));
+    presenter.answer(true);
+    EXPECT_FALSE(cancelamento->Cancelar(41));
+    const QStringList caixas = caixasNFCe();
+    ASSERT_EQ(caixas.size(), 3) << caixas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(caixas[0].contains(QStringLiteral("foi recebido no caixa 3, que já foi fechado"))) << caixas[0].toStdString();
+    EXPECT_TRUE(caixas[2].contains(QStringLiteral("abra o caixa neste terminal"))) << caixas[2].toStdString();
+    EXPECT_EQ(pedidosEm("RecepcaoEvento"), 0);
+    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
+    EXPECT_EQ(coluna(41, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
+
+    // A shift open on this terminal with 10,00 in its drawer gives both back.
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                            "DATA_ABRE_CAIXA) VALUES (4, 1, 1, 'ABERTO', :P0, 10, CURRENT_DATE)"),
+             {contexto.Terminal});
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, "
+                            "VLR_DEBITO) VALUES (4, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', 10, 0)"));
+    presenter.clear();
+    EXPECT_TRUE(cancelamento->Cancelar(50));
+    presenter.answer(true);
+    EXPECT_TRUE(cancelamento->Cancelar(41));
+    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(coluna(41, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(caixa3(), fechado);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, VLR_DEBITO, ID_VENDA FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 4 "
+                                    "AND DC = 'DEBITO' ORDER BY CODIGO")),
+              (QStringList{QStringLiteral("ESTORNO-VD|3|50"), QStringLiteral("ESTORNO-VD|2|41")}));
+    EXPECT_EQ(app::EmLeituraPropria(banco(), [](db::Transaction& t) { return finance::TGavetaCaixa::SaldoDinheiro(t, 4); }),
+              core::Currency(5));
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
 }
 
 // The cancellation at SEFAZ takes the NFC-e's money out of the drawer with its row, whatever

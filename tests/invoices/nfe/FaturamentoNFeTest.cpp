@@ -1,5 +1,6 @@
 #include "invoices/nfe/NFeTestSupport.h"
 
+#include "app/utilitarios/QuitacaoParcela.h"
 #include "invoices/nfe/LinhaBanco.h"
 #include "masterdata/financeiro/FrmCadFormaPagto.h"
 #include "platform/db/Transaction.h"
@@ -76,7 +77,8 @@ TEST_F(FaturamentoNFeTest, GerarParcelasReceber)
         {"acrescimo", {30, 60, 90}, 10, 0, 0, 100, marco,
          {"1|%1/001|24/04/2026|36.66|NAO|CREDITOLOJA", "2|%1/002|24/05/2026|36.66|NAO|CREDITOLOJA",
           "3|%1/003|23/06/2026|36.68|NAO|CREDITOLOJA"}, {}},
-        {"a vista", {0}, 0, 0, 0, 80, marco, {"1|%1/001|25/03/2026|80|SIM|CREDITOLOJA"}, {}},
+        // Due on the issue day and still owed: the issue settles it with its cash.
+        {"a vista", {0}, 0, 0, 0, 80, marco, {"1|%1/001|25/03/2026|80|NAO|CREDITOLOJA"}, {}},
         {"dia 10", {0}, 0, 0, 10, 80, marco, {"1|%1/001|10/03/2026|80|NAO|CREDITOLOJA"}, {}},
         {"dia 31 em abril", {0}, 0, 0, 31, 80, QDate(2026, 4, 15), {"1|%1/001|30/04/2026|80|NAO|CREDITOLOJA"}, {}},
         {"minima", {30, 60, 90}, 0, 50, 0, 100, marco, {},
@@ -101,11 +103,7 @@ TEST_F(FaturamentoNFeTest, GerarParcelasReceber)
                  {QLatin1String(c.centavos), forma});
         const db::Row v = venda(forma, c.total, c.emissao);
         const auto r = faturamento->GerarParcelasReceber(v);
-        // An instalment due on the issue day is taken in cash: the user is told so.
-        if (r.Mensagem.startsWith(QStringLiteral("Parcela com vencimento hoje: receba agora R$ ")))
-            EXPECT_TRUE(c.mensagem.isEmpty()) << r.Mensagem.toStdString();
-        else
-            EXPECT_EQ(r.Mensagem, c.mensagem);
+        EXPECT_EQ(r.Mensagem, c.mensagem);
         QStringList esperado;
         for (const QString& linha : c.esperado)
             esperado << linha.arg(codigo);
@@ -164,27 +162,35 @@ TEST_F(FaturamentoNFeTest, CentavosEscolhidosNoCadastroChegamAoPlanoDaNFe)
     }
 }
 
-// The instalment due on the day of issue is paid at the counter: settled carrying that payment
-// (paid its value, balance 0, paid that day); the others stay open with their whole value.
-TEST_F(FaturamentoNFeTest, ParcelaAVistaQuitadaLevaOPagamento)
+// "Gerar" settles nothing: the instalment due on the day of issue is owed like the others until
+// the issue takes its cash into an open drawer (no word asks for the money yet: the draft may be
+// left, the document refused or denied).
+TEST_F(FaturamentoNFeTest, ParcelaDoDiaFicaEmAbertoAteAEmissao)
 {
     forma(2, "FBOLETO", {0, 30});
     const db::Row v = venda(2, 51.7, QDate(2026, 3, 25));
-    EXPECT_EQ(faturamento->GerarParcelasReceber(v).Mensagem,
-              QStringLiteral("Parcela com vencimento hoje: receba agora R$ 25,85 em dinheiro."));
-    EXPECT_EQ(linhas(QStringLiteral("SELECT PARCELA, QUITADO, VALOR, VALOR_PAGO, VALOR_SALDO, DATA_PAGTO FROM FIN_CTARECEBER "
-                                    "WHERE IDVENDA = :P0 ORDER BY PARCELA"),
+    EXPECT_TRUE(faturamento->GerarParcelasReceber(v).ok());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT PARCELA, QUITADO, VALOR, VALOR_PAGO, VALOR_SALDO, DATA_PAGTO, BANCO_CAIXA "
+                                    "FROM FIN_CTARECEBER WHERE IDVENDA = :P0 ORDER BY PARCELA"),
                      {codigo}),
-              (QStringList{"1|SIM|25.85|25.85|0|25/03/2026", "2|NAO|25.85|0|25.85|<null>"}));
+              (QStringList{"1|NAO|25.85|0|25.85|<null>|CAIXA", "2|NAO|25.85|0|25.85|<null>|CAIXA"}));
+    EXPECT_TRUE(linhas(QStringLiteral("SELECT CODIGO FROM CAIXA_MOVIMENTO")).isEmpty());
 }
 
-// The instalment written settled keeps the day it was paid as its due date: a date typed over it in
-// the payment tab is not stored (as for a settled card instalment); the open one takes it.
+// An instalment settled (here as the issue settles the one due that day) keeps the day it was paid
+// as its due date: a date typed over it in the payment tab is not stored (as for a settled card
+// instalment); the open one takes it.
 TEST_F(FaturamentoNFeTest, ParcelaQuitadaGuardaOVencimento)
 {
     forma(2, "FBOLETO", {0, 30});
     const db::Row v = venda(2, 100, QDate(2026, 3, 25));
     faturamento->GerarParcelasReceber(v);
+    {
+        db::Transaction t(banco());
+        t.start();
+        EXPECT_EQ(app::QuitarEntrada(t, 1, codigo, QDate(2026, 3, 25), QDate(2026, 3, 25)), core::Currency(50));
+        t.commit();
+    }
     const int quitada = valor("SELECT CODIGO FROM FIN_CTARECEBER WHERE PARCELA = 1").toInt();
     const int aberta = valor("SELECT CODIGO FROM FIN_CTARECEBER WHERE PARCELA = 2").toInt();
     EXPECT_FALSE(faturamento->AlterarVencimentoReceber(codigo, quitada, QDate(2026, 4, 10)));
