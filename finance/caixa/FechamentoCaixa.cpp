@@ -30,12 +30,13 @@ TFechamentoCaixa::TFechamentoCaixa(db::Database& ABanco, TContextoCaixa AContext
 std::optional<TCaixaFechamento> TFechamentoCaixa::CaixaAberto() const
 {
     return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) -> std::optional<TCaixaFechamento> {
+        const std::optional<int> id = FContexto.CaixaDoTerminal(t);
+        if (!id)
+            return std::nullopt;
         db::Query q(FBanco, t,
                     QStringLiteral("SELECT C.ID, C.NOME_TERMINAL, C.DATA_ABRE_CAIXA, C.HORA_ABRE_CAIXA FROM CAIXA C "
-                                   "WHERE C.EMPRESA = :ID_EMPRESA AND C.ID_USUARIO = :ID_USUARIO AND C.STATUS = 'ABERTO' "
-                                   "ORDER BY C.DATA_ABRE_CAIXA DESC, C.ID DESC"));
-        q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
-        q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
+                                   "WHERE C.ID = :ID"));
+        q.setInt(QStringLiteral("ID"), *id);
         q.open();
         if (q.eof())
             return std::nullopt;

@@ -51,6 +51,12 @@ QString TTotaisCofre::TextoAguardando() const
     const Currency aguardando = Aguardando();
     if (aguardando.isZero())
         return {};
+    // More left the safe for the shifts (their supplies) than came from them: the balance already
+    // lacks that money, which is no part of it.
+    if (aguardando < Currency())
+        return QStringLiteral("Saldo do cofre: R$ %1, já sem os R$ %2 entregues aos caixas, que aguardam a conferência "
+                              "do caixa.")
+            .arg(SaldoCofre.formatBR(2), (-aguardando).formatBR(2));
     return QStringLiteral("Saldo do cofre: R$ %1, dos quais R$ %2 aguardam a conferência do caixa.")
         .arg(SaldoCofre.formatBR(2), aguardando.formatBR(2));
 }

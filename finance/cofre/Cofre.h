@@ -28,8 +28,10 @@ struct TTotaisCofre
     core::Currency Saldo() const { return Credito - Debito; }
     // What the safe's balance holds beyond the conferred statement.
     core::Currency Aguardando() const { return (SaldoCofre - Saldo()).rounded(2); }
-    // "" when nothing waits; else "Saldo do cofre: R$ <balance>, dos quais R$ <waiting> aguardam a
-    // conferência do caixa." (the waiting amount negative when more left than came in).
+    // "" when nothing waits; "Saldo do cofre: R$ <balance>, dos quais R$ <waiting> aguardam a
+    // conferência do caixa." when more came in from the shifts than left for them; else "Saldo do
+    // cofre: R$ <balance>, já sem os R$ <given> entregues aos caixas, que aguardam a conferência do
+    // caixa." (never a negative amount "of which").
     QString TextoAguardando() const;
 };
 

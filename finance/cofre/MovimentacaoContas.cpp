@@ -36,6 +36,10 @@ void Executar(db::Transaction& t, const QString& ASql, int AId)
 }
 
 // The safe's and the shift's withdrawal and supply totals and counters, recomputed from the lines.
+// A safe's withdrawal or supply total is the money of its lines of that kind, whichever way each
+// went, as every writer adds it (app::TUtilitarios::AtualizarSaldoCofre): the safe's own
+// transfers and the shifts' withdrawals received and supplies given alike. (Summing one side only
+// lost the shifts' supplies, which are the safe's debits, whenever a transfer followed them.)
 void RecalcularCofre(db::Transaction& t, int ACofre)
 {
     Executar(t,
@@ -43,10 +47,10 @@ void RecalcularCofre(db::Transaction& t, int ACofre)
                  "UPDATE COFRE SET "
                  "TOTAL_ENTRADAS = (SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID), "
                  "TOTAL_SAIDAS = (SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID), "
-                 "TOTAL_SANGRIAS = (SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID "
-                 "AND TIPO_MOVIMENTO = 'SANGRIA'), "
-                 "TOTAL_SUPRIMENTOS = (SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID "
-                 "AND TIPO_MOVIMENTO = 'SUPRIMENTO'), "
+                 "TOTAL_SANGRIAS = (SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO "
+                 "WHERE ID_COFRE = :ID AND TIPO_MOVIMENTO = 'SANGRIA'), "
+                 "TOTAL_SUPRIMENTOS = (SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO "
+                 "WHERE ID_COFRE = :ID AND TIPO_MOVIMENTO = 'SUPRIMENTO'), "
                  "QTD_SANGRIAS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID AND TIPO_MOVIMENTO = 'SANGRIA'), "
                  "QTD_SUPRIMENTOS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID "
                  "AND TIPO_MOVIMENTO = 'SUPRIMENTO') WHERE CODIGO = :ID"),

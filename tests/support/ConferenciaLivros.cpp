@@ -341,6 +341,29 @@ void Cofres(db::Database& banco, QStringList& quebras)
                               "(SELECT COALESCE(SUM(VL_CREDITO - VL_DEBITO), 0) FROM COFRE_MOVIMENTO M "
                               "WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.ESPECIE = 'DINHEIRO') AS CONFERIDAS "
                               "FROM COFRE C ORDER BY C.CODIGO"));
+    // A period's stored withdrawal and supply totals and counts are its lines' of that kind, whichever
+    // way each line went (a shift's withdrawal received is a credit, its supply given a debit).
+    for (const Row& c : db::readRows(
+             banco, QStringLiteral(
+                        "SELECT C.CODIGO, COALESCE(C.TOTAL_SANGRIAS, 0) AS SANGRIAS, COALESCE(C.QTD_SANGRIAS, 0) AS "
+                        "QTD_SANGRIAS, COALESCE(C.TOTAL_SUPRIMENTOS, 0) AS SUPRIMENTOS, COALESCE(C.QTD_SUPRIMENTOS, 0) "
+                        "AS QTD_SUPRIMENTOS, "
+                        "(SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
+                        "C.CODIGO AND M.TIPO_MOVIMENTO = 'SANGRIA') AS L_SANGRIAS, "
+                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND M.TIPO_MOVIMENTO = "
+                        "'SANGRIA') AS L_QTD_SANGRIAS, "
+                        "(SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
+                        "C.CODIGO AND M.TIPO_MOVIMENTO = 'SUPRIMENTO') AS L_SUPRIMENTOS, "
+                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND M.TIPO_MOVIMENTO = "
+                        "'SUPRIMENTO') AS L_QTD_SUPRIMENTOS FROM COFRE C ORDER BY C.CODIGO"))) {
+        for (const char* total : {"SANGRIAS", "QTD_SANGRIAS", "SUPRIMENTOS", "QTD_SUPRIMENTOS"}) {
+            const QByteArray linhas = QByteArray("L_") + total;
+            if (!igual(num(c, total), num(c, linhas.constData())))
+                quebras << QStringLiteral("cofre: %1 com %2 %3 gravado, suas linhas %4")
+                               .arg(txt(c, "CODIGO"), QString::fromLatin1(total).toLower().replace(QLatin1Char('_'), QLatin1Char(' ')),
+                                    valor(num(c, total)), valor(num(c, linhas.constData())));
+        }
+    }
     for (const Row& c : cofres) {
         const bool aberto = txt(c, "STATUS") == QLatin1String("ABERTO");
         const double linhas = num(c, aberto ? "LINHAS" : "CONFERIDAS");

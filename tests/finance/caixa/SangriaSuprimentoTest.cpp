@@ -372,10 +372,15 @@ TEST_F(SangriaSuprimentoTest, OperadorCaixaESenha)
     auto s = servico();
     EXPECT_TRUE(s.OperadorExiste());
     EXPECT_FALSE(s.CaixaDoOperador().has_value());
-    criarCaixa(20, "OUTRO", QDate(2026, 12, 13), "0");
-    criarCaixa(21, "CAIXA01", QDate(2026, 12, 14), "0");
-    executar("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, DATA_ABRE_CAIXA, STATUS) VALUES (22, 2, 5, '2026-12-15', 'ABERTO')");
-    EXPECT_EQ(s.CaixaDoOperador().value_or(0), 21); // the newest of this company, any terminal
+    criarCaixa(21, "CAIXA01", QDate(2026, 12, 13), "0");
+    criarCaixa(20, "OUTRO", QDate(2026, 12, 14), "0");
+    executar("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, STATUS) "
+             "VALUES (22, 2, 5, 'CAIXA01', '2026-12-15', 'ABERTO')");
+    // This terminal's shift of this company, though the user's shift on OUTRO is newer; the other
+    // terminal's own.
+    EXPECT_EQ(s.CaixaDoOperador().value_or(0), 21);
+    EXPECT_EQ(finance::TSangriaSuprimento(banco(), contexto(QStringLiteral("OUTRO"))).CaixaDoOperador().value_or(0), 20);
+    EXPECT_FALSE(finance::TSangriaSuprimento(banco(), contexto(QStringLiteral("CAIXA09"))).CaixaDoOperador().has_value());
     EXPECT_TRUE(s.ConfereSenha(" segredo "));
     EXPECT_FALSE(s.ConfereSenha("errada"));
 }

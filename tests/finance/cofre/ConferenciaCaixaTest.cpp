@@ -39,7 +39,7 @@ TEST_F(ConferenciaCaixaTest, ConfereOCaixaEOSaldoDoCofreConcordaComOExtrato)
     EXPECT_EQ(saldoFinal(cofre), "1200"); // 1.000 − 100 drawn by the shift + 300 withdrawn into the safe
 
     ASSERT_TRUE(conferencia().Iniciar(caixa));
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO", "DINHEIRO|-|300|0|0|NAO",
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|NAO", "DINHEIRO|-|300|0|0|NAO",
                                                   "CARTAO|-|70|0|0|NAO", "CHEQUE|-|40|0|0|NAO", "PRAZO|-|25|0|0|NAO"}));
     EXPECT_EQ(linhas("SELECT DISTINCT ID_COFRE, ID_EMPRESA, ID_USUARIO, DC, HISTORICO, NOME_TERMINAL, "
                      "DATA_LANCAMENTO = CURRENT_DATE, DATA_VENCIMENTO = CURRENT_DATE FROM COFRE_MOVIMENTO "
@@ -53,7 +53,7 @@ TEST_F(ConferenciaCaixaTest, ConfereOCaixaEOSaldoDoCofreConcordaComOExtrato)
 
     // 295,00 counted, typed and not written yet: it is written with the confirmation.
     conferencia().Confirmar(caixa, {TValorConferido{linhaDe(caixa, "DINHEIRO"), Currency::parse("295")}});
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|SIM", "DINHEIRO|-|300|295|5|SIM",
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|SIM", "DINHEIRO|-|300|295|5|SIM",
                                                   "CARTAO|-|70|0|0|SIM", "CHEQUE|-|40|0|0|SIM", "PRAZO|-|25|0|0|SIM"}));
     EXPECT_EQ(valor("SELECT CONFERIDO_COFRE FROM CAIXA WHERE ID = :P0", {caixa}), "SIM");
     EXPECT_EQ(saldoFinal(cofre), "1495");
@@ -89,7 +89,7 @@ TEST_F(ConferenciaCaixaTest, RecomecarEVoltarTocamSoAsLinhasDaConferencia)
 
     conferencia().Voltar(caixa);
     conferencia().Voltar(0);
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO"}));
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|NAO"}));
     EXPECT_EQ(valor("SELECT CONFERIDO_COFRE FROM CAIXA WHERE ID = :P0", {caixa}), "NAO");
     EXPECT_EQ(saldoFinal(cofre), "1200");
 
@@ -112,7 +112,7 @@ TEST_F(ConferenciaCaixaTest, SemCofreAbertoNadaEGravado)
     const int caixa = caixaFechado(cofre);
     executar("UPDATE COFRE SET STATUS = 'FECHADO'");
     EXPECT_FALSE(conferencia().Iniciar(caixa));
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO"}));
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|NAO"}));
     EXPECT_EQ(TConferenciaCaixa::CofreFechado, "Cofre está fechado: Abra o Cofre");
 }
 
