@@ -98,6 +98,9 @@ TEmissaoNFe::TLinhaCaixa TEmissaoNFe::LinhaCaixa(const QString& aTipoPagamento)
         return {QStringLiteral("CARTÃO CRÉDITO"), QStringLiteral("C-CREDITO")};
     if (aTipoPagamento == QLatin1String("FPCHEQUE"))
         return {QStringLiteral("CHEQUE"), QStringLiteral("CHEQUE")};
+    // Store credit and boleto: the credit part, as the checkout books its store credit.
+    if (aTipoPagamento == QLatin1String("FPCREDITOLOJA") || aTipoPagamento == QLatin1String("FBOLETO"))
+        return {QStringLiteral("A PRAZO"), QStringLiteral("PRAZO")};
     return {};
 }
 
@@ -734,13 +737,27 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
     const TLinhaCaixa linha = LinhaCaixa(FTipoPagamento);
     if (linha.Especie.isEmpty())
         return;
+    // The credit part of a store-credit or boleto NF-e is what its receivables leave owed
+    // (app::CrediarioDaVenda), recorded in the sale's shift while it is open (no money moves, so
+    // a closed shift is left as it was closed); every other form takes the total.
+    const bool credito = linha.Especie == QLatin1String("PRAZO");
+    const double valor = credito ? app::CrediarioDaVenda(aTransacao, empresa.EMPRESA, FVenda).toDouble() : total;
+    if (valor <= 0)
+        return;
+    if (credito) {
+        db::Query q(FBanco, aTransacao, QStringLiteral("SELECT STATUS FROM CAIXA WHERE ID = :ID"));
+        q.setInt(QStringLiteral("ID"), Inteiro(FLinha, QStringLiteral("ID_CAIXA")));
+        q.open();
+        if (q.eof() || q.field(0).asString().trimmed() != QLatin1String("ABERTO"))
+            return;
+    }
     app::TUtilitarios::SQLInserirControleCaixa(
         aTransacao, FVenda, numero, Inteiro(FLinha, QStringLiteral("ID_CLIENTE")), terminal, usuario, QDate::currentDate(),
-        0, total, QStringLiteral("NFE"), linha.Especie, kSim, empresa.PLA_CONTAS_VENDASPADRAO, linha.TipoMovimento,
+        0, valor, QStringLiteral("NFE"), linha.Especie, kSim, empresa.PLA_CONTAS_VENDASPADRAO, linha.TipoMovimento,
         QStringLiteral("CREDITO"),
         QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + codigo + QStringLiteral(" | TIPO DE MOVIMENTAÇÃO: ")
             + linha.TipoMovimento,
-        Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")), Inteiro(FLinha, QStringLiteral("ID_CAIXA")), forma);
+        credito ? 0 : Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")), Inteiro(FLinha, QStringLiteral("ID_CAIXA")), forma);
 }
 
 void TEmissaoNFe::BaixarEstoque(db::Transaction& aTransacao)

@@ -165,6 +165,23 @@ QString NFePagas(const QString& ATipoPagamento)
         .arg(ATipoPagamento);
 }
 
+// The credit part of the NF-e of the shift C issued (closed) on store credit or boleto: what their
+// receivables left owed at the issue (their value less what was settled at the counter), which
+// the issue writes into the shift as its 'PRAZO' line, as the checkout writes its store credit.
+// An NF-e issued once its shift was closed has none (nothing is written into a closed shift): one
+// whose shift is still open, or which has its line, counts.
+QString CrediarioNFe()
+{
+    return QStringLiteral("(SELECT COALESCE(SUM(R.VALOR - IIF(R.QUITADO = 'SIM' AND R.BANCO_CAIXA = 'NAO', "
+                          "R.VALOR_PAGO, 0)), 0) FROM FIN_CTARECEBER R JOIN VENDAS V ON V.CODIGO = R.IDVENDA "
+                          "JOIN CAD_FORMAPAGTO P ON P.CODIGO = V.ID_FORMAPAGTO WHERE V.ID_CAIXA = C.ID "
+                          "AND V.TIPO_NF = 'NFE' AND V.OPERACAO = 'SAIDA' AND V.STATUS = 'FECHADO' "
+                          "AND P.TIPO_PAGAMENTO IN ('FPCREDITOLOJA', 'FBOLETO') AND R.EMPRESA = V.EMPRESA "
+                          "AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO') AND R.QUITADO IN ('SIM', 'NAO') "
+                          "AND (C.STATUS = 'ABERTO' OR EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO L WHERE L.ID_VENDA = "
+                          "V.CODIGO AND L.ESPECIE = 'PRAZO')))");
+}
+
 // The instalments of the NF-e of the shift C issued (closed) that were settled at the counter (due
 // on the issue day): the cash the issue takes into the drawer as one line.
 QString EntradasNFe()
@@ -284,7 +301,9 @@ void Especies(db::Database& banco, QStringList& quebras)
                     {"PRAZO", "VALORPRAZO", ""},
                     {"PIX", "VLR_PIX", ""}};
     for (const auto& e : especies) {
-        const QString nfe = *e.formaNFe ? NFePagas(QLatin1String(e.formaNFe)) : QStringLiteral("0");
+        const QString nfe = *e.formaNFe                            ? NFePagas(QLatin1String(e.formaNFe))
+                            : QByteArray(e.especie) == "PRAZO" ? CrediarioNFe()
+                                                               : QStringLiteral("0");
         const QList<Row> caixas = db::readRows(
             banco,
             QStringLiteral(

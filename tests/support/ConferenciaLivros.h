@@ -16,7 +16,9 @@
 //     the cash summary (F7), and the safe conference's cash line took that same amount; no drawer's
 //     cash is below zero;
 //   - especie: in every other species, what a shift's sales took by their documents is what its
-//     sale lines hold, which the closing and F7 count;
+//     sale lines hold, which the closing and F7 count; the credit part of a sale (the checkout's
+//     store credit, an issued NF-e's store-credit or boleto receivables less what was settled at
+//     the counter) alike whichever road sold;
 //   - entrada: an instalment due on the issue day settled at the counter of a concluded sale (the
 //     checkout's store credit, an issued NF-e's billing) is cash in the sale's lines, never a debt
 //     that shrank with nothing received;

@@ -1,9 +1,12 @@
 #include "finance/FinanceiroFixture.h"
+#include "support/ConferenciaLivros.h"
+#include "support/OutroTerminalSegurando.h"
 
 #include "app/impressao/ImpressaoComprovante.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "finance/caixa/SangriaSuprimento.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Errors.h"
 
 namespace tolv::test {
@@ -365,6 +368,52 @@ TEST_F(SangriaSuprimentoTest, EscritaQueNaoAcheSeuAlvoDesfazTudo)
         EXPECT_TRUE(comprovantes.isEmpty());
         EXPECT_TRUE(logFinanceiro().last().contains("Acao:ERRO_")) << logFinanceiro().last().toStdString();
     }
+}
+
+// Another terminal holds the row the operation needs (the shift's, the safe's): the withdrawal or
+// supply waits for it in words above the screen, the screen's events run meanwhile (the other
+// terminal lets go from them), then it is written whole; the window is gone once it ends.
+TEST_F(SangriaSuprimentoTest, AEsperaPorOutroTerminalEDitaEmPalavras)
+{
+    criarCofre(1, "1000");
+    criarCaixa(20, "CAIXA01", QDate::currentDate(), "0");
+    const QString espera = finance::TransacaoDinheiro::TituloEspera() + QLatin1Char('|')
+                           + finance::TransacaoDinheiro::TextoEspera();
+    const struct
+    {
+        const char* caso;
+        const char* segura;
+        TOperacaoCaixa operacao;
+        const char* valor;
+    } casos[] = {
+        {"suprimento, o caixa seguro", "UPDATE CAIXA SET DATA_ALTERACAO = CURRENT_DATE WHERE ID = 20",
+         TOperacaoCaixa::Suprimento, "30"},
+        {"sangria, o cofre seguro", "UPDATE COFRE SET DATA_ALTERACAO = CURRENT_DATE WHERE CODIGO = 1",
+         TOperacaoCaixa::Sangria, "10"},
+    };
+    presenter.setShowWindows(true);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDadosOperacaoCaixa d;
+        d.IdCaixa = 20;
+        d.Valor = Currency::parse(QLatin1String(c.valor));
+        d.TipoConta = TTipoOrigem::Cofre;
+        d.IdConta = 1;
+        d.Conta = QStringLiteral("COFRE 1");
+        OutroTerminalSegurando outro(banco(), QLatin1String(c.segura), finance::TransacaoDinheiro::TextoEspera());
+        auto s = servico();
+        if (c.operacao == TOperacaoCaixa::Suprimento)
+            s.GravarSuprimento(d);
+        else
+            s.GravarSangria(d);
+        EXPECT_TRUE(outro.Liberou);
+        EXPECT_EQ(outro.Vistos, QStringList{espera});
+        const app::TFrmStatus* janela = app::TFrmStatus::InstanciaExistente();
+        EXPECT_TRUE(janela && !janela->isVisible()) << "the wait window closes with the wait";
+    }
+    presenter.setShowWindows(false);
+    EXPECT_EQ(linhas("SELECT VLR_SUPRIMENTO, VLR_SANGRIA FROM CAIXA WHERE ID = 20"), QStringList{"30|10"});
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 TEST_F(SangriaSuprimentoTest, OperadorCaixaESenha)

@@ -10,6 +10,7 @@
 #include "app/utilitarios/QuitacaoParcela.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/SaldoCaixa.h"
 #include "finance/cofre/ConferenciaCaixa.h"
 #include "invoices/nfe/FaturamentoNFe.h"
 #include "platform/db/Rows.h"
@@ -23,6 +24,14 @@ using R = invoices::TEmissaoNFe::TResultado;
 class ParcelaDoDiaTest : public EmissaoFixture
 {
 protected:
+    // The store credit of shift 7 as F7 ("Crediario") and the closing read it from its lines.
+    Currency crediario()
+    {
+        return app::EmLeituraPropria(banco(), [](db::Transaction& t) {
+            return finance::TSaldoCaixa::TotaisPorEspecie(finance::TFechamentoCaixa::LerLinhas(t, 7, 1).Linhas).Prazo;
+        });
+    }
+
     Currency gaveta()
     {
         return app::EmLeituraPropria(banco(), [](db::Transaction& t) { return finance::TGavetaCaixa::SaldoDinheiro(t, 7); });
@@ -51,14 +60,17 @@ TEST_F(ParcelaDoDiaTest, TheDayInstalmentIsCashInTheDrawerOrOpenOnEveryRoad)
         const char* aviso;     // the editor's word to the user; "" none
         const char* titulos;   // VALOR|QUITADO|VALOR_SALDO|BANCO_CAIXA by instalment
         const char* dinheiro;  // what the issue took into the drawer
+        const char* prazo;     // the credit part the drawer's figures count, as the checkout's store credit
     } planos[] = {
-        {"0/30", 11, "Parcela com vencimento hoje: receba agora R$ 75,00 em dinheiro.", "75|SIM|0|NAO 75|NAO|75|CAIXA", "75,00"},
-        {"30/60", 12, "", "75|NAO|75|CAIXA 75|NAO|75|CAIXA", "0,00"},
-        {"a vista", 1, "", "", "150,00"},
+        {"0/30", 11, "Parcela com vencimento hoje: receba agora R$ 75,00 em dinheiro.", "75|SIM|0|NAO 75|NAO|75|CAIXA", "75,00",
+         "75,00"},
+        {"30/60", 12, "", "75|NAO|75|CAIXA 75|NAO|75|CAIXA", "0,00", "150,00"},
+        {"a vista", 1, "", "", "150,00", "0,00"},
     };
     conectado(false); // issued in contingency: closed at once
     int codigo = 20;
     Currency esperado = gaveta();
+    Currency prazo = crediario();
     for (const bool pedido : {false, true}) {
         for (const auto& p : planos) {
             ++codigo;
@@ -79,6 +91,9 @@ TEST_F(ParcelaDoDiaTest, TheDayInstalmentIsCashInTheDrawerOrOpenOnEveryRoad)
 
             esperado += Currency::parse(QString::fromUtf8(p.dinheiro));
             EXPECT_EQ(gaveta(), esperado);
+            // The credit part counts in F7's "Crediario" as a checkout's store credit of the same plan.
+            prazo += Currency::parse(QString::fromUtf8(p.prazo));
+            EXPECT_EQ(crediario(), prazo);
             EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, QUITADO, VALOR_SALDO, BANCO_CAIXA FROM FIN_CTARECEBER "
                                             "WHERE IDVENDA = :P0 ORDER BY PARCELA"),
                              {codigo})
@@ -105,6 +120,10 @@ TEST_F(ParcelaDoDiaTest, TheDayInstalmentIsCashInTheDrawerOrOpenOnEveryRoad)
     ASSERT_FALSE(conferencia.isEmpty());
     EXPECT_EQ(conferencia.first().Especie, "DINHEIRO");
     EXPECT_EQ(conferencia.first().Valor, esperado);
+    // The safe's list shows the store credit the closing stored ("Vlr. Prazo"), the credit part of
+    // the NF-e as of any checkout sale.
+    EXPECT_EQ(valor(QStringLiteral("SELECT VLR_CAIXA_PRAZO FROM CAIXA WHERE ID = 7")),
+              QString::number(prazo.toDouble()));
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
