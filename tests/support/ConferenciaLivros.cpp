@@ -360,11 +360,20 @@ void Cofres(db::Database& banco, QStringList& quebras)
                               "(SELECT COALESCE(SUM(VL_CREDITO - VL_DEBITO), 0) FROM COFRE_MOVIMENTO M "
                               "WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.ESPECIE = 'DINHEIRO') AS CONFERIDAS "
                               "FROM COFRE C ORDER BY C.CODIGO"));
-    // A period's stored withdrawal and supply totals and counts are its lines' of that kind, whichever
-    // way each line went (a shift's withdrawal received is a credit, its supply given a debit).
+    // A period's stored totals are its lines': its entries and exits those of the lines that moved its
+    // balance (a shift's conference line only once confirmed, by its counted cash), its withdrawal
+    // and supply totals and counts its lines of that kind, whichever way each went (a shift's
+    // withdrawal received is a credit, its supply given a debit).
+    const QString moveuOSaldo = QStringLiteral("NOT (COALESCE(M.TIPO_MOVIMENTO, '') = '' AND COALESCE(M.ID_CAIXA, 0) > 0 "
+                                               "AND NOT (M.CONFERIDO = 'SIM' AND M.ESPECIE = 'DINHEIRO'))");
     for (const Row& c : db::readRows(
              banco, QStringLiteral(
-                        "SELECT C.CODIGO, COALESCE(C.TOTAL_SANGRIAS, 0) AS SANGRIAS, COALESCE(C.QTD_SANGRIAS, 0) AS "
+                        "SELECT C.CODIGO, COALESCE(C.TOTAL_ENTRADAS, 0) AS ENTRADAS, COALESCE(C.TOTAL_SAIDAS, 0) AS SAIDAS, "
+                        "(SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND %1) "
+                        "AS L_ENTRADAS, "
+                        "(SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND %1) "
+                        "AS L_SAIDAS, "
+                        "COALESCE(C.TOTAL_SANGRIAS, 0) AS SANGRIAS, COALESCE(C.QTD_SANGRIAS, 0) AS "
                         "QTD_SANGRIAS, COALESCE(C.TOTAL_SUPRIMENTOS, 0) AS SUPRIMENTOS, COALESCE(C.QTD_SUPRIMENTOS, 0) "
                         "AS QTD_SUPRIMENTOS, "
                         "(SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
@@ -374,8 +383,9 @@ void Cofres(db::Database& banco, QStringList& quebras)
                         "(SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
                         "C.CODIGO AND M.TIPO_MOVIMENTO = 'SUPRIMENTO') AS L_SUPRIMENTOS, "
                         "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND M.TIPO_MOVIMENTO = "
-                        "'SUPRIMENTO') AS L_QTD_SUPRIMENTOS FROM COFRE C ORDER BY C.CODIGO"))) {
-        for (const char* total : {"SANGRIAS", "QTD_SANGRIAS", "SUPRIMENTOS", "QTD_SUPRIMENTOS"}) {
+                        "'SUPRIMENTO') AS L_QTD_SUPRIMENTOS FROM COFRE C ORDER BY C.CODIGO")
+                        .arg(moveuOSaldo))) {
+        for (const char* total : {"ENTRADAS", "SAIDAS", "SANGRIAS", "QTD_SANGRIAS", "SUPRIMENTOS", "QTD_SUPRIMENTOS"}) {
             const QByteArray linhas = QByteArray("L_") + total;
             if (!igual(num(c, total), num(c, linhas.constData())))
                 quebras << QStringLiteral("cofre: %1 com %2 %3 gravado, suas linhas %4")

@@ -1,6 +1,7 @@
 #include "finance/cofre/ConferenciaFixture.h"
 
 #include "finance/cofre/ConferenciaCaixa.h"
+#include "finance/cofre/MovimentacaoContas.h"
 #include "finance/titulos/BaixaTitulo.h"
 #include "platform/core/Errors.h"
 #include "support/ConferenciaLivros.h"
@@ -77,6 +78,39 @@ TEST_F(ConferenciaCaixaTest, ConfereOCaixaEOSaldoDoCofreConcordaComOExtrato)
         EXPECT_EQ(e.message(), QStringLiteral("O caixa %1 não está aguardando conferência.").arg(caixa));
     }
     EXPECT_EQ(saldoFinal(cofre), "1495");
+}
+
+// The safe's stored totals after a conference and then the manager's transfer, which recomputes
+// them from the lines: the entries are what moved the balance (the counted cash of the conference,
+// not the cards and cheques the shift handed over), the withdrawals every 'SANGRIA' line, the
+// shift's received one beside the safe's own transfer.
+TEST_F(ConferenciaCaixaTest, OsTotaisDoCofreDepoisDaConferenciaEDeUmaTransferencia)
+{
+    const int cofre = abrirCofre();
+    const int caixa = caixaFechado(cofre);
+    ASSERT_TRUE(conferencia().Iniciar(caixa));
+    conferencia().Confirmar(caixa, {TValorConferido{linhaDe(caixa, "DINHEIRO"), Currency::parse("295")},
+                                    TValorConferido{linhaDe(caixa, "CARTAO"), Currency::parse("70")},
+                                    TValorConferido{linhaDe(caixa, "CHEQUE"), Currency::parse("40")}});
+    const auto totais = [&] {
+        return linhas("SELECT SALDO_FINAL, TOTAL_ENTRADAS, TOTAL_SAIDAS, TOTAL_SANGRIAS, QTD_SANGRIAS FROM COFRE "
+                      "WHERE CODIGO = :P0",
+                      {cofre})
+            .value(0);
+    };
+    // 1.000 opened, 100 to the shift's float, 300 withdrawn into the safe, 295 counted.
+    EXPECT_EQ(totais(), "1495|1595|100|300|1");
+
+    criarBanco(3, "500");
+    finance::TMovimentacaoContas::TDados d;
+    d.Sangria = true;
+    d.Destino = {finance::TMovimentacaoContas::TTipoOrigem::toBanco, 3, QStringLiteral("BANCO")};
+    d.Valor = QStringLiteral("10,00");
+    d.Especie = QStringLiteral("DINHEIRO");
+    d.Data = QDate::currentDate();
+    d.Documento = QStringLiteral("DOC-1");
+    finance::TMovimentacaoContas(banco(), contexto()).Movimentar(cofre, d);
+    EXPECT_EQ(totais(), "1485|1595|110|310|2");
 }
 
 TEST_F(ConferenciaCaixaTest, RecomecarEVoltarTocamSoAsLinhasDaConferencia)
