@@ -89,7 +89,8 @@ TEST_F(FrmCofreTest, RodapeDizOQueContaComASangriaAguardandoConferencia)
 
 // A checkout's supply of 20,00 from the safe, waiting for its shift's conference: the balance
 // already lacks it and the footer says so (never "dos quais R$ -20,00"), and its line in the
-// conference grid shows the 20,00 the shift received as "Valor Caixa".
+// conference grid shows the 20,00 the shift received as "Valor Caixa"; with a withdrawal waiting
+// too, the footer names both.
 TEST_F(FrmCofreTest, SuprimentoAguardandoConferenciaNoRodapeENaConferencia)
 {
     criarCofre(7, "100");
@@ -113,6 +114,15 @@ TEST_F(FrmCofreTest, SuprimentoAguardandoConferenciaNoRodapeENaConferencia)
     auto* modelo = frm.JvDBGrid1->dataModel();
     EXPECT_EQ(modelo->index(0, 3).data().toString(), "SUPRIMENTO - Retirada de R$ 20,00 para Caixa ID 31");
     EXPECT_EQ(modelo->index(0, 5).data().toString(), "20,00");
+
+    // A withdrawal of 15,00 waiting beside it: each said for what it is.
+    s.Valor = 15;
+    finance::TSangriaSuprimento(banco(), contexto(), [](auto, const auto&) {}).GravarSangria(s);
+    TFrmCofre outra;
+    outra.show();
+    EXPECT_EQ(outra.lblAguardando->text(),
+              "Saldo do cofre: R$ 95,00, dos quais R$ 15,00 aguardam a conferência do caixa, e já sem os R$ 20,00 "
+              "entregues aos caixas, que também a aguardam.");
 }
 
 TEST_F(FrmCofreTest, AbreMovimentaEFechaOCofre)
