@@ -40,7 +40,14 @@ class TEspera::TJanela : public QObject
 {
 public:
     TJanela() { app::TSistemaMensagens::MsgEsperar(TituloEspera(), TextoEspera(), true); }
-    ~TJanela() override { app::TSistemaMensagens::MsgEsperar({}, {}, false); }
+    ~TJanela() override
+    {
+        try {
+            app::TSistemaMensagens::MsgEsperar({}, {}, false);
+        } catch (...) {
+            // closing the window never replaces the operation's own end
+        }
+    }
 
     void Pintar()
     {
