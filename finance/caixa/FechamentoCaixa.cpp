@@ -1,6 +1,7 @@
 #include "finance/caixa/FechamentoCaixa.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "app/log/ClassificacaoErros.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "finance/caixa/VendasCaixa.h"
@@ -111,7 +112,9 @@ QString TFechamentoCaixa::TextoConfirmacao(Currency ASaldoInformado)
 void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
 {
     try {
-        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        // A money operation (finance/caixa/TransacaoDinheiro.h): a sale being booked into the shift
+        // from another screen is waited for in words.
+        EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
             const TTotaisEspecie& especies = ADados.Resumo.Especies;
             const QTime agora = QTime::currentTime();
             db::Query q(FBanco, t,
