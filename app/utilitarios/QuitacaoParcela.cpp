@@ -71,6 +71,19 @@ QString AvisoEntradaEmAberto(Currency aEntrada)
         .arg(aEntrada.formatBR(2));
 }
 
+Currency CrediarioDaVenda(db::Transaction& aTransacao, int aEmpresa, int aIDVenda)
+{
+    db::Query q(aTransacao.database(), aTransacao,
+                QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA "
+                               "AND IDVENDA = :IDVENDA AND ESPECIE IN ('CREDITOLOJA', 'FBOLETO') "
+                               "AND QUITADO IN ('SIM', 'NAO')"));
+    q.setInt(QStringLiteral("EMPRESA"), aEmpresa);
+    q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+    q.open();
+    const Currency credito = q.field(0).asCurrency().rounded(2) - EntradaDaVenda(aTransacao, aEmpresa, aIDVenda);
+    return credito > Currency() ? credito : Currency();
+}
+
 QString AvisoEntrada(Currency aEntrada)
 {
     return QStringLiteral("Parcela com vencimento hoje: receba agora R$ %1 em dinheiro.").arg(aEntrada.formatBR(2));

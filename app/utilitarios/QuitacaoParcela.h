@@ -48,6 +48,16 @@ core::Currency QuitarEntrada(db::Transaction& aTransacao, int aEmpresa, int aIDV
 // issue takes at the counter when a drawer is open.
 core::Currency EntradaEmAberto(db::Transaction& aTransacao, int aEmpresa, int aIDVenda, const QDate& aEmissao);
 
+// The credit part of sale aIDVenda of company aEmpresa: what its store-credit and boleto
+// receivables leave owed at its closing, their value less the down payment settled at the counter
+// (EntradaDaVenda). One rule for every road that sells on credit: the sale's closing books it as a
+// 'PRAZO' line ('A PRAZO') of the sale's shift, the checkout from the payment screen's store credit
+// (the same figure), the NF-e issue from this one; so the drawer's figures (F7's "Crediário", the
+// closing's store-credit total, the safe's "Vlr. Prazo" and "Vlr. Total Caixa") count the credit
+// part of a sale alike whichever road sold it. Nothing moved money for it: the line is a record
+// of what the shift sold on credit, never cash.
+core::Currency CrediarioDaVenda(db::Transaction& aTransacao, int aEmpresa, int aIDVenda);
+
 // "Parcela com vencimento hoje: receba agora R$ <amount> em dinheiro."
 QString AvisoEntrada(core::Currency aEntrada);
 // The instalment due today left owed for want of an open shift on this terminal.

@@ -1,6 +1,7 @@
 #include "finance/caixa/AberturaCaixa.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "app/log/ClassificacaoErros.h"
 #include "app/log/GerenciadorLog.h"
 #include "app/utilitarios/MovimentoBanco.h"
@@ -162,7 +163,9 @@ TTesteSaldoOrigem TAberturaCaixa::TestarSaldoOrigem(db::Transaction& t, TTipoOri
 int TAberturaCaixa::Abrir(const TDadosAbertura& ADados)
 {
     try {
-        const int idCaixa = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+        // A money operation (finance/caixa/TransacaoDinheiro.h): a wait for another terminal is
+        // said in words while it lasts.
+        const int idCaixa = EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
             // Openings of one user wait for each other on the user's row, so each sees the shift
             // an earlier one committed.
             {

@@ -1,6 +1,7 @@
 #include "finance/caixa/FechamentoCaixa.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "app/log/ClassificacaoErros.h"
 #include "finance/caixa/LogFinanceiro.h"
 #include "finance/caixa/VendasCaixa.h"
@@ -30,12 +31,13 @@ TFechamentoCaixa::TFechamentoCaixa(db::Database& ABanco, TContextoCaixa AContext
 std::optional<TCaixaFechamento> TFechamentoCaixa::CaixaAberto() const
 {
     return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) -> std::optional<TCaixaFechamento> {
+        const std::optional<int> id = FContexto.CaixaDoTerminal(t);
+        if (!id)
+            return std::nullopt;
         db::Query q(FBanco, t,
                     QStringLiteral("SELECT C.ID, C.NOME_TERMINAL, C.DATA_ABRE_CAIXA, C.HORA_ABRE_CAIXA FROM CAIXA C "
-                                   "WHERE C.EMPRESA = :ID_EMPRESA AND C.ID_USUARIO = :ID_USUARIO AND C.STATUS = 'ABERTO' "
-                                   "ORDER BY C.DATA_ABRE_CAIXA DESC, C.ID DESC"));
-        q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
-        q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
+                                   "WHERE C.ID = :ID"));
+        q.setInt(QStringLiteral("ID"), *id);
         q.open();
         if (q.eof())
             return std::nullopt;
@@ -110,7 +112,9 @@ QString TFechamentoCaixa::TextoConfirmacao(Currency ASaldoInformado)
 void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
 {
     try {
-        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        // A money operation (finance/caixa/TransacaoDinheiro.h): a sale being booked into the shift
+        // from another screen is waited for in words.
+        EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
             const TTotaisEspecie& especies = ADados.Resumo.Especies;
             const QTime agora = QTime::currentTime();
             db::Query q(FBanco, t,

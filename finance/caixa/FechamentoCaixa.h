@@ -52,8 +52,8 @@ class TFechamentoCaixa
 public:
     TFechamentoCaixa(db::Database& ABanco, TContextoCaixa AContexto);
 
-    // The user's open shifts of the company on any terminal, newest opening date then id first:
-    // the first one.
+    // The shift this terminal closes: the user's open shift of the company on this terminal
+    // (TContextoCaixa::CaixaDoTerminal); the user's shift on another terminal is closed there.
     std::optional<TCaixaFechamento> CaixaAberto() const;
 
     // The shift's initial balance, entries, exits, calculated balance and credits by species.

@@ -75,18 +75,7 @@ bool TSangriaSuprimento::OperadorExiste() const
 
 std::optional<int> TSangriaSuprimento::CaixaDoOperador() const
 {
-    return app::EmLeituraPropria(FBanco, [&](db::Transaction& t) -> std::optional<int> {
-        db::Query q(FBanco, t,
-                    QStringLiteral("SELECT ID FROM CAIXA WHERE STATUS = 'ABERTO' AND ID_USUARIO = :ID_USUARIO "
-                                   "AND EMPRESA = :EMPRESA AND DATA_ABRE_CAIXA IS NOT NULL "
-                                   "ORDER BY DATA_ABRE_CAIXA DESC, ID DESC"));
-        q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
-        q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
-        q.open();
-        if (q.eof())
-            return std::nullopt;
-        return q.field(0).asInt();
-    });
+    return FContexto.CaixaDoTerminal(FBanco);
 }
 
 bool TSangriaSuprimento::ConfereSenha(const QString& ASenha) const
@@ -223,13 +212,15 @@ void TSangriaSuprimento::InserirLinhaCofre(db::Transaction& t, TOperacaoCaixa AO
                                            const QTime& AHora, const QString& AHistorico)
 {
     const bool sangria = AOperacao == TOperacaoCaixa::Sangria;
-    // CONFERIDO keeps its default: the line waits for the shift's conference.
+    // CONFERIDO keeps its default: the line waits for the shift's conference, where its "Valor
+    // Caixa" is the money the shift gave or took (VALOR_CAIXA).
     db::Query q(FBanco, t,
                 QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HORA_MOVIMENTO, "
                                "HISTORICO, DC, VL_CREDITO, VL_DEBITO, ID_EMPRESA, ESPECIE, ID_CAIXA, TIPO_MOVIMENTO, "
-                               "STATUS_MOVIMENTO, OBSERVACOES) VALUES (:ID_COFRE, :ID_USUARIO, CURRENT_DATE, "
+                               "STATUS_MOVIMENTO, OBSERVACOES, VALOR_CAIXA) VALUES (:ID_COFRE, :ID_USUARIO, CURRENT_DATE, "
                                ":HORA_MOVIMENTO, :HISTORICO, :DC, :VL_CREDITO, :VL_DEBITO, :ID_EMPRESA, 'DINHEIRO', "
-                               ":ID_CAIXA, :TIPO, 'ATIVO', :OBSERVACOES)"));
+                               ":ID_CAIXA, :TIPO, 'ATIVO', :OBSERVACOES, :VALOR_CAIXA)"));
+    q.setCurrency(QStringLiteral("VALOR_CAIXA"), ADados.Valor);
     q.setInt(QStringLiteral("ID_COFRE"), ADados.IdConta);
     q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
     q.setTime(QStringLiteral("HORA_MOVIMENTO"), AHora);

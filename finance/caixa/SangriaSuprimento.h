@@ -56,7 +56,8 @@ public:
 
     // True when the user has a CAD_USUARIO row.
     bool OperadorExiste() const;
-    // The user's newest open shift of the company (any terminal, opening date set).
+    // The user's open shift of the company on this terminal (TContextoCaixa::CaixaDoTerminal): a
+    // supply typed here goes into this terminal's drawer, never into the user's shift elsewhere.
     std::optional<int> CaixaDoOperador() const;
     // The typed password against the user's stored one (the one password rule).
     bool ConfereSenha(const QString& ASenha) const;

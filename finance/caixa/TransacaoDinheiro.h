@@ -7,15 +7,22 @@
 //
 // A row another terminal is writing is waited for a short while (EsperaSegundos) per attempt; when
 // that wait runs out, or the other terminal changed the row meanwhile, the whole work runs again
-// in a new transaction, up to Tentativas in all, and from the first retry on the wait is shown in
-// words in the status window (on the screen's thread only; a worker has no window). A conflict that
-// outlasts every attempt is TMovimentoConcorrente: a Portuguese text saying what to do, never the
-// engine's; nothing of the work was written.
+// in a new transaction, up to Tentativas in all. From the first conflict on the wait is shown in
+// words in the status window, above the screen that waits, and between two attempts (also between
+// the attempts of a locked read inside the work, app::AbrirTravando) the screen is painted with the
+// operator's keys and clicks ignored, so the clock goes on and nothing else starts (on the
+// screen's thread only; a worker has no window); a stop request waits for the end (app::TRetencao).
+// The window closes when the work ends, however it ends. A conflict that outlasts every attempt is
+// TMovimentoConcorrente: a Portuguese text saying what to do, never the engine's; nothing of the
+// work was written.
+#include "app/banco/LeituraTravada.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Transaction.h"
 
+#include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -30,12 +37,30 @@ public:
 };
 
 namespace TransacaoDinheiro {
-inline constexpr int Tentativas = 5;
-inline constexpr int EsperaSegundos = 2;
-// "Aguardando outro terminal: ..." shown while a retry waits.
+inline constexpr int Tentativas = 10;
+inline constexpr int EsperaSegundos = 1;
+// "Aguardando outro terminal terminar a movimentação ..." shown while a retry waits.
 QString TextoEspera();
-// Shows (or hides) the wait in the status window, on the screen's thread.
-void MostrarEspera(bool AMostrar);
+// "Aguardando outro terminal" (the wait window's title).
+QString TituloEspera();
+
+// The wait of one money operation for another terminal, as the operator sees it.
+class TEspera
+{
+public:
+    TEspera();
+    ~TEspera(); // the window closed, the held stop requests let go
+    TEspera(const TEspera&) = delete;
+    TEspera& operator=(const TEspera&) = delete;
+
+    // Shows the wait in words (first time) and paints the screen with the operator's input ignored;
+    // nothing off the screen's thread.
+    void Manter();
+
+private:
+    class TJanela;
+    std::unique_ptr<TJanela> FJanela;
+};
 } // namespace TransacaoDinheiro
 
 template <typename F>
@@ -43,11 +68,9 @@ auto EmTransacaoDeDinheiro(db::Database& ABanco, F&& ATrabalho)
 {
     db::TransactionOptions opcoes;
     opcoes.lockTimeout = TransacaoDinheiro::EsperaSegundos;
-    bool esperando = false;
-    const auto fimDaEspera = [&] {
-        if (esperando)
-            TransacaoDinheiro::MostrarEspera(false);
-    };
+    TransacaoDinheiro::TEspera espera;
+    const std::function<void()> aoEsperar = [&espera] { espera.Manter(); };
+    const app::TAoEsperarTrava leituras(&aoEsperar);
     for (int tentativa = 1;; ++tentativa) {
         try {
             db::Transaction transacao(ABanco, opcoes);
@@ -55,30 +78,18 @@ auto EmTransacaoDeDinheiro(db::Database& ABanco, F&& ATrabalho)
             if constexpr (std::is_void_v<decltype(ATrabalho(transacao))>) {
                 ATrabalho(transacao);
                 transacao.commit();
-                fimDaEspera();
                 return;
             } else {
                 auto resultado = ATrabalho(transacao);
                 transacao.commit();
-                fimDaEspera();
                 return resultado;
             }
         } catch (const db::DatabaseError& erro) {
-            if (!erro.isLockConflict()) {
-                fimDaEspera();
+            if (!erro.isLockConflict())
                 throw;
-            }
-            if (tentativa >= TransacaoDinheiro::Tentativas) {
-                fimDaEspera();
+            if (tentativa >= TransacaoDinheiro::Tentativas)
                 throw TMovimentoConcorrente();
-            }
-            if (!esperando) {
-                esperando = true;
-                TransacaoDinheiro::MostrarEspera(true);
-            }
-        } catch (...) {
-            fimDaEspera();
-            throw;
+            espera.Manter();
         }
     }
 }

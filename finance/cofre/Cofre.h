@@ -28,8 +28,16 @@ struct TTotaisCofre
     core::Currency Saldo() const { return Credito - Debito; }
     // What the safe's balance holds beyond the conferred statement.
     core::Currency Aguardando() const { return (SaldoCofre - Saldo()).rounded(2); }
-    // "" when nothing waits; else "Saldo do cofre: R$ <balance>, dos quais R$ <waiting> aguardam a
-    // conferência do caixa." (the waiting amount negative when more left than came in).
+    // The shifts' cash lines waiting for their shift's conference: withdrawals received, supplies
+    // given.
+    core::Currency AguardandoEntrada;
+    core::Currency AguardandoSaida;
+    // "" when nothing waits; else "Saldo do cofre: R$ <balance>" followed by ", dos quais R$
+    // <received> aguardam a conferência do caixa" for the withdrawals received and ", já sem os R$
+    // <given> entregues aos caixas, que aguardam a conferência do caixa" for the supplies given (",
+    // e já sem os R$ <given> entregues aos caixas, que também a aguardam" after the first), and
+    // ".". Never a negative amount "of which". Without such lines, the difference between the
+    // balance and the statement, by its sign.
     QString TextoAguardando() const;
 };
 

@@ -35,21 +35,35 @@ void Executar(db::Transaction& t, const QString& ASql, int AId)
     q.execute();
 }
 
-// The safe's and the shift's withdrawal and supply totals and counters, recomputed from the lines.
+// The safe's and the shift's withdrawal and supply totals and counters, recomputed from the lines,
+// with the meaning every writer gives them as it adds to them (app::TUtilitarios::AtualizarSaldoCofre):
+// - the safe's entries and exits are the lines that moved its balance: every line but a shift's
+//   conference line, which moves it only once confirmed and only by its counted cash (a count
+//   being typed, or the cards and cheques a shift handed over, moved nothing);
+// - its withdrawal or supply total is the money of its lines of that kind, whichever way each
+//   went: the safe's own transfers and the shifts' withdrawals received and supplies given alike.
+// (Summing one side only lost the shifts' supplies, which are the safe's debits, and summing every
+// line took the conference counts in, whenever a transfer followed them.)
 void RecalcularCofre(db::Transaction& t, int ACofre)
 {
+    const QString moveuOSaldo = QStringLiteral(
+        "NOT (COALESCE(TIPO_MOVIMENTO, '') = '' AND COALESCE(ID_CAIXA, 0) > 0 "
+        "AND NOT (CONFERIDO = 'SIM' AND ESPECIE = 'DINHEIRO'))");
     Executar(t,
              QStringLiteral(
                  "UPDATE COFRE SET "
-                 "TOTAL_ENTRADAS = (SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID), "
-                 "TOTAL_SAIDAS = (SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID), "
-                 "TOTAL_SANGRIAS = (SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID "
-                 "AND TIPO_MOVIMENTO = 'SANGRIA'), "
-                 "TOTAL_SUPRIMENTOS = (SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID "
-                 "AND TIPO_MOVIMENTO = 'SUPRIMENTO'), "
+                 "TOTAL_ENTRADAS = (SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID "
+                 "AND %1), "
+                 "TOTAL_SAIDAS = (SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID "
+                 "AND %1), "
+                 "TOTAL_SANGRIAS = (SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO "
+                 "WHERE ID_COFRE = :ID AND TIPO_MOVIMENTO = 'SANGRIA'), "
+                 "TOTAL_SUPRIMENTOS = (SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO "
+                 "WHERE ID_COFRE = :ID AND TIPO_MOVIMENTO = 'SUPRIMENTO'), "
                  "QTD_SANGRIAS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID AND TIPO_MOVIMENTO = 'SANGRIA'), "
                  "QTD_SUPRIMENTOS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID "
-                 "AND TIPO_MOVIMENTO = 'SUPRIMENTO') WHERE CODIGO = :ID"),
+                 "AND TIPO_MOVIMENTO = 'SUPRIMENTO') WHERE CODIGO = :ID")
+                 .arg(moveuOSaldo),
              ACofre);
 }
 

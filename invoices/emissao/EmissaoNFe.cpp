@@ -99,6 +99,9 @@ TEmissaoNFe::TLinhaCaixa TEmissaoNFe::LinhaCaixa(const QString& aTipoPagamento)
         return {QStringLiteral("CARTÃO CRÉDITO"), QStringLiteral("C-CREDITO")};
     if (aTipoPagamento == QLatin1String("FPCHEQUE"))
         return {QStringLiteral("CHEQUE"), QStringLiteral("CHEQUE")};
+    // Store credit and boleto: the credit part, as the checkout books its store credit.
+    if (aTipoPagamento == QLatin1String("FPCREDITOLOJA") || aTipoPagamento == QLatin1String("FBOLETO"))
+        return {QStringLiteral("A PRAZO"), QStringLiteral("PRAZO")};
     return {};
 }
 
@@ -794,13 +797,22 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
     const TLinhaCaixa linha = LinhaCaixa(FTipoPagamento);
     if (linha.Especie.isEmpty())
         return;
+    // The credit part of a store-credit or boleto NF-e is what its receivables leave owed
+    // (app::CrediarioDaVenda), recorded in the drawer that takes the sale (no money moves); every
+    // other form takes the total.
+    const bool credito = linha.Especie == QLatin1String("PRAZO");
+    const double valor = credito ? app::CrediarioDaVenda(aTransacao, empresa.EMPRESA, FVenda).toDouble() : total;
+    if (valor <= 0)
+        return;
+    if (credito && caixa <= 0)
+        return; // no open drawer to record it in: a closed shift is left as it was closed
     app::TUtilitarios::SQLInserirControleCaixa(
         aTransacao, FVenda, numero, Inteiro(FLinha, QStringLiteral("ID_CLIENTE")), terminal, usuario, QDate::currentDate(),
-        0, total, QStringLiteral("NFE"), linha.Especie, kSim, empresa.PLA_CONTAS_VENDASPADRAO, linha.TipoMovimento,
+        0, valor, QStringLiteral("NFE"), linha.Especie, kSim, empresa.PLA_CONTAS_VENDASPADRAO, linha.TipoMovimento,
         QStringLiteral("CREDITO"),
         QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + codigo + QStringLiteral(" | TIPO DE MOVIMENTAÇÃO: ")
             + linha.TipoMovimento,
-        Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")), caixa, forma);
+        credito ? 0 : Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")), caixa, forma);
 }
 
 void TEmissaoNFe::BaixarEstoque(db::Transaction& aTransacao)

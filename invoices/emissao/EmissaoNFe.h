@@ -100,7 +100,9 @@ public:
     QString Motivo() const { return FMotivo; }
 
     // The payment kinds that go to the cash shift as one credit line: the movement kind (also the
-    // end of the line's history) and the species; empty for the others.
+    // end of the line's history) and the species; empty for the others (PIX goes to the bank).
+    // Store credit and boleto give the credit part's line ('A PRAZO', 'PRAZO'), as the checkout's
+    // store credit does (app::CrediarioDaVenda).
     struct TLinhaCaixa
     {
         QString TipoMovimento;

@@ -89,6 +89,9 @@ void TFrmCadClientes::FormShow()
 {
     TfrmCadPessoa::FormShow();
     CriarConsumidorFinal();
+    // Shown again (its tab chosen after a settlement in another tab): the credit follows the titles
+    // as they are now, not as they were when the customer was read.
+    LerCredito();
 }
 
 void TFrmCadClientes::NovoRegistro()

@@ -11,6 +11,7 @@
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "platform/core/PontoDeControle.h"
@@ -131,6 +132,13 @@ void TConclusaoVenda::GravarPagamentos(int aIDVenda, Currency aTotalNF, const TP
         q.setInt(QStringLiteral("CODIGO"), aIDVenda);
         q.execute();
     });
+}
+
+QString TConclusaoVenda::TextoPagamentosAdiados()
+{
+    return QStringLiteral("Outro terminal está movimentando este caixa neste momento: os pagamentos desta venda não "
+                          "foram registrados nele agora.\rA venda está concluída. Os pagamentos serão registrados no "
+                          "caixa quando a tela de vendas for aberta novamente.");
 }
 
 bool TConclusaoVenda::ObterNumeroNFCe(int aIDVenda)
@@ -344,6 +352,10 @@ void TConclusaoVenda::EtapaFinal(F&& aEtapa)
         // A shift closed meanwhile refused the payments in words of its own.
         if (const auto* fechado = dynamic_cast<const TCaixaNaoAberto*>(&erro))
             TSistemaMensagens::Erro(fechado->message(), QStringLiteral("Erro de Registro"));
+        // Another terminal kept the shift busy past every attempt: the sale stands, its payments
+        // are booked by the sale screen's next opening (TRecuperacaoPDV).
+        else if (dynamic_cast<const finance::TMovimentoConcorrente*>(&erro))
+            TSistemaMensagens::Avisar(TextoPagamentosAdiados(), QStringLiteral("Registro de Pagamentos"));
         else
             TSistemaMensagens::Erro(QStringLiteral("Ocorreu um erro nas etapas finais da venda.\r Verifique os logs para "
                                                    "detalhes."),
@@ -360,7 +372,9 @@ void TConclusaoVenda::EtapasFinais(int aIDVenda)
         registro.CarregarParametros();
         registro.FIDVenda = aIDVenda;
         core::PontoDeControle("pagamento.registro.inicio");
-        app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+        // A money operation as every other: the shift's row waited for in words while another
+        // terminal holds it.
+        finance::EmTransacaoDeDinheiro(banco(), [&](db::Transaction& t) {
             if (!registro.RegistrarCaixa(t))
                 TSistemaMensagens::Erro(QStringLiteral("Falha ao registrar movimentação de caixa. Verifique os logs."),
                                         QStringLiteral("Erro de Registro"));

@@ -50,6 +50,10 @@ public:
     // transaction.
     static void GravarPagamentos(int aIDVenda, core::Currency aTotalNF, const TPagamentosVenda& aPagamentos);
 
+    // The warning of a concluded sale whose payments another terminal kept out of the shift (its
+    // row busy past every attempt): "Outro terminal está movimentando este caixa ...".
+    static QString TextoPagamentosAdiados();
+
 private:
     bool ObterNumeroNFCe(int aIDVenda);
     // The payment screen over the sale's payments, and what it gave written into the sale; false

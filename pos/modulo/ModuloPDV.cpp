@@ -16,14 +16,16 @@
 
 namespace tolv::pos {
 
+const QString TModuloPDV::CondicaoVendaDoCaixa = QStringLiteral("COALESCE(TIPO_NF, '') <> 'NFE'");
+
 namespace {
 
 TModuloPDV* moduloAtual = nullptr;
 
 const QString SqlVenda = QStringLiteral(
     "SELECT * FROM VENDAS\n"
-    "WHERE NOME_TERMINAL = :NOME_TERMINAL AND STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO\n"
-    "ORDER BY CODIGO");
+    "WHERE NOME_TERMINAL = :NOME_TERMINAL AND STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO AND ")
+    + TModuloPDV::CondicaoVendaDoCaixa + QStringLiteral("\nORDER BY CODIGO");
 
 // An item row with the product's columns the screen and the tax calculation read.
 const QString SqlItemVendaColunas = QStringLiteral(

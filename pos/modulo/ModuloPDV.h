@@ -54,6 +54,10 @@ public:
     // fragments, the search reads its candidates from that index and sorts them; from it on, the
     // index on DESCRICAO reaches the first rows sooner.
     static constexpr int LimiteDescricoesPoucas = 2000;
+    // The checkout's own sales among the open sales of a user and terminal, as an SQL condition on
+    // VENDAS: every sale but an NF-e (TIPO_NF 'NFE', model 55), which the NF-e editor keeps as its
+    // draft with its titles. The checkout shows, restores and discards only its own.
+    static const QString CondicaoVendaDoCaixa;
     // The threshold this module uses (LimiteDescricoesPoucas unless set; 0: always the walk on
     // DESCRICAO), so either way can be reached on any table.
     void DefinirLimiteDescricoesPoucas(int aLimite) { FLimiteDescricoesPoucas = aLimite; }

@@ -7,6 +7,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/core/PontoDeControle.h"
@@ -187,12 +188,16 @@ int TRegistraPgtPDV::RegistrarVendasPendentes()
     for (int codigo : vendas) {
         FIDVenda = codigo;
         try {
-            app::EmTransacaoPropria(banco, [this](db::Transaction& t) {
+            finance::EmTransacaoDeDinheiro(banco, [this](db::Transaction& t) {
                 RegistrarCaixa(t);
                 RegistrarPIX(t);
             });
         } catch (const TCaixaNaoAberto& recusa) {
             // closed from another terminal since it was read: the sale is left to the office
+            app::TSistemaMensagens::Logar(recusa.message(), app::TTipoMensagem::tmAviso, true);
+            continue;
+        } catch (const finance::TMovimentoConcorrente& recusa) {
+            // the shift busy past every attempt: the next opening books it
             app::TSistemaMensagens::Logar(recusa.message(), app::TTipoMensagem::tmAviso, true);
             continue;
         }

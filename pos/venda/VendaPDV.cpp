@@ -267,7 +267,8 @@ QList<int> TVendaPDV::VendasPendentes()
     db::Transaction& t = app::dmConexao().FDTransacao();
     db::Query q(t.database(), t,
                 QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO "
-                               "AND NOME_TERMINAL = :NOME_TERMINAL ORDER BY CODIGO"));
+                               "AND NOME_TERMINAL = :NOME_TERMINAL AND ")
+                    + TModuloPDV::CondicaoVendaDoCaixa + QStringLiteral(" ORDER BY CODIGO"));
     q.setString(QStringLiteral("STATUS"), Aberto);
     q.setInt(QStringLiteral("ID_USUARIO"), app::SessaoUsuario().UsuarioID());
     q.setString(QStringLiteral("NOME_TERMINAL"), terminal());
@@ -421,7 +422,8 @@ void TVendaPDV::DescartarVendasAbertas(db::Transaction& aTransacao)
     {
         db::Query q(aTransacao.database(), aTransacao,
                     QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO "
-                                   "AND NOME_TERMINAL = :NOME_TERMINAL ORDER BY CODIGO"));
+                                   "AND NOME_TERMINAL = :NOME_TERMINAL AND ")
+                        + TModuloPDV::CondicaoVendaDoCaixa + QStringLiteral(" ORDER BY CODIGO"));
         q.setString(QStringLiteral("STATUS"), Aberto);
         q.setInt(QStringLiteral("ID_USUARIO"), app::SessaoUsuario().UsuarioID());
         q.setString(QStringLiteral("NOME_TERMINAL"), terminal());

@@ -176,6 +176,23 @@ QString NFePagas(const QString& ATipoPagamento)
         .arg(ATipoPagamento, CanceladaDepoisDoFechamento());
 }
 
+// The credit part of the NF-e of the shift C issued (closed) on store credit or boleto: what their
+// receivables left owed at the issue (their value less what was settled at the counter), which
+// the issue writes into the shift as its 'PRAZO' line, as the checkout writes its store credit.
+// An NF-e issued once its shift was closed has none (nothing is written into a closed shift): one
+// whose shift is still open, or which has its line, counts.
+QString CrediarioNFe()
+{
+    return QStringLiteral("(SELECT COALESCE(SUM(R.VALOR - IIF(R.QUITADO = 'SIM' AND R.BANCO_CAIXA = 'NAO', "
+                          "R.VALOR_PAGO, 0)), 0) FROM FIN_CTARECEBER R JOIN VENDAS V ON V.CODIGO = R.IDVENDA "
+                          "JOIN CAD_FORMAPAGTO P ON P.CODIGO = V.ID_FORMAPAGTO WHERE V.ID_CAIXA = C.ID "
+                          "AND V.TIPO_NF = 'NFE' AND V.OPERACAO = 'SAIDA' AND V.STATUS = 'FECHADO' "
+                          "AND P.TIPO_PAGAMENTO IN ('FPCREDITOLOJA', 'FBOLETO') AND R.EMPRESA = V.EMPRESA "
+                          "AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO') AND R.QUITADO IN ('SIM', 'NAO') "
+                          "AND (C.STATUS = 'ABERTO' OR EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO L WHERE L.ID_VENDA = "
+                          "V.CODIGO AND L.ESPECIE = 'PRAZO')))");
+}
+
 // The instalments of the NF-e of the shift C issued (closed) that were settled at the counter (due
 // by the issue day, destination 'NAO', reversed since or not: a reversal is a line of its own): the
 // cash the issue took into the drawer as one line.
@@ -297,7 +314,9 @@ void Especies(db::Database& banco, QStringList& quebras)
                     {"PRAZO", "VALORPRAZO", ""},
                     {"PIX", "VLR_PIX", ""}};
     for (const auto& e : especies) {
-        const QString nfe = *e.formaNFe ? NFePagas(QLatin1String(e.formaNFe)) : QStringLiteral("0");
+        const QString nfe = *e.formaNFe                            ? NFePagas(QLatin1String(e.formaNFe))
+                            : QByteArray(e.especie) == "PRAZO" ? CrediarioNFe()
+                                                               : QStringLiteral("0");
         const QList<Row> caixas = db::readRows(
             banco,
             QStringLiteral(
@@ -408,6 +427,39 @@ void Cofres(db::Database& banco, QStringList& quebras)
                               "(SELECT COALESCE(SUM(VL_CREDITO - VL_DEBITO), 0) FROM COFRE_MOVIMENTO M "
                               "WHERE M.ID_COFRE = C.CODIGO AND M.CONFERIDO = 'SIM' AND M.ESPECIE = 'DINHEIRO') AS CONFERIDAS "
                               "FROM COFRE C ORDER BY C.CODIGO"));
+    // A period's stored totals are its lines': its entries and exits those of the lines that moved its
+    // balance (a shift's conference line only once confirmed, by its counted cash), its withdrawal
+    // and supply totals and counts its lines of that kind, whichever way each went (a shift's
+    // withdrawal received is a credit, its supply given a debit).
+    const QString moveuOSaldo = QStringLiteral("NOT (COALESCE(M.TIPO_MOVIMENTO, '') = '' AND COALESCE(M.ID_CAIXA, 0) > 0 "
+                                               "AND NOT (M.CONFERIDO = 'SIM' AND M.ESPECIE = 'DINHEIRO'))");
+    for (const Row& c : db::readRows(
+             banco, QStringLiteral(
+                        "SELECT C.CODIGO, COALESCE(C.TOTAL_ENTRADAS, 0) AS ENTRADAS, COALESCE(C.TOTAL_SAIDAS, 0) AS SAIDAS, "
+                        "(SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND %1) "
+                        "AS L_ENTRADAS, "
+                        "(SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND %1) "
+                        "AS L_SAIDAS, "
+                        "COALESCE(C.TOTAL_SANGRIAS, 0) AS SANGRIAS, COALESCE(C.QTD_SANGRIAS, 0) AS "
+                        "QTD_SANGRIAS, COALESCE(C.TOTAL_SUPRIMENTOS, 0) AS SUPRIMENTOS, COALESCE(C.QTD_SUPRIMENTOS, 0) "
+                        "AS QTD_SUPRIMENTOS, "
+                        "(SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
+                        "C.CODIGO AND M.TIPO_MOVIMENTO = 'SANGRIA') AS L_SANGRIAS, "
+                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND M.TIPO_MOVIMENTO = "
+                        "'SANGRIA') AS L_QTD_SANGRIAS, "
+                        "(SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
+                        "C.CODIGO AND M.TIPO_MOVIMENTO = 'SUPRIMENTO') AS L_SUPRIMENTOS, "
+                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND M.TIPO_MOVIMENTO = "
+                        "'SUPRIMENTO') AS L_QTD_SUPRIMENTOS FROM COFRE C ORDER BY C.CODIGO")
+                        .arg(moveuOSaldo))) {
+        for (const char* total : {"ENTRADAS", "SAIDAS", "SANGRIAS", "QTD_SANGRIAS", "SUPRIMENTOS", "QTD_SUPRIMENTOS"}) {
+            const QByteArray linhas = QByteArray("L_") + total;
+            if (!igual(num(c, total), num(c, linhas.constData())))
+                quebras << QStringLiteral("cofre: %1 com %2 %3 gravado, suas linhas %4")
+                               .arg(txt(c, "CODIGO"), QString::fromLatin1(total).toLower().replace(QLatin1Char('_'), QLatin1Char(' ')),
+                                    valor(num(c, total)), valor(num(c, linhas.constData())));
+        }
+    }
     for (const Row& c : cofres) {
         const bool aberto = txt(c, "STATUS") == QLatin1String("ABERTO");
         const double linhas = num(c, aberto ? "LINHAS" : "CONFERIDAS");

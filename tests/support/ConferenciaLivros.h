@@ -16,7 +16,9 @@
 //     the cash summary (F7), and the safe conference's cash line took that same amount; no drawer's
 //     cash is below zero;
 //   - especie: in every other species, what a shift's sales took by their documents is what its
-//     sale lines hold, which the closing and F7 count;
+//     sale lines hold, which the closing and F7 count; the credit part of a sale (the checkout's
+//     store credit, an issued NF-e's store-credit or boleto receivables less what was settled at
+//     the counter) alike whichever road sold;
 //   - entrada: an instalment due on the issue day settled at the counter of a sale in any state
 //     (the checkout's store credit, an NF-e's billing: a draft, a denied or refused one included)
 //     is cash in the sale's lines, never a debt that shrank with nothing received;
@@ -26,9 +28,11 @@
 //     still credit the received total its closing stored;
 //   - conferencia: the safe's conference of a closed shift has a line for every species its closing
 //     shows (cash in the drawer, cards, cheques, store credit) with the closing's figure;
-//   - cofre / banco: an open safe period's balance is its lines' (a shift's conference line by its
-//     confirmed counted cash), a closed one's is its conferred cash; a bank account's balance is its
-//     effective lines' from the balance before the first;
+//   - cofre / banco: a safe period's entries and exits are its lines' that moved its balance, its
+//     withdrawal and supply totals and counts its lines' of that kind; an open safe period's
+//     balance is its lines' (a shift's conference line by its confirmed counted cash), a closed
+//     one's is its conferred cash; a bank account's balance is its effective lines' from the
+//     balance before the first;
 //   - numero: no NFC-e/NF-e number serves two sales of one company, model and series, and a sale's
 //     access key carries the sale's own number;
 //   - cancelada: a cancelled sale has no line that counts in an open shift (the give-back of a

@@ -212,7 +212,9 @@ TEST_F(FechamentoCaixaTest, CaixaJaFechadoNaoEFechadoDeNovo)
                                           .arg(id));
 }
 
-TEST_F(FechamentoCaixaTest, FechaOMaisNovoEmQualquerTerminal)
+// The user holds open shifts on three terminals: each terminal closes its own, never the newest of
+// another terminal.
+TEST_F(FechamentoCaixaTest, FechaOCaixaDesteTerminal)
 {
     criarCaixa(10, "CAIXA02", QDate(2026, 12, 12), "10");
     criarCaixa(11, "CAIXA01", QDate(2026, 12, 11), "10");
@@ -221,13 +223,22 @@ TEST_F(FechamentoCaixaTest, FechaOMaisNovoEmQualquerTerminal)
              "VALUES (12, 1, 6, 'CAIXA01', '2026-12-13', 'ABERTO')"); // another user
     executar("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, STATUS) "
              "VALUES (13, 1, 5, 'CAIXA01', '2026-12-14', 'FECHADO')");
-    TFechamentoCaixa servico(banco(), contexto());
-    const auto caixa = servico.CaixaAberto();
-    ASSERT_TRUE(caixa.has_value());
-    EXPECT_EQ(caixa->ID, 10); // newest date, then highest id
-    EXPECT_EQ(caixa->DataAbertura, QDate(2026, 12, 12));
+    const struct
+    {
+        const char* terminal;
+        int caixa; // 0: none here
+    } casos[] = {{"CAIXA01", 11}, {"CAIXA02", 10}, {"CAIXA03", 9}, {"CAIXA04", 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.terminal);
+        TFechamentoCaixa servico(banco(), contexto(QLatin1String(c.terminal)));
+        const auto caixa = servico.CaixaAberto();
+        EXPECT_EQ(caixa ? caixa->ID : 0, c.caixa);
+        if (caixa)
+            EXPECT_EQ(caixa->NomeTerminal, QLatin1String(c.terminal));
+    }
 
     // Opened with no 'ABERTURA' line: the initial balance counts once, from the shift.
+    TFechamentoCaixa servico(banco(), contexto());
     EXPECT_EQ(Texto(servico.CarregarDados(10)), "10,00|0,00|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00");
 }
 

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         FinanceiroFixture::SetUp();
-        criarCaixa(20, "CAIXA02", QDate(2026, 12, 13), "100");
+        criarCaixa(20, "CAIXA01", QDate(2026, 12, 13), "100");
         for (const char* linha : {"'ABERTURA', 'CREDITO', 100, 0, 'DINHEIRO'", "'A VISTA', 'CREDITO', 50, 0, 'DINHEIRO'",
                                   "'CARTÃO DÉBITO', 'CREDITO', 30, 0, 'C-DEBITO'", "'A PRAZO', 'CREDITO', 40, 0, 'PRAZO'",
                                   "'SANGRIA', 'DEBITO', 0, 25, 'DINHEIRO'"})
@@ -45,7 +45,7 @@ TEST_F(FrmFechamentoCaixaTest, MostraAsFigurasDepoisDeCarregarDados)
     TFrmFechamentoCaixa frm;
     frm.show();
     EXPECT_TRUE(avisos().isEmpty());
-    EXPECT_EQ(frm.cbxCaixa->currentText().left(34), "CAIXA 20 - CAIXA02 (ABERTO EM 13/1");
+    EXPECT_EQ(frm.cbxCaixa->currentText().left(34), "CAIXA 20 - CAIXA01 (ABERTO EM 13/1");
     EXPECT_FALSE(frm.cbxCaixa->isEnabled());
     EXPECT_EQ(frm.dtpFechamento->date(), QDate(2026, 12, 13)); // the shift's business day
     EXPECT_FALSE(frm.dtpFechamento->isEnabled());
@@ -78,15 +78,24 @@ TEST_F(FrmFechamentoCaixaTest, FecharAntesDeCarregarGravaOsTotaisReais)
               QStringList({"FECHADO|50|30|40|40|120|0|13/12/2026"}));
 }
 
+// No shift of the user open on this terminal: closed, or open on another terminal (which is
+// closed there, never from here).
 TEST_F(FrmFechamentoCaixaTest, SemCaixaAberto)
 {
-    executar("UPDATE CAIXA SET STATUS = 'FECHADO'");
-    TFrmFechamentoCaixa frm;
-    frm.show();
-    frm.btnCarregarDados->click();
-    frm.btnFecharCaixa->click();
-    EXPECT_EQ(avisos(), QStringList({"Aviso|Nenhum caixa aberto encontrado para o usuário atual.",
-                                     "Aviso|Nenhum caixa selecionado.", "Aviso|Nenhum caixa carregado!"}));
+    for (const char* mudanca : {"UPDATE CAIXA SET STATUS = 'FECHADO'", "UPDATE CAIXA SET NOME_TERMINAL = 'CAIXA02'"}) {
+        SCOPED_TRACE(mudanca);
+        executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'ABERTO', NOME_TERMINAL = 'CAIXA01'"));
+        executar(QLatin1String(mudanca));
+        presenter.clear();
+        TFrmFechamentoCaixa frm;
+        frm.show();
+        frm.btnCarregarDados->click();
+        frm.btnFecharCaixa->click();
+        EXPECT_EQ(avisos(), QStringList({"Aviso|Nenhum caixa aberto encontrado para o usuário atual.",
+                                         "Aviso|Nenhum caixa selecionado.", "Aviso|Nenhum caixa carregado!"}));
+        EXPECT_EQ(valor("SELECT STATUS FROM CAIXA WHERE ID = 20"),
+                  QString::fromLatin1(mudanca).contains(QStringLiteral("FECHADO")) ? "FECHADO" : "ABERTO");
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "finance/FinanceiroFixture.h"
+#include "support/ConferenciaLivros.h"
+#include "support/OutroTerminalSegurando.h"
 
 #include "app/impressao/ImpressaoComprovante.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "finance/caixa/SangriaSuprimento.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Errors.h"
 
 namespace tolv::test {
@@ -367,15 +370,66 @@ TEST_F(SangriaSuprimentoTest, EscritaQueNaoAcheSeuAlvoDesfazTudo)
     }
 }
 
+// Another terminal holds the row the operation needs (the shift's, the safe's): the withdrawal or
+// supply waits for it in words above the screen, the screen's events run meanwhile (the other
+// terminal lets go from them), then it is written whole; the window is gone once it ends.
+TEST_F(SangriaSuprimentoTest, AEsperaPorOutroTerminalEDitaEmPalavras)
+{
+    criarCofre(1, "1000");
+    criarCaixa(20, "CAIXA01", QDate::currentDate(), "0");
+    const QString espera = finance::TransacaoDinheiro::TituloEspera() + QLatin1Char('|')
+                           + finance::TransacaoDinheiro::TextoEspera();
+    const struct
+    {
+        const char* caso;
+        const char* segura;
+        TOperacaoCaixa operacao;
+        const char* valor;
+    } casos[] = {
+        {"suprimento, o caixa seguro", "UPDATE CAIXA SET DATA_ALTERACAO = CURRENT_DATE WHERE ID = 20",
+         TOperacaoCaixa::Suprimento, "30"},
+        {"sangria, o cofre seguro", "UPDATE COFRE SET DATA_ALTERACAO = CURRENT_DATE WHERE CODIGO = 1",
+         TOperacaoCaixa::Sangria, "10"},
+    };
+    presenter.setShowWindows(true);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDadosOperacaoCaixa d;
+        d.IdCaixa = 20;
+        d.Valor = Currency::parse(QLatin1String(c.valor));
+        d.TipoConta = TTipoOrigem::Cofre;
+        d.IdConta = 1;
+        d.Conta = QStringLiteral("COFRE 1");
+        OutroTerminalSegurando outro(banco(), QLatin1String(c.segura), finance::TransacaoDinheiro::TextoEspera());
+        auto s = servico();
+        if (c.operacao == TOperacaoCaixa::Suprimento)
+            s.GravarSuprimento(d);
+        else
+            s.GravarSangria(d);
+        EXPECT_TRUE(outro.Liberou);
+        EXPECT_EQ(outro.Vistos, QStringList{espera});
+        const app::TFrmStatus* janela = app::TFrmStatus::InstanciaExistente();
+        EXPECT_TRUE(janela && !janela->isVisible()) << "the wait window closes with the wait";
+    }
+    presenter.setShowWindows(false);
+    EXPECT_EQ(linhas("SELECT VLR_SUPRIMENTO, VLR_SANGRIA FROM CAIXA WHERE ID = 20"), QStringList{"30|10"});
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
 TEST_F(SangriaSuprimentoTest, OperadorCaixaESenha)
 {
     auto s = servico();
     EXPECT_TRUE(s.OperadorExiste());
     EXPECT_FALSE(s.CaixaDoOperador().has_value());
-    criarCaixa(20, "OUTRO", QDate(2026, 12, 13), "0");
-    criarCaixa(21, "CAIXA01", QDate(2026, 12, 14), "0");
-    executar("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, DATA_ABRE_CAIXA, STATUS) VALUES (22, 2, 5, '2026-12-15', 'ABERTO')");
-    EXPECT_EQ(s.CaixaDoOperador().value_or(0), 21); // the newest of this company, any terminal
+    criarCaixa(21, "CAIXA01", QDate(2026, 12, 13), "0");
+    criarCaixa(20, "OUTRO", QDate(2026, 12, 14), "0");
+    executar("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, STATUS) "
+             "VALUES (22, 2, 5, 'CAIXA01', '2026-12-15', 'ABERTO')");
+    // This terminal's shift of this company, though the user's shift on OUTRO is newer; the other
+    // terminal's own.
+    EXPECT_EQ(s.CaixaDoOperador().value_or(0), 21);
+    EXPECT_EQ(finance::TSangriaSuprimento(banco(), contexto(QStringLiteral("OUTRO"))).CaixaDoOperador().value_or(0), 20);
+    EXPECT_FALSE(finance::TSangriaSuprimento(banco(), contexto(QStringLiteral("CAIXA09"))).CaixaDoOperador().has_value());
     EXPECT_TRUE(s.ConfereSenha(" segredo "));
     EXPECT_FALSE(s.ConfereSenha("errada"));
 }

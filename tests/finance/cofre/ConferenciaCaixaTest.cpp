@@ -1,6 +1,7 @@
 #include "finance/cofre/ConferenciaFixture.h"
 
 #include "finance/cofre/ConferenciaCaixa.h"
+#include "finance/cofre/MovimentacaoContas.h"
 #include "finance/titulos/BaixaTitulo.h"
 #include "platform/core/Errors.h"
 #include "support/ConferenciaLivros.h"
@@ -39,7 +40,7 @@ TEST_F(ConferenciaCaixaTest, ConfereOCaixaEOSaldoDoCofreConcordaComOExtrato)
     EXPECT_EQ(saldoFinal(cofre), "1200"); // 1.000 − 100 drawn by the shift + 300 withdrawn into the safe
 
     ASSERT_TRUE(conferencia().Iniciar(caixa));
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO", "DINHEIRO|-|300|0|0|NAO",
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|NAO", "DINHEIRO|-|300|0|0|NAO",
                                                   "CARTAO|-|70|0|0|NAO", "CHEQUE|-|40|0|0|NAO", "PRAZO|-|25|0|0|NAO"}));
     EXPECT_EQ(linhas("SELECT DISTINCT ID_COFRE, ID_EMPRESA, ID_USUARIO, DC, HISTORICO, NOME_TERMINAL, "
                      "DATA_LANCAMENTO = CURRENT_DATE, DATA_VENCIMENTO = CURRENT_DATE FROM COFRE_MOVIMENTO "
@@ -53,7 +54,7 @@ TEST_F(ConferenciaCaixaTest, ConfereOCaixaEOSaldoDoCofreConcordaComOExtrato)
 
     // 295,00 counted, typed and not written yet: it is written with the confirmation.
     conferencia().Confirmar(caixa, {TValorConferido{linhaDe(caixa, "DINHEIRO"), Currency::parse("295")}});
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|SIM", "DINHEIRO|-|300|295|5|SIM",
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|SIM", "DINHEIRO|-|300|295|5|SIM",
                                                   "CARTAO|-|70|0|0|SIM", "CHEQUE|-|40|0|0|SIM", "PRAZO|-|25|0|0|SIM"}));
     EXPECT_EQ(valor("SELECT CONFERIDO_COFRE FROM CAIXA WHERE ID = :P0", {caixa}), "SIM");
     EXPECT_EQ(saldoFinal(cofre), "1495");
@@ -79,6 +80,39 @@ TEST_F(ConferenciaCaixaTest, ConfereOCaixaEOSaldoDoCofreConcordaComOExtrato)
     EXPECT_EQ(saldoFinal(cofre), "1495");
 }
 
+// The safe's stored totals after a conference and then the manager's transfer, which recomputes
+// them from the lines: the entries are what moved the balance (the counted cash of the conference,
+// not the cards and cheques the shift handed over), the withdrawals every 'SANGRIA' line, the
+// shift's received one beside the safe's own transfer.
+TEST_F(ConferenciaCaixaTest, OsTotaisDoCofreDepoisDaConferenciaEDeUmaTransferencia)
+{
+    const int cofre = abrirCofre();
+    const int caixa = caixaFechado(cofre);
+    ASSERT_TRUE(conferencia().Iniciar(caixa));
+    conferencia().Confirmar(caixa, {TValorConferido{linhaDe(caixa, "DINHEIRO"), Currency::parse("295")},
+                                    TValorConferido{linhaDe(caixa, "CARTAO"), Currency::parse("70")},
+                                    TValorConferido{linhaDe(caixa, "CHEQUE"), Currency::parse("40")}});
+    const auto totais = [&] {
+        return linhas("SELECT SALDO_FINAL, TOTAL_ENTRADAS, TOTAL_SAIDAS, TOTAL_SANGRIAS, QTD_SANGRIAS FROM COFRE "
+                      "WHERE CODIGO = :P0",
+                      {cofre})
+            .value(0);
+    };
+    // 1.000 opened, 100 to the shift's float, 300 withdrawn into the safe, 295 counted.
+    EXPECT_EQ(totais(), "1495|1595|100|300|1");
+
+    criarBanco(3, "500");
+    finance::TMovimentacaoContas::TDados d;
+    d.Sangria = true;
+    d.Destino = {finance::TMovimentacaoContas::TTipoOrigem::toBanco, 3, QStringLiteral("BANCO")};
+    d.Valor = QStringLiteral("10,00");
+    d.Especie = QStringLiteral("DINHEIRO");
+    d.Data = QDate::currentDate();
+    d.Documento = QStringLiteral("DOC-1");
+    finance::TMovimentacaoContas(banco(), contexto()).Movimentar(cofre, d);
+    EXPECT_EQ(totais(), "1485|1595|110|310|2");
+}
+
 TEST_F(ConferenciaCaixaTest, RecomecarEVoltarTocamSoAsLinhasDaConferencia)
 {
     const int cofre = abrirCofre();
@@ -89,7 +123,7 @@ TEST_F(ConferenciaCaixaTest, RecomecarEVoltarTocamSoAsLinhasDaConferencia)
 
     conferencia().Voltar(caixa);
     conferencia().Voltar(0);
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO"}));
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|NAO"}));
     EXPECT_EQ(valor("SELECT CONFERIDO_COFRE FROM CAIXA WHERE ID = :P0", {caixa}), "NAO");
     EXPECT_EQ(saldoFinal(cofre), "1200");
 
@@ -112,7 +146,7 @@ TEST_F(ConferenciaCaixaTest, SemCofreAbertoNadaEGravado)
     const int caixa = caixaFechado(cofre);
     executar("UPDATE COFRE SET STATUS = 'FECHADO'");
     EXPECT_FALSE(conferencia().Iniciar(caixa));
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO"}));
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|NAO"}));
     EXPECT_EQ(TConferenciaCaixa::CofreFechado, "Cofre está fechado: Abra o Cofre");
 }
 

@@ -6,6 +6,7 @@
 #include "finance/FinanceiroFixture.h"
 #include "support/ConferenciaLivros.h"
 
+#include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/SangriaSuprimento.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "finance/cofre/MovimentacaoContas.h"
@@ -137,6 +138,75 @@ TEST_F(DoisTerminaisDinheiroTest, SangriaESuprimentoContraATransferenciaDoCofre)
     }
     EXPECT_GT(feitas, 0);
     // What was done is in the books whole: the shift's and the safe's lines and their totals agree.
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// One user with a shift open on each of two terminals (the opening allows it): every money road
+// of a terminal books into that terminal's shift, each terminal on its own attachment: the supply
+// typed at A goes into A's drawer though B's shift is newer, the withdrawal at B out of B's, and
+// each closing closes its own terminal's shift with what its drawer holds. The books after each.
+TEST_F(DoisTerminaisDinheiroTest, UmUsuarioEmDoisTerminaisCadaUmComOSeuCaixa)
+{
+    criarCofre(1, "1000");
+    criarCaixa(30, "CAIXA01", QDate::currentDate().addDays(-1), "100");
+    criarCaixa(31, "CAIXA02", QDate::currentDate(), "50");
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, "
+                            "EFETIVADO) SELECT ID, 1, DATA_ABRE_CAIXA, 'ABERTURA', 'CREDITO', 'DINHEIRO', VLR_ABRE_CAIXA, "
+                            "'SIM' FROM CAIXA WHERE ID IN (30, 31)"));
+    auto b = db::Database::attach(banco().params());
+    const auto dados = [](int caixa, const char* valor) {
+        finance::TDadosOperacaoCaixa d;
+        d.IdCaixa = caixa;
+        d.TipoConta = TTipoOrigem::Cofre;
+        d.IdConta = 1;
+        d.Conta = QStringLiteral("COFRE 1");
+        d.Valor = Currency::parse(QLatin1String(valor));
+        return d;
+    };
+    const auto linhasDoCaixa = [&](int caixa) {
+        return linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, VLR_CREDITO - VLR_DEBITO FROM CAIXA_MOVIMENTO "
+                                     "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
+                      {caixa})
+            .join(QLatin1Char(';'));
+    };
+
+    // A: the supply (F10 on the checkout, "Suprimento" on the cash screen) reads the terminal's shift.
+    finance::TSangriaSuprimento emA(banco(), contexto(QStringLiteral("CAIXA01")), [](auto, const auto&) {});
+    const std::optional<int> caixaA = emA.CaixaDoOperador();
+    ASSERT_EQ(caixaA.value_or(0), 30);
+    emA.GravarSuprimento(dados(*caixaA, "20"));
+    // B: the withdrawal, on the other attachment.
+    finance::TSangriaSuprimento emB(*b, contexto(QStringLiteral("CAIXA02")), [](auto, const auto&) {});
+    const std::optional<int> caixaB = emB.CaixaDoOperador();
+    ASSERT_EQ(caixaB.value_or(0), 31);
+    emB.GravarSangria(dados(*caixaB, "10"));
+    EXPECT_EQ(linhasDoCaixa(30), QStringLiteral("ABERTURA|100;SUPRIMENTO|20"));
+    EXPECT_EQ(linhasDoCaixa(31), QStringLiteral("ABERTURA|50;SANGRIA|-10"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT HISTORICO FROM COFRE_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SUPRIMENTO'")),
+              QStringList{QStringLiteral("SUPRIMENTO - Retirada de R$ 20,00 para Caixa ID 30")});
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+
+    // Each terminal closes its own shift, with what its own drawer holds.
+    const auto fechar = [&](db::Database& ABanco, const char* ATerminal, int AEsperado, const char* ASaldo) {
+        SCOPED_TRACE(ATerminal);
+        finance::TFechamentoCaixa servico(ABanco, contexto(QLatin1String(ATerminal)));
+        const auto caixa = servico.CaixaAberto();
+        ASSERT_TRUE(caixa.has_value());
+        ASSERT_EQ(caixa->ID, AEsperado);
+        finance::TDadosFechamento d;
+        d.IdCaixa = caixa->ID;
+        d.DataFechamento = caixa->DataAbertura;
+        d.Resumo = servico.CarregarDados(caixa->ID);
+        EXPECT_EQ(d.Resumo.SaldoCalculado, Currency::parse(QLatin1String(ASaldo)));
+        d.SaldoInformado = d.Resumo.SaldoCalculado;
+        servico.Fechar(d);
+        EXPECT_FALSE(servico.CaixaAberto().has_value());
+    };
+    fechar(banco(), "CAIXA01", 30, "120");
+    EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS FROM CAIXA WHERE ID = 31")), QStringList{QStringLiteral("ABERTO")});
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+    fechar(*b, "CAIXA02", 31, "40");
+    b->disconnect();
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 

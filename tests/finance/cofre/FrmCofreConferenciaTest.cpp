@@ -114,7 +114,7 @@ TEST_F(FrmCofreConferenciaTest, ConfereOCaixaFechadoPelaGrade)
     EXPECT_TRUE(mostrou(QStringLiteral("Confirmação|Atenção Maria Caixa\rEstá correto os valores conferido?\r"
                                        "Tem certeza que deseja confirmar essa operação?")))
         << todos().toStdString();
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|SIM", "DINHEIRO|-|300|295|5|SIM",
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|SIM", "DINHEIRO|-|300|295|5|SIM",
                                                   "CARTAO|-|70|0|0|SIM", "CHEQUE|-|40|0|0|SIM", "PRAZO|-|25|0|0|SIM"}));
     EXPECT_EQ(frm.IDCaixaConferencia, 0);
     EXPECT_EQ(frm.pgcConferencia->currentIndex(), 0);
@@ -151,7 +151,7 @@ TEST_F(FrmCofreConferenciaTest, VoltarDescartaAConferenciaEGuardaASangria)
     frm.SpeedButton5->click();
     EXPECT_EQ(frm.IDCaixaConferencia, 0);
     EXPECT_EQ(frm.pgcConferencia->currentIndex(), 0);
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO"}));
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|NAO"}));
     EXPECT_EQ(frm.QryCaixaFechado.rowCount(), 1);
     EXPECT_EQ(frm.QryConfereCofre.rowCount(), 1);
 }
@@ -184,10 +184,10 @@ TEST_F(FrmCofreConferenciaTest, LinhasDigitadasComEnterNaoTravamConfirmarNemVolt
         EXPECT_EQ(frm.pgcConferencia->currentIndex(), 0);
         if (confirmar)
             EXPECT_EQ(linhasDoCaixa(caixa),
-                      QStringList({"DINHEIRO|SANGRIA|0|300|0|SIM", "DINHEIRO|-|300|295|5|SIM", "CARTAO|-|70|70|0|SIM",
+                      QStringList({"DINHEIRO|SANGRIA|300|300|0|SIM", "DINHEIRO|-|300|295|5|SIM", "CARTAO|-|70|70|0|SIM",
                                    "CHEQUE|-|40|40|0|SIM", "PRAZO|-|25|0|0|SIM"}));
         else
-            EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO"}));
+            EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|NAO"}));
     }
     EXPECT_EQ(valor("SELECT SALDO_FINAL FROM COFRE WHERE CODIGO = :P0", {cofre}), "1495");
     aberta.close();
@@ -207,7 +207,7 @@ TEST_F(FrmCofreConferenciaTest, CofreFechadoAvisaENaoConfere)
     EXPECT_TRUE(mostrou("Cofre está fechado: Abra o Cofre")) << todos().toStdString();
     EXPECT_EQ(frm.IDCaixaConferencia, 0);
     EXPECT_EQ(frm.pgcConferencia->currentIndex(), 0);
-    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|0|300|0|NAO"}));
+    EXPECT_EQ(linhasDoCaixa(caixa), QStringList({"DINHEIRO|SANGRIA|300|300|0|NAO"}));
 }
 
 } // namespace

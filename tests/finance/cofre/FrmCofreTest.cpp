@@ -6,6 +6,8 @@
 #include "finance/cofre/FrmAbreCofre.h"
 #include "finance/cofre/FrmCofre.h"
 #include "finance/cofre/FrmMovimentacaoContas.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -83,6 +85,44 @@ TEST_F(FrmCofreTest, RodapeDizOQueContaComASangriaAguardandoConferencia)
     EXPECT_EQ(frm.edtSaldo->text(), "619,00");
     EXPECT_EQ(frm.lblAguardando->text(), "Saldo do cofre: R$ 671,00, dos quais R$ 52,00 aguardam a conferência do caixa.");
     EXPECT_EQ(valor("SELECT SALDO_FINAL FROM COFRE WHERE CODIGO = 7"), "671");
+}
+
+// A checkout's supply of 20,00 from the safe, waiting for its shift's conference: the balance
+// already lacks it and the footer says so (never "dos quais R$ -20,00"), and its line in the
+// conference grid shows the 20,00 the shift received as "Valor Caixa"; with a withdrawal waiting
+// too, the footer names both.
+TEST_F(FrmCofreTest, SuprimentoAguardandoConferenciaNoRodapeENaConferencia)
+{
+    criarCofre(7, "100");
+    executar("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, HISTORICO, DC, VL_CREDITO, VL_DEBITO, ESPECIE, CONFERIDO) "
+             "VALUES (7, 1, 'Saldo Inicial Cofre', 'CREDITO', 100, 0, 'DINHEIRO', 'SIM')");
+    criarCaixa(31, QStringLiteral("CAIXA02"), QDate::currentDate(), "0");
+    finance::TDadosOperacaoCaixa s;
+    s.IdCaixa = 31;
+    s.Valor = 20;
+    s.TipoConta = finance::TTipoOrigem::Cofre;
+    s.IdConta = 7;
+    s.Conta = QStringLiteral("COFRE 7");
+    finance::TSangriaSuprimento(banco(), contexto(), [](auto, const auto&) {}).GravarSuprimento(s);
+
+    TFrmCofre frm;
+    frm.show();
+    EXPECT_EQ(frm.edtSaldo->text(), "100,00");
+    EXPECT_EQ(frm.lblAguardando->text(),
+              "Saldo do cofre: R$ 80,00, já sem os R$ 20,00 entregues aos caixas, que aguardam a conferência do caixa.");
+    ASSERT_EQ(frm.QryConfereCofre.rowCount(), 1);
+    auto* modelo = frm.JvDBGrid1->dataModel();
+    EXPECT_EQ(modelo->index(0, 3).data().toString(), "SUPRIMENTO - Retirada de R$ 20,00 para Caixa ID 31");
+    EXPECT_EQ(modelo->index(0, 5).data().toString(), "20,00");
+
+    // A withdrawal of 15,00 waiting beside it: each said for what it is.
+    s.Valor = 15;
+    finance::TSangriaSuprimento(banco(), contexto(), [](auto, const auto&) {}).GravarSangria(s);
+    TFrmCofre outra;
+    outra.show();
+    EXPECT_EQ(outra.lblAguardando->text(),
+              "Saldo do cofre: R$ 95,00, dos quais R$ 15,00 aguardam a conferência do caixa, e já sem os R$ 20,00 "
+              "entregues aos caixas, que também a aguardam.");
 }
 
 TEST_F(FrmCofreTest, AbreMovimentaEFechaOCofre)

@@ -1,5 +1,8 @@
 #include "finance/FinanceiroFixture.h"
 
+#include "support/ConferenciaLivros.h"
+
+#include "finance/caixa/SangriaSuprimento.h"
 #include "finance/cofre/Cofre.h"
 #include "finance/cofre/MovimentacaoContas.h"
 #include "platform/core/Errors.h"
@@ -114,6 +117,48 @@ TEST_F(MovimentacaoContasTest, MovimentosEntreCofreCaixaEBanco)
             EXPECT_EQ(valor("SELECT COUNT(*) FROM CAIXA_MOVIMENTO"), "0");
         }
         EXPECT_EQ(destino, c.destino);
+    }
+}
+
+// The safe's stored withdrawal and supply totals stay its lines' whichever road wrote last: a
+// shift's supply from the safe (a safe debit) kept after the manager's transfer recomputes them,
+// a shift's withdrawal received (a safe credit) beside the safe's own transfer to a shift.
+TEST_F(MovimentacaoContasTest, OsTotaisDoCofreSaoOsDeSuasLinhas)
+{
+    const int cofre = abrirCofre();
+    criarCaixa(20, "CAIXA01", QDate::currentDate(), "0");
+    finance::TSangriaSuprimento caixa(banco(), contexto(), [](auto, const auto&) {});
+    const auto doCofre = [&](const char* valor) {
+        finance::TDadosOperacaoCaixa d;
+        d.IdCaixa = 20;
+        d.TipoConta = finance::TTipoOrigem::Cofre;
+        d.IdConta = cofre;
+        d.Conta = QStringLiteral("COFRE");
+        d.Valor = Currency::parse(QLatin1String(valor));
+        return d;
+    };
+    const struct
+    {
+        const char* passo;
+        std::function<void()> fazer;
+        const char* totais; // SALDO_FINAL|TOTAL_SANGRIAS|QTD_SANGRIAS|TOTAL_SUPRIMENTOS|QTD_SUPRIMENTOS
+    } passos[] = {
+        {"suprimento do cofre para o caixa", [&] { caixa.GravarSuprimento(doCofre("1")); }, "999|0|0|1|1"},
+        {"transferência do cofre para o caixa", [&] { servico().Movimentar(cofre, dados(true, Tipo::toCaixa, 20, "20")); },
+         "979|20|1|1|1"},
+        {"sangria do caixa para o cofre", [&] { caixa.GravarSangria(doCofre("5")); }, "984|25|2|1|1"},
+        {"transferência do caixa para o cofre",
+         [&] { servico().Movimentar(cofre, dados(false, Tipo::toCaixa, 20, "10")); }, "994|25|2|11|2"},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        p.fazer();
+        EXPECT_EQ(linhas(QStringLiteral("SELECT SALDO_FINAL, TOTAL_SANGRIAS, QTD_SANGRIAS, TOTAL_SUPRIMENTOS, "
+                                        "QTD_SUPRIMENTOS FROM COFRE WHERE CODIGO = :P0"),
+                         {cofre})
+                      .value(0),
+                  QLatin1String(p.totais));
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
     }
 }
 

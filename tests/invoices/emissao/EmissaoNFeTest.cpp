@@ -357,8 +357,9 @@ TEST_F(EmissaoFixture, NumberGivenMeanwhileByAnotherTerminalIsKept)
     EXPECT_EQ(linha[2], chave(777, linha[1].toInt(), 2));
 }
 
-// Each payment kind books its cash line (store credit and boleto none), here for NF-e issued in
-// contingency.
+// Each payment kind books its line in the sale's shift, here for NF-e issued in contingency: store
+// credit its credit part ('A PRAZO', what its receivables leave owed), as the checkout books its
+// store credit.
 TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)
 {
     forma(5, QStringLiteral("FPCARTAODEBITO"), {0});
@@ -371,7 +372,7 @@ TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)
         {3, "C-CREDITO|150|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CARTÃO CRÉDITO|1|3"},
         {5, "C-DEBITO|150|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CARTÃO DÉBITO|1|5"},
         {6, "CHEQUE|150|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: CHEQUE|<null>|6"},
-        {2, ""},
+        {2, "PRAZO|150|ORIGEM: NFE | CÓDIGO DA VENDA: %1 | TIPO DE MOVIMENTAÇÃO: A PRAZO|<null>|2"},
     };
     conectado(false);
     int codigo = 10;

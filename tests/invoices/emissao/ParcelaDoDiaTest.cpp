@@ -11,6 +11,7 @@
 #include "app/utilitarios/QuitacaoParcela.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/SaldoCaixa.h"
 #include "finance/cofre/ConferenciaCaixa.h"
 #include "invoices/nfe/FaturamentoNFe.h"
 #include "platform/db/Rows.h"
@@ -24,6 +25,14 @@ using R = invoices::TEmissaoNFe::TResultado;
 class ParcelaDoDiaTest : public EmissaoFixture
 {
 protected:
+    // The store credit of shift 7 as F7 ("Crediario") and the closing read it from its lines.
+    Currency crediario()
+    {
+        return app::EmLeituraPropria(banco(), [](db::Transaction& t) {
+            return finance::TSaldoCaixa::TotaisPorEspecie(finance::TFechamentoCaixa::LerLinhas(t, 7, 1).Linhas).Prazo;
+        });
+    }
+
     Currency gaveta(int aCaixa = 7)
     {
         return app::EmLeituraPropria(banco(),
@@ -99,14 +108,16 @@ TEST_F(ParcelaDoDiaTest, TheDayInstalmentIsCashInTheDrawerOrOpenOnEveryRoad)
         bool aviso;            // the issue asks the cashier for the day's instalment
         const char* titulos;   // VALOR|QUITADO|VALOR_SALDO|BANCO_CAIXA by instalment
         const char* dinheiro;  // what the issue took into the drawer
+        const char* prazo;     // the credit part the drawer's figures count, as the checkout's store credit
     } planos[] = {
-        {"0/30", 11, true, "75|SIM|0|NAO 75|NAO|75|CAIXA", "75,00"},
-        {"30/60", 12, false, "75|NAO|75|CAIXA 75|NAO|75|CAIXA", "0,00"},
-        {"a vista", 1, false, "", "150,00"},
+        {"0/30", 11, true, "75|SIM|0|NAO 75|NAO|75|CAIXA", "75,00", "75,00"},
+        {"30/60", 12, false, "75|NAO|75|CAIXA 75|NAO|75|CAIXA", "0,00", "150,00"},
+        {"a vista", 1, false, "", "150,00", "0,00"},
     };
     conectado(false); // issued in contingency: closed at once
     int codigo = 20;
     Currency esperado = gaveta();
+    Currency prazo = crediario();
     for (const bool pedido : {false, true}) {
         for (const auto& p : planos) {
             ++codigo;
@@ -133,6 +144,9 @@ TEST_F(ParcelaDoDiaTest, TheDayInstalmentIsCashInTheDrawerOrOpenOnEveryRoad)
             esperado += Currency::parse(QString::fromUtf8(p.dinheiro));
             EXPECT_EQ(gaveta(), esperado);
             EXPECT_EQ(titulos(codigo), QString::fromUtf8(p.titulos));
+            // The credit part counts in F7's "Crediario" as a checkout's store credit of the same plan.
+            prazo += Currency::parse(QString::fromUtf8(p.prazo));
+            EXPECT_EQ(crediario(), prazo);
             if (pedido)
                 EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :P0"), {codigo}), "FATURADO");
             EXPECT_TRUE(LivrosEmOrdem(banco()));
@@ -148,6 +162,10 @@ TEST_F(ParcelaDoDiaTest, TheDayInstalmentIsCashInTheDrawerOrOpenOnEveryRoad)
     ASSERT_FALSE(conferencia.isEmpty());
     EXPECT_EQ(conferencia.first().Especie, "DINHEIRO");
     EXPECT_EQ(conferencia.first().Valor, esperado);
+    // The safe's list shows the store credit the closing stored ("Vlr. Prazo"), the credit part of
+    // the NF-e as of any checkout sale.
+    EXPECT_EQ(valor(QStringLiteral("SELECT VLR_CAIXA_PRAZO FROM CAIXA WHERE ID = 7")),
+              QString::number(prazo.toDouble()));
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 

@@ -1,5 +1,6 @@
 #include "invoices/nfe/NFeTestSupport.h"
 
+#include "invoices/eventos/NotaFiscalVenda.h"
 #include "invoices/nfe/TotalItemNFe.h"
 #include "platform/core/Errors.h"
 
@@ -71,6 +72,21 @@ TEST_F(EdicaoNFeTest, NovaNFeComOsValoresPadrao)
     EXPECT_EQ(v.value("ID_USUARIO").toInt(), 1);
     EXPECT_EQ(v.value("EMISSAO").toDate(), QDate::currentDate());
     EXPECT_EQ(v.value("HDDSERIE").toString().size(), 8);
+}
+
+// The user holds a shift on this terminal and a newer one on another (the checkout allows it): the
+// editor sells here into this terminal's shift; with only the other terminal's shift open it
+// refuses, and never takes that shift.
+TEST_F(EdicaoNFeTest, OCaixaDaNFeEODesteTerminal)
+{
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, STATUS) "
+                            "VALUES (8, 1, 1, 'OUTRO', CURRENT_DATE + 1, 'ABERTO')"));
+    EXPECT_EQ(invoices::TVerificacaoCaixa::Conferir(banco(), 1, 1, QString()), QString());
+    EXPECT_EQ(TEdicaoNFe(banco()).Venda().value("ID_CAIXA").toInt(), 7);
+
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 7"));
+    EXPECT_EQ(invoices::TVerificacaoCaixa::Conferir(banco(), 1, 1, QString()), invoices::TVerificacaoCaixa::OutroTerminal());
+    EXPECT_EQ(TEdicaoNFe(banco()).Venda().value("ID_CAIXA").toInt(), 0);
 }
 
 TEST_F(EdicaoNFeTest, CabecalhoParaNoPrimeiroNomeNaoLocalizadoEDepoisGrava)

@@ -250,6 +250,18 @@ TEST_F(FrmCadClientesTest, CreditoSegueOsTitulosEmAberto)
     EXPECT_EQ(frm->edtUtilizado->text(), QStringLiteral("13,07"));
     EXPECT_EQ(frm->edtDisponivel->text(), QStringLiteral("986,93"));
 
+    // Settled in the receivables tab while this one stays open: showing the tab again shows the
+    // credit as the titles now have it, without reading the customer again.
+    executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = VALOR, VALOR_SALDO = 0 WHERE CODIGO = 2"));
+    frm->hide();
+    frm->show();
+    EXPECT_EQ(frm->edtUtilizado->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(frm->edtDisponivel->text(), QStringLiteral("1.000,00"));
+    executar(QStringLiteral("UPDATE FIN_CTARECEBER SET QUITADO = 'NAO', VALOR_PAGO = 0, VALOR_SALDO = VALOR WHERE CODIGO = 2"));
+    frm->hide();
+    frm->show();
+    EXPECT_EQ(frm->edtUtilizado->text(), QStringLiteral("13,07"));
+
     frm->ExecutarEditar();
     frm->edtLimite->setText(QStringLiteral("10,00"));
     EXPECT_EQ(frm->edtDisponivel->text(), QStringLiteral("-3,07")) << "owes more than the limit";

@@ -165,7 +165,9 @@ TEST_F(DiaDeComercioTest, DuasAberturasAoMesmoTempo)
         executar(QStringLiteral("DELETE FROM CAIXA_MOVIMENTO"));
         executar(QStringLiteral("DELETE FROM CAIXA"));
         executar(QStringLiteral("DELETE FROM COFRE_MOVIMENTO"));
-        executar(QStringLiteral("UPDATE COFRE SET SALDO_FINAL = 100"));
+        // The safe as before the first case: its lines gone, so its totals too.
+        executar(QStringLiteral("UPDATE COFRE SET SALDO_FINAL = 100, TOTAL_ENTRADAS = 0, TOTAL_SAIDAS = 0, "
+                                "TOTAL_SANGRIAS = 0, QTD_SANGRIAS = 0, TOTAL_SUPRIMENTOS = 0, QTD_SUPRIMENTOS = 0"));
         std::vector<std::unique_ptr<QProcess>> processos;
         for (const int t : c.terminais)
             processos.push_back(terminal(t, {QStringLiteral("abrir"), QStringLiteral("100")}));

@@ -6,6 +6,7 @@
 #include "app/log/GerenciadorLog.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/SangriaSuprimento.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "finance/cofre/ConferenciaCaixa.h"
 #include "finance/demonstrativos/Demonstrativos.h"
 #include "finance/titulos/BaixaTitulo.h"
@@ -14,6 +15,7 @@
 #include "operations/painel/DmDashboard.h"
 #include "pos/fechamento/RelatorioCaixaPDV.h"
 #include "support/ConferenciaLivros.h"
+#include "support/OutroTerminalSegurando.h"
 #include "platform/ui/Presenter.h"
 #include "pos/fechamento/ConclusaoVenda.h"
 #include "pos/fechamento/CupomNaoFiscalPDV.h"
@@ -126,6 +128,32 @@ TEST_F(ConclusaoVendaTest, CashSalePrintsTheReceiptBillsTheSaleAndBooksTheCash)
     EXPECT_TRUE(resumo.contains(QStringLiteral(">> RESUMO FINANCEIRO <<")));
     EXPECT_TRUE(resumo.contains(QStringLiteral("=Venda Liquida                                          42,30")))
         << recibos[1].toStdString();
+}
+
+// The checkout's own booking of a sale's payments is a money operation as every other: while another
+// terminal holds the shift's row (a withdrawal being written there), the wait is said in words above
+// the sale screen and the screen's events go on (the other terminal lets go from them); then the
+// cash is booked and the sale ends as always.
+TEST_F(ConclusaoVendaTest, TheShiftHeldByAnotherTerminalIsAwaitedInWordsThenTheCashIsBooked)
+{
+    venderDoisArroz();
+    presenter.setShowWindows(true);
+    {
+        OutroTerminalSegurando outro(banco(), QStringLiteral("UPDATE CAIXA SET DATA_ALTERACAO = CURRENT_DATE WHERE ID = 7"),
+                                     finance::TransacaoDinheiro::TextoEspera());
+        concluirComDinheiro(QStringLiteral("50,00"));
+        EXPECT_TRUE(outro.Liberou);
+        EXPECT_TRUE(outro.Vistos.contains(finance::TransacaoDinheiro::TituloEspera() + QLatin1Char('|')
+                                          + finance::TransacaoDinheiro::TextoEspera()))
+            << outro.Vistos.join('\n').toStdString();
+    }
+    presenter.setShowWindows(false);
+    EXPECT_FALSE(app::TFrmStatus::InstanciaExistente() && app::TFrmStatus::InstanciaExistente()->isVisible());
+    EXPECT_EQ(vendaLinha(QStringLiteral("STATUS, VALORDINHEIRO")), QStringLiteral("FATURADO|42.3"));
+    EXPECT_EQ(linhasCaixa(), QStringList{QStringLiteral("DINHEIRO|42.3")});
+    EXPECT_FALSE(tela->Venda().VendaIniciada());
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM LOG_SISTEMA WHERE ACAO = 'PDV_FINAL_STEP'")), "0");
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 TEST_F(ConclusaoVendaTest, NothingToReceiveStopsBeforeThePayment)

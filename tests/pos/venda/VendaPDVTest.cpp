@@ -189,6 +189,65 @@ TEST_F(VendaPDVTest, PendingSalesDiscardedReturnTheirStockAndANewSaleOpens)
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("Confirmação|Venda Pendente\nHá uma venda pendente...\n Deseja restaurar?")});
 }
 
+// The NF-e editor's draft (model 55) of the same user at the same terminal is no sale of the
+// checkout: F3 never offers it, never restores it, never discards it with its titles, whatever is
+// answered about the checkout's own pending sale beside it.
+TEST_F(VendaPDVTest, TheRestoreQuestionNeverOffersAnNFeDraft)
+{
+    const struct
+    {
+        const char* caso;
+        bool vendaDoCaixa;   // a pending sale of the checkout beside the draft
+        bool resposta;       // the answer to "Deseja restaurar?"
+        TInicioVenda inicio;
+    } casos[] = {
+        {"only the NF-e draft", false, false, TInicioVenda::ivNova},
+        {"checkout sale restored", true, true, TInicioVenda::ivRestaurada},
+        {"checkout sale discarded", true, false, TInicioVenda::ivNova},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("DELETE FROM FIN_CTARECEBER"));
+        executar(QStringLiteral("DELETE FROM FIN_CARTAO"));
+        executar(QStringLiteral("DELETE FROM VENDAS_ITENS"));
+        executar(QStringLiteral("DELETE FROM VENDAS"));
+        presenter.clear();
+        // The editor's draft: its row, one item and its store-credit title.
+        inserir(QStringLiteral("VENDAS"), {{"CODIGO", 700},
+                                           {"EMPRESA", 1},
+                                           {"ID_USUARIO", 5},
+                                           {"NOME_TERMINAL", "CAIXA01"},
+                                           {"STATUS", "ABERTO"},
+                                           {"TIPO_NF", "NFE"},
+                                           {"MODELO", "55"},
+                                           {"CUPOM", "NAO"},
+                                           {"TOTAL_NF", 10.0}});
+        venderItem(700, 1, 200, "2");
+        inserir(QStringLiteral("FIN_CTARECEBER"), {{"EMPRESA", 1}, {"IDVENDA", 700}, {"ESPECIE", "CREDITOLOJA"},
+                                                   {"VALOR", 10.0}});
+        const int doCaixa = c.vendaDoCaixa ? vendaPendente() : 0;
+
+        auto tela = abrirTela();
+        if (c.vendaDoCaixa)
+            presenter.answer(c.resposta);
+        ASSERT_EQ(tela->NovaVenda(), c.inicio);
+        EXPECT_EQ(presenter.pendingAnswers(), 0);
+        EXPECT_EQ(avisos().size(), c.vendaDoCaixa ? 1 : 0) << avisos().join('\n').toStdString();
+        EXPECT_NE(tela->CodigoVenda(), 700);
+        if (c.inicio == TInicioVenda::ivRestaurada)
+            EXPECT_EQ(tela->CodigoVenda(), doCaixa);
+        else if (doCaixa > 0)
+            EXPECT_EQ(contar("VENDAS", doCaixa), 0);
+        // the screen's list of open sales never holds the draft
+        for (int linha = 0; linha < pdv->QryVenda().rowCount(); ++linha)
+            EXPECT_NE(pdv->QryVenda().value(linha, pdv->QryVenda().fieldIndex(QStringLiteral("CODIGO"))).toInt(), 700);
+        // the draft is whole: its row, its item and its title
+        EXPECT_EQ(colunas(700, "STATUS, TIPO_NF"), QStringLiteral("ABERTO|NFE"));
+        EXPECT_EQ(contar("VENDAS_ITENS", 700), 1);
+        EXPECT_EQ(contar("FIN_CTARECEBER", 700), 1);
+    }
+}
+
 TEST_F(VendaPDVTest, OrderImportDiscardsThePendingSaleWithItsStockWithoutAsking)
 {
     const int codigo = vendaPendente();
