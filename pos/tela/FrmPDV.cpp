@@ -518,17 +518,22 @@ void TFrmPDV::BuscaPreco()
 
 void TFrmPDV::SairPDV()
 {
-    if (FFechado)
+    if (FFechado || !ConfirmarSaida())
         return;
+    FSaindo = true;
+    close();
+}
+
+bool TFrmPDV::ConfirmarSaida()
+{
     if (FVenda->VendaCorrente()) {
         if (!TSistemaMensagens::Confirmar(QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO "
                                                          "PDV?\rSua venda atual sera CANCELADA"),
                                           QStringLiteral("Confirmação")))
-            return;
+            return false;
         FVenda->CancelarVenda();
     }
-    FSaindo = true;
-    close();
+    return true;
 }
 
 void TFrmPDV::FormClose()
@@ -552,10 +557,14 @@ void TFrmPDV::FormClose()
 
 void TFrmPDV::closeEvent(QCloseEvent* event)
 {
-    if (!FSaindo) {
-        event->ignore();
-        QTimer::singleShot(0, this, [this] { SairPDV(); });
-        return;
+    // Closed from outside (the window manager, the main window's close): the leave question there
+    // and then, so whoever closed knows whether the screen went.
+    if (!FSaindo && !FFechado) {
+        if (!ConfirmarSaida()) {
+            event->ignore();
+            return;
+        }
+        FSaindo = true;
     }
     FormClose();
     app::TfrmUniversal::closeEvent(event);
