@@ -14,6 +14,7 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/RetDistDFeInt.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
@@ -358,12 +359,18 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
             if (retorno.cStat == 656)
                 Mostrar(ui::MessageIcon::Warning, ConsumoIndevido(retorno.cStat, retorno.xMotivo, empresa.END_UF));
             else
-                Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
+                Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, chave));
         } catch (const std::exception& erro) {
-            Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
+            Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, chave));
         }
     }
     return importada;
+}
+
+QString TDistribuicaoEntrada::FalhaDaChave(const std::exception& AErro, const QString& AChave)
+{
+    // A connection that failed is told in words, not in the transport's codes.
+    return QStringLiteral("Erro: ") + fiscal::TMensagemSefaz::Falha(FFiscalNFe, AErro) + IdentificacaoDocumento({}, AChave);
 }
 
 void TDistribuicaoEntrada::DistrDFePorUltNSU()
@@ -392,6 +399,9 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
                 throw core::Error(core::messageOf(erro) + QStringLiteral("\r\nÚltimo NSU mantido em ") + enviado
                                   + QStringLiteral(": a próxima consulta pede os mesmos documentos.\r\n") + seguir);
             }
+            if (fiscal::TMensagemSefaz::DoTransporte(erro))
+                throw core::Error(fiscal::TMensagemSefaz::Falha(FFiscalNFe, erro) + QStringLiteral("\r\nÚltimo NSU mantido em ")
+                                  + enviado + QLatin1Char('.'));
             throw;
         }
     }

@@ -30,6 +30,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace tolv::db { class Database; }
@@ -91,6 +92,8 @@ private:
     // core::FileError.
     QString GravarDocumento(const QString& AChave, const QString& AXml);
     void GravarUltimoNSU(const QString& ANSU);
+    // The box of a key road whose call failed: the failure in words (TMensagemSefaz), the key.
+    QString FalhaDaChave(const std::exception& AErro, const QString& AChave);
 
     db::Database& FBanco;
     fiscal::TFiscalNFe& FFiscalNFe;

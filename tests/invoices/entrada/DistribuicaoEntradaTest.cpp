@@ -361,6 +361,10 @@ TEST_F(DistribuicaoEntradaTest, ChamadaQueFalhaMostraOErroERestauraOCaminho)
     const QStringList mostradas = caixas();
     ASSERT_EQ(mostradas.size(), 1);
     EXPECT_TRUE(mostradas.first().startsWith(kCaixa + QStringLiteral("Erro: "))) << mostradas.first().toStdString();
+    // In words, with the key: never the transport's codes.
+    EXPECT_FALSE(mostradas.first().contains(QStringLiteral("Erro HTTP"))) << mostradas.first().toStdString();
+    EXPECT_FALSE(mostradas.first().contains(QStringLiteral("Erro Interno"))) << mostradas.first().toStdString();
+    EXPECT_TRUE(mostradas.first().endsWith(QStringLiteral("\r\nChave: ") + grupos(kChaveST))) << mostradas.first().toStdString();
     EXPECT_EQ(nfe.Configuracoes().Arquivos().PathSalvar(), pastaEntrada());
     EXPECT_TRUE(nfe.Configuracoes().Arquivos().Salvar);
     EXPECT_TRUE(arquivosDeMensagem().isEmpty()) << arquivosDeMensagem().join(' ').toStdString();
@@ -1318,6 +1322,9 @@ TEST_F(DistribuicaoEntradaTest, JanelaDeEsperaSoDuraCadaConsultaDaTela)
         ASSERT_NE(app::TFrmStatus::InstanciaExistente(), nullptr);
         EXPECT_FALSE(app::TFrmStatus::InstanciaExistente()->isVisible()) << "gone once the query ended";
         EXPECT_TRUE(frm.isVisible());
+        for (const QString& caixa : caixas()) {
+            EXPECT_FALSE(caixa.contains(QStringLiteral("Erro HTTP"))) << caixa.toStdString();
+        }
     }
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")),
               (QStringList{kChaveST, kChaveSerie2, kChaveSerie3, kChaveSerie4}));
