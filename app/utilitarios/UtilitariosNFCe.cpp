@@ -199,8 +199,11 @@ QString TUtilitarios::GerarLoteNFe()
     const QString formato = QStringLiteral("yyyyMMddhhmmss");
     const std::lock_guard trava(guarda);
     QString lote = core::Agora().toString(formato);
-    if (ultimo > 0 && lote.toULongLong() <= ultimo)
+    if (ultimo > 0 && lote.toULongLong() <= ultimo) {
         lote = QDateTime::fromString(QString::number(ultimo), formato).addSecs(1).toString(formato);
+        if (lote.toULongLong() <= ultimo) // not a time of this clock: the next number all the same
+            lote = QString::number(ultimo + 1);
+    }
     ultimo = lote.toULongLong();
     return lote;
 }

@@ -303,17 +303,25 @@ TEST_F(CancelamentoNFCeTest, TheWaitWindowIsTheScreensAndEndsWithTheAnswer)
                           : QString();
         };
         QString esperaAoResponder;
-        naTela.MostrarSituacao = [&](const QString&) {
+        QString esperaDaSituacao;
+        // The situation window as the screens open it: its query waits over the screen too.
+        const TCancelamentoNFCe::TMostrarSituacao situacaoDaTela = naTela.MostrarSituacao;
+        naTela.MostrarSituacao = [&](const QString& arquivo) {
             momentos << QStringLiteral("situacao %1").arg(esperaVisivel());
             esperaAoResponder = espera();
+            situacaoDaTela(arquivo);
+            momentos << QStringLiteral("situacao consultada %1").arg(esperaVisivel());
+            esperaDaSituacao = espera();
         };
         EXPECT_EQ(naTela.Cancelar(70), c.cancelada);
         if (!c.cancelada)
             esperaAoResponder = espera();
         // Asked with nothing shown yet; the situation (once registered) with the wait gone.
         QStringList esperados{QStringLiteral("justificativa 0 0")};
-        if (c.cancelada)
-            esperados << QStringLiteral("situacao 0");
+        if (c.cancelada) {
+            esperados << QStringLiteral("situacao 0") << QStringLiteral("situacao consultada 0");
+            EXPECT_EQ(esperaDaSituacao, QStringLiteral("1 Situação da NFC-e"));
+        }
         EXPECT_EQ(momentos, esperados);
         ASSERT_FALSE(presenter.shown(ui::AutoPresenter::Kind::ShowWindow).isEmpty()) << "shown while SEFAZ is awaited";
         EXPECT_EQ(esperaAoResponder, QStringLiteral("1 Cancelar Venda: 000456")) << "owned by the screen that cancels";
