@@ -1029,14 +1029,16 @@ void TfrmPrincipal::PedidoFecharJanela()
         TRetencao::QuandoLivre([this] { PedidoFecharJanela(); }, this);
         return;
     }
-    QWidget* tela = FTelaModal;
-    if (tela && tela->isVisible()) {
-        // A box or dialog open over the screen is the user's to answer.
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != tela)
-            return;
-        if (!tela->close())
-            return; // kept open (the sale kept)
-        // The window closes after the screen's own loop has ended.
+    if (QWidget* tela = FTelaModal) {
+        if (tela->isVisible()) {
+            // A box or dialog open over the screen is the user's to answer.
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != tela)
+                return;
+            if (!tela->close())
+                return; // kept open (the sale kept)
+        }
+        // The window closes once the screen's own loop has ended and the screen is gone: the
+        // shutdown never runs under it.
         QTimer::singleShot(0, this, [this] { PedidoFecharJanela(); });
         return;
     }
