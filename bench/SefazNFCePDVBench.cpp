@@ -42,6 +42,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -222,15 +223,17 @@ void BM_NFCeEnviarFakeSefaz100Itens(benchmark::State& state)
 }
 BENCHMARK(BM_NFCeEnviarFakeSefaz100Itens)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The documents' files renamed into place (every file of record is written whole: a temporary
-// file renamed over the old one) in one folder, counted as they happen.
+// The documents' files written in one folder, counted as they happen. A file of record is written
+// whole (QSaveFile): the first time its name appears by a create (the temporary file linked into
+// place), afterwards by a rename over the old one; a file created or rewritten in place counts once
+// when it is closed. The temporary files have names of their own and are not counted.
 class GravacoesDocumento
 {
 public:
     explicit GravacoesDocumento(const QString& pasta)
         : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        inotify_add_watch(fd_, QFile::encodeName(pasta).constData(), IN_MOVED_TO);
+        inotify_add_watch(fd_, QFile::encodeName(pasta).constData(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
     }
     ~GravacoesDocumento() { ::close(fd_); }
     // The documents ("-nfe.xml") written since the last call.
@@ -244,15 +247,26 @@ public:
                 return n;
             for (ssize_t i = 0; i < lidos;) {
                 const auto* evento = reinterpret_cast<const inotify_event*>(buffer + i);
-                if (evento->len > 0 && QByteArray(evento->name).endsWith("-nfe.xml"))
-                    ++n;
                 i += ssize_t(sizeof(inotify_event) + evento->len);
+                const QByteArray nome = evento->len > 0 ? QByteArray(evento->name) : QByteArray();
+                if (!nome.endsWith("-nfe.xml"))
+                    continue;
+                if (evento->mask & IN_CREATE) {
+                    ++n;
+                    criados_.insert(nome); // its close, when it was written in place, is the same write
+                } else if (evento->mask & IN_MOVED_TO) {
+                    ++n;
+                    criados_.remove(nome);
+                } else if ((evento->mask & IN_CLOSE_WRITE) && !criados_.remove(nome)) {
+                    ++n; // an existing file written again in place
+                }
             }
         }
     }
 
 private:
     int fd_;
+    QSet<QByteArray> criados_;
 };
 
 void BM_NFCeFechamentoPelaEsperaDaTela100Itens(benchmark::State& state)

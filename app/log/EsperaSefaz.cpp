@@ -6,6 +6,7 @@
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "platform/ui/Presenter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -25,6 +26,8 @@ TEsperaSefaz::TEsperaSefaz(fiscal::TFiscalNFe& aFiscalNFe, QWidget* aTela, const
     , FAoAguardarAnterior(aFiscalNFe.SSL().AoAguardar)
     , FAguardarAnterior(aFiscalNFe.WebServices().Aguardar)
 {
+    if (const TFrmStatus* espera = TFrmStatus::InstanciaExistente(); espera && espera->isVisible())
+        FEsperaAnterior.emplace(espera->lblTitulo->text(), espera->lblStatus->text());
     FFiscalNFe.SSL().AoAguardar = [this] { Manter(); };
     FFiscalNFe.WebServices().Aguardar = [this](unsigned aMilissegundos) {
         Manter();
@@ -42,6 +45,16 @@ TEsperaSefaz::~TEsperaSefaz()
     FFiscalNFe.SSL().AoAguardar = FAoAguardarAnterior;
     FFiscalNFe.WebServices().Aguardar = FAguardarAnterior;
     TFrmStatus::DefinirTela(FTelaAnterior);
+    // The wait ends with its window. No events are processed here: the operator's input is no
+    // longer ignored, and what the operation's caller does next comes first.
+    if (TFrmStatus* espera = TFrmStatus::InstanciaExistente(); espera && espera->isVisible()) {
+        if (FEsperaAnterior) {
+            espera->lblTitulo->setText(FEsperaAnterior->first);
+            espera->lblStatus->setText(FEsperaAnterior->second);
+        } else {
+            ui::presenter().hideWindow(*espera);
+        }
+    }
 }
 
 void TEsperaSefaz::Manter()

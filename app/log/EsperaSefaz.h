@@ -8,7 +8,9 @@
 // - the operator's keys and clicks are ignored meanwhile, so nothing else starts; a window closed
 //   meanwhile (quitting) is closed once the operation ends;
 // - a stop request and the boxes timers open wait for the operation's end (TRetencao).
-// Set for one operation; the component and the wait window are as before once it ends.
+// Set for one operation; the component and the wait window are as before once it ends: the wait
+// window shown for it is gone (or, when the caller's own wait was shown before, says the caller's
+// words again), however the operation ends.
 #include "app/log/Retencao.h"
 
 #include <QObject>
@@ -16,6 +18,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -49,6 +53,8 @@ private:
     QWidget* FTelaAnterior = nullptr;
     std::function<void()> FAoAguardarAnterior;
     std::function<void(unsigned)> FAguardarAnterior;
+    // The caller's wait shown when this one began (title, text); nothing when none was shown.
+    std::optional<std::pair<QString, QString>> FEsperaAnterior;
 };
 
 } // namespace tolv::app

@@ -11,6 +11,7 @@
 #include "app/sessao/FrmCriarAdministrador.h"
 #include "app/sessao/FrmLogin.h"
 #include "app/principal/FrmSplash.h"
+#include "app/principal/PedidoFecharJanela.h"
 #include "app/log/GerenciadorLog.h"
 #include "app/log/Retencao.h"
 #include "app/configuracao/InfFile.h"
@@ -37,6 +38,7 @@
 #include <QThread>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -278,6 +280,8 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent)
             PageControl->setCurrentIndex(indice);
         PopupMenuPrincipal->popup(PageControl->tabBar()->mapToGlobal(ponto));
     });
+
+    FPedidoFechar = std::make_unique<TPedidoFecharJanela>(*this, [this] { PedidoFecharJanela(); });
 
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
@@ -1041,6 +1045,30 @@ void TfrmPrincipal::closeEvent(QCloseEvent* AEvento)
     SairDoLacoDeEventos(0);
 }
 
+void TfrmPrincipal::PedidoFecharJanela()
+{
+    if (FEncerrado || FFinalizando)
+        return;
+    if (TRetencao::Ativa()) {
+        TRetencao::QuandoLivre([this] { PedidoFecharJanela(); }, this);
+        return;
+    }
+    if (QWidget* tela = FTelaModal) {
+        if (tela->isVisible()) {
+            // A box or dialog open over the screen is the user's to answer.
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != tela)
+                return;
+            if (!tela->close())
+                return; // kept open (the sale kept)
+        }
+        // The window closes once the screen's own loop has ended and the screen is gone: the
+        // shutdown never runs under it.
+        QTimer::singleShot(0, this, [this] { PedidoFecharJanela(); });
+        return;
+    }
+    close();
+}
+
 bool TfrmPrincipal::event(QEvent* AEvento)
 {
     return TratarEventoFecharAba(AEvento) || QMainWindow::event(AEvento);
@@ -1168,6 +1196,8 @@ void TfrmPrincipal::AbrirFormularioModal(const QString& AClasse, const QString& 
         auto* dialogo = qobject_cast<QDialog*>(tela.get());
         if (!dialogo)
             throw core::InvalidOperation(QStringLiteral("A tela %1 não abre em uma janela própria.").arg(AClasse));
+        const QPointer<QWidget> anterior = std::exchange(FTelaModal, dialogo);
+        const auto restaurar = qScopeGuard([&] { FTelaModal = anterior; });
         ui::presenter().execDialog(*dialogo);
     } catch (const std::exception& erro) {
         Logar(QStringLiteral("ERRO_ABRE"), QStringLiteral("ERRO_CRITICO"), texto.arg(ATitulo, Mensagem(erro)),

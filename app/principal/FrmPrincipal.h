@@ -24,7 +24,9 @@
 // field keeps its standard editing keys (Ctrl+C copies inside an edit instead of opening the
 // customers).
 //
-// Closing asks "Deseja sair do sistema?..."; yes runs FinalizarSistema (FinalizacaoSistema.h).
+// Closing asks "Deseja sair do sistema?..."; yes runs FinalizarSistema (FinalizacaoSistema.h). The
+// window manager's close while a screen of its own is open over the window (the checkout) is
+// honoured too (PedidoFecharJanela).
 #include "app/log/AgendaManutencaoLog.h"
 #include "app/telas/FrmUniversal.h"
 
@@ -47,6 +49,7 @@ namespace tolv::app {
 
 class TdmConexao;
 class TInfFile;
+class TPedidoFecharJanela;
 
 // How a menu action opens its screen.
 enum class TModoAbertura { maAba, maModal, maPDV, maNenhum };
@@ -115,6 +118,14 @@ public:
     // A system signal (SIGTERM, SIGINT, SIGHUP): the shutdown steps without the exit question, exit
     // code 0. During the splash steps the end waits for the current step to finish.
     void EncerrarPorSinal(int ASinal);
+    // The window manager's close of the window while a screen opened over it (AbrirFormularioModal:
+    // the checkout) is open, which the system itself never delivers (TPedidoFecharJanela). Held
+    // while an operation waits for SEFAZ and writes its answer (TRetencao). Then that screen is
+    // closed as its own close does it (the checkout asks about the open sale there), and once it
+    // has gone the window closes as always ("Deseja sair do sistema?"). A screen that stays open
+    // (the sale kept) ends the request; so does a box or dialog open over the screen, which the
+    // close would answer for the user.
+    void PedidoFecharJanela();
 
     // ---- timers ----
     void Timer2Timer(); // the update check, once
@@ -187,6 +198,8 @@ private:
     std::unique_ptr<TdmConexao> FdmConexao;
     std::vector<std::unique_ptr<QObject>> FModulos;
     QPointer<QWidget> FDashboard;
+    QPointer<QWidget> FTelaModal; // the screen AbrirFormularioModal runs, while it runs
+    std::unique_ptr<TPedidoFecharJanela> FPedidoFechar;
     TAgendaManutencaoLog FAgendaManutencao;
     bool FEncerrado = false;
     bool FFinalizando = false;

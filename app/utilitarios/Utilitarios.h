@@ -383,7 +383,8 @@ public:
     // session reads what is committed: with a transaction the caller holds open, it shows the new
     // value once the caller has committed and loaded it again. Failures are reported, not raised.
     static void GetNumeroultNSU(db::Transaction& ATransacao, const QString& ultNSU);
-    // Now as "yyyyMMddhhmmss".
+    // Now (core::Agora) as "yyyyMMddhhmmss", never the same number twice in one run: a lot of a
+    // second that already had one takes the second after the last number given.
     static QString GerarLoteNFe();
     // A positive 32-bit batch number from the clock: the seconds since 01/01/2000 00:00:00.
     static int GetLoteInteger();

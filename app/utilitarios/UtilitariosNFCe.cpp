@@ -9,6 +9,7 @@
 #include "app/utilitarios/VisualizadorPDV.h"
 #include "app/utilitarios/UtilitariosEscrita.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Relogio.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -191,7 +192,20 @@ void TUtilitarios::GetNumeroultNSU(db::Transaction& ATransacao, const QString& u
 
 QString TUtilitarios::GerarLoteNFe()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    // The number names the lot's request and answer files (<lot>-env-lot.xml, -pro-lot.xml): a lot
+    // of a second that already had one takes the next second after the last number given.
+    static std::mutex guarda;
+    static qulonglong ultimo = 0;
+    const QString formato = QStringLiteral("yyyyMMddhhmmss");
+    const std::lock_guard trava(guarda);
+    QString lote = core::Agora().toString(formato);
+    if (ultimo > 0 && lote.toULongLong() <= ultimo) {
+        lote = QDateTime::fromString(QString::number(ultimo), formato).addSecs(1).toString(formato);
+        if (lote.toULongLong() <= ultimo) // not a time of this clock: the next number all the same
+            lote = QString::number(ultimo + 1);
+    }
+    ultimo = lote.toULongLong();
+    return lote;
 }
 
 int TUtilitarios::GetLoteInteger()

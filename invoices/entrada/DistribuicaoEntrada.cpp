@@ -1,10 +1,12 @@
 #include "invoices/entrada/DistribuicaoEntrada.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/log/GerenciadorLog.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/DadosTerminal.h"
 #include "app/sessao/SegredosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CertificadoDigital.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/CodigosGerais.h"
@@ -12,6 +14,7 @@
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/RetDistDFeInt.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
@@ -43,6 +46,7 @@ namespace {
 
 const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
 const QString kNSUInvalido = QStringLiteral("Último NSU inválido: informe somente números, até 15 dígitos.");
+const QString kDuplicada = QStringLiteral("Nota Fiscal ja foi importada.");
 const QString kAtencaoAguarde = QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta.");
 
 // Puts the component's save path and document saving back when the key road ends, then runs
@@ -112,6 +116,18 @@ QString DocumentoIlegivel(const fiscal::TRetDistDFeInt& ARetorno)
 {
     return QStringLiteral("O documento do NSU %1 da resposta da SEFAZ não pôde ser lido (%2).")
         .arg(ARetorno.NSUIlegivel, ARetorno.MotivoIlegivel);
+}
+
+// What the user can do about documents the NSU road cannot get past (one that never reads, an answer
+// refused whole), which stop every query at the same place: skip them, and bring their notes by
+// the other roads.
+QString ComoSeguir(const QString& ANSU)
+{
+    return QStringLiteral("Se isso se repetir nas próximas consultas, os documentos seguintes só chegam pulando até o "
+                          "NSU %1: use \"Atualizar Último NSU\" e informe %1 (a alteração fica registrada no Log). "
+                          "Uma nota pulada entra por \"Baixar Nota pela Chave\" ou pelo XML do fornecedor "
+                          "(\"Importa XML\").")
+        .arg(ANSU);
 }
 
 // A number of up to 15 digits (an NSU), else nothing.
@@ -261,6 +277,13 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
         return false;
     }
 
+    // A note already entered is told as on the other roads, before SEFAZ is asked anything and
+    // with nothing downloaded, asked or written.
+    if (FImportacao.ChaveJaImportada(chave)) {
+        Mostrar(ui::MessageIcon::Warning, kDuplicada + IdentificacaoDocumento({}, chave));
+        return false;
+    }
+
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     fiscal::TArquivosConfNFe& arquivos = FFiscalNFe.Configuracoes().Arquivos();
     bool importada = false;
@@ -336,12 +359,18 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
             if (retorno.cStat == 656)
                 Mostrar(ui::MessageIcon::Warning, ConsumoIndevido(retorno.cStat, retorno.xMotivo, empresa.END_UF));
             else
-                Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
+                Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, chave));
         } catch (const std::exception& erro) {
-            Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro: ") + core::messageOf(erro));
+            Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, chave));
         }
     }
     return importada;
+}
+
+QString TDistribuicaoEntrada::FalhaDaChave(const std::exception& AErro, const QString& AChave)
+{
+    // A connection that failed is told in words, not in the transport's codes.
+    return QStringLiteral("Erro: ") + fiscal::TMensagemSefaz::Falha(FFiscalNFe, AErro) + IdentificacaoDocumento({}, AChave);
 }
 
 void TDistribuicaoEntrada::DistrDFePorUltNSU()
@@ -360,6 +389,19 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
         if (distribuicao.retDistDFeInt().cStat != 656) {
             Logar(core::messageOf(erro));
             Logar(QStringLiteral("Último NSU mantido em ") + enviado + QLatin1Char('.'));
+            // An answer refused whole comes back the same at the next query: told with the way past.
+            const fiscal::TRetDistDFeInt& recusada = distribuicao.retDistDFeInt();
+            const auto ate = NumeroNSU(recusada.ultNSU);
+            const auto de = NumeroNSU(enviado);
+            if (!recusada.Recusa.isEmpty() && ate && de && *ate > *de) {
+                const QString seguir = ComoSeguir(recusada.ultNSU.trimmed().rightJustified(15, QLatin1Char('0')));
+                Logar(seguir);
+                throw core::Error(core::messageOf(erro) + QStringLiteral("\r\nÚltimo NSU mantido em ") + enviado
+                                  + QStringLiteral(": a próxima consulta pede os mesmos documentos.\r\n") + seguir);
+            }
+            if (fiscal::TMensagemSefaz::DoTransporte(erro))
+                throw core::Error(fiscal::TMensagemSefaz::Falha(FFiscalNFe, erro) + QStringLiteral("\r\nÚltimo NSU mantido em ")
+                                  + enviado + QLatin1Char('.'));
             throw;
         }
     }
@@ -374,6 +416,7 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
                                                         "voltam na próxima consulta.")
                                              .arg(retorno.docZip.Count())
                                              .arg(retorno.DocumentosNaoLidos);
+    const QString nsuIlegivel = retorno.NSUIlegivel.trimmed().rightJustified(15, QLatin1Char('0'));
     const int cStat = retorno.cStat;
     const QString xMotivo = retorno.xMotivo;
 
@@ -470,7 +513,8 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
 
     // What ends the query is told where the user looks, not only in the log.
     if (!ilegivel.isEmpty())
-        Mostrar(ui::MessageIcon::Warning, ilegivel + QStringLiteral("\r\nÚltimo NSU: ") + guardado);
+        Mostrar(ui::MessageIcon::Warning, ilegivel + QStringLiteral("\r\nÚltimo NSU: ") + guardado + QStringLiteral("\r\n")
+                                              + ComoSeguir(nsuIlegivel));
     if (cStat == 656)
         Mostrar(ui::MessageIcon::Warning,
                 ConsumoIndevido(cStat, xMotivo, empresa.END_UF) + QStringLiteral("\r\nÚltimo NSU: ") + guardado);
@@ -501,6 +545,12 @@ void TDistribuicaoEntrada::GravarUltimoNSU(const QString& ANSU)
     app::SessaoEmpresa().DefinirEmpresaAtiva(app::SessaoEmpresa().DadosEmpresa().EMPRESA);
 }
 
+QString TDistribuicaoEntrada::UltimoNSU()
+{
+    const QString guardado = app::SessaoEmpresa().DadosEmpresa().NFE_ULTNSU.trimmed();
+    return NumeroNSU(guardado) ? guardado.rightJustified(15, QLatin1Char('0')) : QStringLiteral("000000000000000");
+}
+
 bool TDistribuicaoEntrada::AtualizarUltimoNSU(const QString& ATexto)
 {
     static const QRegularExpression nsu(QStringLiteral("^[0-9]{1,15}$"));
@@ -509,7 +559,42 @@ bool TDistribuicaoEntrada::AtualizarUltimoNSU(const QString& ATexto)
         Mostrar(ui::MessageIcon::Warning, kNSUInvalido);
         return false;
     }
-    GravarUltimoNSU(texto);
+    const QString atual = UltimoNSU();
+    const QString novo = texto.rightJustified(15, QLatin1Char('0'));
+    const qulonglong de = atual.toULongLong();
+    const qulonglong para = novo.toULongLong();
+    if (para == de) {
+        Mostrar(ui::MessageIcon::Information, QStringLiteral("O último NSU já é ") + atual + QLatin1Char('.'));
+        return false;
+    }
+    const QString primeiroPulado = QString::number(de + 1).rightJustified(15, QLatin1Char('0'));
+    const QString efeito =
+        para > de ? QStringLiteral("Os documentos dos NSU %1 a %2 não serão trazidos pela consulta: uma nota entre eles só "
+                                   "entra por \"Baixar Nota pela Chave\" ou pelo XML do fornecedor (\"Importa XML\").")
+                        .arg(primeiroPulado, novo)
+                  : QStringLiteral("A próxima consulta traz de novo os documentos depois do NSU %1; os já importados são "
+                                   "avisados como duplicados.")
+                        .arg(novo);
+    if (!ui::presenter().question(TituloEntrada(), QStringLiteral("Alterar o último NSU de %1 para %2?\r\n").arg(atual, novo)
+                                                       + efeito,
+                                  ui::DefaultAnswer::No)) {
+        Logar(QStringLiteral("Último NSU mantido em ") + atual + QStringLiteral(": alteração para ") + novo
+              + QStringLiteral(" não confirmada."));
+        return false;
+    }
+    GravarUltimoNSU(novo);
+    const QString registro =
+        QStringLiteral("Último NSU alterado de %1 para %2 por %3 (código do usuário %4): ")
+            .arg(atual, novo, app::SessaoUsuario().NomeUsuario())
+            .arg(app::SessaoUsuario().UsuarioID())
+        + (para > de ? QStringLiteral("NSU %1 a %2 pulados.").arg(primeiroPulado, novo)
+                     : QStringLiteral("documentos depois do NSU %1 consultados de novo.").arg(novo));
+    Logar(registro);
+    // Kept in the system log's table (its levels below error stay in the files alone), as the
+    // other decision of this screen that lets a document go unchecked.
+    app::TGerenciadorLog::LogarSistema(app::SessaoUsuario().UsuarioID(), QStringLiteral("SISTEMA"),
+                                       QStringLiteral("ENTRADA-NFE"), QStringLiteral("ULTNSU_ALTERADO"), registro,
+                                       app::TNivelLog::nlError);
     return true;
 }
 

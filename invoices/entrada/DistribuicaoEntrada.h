@@ -30,6 +30,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 namespace tolv::db { class Database; }
@@ -58,8 +59,13 @@ public:
     // (naming the document) is raised.
     void DistrDFePorUltNSU();
 
-    // Stores the typed text as the company's last NSU when it is 1 to 15 digits (blanks around
-    // it dropped); false after a message otherwise.
+    // The company's last NSU as stored, in its 15 digits (zeros when none is stored).
+    static QString UltimoNSU();
+    // Stores the typed text as the company's last NSU, padded to its 15 digits, once the user
+    // confirmed the change from the current one (what it skips, or brings again). The log and the
+    // system log (LOG_SISTEMA, action ULTNSU_ALTERADO) keep which NSU were skipped and by whom.
+    // False after a message when the text is not 1 to 15 digits (blanks around it dropped) or is
+    // the current NSU, and when the user says no.
     bool AtualizarUltimoNSU(const QString& ATexto);
 
     // Removes the component's distribution message files from the temporary folder; errors are
@@ -86,6 +92,8 @@ private:
     // core::FileError.
     QString GravarDocumento(const QString& AChave, const QString& AXml);
     void GravarUltimoNSU(const QString& ANSU);
+    // The box of a key road whose call failed: the failure in words (TMensagemSefaz), the key.
+    QString FalhaDaChave(const std::exception& AErro, const QString& AChave);
 
     db::Database& FBanco;
     fiscal::TFiscalNFe& FFiscalNFe;

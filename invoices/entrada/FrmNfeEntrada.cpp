@@ -505,9 +505,15 @@ void TFrmNfeEntrada::btnAtualizarNSUClick()
     if (!app::SessaoUsuario().EhAdministrador())
         return;
     Executar(QStringLiteral("ERRO_ATUALIZAR_NSU"), [this] {
+        // The current NSU in view and in the field: what is typed over it is confirmed before it is
+        // stored.
+        const QString atual = TDistribuicaoEntrada::UltimoNSU();
         QInputDialog caixa(this);
         caixa.setWindowTitle(QStringLiteral("Atualizar último NSU"));
-        caixa.setLabelText(QStringLiteral("Último NSU"));
+        caixa.setLabelText(QStringLiteral("Último NSU atual: %1\nNovo último NSU (a próxima consulta traz os documentos "
+                                          "depois dele):")
+                               .arg(atual));
+        caixa.setTextValue(atual);
         caixa.setOkButtonText(QStringLiteral("OK"));
         caixa.setCancelButtonText(QStringLiteral("Cancelar"));
         if (ui::presenter().execDialog(caixa) != QDialog::Accepted)

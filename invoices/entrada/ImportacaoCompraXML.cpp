@@ -258,6 +258,26 @@ bool TImportacaoCompraXML::NotaDuplicada(const fiscal::TNFe& ANFe)
     return fornecedor.IDFornec > 0 && NotaJaImportada(fornecedor.IDFornec, ANFe.Ide.nNF, ANFe.Ide.serie);
 }
 
+bool TImportacaoCompraXML::ChaveJaImportada(const QString& AChave)
+{
+    static const QRegularExpression chave(QStringLiteral("^[0-9]{44}$"));
+    if (!chave.match(AChave).hasMatch())
+        return false;
+    // The key's emitter field holds a CNPJ, or a CPF with three zeros before it.
+    const QString emitente = AChave.mid(6, 14);
+    TFornecedorRecord fornecedor;
+    {
+        db::Transaction transacao(FBanco);
+        transacao.start();
+        fornecedor.GetByCNPJ(transacao, emitente);
+        if (fornecedor.IDFornec < 1 && emitente.startsWith(QLatin1String("000")))
+            fornecedor.GetByCNPJ(transacao, emitente.mid(3));
+        transacao.commit();
+    }
+    return fornecedor.IDFornec > 0
+           && NotaJaImportada(fornecedor.IDFornec, AChave.mid(25, 9).toInt(), AChave.mid(22, 3).toInt());
+}
+
 bool TImportacaoCompraXML::IdentificarFornecedor(const fiscal::TNFe& ANFe, TRoteiroEntrada ARoteiro)
 {
     CarregarFornecedorXML(ANFe);

@@ -57,6 +57,10 @@ public:
     // True when the supplier already has a purchase of this note number and series (in any
     // company, posted or not).
     bool NotaJaImportada(int AIDFornecedor, int ANota, int ASerie);
+    // The same for the note a 44-digit access key names (its emitter's CNPJ, or a CPF padded to 14
+    // digits, its series and number), with nothing read but the key: what the key road tells
+    // before SEFAZ is asked anything. False for anything that is not such a key.
+    bool ChaveJaImportada(const QString& AChave);
 
     // Receives the lines of the import's log ("Caminho do Arquivo: ...", "Transação ...").
     std::function<void(const QString&)> OnLog;

@@ -1,6 +1,7 @@
 #include "invoices/nfce/CancelamentoNFCe.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/log/EsperaSefaz.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -43,6 +44,12 @@ struct TFecharEspera
 {
     ~TFecharEspera() { TSistemaMensagens::MsgEsperar({}, {}, false); }
 };
+
+// The heading of the wait for SEFAZ of a cancellation.
+QString TituloEspera(int aNumero)
+{
+    return QStringLiteral("Cancelar Venda: ") + app::TUtilitarios::ZeroEsquerda(QString::number(aNumero), 6);
+}
 
 // The justifications of cancellations that got no answer, by sale.
 QHash<int, QString>& Guardadas()
@@ -187,6 +194,8 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
     // drawer holds now; a new one is refused while the drawer cannot give the cash back.
     std::optional<TRespostaEvento> registrada;
     try {
+        // SEFAZ is asked only when the drawer is short; the wait ends before any message.
+        const app::TEsperaSefaz aguardar(FFiscalNFe, FParent, TituloEspera(aVenda.NumeroNotaFiscal));
         registrada =
             eventonfe::ConferirGaveta(FBanco, FFiscalNFe, aVenda.Codigo, kNFCe, aVenda.NumeroNotaFiscal, chave, concluir);
     } catch (const finance::TSaldoInsuficienteCaixa& recusa) {
@@ -208,9 +217,8 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
     }
 
     {
-        TFecharEspera fechar;
-        TSistemaMensagens::MsgEsperar(QStringLiteral("Cancelar Venda: ") + numero,
-                                      QStringLiteral("Aguarde... cancelando NFC-e."), true);
+        // The justification was asked first: only the exchange with SEFAZ waits (EnviarCancelamento),
+        // over the screen that cancels.
         FDataEvento = QDateTime::currentDateTime();
         if (!registrada) {
             registrada = EnviarCancelamento(aVenda, chave, justificativa, concluir);
@@ -234,14 +242,12 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
             });
             if (!gravada) {
                 FDevido = {};
-                TSistemaMensagens::MsgEsperar({}, {}, false);
                 TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
                 return false;
             }
         } catch (const std::exception& e) {
             FDevido = {};
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de NFC-e"));
-            TSistemaMensagens::MsgEsperar({}, {}, false);
             TSistemaMensagens::Informar(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados\r\n") +
                                             TSistemaMensagens::TextoDoErro(e),
                                         kTituloCancelamento);
@@ -292,7 +298,9 @@ std::optional<TRespostaEvento> TCancelamentoNFCe::EnviarCancelamento(const TVend
     info.detEvento.xJust = aJustificativa;
     // Kept until the cancellation is recorded: the next try offers it again.
     Guardadas().insert(aVenda.Codigo, aJustificativa);
+    // The wait lasts as long as the exchange and ends before any message.
     try {
+        const app::TEsperaSefaz aguardar(FFiscalNFe, FParent, TituloEspera(aVenda.NumeroNotaFiscal));
         FFiscalNFe.EnviarEvento(eventonfe::NumeroLote());
     } catch (const std::exception& e) {
         if (!fiscal::TMensagemSefaz::DoTransporte(e))
@@ -300,7 +308,6 @@ std::optional<TRespostaEvento> TCancelamentoNFCe::EnviarCancelamento(const TVend
         // No answer: SEFAZ may have registered the cancellation. The next try asks SEFAZ before
         // judging anything else (a duplicate is looked up).
         const QString falha = fiscal::TMensagemSefaz::Falha(FFiscalNFe, e);
-        TSistemaMensagens::MsgEsperar({}, {}, false);
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento da NFC-e %1").arg(aVenda.NumeroNotaFiscal));
         TSistemaMensagens::Erro(
             fiscal::TDocumentoRegistro::EnvioNaoChegou(FFiscalNFe)
@@ -313,10 +320,13 @@ std::optional<TRespostaEvento> TCancelamentoNFCe::EnviarCancelamento(const TVend
     }
 
     // Registered now, registered out of time, or registered by an earlier send whose answer was lost.
-    const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FFiscalNFe);
+    const TRespostaEvento resposta = [&] {
+        // A duplicate is confirmed by SEFAZ's protocol query.
+        const app::TEsperaSefaz aguardar(FFiscalNFe, FParent, TituloEspera(aVenda.NumeroNotaFiscal));
+        return eventonfe::RespostaRegistrada(FFiscalNFe);
+    }();
     if (eventonfe::CancelamentoRegistrado(resposta.cStat))
         return resposta;
-    TSistemaMensagens::MsgEsperar({}, {}, false);
     if (!resposta.Falha.isEmpty())
         TSistemaMensagens::Erro(fiscal::TMensagemSefaz::EventoNaoConfirmado(kEventoCancelamento, kNFCe,
                                                                             aVenda.NumeroNotaFiscal, aChave,

@@ -60,6 +60,8 @@ public:
     // with Tipo 'STATUSNF' over the same component.
     using TMostrarSituacao = std::function<void(const QString& aArquivoNFe)>;
 
+    // AParent: the screen that cancels, owner of the dialogs and of the wait for SEFAZ (TEsperaSefaz),
+    // which covers the exchanges alone: the justification is asked before, the answer told after.
     TCancelamentoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& AFiscalNFe, QWidget* AParent = nullptr);
 
     TPedirJustificativa PedirJustificativa;

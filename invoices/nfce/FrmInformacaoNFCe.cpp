@@ -1,5 +1,6 @@
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 
+#include "app/log/EsperaSefaz.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
@@ -73,7 +74,11 @@ void TFrmInformacaoNFCe::Executar(fiscal::TFiscalNFe& AFiscalNFe, const QString&
     TFrmInformacaoNFCe janela(AFiscalNFe, parent);
     janela.Tipo = aTipo;
     janela.ArquivoNFe = aArquivoNFe;
-    janela.Preencher();
+    {
+        // The query waits over the screen that asked, the window shown once it answered.
+        const app::TEsperaSefaz aguardar(AFiscalNFe, parent, QStringLiteral("Situação da NFC-e"));
+        janela.Preencher();
+    }
     ui::presenter().execDialog(janela);
 }
 

@@ -22,8 +22,9 @@ class TFrmInformacaoNFCe : public QDialog
 public:
     TFrmInformacaoNFCe(fiscal::TFiscalNFe& AFiscalNFe, QWidget* parent = nullptr);
 
-    // Fills the window for Tipo and ArquivoNFe (querying SEFAZ for 'STATUSNF'), then shows it
-    // modally. The query's failures are raised before anything is shown.
+    // Fills the window for Tipo and ArquivoNFe (querying SEFAZ for 'STATUSNF', the wait over
+    // parent: TEsperaSefaz), then shows it modally. The query's failures are raised before
+    // anything is shown.
     static void Executar(fiscal::TFiscalNFe& AFiscalNFe, const QString& aTipo, const QString& aArquivoNFe,
                          QWidget* parent = nullptr);
 

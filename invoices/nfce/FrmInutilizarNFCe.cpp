@@ -74,7 +74,7 @@ void TFrmInutilizarNFCe::OkClick()
     pedido.NumeroFinal = edtNumFinal->text();
     pedido.Justificativa = edtJustificativa->text();
     try {
-        if (FInutilizacao.Inutilizar(pedido))
+        if (FInutilizacao.Inutilizar(pedido, this))
             accept();
     } catch (const std::exception& e) {
         app::TSistemaMensagens::TratarErro(e, QStringLiteral("Inutilizar NFC-e"));

@@ -1,6 +1,7 @@
 #include "invoices/nfce/InutilizacaoNFCe.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/log/EsperaSefaz.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -46,7 +47,7 @@ TInutilizacaoNFCe::TInutilizacaoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& A
 {
 }
 
-bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
+bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido, QWidget* ATela)
 {
     if (APedido.Justificativa.trimmed().size() < 15) {
         TSistemaMensagens::Atencao(QStringLiteral("Justificativa de Inutilização deve ter mais de 15 caracteres!"));
@@ -80,6 +81,7 @@ bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido)
     const QString cnpj = app::SessaoEmpresa().DadosEmpresa().CNPJ;
     fiscal::TNFeInutilizacao& inutilizacao = FFiscalNFe.WebServices().Inutilizacao();
     try {
+        const app::TEsperaSefaz aguardar(FFiscalNFe, ATela, QStringLiteral("Inutilizar NFC-e"));
         FFiscalNFe.WebServices().Inutiliza(cnpj, APedido.Justificativa, *ano, *modelo, *serie, *inicial,
                                                         *final_);
     } catch (const std::exception& e) {

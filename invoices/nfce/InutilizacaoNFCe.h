@@ -3,6 +3,8 @@
 // number becomes (or marks) a sale row of the company's NFC-e of that series with code 'I'.
 #include <QString>
 
+class QWidget;
+
 namespace tolv::db {
 class Database;
 }
@@ -33,8 +35,9 @@ public:
     // company's CNPJ; 102 records the numbers, deletes the request's "-inu.xml" file (only for a
     // 41-digit Id) and says "Inutilizado com sucesso!" (true: the form closes). Another cStat
     // answered without an exception: false. An exception: for cStat 563 (already disabled) the
-    // numbers are recorded too; the message is raised again.
-    bool Inutilizar(const TPedidoInutilizacao& APedido);
+    // numbers are recorded too; the message is raised again. ATela: the screen that waits for
+    // SEFAZ (TEsperaSefaz, around the exchange alone, after the confirmation).
+    bool Inutilizar(const TPedidoInutilizacao& APedido, QWidget* ATela = nullptr);
 
     // For every number from the first to the last (none when the last is below the first), the
     // company's NFC-e row (MODELO '65') of the series with that number gets code 'I' and the key

@@ -518,8 +518,14 @@ void TFrmPDV::BuscaPreco()
 
 void TFrmPDV::SairPDV()
 {
-    if (FFechado)
+    if (FFechado || !ConfirmarSaida())
         return;
+    FSaindo = true;
+    close();
+}
+
+bool TFrmPDV::ConfirmarSaida()
+{
     if (FVenda->VendaCorrente()) {
         // A sale that cannot be given up (its NFC-e may be at SEFAZ) is refused before the question
         // it would overrule, and a refused or failed cancellation leaves the checkout open.
@@ -528,10 +534,9 @@ void TFrmPDV::SairPDV()
                                                             "PDV?\rSua venda atual sera CANCELADA"),
                                              QStringLiteral("Confirmação"))
             || !FVenda->CancelarVenda())
-            return;
+            return false;
     }
-    FSaindo = true;
-    close();
+    return true;
 }
 
 void TFrmPDV::FormClose()
@@ -555,10 +560,14 @@ void TFrmPDV::FormClose()
 
 void TFrmPDV::closeEvent(QCloseEvent* event)
 {
-    if (!FSaindo) {
-        event->ignore();
-        QTimer::singleShot(0, this, [this] { SairPDV(); });
-        return;
+    // Closed from outside (the window manager, the main window's close): the leave question there
+    // and then, so whoever closed knows whether the screen went.
+    if (!FSaindo && !FFechado) {
+        if (!ConfirmarSaida()) {
+            event->ignore();
+            return;
+        }
+        FSaindo = true;
     }
     FormClose();
     app::TfrmUniversal::closeEvent(event);

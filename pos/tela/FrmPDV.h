@@ -82,7 +82,8 @@ public:
     void TeclaProduto(int aTecla);
     void Repesar();
     // Esc, "Sair" and the close button: with a sale row current asks whether to leave and cancel
-    // it; No keeps the screen and the sale.
+    // it; No keeps the screen and the sale. Any other close (the window manager's, the main
+    // window's) asks the same there and then, and closes the screen on Yes.
     void SairPDV();
 
     // The screen's part of the sale's operations.
@@ -104,6 +105,8 @@ private:
     void Timer1Timer();
     // Once, a second after showing: the certificate's expiry warning.
     void Timer2Timer();
+    // The leave question of SairPDV (the open sale cancelled on Yes); true when the screen may go.
+    bool ConfirmarSaida();
     double PedirPeso();
     void MostrarStatus(const QString& aTexto);
     void AposItens();

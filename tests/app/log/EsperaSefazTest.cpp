@@ -19,6 +19,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 using tolv::app::TEsperaSefaz;
@@ -73,6 +75,57 @@ TEST_F(EsperaSefazTest, TheWaitWindowIsAToolWindowOfTheScreenThatWaitsShownAbove
     ASSERT_NE(TFrmStatus::InstanciaExistente(), nullptr);
     EXPECT_EQ(TFrmStatus::InstanciaExistente()->parentWidget(), &outra);
     TSistemaMensagens::MsgEsperar({}, {}, false);
+    EXPECT_FALSE(TFrmStatus::InstanciaExistente()->isVisible());
+}
+
+// The wait window lives exactly as long as its wait: gone once the operation ends, however it ends
+// (an answer, a failure), or back to the caller's own words when the caller showed its wait first.
+TEST_F(EsperaSefazTest, TheWaitWindowEndsWithItsWait)
+{
+    QWidget compra;
+    compra.setGeometry(100, 100, 1000, 700);
+    compra.show();
+    tolv::fiscal::TFiscalNFe nfe;
+    const struct
+    {
+        const char* nome;
+        bool esperaDoChamador; // the caller's own wait shown before
+        bool falha;            // the operation ends by an exception
+    } casos[] = {
+        {"answer", false, false},
+        {"failure", false, true},
+        {"inside the caller's wait", true, false},
+        {"failure inside the caller's wait", true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TSistemaMensagens::MsgEsperar({}, {}, false);
+        if (c.esperaDoChamador)
+            TSistemaMensagens::MsgEsperar(QStringLiteral("Cancelar NF-e: 12"), QStringLiteral("Aguarde..."), true);
+        try {
+            const TEsperaSefaz aguardar(nfe, &compra, QStringLiteral("Consulta de NF-e de fornecedores"));
+            nfe.SSL().AoAguardar(); // what the component calls while an exchange waits
+            TFrmStatus* espera = TFrmStatus::InstanciaExistente();
+            ASSERT_NE(espera, nullptr);
+            EXPECT_TRUE(espera->isVisible());
+            EXPECT_EQ(espera->lblTitulo->text(), QStringLiteral("Consulta de NF-e de fornecedores"));
+            if (c.falha)
+                throw std::runtime_error("sem resposta");
+        } catch (const std::runtime_error&) {
+        }
+        TFrmStatus* espera = TFrmStatus::InstanciaExistente();
+        ASSERT_NE(espera, nullptr);
+        EXPECT_EQ(espera->isVisible(), c.esperaDoChamador);
+        if (c.esperaDoChamador) {
+            EXPECT_EQ(espera->lblTitulo->text(), QStringLiteral("Cancelar NF-e: 12"));
+            EXPECT_EQ(espera->lblStatus->text(), QStringLiteral("Aguarde..."));
+        }
+    }
+    // A wait that never waited leaves no window behind either.
+    TSistemaMensagens::MsgEsperar({}, {}, false);
+    {
+        const TEsperaSefaz aguardar(nfe, &compra);
+    }
     EXPECT_FALSE(TFrmStatus::InstanciaExistente()->isVisible());
 }
 

@@ -4,6 +4,8 @@
 #include "app/FormTestSupport.h"
 #include "app/QtTextoTeste.h"
 
+#include "app/log/Retencao.h"
+#include "app/log/SistemaMensagens.h"
 #include "app/principal/FrmPrincipal.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -341,6 +343,76 @@ TEST_F(FrmPrincipalTest, PDVAvisaDasNFCeOffline)
                                                          "Segundo normativa: É necessário transmiti-los\n"
                                                          "em no máximo 24 horas após emissão."));
     EXPECT_EQ(mostrados[1].className, QStringLiteral("QDialog")) << "then the point of sale";
+}
+
+// The window manager's close of the main window with the checkout open (the system never delivers
+// it to a window under a modal screen: it comes as PedidoFecharJanela) is honoured: the checkout is
+// left as its own close leaves it, asking about the open sale, and the main window then closes as
+// always, with its question. During a wait for SEFAZ it is held until the answer is written.
+TEST_F(FrmPrincipalTest, FecharAJanelaComOPDVAbertoPerguntaPelaVendaEFecha)
+{
+    // The checkout: its close asks about the open sale and stays on No.
+    struct TPDVTeste : QDialog
+    {
+        using QDialog::QDialog;
+        void closeEvent(QCloseEvent* evento) override
+        {
+            if (!app::TSistemaMensagens::Confirmar(QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR "
+                                                                  "DO PDV?"),
+                                                   QStringLiteral("Confirmação")))
+                evento->ignore();
+            else
+                QDialog::closeEvent(evento);
+        }
+    };
+    app::RegistroTelas().Registrar(QStringLiteral("TFrmPDV"), [](QWidget* dono) -> QWidget* { return new TPDVTeste(dono); });
+    janela->AtualizarAcoes();
+    janela->show();
+    const auto perguntas = [this] {
+        QStringList textos;
+        for (const auto& d : presenter.shown(ui::AutoPresenter::Kind::Dialog))
+            if (d.className != QLatin1String("QDialog") && !d.labels.isEmpty())
+                textos << d.labels.last().section(QLatin1Char('\n'), 0, 0);
+        return textos;
+    };
+    const QString venda = QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO PDV?");
+    const QString sair = QStringLiteral("Deseja sair do sistema?");
+    bool pdvAberto = false;
+    presenter.answerDialog([&](QDialog& pdv) {
+        // Idle: the sale kept on No, everything as it was.
+        presenter.answer(false);
+        janela->PedidoFecharJanela();
+        EXPECT_TRUE(pdv.isVisible());
+        EXPECT_EQ(perguntas(), QStringList{venda});
+        // During a wait: nothing asked until it ends.
+        presenter.clear();
+        {
+            const app::TRetencao espera;
+            janela->PedidoFecharJanela();
+            EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty());
+            EXPECT_TRUE(pdv.isVisible());
+        }
+        presenter.answer(true);  // leave the sale
+        presenter.answer(false); // but not the system
+        QCoreApplication::processEvents();
+        EXPECT_EQ(perguntas().value(0), venda);
+        pdvAberto = pdv.isVisible();
+        return int(QDialog::Rejected);
+    });
+    janela->Acao(QStringLiteral("AcPDV"))->trigger();
+    EXPECT_FALSE(pdvAberto) << "the checkout left";
+    // Its loop over, the main window closes as always: its own question (No here keeps it).
+    QCoreApplication::processEvents();
+    EXPECT_EQ(perguntas(), (QStringList{venda, sair}));
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_FALSE(janela->Encerrado());
+
+    // Without a screen open, the request is the window's ordinary close.
+    presenter.clear();
+    presenter.answer(false);
+    janela->PedidoFecharJanela();
+    EXPECT_EQ(perguntas(), QStringList{sair});
+    EXPECT_TRUE(janela->isVisible());
 }
 
 TEST_F(FrmPrincipalTest, FalhaAoAbrirEhMostradaComOTitulo)

@@ -6,6 +6,7 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "app/utilitarios/VisualizadorPDV.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Relogio.h"
 #include "platform/db/Database.h"
 
 #include <QDateTime>
@@ -138,6 +139,28 @@ TEST_F(UtilitariosNFCeTest, BatchNumbersComeFromTheClock)
     EXPECT_GT(inteiro, 0);
     EXPECT_GE(inteiro, base.secsTo(antes));
     EXPECT_LE(inteiro, base.secsTo(depois));
+}
+
+// A lot's number names its log files: lots of one second (the clock held still) get numbers of
+// their own, each the next second, in the same form; once the clock passes them it is followed again.
+TEST_F(UtilitariosNFCeTest, BatchNumbersOfOneSecondAreNeverTheSame)
+{
+    static QDateTime instante;
+    instante = QDateTime::currentDateTime();
+    instante = instante.addMSecs(-instante.time().msec());
+    const tolv::core::RelogioFn anterior = tolv::core::DefinirRelogio([] { return instante; });
+    const auto formato = QStringLiteral("yyyyMMddhhmmss");
+    QStringList lotes;
+    for (int i = 0; i < 3; ++i)
+        lotes << TUtilitarios::GerarLoteNFe();
+    const QDateTime primeiro = QDateTime::fromString(lotes[0], formato);
+    ASSERT_TRUE(primeiro.isValid()) << lotes[0].toStdString();
+    EXPECT_GE(primeiro, instante);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(lotes[i], primeiro.addSecs(i).toString(formato));
+    instante = primeiro.addSecs(60);
+    EXPECT_EQ(TUtilitarios::GerarLoteNFe(), instante.toString(formato));
+    tolv::core::DefinirRelogio(anterior);
 }
 
 TEST_F(UtilitariosNFCeTest, InternetCheckOpensTheConfiguredPort)

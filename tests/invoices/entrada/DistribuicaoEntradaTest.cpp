@@ -6,6 +6,7 @@
 #include "EntradaTestSupport.h"
 
 #include "app/configuracao/Criptografia.h"
+#include "app/log/FrmStatus.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
@@ -301,6 +302,8 @@ TEST_F(DistribuicaoEntradaTest, NotaDeOutroDestinatarioPelaChaveFicaGuardadaSemC
     EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
 }
 
+// A note already entered is told by the key alone, with SEFAZ in reach or not: nothing is
+// downloaded, asked or written (its file stays as the user left it).
 TEST_F(DistribuicaoEntradaTest, NotaJaImportadaPelaChaveSoAvisaODuplicado)
 {
     responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
@@ -308,11 +311,46 @@ TEST_F(DistribuicaoEntradaTest, NotaJaImportadaPelaChaveSoAvisaODuplicado)
     distribuicao->ConfigurarNFe();
     presenter.answer(true);
     ASSERT_TRUE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    const QString arquivo = TDistribuicaoEntrada::ArquivoDaChave(kChaveST);
+    const auto conteudo = [&arquivo] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const struct
+    {
+        const char* nome;
+        std::function<void()> sefazResponde;
+    } casos[] = {
+        {"SEFAZ up",
+         [this] {
+             responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                                docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
+         }},
+        {"SEFAZ down", [this] { sefaz.responder(kCaminhoServico, {503, "<html>fora do ar</html>"}); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.sefazResponde();
+        gravar(arquivo, "deixado pelo usuario");
+        presenter.clear();
+        presenter.answer(true);
+        const qsizetype pedidos = sefaz.pedidos().size();
+        distribuicao->ConfigurarNFe();
+        EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(QStringLiteral(" ") + kChaveST));
+        EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada.\r\nChave: ") + grupos(kChaveST)});
+        EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
+        EXPECT_EQ(sefaz.pedidos().size(), pedidos) << "SEFAZ is asked nothing";
+        EXPECT_EQ(conteudo(), QByteArray("deixado pelo usuario"));
+        EXPECT_EQ(contagem(), QStringLiteral("1/4/3"));
+        EXPECT_TRUE(log.contains(QStringLiteral("Nota Fiscal ja foi importada."))) << log.join('\n').toStdString();
+    }
+    // Another note of the same supplier (another series) is still downloaded.
     presenter.clear();
+    responder(resposta(138, "Documento localizado", "000000000000005", "000000000000009",
+                       docZip(5, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2))));
+    distribuicao->ConfigurarNFe();
     presenter.answer(true);
-    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
-    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada.")});
-    EXPECT_EQ(contagem(), QStringLiteral("1/4/3"));
+    EXPECT_TRUE(distribuicao->ImportarDistribuicaoChave(kChaveSerie2)) << caixas().join('\n').toStdString();
 }
 
 TEST_F(DistribuicaoEntradaTest, ChamadaQueFalhaMostraOErroERestauraOCaminho)
@@ -323,6 +361,10 @@ TEST_F(DistribuicaoEntradaTest, ChamadaQueFalhaMostraOErroERestauraOCaminho)
     const QStringList mostradas = caixas();
     ASSERT_EQ(mostradas.size(), 1);
     EXPECT_TRUE(mostradas.first().startsWith(kCaixa + QStringLiteral("Erro: "))) << mostradas.first().toStdString();
+    // In words, with the key: never the transport's codes.
+    EXPECT_FALSE(mostradas.first().contains(QStringLiteral("Erro HTTP"))) << mostradas.first().toStdString();
+    EXPECT_FALSE(mostradas.first().contains(QStringLiteral("Erro Interno"))) << mostradas.first().toStdString();
+    EXPECT_TRUE(mostradas.first().endsWith(QStringLiteral("\r\nChave: ") + grupos(kChaveST))) << mostradas.first().toStdString();
     EXPECT_EQ(nfe.Configuracoes().Arquivos().PathSalvar(), pastaEntrada());
     EXPECT_TRUE(nfe.Configuracoes().Arquivos().Salvar);
     EXPECT_TRUE(arquivosDeMensagem().isEmpty()) << arquivosDeMensagem().join(' ').toStdString();
@@ -397,7 +439,15 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
         descompactaDemais += docZip(nsu, "resNFe_v1.01.xsd", resNFe(kChaveSerie2) + QByteArray(9 * 1024 * 1024, ' '));
     const QString ilegivel = kCaixa + QStringLiteral("O documento do NSU 000000000000005 da resposta da SEFAZ não pôde ser lido (");
     const QString voltam = QStringLiteral(").\r\nDocumentos anteriores tratados: 1. Este e os seguintes (2) voltam na "
-                                          "próxima consulta.\r\nÚltimo NSU: 000000000000004");
+                                          "próxima consulta.\r\nÚltimo NSU: 000000000000004\r\n");
+    // What the user can do when the same documents stop every query.
+    const auto comoSeguir = [](const QString& nsu) {
+        return QStringLiteral("Se isso se repetir nas próximas consultas, os documentos seguintes só chegam pulando até o "
+                              "NSU %1: use \"Atualizar Último NSU\" e informe %1 (a alteração fica registrada no Log). "
+                              "Uma nota pulada entra por \"Baixar Nota pela Chave\" ou pelo XML do fornecedor "
+                              "(\"Importa XML\").")
+            .arg(nsu);
+    };
     struct Caso
     {
         const char* nome;
@@ -405,7 +455,7 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
         QStringList compras; // the keys of the purchases written
         QString caixa;       // the box that tells (its start and end around the reason), empty for none
         QString motivo;      // the reason in it, empty for any
-        QString recusa;      // the refusal raised, empty for none
+        QString recusa;      // the refusal raised (its start), empty for none
         QString guardado;    // the stored last NSU afterwards
     };
     const Caso casos[] = {
@@ -445,7 +495,13 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
         } catch (const std::exception& erro) {
             recusa = core::messageOf(erro);
         }
-        EXPECT_EQ(recusa, c.recusa);
+        if (c.recusa.isEmpty()) {
+            EXPECT_EQ(recusa, QString());
+        } else {
+            EXPECT_EQ(recusa, c.recusa + QStringLiteral("\r\nÚltimo NSU mantido em 000000000000003: a próxima consulta "
+                                                        "pede os mesmos documentos.\r\n")
+                                  + comoSeguir(QString::fromLatin1(c.ultNSU)));
+        }
         EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), c.compras);
         EXPECT_EQ(ultimoNSU(), c.guardado);
         const QStringList mostradas = caixas();
@@ -454,7 +510,8 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
         } else {
             ASSERT_EQ(mostradas.size(), 1) << mostradas.join('\n').toStdString();
             EXPECT_TRUE(mostradas.first().startsWith(c.caixa)) << mostradas.first().toStdString();
-            EXPECT_TRUE(mostradas.first().endsWith(voltam)) << mostradas.first().toStdString();
+            EXPECT_TRUE(mostradas.first().endsWith(voltam + comoSeguir(QStringLiteral("000000000000005"))))
+                << mostradas.first().toStdString();
             if (!c.motivo.isEmpty()) {
                 EXPECT_TRUE(mostradas.first().contains(QLatin1Char('(') + c.motivo + QLatin1Char(')')))
                     << mostradas.first().toStdString();
@@ -538,7 +595,7 @@ TEST_F(DistribuicaoEntradaTest, NotaJaImportadaNaoPerguntaNadaComASefazForaDoAr)
              presenter.answer(true); // "Deseja importar este XML para o sistema?"
              EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
          },
-         kCaixa + QStringLiteral("Nota Fiscal ja foi importada.")},
+         kCaixa + QStringLiteral("Nota Fiscal ja foi importada.\r\nChave: ") + grupos(kChaveST)},
         {"last NSU",
          [this] {
              executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000003' WHERE EMPRESA = 1"));
@@ -1107,29 +1164,98 @@ TEST_F(DistribuicaoEntradaTest, TelaSoMostraOCaminhoDoNSUAoAdministradorEConfere
     TFrmNfeEntrada frm;
     frm.show();
     EXPECT_FALSE(frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->isHidden());
-    auto digitar = [this](const QString& texto) {
-        presenter.answerDialog([texto](QDialog& d) {
+    // The dialog shows the current NSU, in the field too.
+    const auto digitar = [this](const QString& texto, const QString& atual) {
+        presenter.answerDialog([texto, atual](QDialog& d) {
             auto& caixa = static_cast<QInputDialog&>(d);
             EXPECT_EQ(caixa.windowTitle(), QStringLiteral("Atualizar último NSU"));
-            EXPECT_EQ(caixa.labelText(), QStringLiteral("Último NSU"));
+            EXPECT_EQ(caixa.labelText(), QStringLiteral("Último NSU atual: ") + atual
+                                             + QStringLiteral("\nNovo último NSU (a próxima consulta traz os documentos "
+                                                              "depois dele):"));
+            EXPECT_EQ(caixa.textValue(), atual);
             caixa.setTextValue(texto);
             return int(QDialog::Accepted);
         });
     };
+    const auto atualizar = [&] { frm.findChild<QPushButton*>(QStringLiteral("btnAtualizarNSU"))->click(); };
+    const QString tres = QStringLiteral("000000000000003");
     for (const QString& texto : {QStringLiteral("ABC"), QStringLiteral("12 3"), QStringLiteral("1234567890123456"), QString()}) {
         presenter.clear();
-        digitar(texto);
-        frm.findChild<QPushButton*>(QStringLiteral("btnAtualizarNSU"))->click();
+        digitar(texto, tres);
+        atualizar();
         EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Último NSU inválido: informe somente números, até 15 dígitos.")})
             << texto.toStdString();
-        EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000003")) << texto.toStdString();
+        EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
+        EXPECT_EQ(ultimoNSU(), tres) << texto.toStdString();
     }
-    presenter.clear();
-    digitar(QStringLiteral(" 000000000000042 "));
-    frm.findChild<QPushButton*>(QStringLiteral("btnAtualizarNSU"))->click();
-    EXPECT_TRUE(caixas().isEmpty());
-    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000042"));
-    EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().NFE_ULTNSU, QStringLiteral("000000000000042"));
+    const auto perguntas = [this] {
+        QStringList textos;
+        for (const auto& p : presenter.shown(ui::AutoPresenter::Kind::Question))
+            textos << p.title + QLatin1Char('|') + p.text;
+        return textos;
+    };
+    const auto registros = [this] {
+        return linhas(QStringLiteral("SELECT ID_USUARIO || '|' || NIVEL || '|' || DETALHES FROM LOG_SISTEMA "
+                                     "WHERE ACAO = 'ULTNSU_ALTERADO' ORDER BY ID_LOG"));
+    };
+    const QString mmLog = QStringLiteral("mmLog");
+    // The number typed is padded to its 15 digits, asked with what it skips or brings again, and
+    // stored only on Yes; the log keeps who moved it and what was skipped.
+    const struct
+    {
+        const char* nome;
+        QString digitado;
+        bool sim;
+        QString pergunta; // empty: none
+        QString caixa;    // empty: none
+        QString guardado;
+        QString registro; // the new LOG_SISTEMA row; empty: none
+    } casos[] = {
+        {"same NSU", QStringLiteral("3"), true, {}, kCaixa + QStringLiteral("O último NSU já é 000000000000003."), tres, {}},
+        {"declined", QStringLiteral(" 42 "), false,
+         kCaixa + QStringLiteral("Alterar o último NSU de 000000000000003 para 000000000000042?\r\nOs documentos dos NSU "
+                                 "000000000000004 a 000000000000042 não serão trazidos pela consulta: uma nota entre eles "
+                                 "só entra por \"Baixar Nota pela Chave\" ou pelo XML do fornecedor (\"Importa XML\")."),
+         {}, tres, {}},
+        {"skipped forward", QStringLiteral(" 42 "), true,
+         kCaixa + QStringLiteral("Alterar o último NSU de 000000000000003 para 000000000000042?\r\nOs documentos dos NSU "
+                                 "000000000000004 a 000000000000042 não serão trazidos pela consulta: uma nota entre eles "
+                                 "só entra por \"Baixar Nota pela Chave\" ou pelo XML do fornecedor (\"Importa XML\")."),
+         {}, QStringLiteral("000000000000042"),
+         QStringLiteral("1|ERROR|Último NSU alterado de 000000000000003 para 000000000000042 por Usuário (código do usuário 1): NSU "
+                        "000000000000004 a 000000000000042 pulados.")},
+        {"taken back", QStringLiteral("000000000000040"), true,
+         kCaixa + QStringLiteral("Alterar o último NSU de 000000000000042 para 000000000000040?\r\nA próxima consulta "
+                                 "traz de novo os documentos depois do NSU 000000000000040; os já importados são avisados "
+                                 "como duplicados."),
+         {}, QStringLiteral("000000000000040"),
+         QStringLiteral("1|ERROR|Último NSU alterado de 000000000000042 para 000000000000040 por Usuário (código do usuário 1): "
+                        "documentos depois do NSU 000000000000040 consultados de novo.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        presenter.clear();
+        const QStringList antes = registros();
+        digitar(c.digitado, ultimoNSU());
+        if (!c.pergunta.isEmpty())
+            presenter.answer(c.sim);
+        atualizar();
+        EXPECT_EQ(perguntas(), c.pergunta.isEmpty() ? QStringList{} : QStringList{c.pergunta});
+        if (!c.pergunta.isEmpty()) {
+            ASSERT_FALSE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
+            EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Question).first().byDefault, ui::DefaultAnswer::No);
+        }
+        EXPECT_EQ(caixas(), c.caixa.isEmpty() ? QStringList{} : QStringList{c.caixa});
+        EXPECT_EQ(ultimoNSU(), c.guardado);
+        EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().NFE_ULTNSU, c.guardado);
+        const QStringList depois = registros();
+        EXPECT_EQ(depois.mid(antes.size()), c.registro.isEmpty() ? QStringList{} : QStringList{c.registro});
+        if (!c.registro.isEmpty()) {
+            EXPECT_TRUE(frm.findChild<QPlainTextEdit*>(mmLog)->toPlainText().contains(c.registro.section(QLatin1Char('|'), 2)));
+        }
+    }
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000042' WHERE EMPRESA = 1"));
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
 
     // The NSU query from the screen brings its log to the front; "no document" is told in a box.
     presenter.clear();
@@ -1145,6 +1271,63 @@ TEST_F(DistribuicaoEntradaTest, TelaSoMostraOCaminhoDoNSUAoAdministradorEConfere
                     ->toPlainText()
                     .contains(QStringLiteral("Nenhum documento novo na SEFAZ (137 - Nenhum documento localizado).")));
     EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000042</ultNSU>")));
+    frm.close();
+}
+
+// The wait window lives exactly as long as each query of the screen: shown while SEFAZ is awaited,
+// gone once the query ends, whatever it brought; the screen and its list stay in view.
+TEST_F(DistribuicaoEntradaTest, JanelaDeEsperaSoDuraCadaConsultaDaTela)
+{
+    presenter.setShowWindows(true);
+    TFrmNfeEntrada frm;
+    frm.show();
+    const QByteArray malformado = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe";
+    const struct
+    {
+        const char* nome;
+        std::function<void()> preparar;
+        const char* botao;
+    } consultas[] = {
+        {"no document", [this] { responder(resposta(137, "Nenhum documento localizado", "000000000000003", "000000000000003")); },
+         "btnConsultaNSU"},
+        {"three notes", [this] { responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(false))); },
+         "btnConsultaNSU"},
+        {"a document that never reads",
+         [this, malformado] {
+             responder(resposta(138, "Documentos localizados", "000000000000007", "000000000000009",
+                                docZip(7, "procNFe_v4.00.xsd", malformado)));
+         },
+         "btnConsultaNSU"},
+        {"SEFAZ down", [this] { sefaz.responder(kCaminhoServico, {503, "<html>fora do ar</html>"}); }, "btnConsultaNSU"},
+        {"by key",
+         [this] {
+             responder(resposta(138, "Documento localizado", "000000000000008", "000000000000009",
+                                docZip(8, "procNFe_v4.00.xsd", notaSerie(kChaveSerie4))));
+             presenter.answerDialog([](QDialog& d) {
+                 static_cast<QInputDialog&>(d).setTextValue(kChaveSerie4);
+                 return int(QDialog::Accepted);
+             });
+             presenter.answer(true);
+         },
+         "btnBaixarChave"},
+    };
+    for (const auto& c : consultas) {
+        SCOPED_TRACE(c.nome);
+        presenter.clear();
+        c.preparar();
+        const qsizetype pedidos = sefaz.pedidos().size();
+        frm.findChild<QPushButton*>(QLatin1String(c.botao))->click();
+        EXPECT_GT(sefaz.pedidos().size(), pedidos);
+        EXPECT_FALSE(presenter.shown(ui::AutoPresenter::Kind::ShowWindow).isEmpty()) << "shown while SEFAZ is awaited";
+        ASSERT_NE(app::TFrmStatus::InstanciaExistente(), nullptr);
+        EXPECT_FALSE(app::TFrmStatus::InstanciaExistente()->isVisible()) << "gone once the query ended";
+        EXPECT_TRUE(frm.isVisible());
+        for (const QString& caixa : caixas()) {
+            EXPECT_FALSE(caixa.contains(QStringLiteral("Erro HTTP"))) << caixa.toStdString();
+        }
+    }
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")),
+              (QStringList{kChaveST, kChaveSerie2, kChaveSerie3, kChaveSerie4}));
     frm.close();
 }
 

@@ -4,6 +4,7 @@
 #include "NFCeNotasFixture.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/log/FrmStatus.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
@@ -15,6 +16,7 @@
 #include "support/TextoDeFalhaFiscal.h"
 
 #include <QLabel>
+#include <QWidget>
 #include <QLockFile>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -328,6 +330,79 @@ TEST_F(CancelamentoNFCeTest, AnotherAnswerShowsItsCodeAndChangesNothing)
     EXPECT_EQ(titulos(51), QStringLiteral("1/1"));
     EXPECT_TRUE(situacao.isEmpty());
     EXPECT_EQ(atualizacoes, 0);
+}
+
+// The wait for SEFAZ belongs to the screen that cancels and lasts as long as the exchange: the
+// justification is asked before it, and once SEFAZ answered (refused or registered) the wait window
+// is gone before anything is told or the situation window opens.
+TEST_F(CancelamentoNFCeTest, TheWaitWindowIsTheScreensAndEndsWithTheAnswer)
+{
+    presenter.setShowWindows(true);
+    QWidget tela;
+    tela.setGeometry(100, 100, 900, 600);
+    tela.show();
+    nfceAutorizada(70, gravarXMLNFCe(QStringLiteral("nfce-456.xml")));
+    const auto esperaVisivel = [] {
+        const app::TFrmStatus* espera = app::TFrmStatus::InstanciaExistente();
+        return espera && espera->isVisible();
+    };
+    const struct
+    {
+        const char* nome;
+        QByteArray evento;
+        bool cancelada;
+    } casos[] = {
+        {"refused", test::respostaEventoNFCe(501, "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao"),
+         false},
+        {"registered", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"), true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        presenter.clear();
+        responder("RecepcaoEvento", c.evento);
+        responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+        TCancelamentoNFCe naTela(banco(), nfe(), &tela);
+        QStringList momentos;
+        naTela.PedirJustificativa = [&](const QString&, const QString&, const QString&) -> std::optional<QString> {
+            momentos << QStringLiteral("justificativa %1 %2")
+                            .arg(presenter.shown(ui::AutoPresenter::Kind::ShowWindow).size())
+                            .arg(esperaVisivel());
+            return kJustificativa;
+        };
+        // Whose the wait window was and what it said, once SEFAZ answered (the e-mail to the
+        // accountant may show a wait of its own afterwards).
+        const auto espera = [&tela] {
+            const app::TFrmStatus* janela = app::TFrmStatus::InstanciaExistente();
+            return janela ? QStringLiteral("%1 %2").arg(janela->parentWidget() == &tela).arg(janela->lblTitulo->text())
+                          : QString();
+        };
+        QString esperaAoResponder;
+        QString esperaDaSituacao;
+        // The situation window as the screens open it: its query waits over the screen too.
+        const TCancelamentoNFCe::TMostrarSituacao situacaoDaTela = naTela.MostrarSituacao;
+        naTela.MostrarSituacao = [&](const QString& arquivo) {
+            momentos << QStringLiteral("situacao %1").arg(esperaVisivel());
+            esperaAoResponder = espera();
+            situacaoDaTela(arquivo);
+            momentos << QStringLiteral("situacao consultada %1").arg(esperaVisivel());
+            esperaDaSituacao = espera();
+        };
+        EXPECT_EQ(naTela.Cancelar(70), c.cancelada);
+        if (!c.cancelada)
+            esperaAoResponder = espera();
+        // Asked with nothing shown yet; the situation (once registered) with the wait gone.
+        QStringList esperados{QStringLiteral("justificativa 0 0")};
+        if (c.cancelada) {
+            esperados << QStringLiteral("situacao 0") << QStringLiteral("situacao consultada 0");
+            EXPECT_EQ(esperaDaSituacao, QStringLiteral("1 Situação da NFC-e"));
+        }
+        EXPECT_EQ(momentos, esperados);
+        ASSERT_FALSE(presenter.shown(ui::AutoPresenter::Kind::ShowWindow).isEmpty()) << "shown while SEFAZ is awaited";
+        EXPECT_EQ(esperaAoResponder, QStringLiteral("1 Cancelar Venda: 000456")) << "owned by the screen that cancels";
+        EXPECT_FALSE(esperaVisivel()) << "gone once SEFAZ answered";
+        EXPECT_EQ(caixasNFCe().size(), 1) << caixasNFCe().join('\n').toStdString();
+    }
+    EXPECT_EQ(coluna(70, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
 }
 
 // A cancellation SEFAZ registered is recorded whatever became of its first answer, against a

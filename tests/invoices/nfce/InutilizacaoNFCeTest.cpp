@@ -2,6 +2,7 @@
 // sale rows of the company's NFC-e of that series.
 #include "NFCeNotasFixture.h"
 
+#include "app/log/FrmStatus.h"
 #include "invoices/nfce/ComponenteNFCe.h"
 #include "invoices/nfce/FrmInutilizarNFCe.h"
 #include "invoices/nfce/InutilizacaoNFCe.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
+#include <QWidget>
 
 using namespace tolv;
 using invoices::TFrmInutilizarNFCe;
@@ -73,7 +75,15 @@ TEST_F(InutilizacaoNFCeTest, DisabledRangeMarksOrInsertsTheCompanysNFCeRowsOfThe
     gravarArquivo(QDir(pasta).filePath(id + QStringLiteral("-inu.xml")), "<inutNFe/>");
 
     presenter.answer(true); // the confirmation
-    EXPECT_TRUE(inutilizacao->Inutilizar(pedido()));
+    // The form that asked waits for SEFAZ, the wait window above it while the exchange lasts.
+    presenter.setShowWindows(true);
+    QWidget tela;
+    tela.show();
+    EXPECT_TRUE(inutilizacao->Inutilizar(pedido(), &tela));
+    ASSERT_FALSE(presenter.shown(ui::AutoPresenter::Kind::ShowWindow).isEmpty());
+    ASSERT_NE(app::TFrmStatus::InstanciaExistente(), nullptr);
+    EXPECT_EQ(app::TFrmStatus::InstanciaExistente()->parentWidget(), &tela);
+    EXPECT_FALSE(app::TFrmStatus::InstanciaExistente()->isVisible());
 
     EXPECT_EQ(pedidosEm("NfeInutilizacao"), 1);
     const QString hoje = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));

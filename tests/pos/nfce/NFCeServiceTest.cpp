@@ -4,7 +4,10 @@
 
 #include "fiscal/model/CodigosGerais.h"
 #include "support/TextoDeFalhaFiscal.h"
+#include "platform/core/Relogio.h"
 #include "platform/devices/FiscalPosPrinter.h"
+
+#include <QScopeGuard>
 
 namespace tolv::test {
 namespace {
@@ -385,6 +388,51 @@ TEST_F(NFCeFixture, ImpressoraInacessivelNaoDesfazAutorizacao)
     for (const QString& a : avisos())
         mostrado = mostrado || a.startsWith(QStringLiteral("Impressão NFC-e|"));
     EXPECT_TRUE(mostrado) << avisos().join(QLatin1Char('\n')).toStdString();
+}
+
+// The lot's request and answer files are named by the lot's number: two closings in one second
+// (the clock held still) keep a pair each, each with its own document.
+TEST_F(NFCeFixture, DoisFechamentosNoMesmoSegundoGuardamUmParDeArquivosCada)
+{
+    static QDateTime instante;
+    instante = QDateTime::currentDateTime();
+    instante = instante.addMSecs(-instante.time().msec());
+    const core::RelogioFn anterior = core::DefinirRelogio([] { return instante; });
+    const auto restaurar = qScopeGuard([anterior] { core::DefinirRelogio(anterior); });
+    sefaz.responder("/NFCe_SP_H/NFeAutorizacao", autorizarOEnviado("135250000000017"));
+    const QString salvar = pdv->FiscalNFe1().Configuracoes().Arquivos().PathSalvar();
+    const auto arquivos = [&salvar](const QString& fim) {
+        QStringList achados;
+        QDirIterator it(salvar, {QStringLiteral("*-") + fim + QStringLiteral(".xml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            achados << it.next();
+        achados.sort();
+        return achados;
+    };
+    for (const int numero : {kNumero, kNumero + 1}) {
+        if (numero != kNumero)
+            executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NUMERO_NOTAFISCAL = :P0, NFE_CNF = NULL, "
+                                    "NFE_CHAVEACESSO = NULL WHERE CODIGO = :P1"),
+                     {numero, kVenda});
+        pos::TVendaFiscalInfo i = info();
+        i.NumeroNotaFiscal = numero;
+        ASSERT_TRUE(criarServico().NFCeEnviar(i)) << erros.join(QLatin1Char('\n')).toStdString();
+    }
+    const QStringList pedidos = arquivos(QStringLiteral("env-lot"));
+    const QStringList respostas = arquivos(QStringLiteral("pro-lot"));
+    ASSERT_EQ(pedidos.size(), 2) << pedidos.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(respostas.size(), 2) << respostas.join(QLatin1Char(' ')).toStdString();
+    QStringList numeros;
+    for (const QString& pedido : pedidos) {
+        QFile f(pedido);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        numeros << QRegularExpression(QStringLiteral("<nNF>(\\d+)</nNF>")).match(QString::fromUtf8(f.readAll())).captured(1);
+        // The lot's number keeps its form: 14 digits.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("/\\d{14}-env-lot\\.xml$")).match(pedido).hasMatch())
+            << pedido.toStdString();
+    }
+    EXPECT_EQ(numeros, (QStringList{QString::number(kNumero), QString::number(kNumero + 1)}));
 }
 
 TEST_F(NFCeFixture, VendaNaoFiscalOuOutraNaturezaNaoTocaNada)

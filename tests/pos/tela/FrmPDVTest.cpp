@@ -178,6 +178,25 @@ TEST_F(FrmPDVTest, EscWithASaleAsksAndNoKeepsScreenAndSale)
     EXPECT_EQ(vendas(), 0);
 }
 
+// A close from outside (the window manager's, the main window's) asks about the open sale there and
+// then, as leaving does: whoever closed knows at once whether the screen went.
+TEST_F(FrmPDVTest, ACloseFromOutsideAsksAboutTheOpenSaleAtOnce)
+{
+    tecla(Qt::Key_F3);
+    ASSERT_EQ(vendas(), 1);
+    for (const bool sim : {false, true}) {
+        SCOPED_TRACE(sim ? "yes" : "no");
+        presenter.clear();
+        presenter.answer(sim);
+        EXPECT_EQ(tela->close(), sim);
+        ASSERT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).size(), 1);
+        EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).first().labels.value(2),
+                  QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO PDV?\nSua venda atual sera CANCELADA"));
+        EXPECT_EQ(tela->isVisible(), !sim);
+        EXPECT_EQ(vendas(), sim ? 0 : 1);
+    }
+}
+
 TEST_F(FrmPDVTest, EscWithoutASaleClosesAtOnce)
 {
     tecla(Qt::Key_Escape);
