@@ -24,9 +24,11 @@
 #include "pos/nfce/ManutencaoNFCePDV.h"
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 #include "support/ConferenciaLivros.h"
+#include "support/DocumentoForaDoLugar.h"
 #include "support/EventosSefaz.h"
 #include "support/TextoDeFalhaFiscal.h"
 
+#include <QDirIterator>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -901,6 +903,164 @@ TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesT
     EXPECT_TRUE(memo.contains(QStringLiteral("217"))) << memo.toStdString();
     EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
 }
+
+// The checkout list's roads after the send (the cancellation, "Situação NFC-e" and the reprint) on
+// an NFC-e SEFAZ authorised, while the place its sale recorded no longer holds the document: the
+// base folder moved, the books restored on another computer (its folders not copied), another
+// terminal without the file, a record written with Windows paths. Each reads the document through
+// the one finder (the same file under this computer's folders, else the authorised text kept
+// beside the sale, written back) and works at once; SEFAZ holds one document of the number, every
+// file of its key holds what SEFAZ received, and nothing is overwritten or deleted.
+enum class LugarNFCe { BaseMudada, RestauradoEmOutraMaquina, OutroTerminal, RegistroWindows };
+enum class CaminhoNFCe { Cancelamento, Situacao, Reimpressao };
+
+struct CasoDepoisDoEnvio
+{
+    LugarNFCe lugar;
+    CaminhoNFCe caminho;
+};
+
+std::string NomeDoCaso(const CasoDepoisDoEnvio& c)
+{
+    static const char* lugares[] = {"BaseMudada", "RestauradoEmOutraMaquina", "OutroTerminal", "RegistroWindows"};
+    static const char* caminhos[] = {"Cancelamento", "Situacao", "Reimpressao"};
+    return std::string(lugares[int(c.lugar)]) + caminhos[int(c.caminho)];
+}
+
+void PrintTo(const CasoDepoisDoEnvio& c, std::ostream* os) { *os << NomeDoCaso(c); }
+
+class DocumentoDepoisDoEnvioNFCeTest : public FrmManutencaoNFCePDVTest,
+                                       public ::testing::WithParamInterface<CasoDepoisDoEnvio>
+{
+protected:
+    static QByteArray ler(const QString& arquivo)
+    {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Every file under the base folder named by the key (a document set aside included), with its bytes.
+    static QMap<QString, QByteArray> arquivosDaChave(const QString& chave)
+    {
+        QMap<QString, QByteArray> arquivos;
+        QDirIterator it(core::basePath(), {chave + QStringLiteral("-nfe.xml*")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString arquivo = it.next();
+            arquivos.insert(arquivo, ler(arquivo));
+        }
+        return arquivos;
+    }
+};
+
+TEST_P(DocumentoDepoisDoEnvioNFCeTest, CadaCaminhoLeODocumentoAutorizado)
+{
+    const CasoDepoisDoEnvio& caso = GetParam();
+    SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    abrir();
+    tela->ReenviarNFCe();
+    ASSERT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO")), QStringLiteral("TRANSMITIDO|SIM"));
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    const SefazQueLembra::Documento autorizado = lembra.documentos().first();
+    const QString arquivo = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+    ASSERT_TRUE(GuardaODocumento(arquivo, autorizado));
+    const QByteArray documento = ler(arquivo);
+
+    QString outro;
+    switch (caso.lugar) {
+    case LugarNFCe::BaseMudada:
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0 WHERE CODIGO = 1"),
+                 {RegistroAlhures(Lugar::BaseMudada, arquivo)});
+        break;
+    case LugarNFCe::RegistroWindows:
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0 WHERE CODIGO = 1"),
+                 {RegistroAlhures(Lugar::RestauradoEmOutraMaquina, arquivo)});
+        break;
+    case LugarNFCe::RestauradoEmOutraMaquina:
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0, NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
+                 {QStringLiteral("/srv/loja-antiga/Tolv/NFCe/") + QFileInfo(arquivo).fileName()});
+        ASSERT_TRUE(QFile::remove(arquivo));
+        break;
+    case LugarNFCe::OutroTerminal:
+        outro = home.file(QStringLiteral("primeiro-terminal.xml"));
+        ASSERT_TRUE(QFile::rename(arquivo, outro));
+        break;
+    }
+    const QMap<QString, QByteArray> antes = arquivosDaChave(autorizado.chave);
+    tela->Manutencao().Reabrir(kVenda);
+    presenter.clear();
+
+    switch (caso.caminho) {
+    case CaminhoNFCe::Cancelamento: {
+        sefaz.responder("/NFCe_SP_H/RecepcaoEvento",
+                        {200, respostaEvento(135, "Evento registrado e vinculado a NF-e", autorizado.chave, "135260000000555")});
+        justificar(QStringLiteral("Cliente desistiu da compra no caixa"));
+        tela->CancelarVenda();
+        EXPECT_EQ(pedidosEm("/NFCe_SP_H/RecepcaoEvento"), 1);
+        for (const auto& pedido : sefaz.pedidos())
+            if (pedido.target == "/NFCe_SP_H/RecepcaoEvento")
+                EXPECT_TRUE(pedido.body.contains("<nProt>" + autorizado.nProt.toLatin1() + "</nProt>"));
+        EXPECT_EQ(venda(QStringLiteral("OPERACAO, STATUS")), QStringLiteral("CANCELADO|CANCELADO"));
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
+        break;
+    }
+    case CaminhoNFCe::Situacao: {
+        QString memo;
+        presenter.answerDialog([&memo](QDialog& d) {
+            memo = dynamic_cast<invoices::TFrmInformacaoNFCe&>(d).Memo->toPlainText();
+            return int(QDialog::Rejected);
+        });
+        tela->SituacaoNFCe();
+        // Nothing shown but the situation window.
+        EXPECT_EQ(avisos().size(), 1) << avisos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(memo.contains(autorizado.nProt)) << memo.toStdString();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Código Retorno...: 100"))) << memo.toStdString();
+        EXPECT_GE(lembra.consultas(), 1);
+        break;
+    }
+    case CaminhoNFCe::Reimpressao: {
+        dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
+        const QString pdf = home.file(QStringLiteral("reimpressao.pdf"));
+        int impressos = 0;
+        report::ScopedPrinterHook gancho([&](const report::Document& d, const report::PrintOptions&) {
+            ++impressos;
+            report::writePdf(d, pdf);
+        });
+        tela->ReimprimirVenda();
+        EXPECT_EQ(impressos, 1);
+        EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+        QString texto;
+        for (const auto& palavra : report::test::pdfWords(pdf))
+            texto += palavra.text;
+        EXPECT_TRUE(texto.contains(autorizado.chave)) << texto.toStdString();
+        break;
+    }
+    }
+
+    EXPECT_EQ(lembra.envios(), 1) << "the document was sent again";
+    EXPECT_EQ(lembra.documentos().size(), 1);
+    EXPECT_EQ(lembra.autorizadosDoNumero(kNumero), 1);
+    const QString agora = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+    EXPECT_TRUE(agora.startsWith(core::basePath())) << agora.toStdString();
+    EXPECT_EQ(ler(agora), documento);
+    const QMap<QString, QByteArray> depois = arquivosDaChave(autorizado.chave);
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        EXPECT_EQ(depois.value(it.key()), it.value()) << "changed or deleted: " << it.key().toStdString();
+    for (auto it = depois.cbegin(); it != depois.cend(); ++it)
+        EXPECT_TRUE(GuardaODocumento(it.key(), autorizado)) << it.key().toStdString();
+    if (!outro.isEmpty())
+        EXPECT_EQ(ler(outro), documento);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, DocumentoDepoisDoEnvioNFCeTest,
+                         ::testing::ValuesIn([] {
+                             std::vector<CasoDepoisDoEnvio> casos;
+                             for (LugarNFCe l : {LugarNFCe::BaseMudada, LugarNFCe::RestauradoEmOutraMaquina,
+                                                 LugarNFCe::OutroTerminal, LugarNFCe::RegistroWindows})
+                                 for (CaminhoNFCe c : {CaminhoNFCe::Cancelamento, CaminhoNFCe::Situacao, CaminhoNFCe::Reimpressao})
+                                     casos.push_back({l, c});
+                             return casos;
+                         }()),
+                         [](const ::testing::TestParamInfo<CasoDepoisDoEnvio>& i) { return NomeDoCaso(i.param); });
 
 } // namespace
 } // namespace tolv::test
