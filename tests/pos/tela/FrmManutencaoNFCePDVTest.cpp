@@ -367,14 +367,16 @@ TEST_F(FrmManutencaoNFCePDVTest, TheOfflineNFCeIsSentAsItWasSignedAndPrinted)
     EXPECT_TRUE(processada.contains("<nProt>135250000000099</nProt>"));
 }
 
-// A stored document whose content no longer matches its signature is not signed again: nothing
-// is sent, the file stays as it is and the operator is told why.
+// A stored document whose content no longer matches its signature, and no text kept beside the
+// sale (an earlier version's), is not signed again: nothing is sent, the file stays as it is and
+// the operator is told why.
 TEST_F(FrmManutencaoNFCePDVTest, AnOfflineNFCeChangedAfterSigningIsNotSent)
 {
     QByteArray bytes = lerBytes(arquivoOffline);
     ASSERT_TRUE(bytes.contains("<xBairro>CENTRO</xBairro>"));
     bytes.replace("<xBairro>CENTRO</xBairro>", "<xBairro>CENTRO VELHO</xBairro>");
     gravarArquivo(arquivoOffline, bytes);
+    executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
     abrir();
 
     tela->ReenviarNFCe();
@@ -385,6 +387,28 @@ TEST_F(FrmManutencaoNFCePDVTest, AnOfflineNFCeChangedAfterSigningIsNotSent)
     ASSERT_EQ(avisos().size(), 1);
     EXPECT_TRUE(avisos()[0].contains(QStringLiteral("A NFC-e nº 321 não pode ser transmitida como foi emitida e impressa")))
         << avisos()[0].toStdString();
+}
+
+// With the signed text kept beside the sale, the changed file is not the sale's document: it is
+// set aside beside itself, and the document sent is the one signed and printed.
+TEST_F(FrmManutencaoNFCePDVTest, AnOfflineNFCeChangedAfterSigningIsSentAsKept)
+{
+    const QByteArray assinado = lerBytes(arquivoOffline);
+    QByteArray bytes = assinado;
+    bytes.replace("<xBairro>CENTRO</xBairro>", "<xBairro>CENTRO VELHO</xBairro>");
+    gravarArquivo(arquivoOffline, bytes);
+    responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                             protNFe(chaveOffline, 100, "Autorizado o uso da NF-e", "135250000000099")));
+    abrir();
+
+    tela->ReenviarNFCe();
+
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 1);
+    for (const auto& pedido : sefaz.pedidos())
+        EXPECT_FALSE(pedido.body.contains("CENTRO VELHO"));
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO")), QStringLiteral("TRANSMITIDO|SIM"));
+    EXPECT_EQ(lerBytes(arquivoOffline + QStringLiteral(".divergente")), bytes);
+    EXPECT_TRUE(lerBytes(venda(QStringLiteral("NFE_ARQUIVO")).trimmed()).contains("<xBairro>CENTRO</xBairro>"));
 }
 
 TEST_F(FrmManutencaoNFCePDVTest, RowsAlreadySentCancelledOrDeniedAreNotSentAgain)
