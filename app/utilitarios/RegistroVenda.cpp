@@ -320,32 +320,26 @@ QString TRegistroVenda::Documento(db::Database& aBanco, const fiscal::TFiscalNFe
 
 QString TRegistroVenda::Documento(db::Database& aBanco, const QString& aPasta, int aVenda)
 {
-    const auto [arquivo, registro] = EmLeituraPropria(aBanco, [&](db::Transaction& t) {
-        db::Query q(aBanco, t,
-                    QStringLiteral("SELECT NFE_ARQUIVO, NFE_ARQUIVO_REGISTRO FROM VENDAS WHERE CODIGO = :CODIGO"));
+    // The document as the sale recorded it last: the processed one names the signed one's file. A
+    // sale that recorded none (never sent, or its answer never recorded) has none to use.
+    const QString registrado = EmLeituraPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t, QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :CODIGO"));
         q.setInt(QStringLiteral("CODIGO"), aVenda);
         q.open();
-        if (q.eof())
-            return std::pair<QString, QString>{};
-        return std::pair{q.field(0).isNull() ? QString() : q.field(0).asString().trimmed(),
-                         q.field(1).isNull() ? QString() : q.field(1).asString().trimmed()};
+        return q.eof() || q.field(0).isNull() ? QString() : q.field(0).asString().trimmed();
     });
-    // The document as the sale recorded it last (the processed one names the signed one's file).
-    QString registrado = arquivo.isEmpty() && registro != kProcurar ? registro : arquivo;
+    if (registrado.isEmpty())
+        return {};
     const TTextosGuardados guardado = LerTextos(aBanco, aVenda);
     static const QRegularExpression kNome(QStringLiteral("^(\\d{44})-nfe\\.xml$"), QRegularExpression::CaseInsensitiveOption);
-    QString nome = QString(registrado).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
-    QString chave = kNome.match(nome).captured(1);
-    if (registrado.isEmpty() && !guardado.Chave.isEmpty()) {
-        chave = guardado.Chave;
-        nome = chave + QStringLiteral("-nfe.xml");
-    }
+    const QString nome = QString(registrado).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    const QString chave = kNome.match(nome).captured(1);
     // The kept text, when it is this key's: the authorised one before the signed one.
     const bool desta = !chave.isEmpty() && guardado.Chave == chave;
     const bool soAssinado = desta && guardado.Processado.isEmpty();
     const QByteArray texto = !desta ? QByteArray() : soAssinado ? guardado.Documento : guardado.Processado;
 
-    QString achado = !registrado.isEmpty() && QFileInfo(registrado).isFile() ? registrado : QString();
+    QString achado = QFileInfo(registrado).isFile() ? registrado : QString();
     if (achado.isEmpty() && !chave.isEmpty())
         achado = fiscal::TDocumentoRegistro::NestaMaquina(aPasta, QStringView(chave).mid(20, 2).toInt(),
                                                           QStringView(chave).mid(25, 9).toInt(),
@@ -361,7 +355,7 @@ QString TRegistroVenda::Documento(db::Database& aBanco, const QString& aPasta, i
     }
     if (achado.isEmpty())
         return registrado;
-    if (achado != arquivo)
+    if (achado != registrado)
         EmTransacaoPropria(aBanco, [&](db::Transaction& t) {
             db::Query q(aBanco, t, QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO WHERE CODIGO = :CODIGO"));
             q.setString(QStringLiteral("ARQUIVO"), achado);

@@ -85,7 +85,8 @@ public:
     // kept beside the sale written back into this computer's document folder (recorded). The
     // authorised document kept is preferred over the signed one. A file that differs from the kept
     // text is set aside (Afastar) and the kept text written in its place. Without a file or a kept
-    // text: the recorded path as it is (the caller says it was not found).
+    // text: the recorded path as it is (the caller says it was not found); empty when the sale
+    // recorded no file (its document was never sent, or SEFAZ's answer never recorded).
     static QString Documento(db::Database& aBanco, const fiscal::TFiscalNFe& aFiscalNFe, int aVenda);
     // The same with aPasta as this computer's document folder.
     static QString Documento(db::Database& aBanco, const QString& aPasta, int aVenda);

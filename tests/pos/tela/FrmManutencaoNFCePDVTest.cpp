@@ -1025,6 +1025,21 @@ TEST_P(DocumentoDepoisDoEnvioNFCeTest, CadaCaminhoLeODocumentoAutorizado)
                 EXPECT_TRUE(pedido.body.contains("<nProt>" + autorizado.nProt.toLatin1() + "</nProt>"));
         EXPECT_EQ(venda(QStringLiteral("OPERACAO, STATUS")), QStringLiteral("CANCELADO|CANCELADO"));
         EXPECT_TRUE(LivrosEmOrdem(banco()));
+        {
+            // The cancellation's event kept beside the sale as its file holds it.
+            db::Transaction t(banco());
+            t.start();
+            db::Query q(banco(), t, QStringLiteral("SELECT CANCELAMENTO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1"));
+            q.open();
+            ASSERT_FALSE(q.eof());
+            const QByteArray evento = q.field(0).asBytes();
+            EXPECT_TRUE(evento.contains("<procEventoNFe")) << evento.toStdString();
+            EXPECT_TRUE(evento.contains("135260000000555"));
+            QDirIterator it(core::basePath(), {QStringLiteral("110111") + autorizado.chave + QStringLiteral("01-procEventoNFe.xml")},
+                            QDir::Files, QDirIterator::Subdirectories);
+            ASSERT_TRUE(it.hasNext());
+            EXPECT_EQ(ler(it.next()), evento);
+        }
         break;
     }
     case CaminhoNFCe::Situacao: {
