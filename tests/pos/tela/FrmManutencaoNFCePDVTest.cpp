@@ -1101,5 +1101,51 @@ INSTANTIATE_TEST_SUITE_P(Tabela, DocumentoDepoisDoEnvioNFCeTest,
                          }()),
                          [](const ::testing::TestParamInfo<CasoDepoisDoEnvio>& i) { return NomeDoCaso(i.param); });
 
+// A sale authorised before its authorised document was kept beside it keeps only the signed one:
+// its authorised file (that very document with SEFAZ's protocol) is the sale's document and is
+// left as it is; on a terminal without the file the signed text is written back and printed.
+TEST_F(DocumentoDepoisDoEnvioNFCeTest, UmaVendaQueGuardouSoOAssinado)
+{
+    SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    abrir();
+    tela->ReenviarNFCe();
+    ASSERT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
+    executar(QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET PROCESSADO = NULL"));
+    const SefazQueLembra::Documento autorizado = lembra.documentos().first();
+    const QString arquivo = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+    const QByteArray documento = ler(arquivo);
+
+    dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
+    const QString pdf = home.file(QStringLiteral("reimpressao.pdf"));
+    int impressos = 0;
+    report::ScopedPrinterHook gancho([&](const report::Document& d, const report::PrintOptions&) {
+        ++impressos;
+        report::writePdf(d, pdf);
+    });
+    const auto texto = [&] {
+        QString t;
+        for (const auto& palavra : report::test::pdfWords(pdf))
+            t += palavra.text;
+        return t;
+    };
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 1);
+    EXPECT_EQ(ler(arquivo), documento);
+    EXPECT_FALSE(QFileInfo::exists(arquivo + QStringLiteral(".divergente")));
+    EXPECT_TRUE(texto().contains(autorizado.nProt)) << texto().toStdString();
+
+    // Another terminal.
+    ASSERT_TRUE(QFile::rename(arquivo, home.file(QStringLiteral("primeiro-terminal.xml"))));
+    tela->Manutencao().Reabrir(kVenda);
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 2);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texto().contains(autorizado.chave)) << texto().toStdString();
+    const QString escrito = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+    EXPECT_TRUE(ler(escrito).contains(autorizado.nfe)) << escrito.toStdString();
+    EXPECT_EQ(ler(home.file(QStringLiteral("primeiro-terminal.xml"))), documento);
+    EXPECT_EQ(lembra.envios(), 1);
+}
+
 } // namespace
 } // namespace tolv::test
