@@ -233,8 +233,15 @@ fiscal::TDocumentoGuardado TRegistroVenda::Localizar(db::Database& aBanco, const
     }
     // A file that no longer holds the kept text is not the document SEFAZ may hold: it is set
     // aside and the kept text takes its place, so SEFAZ's protocol is never joined to it.
-    if (!documento.Arquivo.isEmpty() && !documento.Texto.isEmpty())
-        ConferirComOGuardado(documento.Arquivo, texto.toUtf8(), true);
+    if (!documento.Arquivo.isEmpty() && !documento.Texto.isEmpty()) {
+        try {
+            ConferirComOGuardado(documento.Arquivo, texto.toUtf8(), true);
+        } catch (const std::exception& e) {
+            // Neither set aside nor rewritten: the kept text alone is the document.
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Documento guardado com a venda %1").arg(aVenda));
+            documento.Arquivo.clear();
+        }
+    }
     return documento;
 }
 
