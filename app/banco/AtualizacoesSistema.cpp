@@ -33,7 +33,9 @@
 // Step 55 keeps on the sale the sequence and text of its NF-e's correction letter last sent, so one
 // that SEFAZ may hold is never sent twice. Step 56 puts a cancelled sale into the income statement's
 // gross revenue and its deduction line, and a contingency sale among the concluded, as the sums per
-// account count them.
+// account count them. Step 57 keeps beside the signed document the sale's documents after the send
+// (the processed document with SEFAZ's protocol, the cancellation's processed event), read by every
+// terminal and after a restore.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
@@ -118,6 +120,7 @@ const Passo Passos[] = {
     {54, "TEXTO DO DOCUMENTO DE REGISTRO DAS VENDAS", Linhas},
     {55, "SEQUÊNCIA E TEXTO DA ÚLTIMA CARTA DE CORREÇÃO DA NF-E", Linhas},
     {56, "D.R.E. COM AS VENDAS CANCELADAS E EM CONTINGÊNCIA", Procedures},
+    {57, "DOCUMENTOS AUTORIZADO E DE CANCELAMENTO DAS VENDAS", Linhas},
 };
 
 QString Script(int versao)

@@ -1,19 +1,26 @@
 #include "app/utilitarios/RegistroVenda.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "platform/core/ArquivoInteiro.h"
+#include "platform/core/BasePath.h"
+#include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/toolkit/ChaveAcesso.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <utility>
@@ -72,6 +79,97 @@ std::pair<QString, QString> LerTexto(db::Database& aBanco, int aVenda)
     });
 }
 
+// Everything the sale keeps of its document, as the bytes its files hold.
+struct TTextosGuardados
+{
+    QString Chave;
+    QByteArray Documento;    // the signed document
+    QByteArray Processado;   // with SEFAZ's protocol
+    QByteArray Cancelamento; // the cancellation's event
+};
+
+TTextosGuardados LerTextos(db::Database& aBanco, int aVenda)
+{
+    return EmLeituraPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t,
+                    QStringLiteral("SELECT CHAVE, DOCUMENTO, PROCESSADO, CANCELAMENTO FROM VENDAS_DOCUMENTO_REGISTRO "
+                                   "WHERE VENDA = :VENDA"));
+        q.setInt(QStringLiteral("VENDA"), aVenda);
+        q.open();
+        TTextosGuardados g;
+        if (q.eof())
+            return g;
+        g.Chave = q.field(0).asString().trimmed();
+        g.Documento = q.field(1).isNull() ? QByteArray() : q.field(1).asBytes();
+        g.Processado = q.field(2).isNull() ? QByteArray() : q.field(2).asBytes();
+        g.Cancelamento = q.field(3).isNull() ? QByteArray() : q.field(3).asBytes();
+        return g;
+    });
+}
+
+QByteArray LerBytes(const QString& aArquivo)
+{
+    QFile f(aArquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The NFe element of a document's text (signed, or inside its nfeProc); empty when it has none.
+QByteArray ElementoNFe(const QByteArray& aTexto)
+{
+    const qsizetype inicio = aTexto.indexOf("<NFe");
+    const qsizetype fim = aTexto.indexOf("</NFe>");
+    return inicio < 0 || fim < inicio ? QByteArray() : aTexto.mid(inicio, fim + 6 - inicio);
+}
+
+// Whether the file's bytes are the kept document aTexto. With the signed document kept only
+// (aSoAssinado), the file may also be that very document with SEFAZ's protocol joined (written
+// before its answer was recorded, or by an earlier version): its NFe element byte for byte.
+bool MesmoDocumento(const QByteArray& aArquivo, const QByteArray& aTexto, bool aSoAssinado)
+{
+    if (aArquivo == aTexto)
+        return true;
+    if (!aSoAssinado || !aArquivo.contains("<protNFe"))
+        return false;
+    const QByteArray elemento = ElementoNFe(aTexto);
+    return !elemento.isEmpty() && ElementoNFe(aArquivo) == elemento;
+}
+
+// The file aArquivo holding the kept text aTexto: when it holds other bytes it is set aside and
+// the kept text written in its place. The kept text wins: a file changed after it was kept is
+// never the sale's document.
+void ConferirComOGuardado(const QString& aArquivo, const QByteArray& aTexto, bool aSoAssinado)
+{
+    if (aTexto.isEmpty() || MesmoDocumento(LerBytes(aArquivo), aTexto, aSoAssinado))
+        return;
+    const QString afastado = TRegistroVenda::Afastar(aArquivo);
+    core::GravarArquivoInteiro(aArquivo, aTexto);
+    TSistemaMensagens::Logar(QStringLiteral("O arquivo %1 não é o documento guardado com a venda: foi renomeado para %2 e o "
+                                            "documento guardado foi gravado no seu lugar.")
+                                 .arg(aArquivo, afastado),
+                             TTipoMensagem::tmAviso, true);
+}
+
+// The kept text aTexto written into the folder aPasta as aNome (the folder made when missing);
+// the file, or empty when it cannot be written (the caller says the document was not found).
+QString GravarNaPasta(const QString& aPasta, const QString& aNome, const QByteArray& aTexto, bool aSoAssinado)
+{
+    if (aPasta.trimmed().isEmpty() || aNome.isEmpty())
+        return {};
+    const QString arquivo = QDir(QDir::fromNativeSeparators(aPasta.trimmed())).filePath(aNome);
+    try {
+        if (!QDir().mkpath(QFileInfo(arquivo).path()))
+            throw core::FileError(QStringLiteral("Não foi possível criar a pasta: ") + QFileInfo(arquivo).path());
+        if (QFileInfo::exists(arquivo))
+            ConferirComOGuardado(arquivo, aTexto, aSoAssinado);
+        else
+            core::GravarArquivoInteiro(arquivo, aTexto);
+        return arquivo;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::LogarExcecao(e, QStringLiteral("Gravação do documento guardado com a venda"));
+        return {};
+    }
+}
+
 // The key a document signed by an earlier version for the sale would have: the sale's day, the
 // company's state, CNPJ and series, normal emission. Empty when the company lacks them.
 QString ChaveProvavel(db::Database& aBanco, int aVenda, int aModelo, int aNumero, int aCNF)
@@ -127,12 +225,23 @@ fiscal::TDocumentoGuardado TRegistroVenda::Localizar(db::Database& aBanco, const
     if (chave == documento.Chave && fiscal::TDocumentoRegistro::ChaveDoTexto(texto) == chave)
         documento.Texto = texto;
     documento.Arquivo = fiscal::TDocumentoRegistro::Localizar(aModelo, aNumero, aCNF, linha.Arquivo);
-    if (!documento.Arquivo.isEmpty())
-        return documento;
-    // Not where it was written: the same file under this computer's folders, recorded once found.
-    documento.Arquivo = fiscal::TDocumentoRegistro::NestaMaquina(aFiscalNFe, aModelo, aNumero, aCNF, linha.Arquivo);
-    if (!documento.Arquivo.isEmpty())
-        Gravar(aBanco, aVenda, documento.Arquivo, linha.Recibo);
+    if (documento.Arquivo.isEmpty()) {
+        // Not where it was written: the same file under this computer's folders, recorded once found.
+        documento.Arquivo = fiscal::TDocumentoRegistro::NestaMaquina(aFiscalNFe, aModelo, aNumero, aCNF, linha.Arquivo);
+        if (!documento.Arquivo.isEmpty())
+            Gravar(aBanco, aVenda, documento.Arquivo, linha.Recibo);
+    }
+    // A file that no longer holds the kept text is not the document SEFAZ may hold: it is set
+    // aside and the kept text takes its place, so SEFAZ's protocol is never joined to it.
+    if (!documento.Arquivo.isEmpty() && !documento.Texto.isEmpty()) {
+        try {
+            ConferirComOGuardado(documento.Arquivo, texto.toUtf8(), true);
+        } catch (const std::exception& e) {
+            // Neither set aside nor rewritten: the kept text alone is the document.
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Documento guardado com a venda %1").arg(aVenda));
+            documento.Arquivo.clear();
+        }
+    }
     return documento;
 }
 
@@ -172,6 +281,122 @@ QString TRegistroVenda::Registrar(db::Database& aBanco, fiscal::TFiscalNFe& aFis
         d.execute();
     });
     return arquivo;
+}
+
+void TRegistroVenda::GuardarAposEnvio(db::Transaction& aTransacao, int aVenda, TDocumentoAposEnvio aTipo,
+                                      const QString& aChave, const QByteArray& aTexto)
+{
+    if (aVenda <= 0 || aChave.isEmpty() || aTexto.isEmpty())
+        return;
+    db::Database& banco = aTransacao.database();
+    const bool processado = aTipo == TDocumentoAposEnvio::Processado;
+    // The column is named here only; every value is bound.
+    const QString coluna = processado ? QStringLiteral("PROCESSADO") : QStringLiteral("CANCELAMENTO");
+    db::Query u(banco, aTransacao,
+                QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET %1 = :TEXTO WHERE VENDA = :VENDA AND CHAVE = :CHAVE")
+                    .arg(coluna));
+    u.setBytes(QStringLiteral("TEXTO"), aTexto);
+    u.setInt(QStringLiteral("VENDA"), aVenda);
+    u.setString(QStringLiteral("CHAVE"), aChave);
+    u.execute();
+    if (u.rowsAffected() > 0)
+        return;
+    // No signed document of this key kept (signed by an earlier version): the processed one holds
+    // it, and takes its place; a cancellation alone keeps its event.
+    db::Query i(banco, aTransacao,
+                QStringLiteral("UPDATE OR INSERT INTO VENDAS_DOCUMENTO_REGISTRO (VENDA, CHAVE, DOCUMENTO, PROCESSADO, "
+                               "CANCELAMENTO) VALUES (:VENDA, :CHAVE, :DOCUMENTO, :PROCESSADO, :CANCELAMENTO) MATCHING (VENDA)"));
+    i.setInt(QStringLiteral("VENDA"), aVenda);
+    i.setString(QStringLiteral("CHAVE"), aChave);
+    i.setBytes(QStringLiteral("DOCUMENTO"), processado ? aTexto : QByteArray(""));
+    i.setParam(QStringLiteral("PROCESSADO"), processado ? QVariant(aTexto) : QVariant());
+    i.setParam(QStringLiteral("CANCELAMENTO"), processado ? QVariant() : QVariant(aTexto));
+    i.execute();
+}
+
+void TRegistroVenda::GuardarAposEnvio(db::Database& aBanco, int aVenda, TDocumentoAposEnvio aTipo, const QString& aChave,
+                                      const QByteArray& aTexto)
+{
+    EmTransacaoPropria(aBanco, [&](db::Transaction& t) { GuardarAposEnvio(t, aVenda, aTipo, aChave, aTexto); });
+}
+
+QString TRegistroVenda::Documento(db::Database& aBanco, const fiscal::TFiscalNFe& aFiscalNFe, int aVenda)
+{
+    return Documento(aBanco, const_cast<fiscal::TFiscalNFe&>(aFiscalNFe).Configuracoes().Arquivos().PathNFe, aVenda);
+}
+
+QString TRegistroVenda::Documento(db::Database& aBanco, const QString& aPasta, int aVenda)
+{
+    // The document as the sale recorded it last: the processed one names the signed one's file. A
+    // sale that recorded none (never sent, or its answer never recorded) has none to use.
+    const QString registrado = EmLeituraPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t, QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aVenda);
+        q.open();
+        return q.eof() || q.field(0).isNull() ? QString() : q.field(0).asString().trimmed();
+    });
+    if (registrado.isEmpty())
+        return {};
+    const TTextosGuardados guardado = LerTextos(aBanco, aVenda);
+    static const QRegularExpression kNome(QStringLiteral("^(\\d{44})-nfe\\.xml$"), QRegularExpression::CaseInsensitiveOption);
+    const QString nome = QString(registrado).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    const QString chave = kNome.match(nome).captured(1);
+    // The kept text, when it is this key's: the authorised one before the signed one.
+    const bool desta = !chave.isEmpty() && guardado.Chave == chave;
+    const bool soAssinado = desta && guardado.Processado.isEmpty();
+    const QByteArray texto = !desta ? QByteArray() : soAssinado ? guardado.Documento : guardado.Processado;
+
+    QString achado = QFileInfo(registrado).isFile() ? registrado : QString();
+    if (achado.isEmpty() && !chave.isEmpty())
+        achado = fiscal::TDocumentoRegistro::NestaMaquina(aPasta, QStringView(chave).mid(20, 2).toInt(),
+                                                          QStringView(chave).mid(25, 9).toInt(),
+                                                          QStringView(chave).mid(35, 8).toInt(), registrado);
+    if (!achado.isEmpty())
+        ConferirComOGuardado(achado, texto, soAssinado);
+    else if (!texto.isEmpty()) {
+        // Nowhere on this computer: the kept text back into its document folder.
+        QString pasta = aPasta.trimmed();
+        if (pasta.isEmpty())
+            pasta = core::basePath();
+        achado = GravarNaPasta(pasta, nome, texto, soAssinado);
+    }
+    if (achado.isEmpty())
+        return registrado;
+    if (achado != registrado)
+        EmTransacaoPropria(aBanco, [&](db::Transaction& t) {
+            db::Query q(aBanco, t, QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO WHERE CODIGO = :CODIGO"));
+            q.setString(QStringLiteral("ARQUIVO"), achado);
+            q.setInt(QStringLiteral("CODIGO"), aVenda);
+            q.execute();
+        });
+    return achado;
+}
+
+QString TRegistroVenda::Cancelamento(db::Database& aBanco, int aVenda, const QString& aEncontrado, const QString& aPasta)
+{
+    const TTextosGuardados guardado = LerTextos(aBanco, aVenda);
+    if (guardado.Cancelamento.isEmpty() || guardado.Chave.isEmpty())
+        return aEncontrado;
+    if (!aEncontrado.isEmpty() && QFileInfo(aEncontrado).isFile()) {
+        ConferirComOGuardado(aEncontrado, guardado.Cancelamento, false);
+        return aEncontrado;
+    }
+    // The cancellation's event file as the events folder names it: type, key and sequence.
+    const QString nome = QStringLiteral("110111") + guardado.Chave + QStringLiteral("01-procEventoNFe.xml");
+    const QString arquivo = GravarNaPasta(aPasta, nome, guardado.Cancelamento, false);
+    return arquivo.isEmpty() ? aEncontrado : arquivo;
+}
+
+QString TRegistroVenda::Afastar(const QString& aArquivo)
+{
+    QString destino = aArquivo + QStringLiteral(".divergente");
+    for (int n = 2; QFileInfo::exists(destino); ++n)
+        destino = aArquivo + QStringLiteral(".divergente-%1").arg(n);
+    if (!QFile::rename(aArquivo, destino))
+        throw core::Error(QStringLiteral("O arquivo %1 não é o documento guardado com a venda e não pôde ser renomeado para "
+                                         "%2: o documento guardado não foi gravado no seu lugar.")
+                              .arg(aArquivo, destino));
+    return destino;
 }
 
 void TRegistroVenda::Descartar(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda)

@@ -15,20 +15,37 @@
 // for in the folders until it is found (then recorded); while it is not found, the key it would
 // have (the sale's day, the company's series) is given, for SEFAZ to be asked about it before the
 // sale's document is signed again.
+//
+// Once SEFAZ answered, the sale's documents after the send are kept beside it as the signed one
+// is (GuardarAposEnvio): the processed document (authorised or denied, with SEFAZ's protocol) and
+// the cancellation's processed event. Every road that uses the sale's document after the send
+// (cancellation, correction letter, situation, reprint, e-mail) reads it through Documento: the
+// recorded file, else the same file name under this computer's folders, else the kept text
+// written back into this computer's folder. The kept text is the truth: a file that no longer
+// holds its bytes is set aside beside itself (renamed, never removed) and the kept text written in
+// its place, so a changed file is never printed, sent or completed as the sale's document.
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
 
 namespace tolv::db {
 class Database;
+class Transaction;
 }
 namespace tolv::fiscal {
 class TFiscalNFe;
 }
 
 namespace tolv::app {
+
+// What the sale keeps of its document once SEFAZ answered.
+enum class TDocumentoAposEnvio {
+    Processado,  // the document with SEFAZ's protocol: authorised, or denied
+    Cancelamento // the cancellation's event with SEFAZ's registration (procEventoNFe)
+};
 
 class TRegistroVenda
 {
@@ -52,6 +69,36 @@ public:
     // sale's document of record, its text kept beside the sale, in a short transaction of its own
     // (a receipt of an earlier document of the sale is forgotten); the file.
     static QString Registrar(db::Database& aBanco, fiscal::TFiscalNFe& aFiscalNFe, int aVenda);
+
+    // The sale's document after the send (aTipo), of the key aChave, kept beside the sale as its
+    // file holds it (aTexto, the bytes written), in the transaction that records SEFAZ's answer
+    // (aTransacao) or in one of its own. A sale that kept no signed document of that key (one
+    // signed by an earlier version) keeps the processed document in its place.
+    static void GuardarAposEnvio(db::Transaction& aTransacao, int aVenda, TDocumentoAposEnvio aTipo, const QString& aChave,
+                                 const QByteArray& aTexto);
+    static void GuardarAposEnvio(db::Database& aBanco, int aVenda, TDocumentoAposEnvio aTipo, const QString& aChave,
+                                 const QByteArray& aTexto);
+
+    // The sale's NF-e or NFC-e for use after the send, as a file on this computer: the recorded
+    // file (VENDAS.NFE_ARQUIVO), else the same file name under this computer's document or base
+    // folder (the base folder moved, the folders copied: what is found is recorded), else the text
+    // kept beside the sale written back into this computer's document folder (recorded). The
+    // authorised document kept is preferred over the signed one. A file that differs from the kept
+    // text is set aside (Afastar) and the kept text written in its place. Without a file or a kept
+    // text: the recorded path as it is (the caller says it was not found); empty when the sale
+    // recorded no file (its document was never sent, or SEFAZ's answer never recorded).
+    static QString Documento(db::Database& aBanco, const fiscal::TFiscalNFe& aFiscalNFe, int aVenda);
+    // The same with aPasta as this computer's document folder.
+    static QString Documento(db::Database& aBanco, const QString& aPasta, int aVenda);
+    // The sale's cancellation event for use after it was registered: aEncontrado (the file found
+    // in the events folder, or empty) when it holds the kept text, else the kept text written into
+    // the folder aPasta (a differing file set aside first). Without a kept cancellation:
+    // aEncontrado as it is.
+    static QString Cancelamento(db::Database& aBanco, int aVenda, const QString& aEncontrado, const QString& aPasta);
+
+    // The file aArquivo renamed beside itself ("<name>.divergente", then "-2", "-3"...), never
+    // removed: it no longer holds the sale's document. Raises core::Error when it cannot be renamed.
+    static QString Afastar(const QString& aArquivo);
 
     // While it lives, the receipt of a lot SEFAZ receives from the component is recorded on the
     // sale, with the file of the document sent, before the lot's result is asked for.

@@ -701,6 +701,10 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
         q.setString(QStringLiteral("STATUS"), status);
         q.setInt(QStringLiteral("VENDA"), FVenda);
         q.execute();
+        // The document with SEFAZ's answer kept beside the sale, for every terminal and restore.
+        if (aResultado == TResultado::Autorizada || aResultado == TResultado::Negada)
+            app::TRegistroVenda::GuardarAposEnvio(t, FVenda, app::TDocumentoAposEnvio::Processado, nota.NumID(),
+                                                  nota.XMLOriginal().toUtf8());
     });
     Reler();
 }
@@ -943,6 +947,8 @@ TEmissaoNFe::TResultado TEmissaoNFe::ReenviarContingencia()
             q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(FCStat));
             q.setInt(QStringLiteral("VENDA"), FVenda);
             q.execute();
+            app::TRegistroVenda::GuardarAposEnvio(t, FVenda, app::TDocumentoAposEnvio::Processado, nota.NumID(),
+                                                  nota.XMLOriginal().toUtf8());
         });
     });
     Reler();

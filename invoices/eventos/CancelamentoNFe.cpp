@@ -4,9 +4,11 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -121,6 +123,9 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
             t, ACodigo, app::SessaoUsuario().UsuarioID(),
             QStringLiteral("NF-e %1 cancelada: devolução além do dinheiro do caixa").arg(nota.NumeroTexto()));
         app::EstornarCaixaVenda(t, ACodigo);
+        // The cancellation's event kept beside the sale, for every terminal and restore.
+        app::TRegistroVenda::GuardarAposEnvio(t, ACodigo, app::TDocumentoAposEnvio::Cancelamento, chave,
+                                              eventonfe::CancelamentoProcessado(FNFe, chave));
         t.commit();
     }
     DesfazerVenda(ACodigo);
@@ -202,6 +207,15 @@ QStringList TCancelamentoNFe::Situacao(int ACodigo)
     if (!erro.isEmpty())
         throw core::Error(erro);
     const QString chave = eventonfe::CarregarXML(FNFe, nota.CaminhoXML()).NumID();
+    // A look at SEFAZ only: the sale's document is kept as it is (the component would write it
+    // again with the protocol joined anew, beside a copy in its dated folders).
+    struct TSemGravar
+    {
+        bool& salvar;
+        const bool antes = salvar;
+        ~TSemGravar() { salvar = antes; }
+    } semGravar{FNFe.Configuracoes().Arquivos().Salvar};
+    semGravar.salvar = false;
     try {
         FNFe.Consultar();
     } catch (const std::exception& erro) {

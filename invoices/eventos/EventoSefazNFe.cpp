@@ -1,8 +1,10 @@
 #include "invoices/eventos/EventoSefazNFe.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -15,6 +17,8 @@
 #include "invoices/modulo/dmNFe.h"
 #include "platform/core/Errors.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <algorithm>
@@ -71,6 +75,28 @@ bool EventoRegistrado(int cStat)
 bool CancelamentoRegistrado(int cStat)
 {
     return EventoRegistrado(cStat) || fiscal::TFiscalNFe::CstatCancelada(cStat);
+}
+
+QByteArray CancelamentoProcessado(fiscal::TFiscalNFe& ANFe, const QString& AChave)
+{
+    const fiscal::TRetEventoNFe& retorno = ANFe.WebServices().EnvEvento().EventoRetorno();
+    for (int i = 0; i < retorno.retEvento.Count(); ++i) {
+        const fiscal::evento::TRetInfEvento& r = retorno.retEvento[i].RetInfEvento;
+        if (r.tpEvento == fiscal::TFiscalTipoEvento::teCancelamento && EventoRegistrado(r.cStat) && r.chNFe == AChave
+            && r.XML.contains("<procEventoNFe"))
+            return r.XML;
+    }
+    const QString pasta = ANFe.Configuracoes().Arquivos().PathEvento.trimmed();
+    if (pasta.isEmpty() || AChave.size() != 44)
+        return {};
+    QDirIterator it(pasta, {QStringLiteral("110111") + AChave + QStringLiteral("01-procEventoNFe.xml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile arquivo(it.next());
+        if (arquivo.open(QIODevice::ReadOnly))
+            return arquivo.readAll();
+    }
+    return {};
 }
 
 namespace {
@@ -214,6 +240,13 @@ bool LerEvento(fiscal::TFiscalNFe& ANFe, const QString& AArquivo)
 }
 
 } // namespace
+
+int CarregarEventosArmazenados(db::Database& ABanco, int AVenda, fiscal::TFiscalNFe& ANFe, const QString& AChave)
+{
+    app::TRegistroVenda::Cancelamento(ABanco, AVenda, TdmNFe::ArquivoEvento(AChave, kCancelamento, 1),
+                                      TdmNFe::PastaEventos());
+    return CarregarEventosArmazenados(ANFe, AChave);
+}
 
 int CarregarEventosArmazenados(fiscal::TFiscalNFe& ANFe, const QString& AChave)
 {

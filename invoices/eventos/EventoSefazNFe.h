@@ -48,6 +48,10 @@ bool EventoRegistrado(int cStat);
 // Whether the answer RespostaRegistrada gave a cancellation says SEFAZ cancelled the document: the
 // event registered, or the key query's cancelled situation (101, 151, 155).
 bool CancelamentoRegistrado(int cStat);
+// The cancellation of the key AChave just registered, processed (procEventoNFe) as its file holds
+// it: the event batch's answer, else the file the protocol query wrote into the component's events
+// folder (an earlier answer was lost); empty when there is none.
+QByteArray CancelamentoProcessado(fiscal::TFiscalNFe& ANFe, const QString& AChave);
 // The first event of the last batch sent as SEFAZ holds it. A registration is taken as it came.
 // A duplicate (573: SEFAZ already holds an event of that key, type and sequence, as when the
 // answer of an earlier send was lost) is looked up in the protocol query of the key: when the
@@ -81,6 +85,9 @@ std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFis
 // component's emptied event list for their printouts: its correction letters by sequence, then
 // its cancellation. Returns how many were read; a file that cannot be read is left out.
 int CarregarEventosArmazenados(fiscal::TFiscalNFe& ANFe, const QString& AChave);
+// The same for the sale AVenda: its cancellation kept beside it is written back into the events
+// folder first when its file is not there or no longer holds it (TRegistroVenda::Cancelamento).
+int CarregarEventosArmazenados(db::Database& ABanco, int AVenda, fiscal::TFiscalNFe& ANFe, const QString& AChave);
 
 } // namespace eventonfe
 } // namespace tolv::invoices

@@ -3,6 +3,8 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/RegistroVenda.h"
+#include "invoices/modulo/dmNFe.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -20,6 +22,8 @@ TNotaFiscalVenda TNotaFiscalVenda::Ler(db::Database& ABanco, int ACodigo)
     t.start();
     TNotaFiscalVenda nota = Ler(t, ACodigo);
     t.commit();
+    // The document wherever this computer keeps it (the NF-e folder), or the text kept beside the sale.
+    nota.Arquivo = app::TRegistroVenda::Documento(ABanco, TdmNFe::PastaGeradas(), ACodigo);
     return nota;
 }
 

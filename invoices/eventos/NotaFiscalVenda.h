@@ -18,7 +18,8 @@ struct TNotaFiscalVenda
     int Numero = 0;
     int Serie = 0;
     QDate Emissao;
-    QString Arquivo;      // NFE_ARQUIVO
+    QString Arquivo;      // NFE_ARQUIVO; read from the database: the document on this computer
+                          // (TRegistroVenda::Documento)
     QString Transmitido;  // NFE_TRANSMITIDO
     QString Operacao;     // OPERACAO
     QString Status;       // STATUS
@@ -32,6 +33,7 @@ struct TNotaFiscalVenda
     QString CancelamentoData; // as the row holds it, "dd/mm/yyyy hh:nn:ss" or empty
 
     // The sale row of that code (CODIGO); core::Error "Nota fiscal não encontrada." without one.
+    // Read from the database, its document is found (or written back) on this computer.
     static TNotaFiscalVenda Ler(db::Database& ABanco, int ACodigo);
     static TNotaFiscalVenda Ler(db::Transaction& ATransacao, int ACodigo);
 

@@ -665,7 +665,7 @@ void TFrmNotaFiscal::btnImprimirClick()
             dmNFe().ImprimirDANFE(nota.CaminhoXML(), tabSituacao->currentIndex() == int(TAbaNFe::Cancelada),
                                   nota.Protocolo);
             // The NF-e's correction letters and cancellation follow, as their files keep them.
-            if (eventonfe::CarregarEventosArmazenados(nfe, nota.Chave) > 0)
+            if (eventonfe::CarregarEventosArmazenados(Banco(), nota.Codigo, nfe, nota.Chave) > 0)
                 nfe.ImprimirEvento();
         } catch (const std::exception& erro) {
             app::TSistemaMensagens::LogarExcecao(erro, windowTitle());

@@ -1,6 +1,7 @@
 #include "invoices/modulo/DocumentoFiscalEmailVenda.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortesA4.h"
 #include "fiscal/printing/danfe/FiscalNFeDANFeRL.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -18,16 +19,6 @@
 namespace tolv::invoices {
 
 namespace {
-
-QString ArquivoDaVenda(db::Database& ABanco, int AVenda)
-{
-    return app::EmLeituraPropria(ABanco, [&](db::Transaction& t) {
-        db::Query q(ABanco, t, QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :CODIGO"));
-        q.setInt(QStringLiteral("CODIGO"), AVenda);
-        q.open();
-        return q.eof() || q.field(0).isNull() ? QString() : q.field(0).asString().trimmed();
-    });
-}
 
 // The printout of the kind: the A4 DANFE set up as every NF-e printout is (TdmNFe::ConfigurarDANFE)
 // or the A4 DANFCe (margins 10, two decimals for quantity and unit value, no generation type),
@@ -63,7 +54,7 @@ TDocumentoFiscalEmailVenda::TDocumentoFiscalEmailVenda(db::Database& ABanco, int
 
 QList<net::MailAttachment> TDocumentoFiscalEmailVenda::AnexosDoDocumento(const QString& ATipo)
 {
-    const QString arquivo = ArquivoDaVenda(FBanco, FVenda);
+    const QString arquivo = app::TRegistroVenda::Documento(FBanco, FFiscalNFe, FVenda);
     if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
         throw core::Error(QStringLiteral("Arquivo XML não foi gerado para enviar por e-mail."));
     FFiscalNFe.NotasFiscais().Clear();

@@ -4,6 +4,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -32,11 +33,11 @@ struct TVendaEmail
     bool Encontrada = false;
     int Cliente = 0;
     QString Numero;   // NUMERO_NOTAFISCAL with six digits
-    QString Arquivo;  // NFE_ARQUIVO, trimmed
+    QString Arquivo;  // the sale's document on this computer (TRegistroVenda::Documento)
     QString EmailCliente;
 };
 
-TVendaEmail LerVenda(db::Database& ABanco, int aVenda, bool AComCliente)
+TVendaEmail LerVenda(db::Database& ABanco, int aVenda, const fiscal::TFiscalNFe& ANFe, bool AComCliente)
 {
     TVendaEmail venda;
     db::Transaction t(ABanco);
@@ -49,12 +50,14 @@ TVendaEmail LerVenda(db::Database& ABanco, int aVenda, bool AComCliente)
         venda.Encontrada = true;
         venda.Cliente = q.field(QStringLiteral("ID_CLIENTE")).asInt();
         venda.Numero = app::TUtilitarios::ZeroEsquerda(q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asString().trimmed(), 6);
-        venda.Arquivo = q.field(QStringLiteral("NFE_ARQUIVO")).asString().trimmed();
     }
     q.close();
     if (venda.Encontrada && AComCliente)
         venda.EmailCliente = app::TUtilitarios::GetClienteCampo(t, venda.Cliente, QStringLiteral("EMAIL")).trimmed();
     t.commit();
+    // Wherever this computer keeps it, or the text kept beside the sale.
+    if (venda.Encontrada)
+        venda.Arquivo = app::TRegistroVenda::Documento(ABanco, ANFe, aVenda);
     return venda;
 }
 
@@ -94,7 +97,7 @@ void TEmailNFe::EnviarEmailNF(db::Database& ABanco, int aVenda, fiscal::TFiscalN
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     if ((empresa.EMAIL_NFE_ENVIA == QLatin1String("NAO") && !aManual) || !ServidorDefinido(FiscalNFe1))
         return;
-    const TVendaEmail venda = LerVenda(ABanco, aVenda, true);
+    const TVendaEmail venda = LerVenda(ABanco, aVenda, FiscalNFe1, true);
     if (venda.EmailCliente.isEmpty()) {
         app::TSistemaMensagens::Informar(
             QStringLiteral("Cliente não tem email cadastrado. \r\n\r\nNão foi possivel enviar XML da Nota Fiscal por email."),
@@ -117,7 +120,7 @@ void TEmailNFe::EnviarEmailNFContador(db::Database& ABanco, int aVenda, fiscal::
             kTituloMensagem);
         return;
     }
-    const TVendaEmail venda = LerVenda(ABanco, aVenda, false);
+    const TVendaEmail venda = LerVenda(ABanco, aVenda, FiscalNFe1, false);
     Enviar(FiscalNFe1, venda, destino, false, QStringLiteral("Enviando Nota Fiscal para contabilidade por email"));
 }
 

@@ -7,6 +7,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "fiscal/model/NFe.h"
@@ -105,7 +106,8 @@ TCancelamentoNFCe::TCancelamentoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& A
 
 std::optional<TVendaCancelamento> TCancelamentoNFCe::LerVenda(int aIDVenda) const
 {
-    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) -> std::optional<TVendaCancelamento> {
+    std::optional<TVendaCancelamento> venda =
+        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) -> std::optional<TVendaCancelamento> {
         db::Query q(FBanco, t,
                     QStringLiteral("SELECT CODIGO, TIPO_NF, NUMERO_NOTAFISCAL, NFE_ARQUIVO, NFE_TRANSMITIDO, OPERACAO, "
                                    "STATUS, NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = :CODIGO"));
@@ -124,6 +126,10 @@ std::optional<TVendaCancelamento> TCancelamentoNFCe::LerVenda(int aIDVenda) cons
         v.SituacaoCodigo = q.field(QStringLiteral("NFE_SITUACAOCODIGO")).asString().trimmed();
         return v;
     });
+    // The NFC-e wherever this computer keeps it, or the text kept beside the sale.
+    if (venda && venda->TipoNF == QLatin1String("NFCE"))
+        venda->Arquivo = app::TRegistroVenda::Documento(FBanco, FFiscalNFe, venda->Codigo);
+    return venda;
 }
 
 bool TCancelamentoNFCe::Cancelar(int aIDVenda)
@@ -238,6 +244,9 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                     t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
                     QStringLiteral("NFC-e %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
                 app::EstornarCaixaVenda(t, aVenda.Codigo);
+                // The cancellation's event kept beside the sale, for every terminal and restore.
+                app::TRegistroVenda::GuardarAposEnvio(t, aVenda.Codigo, app::TDocumentoAposEnvio::Cancelamento, chave,
+                                                      eventonfe::CancelamentoProcessado(FFiscalNFe, chave));
                 return true;
             });
             if (!gravada) {

@@ -33,7 +33,7 @@ struct TVendaCancelamento
     int Codigo = 0;
     QString TipoNF;          // 'NFCE' or 'PDV'
     int NumeroNotaFiscal = 0;
-    QString Arquivo;         // NFE_ARQUIVO, trimmed
+    QString Arquivo;         // an NFC-e's document on this computer (TRegistroVenda::Documento)
     QString Transmitido;     // NFE_TRANSMITIDO
     QString Operacao;        // OPERACAO
     QString Status;          // STATUS

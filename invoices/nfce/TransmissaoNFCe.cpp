@@ -110,7 +110,7 @@ TTransmissaoNFCe::TTransmissaoNFCe(db::Database& ABanco, fiscal::TFiscalNFe& AFi
 
 TLinhaNFCe TTransmissaoNFCe::LerLinha(int aIDVenda) const
 {
-    return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    TLinhaNFCe linha = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
         db::Query q(FBanco, t,
                     QStringLiteral("SELECT CODIGO, NOTAFISCAL, NFE_ARQUIVO, NFE_TRANSMITIDO, OPERACAO, STATUS, "
                                    "NFE_CHAVE_ACESSO, NFE_RECIBO, EMISSAO FROM VIEW_VENDAS WHERE CODIGO = :CODIGO"));
@@ -130,9 +130,14 @@ TLinhaNFCe TTransmissaoNFCe::LerLinha(int aIDVenda) const
         l.Emissao = q.field(QStringLiteral("EMISSAO")).asDate();
         return l;
     });
+    // Wherever this computer keeps it, or the text kept beside the sale.
+    if (linha.Codigo > 0)
+        linha.Arquivo = app::TRegistroVenda::Documento(FBanco, FFiscalNFe, linha.Codigo);
+    return linha;
 }
 
-void TTransmissaoNFCe::Gravar(int aIDVenda, const QList<std::pair<QString, QString>>& aColunas)
+void TTransmissaoNFCe::Gravar(int aIDVenda, const QList<std::pair<QString, QString>>& aColunas,
+                              const fiscal::NotaFiscal* aProcessada)
 {
     QStringList atribuicoes;
     for (const auto& [coluna, _] : aColunas)
@@ -145,6 +150,10 @@ void TTransmissaoNFCe::Gravar(int aIDVenda, const QList<std::pair<QString, QStri
             q.setString(coluna, valor);
         q.setInt(QStringLiteral("CODIGO"), aIDVenda);
         q.execute();
+        // The authorised document kept beside the sale, as its file holds it.
+        if (aProcessada)
+            app::TRegistroVenda::GuardarAposEnvio(t, aIDVenda, app::TDocumentoAposEnvio::Processado, aProcessada->NumID(),
+                                                  aProcessada->XMLOriginal().toUtf8());
     });
 }
 
@@ -370,7 +379,7 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
         {QStringLiteral("NFE_TRANSMITIDO"), confirmada ? QStringLiteral("SIM") : QStringLiteral("NAO")}};
     if (confirmada)
         colunas.append({QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")});
-    Gravar(aLinha.Codigo, colunas);
+    Gravar(aLinha.Codigo, colunas, confirmada ? &nota : nullptr);
     TEmailNFe::EnviarEmailNFContador(FBanco, aLinha.Codigo, FFiscalNFe, true);
     return confirmada;
 }
@@ -409,7 +418,7 @@ fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha,
     if (aLinha.Transmitido == QLatin1String("OFFLINE") || aLinha.Status == QLatin1String("CONTIGENCIA")
         || aLinha.Status == QLatin1String("ABERTO"))
         colunas.append({QStringLiteral("STATUS"), QStringLiteral("TRANSMITIDO")});
-    Gravar(aLinha.Codigo, colunas);
+    Gravar(aLinha.Codigo, colunas, &nota);
     return registro;
 }
 

@@ -14,6 +14,7 @@ namespace tolv::db {
 class Database;
 }
 namespace tolv::fiscal {
+class NotaFiscal;
 class TFiscalNFe;
 }
 
@@ -24,7 +25,7 @@ struct TLinhaNFCe
 {
     int Codigo = 0;
     QString NotaFiscal;
-    QString Arquivo;      // NFE_ARQUIVO, trimmed
+    QString Arquivo;      // the sale's document on this computer (TRegistroVenda::Documento)
     QString Transmitido;  // NFE_TRANSMITIDO
     QString Operacao;
     QString Status;
@@ -118,7 +119,10 @@ public:
     std::function<void(int aIDVenda)> AposRecuperar;
 
 private:
-    void Gravar(int aIDVenda, const QList<std::pair<QString, QString>>& aColunas);
+    // The columns written on the sale row; with aProcessada, its document with SEFAZ's protocol
+    // kept beside the sale in the same transaction.
+    void Gravar(int aIDVenda, const QList<std::pair<QString, QString>>& aColunas,
+                const fiscal::NotaFiscal* aProcessada = nullptr);
 
     db::Database& FBanco;
     fiscal::TFiscalNFe& FFiscalNFe;

@@ -3,6 +3,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
@@ -160,7 +161,8 @@ void TManutencaoNFCePDV::Reimprimir()
     if (!TerminalNFCe())
         return;
 
-    const QString arquivo = Texto(QStringLiteral("NFE_ARQUIVO"));
+    // Wherever this computer keeps it, or the text kept beside the sale.
+    const QString arquivo = app::TRegistroVenda::Documento(app::dmConexao().DBConexao(), NFe(), Codigo());
     if (!ChecarXML(arquivo))
         return;
 
@@ -232,7 +234,7 @@ bool TManutencaoNFCePDV::Reenviar()
 QStringList TManutencaoNFCePDV::Situacao()
 {
     const int codigo = Codigo();
-    if (codigo <= 0 || !ChecarXML(Texto(QStringLiteral("NFE_ARQUIVO"))))
+    if (codigo <= 0 || !ChecarXML(app::TRegistroVenda::Documento(app::dmConexao().DBConexao(), NFe(), codigo)))
         return {};
     fiscal::TFiscalNFe& nfe = NFe();
     struct TAoFim

@@ -792,6 +792,10 @@ void TNFCeService::GravarRetornoNFCe()
     q.setString(QStringLiteral("STATUS"), status);
     q.setInt(QStringLiteral("CODIGO"), FIDVenda);
     q.execute();
+    // The document with SEFAZ's answer kept beside the sale, as its file holds it.
+    if (confirmada || denegada)
+        app::TRegistroVenda::GuardarAposEnvio(*t, FIDVenda, app::TDocumentoAposEnvio::Processado, nota.NumID(),
+                                              nota.XMLOriginal().toUtf8());
     core::PontoDeControle("nfce.retorno");
     t.Confirmar();
     core::PontoDeControle("nfce.gravada");

@@ -302,6 +302,13 @@ QString TDocumentoRegistro::Localizar(int aModelo, int aNumero, int aCNF, const 
 QString TDocumentoRegistro::NestaMaquina(const TFiscalNFe& aFiscalNFe, int aModelo, int aNumero, int aCNF,
                                          const QString& aRegistrado)
 {
+    return NestaMaquina(const_cast<TFiscalNFe&>(aFiscalNFe).Configuracoes().Arquivos().PathNFe, aModelo, aNumero, aCNF,
+                        aRegistrado);
+}
+
+QString TDocumentoRegistro::NestaMaquina(const QString& aPasta, int aModelo, int aNumero, int aCNF,
+                                         const QString& aRegistrado)
+{
     const QString registrado = ComBarras(aRegistrado);
     const QString nome = registrado.section(QLatin1Char('/'), -1);
     if (aNumero <= 0 || aCNF <= 0 || !NomeDoDocumento(nome, aModelo, aNumero, aCNF))
@@ -310,8 +317,7 @@ QString TDocumentoRegistro::NestaMaquina(const TFiscalNFe& aFiscalNFe, int aMode
     // one, two... of them, so "<old base>/NFCe/2026/12/<key>-nfe.xml" is found as
     // "<this base>/NFCe/2026/12/<key>-nfe.xml" or under the document folder as it is set here.
     const QStringList pastas = registrado.section(QLatin1Char('/'), 0, -2).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QStringList raizes = {const_cast<TFiscalNFe&>(aFiscalNFe).Configuracoes().Arquivos().PathNFe.trimmed(),
-                                core::basePath()};
+    const QStringList raizes = {aPasta.trimmed(), core::basePath()};
     for (const QString& raiz : raizes) {
         if (raiz.isEmpty())
             continue;

@@ -118,6 +118,8 @@ public:
     // none of them. Looks at a few paths only, never walks the folders.
     static QString NestaMaquina(const TFiscalNFe& aFiscalNFe, int aModelo, int aNumero, int aCNF,
                                 const QString& aRegistrado);
+    // The same with aPasta as this computer's document folder.
+    static QString NestaMaquina(const QString& aPasta, int aModelo, int aNumero, int aCNF, const QString& aRegistrado);
     // The key the recorded file aRegistrado is named after, when it is the document of that model,
     // number and key code; empty otherwise.
     static QString ChaveRegistrada(int aModelo, int aNumero, int aCNF, const QString& aRegistrado);

@@ -11,6 +11,8 @@
 
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/core/BasePath.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "support/DocumentoForaDoLugar.h"
 #include "support/SefazQueLembra.h"
 
@@ -88,6 +90,19 @@ protected:
         EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
                   QStringLiteral("FECHADO|100|SIM|%1|%2").arg(autorizado.chave, autorizado.nProt));
         EXPECT_TRUE(GuardaODocumento(venda(QStringLiteral("NFE_ARQUIVO")), autorizado));
+        // The authorised document is kept beside the sale as its file holds it.
+        {
+            QFile f(venda(QStringLiteral("NFE_ARQUIVO")));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            db::Transaction t(banco());
+            t.start();
+            db::Query q(banco(), t, QStringLiteral("SELECT PROCESSADO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = :V"));
+            q.setInt(QStringLiteral("V"), kVenda);
+            q.open();
+            EXPECT_FALSE(q.eof());
+            if (!q.eof())
+                EXPECT_EQ(q.field(0).asBytes(), f.readAll());
+        }
         const QStringList arquivos = ArquivosDaChave(autorizado.chave);
         EXPECT_FALSE(arquivos.isEmpty());
         for (const QString& arquivo : arquivos)

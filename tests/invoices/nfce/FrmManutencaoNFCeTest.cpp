@@ -15,6 +15,9 @@
 #include "support/FusoDaMaquina.h"
 #include "platform/toolkit/DataHoraFiscal.h"
 
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
 #include <QAction>
 #include <QDirIterator>
 #include <QGroupBox>
@@ -394,6 +397,60 @@ TEST_F(FrmManutencaoNFCeTest, RecoveredAuthorisationLeavesItsDanfcePdfAndMailsTh
     QTest::keyClick(form.get(), Qt::Key_F7);
     EXPECT_TRUE(destinatarios().contains(QStringLiteral("maria@exemplo.com.br")))
         << destinatarios().join(' ').toStdString() << caixasNFCe().join('\n').toStdString();
+}
+
+// The authorisation the recovery records is kept beside the sale as its file holds it: another
+// terminal, without the file, e-mails that very document (written back into its folder), and the
+// first terminal's file is left as it was.
+TEST_F(FrmManutencaoNFCeTest, TheRecoveredAuthorisationIsMailedFromAnotherTerminal)
+{
+    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'maria@exemplo.com.br' WHERE CODIGO = 7"));
+    const QString xml = gravarXMLNFCe(QStringLiteral("offline-45.xml"), {});
+    venda(45, {{"NUMERO_NOTAFISCAL", 456},
+               {"ID_CLIENTE", 7},
+               {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+               {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
+               {"STATUS", QStringLiteral("CONTIGENCIA")},
+               {"NFE_ARQUIVO", xml}});
+    item(45, 1, 2, 1.5);
+    responder("NfeConsultaProtocolo",
+              test::respostaConsultaNFCe(100, "Autorizado o uso da NF-e", kChaveNFCe,
+                                         test::protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e", "135250000000777")));
+    abrir();
+    presenter.answer(false);
+    QTest::keyClick(form.get(), Qt::Key_F4);
+    ASSERT_EQ(coluna(45, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO")), QStringLiteral("100|SIM"));
+    const QString autorizado = coluna(45, QStringLiteral("NFE_ARQUIVO"));
+    QFile arquivo(autorizado);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << autorizado.toStdString();
+    const QByteArray documento = arquivo.readAll();
+    arquivo.close();
+    ASSERT_TRUE(documento.contains("135250000000777"));
+    {
+        db::Transaction t(banco());
+        t.start();
+        db::Query q(banco(), t, QStringLiteral("SELECT PROCESSADO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 45"));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.field(0).asBytes(), documento);
+    }
+
+    // Another terminal: the first one keeps its file elsewhere.
+    const QString primeiro = home.file(QStringLiteral("primeiro-terminal.xml"));
+    ASSERT_TRUE(QFile::rename(autorizado, primeiro));
+    form->SelecionarAba(int(invoices::TAbaNFCe::Transmitidos));
+    ASSERT_EQ(numeros(), QStringList{QStringLiteral("456")});
+    form->SelecionarLinha(0);
+    QTest::keyClick(form.get(), Qt::Key_F7);
+    EXPECT_TRUE(destinatarios().contains(QStringLiteral("maria@exemplo.com.br")))
+        << destinatarios().join(' ').toStdString() << caixasNFCe().join('\n').toStdString();
+    const QString escrito = coluna(45, QStringLiteral("NFE_ARQUIVO"));
+    QFile devolvido(escrito);
+    ASSERT_TRUE(devolvido.open(QIODevice::ReadOnly)) << escrito.toStdString();
+    EXPECT_EQ(devolvido.readAll(), documento);
+    QFile outro(primeiro);
+    ASSERT_TRUE(outro.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outro.readAll(), documento);
 }
 
 TEST_F(FrmManutencaoNFCeTest, NonFiscalTerminalSendsNothingAndShowsTheTextReceipt)

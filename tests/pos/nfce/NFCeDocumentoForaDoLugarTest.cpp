@@ -13,6 +13,8 @@
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/core/BasePath.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
 #include "pos/venda/VendaPDV.h"
 #include "support/DocumentoForaDoLugar.h"
@@ -223,6 +225,46 @@ TEST_F(ForaDoLugar, EmLugarNenhumParaEDizOndePorOArquivo)
     EXPECT_TRUE(concluida) << depois.toStdString();
     EXPECT_EQ(lembra->envios(), 1);
     conferirAutorizada();
+}
+
+// The file at the recorded place still reads but no longer holds the document kept beside the
+// sale (the payment changed, its signature untouched): it is not completed. It is set aside beside
+// itself, the kept text is written in its place and asked about, and the sale ends with the
+// document SEFAZ received; the authorised document is kept beside the sale as its file holds it.
+TEST_F(ForaDoLugar, UmArquivoQueDifereDoTextoGuardadoFicaAoLado)
+{
+    lembra->perderRespostas(1);
+    bool concluida = true;
+    fechar(concluida);
+    ASSERT_FALSE(concluida);
+    const QString registrado = venda(QStringLiteral("NFE_ARQUIVO_REGISTRO"));
+    QFile arquivo(registrado);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    QByteArray alterado = arquivo.readAll();
+    arquivo.close();
+    const qsizetype vpag = alterado.indexOf("<vPag>");
+    ASSERT_GE(vpag, 0);
+    alterado.insert(vpag + 6, "1");
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write(alterado);
+    arquivo.close();
+
+    const QString texto = fechar(concluida);
+    EXPECT_TRUE(concluida) << texto.toStdString();
+    EXPECT_EQ(lembra->envios(), 1);
+    conferirAutorizada();
+    QFile afastado(registrado + QStringLiteral(".divergente"));
+    ASSERT_TRUE(afastado.open(QIODevice::ReadOnly)) << "the changed file was not kept aside";
+    EXPECT_EQ(afastado.readAll(), alterado);
+
+    QFile autorizado(venda(QStringLiteral("NFE_ARQUIVO")));
+    ASSERT_TRUE(autorizado.open(QIODevice::ReadOnly));
+    db::Transaction t(banco());
+    t.start();
+    db::Query q(banco(), t, QStringLiteral("SELECT PROCESSADO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asBytes(), autorizado.readAll());
 }
 
 // Found nowhere and unknown to SEFAZ (the send never got there): the number is composed again,

@@ -287,6 +287,8 @@ TEST_F(UmaVendaUmDocumento, ConteudoDiferenteNaSefazParaSemRenumerar)
     s.MontarNFCe(kNumero, false);
     pdv->FiscalNFe1().NotasFiscais().Assinar();
     pdv->FiscalNFe1().NotasFiscais().GravarXML();
+    // An earlier version kept no text beside the sale (with one, the kept text wins over the file).
+    executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
 
     erros.clear();
     EXPECT_FALSE(fechar());

@@ -31,6 +31,7 @@
 #include "support/EventosSefaz.h"
 #include "support/TextoDeFalhaFiscal.h"
 
+#include <QDirIterator>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QLabel>
@@ -376,14 +377,16 @@ TEST_F(FrmManutencaoNFCePDVTest, TheOfflineNFCeIsSentAsItWasSignedAndPrinted)
     EXPECT_TRUE(processada.contains("<nProt>135250000000099</nProt>"));
 }
 
-// A stored document whose content no longer matches its signature is not signed again: nothing
-// is sent, the file stays as it is and the operator is told why.
+// A stored document whose content no longer matches its signature, and no text kept beside the
+// sale (an earlier version's), is not signed again: nothing is sent, the file stays as it is and
+// the operator is told why.
 TEST_F(FrmManutencaoNFCePDVTest, AnOfflineNFCeChangedAfterSigningIsNotSent)
 {
     QByteArray bytes = lerBytes(arquivoOffline);
     ASSERT_TRUE(bytes.contains("<xBairro>CENTRO</xBairro>"));
     bytes.replace("<xBairro>CENTRO</xBairro>", "<xBairro>CENTRO VELHO</xBairro>");
     gravarArquivo(arquivoOffline, bytes);
+    executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
     abrir();
 
     tela->ReenviarNFCe();
@@ -394,6 +397,28 @@ TEST_F(FrmManutencaoNFCePDVTest, AnOfflineNFCeChangedAfterSigningIsNotSent)
     ASSERT_EQ(avisos().size(), 1);
     EXPECT_TRUE(avisos()[0].contains(QStringLiteral("A NFC-e nº 321 não pode ser transmitida como foi emitida e impressa")))
         << avisos()[0].toStdString();
+}
+
+// With the signed text kept beside the sale, the changed file is not the sale's document: it is
+// set aside beside itself, and the document sent is the one signed and printed.
+TEST_F(FrmManutencaoNFCePDVTest, AnOfflineNFCeChangedAfterSigningIsSentAsKept)
+{
+    const QByteArray assinado = lerBytes(arquivoOffline);
+    QByteArray bytes = assinado;
+    bytes.replace("<xBairro>CENTRO</xBairro>", "<xBairro>CENTRO VELHO</xBairro>");
+    gravarArquivo(arquivoOffline, bytes);
+    responderAutorizacao(respostaAutorizacao(104, "Lote processado",
+                                             protNFe(chaveOffline, 100, "Autorizado o uso da NF-e", "135250000000099")));
+    abrir();
+
+    tela->ReenviarNFCe();
+
+    EXPECT_EQ(pedidosEm("/NFCe_SP_H/NFeAutorizacao"), 1);
+    for (const auto& pedido : sefaz.pedidos())
+        EXPECT_FALSE(pedido.body.contains("CENTRO VELHO"));
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO")), QStringLiteral("TRANSMITIDO|SIM"));
+    EXPECT_EQ(lerBytes(arquivoOffline + QStringLiteral(".divergente")), bytes);
+    EXPECT_TRUE(lerBytes(venda(QStringLiteral("NFE_ARQUIVO")).trimmed()).contains("<xBairro>CENTRO</xBairro>"));
 }
 
 TEST_F(FrmManutencaoNFCePDVTest, RowsAlreadySentCancelledOrDeniedAreNotSentAgain)
@@ -1111,6 +1136,225 @@ INSTANTIATE_TEST_SUITE_P(Tabela, DocumentoForaDoLugarTest,
                                             ::testing::Values(Estrada::ReenviarNFCe, Estrada::TransmitirGerenciamento,
                                                               Estrada::PerdidaRecuperar, Estrada::PerdidaTransmitir)),
                          NomeForaDoLugar);
+
+// The checkout list's roads after the send (the cancellation, "Situação NFC-e" and the reprint) on
+// an NFC-e SEFAZ authorised, while the place its sale recorded no longer holds the document: the
+// base folder moved, the books restored on another computer (its folders not copied), another
+// terminal without the file, a record written with Windows paths. Each reads the document through
+// the one finder (the same file under this computer's folders, else the authorised text kept
+// beside the sale, written back) and works at once; SEFAZ holds one document of the number, every
+// file of its key holds what SEFAZ received, and nothing is overwritten or deleted.
+enum class LugarNFCe { BaseMudada, RestauradoEmOutraMaquina, OutroTerminal, RegistroWindows };
+enum class CaminhoNFCe { Cancelamento, Situacao, Reimpressao };
+
+struct CasoDepoisDoEnvio
+{
+    LugarNFCe lugar;
+    CaminhoNFCe caminho;
+};
+
+std::string NomeDoCaso(const CasoDepoisDoEnvio& c)
+{
+    static const char* lugares[] = {"BaseMudada", "RestauradoEmOutraMaquina", "OutroTerminal", "RegistroWindows"};
+    static const char* caminhos[] = {"Cancelamento", "Situacao", "Reimpressao"};
+    return std::string(lugares[int(c.lugar)]) + caminhos[int(c.caminho)];
+}
+
+void PrintTo(const CasoDepoisDoEnvio& c, std::ostream* os) { *os << NomeDoCaso(c); }
+
+class DocumentoDepoisDoEnvioNFCeTest : public FrmManutencaoNFCePDVTest,
+                                       public ::testing::WithParamInterface<CasoDepoisDoEnvio>
+{
+protected:
+    static QByteArray ler(const QString& arquivo)
+    {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Every file under the base folder named by the key (a document set aside included), with its bytes.
+    static QMap<QString, QByteArray> arquivosDaChave(const QString& chave)
+    {
+        QMap<QString, QByteArray> arquivos;
+        QDirIterator it(core::basePath(), {chave + QStringLiteral("-nfe.xml*")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString arquivo = it.next();
+            arquivos.insert(arquivo, ler(arquivo));
+        }
+        return arquivos;
+    }
+};
+
+TEST_P(DocumentoDepoisDoEnvioNFCeTest, CadaCaminhoLeODocumentoAutorizado)
+{
+    const CasoDepoisDoEnvio& caso = GetParam();
+    SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    abrir();
+    tela->ReenviarNFCe();
+    ASSERT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO")), QStringLiteral("TRANSMITIDO|SIM"));
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    const SefazQueLembra::Documento autorizado = lembra.documentos().first();
+    const QString arquivo = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+    ASSERT_TRUE(GuardaODocumento(arquivo, autorizado));
+    const QByteArray documento = ler(arquivo);
+
+    QString outro;
+    switch (caso.lugar) {
+    case LugarNFCe::BaseMudada:
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0 WHERE CODIGO = 1"),
+                 {RegistroAlhures(Lugar::BaseMudada, arquivo)});
+        break;
+    case LugarNFCe::RegistroWindows:
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0 WHERE CODIGO = 1"),
+                 {RegistroAlhures(Lugar::RestauradoEmOutraMaquina, arquivo)});
+        break;
+    case LugarNFCe::RestauradoEmOutraMaquina:
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0, NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = 1"),
+                 {QStringLiteral("/srv/loja-antiga/Tolv/NFCe/") + QFileInfo(arquivo).fileName()});
+        ASSERT_TRUE(QFile::remove(arquivo));
+        break;
+    case LugarNFCe::OutroTerminal:
+        outro = home.file(QStringLiteral("primeiro-terminal.xml"));
+        ASSERT_TRUE(QFile::rename(arquivo, outro));
+        break;
+    }
+    const QMap<QString, QByteArray> antes = arquivosDaChave(autorizado.chave);
+    tela->Manutencao().Reabrir(kVenda);
+    presenter.clear();
+
+    switch (caso.caminho) {
+    case CaminhoNFCe::Cancelamento: {
+        sefaz.responder("/NFCe_SP_H/RecepcaoEvento",
+                        {200, respostaEvento(135, "Evento registrado e vinculado a NF-e", autorizado.chave, "135260000000555")});
+        justificar(QStringLiteral("Cliente desistiu da compra no caixa"));
+        tela->CancelarVenda();
+        EXPECT_EQ(pedidosEm("/NFCe_SP_H/RecepcaoEvento"), 1);
+        for (const auto& pedido : sefaz.pedidos())
+            if (pedido.target == "/NFCe_SP_H/RecepcaoEvento")
+                EXPECT_TRUE(pedido.body.contains("<nProt>" + autorizado.nProt.toLatin1() + "</nProt>"));
+        EXPECT_EQ(venda(QStringLiteral("OPERACAO, STATUS")), QStringLiteral("CANCELADO|CANCELADO"));
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
+        {
+            // The cancellation's event kept beside the sale as its file holds it.
+            db::Transaction t(banco());
+            t.start();
+            db::Query q(banco(), t, QStringLiteral("SELECT CANCELAMENTO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1"));
+            q.open();
+            ASSERT_FALSE(q.eof());
+            const QByteArray evento = q.field(0).asBytes();
+            EXPECT_TRUE(evento.contains("<procEventoNFe")) << evento.toStdString();
+            EXPECT_TRUE(evento.contains("135260000000555"));
+            QDirIterator it(core::basePath(), {QStringLiteral("110111") + autorizado.chave + QStringLiteral("01-procEventoNFe.xml")},
+                            QDir::Files, QDirIterator::Subdirectories);
+            ASSERT_TRUE(it.hasNext());
+            EXPECT_EQ(ler(it.next()), evento);
+        }
+        break;
+    }
+    case CaminhoNFCe::Situacao: {
+        QString memo;
+        presenter.answerDialog([&memo](QDialog& d) {
+            memo = dynamic_cast<invoices::TFrmInformacaoNFCe&>(d).Memo->toPlainText();
+            return int(QDialog::Rejected);
+        });
+        tela->SituacaoNFCe();
+        // Nothing shown but the situation window.
+        EXPECT_EQ(avisos().size(), 1) << avisos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(memo.contains(autorizado.nProt)) << memo.toStdString();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Código Retorno...: 100"))) << memo.toStdString();
+        EXPECT_GE(lembra.consultas(), 1);
+        break;
+    }
+    case CaminhoNFCe::Reimpressao: {
+        dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
+        const QString pdf = home.file(QStringLiteral("reimpressao.pdf"));
+        int impressos = 0;
+        report::ScopedPrinterHook gancho([&](const report::Document& d, const report::PrintOptions&) {
+            ++impressos;
+            report::writePdf(d, pdf);
+        });
+        tela->ReimprimirVenda();
+        EXPECT_EQ(impressos, 1);
+        EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+        QString texto;
+        for (const auto& palavra : report::test::pdfWords(pdf))
+            texto += palavra.text;
+        EXPECT_TRUE(texto.contains(autorizado.chave)) << texto.toStdString();
+        break;
+    }
+    }
+
+    EXPECT_EQ(lembra.envios(), 1) << "the document was sent again";
+    EXPECT_EQ(lembra.documentos().size(), 1);
+    EXPECT_EQ(lembra.autorizadosDoNumero(kNumero), 1);
+    const QString agora = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+    EXPECT_TRUE(agora.startsWith(core::basePath())) << agora.toStdString();
+    EXPECT_EQ(ler(agora), documento);
+    const QMap<QString, QByteArray> depois = arquivosDaChave(autorizado.chave);
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        EXPECT_EQ(depois.value(it.key()), it.value()) << "changed or deleted: " << it.key().toStdString();
+    for (auto it = depois.cbegin(); it != depois.cend(); ++it)
+        EXPECT_TRUE(GuardaODocumento(it.key(), autorizado)) << it.key().toStdString();
+    if (!outro.isEmpty())
+        EXPECT_EQ(ler(outro), documento);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, DocumentoDepoisDoEnvioNFCeTest,
+                         ::testing::ValuesIn([] {
+                             std::vector<CasoDepoisDoEnvio> casos;
+                             for (LugarNFCe l : {LugarNFCe::BaseMudada, LugarNFCe::RestauradoEmOutraMaquina,
+                                                 LugarNFCe::OutroTerminal, LugarNFCe::RegistroWindows})
+                                 for (CaminhoNFCe c : {CaminhoNFCe::Cancelamento, CaminhoNFCe::Situacao, CaminhoNFCe::Reimpressao})
+                                     casos.push_back({l, c});
+                             return casos;
+                         }()),
+                         [](const ::testing::TestParamInfo<CasoDepoisDoEnvio>& i) { return NomeDoCaso(i.param); });
+
+// A sale authorised before its authorised document was kept beside it keeps only the signed one:
+// its authorised file (that very document with SEFAZ's protocol) is the sale's document and is
+// left as it is; on a terminal without the file the signed text is written back and printed.
+TEST_F(DocumentoDepoisDoEnvioNFCeTest, UmaVendaQueGuardouSoOAssinado)
+{
+    SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    abrir();
+    tela->ReenviarNFCe();
+    ASSERT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
+    executar(QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET PROCESSADO = NULL"));
+    const SefazQueLembra::Documento autorizado = lembra.documentos().first();
+    const QString arquivo = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+    const QByteArray documento = ler(arquivo);
+
+    dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
+    const QString pdf = home.file(QStringLiteral("reimpressao.pdf"));
+    int impressos = 0;
+    report::ScopedPrinterHook gancho([&](const report::Document& d, const report::PrintOptions&) {
+        ++impressos;
+        report::writePdf(d, pdf);
+    });
+    const auto texto = [&] {
+        QString t;
+        for (const auto& palavra : report::test::pdfWords(pdf))
+            t += palavra.text;
+        return t;
+    };
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 1);
+    EXPECT_EQ(ler(arquivo), documento);
+    EXPECT_FALSE(QFileInfo::exists(arquivo + QStringLiteral(".divergente")));
+    EXPECT_TRUE(texto().contains(autorizado.nProt)) << texto().toStdString();
+
+    // Another terminal.
+    ASSERT_TRUE(QFile::rename(arquivo, home.file(QStringLiteral("primeiro-terminal.xml"))));
+    tela->Manutencao().Reabrir(kVenda);
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 2);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texto().contains(autorizado.chave)) << texto().toStdString();
+    const QString escrito = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
+    EXPECT_TRUE(ler(escrito).contains(autorizado.nfe)) << escrito.toStdString();
+    EXPECT_EQ(ler(home.file(QStringLiteral("primeiro-terminal.xml"))), documento);
+    EXPECT_EQ(lembra.envios(), 1);
+}
 
 } // namespace
 } // namespace tolv::test
