@@ -270,9 +270,11 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
             return;
 
         // Its payment goes into a drawer: the sale's shift while open, else one open on this
-        // terminal; a closed shift takes nothing after its closing.
+        // terminal; a closed shift takes nothing after its closing. The credit part of store credit
+        // or boleto is no money: without a drawer its day's instalment stays owed.
         const int caixaDaVenda = Inteiro(FLinha, QStringLiteral("ID_CAIXA"));
-        if (!LinhaCaixa(FTipoPagamento).Especie.isEmpty() && caixaDaVenda > 0) {
+        const QString especie = LinhaCaixa(FTipoPagamento).Especie;
+        if (!especie.isEmpty() && especie != QLatin1String("PRAZO") && caixaDaVenda > 0) {
             finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
             contexto.Empresa = Empresa();
             if (finance::TGavetaCaixa::CaixaQueRecebe(t, caixaDaVenda, contexto) <= 0) {

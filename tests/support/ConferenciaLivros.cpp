@@ -389,14 +389,18 @@ void Quitados(db::Database& banco, QStringList& quebras)
 
 // Nothing of a shift changes after its closing: no line is dated after it, and the credits of the
 // lines that count are still the received total the closing stored (no line added, none reversed).
+// The closing's date is the shift's business day (the day it opened); the day it was done is the
+// row's DATA_ALTERACAO, which the closing writes: a shift opened yesterday takes today's lines until
+// it is closed today.
 void Fechados(db::Database& banco, QStringList& quebras)
 {
     const QList<Row> caixas = db::readRows(
         banco,
         QStringLiteral(
             "SELECT C.ID, COALESCE(C.VLR_TOTAL_RECEBIDO, 0) AS RECEBIDO, "
-            "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND (M.DATA > C.DATA_FECHA_CAIXA "
-            "OR (M.DATA = C.DATA_FECHA_CAIXA AND M.HORA_MOVIMENTO > C.HORA_FECHA_CAIXA))) AS DEPOIS, "
+            "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND (M.DATA > COALESCE(C.DATA_ALTERACAO, "
+            "C.DATA_FECHA_CAIXA) OR (M.DATA = COALESCE(C.DATA_ALTERACAO, C.DATA_FECHA_CAIXA) "
+            "AND M.HORA_MOVIMENTO > C.HORA_FECHA_CAIXA))) AS DEPOIS, "
             "(SELECT COALESCE(SUM(M.VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND M.DC = 'CREDITO' "
             "AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ABERTURA' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO') "
             "AS LINHAS FROM CAIXA C WHERE C.STATUS = 'FECHADO' AND C.DATA_FECHA_CAIXA IS NOT NULL "

@@ -84,6 +84,7 @@ protected:
             .join(QLatin1Char(' '));
     }
     // The sale's cash lines: shift|species|credit.
+    // The sale's shift lines: shift, species and amount.
     QStringList dinheiroDaVenda(int aCodigo)
     {
         return linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0 "
@@ -279,7 +280,9 @@ TEST_F(ParcelaDoDiaTest, SettledExactlyWhenItsCashIsInAnOpenDrawer)
             ASSERT_EQ(transmitir(codigo), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
             EXPECT_TRUE(textos().mid(vistos).contains(kAviso));
             EXPECT_EQ(titulos(codigo), QStringLiteral("75|SIM|0|NAO 75|NAO|75|CAIXA"));
-            EXPECT_EQ(dinheiroDaVenda(codigo), QStringList{QStringLiteral("%1|DINHEIRO|75").arg(novo)});
+            // The day's cash and the credit part, both in the open drawer that took the sale.
+            EXPECT_EQ(dinheiroDaVenda(codigo),
+                      (QStringList{QStringLiteral("%1|DINHEIRO|75").arg(novo), QStringLiteral("%1|PRAZO|75").arg(novo)}));
             EXPECT_EQ(valor(QStringLiteral("SELECT ID_CAIXA FROM VENDAS WHERE CODIGO = :P0"), {codigo}).toInt(), novo);
             EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, VLR_DEBITO, ESTORNADO FROM CAIXA_MOVIMENTO "
                                             "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
