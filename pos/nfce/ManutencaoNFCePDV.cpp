@@ -127,6 +127,23 @@ bool TManutencaoNFCePDV::ChecarXML(const QString& aArquivo)
     return false;
 }
 
+QString TManutencaoNFCePDV::TextoSemVenda(bool aListaVazia, const QString& aAcao)
+{
+    if (aListaVazia)
+        return QStringLiteral("Não há venda para %1: a lista mostra as vendas que você concluiu no caixa aberto, e "
+                              "ainda não há nenhuma.")
+            .arg(aAcao);
+    return QStringLiteral("Selecione na lista a venda que deseja %1.").arg(aAcao);
+}
+
+int TManutencaoNFCePDV::VendaDoComando(const QString& aTitulo, const QString& aAcao) const
+{
+    const int codigo = Codigo();
+    if (codigo <= 0)
+        TSistemaMensagens::Informar(TextoSemVenda(!FQryNFCe->isOpen() || FQryNFCe->isEmpty(), aAcao), aTitulo);
+    return codigo;
+}
+
 int TManutencaoNFCePDV::Codigo() const
 {
     return FQryNFCe->isOpen() && FQryNFCe->currentRow() >= 0 ? FQryNFCe->value(QStringLiteral("CODIGO")).toInt() : 0;
@@ -150,7 +167,7 @@ fiscal::TFiscalNFe& TManutencaoNFCePDV::NFe() const
 
 void TManutencaoNFCePDV::Reimprimir()
 {
-    if (Codigo() <= 0)
+    if (VendaDoComando(QStringLiteral("Reimprimir Venda"), QStringLiteral("reimprimir")) <= 0)
         return;
     if (!FTipoVendaFiscal) {
         if (CupomNaoFiscal)
@@ -196,7 +213,7 @@ void TManutencaoNFCePDV::Reimprimir()
 
 bool TManutencaoNFCePDV::Reenviar()
 {
-    const int codigo = Codigo();
+    const int codigo = VendaDoComando(QStringLiteral("Reenviar NFCe"), QStringLiteral("reenviar"));
     if (codigo <= 0)
         return false;
     const QString arquivo = Texto(QStringLiteral("NFE_ARQUIVO"));
@@ -227,7 +244,7 @@ bool TManutencaoNFCePDV::Reenviar()
 
 QStringList TManutencaoNFCePDV::Situacao()
 {
-    const int codigo = Codigo();
+    const int codigo = VendaDoComando(QStringLiteral("Situação NFC-e"), QStringLiteral("consultar na SEFAZ"));
     if (codigo <= 0 || !ChecarXML(Texto(QStringLiteral("NFE_ARQUIVO"))))
         return {};
     fiscal::TFiscalNFe& nfe = NFe();
