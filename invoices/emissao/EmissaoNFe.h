@@ -66,7 +66,7 @@ public:
         EstoqueInsuficiente,// "Estoque insuficiente. ..."
         NaoConfirmada,      // No to the confirmation
         RegrasInvalidas,    // the local rules failed
-        JaTransmitida,      // not open: "Não é possivel alterar NFe Transmitida!"
+        JaTransmitida,      // not open: "Não é possível alterar NFe Transmitida!"
     };
 
     // How long each step of the last issue took, in milliseconds.
