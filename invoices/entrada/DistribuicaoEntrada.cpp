@@ -110,8 +110,10 @@ QString ConsumoIndevido(int ACStat, const QString& AMotivo, const QString& AUF)
 // A document of the answer that could not be read: which, why, and what becomes of it.
 QString DocumentoIlegivel(const fiscal::TRetDistDFeInt& ARetorno)
 {
-    return QStringLiteral("O documento do NSU %1 da resposta da SEFAZ não pôde ser lido (%2).")
-        .arg(ARetorno.NSUIlegivel, ARetorno.MotivoIlegivel);
+    QString motivo = ARetorno.MotivoIlegivel.trimmed();
+    if (!motivo.endsWith(QLatin1Char('.')))
+        motivo += QLatin1Char('.');
+    return QStringLiteral("O documento do NSU %1 da resposta da SEFAZ não pôde ser lido: %2").arg(ARetorno.NSUIlegivel, motivo);
 }
 
 // A number of up to 15 digits (an NSU), else nothing.
@@ -358,8 +360,12 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
         // Excessive use is an answer like the others: its ultNSU is where the next query starts.
         // An answer refused whole (or not read) leaves the last NSU, and the log says so.
         if (distribuicao.retDistDFeInt().cStat != 656) {
+            const QString mantido = QStringLiteral("Último NSU mantido em ") + enviado + QLatin1Char('.');
             Logar(core::messageOf(erro));
-            Logar(QStringLiteral("Último NSU mantido em ") + enviado + QLatin1Char('.'));
+            Logar(mantido);
+            // An answer refused whole is told with the NSU the next query starts from.
+            if (core::messageOf(erro) == distribuicao.retDistDFeInt().Recusa)
+                throw fiscal::EFiscalDFeException(core::messageOf(erro) + QStringLiteral("\r\n") + mantido);
             throw;
         }
     }
@@ -377,7 +383,9 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
     const int cStat = retorno.cStat;
     const QString xMotivo = retorno.xMotivo;
 
-    if (retorno.cStat == 137 || retorno.cStat == 656 || retorno.ultNSU == retorno.maxNSU) {
+    // The last lot only when every document of it was read: one that did not read and the ones
+    // after it are still owed.
+    if (retorno.cStat == 137 || retorno.cStat == 656 || (retorno.ultNSU == retorno.maxNSU && ilegivel.isEmpty())) {
         if (retorno.cStat == 656) {
             Logar(QStringLiteral("Atenção...: Consumo indevido."));
             if (enviado != ultNSU)
@@ -396,7 +404,11 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
     Logar(QStringLiteral("Qtde Documentos Retornados: ") + QString::number(retorno.docZip.Count()));
     Logar(QStringLiteral("Status....: ") + QString::number(retorno.cStat));
     Logar(QStringLiteral("Motivo....: ") + retorno.xMotivo);
-    Logar(QStringLiteral("Último NSU: ") + retorno.ultNSU);
+    // The last NSU is the one read up to; the answer's own is named apart when a document stopped it.
+    Logar(QStringLiteral("Último NSU: ") + ultNSU);
+    if (ultNSU != retorno.ultNSU)
+        Logar(QStringLiteral("NSU final da resposta: ") + retorno.ultNSU + QStringLiteral(" (lido só até o NSU ") + ultNSU
+              + QStringLiteral(")"));
     Logar(QStringLiteral("Máximo NSU: ") + retorno.maxNSU);
     Logar(QStringLiteral(" "));
     Logar(QStringLiteral("Documentos Retornados:"));

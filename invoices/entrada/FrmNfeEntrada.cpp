@@ -818,7 +818,7 @@ void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
     case TResultadoEstoqueCompra::NaoBaixada:
         ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(),
                                 QStringLiteral("Nota Fiscal ") + nota + QStringLiteral(" não foi baixada.")
-                                    + QStringLiteral("\r\n") + QStringLiteral("Não é possivel fazer estorno."));
+                                    + QStringLiteral("\r\n") + QStringLiteral("Não é possível fazer estorno."));
         break;
     }
 }
@@ -862,7 +862,7 @@ void TFrmNfeEntrada::btnEstornarClick()
             ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(),
                                     QStringLiteral("Nota Fiscal ") + QryEntrada.value(QStringLiteral("NOTAFISCAL")).toString()
                                         + QStringLiteral(" não foi baixada.") + QStringLiteral("\r\n")
-                                        + QStringLiteral("Não é possivel fazer estorno."));
+                                        + QStringLiteral("Não é possível fazer estorno."));
             return;
         }
         if (!ui::presenter().question(QStringLiteral("Confirmação"),

@@ -379,7 +379,7 @@ TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
     EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi estornada."));
     EXPECT_EQ(saldos(), QStringLiteral("0 0"));
     botao("btnEstornar")->click();
-    EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Nota Fiscal 1234 não foi baixada.\r\nNão é possivel fazer estorno."));
+    EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Nota Fiscal 1234 não foi baixada.\r\nNão é possível fazer estorno."));
 
     botao("btnGravar")->click();
     presenter.answer(true);
