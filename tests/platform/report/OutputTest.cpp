@@ -2,6 +2,7 @@
 #include "support/PdfTools.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/report/Output.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Printing.h"
@@ -85,6 +86,21 @@ TEST(PrintingTest, UnknownPrinterFallsBackToTheDefault)
 {
     EXPECT_EQ(resolvePrinterName(QStringLiteral("impressora-que-nao-existe")), QPrinterInfo::defaultPrinterName());
     EXPECT_EQ(resolvePrinterName(QString()), QPrinterInfo::defaultPrinterName());
+}
+
+// With no printer on the computer, printing says so in words the user acts on (shown as it stands),
+// not as a generic invalid operation.
+TEST(PrintingTest, NoPrinterIsToldInWords)
+{
+    if (!QPrinterInfo::defaultPrinterName().isEmpty())
+        GTEST_SKIP() << "this computer has a printer";
+    try {
+        print(threePages(), PrintOptions{});
+        FAIL() << "printing with no printer must fail";
+    } catch (const core::UserMessageError& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("Não há impressora instalada neste computador: instale uma impressora (ou "
+                                                 "defina uma como padrão) e imprima de novo."));
+    }
 }
 
 TEST(OutputTest, PageImagesHaveThePageSizeAtTheResolution)
