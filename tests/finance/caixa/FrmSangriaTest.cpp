@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -143,6 +144,10 @@ TEST_F(FrmSangriaTest, SuprimentoDoCofreEscolhidoAoAbrir)
     criarBanco(3, "900");
     TFrmSuprimento frm;
     frm.show();
+    // The supply takes the money out of the safe or the bank; the withdrawal puts it there.
+    ASSERT_NE(frm.findChild<QGroupBox*>("RadioGroup1"), nullptr);
+    EXPECT_EQ(frm.findChild<QGroupBox*>("RadioGroup1")->title(), "Retirar de");
+    EXPECT_EQ(TFrmSangria().findChild<QGroupBox*>("RadioGroup1")->title(), "Creditar em");
     EXPECT_TRUE(frm.rbCofre->isChecked());
     EXPECT_EQ(frm.cbxConta->currentIndex(), 0);
     EXPECT_EQ(frm.cbxConta->currentData().toInt(), 7);
