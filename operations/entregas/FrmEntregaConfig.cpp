@@ -117,6 +117,7 @@ void TfrmEntregaConfig::CriarTela()
     lblData = new QLabel(QStringLiteral("Data:"), grpTipo);
     dtpData = new QDateEdit(grpTipo);
     dtpData->setCalendarPopup(true);
+    dtpData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     lblHora = new QLabel(QStringLiteral("Hora:"), grpTipo);
     dtpHora = new QTimeEdit(grpTipo);
     dtpHora->setDisplayFormat(QStringLiteral("HH:mm"));

@@ -106,8 +106,10 @@ void TFrmCadPedidoVenda::CriarTela()
     edtCodigo->setReadOnly(true);
     edtData = new QDateEdit(grpCliente);
     edtData->setCalendarPopup(true);
+    edtData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edtDataEntrega = new QDateEdit(grpCliente);
     edtDataEntrega->setCalendarPopup(true);
+    edtDataEntrega->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edtDataEntrega->setSpecialValueText(QStringLiteral(" "));
     edtDataEntrega->setMinimumDate(QDate(1900, 1, 1));
     edtDocumento = new QLineEdit(grpCliente);
