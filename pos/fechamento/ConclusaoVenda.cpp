@@ -181,7 +181,7 @@ bool TConclusaoVenda::ConcluirVenda()
     bool pagamentoIniciado = false;
     {
         TFrmPgtoPDV tela(FPai);
-        tela.setWindowTitle(QStringLiteral("Fecharmento da Venda"));
+        tela.setWindowTitle(QStringLiteral("Fechamento da Venda"));
         tela.FIDVenda = codigo;
         tela.NumeroNotaFiscal = FVenda.NumeroNFCe();
         TTotaisPagamento& totais = tela.Totais();

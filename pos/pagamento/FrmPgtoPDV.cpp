@@ -78,7 +78,7 @@ void TFrmPgtoPDV::FormShow()
     try {
         reabrirVenda(FIDVenda);
     } catch (const std::exception& erro) {
-        TSistemaMensagens::TratarErro(erro, QStringLiteral("Fecharmento da Venda"));
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Fechamento da Venda"));
     }
     FUi->lblAPagar->setText(TTotaisPagamento::Caixa(FTotais.FValorVenda));
     AtualizarTotais();

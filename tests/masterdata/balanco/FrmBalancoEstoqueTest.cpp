@@ -275,7 +275,7 @@ TEST_F(FrmBalancoEstoqueTest, CommandsWithoutACountOrInTheWrongStateSayWhy)
         tecla(k);
     EXPECT_EQ(avisos(), (QStringList{QStringLiteral("ATENÇÃO - Maria|\nJá tem um balanço em andamento Maria"),
                                      QStringLiteral("ATENÇÃO - Maria|\nJá tem um balanço em andamento Maria"),
-                                     QStringLiteral("Atenção Usuário: Maria|\nSó e possilvel Estornar Balanço FECHADO! ")}));
+                                     QStringLiteral("Atenção Usuário: Maria|\nSó é possível estornar um balanço FECHADO! ")}));
 
     // Finalizing with nothing counted keeps it open.
     presenter.clear();
