@@ -142,7 +142,7 @@ void TFrmServidorSistema::BtnOkClick()
     } catch (const std::exception& erro) {
         // Nothing more happens: the dialog stays open with what was typed.
         app::TSistemaMensagens::LogarExcecao(erro, QStringLiteral("Configurações do Servidor"));
-        ui::presenter().message(ui::MessageIcon::Error, QString(), app::MensagemDoErro(erro));
+        ui::presenter().message(ui::MessageIcon::Error, windowTitle(), app::MensagemDoErro(erro));
         return;
     }
     app::TSistemaMensagens::Informar(QStringLiteral("Execute-o novamente, para carregar as configurações adequadas."),

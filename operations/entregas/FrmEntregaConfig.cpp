@@ -267,7 +267,7 @@ void TfrmEntregaConfig::Confirmar()
     TelaParaEntrega();
     const TEntregaConfig::TResultado conferencia = TEntregaConfig::Conferir(*FEntrega, QDate::currentDate());
     if (conferencia != TEntregaConfig::TResultado::Ok) {
-        ui::presenter().message(ui::MessageIcon::Warning, QString(), TEntregaConfig::TextoDoResultado(conferencia));
+        ui::presenter().message(ui::MessageIcon::Warning, windowTitle(), TEntregaConfig::TextoDoResultado(conferencia));
         switch (conferencia) {
         case TEntregaConfig::TResultado::SemEndereco: edtEndereco->setFocus(); break;
         case TEntregaConfig::TResultado::SemBairro: edtBairro->setFocus(); break;
