@@ -248,7 +248,7 @@ void TfrmEntregaConfig::PesquisarRota()
 {
     const int rota = FRegras->PesquisarRota(edtCep->text(), edtBairro->text());
     if (rota <= 0) {
-        ui::presenter().message(ui::MessageIcon::Warning, QString(), QStringLiteral("Nenhuma rota encontrada para este CEP/Bairro."));
+        ui::presenter().message(ui::MessageIcon::Warning, windowTitle(), QStringLiteral("Nenhuma rota encontrada para este CEP/Bairro."));
         return;
     }
     SelecionarRota(rota);

@@ -103,6 +103,24 @@ TEST(PrintingTest, NoPrinterIsToldInWords)
     }
 }
 
+// A print that fails from the preview is told in a box headed by the preview, in the words of the
+// failure.
+TEST(PreviewTest, APrintThatFailsIsToldUnderThePreviewsTitle)
+{
+    const Document doc = threePages();
+    ScopedPrinterHook hook([](const Document&, const PrintOptions&) {
+        throw core::UserMessageError(QStringLiteral("Não há impressora instalada neste computador."));
+    });
+    ui::AutoPresenter presenter;
+    ui::ScopedPresenter scoped(presenter);
+    PreviewDialog dialog(doc, {});
+    dialog.printDocument();
+    const auto caixas = presenter.shown(ui::AutoPresenter::Kind::Message);
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_EQ(caixas[0].title, QStringLiteral("Três folhas"));
+    EXPECT_EQ(caixas[0].text, QStringLiteral("Não há impressora instalada neste computador."));
+}
+
 TEST(OutputTest, PageImagesHaveThePageSizeAtTheResolution)
 {
     const Document doc = threePages();
