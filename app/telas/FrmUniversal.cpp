@@ -191,7 +191,13 @@ bool TfrmUniversal::ConferirAcesso()
         return FAcesso == TAcesso::Permitido;
     FAcesso = PodeAbrirTela(FCodigoFuncionalidade) ? TAcesso::Permitido : TAcesso::Negado;
     if (FAcesso == TAcesso::Negado) {
-        ExibirMensagem(MensagemSemPermissao(QStringLiteral("VISUALIZAR")), QStringLiteral("ERRO"));
+        // Named, with the right it asks for, also where the screen is opened from another one (the
+        // checkout's keys).
+        const QString tela = TituloMensagem().isEmpty() ? FCodigoFuncionalidade.trimmed() : TituloMensagem();
+        try {
+            TSistemaMensagens::Erro(MensagemSemAcessoTela(tela), tela);
+        } catch (...) {
+        }
         if (EstaEmAba())
             Sair(); // its tab goes too
         return false;

@@ -107,7 +107,10 @@ TEST_F(FrmSangriaTest, SangriaSegueOsDireitosDasOperacoesDeCaixa)
         QStringLiteral("IDUSUARIO = 5 AND IDFORMULARIO = (SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = "
                        "'fcFinCaixa')");
     const struct { const char* colunas; bool mostra; const char* aviso; const char* sangria; } casos[] = {
-        {"PERMISSAO_VISUALIZAR = 'NAO'", false, "Retirada do Caixa|Você não tem permissão para acessar este cadastro.", "0"},
+        {"PERMISSAO_VISUALIZAR = 'NAO'", false,
+         "Retirada do Caixa|Você não tem permissão para acessar este cadastro.\nA tela \"Retirada do Caixa\" pede o "
+         "direito \"Visualizar\": peça-o a um administrador no Cadastro de Usuário.",
+         "0"},
         {"PERMISSAO_VISUALIZAR = 'SIM'", true, "Retirada do Caixa|Você não tem permissão para incluir registros.", "0"},
         {"PERMISSAO_INCLUIR = 'SIM'", true, "Sucesso|Sangria realizada com sucesso!", "30"},
     };
