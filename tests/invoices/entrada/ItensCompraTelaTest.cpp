@@ -438,10 +438,10 @@ TEST_F(ItensCompraTelaTest, PesquisaDeProdutoPorCodigoBarrasEDescricao)
     EXPECT_EQ(dialogo.QryProdutos.field(QStringLiteral("DESCRICAO")).label(), QStringLiteral(">>Descrição"));
     EXPECT_EQ(dialogo.QryProdutos.field(QStringLiteral("REFERENCIA")).label(), QStringLiteral("Código"));
 
-    // Nothing found: "F2 | Vincular" asks for a product.
+    // Nothing found: "F2 | Vincular" asks for a product, in a box headed by the search.
     dialogo.edtPesquisa->setText(QStringLiteral("NADA"));
     dialogo.btnVincularClick();
-    EXPECT_EQ(caixas().last(), QStringLiteral("|Selecione um produto!"));
+    EXPECT_EQ(caixas().last(), QStringLiteral("Pesquisa de Produtos|Selecione um produto!"));
 }
 
 } // namespace
