@@ -52,7 +52,7 @@ TFrmServidorSistema::TFrmServidorSistema(QWidget* parent)
 
     EditServidor = edicao("EditServidor", QStringLiteral("informe o nome (ou IP)  do servidor"));
     EditLocalDB = edicao("EditLocalDB", QStringLiteral("nome do banco de dados"));
-    EditPorta = edicao("EditPorta", QStringLiteral("numero da porta no Firewall do Windows"));
+    EditPorta = edicao("EditPorta", QStringLiteral("número da porta no Firewall do Windows"));
     editUsurario = edicao("editUsurario", QStringLiteral("nome do banco de dados"));
     EditSenha = edicao("EditSenha", QStringLiteral("senha do banco de dados"));
     EditSenha->setEchoMode(QLineEdit::Password);

@@ -745,7 +745,7 @@ void TFrmNfeEntrada::btnGravarClick()
         if (naoVinculado) {
             QryEntradaItem.locate(QStringLiteral("ID"), naoVinculado->ID);
             ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Cadastro de Produto"),
-                                    QStringLiteral("Este Produto não esta Vinculado ao seu cadastro!\rCodigo: ")
+                                    QStringLiteral("Este Produto não está Vinculado ao seu cadastro!\rCódigo: ")
                                         + naoVinculado->Produto + QStringLiteral("\r") + QStringLiteral("Produto: ")
                                         + naoVinculado->Descricao);
             return;

@@ -120,7 +120,7 @@ void TFrmCadPedidoVenda::CriarTela()
     gc->addWidget(edtData, 1, 1);
     gc->addWidget(new QLabel(QStringLiteral("Data Entrega"), grpCliente), 0, 2);
     gc->addWidget(edtDataEntrega, 1, 2);
-    gc->addWidget(new QLabel(QStringLiteral("Codigo de Controle"), grpCliente), 0, 3);
+    gc->addWidget(new QLabel(QStringLiteral("Código de Controle"), grpCliente), 0, 3);
     gc->addWidget(edtDocumento, 1, 3);
 
     db::Transaction& transacao = app::dmConexao().FDTransacao();

@@ -301,7 +301,7 @@ void TFrmPgtoPDV::ConcluirPagamento()
 
 void TFrmPgtoPDV::LimparComPergunta()
 {
-    if (TSistemaMensagens::Confirmar(QStringLiteral("Limpar os pagamentos ja realizados?"),
+    if (TSistemaMensagens::Confirmar(QStringLiteral("Limpar os pagamentos já realizados?"),
                                      QStringLiteral("Confirmação")))
         LimparPagamentos();
 }

@@ -353,8 +353,8 @@ TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
 
     // The second item is not linked: "Gravar" stops on it.
     botao("btnGravar")->click();
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("Cadastro de Produto|Este Produto não esta Vinculado ao seu cadastro!\r"
-                                                   "Codigo: RC-20\rProduto: RACAO BOVINA 20KG")});
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("Cadastro de Produto|Este Produto não está Vinculado ao seu cadastro!\r"
+                                                   "Código: RC-20\rProduto: RACAO BOVINA 20KG")});
     EXPECT_EQ(frm->QryEntradaItem.currentRow(), 1);
     pesquisarPorCodigo(QStringLiteral("UN-2"));
     botao("btnGravar")->click();
