@@ -98,8 +98,8 @@ public:
     void PermissaoDoControle(QWidget* AControle, const QString& ATipoPermissao);
     // Whether the screen may open for the logged user (DireitosTela.h: PodeAbrirTela with the
     // screen's permission code). Asked once, when the screen is first shown: a refusal names the
-    // screen and the right it asks for (MensagemSemAcessoTela), and the screen never shows (a modal one ends rejected, a hosted one has
-    // its tab closed).
+    // screen and the right it asks for (MensagemSemAcessoTela), and the screen never shows (a
+    // modal one ends rejected, a hosted one has its tab closed).
     bool ConferirAcesso();
     bool PodeVisualizar() { return TemPermissao(QStringLiteral("VISUALIZAR")); }
     bool PodeIncluir() { return TemPermissao(QStringLiteral("INCLUIR")); }
