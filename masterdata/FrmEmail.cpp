@@ -220,11 +220,11 @@ void TFrmEmail::btnEmailClick()
             lblStatus->setText(QStringLiteral("O e-mail não foi enviado."));
             pgbEnvio->setValue(0);
             app::TSistemaMensagens::LogarExcecao(erro, QStringLiteral("Enviar Email"));
-            ui::presenter().message(ui::MessageIcon::Error, QString(), app::MensagemDoErro(erro));
+            ui::presenter().message(ui::MessageIcon::Error, windowTitle(), app::MensagemDoErro(erro));
             return;
         }
     }
-    ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("E-mail Enviado com Sucesso!"));
+    ui::presenter().message(ui::MessageIcon::Information, windowTitle(), QStringLiteral("E-mail Enviado com Sucesso!"));
     close();
 }
 
@@ -271,7 +271,7 @@ void TFrmEmail::btnAdicionarClick()
         if (!arquivo.isEmpty())
             LstAnexo->addItem(arquivo);
     } catch (...) {
-        ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Não foi possível selecionar arquivo!"));
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(), QStringLiteral("Não foi possível selecionar arquivo!"));
     }
 }
 

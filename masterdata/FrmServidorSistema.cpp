@@ -52,7 +52,7 @@ TFrmServidorSistema::TFrmServidorSistema(QWidget* parent)
 
     EditServidor = edicao("EditServidor", QStringLiteral("informe o nome (ou IP)  do servidor"));
     EditLocalDB = edicao("EditLocalDB", QStringLiteral("nome do banco de dados"));
-    EditPorta = edicao("EditPorta", QStringLiteral("numero da porta no Firewall do Windows"));
+    EditPorta = edicao("EditPorta", QStringLiteral("número da porta no Firewall do Windows"));
     editUsurario = edicao("editUsurario", QStringLiteral("nome do banco de dados"));
     EditSenha = edicao("EditSenha", QStringLiteral("senha do banco de dados"));
     EditSenha->setEchoMode(QLineEdit::Password);
@@ -142,7 +142,7 @@ void TFrmServidorSistema::BtnOkClick()
     } catch (const std::exception& erro) {
         // Nothing more happens: the dialog stays open with what was typed.
         app::TSistemaMensagens::LogarExcecao(erro, QStringLiteral("Configurações do Servidor"));
-        ui::presenter().message(ui::MessageIcon::Error, QString(), app::MensagemDoErro(erro));
+        ui::presenter().message(ui::MessageIcon::Error, windowTitle(), app::MensagemDoErro(erro));
         return;
     }
     app::TSistemaMensagens::Informar(QStringLiteral("Execute-o novamente, para carregar as configurações adequadas."),

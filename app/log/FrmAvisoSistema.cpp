@@ -86,6 +86,42 @@ QString chavesAgrupadas(QString texto)
     return texto;
 }
 
+// A word wider than the message (a file's path, a long name) may break where a path does, after
+// its separators, and, where a piece is still too wide, just before it would run past the edge:
+// zero-width spaces mark those places, so the line breaks there and the whole name is seen
+// instead of being cut at the dialog's edge.
+QString PalavrasQueCabem(const QString& texto, const QFontMetrics& medida, int largura)
+{
+    static const QRegularExpression palavra(QStringLiteral("\\S+"));
+    static const QChar quebra(0x200B);
+    QString resultado;
+    qsizetype depois = 0;
+    for (auto it = palavra.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        resultado += texto.mid(depois, m.capturedStart() - depois);
+        depois = m.capturedEnd();
+        const QString inteira = m.captured();
+        if (medida.horizontalAdvance(inteira) <= largura) {
+            resultado += inteira;
+            continue;
+        }
+        QString linha;
+        for (const QChar c : inteira) {
+            if (!linha.isEmpty() && medida.horizontalAdvance(linha + c) > largura) {
+                resultado += linha + quebra;
+                linha.clear();
+            }
+            linha += c;
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+                resultado += linha + quebra;
+                linha.clear();
+            }
+        }
+        resultado += linha;
+    }
+    return resultado + texto.mid(depois);
+}
+
 } // namespace
 
 QIcon TFrmAvisoSistema::FiguraDoIcone(const QString& AIcone)
@@ -195,7 +231,8 @@ void TFrmAvisoSistema::Aplicar()
     setWindowTitle(sTituloJanela);
     lblTitulo->setText(sTituloJanela);
     lblTituloMensagem->setText(sTituloMensagem);
-    lblMensagem->setText(chavesAgrupadas(ui::displayText(sMSG)));
+    lblMensagem->setText(
+        PalavrasQueCabem(chavesAgrupadas(ui::displayText(sMSG)), QFontMetrics(lblMensagem->font()), LarguraMensagem));
 
     // The message grows downwards; the dialog grows with it so that no line hides behind the buttons.
     const int alturaMensagem = qMax(20, lblMensagem->heightForWidth(LarguraMensagem));

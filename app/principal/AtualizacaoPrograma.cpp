@@ -44,9 +44,19 @@ void ApagarSemErro(const QString& AArquivo)
     }
 }
 
+const QString TituloAtualizacao = QStringLiteral("Atualização do Sistema");
+
+// The check's boxes are headed by what asks; the wait window of the check goes first, so nothing
+// of it stays drawn behind the box.
+void FecharEspera()
+{
+    TSistemaMensagens::MsgEsperar(QString(), QString(), false);
+}
+
 void MensagemSimples(const QString& ATexto)
 {
-    ui::presenter().message(ui::MessageIcon::Information, QString(), ATexto);
+    FecharEspera();
+    ui::presenter().message(ui::MessageIcon::Information, TituloAtualizacao, ATexto);
 }
 
 } // namespace
@@ -183,12 +193,15 @@ void VerificarAtualizacao(const TConfigAtualizacao& AConfig, const std::function
         const TArquivoVersao versao = LerArquivoVersao(copia);
         if (versao.Valido) {
             const QString atual = ObterVersaoAtual();
-            if (VersaoMaisNova(versao.Versao, atual)
+            const bool maisNova = VersaoMaisNova(versao.Versao, atual);
+            if (maisNova)
+                FecharEspera();
+            if (maisNova
                 && TSistemaMensagens::Confirmar(QStringLiteral("Atualização do Sistema disponível!\r\n\r\nVersão atual: ")
                                                     + atual + QStringLiteral("\r\n") + QStringLiteral("Nova versão:  ")
                                                     + versao.Versao + QStringLiteral("\r\n") + QStringLiteral("\r\n")
                                                     + QStringLiteral("Deseja atualizar agora?"),
-                                                QStringLiteral("Confirmação"))) {
+                                                TituloAtualizacao)) {
                 if (QFileInfo::exists(AConfig.CaminhoUpdater())) {
                     if (!IniciarUpdater(AConfig, versao.Pacote))
                         throw core::Error(QStringLiteral("não foi possível iniciar o Updater.exe."));
@@ -197,7 +210,7 @@ void VerificarAtualizacao(const TConfigAtualizacao& AConfig, const std::function
                         AEncerrar();
                     return;
                 }
-                TSistemaMensagens::Avisar(QStringLiteral("Updater.exe não encontrado!"));
+                TSistemaMensagens::Avisar(QStringLiteral("Updater.exe não encontrado!"), TituloAtualizacao);
             }
         }
     } catch (const std::exception& erro) {

@@ -19,9 +19,10 @@ namespace tolv::app {
 
 namespace {
 
-void MensagemSimples(const QString& ATexto)
+// A box of the update screen, headed by it.
+void MensagemSimples(const QWidget* ATela, const QString& ATexto)
 {
-    ui::presenter().message(ui::MessageIcon::Information, QString(), ATexto);
+    ui::presenter().message(ui::MessageIcon::Information, ATela->windowTitle(), ATexto);
 }
 
 } // namespace
@@ -194,7 +195,7 @@ void TFrmAtualiza::ExecutarAtualizacao()
     if (!ExigirPermissaoTela(QStringLiteral("FrmAtualiza"), QStringLiteral("ALTERAR"), windowTitle()))
         return;
     if (!FTemAtualizacao) {
-        MensagemSimples(QStringLiteral("Nenhuma atualização disponível."));
+        MensagemSimples(this, QStringLiteral("Nenhuma atualização disponível."));
         return;
     }
     if (!ui::presenter().question(
@@ -207,7 +208,7 @@ void TFrmAtualiza::ExecutarAtualizacao()
         Status(QStringLiteral("Preparando atualização..."));
         if (!QFileInfo::exists(FConfig.CaminhoUpdater())) {
             Status(QStringLiteral("Updater.exe não encontrado!"));
-            MensagemSimples(QStringLiteral("Arquivo Updater.exe não encontrado!\r\n"
+            MensagemSimples(this, QStringLiteral("Arquivo Updater.exe não encontrado!\r\n"
                                            "Reinstale o sistema ou entre em contato com o suporte."));
             return;
         }
@@ -221,7 +222,7 @@ void TFrmAtualiza::ExecutarAtualizacao()
     } catch (const std::exception& erro) {
         const QString texto = QStringLiteral("Erro ao executar atualizador: ") + core::messageOf(erro);
         Status(texto);
-        MensagemSimples(texto);
+        MensagemSimples(this, texto);
     }
 }
 

@@ -242,7 +242,7 @@ void TfrmLogin::FormShow()
         LimparCamposLogin();
         edtUsuario->setFocus();
     } catch (const std::exception& erro) {
-        ui::presenter().message(ui::MessageIcon::Information, QString(),
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(),
                                 QStringLiteral("Erro ao exibir formulário: ") + MensagemDoErro(erro));
     }
 }
@@ -269,7 +269,7 @@ void TfrmLogin::lblMostrarSenhaClick()
 void TfrmLogin::lblEsqueceuSenhaClick()
 {
     ui::presenter().message(
-        ui::MessageIcon::Information, QString(),
+        ui::MessageIcon::Information, windowTitle(),
         QStringLiteral("Entre em contato com o administrador do sistema para recuperar sua senha."));
 }
 
@@ -296,7 +296,7 @@ void TfrmLogin::btnEntrarClick()
     try {
         entrou = FServico.Entrar(edtUsuario->text(), edtSenha->text(), EmpresaEscolhida());
     } catch (const std::exception& erro) {
-        ui::presenter().message(ui::MessageIcon::Information, QString(),
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(),
                                 QStringLiteral("Erro ao validar usuário: ") + MensagemDoErro(erro));
     }
     btnEntrar->setText(QStringLiteral("ENTRAR"));

@@ -86,11 +86,23 @@ bool PodeAbrirTela(const QString& ACodigo)
     }
 }
 
+QString MensagemSemAcessoTela(const QString& ATitulo)
+{
+    return MensagemSemPermissao(QStringLiteral("VISUALIZAR"))
+           + QStringLiteral("\r\nA tela \"%1\" pede o direito \"Visualizar\": peça-o a um administrador no Cadastro "
+                            "de Usuário.")
+                 .arg(ATitulo);
+}
+
 bool ExigirAbrirTela(const QString& ACodigo, const QString& ATitulo)
 {
     if (PodeAbrirTela(ACodigo))
         return true;
-    Recusar(ACodigo, QStringLiteral("VISUALIZAR"), ATitulo);
+    const QString titulo = ATitulo.trimmed().isEmpty() ? ACodigo.trimmed() : ATitulo.trimmed();
+    try {
+        TSistemaMensagens::Erro(MensagemSemAcessoTela(titulo), titulo);
+    } catch (...) {
+    }
     return false;
 }
 

@@ -48,8 +48,12 @@ bool ExigirPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao, 
 // (nobody logged in: no). Never raises.
 bool PodeAbrirTela(const QString& ACodigo);
 
-// The same; a refusal shows the registers' message as an error, headed by the screen's caption
-// (the code when none is given).
+// The refusal of opening a screen: the registers' message, then the screen (its caption) and the
+// right it asks for, so the operator knows what to ask an administrator for.
+QString MensagemSemAcessoTela(const QString& ATitulo);
+
+// The same as PodeAbrirTela; a refusal shows MensagemSemAcessoTela as an error, headed by the
+// screen's caption (the code when none is given).
 bool ExigirAbrirTela(const QString& ACodigo, const QString& ATitulo = {});
 
 } // namespace tolv::app

@@ -176,8 +176,22 @@ bool TfrmUniversal::ExigirPermissao(const QString& ATipoPermissao)
 {
     if (TemPermissao(ATipoPermissao))
         return true;
-    ExibirMensagem(MensagemSemPermissao(ATipoPermissao), QStringLiteral("ERRO"));
+    if (DireitoDoTipo(ATipoPermissao) == QLatin1String("PODE_VISUALIZAR"))
+        RecusarAcesso();
+    else
+        ExibirMensagem(MensagemSemPermissao(ATipoPermissao), QStringLiteral("ERRO"));
     return false;
+}
+
+void TfrmUniversal::RecusarAcesso()
+{
+    // Named, with the right it asks for, also where the screen is opened from another one (the
+    // checkout's keys).
+    const QString tela = TituloMensagem().isEmpty() ? FCodigoFuncionalidade.trimmed() : TituloMensagem();
+    try {
+        TSistemaMensagens::Erro(MensagemSemAcessoTela(tela), tela);
+    } catch (...) {
+    }
 }
 
 void TfrmUniversal::PermissaoDoControle(QWidget* AControle, const QString& ATipoPermissao)
@@ -191,7 +205,7 @@ bool TfrmUniversal::ConferirAcesso()
         return FAcesso == TAcesso::Permitido;
     FAcesso = PodeAbrirTela(FCodigoFuncionalidade) ? TAcesso::Permitido : TAcesso::Negado;
     if (FAcesso == TAcesso::Negado) {
-        ExibirMensagem(MensagemSemPermissao(QStringLiteral("VISUALIZAR")), QStringLiteral("ERRO"));
+        RecusarAcesso();
         if (EstaEmAba())
             Sair(); // its tab goes too
         return false;

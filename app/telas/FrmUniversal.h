@@ -90,15 +90,16 @@ public:
     // rights on the code. Never raises (a failure is logged and answers no).
     bool TemPermissao(const QString& ATipoPermissao);
     // The check of one of the screen's actions (the kinds of DireitosTela.h): true when the user
-    // may; otherwise the registers' refusal of that kind is shown as an error and false.
+    // may; otherwise the registers' refusal of that kind is shown as an error and false (the view
+    // right's refusal names the screen and the right, MensagemSemAcessoTela).
     bool ExigirPermissao(const QString& ATipoPermissao);
     // The control (button) of an action that asks for that kind: hidden when the screen opens for
     // a user without it. The action itself still checks (ExigirPermissao), keys included.
     void PermissaoDoControle(QWidget* AControle, const QString& ATipoPermissao);
     // Whether the screen may open for the logged user (DireitosTela.h: PodeAbrirTela with the
-    // screen's permission code). Asked once, when the screen is first shown: a refusal shows the
-    // registers' message, and the screen never shows (a modal one ends rejected, a hosted one has
-    // its tab closed).
+    // screen's permission code). Asked once, when the screen is first shown: a refusal names the
+    // screen and the right it asks for (MensagemSemAcessoTela), and the screen never shows (a
+    // modal one ends rejected, a hosted one has its tab closed).
     bool ConferirAcesso();
     bool PodeVisualizar() { return TemPermissao(QStringLiteral("VISUALIZAR")); }
     bool PodeIncluir() { return TemPermissao(QStringLiteral("INCLUIR")); }
@@ -166,6 +167,8 @@ protected:
     int FUsuarioLogado = 0;
 
 private:
+    // The refusal of the view right, headed by the screen's caption (its code without one).
+    void RecusarAcesso();
     // The key preview: runs the screen's command for a key; failures are ignored.
     bool FormKeyDown(QKeyEvent* AEvento, bool AExecutar);
     // A function key on a control of this window outside any screen while this screen is the

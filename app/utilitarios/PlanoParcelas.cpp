@@ -72,7 +72,7 @@ QString MensagemParcelaMinima(core::Currency aMinima, core::Currency aParcela)
 
 QString MensagemSemParcelas()
 {
-    return QStringLiteral(" Quantidades de parcelas abaixo de 1. Não é possivel prosseguir.\r\n\r\nVerique o cadastro "
+    return QStringLiteral(" Quantidades de parcelas abaixo de 1. Não é possível prosseguir.\r\n\r\nVerifique o cadastro "
                           "da forma de pagamento, no campo \"PRAZOS\" ");
 }
 

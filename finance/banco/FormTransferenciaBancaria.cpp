@@ -120,8 +120,13 @@ void TFormTransferenciaBancaria::CarregarContas()
     for (QComboBox* combo : {cbxOrigem, cbxDestino}) {
         combo->blockSignals(true);
         combo->clear();
+        // The company's accounts share its name: each is told by its bank, agency and number.
         for (const TContaBancaria& c : FContas)
-            combo->addItem(c.Descricao, c.ID);
+            combo->addItem(QStringLiteral("%1 - Banco %2 Ag: %3 Cc: %4")
+                               .arg(c.Descricao.trimmed())
+                               .arg(c.Banco, 3, 10, QLatin1Char('0'))
+                               .arg(c.Agencia.trimmed(), c.CtaCorrente.trimmed()),
+                           c.ID);
         combo->setCurrentIndex(-1);
         combo->blockSignals(false);
     }

@@ -50,6 +50,8 @@ TFrmOperacaoCaixa::TFrmOperacaoCaixa(TOperacaoCaixa AOperacao, QWidget* AOwner)
     if (FOperacao == TOperacaoCaixa::Suprimento) {
         setWindowTitle(QStringLiteral("Suprimento de Caixa"));
         FUi->lblSubtitulo->setText(QStringLiteral("Suprimento de Caixa"));
+        // The supply takes the money out of the safe or the bank account into the drawer.
+        FUi->RadioGroup1->setTitle(QStringLiteral("Retirar de"));
     }
     Inicializar(app::TTipoFormulario::tfProcesso, QStringLiteral("fcFinCaixa"));
 }

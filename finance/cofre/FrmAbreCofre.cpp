@@ -40,7 +40,7 @@ TFrmAbreCofre::TFrmAbreCofre(TContextoCaixa AContexto, QWidget* AOwner)
     });
     EditValor = new QLineEdit(this);
     EditValor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    btnOK = new QPushButton(QStringLiteral("F2 (Comcluir)"), this);
+    btnOK = new QPushButton(QStringLiteral("F2 (Concluir)"), this);
     btnCancelar = new QPushButton(QStringLiteral("Esc (Sair)"), this);
     for (QPushButton* b : {btnOK, btnCancelar})
         b->setAutoDefault(false);

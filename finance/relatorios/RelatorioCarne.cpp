@@ -59,7 +59,7 @@ report::Document TFrmRelatorioCarne::Preparar(const QList<db::Row>& AParcelas) c
     TextItem& valorCanhoto = caixa(0, H, 150, H, QStringLiteral("(=) Valor do Documento"), true);
     for (int i = 0; i < 4; ++i)
         caixa(0, H * (2 + i), 150, H, vazias[i]);
-    TextItem& notaCanhoto = caixa(0, H * 6, 150, H, QStringLiteral("Numero do Documento"));
+    TextItem& notaCanhoto = caixa(0, H * 6, 150, H, QStringLiteral("Número do Documento"));
     TextItem& sacadorCanhoto = caixa(0, H * 7, 150, H * 2, QStringLiteral("Sacador"));
 
     // The payment part (548 wide after a 20 gap): the right column 124 wide.

@@ -274,7 +274,7 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
 
 void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Currency AValor) const
 {
-    // Without a shift the procedure refuses ("Usuário não esta com caixa aberto").
+    // Without a shift the procedure refuses ("Usuário não está com caixa aberto").
     if (ACaixaId <= 0 || AValor <= Currency())
         return;
     try {

@@ -116,7 +116,7 @@ bool TFrmContaPagar::ConfereCaixa()
 {
     if (CaixaAberto() > 0)
         return true;
-    app::TSistemaMensagens::Avisar(QStringLiteral("Usuário não esta com caixa aberto"));
+    app::TSistemaMensagens::Avisar(QStringLiteral("Usuário não está com caixa aberto"));
     return false;
 }
 

@@ -186,7 +186,7 @@ void TFrmContaReceber::btnBaixarClick()
         return;
     Comando(QStringLiteral("Baixar"), [this] {
         if (CaixaAberto() <= 0) {
-            TSistemaMensagens::Avisar(QStringLiteral("Usuário não esta com caixa aberto"));
+            TSistemaMensagens::Avisar(QStringLiteral("Usuário não está com caixa aberto"));
             return;
         }
         if (CodigoAtual(QryCarteira) > 0)
@@ -200,7 +200,7 @@ void TFrmContaReceber::btnEstornarClick()
         return;
     Comando(QStringLiteral("Estornar"), [this] {
         if (CaixaAberto() <= 0) {
-            TSistemaMensagens::Informar(QStringLiteral("Usuário não esta com caixa aberto"));
+            TSistemaMensagens::Informar(QStringLiteral("Usuário não está com caixa aberto"));
             return;
         }
         if (CodigoAtual(QryHistorico) > 0)

@@ -33,9 +33,9 @@ void TFrmIncluirCtaPagar::QryNewRecord()
 QString TFrmIncluirCtaPagar::ConferirTitulo(const ui::DataSet& AQry)
 {
     if (AQry.value(QStringLiteral("DOCUMENTO")).toString().trimmed().isEmpty())
-        return QStringLiteral("É Obrigatorio o numero do Documento!");
+        return QStringLiteral("É obrigatório o número do documento!");
     if (AQry.isNull(QStringLiteral("VALOR")) || AQry.value(QStringLiteral("VALOR")).toDouble() <= 0)
-        return QStringLiteral("É Obrigatorio inserir o valor!");
+        return QStringLiteral("É obrigatório informar o valor!");
     return {};
 }
 

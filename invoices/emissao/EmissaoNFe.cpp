@@ -185,7 +185,7 @@ TEmissaoNFe::TResultado TEmissaoNFe::Transmitir(int aVenda)
     // Only an open NF-e (or one SEFAZ reported as a duplicate) is issued: one authorised, denied or
     // cancelled before is never composed, closed or booked again.
     if (!codigo.isEmpty() && codigo != QLatin1String("1") && codigo != QLatin1String("4")) {
-        app::TSistemaMensagens::Avisar(QStringLiteral("Não é possivel alterar NFe Transmitida!"));
+        app::TSistemaMensagens::Avisar(QStringLiteral("Não é possível alterar NFe Transmitida!"));
         return TResultado::JaTransmitida;
     }
     return Emitir();
@@ -854,7 +854,7 @@ void TEmissaoNFe::EnviarEmails()
             envio(FBanco, FVenda, componente, false);
         } catch (const std::exception& e) {
             app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("E-mail da NF-e da venda %1").arg(FVenda));
-            app::TSistemaMensagens::Erro(QStringLiteral("Não foi possivel enviar o XML da Nota Fiscal por email.\r")
+            app::TSistemaMensagens::Erro(QStringLiteral("Não foi possível enviar o XML da Nota Fiscal por email.\r")
                                          + TextoDe(e));
         }
     };

@@ -67,7 +67,7 @@ public:
         EstoqueInsuficiente,// "Estoque insuficiente. ..."
         NaoConfirmada,      // No to the confirmation
         RegrasInvalidas,    // the local rules failed
-        JaTransmitida,      // not open: "Não é possivel alterar NFe Transmitida!"
+        JaTransmitida,      // not open: "Não é possível alterar NFe Transmitida!"
         SemCaixa,           // paid into the drawer, its shift closed and none open here (CaixaFechado)
     };
 

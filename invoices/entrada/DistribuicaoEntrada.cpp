@@ -114,8 +114,10 @@ QString ConsumoIndevido(int ACStat, const QString& AMotivo, const QString& AUF)
 // A document of the answer that could not be read: which, why, and what becomes of it.
 QString DocumentoIlegivel(const fiscal::TRetDistDFeInt& ARetorno)
 {
-    return QStringLiteral("O documento do NSU %1 da resposta da SEFAZ não pôde ser lido (%2).")
-        .arg(ARetorno.NSUIlegivel, ARetorno.MotivoIlegivel);
+    QString motivo = ARetorno.MotivoIlegivel.trimmed();
+    if (!motivo.endsWith(QLatin1Char('.')))
+        motivo += QLatin1Char('.');
+    return QStringLiteral("O documento do NSU %1 da resposta da SEFAZ não pôde ser lido: %2").arg(ARetorno.NSUIlegivel, motivo);
 }
 
 // What the user can do about documents the NSU road cannot get past (one that never reads, an answer
@@ -387,8 +389,9 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
         // Excessive use is an answer like the others: its ultNSU is where the next query starts.
         // An answer refused whole (or not read) leaves the last NSU, and the log says so.
         if (distribuicao.retDistDFeInt().cStat != 656) {
+            const QString mantido = QStringLiteral("Último NSU mantido em ") + enviado + QLatin1Char('.');
             Logar(core::messageOf(erro));
-            Logar(QStringLiteral("Último NSU mantido em ") + enviado + QLatin1Char('.'));
+            Logar(mantido);
             // An answer refused whole comes back the same at the next query: told with the way past.
             const fiscal::TRetDistDFeInt& recusada = distribuicao.retDistDFeInt();
             const auto ate = NumeroNSU(recusada.ultNSU);
@@ -400,8 +403,10 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
                                   + QStringLiteral(": a próxima consulta pede os mesmos documentos.\r\n") + seguir);
             }
             if (fiscal::TMensagemSefaz::DoTransporte(erro))
-                throw core::Error(fiscal::TMensagemSefaz::Falha(FFiscalNFe, erro) + QStringLiteral("\r\nÚltimo NSU mantido em ")
-                                  + enviado + QLatin1Char('.'));
+                throw core::Error(fiscal::TMensagemSefaz::Falha(FFiscalNFe, erro) + QStringLiteral("\r\n") + mantido);
+            // Any other answer refused whole is told with the NSU the next query starts from.
+            if (core::messageOf(erro) == recusada.Recusa)
+                throw fiscal::EFiscalDFeException(core::messageOf(erro) + QStringLiteral("\r\n") + mantido);
             throw;
         }
     }
@@ -420,7 +425,9 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
     const int cStat = retorno.cStat;
     const QString xMotivo = retorno.xMotivo;
 
-    if (retorno.cStat == 137 || retorno.cStat == 656 || retorno.ultNSU == retorno.maxNSU) {
+    // The last lot only when every document of it was read: one that did not read and the ones
+    // after it are still owed.
+    if (retorno.cStat == 137 || retorno.cStat == 656 || (retorno.ultNSU == retorno.maxNSU && ilegivel.isEmpty())) {
         if (retorno.cStat == 656) {
             Logar(QStringLiteral("Atenção...: Consumo indevido."));
             if (enviado != ultNSU)
@@ -439,7 +446,11 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
     Logar(QStringLiteral("Qtde Documentos Retornados: ") + QString::number(retorno.docZip.Count()));
     Logar(QStringLiteral("Status....: ") + QString::number(retorno.cStat));
     Logar(QStringLiteral("Motivo....: ") + retorno.xMotivo);
-    Logar(QStringLiteral("Último NSU: ") + retorno.ultNSU);
+    // The last NSU is the one read up to; the answer's own is named apart when a document stopped it.
+    Logar(QStringLiteral("Último NSU: ") + ultNSU);
+    if (ultNSU != retorno.ultNSU)
+        Logar(QStringLiteral("NSU final da resposta: ") + retorno.ultNSU + QStringLiteral(" (lido só até o NSU ") + ultNSU
+              + QStringLiteral(")"));
     Logar(QStringLiteral("Máximo NSU: ") + retorno.maxNSU);
     Logar(QStringLiteral(" "));
     Logar(QStringLiteral("Documentos Retornados:"));

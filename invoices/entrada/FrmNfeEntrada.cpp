@@ -751,7 +751,7 @@ void TFrmNfeEntrada::btnGravarClick()
         if (naoVinculado) {
             QryEntradaItem.locate(QStringLiteral("ID"), naoVinculado->ID);
             ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Cadastro de Produto"),
-                                    QStringLiteral("Este Produto não esta Vinculado ao seu cadastro!\rCodigo: ")
+                                    QStringLiteral("Este Produto não está Vinculado ao seu cadastro!\rCódigo: ")
                                         + naoVinculado->Produto + QStringLiteral("\r") + QStringLiteral("Produto: ")
                                         + naoVinculado->Descricao);
             return;
@@ -824,7 +824,7 @@ void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
     case TResultadoEstoqueCompra::NaoBaixada:
         ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(),
                                 QStringLiteral("Nota Fiscal ") + nota + QStringLiteral(" não foi baixada.")
-                                    + QStringLiteral("\r\n") + QStringLiteral("Não é possivel fazer estorno."));
+                                    + QStringLiteral("\r\n") + QStringLiteral("Não é possível fazer estorno."));
         break;
     }
 }
@@ -868,7 +868,7 @@ void TFrmNfeEntrada::btnEstornarClick()
             ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(),
                                     QStringLiteral("Nota Fiscal ") + QryEntrada.value(QStringLiteral("NOTAFISCAL")).toString()
                                         + QStringLiteral(" não foi baixada.") + QStringLiteral("\r\n")
-                                        + QStringLiteral("Não é possivel fazer estorno."));
+                                        + QStringLiteral("Não é possível fazer estorno."));
             return;
         }
         if (!ui::presenter().question(QStringLiteral("Confirmação"),

@@ -134,7 +134,7 @@ void TFrmPesquisaProduto::TituloClick(int AColuna)
 void TFrmPesquisaProduto::btnVincularClick()
 {
     if (!QryProdutos.isOpen() || QryProdutos.currentRow() < 0) {
-        ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Selecione um produto!"));
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(), QStringLiteral("Selecione um produto!"));
         return;
     }
     accept();

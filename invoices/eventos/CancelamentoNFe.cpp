@@ -56,7 +56,7 @@ bool TCancelamentoNFe::JustificativaValida(const QString& ATexto)
 
 QString TCancelamentoNFe::TextoJustificativaInvalida()
 {
-    return QStringLiteral("Escreva uma justificativa válida para o cancelamento da Nota Fiscal.\r\n\r\nO minimo é 15 caracteres.");
+    return QStringLiteral("Escreva uma justificativa válida para o cancelamento da Nota Fiscal.\r\n\r\nO mínimo é de 15 caracteres.");
 }
 
 QString TCancelamentoNFe::Contador(const QString& ATexto)

@@ -112,7 +112,7 @@ void TFrmNFeCC::btnConfirmarClick()
 {
     const QString erro = TCartaCorrecaoNFe::Validar(memMotivo->toPlainText());
     if (!erro.isEmpty()) {
-        ui::presenter().message(ui::MessageIcon::Information, QString(), erro);
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(), erro);
         memMotivo->setFocus();
         return;
     }

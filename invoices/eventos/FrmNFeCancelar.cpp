@@ -67,7 +67,7 @@ void TFrmNFeCancelar::btnOkClick()
     const QString texto = digitado.trimmed().toUpper();
     lblContador->setText(TCancelamentoNFe::Contador(texto));
     if (!TCancelamentoNFe::JustificativaValida(texto)) {
-        ui::presenter().message(ui::MessageIcon::Error, QString(), TCancelamentoNFe::TextoJustificativaInvalida());
+        ui::presenter().message(ui::MessageIcon::Error, windowTitle().trimmed(), TCancelamentoNFe::TextoJustificativaInvalida());
         memMotivo->setFocus();
         return;
     }

@@ -99,7 +99,7 @@ void TFrmNFeInutilizar::btnInutilizarClick()
         accept();
         return;
     }
-    ui::presenter().message(v.Erro ? ui::MessageIcon::Error : ui::MessageIcon::Warning, QString(), v.Mensagem);
+    ui::presenter().message(v.Erro ? ui::MessageIcon::Error : ui::MessageIcon::Warning, windowTitle(), v.Mensagem);
     switch (v.Campo) {
     case TCampoInutilizacao::Justificativa: memJustificativa->setFocus(); break;
     case TCampoInutilizacao::NumeroInicial: edtNumeroInicial->setFocus(); break;

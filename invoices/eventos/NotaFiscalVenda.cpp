@@ -72,7 +72,15 @@ QString TNotaFiscalVenda::CaminhoXML() const
 
 QString TNotaFiscalVenda::ConferirXML() const
 {
-    const QString caminho = CaminhoXML();
+    const QString caminho = Arquivo.trimmed();
+    if (caminho.isEmpty()) {
+        // A draft (still "Aberta") has no XML until it is signed for transmission.
+        if (SituacaoCodigo.isEmpty() || SituacaoCodigo == QLatin1String("1"))
+            return QStringLiteral("A NF-e nº %1 ainda não foi transmitida: ela não tem arquivo XML.\r\n"
+                                  "Transmita-a antes (F3 | Alterar e depois Transmitir).")
+                .arg(NumeroTexto());
+        return QStringLiteral("A NF-e nº %1 não tem arquivo XML registrado.").arg(NumeroTexto());
+    }
     if (QFileInfo(caminho).isFile())
         return {};
     return QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: ") + caminho;
@@ -80,13 +88,13 @@ QString TNotaFiscalVenda::ConferirXML() const
 
 QString TVerificacaoCaixa::SemCaixa()
 {
-    return QStringLiteral("Usuario não e operador de caixa ou nao possui um caixa abero\r"
-                          "Para poder fazer uma venda abra o Caixa primeiro");
+    return QStringLiteral("Usuário não é operador de caixa ou não possui um caixa aberto.\r"
+                          "Para poder fazer uma venda, abra o caixa primeiro.");
 }
 
 QString TVerificacaoCaixa::OutroTerminal()
 {
-    return QStringLiteral("Usuario com CAIXA aberto em outro terminal, imposivel venda");
+    return QStringLiteral("Usuário com caixa aberto em outro terminal: impossível vender neste terminal.");
 }
 
 QString TVerificacaoCaixa::Conferir(db::Database& ABanco, int AEmpresa, int AUsuario, const QString& ATerminal)

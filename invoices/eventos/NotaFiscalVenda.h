@@ -41,7 +41,8 @@ struct TNotaFiscalVenda
     QString NumeroTexto() const;
     // The stored XML's path: NFE_ARQUIVO trimmed, or "<não encontrado>" when empty.
     QString CaminhoXML() const;
-    // Empty when the file exists; else "Arquivo XML não foi encontrado.\r\nArquivo: " + the path.
+    // Empty when the file exists; else what is missing: a draft not transmitted yet, an NF-e with no
+    // file recorded, or "Arquivo XML não foi encontrado.\r\nArquivo: " + the recorded path.
     QString ConferirXML() const;
 };
 

@@ -56,9 +56,10 @@ namespace tolv::invoices {
 
 namespace {
 
-void Mensagem(ui::MessageIcon AIcone, const QString& ATexto, const QString& ATitulo = {})
+// A box of the list, headed by the list's caption unless another heading is given.
+void Mensagem(const QWidget* ATela, ui::MessageIcon AIcone, const QString& ATexto, const QString& ATitulo = {})
 {
-    ui::presenter().message(AIcone, ATitulo, ATexto);
+    ui::presenter().message(AIcone, ATitulo.isEmpty() ? ATela->windowTitle() : ATitulo, ATexto);
 }
 
 QDate LerData(const QString& ATexto)
@@ -262,7 +263,7 @@ void TFrmNotaFiscal::Carregar()
         consulta = FFiltro.Consulta();
     } catch (const core::ConversionError& erro) {
         // The list stays as it is: the text is refused before the database sees it.
-        Mensagem(ui::MessageIcon::Warning, core::messageOf(erro));
+        Mensagem(this, ui::MessageIcon::Warning, core::messageOf(erro));
         return;
     }
     try {
@@ -429,7 +430,7 @@ bool TFrmNotaFiscal::CaixaAberto()
     const QString aviso = TVerificacaoCaixa::ConferirSessao(Banco());
     if (aviso.isEmpty())
         return true;
-    Mensagem(ui::MessageIcon::Warning, aviso);
+    Mensagem(this, ui::MessageIcon::Warning, aviso);
     return false;
 }
 
@@ -443,7 +444,7 @@ bool TFrmNotaFiscal::ConferirXML()
     const QString erro = nota.ConferirXML();
     if (erro.isEmpty())
         return true;
-    Mensagem(ui::MessageIcon::Error, erro);
+    Mensagem(this, ui::MessageIcon::Error, erro);
     return false;
 }
 
@@ -487,7 +488,7 @@ void TFrmNotaFiscal::btnAlterarClick()
     if (!CaixaAberto())
         return;
     if (!PodeAlterarNFe(atual->SituacaoCodigo)) {
-        Mensagem(ui::MessageIcon::Warning, TextoNaoAlterar());
+        Mensagem(this, ui::MessageIcon::Warning, TextoNaoAlterar());
         return;
     }
     const int codigo = atual->Codigo;
@@ -511,11 +512,11 @@ void TFrmNotaFiscal::btnCancelarClick()
         const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(Banco(), codigo);
         const TRecusaCancelamento recusa = TCancelamentoNFe::Conferir(nota);
         if (recusa == TRecusaCancelamento::NaoTransmitida) {
-            Mensagem(ui::MessageIcon::Information, TCancelamentoNFe::TextoRecusa(recusa), QStringLiteral("Nota Fiscal"));
+            Mensagem(this, ui::MessageIcon::Information, TCancelamentoNFe::TextoRecusa(recusa), QStringLiteral("Nota Fiscal"));
             return;
         }
         if (recusa == TRecusaCancelamento::JaCancelada) {
-            Mensagem(ui::MessageIcon::Warning, TCancelamentoNFe::TextoRecusa(recusa));
+            Mensagem(this, ui::MessageIcon::Warning, TCancelamentoNFe::TextoRecusa(recusa));
             return;
         }
         fiscal::TFiscalNFe& nfe = dmNFe().FiscalNFe1();
@@ -528,14 +529,14 @@ void TFrmNotaFiscal::btnCancelarClick()
             if (ui::presenter().execDialog(dialogo) == QDialog::Accepted)
                 justificativa = dialogo.Justificativa();
         }
-        const QString desistiu = QStringLiteral("Nota Fiscal | Cancelar\rDesistiu de cancelar a NF-e numero: ") + QString::number(nota.Numero);
+        const QString desistiu = QStringLiteral("Nota Fiscal | Cancelar\rDesistiu de cancelar a NF-e número: ") + QString::number(nota.Numero);
         if (justificativa.isEmpty()) {
-            Mensagem(ui::MessageIcon::Information, desistiu + QStringLiteral("\rApós abrir tela que solicita justificativa."));
+            Mensagem(this, ui::MessageIcon::Information, desistiu + QStringLiteral("\rApós abrir a tela que solicita a justificativa."));
             return;
         }
         if (!ui::presenter().question(QStringLiteral("Confirmação"),
                                       QStringLiteral("CANCELAR NOTA FISCAL\rTem certeza que deseja CANCELAR esta NF-e?"))) {
-            Mensagem(ui::MessageIcon::Information, desistiu);
+            Mensagem(this, ui::MessageIcon::Information, desistiu);
             return;
         }
         dmNFe().SetCertificados();
@@ -555,7 +556,7 @@ void TFrmNotaFiscal::btnCancelarClick()
         QString sucesso = QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" cancelada com sucesso.");
         if (resposta.Devido > core::Currency())
             sucesso += QStringLiteral("\r\n\r\n") + finance::TGavetaCaixa::TextoDevido(resposta.Devido);
-        Mensagem(ui::MessageIcon::Information, sucesso, windowTitle());
+        Mensagem(this, ui::MessageIcon::Information, sucesso, windowTitle());
 
         TFrmNotaFiscalSituacaoSEFAZ situacao(this);
         situacao.Adicionar(servico.Situacao(codigo));
@@ -576,7 +577,7 @@ void TFrmNotaFiscal::btnCCeClick()
         const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(Banco(), codigo);
         const TRecusaCartaCorrecao recusa = TCartaCorrecaoNFe::Conferir(nota);
         if (recusa != TRecusaCartaCorrecao::Nenhuma) {
-            Mensagem(ui::MessageIcon::Information, TCartaCorrecaoNFe::TextoRecusa(recusa), TCartaCorrecaoNFe::TituloRecusa(recusa));
+            Mensagem(this, ui::MessageIcon::Information, TCartaCorrecaoNFe::TextoRecusa(recusa), TCartaCorrecaoNFe::TituloRecusa(recusa));
             return;
         }
         QString texto;
@@ -604,7 +605,7 @@ void TFrmNotaFiscal::btnCCeClick()
         }
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         Carregar();
-        Mensagem(ui::MessageIcon::Information,
+        Mensagem(this, ui::MessageIcon::Information,
                  QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" Carta de Correção enviada com sucesso."),
                  windowTitle());
     });
@@ -636,11 +637,11 @@ void TFrmNotaFiscal::btnInutilizarClick()
             return servico.Inutilizar(app::SessaoEmpresa().DadosEmpresa().CNPJ, dados);
         }();
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
-        Mensagem(ui::MessageIcon::Warning, sucesso);
+        Mensagem(this, ui::MessageIcon::Warning, sucesso);
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         app::TSistemaMensagens::LogarExcecao(erro, windowTitle());
-        Mensagem(ui::MessageIcon::Error, QStringLiteral("ERRO AO INUTILIZAR\r\n\r\n") + core::messageOf(erro));
+        Mensagem(this, ui::MessageIcon::Error, QStringLiteral("ERRO AO INUTILIZAR\r\n\r\n") + core::messageOf(erro));
     }
     Carregar();
 }
@@ -654,7 +655,7 @@ void TFrmNotaFiscal::btnImprimirClick()
             return;
         const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(Banco(), LinhaAtual()->Codigo);
         if (nota.Chave.isEmpty()) {
-            Mensagem(ui::MessageIcon::Error, QStringLiteral("Chave de acesso da NFe não informada!"));
+            Mensagem(this, ui::MessageIcon::Error, QStringLiteral("Chave de acesso da NFe não informada!"));
             return;
         }
         fiscal::TFiscalNFe& nfe = dmNFe().FiscalNFe1();
@@ -669,7 +670,7 @@ void TFrmNotaFiscal::btnImprimirClick()
                 nfe.ImprimirEvento();
         } catch (const std::exception& erro) {
             app::TSistemaMensagens::LogarExcecao(erro, windowTitle());
-            Mensagem(ui::MessageIcon::Error, QStringLiteral("Erro ao gerar PDF do DANFE\r\nDetalhes: ") + core::messageOf(erro)
+            Mensagem(this, ui::MessageIcon::Error, QStringLiteral("Erro ao gerar PDF do DANFE\r\nDetalhes: ") + core::messageOf(erro)
                                                  + QStringLiteral("\r\nClasse: ") + app::NomeClasseErro(erro)
                                                  + QStringLiteral("\r\n\r\nNFe: ") + QString::number(nota.Numero));
         }

@@ -33,7 +33,7 @@ bool PodeAlterarNFe(const QString& ASituacaoCodigo)
     return c == u"1" || c == u"4" || c == u"7";
 }
 
-QString TextoNaoAlterar() { return QStringLiteral("Não é possivel alterar NFe Transmitida!"); }
+QString TextoNaoAlterar() { return QStringLiteral("Não é possível alterar NFe Transmitida!"); }
 
 TControlesEditorNFe ControlesEditorNFe(const QString& ASituacaoCodigo, bool ASomenteLeitura)
 {

@@ -20,7 +20,7 @@ TBotoesAbaNFe BotoesAbaNFe(TAbaNFe AAba);
 
 // "Alterar" opens the NF-e in the editor only for the codes '1' (open), '4' and '7' (contingency).
 bool PodeAlterarNFe(const QString& ASituacaoCodigo);
-QString TextoNaoAlterar(); // "Não é possivel alterar NFe Transmitida!"
+QString TextoNaoAlterar(); // "Não é possível alterar NFe Transmitida!"
 
 // The editor's controls enabled by the situation code of the NF-e opened with "Alterar". An NF-e
 // the editor opened read-only (ASomenteLeitura: its signed document may be at SEFAZ) has the

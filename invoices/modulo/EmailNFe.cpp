@@ -100,7 +100,7 @@ void TEmailNFe::EnviarEmailNF(db::Database& ABanco, int aVenda, fiscal::TFiscalN
     const TVendaEmail venda = LerVenda(ABanco, aVenda, FiscalNFe1, true);
     if (venda.EmailCliente.isEmpty()) {
         app::TSistemaMensagens::Informar(
-            QStringLiteral("Cliente não tem email cadastrado. \r\n\r\nNão foi possivel enviar XML da Nota Fiscal por email."),
+            QStringLiteral("Cliente não tem email cadastrado. \r\n\r\nNão foi possível enviar XML da Nota Fiscal por email."),
             kTituloMensagem);
         return;
     }
@@ -116,7 +116,7 @@ void TEmailNFe::EnviarEmailNFContador(db::Database& ABanco, int aVenda, fiscal::
     const QString destino = empresa.EMAIL_ENVIA_XML_EMAIL.trimmed();
     if (destino.isEmpty()) {
         app::TSistemaMensagens::Informar(
-            QStringLiteral("Email não cadastrado nas configurações. \r\n\r\nNão foi possivel enviar XML da Nota Fiscal por email."),
+            QStringLiteral("Email não cadastrado nas configurações. \r\n\r\nNão foi possível enviar XML da Nota Fiscal por email."),
             kTituloMensagem);
         return;
     }

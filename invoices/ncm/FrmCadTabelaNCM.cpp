@@ -93,7 +93,7 @@ bool TFrmCadTabelaNCM::ValidarCampos()
 {
     if (QryCadastro.value(QStringLiteral("DESCRICAO")).toString().trimmed().isEmpty()) {
         MemoDescricao->setFocus();
-        throw core::ArgumentError(QStringLiteral("Campo Descrição Obrigatorio."));
+        throw core::ArgumentError(QStringLiteral("Campo Descrição obrigatório."));
     }
     return TfrmBaseCadastro::ValidarCampos();
 }

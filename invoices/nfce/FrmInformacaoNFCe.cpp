@@ -2,6 +2,7 @@
 
 #include "app/log/EsperaSefaz.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
@@ -34,7 +35,7 @@ TFrmInformacaoNFCe::TFrmInformacaoNFCe(fiscal::TFiscalNFe& AFiscalNFe, QWidget* 
     btnSair->setAutoDefault(false);
     botoes->addWidget(btnSair);
     raiz->addLayout(botoes);
-    resize(560, 260);
+    resize(680, 260); // the key in groups of four stays on its line
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -60,7 +61,7 @@ QStringList TFrmInformacaoNFCe::LinhasSituacao(const QString& aChave, const QStr
 {
     return {QString(),
             QStringLiteral("SITUAÇÃO DA NFCE:"),
-            QStringLiteral("Chave............: ") + aChave,
+            QStringLiteral("Chave............: ") + fiscal::TMensagemSefaz::ChaveAgrupada(aChave),
             QStringLiteral("Protocolo........: ") + aProtocolo,
             QStringLiteral("Código Retorno...: ") + QString::number(aCStat),
             QStringLiteral("Situação.........: ") + aMotivo};

@@ -114,7 +114,7 @@ void TFrmNFCeCancelar::Confirmar()
     if (texto.size() < TCancelamentoNFe::MinimoJustificativa) {
         app::TSistemaMensagens::Informar(QStringLiteral("Escreva uma justificativa válida para o cancelamento da ") +
                                              TextoTipo(FTipoNF, FIDNF) + QStringLiteral(".") + QStringLiteral("\r\n") +
-                                             QStringLiteral("O minimo é 15 caracteres."),
+                                             QStringLiteral("O mínimo é de 15 caracteres."),
                                          QStringLiteral("Cancelar Documento Fiscal"));
         dbMemoJustificar->setFocus();
         return;

@@ -69,11 +69,11 @@ QString TEdicaoNFe::TextoDoResultado(TResultado aResultado)
     case TResultado::PedidoInexistente:
     case TResultado::PedidoIndisponivel: return {};
     case TResultado::ClienteNaoLocalizado: return QStringLiteral("Cliente não localizado!");
-    case TResultado::FormaNaoLocalizada: return QStringLiteral("Forma de Pagamento não localizado!");
+    case TResultado::FormaNaoLocalizada: return QStringLiteral("Forma de Pagamento não localizada!");
     case TResultado::CFOPNaoLocalizado: return QStringLiteral("CFOP não localizado!");
     case TResultado::SemItens: return QStringLiteral("Informe os itens da NF-e");
     case TResultado::NCMInvalido: return QStringLiteral("Corrija no cadastro do produto.");
-    case TResultado::ProdutoJaLancado: return QStringLiteral("protudo ja lancado");
+    case TResultado::ProdutoJaLancado: return QStringLiteral("Produto já lançado nesta NF-e.");
     case TResultado::CreditoBloqueado:
         return QStringLiteral("Venda não autorizada!\r\nO cliente que você selecionou está com crédito bloqueado");
     }

@@ -352,7 +352,7 @@ void TFrmBalancoEstoque::Novo()
             return;
         }
         if (!TSistemaMensagens::Confirmar(
-                QStringLiteral("Balanço e Ajuste de EstoqueDeseja iniciar um novo balanço para esta empresa?\r"
+                QStringLiteral("Balanço e Ajuste de Estoque\rDeseja iniciar um novo balanço para esta empresa?\r"
                                "Essa ação vai atualizar todo o estoque dos produtos."),
                 QStringLiteral("Confirmação")))
             return;
@@ -424,8 +424,8 @@ void TFrmBalancoEstoque::Finalizar()
                                    QStringLiteral("Atenção Usuário: ") + NomeUsuario());
         return;
     }
-    if (!TSistemaMensagens::Confirmar(QStringLiteral("Balanço e Ajuste de Estoque\rEste Balanço sera finalizado.\r"
-                                                     "Essa ação vai atualizar todo os estoque dos produtos."),
+    if (!TSistemaMensagens::Confirmar(QStringLiteral("Balanço e Ajuste de Estoque\rEste balanço será finalizado.\r"
+                                                     "Essa ação vai atualizar todo o estoque dos produtos."),
                                       QStringLiteral("Confirmação")))
         return;
     const std::optional<TBalancoCabecalho> c = FBalanco->Cabecalho();
@@ -442,14 +442,14 @@ void TFrmBalancoEstoque::Estornar()
     if (FBalanco->IDBalanco() <= 0)
         return;
     if (FBalanco->StatusBalanco() == QLatin1String("ABERTO")) {
-        TSistemaMensagens::Atencao(QStringLiteral("\rSó e possilvel Estornar Balanço FECHADO! "),
+        TSistemaMensagens::Atencao(QStringLiteral("\rSó é possível estornar um balanço FECHADO! "),
                                    QStringLiteral("Atenção Usuário: ") + NomeUsuario());
         return;
     }
     if (!TSistemaMensagens::Confirmar(
-            QStringLiteral("Balanço e Ajuste de Estoque\rEste Balanço sera ABERTO.\rEssa ação vai atualizar todo os "
-                           "estoque dos produtos.\rAtenção seu Estoque ira volta para o antes do Balanço.\r"
-                           "Tem Absoluta ceteza que vai fazer isso?."),
+            QStringLiteral("Balanço e Ajuste de Estoque\rEste balanço será ABERTO.\rEssa ação vai atualizar todo o "
+                           "estoque dos produtos.\rAtenção: seu estoque voltará a ser o de antes do balanço.\r"
+                           "Tem absoluta certeza de que vai fazer isso?"),
             QStringLiteral("Confirmação")))
         return;
     Postar(AtualizandoEstoque,
@@ -468,8 +468,8 @@ void TFrmBalancoEstoque::Excluir()
             TSistemaMensagens::Atencao(QStringLiteral("\rNão pode excluir balanço já finalizado"),
                                        QStringLiteral("Atenção Usuário: ") + NomeUsuario());
         } else if (TSistemaMensagens::Confirmar(
-                       QStringLiteral("Balanço e Ajuste de Estoque\rEste Balanço sera EXCLUIDO.\r"
-                                      "Essa ação vai excluir todo os dados neste balanço."),
+                       QStringLiteral("Balanço e Ajuste de Estoque\rEste balanço será EXCLUÍDO.\r"
+                                      "Essa ação vai excluir todos os dados deste balanço."),
                        QStringLiteral("Confirmação"))) {
             FBalanco->ExcluirBalanco();
         }

@@ -100,7 +100,7 @@ bool TFrmCadFormaPagto::ValidarCampos()
 {
     if (QryCadastro.value(QStringLiteral("NOME")).toString().isEmpty()) {
         EditNome->setFocus();
-        throw core::ArgumentError(QStringLiteral("Descrição Obrigatorio!"));
+        throw core::ArgumentError(QStringLiteral("Descrição obrigatória!"));
     }
     return true;
 }

@@ -109,7 +109,7 @@ bool TFrmCadPlanoContas::ValidarCampos()
 {
     if (QryCadastro.value(QStringLiteral("NOME")).toString().trimmed().isEmpty()) {
         EditDescricao->setFocus();
-        throw core::ArgumentError(QStringLiteral("Descrição Obrigatorio!."));
+        throw core::ArgumentError(QStringLiteral("Descrição obrigatória!"));
     }
     return true;
 }

@@ -598,7 +598,7 @@ void TFrmCadProdutos::SpeedButton6Click()
 {
     const int codigo = QryCadastro.state() == ui::DataSetState::Insert ? 0 : QryCadastro.value(QStringLiteral("CODIGO")).toInt();
     if (codigo <= 0) {
-        ExibirMensagem(QStringLiteral("Este Protudo ainda nao esta registrado para vincular foto."), QStringLiteral("INFORMACAO"));
+        ExibirMensagem(QStringLiteral("Este produto ainda não está registrado para vincular foto."), QStringLiteral("INFORMACAO"));
         return;
     }
     try {

@@ -117,6 +117,7 @@ void TfrmEntregaConfig::CriarTela()
     lblData = new QLabel(QStringLiteral("Data:"), grpTipo);
     dtpData = new QDateEdit(grpTipo);
     dtpData->setCalendarPopup(true);
+    dtpData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     lblHora = new QLabel(QStringLiteral("Hora:"), grpTipo);
     dtpHora = new QTimeEdit(grpTipo);
     dtpHora->setDisplayFormat(QStringLiteral("HH:mm"));
@@ -247,7 +248,7 @@ void TfrmEntregaConfig::PesquisarRota()
 {
     const int rota = FRegras->PesquisarRota(edtCep->text(), edtBairro->text());
     if (rota <= 0) {
-        ui::presenter().message(ui::MessageIcon::Warning, QString(), QStringLiteral("Nenhuma rota encontrada para este CEP/Bairro."));
+        ui::presenter().message(ui::MessageIcon::Warning, windowTitle(), QStringLiteral("Nenhuma rota encontrada para este CEP/Bairro."));
         return;
     }
     SelecionarRota(rota);
@@ -266,7 +267,7 @@ void TfrmEntregaConfig::Confirmar()
     TelaParaEntrega();
     const TEntregaConfig::TResultado conferencia = TEntregaConfig::Conferir(*FEntrega, QDate::currentDate());
     if (conferencia != TEntregaConfig::TResultado::Ok) {
-        ui::presenter().message(ui::MessageIcon::Warning, QString(), TEntregaConfig::TextoDoResultado(conferencia));
+        ui::presenter().message(ui::MessageIcon::Warning, windowTitle(), TEntregaConfig::TextoDoResultado(conferencia));
         switch (conferencia) {
         case TEntregaConfig::TResultado::SemEndereco: edtEndereco->setFocus(); break;
         case TEntregaConfig::TResultado::SemBairro: edtBairro->setFocus(); break;

@@ -308,7 +308,7 @@ void TFrmConfigEtiqueta::btnImprimirClick()
         return;
     }
     QInputDialog caixa(this);
-    caixa.setWindowTitle(QStringLiteral("Informe o numero de cópias"));
+    caixa.setWindowTitle(QStringLiteral("Informe o número de cópias"));
     caixa.setLabelText(QStringLiteral("Quantidade"));
     caixa.setTextValue(QStringLiteral("1"));
     if (ui::presenter().execDialog(caixa) != QDialog::Accepted)

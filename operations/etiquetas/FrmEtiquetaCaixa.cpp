@@ -181,7 +181,7 @@ void TFrmEtiquetaCaixa::btnProcurarClick()
 void TFrmEtiquetaCaixa::btnImprimirClick()
 {
     if (!FQryRomaneio.isOpen() || FQryRomaneio.currentRow() < 0) {
-        ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Sem dados para imprimir."));
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(), QStringLiteral("Sem dados para imprimir."));
         return;
     }
     try {

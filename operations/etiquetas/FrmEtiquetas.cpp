@@ -280,7 +280,7 @@ void TFrmEtiquetas::btnLimparClick()
 {
     if (!ExigirPermissao(QStringLiteral("EXCLUIR")))
         return;
-    if (!ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Tem certeza que Deseja Limpar a Impressao?")))
+    if (!ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Tem certeza de que deseja limpar a impressão?")))
         return;
     Executar(QStringLiteral("ERRO_LIMPAR_ETIQUETAS"), [this] { FFila->Limpar(FEmpresa); });
     AbrirFila();
@@ -304,7 +304,7 @@ void TFrmEtiquetas::btnImprimirClick()
     }
     const int colunas = FModelos.first().COLUNAS;
     if (colunas < 1 || colunas > 3) {
-        Aviso(QStringLiteral("Informe o numero de Colunas!"));
+        Aviso(QStringLiteral("Informe o número de colunas!"));
         return;
     }
     cbxEtiqueta->setCurrentIndex(0);
@@ -321,7 +321,7 @@ void TFrmEtiquetas::btnConfirmarClick()
         return;
     const TModeloEtiqueta modelo = FModelos[i];
     if (modelo.COLUNAS < 1 || modelo.COLUNAS > 3) {
-        Aviso(QStringLiteral("Informe o numero de Colunas!"));
+        Aviso(QStringLiteral("Informe o número de colunas!"));
         return;
     }
     btnConfirmar->setEnabled(false);

@@ -106,8 +106,10 @@ void TFrmCadPedidoVenda::CriarTela()
     edtCodigo->setReadOnly(true);
     edtData = new QDateEdit(grpCliente);
     edtData->setCalendarPopup(true);
+    edtData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edtDataEntrega = new QDateEdit(grpCliente);
     edtDataEntrega->setCalendarPopup(true);
+    edtDataEntrega->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edtDataEntrega->setSpecialValueText(QStringLiteral(" "));
     edtDataEntrega->setMinimumDate(QDate(1900, 1, 1));
     edtDocumento = new QLineEdit(grpCliente);
@@ -118,7 +120,7 @@ void TFrmCadPedidoVenda::CriarTela()
     gc->addWidget(edtData, 1, 1);
     gc->addWidget(new QLabel(QStringLiteral("Data Entrega"), grpCliente), 0, 2);
     gc->addWidget(edtDataEntrega, 1, 2);
-    gc->addWidget(new QLabel(QStringLiteral("Codigo de Controle"), grpCliente), 0, 3);
+    gc->addWidget(new QLabel(QStringLiteral("Código de Controle"), grpCliente), 0, 3);
     gc->addWidget(edtDocumento, 1, 3);
 
     db::Transaction& transacao = app::dmConexao().FDTransacao();
@@ -246,7 +248,7 @@ void TFrmCadPedidoVenda::CriarTela()
 
 void TFrmCadPedidoVenda::Aviso(const QString& ATexto, QWidget* AFoco)
 {
-    ui::presenter().message(ui::MessageIcon::Warning, QString(), ATexto);
+    ui::presenter().message(ui::MessageIcon::Warning, windowTitle(), ATexto);
     if (AFoco)
         AFoco->setFocus();
 }
@@ -264,7 +266,7 @@ bool TFrmCadPedidoVenda::Abrir(TModoPedido AModo, int ACodigo)
         CabecalhoParaTela();
         ItensParaTela();
     } catch (const std::exception& e) {
-        ui::presenter().message(ui::MessageIcon::Error, QString(),
+        ui::presenter().message(ui::MessageIcon::Error, windowTitle(),
                                 QStringLiteral("Erro ao inicializar formulário: ") + QString::fromUtf8(e.what()));
         close();
         return false;
@@ -365,7 +367,7 @@ bool TFrmCadPedidoVenda::SalvarCabecalho()
         edtCodigo->setText(QString::number(FPedido->Cabecalho().CODIGO));
         return true;
     } catch (const std::exception& e) {
-        ui::presenter().message(ui::MessageIcon::Error, QString(),
+        ui::presenter().message(ui::MessageIcon::Error, windowTitle(),
                                 QStringLiteral("Erro ao gravar pedido: ") + QString::fromUtf8(e.what()));
         return false;
     }
@@ -423,7 +425,7 @@ void TFrmCadPedidoVenda::AdicionarProdutoSelecionado()
             else if (r != TPedidoVenda::TResultado::Ok)
                 Aviso(TPedidoVenda::TextoDoResultado(r));
         } catch (const std::exception& e) {
-            ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Erro"),
+            ui::presenter().message(ui::MessageIcon::Information, windowTitle(),
                                     QStringLiteral("Erro ao inserir/atualizar item: ") + QString::fromUtf8(e.what()));
         }
         AtualizarTotais();
@@ -445,11 +447,11 @@ void TFrmCadPedidoVenda::GravarLinhaEditada()
     try {
         const TPedidoVenda::TResultado r = FPedido->GravarItem(item);
         if (r == TPedidoVenda::TResultado::SemCabecalho)
-            ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("ATENÇÃO"), TPedidoVenda::TextoDoResultado(r));
+            ui::presenter().message(ui::MessageIcon::Information, windowTitle(), TPedidoVenda::TextoDoResultado(r));
         else if (r != TPedidoVenda::TResultado::Ok)
             Aviso(TPedidoVenda::TextoDoResultado(r));
     } catch (const std::exception& e) {
-        ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("Erro"),
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(),
                                 QStringLiteral("Erro ao inserir/atualizar item: ") + QString::fromUtf8(e.what()));
     }
     AtualizarTotais();
@@ -484,7 +486,7 @@ void TFrmCadPedidoVenda::RecalcularPrecos()
         FPedido->GravarCabecalho();
         FPedido->RecalcularPrecos();
         AtualizarTotais();
-        ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Recálculo efetuado com sucesso"));
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(), QStringLiteral("Recálculo efetuado com sucesso"));
     } catch (const std::exception& e) {
         AtualizarTotais();
         app::TTratamentoErros::TratarErro(e, QStringLiteral("Pedido de Venda"));
@@ -507,11 +509,11 @@ bool TFrmCadPedidoVenda::Finalizar()
         default: break;
         }
     } catch (const std::exception& e) {
-        ui::presenter().message(ui::MessageIcon::Error, QString(),
+        ui::presenter().message(ui::MessageIcon::Error, windowTitle(),
                                 QStringLiteral("Erro ao gravar pedido: ") + QString::fromUtf8(e.what()));
         return false;
     }
-    ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Pedido gravado com sucesso!"));
+    ui::presenter().message(ui::MessageIcon::Information, windowTitle(), QStringLiteral("Pedido gravado com sucesso!"));
     accept();
     return true;
 }
@@ -547,7 +549,7 @@ void TFrmCadPedidoVenda::Entrega()
     dialogo.NovoRegistro();
     dialogo.CarregarDadosCliente();
     if (ui::presenter().execDialog(dialogo) == QDialog::Accepted)
-        ui::presenter().message(ui::MessageIcon::Information, QString(),
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(),
                                 QStringLiteral("Entrega configurada!\rRota: %1\rValor: R$ %2")
                                     .arg(dialogo.FRotaSelecionada)
                                     .arg(dialogo.FValorEntrega.formatBR(2)));

@@ -27,9 +27,10 @@ namespace tolv::operations {
 
 namespace {
 
-void Aviso(const QString& ATexto)
+// A box of the list, headed by it.
+void Aviso(const QWidget* ATela, const QString& ATexto)
 {
-    ui::presenter().message(ui::MessageIcon::Information, QString(), ATexto);
+    ui::presenter().message(ui::MessageIcon::Information, ATela->windowTitle(), ATexto);
 }
 
 } // namespace
@@ -187,7 +188,7 @@ void TFrmPedidoVendas::Carregar()
         FTotal = total;
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::LogarExcecao(erro, windowTitle());
-        Aviso(QStringLiteral("Erro ao executar consulta: ") + core::messageOf(erro));
+        Aviso(this, QStringLiteral("Erro ao executar consulta: ") + core::messageOf(erro));
         return;
     }
     PreencherGrade();
@@ -261,11 +262,11 @@ void TFrmPedidoVendas::btnAlterarClick()
     if (!atual)
         return;
     if (atual->Status == u"FATURADO") {
-        Aviso(QStringLiteral("Não é possível alterar Pedido Faturado!"));
+        Aviso(this, QStringLiteral("Não é possível alterar Pedido Faturado!"));
         return;
     }
     if (atual->Status == u"CANCELADO") {
-        Aviso(QStringLiteral("Não é possível alterar Pedido Cancelado!"));
+        Aviso(this, QStringLiteral("Não é possível alterar Pedido Cancelado!"));
         return;
     }
     FUi->btnAlterar->setEnabled(false);
@@ -289,7 +290,7 @@ void TFrmPedidoVendas::btnCancelarClick()
         return;
     const TResultadoCancelamento conferencia = TListaPedidos::ConferirCancelamento(atual->Status);
     if (conferencia != TResultadoCancelamento::Cancelado) {
-        Aviso(TListaPedidos::Texto(conferencia));
+        Aviso(this, TListaPedidos::Texto(conferencia));
         return;
     }
     if (!ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Tem certeza que CANCELAR PEDIDO?")))
@@ -300,7 +301,7 @@ void TFrmPedidoVendas::btnCancelarClick()
         const TResultadoCancelamento r = TListaPedidos::Cancelar(t, atual->Codigo);
         t.commit();
         Carregar();
-        Aviso(TListaPedidos::Texto(r));
+        Aviso(this, TListaPedidos::Texto(r));
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::TratarErro(erro, windowTitle());
     }
@@ -309,7 +310,7 @@ void TFrmPedidoVendas::btnCancelarClick()
 void TFrmPedidoVendas::btnImprimirClick()
 {
     if (FLinhas.isEmpty()) {
-        Aviso(QStringLiteral("Sem dados para imprimir."));
+        Aviso(this, QStringLiteral("Sem dados para imprimir."));
         return;
     }
     const TLinhaPedidoLista* atual = LinhaAtual();
@@ -319,7 +320,7 @@ void TFrmPedidoVendas::btnImprimirClick()
         TFrmRelatorioPedido(app::dmConexao().DBConexao(), FEmpresa).Visualizar(atual->Codigo);
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::LogarExcecao(erro, windowTitle());
-        Aviso(QStringLiteral("Erro ao gerar o relatório: ") + core::messageOf(erro));
+        Aviso(this, QStringLiteral("Erro ao gerar o relatório: ") + core::messageOf(erro));
     }
 }
 

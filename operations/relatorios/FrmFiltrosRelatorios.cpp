@@ -15,9 +15,10 @@ namespace tolv::operations {
 
 namespace {
 
-void Mensagem(const QString& ATexto)
+// A box of the filter window, headed by it.
+void Mensagem(const QWidget* ATela, const QString& ATexto)
 {
-    ui::presenter().message(ui::MessageIcon::Information, QString(), ATexto);
+    ui::presenter().message(ui::MessageIcon::Information, ATela->windowTitle(), ATexto);
 }
 
 // The code of a list's entry, 0 for the first entry ("TODOS").
@@ -132,11 +133,11 @@ void TfrmFiltrosRelatorios::PreencherListas()
 bool TfrmFiltrosRelatorios::Conferir(int APagina)
 {
     if (!FConnection) {
-        Mensagem(QStringLiteral("Conexão com o banco não foi configurada!"));
+        Mensagem(this, QStringLiteral("Conexão com o banco não foi configurada!"));
         return false;
     }
     if (APagina == 7 && Numero(FUi->edtProduto7) <= 0) {
-        Mensagem(QStringLiteral("Informe o código do produto!"));
+        Mensagem(this, QStringLiteral("Informe o código do produto!"));
         FUi->edtProduto7->setFocus();
         return false;
     }
@@ -145,7 +146,7 @@ bool TfrmFiltrosRelatorios::Conferir(int APagina)
                                                       : APagina == 7 ? std::pair{FUi->dtpDataIni7, FUi->dtpDataFim7}
                                                                      : std::pair<QDateEdit*, QDateEdit*>{};
     if (periodo.first && periodo.first->date() > periodo.second->date()) {
-        Mensagem(QStringLiteral("Data inicial não pode ser maior que data final!"));
+        Mensagem(this, QStringLiteral("Data inicial não pode ser maior que data final!"));
         return false;
     }
     return true;
@@ -249,11 +250,11 @@ void TfrmFiltrosRelatorios::btnBuscarClick()
 {
     const int codigo = Numero(FUi->edtProduto7);
     if (codigo <= 0) {
-        Mensagem(QStringLiteral("Informe um código válido!"));
+        Mensagem(this, QStringLiteral("Informe um código válido!"));
         return;
     }
     if (!FConnection) {
-        Mensagem(QStringLiteral("Conexão com o banco não foi configurada!"));
+        Mensagem(this, QStringLiteral("Conexão com o banco não foi configurada!"));
         return;
     }
     try {

@@ -23,6 +23,10 @@ namespace tolv::operations {
 
 namespace {
 
+// The boxes of the reports are headed by the window that asks for them.
+const QString kTituloTela = QStringLiteral("Relatórios de Estoque");
+
+
 using TParametros = QList<std::pair<QString, QVariant>>;
 
 const QString kMascaraQtd = QStringLiteral("#,##0.00");
@@ -230,7 +234,7 @@ void TRelatoriosEstoque::Gerar(const TDefinicao& ADefinicao)
             FDados = {};
             FColunas.clear();
             FTitulo.clear();
-            ui::presenter().message(ui::MessageIcon::Information, QString(), ADefinicao.Vazio);
+            ui::presenter().message(ui::MessageIcon::Information, kTituloTela, ADefinicao.Vazio);
             return;
         }
         FDados = std::move(dados);
@@ -241,7 +245,7 @@ void TRelatoriosEstoque::Gerar(const TDefinicao& ADefinicao)
         report::preview(FRLReport->prepare());
         Progresso(100);
     } catch (const std::exception& erro) {
-        ui::presenter().message(ui::MessageIcon::Error, QString(),
+        ui::presenter().message(ui::MessageIcon::Error, kTituloTela,
                                 QStringLiteral("Erro ao gerar relatório: ") + core::messageOf(erro));
         throw;
     }
@@ -573,7 +577,7 @@ void TRelatoriosEstoque::RelatorioHistoricoProduto(int AProduto, const QDate& AD
                                                    const QString& ATipoMov)
 {
     if (AProduto <= 0) {
-        ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Informe o código do produto!"));
+        ui::presenter().message(ui::MessageIcon::Information, kTituloTela, QStringLiteral("Informe o código do produto!"));
         return;
     }
     TDefinicao d;
@@ -596,15 +600,15 @@ void TRelatoriosEstoque::RelatorioHistoricoProduto(int AProduto, const QDate& AD
 void TRelatoriosEstoque::ExportarPDF(const QString& ANomeArquivo)
 {
     if (!FRLReport) {
-        ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Nenhum relatório foi gerado ainda!"));
+        ui::presenter().message(ui::MessageIcon::Information, kTituloTela, QStringLiteral("Nenhum relatório foi gerado ainda!"));
         return;
     }
     try {
         report::writePdf(FRLReport->prepare(), ANomeArquivo);
-        ui::presenter().message(ui::MessageIcon::Information, QString(),
+        ui::presenter().message(ui::MessageIcon::Information, kTituloTela,
                                 QStringLiteral("PDF gerado com sucesso em: ") + ANomeArquivo);
     } catch (const std::exception& erro) {
-        ui::presenter().message(ui::MessageIcon::Error, QString(),
+        ui::presenter().message(ui::MessageIcon::Error, kTituloTela,
                                 QStringLiteral("Erro ao exportar PDF: ") + core::messageOf(erro));
         throw;
     }
@@ -613,7 +617,7 @@ void TRelatoriosEstoque::ExportarPDF(const QString& ANomeArquivo)
 void TRelatoriosEstoque::ExportarExcel(const QString& ANomeArquivo)
 {
     if (!FRLReport) {
-        ui::presenter().message(ui::MessageIcon::Information, QString(), QStringLiteral("Nenhum relatório foi gerado ainda!"));
+        ui::presenter().message(ui::MessageIcon::Information, kTituloTela, QStringLiteral("Nenhum relatório foi gerado ainda!"));
         return;
     }
     try {
@@ -632,10 +636,10 @@ void TRelatoriosEstoque::ExportarExcel(const QString& ANomeArquivo)
             linhas << std::move(linha);
         }
         report::writeXlsx(ANomeArquivo, FTitulo, colunas, linhas);
-        ui::presenter().message(ui::MessageIcon::Information, QString(),
+        ui::presenter().message(ui::MessageIcon::Information, kTituloTela,
                                 QStringLiteral("Excel gerado com sucesso em: ") + ANomeArquivo);
     } catch (const std::exception& erro) {
-        ui::presenter().message(ui::MessageIcon::Error, QString(),
+        ui::presenter().message(ui::MessageIcon::Error, kTituloTela,
                                 QStringLiteral("Erro ao exportar Excel: ") + core::messageOf(erro));
         throw;
     }

@@ -105,7 +105,7 @@ void PreviewDialog::printDocument()
     try {
         print(document_, options_);
     } catch (const std::exception& e) {
-        ui::presenter().message(ui::MessageIcon::Error, QString(), core::messageOf(e));
+        ui::presenter().message(ui::MessageIcon::Error, windowTitle(), core::messageOf(e));
     }
 }
 
@@ -119,7 +119,7 @@ bool PreviewDialog::saveAsPdf()
         writePdf(document_, name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".pdf"));
         return true;
     } catch (const std::exception& e) {
-        ui::presenter().message(ui::MessageIcon::Error, QString(), core::messageOf(e));
+        ui::presenter().message(ui::MessageIcon::Error, windowTitle(), core::messageOf(e));
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/report/Printing.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/report/Document.h"
 #include "platform/report/Output.h"
 
@@ -44,9 +45,14 @@ void printOnSystemPrinter(const Document& document, const PrintOptions& options)
     printer.setDocName(options.title.isEmpty() ? document.title : options.title);
     printer.setFullPage(true);
     printer.setPageLayout(layoutOf(document.pages.front()));
+    // Told in words, as it stands: what failed and what the user can do.
+    if (printer.printerName().isEmpty())
+        throw core::UserMessageError(QStringLiteral("Não há impressora instalada neste computador: instale uma impressora "
+                                                    "(ou defina uma como padrão) e imprima de novo."));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw core::InvalidOperation(QStringLiteral("Não foi possível iniciar a impressão na impressora %1")
+        throw core::UserMessageError(QStringLiteral("Não foi possível iniciar a impressão na impressora \"%1\": verifique "
+                                                    "se ela está ligada e instalada e imprima de novo.")
                                          .arg(printer.printerName()));
     const double s = printer.resolution() / 25.4;
     bool first = true;

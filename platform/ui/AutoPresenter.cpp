@@ -70,8 +70,10 @@ AutoPresenter::Shown AutoPresenter::describe(Kind kind, QWidget& window) const
     s.title = window.windowTitle();
     s.className = QString::fromLatin1(window.metaObject()->className());
     for (const QLabel* label : window.findChildren<QLabel*>()) {
-        if (!label->text().isEmpty())
-            s.labels.append(label->text());
+        // As the user reads it: without the zero-width spaces that let a long word wrap.
+        const QString texto = QString(label->text()).remove(QChar(0x200B));
+        if (!texto.isEmpty())
+            s.labels.append(texto);
     }
     s.text = s.labels.join(QLatin1Char('\n'));
     return s;

@@ -21,8 +21,9 @@ public:
         MessageIcon icon = MessageIcon::Information; // messages and questions
         QString title;      // message/question title, window title of dialogs and windows, caption of pickers
         QString text;       // message/question text; for dialogs and windows their label texts, one per line
-        QStringList labels; // dialogs and windows: the non-empty texts of their labels, in creation order;
-                            // file pickers: the proposed folder (or file name) and the filter
+        QStringList labels; // dialogs and windows: the non-empty texts of their labels, in creation order, as
+                            // read (without zero-width spaces); file pickers: the proposed folder (or file
+                            // name) and the filter
         QString className;  // dialogs and windows: the widget's class
         int result = 0;     // questions and dialogs: the answer given (1 = Yes / Accepted)
         DefaultAnswer byDefault = DefaultAnswer::Yes; // questions: what Enter would have answered

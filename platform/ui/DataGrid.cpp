@@ -49,7 +49,7 @@ void DataGrid::setDataSet(DataSet& dataSet, const QStringList& columns)
             try {
                 dataSet_->post();
             } catch (const std::exception& error) {
-                presenter().message(MessageIcon::Error, QString(), QString::fromUtf8(error.what()));
+                presenter().message(MessageIcon::Error, window()->windowTitle(), QString::fromUtf8(error.what()));
                 showCurrentRow();
                 return;
             }

@@ -168,7 +168,7 @@ bool TConclusaoVenda::InformarPagamentos(int aIDVenda)
     bool pagamentoIniciado = false;
     {
         TFrmPgtoPDV tela(FPai);
-        tela.setWindowTitle(QStringLiteral("Fecharmento da Venda"));
+        tela.setWindowTitle(QStringLiteral("Fechamento da Venda"));
         tela.FIDVenda = aIDVenda;
         tela.NumeroNotaFiscal = FVenda.NumeroNFCe();
         TTotaisPagamento& totais = tela.Totais();

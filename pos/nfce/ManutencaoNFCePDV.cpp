@@ -128,6 +128,23 @@ bool TManutencaoNFCePDV::ChecarXML(const QString& aArquivo)
     return false;
 }
 
+QString TManutencaoNFCePDV::TextoSemVenda(bool aListaVazia, const QString& aAcao)
+{
+    if (aListaVazia)
+        return QStringLiteral("Não há venda para %1: a lista mostra as vendas que você concluiu no caixa aberto, e "
+                              "ainda não há nenhuma.")
+            .arg(aAcao);
+    return QStringLiteral("Selecione na lista a venda que deseja %1.").arg(aAcao);
+}
+
+int TManutencaoNFCePDV::VendaDoComando(const QString& aTitulo, const QString& aAcao) const
+{
+    const int codigo = Codigo();
+    if (codigo <= 0)
+        TSistemaMensagens::Informar(TextoSemVenda(!FQryNFCe->isOpen() || FQryNFCe->isEmpty(), aAcao), aTitulo);
+    return codigo;
+}
+
 int TManutencaoNFCePDV::Codigo() const
 {
     return FQryNFCe->isOpen() && FQryNFCe->currentRow() >= 0 ? FQryNFCe->value(QStringLiteral("CODIGO")).toInt() : 0;
@@ -151,7 +168,7 @@ fiscal::TFiscalNFe& TManutencaoNFCePDV::NFe() const
 
 void TManutencaoNFCePDV::Reimprimir()
 {
-    if (Codigo() <= 0)
+    if (VendaDoComando(QStringLiteral("Reimprimir Venda"), QStringLiteral("reimprimir")) <= 0)
         return;
     if (!FTipoVendaFiscal) {
         if (CupomNaoFiscal)
@@ -198,7 +215,7 @@ void TManutencaoNFCePDV::Reimprimir()
 
 bool TManutencaoNFCePDV::Reenviar()
 {
-    const int codigo = Codigo();
+    const int codigo = VendaDoComando(QStringLiteral("Reenviar NFCe"), QStringLiteral("reenviar"));
     if (codigo <= 0)
         return false;
     // The document through the closing's finder (the recorded file, the same file under this
@@ -233,7 +250,7 @@ bool TManutencaoNFCePDV::Reenviar()
 
 QStringList TManutencaoNFCePDV::Situacao()
 {
-    const int codigo = Codigo();
+    const int codigo = VendaDoComando(QStringLiteral("Situação NFC-e"), QStringLiteral("consultar na SEFAZ"));
     if (codigo <= 0 || !ChecarXML(app::TRegistroVenda::Documento(app::dmConexao().DBConexao(), NFe(), codigo)))
         return {};
     fiscal::TFiscalNFe& nfe = NFe();

@@ -65,7 +65,12 @@ public:
     // "Arquivo XML não foi encontrado.\r\n" + path (title "Documento Fiscal") and false.
     static bool ChecarXML(const QString& aArquivo);
 
-    // "Reimprimir Venda..." on the current row. An NFC-e terminal prints the DANFCe report of the
+    // What a command on no sale says, headed by the command: an empty list, that it shows only the
+    // sales this operator concluded in the open shift and none is there yet; a list with rows, to
+    // choose one. aAcao is what the command does ("reimprimir", ...).
+    static QString TextoSemVenda(bool aListaVazia, const QString& aAcao);
+
+    // "Reimprimir Venda..." on the current row (no row: TextoSemVenda). An NFC-e terminal prints the DANFCe report of the
     // data module from the XML (as cancelled for a 'CANCELADO' row) and links the A4 DANFE to the
     // component again afterwards, also after an error (the module's DANFE_FortesReport when the
     // invoice screens made it, else FiscalNFeDANFeRL1); a non-fiscal terminal calls CupomNaoFiscal
@@ -74,9 +79,9 @@ public:
     // The sale screen's non-fiscal receipt of a sale, for the reprint on a non-fiscal terminal.
     std::function<void(int aCodigoVenda)> CupomNaoFiscal;
 
-    // "Reenviar NFCe" on the current row: the document found as the closing finds it (the NFC-e
-    // management's TTransmissaoNFCe::VerificarDocumento; ChecarXML's message naming where this
-    // computer expects it when it is nowhere), the refusals of a row already sent,
+    // "Reenviar NFCe" on the current row (no row: TextoSemVenda): the document found as the closing
+    // finds it (the NFC-e management's TTransmissaoNFCe::VerificarDocumento; ChecarXML's message
+    // naming where this computer expects it when it is nowhere), the refusals of a row already sent,
     // cancelled or denied (invoices::MotivoSemReenvio), then, on an NFC-e terminal, the NFC-e
     // management's transmission of the stored document (invoices::TTransmissaoNFCe::TransmitirNFCe:
     // the kept receipt first, the document as it was signed and printed, a duplicate followed by
@@ -84,7 +89,7 @@ public:
     // whatever SEFAZ answered. Refusals, stops and communication errors reach the caller; the
     // list is read again in every case. True when the document was authorised.
     bool Reenviar();
-    // "Situação NFC-e" on the current row: the XML check (empty lines when it stops), then the
+    // "Situação NFC-e" on the current row (no row: TextoSemVenda and empty lines): the XML check (empty lines when it stops), then the
     // NFC-e management's situation query (invoices::TTransmissaoNFCe::Consultar: the kept receipt
     // first, else the key; an authorisation of this very document recorded in the row); the lines
     // of the situation window (TFrmInformacaoNFCe). The component's list is emptied afterwards
@@ -110,6 +115,8 @@ public:
 
 private:
     fiscal::TFiscalNFe& NFe() const;
+    // The current sale's CODIGO, or 0 after telling TextoSemVenda under aTitulo.
+    int VendaDoComando(const QString& aTitulo, const QString& aAcao) const;
 
     TModuloPDV& FModulo;
     bool FTipoVendaFiscal = false;

@@ -78,7 +78,7 @@ void TFrmPgtoPDV::FormShow()
     try {
         reabrirVenda(FIDVenda);
     } catch (const std::exception& erro) {
-        TSistemaMensagens::TratarErro(erro, QStringLiteral("Fecharmento da Venda"));
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Fechamento da Venda"));
     }
     FUi->lblAPagar->setText(TTotaisPagamento::Caixa(FTotais.FValorVenda));
     AtualizarTotais();
@@ -301,7 +301,7 @@ void TFrmPgtoPDV::ConcluirPagamento()
 
 void TFrmPgtoPDV::LimparComPergunta()
 {
-    if (TSistemaMensagens::Confirmar(QStringLiteral("Limpar os pagamentos ja realizados?"),
+    if (TSistemaMensagens::Confirmar(QStringLiteral("Limpar os pagamentos já realizados?"),
                                      QStringLiteral("Confirmação")))
         LimparPagamentos();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// "Fecharmento da Venda": the payment of the open sale, an 800 x 500 window without border. The
+// "Fechamento da Venda": the payment of the open sale, an 800 x 500 window without border. The
 // caller sets the sale, its amounts and the species already paid (Totais()), shows it modally and
 // reads the species back after OK (fully paid); Cancel means abandoned. Keys: F1 cash, F2 debit
 // card, F3 credit card, F4 store credit, F5 conclude, F6 cheques, F7 PIX, F11 clears the payments

@@ -249,7 +249,7 @@ void TFrmPDV::Timer2Timer()
     }
     const QString aviso = AvisoVencimentoCertificado(*FModulo, QDate::currentDate());
     if (!aviso.isEmpty())
-        TSistemaMensagens::Avisar(aviso, QStringLiteral("Vncimento do certificado digital"));
+        TSistemaMensagens::Avisar(aviso, QStringLiteral("Vencimento do certificado digital"));
 }
 
 void TFrmPDV::GetInformacoes()

@@ -242,7 +242,7 @@ void TVendaPDV::AvisoCertificado() const
     if (FTipoVendaFiscal && FNaturezaFiscal == QLatin1String("NFCE") && empresa.NFE_CERTIFICADO_LOCAL.trimmed().isEmpty()
         && empresa.NFE_CERTIFICADO_NUMSERIE.trimmed().isEmpty())
         TSistemaMensagens::Avisar(QStringLiteral("Não há Certificado Digital configurado no Tolv (retaguarda).\r"
-                                                 "Não será possivel concluir a NFC-e. "),
+                                                 "Não será possível concluir a NFC-e. "),
                                   QStringLiteral("Certificado Digital"));
 }
 

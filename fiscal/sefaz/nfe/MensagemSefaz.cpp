@@ -219,8 +219,8 @@ QString TMensagemSefaz::EventoNaoConfirmado(TEvento aEvento, const QString& aDoc
                                             const QString& aChave, const QString& aFalha, const QString& aConcluir)
 {
     return QStringLiteral("A SEFAZ respondeu que já tem %1 da %2 nº %3 (chave %4), enviad%5 antes, mas não foi "
-                          "possível confirmar o seu registro: %6\r%7 pode ter sido %8 pela SEFAZ. Nada foi gravado: %9 "
-                          "quando a SEFAZ responder.")
+                          "possível confirmar o seu registro: %6\r%7 pode ter sido %8 pela SEFAZ, mas ainda não consta "
+                          "como %8 neste sistema. Quando a SEFAZ voltar a responder, %9.")
         .arg(Sujeito(aEvento).toLower(), aDocumento)
         .arg(aNumero)
         .arg(ChaveAgrupada(aChave), Feminino(aEvento) ? QStringLiteral("a") : QStringLiteral("o"), aFalha,
@@ -240,11 +240,11 @@ QString TMensagemSefaz::ConsultaDoEventoFalhou(TEvento aEvento, const QString& a
                                                const QString& aChave, const QString& aFalha, const QString& aConcluir)
 {
     return QStringLiteral("Não foi possível consultar na SEFAZ a situação da %1 nº %2 (chave %3) antes de%4 %5: %6\r"
-                          "Nada foi enviado. %7 quando a SEFAZ responder.")
+                          "Nada foi enviado. Quando a SEFAZ voltar a responder, %7.")
         .arg(aDocumento)
         .arg(aNumero)
         .arg(ChaveAgrupada(aChave), Feminino(aEvento) ? QStringLiteral(" enviar a") : QStringLiteral(" registrar o"),
-             NomeEvento(aEvento), aFalha, Frase(aConcluir));
+             NomeEvento(aEvento), aFalha, aConcluir);
 }
 
 QString TMensagemSefaz::ConsultaFalhou(const QString& aDocumento, int aNumero, const QString& aChave, const QString& aFalha)

@@ -47,7 +47,7 @@ TSSLDgst TDFeSSLXmlSignClass::ObterDigestDaAssinatura(const QString& XML)
         }
     }
     if (nome.isEmpty())
-        throw EFiscalDFeException(QStringLiteral("Não foi possivel recuperar o \"Digest Algorithm\" do XML"));
+        throw EFiscalDFeException(QStringLiteral("Não foi possível recuperar o \"Digest Algorithm\" do XML"));
     if (nome == QLatin1String("rsa-sha1"))
         return TSSLDgst::dgstSHA1;
     if (nome == QLatin1String("rsa-sha256"))

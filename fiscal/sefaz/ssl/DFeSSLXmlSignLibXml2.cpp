@@ -264,7 +264,7 @@ std::shared_ptr<xmlSchema> Esquema(const QString& ArqSchema, QString& MsgErro)
         xmlSchemaNewParserCtxt(caminho.constData()), xmlSchemaFreeParserCtxt);
     if (!contexto) {
         MsgErro = TDFeSSLXmlSignLibXml2::TextoUltimoErro(
-            QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema"));
+            QStringLiteral("Error: não foi possível criar um contexto de validação para o Schema"));
         return nullptr;
     }
     xmlSchemaSetParserStructuredErrors(contexto.get(), SemSaidaDeErro, nullptr);
@@ -702,7 +702,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& ConteudoXML, const QString& A
     std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> contexto(
         xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
     if (!contexto) {
-        MsgErro = TextoUltimoErro(QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema"));
+        MsgErro = TextoUltimoErro(QStringLiteral("Erro: Não foi possível criar um contexto para o Schema"));
         return false;
     }
     TPrimeiroErro primeiro;

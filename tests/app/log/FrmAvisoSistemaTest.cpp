@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,31 @@ QColor fundo(const QWidget* w)
 QColor texto(const QLabel* l)
 {
     return l->palette().color(QPalette::WindowText);
+}
+
+// The widths of the lines of the message as the label lays it out at its width (a line break
+// starts a paragraph).
+QList<qreal> larguraDasLinhas(const QLabel& rotulo)
+{
+    QList<qreal> larguras;
+    for (const QString& paragrafo : rotulo.text().split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragrafo, rotulo.font());
+        QTextOption opcao;
+        opcao.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(opcao);
+        layout.beginLayout();
+        for (QTextLine linha = layout.createLine(); linha.isValid(); linha = layout.createLine()) {
+            linha.setLineWidth(rotulo.width());
+            larguras << linha.naturalTextWidth();
+        }
+        layout.endLayout();
+    }
+    return larguras;
+}
+
+QString semQuebras(const QString& texto)
+{
+    return QString(texto).remove(QChar(0x200B));
 }
 
 // Runs `acao` on the dialog that the code under test opens modally next.
@@ -165,19 +191,48 @@ TEST_F(FrmAvisoSistemaTest, KeysInTheMessageAreGroupedByFourAndNeverCut)
                "Protocolo 1352612112223330001816500100000000004147812345.\r"
                "Salvo em /tmp/NFCe/PDF/35261211222333000181650010000000000414781234-nfe.pdf";
     frm.show();
-    const QString texto = frm.lblMensagem->text();
+    const QString texto = semQuebras(frm.lblMensagem->text());
     EXPECT_TRUE(texto.contains("(chave 3526 1211 2223 3300 0181 6500 1000 0000 0004 1478 1234).")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("Protocolo 1352612112223330001816500100000000004147812345.")) << texto.toStdString();
     // A file named by its key is shown as it is on disk, so the user can find it.
     EXPECT_TRUE(texto.contains("/tmp/NFCe/PDF/35261211222333000181650010000000000414781234-nfe.pdf")) << texto.toStdString();
-    const QFontMetrics medida(frm.lblMensagem->font());
-    for (const QString& palavra : texto.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
-        if (palavra.startsWith("13526") || palavra.startsWith("/tmp/"))
-            continue;
-        EXPECT_LE(medida.horizontalAdvance(palavra), frm.lblMensagem->width()) << palavra.toStdString();
-    }
+    for (const qreal largura : larguraDasLinhas(*frm.lblMensagem))
+        EXPECT_LE(largura, frm.lblMensagem->width());
     EXPECT_LE(frm.lblMensagem->geometry().bottom(), frm.pnlRodape->geometry().top());
     frm.close();
+}
+
+// A box on the real dialog: headed by the screen that shows it, and a file's path wider than the
+// message wraps over several lines, whole, none past the edge and none hidden behind the buttons;
+// the log keeps the path as it is.
+TEST_F(FrmAvisoSistemaTest, TheScreenHeadsTheBoxAndALongFileNameWrapsWhole)
+{
+    const QString caminho = QStringLiteral("/home/loja/.local/share/Tolv/NFCe/PDF/"
+                                           "35261211222333000181650010000000000414781234-nfce.pdf");
+    const QString semSeparador = QStringLiteral("/tmp/") + QString(90, QLatin1Char('a')) + QStringLiteral(".xml");
+    for (const QString& arquivo : {caminho, semSeparador}) {
+        SCOPED_TRACE(arquivo.toStdString());
+        bool visto = false;
+        noProximoDialogo([&](TFrmAvisoSistema& frm) {
+            visto = true;
+            EXPECT_EQ(frm.lblTitulo->text(), "Informação");
+            EXPECT_EQ(frm.lblTituloMensagem->text(), "Impressão NFC-e");
+            const QString texto = frm.lblMensagem->text();
+            EXPECT_TRUE(semQuebras(texto).endsWith("foi salvo em:\n" + arquivo)) << texto.toStdString();
+            const QList<qreal> linhas = larguraDasLinhas(*frm.lblMensagem);
+            EXPECT_GE(linhas.size(), 4) << "the path takes more than one line";
+            for (const qreal largura : linhas)
+                EXPECT_LE(largura, frm.lblMensagem->width());
+            EXPECT_GE(frm.lblMensagem->height(), QFontMetrics(frm.lblMensagem->font()).lineSpacing() * linhas.size());
+            EXPECT_LE(frm.lblMensagem->geometry().bottom(), frm.pnlRodape->geometry().top());
+            QTest::keyClick(&frm, Qt::Key_Return);
+        });
+        TSistemaMensagens::Informar("O DANFCe da NFC-e nº 701 foi salvo em:\r" + arquivo, "Impressão NFC-e");
+        EXPECT_TRUE(visto);
+    }
+    const QStringList linhas = tolv::test::linhasDoArquivo(logDiario());
+    ASSERT_FALSE(linhas.isEmpty());
+    EXPECT_TRUE(linhas.join('\n').contains(caminho));
 }
 
 TEST_F(FrmAvisoSistemaTest, EscAnswersNoInConfirmarAndClosesInformar)

@@ -171,6 +171,7 @@ TEST_F(AtualizacaoFixture, VerificacaoAceitaIniciaUpdaterComOPacoteComoUmArgumen
     app::VerificarAtualizacao(config, [&] { ++encerramentos; });
 
     ASSERT_EQ(avisos().size(), 1);
+    EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).first().labels.value(1), QStringLiteral("Atualização do Sistema"));
     EXPECT_TRUE(avisos().first().contains(QStringLiteral("Atualização do Sistema disponível!")));
     EXPECT_TRUE(avisos().first().contains(QStringLiteral("Nova versão:  99.0.0")));
     EXPECT_EQ(encerramentos, 1);
@@ -223,13 +224,28 @@ TEST_F(AtualizacaoFixture, VerificacaoRecusadaSemUpdaterOuSemNovidade)
     }
 }
 
+// As the main window runs it at login, under its wait window: the box is headed by the check and
+// the wait window is gone before it, so nothing of it stays drawn behind the box.
 TEST_F(AtualizacaoFixture, DownloadFalhoAvisaEContinua)
 {
     config.URLVersao = QStringLiteral("http://127.0.0.1:%1/versao.txt").arg(ServidorHttpTeste::portaFechada());
     int encerramentos = 0;
+    app::TSistemaMensagens::MsgEsperar(QStringLiteral("ATUALIZAÇÃO..."), QStringLiteral("Verificando se tem alguma Atualização..."),
+                                       true);
     app::VerificarAtualizacao(config, [&] { ++encerramentos; });
     EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Erro ao verificar atualizações. Verifique sua conexão.")});
     EXPECT_EQ(encerramentos, 0);
+    QStringList ordem;
+    for (const auto& s : presenter.shown()) {
+        if (s.kind == ui::AutoPresenter::Kind::ShowWindow)
+            ordem << QStringLiteral("espera");
+        else if (s.kind == ui::AutoPresenter::Kind::HideWindow)
+            ordem << QStringLiteral("fim da espera");
+        else if (s.kind == ui::AutoPresenter::Kind::Message)
+            ordem << QStringLiteral("caixa: ") + s.title;
+    }
+    EXPECT_EQ(ordem, (QStringList{QStringLiteral("espera"), QStringLiteral("fim da espera"),
+                                  QStringLiteral("caixa: Atualização do Sistema")}));
 }
 
 // ---- the update screen ----

@@ -88,17 +88,29 @@ protected:
         return criadas;
     }
 
-    int recusas() const { return int(avisos().count(QStringLiteral("Erro|") + Recusa)); }
+    int recusas() const
+    {
+        int n = 0;
+        for (const QString& aviso : avisos())
+            n += aviso.startsWith(QStringLiteral("Erro|") + Recusa);
+        return n;
+    }
 
-    // The headings of the refusals: each its screen's caption, never the rights code.
+    // The headings of the refusals: each its screen's caption, never the rights code; the text
+    // names the screen and the right it asks for.
     QStringList titulosDasRecusas() const
     {
         QStringList titulos;
         const QStringList todos = titulosDasMensagens();
         const QStringList textos = avisos();
         for (int i = 0; i < textos.size(); ++i)
-            if (textos[i].endsWith(Recusa))
+            if (textos[i].contains(Recusa)) {
                 titulos << todos.value(i);
+                EXPECT_TRUE(textos[i].endsWith(QStringLiteral("A tela \"%1\" pede o direito \"Visualizar\": peça-o a um "
+                                                              "administrador no Cadastro de Usuário.")
+                                                   .arg(todos.value(i))))
+                    << textos[i].toStdString();
+            }
         titulos.sort();
         return titulos;
     }

@@ -283,7 +283,11 @@ TEST_F(FrmBaseCadastroTest, WithoutTheViewRightTheScreenLeavesItsTab)
     frm->HospedarEmAba(&janela, aba);
     janela.show();
     frm->show();
-    EXPECT_EQ(avisos(), QStringList{"Erro|Você não tem permissão para acessar este cadastro."});
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].startsWith("Erro|Você não tem permissão para acessar este cadastro.\nA tela \""))
+        << avisos()[0].toStdString();
+    EXPECT_TRUE(avisos()[0].endsWith("\" pede o direito \"Visualizar\": peça-o a um administrador no Cadastro de Usuário."))
+        << avisos()[0].toStdString();
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(&janela);
     EXPECT_EQ(janela.fechadas, QList<QWidget*>{aba});

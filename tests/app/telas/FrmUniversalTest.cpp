@@ -238,7 +238,9 @@ TEST_F(FrmUniversalTest, EscOnAModalScreenClosesIt)
 // it is shown; a screen it does not list opens for anyone logged in. A refused one never shows.
 TEST_F(FrmUniversalTest, ListedScreenOpensOnlyWithItsViewRight)
 {
-    const QString recusa = QStringLiteral("Você não tem permissão para acessar este cadastro.");
+    // Named by its caption, else by its code, with the right it asks for.
+    const QString recusa = QStringLiteral("Você não tem permissão para acessar este cadastro.\nA tela \"FrmCofre\" pede o "
+                                          "direito \"Visualizar\": peça-o a um administrador no Cadastro de Usuário.");
     entrar(5);
     {
         TFrmConsultaTeste modal;

@@ -181,11 +181,17 @@ TEST_F(FrmMovimentacoesBancariasTest, LancamentoQueFalhaMostraOErroENaoGuardaNad
 
 TEST_F(FrmMovimentacoesBancariasTest, TransferenciaPeloF3)
 {
+    // Both accounts in the company's name, as a shop has them: told apart by bank, agency and number.
+    executar("UPDATE CONTA_CORRENTE SET NOME_CORRENTISTA = 'MERCADO BOM PRECO', CTA_CORRENTE = '98765' WHERE CODIGO = 4");
     TFrmMovimentacoesBancarias frm;
     frm.show();
     presenter.answerDialog([](QDialog& d) {
         auto& transf = dynamic_cast<TFormTransferenciaBancaria&>(d);
         EXPECT_EQ(transf.edtHistorico->text(), "Transferência entre contas");
+        for (QComboBox* combo : {transf.cbxOrigem, transf.cbxDestino}) {
+            EXPECT_EQ(combo->itemText(combo->findData(3)), "MERCADO BOM PRECO - Banco 003 Ag: 1234 Cc: 56789");
+            EXPECT_EQ(combo->itemText(combo->findData(4)), "MERCADO BOM PRECO - Banco 004 Ag: 1234 Cc: 98765");
+        }
         escolher(transf.cbxOrigem, 3);
         escolher(transf.cbxDestino, 4);
         EXPECT_EQ(transf.lblSaldoOrigem->text(), "R$ 500,00");

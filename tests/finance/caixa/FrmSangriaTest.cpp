@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -106,7 +107,10 @@ TEST_F(FrmSangriaTest, SangriaSegueOsDireitosDasOperacoesDeCaixa)
         QStringLiteral("IDUSUARIO = 5 AND IDFORMULARIO = (SELECT IDFORMULARIO FROM FORMULARIO WHERE NOME_FORMULARIO = "
                        "'fcFinCaixa')");
     const struct { const char* colunas; bool mostra; const char* aviso; const char* sangria; } casos[] = {
-        {"PERMISSAO_VISUALIZAR = 'NAO'", false, "Retirada do Caixa|Você não tem permissão para acessar este cadastro.", "0"},
+        {"PERMISSAO_VISUALIZAR = 'NAO'", false,
+         "Retirada do Caixa|Você não tem permissão para acessar este cadastro.\nA tela \"Retirada do Caixa\" pede o "
+         "direito \"Visualizar\": peça-o a um administrador no Cadastro de Usuário.",
+         "0"},
         {"PERMISSAO_VISUALIZAR = 'SIM'", true, "Retirada do Caixa|Você não tem permissão para incluir registros.", "0"},
         {"PERMISSAO_INCLUIR = 'SIM'", true, "Sucesso|Sangria realizada com sucesso!", "30"},
     };
@@ -143,6 +147,10 @@ TEST_F(FrmSangriaTest, SuprimentoDoCofreEscolhidoAoAbrir)
     criarBanco(3, "900");
     TFrmSuprimento frm;
     frm.show();
+    // The supply takes the money out of the safe or the bank; the withdrawal puts it there.
+    ASSERT_NE(frm.findChild<QGroupBox*>("RadioGroup1"), nullptr);
+    EXPECT_EQ(frm.findChild<QGroupBox*>("RadioGroup1")->title(), "Retirar de");
+    EXPECT_EQ(TFrmSangria().findChild<QGroupBox*>("RadioGroup1")->title(), "Creditar em");
     EXPECT_TRUE(frm.rbCofre->isChecked());
     EXPECT_EQ(frm.cbxConta->currentIndex(), 0);
     EXPECT_EQ(frm.cbxConta->currentData().toInt(), 7);

@@ -139,6 +139,7 @@ TEST_F(FrmCofreTest, AbreMovimentaEFechaOCofre)
     // The amount takes digits and "," only; Backspace empties it.
     presenter.answerDialog([this](QDialog& d) {
         auto& a = dynamic_cast<TFrmAbreCofre&>(d);
+        EXPECT_EQ(a.btnOK->text(), "F2 (Concluir)");
         EXPECT_EQ(a.EditID->text(), "5");
         EXPECT_FALSE(a.EditID->isEnabled());
         QTest::keyClicks(a.EditValor, "12x3");

@@ -191,7 +191,7 @@ TEST_F(RelatoriosReceberTest, CarneDeCincoParcelasEmDuasPaginasSoDaEmpresa)
     const report::Document doc = TFrmRelatorioCarne(QStringLiteral("MERCADO BOM PRECO LTDA")).Preparar(parcelas);
     EXPECT_EQ(doc.pageCount(), 2);
     const QString t = texto(doc);
-    EXPECT_EQ(t.count("Numero do Documento"), 5);
+    EXPECT_EQ(t.count("Número do Documento"), 5);
     EXPECT_EQ(t.count("MERCADO BOM PRECO LTDA"), 5);
     for (int i = 1; i <= 5; ++i)
         EXPECT_TRUE(t.contains(QStringLiteral("%1/5").arg(i))) << i;

@@ -211,7 +211,7 @@ TEST_F(FrmContasTest, PagarSemCaixaSoIncluiEEditaComCaixaBaixaEEstorna)
     EXPECT_EQ(frm.Pagina(), TFrmTitulos::pgHistorico);
     EXPECT_EQ(botoes(frm), "00011");
     frm.btnEstornar->click();
-    EXPECT_EQ(avisos(), QStringList({"Aviso|Usuário não esta com caixa aberto", "Aviso|Usuário não esta com caixa aberto"}));
+    EXPECT_EQ(avisos(), QStringList({"Aviso|Usuário não está com caixa aberto", "Aviso|Usuário não está com caixa aberto"}));
     EXPECT_TRUE(dialogos().isEmpty()) << dialogos().join(" ").toStdString();
 
     frm.btnCarteira->click();
@@ -347,8 +347,8 @@ TEST_F(FrmContasTest, ReceberComandosEMensagens)
     frm.btnHistorico->click();
     frm.btnEstornarClick();
     EXPECT_EQ(avisos(), QStringList({"Aviso|Selecione um cliente específico para editar!",
-                                     "Aviso|Nenhum registro selecionado!", "Aviso|Usuário não esta com caixa aberto",
-                                     "Informação|Usuário não esta com caixa aberto"}));
+                                     "Aviso|Nenhum registro selecionado!", "Aviso|Usuário não está com caixa aberto",
+                                     "Informação|Usuário não está com caixa aberto"}));
     EXPECT_TRUE(dialogos().isEmpty()) << dialogos().join(" ").toStdString();
 
     // A new title is the chosen customer's.

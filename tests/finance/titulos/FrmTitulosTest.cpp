@@ -65,12 +65,12 @@ TEST_F(FrmTitulosTest, IncluirPagarConfereDocumentoEValor)
     frm.show();
     EXPECT_EQ(frm.windowTitle(), "Lançar Contas a Pagar");
     QTest::keyClick(&frm, Qt::Key_F5);
-    EXPECT_EQ(mensagens(), QStringList({"É Obrigatorio o numero do Documento!"}));
+    EXPECT_EQ(mensagens(), QStringList({"É obrigatório o número do documento!"}));
     EXPECT_TRUE(frm.QryCtaPagar().isEditing());
     digitar(frm, "edtDocumento", "NF-55");
     presenter.clear();
     frm.btnSalvarClick();
-    EXPECT_EQ(mensagens(), QStringList({"É Obrigatorio inserir o valor!"}));
+    EXPECT_EQ(mensagens(), QStringList({"É obrigatório informar o valor!"}));
     EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CTAPAGAR"), "0");
     digitar(frm, "edtValor", "150,00");
     QTest::keyClick(&frm, Qt::Key_F5);

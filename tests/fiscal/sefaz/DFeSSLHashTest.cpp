@@ -229,7 +229,7 @@ TEST(ObterDigestDaAssinatura, PeloAlgoritmoDoSignatureMethod)
         EXPECT_EQ(AssinadorTeste::ObterDigestDaAssinatura(xml), c.digest);
     }
     EXPECT_EQ(erroDe([] { AssinadorTeste::ObterDigestDaAssinatura(QStringLiteral("<Signature/>")); }),
-              QStringLiteral("Não foi possivel recuperar o \"Digest Algorithm\" do XML"));
+              QStringLiteral("Não foi possível recuperar o \"Digest Algorithm\" do XML"));
     EXPECT_EQ(erroDe([] {
                   AssinadorTeste::ObterDigestDaAssinatura(QStringLiteral(
                       "<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-md5\"/>"));

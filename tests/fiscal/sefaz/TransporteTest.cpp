@@ -225,7 +225,8 @@ TEST(MensagemSefazTest, EveryEventFailureInWordsWithItsGender)
                                              QStringLiteral("envie a carta de correção de novo (F8)")),
          QStringLiteral("A SEFAZ respondeu que já tem a carta de correção da NF-e nº 5 (chave %1), enviada antes, mas não "
                         "foi possível confirmar o seu registro: %2\rA carta de correção pode ter sido registrada pela "
-                        "SEFAZ. Nada foi gravado: envie a carta de correção de novo (F8) quando a SEFAZ responder.")
+                        "SEFAZ, mas ainda não consta como registrada neste sistema. Quando a SEFAZ voltar a responder, "
+                        "envie a carta de correção de novo (F8).")
              .arg(grupos, falha)},
         {TMensagemSefaz::EventoRecusado(E::Cancelamento, QStringLiteral("NFC-e"), 7, chave, 501,
                                         QStringLiteral("Rejeicao: Prazo de Cancelamento superior ao previsto")),
@@ -240,7 +241,7 @@ TEST(MensagemSefazTest, EveryEventFailureInWordsWithItsGender)
         {TMensagemSefaz::ConsultaDoEventoFalhou(E::Cancelamento, QStringLiteral("NFC-e"), 7, chave, falha,
                                                 QStringLiteral("cancele de novo (F2)")),
          QStringLiteral("Não foi possível consultar na SEFAZ a situação da NFC-e nº 7 (chave %1) antes de registrar o "
-                        "cancelamento: %2\rNada foi enviado. Cancele de novo (F2) quando a SEFAZ responder.")
+                        "cancelamento: %2\rNada foi enviado. Quando a SEFAZ voltar a responder, cancele de novo (F2).")
              .arg(grupos, falha)},
     };
     for (const auto& caso : casos) {

@@ -142,7 +142,7 @@ TEST_F(EmissaoFixture, AuthorisedSaleIsClosedOnceAndNeverSentAgain)
     EXPECT_EQ(transmitir(), R::Autorizada);
     EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
     EXPECT_EQ(transmitir(), R::JaTransmitida);
-    EXPECT_TRUE(mostrou(QStringLiteral("Não é possivel alterar NFe Transmitida!")));
+    EXPECT_TRUE(mostrou(QStringLiteral("Não é possível alterar NFe Transmitida!")));
     EXPECT_EQ(linhasCaixa().size(), 1);
     EXPECT_EQ(saidasEstoque().size(), 2);
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
@@ -453,7 +453,7 @@ TEST_F(EmissaoFixture, MailsAfterTheIssueNeverStopIt)
     ASSERT_EQ(transmitir(), R::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
     EXPECT_EQ(linhasCaixa().size(), 1);
-    EXPECT_TRUE(mostrou(QStringLiteral("Não foi possivel enviar o XML da Nota Fiscal por email.")))
+    EXPECT_TRUE(mostrou(QStringLiteral("Não foi possível enviar o XML da Nota Fiscal por email.")))
         << textos().join(QLatin1Char('\n')).toStdString();
     const auto mails = sink.mails();
     ASSERT_EQ(mails.size(), 1);

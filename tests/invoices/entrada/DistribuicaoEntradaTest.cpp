@@ -437,8 +437,8 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
     QByteArray descompactaDemais = docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST));
     for (int nsu = 5; nsu <= 7; ++nsu)
         descompactaDemais += docZip(nsu, "resNFe_v1.01.xsd", resNFe(kChaveSerie2) + QByteArray(9 * 1024 * 1024, ' '));
-    const QString ilegivel = kCaixa + QStringLiteral("O documento do NSU 000000000000005 da resposta da SEFAZ não pôde ser lido (");
-    const QString voltam = QStringLiteral(").\r\nDocumentos anteriores tratados: 1. Este e os seguintes (2) voltam na "
+    const QString ilegivel = kCaixa + QStringLiteral("O documento do NSU 000000000000005 da resposta da SEFAZ não pôde ser lido: ");
+    const QString voltam = QStringLiteral(".\r\nDocumentos anteriores tratados: 1. Este e os seguintes (2) voltam na "
                                           "próxima consulta.\r\nÚltimo NSU: 000000000000004\r\n");
     // What the user can do when the same documents stop every query.
     const auto comoSeguir = [](const QString& nsu) {
@@ -472,11 +472,12 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
          "000000000000006", {kChaveST}, ilegivel, QStringLiteral("o documento descompactado passa de 16 MB"), {},
          QStringLiteral("000000000000004")},
         {"more than 50", cinquentaEUm, "000000000000054", {}, {}, {},
-         QStringLiteral("Resposta da distribuição recusada: 51 documentos (docZip), acima do máximo de 50 do leiaute."),
+         QStringLiteral("Resposta da distribuição recusada: 51 documentos (docZip), acima do máximo de 50 do leiaute.\r\n"
+                        "Último NSU mantido em 000000000000003."),
          QStringLiteral("000000000000003")},
         {"past the unpacked bound", descompactaDemais, "000000000000007", {}, {}, {},
          QStringLiteral("Resposta da distribuição recusada: os documentos descompactados passam de 25 MB, mais do que 50 "
-                        "NF-e completas ocupam."),
+                        "NF-e completas ocupam.\r\nÚltimo NSU mantido em 000000000000003."),
          QStringLiteral("000000000000003")},
     };
     for (const Caso& c : casos) {
@@ -487,7 +488,8 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
         presenter.clear();
         log.clear();
-        responder(resposta(138, "Documentos localizados", c.ultNSU, "000000000000060", c.docs));
+        // The answer says it is the last lot: true only when every document of it reads.
+        responder(resposta(138, "Documentos localizados", c.ultNSU, c.ultNSU, c.docs));
         distribuicao->ConfigurarNFe();
         QString recusa;
         try {
@@ -513,15 +515,21 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
             EXPECT_TRUE(mostradas.first().endsWith(voltam + comoSeguir(QStringLiteral("000000000000005"))))
                 << mostradas.first().toStdString();
             if (!c.motivo.isEmpty()) {
-                EXPECT_TRUE(mostradas.first().contains(QLatin1Char('(') + c.motivo + QLatin1Char(')')))
+                EXPECT_TRUE(mostradas.first().contains(QStringLiteral(": ") + c.motivo + QStringLiteral(".\r\n")))
                     << mostradas.first().toStdString();
             }
+            // Nothing says the last lot was reached while documents are still owed, and the log
+            // names one last NSU, the one kept.
+            EXPECT_FALSE(log.join('\n').contains(QStringLiteral("último lote"))) << log.join('\n').toStdString();
+            EXPECT_FALSE(log.join('\n').contains(QStringLiteral("Aguarde 1 hora"))) << log.join('\n').toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("Último NSU: 000000000000004"))) << log.join('\n').toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("Último NSU: 000000000000006"))) << log.join('\n').toStdString();
             // Its words are in the log too.
             EXPECT_TRUE(log.contains(mostradas.first().section(QLatin1Char('|'), 1).section(QStringLiteral("\r\n"), 0, 0)))
                 << log.join('\n').toStdString();
         }
         if (!c.recusa.isEmpty()) {
-            EXPECT_TRUE(log.contains(c.recusa)) << log.join('\n').toStdString();
+            EXPECT_TRUE(log.contains(c.recusa.section(QStringLiteral("\r\n"), 0, 0))) << log.join('\n').toStdString();
             EXPECT_TRUE(log.contains(QStringLiteral("Último NSU mantido em 000000000000003."))) << log.join('\n').toStdString();
         }
         // Every document handled has its line in the log.
@@ -556,9 +564,9 @@ TEST_F(DistribuicaoEntradaTest, ChaveComDocumentoIlegivelDizQualNSU)
     const QStringList mostradas = caixas();
     ASSERT_EQ(mostradas.size(), 1) << mostradas.join('\n').toStdString();
     EXPECT_TRUE(mostradas.first().startsWith(kCaixa + QStringLiteral("O documento do NSU 000000000000004 da resposta da SEFAZ "
-                                                                      "não pôde ser lido (")))
+                                                                      "não pôde ser lido: ")))
         << mostradas.first().toStdString();
-    EXPECT_TRUE(mostradas.first().endsWith(QStringLiteral(").\r\nChave: ") + grupos(kChaveST)
+    EXPECT_TRUE(mostradas.first().endsWith(QStringLiteral(".\r\nChave: ") + grupos(kChaveST)
                                            + QStringLiteral("\r\nConsulte a chave de novo mais tarde.")))
         << mostradas.first().toStdString();
     EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());

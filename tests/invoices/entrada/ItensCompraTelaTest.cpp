@@ -353,8 +353,8 @@ TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
 
     // The second item is not linked: "Gravar" stops on it.
     botao("btnGravar")->click();
-    EXPECT_EQ(caixas(), QStringList{QStringLiteral("Cadastro de Produto|Este Produto não esta Vinculado ao seu cadastro!\r"
-                                                   "Codigo: RC-20\rProduto: RACAO BOVINA 20KG")});
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("Cadastro de Produto|Este Produto não está Vinculado ao seu cadastro!\r"
+                                                   "Código: RC-20\rProduto: RACAO BOVINA 20KG")});
     EXPECT_EQ(frm->QryEntradaItem.currentRow(), 1);
     pesquisarPorCodigo(QStringLiteral("UN-2"));
     botao("btnGravar")->click();
@@ -379,7 +379,7 @@ TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
     EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi estornada."));
     EXPECT_EQ(saldos(), QStringLiteral("0 0"));
     botao("btnEstornar")->click();
-    EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Nota Fiscal 1234 não foi baixada.\r\nNão é possivel fazer estorno."));
+    EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Nota Fiscal 1234 não foi baixada.\r\nNão é possível fazer estorno."));
 
     botao("btnGravar")->click();
     presenter.answer(true);
@@ -438,10 +438,10 @@ TEST_F(ItensCompraTelaTest, PesquisaDeProdutoPorCodigoBarrasEDescricao)
     EXPECT_EQ(dialogo.QryProdutos.field(QStringLiteral("DESCRICAO")).label(), QStringLiteral(">>Descrição"));
     EXPECT_EQ(dialogo.QryProdutos.field(QStringLiteral("REFERENCIA")).label(), QStringLiteral("Código"));
 
-    // Nothing found: "F2 | Vincular" asks for a product.
+    // Nothing found: "F2 | Vincular" asks for a product, in a box headed by the search.
     dialogo.edtPesquisa->setText(QStringLiteral("NADA"));
     dialogo.btnVincularClick();
-    EXPECT_EQ(caixas().last(), QStringLiteral("|Selecione um produto!"));
+    EXPECT_EQ(caixas().last(), QStringLiteral("Pesquisa de Produtos|Selecione um produto!"));
 }
 
 } // namespace

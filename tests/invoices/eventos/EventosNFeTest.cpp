@@ -336,7 +336,8 @@ TEST_F(EventosNFeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverBecameO
             EXPECT_TRUE(erro.startsWith(QStringLiteral("A SEFAZ respondeu que já tem o cancelamento da NF-e nº 123 (chave "
                                                        "%1), enviado antes, mas não foi possível confirmar o seu registro: "
                                                        "a consulta da SEFAZ ainda não mostra o evento registrado.\rO "
-                                                       "cancelamento pode ter sido registrado pela SEFAZ.")
+                                                       "cancelamento pode ter sido registrado pela SEFAZ, mas ainda não "
+                                                       "consta como registrado neste sistema.")
                                             .arg(test::ChaveEmGrupos(test::kChaveNFe))))
                 << erro.toStdString();
             EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("SAIDA"));
@@ -424,8 +425,10 @@ TEST_F(EventosNFeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDrawerHold
             EXPECT_TRUE(test::TextoDeFalhaFiscal(erro));
             EXPECT_TRUE(erro.startsWith(QStringLiteral("A SEFAZ respondeu que já tem o cancelamento da NF-e nº 123 (chave "
                                                        "%1), enviado antes, mas não foi possível confirmar o seu registro: "
-                                                       "%2\rO cancelamento pode ter sido registrado pela SEFAZ. Nada foi "
-                                                       "gravado: cancele de novo (F4)")
+                                                       "%2\rO cancelamento pode ter sido registrado pela SEFAZ, mas ainda "
+                                                       "não consta como registrado neste sistema. Quando a SEFAZ voltar a "
+                                                       "responder, cancele de novo (F4): a justificativa digitada fica "
+                                                       "guardada.")
                                             .arg(chave, QLatin1String(c.falhaDoRetorno()))))
                 << erro.toStdString();
             EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("SAIDA"));
@@ -672,7 +675,8 @@ TEST_F(EventosNFeTest, ALetterWhoseAnswerWasLostIsNotSentTwice)
                                                     "(chave %1), enviada antes")
                                          .arg(chave)))
         << duplicada.toStdString();
-    EXPECT_TRUE(duplicada.contains(QStringLiteral("A carta de correção pode ter sido registrada pela SEFAZ.")));
+    EXPECT_TRUE(duplicada.contains(QStringLiteral("A carta de correção pode ter sido registrada pela SEFAZ, mas ainda não "
+                                                  "consta como registrada neste sistema.")));
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
               QStringLiteral("Autorizado o uso da NF-e"));
 
@@ -706,8 +710,8 @@ TEST_F(EventosNFeTest, TheFirstLetterHasSequenceOneAndAFailedQueryStops)
     sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), {500, "falha"});
     EXPECT_EQ(erroDe([&] { servico.Enviar(kVenda, QStringLiteral("texto da correcao valido"), QDateTime::currentDateTime()); }),
               QStringLiteral("Não foi possível consultar na SEFAZ a situação da NF-e nº 123 (chave %1) antes de enviar a "
-                             "carta de correção: A SEFAZ respondeu com o erro HTTP 500.\rNada foi enviado. Envie a carta "
-                             "de correção de novo (F8) quando a SEFAZ responder.")
+                             "carta de correção: A SEFAZ respondeu com o erro HTTP 500.\rNada foi enviado. Quando a SEFAZ "
+                             "voltar a responder, envie a carta de correção de novo (F8).")
                   .arg(test::ChaveEmGrupos(test::kChaveNFe)));
     EXPECT_TRUE(erroDe([&] { servico.ProximaSequencia(test::kChaveNFe); })
                     .startsWith(QStringLiteral("Não foi possível consultar as cartas de correção já enviadas: ")));

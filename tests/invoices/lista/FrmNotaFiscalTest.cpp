@@ -147,18 +147,21 @@ TEST_F(FrmNotaFiscalTest, AlterarChecksTheListTheShiftAndTheCode)
     ASSERT_EQ(codigos(*frm), QList<int>{11});
     presenter.clear();
     frm->btnAlterarClick();
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Não é possivel alterar NFe Transmitida!")});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Não é possível alterar NFe Transmitida!")});
 
-    // Without an open shift, then with the shift on another terminal.
+    // With the shift on another terminal, then without an open shift: each refusal headed by the list.
     executar(QStringLiteral("UPDATE CAIXA SET NOME_TERMINAL = 'OUTRO-TERMINAL' WHERE ID = 7"));
     presenter.clear();
     frm->btnAlterarClick();
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Usuario com CAIXA aberto em outro terminal, imposivel venda")});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Usuário com caixa aberto em outro terminal: impossível vender "
+                                                      "neste terminal.")});
     executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 7"));
     presenter.clear();
     frm->btnNovoClick();
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Usuario não e operador de caixa ou nao possui um caixa abero\r"
-                                                      "Para poder fazer uma venda abra o Caixa primeiro")});
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Usuário não é operador de caixa ou não possui um caixa aberto.\r"
+                                                      "Para poder fazer uma venda, abra o caixa primeiro.")});
+    ASSERT_FALSE(presenter.shown(AutoPresenter::Kind::Message).isEmpty());
+    EXPECT_EQ(presenter.shown(AutoPresenter::Kind::Message).first().title, QStringLiteral("Nota Fiscal Eletrônica - NFe"));
 }
 
 TEST_F(FrmNotaFiscalTest, AlterarSetsTheEditorsControlsByTheCode)
@@ -251,15 +254,40 @@ TEST_F(FrmNotaFiscalTest, AlterarOpensAnNFeThatMayBeAtSefazReadOnly)
     }
 }
 
-TEST_F(FrmNotaFiscalTest, AnEmptyStoredPathIsReportedAsNotFound)
+// What the XML check says when there is no file to print or mail: a draft not transmitted yet, an
+// NF-e with no file recorded, a recorded file that is gone; always headed by the list.
+TEST_F(FrmNotaFiscalTest, AMissingXMLIsToldForWhatItIs)
 {
+    const QString ausente = home.file(QStringLiteral("NFe/sumiu-nfe.xml"));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0 WHERE CODIGO = 3"), {ausente});
     auto frm = abrir();
-    frm->SelecionarAba(TAbaNFe::Cancelada);
-    ASSERT_EQ(codigos(*frm), QList<int>{4});
-    presenter.clear();
-    frm->btnImprimirClick();
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: <não encontrado>")});
-    EXPECT_EQ(frm->NumeroNotaFiscalAtual(), 126);
+    const struct
+    {
+        TAbaNFe aba;
+        int codigo, numero;
+        bool email; // F9, else F7
+        QString texto;
+    } casos[] = {
+        {TAbaNFe::Aberta, 2, 124, true,
+         QStringLiteral("A NF-e nº 000124 ainda não foi transmitida: ela não tem arquivo XML.\r\n"
+                        "Transmita-a antes (F3 | Alterar e depois Transmitir).")},
+        {TAbaNFe::Cancelada, 4, 126, false, QStringLiteral("A NF-e nº 000126 não tem arquivo XML registrado.")},
+        {TAbaNFe::Transmitida, 3, 125, false, QStringLiteral("Arquivo XML não foi encontrado.\r\nArquivo: ") + ausente},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        frm->SelecionarAba(c.aba);
+        frm->SelecionarLinha(int(codigos(*frm).indexOf(c.codigo)));
+        presenter.clear();
+        if (c.email)
+            frm->btnEmailClick();
+        else
+            frm->btnImprimirClick();
+        EXPECT_EQ(mensagens(), QStringList{c.texto});
+        ASSERT_FALSE(presenter.shown(AutoPresenter::Kind::Message).isEmpty());
+        EXPECT_EQ(presenter.shown(AutoPresenter::Kind::Message).first().title, QStringLiteral("Nota Fiscal Eletrônica - NFe"));
+        EXPECT_EQ(frm->NumeroNotaFiscalAtual(), c.numero);
+    }
 }
 
 TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
@@ -309,9 +337,11 @@ TEST_F(FrmNotaFiscalTest, AnAuthorisedNFeIsListedReprintedMailedAndCancelled)
 
     const QStringList textos = mensagens();
     EXPECT_EQ(textos, (QStringList{QStringLiteral("Escreva uma justificativa válida para o cancelamento da Nota Fiscal.\r\n\r\n"
-                                                  "O minimo é 15 caracteres."),
+                                                  "O mínimo é de 15 caracteres."),
                                    QStringLiteral("Nota Fiscal 000123 cancelada com sucesso.")}));
-    // Success is told in an information box headed by the screen's caption.
+    // The short justification is refused in a box headed by the dialog that asks for it, success
+    // in an information box headed by the screen's caption.
+    EXPECT_EQ(presenter.shown(AutoPresenter::Kind::Message).first().title, QStringLiteral("Nota Fiscal: 123 | Cancelar"));
     const auto sucesso = presenter.shown(AutoPresenter::Kind::Message).last();
     EXPECT_EQ(sucesso.icon, ui::MessageIcon::Information);
     EXPECT_EQ(sucesso.title, QStringLiteral("Nota Fiscal Eletrônica - NFe"));

@@ -163,7 +163,7 @@ TEST_F(EmailNFeTest, WhenTheCustomersMailIsSent)
         {"automatic sending off", "NAO", "127.0.0.1", 10, false, 0, nullptr},
         {"no mail server", "SIM", "", 10, true, 0, nullptr},
         {"customer without e-mail", "SIM", "127.0.0.1", 11, false, 0,
-         "Cliente não tem email cadastrado. \r\n\r\nNão foi possivel enviar XML da Nota Fiscal por email."},
+         "Cliente não tem email cadastrado. \r\n\r\nNão foi possível enviar XML da Nota Fiscal por email."},
     };
     int codigo = 100;
     for (const auto& c : casos) {
@@ -212,7 +212,7 @@ TEST_F(EmailNFeTest, TheAccountantGetsTheXmlAlone)
     definir(QStringLiteral("EMAIL_ENVIA_XML_EMAIL"), QString());
     TEmailNFe::EnviarEmailNFContador(banco(), 1, nfe(), false);
     EXPECT_EQ(sink->mails().size(), 1);
-    EXPECT_EQ(caixasEmail(), QStringList{caixa("Email não cadastrado nas configurações. \r\n\r\nNão foi possivel "
+    EXPECT_EQ(caixasEmail(), QStringList{caixa("Email não cadastrado nas configurações. \r\n\r\nNão foi possível "
                                                 "enviar XML da Nota Fiscal por email.")});
 }
 

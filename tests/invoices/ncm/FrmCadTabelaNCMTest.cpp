@@ -39,7 +39,7 @@ TEST_F(FrmCadTabelaNCMTest, SaveWithoutDescriptionKeepsTheEditPageOnTheMemo)
     EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
     EXPECT_EQ(frm.focusWidget(), frm.MemoDescricao);
     ASSERT_FALSE(avisos().isEmpty());
-    EXPECT_TRUE(avisos().last().endsWith(QString::fromUtf8("Campo Descrição Obrigatorio."))) << avisos().last().toStdString();
+    EXPECT_TRUE(avisos().last().endsWith(QString::fromUtf8("Campo Descrição obrigatório."))) << avisos().last().toStdString();
     EXPECT_EQ(valor("SELECT COUNT(*) FROM CAD_NCM"), "0");
 
     QTest::keyClicks(frm.MemoDescricao, "Cervejas");

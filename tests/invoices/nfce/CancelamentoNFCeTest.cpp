@@ -149,7 +149,7 @@ TEST_F(CancelamentoNFCeTest, NFCeAnswered135IsCancelledWithTheEventData)
               valor(QStringLiteral("SELECT CAST(CAST(:P0 AS TIMESTAMP) AS VARCHAR(30)) FROM RDB$DATABASE"),
                     {cancelamento->DataEvento()}));
     EXPECT_EQ(situacao, (QStringList{QString(), QStringLiteral("SITUAÇÃO DA NFCE:"),
-                                     QStringLiteral("Chave............: ") + kChaveNFCe,
+                                     QStringLiteral("Chave............: ") + test::ChaveEmGrupos(kChaveNFCe),
                                      QStringLiteral("Protocolo........: "), QStringLiteral("Código Retorno...: 101"),
                                      QStringLiteral("Situação.........: Cancelamento de NF-e homologado")}));
     EXPECT_EQ(destinatarios(), QStringList{QStringLiteral("contador@exemplo.com.br")});
@@ -469,7 +469,8 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazRegisteredIsRecordedOnceWhateverB
                                                             "NFC-e nº 456 (chave %1), enviado antes, mas não foi possível "
                                                             "confirmar o seu registro: a consulta da SEFAZ ainda não mostra "
                                                             "o evento registrado.\nO cancelamento pode ter sido registrado "
-                                                            "pela SEFAZ.")
+                                                            "pela SEFAZ, mas ainda não consta como registrado neste "
+                                                            "sistema.")
                                                  .arg(test::ChaveEmGrupos(kChaveNFCe))))
                 << caixas[0].toStdString();
             EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
@@ -557,10 +558,14 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDraw
             caixas = caixasNFCe();
             ASSERT_EQ(caixas.size(), 1);
             EXPECT_TRUE(test::TextoDeFalhaFiscal(caixas[0]));
+            // What is true: SEFAZ may hold it, this system does not record it yet, the typed
+            // justification is kept for the try once SEFAZ answers again.
             EXPECT_TRUE(caixas[0].startsWith(QStringLiteral("Cancelamento|A SEFAZ respondeu que já tem o cancelamento da "
                                                             "NFC-e nº 456 (chave %1), enviado antes, mas não foi possível "
                                                             "confirmar o seu registro: %2\nO cancelamento pode ter sido "
-                                                            "registrado pela SEFAZ.")
+                                                            "registrado pela SEFAZ, mas ainda não consta como registrado "
+                                                            "neste sistema. Quando a SEFAZ voltar a responder, cancele de "
+                                                            "novo (F2): a justificativa digitada fica guardada.")
                                                  .arg(chave, QLatin1String(c.falhaDoRetorno()))))
                 << caixas[0].toStdString();
             EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("SAIDA"));
@@ -768,7 +773,7 @@ TEST_F(CancelamentoNFCeTest, JustificationNeedsFifteenCharactersAndAConfirmation
     QTest::keyClick(&dialogo, Qt::Key_F5);
     EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral(
                             "Cancelar Documento Fiscal|Escreva uma justificativa válida para o cancelamento da NFC-e "
-                            "Número: 000456.\nO minimo é 15 caracteres.")});
+                            "Número: 000456.\nO mínimo é de 15 caracteres.")});
     EXPECT_TRUE(dialogo.isVisible());
     EXPECT_EQ(dialogo.result(), 0);
 

@@ -305,7 +305,7 @@ TEST_F(EdicaoNFeTest, AdicionarRecusaNCMInvalidoERepetido)
     EXPECT_EQ(TEdicaoNFe::MensagemNCMInvalido("SEM NCM"), "Produto: \"SEM NCM\"\rCorrija no cadastro do produto.");
     EXPECT_EQ(nfe->AdicionarProduto("1", 1, "AGUA"), Resultado::Ok);
     EXPECT_EQ(nfe->AdicionarProduto("1", 1, "AGUA"), Resultado::ProdutoJaLancado);
-    EXPECT_EQ(TEdicaoNFe::TextoDoResultado(Resultado::ProdutoJaLancado), "protudo ja lancado");
+    EXPECT_EQ(TEdicaoNFe::TextoDoResultado(Resultado::ProdutoJaLancado), "Produto já lançado nesta NF-e.");
     ASSERT_EQ(nfe->Itens().size(), 1);
     const db::Row& i = nfe->Itens().first();
     EXPECT_EQ(i.value("DESCRICAO").toString(), "AGUA");

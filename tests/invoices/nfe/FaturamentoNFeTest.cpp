@@ -85,7 +85,7 @@ TEST_F(FaturamentoNFeTest, GerarParcelasReceber)
          "Não atingiu parcela minima exigida pelo sistema. \r\n\r\nParcela minima exigida...: R$ 50,00\r\n"
          "Parcela do cliente.......: R$ 33,33"},
         {"sem dias", {}, 0, 0, 0, 100, marco, {},
-         " Quantidades de parcelas abaixo de 1. Não é possivel prosseguir.\r\n\r\nVerique o cadastro da forma de "
+         " Quantidades de parcelas abaixo de 1. Não é possível prosseguir.\r\n\r\nVerifique o cadastro da forma de "
          "pagamento, no campo \"PRAZOS\" "},
         {"sem saldo", {30}, 0, 0, 0, 0, marco, {}, "Não há saldo disponivel para gerar faturas."},
         {"centavos na primeira", {30, 60, 90}, 0, 0, 0, 34, marco,

@@ -111,7 +111,7 @@ TEST_F(FrmCadNFeTest, NovaNFeComTresItensEBoleto)
     // The same product again is refused.
     QTest::keyClicks(pesquisa, "1001");
     QTest::keyClick(pesquisa, Qt::Key_Return);
-    EXPECT_TRUE(avisou("protudo ja lancado"));
+    EXPECT_TRUE(avisou("Produto já lançado nesta NF-e."));
     pesquisa->clear();
 
     // Delete removes the current item at once; the rest is renumbered.

@@ -170,6 +170,26 @@ TEST_F(FrmBalancoEstoqueTest, ACountByKeyboardIsOpenedCountedClosedAndReversed)
     tecla(Qt::Key_F5);
     EXPECT_EQ(saldo(2), 7);
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+
+    // Each question in the screen's words: start, finalize, reverse, finalize again.
+    const QString finalizar = QStringLiteral("Balanço e Ajuste de Estoque\nEste balanço será finalizado.\nEssa ação vai "
+                                             "atualizar todo o estoque dos produtos.");
+    const QStringList esperadas = {
+        QStringLiteral("Balanço e Ajuste de Estoque\nDeseja iniciar um novo balanço para esta empresa?\nEssa ação vai "
+                       "atualizar todo o estoque dos produtos."),
+        finalizar,
+        QStringLiteral("Balanço e Ajuste de Estoque\nEste balanço será ABERTO.\nEssa ação vai atualizar todo o estoque "
+                       "dos produtos.\nAtenção: seu estoque voltará a ser o de antes do balanço.\nTem absoluta certeza "
+                       "de que vai fazer isso?"),
+        finalizar,
+    };
+    QStringList perguntas;
+    for (const auto& d : presenter.shown(ui::AutoPresenter::Kind::Dialog))
+        if (d.labels.value(1) == QStringLiteral("Confirmação"))
+            perguntas << d.labels.last();
+    ASSERT_EQ(perguntas.size(), esperadas.size()) << perguntas.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < esperadas.size(); ++i)
+        EXPECT_TRUE(perguntas[i].endsWith(esperadas[i])) << perguntas[i].toStdString();
 }
 
 TEST_F(FrmBalancoEstoqueTest, QuantityBoxCancelledOrWrongWritesNothing)
@@ -275,7 +295,7 @@ TEST_F(FrmBalancoEstoqueTest, CommandsWithoutACountOrInTheWrongStateSayWhy)
         tecla(k);
     EXPECT_EQ(avisos(), (QStringList{QStringLiteral("ATENÇÃO - Maria|\nJá tem um balanço em andamento Maria"),
                                      QStringLiteral("ATENÇÃO - Maria|\nJá tem um balanço em andamento Maria"),
-                                     QStringLiteral("Atenção Usuário: Maria|\nSó e possilvel Estornar Balanço FECHADO! ")}));
+                                     QStringLiteral("Atenção Usuário: Maria|\nSó é possível estornar um balanço FECHADO! ")}));
 
     // Finalizing with nothing counted keeps it open.
     presenter.clear();

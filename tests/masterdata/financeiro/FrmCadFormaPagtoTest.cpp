@@ -184,8 +184,8 @@ TEST_F(FrmCadFormaPagtoTest, NomeVazioRecusadoAoEntrarNosPrazosEAoSalvar)
     frm.ExecutarNovo();
     EXPECT_FALSE(frm.EntrarPrazos());
     frm.ExecutarSalvar();
-    EXPECT_EQ(textosAvisos(), (QStringList{"Erro ao salvar registro: Descrição Obrigatorio!",
-                                           "Erro ao salvar registro: Descrição Obrigatorio!"}));
+    EXPECT_EQ(textosAvisos(), (QStringList{"Erro ao salvar registro: Descrição obrigatória!",
+                                           "Erro ao salvar registro: Descrição obrigatória!"}));
     EXPECT_EQ(contar("CAD_FORMAPAGTO"), 0);
     EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
 }

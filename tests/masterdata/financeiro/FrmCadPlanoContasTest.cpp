@@ -80,7 +80,7 @@ TEST_F(FrmCadPlanoContasTest, DescricaoEmBrancoRecusada)
     frm.ExecutarNovo();
     QTest::keyClicks(frm.EditDescricao, "   ");
     frm.ExecutarSalvar();
-    EXPECT_EQ(textosAvisos(), QStringList{"Erro ao salvar registro: Descrição Obrigatorio!."});
+    EXPECT_EQ(textosAvisos(), QStringList{"Erro ao salvar registro: Descrição obrigatória!"});
     EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
     EXPECT_EQ(contar("PLANO_CONTAS_DETALHES"), 3);
 }

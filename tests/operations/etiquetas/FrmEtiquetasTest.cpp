@@ -522,7 +522,7 @@ TEST_F(FrmEtiquetasTest, ClearingAndAddingTouchOnlyTheSelectedCompany)
     presenter.answer(true);
     QTest::mouseClick(frm->btnLimpar, Qt::LeftButton);
     EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Question).value(0).text,
-              QStringLiteral("Tem certeza que Deseja Limpar a Impressao?"));
+              QStringLiteral("Tem certeza de que deseja limpar a impressão?"));
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO WHERE FK_EMPRESA = 1")), 0);
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM ETIQUETA_IMPRESSAO WHERE FK_EMPRESA = 2")), 2);
     EXPECT_EQ(frm->Fila().QryFila().rowCount(), 0);
@@ -581,7 +581,7 @@ protected:
     {
         presenter.answerDialog([texto](QDialog& d) {
             auto& caixa = static_cast<QInputDialog&>(d);
-            EXPECT_EQ(caixa.windowTitle(), QStringLiteral("Informe o numero de cópias"));
+            EXPECT_EQ(caixa.windowTitle(), QStringLiteral("Informe o número de cópias"));
             EXPECT_EQ(caixa.labelText(), QStringLiteral("Quantidade"));
             EXPECT_EQ(caixa.textValue(), QStringLiteral("1"));
             caixa.setTextValue(texto);

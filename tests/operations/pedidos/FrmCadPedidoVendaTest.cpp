@@ -6,6 +6,7 @@
 #include "operations/pedidos/PedidoVenda.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,11 @@ TEST_F(FrmCadPedidoVendaTest, PedidoSemLinhasMostraZeros)
     EXPECT_EQ(labels(), (QStringList{QStringLiteral("Valor Bruto: R$ 0,00"), QStringLiteral("Desconto Total: R$ 0,00"),
                                      QStringLiteral("Valor Líquido: R$ 0,00")}));
     EXPECT_TRUE(frm->Panel2->isVisibleTo(frm.get()));
+    // The order's date as a Brazilian shop writes it, whatever the machine's language.
+    frm->edtData->setDate(QDate(2026, 12, 16));
+    EXPECT_EQ(frm->edtData->text(), QStringLiteral("16/12/2026"));
+    frm->edtDataEntrega->setDate(QDate(2026, 12, 20));
+    EXPECT_EQ(frm->edtDataEntrega->text(), QStringLiteral("20/12/2026"));
 }
 
 TEST_F(FrmCadPedidoVendaTest, AdicionarSemClienteAvisaEGravaNada)

@@ -182,6 +182,9 @@ TEST_F(FrmPedidoVendasTest, TheEditorOpensInItsModesAndRefusesWhatCannotChange)
     tecla(Qt::Key_F4);
     EXPECT_EQ(mensagens(), (QStringList{"Não é possível alterar Pedido Faturado!",
                                         "Pedido de Venda está FATURADO, não pode mais ser cancelado!"}));
+    // Each refusal headed by the list.
+    for (const auto& m : presenter.shown(ui::AutoPresenter::Kind::Message))
+        EXPECT_EQ(m.title, QStringLiteral("Cadastro de Pedido Venda")) << m.text.toStdString();
 }
 
 TEST_F(FrmPedidoVendasTest, CancelAsksAndLeavesAnOrderBilledMeanwhile)

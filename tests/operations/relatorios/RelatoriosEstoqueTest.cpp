@@ -304,6 +304,8 @@ TEST_F(RelatoriosEstoqueTest, MovementsAndHistoryListEveryMovementOfTheCompany)
     rel->RelatorioHistoricoProduto(3, hoje().addDays(-30), hoje(), QString());
     rel->RelatorioHistoricoProduto(0, hoje().addDays(-30), hoje(), QString());
     EXPECT_EQ(mensagens(), (QStringList{"Nenhuma movimentação encontrada para este produto!", "Informe o código do produto!"}));
+    for (const auto& m : presenter.shown(ui::AutoPresenter::Kind::Message))
+        EXPECT_EQ(m.title, QStringLiteral("Relatórios de Estoque")) << m.text.toStdString();
 }
 
 // Sales as the point of sale and the invoices write their stock: a concluded sale counts in the ABC

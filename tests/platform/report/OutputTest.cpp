@@ -2,6 +2,7 @@
 #include "support/PdfTools.h"
 
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/report/Output.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Printing.h"
@@ -85,6 +86,39 @@ TEST(PrintingTest, UnknownPrinterFallsBackToTheDefault)
 {
     EXPECT_EQ(resolvePrinterName(QStringLiteral("impressora-que-nao-existe")), QPrinterInfo::defaultPrinterName());
     EXPECT_EQ(resolvePrinterName(QString()), QPrinterInfo::defaultPrinterName());
+}
+
+// With no printer on the computer, printing says so in words the user acts on (shown as it stands),
+// not as a generic invalid operation.
+TEST(PrintingTest, NoPrinterIsToldInWords)
+{
+    if (!QPrinterInfo::defaultPrinterName().isEmpty())
+        GTEST_SKIP() << "this computer has a printer";
+    try {
+        print(threePages(), PrintOptions{});
+        FAIL() << "printing with no printer must fail";
+    } catch (const core::UserMessageError& erro) {
+        EXPECT_EQ(erro.message(), QStringLiteral("Não há impressora instalada neste computador: instale uma impressora (ou "
+                                                 "defina uma como padrão) e imprima de novo."));
+    }
+}
+
+// A print that fails from the preview is told in a box headed by the preview, in the words of the
+// failure.
+TEST(PreviewTest, APrintThatFailsIsToldUnderThePreviewsTitle)
+{
+    const Document doc = threePages();
+    ScopedPrinterHook hook([](const Document&, const PrintOptions&) {
+        throw core::UserMessageError(QStringLiteral("Não há impressora instalada neste computador."));
+    });
+    ui::AutoPresenter presenter;
+    ui::ScopedPresenter scoped(presenter);
+    PreviewDialog dialog(doc, {});
+    dialog.printDocument();
+    const auto caixas = presenter.shown(ui::AutoPresenter::Kind::Message);
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_EQ(caixas[0].title, QStringLiteral("Três folhas"));
+    EXPECT_EQ(caixas[0].text, QStringLiteral("Não há impressora instalada neste computador."));
 }
 
 TEST(OutputTest, PageImagesHaveThePageSizeAtTheResolution)

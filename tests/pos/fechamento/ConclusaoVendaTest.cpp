@@ -171,6 +171,7 @@ TEST_F(ConclusaoVendaTest, PaidLessThanTheTotalKeepsTheSaleAndItsPayments)
     venderDoisArroz();
     pos::TConclusaoVenda conclusao(tela->Venda());
     conclusao.ExibirPagamento = [](pos::TFrmPgtoPDV& t) {
+        EXPECT_EQ(t.windowTitle(), QStringLiteral("Fechamento da Venda"));
         t.Totais().FDinheiro = Currency(10);
         t.Totais().AtualizarTotais();
         return int(QDialog::Accepted);

@@ -60,7 +60,7 @@ TEST_F(ParcelamentoPDVTest, CardRefusalsWriteNothing)
         {30, 90, TResultadoParcelas::rpAbaixoMinima, nullptr},
         // A form chosen whose register has no instalment day: its days are what is missing.
         {31, 100, TResultadoParcelas::rpSemParcelas,
-         " Quantidades de parcelas abaixo de 1. Não é possivel prosseguir.\r\n\r\nVerique o cadastro da forma de "
+         " Quantidades de parcelas abaixo de 1. Não é possível prosseguir.\r\n\r\nVerifique o cadastro da forma de "
          "pagamento, no campo \"PRAZOS\" "},
     };
     for (const auto& c : casos) {
@@ -175,7 +175,7 @@ TEST_F(ParcelamentoPDVTest, StoreCreditRefusals)
         {1, 0, 300, "É necessário informar a forma de pagamento"},
         {1, FormaDebito, 300, "É necessário informar a forma de pagamento"},
         {1, FormaCrediario, 0, "Não há saldo disponivel para gerar faturas."},
-        {1, 32, 300, " Quantidades de parcelas abaixo de 1. Não é possivel prosseguir.\r\n\r\nVerique o cadastro da "
+        {1, 32, 300, " Quantidades de parcelas abaixo de 1. Não é possível prosseguir.\r\n\r\nVerifique o cadastro da "
                      "forma de pagamento, no campo \"PRAZOS\" "},
     };
     forma(32, "CREDIARIO SEM PRAZOS", "FPCREDITOLOJA", {});

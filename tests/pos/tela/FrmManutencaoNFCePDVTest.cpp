@@ -741,6 +741,9 @@ TEST_P(RespostaPerdidaTest, TheDocumentSefazHoldsIsRecorded)
     if (situacao) {
         EXPECT_TRUE(memo.contains(autorizado.nProt)) << memo.toStdString();
         EXPECT_TRUE(memo.contains(QStringLiteral("Código Retorno...: 100"))) << memo.toStdString();
+        // The key as the DANFCe prints it, in groups of four.
+        EXPECT_TRUE(memo.contains(QStringLiteral("Chave............: ") + ChaveEmGrupos(autorizado.chave)))
+            << memo.toStdString();
         EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
     }
 }
@@ -927,6 +930,31 @@ TEST_F(CancelamentoPDVTest, CancelledAndDeniedSalesAreMarkedAndEveryRefusalSaysW
     tela->CancelarVenda();
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("Cancelamento|Selecione uma venda válida")});
     EXPECT_TRUE(tela->isVisible());
+
+    // The other commands on the empty list say why nothing happens, each headed by its command.
+    const struct
+    {
+        void (pos::TFrmManutencaoNFCePDV::*comando)();
+        const char* aviso;
+    } vazia[] = {
+        {&pos::TFrmManutencaoNFCePDV::ReimprimirVenda,
+         "Reimprimir Venda|Não há venda para reimprimir: a lista mostra as vendas que você concluiu no caixa aberto, e "
+         "ainda não há nenhuma."},
+        {&pos::TFrmManutencaoNFCePDV::SituacaoNFCe,
+         "Situação NFC-e|Não há venda para consultar na SEFAZ: a lista mostra as vendas que você concluiu no caixa "
+         "aberto, e ainda não há nenhuma."},
+        {&pos::TFrmManutencaoNFCePDV::ReenviarNFCe,
+         "Reenviar NFCe|Não há venda para reenviar: a lista mostra as vendas que você concluiu no caixa aberto, e ainda "
+         "não há nenhuma."},
+    };
+    for (const auto& caso : vazia) {
+        SCOPED_TRACE(caso.aviso);
+        presenter.clear();
+        (tela.get()->*caso.comando)();
+        EXPECT_EQ(avisos(), QStringList{QString::fromUtf8(caso.aviso)});
+        EXPECT_TRUE(tela->isVisible());
+    }
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
 }
 
 TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesTheList)
@@ -940,7 +968,7 @@ TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesT
     });
     tela->SituacaoNFCe();
     EXPECT_EQ(pedidosEm("/NFCe_SP_H/NfeConsultaProtocolo"), 1);
-    EXPECT_TRUE(memo.contains(chaveOffline)) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Chave............: ") + ChaveEmGrupos(chaveOffline))) << memo.toStdString();
     EXPECT_TRUE(memo.contains(QStringLiteral("217"))) << memo.toStdString();
     EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
 }

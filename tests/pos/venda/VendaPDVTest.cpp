@@ -92,7 +92,7 @@ TEST_F(VendaPDVTest, NewSaleRowByKindOfTerminal)
                                   "CASE WHEN EMISSAO = CURRENT_DATE THEN 1 ELSE 0 END"),
                   QStringLiteral("ABERTO|A|7|SAIDA|SIM|5|CAIXA01|1|12|8|1"));
         EXPECT_EQ(avisos().contains(QStringLiteral("Certificado Digital|Não há Certificado Digital configurado no Tolv "
-                                                   "(retaguarda).\nNão será possivel concluir a NFC-e. ")),
+                                                   "(retaguarda).\nNão será possível concluir a NFC-e. ")),
                   c.avisoCertificado)
             << avisos().join('\n').toStdString();
         // the sale is the screen's current row, with the default consumer
