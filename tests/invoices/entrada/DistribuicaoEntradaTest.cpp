@@ -472,12 +472,11 @@ TEST_F(DistribuicaoEntradaTest, RespostaLidaInteiraAntesDeSerUsada)
          "000000000000006", {kChaveST}, ilegivel, QStringLiteral("o documento descompactado passa de 16 MB"), {},
          QStringLiteral("000000000000004")},
         {"more than 50", cinquentaEUm, "000000000000054", {}, {}, {},
-         QStringLiteral("Resposta da distribuição recusada: 51 documentos (docZip), acima do máximo de 50 do leiaute.\r\n"
-                        "Último NSU mantido em 000000000000003."),
+         QStringLiteral("Resposta da distribuição recusada: 51 documentos (docZip), acima do máximo de 50 do leiaute."),
          QStringLiteral("000000000000003")},
         {"past the unpacked bound", descompactaDemais, "000000000000007", {}, {}, {},
          QStringLiteral("Resposta da distribuição recusada: os documentos descompactados passam de 25 MB, mais do que 50 "
-                        "NF-e completas ocupam.\r\nÚltimo NSU mantido em 000000000000003."),
+                        "NF-e completas ocupam."),
          QStringLiteral("000000000000003")},
     };
     for (const Caso& c : casos) {
