@@ -618,25 +618,19 @@ QString TDocumentoRegistro::MensagemParada(const TResultadoRegistro& aResultado,
                                                   : TMensagemSefaz::Falha(aResultado.Motivo);
     if (aResultado.Situacao == TSituacaoRegistro::Processando)
         return TMensagemSefaz::LoteEmProcessamento(aDocumento, aNumero, aResultado.Chave, aResultado.Recibo);
-    if (aResultado.Situacao == TSituacaoRegistro::Ausente && aResultado.SobOutraChave) {
-        const QFileInfo esperado(aResultado.Arquivo);
-        return QStringLiteral("A %1 nº %2 consta na SEFAZ com a chave %3, que tem o número e o código desta venda "
-                              "(%4), mas o documento assinado dela não foi encontrado neste computador.\rNada foi "
-                              "reenviado nem renumerado. Copie o arquivo %5 para a pasta %6 e %7.")
-            .arg(aDocumento)
-            .arg(aNumero)
-            .arg(TMensagemSefaz::ChaveAgrupada(aResultado.Chave), resposta,
-                 aResultado.Chave + QStringLiteral("-nfe.xml"), QDir::toNativeSeparators(esperado.path()),
-                 aConcluir.isEmpty() ? QStringLiteral("tente de novo") : aConcluir);
-    }
     if (aResultado.Situacao == TSituacaoRegistro::Ausente) {
+        // Under another key of the sale's own number and code (signed in another month, say), the
+        // message says that key is this sale's.
+        const QString consta = aResultado.SobOutraChave
+                                   ? QStringLiteral("consta na SEFAZ com a chave %1, que tem o número e o código desta "
+                                                    "venda (%2)")
+                                   : QStringLiteral("(chave %1) consta na SEFAZ (%2)");
         const QFileInfo esperado(aResultado.Arquivo);
-        return QStringLiteral("A %1 nº %2 (chave %3) consta na SEFAZ (%4), mas o documento assinado dela não foi "
-                              "encontrado neste computador.\rNada foi reenviado nem renumerado. Copie o arquivo %5 "
-                              "para a pasta %6 e %7.")
+        return QStringLiteral("A %1 nº %2 %3, mas o documento assinado dela não foi encontrado neste computador.\rNada "
+                              "foi reenviado nem renumerado. Copie o arquivo %4 para a pasta %5 e %6.")
             .arg(aDocumento)
             .arg(aNumero)
-            .arg(TMensagemSefaz::ChaveAgrupada(aResultado.Chave), resposta,
+            .arg(consta.arg(TMensagemSefaz::ChaveAgrupada(aResultado.Chave), resposta),
                  aResultado.Chave + QStringLiteral("-nfe.xml"), QDir::toNativeSeparators(esperado.path()),
                  aConcluir.isEmpty() ? QStringLiteral("tente de novo") : aConcluir);
     }

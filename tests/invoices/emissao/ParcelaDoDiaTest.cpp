@@ -5,6 +5,7 @@
 // shift closed takes it into the open shift of this terminal, never into the closed one. Never
 // both, never neither.
 #include "EmissaoFixture.h"
+#include "support/FechamentoComoContado.h"
 #include "support/ConferenciaLivros.h"
 
 #include "app/banco/TransacaoPropria.h"
@@ -48,18 +49,7 @@ protected:
     }
 
     // Shift aCaixa closed by its closing, the drawer counted as it stands.
-    void fecharCaixa(int aCaixa)
-    {
-        finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
-        contexto.Empresa = 1;
-        finance::TFechamentoCaixa fechamento(banco(), contexto);
-        finance::TDadosFechamento f;
-        f.IdCaixa = aCaixa;
-        f.DataFechamento = QDate::currentDate();
-        f.Resumo = fechamento.CarregarDados(aCaixa);
-        f.SaldoInformado = f.Resumo.SaldoCalculado;
-        fechamento.Fechar(f);
-    }
+    void fecharCaixa(int aCaixa) { FecharComoContado(banco(), aCaixa); }
 
     // Sale aCodigo of 150,00 on form aForma (an order's when aPedido), billed with "Gerar".
     void vendaFaturada(int aCodigo, int aForma, bool aPedido)

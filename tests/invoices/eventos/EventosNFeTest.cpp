@@ -4,6 +4,7 @@
 // sequence after the letters SEFAZ already has) and the disabling (field checks, the numbers in
 // use, the answers).
 #include "EventosNFeFixture.h"
+#include "support/FechamentoComoContado.h"
 
 #include "app/utilitarios/Utilitarios.h"
 #include "app/banco/TransacaoPropria.h"
@@ -211,17 +212,7 @@ TEST_F(EventosNFeTest, ASaleOfAClosedShiftIsRefundedFromTheOpenDrawer)
     executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 7, ID_FORMAPAGTO = 1, STATUS = 'FECHADO', OPERACAO = 'SAIDA' "
                             "WHERE CODIGO = 1"));
     dinheiroNoCaixa(banco(), terminal(), kVenda, 3);
-    finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
-    contexto.Empresa = 1;
-    {
-        finance::TFechamentoCaixa fechamento(banco(), contexto);
-        finance::TDadosFechamento f;
-        f.IdCaixa = 7;
-        f.DataFechamento = QDate::currentDate();
-        f.Resumo = fechamento.CarregarDados(7);
-        f.SaldoInformado = f.Resumo.SaldoCalculado;
-        fechamento.Fechar(f);
-    }
+    test::FecharComoContado(banco(), 7);
     const auto caixa7 = [&] {
         return linhas(QStringLiteral("SELECT CODIGO, TIPO_MOVIMENTO, VLR_CREDITO, VLR_DEBITO, ESTORNADO FROM CAIXA_MOVIMENTO "
                                      "WHERE ID_CAIXA = 7 ORDER BY CODIGO"))

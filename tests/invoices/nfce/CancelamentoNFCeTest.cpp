@@ -2,6 +2,7 @@
 // cancellation event at the fake SEFAZ, the refusals before anything is sent, and the
 // justification dialog and situation window they open.
 #include "NFCeNotasFixture.h"
+#include "support/FechamentoComoContado.h"
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/FrmStatus.h"
@@ -220,17 +221,7 @@ TEST_F(CancelamentoNFCeTest, ASaleOfAClosedShiftIsRefundedFromTheOpenDrawer)
     pagar(50, 3);
     vendaComFinanceiro(41, {{"TIPO_NF", QStringLiteral("PDV")}, {"MODELO", QVariant()}});
     pagar(41, 2);
-    finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
-    contexto.Empresa = 1;
-    {
-        finance::TFechamentoCaixa fechamento(banco(), contexto);
-        finance::TDadosFechamento f;
-        f.IdCaixa = 3;
-        f.DataFechamento = QDate::currentDate();
-        f.Resumo = fechamento.CarregarDados(3);
-        f.SaldoInformado = f.Resumo.SaldoCalculado;
-        fechamento.Fechar(f);
-    }
+    test::FecharComoContado(banco(), 3);
     const auto caixa3 = [&] {
         return linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, ESTORNADO FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 3 "
                                      "ORDER BY CODIGO"))
@@ -255,7 +246,7 @@ TEST_F(CancelamentoNFCeTest, ASaleOfAClosedShiftIsRefundedFromTheOpenDrawer)
     // A shift open on this terminal with 10,00 in its drawer gives both back.
     executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
                             "DATA_ABRE_CAIXA) VALUES (4, 1, 1, 'ABERTO', :P0, 10, CURRENT_DATE)"),
-             {contexto.Terminal});
+             {finance::TContextoCaixa::DaSessao().Terminal});
     executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, "
                             "VLR_DEBITO) VALUES (4, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', 10, 0)"));
     presenter.clear();

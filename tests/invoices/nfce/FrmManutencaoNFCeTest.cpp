@@ -365,21 +365,32 @@ TEST_F(FrmManutencaoNFCeTest, RecoveryIsRefusedOnADeniedRow)
     EXPECT_EQ(pedidosEm("NfeConsultaProtocolo"), 0) << "the only row of the tab is denied";
 }
 
-TEST_F(FrmManutencaoNFCeTest, RecoveredAuthorisationLeavesItsDanfcePdfAndMailsTheCustomer)
+// An NFC-e issued offline for a customer with an e-mail, which SEFAZ authorised: the management
+// open with it, ready for its recovery (F4).
+class FrmManutencaoNFCeRecuperacaoTest : public FrmManutencaoNFCeTest
 {
-    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'maria@exemplo.com.br' WHERE CODIGO = 7"));
-    const QString xml = gravarXMLNFCe(QStringLiteral("offline-45.xml"), {});
-    venda(45, {{"NUMERO_NOTAFISCAL", 456},
-               {"ID_CLIENTE", 7},
-               {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
-               {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
-               {"STATUS", QStringLiteral("CONTIGENCIA")},
-               {"NFE_ARQUIVO", xml}});
-    item(45, 1, 2, 1.5);
-    responder("NfeConsultaProtocolo",
-              test::respostaConsultaNFCe(100, "Autorizado o uso da NF-e", kChaveNFCe,
-                                         test::protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e", "135250000000777")));
-    abrir();
+protected:
+    void SetUp() override
+    {
+        FrmManutencaoNFCeTest::SetUp();
+        executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'maria@exemplo.com.br' WHERE CODIGO = 7"));
+        const QString xml = gravarXMLNFCe(QStringLiteral("offline-45.xml"), {});
+        venda(45, {{"NUMERO_NOTAFISCAL", 456},
+                   {"ID_CLIENTE", 7},
+                   {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
+                   {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
+                   {"STATUS", QStringLiteral("CONTIGENCIA")},
+                   {"NFE_ARQUIVO", xml}});
+        item(45, 1, 2, 1.5);
+        responder("NfeConsultaProtocolo",
+                  test::respostaConsultaNFCe(100, "Autorizado o uso da NF-e", kChaveNFCe,
+                                             test::protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e", "135250000000777")));
+        abrir();
+    }
+};
+
+TEST_F(FrmManutencaoNFCeRecuperacaoTest, RecoveredAuthorisationLeavesItsDanfcePdfAndMailsTheCustomer)
+{
     ASSERT_EQ(numeros(), QStringList{QStringLiteral("456")});
 
     presenter.answer(false);
@@ -402,21 +413,8 @@ TEST_F(FrmManutencaoNFCeTest, RecoveredAuthorisationLeavesItsDanfcePdfAndMailsTh
 // The authorisation the recovery records is kept beside the sale as its file holds it: another
 // terminal, without the file, e-mails that very document (written back into its folder), and the
 // first terminal's file is left as it was.
-TEST_F(FrmManutencaoNFCeTest, TheRecoveredAuthorisationIsMailedFromAnotherTerminal)
+TEST_F(FrmManutencaoNFCeRecuperacaoTest, TheRecoveredAuthorisationIsMailedFromAnotherTerminal)
 {
-    executar(QStringLiteral("UPDATE CAD_CLIENTES SET EMAIL = 'maria@exemplo.com.br' WHERE CODIGO = 7"));
-    const QString xml = gravarXMLNFCe(QStringLiteral("offline-45.xml"), {});
-    venda(45, {{"NUMERO_NOTAFISCAL", 456},
-               {"ID_CLIENTE", 7},
-               {"NFE_SITUACAOCODIGO", QStringLiteral("0")},
-               {"NFE_TRANSMITIDO", QStringLiteral("OFFLINE")},
-               {"STATUS", QStringLiteral("CONTIGENCIA")},
-               {"NFE_ARQUIVO", xml}});
-    item(45, 1, 2, 1.5);
-    responder("NfeConsultaProtocolo",
-              test::respostaConsultaNFCe(100, "Autorizado o uso da NF-e", kChaveNFCe,
-                                         test::protNFeNFCe(kChaveNFCe, 100, "Autorizado o uso da NF-e", "135250000000777")));
-    abrir();
     presenter.answer(false);
     QTest::keyClick(form.get(), Qt::Key_F4);
     ASSERT_EQ(coluna(45, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO")), QStringLiteral("100|SIM"));
