@@ -61,6 +61,16 @@ QString erroDe(const std::function<void()>& f)
 
 class EventosNFeTest : public test::EventosNFeFixture
 {
+protected:
+    // SEFAZ's events served by aEventos for an authorised NF-e, the first answer lost on the way.
+    void primeiraRespostaPerdida(test::EventosSefaz& aEventos)
+    {
+        aEventos.protocoloDoDocumento(test::protNFeAutorizada());
+        aEventos.perderRespostas(1);
+        sefaz.responder(caminho("RecepcaoEvento_1.00"), aEventos.recepcao());
+        sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), aEventos.consulta());
+        nfe().Configuracoes().WebServices().setTimeOut(3000);
+    }
 };
 
 } // namespace
@@ -608,11 +618,7 @@ TEST_F(EventosNFeTest, EachEventKeepsItsProcessedXmlInAFileOfItsOwn)
 TEST_F(EventosNFeTest, ADuplicateOfAnotherTextIsNotRecordedAsThisLetter)
 {
     test::EventosSefaz eventos;
-    eventos.protocoloDoDocumento(test::protNFeAutorizada());
-    eventos.perderRespostas(1);
-    sefaz.responder(caminho("RecepcaoEvento_1.00"), eventos.recepcao());
-    sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), eventos.consulta());
-    nfe().Configuracoes().WebServices().setTimeOut(3000);
+    primeiraRespostaPerdida(eventos);
     const QString textoA = QStringLiteral("o endereco do destinatario e rua a, 10");
     const QString textoB = QStringLiteral("o endereco do destinatario e rua b, 20");
     TCartaCorrecaoNFe servico(banco(), nfe());
@@ -642,11 +648,7 @@ TEST_F(EventosNFeTest, ADuplicateOfAnotherTextIsNotRecordedAsThisLetter)
 TEST_F(EventosNFeTest, ALetterWhoseAnswerWasLostIsNotSentTwice)
 {
     test::EventosSefaz eventos;
-    eventos.protocoloDoDocumento(test::protNFeAutorizada());
-    eventos.perderRespostas(1);
-    sefaz.responder(caminho("RecepcaoEvento_1.00"), eventos.recepcao());
-    sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), eventos.consulta());
-    nfe().Configuracoes().WebServices().setTimeOut(3000);
+    primeiraRespostaPerdida(eventos);
     const QString texto = QStringLiteral("o endereco do destinatario e rua b, 20");
     TCartaCorrecaoNFe servico(banco(), nfe());
     const QString chave = test::ChaveEmGrupos(test::kChaveNFe);
