@@ -6,8 +6,10 @@
 // - It is settled only in the transaction that books its money as a cash line of an open shift
 //   ('A VISTA', 'DINHEIRO'): every plan writes it open; the checkout's booking of the sale's
 //   payments settles it (QuitarEntrada) with the sale's cash, and the NF-e's issue in the closing
-//   that books its cash line, so a sale left open, a draft left, a document refused (or an NF-e
-//   denied) leaves it owed. The cashier is told to take it (AvisoEntrada). Its destination is 'NAO' (settled at the counter, no
+//   that books its cash line, so a sale left open, a draft left, a document refused or an NF-e
+//   denied leaves it owed. (A denied NFC-e still concludes its sale and books the cash the
+//   cashier took: its instalment is settled with that cash.) The cashier is told to take it
+//   (AvisoEntrada). Its destination is 'NAO' (settled at the counter, no
 //   settlement procedure moved its money): EntradaDaVenda finds it by that mark, and its reversal
 //   gives the money back out of the reversing user's drawer (the sale's lines are the money it
 //   came with).

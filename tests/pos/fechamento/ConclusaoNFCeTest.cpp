@@ -1,8 +1,9 @@
 // The sale closing on a fiscal terminal against the fake SEFAZ on 127.0.0.1: the NFC-e number
 // drawn once and kept across failed attempts, each failure shown and logged with what SEFAZ, the
 // schema check or the connection said, the authorised sale booked in the shift, its order billed
-// and the drawer opened; and the NF-e e-mails to the customer and to the accountant through the
-// loopback mail sink.
+// and the drawer opened; the store credit's instalment due today settled exactly when the sale's
+// cash is booked, whatever SEFAZ answered or the terminal did; and the NF-e e-mails to the customer
+// and to the accountant through the loopback mail sink.
 #include "pos/nfce/NFCeFixture.h"
 #include "support/SefazQueLembra.h"
 #include "support/SmtpSink.h"
