@@ -4,10 +4,12 @@
 // money received or money owed, never both and never neither.
 //
 // - It is settled only in the transaction that books its money as a cash line of an open shift
-//   ('A VISTA', 'DINHEIRO'): the checkout writes it settled within the sale's cash; the NF-e's
-//   billing writes it open, and the NF-e's issue settles it (QuitarEntrada) in the closing that
-//   books the cash, so a draft left, a document denied or refused leaves it owed. The cashier is
-//   told to take it (AvisoEntrada). Its destination is 'NAO' (settled at the counter, no
+//   ('A VISTA', 'DINHEIRO'): every plan writes it open; the checkout's booking of the sale's
+//   payments settles it (QuitarEntrada) with the sale's cash, and the NF-e's issue in the closing
+//   that books its cash line, so a sale left open, a draft left, a document refused or an NF-e
+//   denied leaves it owed. (A denied NFC-e still concludes its sale and books the cash the
+//   cashier took: its instalment is settled with that cash.) The cashier is told to take it
+//   (AvisoEntrada). Its destination is 'NAO' (settled at the counter, no
 //   settlement procedure moved its money): EntradaDaVenda finds it by that mark, and its reversal
 //   gives the money back out of the reversing user's drawer (the sale's lines are the money it
 //   came with).
@@ -38,9 +40,10 @@ TQuitacaoParcela QuitacaoParcela(const TParcelaPlano& aParcela, const QDate& aEm
 // receivables settled at the counter carry, the cash its closing takes into the drawer.
 core::Currency EntradaDaVenda(db::Transaction& aTransacao, int aEmpresa, int aIDVenda);
 
-// The NF-e's issue: its open store-credit and boleto receivables due on or before the issue day
-// aEmissao are settled at the counter (paid their value, balance 0, paid aPagamento, destination
-// 'NAO'), in the caller's transaction, which books their cash in an open shift. Returns their sum.
+// The NF-e's issue, the checkout's booking of a sale's payments: the sale's open store-credit and
+// boleto receivables due on or before the issue day aEmissao are settled at the counter (paid
+// their value, balance 0, paid aPagamento, destination 'NAO'), in the caller's transaction, which
+// books their cash in an open shift. Returns their sum.
 core::Currency QuitarEntrada(db::Transaction& aTransacao, int aEmpresa, int aIDVenda, const QDate& aEmissao,
                              const QDate& aPagamento);
 

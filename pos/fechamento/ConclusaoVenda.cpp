@@ -172,8 +172,9 @@ bool TConclusaoVenda::InformarPagamentos(int aIDVenda)
         tela.FIDVenda = aIDVenda;
         tela.NumeroNotaFiscal = FVenda.NumeroNFCe();
         TTotaisPagamento& totais = tela.Totais();
-        // The store credit still owed: an instalment settled at the counter is cash the row holds
-        // (so a store credit made again replaces it rather than adding to it).
+        // The store credit left owed after the sale: the instalment due today is cash the row
+        // holds (so a store credit made again replaces it rather than adding to it), settled when
+        // the sale's payments are booked.
         totais.FEntrada = TParcelamentoPDV::EntradaCrediario(aIDVenda);
         totais.FParcelas = parcelas(aIDVenda, QStringLiteral("CREDITOLOJA")) - totais.FEntrada;
         totais.FCheque = parcelas(aIDVenda, QStringLiteral("CHEQUE"));

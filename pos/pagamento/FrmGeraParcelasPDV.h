@@ -6,8 +6,9 @@
 // customer's document) stores the customer on the sale and closes with OK, "Excluir Parcelas"
 // (F11) deletes every title of the sale (cheques too) and closes with Cancel, "Sair" (Esc) closes
 // with Cancel unless titles of this dialog wait to be saved. FValorParcelas is the sum of the
-// sale's store-credit titles however the dialog closes, FValorEntrada the part of it written settled
-// (the instalment due on the sale's day, which the customer pays now).
+// sale's store-credit titles however the dialog closes, FValorEntrada the part of it the customer
+// pays now in cash (the instalment due on the sale's day, owed until the sale's payments are
+// booked in the shift, which settle it).
 #include "platform/core/Currency.h"
 #include "pos/pagamento/PreviaTeclas.h"
 

@@ -231,7 +231,8 @@ void TFrmPgtoPDV::ReceberCrediario()
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Gerar Parcelas"));
     }
     AtualizarTotais();
-    // The instalment due today was written settled: its money is taken now, into the drawer.
+    // The instalment due today is taken now in cash, with the sale; it stays owed until the sale's
+    // payments are booked in the shift, which settle it with that cash.
     if (FTotais.FEntrada > 0)
         TSistemaMensagens::Informar(app::AvisoEntrada(FTotais.FEntrada), QStringLiteral("Gerar Parcelas"));
 }

@@ -261,9 +261,11 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
             q.setInt(QStringLiteral("PARCELA"), p.Numero);
             q.setDate(QStringLiteral("VENCIMENTO"), p.Vencimento);
             q.setDateTime(QStringLiteral("AGORA"), agora);
-            // the instalment due on the sale's date is the down payment taken at the counter (the
-            // checkout always sells into an open shift)
-            const app::TQuitacaoParcela quitacao = app::QuitacaoParcela(p, venda.Emissao, true);
+            // Every instalment is written owed, the one due on the sale's date too: it is the down
+            // payment the cashier takes with the sale's cash, and it is settled only where that cash
+            // is booked in the shift (TRegistraPgtPDV::RegistrarCaixa), so a sale left open, refused
+            // or abandoned leaves it owed.
+            const app::TQuitacaoParcela quitacao = app::QuitacaoParcela(p, venda.Emissao, false);
             q.setString(QStringLiteral("QUITADO"), quitacao.Quitado);
             q.setCurrency(QStringLiteral("VALOR_PAGO"), quitacao.ValorPago);
             q.setCurrency(QStringLiteral("VALOR_SALDO"), quitacao.Saldo);
@@ -294,7 +296,12 @@ Currency TParcelamentoPDV::TotalCrediario(int aIDVenda)
 
 Currency TParcelamentoPDV::EntradaCrediario(int aIDVenda)
 {
-    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) { return app::EntradaDaVenda(t, empresa(), aIDVenda); });
+    return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+        const QDate emissao = lerVenda(t, aIDVenda).Emissao;
+        return (app::EntradaDaVenda(t, empresa(), aIDVenda)
+                + app::EntradaEmAberto(t, empresa(), aIDVenda, emissao.isValid() ? emissao : QDate::currentDate()))
+            .rounded(2);
+    });
 }
 
 void TParcelamentoPDV::ExcluirTitulos(int aIDVenda)

@@ -83,8 +83,9 @@ public:
     static TGeracaoParcelas GerarParcelasCrediario(int aIDVenda, core::Currency aValor);
     // Sum of the sale's store-credit titles.
     static core::Currency TotalCrediario(int aIDVenda);
-    // The part of it settled at the counter (the instalment due on the sale's day): what those
-    // titles were paid, money the cashier takes now.
+    // The part of it the cashier takes now in cash, with the sale: the instalment due on the
+    // sale's day. It is owed until the sale's payments are booked in the shift, which settle it;
+    // after that, what it was paid.
     static core::Currency EntradaCrediario(int aIDVenda);
     // Deletes every receivable title of the sale (store credit and cheques).
     static void ExcluirTitulos(int aIDVenda);

@@ -6,6 +6,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/QuitacaoParcela.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Currency.h"
@@ -26,18 +27,20 @@ namespace {
 struct VendaPaga
 {
     int Codigo = 0;
+    int Empresa = 0;
     int NumeroNotaFiscal = 0;
     int FormaPagto = 0;
     int Caixa = 0;
     int Cliente = 0;
+    QDate Emissao;
     Currency Dinheiro, Debito, Credito, Prazo, Cheque, PIX;
 };
 
 VendaPaga lerVenda(db::Transaction& ATransacao, int AIDVenda)
 {
     db::Query q(ATransacao.database(), ATransacao,
-                QStringLiteral("SELECT CODIGO, NUMERO_NOTAFISCAL, ID_FORMAPAGTO, ID_CAIXA, ID_CLIENTE, VALORDINHEIRO, "
-                               "VALORCARTAODEBITO, VALORCARTAOCREDITO, VALORPRAZO, VALORCHEQUE, VLR_PIX "
+                QStringLiteral("SELECT CODIGO, EMPRESA, NUMERO_NOTAFISCAL, ID_FORMAPAGTO, ID_CAIXA, ID_CLIENTE, EMISSAO, "
+                               "VALORDINHEIRO, VALORCARTAODEBITO, VALORCARTAOCREDITO, VALORPRAZO, VALORCHEQUE, VLR_PIX "
                                "FROM VENDAS WHERE CODIGO = :CODIGO"));
     q.setInt(QStringLiteral("CODIGO"), AIDVenda);
     q.open();
@@ -45,10 +48,12 @@ VendaPaga lerVenda(db::Transaction& ATransacao, int AIDVenda)
         throw core::InvalidOperation(QStringLiteral("Venda %1 não encontrada.").arg(AIDVenda));
     VendaPaga v;
     v.Codigo = q.field(QStringLiteral("CODIGO")).asInt();
+    v.Empresa = q.field(QStringLiteral("EMPRESA")).asInt();
     v.NumeroNotaFiscal = q.field(QStringLiteral("NUMERO_NOTAFISCAL")).asInt();
     v.FormaPagto = q.field(QStringLiteral("ID_FORMAPAGTO")).asInt();
     v.Caixa = q.field(QStringLiteral("ID_CAIXA")).asInt();
     v.Cliente = q.field(QStringLiteral("ID_CLIENTE")).asInt();
+    v.Emissao = q.field(QStringLiteral("EMISSAO")).asDate();
     v.Dinheiro = q.field(QStringLiteral("VALORDINHEIRO")).asCurrency();
     v.Debito = q.field(QStringLiteral("VALORCARTAODEBITO")).asCurrency();
     v.Credito = q.field(QStringLiteral("VALORCARTAOCREDITO")).asCurrency();
@@ -88,6 +93,18 @@ void travarCaixaAberto(db::Transaction& ATransacao, const VendaPaga& AVenda)
         throw TCaixaNaoAberto(AVenda.Caixa, AVenda.Codigo);
 }
 
+// The store credit's instalment due on the sale's day is the down payment the cashier took with
+// the sale's cash (the payment screen puts it there): it is settled here, with that cash booked
+// in the same transaction, the NF-e issue's rule. A sale whose cash does not cover it leaves it
+// owed: nothing is settled that the drawer did not take.
+void quitarEntrada(db::Transaction& ATransacao, const VendaPaga& AVenda, const QDate& APagamento)
+{
+    const QDate emissao = AVenda.Emissao.isValid() ? AVenda.Emissao : APagamento;
+    const Currency entrada = app::EntradaEmAberto(ATransacao, AVenda.Empresa, AVenda.Codigo, emissao);
+    if (entrada > Currency() && AVenda.Dinheiro.rounded(2) >= entrada)
+        app::QuitarEntrada(ATransacao, AVenda.Empresa, AVenda.Codigo, emissao, APagamento);
+}
+
 } // namespace
 
 TCaixaNaoAberto::TCaixaNaoAberto(int AIDCaixa, int AIDVenda)
@@ -123,6 +140,8 @@ bool TRegistraPgtPDV::RegistrarCaixa(db::Transaction& ATransacao)
     };
     const VendaPaga venda = lerVenda(ATransacao, FIDVenda);
     travarCaixaAberto(ATransacao, venda);
+    const QDate hoje = QDate::currentDate();
+    quitarEntrada(ATransacao, venda, hoje);
     const QString origem = Origem();
     for (const LinhaEspecie& e : especies) {
         const Currency valor = venda.*e.Valor;
@@ -135,8 +154,8 @@ bool TRegistraPgtPDV::RegistrarCaixa(db::Transaction& ATransacao)
         const int conta = e.Conta == VistaDinheiro ? FParametros.PlanoContas.VendaVistaDinheiro
                                                           : FParametros.PlanoContas.VendaCartaoDebito;
         app::TUtilitarios::SQLInserirControleCaixa(
-            ATransacao, venda.Codigo, venda.NumeroNotaFiscal, venda.Cliente, terminal(), FUsuario.UsuarioID,
-            QDate::currentDate(), 0, valor.toDouble(), origem, QString::fromUtf8(e.Nome), QStringLiteral("SIM"), conta,
+            ATransacao, venda.Codigo, venda.NumeroNotaFiscal, venda.Cliente, terminal(), FUsuario.UsuarioID, hoje, 0,
+            valor.toDouble(), origem, QString::fromUtf8(e.Nome), QStringLiteral("SIM"), conta,
             QString::fromUtf8(e.TipoMovimento), QStringLiteral("CREDITO"), historico, e.Bandeira, venda.Caixa,
             venda.FormaPagto);
         core::PontoDeControle("pagamento.caixa.linha");

@@ -61,7 +61,9 @@ public:
     // VALORCARTAODEBITO, VALORCARTAOCREDITO, VALORPRAZO and VALORCHEQUE above 0, in that order,
     // read from the sale row in ATransacao. The shift's row is first locked in ATransacao (asked
     // again on a conflict, as AbrirTravando does); a shift not open raises TCaixaNaoAberto before
-    // any line is written. Database errors are raised; true otherwise.
+    // any line is written. The store credit's instalment due on the sale's day, owed until now, is
+    // settled here with the cash that carries it (app::QuitarEntrada), so it is settled exactly
+    // when that cash is in the drawer. Database errors are raised; true otherwise.
     bool RegistrarCaixa(db::Transaction& ATransacao);
     // When VLR_PIX is above 0: the bank credit on the PIX account, then the shift's 'PIX' line,
     // under the same check of the shift. Nothing is written otherwise. Database errors are

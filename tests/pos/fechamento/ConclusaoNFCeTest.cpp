@@ -1,8 +1,9 @@
 // The sale closing on a fiscal terminal against the fake SEFAZ on 127.0.0.1: the NFC-e number
 // drawn once and kept across failed attempts, each failure shown and logged with what SEFAZ, the
 // schema check or the connection said, the authorised sale booked in the shift, its order billed
-// and the drawer opened; and the NF-e e-mails to the customer and to the accountant through the
-// loopback mail sink.
+// and the drawer opened; the store credit's instalment due today settled exactly when the sale's
+// cash is booked, whatever SEFAZ answered or the terminal did; and the NF-e e-mails to the customer
+// and to the accountant through the loopback mail sink.
 #include "pos/nfce/NFCeFixture.h"
 #include "support/SefazQueLembra.h"
 #include "support/SmtpSink.h"
@@ -20,7 +21,10 @@
 #include "pos/fechamento/ConclusaoVenda.h"
 #include "pos/fechamento/RelatorioCaixaPDV.h"
 #include "support/ConferenciaLivros.h"
+#include "pos/pagamento/FrmGeraParcelasPDV.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/RecuperacaoPDV.h"
+#include "platform/core/PontoDeControle.h"
 #include "pos/venda/VendaPDV.h"
 
 #include <QLabel>
@@ -30,6 +34,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
 
 namespace tolv::test {
 namespace {
@@ -658,6 +663,152 @@ TEST_F(ConclusaoNFCeTest, AuthorisedSaleIsMailedToTheCustomerAndTheAccountant)
         EXPECT_TRUE(m.data.contains("-nfe.xml")) << "the XML goes attached";
     EXPECT_FALSE(titulos().contains(QStringLiteral("EMAIL"))) << avisos().join('\n').toStdString();
 }
+
+
+// The store credit over days 0 and 30 on the 42,30 sale: the payment screen tells the cashier to
+// take the instalment due today (21,15) in cash with the sale, and that instalment is settled
+// exactly when the sale's cash is booked in the drawer, in the same transaction: authorised and
+// denied sales book it at once (a denied document is no sale, but the cash its closing took is in
+// the drawer); a refused one, or one whose terminal stopped after the payment screen (the answer
+// lost, or the booking cut short), leaves it owed with no cash line, until the opening's recovery
+// concludes the sale and books its cash with the settlement. The books hold at every step.
+namespace entrada {
+
+enum class Sefaz { Autoriza, Denega, Recusa, PerdeAResposta, AutorizaEParaNoRegistro };
+
+struct Caso
+{
+    const char* nome;
+    Sefaz sefaz;
+    bool concluida;      // F5 ends the sale
+    const char* status;  // the sale after F5
+    bool quitadaNoF5;    // the instalment settled (and its cash booked) by F5
+    bool recuperar;      // the next opening's recovery concludes what was left
+};
+
+void PrintTo(const Caso& caso, std::ostream* os) { *os << caso.nome; }
+
+// The booking of the payments cut short at its first line, as a terminal switched off there.
+std::atomic<bool> pararNoRegistro{false};
+void pararNaLinha(const char* aPonto)
+{
+    if (pararNoRegistro && std::strcmp(aPonto, "pagamento.caixa.linha") == 0)
+        throw core::Error(QStringLiteral("terminal desligado durante o registro dos pagamentos"));
+}
+
+} // namespace entrada
+
+class ParcelaDoDiaNoPDVTest : public ConclusaoNFCeTest, public ::testing::WithParamInterface<entrada::Caso>
+{
+protected:
+    // The instalment of today and the sale's lines: settled with its cash, or owed without any.
+    // aPendente: a concluded sale whose booking was cut short, which the drawer's rules see as
+    // missing until the recovery books it; the day's instalment rules hold all the same.
+    void conferir(bool quitada, const char* etapa, bool aPendente = false)
+    {
+        SCOPED_TRACE(etapa);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT R.VENCIMENTO - V.EMISSAO, R.VALOR, R.QUITADO, R.VALOR_PAGO, R.VALOR_SALDO FROM "
+                                        "FIN_CTARECEBER R JOIN VENDAS V ON V.CODIGO = R.IDVENDA WHERE R.IDVENDA = 1 "
+                                        "ORDER BY R.PARCELA")),
+                  (QStringList{quitada ? QStringLiteral("0|21.15|SIM|21.15|0") : QStringLiteral("0|21.15|NAO|0|21.15"),
+                               QStringLiteral("30|21.15|NAO|0|21.15")}));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1 AND "
+                                        "ID_CAIXA = 7 ORDER BY CODIGO")),
+                  quitada ? (QStringList{QStringLiteral("DINHEIRO|21.15"), QStringLiteral("PRAZO|21.15")})
+                          : QStringList());
+        if (!aPendente) {
+            EXPECT_TRUE(LivrosEmOrdem(banco()));
+            return;
+        }
+        const QStringList quebras = ConferirLivros(banco());
+        EXPECT_TRUE(quebras.filter(QRegularExpression(QStringLiteral("^(entrada|quitado|titulo):"))).isEmpty())
+            << quebras.join('\n').toStdString();
+    }
+};
+
+TEST_P(ParcelaDoDiaNoPDVTest, QuitadaExatamenteQuandoSeuDinheiroEstaNaGaveta)
+{
+    using entrada::Sefaz;
+    const entrada::Caso& caso = GetParam();
+    executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ACRESCIMO, VENCIMENTO_DIA, "
+                            "PARCELAMINIMA) VALUES (11, 'CREDIARIO 0/30', 'FPCREDITOLOJA', 0, 0, 0)"));
+    for (int dias : {0, 30})
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (11, :P0)"), {dias});
+    executar(QStringLiteral("UPDATE VENDAS SET EMISSAO = CURRENT_DATE, ID_CLIENTE = 1, ID_FORMAPAGTO = 11, "
+                            "VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0 WHERE CODIGO = 1"));
+    numeroSorteado();
+
+    std::unique_ptr<test::SefazQueLembra> lembra;
+    switch (caso.sefaz) {
+    case Sefaz::Denega:
+        responderAutorizacao(respostaAutorizacao(
+            104, "Lote processado",
+            protNFe(chave(701), 302, "Uso Denegado: Irregularidade fiscal do destinatario", "135250000000302")));
+        break;
+    case Sefaz::Recusa:
+        sefazRecusando(true);
+        break;
+    default:
+        lembra = std::make_unique<test::SefazQueLembra>(sefaz, "/NFCe_SP_H");
+        if (caso.sefaz == Sefaz::PerdeAResposta)
+            lembra->perderRespostas(1);
+        break;
+    }
+
+    // F5: the store credit through its dialog on the payment screen, then concluded.
+    QString memo;
+    pos::TConclusaoVenda conclusao(*venda_);
+    conclusao.ExibirPagamento = [&](pos::TFrmPgtoPDV& t) {
+        presenter.answerDialog([](QDialog& d) {
+            auto& dialogo = dynamic_cast<pos::TFrmGeraParcelasPDV&>(d);
+            QTest::keyClick(&dialogo, Qt::Key_F3);
+            QTest::keyClick(&dialogo, Qt::Key_F5);
+            return dialogo.result();
+        });
+        t.ReceberCrediario();
+        EXPECT_EQ(t.Totais().FDinheiro.formatBR(2), "21,15");
+        EXPECT_EQ(t.Totais().FParcelas.formatBR(2), "21,15");
+        // the cashier is told to take it, and until the sale's cash is booked it is owed
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT LIST(QUITADO, ' ') FROM FIN_CTARECEBER WHERE IDVENDA = 1")),
+                  QStringLiteral("NAO NAO"));
+        return t.Totais().FRecebido >= t.Totais().FValorVenda ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+    entrada::pararNoRegistro = caso.sefaz == Sefaz::AutorizaEParaNoRegistro;
+    const core::ObservadorPontos anterior = core::DefinirObservadorPontos(&entrada::pararNaLinha);
+    const bool concluida = conclusao.ConcluirVenda();
+    core::DefinirObservadorPontos(anterior);
+    entrada::pararNoRegistro = false;
+
+    EXPECT_EQ(concluida, caso.concluida) << avisos().join('\n').toStdString();
+    EXPECT_TRUE(avisos().contains(QStringLiteral("Gerar Parcelas|")
+                                  + ui::displayText(QStringLiteral(
+                                      "Parcela com vencimento hoje: receba agora R$ 21,15 em dinheiro."))))
+        << avisos().join('\n').toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || CAST(VALORDINHEIRO AS NUMERIC(15, 2)) || '|' || "
+                                   "CAST(VALORPRAZO AS NUMERIC(15, 2))")),
+              QStringLiteral("%1|21.15|21.15").arg(QLatin1String(caso.status)));
+    conferir(caso.quitadaNoF5, "F5", caso.sefaz == Sefaz::AutorizaEParaNoRegistro);
+
+    if (caso.recuperar) {
+        pos::TVendaPDV abertura(*pdv);
+        abertura.GetInformacoes();
+        const pos::TRecuperacaoPDV::TResultado r = pos::TRecuperacaoPDV::Executar(abertura);
+        EXPECT_EQ(r.VendasRegistradas, 1);
+        EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
+        conferir(true, "recuperação");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crediario030, ParcelaDoDiaNoPDVTest,
+    ::testing::Values(entrada::Caso{"autorizada", entrada::Sefaz::Autoriza, true, "TRANSMITIDO", true, false},
+                      entrada::Caso{"denegada", entrada::Sefaz::Denega, true, "DENEGADO", true, false},
+                      entrada::Caso{"recusada", entrada::Sefaz::Recusa, false, "ABERTO", false, false},
+                      entrada::Caso{"respostaPerdidaDepoisRecuperada", entrada::Sefaz::PerdeAResposta, false, "ABERTO",
+                                    false, true},
+                      entrada::Caso{"registroInterrompidoDepoisRecuperado", entrada::Sefaz::AutorizaEParaNoRegistro,
+                                    true, "TRANSMITIDO", false, true}),
+    [](const ::testing::TestParamInfo<entrada::Caso>& i) { return std::string(i.param.nome); });
 
 } // namespace
 } // namespace tolv::test

@@ -55,9 +55,10 @@ TEST_F(FrmGeraParcelasPDVTest, GeneratesOnceAndConfirms)
     dialogo.show();
     QTest::keyClick(&dialogo, Qt::Key_F3);
     EXPECT_EQ(dialogo.QryParcelas().rowCount(), 3);
-    // the first, due today, is the payment made at the counter and carries it
+    // the first, due today, is the payment made at the counter: owed until the sale's cash is booked
     EXPECT_EQ(titulos("VALOR, QUITADO, VALOR_PAGO, VALOR_SALDO"),
-              QStringList({"100|SIM|100|0", "100|NAO|0|100", "100|NAO|0|100"}));
+              QStringList({"100|NAO|0|100", "100|NAO|0|100", "100|NAO|0|100"}));
+    EXPECT_EQ(dialogo.FValorEntrada, Currency(100));
     presenter.clear();
     dialogo.GerarParcelas();
     EXPECT_EQ(mensagens(), QStringList({"Contas a Receber|Fatura já existe"}));

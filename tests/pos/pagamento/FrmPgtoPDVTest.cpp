@@ -357,8 +357,9 @@ TEST_F(FrmPgtoPDVTest, StoreCreditThroughItsDialog)
         return dialogo.result();
     });
     tecla(Qt::Key_F4);
-    // The instalment due today (written settled) is taken now in cash, as the screen tells.
-    EXPECT_EQ(titulos("VALOR, QUITADO").join(QLatin1Char(' ')), QStringLiteral("33.34|SIM 33.33|NAO 33.33|NAO"));
+    // The instalment due today is taken now in cash, as the screen tells; it stays owed until the
+    // sale's payments are booked in the shift.
+    EXPECT_EQ(titulos("VALOR, QUITADO").join(QLatin1Char(' ')), QStringLiteral("33.34|NAO 33.33|NAO 33.33|NAO"));
     EXPECT_EQ(mensagens().filter("Gerar Parcelas|"),
               QStringList{"Gerar Parcelas|Parcela com vencimento hoje: receba agora R$ 33,34 em dinheiro."});
     EXPECT_EQ(tela->Totais().FParcelas, Currency::parse("66,66"));

@@ -4,6 +4,8 @@
 
 #include "finance/titulos/BaixaTitulo.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
+#include "pos/pagamento/RegistraPgtPDV.h"
+#include "app/banco/TransacaoPropria.h"
 #include "support/ConferenciaLivros.h"
 
 namespace tolv::test {
@@ -76,45 +78,66 @@ TEST_F(ParcelamentoPDVTest, CardRefusalsWriteNothing)
     EXPECT_TRUE(cartoes().isEmpty());
 }
 
-TEST_F(ParcelamentoPDVTest, StoreCreditTitlesWithTheDownPaymentSettled)
+// Every instalment is written owed, the one due on the sale's day too: the cashier takes it now in
+// cash with the sale, and only the booking of the sale's payments settles it.
+TEST_F(ParcelamentoPDVTest, StoreCreditTitlesAreAllOwedTheDayOnesCashTakenWithTheSale)
 {
     definirVenda(1, FormaCrediario);
     const auto r = TParcelamentoPDV::GerarParcelasCrediario(Venda, Currency(300));
     ASSERT_EQ(r.Resultado, TResultadoParcelas::rpGeradas) << r.Mensagem.toStdString();
-    EXPECT_EQ(titulos(), QStringList({"100|25/03/2026|500/001|SIM", "100|24/04/2026|500/002|NAO",
+    EXPECT_EQ(titulos(), QStringList({"100|25/03/2026|500/001|NAO", "100|24/04/2026|500/002|NAO",
                                       "100|24/05/2026|500/003|NAO"}));
+    EXPECT_EQ(titulos("VALOR_PAGO, VALOR_SALDO, COALESCE(DATA_PAGTO, CAST('01.01.1900' AS DATE)), BANCO_CAIXA")
+                  .value(0),
+              QStringLiteral("0|100|01/01/1900|CAIXA"));
     EXPECT_EQ(titulos("ESPECIE, TIPO, NOTAFISCAL, FORMA_PAGTO, CLIENTE, VENDEDOR, DATA, EMPRESA").value(0),
               QStringLiteral("CREDITOLOJA|RECEBER|500|10|1|3|25/03/2026|1"));
     EXPECT_EQ(TParcelamentoPDV::TotalCrediario(Venda), Currency(300));
+    EXPECT_EQ(TParcelamentoPDV::EntradaCrediario(Venda), Currency(100));
 
     const auto again = TParcelamentoPDV::GerarParcelasCrediario(Venda, Currency(300));
     EXPECT_EQ(again.Resultado, TResultadoParcelas::rpFaturaExiste);
     EXPECT_EQ(again.Mensagem, QStringLiteral("Fatura já existe"));
     EXPECT_EQ(titulos().size(), 3);
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
-// The down payment written settled at the counter never came in through a settlement: reversing
-// it reopens the title without taking cash out of the operator's shift. Received afterwards in
-// cash and reversed again, its 100,00 comes in and goes out once.
-TEST_F(ParcelamentoPDVTest, DownPaymentReversedTakesNoCashFromTheShift)
+// The down payment is settled with the sale's cash in the shift; reversing it gives that cash back
+// out of the operator's drawer (the title owed again, the drawer without it). Received afterwards
+// in cash and reversed again, its 100,00 comes in and goes out once.
+TEST_F(ParcelamentoPDVTest, DownPaymentReversedGivesTheSalesCashBack)
 {
     executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA) "
                             "VALUES (9, 1, 5, 'ABERTO', 'CAIXA01', 0)"));
     definirVenda(1, FormaCrediario);
     ASSERT_EQ(TParcelamentoPDV::GerarParcelasCrediario(Venda, Currency(300)).Resultado, TResultadoParcelas::rpGeradas);
+    executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 9, TOTAL_NF = 300, VALORRECEBIDO = 300, VALORDINHEIRO = 100, "
+                            "VALORPRAZO = 200, STATUS = 'FATURADO', CUPOM = 'SIM', OPERACAO = 'SAIDA' "
+                            "WHERE CODIGO = :P0"),
+             {Venda});
+    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+        pos::TRegistraPgtPDV registro;
+        registro.CarregarParametros();
+        registro.FIDVenda = Venda;
+        registro.RegistrarCaixa(t);
+    });
     const int entrada = valor(QStringLiteral("SELECT CODIGO FROM FIN_CTARECEBER WHERE IDVENDA = :P0 AND PARCELA = 1"),
                               {Venda}).toInt();
+    EXPECT_EQ(titulos().value(0), QStringLiteral("100|25/03/2026|500/001|SIM"));
     finance::TBaixaTitulo baixa(banco(), finance::TTipoTitulo::Receber, finance::TContextoCaixa::DaSessao());
     const auto sim = [](const QString&) { return true; };
     const auto caixa = [&] {
         return linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO "
                                      "WHERE ID_CAIXA = 9 ORDER BY CODIGO"));
     };
+    const QStringList venda{QStringLiteral("A VISTA|100|0"), QStringLiteral("A PRAZO|200|0")};
+    EXPECT_EQ(caixa(), venda);
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 
     ASSERT_TRUE(baixa.Estornar(baixa.Ler(entrada), 9, QStringLiteral("ANA CLIENTE"), sim).Concluida);
     EXPECT_EQ(titulos().value(0), QStringLiteral("100|25/03/2026|500/001|NAO"));
-    EXPECT_TRUE(caixa().isEmpty()) << caixa().join('\n').toStdString();
-    LivrosEmOrdem(banco());
+    EXPECT_EQ(caixa(), venda + QStringList(QStringLiteral("ESTORNO-RE|0|100")));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 
     finance::TTituloBaixa titulo = baixa.Ler(entrada);
     titulo.DataPagto = emissao;
@@ -122,8 +145,10 @@ TEST_F(ParcelamentoPDVTest, DownPaymentReversedTakesNoCashFromTheShift)
     titulo.BancoCaixa = QStringLiteral("CAIXA");
     ASSERT_TRUE(baixa.Baixar(titulo, finance::TDestinoBaixa::Caixa, 9, QStringLiteral("ANA CLIENTE"), sim).Concluida);
     ASSERT_TRUE(baixa.Estornar(baixa.Ler(entrada), 9, QStringLiteral("ANA CLIENTE"), sim).Concluida);
-    EXPECT_EQ(caixa(), (QStringList{QStringLiteral("DUPLICATA-RE|100|0"), QStringLiteral("ESTORNO-RE|0|100")}));
-    LivrosEmOrdem(banco());
+    const QStringList depois{QStringLiteral("ESTORNO-RE|0|100"), QStringLiteral("DUPLICATA-RE|100|0"),
+                             QStringLiteral("ESTORNO-RE|0|100")};
+    EXPECT_EQ(caixa(), venda + depois);
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 TEST_F(ParcelamentoPDVTest, CentsGoWhereThePaymentFormSays)
