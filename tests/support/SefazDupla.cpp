@@ -4,6 +4,8 @@
 // program needs to reach it: the services file (FiscalNFeServicos.ini, for the base folder), the
 // test CA that signed its server certificate (for <base>/Certificados/CA) and an A1 certificate of
 // the company 11222333000181 (empresa-a1.pfx, password "senha-A1") that it accepts as a client.
+// These certificates are made anew at every start: after a restart of the double, copy the three
+// files again and restart the program (it keeps the certificate it loaded).
 //
 //   sefaz_dupla <port> [folder]
 #include "support/FakeSefaz.h"
