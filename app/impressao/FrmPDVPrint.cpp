@@ -86,6 +86,9 @@ void TFrmPDVPrint::Adicionar(const QString& aTexto)
     cursor.insertText(aTexto);
     FTexto = MemoPreview->toPlainText();
     aplicarAlinhamento();
+    // The window's own cursor followed the text to its end: back to the first line, so the window
+    // opens at the top of what it shows.
+    MemoPreview->moveCursor(QTextCursor::Start);
 }
 
 QString TFrmPDVPrint::Texto() const

@@ -17,6 +17,7 @@
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "masterdata/pessoas/EnderecoPessoa.h"
 #include "masterdata/produtos/BuscasProduto.h"
+#include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/Presenter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -692,7 +694,16 @@ bool TFrmConfigEmpresa::ValidarInscricaoEstadual()
 
 void TFrmConfigEmpresa::btnCertificadoClick()
 {
-    const QString arquivo = ui::presenter().openFileName(QStringLiteral("Selecione o Certificado"), QString(),
+    // The picker opens where the certificate is looked for: the folder of the file chosen before,
+    // else the program's certificate store under the base folder (else the base folder itself),
+    // never the folder the program happened to be started from.
+    const QString atual = QryParametros.value(QStringLiteral("NFE_CERTIFICADO_LOCAL")).toString().trimmed();
+    QString pasta = QFileInfo(atual).isAbsolute() ? QFileInfo(atual).absolutePath() : QString();
+    if (pasta.isEmpty() || !QFileInfo(pasta).isDir())
+        pasta = core::pathUnderBase(QStringLiteral("Certificados"));
+    if (!QFileInfo(pasta).isDir())
+        pasta = core::basePath();
+    const QString arquivo = ui::presenter().openFileName(QStringLiteral("Selecione o Certificado"), pasta,
                                                          QStringLiteral("Arquivos PFX (*.pfx);;Todos os Arquivos (*)"));
     if (arquivo.isEmpty())
         return;

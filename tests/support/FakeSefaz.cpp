@@ -7,7 +7,15 @@
 
 namespace tolv::test {
 
-FakeSefaz::FakeSefaz(TestPki::Servidor servidor)
+FakeSefaz::FakeSefaz(TestPki::Servidor servidor) : FakeSefaz(servidor, 0, kVidaMs)
+{
+}
+
+FakeSefaz::FakeSefaz(int porta, int vidaMs) : FakeSefaz(TestPki::Servidor::Confiavel, porta, vidaMs)
+{
+}
+
+FakeSefaz::FakeSefaz(TestPki::Servidor servidor, int porta, int vidaMs)
 {
     servidor_ = std::make_unique<net::test::FakeHttpServer>(
         [this](const net::test::SeenRequest& pedido) {
@@ -29,7 +37,7 @@ FakeSefaz::FakeSefaz(TestPki::Servidor servidor)
             r.stayQuiet = resposta.silencio;
             return r;
         },
-        TestPki::get().novoContextoServidor(servidor, true), kVidaMs);
+        TestPki::get().novoContextoServidor(servidor, true), vidaMs, porta);
 }
 
 void FakeSefaz::responder(const QByteArray& caminho, const Resposta& resposta)

@@ -28,6 +28,8 @@ public:
     static constexpr int kVidaMs = 600000;
 
     explicit FakeSefaz(TestPki::Servidor servidor = TestPki::Servidor::Confiavel);
+    // On a port of its own (0: a free one), serving for vidaMs.
+    FakeSefaz(int porta, int vidaMs);
 
     // What a path ("/ws/NFeAutorizacao4.asmx") answers; a path without an answer gets 404.
     void responder(const QByteArray& caminho, const Resposta& resposta);
@@ -40,6 +42,8 @@ public:
     int falhasDeHandshake() const { return servidor_->failedHandshakes(); }
 
 private:
+    FakeSefaz(TestPki::Servidor servidor, int porta, int vidaMs);
+
     mutable QMutex trava_;
     QHash<QByteArray, Respondedor> rotas_;
     std::unique_ptr<net::test::FakeHttpServer> servidor_;

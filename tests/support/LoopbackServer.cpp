@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kIoTimeoutSeconds = 5;
 
+// Listens on `port` of 127.0.0.1 (0: a free one) and gives back the port taken.
 int listenOnLoopback(int& port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -32,7 +33,7 @@ int listenOnLoopback(int& port)
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
         ::close(fd);
         throw std::runtime_error("bind/listen");
@@ -225,7 +226,8 @@ void Connection::stayQuiet()
 
 // ---- LoopbackServer ----
 
-LoopbackServer::LoopbackServer(Handler handler, SSL_CTX* tls, int lifetimeMs) : handler_(std::move(handler)), tls_(tls)
+LoopbackServer::LoopbackServer(Handler handler, SSL_CTX* tls, int lifetimeMs, int port)
+    : handler_(std::move(handler)), tls_(tls), port_(port)
 {
     ::signal(SIGPIPE, SIG_IGN); // a client that leaves early must not end the test run
     listenFd_ = listenOnLoopback(port_);
@@ -286,8 +288,8 @@ QByteArray headerIn(const HeaderList& headers, const QByteArray& name)
 
 QByteArray SeenRequest::header(const QByteArray& name) const { return headerIn(headers, name); }
 
-FakeHttpServer::FakeHttpServer(Route route, SSL_CTX* tls, int lifetimeMs)
-    : route_(std::move(route)), tls_(tls != nullptr), server_([this](Connection& c) { handle(c); }, tls, lifetimeMs)
+FakeHttpServer::FakeHttpServer(Route route, SSL_CTX* tls, int lifetimeMs, int port)
+    : route_(std::move(route)), tls_(tls != nullptr), server_([this](Connection& c) { handle(c); }, tls, lifetimeMs, port)
 {
 }
 

@@ -61,8 +61,9 @@ public:
     using Handler = std::function<void(Connection&)>;
 
     // With a TLS context every connection starts with the TLS handshake (the context is taken over
-    // and freed with the server); failed handshakes are counted and the connection dropped.
-    explicit LoopbackServer(Handler handler, SSL_CTX* tls = nullptr, int lifetimeMs = 20000);
+    // and freed with the server); failed handshakes are counted and the connection dropped. It
+    // listens on a free port unless given one.
+    explicit LoopbackServer(Handler handler, SSL_CTX* tls = nullptr, int lifetimeMs = 20000, int port = 0);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -119,7 +120,7 @@ class FakeHttpServer
 {
 public:
     using Route = std::function<FakeResponse(const SeenRequest&)>;
-    explicit FakeHttpServer(Route route, SSL_CTX* tls = nullptr, int lifetimeMs = 20000);
+    explicit FakeHttpServer(Route route, SSL_CTX* tls = nullptr, int lifetimeMs = 20000, int port = 0);
 
     int port() const { return server_.port(); }
     QString baseUrl() const; // "https://127.0.0.1:<port>" (http without TLS)

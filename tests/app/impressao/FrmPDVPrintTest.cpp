@@ -5,7 +5,9 @@
 #include "app/utilitarios/VisualizadorPDV.h"
 #include "ImpressaoTestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
@@ -137,6 +139,24 @@ TEST_F(FrmPDVPrint, ToolboxReceiptShowsInTheWindow)
     EXPECT_EQ(texto, "\nMercado Bom Preço Ltda\nCNPJ: 12.345.678/0001-95 - IE: 123456\n"
                      "Rua A, 10 - Centro - Curitiba - PR\n\nLEITURA X\n\n\nTotal: 10,00\n \n ");
     EXPECT_TRUE(bytesDaPorta().contains("LEITURA X"));
+}
+
+// A report longer than the window opens at its first line (the company and the title), not
+// scrolled down into it.
+TEST_F(FrmPDVPrint, LongReportOpensAtItsFirstLine)
+{
+    QStringList linhas{QStringLiteral("LOJA TESTE LTDA"), QStringLiteral("RESUMO FINANCEIRO")};
+    for (int i = 0; i < 80; ++i)
+        linhas << QStringLiteral("Linha %1").arg(i);
+    int posicao = -1;
+    presenter.answerDialog([&](QDialog& d) {
+        auto& j = dynamic_cast<TFrmPDVPrint&>(d);
+        QApplication::processEvents();
+        posicao = j.MemoPreview->verticalScrollBar()->value();
+        return int(QDialog::Rejected);
+    });
+    TFrmPDVPrint::Visualizar(TPosPrinterModelo::ppEscPosEpson, porta(), linhas);
+    EXPECT_EQ(posicao, 0);
 }
 
 } // namespace

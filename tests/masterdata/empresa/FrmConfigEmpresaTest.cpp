@@ -477,6 +477,48 @@ TEST_F(FrmConfigEmpresaTest, CertificateCheckReportsExpiryDetailsOrTheLoadError)
     }
 }
 
+// The A1 picker opens where the certificate is: beside the file chosen before, else in the
+// certificate store under the base folder (else the base folder), not where the program was started.
+TEST_F(FrmConfigEmpresaTest, CertificatePickerOpensAtTheChosenFileOrTheCertificateStore)
+{
+    const QString outra = home.file(QStringLiteral("outra/pasta"));
+    QDir().mkpath(outra);
+    const QString loja = gravarPfx(QStringLiteral("loja.pfx"), TestPki::Titular::Empresa);
+    const struct
+    {
+        const char* nome;
+        QString gravado;   // NFE_CERTIFICADO_LOCAL before the click
+        bool comLoja;      // whether <base>/Certificados exists
+        QString proposta;  // the folder the picker is opened at
+    } casos[] = {
+        {"nothing chosen, the store", QString(), true, home.file(QStringLiteral("Certificados"))},
+        {"nothing chosen, no store", QString(), false, QDir(home.path()).absolutePath()},
+        {"beside the chosen file", outra + QStringLiteral("/a1.pfx"), true, outra},
+        {"the chosen file's folder gone", home.file(QStringLiteral("sumiu/a1.pfx")), true,
+         home.file(QStringLiteral("Certificados"))},
+        {"a Windows path of another machine", QStringLiteral("C:\\Certificados\\a1.pfx"), true,
+         home.file(QStringLiteral("Certificados"))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.comLoja)
+            gravarPfx(QStringLiteral("loja.pfx"), TestPki::Titular::Empresa);
+        else
+            QDir(home.file(QStringLiteral("Certificados"))).removeRecursively();
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0 WHERE EMPRESA = 1"),
+                 {c.gravado.isEmpty() ? QVariant() : QVariant(c.gravado)});
+        abrir();
+        presenter.clear();
+        presenter.answerPath(loja);
+        form->btnCertificadoClick();
+        const QList<ui::AutoPresenter::Shown> pickers = presenter.shown(ui::AutoPresenter::Kind::OpenFile);
+        ASSERT_EQ(pickers.size(), 1);
+        ASSERT_FALSE(pickers.first().labels.isEmpty());
+        EXPECT_EQ(QDir::cleanPath(pickers.first().labels.first()), QDir::cleanPath(c.proposta));
+        EXPECT_EQ(form->QryParametros.value(QStringLiteral("NFE_CERTIFICADO_LOCAL")).toString(), loja);
+    }
+}
+
 TEST_F(FrmConfigEmpresaTest, PrinterPageListsTheModelsAndThePortsOfThisMachine)
 {
     executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET PORTAESCPOS = '/dev/ttyS4', MODELOESCPOS = 'ppEscBematech' "

@@ -1,0 +1,96 @@
+// The remembering SEFAZ double on its own, for a person to point the program at: it serves São
+// Paulo homologation's NF-e and NFC-e (authorisation, receipt, protocol query, service status) on
+// 127.0.0.1 at the given port until it is killed. With a folder, it first writes there what the
+// program needs to reach it: the services file (FiscalNFeServicos.ini, for the base folder), the
+// test CA that signed its server certificate (for <base>/Certificados/CA) and an A1 certificate of
+// the company 11222333000181 (empresa-a1.pfx, password "senha-A1") that it accepts as a client.
+// These certificates are made anew at every start: after a restart of the double, copy the three
+// files again and restart the program (it keeps the certificate it loaded).
+//
+//   sefaz_dupla <port> [folder]
+#include "support/FakeSefaz.h"
+#include "support/RespostasSefaz.h"
+#include "support/SefazQueLembra.h"
+#include "support/TestPki.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using tolv::test::FakeSefaz;
+
+constexpr const char* kPrefixos[] = {"/NFe_SP_H", "/NFCe_SP_H"};
+
+// Service in operation, for any state or model.
+FakeSefaz::Resposta StatusEmOperacao(const tolv::net::test::SeenRequest&)
+{
+    const QByteArray agora = QDateTime::currentDateTime().toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate).toLatin1();
+    return {200, tolv::test::envelopeResposta(
+                     "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4\"><retConsStatServ " +
+                     tolv::test::kNsNFe + " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                     "<cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>35</cUF><dhRecbto>" + agora +
+                     "</dhRecbto><tMed>1</tMed></retConsStatServ></nfeResultMsg>")};
+}
+
+bool Gravar(const QString& caminho, const QByteArray& bytes)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+bool GravarArquivos(const QString& pasta, const FakeSefaz& sefaz)
+{
+    QByteArray servicos;
+    for (const char* prefixo : kPrefixos) {
+        servicos += '[' + QByteArray(prefixo + 1) + "]\n";
+        for (const char* servico : {"NfeStatusServico", "NFeAutorizacao", "NFeRetAutorizacao", "NfeConsultaProtocolo"})
+            servicos += servico + QByteArray("_4.00=") + sefaz.url(prefixo + ('/' + QByteArray(servico))).toUtf8() + '\n';
+        if (QByteArray(prefixo) == "/NFCe_SP_H")
+            servicos += "URL-QRCode=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode\n"
+                        "URL-ConsultaNFCe=https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica\n";
+        servicos += '\n';
+    }
+    const tolv::test::TestPki& pki = tolv::test::TestPki::get();
+    const QDir dir(pasta);
+    return QDir().mkpath(pasta) && Gravar(dir.filePath(QStringLiteral("FiscalNFeServicos.ini")), servicos) &&
+           Gravar(dir.filePath(QStringLiteral("ac-testes.pem")), pki.caPem()) &&
+           Gravar(dir.filePath(QStringLiteral("empresa-a1.pfx")), pki.pfx(tolv::test::TestPki::Titular::Empresa));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    bool ok = false;
+    const int porta = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt(&ok) : 0;
+    if (!ok || porta <= 0 || porta > 65535 || argc > 3) {
+        std::fprintf(stderr, "uso: sefaz_dupla <porta> [pasta]\n");
+        return 2;
+    }
+    FakeSefaz sefaz(porta, INT_MAX);
+    std::vector<std::unique_ptr<tolv::test::SefazQueLembra>> lembram;
+    for (const char* prefixo : kPrefixos) {
+        lembram.push_back(std::make_unique<tolv::test::SefazQueLembra>(sefaz, prefixo));
+        sefaz.responder(QByteArray(prefixo) + "/NfeStatusServico", &StatusEmOperacao);
+    }
+    if (argc > 2 && !GravarArquivos(QString::fromLocal8Bit(argv[2]), sefaz)) {
+        std::fprintf(stderr, "não foi possível gravar em %s\n", argv[2]);
+        return 1;
+    }
+    std::printf("SEFAZ dupla em %s\n", qPrintable(sefaz.url("")));
+    std::fflush(stdout);
+    // The server answers on its own thread until a signal ends the process.
+    for (;;)
+        ::pause();
+}
