@@ -17,7 +17,7 @@ TFrmNFeCancelar::TFrmNFeCancelar(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Nota Fiscal: [Carregando...] | Cancelar "));
     auto* layout = new QVBoxLayout(this);
-    auto* grupo = new QGroupBox(QStringLiteral("Motivo do Cancelamento [exigência da Receita Estadual: no minimo 15 caracteres]"), this);
+    auto* grupo = new QGroupBox(QStringLiteral("Motivo do Cancelamento [exigência da Receita Estadual: no mínimo 15 caracteres]"), this);
     auto* lg = new QVBoxLayout(grupo);
     memMotivo = new QPlainTextEdit(grupo);
     memMotivo->setObjectName(QStringLiteral("memMotivo"));

@@ -32,7 +32,7 @@ TFrmNFCeCancelar::TFrmNFCeCancelar(QWidget* parent)
     raiz->addWidget(lblTipo);
 
     auto* grupo = new QGroupBox(
-        QStringLiteral("Motivo do Cancelamento [exigência da Receita Estadual: no minimo 15 caracteres]"), this);
+        QStringLiteral("Motivo do Cancelamento [exigência da Receita Estadual: no mínimo 15 caracteres]"), this);
     auto* layoutGrupo = new QVBoxLayout(grupo);
     dbMemoJustificar = new QPlainTextEdit(grupo);
     dbMemoJustificar->setObjectName(QStringLiteral("dbMemoJustificar"));

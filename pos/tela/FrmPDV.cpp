@@ -531,7 +531,7 @@ bool TFrmPDV::ConfirmarSaida()
         // it would overrule, and a refused or failed cancellation leaves the checkout open.
         if (!FVenda->PodeCancelarVenda()
             || !TSistemaMensagens::Confirmar(QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO "
-                                                            "PDV?\rSua venda atual sera CANCELADA"),
+                                                            "PDV?\rSua venda atual será CANCELADA"),
                                              QStringLiteral("Confirmação"))
             || !FVenda->CancelarVenda())
             return false;

@@ -46,7 +46,7 @@ void TNFeInutilizacao::setJustificativa(const QString& AValue)
         GerarException(QStringLiteral("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica"));
     if (texto.size() < 15)
         GerarException(QStringLiteral(
-            "A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 caracteres"));
+            "A Justificativa para Inutilização de numeração da Nota Fiscal Eletrônica deve ter no mínimo 15 caracteres"));
     FJustificativa = texto;
 }
 

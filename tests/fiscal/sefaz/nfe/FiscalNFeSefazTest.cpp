@@ -216,7 +216,7 @@ TEST_F(NFeComponenteTest, InutilizarConfereEmitenteEJustificativa)
     EXPECT_EQ(erroDe([&] { nfe.Inutilizar(QStringLiteral("11.222.333/0001-80"), justificativa, 25, 1, 10, 12); }),
               QStringLiteral("CNPJ: 11222333000180, inválido."));
     EXPECT_EQ(erroDe([&] { nfe.Inutilizar(QStringLiteral("11.222.333/0001-81"), QStringLiteral("curta"), 25, 1, 10, 12); }),
-              QStringLiteral("A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 caracteres"));
+              QStringLiteral("A Justificativa para Inutilização de numeração da Nota Fiscal Eletrônica deve ter no mínimo 15 caracteres"));
     EXPECT_TRUE(paradoSemSchemas(erroDe([&] { nfe.Inutilizar(QStringLiteral("11.222.333/0001-81"), justificativa, 25, 1, 10, 12); })));
 
     const TNFeInutilizacao& inutilizacao = nfe.WebServices().Inutilizacao();
