@@ -399,8 +399,13 @@ fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha,
                                                     : fiscal::TDocumentoRegistro::ConsultarRecibo(FFiscalNFe, recibo);
     if (registro.Situacao == fiscal::TSituacaoRegistro::Divergente
         || registro.Situacao == fiscal::TSituacaoRegistro::Processando || (registro.Parar() && registro.cStat <= 0)) {
+        // An NFC-e issued offline and not answered for yet is not said to have been sent.
+        const bool contingencia = aLinha.Status == QLatin1String("CONTIGENCIA") || aLinha.Transmitido == QLatin1String("OFFLINE");
         const QString texto =
-            fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(), aConcluir);
+            contingencia && registro.Situacao == fiscal::TSituacaoRegistro::SemConfirmacao
+                ? fiscal::TMensagemSefaz::ContingenciaNaoConsultada(kNFCe, aLinha.NotaFiscal.toInt(), chave,
+                                                                    fiscal::TMensagemSefaz::Falha(registro.Motivo), aConcluir)
+                : fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(), aConcluir);
         if (registro.Situacao == fiscal::TSituacaoRegistro::Processando)
             throw fiscal::ELoteEmProcessamento(texto);
         throw fiscal::EMensagemSefaz(texto);

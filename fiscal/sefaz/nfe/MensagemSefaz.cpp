@@ -149,6 +149,16 @@ QString TMensagemSefaz::SituacaoNaoConfirmada(const QString& aDocumento, int aNu
         .arg(ChaveAgrupada(aChave), aFalha, aConcluir);
 }
 
+QString TMensagemSefaz::ContingenciaNaoConsultada(const QString& aDocumento, int aNumero, const QString& aChave,
+                                                  const QString& aFalha, const QString& aConcluir)
+{
+    return QStringLiteral("Não foi possível consultar na SEFAZ a %1 nº %2 (chave %3), emitida em contingência: %4\r"
+                          "Nada foi alterado: %5 quando a SEFAZ responder.")
+        .arg(aDocumento)
+        .arg(aNumero)
+        .arg(ChaveAgrupada(aChave), aFalha, aConcluir);
+}
+
 QString TMensagemSefaz::EventoSemResposta(const QString& aEvento, const QString& aDocumento, int aNumero,
                                           const QString& aChave, const QString& aFalha, const QString& aConcluir)
 {

@@ -65,6 +65,10 @@ public:
     // A document sent before whose situation SEFAZ could not confirm now: it may be authorised.
     static QString SituacaoNaoConfirmada(const QString& aDocumento, int aNumero, const QString& aChave,
                                          const QString& aFalha, const QString& aConcluir);
+    // A document issued in offline contingency whose situation SEFAZ could not be asked about now:
+    // it is the sale's document (printed and with the consumer), whatever SEFAZ holds of it.
+    static QString ContingenciaNaoConsultada(const QString& aDocumento, int aNumero, const QString& aChave,
+                                             const QString& aFalha, const QString& aConcluir);
 
     // ---- an event of a document (aEvento "cancelamento") ----
     // The event went out and its answer never came: SEFAZ may have registered it.

@@ -973,6 +973,25 @@ TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesT
     EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
 }
 
+// "Situação NFC-e" on an NFC-e issued offline while SEFAZ cannot be asked: told as what it is (issued
+// in contingency, not yet answered for), never as a document already sent that SEFAZ may have
+// authorised; nothing changes.
+TEST_F(FrmManutencaoNFCePDVTest, AnOfflineNFCeWhoseSituationCannotBeAskedIsNotSaidToHaveBeenSent)
+{
+    SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    lembra.recusarConsultas(1);
+    abrir();
+    const QString antes = venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO"));
+    presenter.clear();
+    tela->SituacaoNFCe();
+    ASSERT_EQ(avisos().size(), 1) << avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("emitida em contingência"))) << avisos()[0].toStdString();
+    EXPECT_TRUE(avisos()[0].contains(ChaveEmGrupos(chaveOffline))) << avisos()[0].toStdString();
+    EXPECT_FALSE(avisos()[0].contains(QStringLiteral("já foi enviada"))) << avisos()[0].toStdString();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO")), antes);
+    EXPECT_EQ(lembra.envios(), 0);
+}
+
 // Where the sale's document is when it is completed later: the base folder moved with its
 // documents, the books restored on another computer without the document folders (only the text
 // kept beside the sale), another terminal without the file, or a record written with a Windows
