@@ -40,7 +40,6 @@ constexpr int kNumeroDeOutraChave = 539;
 const QString kDocumentoFiscal = QStringLiteral("Documento Fiscal");
 const QString kNFCe = QStringLiteral("NFC-e");
 // What completes a transmission or a recovery that stopped, named as the list's keys.
-const QString kTransmitirDeNovo = QStringLiteral("transmita-a de novo (F5)");
 const QString kRecuperarDeNovo = QStringLiteral("recupere-a de novo (F4)");
 
 struct TFecharEspera
@@ -66,14 +65,14 @@ QString GravarProcessado(fiscal::NotaFiscal& aNota, const QString& aAnterior)
 
 // A send with no answer of SEFAZ (aErro, the transport's): the document of that number may be
 // authorised, unless the request never reached SEFAZ.
-QString SemResposta(fiscal::TFiscalNFe& aFiscalNFe, int aNumero, const std::exception& aErro)
+QString SemResposta(fiscal::TFiscalNFe& aFiscalNFe, int aNumero, const std::exception& aErro, const QString& aDeNovo)
 {
     const QString falha = fiscal::TMensagemSefaz::Falha(aFiscalNFe, aErro);
     if (fiscal::TDocumentoRegistro::EnvioNaoChegou(aFiscalNFe))
-        return fiscal::TMensagemSefaz::NaoChegou(kNFCe, aNumero, falha, kTransmitirDeNovo);
+        return fiscal::TMensagemSefaz::NaoChegou(kNFCe, aNumero, falha, aDeNovo);
     const fiscal::TNotasFiscais& notas = aFiscalNFe.NotasFiscais();
     return fiscal::TMensagemSefaz::RespostaPerdida(kNFCe, aNumero, notas.Count() > 0 ? notas.Items(0).NumID() : QString(),
-                                                   falha, kTransmitirDeNovo);
+                                                   falha, aDeNovo);
 }
 
 } // namespace
@@ -330,7 +329,7 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
             } else if (!fiscal::TMensagemSefaz::DoTransporte(e)) {
                 throw;
             } else { // no answer: nothing written, and the operator told whether SEFAZ may hold it
-                throw fiscal::EMensagemSefaz(SemResposta(FFiscalNFe, aLinha.NotaFiscal.toInt(), e));
+                throw fiscal::EMensagemSefaz(SemResposta(FFiscalNFe, aLinha.NotaFiscal.toInt(), e, TransmitirDeNovo));
             }
         }
     }
@@ -357,10 +356,10 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
         // Nothing is written otherwise: the same document is asked about next time.
         if (registro.Situacao == fiscal::TSituacaoRegistro::Processando)
             throw fiscal::ELoteEmProcessamento(
-                fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(), kTransmitirDeNovo));
+                fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(), TransmitirDeNovo));
         if (registro.Parar())
             throw fiscal::EMensagemSefaz(fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(),
-                                                                                   kTransmitirDeNovo));
+                                                                                   TransmitirDeNovo));
         throw core::Error(QStringLiteral("Erro na transmissão: %1")
                               .arg(fiscal::TMensagemSefaz::Resposta(registro.cStat, registro.Motivo)));
     }

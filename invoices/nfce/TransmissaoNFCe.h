@@ -94,6 +94,9 @@ public:
     // The accountant also gets the XML of a document SEFAZ refused (the checkout's list mails it
     // whatever SEFAZ answered).
     bool ContadorAposRecusa = false;
+    // What sends it again, as the messages of a transmission tell it: the management's F5 by
+    // default; the checkout's list names its own command.
+    QString TransmitirDeNovo = QStringLiteral("transmita-a de novo (F5)");
 
     // The situation of one row at SEFAZ: the sale's document loaded (CarregarDocumento) and its kept
     // receipt asked, else its key. An authorisation of this very document is recorded (key,

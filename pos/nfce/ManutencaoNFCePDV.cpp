@@ -245,6 +245,7 @@ bool TManutencaoNFCePDV::Reenviar()
         int codigo;
         ~TReabrir() { m.Reabrir(codigo); }
     } reabrir{*this, codigo};
+    transmissao.TransmitirDeNovo = QStringLiteral("reenvie-a de novo (\"Reenviar NFCe\")");
     return transmissao.TransmitirNFCe(linha);
 }
 

@@ -973,6 +973,20 @@ TEST_F(FrmManutencaoNFCePDVTest, TheSituationWindowQueriesTheDocumentAndEmptiesT
     EXPECT_EQ(nfe().NotasFiscais().Count(), 0);
 }
 
+// A re-send from the checkout's list whose answer is lost names the command that completes it on
+// this screen ("Reenviar NFCe"), not the NFC-e management's key.
+TEST_F(FrmManutencaoNFCePDVTest, ALostAnswerOfAResendNamesThisScreensCommand)
+{
+    SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    lembra.perderRespostas(1);
+    abrir();
+    presenter.clear();
+    tela->ReenviarNFCe();
+    ASSERT_EQ(avisos().size(), 1) << avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("e-a de novo (\"Reenviar NFCe\")"))) << avisos()[0].toUtf8().constData();
+    EXPECT_FALSE(avisos()[0].contains(QStringLiteral("(F5)"))) << avisos()[0].toStdString();
+}
+
 // "Situação NFC-e" on an NFC-e issued offline while SEFAZ cannot be asked: told as what it is (issued
 // in contingency, not yet answered for), never as a document already sent that SEFAZ may have
 // authorised; nothing changes.
