@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -213,9 +214,12 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
             resultado.Resto = resto;
     }
 
-    // Another terminal settling the same title at once: this one waits, runs again and finds it
-    // settled ("Documento já foi baixado"), with nothing written.
-    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+    // A money operation as every other (TransacaoDinheiro.h): another terminal holding the shift
+    // is waited for in words. Another terminal settling the same title at once: this one waits,
+    // runs again and finds it settled ("Documento já foi baixado"), with nothing written.
+    EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+        if (ADestino == TDestinoBaixa::Caixa)
+            TravarCaixa(t, ACaixaId);
         ConferirGaveta(t, ACaixaId, saida);
         GravarEdicao(t, titulo, recebido);
         ExecutarProcedimento(t, titulo, kAcaoBaixar, int(ADestino), ACaixaId,
@@ -248,9 +252,9 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
     if (!APerguntar(pagar ? QStringLiteral("Conta a Pagar\rConfirma estorno do documento?")
                           : QStringLiteral("Confirma estorno do documento?")))
         return resultado;
-    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+    EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
         // A receivable received into a shift, or at the counter with its sale, gives its cash back
-        // out of the user's drawer.
+        // out of the user's drawer; a payable paid from a shift takes it back in.
         const bool balcao = !pagar && RecebidoNoBalcao(t, ATitulo.Codigo);
         const Currency dinheiro = pagar ? Currency() : DinheiroDoEstorno(t, ATitulo.Codigo);
         if (dinheiro > Currency() && ACaixaId <= 0)
@@ -258,6 +262,8 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
                                               "e não há caixa aberto para este usuário. Abra o caixa e estorne "
                                               "novamente.")
                                    .arg(dinheiro.formatBR(2)));
+        if (pagar ? PagoPeloCaixa(t, ATitulo.Codigo) : dinheiro > Currency())
+            TravarCaixa(t, ACaixaId);
         ConferirGaveta(t, ACaixaId, dinheiro);
         RemoverComplementar(t, ATitulo);
         const QString historico = HistoricoEstorno(ATitulo.Documento, ANomeCliente);
@@ -270,6 +276,30 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
     });
     resultado.Concluida = true;
     return resultado;
+}
+
+void TBaixaTitulo::TravarCaixa(db::Transaction& ATransacao, int ACaixaId) const
+{
+    // Without a shift the procedure refuses ("Usuário não está com caixa aberto").
+    if (ACaixaId <= 0)
+        return;
+    if (TGavetaCaixa::CaixaQueRecebe(ATransacao, ACaixaId, {}) != ACaixaId)
+        throw TRecusaBaixa(QStringLiteral("O caixa %1 já foi fechado: o que ele contou não muda mais. Nada foi gravado: "
+                                          "abra o caixa neste terminal e confirme novamente.")
+                               .arg(ACaixaId));
+}
+
+bool TBaixaTitulo::PagoPeloCaixa(db::Transaction& ATransacao, int ACodigo) const
+{
+    // The reversal undoes the settlement by the destination it recorded; anything but a bank or
+    // 'NAO' is the shift's, as the procedure reads it.
+    db::Query q(FBanco, ATransacao,
+                QStringLiteral("SELECT 1 FROM FIN_CTAPAGAR WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND QUITADO = "
+                               "'SIM' AND COALESCE(BANCO_CAIXA, '') NOT IN ('BANCO', 'NAO')"));
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    q.open();
+    return !q.eof();
 }
 
 void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Currency AValor) const
