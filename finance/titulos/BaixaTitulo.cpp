@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace tolv::finance {
@@ -289,19 +290,6 @@ void TBaixaTitulo::TravarCaixa(db::Transaction& ATransacao, int ACaixaId) const
                                .arg(ACaixaId));
 }
 
-bool TBaixaTitulo::PagoPeloCaixa(db::Transaction& ATransacao, int ACodigo) const
-{
-    // The reversal undoes the settlement by the destination it recorded; anything but a bank or
-    // 'NAO' is the shift's, as the procedure reads it.
-    db::Query q(FBanco, ATransacao,
-                QStringLiteral("SELECT 1 FROM FIN_CTAPAGAR WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND QUITADO = "
-                               "'SIM' AND COALESCE(BANCO_CAIXA, '') NOT IN ('BANCO', 'NAO')"));
-    q.setInt(QStringLiteral("CODIGO"), ACodigo);
-    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
-    q.open();
-    return !q.eof();
-}
-
 void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Currency AValor) const
 {
     // Without a shift the procedure refuses ("Usuário não está com caixa aberto").
@@ -314,27 +302,39 @@ void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Cur
     }
 }
 
+std::optional<std::pair<Currency, QString>> TBaixaTitulo::BaixaGravada(db::Transaction& ATransacao, int ACodigo) const
+{
+    db::Query q(FBanco, ATransacao,
+                QStringLiteral("SELECT COALESCE(VALOR_PAGO, 0), COALESCE(BANCO_CAIXA, '') FROM %1 "
+                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND QUITADO = 'SIM'")
+                    .arg(tabela(FTipo)));
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return std::pair{q.field(0).asCurrency().rounded(2), q.field(1).asString().trimmed()};
+}
+
+bool TBaixaTitulo::PagoPeloCaixa(db::Transaction& ATransacao, int ACodigo) const
+{
+    // The reversal undoes the settlement by the destination it recorded; anything but a bank or
+    // 'NAO' is the shift's, as the procedure reads it.
+    const auto baixa = BaixaGravada(ATransacao, ACodigo);
+    return baixa && baixa->second != QLatin1String("BANCO") && baixa->second != QLatin1String("NAO");
+}
+
 Currency TBaixaTitulo::DinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo) const
 {
     // The reversal undoes the settlement by the destination it recorded: 'BANCO' moves no cash (its
     // account does), 'NAO' none unless it was the counter's cash of the sale, anything else is the
     // shift's.
-    db::Query q(FBanco, ATransacao,
-                QStringLiteral("SELECT COALESCE(VALOR_PAGO, 0), COALESCE(BANCO_CAIXA, '') FROM FIN_CTARECEBER "
-                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND QUITADO = 'SIM'"));
-    q.setInt(QStringLiteral("CODIGO"), ACodigo);
-    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
-    q.open();
-    if (q.eof())
+    const auto baixa = BaixaGravada(ATransacao, ACodigo);
+    if (!baixa || baixa->second == QLatin1String("BANCO"))
         return {};
-    const Currency pago = q.field(0).asCurrency().rounded(2);
-    const QString destino = q.field(1).asString().trimmed();
-    q.close();
-    if (destino == QLatin1String("BANCO"))
+    if (baixa->second == QLatin1String("NAO") && !RecebidoNoBalcao(ATransacao, ACodigo))
         return {};
-    if (destino == QLatin1String("NAO") && !RecebidoNoBalcao(ATransacao, ACodigo))
-        return {};
-    return pago;
+    return baixa->first;
 }
 
 bool TBaixaTitulo::RecebidoNoBalcao(int ACodigo) const

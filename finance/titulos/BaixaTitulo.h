@@ -27,6 +27,8 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace tolv::db {
 class Database;
@@ -129,7 +131,10 @@ private:
     // line goes into or out of shift ACaixaId: no closing slips in meanwhile; a shift closed since
     // the dialog read it is refused in words, nothing written.
     void TravarCaixa(db::Transaction& ATransacao, int ACaixaId) const;
-    // Whether payable ACodigo was settled from a shift (its reversal puts the cash back there).
+    // The settlement recorded on title ACodigo: what it paid and its destination (BANCO_CAIXA);
+    // nothing when the title is not settled.
+    std::optional<std::pair<core::Currency, QString>> BaixaGravada(db::Transaction& ATransacao, int ACodigo) const;
+    // Whether payable ACodigo was paid from a shift (its reversal puts the cash back there).
     bool PagoPeloCaixa(db::Transaction& ATransacao, int ACodigo) const;
     // The drawer's check of cash leaving shift ACaixaId, its refusal as TRecusaBaixa.
     void ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, core::Currency AValor) const;
