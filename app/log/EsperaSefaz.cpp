@@ -8,10 +8,7 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/ui/Presenter.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QLabel>
-#include <QWidget>
 
 namespace tolv::app {
 
@@ -59,50 +56,13 @@ TEsperaSefaz::~TEsperaSefaz()
 
 void TEsperaSefaz::Manter()
 {
-    QCoreApplication* aplicacao = QCoreApplication::instance();
-    if (!aplicacao)
-        return;
-    // Only the events processed here are filtered: a message the operation shows afterwards
-    // takes the operator's keys as always.
-    aplicacao->installEventFilter(this);
-    const QString texto = fiscal::TMensagemSefaz::Aguardando(FFiscalNFe);
-    const TFrmStatus* espera = TFrmStatus::InstanciaExistente();
-    if (!espera || !espera->isVisible() || espera->lblStatus->text() != texto || espera->lblTitulo->text() != FTitulo)
-        TSistemaMensagens::MsgEsperar(FTitulo, texto, true);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    aplicacao->removeEventFilter(this);
-}
-
-bool TEsperaSefaz::eventFilter(QObject* aObjeto, QEvent* aEvento)
-{
-    switch (aEvento->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-        return true; // ignored: nothing else starts while SEFAZ is awaited
-    case QEvent::Close:
-        // A window closed meanwhile (quitting, from the window manager or a timer) closes once the
-        // operation ends.
-        if (auto* janela = qobject_cast<QWidget*>(aObjeto); janela && janela->isWindow()
-                                                            && janela != TFrmStatus::InstanciaExistente()) {
-            QPointer<QWidget> alvo(janela);
-            TRetencao::QuandoLivre([alvo] {
-                if (alvo)
-                    alvo->close();
-            });
-            aEvento->ignore();
-            return true;
-        }
-        break;
-    default:
-        break;
-    }
-    return QObject::eventFilter(aObjeto, aEvento);
+    FFiltro.Processar([this] {
+        const QString texto = fiscal::TMensagemSefaz::Aguardando(FFiscalNFe);
+        const TFrmStatus* espera = TFrmStatus::InstanciaExistente();
+        if (!espera || !espera->isVisible() || espera->lblStatus->text() != texto
+            || espera->lblTitulo->text() != FTitulo)
+            TSistemaMensagens::MsgEsperar(FTitulo, texto, true);
+    });
 }
 
 } // namespace tolv::app

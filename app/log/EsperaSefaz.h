@@ -6,15 +6,13 @@
 //   waits stays painted, and the wait window shows above it (owned by it), saying what is awaited
 //   (TMensagemSefaz::Aguardando: the document and its number, the lot's receipt);
 // - the operator's keys and clicks are ignored meanwhile, so nothing else starts; a window closed
-//   meanwhile (quitting) is closed once the operation ends;
-// - a stop request and the boxes timers open wait for the operation's end (TRetencao).
+//   meanwhile (quitting) is closed once the operation ends; a stop request and the boxes timers
+//   open wait for the operation's end (TFiltroEspera).
 // Set for one operation; the component and the wait window are as before once it ends: the wait
 // window shown for it is gone (or, when the caller's own wait was shown before, says the caller's
 // words again), however the operation ends.
-#include "app/log/Retencao.h"
+#include "app/log/FiltroEspera.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -29,25 +27,22 @@ class TFiscalNFe;
 
 namespace tolv::app {
 
-class TEsperaSefaz : public QObject
+class TEsperaSefaz
 {
 public:
     // aTela: the screen that waits (its window owns the wait window); null: the active window.
     explicit TEsperaSefaz(fiscal::TFiscalNFe& aFiscalNFe, QWidget* aTela = nullptr,
                           const QString& aTitulo = QStringLiteral("Aguardando a SEFAZ"));
-    ~TEsperaSefaz() override;
+    ~TEsperaSefaz();
     TEsperaSefaz(const TEsperaSefaz&) = delete;
     TEsperaSefaz& operator=(const TEsperaSefaz&) = delete;
-
-protected:
-    bool eventFilter(QObject* aObjeto, QEvent* aEvento) override;
 
 private:
     // The wait window with what is awaited now, then the pending events with the operator's input
     // ignored.
     void Manter();
 
-    TRetencao FRetencao;
+    TFiltroEspera FFiltro;
     fiscal::TFiscalNFe& FFiscalNFe;
     QString FTitulo;
     QWidget* FTelaAnterior = nullptr;

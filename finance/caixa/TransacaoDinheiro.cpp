@@ -1,15 +1,12 @@
 #include "finance/caixa/TransacaoDinheiro.h"
 
+#include "app/log/FiltroEspera.h"
 #include "app/log/FrmStatus.h"
-#include "app/log/Retencao.h"
 #include "app/log/SistemaMensagens.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QThread>
-#include <QWidget>
 
 namespace tolv::finance {
 
@@ -36,11 +33,12 @@ QString TituloEspera()
 
 // The shown wait: the status window above the screen that waits, the input filter and the held
 // stop requests, for the operation's life.
-class TEspera::TJanela : public QObject
+class TEspera::TJanela
 {
 public:
-    TJanela() { app::TSistemaMensagens::MsgEsperar(TituloEspera(), TextoEspera(), true); }
-    ~TJanela() override
+    // Shown by the first painting, under the filter.
+    TJanela() = default;
+    ~TJanela()
     {
         try {
             app::TSistemaMensagens::MsgEsperar({}, {}, false);
@@ -51,51 +49,15 @@ public:
 
     void Pintar()
     {
-        QCoreApplication* aplicacao = QCoreApplication::instance();
-        const app::TFrmStatus* janela = app::TFrmStatus::InstanciaExistente();
-        if (!janela || !janela->isVisible() || janela->lblStatus->text() != TextoEspera())
-            app::TSistemaMensagens::MsgEsperar(TituloEspera(), TextoEspera(), true);
-        // Only the events processed here are filtered: a message shown after the wait takes the
-        // operator's keys as always.
-        aplicacao->installEventFilter(this);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        aplicacao->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override
-    {
-        switch (AEvento->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            return true; // ignored: nothing else starts while the money waits
-        case QEvent::Close:
-            // A window closed meanwhile closes once the operation ends.
-            if (auto* janela = qobject_cast<QWidget*>(AObjeto);
-                janela && janela->isWindow() && janela != app::TFrmStatus::InstanciaExistente()) {
-                QPointer<QWidget> alvo(janela);
-                app::TRetencao::QuandoLivre([alvo] {
-                    if (alvo)
-                        alvo->close();
-                });
-                AEvento->ignore();
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(AObjeto, AEvento);
+        FFiltro.Processar([] {
+            const app::TFrmStatus* janela = app::TFrmStatus::InstanciaExistente();
+            if (!janela || !janela->isVisible() || janela->lblStatus->text() != TextoEspera())
+                app::TSistemaMensagens::MsgEsperar(TituloEspera(), TextoEspera(), true);
+        });
     }
 
 private:
-    app::TRetencao FRetencao;
+    app::TFiltroEspera FFiltro;
 };
 
 TEspera::TEspera() = default;

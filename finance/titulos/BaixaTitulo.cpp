@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -10,6 +11,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 
 namespace tolv::finance {
@@ -213,9 +215,12 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
             resultado.Resto = resto;
     }
 
-    // Another terminal settling the same title at once: this one waits, runs again and finds it
-    // settled ("Documento já foi baixado"), with nothing written.
-    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+    // A money operation as every other (TransacaoDinheiro.h): another terminal holding the shift
+    // is waited for in words. Another terminal settling the same title at once: this one waits,
+    // runs again and finds it settled ("Documento já foi baixado"), with nothing written.
+    EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+        if (ADestino == TDestinoBaixa::Caixa)
+            TravarCaixa(t, ACaixaId);
         ConferirGaveta(t, ACaixaId, saida);
         GravarEdicao(t, titulo, recebido);
         ExecutarProcedimento(t, titulo, kAcaoBaixar, int(ADestino), ACaixaId,
@@ -248,9 +253,9 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
     if (!APerguntar(pagar ? QStringLiteral("Conta a Pagar\rConfirma estorno do documento?")
                           : QStringLiteral("Confirma estorno do documento?")))
         return resultado;
-    app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) {
+    EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
         // A receivable received into a shift, or at the counter with its sale, gives its cash back
-        // out of the user's drawer.
+        // out of the user's drawer; a payable paid from a shift takes it back in.
         const bool balcao = !pagar && RecebidoNoBalcao(t, ATitulo.Codigo);
         const Currency dinheiro = pagar ? Currency() : DinheiroDoEstorno(t, ATitulo.Codigo);
         if (dinheiro > Currency() && ACaixaId <= 0)
@@ -258,6 +263,8 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
                                               "e não há caixa aberto para este usuário. Abra o caixa e estorne "
                                               "novamente.")
                                    .arg(dinheiro.formatBR(2)));
+        if (pagar ? PagoPeloCaixa(t, ATitulo.Codigo) : dinheiro > Currency())
+            TravarCaixa(t, ACaixaId);
         ConferirGaveta(t, ACaixaId, dinheiro);
         RemoverComplementar(t, ATitulo);
         const QString historico = HistoricoEstorno(ATitulo.Documento, ANomeCliente);
@@ -272,6 +279,17 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
     return resultado;
 }
 
+void TBaixaTitulo::TravarCaixa(db::Transaction& ATransacao, int ACaixaId) const
+{
+    // Without a shift the procedure refuses ("Usuário não está com caixa aberto").
+    if (ACaixaId <= 0)
+        return;
+    if (TGavetaCaixa::CaixaQueRecebe(ATransacao, ACaixaId, {}) != ACaixaId)
+        throw TRecusaBaixa(QStringLiteral("O caixa %1 já foi fechado: o que ele contou não muda mais. Nada foi gravado: "
+                                          "abra o caixa neste terminal e confirme novamente.")
+                               .arg(ACaixaId));
+}
+
 void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Currency AValor) const
 {
     // Without a shift the procedure refuses ("Usuário não está com caixa aberto").
@@ -284,27 +302,39 @@ void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Cur
     }
 }
 
+std::optional<std::pair<Currency, QString>> TBaixaTitulo::BaixaGravada(db::Transaction& ATransacao, int ACodigo) const
+{
+    db::Query q(FBanco, ATransacao,
+                QStringLiteral("SELECT COALESCE(VALOR_PAGO, 0), COALESCE(BANCO_CAIXA, '') FROM %1 "
+                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND QUITADO = 'SIM'")
+                    .arg(tabela(FTipo)));
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return std::pair{q.field(0).asCurrency().rounded(2), q.field(1).asString().trimmed()};
+}
+
+bool TBaixaTitulo::PagoPeloCaixa(db::Transaction& ATransacao, int ACodigo) const
+{
+    // The reversal undoes the settlement by the destination it recorded; anything but a bank or
+    // 'NAO' is the shift's, as the procedure reads it.
+    const auto baixa = BaixaGravada(ATransacao, ACodigo);
+    return baixa && baixa->second != QLatin1String("BANCO") && baixa->second != QLatin1String("NAO");
+}
+
 Currency TBaixaTitulo::DinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo) const
 {
     // The reversal undoes the settlement by the destination it recorded: 'BANCO' moves no cash (its
     // account does), 'NAO' none unless it was the counter's cash of the sale, anything else is the
     // shift's.
-    db::Query q(FBanco, ATransacao,
-                QStringLiteral("SELECT COALESCE(VALOR_PAGO, 0), COALESCE(BANCO_CAIXA, '') FROM FIN_CTARECEBER "
-                               "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND QUITADO = 'SIM'"));
-    q.setInt(QStringLiteral("CODIGO"), ACodigo);
-    q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
-    q.open();
-    if (q.eof())
+    const auto baixa = BaixaGravada(ATransacao, ACodigo);
+    if (!baixa || baixa->second == QLatin1String("BANCO"))
         return {};
-    const Currency pago = q.field(0).asCurrency().rounded(2);
-    const QString destino = q.field(1).asString().trimmed();
-    q.close();
-    if (destino == QLatin1String("BANCO"))
+    if (baixa->second == QLatin1String("NAO") && !RecebidoNoBalcao(ATransacao, ACodigo))
         return {};
-    if (destino == QLatin1String("NAO") && !RecebidoNoBalcao(ATransacao, ACodigo))
-        return {};
-    return pago;
+    return baixa->first;
 }
 
 bool TBaixaTitulo::RecebidoNoBalcao(int ACodigo) const

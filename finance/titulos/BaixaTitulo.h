@@ -8,7 +8,10 @@
 // discount, interest and costs' amounts are computed here from what was typed, so a value typed
 // last counts. Every question (confirmations, the complementary title) is asked before anything is
 // written; then the row's edits, the settlement procedure and the complementary title are one
-// transaction: a refused procedure or a failed insert leaves nothing behind.
+// transaction: a refused procedure or a failed insert leaves nothing behind. It is a money operation
+// as every other (finance/caixa/TransacaoDinheiro.h): the shift's row first when cash goes into or
+// out of it; a row another terminal holds is waited for in words; a conflict that outlasts the wait
+// is TMovimentoConcorrente, nothing written. The reversal is one such transaction too.
 //
 // Cash leaving the user's shift (a payable paid from it, a receivable received into it and
 // reversed) goes through the drawer's check (TGavetaCaixa) in that transaction: more than the
@@ -24,6 +27,8 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace tolv::db {
 class Database;
@@ -122,6 +127,15 @@ public:
 
 private:
     void ChecarBaixa(const TTituloBaixa& ATitulo, TDestinoBaixa ADestino) const;
+    // The shift's row locked first, as every money road takes it (TransacaoDinheiro.h), before a
+    // line goes into or out of shift ACaixaId: no closing slips in meanwhile; a shift closed since
+    // the dialog read it is refused in words, nothing written.
+    void TravarCaixa(db::Transaction& ATransacao, int ACaixaId) const;
+    // The settlement recorded on title ACodigo: what it paid and its destination (BANCO_CAIXA);
+    // nothing when the title is not settled.
+    std::optional<std::pair<core::Currency, QString>> BaixaGravada(db::Transaction& ATransacao, int ACodigo) const;
+    // Whether payable ACodigo was paid from a shift (its reversal puts the cash back there).
+    bool PagoPeloCaixa(db::Transaction& ATransacao, int ACodigo) const;
     // The drawer's check of cash leaving shift ACaixaId, its refusal as TRecusaBaixa.
     void ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, core::Currency AValor) const;
     // The cash a receivable's reversal takes out of the shift: what its settlement received, when it

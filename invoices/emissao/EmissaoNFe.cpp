@@ -12,6 +12,7 @@
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
@@ -250,7 +251,10 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
 
     const int forma = Inteiro(FLinha, QStringLiteral("ID_FORMAPAGTO"));
     TResultado resultado = TResultado::Autorizada;
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    // The drawer that takes the payment is looked at under its lock, as the closing will: a wait for
+    // another terminal is said in words (finance/caixa/TransacaoDinheiro.h).
+    finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+        resultado = TResultado::Autorizada;
         FTipoPagamento = forma > 0 ? app::TUtilitarios::GetTipoPagamento(t, forma) : QString();
         const db::Params venda = {{QStringLiteral("VENDA"), FVenda}, {QStringLiteral("EMPRESA"), Empresa()}};
         if (FTipoPagamento == QLatin1String("FPCREDITOLOJA") || FTipoPagamento == QLatin1String("FBOLETO")) {
@@ -717,7 +721,10 @@ void TEmissaoNFe::Fechar()
 {
     FEntrada = {};
     FEntradaEmAberto = {};
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    // A money operation as every other (finance/caixa/TransacaoDinheiro.h): the drawer's row held by
+    // another terminal is waited for in words; a conflict that outlasts the wait leaves the sale
+    // authorised and not closed (TMovimentoConcorrente), closed by the next transmission.
+    finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
         FEntrada = {};
         FEntradaEmAberto = {};
         // The sale row is locked first: a closing already made (by another attempt) is not made again.

@@ -1,9 +1,13 @@
 #include "finance/FinanceiroFixture.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/log/FrmStatus.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "finance/titulos/BaixaTitulo.h"
+#include "support/BancoNoServidorDeTeste.h"
 #include "support/ConferenciaLivros.h"
+#include "support/OutroTerminalSegurando.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 
@@ -527,6 +531,83 @@ TEST_F(BaixaTituloTest, BaixaDeOutroTerminalNoMeioNaoDeixaNada)
     EXPECT_EQ(perguntas.size(), 1); // the complementary question came before the transaction
     EXPECT_EQ(titulosReceber(), antes);
     EXPECT_TRUE(caixa().isEmpty());
+}
+
+// A shop's terminals on one server: another terminal holds the shift's row (a withdrawal being
+// written there) while a title is settled in the drawer or its settlement reversed. The wait is said
+// in words above the screen while it lasts, the screen's events run meanwhile (the other terminal
+// lets go from them), then the money is booked whole and the wait window is gone.
+class BaixaTituloOutroTerminalTest : public BancoNoServidorDeTeste<BaixaTituloTest>
+{
+};
+
+TEST_F(BaixaTituloOutroTerminalTest, OCaixaSeguroPorOutroTerminalEAguardadoEmPalavras)
+{
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) "
+             "VALUES (1, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', 100, 0)");
+    const QString espera = finance::TransacaoDinheiro::TituloEspera() + QLatin1Char('|')
+                           + finance::TransacaoDinheiro::TextoEspera();
+    const auto gaveta = [&] {
+        return app::EmLeituraPropria(banco(), [](db::Transaction& t) { return finance::TGavetaCaixa::SaldoDinheiro(t, 1); });
+    };
+    const struct
+    {
+        const char* caso;
+        TTipoTitulo tipo;
+        int codigo;
+        bool estorno;
+        const char* gaveta; // the drawer after it
+        const char* quitado;
+    } casos[] = {
+        {"recebimento no caixa", TTipoTitulo::Receber, 20, false, "200", "SIM"},
+        {"estorno do recebimento", TTipoTitulo::Receber, 20, true, "100", "NAO"},
+        {"pagamento pelo caixa", TTipoTitulo::Pagar, 10, false, "0", "SIM"},
+        {"estorno do pagamento", TTipoTitulo::Pagar, 10, true, "100", "NAO"},
+    };
+    presenter.setShowWindows(true);
+    auto outro = db::Database::attach(banco().params());
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        {
+            OutroTerminalSegurando segura(*outro, QStringLiteral("UPDATE CAIXA SET DATA_ALTERACAO = CURRENT_DATE WHERE ID = 1"),
+                                          finance::TransacaoDinheiro::TextoEspera());
+            const TBaixaTitulo s(banco(), caso.tipo, contexto());
+            const auto r = caso.estorno ? s.Estornar(s.Ler(caso.codigo), 1, "MARIA", responder(true))
+                                     : s.Baixar(emBaixa(s, caso.codigo, "100"), TDestinoBaixa::Caixa, 1, "MARIA",
+                                                responder(true));
+            EXPECT_TRUE(r.Concluida);
+            EXPECT_TRUE(segura.Liberou);
+            EXPECT_EQ(segura.Vistos, QStringList{espera});
+        }
+        const app::TFrmStatus* janela = app::TFrmStatus::InstanciaExistente();
+        EXPECT_TRUE(janela && !janela->isVisible()) << "the wait window closes with the wait";
+        EXPECT_EQ(gaveta(), c(caso.gaveta));
+        EXPECT_EQ(valor(QStringLiteral("SELECT QUITADO FROM %1 WHERE CODIGO = :P0")
+                            .arg(QLatin1String(caso.tipo == TTipoTitulo::Pagar ? "FIN_CTAPAGAR" : "FIN_CTARECEBER")),
+                        {caso.codigo}),
+                  QLatin1String(caso.quitado));
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
+    }
+    outro->disconnect();
+    presenter.setShowWindows(false);
+}
+
+// The shift the dialog read was closed before the settlement's transaction took it: a closed shift
+// takes no line after its closing, so the settlement in the drawer and the reversal that moves its
+// cash are refused in words, nothing written.
+TEST_F(BaixaTituloTest, OCaixaFechadoNaoRecebeBaixaNemEstorno)
+{
+    const TBaixaTitulo s = receber();
+    ASSERT_TRUE(s.Baixar(emBaixa(s, 20, "100"), TDestinoBaixa::Caixa, 1, "MARIA", responder(true)).Concluida);
+    executar("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 1");
+    const QString texto = QStringLiteral("O caixa 1 já foi fechado: o que ele contou não muda mais. Nada foi gravado: "
+                                         "abra o caixa neste terminal e confirme novamente.");
+    const QStringList antes = titulosReceber() + caixa();
+    EXPECT_EQ(recusa([&] { s.Estornar(s.Ler(20), 1, "MARIA", responder(true)); }), texto);
+    const TBaixaTitulo p = pagar();
+    EXPECT_EQ(recusa([&] { p.Baixar(emBaixa(p, 10, "100"), TDestinoBaixa::Caixa, 1, {}, responder(true)); }), texto);
+    EXPECT_EQ(titulosReceber() + caixa(), antes);
+    EXPECT_EQ(linhas("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10"), QStringList{"NAO"});
 }
 
 } // namespace

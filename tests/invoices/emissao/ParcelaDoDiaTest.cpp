@@ -5,14 +5,17 @@
 // shift closed takes it into the open shift of this terminal, never into the closed one. Never
 // both, never neither.
 #include "EmissaoFixture.h"
+#include "support/BancoNoServidorDeTeste.h"
 #include "support/FechamentoComoContado.h"
 #include "support/ConferenciaLivros.h"
+#include "support/OutroTerminalSegurando.h"
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/QuitacaoParcela.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "finance/cofre/ConferenciaCaixa.h"
 #include "invoices/nfe/FaturamentoNFe.h"
 #include "platform/db/Rows.h"
@@ -285,6 +288,64 @@ TEST_F(ParcelaDoDiaTest, SettledExactlyWhenItsCashIsInAnOpenDrawer)
             caixa = novo;
         }
     }
+}
+
+// A shop's terminals on one server: another terminal holds the drawer's row (a withdrawal being
+// written there) while an NF-e is issued. The issue waits for it in words above the screen (a cash
+// NF-e already where it looks for the open drawer, a store-credit one where its closing takes the
+// day's instalment into it), the screen's events run meanwhile (the other terminal lets go from
+// them), then the NF-e is closed with its money in the drawer and the wait window is gone.
+class ParcelaDoDiaOutroTerminalTest : public BancoNoServidorDeTeste<ParcelaDoDiaTest>
+{
+};
+
+TEST_F(ParcelaDoDiaOutroTerminalTest, TheDrawerHeldByAnotherTerminalIsAwaitedInWordsThenTheNFeIsClosed)
+{
+    forma(11, QStringLiteral("FPCREDITOLOJA"), {0, 30});
+    const QString espera = finance::TransacaoDinheiro::TituloEspera() + QLatin1Char('|')
+                           + finance::TransacaoDinheiro::TextoEspera();
+    const struct
+    {
+        const char* caso;
+        int codigo;
+        int forma;
+        const char* dinheiro; // what the issue took into the drawer
+        const char* titulos;  // VALOR|QUITADO|VALOR_SALDO|BANCO_CAIXA by instalment
+    } casos[] = {
+        {"a vista", 41, 1, "150,00", ""},
+        {"crediario 0/30", 42, 11, "75,00", "75|SIM|0|NAO 75|NAO|75|CAIXA"},
+    };
+    conectado(false); // issued in contingency: closed at once
+    Currency esperado = gaveta();
+    presenter.setShowWindows(true);
+    auto outro = db::Database::attach(banco().params());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.forma == 1) {
+            criarVenda({{"ID_FORMAPAGTO", c.forma}, {"NUMERO_NOTAFISCAL", c.codigo}}, c.codigo);
+            item(1, 1, 1, 100, c.codigo);
+            item(2, 2, 2, 25, c.codigo);
+        } else {
+            vendaFaturada(c.codigo, c.forma, false);
+        }
+        presenter.answer(true);
+        {
+            OutroTerminalSegurando segura(*outro, QStringLiteral("UPDATE CAIXA SET DATA_ALTERACAO = CURRENT_DATE WHERE ID = 7"),
+                                          finance::TransacaoDinheiro::TextoEspera());
+            ASSERT_EQ(transmitir(c.codigo), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(segura.Liberou);
+            EXPECT_TRUE(segura.Vistos.contains(espera)) << segura.Vistos.join(QLatin1Char('\n')).toStdString();
+        }
+        const app::TFrmStatus* janela = app::TFrmStatus::InstanciaExistente();
+        EXPECT_TRUE(janela && !janela->isVisible()) << "the wait window closes with the wait";
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {c.codigo}), "FECHADO");
+        esperado += Currency::parse(QString::fromUtf8(c.dinheiro));
+        EXPECT_EQ(gaveta(), esperado);
+        EXPECT_EQ(titulos(c.codigo), QString::fromUtf8(c.titulos));
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
+    }
+    outro->disconnect();
+    presenter.setShowWindows(false);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
+#include "support/BancoNoServidorDeTeste.h"
 #include "support/ConferenciaLivros.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
@@ -18,7 +19,6 @@
 
 #include <QLabel>
 #include <QWidget>
-#include <QLockFile>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -646,26 +646,11 @@ TEST_F(CancelamentoNFCeTest, RefusalsBeforeAnythingIsSent)
 
 // ---- A product row another terminal holds ------------------------------------------------------
 
-// The database on the tests' Firebird server when there is one (the terminals of a shop reach it
-// so), else the embedded copy; either way a second attachment stands for the other terminal.
-class CancelamentoTravadoTest : public CancelamentoNFCeTest
+// The database on the tests' Firebird server when there is one, else the embedded copy; either way
+// a second attachment stands for the other terminal.
+class CancelamentoTravadoTest : public test::BancoNoServidorDeTeste<CancelamentoNFCeTest>
 {
 protected:
-    std::unique_ptr<db::Database> abrirBanco() override
-    {
-        // The server is taken alone, as its other tests take it (one of them restarts it).
-        exclusivo = test::usoExclusivoDoServidorDeTeste();
-        if (auto noServidor = test::openAppDatabaseOnTestServer(arquivoNoServidor))
-            return noServidor;
-        return CancelamentoNFCeTest::abrirBanco();
-    }
-    void TearDown() override
-    {
-        CancelamentoNFCeTest::TearDown();
-        if (!arquivoNoServidor.isEmpty())
-            QFile::remove(arquivoNoServidor);
-    }
-
     // A notebook (product 11) as the sale's second item.
     void caderno(int codigo)
     {
@@ -679,9 +664,6 @@ protected:
                                      "ORDER BY CODIGO"))
             .join(QLatin1Char(' '));
     }
-
-    QString arquivoNoServidor;
-    std::unique_ptr<QLockFile> exclusivo;
 };
 
 // The other terminal holds the notebook's row (its update not committed). The cancellation waits
