@@ -43,7 +43,7 @@ void TNFeInutilizacao::setJustificativa(const QString& AValue)
 {
     const QString texto = AValue.trimmed();
     if (texto.isEmpty())
-        GerarException(QStringLiteral("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica"));
+        GerarException(QStringLiteral("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletrônica"));
     if (texto.size() < 15)
         GerarException(QStringLiteral(
             "A Justificativa para Inutilização de numeração da Nota Fiscal Eletrônica deve ter no mínimo 15 caracteres"));

@@ -91,10 +91,10 @@ TEST_F(InutilizacaoTest, RecusadaAntesDeEnviar)
 {
     TWebServices& ws = nfe.WebServices();
     EXPECT_EQ(erroDe([&] { ws.Inutiliza(QStringLiteral("11222333000181"), QStringLiteral("abc"), 2025, 55, 1, 10, 20); }),
-              QStringLiteral("A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no "
-                             "minimo 15 caracteres"));
+              QStringLiteral("A Justificativa para Inutilização de numeração da Nota Fiscal Eletrônica deve ter no "
+                             "mínimo 15 caracteres"));
     EXPECT_EQ(erroDe([&] { ws.Inutiliza(QStringLiteral("11222333000181"), QStringLiteral("  "), 2025, 55, 1, 10, 20); }),
-              QStringLiteral("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletronica"));
+              QStringLiteral("Informar uma Justificativa para Inutilização de numeração da Nota Fiscal Eletrônica"));
     EXPECT_EQ(erroDe([&] { ws.Inutiliza(QStringLiteral("11222333000181"), kJustificativa, 2025, 57, 1, 10, 20); }),
               QStringLiteral("Modelo Inválido: 57"));
     EXPECT_EQ(erroDe([&] { ws.Inutiliza(QStringLiteral("11.222.333/0001-80"), kJustificativa, 2025, 55, 1, 10, 20); }),
