@@ -128,20 +128,8 @@ QString TDevolucaoSemCaixa::Texto(int ACaixaFechado, Currency AValor)
 
 int TGavetaCaixa::CaixaDoTerminal(db::Transaction& t, const TContextoCaixa& AContexto)
 {
-    int caixa = 0;
-    {
-        db::Query q(t.database(), t,
-                    QStringLiteral("SELECT FIRST 1 ID FROM CAIXA WHERE STATUS = 'ABERTO' AND ID_USUARIO = :ID_USUARIO "
-                                   "AND EMPRESA = :EMPRESA AND NOME_TERMINAL = :NOME_TERMINAL ORDER BY ID DESC"));
-        q.setInt(QStringLiteral("ID_USUARIO"), AContexto.UsuarioID);
-        q.setInt(QStringLiteral("EMPRESA"), AContexto.Empresa);
-        q.setString(QStringLiteral("NOME_TERMINAL"), AContexto.Terminal);
-        q.open();
-        if (q.eof())
-            return 0;
-        caixa = q.field(0).asInt();
-    }
-    return CaixaQueRecebe(t, caixa, {});
+    const std::optional<int> caixa = AContexto.CaixaDoTerminal(t);
+    return caixa ? CaixaQueRecebe(t, *caixa, {}) : 0;
 }
 
 int TGavetaCaixa::CaixaQueRecebe(db::Transaction& t, int ACaixaDaVenda, const TContextoCaixa& AContexto)
