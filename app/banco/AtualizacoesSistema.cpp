@@ -35,7 +35,8 @@
 // gross revenue and its deduction line, and a contingency sale among the concluded, as the sums per
 // account count them. Step 57 keeps beside the signed document the sale's documents after the send
 // (the processed document with SEFAZ's protocol, the cancellation's processed event), read by every
-// terminal and after a restore.
+// terminal and after a restore. Step 58 keeps there too the processed event of the NF-e's last
+// correction letter SEFAZ registered.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
@@ -121,6 +122,7 @@ const Passo Passos[] = {
     {55, "SEQUÊNCIA E TEXTO DA ÚLTIMA CARTA DE CORREÇÃO DA NF-E", Linhas},
     {56, "D.R.E. COM AS VENDAS CANCELADAS E EM CONTINGÊNCIA", Procedures},
     {57, "DOCUMENTOS AUTORIZADO E DE CANCELAMENTO DAS VENDAS", Linhas},
+    {58, "CARTA DE CORREÇÃO REGISTRADA DAS VENDAS", Linhas},
 };
 
 QString Script(int versao)

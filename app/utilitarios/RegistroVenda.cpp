@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -86,14 +87,15 @@ struct TTextosGuardados
     QByteArray Documento;    // the signed document
     QByteArray Processado;   // with SEFAZ's protocol
     QByteArray Cancelamento; // the cancellation's event
+    QByteArray Carta;        // the last correction letter's event
 };
 
 TTextosGuardados LerTextos(db::Database& aBanco, int aVenda)
 {
     return EmLeituraPropria(aBanco, [&](db::Transaction& t) {
         db::Query q(aBanco, t,
-                    QStringLiteral("SELECT CHAVE, DOCUMENTO, PROCESSADO, CANCELAMENTO FROM VENDAS_DOCUMENTO_REGISTRO "
-                                   "WHERE VENDA = :VENDA"));
+                    QStringLiteral("SELECT CHAVE, DOCUMENTO, PROCESSADO, CANCELAMENTO, CARTA_CORRECAO "
+                                   "FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = :VENDA"));
         q.setInt(QStringLiteral("VENDA"), aVenda);
         q.open();
         TTextosGuardados g;
@@ -103,6 +105,7 @@ TTextosGuardados LerTextos(db::Database& aBanco, int aVenda)
         g.Documento = q.field(1).isNull() ? QByteArray() : q.field(1).asBytes();
         g.Processado = q.field(2).isNull() ? QByteArray() : q.field(2).asBytes();
         g.Cancelamento = q.field(3).isNull() ? QByteArray() : q.field(3).asBytes();
+        g.Carta = q.field(4).isNull() ? QByteArray() : q.field(4).asBytes();
         return g;
     });
 }
@@ -291,7 +294,10 @@ void TRegistroVenda::GuardarAposEnvio(db::Transaction& aTransacao, int aVenda, T
     db::Database& banco = aTransacao.database();
     const bool processado = aTipo == TDocumentoAposEnvio::Processado;
     // The column is named here only; every value is bound.
-    const QString coluna = processado ? QStringLiteral("PROCESSADO") : QStringLiteral("CANCELAMENTO");
+    const bool carta = aTipo == TDocumentoAposEnvio::CartaCorrecao;
+    const QString coluna = processado ? QStringLiteral("PROCESSADO")
+                           : carta    ? QStringLiteral("CARTA_CORRECAO")
+                                      : QStringLiteral("CANCELAMENTO");
     db::Query u(banco, aTransacao,
                 QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET %1 = :TEXTO WHERE VENDA = :VENDA AND CHAVE = :CHAVE")
                     .arg(coluna));
@@ -302,15 +308,18 @@ void TRegistroVenda::GuardarAposEnvio(db::Transaction& aTransacao, int aVenda, T
     if (u.rowsAffected() > 0)
         return;
     // No signed document of this key kept (signed by an earlier version): the processed one holds
-    // it, and takes its place; a cancellation alone keeps its event.
+    // it, and takes its place; an event alone keeps its event.
     db::Query i(banco, aTransacao,
                 QStringLiteral("UPDATE OR INSERT INTO VENDAS_DOCUMENTO_REGISTRO (VENDA, CHAVE, DOCUMENTO, PROCESSADO, "
-                               "CANCELAMENTO) VALUES (:VENDA, :CHAVE, :DOCUMENTO, :PROCESSADO, :CANCELAMENTO) MATCHING (VENDA)"));
+                               "CANCELAMENTO, CARTA_CORRECAO) VALUES (:VENDA, :CHAVE, :DOCUMENTO, :PROCESSADO, :CANCELAMENTO, "
+                               ":CARTA) MATCHING (VENDA)"));
+    const auto texto = [&](TDocumentoAposEnvio aColuna) { return aTipo == aColuna ? QVariant(aTexto) : QVariant(); };
     i.setInt(QStringLiteral("VENDA"), aVenda);
     i.setString(QStringLiteral("CHAVE"), aChave);
     i.setBytes(QStringLiteral("DOCUMENTO"), processado ? aTexto : QByteArray(""));
-    i.setParam(QStringLiteral("PROCESSADO"), processado ? QVariant(aTexto) : QVariant());
-    i.setParam(QStringLiteral("CANCELAMENTO"), processado ? QVariant() : QVariant(aTexto));
+    i.setParam(QStringLiteral("PROCESSADO"), texto(TDocumentoAposEnvio::Processado));
+    i.setParam(QStringLiteral("CANCELAMENTO"), texto(TDocumentoAposEnvio::Cancelamento));
+    i.setParam(QStringLiteral("CARTA"), texto(TDocumentoAposEnvio::CartaCorrecao));
     i.execute();
 }
 
@@ -385,6 +394,25 @@ QString TRegistroVenda::Cancelamento(db::Database& aBanco, int aVenda, const QSt
     const QString nome = QStringLiteral("110111") + guardado.Chave + QStringLiteral("01-procEventoNFe.xml");
     const QString arquivo = GravarNaPasta(aPasta, nome, guardado.Cancelamento, false);
     return arquivo.isEmpty() ? aEncontrado : arquivo;
+}
+
+QString TRegistroVenda::CartaCorrecao(db::Database& aBanco, int aVenda, const QString& aPasta)
+{
+    const TTextosGuardados guardado = LerTextos(aBanco, aVenda);
+    if (guardado.Carta.isEmpty() || guardado.Chave.isEmpty() || aPasta.trimmed().isEmpty())
+        return {};
+    static const QRegularExpression kSequencia(QStringLiteral("<nSeqEvento>\\s*(\\d{1,2})\\s*</nSeqEvento>"));
+    const int sequencia = kSequencia.match(QString::fromUtf8(guardado.Carta)).captured(1).toInt();
+    if (sequencia <= 0)
+        return {};
+    // The letter's event file as the events folder names it: type, key and sequence. One of that
+    // name anywhere under the folder is the letter's own file, and stays as it is.
+    const QString nome = QStringLiteral("110110") + guardado.Chave
+                         + QStringLiteral("%1-procEventoNFe.xml").arg(sequencia, 2, 10, QLatin1Char('0'));
+    const QString pasta = QDir::fromNativeSeparators(aPasta.trimmed());
+    if (QDirIterator(pasta, {nome}, QDir::Files, QDirIterator::Subdirectories).hasNext())
+        return {};
+    return GravarNaPasta(pasta, nome, guardado.Carta, false);
 }
 
 QString TRegistroVenda::Afastar(const QString& aArquivo)

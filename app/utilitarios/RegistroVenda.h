@@ -17,8 +17,8 @@
 // sale's document is signed again.
 //
 // Once SEFAZ answered, the sale's documents after the send are kept beside it as the signed one
-// is (GuardarAposEnvio): the processed document (authorised or denied, with SEFAZ's protocol) and
-// the cancellation's processed event. Every road that uses the sale's document after the send
+// is (GuardarAposEnvio): the processed document (authorised or denied, with SEFAZ's protocol), the
+// cancellation's processed event and the processed event of the last correction letter. Every road that uses the sale's document after the send
 // (cancellation, correction letter, situation, reprint, e-mail) reads it through Documento: the
 // recorded file, else the same file name under this computer's folders, else the kept text
 // written back into this computer's folder. The kept text is the truth: a file that no longer
@@ -43,8 +43,9 @@ namespace tolv::app {
 
 // What the sale keeps of its document once SEFAZ answered.
 enum class TDocumentoAposEnvio {
-    Processado,  // the document with SEFAZ's protocol: authorised, or denied
-    Cancelamento // the cancellation's event with SEFAZ's registration (procEventoNFe)
+    Processado,   // the document with SEFAZ's protocol: authorised, or denied
+    Cancelamento, // the cancellation's event with SEFAZ's registration (procEventoNFe)
+    CartaCorrecao // the last correction letter SEFAZ registered (procEventoNFe): a later one replaces it
 };
 
 class TRegistroVenda
@@ -95,6 +96,12 @@ public:
     // the folder aPasta (a differing file set aside first). Without a kept cancellation:
     // aEncontrado as it is.
     static QString Cancelamento(db::Database& aBanco, int aVenda, const QString& aEncontrado, const QString& aPasta);
+    // The sale's last correction letter for use after it was registered: the kept event written
+    // into the folder aPasta, named as the events folder names it (type, key and the letter's
+    // sequence), when no file of that name is anywhere under aPasta; a file there is never touched.
+    // The file written; empty when nothing was written (no letter kept, its file already there, or
+    // it could not be written: logged).
+    static QString CartaCorrecao(db::Database& aBanco, int aVenda, const QString& aPasta);
 
     // The file aArquivo renamed beside itself ("<name>.divergente", then "-2", "-3"...), never
     // removed: it no longer holds the sale's document. Raises core::Error when it cannot be renamed.

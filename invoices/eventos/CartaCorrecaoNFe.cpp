@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/TratamentoErros.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/RegistroVenda.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"
@@ -126,7 +127,11 @@ TCartaGravada LerCartaGravada(db::Database& ABanco, int ACodigo)
     });
 }
 
-void GravarCarta(db::Database& ABanco, int ACodigo, const TCartaGravada& ACarta, const QString& ASituacao = {})
+// The letter recorded on the sale's row; with ASituacao, SEFAZ's registration of it, its processed
+// event (AProcessado, of the key AChave, as its file holds it) kept beside the sale in the same
+// transaction.
+void GravarCarta(db::Database& ABanco, int ACodigo, const TCartaGravada& ACarta, const QString& ASituacao = {},
+                 const QString& AChave = {}, const QByteArray& AProcessado = {})
 {
     app::EmTransacaoPropria(ABanco, [&](db::Transaction& t) {
         db::Query q(ABanco, t,
@@ -147,6 +152,7 @@ void GravarCarta(db::Database& ABanco, int ACodigo, const TCartaGravada& ACarta,
             q.setString(QStringLiteral("SITUACAO"), ASituacao);
         q.setInt(QStringLiteral("CODIGO"), ACodigo);
         q.execute();
+        app::TRegistroVenda::GuardarAposEnvio(t, ACodigo, app::TDocumentoAposEnvio::CartaCorrecao, AChave, AProcessado);
     });
 }
 
@@ -218,7 +224,8 @@ TRespostaEvento TCartaCorrecaoNFe::Enviar(int ACodigo, const QString& ATexto, co
     // The letter in force at SEFAZ is already this one (an earlier send whose answer was lost):
     // its registration is recorded, nothing is sent again.
     if (maior > 0 && registradas.last().Registro && registradas.last().Correcao == correcao) {
-        GravarCarta(FBanco, ACodigo, {maior, correcao}, situacaoEnviada);
+        GravarCarta(FBanco, ACodigo, {maior, correcao}, situacaoEnviada, chave,
+                    eventonfe::CartaCorrecaoProcessada(FNFe, chave, maior));
         return *registradas.last().Registro;
     }
     // A letter sent before that SEFAZ does not list yet may be registered: the same text keeps its
@@ -256,7 +263,8 @@ TRespostaEvento TCartaCorrecaoNFe::Enviar(int ACodigo, const QString& ATexto, co
     // Registered now, or registered by an earlier send whose answer was lost (a duplicate 573).
     const TRespostaEvento resposta = eventonfe::RespostaRegistrada(FNFe);
     if (eventonfe::EventoRegistrado(resposta.cStat)) {
-        GravarCarta(FBanco, ACodigo, {sequencia, correcao}, situacaoEnviada);
+        GravarCarta(FBanco, ACodigo, {sequencia, correcao}, situacaoEnviada, chave,
+                    eventonfe::CartaCorrecaoProcessada(FNFe, chave, sequencia));
         return resposta;
     }
     if (!resposta.Falha.isEmpty())

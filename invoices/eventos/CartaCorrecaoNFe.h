@@ -58,7 +58,9 @@ public:
     // every send) when SEFAZ does not list that one yet and its text is this one, so SEFAZ, which
     // keeps one event per sequence, answers a duplicate (looked up by eventonfe::RespostaRegistrada)
     // rather than registering a second letter. Once SEFAZ registered it (135, 136) the row keeps
-    // its sequence and text and " [Carta de Correção Enviada]" in NFE_SITUACAOSEFAZ. Every failure
+    // its sequence and text and " [Carta de Correção Enviada]" in NFE_SITUACAOSEFAZ, and the letter's
+    // processed event is kept beside the sale in the same transaction (it replaces an earlier
+    // letter's), so its printout comes out on any terminal and after a restore. Every failure
     // is told by TMensagemSefaz as fiscal::EMensagemSefaz: no answer (it may be registered), never
     // reached SEFAZ, a duplicate it could not confirm, a refusal with its code and reason (logged).
     // The session's company.

@@ -77,26 +77,44 @@ bool CancelamentoRegistrado(int cStat)
     return EventoRegistrado(cStat) || fiscal::TFiscalNFe::CstatCancelada(cStat);
 }
 
-QByteArray CancelamentoProcessado(fiscal::TFiscalNFe& ANFe, const QString& AChave)
+namespace {
+
+// The event of that type and sequence of the key AChave just registered, processed as its file
+// holds it: the event batch's answer, else its file in the component's events folder.
+QByteArray EventoProcessado(fiscal::TFiscalNFe& ANFe, const QString& AChave, fiscal::TFiscalTipoEvento ATipo,
+                            const QString& ACodigoTipo, int ASequencia)
 {
     const fiscal::TRetEventoNFe& retorno = ANFe.WebServices().EnvEvento().EventoRetorno();
     for (int i = 0; i < retorno.retEvento.Count(); ++i) {
         const fiscal::evento::TRetInfEvento& r = retorno.retEvento[i].RetInfEvento;
-        if (r.tpEvento == fiscal::TFiscalTipoEvento::teCancelamento && EventoRegistrado(r.cStat) && r.chNFe == AChave
-            && r.XML.contains("<procEventoNFe"))
+        if (r.tpEvento == ATipo && std::max(r.nSeqEvento, 1) == ASequencia && EventoRegistrado(r.cStat)
+            && r.chNFe == AChave && r.XML.contains("<procEventoNFe"))
             return r.XML;
     }
     const QString pasta = ANFe.Configuracoes().Arquivos().PathEvento.trimmed();
-    if (pasta.isEmpty() || AChave.size() != 44)
+    if (pasta.isEmpty() || AChave.size() != 44 || ASequencia <= 0 || ASequencia > 99)
         return {};
-    QDirIterator it(pasta, {QStringLiteral("110111") + AChave + QStringLiteral("01-procEventoNFe.xml")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(pasta,
+                    {ACodigoTipo + AChave + QStringLiteral("%1-procEventoNFe.xml").arg(ASequencia, 2, 10, QLatin1Char('0'))},
+                    QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile arquivo(it.next());
         if (arquivo.open(QIODevice::ReadOnly))
             return arquivo.readAll();
     }
     return {};
+}
+
+} // namespace
+
+QByteArray CancelamentoProcessado(fiscal::TFiscalNFe& ANFe, const QString& AChave)
+{
+    return EventoProcessado(ANFe, AChave, fiscal::TFiscalTipoEvento::teCancelamento, QStringLiteral("110111"), 1);
+}
+
+QByteArray CartaCorrecaoProcessada(fiscal::TFiscalNFe& ANFe, const QString& AChave, int ASequencia)
+{
+    return EventoProcessado(ANFe, AChave, fiscal::TFiscalTipoEvento::teCCe, QStringLiteral("110110"), ASequencia);
 }
 
 namespace {
@@ -245,6 +263,7 @@ int CarregarEventosArmazenados(db::Database& ABanco, int AVenda, fiscal::TFiscal
 {
     app::TRegistroVenda::Cancelamento(ABanco, AVenda, TdmNFe::ArquivoEvento(AChave, kCancelamento, 1),
                                       TdmNFe::PastaEventos());
+    app::TRegistroVenda::CartaCorrecao(ABanco, AVenda, TdmNFe::PastaEventos());
     return CarregarEventosArmazenados(ANFe, AChave);
 }
 

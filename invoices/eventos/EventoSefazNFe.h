@@ -52,6 +52,8 @@ bool CancelamentoRegistrado(int cStat);
 // it: the event batch's answer, else the file the protocol query wrote into the component's events
 // folder (an earlier answer was lost); empty when there is none.
 QByteArray CancelamentoProcessado(fiscal::TFiscalNFe& ANFe, const QString& AChave);
+// The same for the correction letter of sequence ASequencia of the key AChave just registered.
+QByteArray CartaCorrecaoProcessada(fiscal::TFiscalNFe& ANFe, const QString& AChave, int ASequencia);
 // The first event of the last batch sent as SEFAZ holds it. A registration is taken as it came.
 // A duplicate (573: SEFAZ already holds an event of that key, type and sequence, as when the
 // answer of an earlier send was lost) is looked up in the protocol query of the key: when the
@@ -86,7 +88,9 @@ std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFis
 // its cancellation. Returns how many were read; a file that cannot be read is left out.
 int CarregarEventosArmazenados(fiscal::TFiscalNFe& ANFe, const QString& AChave);
 // The same for the sale AVenda: its cancellation kept beside it is written back into the events
-// folder first when its file is not there or no longer holds it (TRegistroVenda::Cancelamento).
+// folder first when its file is not there or no longer holds it (TRegistroVenda::Cancelamento),
+// and its last correction letter kept beside it when no file of its name is there
+// (TRegistroVenda::CartaCorrecao).
 int CarregarEventosArmazenados(db::Database& ABanco, int AVenda, fiscal::TFiscalNFe& ANFe, const QString& AChave);
 
 } // namespace eventonfe

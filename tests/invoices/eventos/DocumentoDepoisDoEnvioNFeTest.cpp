@@ -16,6 +16,8 @@
 #include "invoices/lista/FrmNotaFiscal.h"
 #include "invoices/modulo/dmNFe.h"
 #include "platform/core/BasePath.h"
+#include "platform/report/Document.h"
+#include "platform/report/Preview.h"
 #include "support/ConferenciaLivros.h"
 #include "support/DocumentoForaDoLugar.h"
 #include "support/SmtpSink.h"
@@ -321,4 +323,119 @@ TEST_F(DocumentoDepoisDoEnvio, OCancelamentoGuardadoVoltaParaAPastaDeEventos)
     EXPECT_EQ(titulos.size(), 2) << titulos.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(Ler(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110111, 1)), registrado);
     EXPECT_EQ(Ler(xml), nfeProc());
+}
+
+// The last correction letter SEFAZ registered is kept beside the sale as its file holds it (a
+// later letter replaces the earlier one), and the reprint on a computer whose events folder lacks
+// its file writes it back there and prints it with its text; a file of its name already there is
+// left as it is, and nothing else is written over or removed.
+class CartaGuardadaNFeTest : public DocumentoDepoisDoEnvio, public ::testing::WithParamInterface<Lugar>
+{
+protected:
+    // Every event file of the key under the base folder, with its bytes.
+    static QMap<QString, QByteArray> Eventos()
+    {
+        QMap<QString, QByteArray> arquivos;
+        QDirIterator it(core::basePath(), {QStringLiteral("*") + test::kChaveNFe + QStringLiteral("*-procEventoNFe.xml*")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString arquivo = it.next();
+            arquivos.insert(arquivo, Ler(arquivo));
+        }
+        return arquivos;
+    }
+
+    // The texts the printouts shown drew, in order.
+    QStringList textosImpressos() const
+    {
+        QStringList textos;
+        for (const report::Document& documento : previas)
+            for (const report::Page& p : documento.pages)
+                for (const report::Primitive& item : p.items)
+                    if (const auto* t = std::get_if<report::draw::Text>(&item))
+                        textos << (t->pageText ? t->pageText(p.number, p.pageCount) : t->lines.join(QLatin1Char(' ')));
+        return textos;
+    }
+
+    std::vector<report::Document> previas;
+};
+
+TEST_P(CartaGuardadaNFeTest, ACartaGuardadaVoltaParaAPastaDeEventosEEImpressa)
+{
+    // The first letter, then a second one that replaces it.
+    percorrer(Caminho::CartaCorrecao);
+    const QString segunda = QStringLiteral("o endereco do destinatario e rua b, 20");
+    responder("NfeConsultaProtocolo_4.00",
+              test::respostaConsulta(100, "Autorizado o uso da NF-e", test::protNFeAutorizada() + test::procCartaCorrecao(1)));
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110110", 2));
+    ASSERT_EQ(invoices::TCartaCorrecaoNFe(banco(), nfe()).Enviar(kVenda, segunda, QDateTime::currentDateTime()).cStat, 135);
+    const QString arquivo = invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 2);
+    ASSERT_FALSE(arquivo.isEmpty());
+    const QByteArray registrada = Ler(arquivo);
+    ASSERT_TRUE(registrada.contains("<procEventoNFe"));
+    ASSERT_TRUE(registrada.contains(segunda.toUtf8()));
+    EXPECT_EQ(guardadoComAVenda(QStringLiteral("CARTA_CORRECAO")), registrada);
+
+    tirarDoLugar(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    if (GetParam() != Lugar::BaseMudada) {
+        // Neither the other computer nor the other terminal has the events folder's files.
+        for (const QString& evento : Eventos().keys())
+            ASSERT_TRUE(QFile::remove(evento));
+    }
+    const QMap<QString, QByteArray> eventosAntes = Eventos();
+
+    // The DANFE, then the letters there are: the kept one always among them, with its text.
+    const std::size_t esperadas = 1u + (eventosAntes.isEmpty() ? 1u : 2u);
+    for (std::size_t i = 0; i < esperadas; ++i)
+        presenter.answerDialog([this](QDialog& d) {
+            if (auto* previa = qobject_cast<report::PreviewDialog*>(&d))
+                previas.push_back(previa->document());
+            return int(QDialog::Rejected);
+        });
+    auto frm = lista();
+    frm->btnImprimirClick();
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(previas.size(), esperadas);
+    EXPECT_EQ(presenter.pendingAnswers(), 0);
+    EXPECT_TRUE(textosImpressos().join(QLatin1Char(' ')).contains(segunda))
+        << textosImpressos().join(QLatin1Char('|')).toStdString();
+
+    const QString devolvido = invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 2);
+    ASSERT_FALSE(devolvido.isEmpty());
+    EXPECT_TRUE(devolvido.startsWith(invoices::TdmNFe::PastaEventos())) << devolvido.toStdString();
+    EXPECT_EQ(Ler(devolvido), registrada);
+    // Only the kept letter comes back; what was here stays as it was.
+    const QMap<QString, QByteArray> eventosDepois = Eventos();
+    for (auto it = eventosAntes.cbegin(); it != eventosAntes.cend(); ++it)
+        EXPECT_EQ(eventosDepois.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(eventosDepois.size(), eventosAntes.isEmpty() ? 1 : eventosAntes.size());
+    conferirDocumento();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lugares, CartaGuardadaNFeTest,
+                         ::testing::Values(Lugar::BaseMudada, Lugar::RestauradoEmOutraMaquina, Lugar::OutroTerminal),
+                         [](const ::testing::TestParamInfo<Lugar>& i) {
+                             const std::string caso = NomeDoCaso({i.param, Caminho::Impressao});
+                             return caso.substr(0, caso.size() - std::string("Impressao").size());
+                         });
+
+// A file of the kept letter's name already in the events folder is never written over, whatever
+// it holds; the kept letter is written only where none is.
+TEST_F(DocumentoDepoisDoEnvio, UmArquivoComONomeDaCartaGuardadaNaoESobrescrito)
+{
+    percorrer(Caminho::CartaCorrecao);
+    const QString arquivo = invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 1);
+    ASSERT_FALSE(arquivo.isEmpty());
+    const QByteArray registrada = Ler(arquivo);
+    EXPECT_EQ(guardadoComAVenda(QStringLiteral("CARTA_CORRECAO")), registrada);
+    const QByteArray outro = registrada + "\n";
+    EventosNFeFixture::gravar(arquivo, outro);
+
+    EXPECT_TRUE(app::TRegistroVenda::CartaCorrecao(banco(), kVenda, invoices::TdmNFe::PastaEventos()).isEmpty());
+    EXPECT_EQ(Ler(arquivo), outro);
+    ASSERT_TRUE(QFile::remove(arquivo));
+    EXPECT_EQ(app::TRegistroVenda::CartaCorrecao(banco(), kVenda, invoices::TdmNFe::PastaEventos()),
+              QDir(invoices::TdmNFe::PastaEventos()).filePath(QFileInfo(arquivo).fileName()));
+    EXPECT_EQ(Ler(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 1)), registrada);
 }

@@ -19,7 +19,10 @@
 #include "invoices/eventos/FrmNFeCC.h"
 #include "invoices/eventos/InutilizacaoNFe.h"
 #include "invoices/eventos/NotaFiscalVenda.h"
+#include "invoices/modulo/dmNFe.h"
 #include "platform/core/Errors.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "support/ConferenciaLivros.h"
 #include "support/EventosSefaz.h"
 #include "support/TextoDeFalhaFiscal.h"
@@ -70,6 +73,23 @@ protected:
         sefaz.responder(caminho("RecepcaoEvento_1.00"), aEventos.recepcao());
         sefaz.responder(caminho("NfeConsultaProtocolo_4.00"), aEventos.consulta());
         nfe().Configuracoes().WebServices().setTimeOut(3000);
+    }
+
+    // The correction letter's event kept beside the sale, as bytes; empty when none is kept.
+    QByteArray cartaGuardada()
+    {
+        return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+            db::Query q(banco(), t, QStringLiteral("SELECT CARTA_CORRECAO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1"));
+            q.open();
+            return q.eof() || q.field(0).isNull() ? QByteArray() : q.field(0).asBytes();
+        });
+    }
+
+    // The file of the key's correction letter of that sequence in the events folder, as bytes.
+    static QByteArray arquivoDaCarta(int aSequencia)
+    {
+        QFile f(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, aSequencia));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 };
 
@@ -672,6 +692,7 @@ TEST_F(EventosNFeTest, ALetterWhoseAnswerWasLostIsNotSentTwice)
                                                   "consta como registrada neste sistema.")));
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOSEFAZ FROM VENDAS WHERE CODIGO = 1")),
               QStringLiteral("Autorizado o uso da NF-e"));
+    EXPECT_TRUE(cartaGuardada().isEmpty()) << "kept before SEFAZ's registration was recorded";
 
     // The query lists it: recorded, nothing sent.
     eventos.consultaDesatualizada(false);
@@ -683,8 +704,12 @@ TEST_F(EventosNFeTest, ALetterWhoseAnswerWasLostIsNotSentTwice)
     EXPECT_EQ(r.Protocolo, QString::fromLatin1(eventos.registrados()[0].nProt));
     EXPECT_EQ(linhas(QStringLiteral("SELECT NFE_SITUACAOSEFAZ, NFE_CCE_SEQUENCIA FROM VENDAS WHERE CODIGO = 1")),
               QStringList{QStringLiteral("Autorizado o uso da NF-e [Carta de Correção Enviada]|1")});
+    // Kept beside the sale as the query wrote its file.
+    EXPECT_FALSE(arquivoDaCarta(1).isEmpty());
+    EXPECT_EQ(cartaGuardada(), arquivoDaCarta(1));
+    EXPECT_TRUE(cartaGuardada().contains(texto.toUtf8()));
 
-    // Another correction is the second letter.
+    // Another correction is the second letter, kept in the first one's place.
     EXPECT_EQ(servico.Enviar(kVenda, QStringLiteral("o endereco do destinatario e rua c, 30"), QDateTime::currentDateTime())
                   .cStat,
               135);
@@ -692,6 +717,9 @@ TEST_F(EventosNFeTest, ALetterWhoseAnswerWasLostIsNotSentTwice)
     ASSERT_EQ(registrados.size(), 2);
     EXPECT_EQ(registrados[1].nSeqEvento, 2);
     EXPECT_EQ(valor(QStringLiteral("SELECT NFE_CCE_SEQUENCIA FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("2"));
+    EXPECT_FALSE(arquivoDaCarta(2).isEmpty());
+    EXPECT_EQ(cartaGuardada(), arquivoDaCarta(2));
+    EXPECT_TRUE(cartaGuardada().contains("rua c, 30"));
 }
 
 TEST_F(EventosNFeTest, TheFirstLetterHasSequenceOneAndAFailedQueryStops)

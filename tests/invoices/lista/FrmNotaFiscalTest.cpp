@@ -410,20 +410,33 @@ TEST_F(FrmNotaFiscalTest, TheLetterAndTheDisablingRunFromTheList)
     EXPECT_TRUE(cartas[0].contains(QStringLiteral("<xCorrecao>linha um linha dois</xCorrecao>")));
 
     // Reprinted, the DANFE comes with both letters as their files keep them: the first as
-    // SEFAZ's query listed it, the second as it was registered. A letter whose file is gone is
-    // not printed.
+    // SEFAZ's query listed it, the second as it was registered. An earlier letter whose file is
+    // gone is not printed; the last one, kept beside the sale, comes back into its file.
     const QString carta = QStringLiteral("CARTA DE CORREÇÃO ELETRÔNICA");
     presenter.clear();
     frm->SelecionarLinha(0);
     frm->btnImprimirClick();
     EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(eventosImpressos(), (QStringList{carta, carta}));
+    const QString primeiraCarta = invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 1);
     const QString arquivoCarta = invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 2);
+    ASSERT_FALSE(primeiraCarta.isEmpty());
     ASSERT_FALSE(arquivoCarta.isEmpty());
+    ASSERT_TRUE(QFile::remove(primeiraCarta));
+    presenter.clear();
+    frm->btnImprimirClick();
+    EXPECT_EQ(eventosImpressos(), QStringList{carta});
+    const QByteArray segundaCarta = [&] {
+        QFile f(arquivoCarta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
     ASSERT_TRUE(QFile::remove(arquivoCarta));
     presenter.clear();
     frm->btnImprimirClick();
     EXPECT_EQ(eventosImpressos(), QStringList{carta});
+    QFile devolvida(invoices::TdmNFe::ArquivoEvento(test::kChaveNFe, 110110, 2));
+    ASSERT_TRUE(devolvida.open(QIODevice::ReadOnly));
+    EXPECT_EQ(devolvida.readAll(), segundaCarta);
 
     // The disabling: 10 to 5 is refused in the dialog, 200 to 210 goes out after the confirmation.
     responder("NfeInutilizacao_4.00", test::respostaInutilizacao(102, "Inutilizacao de numero homologado"));
