@@ -308,11 +308,16 @@ void TRegistroVenda::GuardarAposEnvio(db::Transaction& aTransacao, int aVenda, T
     if (u.rowsAffected() > 0)
         return;
     // No signed document of this key kept (signed by an earlier version): the processed one holds
-    // it, and takes its place; an event alone keeps its event.
+    // it, and takes its place; an event alone keeps its event, in a row of its own only: what the
+    // sale keeps of another key is never overwritten by an event.
     db::Query i(banco, aTransacao,
-                QStringLiteral("UPDATE OR INSERT INTO VENDAS_DOCUMENTO_REGISTRO (VENDA, CHAVE, DOCUMENTO, PROCESSADO, "
-                               "CANCELAMENTO, CARTA_CORRECAO) VALUES (:VENDA, :CHAVE, :DOCUMENTO, :PROCESSADO, :CANCELAMENTO, "
-                               ":CARTA) MATCHING (VENDA)"));
+                processado ? QStringLiteral("UPDATE OR INSERT INTO VENDAS_DOCUMENTO_REGISTRO (VENDA, CHAVE, DOCUMENTO, "
+                                            "PROCESSADO, CANCELAMENTO, CARTA_CORRECAO) VALUES (:VENDA, :CHAVE, :DOCUMENTO, "
+                                            ":PROCESSADO, :CANCELAMENTO, :CARTA) MATCHING (VENDA)")
+                           : QStringLiteral("INSERT INTO VENDAS_DOCUMENTO_REGISTRO (VENDA, CHAVE, DOCUMENTO, PROCESSADO, "
+                                            "CANCELAMENTO, CARTA_CORRECAO) SELECT :VENDA, :CHAVE, :DOCUMENTO, :PROCESSADO, "
+                                            ":CANCELAMENTO, :CARTA FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM "
+                                            "VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = :VENDA)"));
     const auto texto = [&](TDocumentoAposEnvio aColuna) { return aTipo == aColuna ? QVariant(aTexto) : QVariant(); };
     i.setInt(QStringLiteral("VENDA"), aVenda);
     i.setString(QStringLiteral("CHAVE"), aChave);

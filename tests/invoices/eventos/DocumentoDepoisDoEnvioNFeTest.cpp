@@ -422,6 +422,26 @@ INSTANTIATE_TEST_SUITE_P(Lugares, CartaGuardadaNFeTest,
 
 // A file of the kept letter's name already in the events folder is never written over, whatever
 // it holds; the kept letter is written only where none is.
+// An event of a key the sale does not keep (a document of another key) is never kept over what the
+// sale keeps: the authorised document stays; an event of the kept key is kept beside it.
+TEST_F(DocumentoDepoisDoEnvio, UmEventoDeOutraChaveNaoApagaOQueAVendaGuarda)
+{
+    const QByteArray autorizado = guardadoComAVenda(QStringLiteral("PROCESSADO"));
+    ASSERT_FALSE(autorizado.isEmpty());
+    QString outra = test::kChaveNFe;
+    outra[40] = outra[40] == QLatin1Char('1') ? QLatin1Char('2') : QLatin1Char('1');
+    for (const auto tipo : {app::TDocumentoAposEnvio::Cancelamento, app::TDocumentoAposEnvio::CartaCorrecao})
+        app::TRegistroVenda::GuardarAposEnvio(banco(), kVenda, tipo, outra, QByteArrayLiteral("<procEventoNFe/>"));
+    EXPECT_EQ(guardadoComAVenda(QStringLiteral("PROCESSADO")), autorizado);
+    EXPECT_TRUE(guardadoComAVenda(QStringLiteral("CANCELAMENTO")).isEmpty());
+    EXPECT_TRUE(guardadoComAVenda(QStringLiteral("CARTA_CORRECAO")).isEmpty());
+
+    app::TRegistroVenda::GuardarAposEnvio(banco(), kVenda, app::TDocumentoAposEnvio::Cancelamento, test::kChaveNFe,
+                                          QByteArrayLiteral("<procEventoNFe>desta</procEventoNFe>"));
+    EXPECT_EQ(guardadoComAVenda(QStringLiteral("CANCELAMENTO")), QByteArrayLiteral("<procEventoNFe>desta</procEventoNFe>"));
+    EXPECT_EQ(guardadoComAVenda(QStringLiteral("PROCESSADO")), autorizado);
+}
+
 TEST_F(DocumentoDepoisDoEnvio, UmArquivoComONomeDaCartaGuardadaNaoESobrescrito)
 {
     percorrer(Caminho::CartaCorrecao);
