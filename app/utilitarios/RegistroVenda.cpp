@@ -256,8 +256,11 @@ QString TRegistroVenda::Recibo(db::Database& aBanco, int aVenda, const QString& 
     if (linha.Recibo.isEmpty() || linha.Arquivo.isEmpty() || linha.Arquivo == kProcurar)
         return {};
     // The same document is the same key (its file name), wherever the folders are now.
-    const auto nome = [](QString aCaminho) { return aCaminho.replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1); };
-    return nome(linha.Arquivo).compare(nome(aArquivo), Qt::CaseInsensitive) == 0 ? linha.Recibo : QString();
+    using fiscal::TDocumentoRegistro;
+    return TDocumentoRegistro::NomeRegistrado(linha.Arquivo).compare(TDocumentoRegistro::NomeRegistrado(aArquivo),
+                                                                     Qt::CaseInsensitive) == 0
+               ? linha.Recibo
+               : QString();
 }
 
 void TRegistroVenda::EsquecerRecibo(db::Database& aBanco, int aVenda)
@@ -353,7 +356,7 @@ QString TRegistroVenda::Documento(db::Database& aBanco, const QString& aPasta, i
         return {};
     const TTextosGuardados guardado = LerTextos(aBanco, aVenda);
     static const QRegularExpression kNome(QStringLiteral("^(\\d{44})-nfe\\.xml$"), QRegularExpression::CaseInsensitiveOption);
-    const QString nome = QString(registrado).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    const QString nome = fiscal::TDocumentoRegistro::NomeRegistrado(registrado);
     const QString chave = kNome.match(nome).captured(1);
     // The kept text, when it is this key's: the authorised one before the signed one.
     const bool desta = !chave.isEmpty() && guardado.Chave == chave;
@@ -522,7 +525,7 @@ bool TRegistroVenda::PodeEstarNaSefaz(db::Database& aBanco, int aVenda, QString*
     // code and key say so, until SEFAZ says it does not know the key or refused it. The recorded
     // path may have been written on another computer ('\\' or '/' between folders); the model is
     // the recorded key's (positions 21-22), the sale's own column may be empty.
-    const QString nome = QString(v.Registro).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1);
+    const QString nome = fiscal::TDocumentoRegistro::NomeRegistrado(v.Registro);
     const QString chave = fiscal::TDocumentoRegistro::ChaveRegistrada(nome.mid(20, 2).toInt(), v.Numero, v.CNF, v.Registro);
     if (chave.isEmpty())
         return false;

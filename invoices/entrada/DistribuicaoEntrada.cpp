@@ -46,7 +46,6 @@ namespace {
 
 const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
 const QString kNSUInvalido = QStringLiteral("Último NSU inválido: informe somente números, até 15 dígitos.");
-const QString kDuplicada = QStringLiteral("Nota Fiscal ja foi importada.");
 const QString kAtencaoAguarde = QStringLiteral("Atenção...: Aguarde 1 hora para a próxima consulta.");
 
 // Puts the component's save path and document saving back when the key road ends, then runs
@@ -282,7 +281,7 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
     // A note already entered is told as on the other roads, before SEFAZ is asked anything and
     // with nothing downloaded, asked or written.
     if (FImportacao.ChaveJaImportada(chave)) {
-        Mostrar(ui::MessageIcon::Warning, kDuplicada + IdentificacaoDocumento({}, chave));
+        Mostrar(ui::MessageIcon::Warning, TImportacaoCompraXML::TextoNotaJaImportada() + IdentificacaoDocumento({}, chave));
         return false;
     }
 

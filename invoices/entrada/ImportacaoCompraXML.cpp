@@ -454,6 +454,11 @@ int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal
     return cabecalho.Compra;
 }
 
+QString TImportacaoCompraXML::TextoNotaJaImportada()
+{
+    return QStringLiteral("Nota Fiscal ja foi importada.");
+}
+
 int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
 {
     FCompra = 0;
@@ -464,7 +469,7 @@ int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
         return 0;
     }
     const fiscal::TNFe& nfe = componente->NotasFiscais().Items(0).NFe();
-    const QString duplicada = QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\"");
+    const QString duplicada = TextoNotaJaImportada() + QStringLiteral(" Clique no botão \"Procurar\"");
     // A note already entered is told as such before SEFAZ is asked anything about it.
     if (NotaDuplicada(nfe)) {
         Mostrar(ui::MessageIcon::Warning, duplicada);
@@ -521,10 +526,9 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo, 
         return false;
     }
     const fiscal::TNFe& nfe = componente->NotasFiscais().Items(0).NFe();
-    const QString duplicada = QStringLiteral("Nota Fiscal ja foi importada.");
     // A note already entered is told as such before SEFAZ is asked anything about it.
     if (NotaDuplicada(nfe)) {
-        Mostrar(ui::MessageIcon::Warning, duplicada);
+        Mostrar(ui::MessageIcon::Warning, TextoNotaJaImportada());
         return false;
     }
     switch (ConfirmarNaSefaz(nfe)) {
@@ -540,7 +544,7 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo, 
     if (!IdentificarFornecedor(nfe, TRoteiroEntrada::Distribuicao))
         return false;
     if (NotaJaImportada(FFornecedorRec.IDFornec, nfe.Ide.nNF, nfe.Ide.serie)) {
-        Mostrar(ui::MessageIcon::Warning, duplicada);
+        Mostrar(ui::MessageIcon::Warning, TextoNotaJaImportada());
         return false;
     }
 

@@ -61,6 +61,8 @@ public:
     // digits, its series and number), with nothing read but the key: what the key road tells
     // before SEFAZ is asked anything. False for anything that is not such a key.
     bool ChaveJaImportada(const QString& AChave);
+    // What a road into purchases tells of a note already entered.
+    static QString TextoNotaJaImportada();
 
     // Receives the lines of the import's log ("Caminho do Arquivo: ...", "Transação ...").
     std::function<void(const QString&)> OnLog;

@@ -177,8 +177,7 @@ fiscal::TDocumentoGuardado TTransmissaoNFCe::Localizar(const TLinhaNFCe& aLinha)
     if (registrado.isEmpty())
         return documento;
     if (cnf <= 0) // the key code of the file's name (the key's positions 36-43)
-        cnf = QString(registrado).replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1).mid(35, 8)
-                  .toInt();
+        cnf = fiscal::TDocumentoRegistro::NomeRegistrado(registrado).mid(35, 8).toInt();
     if (QFileInfo(registrado).isFile())
         documento.Arquivo = registrado;
     else

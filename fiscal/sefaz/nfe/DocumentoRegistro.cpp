@@ -332,9 +332,14 @@ QString TDocumentoRegistro::NestaMaquina(const QString& aPasta, int aModelo, int
     return {};
 }
 
+QString TDocumentoRegistro::NomeRegistrado(const QString& aRegistrado)
+{
+    return ComBarras(aRegistrado).section(QLatin1Char('/'), -1);
+}
+
 QString TDocumentoRegistro::ChaveRegistrada(int aModelo, int aNumero, int aCNF, const QString& aRegistrado)
 {
-    const QString nome = ComBarras(aRegistrado).section(QLatin1Char('/'), -1);
+    const QString nome = NomeRegistrado(aRegistrado);
     return aNumero > 0 && aCNF > 0 && NomeDoDocumento(nome, aModelo, aNumero, aCNF) ? nome.left(44) : QString();
 }
 

@@ -120,6 +120,8 @@ public:
                                 const QString& aRegistrado);
     // The same with aPasta as this computer's document folder.
     static QString NestaMaquina(const QString& aPasta, int aModelo, int aNumero, int aCNF, const QString& aRegistrado);
+    // The file name of a path written on any computer ('\\' or '/' between folders).
+    static QString NomeRegistrado(const QString& aRegistrado);
     // The key the recorded file aRegistrado is named after, when it is the document of that model,
     // number and key code; empty otherwise.
     static QString ChaveRegistrada(int aModelo, int aNumero, int aCNF, const QString& aRegistrado);
