@@ -123,6 +123,7 @@ const Passo Passos[] = {
     {56, "D.R.E. COM AS VENDAS CANCELADAS E EM CONTINGÊNCIA", Procedures},
     {57, "DOCUMENTOS AUTORIZADO E DE CANCELAMENTO DAS VENDAS", Linhas},
     {58, "CARTA DE CORREÇÃO REGISTRADA DAS VENDAS", Linhas},
+    {71, "UMA COMPRA POR NOTA DE FORNECEDOR", Linhas},
 };
 
 QString Script(int versao)

@@ -12,21 +12,26 @@
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/FiscalException.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "fiscal/sefaz/eventos/EventoNFe.h"
+#include "fiscal/sefaz/mensagens/RetEventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetDistDFeInt.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
+#include "fiscal/sefaz/webservices/NFeEnvEvento.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "invoices/entrada/MensagensEntrada.h"
+#include "invoices/entrada/SituacaoCompra.h"
 #include "platform/core/ArquivoInteiro.h"
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Relogio.h"
 #include "platform/toolkit/DataHoraFiscal.h"
+#include "platform/toolkit/Documentos.h"
 #include "platform/ui/Presenter.h"
 
 #include <QDateTime>
@@ -87,6 +92,17 @@ struct TDocumentoRecebido
 
 const QString kApenasResumo = QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes "
                                              "para importação.\r\nÉ necessário aguardar a liberação do XML completo.");
+
+// The key a supplier's cancellation event (110111) names, or empty for any other event.
+QString ChaveCancelada(const QString& AXml)
+{
+    static const QRegularExpression tipo(QStringLiteral("<tpEvento>\\s*110111\\s*</tpEvento>"));
+    static const QRegularExpression chave(QStringLiteral("<chNFe>\\s*([0-9]{44})\\s*</chNFe>"));
+    if (!tipo.match(AXml).hasMatch())
+        return {};
+    const QRegularExpressionMatch m = chave.match(AXml);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 
 bool DocumentoCompleto(const QString& AXml)
 {
@@ -189,6 +205,15 @@ void TDistribuicaoEntrada::Logar(const QString& ALinha)
 void TDistribuicaoEntrada::Mostrar(ui::MessageIcon AIcone, const QString& ATexto)
 {
     MostrarEntrada(AIcone, ATexto, OnLog);
+}
+
+void TDistribuicaoEntrada::TratarCancelamento(const QString& AXmlEvento)
+{
+    const QString chave = ChaveCancelada(AXmlEvento);
+    if (chave.isEmpty())
+        return;
+    for (const TCompraCancelada& compra : TSituacaoCompra(FBanco).MarcarCancelada(chave))
+        Mostrar(ui::MessageIcon::Warning, TSituacaoCompra::TextoCancelada(compra));
 }
 
 void TDistribuicaoEntrada::ConfigurarNFe()
@@ -295,77 +320,152 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
         // after the user agreed.
         arquivos.setPathSalvar(PastaTemporaria());
         arquivos.Salvar = false;
-        try {
-            Logar(QStringLiteral("Tentando baixar XML via Distribuição DFe..."));
-            FFiscalNFe.DistribuicaoDFePorChaveNFe(empresa.END_IDUF, empresa.CNPJ, chave);
-            const fiscal::TRetDistDFeInt& retorno = FFiscalNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
-            // A document that did not read is told with its NSU; nothing of it is used.
-            const bool ilegivel = !retorno.NSUIlegivel.isEmpty();
-            if (ilegivel)
-                Mostrar(ui::MessageIcon::Warning, DocumentoIlegivel(retorno) + IdentificacaoDocumento({}, chave)
-                                                      + QStringLiteral("\r\nConsulte a chave de novo mais tarde."));
-            if (retorno.docZip.Count() == 0) {
-                if (!ilegivel)
-                    Mostrar(ui::MessageIcon::Information, QStringLiteral("Nenhum documento encontrado para esta chave."));
-                return false;
-            }
-            // Copied: an import reuses the component.
-            std::vector<std::pair<QString, QString>> documentos; // NSU, XML
-            for (const fiscal::TdocZipCollectionItem& item : retorno.docZip)
-                documentos.emplace_back(item.NSU, item.XML);
+        // A summary is all SEFAZ hands the recipient until it registers the "Ciência da Operação":
+        // once that is registered (asked once), the key is asked again for the complete document.
+        bool cienciaRegistrada = false;
+        for (int tentativa = 0; tentativa < 2; ++tentativa) {
+            bool resumo = false;
+            try {
+                Logar(QStringLiteral("Tentando baixar XML via Distribuição DFe..."));
+                FFiscalNFe.DistribuicaoDFePorChaveNFe(empresa.END_IDUF, empresa.CNPJ, chave);
+                const fiscal::TRetDistDFeInt& retorno = FFiscalNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
+                // A document that did not read is told with its NSU; nothing of it is used.
+                const bool ilegivel = !retorno.NSUIlegivel.isEmpty();
+                if (ilegivel)
+                    Mostrar(ui::MessageIcon::Warning, DocumentoIlegivel(retorno) + IdentificacaoDocumento({}, chave)
+                                                          + QStringLiteral("\r\nConsulte a chave de novo mais tarde."));
+                if (retorno.docZip.Count() == 0) {
+                    if (!ilegivel)
+                        Mostrar(ui::MessageIcon::Information, QStringLiteral("Nenhum documento encontrado para esta chave."));
+                    return false;
+                }
+                // Copied: an import reuses the component.
+                std::vector<std::pair<QString, QString>> documentos; // NSU, XML
+                for (const fiscal::TdocZipCollectionItem& item : retorno.docZip)
+                    documentos.emplace_back(item.NSU, item.XML);
 
-            for (const auto& [nsu, xml] : documentos) {
-                const QString tamanho = QString::number(xml.size());
-                Logar(QStringLiteral("Documento encontrado - NSU: ") + nsu);
-                Logar(QStringLiteral("Tamanho XML: ") + tamanho + QStringLiteral(" chars"));
-                if (DocumentoCompleto(xml)) {
-                    Logar(QStringLiteral("XML completo (nfeProc) encontrado!"));
-                    if (!ui::presenter().question(QStringLiteral("Confirmação"),
-                                                  QStringLiteral("XML completo localizado!")
-                                                      + IdentificacaoDocumento({}, chave) + QStringLiteral("\r\n")
-                                                      + QStringLiteral("Tamanho: ") + tamanho
-                                                      + QStringLiteral(" caracteres") + QStringLiteral("\r\n")
-                                                      + QStringLiteral("\r\n")
-                                                      + QStringLiteral("Deseja importar este XML para o sistema?"))) {
-                        Logar(QStringLiteral("Importação cancelada pelo usuário"));
-                        Mostrar(ui::MessageIcon::Information, QStringLiteral("Importação cancelada."));
+                for (const auto& [nsu, xml] : documentos) {
+                    const QString tamanho = QString::number(xml.size());
+                    Logar(QStringLiteral("Documento encontrado - NSU: ") + nsu);
+                    Logar(QStringLiteral("Tamanho XML: ") + tamanho + QStringLiteral(" chars"));
+                    if (DocumentoCompleto(xml)) {
+                        Logar(QStringLiteral("XML completo (nfeProc) encontrado!"));
+                        if (!ui::presenter().question(QStringLiteral("Confirmação"),
+                                                      QStringLiteral("XML completo localizado!")
+                                                          + IdentificacaoDocumento({}, chave) + QStringLiteral("\r\n")
+                                                          + QStringLiteral("Tamanho: ") + tamanho
+                                                          + QStringLiteral(" caracteres") + QStringLiteral("\r\n")
+                                                          + QStringLiteral("\r\n")
+                                                          + QStringLiteral("Deseja importar este XML para o sistema?"))) {
+                            Logar(QStringLiteral("Importação cancelada pelo usuário"));
+                            Mostrar(ui::MessageIcon::Information, QStringLiteral("Importação cancelada."));
+                            return false;
+                        }
+                        try {
+                            GravarDocumento(chave, xml);
+                            importada = FImportacao.ImportarXMLDistribuicao(chave + QStringLiteral("-nfe.xml"));
+                            if (importada)
+                                Mostrar(ui::MessageIcon::Information, QStringLiteral("XML importado com sucesso!"));
+                            return importada;
+                        } catch (const std::exception& erro) {
+                            Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro ao importar: ") + core::messageOf(erro));
+                        }
+                    } else if (xml.contains(QLatin1String("<resNFe"))) {
+                        Logar(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado"));
+                        resumo = true;
+                    } else {
+                        Logar(QStringLiteral("Tipo de documento desconhecido"));
+                        Logar(QStringLiteral("Início do XML: ") + xml.left(100));
+                        Mostrar(ui::MessageIcon::Information,
+                                QStringLiteral("Documento de tipo desconhecido localizado!\r\nNão é possível importar este "
+                                               "tipo de documento."));
+                    }
+                }
+                if (resumo && !cienciaRegistrada) {
+                    if (!ui::presenter().question(QStringLiteral("Ciência da Operação"),
+                                                  QStringLiteral("A SEFAZ só entregou o resumo desta NF-e: o XML completo é "
+                                                                 "liberado ao destinatário depois que ele registra a "
+                                                                 "Ciência da Operação.")
+                                                      + IdentificacaoDocumento({}, chave)
+                                                      + QStringLiteral("\r\n\r\nRegistrar a Ciência da Operação na SEFAZ "
+                                                                       "e baixar o XML completo agora?"))) {
+                        Mostrar(ui::MessageIcon::Information, kApenasResumo + IdentificacaoDocumento({}, chave));
                         return false;
                     }
-                    try {
-                        GravarDocumento(chave, xml);
-                        importada = FImportacao.ImportarXMLDistribuicao(chave + QStringLiteral("-nfe.xml"));
-                        if (importada)
-                            Mostrar(ui::MessageIcon::Information, QStringLiteral("XML importado com sucesso!"));
-                        return importada;
-                    } catch (const std::exception& erro) {
-                        Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro ao importar: ") + core::messageOf(erro));
-                    }
-                } else if (xml.contains(QLatin1String("<resNFe"))) {
-                    Logar(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado"));
-                    Mostrar(ui::MessageIcon::Information, kApenasResumo);
-                } else {
-                    Logar(QStringLiteral("Tipo de documento desconhecido"));
-                    Logar(QStringLiteral("Início do XML: ") + xml.left(100));
-                    Mostrar(ui::MessageIcon::Information,
-                            QStringLiteral("Documento de tipo desconhecido localizado!\r\nNão é possível importar este "
-                                           "tipo de documento."));
+                    if (!RegistrarCiencia(chave))
+                        return false;
+                    cienciaRegistrada = true;
+                    Logar(QStringLiteral("Ciência da Operação registrada; baixando o XML completo..."));
+                    continue;
                 }
-            }
-            if (!ilegivel)
-                Mostrar(ui::MessageIcon::Information,
-                        QStringLiteral("Nenhum XML completo encontrado para importação.\r\nAguarde a liberação do XML "
-                                       "completo pela SEFAZ."));
-        } catch (const fiscal::EFiscalDFeException& erro) {
-            const fiscal::TRetDistDFeInt& retorno = FFiscalNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
-            if (retorno.cStat == 656)
-                Mostrar(ui::MessageIcon::Warning, ConsumoIndevido(retorno.cStat, retorno.xMotivo, empresa.END_UF));
-            else
+                if (resumo) {
+                    Mostrar(ui::MessageIcon::Information,
+                            QStringLiteral("A Ciência da Operação desta NF-e foi registrada, mas a SEFAZ ainda não liberou o "
+                                           "XML completo.")
+                                + IdentificacaoDocumento({}, chave)
+                                + QStringLiteral("\r\nUse \"Baixar Nota pela Chave\" de novo em alguns minutos."));
+                    return false;
+                }
+                if (!ilegivel)
+                    Mostrar(ui::MessageIcon::Information,
+                            QStringLiteral("Nenhum XML completo encontrado para importação.\r\nAguarde a liberação do XML "
+                                           "completo pela SEFAZ."));
+            } catch (const fiscal::EFiscalDFeException& erro) {
+                const fiscal::TRetDistDFeInt& retorno = FFiscalNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
+                if (retorno.cStat == 656)
+                    Mostrar(ui::MessageIcon::Warning, ConsumoIndevido(retorno.cStat, retorno.xMotivo, empresa.END_UF));
+                else
+                    Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, chave));
+            } catch (const std::exception& erro) {
                 Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, chave));
-        } catch (const std::exception& erro) {
-            Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, chave));
+            }
+            break;
         }
     }
     return importada;
+}
+
+bool TDistribuicaoEntrada::RegistrarCiencia(const QString& AChave)
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    FFiscalNFe.EventoNFe().Evento.Clear();
+    fiscal::evento::TInfEvento& evento = FFiscalNFe.EventoNFe().Evento.New().InfEvento;
+    evento.CNPJ = toolkit::SomenteNumeros(empresa.CNPJ);
+    evento.dhEvento = core::Agora();
+    evento.tpEvento = fiscal::TFiscalTipoEvento::teManifDestCiencia;
+    evento.chNFe = AChave;
+    evento.nSeqEvento = 1;
+    bool ok = false;
+    qint64 lote = app::TUtilitarios::GerarLoteNFe().toLongLong(&ok);
+    if (!ok)
+        lote = 1;
+    Logar(QStringLiteral("Registrando a Ciência da Operação..."));
+    try {
+        FFiscalNFe.EnviarEvento(lote);
+    } catch (const std::exception& erro) {
+        const fiscal::TRetEventoNFe& retorno = FFiscalNFe.WebServices().EnvEvento().EventoRetorno();
+        if (retorno.retEvento.Count() == 0) {
+            Mostrar(ui::MessageIcon::Error, QStringLiteral("A Ciência da Operação não foi registrada: ")
+                                                + fiscal::TMensagemSefaz::Falha(FFiscalNFe, erro)
+                                                + IdentificacaoDocumento({}, AChave));
+            return false;
+        }
+    }
+    const fiscal::TRetEventoNFe& retorno = FFiscalNFe.WebServices().EnvEvento().EventoRetorno();
+    int cStat = retorno.cStat;
+    QString motivo = retorno.xMotivo;
+    if (retorno.retEvento.Count() > 0) {
+        cStat = retorno.retEvento[0].RetInfEvento.cStat;
+        motivo = retorno.retEvento[0].RetInfEvento.xMotivo;
+    }
+    // 573: the same event registered before (an earlier try whose download still gave a summary).
+    if (cStat == 135 || cStat == 136 || cStat == 573)
+        return true;
+    Mostrar(ui::MessageIcon::Warning, QStringLiteral("A SEFAZ não registrou a Ciência da Operação: %1 - %2")
+                                          .arg(cStat)
+                                          .arg(motivo.trimmed())
+                                          + IdentificacaoDocumento({}, AChave));
+    return false;
 }
 
 QString TDistribuicaoEntrada::FalhaDaChave(const std::exception& AErro, const QString& AChave)
@@ -469,6 +569,7 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
             break;
         case fiscal::TSchemaDFe::schresEvento:
             Logar(prefixo + QStringLiteral(" (Resumo Evento) Chave: ") + doc.chEvento);
+            TratarCancelamento(doc.XML);
             break;
         case fiscal::TSchemaDFe::schprocNFe:
             // The key becomes the file name: nothing else is looked for.
@@ -492,6 +593,7 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
             break;
         case fiscal::TSchemaDFe::schprocEventoNFe:
             Logar(prefixo + QStringLiteral(" (Evento Completo) ID: ") + doc.IdEvento);
+            TratarCancelamento(doc.XML);
             break;
         default:
             Logar(prefixo + QStringLiteral(" (Documento não tratado)"));

@@ -92,6 +92,12 @@ private:
     // core::FileError.
     QString GravarDocumento(const QString& AChave, const QString& AXml);
     void GravarUltimoNSU(const QString& ANSU);
+    // Sends the recipient's "Ciência da Operação" (210210) of AChave: true once SEFAZ registered it
+    // (or had registered it before, 573); a refusal or a failure is told in words.
+    bool RegistrarCiencia(const QString& AChave);
+    // A supplier's cancellation event among the documents read: the purchases of its key are
+    // marked as cancelled and each is told with what it holds. Other events are only logged.
+    void TratarCancelamento(const QString& AXmlEvento);
     // The box of a key road whose call failed: the failure in words (TMensagemSefaz), the key.
     QString FalhaDaChave(const std::exception& AErro, const QString& AChave);
 

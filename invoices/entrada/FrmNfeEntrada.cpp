@@ -7,6 +7,7 @@
 #include "app/sessao/SessaoUsuario.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "app/log/EsperaSefaz.h"
+#include "invoices/entrada/SituacaoCompra.h"
 #include "app/log/FrmStatus.h"
 #include "app/log/SistemaMensagens.h"
 #include "invoices/entrada/DistribuicaoEntrada.h"
@@ -821,6 +822,12 @@ void TFrmNfeEntrada::AtualizarEstoque(bool AFechamento)
     case TResultadoEstoqueCompra::JaBaixada:
         MensagemJaBaixada(QString(), QStringLiteral("Nota Fiscal"));
         break;
+    case TResultadoEstoqueCompra::CanceladaNaSefaz:
+        ui::presenter().message(ui::MessageIcon::Warning, TituloMensagem(),
+                                QStringLiteral("A NF-e nº ") + nota
+                                    + QStringLiteral(" desta compra foi cancelada pelo fornecedor na SEFAZ: a compra "
+                                                     "não entra no estoque."));
+        break;
     case TResultadoEstoqueCompra::NaoBaixada:
         ui::presenter().message(ui::MessageIcon::Information, TituloMensagem(),
                                 QStringLiteral("Nota Fiscal ") + nota + QStringLiteral(" não foi baixada.")
@@ -838,6 +845,39 @@ void TFrmNfeEntrada::GravarTitulos()
     }
 }
 
+bool TFrmNfeEntrada::ConfirmarSituacaoNaSefaz()
+{
+    const int compra = QryEntrada.value(QStringLiteral("CODIGO")).toInt();
+    const QString nota = QryEntrada.value(QStringLiteral("NOTAFISCAL")).toString().trimmed();
+    TSituacaoCompra situacao(app::dmConexao().DBConexao());
+    const QString chave = situacao.Chave(compra);
+    // A purchase typed by hand has no key to ask about.
+    if (chave.size() != 44 || !FImportacao->ConsultarSefaz)
+        return true;
+    TConferenciaNFeFornecedor::TConsultaSefaz consulta;
+    {
+        const app::TEsperaSefaz aguardar(*FFiscalNFe, this, QStringLiteral("Situação da NF-e do fornecedor"));
+        consulta = FImportacao->ConsultarSefaz(chave);
+    }
+    switch (TSituacaoCompra::Situacao(consulta)) {
+    case TSituacaoNFeFornecedor::Autorizada:
+        return true;
+    case TSituacaoNFeFornecedor::Cancelada:
+        for (const TCompraCancelada& cancelada : situacao.MarcarCancelada(chave))
+            if (cancelada.Compra == compra)
+                ui::presenter().message(ui::MessageIcon::Warning, TituloMensagem(), TSituacaoCompra::TextoCancelada(cancelada));
+        RegistrarErro(QStringLiteral("NFE_CANCELADA_SEFAZ"), QStringLiteral("Chave ") + chave);
+        return false;
+    case TSituacaoNFeFornecedor::Recusada:
+        ui::presenter().message(ui::MessageIcon::Warning, TituloMensagem(), TSituacaoCompra::TextoRecusada(consulta, nota));
+        return false;
+    case TSituacaoNFeFornecedor::SemResposta:
+        return ui::presenter().question(TituloMensagem(), TSituacaoCompra::PerguntaSemResposta(consulta, nota),
+                                        ui::DefaultAnswer::No);
+    }
+    return false;
+}
+
 void TFrmNfeEntrada::btnConfirmarCompraClick()
 {
     if (!ExigirPermissao(QStringLiteral("ALTERAR")))
@@ -852,6 +892,8 @@ void TFrmNfeEntrada::btnConfirmarCompraClick()
         }
         if (!ui::presenter().question(QStringLiteral("Confirmação"),
                                       QStringLiteral("Baixar Nfe de Entrada\rConfirma o a baixa da compra?")))
+            return;
+        if (!ConfirmarSituacaoNaSefaz())
             return;
         AtualizarEstoque(true);
     });

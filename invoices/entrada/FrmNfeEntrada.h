@@ -104,6 +104,9 @@ private:
     bool CompraBaixada() const;
     bool NotaBaixada();
     void MensagemJaBaixada(const QString& AComplemento, const QString& ATitulo);
+    // Asks SEFAZ the purchase's NF-e before it enters stock: true when authorised (or when the
+    // user posts it anyway with SEFAZ out of reach); a cancelled one is marked and told.
+    bool ConfirmarSituacaoNaSefaz();
     void AtualizarEstoque(bool AFechamento);
     // Writes a duplicate or freight title still being typed in.
     void GravarTitulos();

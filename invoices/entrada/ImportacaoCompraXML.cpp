@@ -15,6 +15,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/ForaDaLinha.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Presenter.h"
@@ -42,6 +43,23 @@ const QString kAcaoErro = QStringLiteral("ERRO_ENTRADA-NFE");
 struct TFalhaMostrada
 {
 };
+
+// The note was written meanwhile by another terminal: the database keeps one purchase per supplier
+// note (COMPRAS_NOTA), and the second insert is refused by its key.
+struct TNotaGravadaPorOutroTerminal
+{
+};
+
+void inserirCabecalho(db::Query& AInsert)
+{
+    try {
+        AInsert.execute();
+    } catch (const db::DatabaseError& erro) {
+        if (erro.isUniqueViolation() && core::messageOf(erro).contains(QLatin1String("PK_COMPRAS_NOTA")))
+            throw TNotaGravadaPorOutroTerminal{};
+        throw;
+    }
+}
 
 void logarErro(const QString& AAcao, const QString& ADetalhes)
 {
@@ -374,7 +392,7 @@ int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal
         q.setCurrency(QStringLiteral("VALOR_PRODUTOS"), produtos);
         q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
         q.setCurrency(QStringLiteral("TOTAL_NF"), produtos);
-        q.execute();
+        inserirCabecalho(q);
         cabecalho.Compra = q.field(QStringLiteral("CODIGO")).asInt();
     });
 
@@ -428,29 +446,9 @@ int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal
         }
     }
 
-    const Currency frete = ANFe.Total.ICMSTot.vFrete;
-    if (transportadora > 0 && frete > 0) {
-        auto escrita = [&] {
-            comum(transportadora);
-            titulo.setDate(QStringLiteral("VENCIMENTO"), hoje);
-            titulo.setString(QStringLiteral("DOCUMENTO"), QStringLiteral("FRETE-") + cabecalho.NotaFiscal);
-            titulo.setCurrency(QStringLiteral("VALOR"), frete);
-            titulo.setString(QStringLiteral("HISTORICO"),
-                             QStringLiteral("FRETE/DESPESA (NOTA FISCAL DE COMPRA: ") + cabecalho.NotaFiscal + QLatin1Char(')'));
-            titulo.setString(QStringLiteral("ORIGEM"), QStringLiteral("FRETE"));
-            if (!arquivo) {
-                const QDateTime agora = QDateTime::currentDateTime();
-                titulo.setDateTime(QStringLiteral("DATA_CADASTRO"), agora);
-                titulo.setDateTime(QStringLiteral("DATA_ALTERACAO"), agora);
-            }
-            titulo.execute();
-        };
-        if (arquivo)
-            passo(QStringLiteral("Erro ao grava os dados do frete: "), QStringLiteral("Erro ao grava os dados do Frete: "),
-                  escrita);
-        else
-            escrita();
-    }
+    // The freight the document carries is part of its vNF: the supplier bills it in the duplicates
+    // (or at sight), so no payable of its own is written for it. A carrier paid apart bills with a
+    // document of its own.
     return cabecalho.Compra;
 }
 
@@ -494,6 +492,10 @@ int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)
     } catch (const TFalhaMostrada&) {
         if (transacao.isActive())
             transacao.rollback();
+    } catch (const TNotaGravadaPorOutroTerminal&) {
+        if (transacao.isActive())
+            transacao.rollback();
+        Mostrar(ui::MessageIcon::Warning, duplicada);
     }
     return FCompra;
 }
@@ -555,6 +557,11 @@ bool TImportacaoCompraXML::ImportarXMLDistribuicao(const QString& ANomeArquivo, 
         transacao.commit();
         FCompra = compra;
         Logar(QStringLiteral("Transação confirmada com sucesso"));
+    } catch (const TNotaGravadaPorOutroTerminal&) {
+        if (transacao.isActive())
+            transacao.rollback();
+        Mostrar(ui::MessageIcon::Warning, TextoNotaJaImportada());
+        return false;
     } catch (const std::exception& erro) {
         if (transacao.isActive())
             transacao.rollback();

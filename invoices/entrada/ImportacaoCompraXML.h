@@ -1,7 +1,7 @@
 #pragma once
 // Turns the NF-e a supplier issued to the company into a purchase: the header (COMPRAS), one item
-// per document item (COMPRAS_ITENS), one payable per duplicate and the freight payable to the
-// carrier (FIN_CTAPAGAR). The supplier is found in the supplier register by CNPJ and inserted when
+// per document item (COMPRAS_ITENS) and one payable per duplicate (FIN_CTAPAGAR); the freight is
+// inside the document's total and owed once, in the duplicates. The supplier is found in the supplier register by CNPJ and inserted when
 // missing; the carrier is found in the carrier register by the document's transporter CNPJ.
 //
 // Two roads lead there: a file the user picked (ImportarXMLArquivo) and a document the

@@ -22,6 +22,15 @@ QString Numero4(double AValor)
     return QString::number(AValor, 'f', 4).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// What one unit that enters stock cost: the line's value net of its discount over the units it
+// brings in (a box of 12 brings 12), to four decimals.
+double CustoUnitario(core::Currency ALiquido, core::Currency AUnidades)
+{
+    if (AUnidades.isZero())
+        return 0;
+    return (ALiquido / AUnidades).toDouble();
+}
+
 // Runs ATrabalho in a transaction of its own on ABanco: committed when it returns, rolled back
 // when it raises.
 template <typename F>
@@ -52,16 +61,24 @@ auto EmTransacao(db::Database& ABanco, F&& ATrabalho)
     }
 }
 
-// The purchase's posted flag, read with a lock on its row until the transaction ends.
-QString TravarCompra(db::Transaction& ATransacao, int ACompra)
+struct TEstadoCompra
+{
+    bool Baixada = false;
+    bool CanceladaNaSefaz = false;
+};
+
+// The purchase's posted flag and its supplier's cancellation mark, read with a lock on its row
+// until the transaction ends.
+TEstadoCompra TravarCompra(db::Transaction& ATransacao, int ACompra)
 {
     db::Query q(ATransacao.database(), ATransacao,
-                QStringLiteral("SELECT ATUALIZADO FROM COMPRAS WHERE CODIGO = :CODIGO WITH LOCK"));
+                QStringLiteral("SELECT ATUALIZADO, CANCELADA_SEFAZ FROM COMPRAS WHERE CODIGO = :CODIGO WITH LOCK"));
     q.setInt(QStringLiteral("CODIGO"), ACompra);
     q.open();
     if (q.eof())
         throw core::Error(QStringLiteral("Compra %1 não encontrada.").arg(ACompra));
-    return q.field(0).asString().trimmed().toUpper();
+    return {q.field(0).asString().trimmed().toUpper() == QLatin1String("SIM"),
+            q.field(1).asString().trimmed().toUpper() == QLatin1String("SIM")};
 }
 
 std::optional<TItemNaoVinculado> PrimeiroNaoVinculado(db::Transaction& ATransacao, int ACompra)
@@ -89,6 +106,46 @@ void SaldoDosItens(db::Transaction& ATransacao, int ACompra)
              QStringLiteral("UPDATE COMPRAS_ITENS SET QTD_SALDO = ROUND(COALESCE(QUANTIDADE, 0) * "
                             "IIF(COALESCE(QTDE_FRACIONADO, 0) > 0, QTDE_FRACIONADO, 1), 4) WHERE CODIGO = :CODIGO"),
              ACompra);
+}
+
+// What a hand link taught, kept for the supplier's next invoice: the product that had no code of
+// this supplier takes the item's supplier code (so the next invoice links by itself), and a product
+// without a box count takes the count the item was recorded with (so a box of 12 linked again
+// brings 12 units each, not one). A code or count the product already has is never changed.
+void EnsinarProdutos(db::Transaction& ATransacao, int ACompra)
+{
+    db::Query itens(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT CI.IDPRODUTO, CI.CODPRODFOR, CI.QTDE_FRACIONADO, C.FORNECEDOR FROM COMPRAS_ITENS CI "
+                                   "INNER JOIN COMPRAS C ON C.CODIGO = CI.CODIGO WHERE CI.CODIGO = :CODIGO "
+                                   "AND CI.IDPRODUTO IS NOT NULL ORDER BY CI.ID"));
+    itens.setInt(QStringLiteral("CODIGO"), ACompra);
+    db::Query codigo(ATransacao.database(), ATransacao,
+                     QStringLiteral("UPDATE CAD_PRODUTOS SET FORNECEDOR = :FORNECEDOR, CODIGO_FABRICANTE = :CODIGO_FABRICANTE "
+                                    "WHERE CODIGO = :PRODUTO AND COALESCE(FORNECEDOR, 0) IN (0, :FORNECEDOR) "
+                                    "AND COALESCE(TRIM(CODIGO_FABRICANTE), '') = '' AND NOT EXISTS (SELECT 1 FROM CAD_PRODUTOS O "
+                                    "WHERE O.FORNECEDOR = :FORNECEDOR AND O.CODIGO_FABRICANTE = :CODIGO_FABRICANTE)"));
+    db::Query fracao(ATransacao.database(), ATransacao,
+                     QStringLiteral("UPDATE CAD_PRODUTOS SET QTD_FRACAO = :QTD_FRACAO WHERE CODIGO = :PRODUTO "
+                                    "AND COALESCE(QTD_FRACAO, 0) <= 1"));
+    for (itens.open(); !itens.eof(); itens.next()) {
+        const int produto = itens.field(0).asInt();
+        const QString codigoFornecedor = itens.field(1).asString().trimmed();
+        const core::Currency caixa = itens.field(2).asCurrency();
+        const int fornecedor = itens.field(3).asInt();
+        if (fornecedor > 0 && !codigoFornecedor.isEmpty()) {
+            codigo.clearParams();
+            codigo.setInt(QStringLiteral("FORNECEDOR"), fornecedor);
+            codigo.setString(QStringLiteral("CODIGO_FABRICANTE"), codigoFornecedor);
+            codigo.setInt(QStringLiteral("PRODUTO"), produto);
+            codigo.execute();
+        }
+        if (caixa > core::Currency::fromInteger(1)) {
+            fracao.clearParams();
+            fracao.setCurrency(QStringLiteral("QTD_FRACAO"), caixa);
+            fracao.setInt(QStringLiteral("PRODUTO"), produto);
+            fracao.execute();
+        }
+    }
 }
 
 } // namespace
@@ -124,6 +181,7 @@ std::optional<TItemNaoVinculado> TLancamentoCompra::Gravar(int ACompra)
                                 "WHERE I.CODIGO = COMPRAS.CODIGO) WHERE CODIGO = :CODIGO AND ORIGEM = 'MANUAL'"),
                  ACompra);
         SaldoDosItens(t, ACompra);
+        EnsinarProdutos(t, ACompra);
         return std::nullopt;
     });
 }
@@ -141,17 +199,20 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
     return EmTransacao(FBanco, [&](db::Transaction& t) {
         // The flag is read again under the row's lock: another terminal that posted or reversed
         // the purchase meanwhile has committed by now, and its change is what is read.
-        const bool baixada = TravarCompra(t, ACompra) == QLatin1String("SIM");
+        const TEstadoCompra estado = TravarCompra(t, ACompra);
+        const bool baixada = estado.Baixada;
         if (fechamento && baixada)
             return TResultadoEstoqueCompra::JaBaixada;
+        if (fechamento && estado.CanceladaNaSefaz)
+            return TResultadoEstoqueCompra::CanceladaNaSefaz;
         if (!fechamento && !baixada)
             return TResultadoEstoqueCompra::NaoBaixada;
 
         QList<TMovimentacaoEstoque> movimentos;
         {
             db::Query q(FBanco, t,
-                        QStringLiteral("SELECT CI.IDPRODUTO, CI.QTD_SALDO, CI.VL_UNITARIO, CI.LOTE, CI.VALIDADE, "
-                                       "P.DESCRICAO, P.REFERENCIA FROM COMPRAS_ITENS CI "
+                        QStringLiteral("SELECT CI.IDPRODUTO, CI.QTD_SALDO, CI.VL_TOTAL, CI.DESCONTO_VLR, CI.LOTE, "
+                                       "CI.VALIDADE, P.DESCRICAO, P.REFERENCIA FROM COMPRAS_ITENS CI "
                                        "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = CI.IDPRODUTO "
                                        "WHERE CI.CODIGO = :ID_ENTRADA AND CI.QTD_SALDO > 0 ORDER BY P.DESCRICAO, CI.ID"));
             q.setInt(QStringLiteral("ID_ENTRADA"), ACompra);
@@ -159,11 +220,11 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
                 TMovimentacaoEstoque m;
                 m.ProdutoID = q.field(0).asInt();
                 m.Quantidade = q.field(1).asDouble();
-                m.ValorUnitario = q.field(2).asDouble();
-                m.Lote = q.field(3).asString();
-                m.DataValidade = q.field(4).asDate();
-                const QString descricao = q.field(5).asString();
-                const QString referencia = q.field(6).asString();
+                m.ValorUnitario = CustoUnitario(q.field(2).asCurrency() - q.field(3).asCurrency(), q.field(1).asCurrency());
+                m.Lote = q.field(4).asString();
+                m.DataValidade = q.field(5).asDate();
+                const QString descricao = q.field(6).asString();
+                const QString referencia = q.field(7).asString();
                 m.NumeroDocumento = QString::number(ACompra);
                 m.UsuarioID = AUsuarioID;
                 m.OrigemMovimento = masterdata::TOrigemMovimento::omCompra;
@@ -206,7 +267,7 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
 TResultadoExclusaoCompra TLancamentoCompra::Excluir(int ACompra)
 {
     return EmTransacao(FBanco, [&](db::Transaction& t) {
-        if (TravarCompra(t, ACompra) == QLatin1String("SIM"))
+        if (TravarCompra(t, ACompra).Baixada)
             return TResultadoExclusaoCompra::Baixada;
         {
             // A title with money paid keeps the purchase: deleting it would lose that record. The

@@ -34,7 +34,8 @@ enum class TResultadoEstoqueCompra {
     Atualizado, // movements recorded and the flag changed
     SemItens,   // no linked item with a quantity to move: nothing done
     JaBaixada,  // posting a purchase already posted: nothing done
-    NaoBaixada  // reversing a purchase that is not posted: nothing done
+    NaoBaixada, // reversing a purchase that is not posted: nothing done
+    CanceladaNaSefaz // posting a purchase whose NF-e its supplier cancelled: nothing done
 };
 
 enum class TResultadoExclusaoCompra { Excluida, Baixada };

@@ -4,6 +4,7 @@
 // (imports, the last NSU kept until every document was handled, the statuses that end the
 // batches, keys that are no keys), the rights and the typed NSU on the screen.
 #include "EntradaTestSupport.h"
+#include "support/EventosSefaz.h"
 
 #include "app/configuracao/Criptografia.h"
 #include "app/log/FrmStatus.h"
@@ -263,12 +264,11 @@ TEST_F(DistribuicaoEntradaTest, RespostasDaChaveSemImportacao)
     };
     const Caso casos[] = {
         {"declined", docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST)), false, {kCaixa + QStringLiteral("Importação cancelada.")}},
-        {"summary only",
+        {"summary only, the ciência declined",
          docZip(2, "resNFe_v1.01.xsd", resNFe(kChaveST)),
-         true,
+         false,
          {kCaixa + QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para importação.\r\n"
-                         "É necessário aguardar a liberação do XML completo."),
-          kNenhumCompleto}},
+                         "É necessário aguardar a liberação do XML completo.\r\nChave: ") + grupos(kChaveST)}},
     };
     for (const Caso& c : casos) {
         presenter.clear();
@@ -284,6 +284,51 @@ TEST_F(DistribuicaoEntradaTest, RespostasDaChaveSemImportacao)
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Importação cancelada pelo usuário")));
     EXPECT_TRUE(log.contains(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado")));
+}
+
+// SEFAZ hands the recipient a summary until it registers the "Ciência da Operação": the key road
+// offers it, sends it once, and downloads and imports the complete document; when SEFAZ still
+// holds the document back, the user is told the ciência is registered and to try again later.
+TEST_F(DistribuicaoEntradaTest, ResumoOfereceACienciaEDepoisBaixaANotaCompleta)
+{
+    EventosSefaz eventos;
+    const QByteArray caminhoEvento = "/NFe_AN_H/RecepcaoEvento";
+    gravar(nfe.Configuracoes().Arquivos().IniServicos(),
+           "[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + sefaz.url(kCaminhoServico).toUtf8() + "\nRecepcaoEvento_1.00="
+               + sefaz.url(caminhoEvento).toUtf8() + "\n[NFe_SP_H]\nNfeConsultaProtocolo_4.00="
+               + sefaz.url(kCaminhoConsulta).toUtf8() + "\n");
+    sefaz.responder(caminhoEvento, eventos.recepcao());
+    bool liberaComCiencia = true;
+    sefaz.responder(kCaminhoServico, [&](const net::test::SeenRequest&) {
+        bool ciencia = false;
+        for (const EventosSefaz::Registro& r : eventos.registrados())
+            ciencia = ciencia || (r.chave == kChaveST && r.tpEvento == QLatin1String("210210"));
+        const QByteArray docs = ciencia && liberaComCiencia ? docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))
+                                                            : docZip(2, "resNFe_v1.01.xsd", resNFe(kChaveST));
+        return FakeSefaz::Resposta{200, resposta(138, "Documento localizado", "000000000000004", "000000000000009", docs)};
+    });
+
+    // Held back after the ciência: told, the ciência registered once.
+    liberaComCiencia = false;
+    distribuicao->ConfigurarNFe();
+    presenter.answer(true);
+    EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+    ASSERT_EQ(eventos.registrados().size(), 1);
+    EXPECT_EQ(eventos.registrados().first().tpEvento, QStringLiteral("210210"));
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("A Ciência da Operação desta NF-e foi registrada, mas a SEFAZ ainda "
+                                                            "não liberou o XML completo.\r\nChave: ")
+                                    + grupos(kChaveST)
+                                    + QStringLiteral("\r\nUse \"Baixar Nota pela Chave\" de novo em alguns minutos.")});
+    EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
+
+    // Released later: the complete document comes at once, and is imported once.
+    liberaComCiencia = true;
+    presenter.clear();
+    presenter.answer(true);
+    EXPECT_TRUE(distribuicao->ImportarDistribuicaoChave(kChaveST)) << caixas().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(eventos.registrados().size(), 1);
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("XML importado com sucesso!")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{kChaveST});
 }
 
 TEST_F(DistribuicaoEntradaTest, NotaDeOutroDestinatarioPelaChaveFicaGuardadaSemCompra)
@@ -395,6 +440,39 @@ TEST_F(DistribuicaoEntradaTest, NSUImportaAsNotasDaRespostaEGuardaOUltimoNSU)
                                                QStringLiteral("Máximo NSU: 000000000000009"), QStringLiteral(" "),
                                                QStringLiteral("Documentos Retornados:")}));
     EXPECT_FALSE(log.join('\n').contains(QStringLiteral("Atenção...")));
+}
+
+// A supplier's cancellation among the documents of an NSU query (the full event or its summary)
+// marks the purchase of that key and tells what it holds; another event, or a key no purchase has,
+// is only logged.
+TEST_F(DistribuicaoEntradaTest, CancelamentoDoFornecedorPeloNSUMarcaACompraEAvisa)
+{
+    responder(resposta(138, "Documentos localizados", "000000000000004", "000000000000004",
+                       docZip(4, "procNFe_v4.00.xsd", procNFe(kNotaST))));
+    distribuicao->ConfigurarNFe();
+    distribuicao->DistrDFePorUltNSU();
+    ASSERT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{kChaveST});
+    auto evento = [](const QString& chave, const QByteArray& tipo) {
+        return "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
+               "<infEvento Id=\"ID" + tipo + chave.toUtf8() + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+               "<CNPJ>11222333000181</CNPJ><chNFe>" + chave.toUtf8() + "</chNFe><dhEvento>2025-05-21T09:00:00-03:00</dhEvento>"
+               "<tpEvento>" + tipo + "</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+               "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>135250000000001</nProt>"
+               "<xJust>Pedido cancelado pelo cliente</xJust></detEvento></infEvento></evento></procEventoNFe>";
+    };
+    const QString outraChave = QStringLiteral("35250511222333000181550010000999991384756120");
+    presenter.clear();
+    responder(resposta(138, "Documentos localizados", "000000000000007", "000000000000007",
+                       docZip(5, "procEventoNFe_v1.00.xsd", evento(kChaveST, "110110"))
+                           + docZip(6, "procEventoNFe_v1.00.xsd", evento(outraChave, "110111"))
+                           + docZip(7, "procEventoNFe_v1.00.xsd", evento(kChaveST, "110111"))));
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA_SEFAZ FROM COMPRAS")), QStringLiteral("SIM"));
+    ASSERT_EQ(caixas().size(), 1) << caixas().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(caixas().first().startsWith(kCaixa + QStringLiteral("A NF-e nº 45871 do fornecedor foi CANCELADA na SEFAZ.\r\n"
+                                                                     "Chave: ") + kChaveST))
+        << caixas().first().toStdString();
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000007"));
 }
 
 TEST_F(DistribuicaoEntradaTest, FalhaNaSegundaNotaDeixaOUltimoNSUEARepeticaoTrazAsQueFaltam)

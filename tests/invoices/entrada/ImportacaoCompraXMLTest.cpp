@@ -2,10 +2,15 @@
 
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "platform/core/Errors.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QDate>
 #include <QList>
 #include <QThread>
+#include <chrono>
+#include <thread>
 #include <memory>
 
 namespace tolv::test {
@@ -27,7 +32,7 @@ protected:
     std::unique_ptr<TImportacaoCompraXML> importacao;
 };
 
-TEST_F(ImportacaoCompraXMLTest, ArquivoGravaCabecalhoItensDuplicatasEFreteDaTransportadoraPeloCNPJ)
+TEST_F(ImportacaoCompraXMLTest, ArquivoGravaCabecalhoItensDuplicatasEATransportadoraPeloCNPJ)
 {
     fornecedor(3, QStringLiteral("11.222.333/0001-81"));
     transportadora(8, QStringLiteral("33.120.000/0001-84"));
@@ -67,11 +72,81 @@ TEST_F(ImportacaoCompraXMLTest, ArquivoGravaCabecalhoItensDuplicatasEFreteDaTran
                       + kHoje + QStringLiteral("|<null>"),
                   QStringLiteral("3|45871|1|14/05/2025|13/08/2025|003|PAGAR|342.23|342.23|NAO|(NOTA FISCAL DE COMPRA: "
                                  "45871)|COMPRA|Usuário|")
-                      + kHoje + QStringLiteral("|<null>"),
-                  QStringLiteral("8|45871|1|14/05/2025|") + kHoje
-                      + QStringLiteral("|FRETE-45871|PAGAR|12.50|12.50|NAO|FRETE/DESPESA (NOTA FISCAL DE COMPRA: "
-                                       "45871)|FRETE|<null>|<null>|<null>")}));
+                      + kHoje + QStringLiteral("|<null>")}));
     EXPECT_EQ(importacao->FornecedorRec().Transporta.IDTransp, 8);
+}
+
+// The freight a supplier NF-e carries is inside its vNF, whoever contracts it: the supplier bills it
+// in the duplicates (or at sight), so it is owed once, to the supplier, and never again as a title
+// of its own.
+TEST_F(ImportacaoCompraXMLTest, OFreteDaNotaEDevidoUmaVezAoFornecedor)
+{
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"));
+    transportadora(8, QStringLiteral("33.120.000/0001-84"));
+    const QByteArray cobranca = "<cobr>\n      <dup>\n        <nDup>001</nDup>\n        <dVenc>2025-07-10</dVenc>\n"
+                                "        <vDup>165.00</vDup>\n      </dup>\n      <dup>\n        <nDup>002</nDup>\n"
+                                "        <dVenc>2025-08-10</dVenc>\n        <vDup>165.00</vDup>\n      </dup>\n    </cobr>";
+    for (const QByteArray modalidade : {"0", "1", "9"}) {
+        for (const bool duplicatas : {true, false}) {
+            const std::string caso = "modFrete " + modalidade.toStdString() + (duplicatas ? " with" : " without") + " dup";
+            executar(QStringLiteral("DELETE FROM FIN_CTAPAGAR"));
+            executar(QStringLiteral("DELETE FROM COMPRAS_ITENS"));
+            executar(QStringLiteral("DELETE FROM COMPRAS"));
+            Trocas trocas{{"<modFrete>0</modFrete>", "<modFrete>" + modalidade + "</modFrete>"}};
+            if (!duplicatas)
+                trocas.emplace_back(cobranca, QByteArray());
+            const int compra = importacao->ImportarXMLArquivo(nota(kNotaFrete, trocas));
+            ASSERT_GT(compra, 0) << caso << caixas().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(valor(QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR), 0) AS NUMERIC(18,2)) FROM FIN_CTAPAGAR "
+                                           "WHERE IDCOMPRA = :P0"),
+                            {compra}),
+                      duplicatas ? QStringLiteral("330.00") : QStringLiteral("0.00"))
+                << caso;
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE FORNECEDOR <> 4 OR ORIGEM <> 'COMPRA'")),
+                      QStringLiteral("0"))
+                << caso;
+            // The purchase still records the freight and its carrier.
+            EXPECT_EQ(valor(QStringLiteral("SELECT TRANSPORTADORA || '|' || CAST(FRETE_VALOR AS NUMERIC(18,2)) FROM COMPRAS "
+                                           "WHERE CODIGO = :P0"),
+                            {compra}),
+                      QStringLiteral("8|30.00"))
+                << caso;
+        }
+    }
+}
+
+// Two terminals importing one supplier NF-e: the other terminal's purchase is written but not yet
+// committed when this one checks for a duplicate (and finds none). The database holds one purchase
+// per note (supplier, number, series): this insert waits for the other and is refused by the key,
+// told as a duplicate, nothing of it written.
+TEST_F(ImportacaoCompraXMLTest, DuasImportacoesDaMesmaNotaAoMesmoTempoGravamUmaCompra)
+{
+    fornecedor(4, QStringLiteral("22.333.444/0001-81"));
+    const QString arquivo = nota(kNotaFrete);
+    auto outroTerminal = db::Database::attach(params());
+    db::Transaction outra(*outroTerminal);
+    outra.start();
+    {
+        db::Query q(*outroTerminal, outra,
+                    QStringLiteral("INSERT INTO COMPRAS (EMPRESA, FORNECEDOR, NOTAFISCAL, SERIE, MODELO, ORIGEM) "
+                                   "VALUES (1, 4, '1234', '2', '55', 'XML')"));
+        q.execute();
+    }
+    std::thread confirma([&outra] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        outra.commit();
+    });
+    const int compra = importacao->ImportarXMLArquivo(arquivo);
+    confirma.join();
+    EXPECT_EQ(compra, 0);
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\"")});
+    EXPECT_EQ(contagem(), QStringLiteral("1/0/0"));
+
+    // A purchase deleted frees its note for a new import.
+    executar(QStringLiteral("DELETE FROM COMPRAS"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COMPRAS_NOTA")), QStringLiteral("0"));
+    presenter.clear();
+    EXPECT_GT(importacao->ImportarXMLArquivo(arquivo), 0) << caixas().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ImportacaoCompraXMLTest, TransportadoraNaoCadastradaDaChaveZeroESemTituloDeFrete)
@@ -359,16 +434,15 @@ TEST_F(ImportacaoCompraXMLTest, DistribuicaoAchaOArquivoNaPastaDeEntradaEGravaNu
     EXPECT_EQ(leituras, (QList<bool>{true, false}));
     EXPECT_EQ(log, (QStringList{QStringLiteral("Caminho do Arquivo: ") + home.file(QStringLiteral("ENTRADA/22333444000181/2025/06/") + nome),
                                 QStringLiteral("Transação confirmada com sucesso")}));
-    EXPECT_EQ(contagem(), QStringLiteral("1/2/3"));
+    EXPECT_EQ(contagem(), QStringLiteral("1/2/2"));
     EXPECT_EQ(linhas(QStringLiteral("SELECT ORIGEM, USUARIO_CRIACAO, DATA_CRIACAO, CAST(DATA_CADASTRO AS DATE) FROM FIN_CTAPAGAR "
                                     "ORDER BY CODIGO")),
-              (QStringList{QStringLiteral("COMPRA|Usuário|<null>|<null>"), QStringLiteral("COMPRA|Usuário|<null>|<null>"),
-                           QStringLiteral("FRETE|<null>|<null>|") + kHoje}));
+              (QStringList{QStringLiteral("COMPRA|Usuário|<null>|<null>"), QStringLiteral("COMPRA|Usuário|<null>|<null>")}));
 
     presenter.clear();
     EXPECT_FALSE(importacao->ImportarXMLDistribuicao(nome));
     EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada.")});
-    EXPECT_EQ(contagem(), QStringLiteral("1/2/3"));
+    EXPECT_EQ(contagem(), QStringLiteral("1/2/2"));
 }
 
 TEST_F(ImportacaoCompraXMLTest, DistribuicaoComFalhaNoTerceiroItemNaoGravaNada)

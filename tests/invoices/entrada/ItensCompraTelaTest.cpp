@@ -26,12 +26,14 @@ namespace {
 using invoices::TFrmNfeEntrada;
 using invoices::TFrmPesquisaProduto;
 
-class ItensCompraTelaTest : public EntradaFixture
+// The screen asks SEFAZ about a purchase's NF-e before posting it: the fake answers for what the
+// tests authorised.
+class ItensCompraTelaTest : public EntradaSefazFixture
 {
 protected:
     void SetUp() override
     {
-        EntradaFixture::SetUp();
+        EntradaSefazFixture::SetUp();
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CONF_ESTOQUENEGATIVO = 'NAO' WHERE EMPRESA = 1"));
     }
 
@@ -291,6 +293,12 @@ TEST_F(ItensCompraTelaTest, DuplicatasEFreteEditaveisAteABaixa)
 {
     transportadora(8, QStringLiteral("33.120.000/0001-84"));
     abrirFrete();
+    // A freight payable of the carrier, as a purchase of an earlier version kept it.
+    executar(QStringLiteral("INSERT INTO FIN_CTAPAGAR (EMPRESA, IDCOMPRA, FORNECEDOR, NOTAFISCAL, DOCUMENTO, TIPO, VALOR, "
+                            "VALOR_SALDO, QUITADO, ORIGEM) VALUES (1, :P0, 8, '1234', 'FRETE-1234', 'PAGAR', 30, 30, 'NAO', "
+                            "'FRETE')"),
+             {compra});
+    frm->AbrirCompra(compra);
     produto(50, QStringLiteral("CX-1"), QString(), 0);
     produto(51, QStringLiteral("UN-2"), QString(), 0);
     pesquisarPorCodigo(QStringLiteral("CX-1"));
@@ -386,6 +394,59 @@ TEST_F(ItensCompraTelaTest, GravarBaixarEstornarEBaixarDeNovo)
     botao("btnConfirmarCompra")->click();
     EXPECT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi baixada."));
     EXPECT_EQ(saldos(), QStringLiteral("120 15"));
+}
+
+// Before a purchase enters stock SEFAZ is asked about its NF-e: one the supplier cancelled is
+// marked and told, never posted; with SEFAZ out of reach the user is asked, "Não" by default.
+TEST_F(ItensCompraTelaTest, ConfirmarPerguntaASituacaoDaNotaNaSefazAntesDeLancar)
+{
+    abrirFrete();
+    produto(50, QStringLiteral("CX-1"), QString(), 0);
+    produto(51, QStringLiteral("UN-2"), QString(), 0);
+    pesquisarPorCodigo(QStringLiteral("CX-1"));
+    frm->QryEntradaItem.setCurrentRow(1);
+    pesquisarPorCodigo(QStringLiteral("UN-2"));
+    botao("btnGravar")->click();
+    ASSERT_TRUE(caixas().isEmpty()) << caixas().join(QLatin1Char('\n')).toStdString();
+    const QString chave = QStringLiteral("41250622333444000181550020000012341000012342");
+    auto saldos = [&] { return linhas(QStringLiteral("SELECT ESTOQUESALDO FROM CAD_PRODUTOS ORDER BY CODIGO")).join(QLatin1Char(' ')); };
+    int cStat = 108;
+    sefaz.responder(kCaminhoConsulta, [&](const net::test::SeenRequest& pedido) -> FakeSefaz::Resposta {
+        if (cStat == 100)
+            return ConsultaDoAutorizado(pedido);
+        return {200, respostaConsulta(cStat, cStat == 101 ? "Cancelamento de NF-e homologado" : "Serviço Paralisado Momentaneamente",
+                                      chave)};
+    });
+
+    // Out of reach: asked, and "Não" (the default) posts nothing.
+    presenter.answer(true);
+    presenter.answer(false);
+    botao("btnConfirmarCompra")->click();
+    const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
+    ASSERT_EQ(perguntas.size(), 2);
+    EXPECT_TRUE(perguntas.last().text.startsWith(QStringLiteral("Não foi possível perguntar à SEFAZ a situação da NF-e nº 1234")))
+        << perguntas.last().text.toStdString();
+    EXPECT_TRUE(perguntas.last().text.endsWith(QStringLiteral("Lançar a compra no estoque mesmo assim?")));
+    EXPECT_EQ(saldos(), QStringLiteral("0 0"));
+
+    // Cancelled: marked, told with what it holds, nothing posted, and never posted afterwards.
+    cStat = 101;
+    presenter.clear();
+    presenter.answer(true);
+    botao("btnConfirmarCompra")->click();
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_TRUE(caixas().first().contains(QStringLiteral("A NF-e nº 1234 do fornecedor foi CANCELADA na SEFAZ.")))
+        << caixas().first().toStdString();
+    EXPECT_TRUE(caixas().first().contains(QStringLiteral("R$ 330,00 em aberto")));
+    EXPECT_EQ(saldos(), QStringLiteral("0 0"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA_SEFAZ FROM COMPRAS WHERE CODIGO = :P0"), {compra}), QStringLiteral("SIM"));
+    cStat = 100;
+    presenter.clear();
+    presenter.answer(true);
+    botao("btnConfirmarCompra")->click();
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("A NF-e nº 1234 desta compra foi cancelada pelo fornecedor na "
+                                                            "SEFAZ: a compra não entra no estoque.")});
+    EXPECT_EQ(saldos(), QStringLiteral("0 0"));
 }
 
 TEST_F(ItensCompraTelaTest, ExcluirApagaACompraNaoBaixadaOuDizQualTituloFoiPago)

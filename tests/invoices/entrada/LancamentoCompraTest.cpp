@@ -4,6 +4,7 @@
 
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "invoices/entrada/LancamentoCompra.h"
+#include "invoices/entrada/SituacaoCompra.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 
@@ -137,8 +138,8 @@ TEST_F(LancamentoCompraTest, CaixasEntramEmUnidadesEEstornoTiraOMesmo)
     EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, CAST(QUANTIDADE AS NUMERIC(18,4)), "
                                     "CAST(VALOR_UNITARIO AS NUMERIC(18,4)), DOCUMENTO, NUMERO_DOCUMENTO, OBSERVACAO, USUARIO_ID, "
                                     "LOTE, DATA_VALIDADE, ORIGEM_MOVIMENTO, REFERENCIA_ID FROM MOV_ESTOQUE")),
-              QStringList{QStringLiteral("10|E|COMPRA|120.0000|12.0000|ENTRADA-FECHA-%1|%1|Entrada NFe - Entrada de mercadoria "
-                                         "- Produto: BEZERRO (REF10) - Qtd: 120,0000 - Valor: 12,0000 - Usuario: Gerente|1|"
+              QStringList{QStringLiteral("10|E|COMPRA|120.0000|1.0000|ENTRADA-FECHA-%1|%1|Entrada NFe - Entrada de mercadoria "
+                                         "- Produto: BEZERRO (REF10) - Qtd: 120,0000 - Valor: 1,0000 - Usuario: Gerente|1|"
                                          "LT-77|15/01/2026|COMPRA|%1")
                               .arg(c)});
     // Posted once: posting again changes nothing.
@@ -160,6 +161,146 @@ TEST_F(LancamentoCompraTest, CaixasEntramEmUnidadesEEstornoTiraOMesmo)
     ASSERT_FALSE(lancamento->Gravar(compra).has_value());
     ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
     EXPECT_EQ(saldo(10), 120);
+}
+
+// A stock movement is valued at what its units cost: the line's value net of its discount over the
+// units it brings in (a box of 12 brings 12 units, each at a twelfth of the box's net price). The
+// reversal takes them out at the same value.
+TEST_F(LancamentoCompraTest, OMovimentoValeOQueSuasUnidadesCustaram)
+{
+    struct Caso
+    {
+        const char* nome;
+        QString quantidade, unitario, desconto;
+        QVariant fracao;
+        QString entra, valorUnitario, valorTotal;
+    };
+    const Caso casos[] = {
+        {"4 boxes of 12 at 18.00 less 7.00", "4", "18", "7", 12, "48.0000", "1.3542", "65.00"},
+        {"10 boxes of 12 at 12.00", "10", "12", "0", 12, "120.0000", "1.0000", "120.00"},
+        {"15 units at 12.00", "15", "12", "0", QVariant(), "15.0000", "12.0000", "180.00"},
+        {"3 units at 9.99 less 0.01", "3", "9.99", "0.01", QVariant(), "3.0000", "9.9867", "29.96"},
+    };
+    produto(10, QStringLiteral("BEZERRO"));
+    int compra = importarFrete();
+    for (const Caso& c : casos) {
+        executar(QStringLiteral("DELETE FROM MOV_ESTOQUE"));
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 0"));
+        executar(QStringLiteral("DELETE FROM COMPRAS_ITENS WHERE CODIGO = :P0 AND CODPRODFOR = 'RC-20'"), {compra});
+        vincular(compra, QStringLiteral("BZ-01"), 10, c.fracao);
+        executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QUANTIDADE = :P0, VL_UNITARIO = :P1, DESCONTO_VLR = :P2, "
+                                "VL_TOTAL = CAST(:P0 AS NUMERIC(18,4)) * CAST(:P1 AS NUMERIC(18,4)) WHERE CODIGO = :P3"),
+                 {c.quantidade, c.unitario, c.desconto, compra});
+        ASSERT_FALSE(lancamento->Gravar(compra).has_value()) << c.nome;
+        ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado) << c.nome;
+        ASSERT_EQ(lancar(compra, Op::Estorno), TResultadoEstoqueCompra::Atualizado) << c.nome;
+        const QString linha = c.entra + QLatin1Char('|') + c.valorUnitario + QLatin1Char('|') + c.valorTotal;
+        EXPECT_EQ(linhas(QStringLiteral("SELECT CAST(QUANTIDADE AS NUMERIC(18,4)), CAST(VALOR_UNITARIO AS NUMERIC(18,4)), "
+                                        "CAST(VALOR_TOTAL AS NUMERIC(18,2)) FROM MOV_ESTOQUE ORDER BY TIPO_MOVIMENTO")),
+                  (QStringList{linha, linha}))
+            << c.nome;
+    }
+}
+
+// A purchase whose NF-e its supplier cancelled at SEFAZ is marked and never enters stock; the
+// marking tells what the purchase holds (stock posted, titles open or paid) so the shop undoes it.
+TEST_F(LancamentoCompraTest, CompraCanceladaPeloFornecedorNaoEntraNoEstoqueEDizOQueTem)
+{
+    const int compra = importarFrete();
+    produto(10, QStringLiteral("BEZERRO"));
+    vincular(compra, QStringLiteral("BZ-01"), 10);
+    vincular(compra, QStringLiteral("RC-20"), 10);
+    ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+    const QString chave = QStringLiteral("41250622333444000181550020000012341000012342");
+    invoices::TSituacaoCompra situacao(banco());
+    EXPECT_EQ(situacao.Chave(compra), chave);
+    EXPECT_TRUE(situacao.MarcarCancelada(QStringLiteral("41250622333444000181550020000099991000099990")).isEmpty());
+
+    // Learnt before the posting: nothing enters.
+    auto marcadas = situacao.MarcarCancelada(chave);
+    ASSERT_EQ(marcadas.size(), 1);
+    EXPECT_TRUE(situacao.Cancelada(compra));
+    EXPECT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::CanceladaNaSefaz);
+    EXPECT_EQ(movimentos(), 0);
+    EXPECT_EQ(flag(compra), QStringLiteral("NAO"));
+    EXPECT_EQ(invoices::TSituacaoCompra::TextoCancelada(marcadas.first()),
+              QStringLiteral("A NF-e nº 1234 do fornecedor foi CANCELADA na SEFAZ.\r\nChave: %1\r\n\r\n"
+                             "A compra %2 ficou marcada como cancelada e não entra mais no estoque.\r\n"
+                             "Os títulos a pagar desta compra têm R$ 330,00 em aberto: exclua a compra (ou os títulos) "
+                             "para não pagar uma nota cancelada.")
+                  .arg(chave)
+                  .arg(compra));
+
+    // Learnt after the posting, with a title partly paid: the stock and the money are named.
+    executar(QStringLiteral("UPDATE COMPRAS SET CANCELADA_SEFAZ = 'NAO' WHERE CODIGO = :P0"), {compra});
+    ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado);
+    executar(QStringLiteral("UPDATE FIN_CTAPAGAR SET VALOR_PAGO = 165, VALOR_SALDO = 0, QUITADO = 'SIM' WHERE IDCOMPRA = :P0 "
+                            "AND DOCUMENTO = '001'"),
+             {compra});
+    marcadas = situacao.MarcarCancelada(chave);
+    ASSERT_EQ(marcadas.size(), 1);
+    const QString texto = invoices::TSituacaoCompra::TextoCancelada(marcadas.first());
+    EXPECT_TRUE(texto.contains(QStringLiteral("O estoque desta compra JÁ FOI LANÇADO: use \"Estornar\" para retirá-lo.")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("têm R$ 165,00 em aberto"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Já foram pagos R$ 165,00 destes títulos"))) << texto.toStdString();
+    // The reversal stays open to the shop.
+    EXPECT_EQ(lancar(compra, Op::Estorno), TResultadoEstoqueCompra::Atualizado);
+    EXPECT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::CanceladaNaSefaz);
+}
+
+// Recording a purchase keeps what its hand links taught for the supplier's next invoice: the
+// supplier's item code on a product that had none, and the box count on a product that had none.
+// What a product already has is never changed.
+TEST_F(LancamentoCompraTest, UmVinculoAMaoEnsinaOCodigoEACaixaParaAProximaNota)
+{
+    int compra = importarFrete();
+    produto(10, QStringLiteral("BEZERRO"));
+    produto(20, QStringLiteral("RACAO"));
+    produto(30, QStringLiteral("OUTRO"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET FORNECEDOR = 4, CODIGO_FABRICANTE = 'X-9', QTD_FRACAO = 6 WHERE CODIGO = 30"));
+    vincular(compra, QStringLiteral("BZ-01"), 10, 12);
+    vincular(compra, QStringLiteral("RC-20"), 20);
+    ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+    const QString produtos = QStringLiteral("SELECT CODIGO, FORNECEDOR, CODIGO_FABRICANTE, CAST(QTD_FRACAO AS NUMERIC(18,4)) "
+                                            "FROM CAD_PRODUTOS ORDER BY CODIGO");
+    EXPECT_EQ(linhas(produtos), (QStringList{QStringLiteral("10|4|BZ-01|12.0000"), QStringLiteral("20|4|RC-20|1.0000"),
+                                             QStringLiteral("30|4|X-9|6.0000")}));
+
+    // The supplier's next invoice links itself, and the box brings its 12 units.
+    executar(QStringLiteral("DELETE FROM FIN_CTAPAGAR"));
+    executar(QStringLiteral("DELETE FROM COMPRAS_ITENS"));
+    executar(QStringLiteral("DELETE FROM COMPRAS"));
+    compra = importar(kNotaFrete);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT IDPRODUTO, ASSOCIAR_AUTO, CAST(QTDE_FRACIONADO AS NUMERIC(18,4)) FROM COMPRAS_ITENS "
+                                    "WHERE CODIGO = :P0 ORDER BY ID"),
+                     {compra}),
+              (QStringList{QStringLiteral("10|SIM|12.0000"), QStringLiteral("20|SIM|1.0000")}));
+    ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CAST(QTD_SALDO AS NUMERIC(18,4)) FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID"),
+                     {compra}),
+              (QStringList{QStringLiteral("120.0000"), QStringLiteral("15.0000")}));
+    // Linked to a product that has a code of its own, the item teaches it nothing.
+    executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = 30, CODPRODFOR = 'BZ-01', QTDE_FRACIONADO = 24 "
+                            "WHERE CODIGO = :P0"),
+             {compra});
+    ASSERT_FALSE(lancamento->Gravar(compra).has_value());
+    EXPECT_EQ(linhas(produtos).last(), QStringLiteral("30|4|X-9|6.0000"));
+}
+
+TEST(SituacaoCompraTest, ARespostaDaSefazDecideOLancamento)
+{
+    using invoices::TSituacaoNFeFornecedor;
+    using Consulta = invoices::TConferenciaNFeFornecedor::TConsultaSefaz;
+    const std::pair<Consulta, TSituacaoNFeFornecedor> casos[] = {
+        {{true, 100}, TSituacaoNFeFornecedor::Autorizada}, {{true, 150}, TSituacaoNFeFornecedor::Autorizada},
+        {{true, 101}, TSituacaoNFeFornecedor::Cancelada},  {{true, 151}, TSituacaoNFeFornecedor::Cancelada},
+        {{true, 155}, TSituacaoNFeFornecedor::Cancelada},  {{true, 110}, TSituacaoNFeFornecedor::Recusada},
+        {{true, 302}, TSituacaoNFeFornecedor::Recusada},   {{true, 217}, TSituacaoNFeFornecedor::Recusada},
+        {{false, 0}, TSituacaoNFeFornecedor::SemResposta},
+    };
+    for (const auto& [consulta, esperada] : casos)
+        EXPECT_EQ(invoices::TSituacaoCompra::Situacao(consulta), esperada) << consulta.cStat;
 }
 
 TEST_F(LancamentoCompraTest, EstornoRecusadoNoTerceiroItemNaoDeixaMovimentoEDepoisRodaUmaVez)
