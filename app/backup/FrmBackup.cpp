@@ -4,6 +4,7 @@
 #include "app/backup/BackupConfiguracoes.h"
 #include "app/backup/BackupServicos.h"
 #include "app/backup/BackupThreads.h"
+#include "app/backup/ConteudoBackup.h"
 #include "app/backup/DocumentosAposBackup.h"
 #include "app/sessao/DmConexao.h"
 #include "app/configuracao/InfFile.h"
@@ -357,7 +358,8 @@ void TfrmBackup::CarregarConfiguracoes()
     const TConfiguracoesBackup c = TConfiguracoesBackup::Carregar();
     chkCompactar->setChecked(c.Compactar);
     chkVerificar->setChecked(c.Verificar);
-    chkBackupMetadata->setChecked(c.Metadata);
+    // A backup of the structure alone holds no data: it is asked for each time, never remembered.
+    chkBackupMetadata->setChecked(false);
     chkIgnoreLimbo->setChecked(c.IgnoreLimbo);
     chkIgnoreChecksums->setChecked(c.IgnoreChecksums);
 }
@@ -526,6 +528,7 @@ void TfrmBackup::btnExcluirBackupClick()
         QFile arquivo(caminho);
         if (!arquivo.remove())
             throw core::FileError(arquivo.errorString());
+        QFile::remove(TDescricaoBackup::Arquivo(caminho));
         TSistemaMensagens::Sucesso(QStringLiteral("Backup excluído com sucesso!"));
         CarregarHistorico();
         AtualizarInformacoes();
@@ -624,6 +627,7 @@ void TfrmBackup::btnExecutarBackupClick()
             servico.Opcoes.Verificar = true;
             AdicionarLogBackup(LinhaComHora(QStringLiteral("Opção: Verificação ativada")));
         }
+        FUltimoBackupMetadados = chkBackupMetadata->isChecked();
         if (chkBackupMetadata->isChecked()) {
             servico.Opcoes.ApenasMetadados = true;
             AdicionarLogBackup(LinhaComHora(QStringLiteral("Opção: Apenas metadados")));
@@ -676,7 +680,11 @@ void TfrmBackup::BackupConcluido()
         AdicionarLogBackup(QStringLiteral("[ERRO] Backup falhou: ") + erro);
     } else {
         lblProgressBackup->setText(QStringLiteral("Backup concluído com sucesso!"));
-        TSistemaMensagens::Sucesso(QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + FUltimoArquivoBackup);
+        TSistemaMensagens::Sucesso(
+            QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + FUltimoArquivoBackup
+            + (FUltimoBackupMetadados ? QStringLiteral("\r\nATENÇÃO: backup APENAS DOS METADADOS (a estrutura do banco): ele "
+                                                       "não contém nenhum dado e não serve para recuperar a empresa.")
+                                      : QString()));
         AdicionarLogBackup(QStringLiteral("=== BACKUP CONCLUÍDO COM SUCESSO ==="));
         AtualizarInformacoes();
         CarregarHistorico();
@@ -701,16 +709,10 @@ bool TfrmBackup::ValidarRestore()
         edtArquivoBackup->setFocus();
         return false;
     }
-    if (chkSubstituir->isChecked()) {
-        // One Enter must not overwrite the books: the answer that destroys is never the default.
-        if (!TSistemaMensagens::Confirmar(QStringLiteral("ATENÇÃO!\r\n\r\nO banco de dados atual será SUBSTITUÍDO!\r\n"
-                                                         "Todos os dados atuais serão PERDIDOS!\r\n\r\n"
-                                                         "Deseja realmente continuar?"),
-                                          Confirmacao, ui::DefaultAnswer::No))
-            return false;
-        if (OutrasConexoesImpedemRestore())
-            return false;
-    }
+    // The question that replaces the live books comes once the backup has been read (its company,
+    // its date and what would be lost are named in it).
+    if (chkSubstituir->isChecked() && OutrasConexoesImpedemRestore())
+        return false;
     return true;
 }
 
@@ -748,33 +750,48 @@ void TfrmBackup::btnExecutarRestoreClick()
         return;
 
     const QString arquivo = edtArquivoBackup->text().trimmed();
+    HabilitarControlesRestore(false);
+    FRestoreEmAndamento = true;
+    memoRestoreLog->clear();
+    AdicionarLogRestore(QStringLiteral("=== INICIANDO PROCESSO DE RESTORE ==="));
+    AdicionarLogRestore(LinhaComHora(QStringLiteral("Backup: ") + arquivo));
+
+    TServicoRestore servico;
+    servico.Parametros = FParametros;
+    servico.ArquivoBackup = arquivo;
+    if (chkSubstituir->isChecked()) {
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Opção: Substituir banco existente")));
+        servico.BancoDestino = FCaminhoBanco;
+        servico.Substituir = true;
+    } else {
+        servico.BancoDestino = CaminhoBancoRestore(FCaminhoBanco);
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Destino: ") + servico.BancoDestino));
+    }
+    FUltimoBancoRestore = servico.BancoDestino;
+    FServicoRestore = servico;
+    FConteudoRestaurado = {};
+    if (servico.Substituir) {
+        // The live books stay open and untouched while the backup is read beside them.
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Lendo o backup em um banco temporário: ")
+                                         + TServicoRestore::ArquivoTemporario(servico.BancoDestino)));
+        IniciarRestore(TEtapaRestore::Preparar);
+    } else {
+        IniciarRestore(TEtapaRestore::Completo);
+    }
+}
+
+void TfrmBackup::IniciarRestore(TEtapaRestore AEtapa)
+{
     try {
-        HabilitarControlesRestore(false);
         FRestoreEmAndamento = true;
-        memoRestoreLog->clear();
-        AdicionarLogRestore(QStringLiteral("=== INICIANDO PROCESSO DE RESTORE ==="));
-        AdicionarLogRestore(LinhaComHora(QStringLiteral("Backup: ") + arquivo));
-
-        TServicoRestore servico;
-        servico.Parametros = FParametros;
-        servico.ArquivoBackup = arquivo;
-        if (chkSubstituir->isChecked()) {
-            AdicionarLogRestore(LinhaComHora(QStringLiteral("Opção: Substituir banco existente")));
-            servico.BancoDestino = FCaminhoBanco;
-            servico.Substituir = true;
-        } else {
-            servico.BancoDestino = CaminhoBancoRestore(FCaminhoBanco);
-            AdicionarLogRestore(LinhaComHora(QStringLiteral("Destino: ") + servico.BancoDestino));
-        }
-        FUltimoBancoRestore = servico.BancoDestino;
-        FMomentoBackupRestaurado = QFileInfo(arquivo).lastModified();
-
         marquee(progressRestore);
-        lblProgressRestore->setText(QStringLiteral("Executando restore..."));
-        AdicionarLogRestore(LinhaComHora(QStringLiteral("Desconectando banco de dados...")));
-        FecharConexao();
-
-        FRestoreThread = new TRestoreThread(servico, this);
+        lblProgressRestore->setText(AEtapa == TEtapaRestore::Preparar ? QStringLiteral("Lendo o backup...")
+                                                                      : QStringLiteral("Executando restore..."));
+        if (AEtapa != TEtapaRestore::Preparar) {
+            AdicionarLogRestore(LinhaComHora(QStringLiteral("Desconectando banco de dados...")));
+            FecharConexao();
+        }
+        FRestoreThread = new TRestoreThread(FServicoRestore, this, AEtapa);
         connect(FRestoreThread, &TRestoreThread::OnLog, this, &TfrmBackup::AdicionarLogRestore, Qt::QueuedConnection);
         connect(FRestoreThread, &QThread::finished, this, &TfrmBackup::RestoreConcluido, Qt::QueuedConnection);
         FRestoreThread->start();
@@ -794,14 +811,86 @@ void TfrmBackup::btnExecutarRestoreClick()
     }
 }
 
+void TfrmBackup::DescartarRestore(const QString& AMotivo)
+{
+    FServicoRestore.Descartar([this](const QString& l) { AdicionarLogRestore(l); });
+    AdicionarLogRestore(LinhaComHora(AMotivo));
+    lblProgressRestore->setText(QStringLiteral("Restore não executado: o banco atual não foi alterado."));
+    normal(progressRestore, 0);
+    FRestoreEmAndamento = false;
+    ReabrirConexao(&TfrmBackup::AdicionarLogRestore);
+    HabilitarControlesRestore(true);
+}
+
+void TfrmBackup::ConferirBackupRestaurado()
+{
+    TConteudoBackup livros;
+    TAlemDoBackup perdas;
+    try {
+        db::ConnectionParams parametros = FParametros;
+        parametros.database = TServicoRestore::ArquivoTemporario(FServicoRestore.BancoDestino);
+        {
+            const auto restaurado = db::Database::attach(parametros);
+            FConteudoRestaurado = TConteudoBackup::Ler(*restaurado);
+            restaurado->disconnect();
+        }
+        const auto lerLivros = [&](db::Database& ABanco) {
+            livros = TConteudoBackup::Ler(ABanco);
+            perdas = TAlemDoBackup::Ler(ABanco, FConteudoRestaurado);
+        };
+        if (ConexaoAberta()) {
+            lerLivros(TdmConexao::Atual()->DBConexao());
+        } else {
+            const auto atual = db::Database::attach(FParametros);
+            lerLivros(*atual);
+            atual->disconnect();
+        }
+    } catch (const std::exception& erro) {
+        const QString mensagem = core::messageOf(erro);
+        AdicionarLogRestore(QStringLiteral("[ERRO] ") + mensagem);
+        TSistemaMensagens::Erro(QStringLiteral("Não foi possível conferir o conteúdo do backup; o banco atual não foi "
+                                               "alterado:\r\n")
+                                + mensagem);
+        DescartarRestore(QStringLiteral("Restore interrompido: o conteúdo do backup não pôde ser conferido."));
+        return;
+    }
+    AdicionarLogRestore(LinhaComHora(QStringLiteral("Backup da empresa %1, movimento até %2")
+                                         .arg(FConteudoRestaurado.DescricaoEmpresa(), FConteudoRestaurado.DescricaoData())));
+    const QString recusa = TConferenciaRestore::Recusa(FConteudoRestaurado, livros);
+    if (!recusa.isEmpty()) {
+        AdicionarLogRestore(QStringLiteral("[ERRO] ") + QString(recusa).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        TSistemaMensagens::Erro(recusa);
+        DescartarRestore(QStringLiteral("Restore recusado: o banco atual não foi alterado."));
+        return;
+    }
+    // One Enter must not overwrite the books: the answer that destroys is never the default.
+    if (!TSistemaMensagens::Confirmar(TConferenciaRestore::Pergunta(FConteudoRestaurado, perdas), Confirmacao,
+                                      ui::DefaultAnswer::No)) {
+        DescartarRestore(QStringLiteral("Restore cancelado pelo usuário: o banco atual não foi alterado."));
+        return;
+    }
+    if (OutrasConexoesImpedemRestore()) {
+        DescartarRestore(QStringLiteral("Restore interrompido: há outras conexões ao banco de dados."));
+        return;
+    }
+    IniciarRestore(TEtapaRestore::Concluir);
+}
+
 void TfrmBackup::AvisarDocumentosAposBackup()
 {
     QList<TDocumentoSemVenda> documentos;
     try {
-        db::ConnectionParams parametros = FParametros;
-        parametros.database = FUltimoBancoRestore;
-        const auto banco = db::Database::attach(parametros);
-        documentos = TDocumentosAposBackup::SemVenda(*banco, FMomentoBackupRestaurado);
+        const auto guardar = [&](db::Database& ABanco) {
+            documentos = TDocumentosAposBackup::SemVenda(ABanco, FConteudoRestaurado.UltimoMovimento);
+            TDocumentosAposBackup::Manter(ABanco, documentos);
+        };
+        if (ConexaoAberta()) {
+            guardar(TdmConexao::Atual()->DBConexao());
+        } else {
+            const auto banco = db::Database::attach(FParametros);
+            guardar(*banco);
+            banco->disconnect();
+        }
     } catch (const std::exception& erro) {
         const QString mensagem = core::messageOf(erro);
         AdicionarLogRestore(QStringLiteral("[ERRO] Falha ao conferir os documentos fiscais emitidos depois do backup: ")
@@ -814,7 +903,11 @@ void TfrmBackup::AvisarDocumentosAposBackup()
     if (documentos.isEmpty())
         return;
     for (const TDocumentoSemVenda& d : documentos)
-        AdicionarLogRestore(LinhaComHora(QStringLiteral("Documento fiscal sem venda no banco restaurado: ") + d.Arquivo));
+        AdicionarLogRestore(LinhaComHora(d.Venda > 0 ? QStringLiteral("NFC-e em contingência trazida de volta como a venda "
+                                                                      "%1, a transmitir: %2")
+                                                           .arg(QString::number(d.Venda), d.Arquivo)
+                                                     : QStringLiteral("Documento fiscal sem venda no banco restaurado: ")
+                                                           + d.Arquivo));
     TSistemaMensagens::Atencao(TDocumentosAposBackup::Mensagem(documentos),
                                QStringLiteral("Documentos fiscais depois do backup"));
 }
@@ -823,28 +916,41 @@ void TfrmBackup::RestoreConcluido()
 {
     QString erro;
     bool incompleto = false;
+    TEtapaRestore etapa = TEtapaRestore::Completo;
     if (FRestoreThread) {
         erro = FRestoreThread->ErroMensagem();
         incompleto = FRestoreThread->BancoIncompleto();
+        etapa = FRestoreThread->Etapa();
         FRestoreThread->deleteLater();
         FRestoreThread = nullptr;
     }
+    if (etapa == TEtapaRestore::Preparar && erro.isEmpty()) {
+        ConferirBackupRestaurado();
+        return;
+    }
     normal(progressRestore, 100);
+    FRestoreEmAndamento = false;
     if (!erro.isEmpty()) {
         lblProgressRestore->setText(QStringLiteral("Restore falhou!"));
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao executar restore:\r\n") + erro);
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao executar restore:\r\n") + erro
+                                + (etapa == TEtapaRestore::Preparar ? QStringLiteral("\r\nO banco atual não foi alterado.")
+                                                                    : QString()));
         AdicionarLogRestore(QStringLiteral("[ERRO] Restore falhou: ") + erro);
     } else {
         lblProgressRestore->setText(QStringLiteral("Restore concluído com sucesso!"));
         TSistemaMensagens::Sucesso(QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + FUltimoBancoRestore);
         AdicionarLogRestore(QStringLiteral("=== RESTORE CONCLUÍDO COM SUCESSO ==="));
-        AvisarDocumentosAposBackup();
     }
-    FRestoreEmAndamento = false;
     // A live database left half replaced is not reopened: the message says what happened and
     // where the complete copy is.
     if (!incompleto)
         ReabrirConexao(&TfrmBackup::AdicionarLogRestore);
+    if (erro.isEmpty() && FServicoRestore.Substituir)
+        AvisarDocumentosAposBackup();
+    else if (erro.isEmpty())
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("O banco atual não foi alterado; o backup foi restaurado ao lado "
+                                                        "dele, em ")
+                                         + FUltimoBancoRestore));
     HabilitarControlesRestore(true);
 }
 
