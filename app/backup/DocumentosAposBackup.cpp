@@ -220,6 +220,82 @@ void TDocumentosAposBackup::Manter(db::Database& ABanco, QList<TDocumentoSemVend
     t.Confirmar();
 }
 
+int TDocumentosAposBackup::GuardarDosLivros(db::Database& ALivros, int AUltimaVendaDoBackup)
+{
+    struct TGuardado
+    {
+        int Modelo;
+        QString Chave;
+        QByteArray Texto;
+    };
+    QList<TGuardado> guardados;
+    {
+        TTransacaoIniciada t(ALivros);
+        db::Query q(ALivros, *t,
+                    QStringLiteral("SELECT V.MODELO, D.CHAVE, COALESCE(D.PROCESSADO, D.DOCUMENTO) "
+                                   "FROM VENDAS_DOCUMENTO_REGISTRO D JOIN VENDAS V ON V.CODIGO = D.VENDA "
+                                   "WHERE D.VENDA > :ULTIMA"));
+        q.setInt(QStringLiteral("ULTIMA"), AUltimaVendaDoBackup);
+        for (q.open(); !q.eof(); q.next())
+            guardados.append({q.field(0).asString().trimmed().toInt(), q.field(1).asString(), q.field(2).asBytes()});
+        t.Confirmar();
+    }
+    const QStringList pastas = PastasDocumentos();
+    int gravados = 0;
+    for (const TGuardado& g : guardados) {
+        // Only a document's own key names a file.
+        if (!toolkit::ValidarChaveAcesso(g.Chave) || g.Texto.isEmpty())
+            continue;
+        const int modelo = g.Modelo ? g.Modelo : g.Chave.mid(20, 2).toInt();
+        const QString pasta = modelo == 65 ? pastas.value(1) : pastas.value(0);
+        const QString nome = g.Chave + QStringLiteral("-nfe.xml");
+        bool existe = false;
+        for (QDirIterator it(pasta, {nome}, QDir::Files, QDirIterator::Subdirectories); it.hasNext() && !existe;) {
+            it.next();
+            existe = true;
+        }
+        if (existe)
+            continue;
+        core::ensureFolder(pasta);
+        QFile arquivo(pasta + QLatin1Char('/') + nome);
+        if (arquivo.open(QIODevice::NewOnly) && arquivo.write(g.Texto) == g.Texto.size())
+            ++gravados;
+    }
+    return gravados;
+}
+
+QList<TDocumentosAposBackup::TNumeracao> TDocumentosAposBackup::LerNumeracao(db::Database& ALivros)
+{
+    static const QRegularExpression naoDigito(QStringLiteral("\\D"));
+    QList<TNumeracao> numeracao;
+    TTransacaoIniciada t(ALivros);
+    db::Query q(ALivros, *t, QStringLiteral("SELECT CNPJ, NFE_SEQUENCIA, NFCE_SEQUENCIA FROM CONFIG_EMPRESAS"));
+    for (q.open(); !q.eof(); q.next()) {
+        TNumeracao n;
+        n.CNPJ = q.field(0).asString().remove(naoDigito);
+        n.NFe = q.field(1).asInt();
+        n.NFCe = q.field(2).asInt();
+        if (!n.CNPJ.isEmpty())
+            numeracao << n;
+    }
+    t.Confirmar();
+    return numeracao;
+}
+
+void TDocumentosAposBackup::ManterNumeracao(db::Database& ABanco, const QList<TNumeracao>& ANumeracao)
+{
+    if (ANumeracao.isEmpty())
+        return;
+    TTransacaoIniciada t(ABanco);
+    for (const auto& [cnpj, e] : EmpresasPorCNPJ(ABanco, *t))
+        for (const TNumeracao& n : ANumeracao)
+            if (n.CNPJ == cnpj) {
+                PularNumero(ABanco, *t, e.Empresa, 55, n.NFe);
+                PularNumero(ABanco, *t, e.Empresa, 65, n.NFCe);
+            }
+    t.Confirmar();
+}
+
 QStringList TDocumentosAposBackup::PastasDocumentos()
 {
     return {core::mapProgramPath(QStringLiteral("C:\\Tolv\\NFE\\GERADAS")), CaminhosNFCe().value(2)};
@@ -243,8 +319,15 @@ QList<TDocumentoSemVenda> TDocumentosAposBackup::SemVenda(db::Database& ABanco, 
             if (!m.hasMatch() || !toolkit::ValidarChaveAcesso(m.captured(1)))
                 continue;
             const std::optional<TDocumentoSemVenda> d = LerDocumento(caminho, m.captured(1));
-            if (d && d->Emissao.isValid() && d->Emissao > ADesde)
+            if (!d || !d->Emissao.isValid() || d->Emissao <= ADesde)
+                continue;
+            // One document per key: the authorised file of it wins over its signed one.
+            const auto mesma = std::find_if(documentos.begin(), documentos.end(),
+                                            [&](const TDocumentoSemVenda& o) { return o.Chave == d->Chave; });
+            if (mesma == documentos.end())
                 documentos << *d;
+            else if (d->Autorizado && !mesma->Autorizado)
+                *mesma = *d;
         }
     }
     if (documentos.isEmpty())

@@ -53,6 +53,13 @@ public:
     static QList<TDocumentoSemVenda> SemVenda(db::Database& ABanco, const QDateTime& ADesde,
                                               const QStringList& APastas = PastasDocumentos());
 
+    // Before the live books are replaced: the documents kept beside their sales recorded after the
+    // backup's last sale (the authorised one when SEFAZ answered, else the signed one), written
+    // into this computer's document folders when no file of their name is there, so the scan after
+    // the restore finds them even when their own files are on another terminal. How many were
+    // written.
+    static int GuardarDosLivros(db::Database& ALivros, int AUltimaVendaDoBackup);
+
     // The documents of the restored books' companies kept: a contingency NFC-e becomes a sale to
     // transmit (Venda set), and each company's NF-e and NFC-e numbering of the document's series
     // moves past its number; all in one transaction. The paths the restored sales recorded under
@@ -65,6 +72,18 @@ public:
     static int AjustarCaminhos(db::Database& ABanco);
     // The same for one path; the path as it is when it needs no change.
     static QString CaminhoNestaBase(const QString& ACaminho);
+
+    // The live books' NF-e and NFC-e numbering, per company CNPJ, read before they are replaced, and
+    // given back to the restored books' companies of the same CNPJ where it is ahead: no number the
+    // live books drew is drawn again, whether or not its document is found.
+    struct TNumeracao
+    {
+        QString CNPJ;
+        int NFe = 0;
+        int NFCe = 0;
+    };
+    static QList<TNumeracao> LerNumeracao(db::Database& ALivros);
+    static void ManterNumeracao(db::Database& ABanco, const QList<TNumeracao>& ANumeracao);
 
     // What the user is told of them after a restore; empty when there are none.
     static QString Mensagem(const QList<TDocumentoSemVenda>& ADocumentos);

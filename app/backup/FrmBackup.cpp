@@ -770,6 +770,7 @@ void TfrmBackup::btnExecutarRestoreClick()
     FUltimoBancoRestore = servico.BancoDestino;
     FServicoRestore = servico;
     FConteudoRestaurado = {};
+    FNumeracaoLivros.clear();
     if (servico.Substituir) {
         // The live books stay open and untouched while the backup is read beside them.
         AdicionarLogRestore(LinhaComHora(QStringLiteral("Lendo o backup em um banco temporário: ")
@@ -873,6 +874,26 @@ void TfrmBackup::ConferirBackupRestaurado()
         DescartarRestore(QStringLiteral("Restore interrompido: há outras conexões ao banco de dados."));
         return;
     }
+    // What the live books know that the backup does not, kept before they go: the documents kept
+    // beside their later sales (written into this computer's folders, where the scan after the
+    // restore finds them) and the numbers they drew.
+    try {
+        db::Database& livros = TdmConexao::Atual()->DBConexao();
+        const int gravados = TDocumentosAposBackup::GuardarDosLivros(livros, FConteudoRestaurado.UltimaVenda);
+        if (gravados > 0)
+            AdicionarLogRestore(LinhaComHora(QStringLiteral("Documentos fiscais guardados no banco atual gravados nas "
+                                                            "pastas do sistema: %1")
+                                                 .arg(gravados)));
+        FNumeracaoLivros = TDocumentosAposBackup::LerNumeracao(livros);
+    } catch (const std::exception& erro) {
+        const QString mensagem = core::messageOf(erro);
+        AdicionarLogRestore(QStringLiteral("[ERRO] ") + mensagem);
+        TSistemaMensagens::Erro(QStringLiteral("Não foi possível guardar os documentos fiscais do banco atual; o banco "
+                                               "atual não foi alterado:\r\n")
+                                + mensagem);
+        DescartarRestore(QStringLiteral("Restore interrompido: os documentos do banco atual não puderam ser guardados."));
+        return;
+    }
     IniciarRestore(TEtapaRestore::Concluir);
 }
 
@@ -881,6 +902,7 @@ void TfrmBackup::AvisarDocumentosAposBackup()
     QList<TDocumentoSemVenda> documentos;
     try {
         const auto guardar = [&](db::Database& ABanco) {
+            TDocumentosAposBackup::ManterNumeracao(ABanco, FNumeracaoLivros);
             documentos = TDocumentosAposBackup::SemVenda(ABanco, FConteudoRestaurado.UltimoMovimento);
             TDocumentosAposBackup::Manter(ABanco, documentos);
         };

@@ -14,6 +14,7 @@
 // created and written back when it is destroyed.
 #include "app/backup/BackupServicos.h"
 #include "app/backup/ConteudoBackup.h"
+#include "app/backup/DocumentosAposBackup.h"
 #include "app/telas/FrmUniversal.h"
 #include "platform/db/ConnectionParams.h"
 
@@ -160,6 +161,7 @@ private:
     QString FUltimoBancoRestore;
     TServicoRestore FServicoRestore; // the last restore started
     TConteudoBackup FConteudoRestaurado; // what the backup put in place holds
+    QList<TDocumentosAposBackup::TNumeracao> FNumeracaoLivros; // the replaced books' numbering
 };
 
 } // namespace tolv::app

@@ -643,26 +643,29 @@ TEST_F(FrmBackupTest, TheRestoreKeepsTheDocumentsIssuedAfterTheBackup)
                                                   tpEmis, 12345678))
             .remove(QRegularExpression(QStringLiteral("\\D")));
     };
-    const auto documento = [](const QString& pasta, const QString& nomeArquivo, const QString& aChave, int modelo,
-                              int numero, const QDateTime& emissao, int cStat, int tpEmis = 1) {
+    const auto texto = [](const QString& aChave, int modelo, int numero, const QDateTime& emissao, int cStat,
+                          int tpEmis) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
+                              "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe%1\" versao=\"4.00\"><ide>"
+                              "<cNF>12345678</cNF><mod>%2</mod><serie>1</serie><nNF>%3</nNF><dhEmi>%4</dhEmi>"
+                              "<tpEmis>%6</tpEmis></ide><total><ICMSTot><vNF>12.34</vNF></ICMSTot></total></infNFe>"
+                              "</NFe>%5</nfeProc>")
+            .arg(aChave)
+            .arg(modelo)
+            .arg(numero)
+            .arg(emissao.toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate),
+                 cStat ? QStringLiteral("<protNFe versao=\"4.00\"><infProt><cStat>%1</cStat></infProt></protNFe>").arg(cStat)
+                       : QString())
+            .arg(tpEmis)
+            .toUtf8();
+    };
+    const auto documento = [&](const QString& pasta, const QString& nomeArquivo, const QString& aChave, int modelo,
+                               int numero, const QDateTime& emissao, int cStat, int tpEmis = 1) {
         const QString caminho = core::mapProgramPath(pasta) + QStringLiteral("/11222333000181/202603/") + nomeArquivo;
         QDir().mkpath(QFileInfo(caminho).path());
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
-                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe%1\" versao=\"4.00\"><ide>"
-                               "<cNF>12345678</cNF><mod>%2</mod><serie>1</serie><nNF>%3</nNF><dhEmi>%4</dhEmi>"
-                               "<tpEmis>%6</tpEmis></ide><total><ICMSTot><vNF>12.34</vNF></ICMSTot></total></infNFe>"
-                               "</NFe>%5</nfeProc>")
-                    .arg(aChave)
-                    .arg(modelo)
-                    .arg(numero)
-                    .arg(emissao.toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate),
-                         cStat ? QStringLiteral("<protNFe versao=\"4.00\"><infProt><cStat>%1</cStat></infProt></protNFe>")
-                                     .arg(cStat)
-                               : QString())
-                    .arg(tpEmis)
-                    .toUtf8());
+        f.write(texto(aChave, modelo, numero, emissao, cStat, tpEmis));
     };
     const QString comVenda = chave(55, 57);
     {
@@ -693,7 +696,28 @@ TEST_F(FrmBackupTest, TheRestoreKeepsTheDocumentsIssuedAfterTheBackup)
 
     const QDateTime depois = QDateTime::currentDateTime().addSecs(3600);
     const QString nfe = chave(55, 58), nfce = chave(65, 7), contingencia = chave(65, 8, 9), antes = chave(55, 56),
-                  semNome = chave(55, 59);
+                  semNome = chave(55, 59), outroTerminal = chave(65, 9);
+    // Another terminal's NFC-e, authorised after the backup: its file is on that terminal, its
+    // document kept beside its sale in the live books, which also drew the numbers up to it.
+    {
+        db::Transaction t(dm.DBConexao());
+        t.start();
+        db::Query v(dm.DBConexao(), t,
+                    QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, MODELO, SERIE, NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, "
+                                   "NFE_TRANSMITIDO, STATUS) VALUES (950, 1, '65', '1', 9, :CHAVE, 'SIM', 'TRANSMITIDO')"));
+        v.setString(QStringLiteral("CHAVE"), outroTerminal);
+        v.execute();
+        db::Query d(dm.DBConexao(), t,
+                    QStringLiteral("INSERT INTO VENDAS_DOCUMENTO_REGISTRO (VENDA, CHAVE, DOCUMENTO, PROCESSADO) "
+                                   "VALUES (950, :CHAVE, :ASSINADO, :PROCESSADO)"));
+        d.setString(QStringLiteral("CHAVE"), outroTerminal);
+        d.setBytes(QStringLiteral("ASSINADO"), texto(outroTerminal, 65, 9, depois.addSecs(180), 0, 1));
+        d.setBytes(QStringLiteral("PROCESSADO"), texto(outroTerminal, 65, 9, depois.addSecs(180), 100, 1));
+        d.execute();
+        dm.DBConexao().executeImmediate(
+            QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SEQUENCIA = 60, NFCE_SEQUENCIA = 9 WHERE EMPRESA = 1"), t);
+        t.commit();
+    }
     ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFE\\GERADAS", nfe + "-nfe.xml", nfe, 55, 58, depois, 0));
     ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFCe\\GERADAS", nfce + "-nfe.xml", nfce, 65, 7, depois.addSecs(60), 100));
     ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFCe\\GERADAS", contingencia + "-nfe.xml", contingencia, 65, 8,
@@ -734,7 +758,7 @@ TEST_F(FrmBackupTest, TheRestoreKeepsTheDocumentsIssuedAfterTheBackup)
         db::Query n(dm.DBConexao(), t,
                     QStringLiteral("SELECT NFE_SEQUENCIA || '|' || NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
         n.open();
-        EXPECT_EQ(n.field(0).asString(), "58|8");
+        EXPECT_EQ(n.field(0).asString(), "60|9");
         t.commit();
     }
     const auto emissao = [](const QDateTime& d) { return d.toOffsetFromUtc(-3 * 3600).toString("dd/MM/yyyy hh:mm"); };
@@ -746,19 +770,24 @@ TEST_F(FrmBackupTest, TheRestoreKeepsTheDocumentsIssuedAfterTheBackup)
                           + toolkit::FormatarChaveAcesso(contingencia)
                           + QStringLiteral(" (emitida em contingência e ainda NÃO TRANSMITIDA: trazida de volta como a "
                                            "venda %1, que deve ser transmitida à SEFAZ)\n").arg(venda)
+                          + "NFC-e nº 9 de " + emissao(depois.addSecs(180)) + ", chave "
+                          + toolkit::FormatarChaveAcesso(outroTerminal) + " (autorizada pela SEFAZ)\n"
                           + "Transmita as NFC-e em contingência trazidas de volta (NFCe, F5): o consumidor já tem o "
                             "documento impresso.\n"
                             "Os números desses documentos não serão usados de novo. A SEFAZ pode ter esses documentos, "
                             "mas o caixa e o estoque deles não estão neste banco: confira-os antes de voltar a vender.");
     const QStringList log = semHora(linhas(frm.memoRestoreLog));
-    EXPECT_EQ(log.filter(QStringLiteral("Documento fiscal sem venda")).size(), 2);
+    EXPECT_EQ(log.filter(QStringLiteral("Documento fiscal sem venda")).size(), 3);
+    EXPECT_EQ(log.filter(QStringLiteral("Documentos fiscais guardados no banco atual gravados nas pastas do sistema: 1"))
+                  .size(),
+              1);
     EXPECT_EQ(log.filter(QStringLiteral("NFC-e em contingência trazida de volta como a venda")).size(), 1);
 
     // From an earlier moment the document of the day before counts too; the sales' stay out.
     QStringList chaves;
     for (const TDocumentoSemVenda& d : TDocumentosAposBackup::SemVenda(dm.DBConexao(), QDateTime::currentDateTime().addDays(-2)))
         chaves << d.Chave;
-    EXPECT_EQ(chaves, (QStringList{antes, nfe, nfce}));
+    EXPECT_EQ(chaves, (QStringList{antes, nfe, nfce, outroTerminal}));
 }
 
 // Books restored into a second base folder on the same computer: the document paths the first one
