@@ -81,10 +81,10 @@ bool PareceBackup(const QString& AArquivo)
     QFile arquivo(AArquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
         return false;
-    // The engine's backups begin with the record of the backup itself (1) and, first in it, the
-    // attribute of its format version (1).
-    const QByteArray inicio = arquivo.read(2);
-    if (inicio.size() < 2 || inicio.at(0) != 1 || inicio.at(1) != 1)
+    // The engine's backups begin with the record of the backup itself and, first in it, the
+    // attribute of its format version, four bytes long.
+    const QByteArray inicio = arquivo.read(3);
+    if (inicio != QByteArray("\x00\x02\x04", 3))
         return false;
     const std::optional<TDescricaoBackup> d = TDescricaoBackup::Ler(AArquivo);
     return !d || d->Tamanho < 0 || d->Tamanho == arquivo.size();

@@ -417,6 +417,17 @@ void TfrmBackup::FecharConexao()
         dm->Desconectar();
 }
 
+void TfrmBackup::ComOsLivros(const std::function<void(db::Database&)>& ATrabalho)
+{
+    if (ConexaoAberta()) {
+        ATrabalho(TdmConexao::Atual()->DBConexao());
+        return;
+    }
+    const auto banco = db::Database::attach(FParametros);
+    ATrabalho(*banco);
+    banco->disconnect();
+}
+
 void TfrmBackup::ReabrirConexao(void (TfrmBackup::*ALog)(const QString&))
 {
     TdmConexao* dm = TdmConexao::Atual();
@@ -835,17 +846,10 @@ void TfrmBackup::ConferirBackupRestaurado()
             FConteudoRestaurado = TConteudoBackup::Ler(*restaurado);
             restaurado->disconnect();
         }
-        const auto lerLivros = [&](db::Database& ABanco) {
+        ComOsLivros([&](db::Database& ABanco) {
             livros = TConteudoBackup::Ler(ABanco);
             perdas = TAlemDoBackup::Ler(ABanco, FConteudoRestaurado);
-        };
-        if (ConexaoAberta()) {
-            lerLivros(TdmConexao::Atual()->DBConexao());
-        } else {
-            const auto atual = db::Database::attach(FParametros);
-            lerLivros(*atual);
-            atual->disconnect();
-        }
+        });
     } catch (const std::exception& erro) {
         const QString mensagem = core::messageOf(erro);
         AdicionarLogRestore(QStringLiteral("[ERRO] ") + mensagem);
@@ -878,13 +882,15 @@ void TfrmBackup::ConferirBackupRestaurado()
     // beside their later sales (written into this computer's folders, where the scan after the
     // restore finds them) and the numbers they drew.
     try {
-        db::Database& livros = TdmConexao::Atual()->DBConexao();
-        const int gravados = TDocumentosAposBackup::GuardarDosLivros(livros, FConteudoRestaurado.UltimaVenda);
+        int gravados = 0;
+        ComOsLivros([&](db::Database& ALivros) {
+            gravados = TDocumentosAposBackup::GuardarDosLivros(ALivros, FConteudoRestaurado.UltimaVenda);
+            FNumeracaoLivros = TDocumentosAposBackup::LerNumeracao(ALivros);
+        });
         if (gravados > 0)
             AdicionarLogRestore(LinhaComHora(QStringLiteral("Documentos fiscais guardados no banco atual gravados nas "
                                                             "pastas do sistema: %1")
                                                  .arg(gravados)));
-        FNumeracaoLivros = TDocumentosAposBackup::LerNumeracao(livros);
     } catch (const std::exception& erro) {
         const QString mensagem = core::messageOf(erro);
         AdicionarLogRestore(QStringLiteral("[ERRO] ") + mensagem);
@@ -901,18 +907,11 @@ void TfrmBackup::AvisarDocumentosAposBackup()
 {
     QList<TDocumentoSemVenda> documentos;
     try {
-        const auto guardar = [&](db::Database& ABanco) {
+        ComOsLivros([&](db::Database& ABanco) {
             TDocumentosAposBackup::ManterNumeracao(ABanco, FNumeracaoLivros);
             documentos = TDocumentosAposBackup::SemVenda(ABanco, FConteudoRestaurado.UltimoMovimento);
             TDocumentosAposBackup::Manter(ABanco, documentos);
-        };
-        if (ConexaoAberta()) {
-            guardar(TdmConexao::Atual()->DBConexao());
-        } else {
-            const auto banco = db::Database::attach(FParametros);
-            guardar(*banco);
-            banco->disconnect();
-        }
+        });
     } catch (const std::exception& erro) {
         const QString mensagem = core::messageOf(erro);
         AdicionarLogRestore(QStringLiteral("[ERRO] Falha ao conferir os documentos fiscais emitidos depois do backup: ")

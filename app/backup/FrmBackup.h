@@ -34,6 +34,10 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 
+namespace tolv::db {
+class Database;
+}
+
 namespace tolv::app {
 
 class TBackupThread;
@@ -146,6 +150,8 @@ private:
     // The program's connection.
     static bool ConexaoAberta();
     static void FecharConexao();
+    // The live books: the program's connection, else a short attachment of its own.
+    void ComOsLivros(const std::function<void(db::Database&)>& ATrabalho);
     // Opens it again once no job runs; a failure is logged and shown.
     void ReabrirConexao(void (TfrmBackup::*ALog)(const QString&));
 

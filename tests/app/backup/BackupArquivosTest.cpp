@@ -89,8 +89,8 @@ protected:
         QFile f(pasta + QLatin1Char('/') + nome);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         QByteArray conteudo(tamanho, 'x');
-        if (comoBackup && tamanho >= 2)
-            conteudo[0] = conteudo[1] = 1;
+        if (comoBackup && tamanho >= 3)
+            conteudo.replace(0, 3, QByteArray("\x00\x02\x04", 3));
         f.write(conteudo);
         f.flush();
         ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));

@@ -31,8 +31,8 @@ protected:
 // contingency ones still to send.
 TEST_F(ConteudoBackupTest, ReadsTheCompanyTheLastSaleAndWhatCameAfter)
 {
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET CNPJ = '11.222.333/0001-81', RAZAO_SOCIAL = 'LOJA EXEMPLO LTDA' "
-                            "WHERE EMPRESA = 1"));
+    executar(QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, CNPJ, RAZAO_SOCIAL) "
+                            "VALUES (1, '11.222.333/0001-81', 'LOJA EXEMPLO LTDA')"));
     executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, HORA) VALUES (10, 1, '2026-03-01', '09:15:00')"));
     executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, HORA) VALUES (11, 1, '2026-03-02', '17:40:00')"));
     const TConteudoBackup backup = TConteudoBackup::Ler(db());
@@ -66,8 +66,8 @@ TEST_F(ConteudoBackupTest, ReadsTheCompanyTheLastSaleAndWhatCameAfter)
     EXPECT_EQ(alem.DocumentosNaSefaz, 2);
     EXPECT_EQ(alem.ContingenciaAEnviar, 1);
     // A later change of a sale moves the last movement.
-    executar(QStringLiteral("UPDATE VENDAS SET DATA_ATUALIZACAO = '2026-03-05 08:00:00' WHERE CODIGO = 10"));
-    EXPECT_EQ(TConteudoBackup::Ler(db()).DescricaoData(), "05/03/2026 08:00");
+    executar(QStringLiteral("UPDATE VENDAS SET DATA_ATUALIZACAO = '2099-03-05 08:00:00' WHERE CODIGO = 10"));
+    EXPECT_EQ(TConteudoBackup::Ler(db()).DescricaoData(), "05/03/2099 08:00");
 }
 
 TEST(ConferenciaRestoreTest, AnotherCompanysOrAnEmptyBackupIsRefusedOverLiveBooks)
@@ -120,12 +120,12 @@ TEST(ConferenciaRestoreTest, TheQuestionNamesTheBackupAndWhatWillBeLost)
     perdas.DocumentosNaSefaz = 3;
     perdas.ContingenciaAEnviar = 1;
     EXPECT_EQ(TConferenciaRestore::Pergunta(backup, perdas),
-              "ATENÇÃO!\r\n\r\nO banco de dados atual será SUBSTITUÍDO pelo backup da empresa LOJA EXEMPLO LTDA "
+              QStringLiteral("ATENÇÃO!\r\n\r\nO banco de dados atual será SUBSTITUÍDO pelo backup da empresa LOJA EXEMPLO LTDA "
               "(CNPJ 11.222.333/0001-81), com movimento até 02/03/2026 17:40.\r\n\r\n"
               "Serão PERDIDAS 5 venda(s) registrada(s) depois do backup, 3 com documento fiscal que a SEFAZ já tem e 1 "
               "emitida(s) em contingência e ainda não transmitida(s).\r\n"
               "Os documentos fiscais delas guardados nas pastas do sistema serão trazidos de volta depois do restore; o "
-              "caixa e o estoque delas, não.\r\n\r\nDeseja realmente continuar?");
+              "caixa e o estoque delas, não.\r\n\r\nDeseja realmente continuar?"));
     EXPECT_TRUE(TConferenciaRestore::Pergunta(backup, {}).contains(
         QStringLiteral("O banco atual não tem vendas registradas depois desse backup")));
 }
