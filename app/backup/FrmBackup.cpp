@@ -7,6 +7,7 @@
 #include "app/backup/ConteudoBackup.h"
 #include "app/backup/DocumentosAposBackup.h"
 #include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "app/configuracao/InfFile.h"
 #include "app/configuracao/ParametrosConexao.h"
 #include "app/log/SistemaMensagens.h"
@@ -966,8 +967,12 @@ void TfrmBackup::RestoreConcluido()
     // where the complete copy is.
     if (!incompleto)
         ReabrirConexao(&TfrmBackup::AdicionarLogRestore);
-    if (erro.isEmpty() && FServicoRestore.Substituir)
+    if (erro.isEmpty() && FServicoRestore.Substituir) {
         AvisarDocumentosAposBackup();
+        // The company's settings as the restored books hold them.
+        if (SessaoEmpresa().EmpresaSelecionada() && ConexaoAberta())
+            SessaoEmpresa().DefinirEmpresaAtiva(SessaoEmpresa().DadosEmpresa().EMPRESA);
+    }
     else if (erro.isEmpty())
         AdicionarLogRestore(LinhaComHora(QStringLiteral("O banco atual não foi alterado; o backup foi restaurado ao lado "
                                                         "dele, em ")
