@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace tolv::app {
 
 // <base>/DB/Backups (not created here).
@@ -21,23 +23,49 @@ QString CaminhoBancoRestore(const QString& ACaminhoBanco);
 // "0.00 GB", "0.00 MB", "0.00 KB" (binary units, decimal comma) or "0 bytes".
 QString FormatarTamanho(qint64 ABytes);
 
-// One line of the history list: "dd/mm/yyyy hh:nn - <file name> (<size>)".
+// What the program writes beside each backup it makes ("<backup>.ini", section [Backup]): the
+// file's size when it was written, whether it holds the structure alone (ApenasMetadados), the
+// company and its last movement.
+struct TDescricaoBackup
+{
+    qint64 Tamanho = -1;
+    bool ApenasMetadados = false;
+    QString Empresa;
+    QString UltimoMovimento;
+
+    static QString Arquivo(const QString& ABackup);
+    // Nothing when the backup has no description beside it.
+    static std::optional<TDescricaoBackup> Ler(const QString& ABackup);
+    // Written readable by its owner only; false when it could not be written.
+    bool Gravar(const QString& ABackup) const;
+};
+
+// Whether a file can be a backup of the engine: it begins as every backup the engine writes
+// does, and, when the program described it, it still has the size it was written with (a copy cut
+// short is not a backup).
+bool PareceBackup(const QString& AArquivo);
+
+// One line of the history list: "dd/mm/yyyy hh:nn - <file name> (<size>)", followed by
+// " - APENAS METADADOS, SEM DADOS" for a backup of the structure alone.
 struct TEntradaHistorico
 {
     QString Texto;
     QString Arquivo;      // the file name, without folder
     QDateTime Modificado; // last write
     qint64 Tamanho = 0;
+    bool ApenasMetadados = false;
 };
 
-// Every "*.fbk" file of the folder, newest first (ties by name). A missing folder gives none.
+// Every "*.fbk" file of the folder that PareceBackup, newest first (ties by name). A missing folder
+// gives none.
 QList<TEntradaHistorico> CarregarHistorico(const QString& APasta);
 
 // The file name inside a history line: what lies between " - " after the time and the size in
 // parentheses at its end. Empty when the line is not of that form.
 QString ArquivoDaEntradaHistorico(const QString& AEntrada);
 
-// The last write of the newest "*.fbk" file of the folder; an invalid date-time when there is none.
+// The last write of the newest backup of the folder (CarregarHistorico); an invalid date-time when
+// there is none.
 QDateTime ObterDataUltimoBackup(const QString& APasta);
 
 // The texts of the information panel.

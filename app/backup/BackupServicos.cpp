@@ -1,7 +1,11 @@
 #include "app/backup/BackupServicos.h"
 
+#include "app/backup/BackupArquivos.h"
+#include "app/backup/ConteudoBackup.h"
+
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
@@ -25,16 +29,34 @@ std::filesystem::path caminhoSistema(const QString& ACaminho)
     return std::filesystem::path(QFile::encodeName(ACaminho).toStdString());
 }
 
+void logar(const TLogServico& ALog, const QString& ATexto)
+{
+    if (ALog)
+        ALog(LinhaComHora(ATexto));
+}
+
+// An engine failure of a backup or restore job raised again in words (its own text goes to the
+// job's log).
+[[noreturn]] void relancarEmPortugues(const db::DatabaseError& AErro, const QString& AArquivo, const TLogServico& ALog)
+{
+    logar(ALog, QStringLiteral("Detalhe do Firebird: ") + AErro.message().simplified());
+    throw core::Error(MensagemFalhaServico(AErro.message(), AArquivo));
+}
+
 // Restores (the restore raises when it did not run to its end). A failed restore into a new local
 // file removes what it left there.
 void restaurar(const db::ConnectionParams& AParametros, const QString& AArquivo, const QString& ADestino,
-               bool ASubstituir)
+               bool ASubstituir, const TLogServico& ALog)
 {
     db::RestoreOptions opcoes;
     opcoes.replace = ASubstituir;
     const bool arquivoNovo = AParametros.isEmbedded() && !ASubstituir && !QFileInfo::exists(ADestino);
     try {
-        db::Services::restore(AParametros, AArquivo, ADestino, opcoes);
+        try {
+            db::Services::restore(AParametros, AArquivo, ADestino, opcoes);
+        } catch (const db::DatabaseError& erro) {
+            relancarEmPortugues(erro, AArquivo, ALog);
+        }
     } catch (...) {
         if (arquivoNovo)
             QFile::remove(ADestino);
@@ -42,13 +64,37 @@ void restaurar(const db::ConnectionParams& AParametros, const QString& AArquivo,
     }
 }
 
-void logar(const TLogServico& ALog, const QString& ATexto)
-{
-    if (ALog)
-        ALog(LinhaComHora(ATexto));
-}
-
 } // namespace
+
+QString MensagemFalhaServico(const QString& AMotor, const QString& AArquivo)
+{
+    const auto tem = [&](std::initializer_list<const char*> trechos) {
+        for (const char* t : trechos)
+            if (AMotor.contains(QLatin1String(t), Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    if (tem({"free disk space exhausted", "no space left", "disk full", "file too large", "quota"}))
+        return QStringLiteral("Não há espaço livre no disco para gravar o arquivo %1. Libere espaço ou escolha outra pasta.")
+            .arg(AArquivo);
+    if (tem({"expected backup description record", "not a valid backup", "unexpected end of file", "backup file is corrupt",
+             "bad attribute", "wrong backup", "unsupported backup", "expected data attribute", "bad backup"}))
+        return QStringLiteral("O arquivo %1 não é um backup do banco de dados do sistema, ou está incompleto ou danificado.")
+            .arg(AArquivo);
+    if (tem({"permission denied", "read-only file system", "access is denied"}))
+        return QStringLiteral("Sem permissão para gravar ou ler o arquivo %1. Verifique a pasta escolhida.").arg(AArquivo);
+    if (tem({"cannot open backup file", "could not open", "cannot open", "no such file"}))
+        return QStringLiteral("Não foi possível abrir o arquivo %1. Verifique se ele e a sua pasta existem.").arg(AArquivo);
+    if (tem({"already exists"}))
+        return QStringLiteral("O banco de dados de destino já existe e não foi substituído.");
+    if (tem({"i/o error", "error while writing", "error while reading", "write error", "read error"}))
+        return QStringLiteral("Erro de leitura ou gravação no arquivo %1.").arg(AArquivo);
+    if (tem({"login", "password", "not defined", "user name"}))
+        return QStringLiteral("O servidor do banco de dados recusou o usuário ou a senha configurados.");
+    return QStringLiteral("O servidor do banco de dados não concluiu a operação com o arquivo %1 (o detalhe está no log "
+                          "de operações).")
+        .arg(AArquivo);
+}
 
 QString LinhaComHora(const QString& ATexto)
 {
@@ -110,15 +156,39 @@ void TServicoBackup::Executar(const TLogServico& ALog) const
         CompactarBanco(Parametros);
         logar(ALog, QStringLiteral("Compactação (sweep) concluída"));
     }
+    // What the backup will hold, written beside it once it is made.
+    TConteudoBackup conteudo;
+    if (Parametros.isEmbedded()) {
+        try {
+            auto banco = db::Database::attach(Parametros);
+            conteudo = TConteudoBackup::Ler(*banco);
+            banco->disconnect();
+        } catch (const std::exception& erro) {
+            logar(ALog, QStringLiteral("Aviso: o conteúdo do banco não pôde ser lido: ") + core::messageOf(erro));
+        }
+    }
     db::BackupOptions opcoes;
     opcoes.convert = Opcoes.Compactar;
     opcoes.metadataOnly = Opcoes.ApenasMetadados;
     opcoes.ignoreLimbo = Opcoes.IgnorarLimbo;
-    db::Services::backup(Parametros, ArquivoBackup, opcoes);
+    try {
+        db::Services::backup(Parametros, ArquivoBackup, opcoes);
+    } catch (const db::DatabaseError& erro) {
+        relancarEmPortugues(erro, ArquivoBackup, ALog);
+    }
     // A backup holds every stored secret: readable by its owner only. (On a server the file is
     // the server's, on its machine.)
-    if (Parametros.isEmbedded())
-        QFile::setPermissions(ArquivoBackup, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!Parametros.isEmbedded())
+        return;
+    QFile::setPermissions(ArquivoBackup, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    TDescricaoBackup descricao;
+    descricao.Tamanho = QFileInfo(ArquivoBackup).size();
+    descricao.ApenasMetadados = Opcoes.ApenasMetadados;
+    descricao.Empresa = conteudo.DescricaoEmpresa();
+    descricao.UltimoMovimento = conteudo.DescricaoData();
+    if (!descricao.Gravar(ArquivoBackup))
+        logar(ALog, QStringLiteral("Aviso: a descrição do backup não pôde ser gravada em ")
+                        + TDescricaoBackup::Arquivo(ArquivoBackup));
 }
 
 QString TServicoRestore::ArquivoTemporario(const QString& ABancoDestino)
@@ -138,38 +208,57 @@ ESubstituicaoIncompleta::ESubstituicaoIncompleta(const QString& ABanco, const QS
 void TServicoRestore::Executar(const TLogServico& ALog) const
 {
     if (!Substituir) {
-        restaurar(Parametros, ArquivoBackup, BancoDestino, false);
+        restaurar(Parametros, ArquivoBackup, BancoDestino, false, ALog);
         return;
     }
-    if (!Parametros.isEmbedded()) {
-        ExecutarNoServidor(ALog);
-        return;
-    }
-
-    // Local database: restore beside it, then swap the files in one rename.
-    const QString temporario = ArquivoTemporario(BancoDestino);
-    QFile::remove(temporario); // left by an interrupted restore
-    restaurar(Parametros, ArquivoBackup, temporario, false);
-    std::error_code erro;
-    std::filesystem::rename(caminhoSistema(temporario), caminhoSistema(BancoDestino), erro);
-    if (erro) {
-        QFile::remove(temporario);
-        throw core::FileError(QStringLiteral("Não foi possível substituir o banco de dados %1: %2")
-                                  .arg(BancoDestino, QString::fromLocal8Bit(erro.message().c_str())));
-    }
+    Preparar(ALog);
+    Concluir(ALog);
 }
 
-void TServicoRestore::ExecutarNoServidor(const TLogServico& ALog) const
+void TServicoRestore::Preparar(const TLogServico& ALog) const
 {
     // First the scratch database: a backup that does not restore stops here, the live one untouched.
     const QString rascunho = ArquivoTemporario(BancoDestino);
+    if (Parametros.isEmbedded()) {
+        QFile::remove(rascunho); // left by an interrupted restore
+        restaurar(Parametros, ArquivoBackup, rascunho, false, ALog);
+        return;
+    }
     logar(ALog, QStringLiteral("Restaurando em banco temporário: ") + rascunho);
-    restaurar(Parametros, ArquivoBackup, rascunho, true); // replaces what an interrupted run left
-    logar(ALog, QStringLiteral("Backup restaurado por completo; substituindo o banco de dados"));
+    restaurar(Parametros, ArquivoBackup, rascunho, true, ALog); // replaces what an interrupted run left
+    logar(ALog, QStringLiteral("Backup restaurado por completo"));
+}
+
+void TServicoRestore::Concluir(const TLogServico& ALog) const
+{
+    const QString rascunho = ArquivoTemporario(BancoDestino);
+    if (Parametros.isEmbedded()) {
+        // Local database: the scratch file swapped in with one rename.
+        std::error_code erro;
+        std::filesystem::rename(caminhoSistema(rascunho), caminhoSistema(BancoDestino), erro);
+        if (erro) {
+            QFile::remove(rascunho);
+            throw core::FileError(QStringLiteral("Não foi possível substituir o banco de dados %1: %2")
+                                      .arg(BancoDestino, QString::fromLocal8Bit(erro.message().c_str())));
+        }
+        return;
+    }
+    // On a server the files are not ours: the live database is replaced from the same backup.
+    logar(ALog, QStringLiteral("Substituindo o banco de dados"));
     try {
-        restaurar(Parametros, ArquivoBackup, BancoDestino, true);
+        restaurar(Parametros, ArquivoBackup, BancoDestino, true, ALog);
     } catch (const std::exception& erro) {
         throw ESubstituicaoIncompleta(BancoDestino, rascunho, core::messageOf(erro));
+    }
+    Descartar(ALog);
+}
+
+void TServicoRestore::Descartar(const TLogServico& ALog) const
+{
+    const QString rascunho = ArquivoTemporario(BancoDestino);
+    if (Parametros.isEmbedded()) {
+        QFile::remove(rascunho);
+        return;
     }
     try {
         db::ConnectionParams p = Parametros;

@@ -28,6 +28,11 @@ class Database;
 
 namespace tolv::app {
 
+// The engine's failure of a backup or restore job of the file AArquivo, in words: no space on the
+// disk, not a backup (or cut short), no permission, the file not opened, an I/O error; otherwise a
+// general text that sends to the job's log, where the engine's own text is written.
+QString MensagemFalhaServico(const QString& AMotor, const QString& AArquivo);
+
 // Receives the lines of a job's log, already stamped with the time.
 using TLogServico = std::function<void(const QString& ALinha)>;
 
@@ -82,10 +87,13 @@ public:
 
     void Executar(const TLogServico& ALog = {}) const;
 
-private:
-    void ExecutarNoServidor(const TLogServico& ALog) const;
+    // A replacing restore in two steps, so the backup's content can be read and told before the
+    // live database is touched: Preparar restores into the scratch database (ArquivoTemporario), the
+    // live one untouched; Concluir puts it in the live one's place; Descartar drops it instead.
+    void Preparar(const TLogServico& ALog = {}) const;
+    void Concluir(const TLogServico& ALog = {}) const;
+    void Descartar(const TLogServico& ALog = {}) const;
 
-public:
     // The scratch database of a replacing restore (local file or server path alike).
     static QString ArquivoTemporario(const QString& ABancoDestino);
 };

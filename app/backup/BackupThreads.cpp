@@ -39,8 +39,8 @@ void TBackupThread::run()
         emit OnLog(QStringLiteral("[ERRO] ") + FErroMensagem);
 }
 
-TRestoreThread::TRestoreThread(const TServicoRestore& AServico, QObject* parent)
-    : QThread(parent), FServico(AServico)
+TRestoreThread::TRestoreThread(const TServicoRestore& AServico, QObject* parent, TEtapaRestore AEtapa)
+    : QThread(parent), FServico(AServico), FEtapa(AEtapa)
 {
 }
 
@@ -48,14 +48,21 @@ void TRestoreThread::run()
 {
     FErroMensagem = executar([this] {
         try {
-            FServico.Executar([this](const QString& l) { emit OnLog(l); });
+            const TLogServico log = [this](const QString& l) { emit OnLog(l); };
+            switch (FEtapa) {
+            case TEtapaRestore::Completo: FServico.Executar(log); break;
+            case TEtapaRestore::Preparar: FServico.Preparar(log); break;
+            case TEtapaRestore::Concluir: FServico.Concluir(log); break;
+            }
         } catch (const ESubstituicaoIncompleta&) {
             FBancoIncompleto = true;
             throw;
         }
     });
     if (FErroMensagem.isEmpty())
-        emit OnLog(LinhaComHora(QStringLiteral("Restore executado com sucesso")));
+        emit OnLog(LinhaComHora(FEtapa == TEtapaRestore::Preparar
+                                    ? QStringLiteral("Backup lido por completo; conferindo o seu conteúdo")
+                                    : QStringLiteral("Restore executado com sucesso")));
     else
         emit OnLog(QStringLiteral("[ERRO] ") + FErroMensagem);
 }

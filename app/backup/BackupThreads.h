@@ -32,13 +32,18 @@ private:
     QString FErroMensagem;
 };
 
+// What a restore job runs: the whole restore, or one step of a replacing one (TServicoRestore).
+enum class TEtapaRestore { Completo, Preparar, Concluir };
+
 class TRestoreThread : public QThread
 {
     Q_OBJECT
 
 public:
-    explicit TRestoreThread(const TServicoRestore& AServico, QObject* parent = nullptr);
+    explicit TRestoreThread(const TServicoRestore& AServico, QObject* parent = nullptr,
+                            TEtapaRestore AEtapa = TEtapaRestore::Completo);
 
+    TEtapaRestore Etapa() const { return FEtapa; }
     const TServicoRestore& Servico() const { return FServico; }
     const QString& ErroMensagem() const { return FErroMensagem; }
     // The replace on a server failed after it had begun (ESubstituicaoIncompleta): the live
@@ -53,6 +58,7 @@ protected:
 
 private:
     TServicoRestore FServico;
+    TEtapaRestore FEtapa;
     QString FErroMensagem;
     bool FBancoIncompleto = false;
 };

@@ -4,8 +4,10 @@
 #include "app/backup/BackupConfiguracoes.h"
 #include "app/backup/BackupServicos.h"
 #include "app/backup/BackupThreads.h"
+#include "app/backup/ConteudoBackup.h"
 #include "app/backup/DocumentosAposBackup.h"
 #include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "app/configuracao/InfFile.h"
 #include "app/configuracao/ParametrosConexao.h"
 #include "app/log/SistemaMensagens.h"
@@ -357,7 +359,8 @@ void TfrmBackup::CarregarConfiguracoes()
     const TConfiguracoesBackup c = TConfiguracoesBackup::Carregar();
     chkCompactar->setChecked(c.Compactar);
     chkVerificar->setChecked(c.Verificar);
-    chkBackupMetadata->setChecked(c.Metadata);
+    // A backup of the structure alone holds no data: it is asked for each time, never remembered.
+    chkBackupMetadata->setChecked(false);
     chkIgnoreLimbo->setChecked(c.IgnoreLimbo);
     chkIgnoreChecksums->setChecked(c.IgnoreChecksums);
 }
@@ -413,6 +416,17 @@ void TfrmBackup::FecharConexao()
 {
     if (TdmConexao* dm = TdmConexao::Atual())
         dm->Desconectar();
+}
+
+void TfrmBackup::ComOsLivros(const std::function<void(db::Database&)>& ATrabalho)
+{
+    if (ConexaoAberta()) {
+        ATrabalho(TdmConexao::Atual()->DBConexao());
+        return;
+    }
+    const auto banco = db::Database::attach(FParametros);
+    ATrabalho(*banco);
+    banco->disconnect();
 }
 
 void TfrmBackup::ReabrirConexao(void (TfrmBackup::*ALog)(const QString&))
@@ -526,6 +540,7 @@ void TfrmBackup::btnExcluirBackupClick()
         QFile arquivo(caminho);
         if (!arquivo.remove())
             throw core::FileError(arquivo.errorString());
+        QFile::remove(TDescricaoBackup::Arquivo(caminho));
         TSistemaMensagens::Sucesso(QStringLiteral("Backup excluído com sucesso!"));
         CarregarHistorico();
         AtualizarInformacoes();
@@ -624,6 +639,7 @@ void TfrmBackup::btnExecutarBackupClick()
             servico.Opcoes.Verificar = true;
             AdicionarLogBackup(LinhaComHora(QStringLiteral("Opção: Verificação ativada")));
         }
+        FUltimoBackupMetadados = chkBackupMetadata->isChecked();
         if (chkBackupMetadata->isChecked()) {
             servico.Opcoes.ApenasMetadados = true;
             AdicionarLogBackup(LinhaComHora(QStringLiteral("Opção: Apenas metadados")));
@@ -676,7 +692,11 @@ void TfrmBackup::BackupConcluido()
         AdicionarLogBackup(QStringLiteral("[ERRO] Backup falhou: ") + erro);
     } else {
         lblProgressBackup->setText(QStringLiteral("Backup concluído com sucesso!"));
-        TSistemaMensagens::Sucesso(QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + FUltimoArquivoBackup);
+        TSistemaMensagens::Sucesso(
+            QStringLiteral("Backup realizado com sucesso!\r\nArquivo: ") + FUltimoArquivoBackup
+            + (FUltimoBackupMetadados ? QStringLiteral("\r\nATENÇÃO: backup APENAS DOS METADADOS (a estrutura do banco): ele "
+                                                       "não contém nenhum dado e não serve para recuperar a empresa.")
+                                      : QString()));
         AdicionarLogBackup(QStringLiteral("=== BACKUP CONCLUÍDO COM SUCESSO ==="));
         AtualizarInformacoes();
         CarregarHistorico();
@@ -701,16 +721,10 @@ bool TfrmBackup::ValidarRestore()
         edtArquivoBackup->setFocus();
         return false;
     }
-    if (chkSubstituir->isChecked()) {
-        // One Enter must not overwrite the books: the answer that destroys is never the default.
-        if (!TSistemaMensagens::Confirmar(QStringLiteral("ATENÇÃO!\r\n\r\nO banco de dados atual será SUBSTITUÍDO!\r\n"
-                                                         "Todos os dados atuais serão PERDIDOS!\r\n\r\n"
-                                                         "Deseja realmente continuar?"),
-                                          Confirmacao, ui::DefaultAnswer::No))
-            return false;
-        if (OutrasConexoesImpedemRestore())
-            return false;
-    }
+    // The question that replaces the live books comes once the backup has been read (its company,
+    // its date and what would be lost are named in it).
+    if (chkSubstituir->isChecked() && OutrasConexoesImpedemRestore())
+        return false;
     return true;
 }
 
@@ -748,33 +762,49 @@ void TfrmBackup::btnExecutarRestoreClick()
         return;
 
     const QString arquivo = edtArquivoBackup->text().trimmed();
+    HabilitarControlesRestore(false);
+    FRestoreEmAndamento = true;
+    memoRestoreLog->clear();
+    AdicionarLogRestore(QStringLiteral("=== INICIANDO PROCESSO DE RESTORE ==="));
+    AdicionarLogRestore(LinhaComHora(QStringLiteral("Backup: ") + arquivo));
+
+    TServicoRestore servico;
+    servico.Parametros = FParametros;
+    servico.ArquivoBackup = arquivo;
+    if (chkSubstituir->isChecked()) {
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Opção: Substituir banco existente")));
+        servico.BancoDestino = FCaminhoBanco;
+        servico.Substituir = true;
+    } else {
+        servico.BancoDestino = CaminhoBancoRestore(FCaminhoBanco);
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Destino: ") + servico.BancoDestino));
+    }
+    FUltimoBancoRestore = servico.BancoDestino;
+    FServicoRestore = servico;
+    FConteudoRestaurado = {};
+    FNumeracaoLivros.clear();
+    if (servico.Substituir) {
+        // The live books stay open and untouched while the backup is read beside them.
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("Lendo o backup em um banco temporário: ")
+                                         + TServicoRestore::ArquivoTemporario(servico.BancoDestino)));
+        IniciarRestore(TEtapaRestore::Preparar);
+    } else {
+        IniciarRestore(TEtapaRestore::Completo);
+    }
+}
+
+void TfrmBackup::IniciarRestore(TEtapaRestore AEtapa)
+{
     try {
-        HabilitarControlesRestore(false);
         FRestoreEmAndamento = true;
-        memoRestoreLog->clear();
-        AdicionarLogRestore(QStringLiteral("=== INICIANDO PROCESSO DE RESTORE ==="));
-        AdicionarLogRestore(LinhaComHora(QStringLiteral("Backup: ") + arquivo));
-
-        TServicoRestore servico;
-        servico.Parametros = FParametros;
-        servico.ArquivoBackup = arquivo;
-        if (chkSubstituir->isChecked()) {
-            AdicionarLogRestore(LinhaComHora(QStringLiteral("Opção: Substituir banco existente")));
-            servico.BancoDestino = FCaminhoBanco;
-            servico.Substituir = true;
-        } else {
-            servico.BancoDestino = CaminhoBancoRestore(FCaminhoBanco);
-            AdicionarLogRestore(LinhaComHora(QStringLiteral("Destino: ") + servico.BancoDestino));
-        }
-        FUltimoBancoRestore = servico.BancoDestino;
-        FMomentoBackupRestaurado = QFileInfo(arquivo).lastModified();
-
         marquee(progressRestore);
-        lblProgressRestore->setText(QStringLiteral("Executando restore..."));
-        AdicionarLogRestore(LinhaComHora(QStringLiteral("Desconectando banco de dados...")));
-        FecharConexao();
-
-        FRestoreThread = new TRestoreThread(servico, this);
+        lblProgressRestore->setText(AEtapa == TEtapaRestore::Preparar ? QStringLiteral("Lendo o backup...")
+                                                                      : QStringLiteral("Executando restore..."));
+        if (AEtapa != TEtapaRestore::Preparar) {
+            AdicionarLogRestore(LinhaComHora(QStringLiteral("Desconectando banco de dados...")));
+            FecharConexao();
+        }
+        FRestoreThread = new TRestoreThread(FServicoRestore, this, AEtapa);
         connect(FRestoreThread, &TRestoreThread::OnLog, this, &TfrmBackup::AdicionarLogRestore, Qt::QueuedConnection);
         connect(FRestoreThread, &QThread::finished, this, &TfrmBackup::RestoreConcluido, Qt::QueuedConnection);
         FRestoreThread->start();
@@ -794,14 +824,95 @@ void TfrmBackup::btnExecutarRestoreClick()
     }
 }
 
+void TfrmBackup::DescartarRestore(const QString& AMotivo)
+{
+    FServicoRestore.Descartar([this](const QString& l) { AdicionarLogRestore(l); });
+    AdicionarLogRestore(LinhaComHora(AMotivo));
+    lblProgressRestore->setText(QStringLiteral("Restore não executado: o banco atual não foi alterado."));
+    normal(progressRestore, 0);
+    FRestoreEmAndamento = false;
+    ReabrirConexao(&TfrmBackup::AdicionarLogRestore);
+    HabilitarControlesRestore(true);
+}
+
+void TfrmBackup::ConferirBackupRestaurado()
+{
+    TConteudoBackup livros;
+    TAlemDoBackup perdas;
+    try {
+        db::ConnectionParams parametros = FParametros;
+        parametros.database = TServicoRestore::ArquivoTemporario(FServicoRestore.BancoDestino);
+        {
+            const auto restaurado = db::Database::attach(parametros);
+            FConteudoRestaurado = TConteudoBackup::Ler(*restaurado);
+            restaurado->disconnect();
+        }
+        ComOsLivros([&](db::Database& ABanco) {
+            livros = TConteudoBackup::Ler(ABanco);
+            perdas = TAlemDoBackup::Ler(ABanco, FConteudoRestaurado);
+        });
+    } catch (const std::exception& erro) {
+        const QString mensagem = core::messageOf(erro);
+        AdicionarLogRestore(QStringLiteral("[ERRO] ") + mensagem);
+        TSistemaMensagens::Erro(QStringLiteral("Não foi possível conferir o conteúdo do backup; o banco atual não foi "
+                                               "alterado:\r\n")
+                                + mensagem);
+        DescartarRestore(QStringLiteral("Restore interrompido: o conteúdo do backup não pôde ser conferido."));
+        return;
+    }
+    AdicionarLogRestore(LinhaComHora(QStringLiteral("Backup da empresa %1, movimento até %2")
+                                         .arg(FConteudoRestaurado.DescricaoEmpresa(), FConteudoRestaurado.DescricaoData())));
+    const QString recusa = TConferenciaRestore::Recusa(FConteudoRestaurado, livros);
+    if (!recusa.isEmpty()) {
+        AdicionarLogRestore(QStringLiteral("[ERRO] ") + QString(recusa).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        TSistemaMensagens::Erro(recusa);
+        DescartarRestore(QStringLiteral("Restore recusado: o banco atual não foi alterado."));
+        return;
+    }
+    // One Enter must not overwrite the books: the answer that destroys is never the default.
+    if (!TSistemaMensagens::Confirmar(TConferenciaRestore::Pergunta(FConteudoRestaurado, perdas), Confirmacao,
+                                      ui::DefaultAnswer::No)) {
+        DescartarRestore(QStringLiteral("Restore cancelado pelo usuário: o banco atual não foi alterado."));
+        return;
+    }
+    if (OutrasConexoesImpedemRestore()) {
+        DescartarRestore(QStringLiteral("Restore interrompido: há outras conexões ao banco de dados."));
+        return;
+    }
+    // What the live books know that the backup does not, kept before they go: the documents kept
+    // beside their later sales (written into this computer's folders, where the scan after the
+    // restore finds them) and the numbers they drew.
+    try {
+        int gravados = 0;
+        ComOsLivros([&](db::Database& ALivros) {
+            gravados = TDocumentosAposBackup::GuardarDosLivros(ALivros, FConteudoRestaurado.UltimaVenda);
+            FNumeracaoLivros = TDocumentosAposBackup::LerNumeracao(ALivros);
+        });
+        if (gravados > 0)
+            AdicionarLogRestore(LinhaComHora(QStringLiteral("Documentos fiscais guardados no banco atual gravados nas "
+                                                            "pastas do sistema: %1")
+                                                 .arg(gravados)));
+    } catch (const std::exception& erro) {
+        const QString mensagem = core::messageOf(erro);
+        AdicionarLogRestore(QStringLiteral("[ERRO] ") + mensagem);
+        TSistemaMensagens::Erro(QStringLiteral("Não foi possível guardar os documentos fiscais do banco atual; o banco "
+                                               "atual não foi alterado:\r\n")
+                                + mensagem);
+        DescartarRestore(QStringLiteral("Restore interrompido: os documentos do banco atual não puderam ser guardados."));
+        return;
+    }
+    IniciarRestore(TEtapaRestore::Concluir);
+}
+
 void TfrmBackup::AvisarDocumentosAposBackup()
 {
     QList<TDocumentoSemVenda> documentos;
     try {
-        db::ConnectionParams parametros = FParametros;
-        parametros.database = FUltimoBancoRestore;
-        const auto banco = db::Database::attach(parametros);
-        documentos = TDocumentosAposBackup::SemVenda(*banco, FMomentoBackupRestaurado);
+        ComOsLivros([&](db::Database& ABanco) {
+            TDocumentosAposBackup::ManterNumeracao(ABanco, FNumeracaoLivros);
+            documentos = TDocumentosAposBackup::SemVenda(ABanco, FConteudoRestaurado.UltimoMovimento);
+            TDocumentosAposBackup::Manter(ABanco, documentos);
+        });
     } catch (const std::exception& erro) {
         const QString mensagem = core::messageOf(erro);
         AdicionarLogRestore(QStringLiteral("[ERRO] Falha ao conferir os documentos fiscais emitidos depois do backup: ")
@@ -814,7 +925,11 @@ void TfrmBackup::AvisarDocumentosAposBackup()
     if (documentos.isEmpty())
         return;
     for (const TDocumentoSemVenda& d : documentos)
-        AdicionarLogRestore(LinhaComHora(QStringLiteral("Documento fiscal sem venda no banco restaurado: ") + d.Arquivo));
+        AdicionarLogRestore(LinhaComHora(d.Venda > 0 ? QStringLiteral("NFC-e em contingência trazida de volta como a venda "
+                                                                      "%1, a transmitir: %2")
+                                                           .arg(QString::number(d.Venda), d.Arquivo)
+                                                     : QStringLiteral("Documento fiscal sem venda no banco restaurado: ")
+                                                           + d.Arquivo));
     TSistemaMensagens::Atencao(TDocumentosAposBackup::Mensagem(documentos),
                                QStringLiteral("Documentos fiscais depois do backup"));
 }
@@ -823,28 +938,45 @@ void TfrmBackup::RestoreConcluido()
 {
     QString erro;
     bool incompleto = false;
+    TEtapaRestore etapa = TEtapaRestore::Completo;
     if (FRestoreThread) {
         erro = FRestoreThread->ErroMensagem();
         incompleto = FRestoreThread->BancoIncompleto();
+        etapa = FRestoreThread->Etapa();
         FRestoreThread->deleteLater();
         FRestoreThread = nullptr;
     }
+    if (etapa == TEtapaRestore::Preparar && erro.isEmpty()) {
+        ConferirBackupRestaurado();
+        return;
+    }
     normal(progressRestore, 100);
+    FRestoreEmAndamento = false;
     if (!erro.isEmpty()) {
         lblProgressRestore->setText(QStringLiteral("Restore falhou!"));
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao executar restore:\r\n") + erro);
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao executar restore:\r\n") + erro
+                                + (etapa == TEtapaRestore::Preparar ? QStringLiteral("\r\nO banco atual não foi alterado.")
+                                                                    : QString()));
         AdicionarLogRestore(QStringLiteral("[ERRO] Restore falhou: ") + erro);
     } else {
         lblProgressRestore->setText(QStringLiteral("Restore concluído com sucesso!"));
         TSistemaMensagens::Sucesso(QStringLiteral("Restore realizado com sucesso!\r\nBanco: ") + FUltimoBancoRestore);
         AdicionarLogRestore(QStringLiteral("=== RESTORE CONCLUÍDO COM SUCESSO ==="));
-        AvisarDocumentosAposBackup();
     }
-    FRestoreEmAndamento = false;
     // A live database left half replaced is not reopened: the message says what happened and
     // where the complete copy is.
     if (!incompleto)
         ReabrirConexao(&TfrmBackup::AdicionarLogRestore);
+    if (erro.isEmpty() && FServicoRestore.Substituir) {
+        AvisarDocumentosAposBackup();
+        // The company's settings as the restored books hold them.
+        if (SessaoEmpresa().EmpresaSelecionada() && ConexaoAberta())
+            SessaoEmpresa().DefinirEmpresaAtiva(SessaoEmpresa().DadosEmpresa().EMPRESA);
+    }
+    else if (erro.isEmpty())
+        AdicionarLogRestore(LinhaComHora(QStringLiteral("O banco atual não foi alterado; o backup foi restaurado ao lado "
+                                                        "dele, em ")
+                                         + FUltimoBancoRestore));
     HabilitarControlesRestore(true);
 }
 

@@ -5,9 +5,16 @@
 // runs on a worker thread of its own (TBackupThread, TRestoreThread) while the program's
 // connection is closed; the connection is opened again when no job is left running.
 //
-// A restore in place of the live database is refused while other attachments use it, and the
-// screen does not close while a job runs. The options are read from backup.ini when the screen is
+// A restore in place of the live database first restores the backup beside it and reads what it
+// holds: another company's backup, or one without data, is refused; otherwise the user is told the
+// backup's company and date and what the live books would lose, and only a "Sim" puts it in
+// place. It is refused while other attachments use the live database, and the screen does not
+// close while a job runs. After it, the documents issued after the backup are kept
+// (TDocumentosAposBackup). The options are read from backup.ini when the screen is
 // created and written back when it is destroyed.
+#include "app/backup/BackupServicos.h"
+#include "app/backup/ConteudoBackup.h"
+#include "app/backup/DocumentosAposBackup.h"
 #include "app/telas/FrmUniversal.h"
 #include "platform/db/ConnectionParams.h"
 
@@ -27,10 +34,15 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 
+namespace tolv::db {
+class Database;
+}
+
 namespace tolv::app {
 
 class TBackupThread;
 class TRestoreThread;
+enum class TEtapaRestore;
 
 class TfrmBackup : public TfrmUniversal
 {
@@ -123,9 +135,14 @@ private:
     bool ValidarBackup();
     bool ValidarRestore();
     bool OutrasConexoesImpedemRestore();
-    // After a restore: the fiscal documents issued after the backup that the restored books do not
-    // hold, logged and shown.
+    // The backup restored beside the live database, set against it: refused, or asked, and then
+    // put in place (the second step of the job); the scratch copy dropped otherwise.
+    void ConferirBackupRestaurado();
+    void DescartarRestore(const QString& AMotivo);
+    // After a restore over the live books: the fiscal documents issued after the backup that the
+    // restored books do not hold, kept, logged and shown.
     void AvisarDocumentosAposBackup();
+    void IniciarRestore(TEtapaRestore AEtapa);
     void BackupConcluido();
     void RestoreConcluido();
     bool JobEmAndamento() const { return FBackupEmAndamento || FRestoreEmAndamento; }
@@ -133,6 +150,8 @@ private:
     // The program's connection.
     static bool ConexaoAberta();
     static void FecharConexao();
+    // The live books: the program's connection, else a short attachment of its own.
+    void ComOsLivros(const std::function<void(db::Database&)>& ATrabalho);
     // Opens it again once no job runs; a failure is logged and shown.
     void ReabrirConexao(void (TfrmBackup::*ALog)(const QString&));
 
@@ -144,8 +163,11 @@ private:
     QString FCaminhoBanco;
     QString FPastaBackup;
     QString FUltimoArquivoBackup;
+    bool FUltimoBackupMetadados = false;
     QString FUltimoBancoRestore;
-    QDateTime FMomentoBackupRestaurado; // the last restore's backup file, when it was written
+    TServicoRestore FServicoRestore; // the last restore started
+    TConteudoBackup FConteudoRestaurado; // what the backup put in place holds
+    QList<TDocumentosAposBackup::TNumeracao> FNumeracaoLivros; // the replaced books' numbering
 };
 
 } // namespace tolv::app

@@ -6,6 +6,7 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ TEST(BackupArquivosTest, FileNameOfAHistoryLine)
         {"05/01/2026 09:08 - Backup - cópia.fbk (500 bytes)", "Backup - cópia.fbk"},
         {"05/01/2026 09:08 - Backup (2).fbk (1,00 MB)", "Backup (2).fbk"},
         {"05/01/2026 09:08 - x.fbk (0 bytes)", "x.fbk"},
+        {"05/01/2026 09:08 - Backup (3).fbk (2,00 KB) - APENAS METADADOS, SEM DADOS", "Backup (3).fbk"},
         {"sem separador", ""},
         {"05/01/2026 09:08 - sem tamanho", ""},
         {"", ""},
@@ -81,11 +83,15 @@ class BackupHistoricoTest : public tolv::test::TempHomeTest
 protected:
     void SetUp() override { ASSERT_TRUE(QDir().mkpath(pasta)); }
 
-    void arquivo(const QString& nome, qint64 tamanho, const QDateTime& modificado)
+    // A file that begins as the engine's backups do (or, with comoBackup false, with anything else).
+    void arquivo(const QString& nome, qint64 tamanho, const QDateTime& modificado, bool comoBackup = true)
     {
         QFile f(pasta + QLatin1Char('/') + nome);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(tamanho, 'x'));
+        QByteArray conteudo(tamanho, 'x');
+        if (comoBackup && tamanho >= 3)
+            conteudo.replace(0, 3, QByteArray("\x00\x02\x04", 3));
+        f.write(conteudo);
         f.flush();
         ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));
         f.close();
@@ -117,6 +123,39 @@ TEST_F(BackupHistoricoTest, ListsTheBackupFilesNewestFirst)
     const TInformacoesBanco info = ObterInformacoesBanco(pasta + QStringLiteral("/Backup (2).fbk"), pasta);
     EXPECT_EQ(info.Tamanho, "500 bytes");
     EXPECT_EQ(info.UltimoBackup, "10/02/2026 18:30:59");
+}
+
+// Only backups count: a file that is no backup of the engine, and a backup the program described
+// with another size (a copy cut short), are neither listed nor the last backup; a backup of the
+// structure alone is listed with its mark.
+TEST_F(BackupHistoricoTest, FilesThatAreNoWholeBackupAreNotCounted)
+{
+    const QDateTime cedo(QDate(2026, 1, 5), QTime(9, 8, 7));
+    const QDateTime tarde = cedo.addDays(3);
+    arquivo(QStringLiteral("bom.fbk"), 600, cedo);
+    arquivo(QStringLiteral("aleatorio.fbk"), 700, tarde, false);
+    arquivo(QStringLiteral("cortado.fbk"), 300, tarde);
+    arquivo(QStringLiteral("estrutura.fbk"), 400, cedo.addSecs(-60));
+    TDescricaoBackup inteiro;
+    inteiro.Tamanho = 600;
+    ASSERT_TRUE(inteiro.Gravar(pasta + QStringLiteral("/bom.fbk")));
+    TDescricaoBackup maior;
+    maior.Tamanho = 900;
+    ASSERT_TRUE(maior.Gravar(pasta + QStringLiteral("/cortado.fbk")));
+    TDescricaoBackup estrutura;
+    estrutura.Tamanho = 400;
+    estrutura.ApenasMetadados = true;
+    ASSERT_TRUE(estrutura.Gravar(pasta + QStringLiteral("/estrutura.fbk")));
+    EXPECT_EQ(QFileInfo(TDescricaoBackup::Arquivo(pasta + QStringLiteral("/bom.fbk"))).permissions()
+                  & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions{});
+
+    const QList<TEntradaHistorico> h = CarregarHistorico(pasta);
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[0].Texto, "05/01/2026 09:08 - bom.fbk (600 bytes)");
+    EXPECT_EQ(h[1].Texto, "05/01/2026 09:07 - estrutura.fbk (400 bytes) - APENAS METADADOS, SEM DADOS");
+    EXPECT_TRUE(h[1].ApenasMetadados);
+    EXPECT_EQ(ObterDataUltimoBackup(pasta), cedo);
 }
 
 TEST_F(BackupHistoricoTest, EmptyOrMissingFolderHasNoHistory)

@@ -146,8 +146,13 @@ TEST_F(BackupServicosTest, RestoreWithoutReplacingGivesACopyBesideTheLiveDatabas
     EXPECT_EQ(nomes(em(destino)), (QStringList{"Ação", "Pão de queijo"}));
     EXPECT_EQ(nomes(params()), (QStringList{"Ação", "Pão de queijo", "Depois do backup"}));
 
-    // Without replacing, an existing target is refused and left alone.
-    EXPECT_THROW(restore(destino, false).Executar(), db::DatabaseError);
+    // Without replacing, an existing target is refused in words and left alone.
+    try {
+        restore(destino, false).Executar();
+        ADD_FAILURE() << "an existing target was restored over";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(e.message(), "O banco de dados de destino já existe e não foi substituído.");
+    }
     EXPECT_EQ(nomes(em(destino)), (QStringList{"Ação", "Pão de queijo"}));
 }
 
@@ -415,8 +420,10 @@ TEST_F(BackupServicosTest, ThreadsReportTheirEndAndTheirFailure)
     falha.start();
     ASSERT_TRUE(falha.wait(60000));
     EXPECT_FALSE(falha.ErroMensagem().isEmpty());
-    ASSERT_EQ(linhasFalha.size(), 1);
-    EXPECT_EQ(linhasFalha[0][0].toString(), QStringLiteral("[ERRO] ") + falha.ErroMensagem());
+    // The engine's own text goes to the log first; the failure the user reads is in words.
+    ASSERT_EQ(linhasFalha.size(), 2);
+    EXPECT_TRUE(linhasFalha[0][0].toString().contains(QStringLiteral("] Detalhe do Firebird: ")));
+    EXPECT_EQ(linhasFalha[1][0].toString(), QStringLiteral("[ERRO] ") + falha.ErroMensagem());
 
     TServicoRestore bom = restore(CaminhoBancoRestore(params().database), false);
     TRestoreThread restaurado(bom);

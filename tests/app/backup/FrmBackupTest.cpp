@@ -171,6 +171,7 @@ TEST_F(FrmBackupTest, OpeningProposesANewBackupFileAndShowsTheDatabase)
     TConfiguracoesBackup ini;
     ini.Compactar = false;
     ini.IgnoreChecksums = true;
+    ini.Metadata = true;
     ASSERT_TRUE(ini.Salvar());
 
     const QDateTime antes = QDateTime::currentDateTime().addMSecs(-999);
@@ -200,6 +201,8 @@ TEST_F(FrmBackupTest, OpeningProposesANewBackupFileAndShowsTheDatabase)
 
     // backup.ini: the options, and the checksum option shown ticked but out of reach.
     EXPECT_FALSE(frm.chkCompactar->isChecked());
+    // A backup without data is asked for each time: the box never comes back ticked.
+    EXPECT_FALSE(frm.chkBackupMetadata->isChecked());
     EXPECT_TRUE(frm.chkIgnoreChecksums->isChecked());
     EXPECT_FALSE(frm.chkIgnoreChecksums->isEnabled());
     EXPECT_EQ(frm.chkIgnoreChecksums->toolTip(), "Opção não disponível no FireDAC");
@@ -243,6 +246,7 @@ TEST_F(FrmBackupTest, ABackupRunsWithTheConnectionClosedAndTheScreenStaysOpenMea
     TConfiguracoesBackup ini;
     ini.Verificar = true;
     ini.IgnoreChecksums = true;
+    ini.Metadata = true;
     ASSERT_TRUE(ini.Salvar());
     TfrmBackup frm;
     frm.show();
@@ -352,10 +356,6 @@ TEST_F(FrmBackupTest, ChecksBeforeAJobStarts)
     frm.btnExecutarRestoreClick();
     frm.edtArquivoBackup->setText(frm.PastaBackupAtual() + QStringLiteral("/nao_existe.fbk"));
     frm.btnExecutarRestoreClick();
-    frm.edtArquivoBackup->setText(existente);
-    frm.chkSubstituir->setChecked(true);
-    respostas.answer(false);
-    frm.btnExecutarRestoreClick();
     EXPECT_FALSE(frm.RestoreEmAndamento());
 
     EXPECT_EQ(mensagens(), (QStringList{
@@ -364,8 +364,6 @@ TEST_F(FrmBackupTest, ChecksBeforeAJobStarts)
                                "Banco de dados não está conectado!",
                                "Selecione um arquivo de backup!",
                                "Arquivo de backup não encontrado!",
-                               "ATENÇÃO!\n\nO banco de dados atual será SUBSTITUÍDO!\nTodos os dados atuais serão "
-                               "PERDIDOS!\n\nDeseja realmente continuar?",
                            }));
     QFile f(existente);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -410,6 +408,8 @@ TEST_F(FrmBackupTest, RestoreFromTheHistoryBesideTheLiveDatabase)
                                                        "Restore executado com sucesso",
                                                        "=== RESTORE CONCLUÍDO COM SUCESSO ===",
                                                        "Reconectando banco de dados...",
+                                                       "O banco atual não foi alterado; o backup foi restaurado ao "
+                                                       "lado dele, em " + destino,
                                                    }));
     EXPECT_EQ(frm.lblProgressRestore->text(), "Restore concluído com sucesso!");
     EXPECT_EQ(nomesEm(destino), QStringList{"Antes do backup"});
@@ -430,15 +430,26 @@ TEST_F(FrmBackupTest, ReplacingTheLiveDatabaseWaitsUntilNobodyElseUsesIt)
     frm.chkSubstituir->setChecked(true);
     {
         auto outroTerminal = db::Database::attach(params());
-        respostas.answer(true);
         frm.btnExecutarRestoreClick();
         EXPECT_FALSE(frm.RestoreEmAndamento());
+        EXPECT_EQ(mensagens(), QStringList{"Não é possível substituir o banco de dados enquanto houver outras conexões "
+                                           "ativas (1).\nFeche o sistema nos outros terminais e aguarde o término de "
+                                           "outros processos antes de continuar."});
+        EXPECT_TRUE(dm.EstaConectado());
+
+        // A terminal that comes while the backup is being read is found before anything is replaced.
+        respostas.answer(true);
+        outroTerminal->disconnect();
+        frm.btnExecutarRestoreClick();
+        ASSERT_TRUE(frm.RestoreEmAndamento());
+        outroTerminal->reconnect();
+        ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
         const QStringList msg = mensagens();
         ASSERT_EQ(msg.size(), 2);
-        EXPECT_EQ(msg[1], "Não é possível substituir o banco de dados enquanto houver outras conexões ativas (1).\n"
-                          "Feche o sistema nos outros terminais e aguarde o término de outros processos antes de "
-                          "continuar.");
+        EXPECT_TRUE(msg[0].startsWith("ATENÇÃO!\n\nO banco de dados atual será SUBSTITUÍDO")) << msg[0].toStdString();
+        EXPECT_TRUE(msg[1].startsWith("Não é possível substituir o banco de dados enquanto houver outras conexões"));
         EXPECT_TRUE(dm.EstaConectado());
+        EXPECT_FALSE(QFile::exists(TServicoRestore::ArquivoTemporario(params().database)));
     }
     EXPECT_EQ(nomes(dm.DBConexao()).size(), 2);
 
@@ -455,32 +466,70 @@ TEST_F(FrmBackupTest, ReplacingTheLiveDatabaseWaitsUntilNobodyElseUsesIt)
     EXPECT_EQ(nomes(dm.DBConexao()), QStringList{"Antes do backup"});
 }
 
-// Replacing the live database is asked with "Não" as the answer Enter gives: one Enter overwrites
-// nothing. "Sim" takes its own key.
+// The question comes once the backup has been read beside the live books, naming its company and
+// date and what would be lost, with "Não" as the answer Enter gives: one Enter overwrites nothing
+// and drops the copy read. "Sim" takes its own key.
 TEST_F(FrmBackupTest, ReplacingIsAskedWithNoAsTheDefault)
 {
+    {
+        db::Transaction t(dm.DBConexao());
+        t.start();
+        dm.DBConexao().executeImmediate(
+            QStringLiteral("UPDATE OR INSERT INTO CONFIG_EMPRESAS (EMPRESA, CNPJ, RAZAO_SOCIAL) "
+                           "VALUES (1, '11222333000181', 'LOJA EXEMPLO LTDA') MATCHING (EMPRESA)"),
+            t);
+        dm.DBConexao().executeImmediate(
+            QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, HORA) VALUES (100, 1, '2026-03-02', '17:40:00')"),
+            t);
+        t.commit();
+    }
     TfrmBackup frm;
     frm.show();
     frm.btnExecutarBackupClick();
     ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
     inserir(dm.DBConexao(), 2, QStringLiteral("Depois do backup"));
+    {
+        db::Transaction t(dm.DBConexao());
+        t.start();
+        dm.DBConexao().executeImmediate(
+            QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NFE_TRANSMITIDO, STATUS) VALUES (101, 1, 'SIM', "
+                           "'TRANSMITIDO')"),
+            t);
+        dm.DBConexao().executeImmediate(
+            QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NFE_TRANSMITIDO, STATUS) VALUES (102, 1, 'OFFLINE', "
+                           "'CONTIGENCIA')"),
+            t);
+        t.commit();
+    }
     mensagens();
     frm.edtArquivoBackup->setText(frm.UltimoArquivoBackup());
     frm.chkSubstituir->setChecked(true);
 
-    QString sim, nao;
+    QString sim, nao, pergunta;
     respostas.answerDialog([&](QDialog& d) {
-        auto& pergunta = static_cast<TFrmAvisoSistema&>(d);
-        sim = pergunta.btnConfirmar->text();
-        nao = pergunta.btnCancelar->text();
+        auto& janela = static_cast<TFrmAvisoSistema&>(d);
+        sim = janela.btnConfirmar->text();
+        nao = janela.btnCancelar->text();
         QTest::keyClick(&d, Qt::Key_Return);
         return d.result();
     });
     frm.btnExecutarRestoreClick();
+    ASSERT_TRUE(frm.RestoreEmAndamento());
+    EXPECT_TRUE(dm.EstaConectado()); // the live books stay open while the backup is read
+    ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
     EXPECT_EQ(sim, "Sim (S)");
     EXPECT_EQ(nao, "Não (ENTER)");
-    EXPECT_FALSE(frm.RestoreEmAndamento());
+    const QStringList msg = mensagens();
+    ASSERT_EQ(msg.size(), 1);
+    EXPECT_EQ(msg[0], QStringLiteral("ATENÇÃO!\n\nO banco de dados atual será SUBSTITUÍDO pelo backup da empresa LOJA EXEMPLO LTDA "
+                      "(CNPJ 11.222.333/0001-81), com movimento até 02/03/2026 17:40.\n\n"
+                      "Serão PERDIDAS 2 venda(s) registrada(s) depois do backup, 1 com documento fiscal que a SEFAZ já "
+                      "tem e 1 emitida(s) em contingência e ainda não transmitida(s).\n"
+                      "Os documentos fiscais delas guardados nas pastas do sistema serão trazidos de volta depois do "
+                      "restore; o caixa e o estoque delas, não.\n\nDeseja realmente continuar?"));
     EXPECT_EQ(nomes(dm.DBConexao()), (QStringList{"Antes do backup", "Depois do backup"}));
+    EXPECT_FALSE(QFile::exists(TServicoRestore::ArquivoTemporario(params().database)));
+    EXPECT_EQ(semHora(linhas(frm.memoRestoreLog)).last(), "Restore cancelado pelo usuário: o banco atual não foi alterado.");
 
     respostas.answerDialog([](QDialog& d) {
         QTest::keyClick(&d, Qt::Key_S);
@@ -493,44 +542,138 @@ TEST_F(FrmBackupTest, ReplacingIsAskedWithNoAsTheDefault)
     EXPECT_EQ(nomes(dm.DBConexao()), QStringList{"Antes do backup"});
 }
 
-// After a restore the user is told which documents of the document folders were issued after the
-// backup and have no sale in the restored books: an NF-e and an NFC-e issued afterwards are named
-// by number and key; one issued before, one whose sale the backup holds, a file whose name is not
-// its key and a file that is no document are not.
-TEST_F(FrmBackupTest, TheRestoreNamesTheDocumentsIssuedAfterTheBackupWithoutASale)
+// Over live books of a company, a backup of another company and one of the structure alone are
+// refused in words once read, and nothing is replaced; a file that is no backup is told in words.
+TEST_F(FrmBackupTest, AnotherCompanysBackupOrOneWithoutDataNeverReplacesTheBooks)
 {
-    const auto chave = [](int modelo, int numero) {
+    const auto cnpj = [&](const QString& numero) {
+        db::Transaction t(dm.DBConexao());
+        t.start();
+        db::Query q(dm.DBConexao(), t,
+                    QStringLiteral("UPDATE OR INSERT INTO CONFIG_EMPRESAS (EMPRESA, CNPJ, RAZAO_SOCIAL) "
+                                   "VALUES (1, :CNPJ, 'LOJA') MATCHING (EMPRESA)"));
+        q.setString(QStringLiteral("CNPJ"), numero);
+        q.execute();
+        t.commit();
+    };
+    cnpj(QStringLiteral("99888777000166"));
+    TfrmBackup frm;
+    frm.show();
+    frm.btnExecutarBackupClick();
+    ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
+    const QString outraEmpresa = frm.UltimoArquivoBackup();
+    mensagens();
+    cnpj(QStringLiteral("11222333000181"));
+    frm.chkBackupMetadata->setChecked(true);
+    frm.edtCaminhoBackup->setText(home.file(QStringLiteral("DB/Backups/estrutura.fbk")));
+    frm.btnExecutarBackupClick();
+    ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
+    const QStringList feito = mensagens();
+    ASSERT_EQ(feito.size(), 1);
+    EXPECT_TRUE(feito[0].endsWith("ATENÇÃO: backup APENAS DOS METADADOS (a estrutura do banco): ele não contém nenhum "
+                                  "dado e não serve para recuperar a empresa."));
+    inserir(dm.DBConexao(), 2, QStringLiteral("Depois do backup"));
+
+    frm.chkSubstituir->setChecked(true);
+    const struct
+    {
+        QString arquivo;
+        QString recusa;
+    } casos[] = {
+        {outraEmpresa, "Este backup é de outra empresa: LOJA (CNPJ 99.888.777/0001-66).\nO banco atual é da empresa LOJA "
+                       "(CNPJ 11.222.333/0001-81) e não pode ser substituído por ele: os documentos fiscais que a SEFAZ "
+                       "tem desta empresa ficariam sem registro.\nO banco atual não foi alterado."},
+        {home.file(QStringLiteral("DB/Backups/estrutura.fbk")),
+         "Este backup contém apenas a estrutura do banco de dados (apenas metadados), sem nenhum dado: restaurado no "
+         "lugar do banco atual, apagaria todos os dados da empresa LOJA (CNPJ 11.222.333/0001-81).\nO banco atual não "
+         "foi alterado."},
+    };
+    // The refusal alone is shown: the question that replaces the books never comes.
+    for (const auto& c : casos) {
+        frm.edtArquivoBackup->setText(c.arquivo);
+        frm.btnExecutarRestoreClick();
+        ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
+        EXPECT_EQ(mensagens(), QStringList{c.recusa});
+        EXPECT_EQ(nomes(dm.DBConexao()), (QStringList{"Antes do backup", "Depois do backup"}));
+        EXPECT_FALSE(QFile::exists(TServicoRestore::ArquivoTemporario(params().database)));
+    }
+
+    // Random bytes offered as a backup: told in words, nothing replaced, not in the history.
+    const QString lixo = home.file(QStringLiteral("DB/Backups/lixo.fbk"));
+    {
+        QFile f(lixo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'z'));
+    }
+    test::SemEntradaPadrao semEntrada;
+    frm.edtArquivoBackup->setText(lixo);
+    frm.btnExecutarRestoreClick();
+    ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
+    const QStringList erro = mensagens();
+    ASSERT_EQ(erro.size(), 1);
+    EXPECT_EQ(erro[0], "Erro ao executar restore:\nO arquivo " + lixo + " não é um backup do banco de dados do sistema, "
+                       "ou está incompleto ou danificado.\nO banco atual não foi alterado.");
+    EXPECT_EQ(nomes(dm.DBConexao()), (QStringList{"Antes do backup", "Depois do backup"}));
+    frm.CarregarHistorico();
+    QStringList historico;
+    for (int i = 0; i < frm.lstHistorico->count(); ++i)
+        historico << frm.lstHistorico->item(i)->text();
+    EXPECT_EQ(historico.size(), 2) << historico.join("\n").toStdString();
+    EXPECT_EQ(historico.filter(QStringLiteral("estrutura.fbk")).value(0).section(QStringLiteral(") - "), 1),
+              "APENAS METADADOS, SEM DADOS");
+    EXPECT_TRUE(historico.filter(QStringLiteral("lixo.fbk")).isEmpty());
+}
+
+// After a restore over the live books the documents of the document folders issued after the
+// backup's last movement that no sale of the restored books holds are named by number and key; the
+// contingency NFC-e among them comes back as a sale to transmit, and the company's numbering moves
+// past every number they hold. The backup file's own time counts for nothing (a copy gets a new
+// one). One issued before, one whose sale the backup holds, a file whose name is not its key and
+// a file that is no document are not named.
+TEST_F(FrmBackupTest, TheRestoreKeepsTheDocumentsIssuedAfterTheBackup)
+{
+    const auto chave = [](int modelo, int numero, int tpEmis = 1) {
         return QString(toolkit::MontarChaveAcesso(41, QDateTime::currentDateTime(), u"11222333000181", modelo, 1, numero,
-                                                  1, 12345678))
+                                                  tpEmis, 12345678))
             .remove(QRegularExpression(QStringLiteral("\\D")));
     };
-    const auto documento = [](const QString& pasta, const QString& nomeArquivo, const QString& aChave, int modelo,
-                              int numero, const QDateTime& emissao, int cStat) {
+    const auto texto = [](const QString& aChave, int modelo, int numero, const QDateTime& emissao, int cStat,
+                          int tpEmis) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
+                              "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe%1\" versao=\"4.00\"><ide>"
+                              "<cNF>12345678</cNF><mod>%2</mod><serie>1</serie><nNF>%3</nNF><dhEmi>%4</dhEmi>"
+                              "<tpEmis>%6</tpEmis></ide><total><ICMSTot><vNF>12.34</vNF></ICMSTot></total></infNFe>"
+                              "</NFe>%5</nfeProc>")
+            .arg(aChave)
+            .arg(modelo)
+            .arg(numero)
+            .arg(emissao.toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate),
+                 cStat ? QStringLiteral("<protNFe versao=\"4.00\"><infProt><cStat>%1</cStat></infProt></protNFe>").arg(cStat)
+                       : QString())
+            .arg(tpEmis)
+            .toUtf8();
+    };
+    const auto documento = [&](const QString& pasta, const QString& nomeArquivo, const QString& aChave, int modelo,
+                               int numero, const QDateTime& emissao, int cStat, int tpEmis = 1) {
         const QString caminho = core::mapProgramPath(pasta) + QStringLiteral("/11222333000181/202603/") + nomeArquivo;
         QDir().mkpath(QFileInfo(caminho).path());
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
-                               "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe%1\" versao=\"4.00\"><ide>"
-                               "<mod>%2</mod><serie>1</serie><nNF>%3</nNF><dhEmi>%4</dhEmi></ide></infNFe></NFe>%5"
-                               "</nfeProc>")
-                    .arg(aChave)
-                    .arg(modelo)
-                    .arg(numero)
-                    .arg(emissao.toOffsetFromUtc(-3 * 3600).toString(Qt::ISODate),
-                         cStat ? QStringLiteral("<protNFe versao=\"4.00\"><infProt><cStat>%1</cStat></infProt></protNFe>")
-                                     .arg(cStat)
-                               : QString())
-                    .toUtf8());
+        f.write(texto(aChave, modelo, numero, emissao, cStat, tpEmis));
     };
     const QString comVenda = chave(55, 57);
     {
         db::Transaction t(dm.DBConexao());
         t.start();
         db::Query q(dm.DBConexao(), t,
-                    QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NFE_CHAVEACESSO) VALUES (900, 1, :CHAVE)"));
+                    QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NFE_CHAVEACESSO, EMISSAO, HORA) "
+                                   "VALUES (900, 1, :CHAVE, CURRENT_DATE, CURRENT_TIME)"));
         q.setString(QStringLiteral("CHAVE"), comVenda);
         q.execute();
+        dm.DBConexao().executeImmediate(
+            QStringLiteral("UPDATE OR INSERT INTO CONFIG_EMPRESAS (EMPRESA, CNPJ, NFE_SERIE, NFCE_SERIE, NFE_SEQUENCIA, "
+                           "NFCE_SEQUENCIA) VALUES (1, '11222333000181', 1, '1', 57, 6) MATCHING (EMPRESA)"),
+            t);
         t.commit();
     }
     TfrmBackup frm;
@@ -538,11 +681,41 @@ TEST_F(FrmBackupTest, TheRestoreNamesTheDocumentsIssuedAfterTheBackupWithoutASal
     frm.btnExecutarBackupClick();
     ASSERT_TRUE(esperar([&] { return !frm.BackupEmAndamento(); }));
     mensagens();
+    // The backup copied from a pen drive: a file time of its own.
+    {
+        QFile copia(frm.UltimoArquivoBackup());
+        ASSERT_TRUE(copia.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(copia.setFileTime(QDateTime::currentDateTime().addDays(2), QFileDevice::FileModificationTime));
+    }
 
     const QDateTime depois = QDateTime::currentDateTime().addSecs(3600);
-    const QString nfe = chave(55, 58), nfce = chave(65, 7), antes = chave(55, 56), semNome = chave(55, 59);
+    const QString nfe = chave(55, 58), nfce = chave(65, 7), contingencia = chave(65, 8, 9), antes = chave(55, 56),
+                  semNome = chave(55, 59), outroTerminal = chave(65, 9);
+    // Another terminal's NFC-e, authorised after the backup: its file is on that terminal, its
+    // document kept beside its sale in the live books, which also drew the numbers up to it.
+    {
+        db::Transaction t(dm.DBConexao());
+        t.start();
+        db::Query v(dm.DBConexao(), t,
+                    QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, MODELO, SERIE, NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, "
+                                   "NFE_TRANSMITIDO, STATUS) VALUES (950, 1, '65', '1', 9, :CHAVE, 'SIM', 'TRANSMITIDO')"));
+        v.setString(QStringLiteral("CHAVE"), outroTerminal);
+        v.execute();
+        db::Query d(dm.DBConexao(), t,
+                    QStringLiteral("INSERT INTO VENDAS_DOCUMENTO_REGISTRO (VENDA, CHAVE, DOCUMENTO, PROCESSADO) "
+                                   "VALUES (950, :CHAVE, :ASSINADO, :PROCESSADO)"));
+        d.setString(QStringLiteral("CHAVE"), outroTerminal);
+        d.setBytes(QStringLiteral("ASSINADO"), texto(outroTerminal, 65, 9, depois.addSecs(180), 0, 1));
+        d.setBytes(QStringLiteral("PROCESSADO"), texto(outroTerminal, 65, 9, depois.addSecs(180), 100, 1));
+        d.execute();
+        dm.DBConexao().executeImmediate(
+            QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_SEQUENCIA = 60, NFCE_SEQUENCIA = 9 WHERE EMPRESA = 1"), t);
+        t.commit();
+    }
     ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFE\\GERADAS", nfe + "-nfe.xml", nfe, 55, 58, depois, 0));
     ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFCe\\GERADAS", nfce + "-nfe.xml", nfce, 65, 7, depois.addSecs(60), 100));
+    ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFCe\\GERADAS", contingencia + "-nfe.xml", contingencia, 65, 8,
+                                      depois.addSecs(120), 0, 9));
     ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFE\\GERADAS", comVenda + "-nfe.xml", comVenda, 55, 57, depois, 100));
     ASSERT_NO_FATAL_FAILURE(documento("C:\\Tolv\\NFE\\GERADAS", antes + "-nfe.xml", antes, 55, 56,
                                       QDateTime::currentDateTime().addDays(-1), 100));
@@ -554,25 +727,108 @@ TEST_F(FrmBackupTest, TheRestoreNamesTheDocumentsIssuedAfterTheBackupWithoutASal
     }
 
     frm.edtArquivoBackup->setText(frm.UltimoArquivoBackup());
+    frm.chkSubstituir->setChecked(true);
+    respostas.answer(true);
     frm.btnExecutarRestoreClick();
     ASSERT_TRUE(esperar([&] { return !frm.RestoreEmAndamento(); }));
     const QStringList msg = mensagens();
-    ASSERT_EQ(msg.size(), 2) << msg.join("\n").toStdString();
-    EXPECT_EQ(msg[1], "Documentos fiscais emitidos depois do backup que nenhuma venda do banco restaurado registra:\n"
-                      "NF-e nº 58 de " + depois.toOffsetFromUtc(-3 * 3600).toString("dd/MM/yyyy hh:mm") + ", chave "
-                          + toolkit::FormatarChaveAcesso(nfe) + "\n"
-                      "NFC-e nº 7 de " + depois.addSecs(60).toOffsetFromUtc(-3 * 3600).toString("dd/MM/yyyy hh:mm")
-                          + ", chave " + toolkit::FormatarChaveAcesso(nfce) + " (autorizada pela SEFAZ)\n"
-                      "A SEFAZ pode ter esses documentos, mas as vendas, o caixa e o estoque deles não estão neste "
-                      "banco: confira-os antes de voltar a vender.");
+    ASSERT_EQ(msg.size(), 3) << msg.join("\n").toStdString();
+    ASSERT_TRUE(dm.EstaConectado());
+    int venda = 0;
+    {
+        db::Transaction t(dm.DBConexao());
+        t.start();
+        db::Query q(dm.DBConexao(), t,
+                    QStringLiteral("SELECT V.CODIGO, V.STATUS || '|' || V.NFE_TRANSMITIDO || '|' || V.MODELO || '|' || "
+                                   "V.SERIE || '|' || V.NUMERO_NOTAFISCAL || '|' || V.NFE_CNF || '|' || V.TOTAL_NF, "
+                                   "D.CHAVE FROM VENDAS V JOIN VENDAS_DOCUMENTO_REGISTRO D ON D.VENDA = V.CODIGO "
+                                   "WHERE V.NFE_CHAVEACESSO = :CHAVE"));
+        q.setString(QStringLiteral("CHAVE"), contingencia);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        venda = q.field(0).asInt();
+        EXPECT_EQ(q.field(1).asString(), "CONTIGENCIA|OFFLINE|65|1|8|12345678|12.34000000000000");
+        EXPECT_EQ(q.field(2).asString(), contingencia);
+        db::Query n(dm.DBConexao(), t,
+                    QStringLiteral("SELECT NFE_SEQUENCIA || '|' || NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = 1"));
+        n.open();
+        EXPECT_EQ(n.field(0).asString(), "60|9");
+        t.commit();
+    }
+    const auto emissao = [](const QDateTime& d) { return d.toOffsetFromUtc(-3 * 3600).toString("dd/MM/yyyy hh:mm"); };
+    EXPECT_EQ(msg[2], "Documentos fiscais emitidos depois do backup que nenhuma venda do banco restaurado registrava:\n"
+                      "NF-e nº 58 de " + emissao(depois) + ", chave " + toolkit::FormatarChaveAcesso(nfe) + "\n"
+                      "NFC-e nº 7 de " + emissao(depois.addSecs(60)) + ", chave " + toolkit::FormatarChaveAcesso(nfce)
+                          + " (autorizada pela SEFAZ)\n"
+                      "NFC-e nº 8 de " + emissao(depois.addSecs(120)) + ", chave "
+                          + toolkit::FormatarChaveAcesso(contingencia)
+                          + QStringLiteral(" (emitida em contingência e ainda NÃO TRANSMITIDA: trazida de volta como a "
+                                           "venda %1, que deve ser transmitida à SEFAZ)\n").arg(venda)
+                          + "NFC-e nº 9 de " + emissao(depois.addSecs(180)) + ", chave "
+                          + toolkit::FormatarChaveAcesso(outroTerminal) + " (autorizada pela SEFAZ)\n"
+                          + "Transmita as NFC-e em contingência trazidas de volta (NFCe, F5): o consumidor já tem o "
+                            "documento impresso.\n"
+                            "Os números desses documentos não serão usados de novo. A SEFAZ pode ter esses documentos, "
+                            "mas o caixa e o estoque deles não estão neste banco: confira-os antes de voltar a vender.");
     const QStringList log = semHora(linhas(frm.memoRestoreLog));
-    EXPECT_EQ(log.filter(QStringLiteral("Documento fiscal sem venda")).size(), 2);
+    EXPECT_EQ(log.filter(QStringLiteral("Documento fiscal sem venda")).size(), 3);
+    EXPECT_EQ(log.filter(QStringLiteral("Documentos fiscais guardados no banco atual gravados nas pastas do sistema: 1"))
+                  .size(),
+              1);
+    EXPECT_EQ(log.filter(QStringLiteral("NFC-e em contingência trazida de volta como a venda")).size(), 1);
 
-    // From an earlier moment the document of the day before counts too; the sale's stays out.
+    // From an earlier moment the document of the day before counts too; the sales' stay out.
     QStringList chaves;
     for (const TDocumentoSemVenda& d : TDocumentosAposBackup::SemVenda(dm.DBConexao(), QDateTime::currentDateTime().addDays(-2)))
         chaves << d.Chave;
-    EXPECT_EQ(chaves, (QStringList{antes, nfe, nfce}));
+    EXPECT_EQ(chaves, (QStringList{antes, nfe, nfce, outroTerminal}));
+}
+
+// Books restored into a second base folder on the same computer: the document paths the first one
+// recorded are moved under this base folder, so no document of these books is read from or
+// written into the other shop's folders; Windows paths and paths of this base stay as they are.
+TEST_F(FrmBackupTest, RestoredDocumentPathsOfAnotherBaseFolderComeUnderThisOne)
+{
+    const QString base = core::basePath();
+    const struct
+    {
+        QString gravado;
+        QString esperado;
+    } casos[] = {
+        {"/srv/loja1/Tolv/NFCE/GERADAS/x/1-nfe.xml", core::mapProgramPath("C:\\Tolv\\NFCE\\GERADAS") + "/x/1-nfe.xml"},
+        {"/srv/loja1/Tolv/NFe/GERADAS/2-nfe.xml", core::mapProgramPath("C:\\Tolv\\NFe\\GERADAS") + "/2-nfe.xml"},
+        {base + "/NFCe/GERADAS/3-nfe.xml", base + "/NFCe/GERADAS/3-nfe.xml"},
+        {"C:\\Tolv\\NFCE\\GERADAS\\4-nfe.xml", "C:\\Tolv\\NFCE\\GERADAS\\4-nfe.xml"},
+        {"/srv/outra/coisa/5-nfe.xml", "/srv/outra/coisa/5-nfe.xml"},
+        {"*", "*"},
+    };
+    {
+        db::Transaction t(dm.DBConexao());
+        t.start();
+        int codigo = 700;
+        for (const auto& c : casos) {
+            db::Query q(dm.DBConexao(), t,
+                        QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, NFE_ARQUIVO, NFE_ARQUIVO_REGISTRO) "
+                                       "VALUES (:CODIGO, 1, :ARQUIVO, :ARQUIVO)"));
+            q.setInt(QStringLiteral("CODIGO"), codigo++);
+            q.setString(QStringLiteral("ARQUIVO"), c.gravado);
+            q.execute();
+        }
+        t.commit();
+    }
+    EXPECT_EQ(TDocumentosAposBackup::AjustarCaminhos(dm.DBConexao()), 2);
+    db::Transaction t(dm.DBConexao());
+    t.start();
+    int codigo = 700;
+    for (const auto& c : casos) {
+        db::Query q(dm.DBConexao(), t,
+                    QStringLiteral("SELECT NFE_ARQUIVO, NFE_ARQUIVO_REGISTRO FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), codigo++);
+        q.open();
+        EXPECT_EQ(q.field(0).asString(), c.esperado) << c.gravado.toStdString();
+        EXPECT_EQ(q.field(1).asString(), c.esperado) << c.gravado.toStdString();
+    }
+    t.commit();
 }
 
 TEST_F(FrmBackupTest, HistoryEntriesAreDeletedAndTheFolderOpened)
@@ -583,7 +839,9 @@ TEST_F(FrmBackupTest, HistoryEntriesAreDeletedAndTheFolderOpened)
     for (const char* nome : {"Backup_20260105_090807.fbk", "Backup (2).fbk"}) {
         QFile f(pasta + QLatin1Char('/') + QString::fromUtf8(nome));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(1536, 'x'));
+        QByteArray conteudo(1536, 'x');
+        conteudo.replace(0, 3, QByteArray("\x00\x02\x04", 3)); // begins as the engine's backups do
+        f.write(conteudo);
     }
     frm.btnAtualizarInfoClick();
     ASSERT_EQ(frm.lstHistorico->count(), 2);

@@ -318,10 +318,9 @@ TEST_F(ServidorTerminaisTest, BackupERestauracaoPeloServidorComOutroTerminalAber
     frm.chkSubstituir->setChecked(true);
     auto outro = terminal({QStringLiteral("esperar"), caminhoNoServidor()});
     ASSERT_TRUE(outro->waitForReadyRead(60000)) << outro->readAllStandardError().constData();
-    respostas.answer(true);
     frm.btnExecutarRestoreClick();
     EXPECT_FALSE(frm.RestoreEmAndamento());
-    EXPECT_EQ(mensagens().value(1),
+    EXPECT_EQ(mensagens().value(0),
               QStringLiteral("Não é possível substituir o banco de dados enquanto houver outras conexões ativas (1).\n"
                              "Feche o sistema nos outros terminais e aguarde o término de outros processos antes de "
                              "continuar."));
