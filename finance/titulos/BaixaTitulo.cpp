@@ -244,12 +244,13 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
             app::TUtilitarios::pContasPagarBaixaParcial(
                 t, titulo.Pessoa, titulo.Data, vencimento, titulo.NotaFiscal,
                 titulo.Documento + SufixoComplementar(), resto.toDouble(), titulo.PlanoContas, titulo.FormaPagto,
-                QStringLiteral("Proveniente de um pagamento parcial: ") + titulo.Documento, QStringLiteral("I"));
+                QStringLiteral("Proveniente de um pagamento parcial: ") + titulo.Documento, QStringLiteral("I"),
+                titulo.IdPlanoConta);
         else
             app::TUtilitarios::pContasReceberBaixaParcial(t, titulo.Pessoa, titulo.Vendedor, titulo.Data,
                                                           vencimento, titulo.NotaFiscal, titulo.Documento,
                                                           resto.toDouble(), titulo.PlanoContas, titulo.FormaPagto,
-                                                          QStringLiteral("I"));
+                                                          QStringLiteral("I"), titulo.IdPlanoConta);
     });
     resultado.Concluida = true;
     return resultado;

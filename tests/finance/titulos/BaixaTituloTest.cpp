@@ -4,6 +4,7 @@
 #include "app/log/FrmStatus.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
+#include "finance/demonstrativos/Demonstrativos.h"
 #include "finance/titulos/BaixaTitulo.h"
 #include "masterdata/pessoas/CreditoCliente.h"
 #include "support/BancoNoServidorDeTeste.h"
@@ -749,6 +750,42 @@ TEST_F(BaixaTituloTest, SaldoAcompanhaOValorEditado)
         EXPECT_EQ(TBaixaTitulo::MotivoRecusa(e), "Este título já foi baixado: o seu valor não pode ser alterado.");
     }
     EXPECT_EQ(linhas("SELECT VALOR, VALOR_PAGO, VALOR_SALDO FROM FIN_CTARECEBER WHERE CODIGO = 21"), QStringList{"360|360|0"});
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// A bill (and a receivable) paid in two parts is whole in the income statement: the complementary
+// title keeps its parent's chart account, so 60 + 40 reach the account's line as 100.
+TEST_F(BaixaTituloTest, ComplementarMantemAContaDoTitulo)
+{
+    executar("UPDATE CAIXA SET VLR_ABRE_CAIXA = 1000 WHERE ID = 1");
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) "
+             "VALUES (1, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', (SELECT VLR_ABRE_CAIXA FROM CAIXA WHERE ID = 1), 0)");
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (1, 'RECEITA BRUTA', '+')");
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (2, 'DESPESAS', '-')");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (50, 'RECEBIMENTOS', 1)");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (20, 'FORNECEDORES', 2)");
+    executar("UPDATE FIN_CTAPAGAR SET ID_PLANO_CONTA = 20 WHERE CODIGO = 10");
+    executar("UPDATE FIN_CTARECEBER SET ID_PLANO_CONTA = 50 WHERE CODIGO = 20");
+    for (const bool ehPagar : {true, false}) {
+        SCOPED_TRACE(ehPagar ? "a pagar" : "a receber");
+        const QString tabela = ehPagar ? "FIN_CTAPAGAR" : "FIN_CTARECEBER";
+        const TBaixaTitulo s = ehPagar ? pagar() : receber();
+        TTituloBaixa t = emBaixa(s, ehPagar ? 10 : 20, "60");
+        t.DataPagto = QDate::currentDate();
+        ASSERT_TRUE(s.Baixar(t, TDestinoBaixa::Caixa, 1, "MARIA", responder(true)).Complementar);
+        const int complementar = valor(QString("SELECT CODIGO FROM %1 WHERE COMPLEMENTAR = 'SIM'").arg(tabela)).toInt();
+        EXPECT_EQ(valor(QString("SELECT ID_PLANO_CONTA FROM %1 WHERE CODIGO = :P0").arg(tabela), {complementar}),
+                  ehPagar ? "20" : "50");
+        TTituloBaixa resto = emBaixa(s, complementar, "40");
+        resto.DataPagto = QDate::currentDate();
+        ASSERT_TRUE(s.Baixar(resto, TDestinoBaixa::Caixa, 1, "MARIA", responder(true)).Concluida);
+    }
+    const QDate hoje = QDate::currentDate();
+    QStringList contas;
+    for (const finance::TLinhaDRE& l :
+         finance::TDemonstrativos(banco()).DREPorConta(1, QDate(hoje.year(), hoje.month(), 1), hoje))
+        contas << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+    EXPECT_EQ(contas, QStringList({"1 RECEBIMENTOS 100.00", "2 FORNECEDORES 100.00"}));
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
