@@ -345,12 +345,14 @@ public:
     static void pContasReceberBaixaParcial(db::Transaction& ATransacao, int ncliente, int nVendedor, const QDate& nData,
                                            const QDate& nVencimento, const QString& nNotafiscal,
                                            const QString& nDocumento, double nNovoValor, const QString& nPlanoConta,
-                                           int nforma_pagto, const QString& wAcao);
-    // The same for a payable; document and history stored as passed.
+                                           int nforma_pagto, const QString& wAcao, int nIdPlanoConta = 0);
+    // The same for a payable; document and history stored as passed. nIdPlanoConta, when above 0,
+    // is the parent's chart account (ID_PLANO_CONTA), so the rest paid later reaches the same
+    // income-statement line as the part paid first.
     static void pContasPagarBaixaParcial(db::Transaction& ATransacao, int nfornecedor, const QDate& nData,
                                          const QDate& nVencimento, const QString& nNotafiscal, const QString& nDocumento,
                                          double nNovoValor, const QString& nPlanoConta, int nforma_pagto,
-                                         const QString& shitorico, const QString& wAcao);
+                                         const QString& shitorico, const QString& wAcao, int nIdPlanoConta = 0);
     // Marks the sale's receivables that are not cancelled yet QUITADO "CENCELADO", MOTIVO_BAIXA
     // 999, paid and balance 0, paid today, with a note of the cancellation; reported as
     // "CancelarParcelas".

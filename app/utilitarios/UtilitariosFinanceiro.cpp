@@ -363,7 +363,8 @@ void TUtilitarios::SQLUpdateCofreConferido(db::Transaction& ATransacao, int aIDC
 void TUtilitarios::pContasReceberBaixaParcial(db::Transaction& ATransacao, int ncliente, int nVendedor,
                                               const QDate& nData, const QDate& nVencimento,
                                               const QString& nNotafiscal, const QString& nDocumento, double nNovoValor,
-                                              const QString& nPlanoConta, int nforma_pagto, const QString& wAcao)
+                                              const QString& nPlanoConta, int nforma_pagto, const QString& wAcao,
+                                              int nIdPlanoConta)
 {
     relancarEmErro(QStringLiteral("pContasReceberBaixaParcial"), [&] {
         const QString documento = nDocumento + QStringLiteral("-(P)");
@@ -400,6 +401,8 @@ void TUtilitarios::pContasReceberBaixaParcial(db::Transaction& ATransacao, int n
         titulo.valor(QStringLiteral("PLANO_CONTAS"), nPlanoConta);
         titulo.valor(QStringLiteral("FORMA_PAGTO"), nforma_pagto);
         titulo.valor(QStringLiteral("HISTORICO"), QStringLiteral("(PARCELA COMPLEMENTAR) ") + nDocumento);
+        if (nIdPlanoConta > 0)
+            titulo.valor(QStringLiteral("ID_PLANO_CONTA"), nIdPlanoConta);
         titulo.valor(QStringLiteral("COMPLEMENTAR"), QStringLiteral("SIM"));
         titulo.executar(ATransacao);
     });
@@ -408,7 +411,8 @@ void TUtilitarios::pContasReceberBaixaParcial(db::Transaction& ATransacao, int n
 void TUtilitarios::pContasPagarBaixaParcial(db::Transaction& ATransacao, int nfornecedor, const QDate& nData,
                                             const QDate& nVencimento, const QString& nNotafiscal,
                                             const QString& nDocumento, double nNovoValor, const QString& nPlanoConta,
-                                            int nforma_pagto, const QString& shitorico, const QString& wAcao)
+                                            int nforma_pagto, const QString& shitorico, const QString& wAcao,
+                                            int nIdPlanoConta)
 {
     relancarEmErro(QStringLiteral("pContasPagarBaixaParcial"), [&] {
         if (wAcao == QLatin1String("D")) {
@@ -433,6 +437,8 @@ void TUtilitarios::pContasPagarBaixaParcial(db::Transaction& ATransacao, int nfo
         titulo.valor(QStringLiteral("PLANO_CONTAS"), nPlanoConta);
         titulo.valor(QStringLiteral("FORMA_PAGTO"), nforma_pagto);
         titulo.valor(QStringLiteral("HISTORICO"), shitorico);
+        if (nIdPlanoConta > 0)
+            titulo.valor(QStringLiteral("ID_PLANO_CONTA"), nIdPlanoConta);
         titulo.valor(QStringLiteral("COMPLEMENTAR"), QStringLiteral("SIM"));
         titulo.executar(ATransacao);
     });

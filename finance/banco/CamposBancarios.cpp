@@ -11,7 +11,9 @@ namespace tolv::finance {
 
 void AplicarFiltroValor(QLineEdit* AEdit)
 {
-    AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), AEdit));
+    // Reais and cents: a third decimal cannot be typed, so the amount shown is the amount booked.
+    AEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*(,[0-9]{0,2})?")), AEdit));
 }
 
 void PintarTexto(QLabel* ALabel, TCorTexto ACor)

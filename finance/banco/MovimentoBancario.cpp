@@ -67,12 +67,14 @@ std::optional<TConferenciaBancaria> ConferirValor(const QString& ATexto, const Q
 {
     if (ATexto.trimmed().isEmpty())
         return Falha(TCampoBancario::Valor, AVazio);
-    const std::optional<Currency> valor = TMovimentoBancario::LerValor(ATexto);
-    if (!valor)
+    const std::optional<Currency> lido = TMovimentoBancario::LerValor(ATexto);
+    if (!lido)
         return Falha(TCampoBancario::Valor, QStringLiteral("Valor inválido."));
-    if (*valor <= Currency())
+    // Money moves in whole cents: what is typed below the cent is rounded once (ABNT).
+    const Currency valor = lido->rounded(2);
+    if (valor <= Currency())
         return Falha(TCampoBancario::Valor, QStringLiteral("O valor deve ser maior que zero."));
-    AValor = *valor;
+    AValor = valor;
     return std::nullopt;
 }
 

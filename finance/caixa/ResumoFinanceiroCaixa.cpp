@@ -3,6 +3,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/SaldoCaixa.h"
+#include "finance/caixa/VendasCaixa.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -86,18 +87,12 @@ TDadosResumoFinanceiro TResumoFinanceiroCaixa::Ler(db::Database& ABanco, int AEm
     return app::EmLeituraPropria(ABanco, [&](db::Transaction& t) {
         TDadosResumoFinanceiro d;
         {
-            // Sales of the shift: the transmitted ones still valid, and the cancelled ones.
-            db::Query q(ABanco, t,
-                        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN STATUS <> 'CANCELADO' AND NFE_TRANSMITIDO = 'SIM' "
-                                       "THEN TOTAL_NF END), 0), COALESCE(SUM(CASE WHEN STATUS <> 'CANCELADO' AND "
-                                       "NFE_TRANSMITIDO = 'SIM' THEN VLR_DESCONTO END), 0), COALESCE(SUM(CASE WHEN "
-                                       "STATUS = 'CANCELADO' THEN TOTAL_NF END), 0) FROM VENDAS WHERE OPERACAO = 'SAIDA' "
-                                       "AND ID_CAIXA = :ID_CAIXA"));
-            q.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
-            q.open();
-            d.VendaLiquida = q.field(0).asCurrency();
-            d.Descontos = q.field(1).asCurrency();
-            d.Cancelamentos = q.field(2).asCurrency();
+            // The shift's sales as the closing and the cash summary (F7) count them: the concluded
+            // ones, and the cancelled ones as both cancellation roads write them.
+            const TVendasCaixa vendas = TVendasCaixa::Ler(t, AIdCaixa);
+            d.VendaLiquida = vendas.Vendido;
+            d.Descontos = vendas.Desconto;
+            d.Cancelamentos = vendas.Cancelado;
         }
         std::tie(d.QtdReforco, d.VlrReforco) = ContarSomar(
             ABanco, t,

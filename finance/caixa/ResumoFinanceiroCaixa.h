@@ -15,7 +15,7 @@ struct TTotaisTelaCaixa;
 
 struct TDadosResumoFinanceiro
 {
-    core::Currency VendaLiquida;  // the shift's transmitted sales not cancelled (TOTAL_NF)
+    core::Currency VendaLiquida;  // the shift's concluded sales (TOTAL_NF), as TVendasCaixa counts them
     core::Currency Descontos;     // their discounts
     core::Currency Cancelamentos; // the shift's cancelled sales (TOTAL_NF)
     int QtdReforco = 0;           // 'SUPRIMENTO' and 'ABERTURA' lines

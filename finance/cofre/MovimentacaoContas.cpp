@@ -155,6 +155,7 @@ QString TMovimentacaoContas::Conferir(const TDados& ADados, Currency& AValor)
         return QStringLiteral("Informe o valor da movimentação!");
     if (!Currency::tryParse(texto, AValor))
         return QStringLiteral("Valor inválido!");
+    AValor = AValor.rounded(2); // the safe, the shift and the bank keep whole cents
     if (AValor <= Currency())
         return QStringLiteral("O valor deve ser maior que zero!");
     if (ADados.Especie.trimmed().isEmpty())

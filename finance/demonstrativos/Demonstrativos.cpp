@@ -25,13 +25,16 @@ Currency Dinheiro(const QVariant& AValor)
 // NF-e being composed or denied), a denied NFC-e ('DENEGADO') and a cancelled one are neither.
 #define TOLV_FATURADAS "STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO')"
 #define TOLV_VENDIDAS "STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO', 'CONTIGENCIA')"
+// A sale is a normal document (finNFe 1, FINALIDADE '0'): a return to the supplier, an adjustment
+// or a complementary note leaves by the same exit operation but is no sale.
+#define TOLV_NORMAL(ALIAS) "COALESCE(" ALIAS "FINALIDADE, '0') = '0'"
 
 // The card figures: the count and the sums; the averages are worked out by the program, rounded
 // as every sum of money.
 const char* const SqlCartoes =
     "SELECT COUNT(*) AS QTDCLIENTES, COALESCE(SUM(TOTAL_NF), 0) AS TOTAL_NF, "
     "COALESCE(SUM(VLR_CUSTO_PRODUTO), 0) AS VLR_CUSTO_PRODUTO FROM VENDAS "
-    "WHERE EMPRESA = :EMPRESA AND " TOLV_FATURADAS " AND OPERACAO = 'SAIDA' "
+    "WHERE EMPRESA = :EMPRESA AND " TOLV_FATURADAS " AND OPERACAO = 'SAIDA' AND " TOLV_NORMAL("") " "
     "AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM";
 
 // The company's sales of the window in one pass, per month: the billing and the sales of the
@@ -44,7 +47,7 @@ const char* const SqlVendasMes =
     "SUM(CASE WHEN " TOLV_VENDIDAS " THEN COALESCE(TOTAL_NF, 0) END) AS VENDAS, "
     "COUNT(CASE WHEN " TOLV_VENDIDAS " THEN 1 END) AS QTD_VENDAS "
     "FROM VENDAS WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :INICIO AND :FIM "
-    "AND COALESCE(OPERACAO, '') <> 'CANCELADO' GROUP BY 1, 2";
+    "AND COALESCE(OPERACAO, '') <> 'CANCELADO' AND " TOLV_NORMAL("") " GROUP BY 1, 2";
 
 const char* const SqlComprasMes =
     "SELECT EXTRACT(YEAR FROM DATA) AS ANO, EXTRACT(MONTH FROM DATA) AS MES, "
@@ -52,31 +55,37 @@ const char* const SqlComprasMes =
     "WHERE EMPRESA = :EMPRESA AND DATA BETWEEN :INICIO AND :FIM GROUP BY 1, 2";
 
 // Each source summed per account in its own derived table, so that no sum is repeated by the rows
-// of another; interest and fines are the receivables' own. The sales are the sold ones and the
+// of another. The titles are what the settled ones paid (interest and fines in it, a discount out
+// of it), as SP_DRE sums them: a title paid in parts counts each part once, on its own title and
+// on its complementary one, which keeps the parent's account. The sales are the sold ones and the
 // cancelled ones, which their cancellation moved to the company's account of cancelled sales; a
 // cancelled sale was issued first, so it is in the company's sales account too, as SP_DRE counts
 // it (gross revenue, then the deduction); without a sales account of its company in the chart it is
 // in no account, as in no line. An open or denied sale is in no account.
 const char* const SqlDREPorConta =
     "SELECT PC.ID_DRE AS ID, PC.NOME, "
-    "COALESCE(VD.TOTAL, 0) + COALESCE(CR.TOTAL, 0) + COALESCE(CP.TOTAL, 0) + COALESCE(CR.JUROS, 0) "
-    "+ COALESCE(CR.MULTA, 0) + COALESCE(C.TOTAL, 0) AS VALOR "
+    "COALESCE(VD.TOTAL, 0) + COALESCE(CR.TOTAL, 0) + COALESCE(CP.TOTAL, 0) + COALESCE(C.TOTAL, 0) AS VALOR "
     "FROM PLANO_CONTAS_DETALHES PC "
     "LEFT JOIN (SELECT CONTA, SUM(TOTAL) AS TOTAL FROM ("
     "SELECT ID_PLANO_CONTAS AS CONTA, TOTAL_NF AS TOTAL FROM VENDAS "
-    "WHERE EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND ((" TOLV_VENDIDAS " AND OPERACAO = 'SAIDA') "
+    "WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND " TOLV_NORMAL("") " "
+    "AND ((" TOLV_VENDIDAS " AND OPERACAO = 'SAIDA') "
     "OR (STATUS = 'CANCELADO' AND EXISTS (SELECT 1 FROM CONFIG_EMPRESAS E JOIN PLANO_CONTAS_DETALHES P "
     "ON P.CODIGO = E.PLA_CONTAS_VENDASPADRAO WHERE E.EMPRESA = VENDAS.EMPRESA))) UNION ALL SELECT E.PLA_CONTAS_VENDASPADRAO, V.TOTAL_NF FROM VENDAS V "
     "JOIN CONFIG_EMPRESAS E ON E.EMPRESA = V.EMPRESA "
-    "WHERE V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V.STATUS = 'CANCELADO') VS "
+    "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V.STATUS = 'CANCELADO' "
+    "AND " TOLV_NORMAL("V.") ") VS "
     "GROUP BY CONTA) VD ON VD.CONTA = PC.CODIGO "
-    "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR) AS TOTAL, SUM(DESPESAS_JUROSVALOR) AS JUROS, "
-    "SUM(DESPESAS_MULTA) AS MULTA FROM FIN_CTARECEBER WHERE DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
+    "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR_PAGO) AS TOTAL FROM FIN_CTARECEBER "
+    "WHERE EMPRESA = :EMPRESA AND QUITADO = 'SIM' AND DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
     "GROUP BY ID_PLANO_CONTA) CR ON CR.CONTA = PC.CODIGO "
-    "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR) AS TOTAL FROM FIN_CTAPAGAR "
-    "WHERE DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTA) CP ON CP.CONTA = PC.CODIGO "
+    "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR_PAGO) AS TOTAL FROM FIN_CTAPAGAR "
+    "WHERE EMPRESA = :EMPRESA AND QUITADO = 'SIM' AND DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
+    "GROUP BY ID_PLANO_CONTA) CP "
+    "ON CP.CONTA = PC.CODIGO "
     "LEFT JOIN (SELECT ID_PLANO_CONTAS AS CONTA, SUM(TOTAL_NF) AS TOTAL FROM COMPRAS "
-    "WHERE DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTAS) C ON C.CONTA = PC.CODIGO "
+    "WHERE EMPRESA = :EMPRESA AND DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTAS) C "
+    "ON C.CONTA = PC.CODIGO "
     "WHERE PC.ID_DRE > 0 AND (VD.TOTAL > 0 OR CP.TOTAL > 0 OR CR.TOTAL > 0 OR C.TOTAL > 0) "
     "ORDER BY 1, 2, PC.CODIGO";
 
@@ -86,15 +95,23 @@ const char* const SqlVendasSemLinhaDRE =
     "COUNT(*) AS QTD, SUM(V.TOTAL_NF) AS TOTAL FROM VENDAS V "
     "LEFT JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = V.ID_PLANO_CONTAS "
     "LEFT JOIN ESTRUTURA_DRE E ON E.CODIGO = P.ID_DRE AND UPPER(TRIM(COALESCE(E.OPERACAO, ''))) <> 'TOTALIZADOR' "
-    "WHERE V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V." TOLV_VENDIDAS " "
-    "AND V.OPERACAO = 'SAIDA' AND E.CODIGO IS NULL GROUP BY 1 ORDER BY 1";
+    "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V." TOLV_VENDIDAS " "
+    "AND V.OPERACAO = 'SAIDA' AND " TOLV_NORMAL("V.") " AND E.CODIGO IS NULL GROUP BY 1 ORDER BY 1";
 
 #undef TOLV_FATURADAS
 #undef TOLV_VENDIDAS
+#undef TOLV_NORMAL
 
 db::Params Periodo(const QDate& AInicio, const QDate& AFim)
 {
     return {{QStringLiteral("DATAINICIO"), AInicio}, {QStringLiteral("DATAFIM"), AFim}};
+}
+
+db::Params Periodo(int AEmpresa, const QDate& AInicio, const QDate& AFim)
+{
+    db::Params p = Periodo(AInicio, AFim);
+    p << std::pair{QStringLiteral("EMPRESA"), QVariant(AEmpresa)};
+    return p;
 }
 
 void ExigirPeriodo(const QDate& AInicio, const QDate& AFim)
@@ -142,9 +159,7 @@ QString TDemonstrativos::MesAno(int AMes, int AAno)
 TCartoesDemonstrativo TDemonstrativos::Cartoes(int AEmpresa, const QDate& AInicio, const QDate& AFim) const
 {
     ExigirPeriodo(AInicio, AFim);
-    db::Params p = Periodo(AInicio, AFim);
-    p << std::pair{QStringLiteral("EMPRESA"), QVariant(AEmpresa)};
-    const QList<db::Row> linhas = db::readRows(FBanco, QString::fromUtf8(SqlCartoes), p);
+    const QList<db::Row> linhas = db::readRows(FBanco, QString::fromUtf8(SqlCartoes), Periodo(AEmpresa, AInicio, AFim));
     TCartoesDemonstrativo c;
     c.Dias = int(AInicio.daysTo(AFim)) + 1;
     if (linhas.isEmpty())
@@ -189,27 +204,28 @@ TSeriesDemonstrativo TDemonstrativos::UltimosDozeMeses(int AEmpresa, const QDate
     return {faturamento.values(), compraVenda.values()};
 }
 
-QList<TLinhaDRE> TDemonstrativos::LinhasDRE(const QDate& AInicio, const QDate& AFim) const
+QList<TLinhaDRE> TDemonstrativos::LinhasDRE(int AEmpresa, const QDate& AInicio, const QDate& AFim) const
 {
     ExigirPeriodo(AInicio, AFim);
     return LinhasDe(db::readRows(FBanco,
-                                 QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR FROM SP_DRE(:DATAINICIO, :DATAFIM)"),
-                                 Periodo(AInicio, AFim)),
+                                 QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR FROM SP_DRE(:DATAINICIO, :DATAFIM, :EMPRESA)"),
+                                 Periodo(AEmpresa, AInicio, AFim)),
                     QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
 }
 
-QList<TLinhaDRE> TDemonstrativos::DREPorConta(const QDate& AInicio, const QDate& AFim) const
+QList<TLinhaDRE> TDemonstrativos::DREPorConta(int AEmpresa, const QDate& AInicio, const QDate& AFim) const
 {
     ExigirPeriodo(AInicio, AFim);
-    return LinhasDe(db::readRows(FBanco, QString::fromUtf8(SqlDREPorConta), Periodo(AInicio, AFim)),
+    return LinhasDe(db::readRows(FBanco, QString::fromUtf8(SqlDREPorConta), Periodo(AEmpresa, AInicio, AFim)),
                     QStringLiteral("ID"), QStringLiteral("NOME"));
 }
 
-QList<TVendasSemLinhaDRE> TDemonstrativos::VendasSemLinhaDRE(const QDate& AInicio, const QDate& AFim) const
+QList<TVendasSemLinhaDRE> TDemonstrativos::VendasSemLinhaDRE(int AEmpresa, const QDate& AInicio, const QDate& AFim) const
 {
     ExigirPeriodo(AInicio, AFim);
     QList<TVendasSemLinhaDRE> vendas;
-    for (const db::Row& r : db::readRows(FBanco, QString::fromUtf8(SqlVendasSemLinhaDRE), Periodo(AInicio, AFim)))
+    for (const db::Row& r :
+         db::readRows(FBanco, QString::fromUtf8(SqlVendasSemLinhaDRE), Periodo(AEmpresa, AInicio, AFim)))
         vendas << TVendasSemLinhaDRE{r.value(QStringLiteral("CONTA")).toInt(), !r.value(QStringLiteral("EXISTE")).isNull(),
                                      r.value(QStringLiteral("NOME")).toString().trimmed(),
                                      r.value(QStringLiteral("QTD")).toInt(), Dinheiro(r.value(QStringLiteral("TOTAL")))};

@@ -82,16 +82,19 @@ public:
     // The company's monthly series of the twelve months up to AReferencia.
     TSeriesDemonstrativo UltimosDozeMeses(int AEmpresa, const QDate& AReferencia) const;
 
-    // The rows of SP_DRE for the period (every company).
-    QList<TLinhaDRE> LinhasDRE(const QDate& AInicio, const QDate& AFim) const;
+    // A sale is a normal document (FINALIDADE '0'): a return, an adjustment or a complementary note
+    // is no sale in any figure. The income statement follows the company chosen, as the cards do.
+
+    // The rows of SP_DRE for the company and the period.
+    QList<TLinhaDRE> LinhasDRE(int AEmpresa, const QDate& AInicio, const QDate& AFim) const;
     // The income-statement accounts (ID_DRE above 0) with sales, payables, receivables or
-    // purchases in the period (every company): the account's statement line, its name and the sum
-    // of its sales, receivables (with their interest and fines), payables and purchases.
-    QList<TLinhaDRE> DREPorConta(const QDate& AInicio, const QDate& AFim) const;
-    // The sales SP_DRE sums for the period (closed, invoiced and transmitted outgoing sales, every
-    // company) that reach none of its lines, per account: no account, an account not in the chart,
-    // or one without a line that is no total. Empty when every sale reaches a line.
-    QList<TVendasSemLinhaDRE> VendasSemLinhaDRE(const QDate& AInicio, const QDate& AFim) const;
+    // purchases of the company in the period: the account's statement line, its name and the sum
+    // of its sales, what its settled receivables and payables paid, and its purchases.
+    QList<TLinhaDRE> DREPorConta(int AEmpresa, const QDate& AInicio, const QDate& AFim) const;
+    // The sales SP_DRE sums for the company and the period (closed, invoiced and transmitted
+    // outgoing sales) that reach none of its lines, per account: no account, an account not in the
+    // chart, or one without a line that is no total. Empty when every sale reaches a line.
+    QList<TVendasSemLinhaDRE> VendasSemLinhaDRE(int AEmpresa, const QDate& AInicio, const QDate& AFim) const;
     // The warning the statement shows for them; empty for none.
     static QString AvisoVendasSemLinhaDRE(const QList<TVendasSemLinhaDRE>& AVendas);
 

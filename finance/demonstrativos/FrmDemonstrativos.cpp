@@ -271,14 +271,14 @@ void TFrmDemonstrativos::AtualizarDRE(const QDate& AInicio, const QDate& AFim)
     const TDemonstrativos demonstrativos(app::dmConexao().DBConexao());
     Etapa(QStringLiteral("AtualizaGridDRE"), [&] {
         PreencherGrade(grdDRE, {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Valor")},
-                       demonstrativos.LinhasDRE(AInicio, AFim));
-        const QString aviso = TDemonstrativos::AvisoVendasSemLinhaDRE(demonstrativos.VendasSemLinhaDRE(AInicio, AFim));
+                       demonstrativos.LinhasDRE(Empresa(), AInicio, AFim));
+        const QString aviso = TDemonstrativos::AvisoVendasSemLinhaDRE(demonstrativos.VendasSemLinhaDRE(Empresa(), AInicio, AFim));
         lblDRESemLinha->setText(aviso);
         lblDRESemLinha->setVisible(!aviso.isEmpty());
     });
     Etapa(QStringLiteral("QryDRE02BeforeOpen"), [&] {
         PreencherGrade(grdDREContas, {QStringLiteral("DRE"), QStringLiteral("Conta"), QStringLiteral("Valor")},
-                       demonstrativos.DREPorConta(AInicio, AFim));
+                       demonstrativos.DREPorConta(Empresa(), AInicio, AFim));
     });
 }
 

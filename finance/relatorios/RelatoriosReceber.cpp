@@ -104,6 +104,14 @@ report::Band& Colunas(report::Report& ARel, const TEstilos& AEstilos, const QLis
     return linha;
 }
 
+// What is still owed on a title: the open balance of an open title (a discount granted is not owed,
+// and the rest of a partial settlement is owed once, on its complementary title); nothing on a
+// settled one.
+double Restante(const db::Row& ATitulo)
+{
+    return Texto(ATitulo, "QUITADO") == QLatin1String("NAO") ? Numero(ATitulo, "VALOR_SALDO") : 0;
+}
+
 // The page footer of both reports: the company's name under a line.
 void Rodape(report::Report& ARel, const TEstilos& AEstilos, const QString& ARazaoSocial)
 {
@@ -136,7 +144,9 @@ void Visualizar(const TFiltroRelReceber& AFiltro, const QString& AComplemento = 
 TConsultaRelReceber MontarConsultaRelReceber(const TFiltroRelReceber& AFiltro, int AEmpresa, bool AApenasAbertos)
 {
     TConsultaRelReceber c;
-    c.Sql = QStringLiteral(" SELECT * FROM VIEW_FIN_CTARECEBER  WHERE EMPRESA=:EMPRESA ");
+    // The open balance is the title's own (VALOR_SALDO), which the view does not carry.
+    c.Sql = QStringLiteral(" SELECT V.*, (SELECT R.VALOR_SALDO FROM FIN_CTARECEBER R WHERE R.CODIGO = V.CODIGO) "
+                           "AS VALOR_SALDO FROM VIEW_FIN_CTARECEBER V WHERE EMPRESA=:EMPRESA ");
     c.Parametros << std::pair{QStringLiteral("EMPRESA"), QVariant(AEmpresa)};
     if (AApenasAbertos) {
         c.Sql += QStringLiteral(" AND QUITADO=:QUITADO ");
@@ -206,24 +216,25 @@ report::Document TFrmRelReceb_Extrato::Preparar()
         celulas[3]->text = Texto(t, "VENCIMENTO");
         celulas[4]->text = Dinheiro(Numero(t, "VALOR_TOTAL_TITULO"));
         celulas[5]->text = Dinheiro(Numero(t, "VALOR_PAGO"));
-        celulas[6]->text = Dinheiro(Numero(t, "VALOR_DIFERENCA"));
+        celulas[6]->text = Dinheiro(Restante(t));
         celulas[7]->text = Dinheiro(Numero(t, "DESPESAS_TOTAL"));
         const bool pago = Texto(t, "QUITADO") == QLatin1String("SIM");
         celulas[8]->text = pago ? QStringLiteral("PAGO") : QStringLiteral("RECEBER");
         celulas[8]->style.color = pago ? QColor(Qt::black) : QColor(Qt::red);
     };
 
-    double aReceber = 0, pago = 0;
+    double aReceber = 0, pago = 0, saldo = 0;
     for (const db::Row& t : titulos) {
         aReceber += Numero(t, "VALOR_TOTAL_TITULO");
         pago += Numero(t, "VALOR_PAGO");
+        saldo += Restante(t);
     }
     const double w = rel.printableWidth();
     Band& somas = rel.addBand(BandKind::Summary, 18);
     somas.addLine(QPointF(0, 1), QPointF(w, 1), Pen{0.3});
     const std::pair<QString, double> linhasSoma[] = {{QStringLiteral("A Receber"), aReceber},
                                                      {QStringLiteral("Valor Pago:"), pago},
-                                                     {QStringLiteral("Saldo a Receber:"), aReceber - pago}};
+                                                     {QStringLiteral("Saldo a Receber:"), saldo}};
     double y = 3;
     for (const auto& [legenda, valor] : linhasSoma) {
         somas.addText(QRectF(w - 90, y, 50, 4.5), legenda, TEstilos::Direita(e.negrito));

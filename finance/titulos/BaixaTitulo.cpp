@@ -147,6 +147,16 @@ void TBaixaTitulo::ChecarBaixa(const TTituloBaixa& ATitulo, TDestinoBaixa ADesti
         throw TRecusaBaixa(QStringLiteral("Documento já foi baixado"));
     if (!ATitulo.DataPagto.isValid())
         throw TRecusaBaixa(QStringLiteral("Informe a data de pagamento do Documento"), TCampoBaixa::DataPagto);
+    // Money is booked on the day it changed hands: a day still to come would put it in the bank's
+    // balance before its period lists it.
+    if (ATitulo.DataPagto > QDate::currentDate())
+        throw TRecusaBaixa(QStringLiteral("A data de pagamento não pode ser superior à data atual."),
+                           TCampoBaixa::DataPagto);
+    if (ATitulo.Valores.Valor <= Currency())
+        throw TRecusaBaixa(QStringLiteral("O valor do título deve ser maior que zero."));
+    // A negative amount would pay the title by taking money in (or giving it back out).
+    if (ATitulo.Valores.ValorPago < Currency())
+        throw TRecusaBaixa(QStringLiteral("O valor pago não pode ser negativo."), TCampoBaixa::ValorPago);
     if (!pagar) {
         if (ATitulo.Data.isValid() && ATitulo.Data > ATitulo.DataPagto)
             throw TRecusaBaixa(QStringLiteral("Data de pagamento não pode ser menor que a data do documento"),
@@ -164,11 +174,13 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
     TResultadoBaixa resultado;
     const bool pagar = FTipo == TTipoTitulo::Pagar;
     // The discount, the interest and the costs as their percentages and amounts give them, whichever
-    // the screen computed last; the amount paid stays as typed.
+    // the screen computed last; the amount paid as typed. Every amount in whole cents, as the dialog
+    // shows it and as the title, the shift and the bank keep it.
     TTituloBaixa titulo = ATitulo;
     CalcularEncargos(titulo.Valores);
+    titulo.Valores.ValorPago = titulo.Valores.ValorPago.rounded(2);
     // A payment from the shift takes its cash out of the drawer.
-    const Currency saida = pagar && ADestino == TDestinoBaixa::Caixa ? titulo.Valores.ValorPago.rounded(2) : Currency();
+    const Currency saida = pagar && ADestino == TDestinoBaixa::Caixa ? titulo.Valores.ValorPago : Currency();
     if (pagar && !APerguntar(QStringLiteral("Contas a Pagar\rDeseja realmente BAIXAR essa parcela?")))
         return resultado;
     ChecarBaixa(titulo, ADestino);
@@ -232,12 +244,13 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
             app::TUtilitarios::pContasPagarBaixaParcial(
                 t, titulo.Pessoa, titulo.Data, vencimento, titulo.NotaFiscal,
                 titulo.Documento + SufixoComplementar(), resto.toDouble(), titulo.PlanoContas, titulo.FormaPagto,
-                QStringLiteral("Proveniente de um pagamento parcial: ") + titulo.Documento, QStringLiteral("I"));
+                QStringLiteral("Proveniente de um pagamento parcial: ") + titulo.Documento, QStringLiteral("I"),
+                titulo.IdPlanoConta);
         else
             app::TUtilitarios::pContasReceberBaixaParcial(t, titulo.Pessoa, titulo.Vendedor, titulo.Data,
                                                           vencimento, titulo.NotaFiscal, titulo.Documento,
                                                           resto.toDouble(), titulo.PlanoContas, titulo.FormaPagto,
-                                                          QStringLiteral("I"));
+                                                          QStringLiteral("I"), titulo.IdPlanoConta);
     });
     resultado.Concluida = true;
     return resultado;

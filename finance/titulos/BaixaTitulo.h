@@ -17,6 +17,12 @@
 // reversed) goes through the drawer's check (TGavetaCaixa) in that transaction: more than the
 // drawer holds is refused with the withdrawal's warning, nothing written.
 //
+// Money changes hands in whole cents, forwards, on a day that has come: every amount is rounded
+// once (CalcularEncargos, the amount paid by Currency::rounded) before the checks and the writes,
+// so the title, the shift's line and the bank's line hold what the dialog shows; a negative amount
+// paid, a title of 0 or less and a payment date after today are refused in words. The
+// complementary title keeps its parent's chart account.
+//
 // A reversal removes the title's open complementary title in the same transaction, and is refused
 // while that title is settled (reverse it first), so no settled title loses its money's trace.
 #include "finance/caixa/ContextoCaixa.h"

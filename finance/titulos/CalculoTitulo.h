@@ -22,7 +22,8 @@ struct TValoresTitulo
 
 // Negative percentages and amounts become 0; discount and interest are the percentages of the
 // face value (the whole value above 100 %); the costs' total is boleto + interest + notary + fine
-// (a plain sum). The amount paid is left as it is.
+// (a plain sum). Every amount is in whole cents (Currency::rounded, ABNT), the percentages stay as
+// typed. The amount paid is left as it is.
 void CalcularEncargos(TValoresTitulo& AValores);
 
 // What the title owes once settled: the value less the discount plus the costs' total (a plain

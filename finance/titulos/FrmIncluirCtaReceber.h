@@ -1,7 +1,7 @@
 #pragma once
 // "Lançar Contas a Receber": adds or edits one receivable of FIN_CTARECEBER (see
 // TFrmIncluirTitulo); the caller sets the customer of a new row. A new row is also of kind
-// 'CREDITOLOJA'. "Salvar | F5" posts as typed. The layout is FrmIncluirCtaReceber.ui.
+// 'CREDITOLOJA'. "Salvar | F5" refuses a value of 0 or less. The layout is FrmIncluirCtaReceber.ui.
 #include "finance/titulos/FrmIncluirTitulo.h"
 
 #include <memory>

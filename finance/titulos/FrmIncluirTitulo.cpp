@@ -2,6 +2,8 @@
 
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "finance/titulos/BaixaTitulo.h"
+#include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Presenter.h"
@@ -52,9 +54,23 @@ void TFrmIncluirTitulo::QryNewRecord()
     FQry.setValue(QStringLiteral("EMPRESA"), app::SessaoEmpresa().DadosEmpresa().EMPRESA);
 }
 
-QString TFrmIncluirTitulo::Recusa(QWidget*& /*AFoco*/) const
+QString TFrmIncluirTitulo::Recusa(QWidget*& AFoco) const
 {
+    if (FQry.isNull(QStringLiteral("VALOR")) || FQry.value(QStringLiteral("VALOR")).toDouble() <= 0) {
+        AFoco = findChild<QWidget*>(QStringLiteral("edtValor"));
+        return QStringLiteral("É obrigatório informar o valor!");
+    }
     return {};
+}
+
+void TFrmIncluirTitulo::ValorEmCentavos()
+{
+    const QVariant valor = FQry.value(QStringLiteral("VALOR"));
+    if (valor.isNull())
+        return;
+    const core::Currency lido = core::Currency::fromDouble(valor.toDouble());
+    if (lido != lido.rounded(2))
+        FQry.setValue(QStringLiteral("VALOR"), lido.rounded(2).toDouble());
 }
 
 void TFrmIncluirTitulo::btnSalvarClick()
@@ -62,6 +78,7 @@ void TFrmIncluirTitulo::btnSalvarClick()
     try {
         if (FQry.isEditing()) {
             FQry.updateRecord();
+            ValorEmCentavos();
             QWidget* foco = nullptr;
             const QString recusa = Recusa(foco);
             if (!recusa.isEmpty()) {
@@ -75,7 +92,12 @@ void TFrmIncluirTitulo::btnSalvarClick()
         accept();
     } catch (const core::Error& e) {
         RegistrarErro(QStringLiteral("Salvar"), e.message());
-        ExibirMensagem(e.message(), QStringLiteral("ERRO"));
+        // The database's refusal (a title settled meanwhile keeps its value) in its own words.
+        const QString motivo = TBaixaTitulo::MotivoRecusa(e);
+        if (!motivo.isEmpty())
+            ui::presenter().message(ui::MessageIcon::Information, {}, motivo);
+        else
+            ExibirMensagem(e.message(), QStringLiteral("ERRO"));
     }
 }
 

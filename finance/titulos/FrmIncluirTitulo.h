@@ -3,8 +3,11 @@
 // one row of the title's table over a data set, opened by the caller on a code (Abrir does it with
 // the company) and then appended or edited before the dialog shows. A new row is issued today, due
 // in 30 days, open ('NAO'), not protested, of the current company; each dialog adds its own
-// defaults. "Salvar | F5" posts the row unless the dialog refuses it (Recusa) and closes;
-// "Cancelar | F4" drops the edit and closes.
+// defaults. "Salvar | F5" puts the value in whole cents (the way it is shown), posts the row
+// unless the dialog refuses it (Recusa: a value of 0 or less on both dialogs) and closes;
+// "Cancelar | F4" drops the edit and closes. The database keeps an open title's balance equal to
+// its value on every edit and refuses a new value on a settled title; that refusal is shown in
+// its words.
 #include "app/telas/FrmUniversal.h"
 #include "platform/ui/DataSet.h"
 
@@ -33,6 +36,8 @@ protected:
     virtual void QryNewRecord();
     // The message refusing the row as typed (and the control to focus); empty when it may be saved.
     virtual QString Recusa(QWidget*& AFoco) const;
+    // VALOR rounded to cents (Currency::rounded, ABNT).
+    void ValorEmCentavos();
 
     TAcaoTecla AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores) override;
     void closeEvent(QCloseEvent* AEvento) override;

@@ -166,9 +166,19 @@ TFrmTituloBaixas::TEntradasValores TFrmTituloBaixas::EntradasValores() const
 
 void TFrmTituloBaixas::ValoresAlterados()
 {
-    if (FCalculando || FModo != TModoBaixa::Baixar || !FQry.isEditing() || EntradasValores() == FEntradas)
+    if (FCalculando || FModo != TModoBaixa::Baixar || !FQry.isEditing())
         return;
-    CalcularValores();
+    if (EntradasValores() != FEntradas) {
+        CalcularValores();
+        return;
+    }
+    // An amount paid typed below the cent is shown as it will be stored.
+    const Currency pago = moeda(FQry, "VALOR_PAGO");
+    if (pago != pago.rounded(2)) {
+        FCalculando = true;
+        const auto fim = qScopeGuard([this] { FCalculando = false; });
+        FQry.setValue(QStringLiteral("VALOR_PAGO"), pago.rounded(2).toDouble());
+    }
 }
 
 void TFrmTituloBaixas::CalcularValores()
@@ -199,7 +209,8 @@ void TFrmTituloBaixas::CalcularValores()
     if (!pagoDigitado) {
         gravar("VALOR_PAGO", v.ValorPago);
         FPagoProposto = v.ValorPago;
-    }
+    } else if (v.ValorPago != v.ValorPago.rounded(2))
+        gravar("VALOR_PAGO", v.ValorPago.rounded(2));
     FEntradas = EntradasValores();
 }
 

@@ -25,9 +25,10 @@ TTotaisHistorico THistoricoCliente::Totais(db::Transaction& ATransacao, int AEmp
     pedidos.close();
 
     db::Query titulos(ATransacao.database(), ATransacao,
-                      QStringLiteral("SELECT SUM(VALOR_ORIGINAL) AS TOTALRECEBER, SUM(VALOR_PAGO) AS TOTALPAGO, "
-                                     "SUM(VALOR_ORIGINAL) - SUM(VALOR_PAGO) AS SALSOFINAL FROM VIEW_FIN_CTARECEBER "
-                                     "WHERE EMPRESA=:EMPRESA AND CODIGO_CLIENTE=:CODIGO AND QUITADO <> 'CENCELADO'"));
+                      QStringLiteral("SELECT SUM(COALESCE(VALOR, 0)) AS TOTALRECEBER, SUM(COALESCE(VALOR_PAGO, 0)) AS TOTALPAGO, "
+                                     "SUM(CASE WHEN QUITADO = 'NAO' THEN COALESCE(VALOR_SALDO, 0) ELSE 0 END) AS SALDOFINAL "
+                                     "FROM FIN_CTARECEBER WHERE EMPRESA=:EMPRESA AND CLIENTE=:CODIGO "
+                                     "AND COALESCE(QUITADO, 'NAO') <> 'CENCELADO'"));
     titulos.setInt(QStringLiteral("EMPRESA"), AEmpresa);
     titulos.setInt(QStringLiteral("CODIGO"), ACliente);
     titulos.open();

@@ -2,7 +2,9 @@
 // The totals of a customer's history in the session company: the quantity and value of its sales
 // orders and the amounts of its receivables. Orders cancelled ('CANCELADO') and receivables
 // cancelled with their sale ('CENCELADO', whose amount stays while nothing was paid) are left out
-// of the totals, so they never count as sold or owed.
+// of the totals, so they never count as sold or owed. What is still owed ("Saldo a Receber") is the
+// open titles' balance: a discount granted is not owed, and the rest of a partial settlement is
+// owed once, on its complementary title.
 #include <QStringList>
 
 namespace tolv::db { class Transaction; }

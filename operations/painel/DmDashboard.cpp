@@ -62,6 +62,16 @@ QString ListaStatus(const QStringList& AStatus, TParametros& AParametros)
     return nomes.join(QStringLiteral(", "));
 }
 
+// A sale: an exit ('SAIDA') of a normal document (finNFe 1, FINALIDADE '0'); a return, an
+// adjustment or a complementary note is no sale. AAlias is the sales table's alias ("" for none).
+QString CondicaoVenda(TParametros& AParametros, const QString& AAlias = {})
+{
+    AParametros << std::pair{QStringLiteral("OPERACAO"), QVariant(QStringLiteral("SAIDA"))}
+                << std::pair{QStringLiteral("FINALIDADE"), QVariant(QStringLiteral("0"))};
+    const QString a = AAlias.isEmpty() ? QString() : AAlias + QLatin1Char('.');
+    return QStringLiteral("%1OPERACAO = :OPERACAO AND COALESCE(%1FINALIDADE, '0') = :FINALIDADE").arg(a);
+}
+
 TParametros Periodo(int AEmpresa, const TPeriodo& APeriodo)
 {
     return {{QStringLiteral("EMPRESA"), AEmpresa},
@@ -125,12 +135,11 @@ core::Currency TdmDashboard::TotalVendas(int AEmpresa, const TPeriodo& APeriodo)
 {
     TParametros p = Periodo(AEmpresa, APeriodo);
     const QString status = ListaStatus(StatusVendas, p);
-    p << std::pair{QStringLiteral("OPERACAO"), QVariant(QStringLiteral("SAIDA"))};
+    const QString venda = CondicaoVenda(p);
     return Soma(Banco(),
                 QStringLiteral("SELECT COALESCE(SUM(TOTAL_NF), 0) FROM VENDAS WHERE EMPRESA = :EMPRESA "
-                               "AND EMISSAO >= :INICIO AND EMISSAO <= :FIM AND STATUS IN (%1) "
-                               "AND OPERACAO = :OPERACAO")
-                    .arg(status),
+                               "AND EMISSAO >= :INICIO AND EMISSAO <= :FIM AND STATUS IN (%1) AND %2")
+                    .arg(status, venda),
                 p);
 }
 
@@ -163,13 +172,13 @@ QList<TValorGrafico> TdmDashboard::VendasPorDia(int AEmpresa, const TPeriodo& AP
 {
     TParametros p = Periodo(AEmpresa, APeriodo);
     const QString status = ListaStatus(StatusVendas, p);
-    p << std::pair{QStringLiteral("OPERACAO"), QVariant(QStringLiteral("SAIDA"))};
+    const QString venda = CondicaoVenda(p);
     QList<TValorGrafico> dias;
     Consultar(Banco(),
               QStringLiteral("SELECT EXTRACT(DAY FROM EMISSAO) AS DATA, COALESCE(SUM(TOTAL_NF), 0) AS VALOR FROM VENDAS "
                              "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :INICIO AND EMISSAO <= :FIM AND STATUS IN (%1) "
-                             "AND OPERACAO = :OPERACAO GROUP BY EMISSAO ORDER BY EMISSAO")
-                  .arg(status),
+                             "AND %2 GROUP BY EMISSAO ORDER BY EMISSAO")
+                  .arg(status, venda),
               p, [&](const db::Query& q) {
                   dias << TValorGrafico{QString::number(q.field(0).asInt()), q.field(1).asCurrency().toDouble()};
               });
@@ -180,9 +189,9 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
 {
     TParametros p{{QStringLiteral("EMPRESA"), AEmpresa},
                   {QStringLiteral("DataInicio"), APeriodo.Inicio},
-                  {QStringLiteral("DataFim"), APeriodo.Fim},
-                  {QStringLiteral("OPERACAO"), QStringLiteral("SAIDA")}};
+                  {QStringLiteral("DataFim"), APeriodo.Fim}};
     const QString status = ListaStatus(StatusMaisVendidos, p);
+    const QString venda = CondicaoVenda(p, QStringLiteral("v"));
     QList<TValorGrafico> produtos;
     // Written for the engine's plan, with the result of the plain query (the period's sales of
     // the company joined to their items and the products, summed per product, ten largest):
@@ -199,7 +208,7 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
                              "(SELECT u.ID_PRODUTO, SUM(u.QUANTIDADE) AS QTD_VENDIDO FROM "
                              "(SELECT i.ID_PRODUTO, i.QUANTIDADE FROM VENDAS v "
                              "LEFT JOIN VENDAS_ITENS i ON i.CODIGO = v.CODIGO "
-                             "WHERE v.EMPRESA = :EMPRESA AND v.OPERACAO = :OPERACAO AND v.STATUS IN (%1) "
+                             "WHERE v.EMPRESA = :EMPRESA AND %2 AND v.STATUS IN (%1) "
                              "AND v.EMISSAO BETWEEN :DataInicio AND :DataFim "
                              "UNION ALL SELECT CAST(NULL AS INTEGER), CAST(NULL AS DOUBLE PRECISION) "
                              "FROM RDB$DATABASE WHERE 1 = 0) u "
@@ -207,7 +216,7 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
                              "WHERE EXISTS (SELECT 1 FROM CAD_PRODUTOS e WHERE e.CODIGO = g.ID_PRODUTO) "
                              "ORDER BY 2 DESC, 1) t "
                              "JOIN CAD_PRODUTOS p ON p.CODIGO = t.ID_PRODUTO ORDER BY 3 DESC, 1")
-                  .arg(status),
+                  .arg(status, venda),
               p, [&](const db::Query& q) {
                   produtos << TValorGrafico{q.field(1).asString(), q.field(2).asDouble()};
               });
@@ -227,15 +236,15 @@ QList<TValorGrafico> TdmDashboard::FormasPagamento(int AEmpresa, const TPeriodo&
         {QStringLiteral("VLR_PIX"), QStringLiteral("PIX")}};
     TParametros p = Periodo(AEmpresa, APeriodo);
     const QString status = ListaStatus(StatusVendas, p);
-    p << std::pair{QStringLiteral("OPERACAO"), QVariant(QStringLiteral("SAIDA"))};
+    const QString venda = CondicaoVenda(p);
     QStringList somas;
     for (const auto& [coluna, especie] : colunas)
         somas << QStringLiteral("COALESCE(SUM(%1), 0)").arg(coluna);
     QList<TValorGrafico> especies;
     Consultar(Banco(),
               QStringLiteral("SELECT %1 FROM VENDAS WHERE EMPRESA = :EMPRESA AND EMISSAO >= :INICIO AND EMISSAO <= :FIM "
-                             "AND STATUS IN (%2) AND OPERACAO = :OPERACAO")
-                  .arg(somas.join(QStringLiteral(", ")), status),
+                             "AND STATUS IN (%2) AND %3")
+                  .arg(somas.join(QStringLiteral(", ")), status, venda),
               p, [&](const db::Query& q) {
                   for (int i = 0; i < colunas.size(); ++i) {
                       const core::Currency valor = q.field(i).asCurrency().rounded(2);
@@ -251,12 +260,16 @@ QList<TValorGrafico> TdmDashboard::FormasPagamento(int AEmpresa, const TPeriodo&
 TCaixaAberto TdmDashboard::CaixaAberto(int AEmpresa) const
 {
     // The lines the closing counts: a cancelled sale's reversed payments are no longer in any drawer.
+    // What came in is money: a sale's store-credit line is a debt the customer took, not an entry.
     TCaixaAberto caixa;
     Consultar(Banco(),
-              QStringLiteral("SELECT COALESCE(SUM(m.VLR_CREDITO), 0), COALESCE(SUM(m.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO m "
+              QStringLiteral("SELECT COALESCE(SUM(CASE WHEN COALESCE(m.ESPECIE, '') <> :PRAZO THEN m.VLR_CREDITO END), 0), "
+                             "COALESCE(SUM(m.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO m "
                              "JOIN CAIXA c ON c.ID = m.ID_CAIXA WHERE c.STATUS = :ABERTO AND c.EMPRESA = :EMPRESA AND ")
                   + finance::TSaldoCaixa::CondicaoLinhaConta(QStringLiteral("m")),
-              {{QStringLiteral("ABERTO"), QStringLiteral("ABERTO")}, {QStringLiteral("EMPRESA"), AEmpresa}},
+              {{QStringLiteral("ABERTO"), QStringLiteral("ABERTO")},
+               {QStringLiteral("EMPRESA"), AEmpresa},
+               {QStringLiteral("PRAZO"), finance::Especie::Prazo}},
               [&](const db::Query& q) {
                   caixa.Entrada = q.field(0).asCurrency();
                   caixa.Saida = q.field(1).asCurrency();

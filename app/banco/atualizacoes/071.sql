@@ -1,7 +1,7 @@
 -- Uma compra por NF-e de fornecedor: a nota (fornecedor, número e série) fica registrada nesta tabela,
 -- de chave única, no mesmo INSERT que grava a compra. Dois terminais que importam a mesma nota ao mesmo
 -- tempo não gravam duas compras: o segundo INSERT espera o primeiro e é recusado pela chave. A linha
--- sai com a compra (ON DELETE CASCADE). As compras já gravadas entram com a primeira de cada nota.
+-- sai com a compra (ON DELETE CASCADE).
 CREATE TABLE COMPRAS_NOTA (
     FORNECEDOR FINTEIRO NOT NULL,
     NOTAFISCAL FCODIGO NOT NULL,
@@ -11,11 +11,9 @@ CREATE TABLE COMPRAS_NOTA (
     CONSTRAINT FK_COMPRAS_NOTA_COMPRA FOREIGN KEY (COMPRA) REFERENCES COMPRAS (CODIGO) ON DELETE CASCADE
 );
 
-INSERT INTO COMPRAS_NOTA (FORNECEDOR, NOTAFISCAL, SERIE, COMPRA)
-SELECT C.FORNECEDOR, C.NOTAFISCAL, C.SERIE, MIN(C.CODIGO)
-  FROM COMPRAS C
- WHERE C.FORNECEDOR > 0 AND C.NOTAFISCAL IS NOT NULL AND C.SERIE IS NOT NULL
- GROUP BY C.FORNECEDOR, C.NOTAFISCAL, C.SERIE;
+-- A compra cuja NF-e o fornecedor cancelou na SEFAZ (sabido ao lançá-la ou por um evento da
+-- distribuição): marcada, não entra mais no estoque.
+ALTER TABLE COMPRAS ADD CANCELADA_SEFAZ FBOOLEAN DEFAULT 'NAO';
 
 CREATE TRIGGER TRG_COMPRAS_NOTA_AI FOR COMPRAS
 ACTIVE AFTER INSERT POSITION 10
@@ -26,6 +24,13 @@ BEGIN
     VALUES (NEW.FORNECEDOR, NEW.NOTAFISCAL, NEW.SERIE, NEW.CODIGO);
 END;
 
--- A compra cuja NF-e o fornecedor cancelou na SEFAZ (sabido ao lançá-la ou por um evento da
--- distribuição): marcada, não entra mais no estoque.
-ALTER TABLE COMPRAS ADD CANCELADA_SEFAZ FBOOLEAN DEFAULT 'NAO';
+-- CARGA APÓS A GRAVAÇÃO DO PASSO
+-- As compras já gravadas, a primeira de cada nota (as que ainda não estão na tabela: a carga roda a
+-- cada início).
+INSERT INTO COMPRAS_NOTA (FORNECEDOR, NOTAFISCAL, SERIE, COMPRA)
+SELECT C.FORNECEDOR, C.NOTAFISCAL, C.SERIE, MIN(C.CODIGO)
+  FROM COMPRAS C
+ WHERE C.FORNECEDOR > 0 AND C.NOTAFISCAL IS NOT NULL AND C.SERIE IS NOT NULL
+ AND NOT EXISTS (SELECT 1 FROM COMPRAS_NOTA N WHERE N.FORNECEDOR = C.FORNECEDOR
+                   AND N.NOTAFISCAL = C.NOTAFISCAL AND N.SERIE = C.SERIE)
+ GROUP BY C.FORNECEDOR, C.NOTAFISCAL, C.SERIE;

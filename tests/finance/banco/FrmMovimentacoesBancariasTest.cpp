@@ -124,8 +124,8 @@ TEST_F(FrmMovimentacoesBancariasTest, LancamentoPeloF2MoveOSaldoEAtualizaALista)
         escolher(lanc.cbxConta, 3);
         EXPECT_EQ(lanc.lblSaldoConta->text(), "R$ 500,00");
         lanc.rbDebito->setChecked(true);
-        QTest::keyClicks(lanc.edtValor, "5a0.,00");
-        EXPECT_EQ(lanc.edtValor->text(), "50,00"); // digits and the comma only
+        QTest::keyClicks(lanc.edtValor, "5a0.,005");
+        EXPECT_EQ(lanc.edtValor->text(), "50,00"); // digits and the comma only, to the cent
         lanc.edtHistorico->setText("Tarifa");
         lanc.btnSalvarClick();
         return int(QDialog::Rejected);

@@ -174,6 +174,19 @@ TEST_F(MovimentoBancarioTest, ConferenciasDoLancamentoEmOrdem)
     EXPECT_TRUE(movimentos().isEmpty());
 }
 
+// Money moves in whole cents: an amount typed below the cent is rounded once (ABNT) and booked
+// as rounded on the line and in the balance; one that rounds to nothing is refused.
+TEST_F(MovimentoBancarioTest, ValoresEmCentavos)
+{
+    EXPECT_EQ(TMovimentoBancario::ConferirLancamento(lancamento("107,005"), Hoje).Valor, Currency::parse("107,00"));
+    EXPECT_EQ(TMovimentoBancario::ConferirLancamento(lancamento("107,015"), Hoje).Valor, Currency::parse("107,02"));
+    EXPECT_EQ(TMovimentoBancario::ConferirLancamento(lancamento("0,004"), Hoje).Mensagem, "O valor deve ser maior que zero.");
+    servico().Transferir(transferencia("300,005"), QDateTime(Hoje, QTime(10, 0)));
+    EXPECT_EQ(linhas("SELECT CTA_CORRENTE, VLR_CREDITO, VLR_DEBITO FROM CONTA_CORRENTE_MOVIMENTO ORDER BY CODIGO"),
+              QStringList({"3|0|300", "4|300|0"}));
+    EXPECT_EQ(saldo(3), "200");
+}
+
 TEST_F(MovimentoBancarioTest, LancamentoMoveOSaldoQuandoEfetivado)
 {
     auto s = servico();

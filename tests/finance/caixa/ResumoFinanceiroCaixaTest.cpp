@@ -20,11 +20,14 @@ protected:
                  {tipo, dc, especie, credito, debito});
     }
 
+    // A sale of shift 20 as its roads leave it: a cancellation (at the checkout or in the NFC-e
+    // management) turns its operation into 'CANCELADO'.
     void venda(const char* status, const char* transmitido, double total, double desconto)
     {
+        const QString operacao = QString(status) == "CANCELADO" ? "CANCELADO" : "SAIDA";
         executar(QStringLiteral("INSERT INTO VENDAS (EMPRESA, ID_CAIXA, EMISSAO, STATUS, OPERACAO, NFE_TRANSMITIDO, "
-                                "TOTAL_NF, VLR_DESCONTO) VALUES (1, 20, '2026-12-14', :P0, 'SAIDA', :P1, :P2, :P3)"),
-                 {status, transmitido, total, desconto});
+                                "TOTAL_NF, VLR_DESCONTO) VALUES (1, 20, '2026-12-14', :P0, :P4, :P1, :P2, :P3)"),
+                 {status, transmitido, total, desconto, operacao});
     }
 };
 

@@ -48,7 +48,7 @@ protected:
     QStringList dre()
     {
         QStringList r;
-        for (const TLinhaDRE& l : TDemonstrativos(banco()).LinhasDRE(hoje(), hoje()))
+        for (const TLinhaDRE& l : TDemonstrativos(banco()).LinhasDRE(1, hoje(), hoje()))
             r << QStringLiteral("%1 %2=%3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor);
         return r;
     }
@@ -56,7 +56,7 @@ protected:
     QString aviso()
     {
         const TDemonstrativos d(banco());
-        return TDemonstrativos::AvisoVendasSemLinhaDRE(d.VendasSemLinhaDRE(hoje(), hoje()));
+        return TDemonstrativos::AvisoVendasSemLinhaDRE(d.VendasSemLinhaDRE(1, hoje(), hoje()));
     }
 
     static QDate hoje() { return QDate::currentDate(); }
@@ -131,7 +131,7 @@ TEST_F(DRENovoBancoTest, SalesThatReachNoLineAreToldByAccount)
                  {QString::fromLatin1(v.status), v.total, v.conta});
     const TDemonstrativos d(banco());
     QStringList contas;
-    for (const TVendasSemLinhaDRE& v : d.VendasSemLinhaDRE(hoje(), hoje()))
+    for (const TVendasSemLinhaDRE& v : d.VendasSemLinhaDRE(1, hoje(), hoje()))
         contas << QStringLiteral("%1|%2|%3|%4|%5").arg(v.Conta).arg(v.Existe ? QStringLiteral("existe") : QStringLiteral("falta")).arg(v.Nome).arg(v.Quantidade).arg(v.Total.toDouble());
     EXPECT_EQ(contas, (QStringList{"0|falta||2|3", "400|existe|SERVIÇOS|1|5", "401|existe|TOTAL|1|6", "999|falta||2|7"}));
     EXPECT_EQ(aviso(),

@@ -81,7 +81,7 @@ TEST_F(DemonstrativosTest, PeriodoInvalidoRecusado)
     EXPECT_FALSE(TDemonstrativos::PeriodoValido({}, {2026, 1, 1}));
     EXPECT_FALSE(TDemonstrativos::PeriodoValido({2026, 1, 1}, {}));
     EXPECT_THROW(servico().Cartoes(1, {2026, 1, 2}, {2026, 1, 1}), core::ArgumentError);
-    EXPECT_THROW(servico().LinhasDRE({2026, 1, 2}, {2026, 1, 1}), core::ArgumentError);
+    EXPECT_THROW(servico().LinhasDRE(1, {2026, 1, 2}, {2026, 1, 1}), core::ArgumentError);
 }
 
 TEST_F(DemonstrativosTest, FaturamentoDosDozeMesesDaEmpresa)
@@ -158,16 +158,25 @@ TEST_F(DemonstrativosTest, DREPorContaSomaCadaOrigemUmaVez)
     executar("INSERT INTO FIN_CTARECEBER (EMPRESA, ID_PLANO_CONTA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO) "
              "VALUES (1, 50, 100, 100, 'SIM', '2026-02-06')");
 
-    QStringList linhas;
-    for (const TLinhaDRE& l : servico().DREPorConta({2026, 2, 1}, {2026, 2, 28}))
-        linhas << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
-    EXPECT_EQ(linhas, QStringList({"1 RECEBIMENTOS 303.00", "1 VENDAS 157.00", "2 FORNECEDORES 100.00"}));
+    // Each company's figures are its own, as the cards above them (the other company sold 50,00).
+    const auto porConta = [&](int empresa) {
+        QStringList linhas;
+        for (const TLinhaDRE& l : servico().DREPorConta(empresa, {2026, 2, 1}, {2026, 2, 28}))
+            linhas << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+        return linhas;
+    };
+    EXPECT_EQ(porConta(1), QStringList({"1 RECEBIMENTOS 303.00", "1 VENDAS 107.00", "2 FORNECEDORES 100.00"}));
+    EXPECT_EQ(porConta(2), QStringList({"1 VENDAS 50.00"}));
 
     // SP_DRE through the service: its rows in order of code.
-    QStringList dre;
-    for (const TLinhaDRE& l : servico().LinhasDRE({2026, 2, 1}, {2026, 2, 28}))
-        dre << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
-    EXPECT_EQ(dre, QStringList({"1 RECEITA BRUTA 446.00", "2 DESPESAS -100.00"}));
+    const auto dre = [&](int empresa) {
+        QStringList linhas;
+        for (const TLinhaDRE& l : servico().LinhasDRE(empresa, {2026, 2, 1}, {2026, 2, 28}))
+            linhas << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+        return linhas;
+    };
+    EXPECT_EQ(dre(1), QStringList({"1 RECEITA BRUTA 396.00", "2 DESPESAS -100.00"}));
+    EXPECT_EQ(dre(2), QStringList({"1 RECEITA BRUTA 50.00", "2 DESPESAS 0.00"}));
 }
 
 // Which sales the sales-and-purchases chart and the income statement count, by the status the sale
@@ -207,14 +216,48 @@ TEST_F(DemonstrativosTest, ADeniedOrOpenSaleIsSoldInNoStatement)
         const TSeriesDemonstrativo s = servico().UltimosDozeMeses(1, {2026, 2, 28});
         EXPECT_EQ(meses(s.CompraVenda, true).join('|'), QString::fromUtf8(c.serie));
         QStringList porConta;
-        for (const TLinhaDRE& l : servico().DREPorConta({2026, 2, 1}, {2026, 2, 28}))
+        for (const TLinhaDRE& l : servico().DREPorConta(1, {2026, 2, 1}, {2026, 2, 28}))
             porConta << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
         EXPECT_EQ(porConta.join('|'), QString::fromUtf8(c.porConta));
         QStringList dre;
-        for (const TLinhaDRE& l : servico().LinhasDRE({2026, 2, 1}, {2026, 2, 28}))
+        for (const TLinhaDRE& l : servico().LinhasDRE(1, {2026, 2, 1}, {2026, 2, 28}))
             dre << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
         EXPECT_EQ(dre.join('|'), QString::fromUtf8(c.dre));
     }
+}
+
+// A return to the supplier (finNFe 4: FINALIDADE '3', an exit closed 'FECHADO', CFOP 5202) and an
+// adjustment leave by the same exit operation but sell nothing: they are in no card, no month of
+// the series, no line of the income statement and no account of the grid; the sale beside them is.
+TEST_F(DemonstrativosTest, DevolucaoEAjusteNaoSaoVenda)
+{
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (1, 'RECEITA BRUTA', '+')");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (10, 'VENDAS', 1)");
+    venda(1, "2026-02-10", "FECHADO", 100, 40, "SAIDA", 10);
+    const auto outra = [&](const char* finalidade, double total) {
+        executar("INSERT INTO VENDAS (EMPRESA, EMISSAO, STATUS, OPERACAO, TOTAL_NF, VLR_CUSTO_PRODUTO, ID_PLANO_CONTAS, "
+                 "FINALIDADE) VALUES (1, '2026-02-11', 'FECHADO', 'SAIDA', :P0, :P0, 10, :P1)",
+                 {total, QString::fromLatin1(finalidade)});
+    };
+    outra("3", 150); // the return
+    outra("2", 30);  // an adjustment
+    const QDate inicio(2026, 2, 1), fim(2026, 2, 28);
+
+    const TCartoesDemonstrativo c = servico().Cartoes(1, inicio, fim);
+    EXPECT_EQ(c.QtdClientes, 1);
+    EXPECT_EQ(c.TotalNF.formatBR(), "100,00");
+    EXPECT_EQ(c.LucroBruto.formatBR(), "60,00");
+    EXPECT_EQ(c.TicketMedio.formatBR(), "100,00");
+    const TSeriesDemonstrativo serie = servico().UltimosDozeMeses(1, {2026, 2, 15});
+    EXPECT_EQ(meses(serie.Faturamento, false), QStringList({"FEVEREIRO/2026=100,00"}));
+    EXPECT_EQ(meses(serie.CompraVenda, true), QStringList({"FEVEREIRO/2026=100,00/0,00"}));
+    QStringList dre, contas;
+    for (const TLinhaDRE& l : servico().LinhasDRE(1, inicio, fim))
+        dre << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+    for (const TLinhaDRE& l : servico().DREPorConta(1, inicio, fim))
+        contas << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+    EXPECT_EQ(dre, QStringList({"1 RECEITA BRUTA 100.00"}));
+    EXPECT_EQ(contas, QStringList({"1 VENDAS 100.00"}));
 }
 
 } // namespace

@@ -148,12 +148,17 @@ TEST_F(FrmDemonstrativosTest, DREEscERegistro)
     EXPECT_EQ(frm.pgcDemonstrativos->currentIndex(), 1);
     ASSERT_EQ(frm.grdDRE->rowCount(), 1);
     EXPECT_EQ(frm.grdDRE->item(0, 1)->text(), "RECEITA BRUTA");
-    // Both lists cover every company's sales of the period.
-    EXPECT_EQ(frm.grdDRE->item(0, 2)->text(), "1.149,00");
+    // Both lists cover the chosen company's sales of the period, as the cards do.
+    EXPECT_EQ(frm.grdDRE->item(0, 2)->text(), "150,00");
     ASSERT_EQ(frm.grdDREContas->rowCount(), 1);
     EXPECT_EQ(frm.grdDREContas->item(0, 1)->text(), "VENDAS");
-    EXPECT_EQ(frm.grdDREContas->item(0, 2)->text(), "1.149,00");
+    EXPECT_EQ(frm.grdDREContas->item(0, 2)->text(), "150,00");
     EXPECT_EQ(frm.grdDRE->horizontalHeaderItem(0)->text(), "Código");
+    frm.cbxEmpresa->setCurrentIndex(frm.cbxEmpresa->findData(2));
+    frm.btnAtualizar->click();
+    EXPECT_EQ(frm.grdDRE->item(0, 2)->text(), "999,00");
+    ASSERT_EQ(frm.grdDREContas->rowCount(), 1);
+    EXPECT_EQ(frm.grdDREContas->item(0, 2)->text(), "999,00");
 
     frm.btnAnaliseVendas->click();
     EXPECT_EQ(frm.pgcDemonstrativos->currentIndex(), 0);

@@ -4,6 +4,9 @@
 #include "finance/relatorios/FrmRelCtaReceber.h"
 #include "finance/relatorios/RelatorioCarne.h"
 #include "finance/relatorios/RelatoriosReceber.h"
+#include "finance/titulos/BaixaTitulo.h"
+#include "masterdata/pessoas/HistoricoCliente.h"
+#include "app/banco/TransacaoPropria.h"
 #include "masterdata/pesquisa/FrmEstSearchDialog.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/core/Formats.h"
@@ -293,6 +296,53 @@ TEST_F(RelatoriosReceberTest, TelaDoCarneProcuraANotaEGeraOCarne)
     QTest::keyClick(&frm, Qt::Key_F9);
     ASSERT_EQ(previas, 1);
     EXPECT_EQ(previa.pageCount(), 2);
+}
+
+// What is owed is the open titles' balance, on every screen that shows it: a title settled in part
+// owes its rest once, on its complementary title, and a discount granted is owed by nobody. The
+// extract's rows and its "Saldo a Receber", the open list and the customer's history all say 40,00.
+TEST_F(RelatoriosReceberTest, SaldoAReceberEOQueOsTitulosAbertosDevem)
+{
+    criarCaixa(1, QStringLiteral("CAIXA01"), QDate::currentDate(), QStringLiteral("100"));
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) "
+             "VALUES (1, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', 100, 0)");
+    executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, BLOQUEADO) VALUES (14, 'BETO', 'NAO')");
+    titulo(7, 1, 14, "2026-12-01", "2026-12-31", {}, "DUP-7", 100, 0, "NAO");
+    titulo(8, 1, 14, "2026-12-01", "2026-12-31", {}, "DUP-8", 50, 0, "NAO");
+    const TBaixaTitulo s(banco(), TTipoTitulo::Receber, contexto());
+    const auto baixar = [&](int codigo, const char* pago, const char* descontoPct) {
+        TTituloBaixa t = s.Ler(codigo);
+        t.DataPagto = QDate::currentDate();
+        t.BancoCaixa = QStringLiteral("CAIXA");
+        t.Valores.Desconto = core::Currency::parse(QString::fromLatin1(descontoPct));
+        CalcularValores(t.Valores);
+        t.Valores.ValorPago = core::Currency::parse(QString::fromLatin1(pago));
+        ASSERT_TRUE(s.Baixar(t, TDestinoBaixa::Caixa, 1, "BETO", [](const QString&) { return true; }).Concluida);
+    };
+    baixar(7, "60", "0");  // 40,00 left on its complementary title
+    baixar(8, "45", "10"); // 5,00 granted
+
+    TFiltroRelReceber f = periodo();
+    f.FAgruparIndex = 1;
+    f.FChkClientes = false;
+    f.FCliente = QStringLiteral("14");
+    TFrmRelReceb_Extrato extrato(banco(), 1, QStringLiteral("MERCADO BOM PRECO LTDA"), f);
+    const QString t = texto(extrato.Preparar());
+    EXPECT_TRUE(t.contains("A Receber 190,00")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Valor Pago: 105,00")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Saldo a Receber: 40,00")) << t.toStdString();
+    // Each row's rest: nothing on the settled ones, 40,00 on the complementary title.
+    EXPECT_TRUE(t.contains("100,00 60,00 0,00")) << t.toStdString();
+    EXPECT_TRUE(t.contains("50,00 45,00 0,00")) << t.toStdString();
+    EXPECT_TRUE(t.contains("40,00 0,00 40,00")) << t.toStdString();
+
+    TFrmRelReceb_Receber aberto(banco(), 1, QStringLiteral("MERCADO BOM PRECO LTDA"), f);
+    EXPECT_TRUE(texto(aberto.Preparar()).contains("Totais => 40,00"));
+
+    const auto historico = app::EmLeituraPropria(
+        banco(), [](db::Transaction& tr) { return masterdata::THistoricoCliente::Totais(tr, 1, 14); });
+    EXPECT_EQ(masterdata::THistoricoCliente::Rotulos(historico).mid(2),
+              QStringList({"A Receber: R$ 190,00", "Recebidos: R$ 105,00", "Saldo a Receber: R$ 40,00"}));
 }
 
 } // namespace

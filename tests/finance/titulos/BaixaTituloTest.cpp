@@ -4,7 +4,9 @@
 #include "app/log/FrmStatus.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
+#include "finance/demonstrativos/Demonstrativos.h"
 #include "finance/titulos/BaixaTitulo.h"
+#include "masterdata/pessoas/CreditoCliente.h"
 #include "support/BancoNoServidorDeTeste.h"
 #include "support/ConferenciaLivros.h"
 #include "support/OutroTerminalSegurando.h"
@@ -608,6 +610,183 @@ TEST_F(BaixaTituloTest, OCaixaFechadoNaoRecebeBaixaNemEstorno)
     EXPECT_EQ(recusa([&] { p.Baixar(emBaixa(p, 10, "100"), TDestinoBaixa::Caixa, 1, {}, responder(true)); }), texto);
     EXPECT_EQ(titulosReceber() + caixa(), antes);
     EXPECT_EQ(linhas("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10"), QStringList{"NAO"});
+}
+
+// Money changes hands in whole cents and only forwards: each amount typed on either side is refused
+// in words or stored, on the title and in the drawer's line, rounded once (ABNT) as the dialog
+// shows it. A payable paid with nothing asks first (answered "não" here); a receivable refuses it.
+TEST_F(BaixaTituloTest, ValorPagoEmCentavosOuRecusadoEmPalavras)
+{
+    executar("UPDATE CAIXA SET VLR_ABRE_CAIXA = 1000 WHERE ID = 1");
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) "
+             "VALUES (1, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', (SELECT VLR_ABRE_CAIXA FROM CAIXA WHERE ID = 1), 0)");
+    const struct
+    {
+        const char* caso;
+        bool pagar;
+        const char* valor;  // the title's value
+        const char* juros;  // percent
+        const char* pago;   // typed; empty: what the dialog computed
+        const char* recusa; // empty: settled
+        const char* titulo; // VALOR_PAGO|DESPESAS_JUROSVALOR|DESPESAS_TOTAL
+        const char* linha;  // the drawer's line: VLR_CREDITO|VLR_DEBITO
+    } casos[] = {
+        {"a pagar, negativo", true, "100", "0", "-50", "O valor pago não pode ser negativo.", "", ""},
+        {"a receber, negativo", false, "100", "0", "-50", "O valor pago não pode ser negativo.", "", ""},
+        {"a pagar, zero", true, "100", "0", "0", "", "", ""},
+        {"a receber, zero", false, "100", "0", "0", "Informe o valor pago", "", ""},
+        {"a pagar, meio centavo", true, "100", "0", "0.005", "", "", ""},
+        {"a receber, meio centavo", false, "100", "0", "0.005", "Informe o valor pago", "", ""},
+        {"a pagar, três casas", true, "100", "0", "107.005", "", "107|0|0", "0|107"},
+        {"a receber, três casas", false, "100", "0", "107.015", "", "107.02|0|0", "107.02|0"},
+        {"a pagar, juros de 2 %", true, "33.33", "2", "", "", "34|0.67|0.67", "0|34"},
+        {"a receber, juros de 2 %", false, "33.33", "2", "", "", "34|0.67|0.67", "34|0"},
+        {"a receber, juros sem arredondar", false, "33.33", "2", "33.9966", "", "34|0.67|0.67", "34|0"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const QString tabela = caso.pagar ? "FIN_CTAPAGAR" : "FIN_CTARECEBER";
+        const int codigo = caso.pagar ? 10 : 20;
+        executar(QString("UPDATE %1 SET VALOR = :P0 WHERE CODIGO = :P1").arg(tabela), {QString(caso.valor).toDouble(), codigo});
+        const TBaixaTitulo s = caso.pagar ? pagar() : receber();
+        TTituloBaixa t = s.Ler(codigo);
+        t.DataPagto = QDate::currentDate();
+        t.BancoCaixa = QStringLiteral("CAIXA");
+        t.Valores.Juros = c(caso.juros);
+        finance::CalcularValores(t.Valores);
+        if (*caso.pago)
+            t.Valores.ValorPago = c(caso.pago);
+        const QStringList antes = titulosPagar() + titulosReceber() + caixa();
+        perguntas.clear();
+        bool concluida = false;
+        const QString motivo = recusa([&] {
+            concluida = s.Baixar(t, TDestinoBaixa::Caixa, 1, "MARIA", [this](const QString& texto) {
+                            perguntas << texto;
+                            return !texto.contains(QLatin1String("sem valor"));
+                        }).Concluida;
+        });
+        EXPECT_EQ(motivo, QString::fromUtf8(caso.recusa));
+        if (!*caso.titulo) {
+            EXPECT_FALSE(concluida);
+            EXPECT_EQ(titulosPagar() + titulosReceber() + caixa(), antes);
+            if (caso.pagar && !*caso.recusa) {
+                EXPECT_TRUE(perguntas.join(" / ").contains("Campo Valor Pago está sem valor"))
+                    << perguntas.join(" / ").toStdString();
+            }
+        } else {
+            EXPECT_TRUE(concluida);
+            EXPECT_EQ(linhas(QString("SELECT VALOR_PAGO, DESPESAS_JUROSVALOR, DESPESAS_TOTAL FROM %1 WHERE CODIGO = :P0")
+                                 .arg(tabela),
+                             {codigo}),
+                      QStringList{caso.titulo});
+            EXPECT_EQ(linhas("SELECT VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO <> 'ABERTURA'"),
+                      QStringList{caso.linha});
+            EXPECT_TRUE(LivrosEmOrdem(banco()));
+            s.Estornar(s.Ler(codigo), 1, "MARIA", responder(true));
+            executar("DELETE FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO <> 'ABERTURA'");
+            executar(QString("DELETE FROM %1 WHERE CODIGO <> %2").arg(tabela).arg(codigo));
+        }
+    }
+}
+
+// Money is booked on the day it changed hands: a settlement dated tomorrow is refused in words on
+// both sides, into the drawer or the bank, and the bank's balance does not move.
+TEST_F(BaixaTituloTest, PagamentoComDataFuturaRecusado)
+{
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) "
+             "VALUES (1, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', (SELECT VLR_ABRE_CAIXA FROM CAIXA WHERE ID = 1), 0)");
+    for (const bool ehPagar : {true, false}) {
+        for (const TDestinoBaixa destino : {TDestinoBaixa::Caixa, TDestinoBaixa::Banco}) {
+            SCOPED_TRACE(ehPagar ? "a pagar" : "a receber");
+            const TBaixaTitulo s = ehPagar ? pagar() : receber();
+            TTituloBaixa t = emBaixa(s, ehPagar ? 10 : 20, "100");
+            t.DataPagto = QDate::currentDate().addDays(1);
+            t.ContaCredito = 3;
+            const QStringList antes = titulosPagar() + titulosReceber() + caixa() + contaBanco();
+            EXPECT_EQ(recusa([&] { s.Baixar(t, destino, 1, "MARIA", responder(true)); }),
+                      "A data de pagamento não pode ser superior à data atual.");
+            EXPECT_EQ(titulosPagar() + titulosReceber() + caixa() + contaBanco(), antes);
+        }
+    }
+    // Today is a day that has come.
+    const TBaixaTitulo s = pagar();
+    TTituloBaixa t = emBaixa(s, 10, "100");
+    t.DataPagto = QDate::currentDate();
+    t.ContaCredito = 3;
+    EXPECT_TRUE(s.Baixar(t, TDestinoBaixa::Banco, 1, {}, responder(true)).Concluida);
+    EXPECT_EQ(linhas("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), QStringList{"400"});
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// What a customer owes is the balance of the open titles: an open title's value edited lower or
+// higher carries its balance along, so the credit used is the sum of the open values; a settled
+// title keeps the value it was settled with, refused in words.
+TEST_F(BaixaTituloTest, SaldoAcompanhaOValorEditado)
+{
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) "
+             "VALUES (1, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', (SELECT VLR_ABRE_CAIXA FROM CAIXA WHERE ID = 1), 0)");
+    executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR) "
+             "VALUES (21, 1, 5, '2026-12-01', '2026-12-31', 'REC-2', 360)");
+    const auto utilizado = [&] {
+        return app::EmLeituraPropria(banco(), [](db::Transaction& t) { return masterdata::TCreditoCliente::LerUtilizado(t, 5); });
+    };
+    EXPECT_EQ(utilizado(), c("460"));
+    for (const char* novo : {"80", "130.5"}) {
+        SCOPED_TRACE(novo);
+        executar("UPDATE FIN_CTARECEBER SET VALOR = :P0 WHERE CODIGO = 20", {QString(novo).toDouble()});
+        EXPECT_EQ(linhas("SELECT VALOR_SALDO FROM FIN_CTARECEBER WHERE CODIGO = 20"), QStringList{novo});
+        EXPECT_EQ(utilizado(), c(novo) + c("360"));
+        executar("UPDATE FIN_CTAPAGAR SET VALOR = :P0 WHERE CODIGO = 10", {QString(novo).toDouble()});
+        EXPECT_EQ(linhas("SELECT VALOR_SALDO FROM FIN_CTAPAGAR WHERE CODIGO = 10"), QStringList{novo});
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
+    }
+    const TBaixaTitulo s = receber();
+    ASSERT_TRUE(s.Baixar(emBaixa(s, 21, "360"), TDestinoBaixa::Caixa, 1, "MARIA", responder(true)).Concluida);
+    EXPECT_EQ(utilizado(), c("130.5"));
+    try {
+        executar("UPDATE FIN_CTARECEBER SET VALOR = 300 WHERE CODIGO = 21");
+        ADD_FAILURE() << "o valor de um título baixado mudou";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(TBaixaTitulo::MotivoRecusa(e), "Este título já foi baixado: o seu valor não pode ser alterado.");
+    }
+    EXPECT_EQ(linhas("SELECT VALOR, VALOR_PAGO, VALOR_SALDO FROM FIN_CTARECEBER WHERE CODIGO = 21"), QStringList{"360|360|0"});
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// A bill (and a receivable) paid in two parts is whole in the income statement: the complementary
+// title keeps its parent's chart account, so 60 + 40 reach the account's line as 100.
+TEST_F(BaixaTituloTest, ComplementarMantemAContaDoTitulo)
+{
+    executar("UPDATE CAIXA SET VLR_ABRE_CAIXA = 1000 WHERE ID = 1");
+    executar("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) "
+             "VALUES (1, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', 'DINHEIRO', (SELECT VLR_ABRE_CAIXA FROM CAIXA WHERE ID = 1), 0)");
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (1, 'RECEITA BRUTA', '+')");
+    executar("INSERT INTO ESTRUTURA_DRE (CODIGO, DESCRICAO, OPERACAO) VALUES (2, 'DESPESAS', '-')");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (50, 'RECEBIMENTOS', 1)");
+    executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_DRE) VALUES (20, 'FORNECEDORES', 2)");
+    executar("UPDATE FIN_CTAPAGAR SET ID_PLANO_CONTA = 20 WHERE CODIGO = 10");
+    executar("UPDATE FIN_CTARECEBER SET ID_PLANO_CONTA = 50 WHERE CODIGO = 20");
+    for (const bool ehPagar : {true, false}) {
+        SCOPED_TRACE(ehPagar ? "a pagar" : "a receber");
+        const QString tabela = ehPagar ? "FIN_CTAPAGAR" : "FIN_CTARECEBER";
+        const TBaixaTitulo s = ehPagar ? pagar() : receber();
+        TTituloBaixa t = emBaixa(s, ehPagar ? 10 : 20, "60");
+        t.DataPagto = QDate::currentDate();
+        ASSERT_TRUE(s.Baixar(t, TDestinoBaixa::Caixa, 1, "MARIA", responder(true)).Complementar);
+        const int complementar = valor(QString("SELECT CODIGO FROM %1 WHERE COMPLEMENTAR = 'SIM'").arg(tabela)).toInt();
+        EXPECT_EQ(valor(QString("SELECT ID_PLANO_CONTA FROM %1 WHERE CODIGO = :P0").arg(tabela), {complementar}),
+                  ehPagar ? "20" : "50");
+        TTituloBaixa resto = emBaixa(s, complementar, "40");
+        resto.DataPagto = QDate::currentDate();
+        ASSERT_TRUE(s.Baixar(resto, TDestinoBaixa::Caixa, 1, "MARIA", responder(true)).Concluida);
+    }
+    const QDate hoje = QDate::currentDate();
+    QStringList contas;
+    for (const finance::TLinhaDRE& l :
+         finance::TDemonstrativos(banco()).DREPorConta(1, QDate(hoje.year(), hoje.month(), 1), hoje))
+        contas << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
+    EXPECT_EQ(contas, QStringList({"1 RECEBIMENTOS 100.00", "2 FORNECEDORES 100.00"}));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 } // namespace

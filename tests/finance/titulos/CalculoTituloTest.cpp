@@ -59,7 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCalculo{"PercentualAcimaDeCem", "80", "150", "0", "0", "0", "80", "0", "0", "0"},
                       CasoCalculo{"JurosAcimaDeCem", "80", "0", "150", "0", "0", "0", "80", "80", "160"},
                       CasoCalculo{"NegativosViramZero", "50", "-10", "-2", "-5", "-1", "0", "0", "0", "50"},
-                      CasoCalculo{"QuatroCasas", "33.33", "3.3", "0", "0", "0", "1.0999", "0", "0", "32.2301"}),
+                      // Every amount in whole cents, rounded once by ABNT: 1,0999 and 0,6666 are not money.
+                      CasoCalculo{"DescontoEmCentavos", "33.33", "3.3", "0", "0", "0", "1.1", "0", "0", "32.23"},
+                      CasoCalculo{"JurosEmCentavos", "33.33", "0", "2", "0", "0", "0", "0.67", "0.67", "34"},
+                      CasoCalculo{"CustosDigitadosEmCentavos", "100", "0", "0", "1.005", "2.015", "0", "0", "3.02",
+                                  "103.02"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace

@@ -80,7 +80,9 @@ TEST_F(FrmTitulosTest, IncluirPagarConfereDocumentoEValor)
               QStringList({"NF-55|150|150|3|" + hoje() + "|" + hoje(30) + "|NAO|NAO|1|PAGAR"}));
 }
 
-TEST_F(FrmTitulosTest, IncluirReceberGravaComoDigitado)
+// A receivable is money owed to the shop: nothing, or less than nothing, is refused in words as on a
+// payable; a value typed below the cent is stored in whole cents, its balance with it.
+TEST_F(FrmTitulosTest, IncluirReceberConfereOValor)
 {
     TFrmIncluirCtaReceber frm;
     frm.Abrir(0);
@@ -88,12 +90,55 @@ TEST_F(FrmTitulosTest, IncluirReceberGravaComoDigitado)
     frm.QryCtaReceber().setValue("CLIENTE", 5);
     frm.show();
     EXPECT_EQ(frm.windowTitle(), "Lançar Contas a Receber");
+    for (const char* digitado : {"", "-40,00", "0,00", "0,004"}) {
+        SCOPED_TRACE(digitado);
+        presenter.clear();
+        if (*digitado)
+            digitar(frm, "edtValor", digitado);
+        QTest::keyClick(&frm, Qt::Key_F5);
+        EXPECT_EQ(mensagens(), QStringList({"É obrigatório informar o valor!"}));
+        EXPECT_TRUE(frm.QryCtaReceber().isEditing());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CTARECEBER"), "0");
+    }
+    presenter.clear();
+    digitar(frm, "edtValor", "40,005");
     QTest::keyClick(&frm, Qt::Key_F5);
     EXPECT_TRUE(mensagens().isEmpty());
     EXPECT_EQ(frm.result(), QDialog::Accepted);
-    EXPECT_EQ(linhas("SELECT CLIENTE, DOCUMENTO, VALOR, DATA, VENCIMENTO, QUITADO, PROTESTOSTATUS, ESPECIE, EMPRESA "
-                     "FROM FIN_CTARECEBER"),
-              QStringList({"5|<null>|0|" + hoje() + "|" + hoje(30) + "|NAO|NAO|CREDITOLOJA|1"}));
+    EXPECT_EQ(linhas("SELECT CLIENTE, DOCUMENTO, VALOR, VALOR_SALDO, DATA, VENCIMENTO, QUITADO, PROTESTOSTATUS, ESPECIE, "
+                     "EMPRESA FROM FIN_CTARECEBER"),
+              QStringList({"5|<null>|40|40|" + hoje() + "|" + hoje(30) + "|NAO|NAO|CREDITOLOJA|1"}));
+}
+
+// "Editar" changes what is owed: the open balance follows the value typed, lower or higher; a title
+// settled since the list was read keeps its value, refused in words and nothing written.
+TEST_F(FrmTitulosTest, EditarValorLevaOSaldo)
+{
+    executar("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, CLIENTE, DATA, VENCIMENTO, DOCUMENTO, VALOR) "
+             "VALUES (30, 1, 5, CURRENT_DATE, CURRENT_DATE + 30, 'REC-30', 100)");
+    for (const char* digitado : {"80,00", "120,00"}) {
+        SCOPED_TRACE(digitado);
+        TFrmIncluirCtaReceber frm;
+        frm.Abrir(30);
+        frm.QryCtaReceber().edit();
+        digitar(frm, "edtValor", digitado);
+        frm.btnSalvarClick();
+        ASSERT_EQ(frm.result(), QDialog::Accepted);
+        const QString valorNovo = QString(digitado).section(',', 0, 0);
+        EXPECT_EQ(linhas("SELECT VALOR, VALOR_SALDO FROM FIN_CTARECEBER WHERE CODIGO = 30"),
+                  QStringList{valorNovo + "|" + valorNovo});
+    }
+    TFrmIncluirCtaReceber frm;
+    frm.Abrir(30);
+    frm.QryCtaReceber().edit();
+    executar("UPDATE FIN_CTARECEBER SET QUITADO = 'SIM', VALOR_PAGO = VALOR, VALOR_SALDO = 0, DATA_PAGTO = CURRENT_DATE "
+             "WHERE CODIGO = 30");
+    presenter.clear();
+    digitar(frm, "edtValor", "50,00");
+    frm.btnSalvarClick();
+    EXPECT_EQ(mensagens(), QStringList({"Este título já foi baixado: o seu valor não pode ser alterado."}));
+    EXPECT_NE(frm.result(), QDialog::Accepted);
+    EXPECT_EQ(linhas("SELECT VALOR, VALOR_SALDO FROM FIN_CTARECEBER WHERE CODIGO = 30"), QStringList{"120|0"});
 }
 
 TEST_F(FrmTitulosTest, LancarBaixarParcialmenteEEstornar)

@@ -65,7 +65,7 @@ TEST_F(FrmNfeEntradaTest, ImportaXMLMostraACompraComItensEFaturas)
     EXPECT_EQ(frm.QryEntradaItem.rowCount(), 2);
     frm.QryCtaPagar.fetchAll();
     EXPECT_EQ(frm.QryCtaPagar.rowCount(), 2);
-    EXPECT_EQ(frm.QryFretePagar.rowCount(), 1);
+    EXPECT_EQ(frm.QryFretePagar.rowCount(), 0); // the freight is in the duplicates
 
     // The list of the period shows it; "Visualizar" opens it again.
     frm.findChild<QPushButton*>(QStringLiteral("btnConsulta"))->click();

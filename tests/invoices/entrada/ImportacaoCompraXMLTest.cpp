@@ -123,7 +123,7 @@ TEST_F(ImportacaoCompraXMLTest, DuasImportacoesDaMesmaNotaAoMesmoTempoGravamUmaC
 {
     fornecedor(4, QStringLiteral("22.333.444/0001-81"));
     const QString arquivo = nota(kNotaFrete);
-    auto outroTerminal = db::Database::attach(params());
+    auto outroTerminal = db::Database::attach(banco().params());
     db::Transaction outra(*outroTerminal);
     outra.start();
     {

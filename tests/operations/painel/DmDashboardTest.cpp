@@ -49,6 +49,11 @@ TEST_F(DmDashboardTest, CardsCountTheSelectedCompanysPostedPurchasesAndClosedSal
     venda(6, 1, mesAnterior(), 40);
     venda(7, 2, hoje(), 999);
     venda(8, 1, hoje(), 12.5, QStringLiteral("DENEGADO")); // a denied NFC-e is no sale, as in F7 and the closing
+    // A return NF-e to the supplier (finNFe 4) and an adjustment leave as exits, closed, but sell nothing.
+    venda(9, 1, hoje(), 250, QStringLiteral("FECHADO"));
+    venda(10, 1, hoje(), 75, QStringLiteral("FECHADO"));
+    executar(QStringLiteral("UPDATE VENDAS SET FINALIDADE = '3' WHERE CODIGO = 9"));
+    executar(QStringLiteral("UPDATE VENDAS SET FINALIDADE = '2' WHERE CODIGO = 10"));
     produto(1, 1, QStringLiteral("AGUA"));
     produto(2, 1, QStringLiteral("SUCO"), -3);
     produto(3, 1, QStringLiteral("REFRI"), -1, QStringLiteral("NAO"));
@@ -160,6 +165,8 @@ TEST_F(DmDashboardTest, OpenCashCountsTheLinesTheClosingCountsOfOpenShiftsOfTheC
                             "ESTORNADO) VALUES (9, 1, CURRENT_DATE, 'DINHEIRO', 10, 0, 'SIM')"));
     executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (CODIGO, ID_CAIXA, DATA, ESPECIE, VLR_CREDITO, VLR_DEBITO, "
                             "STATUS_MOVIMENTO) VALUES (10, 1, CURRENT_DATE, 'DINHEIRO', 0, 4, 'INATIVO')"));
+    // A crediário sale's store-credit line: the customer owes it, no money came in.
+    movimento(11, 1, QStringLiteral("PRAZO"), 100);
 
     const auto aberto = modulo.CaixaAberto(1);
     EXPECT_EQ(aberto.Entrada.formatMoney(), QStringLiteral("R$ 258,00"));
