@@ -36,7 +36,7 @@
 // account count them. Step 57 keeps beside the signed document the sale's documents after the send
 // (the processed document with SEFAZ's protocol, the cancellation's processed event), read by every
 // terminal and after a restore. Step 58 keeps there too the processed event of the NF-e's last
-// Step 66 keeps an open title's balance equal to its value when
+// correction letter SEFAZ registered. Step 66 keeps an open title's balance equal to its value when
 // the value is edited (and mends the balances left behind before), and refuses a new value on a
 // settled title. Step 70 keeps returns, adjustments and complementary notes (FINALIDADE other than
 // '0') out of the income statement's sales, and lets it sum one company's figures.
