@@ -106,10 +106,10 @@ TEST_F(ImportacaoCompraXMLTest, OFreteDaNotaEDevidoUmaVezAoFornecedor)
                       QStringLiteral("0"))
                 << caso;
             // The purchase still records the freight and its carrier.
-            EXPECT_EQ(valor(QStringLiteral("SELECT TRANSPORTADORA || '|' || CAST(FRETE_VALOR AS NUMERIC(18,2)) FROM COMPRAS "
-                                           "WHERE CODIGO = :P0"),
-                            {compra}),
-                      QStringLiteral("8|30.00"))
+            EXPECT_EQ(linhas(QStringLiteral("SELECT TRANSPORTADORA, CAST(FRETE_VALOR AS NUMERIC(18,2)) FROM COMPRAS "
+                                            "WHERE CODIGO = :P0"),
+                             {compra}),
+                      QStringList{QStringLiteral("8|30.00")})
                 << caso;
         }
     }

@@ -242,7 +242,8 @@ TEST_F(RelatorioCaixaBanco, ADeniedNFCeCountsInNoSaleButItsMoneyIsInTheDrawer)
     ASSERT_EQ(d.Icms.size(), 2);
     EXPECT_EQ(d.Icms[1].Base, R(544.3));
     confirmar();
-    EXPECT_EQ(finance::TResumoFinanceiroCaixa::Ler(banco(), 1, 7).VendaLiquida, R(500));
+    // The shift's summary counts every user's concluded sales (user 6's 700 too), the denied one left out.
+    EXPECT_EQ(finance::TResumoFinanceiroCaixa::Ler(banco(), 1, 7).VendaLiquida, R(1344.3));
 }
 
 TEST_F(RelatorioCaixaBanco, UserAndShiftFilters)

@@ -17,7 +17,8 @@
 namespace tolv::test {
 namespace {
 
-using ProdutoDaCompraNoPDVTest = EntradaFixture;
+// Posting asks SEFAZ whether the supplier cancelled the note, so the shop has its certificate and SEFAZ.
+using ProdutoDaCompraNoPDVTest = EntradaSefazFixture;
 
 TEST_F(ProdutoDaCompraNoPDVTest, GTINDigitadoNoCadastrarEAchadoNoPDV)
 {
