@@ -4,6 +4,7 @@
 // sequence after the letters SEFAZ already has) and the disabling (field checks, the numbers in
 // use, the answers).
 #include "EventosNFeFixture.h"
+#include "app/utilitarios/TextoGuardado.h"
 #include "support/FechamentoComoContado.h"
 
 #include "app/utilitarios/Utilitarios.h"
@@ -81,7 +82,7 @@ protected:
         return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
             db::Query q(banco(), t, QStringLiteral("SELECT CARTA_CORRECAO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1"));
             q.open();
-            return q.eof() || q.field(0).isNull() ? QByteArray() : q.field(0).asBytes();
+            return q.eof() || q.field(0).isNull() ? QByteArray() : app::TTextoGuardado::Expandir(q.field(0).asBytes());
         });
     }
 
@@ -152,7 +153,7 @@ TEST_F(EventosNFeTest, ARegisteredCancellationWritesTheRowAndUndoesTheSaleOnce)
 
     // The status window's lines come from the protocol query of the stored XML.
     EXPECT_EQ(servico.Situacao(kVenda),
-              (QStringList{QString(), QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"),
+              (QStringList{QString(), QStringLiteral("SITUAÇÃO DA NOTA FISCAL NA SEFAZ:"),
                            QStringLiteral("Chave............: ") + test::ChaveEmGrupos(test::kChaveNFe),
                            QStringLiteral("Protocolo........: "),
                            QStringLiteral("Código Retorno...: 101"),
