@@ -370,8 +370,9 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
 
 QString TDistribuicaoEntrada::FalhaDaChave(const std::exception& AErro, const QString& AChave)
 {
-    // A connection that failed is told in words, not in the transport's codes.
-    return QStringLiteral("Erro: ") + fiscal::TMensagemSefaz::Falha(FFiscalNFe, AErro) + IdentificacaoDocumento({}, AChave);
+    // A connection that failed is told in words, not in the transport's codes; the box's heading
+    // says it is an error.
+    return fiscal::TMensagemSefaz::Falha(FFiscalNFe, AErro) + IdentificacaoDocumento({}, AChave);
 }
 
 void TDistribuicaoEntrada::DistrDFePorUltNSU()

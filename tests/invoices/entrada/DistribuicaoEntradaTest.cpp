@@ -360,7 +360,8 @@ TEST_F(DistribuicaoEntradaTest, ChamadaQueFalhaMostraOErroERestauraOCaminho)
     EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
     const QStringList mostradas = caixas();
     ASSERT_EQ(mostradas.size(), 1);
-    EXPECT_TRUE(mostradas.first().startsWith(kCaixa + QStringLiteral("Erro: "))) << mostradas.first().toStdString();
+    EXPECT_TRUE(mostradas.first().startsWith(kCaixa)) << mostradas.first().toStdString();
+    EXPECT_FALSE(mostradas.first().startsWith(kCaixa + QStringLiteral("Erro"))) << "the heading is not repeated";
     // In words, with the key: never the transport's codes.
     EXPECT_FALSE(mostradas.first().contains(QStringLiteral("Erro HTTP"))) << mostradas.first().toStdString();
     EXPECT_FALSE(mostradas.first().contains(QStringLiteral("Erro Interno"))) << mostradas.first().toStdString();
