@@ -766,9 +766,11 @@ TEST_F(CancelamentoTravadoTest, TheRefundWaitsForAnotherTerminalInWordsAfterSefa
     EXPECT_TRUE(segura->Liberou);
     const QString espera = finance::TransacaoDinheiro::TituloEspera() + QLatin1Char('|')
                            + finance::TransacaoDinheiro::TextoEspera();
-    // What showed last while the row was held: the wait for the other terminal, SEFAZ long answered.
-    ASSERT_FALSE(segura->Vistos.isEmpty());
-    EXPECT_EQ(segura->Vistos.last(), espera) << segura->Vistos.join('\n').toStdString();
+    // While the row was held the wait said so, and SEFAZ's words never came back once it did.
+    const qsizetype primeira = segura->Vistos.indexOf(espera);
+    ASSERT_GE(primeira, 0) << segura->Vistos.join('\n').toStdString();
+    for (const QString& visto : segura->Vistos.mid(primeira))
+        EXPECT_FALSE(visto.contains(QStringLiteral("SEFAZ"))) << visto.toStdString();
     const app::TFrmStatus* janela = app::TFrmStatus::InstanciaExistente();
     EXPECT_TRUE(janela && !janela->isVisible()) << "the wait window closes with the wait";
     EXPECT_EQ(pedidosEm("RecepcaoEvento"), 1);
