@@ -219,7 +219,7 @@ TEST_F(EventosNFeTravadoTest, TheShiftHeldByAnotherTerminalIsAwaitedInWordsThenT
     presenter.setShowWindows(true);
     auto outroTerminal = db::Database::attach(banco().params());
     {
-        test::OutroTerminalSegurando segura(*outroTerminal, QStringLiteral("UPDATE CAIXA SET VLR_ABRE_CAIXA = 0 WHERE ID = 7"),
+        test::OutroTerminalSegurando segura(*outroTerminal, QStringLiteral("UPDATE CAIXA SET DATA_ALTERACAO = CURRENT_DATE WHERE ID = 7"),
                                             finance::TransacaoDinheiro::TextoEspera());
         TCancelamentoNFe servico(banco(), nfe());
         EXPECT_EQ(erroDe([&] { servico.Cancelar(kVenda, QStringLiteral("cliente desistiu da compra")); }),

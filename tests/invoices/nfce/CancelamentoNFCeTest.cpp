@@ -756,7 +756,7 @@ TEST_F(CancelamentoTravadoTest, TheRefundWaitsForAnotherTerminalInWordsAfterSefa
     std::unique_ptr<test::OutroTerminalSegurando> segura;
     naTela.PedirJustificativa = [&](const QString&, const QString&, const QString&) -> std::optional<QString> {
         segura = std::make_unique<test::OutroTerminalSegurando>(
-            *outroTerminal, QStringLiteral("UPDATE CAIXA SET VLR_ABRE_CAIXA = 0 WHERE ID = 9"),
+            *outroTerminal, QStringLiteral("UPDATE CAIXA SET DATA_ALTERACAO = CURRENT_DATE WHERE ID = 9"),
             finance::TransacaoDinheiro::TextoEspera());
         return kJustificativa;
     };
