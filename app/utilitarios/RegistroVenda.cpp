@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
 #include <utility>
 
 namespace tolv::app {
@@ -79,11 +80,17 @@ std::pair<QString, QString> LerTexto(db::Database& aBanco, int aVenda)
         if (q.eof())
             return std::pair<QString, QString>{};
         const QByteArray documento = q.field(1).isNull() ? QByteArray() : q.field(1).asBytes();
-        const QByteArray processado = TTextoGuardado::DependeDoProcessado(documento) && !q.field(2).isNull()
-                                          ? TTextoGuardado::Expandir(q.field(2).asBytes())
-                                          : QByteArray();
-        return std::pair{q.field(0).asString().trimmed(),
-                         QString::fromUtf8(TTextoGuardado::ExpandirAssinado(documento, processado))};
+        QString texto;
+        try {
+            const QByteArray processado = TTextoGuardado::DependeDoProcessado(documento) && !q.field(2).isNull()
+                                              ? TTextoGuardado::Expandir(q.field(2).asBytes())
+                                              : QByteArray();
+            texto = QString::fromUtf8(TTextoGuardado::ExpandirAssinado(documento, processado));
+        } catch (const std::exception& e) {
+            // Unreadable: as none kept (logged).
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Documento guardado com a venda %1").arg(aVenda));
+        }
+        return std::pair{q.field(0).asString().trimmed(), texto};
     });
 }
 
@@ -109,11 +116,20 @@ TTextosGuardados LerTextos(db::Database& aBanco, int aVenda)
         if (q.eof())
             return g;
         const auto bytes = [&q](int aColuna) { return q.field(aColuna).isNull() ? QByteArray() : q.field(aColuna).asBytes(); };
+        // A kept text that cannot be read back is as none kept (logged): the files are used.
+        const auto lido = [aVenda](const std::function<QByteArray()>& aLer) {
+            try {
+                return aLer();
+            } catch (const std::exception& e) {
+                TSistemaMensagens::LogarExcecao(e, QStringLiteral("Documento guardado com a venda %1").arg(aVenda));
+                return QByteArray();
+            }
+        };
         g.Chave = q.field(0).asString().trimmed();
-        g.Processado = TTextoGuardado::Expandir(bytes(2));
-        g.Documento = TTextoGuardado::ExpandirAssinado(bytes(1), g.Processado);
-        g.Cancelamento = TTextoGuardado::Expandir(bytes(3));
-        g.Carta = TTextoGuardado::Expandir(bytes(4));
+        g.Processado = lido([&] { return TTextoGuardado::Expandir(bytes(2)); });
+        g.Documento = lido([&] { return TTextoGuardado::ExpandirAssinado(bytes(1), g.Processado); });
+        g.Cancelamento = lido([&] { return TTextoGuardado::Expandir(bytes(3)); });
+        g.Carta = lido([&] { return TTextoGuardado::Expandir(bytes(4)); });
         return g;
     });
 }
@@ -317,17 +333,25 @@ void TRegistroVenda::GuardarAposEnvio(db::Transaction& aTransacao, int aVenda, T
         l.setString(QStringLiteral("CHAVE"), aChave);
         l.open();
         if (!l.eof()) {
-            const QByteArray anterior = l.field(1).isNull() ? QByteArray() : TTextoGuardado::Expandir(l.field(1).asBytes());
-            const QByteArray assinado =
-                TTextoGuardado::ExpandirAssinado(l.field(0).isNull() ? QByteArray() : l.field(0).asBytes(), anterior);
+            const QByteArray guardado = l.field(0).isNull() ? QByteArray() : l.field(0).asBytes();
+            QByteArray documento = guardado;
+            try {
+                const QByteArray anterior =
+                    l.field(1).isNull() ? QByteArray() : TTextoGuardado::Expandir(l.field(1).asBytes());
+                const QByteArray assinado = TTextoGuardado::ExpandirAssinado(guardado, anterior);
+                if (!assinado.isEmpty())
+                    documento = TTextoGuardado::CompactarAssinado(assinado, aTexto);
+            } catch (const std::exception& e) {
+                // What was kept cannot be read back: it stays as it is, and SEFAZ's answer is kept
+                // all the same.
+                TSistemaMensagens::LogarExcecao(e, QStringLiteral("Documento guardado com a venda %1").arg(aVenda));
+            }
             l.close();
             db::Query u(banco, aTransacao,
                         QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET PROCESSADO = :TEXTO, DOCUMENTO = :DOCUMENTO "
                                        "WHERE VENDA = :VENDA AND CHAVE = :CHAVE"));
             u.setBytes(QStringLiteral("TEXTO"), TTextoGuardado::Compactar(aTexto));
-            u.setBytes(QStringLiteral("DOCUMENTO"), assinado.isEmpty()
-                                                        ? QByteArray("")
-                                                        : TTextoGuardado::CompactarAssinado(assinado, aTexto));
+            u.setBytes(QStringLiteral("DOCUMENTO"), documento);
             u.setInt(QStringLiteral("VENDA"), aVenda);
             u.setString(QStringLiteral("CHAVE"), aChave);
             u.execute();
