@@ -388,7 +388,7 @@ BENCHMARK(BM_NFCeFechamentoRetentadoComDocumentosGuardados)
 // What a sale keeps of its authorised NFC-e beside it (VENDAS_DOCUMENTO_REGISTRO), in bytes per sale,
 // for a sale of 4 and of 100 items: "guardados" what the row holds; "textos_inteiros" the signed and
 // the authorised documents as their files hold them, which is what the row held when it kept each
-// of them whole and plain. The time is the whole issue.
+// of them whole and plain. The time measured is the whole issuing of the NFC-e.
 void BM_NFCeBytesGuardadosPorVenda(benchmark::State& state)
 {
     LojaNFCe& l = loja();
