@@ -8,17 +8,20 @@
 // one signature, at most one write before and one after. And the closing retried after a lost answer (the kept
 // document found and asked about by its key, found authorised, the sale row written) with 0 and
 // 100,000 documents kept in the NFC-e folder: finding the kept document must not grow with them
-// (the two figures' ratio stays near 1).
+// (the two figures' ratio stays near 1). And the bytes a sale of 4 and of 100 items keeps of its
+// authorised NFC-e beside it, against the two whole texts it kept before.
 #include "bench/AplicacaoTelas.h"
 #include "bench/BancoBench.h"
 #include "bench/DocumentosGuardados.h"
 
 #include "app/banco/CriadorBanco.h"
+#include "app/banco/TransacaoPropria.h"
 #include "app/log/EsperaSefaz.h"
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/TextoGuardado.h"
 #include "fiscal/printing/textos/FiscalNFeDANFCEClass.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -29,6 +32,8 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/AutoPresenter.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/NFCeService.h"
@@ -379,5 +384,58 @@ BENCHMARK(BM_NFCeFechamentoRetentadoComDocumentosGuardados)
     ->Arg(100000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// What a sale keeps of its authorised NFC-e beside it (VENDAS_DOCUMENTO_REGISTRO), in bytes per sale,
+// for a sale of 4 and of 100 items: "guardados" what the row holds; "textos_inteiros" the signed and
+// the authorised documents as their files hold them, which is what the row held when it kept each
+// of them whole and plain. The time measured is the whole issuing of the NFC-e.
+void BM_NFCeBytesGuardadosPorVenda(benchmark::State& state)
+{
+    LojaNFCe& l = loja();
+    const int itens = int(state.range(0));
+    db::Database& banco = app::dmConexao().DBConexao();
+    // The items past the first ones wait in another sale while this one is issued.
+    executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 2 WHERE CODIGO = 1 AND ITEM > %1").arg(itens));
+    executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(itens * 5));
+    double guardados = 0;
+    double inteiros = 0;
+    int vendas = 0;
+    try {
+        for (auto _ : state) {
+            state.PauseTiming();
+            l.reabrirComNovoNumero();
+            state.ResumeTiming();
+            if (!l.servico->NFCeEnviar(l.info())) {
+                state.SkipWithError("not authorised");
+                break;
+            }
+            state.PauseTiming();
+            while (l.internet.waitForNewConnection(0))
+                delete l.internet.nextPendingConnection();
+            app::EmLeituraPropria(banco, [&](db::Transaction& t) {
+                db::Query q(banco, t,
+                            QStringLiteral("SELECT DOCUMENTO, PROCESSADO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1"));
+                q.open();
+                if (q.eof())
+                    return;
+                const QByteArray documento = q.field(0).isNull() ? QByteArray() : q.field(0).asBytes();
+                const QByteArray processado = q.field(1).isNull() ? QByteArray() : q.field(1).asBytes();
+                guardados += double(documento.size() + processado.size());
+                const QByteArray autorizado = app::TTextoGuardado::Expandir(processado);
+                inteiros += double(app::TTextoGuardado::ExpandirAssinado(documento, autorizado).size() + autorizado.size());
+            });
+            ++vendas;
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 1 WHERE CODIGO = 2"));
+    executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(Itens * 5));
+    state.counters["itens"] = itens;
+    state.counters["guardados"] = vendas > 0 ? guardados / vendas : 0;
+    state.counters["textos_inteiros"] = vendas > 0 ? inteiros / vendas : 0;
+}
+BENCHMARK(BM_NFCeBytesGuardadosPorVenda)->Arg(4)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -42,14 +42,20 @@ TEsperaSefaz::~TEsperaSefaz()
     FFiscalNFe.SSL().AoAguardar = FAoAguardarAnterior;
     FFiscalNFe.WebServices().Aguardar = FAguardarAnterior;
     TFrmStatus::DefinirTela(FTelaAnterior);
-    // The wait ends with its window. No events are processed here: the operator's input is no
-    // longer ignored, and what the operation's caller does next comes first.
+    // The wait ends with its window, on the screen too: what the caller does next (a write that
+    // waits for another terminal, a box) never shows under SEFAZ's words. The operator's input of
+    // that last moment is ignored as during the wait.
     if (TFrmStatus* espera = TFrmStatus::InstanciaExistente(); espera && espera->isVisible()) {
         if (FEsperaAnterior) {
             espera->lblTitulo->setText(FEsperaAnterior->first);
             espera->lblStatus->setText(FEsperaAnterior->second);
         } else {
             ui::presenter().hideWindow(*espera);
+        }
+        try {
+            FFiltro.Processar({});
+        } catch (...) {
+            // the window's painting never replaces the operation's own end
         }
     }
 }

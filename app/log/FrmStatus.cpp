@@ -1,5 +1,8 @@
 #include "app/log/FrmStatus.h"
 
+#include "platform/ui/AntesDoModal.h"
+#include "platform/ui/Presenter.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -82,8 +85,15 @@ TFrmStatus::TFrmStatus(QWidget* parent)
 TFrmStatus* TFrmStatus::Instancia()
 {
     QPointer<TFrmStatus>& frm = instancia();
-    if (!frm)
+    if (!frm) {
         frm = new TFrmStatus;
+        // A box of the screen that waits shows with the wait window gone (it leaves the screen
+        // before any box or dialog of the presenter); the wait shows it again when it goes on.
+        ui::definirAntesDoModal([] {
+            if (TFrmStatus* espera = InstanciaExistente(); espera && espera->isVisible())
+                ui::presenter().hideWindow(*espera);
+        });
+    }
     return frm;
 }
 

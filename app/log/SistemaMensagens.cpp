@@ -5,6 +5,7 @@
 #include "app/log/FrmStatus.h"
 #include "app/log/LogComum.h"
 #include "platform/core/UserMessageError.h"
+#include "platform/net/NetError.h"
 #include "platform/ui/Presenter.h"
 
 #include <QCoreApplication>
@@ -267,6 +268,20 @@ QString TSistemaMensagens::TextoDoErro(const std::exception& AErro)
     // Already in the user's words: what happened and what to do.
     if (dynamic_cast<const core::UserMessageError*>(&AErro))
         return core::messageOf(AErro);
+    // A server that answered and refused (no secure connection offered, the login refused, a
+    // certificate not trusted) is told as it is: the network is fine, the settings are not.
+    if (const auto* rede = dynamic_cast<const net::NetError*>(&AErro)) {
+        switch (rede->kind()) {
+        case net::NetErrorKind::TlsUnavailable:
+        case net::NetErrorKind::LoginDenied:
+        case net::NetErrorKind::ServerCertificate:
+        case net::NetErrorKind::ClientCertificate:
+            return rede->message() + QStringLiteral("\r\nConfira o servidor, a porta, a segurança e o usuário nas "
+                                                    "configurações.");
+        default:
+            break;
+        }
+    }
     switch (ClassificarErro(AErro)) {
     case TClasseErro::BancoDados:
         return QStringLiteral("Erro de comunicação com o banco de dados.\r\nVerifique sua conexão e tente novamente.");

@@ -840,7 +840,9 @@ void TfrmPrincipal::FecharSplash()
     if (!splash)
         return;
     try {
-        splash->close();
+        // Off the screen before the next window shows, whatever the window manager does with a
+        // window that stays on top.
+        splash->Sair();
         delete splash;
     } catch (const std::exception& erro) {
         Logar(QStringLiteral("SPLASH"), QStringLiteral("ERRO_FECHAR"),
@@ -1019,7 +1021,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* AEvento)
     bool sair = false;
     try {
         sair = TSistemaMensagens::Confirmar(QStringLiteral("Deseja sair do sistema?\r\nO sistema será fechado, "
-                                                           "certifique de salvar suas alterações."),
+                                                           "certifique-se de salvar suas alterações."),
                                             QStringLiteral("Confirmação"));
     } catch (...) {
         sair = false;

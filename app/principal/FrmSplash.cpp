@@ -3,6 +3,8 @@
 #include "app/utilitarios/Utilitarios.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +51,9 @@ TFrmSplash::TFrmSplash(QWidget* parent)
                       .arg(cor(16115411), cor(10377728)));
     setAttribute(Qt::WA_StyledBackground);
     splashAtual = this;
+    // Kept above every window while it shows: a box or dialog of the start-up must never open under it.
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        aplicacao->installEventFilter(this);
 
     pnlTitulo = new QFrame(this);
     pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
@@ -137,6 +142,24 @@ TFrmSplash::~TFrmSplash()
 {
     if (splashAtual == this)
         splashAtual = nullptr;
+}
+
+bool TFrmSplash::eventFilter(QObject* AObjeto, QEvent* AEvento)
+{
+    if (AEvento->type() == QEvent::Show && isVisible()) {
+        auto* janela = qobject_cast<QWidget*>(AObjeto);
+        // Hidden only: the dialog's own event loop tells the window system.
+        if (janela && janela != this && janela->isWindow() && (qobject_cast<QDialog*>(janela) || janela->isModal()))
+            hide();
+    }
+    return QWidget::eventFilter(AObjeto, AEvento);
+}
+
+void TFrmSplash::Sair()
+{
+    hide();
+    // The window system sees it go now, before the window that takes its place waits for the user.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 TFrmSplash* TFrmSplash::Instancia()

@@ -1,7 +1,8 @@
 #pragma once
 // The start-up window: borderless and centred, the program's name, who makes it, and a progress bar
 // that the main window advances through the steps of its creation. Every step waits a moment so the
-// user can read it (EsperaEtapaMs; tests set it to 0).
+// user can read it (EsperaEtapaMs; tests set it to 0). It stays above every window while it shows,
+// so it leaves the screen by itself when a dialog or box of the start-up shows.
 #include <QWidget>
 
 class QFrame;
@@ -25,6 +26,8 @@ public:
     static void DefinirEsperaEtapaMs(int AMs);
     // Lets the window paint, then waits EsperaEtapaMs.
     void Esperar();
+    // Hidden, and gone from the screen before this returns (the window system told at once).
+    void Sair();
 
     void IniciarCarregamento(int ATotalEtapas);
     void ProximaEtapa(const QString& aMensagem);
@@ -43,6 +46,8 @@ public:
     QFrame* pnlProgresso;
 
 protected:
+    // A dialog or modal window shown while the splash shows: the splash leaves first.
+    bool eventFilter(QObject* AObjeto, QEvent* AEvento) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

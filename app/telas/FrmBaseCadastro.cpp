@@ -72,7 +72,7 @@ TfrmBaseCadastro::TfrmBaseCadastro(QWidget* parent) : TfrmUniversal(parent)
     btnEditar = botao(QStringLiteral("F3 | Editar"), TabPesquisa, barra);
     btnExcluir = botao(QStringLiteral("Del | Excluir"), TabPesquisa, barra);
     btnImprimir = botao(QStringLiteral("F4 | Imprimir"), TabPesquisa, barra);
-    btnHistorico = botao(QStringLiteral("F7 | Historico"), TabPesquisa, barra);
+    btnHistorico = botao(QStringLiteral("F7 | Histórico"), TabPesquisa, barra);
     barra->addStretch();
     btnSair = botao(QStringLiteral("Esc | Sair"), TabPesquisa, barra);
     btnImprimir->hide();

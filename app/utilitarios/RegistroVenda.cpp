@@ -4,6 +4,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/TextoGuardado.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
 #include <utility>
 
 namespace tolv::app {
@@ -71,12 +73,24 @@ void GravarLinha(db::Transaction& aTransacao, int aVenda, const QString& aArquiv
 std::pair<QString, QString> LerTexto(db::Database& aBanco, int aVenda)
 {
     return EmLeituraPropria(aBanco, [&](db::Transaction& t) {
-        db::Query q(aBanco, t, QStringLiteral("SELECT CHAVE, DOCUMENTO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = :VENDA"));
+        db::Query q(aBanco, t,
+                    QStringLiteral("SELECT CHAVE, DOCUMENTO, PROCESSADO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = :VENDA"));
         q.setInt(QStringLiteral("VENDA"), aVenda);
         q.open();
         if (q.eof())
             return std::pair<QString, QString>{};
-        return std::pair{q.field(0).asString().trimmed(), QString::fromUtf8(q.field(1).asBytes())};
+        const QByteArray documento = q.field(1).isNull() ? QByteArray() : q.field(1).asBytes();
+        QString texto;
+        try {
+            const QByteArray processado = TTextoGuardado::DependeDoProcessado(documento) && !q.field(2).isNull()
+                                              ? TTextoGuardado::Expandir(q.field(2).asBytes())
+                                              : QByteArray();
+            texto = QString::fromUtf8(TTextoGuardado::ExpandirAssinado(documento, processado));
+        } catch (const std::exception& e) {
+            // Unreadable: as none kept (logged).
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Documento guardado com a venda %1").arg(aVenda));
+        }
+        return std::pair{q.field(0).asString().trimmed(), texto};
     });
 }
 
@@ -101,11 +115,21 @@ TTextosGuardados LerTextos(db::Database& aBanco, int aVenda)
         TTextosGuardados g;
         if (q.eof())
             return g;
+        const auto bytes = [&q](int aColuna) { return q.field(aColuna).isNull() ? QByteArray() : q.field(aColuna).asBytes(); };
+        // A kept text that cannot be read back is as none kept (logged): the files are used.
+        const auto lido = [aVenda](const std::function<QByteArray()>& aLer) {
+            try {
+                return aLer();
+            } catch (const std::exception& e) {
+                TSistemaMensagens::LogarExcecao(e, QStringLiteral("Documento guardado com a venda %1").arg(aVenda));
+                return QByteArray();
+            }
+        };
         g.Chave = q.field(0).asString().trimmed();
-        g.Documento = q.field(1).isNull() ? QByteArray() : q.field(1).asBytes();
-        g.Processado = q.field(2).isNull() ? QByteArray() : q.field(2).asBytes();
-        g.Cancelamento = q.field(3).isNull() ? QByteArray() : q.field(3).asBytes();
-        g.Carta = q.field(4).isNull() ? QByteArray() : q.field(4).asBytes();
+        g.Processado = lido([&] { return TTextoGuardado::Expandir(bytes(2)); });
+        g.Documento = lido([&] { return TTextoGuardado::ExpandirAssinado(bytes(1), g.Processado); });
+        g.Cancelamento = lido([&] { return TTextoGuardado::Expandir(bytes(3)); });
+        g.Carta = lido([&] { return TTextoGuardado::Expandir(bytes(4)); });
         return g;
     });
 }
@@ -119,9 +143,7 @@ QByteArray LerBytes(const QString& aArquivo)
 // The NFe element of a document's text (signed, or inside its nfeProc); empty when it has none.
 QByteArray ElementoNFe(const QByteArray& aTexto)
 {
-    const qsizetype inicio = aTexto.indexOf("<NFe");
-    const qsizetype fim = aTexto.indexOf("</NFe>");
-    return inicio < 0 || fim < inicio ? QByteArray() : aTexto.mid(inicio, fim + 6 - inicio);
+    return TTextoGuardado::ElementoNFe(aTexto);
 }
 
 // Whether the file's bytes are the kept document aTexto. With the signed document kept only
@@ -283,7 +305,7 @@ QString TRegistroVenda::Registrar(db::Database& aBanco, fiscal::TFiscalNFe& aFis
                                    "VALUES (:VENDA, :CHAVE, :DOCUMENTO) MATCHING (VENDA)"));
         d.setInt(QStringLiteral("VENDA"), aVenda);
         d.setString(QStringLiteral("CHAVE"), nota.NumID());
-        d.setBytes(QStringLiteral("DOCUMENTO"), nota.XMLOriginal().toUtf8());
+        d.setBytes(QStringLiteral("DOCUMENTO"), TTextoGuardado::Compactar(nota.XMLOriginal().toUtf8()));
         d.execute();
     });
     return arquivo;
@@ -301,15 +323,51 @@ void TRegistroVenda::GuardarAposEnvio(db::Transaction& aTransacao, int aVenda, T
     const QString coluna = processado ? QStringLiteral("PROCESSADO")
                            : carta    ? QStringLiteral("CARTA_CORRECAO")
                                       : QStringLiteral("CANCELAMENTO");
-    db::Query u(banco, aTransacao,
-                QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET %1 = :TEXTO WHERE VENDA = :VENDA AND CHAVE = :CHAVE")
-                    .arg(coluna));
-    u.setBytes(QStringLiteral("TEXTO"), aTexto);
-    u.setInt(QStringLiteral("VENDA"), aVenda);
-    u.setString(QStringLiteral("CHAVE"), aChave);
-    u.execute();
-    if (u.rowsAffected() > 0)
-        return;
+    if (processado) {
+        // The processed document holds the signed one: the signed one is kept by what surrounds its
+        // NFe element only, so the sale keeps its document once.
+        db::Query l(banco, aTransacao,
+                    QStringLiteral("SELECT DOCUMENTO, PROCESSADO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = :VENDA AND "
+                                   "CHAVE = :CHAVE"));
+        l.setInt(QStringLiteral("VENDA"), aVenda);
+        l.setString(QStringLiteral("CHAVE"), aChave);
+        l.open();
+        if (!l.eof()) {
+            const QByteArray guardado = l.field(0).isNull() ? QByteArray() : l.field(0).asBytes();
+            QByteArray documento = guardado;
+            try {
+                const QByteArray anterior =
+                    l.field(1).isNull() ? QByteArray() : TTextoGuardado::Expandir(l.field(1).asBytes());
+                const QByteArray assinado = TTextoGuardado::ExpandirAssinado(guardado, anterior);
+                if (!assinado.isEmpty())
+                    documento = TTextoGuardado::CompactarAssinado(assinado, aTexto);
+            } catch (const std::exception& e) {
+                // What was kept cannot be read back: it stays as it is, and SEFAZ's answer is kept
+                // all the same.
+                TSistemaMensagens::LogarExcecao(e, QStringLiteral("Documento guardado com a venda %1").arg(aVenda));
+            }
+            l.close();
+            db::Query u(banco, aTransacao,
+                        QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET PROCESSADO = :TEXTO, DOCUMENTO = :DOCUMENTO "
+                                       "WHERE VENDA = :VENDA AND CHAVE = :CHAVE"));
+            u.setBytes(QStringLiteral("TEXTO"), TTextoGuardado::Compactar(aTexto));
+            u.setBytes(QStringLiteral("DOCUMENTO"), documento);
+            u.setInt(QStringLiteral("VENDA"), aVenda);
+            u.setString(QStringLiteral("CHAVE"), aChave);
+            u.execute();
+            return;
+        }
+    } else {
+        db::Query u(banco, aTransacao,
+                    QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET %1 = :TEXTO WHERE VENDA = :VENDA AND CHAVE = :CHAVE")
+                        .arg(coluna));
+        u.setBytes(QStringLiteral("TEXTO"), TTextoGuardado::Compactar(aTexto));
+        u.setInt(QStringLiteral("VENDA"), aVenda);
+        u.setString(QStringLiteral("CHAVE"), aChave);
+        u.execute();
+        if (u.rowsAffected() > 0)
+            return;
+    }
     // No signed document of this key kept (signed by an earlier version): the processed one holds
     // it, and takes its place; an event alone keeps its event, in a row of its own only: what the
     // sale keeps of another key is never overwritten by an event.
@@ -321,10 +379,11 @@ void TRegistroVenda::GuardarAposEnvio(db::Transaction& aTransacao, int aVenda, T
                                             "CANCELAMENTO, CARTA_CORRECAO) SELECT :VENDA, :CHAVE, :DOCUMENTO, :PROCESSADO, "
                                             ":CANCELAMENTO, :CARTA FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM "
                                             "VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = :VENDA)"));
-    const auto texto = [&](TDocumentoAposEnvio aColuna) { return aTipo == aColuna ? QVariant(aTexto) : QVariant(); };
+    const QByteArray guardado = TTextoGuardado::Compactar(aTexto);
+    const auto texto = [&](TDocumentoAposEnvio aColuna) { return aTipo == aColuna ? QVariant(guardado) : QVariant(); };
     i.setInt(QStringLiteral("VENDA"), aVenda);
     i.setString(QStringLiteral("CHAVE"), aChave);
-    i.setBytes(QStringLiteral("DOCUMENTO"), processado ? aTexto : QByteArray(""));
+    i.setBytes(QStringLiteral("DOCUMENTO"), processado ? TTextoGuardado::CompactarAssinado(aTexto, aTexto) : QByteArray(""));
     i.setParam(QStringLiteral("PROCESSADO"), texto(TDocumentoAposEnvio::Processado));
     i.setParam(QStringLiteral("CANCELAMENTO"), texto(TDocumentoAposEnvio::Cancelamento));
     i.setParam(QStringLiteral("CARTA"), texto(TDocumentoAposEnvio::CartaCorrecao));

@@ -90,7 +90,7 @@ struct TDocumentoRecebido
     QString XML;
 };
 
-const QString kApenasResumo = QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes "
+const QString kApenasResumo = QStringLiteral("Apenas o resumo da NF-e foi localizado.\r\nO resumo não contém dados suficientes "
                                              "para importação.\r\nÉ necessário aguardar a liberação do XML completo.");
 
 // The key a supplier's cancellation event (110111) names, or empty for any other event.
@@ -470,8 +470,9 @@ bool TDistribuicaoEntrada::RegistrarCiencia(const QString& AChave)
 
 QString TDistribuicaoEntrada::FalhaDaChave(const std::exception& AErro, const QString& AChave)
 {
-    // A connection that failed is told in words, not in the transport's codes.
-    return QStringLiteral("Erro: ") + fiscal::TMensagemSefaz::Falha(FFiscalNFe, AErro) + IdentificacaoDocumento({}, AChave);
+    // A connection that failed is told in words, not in the transport's codes; the box's heading
+    // says it is an error.
+    return fiscal::TMensagemSefaz::Falha(FFiscalNFe, AErro) + IdentificacaoDocumento({}, AChave);
 }
 
 void TDistribuicaoEntrada::DistrDFePorUltNSU()
@@ -680,10 +681,16 @@ bool TDistribuicaoEntrada::AtualizarUltimoNSU(const QString& ATexto)
         return false;
     }
     const QString primeiroPulado = QString::number(de + 1).rightJustified(15, QLatin1Char('0'));
+    // One NSU skipped is named alone.
+    const bool um = para == de + 1;
     const QString efeito =
-        para > de ? QStringLiteral("Os documentos dos NSU %1 a %2 não serão trazidos pela consulta: uma nota entre eles só "
-                                   "entra por \"Baixar Nota pela Chave\" ou pelo XML do fornecedor (\"Importa XML\").")
-                        .arg(primeiroPulado, novo)
+        para > de ? (um ? QStringLiteral("O documento do NSU %1 não será trazido pela consulta: uma nota nele só entra por "
+                                         "\"Baixar Nota pela Chave\" ou pelo XML do fornecedor (\"Importa XML\").")
+                              .arg(novo)
+                        : QStringLiteral("Os documentos dos NSU %1 a %2 não serão trazidos pela consulta: uma nota entre "
+                                         "eles só entra por \"Baixar Nota pela Chave\" ou pelo XML do fornecedor "
+                                         "(\"Importa XML\").")
+                              .arg(primeiroPulado, novo))
                   : QStringLiteral("A próxima consulta traz de novo os documentos depois do NSU %1; os já importados são "
                                    "avisados como duplicados.")
                         .arg(novo);
@@ -699,7 +706,8 @@ bool TDistribuicaoEntrada::AtualizarUltimoNSU(const QString& ATexto)
         QStringLiteral("Último NSU alterado de %1 para %2 por %3 (código do usuário %4): ")
             .arg(atual, novo, app::SessaoUsuario().NomeUsuario())
             .arg(app::SessaoUsuario().UsuarioID())
-        + (para > de ? QStringLiteral("NSU %1 a %2 pulados.").arg(primeiroPulado, novo)
+        + (para > de ? (um ? QStringLiteral("NSU %1 pulado.").arg(novo)
+                           : QStringLiteral("NSU %1 a %2 pulados.").arg(primeiroPulado, novo))
                      : QStringLiteral("documentos depois do NSU %1 consultados de novo.").arg(novo));
     Logar(registro);
     // Kept in the system log's table (its levels below error stay in the files alone), as the

@@ -6,7 +6,7 @@
 // The item buttons link the items to products ("Pesquisar", "Cadastrar", "Desvincular",
 // "Desv.Todos"; TVinculoItemCompra); the fraction count, margin and sale price are typed in the
 // item grid and kept consistent by RecalcularItem (TPrecoItemCompra) when their column is left.
-// "Gravar", "Confirmar Comprar", "Estornar" and "Excluir" run TLancamentoCompra. A posted purchase's
+// "Gravar", "Confirmar Compra", "Estornar" and "Excluir" run TLancamentoCompra. A posted purchase's
 // items are read-only. The list page downloads supplier NF-e from the national distribution
 // (TDistribuicaoEntrada): "Baixar Nota pela Chave" for everyone, "Consulta último NSU",
 // "Atualizar Último NSU" and the answer pages for the administrator. Hosted in a workspace tab;

@@ -454,7 +454,7 @@ int TImportacaoCompraXML::GravarCompra(db::Transaction& ATransacao, const fiscal
 
 QString TImportacaoCompraXML::TextoNotaJaImportada()
 {
-    return QStringLiteral("Nota Fiscal ja foi importada.");
+    return QStringLiteral("Nota Fiscal já foi importada.");
 }
 
 int TImportacaoCompraXML::ImportarXMLArquivo(const QString& AArquivo)

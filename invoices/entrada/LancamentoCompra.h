@@ -1,6 +1,6 @@
 #pragma once
 // The commands of a purchase after its items are linked: recording ("Gravar": the quantities that
-// enter stock), posting to stock ("Confirmar Comprar"), reversing ("Estornar") and deleting
+// enter stock), posting to stock ("Confirmar Compra"), reversing ("Estornar") and deleting
 // ("Excluir"). Plain rules over the database; the purchase screen asks and shows the messages.
 //
 // Posting and reversal are atomic: every item's stock movement and the purchase's posted flag

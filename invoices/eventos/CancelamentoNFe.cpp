@@ -7,6 +7,7 @@
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
@@ -18,6 +19,7 @@
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/eventos/NotaFiscalVenda.h"
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/toolkit/Documentos.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -88,8 +90,12 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
     }
     // A cancellation SEFAZ already registered (its answer was lost) is recorded whatever the drawer
     // holds now; a new one is refused while the drawer cannot give the cash back.
-    std::optional<TRespostaEvento> registrada =
-        eventonfe::ConferirGaveta(FBanco, FNFe, ACodigo, nfe, nota.Numero, chave, concluir);
+    std::optional<TRespostaEvento> registrada;
+    try {
+        registrada = eventonfe::ConferirGaveta(FBanco, FNFe, ACodigo, nfe, nota.Numero, chave, concluir);
+    } catch (const finance::TMovimentoConcorrente& recusa) {
+        throw core::UserMessageError(recusa.message()); // nothing was sent: the money roads' words
+    }
     if (!registrada)
         registrada = Enviar(nota, chave, AJustificativa, agora, concluir);
     TRespostaEvento resposta = *registrada;
@@ -98,35 +104,38 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
     // leaves the drawer with it (its shift lines reversed in the same transaction, what the drawer
     // no longer held booked as a supply the drawer owes), as a cancelled NFC-e's does, whatever
     // becomes of the rest of the undoing.
-    {
+    // A shift another terminal is writing is waited for in words, as by every money road; past
+    // every attempt nothing is written and the next try finds the cancellation registered.
+    try {
         const int plano = app::SessaoEmpresa().DadosEmpresa().PLA_CONTAS_VENDACANCELADA;
-        db::Transaction t(FBanco);
-        t.start();
-        db::Query q(FBanco, t,
-                    QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', CANCELAMENTO_DATA = :DATA, "
-                                   "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
-                                   "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, CANCELAMENTO_SITUACAO = :SITUACAO, "
-                                   "NFE_SITUACAOSEFAZ = 'Cancelada na SEFAZ', NFE_SITUACAOCODIGO = '3', "
-                                   "NFE_NFECANCELADA = 'SIM', ID_PLANO_CONTAS = :PLANO WHERE CODIGO = :CODIGO"));
-        q.setDateTime(QStringLiteral("DATA"), agora);
-        q.setString(QStringLiteral("USUARIO"), app::SessaoUsuario().NomeUsuario());
-        q.setString(QStringLiteral("CSTAT"), QString::number(resposta.cStat));
-        q.setString(QStringLiteral("PROTOCOLO"), resposta.Protocolo);
-        q.setString(QStringLiteral("SITUACAO"), resposta.Motivo);
-        if (plano > 0)
-            q.setInt(QStringLiteral("PLANO"), plano);
-        else
-            q.setNull(QStringLiteral("PLANO"));
-        q.setInt(QStringLiteral("CODIGO"), ACodigo);
-        q.execute();
-        resposta.Devido = finance::TGavetaCaixa::CobrirEstornoVenda(
-            t, ACodigo, app::SessaoUsuario().UsuarioID(),
-            QStringLiteral("NF-e %1 cancelada: devolução além do dinheiro do caixa").arg(nota.NumeroTexto()));
-        app::EstornarCaixaVenda(t, ACodigo);
-        // The cancellation's event kept beside the sale, for every terminal and restore.
-        app::TRegistroVenda::GuardarAposEnvio(t, ACodigo, app::TDocumentoAposEnvio::Cancelamento, chave,
-                                              eventonfe::CancelamentoProcessado(FNFe, chave));
-        t.commit();
+        finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            db::Query q(FBanco, t,
+                        QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', CANCELAMENTO_DATA = :DATA, "
+                                       "CANCELAMENTO_USUARIO = :USUARIO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
+                                       "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, CANCELAMENTO_SITUACAO = :SITUACAO, "
+                                       "NFE_SITUACAOSEFAZ = 'Cancelada na SEFAZ', NFE_SITUACAOCODIGO = '3', "
+                                       "NFE_NFECANCELADA = 'SIM', ID_PLANO_CONTAS = :PLANO WHERE CODIGO = :CODIGO"));
+            q.setDateTime(QStringLiteral("DATA"), agora);
+            q.setString(QStringLiteral("USUARIO"), app::SessaoUsuario().NomeUsuario());
+            q.setString(QStringLiteral("CSTAT"), QString::number(resposta.cStat));
+            q.setString(QStringLiteral("PROTOCOLO"), resposta.Protocolo);
+            q.setString(QStringLiteral("SITUACAO"), resposta.Motivo);
+            if (plano > 0)
+                q.setInt(QStringLiteral("PLANO"), plano);
+            else
+                q.setNull(QStringLiteral("PLANO"));
+            q.setInt(QStringLiteral("CODIGO"), ACodigo);
+            q.execute();
+            resposta.Devido = finance::TGavetaCaixa::CobrirEstornoVenda(
+                t, ACodigo, app::SessaoUsuario().UsuarioID(),
+                QStringLiteral("NF-e %1 cancelada: devolução além do dinheiro do caixa").arg(nota.NumeroTexto()));
+            app::EstornarCaixaVenda(t, ACodigo);
+            // The cancellation's event kept beside the sale, for every terminal and restore.
+            app::TRegistroVenda::GuardarAposEnvio(t, ACodigo, app::TDocumentoAposEnvio::Cancelamento, chave,
+                                                  eventonfe::CancelamentoProcessado(FNFe, chave));
+        });
+    } catch (const finance::TMovimentoConcorrente&) {
+        throw core::UserMessageError(eventonfe::RegistradoSemGravar(nfe, nota.Numero, concluir));
     }
     DesfazerVenda(ACodigo);
     return resposta;
@@ -224,7 +233,7 @@ QStringList TCancelamentoNFe::Situacao(int ACodigo)
     }
     const fiscal::TNFeConsulta& c = FNFe.WebServices().Consulta();
     return {QString(),
-            QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"),
+            QStringLiteral("SITUAÇÃO DA NOTA FISCAL NA SEFAZ:"),
             QStringLiteral("Chave............: ") + fiscal::TMensagemSefaz::ChaveAgrupada(c.NFeChave()),
             QStringLiteral("Protocolo........: ") + c.Protocolo(),
             QStringLiteral("Código Retorno...: ") + QString::number(c.cStat()),

@@ -10,6 +10,8 @@
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
+#include "fiscal/sefaz/ssl/FonteCertificados.h"
+#include "fiscal/sefaz/ssl/FonteTokenPKCS11.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
@@ -216,6 +218,11 @@ TRespostaEvento TCartaCorrecaoNFe::Enviar(int ACodigo, const QString& ATexto, co
     QMap<int, TCartaRegistrada> registradas;
     try {
         registradas = CartasRegistradas(chave);
+    } catch (const fiscal::EFiscalDFeSenhaCertificado& erro) {
+        // The certificate never opened: nothing reached SEFAZ, and what to do is the certificate's.
+        throw fiscal::EMensagemSefaz(erro.message() + QStringLiteral("\r\nNada foi enviado."));
+    } catch (const fiscal::EFiscalDFePINCertificado& erro) {
+        throw fiscal::EMensagemSefaz(erro.message() + QStringLiteral("\r\nNada foi enviado."));
     } catch (const std::exception& erro) {
         throw fiscal::EMensagemSefaz(fiscal::TMensagemSefaz::ConsultaDoEventoFalhou(
             kCarta, kNFe, nota.Numero, chave, fiscal::TMensagemSefaz::Falha(FNFe, erro), concluir));

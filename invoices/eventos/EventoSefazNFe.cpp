@@ -4,6 +4,7 @@
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"
@@ -214,7 +215,8 @@ std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFis
                                               const QString& AConcluir)
 {
     try {
-        app::EmTransacaoPropria(ABanco, [&](db::Transaction& t) { finance::TGavetaCaixa::ConferirEstornoVenda(t, AVenda); });
+        finance::EmTransacaoDeDinheiro(ABanco,
+                                       [&](db::Transaction& t) { finance::TGavetaCaixa::ConferirEstornoVenda(t, AVenda); });
         return std::nullopt;
     } catch (const finance::TSaldoInsuficienteCaixa& recusa) {
         std::optional<TRespostaEvento> registrada;
@@ -231,6 +233,16 @@ std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFis
             throw;
         return registrada;
     }
+}
+
+QString RegistradoSemGravar(const QString& ADocumento, int ANumero, const QString& AConcluir)
+{
+    return QStringLiteral("A SEFAZ registrou o cancelamento da %1 nº %2, mas outro terminal está movimentando o caixa "
+                          "desta venda neste momento: nada do cancelamento foi gravado no sistema.\r\n"
+                          "Aguarde alguns segundos e %3.")
+        .arg(ADocumento)
+        .arg(ANumero)
+        .arg(AConcluir);
 }
 
 namespace {

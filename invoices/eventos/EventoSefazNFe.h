@@ -73,9 +73,11 @@ TRespostaEvento RespostaRegistrada(fiscal::TFiscalNFe& ANFe);
 std::optional<TRespostaEvento> CancelamentoNaSefaz(fiscal::TFiscalNFe& ANFe, const QString& AChave);
 // The drawer's check of a cancellation, made before anything is sent: the sale's cash must go
 // back out of the drawers it came into (TGavetaCaixa::ConferirEstornoVenda, under the shifts'
-// locks). When a drawer no longer holds it, SEFAZ is asked first whether it already cancelled the
-// document (CancelamentoNaSefaz: an earlier send whose answer was lost): then that cancellation
-// is returned, to be recorded whatever the drawer holds. Otherwise nothing: the drawer holds the
+// locks, waited for in words while another terminal writes them, refused with
+// finance::TMovimentoConcorrente past every attempt). When a drawer no longer holds it, SEFAZ is
+// asked first whether it already cancelled the document (CancelamentoNaSefaz: an earlier send
+// whose answer was lost): then that cancellation is returned, to be recorded whatever the drawer
+// holds. Otherwise nothing: the drawer holds the
 // cash. A drawer short of it for a document SEFAZ holds not cancelled raises the drawer's
 // TSaldoInsuficienteCaixa; a query that cannot be made raises fiscal::EMensagemSefaz with the
 // drawer's warning and the query's failure in words (aDocumento, aNumero, aChave and aConcluir
@@ -83,6 +85,10 @@ std::optional<TRespostaEvento> CancelamentoNaSefaz(fiscal::TFiscalNFe& ANFe, con
 std::optional<TRespostaEvento> ConferirGaveta(db::Database& ABanco, fiscal::TFiscalNFe& ANFe, int AVenda,
                                               const QString& ADocumento, int ANumero, const QString& AChave,
                                               const QString& AConcluir);
+// A cancellation SEFAZ registered that could not be recorded here because another terminal kept the
+// sale's shift busy past every attempt (finance::TMovimentoConcorrente): what happened and what
+// completes it (aConcluir, the screen's command), for aDocumento ("NFC-e", "NF-e") number aNumero.
+QString RegistradoSemGravar(const QString& ADocumento, int ANumero, const QString& AConcluir);
 // The events of the NF-e of that key kept in their files (TdmNFe::ArquivosEventos), read into the
 // component's emptied event list for their printouts: its correction letters by sequence, then
 // its cancellation. Returns how many were read; a file that cannot be read is left out.

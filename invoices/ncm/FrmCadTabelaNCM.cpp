@@ -63,7 +63,7 @@ TFrmCadTabelaNCM::TFrmCadTabelaNCM(QWidget* parent) : TfrmBaseCadastro(parent)
 
     RadioEscala = new ui::DbRadioGroup(
         QryCadastro, QStringLiteral("INDESCALA"),
-        QStringLiteral("Indicador de Escala Relevante [conforme Cláusula 23 do Convenio ICMS 52/2017]"),
+        QStringLiteral("Indicador de Escala Relevante [conforme Cláusula 23 do Convênio ICMS 52/2017]"),
         {{QStringLiteral("Produzido em Escala Relevante"), QStringLiteral("SIM")},
          {QStringLiteral("Produzido em Escala NÃO Relevante"), QStringLiteral("NAO")}},
         area, 2);

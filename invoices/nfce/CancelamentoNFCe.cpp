@@ -10,6 +10,7 @@
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
@@ -207,6 +208,9 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
     } catch (const finance::TSaldoInsuficienteCaixa& recusa) {
         TSistemaMensagens::Avisar(recusa.message(), kTituloCancelamento);
         return false;
+    } catch (const finance::TMovimentoConcorrente& recusa) {
+        TSistemaMensagens::Avisar(recusa.message(), kTituloCancelamento);
+        return false;
     } catch (const fiscal::EMensagemSefaz& falha) {
         TSistemaMensagens::Erro(falha.message(), kTituloCancelamento);
         return false;
@@ -235,8 +239,9 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
         try {
             // The sale's money leaves the drawer with the cancelled row, whatever becomes of the
             // rest of the undoing (its stock, titles and card rows, done afterwards): under the
-            // shift's lock, what the drawer no longer holds is booked as the supply it owes.
-            const bool gravada = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+            // shift's lock, what the drawer no longer holds is booked as the supply it owes. A shift
+            // another terminal is writing is waited for in words, as by every money road.
+            const bool gravada = finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
                 if (!GravarCancelamento(t, aVenda.Codigo, true, FDataEvento, resposta.Motivo, resposta.cStat,
                                         resposta.Protocolo))
                     return false;
@@ -254,6 +259,14 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                 TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
                 return false;
             }
+        } catch (const finance::TMovimentoConcorrente& e) {
+            // SEFAZ holds the cancellation; nothing of it was written here. The next try finds it
+            // registered and records it.
+            FDevido = {};
+            TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de NFC-e"));
+            TSistemaMensagens::Avisar(eventonfe::RegistradoSemGravar(kNFCe, aVenda.NumeroNotaFiscal, concluir),
+                                      kTituloCancelamento);
+            return false;
         } catch (const std::exception& e) {
             FDevido = {};
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de NFC-e"));

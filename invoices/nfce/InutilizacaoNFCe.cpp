@@ -103,7 +103,11 @@ bool TInutilizacaoNFCe::Inutilizar(const TPedidoInutilizacao& APedido, QWidget* 
         if (QFile::exists(arquivo))
             QFile::remove(arquivo);
     }
-    TSistemaMensagens::Informar(QStringLiteral("Inutilizado com sucesso!"));
+    TSistemaMensagens::Informar(QStringLiteral("Números %1 a %2 da série %3 das NFC-e inutilizados na SEFAZ.")
+                                    .arg(*inicial)
+                                    .arg(*final_)
+                                    .arg(*serie),
+                                QStringLiteral("Inutilizar NFC-e"));
     return true;
 }
 

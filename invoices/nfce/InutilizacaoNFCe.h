@@ -33,8 +33,8 @@ public:
     // "Ok" of the form. A justification under 15 characters and a blank or non-numeric field are
     // refused with their message before anything is sent. Then WebServices.Inutiliza with the
     // company's CNPJ; 102 records the numbers, deletes the request's "-inu.xml" file (only for a
-    // 41-digit Id) and says "Inutilizado com sucesso!" (true: the form closes). Another cStat
-    // answered without an exception: false. An exception: for cStat 563 (already disabled) the
+    // 41-digit Id) and says which numbers of which series were disabled, under "Inutilizar NFC-e"
+    // (true: the form closes). Another cStat answered without an exception: false. An exception: for cStat 563 (already disabled) the
     // numbers are recorded too; the message is raised again. ATela: the screen that waits for
     // SEFAZ (TEsperaSefaz, around the exchange alone, after the confirmation).
     bool Inutilizar(const TPedidoInutilizacao& APedido, QWidget* ATela = nullptr);

@@ -180,7 +180,7 @@ int TConfiguracaoEmpresa::MaiorNFCeUsada(db::Transaction& ATransacao, int AEmpre
 
 QString TConfiguracaoEmpresa::PerguntaSequenciaNFCe(int ANovo, int AMaiorUsado)
 {
-    return QStringLiteral("O Nº da Ultima NFC-e informado (%1) é menor que o da NFC-e %2, já autorizada pela SEFAZ.\r\n"
+    return QStringLiteral("O Nº da Última NFC-e informado (%1) é menor que o da NFC-e %2, já autorizada pela SEFAZ.\r\n"
                           "As próximas vendas receberiam números já usados e seriam rejeitadas (539).\r\n\r\n"
                           "Deseja gravar o número %1 assim mesmo?")
         .arg(ANovo)

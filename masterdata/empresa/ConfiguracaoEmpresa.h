@@ -48,7 +48,7 @@ public:
     // settings from the company row; the screen calls ReaplicarNFe after every save. Without one
     // installed nothing is re-applied. An empty function removes it.
     // The highest NFC-e number of company AEmpresa that SEFAZ already holds (authorised or denied);
-    // 0 when none. The sequence setting "Nº da Ultima NFC-e" below it hands out numbers SEFAZ
+    // 0 when none. The sequence setting "Nº da Última NFC-e" below it hands out numbers SEFAZ
     // refuses (539), so lowering it there is asked first (PerguntaSequenciaNFCe).
     static int MaiorNFCeUsada(db::Transaction& ATransacao, int AEmpresa);
     // The question asked before such a number is kept.

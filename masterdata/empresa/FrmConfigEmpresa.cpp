@@ -787,7 +787,7 @@ void TFrmConfigEmpresa::ConferirSequenciaNFCe()
     });
     if (novo == gravado || novo >= maior)
         return;
-    if (!ui::presenter().question(QStringLiteral("Nº da Ultima NFC-e"), TConfiguracaoEmpresa::PerguntaSequenciaNFCe(novo, maior)))
+    if (!ui::presenter().question(QStringLiteral("Nº da Última NFC-e"), TConfiguracaoEmpresa::PerguntaSequenciaNFCe(novo, maior)))
         QryParametros.setValue(campo, gravado);
 }
 

@@ -86,7 +86,7 @@ private:
     void AjustarTipoCadastro();
     void AplicarDireitos();
     void GuardarSegredos();
-    // "Nº da Ultima NFC-e" lowered below a number SEFAZ already holds: asked first; on "Não" the
+    // "Nº da Última NFC-e" lowered below a number SEFAZ already holds: asked first; on "Não" the
     // stored value stays.
     void ConferirSequenciaNFCe();
     void ParametrosEmEdicao();

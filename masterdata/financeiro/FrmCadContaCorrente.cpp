@@ -1,6 +1,7 @@
 #include "masterdata/financeiro/FrmCadContaCorrente.h"
 #include "ui_FrmCadContaCorrente.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
@@ -180,6 +181,19 @@ bool TFrmCadContaCorrente::ValidarCampos()
     if (banco.isNull() || banco.toInt() <= 0) {
         IDBEditBanco->Edit()->setFocus();
         throw core::ArgumentError(QStringLiteral("O código do banco não pode estar vazio."));
+    }
+    // A code the bank register does not hold is refused in words, never by the engine's key check.
+    const bool cadastrado = app::EmLeituraPropria(QryCadastro.transaction()->database(), [&](db::Transaction& t) {
+        db::Query q(t.database(), t, QStringLiteral("SELECT 1 FROM CAD_BANCOS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), banco.toInt());
+        q.open();
+        return !q.eof();
+    });
+    if (!cadastrado) {
+        IDBEditBanco->Edit()->setFocus();
+        throw core::ArgumentError(QStringLiteral("O banco de código %1 não está cadastrado. Escolha um banco da pesquisa "
+                                                 "ou cadastre-o antes de gravar a conta.")
+                                      .arg(banco.toInt()));
     }
     return true;
 }

@@ -197,7 +197,7 @@ void TFrmDashboard::MontarPagina()
     FMaisVendidos->setObjectName(QStringLiteral("ProdutosMaisVendidos"));
     FMaisVendidos->setTipo(ui::TTipoGrafico::BarraHorizontal);
     FMaisVendidos->Legenda() = ui::TLegendaGrafico{false, ui::TPosicaoGrafico::Topo};
-    TituloPadrao(FMaisVendidos, QStringLiteral("10 Produto mais Vendidos"));
+    TituloPadrao(FMaisVendidos, QStringLiteral("10 Produtos mais Vendidos"));
 
     FPagina->PularLinhas(2);
     FPagina->NovaLinha();
@@ -354,7 +354,7 @@ void TFrmDashboard::MostrarDados()
     FFormaPagamento->AdicionarSerie(Serie(QString(), FDadosFormas));
 
     FMaisVendidos->LimparSeries();
-    FMaisVendidos->AdicionarSerie(Serie(QStringLiteral("10 Produto mais Vendidos"), FDadosMaisVendidos));
+    FMaisVendidos->AdicionarSerie(Serie(QStringLiteral("10 Produtos mais Vendidos"), FDadosMaisVendidos));
 }
 
 } // namespace tolv::operations

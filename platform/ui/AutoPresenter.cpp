@@ -1,6 +1,7 @@
 #include "platform/ui/AutoPresenter.h"
 
 #include "platform/core/Errors.h"
+#include "platform/ui/AntesDoModal.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -81,6 +82,7 @@ AutoPresenter::Shown AutoPresenter::describe(Kind kind, QWidget& window) const
 
 void AutoPresenter::message(MessageIcon icon, const QString& title, const QString& text)
 {
+    antesDoModal();
     Shown s;
     s.kind = Kind::Message;
     s.icon = icon;
@@ -92,6 +94,7 @@ void AutoPresenter::message(MessageIcon icon, const QString& title, const QStrin
 
 bool AutoPresenter::question(const QString& title, const QString& text, DefaultAnswer byDefault)
 {
+    antesDoModal();
     Shown s;
     s.kind = Kind::Question;
     s.byDefault = byDefault;
@@ -112,6 +115,7 @@ bool AutoPresenter::question(const QString& title, const QString& text, DefaultA
 
 int AutoPresenter::execDialog(QDialog& dialog)
 {
+    antesDoModal();
     // Shown without a nested loop so that it lays itself out and fills its labels as on screen.
     dialog.show();
     Shown s = describe(Kind::Dialog, dialog);
@@ -169,16 +173,19 @@ QString AutoPresenter::takePath(Kind kind, const QString& caption, const QString
 
 QString AutoPresenter::openFileName(const QString& caption, const QString& folder, const QString& filter)
 {
+    antesDoModal();
     return takePath(Kind::OpenFile, caption, {folder, filter});
 }
 
 QString AutoPresenter::saveFileName(const QString& caption, const QString& folder, const QString& filter)
 {
+    antesDoModal();
     return takePath(Kind::SaveFile, caption, {folder, filter});
 }
 
 QString AutoPresenter::existingFolder(const QString& caption, const QString& folder)
 {
+    antesDoModal();
     return takePath(Kind::Folder, caption, {folder});
 }
 

@@ -1,8 +1,10 @@
 #include "platform/ui/Presenter.h"
 
+#include "platform/ui/AntesDoModal.h"
 #include "platform/ui/QtPresenter.h"
 
 #include <atomic>
+#include <utility>
 
 namespace tolv::ui {
 
@@ -16,9 +18,26 @@ QtPresenter& qtPresenter()
 
 std::atomic<Presenter*> current{nullptr};
 
+std::function<void()>& acaoAntesDoModal()
+{
+    static std::function<void()> acao;
+    return acao;
+}
+
 } // namespace
 
 Presenter::~Presenter() = default;
+
+void definirAntesDoModal(std::function<void()> acao)
+{
+    acaoAntesDoModal() = std::move(acao);
+}
+
+void antesDoModal()
+{
+    if (const std::function<void()>& acao = acaoAntesDoModal())
+        acao();
+}
 
 Presenter& presenter()
 {

@@ -1,5 +1,7 @@
 #include "platform/ui/QtPresenter.h"
 
+#include "platform/ui/AntesDoModal.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -25,12 +27,14 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
 
 void QtPresenter::message(MessageIcon icon, const QString& title, const QString& text)
 {
+    antesDoModal();
     QMessageBox box(qtIcon(icon), title, displayText(text), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
 bool QtPresenter::question(const QString& title, const QString& text, DefaultAnswer byDefault)
 {
+    antesDoModal();
     QMessageBox box(QMessageBox::Question, title, displayText(text), QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
@@ -42,6 +46,7 @@ bool QtPresenter::question(const QString& title, const QString& text, DefaultAns
 
 int QtPresenter::execDialog(QDialog& dialog)
 {
+    antesDoModal();
     return dialog.exec();
 }
 
@@ -58,16 +63,19 @@ void QtPresenter::hideWindow(QWidget& window)
 
 QString QtPresenter::openFileName(const QString& caption, const QString& folder, const QString& filter)
 {
+    antesDoModal();
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
 }
 
 QString QtPresenter::saveFileName(const QString& caption, const QString& folder, const QString& filter)
 {
+    antesDoModal();
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
 }
 
 QString QtPresenter::existingFolder(const QString& caption, const QString& folder)
 {
+    antesDoModal();
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
 }
 

@@ -89,7 +89,7 @@ TFrmGeraParcelasPDV::TFrmGeraParcelasPDV(core::Currency aValorReceber, int aIDVe
         }
     }
 
-    auto* grupo = new QGroupBox(QStringLiteral("Parcelas (seta pra cima oupra baixo, grava sua alteração)"), this);
+    auto* grupo = new QGroupBox(QStringLiteral("Parcelas (seta para cima ou para baixo, grava sua alteração)"), this);
     auto* layoutGrupo = new QVBoxLayout(grupo);
     grdParcelas = new ui::DataGrid(grupo);
     grdParcelas->setObjectName(QStringLiteral("grdParcelas"));

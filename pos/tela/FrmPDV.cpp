@@ -530,8 +530,8 @@ bool TFrmPDV::ConfirmarSaida()
         // A sale that cannot be given up (its NFC-e may be at SEFAZ) is refused before the question
         // it would overrule, and a refused or failed cancellation leaves the checkout open.
         if (!FVenda->PodeCancelarVenda()
-            || !TSistemaMensagens::Confirmar(QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO "
-                                                            "PDV?\rSua venda atual será CANCELADA"),
+            || !TSistemaMensagens::Confirmar(QStringLiteral("Existe uma venda pendente. Tem certeza que deseja SAIR "
+                                                            "DO PDV?\rSua venda atual será CANCELADA."),
                                              QStringLiteral("Confirmação"))
             || !FVenda->CancelarVenda())
             return false;

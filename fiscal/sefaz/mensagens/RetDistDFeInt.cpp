@@ -8,6 +8,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "platform/xml/FiscalXmlDocument.h"
+#include "platform/xml/FiscalXmlException.h"
 #include "platform/xml/FiscalXmlNode.h"
 
 #include <QFile>
@@ -291,6 +292,9 @@ bool TRetDistDFeInt::LerXml()
                 }
                 total += documento.size();
                 LerDocumento(item, documento);
+            } catch (const tolv::xml::EFiscalXmlException&) {
+                // The parser's own words (English, with a line number) say nothing to the shop.
+                return ilegivel(QStringLiteral("o XML do documento está incompleto ou malformado"));
             } catch (const std::exception& erro) {
                 return ilegivel(tolv::core::messageOf(erro));
             }

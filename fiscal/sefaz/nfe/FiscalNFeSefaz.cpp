@@ -23,6 +23,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <optional>
 
 namespace tolv::fiscal {
 
@@ -84,7 +87,18 @@ bool TFiscalNFe::Consultar(const QString& AChave, bool AExtrairEventos)
 
     TNFeConsulta& consulta = WebServices().Consulta();
     if (!AChave.isEmpty()) {
+        // A document of that key loaded here is asked about in the environment it was issued in.
+        std::optional<TFiscalTipoAmbiente> ambiente;
+        const QString chave = tolv::toolkit::LimparChaveAcesso(AChave);
+        for (int i = 0; i < NotasFiscais().Count() && !ambiente; ++i)
+            if (NotasFiscais().Items(i).NumID() == chave)
+                ambiente = NotasFiscais().Items(i).NFe().Ide.tpAmb;
         NotasFiscais().Clear();
+        TFiscalTipoAmbiente& configurado = Configuracoes().WebServices().Ambiente;
+        const TFiscalTipoAmbiente anterior = configurado;
+        const auto restaurar = qScopeGuard([&] { configurado = anterior; });
+        if (ambiente)
+            configurado = *ambiente;
         consulta.setNFeChave(AChave);
         consulta.ExtrairEventos = AExtrairEventos;
         return consulta.Executar();
@@ -139,6 +153,9 @@ bool TFiscalNFe::EnviarEvento(qint64 idLote)
             }
         }
 
+        // The event goes to the environment its document was issued in, whatever the company's
+        // setting says now (an NFC-e issued in homologation is cancelled in homologation).
+        info.tpAmb = nota->NFe().Ide.tpAmb;
         if (info.CNPJ.trimmed().isEmpty())
             info.CNPJ = nota->NFe().Emit.CNPJCPF;
         if (chave.isEmpty())

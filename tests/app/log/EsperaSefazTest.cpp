@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -127,6 +128,48 @@ TEST_F(EsperaSefazTest, TheWaitWindowEndsWithItsWait)
         const TEsperaSefaz aguardar(nfe, &compra);
     }
     EXPECT_FALSE(TFrmStatus::InstanciaExistente()->isVisible());
+}
+
+// A box raised while the wait lives (a question or a failure between two queries) shows with the
+// wait window gone, never over or under it; the wait shows it again when it goes on.
+TEST_F(EsperaSefazTest, ABoxShowsWithTheWaitWindowGoneAndTheWaitShowsItAgain)
+{
+    using Kind = tolv::ui::AutoPresenter::Kind;
+    QWidget compra;
+    compra.setGeometry(100, 100, 1000, 700);
+    compra.show();
+    tolv::fiscal::TFiscalNFe nfe;
+    const struct
+    {
+        const char* nome;
+        std::function<void()> caixa;
+    } casos[] = {
+        {"message", [] { tolv::ui::presenter().message(tolv::ui::MessageIcon::Error, QStringLiteral("NF-e"), QStringLiteral("Falha")); }},
+        {"question", [] { tolv::ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Importar?")); }},
+        {"the program's notice", [] { TSistemaMensagens::Informar(QStringLiteral("Documento não pôde ser lido.")); }},
+        {"file picker",
+         [] { tolv::ui::presenter().openFileName(QStringLiteral("Abrir XML"), QString(), QStringLiteral("XML (*.xml)")); }},
+    };
+    const TEsperaSefaz aguardar(nfe, &compra, QStringLiteral("Consulta de NF-e de fornecedores"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        nfe.SSL().AoAguardar(); // a query waits
+        TFrmStatus* espera = TFrmStatus::InstanciaExistente();
+        ASSERT_NE(espera, nullptr);
+        ASSERT_TRUE(espera->isVisible());
+        respostas.clear();
+        c.caixa();
+        const auto vistos = respostas.shown();
+        ASSERT_EQ(vistos.size(), 2);
+        EXPECT_EQ(vistos[0].kind, Kind::HideWindow) << "the wait window leaves first";
+        EXPECT_NE(vistos[1].kind, Kind::ShowWindow);
+        EXPECT_NE(vistos[1].kind, Kind::HideWindow);
+        EXPECT_FALSE(espera->isVisible());
+        // The next query shows the wait again.
+        nfe.SSL().AoAguardar();
+        EXPECT_TRUE(espera->isVisible());
+        EXPECT_EQ(espera->lblTitulo->text(), QStringLiteral("Consulta de NF-e de fornecedores"));
+    }
 }
 
 TEST_F(EsperaSefazTest, WhatComesDuringAnOperationRunsAfterItFromTheEventLoopInOrder)

@@ -3,6 +3,7 @@
 #include "app/log/FrmAvisoSistema.h"
 #include "app/log/FrmStatus.h"
 #include "app/log/SistemaMensagens.h"
+#include "platform/net/NetError.h"
 #include "platform/core/Errors.h"
 #include "platform/ui/AutoPresenter.h"
 
@@ -192,6 +193,36 @@ TEST_F(SistemaMensagensTest, TratarErroShowsTheTextUnderErroNaOperacao)
     EXPECT_EQ(linhas, (QStringList{"[15/01/2026 10:20:30] [ERRO] [std::runtime_error] timeout",
                                    "[15/01/2026 10:20:30] [ERRO] ERRO: Tempo limite de operação excedido.",
                                    "O servidor pode estar sobrecarregado. Tente novamente."}));
+}
+
+// A mail or web server that answered and refused is told by what it refused, never as a network
+// down; a connection that did fail keeps the network's text.
+TEST_F(SistemaMensagensTest, AServerThatRefusedIsToldByWhatItRefused)
+{
+    using tolv::net::NetError;
+    using tolv::net::NetErrorKind;
+    const QString configuracoes = QStringLiteral("\r\nConfira o servidor, a porta, a segurança e o usuário nas configurações.");
+    const struct
+    {
+        const char* caso;
+        NetErrorKind tipo;
+        QString mensagem;
+        QString texto;
+    } casos[] = {
+        {"no STARTTLS", NetErrorKind::TlsUnavailable,
+         QStringLiteral("O servidor smtp.exemplo.com.br:25 não oferece conexão segura (STARTTLS)."),
+         QStringLiteral("O servidor smtp.exemplo.com.br:25 não oferece conexão segura (STARTTLS).") + configuracoes},
+        {"login refused", NetErrorKind::LoginDenied,
+         QStringLiteral("Usuário ou senha recusados pelo servidor smtp.exemplo.com.br:587."),
+         QStringLiteral("Usuário ou senha recusados pelo servidor smtp.exemplo.com.br:587.") + configuracoes},
+        {"connection refused", NetErrorKind::ConnectionRefused,
+         QStringLiteral("Não foi possível conectar a smtp.exemplo.com.br:587: conexão recusada ou servidor inacessível."),
+         QStringLiteral("Falha na conexão com o servidor.\r\nVerifique sua conexão de rede.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(TSistemaMensagens::TextoDoErro(NetError(c.tipo, c.mensagem)), c.texto);
+    }
 }
 
 TEST_F(SistemaMensagensTest, TratarErroPersonalizadoLogsThenShowsByKind)

@@ -29,6 +29,9 @@
 #include "platform/ui/AutoPresenter.h"
 #include "support/AppDatabase.h"
 
+#include <QApplication>
+#include <QDialog>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,6 +129,49 @@ protected:
     ui::ScopedPresenter presenterAtivo{presenter};
     std::unique_ptr<app::TfrmPrincipal> janela = std::make_unique<app::TfrmPrincipal>();
 };
+
+// The splash stays above every window while it shows: any dialog of the start-up (the company
+// question of a first start, a box of a step) shows with the splash gone, on any window manager.
+TEST_F(InicializacaoTest, TheSplashIsGoneBeforeAnyDialogOfTheStartUp)
+{
+    presenter.setShowWindows(true);
+    const auto splashNaTela = [] {
+        for (QWidget* janela : QApplication::topLevelWidgets())
+            if (qobject_cast<app::TFrmSplash*>(janela) && janela->isVisible())
+                return true;
+        return false;
+    };
+    {
+        SCOPED_TRACE("a box of a step");
+        auto* splash = new app::TFrmSplash();
+        splash->show();
+        ASSERT_TRUE(splashNaTela());
+        bool naTela = true;
+        presenter.answerDialog([&](QDialog&) {
+            naTela = splashNaTela();
+            return int(QDialog::Rejected);
+        });
+        QDialog caixa;
+        ui::presenter().execDialog(caixa);
+        EXPECT_FALSE(naTela);
+        delete splash;
+    }
+    {
+        SCOPED_TRACE("the company question of a first start");
+        new app::TFrmSplash();
+        app::TFrmSplash::Instancia()->show();
+        bool naTela = true;
+        presenter.answerDialog([&](QDialog&) {
+            naTela = splashNaTela();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(janela->Iniciar());
+        EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).size(), 2) << "the box above, then the question";
+        EXPECT_FALSE(naTela);
+        EXPECT_EQ(app::TFrmSplash::Instancia(), nullptr);
+    }
+    presenter.setShowWindows(false);
+}
 
 TEST_F(InicializacaoTest, PrimeiroInicioCriaConfigEBancoEPerguntaPelaEmpresa)
 {
@@ -287,7 +333,7 @@ TEST_F(InicializacaoTest, PerguntaDeSaidaRespondidaNaoMantemOSistema)
     EXPECT_TRUE(app::SessaoUsuario().EstaLogado());
     EXPECT_TRUE(app::dmConexao().EstaConectado());
     EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Deseja sair do sistema?\nO sistema será fechado, "
-                                                            "certifique de salvar suas alterações.")});
+                                                            "certifique-se de salvar suas alterações.")});
 
     presenter.answer(true);
     janela->close();

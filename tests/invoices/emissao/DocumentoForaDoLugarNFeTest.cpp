@@ -8,6 +8,7 @@
 // A paused SEFAZ (108, 109) took nothing: the NF-e is issued in contingency. A receipt that lags at
 // 105 while SEFAZ's base holds the key is completed by the key.
 #include "EmissaoFixture.h"
+#include "app/utilitarios/TextoGuardado.h"
 
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "platform/core/BasePath.h"
@@ -101,7 +102,7 @@ protected:
             q.open();
             EXPECT_FALSE(q.eof());
             if (!q.eof())
-                EXPECT_EQ(q.field(0).asBytes(), f.readAll());
+                EXPECT_EQ(app::TTextoGuardado::Expandir(q.field(0).asBytes()), f.readAll());
         }
         const QStringList arquivos = ArquivosDaChave(autorizado.chave);
         EXPECT_FALSE(arquivos.isEmpty());

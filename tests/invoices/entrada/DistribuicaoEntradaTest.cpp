@@ -60,7 +60,7 @@ const QString kChaveSerie3 = comDigito(QStringLiteral("3525051122233300018155003
 const QString kChaveSerie4 = comDigito(QStringLiteral("3525051122233300018155004000045871138475612"));
 const QByteArray kCaminhoServico = kCaminhoDistribuicao;
 const QString kChaveInvalida = QStringLiteral("Chave de acesso deve ter exatamente 44 dígitos!");
-const QString kApenasResumo = kCaixa + QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para "
+const QString kApenasResumo = kCaixa + QStringLiteral("Apenas o resumo da NF-e foi localizado.\r\nO resumo não contém dados suficientes para "
                                              "importação.\r\nÉ necessário aguardar a liberação do XML completo.");
 const QString kNenhumCompleto = kCaixa + QStringLiteral("Nenhum XML completo encontrado para importação.\r\nAguarde a liberação "
                                                "do XML completo pela SEFAZ.");
@@ -267,7 +267,7 @@ TEST_F(DistribuicaoEntradaTest, RespostasDaChaveSemImportacao)
         {"summary only, the ciência declined",
          docZip(2, "resNFe_v1.01.xsd", resNFe(kChaveST)),
          false,
-         {kCaixa + QStringLiteral("Apenas resumo da NFe localizado!\r\nO resumo não contém dados suficientes para importação.\r\n"
+         {kCaixa + QStringLiteral("Apenas o resumo da NF-e foi localizado.\r\nO resumo não contém dados suficientes para importação.\r\n"
                          "É necessário aguardar a liberação do XML completo.\r\nChave: ") + grupos(kChaveST)}},
     };
     for (const Caso& c : casos) {
@@ -382,12 +382,12 @@ TEST_F(DistribuicaoEntradaTest, NotaJaImportadaPelaChaveSoAvisaODuplicado)
         const qsizetype pedidos = sefaz.pedidos().size();
         distribuicao->ConfigurarNFe();
         EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(QStringLiteral(" ") + kChaveST));
-        EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada.\r\nChave: ") + grupos(kChaveST)});
+        EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal já foi importada.\r\nChave: ") + grupos(kChaveST)});
         EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
         EXPECT_EQ(sefaz.pedidos().size(), pedidos) << "SEFAZ is asked nothing";
         EXPECT_EQ(conteudo(), QByteArray("deixado pelo usuario"));
         EXPECT_EQ(contagem(), QStringLiteral("1/4/3"));
-        EXPECT_TRUE(log.contains(QStringLiteral("Nota Fiscal ja foi importada."))) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("Nota Fiscal já foi importada."))) << log.join('\n').toStdString();
     }
     // Another note of the same supplier (another series) is still downloaded.
     presenter.clear();
@@ -405,7 +405,8 @@ TEST_F(DistribuicaoEntradaTest, ChamadaQueFalhaMostraOErroERestauraOCaminho)
     EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
     const QStringList mostradas = caixas();
     ASSERT_EQ(mostradas.size(), 1);
-    EXPECT_TRUE(mostradas.first().startsWith(kCaixa + QStringLiteral("Erro: "))) << mostradas.first().toStdString();
+    EXPECT_TRUE(mostradas.first().startsWith(kCaixa)) << mostradas.first().toStdString();
+    EXPECT_FALSE(mostradas.first().startsWith(kCaixa + QStringLiteral("Erro"))) << "the heading is not repeated";
     // In words, with the key: never the transport's codes.
     EXPECT_FALSE(mostradas.first().contains(QStringLiteral("Erro HTTP"))) << mostradas.first().toStdString();
     EXPECT_FALSE(mostradas.first().contains(QStringLiteral("Erro Interno"))) << mostradas.first().toStdString();
@@ -496,7 +497,7 @@ TEST_F(DistribuicaoEntradaTest, FalhaNaSegundaNotaDeixaOUltimoNSUEARepeticaoTraz
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
     EXPECT_TRUE(pedidoRecebido().contains(QStringLiteral("<ultNSU>000000000000003</ultNSU>")));
-    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada.\r\nNSU: 000000000000004\r\nChave: ") + grupos(kChaveST)});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal já foi importada.\r\nNSU: 000000000000004\r\nChave: ") + grupos(kChaveST)});
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")),
               (QStringList{kChaveST, kChaveSerie2, kChaveSerie3}));
     EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
@@ -641,8 +642,10 @@ TEST_F(DistribuicaoEntradaTest, ChaveComDocumentoIlegivelDizQualNSU)
     const QStringList mostradas = caixas();
     ASSERT_EQ(mostradas.size(), 1) << mostradas.join('\n').toStdString();
     EXPECT_TRUE(mostradas.first().startsWith(kCaixa + QStringLiteral("O documento do NSU 000000000000004 da resposta da SEFAZ "
-                                                                      "não pôde ser lido: ")))
+                                                                      "não pôde ser lido: o XML do documento está "
+                                                                      "incompleto ou malformado.")))
         << mostradas.first().toStdString();
+    EXPECT_FALSE(mostradas.first().contains(QStringLiteral("Premature"))) << "never the parser's English";
     EXPECT_TRUE(mostradas.first().endsWith(QStringLiteral(".\r\nChave: ") + grupos(kChaveST)
                                            + QStringLiteral("\r\nConsulte a chave de novo mais tarde.")))
         << mostradas.first().toStdString();
@@ -674,20 +677,20 @@ TEST_F(DistribuicaoEntradaTest, NotaJaImportadaNaoPerguntaNadaComASefazForaDoAr)
         QString caixa;
     } caminhos[] = {
         {"file", [this] { EXPECT_EQ(importacao->ImportarXMLArquivo(gravarNota(procNFe(kNotaST))), 0); },
-         kCaixa + QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\"")},
+         kCaixa + QStringLiteral("Nota Fiscal já foi importada. Clique no botão \"Procurar\"")},
         {"key",
          [this] {
              presenter.answer(true); // "Deseja importar este XML para o sistema?"
              EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
          },
-         kCaixa + QStringLiteral("Nota Fiscal ja foi importada.\r\nChave: ") + grupos(kChaveST)},
+         kCaixa + QStringLiteral("Nota Fiscal já foi importada.\r\nChave: ") + grupos(kChaveST)},
         {"last NSU",
          [this] {
              executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000003' WHERE EMPRESA = 1"));
              app::SessaoEmpresa().DefinirEmpresaAtiva(1);
              distribuicao->DistrDFePorUltNSU();
          },
-         kCaixa + QStringLiteral("Nota Fiscal ja foi importada.\r\nNSU: 000000000000004\r\nChave: ") + grupos(kChaveST)},
+         kCaixa + QStringLiteral("Nota Fiscal já foi importada.\r\nNSU: 000000000000004\r\nChave: ") + grupos(kChaveST)},
     };
     for (const auto& c : caminhos) {
         SCOPED_TRACE(c.nome);
@@ -1309,12 +1312,19 @@ TEST_F(DistribuicaoEntradaTest, TelaSoMostraOCaminhoDoNSUAoAdministradorEConfere
          {}, QStringLiteral("000000000000042"),
          QStringLiteral("1|ERROR|Último NSU alterado de 000000000000003 para 000000000000042 por Usuário (código do usuário 1): NSU "
                         "000000000000004 a 000000000000042 pulados.")},
+        {"one NSU skipped", QStringLiteral("43"), true,
+         kCaixa + QStringLiteral("Alterar o último NSU de 000000000000042 para 000000000000043?\r\nO documento do NSU "
+                                 "000000000000043 não será trazido pela consulta: uma nota nele só entra por \"Baixar "
+                                 "Nota pela Chave\" ou pelo XML do fornecedor (\"Importa XML\")."),
+         {}, QStringLiteral("000000000000043"),
+         QStringLiteral("1|ERROR|Último NSU alterado de 000000000000042 para 000000000000043 por Usuário (código do usuário 1): NSU "
+                        "000000000000043 pulado.")},
         {"taken back", QStringLiteral("000000000000040"), true,
-         kCaixa + QStringLiteral("Alterar o último NSU de 000000000000042 para 000000000000040?\r\nA próxima consulta "
+         kCaixa + QStringLiteral("Alterar o último NSU de 000000000000043 para 000000000000040?\r\nA próxima consulta "
                                  "traz de novo os documentos depois do NSU 000000000000040; os já importados são avisados "
                                  "como duplicados."),
          {}, QStringLiteral("000000000000040"),
-         QStringLiteral("1|ERROR|Último NSU alterado de 000000000000042 para 000000000000040 por Usuário (código do usuário 1): "
+         QStringLiteral("1|ERROR|Último NSU alterado de 000000000000043 para 000000000000040 por Usuário (código do usuário 1): "
                         "documentos depois do NSU 000000000000040 consultados de novo.")},
     };
     for (const auto& c : casos) {

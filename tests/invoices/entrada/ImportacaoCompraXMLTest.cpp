@@ -394,7 +394,7 @@ TEST_F(ImportacaoCompraXMLTest, NotaJaImportadaTambemPorOutraEmpresaEAvisada)
     executar(QStringLiteral("INSERT INTO COMPRAS (EMPRESA, FORNECEDOR, NOTAFISCAL, SERIE, ATUALIZADO) VALUES "
                             "(2, 3, '45871', '1', 'SIM')"));
     EXPECT_EQ(importacao->ImportarXMLArquivo(nota(kNotaST)), 0);
-    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\"")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal já foi importada. Clique no botão \"Procurar\"")});
     EXPECT_EQ(contagem(), QStringLiteral("1/0/0"));
 }
 
@@ -441,7 +441,7 @@ TEST_F(ImportacaoCompraXMLTest, DistribuicaoAchaOArquivoNaPastaDeEntradaEGravaNu
 
     presenter.clear();
     EXPECT_FALSE(importacao->ImportarXMLDistribuicao(nome));
-    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada.")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal já foi importada.")});
     EXPECT_EQ(contagem(), QStringLiteral("1/2/2"));
 }
 

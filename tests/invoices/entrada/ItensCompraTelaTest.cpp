@@ -288,7 +288,7 @@ TEST_F(ItensCompraTelaTest, ColunaDePrecoDeixadaRecalculaEGrava)
 
 // Before posting, the invoice page's duplicates and freight title are typed in: a duplicate is
 // written when its row is left (its balance follows its value), the freight cell still open when
-// "Confirmar Comprar" is pressed is written first; once posted, neither grid takes typing.
+// "Confirmar Compra" is pressed is written first; once posted, neither grid takes typing.
 TEST_F(ItensCompraTelaTest, DuplicatasEFreteEditaveisAteABaixa)
 {
     transportadora(8, QStringLiteral("33.120.000/0001-84"));

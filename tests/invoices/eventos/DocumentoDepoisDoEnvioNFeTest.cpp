@@ -8,6 +8,7 @@
 // kept text; nothing is overwritten or deleted. A file that no longer holds the kept text is set
 // aside beside itself and the kept text takes its place.
 #include "invoices/eventos/EventosNFeFixture.h"
+#include "app/utilitarios/TextoGuardado.h"
 
 #include "app/configuracao/Criptografia.h"
 #include "app/utilitarios/RegistroVenda.h"
@@ -148,7 +149,7 @@ protected:
         t.start();
         db::Query q(banco(), t, QStringLiteral("SELECT %1 FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1").arg(aColuna));
         q.open();
-        return q.eof() || q.field(0).isNull() ? QByteArray() : q.field(0).asBytes();
+        return q.eof() || q.field(0).isNull() ? QByteArray() : app::TTextoGuardado::Expandir(q.field(0).asBytes());
     }
 
     QStringList mensagens() const

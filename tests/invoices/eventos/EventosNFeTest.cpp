@@ -4,12 +4,15 @@
 // sequence after the letters SEFAZ already has) and the disabling (field checks, the numbers in
 // use, the answers).
 #include "EventosNFeFixture.h"
+#include "app/utilitarios/TextoGuardado.h"
 #include "support/FechamentoComoContado.h"
 
 #include "app/utilitarios/Utilitarios.h"
 #include "app/banco/TransacaoPropria.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
+#include "app/log/FrmStatus.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
@@ -23,7 +26,9 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "support/BancoNoServidorDeTeste.h"
 #include "support/ConferenciaLivros.h"
+#include "support/OutroTerminalSegurando.h"
 #include "support/EventosSefaz.h"
 #include "support/TextoDeFalhaFiscal.h"
 
@@ -81,7 +86,7 @@ protected:
         return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
             db::Query q(banco(), t, QStringLiteral("SELECT CARTA_CORRECAO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1"));
             q.open();
-            return q.eof() || q.field(0).isNull() ? QByteArray() : q.field(0).asBytes();
+            return q.eof() || q.field(0).isNull() ? QByteArray() : app::TTextoGuardado::Expandir(q.field(0).asBytes());
         });
     }
 
@@ -152,7 +157,7 @@ TEST_F(EventosNFeTest, ARegisteredCancellationWritesTheRowAndUndoesTheSaleOnce)
 
     // The status window's lines come from the protocol query of the stored XML.
     EXPECT_EQ(servico.Situacao(kVenda),
-              (QStringList{QString(), QStringLiteral("SITUAÇÃO DA NOTA FICAL NA SEFAZ:"),
+              (QStringList{QString(), QStringLiteral("SITUAÇÃO DA NOTA FISCAL NA SEFAZ:"),
                            QStringLiteral("Chave............: ") + test::ChaveEmGrupos(test::kChaveNFe),
                            QStringLiteral("Protocolo........: "),
                            QStringLiteral("Código Retorno...: 101"),
@@ -196,6 +201,41 @@ TEST_F(EventosNFeTest, ACancelledNFesCashLeavesTheClosingWithItsCancellation)
     EXPECT_EQ(fechamento.Especies.Dinheiro.formatBR(2), "8,50");
     EXPECT_EQ(fechamento.SaldoCalculado.formatBR(2), "8,50");
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1 AND ESTORNADO = 'NAO'")), "0");
+}
+
+// The shop's terminals on one server: another terminal writes the shift's row while an NF-e is
+// cancelled. The cancellation waits for it in words above the screen ("Aguardando outro
+// terminal..."), with the money roads' limit; once the other terminal lets go, SEFAZ is asked, the
+// row is cancelled and the refund booked with it, whole.
+class EventosNFeTravadoTest : public test::BancoNoServidorDeTeste<EventosNFeTest>
+{
+};
+
+TEST_F(EventosNFeTravadoTest, TheShiftHeldByAnotherTerminalIsAwaitedInWordsThenTheNFeIsCancelled)
+{
+    dinheiroNoCaixa(banco(), terminal(), kVenda, 3);
+    responder("RecepcaoEvento_1.00", test::respostaEvento(135, "Evento registrado e vinculado a NF-e", "110111", 1));
+    responder("NfeConsultaProtocolo_4.00", test::respostaConsulta(101, "Cancelamento de NF-e homologado"));
+    presenter.setShowWindows(true);
+    auto outroTerminal = db::Database::attach(banco().params());
+    {
+        test::OutroTerminalSegurando segura(*outroTerminal, QStringLiteral("UPDATE CAIXA SET DATA_ALTERACAO = CURRENT_DATE WHERE ID = 7"),
+                                            finance::TransacaoDinheiro::TextoEspera());
+        TCancelamentoNFe servico(banco(), nfe());
+        EXPECT_EQ(erroDe([&] { servico.Cancelar(kVenda, QStringLiteral("cliente desistiu da compra")); }),
+                  QStringLiteral("<sem erro>"));
+        EXPECT_TRUE(segura.Liberou);
+        EXPECT_TRUE(segura.Vistos.contains(finance::TransacaoDinheiro::TituloEspera() + QLatin1Char('|')
+                                           + finance::TransacaoDinheiro::TextoEspera()))
+            << segura.Vistos.join(QLatin1Char('\n')).toStdString();
+    }
+    const app::TFrmStatus* janela = app::TFrmStatus::InstanciaExistente();
+    EXPECT_TRUE(janela && !janela->isVisible()) << "the wait window closes with the wait";
+    EXPECT_EQ(valor(QStringLiteral("SELECT OPERACAO FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1 AND ESTORNADO = 'NAO'")), "0");
+    outroTerminal->disconnect();
+    presenter.setShowWindows(false);
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
 }
 
 // Its cash goes back out of the drawer it came into: when a withdrawal left the drawer holding less

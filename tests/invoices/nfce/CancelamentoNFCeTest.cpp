@@ -9,6 +9,10 @@
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
+#include "finance/caixa/TransacaoDinheiro.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
+#include "invoices/eventos/EventoSefazNFe.h"
+#include "support/OutroTerminalSegurando.h"
 #include "support/BancoNoServidorDeTeste.h"
 #include "support/ConferenciaLivros.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
@@ -726,6 +730,116 @@ TEST_F(CancelamentoTravadoTest, ProductHeldByAnotherTerminalUndoesAllOrNothing)
               QStringLiteral("2"));
     EXPECT_EQ(titulos(41), QStringLiteral("0/0"));
     EXPECT_EQ(saldos(), QStringLiteral("10|22 11|6"));
+}
+
+// The shop's terminals on one server: another terminal writes the shift's row (a withdrawal) while
+// the cancellation SEFAZ has just registered books the refund. The wait says so in words above the
+// screen, never SEFAZ's words once SEFAZ answered; once the other terminal lets go the refund is
+// booked with the cancelled row, whole.
+TEST_F(CancelamentoTravadoTest, TheRefundWaitsForAnotherTerminalInWordsAfterSefazAnswered)
+{
+    executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA) "
+                            "VALUES (9, 1, 1, 'ABERTO', 'CAIXA01', 0)"));
+    executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, DC, VLR_CREDITO, ESPECIE, "
+                            "ID_VENDA, DOCUMENTO) VALUES (9, 1, 'A VISTA', 'CREDITO', 10, 'DINHEIRO', 50, 50)"));
+    nfceAutorizada(50, gravarXMLNFCe(QStringLiteral("nfce-456.xml")));
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+    presenter.setShowWindows(true);
+    QWidget tela;
+    tela.setGeometry(100, 100, 900, 600);
+    tela.show();
+    TCancelamentoNFCe naTela(banco(), nfe(), &tela);
+    naTela.MostrarSituacao = [](const QString&) {};
+    // The other terminal takes the shift once the justification is typed, before the event leaves.
+    auto outroTerminal = db::Database::attach(banco().params());
+    std::unique_ptr<test::OutroTerminalSegurando> segura;
+    naTela.PedirJustificativa = [&](const QString&, const QString&, const QString&) -> std::optional<QString> {
+        segura = std::make_unique<test::OutroTerminalSegurando>(
+            *outroTerminal, QStringLiteral("UPDATE CAIXA SET DATA_ALTERACAO = CURRENT_DATE WHERE ID = 9"),
+            finance::TransacaoDinheiro::TextoEspera());
+        return kJustificativa;
+    };
+
+    ASSERT_TRUE(naTela.Cancelar(50)) << caixasNFCe().join('\n').toStdString();
+    ASSERT_TRUE(segura);
+    EXPECT_TRUE(segura->Liberou);
+    const QString espera = finance::TransacaoDinheiro::TituloEspera() + QLatin1Char('|')
+                           + finance::TransacaoDinheiro::TextoEspera();
+    // While the row was held the wait said so, and SEFAZ's words never came back once it did.
+    const qsizetype primeira = segura->Vistos.indexOf(espera);
+    ASSERT_GE(primeira, 0) << segura->Vistos.join('\n').toStdString();
+    for (const QString& visto : segura->Vistos.mid(primeira))
+        EXPECT_FALSE(visto.contains(QStringLiteral("SEFAZ"))) << visto.toStdString();
+    const app::TFrmStatus* janela = app::TFrmStatus::InstanciaExistente();
+    EXPECT_TRUE(janela && !janela->isVisible()) << "the wait window closes with the wait";
+    EXPECT_EQ(pedidosEm("RecepcaoEvento"), 1);
+    EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 50 AND ESTORNADO = 'NAO'")), "0");
+    segura.reset();
+    outroTerminal->disconnect();
+    presenter.setShowWindows(false);
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+}
+
+// The refusal a cancellation SEFAZ registered gets when another terminal keeps the sale's shift past
+// every attempt: what happened, that nothing was written, and what completes it.
+TEST(CancelamentoRegistradoSemGravarTest, SaysWhatSefazHoldsAndWhatCompletesIt)
+{
+    EXPECT_EQ(invoices::eventonfe::RegistradoSemGravar(QStringLiteral("NFC-e"), 456,
+                                                       QStringLiteral("cancele de novo (F2): a justificativa digitada "
+                                                                      "fica guardada")),
+              QStringLiteral("A SEFAZ registrou o cancelamento da NFC-e nº 456, mas outro terminal está movimentando o "
+                             "caixa desta venda neste momento: nada do cancelamento foi gravado no sistema.\r\nAguarde "
+                             "alguns segundos e cancele de novo (F2): a justificativa digitada fica guardada."));
+}
+
+// An NFC-e issued in homologation while the company's NF-e setting says production: its
+// cancellation, the query that confirms a duplicate and the situation query all go to the
+// homologation services with tpAmb 2; nothing reaches production.
+TEST_F(CancelamentoNFCeTest, AnNFCeIsCancelledInTheEnvironmentItWasIssuedIn)
+{
+    {
+        // Production answers too, at paths of its own.
+        QFile servicos(nfe().Configuracoes().Arquivos().IniServicos());
+        ASSERT_TRUE(servicos.open(QIODevice::Append));
+        QByteArray producao = "[NFCe_SP_P]\n";
+        for (const char* servico : {"NfeConsultaProtocolo_4.00", "RecepcaoEvento_1.00"})
+            producao += QByteArray(servico) + '=' +
+                        sefaz.url("/producao/" + QByteArray(servico).left(QByteArray(servico).indexOf('_'))).toUtf8() + '\n';
+        servicos.write(producao);
+    }
+    nfe().LerParamsIni(false);
+    nfe().Configuracoes().WebServices().Ambiente = fiscal::TFiscalTipoAmbiente::taProducao;
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    const struct
+    {
+        const char* caso;
+        int venda;
+        QByteArray evento;
+    } casos[] = {
+        {"registered", 50, test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e")},
+        {"a duplicate the query confirms", 51,
+         test::respostaEventoNFCe(573, "Rejeicao: Duplicidade de Evento")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        nfceAutorizada(c.venda, xml);
+        responder("RecepcaoEvento", c.evento);
+        responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+        const int antes = sefaz.pedidos().size();
+        EXPECT_TRUE(cancelamento->Cancelar(c.venda)) << caixasNFCe().join('\n').toStdString();
+        EXPECT_EQ(coluna(c.venda, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
+        const auto pedidos = sefaz.pedidos().mid(antes);
+        ASSERT_FALSE(pedidos.isEmpty());
+        for (const auto& p : pedidos) {
+            EXPECT_FALSE(p.target.startsWith("/producao")) << p.target.toStdString();
+            EXPECT_TRUE(p.body.contains("<tpAmb>2</tpAmb>")) << p.target.toStdString();
+            EXPECT_FALSE(p.body.contains("<tpAmb>1</tpAmb>")) << p.target.toStdString();
+        }
+    }
+    // The setting stays as the company has it.
+    EXPECT_EQ(nfe().Configuracoes().WebServices().Ambiente, fiscal::TFiscalTipoAmbiente::taProducao);
 }
 
 // ---- The justification dialog -----------------------------------------------------------------

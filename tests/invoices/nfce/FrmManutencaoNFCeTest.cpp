@@ -2,6 +2,7 @@
 // lists, and the function keys driving the transmission, cancellation, disabling, recovery and the
 // text receipt against the fake SEFAZ.
 #include "NFCeNotasFixture.h"
+#include "app/utilitarios/TextoGuardado.h"
 
 #include "app/principal/FrmPrincipal.h"
 #include "app/principal/RegistroTelas.h"
@@ -430,7 +431,7 @@ TEST_F(FrmManutencaoNFCeRecuperacaoTest, TheRecoveredAuthorisationIsMailedFromAn
         db::Query q(banco(), t, QStringLiteral("SELECT PROCESSADO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 45"));
         q.open();
         ASSERT_FALSE(q.eof());
-        EXPECT_EQ(q.field(0).asBytes(), documento);
+        EXPECT_EQ(app::TTextoGuardado::Expandir(q.field(0).asBytes()), documento);
     }
 
     // Another terminal: the first one keeps its file elsewhere.

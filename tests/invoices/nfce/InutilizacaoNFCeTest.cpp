@@ -99,7 +99,8 @@ TEST_F(InutilizacaoNFCeTest, DisabledRangeMarksOrInsertsTheCompanysNFCeRowsOfThe
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), QStringLiteral("5"));
     EXPECT_FALSE(QFile::exists(QDir(pasta).filePath(id + QStringLiteral("-inu.xml"))))
         << nfe().WebServices().Inutilizacao().ID().toStdString() << ' ' << pasta.toStdString();
-    EXPECT_EQ(caixasNFCe().last(), QStringLiteral("Informação|Inutilizado com sucesso!"));
+    EXPECT_EQ(caixasNFCe().last(),
+              QStringLiteral("Inutilizar NFC-e|Números 101 a 103 da série 2 das NFC-e inutilizados na SEFAZ."));
 }
 
 TEST_F(InutilizacaoNFCeTest, AlreadyDisabledAtSefazRecordsTheNumbersThenRaises)

@@ -311,7 +311,7 @@ TEST_F(FrmConfigEmpresaTest, ChangesOfAnotherTerminalChosenInTheGridAreKeptUntil
               (QStringList{QStringLiteral("1|NAO"), QStringLiteral("2|SIM")}));
 }
 
-// "Nº da Ultima NFC-e" lowered below a number SEFAZ already holds (authorised or denied) is asked
+// "Nº da Última NFC-e" lowered below a number SEFAZ already holds (authorised or denied) is asked
 // first; "Não" keeps the stored number. Raising it, or another company's numbers, ask nothing.
 TEST_F(FrmConfigEmpresaTest, LoweringTheLastNFCeNumberBelowAnAuthorisedOneAsksFirst)
 {
@@ -337,7 +337,7 @@ TEST_F(FrmConfigEmpresaTest, LoweringTheLastNFCeNumberBelowAnAuthorisedOneAsksFi
         const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
         ASSERT_EQ(perguntas.size(), c.perguntas);
         if (c.perguntas) {
-            EXPECT_EQ(perguntas[0].title, QStringLiteral("Nº da Ultima NFC-e"));
+            EXPECT_EQ(perguntas[0].title, QStringLiteral("Nº da Última NFC-e"));
             EXPECT_TRUE(perguntas[0].text.contains(QStringLiteral("(8)"))) << perguntas[0].text.toStdString();
             EXPECT_TRUE(perguntas[0].text.contains(QStringLiteral("NFC-e 10,"))) << perguntas[0].text.toStdString();
         }

@@ -117,6 +117,23 @@ TEST_F(FrmCadContaCorrenteTest, FalhaNaoGravaNadaEMantemODigitado)
     }
 }
 
+// A bank code the bank register does not hold is refused in words, the typing kept; never the
+// engine's foreign-key text.
+TEST_F(FrmCadContaCorrenteTest, BancoNaoCadastradoERecusadoEmPalavras)
+{
+    TFrmCadContaCorrente frm;
+    novaConta(frm);
+    frm.QryCadastro.setValue("BANCO", 999);
+    frm.ExecutarSalvar();
+    ASSERT_EQ(textosAvisos().size(), 1);
+    EXPECT_EQ(textosAvisos().first(), "Erro ao salvar: O banco de código 999 não está cadastrado. Escolha um banco da "
+                                      "pesquisa ou cadastre-o antes de gravar a conta.");
+    EXPECT_FALSE(textosAvisos().first().contains("FOREIGN KEY", Qt::CaseInsensitive));
+    EXPECT_EQ(contar("CONTA_CORRENTE"), 0);
+    EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
+    EXPECT_EQ(frm.QryCadastro.value("BANCO").toInt(), 999);
+}
+
 TEST_F(FrmCadContaCorrenteTest, FalhaAoAlterarDesfazContaSaldoEBoleto)
 {
     executar("ALTER TABLE CONTA_CORRENTE_BOLETO ADD CONSTRAINT CK_TESTE_CONVENIO CHECK (CONVENIO <> 'RECUSADO')");

@@ -107,7 +107,7 @@ TEST_F(FrmDashboardTest, PageShowsTheCardsBoxesAndChartsOfTheCompany)
     EXPECT_TRUE(TextosDoGrafico(tela.FormaPagamento()).contains(QStringLiteral("Dinheiro")));
     // The product's name is shown as it is written, never as markup.
     const QStringList maisVendidos = TextosDoGrafico(tela.ProdutosMaisVendidos());
-    EXPECT_TRUE(maisVendidos.contains(QStringLiteral("10 Produto mais Vendidos")));
+    EXPECT_TRUE(maisVendidos.contains(QStringLiteral("10 Produtos mais Vendidos")));
     EXPECT_TRUE(maisVendidos.contains(QStringLiteral("<b>X</b>")));
     EXPECT_EQ(tela.ProdutosMaisVendidos()->Series().first().Rotulos,
               (QStringList{QStringLiteral("<b>X</b>"), QStringLiteral("AGUA")}));

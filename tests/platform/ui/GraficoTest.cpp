@@ -192,7 +192,7 @@ TEST(Grafico, HorizontalBarsShowTheirLabelsAsPlainText)
     TGrafico g;
     g.setTipo(TTipoGrafico::BarraHorizontal);
     g.Legenda().Exibir = false;
-    g.AdicionarSerie(Serie(QStringLiteral("10 Produto mais Vendidos"),
+    g.AdicionarSerie(Serie(QStringLiteral("10 Produtos mais Vendidos"),
                            {QStringLiteral("<b>X</b>"), QStringLiteral("CAFÉ & LEITE")}, {12, 3}));
     const auto elementos = g.Compor(Tamanho);
     const auto barras = DoTipo(elementos, TTipo::Barra);

@@ -8,6 +8,7 @@
 // SEFAZ does not know the key. A paused SEFAZ (108, 109) took nothing: the sale goes on in
 // contingency. A receipt that lags at 105 while SEFAZ's base holds the key is completed by the key.
 #include "NFCeFixture.h"
+#include "app/utilitarios/TextoGuardado.h"
 
 #include "app/utilitarios/RegistroVenda.h"
 #include "fiscal/model/CodigosGerais.h"
@@ -264,7 +265,7 @@ TEST_F(ForaDoLugar, UmArquivoQueDifereDoTextoGuardadoFicaAoLado)
     db::Query q(banco(), t, QStringLiteral("SELECT PROCESSADO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1"));
     q.open();
     ASSERT_FALSE(q.eof());
-    EXPECT_EQ(q.field(0).asBytes(), autorizado.readAll());
+    EXPECT_EQ(app::TTextoGuardado::Expandir(q.field(0).asBytes()), autorizado.readAll());
 }
 
 // Found nowhere and unknown to SEFAZ (the send never got there): the number is composed again,

@@ -3,6 +3,7 @@
 // SEFAZ on 127.0.0.1 over TLS (the accountant's mail on a loopback sink), its refusals, the XML
 // check and the reprint of the DANFCe through the NF-e data module's shared component.
 #include "pos/nfce/NFCeFixture.h"
+#include "app/utilitarios/TextoGuardado.h"
 #include "support/PdfTools.h"
 #include "support/SefazQueLembra.h"
 #include "support/SmtpSink.h"
@@ -1302,7 +1303,7 @@ TEST_P(DocumentoDepoisDoEnvioNFCeTest, CadaCaminhoLeODocumentoAutorizado)
             db::Query q(banco(), t, QStringLiteral("SELECT CANCELAMENTO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1"));
             q.open();
             ASSERT_FALSE(q.eof());
-            const QByteArray evento = q.field(0).asBytes();
+            const QByteArray evento = app::TTextoGuardado::Expandir(q.field(0).asBytes());
             EXPECT_TRUE(evento.contains("<procEventoNFe")) << evento.toStdString();
             EXPECT_TRUE(evento.contains("135260000000555"));
             QDirIterator it(core::basePath(), {QStringLiteral("110111") + autorizado.chave + QStringLiteral("01-procEventoNFe.xml")},
@@ -1380,7 +1381,21 @@ TEST_F(DocumentoDepoisDoEnvioNFCeTest, UmaVendaQueGuardouSoOAssinado)
     abrir();
     tela->ReenviarNFCe();
     ASSERT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
-    executar(QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET PROCESSADO = NULL"));
+    {
+        // The row as an earlier version wrote it: the signed text whole, no authorised one.
+        QByteArray assinado;
+        {
+            db::Transaction t(banco());
+            t.start();
+            db::Query q(banco(), t, QStringLiteral("SELECT DOCUMENTO, PROCESSADO FROM VENDAS_DOCUMENTO_REGISTRO"));
+            q.open();
+            ASSERT_FALSE(q.eof());
+            assinado = app::TTextoGuardado::ExpandirAssinado(q.field(0).asBytes(),
+                                                             app::TTextoGuardado::Expandir(q.field(1).asBytes()));
+        }
+        ASSERT_TRUE(assinado.startsWith("<")) << assinado.left(80).toStdString();
+        executar(QStringLiteral("UPDATE VENDAS_DOCUMENTO_REGISTRO SET PROCESSADO = NULL, DOCUMENTO = :P0"), {assinado});
+    }
     const SefazQueLembra::Documento autorizado = lembra.documentos().first();
     const QString arquivo = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
     const QByteArray documento = ler(arquivo);

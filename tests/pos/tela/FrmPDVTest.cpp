@@ -170,7 +170,7 @@ TEST_F(FrmPDVTest, EscWithASaleAsksAndNoKeepsScreenAndSale)
     EXPECT_EQ(vendas(), 1);
     ASSERT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).size(), 1);
     EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).first().labels.value(2),
-              QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO PDV?\nSua venda atual será CANCELADA"));
+              QStringLiteral("Existe uma venda pendente. Tem certeza que deseja SAIR DO PDV?\nSua venda atual será CANCELADA."));
 
     presenter.answer(true);
     tecla(Qt::Key_Escape);
@@ -191,7 +191,7 @@ TEST_F(FrmPDVTest, ACloseFromOutsideAsksAboutTheOpenSaleAtOnce)
         EXPECT_EQ(tela->close(), sim);
         ASSERT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).size(), 1);
         EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).first().labels.value(2),
-                  QStringLiteral("Existe uma Venda pendente tem certeza que deseja SAIR DO PDV?\nSua venda atual será CANCELADA"));
+                  QStringLiteral("Existe uma venda pendente. Tem certeza que deseja SAIR DO PDV?\nSua venda atual será CANCELADA."));
         EXPECT_EQ(tela->isVisible(), !sim);
         EXPECT_EQ(vendas(), sim ? 0 : 1);
     }
