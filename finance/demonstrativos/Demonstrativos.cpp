@@ -52,7 +52,8 @@ const char* const SqlComprasMes =
     "WHERE EMPRESA = :EMPRESA AND DATA BETWEEN :INICIO AND :FIM GROUP BY 1, 2";
 
 // Each source summed per account in its own derived table, so that no sum is repeated by the rows
-// of another; interest and fines are the receivables' own. The sales are the sold ones and the
+// of another; interest and fines are the receivables' own, and a receivable cancelled with its sale
+// (MOTIVO_BAIXA 999: its payment day is the cancellation's, nothing was received) is none. The sales are the sold ones and the
 // cancelled ones, which their cancellation moved to the company's account of cancelled sales; a
 // cancelled sale was issued first, so it is in the company's sales account too, as SP_DRE counts
 // it (gross revenue, then the deduction); without a sales account of its company in the chart it is
@@ -72,7 +73,7 @@ const char* const SqlDREPorConta =
     "GROUP BY CONTA) VD ON VD.CONTA = PC.CODIGO "
     "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR) AS TOTAL, SUM(DESPESAS_JUROSVALOR) AS JUROS, "
     "SUM(DESPESAS_MULTA) AS MULTA FROM FIN_CTARECEBER WHERE DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
-    "GROUP BY ID_PLANO_CONTA) CR ON CR.CONTA = PC.CODIGO "
+    "AND COALESCE(MOTIVO_BAIXA, 0) <> 999 GROUP BY ID_PLANO_CONTA) CR ON CR.CONTA = PC.CODIGO "
     "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR) AS TOTAL FROM FIN_CTAPAGAR "
     "WHERE DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTA) CP ON CP.CONTA = PC.CODIGO "
     "LEFT JOIN (SELECT ID_PLANO_CONTAS AS CONTA, SUM(TOTAL_NF) AS TOTAL FROM COMPRAS "
