@@ -637,6 +637,8 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDraw
     executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA) "
                             "VALUES (3, 1, 1, 'ABERTO', 'CAIXA01', 0)"));
     const QString chave = test::ChaveEmGrupos(kChaveNFCe);
+    // What the cashier hands back, and from which drawer.
+    const QString kDevolva = QStringLiteral("Devolva ao cliente R$ 3,00 em dinheiro, tirados da gaveta do caixa 3.");
     int codigo = 70;
     for (const test::CancelamentoIncompleto& c : test::kCancelamentosIncompletos) {
         SCOPED_TRACE(c.caso);
@@ -694,11 +696,11 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDraw
         if (c.gavetaEsvaziada) {
             // Completed without a justification asked: SEFAZ already holds it.
             EXPECT_TRUE(pedidos.isEmpty());
-            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\n")
+            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\n") + kDevolva + QStringLiteral("\n\n")
                                      + ui::displayText(finance::TGavetaCaixa::TextoDevido(core::Currency::fromDouble(3.0))));
             EXPECT_EQ(cancelamento->DevidoPelaGaveta().formatBR(2), QStringLiteral("3,00"));
         } else {
-            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso."));
+            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\n") + kDevolva);
         }
 
         ASSERT_EQ(eventos.registrados().size(), 1);
