@@ -321,10 +321,9 @@ TEST_F(ParcelaDoDiaTest, ADeniedNFeOwesNothing)
                          {codigo}),
                   QStringList({"CENCELADO|0|0|999", "CENCELADO|0|0|999"}));
         EXPECT_EQ(utilizado(), Currency());
-        EXPECT_EQ(valor(QStringLiteral("SELECT NUMERO_NOTAFISCAL || '|' || NFE_SITUACAOCODIGO FROM VENDAS "
-                                       "WHERE CODIGO = :P0"),
-                        {codigo}),
-                  QStringLiteral("%1|302").arg(codigo));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = :P0"),
+                         {codigo}),
+                  QStringList{QStringLiteral("%1|302").arg(codigo)});
         EXPECT_EQ(dinheiroDaVenda(codigo), QStringList());
         // Issued again, it is refused before anything is sent, and stays owing nothing.
         EXPECT_EQ(transmitir(codigo), R::JaTransmitida);
@@ -445,8 +444,8 @@ TEST_F(ParcelaDoDiaTest, AClosingThatFailsIsToldAndCompletedByTheNextTransmissio
         EXPECT_TRUE(e.message().startsWith(invoices::TEmissaoNFe::FechamentoPendente(52, {}).section(QLatin1Char('\r'), 0, 0)))
             << e.message().toStdString();
     }
-    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOCODIGO || '|' || STATUS FROM VENDAS WHERE CODIGO = 52")),
-              "7|CONTIGENCIA");
+    EXPECT_EQ(linhas(QStringLiteral("SELECT NFE_SITUACAOCODIGO, STATUS FROM VENDAS WHERE CODIGO = 52")),
+              QStringList{QStringLiteral("7|CONTIGENCIA")});
     EXPECT_EQ(dinheiroDaVenda(52), QStringList());
     EXPECT_EQ(linhas(QStringLiteral("SELECT ID FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 52")), QStringList());
 
