@@ -259,6 +259,13 @@ public:
                                        double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID,
                                        const QString& aOrigemTela,
                                        std::optional<bool> aPermiteEstoqueNegativo = std::nullopt);
+    // The same exit, raising what refused or failed it and showing nothing: for a caller whose
+    // transaction is run again on a lock conflict (the NF-e's closing), the conflict reaches it as
+    // the engine raised it, with no message box shown while the caller still holds its rows.
+    static void LancarSaidaEstoqueVenda(db::Transaction& ATransacao, int aProdutoID, double aQuantidade,
+                                        double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID,
+                                        const QString& aOrigemTela,
+                                        std::optional<bool> aPermiteEstoqueNegativo = std::nullopt);
     // One return of a cancelled item ("CANCELAMENTO-ITEM"), negative stock allowed as the
     // company's CONF_ESTOQUENEGATIVO says; the item's exit (the sale's latest exit of the product
     // and quantity) is marked cancelled, so it no longer counts as sold. Failure: "Erro ao

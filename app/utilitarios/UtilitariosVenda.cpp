@@ -449,24 +449,32 @@ void TUtilitarios::prcRegistrarUltimaVenda(db::Transaction& ATransacao, int lnCl
 
 // ---- Stock of a sale ----
 
+void TUtilitarios::LancarSaidaEstoqueVenda(db::Transaction& ATransacao, int aProdutoID, double aQuantidade,
+                                           double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID,
+                                           const QString& aOrigemTela, std::optional<bool> aPermiteEstoqueNegativo)
+{
+    TMovimentoEstoqueVenda m;
+    m.Movimento = TMovimentoVenda::mvSaidaVenda;
+    m.ProdutoID = aProdutoID;
+    m.Quantidade = aQuantidade;
+    m.ValorUnitario = aValorUnitario;
+    m.Documento = QStringLiteral("VENDA-") + aOrigemTela;
+    m.NumeroDocumento = aNumeroVenda;
+    m.Observacao = QStringLiteral("Venda realizada via ") + aOrigemTela;
+    m.UsuarioID = aUsuarioID;
+    m.LocalEstoque = QStringLiteral("LOJA");
+    m.ReferenciaID = numeroDaVenda(aNumeroVenda);
+    m.PermiteEstoqueNegativo = aPermiteEstoqueNegativo;
+    movimentar(ATransacao, m);
+}
+
 bool TUtilitarios::MovimentarEstoqueVenda(db::Transaction& ATransacao, int aProdutoID, double aQuantidade,
                                           double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID,
                                           const QString& aOrigemTela, std::optional<bool> aPermiteEstoqueNegativo)
 {
     try {
-        TMovimentoEstoqueVenda m;
-        m.Movimento = TMovimentoVenda::mvSaidaVenda;
-        m.ProdutoID = aProdutoID;
-        m.Quantidade = aQuantidade;
-        m.ValorUnitario = aValorUnitario;
-        m.Documento = QStringLiteral("VENDA-") + aOrigemTela;
-        m.NumeroDocumento = aNumeroVenda;
-        m.Observacao = QStringLiteral("Venda realizada via ") + aOrigemTela;
-        m.UsuarioID = aUsuarioID;
-        m.LocalEstoque = QStringLiteral("LOJA");
-        m.ReferenciaID = numeroDaVenda(aNumeroVenda);
-        m.PermiteEstoqueNegativo = aPermiteEstoqueNegativo;
-        movimentar(ATransacao, m);
+        LancarSaidaEstoqueVenda(ATransacao, aProdutoID, aQuantidade, aValorUnitario, aNumeroVenda, aUsuarioID,
+                                aOrigemTela, aPermiteEstoqueNegativo);
         return true;
     } catch (const std::exception& e) {
         TSistemaMensagens::Erro(QStringLiteral("Erro ao movimentar estoque: ") + MensagemDoErro(e));

@@ -162,6 +162,7 @@ TTesteSaldoOrigem TAberturaCaixa::TestarSaldoOrigem(db::Transaction& t, TTipoOri
 
 int TAberturaCaixa::Abrir(const TDadosAbertura& ADados)
 {
+    FDevolucoes.clear();
     try {
         // A money operation (finance/caixa/TransacaoDinheiro.h): a wait for another terminal is
         // said in words while it lasts.
@@ -202,6 +203,7 @@ int TAberturaCaixa::Abrir(const TDadosAbertura& ADados)
             const int id = q.field(QStringLiteral("ID")).asInt();
             if (!ADados.Valor.isZero())
                 RegistrarContrapartida(t, ADados, id, hora);
+            FDevolucoes = TGavetaCaixa::DevolverPendentes(t, FContexto);
             return id;
         });
         TLogFinanceiro::Sucesso(FormularioLog::Caixa, QStringLiteral("ABERTURA_SUCESSO"),

@@ -7,6 +7,7 @@
 // above 0, the origin's debit line with its balance moved and the shift's 'ABERTURA' credit line;
 // any failure rolls all of it back.
 #include "finance/caixa/ContextoCaixa.h"
+#include "finance/caixa/GavetaCaixa.h"
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 
@@ -95,7 +96,13 @@ public:
     // it is debited. A second opening of the user on this terminal, or an origin whose balance no
     // longer covers the amount, raises TRecusaAbertura (with the warning the screen shows; not
     // logged as an error) and nothing is written.
+    //
+    // The refunds of cancelled sales this terminal owes (cancelled with no shift open here,
+    // TGavetaCaixa::CobrirEstornoVenda) are booked in the new shift in the same transaction
+    // (TGavetaCaixa::DevolverPendentes); DevolucoesPendentes tells which.
     int Abrir(const TDadosAbertura& ADados);
+    // The refunds the last Abrir booked in the new shift; empty when none.
+    const QList<TDevolucaoPendente>& DevolucoesPendentes() const { return FDevolucoes; }
 
     // "BANCO" or "COFRE".
     static QString NomeTipo(TTipoOrigem ATipo);
@@ -113,6 +120,7 @@ private:
 
     db::Database& FBanco;
     TContextoCaixa FContexto;
+    QList<TDevolucaoPendente> FDevolucoes;
 };
 
 } // namespace tolv::finance

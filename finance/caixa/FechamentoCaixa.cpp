@@ -1,5 +1,6 @@
 #include "finance/caixa/FechamentoCaixa.h"
 
+#include "app/banco/LeituraTravada.h"
 #include "app/banco/TransacaoPropria.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "app/log/ClassificacaoErros.h"
@@ -17,6 +18,20 @@
 namespace tolv::finance {
 
 using core::Currency;
+
+TCaixaAlterado::TCaixaAlterado(const TResumoCaixa& AAntes, const TResumoCaixa& AAgora)
+    : core::Error(Texto(AAntes, AAgora)), Resumo(AAgora)
+{
+}
+
+QString TCaixaAlterado::Texto(const TResumoCaixa& AAntes, const TResumoCaixa& AAgora)
+{
+    return QStringLiteral("Houve lançamentos no caixa depois que os dados foram carregados: o saldo calculado passou "
+                          "de R$ %1 para R$ %2 (entradas R$ %3, saídas R$ %4).\r\n\r\nO caixa não foi fechado. Confira "
+                          "os valores atualizados e o dinheiro da gaveta e confirme o fechamento novamente.")
+        .arg(AAntes.SaldoCalculado.formatBR(2), AAgora.SaldoCalculado.formatBR(2), AAgora.TotalEntradas.formatBR(2),
+             AAgora.TotalSaidas.formatBR(2));
+}
 
 Currency TDadosFechamento::Diferenca() const
 {
@@ -115,7 +130,18 @@ void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
         // A money operation (finance/caixa/TransacaoDinheiro.h): a sale being booked into the shift
         // from another screen is waited for in words.
         EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
-            const TTotaisEspecie& especies = ADados.Resumo.Especies;
+            // The shift's row locked first: every line booked before is read, and none is booked
+            // into it until the closing is written.
+            {
+                db::Query trava(FBanco, t, QStringLiteral("SELECT ID FROM CAIXA WHERE ID = :ID_CAIXA WITH LOCK"));
+                trava.setInt(QStringLiteral("ID_CAIXA"), ADados.IdCaixa);
+                app::AbrirTravando(trava);
+            }
+            const TLinhasCaixa caixa = LerLinhas(t, ADados.IdCaixa, FContexto.Empresa);
+            const TResumoCaixa resumo = TSaldoCaixa::Calcular(caixa.SaldoInicial, caixa.Linhas);
+            if (!(resumo == ADados.Resumo))
+                throw TCaixaAlterado(ADados.Resumo, resumo);
+            const TTotaisEspecie& especies = resumo.Especies;
             const QTime agora = QTime::currentTime();
             db::Query q(FBanco, t,
                         QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO', DATA_FECHA_CAIXA = :DATA_FECHA, "
@@ -150,6 +176,8 @@ void TFechamentoCaixa::Fechar(const TDadosFechamento& ADados)
             if (q.execute() != 1)
                 throw core::Error(QStringLiteral("O caixa %1 já foi fechado.").arg(ADados.IdCaixa));
         });
+    } catch (const TCaixaAlterado&) {
+        throw;
     } catch (const std::exception& erro) {
         TLogFinanceiro::Erro(FormularioLog::FechamentoCaixa, QStringLiteral("ERRO_FECHAR"),
                              QStringLiteral("Erro ao fechar caixa: ") + app::MensagemDoErro(erro));

@@ -6,6 +6,7 @@
 #include "finance/caixa/ContextoCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Currency.h"
+#include "platform/core/Errors.h"
 
 #include <QDate>
 #include <QString>
@@ -47,6 +48,17 @@ struct TDadosFechamento
     core::Currency Diferenca() const;
 };
 
+// The closing refused because the shift's lines no longer give the figures the cashier saw: a line
+// was booked into it (by another terminal, say) after they were loaded. Nothing was written; the
+// figures as the lines give them now are shown and the cashier confirms again.
+class TCaixaAlterado : public core::Error
+{
+public:
+    TCaixaAlterado(const TResumoCaixa& AAntes, const TResumoCaixa& AAgora);
+    TResumoCaixa Resumo; // the figures the lines give now
+    static QString Texto(const TResumoCaixa& AAntes, const TResumoCaixa& AAgora);
+};
+
 class TFechamentoCaixa
 {
 public:
@@ -73,9 +85,11 @@ public:
     // Marks the shift 'FECHADO' with the closing date and the clock time, the totals by species (card
     // and store credit too), the total received, the gross sales as F7 counts them (TVendasCaixa:
     // VLR_VENDA_BRUTA, no denied sale in it), the difference and the texts, in a
-    // transaction of its own, and logs "CAIXA_FECHADO". Only a shift still open is closed: otherwise
-    // core::Error "O caixa <id> já foi fechado." and nothing changes. Failures are logged
-    // ("ERRO_FECHAR") and raised.
+    // transaction of its own, and logs "CAIXA_FECHADO". The figures stored are those of the lines
+    // read under the shift's lock, so no line booked meanwhile is left out of them: when they are
+    // not ADados.Resumo (what the cashier saw and counted against), TCaixaAlterado and nothing
+    // changes. Only a shift still open is closed: otherwise core::Error "O caixa <id> já foi
+    // fechado." and nothing changes. Failures are logged ("ERRO_FECHAR") and raised.
     void Fechar(const TDadosFechamento& ADados);
 
 private:

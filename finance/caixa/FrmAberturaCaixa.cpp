@@ -276,6 +276,10 @@ void TfrmAberturaCaixa::btnAbrirClick()
         dados.IdOrigem = idOrigem;
         FIdCaixa = FServico->Abrir(dados);
         TSistemaMensagens::Sucesso(QStringLiteral("Caixa aberto com sucesso!"));
+        // What this terminal owed the customers of sales cancelled with no shift open here.
+        if (!FServico->DevolucoesPendentes().isEmpty())
+            TSistemaMensagens::Atencao(TGavetaCaixa::TextoPendentes(FServico->DevolucoesPendentes()),
+                                       QStringLiteral("Devolução a clientes"));
         accept();
     } catch (const TRecusaAbertura& recusa) {
         // Another terminal opened the shift or took the origin's money meanwhile.

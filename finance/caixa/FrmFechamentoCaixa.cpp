@@ -157,6 +157,16 @@ void TFrmFechamentoCaixa::MostrarResumo()
     CalcularDiferenca();
 }
 
+void TFrmFechamentoCaixa::AtualizarResumo(const TResumoCaixa& AResumo)
+{
+    // The balance the cashier counted stays as typed; the difference follows the new figures.
+    const QString informado = edtSaldoInformado->text();
+    FResumo = AResumo;
+    MostrarResumo();
+    edtSaldoInformado->setText(informado);
+    CalcularDiferenca();
+}
+
 bool TFrmFechamentoCaixa::CarregarDados()
 {
     try {
@@ -211,6 +221,23 @@ void TFrmFechamentoCaixa::btnFecharCaixaClick()
     // its real totals and the counted balance is checked against them.
     if (FIdCaixa != 0 && !FCarregado && !CarregarDados())
         return;
+    // A line booked into the shift since its figures were loaded (another terminal's sale or
+    // supply) is shown first, and the cashier confirms against it.
+    if (FIdCaixa != 0) {
+        try {
+            const TResumoCaixa agora = FServico->CarregarDados(FIdCaixa);
+            if (!(agora == FResumo)) {
+                const TResumoCaixa antes = FResumo;
+                AtualizarResumo(agora);
+                TSistemaMensagens::Avisar(TCaixaAlterado::Texto(antes, agora));
+                edtSaldoInformado->setFocus();
+                return;
+            }
+        } catch (const std::exception& erro) {
+            TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao carregar dados do caixa"));
+            return;
+        }
+    }
     CalcularDiferenca();
 
     TDadosFechamento dados;
@@ -237,6 +264,11 @@ void TFrmFechamentoCaixa::btnFecharCaixaClick()
         return;
     try {
         FServico->Fechar(dados);
+    } catch (const TCaixaAlterado& alterado) {
+        AtualizarResumo(alterado.Resumo);
+        TSistemaMensagens::Avisar(alterado.message());
+        edtSaldoInformado->setFocus();
+        return;
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro ao fechar caixa"));
         return;

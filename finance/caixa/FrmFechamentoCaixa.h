@@ -72,6 +72,8 @@ private:
     // Loads and shows the shift's figures; false when it failed (reported).
     bool CarregarDados();
     void MostrarResumo();
+    // Shows the figures the shift's lines give now, keeping the counted balance typed.
+    void AtualizarResumo(const TResumoCaixa& AResumo);
     void CalcularDiferenca();
 
     std::unique_ptr<Ui::FrmFechamentoCaixa> FUi;

@@ -6,6 +6,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <utility>
 
@@ -179,22 +180,35 @@ void TGavetaCaixa::ConferirSaida(db::Transaction& t, int AIdCaixa, Currency AVal
 }
 
 
-Currency TGavetaCaixa::CobrirEstornoVenda(db::Transaction& t, int AIDVenda, int AIdUsuario, const QString& AHistorico,
-                                          const TContextoCaixa& AContexto)
+TDevolucaoVenda TGavetaCaixa::CobrirEstornoVenda(db::Transaction& t, int AIDVenda, int AIdUsuario,
+                                                 const QString& AHistorico, const TContextoCaixa& AContexto)
 {
-    Currency devido;
+    TDevolucaoVenda devolucao;
     QList<std::pair<int, Currency>> saidas;
     try {
         saidas = SaidasDoEstorno(t, AIDVenda, AContexto);
-    } catch (const TDevolucaoSemCaixa&) {
-        // No open shift to give a closed shift's cash back from: the open shifts' own cash only;
-        // the closed shift keeps its lines.
+    } catch (const TDevolucaoSemCaixa& semCaixa) {
+        // No open shift here to give a closed shift's cash back from: the open shifts' own cash
+        // leaves now; the closed shift keeps its lines, and this terminal owes that cash until its
+        // next opening.
         saidas = DinheiroDaVenda(t, AIDVenda);
+        devolucao.Pendente = semCaixa.Valor;
+        devolucao.CaixaFechado = DinheiroDeCaixaFechado(t, AIDVenda).Caixa;
+        db::Query q(t.database(), t,
+                    QStringLiteral("UPDATE OR INSERT INTO CAIXA_DEVOLUCAO_PENDENTE (ID_VENDA, EMPRESA, NOME_TERMINAL, "
+                                   "ID_USUARIO) VALUES (:ID_VENDA, :EMPRESA, :NOME_TERMINAL, :ID_USUARIO) "
+                                   "MATCHING (ID_VENDA)"));
+        q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
+        q.setInt(QStringLiteral("EMPRESA"), AContexto.Empresa);
+        q.setString(QStringLiteral("NOME_TERMINAL"), AContexto.Terminal);
+        q.setInt(QStringLiteral("ID_USUARIO"), AContexto.UsuarioID);
+        q.execute();
     }
     for (const auto& [caixa, dinheiro] : saidas) {
         const Currency valor = dinheiro.rounded(2);
         if (valor <= Currency())
             continue;
+        devolucao.Saidas.append({caixa, valor});
         TravarCaixa(t, caixa);
         const Currency saldo = SaldoDinheiro(t, caixa);
         if (saldo >= valor)
@@ -212,9 +226,9 @@ Currency TGavetaCaixa::CobrirEstornoVenda(db::Transaction& t, int AIDVenda, int 
         db::Query q(t.database(), t,
                     QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, "
                                    "HISTORICO, DC, VLR_CREDITO, VLR_DEBITO, EFETIVADO, ESTORNADO, STATUS_MOVIMENTO, "
-                                   "ID_USUARIO, ESPECIE, OBSERVACOES) SELECT ID, EMPRESA, CURRENT_DATE, CURRENT_TIME, "
-                                   ":TIPO, :HISTORICO, :DC, :VALOR, 0, 'SIM', 'NAO', 'ATIVO', :ID_USUARIO, 'DINHEIRO', "
-                                   ":OBSERVACOES FROM CAIXA WHERE ID = :ID_CAIXA"));
+                                   "ID_USUARIO, ESPECIE, NOME_TERMINAL, OBSERVACOES) SELECT ID, EMPRESA, CURRENT_DATE, "
+                                   "CURRENT_TIME, :TIPO, :HISTORICO, :DC, :VALOR, 0, 'SIM', 'NAO', 'ATIVO', :ID_USUARIO, "
+                                   "'DINHEIRO', NOME_TERMINAL, :OBSERVACOES FROM CAIXA WHERE ID = :ID_CAIXA"));
         q.setString(QStringLiteral("TIPO"), TipoMovimento::Suprimento);
         q.setString(QStringLiteral("HISTORICO"), AHistorico.left(250));
         q.setString(QStringLiteral("DC"), DC::Credito);
@@ -224,10 +238,87 @@ Currency TGavetaCaixa::CobrirEstornoVenda(db::Transaction& t, int AIDVenda, int 
                     QStringLiteral("Devolução de venda cancelada além do dinheiro do caixa"));
         q.setInt(QStringLiteral("ID_CAIXA"), caixa);
         q.execute();
-        devido += falta;
+        devolucao.Devido += falta;
     }
     DevolverDeCaixaFechado(t, AIDVenda, AContexto);
-    return devido;
+    return devolucao;
+}
+
+QList<TDevolucaoPendente> TGavetaCaixa::DevolverPendentes(db::Transaction& t, const TContextoCaixa& AContexto)
+{
+    QList<int> vendas;
+    {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT ID_VENDA FROM CAIXA_DEVOLUCAO_PENDENTE WHERE EMPRESA = :EMPRESA "
+                                   "AND NOME_TERMINAL = :NOME_TERMINAL ORDER BY ID_VENDA"));
+        q.setInt(QStringLiteral("EMPRESA"), AContexto.Empresa);
+        q.setString(QStringLiteral("NOME_TERMINAL"), AContexto.Terminal);
+        for (q.open(); !q.eof(); q.next())
+            vendas.append(q.field(0).asInt());
+    }
+    QList<TDevolucaoPendente> devolvidas;
+    for (const int venda : vendas) {
+        // Taken once: an opening of this terminal at the same moment finds it gone.
+        db::Query apaga(t.database(), t, QStringLiteral("DELETE FROM CAIXA_DEVOLUCAO_PENDENTE WHERE ID_VENDA = :ID_VENDA"));
+        apaga.setInt(QStringLiteral("ID_VENDA"), venda);
+        if (apaga.execute() <= 0)
+            continue;
+        const Currency valor = DinheiroDeCaixaFechado(t, venda).Valor;
+        if (valor <= Currency())
+            continue;
+        CobrirEstornoVenda(t, venda, AContexto.UsuarioID,
+                           QStringLiteral("Venda %1 cancelada: devolução pendente além do dinheiro do caixa").arg(venda),
+                           AContexto);
+        devolvidas.append({venda, valor});
+    }
+    return devolvidas;
+}
+
+QString TGavetaCaixa::TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoes)
+{
+    if (ADevolucoes.isEmpty())
+        return {};
+    Currency total;
+    QStringList linhas;
+    for (const TDevolucaoPendente& d : ADevolucoes) {
+        total += d.Valor;
+        linhas << QStringLiteral("Venda %1: R$ %2").arg(d.Venda).arg(d.Valor.formatBR(2));
+    }
+    return QStringLiteral("Este terminal devia a devolução em dinheiro de vendas canceladas sem caixa aberto. Ela foi "
+                          "lançada neste caixa agora:")
+           + Quebra + linhas.join(Quebra) + Quebra + Quebra
+           + QStringLiteral("Entregue R$ %1 aos clientes, tirados desta gaveta.").arg(total.formatBR(2));
+}
+
+QString TGavetaCaixa::TextoPendente(int ACaixaFechado, Currency AValor)
+{
+    return QStringLiteral("O dinheiro desta venda (R$ %1) foi recebido no caixa %2, que já foi fechado, e não há caixa "
+                          "aberto neste terminal para devolvê-lo: a devolução de R$ %1 ao cliente fica devida por este "
+                          "terminal e será lançada no próximo caixa aberto aqui.")
+        .arg(AValor.formatBR(2))
+        .arg(ACaixaFechado);
+}
+
+Currency TDevolucaoVenda::Total() const
+{
+    Currency total;
+    for (const auto& saida : Saidas)
+        total += saida.second;
+    return total;
+}
+
+QString TDevolucaoVenda::Texto() const
+{
+    QStringList partes;
+    for (const auto& [caixa, valor] : Saidas)
+        partes << QStringLiteral("Devolva ao cliente R$ %1 em dinheiro, tirados da gaveta do caixa %2.")
+                      .arg(valor.formatBR(2))
+                      .arg(caixa);
+    if (Devido > Currency())
+        partes << TGavetaCaixa::TextoDevido(Devido);
+    if (Pendente > Currency())
+        partes << TGavetaCaixa::TextoPendente(CaixaFechado, Pendente);
+    return partes.join(Quebra + Quebra);
 }
 
 Currency TGavetaCaixa::DevolverDeCaixaFechado(db::Transaction& t, int AIDVenda, const TContextoCaixa& AContexto)
@@ -268,10 +359,16 @@ QString TGavetaCaixa::TextoDevido(Currency AValor)
         .arg(AValor.formatBR(2));
 }
 
-void TGavetaCaixa::ConferirEstornoVenda(db::Transaction& t, int AIDVenda, const TContextoCaixa& AContexto)
+QList<std::pair<int, Currency>> TGavetaCaixa::ConferirEstornoVenda(db::Transaction& t, int AIDVenda,
+                                                                   const TContextoCaixa& AContexto)
 {
-    for (const auto& [caixa, valor] : SaidasDoEstorno(t, AIDVenda, AContexto))
+    QList<std::pair<int, Currency>> saidas;
+    for (const auto& [caixa, valor] : SaidasDoEstorno(t, AIDVenda, AContexto)) {
         ConferirSaida(t, caixa, valor);
+        if (valor.rounded(2) > Currency())
+            saidas.append({caixa, valor.rounded(2)});
+    }
+    return saidas;
 }
 
 QString TGavetaCaixa::SqlSaldoDinheiro(const QString& AAlias)

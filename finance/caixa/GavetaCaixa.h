@@ -10,6 +10,11 @@
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 
+#include <QList>
+#include <QString>
+
+#include <utility>
+
 namespace tolv::db {
 class Transaction;
 }
@@ -40,6 +45,29 @@ public:
     static QString Texto(int ACaixaFechado, core::Currency AValor);
 };
 
+// What a cancelled sale's cash given back came to: what leaves each drawer now, what a drawer did
+// not hold and was booked as the supply it owes, and what this terminal, with no shift open, owes
+// the customer until its next opening.
+struct TDevolucaoVenda
+{
+    QList<std::pair<int, core::Currency>> Saidas; // shift, cash handed back out of its drawer now
+    core::Currency Devido;                        // booked as a supply: the drawers did not hold it
+    core::Currency Pendente;                      // owed by this terminal, booked at its next opening
+    int CaixaFechado = 0;                         // the first closed shift that received it (Pendente)
+
+    core::Currency Total() const;
+    // What the cashier is told: the amount to hand back and the drawer it leaves, the supply the
+    // drawer owes, the amount this terminal owes until its next opening; empty when nothing.
+    QString Texto() const;
+};
+
+// A refund owed by a terminal booked at its opening.
+struct TDevolucaoPendente
+{
+    int Venda = 0;
+    core::Currency Valor;
+};
+
 class TGavetaCaixa
 {
 public:
@@ -68,8 +96,9 @@ public:
     // since keeps its lines as its closing counted them: the cash received there leaves the open
     // shift of AContexto's user on this terminal (ConferirSaida of it there, beside that shift's own
     // cash of the sale); without such a shift, TDevolucaoSemCaixa, nothing written.
-    static void ConferirEstornoVenda(db::Transaction& ATransacao, int AIDVenda,
-                                     const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
+    // Returns what leaves each drawer (shift, cash), the shifts holding none left out.
+    static QList<std::pair<int, core::Currency>> ConferirEstornoVenda(
+        db::Transaction& ATransacao, int AIDVenda, const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
 
     // A sale SEFAZ already cancelled gives its cash back whatever its drawers hold now (the
     // cancellation cannot be refused any more): for each open shift that gives cash of sale
@@ -78,11 +107,21 @@ public:
     // history AHistorico, its supply totals moved) — the money the shop must put into the drawer
     // to give the customer back — so the drawer never counts below zero once the sale's lines are
     // reversed; then the cash received in shifts closed since is given back (DevolverDeCaixaFechado).
-    // Returns the total the drawers owe (0 when they held it all). Call it before reversing the
-    // lines (app::EstornarCaixaVenda, which leaves a closed shift's lines as they are).
-    static core::Currency CobrirEstornoVenda(db::Transaction& ATransacao, int AIDVenda, int AIdUsuario,
-                                             const QString& AHistorico,
-                                             const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
+    // With no open shift of AContexto's user on this terminal, that cash is owed by this terminal
+    // (a CAIXA_DEVOLUCAO_PENDENTE row, once per sale), booked at its next opening
+    // (DevolverPendentes). Returns what leaves each drawer, what they owe and what stays owed. Call
+    // it before reversing the lines (app::EstornarCaixaVenda, which leaves a closed shift's lines
+    // as they are).
+    static TDevolucaoVenda CobrirEstornoVenda(db::Transaction& ATransacao, int AIDVenda, int AIdUsuario,
+                                              const QString& AHistorico,
+                                              const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
+    // At the opening of a shift on AContexto's terminal, in the opening's transaction (the new
+    // shift is AContexto's open shift there): the refunds this terminal owes (CobrirEstornoVenda
+    // without a shift) booked in it as CobrirEstornoVenda books them, and no longer owed. Returns
+    // them, by sale.
+    static QList<TDevolucaoPendente> DevolverPendentes(db::Transaction& ATransacao, const TContextoCaixa& AContexto);
+    // "Devolução pendente de vendas canceladas lançada neste caixa: ..." with the total to hand back.
+    static QString TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoes);
     // The cash of cancelled sale AIDVenda received in shifts closed since, not yet given back: a
     // debit line ('ESTORNO-VD', 'DINHEIRO', the sale's ID) in the open shift of AContexto's user on
     // this terminal. Once only: a second call finds it given back. Without an open shift nothing is
@@ -91,6 +130,8 @@ public:
                                                  const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
     // What the cashier is told of it: the drawer owes AValor to the customer, booked as a supply.
     static QString TextoDevido(core::Currency AValor);
+    // What the cashier is told of a refund owed by this terminal with no shift open.
+    static QString TextoPendente(int ACaixaFechado, core::Currency AValor);
 
     // The same rule as SaldoDinheiro as an expression of SQL, for the readers that list shifts: the
     // cash of the CAIXA row aliased AAlias.

@@ -78,6 +78,8 @@ struct TTotaisEspecie
     core::Currency Cartao() const;
     // The six species fields summed, rounded to the cent.
     core::Currency TotalRecebido() const;
+
+    bool operator==(const TTotaisEspecie&) const = default;
 };
 
 // What the closing shows and stores.
@@ -88,6 +90,8 @@ struct TResumoCaixa
     core::Currency TotalSaidas;
     core::Currency SaldoCalculado;
     TTotaisEspecie Especies;
+
+    bool operator==(const TResumoCaixa&) const = default;
 };
 
 // The cash screen's totals of a shift, over every line: debits of all lines; credits of the card,

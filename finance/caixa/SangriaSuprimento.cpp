@@ -188,10 +188,12 @@ int TSangriaSuprimento::InserirLinhaCaixa(db::Transaction& t, TOperacaoCaixa AOp
     db::Query q(FBanco, t,
                 QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, "
                                "HISTORICO, DC, VLR_CREDITO, VLR_DEBITO, EFETIVADO, STATUS_MOVIMENTO, ID_USUARIO, ESPECIE, "
-                               "OBSERVACOES) VALUES (:ID_CAIXA, :EMPRESA, CURRENT_DATE, :HORA_MOVIMENTO, :TIPO, "
-                               ":HISTORICO, :DC, :VLR_CREDITO, :VLR_DEBITO, 'SIM', 'ATIVO', :ID_USUARIO, 'DINHEIRO', "
-                               ":OBSERVACOES) RETURNING CODIGO"));
+                               "OBSERVACOES, NOME_TERMINAL) VALUES (:ID_CAIXA, :EMPRESA, CURRENT_DATE, :HORA_MOVIMENTO, "
+                               ":TIPO, :HISTORICO, :DC, :VLR_CREDITO, :VLR_DEBITO, 'SIM', 'ATIVO', :ID_USUARIO, 'DINHEIRO', "
+                               ":OBSERVACOES, :NOME_TERMINAL) RETURNING CODIGO"));
     q.setInt(QStringLiteral("ID_CAIXA"), ADados.IdCaixa);
+    // The terminal that moved the money, as on the sales' lines.
+    q.setString(QStringLiteral("NOME_TERMINAL"), FContexto.Terminal);
     q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
     q.setTime(QStringLiteral("HORA_MOVIMENTO"), AHora);
     q.setString(QStringLiteral("TIPO"), sangria ? TipoMovimento::Sangria : TipoMovimento::Suprimento);

@@ -57,7 +57,8 @@ const char* const SqlComprasMes =
 // Each source summed per account in its own derived table, so that no sum is repeated by the rows
 // of another. The titles are what the settled ones paid (interest and fines in it, a discount out
 // of it), as SP_DRE sums them: a title paid in parts counts each part once, on its own title and
-// on its complementary one, which keeps the parent's account. The sales are the sold ones and the
+// on its complementary one, which keeps the parent's account; a receivable cancelled with its sale
+// (MOTIVO_BAIXA 999: its payment day is the cancellation's, nothing was received) is none. The sales are the sold ones and the
 // cancelled ones, which their cancellation moved to the company's account of cancelled sales; a
 // cancelled sale was issued first, so it is in the company's sales account too, as SP_DRE counts
 // it (gross revenue, then the deduction); without a sales account of its company in the chart it is
@@ -78,7 +79,7 @@ const char* const SqlDREPorConta =
     "GROUP BY CONTA) VD ON VD.CONTA = PC.CODIGO "
     "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR_PAGO) AS TOTAL FROM FIN_CTARECEBER "
     "WHERE EMPRESA = :EMPRESA AND QUITADO = 'SIM' AND DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
-    "GROUP BY ID_PLANO_CONTA) CR ON CR.CONTA = PC.CODIGO "
+    "AND COALESCE(MOTIVO_BAIXA, 0) <> 999 GROUP BY ID_PLANO_CONTA) CR ON CR.CONTA = PC.CODIGO "
     "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR_PAGO) AS TOTAL FROM FIN_CTAPAGAR "
     "WHERE EMPRESA = :EMPRESA AND QUITADO = 'SIM' AND DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
     "GROUP BY ID_PLANO_CONTA) CP "

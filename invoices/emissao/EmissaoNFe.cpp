@@ -36,6 +36,7 @@
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/toolkit/ChaveAcesso.h"
@@ -171,18 +172,21 @@ TEmissaoNFe::TResultado TEmissaoNFe::Transmitir(int aVenda)
         return TResultado::SemVenda;
     }
     const QString codigo = Texto(FLinha, QStringLiteral("NFE_SITUACAOCODIGO"));
-    if (codigo == QLatin1String("7"))
-        return ReenviarContingencia();
-    // An authorised NF-e whose closing did not happen (it failed after the result was written) is
-    // closed now, without sending it again.
-    if (fiscal::CodigosAutorizada().contains(codigo) && Texto(FLinha, QStringLiteral("STATUS")) == QLatin1String("TRANSMITIDO")) {
+    const QString status = Texto(FLinha, QStringLiteral("STATUS"));
+    // An issued NF-e whose closing did not happen (it failed after the result was written) is
+    // closed now, without sending it again; a contingency one is then sent as it was stored.
+    const bool emitida = codigo == QLatin1String("7") || fiscal::CodigosAutorizada().contains(codigo);
+    if (emitida && (status == QLatin1String("TRANSMITIDO") || status == QLatin1String("CONTIGENCIA"))) {
         const int forma = Inteiro(FLinha, QStringLiteral("ID_FORMAPAGTO"));
         FTipoPagamento = forma <= 0 ? QString() : app::EmLeituraPropria(FBanco, [forma](db::Transaction& t) {
             return app::TUtilitarios::GetTipoPagamento(t, forma);
         });
         Executar(&TTempos::Fechamento, [&] { Fechar(); });
-        return TResultado::Autorizada;
+        if (codigo != QLatin1String("7"))
+            return TResultado::Autorizada;
     }
+    if (codigo == QLatin1String("7"))
+        return ReenviarContingencia();
     // Only an open NF-e (or one SEFAZ reported as a duplicate) is issued: one authorised, denied or
     // cancelled before is never composed, closed or booked again.
     if (!codigo.isEmpty() && codigo != QLatin1String("1") && codigo != QLatin1String("4")) {
@@ -707,6 +711,10 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
         q.setString(QStringLiteral("STATUS"), status);
         q.setInt(QStringLiteral("VENDA"), FVenda);
         q.execute();
+        // A denied NF-e is no sale: nothing of it is owed, so its instalments are cancelled with
+        // the denial, and the customer's credit is free again.
+        if (aResultado == TResultado::Negada)
+            app::TUtilitarios::CencelaParcela(t, FVenda);
         // The document with SEFAZ's answer kept beside the sale, for every terminal and restore.
         if (aResultado == TResultado::Autorizada || aResultado == TResultado::Negada)
             app::TRegistroVenda::GuardarAposEnvio(t, FVenda, app::TDocumentoAposEnvio::Processado, nota.NumID(),
@@ -721,9 +729,36 @@ void TEmissaoNFe::Fechar()
 {
     FEntrada = {};
     FEntradaEmAberto = {};
-    // A money operation as every other (finance/caixa/TransacaoDinheiro.h): the drawer's row held by
-    // another terminal is waited for in words; a conflict that outlasts the wait leaves the sale
-    // authorised and not closed (TMovimentoConcorrente), closed by the next transmission.
+    // A money operation as every other (finance/caixa/TransacaoDinheiro.h): the drawer's row or a
+    // product's row held by another terminal is waited for in words and the whole closing runs
+    // again; a conflict that outlasts the wait, or any other failure, leaves the sale issued and
+    // not closed, with nothing of the closing written, and the operator is told so: the next
+    // transmission closes it.
+    try {
+        FecharEmTransacao();
+    } catch (const std::exception& e) {
+        app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("Fechamento da NF-e da venda %1").arg(FVenda));
+        throw core::Error(FechamentoPendente(Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL")), TextoDe(e)));
+    }
+    Reler();
+    TFecharEspera fechar;
+    if (FEntrada > 0)
+        app::TSistemaMensagens::Informar(app::AvisoEntrada(FEntrada), QStringLiteral("Contas a Receber"));
+    else if (FEntradaEmAberto > 0)
+        app::TSistemaMensagens::Atencao(app::AvisoEntradaEmAberto(FEntradaEmAberto), QStringLiteral("Contas a Receber"));
+}
+
+QString TEmissaoNFe::FechamentoPendente(int aNumero, const QString& aMotivo)
+{
+    return QStringLiteral("A NF-e nº %1 foi emitida, mas a venda não foi fechada: o pagamento, a baixa do estoque e o "
+                          "faturamento do pedido não foram gravados.\r%2\rTransmita a NF-e de novo (F3) para concluir "
+                          "o fechamento; ela não será enviada outra vez.")
+        .arg(aNumero)
+        .arg(aMotivo.trimmed());
+}
+
+void TEmissaoNFe::FecharEmTransacao()
+{
     finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
         FEntrada = {};
         FEntradaEmAberto = {};
@@ -743,12 +778,6 @@ void TEmissaoNFe::Fechar()
         if (pedido > 0)
             app::TUtilitarios::SQLUpdatePedidoStatus(t, pedido, QStringLiteral("FATURADO"));
     });
-    Reler();
-    TFecharEspera fechar;
-    if (FEntrada > 0)
-        app::TSistemaMensagens::Informar(app::AvisoEntrada(FEntrada), QStringLiteral("Contas a Receber"));
-    else if (FEntradaEmAberto > 0)
-        app::TSistemaMensagens::Atencao(app::AvisoEntradaEmAberto(FEntradaEmAberto), QStringLiteral("Contas a Receber"));
 }
 
 void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
@@ -842,11 +871,19 @@ void TEmissaoNFe::BaixarEstoque(db::Transaction& aTransacao)
         const double quantidade = item.value(QStringLiteral("QUANTIDADE")).toDouble();
         if (produto <= 0 || quantidade <= 0)
             continue;
-        // The document is issued: its exits are recorded whatever the negative-stock setting.
-        if (!app::TUtilitarios::MovimentarEstoqueVenda(aTransacao, produto, quantidade,
+        // The document is issued: its exits are recorded whatever the negative-stock setting. A
+        // product row another terminal holds reaches the closing's retry as the engine raised it.
+        try {
+            app::TUtilitarios::LancarSaidaEstoqueVenda(aTransacao, produto, quantidade,
                                                        item.value(QStringLiteral("VLR_UNIT")).toDouble(),
-                                                       QString::number(FVenda), usuario, QStringLiteral("NFE"), true))
-            throw core::Error(QStringLiteral("A NF-e foi emitida, mas a venda não foi fechada: falha na baixa do estoque."));
+                                                       QString::number(FVenda), usuario, QStringLiteral("NFE"), true);
+        } catch (const db::DatabaseError& e) {
+            if (e.isLockConflict())
+                throw;
+            throw core::Error(QStringLiteral("Falha na baixa do estoque do produto %1: %2").arg(produto).arg(TextoDe(e)));
+        } catch (const std::exception& e) {
+            throw core::Error(QStringLiteral("Falha na baixa do estoque do produto %1: %2").arg(produto).arg(TextoDe(e)));
+        }
     }
 }
 

@@ -14,7 +14,8 @@
 // - authorised (100, 150): that code, 'TRANSMITIDO' and then 'FECHADO';
 // - contingency: '7', 'FECHADO'; the stored signed document is sent later by Transmitir on the
 //   same row, with the same key, and closes, books and bills nothing again;
-// - denied (110, 301, 302): that code, the processed XML stored, 'ABERTO', nothing booked;
+// - denied (110, 301, 302): that code, the processed XML stored, 'ABERTO', nothing booked, and its
+//   receivables cancelled in the transaction that records the denial (nothing of it is owed);
 // - refused or not sent: '1' with the reason in NFE_SITUACAOSEFAZ, 'ABERTO', the number and the
 //   key's random code kept, so the next attempt sends the same key.
 // SEFAZ's service paused (108, 109) took nothing: the NF-e is issued in contingency, as without a
@@ -75,6 +76,9 @@ public:
     // issued while no shift is open on this terminal: a closed shift takes nothing after its
     // closing.
     static QString CaixaFechado(int aCaixa);
+    // What the operator is told when an issued NF-e (number aNumero) could not be closed, with the
+    // reason: nothing of the closing was written, and the next transmission closes it.
+    static QString FechamentoPendente(int aNumero, const QString& aMotivo);
 
     // How long each step of the last issue took, in milliseconds.
     struct TTempos
@@ -142,7 +146,10 @@ private:
     void GravarRetornoNFe(TResultado aResultado);
     // The closing: the payment booked, the stock taken, the sale closed, in one transaction; then
     // the cashier told of the instalment due today (taken now, or left owed without a drawer).
+    // Raises FechamentoPendente's text when the closing could not be made.
     void Fechar();
+    // The closing's transaction, run again on a lock conflict; raises when it could not be made.
+    void FecharEmTransacao();
     // The sale's money booked in the shift that takes it (finance::TGavetaCaixa::CaixaQueRecebe:
     // the sale's shift while open, else the user's open shift on this terminal, where the sale
     // moves; none leaves the lines in no shift), and the instalment due on the issue day settled

@@ -102,10 +102,12 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
 
     // SEFAZ has cancelled the NF-e: the row says so before anything else can fail, and its money
     // leaves the drawer with it (its shift lines reversed in the same transaction, what the drawer
-    // no longer held booked as a supply the drawer owes), as a cancelled NFC-e's does, whatever
-    // becomes of the rest of the undoing.
-    // A shift another terminal is writing is waited for in words, as by every money road; past
-    // every attempt nothing is written and the next try finds the cancellation registered.
+    // no longer held booked as a supply the drawer owes, what this terminal owes without a shift
+    // kept for its next opening, its titles and card instalments cancelled), as a cancelled
+    // NFC-e's does, whatever becomes of the rest of the undoing (its stock).
+    // A money operation: a drawer another terminal is writing is waited for, and the whole booking
+    // runs again (finance/caixa/TransacaoDinheiro.h).
+    // Past every attempt nothing is written and the next try finds the cancellation registered.
     try {
         const int plano = app::SessaoEmpresa().DadosEmpresa().PLA_CONTAS_VENDACANCELADA;
         finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
@@ -126,10 +128,13 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
                 q.setNull(QStringLiteral("PLANO"));
             q.setInt(QStringLiteral("CODIGO"), ACodigo);
             q.execute();
-            resposta.Devido = finance::TGavetaCaixa::CobrirEstornoVenda(
+            resposta.Devolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
                 t, ACodigo, app::SessaoUsuario().UsuarioID(),
                 QStringLiteral("NF-e %1 cancelada: devolução além do dinheiro do caixa").arg(nota.NumeroTexto()));
             app::EstornarCaixaVenda(t, ACodigo);
+            // Nothing of it is owed any more: its titles and card instalments go with its money.
+            app::TUtilitarios::CencelaParcela(t, ACodigo);
+            app::TUtilitarios::SQLExcluirCtaCartao(t, ACodigo);
             // The cancellation's event kept beside the sale, for every terminal and restore.
             app::TRegistroVenda::GuardarAposEnvio(t, ACodigo, app::TDocumentoAposEnvio::Cancelamento, chave,
                                                   eventonfe::CancelamentoProcessado(FNFe, chave));

@@ -50,7 +50,7 @@ public:
     // refused with the withdrawal's warning, TSaldoInsuficienteCaixa, before SEFAZ hears of it) and
     // sent. Once SEFAZ registered it (eventonfe::RespostaRegistrada) the row is written with that
     // registration, the shift lines reversed (what a drawer no longer holds booked as the supply it
-    // owes, TRespostaEvento::Devido) and the sale undone. Every failure of the event is told by
+    // owes, TRespostaEvento::Devolucao) and the sale undone. Every failure of the event is told by
     // TMensagemSefaz as fiscal::EMensagemSefaz (no answer, never reached SEFAZ, a duplicate it could
     // not confirm, a refusal with its code and reason), nothing written, F4 again completing it.
     // The session's company and user.

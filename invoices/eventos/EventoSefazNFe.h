@@ -2,6 +2,7 @@
 // What the NF-e events of the list share: the stored XML loaded into the component's emptied
 // document list, the batch number, the first answer of an event sent and whether SEFAZ registered
 // it, and the stored events of an NF-e read back for their printouts.
+#include "finance/caixa/GavetaCaixa.h"
 #include "platform/core/Currency.h"
 
 #include <QString>
@@ -26,9 +27,10 @@ struct TRespostaEvento
     // A duplicate (573) whose registration could not be confirmed: why, in words (the query's
     // failure, or that it does not list the event yet); empty otherwise.
     QString Falha;
-    // What the drawers of the sale's cash owe once its cancellation was recorded: the cash they
-    // no longer held, booked as a supply (TGavetaCaixa::CobrirEstornoVenda); 0 when they held it.
-    core::Currency Devido;
+    // The sale's cash given back once its cancellation was recorded (TGavetaCaixa::CobrirEstornoVenda):
+    // what left each drawer, the cash they no longer held booked as a supply, what this terminal
+    // owes until its next opening.
+    finance::TDevolucaoVenda Devolucao;
 };
 
 namespace eventonfe {

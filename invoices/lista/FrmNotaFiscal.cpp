@@ -554,8 +554,10 @@ void TFrmNotaFiscal::btnCancelarClick()
         Carregar();
         TEmailNFe::EnviarEmailNFContador(Banco(), codigo, nfe, true);
         QString sucesso = QStringLiteral("Nota Fiscal ") + nota.NumeroTexto() + QStringLiteral(" cancelada com sucesso.");
-        if (resposta.Devido > core::Currency())
-            sucesso += QStringLiteral("\r\n\r\n") + finance::TGavetaCaixa::TextoDevido(resposta.Devido);
+        // What the cashier hands back, from which drawer, and what stays owed.
+        const QString devolucao = resposta.Devolucao.Texto();
+        if (!devolucao.isEmpty())
+            sucesso += QStringLiteral("\r\n\r\n") + devolucao;
         Mensagem(this, ui::MessageIcon::Information, sucesso, windowTitle());
 
         TFrmNotaFiscalSituacaoSEFAZ situacao(this);

@@ -65,8 +65,9 @@ QHash<int, QString>& Guardadas()
 QString TCancelamentoNFCe::TextoCancelada() const
 {
     QString texto = QStringLiteral("Venda cancelada com sucesso.");
-    if (FDevido > core::Currency())
-        texto += QStringLiteral("\r\n\r\n") + finance::TGavetaCaixa::TextoDevido(FDevido);
+    const QString devolucao = FDevolucao.Texto();
+    if (!devolucao.isEmpty())
+        texto += QStringLiteral("\r\n\r\n") + devolucao;
     return texto;
 }
 
@@ -172,7 +173,7 @@ bool TCancelamentoNFCe::Cancelar(int aIDVenda)
 
 bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
 {
-    FDevido = {};
+    FDevolucao = {};
     const QString numero = app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.NumeroNotaFiscal), 6);
     if (!VerificarArquivoXMLNFCe(aVenda.Arquivo))
         return false;
@@ -237,38 +238,43 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
         }
         const TRespostaEvento& resposta = *registrada;
         try {
-            // The sale's money leaves the drawer with the cancelled row, whatever becomes of the
-            // rest of the undoing (its stock, titles and card rows, done afterwards): under the
-            // shift's lock, what the drawer no longer holds is booked as the supply it owes. A shift
-            // another terminal is writing is waited for in words, as by every money road.
+            // The sale's money leaves the drawer with the cancelled row, with its titles and card
+            // rows, whatever becomes of the rest of the undoing (its stock, done afterwards): under
+            // the shift's lock, what the drawer no longer holds is booked as the supply it owes,
+            // and with no shift open here, what this terminal owes until its next opening.
+            // A money operation: a drawer another terminal is writing is waited for, and the whole
+            // booking runs again (finance/caixa/TransacaoDinheiro.h).
             const bool gravada = finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
                 if (!GravarCancelamento(t, aVenda.Codigo, true, FDataEvento, resposta.Motivo, resposta.cStat,
                                         resposta.Protocolo))
                     return false;
-                FDevido = finance::TGavetaCaixa::CobrirEstornoVenda(
+                FDevolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
                     t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
                     QStringLiteral("NFC-e %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
                 app::EstornarCaixaVenda(t, aVenda.Codigo);
+                // Nothing of it is owed any more: its titles and card instalments go with its money.
+                app::TUtilitarios::SQLExcluirCtaReceber(t, aVenda.Codigo);
+                app::TUtilitarios::SQLExcluirCtaCartao(t, aVenda.Codigo);
                 // The cancellation's event kept beside the sale, for every terminal and restore.
                 app::TRegistroVenda::GuardarAposEnvio(t, aVenda.Codigo, app::TDocumentoAposEnvio::Cancelamento, chave,
                                                       eventonfe::CancelamentoProcessado(FFiscalNFe, chave));
                 return true;
             });
             if (!gravada) {
-                FDevido = {};
+                FDevolucao = {};
                 TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
                 return false;
             }
         } catch (const finance::TMovimentoConcorrente& e) {
             // SEFAZ holds the cancellation; nothing of it was written here. The next try finds it
             // registered and records it.
-            FDevido = {};
+            FDevolucao = {};
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de NFC-e"));
             TSistemaMensagens::Avisar(eventonfe::RegistradoSemGravar(kNFCe, aVenda.NumeroNotaFiscal, concluir),
                                       kTituloCancelamento);
             return false;
         } catch (const std::exception& e) {
-            FDevido = {};
+            FDevolucao = {};
             TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de NFC-e"));
             TSistemaMensagens::Informar(QStringLiteral("Ocorreram erros ao gravar o evento no banco de dados\r\n") +
                                             TSistemaMensagens::TextoDoErro(e),
@@ -364,6 +370,7 @@ std::optional<TRespostaEvento> TCancelamentoNFCe::EnviarCancelamento(const TVend
 
 bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
 {
+    FDevolucao = {};
     const QString numero = app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.Codigo), 6);
     if (aVenda.Operacao == kCancelado) {
         TSistemaMensagens::Informar(QStringLiteral("Venda já foi cancelada."), kTituloCancelamento);
@@ -385,7 +392,8 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
         // Nothing went out of the database: the row and its stock, titles and cash lines are undone
         // in one transaction, so a product another terminal holds leaves the sale as it was.
         const bool gravada = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
-            finance::TGavetaCaixa::ConferirEstornoVenda(t, aVenda.Codigo);
+            FDevolucao = {};
+            FDevolucao.Saidas = finance::TGavetaCaixa::ConferirEstornoVenda(t, aVenda.Codigo);
             if (!GravarCancelamento(t, aVenda.Codigo, false, QDateTime::currentDateTime(), {}, 0, {}))
                 return false;
             finance::TGavetaCaixa::DevolverDeCaixaFechado(t, aVenda.Codigo);
@@ -393,13 +401,16 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
             return true;
         });
         if (!gravada) {
+            FDevolucao = {};
             TSistemaMensagens::Informar(QStringLiteral("Venda não encontrada para cancelamento"), kTituloCancelamento);
             return false;
         }
     } catch (const finance::TSaldoInsuficienteCaixa& recusa) {
+        FDevolucao = {};
         TSistemaMensagens::Avisar(recusa.message(), kTituloCancelamento);
         return false;
     } catch (const std::exception& e) {
+        FDevolucao = {};
         TSistemaMensagens::LogarExcecao(e, QStringLiteral("Cancelamento de venda"));
         TSistemaMensagens::Informar(QStringLiteral("Erro ao cancelar venda: ") + TSistemaMensagens::TextoDoErro(e),
                                     kTituloCancelamento);

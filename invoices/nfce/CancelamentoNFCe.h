@@ -7,6 +7,7 @@
 // The office's NFC-e list and the point of sale's list both drive it with their selected sale's
 // CODIGO. The justification dialog (TFrmNFCeCancelar) and the situation window
 // (TFrmInformacaoNFCe) are reached through two hooks, which tests replace.
+#include "finance/caixa/GavetaCaixa.h"
 #include "invoices/eventos/EventoSefazNFe.h"
 
 #include <QDateTime>
@@ -118,8 +119,12 @@ public:
     // What the drawers of the last NFC-e cancelled owe: the cash they no longer held when SEFAZ's
     // cancellation was recorded, booked as a supply (TGavetaCaixa::CobrirEstornoVenda); 0 when
     // they held it.
-    core::Currency DevidoPelaGaveta() const { return FDevido; }
-    // "Venda cancelada com sucesso.", followed by what the drawer owes when it owes something.
+    core::Currency DevidoPelaGaveta() const { return FDevolucao.Devido; }
+    // The cash of the last sale cancelled given back: what left each drawer, what they owe, what
+    // this terminal owes until its next opening (no shift open here).
+    const finance::TDevolucaoVenda& Devolucao() const { return FDevolucao; }
+    // "Venda cancelada com sucesso.", followed by what the cashier hands back and from which
+    // drawer, what the drawer owes and what this terminal owes, when there is any.
     QString TextoCancelada() const;
 
 private:
@@ -139,7 +144,7 @@ private:
     fiscal::TFiscalNFe& FFiscalNFe;
     QWidget* FParent = nullptr;
     QDateTime FDataEvento;
-    core::Currency FDevido;
+    finance::TDevolucaoVenda FDevolucao;
 };
 
 } // namespace tolv::invoices

@@ -522,6 +522,7 @@ void Canceladas(db::Database& banco, QStringList& quebras)
                  "(SELECT COALESCE(SUM(M.VLR_DEBITO - M.VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M "
                  "WHERE M.ID_VENDA = V.CODIGO AND M.TIPO_MOVIMENTO = 'ESTORNO-VD' AND M.ESTORNADO = 'NAO' "
                  "AND M.STATUS_MOVIMENTO = 'ATIVO') AS DEVOLVIDO, "
+                 "(SELECT COUNT(*) FROM CAIXA_DEVOLUCAO_PENDENTE D WHERE D.ID_VENDA = V.CODIGO) AS PENDENTE, "
                  "(SELECT COUNT(*) FROM FIN_CARTAO F WHERE F.IDVENDA = V.CODIGO) AS CARTOES, "
                  "(SELECT COUNT(*) FROM FIN_CTARECEBER R WHERE R.IDVENDA = V.CODIGO AND R.QUITADO IN ('SIM', 'NAO')) "
                  "AS TITULOS FROM VENDAS V WHERE V.OPERACAO = 'CANCELADO' ORDER BY V.CODIGO"))) {
@@ -529,11 +530,31 @@ void Canceladas(db::Database& banco, QStringList& quebras)
             quebras << QStringLiteral("cancelada: a venda %1 ainda tem %2 linha(s) de caixa, %3 parcela(s) de cartão "
                                       "e %4 título(s) vivos")
                            .arg(txt(r, "CODIGO"), txt(r, "LINHAS"), txt(r, "CARTOES"), txt(r, "TITULOS"));
-        // The cash a closed shift kept went back out of an open one, once.
-        if (!igual(num(r, "FECHADO"), num(r, "DEVOLVIDO")))
+        // The cash a closed shift kept went back out of an open one, once, or is owed by the
+        // terminal that cancelled it with no shift open until its next opening.
+        if (num(r, "PENDENTE") > 0) {
+            if (num(r, "DEVOLVIDO") > 0.00005 || num(r, "FECHADO") < 0.005)
+                quebras << QStringLiteral("cancelada: a venda %1 tem devolução pendente, mas recebeu %2 em dinheiro "
+                                          "em caixa já fechado e devolveu %3")
+                               .arg(txt(r, "CODIGO"), valor(num(r, "FECHADO")), valor(num(r, "DEVOLVIDO")));
+        } else if (!igual(num(r, "FECHADO"), num(r, "DEVOLVIDO"))) {
             quebras << QStringLiteral("cancelada: a venda %1 recebeu %2 em dinheiro em caixa já fechado e devolveu %3")
                            .arg(txt(r, "CODIGO"), valor(num(r, "FECHADO")), valor(num(r, "DEVOLVIDO")));
+        }
     }
+    // A refund owed by a terminal is of a cancelled sale.
+    for (const Row& r : db::readRows(banco, QStringLiteral("SELECT D.ID_VENDA FROM CAIXA_DEVOLUCAO_PENDENTE D "
+                                                           "JOIN VENDAS V ON V.CODIGO = D.ID_VENDA "
+                                                           "WHERE V.OPERACAO IS DISTINCT FROM 'CANCELADO'")))
+        quebras << QStringLiteral("cancelada: a venda %1 tem devolução pendente sem ter sido cancelada")
+                       .arg(txt(r, "ID_VENDA"));
+    // A denied NF-e is no sale: nothing of it is owed.
+    for (const Row& r : db::readRows(
+             banco, QStringLiteral("SELECT V.CODIGO, COUNT(*) AS TITULOS FROM VENDAS V JOIN FIN_CTARECEBER R "
+                                   "ON R.IDVENDA = V.CODIGO WHERE V.TIPO_NF = 'NFE' AND TRIM(V.NFE_SITUACAOCODIGO) "
+                                   "IN ('110', '301', '302') AND R.QUITADO = 'NAO' GROUP BY V.CODIGO ORDER BY 1")))
+        quebras << QStringLiteral("denegada: a NF-e da venda %1 ainda deixa %2 título(s) em aberto")
+                       .arg(txt(r, "CODIGO"), txt(r, "TITULOS"));
     // What a cancelled sale took from the stock came back, product by product.
     for (const Row& r : db::readRows(
              banco, QStringLiteral(

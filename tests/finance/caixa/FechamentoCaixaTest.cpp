@@ -212,6 +212,52 @@ TEST_F(FechamentoCaixaTest, CaixaJaFechadoNaoEFechadoDeNovo)
                                           .arg(id));
 }
 
+// Lines booked into the shift after the cashier loaded its figures (another terminal's supply from
+// the safe, an NF-e of this shift issued elsewhere): the closing stores no figure that leaves them
+// out. It refuses with the figures as the lines give them now, writes nothing, and once confirmed
+// against them stores exactly its lines, with no difference for a drawer holding them.
+TEST_F(FechamentoCaixaTest, StoresTheFiguresOfTheLinesItClosesReadUnderItsLock)
+{
+    const int id = caixaComVendas();
+    TFechamentoCaixa servico(banco(), contexto());
+    TDadosFechamento d = fechamento(servico, id);
+    const TResumoCaixa visto = d.Resumo;
+    gravar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, DC, VLR_CREDITO, ESPECIE, "
+                          "STATUS_MOVIMENTO, NOME_TERMINAL) VALUES (%1, 1, 'SUPRIMENTO', 'CREDITO', 20, 'DINHEIRO', "
+                          "'ATIVO', 'CAIXA02')")
+               .arg(id));
+    gravar(QStringLiteral("UPDATE CAIXA SET VLR_SUPRIMENTO = COALESCE(VLR_SUPRIMENTO, 0) + 20, "
+                          "QTD_SUPRIMENTOS = COALESCE(QTD_SUPRIMENTOS, 0) + 1 WHERE ID = %1")
+               .arg(id));
+    pagamento(id, "C-CREDITO", "CARTÃO CRÉDITO", 15);
+    confirmar();
+    // The balance counted as the shift now stands: 35,00 above the figures seen.
+    d.SaldoInformado = visto.SaldoCalculado + Currency(35);
+    d.Justificativa = QStringLiteral("Sobra");
+
+    TResumoCaixa agora;
+    try {
+        servico.Fechar(d);
+        ADD_FAILURE() << "closed with the figures loaded before";
+    } catch (const finance::TCaixaAlterado& e) {
+        agora = e.Resumo;
+        EXPECT_EQ(e.message(), finance::TCaixaAlterado::Texto(visto, e.Resumo));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("de R$ 225,00 para R$ 260,00"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(Texto(agora), "100,00|185,00|25,00|260,00|70,00|0,00|30,00|35,00|10,00|40,00");
+    EXPECT_EQ(valor("SELECT STATUS FROM CAIXA WHERE ID = :P0", {id}), "ABERTO");
+
+    // Confirmed again against the figures shown.
+    d.Resumo = agora;
+    d.Justificativa.clear();
+    EXPECT_EQ(d.Diferenca(), Currency());
+    servico.Fechar(d);
+    EXPECT_EQ(linhas("SELECT STATUS, VLR_CAIXA_DINHEIRO, VLR_CAIXA_CREDITO, VLR_TOTAL_RECEBIDO, VLR_DIFERENCA "
+                     "FROM CAIXA WHERE ID = :P0",
+                     {id}),
+              QStringList({"FECHADO|70|35|185|0"}));
+}
+
 // The user holds open shifts on three terminals: each terminal closes its own, never the newest of
 // another terminal.
 TEST_F(FechamentoCaixaTest, FechaOCaixaDesteTerminal)

@@ -157,6 +157,11 @@ TEST_F(DemonstrativosTest, DREPorContaSomaCadaOrigemUmaVez)
              "DESPESAS_JUROSVALOR, DESPESAS_MULTA) VALUES (1, 50, 200, 203, 'SIM', '2026-02-05', 2, 1)");
     executar("INSERT INTO FIN_CTARECEBER (EMPRESA, ID_PLANO_CONTA, VALOR, VALOR_PAGO, QUITADO, DATA_PAGTO) "
              "VALUES (1, 50, 100, 100, 'SIM', '2026-02-06')");
+    // A receivable cancelled with its sale carries the cancellation day as its payment day and
+    // received nothing: it is in no account.
+    executar("INSERT INTO FIN_CTARECEBER (EMPRESA, ID_PLANO_CONTA, VALOR, VALOR_PAGO, VALOR_SALDO, QUITADO, "
+             "DATA_PAGTO, MOTIVO_BAIXA, DESPESAS_JUROSVALOR) VALUES (1, 50, 130, 0, 0, 'CENCELADO', '2026-02-07', "
+             "999, 3)");
 
     // Each company's figures are its own, as the cards above them (the other company sold 50,00).
     const auto porConta = [&](int empresa) {

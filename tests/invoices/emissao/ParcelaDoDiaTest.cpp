@@ -18,6 +18,7 @@
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "finance/cofre/ConferenciaCaixa.h"
 #include "invoices/nfe/FaturamentoNFe.h"
+#include "masterdata/pessoas/CreditoCliente.h"
 #include "platform/db/Rows.h"
 
 namespace tolv::test {
@@ -213,8 +214,9 @@ TEST_F(ParcelaDoDiaTest, ACashNFeOfAClosedShiftGoesIntoTheOpenOneOrWaitsForIt)
 }
 
 // Roads (editor, sales order) × what becomes of the NF-e: the instalment due today is settled
-// exactly when its cash is in an open drawer. A draft left after "Gerar", a denied NF-e (302) and a
-// refused one (225) leave both instalments owed, with no cash line and no word asking for money; a
+// exactly when its cash is in an open drawer. A draft left after "Gerar" and a refused one (225)
+// leave both instalments owed, a denied NF-e (302) owes nothing (its instalments cancelled), all
+// with no cash line and no word asking for money; a
 // refused one issued after its shift was closed takes the day's cash into the shift now open on
 // this terminal (the sale moves there) and leaves the closed shift as its closing counted it.
 TEST_F(ParcelaDoDiaTest, SettledExactlyWhenItsCashIsInAnOpenDrawer)
@@ -240,7 +242,7 @@ TEST_F(ParcelaDoDiaTest, SettledExactlyWhenItsCashIsInAnOpenDrawer)
             presenter.answer(true);
             const int vistos = textos().size();
             ASSERT_EQ(transmitir(codigo), R::Negada) << textos().join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(titulos(codigo), aberto);
+            EXPECT_EQ(titulos(codigo), QStringLiteral("75|CENCELADO|0|CAIXA 75|CENCELADO|0|CAIXA"));
             EXPECT_EQ(dinheiroDaVenda(codigo), QStringList());
             EXPECT_FALSE(textos().mid(vistos).contains(kAviso));
             EXPECT_TRUE(LivrosEmOrdem(banco()));
@@ -287,6 +289,46 @@ TEST_F(ParcelaDoDiaTest, SettledExactlyWhenItsCashIsInAnOpenDrawer)
             EXPECT_TRUE(LivrosEmOrdem(banco()));
             caixa = novo;
         }
+    }
+}
+
+// A denied NF-e (302) is no sale, whatever its plan: every instalment is cancelled in the
+// transaction that records the denial, none is listed as owed nor counted in the customer's credit,
+// the sale keeps its number and denial and is not issued again, and no money moved.
+TEST_F(ParcelaDoDiaTest, ADeniedNFeOwesNothing)
+{
+    forma(11, QStringLiteral("FPCREDITOLOJA"), {0, 30});
+    forma(12, QStringLiteral("FPCREDITOLOJA"), {30, 60});
+    const struct
+    {
+        const char* plano;
+        int forma;
+    } planos[] = {{"0/30", 11}, {"30/60", 12}};
+    const auto utilizado = [this] {
+        return app::EmLeituraPropria(banco(), [](db::Transaction& t) { return masterdata::TCreditoCliente::LerUtilizado(t, 20); });
+    };
+    int codigo = 60;
+    for (const auto& p : planos) {
+        SCOPED_TRACE(p.plano);
+        vendaFaturada(++codigo, p.forma, false);
+        EXPECT_EQ(utilizado(), Currency(150));
+        conectado(true);
+        autorizar(chave(codigo), 302, "Uso Denegado: Irregularidade fiscal do destinatario");
+        presenter.answer(true);
+        ASSERT_EQ(transmitir(codigo), R::Negada) << textos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(linhas(QStringLiteral("SELECT QUITADO, VALOR_PAGO, VALOR_SALDO, MOTIVO_BAIXA FROM FIN_CTARECEBER "
+                                        "WHERE IDVENDA = :P0 ORDER BY PARCELA"),
+                         {codigo}),
+                  QStringList({"CENCELADO|0|0|999", "CENCELADO|0|0|999"}));
+        EXPECT_EQ(utilizado(), Currency());
+        EXPECT_EQ(linhas(QStringLiteral("SELECT NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = :P0"),
+                         {codigo}),
+                  QStringList{QStringLiteral("%1|302").arg(codigo)});
+        EXPECT_EQ(dinheiroDaVenda(codigo), QStringList());
+        // Issued again, it is refused before anything is sent, and stays owing nothing.
+        EXPECT_EQ(transmitir(codigo), R::JaTransmitida);
+        EXPECT_EQ(utilizado(), Currency());
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
     }
 }
 
@@ -346,6 +388,81 @@ TEST_F(ParcelaDoDiaOutroTerminalTest, TheDrawerHeldByAnotherTerminalIsAwaitedInW
     }
     outro->disconnect();
     presenter.setShowWindows(false);
+}
+
+// Another terminal holds a product's row (its stock being written there) while an NF-e is closed:
+// the closing waits for it in words, with no error box shown while it holds the drawer, and runs
+// again whole once the row is free: the sale closed with its cash line and every item's stock exit.
+TEST_F(ParcelaDoDiaOutroTerminalTest, TheStockHeldByAnotherTerminalIsAwaitedInWordsThenTheNFeIsClosedWhole)
+{
+    const QString espera = finance::TransacaoDinheiro::TituloEspera() + QLatin1Char('|')
+                           + finance::TransacaoDinheiro::TextoEspera();
+    conectado(false); // issued in contingency: closed at once
+    const Currency antes = gaveta();
+    criarVenda({{"NUMERO_NOTAFISCAL", 51}}, 51);
+    item(1, 1, 1, 100, 51);
+    item(2, 2, 2, 25, 51);
+    presenter.setShowWindows(true);
+    auto outro = db::Database::attach(banco().params());
+    presenter.answer(true);
+    {
+        OutroTerminalSegurando segura(*outro, QStringLiteral("UPDATE CAD_PRODUTOS SET DESCRICAO = DESCRICAO WHERE CODIGO = 2"),
+                                      finance::TransacaoDinheiro::TextoEspera());
+        ASSERT_EQ(transmitir(51), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(segura.Liberou);
+        EXPECT_TRUE(segura.Vistos.contains(espera)) << segura.Vistos.join(QLatin1Char('\n')).toStdString();
+    }
+    outro->disconnect();
+    presenter.setShowWindows(false);
+    EXPECT_FALSE(mostrou(QStringLiteral("Erro ao movimentar estoque")));
+    EXPECT_FALSE(mostrou(QStringLiteral("não foi fechada")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = 51")), "FECHADO");
+    EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, QUANTIDADE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 51 "
+                                    "AND TIPO_MOVIMENTO = 'S' ORDER BY PRODUTO_CODIGO")),
+              (QStringList{QStringLiteral("1|1"), QStringLiteral("2|2")}));
+    EXPECT_EQ(dinheiroDaVenda(51), QStringList{QStringLiteral("7|DINHEIRO|150")});
+    EXPECT_EQ(gaveta(), antes + Currency(150));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// A closing that cannot be made (here the stock's table refuses this sale's exits) leaves the
+// issued NF-e unclosed with nothing of the closing written, says so in words with what completes
+// it, and the next transmission closes it before anything else.
+TEST_F(ParcelaDoDiaTest, AClosingThatFailsIsToldAndCompletedByTheNextTransmission)
+{
+    conectado(false);
+    criarVenda({{"NUMERO_NOTAFISCAL", 52}}, 52);
+    item(1, 1, 1, 100, 52);
+    item(2, 2, 2, 25, 52);
+    executar(QStringLiteral("CREATE TRIGGER TESTE_RECUSA_SAIDA FOR MOV_ESTOQUE BEFORE INSERT AS BEGIN "
+                            "IF (NEW.REFERENCIA_ID = 52 AND NEW.PRODUTO_CODIGO = 2) THEN NEW.QUANTIDADE = 1 / 0; END"));
+    presenter.answer(true);
+    try {
+        transmitir(52);
+        ADD_FAILURE() << "the closing failed in silence";
+    } catch (const core::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(invoices::TEmissaoNFe::FechamentoPendente(52, {}).section(QLatin1Char('\r'), 0, 0)))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(linhas(QStringLiteral("SELECT NFE_SITUACAOCODIGO, STATUS FROM VENDAS WHERE CODIGO = 52")),
+              QStringList{QStringLiteral("7|CONTIGENCIA")});
+    EXPECT_EQ(dinheiroDaVenda(52), QStringList());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 52")), QStringList());
+
+    executar(QStringLiteral("DROP TRIGGER TESTE_RECUSA_SAIDA"));
+    sefazForaDoAr(); // the contingency document is not sent now: the closing comes first all the same
+    presenter.answer(true);
+    try {
+        transmitir(52);
+    } catch (const std::exception&) {
+        // SEFAZ out of reach: the send is told; the closing is already written.
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = 52")), "FECHADO");
+    EXPECT_EQ(dinheiroDaVenda(52), QStringList{QStringLiteral("7|DINHEIRO|150")});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, QUANTIDADE FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 52 "
+                                    "AND TIPO_MOVIMENTO = 'S' ORDER BY PRODUTO_CODIGO")),
+              (QStringList{QStringLiteral("1|1"), QStringLiteral("2|2")}));
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 } // namespace

@@ -507,7 +507,7 @@ TEST_F(EventosNFeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDrawerHold
                                         "AND TIPO_MOVIMENTO = 'E'")),
                   QStringList{QStringLiteral("1|2")});
         // The drawer gave back what it could; the rest is the supply it owes.
-        EXPECT_EQ(r.Devido.formatBR(2), c.gavetaEsvaziada ? QStringLiteral("3,00") : QStringLiteral("0,00"));
+        EXPECT_EQ(r.Devolucao.Devido.formatBR(2), c.gavetaEsvaziada ? QStringLiteral("3,00") : QStringLiteral("0,00"));
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'SUPRIMENTO' "
                                        "AND VLR_CREDITO = 3")),
                   c.gavetaEsvaziada ? QStringLiteral("1") : QStringLiteral("0"));

@@ -6,6 +6,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/FrmStatus.h"
+#include "finance/caixa/AberturaCaixa.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
@@ -268,6 +269,129 @@ TEST_F(CancelamentoNFCeTest, ASaleOfAClosedShiftIsRefundedFromTheOpenDrawer)
     EXPECT_TRUE(test::LivrosEmOrdem(banco()));
 }
 
+// A cancellation SEFAZ already registered (its first answer lost: the query says 101) is recorded
+// whatever the drawers: its cash leaves the drawer where it is, named with its amount and drawer.
+// Its own shift open: out of it. Its shift closed, another open on this terminal: out of that one,
+// the closed shift left as its closing counted it. No shift open here: owed by this terminal, told
+// with its amount, and booked at the terminal's next opening (once), which says so.
+TEST_F(CancelamentoNFCeTest, ARegisteredCancellationsRefundIsBookedWhereTheMoneyLeavesOrOwedAndTold)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    const QString terminal = finance::TContextoCaixa::DaSessao().Terminal;
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+    const auto gaveta = [this](int caixa) {
+        return app::EmLeituraPropria(banco(), [caixa](db::Transaction& t) { return finance::TGavetaCaixa::SaldoDinheiro(t, caixa); });
+    };
+    const struct
+    {
+        const char* caso;
+        bool fechado;    // the sale's shift closed before the cancellation
+        bool outroAberto; // another shift open on this terminal
+    } casos[] = {
+        {"caixa da venda aberto", false, false},
+        {"caixa da venda fechado, outro aberto", true, true},
+        {"nenhum caixa aberto", true, false},
+    };
+    int codigo = 80;
+    int caixa = 10;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++codigo;
+        const int daVenda = ++caixa;
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                                "DATA_ABRE_CAIXA) VALUES (:P0, 1, 1, 'ABERTO', :P1, 0, CURRENT_DATE)"),
+                 {daVenda, terminal});
+        nfceAutorizada(codigo, xml);
+        executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3, ID_CAIXA = :P1 WHERE CODIGO = :P0"),
+                 {codigo, daVenda});
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
+                                "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (:P1, 1, CURRENT_DATE, CURRENT_TIME, "
+                                "'A VISTA', 'CREDITO', 3, 'DINHEIRO', :P0, :P0)"),
+                 {codigo, daVenda});
+        int devolve = daVenda;
+        if (c.fechado)
+            test::FecharComoContado(banco(), daVenda);
+        if (c.outroAberto) {
+            devolve = ++caixa;
+            executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                                    "DATA_ABRE_CAIXA) VALUES (:P0, 1, 1, 'ABERTO', :P1, 5, CURRENT_DATE)"),
+                     {devolve, terminal});
+            executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, "
+                                    "VLR_CREDITO, VLR_DEBITO) VALUES (:P0, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', "
+                                    "'DINHEIRO', 5, 0)"),
+                     {devolve});
+        }
+        const QStringList antes = linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, ESTORNADO FROM CAIXA_MOVIMENTO "
+                                                        "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
+                                         {daVenda});
+
+        presenter.clear();
+        pedidos.clear();
+        EXPECT_TRUE(cancelamento->Cancelar(codigo));
+        EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
+        const QStringList caixas = caixasNFCe();
+        ASSERT_EQ(caixas.size(), 1);
+        const QString pendente = QStringLiteral("CAIXA_DEVOLUCAO_PENDENTE WHERE ID_VENDA = %1").arg(codigo);
+        if (c.fechado && !c.outroAberto) {
+            EXPECT_TRUE(caixas[0].contains(ui::displayText(finance::TGavetaCaixa::TextoPendente(daVenda, core::Currency(3)))))
+                << caixas[0].toStdString();
+            EXPECT_EQ(valor(QStringLiteral("SELECT NOME_TERMINAL FROM ") + pendente), terminal);
+            EXPECT_EQ(cancelamento->Devolucao().Pendente, core::Currency(3));
+            EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'ESTORNO-VD' "
+                                            "AND ID_VENDA = :P0"),
+                             {codigo}),
+                      QStringList());
+            EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+
+            // The next opening on this terminal books it, and says so.
+            finance::TAberturaCaixa abertura(banco(), finance::TContextoCaixa::DaSessao());
+            finance::TDadosAbertura dados;
+            dados.Data = QDate::currentDate();
+            dados.TipoOrigem = finance::TTipoOrigem::Banco;
+            devolve = abertura.Abrir(dados);
+            ASSERT_EQ(abertura.DevolucoesPendentes().size(), 1);
+            EXPECT_EQ(abertura.DevolucoesPendentes().first().Venda, codigo);
+            EXPECT_EQ(abertura.DevolucoesPendentes().first().Valor, core::Currency(3));
+            EXPECT_TRUE(finance::TGavetaCaixa::TextoPendentes(abertura.DevolucoesPendentes()).contains(QStringLiteral("R$ 3,00")));
+            // An empty drawer owes it: the supply it needs is booked beside the refund.
+            EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, DC, VLR_CREDITO + VLR_DEBITO FROM CAIXA_MOVIMENTO "
+                                            "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
+                             {devolve}),
+                      (QStringList{QStringLiteral("SUPRIMENTO|CREDITO|3"), QStringLiteral("ESTORNO-VD|DEBITO|3")}));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ") + pendente), QStringLiteral("0"));
+            // Once: the shift closed and another opened books nothing again.
+            test::FecharComoContado(banco(), devolve);
+            finance::TAberturaCaixa outra(banco(), finance::TContextoCaixa::DaSessao());
+            const int seguinte = outra.Abrir(dados);
+            EXPECT_TRUE(outra.DevolucoesPendentes().isEmpty());
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :P0"), {seguinte}),
+                      QStringLiteral("0"));
+            test::FecharComoContado(banco(), seguinte);
+        } else {
+            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\nDevolva ao cliente R$ 3,00 em "
+                                                "dinheiro, tirados da gaveta do caixa %1.")
+                                     .arg(devolve));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ") + pendente), QStringLiteral("0"));
+            if (c.fechado) {
+                EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, ESTORNADO FROM CAIXA_MOVIMENTO "
+                                                "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
+                                 {daVenda}),
+                          antes);
+                EXPECT_EQ(gaveta(devolve), core::Currency(2));
+                test::FecharComoContado(banco(), devolve);
+            } else {
+                EXPECT_EQ(gaveta(devolve), core::Currency());
+                test::FecharComoContado(banco(), daVenda);
+            }
+        }
+        EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+        // The next case's sale takes the number again.
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = NULL, NFE_CHAVEACESSO = NULL WHERE CODIGO = :P0"),
+                 {codigo});
+    }
+}
+
 // The cancellation at SEFAZ takes the NFC-e's money out of the drawer with its row, whatever
 // becomes of the undoing that follows (here the stock return refused): the closing counts only the
 // rest of the shift, as for a cancelled NF-e.
@@ -516,6 +640,8 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDraw
     executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA) "
                             "VALUES (3, 1, 1, 'ABERTO', 'CAIXA01', 0)"));
     const QString chave = test::ChaveEmGrupos(kChaveNFCe);
+    // What the cashier hands back, and from which drawer.
+    const QString kDevolva = QStringLiteral("Devolva ao cliente R$ 3,00 em dinheiro, tirados da gaveta do caixa 3.");
     int codigo = 70;
     for (const test::CancelamentoIncompleto& c : test::kCancelamentosIncompletos) {
         SCOPED_TRACE(c.caso);
@@ -573,11 +699,11 @@ TEST_F(CancelamentoNFCeTest, ACancellationSefazMayHoldIsCompletedWhateverTheDraw
         if (c.gavetaEsvaziada) {
             // Completed without a justification asked: SEFAZ already holds it.
             EXPECT_TRUE(pedidos.isEmpty());
-            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\n")
+            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\n") + kDevolva + QStringLiteral("\n\n")
                                      + ui::displayText(finance::TGavetaCaixa::TextoDevido(core::Currency::fromDouble(3.0))));
             EXPECT_EQ(cancelamento->DevidoPelaGaveta().formatBR(2), QStringLiteral("3,00"));
         } else {
-            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso."));
+            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\n") + kDevolva);
         }
 
         ASSERT_EQ(eventos.registrados().size(), 1);

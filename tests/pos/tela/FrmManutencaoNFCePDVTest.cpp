@@ -578,7 +578,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoCancelamento{"Registrado", 135, "Evento registrado e vinculado a NF-e",
                          "CANCELADO|CANCELADO|CANCELADO|Evento registrado e vinculado a NF-e|135|135260000000555|44|S", "1",
-                         "0/0", "Cancelamento|Venda cancelada com sucesso."},
+                         "0/0",
+                         "Cancelamento|Venda cancelada com sucesso.\r\n\r\nDevolva ao cliente R$ 42,30 em dinheiro, "
+                         "tirados da gaveta do caixa 7."},
         CasoCancelamento{"Rejeitado501", 501, "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao",
                          "SAIDA|TRANSMITIDO|Autorizado o uso da NF-e||||0|N", "0", "1/1",
                          "Cancelamento|O cancelamento da NFC-e nº 321 (chave <chave>) foi recusado pela SEFAZ: 501 - "
