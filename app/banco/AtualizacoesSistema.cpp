@@ -36,7 +36,8 @@
 // account count them. Step 57 keeps beside the signed document the sale's documents after the send
 // (the processed document with SEFAZ's protocol, the cancellation's processed event), read by every
 // terminal and after a restore. Step 58 keeps there too the processed event of the NF-e's last
-// correction letter SEFAZ registered. Step 60 keeps the cash of a cancelled sale that a terminal
+// correction letter SEFAZ registered. Step 59 marks a checkout's sale set aside, its NFC-e not
+// confirmed yet, so the checkout goes on selling while it waits to be completed. Step 60 keeps the cash of a cancelled sale that a terminal
 // without an open shift owes the customer, booked at that terminal's next opening. Step 66 keeps an
 // open title's balance equal to its value when the value is edited (and mends the balances left
 // behind before), and refuses a new value on a settled title. Step 70 keeps returns, adjustments
@@ -128,6 +129,7 @@ const Passo Passos[] = {
     {56, "D.R.E. COM AS VENDAS CANCELADAS E EM CONTINGÊNCIA", Procedures},
     {57, "DOCUMENTOS AUTORIZADO E DE CANCELAMENTO DAS VENDAS", Linhas},
     {58, "CARTA DE CORREÇÃO REGISTRADA DAS VENDAS", Linhas},
+    {59, "VENDAS DO PDV GUARDADAS PARA CONCLUIR DEPOIS", Linhas},
     {60, "DEVOLUÇÕES DE VENDAS CANCELADAS DEVIDAS PELO TERMINAL", Linhas},
     {66, "SALDO DOS TÍTULOS ACOMPANHA O VALOR", Linhas},
     {70, "D.R.E. DA EMPRESA ESCOLHIDA, COM AS VENDAS DE FINALIDADE NORMAL", Procedures},

@@ -174,12 +174,30 @@ void ConferirComOGuardado(const QString& aArquivo, const QByteArray& aTexto, boo
                              TTipoMensagem::tmAviso, true);
 }
 
+// Whether aNome, built from what the database holds, is the name of a document (its key and
+// "-nfe.xml") or of an event (its type, key and sequence, "-procEventoNFe.xml"): a plain file
+// name, never a folder, a parent folder nor an absolute path.
+bool NomeDeDocumentoOuEvento(const QString& aNome)
+{
+    static const QRegularExpression kNome(QStringLiteral("^(\\d{44}-nfe|\\d{6}\\d{44}\\d{2}-procEventoNFe)\\.xml$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return kNome.match(aNome).hasMatch();
+}
+
 // The kept text aTexto written into the folder aPasta as aNome (the folder made when missing);
-// the file, or empty when it cannot be written (the caller says the document was not found).
+// the file, or empty when it cannot be written (the caller says the document was not found). A
+// name that is no document's or event's is never written: logged.
 QString GravarNaPasta(const QString& aPasta, const QString& aNome, const QByteArray& aTexto, bool aSoAssinado)
 {
     if (aPasta.trimmed().isEmpty() || aNome.isEmpty())
         return {};
+    if (!NomeDeDocumentoOuEvento(aNome)) {
+        TSistemaMensagens::Logar(QStringLiteral("O documento guardado com a venda não foi gravado na pasta %1: o nome "
+                                                "\"%2\", lido do banco, não é o de um documento fiscal nem de um evento.")
+                                     .arg(aPasta, aNome),
+                                 TTipoMensagem::tmErro, true);
+        return {};
+    }
     const QString arquivo = QDir(QDir::fromNativeSeparators(aPasta.trimmed())).filePath(aNome);
     try {
         if (!QDir().mkpath(QFileInfo(arquivo).path()))
@@ -546,23 +564,36 @@ void TRegistroVenda::RegistrarSobOutraChave(db::Database& aBanco, int aVenda, co
 
 bool TRegistroVenda::PodeEstarNaSefaz(db::Database& aBanco, int aVenda, QString* aChave)
 {
-    struct TVendaAberta
+    QString chave;
+    const bool naSefaz = Guarda(aBanco, aVenda, &chave) == TGuardaVenda::NaSefaz;
+    if (aChave)
+        *aChave = naSefaz ? chave : QString();
+    return naSefaz;
+}
+
+TGuardaVenda TRegistroVenda::Guarda(db::Database& aBanco, int aVenda, QString* aChave)
+{
+    struct TLinhaVenda
     {
+        bool Existe = false;
         bool Aberta = false;
         int Numero = 0;
         int CNF = 0;
         QString Registro;
+        QString Chave;
     };
-    const TVendaAberta v = EmLeituraPropria(aBanco, [&](db::Transaction& t) {
+    const TLinhaVenda v = EmLeituraPropria(aBanco, [&](db::Transaction& t) {
         db::Query q(aBanco, t,
                     QStringLiteral("SELECT COALESCE(STATUS, ''), COALESCE(NFE_TRANSMITIDO, ''), "
                                    "COALESCE(NFE_SITUACAOCODIGO, ''), COALESCE(NUMERO_NOTAFISCAL, 0), COALESCE(NFE_CNF, 0), "
-                                   "COALESCE(NFE_ARQUIVO_REGISTRO, '') FROM VENDAS WHERE CODIGO = :CODIGO"));
+                                   "COALESCE(NFE_ARQUIVO_REGISTRO, ''), COALESCE(NFE_CHAVEACESSO, '') "
+                                   "FROM VENDAS WHERE CODIGO = :CODIGO"));
         q.setInt(QStringLiteral("CODIGO"), aVenda);
         q.open();
-        TVendaAberta l;
+        TLinhaVenda l;
         if (q.eof())
             return l;
+        l.Existe = true;
         const int situacao = q.field(2).asString().trimmed().toInt();
         l.Aberta = q.field(0).asString().trimmed() == QLatin1String("ABERTO")
                    && q.field(1).asString().trimmed() != QLatin1String("SIM") && !fiscal::SituacaoAutorizada(situacao)
@@ -570,14 +601,24 @@ bool TRegistroVenda::PodeEstarNaSefaz(db::Database& aBanco, int aVenda, QString*
         l.Numero = q.field(3).asInt();
         l.CNF = q.field(4).asInt();
         l.Registro = q.field(5).asString().trimmed();
+        l.Chave = q.field(6).asString().trimmed();
         return l;
     });
     if (aChave)
         aChave->clear();
-    if (!v.Aberta || v.Numero <= 0 || v.Registro.isEmpty())
-        return false;
+    if (!v.Existe)
+        return TGuardaVenda::Livre;
+    if (!v.Aberta) {
+        // Settled by whichever road learnt it: what it recorded is the sale's.
+        static const QRegularExpression kChave(QStringLiteral("^\\d{44}$"));
+        if (aChave && kChave.match(v.Chave).hasMatch())
+            *aChave = v.Chave;
+        return TGuardaVenda::Concluida;
+    }
+    if (v.Numero <= 0 || v.Registro.isEmpty())
+        return TGuardaVenda::Livre;
     if (v.Registro == kProcurar)
-        return true; // never given up before its document was looked for
+        return TGuardaVenda::NaSefaz; // never given up before its document was looked for
     // A document given up (refused by SEFAZ, or one that never left) is no longer recorded. One
     // still recorded may be at SEFAZ whether or not its file or its kept text can be read here (a
     // disk fault, books restored from before it, a file removed by hand): the sale's own number,
@@ -587,10 +628,20 @@ bool TRegistroVenda::PodeEstarNaSefaz(db::Database& aBanco, int aVenda, QString*
     const QString nome = fiscal::TDocumentoRegistro::NomeRegistrado(v.Registro);
     const QString chave = fiscal::TDocumentoRegistro::ChaveRegistrada(nome.mid(20, 2).toInt(), v.Numero, v.CNF, v.Registro);
     if (chave.isEmpty())
-        return false;
+        return TGuardaVenda::Livre;
     if (aChave)
         *aChave = chave;
-    return true;
+    return TGuardaVenda::NaSefaz;
+}
+
+void TRegistroVenda::Separar(db::Database& aBanco, int aVenda)
+{
+    EmTransacaoPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t,
+                    QStringLiteral("UPDATE VENDAS SET PDV_SEPARADA = 'SIM' WHERE CODIGO = :CODIGO AND STATUS = 'ABERTO'"));
+        q.setInt(QStringLiteral("CODIGO"), aVenda);
+        q.execute();
+    });
 }
 
 } // namespace tolv::app

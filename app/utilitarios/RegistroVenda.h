@@ -41,6 +41,15 @@ class TFiscalNFe;
 
 namespace tolv::app {
 
+// How a sale is held, by what its row records, whoever recorded it (the checkout that sent its
+// document, another terminal's NFC-e management, the opening's recovery).
+enum class TGuardaVenda {
+    Livre,    // nothing of it may be at SEFAZ: it may be paid, composed again or given up
+    NaSefaz,  // open, its document sent and not settled (PodeEstarNaSefaz): completed first
+    Concluida // no longer open (its document authorised, denied, in contingency or cancelled, or the
+              // sale closed): never given up, paid again or composed again; its closing books what it recorded
+};
+
 // What the sale keeps of its document once SEFAZ answered.
 enum class TDocumentoAposEnvio {
     Processado,   // the document with SEFAZ's protocol: authorised, or denied
@@ -140,6 +149,18 @@ public:
     // up, renumbered or deleted: its document is completed first. aChave, when given, receives the
     // document's key (empty when it is not known).
     static bool PodeEstarNaSefaz(db::Database& aBanco, int aVenda, QString* aChave = nullptr);
+
+    // The one rule every road that would delete, pay again or compose again a sale asks: Livre
+    // only when nothing of the sale is, or may be, at SEFAZ. A sale whose row is gone is Livre
+    // (nothing is left to hold). aChave, when given, receives the document's key (recorded, or
+    // read from the recorded path; empty when not known).
+    static TGuardaVenda Guarda(db::Database& aBanco, int aVenda, QString* aChave = nullptr);
+
+    // The open sale set aside (VENDAS.PDV_SEPARADA 'SIM'): its document may be at SEFAZ and cannot
+    // be confirmed now. The checkout no longer offers it back nor discards it; it stays open with
+    // everything it recorded, listed with its key for any terminal, and is completed later (the
+    // opening's recovery, the NFC-e management). Nothing for a sale that is not open.
+    static void Separar(db::Database& aBanco, int aVenda);
 };
 
 } // namespace tolv::app

@@ -431,7 +431,8 @@ bool TCancelamentoNFCe::GravarCancelamento(db::Transaction& t, int aIDVenda, boo
             sql = QStringLiteral(
                 "UPDATE VENDAS SET OPERACAO = 'CANCELADO', STATUS = 'CANCELADO', NFE_SITUACAOSEFAZ = 'CANCELADO', "
                 "CANCELAMENTO_DATA = :DATA, CANCELAMENTO_MOTIVO = :MOTIVO, CANCELAMENTO_CODIGORETORNO = :CSTAT, "
-                "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, NFE_SITUACAOCODIGO = '3', ID_PLANO_CONTAS = :CONTA "
+                "CANCELAMENTO_PROTOCOLO = :PROTOCOLO, NFE_SITUACAOCODIGO = '3', NFE_NFECANCELADA = 'SIM', "
+                "ID_PLANO_CONTAS = :CONTA "
                 "WHERE CODIGO = :CODIGO");
         else
             // The status too: a cancelled sale counts nowhere as billed.

@@ -1,6 +1,7 @@
 #include "invoices/nfce/TransmissaoNFCe.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/configuracao/InfFile.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
@@ -47,12 +48,25 @@ struct TFecharEspera
     ~TFecharEspera() { TSistemaMensagens::MsgEsperar({}, {}, false); }
 };
 
-// The processed XML saved by the component; the path it went to, or the old one when it could not
-// be saved.
+// An NFC-e's files stay in the NFC-e folders, whatever folders the component is set up for (the
+// NF-e's, in the NFC-e management): the folder its document was read from when it is one of them,
+// else the NFC-e documents' folder.
+QString PastaNFCe(const QString& aAnterior)
+{
+    const QString geradas = QDir::cleanPath(app::CaminhosNFCe().value(2));
+    const QString raiz = QFileInfo(geradas).path();
+    const QString pasta = aAnterior.trimmed().isEmpty() ? QString() : QDir::cleanPath(QFileInfo(aAnterior).absolutePath());
+    if (!pasta.isEmpty() && (pasta + QLatin1Char('/')).startsWith(raiz + QLatin1Char('/'), Qt::CaseInsensitive))
+        return pasta;
+    return geradas;
+}
+
+// The processed XML saved by the component into the NFC-e folders (PastaNFCe); the path it went
+// to, or the old one when it could not be saved.
 QString GravarProcessado(fiscal::NotaFiscal& aNota, const QString& aAnterior)
 {
     try {
-        if (aNota.GravarXML()) {
+        if (aNota.GravarXML(QString(), PastaNFCe(aAnterior))) {
             const QString nome = aNota.NomeArq();
             if (!nome.isEmpty() && QFileInfo(nome).isFile())
                 return nome;
@@ -228,10 +242,11 @@ QString TTransmissaoNFCe::CarregarDocumento(const TLinhaNFCe& aLinha)
     // its name is there.
     if (!documento.Texto.isEmpty() && notas.LoadFromString(documento.Texto) && notas.Count() == 1) {
         fiscal::NotaFiscal& nota = notas.Items(0);
-        const QString arquivo = nota.CalcularNomeArquivoCompleto();
+        const QString pasta = PastaNFCe(documento.Arquivo);
+        const QString arquivo = nota.CalcularNomeArquivoCompleto(QString(), pasta);
         if (!QFileInfo::exists(arquivo)) {
             try {
-                nota.GravarXML();
+                nota.GravarXML(QString(), pasta);
             } catch (const std::exception& e) {
                 TSistemaMensagens::LogarExcecao(e,
                                                 QStringLiteral("Gravação do XML da NFC-e %1").arg(aLinha.NotaFiscal));

@@ -13,6 +13,7 @@
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "platform/core/PontoDeControle.h"
 #include "platform/db/Query.h"
@@ -27,6 +28,8 @@
 #include "pos/pagamento/ParcelamentoPDV.h"
 #include "pos/pagamento/RegistraPgtPDV.h"
 #include "pos/venda/VendaPDV.h"
+
+#include <tuple>
 
 namespace tolv::pos {
 
@@ -226,6 +229,10 @@ bool TConclusaoVenda::ConcluirVenda()
     if (qryVenda.isEditing())
         qryVenda.post();
     const int codigo = FVenda.CodigoVenda();
+    // Another road recorded the sale's document (another terminal's NFC-e management, the
+    // opening's recovery): the sale is concluded from its record, never paid or composed again.
+    if (app::TRegistroVenda::Guarda(banco(), codigo) == app::TGuardaVenda::Concluida)
+        return ConcluirRegistrada(codigo);
     TVendaFechamento venda = lerVenda(codigo);
 
     if (venda.TotalNF <= Currency()) {
@@ -284,6 +291,51 @@ bool TConclusaoVenda::ConcluirVenda()
         return false;
     }
     EtapasFinais(codigo);
+    return true;
+}
+
+bool TConclusaoVenda::ConcluirRegistrada(int aIDVenda)
+{
+    const auto [status, numero, chave] = app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT COALESCE(STATUS, ''), COALESCE(NUMERO_NOTAFISCAL, 0), "
+                                   "COALESCE(NFE_CHAVEACESSO, '') FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aIDVenda);
+        q.open();
+        if (q.eof())
+            throw core::InvalidOperation(QStringLiteral("Venda %1 não encontrada.").arg(aIDVenda));
+        return std::tuple{q.field(0).asString().trimmed(), q.field(1).asInt(), q.field(2).asString().trimmed()};
+    });
+    const QString situacao = status == QLatin1String("TRANSMITIDO")   ? QStringLiteral("autorizada pela SEFAZ")
+                             : status == QLatin1String("DENEGADO")    ? QStringLiteral("denegada pela SEFAZ")
+                             : status == QLatin1String("CONTIGENCIA") ? QStringLiteral("emitida em contingência")
+                             : status == QLatin1String("CANCELADO")   ? QStringLiteral("cancelada")
+                                                                      : QStringLiteral("concluída");
+    const QString documento =
+        FVenda.TipoVendaFiscal() && numero > 0
+            ? (chave.isEmpty() ? QStringLiteral("A NFC-e nº %1").arg(numero)
+                               : QStringLiteral("A NFC-e nº %1 (chave %2)").arg(numero).arg(fiscal::TMensagemSefaz::ChaveAgrupada(chave)))
+                  + QStringLiteral(" desta venda foi registrada como %1 por outro terminal ou pela recuperação de vendas.")
+                        .arg(situacao)
+            : QStringLiteral("A venda %1 foi concluída por outro terminal.").arg(aIDVenda);
+    TSistemaMensagens::Logar(QStringLiteral("Venda %1 concluída pelo seu registro: %2").arg(aIDVenda).arg(documento),
+                             app::TTipoMensagem::tmInfo, true);
+    QString texto = documento + QStringLiteral("\rA venda é encerrada neste caixa com os pagamentos do documento.");
+    const app::TRetencao reter;
+    // A cancelled sale took its money back when it was cancelled: nothing is booked nor printed.
+    if (status != QLatin1String("CANCELADO")) {
+        if (FVenda.TipoVendaFiscal() && numero > 0) {
+            TNFCeService servico(FVenda.Modulo());
+            if (!servico.ImprimirRegistrada(aIDVenda))
+                texto += QStringLiteral("\rO DANFCe não foi impresso (%1): reimprima-o pela lista de NFC-e do terminal.")
+                             .arg(servico.ErroImpressao());
+        }
+        TSistemaMensagens::Informar(texto, QStringLiteral("Venda concluída"));
+        EtapasFinais(aIDVenda);
+    } else {
+        TSistemaMensagens::Informar(documento, QStringLiteral("Venda concluída"));
+        EtapaFinal([&] { FVenda.EncerrarVenda(); });
+    }
     return true;
 }
 
@@ -375,14 +427,12 @@ void TConclusaoVenda::EtapasFinais(int aIDVenda)
         core::PontoDeControle("pagamento.registro.inicio");
         // A money operation as every other: the shift's row waited for in words while another
         // terminal holds it.
-        finance::EmTransacaoDeDinheiro(banco(), [&](db::Transaction& t) {
-            if (!registro.RegistrarCaixa(t))
-                TSistemaMensagens::Erro(QStringLiteral("Falha ao registrar movimentação de caixa. Verifique os logs."),
-                                        QStringLiteral("Erro de Registro"));
-            if (!registro.RegistrarPIX(t))
-                TSistemaMensagens::Erro(QStringLiteral("Falha ao registrar pagamento via PIX. Verifique os logs."),
-                                        QStringLiteral("Erro de Registro"));
-        });
+        // Booked once: a sale whose payments another road booked (the opening's recovery) keeps those.
+        bool registrada = false;
+        finance::EmTransacaoDeDinheiro(banco(), [&](db::Transaction& t) { registrada = registro.Registrar(t); });
+        if (!registrada)
+            TSistemaMensagens::Logar(QStringLiteral("Venda %1: os pagamentos já estavam registrados no caixa.").arg(aIDVenda),
+                                     app::TTipoMensagem::tmInfo);
         core::PontoDeControle("pagamento.registro.fim");
     });
 

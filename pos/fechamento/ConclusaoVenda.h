@@ -6,6 +6,9 @@
 // customer kept in the sale, the e-mails, the imported order billed, the sale ended and the cash
 // drawer opened.
 //
+// A sale another road concluded (its NFC-e completed by another terminal's NFC-e management or by
+// the opening's recovery) is concluded from its record: no payment screen, no document composed.
+//
 // A sale whose document fails stays open with its payments (and its number). Once the document is
 // issued or the receipt shown, the sale always ends on the screen and the drawer opens: a failing
 // final step is logged ("PDV_FINAL_STEP", critical) and shown, and the others still run.
@@ -60,6 +63,11 @@ private:
     // when it was left or gave nothing (the sale's payments then discarded).
     bool InformarPagamentos(int aIDVenda);
     bool EmitirDocumento(int aIDVenda);
+    // A sale another road concluded (app::TGuardaVenda::Concluida), concluded from its record: the
+    // cashier told what was recorded, its DANFCe printed from the kept document, its payments (the
+    // row's, which its document carries) booked once into its shift, and the final steps. A
+    // cancelled one is only ended on the screen.
+    bool ConcluirRegistrada(int aIDVenda);
     void EtapasFinais(int aIDVenda);
     template <typename F>
     void EtapaFinal(F&& aEtapa);

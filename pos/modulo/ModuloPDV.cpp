@@ -16,7 +16,8 @@
 
 namespace tolv::pos {
 
-const QString TModuloPDV::CondicaoVendaDoCaixa = QStringLiteral("COALESCE(TIPO_NF, '') <> 'NFE'");
+const QString TModuloPDV::CondicaoVendaDoCaixa =
+    QStringLiteral("COALESCE(TIPO_NF, '') <> 'NFE' AND COALESCE(PDV_SEPARADA, 'NAO') <> 'SIM'");
 
 namespace {
 

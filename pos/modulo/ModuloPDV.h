@@ -56,7 +56,9 @@ public:
     static constexpr int LimiteDescricoesPoucas = 2000;
     // The checkout's own sales among the open sales of a user and terminal, as an SQL condition on
     // VENDAS: every sale but an NF-e (TIPO_NF 'NFE', model 55), which the NF-e editor keeps as its
-    // draft with its titles. The checkout shows, restores and discards only its own.
+    // draft with its titles, and a sale set aside (app::TRegistroVenda::Separar), completed later
+    // by the opening's recovery or the NFC-e management. The checkout shows, restores and
+    // discards only its own.
     static const QString CondicaoVendaDoCaixa;
     // The threshold this module uses (LimiteDescricoesPoucas unless set; 0: always the walk on
     // DESCRICAO), so either way can be reached on any table.

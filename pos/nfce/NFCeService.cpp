@@ -33,6 +33,7 @@
 #include "pos/cliente/ClienteRecord.h"
 #include "pos/modulo/ModuloPDV.h"
 
+#include <QFileInfo>
 
 namespace tolv::pos {
 
@@ -197,6 +198,28 @@ void TNFCeService::ImprimirDANFCe(bool ViaConsumidor)
     }
 }
 
+bool TNFCeService::ImprimirRegistrada(int aIDVenda)
+{
+    FErroImpressao.clear();
+    FDANFCeSalvo.clear();
+    FIDVenda = aIDVenda;
+    try {
+        const QString arquivo = app::TRegistroVenda::Documento(app::dmConexao().DBConexao(), FiscalNFe, aIDVenda);
+        fiscal::TNotasFiscais& notas = FiscalNFe.NotasFiscais();
+        notas.Clear();
+        if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile() || !notas.LoadFromFile(arquivo) || notas.Count() == 0)
+            throw core::Error(QStringLiteral("O documento da venda não foi encontrado neste computador: ") + arquivo);
+        FNumeroAtual = notas.Items(0).NFe().Ide.nNF;
+        ConfigurarImpressora();
+        ImprimirDANFCe(true);
+        return true;
+    } catch (const std::exception& e) {
+        FErroImpressao = TextoDe(e);
+        app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("Impressão do DANFCe da venda %1").arg(aIDVenda));
+        return false;
+    }
+}
+
 void TNFCeService::PrepararVenda(const TVendaFiscalInfo& aVendaInfo)
 {
     FIDVenda = aVendaInfo.IDVenda;
@@ -270,6 +293,16 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
     FFalha.clear();
     FTipoFalha = TTipoFalha::Outra;
     int tentativa = 0;
+    // A sale whose document another road recorded meanwhile is never composed again: its closing
+    // concludes it from its record.
+    if (app::TRegistroVenda::Guarda(app::dmConexao().DBConexao(), aVendaInfo.IDVenda) == app::TGuardaVenda::Concluida) {
+        Falhar(TTipoFalha::Parada,
+               QStringLiteral("A NFC-e da venda %1 já foi registrada por outro terminal ou pela recuperação de vendas: "
+                              "nada foi enviado. Conclua a venda (F5) para encerrá-la com o que foi registrado.")
+                   .arg(aVendaInfo.IDVenda));
+        Erro(FFalha);
+        return false;
+    }
     PrepararVenda(aVendaInfo);
     ConfigurarImpressora();
 

@@ -32,7 +32,8 @@
 // still processing the lot (105) the closing stops, composing nothing and drawing no number. A
 // paused service (108, 109) took nothing: the document is given up and the sale goes on in offline
 // contingency with the same number, as when there is no connection. Everything runs on the
-// caller's thread.
+// caller's thread. A sale whose document another road recorded (app::TGuardaVenda::Concluida) is
+// never composed nor sent again: NFCeEnviar stops at once.
 #include <QString>
 
 #include <functional>
@@ -111,6 +112,10 @@ public:
     // in the NFC-e PDF folder instead, and the sale's closing tells the cashier where
     // (DANFCeSalvo()).
     void ImprimirDANFCe(bool ViaConsumidor);
+    // The DANFCe of a sale another road concluded, from its document as the sale keeps it
+    // (app::TRegistroVenda::Documento), printed as ImprimirDANFCe prints it. False, the reason in
+    // ErroImpressao, when its document cannot be read here or the printer fails.
+    bool ImprimirRegistrada(int aIDVenda);
     // The outcome of the current document written into the sale row, committed.
     void GravarRetornoNFCe();
     // The single document of the component's list for the sale and the number, generated. The

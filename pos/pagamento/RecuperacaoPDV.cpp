@@ -11,7 +11,11 @@ TRecuperacaoPDV::TResultado TRecuperacaoPDV::Executar(TVendaPDV& aVenda)
 {
     TResultado resultado;
     if (aVenda.TipoVendaFiscal() && aVenda.NaturezaFiscal() == QLatin1String("NFCE")) {
-        const QList<int> pendentes = TVendaPDV::VendasPendentes();
+        // The sales left open by this user, and the ones set aside on this terminal.
+        QList<int> pendentes = TVendaPDV::VendasPendentes();
+        for (int separada : TVendaPDV::VendasSeparadas())
+            if (!pendentes.contains(separada))
+                pendentes << separada;
         if (!pendentes.isEmpty()) {
             TNFCeService servico(aVenda.Modulo());
             for (int codigo : pendentes) {

@@ -24,8 +24,9 @@ public:
         QStringList Pendentes;
     };
 
-    // On a fiscal NFC-e terminal, each open sale of the user on this terminal (TNFCeService::
-    // RecuperarNFCe); then the payments not booked (TRegistraPgtPDV::RegistrarVendasPendentes).
+    // On a fiscal NFC-e terminal, each open sale of the user on this terminal and each sale set
+    // aside on it (TNFCeService::RecuperarNFCe); then the payments not booked, a denied sale's as
+    // an authorised one's (TRegistraPgtPDV::RegistrarVendasPendentes).
     // Database errors are raised; SEFAZ not reachable leaves the sale for its closing.
     static TResultado Executar(TVendaPDV& aVenda);
 };

@@ -16,6 +16,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QDate>
+#include <QStringList>
 
 namespace tolv::pos {
 
@@ -163,6 +164,35 @@ bool TRegistraPgtPDV::RegistrarCaixa(db::Transaction& ATransacao)
     return true;
 }
 
+bool TRegistraPgtPDV::Registrar(db::Transaction& ATransacao)
+{
+    const VendaPaga venda = lerVenda(ATransacao, FIDVenda);
+    // Under the shift's lock: whichever road booked the sale first, the others find its lines.
+    travarCaixaAberto(ATransacao, venda);
+    if (PagamentosRegistrados(ATransacao, FIDVenda))
+        return false;
+    RegistrarCaixa(ATransacao);
+    RegistrarPIX(ATransacao);
+    return true;
+}
+
+bool TRegistraPgtPDV::PagamentosRegistrados(db::Transaction& ATransacao, int AIDVenda)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :VENDA)"));
+    q.setInt(QStringLiteral("VENDA"), AIDVenda);
+    q.open();
+    return !q.eof();
+}
+
+const QStringList& TRegistraPgtPDV::StatusConcluidos()
+{
+    // A denied NFC-e concludes its sale as an authorised one does: the cashier took its money.
+    static const QStringList status = {QStringLiteral("TRANSMITIDO"), QStringLiteral("CONTIGENCIA"),
+                                       QStringLiteral("FATURADO"), QStringLiteral("DENEGADO")};
+    return status;
+}
+
 bool TRegistraPgtPDV::RegistrarPIX(db::Transaction& ATransacao)
 {
     const VendaPaga venda = lerVenda(ATransacao, FIDVenda);
@@ -194,10 +224,13 @@ int TRegistraPgtPDV::RegistrarVendasPendentes()
         db::Query q(t.database(), t,
                     QStringLiteral("SELECT V.CODIGO FROM VENDAS V JOIN CAIXA C ON C.ID = V.ID_CAIXA "
                                    "WHERE V.NOME_TERMINAL = :TERMINAL AND C.STATUS = 'ABERTO' AND V.VALORRECEBIDO > 0 "
-                                   "AND V.STATUS IN ('TRANSMITIDO', 'CONTIGENCIA', 'FATURADO') "
+                                   "AND V.STATUS IN (:S0, :S1, :S2, :S3) "
                                    "AND NOT EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO M WHERE M.ID_VENDA = V.CODIGO) "
                                    "ORDER BY V.CODIGO"));
         q.setString(QStringLiteral("TERMINAL"), terminal());
+        const QStringList& status = StatusConcluidos();
+        for (int i = 0; i < status.size(); ++i)
+            q.setString(QStringLiteral("S%1").arg(i), status.at(i));
         QList<int> codigos;
         for (q.open(); !q.eof(); q.next())
             codigos << q.field(0).asInt();
@@ -207,10 +240,10 @@ int TRegistraPgtPDV::RegistrarVendasPendentes()
     for (int codigo : vendas) {
         FIDVenda = codigo;
         try {
-            finance::EmTransacaoDeDinheiro(banco, [this](db::Transaction& t) {
-                RegistrarCaixa(t);
-                RegistrarPIX(t);
-            });
+            bool registrada = false;
+            finance::EmTransacaoDeDinheiro(banco, [this, &registrada](db::Transaction& t) { registrada = Registrar(t); });
+            if (!registrada)
+                continue; // booked meanwhile by the sale's own closing
         } catch (const TCaixaNaoAberto& recusa) {
             // closed from another terminal since it was read: the sale is left to the office
             app::TSistemaMensagens::Logar(recusa.message(), app::TTipoMensagem::tmAviso, true);

@@ -7,6 +7,7 @@
 #include "platform/core/Errors.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tolv::db {
 class Transaction;
@@ -70,8 +71,18 @@ public:
     // raised; true otherwise.
     bool RegistrarPIX(db::Transaction& ATransacao);
 
-    // The sales of this terminal concluded (NFC-e authorised or in contingency, or receipt
-    // printed) whose payments never reached their shift, which is still open: a process that died
+    // The sale's payments booked once, whichever road comes first: under the shift's lock (a shift
+    // not open raises TCaixaNaoAberto), nothing when the sale already has lines in a shift (false);
+    // else RegistrarCaixa and RegistrarPIX (true). Database errors are raised.
+    bool Registrar(db::Transaction& ATransacao);
+    // Whether the sale already has lines in a shift (its payments booked).
+    static bool PagamentosRegistrados(db::Transaction& ATransacao, int AIDVenda);
+    // The states of a concluded sale whose payments the drawer holds: NFC-e authorised, in
+    // contingency or denied, receipt printed. One rule for every road that books them.
+    static const QStringList& StatusConcluidos();
+
+    // The sales of this terminal concluded (StatusConcluidos: NFC-e authorised, in contingency or
+    // denied, or receipt printed) whose payments never reached their shift, which is still open: a process that died
     // between the document and the recording leaves them so. Each is booked as RegistrarCaixa and
     // RegistrarPIX book it, in a transaction of its own; one whose shift another terminal closed
     // meanwhile is left, with a line in the log. Answers how many were booked; database errors

@@ -376,7 +376,12 @@ void TFrmPDV::CancelarVendaAtual()
     if (!FVenda->VendaIniciada())
         return;
     Comando(QStringLiteral("Cancelar Venda"), [this] {
-        // A refusal comes before the question it would overrule.
+        // A sale held by its record is never given up: one whose NFC-e may be at SEFAZ can be set
+        // aside, one another road concluded is concluded from its record. A refusal comes before
+        // the question it would overrule.
+        if (LiberarVendaRetida(QStringLiteral("Cancelar Venda"),
+                               QStringLiteral("Deseja guardá-la e liberar o caixa para outra venda?")))
+            return;
         if (FVenda->PodeCancelarVenda()
             && TSistemaMensagens::Confirmar(QStringLiteral("Cancelar Venda\rDeseja cancelar venda atual?"),
                                             QStringLiteral("Confirmação"))
@@ -524,8 +529,39 @@ void TFrmPDV::SairPDV()
     close();
 }
 
+bool TFrmPDV::LiberarVendaRetida(const QString& aTitulo, const QString& aPergunta)
+{
+    switch (FVenda->GuardaVenda()) {
+    case app::TGuardaVenda::Livre:
+        return false;
+    case app::TGuardaVenda::NaSefaz:
+        // Kept whole, the checkout free; "Não" leaves it on the screen.
+        if (FVenda->SepararVenda(aTitulo, aPergunta))
+            EncerrarVenda();
+        return true;
+    case app::TGuardaVenda::Concluida:
+        break;
+    }
+    TConclusaoVenda conclusao(*FVenda, this);
+    if (conclusao.ConcluirVenda() || !FVenda->VendaIniciada())
+        EncerrarVenda();
+    return true;
+}
+
 bool TFrmPDV::ConfirmarSaida()
 {
+    if (FVenda->VendaIniciada() || FVenda->VendaCorrente()) {
+        // A held sale is set aside (or concluded from its record) and the checkout closes; it is
+        // never cancelled, and never keeps the checkout open against the cashier's will.
+        bool resolvida = false;
+        bool liberada = false;
+        Comando(QStringLiteral("PDV"), [&] {
+            liberada = LiberarVendaRetida(QStringLiteral("Sair do PDV"), QStringLiteral("Deseja sair do PDV?"));
+            resolvida = liberada && !FVenda->VendaIniciada();
+        });
+        if (liberada)
+            return resolvida;
+    }
     if (FVenda->VendaCorrente()) {
         // A sale that cannot be given up (its NFC-e may be at SEFAZ) is refused before the question
         // it would overrule, and a refused or failed cancellation leaves the checkout open.

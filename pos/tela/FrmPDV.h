@@ -107,6 +107,10 @@ private:
     void Timer2Timer();
     // The leave question of SairPDV (the open sale cancelled on Yes); true when the screen may go.
     bool ConfirmarSaida();
+    // The open sale held by its record (TVendaPDV::GuardaVenda) released without being given up:
+    // one whose NFC-e may be at SEFAZ set aside after the question aPergunta (titled aTitulo), one
+    // another road concluded concluded from its record. False for a sale that is not held.
+    bool LiberarVendaRetida(const QString& aTitulo, const QString& aPergunta);
     double PedirPeso();
     void MostrarStatus(const QString& aTexto);
     void AposItens();

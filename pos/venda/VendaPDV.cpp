@@ -126,9 +126,50 @@ void devolverNumeroNFCe(db::Transaction& t, int venda)
                                  app::TTipoMensagem::tmAtencao, true);
 }
 
-// Returns the sale's stock (once), deletes its titles, card rows and the sale.
+QString numeroNFCeTexto(int aVenda, const QString& aChave)
+{
+    const int numero = app::EmLeituraPropria(app::dmConexao().DBConexao(), [aVenda](db::Transaction& t) {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT COALESCE(NUMERO_NOTAFISCAL, 0) FROM VENDAS WHERE CODIGO = :CODIGO"));
+        q.setInt(QStringLiteral("CODIGO"), aVenda);
+        q.open();
+        return q.eof() ? 0 : q.field(0).asInt();
+    });
+    return aChave.isEmpty() ? QStringLiteral("A NFC-e nº %1").arg(numero)
+                            : QStringLiteral("A NFC-e nº %1 (chave %2)")
+                                  .arg(numero)
+                                  .arg(fiscal::TMensagemSefaz::ChaveAgrupada(aChave));
+}
+
+// Why the sale is held (app::TRegistroVenda::Guarda), in the cashier's words; empty when it is not.
+QString motivoGuarda(int aVenda)
+{
+    QString chave;
+    if (aVenda <= 0)
+        return {};
+    switch (app::TRegistroVenda::Guarda(app::dmConexao().DBConexao(), aVenda, &chave)) {
+    case app::TGuardaVenda::Livre:
+        return {};
+    case app::TGuardaVenda::NaSefaz:
+        return numeroNFCeTexto(aVenda, chave)
+               + QStringLiteral(" desta venda já foi enviada à SEFAZ e pode ter sido autorizada.\r"
+                                "Conclua a venda (F5) para confirmar a situação dela; depois de concluída, a NFC-e pode "
+                                "ser cancelada.");
+    case app::TGuardaVenda::Concluida:
+        break;
+    }
+    return QStringLiteral("A venda %1 já foi concluída: a situação do seu documento foi registrada por outro terminal "
+                          "ou pela recuperação de vendas. Ela não pode ser cancelada nem paga novamente.\r"
+                          "Conclua a venda (F5): ela é encerrada neste caixa com os pagamentos do documento.")
+        .arg(aVenda);
+}
+
+// Returns the sale's stock (once), deletes its titles, card rows and the sale. A sale held by its
+// record (its document at SEFAZ, or the sale concluded by another road) is never deleted.
 void descartarVenda(db::Transaction& t, int venda)
 {
+    if (const QString motivo = motivoGuarda(venda); !motivo.isEmpty())
+        throw core::InvalidOperation(motivo);
     devolverNumeroNFCe(t, venda);
     if (TUtilitarios::ItensDaVenda(t, venda) > 0
         && !TUtilitarios::CancelarEstoqueVenda(t, venda, QStringLiteral("PDV"), QStringLiteral("Venda cancelada")))
@@ -436,42 +477,87 @@ void TVendaPDV::DescartarVendasAbertas(db::Transaction& aTransacao)
 
 QString TVendaPDV::MotivoSemDescarte(int aVenda) const
 {
-    QString chave;
-    if (aVenda <= 0 || !app::TRegistroVenda::PodeEstarNaSefaz(app::dmConexao().DBConexao(), aVenda, &chave))
-        return {};
-    const int numero = app::EmLeituraPropria(app::dmConexao().DBConexao(), [aVenda](db::Transaction& t) {
-        db::Query q(t.database(), t,
-                    QStringLiteral("SELECT COALESCE(NUMERO_NOTAFISCAL, 0) FROM VENDAS WHERE CODIGO = :CODIGO"));
-        q.setInt(QStringLiteral("CODIGO"), aVenda);
-        q.open();
-        return q.eof() ? 0 : q.field(0).asInt();
-    });
-    const QString documento = chave.isEmpty() ? QStringLiteral("A NFC-e nº %1").arg(numero)
-                                              : QStringLiteral("A NFC-e nº %1 (chave %2)")
-                                                    .arg(numero)
-                                                    .arg(fiscal::TMensagemSefaz::ChaveAgrupada(chave));
-    return documento
-           + QStringLiteral(" desta venda já foi enviada à SEFAZ e pode ter sido autorizada.\r"
-                            "Conclua a venda (F5) para confirmar a situação dela; depois de concluída, a NFC-e pode ser "
-                            "cancelada.");
+    return motivoGuarda(aVenda);
+}
+
+app::TGuardaVenda TVendaPDV::GuardaVenda() const
+{
+    const int codigo = CodigoAtual();
+    return codigo > 0 ? app::TRegistroVenda::Guarda(app::dmConexao().DBConexao(), codigo) : app::TGuardaVenda::Livre;
+}
+
+int TVendaPDV::CodigoAtual() const
+{
+    if (FCodigoVenda > 0)
+        return FCodigoVenda;
+    const ui::DataSet& venda = FModulo.QryVenda();
+    return venda.isOpen() && venda.currentRow() >= 0 ? venda.value(QStringLiteral("CODIGO")).toInt() : 0;
 }
 
 bool TVendaPDV::PodeCancelarVenda()
 {
-    const int codigo = FCodigoVenda > 0 ? FCodigoVenda : FModulo.QryVenda().value(QStringLiteral("CODIGO")).toInt();
-    // A sale whose NFC-e may be at SEFAZ is not given up: that document would be no sale's.
-    if (const QString motivo = MotivoSemDescarte(codigo); !motivo.isEmpty()) {
+    // A sale held by its record is not given up: that document would be no sale's.
+    if (const QString motivo = MotivoSemDescarte(CodigoAtual()); !motivo.isEmpty()) {
         TSistemaMensagens::Avisar(motivo, QStringLiteral("Cancelar Venda"));
         return false;
     }
     return true;
 }
 
+bool TVendaPDV::SepararVenda(const QString& aTitulo, const QString& aPergunta)
+{
+    const int codigo = CodigoAtual();
+    QString chave;
+    if (codigo <= 0
+        || !app::TRegistroVenda::PodeEstarNaSefaz(app::dmConexao().DBConexao(), codigo, &chave))
+        return false;
+    if (!TSistemaMensagens::Confirmar(
+            numeroNFCeTexto(codigo, chave)
+                + QStringLiteral(" desta venda já foi enviada à SEFAZ e a situação dela não pôde ser confirmada agora.\r"
+                                 "A venda não será cancelada: ela fica guardada, com os seus pagamentos, para ser "
+                                 "concluída depois (na abertura do PDV ou na manutenção de NFC-e, aba \"OFF Line\", de "
+                                 "qualquer terminal).\r")
+                + aPergunta,
+            aTitulo))
+        return false;
+    try {
+        ui::DataSet& venda = FModulo.QryVenda();
+        if (venda.isEditing())
+            venda.cancel();
+        app::TRegistroVenda::Separar(app::dmConexao().DBConexao(), codigo);
+    } catch (const std::exception& erro) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao guardar a venda: ") + app::MensagemDoErro(erro),
+                                QStringLiteral("Erro"));
+        return false;
+    }
+    TSistemaMensagens::Logar(QStringLiteral("Venda %1 guardada para ser concluída depois: %2 pode estar na SEFAZ.")
+                                 .arg(codigo)
+                                 .arg(chave.isEmpty() ? QStringLiteral("a NFC-e") : QStringLiteral("a NFC-e de chave ") + chave),
+                             app::TTipoMensagem::tmAtencao, true);
+    EncerrarVenda(false);
+    return true;
+}
+
+QList<int> TVendaPDV::VendasSeparadas()
+{
+    return app::EmLeituraPropria(app::dmConexao().DBConexao(), [](db::Transaction& t) {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT CODIGO FROM VENDAS WHERE STATUS = :STATUS AND NOME_TERMINAL = :NOME_TERMINAL "
+                                   "AND PDV_SEPARADA = 'SIM' ORDER BY CODIGO"));
+        q.setString(QStringLiteral("STATUS"), Aberto);
+        q.setString(QStringLiteral("NOME_TERMINAL"), terminal());
+        QList<int> codigos;
+        for (q.open(); !q.eof(); q.next())
+            codigos << q.field(0).asInt();
+        return codigos;
+    });
+}
+
 bool TVendaPDV::CancelarVenda()
 {
     if (!PodeCancelarVenda())
         return false;
-    const int codigo = FCodigoVenda > 0 ? FCodigoVenda : FModulo.QryVenda().value(QStringLiteral("CODIGO")).toInt();
+    const int codigo = CodigoAtual();
     try {
         ui::DataSet& venda = FModulo.QryVenda();
         if (venda.isEditing())

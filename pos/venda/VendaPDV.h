@@ -10,6 +10,8 @@
 // error.
 #include "pos/cliente/ClienteRecord.h"
 
+#include "app/utilitarios/RegistroVenda.h"
+
 #include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 
@@ -133,10 +135,21 @@ public:
     // order import stops with that text.
     TInicioVenda IniciarVenda(bool aPedidoVenda);
     // Whether the open sale may be given up: false, after saying why (titled "Cancelar Venda"),
-    // when its NFC-e may be at SEFAZ. Asked before the operator is asked to confirm.
+    // when it is held by its record (app::TRegistroVenda::Guarda: its NFC-e may be at SEFAZ, or
+    // another road concluded it). Asked before the operator is asked to confirm.
     bool PodeCancelarVenda();
+    // The hold on the open sale (app::TRegistroVenda::Guarda); Livre without a sale.
+    app::TGuardaVenda GuardaVenda() const;
+    // The open sale whose NFC-e may be at SEFAZ, which cannot be confirmed now, set aside
+    // (app::TRegistroVenda::Separar) once the cashier answers yes to why it is kept followed by
+    // aPergunta (titled aTitulo); the sale then ends on the screen, kept whole, and the checkout
+    // is free to sell or to close. False when it was not set aside (not such a sale, or "Não").
+    bool SepararVenda(const QString& aTitulo, const QString& aPergunta);
+    // The sales of this terminal set aside and still open, oldest first: the opening's recovery
+    // completes them.
+    static QList<int> VendasSeparadas();
     // Returns the sale's stock and deletes its receivables, card rows and the sale in one
-    // transaction, then ends the sale. Any error rolls back everything, shows
+    // transaction, then ends the sale; never a sale held by its record (refused with why). Any error rolls back everything, shows
     // "Erro ao cancelar venda: <text>" titled "Erro" and keeps the sale open (false).
     bool CancelarVenda();
     // The sale's totals from its items, written to the sale row; the sale reopened afterwards
@@ -254,9 +267,11 @@ private:
     // The certificate warning of a fiscal NFCE terminal whose company has no certificate.
     void AvisoCertificado() const;
     void RestaurarVenda(int aCodigo);
-    // Why the open sale cannot be given up: its NFC-e was sent and SEFAZ may hold it
-    // (app::TRegistroVenda::PodeEstarNaSefaz), with its number and key; empty when it can.
+    // Why the sale cannot be given up (app::TRegistroVenda::Guarda): its NFC-e was sent and SEFAZ
+    // may hold it, with its number and key, or another road concluded it; empty when it can.
     QString MotivoSemDescarte(int aVenda) const;
+    // The screen's sale, else the one the open-sale query stands on; 0 without one.
+    int CodigoAtual() const;
     bool SubstituirItemPesado(double aPeso);
     bool CancelarItemCorrente();
     void Status(const QString& aTexto) const;

@@ -316,7 +316,9 @@ QString TDocumentoRegistro::NestaMaquina(const QString& aPasta, int aModelo, int
     // The recorded folders, innermost last: the document is looked for under each root with none,
     // one, two... of them, so "<old base>/NFCe/2026/12/<key>-nfe.xml" is found as
     // "<this base>/NFCe/2026/12/<key>-nfe.xml" or under the document folder as it is set here.
-    const QStringList pastas = registrado.section(QLatin1Char('/'), 0, -2).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // A "." or ".." among them is no folder of the document's: it never leads out of the roots.
+    QStringList pastas = registrado.section(QLatin1Char('/'), 0, -2).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    pastas.removeIf([](const QString& p) { return p == QLatin1String(".") || p == QLatin1String(".."); });
     const QStringList raizes = {aPasta.trimmed(), core::basePath()};
     for (const QString& raiz : raizes) {
         if (raiz.isEmpty())

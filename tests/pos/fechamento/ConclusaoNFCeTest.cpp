@@ -16,6 +16,7 @@
 #include "app/principal/SinaisSistema.h"
 #include "invoices/lista/FiltroListaNotas.h"
 #include "invoices/nfce/ListaNFCe.h"
+#include "invoices/nfce/TransmissaoNFCe.h"
 #include "platform/ui/Presenter.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "pos/fechamento/ConclusaoVenda.h"
@@ -809,6 +810,150 @@ INSTANTIATE_TEST_SUITE_P(
                       entrada::Caso{"registroInterrompidoDepoisRecuperado", entrada::Sefaz::AutorizaEParaNoRegistro,
                                     true, "TRANSMITIDO", false, true}),
     [](const ::testing::TestParamInfo<entrada::Caso>& i) { return std::string(i.param.nome); });
+
+// A sale whose answer was lost and which another road completed while this checkout still holds
+// it (the NFC-e management's "OFF Line" F4 of another terminal, the opening's recovery): F6 never
+// deletes it, F5 never shows the payment screen nor composes the number again, and the sale is
+// concluded from its record, booked once as its <pag> says, its DANFCe printed.
+struct CasoOutroCaminho
+{
+    const char* nome;
+    bool gerencia;  // the NFC-e management (else the opening's recovery) completes it
+    bool cancelar;  // F6 (and its "Sim") at the checkout before F5
+};
+
+void PrintTo(const CasoOutroCaminho& caso, std::ostream* os) { *os << caso.nome; }
+
+class VendaConcluidaPorOutroCaminhoTest : public ConclusaoNFCeTest,
+                                          public ::testing::WithParamInterface<CasoOutroCaminho>
+{
+};
+
+TEST_P(VendaConcluidaPorOutroCaminhoTest, ASaleIsKeptAndBookedOnceAsItsDocumentSays)
+{
+    const CasoOutroCaminho& caso = GetParam();
+    numeroSorteado();
+    test::SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    lembra.perderRespostas(1);
+    EXPECT_FALSE(concluir());
+    ASSERT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+
+    if (caso.gerencia) {
+        invoices::TTransmissaoNFCe outro(banco(), pdv->FiscalNFe1());
+        outro.Recuperar(outro.LerLinha(kVenda));
+    } else {
+        pos::TNFCeService outro(*pdv);
+        outro.SubstituirDANFCe(&impressora, &relatorio);
+        ASSERT_TRUE(outro.RecuperarNFCe(kVenda));
+    }
+    ASSERT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO")) << avisos().join('\n').toStdString();
+    EXPECT_EQ(venda_->GuardaVenda(), app::TGuardaVenda::Concluida);
+    presenter.clear();
+
+    if (caso.cancelar) {
+        presenter.answer(true);
+        EXPECT_FALSE(venda_->CancelarVenda());
+        EXPECT_EQ(titulos(), QStringList{QStringLiteral("Cancelar Venda")});
+        EXPECT_TRUE(venda_->VendaIniciada());
+        EXPECT_EQ(venda(QStringLiteral("COUNT(*)")), QStringLiteral("1"));
+        presenter.clear();
+    }
+
+    QFile::remove(portaImpressora());
+    int exibida = 0;
+    pos::TConclusaoVenda conclusao(*venda_);
+    conclusao.ExibirPagamento = [&](pos::TFrmPgtoPDV& t) {
+        ++exibida;
+        t.Totais().FDinheiro = Currency();
+        t.Totais().FDebito = Currency::fromDouble(42.30);
+        t.Totais().AtualizarTotais();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(conclusao.ConcluirVenda()) << avisos().join('\n').toStdString();
+    EXPECT_EQ(exibida, 0) << "the payment screen was offered again";
+    EXPECT_FALSE(venda_->VendaIniciada());
+    // The DANFCe read from the kept document, then the drawer's pulse, on the terminal's printer.
+    const QByteArray impresso = lerArquivo(portaImpressora());
+    EXPECT_GT(impresso.size(), 200) << "the DANFCe was not printed from the kept document";
+    EXPECT_TRUE(impresso.contains(QByteArray("\x1bp\x00", 3))) << "the drawer pulse";
+    EXPECT_TRUE(titulos().contains(QStringLiteral("Venda concluída"))) << avisos().join('\n').toStdString();
+    EXPECT_FALSE(titulos().contains(QStringLiteral("Erro"))) << avisos().join('\n').toStdString();
+
+    EXPECT_EQ(lembra.envios(), 1);
+    EXPECT_EQ(lembra.autorizadosDoNumero(701), 1);
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || CAST(VALORRECEBIDO AS NUMERIC(15, 2)) || '|' || "
+                                   "CAST(VALORDINHEIRO AS NUMERIC(15, 2)) || '|' || CAST(TROCO AS NUMERIC(15, 2)) || '|' || "
+                                   "CAST(COALESCE(VALORCARTAODEBITO, 0) AS NUMERIC(15, 2))")),
+              QStringLiteral("TRANSMITIDO|50.00|42.30|7.70|0.00"));
+    const QStringList umaVez{QStringLiteral("7|DINHEIRO|42.3")};
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")), umaVez);
+
+    // The next opening finds nothing left to book.
+    pos::TVendaPDV abertura(*pdv);
+    abertura.GetInformacoes();
+    EXPECT_EQ(pos::TRecuperacaoPDV::Executar(abertura).VendasRegistradas, 0);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")), umaVez);
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caminhos, VendaConcluidaPorOutroCaminhoTest,
+    ::testing::Values(CasoOutroCaminho{"GerenciaDepoisF5", true, false}, CasoOutroCaminho{"GerenciaDepoisF6EF5", true, true},
+                      CasoOutroCaminho{"RecuperacaoDepoisF5", false, false},
+                      CasoOutroCaminho{"RecuperacaoDepoisF6EF5", false, true}),
+    [](const ::testing::TestParamInfo<CasoOutroCaminho>& i) { return std::string(i.param.nome); });
+
+// A denied NFC-e's cash follows one rule, whichever road learns the denial: F5 itself, the
+// opening's recovery after a lost answer, or the opening after F5's booking was cut short. The
+// drawer holds what the books say.
+struct CasoNegada
+{
+    const char* nome;
+    bool respostaPerdida;  // the denial is learnt by the opening's recovery
+    bool registroCortado;  // F5 learns it, its booking cut short at its first line
+};
+
+void PrintTo(const CasoNegada& caso, std::ostream* os) { *os << caso.nome; }
+
+class NegadaEmTodoCaminhoTest : public ConclusaoNFCeTest, public ::testing::WithParamInterface<CasoNegada>
+{
+};
+
+TEST_P(NegadaEmTodoCaminhoTest, TheSameCashLines)
+{
+    const CasoNegada& caso = GetParam();
+    numeroSorteado();
+    test::SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    lembra.decidir(302, "Uso Denegado: Irregularidade fiscal do destinatario");
+    if (caso.respostaPerdida)
+        lembra.perderRespostas(1);
+    entrada::pararNoRegistro = caso.registroCortado;
+    const core::ObservadorPontos anterior = core::DefinirObservadorPontos(&entrada::pararNaLinha);
+    const bool concluida = concluir();
+    core::DefinirObservadorPontos(anterior);
+    entrada::pararNoRegistro = false;
+    EXPECT_EQ(concluida, !caso.respostaPerdida) << avisos().join('\n').toStdString();
+
+    if (caso.respostaPerdida || caso.registroCortado) {
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")), QStringList());
+        venda_.reset(); // the checkout died; the next opening
+        pos::TVendaPDV abertura(*pdv);
+        abertura.GetInformacoes();
+        const pos::TRecuperacaoPDV::TResultado r = pos::TRecuperacaoPDV::Executar(abertura);
+        EXPECT_EQ(r.VendasRegistradas, 1);
+        EXPECT_EQ(r.NFCeAutorizadas, caso.respostaPerdida ? 1 : 0);
+    }
+    EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || NFE_SITUACAOCODIGO")), QStringLiteral("DENEGADO|302"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+              QStringList{QStringLiteral("7|DINHEIRO|42.3")});
+    EXPECT_EQ(lembra.envios(), 1);
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Caminhos, NegadaEmTodoCaminhoTest,
+                         ::testing::Values(CasoNegada{"NoF5", false, false}, CasoNegada{"NaRecuperacao", true, false},
+                                           CasoNegada{"RegistroCortadoNoF5", false, true}),
+                         [](const ::testing::TestParamInfo<CasoNegada>& i) { return std::string(i.param.nome); });
 
 } // namespace
 } // namespace tolv::test

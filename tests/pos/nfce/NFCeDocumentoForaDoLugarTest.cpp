@@ -474,5 +474,62 @@ INSTANTIATE_TEST_SUITE_P(Base, NFCeReciboAtrasadoTest, ::testing::Values(false, 
                              return std::string(i.param ? "AdiantadaNoPrimeiroFechamento" : "AdiantadaNaRetentativa");
                          });
 
+// A name read from the database reaches the disk only as a document's or an event's name: a kept
+// key holding "..", "/" or an absolute name writes nothing, inside or outside the events folder,
+// while a true key is written there; and a recorded path's ".." never lead the search for the
+// document out of this computer's folders.
+TEST_F(NFCeFixture, UmNomeLidoDoBancoSoViraArquivoQuandoEDeDocumentoOuEvento)
+{
+    using app::TDocumentoAposEnvio;
+    using app::TRegistroVenda;
+    const QString eventos = home.file(QStringLiteral("EVT/NFCE"));
+    const QByteArray cancelamento = QByteArrayLiteral("<procEventoNFe>cancelamento</procEventoNFe>");
+    const QByteArray carta = QByteArrayLiteral("<procEventoNFe><nSeqEvento>1</nSeqEvento>carta</procEventoNFe>");
+    const auto guardarEventos = [&](const QString& aChave) {
+        executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+        TRegistroVenda::GuardarAposEnvio(banco(), kVenda, TDocumentoAposEnvio::Cancelamento, aChave, cancelamento);
+        TRegistroVenda::GuardarAposEnvio(banco(), kVenda, TDocumentoAposEnvio::CartaCorrecao, aChave, carta);
+    };
+    for (const QString& chave : {QStringLiteral("/../../../FORA/autostart/x"), QStringLiteral("../../FORA/x"),
+                                 QStringLiteral("/tmp/FORA-TOLV/x"), QStringLiteral(".."),
+                                 QString(chave().left(43) + QLatin1Char('/'))}) {
+        SCOPED_TRACE(chave.toStdString());
+        guardarEventos(chave);
+        ASSERT_EQ(lerUm(QStringLiteral("SELECT CHAVE FROM VENDAS_DOCUMENTO_REGISTRO")), chave);
+        EXPECT_EQ(TRegistroVenda::Cancelamento(banco(), kVenda, QString(), eventos), QString());
+        EXPECT_EQ(TRegistroVenda::CartaCorrecao(banco(), kVenda, eventos), QString());
+        for (const char* tipo : {"110111", "110110"}) {
+            const QString nome = QLatin1String(tipo) + chave + QStringLiteral("01-procEventoNFe.xml");
+            EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(eventos + QLatin1Char('/') + nome))) << nome.toStdString();
+        }
+    }
+    // A true key: its events are written into the folder, and nowhere else.
+    guardarEventos(chave());
+    EXPECT_EQ(TRegistroVenda::Cancelamento(banco(), kVenda, QString(), eventos),
+              QDir(eventos).filePath(QStringLiteral("110111") + chave() + QStringLiteral("01-procEventoNFe.xml")));
+    EXPECT_EQ(TRegistroVenda::CartaCorrecao(banco(), kVenda, eventos),
+              QDir(eventos).filePath(QStringLiteral("110110") + chave() + QStringLiteral("01-procEventoNFe.xml")));
+
+    // A file of the document's name beside this computer's document folder, and a recorded path
+    // whose ".." lead there: the kept text goes into the document folder, the other file untouched.
+    executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+    const QByteArray processado = QByteArrayLiteral("<nfeProc><NFe>documento da venda</NFe></nfeProc>");
+    TRegistroVenda::GuardarAposEnvio(banco(), kVenda, TDocumentoAposEnvio::Processado, chave(), processado);
+    const QString documentos = home.file(QStringLiteral("DOCS/NFCE"));
+    const QString nome = chave() + QStringLiteral("-nfe.xml");
+    const QString alheio = home.file(QStringLiteral("DOCS/FORA/")) + nome;
+    gravarArquivo(alheio, QByteArrayLiteral("<outro/>"));
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :P0 WHERE CODIGO = 1"), {QStringLiteral("Z:/loja/../FORA/") + nome});
+    const QString achado = TRegistroVenda::Documento(banco(), documentos, kVenda);
+    EXPECT_EQ(achado, QDir(documentos).filePath(nome));
+    QFile lido(achado);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lido.readAll(), processado);
+    QFile outro(alheio);
+    ASSERT_TRUE(outro.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outro.readAll(), QByteArrayLiteral("<outro/>")) << "a file outside the folders was taken as the document";
+    EXPECT_FALSE(QFileInfo::exists(alheio + QStringLiteral(".divergente")));
+}
+
 } // namespace
 } // namespace tolv::test

@@ -207,7 +207,8 @@ TEST_F(NFCeFixture, DocumentoAssinadoNoDiscoAntesDaResposta)
     for (const bool salvarAoAssinar : {true, false}) {
         SCOPED_TRACE(salvarAoAssinar ? "component saving" : "component not saving");
         // The sale as new: nothing of the earlier round kept as its document.
-        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NFE_CHAVEACESSO = NULL, NFE_ARQUIVO_REGISTRO = NULL "
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NFE_CHAVEACESSO = NULL, NFE_ARQUIVO_REGISTRO = NULL, "
+                                "NFE_TRANSMITIDO = 'NAO', NFE_SITUACAOCODIGO = 'A' "
                                 "WHERE CODIGO = 1"));
         executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
         fiscal::TArquivosConfNFe& arquivos = pdv->FiscalNFe1().Configuracoes().Arquivos();

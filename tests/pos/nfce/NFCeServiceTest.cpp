@@ -413,7 +413,8 @@ TEST_F(NFCeFixture, DoisFechamentosNoMesmoSegundoGuardamUmParDeArquivosCada)
     for (const int numero : {kNumero, kNumero + 1}) {
         if (numero != kNumero)
             executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NUMERO_NOTAFISCAL = :P0, NFE_CNF = NULL, "
-                                    "NFE_CHAVEACESSO = NULL WHERE CODIGO = :P1"),
+                                    "NFE_CHAVEACESSO = NULL, NFE_TRANSMITIDO = 'NAO', NFE_SITUACAOCODIGO = 'A' "
+                                    "WHERE CODIGO = :P1"),
                      {numero, kVenda});
         pos::TVendaFiscalInfo i = info();
         i.NumeroNotaFiscal = numero;

@@ -452,31 +452,38 @@ protected:
     std::unique_ptr<pos::TFrmPDV> tela;
 };
 
-// F6 (cancel the sale) and Esc (leave the checkout) on a sale whose NFC-e may be at SEFAZ: the
-// refusal comes before the operator is asked to confirm ("Deseja cancelar venda atual?", "...SAIR
-// DO PDV?" would be overruled by it), the sale stays, and the checkout stays open.
-TEST_F(CheckoutComVendaEnviada, F6EEscRecusamAntesDePerguntarEOCheckoutFica)
+// F6 (cancel the sale), Esc (leave the checkout) and the window's close on a sale whose NFC-e may
+// be at SEFAZ never cancel it: they say why and ask whether to set it aside, before the operator
+// is asked to confirm a cancellation ("Deseja cancelar venda atual?", "...SAIR DO PDV?" would be
+// overruled by it). "Não" keeps the sale on the checkout; "Sim" keeps it whole, set aside, and the
+// checkout closes: a sale that cannot be confirmed never holds the terminal.
+TEST_F(CheckoutComVendaEnviada, F6EEscNuncaCancelamEASaidaGuardaAVenda)
 {
     abrir();
     ASSERT_FALSE(HasFatalFailure());
     for (const Qt::Key tecla : {Qt::Key_F6, Qt::Key_Escape}) {
         presenter.clear();
+        presenter.answer(false);
         QTest::keyClick(foco(), tecla);
         QApplication::processEvents();
-        EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty()) << int(tecla);
-        ASSERT_EQ(avisos().size(), 1) << avisos().join('\n').toStdString();
-        EXPECT_TRUE(avisos().first().contains(QStringLiteral("já foi enviada à SEFAZ e pode ter sido autorizada")))
-            << avisos().first().toStdString();
+        const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Dialog);
+        ASSERT_EQ(perguntas.size(), 1) << int(tecla);
+        EXPECT_TRUE(perguntas.first().text.contains(QStringLiteral("já foi enviada à SEFAZ")))
+            << perguntas.first().text.toStdString();
+        EXPECT_FALSE(perguntas.first().text.contains(QStringLiteral("CANCELADA")));
         EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("1"));
         EXPECT_TRUE(tela->isVisible()) << int(tecla);
         EXPECT_EQ(tela->Venda().CodigoVenda(), kVenda);
     }
-    // Closing the window asks the same way, and is refused the same way.
+    // Closing the window asks the same way; "Sim" sets the sale aside and the checkout goes.
     presenter.clear();
+    presenter.answer(true);
     tela->close();
     QApplication::processEvents();
-    EXPECT_TRUE(tela->isVisible());
-    EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE CODIGO = 1")), QStringLiteral("1"));
+    EXPECT_FALSE(tela->isVisible());
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT STATUS || '|' || PDV_SEPARADA FROM VENDAS WHERE CODIGO = 1")),
+              QStringLiteral("ABERTO|SIM"));
+    EXPECT_TRUE(app::TRegistroVenda::PodeEstarNaSefaz(banco(), kVenda));
 }
 
 INSTANTIATE_TEST_SUITE_P(

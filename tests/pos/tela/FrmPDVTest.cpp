@@ -14,8 +14,12 @@
 #include "pos/tela/FrmPDV.h"
 #include "pos/nfce/ManutencaoNFCePDV.h"
 #include "invoices/modulo/dmNFe.h"
+#include "platform/toolkit/ChaveAcesso.h"
+#include "support/ConferenciaLivros.h"
 
+#include <QDateTime>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -195,6 +199,117 @@ TEST_F(FrmPDVTest, ACloseFromOutsideAsksAboutTheOpenSaleAtOnce)
         EXPECT_EQ(tela->isVisible(), !sim);
         EXPECT_EQ(vendas(), sim ? 0 : 1);
     }
+}
+
+// The checkout's sale held by its record, whoever recorded it: every way out of it (F6, Esc, F5,
+// a close from outside) keeps the sale. One another road concluded is concluded from its record,
+// its payments booked once in its shift; one whose NFC-e may be at SEFAZ is set aside, so the
+// checkout sells again or closes, and it is never offered back nor discarded.
+enum class Saida { F6, Esc, F5, Fechar };
+
+struct CasoRetida
+{
+    const char* nome;
+    bool concluida; // another road recorded the document (else it may be at SEFAZ)
+    Saida saida;
+};
+
+void PrintTo(const CasoRetida& caso, std::ostream* os) { *os << caso.nome; }
+
+class VendaRetidaNaTelaTest : public FrmPDVTest, public ::testing::WithParamInterface<CasoRetida>
+{
+protected:
+    void sair(Saida saida)
+    {
+        switch (saida) {
+        case Saida::F6: tecla(Qt::Key_F6); break;
+        case Saida::Esc: tecla(Qt::Key_Escape); break;
+        case Saida::F5: tecla(Qt::Key_F5); break;
+        case Saida::Fechar: tela->close(); break;
+        }
+    }
+};
+
+TEST_P(VendaRetidaNaTelaTest, TheSaleIsKeptAndTheCheckoutFree)
+{
+    const CasoRetida& caso = GetParam();
+    tecla(Qt::Key_F3);
+    const int codigo = tela->Venda().CodigoVenda();
+    ASSERT_GT(codigo, 0);
+    executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 42.3, VALORRECEBIDO = 50, VALORDINHEIRO = 42.3, TROCO = 7.7 "
+                            "WHERE CODIGO = :P0"),
+             {codigo});
+    if (caso.concluida) {
+        // As the NFC-e management of another terminal leaves it once SEFAZ said it is authorised.
+        executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO', NFE_TRANSMITIDO = 'SIM', "
+                                "NFE_SITUACAOCODIGO = '100' WHERE CODIGO = :P0"),
+                 {codigo});
+    } else {
+        // Signed and sent, its answer lost; the document's file recorded on another computer.
+        QString chave = toolkit::MontarChaveAcesso(35, QDateTime::currentDateTime(), u"11222333000181", 65, 3, 321, 1,
+                                                   58273914);
+        chave.remove(QRegularExpression(QStringLiteral("\\D")));
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 321, NFE_CNF = 58273914, "
+                                "NFE_ARQUIVO_REGISTRO = :P0 WHERE CODIGO = :P1"),
+                 {QStringLiteral("C:\\Tolv\\NFCe\\%1-nfe.xml").arg(chave), codigo});
+    }
+    presenter.clear();
+    presenter.answer(true);
+    sair(caso.saida);
+
+    EXPECT_EQ(vendas(), 1) << "the sale was deleted";
+    EXPECT_FALSE(tela->Venda().VendaIniciada());
+    const bool fechou = caso.saida == Saida::Esc || caso.saida == Saida::Fechar;
+    EXPECT_EQ(tela->isVisible(), !fechou);
+    if (caso.concluida) {
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0"),
+                         {codigo}),
+                  QStringList{QStringLiteral("7|DINHEIRO|42.3")});
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS")), QStringLiteral("TRANSMITIDO"));
+    } else {
+        EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).size(), 1);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS, PDV_SEPARADA FROM VENDAS")), QStringList{"ABERTO|SIM"});
+        EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO")), QStringList{"0"});
+        EXPECT_EQ(pos::TVendaPDV::VendasSeparadas(), QList<int>{codigo});
+    }
+
+    // The checkout (opened again when it closed) sells again: a new sale, nothing offered back.
+    if (fechou) {
+        tela = std::make_unique<pos::TFrmPDV>();
+        tela->show();
+    }
+    presenter.clear();
+    tecla(Qt::Key_F3);
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty());
+    EXPECT_NE(tela->Venda().CodigoVenda(), codigo);
+    EXPECT_EQ(vendas(), 2);
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saidas, VendaRetidaNaTelaTest,
+    ::testing::Values(CasoRetida{"ConcluidaF6", true, Saida::F6}, CasoRetida{"ConcluidaEsc", true, Saida::Esc},
+                      CasoRetida{"ConcluidaF5", true, Saida::F5}, CasoRetida{"ConcluidaFechar", true, Saida::Fechar},
+                      CasoRetida{"NaSefazF6", false, Saida::F6}, CasoRetida{"NaSefazEsc", false, Saida::Esc},
+                      CasoRetida{"NaSefazFechar", false, Saida::Fechar}),
+    [](const ::testing::TestParamInfo<CasoRetida>& i) { return std::string(i.param.nome); });
+
+// "Não" to setting the sale aside keeps it on the screen, whole.
+TEST_F(FrmPDVTest, NoToSettingASaleAsideKeepsItOnTheScreen)
+{
+    tecla(Qt::Key_F3);
+    const int codigo = tela->Venda().CodigoVenda();
+    QString chave = toolkit::MontarChaveAcesso(35, QDateTime::currentDateTime(), u"11222333000181", 65, 3, 321, 1, 58273914);
+    chave.remove(QRegularExpression(QStringLiteral("\\D")));
+    executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 321, NFE_CNF = 58273914, NFE_ARQUIVO_REGISTRO = :P0 "
+                            "WHERE CODIGO = :P1"),
+             {QStringLiteral("/x/%1-nfe.xml").arg(chave), codigo});
+    presenter.clear();
+    presenter.answer(false);
+    tecla(Qt::Key_Escape);
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(tela->Venda().CodigoVenda(), codigo);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS, COALESCE(PDV_SEPARADA, 'NAO') FROM VENDAS")), QStringList{"ABERTO|NAO"});
 }
 
 TEST_F(FrmPDVTest, EscWithoutASaleClosesAtOnce)
