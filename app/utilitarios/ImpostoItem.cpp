@@ -1,6 +1,5 @@
 #include "app/utilitarios/ImpostoItem.h"
 
-#include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 
 #include <algorithm>
@@ -11,22 +10,26 @@ using core::Currency;
 
 namespace {
 
+using core::percentualArredondado;
+using core::produtoArredondado;
+
 Currency r2(Currency valor) { return valor.rounded(2); }
 
-// valor x taxa % rounded: the product first, so a four-decimal rate keeps its digits.
-Currency porcento(Currency valor, Currency taxa) { return r2(valor * taxa / 100); }
+// valor x taxa %, rounded once from the exact value.
+Currency porcento(Currency valor, Currency taxa) { return percentualArredondado(valor, taxa, 2); }
 
-// The figures every step reads, taken once from the item.
+// The figures every step reads, taken once from the item. Every tax is computed on the whole
+// quantity and on the operation's value as the document carries it (two decimals, rounded once
+// from the exact price times quantity), never on a per-unit figure multiplied back.
 struct Figuras
 {
-    Currency q;  // quantity
-    Currency p;  // unit price of the ICMS standard base (four decimals, or two for the NF-e)
-    Currency p2; // unit price of ICMS-ST and of the reform, rounded
-    Currency d;  // discount per unit, rounded
-    Currency t;  // p x q, rounded
-    Currency o;  // other charges
-    Currency a;  // ICMS rate, rounded
-    Currency r;  // base reduction, four decimals
+    Currency operacao; // the price times the quantity, rounded once: the item's vProd
+    Currency d;        // the item's whole discount
+    Currency o;        // other charges
+    Currency a;        // ICMS rate, rounded
+    Currency r;        // base reduction, four decimals
+    // The value of the operation: the product value less the discount plus the other charges.
+    Currency liquido() const { return operacao - d + o; }
 };
 
 void zerarICMS(TImpostoItemResultado& s, bool aliquotaTambem)
@@ -47,8 +50,8 @@ void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItem
         s.VLR_ICMS_ST = 0;
         return;
     }
-    s.BICMS_ST = r2(f.q * (f.p2 - f.d) * (Currency(1) + margem / 100));
-    s.VLR_ICMS_ST = r2(aliquota / 100 * s.BICMS_ST - r2(s.VLR_ICMS));
+    s.BICMS_ST = r2(f.operacao - f.d + percentualArredondado(f.operacao - f.d, margem, 4));
+    s.VLR_ICMS_ST = r2(porcento(s.BICMS_ST, aliquota) - r2(s.VLR_ICMS));
 }
 
 void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
@@ -57,18 +60,17 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
         zerarICMS(s, true);
         return;
     }
-    const Currency basePadrao = r2(f.o + (f.p - f.d) * f.q);
+    const Currency basePadrao = f.liquido();
     const QString& cst = e.CST;
     auto tributado = [&](Currency base) {
         s.BASE_ICMS = base;
         s.VLR_ICMS = porcento(base, f.a);
     };
-    auto reduzida = [&] { return f.r > 0 ? r2(basePadrao * (Currency(1) - f.r / 100)) : basePadrao; };
+    auto reduzida = [&] { return f.r > 0 ? basePadrao - porcento(basePadrao, f.r) : basePadrao; };
 
     if (cst == QLatin1String("0")) {
         if (f.a > 0) {
-            s.BASE_ICMS = r2(f.o + f.t - f.d * f.q);
-            s.VLR_ICMS = r2(TUtilitarios::GetValorPercentual(s.BASE_ICMS, f.a));
+            tributado(basePadrao);
         } else {
             zerarICMS(s, false);
         }
@@ -111,12 +113,12 @@ void CalcularPISCOFINS(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
     const Currency pis = e.AliquotaPIS.rounded(2);
     if (e.PISTributavel && pis > 0) {
         s.BASE_PIS_ICMS = base;
-        s.VPIS = r2(TUtilitarios::GetValorPercentual(base, pis));
+        s.VPIS = porcento(base, pis);
     }
     const Currency cofins = e.AliquotaCOFINS.rounded(2);
     if (e.COFINSTributavel && cofins > 0) {
         s.BASE_COFINS_ICMS = base;
-        s.VCOFINS = r2(TUtilitarios::GetValorPercentual(base, cofins));
+        s.VCOFINS = porcento(base, cofins);
     }
 }
 
@@ -125,7 +127,7 @@ void CalcularIPI(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
     const Currency aliquota = e.AliquotaIPI.rounded(2);
     if (aliquota > 0) {
         s.BASE_IPI = r2(s.BASE_ICMS);
-        s.VLR_IPI = r2(TUtilitarios::GetValorPercentual(s.BASE_IPI, aliquota));
+        s.VLR_IPI = porcento(s.BASE_IPI, aliquota);
     } else {
         s.BASE_IPI = 0;
         s.VLR_IPI = 0;
@@ -135,7 +137,7 @@ void CalcularIPI(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
 void CalcularIBSCBSIS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
 {
     s.Reforma = true;
-    const Currency base = r2(f.o + f.q * (f.p2 - f.d));
+    const Currency base = f.liquido();
     Currency reducao = 0;
     if (e.ReducaoIBS > 0 && e.ReducaoCBS > 0)
         reducao = std::min(e.ReducaoIBS, e.ReducaoCBS);
@@ -143,7 +145,7 @@ void CalcularIBSCBSIS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoIt
         reducao = e.ReducaoIBS;
     else if (e.ReducaoCBS > 0)
         reducao = e.ReducaoCBS;
-    const Currency reduzida = reducao > 0 ? r2(base * (Currency(100) - reducao) / 100) : base;
+    const Currency reduzida = reducao > 0 ? base - porcento(base, reducao) : base;
     auto valor = [&](Currency aliquota) { return aliquota > 0 ? porcento(reduzida, aliquota) : Currency(); };
     s.VLR_BASE_IBS_CBS = reduzida;
     s.VLR_IBS_UF = valor(e.AliquotaIBSUF);
@@ -165,12 +167,9 @@ TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& e)
     if (e.Quantidade.isZero())
         throw core::ArgumentError(QStringLiteral("Item %1 com quantidade zero").arg(e.Item));
     Figuras f;
-    f.q = e.Quantidade;
-    f.p2 = e.ValorUnitario.rounded(2);
-    f.p = e.PrecoICMSArredondado ? f.p2 : e.ValorUnitario;
-    f.d = (e.ValorDesconto / f.q).rounded(2);
-    f.t = r2(e.ValorUnitario * f.q);
-    f.o = e.ValorOutros;
+    f.operacao = produtoArredondado(e.Quantidade, e.PrecoICMSArredondado ? e.ValorUnitario.rounded(2) : e.ValorUnitario, 2);
+    f.d = r2(e.ValorDesconto);
+    f.o = r2(e.ValorOutros);
     f.a = e.AliquotaICMS.rounded(2);
     f.r = e.ReducaoBaseICMS.rounded(4);
 

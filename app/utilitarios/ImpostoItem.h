@@ -1,8 +1,10 @@
 #pragma once
 // The taxes of one sale item: ICMS by the product's CST (with base reduction and ICMS-ST), PIS and
 // COFINS, IPI and, for a company in the tax reform, IBS, CBS and IS. A pure calculation over the
-// item's figures in four-decimal money; "rounded" is ABNT NBR 5891 to two decimals. The point of
-// sale and the NF-e editor read the inputs from their rows and write the outputs back.
+// item's figures in four-decimal money. Every figure is computed on the whole quantity from the
+// operation's value as the document carries it (the price times the quantity, rounded once to two
+// decimals by ABNT NBR 5891), and every tax is its rate on its base rounded once the same way. The
+// point of sale and the NF-e editor read the inputs from their rows and write the outputs back.
 #include "platform/core/Currency.h"
 
 #include <QString>
@@ -33,8 +35,8 @@ struct TImpostoItemEntrada
     core::Currency AliquotaIBSMun;   // ALIQ_IBS_MUN
     core::Currency AliquotaCBS;      // ALIQ_CBS
     core::Currency AliquotaIS;       // ALIQ_IS
-    // Where the two callers differ: the NF-e editor rounds the unit price of the ICMS standard
-    // base to two decimals; the point of sale keeps its four.
+    // Where the two callers differ: the NF-e editor sells at the unit price rounded to two
+    // decimals; the point of sale keeps its four.
     bool PrecoICMSArredondado = false;
 };
 

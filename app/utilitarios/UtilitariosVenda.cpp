@@ -144,6 +144,9 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         const Currency preco = aValorUnit > 0 ? aValorUnit : produto.field(QStringLiteral("PRC_VENDA")).asCurrency();
         const Currency quantidade = aQtde < 0 ? Currency(1) : aQtde;
         const Currency bruto = produtoArredondado(quantidade, preco, 4);
+        // What the item is charged: its gross rounded once to the cent less its discount, the
+        // figures the NFC-e writes as vProd and vDesc.
+        const Currency brutoCobrado = produtoArredondado(quantidade, preco, 2);
 
         Currency desconto;
         const Currency promocao = promocaoDoProduto(produto);
@@ -151,8 +154,8 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
             desconto = percentualArredondado(bruto, promocao, 2);
         if (aAliqDesconto > 0)
             desconto = percentualArredondado(bruto, aAliqDesconto, 2);
-        if (desconto > bruto)
-            desconto = bruto;
+        if (desconto > brutoCobrado)
+            desconto = brutoCobrado;
 
         const int origem = produto.field(QStringLiteral("ID_CST_ORIGEM")).asInt();
         TIBPT ibpt;
@@ -185,10 +188,10 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         copiar(q, QStringLiteral("UND"), produto, QStringLiteral("UNIDADE"));
         q.setCurrency(QStringLiteral("QUANTIDADE"), quantidade);
         q.setCurrency(QStringLiteral("VLR_UNIT"), preco);
-        q.setCurrency(QStringLiteral("VLR_BRUTO"), produtoArredondado(quantidade, preco, 2));
+        q.setCurrency(QStringLiteral("VLR_BRUTO"), brutoCobrado);
         q.setCurrency(QStringLiteral("DESCONTO"), aAliqDesconto);
         q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
-        q.setCurrency(QStringLiteral("VLR_TOTAL"), (bruto - desconto).rounded(2));
+        q.setCurrency(QStringLiteral("VLR_TOTAL"), brutoCobrado - desconto);
         copiar(q, QStringLiteral("NCM"), produto, QStringLiteral("ID_NCM"));
         copiar(q, QStringLiteral("EXTIPI"), produto, QStringLiteral("EXTIPI"));
         copiar(q, QStringLiteral("CEST"), produto, QStringLiteral("ID_CEST"));
@@ -269,20 +272,21 @@ bool TUtilitarios::SQLUpdateDescontoItem(db::Transaction& ATransacao, int mIDVen
         const Currency quantidade = item.field(0).asCurrency();
         const Currency unitario = item.field(1).asCurrency();
         const Currency bruto = produtoArredondado(quantidade, unitario, 4);
+        const Currency brutoCobrado = produtoArredondado(quantidade, unitario, 2);
         Currency desconto = percentualArredondado(bruto, promocao, 2);
         if (aPercDesc > 0)
             desconto += percentualArredondado(bruto, aPercDesc, 2);
-        if (desconto > bruto)
-            desconto = bruto;
+        if (desconto > brutoCobrado)
+            desconto = brutoCobrado;
 
         db::Query q(ATransacao.database(), ATransacao,
                     QStringLiteral("UPDATE VENDAS_ITENS SET DESCONTO = :DESCONTO, VLR_BRUTO = :VLR_BRUTO, "
                                    "VLR_DESCONTO = :VLR_DESCONTO, VLR_TOTAL = :VLR_TOTAL "
                                    "WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
         q.setCurrency(QStringLiteral("DESCONTO"), aPercDesc);
-        q.setCurrency(QStringLiteral("VLR_BRUTO"), produtoArredondado(quantidade, unitario, 2));
+        q.setCurrency(QStringLiteral("VLR_BRUTO"), brutoCobrado);
         q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
-        q.setCurrency(QStringLiteral("VLR_TOTAL"), (bruto - desconto).rounded(2));
+        q.setCurrency(QStringLiteral("VLR_TOTAL"), brutoCobrado - desconto);
         q.setInt(QStringLiteral("CODIGO"), mIDVenda);
         q.setInt(QStringLiteral("ITEM"), mItem);
         q.execute();

@@ -470,6 +470,10 @@ void TEdicaoNFe::CalcularTotalItem(db::Row& aItem)
                                                             Valor(aItem, QStringLiteral("VLR_UNIT")),
                                                             Valor(aItem, QStringLiteral("DESCONTO")));
     aItem.insert(QStringLiteral("QUANTIDADE"), ValorBanco(total.QUANTIDADE));
+    // The price the totals and taxes are computed at is the one the item keeps (and the document
+    // writes), so the item's vProd is its gross to the cent.
+    if (total.VLR_UNIT > 0)
+        aItem.insert(QStringLiteral("VLR_UNIT"), ValorBanco(total.VLR_UNIT));
     aItem.insert(QStringLiteral("VLR_DESCONTO"), ValorBanco(total.VLR_DESCONTO));
     aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(total.VLR_TOTAL));
 }
@@ -482,7 +486,7 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem) const
 
     app::TImpostoItemEntrada e;
     e.Item = Inteiro(aItem, QStringLiteral("ITEM"));
-    e.Quantidade = v("QUANTIDADE").rounded(2);
+    e.Quantidade = v("QUANTIDADE");
     e.ValorUnitario = v("VLR_UNIT");
     e.PrecoICMSArredondado = true;
     e.ValorDesconto = v("VLR_DESCONTO");
@@ -566,7 +570,7 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
     const db::Row s = nfe::LerLinha(
         t,
         QStringLiteral(
-            "SELECT COALESCE(SUM(QUANTIDADE), 0) AS TOT_QTDE, COALESCE(SUM(VLR_UNIT * QUANTIDADE), 0) AS TOT_VUNIT_QTDE, "
+            "SELECT COALESCE(SUM(QUANTIDADE), 0) AS TOT_QTDE, COALESCE(SUM(VLR_TOTAL + VLR_DESCONTO), 0) AS TOT_VPROD, "
             "COALESCE(SUM(VLR_DESCONTO), 0) AS TOT_VDESC, COALESCE(SUM(VLR_TOTAL), 0) AS TOT_VTOTAL, "
             "COALESCE(SUM(BASE_ICMS), 0) AS TOT_BCICMS, COALESCE(SUM(VLR_ICMS), 0) AS TOT_VICMS, "
             "COALESCE(SUM(VLR_IPI), 0) AS TOT_VIPI, COALESCE(SUM(VPIS), 0) AS TOT_VPIS, "
@@ -582,7 +586,8 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
 
     grava("VLR_DESCONTO", soma("TOT_VDESC"));
     grava("QTDE_PRODUTOS", Valor(s, QStringLiteral("TOT_QTDE")));
-    grava("VALOR_PRODUTOS", soma("TOT_VUNIT_QTDE"));
+    // Each item's gross (its vProd), as the document adds them up.
+    grava("VALOR_PRODUTOS", soma("TOT_VPROD"));
     const bool simples = empresa.REGIME_TRIB == 1;
     grava("ICMS_VALOR", simples ? Currency() : soma("TOT_VICMS"));
     grava("VLR_ICMS", simples ? Currency() : soma("TOT_VICMS"));
@@ -603,10 +608,10 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
         grava("VLR_CBS", soma("TOT_CBS"));
         grava("VLR_IS", soma("TOT_IS"));
     }
-    Currency total = soma("TOT_VTOTAL") + soma("TOT_VICMS_ST") + Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2) +
-                     Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2) + soma("TOT_VIPI") + soma("TOT_OUTROS");
-    if (reforma && soma("TOT_IS") > 0)
-        total += soma("TOT_IS");
+    // The document's vNF: the reform's taxes (IBS, CBS and the selective tax) are outside it, in
+    // the document's vNFTot.
+    const Currency total = soma("TOT_VTOTAL") + soma("TOT_VICMS_ST") + Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2) +
+                           Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2) + soma("TOT_VIPI") + soma("TOT_OUTROS");
     grava("TOTAL_NF", total.rounded(2));
     GravarVendaNaTransacao(t);
 }

@@ -141,6 +141,48 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
              s.BASE_ICMS = v("5,34");
              s.VLR_ICMS = v("0,96");
          }},
+        {"weighed in grams: the whole quantity, never its two decimals",
+         [](auto& e) { e.Quantidade = v("0,125"); },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = v("12,5");
+             s.VLR_ICMS = v("2,25");
+         }},
+        {"CST 00 with a discount: the base is the operation's value, not a per-unit discount multiplied back",
+         [](auto& e) {
+             e.Quantidade = 3;
+             e.ValorUnitario = 10;
+             e.ValorDesconto = 1; // 3,33 % of 30,00
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 29;
+             s.VLR_ICMS = v("5,22");
+         }},
+        {"CST 20 with a discount and other charges",
+         [](auto& e) {
+             e.CST = QStringLiteral("20");
+             e.Quantidade = 3;
+             e.ValorUnitario = 10;
+             e.ValorDesconto = 1;
+             e.ValorOutros = 1;
+             e.ReducaoBaseICMS = 10;
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 27;
+             s.VLR_ICMS = v("4,86");
+         }},
+        {"a price times a quantity on an exact half: one rounding to the even cent",
+         [](auto& e) {
+             e.Quantidade = v("0,75");
+             e.ValorUnitario = v("2,7");
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = v("2,02");
+             s.VLR_ICMS = v("0,36");
+         }},
         {"PIS and COFINS on the base less ICMS",
          [](auto& e) {
              e.PISTributavel = e.COFINSTributavel = true;
@@ -234,12 +276,12 @@ TEST(ImpostoItem, ZeroQuantityNamesTheItem)
 
 namespace {
 
-// The one difference of the NF-e editor: the unit price of the ICMS standard base is rounded to
-// two decimals first (the point of sale keeps four); CST 00 and ICMS-ST read the price alike.
+// The one difference of the NF-e editor: it sells at the unit price rounded to two decimals (the
+// point of sale keeps four), and every situation reads the one value of the operation.
 TEST(ImpostoItem, PrecoDoICMSArredondadoParaANFe)
 {
     struct CasoPreco { const char* cst; const char* pdv; const char* nfe; };
-    const CasoPreco casos[] = {{"10", "30,0200", "30,0300"}, {"20", "30,0200", "30,0300"}, {"0", "30,0200", "30,0200"}};
+    const CasoPreco casos[] = {{"10", "30,0200", "30,0300"}, {"20", "30,0200", "30,0300"}, {"0", "30,0200", "30,0300"}};
     for (const CasoPreco& c : casos) {
         TImpostoItemEntrada e = itemPadrao();
         e.Quantidade = 3;

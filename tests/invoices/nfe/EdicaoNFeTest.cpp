@@ -221,7 +221,8 @@ TEST_F(EdicaoNFeTest, RegrasDoItem)
             EXPECT_EQ(g.value("CCLASS_TRIB").toString(), "999001");
             EXPECT_EQ(g.value("CST_IS").toString(), "000");
             EXPECT_DOUBLE_EQ(venda(*nfe, "VLR_IS"), 2);
-            EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 102); // the IS sum is added to the total
+            // The selective tax is outside vNF, as the other reform taxes (in vNFTot).
+            EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 100);
         }
     }
 }
