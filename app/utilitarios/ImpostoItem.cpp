@@ -1,8 +1,9 @@
 #include "app/utilitarios/ImpostoItem.h"
 
+#include "app/utilitarios/ClassificacaoReforma.h"
+#include "fiscal/model/CodigosDFe.h"
+#include "fiscal/model/TotaisNFe.h"
 #include "platform/core/Errors.h"
-
-#include <algorithm>
 
 namespace tolv::app {
 
@@ -134,26 +135,36 @@ void CalcularIPI(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
     }
 }
 
+// Whether the situation's group in the document carries a base and amounts (gIBSCBS); an item
+// without a situation is taxed by its rates.
+bool CarregaValores(const TImpostoItemEntrada& e)
+{
+    const QString cst = e.CSTIBSCBS.trimmed();
+    if (cst.isEmpty())
+        return true;
+    fiscal::TCSTIBSCBS codigo{};
+    return fiscal::TryStrToCSTIBSCBS(cst, codigo)
+        && fiscal::GrupoIBSCBSDoCST(codigo, e.Modelo) == fiscal::TGrupoIBSCBS::IBSCBS;
+}
+
 void CalcularIBSCBSIS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
 {
     s.Reforma = true;
-    const Currency base = f.liquido();
-    Currency reducao = 0;
-    if (e.ReducaoIBS > 0 && e.ReducaoCBS > 0)
-        reducao = std::min(e.ReducaoIBS, e.ReducaoCBS);
-    else if (e.ReducaoIBS > 0)
-        reducao = e.ReducaoIBS;
-    else if (e.ReducaoCBS > 0)
-        reducao = e.ReducaoCBS;
-    const Currency reduzida = reducao > 0 ? base - porcento(base, reducao) : base;
-    auto valor = [&](Currency aliquota) { return aliquota > 0 ? porcento(reduzida, aliquota) : Currency(); };
-    s.VLR_BASE_IBS_CBS = reduzida;
-    s.VLR_IBS_UF = valor(e.AliquotaIBSUF);
-    s.VLR_IBS_MUN = valor(e.AliquotaIBSMun);
-    s.VLR_CBS = valor(e.AliquotaCBS);
+    s.VLR_BASE_IBS_CBS = s.VLR_IBS_UF = s.VLR_IBS_MUN = s.VLR_CBS = 0;
+    if (CarregaValores(e)) {
+        // The transition keeps ICMS, PIS and COFINS out of the base; freight and insurance are
+        // part of the operation.
+        Currency base = f.liquido() + r2(e.ValorFrete) + r2(e.ValorSeguro) - s.VLR_ICMS - s.VPIS - s.VCOFINS;
+        if (base < 0)
+            base = 0;
+        s.VLR_BASE_IBS_CBS = base;
+        s.VLR_IBS_UF = porcento(base, AliquotaEfetiva(e.AliquotaIBSUF, e.ReducaoIBS));
+        s.VLR_IBS_MUN = porcento(base, AliquotaEfetiva(e.AliquotaIBSMun, e.ReducaoIBS));
+        s.VLR_CBS = porcento(base, AliquotaEfetiva(e.AliquotaCBS, e.ReducaoCBS));
+    }
     if (e.AliquotaIS > 0) {
-        s.VLR_BASE_IS = base;
-        s.VLR_IS = porcento(base, e.AliquotaIS);
+        s.VLR_BASE_IS = f.liquido();
+        s.VLR_IS = porcento(s.VLR_BASE_IS, e.AliquotaIS);
     } else {
         s.VLR_BASE_IS = 0;
         s.VLR_IS = 0;

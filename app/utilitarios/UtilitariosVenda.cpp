@@ -12,6 +12,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/log/SistemaMensagens.h"
+#include "app/utilitarios/ClassificacaoReforma.h"
 #include "app/utilitarios/UtilitariosEscrita.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
@@ -127,18 +128,21 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         if (!produto.isOpen() || produto.eof())
             throw core::InvalidOperation(QStringLiteral("Produto não informado para o item da venda"));
 
-        // Tax reform: a product without its IBS/CBS code stops the sale.
+        // Tax reform: a product without an IBS/CBS classification the NFC-e can use (none, an
+        // inactive one, one the table keeps out of the NFC-e, a deferral) stops the sale here,
+        // before it is paid.
         const bool reforma = empresa.GERA_REFORMA_TRIBUTARIA.trimmed() == kSim;
         const int cstIbsCbs = reforma ? produto.field(QStringLiteral("CUSTOM_ID_CST_IBS_CBS")).asInt() : 0;
-        if (reforma && cstIbsCbs <= 0) {
+        std::optional<TClassificacaoReforma> classificacao;
+        if (reforma) {
+            classificacao = LerClassificacaoReforma(ATransacao, cstIbsCbs);
             const QString texto =
-                QStringLiteral("Produto \"%1\" sem configuração de IBS/CBS.\r\n"
-                               "Configure em: Cadastros > Produtos > Aba Reforma Tributária\r\n"
-                               "A venda não pode prosseguir.")
-                    .arg(produto.field(QStringLiteral("DESCRICAO")).asString());
-            TSistemaMensagens::Informar(texto, QStringLiteral("Configuração Obrigatória"));
-            TratarErroSQL(operacao, core::Error(texto));
-            return false;
+                RecusaClassificacaoReforma(classificacao, 65, produto.field(QStringLiteral("DESCRICAO")).asString());
+            if (!texto.isEmpty()) {
+                TSistemaMensagens::Informar(texto, TituloRecusaClassificacao());
+                TratarErroSQL(operacao, core::Error(texto));
+                return false;
+            }
         }
 
         const Currency preco = aValorUnit > 0 ? aValorUnit : produto.field(QStringLiteral("PRC_VENDA")).asCurrency();
@@ -228,10 +232,8 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         q.setCurrency(QStringLiteral("IN_VL_FEDERAL"), percentualArredondado(bruto, ibpt.ALiquotaFederal, 2));
         if (reforma) {
             q.setInt(QStringLiteral("ID_CST_IBS_CBS"), cstIbsCbs);
-            q.setString(QStringLiteral("CST_IBS_CBS"),
-                        GetCSTIBSCBSCampo(ATransacao, cstIbsCbs, QStringLiteral("CST_CODIGO")));
-            q.setString(QStringLiteral("CCLASS_TRIB"),
-                        GetCSTIBSCBSCampo(ATransacao, cstIbsCbs, QStringLiteral("CCLASSTRIB")));
+            q.setString(QStringLiteral("CST_IBS_CBS"), classificacao->CST);
+            q.setString(QStringLiteral("CCLASS_TRIB"), classificacao->cClassTrib);
             copiar(q, QStringLiteral("ALIQ_IBS_UF"), produto, QStringLiteral("CUSTOM_ALIQ_IBS_UF"));
             copiar(q, QStringLiteral("ALIQ_IBS_MUN"), produto, QStringLiteral("CUSTOM_ALIQ_IBS_MUN"));
             copiar(q, QStringLiteral("ALIQ_CBS"), produto, QStringLiteral("CUSTOM_ALIQ_CBS"));

@@ -4,6 +4,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/utilitarios/CertificadoDigital.h"
+#include "app/utilitarios/ClassificacaoReforma.h"
 #include "app/utilitarios/CompraItemFiscal.h"
 #include "app/utilitarios/EmitenteEmpresa.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
@@ -511,41 +512,39 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             cofins.vCOFINS = item.VCofins.rounded(2);
         }
 
-        // 10. Tax reform.
+        // 10. Tax reform: every item states its situation; its amounts go where its CST's group
+        // holds them. A classification the document cannot use stops the composition in words.
         if (reforma) {
-            Currency pRedIbs, pRedCbs;
-            if (item.IdCstIbsCbs >= 1) {
-                pRedIbs = app::TUtilitarios::GetCSTIBSCBSCampoValor(FTransacao, item.IdCstIbsCbs, QStringLiteral("PRED_IBS"));
-                pRedCbs = app::TUtilitarios::GetCSTIBSCBSCampoValor(FTransacao, item.IdCstIbsCbs, QStringLiteral("PRED_CBS"));
+            if (item.CstIbsCbs.isEmpty())
+                abortarComMensagem(mensagemItem(item, QStringLiteral("CST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do produto antes de emitir a NFe.")));
+            if (item.CClassTrib.isEmpty())
+                abortarComMensagem(mensagemItem(item, QStringLiteral("Classificação Tributária (cClassTrib) não configurada!\r\nConfigure no cadastro do produto antes de emitir a NFe.")));
+            const std::optional<app::TClassificacaoReforma> classificacao =
+                app::LerClassificacaoReforma(FTransacao, item.IdCstIbsCbs);
+            if (item.IdCstIbsCbs > 0) {
+                const QString recusa = app::RecusaClassificacaoReforma(classificacao, ide.modelo, item.Descricao);
+                if (!recusa.isEmpty())
+                    abortarComMensagem(mensagemItem(item, recusa));
             }
-            if (item.AliqIbsUf > 0 || item.AliqIbsMun > 0 || item.AliqCbs > 0) {
-                if (item.CstIbsCbs.isEmpty())
-                    abortarComMensagem(mensagemItem(item, QStringLiteral("CST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do produto antes de emitir a NFe.")));
-                if (item.CClassTrib.isEmpty())
-                    abortarComMensagem(mensagemItem(item, QStringLiteral("Classificação Tributária (cClassTrib) não configurada!\r\nConfigure no cadastro do produto antes de emitir a NFe.")));
-                TIBSCBS& ibscbs = det.Imposto.IBSCBS;
-                try {
-                    ibscbs.CST = StrToCSTIBSCBS(item.CstIbsCbs);
-                } catch (const std::exception& e) {
-                    abortarComMensagem(mensagemItem(item, QStringLiteral("CST IBS/CBS inválido: \"%1\"\r\nCorrija no cadastro do produto antes de emitir a NFe.\r\n\r\nErro: %2")
-                                                              .arg(item.CstIbsCbs, core::messageOf(e))));
-                }
-                ibscbs.cClassTrib = item.CClassTrib;
-                TgIBSCBS& g = ibscbs.gIBSCBS;
-                g.vBC = item.BaseIbsCbs.toDouble();
-                g.gIBSUF.pIBSUF = item.AliqIbsUf.toDouble();
-                g.gIBSUF.vIBSUF = item.VlrIbsUf.toDouble();
-                g.gIBSMun.pIBSMun = item.AliqIbsMun.toDouble();
-                g.gIBSMun.vIBSMun = item.VlrIbsMun.toDouble();
-                if (pRedIbs > 0) {
-                    g.gIBSUF.gRed.pRedAliq = pRedIbs.toDouble();
-                    g.gIBSMun.gRed.pRedAliq = pRedIbs.toDouble();
-                }
-                g.vIBS = (item.VlrIbsUf + item.VlrIbsMun).toDouble();
-                g.gCBS.pCBS = item.AliqCbs.toDouble();
-                g.gCBS.vCBS = item.VlrCbs.toDouble();
-                if (pRedCbs > 0)
-                    g.gCBS.gRed.pRedAliq = pRedCbs.toDouble();
+            app::TReformaItem r;
+            r.CST = item.CstIbsCbs;
+            r.cClassTrib = item.CClassTrib;
+            r.AliquotaIBSUF = item.AliqIbsUf;
+            r.AliquotaIBSMun = item.AliqIbsMun;
+            r.AliquotaCBS = item.AliqCbs;
+            if (classificacao) {
+                r.ReducaoIBS = classificacao->PRED_IBS;
+                r.ReducaoCBS = classificacao->PRED_CBS;
+            }
+            r.Base = item.BaseIbsCbs;
+            r.IBSUF = item.VlrIbsUf;
+            r.IBSMun = item.VlrIbsMun;
+            r.CBS = item.VlrCbs;
+            try {
+                app::PreencherIBSCBS(det.Imposto.IBSCBS, r, ide.modelo);
+            } catch (const std::exception& e) {
+                abortarComMensagem(mensagemItem(item, QStringLiteral("CST IBS/CBS inválido: \"%1\"\r\nCorrija no cadastro do produto antes de emitir a NFe.\r\n\r\nErro: %2")
+                                                          .arg(item.CstIbsCbs, core::messageOf(e))));
             }
             if (item.AliqIs > 0 && item.VlrIs > 0) {
                 if (item.CstIs.isEmpty())

@@ -6,7 +6,9 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/AliquotaCST.h"
+#include "app/utilitarios/ClassificacaoReforma.h"
 #include "app/utilitarios/ImpostoItem.h"
+#include "invoices/composicao/RateioValor.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
@@ -346,6 +348,17 @@ void TEdicaoNFe::GravarItem(db::Row aItem, bool aManterPreco)
     const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
     if (app::TUtilitarios::GetProdutoCampo(*t, referencia, QStringLiteral("DESCRICAO")).isEmpty())
         throw core::Error(QStringLiteral("Produto informado \"%1\" não existe").arg(referencia));
+    // A company in the reform sells only a product whose IBS/CBS classification the NF-e can use,
+    // refused in the checkout's words.
+    if (app::SessaoEmpresa().DadosEmpresa().GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM")) {
+        const QString recusa = app::RecusaClassificacaoReforma(
+            app::LerClassificacaoReforma(
+                *t, app::TUtilitarios::GetProdutoCampoInteiro(*t, referencia, QStringLiteral("CUSTOM_ID_CST_IBS_CBS"))),
+            app::SessaoEmpresa().DadosEmpresa().NFE_MODELO,
+            app::TUtilitarios::GetProdutoCampo(*t, referencia, QStringLiteral("DESCRICAO")));
+        if (!recusa.isEmpty())
+            throw core::Error(recusa);
+    }
 
     const std::pair<const char*, const char*> copias[] = {
         {"CODIGO", "CODIGO"},         {"EMPRESA", "EMPRESA"},       {"NUMERO_NOTAFISCAL", "NUMERO_NOTAFISCAL"},
@@ -447,11 +460,10 @@ void TEdicaoNFe::PreencherItemProduto(db::Transaction& t, db::Row& aItem, bool a
     aItem.insert(QStringLiteral("IDCSTCOFINS"), inteiro("ID_CST_COFINS"));
 
     if (app::SessaoEmpresa().DadosEmpresa().GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM")) {
-        const int situacao = inteiro("CUSTOM_ID_CST_IBS_CBS");
-        if (situacao > 0) {
-            aItem.insert(QStringLiteral("ID_CST_IBS_CBS"), situacao);
-            aItem.insert(QStringLiteral("CST_IBS_CBS"), U::GetCSTIBSCBSCampo(t, situacao, QStringLiteral("CST_CODIGO")));
-            aItem.insert(QStringLiteral("CCLASS_TRIB"), U::GetCSTIBSCBSCampo(t, situacao, QStringLiteral("CCLASSTRIB")));
+        if (const auto classificacao = app::LerClassificacaoReforma(t, inteiro("CUSTOM_ID_CST_IBS_CBS"))) {
+            aItem.insert(QStringLiteral("ID_CST_IBS_CBS"), classificacao->ID);
+            aItem.insert(QStringLiteral("CST_IBS_CBS"), classificacao->CST);
+            aItem.insert(QStringLiteral("CCLASS_TRIB"), classificacao->cClassTrib);
         }
         aItem.insert(QStringLiteral("ALIQ_IBS_UF"), valor("CUSTOM_ALIQ_IBS_UF"));
         aItem.insert(QStringLiteral("ALIQ_IBS_MUN"), valor("CUSTOM_ALIQ_IBS_MUN"));
@@ -478,7 +490,7 @@ void TEdicaoNFe::CalcularTotalItem(db::Row& aItem)
     aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(total.VLR_TOTAL));
 }
 
-void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem) const
+void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Currency aFrete, Currency aSeguro) const
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
@@ -523,6 +535,10 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem) const
         }
     }
     if (e.ReformaTributaria) {
+        e.CSTIBSCBS = Texto(aItem, QStringLiteral("CST_IBS_CBS"));
+        e.Modelo = empresa.NFE_MODELO;
+        e.ValorFrete = aFrete;
+        e.ValorSeguro = aSeguro;
         const int situacao = Inteiro(aItem, QStringLiteral("ID_CST_IBS_CBS"));
         if (situacao >= 1) {
             e.ReducaoIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(t, situacao, QStringLiteral("PRED_IBS"));
@@ -564,9 +580,37 @@ void TEdicaoNFe::RecalcularTotais()
     Reler();
 }
 
+void TEdicaoNFe::RecalcularReformaNaTransacao(db::Transaction& t)
+{
+    QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO=:CODIGO ORDER BY ITEM"),
+                                          {{QStringLiteral("CODIGO"), Codigo()}});
+    if (itens.isEmpty())
+        return;
+    // The document's weights: each item's price times its quantity, as the composition takes them.
+    std::vector<Currency> pesos;
+    for (const db::Row& item : itens)
+        pesos.push_back(core::produtoArredondado(Valor(item, QStringLiteral("VLR_UNIT")).rounded(3),
+                                                 Valor(item, QStringLiteral("QUANTIDADE")).rounded(4), 2));
+    const std::vector<Currency> fretes = RatearPorMaiorResto(Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2), pesos);
+    const std::vector<Currency> seguros = RatearPorMaiorResto(Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2), pesos);
+    for (qsizetype n = 0; n < itens.size(); ++n) {
+        db::Row& item = itens[n];
+        CalcularImpostosItem(t, item, fretes[std::size_t(n)], seguros[std::size_t(n)]);
+        db::Row impostos;
+        for (const char* coluna : {"CODIGO", "ITEM", "ICMS", "BASE_ICMS", "VLR_ICMS", "BICMS_ST", "VLR_ICMS_ST",
+                                   "BASE_PIS_ICMS", "VPIS", "BASE_COFINS_ICMS", "VCOFINS", "BASE_IPI", "VLR_IPI",
+                                   "IDCSTPIS", "IDCSTCOFINS", "VLR_BASE_IBS_CBS", "VLR_IBS_UF", "VLR_IBS_MUN", "VLR_CBS",
+                                   "VLR_BASE_IS", "VLR_IS"})
+            impostos.insert(QLatin1String(coluna), item.value(QLatin1String(coluna)));
+        nfe::AtualizarLinha(t, QStringLiteral("VENDAS_ITENS"), impostos, {QStringLiteral("CODIGO"), QStringLiteral("ITEM")});
+    }
+}
+
 void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    if (empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM"))
+        RecalcularReformaNaTransacao(t);
     const db::Row s = nfe::LerLinha(
         t,
         QStringLiteral(

@@ -7,6 +7,7 @@
 #include "app/sessao/DadosTerminal.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/ClassificacaoReforma.h"
 #include "app/utilitarios/CompraItemFiscal.h"
 #include "app/utilitarios/EmitenteEmpresa.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
@@ -274,7 +275,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     const int cfopVenda = venda.value(QStringLiteral("CFOP")).toInt();
     Currency totFederal, totEstadual;
 
-    QHash<int, std::pair<double, double>> reducoes; // PRED_IBS and PRED_CBS of each CST IBS/CBS read
+    QHash<int, std::optional<app::TClassificacaoReforma>> classificacoes; // each classification read once
 
     for (const db::Row& linha : itens) {
         const QString produto = Texto(linha, "ID_PRODUTO");
@@ -374,64 +375,52 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
             cofins.vCOFINS = Dois(linha, "VCOFINS");
         }
 
-        // The tax reform
+        // The tax reform: every item states its situation; its amounts go where its CST's group
+        // holds them in an NFC-e. A classification the NFC-e cannot use stops it in words.
         if (reforma) {
-            const double aliqIBSUF = Numero(linha, "ALIQ_IBS_UF");
-            const double aliqIBSMun = Numero(linha, "ALIQ_IBS_MUN");
-            const double aliqCBS = Numero(linha, "ALIQ_CBS");
             const double aliqIS = Numero(linha, "ALIQ_IS");
-            const double baseIBSCBS = Numero(linha, "VLR_BASE_IBS_CBS");
-            const double vIBSUF = Numero(linha, "VLR_IBS_UF");
-            const double vIBSMun = Numero(linha, "VLR_IBS_MUN");
-            const double vCBS = Numero(linha, "VLR_CBS");
             const double vIS = Numero(linha, "VLR_IS");
             const QString cstIBSCBS = Texto(linha, "CST_IBS_CBS");
             const QString classTrib = Texto(linha, "CCLASS_TRIB");
             const QString cstIS = Texto(linha, "CST_IS");
             const QString classTribIS = Texto(linha, "CCLASS_TRIB_IS");
             const int idCST = linha.value(QStringLiteral("ID_CST_IBS_CBS")).toInt();
-            double redIBS = 0, redCBS = 0;
-            if (idCST > 0) {
-                auto lida = reducoes.constFind(idCST);
-                if (lida == reducoes.constEnd())
-                    lida = reducoes.insert(
-                        idCST,
-                        {app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_IBS")).toDouble(),
-                         app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_CBS")).toDouble()});
-                redIBS = lida->first;
-                redCBS = lida->second;
-            }
             const QString cabecalho = Cabecalho(prod.nItem, prod.xProd);
-            if (aliqIBSUF > 0 || aliqIBSMun > 0 || aliqCBS > 0) {
-                if (cstIBSCBS.isEmpty())
-                    Parar(cabecalho + QStringLiteral("CST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do "
-                                                     "produto antes de emitir a NFe."));
-                if (classTrib.isEmpty())
-                    Parar(cabecalho + QStringLiteral("Classificação Tributária (cClassTrib) não configurada!\r\nConfigure no "
-                                                     "cadastro do produto antes de emitir a NFe."));
-                TIBSCBS& grupo = det.Imposto.IBSCBS;
-                try {
-                    grupo.CST = StrToCSTIBSCBS(cstIBSCBS);
-                } catch (const std::exception& e) {
-                    Parar(cabecalho + QStringLiteral("CST IBS/CBS inválido: \"%1\"\r\nCorrija no cadastro do produto antes "
-                                                     "de emitir a NFe.\r\n\r\nErro: %2")
-                                          .arg(cstIBSCBS, QString::fromUtf8(e.what())));
-                }
-                grupo.cClassTrib = classTrib;
-                grupo.gIBSCBS.vBC = baseIBSCBS;
-                grupo.gIBSCBS.gIBSUF.pIBSUF = aliqIBSUF;
-                grupo.gIBSCBS.gIBSUF.vIBSUF = vIBSUF;
-                if (redIBS > 0)
-                    grupo.gIBSCBS.gIBSUF.gRed.pRedAliq = redIBS;
-                grupo.gIBSCBS.gIBSMun.pIBSMun = aliqIBSMun;
-                grupo.gIBSCBS.gIBSMun.vIBSMun = vIBSMun;
-                if (redIBS > 0)
-                    grupo.gIBSCBS.gIBSMun.gRed.pRedAliq = redIBS;
-                grupo.gIBSCBS.vIBS = vIBSUF + vIBSMun;
-                grupo.gIBSCBS.gCBS.pCBS = aliqCBS;
-                grupo.gIBSCBS.gCBS.vCBS = vCBS;
-                if (redCBS > 0)
-                    grupo.gIBSCBS.gCBS.gRed.pRedAliq = redCBS;
+            if (cstIBSCBS.isEmpty())
+                Parar(cabecalho + QStringLiteral("CST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do "
+                                                 "produto antes de emitir a NFe."));
+            if (classTrib.isEmpty())
+                Parar(cabecalho + QStringLiteral("Classificação Tributária (cClassTrib) não configurada!\r\nConfigure no "
+                                                 "cadastro do produto antes de emitir a NFe."));
+            auto lida = classificacoes.constFind(idCST);
+            if (lida == classificacoes.constEnd())
+                lida = classificacoes.insert(idCST, app::LerClassificacaoReforma(*t, idCST));
+            const std::optional<app::TClassificacaoReforma>& classificacao = *lida;
+            if (idCST > 0) {
+                const QString recusa = app::RecusaClassificacaoReforma(classificacao, 65, prod.xProd);
+                if (!recusa.isEmpty())
+                    Parar(cabecalho + recusa);
+            }
+            app::TReformaItem r;
+            r.CST = cstIBSCBS;
+            r.cClassTrib = classTrib;
+            r.AliquotaIBSUF = Valor(linha, "ALIQ_IBS_UF");
+            r.AliquotaIBSMun = Valor(linha, "ALIQ_IBS_MUN");
+            r.AliquotaCBS = Valor(linha, "ALIQ_CBS");
+            if (classificacao) {
+                r.ReducaoIBS = classificacao->PRED_IBS;
+                r.ReducaoCBS = classificacao->PRED_CBS;
+            }
+            r.Base = Valor(linha, "VLR_BASE_IBS_CBS");
+            r.IBSUF = Valor(linha, "VLR_IBS_UF");
+            r.IBSMun = Valor(linha, "VLR_IBS_MUN");
+            r.CBS = Valor(linha, "VLR_CBS");
+            try {
+                app::PreencherIBSCBS(det.Imposto.IBSCBS, r, 65);
+            } catch (const std::exception& e) {
+                Parar(cabecalho + QStringLiteral("CST IBS/CBS inválido: \"%1\"\r\nCorrija no cadastro do produto antes "
+                                                 "de emitir a NFe.\r\n\r\nErro: %2")
+                                      .arg(cstIBSCBS, QString::fromUtf8(e.what())));
             }
             if (aliqIS > 0 && vIS > 0) {
                 if (cstIS.isEmpty())

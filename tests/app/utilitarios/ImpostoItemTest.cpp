@@ -217,10 +217,11 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
              s.BASE_IPI = 100;
              s.VLR_IPI = 10;
          }},
-        {"reform: the smaller reduction, IS on the whole base",
+        {"reform: each tax's own reduction on its rate, over the whole base",
          [](auto& e) {
              e.CST = QStringLiteral("41");
              e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("200");
              e.ReducaoIBS = 60;
              e.ReducaoCBS = 40;
              e.AliquotaIBSUF = v("0,1");
@@ -229,9 +230,9 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
          },
          [](auto& s) {
              s.Reforma = true;
-             s.VLR_BASE_IBS_CBS = 60;
-             s.VLR_IBS_UF = v("0,06");
-             s.VLR_CBS = v("0,54");
+             s.VLR_BASE_IBS_CBS = 100;
+             s.VLR_IBS_UF = v("0,04");  // 100,00 x 0,04 %
+             s.VLR_CBS = v("0,54");     // 100,00 x 0,54 %
              s.VLR_BASE_IS = 100;
              s.VLR_IS = 1;
          }},
@@ -244,9 +245,88 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
          },
          [](auto& s) {
              s.Reforma = true;
-             s.VLR_BASE_IBS_CBS = 70;
-             s.VLR_IBS_MUN = v("0,04");
+             s.VLR_BASE_IBS_CBS = 100;
+             s.VLR_IBS_MUN = v("0,05");
          }},
+        {"reform: a 100 % reduction leaves the base and no amount",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("200");
+             e.ReducaoIBS = e.ReducaoCBS = 100;
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+         },
+         [](auto& s) {
+             s.Reforma = true;
+             s.VLR_BASE_IBS_CBS = 100;
+         }},
+        {"reform: the base without the ICMS, PIS and COFINS the item carries",
+         [](auto& e) {
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("000");
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+             e.PISTributavel = e.COFINSTributavel = true;
+             e.AliquotaPIS = v("1,65");
+             e.AliquotaCOFINS = v("7,6");
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 100;
+             s.VLR_ICMS = 18;
+             s.BASE_PIS_ICMS = 82;
+             s.VPIS = v("1,35");
+             s.BASE_COFINS_ICMS = 82;
+             s.VCOFINS = v("6,23");
+             s.Reforma = true;
+             s.VLR_BASE_IBS_CBS = v("74,42");
+             s.VLR_IBS_UF = v("0,07");
+             s.VLR_CBS = v("0,67");
+         }},
+        {"reform: freight and insurance are part of the operation",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("000");
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+             e.ValorFrete = 10;
+             e.ValorSeguro = 5;
+         },
+         [](auto& s) {
+             s.Reforma = true;
+             s.VLR_BASE_IBS_CBS = 115;
+             s.VLR_IBS_UF = v("0,12");
+             s.VLR_CBS = v("1,04");
+         }},
+        {"reform: an immune item (410) states its situation and carries no amounts",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("410");
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+         },
+         [](auto& s) { s.Reforma = true; }},
+        {"reform: a monophasic item (620) carries no ad valorem amounts",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("620");
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+         },
+         [](auto& s) { s.Reforma = true; }},
+        {"reform: CST 550 has no group in an NFC-e",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("550");
+             e.Modelo = 65;
+             e.AliquotaCBS = v("0,9");
+         },
+         [](auto& s) { s.Reforma = true; }},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -800,8 +800,132 @@ TEST_F(ValoresEscritosNFeTest, ImpostoSeletivoContadoUmaVez)
     EXPECT_EQ(total(codigo), Currency(100));
     const TNFe n = escrito(codigo);
     EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(100));
-    EXPECT_DOUBLE_EQ(n.Total.vNFTot, 103.0);
+    const TIBSCBSTot& r = n.Total.IBSCBSTot;
+    EXPECT_GT(r.gCBS.vCBS, 0);
+    EXPECT_DOUBLE_EQ(n.Total.vNFTot, (Currency(100) + Currency::fromDouble(r.gIBS.vIBS) + Currency::fromDouble(r.gCBS.vCBS)
+                                      + Currency(2)).toDouble());
     conferir(n, Currency(100));
+}
+
+} // namespace
+} // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+using namespace tolv::fiscal;
+
+Currency c(double valor) { return Currency::fromDouble(valor); }
+
+// The reform's groups of NF-e made through the editor, one classification of the project's own
+// table at a time, at the 2026 rates (IBS UF 0,1 %, IBS Mun 0 %, CBS 0,9 %).
+class ReformaNFeTest : public ValoresEscritosNFeTest
+{
+protected:
+    void SetUp() override
+    {
+        ValoresEscritosNFeTest::SetUp();
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET GERA_REFORMA_TRIBUTARIA = 'SIM' WHERE EMPRESA = 1"));
+        empresa();
+    }
+
+    void classificar(int codigo, const QString& cClassTrib)
+    {
+        produtoEditor(codigo);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CUSTOM_ID_CST_IBS_CBS = (SELECT MIN(ID) FROM CAD_CST_IBS_CBS "
+                                "WHERE CCLASSTRIB = :P0), CUSTOM_ALIQ_IBS_UF = 0.1, CUSTOM_ALIQ_IBS_MUN = 0, "
+                                "CUSTOM_ALIQ_CBS = 0.9 WHERE CODIGO = :P1"),
+                 {cClassTrib, codigo});
+    }
+
+    QString recusa(int codigo)
+    {
+        try {
+            emitir(codigo, {{"1", "100,00"}});
+        } catch (const core::Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+};
+
+TEST_F(ReformaNFeTest, GruposEtotaisPorClassificacao)
+{
+    const struct
+    {
+        const char* cClassTrib;
+        const char* cst;
+        bool valores;     // gIBSCBS with base and amounts
+        double reducao;   // the classification's reduction of both rates
+        const char* frete;
+    } casos[] = {
+        {"000001", "000", true, 0, "0"},
+        {"000001", "000", true, 0, "10,00"},
+        {"000003", "000", true, 0, "0"},     // kept out of the NFC-e, allowed in an NF-e
+        {"200003", "200", true, 100, "0"},   // basic basket: the whole base, no amount
+        {"200030", "200", true, 60, "10,00"},
+        {"410001", "410", false, 0, "0"},    // immune
+        {"620001", "620", false, 0, "0"},    // monophasic
+    };
+    int codigo = 70;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.cClassTrib) + " frete " + k.frete);
+        classificar(++codigo, QString::fromLatin1(k.cClassTrib));
+        const int venda = emitir(codigo, {{"1", "100,00"}}, k.frete);
+        const TNFe n = escrito(venda);
+        ASSERT_EQ(n.Det.Count(), 1);
+        const TDetCollectionItem& d = n.Det[0];
+        const TIBSCBS& g = d.Imposto.IBSCBS;
+        EXPECT_EQ(CSTIBSCBSToStr(g.CST), QString::fromLatin1(k.cst));
+        EXPECT_EQ(g.cClassTrib, QString::fromLatin1(k.cClassTrib));
+        const TIBSCBSTot& t = n.Total.IBSCBSTot;
+        if (k.valores) {
+            // The law's base, computed apart from the written item: the operation with its freight,
+            // less the ICMS, PIS and COFINS it carries.
+            const Currency base = d.Prod.vProd - d.Prod.vDesc + d.Prod.vFrete - d.Imposto.ICMS.vICMS
+                                - d.Imposto.PIS.vPIS - d.Imposto.COFINS.vCOFINS;
+            const Currency efetivaIBS = core::percentualArredondado(Currency::parse(QStringLiteral("0,1")),
+                                                                    Currency(100) - c(k.reducao), 4);
+            const Currency efetivaCBS = core::percentualArredondado(Currency::parse(QStringLiteral("0,9")),
+                                                                    Currency(100) - c(k.reducao), 4);
+            EXPECT_EQ(c(g.gIBSCBS.vBC), base);
+            EXPECT_EQ(c(g.gIBSCBS.gIBSUF.pIBSUF), Currency::parse(QStringLiteral("0,1")));
+            EXPECT_EQ(c(g.gIBSCBS.gIBSUF.gRed.pRedAliq), c(k.reducao));
+            EXPECT_EQ(c(g.gIBSCBS.gIBSUF.gRed.pAliqEfet), k.reducao > 0 ? efetivaIBS : Currency());
+            EXPECT_EQ(c(g.gIBSCBS.gCBS.gRed.pAliqEfet), k.reducao > 0 ? efetivaCBS : Currency());
+            EXPECT_EQ(c(g.gIBSCBS.gIBSUF.vIBSUF), core::percentualArredondado(base, efetivaIBS));
+            EXPECT_EQ(c(g.gIBSCBS.gCBS.vCBS), core::percentualArredondado(base, efetivaCBS));
+            EXPECT_EQ(c(t.vBCIBSCBS), base);
+            EXPECT_EQ(c(t.gIBS.gIBSUFTot.vIBSUF), c(g.gIBSCBS.gIBSUF.vIBSUF));
+            EXPECT_EQ(c(t.gCBS.vCBS), c(g.gIBSCBS.gCBS.vCBS));
+        } else {
+            // A situation whose group holds no amounts: the totals hold none either.
+            EXPECT_EQ(c(g.gIBSCBS.vBC), Currency());
+            EXPECT_EQ(c(t.vBCIBSCBS), Currency());
+            EXPECT_EQ(c(t.gIBS.vIBS), Currency());
+            EXPECT_EQ(c(t.gCBS.vCBS), Currency());
+            EXPECT_EQ(c(t.gMono.vIBSMono), Currency());
+        }
+        EXPECT_EQ(c(n.Total.vNFTot), n.Total.ICMSTot.vNF + c(t.gIBS.vIBS) + c(t.gCBS.vCBS));
+        conferir(n, total(venda));
+        NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+        ASSERT_NO_THROW(nota.Assinar());
+        EXPECT_NO_THROW(nota.Validar()) << nota.ErroValidacaoCompleto().toStdString();
+    }
+}
+
+// A classification the NF-e cannot use is refused when the item is saved, in the checkout's words.
+TEST_F(ReformaNFeTest, ClassificacaoQueANFeNaoUsaRecusadaEmPalavras)
+{
+    produtoEditor(80); // no classification at all
+    classificar(81, QStringLiteral("510001"));
+    classificar(82, QStringLiteral("000001"));
+    executar(QStringLiteral("UPDATE CAD_CST_IBS_CBS SET ATIVO = 'NAO' WHERE CCLASSTRIB = '000001'"));
+    EXPECT_EQ(recusa(80), QStringLiteral("Produto \"PRODUTO 80\" sem configuração de IBS/CBS.\r\nConfigure em: Cadastros > "
+                                         "Produtos > Aba Reforma Tributária\r\nA venda não pode prosseguir."));
+    EXPECT_TRUE(recusa(81).contains(QStringLiteral("510001 (CST 510) é de diferimento"))) << recusa(81).toStdString();
+    EXPECT_TRUE(recusa(82).contains(QStringLiteral("000001 (CST 000) está inativa"))) << recusa(82).toStdString();
 }
 
 } // namespace

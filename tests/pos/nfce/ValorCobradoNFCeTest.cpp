@@ -163,3 +163,151 @@ TEST_F(ValorCobradoNFCeTest, DocumentoQueASefazRecusariaParaAntesDeAssinar)
 
 } // namespace
 } // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+
+Currency c(double valor) { return Currency::fromDouble(valor); }
+
+// The reform's groups of the checkout's NFC-e, one classification of the project's own table at a
+// time, at the 2026 rates (IBS UF 0,1 %, IBS Mun 0 %, CBS 0,9 %).
+class ReformaNFCeTest : public ValorCobradoNFCeTest
+{
+protected:
+    void SetUp() override
+    {
+        ValorCobradoNFCeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET GERA_REFORMA_TRIBUTARIA = 'SIM' WHERE EMPRESA = 1"));
+        recarregarSessao();
+    }
+
+    void classificar(const QString& cClassTrib)
+    {
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CUSTOM_ID_CST_IBS_CBS = (SELECT MIN(ID) FROM CAD_CST_IBS_CBS "
+                                "WHERE CCLASSTRIB = :P0), CUSTOM_ALIQ_IBS_UF = 0.1, CUSTOM_ALIQ_IBS_MUN = 0, "
+                                "CUSTOM_ALIQ_CBS = 0.9 WHERE CODIGO = 10"),
+                 {cClassTrib});
+    }
+
+    // The checkout's item entry of product 10; false when it refused the product.
+    bool entrar()
+    {
+        db::Query produto(banco(), tr(), QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE CODIGO = 10"));
+        produto.open();
+        const bool entrou = app::TUtilitarios::SQLInserirItemVenda(tr(), 1, kVenda, 1, 2, produto, false,
+                                                                   Currency::parse(QStringLiteral("21,15")), 0);
+        confirmar();
+        return entrou;
+    }
+};
+
+TEST_F(ReformaNFCeTest, GruposEtotaisPorClassificacao)
+{
+    const struct
+    {
+        const char* cClassTrib;
+        const char* cst;
+        bool valores;
+        double reducao;
+    } casos[] = {
+        {"000001", "000", true, 0},
+        {"200003", "200", true, 100},
+        {"200030", "200", true, 60},
+        {"410001", "410", false, 0},
+        {"620001", "620", false, 0},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.cClassTrib);
+        gravar(QStringLiteral("DELETE FROM VENDAS_ITENS WHERE CODIGO = 1"));
+        confirmar();
+        classificar(QString::fromLatin1(k.cClassTrib));
+        const Currency cobrado = vender({{Currency(2), Currency::parse(QStringLiteral("21,15"))}});
+        fiscal::NotaFiscal& nota = montar();
+        fiscal::TNFe escrita;
+        fiscal::TNFeXmlReader leitor(&escrita);
+        leitor.SetArquivo(nota.XMLOriginal());
+        leitor.LerXml();
+        ASSERT_EQ(escrita.Det.Count(), 1);
+        const fiscal::TDetCollectionItem& d = escrita.Det[0];
+        const fiscal::TIBSCBS& g = d.Imposto.IBSCBS;
+        EXPECT_EQ(fiscal::CSTIBSCBSToStr(g.CST), QString::fromLatin1(k.cst));
+        EXPECT_EQ(g.cClassTrib, QString::fromLatin1(k.cClassTrib));
+        const fiscal::TIBSCBSTot& t = escrita.Total.IBSCBSTot;
+        if (k.valores) {
+            const Currency base = d.Prod.vProd - d.Prod.vDesc - d.Imposto.ICMS.vICMS - d.Imposto.PIS.vPIS
+                                - d.Imposto.COFINS.vCOFINS;
+            const Currency efetivaIBS = core::percentualArredondado(Currency::parse(QStringLiteral("0,1")),
+                                                                    Currency(100) - c(k.reducao), 4);
+            const Currency efetivaCBS = core::percentualArredondado(Currency::parse(QStringLiteral("0,9")),
+                                                                    Currency(100) - c(k.reducao), 4);
+            EXPECT_EQ(c(g.gIBSCBS.vBC), base);
+            EXPECT_EQ(c(g.gIBSCBS.gIBSUF.gRed.pAliqEfet), k.reducao > 0 ? efetivaIBS : Currency());
+            EXPECT_EQ(c(g.gIBSCBS.gCBS.gRed.pAliqEfet), k.reducao > 0 ? efetivaCBS : Currency());
+            EXPECT_EQ(c(g.gIBSCBS.gIBSUF.vIBSUF), core::percentualArredondado(base, efetivaIBS));
+            EXPECT_EQ(c(g.gIBSCBS.gCBS.vCBS), core::percentualArredondado(base, efetivaCBS));
+            EXPECT_EQ(c(t.vBCIBSCBS), base);
+            EXPECT_EQ(c(t.gIBS.gIBSUFTot.vIBSUF), c(g.gIBSCBS.gIBSUF.vIBSUF));
+            EXPECT_EQ(c(t.gCBS.vCBS), c(g.gIBSCBS.gCBS.vCBS));
+        } else {
+            EXPECT_EQ(c(t.vBCIBSCBS), Currency());
+            EXPECT_EQ(c(t.gIBS.vIBS), Currency());
+            EXPECT_EQ(c(t.gCBS.vCBS), Currency());
+        }
+        EXPECT_EQ(escrita.Total.ICMSTot.vNF, cobrado);
+        EXPECT_TRUE(nota.ValidarRegrasdeNegocios()) << nota.ErroRegrasdeNegocios().toStdString();
+        EXPECT_NO_THROW({
+            nota.Assinar();
+            nota.Validar();
+        }) << nota.ErroValidacaoCompleto().toStdString();
+    }
+}
+
+// The plain case in figures: 42,30 with 7,61 of ICMS is taxed on 34,69.
+TEST_F(ReformaNFCeTest, BaseSemICMS)
+{
+    classificar(QStringLiteral("000001"));
+    vender({{Currency(2), Currency::parse(QStringLiteral("21,15"))}});
+    const fiscal::TgIBSCBS& g = montar().NFe().Det[0].Imposto.IBSCBS.gIBSCBS;
+    EXPECT_EQ(c(g.vBC), Currency::parse(QStringLiteral("34,69")));
+    EXPECT_EQ(c(g.gIBSUF.vIBSUF), Currency::parse(QStringLiteral("0,03")));
+    EXPECT_EQ(c(g.gCBS.vCBS), Currency::parse(QStringLiteral("0,31")));
+}
+
+// A classification the NFC-e cannot use is refused at the item's entry, before payment, in words;
+// the sale gets no item.
+TEST_F(ReformaNFCeTest, ClassificacaoQueANFCeNaoUsaRecusadaNaEntrada)
+{
+    const struct
+    {
+        const char* cClassTrib;
+        const char* texto;
+    } casos[] = {
+        {"000003", "000003 (CST 000) não pode ser usada na NFC-e"},
+        {"200001", "200001 (CST 200) não pode ser usada na NFC-e"},
+        {"510001", "510001 (CST 510) não pode ser usada na NFC-e"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.cClassTrib);
+        presenter.clear();
+        classificar(QString::fromLatin1(k.cClassTrib));
+        EXPECT_FALSE(entrar());
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO = 1")), QStringLiteral("0"));
+        bool mostrado = false;
+        for (const QString& a : avisos())
+            mostrado = mostrado || (a.startsWith(QStringLiteral("Configuração Obrigatória|")) && a.contains(QString::fromUtf8(k.texto)));
+        EXPECT_TRUE(mostrado) << avisos().join(QLatin1Char('\n')).toStdString();
+    }
+    classificar(QStringLiteral("000001"));
+    executar(QStringLiteral("UPDATE CAD_CST_IBS_CBS SET ATIVO = 'NAO' WHERE CCLASSTRIB = '000001'"));
+    presenter.clear();
+    EXPECT_FALSE(entrar());
+    EXPECT_TRUE(avisos().join(QLatin1Char('\n')).contains(QStringLiteral("000001 (CST 000) está inativa")))
+        << avisos().join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+} // namespace tolv::test
