@@ -299,9 +299,9 @@ bool NotaFiscal::VerificarAssinatura()
 bool NotaFiscal::ValidarRegrasdeNegocios()
 {
     TConfiguracoesNFe& configuracoes = Componente().Configuracoes();
-    // The rules read the document as it will be sent: the XML written (each amount at the
-    // decimals the layout gives it), read back, not the model's four-decimal figures.
-    const QString xml = FXMLAssinado.isEmpty() ? (FXMLOriginal.isEmpty() ? GerarXML() : FXMLOriginal) : FXMLAssinado;
+    // The rules read the document as it will be sent: the model written as XML (each amount at the
+    // decimals the layout gives it) and read back, not the model's four-decimal figures.
+    const QString xml = EscreverModelo();
     TNFe escrita;
     TNFeXmlReader leitor(&escrita);
     leitor.SetArquivo(xml);
