@@ -36,10 +36,15 @@
 // account count them. Step 57 keeps beside the signed document the sale's documents after the send
 // (the processed document with SEFAZ's protocol, the cancellation's processed event), read by every
 // terminal and after a restore. Step 58 keeps there too the processed event of the NF-e's last
-// correction letter SEFAZ registered.
+// correction letter SEFAZ registered. Step 64 keeps the stock's quantities as exact decimals
+// (the domain FQUANTIDADE: the products' figures, the movements, the daily exits and the counts'
+// items; its load moves the values into the new columns and rebuilds what reads them), and leaves
+// a denied sale's stock exits standing, as its cash is booked (the trigger of step 53 is dropped).
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
-// TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
+// TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
+// first line is "-- ENQUANTO: " followed by a SELECT on that one line runs only while that SELECT
+// returns a row (TAtualizacaoInfo::CondicaoCarga).
 #include "app/banco/AtualizacaoBanco.h"
 
 #include "platform/core/Errors.h"
@@ -123,6 +128,7 @@ const Passo Passos[] = {
     {56, "D.R.E. COM AS VENDAS CANCELADAS E EM CONTINGÊNCIA", Procedures},
     {57, "DOCUMENTOS AUTORIZADO E DE CANCELAMENTO DAS VENDAS", Linhas},
     {58, "CARTA DE CORREÇÃO REGISTRADA DAS VENDAS", Linhas},
+    {64, "QUANTIDADES DO ESTOQUE EXATAS E SAÍDAS DAS VENDAS DENEGADAS MANTIDAS", Linhas},
 };
 
 QString Script(int versao)
@@ -142,16 +148,24 @@ QList<TAtualizacaoInfo> AtualizacoesSistema()
     QList<TAtualizacaoInfo> lista;
     lista.reserve(static_cast<qsizetype>(std::size(Passos)));
     const QString marcaCarga = QStringLiteral("\n-- CARGA APÓS A GRAVAÇÃO DO PASSO\n");
+    const QString marcaCondicao = QStringLiteral("-- ENQUANTO: ");
     for (const Passo& passo : Passos) {
         QString script = Script(passo.versao);
         QString carga;
         const qsizetype marca = script.indexOf(marcaCarga);
+        QString condicao;
         if (marca >= 0) {
             carga = script.mid(marca + marcaCarga.size());
             script.truncate(marca + 1);
+            if (carga.startsWith(marcaCondicao)) {
+                const qsizetype fim = carga.indexOf(QLatin1Char('\n'));
+                condicao = carga.mid(marcaCondicao.size(), fim - marcaCondicao.size()).trimmed();
+                carga = carga.mid(fim + 1);
+            }
         }
         TAtualizacaoInfo info(passo.versao, script, QString::fromUtf8(passo.descricao), passo.modo);
         info.Carga = carga;
+        info.CondicaoCarga = condicao;
         lista.append(std::move(info));
     }
     return lista;

@@ -34,6 +34,8 @@ DisplayFormat DataField::format() const
     case db::FieldType::SmallInt:
     case db::FieldType::Integer: return DisplayFormat::Integer;
     case db::FieldType::Numeric:
+        // Exact decimals of four places are the stock's quantities: a weighed 8,745 shows whole.
+        return scale_ == 4 ? DisplayFormat::Quantity : DisplayFormat::Decimal;
     case db::FieldType::Float:
     case db::FieldType::Double: return DisplayFormat::Decimal;
     case db::FieldType::Date: return DisplayFormat::Date;
