@@ -8,6 +8,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QStringList>
+
 #include <mutex>
 
 namespace tolv::masterdata {
@@ -80,6 +82,36 @@ bool TemData(const QDate& AData)
 }
 
 } // namespace
+
+namespace {
+// Units of weight, volume and length.
+constexpr const char* kUnidadesMedidas[] = {"KG", "G", "L", "ML", "M", "M2", "M3", "TON"};
+} // namespace
+
+int CasasQuantidade(const QString& AUnidade, const QString& ABalanca)
+{
+    if (ABalanca.trimmed() == QLatin1String("SIM"))
+        return 3;
+    const QString unidade = AUnidade.trimmed().toUpper();
+    for (const char* u : kUnidadesMedidas)
+        if (unidade == QLatin1String(u))
+            return 3;
+    return 2;
+}
+
+QString SqlCasasQuantidade(const QString& AAliasProduto)
+{
+    QStringList unidades;
+    for (const char* u : kUnidadesMedidas)
+        unidades << QStringLiteral("'%1'").arg(QLatin1String(u));
+    return QStringLiteral("CASE WHEN %1.BALANCA = 'SIM' OR UPPER(TRIM(%1.UNIDADE)) IN (%2) THEN 3 ELSE 2 END")
+        .arg(AAliasProduto, unidades.join(QStringLiteral(", ")));
+}
+
+QString FormatarQuantidade(double AQuantidade, int ACasas)
+{
+    return core::Currency::fromDouble(AQuantidade).formatBR(ACasas);
+}
 
 QString TipoMovimentoTexto(TTipoMovimento ATipo)
 {
@@ -220,9 +252,9 @@ void TEstoqueController::Registrar(const TMovimentacaoEstoque& Movimentacao, db:
     q.setInt(QStringLiteral("produto_id"), Movimentacao.ProdutoID);
     q.setString(QStringLiteral("tipo_mov"), TipoMovimentoTexto(Movimentacao.TipoMovimento));
     q.setString(QStringLiteral("subtipo_mov"), SubtipoMovimentoTexto(Movimentacao.SubtipoMovimento));
-    q.setDouble(QStringLiteral("quantidade"), quantidade.toDouble());
-    q.setDouble(QStringLiteral("saldo_ant"), saldoAnterior.toDouble());
-    q.setDouble(QStringLiteral("saldo_atual"), saldoAtual.toDouble());
+    q.setCurrency(QStringLiteral("quantidade"), quantidade);
+    q.setCurrency(QStringLiteral("saldo_ant"), saldoAnterior);
+    q.setCurrency(QStringLiteral("saldo_atual"), saldoAtual);
     q.setDouble(QStringLiteral("valor_unit"), Movimentacao.ValorUnitario);
     q.setDouble(QStringLiteral("valor_total"), quantidade.toDouble() * Movimentacao.ValorUnitario);
     q.setString(QStringLiteral("documento"), Movimentacao.Documento);

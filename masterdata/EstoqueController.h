@@ -11,9 +11,9 @@
 // value another one is about to change, and two terminals can never both pass the
 // no-negative-stock check on the last units.
 //
-// Quantities and balances are kept to four decimals, the scale the program uses for every
-// quantity: the balance read is rounded to it before the new one is worked out, so binary
-// rounding left by earlier sums never turns "exactly zero" into a tiny negative balance.
+// Quantities and balances are exact decimals of four places in the database (the domain
+// FQUANTIDADE); a movement's quantity is rounded to that scale, and a balance is always the exact
+// sum of its movements.
 //
 // Rows carry the company of the company session (company 1 while none is selected). Callers
 // create one instance per operation on one thread; the instance holds a lock of its own while it
@@ -51,6 +51,14 @@ enum class TSubtipoMovimento {
 enum class TOrigemMovimento { omManual, omVenda, omCompra, omProducao, omInventario, omMigracao };
 
 QString TipoMovimentoTexto(TTipoMovimento ATipo);
+
+// The decimals a product's quantities are shown with: three for a product weighed at the checkout
+// or sold by weight, volume or length (8,745 kg), two for the others. SqlCasasQuantidade is the
+// same rule as an SQL expression over the product's row (its alias given).
+int CasasQuantidade(const QString& AUnidade, const QString& ABalanca);
+QString SqlCasasQuantidade(const QString& AAliasProduto);
+// A quantity as the user reads it, with the product's decimals ("8,745", "12,00").
+QString FormatarQuantidade(double AQuantidade, int ACasas);
 QString SubtipoMovimentoTexto(TSubtipoMovimento ASubtipo);
 QString OrigemMovimentoTexto(TOrigemMovimento AOrigem);
 

@@ -9,7 +9,11 @@
 #include "operations/painel/FrmDashboard.h"
 #include "operations/pedidos/FrmCadPedidoVenda.h"
 #include "operations/pedidos/FrmPedidoVendas.h"
+#include "masterdata/produtos/FrmCadProdutos.h"
 #include "operations/relatorios/FrmFiltrosRelatorios.h"
+#include "operations/relatorios/RelatoriosEstoque.h"
+
+#include <QDate>
 
 #include <memory>
 
@@ -33,6 +37,11 @@ void RegistrarTelasOperacoes(app::TRegistroTelas& ARegistro)
         tela->DefinirConexao(&app::dmConexao().DBConexao(), app::SessaoEmpresa().DadosEmpresa().EMPRESA);
         return tela;
     });
+    // The product register's history: every movement of the product, as the stock reports list it.
+    masterdata::TFrmCadProdutos::HistoricoProduto = [](int AProduto) {
+        TRelatoriosEstoque relatorios(app::dmConexao().DBConexao(), nullptr, app::SessaoEmpresa().DadosEmpresa().EMPRESA);
+        relatorios.RelatorioHistoricoProduto(AProduto, QDate(1900, 1, 1), QDate::currentDate(), QString());
+    };
 }
 
 } // namespace tolv::operations

@@ -232,7 +232,18 @@ void TAtualizacaoBanco::ExecutarCargas(int versaoAtual)
         if (info.Versao == 0 || info.Versao > versaoAtual || info.Carga.trimmed().isEmpty())
             continue;
         try {
-            ExecutarScriptTriggers(info.Carga);
+            const QList<TComandoScript> comandos = TDivisorScript::DividirLinhaALinha(info.Carga);
+            NaTransacao([&] {
+                if (!info.CondicaoCarga.trimmed().isEmpty()) {
+                    db::Query condicao(FDb, *FTransacaoPasso, info.CondicaoCarga);
+                    condicao.open();
+                    const bool pendente = !condicao.eof();
+                    condicao.close();
+                    if (!pendente)
+                        return;
+                }
+                ExecutarComandos(comandos, TTipoExecucao::teLinhaALinha);
+            });
         } catch (const std::exception& e) {
             const QString texto = QStringLiteral("Erro na carga da atualização %1: %2")
                                       .arg(info.Versao)

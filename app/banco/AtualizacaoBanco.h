@@ -35,6 +35,10 @@ struct TAtualizacaoInfo
     // own right after the step is recorded and again at every later start, so a load cut short
     // is finished on the next start: they must do nothing once their work is done.
     QString Carga;
+    // Optional statement (a SELECT) run before the load in the load's transaction: the load runs
+    // only while it returns a row. A load whose statements cannot run twice (a column's type
+    // changed) tells by it that its work is done.
+    QString CondicaoCarga;
 
     TAtualizacaoInfo() = default;
     TAtualizacaoInfo(int AVersao, QString AMemo, QString ADescricao, TTipoExecucao ATipo,

@@ -37,15 +37,21 @@
 // (the processed document with SEFAZ's protocol, the cancellation's processed event), read by every
 // terminal and after a restore. Step 58 keeps there too the processed event of the NF-e's last
 // correction letter SEFAZ registered. Step 59 marks a checkout's sale set aside, its NFC-e not
-// confirmed yet, so the checkout goes on selling while it waits to be completed. Step 60 keeps the cash of a cancelled sale that a terminal
-// without an open shift owes the customer, booked at that terminal's next opening. Step 66 keeps an
-// open title's balance equal to its value when the value is edited (and mends the balances left
-// behind before), and refuses a new value on a settled title. Step 70 keeps returns, adjustments
-// and complementary notes (FINALIDADE other than '0') out of the income statement's sales, and lets
-// it sum one company's figures.
+// confirmed yet, so the checkout goes on selling while it waits to be completed. Step 60 keeps the
+// cash of a cancelled sale that a terminal without an open shift owes the customer, booked at that
+// terminal's next opening. Step 64 keeps the stock's quantities as exact decimals (the domain
+// FQUANTIDADE: the products' figures, the movements, the daily exits and the counts' items; its
+// load moves the values into the new columns and rebuilds what reads them), and leaves a denied
+// sale's stock exits standing, as its cash is booked (the trigger of step 53 is dropped). Step 66
+// keeps an open title's balance equal to its value when the value is edited (and mends the balances
+// left behind before), and refuses a new value on a settled title. Step 70 keeps returns,
+// adjustments and complementary notes (FINALIDADE other than '0') out of the income statement's
+// sales, and lets it sum one company's figures.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
-// TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
+// TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
+// first line is "-- ENQUANTO: " followed by a SELECT on that one line runs only while that SELECT
+// returns a row (TAtualizacaoInfo::CondicaoCarga).
 #include "app/banco/AtualizacaoBanco.h"
 
 #include "platform/core/Errors.h"
@@ -131,6 +137,7 @@ const Passo Passos[] = {
     {58, "CARTA DE CORREÇÃO REGISTRADA DAS VENDAS", Linhas},
     {59, "VENDAS DO PDV GUARDADAS PARA CONCLUIR DEPOIS", Linhas},
     {60, "DEVOLUÇÕES DE VENDAS CANCELADAS DEVIDAS PELO TERMINAL", Linhas},
+    {64, "QUANTIDADES DO ESTOQUE EXATAS E SAÍDAS DAS VENDAS DENEGADAS MANTIDAS", Linhas},
     {66, "SALDO DOS TÍTULOS ACOMPANHA O VALOR", Linhas},
     {70, "D.R.E. DA EMPRESA ESCOLHIDA, COM AS VENDAS DE FINALIDADE NORMAL", Procedures},
     {71, "UMA COMPRA POR NOTA DE FORNECEDOR", Linhas},
@@ -153,16 +160,24 @@ QList<TAtualizacaoInfo> AtualizacoesSistema()
     QList<TAtualizacaoInfo> lista;
     lista.reserve(static_cast<qsizetype>(std::size(Passos)));
     const QString marcaCarga = QStringLiteral("\n-- CARGA APÓS A GRAVAÇÃO DO PASSO\n");
+    const QString marcaCondicao = QStringLiteral("-- ENQUANTO: ");
     for (const Passo& passo : Passos) {
         QString script = Script(passo.versao);
         QString carga;
         const qsizetype marca = script.indexOf(marcaCarga);
+        QString condicao;
         if (marca >= 0) {
             carga = script.mid(marca + marcaCarga.size());
             script.truncate(marca + 1);
+            if (carga.startsWith(marcaCondicao)) {
+                const qsizetype fim = carga.indexOf(QLatin1Char('\n'));
+                condicao = carga.mid(marcaCondicao.size(), fim - marcaCondicao.size()).trimmed();
+                carga = carga.mid(fim + 1);
+            }
         }
         TAtualizacaoInfo info(passo.versao, script, QString::fromUtf8(passo.descricao), passo.modo);
         info.Carga = carga;
+        info.CondicaoCarga = condicao;
         lista.append(std::move(info));
     }
     return lista;

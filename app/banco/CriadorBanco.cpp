@@ -241,6 +241,7 @@ QByteArray TCriadorBanco::AssinaturaEsquema()
         hash.addData(info.Descricao.toUtf8());
         hash.addData(info.Memo.toUtf8());
         hash.addData(info.Carga.toUtf8());
+        hash.addData(info.CondicaoCarga.toUtf8());
     }
     return hash.result().toHex();
 }

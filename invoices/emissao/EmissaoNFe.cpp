@@ -50,6 +50,17 @@ namespace tolv::invoices {
 
 namespace {
 
+// The sale's goods are out of the stock: an exit of its own that no return has undone.
+bool SaiuEstoque(db::Transaction& aTransacao, int aVenda)
+{
+    db::Query q(aTransacao.database(), aTransacao,
+                QStringLiteral("SELECT FIRST 1 M.ID FROM MOV_ESTOQUE M WHERE M.REFERENCIA_ID = :VENDA "
+                               "AND M.ORIGEM_MOVIMENTO = 'VENDA' AND M.TIPO_MOVIMENTO = 'S' AND M.CANCELADO = 'NAO'"));
+    q.setInt(QStringLiteral("VENDA"), aVenda);
+    q.open();
+    return !q.eof();
+}
+
 using nfe::Inteiro;
 using nfe::Texto;
 
@@ -715,6 +726,12 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
         // the denial, and the customer's credit is free again.
         if (aResultado == TResultado::Negada)
             app::TUtilitarios::CencelaParcela(t, FVenda);
+        // A denied NF-e owes nothing, so the goods a contingency issue took out come back: the
+        // stock follows the money, and the figure stays its movements.
+        if (aResultado == TResultado::Negada && SaiuEstoque(t, FVenda)
+            && !app::TUtilitarios::CancelarEstoqueVenda(t, FVenda, QStringLiteral("NFE"),
+                                                        QStringLiteral("Venda denegada pela SEFAZ")))
+            throw core::Error(QStringLiteral("Erro ao devolver ao estoque a venda %1 denegada.").arg(FVenda));
         // The document with SEFAZ's answer kept beside the sale, for every terminal and restore.
         if (aResultado == TResultado::Autorizada || aResultado == TResultado::Negada)
             app::TRegistroVenda::GuardarAposEnvio(t, FVenda, app::TDocumentoAposEnvio::Processado, nota.NumID(),

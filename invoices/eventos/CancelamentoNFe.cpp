@@ -25,6 +25,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
+
 #include <QDateTime>
 
 namespace tolv::invoices {
@@ -33,6 +35,9 @@ TCancelamentoNFe::TCancelamentoNFe(db::Database& ABanco, fiscal::TFiscalNFe& ANF
 
 TRecusaCancelamento TCancelamentoNFe::Conferir(const TNotaFiscalVenda& ANota)
 {
+    // Sent and denied: SEFAZ keeps it as denied, and no event changes that.
+    if (ANota.Status == u"DENEGADO" || fiscal::SituacaoDenegada(ANota.SituacaoCodigo.trimmed().toInt()))
+        return TRecusaCancelamento::Denegada;
     if (ANota.Transmitido != u"SIM")
         return TRecusaCancelamento::NaoTransmitida;
     if (ANota.Operacao == u"CANCELADO")
@@ -46,6 +51,8 @@ QString TCancelamentoNFe::TextoRecusa(TRecusaCancelamento ARecusa)
     case TRecusaCancelamento::NaoTransmitida:
         return QStringLiteral("Essa Nota Fiscal não foi enviada para a SEFAZ. \rNão há necessidade de cancelar na SEFAZ.");
     case TRecusaCancelamento::JaCancelada: return QStringLiteral("Essa Nota Fiscal já foi cancelada.");
+    case TRecusaCancelamento::Denegada:
+        return QStringLiteral("Essa Nota Fiscal foi enviada e denegada pela SEFAZ. \rUma nota denegada não pode ser cancelada.");
     case TRecusaCancelamento::Nenhuma: break;
     }
     return {};

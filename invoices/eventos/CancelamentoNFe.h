@@ -23,7 +23,7 @@ namespace tolv::invoices {
 
 struct TNotaFiscalVenda;
 
-enum class TRecusaCancelamento { Nenhuma, NaoTransmitida, JaCancelada };
+enum class TRecusaCancelamento { Nenhuma, NaoTransmitida, JaCancelada, Denegada };
 
 class TCancelamentoNFe
 {

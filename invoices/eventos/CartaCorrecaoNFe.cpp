@@ -7,6 +7,7 @@
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/RetEventoNFe.h"
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
@@ -30,6 +31,9 @@ TCartaCorrecaoNFe::TCartaCorrecaoNFe(db::Database& ABanco, fiscal::TFiscalNFe& A
 
 TRecusaCartaCorrecao TCartaCorrecaoNFe::Conferir(const TNotaFiscalVenda& ANota)
 {
+    // Sent and denied: SEFAZ keeps it as denied, and no event changes that.
+    if (ANota.Status == u"DENEGADO" || fiscal::SituacaoDenegada(ANota.SituacaoCodigo.trimmed().toInt()))
+        return TRecusaCartaCorrecao::Denegada;
     if (ANota.Transmitido != u"SIM")
         return TRecusaCartaCorrecao::NaoTransmitida;
     if (ANota.Operacao == u"CANCELADO")
@@ -43,6 +47,8 @@ QString TCartaCorrecaoNFe::TextoRecusa(TRecusaCartaCorrecao ARecusa)
     case TRecusaCartaCorrecao::NaoTransmitida:
         return QStringLiteral("Essa Nota Fiscal não foi enviada para a SEFAZ. \rNão há necessidade de emitir Carta de Correção.");
     case TRecusaCartaCorrecao::JaCancelada: return QStringLiteral("Essa Nota Fiscal já foi cancelada.");
+    case TRecusaCartaCorrecao::Denegada:
+        return QStringLiteral("Essa Nota Fiscal foi enviada e denegada pela SEFAZ. \rUma nota denegada não pode ser corrigida por Carta de Correção.");
     case TRecusaCartaCorrecao::Nenhuma: break;
     }
     return {};

@@ -22,7 +22,7 @@ namespace tolv::invoices {
 
 struct TNotaFiscalVenda;
 
-enum class TRecusaCartaCorrecao { Nenhuma, NaoTransmitida, JaCancelada };
+enum class TRecusaCartaCorrecao { Nenhuma, NaoTransmitida, JaCancelada, Denegada };
 
 class TCartaCorrecaoNFe
 {

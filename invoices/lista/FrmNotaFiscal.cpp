@@ -511,7 +511,7 @@ void TFrmNotaFiscal::btnCancelarClick()
         const int codigo = LinhaAtual()->Codigo;
         const TNotaFiscalVenda nota = TNotaFiscalVenda::Ler(Banco(), codigo);
         const TRecusaCancelamento recusa = TCancelamentoNFe::Conferir(nota);
-        if (recusa == TRecusaCancelamento::NaoTransmitida) {
+        if (recusa == TRecusaCancelamento::NaoTransmitida || recusa == TRecusaCancelamento::Denegada) {
             Mensagem(this, ui::MessageIcon::Information, TCancelamentoNFe::TextoRecusa(recusa), QStringLiteral("Nota Fiscal"));
             return;
         }

@@ -60,18 +60,25 @@ const QString SqlIncluiNaoContados = QStringLiteral(
     " WHERE P.EMPRESA = :EMPRESA AND P.ATIVO = 'SIM'\r\n"
     "   AND NOT EXISTS (SELECT 1 FROM BALANCO_ESTOQUE_ITENS I WHERE I.FK_BALANCO = :BALANCO AND I.FK_PRODUTO = P.CODIGO)");
 
+// The count's items, each with what the count's closings and reversals have moved of its product
+// so far (LANCADO: an adjustment counts by the change it made).
 const QString SqlItens = QStringLiteral(
     "SELECT BI.FK_PRODUTO, BI.QTD_ATUAL, BI.QTD_NOVO, BI.VLR_CUSTO,\r\n"
-    "       P.REFERENCIA, P.DESCRICAO\r\n"
+    "       P.REFERENCIA, P.DESCRICAO,\r\n"
+    "       (SELECT COALESCE(SUM(CASE M.TIPO_MOVIMENTO WHEN 'E' THEN M.QUANTIDADE WHEN 'A'\r\n"
+    "                THEN M.SALDO_ATUAL - M.SALDO_ANTERIOR ELSE -M.QUANTIDADE END), 0)\r\n"
+    "          FROM MOV_ESTOQUE M\r\n"
+    "         WHERE M.PRODUTO_CODIGO = BI.FK_PRODUTO AND M.REFERENCIA_ID = BI.FK_BALANCO\r\n"
+    "           AND M.ORIGEM_MOVIMENTO = 'INVENTARIO' AND M.DOCUMENTO IN (:FECHA, :ESTORNO)) AS LANCADO\r\n"
     "FROM BALANCO_ESTOQUE_ITENS BI\r\n"
     "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = BI.FK_PRODUTO\r\n"
     "WHERE BI.FK_BALANCO = :ID_BALANCO\r\n"
     "ORDER BY P.DESCRICAO");
 
-// "%.4f" as the user reads it.
-QString Numero4(double AValor)
+// A quantity with four decimals as the user reads it.
+QString Numero4(core::Currency AValor)
 {
-    return QString::number(AValor, 'f', 4).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(AValor.toDouble(), 'f', 4).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 // Runs the work in a transaction of its own and commits it; an error rolls it back.
@@ -93,8 +100,9 @@ auto EmTransacao(db::Database& ABanco, F&& ATrabalho)
 struct TItemBalanco
 {
     int Produto = 0;
-    core::Currency Atual;
-    core::Currency Novo;
+    core::Currency Atual;   // the product's figure when it was first counted
+    core::Currency Novo;    // the counted quantity
+    core::Currency Lancado; // what the count's closings and reversals moved so far
     double Custo = 0;
     QString Referencia;
     QString Descricao;
@@ -238,7 +246,9 @@ QList<TProdutoBalanco> TBalancoEstoque::PesquisarProdutos(const QString& ATexto)
 
 double TBalancoEstoque::QuantidadeContada(double AValor)
 {
-    return AValor < 1 ? 1.0 : AValor;
+    // A weighed product is counted in fractions of its unit (0,350 kg); nothing typed counts one.
+    const core::Currency contada = core::Currency::fromDouble(AValor);
+    return contada > core::Currency() ? contada.toDouble() : 1.0;
 }
 
 TBalancoEstoque::TResultado TBalancoEstoque::LancarContagem(int AProduto, double AQuantidade)
@@ -345,15 +355,28 @@ TBalancoEstoque::TResultado TBalancoEstoque::AtualizarEstoqueBalanco(int AIDBala
                                                                      const QString& ADescricao,
                                                                      const TProgressoBalanco& AProgresso)
 {
+    const QString operacao = AOperacao.toUpper();
+    const bool fechamento = operacao == Fechamento;
+    QString documento;
+    if (fechamento)
+        documento = QStringLiteral("BALANCO-FECHA-%1").arg(AIDBalanco);
+    else if (operacao == QLatin1String("ESTORNO"))
+        documento = QStringLiteral("BALANCO-ESTORNO-%1").arg(AIDBalanco);
+    else
+        documento = QStringLiteral("BALANCO-%1-%2").arg(operacao).arg(AIDBalanco);
+
     QList<TItemBalanco> itens = EmTransacao(FBanco, [&](db::Transaction& t) {
         db::Query q(FBanco, t, SqlItens);
         q.setInt(QStringLiteral("ID_BALANCO"), AIDBalanco);
+        q.setString(QStringLiteral("FECHA"), QStringLiteral("BALANCO-FECHA-%1").arg(AIDBalanco));
+        q.setString(QStringLiteral("ESTORNO"), QStringLiteral("BALANCO-ESTORNO-%1").arg(AIDBalanco));
         QList<TItemBalanco> lidos;
         for (q.open(); !q.eof(); q.next()) {
             TItemBalanco item;
             item.Produto = q.field(QStringLiteral("FK_PRODUTO")).asInt();
-            item.Atual = core::Currency::fromDouble(q.field(QStringLiteral("QTD_ATUAL")).asDouble());
-            item.Novo = core::Currency::fromDouble(q.field(QStringLiteral("QTD_NOVO")).asDouble());
+            item.Atual = q.field(QStringLiteral("QTD_ATUAL")).asCurrency();
+            item.Novo = q.field(QStringLiteral("QTD_NOVO")).asCurrency();
+            item.Lancado = q.field(QStringLiteral("LANCADO")).asCurrency();
             item.Custo = q.field(QStringLiteral("VLR_CUSTO")).asDouble();
             item.Referencia = q.field(QStringLiteral("REFERENCIA")).asString();
             item.Descricao = q.field(QStringLiteral("DESCRICAO")).asString();
@@ -365,26 +388,19 @@ TBalancoEstoque::TResultado TBalancoEstoque::AtualizarEstoqueBalanco(int AIDBala
     if (itens.isEmpty())
         return TResultado::SemItens;
 
-    const QString operacao = AOperacao.toUpper();
-    const bool fechamento = operacao == Fechamento;
-    QString documento;
-    if (fechamento)
-        documento = QStringLiteral("BALANCO-FECHA-%1").arg(AIDBalanco);
-    else if (operacao == QLatin1String("ESTORNO"))
-        documento = QStringLiteral("BALANCO-ESTORNO-%1").arg(AIDBalanco);
-    else
-        documento = QStringLiteral("BALANCO-%1-%2").arg(operacao).arg(AIDBalanco);
-
     const int usuario = app::SessaoUsuario().UsuarioID();
     const QString nomeUsuario = app::SessaoUsuario().NomeUsuario();
     const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 
+    // A closing moves each product by what the count found against the books at counting time
+    // (counted less the figure when the product was first counted): what was sold, bought or
+    // returned after that moment stands. A reversal takes back exactly what the count's closings
+    // moved, whatever moved the product since.
     QList<TMovimentacaoEstoque> movimentos;
     for (const TItemBalanco& item : itens) {
-        if (item.Atual == item.Novo)
+        const core::Currency diferenca = fechamento ? item.Novo - item.Atual : -item.Lancado;
+        if (diferenca == core::Currency())
             continue;
-        const double atual = item.Atual.toDouble();
-        const double novo = item.Novo.toDouble();
         TMovimentacaoEstoque m;
         m.ProdutoID = item.Produto;
         m.ValorUnitario = item.Custo;
@@ -394,22 +410,18 @@ TBalancoEstoque::TResultado TBalancoEstoque::AtualizarEstoqueBalanco(int AIDBala
         m.UsuarioID = usuario;
         m.OrigemMovimento = TOrigemMovimento::omInventario;
         m.SubtipoMovimento = TSubtipoMovimento::stInventario;
-        if (fechamento) {
-            m.TipoMovimento = TTipoMovimento::tmAjuste;
-            m.Quantidade = novo;
-            m.Observacao = QStringLiteral("%1 - Produto: %2 (%3) - Qtd Anterior: %4 - Qtd Nova: %5 - Diferença: %6 - "
-                                          "Usuario: %7 - Data: %8")
-                               .arg(ADescricao, item.Descricao, item.Referencia, Numero4(atual), Numero4(novo),
-                                    Numero4((item.Novo - item.Atual).toDouble()), nomeUsuario, agora);
-        } else {
-            const bool saida = item.Novo > item.Atual;
-            m.TipoMovimento = saida ? TTipoMovimento::tmSaida : TTipoMovimento::tmEntrada;
-            m.Quantidade = (saida ? item.Novo - item.Atual : item.Atual - item.Novo).toDouble();
-            m.Observacao = QStringLiteral("%1 - Produto: %2 (%3) - Qtd Atual: %4 - Qtd Anterior: %5 - Diferença "
-                                          "Estornada: %6 - Usuario: %7 - Data: %8")
-                               .arg(ADescricao, item.Descricao, item.Referencia, Numero4(novo), Numero4(atual),
-                                    Numero4((item.Atual - item.Novo).toDouble()), nomeUsuario, agora);
-        }
+        m.TipoMovimento = diferenca > core::Currency() ? TTipoMovimento::tmEntrada : TTipoMovimento::tmSaida;
+        m.Quantidade = (diferenca > core::Currency() ? diferenca : -diferenca).toDouble();
+        if (fechamento)
+            m.Observacao = QStringLiteral("%1 - Produto: %2 (%3) - Qtd na Contagem: %4 - Qtd Contada: %5 - "
+                                          "Diferença: %6 - Usuario: %7 - Data: %8")
+                               .arg(ADescricao, item.Descricao, item.Referencia, Numero4(item.Atual),
+                                    Numero4(item.Novo), Numero4(diferenca), nomeUsuario, agora);
+        else
+            m.Observacao = QStringLiteral("%1 - Produto: %2 (%3) - Qtd na Contagem: %4 - Qtd Contada: %5 - "
+                                          "Diferença Estornada: %6 - Usuario: %7 - Data: %8")
+                               .arg(ADescricao, item.Descricao, item.Referencia, Numero4(item.Atual),
+                                    Numero4(item.Novo), Numero4(diferenca), nomeUsuario, agora);
         movimentos << m;
     }
 

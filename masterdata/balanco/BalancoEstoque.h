@@ -9,8 +9,10 @@
 //
 // Closing and reversal post one stock movement per product whose counted quantity differs from
 // the balance at counting time, through TEstoqueController, together with the count's new status
-// in one transaction: all of it or, after an error, nothing. A closing sets each product to the
-// counted quantity (an adjustment); a reversal posts the difference back (an entry or an exit).
+// in one transaction: all of it or, after an error, nothing. A closing moves each product by the
+// difference between what was counted and what the books held when it was first counted (an
+// entry or an exit), so the sales, purchases and returns recorded after that moment stand; a
+// reversal takes back exactly what the count's closing moved.
 #include "platform/core/Errors.h"
 
 #include <QDate>
@@ -105,7 +107,8 @@ public:
     static QString SqlPesquisaProduto(bool ATermoNumerico);
     QList<TProdutoBalanco> PesquisarProdutos(const QString& ATexto) const;
 
-    // The counted quantity as entered: below 1 it counts as 1.
+    // The counted quantity as entered, to four decimals (a weighed product's fraction counts as
+    // typed); nothing or less counts as 1.
     static double QuantidadeContada(double AValor);
     // Adds the quantity (QuantidadeContada of it) to the product's item of the open count on
     // screen, creating the item with the product's balance now. BalancoNaoAberto when the count
@@ -123,9 +126,10 @@ public:
     // Deletes the open count on screen with its items; then the next count is loaded.
     TResultado ExcluirBalanco();
 
-    // The stock posting of a count: "FECHAMENTO" sets each changed product to its counted quantity
-    // and closes the count (today's closing date and time); any other operation posts the
-    // difference back and opens the count again (closing date and time cleared). The status changes
+    // The stock posting of a count: "FECHAMENTO" moves each product by its counted quantity less
+    // its figure at counting time and closes the count (today's closing date and time); any other
+    // operation takes back what the count's closings moved and opens the count again (closing date
+    // and time cleared). The status changes
     // in the movements' transaction, and only from the status the operation expects, so a count
     // closed or reversed meanwhile stops the whole posting. SemItens when the count has no item.
     // A failure of the posting raises TErroPostagemBalanco.

@@ -448,7 +448,8 @@ void TFrmBalancoEstoque::Estornar()
     }
     if (!TSistemaMensagens::Confirmar(
             QStringLiteral("Balanço e Ajuste de Estoque\rEste balanço será ABERTO.\rEssa ação vai atualizar todo o "
-                           "estoque dos produtos.\rAtenção: seu estoque voltará a ser o de antes do balanço.\r"
+                           "estoque dos produtos.\rAtenção: os ajustes deste balanço serão desfeitos; as vendas, compras e "
+                           "devoluções feitas depois dele permanecem no estoque.\r"
                            "Tem absoluta certeza de que vai fazer isso?"),
             QStringLiteral("Confirmação")))
         return;

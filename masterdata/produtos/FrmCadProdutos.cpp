@@ -10,6 +10,7 @@
 #include "masterdata/produtos/CalculadoraPrecos.h"
 #include "masterdata/produtos/FrmCadGrupos.h"
 #include "masterdata/produtos/ServicoProduto.h"
+#include "platform/core/Errors.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
@@ -280,6 +281,21 @@ void TFrmCadProdutos::NovoRegistro()
                                "PROMOCAODESCONTO", "MG_CUSTO", "PRC_COMPRAS", "ALIQ_ICMS_FCP", "CUSTOM_ALIQ_IBS_UF",
                                "CUSTOM_ALIQ_IBS_MUN", "CUSTOM_ALIQ_CBS", "CUSTOM_ALIQ_IS"})
         q.setValue(QString::fromLatin1(coluna), 0);
+}
+
+std::function<void(int)> TFrmCadProdutos::HistoricoProduto;
+
+void TFrmCadProdutos::btnHistoricoClick()
+{
+    if (!HistoricoProduto || !QryCadastro.isOpen() || QryCadastro.isEmpty() || !PodeVisualizar()) {
+        app::TfrmBaseCadastro::btnHistoricoClick();
+        return;
+    }
+    try {
+        HistoricoProduto(QryCadastro.value(QStringLiteral("CODIGO")).toInt());
+    } catch (const std::exception& erro) {
+        ExibirMensagem(QStringLiteral("Erro ao acessar histórico: ") + core::messageOf(erro), QStringLiteral("ERRO"));
+    }
 }
 
 void TFrmCadProdutos::ExecutarNovo()

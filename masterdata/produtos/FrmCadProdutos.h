@@ -19,6 +19,7 @@
 
 #include <QVariantMap>
 #include <memory>
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -68,6 +69,11 @@ public:
 
     void ExecutarNovo() override;
     void ExecutarEditar() override;
+
+    // "F7 | Historico": the stock history of the listed product, shown by the reports' library
+    // (it sets this at start-up); without it the base register's answer.
+    static std::function<void(int AProduto)> HistoricoProduto;
+    void btnHistoricoClick() override;
     void ExecutarCancelar() override;
 
     void SpeedButton1Click(); // the group register

@@ -8,6 +8,7 @@
 #include "operations/pedidos/PedidoVenda.h"
 #include "platform/ui/Presenter.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
@@ -40,6 +41,26 @@ double LerNumero(const QString& ATexto)
     const double v = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(ATexto.trimmed(), &ok);
     return ok ? v : ATexto.trimmed().toDouble();
 }
+
+// The lines grid, which can end the typing of a cell on request as a move to another cell would.
+class TGradeItens : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+    void ConfirmarEdicao()
+    {
+        if (state() != QAbstractItemView::EditingState)
+            return;
+        QWidget* editor = indexWidget(currentIndex());
+        if (!editor)
+            editor = QApplication::focusWidget();
+        if (!editor || !viewport()->isAncestorOf(editor))
+            return;
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+};
 
 QTableWidgetItem* Celula(const QString& ATexto, bool AEditavel)
 {
@@ -200,7 +221,7 @@ void TFrmCadPedidoVenda::CriarTela()
     grdPesquisa->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPesquisa->hide();
     li->addWidget(grdPesquisa);
-    grdItens = new QTableWidget(0, ciQuantas, grpItens);
+    grdItens = new TGradeItens(0, ciQuantas, grpItens);
     grdItens->setObjectName(QStringLiteral("grdItens"));
     grdItens->setHorizontalHeaderLabels({QStringLiteral("Código Produto"), QStringLiteral("Descrição"), QStringLiteral("Qtde"),
                                          QStringLiteral("Vlr Unit"), QStringLiteral("Desconto %"), QStringLiteral("Vlr Total")});
@@ -403,6 +424,7 @@ void TFrmCadPedidoVenda::PesquisarProduto(const QString& ATexto)
 
 void TFrmCadPedidoVenda::AdicionarProdutoSelecionado()
 {
+    GravarEdicaoPendente();
     if (FPedido->Itens().isEmpty() && !SalvarCabecalho()) {
         EdtProduto->clear();
         return;
@@ -433,6 +455,13 @@ void TFrmCadPedidoVenda::AdicionarProdutoSelecionado()
     EdtProduto->clear();
     EdtProduto->setFocus();
     grdPesquisa->hide();
+}
+
+void TFrmCadPedidoVenda::GravarEdicaoPendente()
+{
+    static_cast<TGradeItens*>(grdItens)->ConfirmarEdicao();
+    if (FLinhaEditada >= 0)
+        GravarLinhaEditada();
 }
 
 void TFrmCadPedidoVenda::GravarLinhaEditada()
@@ -482,6 +511,7 @@ void TFrmCadPedidoVenda::RecalcularPrecos()
     if (!ui::presenter().question(QStringLiteral("Atenção: ") + app::SessaoUsuario().NomeUsuario(),
                                   QStringLiteral("Deseja refazer todos os valores?")))
         return;
+    GravarEdicaoPendente();
     try {
         FPedido->GravarCabecalho();
         FPedido->RecalcularPrecos();
@@ -496,8 +526,7 @@ void TFrmCadPedidoVenda::RecalcularPrecos()
 bool TFrmCadPedidoVenda::Finalizar()
 {
     TelaParaCabecalho();
-    if (FLinhaEditada >= 0)
-        GravarLinhaEditada();
+    GravarEdicaoPendente();
     try {
         const TPedidoVenda::TResultado r = FPedido->Finalizar();
         switch (r) {

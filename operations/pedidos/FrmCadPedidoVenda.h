@@ -91,6 +91,9 @@ private:
     void AtualizarTotais();
     void PesquisarProduto(const QString& ATexto);
     void GravarLinhaEditada();
+    // A quantity or discount still being typed into a cell is taken as typed and its line saved,
+    // before anything reads or reloads the lines.
+    void GravarEdicaoPendente();
     void Aviso(const QString& ATexto, QWidget* AFoco = nullptr);
     int ClienteDigitado() const;
 

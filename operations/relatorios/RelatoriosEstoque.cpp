@@ -1,5 +1,7 @@
 #include "operations/relatorios/RelatoriosEstoque.h"
 
+#include "masterdata/EstoqueController.h"
+
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
@@ -29,7 +31,18 @@ const QString kTituloTela = QStringLiteral("Relatórios de Estoque");
 
 using TParametros = QList<std::pair<QString, QVariant>>;
 
+// A quantity column: each row shows it with its product's decimals (CASAS_QTD, masterdata's
+// CasasQuantidade), so a weighed product's 8,745 kg prints as kept.
 const QString kMascaraQtd = QStringLiteral("#,##0.00");
+const QString kCampoCasas = QStringLiteral("CASAS_QTD");
+const QString kCasasProduto = masterdata::SqlCasasQuantidade(QStringLiteral("P")) + QStringLiteral(" AS CASAS_QTD,");
+
+// The quantity mask of a row's decimals.
+QString MascaraQtd(const QVariant& ACasas)
+{
+    const int casas = ACasas.isNull() ? 2 : ACasas.toInt();
+    return QStringLiteral("#,##0.") + QString(casas, QLatin1Char('0'));
+}
 const QString kMascaraValor = QStringLiteral("R$ #,##0.00");
 const QString kMascaraPerc = QStringLiteral("#0.00");
 constexpr auto kInteiro = TColunaRelatorio::TCorte::Inteiro;
@@ -47,13 +60,15 @@ TColunaRelatorio ColunaReferencia(double AEsquerda, double ALargura)
 // Columns of the movement and product-history reports.
 QList<TColunaRelatorio> ColunasMovimento()
 {
-    return {{QStringLiteral("Data"), QStringLiteral("DATA_MOVIMENTO"), 10, 65},
-            {QStringLiteral("Produto"), QStringLiteral("DESCRICAO"), 80, 195},
-            {QStringLiteral("Tipo"), QStringLiteral("TIPO_DESCRICAO"), 280, 75},
-            {QStringLiteral("SubTipo"), QStringLiteral("SUBTIPO_MOVIMENTO"), 360, 95},
-            {QStringLiteral("Quantidade"), QStringLiteral("QUANTIDADE"), 460, 65, true, kMascaraQtd},
-            {QStringLiteral("Saldo Anterior"), QStringLiteral("SALDO_ANTERIOR"), 530, 75, true, kMascaraQtd},
-            {QStringLiteral("Saldo Atual"), QStringLiteral("SALDO_ATUAL"), 610, 70, true, kMascaraQtd}};
+    return {{QStringLiteral("Data"), QStringLiteral("DATA_MOVIMENTO"), 10, 55},
+            {QStringLiteral("Produto"), QStringLiteral("DESCRICAO"), 70, 160},
+            {QStringLiteral("Tipo"), QStringLiteral("TIPO_DESCRICAO"), 235, 60},
+            {QStringLiteral("SubTipo"), QStringLiteral("SUBTIPO_MOVIMENTO"), 300, 70},
+            {QStringLiteral("Documento"), QStringLiteral("NUMERO_NF"), 375, 65, false, {}, kInteiro},
+            {QStringLiteral("Canc."), QStringLiteral("CANCELADO"), 445, 30},
+            {QStringLiteral("Quantidade"), QStringLiteral("QUANTIDADE"), 480, 60, true, kMascaraQtd},
+            {QStringLiteral("Saldo Anterior"), QStringLiteral("SALDO_ANTERIOR"), 545, 70, true, kMascaraQtd},
+            {QStringLiteral("Saldo Atual"), QStringLiteral("SALDO_ATUAL"), 620, 65, true, kMascaraQtd}};
 }
 
 // Columns of the below-the-minimum and zero-stock reports.
@@ -73,12 +88,22 @@ QString CamposMovimento(bool AComCodigoProduto)
     return QStringLiteral("SELECT   M.ID,   M.DATA_MOVIMENTO,   M.HORA_MOVIMENTO,   ")
            + (AComCodigoProduto ? QStringLiteral("P.CODIGO AS COD_PRODUTO,   ") : QString())
            + QStringLiteral(
-               "P.REFERENCIA,   P.DESCRICAO,   M.TIPO_MOVIMENTO,   M.SUBTIPO_MOVIMENTO,   "
-               "CAST(M.QUANTIDADE AS DECIMAL(15,2)) AS QUANTIDADE,   "
-               "CAST(M.SALDO_ANTERIOR AS DECIMAL(15,2)) AS SALDO_ANTERIOR,   "
-               "CAST(M.SALDO_ATUAL AS DECIMAL(15,2)) AS SALDO_ATUAL,   "
+               "P.REFERENCIA,   P.DESCRICAO,   M.TIPO_MOVIMENTO,   M.SUBTIPO_MOVIMENTO,   ")
+           + kCasasProduto
+           + QStringLiteral("   "
+               "CAST(M.QUANTIDADE AS DECIMAL(18,4)) AS QUANTIDADE,   "
+               "CAST(M.SALDO_ANTERIOR AS DECIMAL(18,4)) AS SALDO_ANTERIOR,   "
+               "CAST(M.SALDO_ATUAL AS DECIMAL(18,4)) AS SALDO_ATUAL,   "
                "CAST(M.VALOR_UNITARIO AS DECIMAL(15,2)) AS VALOR_UNITARIO,   "
                "CAST(M.VALOR_TOTAL AS DECIMAL(15,2)) AS VALOR_TOTAL,   M.DOCUMENTO,   M.NUMERO_DOCUMENTO,   "
+               // The number of the movement's document as the shop knows it: the supplier's NF of a
+               // purchase, the NFC-e/NF-e of a sale (its code while it has none), else the number kept.
+               "COALESCE(CASE WHEN M.ORIGEM_MOVIMENTO = 'COMPRA' THEN (SELECT CAST(C.NOTAFISCAL AS VARCHAR(60)) "
+               "FROM COMPRAS C WHERE C.CODIGO = M.REFERENCIA_ID) "
+               "WHEN M.SUBTIPO_MOVIMENTO = 'VENDA' OR (M.SUBTIPO_MOVIMENTO = 'DEVOLUCAO' AND M.TIPO_MOVIMENTO = 'E') "
+               "THEN (SELECT CAST(NULLIF(V.NUMERO_NOTAFISCAL, 0) AS VARCHAR(60)) FROM VENDAS V "
+               "WHERE V.CODIGO = M.REFERENCIA_ID) END, M.NUMERO_DOCUMENTO) AS NUMERO_NF,   "
+               "IIF(M.CANCELADO = 'SIM', 'SIM', '') AS CANCELADO,   "
                "M.OBSERVACAO,   M.LOCAL_ESTOQUE,   M.ORIGEM_MOVIMENTO,   ");
 }
 
@@ -311,10 +336,12 @@ void TRelatoriosEstoque::Montar(const TDefinicao& ADefinicao)
             {&item, c.Campo.isEmpty() ? -1 : FDados.Coluna(c.Campo), c.Mascara, c.Largura * mmPorUnidade, inteiro});
     }
     const TDadosRelatorio* dados = &FDados;
-    detalhe.beforePrint = [celulas, dados](Band&, BandContext& ctx) {
+    const int casas = FDados.Coluna(kCampoCasas);
+    detalhe.beforePrint = [celulas, dados, casas](Band&, BandContext& ctx) {
         const QVariantList& linha = dados->Linhas[ctx.record];
         for (const TCelula& c : celulas) {
-            const QString texto = c.Coluna < 0 ? QString() : Texto(linha.value(c.Coluna), c.Mascara);
+            const QString mascara = c.Mascara == kMascaraQtd && casas >= 0 ? MascaraQtd(linha.value(casas)) : c.Mascara;
+            const QString texto = c.Coluna < 0 ? QString() : Texto(linha.value(c.Coluna), mascara);
             c.Item->text = c.Inteiro ? texto : Ajustar(texto, c.Item->style.font, c.Largura);
         }
     };
@@ -345,11 +372,12 @@ void TRelatoriosEstoque::RelatorioPosicaoEstoque(const QDate& AData, int AGrupo,
     TDefinicao d;
     // The 1.2 margin is compared in exact decimals, so a balance of exactly 1.2 times the minimum
     // is 'ATENCAO' whatever binary fraction the two doubles carry.
-    d.Sql = QStringLiteral(
-        "SELECT   P.CODIGO,   P.REFERENCIA,   P.DESCRICAO,   P.UNIDADE,   "
-        "CAST(P.ESTOQUESALDO AS DECIMAL(15,2)) AS ESTOQUE_ATUAL,   "
-        "CAST(P.ESTOQUEMINIMO AS DECIMAL(15,2)) AS ESTOQUE_MINIMO,   "
-        "CAST(P.ESTOQUEMAXIMO AS DECIMAL(15,2)) AS ESTOQUE_MAXIMO,   "
+    d.Sql = QStringLiteral("SELECT   P.CODIGO,   P.REFERENCIA,   P.DESCRICAO,   P.UNIDADE,   ") + kCasasProduto
+            + QStringLiteral(
+        "   "
+        "CAST(P.ESTOQUESALDO AS DECIMAL(18,4)) AS ESTOQUE_ATUAL,   "
+        "CAST(P.ESTOQUEMINIMO AS DECIMAL(18,4)) AS ESTOQUE_MINIMO,   "
+        "CAST(P.ESTOQUEMAXIMO AS DECIMAL(18,4)) AS ESTOQUE_MAXIMO,   "
         "CAST(P.PRC_CUSTO AS DECIMAL(15,2)) AS CUSTO_UNITARIO,   "
         "CAST(P.PRC_VENDA AS DECIMAL(15,2)) AS PRECO_VENDA,   "
         "CAST((P.ESTOQUESALDO * P.PRC_CUSTO) AS DECIMAL(15,2)) AS VALOR_ESTOQUE,   "
@@ -415,11 +443,12 @@ void TRelatoriosEstoque::RelatorioMovimentacaoEstoque(const QDate& ADataIni, con
 void TRelatoriosEstoque::RelatorioEstoqueMinimo(int AGrupo, int ASubGrupo, bool AIncluirZerados, const QString& AOrdenacao)
 {
     TDefinicao d;
-    d.Sql = QStringLiteral(
-        "SELECT   P.CODIGO,   P.REFERENCIA,   P.DESCRICAO,   P.UNIDADE,   "
-        "CAST(P.ESTOQUESALDO AS DECIMAL(15,2)) AS ESTOQUE_ATUAL,   "
-        "CAST(P.ESTOQUEMINIMO AS DECIMAL(15,2)) AS ESTOQUE_MINIMO,   "
-        "CAST((P.ESTOQUEMINIMO - P.ESTOQUESALDO) AS DECIMAL(15,2)) AS QTD_COMPRAR,   "
+    d.Sql = QStringLiteral("SELECT   P.CODIGO,   P.REFERENCIA,   P.DESCRICAO,   P.UNIDADE,   ") + kCasasProduto
+            + QStringLiteral(
+        "   "
+        "CAST(P.ESTOQUESALDO AS DECIMAL(18,4)) AS ESTOQUE_ATUAL,   "
+        "CAST(P.ESTOQUEMINIMO AS DECIMAL(18,4)) AS ESTOQUE_MINIMO,   "
+        "CAST((P.ESTOQUEMINIMO - P.ESTOQUESALDO) AS DECIMAL(18,4)) AS QTD_COMPRAR,   "
         "CAST(P.PRC_CUSTO AS DECIMAL(15,2)) AS CUSTO_UNITARIO,   "
         "CAST(((P.ESTOQUEMINIMO - P.ESTOQUESALDO) * P.PRC_CUSTO) AS DECIMAL(15,2)) AS VALOR_COMPRA,   "
         "P.FORNECEDOR,   P.DT_ULTIMA_COMPRA,   "
@@ -446,9 +475,10 @@ void TRelatoriosEstoque::RelatorioEstoqueMinimo(int AGrupo, int ASubGrupo, bool 
 void TRelatoriosEstoque::RelatorioInventario(int AGrupo, int ASubGrupo, const QString& ALocal, bool AComEstoque)
 {
     TDefinicao d;
-    d.Sql = QStringLiteral(
-        "SELECT   P.CODIGO,   P.REFERENCIA,   P.DESCRICAO,   P.UNIDADE,   "
-        "CAST(P.ESTOQUESALDO AS DECIMAL(15,2)) AS ESTOQUE_SISTEMA,   "
+    d.Sql = QStringLiteral("SELECT   P.CODIGO,   P.REFERENCIA,   P.DESCRICAO,   P.UNIDADE,   ") + kCasasProduto
+            + QStringLiteral(
+        "   "
+        "CAST(P.ESTOQUESALDO AS DECIMAL(18,4)) AS ESTOQUE_SISTEMA,   "
         "CAST(0.00 AS DECIMAL(15,2)) AS ESTOQUE_FISICO,   CAST(0.00 AS DECIMAL(15,2)) AS DIFERENCA,   "
         "P.LOCAL_ESTOQUE,   P.LOTE,   P.DT_VALIDADE,   P.DT_ULT_MOVIMENTACAO "
         "FROM CAD_PRODUTOS P WHERE P.CONTROLA_ESTOQUE = 'SIM'   AND P.ATIVO = 'SIM' AND P.EMPRESA = :EMPRESA ");
@@ -519,7 +549,9 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
                   "FROM TOTAIS A WHERE A.CRITERIO > 0)")
            // The class follows the share as printed (two decimals), so "80,00" is always 'A'.
            << QStringLiteral(
-                  "SELECT P.CODIGO, C.REFERENCIA, C.DESCRICAO, CAST(P.QTD_VENDIDA AS DECIMAL(15,2)) AS QTD_VENDIDA, "
+                  "SELECT P.CODIGO, C.REFERENCIA, C.DESCRICAO, CAST(P.QTD_VENDIDA AS DECIMAL(18,4)) AS QTD_VENDIDA, ")
+                  + masterdata::SqlCasasQuantidade(QStringLiteral("C")) + QStringLiteral(" AS CASAS_QTD, ")
+                  + QStringLiteral(
                   "CAST(P.VALOR_VENDIDO AS DECIMAL(15,2)) AS VALOR_VENDIDO, "
                   "CAST(P.PERC_INDIVIDUAL AS DECIMAL(15,2)) AS PERC_INDIVIDUAL, "
                   "CAST(P.PERC_ACUMULADO AS DECIMAL(15,2)) AS PERC_ACUMULADO, "
@@ -554,10 +586,10 @@ void TRelatoriosEstoque::RelatorioProdutosZerados(int AGrupo, int ASubGrupo, boo
     d.Sql = QStringLiteral(
         "SELECT   P.CODIGO,   P.REFERENCIA,   P.DESCRICAO,   P.UNIDADE,   P.DT_ULTIMA_VENDA,   P.DT_ULT_MOVIMENTACAO,   "
         "CAST(CURRENT_DATE - P.DT_ULT_MOVIMENTACAO AS INTEGER) AS DIAS_SEM_MOVIMENTO,   "
-        "CAST(P.ESTOQUEMINIMO AS DECIMAL(15,2)) AS ESTOQUE_MINIMO,   "
+        "CAST(P.ESTOQUEMINIMO AS DECIMAL(18,4)) AS ESTOQUE_MINIMO,   "
         "CAST(P.PRC_CUSTO AS DECIMAL(15,2)) AS CUSTO_UNITARIO,   P.FORNECEDOR,   P.ATIVO,   'ZERADO' AS STATUS,   "
-        "CAST(P.ESTOQUESALDO AS DECIMAL(15,2)) AS ESTOQUE_ATUAL,   "
-        "CAST((P.ESTOQUEMINIMO - P.ESTOQUESALDO) AS DECIMAL(15,2)) AS QTD_COMPRAR "
+        "CAST(P.ESTOQUESALDO AS DECIMAL(18,4)) AS ESTOQUE_ATUAL,   "
+        "CAST((P.ESTOQUEMINIMO - P.ESTOQUESALDO) AS DECIMAL(18,4)) AS QTD_COMPRAR "
         "FROM CAD_PRODUTOS P WHERE P.CONTROLA_ESTOQUE = 'SIM'   AND P.ESTOQUESALDO = 0 AND P.EMPRESA = :EMPRESA ");
     d.Parametros << std::pair{QStringLiteral("EMPRESA"), QVariant(FEmpresa)};
     if (!AIncluirInativos)
@@ -623,8 +655,14 @@ void TRelatoriosEstoque::ExportarExcel(const QString& ANomeArquivo)
     try {
         QList<report::SheetColumn> colunas;
         QList<int> indices;
+        const int casas = FDados.Coluna(kCampoCasas);
         for (const TColunaRelatorio& c : FColunas) {
-            colunas << report::SheetColumn{c.Titulo, c.Mascara};
+            report::SheetColumn coluna{c.Titulo, c.Mascara};
+            // The sheet shows each quantity as the report does.
+            if (c.Mascara == kMascaraQtd && casas >= 0)
+                for (const QVariantList& origem : FDados.Linhas)
+                    coluna.rowMasks << MascaraQtd(origem.value(casas));
+            colunas << coluna;
             indices << (c.Campo.isEmpty() ? -1 : FDados.Coluna(c.Campo));
         }
         QList<QVariantList> linhas;

@@ -98,21 +98,22 @@ void writeXlsx(const QString& fileName, const QString& sheetName, const QList<Sh
     format_set_num_format(date, "dd/mm/yyyy");
     lxw_format* dateTime = workbook_add_format(book.get());
     format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
-    QList<lxw_format*> numberFormats;
     QHash<QString, lxw_format*> byMask;
-    for (const SheetColumn& c : columns) {
-        const QString excel = NumberMask::parse(c.mask).spreadsheetFormat();
-        lxw_format* f = nullptr;
-        if (!excel.isEmpty()) {
-            f = byMask.value(excel);
-            if (!f) {
-                f = workbook_add_format(book.get());
-                format_set_num_format(f, excel.toUtf8().constData());
-                byMask.insert(excel, f);
-            }
+    const auto formatOf = [&](const QString& mask) -> lxw_format* {
+        const QString excel = NumberMask::parse(mask).spreadsheetFormat();
+        if (excel.isEmpty())
+            return nullptr;
+        lxw_format* f = byMask.value(excel);
+        if (!f) {
+            f = workbook_add_format(book.get());
+            format_set_num_format(f, excel.toUtf8().constData());
+            byMask.insert(excel, f);
         }
-        numberFormats << f;
-    }
+        return f;
+    };
+    QList<lxw_format*> numberFormats;
+    for (const SheetColumn& c : columns)
+        numberFormats << formatOf(c.mask);
 
     // Widths from the captions and the first rows' texts, in characters.
     for (int c = 0; c < columns.size(); ++c) {
@@ -135,7 +136,10 @@ void writeXlsx(const QString& fileName, const QString& sheetName, const QList<Sh
             if (v.isNull() || !v.isValid())
                 continue;
             if (isNumber(v)) {
-                check(worksheet_write_number(sheet, row, col, v.toDouble(), numberFormats[c]), fileName);
+                const QString rowMask = columns[c].rowMasks.value(r);
+                check(worksheet_write_number(sheet, row, col, v.toDouble(),
+                                             rowMask.isEmpty() ? numberFormats[c] : formatOf(rowMask)),
+                      fileName);
             } else if (v.typeId() == QMetaType::QDate) {
                 lxw_datetime d = toLxw(QDateTime(v.toDate(), QTime(0, 0)));
                 check(worksheet_write_datetime(sheet, row, col, &d, date), fileName);

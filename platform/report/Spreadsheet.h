@@ -5,6 +5,7 @@
 // shown "dd/mm/yyyy", texts are texts; a null value leaves its cell empty.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace tolv::report {
@@ -13,6 +14,7 @@ struct SheetColumn
 {
     QString caption;
     QString mask; // display mask of numbers (NumberMask); empty: the general format
+    QStringList rowMasks; // when given, the mask of each row's number instead (empty: `mask`)
 };
 
 // Writes the file (its folder is created when missing). The sheet's name is `sheetName` without

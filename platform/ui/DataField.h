@@ -15,7 +15,8 @@ namespace tolv::ui {
 // How a value is shown. Auto follows the column's type: integers "#,##0" (64-bit ones plain),
 // decimals "#,##0.00", dates "dd/MM/yyyy", times "hh:mm:ss", timestamps "dd/MM/yyyy hh:mm:ss",
 // text as it is. Money is "R$ #,##0.00"; YesNo shows the texts 'SIM'/'NAO' as "Sim"/"Não".
-// Quantity: two decimals, or up to four when the value has them (a weighed 0,456 shows whole).
+// Quantity: two decimals, or up to four when the value has them (a weighed 0,456 shows whole);
+// the format of a NUMERIC column of four decimals (the stock's quantities) left on Auto.
 enum class DisplayFormat { Auto, Plain, Integer, Decimal, Money, Date, Time, DateTime, YesNo, Quantity };
 
 class DataField

@@ -2,6 +2,7 @@
 // What the tests of the program's start-up share: the state they begin from, config.ini with its
 // defaults, and the rows of the program's database read back.
 #include "app/configuracao/InfFile.h"
+#include "support/TextoCampo.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/principal/FrmSplash.h"
 #include "app/principal/RegistroTelas.h"
@@ -50,7 +51,7 @@ inline QStringList LinhasDoBanco(db::Database& banco, const QString& sql)
     for (q.open(); !q.eof(); q.next()) {
         QStringList colunas;
         for (int c = 0; c < q.fieldCount(); ++c)
-            colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : q.field(c).asString().trimmed());
+            colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : tolv::test::TextoDoCampo(q.field(c)).trimmed());
         linhas << colunas.join(QLatin1Char('|'));
     }
     t.commit();

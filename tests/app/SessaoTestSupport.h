@@ -3,6 +3,7 @@
 // test's own base folder, held by a connection module (dmConexao()), fresh sessions, the log state
 // of LogTestSupport and an automatic presenter that records every message.
 #include "LogTestSupport.h"
+#include "support/TextoCampo.h"
 
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -79,7 +80,7 @@ protected:
         for (q.open(); !q.eof(); q.next()) {
             QStringList colunas;
             for (int c = 0; c < q.fieldCount(); ++c)
-                colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : q.field(c).asString());
+                colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : tolv::test::TextoDoCampo(q.field(c)));
             resultado << colunas.join(QLatin1Char('|'));
         }
         t.commit();

@@ -3,6 +3,7 @@
 // selected company 1 (with a second company 2), a logged-in user, a current terminal, and the
 // caller's transaction the writers run in.
 #include "SessaoTestSupport.h"
+#include "support/TextoCampo.h"
 
 #include "app/log/LogComum.h"
 #include "platform/ui/AutoPresenter.h"
@@ -87,7 +88,7 @@ protected:
         for (q.open(); !q.eof(); q.next()) {
             QStringList colunas;
             for (int c = 0; c < q.fieldCount(); ++c)
-                colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : q.field(c).asString());
+                colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : tolv::test::TextoDoCampo(q.field(c)));
             resultado << colunas.join(QLatin1Char('|'));
         }
         return resultado;

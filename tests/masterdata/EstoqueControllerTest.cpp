@@ -385,6 +385,28 @@ TEST_F(EstoqueControllerTest, IntegridadeContaAjusteComoSaldo)
     }
 }
 
+// A denied sale's goods left with the customer, as its cash was booked: whatever road records the
+// denial, its exits stand, uncancelled, and the balance agrees with the movements.
+TEST_F(EstoqueControllerTest, SaidasDeVendaDenegadaFicamEOEstoqueConfere)
+{
+    criarProduto(1);
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS) VALUES (77, 2, 'ABERTO')"));
+    TEstoqueController estoque(banco(), true, true);
+    estoque.AjustarEstoque(1, 10, QStringLiteral("saldo inicial"), 7);
+    TMovimentacaoEstoque saida = movimento(1, T::tmSaida, S::stVenda, 1.5);
+    saida.ReferenciaID = 77;
+    saida.OrigemMovimento = O::omVenda;
+    estoque.MovimentarEstoque(saida);
+    for (const char* denegacao : {"UPDATE VENDAS SET NFE_SITUACAOCODIGO = '302' WHERE CODIGO = 77",
+                                  "UPDATE VENDAS SET STATUS = 'DENEGADO' WHERE CODIGO = 77"}) {
+        executar(QString::fromLatin1(denegacao));
+        EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADO FROM MOV_ESTOQUE WHERE REFERENCIA_ID = 77")),
+                  QStringLiteral("NAO"));
+        EXPECT_DOUBLE_EQ(saldo(1), 8.5);
+        EXPECT_TRUE(estoque.ValidarIntegridadeEstoque());
+    }
+}
+
 // In the caller's transaction the movement is kept or discarded with the caller's work, and a
 // refused one writes nothing; the transaction stays the caller's to end.
 TEST_F(EstoqueControllerTest, MovimentoNaTransacaoDoChamadorSegueOChamador)

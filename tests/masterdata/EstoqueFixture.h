@@ -3,6 +3,7 @@
 // module, companies 1 and 2 (company 2 selected in the company session), and helpers that make
 // products and read movements back.
 #include "app/SessaoTestSupport.h"
+#include "support/TextoCampo.h"
 
 #include "masterdata/EstoqueController.h"
 #include "platform/core/Errors.h"
@@ -87,7 +88,7 @@ protected:
         q.open();
         if (!q.eof())
             for (int c = 0; c < q.fieldCount(); ++c)
-                linha.insert(q.field(c).name(), q.field(c).isNull() ? QStringLiteral("<null>") : q.field(c).asString());
+                linha.insert(q.field(c).name(), q.field(c).isNull() ? QStringLiteral("<null>") : tolv::test::TextoDoCampo(q.field(c)));
         t.commit();
         return linha;
     }

@@ -685,12 +685,12 @@ TEST_F(AtualizacoesTest, TotaisDiariosDasSaidasCarregadosParaOsMovimentosAntigos
     antigo->disconnect();
 }
 
-// A database from before the exits of cancelled and denied sales were marked gets them marked
-// when it is brought up to date: every exit of a sale whose stock came back whole, the exit of each
-// cancelled item (the sale's latest of its product and quantity before the return), every exit of
-// a denied sale; the rest stays. Afterwards a sale that becomes denied has its exits marked, and
-// the daily totals follow the marks.
-TEST_F(AtualizacoesTest, SaidasDeVendasCanceladasEDenegadasMarcadasComoCanceladas)
+// A database from before the exits of cancelled sales were marked gets them marked when it is
+// brought up to date: every exit of a sale whose stock came back whole, the exit of each cancelled
+// item (the sale's latest of its product and quantity before the return); the rest stays. A denied
+// sale's exits stand (its goods left with the customer and its cash was booked), also once the
+// sale becomes denied later, and the daily totals follow the marks.
+TEST_F(AtualizacoesTest, SaidasDeVendasCanceladasMarcadasEAsDasDenegadasMantidas)
 {
     std::unique_ptr<db::Database> antigo = bancoNaVersao(49);
     db::Database& b = *antigo;
@@ -742,18 +742,89 @@ TEST_F(AtualizacoesTest, SaidasDeVendasCanceladasEDenegadasMarcadasComoCancelada
         return valor(b, "SELECT LIST(REFERENCIA_ID || ':' || CAST(QUANTIDADE AS INTEGER) || ':' || CANCELADO, ' ') FROM "
                         "(SELECT REFERENCIA_ID, QUANTIDADE, CANCELADO FROM MOV_ESTOQUE WHERE TIPO_MOVIMENTO = 'S' ORDER BY ID)");
     };
-    EXPECT_EQ(saidas(), "901:2:NAO 902:3:SIM 902:1:SIM 903:4:NAO 903:4:SIM 903:4:NAO 904:5:SIM 905:6:SIM");
+    EXPECT_EQ(saidas(), "901:2:NAO 902:3:SIM 902:1:SIM 903:4:NAO 903:4:SIM 903:4:NAO 904:5:NAO 905:6:NAO");
     EXPECT_EQ(valor(b, "SELECT LIST(DISTINCT CAST(MOTIVO_CANCELAMENTO AS VARCHAR(100))) FROM MOV_ESTOQUE WHERE TIPO_MOVIMENTO = 'S' "
                        "AND REFERENCIA_ID IN (902, 903)"),
               "Cancelamento antigo");
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM MOV_ESTOQUE WHERE REFERENCIA_ID IN (904, 905) AND MOTIVO_CANCELAMENTO IS NOT NULL"),
+              "0");
     EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", false)), valor(b, ListaSaidas("MOVIMENTOS", false)));
-    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", true)), "1:2026-04-01:2.00:2.00 2:2026-04-01:8.00:8.00");
+    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", true)),
+              "1:2026-04-01:2.00:2.00 2:2026-04-01:8.00:8.00 3:2026-04-01:11.00:11.00");
 
-    // A sale denied from now on: its exits are marked by the database, whatever wrote the answer.
+    // A sale denied from now on keeps its exits, whatever wrote the answer.
     executar(b, "UPDATE VENDAS SET STATUS = 'DENEGADO', NFE_SITUACAOCODIGO = '302' WHERE CODIGO = 901");
     executar(b, "UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = 903");
-    EXPECT_EQ(saidas(), "901:2:SIM 902:3:SIM 902:1:SIM 903:4:NAO 903:4:SIM 903:4:NAO 904:5:SIM 905:6:SIM");
-    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", true)), "2:2026-04-01:8.00:8.00");
+    EXPECT_EQ(saidas(), "901:2:NAO 902:3:SIM 902:1:SIM 903:4:NAO 903:4:SIM 903:4:NAO 904:5:NAO 905:6:NAO");
+    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", true)),
+              "1:2026-04-01:2.00:2.00 2:2026-04-01:8.00:8.00 3:2026-04-01:11.00:11.00");
+    antigo->disconnect();
+}
+
+// The stock's quantities of a database from before they were exact decimals come out rounded to
+// four places, and what reads and writes them works as before: the movements' triggers, the checks,
+// the views. The change is made once; a later start leaves it as it is.
+TEST_F(AtualizacoesTest, QuantidadesDoEstoqueConvertidasEmDecimaisExatos)
+{
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(58);
+    db::Database& b = *antigo;
+    criarEmpresa(b);
+    executar(b, "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, ESTOQUESALDO, ESTOQUEMINIMO, "
+                "PERMITE_ESTOQUE_NEGATIVO) VALUES (1, 1, 'Queijo', 'Q', 10, 1.5, 'NAO')");
+    // Binary sums as the floating-point columns kept them: 10 - 0.3 and 8.745 read back.
+    executar(b, "INSERT INTO MOV_ESTOQUE (PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, SALDO_ANTERIOR, "
+                "SALDO_ATUAL, VALOR_UNITARIO, USUARIO_ID, DATA_MOVIMENTO) VALUES (1, 'S', 'VENDA', 0.3, 10, 0, 2, 1, "
+                "DATE '2026-04-01')");
+    executar(b, "UPDATE CAD_PRODUTOS SET ESTOQUESALDO = CAST(9.699999999999999 AS DOUBLE PRECISION) WHERE CODIGO = 1");
+    executar(b, "INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA, STATUS, TIPO) VALUES (1, 1, 'ABERTO', 'BASICO')");
+    executar(b, "INSERT INTO BALANCO_ESTOQUE_ITENS (FK_BALANCO, FK_PRODUTO, QTD_ATUAL, QTD_NOVO) VALUES (1, 1, "
+                "CAST(8.745000000000001 AS DOUBLE PRECISION), 0.1)");
+
+    QStringList mensagens;
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    const char* tipos =
+        "SELECT LIST(TRIM(R.RDB$RELATION_NAME) || '.' || TRIM(R.RDB$FIELD_NAME) || ':' || F.RDB$FIELD_TYPE || '/' "
+        "|| F.RDB$FIELD_SCALE, ' ') FROM (SELECT * FROM RDB$RELATION_FIELDS ORDER BY RDB$RELATION_NAME, RDB$FIELD_NAME) R "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE (R.RDB$RELATION_NAME IN ('CAD_PRODUTOS') "
+        "AND R.RDB$FIELD_NAME STARTING WITH 'ESTOQUE' AND R.RDB$FIELD_NAME <> 'ESTOQUE_LOCAL') "
+        "OR (R.RDB$RELATION_NAME IN ('MOV_ESTOQUE', 'MOV_ESTOQUE_SAIDAS_DIA') "
+        "AND R.RDB$FIELD_NAME IN ('QUANTIDADE', 'SALDO_ANTERIOR', 'SALDO_ATUAL')) "
+        "OR (R.RDB$RELATION_NAME = 'BALANCO_ESTOQUE_ITENS' AND R.RDB$FIELD_NAME STARTING WITH 'QTD_')";
+    EXPECT_EQ(valor(b, tipos),
+              "BALANCO_ESTOQUE_ITENS.QTD_ATUAL:16/-4 BALANCO_ESTOQUE_ITENS.QTD_NOVO:16/-4 CAD_PRODUTOS.ESTOQUEMAXIMO:16/-4 "
+              "CAD_PRODUTOS.ESTOQUEMINIMO:16/-4 CAD_PRODUTOS.ESTOQUESALDO:16/-4 MOV_ESTOQUE.QUANTIDADE:16/-4 "
+              "MOV_ESTOQUE.SALDO_ANTERIOR:16/-4 MOV_ESTOQUE.SALDO_ATUAL:16/-4 MOV_ESTOQUE_SAIDAS_DIA.QUANTIDADE:16/-4");
+    EXPECT_EQ(valor(b, "SELECT CAST(ESTOQUESALDO AS VARCHAR(30)) || ' ' || CAST(ESTOQUEMINIMO AS VARCHAR(30)) FROM CAD_PRODUTOS"),
+              "9.7000 1.5000");
+    EXPECT_EQ(valor(b, "SELECT CAST(QTD_ATUAL AS VARCHAR(30)) || ' ' || CAST(QTD_NOVO AS VARCHAR(30)) FROM BALANCO_ESTOQUE_ITENS"),
+              "8.7450 0.1000");
+    EXPECT_EQ(valor(b, "SELECT CAST(QUANTIDADE AS VARCHAR(30)) || ' ' || CAST(SALDO_ANTERIOR AS VARCHAR(30)) || ' ' || "
+                       "CAST(SALDO_ATUAL AS VARCHAR(30)) FROM MOV_ESTOQUE"),
+              "0.3000 10.0000 9.7000");
+    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", true)), "1:2026-04-01:0.30:0.60");
+
+    // The triggers and checks read the new columns: an exit moves the balance and the daily
+    // total exactly, a balance below zero is refused, the views answer.
+    executar(b, "INSERT INTO MOV_ESTOQUE (PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, SALDO_ANTERIOR, "
+                "SALDO_ATUAL, VALOR_UNITARIO, USUARIO_ID, DATA_MOVIMENTO) VALUES (1, 'S', 'VENDA', 0.125, 9.7, 0, 2, 1, "
+                "DATE '2026-04-01')");
+    EXPECT_EQ(valor(b, "SELECT CAST(ESTOQUESALDO AS VARCHAR(30)) FROM CAD_PRODUTOS"), "9.5750");
+    EXPECT_EQ(valor(b, ListaSaidas("TOTAIS", true)), "1:2026-04-01:0.43:0.85");
+    EXPECT_THROW(executar(b, "INSERT INTO MOV_ESTOQUE (PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, "
+                             "SALDO_ANTERIOR, SALDO_ATUAL, USUARIO_ID) VALUES (1, 'S', 'VENDA', 10, 9.575, 0, 1)"),
+                 db::DatabaseError);
+    EXPECT_THROW(executar(b, "INSERT INTO MOV_ESTOQUE (PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, "
+                             "SALDO_ANTERIOR, SALDO_ATUAL, USUARIO_ID) VALUES (1, 'S', 'VENDA', 0, 9.575, 0, 1)"),
+                 db::DatabaseError);
+    EXPECT_EQ(valor(b, "SELECT CAST(SALDO_ATUAL AS VARCHAR(30)) || ' ' || STATUS_ESTOQUE FROM VW_ESTOQUE_ATUAL"), "9.5750 NORMAL");
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM VW_MOVIMENTACOES_DETALHADA"), "2");
+    EXPECT_EQ(valor(b, "SELECT CAST(QTD_DIFERENCA AS VARCHAR(30)) FROM VIEW_BALANCO_ESTOQUE"), "-8.6450");
+
+    // Once: a later start changes nothing.
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    EXPECT_EQ(valor(b, "SELECT CAST(ESTOQUESALDO AS VARCHAR(30)) FROM CAD_PRODUTOS"), "9.5750");
     antigo->disconnect();
 }
 

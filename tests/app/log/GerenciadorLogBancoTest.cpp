@@ -1,5 +1,6 @@
 // The log rows, on a database with the program's schema.
 #include "app/LogTestSupport.h"
+#include "support/TextoCampo.h"
 
 #include "app/log/GerenciadorLog.h"
 #include "platform/db/Query.h"
@@ -54,7 +55,7 @@ protected:
         for (q.open(); !q.eof(); q.next()) {
             QStringList colunas;
             for (int i = 0; i < q.fieldCount(); ++i)
-                colunas << (q.field(i).isNull() ? QStringLiteral("<null>") : q.field(i).asString());
+                colunas << (q.field(i).isNull() ? QStringLiteral("<null>") : tolv::test::TextoDoCampo(q.field(i)));
             resultado << colunas.join('|');
         }
         t.commit();

@@ -2,6 +2,7 @@
 // on the sale row, the stored XML, the cash shift, the bank and the stock; the contingency issue
 // and its later sending; the checks before the number; the numbering.
 #include "EmissaoFixture.h"
+#include "masterdata/EstoqueController.h"
 #include "support/TextoDeFalhaFiscal.h"
 
 #include "app/utilitarios/Utilitarios.h"
@@ -193,6 +194,38 @@ TEST_F(EmissaoFixture, ContingencyIsClosedAndSentLaterWithItsKey)
     EXPECT_TRUE(autorizada.contains(QStringLiteral("Chave: %1").arg(ChaveEmGrupos(chaveContingencia)))) << autorizada.toStdString();
     EXPECT_EQ(linhasCaixa().size(), 1);
     EXPECT_EQ(saidasEstoque().size(), 2);
+}
+
+// An NF-e issued in contingency and denied when sent later owes nothing, so the goods its closing
+// took out come back: one return per exit, and the figure stays the sum of its movements.
+TEST_F(EmissaoFixture, ContingencyDeniedLaterPutsItsGoodsBack)
+{
+    const QString chaveContingencia = chave(kNumero, kCNF, 2);
+    const auto saldos = [&] {
+        return linhas(QStringLiteral("SELECT CODIGO, CAST(ESTOQUESALDO AS VARCHAR(30)) FROM CAD_PRODUTOS "
+                                     "WHERE CODIGO IN (1, 2) ORDER BY CODIGO"));
+    };
+    const QStringList antes = saldos();
+    conectado(false);
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(saidasEstoque().size(), 2);
+
+    conectado(true);
+    autorizar(chaveContingencia, 302, "Uso Denegado: Irregularidade fiscal do destinatario");
+    presenter.clear();
+    ASSERT_EQ(transmitir(), R::Negada) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(venda(QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, QUANTIDADE, DOCUMENTO FROM MOV_ESTOQUE "
+                                    "WHERE TIPO_MOVIMENTO = 'E' ORDER BY PRODUTO_CODIGO")),
+              QStringList({"1|1|CANCEL-NFE-1", "2|2|CANCEL-NFE-1"}));
+    EXPECT_EQ(saldos(), antes);
+    EXPECT_TRUE(masterdata::TEstoqueController(banco(), true, true).ValidarIntegridadeEstoque());
+
+    // Sent again: the goods come back once.
+    presenter.clear();
+    transmitir();
+    EXPECT_EQ(saldos(), antes);
 }
 
 // Without internet the user is told, before the DANFE prints, that the NF-e went out in contingency

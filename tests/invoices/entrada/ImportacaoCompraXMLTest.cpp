@@ -41,16 +41,16 @@ TEST_F(ImportacaoCompraXMLTest, ArquivoGravaCabecalhoItensDuplicatasEATransporta
     EXPECT_TRUE(caixas().isEmpty());
 
     EXPECT_EQ(linhas(QStringLiteral("SELECT EMPRESA, CFOP, FORNECEDOR, NOTAFISCAL, MODELO, SERIE, CHAVE_NFE, DATA, "
-                                    "DATAENTRADA, TRANSPORTADORA, CAST(FRETE_VALOR AS NUMERIC(18,4)), ID_PLANO_CONTAS, "
-                                    "CAST(QTDE_PRODUTOS AS NUMERIC(18,4)), CAST(VALOR_PRODUTOS AS NUMERIC(18,4)), "
-                                    "CAST(VLR_DESCONTO AS NUMERIC(18,4)), CAST(TOTAL_NF AS NUMERIC(18,4)), ORIGEM, ATUALIZADO "
+                                    "DATAENTRADA, TRANSPORTADORA, CAST(CAST(FRETE_VALOR AS NUMERIC(18,4)) AS VARCHAR(30)), ID_PLANO_CONTAS, "
+                                    "CAST(CAST(QTDE_PRODUTOS AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(VALOR_PRODUTOS AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                                    "CAST(CAST(VLR_DESCONTO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(TOTAL_NF AS NUMERIC(18,4)) AS VARCHAR(30)), ORIGEM, ATUALIZADO "
                                     "FROM COMPRAS WHERE CODIGO = :P0"),
                      {compra}),
               QStringList{QStringLiteral("1|1102|3|45871|55|1|35250511222333000181550010000458711384756124|14/05/2025|")
                           + kHoje + QStringLiteral("|8|12.5000|7|44.0000|935.5200|7.5200|935.5200|XML|NAO")});
 
     EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO, ASSOCIAR_AUTO, CFOP, IDCSOSNICMS, CFOP_ENTRADA, IDCSTICMS, IDCSTIPI, "
-                                    "CAST(VL_TOTAL AS NUMERIC(18,4)), CAST(PFRETE_VALOR AS NUMERIC(18,4)) "
+                                    "CAST(CAST(VL_TOTAL AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PFRETE_VALOR AS NUMERIC(18,4)) AS VARCHAR(30)) "
                                     "FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID"),
                      {compra}),
               (QStringList{QStringLiteral("00123|NAO|5405|500|1403|10|50|549.0000|0.7335"),
@@ -170,11 +170,11 @@ TEST_F(ImportacaoCompraXMLTest, ValoresDoItemLoteEVinculoAutomatico)
     const int compra = importacao->ImportarXMLArquivo(nota(kNotaFrete));
     ASSERT_GT(compra, 0) << caixas().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(linhas(QStringLiteral(
-                         "SELECT IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CODPRODFOR, CAST(MG_LUCRO AS NUMERIC(18,4)), "
-                         "CAST(PRC_VENDA AS NUMERIC(18,4)), CAST(QTDE_FRACIONADO AS NUMERIC(18,4)), DESCRICAO, UND, "
-                         "CAST(QUANTIDADE AS NUMERIC(18,4)), CEAN, CAST(VL_UNITARIO AS NUMERIC(18,4)), "
-                         "CAST(VL_TOTAL AS NUMERIC(18,4)), CAST(PFRETE_VALOR AS NUMERIC(18,4)), "
-                         "CAST(PFRETE AS NUMERIC(18,4)), LOTE, CAST(LOTE_QTD AS NUMERIC(18,3)), VALIDADE, LOT_FAB, IDNCM, "
+                         "SELECT IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CODPRODFOR, CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                         "CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(QTDE_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)), DESCRICAO, UND, "
+                         "CAST(CAST(QUANTIDADE AS NUMERIC(18,4)) AS VARCHAR(30)), CEAN, CAST(CAST(VL_UNITARIO AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                         "CAST(CAST(VL_TOTAL AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PFRETE_VALOR AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                         "CAST(CAST(PFRETE AS NUMERIC(18,4)) AS VARCHAR(30)), LOTE, CAST(LOTE_QTD AS NUMERIC(18,3)), VALIDADE, LOT_FAB, IDNCM, "
                          "CFOP, IDCSOSNICMS, CFOP_ENTRADA, IDCSTORIGEM, IDCSTICMS, IDCSTPIS, IDANP, IDCSTIPI "
                          "FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID"),
                      {compra}),

@@ -101,8 +101,8 @@ TEST_F(ItensCompraTelaTest, PesquisarVinculaEAFracaoDeUmProdutoNaoPassaAoSeguint
     pesquisarPorCodigo(QStringLiteral("CX-1"));
     EXPECT_EQ(frm->QryEntradaItem.currentRow(), 1); // on to the next item
     pesquisarPorCodigo(QStringLiteral("UN-2"));
-    EXPECT_EQ(itens(QStringLiteral("IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CAST(QTDE_FRACIONADO AS NUMERIC(18,4)), "
-                                   "CAST(MG_LUCRO AS NUMERIC(18,4)), CAST(PRC_VENDA AS NUMERIC(18,4))")),
+    EXPECT_EQ(itens(QStringLiteral("IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CAST(CAST(QTDE_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                                   "CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30))")),
               (QStringList{QStringLiteral("50|SIM|CX-1|12.0000|30.0000|5.0000"),
                            QStringLiteral("51|SIM|UN-2|<null>|30.0000|5.0000")}));
 
@@ -157,7 +157,7 @@ TEST_F(ItensCompraTelaTest, CadastrarCriaProdutoDoItemComNCMComZeroESemCodigoDeB
     ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS")), QStringLiteral("1"))
         << caixas().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(linhas(QStringLiteral("SELECT REFERENCIA, CODIGO_FABRICANTE, ID_NCM, CODIGO_BARRA, FORNECEDOR, "
-                                    "CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO, CAST(PRC_CUSTO AS NUMERIC(18,4)) FROM CAD_PRODUTOS")),
+                                    "CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO, CAST(CAST(PRC_CUSTO AS NUMERIC(18,4)) AS VARCHAR(30)) FROM CAD_PRODUTOS")),
               QStringList{QStringLiteral("BZ-01|BZ-01|01012100|<null>|4|5102|6102|12.0000")});
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_PRODUTOS_CODBARRAS")), QStringLiteral("0"));
     EXPECT_EQ(itens(QStringLiteral("IIF(IDPRODUTO = (SELECT MAX(CODIGO) FROM CAD_PRODUTOS), 'novo', 'outro'), ASSOCIAR_AUTO")).first(),
@@ -271,13 +271,13 @@ TEST_F(ItensCompraTelaTest, ColunaDePrecoDeixadaRecalculaEGrava)
         QCoreApplication::processEvents();
     };
     digitar(lucro, QStringLiteral("50"), preco);
-    EXPECT_EQ(itens(QStringLiteral("CAST(MG_LUCRO AS NUMERIC(18,4)), CAST(PRC_VENDA AS NUMERIC(18,4)), VLR_FRACIONADO")).first(),
+    EXPECT_EQ(itens(QStringLiteral("CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)), VLR_FRACIONADO")).first(),
               QStringLiteral("50.0000|18.0000|<null>"));
     digitar(preco, QStringLiteral("15"), lucro);
-    EXPECT_EQ(itens(QStringLiteral("CAST(MG_LUCRO AS NUMERIC(18,4)), CAST(PRC_VENDA AS NUMERIC(18,4))")).first(),
+    EXPECT_EQ(itens(QStringLiteral("CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30))")).first(),
               QStringLiteral("25.0000|15.0000"));
     digitar(fracao, QStringLiteral("12"), -1);
-    EXPECT_EQ(itens(QStringLiteral("CAST(VLR_FRACIONADO AS NUMERIC(18,4)), CAST(PRC_VENDA AS NUMERIC(18,4))")).first(),
+    EXPECT_EQ(itens(QStringLiteral("CAST(CAST(VLR_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30))")).first(),
               QStringLiteral("1.0000|1.2500"));
 
     // A posted purchase's items are read-only.

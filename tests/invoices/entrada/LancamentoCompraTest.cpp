@@ -122,7 +122,7 @@ TEST_F(LancamentoCompraTest, CaixasEntramEmUnidadesEEstornoTiraOMesmo)
     executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QUANTIDADE = 0 WHERE CODPRODFOR = 'RC-20'"));
 
     ASSERT_FALSE(lancamento->Gravar(compra).has_value());
-    EXPECT_EQ(linhas(QStringLiteral("SELECT CODPRODFOR, CAST(QTD_SALDO AS NUMERIC(18,4)) FROM COMPRAS_ITENS ORDER BY ID")),
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODPRODFOR, CAST(CAST(QTD_SALDO AS NUMERIC(18,4)) AS VARCHAR(30)) FROM COMPRAS_ITENS ORDER BY ID")),
               (QStringList{QStringLiteral("BZ-01|120.0000"), QStringLiteral("RC-20|0.0000")}));
     EXPECT_FALSE(lancamento->SQLCheckBaixaNFe(4, 1234, 2));
 
@@ -135,8 +135,8 @@ TEST_F(LancamentoCompraTest, CaixasEntramEmUnidadesEEstornoTiraOMesmo)
     EXPECT_FALSE(lancamento->SQLCheckBaixaNFe(4, 1234, 1));
     EXPECT_FALSE(lancamento->SQLCheckBaixaNFe(3, 1234, 2));
     const QString c = QString::number(compra);
-    EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, CAST(QUANTIDADE AS NUMERIC(18,4)), "
-                                    "CAST(VALOR_UNITARIO AS NUMERIC(18,4)), DOCUMENTO, NUMERO_DOCUMENTO, OBSERVACAO, USUARIO_ID, "
+    EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, CAST(CAST(QUANTIDADE AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                                    "CAST(CAST(VALOR_UNITARIO AS NUMERIC(18,4)) AS VARCHAR(30)), DOCUMENTO, NUMERO_DOCUMENTO, OBSERVACAO, USUARIO_ID, "
                                     "LOTE, DATA_VALIDADE, ORIGEM_MOVIMENTO, REFERENCIA_ID FROM MOV_ESTOQUE")),
               QStringList{QStringLiteral("10|E|COMPRA|120.0000|1.0000|ENTRADA-FECHA-%1|%1|Entrada NFe - Entrada de mercadoria "
                                          "- Produto: BEZERRO (REF10) - Qtd: 120,0000 - Valor: 1,0000 - Usuario: Gerente|1|"
@@ -150,7 +150,7 @@ TEST_F(LancamentoCompraTest, CaixasEntramEmUnidadesEEstornoTiraOMesmo)
     EXPECT_EQ(saldo(10), 0);
     EXPECT_EQ(flag(compra), QStringLiteral("NAO"));
     EXPECT_EQ(valor(QStringLiteral("SELECT EFETIVADO FROM COMPRA_PEDIDOS WHERE CODIGO = 5")), QStringLiteral("NAO"));
-    EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, CAST(QUANTIDADE AS NUMERIC(18,4)), DOCUMENTO, "
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, CAST(CAST(QUANTIDADE AS NUMERIC(18,4)) AS VARCHAR(30)), DOCUMENTO, "
                                     "OBSERVACAO FROM MOV_ESTOQUE WHERE TIPO_MOVIMENTO = 'S'")),
               QStringList{QStringLiteral("S|DEVOLUCAO|120.0000|ENTRADA-ESTORNO-%1|Estorno Entrada NFe - Estorno entrada de "
                                          "mercadoria - Produto: BEZERRO (REF10) - Qtd: 120,0000 - Usuario: Gerente")

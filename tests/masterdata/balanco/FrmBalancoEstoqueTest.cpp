@@ -179,8 +179,8 @@ TEST_F(FrmBalancoEstoqueTest, ACountByKeyboardIsOpenedCountedClosedAndReversed)
                        "atualizar todo o estoque dos produtos."),
         finalizar,
         QStringLiteral("Balanço e Ajuste de Estoque\nEste balanço será ABERTO.\nEssa ação vai atualizar todo o estoque "
-                       "dos produtos.\nAtenção: seu estoque voltará a ser o de antes do balanço.\nTem absoluta certeza "
-                       "de que vai fazer isso?"),
+                       "dos produtos.\nAtenção: os ajustes deste balanço serão desfeitos; as vendas, compras e devoluções "
+                       "feitas depois dele permanecem no estoque.\nTem absoluta certeza de que vai fazer isso?"),
         finalizar,
     };
     QStringList perguntas;
@@ -222,7 +222,7 @@ TEST_F(FrmBalancoEstoqueTest, QuantityBoxCancelledOrWrongWritesNothing)
         return caixa->result();
     });
     QTest::keyClick(pesquisa(), Qt::Key_Return);
-    EXPECT_EQ(itens(id), QStringList{QStringLiteral("1|10|1")});
+    EXPECT_EQ(itens(id), QStringList{QStringLiteral("1|10|0.5")}); // a fraction counts as typed
 
     // Enter with nothing found.
     QTest::keyClicks(pesquisa(), QStringLiteral("zzz"));

@@ -40,7 +40,7 @@ TEST_F(ProcessoTabelaPrecoTest, PrecoDaLinhaPorAjuste)
         executar("UPDATE TPRECO SET AJUSTE_TIPO = :P0, AJUSTE_VALOR = :P1 WHERE CODIGO = :P2",
                  {QString::fromLatin1(caso.ajuste), caso.percentual, codigo});
         processo.Gerar(codigo, std::nullopt, std::nullopt);
-        EXPECT_EQ(valor("SELECT CAST(PRC_VENDA AS NUMERIC(18,4)) FROM TPRECO_REFERENCIAS WHERE CODIGO = :P0 AND "
+        EXPECT_EQ(valor("SELECT CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)) FROM TPRECO_REFERENCIAS WHERE CODIGO = :P0 AND "
                         "REFERENCIA = 'A1'",
                         {codigo}),
                   caso.esperado);

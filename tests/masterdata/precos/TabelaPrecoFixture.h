@@ -42,7 +42,7 @@ protected:
     // The table's rows as "REFERENCIA|DESCRICAO|PRC_VENDA", in reference order.
     QStringList linhasDaTabela(int codigo)
     {
-        return linhas(QStringLiteral("SELECT REFERENCIA, DESCRICAO, CAST(PRC_VENDA AS NUMERIC(18,4)) FROM TPRECO_REFERENCIAS "
+        return linhas(QStringLiteral("SELECT REFERENCIA, DESCRICAO, CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)) FROM TPRECO_REFERENCIAS "
                                      "WHERE CODIGO = :P0 ORDER BY REFERENCIA"),
                       {codigo});
     }

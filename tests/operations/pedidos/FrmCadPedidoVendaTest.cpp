@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tolv;
 using operations::TFrmCadPedidoVenda;
 using operations::TModoPedido;
@@ -151,6 +153,51 @@ TEST_F(FrmCadPedidoVendaTest, LinhaEditadaGravadaAoMudarDeLinhaEExcluida)
     QTest::keyClick(frm->grdItens, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(frm->grdItens->rowCount(), 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM PEDIDOS_ITENS")), QStringLiteral("1"));
+}
+
+// A quantity typed into the grid is what is saved, whatever ends the typing: another line, a new
+// product searched, or F3 with the cell still open.
+TEST_F(FrmCadPedidoVendaTest, QuantidadeDigitadaNaGradeEGravada)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(TFrmCadPedidoVenda&)> terminar;
+        const char* quantidades;
+    };
+    const Caso casos[] = {
+        {"outra linha", [](TFrmCadPedidoVenda& f) { QTest::keyClick(f.grdItens, Qt::Key_Down); }, "5|1"},
+        {"novo produto", [this](TFrmCadPedidoVenda&) { adicionar(QStringLiteral("BORRACHA")); }, "5|1|1"},
+        {"F3 com a célula aberta", [](TFrmCadPedidoVenda& f) { QTest::keyClick(f.grdItens->viewport()->findChild<QLineEdit*>(), Qt::Key_F3); },
+         "5|1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("DELETE FROM PEDIDOS_ITENS"));
+        executar(QStringLiteral("DELETE FROM PEDIDOS"));
+        frm = std::make_unique<TFrmCadPedidoVenda>();
+        ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        cabecalho();
+        adicionar(QStringLiteral("ABC"));
+        adicionar(QStringLiteral("CADERNO"));
+        frm->grdItens->setFocus();
+        frm->grdItens->setCurrentCell(0, 2);
+        frm->grdItens->editItem(frm->grdItens->item(0, 2)); // the cell opened, as typing does
+        auto* editor = frm->grdItens->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("5"));
+        c.terminar(*frm);
+        EXPECT_EQ(valor(QStringLiteral("SELECT LIST(CAST(QTDE AS INTEGER), '|') FROM (SELECT QTDE FROM PEDIDOS_ITENS "
+                                       "ORDER BY ITEM)")),
+                  QString::fromUtf8(c.quantidades));
+        if (frm->isVisible())
+            EXPECT_EQ(frm->grdItens->item(0, 2)->text(), QStringLiteral("5,00"));
+    }
 }
 
 TEST_F(FrmCadPedidoVendaTest, SairDePedidoNovoComClientePerguntaESemItensFica)

@@ -15,6 +15,7 @@
 // Each window runs a few times with the kill drawn from a seed (printed with any failure; the
 // variable TOLV_QUEDA_SEMENTE gives another base seed).
 #include "pos/nfce/NFCeFixture.h"
+#include "support/TextoCampo.h"
 
 #include "finance/caixa/FechamentoCaixa.h"
 #include "support/AppDatabase.h"
@@ -170,7 +171,7 @@ protected:
                 for (q.open(); !q.eof(); q.next()) {
                     QStringList colunas;
                     for (int c = 0; c < q.fieldCount(); ++c)
-                        colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : q.field(c).asString());
+                        colunas << (q.field(c).isNull() ? QStringLiteral("<null>") : tolv::test::TextoDoCampo(q.field(c)));
                     resultado << colunas.join(QLatin1Char('|'));
                 }
                 q.close();
