@@ -36,7 +36,8 @@
 // account count them. Step 57 keeps beside the signed document the sale's documents after the send
 // (the processed document with SEFAZ's protocol, the cancellation's processed event), read by every
 // terminal and after a restore. Step 58 keeps there too the processed event of the NF-e's last
-// correction letter SEFAZ registered.
+// correction letter SEFAZ registered. Step 65 keeps the check value of the key that opens the
+// company's secrets on every terminal (SEGREDOS_CHAVE).
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start).
@@ -123,6 +124,7 @@ const Passo Passos[] = {
     {56, "D.R.E. COM AS VENDAS CANCELADAS E EM CONTINGÊNCIA", Procedures},
     {57, "DOCUMENTOS AUTORIZADO E DE CANCELAMENTO DAS VENDAS", Linhas},
     {58, "CARTA DE CORREÇÃO REGISTRADA DAS VENDAS", Linhas},
+    {65, "VERIFICADOR DA CHAVE DOS SEGREDOS DA EMPRESA", Linhas},
 };
 
 QString Script(int versao)
