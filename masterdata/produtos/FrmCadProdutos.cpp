@@ -423,6 +423,11 @@ bool TFrmCadProdutos::ValidarCampos()
         return false;
     const auto valor = [this](const QString& coluna) { return QryCadastro.value(coluna); };
     QString falha = TServicoProduto::ValidarCamposBasicos(valor);
+    if (falha.isEmpty())
+        falha = TServicoProduto::ValidarCodigoBarras(QryCadastro.value(QStringLiteral("CODIGO_BARRA")).toString(),
+                                                     QStringLiteral("CÓDIGO DE BARRAS"));
+    if (falha.isEmpty() && !FModoImportacao)
+        falha = TServicoProduto::ValidarCodigoBarras(EditGTIN->text(), QStringLiteral("GTIN"));
     if (falha.isEmpty() && !VerificarCodigoBarrasDuplicado())
         return false;
     if (falha.isEmpty())
