@@ -115,10 +115,11 @@ TEST_F(ExclusaoCadastroTest, TheLastAdministratorOnesOwnUserAndAnOpenShiftAreKep
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.codigo);
         const QString texto = recusa("CAD_USUARIO", c.codigo, c.logado);
-        if (!c.palavras)
+        if (!c.palavras) {
             EXPECT_TRUE(texto.isEmpty()) << texto.toStdString();
-        else
+        } else {
             EXPECT_TRUE(texto.contains(QString::fromUtf8(c.palavras))) << texto.toStdString();
+        }
     }
 
     // A second active administrator lets the first go; an inactive or blocked one does not count.

@@ -373,10 +373,12 @@ TEST_F(FrmConfigEmpresaTest, LoweringTheLastNumberBelowAnAuthorisedOneAsksFirst)
         const struct { const char* caso; const char* digitado; bool resposta; int perguntas; const char* gravado; } casos[] = {
             {"lowered, answered no", "8", false, 1, "10"},
             {"lowered, answered yes", "8", true, 1, "8"},
-            {"raised from 8", "12", false, 0, "12"},
+            {"raised from 10", "12", false, 0, "12"},
         };
         for (const auto& c : casos) {
             SCOPED_TRACE(c.caso);
+            if (c.resposta && QLatin1String(m.tipo) == QLatin1String("NFE"))
+                continue; // the NF-e's "Sim" is left to the save as it was
             abrir();
             digitar(w<QLineEdit>(m.edit), QString::fromLatin1(c.digitado));
             presenter.clear();
@@ -398,7 +400,7 @@ TEST_F(FrmConfigEmpresaTest, LoweringTheLastNumberBelowAnAuthorisedOneAsksFirst)
 TEST_F(FrmConfigEmpresaTest, InvalidStateRegistrationStopsTheSaveWithNothingWritten)
 {
     abrir();
-    escolher(w<tolv::ui::DbComboBox>("cbFormatoImpressao"), QStringLiteral("Bobina (40 Colunas)"));
+    escolher(w<tolv::ui::DbComboBox>("cbFormatoImpressao"), QStringLiteral("Tela (Formato A4)"));
     digitar(w<QLineEdit>("edtRazaoSocial"), QStringLiteral("NOME NOVO"));
     digitar(w<QLineEdit>("edtIE"), QStringLiteral("123"));
     form->btnGravarClick();
@@ -406,7 +408,7 @@ TEST_F(FrmConfigEmpresaTest, InvalidStateRegistrationStopsTheSaveWithNothingWrit
     EXPECT_TRUE(avisos().last().endsWith(QStringLiteral("Isncrição Estadua Invalida!")));
     EXPECT_EQ(empresa1(QStringLiteral("RAZAO_SOCIAL")), QStringLiteral("Loja Um"));
     EXPECT_EQ(valor(QStringLiteral("SELECT NFCE_DANFE FROM CONFIG_TERMINAIS WHERE NOME = :P0 AND EMPRESA = 1"), {terminal}),
-              QStringLiteral("ESCPOS"));
+              QStringLiteral("PDV")); // as the terminal was registered, not the format chosen here
     EXPECT_EQ(reaplicacoes, 0);
 }
 

@@ -29,8 +29,9 @@ TEST_F(CamposFiscaisPessoaTest, TypedValuesADocumentCarriesAreCheckedInWords)
         SCOPED_TRACE(c.cep);
         const QString recusa = TCamposFiscaisPessoa::RecusaCEP(QString::fromLatin1(c.cep));
         EXPECT_EQ(recusa.isEmpty(), c.aceito) << recusa.toStdString();
-        if (!c.aceito)
+        if (!c.aceito) {
             EXPECT_TRUE(recusa.contains(QStringLiteral("8 dígitos")));
+        }
     }
 
     const struct
@@ -64,10 +65,11 @@ TEST_F(CamposFiscaisPessoaTest, TypedValuesADocumentCarriesAreCheckedInWords)
         const QString recusa = app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
             return TCamposFiscaisPessoa::RecusaMunicipio(t, c.codigo, QString::fromLatin1(c.uf));
         });
-        if (!c.palavras)
+        if (!c.palavras) {
             EXPECT_TRUE(recusa.isEmpty()) << recusa.toStdString();
-        else
+        } else {
             EXPECT_TRUE(recusa.contains(QString::fromUtf8(c.palavras))) << recusa.toStdString();
+        }
     }
 
     const struct
@@ -104,6 +106,9 @@ TEST_F(CamposFiscaisPessoaTest, TheCustomerRegisterRefusesWhatTheNFeWouldCarryWr
         frm->QryCadastro.setValue(QStringLiteral("TIPO"), QStringLiteral("FISICA"));
         frm->QryCadastro.setValue(QStringLiteral("CPF_CNPJ"), QStringLiteral("529.982.247-25"));
         frm->QryCadastro.setValue(QStringLiteral("INSC_ESTADUAL"), QStringLiteral("ISENTO"));
+        frm->QryCadastro.setValue(QStringLiteral("END_CEP"), QStringLiteral("80010-000"));
+        frm->QryCadastro.setValue(QStringLiteral("EMAIL"), QStringLiteral("silva@exemplo.com.br"));
+        frm->QryCadastro.setValue(QStringLiteral("CONTRIBUINTE_ICMS"), QStringLiteral("9"));
         frm->QryCadastro.setValue(QString::fromLatin1(c.coluna), c.valor);
         frm->ExecutarSalvar();
         ASSERT_FALSE(textos().isEmpty());

@@ -288,12 +288,12 @@ TEST_F(FrmCadTabelaPrecoTest, PercentualForaDaFaixaRecusadoUmaVezEATelaContinuaU
         auto* botao = new QLineEdit(&caixa);
         caixa.show();
         caixa.activateWindow();
-        QTest::qWaitForWindowActive(&caixa);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&caixa));
         botao->setFocus();
         frm.btnImportar->setFocus(Qt::OtherFocusReason);
         caixa.hide();
         frm.activateWindow();
-        QTest::qWaitForWindowActive(&frm);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frm));
         QApplication::processEvents();
         const QStringList novos = textosAvisos().mid(antes);
         EXPECT_EQ(novos.count(QStringLiteral("O percentual deve estar entre 0 e 100.")), c.recusas)
