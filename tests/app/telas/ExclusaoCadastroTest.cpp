@@ -78,7 +78,7 @@ TEST_F(ExclusaoCadastroTest, RowsTheBooksPointAtAreRefusedInWordsAndTheOthersMay
         {"CONTA_CORRENTE", 22, nullptr},
         {"CAD_FORNECEDOR", 30, "1 título a pagar"},
         {"CAD_FORNECEDOR", 31, nullptr},
-        {"CAD_FORMAPAGTO", 40, "2 títulos a receber e 1 venda"},
+        {"CAD_FORMAPAGTO", 40, "1 venda e 2 títulos a receber"},
         {"CAD_FORMAPAGTO", 41, nullptr},
         {"cad_clientes", 10, "2 títulos a receber"},
         {"CAD_GRUPO", 10, nullptr}, // a register the books keep no code of
