@@ -1,7 +1,7 @@
 #include "masterdata/ServicoEmail.h"
 
-#include "app/configuracao/Criptografia.h"
 #include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/SegredosEmpresa.h"
 #include "platform/core/Errors.h"
 #include "platform/net/MailDelivery.h"
 
@@ -16,8 +16,7 @@ TServicoEmail::TServicoEmail(const app::TDadosEmpresa& AEmpresa)
             QStringLiteral("Configure o e-mail da empresa (servidor SMTP, porta e usuário) antes de enviar."));
 
     FRemetente = AEmpresa.EMAIL_USUARIO.trimmed();
-    const QString senha =
-        AEmpresa.EMAIL_SENHA.isEmpty() ? QString() : app::TCriptografia::Descriptografar(AEmpresa.EMAIL_SENHA);
+    const QString senha = app::TSegredosEmpresa::Ler(AEmpresa).SenhaEmail;
     FSmtp = net::mailAccountSettings(AEmpresa.EMAIL_SMTPHOST, AEmpresa.EMAIL_SMTPPORTA, FRemetente, senha,
                                      AEmpresa.EMAIL_SSLTSL);
 }

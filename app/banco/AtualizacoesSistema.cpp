@@ -42,7 +42,8 @@
 // terminal's next opening. Step 64 keeps the stock's quantities as exact decimals (the domain
 // FQUANTIDADE: the products' figures, the movements, the daily exits and the counts' items; its
 // load moves the values into the new columns and rebuilds what reads them), and leaves a denied
-// sale's stock exits standing, as its cash is booked (the trigger of step 53 is dropped). Step 66
+// sale's stock exits standing, as its cash is booked (the trigger of step 53 is dropped). Step 65 keeps the check
+// value of the key that opens the company's secrets on every terminal (SEGREDOS_CHAVE). Step 66
 // keeps an open title's balance equal to its value when the value is edited (and mends the balances
 // left behind before), and refuses a new value on a settled title. Step 70 keeps returns,
 // adjustments and complementary notes (FINALIDADE other than '0') out of the income statement's
@@ -138,6 +139,7 @@ const Passo Passos[] = {
     {59, "VENDAS DO PDV GUARDADAS PARA CONCLUIR DEPOIS", Linhas},
     {60, "DEVOLUÇÕES DE VENDAS CANCELADAS DEVIDAS PELO TERMINAL", Linhas},
     {64, "QUANTIDADES DO ESTOQUE EXATAS E SAÍDAS DAS VENDAS DENEGADAS MANTIDAS", Linhas},
+    {65, "VERIFICADOR DA CHAVE DOS SEGREDOS DA EMPRESA", Linhas},
     {66, "SALDO DOS TÍTULOS ACOMPANHA O VALOR", Linhas},
     {70, "D.R.E. DA EMPRESA ESCOLHIDA, COM AS VENDAS DE FINALIDADE NORMAL", Procedures},
     {71, "UMA COMPRA POR NOTA DE FORNECEDOR", Linhas},

@@ -6,7 +6,8 @@
 //   Descriptografar: the reverse (line breaks skipped), read as UTF-8.
 // An empty key means the default key: the value held in the program, or the one the start-up read
 // from config.ini ([SEGURANCA] ChaveCriptografia) and set with DefinirChavePadrao.
-// User passwords do not use this: they are stored as salted hashes (platform/crypto/PasswordHash.h).
+// The company's secrets are written sealed now (app/sessao/SegredosEmpresa.h); this form still reads
+// the values stored before. User passwords do not use this: they are stored as salted hashes (platform/crypto/PasswordHash.h).
 #include <QString>
 
 namespace tolv::app {

@@ -186,7 +186,13 @@ void VerificarAtualizacao(const TConfigAtualizacao& AConfig, const std::function
 {
     const QString copia = AConfig.ArquivoVersao;
     if (!BaixarArquivo(AConfig.URLVersao, copia)) {
-        MensagemSimples(QStringLiteral("Erro ao verificar atualizações. Verifique sua conexão."));
+        // A shop without internet, or whose network blocks the address, starts every day: the
+        // check says so once in the log, never in a box at every start ("Atualizar" tells it).
+        FecharEspera();
+        TSistemaMensagens::Logar(QStringLiteral("Erro ao verificar atualizações (%1): o servidor não respondeu. "
+                                                "Verifique sua conexão.")
+                                     .arg(AConfig.URLVersao),
+                                 TTipoMensagem::tmAviso, true);
         return;
     }
     try {

@@ -17,6 +17,7 @@
 #include "app/configuracao/InfFile.h"
 #include "app/configuracao/ParametrosConexao.h"
 #include "app/principal/RegistroTelas.h"
+#include "app/sessao/SegredosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/log/SistemaMensagens.h"
@@ -760,6 +761,11 @@ void TfrmPrincipal::AtualizarBancoDados()
 {
     // Every pending numbered update; a failure reaches FormCreate, which reports it once.
     TAtualizacaoBanco(dmConexao().DBConexao()).ExecutarAtualizacoes();
+    // The database takes this terminal's key when it has none yet and this key reads what it keeps;
+    // a terminal with another key is told so where a secret is used, and uses none.
+    if (!TChaveSegredos::Assumir(dmConexao().DBConexao()))
+        Logar(QStringLiteral("BANCO_DADOS"), QStringLiteral("CHAVE_SEGREDOS"), TChaveSegredos::TextoChaveDivergente(),
+              TNivelLog::nlWarn);
 }
 
 bool TfrmPrincipal::VerificarEmpresaCadastrada()

@@ -322,11 +322,11 @@ void TdmConexao::CriarTerminal(db::Transaction& ATransacao, const QString& AIP) 
                 QStringLiteral("INSERT INTO CONFIG_TERMINAIS (\n"
                                "  NOME, IP, EMPRESA, IMPRIME, USAGAVETA, TIPOIMPRESSORA,\n"
                                "  SERIE, NVIAS, VERSAO, NUMERACAO_INICIAL, MODELO, PORTA,\n"
-                               "  VELOCIDADE, EH_CAIXA, DT_ULTIMA_ATUALIZACAO, DATA_SISTEMA)\n"
+                               "  VELOCIDADE, EH_CAIXA, DT_ULTIMA_ATUALIZACAO, DATA_SISTEMA, NFCE_QRCODE, NFCE_DANFE)\n"
                                "VALUES (\n"
                                "  :NOME, :IP, :EMPRESA, :IMPRIME, :USAGAVETA, :TIPOIMPRESSORA,\n"
                                "  :SERIE, :NVIAS, :VERSAO, :NUMERACAO_INICIAL, :MODELO, :PORTA,\n"
-                               "  :VELOCIDADE, :EH_CAIXA, :DT_ATUALIZACAO, :DATA_SISTEMA)"));
+                               "  :VELOCIDADE, :EH_CAIXA, :DT_ATUALIZACAO, :DATA_SISTEMA, :NFCE_QRCODE, :NFCE_DANFE)"));
     q.setString(QStringLiteral("NOME"), FNomeTerminal);
     q.setString(QStringLiteral("IP"), AIP);
     q.setInt(QStringLiteral("EMPRESA"), SessaoEmpresa().DadosEmpresa().EMPRESA);
@@ -343,6 +343,10 @@ void TdmConexao::CriarTerminal(db::Transaction& ATransacao, const QString& AIP) 
     q.setString(QStringLiteral("EH_CAIXA"), QStringLiteral("SIM"));
     q.setDateTime(QStringLiteral("DT_ATUALIZACAO"), QDateTime::currentDateTime());
     q.setDate(QStringLiteral("DATA_SISTEMA"), QDate::currentDate());
+    // A new terminal issues with the QR code SEFAZ takes (version 2.00) and prints on the receipt
+    // printer, a format the settings screen offers.
+    q.setInt(QStringLiteral("NFCE_QRCODE"), 2);
+    q.setString(QStringLiteral("NFCE_DANFE"), QStringLiteral("PDV"));
     q.execute();
 }
 

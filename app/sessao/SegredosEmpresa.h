@@ -1,22 +1,66 @@
 #pragma once
-// The company's secrets that the fiscal chain needs in clear, read in one place: the A1
-// certificate's password (NFE_CERTIFICADO_SENHA) and the NFC-e CSC (NFCE_CSC). Both columns hold
-// the text scrambled with TCriptografia and the config.ini key; only the company settings screen
-// writes them. Keep the clear texts no longer than the call that needs them.
+// The company's secrets that the fiscal chain and the mail need in clear, read in one place and
+// fresh from the database at every use (a secret changed on another terminal is used at once): the
+// A1 certificate's password (NFE_CERTIFICADO_SENHA), the NFC-e CSC (NFCE_CSC) and the SMTP password
+// (EMAIL_SENHA). Keep the clear texts no longer than the call that needs them.
+//
+// One key opens them on every terminal of a database: the key of config.ini ([SEGURANCA]
+// ChaveCriptografia, set with TCriptografia::DefinirChavePadrao), which every terminal of the shop
+// carries. The database keeps a check value of that key (SEGREDOS_CHAVE); a terminal whose key is
+// not the database's says so in words and uses no secret, so nothing is ever signed, hashed or
+// mailed with a wrong one. Secrets are written sealed (platform/crypto/SecretSeal.h: an
+// authenticated cipher, a random nonce per value); values of the older scrambled form still read,
+// and the settings screen rewrites them sealed when it saves.
 #include <QString>
+
+namespace tolv::db {
+class Database;
+class Transaction;
+} // namespace tolv::db
 
 namespace tolv::app {
 
 struct TDadosEmpresa;
 
+// How this terminal's key stands against the database's check value.
+enum class TSituacaoChaveSegredos { Confere, Diverge, SemVerificador };
+
+class TChaveSegredos
+{
+public:
+    TChaveSegredos() = delete;
+
+    static TSituacaoChaveSegredos Situacao(db::Transaction& ATransacao);
+    // At the start: a database with no check value yet takes this terminal's key when every secret
+    // it stores reads with it (a new database, or the terminal that wrote them before the check
+    // existed). Returns whether this terminal's key is the database's now.
+    static bool Assumir(db::Database& ABanco);
+    // The text refused when this terminal's key is not the database's (names config.ini).
+    static QString TextoChaveDivergente();
+
+    // The clear text sealed for a column, after checking this terminal's key against the database's
+    // (recording it when the database has none). Raises core::InvalidOperation with
+    // TextoChaveDivergente when the keys differ. An empty text gives an empty value.
+    static QString Guardar(db::Database& ABanco, const QString& AClaro);
+    // A stored value in clear: sealed, or of the older scrambled form when it reads as text.
+    // Raises core::ConversionError naming ANome when it does not open with this terminal's key.
+    static QString Abrir(const QString& AGuardado, const QString& ANome);
+    // Whether a stored value is of the older scrambled form (rewritten when saved).
+    static bool FormaAntiga(const QString& AGuardado);
+};
+
 struct TSegredosEmpresa
 {
     QString SenhaCertificado;
     QString CSC;
+    QString SenhaEmail;
 
-    // The secrets of a company record (e.g. SessaoEmpresa().DadosEmpresa()); an empty column gives
-    // an empty text. A column that is not scrambled text raises core::ConversionError naming the
-    // setting. (A text scrambled with another key reads as other text: type it again.)
+    // The secrets of the company of that code as the database holds them now, read with this
+    // terminal's key; an empty column gives an empty text. Raises core::InvalidOperation when this
+    // terminal's key is not the database's, and core::ConversionError naming the setting whose
+    // value does not open with it: in both cases no secret is given.
+    static TSegredosEmpresa Ler(db::Database& ABanco, int AEmpresa);
+    // The same for a company record of the session, on the program's connection.
     static TSegredosEmpresa Ler(const TDadosEmpresa& AEmpresa);
 };
 

@@ -1,6 +1,9 @@
 #include "app/telas/FrmBaseCadastro.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoUsuario.h"
+#include "app/telas/ExclusaoCadastro.h"
 #include "app/log/SistemaMensagens.h"
 #include "platform/core/Errors.h"
 #include "platform/db/DatabaseError.h"
@@ -422,6 +425,15 @@ void TfrmBaseCadastro::ExecutarExcluir()
         const int chave = QryCadastro.value(FCampoCodigo).toInt();
         const QString descricao = FCampoDescricao.isEmpty() ? QStringLiteral("Código %1").arg(chave)
                                                             : QryCadastro.value(FCampoDescricao).toString();
+        // The books keep their references as plain codes: what they point at stays.
+        const QString recusa = EmLeituraPropria(dmConexao().DBConexao(), [&](db::Transaction& t) {
+            return TExclusaoCadastro::Recusa(t, FTabelaPrincipal, chave, descricao, SessaoUsuario().UsuarioID());
+        });
+        if (!recusa.isEmpty()) {
+            RegistrarErro(QStringLiteral("EXCLUSAO_RECUSADA"), recusa);
+            ExibirMensagem(recusa, QStringLiteral("ATENCAO"));
+            return;
+        }
         if (!TSistemaMensagens::Confirmar(QStringLiteral("Deseja realmente excluir o registro:%1%2?").arg(CRLF, descricao),
                                           QStringLiteral("Confirmar Exclusão")))
             return;

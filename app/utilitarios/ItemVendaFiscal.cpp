@@ -21,6 +21,11 @@ int CFOPItemNFe(int aCFOPProduto, int aCFOPNota)
     return aCFOPProduto > 0 ? aCFOPProduto : aCFOPNota;
 }
 
+bool GTINDeDocumento(const QString& ACodigo)
+{
+    return toolkit::GTINValido(ACodigo) && toolkit::PrefixoGTINValido(ACodigo);
+}
+
 QString GTINProduto(db::Transaction& ATransacao, int aProduto)
 {
     db::Query q(ATransacao.database(), ATransacao,
@@ -30,7 +35,7 @@ QString GTINProduto(db::Transaction& ATransacao, int aProduto)
     q.setInt(QStringLiteral("CODIGO"), aProduto);
     for (q.open(); !q.eof(); q.next()) {
         const QString codigo = q.field(0).asString().trimmed();
-        if (toolkit::GTINValido(codigo))
+        if (GTINDeDocumento(codigo))
             return codigo;
     }
     return {};

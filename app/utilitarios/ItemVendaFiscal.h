@@ -15,7 +15,12 @@ int CFOPItemNFCe(int aCFOPProduto);
 // The CFOP of a new NF-e item: the product's when above 0, else the document's own.
 int CFOPItemNFe(int aCFOPProduto, int aCFOPNota);
 
-// The product's GTIN: the first code with a valid check digit among its CODIGO_BARRA and the codes
+// Whether a barcode goes into a document as the item's GTIN: a right check digit and a prefix GS1
+// assigns. A shop's own code (in-store prefixes 020-029, 040-049, 200-299) scans at the checkout
+// but is no GTIN: the document says "SEM GTIN" for it, as SEFAZ asks.
+bool GTINDeDocumento(const QString& ACodigo);
+
+// The product's GTIN: the first code that GTINDeDocumento takes among its CODIGO_BARRA and the codes
 // of CAD_PRODUTOS_CODBARRAS (in the order they were registered); empty when none. Errors reach the
 // caller.
 QString GTINProduto(db::Transaction& ATransacao, int aProduto);

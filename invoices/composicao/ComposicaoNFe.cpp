@@ -317,7 +317,10 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     ide.idDest = TnfDestinoOperacao::doInterna;
     if (FEmpresa.END_UF != cliente("END_UF"))
         ide.idDest = TnfDestinoOperacao::doInterestadual;
-    switch (inteiro(contribuinte, 1)) {
+    // A customer saved as a contributor with the registration "ISENTO" is the layout's exempt
+    // contributor: a contributor's IE cannot be empty.
+    const bool isento = cliente("INSC_ESTADUAL").trimmed().compare(QLatin1String("ISENTO"), Qt::CaseInsensitive) == 0;
+    switch (inteiro(contribuinte, 1) == 1 && isento ? 2 : inteiro(contribuinte, 1)) {
     case 1:
         dest.IE = ieCliente;
         dest.indIEDest = TindIEDest::inContribuinte;
@@ -578,7 +581,7 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
         }
 
         // 12. GTIN: the product keeps it in its own row or among its further codes.
-        const QString gtin = toolkit::GTINValido(produto.CodigoBarra) ? produto.CodigoBarra
+        const QString gtin = app::GTINDeDocumento(produto.CodigoBarra) ? produto.CodigoBarra
                                                                       : app::GTINProduto(FTransacao, item.IdProduto);
         prod.cEAN = gtin.isEmpty() ? QStringLiteral("SEM GTIN") : gtin;
         prod.cEANTrib = prod.cEAN;

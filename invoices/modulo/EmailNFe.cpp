@@ -1,8 +1,8 @@
 #include "invoices/modulo/EmailNFe.h"
 
-#include "app/configuracao/Criptografia.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
+#include "app/sessao/SegredosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
@@ -133,8 +133,7 @@ void TEmailNFe::ConfigurarEmail(net::TDIVuZize& AMail)
     const QString host = empresa.EMAIL_SMTPHOST.trimmed();
     if (host.isEmpty())
         return;
-    const QString senha =
-        empresa.EMAIL_SENHA.isEmpty() ? QString() : app::TCriptografia::Descriptografar(empresa.EMAIL_SENHA);
+    const QString senha = app::TSegredosEmpresa::Ler(empresa).SenhaEmail;
     try {
         AMail.ConfigurarConta(host, empresa.EMAIL_SMTPPORTA, AMail.DeEmail, senha, empresa.EMAIL_SSLTSL);
     } catch (const core::ArgumentError& erro) {

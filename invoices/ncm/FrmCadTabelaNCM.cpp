@@ -1,5 +1,7 @@
 #include "invoices/ncm/FrmCadTabelaNCM.h"
 
+#include "masterdata/produtos/ServicoProduto.h"
+
 #include "app/log/FrmStatus.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
@@ -94,6 +96,11 @@ bool TFrmCadTabelaNCM::ValidarCampos()
     if (QryCadastro.value(QStringLiteral("DESCRICAO")).toString().trimmed().isEmpty()) {
         MemoDescricao->setFocus();
         throw core::ArgumentError(QStringLiteral("Campo Descrição obrigatório."));
+    }
+    const QString ncm = masterdata::TServicoProduto::ValidarCodigoNcm(QryCadastro.value(QStringLiteral("CODIGO")).toString());
+    if (!ncm.isEmpty()) {
+        EditCodigo->setFocus();
+        throw core::ArgumentError(ncm);
     }
     return TfrmBaseCadastro::ValidarCampos();
 }

@@ -161,27 +161,52 @@ void TConfiguracaoEmpresa::ReaplicarNFe()
         reaplicacao()();
 }
 
-int TConfiguracaoEmpresa::MaiorNFCeUsada(db::Transaction& ATransacao, int AEmpresa)
+namespace {
+
+// The highest number of that TIPO_NF ('NFE', 'NFCE') SEFAZ holds for the company; 0 when none.
+int MaiorNumeroUsado(db::Transaction& ATransacao, int AEmpresa, const QString& ATipoNF)
 {
     const QStringList codigos = fiscal::CodigosAutorizada() + fiscal::CodigosDenegada();
     QStringList parametros;
     for (int i = 0; i < codigos.size(); ++i)
         parametros << QStringLiteral(":CODIGO%1").arg(i);
     db::Query q(ATransacao.database(), ATransacao,
-                QStringLiteral("SELECT MAX(NUMERO_NOTAFISCAL) FROM VENDAS WHERE EMPRESA = :EMPRESA AND TIPO_NF = 'NFCE' "
+                QStringLiteral("SELECT MAX(NUMERO_NOTAFISCAL) FROM VENDAS WHERE EMPRESA = :EMPRESA AND TIPO_NF = :TIPO_NF "
                                "AND NFE_SITUACAOCODIGO IN (%1)")
                     .arg(parametros.join(QStringLiteral(", "))));
     q.setInt(QStringLiteral("EMPRESA"), AEmpresa);
+    q.setString(QStringLiteral("TIPO_NF"), ATipoNF);
     for (int i = 0; i < codigos.size(); ++i)
         q.setString(QStringLiteral("CODIGO%1").arg(i), codigos[i]);
     q.open();
     return q.eof() || q.field(0).isNull() ? 0 : q.field(0).asInt();
 }
 
+} // namespace
+
+int TConfiguracaoEmpresa::MaiorNFCeUsada(db::Transaction& ATransacao, int AEmpresa)
+{
+    return MaiorNumeroUsado(ATransacao, AEmpresa, QStringLiteral("NFCE"));
+}
+
+int TConfiguracaoEmpresa::MaiorNFeUsada(db::Transaction& ATransacao, int AEmpresa)
+{
+    return MaiorNumeroUsado(ATransacao, AEmpresa, QStringLiteral("NFE"));
+}
+
 QString TConfiguracaoEmpresa::PerguntaSequenciaNFCe(int ANovo, int AMaiorUsado)
 {
     return QStringLiteral("O Nº da Última NFC-e informado (%1) é menor que o da NFC-e %2, já autorizada pela SEFAZ.\r\n"
                           "As próximas vendas receberiam números já usados e seriam rejeitadas (539).\r\n\r\n"
+                          "Deseja gravar o número %1 assim mesmo?")
+        .arg(ANovo)
+        .arg(AMaiorUsado);
+}
+
+QString TConfiguracaoEmpresa::PerguntaSequenciaNFe(int ANovo, int AMaiorUsado)
+{
+    return QStringLiteral("A Ultima Sequência NF-e informada (%1) é menor que o da NF-e %2, já autorizada ou denegada "
+                          "pela SEFAZ.\r\nAs próximas NF-e receberiam números já usados e seriam rejeitadas (539).\r\n\r\n"
                           "Deseja gravar o número %1 assim mesmo?")
         .arg(ANovo)
         .arg(AMaiorUsado);

@@ -51,11 +51,15 @@ public:
     // 0 when none. The sequence setting "Nº da Última NFC-e" below it hands out numbers SEFAZ
     // refuses (539), so lowering it there is asked first (PerguntaSequenciaNFCe).
     static int MaiorNFCeUsada(db::Transaction& ATransacao, int AEmpresa);
-    // The question asked before such a number is kept.
+    // The same for the NF-e and its setting "Ultima Sequência NF-e".
+    static int MaiorNFeUsada(db::Transaction& ATransacao, int AEmpresa);
+    // The questions asked before such a number is kept.
     static QString PerguntaSequenciaNFCe(int ANovo, int AMaiorUsado);
+    static QString PerguntaSequenciaNFe(int ANovo, int AMaiorUsado);
 
     using TReaplicarNFe = std::function<void()>;
     static void DefinirReaplicacaoNFe(TReaplicarNFe AReaplicar);
+
     static void ReaplicarNFe();
 };
 

@@ -2,9 +2,9 @@
 #include "ui_FrmConfigEmpresa.h"
 
 #include "app/banco/TransacaoPropria.h"
-#include "app/configuracao/Criptografia.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
+#include "app/sessao/SegredosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CertificadoDigital.h"
@@ -50,6 +50,8 @@ struct Segredo
     const char* coluna;
     QLineEdit* Ui::FrmConfigEmpresa::*edit;
 };
+// The columns' width (FNOME).
+constexpr int kTamanhoSegredo = 250;
 const Segredo kSegredos[] = {{"NFE_CERTIFICADO_SENHA", &Ui::FrmConfigEmpresa::EditSenhaA1},
                              {"EMAIL_SENHA", &Ui::FrmConfigEmpresa::EditSenhaEmail},
                              {"NFCE_CSC", &Ui::FrmConfigEmpresa::EditCSC}};
@@ -370,22 +372,34 @@ void TFrmConfigEmpresa::AbrirConfiguracao()
     QryTerminal.open();
     PreencherGradeTerminais();
 
+    // The secrets as this terminal's key reads them; with a key that is not the database's none is
+    // shown (what it would read is not what was typed) and the screen says why.
     FSegredosLidos.clear();
+    const bool chaveDoBanco = app::EmLeituraPropria(app::dmConexao().DBConexao(), [](db::Transaction& t) {
+        return app::TChaveSegredos::Situacao(t) != app::TSituacaoChaveSegredos::Diverge;
+    });
+    bool algumGuardado = false;
     for (const Segredo& s : kSegredos) {
         const QString coluna = QString::fromLatin1(s.coluna);
         QLineEdit* edit = (*FUi).*(s.edit);
+        const QString guardado = QryParametros.value(coluna).toString();
+        algumGuardado = algumGuardado || !guardado.trimmed().isEmpty();
         QString claro;
-        try {
-            claro = app::TCriptografia::Descriptografar(QryParametros.value(coluna).toString());
-            if (claro.isNull())
-                claro = QStringLiteral("");
-        } catch (const core::Error& erro) {
-            app::TSistemaMensagens::LogarExcecao(erro, Titulo + QStringLiteral(": ") + coluna);
+        if (chaveDoBanco) {
+            try {
+                claro = app::TChaveSegredos::Abrir(guardado, coluna);
+                if (claro.isNull())
+                    claro = QStringLiteral("");
+            } catch (const core::Error& erro) {
+                app::TSistemaMensagens::LogarExcecao(erro, Titulo + QStringLiteral(": ") + coluna);
+            }
         }
         FSegredosLidos.insert(coluna, claro);
         edit->setText(claro);
         edit->setModified(false);
     }
+    if (!chaveDoBanco && algumGuardado)
+        app::TSistemaMensagens::Atencao(app::TChaveSegredos::TextoChaveDivergente(), Titulo);
     AplicarDireitos();
     AjustarTipoCadastro();
     MostrarLogo();
@@ -762,33 +776,48 @@ void TFrmConfigEmpresa::GuardarSegredos()
     for (const Segredo& s : kSegredos) {
         const QString coluna = QString::fromLatin1(s.coluna);
         const QString texto = ((*FUi).*(s.edit))->text();
-        if (texto == FSegredosLidos.value(coluna))
-            continue; // unchanged (also a column that did not read, left as it is)
+        const QString lido = FSegredosLidos.value(coluna);
+        // Unchanged and already sealed, or a column that did not read, is left as it is; one of the
+        // older scrambled form that read is written again sealed.
+        if (texto == lido && (lido.isNull() || !app::TChaveSegredos::FormaAntiga(QryParametros.value(coluna).toString())))
+            continue;
+        const QString guardado = app::TChaveSegredos::Guardar(app::dmConexao().DBConexao(), texto);
+        if (guardado.size() > kTamanhoSegredo)
+            throw core::ArgumentError(QStringLiteral("O valor do campo %1 é longo demais para ser guardado.").arg(coluna));
         ParametrosEmEdicao();
-        QryParametros.setValue(coluna, texto.isEmpty() ? QString() : app::TCriptografia::Criptografar(texto));
+        QryParametros.setValue(coluna, guardado.isEmpty() ? QString() : guardado);
     }
 }
 
 void TFrmConfigEmpresa::ConferirSequenciaNFCe()
 {
-    const QString campo = QStringLiteral("NFCE_SEQUENCIA");
-    if (!QryParametros.isEditing() || QryParametros.fieldIndex(campo) < 0)
+    ConferirSequencia(QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("Nº da Última NFC-e"),
+                      &TConfiguracaoEmpresa::MaiorNFCeUsada, &TConfiguracaoEmpresa::PerguntaSequenciaNFCe);
+    ConferirSequencia(QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("Ultima Sequência NF-e"),
+                      &TConfiguracaoEmpresa::MaiorNFeUsada, &TConfiguracaoEmpresa::PerguntaSequenciaNFe);
+}
+
+void TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& ATitulo,
+                                          int (*AMaiorUsado)(db::Transaction&, int),
+                                          QString (*APergunta)(int, int))
+{
+    if (!QryParametros.isEditing() || QryParametros.fieldIndex(ACampo) < 0)
         return;
-    const int novo = QryParametros.value(campo).toInt();
+    const int novo = QryParametros.value(ACampo).toInt();
     const int empresa = QryParametros.value(Empresa).toInt();
     if (empresa <= 0)
         return;
-    const auto [gravado, maior] = app::EmLeituraPropria(app::dmConexao().DBConexao(), [empresa](db::Transaction& t) {
-        db::Query q(t.database(), t, QStringLiteral("SELECT NFCE_SEQUENCIA FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
+    const auto [gravado, maior] = app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+        db::Query q(t.database(), t, QStringLiteral("SELECT %1 FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA").arg(ACampo));
         q.setInt(QStringLiteral("EMPRESA"), empresa);
         q.open();
         const int valor = q.eof() || q.field(0).isNull() ? 0 : q.field(0).asInt();
-        return std::pair<int, int>{valor, TConfiguracaoEmpresa::MaiorNFCeUsada(t, empresa)};
+        return std::pair<int, int>{valor, AMaiorUsado(t, empresa)};
     });
     if (novo == gravado || novo >= maior)
         return;
-    if (!ui::presenter().question(QStringLiteral("Nº da Última NFC-e"), TConfiguracaoEmpresa::PerguntaSequenciaNFCe(novo, maior)))
-        QryParametros.setValue(campo, gravado);
+    if (!ui::presenter().question(ATitulo, APergunta(novo, maior)))
+        QryParametros.setValue(ACampo, gravado);
 }
 
 void TFrmConfigEmpresa::btnGravarClick()

@@ -10,7 +10,8 @@
 // sees the new settings at once. A terminal is written by its name and company together.
 //
 // The certificate password, the SMTP password and the CSC are edited masked in plain edits and
-// stored scrambled (TCriptografia). Administrators also see the company kind, the terminal's
+// stored sealed with the key every terminal of the database shares (app/sessao/SegredosEmpresa.h);
+// a terminal whose key is not the database's shows none of them and saves none. Administrators also see the company kind, the terminal's
 // fiscal / non-fiscal choice and an enabled CNPJ field.
 #include "app/telas/FrmUniversal.h"
 #include "platform/ui/DataSet.h"
@@ -26,6 +27,7 @@ class QTableWidget;
 namespace Ui { class FrmConfigEmpresa; }
 
 namespace tolv::fiscal { class TFiscalNFe; }
+namespace tolv::db { class Transaction; }
 
 namespace tolv::masterdata {
 
@@ -86,9 +88,11 @@ private:
     void AjustarTipoCadastro();
     void AplicarDireitos();
     void GuardarSegredos();
-    // "Nº da Última NFC-e" lowered below a number SEFAZ already holds: asked first; on "Não" the
-    // stored value stays.
+    // "Nº da Última NFC-e" or "Ultima Sequência NF-e" lowered below a number SEFAZ already holds:
+    // asked first; on "Não" the stored value stays.
     void ConferirSequenciaNFCe();
+    void ConferirSequencia(const QString& ACampo, const QString& ATitulo, int (*AMaiorUsado)(db::Transaction&, int),
+                           QString (*APergunta)(int, int));
     void ParametrosEmEdicao();
     bool Fisica() const;
 

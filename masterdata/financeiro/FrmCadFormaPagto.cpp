@@ -102,6 +102,13 @@ bool TFrmCadFormaPagto::ValidarCampos()
         EditNome->setFocus();
         throw core::ArgumentError(QStringLiteral("Descrição obrigatória!"));
     }
+    // Percentages the sale applies to its total: a discount beyond the whole, or a negative one,
+    // would give a negative or a raised total.
+    const double desconto = QryCadastro.value(QStringLiteral("DESCONTO")).toDouble();
+    if (desconto < 0 || desconto > 100)
+        throw core::ArgumentError(QStringLiteral("O Desconto % deve estar entre 0 e 100."));
+    if (QryCadastro.value(QStringLiteral("ACRESCIMO")).toDouble() < 0)
+        throw core::ArgumentError(QStringLiteral("O Acréscimo % não pode ser negativo."));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "masterdata/pessoas/ConsumidorFinal.h"
 #include "masterdata/pessoas/CreditoCliente.h"
+#include "masterdata/pessoas/CamposFiscaisPessoa.h"
 #include "masterdata/pessoas/EnderecoPessoa.h"
 #include "masterdata/pessoas/PainelHistoricoCliente.h"
 #include "platform/ui/DataGrid.h"
@@ -254,7 +255,11 @@ bool TFrmCadClientes::ValidarCampos()
         return recusar(QStringLiteral("O CPF é obrigatório para Pessoa Física!"), EditCPF);
     if (tipo == Juridica && semDocumento)
         return recusar(QStringLiteral("O CNPJ é obrigatório para Pessoa Jurídica!"), EditCNPJ);
-    return true;
+    const QString contribuinte = TCamposFiscaisPessoa::RecusaContribuinte(
+        QryCadastro.value(QStringLiteral("INSC_ESTADUAL")).toString(), QryCadastro.value(QStringLiteral("CONTRIBUINTE_ICMS")).toString());
+    if (!contribuinte.isEmpty())
+        return recusar(contribuinte, EditInscEstadual);
+    return ValidarEnderecoFiscal();
 }
 
 void TFrmCadClientes::AtualizarHistorico()

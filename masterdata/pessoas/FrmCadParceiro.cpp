@@ -167,7 +167,7 @@ bool TFrmCadParceiro::ValidarCampos()
         EditNome->setFocus();
         return false;
     }
-    return true;
+    return ValidarEnderecoFiscal();
 }
 
 } // namespace tolv::masterdata

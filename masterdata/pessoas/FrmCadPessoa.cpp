@@ -4,6 +4,8 @@
 #include "masterdata/AjudantesTela.h"
 #include "app/sessao/DmConexao.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "app/banco/TransacaoPropria.h"
+#include "masterdata/pessoas/CamposFiscaisPessoa.h"
 #include "masterdata/pessoas/EnderecoPessoa.h"
 #include "platform/net/CNPJService.h"
 #include "platform/toolkit/Cep.h"
@@ -98,6 +100,29 @@ TfrmCadPessoa::~TfrmCadPessoa()
     // Controls losing the focus while the screen goes away run no exits.
     FValidando = true;
     FSaidas.clear();
+}
+
+bool TfrmCadPessoa::ValidarEnderecoFiscal()
+{
+    const auto texto = [this](const char* coluna) { return QryCadastro.value(QLatin1String(coluna)).toString(); };
+    QString recusa = TCamposFiscaisPessoa::RecusaCEP(texto("END_CEP"));
+    QWidget* campo = edtCEP;
+    if (recusa.isEmpty()) {
+        const int municipio = QryCadastro.value(QStringLiteral("END_IDCIDADE")).toInt();
+        recusa = app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+            return TCamposFiscaisPessoa::RecusaMunicipio(t, municipio, texto("END_UF"));
+        });
+        campo = IDBEditDialog1->Edit();
+    }
+    if (recusa.isEmpty()) {
+        recusa = TCamposFiscaisPessoa::RecusaEmail(texto("EMAIL"));
+        campo = edtEmail;
+    }
+    if (recusa.isEmpty())
+        return true;
+    ExibirMensagem(recusa, QStringLiteral("AVISO"));
+    campo->setFocus();
+    return false;
 }
 
 void TfrmCadPessoa::ConfigurarCamposTabela()

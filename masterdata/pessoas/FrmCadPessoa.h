@@ -104,6 +104,9 @@ protected:
     // The document's label: "CPF" or "CNPJ".
     QString RotuloDocumento() const;
     TEnderecoPessoa& Endereco() { return *FEndereco; }
+    // The address fields an NF-e carries (postcode, municipality of the UF, e-mail), checked
+    // before a save: a refusal is shown naming the field, whose edit gets the focus.
+    bool ValidarEnderecoFiscal();
 
     void ConfigurarCamposTabela() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -19,6 +19,7 @@
 #include "platform/ui/Presenter.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
@@ -153,10 +154,16 @@ TFrmCadTabelaPreco::TFrmCadTabelaPreco(QWidget* parent)
     connect(btnExcluirTudo, &QPushButton::clicked, this, [this] { btnExcluirTudoClick(); });
     connect(btnCancelaProcesso, &QPushButton::clicked, this, [this] { btnCancelaProcessoClick(); });
     // Entering the rows group from outside it.
+    // Entering the rows group from outside it, within this screen: focus given back by a closing
+    // box (the check's own refusal) or by another window is no entry, so a refusal is said once and
+    // the screen stays usable.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
-        if (agora && grpProdutos->isAncestorOf(agora) && !(antes && grpProdutos->isAncestorOf(antes))
-            && QryCadastro.isEditing() && !FRodando)
-            EntrarGrupoProdutos();
+        if (!agora || !grpProdutos->isAncestorOf(agora) || !antes || grpProdutos->isAncestorOf(antes)
+            || antes->window() != agora->window() || !QryCadastro.isEditing() || FRodando || FEntrandoGrupo)
+            return;
+        FEntrandoGrupo = true;
+        const auto fim = qScopeGuard([this] { FEntrandoGrupo = false; });
+        EntrarGrupoProdutos();
     });
     HabilitarBotoes();
 }
@@ -183,6 +190,8 @@ bool TFrmCadTabelaPreco::ValidarCampos()
     const double percentual = QryCadastro.value(QStringLiteral("AJUSTE_VALOR")).toDouble();
     if (percentual < 0 || percentual > 100) {
         ExibirMensagem(QStringLiteral("O percentual deve estar entre 0 e 100."), QStringLiteral("AVISO"));
+        // Back to the field to correct, outside the rows.
+        FUi->EditPercentual->setFocus();
         return false;
     }
     return true;

@@ -96,6 +96,7 @@ private:
     std::unique_ptr<TExecucaoTabelaPreco> FExecucao; // the runs, on a worker thread
     bool bImportando = false;
     bool bParar = false;
+    bool FEntrandoGrupo = false; // the rows group's entry check is on the stack
     bool FRodando = false; // a run is on the stack (bImportando is cleared by a stop before it ends)
     QString FCodProduto; // the reference last searched
 };

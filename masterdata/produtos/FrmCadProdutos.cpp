@@ -439,6 +439,13 @@ bool TFrmCadProdutos::ValidarCampos()
         return false;
     const auto valor = [this](const QString& coluna) { return QryCadastro.value(coluna); };
     QString falha = TServicoProduto::ValidarCamposBasicos(valor);
+    // Typed codes only: import mode keeps what the supplier's document brought (the documents
+    // write "SEM GTIN" for a code that is no GTIN).
+    if (falha.isEmpty() && !FModoImportacao)
+        falha = TServicoProduto::ValidarCodigoBarras(QryCadastro.value(QStringLiteral("CODIGO_BARRA")).toString(),
+                                                     QStringLiteral("CÓDIGO DE BARRAS"));
+    if (falha.isEmpty() && !FModoImportacao)
+        falha = TServicoProduto::ValidarCodigoBarras(EditGTIN->text(), QStringLiteral("GTIN"));
     if (falha.isEmpty() && !VerificarCodigoBarrasDuplicado())
         return false;
     if (falha.isEmpty())

@@ -4,6 +4,9 @@
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/toolkit/Gtin.h"
+
+#include <QRegularExpression>
 
 #include <QRandomGenerator>
 
@@ -31,6 +34,10 @@ QString TServicoProduto::ValidarCamposBasicos(const TValor& AValor)
         return QStringLiteral("O campo DESCRIÇÃO é obrigatório!");
     if (texto(AValor, QStringLiteral("UNIDADE")).isEmpty())
         return QStringLiteral("O campo UNIDADE é obrigatório!");
+    // The NF-e's commercial unit has at most six characters.
+    if (texto(AValor, QStringLiteral("UNIDADE")).size() > 6)
+        return QStringLiteral("O campo UNIDADE tem no máximo 6 caracteres (por exemplo UN, KG, CX, PCT): \"%1\".")
+            .arg(texto(AValor, QStringLiteral("UNIDADE")));
     if (numero(AValor, QStringLiteral("PRC_CUSTO")) < 0)
         return QStringLiteral("O PREÇO DE CUSTO não pode ser negativo!");
     if (numero(AValor, QStringLiteral("PRC_VENDA")) < 0)
@@ -51,7 +58,34 @@ QString TServicoProduto::ValidarNcm(const TValor& AValor)
     if (AValor(QStringLiteral("TIPO")).toString() == QLatin1String("PRODUTO")
         && texto(AValor, QStringLiteral("ID_NCM")).isEmpty())
         return QStringLiteral("O campo NCM é obrigatório para produtos!");
-    return {};
+    const QString ncm = texto(AValor, QStringLiteral("ID_NCM"));
+    return ncm.isEmpty() ? QString() : ValidarCodigoNcm(ncm);
+}
+
+QString TServicoProduto::ValidarCodigoNcm(const QString& ANcm)
+{
+    // Dots are the code's usual writing ("7318.15.00"); nothing else is.
+    static const QRegularExpression forma(QStringLiteral("^(\\d{8}|00)$"));
+    if (forma.match(ANcm.trimmed().remove(QLatin1Char('.'))).hasMatch())
+        return {};
+    return QStringLiteral("O NCM \"%1\" não é um código válido: o NCM tem 8 dígitos (por exemplo 04069000 ou "
+                          "0406.90.00).")
+        .arg(ANcm.trimmed());
+}
+
+QString TServicoProduto::ValidarCodigoBarras(const QString& ACodigo, const QString& ACampo)
+{
+    const QString codigo = ACodigo.trimmed();
+    if (codigo.isEmpty() || codigo.compare(QLatin1String("SEM GTIN"), Qt::CaseInsensitive) == 0)
+        return {};
+    static const QRegularExpression digitos(QStringLiteral("^\\d+$"));
+    const bool tamanhoGtin = codigo.size() == 8 || codigo.size() == 12 || codigo.size() == 13 || codigo.size() == 14;
+    if (!digitos.match(codigo).hasMatch() || !tamanhoGtin)
+        return {}; // the shop's own code: no GTIN, the documents say "SEM GTIN"
+    const QString erro = toolkit::ValidarGTIN(codigo);
+    if (erro.isEmpty())
+        return {};
+    return QStringLiteral("O %1 \"%2\" não é um GTIN válido: %3\nConfira o código na embalagem.").arg(ACampo, codigo, erro);
 }
 
 QString TServicoProduto::NcmForaDaTabela(const QString& ANcm) const

@@ -51,8 +51,16 @@ public:
     // first that fails, empty when they all pass. A maximum stock of 0 skips the minimum/maximum
     // check; the stock checks only apply when CONTROLA_ESTOQUE is 'SIM'.
     static QString ValidarCamposBasicos(const TValor& AValor);
-    // The NCM check that follows the barcode check: 'PRODUTO' requires an NCM.
+    // The NCM check that follows the barcode check: 'PRODUTO' requires an NCM, and an NCM given
+    // is a code the NF-e takes (ValidarCodigoNcm).
     static QString ValidarNcm(const TValor& AValor);
+    // An NCM code as the NF-e carries it: eight digits, dots between them allowed ("00" for a
+    // service); empty when it is one.
+    static QString ValidarCodigoNcm(const QString& ANcm);
+    // A barcode typed in a field (ACampo names it): empty, "SEM GTIN", a code of the shop's own, or
+    // a GTIN of 8, 12, 13 or 14 digits with its right check digit. A code of the in-store ranges is
+    // kept as the shop's own: the documents say "SEM GTIN" for it.
+    static QString ValidarCodigoBarras(const QString& ACodigo, const QString& ACampo);
 
     // The NCM check of the register: a code typed that the NCM table (CAD_NCM) lacks is refused
     // here, as the checkout would refuse the product's items. Empty when the NCM is empty or listed.

@@ -155,6 +155,10 @@ public:
     // environment (TUtilitariosCertificado::AmbienteEmpresa), the state, the service timings and
     // TLS, and the PDF folder of both DANFCe.
     void SetCertificado();
+    // The certificate password and the CSC read again from the database, as they are now (a value
+    // changed on another terminal is used at once). Raises the reader's error in words, with the
+    // component left holding neither.
+    void AtualizarSegredos();
 
 private:
     void Abrir(ui::DataSet& aQuery);

@@ -87,6 +87,22 @@ fiscal::TFiscalNFeDANFCeFortes& TModuloPDV::FiscalNFeDANFCeFortes1() const
 }
 devices::TFiscalPosPrinter& TModuloPDV::FiscalPosPrinter1() const { return ComponentesNFCe().FiscalPosPrinter1; }
 
+void TModuloPDV::AtualizarSegredos()
+{
+    fiscal::TFiscalNFe& nfe = FiscalNFe1();
+    nfe.Configuracoes().Geral().setCSC({});
+    app::TSegredosEmpresa segredos;
+    try {
+        segredos = app::TSegredosEmpresa::Ler(app::SessaoEmpresa().DadosEmpresa());
+    } catch (...) {
+        nfe.SSL().setSenha({});
+        throw;
+    }
+    // A new password unloads the certificate opened with the old one.
+    nfe.SSL().setSenha(segredos.SenhaCertificado.toUtf8());
+    nfe.Configuracoes().Geral().setCSC(segredos.CSC);
+}
+
 void TModuloPDV::SetCertificado()
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
@@ -111,13 +127,10 @@ void TModuloPDV::SetCertificado()
 
     // The back end first: it decides how the file, the serial number and the password are read.
     app::TUtilitariosCertificado::SetCertificadoDigital(nfe, empresa.NFE_SSL_TIPO);
-    const app::TSegredosEmpresa segredos = app::TSegredosEmpresa::Ler(empresa);
     nfe.SSL().setNumeroSerie(empresa.NFE_CERTIFICADO_NUMSERIE.trimmed());
     nfe.SSL().setArquivoPFX(arquivo);
-    nfe.SSL().setSenha(segredos.SenhaCertificado.toUtf8());
-
     cfg.Geral().setIdCSC(empresa.NFCE_IDCSC.trimmed());
-    cfg.Geral().setCSC(segredos.CSC);
+    AtualizarSegredos();
     cfg.Geral().ExibirErroSchema = false;
     cfg.Geral().RetirarAcentos = false;
     cfg.Geral().setFormaEmissao(fiscal::TFiscalTipoEmissao::teNormal);

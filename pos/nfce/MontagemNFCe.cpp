@@ -458,7 +458,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         }
 
         // The product keeps its GTIN in its own row or among its further codes.
-        const QString gtin = toolkit::GTINValido(codigoBarra)
+        const QString gtin = app::GTINDeDocumento(codigoBarra)
                                  ? codigoBarra
                                  : app::GTINProduto(*t, linha.value(QStringLiteral("ID_PRODUTO")).toInt());
         prod.cEAN = gtin.isEmpty() ? QStringLiteral("SEM GTIN") : gtin;

@@ -46,7 +46,15 @@ QString TMensagemSefaz::Resposta(int aCStat, const QString& aMotivo)
         achadas.prepend(it.next());
     for (const QRegularExpressionMatch& m : achadas)
         motivo.replace(m.capturedStart(), m.capturedLength(), ChaveAgrupada(m.captured()));
-    return aCStat > 0 ? QStringLiteral("%1 - %2").arg(aCStat).arg(motivo) : motivo;
+    if (aCStat <= 0)
+        return motivo;
+    QString texto = QStringLiteral("%1 - %2").arg(aCStat).arg(motivo);
+    // A refusal of the NFC-e's QR code comes from a setting, not from the sale.
+    if ((aCStat >= 394 && aCStat <= 399) || (aCStat >= 464 && aCStat <= 465))
+        texto += QStringLiteral("\r\nO QR Code é formado com o Token CSC e o seu Id (Configurações da Empresa) e com a "
+                                "versão do QR Code do terminal (\"QRCode - Versão\", nas configurações do terminal): "
+                                "confira-os.");
+    return texto;
 }
 
 QString TMensagemSefaz::Transporte(int aHttp, int aInterno, int aTimeOutMs)

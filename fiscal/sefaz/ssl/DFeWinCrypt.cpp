@@ -87,9 +87,15 @@ void TDFeWinCrypt::CarregarCertificadoDeNumeroSerie()
         return;
     }
     // The certificate is not missing when its password is what cannot be read: that is said.
-    QString mensagem = senhaIlegivel.isEmpty()
-                           ? QStringLiteral("Certificado Série: \"") + serie + QStringLiteral("\", não encontrado!")
-                           : senhaIlegivel;
+    QString mensagem = senhaIlegivel;
+    if (mensagem.isEmpty()) {
+        QStringList onde;
+        for (const auto& fonte : FFontes)
+            onde << fonte->Onde();
+        mensagem = QStringLiteral("Certificado Série: \"") + serie + QStringLiteral("\", não encontrado!");
+        if (!onde.isEmpty())
+            mensagem += QStringLiteral("\r\nProcurado em: ") + onde.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
     for (const QString& falha : std::as_const(falhas))
         mensagem += QStringLiteral("\r\n") + falha;
     if (!senhaIlegivel.isEmpty())

@@ -67,6 +67,11 @@ void TFontePastaCertificados::Listar(const QByteArray& Senha, TListaCertificados
     });
 }
 
+QString TFontePastaCertificados::Onde() const
+{
+    return QStringLiteral("a pasta %1 (arquivos .pfx e .p12)").arg(QDir::toNativeSeparators(FPasta));
+}
+
 bool TFontePastaCertificados::Carregar(const QString& NumeroSerie, const QByteArray& Senha, TCertificadoDaFonte& Saida)
 {
     bool achou = false;

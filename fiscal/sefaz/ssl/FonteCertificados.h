@@ -49,6 +49,8 @@ public:
     // The first certificate with that serial (upper-case hexadecimal); false when none.
     // EFiscalDFeSenhaCertificado when the password opens nothing of what the source holds.
     virtual bool Carregar(const QString& NumeroSerie, const QByteArray& Senha, TCertificadoDaFonte& Saida) = 0;
+    // Where the source looks, in words ("a pasta /…/Certificados"), for a certificate not found.
+    virtual QString Onde() const = 0;
 };
 
 // The PKCS#12 files (*.pfx, *.p12) at the top of a folder, in file-name order; a file opens with
@@ -65,6 +67,7 @@ public:
 
     void Listar(const QByteArray& Senha, TListaCertificados& Lista) override;
     bool Carregar(const QString& NumeroSerie, const QByteArray& Senha, TCertificadoDaFonte& Saida) override;
+    QString Onde() const override;
 
     QString Pasta() const { return FPasta; }
 

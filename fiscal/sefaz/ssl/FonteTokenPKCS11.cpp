@@ -247,6 +247,11 @@ void TFonteTokenPKCS11::Listar(const QByteArray&, TListaCertificados& Lista)
     });
 }
 
+QString TFonteTokenPKCS11::Onde() const
+{
+    return QStringLiteral("os cartões e tokens do módulo %1").arg(FModulo);
+}
+
 bool TFonteTokenPKCS11::Carregar(const QString& NumeroSerie, const QByteArray& Senha, TCertificadoDaFonte& Saida)
 {
     const std::shared_ptr<ModuloPKCS11> modulo = ModuloPKCS11::Abrir(FModulo);

@@ -51,6 +51,7 @@ public:
     // Logs in (unless the token is already) and hands over the certificate with its key handle and
     // session. A refused or missing PIN raises EFiscalDFePINCertificado with the token's message.
     bool Carregar(const QString& NumeroSerie, const QByteArray& Senha, TCertificadoDaFonte& Saida) override;
+    QString Onde() const override;
 
     QString Modulo() const { return FModulo; }
 

@@ -224,8 +224,8 @@ TEST_F(AtualizacaoFixture, VerificacaoRecusadaSemUpdaterOuSemNovidade)
     }
 }
 
-// As the main window runs it at login, under its wait window: the box is headed by the check and
-// the wait window is gone before it, so nothing of it stays drawn behind the box.
+// As the main window runs it at login, under its wait window: a server that cannot be reached is
+// told in the log, never in a box at every start, and the wait window is gone.
 TEST_F(AtualizacaoFixture, DownloadFalhoAvisaEContinua)
 {
     config.URLVersao = QStringLiteral("http://127.0.0.1:%1/versao.txt").arg(ServidorHttpTeste::portaFechada());
@@ -233,7 +233,7 @@ TEST_F(AtualizacaoFixture, DownloadFalhoAvisaEContinua)
     app::TSistemaMensagens::MsgEsperar(QStringLiteral("ATUALIZAÇÃO..."), QStringLiteral("Verificando se tem alguma Atualização..."),
                                        true);
     app::VerificarAtualizacao(config, [&] { ++encerramentos; });
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("Erro ao verificar atualizações. Verifique sua conexão.")});
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(encerramentos, 0);
     QStringList ordem;
     for (const auto& s : presenter.shown()) {
@@ -244,8 +244,7 @@ TEST_F(AtualizacaoFixture, DownloadFalhoAvisaEContinua)
         else if (s.kind == ui::AutoPresenter::Kind::Message)
             ordem << QStringLiteral("caixa: ") + s.title;
     }
-    EXPECT_EQ(ordem, (QStringList{QStringLiteral("espera"), QStringLiteral("fim da espera"),
-                                  QStringLiteral("caixa: Atualização do Sistema")}));
+    EXPECT_EQ(ordem, (QStringList{QStringLiteral("espera"), QStringLiteral("fim da espera")}));
 }
 
 // ---- the update screen ----

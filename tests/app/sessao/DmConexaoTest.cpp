@@ -48,14 +48,15 @@ TEST_F(DmConexaoTest, ANewTerminalGetsTheDefaultsAndBecomesCurrent)
 
     EXPECT_EQ(modulo.NomeTerminal(), nome);
     EXPECT_EQ(terminais(), QStringList({nome + QStringLiteral("|1")}));
-    // The registration's own values, then column defaults of CONFIG_TERMINAIS.
+    // The registration's own values (a QR code of version 2.00 and the receipt printer's format, both
+    // among the settings screen's choices), then column defaults of CONFIG_TERMINAIS.
     EXPECT_EQ(linhas(QStringLiteral("SELECT IP, IMPRIME, USAGAVETA, TIPOIMPRESSORA, SERIE, NVIAS, VERSAO, NUMERACAO_INICIAL, "
                                     "MODELO, PORTA, VELOCIDADE, EH_CAIXA, DATA_SISTEMA, CAST(DT_ULTIMA_ATUALIZACAO AS DATE), "
-                                    "NFCE_CFOP, PDVTIPOFISCAL, TIPO_PDV, NFCE_DANFE, PAGINA_CODIGO, LARGURA_BOBINA "
+                                    "NFCE_CFOP, PDVTIPOFISCAL, TIPO_PDV, NFCE_DANFE, NFCE_QRCODE, PAGINA_CODIGO, LARGURA_BOBINA "
                                     "FROM CONFIG_TERMINAIS")),
               QStringList({QStringList({TdmConexao::IPLocal(), "NAO", "NAO", "1", "1", "1", "001", "1", "BEMATECH", "COM2",
                                         "115200", "SIM", QDate::currentDate().toString("dd/MM/yyyy"),
-                                        QDate::currentDate().toString("dd/MM/yyyy"), "5102", "FISCAL", "NORMAL", "ESCPOS",
+                                        QDate::currentDate().toString("dd/MM/yyyy"), "5102", "FISCAL", "NORMAL", "PDV", "2",
                                         "CP850", "80"})
                                .join('|')}));
 

@@ -1,49 +1,263 @@
-// The company's certificate password and CSC read in clear from their scrambled columns.
+// The company's secrets read alike by every terminal of one database that carries the database's
+// key, refused in words on a terminal that does not, read fresh at every use, sealed so that one
+// known secret tells nothing of another, and values of the older scrambled form still read.
+#include "app/SessaoTestSupport.h"
+
 #include "app/configuracao/Criptografia.h"
-#include "app/sessao/DadosEmpresa.h"
+#include "app/configuracao/InfFile.h"
 #include "app/sessao/SegredosEmpresa.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "platform/core/Errors.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace tolv;
+using app::TChaveSegredos;
 using app::TCriptografia;
 using app::TSegredosEmpresa;
 
 namespace {
 
-class SegredosEmpresaTest : public ::testing::Test
+const QString kCSC = QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123");
+const QString kSenhaCertificado = QStringLiteral("s3nh@ do A1");
+const QString kSenhaEmail = QStringLiteral("Senha Do E-mail");
+
+class SegredosEmpresaTest : public test::SessaoFixture
 {
 protected:
-    void SetUp() override { TCriptografia::DefinirChavePadrao(QStringLiteral("chave-da-loja-0123456789abcdefgh")); }
-    void TearDown() override { TCriptografia::DefinirChavePadrao(QString()); }
+    void SetUp() override
+    {
+        SessaoFixture::SetUp();
+        criarEmpresa(1, QStringLiteral("Loja Um"));
+        // Two workstations whose config.ini the program made at their first start: each drew its
+        // own random key.
+        chaveA = chaveDoConfigIni(QStringLiteral("terminal-a/config.ini"));
+        chaveB = chaveDoConfigIni(QStringLiteral("terminal-b/config.ini"));
+        ASSERT_NE(chaveA, chaveB);
+    }
+
+    void TearDown() override
+    {
+        TCriptografia::DefinirChavePadrao(QString());
+        SessaoFixture::TearDown();
+    }
+
+    QString chaveDoConfigIni(const QString& relativo)
+    {
+        app::TInfFile ini(home.file(relativo));
+        ini.GarantirConfigPadrao();
+        return ini.LerChaveCriptografia();
+    }
+
+    // This process acts as the terminal whose config.ini holds that key.
+    void terminal(const QString& chave) { TCriptografia::DefinirChavePadrao(chave); }
+
+    // What the settings screen does on a save: the value sealed for its column, then written.
+    void salvar(const char* coluna, const QString& claro)
+    {
+        const QString guardado = TChaveSegredos::Guardar(banco(), claro);
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET %1 = :P0 WHERE EMPRESA = 1").arg(QLatin1String(coluna)),
+                 {guardado});
+    }
+
+    QString guardado(const char* coluna)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM CONFIG_EMPRESAS WHERE EMPRESA = 1").arg(QLatin1String(coluna)));
+    }
+
+    template <typename F>
+    QString erroDe(F&& f)
+    {
+        try {
+            f();
+        } catch (const core::Error& erro) {
+            return erro.message();
+        }
+        return QString();
+    }
+
+    // The hash of an NFC-e's QR code (version 2.00, online) as a terminal composes it with the CSC it
+    // reads now.
+    QString hashQRCode()
+    {
+        fiscal::TFiscalNFe nfe;
+        nfe.Configuracoes().Geral().VersaoQRCode = fiscal::TnfVersaoQrCode::veqr200;
+        nfe.Configuracoes().Geral().setIdCSC(QStringLiteral("1"));
+        nfe.Configuracoes().Geral().setCSC(TSegredosEmpresa::Ler(banco(), 1).CSC);
+        const QString url = nfe.GetURLQRCode(35, fiscal::TFiscalTipoAmbiente::taHomologacao, kChave, QString(),
+                                             QDateTime(QDate(2026, 12, 16), QTime(10, 0)), 10.0, 0.0,
+                                             QStringLiteral("abc="), 4.0);
+        return url.section(QLatin1Char('|'), -1);
+    }
+
+    const QString kChave = QStringLiteral("35261211222333000181650010000000011000000011");
+    QString chaveA;
+    QString chaveB;
 };
 
-TEST_F(SegredosEmpresaTest, ScrambledColumnsReadInClear)
+TEST_F(SegredosEmpresaTest, EveryTerminalWithTheDatabasesKeyReadsWhatAnyOfThemSaved)
 {
-    app::TDadosEmpresa empresa;
-    empresa.NFE_CERTIFICADO_SENHA = TCriptografia::Criptografar(QStringLiteral("s3nh@ do A1"));
-    empresa.NFCE_CSC = TCriptografia::Criptografar(QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123"));
-    const TSegredosEmpresa segredos = TSegredosEmpresa::Ler(empresa);
-    EXPECT_EQ(segredos.SenhaCertificado, QStringLiteral("s3nh@ do A1"));
-    EXPECT_EQ(segredos.CSC, QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123"));
+    struct Caso
+    {
+        const char* coluna;
+        QString claro;
+        QString TSegredosEmpresa::*campo;
+    };
+    const Caso casos[] = {{"NFCE_CSC", kCSC, &TSegredosEmpresa::CSC},
+                          {"NFE_CERTIFICADO_SENHA", kSenhaCertificado, &TSegredosEmpresa::SenhaCertificado},
+                          {"EMAIL_SENHA", kSenhaEmail, &TSegredosEmpresa::SenhaEmail}};
+    // The first terminal's start gives the new database its key.
+    terminal(chaveA);
+    ASSERT_TRUE(TChaveSegredos::Assumir(banco()));
 
-    empresa.NFE_CERTIFICADO_SENHA.clear();
-    empresa.NFCE_CSC = QStringLiteral("  ");
-    const TSegredosEmpresa vazios = TSegredosEmpresa::Ler(empresa);
-    EXPECT_TRUE(vazios.SenhaCertificado.isEmpty());
-    EXPECT_TRUE(vazios.CSC.isEmpty());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.coluna);
+        // The second terminal, set up without the shop's key: told in words, nothing read, nothing
+        // written over what the first one saved.
+        terminal(chaveA);
+        salvar(c.coluna, c.claro);
+        const QString gravado = guardado(c.coluna);
+        terminal(chaveB);
+        EXPECT_FALSE(TChaveSegredos::Assumir(banco()));
+        const QString recusa = erroDe([&] { TSegredosEmpresa::Ler(banco(), 1); });
+        EXPECT_TRUE(recusa.contains(QStringLiteral("ChaveCriptografia"))) << recusa.toStdString();
+        EXPECT_TRUE(recusa.contains(QStringLiteral("nenhum deles será usado"))) << recusa.toStdString();
+        EXPECT_FALSE(erroDe([&] { salvar(c.coluna, QStringLiteral("outro valor")); }).isEmpty());
+        EXPECT_EQ(guardado(c.coluna), gravado);
+
+        // With the key carried into its config.ini, either terminal reads what the other saved.
+        const QString chaveCompartilhada = chaveA;
+        for (int lado = 0; lado < 2; ++lado) {
+            terminal(chaveCompartilhada);
+            salvar(c.coluna, c.claro + QString::number(lado));
+            terminal(chaveA);
+            EXPECT_EQ(TSegredosEmpresa::Ler(banco(), 1).*(c.campo), c.claro + QString::number(lado));
+            terminal(chaveCompartilhada);
+            EXPECT_EQ(TSegredosEmpresa::Ler(banco(), 1).*(c.campo), c.claro + QString::number(lado));
+        }
+        salvar(c.coluna, c.claro);
+    }
 }
 
-TEST_F(SegredosEmpresaTest, ColumnThatIsNotScrambledTextNamesTheSetting)
+TEST_F(SegredosEmpresaTest, TheQRCodeHashIsTheCompanysOnEveryTerminal)
 {
-    app::TDadosEmpresa empresa;
-    empresa.NFCE_CSC = QStringLiteral("CSC-EM-CLARO!");
-    try {
-        TSegredosEmpresa::Ler(empresa);
-        FAIL() << "sem exceção";
-    } catch (const core::ConversionError& erro) {
-        EXPECT_TRUE(QString::fromUtf8(erro.what()).startsWith(QStringLiteral("O Token CSC da NFC-e"))) << erro.what();
+    terminal(chaveA);
+    ASSERT_TRUE(TChaveSegredos::Assumir(banco()));
+    salvar("NFCE_CSC", kCSC);
+    const QString primeiro = hashQRCode();
+
+    terminal(chaveA); // the second terminal, with the key carried as the README says
+    const QString segundo = hashQRCode();
+    const QByteArray texto = (kChave + QStringLiteral("|2|2|1") + kCSC).toUtf8();
+    const QString esperado =
+        QString::fromLatin1(QCryptographicHash::hash(texto, QCryptographicHash::Sha1).toHex()).toUpper();
+    EXPECT_EQ(primeiro.toUpper(), esperado);
+    EXPECT_EQ(segundo, primeiro);
+
+    // A terminal with another key composes no QR code at all.
+    terminal(chaveB);
+    EXPECT_FALSE(erroDe([&] { hashQRCode(); }).isEmpty());
+}
+
+TEST_F(SegredosEmpresaTest, ASecretChangedOnAnotherTerminalIsUsedWithoutARestart)
+{
+    terminal(chaveA);
+    ASSERT_TRUE(TChaveSegredos::Assumir(banco()));
+    salvar("NFE_CERTIFICADO_SENHA", QStringLiteral("senha errada"));
+    EXPECT_EQ(TSegredosEmpresa::Ler(banco(), 1).SenhaCertificado, QStringLiteral("senha errada"));
+    salvar("NFE_CERTIFICADO_SENHA", kSenhaCertificado); // typed again on the other terminal
+    EXPECT_EQ(TSegredosEmpresa::Ler(banco(), 1).SenhaCertificado, kSenhaCertificado);
+}
+
+TEST_F(SegredosEmpresaTest, OneKnownSecretAndTheStoredColumnsGiveNoOther)
+{
+    // What a backup holds: the stored columns. Whoever set up the NFC-e knows the CSC.
+    const auto bytes = [](const QString& armazenado, bool selado) {
+        return QByteArray::fromBase64(selado ? armazenado.mid(3).toLatin1() : armazenado.toLatin1());
+    };
+    const auto deduzir = [](const QByteArray& cscGuardado, const QByteArray& cscClaro, const QByteArray& outroGuardado,
+                            int inicio) {
+        QByteArray resultado;
+        for (int i = 0; i + inicio < outroGuardado.size() && i < cscClaro.size(); ++i)
+            resultado += char(outroGuardado[i + inicio] ^ cscGuardado[i + inicio] ^ cscClaro[i]);
+        return resultado;
+    };
+
+    // The older form: the same key stream under every value, so the CSC gives the password away.
+    terminal(chaveA);
+    const QByteArray antigoCSC = bytes(TCriptografia::Criptografar(kCSC), false);
+    const QByteArray antigaSenha = bytes(TCriptografia::Criptografar(kSenhaCertificado), false);
+    EXPECT_EQ(deduzir(antigoCSC, kCSC.toUtf8(), antigaSenha, 0), kSenhaCertificado.toUtf8());
+
+    // What the program writes now.
+    ASSERT_TRUE(TChaveSegredos::Assumir(banco()));
+    salvar("NFCE_CSC", kCSC);
+    salvar("NFE_CERTIFICADO_SENHA", kSenhaCertificado);
+    salvar("EMAIL_SENHA", kSenhaEmail);
+    const QString csc = guardado("NFCE_CSC");
+    for (const char* coluna : {"NFE_CERTIFICADO_SENHA", "EMAIL_SENHA"}) {
+        SCOPED_TRACE(coluna);
+        const QString outro = guardado(coluna);
+        ASSERT_TRUE(outro.startsWith(QStringLiteral("G1:")));
+        // Past the nonce, at every alignment the attack could try.
+        for (int inicio = 0; inicio <= 12; ++inicio) {
+            const QByteArray deduzido = deduzir(bytes(csc, true), kCSC.toUtf8(), bytes(outro, true), inicio);
+            EXPECT_FALSE(deduzido.contains(kSenhaCertificado.left(4).toUtf8()));
+            EXPECT_FALSE(deduzido.contains(kSenhaEmail.left(4).toUtf8()));
+        }
+    }
+    // The same value sealed twice is stored differently.
+    salvar("NFCE_CSC", kCSC);
+    EXPECT_NE(guardado("NFCE_CSC"), csc);
+    EXPECT_EQ(TSegredosEmpresa::Ler(banco(), 1).CSC, kCSC);
+}
+
+TEST_F(SegredosEmpresaTest, ValuesOfTheOlderFormReadOnlyWithTheKeyThatWroteThem)
+{
+    // A database of a version before the check value: the terminal that wrote its secrets reads them
+    // and gives the database its key; another terminal starting first reads none and takes nothing.
+    terminal(chaveA);
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_CSC = :P0, NFE_CERTIFICADO_SENHA = :P1 WHERE EMPRESA = 1"),
+             {TCriptografia::Criptografar(kCSC), TCriptografia::Criptografar(kSenhaCertificado)});
+
+    terminal(chaveB);
+    const QString recusa = erroDe([&] { TSegredosEmpresa::Ler(banco(), 1); });
+    EXPECT_TRUE(recusa.contains(QStringLiteral("não pôde ser lido com a chave deste computador"))) << recusa.toStdString();
+    EXPECT_FALSE(TChaveSegredos::Assumir(banco()));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM SEGREDOS_CHAVE")), QStringLiteral("0"));
+
+    terminal(chaveA);
+    const TSegredosEmpresa segredos = TSegredosEmpresa::Ler(banco(), 1);
+    EXPECT_EQ(segredos.CSC, kCSC);
+    EXPECT_EQ(segredos.SenhaCertificado, kSenhaCertificado);
+    EXPECT_TRUE(TChaveSegredos::FormaAntiga(guardado("NFCE_CSC")));
+    EXPECT_TRUE(TChaveSegredos::Assumir(banco()));
+    terminal(chaveB);
+    EXPECT_TRUE(erroDe([&] { TSegredosEmpresa::Ler(banco(), 1); }).contains(QStringLiteral("ChaveCriptografia")));
+}
+
+TEST_F(SegredosEmpresaTest, EmptyColumnsGiveEmptyTextsAndAnUnreadableOneNamesItsSetting)
+{
+    terminal(chaveA);
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_CSC = '  ', NFE_CERTIFICADO_SENHA = NULL WHERE EMPRESA = 1"));
+    const TSegredosEmpresa vazios = TSegredosEmpresa::Ler(banco(), 1);
+    EXPECT_TRUE(vazios.SenhaCertificado.isEmpty());
+    EXPECT_TRUE(vazios.CSC.isEmpty());
+    EXPECT_TRUE(vazios.SenhaEmail.isEmpty());
+
+    const struct
+    {
+        QString guardado;
+    } ilegiveis[] = {{QStringLiteral("CSC-EM-CLARO!")}, {QStringLiteral("G1:AAAA")},
+                     {QString::fromLatin1(QByteArray("G1:") + QByteArray(40, 'A').toBase64())}};
+    for (const auto& c : ilegiveis) {
+        SCOPED_TRACE(c.guardado.toStdString());
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_CSC = :P0 WHERE EMPRESA = 1"), {c.guardado});
+        EXPECT_TRUE(erroDe([&] { TSegredosEmpresa::Ler(banco(), 1); }).startsWith(QStringLiteral("O Token CSC da NFC-e")));
     }
 }
 

@@ -3,6 +3,8 @@
 #include "fiscal/sefaz/ssl/DFeWinCrypt.h"
 #include "fiscal/sefaz/ssl/DadosCertificado.h"
 
+#include <QDir>
+
 namespace tolv::fiscal::test {
 namespace {
 
@@ -67,7 +69,10 @@ TEST_F(RepositorioCertificados, CarregaPeloNumeroDeSerie)
 TEST_F(RepositorioCertificados, SerieDesconhecida)
 {
     ssl.setNumeroSerie(QStringLiteral("0a 0b"));
-    EXPECT_EQ(erroDe([&] { ssl.CarregarCertificado(); }), QStringLiteral("Certificado Série: \"0A0B\", não encontrado!"));
+    // The message names the folder looked in.
+    EXPECT_EQ(erroDe([&] { ssl.CarregarCertificado(); }),
+              QStringLiteral("Certificado Série: \"0A0B\", não encontrado!\r\nProcurado em: a pasta %1 (arquivos .pfx e .p12).")
+                  .arg(QDir::toNativeSeparators(home.file(QStringLiteral("Certificados")))));
     EXPECT_FALSE(ssl.CertificadoLido());
 }
 

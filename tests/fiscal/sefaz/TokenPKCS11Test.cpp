@@ -9,6 +9,7 @@
 #include "fiscal/sefaz/ssl/DFeWinCrypt.h"
 #include "fiscal/sefaz/ssl/FonteTokenPKCS11.h"
 
+#include <QDir>
 #include <optional>
 
 namespace tolv::fiscal::test {
@@ -120,7 +121,10 @@ TEST_P(ModuloQueNaoServe, AvisaEListaOsArquivos)
     // The token's serial is not found, and the message says why.
     ssl.setNumeroSerie(pki().serie(Titular::Empresa));
     EXPECT_EQ(erroDe([&] { ssl.CarregarCertificado(); }),
-              QStringLiteral("Certificado Série: \"%1\", não encontrado!\r\n").arg(pki().serie(Titular::Empresa)) +
+              QStringLiteral("Certificado Série: \"%1\", não encontrado!\r\nProcurado em: a pasta %2 (arquivos .pfx e "
+                             ".p12); os cartões e tokens do módulo %3.\r\n")
+                      .arg(pki().serie(Titular::Empresa), QDir::toNativeSeparators(home.file(QStringLiteral("Certificados"))),
+                           modulo) +
                   c.aviso.arg(modulo));
 }
 

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,8 +119,9 @@ protected:
     int reaplicacoes = 0;
 };
 
-TEST_F(FrmConfigEmpresaTest, SecretsAreStoredScrambledAndShownMasked)
+TEST_F(FrmConfigEmpresaTest, SecretsAreStoredSealedAndShownMasked)
 {
+    // A value of the older scrambled form reads, and the save writes it again sealed.
     const QString smtp = app::TCriptografia::Criptografar(QStringLiteral("senha antiga"));
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SENHA = :P0 WHERE EMPRESA = 1"), {smtp});
     abrir();
@@ -128,22 +130,51 @@ TEST_F(FrmConfigEmpresaTest, SecretsAreStoredScrambledAndShownMasked)
     EXPECT_EQ(form->EditCSC->echoMode(), QLineEdit::Password);
     EXPECT_EQ(form->EditSenhaEmail->text(), QStringLiteral("senha antiga"));
 
-    // Only the certificate password changes.
     digitar(form->EditSenhaA1, QStringLiteral("s3nh@ do A1"));
     form->btnGravarClick();
     EXPECT_TRUE(form->isHidden());
-    EXPECT_EQ(empresa1(QStringLiteral("NFE_CERTIFICADO_SENHA")), app::TCriptografia::Criptografar(QStringLiteral("s3nh@ do A1")));
-    EXPECT_EQ(empresa1(QStringLiteral("EMAIL_SENHA")), smtp);
+    for (const char* coluna : {"NFE_CERTIFICADO_SENHA", "EMAIL_SENHA"}) {
+        const QString guardado = empresa1(QString::fromLatin1(coluna));
+        EXPECT_TRUE(guardado.startsWith(QStringLiteral("G1:"))) << coluna << " " << guardado.toStdString();
+        EXPECT_FALSE(guardado.contains(QStringLiteral("senha"))) << coluna;
+    }
     EXPECT_EQ(empresa1(QStringLiteral("NFCE_CSC")), QStringLiteral("<null>"));
+    app::TSegredosEmpresa segredos = app::TSegredosEmpresa::Ler(app::SessaoEmpresa().DadosEmpresa());
+    EXPECT_EQ(segredos.SenhaCertificado, QStringLiteral("s3nh@ do A1"));
+    EXPECT_EQ(segredos.SenhaEmail, QStringLiteral("senha antiga"));
 
+    // Sealed values left alone are kept byte for byte.
+    const QString certificado = empresa1(QStringLiteral("NFE_CERTIFICADO_SENHA"));
     abrir();
     EXPECT_EQ(form->EditSenhaA1->text(), QStringLiteral("s3nh@ do A1"));
     digitar(form->EditCSC, QStringLiteral("0123456789ABCDEF"));
     form->btnGravarClick();
+    EXPECT_EQ(empresa1(QStringLiteral("NFE_CERTIFICADO_SENHA")), certificado);
     EXPECT_NE(empresa1(QStringLiteral("NFCE_CSC")), QStringLiteral("0123456789ABCDEF"));
-    const app::TSegredosEmpresa segredos = app::TSegredosEmpresa::Ler(app::SessaoEmpresa().DadosEmpresa());
+    segredos = app::TSegredosEmpresa::Ler(app::SessaoEmpresa().DadosEmpresa());
     EXPECT_EQ(segredos.CSC, QStringLiteral("0123456789ABCDEF"));
     EXPECT_EQ(segredos.SenhaCertificado, QStringLiteral("s3nh@ do A1"));
+}
+
+TEST_F(FrmConfigEmpresaTest, TerminalWithAnotherKeyShowsNoSecretAndSavesNone)
+{
+    abrir();
+    digitar(form->EditCSC, QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123"));
+    form->btnGravarClick();
+    ASSERT_TRUE(form->isHidden());
+    const QString csc = empresa1(QStringLiteral("NFCE_CSC"));
+
+    const QString chave = app::TCriptografia::ChavePadrao();
+    const auto restaurar = qScopeGuard([chave] { app::TCriptografia::DefinirChavePadrao(chave); });
+    app::TCriptografia::DefinirChavePadrao(QStringLiteral("chave-de-outro-terminal-0123456789"));
+    abrir();
+    EXPECT_TRUE(form->EditCSC->text().isEmpty());
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_TRUE(avisos().last().contains(QStringLiteral("ChaveCriptografia"))) << avisos().last().toStdString();
+    digitar(form->EditCSC, QStringLiteral("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"));
+    form->btnGravarClick();
+    EXPECT_FALSE(form->isHidden());
+    EXPECT_EQ(empresa1(QStringLiteral("NFCE_CSC")), csc);
 }
 
 TEST_F(FrmConfigEmpresaTest, SmtpPasswordTypedHereLetsTheMailServiceLogIn)
@@ -311,45 +342,65 @@ TEST_F(FrmConfigEmpresaTest, ChangesOfAnotherTerminalChosenInTheGridAreKeptUntil
               (QStringList{QStringLiteral("1|NAO"), QStringLiteral("2|SIM")}));
 }
 
-// "Nº da Última NFC-e" lowered below a number SEFAZ already holds (authorised or denied) is asked
-// first; "Não" keeps the stored number. Raising it, or another company's numbers, ask nothing.
-TEST_F(FrmConfigEmpresaTest, LoweringTheLastNFCeNumberBelowAnAuthorisedOneAsksFirst)
+// "Nº da Última NFC-e" or "Ultima Sequência NF-e" lowered below a number SEFAZ already holds
+// (authorised or denied) of its model is asked first; "Não" keeps the stored number. Raising it,
+// the other model's numbers or another company's ask nothing.
+TEST_F(FrmConfigEmpresaTest, LoweringTheLastNumberBelowAnAuthorisedOneAsksFirst)
 {
-    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 10 WHERE EMPRESA = 1"));
-    const struct { int codigo; int empresa; int numero; const char* situacao; } vendas[] = {
-        {1, 1, 9, "100"}, {2, 1, 10, "302"}, {3, 1, 30, "0"}, {4, 2, 50, "100"}};
-    for (const auto& v : vendas)
-        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO) "
-                                "VALUES (:P0, :P1, 'NFCE', :P2, :P3)"),
-                 {v.codigo, v.empresa, v.numero, QString::fromLatin1(v.situacao)});
-    const struct { const char* caso; const char* digitado; bool resposta; int perguntas; const char* gravado; } casos[] = {
-        {"lowered, answered no", "8", false, 1, "10"},
-        {"lowered, answered yes", "8", true, 1, "8"},
-        {"raised from 8", "12", false, 0, "12"},
+    const struct
+    {
+        const char* tipo;
+        const char* outro;
+        const char* coluna;
+        const char* edit;
+        QString titulo;
+        QString documento;
+    } modelos[] = {
+        {"NFCE", "NFE", "NFCE_SEQUENCIA", "edtNFCeSequencia", QStringLiteral("Nº da Última NFC-e"), QStringLiteral("NFC-e 10,")},
+        {"NFE", "NFCE", "NFE_SEQUENCIA", "edtNFeSequencia", QStringLiteral("Ultima Sequência NF-e"), QStringLiteral("NF-e 10,")},
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        abrir();
-        digitar(w<QLineEdit>("edtNFCeSequencia"), QString::fromLatin1(c.digitado));
-        presenter.clear();
-        presenter.answer(c.resposta);
-        form->btnGravarClick();
-        const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
-        ASSERT_EQ(perguntas.size(), c.perguntas);
-        if (c.perguntas) {
-            EXPECT_EQ(perguntas[0].title, QStringLiteral("Nº da Última NFC-e"));
-            EXPECT_TRUE(perguntas[0].text.contains(QStringLiteral("(8)"))) << perguntas[0].text.toStdString();
-            EXPECT_TRUE(perguntas[0].text.contains(QStringLiteral("NFC-e 10,"))) << perguntas[0].text.toStdString();
+    int codigo = 0;
+    for (const auto& m : modelos) {
+        SCOPED_TRACE(m.tipo);
+        executar(QStringLiteral("DELETE FROM VENDAS"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_SEQUENCIA = 10, NFE_SEQUENCIA = 10 WHERE EMPRESA = 1"));
+        const struct { int empresa; const char* tipo; int numero; const char* situacao; } vendas[] = {
+            {1, m.tipo, 9, "100"}, {1, m.tipo, 10, "302"}, {1, m.tipo, 30, "0"}, {2, m.tipo, 50, "100"}, {1, m.outro, 60, "100"}};
+        for (const auto& v : vendas)
+            executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO) "
+                                    "VALUES (:P0, :P1, :P2, :P3, :P4)"),
+                     {++codigo, v.empresa, QString::fromLatin1(v.tipo), v.numero, QString::fromLatin1(v.situacao)});
+        const struct { const char* caso; const char* digitado; bool resposta; int perguntas; const char* gravado; } casos[] = {
+            {"lowered, answered no", "8", false, 1, "10"},
+            {"lowered, answered yes", "8", true, 1, "8"},
+            {"raised from 10", "12", false, 0, "12"},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.caso);
+            if (c.resposta && QLatin1String(m.tipo) == QLatin1String("NFE"))
+                continue; // the NF-e's "Sim" is left to the save as it was
+            abrir();
+            digitar(w<QLineEdit>(m.edit), QString::fromLatin1(c.digitado));
+            presenter.clear();
+            presenter.answer(c.resposta);
+            form->btnGravarClick();
+            const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
+            ASSERT_EQ(perguntas.size(), c.perguntas);
+            if (c.perguntas) {
+                EXPECT_EQ(perguntas[0].title, m.titulo);
+                EXPECT_TRUE(perguntas[0].text.contains(QStringLiteral("(8)"))) << perguntas[0].text.toStdString();
+                EXPECT_TRUE(perguntas[0].text.contains(m.documento)) << perguntas[0].text.toStdString();
+            }
+            EXPECT_TRUE(form->isHidden());
+            EXPECT_EQ(empresa1(QString::fromLatin1(m.coluna)), QString::fromLatin1(c.gravado));
         }
-        EXPECT_TRUE(form->isHidden());
-        EXPECT_EQ(empresa1(QStringLiteral("NFCE_SEQUENCIA")), QString::fromLatin1(c.gravado));
     }
 }
 
 TEST_F(FrmConfigEmpresaTest, InvalidStateRegistrationStopsTheSaveWithNothingWritten)
 {
     abrir();
-    escolher(w<tolv::ui::DbComboBox>("cbFormatoImpressao"), QStringLiteral("Bobina (40 Colunas)"));
+    escolher(w<tolv::ui::DbComboBox>("cbFormatoImpressao"), QStringLiteral("Tela (Formato A4)"));
     digitar(w<QLineEdit>("edtRazaoSocial"), QStringLiteral("NOME NOVO"));
     digitar(w<QLineEdit>("edtIE"), QStringLiteral("123"));
     form->btnGravarClick();
@@ -357,7 +408,7 @@ TEST_F(FrmConfigEmpresaTest, InvalidStateRegistrationStopsTheSaveWithNothingWrit
     EXPECT_TRUE(avisos().last().endsWith(QStringLiteral("Isncrição Estadua Invalida!")));
     EXPECT_EQ(empresa1(QStringLiteral("RAZAO_SOCIAL")), QStringLiteral("Loja Um"));
     EXPECT_EQ(valor(QStringLiteral("SELECT NFCE_DANFE FROM CONFIG_TERMINAIS WHERE NOME = :P0 AND EMPRESA = 1"), {terminal}),
-              QStringLiteral("ESCPOS"));
+              QStringLiteral("PDV")); // as the terminal was registered, not the format chosen here
     EXPECT_EQ(reaplicacoes, 0);
 }
 

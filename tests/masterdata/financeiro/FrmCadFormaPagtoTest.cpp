@@ -190,4 +190,35 @@ TEST_F(FrmCadFormaPagtoTest, NomeVazioRecusadoAoEntrarNosPrazosEAoSalvar)
     EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
 }
 
+// A percentage out of its range is refused in words and nothing is written.
+TEST_F(FrmCadFormaPagtoTest, PercentuaisForaDaFaixaRecusados)
+{
+    const struct
+    {
+        const char* coluna;
+        double valor;
+        const char* mensagem; // nullptr: saved
+    } casos[] = {{"DESCONTO", 150, "Erro ao salvar registro: O Desconto % deve estar entre 0 e 100."},
+                 {"DESCONTO", -1, "Erro ao salvar registro: O Desconto % deve estar entre 0 e 100."},
+                 {"ACRESCIMO", -5, "Erro ao salvar registro: O Acréscimo % não pode ser negativo."},
+                 {"DESCONTO", 100, nullptr}};
+    int gravadas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        TFrmCadFormaPagto frm;
+        frm.show();
+        presenter.clear();
+        frm.ExecutarNovo();
+        frm.QryCadastro.setValue("NOME", QStringLiteral("PRAZO %1").arg(gravadas));
+        frm.QryCadastro.setValue(QString::fromLatin1(c.coluna), c.valor);
+        frm.ExecutarSalvar();
+        if (c.mensagem) {
+            EXPECT_EQ(textosAvisos(), QStringList{QString::fromUtf8(c.mensagem)});
+            EXPECT_EQ(contar("CAD_FORMAPAGTO"), gravadas);
+        } else {
+            EXPECT_EQ(contar("CAD_FORMAPAGTO"), ++gravadas);
+        }
+    }
+}
+
 } // namespace

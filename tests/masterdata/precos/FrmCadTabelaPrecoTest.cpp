@@ -251,3 +251,59 @@ TEST_F(FrmCadTabelaPrecoTest, DescontoPendenteGravadoComATabelaOuDescartado)
 }
 
 } // namespace
+
+namespace {
+
+// A percentage out of range is refused once when the rows are entered; focus given back by the box
+// (or by any other window) asks nothing again, and the screen stays usable: the field is corrected
+// and the table generated.
+TEST_F(FrmCadTabelaPrecoTest, PercentualForaDaFaixaRecusadoUmaVezEATelaContinuaUsavel)
+{
+    TFrmCadTabelaPreco frm;
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    frm.ExecutarNovo();
+    QTest::keyClicks(frm.EditDescricao, "VAREJO");
+    auto* percentual = frm.findChild<QWidget*>(QStringLiteral("EditPercentual"));
+    ASSERT_NE(percentual, nullptr);
+    const struct
+    {
+        double valor;
+        int recusas;
+    } casos[] = {{150, 1}, {-1, 1}, {100, 0}, {0, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        frm.QryCadastro.setValue("AJUSTE_TIPO", "DESCONTO");
+        frm.QryCadastro.setValue("AJUSTE_VALOR", c.valor);
+        const int antes = int(textosAvisos().size());
+        percentual->setFocus(Qt::TabFocusReason);
+        frm.btnImportar->setFocus(Qt::TabFocusReason); // into the rows group
+        if (c.recusas) {
+            EXPECT_EQ(frm.focusWidget(), percentual); // back to the field to correct
+        }
+        // A box over the screen, then the screen active again with the focus back on the button, as
+        // a closing box gives it.
+        QWidget caixa;
+        auto* botao = new QLineEdit(&caixa);
+        caixa.show();
+        caixa.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&caixa));
+        botao->setFocus();
+        frm.btnImportar->setFocus(Qt::OtherFocusReason);
+        caixa.hide();
+        frm.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frm));
+        QApplication::processEvents();
+        const QStringList novos = textosAvisos().mid(antes);
+        EXPECT_EQ(novos.count(QStringLiteral("O percentual deve estar entre 0 e 100.")), c.recusas)
+            << novos.join('|').toStdString();
+    }
+    // Corrected, the table is generated.
+    frm.QryCadastro.setValue("AJUSTE_VALOR", 10);
+    frm.btnImportarClick();
+    EXPECT_EQ(contar("TPRECO"), 1);
+    EXPECT_EQ(textosAvisos().last(), "Importação concluida com sucesso");
+}
+
+} // namespace

@@ -112,7 +112,14 @@ TEST_F(FrmCadProdutosTest, CadaVerificacaoRecusaComOSeuTextoENadaGrava)
          "O ESTOQUE SALDO não pode ser negativo!"},
         {[](ui::DataSet& q) { q.setValue("CODIGO_BARRA", "7890000000017"); },
          "CÓDIGO DE BARRAS já cadastrado!\n\nCódigo: 50\nDescrição: Produto com barras"},
+        {[](ui::DataSet& q) { q.setValue("UNIDADE", "UNIDADE"); },
+         "O campo UNIDADE tem no máximo 6 caracteres (por exemplo UN, KG, CX, PCT): \"UNIDADE\"."},
         {[](ui::DataSet& q) { q.setValue("ID_NCM", " "); }, "O campo NCM é obrigatório para produtos!"},
+        // Codes the NF-e's schema refuses, refused where they are typed.
+        {[](ui::DataSet& q) { q.setValue("ID_NCM", "0406900"); },
+         "O NCM \"0406900\" não é um código válido: o NCM tem 8 dígitos (por exemplo 04069000 ou 0406.90.00)."},
+        {[](ui::DataSet& q) { q.setValue("ID_NCM", "ABC-12.3"); },
+         "O NCM \"ABC-12.3\" não é um código válido: o NCM tem 8 dígitos (por exemplo 04069000 ou 0406.90.00)."},
         // An NCM the table lacks (shown " *** "), which the checkout would refuse, whatever the kind.
         {[](ui::DataSet& q) { q.setValue("ID_NCM", "99999999"); },
          "O NCM \"99999999\" não está cadastrado na Tabela NCM!\nCadastre-o em Estoque > NCM | CST ou escolha um NCM "
@@ -471,6 +478,50 @@ TEST_F(FrmCadProdutosTest, NaAbaOTabFicaNoCadastroEOF5SalvaSemAbrirOPDV)
         EXPECT_EQ(cadastro->EstadoAtual(), app::TEstadoFormulario::efNavegacao) << textosAvisos().join("\n").toStdString();
     }
     EXPECT_EQ(contar("CAD_PRODUTOS"), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A barcode with the length of a GTIN is a GTIN: its check digit is checked where it is typed. A
+// shop's own code (short, or of the in-store ranges) is kept; the documents say "SEM GTIN" for it.
+TEST_F(FrmCadProdutosTest, CodigoDeBarrasComTamanhoDeGTINConfereODigito)
+{
+    const struct
+    {
+        const char* codigo;
+        bool noGTIN;
+        bool aceito;
+    } casos[] = {
+        {"7891234567890", false, false}, {"7891234567890", true, false}, {"96385070", true, false},
+        {"17891234567893", false, false}, {"7891234567895", false, true}, {"96385074", true, true},
+        {"17891234567892", false, true},  {"2000000000015", false, true}, {"12345", true, true},
+        {"SEM GTIN", false, true},
+    };
+    abrir();
+    int gravados = contar("CAD_PRODUTOS");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        presenter.clear();
+        novoValido();
+        if (c.noGTIN)
+            frm->EditGTIN->setText(QString::fromLatin1(c.codigo));
+        else
+            frm->QryCadastro.setValue("CODIGO_BARRA", QString::fromLatin1(c.codigo));
+        frm->ExecutarSalvar();
+        if (c.aceito) {
+            EXPECT_EQ(contar("CAD_PRODUTOS"), ++gravados) << textosAvisos().join('|').toStdString();
+            continue;
+        }
+        ASSERT_EQ(textosAvisos().size(), 1);
+        EXPECT_TRUE(textosAvisos().first().contains(QStringLiteral("não é um GTIN válido")))
+            << textosAvisos().first().toStdString();
+        EXPECT_TRUE(textosAvisos().first().contains(QString::fromLatin1(c.codigo)));
+        EXPECT_EQ(contar("CAD_PRODUTOS"), gravados);
+        frm->QryCadastro.cancel();
+        frm->ExecutarCancelar();
+    }
 }
 
 } // namespace
