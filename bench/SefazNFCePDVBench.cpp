@@ -41,6 +41,7 @@
 #include "support/FakeSefaz.h"
 #include "support/RespostasSefaz.h"
 #include "support/SefazQueLembra.h"
+#include "support/SegredosTeste.h"
 #include "support/TestPki.h"
 
 #include <QApplication>
@@ -129,8 +130,8 @@ struct LojaNFCe
         fiscal::TFiscalNFe& nfe = pdv->FiscalNFe1();
         fiscal::TConfiguracoesNFe& cfg = nfe.Configuracoes();
         cfg.Certificados().setDadosPFX(test::TestPki::get().pfx(test::TestPki::Titular::Empresa));
-        cfg.Certificados().setSenha(test::TestPki::senhaA1());
-        cfg.Geral().setCSC(QStringLiteral("CSCTESTE0123456789ABCDEF01234567"));
+        test::GuardarSegredosEmpresa(modulo.DBConexao(), QString::fromLatin1(test::TestPki::senhaA1()));
+        pdv->AtualizarSegredos();
         pos::CriarPastasNFCe(nfe);
         fiscal::InstalarSchemasNFe(cfg.Arquivos().PathSchemas());
         gravar(cfg.Arquivos().IniServicos(),

@@ -23,6 +23,7 @@
 #include "pos/nfce/NFCeService.h"
 #include "pos/nfce/TerminalNFCe.h"
 #include "support/RespostasSefaz.h"
+#include "support/SegredosTeste.h"
 #include "support/VerificacaoInternet.h"
 #include "support/TestPki.h"
 
@@ -109,8 +110,9 @@ public:
         fiscal::TFiscalNFe& nfe = pdv->FiscalNFe1();
         fiscal::TConfiguracoesNFe& cfg = nfe.Configuracoes();
         cfg.Certificados().setDadosPFX(TestPki::get().pfx(TestPki::Titular::Empresa));
-        cfg.Certificados().setSenha(TestPki::senhaA1());
-        cfg.Geral().setCSC(QStringLiteral("CSCTESTE0123456789ABCDEF01234567"));
+        // The secrets are read from the books before every signature, as the settings keep them.
+        GuardarSegredosEmpresa(banco(), QString::fromLatin1(TestPki::senhaA1()));
+        pdv->AtualizarSegredos();
         pos::CriarPastasNFCe(nfe);
         fiscal::InstalarSchemasNFe(cfg.Arquivos().PathSchemas());
         QByteArray servicos = "[NFCe_SP_H]\n";

@@ -39,6 +39,7 @@
 #include "pos/fechamento/ConclusaoVenda.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/TerminalNFCe.h"
+#include "support/SegredosTeste.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
 #include "pos/pagamento/TotaisPagamento.h"
@@ -163,8 +164,9 @@ void configurarNFCe(pos::TModuloPDV& aModulo)
     if (!pfx.open(QIODevice::ReadOnly))
         throw core::Error(QStringLiteral("certificado do teste ausente"));
     cfg.Certificados().setDadosPFX(pfx.readAll());
-    cfg.Certificados().setSenha(qEnvironmentVariable("TOLV_QUEDA_PFX_SENHA").toUtf8());
-    cfg.Geral().setCSC(QStringLiteral("CSCTESTE0123456789ABCDEF01234567"));
+    // The secrets are read from the books before every signature, as the settings keep them.
+    test::GuardarSegredosEmpresa(app::dmConexao().DBConexao(), qEnvironmentVariable("TOLV_QUEDA_PFX_SENHA"));
+    aModulo.AtualizarSegredos();
     pos::CriarPastasNFCe(nfe);
     fiscal::InstalarSchemasNFe(cfg.Arquivos().PathSchemas());
     const QByteArray sefaz = qEnvironmentVariable("TOLV_QUEDA_SEFAZ").toUtf8();
