@@ -162,7 +162,7 @@ struct LojaNFCe
         ++numeroAtual;
         executar(app::dmConexao().DBConexao(),
                  QStringLiteral("UPDATE VENDAS SET STATUS = 'ABERTO', NUMERO_NOTAFISCAL = %1, NFE_CNF = NULL, "
-                                "NFE_CHAVEACESSO = NULL WHERE CODIGO = 1")
+                                "NFE_CHAVEACESSO = NULL, NFE_TRANSMITIDO = 'NAO', NFE_SITUACAOCODIGO = 'A' WHERE CODIGO = 1")
                      .arg(numeroAtual));
     }
     int numeroAtual = Numero + 1000;

@@ -123,7 +123,9 @@ TEST_F(FrmCadContaCorrenteTest, BancoNaoCadastradoERecusadoEmPalavras)
 {
     TFrmCadContaCorrente frm;
     novaConta(frm);
-    frm.QryCadastro.setValue("BANCO", 999);
+    // The code typed where the bank is chosen, as a cashier would.
+    frm.IDBEditBanco->Edit()->clear();
+    QTest::keyClicks(frm.IDBEditBanco->Edit(), "999");
     frm.ExecutarSalvar();
     ASSERT_EQ(textosAvisos().size(), 1);
     EXPECT_EQ(textosAvisos().first(), "Erro ao salvar: O banco de código 999 não está cadastrado. Escolha um banco da "

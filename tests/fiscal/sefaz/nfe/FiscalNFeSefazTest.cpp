@@ -118,7 +118,8 @@ TEST_F(NFeComponenteTest, EnviarEventoCompletaComODocumentoCarregado)
     EXPECT_EQ(carta.CNPJ, nota.NFe().Emit.CNPJCPF);
     EXPECT_FALSE(carta.CNPJ.isEmpty());
     EXPECT_EQ(carta.nSeqEvento, 1);
-    EXPECT_EQ(carta.tpAmb, TFiscalTipoAmbiente::taHomologacao);
+    // The event goes to the environment the document was issued in (this one in production).
+    EXPECT_EQ(carta.tpAmb, TFiscalTipoAmbiente::taProducao);
     EXPECT_TRUE(carta.detEvento.nProt.isEmpty());
     EXPECT_EQ(cancelamento.nSeqEvento, 3);
     EXPECT_EQ(cancelamento.detEvento.nProt, QStringLiteral("135250000000017"));
