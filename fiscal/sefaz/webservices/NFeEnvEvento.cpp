@@ -272,7 +272,10 @@ bool TNFeEnvEvento::TratarResposta()
     if (FcStat != 128)
         return false;
 
-    const QString versao = FiscalNFe().LerVersaoDeParams(TLayOut::LayNFeEvento);
+    // The version of the service the event went to (its document's model and environment), not of
+    // the company's current setting.
+    const QString versao = FPVersaoServico.isEmpty() ? FiscalNFe().LerVersaoDeParams(TLayOut::LayNFeEvento)
+                                                     : FPVersaoServico;
     TArquivosConfNFe& arquivos = ConfiguracoesNFe().Arquivos();
     QList<bool> usadas(retorno.retEvento.Count(), false);
 

@@ -139,7 +139,7 @@ TEST_F(ImportacaoCompraXMLTest, DuasImportacoesDaMesmaNotaAoMesmoTempoGravamUmaC
     const int compra = importacao->ImportarXMLArquivo(arquivo);
     confirma.join();
     EXPECT_EQ(compra, 0);
-    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal ja foi importada. Clique no botão \"Procurar\"")});
+    EXPECT_EQ(caixas(), QStringList{kCaixa + QStringLiteral("Nota Fiscal já foi importada. Clique no botão \"Procurar\"")});
     EXPECT_EQ(contagem(), QStringLiteral("1/0/0"));
 
     // A purchase deleted frees its note for a new import.
