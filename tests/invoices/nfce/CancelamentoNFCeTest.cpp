@@ -797,9 +797,10 @@ protected:
 };
 
 // The other terminal holds the notebook's row (its update not committed). The cancellation waits
-// out the lock's retries, then keeps nothing of the undoing (the pen's return included) and says
-// so, without "Venda cancelada com sucesso."; a non-fiscal sale stays as it was, an NFC-e already
-// cancelled at SEFAZ keeps its cancelled row. Once the terminal lets go, the sale is undone whole.
+// out the lock's retries, then keeps nothing of the stock's undoing (the pen's return included) and
+// says so, without "Venda cancelada com sucesso."; a non-fiscal sale stays as it was, an NFC-e already
+// cancelled at SEFAZ keeps its cancelled row, and nothing of it is owed any more (its titles and card
+// instalments went with its money). Once the terminal lets go, the sale is undone whole.
 TEST_F(CancelamentoTravadoTest, ProductHeldByAnotherTerminalUndoesAllOrNothing)
 {
     executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ESTOQUESALDO) "
@@ -828,7 +829,7 @@ TEST_F(CancelamentoTravadoTest, ProductHeldByAnotherTerminalUndoesAllOrNothing)
                   .toStdString());
     EXPECT_EQ(coluna(50, QStringLiteral("OPERACAO || '|' || NFE_SITUACAOCODIGO")), QStringLiteral("CANCELADO|3"));
     EXPECT_EQ(devolucoes(50), QStringLiteral("0"));
-    EXPECT_EQ(titulos(50), QStringLiteral("1/1"));
+    EXPECT_EQ(titulos(50), QStringLiteral("0/0"));
     EXPECT_EQ(saldos(), QStringLiteral("10|20 11|5"));
 
     // The non-fiscal sale: its row is written with its undoing, so nothing changes.
