@@ -395,7 +395,10 @@ void BM_NFCeBytesGuardadosPorVenda(benchmark::State& state)
     LojaNFCe& l = loja();
     const int itens = int(state.range(0));
     db::Database& banco = app::dmConexao().DBConexao();
-    // The items past the first ones wait in another sale while this one is issued.
+    // The items past the first ones wait in another sale (an open one of its own) while this one is
+    // issued.
+    executar(banco, QStringLiteral("UPDATE OR INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS) VALUES (2, 1, 'ABERTO') "
+                                   "MATCHING (CODIGO)"));
     executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 2 WHERE CODIGO = 1 AND ITEM > %1").arg(itens));
     executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(itens * 5));
     double guardados = 0;
@@ -432,6 +435,7 @@ void BM_NFCeBytesGuardadosPorVenda(benchmark::State& state)
         state.SkipWithError(e.what());
     }
     executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 1 WHERE CODIGO = 2"));
+    executar(banco, QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = 2"));
     executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(Itens * 5));
     state.counters["itens"] = itens;
     state.counters["guardados"] = vendas > 0 ? guardados / vendas : 0;
