@@ -154,7 +154,8 @@ QString TChaveSegredos::Abrir(const QString& AGuardado, const QString& ANome)
         return abrir(AGuardado);
     } catch (const core::Error& erro) {
         throw core::ConversionError(
-            QStringLiteral("%1 gravado nas Configurações da Empresa não pôde ser lido com a chave deste computador: %2")
+            QStringLiteral("%1 (Configurações da Empresa) não pôde ser lido com a chave deste computador: %2\r\n"
+                           "Digite o valor de novo nas Configurações da Empresa.")
                 .arg(ANome, QString::fromUtf8(erro.what())));
     }
 }

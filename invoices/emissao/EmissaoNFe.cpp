@@ -989,6 +989,10 @@ TEmissaoNFe::TResultado TEmissaoNFe::ReenviarContingencia()
         if (resultado == TResultado::Rejeitada)
             resultado = Enviar();
     });
+    // Denied: SEFAZ holds it so; the denial is recorded as a first send's would be (nothing owed,
+    // the goods its closing took out back in stock).
+    if (resultado == TResultado::Negada)
+        Executar(&TTempos::Gravacao, [&] { GravarRetornoNFe(TResultado::Negada); });
     if (resultado != TResultado::Autorizada) {
         app::TSistemaMensagens::Erro(
             QStringLiteral("NF-e em contingência não autorizada pela SEFAZ.\r%1 - %2").arg(FCStat).arg(FMotivo));

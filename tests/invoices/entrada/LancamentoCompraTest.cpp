@@ -195,7 +195,7 @@ TEST_F(LancamentoCompraTest, OMovimentoValeOQueSuasUnidadesCustaram)
         ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado) << c.nome;
         ASSERT_EQ(lancar(compra, Op::Estorno), TResultadoEstoqueCompra::Atualizado) << c.nome;
         const QString linha = c.entra + QLatin1Char('|') + c.valorUnitario + QLatin1Char('|') + c.valorTotal;
-        EXPECT_EQ(linhas(QStringLiteral("SELECT CAST(QUANTIDADE AS NUMERIC(18,4)), CAST(VALOR_UNITARIO AS NUMERIC(18,4)), "
+        EXPECT_EQ(linhas(QStringLiteral("SELECT CAST(CAST(QUANTIDADE AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(VALOR_UNITARIO AS NUMERIC(18,4)) AS VARCHAR(30)), "
                                         "CAST(VALOR_TOTAL AS NUMERIC(18,2)) FROM MOV_ESTOQUE ORDER BY TIPO_MOVIMENTO")),
                   (QStringList{linha, linha}))
             << c.nome;
@@ -262,7 +262,7 @@ TEST_F(LancamentoCompraTest, UmVinculoAMaoEnsinaOCodigoEACaixaParaAProximaNota)
     vincular(compra, QStringLiteral("BZ-01"), 10, 12);
     vincular(compra, QStringLiteral("RC-20"), 20);
     ASSERT_FALSE(lancamento->Gravar(compra).has_value());
-    const QString produtos = QStringLiteral("SELECT CODIGO, FORNECEDOR, CODIGO_FABRICANTE, CAST(QTD_FRACAO AS NUMERIC(18,4)) "
+    const QString produtos = QStringLiteral("SELECT CODIGO, FORNECEDOR, CODIGO_FABRICANTE, CAST(CAST(QTD_FRACAO AS NUMERIC(18,4)) AS VARCHAR(30)) "
                                             "FROM CAD_PRODUTOS ORDER BY CODIGO");
     EXPECT_EQ(linhas(produtos), (QStringList{QStringLiteral("10|4|BZ-01|12.0000"), QStringLiteral("20|4|RC-20|1.0000"),
                                              QStringLiteral("30|4|X-9|6.0000")}));
@@ -272,12 +272,12 @@ TEST_F(LancamentoCompraTest, UmVinculoAMaoEnsinaOCodigoEACaixaParaAProximaNota)
     executar(QStringLiteral("DELETE FROM COMPRAS_ITENS"));
     executar(QStringLiteral("DELETE FROM COMPRAS"));
     compra = importar(kNotaFrete);
-    EXPECT_EQ(linhas(QStringLiteral("SELECT IDPRODUTO, ASSOCIAR_AUTO, CAST(QTDE_FRACIONADO AS NUMERIC(18,4)) FROM COMPRAS_ITENS "
+    EXPECT_EQ(linhas(QStringLiteral("SELECT IDPRODUTO, ASSOCIAR_AUTO, CAST(CAST(QTDE_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)) FROM COMPRAS_ITENS "
                                     "WHERE CODIGO = :P0 ORDER BY ID"),
                      {compra}),
               (QStringList{QStringLiteral("10|SIM|12.0000"), QStringLiteral("20|SIM|1.0000")}));
     ASSERT_FALSE(lancamento->Gravar(compra).has_value());
-    EXPECT_EQ(linhas(QStringLiteral("SELECT CAST(QTD_SALDO AS NUMERIC(18,4)) FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID"),
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CAST(CAST(QTD_SALDO AS NUMERIC(18,4)) AS VARCHAR(30)) FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID"),
                      {compra}),
               (QStringList{QStringLiteral("120.0000"), QStringLiteral("15.0000")}));
     // Linked to a product that has a code of its own, the item teaches it nothing.

@@ -172,8 +172,8 @@ TEST_F(DmNFeTest, TheCompanysCertificateIsTheOneLoaded)
 }
 
 // The books restored on another computer: the certificate's password was scrambled with the first
-// computer's key, so here it reads as other text. The file is in the store; what cannot be read is
-// the password, and the user is asked to type it again (not told the certificate is missing).
+// computer's key, so here it does not open. The certificate is set up with no password at all and
+// the user is told which setting to type again (not that the certificate is missing).
 TEST_F(DmNFeTest, APasswordScrambledOnAnotherComputerIsToldAsThat)
 {
     const TestPki& pki = TestPki::get();
@@ -184,16 +184,17 @@ TEST_F(DmNFeTest, APasswordScrambledOnAnotherComputerIsToldAsThat)
              {app::TCriptografia::Criptografar(QString::fromLatin1(TestPki::senhaA1()), outraChave),
               pki.serie(TestPki::Titular::Empresa)});
     recarregar();
-    dm->SetCertificados();
     QString mensagem;
     try {
+        dm->SetCertificados();
         nfe().SSL().CarregarCertificado();
     } catch (const std::exception& e) {
         mensagem = QString::fromUtf8(e.what());
     }
     EXPECT_FALSE(nfe().SSL().CertificadoLido());
-    EXPECT_TRUE(mensagem.contains(QStringLiteral("digite a senha do certificado de novo"))) << mensagem.toStdString();
-    EXPECT_TRUE(mensagem.contains(QStringLiteral("loja.pfx"))) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("senha do certificado"))) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("não pôde ser lido com a chave deste computador"))) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("Digite o valor de novo"))) << mensagem.toStdString();
     EXPECT_FALSE(mensagem.contains(QStringLiteral("não encontrado"))) << mensagem.toStdString();
 
     // Typed again (scrambled with this computer's key), the same file opens.

@@ -192,9 +192,9 @@ TEST_F(FrmCadPedidoVendaTest, QuantidadeDigitadaNaGradeEGravada)
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, QStringLiteral("5"));
         c.terminar(*frm);
-        EXPECT_EQ(valor(QStringLiteral("SELECT LIST(CAST(QTDE AS INTEGER), '|') FROM (SELECT QTDE FROM PEDIDOS_ITENS "
-                                       "ORDER BY ITEM)")),
-                  QString::fromUtf8(c.quantidades));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT LIST(CAST(QTDE AS INTEGER), '|') FROM (SELECT QTDE FROM PEDIDOS_ITENS "
+                                        "ORDER BY ITEM)")),
+                  QStringList{QString::fromUtf8(c.quantidades)});
         if (frm->isVisible())
             EXPECT_EQ(frm->grdItens->item(0, 2)->text(), QStringLiteral("5,00"));
     }

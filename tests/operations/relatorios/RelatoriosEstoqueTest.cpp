@@ -247,7 +247,7 @@ TEST_F(RelatoriosEstoqueTest, AbcCurveFromTheDailyTotalsEqualsTheMovements)
     executar(QStringLiteral("INSERT INTO MOV_ESTOQUE_SAIDAS_CARGA (ID) VALUES (1)"));
     EXPECT_EQ(gerar(casos[0], filial), filialDosMovimentos);
     ASSERT_EQ(filialDosMovimentos.size(), 3);
-    EXPECT_EQ(filialDosMovimentos[2], QStringLiteral("7|REF7|G DA FILIAL|5|250|100|100|C"));
+    EXPECT_EQ(filialDosMovimentos[2], QStringLiteral("7|REF7|G DA FILIAL|5|2|250|100|100|C"));
 
     // The report reads the totals indeed: a changed total shows, and no longer once the mark is gone.
     executar(QStringLiteral("UPDATE MOV_ESTOQUE_SAIDAS_DIA SET QUANTIDADE = 1000 WHERE PRODUTO_CODIGO = 8"));
@@ -309,10 +309,11 @@ TEST_F(RelatoriosEstoqueTest, MovementsAndHistoryListEveryMovementOfTheCompany)
 }
 
 // Sales as the point of sale and the invoices write their stock: a concluded sale counts in the ABC
-// curve; a cancelled sale, a denied one (the checkout's STATUS, or the code the NFC-e management
-// writes) and a cancelled item do not. The history shows each exit beside its return, and its
-// balances follow each other up to the product's stock.
-TEST_F(RelatoriosEstoqueTest, CancelledAndDeniedSalesCountNoMoreAsSoldAndTheirReturnsShowInTheHistory)
+// curve; a cancelled sale and a cancelled item's return do not. A denied one (the checkout's STATUS,
+// or the code the NFC-e management writes) took its goods out with the customer, as its cash was
+// booked: its exits stand in the figure and count as every exit does. The history shows each exit
+// beside its return, and its balances follow each other up to the product's stock.
+TEST_F(RelatoriosEstoqueTest, CancelledSalesCountNoMoreAsSoldAndTheirReturnsShowInTheHistory)
 {
     masterdata::RegistrarMovimentadorEstoque();
     struct Caso
@@ -327,8 +328,8 @@ TEST_F(RelatoriosEstoqueTest, CancelledAndDeniedSalesCountNoMoreAsSoldAndTheirRe
     const Caso casos[] = {
         {"P1 VENDIDO", 2, 0, nullptr, false, 2},
         {"P2 VENDA CANCELADA", 3, 0, nullptr, true, 0},
-        {"P3 NFCE DENEGADA", 4, 0, "UPDATE VENDAS SET STATUS = 'DENEGADO', NFE_SITUACAOCODIGO = '110' WHERE CODIGO = :P0", false, 0},
-        {"P4 DENEGADA NA MANUTENCAO", 5, 0, "UPDATE VIEW_VENDAS SET NFE_SITUACAO_CODIGO = '302' WHERE CODIGO = :P0", false, 0},
+        {"P3 NFCE DENEGADA", 4, 0, "UPDATE VENDAS SET STATUS = 'DENEGADO', NFE_SITUACAOCODIGO = '110' WHERE CODIGO = :P0", false, 4},
+        {"P4 DENEGADA NA MANUTENCAO", 5, 0, "UPDATE VIEW_VENDAS SET NFE_SITUACAO_CODIGO = '302' WHERE CODIGO = :P0", false, 5},
         {"P5 ITEM CANCELADO", 6, 1.5, nullptr, false, 6},
         {"P6 SAIDA SEM VENDA", 7, 0, nullptr, false, 7},
     };

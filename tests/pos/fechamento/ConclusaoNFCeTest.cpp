@@ -343,13 +343,12 @@ INSTANTIATE_TEST_SUITE_P(
                           protNFe(NFCeFixture::chave(701), 704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada", "")));
                   },
                   {QStringLiteral("A SEFAZ recusou a NFC-e nº 701: 704 - Rejeicao: NFC-e com Data-Hora de emissao atrasada")}},
-        CasoFalha{"SchemaCFOP",
+        // A value the rule table lets through and the schema refuses.
+        CasoFalha{"SchemaUnidade",
                   [](ConclusaoNFCeTest& f) {
-                      f.executar(QStringLiteral("UPDATE VENDAS_ITENS SET CFOP = 0 WHERE CODIGO = 1 AND ITEM = 1"));
+                      f.executar(QStringLiteral("UPDATE VENDAS_ITENS SET UND = 'UNIDADE' WHERE CODIGO = 1 AND ITEM = 1"));
                   },
-                  {QStringLiteral("A NFC-e nº 701 não passou na validação do schema: item 1, "
-                                  "campo CFOP - Element '{http://www.portalfiscal.inf.br/nfe}CFOP': [facet 'pattern'] "
-                                  "The value '0' is not accepted by the pattern"),
+                  {QStringLiteral("A NFC-e nº 701 não passou na validação do schema: item 1, campo uCom"),
                    QStringLiteral("Corrija o cadastro indicado e conclua a venda de novo (F5)")}},
         CasoFalha{"ProtocoloDeOutraChave",
                   [](ConclusaoNFCeTest& f) {

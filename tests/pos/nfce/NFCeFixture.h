@@ -81,8 +81,8 @@ public:
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (1, 'CONSUMIDOR FINAL')"));
         executar(QStringLiteral(
             "INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, ID_CST_ICMS, ID_CSOSN_ICMS, "
-            "ID_CST_PIS, ID_CST_COFINS, ID_CST_ORIGEM, CODIGO_BARRA) VALUES (10, 1, 'ARROZ', 'ARROZ TIPO 1 5KG', 21.15, "
-            "0, 102, 7, 7, 0, '7891000100103')"));
+            "ID_CST_PIS, ID_CST_COFINS, ID_CST_ORIGEM, CODIGO_BARRA, ID_NCM) VALUES (10, 1, 'ARROZ', 'ARROZ TIPO 1 5KG', "
+            "21.15, 0, 102, 7, 7, 0, '7891000100103', '10063021')"));
     }
 
     void SetUp() override

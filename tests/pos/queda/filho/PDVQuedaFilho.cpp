@@ -34,6 +34,8 @@
 #include "platform/core/Errors.h"
 #include "platform/core/PontoDeControle.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/AutoPresenter.h"
 #include "platform/ui/DataSet.h"
 #include "pos/fechamento/ConclusaoVenda.h"
@@ -141,6 +143,22 @@ bool concluir(pos::TVendaPDV& aVenda)
     core::PontoDeControle("fechamento.inicio");
     pos::TConclusaoVenda conclusao(aVenda);
     conclusao.ExibirPagamento = [](pos::TFrmPgtoPDV& aTela) {
+        // The debit card's row as the card dialog leaves it (once: a sale restored keeps it).
+        db::Database& banco = app::dmConexao().DBConexao();
+        db::Transaction tr(banco);
+        tr.start();
+        db::Query existe(banco, tr, QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :VENDA"));
+        existe.setInt(QStringLiteral("VENDA"), aTela.FIDVenda);
+        existe.open();
+        if (existe.field(0).asInt() == 0) {
+            db::Query cartao(banco, tr,
+                             QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, TIPO, TIPO_CARTAO, "
+                                            "QUITADO, ESPECIE, DATA, VENCIMENTO) VALUES (1, :VENDA, 20, 1, 'RECEBER', "
+                                            "'DEBITO', 'NAO', 'CARTAO DEBITO', CURRENT_DATE, CURRENT_DATE)"));
+            cartao.setInt(QStringLiteral("VENDA"), aTela.FIDVenda);
+            cartao.execute();
+        }
+        tr.commit();
         pos::TTotaisPagamento& t = aTela.Totais();
         t.FDinheiro = core::Currency(40);
         t.FDebito = core::Currency(20);
