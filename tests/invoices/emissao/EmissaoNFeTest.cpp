@@ -205,7 +205,12 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterPutsItsGoodsBack)
         return linhas(QStringLiteral("SELECT CODIGO, CAST(ESTOQUESALDO AS VARCHAR(30)) FROM CAD_PRODUTOS "
                                      "WHERE CODIGO IN (1, 2) ORDER BY CODIGO"));
     };
+    // The figures the products start with, as a count would have left them.
+    executar(QStringLiteral("INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, SUBTIPO_MOVIMENTO, QUANTIDADE, "
+                            "SALDO_ANTERIOR, SALDO_ATUAL, USUARIO_ID, DOCUMENTO) SELECT 1, CODIGO, 'A', 'INVENTARIO', "
+                            "ESTOQUESALDO, 0, ESTOQUESALDO, 1, 'ABERTURA' FROM CAD_PRODUTOS"));
     const QStringList antes = saldos();
+    ASSERT_TRUE(masterdata::TEstoqueController(banco(), true, true).ValidarIntegridadeEstoque());
     conectado(false);
     presenter.answer(true);
     ASSERT_EQ(transmitir(), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
