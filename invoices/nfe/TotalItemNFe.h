@@ -17,5 +17,8 @@ struct TTotalItemNFe
 // a discount of 0. Otherwise the discounted unit price (four decimals) times the quantity, rounded
 // to two decimals, is the total and the gross less the total the discount.
 TTotalItemNFe CalcularTotalItem(core::Currency aQuantidade, core::Currency aValorUnitario, core::Currency aDescontoPercentual);
+// The same with the discount in money (two decimals, held between 0 and the gross): the gross
+// (price times quantity, two decimals) less the discount is the total.
+TTotalItemNFe CalcularTotalItemComDesconto(core::Currency aQuantidade, core::Currency aValorUnitario, core::Currency aDesconto);
 
 } // namespace tolv::invoices

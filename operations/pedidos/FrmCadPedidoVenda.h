@@ -90,7 +90,8 @@ private:
     void ItensParaTela();
     void AtualizarTotais();
     void PesquisarProduto(const QString& ATexto);
-    void GravarLinhaEditada();
+    // Writes the line typed in the grid; false when it was refused (told to the user).
+    bool GravarLinhaEditada();
     void Aviso(const QString& ATexto, QWidget* AFoco = nullptr);
     int ClienteDigitado() const;
 
