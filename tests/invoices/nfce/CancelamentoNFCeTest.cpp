@@ -175,9 +175,10 @@ TEST_F(CancelamentoNFCeTest, TheBilledOrderFollowsTheCancellationOnEveryRoad)
                  {codigo});
     };
     auto estado = [this](int codigo) {
-        return valor(QStringLiteral("SELECT STATUS || '|' || APROVADO || '|' || IIF(DATA_CANCELAMENTO = CURRENT_DATE, "
-                                    "'HOJE', 'OUTRO') FROM PEDIDOS WHERE CODIGO = :P0"),
-                     {codigo});
+        return linhas(QStringLiteral("SELECT STATUS, APROVADO, IIF(DATA_CANCELAMENTO = CURRENT_DATE, 'HOJE', 'OUTRO') "
+                                     "FROM PEDIDOS WHERE CODIGO = :P0"),
+                      {codigo})
+            .value(0);
     };
     const QString cancelado = QStringLiteral("CANCELADO|NAO|HOJE");
 

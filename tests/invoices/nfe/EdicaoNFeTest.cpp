@@ -406,8 +406,7 @@ TEST_F(EdicaoNFeTest, ImportarPedidoComDescontoELinhaDePeso)
     pedido(61, 10, 1, {{"1", 2.75, 8.49}, {"2", 3, 13.45}});
     executar("UPDATE PEDIDOS_ITENS SET DESCONTO = 5.26 WHERE CODIGO = 61 AND ITEM = 2");
     executar("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, 61)");
-    ASSERT_EQ(valor("SELECT VLR_PRODUTOS || '|' || VLR_DESCONTO || '|' || VLR_TOTAL FROM PEDIDOS WHERE CODIGO = 61"),
-              "63.7|2.12|61.58");
+    ASSERT_EQ(linhas("SELECT VLR_PRODUTOS, VLR_DESCONTO, VLR_TOTAL FROM PEDIDOS WHERE CODIGO = 61"), QStringList{"63.7|2.12|61.58"});
 
     TEdicaoNFe nfe(banco());
     EXPECT_TRUE(TEdicaoNFe::TextoConfirmacaoPedido(nfe.LerPedido(61)).endsWith("VALOR TOTAL.: 61,58"));
