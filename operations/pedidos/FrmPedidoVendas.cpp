@@ -4,6 +4,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "operations/pedidos/FrmCadPedidoVenda.h"
 #include "operations/pedidos/PedidoVenda.h"
 #include "operations/pedidos/RelatorioPedido.h"
@@ -313,6 +314,21 @@ void TFrmPedidoVendas::btnCancelarClick()
     const TResultadoCancelamento conferencia = TListaPedidos::ConferirCancelamento(atual->Status);
     if (conferencia != TResultadoCancelamento::Cancelado) {
         Aviso(this, TListaPedidos::Texto(conferencia));
+        return;
+    }
+    // A live document holding the order is named before the question; the cancellation checks it
+    // again under the order's lock.
+    try {
+        const int codigo = atual->Codigo;
+        const QString documento = app::EmTransacaoPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+            return app::TUtilitarios::DocumentoQueSeguraPedido(t, codigo);
+        });
+        if (!documento.isEmpty()) {
+            Aviso(this, TListaPedidos::Texto(TResultadoCancelamento::EmDocumento, documento));
+            return;
+        }
+    } catch (const std::exception& erro) {
+        app::TSistemaMensagens::TratarErro(erro, windowTitle());
         return;
     }
     if (!ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Tem certeza que CANCELAR PEDIDO?")))

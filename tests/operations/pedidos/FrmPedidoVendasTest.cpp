@@ -289,6 +289,7 @@ TEST_F(FrmPedidoVendasTest, AnOrderHeldByAnNFeDraftIsNeitherChangedNorCancelled)
     presenter.answer(true);
     tecla(Qt::Key_F4);
     EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty()) << "no editor opened";
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty()) << "refused before the question";
     EXPECT_EQ(mensagens(),
               (QStringList{"O pedido 2 está na NF-e em digitação (venda 900), ainda não concluída: não pode ser alterado "
                            "enquanto ela o tiver.",
