@@ -328,7 +328,7 @@ TEST_F(TransmitirEditorTest, FreightTypedAfterTheFirstSaveIsSavedBeforeTheIssue)
 }
 
 // An order of a weight line and a discounted line, imported into the editor and issued at SEFAZ:
-// the NF-e carries the order's discount, its total, its cash line and its title-free closing are the
+// the NF-e carries the order's discount, its total and its cash line are the
 // order's net, and the order is billed that day.
 TEST_F(TransmitirEditorTest, AnImportedOrderIsIssuedAtItsNetTotal)
 {
