@@ -143,6 +143,7 @@ const Passo Passos[] = {
     {66, "SALDO DOS TÍTULOS ACOMPANHA O VALOR", Linhas},
     {70, "D.R.E. DA EMPRESA ESCOLHIDA, COM AS VENDAS DE FINALIDADE NORMAL", Procedures},
     {71, "UMA COMPRA POR NOTA DE FORNECEDOR", Linhas},
+    {72, "TOTAL LÍQUIDO DOS PEDIDOS DE VENDA", Procedures},
 };
 
 QString Script(int versao)

@@ -235,15 +235,27 @@ public:
     static void SQLExcluirVenda(db::Transaction& ATransacao, int aID);
     // STATUS = aStatus; for exactly "CANCELADO" also OPERACAO = "CANCELADO". Nothing for 0. Raises.
     static void SQLUpdateVendaStatus(db::Transaction& ATransacao, int aIDVenda, const QString& aStatus);
-    // The sales order's STATUS. Nothing for 0. Raises.
+    // The sales order's STATUS ('FATURADO' with DATA_FATURAMENTO today). Nothing for 0. Raises.
     static void SQLUpdatePedidoStatus(db::Transaction& ATransacao, int aIDPedido, const QString& aStatus);
+    // The billed sales order of sale aIDVenda follows the sale's cancellation: 'CANCELADO', with
+    // APROVADO 'NAO', the day and the user of the cancellation, as an NF-e's cancellation leaves its
+    // order. Nothing for a sale without an order or an order not billed. Raises.
+    static void SQLCancelarPedidoDaVenda(db::Transaction& ATransacao, int aIDVenda);
+    // The live sale that holds sales order aCodigoPedido, other than aVendaExceto: a checkout sale
+    // or an NF-e that took it and is not cancelled (a draft, a document that may be at SEFAZ, one
+    // already issued). Its name ("NF-e nº 12 (venda 34)", "NF-e em digitação (venda 34)",
+    // "NFC-e nº 5 (venda 35)", "venda 36 do PDV"), or empty.
+    static QString DocumentoQueSeguraPedido(db::Transaction& ATransacao, int aCodigoPedido, int aVendaExceto = 0);
     // Whether sale aVenda (0 for one not written yet) may take sales order aCodigoPedido: the
     // order's row is locked (WITH LOCK) in ATransacao, so two documents taking one order at once
     // take turns, the later one's transaction meeting a conflict to run again; the order must be
-    // open and no other live sale (checkout sale or NF-e) may hold it. The refusal's text
-    // ("O pedido %1 não está aberto." or "O pedido %1 já foi importado na venda %2."), or empty.
+    // open, no other live sale (checkout sale or NF-e) may hold it and every line must have a
+    // quantity above zero. The refusal's text ("O pedido %1 não está aberto.", "O pedido %1 já foi
+    // importado na venda %2.", the line of quantity zero or below), or empty.
     // The caller writes ID_PEDIDO in the same transaction. Raises database errors as they are.
     static QString RecusaImportacaoPedido(db::Transaction& ATransacao, int aCodigoPedido, int aVenda);
+    // "O pedido %1 tem a linha %2 com quantidade zero ou negativa: corrija o pedido antes de faturá-lo."
+    static QString TextoLinhaPedidoSemQuantidade(int aCodigoPedido, int aItem);
     // The customer's ULTIMAVENDA_DATA (latest order date of the selected company for "PEDIDO",
     // latest sale date for "NFE") and ULTIMAVENDA_ORIGEM. Any other origin (compared exactly)
     // raises, as do database errors.

@@ -402,12 +402,59 @@ void TUtilitarios::SQLUpdatePedidoStatus(db::Transaction& ATransacao, int aIDPed
     if (aIDPedido == 0)
         return;
     relancarEmErro(QStringLiteral("SQLUpdatePedidoStatus"), [&] {
+        // Billed: the day of the billing with it, on every road that bills an order.
+        const bool faturado = aStatus == QLatin1String("FATURADO");
         db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("UPDATE PEDIDOS SET STATUS = :STATUS WHERE CODIGO = :CODIGO"));
+                    faturado ? QStringLiteral("UPDATE PEDIDOS SET STATUS = :STATUS, DATA_FATURAMENTO = CURRENT_DATE, "
+                                              "DATA_ATUALIZACAO = CURRENT_TIMESTAMP WHERE CODIGO = :CODIGO")
+                             : QStringLiteral("UPDATE PEDIDOS SET STATUS = :STATUS, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
+                                              "WHERE CODIGO = :CODIGO"));
         q.setString(QStringLiteral("STATUS"), aStatus);
         q.setInt(QStringLiteral("CODIGO"), aIDPedido);
         q.execute();
     });
+}
+
+void TUtilitarios::SQLCancelarPedidoDaVenda(db::Transaction& ATransacao, int aIDVenda)
+{
+    relancarEmErro(QStringLiteral("SQLCancelarPedidoDaVenda"), [&] {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE PEDIDOS SET STATUS = 'CANCELADO', APROVADO = 'NAO', DATA_CANCELAMENTO = CURRENT_DATE, "
+                                   "USUARIO_CANCELAMENTO = :USUARIO, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
+                                   "WHERE CODIGO = (SELECT ID_PEDIDO FROM VENDAS WHERE CODIGO = :VENDA) "
+                                   "AND STATUS = 'FATURADO'"));
+        q.setString(QStringLiteral("USUARIO"), SessaoUsuario().NomeUsuario().left(100));
+        q.setInt(QStringLiteral("VENDA"), aIDVenda);
+        q.execute();
+    });
+}
+
+namespace {
+
+// The words naming a sale that holds an order: its document and the sale's code.
+QString NomeDocumentoVenda(const QString& aTipo, int aNumero, int aVenda)
+{
+    const bool nfe = aTipo.trimmed() == QLatin1String("NFE");
+    if (aNumero > 0)
+        return QStringLiteral("%1 nº %2 (venda %3)").arg(nfe ? QStringLiteral("NF-e") : QStringLiteral("NFC-e")).arg(aNumero).arg(aVenda);
+    return nfe ? QStringLiteral("NF-e em digitação (venda %1)").arg(aVenda)
+               : QStringLiteral("venda %1 do PDV").arg(aVenda);
+}
+
+} // namespace
+
+QString TUtilitarios::DocumentoQueSeguraPedido(db::Transaction& ATransacao, int aCodigoPedido, int aVendaExceto)
+{
+    db::Query outra(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT FIRST 1 CODIGO, TIPO_NF, COALESCE(NUMERO_NOTAFISCAL, 0) FROM VENDAS "
+                                   "WHERE ID_PEDIDO = :PEDIDO AND CODIGO <> :VENDA AND COALESCE(OPERACAO, '') <> 'CANCELADO' "
+                                   "AND COALESCE(STATUS, '') <> 'CANCELADO' ORDER BY CODIGO"));
+    outra.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
+    outra.setInt(QStringLiteral("VENDA"), aVendaExceto);
+    outra.open();
+    if (outra.eof())
+        return {};
+    return NomeDocumentoVenda(outra.field(1).asString(), outra.field(2).asInt(), outra.field(0).asInt());
 }
 
 QString TUtilitarios::RecusaImportacaoPedido(db::Transaction& ATransacao, int aCodigoPedido, int aVenda)
@@ -427,7 +474,23 @@ QString TUtilitarios::RecusaImportacaoPedido(db::Transaction& ATransacao, int aC
     outra.open();
     if (!outra.eof())
         return QStringLiteral("O pedido %1 já foi importado na venda %2.").arg(aCodigoPedido).arg(outra.field(0).asInt());
+    outra.close();
+    // A line the order editor no longer takes (written before it refused them) is billed by no road.
+    db::Query linha(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT FIRST 1 ITEM FROM PEDIDOS_ITENS WHERE CODIGO = :PEDIDO AND COALESCE(QTDE, 0) <= 0 "
+                                   "ORDER BY ITEM"));
+    linha.setInt(QStringLiteral("PEDIDO"), aCodigoPedido);
+    linha.open();
+    if (!linha.eof())
+        return TextoLinhaPedidoSemQuantidade(aCodigoPedido, linha.field(0).asInt());
     return {};
+}
+
+QString TUtilitarios::TextoLinhaPedidoSemQuantidade(int aCodigoPedido, int aItem)
+{
+    return QStringLiteral("O pedido %1 tem a linha %2 com quantidade zero ou negativa: corrija o pedido antes de faturá-lo.")
+        .arg(aCodigoPedido)
+        .arg(aItem);
 }
 
 void TUtilitarios::prcRegistrarUltimaVenda(db::Transaction& ATransacao, int lnCliente, const QString& lsOrigem)

@@ -448,8 +448,12 @@ bool TCancelamentoNFCe::GravarCancelamento(db::Transaction& t, int aIDVenda, boo
             q.setString(QStringLiteral("CSTAT"), QString::number(aCStat));
             q.setString(QStringLiteral("PROTOCOLO"), aProtocolo);
         }
-        return q.execute() > 0;
+        if (q.execute() == 0)
+            return false;
     }
+    // The order this sale billed follows it, as an NF-e's cancellation leaves its order.
+    app::TUtilitarios::SQLCancelarPedidoDaVenda(t, aIDVenda);
+    return true;
 }
 
 void TCancelamentoNFCe::DesfazerVenda(db::Transaction& t, int aIDVenda)

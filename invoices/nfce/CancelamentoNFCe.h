@@ -136,7 +136,7 @@ private:
     std::optional<TRespostaEvento> EnviarCancelamento(const TVendaCancelamento& aVenda, const QString& aChave,
                                                       const QString& aJustificativa, const QString& aConcluir);
 
-    // Writes the cancelled row in t; false when the sale is gone.
+    // Writes the cancelled row in t, its billed order cancelled with it; false when the sale is gone.
     bool GravarCancelamento(db::Transaction& t, int aIDVenda, bool aNFCe, const QDateTime& aData,
                             const QString& aMotivo, int aCStat, const QString& aProtocolo);
 

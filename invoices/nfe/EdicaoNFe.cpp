@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tolv::invoices {
@@ -343,6 +344,11 @@ TEdicaoNFe::TResultado TEdicaoNFe::AdicionarProduto(const QString& aReferencia, 
 
 void TEdicaoNFe::GravarItem(db::Row aItem, bool aManterPreco)
 {
+    GravarItemNaTransacaoPropria(std::move(aItem), aManterPreco, std::nullopt);
+}
+
+void TEdicaoNFe::GravarItemNaTransacaoPropria(db::Row aItem, bool aManterPreco, std::optional<Currency> aDesconto)
+{
     ConferirAlteravel();
     app::TTransacaoIniciada t(FBanco);
     const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
@@ -379,6 +385,8 @@ void TEdicaoNFe::GravarItem(db::Row aItem, bool aManterPreco)
 
     PreencherItemProduto(*t, aItem, novo, aManterPreco);
     CalcularTotalItem(aItem);
+    if (aDesconto)
+        AplicarDescontoValor(aItem, *aDesconto);
     CalcularImpostosItem(*t, aItem);
     aItem.insert(QStringLiteral("DATA_ATUALIZACAO"), QDateTime::currentDateTime());
     if (novo)
@@ -486,6 +494,14 @@ void TEdicaoNFe::CalcularTotalItem(db::Row& aItem)
     // writes), so the item's vProd is its gross to the cent.
     if (total.VLR_UNIT > 0)
         aItem.insert(QStringLiteral("VLR_UNIT"), ValorBanco(total.VLR_UNIT));
+    aItem.insert(QStringLiteral("VLR_DESCONTO"), ValorBanco(total.VLR_DESCONTO));
+    aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(total.VLR_TOTAL));
+}
+
+void TEdicaoNFe::AplicarDescontoValor(db::Row& aItem, Currency aDesconto)
+{
+    const TTotalItemNFe total = invoices::CalcularTotalItemComDesconto(Valor(aItem, QStringLiteral("QUANTIDADE")),
+                                                                       Valor(aItem, QStringLiteral("VLR_UNIT")), aDesconto);
     aItem.insert(QStringLiteral("VLR_DESCONTO"), ValorBanco(total.VLR_DESCONTO));
     aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(total.VLR_TOTAL));
 }
@@ -687,14 +703,9 @@ TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
     if (aCodigo <= 0 || pedido.isEmpty())
         return TResultado::PedidoInexistente;
     const int cliente = Inteiro(pedido, QStringLiteral("CODIGO_CLIENTE"));
-    QList<db::Row> linhas;
     {
         app::TTransacaoIniciada t(FBanco);
         const bool bloqueado = app::TUtilitarios::ChecarCreditoCliente(*t, cliente);
-        linhas = nfe::LerLinhas(*t,
-                                QStringLiteral("select PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE "
-                                               "From VIEW_PEDIDOSITENS WHERE CODIGO_PEDIDO=:CODIGO"),
-                                {{QStringLiteral("CODIGO"), aCodigo}});
         t.Confirmar();
         if (bloqueado)
             return TResultado::CreditoBloqueado;
@@ -726,12 +737,21 @@ TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
     // The order is taken as the point of sale takes it: its row locked while the new row is
     // written with it, refused when it is no longer open or another sale (an open checkout sale,
     // another NF-e) holds it, so one order is never invoiced twice.
+    // The lines are read under that lock too: the order cannot change between what is read and
+    // what the NF-e takes.
     const db::Row nova = FVenda;
+    QList<db::Row> linhas;
     FRecusaPedido = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) -> QString {
         FVenda = nova; // run again after a conflict: the row is not written yet
         QString recusa = app::TUtilitarios::RecusaImportacaoPedido(t, aCodigo, 0);
-        if (recusa.isEmpty())
-            GravarVendaNaTransacao(t);
+        if (!recusa.isEmpty())
+            return recusa;
+        linhas = nfe::LerLinhas(t,
+                                QStringLiteral("SELECT PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE, "
+                                               "VALOR_DESCONTO, DESCONTO_VALOR FROM VIEW_PEDIDOSITENS "
+                                               "WHERE CODIGO_PEDIDO=:CODIGO ORDER BY ITEM"),
+                                {{QStringLiteral("CODIGO"), aCodigo}});
+        GravarVendaNaTransacao(t);
         return recusa;
     });
     if (!FRecusaPedido.isEmpty()) {
@@ -752,8 +772,10 @@ TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
         item.insert(QStringLiteral("DESCRICAO"), Texto(linha, QStringLiteral("PRODUTO_DESCRICAO")));
         item.insert(QStringLiteral("QUANTIDADE"), linha.value(QStringLiteral("QUANTIDADE")));
         item.insert(QStringLiteral("VLR_UNIT"), linha.value(QStringLiteral("VALOR_UNITARIO")));
+        item.insert(QStringLiteral("DESCONTO"), linha.value(QStringLiteral("VALOR_DESCONTO")));
         item.insert(QStringLiteral("DATA_CRIACAO"), QDateTime::currentDateTime());
-        GravarItem(item, true);
+        // The line as agreed: its price and the discount the order gave it, in money.
+        GravarItemNaTransacaoPropria(item, true, Valor(linha, QStringLiteral("DESCONTO_VALOR")));
     }
     return TResultado::Ok;
 }

@@ -11,6 +11,7 @@
 #include "platform/db/Rows.h"
 
 #include <QList>
+#include <optional>
 #include <QString>
 
 namespace tolv::db {
@@ -116,6 +117,8 @@ public:
     void PreencherItemProduto(db::Transaction& aTransacao, db::Row& aItem, bool aNovo, bool aManterPreco = false) const;
     // Quantity, discount and total of the item.
     static void CalcularTotalItem(db::Row& aItem);
+    // The item's discount given in money (an imported order line's): its total is the gross less it.
+    static void AplicarDescontoValor(db::Row& aItem, core::Currency aDesconto);
     // The item's taxes by the shared per-item routine, with its share of the document's freight
     // and insurance (part of the reform's base). A failing PIS or COFINS situation shows
     // "Erro ao calcular PIS/COFINS: <text>" and leaves both untaxed.
@@ -129,7 +132,8 @@ public:
     db::Row LerPedido(int aCodigo) const;
     // The confirmation text of importing an order.
     static QString TextoConfirmacaoPedido(const db::Row& aPedido);
-    // A new row from the order, with one taxed item per order line. Nothing is created for a
+    // A new row from the order, with one taxed item per order line, each with the order line's
+    // price, quantity and discount (in money), so the NF-e's total is the order's net. Nothing is created for a
     // customer whose credit is blocked, nor for an order that is no longer open or that another
     // live sale holds (the check of the point of sale's import, TUtilitarios::RecusaImportacaoPedido,
     // made under the order's lock in the transaction writing the new row); the editor then keeps
@@ -142,6 +146,8 @@ public:
 
 private:
     int Empresa() const;
+    // GravarItem; with aDesconto, the item's discount in money instead of its percentage's.
+    void GravarItemNaTransacaoPropria(db::Row aItem, bool aManterPreco, std::optional<core::Currency> aDesconto);
     // Raises ENFeNaSefaz when the saved NF-e cannot be changed (MotivoSomenteLeitura).
     void ConferirAlteravel() const;
     void CalcularTotaisNaTransacao(db::Transaction& aTransacao);

@@ -1,5 +1,7 @@
 #include "invoices/nfe/TotalItemNFe.h"
 
+#include <algorithm>
+
 namespace tolv::invoices {
 
 using core::Currency;
@@ -22,6 +24,19 @@ TTotalItemNFe CalcularTotalItem(Currency aQuantidade, Currency aValorUnitario, C
     const Currency precoComDesconto = (preco - core::percentualArredondado(preco, percentual, 4)).rounded(4);
     t.VLR_TOTAL = core::produtoArredondado(q, precoComDesconto, 2);
     t.VLR_DESCONTO = (bruto - t.VLR_TOTAL).rounded(2);
+    return t;
+}
+
+TTotalItemNFe CalcularTotalItemComDesconto(Currency aQuantidade, Currency aValorUnitario, Currency aDesconto)
+{
+    TTotalItemNFe t;
+    t.QUANTIDADE = aQuantidade <= 0 ? Currency(1) : aQuantidade;
+    const Currency preco = aValorUnitario.rounded(2);
+    if (preco <= 0)
+        return t;
+    const Currency bruto = (preco * t.QUANTIDADE.rounded(4)).rounded(2);
+    t.VLR_DESCONTO = std::clamp(aDesconto.rounded(2), Currency(), bruto);
+    t.VLR_TOTAL = bruto - t.VLR_DESCONTO;
     return t;
 }
 

@@ -19,5 +19,8 @@ struct TTotalItemNFe
 // to two decimals, is the total and the gross less the total the discount. Each product is rounded
 // once from its exact value, so the gross is what the document carries as the item's vProd.
 TTotalItemNFe CalcularTotalItem(core::Currency aQuantidade, core::Currency aValorUnitario, core::Currency aDescontoPercentual);
+// The same with the discount in money (two decimals, held between 0 and the gross): the gross
+// (price times quantity, two decimals) less the discount is the total.
+TTotalItemNFe CalcularTotalItemComDesconto(core::Currency aQuantidade, core::Currency aValorUnitario, core::Currency aDesconto);
 
 } // namespace tolv::invoices

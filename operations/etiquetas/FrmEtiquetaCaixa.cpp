@@ -184,6 +184,15 @@ void TFrmEtiquetaCaixa::btnImprimirClick()
         ui::presenter().message(ui::MessageIcon::Information, windowTitle(), QStringLiteral("Sem dados para imprimir."));
         return;
     }
+    // A cancelled or denied NF-e ships nothing: no label goes on a package for it.
+    const QString status = FQryRomaneio.value(QStringLiteral("STATUS_ROMANEIO")).toString().trimmed();
+    if (status == u"CANCELADO" || status == u"DENEGADO") {
+        ui::presenter().message(ui::MessageIcon::Information, windowTitle(),
+                                QStringLiteral("A NF-e nº %1 está %2: não há volumes a etiquetar.")
+                                    .arg(FQryRomaneio.value(QStringLiteral("NUMERO_NOTAFISCAL")).toInt())
+                                    .arg(status == u"CANCELADO" ? QStringLiteral("cancelada") : QStringLiteral("denegada")));
+        return;
+    }
     try {
         TFrmImpressaoEtiquetaCaixa(app::dmConexao().DBConexao(), FEmpresa)
             .Visualizar(FQryRomaneio.value(QStringLiteral("NUMERO_NOTAFISCAL")).toInt(), edtCopias->text().toInt());

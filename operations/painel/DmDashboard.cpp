@@ -9,6 +9,7 @@
 
 #include <QVariant>
 #include <algorithm>
+#include <tuple>
 #include <functional>
 #include <utility>
 
@@ -83,7 +84,8 @@ TParametros Periodo(int AEmpresa, const TPeriodo& APeriodo)
 
 const QStringList TdmDashboard::StatusVendas{QStringLiteral("FECHADO"), QStringLiteral("FATURADO"),
                                              QStringLiteral("TRANSMITIDO")};
-const QStringList TdmDashboard::StatusMaisVendidos{QStringLiteral("FATURADO"), QStringLiteral("TRANSMITIDO")};
+// The sales the cards count, on every road: an NF-e's closed sale ('FECHADO') sells its products too.
+const QStringList TdmDashboard::StatusMaisVendidos = TdmDashboard::StatusVendas;
 
 TPeriodo TPeriodo::MesDe(const QDate& ADia)
 {
@@ -226,30 +228,37 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
 QList<TValorGrafico> TdmDashboard::FormasPagamento(int AEmpresa, const TPeriodo& APeriodo) const
 {
     // The sales the "Total de Vendas" card counts, by the kinds their payment columns hold (cash
-    // net of change), whatever became of their shifts.
-    static const QList<std::pair<QString, QString>> colunas{
-        {QStringLiteral("VALORDINHEIRO"), QStringLiteral("DINHEIRO")},
-        {QStringLiteral("VALORCARTAOCREDITO"), QStringLiteral("C-CREDITO")},
-        {QStringLiteral("VALORCARTAODEBITO"), QStringLiteral("C-DEBITO")},
-        {QStringLiteral("VALORPRAZO"), QStringLiteral("PRAZO")},
-        {QStringLiteral("VALORCHEQUE"), QStringLiteral("CHEQUE")},
-        {QStringLiteral("VLR_PIX"), QStringLiteral("PIX")}};
+    // net of change), whatever became of their shifts. An NF-e keeps no payment columns: its total
+    // goes to the kind of its payment form, as its closing books it in the cash (store credit, a
+    // boleto or any other form as "Prazo").
+    static const QList<std::tuple<QString, QString, QString>> colunas{
+        {QStringLiteral("VALORDINHEIRO"), QStringLiteral("DINHEIRO"), QStringLiteral("f.TIPO_PAGAMENTO = 'FPDINHEIRO'")},
+        {QStringLiteral("VALORCARTAOCREDITO"), QStringLiteral("C-CREDITO"), QStringLiteral("f.TIPO_PAGAMENTO = 'FPCARTAOCREDITO'")},
+        {QStringLiteral("VALORCARTAODEBITO"), QStringLiteral("C-DEBITO"), QStringLiteral("f.TIPO_PAGAMENTO = 'FPCARTAODEBITO'")},
+        {QStringLiteral("VALORPRAZO"), QStringLiteral("PRAZO"),
+         QStringLiteral("COALESCE(f.TIPO_PAGAMENTO, '') NOT IN ('FPDINHEIRO', 'FPCARTAOCREDITO', 'FPCARTAODEBITO', "
+                        "'FPCHEQUE', 'FPINSTANTANEO')")},
+        {QStringLiteral("VALORCHEQUE"), QStringLiteral("CHEQUE"), QStringLiteral("f.TIPO_PAGAMENTO = 'FPCHEQUE'")},
+        {QStringLiteral("VLR_PIX"), QStringLiteral("PIX"), QStringLiteral("f.TIPO_PAGAMENTO = 'FPINSTANTANEO'")}};
     TParametros p = Periodo(AEmpresa, APeriodo);
     const QString status = ListaStatus(StatusVendas, p);
-    const QString venda = CondicaoVenda(p);
+    const QString venda = CondicaoVenda(p, QStringLiteral("v"));
     QStringList somas;
-    for (const auto& [coluna, especie] : colunas)
-        somas << QStringLiteral("COALESCE(SUM(%1), 0)").arg(coluna);
+    for (const auto& [coluna, especie, formaNFe] : colunas)
+        somas << QStringLiteral("COALESCE(SUM(CASE WHEN COALESCE(v.TIPO_NF, '') = 'NFE' THEN "
+                                "CASE WHEN %2 THEN v.TOTAL_NF ELSE 0 END ELSE v.%1 END), 0)")
+                     .arg(coluna, formaNFe);
     QList<TValorGrafico> especies;
     Consultar(Banco(),
-              QStringLiteral("SELECT %1 FROM VENDAS WHERE EMPRESA = :EMPRESA AND EMISSAO >= :INICIO AND EMISSAO <= :FIM "
-                             "AND STATUS IN (%2) AND %3")
+              QStringLiteral("SELECT %1 FROM VENDAS v LEFT JOIN CAD_FORMAPAGTO f ON f.CODIGO = v.ID_FORMAPAGTO "
+                             "WHERE v.EMPRESA = :EMPRESA AND v.EMISSAO >= :INICIO AND v.EMISSAO <= :FIM "
+                             "AND v.STATUS IN (%2) AND %3")
                   .arg(somas.join(QStringLiteral(", ")), status, venda),
               p, [&](const db::Query& q) {
                   for (int i = 0; i < colunas.size(); ++i) {
                       const core::Currency valor = q.field(i).asCurrency().rounded(2);
                       if (valor > core::Currency())
-                          especies << TValorGrafico{RotuloEspecie(colunas[i].second), valor.toDouble()};
+                          especies << TValorGrafico{RotuloEspecie(std::get<1>(colunas[i])), valor.toDouble()};
                   }
               });
     std::stable_sort(especies.begin(), especies.end(),

@@ -57,7 +57,7 @@ class TdmDashboard : public QObject
 public:
     // The sale statuses the cards and the sales lines count.
     static const QStringList StatusVendas;
-    // The sale statuses the best sellers count.
+    // The sale statuses the best sellers count: the same sales the cards count, on every road.
     static const QStringList StatusMaisVendidos;
 
     explicit TdmDashboard(db::Database* ABanco = nullptr, QObject* parent = nullptr);

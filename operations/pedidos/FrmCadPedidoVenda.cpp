@@ -135,6 +135,7 @@ void TFrmCadPedidoVenda::CriarTela()
     edtDataEntrega->setMinimumDate(QDate(1900, 1, 1));
     edtDocumento = new QLineEdit(grpCliente);
     edtDocumento->setToolTip(QStringLiteral("Opcional - Não é obrigatório"));
+    edtDocumento->setMaxLength(60); // what the order's DOCUMENTO holds
     gc->addWidget(new QLabel(QStringLiteral("Código"), grpCliente), 0, 0);
     gc->addWidget(edtCodigo, 1, 0);
     gc->addWidget(new QLabel(QStringLiteral("Data Pedido"), grpCliente), 0, 1);
@@ -457,33 +458,35 @@ void TFrmCadPedidoVenda::AdicionarProdutoSelecionado()
     grdPesquisa->hide();
 }
 
-void TFrmCadPedidoVenda::GravarEdicaoPendente()
+bool TFrmCadPedidoVenda::GravarEdicaoPendente()
 {
     static_cast<TGradeItens*>(grdItens)->ConfirmarEdicao();
-    if (FLinhaEditada >= 0)
-        GravarLinhaEditada();
+    return FLinhaEditada < 0 || GravarLinhaEditada();
 }
 
-void TFrmCadPedidoVenda::GravarLinhaEditada()
+bool TFrmCadPedidoVenda::GravarLinhaEditada()
 {
     const int linha = FLinhaEditada;
     FLinhaEditada = -1;
     if (linha < 0 || linha >= FPedido->Itens().size())
-        return;
+        return true;
+    bool gravada = false;
     TPedidoItem item = FPedido->Itens()[linha];
     item.QTDE = LerNumero(grdItens->item(linha, ciQtde)->text());
     item.DESCONTO = LerNumero(grdItens->item(linha, ciDesconto)->text());
     try {
         const TPedidoVenda::TResultado r = FPedido->GravarItem(item);
+        gravada = r == TPedidoVenda::TResultado::Ok;
         if (r == TPedidoVenda::TResultado::SemCabecalho)
             ui::presenter().message(ui::MessageIcon::Information, windowTitle(), TPedidoVenda::TextoDoResultado(r));
-        else if (r != TPedidoVenda::TResultado::Ok)
+        else if (!gravada)
             Aviso(TPedidoVenda::TextoDoResultado(r));
     } catch (const std::exception& e) {
         ui::presenter().message(ui::MessageIcon::Information, windowTitle(),
                                 QStringLiteral("Erro ao inserir/atualizar item: ") + QString::fromUtf8(e.what()));
     }
     AtualizarTotais();
+    return gravada;
 }
 
 void TFrmCadPedidoVenda::ExcluirItemAtual()
@@ -526,7 +529,9 @@ void TFrmCadPedidoVenda::RecalcularPrecos()
 bool TFrmCadPedidoVenda::Finalizar()
 {
     TelaParaCabecalho();
-    GravarEdicaoPendente();
+    // A typed line that was refused is not finished as if it had been written.
+    if (!GravarEdicaoPendente())
+        return false;
     try {
         const TPedidoVenda::TResultado r = FPedido->Finalizar();
         switch (r) {

@@ -90,10 +90,11 @@ private:
     void ItensParaTela();
     void AtualizarTotais();
     void PesquisarProduto(const QString& ATexto);
-    void GravarLinhaEditada();
+    // Writes the line typed in the grid; false when it was refused (told to the user).
+    bool GravarLinhaEditada();
     // A quantity or discount still being typed into a cell is taken as typed and its line saved,
-    // before anything reads or reloads the lines.
-    void GravarEdicaoPendente();
+    // before anything reads or reloads the lines; false when the line was refused.
+    bool GravarEdicaoPendente();
     void Aviso(const QString& ATexto, QWidget* AFoco = nullptr);
     int ClienteDigitado() const;
 

@@ -1,9 +1,12 @@
 #include "operations/pedidos/FrmPedidoVendas.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "operations/pedidos/FrmCadPedidoVenda.h"
+#include "operations/pedidos/PedidoVenda.h"
 #include "operations/pedidos/RelatorioPedido.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
@@ -160,6 +163,11 @@ void TFrmPedidoVendas::Carregar()
     filtro.Fim = FUi->edtFim->date();
     filtro.Aba = TAbaPedidos(std::max(0, FUi->tabStatus->currentIndex()));
     filtro.Busca = FUi->edtLocalizar->text();
+    // A reversed period lists nothing: said in words, the list keeps what it shows.
+    if (filtro.Inicio.isValid() && filtro.Fim.isValid() && filtro.Inicio > filtro.Fim) {
+        Aviso(this, QStringLiteral("Data inicial não pode ser maior que data final!"));
+        return;
+    }
     const TConsultaPedidos consulta = TListaPedidos::Consulta(filtro, FOrdem);
     try {
         db::Database& banco = app::dmConexao().DBConexao();
@@ -269,6 +277,21 @@ void TFrmPedidoVendas::btnAlterarClick()
         Aviso(this, QStringLiteral("Não é possível alterar Pedido Cancelado!"));
         return;
     }
+    // A live document holding the order (an NF-e being typed or at SEFAZ, a checkout sale) is
+    // named before the editor opens; the editor refuses each change while it holds the order.
+    try {
+        const int codigo = atual->Codigo;
+        const QString recusa = app::EmTransacaoPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+            return TPedidoVenda::RecusaAlteracao(t, codigo, false);
+        });
+        if (!recusa.isEmpty()) {
+            Aviso(this, recusa);
+            return;
+        }
+    } catch (const std::exception& erro) {
+        app::TSistemaMensagens::TratarErro(erro, windowTitle());
+        return;
+    }
     FUi->btnAlterar->setEnabled(false);
     AbrirEditor(int(TModoPedido::Editar), atual->Codigo);
     FUi->btnAlterar->setEnabled(true);
@@ -293,15 +316,30 @@ void TFrmPedidoVendas::btnCancelarClick()
         Aviso(this, TListaPedidos::Texto(conferencia));
         return;
     }
+    // A live document holding the order is named before the question; the cancellation checks it
+    // again under the order's lock.
+    try {
+        const int codigo = atual->Codigo;
+        const QString documento = app::EmTransacaoPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+            return app::TUtilitarios::DocumentoQueSeguraPedido(t, codigo);
+        });
+        if (!documento.isEmpty()) {
+            Aviso(this, TListaPedidos::Texto(TResultadoCancelamento::EmDocumento, documento));
+            return;
+        }
+    } catch (const std::exception& erro) {
+        app::TSistemaMensagens::TratarErro(erro, windowTitle());
+        return;
+    }
     if (!ui::presenter().question(QStringLiteral("Confirmação"), QStringLiteral("Tem certeza que CANCELAR PEDIDO?")))
         return;
     try {
-        db::Transaction t(app::dmConexao().DBConexao());
-        t.start();
-        const TResultadoCancelamento r = TListaPedidos::Cancelar(t, atual->Codigo);
-        t.commit();
+        const int codigo = atual->Codigo;
+        QString documento;
+        const TResultadoCancelamento r = app::EmTransacaoPropriaRepetindo(
+            app::dmConexao().DBConexao(), [&](db::Transaction& t) { return TListaPedidos::Cancelar(t, codigo, &documento); });
         Carregar();
-        Aviso(this, TListaPedidos::Texto(r));
+        Aviso(this, TListaPedidos::Texto(r, documento));
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::TratarErro(erro, windowTitle());
     }

@@ -1,5 +1,6 @@
 #include "operations/pedidos/ListaPedidos.h"
 
+#include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -83,25 +84,33 @@ TResultadoCancelamento TListaPedidos::ConferirCancelamento(const QString& AStatu
     return TResultadoCancelamento::Cancelado;
 }
 
-TResultadoCancelamento TListaPedidos::Cancelar(db::Transaction& ATransacao, int ACodigo)
+TResultadoCancelamento TListaPedidos::Cancelar(db::Transaction& ATransacao, int ACodigo, QString* ADocumento)
 {
     db::Database& banco = ATransacao.database();
-    db::Query q(banco, ATransacao,
-                QStringLiteral("UPDATE PEDIDOS SET STATUS = :STATUS WHERE CODIGO = :CODIGO AND STATUS = 'ABERTO'"));
-    q.setString(QStringLiteral("STATUS"), QStringLiteral("CANCELADO"));
-    q.setInt(QStringLiteral("CODIGO"), ACodigo);
-    if (q.execute() > 0)
-        return TResultadoCancelamento::Cancelado;
-    db::Query status(banco, ATransacao, QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = :CODIGO"));
+    db::Query status(banco, ATransacao, QStringLiteral("SELECT COALESCE(STATUS, 'ABERTO') FROM PEDIDOS WHERE CODIGO = :CODIGO WITH LOCK"));
     status.setInt(QStringLiteral("CODIGO"), ACodigo);
     status.open();
     if (status.eof())
         return TResultadoCancelamento::NaoEncontrado;
-    const TResultadoCancelamento r = ConferirCancelamento(status.field(0).asString());
-    return r == TResultadoCancelamento::Cancelado ? TResultadoCancelamento::OutroStatus : r;
+    const QString atual = status.field(0).asString().trimmed();
+    status.close();
+    if (atual != u"ABERTO") {
+        const TResultadoCancelamento r = ConferirCancelamento(atual);
+        return r == TResultadoCancelamento::Cancelado ? TResultadoCancelamento::OutroStatus : r;
+    }
+    if (const QString documento = app::TUtilitarios::DocumentoQueSeguraPedido(ATransacao, ACodigo); !documento.isEmpty()) {
+        if (ADocumento)
+            *ADocumento = documento;
+        return TResultadoCancelamento::EmDocumento;
+    }
+    db::Query q(banco, ATransacao, QStringLiteral("UPDATE PEDIDOS SET STATUS = :STATUS WHERE CODIGO = :CODIGO"));
+    q.setString(QStringLiteral("STATUS"), QStringLiteral("CANCELADO"));
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.execute();
+    return TResultadoCancelamento::Cancelado;
 }
 
-QString TListaPedidos::Texto(TResultadoCancelamento AResultado)
+QString TListaPedidos::Texto(TResultadoCancelamento AResultado, const QString& ADocumento)
 {
     switch (AResultado) {
     case TResultadoCancelamento::Cancelado: return QStringLiteral("Pedido Cancelado Com Sucesso!");
@@ -109,6 +118,9 @@ QString TListaPedidos::Texto(TResultadoCancelamento AResultado)
     case TResultadoCancelamento::JaCancelado: return QStringLiteral("Pedido de Venda já está CANCELADO!");
     case TResultadoCancelamento::NaoEncontrado: return QStringLiteral("Pedido não encontrado!");
     case TResultadoCancelamento::OutroStatus: return QStringLiteral("Pedido de Venda não está mais em aberto e não foi cancelado!");
+    case TResultadoCancelamento::EmDocumento:
+        return QStringLiteral("Pedido de Venda está na %1, ainda não concluída: não pode ser cancelado enquanto ela o tiver!")
+            .arg(ADocumento);
     }
     return {};
 }

@@ -2,7 +2,8 @@
 // The rules of the sales-order list: the statement over VIEW_PEDIDOSVENDAS for a company, a
 // period, a status tab, a search text and a sort column (every value a bound parameter; the sort
 // column and direction only from the fixed list of four), the title clicks that change the order,
-// the running total, and the cancellation of an order that is still open.
+// the running total (of the orders' net totals), and the cancellation of an order that is still
+// open and held by no live document.
 #include "platform/core/Currency.h"
 
 #include <QDate>
@@ -54,7 +55,7 @@ struct TConsultaPedidos
     QList<std::pair<QString, QVariant>> Parametros;
 };
 
-enum class TResultadoCancelamento { Cancelado, Faturado, JaCancelado, NaoEncontrado, OutroStatus };
+enum class TResultadoCancelamento { Cancelado, Faturado, JaCancelado, NaoEncontrado, OutroStatus, EmDocumento };
 
 class TListaPedidos
 {
@@ -64,11 +65,14 @@ public:
 
     // What "F4 | Cancelar" says for an order read with that status before asking (Cancelado: it may ask).
     static TResultadoCancelamento ConferirCancelamento(const QString& AStatus);
-    // Cancels the order in the transaction only while it is still 'ABERTO'; otherwise changes
-    // nothing and tells why by the status it has now.
-    static TResultadoCancelamento Cancelar(db::Transaction& ATransacao, int ACodigo);
-    // The message of a result ("Pedido Cancelado Com Sucesso!", the refusals).
-    static QString Texto(TResultadoCancelamento AResultado);
+    // Cancels the order in the transaction only while it is still 'ABERTO' and no live document
+    // holds it (an NF-e draft or one that may be at SEFAZ, a checkout sale: EmDocumento, its name
+    // in ADocumento); otherwise changes nothing and tells why. The order's row is locked first, so
+    // an import taking the order and its cancellation take turns.
+    static TResultadoCancelamento Cancelar(db::Transaction& ATransacao, int ACodigo, QString* ADocumento = nullptr);
+    // The message of a result ("Pedido Cancelado Com Sucesso!", the refusals; EmDocumento names
+    // ADocumento).
+    static QString Texto(TResultadoCancelamento AResultado, const QString& ADocumento = {});
 };
 
 } // namespace tolv::operations

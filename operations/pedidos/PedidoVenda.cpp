@@ -51,11 +51,40 @@ QString TPedidoVenda::TextoDoResultado(TResultado AResultado)
     case TResultado::ClienteObrigatorio: return QStringLiteral("Campo Cliente é obrigatório");
     case TResultado::FormaPagtoObrigatoria: return QStringLiteral("Campo Forma de Pagamento é obrigatório");
     case TResultado::SemItens: return QStringLiteral("É necessário adicionar pelo menos um produto ao pedido");
+    case TResultado::QuantidadeInvalida: return QStringLiteral("A quantidade deve ser maior que zero.");
     }
     return {};
 }
 
 TPedidoVenda::TPedidoVenda(db::Database& ABanco) : FBanco(ABanco) { Novo(); }
+
+QString TPedidoVenda::RecusaAlteracao(db::Transaction& ATransacao, int ACodigo, bool ATravar)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                ATravar ? QStringLiteral("SELECT COALESCE(STATUS, 'ABERTO') FROM PEDIDOS WHERE CODIGO = :CODIGO WITH LOCK")
+                        : QStringLiteral("SELECT COALESCE(STATUS, 'ABERTO') FROM PEDIDOS WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), ACodigo);
+    q.open();
+    if (q.eof())
+        return QStringLiteral("Pedido %1 não encontrado.").arg(ACodigo);
+    const QString status = q.field(0).asString().trimmed();
+    q.close();
+    if (status == u"FATURADO")
+        return QStringLiteral("Não é possível alterar Pedido Faturado!");
+    if (status == u"CANCELADO")
+        return QStringLiteral("Não é possível alterar Pedido Cancelado!");
+    if (const QString documento = app::TUtilitarios::DocumentoQueSeguraPedido(ATransacao, ACodigo); !documento.isEmpty())
+        return QStringLiteral("O pedido %1 está na %2, ainda não concluída: não pode ser alterado enquanto ela o tiver.")
+            .arg(ACodigo)
+            .arg(documento);
+    return {};
+}
+
+void TPedidoVenda::ConferirAlteravel(db::Transaction& ATransacao) const
+{
+    if (const QString recusa = RecusaAlteracao(ATransacao, FCabecalho.CODIGO, true); !recusa.isEmpty())
+        throw core::InvalidOperation(recusa);
+}
 
 int TPedidoVenda::Empresa() const { return app::SessaoEmpresa().DadosEmpresa().EMPRESA; }
 
@@ -187,6 +216,7 @@ void TPedidoVenda::GravarCabecalho()
     if (!Salvo())
         return;
     app::TTransacaoIniciada t(FBanco);
+    ConferirAlteravel(*t);
     db::Query q(FBanco, *t,
                 QStringLiteral("UPDATE PEDIDOS SET CLIENTE = :CLIENTE, VENDEDOR = :VENDEDOR, FORMAPAGTO = :FORMAPAGTO, "
                                "TABELA = :TABELA, DOCUMENTO = :DOCUMENTO, DATA = :DATA, DATA_ENTREGA = :DATA_ENTREGA, "
@@ -289,7 +319,10 @@ TPedidoVenda::TResultado TPedidoVenda::GravarItem(const TPedidoItem& AItem)
     const TResultado conferencia = ConferirLinha(item);
     if (conferencia != TResultado::Ok)
         return conferencia;
+    if (!(item.QTDE > 0))
+        return TResultado::QuantidadeInvalida;
     app::TTransacaoIniciada t(FBanco);
+    ConferirAlteravel(*t);
     db::Query q(FBanco, *t,
                 QStringLiteral("UPDATE OR INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, ID_PRODUTO, REFERENCIA, "
                                "DESCRICAO, NCM, CFOP, QTDE, VLR_UNIT, DESCONTO, DATA_ATUALIZACAO) VALUES (:EMPRESA, "
@@ -327,6 +360,7 @@ TPedidoVenda::TResultado TPedidoVenda::AdicionarItem(const TProdutoPesquisa& APr
     for (const TPedidoItem& existente : FItens) {
         if (existente.REFERENCIA == AProduto.REFERENCIA) {
             app::TTransacaoIniciada t(FBanco);
+            ConferirAlteravel(*t);
             db::Query q(FBanco, *t,
                         QStringLiteral("UPDATE PEDIDOS_ITENS SET QTDE = COALESCE(QTDE, 0) + 1, DATA_ATUALIZACAO = "
                                        "CURRENT_TIMESTAMP WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND ITEM = :ITEM"));
@@ -361,6 +395,7 @@ TPedidoVenda::TResultado TPedidoVenda::AdicionarItem(const TProdutoPesquisa& APr
     if (conferencia != TResultado::Ok)
         return conferencia;
     app::TTransacaoIniciada t(FBanco);
+    ConferirAlteravel(*t);
     db::Query q(FBanco, *t,
                 QStringLiteral("INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, ID_PRODUTO, REFERENCIA, DESCRICAO, NCM, "
                                "CFOP, QTDE, VLR_UNIT, DESCONTO, DATA_CRIACAO, DATA_ATUALIZACAO, USUARIO_CRIACAO) VALUES "
@@ -389,6 +424,7 @@ void TPedidoVenda::ExcluirItem(int AItem)
         return;
     {
         app::TTransacaoIniciada t(FBanco);
+        ConferirAlteravel(*t);
         db::Query q(FBanco, *t,
                     QStringLiteral("DELETE FROM PEDIDOS_ITENS WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO AND ITEM = :ITEM"));
         q.setInt(QStringLiteral("EMPRESA"), FCabecalho.EMPRESA);
@@ -415,11 +451,15 @@ TTotaisPedido TPedidoVenda::CalcularTotais()
             RelerTotais();
         }
     }
+    // Each line's gross in cents, as the order's total keeps it: gross less discount is the net
+    // total every screen and the printout show.
     for (const TPedidoItem& i : FItens) {
-        totais.Bruto += (core::Currency::fromDouble(i.VLR_UNIT) * i.QTDE).rounded(4);
-        totais.Desconto += core::Currency::fromDouble(i.VLR_DESCONTO);
+        const core::Currency desconto = core::Currency::fromDouble(i.VLR_DESCONTO).rounded(2);
+        const core::Currency liquido = core::Currency::fromDouble(i.VLR_TOTAL).rounded(2);
+        totais.Bruto += liquido + desconto;
+        totais.Desconto += desconto;
+        totais.Liquido += liquido;
     }
-    totais.Liquido = totais.Bruto - totais.Desconto;
     return totais;
 }
 

@@ -4,7 +4,8 @@
 // (a repeated reference raises the quantity), the check that completes a line before it is
 // written, the totals kept by SPPEDIDOS_CALCULA, the price recalculation from the price table and
 // the checks of finishing. The company and the user are the sessions'. Each operation that writes
-// runs in a transaction of its own and commits it; database errors reach the caller.
+// runs in a transaction of its own and commits it, refused (core::InvalidOperation) while the order
+// is no longer open or a live document holds it; database errors reach the caller.
 #include "platform/core/Currency.h"
 
 #include <QDate>
@@ -14,7 +15,8 @@
 
 namespace tolv::db {
 class Database;
-}
+class Transaction;
+} // namespace tolv::db
 
 namespace tolv::operations {
 
@@ -92,10 +94,18 @@ public:
         ClienteObrigatorio,  // "Campo Cliente é obrigatório"
         FormaPagtoObrigatoria, // "Campo Forma de Pagamento é obrigatório"
         SemItens,            // "É necessário adicionar pelo menos um produto ao pedido"
+        QuantidadeInvalida,  // "A quantidade deve ser maior que zero."
     };
     static QString TextoDoResultado(TResultado AResultado);
 
     explicit TPedidoVenda(db::Database& ABanco);
+
+    // Why order ACodigo cannot be changed (nor its lines): it is no longer open ("Não é possível
+    // alterar Pedido Faturado!", "... Cancelado!"), or a live document holds it (an NF-e draft or
+    // one that may be at SEFAZ, a checkout sale), named in the text; empty when it can. With
+    // ATravar the order's row is locked in ATransacao, so an import taking the order and a change
+    // of it take turns.
+    static QString RecusaAlteracao(db::Transaction& ATransacao, int ACodigo, bool ATravar);
 
     // A new order: the selected company, 'NORMAL', 'ABERTO', 'NAO', today, 'VENDA', now and the
     // user's name; nothing written yet.
@@ -131,7 +141,8 @@ public:
     TResultado GravarItem(const TPedidoItem& AItem);
     void ExcluirItem(int AItem);
     // Completes a line whose price is 0 or less: the reference must be a product, quantity at least
-    // 1, description and price of the product, or the price table's price when it lists it.
+    // 1, description and price of the product, or the price table's price when it lists it. A line
+    // of a quantity of zero or below is refused (QuantidadeInvalida) after that.
     TResultado ConferirLinha(TPedidoItem& AItem) const;
 
     // Runs SPPEDIDOS_CALCULA (a saved order with lines), reads the order again and sums the lines.
@@ -152,6 +163,9 @@ public:
 
 private:
     int Empresa() const;
+    // Raises core::InvalidOperation with RecusaAlteracao's text when the saved order cannot be
+    // changed; locks its row in ATransacao.
+    void ConferirAlteravel(db::Transaction& ATransacao) const;
     TPedidoCabecalho LerCabecalho(int ACodigo) const;
     QList<TPedidoItem> LerItens() const;
     // The totals and the lines again, keeping the header's edits not yet written.

@@ -1,5 +1,6 @@
 #include "operations/pedidos/RelatorioPedido.h"
 
+#include "platform/core/Currency.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
@@ -10,6 +11,8 @@
 #include "platform/report/Report.h"
 
 #include <QVariant>
+
+#include <cmath>
 
 namespace tolv::operations {
 
@@ -130,21 +133,25 @@ report::Document TFrmRelatorioPedido::Preparar(int ACodigo)
         }
     };
 
-    double bruto = 0, desconto = 0, quantidade = 0, total = 0;
+    // The sums of the lines as the order keeps them: each line's gross is its total plus its
+    // discount, so gross less discount is the order's total; the quantity keeps its decimals.
+    core::Currency bruto, desconto, total;
+    double quantidade = 0;
     for (const TLinha& item : itens) {
-        const double qtde = item.value(QStringLiteral("QTDE")).toDouble();
-        bruto += item.value(QStringLiteral("VLR_UNIT")).toDouble() * qtde;
-        desconto += item.value(QStringLiteral("VLR_DESCONTO")).toDouble();
-        quantidade += qtde;
-        total += item.value(QStringLiteral("VLR_TOTAL")).toDouble();
+        const core::Currency descontoLinha = core::Currency::fromDouble(item.value(QStringLiteral("VLR_DESCONTO")).toDouble()).rounded(2);
+        const core::Currency totalLinha = core::Currency::fromDouble(item.value(QStringLiteral("VLR_TOTAL")).toDouble()).rounded(2);
+        bruto += totalLinha + descontoLinha;
+        desconto += descontoLinha;
+        total += totalLinha;
+        quantidade += item.value(QStringLiteral("QTDE")).toDouble();
     }
     Band& somas = rel.addBand(BandKind::Summary, 24);
     somas.addLine(QPointF(0, 1), QPointF(w, 1));
     const std::pair<QString, QString> linhasSoma[] = {
-        {QStringLiteral("VALOR BRUTO:"), Dinheiro(bruto)},
-        {QStringLiteral("DESCONTO:"), Dinheiro(desconto)},
-        {QStringLiteral("QUANTIDADE:"), report::formatNumberMask(quantidade, QStringLiteral("#0"))},
-        {QStringLiteral("TOTAL DO PEDIDO:"), Dinheiro(total)}};
+        {QStringLiteral("VALOR BRUTO:"), Dinheiro(bruto.toDouble())},
+        {QStringLiteral("DESCONTO:"), Dinheiro(desconto.toDouble())},
+        {QStringLiteral("QUANTIDADE:"), report::formatNumberMask(std::round(quantidade * 10000) / 10000, QString())},
+        {QStringLiteral("TOTAL DO PEDIDO:"), Dinheiro(total.toDouble())}};
     double y = 3;
     for (const auto& [legenda, valor] : linhasSoma) {
         somas.addText(QRectF(w - 80, y, 45, 5), legenda, direita(negrito));

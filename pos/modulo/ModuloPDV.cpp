@@ -48,7 +48,7 @@ const QString SqlFBProduto = QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE RE
 
 const QString SqlPedidoVenda = QStringLiteral("SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = :CODIGO");
 const QString SqlPedidoVendaItens = QStringLiteral(
-    "SELECT PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE, VALOR_DESCONTO\n"
+    "SELECT ITEM, PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE, VALOR_DESCONTO\n"
     "FROM VIEW_PEDIDOSITENS WHERE CODIGO_PEDIDO = :CODIGO ORDER BY ITEM");
 
 // Cancelled items ('C') are counted apart but take part in the sums. The products' value is the

@@ -731,6 +731,7 @@ void liberarPedido(int aCodigoPedido, int aVenda)
 
 struct TVendaPDV::TLinhaPedido
 {
+    int Item = 0;
     QString Referencia;
     Currency Quantidade;
     Currency ValorUnitario;
@@ -777,27 +778,49 @@ bool TVendaPDV::ImportarPedido(const TProcurarPedido& aProcurar)
 bool TVendaPDV::ImportarItensPedido(int aCodigoPedido)
 {
     const QString titulo = tituloImportacao(aCodigoPedido);
-    QList<TLinhaPedido> linhas;
-    {
+    const auto lerLinhas = [&] {
+        QList<TLinhaPedido> lidas;
         ui::DataSet& q = FModulo.QryPedidoVendaItens();
         struct Fechar { ui::DataSet& q; ~Fechar() { q.close(); } } fechar{q};
         FModulo.AbrirPedidoVendaItens(aCodigoPedido);
         for (int linha = 0; linha < q.rowCount(); ++linha) {
             q.setCurrentRow(linha);
-            linhas << TLinhaPedido{q.value(QStringLiteral("PRODUTO_REFERENCIA")).toString().trimmed(),
-                                   Currency::fromDouble(numero(q, "QUANTIDADE")),
-                                   Currency::fromDouble(numero(q, "VALOR_UNITARIO")),
-                                   Currency::fromDouble(numero(q, "VALOR_DESCONTO"))};
+            lidas << TLinhaPedido{q.value(QStringLiteral("ITEM")).toInt(),
+                                  q.value(QStringLiteral("PRODUTO_REFERENCIA")).toString().trimmed(),
+                                  Currency::fromDouble(numero(q, "QUANTIDADE")),
+                                  Currency::fromDouble(numero(q, "VALOR_UNITARIO")),
+                                  Currency::fromDouble(numero(q, "VALOR_DESCONTO"))};
         }
-    }
+        return lidas;
+    };
+    QList<TLinhaPedido> linhas = lerLinhas();
     if (linhas.isEmpty()) {
         TSistemaMensagens::Avisar(QStringLiteral("Não há itens no pedido de venda."), titulo);
         return false;
     }
+    // A line of no quantity (or a negative one) bills nothing sound: refused before a sale starts.
+    for (const TLinhaPedido& linha : linhas)
+        if (!(linha.Quantidade > Currency())) {
+            TSistemaMensagens::Avisar(TUtilitarios::TextoLinhaPedidoSemQuantidade(aCodigoPedido, linha.Item), titulo);
+            return false;
+        }
     if (IniciarVenda(true) != TInicioVenda::ivNova)
         return false;
     if (const QString recusa = reservarPedido(aCodigoPedido, FCodigoVenda); !recusa.isEmpty()) {
         TSistemaMensagens::Avisar(recusa, titulo);
+        return false;
+    }
+    // Taken, the order no longer changes: its lines are read again, so the sale bills the order as
+    // it stands now, not as it stood before it was taken.
+    try {
+        linhas = lerLinhas();
+    } catch (...) {
+        liberarPedido(aCodigoPedido, FCodigoVenda);
+        throw;
+    }
+    if (linhas.isEmpty()) {
+        liberarPedido(aCodigoPedido, FCodigoVenda);
+        TSistemaMensagens::Avisar(QStringLiteral("Não há itens no pedido de venda."), titulo);
         return false;
     }
 

@@ -1082,7 +1082,7 @@ TEST_F(AtualizacoesTest, VisaoDosPedidosDeVenda)
     executar("INSERT INTO CAD_COLABORADOR (CODIGO, NOME) VALUES (4, 'CAIO')");
     executar("INSERT INTO PEDIDOS (CODIGO, EMPRESA, CLIENTE, VENDEDOR, FORMAPAGTO, TIPO, STATUS, APROVADO, DATA, "
              "DATA_ENTREGA, VLR_TOTAL, VLR_DESCONTO, VLR_PRODUTOS) VALUES (1, 1, 1, NULL, 1, 'VENDA', 'ABERTO', 'NAO', "
-             ":D, :E, 200, 20, 160)",
+             ":D, :E, 180, 20, 160)",
              {{"D", QDate(2025, 8, 15)}, {"E", QDate::currentDate().addDays(2)}});
     executar("INSERT INTO PEDIDOS (CODIGO, EMPRESA, CLIENTE, VENDEDOR, FORMAPAGTO, STATUS, APROVADO, DATA, "
              "DATA_ENTREGA, VLR_TOTAL, IMPRESSO) VALUES (2, 1, 2, 4, 1, 'FATURADO', 'SIM', :D, :E, 1500.5, 'SIM')",
@@ -1108,7 +1108,7 @@ TEST_F(AtualizacoesTest, VisaoDosPedidosDeVenda)
     EXPECT_EQ(p1.value("VENDEDOR_ATIVO"), "SIM");
     EXPECT_EQ(p1.value("IMPRESSO"), "NAO");
     EXPECT_EQ(p1.value("PEDIDO_COMPLETO"),
-              QStringLiteral("PEDIDO: 1 | CLIENTE: ANA | VENDEDOR: NÃO INFORMADO | VALOR: R$ 200.00 | STATUS: PENDENTE"));
+              QStringLiteral("PEDIDO: 1 | CLIENTE: ANA | VENDEDOR: NÃO INFORMADO | VALOR: R$ 180.00 | STATUS: PENDENTE"));
 
     const QMap<QString, QString> p2 = linha("SELECT * FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = 2");
     EXPECT_EQ(p2.value("CLIENTE_TIPO"), QStringLiteral("PESSOA JURÍDICA"));

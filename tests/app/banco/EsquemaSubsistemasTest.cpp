@@ -514,13 +514,16 @@ TEST_F(EsquemaSubsistemasTest, TotaisDoPedido)
     EXPECT_NEAR(p.field(0).asDouble(), 9.0, 1e-9);
     EXPECT_NEAR(p.field(1).asDouble(), 61.80, 1e-9);
     EXPECT_NEAR(p.field(2).asDouble(), 12.34, 1e-9);
-    EXPECT_NEAR(p.field(3).asDouble(), 61.80, 1e-9);
-    // The order's net value (VLR_TOTAL − VLR_DESCONTO, as the order list shows it) is the sum of its lines.
-    EXPECT_NEAR(p.field(3).asDouble() - p.field(2).asDouble(),
+    // The order's total is its net value, the sum of its lines: gross less discount.
+    EXPECT_NEAR(p.field(3).asDouble(), 49.46, 1e-9);
+    EXPECT_NEAR(p.field(3).asDouble(),
                 numero(QStringLiteral("SELECT SUM(VLR_TOTAL) FROM PEDIDOS_ITENS WHERE CODIGO = %1").arg(pedido)), 1e-9);
     p.close();
     EXPECT_NEAR(numero(QStringLiteral("SELECT VALOR_LIQUIDO FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = %1").arg(pedido)),
                 49.46, 1e-9);
+    EXPECT_NEAR(numero(QStringLiteral("SELECT VLR_TOTAL FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = %1").arg(pedido)), 49.46, 1e-9);
+    EXPECT_NEAR(numero(QStringLiteral("SELECT PERCENTUAL_DESCONTO FROM VIEW_PEDIDOSVENDAS WHERE CODIGO = %1").arg(pedido)),
+                19.97, 1e-9); // 12,34 of 61,80
     EXPECT_DOUBLE_EQ(numero(QStringLiteral("SELECT VLR_TOTAL FROM PEDIDOS WHERE CODIGO = %1").arg(outro)), 99.0);
 
     // An order whose last line was deleted goes back to zero.

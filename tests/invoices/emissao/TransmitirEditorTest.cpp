@@ -4,6 +4,7 @@
 #include "EmissaoFixture.h"
 
 #include "invoices/nfe/FaturamentoNFe.h"
+#include "invoices/nfe/EdicaoNFe.h"
 #include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/nfe/TransmissaoNFe.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
@@ -324,6 +325,39 @@ TEST_F(TransmitirEditorTest, FreightTypedAfterTheFirstSaveIsSavedBeforeTheIssue)
         executar(QStringLiteral("UPDATE VENDAS SET VLR_FRETE = 0, TOTAL_NF = 150, NFE_SITUACAOCODIGO = '1', STATUS = 'ABERTO' "
                                 "WHERE CODIGO = 1"));
     }
+}
+
+// An order of a weight line and a discounted line, imported into the editor and issued at SEFAZ:
+// the NF-e carries the order's discount, its total and its cash line are the
+// order's net, and the order is billed that day.
+TEST_F(TransmitirEditorTest, AnImportedOrderIsIssuedAtItsNetTotal)
+{
+    SefazQueLembra lembra(sefaz, "/NFe_PR_H");
+    executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, CLIENTE, FORMAPAGTO, DATA, STATUS) "
+                            "VALUES (70, 1, 20, 1, CURRENT_DATE, 'ABERTO')"));
+    executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, ID_PRODUTO, REFERENCIA, DESCRICAO, QTDE, "
+                            "VLR_UNIT, DESCONTO) VALUES (1, 70, 1, 1, 'P1', 'PRODUTO 1', 2.75, 8.49, 0)"));
+    executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, ID_PRODUTO, REFERENCIA, DESCRICAO, QTDE, "
+                            "VLR_UNIT, DESCONTO) VALUES (1, 70, 2, 2, 'P2', 'PRODUTO 2', 3, 13.45, 5.26)"));
+    executar(QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, 70)"));
+    ASSERT_EQ(valor(QStringLiteral("SELECT VLR_TOTAL FROM PEDIDOS WHERE CODIGO = 70")), QStringLiteral("61.58"));
+
+    invoices::TEdicaoNFe edicao(banco());
+    ASSERT_EQ(edicao.ImportarPedido(70), invoices::TEdicaoNFe::TResultado::Ok);
+    const int venda = edicao.Codigo();
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(venda), invoices::TEmissaoNFe::TResultado::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
+    conferir(xmlEmitido(venda), {{"total", "ICMSTot/vNF", QStringLiteral("61.58")},
+                                 {"desconto", "ICMSTot/vDesc", QStringLiteral("2.12")},
+                                 {"desconto da linha", "det2/vDesc", QStringLiteral("2.12")},
+                                 {"quantidade pesada", "det1/qCom", QStringLiteral("2.7500")},
+                                 {"pago", "detPag/vPag", QStringLiteral("61.58")}});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = %1").arg(venda)), QStringList{"61.58"});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = %1").arg(venda)),
+              QStringList{"61.58"});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS, IIF(DATA_FATURAMENTO = CURRENT_DATE, 'HOJE', 'OUTRO') FROM PEDIDOS "
+                                    "WHERE CODIGO = 70")),
+              QStringList{"FATURADO|HOJE"});
 }
 
 // A document issued in contingency is sent as it was stored: nothing of it can be typed.

@@ -170,6 +170,51 @@ TEST_F(CancelamentoNFCeTest, NFCeAnswered135IsCancelledWithTheEventData)
     EXPECT_EQ(pedidosEm("RecepcaoEvento"), 1);
 }
 
+// The order a sale billed follows the sale's cancellation on the checkout's roads (an NFC-e at
+// SEFAZ, a non-fiscal sale) as it follows an NF-e's: cancelled that day, no longer approved.
+TEST_F(CancelamentoNFCeTest, TheBilledOrderFollowsTheCancellationOnEveryRoad)
+{
+    auto pedidoFaturado = [this](int codigo) {
+        executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, CLIENTE, DATA, STATUS, APROVADO, DATA_FATURAMENTO) "
+                                "VALUES (:P0, 1, NULL, CURRENT_DATE, 'FATURADO', 'SIM', CURRENT_DATE)"),
+                 {codigo});
+    };
+    auto estado = [this](int codigo) {
+        return linhas(QStringLiteral("SELECT STATUS, APROVADO, IIF(DATA_CANCELAMENTO = CURRENT_DATE, 'HOJE', 'OUTRO') "
+                                     "FROM PEDIDOS WHERE CODIGO = :P0"),
+                      {codigo})
+            .value(0);
+    };
+    const QString cancelado = QStringLiteral("CANCELADO|NAO|HOJE");
+
+    pedidoFaturado(81);
+    vendaComFinanceiro(41, {{"TIPO_NF", QStringLiteral("PDV")}, {"MODELO", QVariant()}, {"ID_PEDIDO", 81}});
+    presenter.answer(true);
+    ASSERT_TRUE(cancelamento->Cancelar(41));
+    EXPECT_EQ(estado(81), cancelado) << "non-fiscal sale";
+
+    pedidoFaturado(82);
+    nfceAutorizada(50, gravarXMLNFCe(QStringLiteral("nfce-456.xml")));
+    executar(QStringLiteral("UPDATE VENDAS SET ID_PEDIDO = 82 WHERE CODIGO = 50"));
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+    ASSERT_TRUE(cancelamento->Cancelar(50));
+    EXPECT_EQ(estado(82), cancelado) << "NFC-e";
+
+    // The NF-e's road, for the same state.
+    pedidoFaturado(83);
+    venda(60, {{"TIPO_NF", QStringLiteral("NFE")}, {"ID_PEDIDO", 83}});
+    executar(QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(1, 60, 'CANCELAR')"));
+    EXPECT_EQ(estado(83), cancelado) << "NF-e";
+
+    // An order still open that a sale holds is left alone: only a billed order follows.
+    executar(QStringLiteral("INSERT INTO PEDIDOS (CODIGO, EMPRESA, STATUS) VALUES (84, 1, 'ABERTO')"));
+    vendaComFinanceiro(42, {{"TIPO_NF", QStringLiteral("PDV")}, {"MODELO", QVariant()}, {"ID_PEDIDO", 84}});
+    presenter.answer(true);
+    ASSERT_TRUE(cancelamento->Cancelar(42));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 84")), QStringLiteral("ABERTO"));
+}
+
 // A cancelled sale's payments count nowhere: after an NFC-e of 46,92 (cash 26,92 and debit card
 // 20,00) is cancelled at SEFAZ, the shift's closing, its cash screen and its summary see only the
 // later cash sale of 8,50.

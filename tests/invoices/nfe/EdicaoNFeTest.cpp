@@ -397,6 +397,35 @@ TEST_F(EdicaoNFeTest, ImportarPedido)
     EXPECT_DOUBLE_EQ(venda(nfe, "TOTAL_NF"), 129);
 }
 
+// An order of a weight line and a discounted line becomes an NF-e of the order's net total: each
+// item keeps the line's quantity, price and discount in money. An order with a line of quantity zero
+// or below is refused before anything is written.
+TEST_F(EdicaoNFeTest, ImportarPedidoComDescontoELinhaDePeso)
+{
+    produto(1, "1", "A", 10);
+    produto(2, "2", "B", 20);
+    pedido(61, 10, 1, {{"1", 2.75, 8.49}, {"2", 3, 13.45}});
+    executar("UPDATE PEDIDOS_ITENS SET DESCONTO = 5.26 WHERE CODIGO = 61 AND ITEM = 2");
+    executar("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, 61)");
+    ASSERT_EQ(linhas("SELECT VLR_PRODUTOS, VLR_DESCONTO, VLR_TOTAL FROM PEDIDOS WHERE CODIGO = 61"), QStringList{"63.7|2.12|61.58"});
+
+    TEdicaoNFe nfe(banco());
+    EXPECT_TRUE(TEdicaoNFe::TextoConfirmacaoPedido(nfe.LerPedido(61)).endsWith("VALOR TOTAL.: 61,58"));
+    ASSERT_EQ(nfe.ImportarPedido(61), Resultado::Ok);
+    EXPECT_EQ(linhas("SELECT ITEM, QUANTIDADE, VLR_UNIT, VLR_DESCONTO, VLR_TOTAL FROM VENDAS_ITENS ORDER BY ITEM"),
+              (QStringList{"1|2.75|8.49|0|23.35", "2|3|13.45|2.12|38.23"}));
+    EXPECT_DOUBLE_EQ(venda(nfe, "TOTAL_NF"), 61.58);
+    EXPECT_DOUBLE_EQ(venda(nfe, "VLR_DESCONTO"), 2.12);
+    EXPECT_DOUBLE_EQ(nfe.TotalPedido().toDouble(), 61.58);
+
+    pedido(62, 10, 1, {{"1", 1, 10}, {"2", -2, 20}});
+    TEdicaoNFe outra(banco());
+    EXPECT_EQ(outra.ImportarPedido(62), Resultado::PedidoIndisponivel);
+    EXPECT_EQ(outra.RecusaPedido(),
+              "O pedido 62 tem a linha 2 com quantidade zero ou negativa: corrija o pedido antes de faturá-lo.");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = 62"), "0");
+}
+
 TEST_F(EdicaoNFeTest, SalvarPedeItensEPegaOCaixaAberto)
 {
     produto(1, "1", "A", 10);

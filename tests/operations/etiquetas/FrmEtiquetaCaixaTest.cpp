@@ -221,6 +221,29 @@ TEST_F(FrmEtiquetaCaixaTest, TheLabelHoldsRecipientAndSenderAndPrintsTheCopiesAs
     EXPECT_EQ(mensagens(), QStringList{"Sem dados para imprimir."});
 }
 
+// A cancelled or denied NF-e ships nothing: its labels are refused in words and no preview opens.
+TEST_F(FrmEtiquetaCaixaTest, NoLabelsForACancelledOrDeniedNFe)
+{
+    nota(1, 601, 10, 2, 100);
+    nota(2, 602, 10, 2, 100);
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'CANCELADO', OPERACAO = 'CANCELADO' WHERE CODIGO = 1"));
+    executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'DENEGADO' WHERE CODIGO = 2"));
+    abrirTela();
+    int previas = 0;
+    presenter.answerDialog([&](QDialog&) {
+        ++previas;
+        return int(QDialog::Rejected);
+    });
+    for (const auto& [numero, texto] : {std::pair{601, "A NF-e nº 601 está cancelada: não há volumes a etiquetar."},
+                                        std::pair{602, "A NF-e nº 602 está denegada: não há volumes a etiquetar."}}) {
+        frm->Abrir(numero);
+        presenter.clear();
+        frm->btnImprimir->click();
+        EXPECT_EQ(mensagens(), QStringList{QString::fromUtf8(texto)});
+    }
+    EXPECT_EQ(previas, 0);
+}
+
 TEST_F(FrmEtiquetaCaixaTest, RepeatedShippingRowsPrintOneLabelAndDistinctOnesOneEach)
 {
     // VIEW_ROMANEIO made to list every row twice: its own query kept under another name.

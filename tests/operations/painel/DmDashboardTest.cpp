@@ -88,7 +88,7 @@ TEST_F(DmDashboardTest, TenBestSellersOfTheCompanyInOrder)
         item(1, p, p, p);
     venda(2, 1, hoje(), 100, QStringLiteral("TRANSMITIDO"));
     item(2, 1, 3, 0.5);
-    venda(3, 1, hoje(), 100, QStringLiteral("FECHADO")); // the cards count it, the best sellers do not
+    venda(3, 1, hoje(), 100, QStringLiteral("CANCELADO"), QStringLiteral("CANCELADO")); // sells nothing
     item(3, 1, 1, 100);
     venda(4, 2, hoje(), 100, QStringLiteral("FATURADO"));
     item(4, 1, 2, 500);
@@ -217,4 +217,28 @@ TEST(TDadosFinanceiros, ClearAndValidity)
     EXPECT_EQ(d.PagamentosAtraso, core::Currency());
     d.RecebimentosAtraso = core::Currency::fromInteger(-1); // the overdue amounts are not checked
     EXPECT_TRUE(d.IsValid());
+}
+
+// A day with both models: an NFC-e at the checkout and NF-e closed from the editor ('FECHADO', no
+// payment columns, the kind of their payment form) are all in the payment kinds and the best sellers.
+TEST_F(DmDashboardTest, ADayWithBothModelsCountsEverySale)
+{
+    executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (51, 'DINHEIRO NFE', 'FPDINHEIRO')"));
+    executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (52, 'BOLETO', 'FBOLETO')"));
+    produto(1, 1, QStringLiteral("ARROZ"));
+    produto(2, 1, QStringLiteral("FEIJAO"));
+    venda(1, 1, hoje(), 61.94, QStringLiteral("FATURADO"));
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFCE' WHERE CODIGO = 1"));
+    pagamentos(1, 61.94);
+    item(1, 1, 1, 2);
+    venda(2, 1, hoje(), 64.06, QStringLiteral("FECHADO"));
+    venda(3, 1, hoje(), 20, QStringLiteral("FECHADO"));
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFE', ID_FORMAPAGTO = 51 WHERE CODIGO = 2"));
+    executar(QStringLiteral("UPDATE VENDAS SET TIPO_NF = 'NFE', ID_FORMAPAGTO = 52 WHERE CODIGO = 3"));
+    item(2, 1, 2, 3);
+    item(3, 1, 1, 0.5);
+
+    EXPECT_EQ(modulo.Cartoes(1, atual, anterior).VendasMesAtual.formatMoney(), QStringLiteral("R$ 146,00"));
+    EXPECT_EQ(Linhas(modulo.FormasPagamento(1, atual)), (QStringList{"Dinheiro=126", "Prazo=20"}));
+    EXPECT_EQ(Linhas(modulo.ProdutosMaisVendidos(1, atual)), (QStringList{"FEIJAO=3", "ARROZ=2.5"}));
 }

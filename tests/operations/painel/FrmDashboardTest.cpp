@@ -139,8 +139,8 @@ TEST_F(FrmDashboardTest, ReturningToTheTabReloadsEveryFigure)
         EXPECT_EQ(tela->ValorPagarHoje()->text(), QStringLiteral("R$ 9,00"));
         EXPECT_EQ(tela->GraficoLine()->Series()[0].Valores, QList<double>{200});
         EXPECT_TRUE(TextosDoGrafico(tela->FormaPagamento()).contains(QStringLiteral("PIX")));
-        // A sale 'FECHADO' counts on the cards, not among the best sellers.
-        EXPECT_EQ(tela->ProdutosMaisVendidos()->Series().first().Valores, (QList<double>{4, 1}));
+        // A sale 'FECHADO' (an NF-e's) counts on the cards and among the best sellers.
+        EXPECT_EQ(tela->ProdutosMaisVendidos()->Series().first().Valores, (QList<double>{8, 4}));
         janela.reset();
     }
     app::RegistroTelas().Limpar();

@@ -274,4 +274,18 @@ TEST_F(FrmCadPedidoVendaTest, PedidoComTresProdutosEEntrega)
               QStringLiteral("%1;10;3").arg(codigo));
 }
 
+// A control code typed longer than the order keeps stops at its 60 characters: the order is saved
+// with it instead of failing in the database.
+TEST_F(FrmCadPedidoVendaTest, CodigoDeControleLongoGravaOQueOPedidoGuarda)
+{
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+    frm->show();
+    cabecalho();
+    QTest::keyClicks(frm->edtDocumento, QString(200, QLatin1Char('7')));
+    adicionar(QStringLiteral("ABC"));
+    frm->btnFinalizar->click();
+    EXPECT_EQ(mensagens().last(), QStringLiteral("Pedido gravado com sucesso!"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT DOCUMENTO FROM PEDIDOS")), QString(60, QLatin1Char('7')));
+}
+
 } // namespace

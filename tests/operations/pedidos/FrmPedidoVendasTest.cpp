@@ -10,6 +10,7 @@
 #include "support/ExportedFiles.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -224,15 +225,16 @@ TEST_F(FrmPedidoVendasTest, PrintsTheOrderWithItsLinesAndSums)
         int item;
         const char* referencia;
         const char* descricao;
-        double qtde, unitario, desconto;
+        double qtde, unitario, desconto, total;
     };
-    const Linha linhas[] = {{1, "1001", "CANETA AZUL", 3, 2.5, 0.5}, {2, "1002", "CADERNO GRANDE", 2, 10.25, 0},
-                            {3, "1003", "BORRACHA", 1, 1.75, 0.25}};
+    // The weighed clip: 0,5 × 0,05 = 0,025, kept as 0,02 (an even cent stays); its quantity is no whole unit.
+    const Linha linhas[] = {{1, "1001", "CANETA AZUL", 3, 2.5, 0.5, 7}, {2, "1002", "CADERNO GRANDE", 2, 10.25, 0, 20.5},
+                            {3, "1003", "BORRACHA", 1, 1.75, 0.25, 1.5}, {4, "1004", "CLIPE", 0.5, 0.05, 0, 0.02}};
     for (const Linha& l : linhas)
         executar(QStringLiteral("INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, REFERENCIA, DESCRICAO, QTDE, VLR_UNIT, "
                                 "VLR_DESCONTO, VLR_TOTAL) VALUES (1, 1, :P0, :P1, :P2, :P3, :P4, :P5, :P6)"),
                  {l.item, QString::fromLatin1(l.referencia), QString::fromLatin1(l.descricao), l.qtde, l.unitario, l.desconto,
-                  l.qtde * l.unitario - l.desconto});
+                  l.total});
 
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("pedido.pdf"));
@@ -249,7 +251,7 @@ TEST_F(FrmPedidoVendasTest, PrintsTheOrderWithItsLinesAndSums)
          {"Loja Matriz", "Telefone: 4133330000", "www.lojamatriz.com.br", "PEDIDO DE VENDAS", "Página: 1 de 1",
           "PEDIDO:", "DOC-77", "NME/RAZAO SOCIAL:", "MARIA DA SILVA", "123.456.789-09", "CURITIBA", "Rua das Flores",
           "REFERÊNCIA:", "DESCRIÇÃO:", "QTDE:", "VL. UNITÁRIO", "DESCONTO", "VALOR TOTAL", "CANETA AZUL", "CADERNO GRANDE",
-          "BORRACHA", "VALOR BRUTO: 29,75", "DESCONTO: 0,75", "QUANTIDADE: 6", "TOTAL DO PEDIDO: 29,00",
+          "BORRACHA", "VALOR BRUTO: 29,77", "DESCONTO: 0,75", "QUANTIDADE: 6,5", "TOTAL DO PEDIDO: 29,02",
           "FORMA DE PAGAMENTO: DINHEIRO", "OBSERVAÇÕES", "ENTREGAR PELA MANHA"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Emissão: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
@@ -261,6 +263,39 @@ TEST_F(FrmPedidoVendasTest, PrintsTheOrderWithItsLinesAndSums)
     presenter.clear();
     tecla(Qt::Key_F7);
     EXPECT_EQ(mensagens(), QStringList{"Sem dados para imprimir."});
+}
+
+// A period whose start is after its end is refused in words; the list keeps what it showed.
+TEST_F(FrmPedidoVendasTest, AReversedPeriodIsRefusedInWords)
+{
+    ASSERT_EQ(codigos(), (QStringList{"1", "2", "3"}));
+    const QDate hoje = QDate::currentDate();
+    w<QDateEdit>("edtInicio")->setDate(hoje.addDays(1));
+    w<QDateEdit>("edtFim")->setDate(hoje);
+    presenter.clear();
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(mensagens(), QStringList{"Data inicial não pode ser maior que data final!"});
+    EXPECT_EQ(codigos(), (QStringList{"1", "2", "3"}));
+}
+
+// An order an NF-e draft holds is neither opened for a change nor cancelled: F3 and F4 name the
+// document and the order stays open, for the NF-e to bill.
+TEST_F(FrmPedidoVendasTest, AnOrderHeldByAnNFeDraftIsNeitherChangedNorCancelled)
+{
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, ID_PEDIDO, STATUS, OPERACAO) "
+                            "VALUES (900, 1, 'NFE', 0, 2, 'ABERTO', 'SAIDA')"));
+    selecionar(2);
+    tecla(Qt::Key_F3);
+    presenter.answer(true);
+    tecla(Qt::Key_F4);
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty()) << "no editor opened";
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty()) << "refused before the question";
+    EXPECT_EQ(mensagens(),
+              (QStringList{"O pedido 2 está na NF-e em digitação (venda 900), ainda não concluída: não pode ser alterado "
+                           "enquanto ela o tiver.",
+                           "Pedido de Venda está na NF-e em digitação (venda 900), ainda não concluída: não pode ser "
+                           "cancelado enquanto ela o tiver!"}));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 2")), QStringLiteral("ABERTO"));
 }
 
 } // namespace

@@ -174,4 +174,48 @@ TEST_F(ListaPedidosTest, CancellingChangesOnlyAnOrderStillOpen)
     EXPECT_EQ(TListaPedidos::Texto(TResultadoCancelamento::Cancelado), QStringLiteral("Pedido Cancelado Com Sucesso!"));
 }
 
+// An order a live document holds is not cancelled: an NF-e being typed or one that may be at
+// SEFAZ, a checkout sale not concluded; the refusal names the document and the order stays open for
+// that document to bill. A cancelled document holds nothing.
+TEST_F(ListaPedidosTest, AnOrderHeldByALiveDocumentIsNotCancelled)
+{
+    const struct
+    {
+        const char* caso;
+        const char* tipo;
+        int numero;
+        const char* operacao;
+        const char* documento; // empty: not held, cancelled
+    } casos[] = {
+        {"rascunho de NF-e", "NFE", 0, "SAIDA", "NF-e em digitação (venda 700)"},
+        {"NF-e que pode estar na SEFAZ", "NFE", 57, "SAIDA", "NF-e nº 57 (venda 700)"},
+        {"venda aberta no PDV", "PDV", 0, "SAIDA", "venda 700 do PDV"},
+        {"NF-e cancelada", "NFE", 58, "CANCELADO", ""},
+    };
+    int codigo = 20;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        pedido(++codigo, 10, 50);
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, ID_PEDIDO, STATUS, OPERACAO) "
+                                "VALUES (700, 1, :P0, :P1, :P2, :P3, :P3)"),
+                 {QString::fromLatin1(c.tipo), c.numero, codigo, QString::fromLatin1(c.operacao)});
+        db::Transaction t(banco());
+        t.start();
+        QString documento;
+        const auto r = TListaPedidos::Cancelar(t, codigo, &documento);
+        t.commit();
+        if (*c.documento) {
+            EXPECT_EQ(r, TResultadoCancelamento::EmDocumento);
+            EXPECT_EQ(TListaPedidos::Texto(r, documento),
+                      QStringLiteral("Pedido de Venda está na %1, ainda não concluída: não pode ser cancelado enquanto ela o "
+                                     "tiver!").arg(QString::fromUtf8(c.documento)));
+            EXPECT_EQ(status(codigo), QStringLiteral("ABERTO"));
+        } else {
+            EXPECT_EQ(r, TResultadoCancelamento::Cancelado);
+            EXPECT_EQ(status(codigo), QStringLiteral("CANCELADO"));
+        }
+        executar(QStringLiteral("DELETE FROM VENDAS"));
+    }
+}
+
 } // namespace

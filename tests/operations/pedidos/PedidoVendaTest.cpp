@@ -2,7 +2,12 @@
 
 #include "operations/pedidos/PedidoVenda.h"
 
+#include "platform/core/Errors.h"
+#include "platform/db/Transaction.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tolv;
 using operations::TPedidoVenda;
@@ -204,6 +209,117 @@ TEST_F(PedidoVendaTest, FinalizarConfereClienteFormaEItens)
     EXPECT_EQ(novo.Finalizar(), Resultado::SemItens);
     EXPECT_EQ(TPedidoVenda::TextoDoResultado(Resultado::SemItens),
               QStringLiteral("É necessário adicionar pelo menos um produto ao pedido"));
+}
+
+// A line's quantity is above zero: a negative or zero quantity typed on a priced line is refused and
+// leaves the line and the order's total as they were.
+TEST_F(PedidoVendaTest, QuantidadeZeroOuNegativaRecusada)
+{
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("ABC")), 10), Resultado::Ok);
+    for (const double quantidade : {-2.0, 0.0, -0.001}) {
+        operations::TPedidoItem item = pedido->Itens().first();
+        item.QTDE = quantidade;
+        EXPECT_EQ(pedido->GravarItem(item), Resultado::QuantidadeInvalida) << quantidade;
+        EXPECT_EQ(linhas(QStringLiteral("SELECT QTDE, VLR_TOTAL FROM PEDIDOS_ITENS")), QStringList{"1|2.5"}) << quantidade;
+        EXPECT_EQ(valor(QStringLiteral("SELECT VLR_TOTAL FROM PEDIDOS")), QStringLiteral("2.5")) << quantidade;
+    }
+    EXPECT_EQ(TPedidoVenda::TextoDoResultado(Resultado::QuantidadeInvalida), QStringLiteral("A quantidade deve ser maior que zero."));
+}
+
+// A weight line and a discounted line: the order keeps its net total (what every screen calls the
+// total), its gross and discount beside it adding up to it, in the editor as in the order row.
+TEST_F(PedidoVendaTest, TotalDoPedidoEOLiquido)
+{
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("ABC")), 10), Resultado::Ok);
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("CADERNO")), 10), Resultado::Ok);
+    operations::TPedidoItem peso = pedido->Itens()[0];
+    peso.QTDE = 2.75;
+    peso.VLR_UNIT = 8.49; // 23,3475 → 23,35
+    ASSERT_EQ(pedido->GravarItem(peso), Resultado::Ok);
+    operations::TPedidoItem descontado = pedido->Itens()[1];
+    descontado.QTDE = 3;
+    descontado.VLR_UNIT = 13.45; // 40,35 less 5,26 % (2,12) = 38,23
+    descontado.DESCONTO = 5.26;
+    ASSERT_EQ(pedido->GravarItem(descontado), Resultado::Ok);
+
+    const operations::TTotaisPedido totais = pedido->CalcularTotais();
+    EXPECT_EQ(TPedidoVenda::TextoBruto(totais), QStringLiteral("Valor Bruto: R$ 63,70"));
+    EXPECT_EQ(TPedidoVenda::TextoDesconto(totais), QStringLiteral("Desconto Total: R$ 2,12"));
+    EXPECT_EQ(TPedidoVenda::TextoLiquido(totais), QStringLiteral("Valor Líquido: R$ 61,58"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_PRODUTOS, VLR_DESCONTO, VLR_TOTAL FROM PEDIDOS")), QStringList{"63.7|2.12|61.58"});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_TOTAL, VALOR_LIQUIDO FROM VIEW_PEDIDOSVENDAS")), QStringList{"61.58|61.58"});
+}
+
+// An order a live sale holds (an NF-e being typed, an NF-e that may be at SEFAZ, a checkout sale
+// not concluded) is changed by nothing: every write is refused naming the document, and the order
+// keeps its lines. Once that sale is cancelled the order can be changed again; a billed order never.
+TEST_F(PedidoVendaTest, PedidoNumDocumentoVivoNaoMuda)
+{
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("ABC")), 10), Resultado::Ok);
+    ASSERT_EQ(pedido->AdicionarItem(produto(QStringLiteral("CADERNO")), 10), Resultado::Ok);
+    const int codigo = pedido->Cabecalho().CODIGO;
+    const QString antes = linhas(QStringLiteral("SELECT ITEM, QTDE, VLR_TOTAL FROM PEDIDOS_ITENS ORDER BY ITEM")).join(' ');
+    const struct
+    {
+        const char* caso;
+        const char* tipo;
+        int numero;
+        const char* documento;
+    } casos[] = {
+        {"NF-e em digitação", "NFE", 0, "NF-e em digitação (venda 500)"},
+        {"NF-e que pode estar na SEFAZ", "NFE", 57, "NF-e nº 57 (venda 500)"},
+        {"venda do PDV", "PDV", 0, "venda 500 do PDV"},
+        {"NFC-e numerada", "NFCE", 12, "NFC-e nº 12 (venda 500)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, ID_PEDIDO, STATUS, OPERACAO) "
+                                "VALUES (500, 1, :P0, :P1, :P2, 'ABERTO', 'SAIDA')"),
+                 {QString::fromLatin1(c.tipo), c.numero, codigo});
+        const QString recusa = QStringLiteral("O pedido %1 está na %2, ainda não concluída: não pode ser alterado enquanto ela o tiver.")
+                                   .arg(codigo)
+                                   .arg(QString::fromUtf8(c.documento));
+        db::Transaction t(banco());
+        t.start();
+        EXPECT_EQ(TPedidoVenda::RecusaAlteracao(t, codigo, false), recusa);
+        t.commit();
+
+        operations::TPedidoItem item = pedido->Itens().first();
+        item.QTDE = 7;
+        const std::pair<const char*, std::function<void()>> escritas[] = {
+            {"linha", [&] { pedido->GravarItem(item); }},
+            {"produto", [&] { pedido->AdicionarItem(produto(QStringLiteral("D'AGUA")), 10); }},
+            {"produto repetido", [&] { pedido->AdicionarItem(produto(QStringLiteral("ABC")), 10); }},
+            {"exclusão", [&] { pedido->ExcluirItem(2); }},
+            {"cabeçalho", [&] { pedido->GravarCabecalho(); }},
+            {"finalizar", [&] { pedido->Finalizar(); }},
+        };
+        for (const auto& [nome, escrever] : escritas) {
+            try {
+                escrever();
+                ADD_FAILURE() << nome << " was written";
+            } catch (const core::InvalidOperation& e) {
+                EXPECT_EQ(e.message(), recusa) << nome;
+            }
+        }
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ITEM, QTDE, VLR_TOTAL FROM PEDIDOS_ITENS ORDER BY ITEM")).join(' '), antes);
+        executar(QStringLiteral("DELETE FROM VENDAS"));
+    }
+
+    // The NF-e was cancelled: the order is free again.
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, ID_PEDIDO, STATUS, OPERACAO) "
+                            "VALUES (501, 1, 'NFE', 58, :P0, 'CANCELADO', 'CANCELADO')"),
+             {codigo});
+    operations::TPedidoItem item = pedido->Itens().first();
+    item.QTDE = 4;
+    EXPECT_EQ(pedido->GravarItem(item), Resultado::Ok);
+    EXPECT_EQ(valor(QStringLiteral("SELECT QTDE FROM PEDIDOS_ITENS WHERE ITEM = 1")), QStringLiteral("4"));
+
+    // Billed meanwhile by another terminal: refused as billed.
+    executar(QStringLiteral("UPDATE PEDIDOS SET STATUS = 'FATURADO'"));
+    item.QTDE = 5;
+    EXPECT_THROW(pedido->GravarItem(item), core::InvalidOperation);
+    EXPECT_EQ(valor(QStringLiteral("SELECT QTDE FROM PEDIDOS_ITENS WHERE ITEM = 1")), QStringLiteral("4"));
 }
 
 } // namespace

@@ -453,5 +453,38 @@ TEST_F(ConclusaoPedidoTest, ConcludingTheImportedSaleBillsTheOrderAndAPlainSaleT
               (QStringList{"80|FATURADO", "81|ABERTO"}));
 }
 
+// An order of a weight line and a discounted line is billed at the checkout at its net total, and
+// the order is billed that day; an order with a line of no quantity starts no sale.
+TEST_F(ConclusaoPedidoTest, TheOrdersSaleIsItsNetTotalAndBillsItThatDay)
+{
+    estoqueNegativo(true);
+    criarPedido(90);
+    linha(90, 1, "PAO", 2.75, 8.49);
+    linha(90, 2, "CAFE", 3, 13.45, 5.26);
+    executar(QStringLiteral("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, 90)"));
+    ASSERT_EQ(valor(QStringLiteral("SELECT VLR_TOTAL FROM PEDIDOS WHERE CODIGO = 90")), QStringLiteral("61.58"));
+    criarPedido(91);
+    linha(91, 1, "PAO", 1, 0.5);
+    linha(91, 2, "CAFE", -2, 8.49);
+    mostrar();
+
+    importar(91);
+    EXPECT_EQ(mensagens().value(1),
+              QStringLiteral("Importação de Pedido [91]|O pedido 91 tem a linha 2 com quantidade zero ou negativa: corrija o "
+                             "pedido antes de faturá-lo."));
+    EXPECT_FALSE(tela->Venda().VendaIniciada());
+    EXPECT_EQ(vendas(), 0);
+
+    importar(90);
+    const int venda = tela->Venda().CodigoVenda();
+    ASSERT_GT(venda, 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :P0"), {venda}), QStringLiteral("61.58"));
+    pagarEmDinheiro(QStringLiteral("61,58"));
+    EXPECT_FALSE(tela->Venda().VendaIniciada());
+    EXPECT_EQ(linhas(QStringLiteral("SELECT STATUS, IIF(DATA_FATURAMENTO = CURRENT_DATE, 'HOJE', 'OUTRO') FROM PEDIDOS "
+                                    "WHERE CODIGO = 90")),
+              QStringList{"FATURADO|HOJE"});
+}
+
 } // namespace
 } // namespace tolv::test
