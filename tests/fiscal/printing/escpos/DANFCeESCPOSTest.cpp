@@ -320,7 +320,7 @@ TEST_F(DANFCeESCPOSTest, UmaLinhaPorItem)
 
     // Quantity and prices wider than the line: no description on the first line.
     nfe.Det[0].Prod.qCom = Currency::fromDouble(123456.789);
-    nfe.Det[0].Prod.vUnCom = 1234567.891;
+    nfe.Det[0].Prod.vUnCom = 1234567.89;
     nfe.Det[0].Prod.vProd = Currency::fromDouble(152415790.12);
     nfe.Det[0].Prod.xProd = QStringLiteral("CAFE\r\nSEGUNDA LINHA");
     Montar(nfe);
