@@ -220,8 +220,21 @@ public:
     // VLR_UNIT), each rounded to two decimals, the sum at most the gross. Writes DESCONTO,
     // VLR_BRUTO, VLR_DESCONTO and VLR_TOTAL. False without the product (no message), without the
     // item ("Item não encontrado na venda" shown as an error) and on failure (reported).
+    // aValorDesc, when given, is the typed discount in reais, given to the cent in place of the
+    // percent's (aPercDesc is then only the percentage shown for it).
     static bool SQLUpdateDescontoItem(db::Transaction& ATransacao, int mIDVenda, int mItem, const QString& mIDProduto,
-                                      core::Currency aPercDesc);
+                                      core::Currency aPercDesc,
+                                      std::optional<core::Currency> aValorDesc = std::nullopt);
+    // The base of item mItem's typed discount as SQLUpdateDescontoItem works it out: its gross
+    // (QUANTIDADE x VLR_UNIT, to the cent) and the promotion discount of the product of reference
+    // mIDProduto on it. Zeroes without the item or the product.
+    struct TBaseDescontoItem
+    {
+        core::Currency Bruto;
+        core::Currency Promocao;
+    };
+    static TBaseDescontoItem BaseDescontoItem(db::Transaction& ATransacao, int mIDVenda, int mItem,
+                                              const QString& mIDProduto);
     // Deletes item aItemSeq of sale aID whose barcode is aCodigo (an empty aCodigo matches an item
     // without barcode). aDescricao is not used. Raises.
     static void SQLCancelarItemVenda(db::Transaction& ATransacao, int aID, int aItemSeq, const QString& aCodigo,

@@ -249,7 +249,8 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
 }
 
 bool TUtilitarios::SQLUpdateDescontoItem(db::Transaction& ATransacao, int mIDVenda, int mItem,
-                                         const QString& mIDProduto, Currency aPercDesc)
+                                         const QString& mIDProduto, Currency aPercDesc,
+                                         std::optional<Currency> aValorDesc)
 {
     try {
         db::Query produto(ATransacao.database(), ATransacao,
@@ -276,7 +277,9 @@ bool TUtilitarios::SQLUpdateDescontoItem(db::Transaction& ATransacao, int mIDVen
         const Currency bruto = produtoArredondado(quantidade, unitario, 4);
         const Currency brutoCobrado = produtoArredondado(quantidade, unitario, 2);
         Currency desconto = percentualArredondado(bruto, promocao, 2);
-        if (aPercDesc > 0)
+        if (aValorDesc)
+            desconto += aValorDesc->rounded(2) > 0 ? aValorDesc->rounded(2) : Currency();
+        else if (aPercDesc > 0)
             desconto += percentualArredondado(bruto, aPercDesc, 2);
         if (desconto > brutoCobrado)
             desconto = brutoCobrado;
@@ -297,6 +300,27 @@ bool TUtilitarios::SQLUpdateDescontoItem(db::Transaction& ATransacao, int mIDVen
         TratarErroSQL(QStringLiteral("SQLUpdateDescontoItem"), e);
         return false;
     }
+}
+
+TUtilitarios::TBaseDescontoItem TUtilitarios::BaseDescontoItem(db::Transaction& ATransacao, int mIDVenda, int mItem,
+                                                               const QString& mIDProduto)
+{
+    TBaseDescontoItem base;
+    db::Query produto(ATransacao.database(), ATransacao,
+                      QStringLiteral("SELECT PROMOCAO, PROMOCAODESCONTO FROM CAD_PRODUTOS WHERE REFERENCIA = :REFERENCIA"));
+    produto.setString(QStringLiteral("REFERENCIA"), mIDProduto);
+    produto.open();
+    db::Query item(ATransacao.database(), ATransacao,
+                   QStringLiteral("SELECT QUANTIDADE, VLR_UNIT FROM VENDAS_ITENS WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
+    item.setInt(QStringLiteral("CODIGO"), mIDVenda);
+    item.setInt(QStringLiteral("ITEM"), mItem);
+    item.open();
+    if (produto.eof() || item.eof())
+        return base;
+    const Currency bruto = produtoArredondado(item.field(0).asCurrency(), item.field(1).asCurrency(), 4);
+    base.Bruto = bruto.rounded(2);
+    base.Promocao = qMin(percentualArredondado(bruto, promocaoDoProduto(produto), 2), bruto);
+    return base;
 }
 
 void TUtilitarios::SQLCancelarItemVenda(db::Transaction& ATransacao, int aID, int aItemSeq, const QString& aCodigo,

@@ -158,7 +158,8 @@ void TFrmInformarPesoManual::keyPressEvent(QKeyEvent* event)
 
 TFrmDescontoVenda::TFrmDescontoVenda(core::Currency aReceber, core::Currency aPercentual, QWidget* parent)
     : QDialog(parent),
-      FReceber(aReceber.rounded(2))
+      FReceber(aReceber.rounded(2)),
+      FBase(aReceber)
 {
     setObjectName(QStringLiteral("FrmDescontoVenda"));
     setWindowTitle(QStringLiteral("Desconto do Item"));
@@ -196,6 +197,11 @@ core::Currency TFrmDescontoVenda::Percentual() const
     return moedaDigitada(EditDesconto->text()).rounded(2);
 }
 
+core::Currency TFrmDescontoVenda::Valor() const
+{
+    return moedaDigitada(EditDescontoValor->text()).rounded(2);
+}
+
 bool TFrmDescontoVenda::SairPercentual()
 {
     if (FModo != TModo::Percentual)
@@ -208,7 +214,7 @@ bool TFrmDescontoVenda::SairPercentual()
         EditDesconto->setFocus();
         return false;
     }
-    EditDescontoValor->setText(doisDecimais((FReceber * percentual / 100.0).rounded(2)));
+    EditDescontoValor->setText(doisDecimais((FBase * percentual / 100.0).rounded(2)));
     return true;
 }
 
@@ -223,8 +229,8 @@ bool TFrmDescontoVenda::SairValor()
         app::TSistemaMensagens::Avisar(QStringLiteral("Limite é R$ ") + doisDecimais(FReceber));
         return false;
     }
-    if (FReceber > core::Currency())
-        EditDesconto->setText(doisDecimais((valor * 100.0 / FReceber.toDouble()).rounded(2)));
+    if (FBase > core::Currency())
+        EditDesconto->setText(doisDecimais((valor * 100.0 / FBase.toDouble()).rounded(2)));
     return true;
 }
 

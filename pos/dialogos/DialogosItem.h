@@ -50,7 +50,8 @@ protected:
 };
 
 // "Desconto do Item": a percentage (at most 100) or a value (at most the amount to receive); a
-// key typed in one field makes it the one that counts, and leaving it fills the other. F5
+// key typed in one field makes it the one that counts, and leaving it fills the other with what
+// the sale will give for it (a percentage of the base, a value as typed). F5
 // confirms, Esc leaves, Enter moves to the next field.
 class TFrmDescontoVenda : public QDialog
 {
@@ -60,7 +61,12 @@ public:
     enum class TModo { Nenhum, Percentual, Valor };
 
     TFrmDescontoVenda(core::Currency aReceber, core::Currency aPercentual, QWidget* parent = nullptr);
+    // The amount a percentage is of, as the sale works it out (the item's gross, its promotion
+    // not taken off); the amount to receive by default.
+    void DefinirBase(core::Currency aBase) { FBase = aBase; }
     core::Currency Percentual() const;
+    // The discount typed in reais, to the cent (what the value field holds).
+    core::Currency Valor() const;
     TModo Modo() const { return FModo; }
 
     // Leaving the percentage: above 100 "Limite é 100%", the field cleared and kept (false);
@@ -84,6 +90,7 @@ private:
     bool SairCampo();
 
     core::Currency FReceber;
+    core::Currency FBase;
     TModo FModo = TModo::Nenhum;
 };
 

@@ -183,15 +183,18 @@ bool TConclusaoVenda::InformarPagamentos(int aIDVenda)
         totais.FCheque = parcelas(aIDVenda, QStringLiteral("CHEQUE"));
         totais.FValorProdutos = venda.ValorProdutos;
         totais.FValorVenda = venda.TotalNF;
-        totais.FRecebido = venda.Recebido;
         // The row keeps the cash net of change; the screen works with the cash tendered, so a
         // sale closed again keeps its change (and the document its cash payment and vTroco).
         totais.FDinheiro = venda.Dinheiro + venda.Troco;
         totais.FTroco = venda.Troco;
-        totais.FDebito = venda.Debito;
-        totais.FCredito = venda.Credito;
+        // The cards are the sale's card rows, written by the card dialog at once and the document's
+        // <pag>: a sale restored after a stop shows them although its columns were never written.
+        const TSomasCartao cartoes = TParcelamentoPDV::SomasCartao(aIDVenda);
+        totais.FDebito = cartoes.Debito.rounded(2);
+        totais.FCredito = cartoes.Credito.rounded(2);
         totais.FValDesconto = venda.Desconto;
         totais.FPIX = venda.PIX;
+        totais.AtualizarTotais();
 
         pagamentoIniciado = ExibirPagamento(tela) == QDialog::Accepted;
         const TTotaisPagamento& t = tela.Totais();

@@ -1,4 +1,5 @@
 #include "pos/nfce/ManutencaoNFCePDV.h"
+#include "pos/nfce/NFCeService.h"
 
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
@@ -182,6 +183,14 @@ void TManutencaoNFCePDV::Reimprimir()
     const QString arquivo = app::TRegistroVenda::Documento(app::dmConexao().DBConexao(), NFe(), Codigo());
     if (!ChecarXML(arquivo))
         return;
+    // A terminal that prints on its receipt printer reprints there, as its closing printed.
+    if (Texto(QStringLiteral("STATUS")) != QLatin1String("CANCELADO")) {
+        TNFCeService servico(FModulo);
+        if (servico.ImprimeNaImpressoraDeCupom()) {
+            servico.Reimprimir(arquivo, Texto(QStringLiteral("NFE_PROTOCOLOUSO")));
+            return;
+        }
+    }
 
     invoices::TdmNFe& dm = invoices::dmNFe();
     fiscal::TFiscalNFe& nfe = dm.FiscalNFe1();

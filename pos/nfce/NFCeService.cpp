@@ -220,6 +220,30 @@ bool TNFCeService::ImprimirRegistrada(int aIDVenda)
     }
 }
 
+bool TNFCeService::ImprimeNaImpressoraDeCupom()
+{
+    ConfigurarImpressora();
+    const QString tipo = FConfigCache.TipoDANFE.trimmed().toUpper();
+    return (tipo == QLatin1String("PDV") || tipo == QLatin1String("ESCPOS")) && !FConfigCache.PortaEscPos.trimmed().isEmpty();
+}
+
+void TNFCeService::Reimprimir(const QString& aArquivo, const QString& aProtocolo)
+{
+    ConfigurarImpressora();
+    FiscalNFe.NotasFiscais().Clear();
+    if (!FiscalNFe.NotasFiscais().LoadFromFile(aArquivo) || FiscalNFe.NotasFiscais().Count() == 0)
+        throw core::Error(QStringLiteral("Arquivo XML inválido: ") + aArquivo);
+    fiscal::TFiscalNFeDANFCEClass& danfce = DANFCeImpressora();
+    danfce.Protocolo = FiscalNFe.NotasFiscais().Items(0).NFe().procNFe.nProt.trimmed().isEmpty() ? aProtocolo : QString();
+    struct TLimpar
+    {
+        fiscal::TFiscalNFeDANFCEClass& d;
+        ~TLimpar() { d.Protocolo.clear(); }
+    } limpar{danfce};
+    FNumeroAtual = FiscalNFe.NotasFiscais().Items(0).NFe().Ide.nNF;
+    ImprimirDANFCe(true);
+}
+
 void TNFCeService::PrepararVenda(const TVendaFiscalInfo& aVendaInfo)
 {
     FIDVenda = aVendaInfo.IDVenda;

@@ -116,6 +116,12 @@ public:
     // (app::TRegistroVenda::Documento), printed as ImprimirDANFCe prints it. False, the reason in
     // ErroImpressao, when its document cannot be read here or the printer fails.
     bool ImprimirRegistrada(int aIDVenda);
+    // The terminal prints its DANFCe on a receipt printer it has a port for.
+    bool ImprimeNaImpressoraDeCupom();
+    // The reprint of an issued document (the file aArquivo) where the closing printed it: the
+    // receipt printer's DANFCe, aProtocolo in place of the document's own when it has none.
+    // Raises "Arquivo XML inválido: <file>".
+    void Reimprimir(const QString& aArquivo, const QString& aProtocolo);
     // The outcome of the current document written into the sale row, committed.
     void GravarRetornoNFCe();
     // The single document of the component's list for the sale and the number, generated. The

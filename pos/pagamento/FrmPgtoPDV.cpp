@@ -187,9 +187,14 @@ void TFrmPgtoPDV::ReceberCartao(bool aDebito)
     const Currency valor = InformarValor(aDebito ? QStringLiteral("Cartão de Debito") : QStringLiteral("Cartão de Credito"));
     if (valor <= 0)
         return;
-    // the amount typed is checked against what remains and is what the card pays
-    if (valor > FTotais.FValorVenda - FTotais.FRecebido) {
-        TSistemaMensagens::Informar(SemSaldo, TituloCartao);
+    // the amount typed is checked against what remains and is what the card pays: a card never
+    // pays more than the sale's balance (a card gives no change)
+    const Currency saldo = FTotais.FValorVenda - FTotais.FRecebido;
+    if (valor > saldo) {
+        TSistemaMensagens::Informar(QStringLiteral("O valor informado (R$ %1) é maior que o saldo a receber (R$ %2).\r"
+                                                   "Informe no cartão no máximo o saldo.")
+                                        .arg(valor.formatBR(2), saldo.formatBR(2)),
+                                    QStringLiteral("Cartão de Crédito ou Débito"));
         return;
     }
     try {

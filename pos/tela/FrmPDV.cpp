@@ -264,10 +264,19 @@ void TFrmPDV::GetInformacoes()
 
 app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores)
 {
-    // While the product field holds text a Shift+letter is typed into it.
+    // While the product field holds text a Shift+letter is typed into it; so are Shift+A and
+    // Shift+G while a sale is open (the first letter of a name typed with Shift never reaches the
+    // shift's closing nor the drawer).
     if ((AModificadores & Qt::ShiftModifier) && FUi->EdtProdutoP->text().isEmpty()) {
         switch (ATecla) {
-        case Qt::Key_A: return [this] { AbrirFecharCaixa(); };
+        case Qt::Key_A:
+            if (FVenda->VendaIniciada())
+                break;
+            return [this] { AbrirFecharCaixa(); };
+        case Qt::Key_G:
+            if (FVenda->VendaIniciada())
+                break;
+            return [this] { AbrirGaveta(); };
         case Qt::Key_C: return [this] { CadastroClientes(); };
         case Qt::Key_D: return [this] { DescontoItem(); };
         case Qt::Key_I: return [this] { NFCeEmitidas(); };
@@ -691,18 +700,21 @@ void TFrmPDV::AdicionarItem()
                                    : QString();
     const QString quantidade = FUi->EditQtde->text();
     const QString valor = FUi->EditValorVenda->text();
+    const QString digitado = FUi->EdtProdutoP->text().trimmed();
     Comando(QStringLiteral("Adicionar Item"), [&] {
         if (!FVenda->VendaIniciada()) {
             FVenda->AdicionarItem(referencia); // says how to start one
             return;
         }
         FUi->EdtProdutoP->clear();
-        if (referencia.trimmed().isEmpty())
-            return;
         LimparDigitacao();
         FUi->JvDBGrid1->setUpdatesEnabled(false);
         struct Liberar { QWidget* g; ~Liberar() { g->setUpdatesEnabled(true); } } liberar{FUi->JvDBGrid1};
-        FVenda->AdicionarItem(referencia, quantidade, valor);
+        // a code the search found nothing for is a scale label or told as unknown
+        if (referencia.trimmed().isEmpty())
+            FVenda->AdicionarCodigo(digitado);
+        else
+            FVenda->AdicionarItem(referencia, quantidade, valor);
     });
     AposItens();
 }
@@ -715,14 +727,13 @@ void TFrmPDV::TeclaProduto(int aTecla)
     case Qt::Key_Return:
     case Qt::Key_Enter: AdicionarItem(); return;
     case Qt::Key_Asterisk:
-        if (campo->text().trimmed().size() < 7) {
+        // what is no quantity is told and cleared, the quantity before it kept
+        if (!TVendaPDV::QuantidadeInvalida(campo->text())) {
             FUi->EditQtde->setText(campo->text().trimmed());
             FUi->lblQtde->setText(campo->text().trimmed());
             FQuantidadeDigitada = true;
-            campo->clear();
-        } else {
-            TSistemaMensagens::Avisar(QStringLiteral("Quantidade inválida."), QStringLiteral("ATENÇÃO"));
         }
+        campo->clear();
         return;
     case Qt::Key_Plus:
         FUi->EditValorVenda->setText(campo->text().trimmed());
@@ -800,9 +811,17 @@ void TFrmPDV::DescontoItem()
         if (FVenda->PagamentoBloqueiaDesconto())
             return;
         const ui::DataSet& itens = FModulo->QryVendaItem();
-        TFrmDescontoVenda dialogo(core::Currency::fromDouble(itens.value(QStringLiteral("VLR_TOTAL")).toDouble()),
+        // The dialog works on what the sale does: a percentage of the item's gross, a value as
+        // typed, both on what the item charges before this discount.
+        const TVendaPDV::TBaseDesconto base = FVenda->BaseDescontoItem();
+        TFrmDescontoVenda dialogo(base.Receber,
                                   core::Currency::fromDouble(itens.value(QStringLiteral("DESCONTO")).toDouble()), this);
-        if (ui::presenter().execDialog(dialogo) == QDialog::Accepted)
+        dialogo.DefinirBase(base.Bruto);
+        if (ui::presenter().execDialog(dialogo) != QDialog::Accepted)
+            return;
+        if (dialogo.Modo() == TFrmDescontoVenda::TModo::Valor)
+            FVenda->DescontoItem(dialogo.Percentual(), dialogo.Valor());
+        else if (dialogo.Modo() == TFrmDescontoVenda::TModo::Percentual)
             FVenda->DescontoItem(dialogo.Percentual());
     });
     AposItens();

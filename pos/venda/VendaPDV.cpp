@@ -22,6 +22,7 @@
 #include "platform/devices/FiscalPosPrinter.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
+#include "pos/venda/EtiquetaBalanca.h"
 
 #include <QDateTime>
 
@@ -43,6 +44,22 @@ double numero(const ui::DataSet& q, const char* campo) { return q.value(QLatin1S
 Currency moeda(const ui::DataSet& q, const char* campo)
 {
     return Currency::fromDouble(numero(q, campo)).rounded(2);
+}
+
+// Payments written by their dialogs at once (card rows, store-credit titles, cheques): a sale
+// that keeps any has its payment begun, as the payment screen will show it.
+bool GuardaPagamentos(int aVenda)
+{
+    return app::EmLeituraPropria(app::dmConexao().DBConexao(), [aVenda](db::Transaction& t) {
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT FIRST 1 1 FROM RDB$DATABASE WHERE "
+                                   "EXISTS (SELECT 1 FROM FIN_CARTAO WHERE IDVENDA = :VENDA) "
+                                   "OR EXISTS (SELECT 1 FROM FIN_CTARECEBER WHERE IDVENDA = :VENDA_TITULO)"));
+        q.setInt(QStringLiteral("VENDA"), aVenda);
+        q.setInt(QStringLiteral("VENDA_TITULO"), aVenda);
+        q.open();
+        return !q.eof();
+    });
 }
 
 // "##0.##0": three decimals, no thousands separator.
@@ -425,7 +442,7 @@ void TVendaPDV::RestaurarVenda(int aCodigo)
     FCodigoVenda = aCodigo;
     PosicionarVenda(aCodigo);
     const ui::DataSet& venda = FModulo.QryVenda();
-    FPagamentoIniciado = numero(venda, "VALORRECEBIDO") > 0;
+    FPagamentoIniciado = numero(venda, "VALORRECEBIDO") > 0 || GuardaPagamentos(aCodigo);
     FNumeroNFCe = FTipoVendaFiscal ? 0 : venda.value(QStringLiteral("NUMERO_NOTAFISCAL")).toInt();
     const ui::DataSet& itens = FModulo.QryVendaItem();
     FItemID = 0;
@@ -1004,6 +1021,21 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
     core::Currency preco;
     if (!core::Currency::tryParse(aValorVenda.trimmed(), preco) || preco <= 0)
         preco = moeda(produto, "PRC_VENDA");
+    // A price of nothing or a quantity out of the ordinary is a slip more often than a sale: asked.
+    const QString descricao = produto.value(QStringLiteral("DESCRICAO")).toString().trimmed();
+    if (preco <= 0
+        && !TSistemaMensagens::Confirmar(QStringLiteral("O produto \"%1\" está com preço de venda R$ 0,00.\r"
+                                                        "Deseja vender o item sem valor?")
+                                             .arg(descricao),
+                                         QStringLiteral("Preço zerado")))
+        return false;
+    if (quantidade > QuantidadeUsual
+        && !TSistemaMensagens::Confirmar(QStringLiteral("Quantidade %1 do produto \"%2\": total de R$ %3.\r"
+                                                        "Confirma a quantidade?")
+                                             .arg(tresDecimais(quantidade), descricao,
+                                                  (preco * Currency::fromDouble(quantidade)).rounded(2).formatBR(2)),
+                                         QStringLiteral("Quantidade incomum")))
+        return false;
 
     // The stock exit, the item row, its taxes and the sale's totals commit together: a refused
     // insert takes the exit back. A failed tax calculation keeps the item (shown after the commit).
@@ -1041,6 +1073,61 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
         TSistemaMensagens::Erro(QStringLiteral("Erro ao calcular impostos: ") + erroImpostos);
     MostrarItens();
     return true;
+}
+
+bool TVendaPDV::QuantidadeInvalida(const QString& aTexto)
+{
+    const QString texto = aTexto.trimmed();
+    if (texto.size() < 7 && numeroDigitado(texto) > 0)
+        return false;
+    TSistemaMensagens::Avisar(QStringLiteral("Quantidade inválida."), QStringLiteral("ATENÇÃO"));
+    return true;
+}
+
+bool TVendaPDV::AdicionarCodigo(const QString& aCodigo)
+{
+    const QString codigo = aCodigo.trimmed();
+    if (codigo.isEmpty())
+        return false;
+    const std::optional<TEtiquetaBalanca> etiqueta =
+        LerEtiquetaBalanca(app::TInfFile::GetConfigBalanca().BalancaMascara, codigo);
+    if (!etiqueta) {
+        TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(codigo));
+        return false;
+    }
+    struct TProdutoEtiqueta
+    {
+        QString Referencia;
+        Currency Preco;
+    };
+    const std::optional<TProdutoEtiqueta> produto = app::EmLeituraPropria(
+        app::dmConexao().DBConexao(), [&](db::Transaction& t) -> std::optional<TProdutoEtiqueta> {
+            db::Query q(t.database(), t,
+                        QStringLiteral("SELECT REFERENCIA, PRC_VENDA FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO "
+                                       "AND EMPRESA = :EMPRESA"));
+            q.setInt(QStringLiteral("CODIGO"), etiqueta->Produto);
+            q.setInt(QStringLiteral("EMPRESA"), app::SessaoEmpresa().DadosEmpresa().EMPRESA);
+            q.open();
+            if (q.eof() || q.field(0).asString().trimmed().isEmpty())
+                return std::nullopt;
+            return TProdutoEtiqueta{q.field(0).asString().trimmed(), q.field(1).asCurrency().rounded(2)};
+        });
+    if (!produto) {
+        TSistemaMensagens::Avisar(QStringLiteral("Etiqueta de balança \"%1\": o produto de código %2 não existe.")
+                                      .arg(codigo)
+                                      .arg(etiqueta->Produto));
+        return false;
+    }
+    const Currency quantidade = QuantidadeEtiqueta(*etiqueta, produto->Preco);
+    if (quantidade <= 0) {
+        TSistemaMensagens::Avisar(QStringLiteral("Etiqueta de balança \"%1\": o produto não tem preço de venda.")
+                                      .arg(codigo));
+        return false;
+    }
+    // the label carries the weight: no weight dialog
+    FLeituraPeso = true;
+    struct Fim { bool& f; ~Fim() { f = false; } } fim{FLeituraPeso};
+    return AdicionarItem(produto->Referencia, quantidade.formatBR(3).remove(QLatin1Char('.')));
 }
 
 void TVendaPDV::AposMudarItens()
@@ -1164,7 +1251,20 @@ bool TVendaPDV::RemoverItemPorCodigoBarra(const QString& aCodigoBarra)
     return false;
 }
 
-bool TVendaPDV::DescontoItem(core::Currency aPercentual)
+TVendaPDV::TBaseDesconto TVendaPDV::BaseDescontoItem() const
+{
+    const ui::DataSet& itens = FModulo.QryVendaItem();
+    if (!itens.isOpen() || itens.currentRow() < 0)
+        return {};
+    const int item = itens.value(QStringLiteral("ITEM")).toInt();
+    const QString referencia = itens.value(QStringLiteral("REFERENCIA")).toString();
+    const TUtilitarios::TBaseDescontoItem base = app::EmLeituraPropria(
+        app::dmConexao().DBConexao(),
+        [&](db::Transaction& t) { return TUtilitarios::BaseDescontoItem(t, FCodigoVenda, item, referencia); });
+    return {base.Bruto, base.Bruto - base.Promocao};
+}
+
+bool TVendaPDV::DescontoItem(core::Currency aPercentual, std::optional<core::Currency> aValor)
 {
     if (!TemItens() || DocumentoBloqueiaVenda() || PagamentoBloqueiaDesconto())
         return false;
@@ -1174,7 +1274,8 @@ bool TVendaPDV::DescontoItem(core::Currency aPercentual)
     bool aplicado = false;
     QString erroImpostos;
     emTransacao([&](db::Transaction& t) {
-        aplicado = TUtilitarios::SQLUpdateDescontoItem(t, FCodigoVenda, item, referencia, aPercentual.rounded(2));
+        aplicado = TUtilitarios::SQLUpdateDescontoItem(t, FCodigoVenda, item, referencia, aPercentual.rounded(2),
+                                                      aValor ? std::optional(aValor->rounded(2)) : std::nullopt);
         if (!aplicado) {
             t.rollback();
             return;

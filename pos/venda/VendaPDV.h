@@ -222,6 +222,15 @@ public:
     // totals. True when the item was added.
     bool AdicionarItem(const QString& aReferencia, const QString& aQtde = QString(),
                        const QString& aValorVenda = QString());
+    // A code the product search found nothing for: a label of weighed goods by the scale's label
+    // mask (EtiquetaBalanca.h) adds its product at the label's amount, without the weight dialog;
+    // anything else is told ("Produto "<code>" informado não existe.") and adds nothing. True when
+    // an item was added.
+    bool AdicionarCodigo(const QString& aCodigo);
+    // The largest quantity an item takes without being asked first.
+    static constexpr double QuantidadeUsual = 999;
+    // True (after "Quantidade inválida." titled "ATENÇÃO") when aTexto is no quantity above 0.
+    static bool QuantidadeInvalida(const QString& aTexto);
     // True (after "Produto [<description>] ainda não foi pesado na balança" titled "Balança") when
     // the current item is a scale item without weight: the command stops.
     bool PesoPendente();
@@ -237,7 +246,17 @@ public:
                                  const QString& aDescricao);
     // Shift+D: the current item's discount percentage (rounded to 2 decimals), its taxes and the
     // totals. The message "Pagamento já foi iniciado. Desconto não é mais pertido." after payments.
-    bool DescontoItem(core::Currency aPercentual);
+    // aValor, when given, is the discount typed in reais: given to the cent (aPercentual is then
+    // only the percentage shown for it).
+    bool DescontoItem(core::Currency aPercentual, std::optional<core::Currency> aValor = std::nullopt);
+    // What the current item's discount works on: its gross (the base of a percentage) and what it
+    // charges before a typed discount (the gross less its promotion, the most that can be given).
+    struct TBaseDesconto
+    {
+        core::Currency Bruto;
+        core::Currency Receber;
+    };
+    TBaseDesconto BaseDescontoItem() const;
     // True after the payment message of item changes ("Exclua todos pagamentos realizados antes
     // de cancelar item. ...") when payments were entered.
     bool PagamentoBloqueiaItens();

@@ -132,7 +132,13 @@ QString TFiscalDFeReport::FormatarValorUnitario(double dValor) const
     const QString mascara = FCasasDecimais.Formato == TDetFormato::tdetMascara
                                 ? FCasasDecimais.MaskvUnCom
                                 : TCasasDecimais::MascaraDecimais(FCasasDecimais.vUnCom());
-    return core::formatMask(dValor, mascara);
+    // A unit value with more decimals than the format shows (a typed 9,999 per kg) is printed as
+    // the document carries it, not rounded to another price.
+    const QString texto = core::formatMask(dValor, mascara);
+    const std::optional<double> mostrado = core::tryParseAmount(texto);
+    if (mostrado && std::fabs(*mostrado - dValor) >= 0.00005)
+        return core::formatMask(dValor, TCasasDecimais::MascaraDecimais(TCasasDecimais::CasasSignificativas(dValor)));
+    return texto;
 }
 
 QString TFiscalDFeReport::FormatarAliquota(double dValor) const

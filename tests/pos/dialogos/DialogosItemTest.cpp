@@ -58,6 +58,39 @@ TEST_F(DialogosItemTest, DiscountConfirmedWithF5GivesThePercentage)
     EXPECT_EQ(dialogo.Percentual(), core::Currency::parse(QStringLiteral("12,34")));
 }
 
+// On a promotion item the dialog shows what it charges (18,00 of a gross of 20,00) and fills each
+// field with what the sale will give: a percentage of the gross, a value as typed, to the cent.
+TEST_F(DialogosItemTest, DiscountShowsWhatTheSaleGivesForIt)
+{
+    struct Caso
+    {
+        bool percentual;
+        const char* digitado;
+        const char* outro; // the other field after leaving
+        pos::TFrmDescontoVenda::TModo modo;
+        const char* valor;
+    } casos[] = {
+        {true, "10", "2,00", pos::TFrmDescontoVenda::TModo::Percentual, "2,00"},
+        {false, "1,23", "6,15", pos::TFrmDescontoVenda::TModo::Valor, "1,23"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        pos::TFrmDescontoVenda dialogo(core::Currency::fromInteger(18), core::Currency());
+        dialogo.DefinirBase(core::Currency::fromInteger(20));
+        dialogo.show();
+        EXPECT_EQ(dialogo.lblReceber->text(), QStringLiteral("A Receber: R$ 18,00"));
+        QLineEdit* campo = c.percentual ? dialogo.EditDesconto : dialogo.EditDescontoValor;
+        campo->setFocus();
+        campo->clear();
+        QTest::keyClicks(campo, QLatin1String(c.digitado));
+        QTest::keyClick(campo, Qt::Key_F5);
+        EXPECT_EQ(dialogo.result(), int(QDialog::Accepted));
+        EXPECT_EQ((c.percentual ? dialogo.EditDescontoValor : dialogo.EditDesconto)->text(), QLatin1String(c.outro));
+        EXPECT_EQ(dialogo.Modo(), c.modo);
+        EXPECT_EQ(dialogo.Valor().formatBR(2), QLatin1String(c.valor));
+    }
+}
+
 TEST_F(DialogosItemTest, WeightTakesOnlyDigitsAndSeparators)
 {
     pos::TFrmInformarPesoManual dialogo;

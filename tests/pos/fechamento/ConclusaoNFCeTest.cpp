@@ -24,6 +24,7 @@
 #include "support/ConferenciaLivros.h"
 #include "pos/pagamento/FrmGeraParcelasPDV.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/ParcelamentoPDV.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
 #include "platform/core/PontoDeControle.h"
 #include "pos/venda/VendaPDV.h"
@@ -632,6 +633,96 @@ TEST_F(ConclusaoNFCeTest, F5AgainOnASaleSefazMayHoldBooksItsDocumentsPayments)
               QStringList{QStringLiteral("DINHEIRO|42.3")});
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
+
+// A sale restored after the terminal stopped on its payment screen: what the card dialog wrote
+// (its rows, the document's <pag>) is shown as received; cash lived only on the screen and is typed
+// again. The document, the sale and the shift then carry exactly what was shown and added, and a
+// card already covering the sale is not taken twice.
+struct CasoRestaurada
+{
+    const char* nome;
+    double cartao;       // debit written by the card dialog before the stop
+    double dinheiro;     // cash typed on the restored screen
+    QStringList pag;     // tPag|vPag of the document, sorted, and its vTroco
+    const char* colunas; // VALORRECEBIDO|VALORDINHEIRO|TROCO|VALORCARTAODEBITO
+    QStringList caixa;
+};
+
+class VendaRestauradaTest : public ConclusaoNFCeTest, public ::testing::WithParamInterface<CasoRestaurada>
+{
+};
+
+TEST_P(VendaRestauradaTest, ShowsTheCardItKeptAndIsPaidAsShown)
+{
+    const CasoRestaurada& caso = GetParam();
+    executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (20, 'DEBITO', "
+                            "'FPCARTAODEBITO')"));
+    executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (20, 1)"));
+    numeroSorteado();
+    // stopped before OK: the payment screen never wrote the sale's columns
+    executar(QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0 WHERE CODIGO = 1"));
+    test::SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+    if (caso.cartao > 0) {
+        const pos::TGeracaoParcelas cartao = pos::TParcelamentoPDV::GerarParcelasCartao(
+            1, 20, Currency::fromDouble(caso.cartao), QStringLiteral("DEBITO"), QStringLiteral("123456"), 1);
+        ASSERT_EQ(cartao.Resultado, pos::TResultadoParcelas::rpGeradas) << cartao.Mensagem.toStdString();
+    }
+    // the terminal stopped: the sale is restored by the next start
+    venda_ = std::make_unique<pos::TVendaPDV>(*pdv);
+    venda_->GetInformacoes();
+    presenter.answer(true);
+    ASSERT_EQ(venda_->IniciarVenda(false), pos::TInicioVenda::ivRestaurada);
+    EXPECT_EQ(venda_->PagamentoIniciado(), caso.cartao > 0) << "items changeable under a card kept";
+    presenter.clear();
+
+    QString mostrado;
+    pos::TConclusaoVenda conclusao(*venda_);
+    conclusao.ExibirPagamento = [&](pos::TFrmPgtoPDV& t) {
+        t.AtualizarTotais();
+        mostrado = t.Totais().FDebito.formatBR(2) + QLatin1Char('|') + t.Totais().FRecebido.formatBR(2);
+        if (caso.cartao >= 42.30) {
+            t.ReceberCartaoDebito(); // nothing left for a second card
+            EXPECT_EQ(t.Totais().FDebito.formatBR(2), QStringLiteral("42,30"));
+        }
+        t.Totais().FDinheiro = Currency::fromDouble(caso.dinheiro);
+        t.AtualizarTotais();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_TRUE(conclusao.ConcluirVenda()) << avisos().join('\n').toStdString();
+    const QString cartao = Currency::fromDouble(caso.cartao).formatBR(2);
+    EXPECT_EQ(mostrado, cartao + QLatin1Char('|') + cartao);
+
+    ASSERT_EQ(lembra.documentos().size(), 1);
+    const QString nfe = QString::fromUtf8(lembra.documentos().first().nfe);
+    QStringList pag;
+    static const QRegularExpression detPag(QStringLiteral("<tPag>(\\d+)</tPag><vPag>([\\d.]+)</vPag>"));
+    for (auto m = detPag.globalMatch(nfe); m.hasNext();) {
+        const auto achado = m.next();
+        pag << achado.captured(1) + QLatin1Char('|') + achado.captured(2);
+    }
+    pag.sort();
+    const QRegularExpressionMatch troco = QRegularExpression(QStringLiteral("<vTroco>([\\d.]+)</vTroco>")).match(nfe);
+    pag << QStringLiteral("troco ") + (troco.hasMatch() ? troco.captured(1) : QStringLiteral("0.00"));
+    EXPECT_EQ(pag, caso.pag) << nfe.toStdString();
+    EXPECT_EQ(venda(QStringLiteral("CAST(VALORRECEBIDO AS NUMERIC(15, 2)) || '|' || CAST(VALORDINHEIRO AS "
+                                   "NUMERIC(15, 2)) || '|' || CAST(TROCO AS NUMERIC(15, 2)) || '|' || "
+                                   "CAST(COALESCE(VALORCARTAODEBITO, 0) AS NUMERIC(15, 2))")),
+              QLatin1String(caso.colunas));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1 "
+                                    "ORDER BY ESPECIE")),
+              caso.caixa);
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ParadaAntesDoOK, VendaRestauradaTest,
+    ::testing::Values(CasoRestaurada{"cartao", 42.30, 0, {"04|42.30", "troco 0.00"}, "42.30|0.00|0.00|42.30",
+                                     {"C-DEBITO|42.3"}},
+                      CasoRestaurada{"dinheiro", 0, 50, {"01|50.00", "troco 7.70"}, "50.00|42.30|7.70|0.00",
+                                     {"DINHEIRO|42.3"}},
+                      CasoRestaurada{"ambos", 20, 30, {"01|30.00", "04|20.00", "troco 7.70"}, "50.00|22.30|7.70|20.00",
+                                     {"C-DEBITO|20", "DINHEIRO|22.3"}}),
+    [](const ::testing::TestParamInfo<CasoRestaurada>& i) { return std::string(i.param.nome); });
 
 TEST_F(ConclusaoNFCeTest, AuthorisedSaleIsMailedToTheCustomerAndTheAccountant)
 {

@@ -337,12 +337,13 @@ TEST_F(FrmPgtoPDVTest, TwoDebitPaymentsAddUp)
     EXPECT_EQ(cartoes(), QStringList({"CARTAO DEBITO|30", "CARTAO DEBITO|20"}));
     EXPECT_EQ(texto("lblReceber"), QStringLiteral("R$ 50,00"));
 
-    // more than what remains is refused before the card dialog
+    // more than what remains is refused before the card dialog, saying the balance
     responderValor(QStringLiteral("60"));
     presenter.clear();
     tecla(Qt::Key_F2);
     EXPECT_EQ(mensagens().value(1),
-              QStringLiteral("Gerar Parcelas Cartão de Cradito ou Debito|Não há saldo para receber"));
+              QStringLiteral("Cartão de Crédito ou Débito|O valor informado (R$ 60,00) é maior que o saldo a receber "
+                             "(R$ 50,00).\nInforme no cartão no máximo o saldo."));
     EXPECT_EQ(cartoes().size(), 2);
 }
 

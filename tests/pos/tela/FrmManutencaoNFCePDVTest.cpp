@@ -488,9 +488,26 @@ TEST_F(FrmManutencaoNFCePDVTest, TheReprintPrintsTheDanfceAndLinksTheA4DanfeAgai
             throw core::Error(QStringLiteral("Impressora indisponível"));
     });
 
+    // The terminal prints on its receipt printer: the reprint goes there, as the closing printed.
+    QFile::remove(portaImpressora());
+    tela->ReimprimirVenda();
+    EXPECT_EQ(impressos, 0);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    QFile porta(portaImpressora());
+    ASSERT_TRUE(porta.open(QIODevice::ReadOnly));
+    const QByteArray bytes = porta.readAll();
+    QString chaveAgrupada;
+    for (int i = 0; i < chaveOffline.size(); i += 4)
+        chaveAgrupada += chaveOffline.mid(i, 4) + QLatin1Char(' ');
+    // the key's first nine groups, on the receipt's first line of it
+    EXPECT_TRUE(bytes.contains(chaveAgrupada.left(9 * 5 - 1).toLatin1())) << bytes.toStdString();
+    EXPECT_EQ(nfe().DANFE(), &dm->FiscalNFeDANFeRL1());
+
+    // Without a receipt printer the DANFCe report is printed.
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'A4' WHERE NOME = 'CAIXA01'"));
+    recarregarSessao();
     tela->ReimprimirVenda();
     EXPECT_EQ(impressos, 1);
-    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
     QString texto;
     for (const auto& palavra : report::test::pdfWords(pdf))
         texto += palavra.text;
@@ -1330,6 +1347,9 @@ TEST_P(DocumentoDepoisDoEnvioNFCeTest, CadaCaminhoLeODocumentoAutorizado)
         break;
     }
     case CaminhoNFCe::Reimpressao: {
+        // the DANFCe report, whose words the test reads (a receipt printer would get the reprint)
+        executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'A4' WHERE NOME = 'CAIXA01'"));
+        recarregarSessao();
         dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
         const QString pdf = home.file(QStringLiteral("reimpressao.pdf"));
         int impressos = 0;
@@ -1402,6 +1422,9 @@ TEST_F(DocumentoDepoisDoEnvioNFCeTest, UmaVendaQueGuardouSoOAssinado)
     const QString arquivo = venda(QStringLiteral("NFE_ARQUIVO")).trimmed();
     const QByteArray documento = ler(arquivo);
 
+    // the DANFCe report, whose words the test reads (a receipt printer would get the reprint)
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'A4' WHERE NOME = 'CAIXA01'"));
+    recarregarSessao();
     dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
     const QString pdf = home.file(QStringLiteral("reimpressao.pdf"));
     int impressos = 0;

@@ -73,6 +73,43 @@ TEST_F(ItemPDVTest, ProductFieldTakesQuantityAndPriceBeforeTheCode)
     EXPECT_EQ(texto("EditValorVenda"), QString());
 }
 
+// What is no quantity before "*" is told and cleared, and the next item takes one; a code the
+// search finds nothing for is told and adds nothing.
+TEST_F(ItemPDVTest, NoQuantityAndNoProductAreToldAndNothingIsAddedSilently)
+{
+    abrir();
+    for (const char* digitado : {"0", "X", "0,0", "1234567"}) {
+        SCOPED_TRACE(digitado);
+        presenter.clear();
+        digitar(QLatin1String(digitado));
+        tecla(Qt::Key_Asterisk);
+        EXPECT_EQ(avisos(), QStringList{QStringLiteral("ATENÇÃO|Quantidade inválida.")});
+        EXPECT_EQ(campo()->text(), QString());
+        EXPECT_EQ(texto("EditQtde"), QStringLiteral("1"));
+    }
+    EXPECT_TRUE(pos::TVendaPDV::QuantidadeInvalida(QStringLiteral("-1")));
+    EXPECT_FALSE(pos::TVendaPDV::QuantidadeInvalida(QStringLiteral("1,5")));
+
+    presenter.clear();
+    vender(QStringLiteral("7890000000000"));
+    EXPECT_EQ(avisos(), QStringList{QStringLiteral("Aviso|Produto \"7890000000000\" informado não existe.")});
+    EXPECT_TRUE(itens(codigo).isEmpty());
+    EXPECT_EQ(campo()->text(), QString());
+}
+
+// A name typed with Shift while a sale is open starts with its letter: Shift+A and Shift+G reach
+// neither the shift's closing nor the drawer.
+TEST_F(ItemPDVTest, ShiftAAndGAreTextWhileASaleIsOpen)
+{
+    app::RegistroTelas().Limpar(); // a command that ran would say its screen is missing
+    abrir();
+    presenter.clear();
+    tecla(Qt::Key_A, Qt::ShiftModifier);
+    tecla(Qt::Key_G, Qt::ShiftModifier);
+    EXPECT_EQ(campo()->text(), QStringLiteral("AG"));
+    EXPECT_TRUE(presenter.shown().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+}
+
 // A scanned EAN-13 keeps the quantity typed with "*" for it; the next code, and a code scanned
 // after "-" dropped the typed quantity, sell one.
 TEST_F(ItemPDVTest, AScannedCodeTakesTheQuantityTypedForItAndOnlyThatOne)

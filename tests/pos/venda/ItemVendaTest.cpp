@@ -3,6 +3,7 @@
 // discount with its taxes, the weight dialog and the re-weighing on a scale played by the test.
 #include "pos/venda/ItemFixture.h"
 
+#include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/devices/Balanca.h"
 #include "platform/ui/DataSet.h"
@@ -160,6 +161,128 @@ TEST_F(ItemVendaTest, DiscountRecomputesTheItemsTaxesAndTheSale)
     venda->SetPagamentoIniciado(true);
     EXPECT_FALSE(venda->DescontoItem(core::Currency::fromInteger(5)));
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("Aviso|Pagamento já foi iniciado. Desconto não é mais pertido.")});
+}
+
+// A discount in reais is given to the cent; a percentage is of the item's gross and adds to its
+// promotion, as the dialog shows it (BaseDescontoItem: the gross and what is charged before it).
+TEST_F(ItemVendaTest, ADiscountInReaisIsGivenToTheCentAndAPercentageAsTheDialogShowsIt)
+{
+    struct Caso
+    {
+        const char* nome;
+        const char* quantidade;
+        const char* preco;     // typed unit price (empty: the register's)
+        bool promocao;         // the product on a 10 % promotion
+        const char* percentual;
+        const char* valor;     // typed in reais (empty: the percentage counts)
+        const char* base;      // gross|to receive before the discount
+        const char* item;      // VLR_DESCONTO|VLR_TOTAL
+    };
+    const Caso casos[] = {
+        {"reais", "500", "10", false, "0,02", "1,23", "5000|5000", "1.23|4998.77"},
+        {"percentual", "500", "10", false, "0,02", "", "5000|5000", "1|4999"},
+        {"promocaoPercentual", "2", "10", true, "10", "", "20|18", "4|16"},
+        {"promocaoReais", "2", "10", true, "9", "1,80", "20|18", "3.8|16.2"},
+        {"precoDoCadastroReais", "3", "", false, "33,33", "0,50", "1.5|1.5", "0.5|1"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PROMOCAO = :P0, PROMOCAODESCONTO = 10 WHERE CODIGO = 200"),
+                 {caso.promocao ? QStringLiteral("SIM") : QStringLiteral("NAO")});
+        ASSERT_TRUE(venda->AdicionarItem(QStringLiteral("PAO"), QLatin1String(caso.quantidade), QLatin1String(caso.preco)));
+        const pos::TVendaPDV::TBaseDesconto base = venda->BaseDescontoItem();
+        EXPECT_EQ(QStringLiteral("%1|%2").arg(base.Bruto.toDouble()).arg(base.Receber.toDouble()), QLatin1String(caso.base));
+        const std::optional<core::Currency> valor =
+            *caso.valor ? std::optional(core::Currency::parse(QLatin1String(caso.valor))) : std::nullopt;
+        ASSERT_TRUE(venda->DescontoItem(core::Currency::parse(QLatin1String(caso.percentual)), valor));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_DESCONTO, VLR_TOTAL FROM VENDAS_ITENS WHERE CODIGO = :P0 AND "
+                                        "ITEM = :P1"),
+                         {codigo, venda->ItemID()}),
+                  QStringList{QLatin1String(caso.item)});
+    }
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CAST(SUM(VLR_DESCONTO) AS NUMERIC(15, 2)) FROM VENDAS_ITENS WHERE CODIGO = :P0"),
+                     {codigo}),
+              linhas(QStringLiteral("SELECT CAST(VLR_DESCONTO AS NUMERIC(15, 2)) FROM VENDAS WHERE CODIGO = :P0"), {codigo}));
+}
+
+// A code the search found nothing for: a label of weighed goods by the settings' mask sells its
+// product at the label's amount without the weight dialog; anything else is told and adds nothing.
+TEST_F(ItemVendaTest, AnUnknownCodeIsToldAndAScaleLabelSellsItsProductAndAmount)
+{
+    struct Caso
+    {
+        const char* nome;
+        const char* mascara; // empty: the settings' default ("2CCCC0TTTTTTDV")
+        const char* codigo;
+        const char* item;    // REFERENCIA|QUANTIDADE|VLR_UNIT added, empty: none
+        const char* aviso;
+    };
+    const Caso casos[] = {
+        {"totalNaEtiqueta", "", "2010000012499", "QUEIJO|1.25|9.99", ""},
+        {"pesoNaEtiqueta", "2CCCCCPPPPPPDV", "2001000012503", "QUEIJO|1.25|9.99", ""},
+        {"digitoErrado", "", "2010000012490", "", "Aviso|Produto \"2010000012490\" informado não existe."},
+        {"codigoDesconhecido", "", "7890000000000", "", "Aviso|Produto \"7890000000000\" informado não existe."},
+        {"produtoDaEtiquetaInexistente", "", "2099900005008", "",
+         "Aviso|Etiqueta de balança \"2099900005008\": o produto de código 999 não existe."},
+        {"etiquetaSemValor", "", "2010000000007", "", "Aviso|Produto \"2010000000007\" informado não existe."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        escreverBalanca(QStringLiteral("balNenhum"), QStringLiteral("COM1"));
+        if (*caso.mascara) {
+            QFile ini(core::mapProgramPath(QStringLiteral("C:\\Tolv\\Binarios\\Tolv.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::Append));
+            ini.write(QByteArray("MascaraBalanca=") + caso.mascara + "\n");
+        }
+        presenter.clear();
+        const QStringList antes = itens(codigo);
+        const bool adicionado = venda->AdicionarCodigo(QLatin1String(caso.codigo));
+        EXPECT_EQ(adicionado, *caso.item != 0);
+        const QStringList depois = itens(codigo);
+        EXPECT_EQ(depois.size(), antes.size() + (*caso.item ? 1 : 0));
+        if (*caso.item && !depois.isEmpty())
+            EXPECT_EQ(depois.last().section(QLatin1Char('|'), 1), QLatin1String(caso.item));
+        EXPECT_EQ(avisos(), *caso.aviso ? QStringList{QString::fromUtf8(caso.aviso)} : QStringList());
+        EXPECT_EQ(pesosPedidos, 0) << "the label's weight is not asked again";
+    }
+}
+
+// A price of nothing and a quantity above the usual are asked before the item: No adds nothing.
+TEST_F(ItemVendaTest, AZeroPriceOrAnUnusualQuantityIsAskedBeforeTheItem)
+{
+    struct Caso
+    {
+        const char* nome;
+        const char* quantidade;
+        double preco; // the register's price
+        int resposta; // -1: not asked, else the answer
+        const char* pergunta;
+    };
+    const Caso casos[] = {
+        {"precoZeroNao", "1", 0, 0, "Preço zerado|O produto \"Pão francês\" está com preço de venda R$ 0,00.\n"
+                                   "Deseja vender o item sem valor?"},
+        {"precoZeroSim", "1", 0, 1, "Preço zerado|O produto \"Pão francês\" está com preço de venda R$ 0,00.\n"
+                                   "Deseja vender o item sem valor?"},
+        {"quantidadeIncomumNao", "99999", 0.5, 0,
+         "Quantidade incomum|Quantidade 99999,000 do produto \"Pão francês\": total de R$ 49.999,50.\n"
+         "Confirma a quantidade?"},
+        {"quantidadeUsual", "999", 0.5, -1, ""},
+    };
+    int esperados = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = :P0 WHERE CODIGO = 200"), {caso.preco});
+        presenter.clear();
+        if (caso.resposta >= 0)
+            presenter.answer(caso.resposta == 1);
+        const bool adicionado = venda->AdicionarItem(QStringLiteral("PAO"), QLatin1String(caso.quantidade));
+        EXPECT_EQ(adicionado, caso.resposta != 0);
+        esperados += adicionado ? 1 : 0;
+        EXPECT_EQ(itens(codigo).size(), esperados);
+        EXPECT_EQ(avisos(), caso.resposta >= 0 ? QStringList{QString::fromUtf8(caso.pergunta)} : QStringList());
+        EXPECT_EQ(presenter.pendingAnswers(), 0);
+    }
+    EXPECT_EQ(movimentos(), esperados);
 }
 
 TEST_F(ItemVendaTest, ScaleProductAsksTheWeightAndLeavingItAddsNothing)

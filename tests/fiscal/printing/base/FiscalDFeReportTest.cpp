@@ -121,6 +121,9 @@ TEST_F(ReportTest, NumberFormats)
     EXPECT_EQ(r.FormatarQuantidade(1234.5, false), QStringLiteral("1.234,50"));
     EXPECT_EQ(r.FormatarQuantidade(1500, false), QStringLiteral("1500"));
     EXPECT_EQ(r.FormatarValorUnitario(3), QStringLiteral("3,00"));
+    // A unit value with more decimals than the format shows is the document's, not another price.
+    EXPECT_EQ(r.FormatarValorUnitario(9.999), QStringLiteral("9,999"));
+    EXPECT_EQ(r.FormatarValorUnitario(9.99), QStringLiteral("9,99"));
 
     r.CasasDecimais().setqCom(0);
     r.CasasDecimais().setvUnCom(4);
@@ -141,6 +144,7 @@ TEST_F(ReportTest, NumberFormats)
     EXPECT_EQ(r.FormatarQuantidade(1234.5, false), QStringLiteral("1.234,5000"));
     EXPECT_EQ(r.FormatarQuantidade(3, false), QStringLiteral("3")) << "a whole quantity needs no mask";
     EXPECT_EQ(r.FormatarValorUnitario(0), QStringLiteral("0,00"));
+    EXPECT_EQ(r.FormatarValorUnitario(9.999), QStringLiteral("9,999"));
     EXPECT_EQ(r.FormatarAliquota(18), QStringLiteral("18,0"));
     r.CasasDecimais().MaskqCom = QStringLiteral(",0.0");
     EXPECT_EQ(r.FormatarQuantidade(0.456, false), QStringLiteral("0,456"));

@@ -318,9 +318,21 @@ TEST_F(DANFCeESCPOSTest, UmaLinhaPorItem)
     // The description fills the columns the code, quantity and prices leave.
     EXPECT_TRUE(linhas.contains(QStringLiteral("</ae>001 7001 CAFE TORRADO E 2 UN X 18,99 37,98")));
 
+    // A weighed item at a typed 9,999 per kg: the receipt's unit price is the document's.
+    {
+        TNFe pesado = autorizada();
+        pesado.Det[0].Prod.qCom = Currency::fromDouble(0.6);
+        pesado.Det[0].Prod.uCom = QStringLiteral("KG");
+        pesado.Det[0].Prod.vUnCom = 9.999;
+        pesado.Det[0].Prod.vProd = Currency::fromDouble(6);
+        Montar(pesado);
+        EXPECT_TRUE(impressora.Buffer().join(QLatin1Char('\n')).contains(QStringLiteral("KG X 9,999 6,00")))
+            << impressora.Buffer().join(QLatin1Char('\n')).toStdString();
+    }
+
     // Quantity and prices wider than the line: no description on the first line.
     nfe.Det[0].Prod.qCom = Currency::fromDouble(123456.789);
-    nfe.Det[0].Prod.vUnCom = 1234567.891;
+    nfe.Det[0].Prod.vUnCom = 1234567.89;
     nfe.Det[0].Prod.vProd = Currency::fromDouble(152415790.12);
     nfe.Det[0].Prod.xProd = QStringLiteral("CAFE\r\nSEGUNDA LINHA");
     Montar(nfe);
