@@ -1,9 +1,9 @@
 #include "app/utilitarios/ImpostoItem.h"
 
-#include "app/utilitarios/Utilitarios.h"
+#include "app/utilitarios/ClassificacaoReforma.h"
+#include "fiscal/model/CodigosDFe.h"
+#include "fiscal/model/TotaisNFe.h"
 #include "platform/core/Errors.h"
-
-#include <algorithm>
 
 namespace tolv::app {
 
@@ -11,22 +11,26 @@ using core::Currency;
 
 namespace {
 
+using core::percentualArredondado;
+using core::produtoArredondado;
+
 Currency r2(Currency valor) { return valor.rounded(2); }
 
-// valor x taxa % rounded: the product first, so a four-decimal rate keeps its digits.
-Currency porcento(Currency valor, Currency taxa) { return r2(valor * taxa / 100); }
+// valor x taxa %, rounded once from the exact value.
+Currency porcento(Currency valor, Currency taxa) { return percentualArredondado(valor, taxa, 2); }
 
-// The figures every step reads, taken once from the item.
+// The figures every step reads, taken once from the item. Every tax is computed on the whole
+// quantity and on the operation's value as the document carries it (two decimals, rounded once
+// from the exact price times quantity), never on a per-unit figure multiplied back.
 struct Figuras
 {
-    Currency q;  // quantity
-    Currency p;  // unit price of the ICMS standard base (four decimals, or two for the NF-e)
-    Currency p2; // unit price of ICMS-ST and of the reform, rounded
-    Currency d;  // discount per unit, rounded
-    Currency t;  // p x q, rounded
-    Currency o;  // other charges
-    Currency a;  // ICMS rate, rounded
-    Currency r;  // base reduction, four decimals
+    Currency operacao; // the price times the quantity, rounded once: the item's vProd
+    Currency d;        // the item's whole discount
+    Currency o;        // other charges
+    Currency a;        // ICMS rate, rounded
+    Currency r;        // base reduction, four decimals
+    // The value of the operation: the product value less the discount plus the other charges.
+    Currency liquido() const { return operacao - d + o; }
 };
 
 void zerarICMS(TImpostoItemResultado& s, bool aliquotaTambem)
@@ -47,8 +51,8 @@ void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItem
         s.VLR_ICMS_ST = 0;
         return;
     }
-    s.BICMS_ST = r2(f.q * (f.p2 - f.d) * (Currency(1) + margem / 100));
-    s.VLR_ICMS_ST = r2(aliquota / 100 * s.BICMS_ST - r2(s.VLR_ICMS));
+    s.BICMS_ST = r2(f.operacao - f.d + percentualArredondado(f.operacao - f.d, margem, 4));
+    s.VLR_ICMS_ST = r2(porcento(s.BICMS_ST, aliquota) - r2(s.VLR_ICMS));
 }
 
 void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
@@ -57,18 +61,17 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
         zerarICMS(s, true);
         return;
     }
-    const Currency basePadrao = r2(f.o + (f.p - f.d) * f.q);
+    const Currency basePadrao = f.liquido();
     const QString& cst = e.CST;
     auto tributado = [&](Currency base) {
         s.BASE_ICMS = base;
         s.VLR_ICMS = porcento(base, f.a);
     };
-    auto reduzida = [&] { return f.r > 0 ? r2(basePadrao * (Currency(1) - f.r / 100)) : basePadrao; };
+    auto reduzida = [&] { return f.r > 0 ? basePadrao - porcento(basePadrao, f.r) : basePadrao; };
 
     if (cst == QLatin1String("0")) {
         if (f.a > 0) {
-            s.BASE_ICMS = r2(f.o + f.t - f.d * f.q);
-            s.VLR_ICMS = r2(TUtilitarios::GetValorPercentual(s.BASE_ICMS, f.a));
+            tributado(basePadrao);
         } else {
             zerarICMS(s, false);
         }
@@ -111,12 +114,12 @@ void CalcularPISCOFINS(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
     const Currency pis = e.AliquotaPIS.rounded(2);
     if (e.PISTributavel && pis > 0) {
         s.BASE_PIS_ICMS = base;
-        s.VPIS = r2(TUtilitarios::GetValorPercentual(base, pis));
+        s.VPIS = porcento(base, pis);
     }
     const Currency cofins = e.AliquotaCOFINS.rounded(2);
     if (e.COFINSTributavel && cofins > 0) {
         s.BASE_COFINS_ICMS = base;
-        s.VCOFINS = r2(TUtilitarios::GetValorPercentual(base, cofins));
+        s.VCOFINS = porcento(base, cofins);
     }
 }
 
@@ -125,33 +128,43 @@ void CalcularIPI(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
     const Currency aliquota = e.AliquotaIPI.rounded(2);
     if (aliquota > 0) {
         s.BASE_IPI = r2(s.BASE_ICMS);
-        s.VLR_IPI = r2(TUtilitarios::GetValorPercentual(s.BASE_IPI, aliquota));
+        s.VLR_IPI = porcento(s.BASE_IPI, aliquota);
     } else {
         s.BASE_IPI = 0;
         s.VLR_IPI = 0;
     }
 }
 
+// Whether the situation's group in the document carries a base and amounts (gIBSCBS); an item
+// without a situation is taxed by its rates.
+bool CarregaValores(const TImpostoItemEntrada& e)
+{
+    const QString cst = e.CSTIBSCBS.trimmed();
+    if (cst.isEmpty())
+        return true;
+    fiscal::TCSTIBSCBS codigo{};
+    return fiscal::TryStrToCSTIBSCBS(cst, codigo)
+        && fiscal::GrupoIBSCBSDoCST(codigo, e.Modelo) == fiscal::TGrupoIBSCBS::IBSCBS;
+}
+
 void CalcularIBSCBSIS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
 {
     s.Reforma = true;
-    const Currency base = r2(f.o + f.q * (f.p2 - f.d));
-    Currency reducao = 0;
-    if (e.ReducaoIBS > 0 && e.ReducaoCBS > 0)
-        reducao = std::min(e.ReducaoIBS, e.ReducaoCBS);
-    else if (e.ReducaoIBS > 0)
-        reducao = e.ReducaoIBS;
-    else if (e.ReducaoCBS > 0)
-        reducao = e.ReducaoCBS;
-    const Currency reduzida = reducao > 0 ? r2(base * (Currency(100) - reducao) / 100) : base;
-    auto valor = [&](Currency aliquota) { return aliquota > 0 ? porcento(reduzida, aliquota) : Currency(); };
-    s.VLR_BASE_IBS_CBS = reduzida;
-    s.VLR_IBS_UF = valor(e.AliquotaIBSUF);
-    s.VLR_IBS_MUN = valor(e.AliquotaIBSMun);
-    s.VLR_CBS = valor(e.AliquotaCBS);
+    s.VLR_BASE_IBS_CBS = s.VLR_IBS_UF = s.VLR_IBS_MUN = s.VLR_CBS = 0;
+    if (CarregaValores(e)) {
+        // The transition keeps ICMS, PIS and COFINS out of the base; freight and insurance are
+        // part of the operation.
+        Currency base = f.liquido() + r2(e.ValorFrete) + r2(e.ValorSeguro) - s.VLR_ICMS - s.VPIS - s.VCOFINS;
+        if (base < 0)
+            base = 0;
+        s.VLR_BASE_IBS_CBS = base;
+        s.VLR_IBS_UF = porcento(base, AliquotaEfetiva(e.AliquotaIBSUF, e.ReducaoIBS));
+        s.VLR_IBS_MUN = porcento(base, AliquotaEfetiva(e.AliquotaIBSMun, e.ReducaoIBS));
+        s.VLR_CBS = porcento(base, AliquotaEfetiva(e.AliquotaCBS, e.ReducaoCBS));
+    }
     if (e.AliquotaIS > 0) {
-        s.VLR_BASE_IS = base;
-        s.VLR_IS = porcento(base, e.AliquotaIS);
+        s.VLR_BASE_IS = f.liquido();
+        s.VLR_IS = porcento(s.VLR_BASE_IS, e.AliquotaIS);
     } else {
         s.VLR_BASE_IS = 0;
         s.VLR_IS = 0;
@@ -165,12 +178,9 @@ TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& e)
     if (e.Quantidade.isZero())
         throw core::ArgumentError(QStringLiteral("Item %1 com quantidade zero").arg(e.Item));
     Figuras f;
-    f.q = e.Quantidade;
-    f.p2 = e.ValorUnitario.rounded(2);
-    f.p = e.PrecoICMSArredondado ? f.p2 : e.ValorUnitario;
-    f.d = (e.ValorDesconto / f.q).rounded(2);
-    f.t = r2(e.ValorUnitario * f.q);
-    f.o = e.ValorOutros;
+    f.operacao = produtoArredondado(e.Quantidade, e.PrecoICMSArredondado ? e.ValorUnitario.rounded(2) : e.ValorUnitario, 2);
+    f.d = r2(e.ValorDesconto);
+    f.o = r2(e.ValorOutros);
     f.a = e.AliquotaICMS.rounded(2);
     f.r = e.ReducaoBaseICMS.rounded(4);
 

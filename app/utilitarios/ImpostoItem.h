@@ -1,8 +1,10 @@
 #pragma once
 // The taxes of one sale item: ICMS by the product's CST (with base reduction and ICMS-ST), PIS and
 // COFINS, IPI and, for a company in the tax reform, IBS, CBS and IS. A pure calculation over the
-// item's figures in four-decimal money; "rounded" is ABNT NBR 5891 to two decimals. The point of
-// sale and the NF-e editor read the inputs from their rows and write the outputs back.
+// item's figures in four-decimal money. Every figure is computed on the whole quantity from the
+// operation's value as the document carries it (the price times the quantity, rounded once to two
+// decimals by ABNT NBR 5891), and every tax is its rate on its base rounded once the same way. The
+// point of sale and the NF-e editor read the inputs from their rows and write the outputs back.
 #include "platform/core/Currency.h"
 
 #include <QString>
@@ -27,20 +29,27 @@ struct TImpostoItemEntrada
     core::Currency AliquotaCOFINS;   // PCOFINS
     core::Currency AliquotaIPI;      // IPI
     bool ReformaTributaria = false;  // the company's GERA_REFORMA_TRIBUTARIA is 'SIM'
-    core::Currency ReducaoIBS;       // PRED_IBS of the item's IBS/CBS situation
-    core::Currency ReducaoCBS;       // PRED_CBS
+    QString CSTIBSCBS;               // the item's IBS/CBS situation (CST_IBS_CBS); empty: taxed by its rates
+    int Modelo = 55;                 // the document the item goes into: 55 NF-e, 65 NFC-e
+    core::Currency ReducaoIBS;       // PRED_IBS of the item's IBS/CBS situation: reduces the IBS rates
+    core::Currency ReducaoCBS;       // PRED_CBS: reduces the CBS rate
+    core::Currency ValorFrete;       // the item's share of the document's freight
+    core::Currency ValorSeguro;      // its share of the insurance
     core::Currency AliquotaIBSUF;    // ALIQ_IBS_UF
     core::Currency AliquotaIBSMun;   // ALIQ_IBS_MUN
     core::Currency AliquotaCBS;      // ALIQ_CBS
     core::Currency AliquotaIS;       // ALIQ_IS
-    // Where the two callers differ: the NF-e editor rounds the unit price of the ICMS standard
-    // base to two decimals; the point of sale keeps its four.
+    // Where the two callers differ: the NF-e editor sells at the unit price rounded to two
+    // decimals; the point of sale keeps its four.
     bool PrecoICMSArredondado = false;
 };
 
 // The item columns the calculation sets. The ICMS-ST pair is set only when the CST computes
 // ICMS-ST (ST true) and the reform group only for a company in the reform (Reforma true); the
-// row keeps its own values otherwise.
+// row keeps its own values otherwise. The IBS/CBS base is the operation's value with its freight,
+// insurance and other charges, less its discount and the ICMS, PIS and COFINS it carries; each
+// amount is the base times its rate as its reduction leaves it (the layout's pAliqEfet); a
+// situation whose group carries no amounts (immune, exempt, monophasic, ...) has base and amounts 0.
 struct TImpostoItemResultado
 {
     core::Currency ICMS; // the rate, zeroed where the CST carries no ICMS

@@ -28,11 +28,9 @@ auto relancarEmErro(const QString& operacao, Corpo&& corpo) -> decltype(corpo())
     }
 }
 
-// a x b, rounded once to 0..4 decimals by ABNT NBR 5891 from the exact product.
-core::Currency produtoArredondado(core::Currency a, core::Currency b, int decimals);
-// aPercentual percent of aValor, rounded once to 0..4 decimals by ABNT NBR 5891 from the exact
-// value.
-core::Currency percentualArredondado(core::Currency aValor, core::Currency aPercentual, int decimals);
+// a x b, and a percentage of a value, rounded once from the exact value (platform/core).
+using core::produtoArredondado;
+using core::percentualArredondado;
 
 // The selected company's id (SessaoEmpresa).
 int empresaAtual();

@@ -12,6 +12,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/log/SistemaMensagens.h"
+#include "app/utilitarios/ClassificacaoReforma.h"
 #include "app/utilitarios/UtilitariosEscrita.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
@@ -127,23 +128,29 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         if (!produto.isOpen() || produto.eof())
             throw core::InvalidOperation(QStringLiteral("Produto não informado para o item da venda"));
 
-        // Tax reform: a product without its IBS/CBS code stops the sale.
+        // Tax reform: a product without an IBS/CBS classification the NFC-e can use (none, an
+        // inactive one, one the table keeps out of the NFC-e, a deferral) stops the sale here,
+        // before it is paid.
         const bool reforma = empresa.GERA_REFORMA_TRIBUTARIA.trimmed() == kSim;
         const int cstIbsCbs = reforma ? produto.field(QStringLiteral("CUSTOM_ID_CST_IBS_CBS")).asInt() : 0;
-        if (reforma && cstIbsCbs <= 0) {
+        std::optional<TClassificacaoReforma> classificacao;
+        if (reforma) {
+            classificacao = LerClassificacaoReforma(ATransacao, cstIbsCbs);
             const QString texto =
-                QStringLiteral("Produto \"%1\" sem configuração de IBS/CBS.\r\n"
-                               "Configure em: Cadastros > Produtos > Aba Reforma Tributária\r\n"
-                               "A venda não pode prosseguir.")
-                    .arg(produto.field(QStringLiteral("DESCRICAO")).asString());
-            TSistemaMensagens::Informar(texto, QStringLiteral("Configuração Obrigatória"));
-            TratarErroSQL(operacao, core::Error(texto));
-            return false;
+                RecusaClassificacaoReforma(classificacao, 65, produto.field(QStringLiteral("DESCRICAO")).asString());
+            if (!texto.isEmpty()) {
+                TSistemaMensagens::Informar(texto, TituloRecusaClassificacao());
+                TratarErroSQL(operacao, core::Error(texto));
+                return false;
+            }
         }
 
         const Currency preco = aValorUnit > 0 ? aValorUnit : produto.field(QStringLiteral("PRC_VENDA")).asCurrency();
         const Currency quantidade = aQtde < 0 ? Currency(1) : aQtde;
         const Currency bruto = produtoArredondado(quantidade, preco, 4);
+        // What the item is charged: its gross rounded once to the cent less its discount, the
+        // figures the NFC-e writes as vProd and vDesc.
+        const Currency brutoCobrado = produtoArredondado(quantidade, preco, 2);
 
         Currency desconto;
         const Currency promocao = promocaoDoProduto(produto);
@@ -151,8 +158,8 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
             desconto = percentualArredondado(bruto, promocao, 2);
         if (aAliqDesconto > 0)
             desconto = percentualArredondado(bruto, aAliqDesconto, 2);
-        if (desconto > bruto)
-            desconto = bruto;
+        if (desconto > brutoCobrado)
+            desconto = brutoCobrado;
 
         const int origem = produto.field(QStringLiteral("ID_CST_ORIGEM")).asInt();
         TIBPT ibpt;
@@ -185,10 +192,10 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         copiar(q, QStringLiteral("UND"), produto, QStringLiteral("UNIDADE"));
         q.setCurrency(QStringLiteral("QUANTIDADE"), quantidade);
         q.setCurrency(QStringLiteral("VLR_UNIT"), preco);
-        q.setCurrency(QStringLiteral("VLR_BRUTO"), produtoArredondado(quantidade, preco, 2));
+        q.setCurrency(QStringLiteral("VLR_BRUTO"), brutoCobrado);
         q.setCurrency(QStringLiteral("DESCONTO"), aAliqDesconto);
         q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
-        q.setCurrency(QStringLiteral("VLR_TOTAL"), (bruto - desconto).rounded(2));
+        q.setCurrency(QStringLiteral("VLR_TOTAL"), brutoCobrado - desconto);
         copiar(q, QStringLiteral("NCM"), produto, QStringLiteral("ID_NCM"));
         copiar(q, QStringLiteral("EXTIPI"), produto, QStringLiteral("EXTIPI"));
         copiar(q, QStringLiteral("CEST"), produto, QStringLiteral("ID_CEST"));
@@ -225,10 +232,8 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         q.setCurrency(QStringLiteral("IN_VL_FEDERAL"), percentualArredondado(bruto, ibpt.ALiquotaFederal, 2));
         if (reforma) {
             q.setInt(QStringLiteral("ID_CST_IBS_CBS"), cstIbsCbs);
-            q.setString(QStringLiteral("CST_IBS_CBS"),
-                        GetCSTIBSCBSCampo(ATransacao, cstIbsCbs, QStringLiteral("CST_CODIGO")));
-            q.setString(QStringLiteral("CCLASS_TRIB"),
-                        GetCSTIBSCBSCampo(ATransacao, cstIbsCbs, QStringLiteral("CCLASSTRIB")));
+            q.setString(QStringLiteral("CST_IBS_CBS"), classificacao->CST);
+            q.setString(QStringLiteral("CCLASS_TRIB"), classificacao->cClassTrib);
             copiar(q, QStringLiteral("ALIQ_IBS_UF"), produto, QStringLiteral("CUSTOM_ALIQ_IBS_UF"));
             copiar(q, QStringLiteral("ALIQ_IBS_MUN"), produto, QStringLiteral("CUSTOM_ALIQ_IBS_MUN"));
             copiar(q, QStringLiteral("ALIQ_CBS"), produto, QStringLiteral("CUSTOM_ALIQ_CBS"));
@@ -269,20 +274,21 @@ bool TUtilitarios::SQLUpdateDescontoItem(db::Transaction& ATransacao, int mIDVen
         const Currency quantidade = item.field(0).asCurrency();
         const Currency unitario = item.field(1).asCurrency();
         const Currency bruto = produtoArredondado(quantidade, unitario, 4);
+        const Currency brutoCobrado = produtoArredondado(quantidade, unitario, 2);
         Currency desconto = percentualArredondado(bruto, promocao, 2);
         if (aPercDesc > 0)
             desconto += percentualArredondado(bruto, aPercDesc, 2);
-        if (desconto > bruto)
-            desconto = bruto;
+        if (desconto > brutoCobrado)
+            desconto = brutoCobrado;
 
         db::Query q(ATransacao.database(), ATransacao,
                     QStringLiteral("UPDATE VENDAS_ITENS SET DESCONTO = :DESCONTO, VLR_BRUTO = :VLR_BRUTO, "
                                    "VLR_DESCONTO = :VLR_DESCONTO, VLR_TOTAL = :VLR_TOTAL "
                                    "WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
         q.setCurrency(QStringLiteral("DESCONTO"), aPercDesc);
-        q.setCurrency(QStringLiteral("VLR_BRUTO"), produtoArredondado(quantidade, unitario, 2));
+        q.setCurrency(QStringLiteral("VLR_BRUTO"), brutoCobrado);
         q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);
-        q.setCurrency(QStringLiteral("VLR_TOTAL"), (bruto - desconto).rounded(2));
+        q.setCurrency(QStringLiteral("VLR_TOTAL"), brutoCobrado - desconto);
         q.setInt(QStringLiteral("CODIGO"), mIDVenda);
         q.setInt(QStringLiteral("ITEM"), mItem);
         q.execute();

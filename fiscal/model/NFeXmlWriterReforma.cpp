@@ -3,6 +3,7 @@
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/NFeXmlWriter.h"
 #include "fiscal/model/NFeXmlWriterCampos.h"
+#include "fiscal/model/TotaisNFe.h"
 #include "platform/toolkit/ChaveAcesso.h"
 
 namespace tolv::fiscal {
@@ -17,27 +18,6 @@ bool CompraGovernamental(const TNFe& nfe)
 {
     const TgCompraGov& g = nfe.Ide.gCompraGov;
     return g.tpEnteGov != TtpEnteGov::tcgNenhum && g.tpOperGov != TtpOperGov::togNenhum;
-}
-
-// The group of each CST; "only for model 55" rows give nothing in an NFC-e.
-enum class GrupoCST { Nenhum, IBSCBS, IBSCBSMono, TransfCred, AjusteCompet };
-
-GrupoCST GrupoDoCST(TCSTIBSCBS cst, int modelo)
-{
-    const bool nfe = modelo == 55;
-    switch (cst) {
-    case TCSTIBSCBS::cst000:
-    case TCSTIBSCBS::cst200:
-    case TCSTIBSCBS::cst220:
-    case TCSTIBSCBS::cst510: return GrupoCST::IBSCBS;
-    case TCSTIBSCBS::cst515:
-    case TCSTIBSCBS::cst550:
-    case TCSTIBSCBS::cst830: return nfe ? GrupoCST::IBSCBS : GrupoCST::Nenhum;
-    case TCSTIBSCBS::cst620: return GrupoCST::IBSCBSMono;
-    case TCSTIBSCBS::cst800: return nfe ? GrupoCST::TransfCred : GrupoCST::Nenhum;
-    case TCSTIBSCBS::cst811: return nfe ? GrupoCST::AjusteCompet : GrupoCST::Nenhum;
-    default: return GrupoCST::Nenhum;
-    }
 }
 
 QString Competencia(const QDateTime& data)
@@ -299,7 +279,7 @@ TNoXml GerargCredPresIBSZFM(TNFeXmlWriter& w, const TCredPresIBSZFM& g)
 TNoXml TNFeXmlWriter::GerarDetImpostoIBSCBS(int Idx)
 {
     const TIBSCBS& ibscbs = FNFe.Det[Idx].Imposto.IBSCBS;
-    if (ibscbs.CST == TCSTIBSCBS::cstNenhum || ibscbs.cClassTrib.isEmpty())
+    if (!IBSCBSEscrito(FNFe, Idx))
         return nullptr;
     FpGerarGrupoIBSCBSTot = true;
 
@@ -313,12 +293,12 @@ TNoXml TNFeXmlWriter::GerarDetImpostoIBSCBS(int Idx)
     if (ibscbs.indDoacao == TIndicadorEx::tieSim)
         Campo(w, e, T::tcStr, "#3", "indDoacao", 1, 1, 0, QStringLiteral("1"), "Informar quando doação");
 
-    switch (GrupoDoCST(ibscbs.CST, modelo)) {
-    case GrupoCST::IBSCBS: e.AppendChild(GerargIBSCBS(w, ibscbs.gIBSCBS, CompraGovernamental(FNFe))); break;
-    case GrupoCST::IBSCBSMono: e.AppendChild(GerargIBSCBSMono(w, ibscbs.gIBSCBSMono)); break;
-    case GrupoCST::TransfCred: e.AppendChild(GerargTransfCred(w, ibscbs.gTransfCred)); break;
-    case GrupoCST::AjusteCompet: e.AppendChild(GerargAjusteCompet(w, ibscbs.gAjusteCompet)); break;
-    case GrupoCST::Nenhum: break;
+    switch (GrupoIBSCBSDoCST(ibscbs.CST, modelo)) {
+    case TGrupoIBSCBS::IBSCBS: e.AppendChild(GerargIBSCBS(w, ibscbs.gIBSCBS, CompraGovernamental(FNFe))); break;
+    case TGrupoIBSCBS::IBSCBSMono: e.AppendChild(GerargIBSCBSMono(w, ibscbs.gIBSCBSMono)); break;
+    case TGrupoIBSCBS::TransfCred: e.AppendChild(GerargTransfCred(w, ibscbs.gTransfCred)); break;
+    case TGrupoIBSCBS::AjusteCompet: e.AppendChild(GerargAjusteCompet(w, ibscbs.gAjusteCompet)); break;
+    case TGrupoIBSCBS::Nenhum: break;
     }
 
     const TgEstornoCred& estorno = ibscbs.gEstornoCred;

@@ -4,11 +4,13 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/utilitarios/CertificadoDigital.h"
+#include "app/utilitarios/ClassificacaoReforma.h"
 #include "app/utilitarios/CompraItemFiscal.h"
 #include "app/utilitarios/EmitenteEmpresa.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
+#include "fiscal/model/TotaisNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "platform/core/Currency.h"
@@ -75,7 +77,7 @@ struct ItemVenda
     Currency AliqIbsUf, AliqIbsMun, AliqCbs, AliqIs, BaseIbsCbs, VlrIbsUf, VlrIbsMun, VlrCbs, VlrIs, BaseIs;
     QString CstIbsCbs, CClassTrib, CstIs, CClassTribIs;
     int IdCstIbsCbs = 0;
-    Currency vProd; // RoundABNT(unit value x quantity, 3)
+    Currency vProd; // the unit value times the quantity, rounded once to the document's two decimals
 };
 
 // The product columns the item reads, from the product whose CODIGO is the item's product.
@@ -106,7 +108,7 @@ ItemVenda lerItem(const db::Query& q)
     i.CEST = texto(q, "CEST");
     i.Quantidade = valor(q, "QUANTIDADE").rounded(4);
     i.VlrUnit = valor(q, "VLR_UNIT").rounded(3);
-    i.VlrDesconto = i.Quantidade > 0 ? valor(q, "VLR_DESCONTO").rounded(3) : Currency();
+    i.VlrDesconto = i.Quantidade > 0 ? valor(q, "VLR_DESCONTO").rounded(2) : Currency();
     i.VlrIcms = valor(q, "VLR_ICMS");
     i.VlrOutros = valor(q, "VLR_OUTROS");
     i.Icms = valor(q, "ICMS");
@@ -140,7 +142,7 @@ ItemVenda lerItem(const db::Query& q)
     i.CstIs = texto(q, "CST_IS").trimmed();
     i.CClassTribIs = texto(q, "CCLASS_TRIB_IS").trimmed();
     i.IdCstIbsCbs = campoInteiro(q, "ID_CST_IBS_CBS");
-    i.vProd = (i.VlrUnit * i.Quantidade).rounded(3);
+    i.vProd = core::produtoArredondado(i.VlrUnit, i.Quantidade, 2);
     return i;
 }
 
@@ -200,7 +202,6 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
 
     // 1. Preparation (the data module has put its logo, printout and certificates in place).
     ANotas.Clear();
-    Currency somaQuantidade, somaDesconto, somaProdutos, somaBaseSimples, somaIcmsSimples;
 
     // 2. The sale.
     db::Query qVenda(banco, FTransacao,
@@ -368,7 +369,6 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     // Freight and insurance of the sale go on the items, shared by their product values.
     const std::vector<Currency> fretes = ratear(valor(qVenda, "VLR_FRETE").rounded(2), itens);
     const std::vector<Currency> seguros = ratear(valor(qVenda, "VLR_SEGURO").rounded(2), itens);
-    Currency somaFrete, somaSeguro, somaBCST, somaST;
 
     // 10. One det per item. The product row is read by its code, once per item.
     db::Query qProduto(banco, FTransacao,
@@ -404,8 +404,6 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
         prod.cProd = codigoProduto;
         prod.xProd = item.Descricao;
         prod.EXTIPI.clear();
-        somaQuantidade += item.Quantidade;
-        somaDesconto = (somaDesconto + item.VlrDesconto).rounded(3);
         prod.IndTot = TnfIndicadorTotal::itSomaTotalNFe;
         prod.CFOP = item.CFOP;
         prod.uCom = item.Und;
@@ -419,18 +417,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
         prod.vOutro = item.VlrOutros.rounded(2);
         prod.vFrete = fretes[n];
         prod.vSeg = seguros[n];
-        somaFrete += prod.vFrete;
-        somaSeguro += prod.vSeg;
-        somaProdutos = (somaProdutos + prod.vProd).rounded(3);
         prod.NCM = digitos(item.NCM);
         if (!item.CEST.trimmed().isEmpty())
             prod.CEST = digitos(item.CEST);
-
-        // 6. Simples Nacional sums.
-        if (regime == 1 && produto.Csosn == 900) {
-            somaBaseSimples += (item.VlrUnit * item.Quantidade).rounded(2);
-            somaIcmsSimples += item.VlrIcms.rounded(3);
-        }
 
         // 7. ICMS. The code the regime asks for (a CSOSN, or a CST) must be there: a product saved
         // without it stops here, naming the item and the product, rather than going out as CST 00.
@@ -452,23 +441,23 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
         icms.CSOSN = produto.TextoCsosn.isEmpty() ? TCSOSNIcms::csosnVazio : StrToCSOSNIcms(QString::number(produto.Csosn));
         icms.orig = StrToOrigemMercadoria(QString::number(produto.Origem));
         icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
+        // Every amount at the two decimals the document carries; the totals below are their sums.
         icms.vBC = Currency();
-        icms.pICMS = item.Icms.rounded(3);
-        icms.vICMS = item.VlrIcms.rounded(3);
-        if (item.VlrIcms > 0)
-            icms.vBC = (item.VlrUnit * item.Quantidade).rounded(3);
+        icms.pICMS = item.Icms.rounded(4);
+        icms.vICMS = item.VlrIcms.rounded(2);
         if (regime == 1) {
             if (icms.CST == TCSTIcms::cst60) {
                 icms.vBC = Currency();
+            } else if (produto.Csosn == 900) {
+                // A CSOSN 900 item carries the base the document's ICMS total adds up: the value
+                // of its operation, with the ICMS the item holds.
+                icms.vBC = item.vProd;
             } else {
-                icms.vBC = Currency();
                 icms.pICMS = Currency();
                 icms.vICMS = Currency();
             }
         } else {
-            icms.vBC = item.BaseIcms.rounded(3);
-            icms.pICMS = item.Icms.rounded(3);
-            icms.vICMS = item.VlrIcms.rounded(3);
+            icms.vBC = item.BaseIcms.rounded(2);
         }
         icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
         icms.pFCP = Currency();
@@ -481,9 +470,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             }
         }
         if (devolucao) {
-            icms.vBC = item.BaseIcms.rounded(3);
-            icms.pICMS = item.Icms.rounded(3);
-            icms.vICMS = item.VlrIcms.rounded(3);
+            icms.vBC = item.BaseIcms.rounded(2);
+            icms.pICMS = item.Icms.rounded(4);
+            icms.vICMS = item.VlrIcms.rounded(2);
         }
         // The item's substitution, which the sale's total already holds.
         if (carregaST(emitente.CRT, icms)) {
@@ -491,8 +480,6 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             icms.pMVAST = item.IcmsST;
             icms.pICMSST = item.IcmsST;
             icms.vICMSST = item.VlrIcmsST.rounded(2);
-            somaBCST += icms.vBCST;
-            somaST += icms.vICMSST;
         }
 
         // 8. IPI.
@@ -504,62 +491,60 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
                 ipi.CST = TnfCstIpi::ipi00;
         }
         if (item.VlrIpi > 0) {
-            ipi.vBC = item.BaseIpi.rounded(3);
+            ipi.vBC = item.BaseIpi.rounded(2);
             ipi.pIPI = item.Ipi;
-            ipi.vIPI = item.VlrIpi;
+            ipi.vIPI = item.VlrIpi.rounded(2);
         }
 
         // 9. PIS and COFINS.
         TPIS& pis = det.Imposto.PIS;
         pis.CST = StrToCSTPis(QStringLiteral("%1").arg(item.CstPis, 2, 10, QLatin1Char('0')));
         if (item.VPis > 0) {
-            pis.vBC = item.BasePis.rounded(3);
+            pis.vBC = item.BasePis.rounded(2);
             pis.pPIS = item.PPis;
-            pis.vPIS = item.VPis;
+            pis.vPIS = item.VPis.rounded(2);
         }
         TCOFINS& cofins = det.Imposto.COFINS;
         cofins.CST = StrToCSTCofins(QStringLiteral("%1").arg(item.CstCofins, 2, 10, QLatin1Char('0')));
         if (item.VCofins > 0) {
-            cofins.vBC = item.BaseCofins.rounded(3);
+            cofins.vBC = item.BaseCofins.rounded(2);
             cofins.pCOFINS = item.PCofins;
-            cofins.vCOFINS = item.VCofins;
+            cofins.vCOFINS = item.VCofins.rounded(2);
         }
 
-        // 10. Tax reform.
+        // 10. Tax reform: every item states its situation; its amounts go where its CST's group
+        // holds them. A classification the document cannot use stops the composition in words.
         if (reforma) {
-            Currency pRedIbs, pRedCbs;
-            if (item.IdCstIbsCbs >= 1) {
-                pRedIbs = app::TUtilitarios::GetCSTIBSCBSCampoValor(FTransacao, item.IdCstIbsCbs, QStringLiteral("PRED_IBS"));
-                pRedCbs = app::TUtilitarios::GetCSTIBSCBSCampoValor(FTransacao, item.IdCstIbsCbs, QStringLiteral("PRED_CBS"));
+            if (item.CstIbsCbs.isEmpty())
+                abortarComMensagem(mensagemItem(item, QStringLiteral("CST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do produto antes de emitir a NFe.")));
+            if (item.CClassTrib.isEmpty())
+                abortarComMensagem(mensagemItem(item, QStringLiteral("Classificação Tributária (cClassTrib) não configurada!\r\nConfigure no cadastro do produto antes de emitir a NFe.")));
+            const std::optional<app::TClassificacaoReforma> classificacao =
+                app::LerClassificacaoReforma(FTransacao, item.IdCstIbsCbs);
+            if (item.IdCstIbsCbs > 0) {
+                const QString recusa = app::RecusaClassificacaoReforma(classificacao, ide.modelo, item.Descricao);
+                if (!recusa.isEmpty())
+                    abortarComMensagem(mensagemItem(item, recusa));
             }
-            if (item.AliqIbsUf > 0 || item.AliqIbsMun > 0 || item.AliqCbs > 0) {
-                if (item.CstIbsCbs.isEmpty())
-                    abortarComMensagem(mensagemItem(item, QStringLiteral("CST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do produto antes de emitir a NFe.")));
-                if (item.CClassTrib.isEmpty())
-                    abortarComMensagem(mensagemItem(item, QStringLiteral("Classificação Tributária (cClassTrib) não configurada!\r\nConfigure no cadastro do produto antes de emitir a NFe.")));
-                TIBSCBS& ibscbs = det.Imposto.IBSCBS;
-                try {
-                    ibscbs.CST = StrToCSTIBSCBS(item.CstIbsCbs);
-                } catch (const std::exception& e) {
-                    abortarComMensagem(mensagemItem(item, QStringLiteral("CST IBS/CBS inválido: \"%1\"\r\nCorrija no cadastro do produto antes de emitir a NFe.\r\n\r\nErro: %2")
-                                                              .arg(item.CstIbsCbs, core::messageOf(e))));
-                }
-                ibscbs.cClassTrib = item.CClassTrib;
-                TgIBSCBS& g = ibscbs.gIBSCBS;
-                g.vBC = item.BaseIbsCbs.toDouble();
-                g.gIBSUF.pIBSUF = item.AliqIbsUf.toDouble();
-                g.gIBSUF.vIBSUF = item.VlrIbsUf.toDouble();
-                g.gIBSMun.pIBSMun = item.AliqIbsMun.toDouble();
-                g.gIBSMun.vIBSMun = item.VlrIbsMun.toDouble();
-                if (pRedIbs > 0) {
-                    g.gIBSUF.gRed.pRedAliq = pRedIbs.toDouble();
-                    g.gIBSMun.gRed.pRedAliq = pRedIbs.toDouble();
-                }
-                g.vIBS = (item.VlrIbsUf + item.VlrIbsMun).toDouble();
-                g.gCBS.pCBS = item.AliqCbs.toDouble();
-                g.gCBS.vCBS = item.VlrCbs.toDouble();
-                if (pRedCbs > 0)
-                    g.gCBS.gRed.pRedAliq = pRedCbs.toDouble();
+            app::TReformaItem r;
+            r.CST = item.CstIbsCbs;
+            r.cClassTrib = item.CClassTrib;
+            r.AliquotaIBSUF = item.AliqIbsUf;
+            r.AliquotaIBSMun = item.AliqIbsMun;
+            r.AliquotaCBS = item.AliqCbs;
+            if (classificacao) {
+                r.ReducaoIBS = classificacao->PRED_IBS;
+                r.ReducaoCBS = classificacao->PRED_CBS;
+            }
+            r.Base = item.BaseIbsCbs;
+            r.IBSUF = item.VlrIbsUf;
+            r.IBSMun = item.VlrIbsMun;
+            r.CBS = item.VlrCbs;
+            try {
+                app::PreencherIBSCBS(det.Imposto.IBSCBS, r, ide.modelo);
+            } catch (const std::exception& e) {
+                abortarComMensagem(mensagemItem(item, QStringLiteral("CST IBS/CBS inválido: \"%1\"\r\nCorrija no cadastro do produto antes de emitir a NFe.\r\n\r\nErro: %2")
+                                                          .arg(item.CstIbsCbs, core::messageOf(e))));
             }
             if (item.AliqIs > 0 && item.VlrIs > 0) {
                 if (item.CstIs.isEmpty())
@@ -599,43 +584,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
         prod.cEANTrib = prod.cEAN;
     }
 
-    // 11. Totals.
-    TICMSTot& tot = nfe.Total.ICMSTot;
-    if (regime == 1 && !devolucao) {
-        tot.vBC = somaBaseSimples;
-        tot.vICMS = somaIcmsSimples;
-    } else {
-        tot.vBC = valor(qVenda, "ICMS_BASECALCULO").rounded(3);
-        tot.vICMS = valor(qVenda, "ICMS_VALOR").rounded(3);
-        tot.vIPI = valor(qVenda, "IPI_VALOR").rounded(3);
-        tot.vPIS = valor(qVenda, "VLR_PIS").rounded(3);
-        tot.vCOFINS = valor(qVenda, "VLR_COFINS").rounded(3);
-        tot.vOutro = valor(qVenda, "VLR_DESPESAS_ASSESSORIAS").rounded(3);
-    }
-    tot.vProd = somaProdutos.rounded(3);
-    tot.vDesc = somaDesconto.rounded(3);
-    tot.vFrete = somaFrete;
-    tot.vSeg = somaSeguro;
-    tot.vBCST = somaBCST;
-    tot.vST = somaST;
-    tot.vNF = totalNF.rounded(3);
-    if (reforma) {
-        const Currency vIS = valor(qVenda, "VLR_IS");
-        const Currency vIBSUF = valor(qVenda, "VLR_IBS_UF");
-        const Currency vIBSMun = valor(qVenda, "VLR_IBS_MUN");
-        const Currency vCBS = valor(qVenda, "VLR_CBS");
-        if (vIS > 0)
-            nfe.Total.ISTot.vIS = vIS.toDouble();
-        if (vIBSUF > 0 || vIBSMun > 0 || vCBS > 0) {
-            TIBSCBSTot& t = nfe.Total.IBSCBSTot;
-            t.vBCIBSCBS = valor(qVenda, "VLR_BASE_IBS_CBS").toDouble();
-            t.gIBS.vIBS = (vIBSUF + vIBSMun).toDouble();
-            t.gIBS.gIBSUFTot.vIBSUF = vIBSUF.toDouble();
-            t.gIBS.gIBSMunTot.vIBSMun = vIBSMun.toDouble();
-            t.gCBS.vCBS = vCBS.toDouble();
-            nfe.Total.vNFTot = (vIS > 0 ? totalNF + vIS : totalNF).toDouble();
-        }
-    }
+    // 11. Totals: the sums of the items as the document carries them, so each total is what
+    // SEFAZ adds up from the items; vNF by the layout's sum.
+    TotalizarNFe(nfe);
 
     // 12. Transport.
     TTransp& transp = nfe.Transp;

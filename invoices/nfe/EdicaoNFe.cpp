@@ -6,7 +6,9 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/AliquotaCST.h"
+#include "app/utilitarios/ClassificacaoReforma.h"
 #include "app/utilitarios/ImpostoItem.h"
+#include "invoices/composicao/RateioValor.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
@@ -346,6 +348,17 @@ void TEdicaoNFe::GravarItem(db::Row aItem, bool aManterPreco)
     const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
     if (app::TUtilitarios::GetProdutoCampo(*t, referencia, QStringLiteral("DESCRICAO")).isEmpty())
         throw core::Error(QStringLiteral("Produto informado \"%1\" não existe").arg(referencia));
+    // A company in the reform sells only a product whose IBS/CBS classification the NF-e can use,
+    // refused in the checkout's words.
+    if (app::SessaoEmpresa().DadosEmpresa().GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM")) {
+        const QString recusa = app::RecusaClassificacaoReforma(
+            app::LerClassificacaoReforma(
+                *t, app::TUtilitarios::GetProdutoCampoInteiro(*t, referencia, QStringLiteral("CUSTOM_ID_CST_IBS_CBS"))),
+            app::SessaoEmpresa().DadosEmpresa().NFE_MODELO,
+            app::TUtilitarios::GetProdutoCampo(*t, referencia, QStringLiteral("DESCRICAO")));
+        if (!recusa.isEmpty())
+            throw core::Error(recusa);
+    }
 
     const std::pair<const char*, const char*> copias[] = {
         {"CODIGO", "CODIGO"},         {"EMPRESA", "EMPRESA"},       {"NUMERO_NOTAFISCAL", "NUMERO_NOTAFISCAL"},
@@ -447,11 +460,10 @@ void TEdicaoNFe::PreencherItemProduto(db::Transaction& t, db::Row& aItem, bool a
     aItem.insert(QStringLiteral("IDCSTCOFINS"), inteiro("ID_CST_COFINS"));
 
     if (app::SessaoEmpresa().DadosEmpresa().GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM")) {
-        const int situacao = inteiro("CUSTOM_ID_CST_IBS_CBS");
-        if (situacao > 0) {
-            aItem.insert(QStringLiteral("ID_CST_IBS_CBS"), situacao);
-            aItem.insert(QStringLiteral("CST_IBS_CBS"), U::GetCSTIBSCBSCampo(t, situacao, QStringLiteral("CST_CODIGO")));
-            aItem.insert(QStringLiteral("CCLASS_TRIB"), U::GetCSTIBSCBSCampo(t, situacao, QStringLiteral("CCLASSTRIB")));
+        if (const auto classificacao = app::LerClassificacaoReforma(t, inteiro("CUSTOM_ID_CST_IBS_CBS"))) {
+            aItem.insert(QStringLiteral("ID_CST_IBS_CBS"), classificacao->ID);
+            aItem.insert(QStringLiteral("CST_IBS_CBS"), classificacao->CST);
+            aItem.insert(QStringLiteral("CCLASS_TRIB"), classificacao->cClassTrib);
         }
         aItem.insert(QStringLiteral("ALIQ_IBS_UF"), valor("CUSTOM_ALIQ_IBS_UF"));
         aItem.insert(QStringLiteral("ALIQ_IBS_MUN"), valor("CUSTOM_ALIQ_IBS_MUN"));
@@ -470,11 +482,15 @@ void TEdicaoNFe::CalcularTotalItem(db::Row& aItem)
                                                             Valor(aItem, QStringLiteral("VLR_UNIT")),
                                                             Valor(aItem, QStringLiteral("DESCONTO")));
     aItem.insert(QStringLiteral("QUANTIDADE"), ValorBanco(total.QUANTIDADE));
+    // The price the totals and taxes are computed at is the one the item keeps (and the document
+    // writes), so the item's vProd is its gross to the cent.
+    if (total.VLR_UNIT > 0)
+        aItem.insert(QStringLiteral("VLR_UNIT"), ValorBanco(total.VLR_UNIT));
     aItem.insert(QStringLiteral("VLR_DESCONTO"), ValorBanco(total.VLR_DESCONTO));
     aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(total.VLR_TOTAL));
 }
 
-void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem) const
+void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Currency aFrete, Currency aSeguro) const
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
@@ -482,7 +498,7 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem) const
 
     app::TImpostoItemEntrada e;
     e.Item = Inteiro(aItem, QStringLiteral("ITEM"));
-    e.Quantidade = v("QUANTIDADE").rounded(2);
+    e.Quantidade = v("QUANTIDADE");
     e.ValorUnitario = v("VLR_UNIT");
     e.PrecoICMSArredondado = true;
     e.ValorDesconto = v("VLR_DESCONTO");
@@ -519,6 +535,10 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem) const
         }
     }
     if (e.ReformaTributaria) {
+        e.CSTIBSCBS = Texto(aItem, QStringLiteral("CST_IBS_CBS"));
+        e.Modelo = empresa.NFE_MODELO;
+        e.ValorFrete = aFrete;
+        e.ValorSeguro = aSeguro;
         const int situacao = Inteiro(aItem, QStringLiteral("ID_CST_IBS_CBS"));
         if (situacao >= 1) {
             e.ReducaoIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(t, situacao, QStringLiteral("PRED_IBS"));
@@ -560,13 +580,41 @@ void TEdicaoNFe::RecalcularTotais()
     Reler();
 }
 
+void TEdicaoNFe::RecalcularReformaNaTransacao(db::Transaction& t)
+{
+    QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO=:CODIGO ORDER BY ITEM"),
+                                          {{QStringLiteral("CODIGO"), Codigo()}});
+    if (itens.isEmpty())
+        return;
+    // The document's weights: each item's price times its quantity, as the composition takes them.
+    std::vector<Currency> pesos;
+    for (const db::Row& item : itens)
+        pesos.push_back(core::produtoArredondado(Valor(item, QStringLiteral("VLR_UNIT")).rounded(3),
+                                                 Valor(item, QStringLiteral("QUANTIDADE")).rounded(4), 2));
+    const std::vector<Currency> fretes = RatearPorMaiorResto(Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2), pesos);
+    const std::vector<Currency> seguros = RatearPorMaiorResto(Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2), pesos);
+    for (qsizetype n = 0; n < itens.size(); ++n) {
+        db::Row& item = itens[n];
+        CalcularImpostosItem(t, item, fretes[std::size_t(n)], seguros[std::size_t(n)]);
+        db::Row impostos;
+        for (const char* coluna : {"CODIGO", "ITEM", "ICMS", "BASE_ICMS", "VLR_ICMS", "BICMS_ST", "VLR_ICMS_ST",
+                                   "BASE_PIS_ICMS", "VPIS", "BASE_COFINS_ICMS", "VCOFINS", "BASE_IPI", "VLR_IPI",
+                                   "IDCSTPIS", "IDCSTCOFINS", "VLR_BASE_IBS_CBS", "VLR_IBS_UF", "VLR_IBS_MUN", "VLR_CBS",
+                                   "VLR_BASE_IS", "VLR_IS"})
+            impostos.insert(QLatin1String(coluna), item.value(QLatin1String(coluna)));
+        nfe::AtualizarLinha(t, QStringLiteral("VENDAS_ITENS"), impostos, {QStringLiteral("CODIGO"), QStringLiteral("ITEM")});
+    }
+}
+
 void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    if (empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM"))
+        RecalcularReformaNaTransacao(t);
     const db::Row s = nfe::LerLinha(
         t,
         QStringLiteral(
-            "SELECT COALESCE(SUM(QUANTIDADE), 0) AS TOT_QTDE, COALESCE(SUM(VLR_UNIT * QUANTIDADE), 0) AS TOT_VUNIT_QTDE, "
+            "SELECT COALESCE(SUM(QUANTIDADE), 0) AS TOT_QTDE, COALESCE(SUM(VLR_TOTAL + VLR_DESCONTO), 0) AS TOT_VPROD, "
             "COALESCE(SUM(VLR_DESCONTO), 0) AS TOT_VDESC, COALESCE(SUM(VLR_TOTAL), 0) AS TOT_VTOTAL, "
             "COALESCE(SUM(BASE_ICMS), 0) AS TOT_BCICMS, COALESCE(SUM(VLR_ICMS), 0) AS TOT_VICMS, "
             "COALESCE(SUM(VLR_IPI), 0) AS TOT_VIPI, COALESCE(SUM(VPIS), 0) AS TOT_VPIS, "
@@ -582,7 +630,8 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
 
     grava("VLR_DESCONTO", soma("TOT_VDESC"));
     grava("QTDE_PRODUTOS", Valor(s, QStringLiteral("TOT_QTDE")));
-    grava("VALOR_PRODUTOS", soma("TOT_VUNIT_QTDE"));
+    // Each item's gross (its vProd), as the document adds them up.
+    grava("VALOR_PRODUTOS", soma("TOT_VPROD"));
     const bool simples = empresa.REGIME_TRIB == 1;
     grava("ICMS_VALOR", simples ? Currency() : soma("TOT_VICMS"));
     grava("VLR_ICMS", simples ? Currency() : soma("TOT_VICMS"));
@@ -603,10 +652,10 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
         grava("VLR_CBS", soma("TOT_CBS"));
         grava("VLR_IS", soma("TOT_IS"));
     }
-    Currency total = soma("TOT_VTOTAL") + soma("TOT_VICMS_ST") + Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2) +
-                     Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2) + soma("TOT_VIPI") + soma("TOT_OUTROS");
-    if (reforma && soma("TOT_IS") > 0)
-        total += soma("TOT_IS");
+    // The document's vNF: the reform's taxes (IBS, CBS and the selective tax) are outside it, in
+    // the document's vNFTot.
+    const Currency total = soma("TOT_VTOTAL") + soma("TOT_VICMS_ST") + Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2) +
+                           Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2) + soma("TOT_VIPI") + soma("TOT_OUTROS");
     grava("TOTAL_NF", total.rounded(2));
     GravarVendaNaTransacao(t);
 }

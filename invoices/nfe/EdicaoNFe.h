@@ -116,9 +116,11 @@ public:
     void PreencherItemProduto(db::Transaction& aTransacao, db::Row& aItem, bool aNovo, bool aManterPreco = false) const;
     // Quantity, discount and total of the item.
     static void CalcularTotalItem(db::Row& aItem);
-    // The item's taxes by the shared per-item routine. A failing PIS or COFINS situation shows
+    // The item's taxes by the shared per-item routine, with its share of the document's freight
+    // and insurance (part of the reform's base). A failing PIS or COFINS situation shows
     // "Erro ao calcular PIS/COFINS: <text>" and leaves both untaxed.
-    void CalcularImpostosItem(db::Transaction& aTransacao, db::Row& aItem) const;
+    void CalcularImpostosItem(db::Transaction& aTransacao, db::Row& aItem, core::Currency aFrete = {},
+                              core::Currency aSeguro = {}) const;
     // The row's totals from its items, written.
     void RecalcularTotais();
 
@@ -143,6 +145,9 @@ private:
     // Raises ENFeNaSefaz when the saved NF-e cannot be changed (MotivoSomenteLeitura).
     void ConferirAlteravel() const;
     void CalcularTotaisNaTransacao(db::Transaction& aTransacao);
+    // For a company in the reform: every item's taxes again with its share of the header's
+    // freight and insurance, shared out as the document shares them.
+    void RecalcularReformaNaTransacao(db::Transaction& aTransacao);
     void GravarVendaNaTransacao(db::Transaction& aTransacao);
     void LerItens();
 

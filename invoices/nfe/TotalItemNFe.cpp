@@ -15,11 +15,12 @@ TTotalItemNFe CalcularTotalItem(Currency aQuantidade, Currency aValorUnitario, C
         percentual = 0;
     if (percentual > 100)
         percentual = 100;
+    t.VLR_UNIT = preco;
     if (preco <= 0)
         return t;
-    const Currency bruto = (preco * q).rounded(2);
-    const Currency precoComDesconto = (preco - (preco * percentual / 100).rounded(4)).rounded(4);
-    t.VLR_TOTAL = (q * precoComDesconto).rounded(2);
+    const Currency bruto = core::produtoArredondado(q, preco, 2);
+    const Currency precoComDesconto = (preco - core::percentualArredondado(preco, percentual, 4)).rounded(4);
+    t.VLR_TOTAL = core::produtoArredondado(q, precoComDesconto, 2);
     t.VLR_DESCONTO = (bruto - t.VLR_TOTAL).rounded(2);
     return t;
 }

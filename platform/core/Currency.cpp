@@ -457,6 +457,23 @@ Currency arredondarABNT(Currency value, int decimals)
     return value.rounded(decimals);
 }
 
+Currency produtoArredondado(Currency a, Currency b, int decimals)
+{
+    checkDecimals(decimals);
+    // raw x raw is the product in units of 10^-8.
+    const Int128 exato = Int128(a.raw()) * Int128(b.raw());
+    const Int128 q = divRound(exato, pow10(2 * Currency::Decimals - decimals), Mode::HalfEven);
+    return Currency::fromRaw(toRaw(q * pow10(Currency::Decimals - decimals)));
+}
+
+Currency percentualArredondado(Currency aValor, Currency aPercentual, int decimals)
+{
+    checkDecimals(decimals);
+    const Int128 exato = Int128(aValor.raw()) * Int128(aPercentual.raw());
+    const Int128 q = divRound(exato, pow10(2 * Currency::Decimals - decimals) * 100, Mode::HalfEven);
+    return Currency::fromRaw(toRaw(q * pow10(Currency::Decimals - decimals)));
+}
+
 double arredondarABNT(double value, int decimals)
 {
     if (!std::isfinite(value) || value == 0.0)

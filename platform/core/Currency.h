@@ -79,6 +79,11 @@ private:
 
 // ABNT NBR 5891 rounding to 0..4 decimals.
 Currency arredondarABNT(Currency value, int decimals = 2);
+// a x b, and aPercentual percent of aValor, each rounded once to 0..4 decimals by ABNT NBR 5891
+// from the exact value (no intermediate four-decimal step): what a document carries of a price
+// times a quantity, or of a rate on a base.
+Currency produtoArredondado(Currency a, Currency b, int decimals = 2);
+Currency percentualArredondado(Currency aValor, Currency aPercentual, int decimals = 2);
 // ABNT NBR 5891 rounding of a double, decided on its shortest decimal text (2.675 gives 2.68).
 // decimals may be 0..15; NaN and infinities are returned unchanged.
 double arredondarABNT(double value, int decimals);

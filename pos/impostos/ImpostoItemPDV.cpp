@@ -79,6 +79,9 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
     }
 
     if (e.ReformaTributaria) {
+        // The item's situation decides whether it carries amounts; the NFC-e is model 65.
+        e.CSTIBSCBS = aItem.value(QStringLiteral("CST_IBS_CBS")).toString().trimmed();
+        e.Modelo = 65;
         const int situacao = inteiro(aItem, "ID_CST_IBS_CBS");
         if (situacao >= 1) {
             e.ReducaoIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(FTransacao, situacao, QStringLiteral("PRED_IBS"));

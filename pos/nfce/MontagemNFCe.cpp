@@ -7,12 +7,14 @@
 #include "app/sessao/DadosTerminal.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/ClassificacaoReforma.h"
 #include "app/utilitarios/CompraItemFiscal.h"
 #include "app/utilitarios/EmitenteEmpresa.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
+#include "fiscal/model/TotaisNFe.h"
 #include "fiscal/printing/textos/FiscalNFeDANFCEClass.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -38,7 +40,6 @@
 namespace tolv::pos {
 
 using core::Currency;
-using core::arredondarABNT;
 
 namespace {
 
@@ -57,9 +58,10 @@ QString Texto(const db::Row& aLinha, const char* aColuna)
     return aLinha.value(QLatin1String(aColuna)).toString().trimmed();
 }
 
-Currency ABNT(double aValor, int aCasas)
+// An amount of the row at the two decimals the document carries.
+Currency Dois(const db::Row& aLinha, const char* aColuna)
 {
-    return Currency::fromDouble(arredondarABNT(aValor, aCasas));
+    return Valor(aLinha, aColuna).rounded(2);
 }
 
 int Inteiro(const QString& aTexto)
@@ -271,11 +273,9 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
 
     const bool reforma = empresa.GERA_REFORMA_TRIBUTARIA.trimmed() == QLatin1String("SIM");
     const int cfopVenda = venda.value(QStringLiteral("CFOP")).toInt();
-    double totProdutos = 0, totNota = 0, totDesconto = 0, totOutros = 0, totFederal = 0, totEstadual = 0, totTrib = 0;
-    double totBC = 0, totICMS = 0, totPIS = 0, totCOFINS = 0;
-    double totBaseIBSCBS = 0, totIBSUF = 0, totIBSMun = 0, totCBS = 0, totIS = 0;
+    Currency totFederal, totEstadual;
 
-    QHash<int, std::pair<double, double>> reducoes; // PRED_IBS and PRED_CBS of each CST IBS/CBS read
+    QHash<int, std::optional<app::TClassificacaoReforma>> classificacoes; // each classification read once
 
     for (const db::Row& linha : itens) {
         const QString produto = Texto(linha, "ID_PRODUTO");
@@ -290,7 +290,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
 
         TDetCollectionItem& det = nfe.Det.New();
         TProd& prod = det.Prod;
-        const double quantidade = Numero(linha, "QUANTIDADE");
+        const Currency quantidade = Valor(linha, "QUANTIDADE");
         const double unitario = Numero(linha, "VLR_UNIT");
         prod.CEST.clear();
         prod.CFOP = Texto(linha, "CFOP");
@@ -299,27 +299,23 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         prod.cProd = produto;
         prod.xProd = Texto(linha, "DESCRICAO");
         prod.EXTIPI.clear();
-        prod.qCom = Currency::fromDouble(quantidade);
+        prod.qCom = quantidade;
         prod.qTrib = prod.qCom;
         prod.vUnCom = unitario;
         prod.vUnTrib = unitario;
         prod.uCom = Texto(linha, "UND");
         prod.uTrib = prod.uCom;
-        prod.vProd = ABNT(quantidade * unitario, 2);
-        prod.vDesc = ABNT(Numero(linha, "VLR_DESCONTO"), 2);
+        // The item's value as the checkout charged it: the exact price times the quantity,
+        // rounded once to the cent by the same rule.
+        prod.vProd = core::produtoArredondado(quantidade, Valor(linha, "VLR_UNIT"), 2);
+        prod.vDesc = Dois(linha, "VLR_DESCONTO");
         prod.IndTot = TnfIndicadorTotal::itSomaTotalNFe;
 
-        totProdutos += prod.vProd.toDouble();
-        totNota += prod.vProd.toDouble() - prod.vDesc.toDouble() + prod.vOutro.toDouble();
-        totDesconto += prod.vDesc.toDouble();
-        totOutros += prod.vOutro.toDouble();
-
-        const double federal = arredondarABNT(Numero(linha, "IN_VL_FEDERAL"), 2);
-        const double estadual = arredondarABNT(Numero(linha, "IN_VL_ESTADUAL"), 2);
-        det.Imposto.vTotTrib = Currency::fromDouble(federal + estadual);
+        const Currency federal = Dois(linha, "IN_VL_FEDERAL");
+        const Currency estadual = Dois(linha, "IN_VL_ESTADUAL");
+        det.Imposto.vTotTrib = federal + estadual;
         totFederal += federal;
         totEstadual += estadual;
-        totTrib += federal + estadual;
 
         // ICMS
         TICMS& icms = det.Imposto.ICMS;
@@ -339,22 +335,15 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
             Parar(semCodigo);
         icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
         icms.vBC = 0;
-        icms.pICMS = ABNT(Numero(linha, "ICMS"), 3);
-        icms.vICMS = ABNT(Numero(linha, "VLR_ICMS"), 3);
-        if (Numero(linha, "VLR_ICMS") > 0)
-            icms.vBC = ABNT(unitario * quantidade, 3);
+        icms.pICMS = Valor(linha, "ICMS").rounded(4);
+        icms.vICMS = Dois(linha, "VLR_ICMS");
         if (empresa.REGIME_TRIB == 1) {
-            if (cstICMS == 60) {
-                icms.vBC = 0;
-            } else {
-                icms.vBC = 0;
+            if (cstICMS != 60) {
                 icms.pICMS = 0;
                 icms.vICMS = 0;
             }
         } else {
-            icms.vBC = ABNT(Numero(linha, "BASE_ICMS"), 3);
-            icms.pICMS = ABNT(Numero(linha, "ICMS"), 3);
-            icms.vICMS = ABNT(Numero(linha, "VLR_ICMS"), 3);
+            icms.vBC = Dois(linha, "BASE_ICMS");
         }
         icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
         icms.pFCP = 0;
@@ -363,7 +352,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
             // The last purchase feeds only the retained ST of these items.
             const std::optional<app::TCompraItemFiscal> compra = app::TUtilitarios::GetCompraItemFiscal(*t, produto);
             if (compra) {
-                const Currency qtd = Currency::fromDouble(quantidade);
+                const Currency qtd = quantidade;
                 icms.vBCSTRet = compra->VBCSTRet * qtd;
                 icms.vICMSSTRet = compra->VICMSSTRet * qtd;
                 icms.vICMSSubstituto = compra->VICMSSubstituto * qtd;
@@ -374,76 +363,64 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         TPIS& pis = det.Imposto.PIS;
         pis.CST = StrToCSTPIS(ok, QStringLiteral("%1").arg(cstPIS, 2, 10, QLatin1Char('0')));
         if (Numero(linha, "VPIS") > 0) {
-            pis.vBC = ABNT(Numero(linha, "BASE_PIS_ICMS"), 3);
+            pis.vBC = Dois(linha, "BASE_PIS_ICMS");
             pis.pPIS = Valor(linha, "PPIS");
-            pis.vPIS = Valor(linha, "VPIS");
+            pis.vPIS = Dois(linha, "VPIS");
         }
         TCOFINS& cofins = det.Imposto.COFINS;
         cofins.CST = StrToCSTCOFINS(ok, QStringLiteral("%1").arg(cstCOFINS, 2, 10, QLatin1Char('0')));
         if (Numero(linha, "VCOFINS") > 0) {
-            cofins.vBC = ABNT(Numero(linha, "BASE_COFINS_ICMS"), 3);
+            cofins.vBC = Dois(linha, "BASE_COFINS_ICMS");
             cofins.pCOFINS = Valor(linha, "PCOFINS");
-            cofins.vCOFINS = Valor(linha, "VCOFINS");
+            cofins.vCOFINS = Dois(linha, "VCOFINS");
         }
 
-        // The tax reform
+        // The tax reform: every item states its situation; its amounts go where its CST's group
+        // holds them in an NFC-e. A classification the NFC-e cannot use stops it in words.
         if (reforma) {
-            const double aliqIBSUF = Numero(linha, "ALIQ_IBS_UF");
-            const double aliqIBSMun = Numero(linha, "ALIQ_IBS_MUN");
-            const double aliqCBS = Numero(linha, "ALIQ_CBS");
             const double aliqIS = Numero(linha, "ALIQ_IS");
-            const double baseIBSCBS = Numero(linha, "VLR_BASE_IBS_CBS");
-            const double vIBSUF = Numero(linha, "VLR_IBS_UF");
-            const double vIBSMun = Numero(linha, "VLR_IBS_MUN");
-            const double vCBS = Numero(linha, "VLR_CBS");
             const double vIS = Numero(linha, "VLR_IS");
             const QString cstIBSCBS = Texto(linha, "CST_IBS_CBS");
             const QString classTrib = Texto(linha, "CCLASS_TRIB");
             const QString cstIS = Texto(linha, "CST_IS");
             const QString classTribIS = Texto(linha, "CCLASS_TRIB_IS");
             const int idCST = linha.value(QStringLiteral("ID_CST_IBS_CBS")).toInt();
-            double redIBS = 0, redCBS = 0;
-            if (idCST > 0) {
-                auto lida = reducoes.constFind(idCST);
-                if (lida == reducoes.constEnd())
-                    lida = reducoes.insert(
-                        idCST,
-                        {app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_IBS")).toDouble(),
-                         app::TUtilitarios::GetCSTIBSCBSCampoValor(*t, idCST, QStringLiteral("PRED_CBS")).toDouble()});
-                redIBS = lida->first;
-                redCBS = lida->second;
-            }
             const QString cabecalho = Cabecalho(prod.nItem, prod.xProd);
-            if (aliqIBSUF > 0 || aliqIBSMun > 0 || aliqCBS > 0) {
-                if (cstIBSCBS.isEmpty())
-                    Parar(cabecalho + QStringLiteral("CST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do "
-                                                     "produto antes de emitir a NFe."));
-                if (classTrib.isEmpty())
-                    Parar(cabecalho + QStringLiteral("Classificação Tributária (cClassTrib) não configurada!\r\nConfigure no "
-                                                     "cadastro do produto antes de emitir a NFe."));
-                TIBSCBS& grupo = det.Imposto.IBSCBS;
-                try {
-                    grupo.CST = StrToCSTIBSCBS(cstIBSCBS);
-                } catch (const std::exception& e) {
-                    Parar(cabecalho + QStringLiteral("CST IBS/CBS inválido: \"%1\"\r\nCorrija no cadastro do produto antes "
-                                                     "de emitir a NFe.\r\n\r\nErro: %2")
-                                          .arg(cstIBSCBS, QString::fromUtf8(e.what())));
-                }
-                grupo.cClassTrib = classTrib;
-                grupo.gIBSCBS.vBC = baseIBSCBS;
-                grupo.gIBSCBS.gIBSUF.pIBSUF = aliqIBSUF;
-                grupo.gIBSCBS.gIBSUF.vIBSUF = vIBSUF;
-                if (redIBS > 0)
-                    grupo.gIBSCBS.gIBSUF.gRed.pRedAliq = redIBS;
-                grupo.gIBSCBS.gIBSMun.pIBSMun = aliqIBSMun;
-                grupo.gIBSCBS.gIBSMun.vIBSMun = vIBSMun;
-                if (redIBS > 0)
-                    grupo.gIBSCBS.gIBSMun.gRed.pRedAliq = redIBS;
-                grupo.gIBSCBS.vIBS = vIBSUF + vIBSMun;
-                grupo.gIBSCBS.gCBS.pCBS = aliqCBS;
-                grupo.gIBSCBS.gCBS.vCBS = vCBS;
-                if (redCBS > 0)
-                    grupo.gIBSCBS.gCBS.gRed.pRedAliq = redCBS;
+            if (cstIBSCBS.isEmpty())
+                Parar(cabecalho + QStringLiteral("CST IBS/CBS não configurado!\r\nConfigure o CST IBS/CBS no cadastro do "
+                                                 "produto antes de emitir a NFe."));
+            if (classTrib.isEmpty())
+                Parar(cabecalho + QStringLiteral("Classificação Tributária (cClassTrib) não configurada!\r\nConfigure no "
+                                                 "cadastro do produto antes de emitir a NFe."));
+            auto lida = classificacoes.constFind(idCST);
+            if (lida == classificacoes.constEnd())
+                lida = classificacoes.insert(idCST, app::LerClassificacaoReforma(*t, idCST));
+            const std::optional<app::TClassificacaoReforma>& classificacao = *lida;
+            if (idCST > 0) {
+                const QString recusa = app::RecusaClassificacaoReforma(classificacao, 65, prod.xProd);
+                if (!recusa.isEmpty())
+                    Parar(cabecalho + recusa);
+            }
+            app::TReformaItem r;
+            r.CST = cstIBSCBS;
+            r.cClassTrib = classTrib;
+            r.AliquotaIBSUF = Valor(linha, "ALIQ_IBS_UF");
+            r.AliquotaIBSMun = Valor(linha, "ALIQ_IBS_MUN");
+            r.AliquotaCBS = Valor(linha, "ALIQ_CBS");
+            if (classificacao) {
+                r.ReducaoIBS = classificacao->PRED_IBS;
+                r.ReducaoCBS = classificacao->PRED_CBS;
+            }
+            r.Base = Valor(linha, "VLR_BASE_IBS_CBS");
+            r.IBSUF = Valor(linha, "VLR_IBS_UF");
+            r.IBSMun = Valor(linha, "VLR_IBS_MUN");
+            r.CBS = Valor(linha, "VLR_CBS");
+            try {
+                app::PreencherIBSCBS(det.Imposto.IBSCBS, r, 65);
+            } catch (const std::exception& e) {
+                Parar(cabecalho + QStringLiteral("CST IBS/CBS inválido: \"%1\"\r\nCorrija no cadastro do produto antes "
+                                                 "de emitir a NFe.\r\n\r\nErro: %2")
+                                      .arg(cstIBSCBS, QString::fromUtf8(e.what())));
             }
             if (aliqIS > 0 && vIS > 0) {
                 if (cstIS.isEmpty())
@@ -467,17 +444,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
                 is.uTrib = prod.uTrib;
                 is.qTrib = prod.qTrib.toDouble();
             }
-            totBaseIBSCBS += baseIBSCBS;
-            totIBSUF += vIBSUF;
-            totIBSMun += vIBSMun;
-            totCBS += vCBS;
-            totIS += vIS;
         }
-
-        totBC += icms.vBC.toDouble();
-        totICMS += icms.vICMS.toDouble();
-        totPIS += pis.vPIS.toDouble();
-        totCOFINS += cofins.vCOFINS.toDouble();
 
         prod.indEscala = StrToIndEscala(ok, indEscala);
         if (!ok)
@@ -498,36 +465,14 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         prod.cEANTrib = prod.cEAN;
     }
 
-    TICMSTot& tot = nfe.Total.ICMSTot;
-    tot.vBC = Currency::fromDouble(totBC);
-    tot.vICMS = Currency::fromDouble(totICMS);
-    tot.vFrete = tot.vSeg = tot.vBCST = tot.vST = tot.vII = tot.vIPI = 0;
-    tot.vOutro = Currency::fromDouble(totOutros);
-    tot.vPIS = Currency::fromDouble(totPIS);
-    tot.vCOFINS = Currency::fromDouble(totCOFINS);
-    tot.vProd = Currency::fromDouble(totProdutos);
-    tot.vDesc = Currency::fromDouble(totDesconto);
-    tot.vTotTrib = Currency::fromDouble(totTrib);
-    tot.vNF = Currency::fromDouble(totNota);
-    if (reforma) {
-        if (totIS > 0)
-            nfe.Total.ISTot.vIS = totIS;
-        if (totIBSUF > 0 || totIBSMun > 0 || totCBS > 0) {
-            TIBSCBSTot& r = nfe.Total.IBSCBSTot;
-            r.vBCIBSCBS = totBaseIBSCBS;
-            r.gIBS.vIBS = totIBSUF + totIBSMun;
-            r.gIBS.gIBSUFTot.vIBSUF = totIBSUF;
-            r.gIBS.gIBSMunTot.vIBSMun = totIBSMun;
-            r.gCBS.vCBS = totCBS;
-            nfe.Total.vNFTot = totIS > 0 ? tot.vNF.toDouble() + totIS : tot.vNF.toDouble();
-        }
-    }
+    // The totals are the sums of the items as written: vNF is what the checkout charged.
+    TotalizarNFe(nfe);
 
     // The tax transparency of the printouts.
     for (TFiscalNFeDANFCEClass* danfce : {&DANFCeImpressora(), &DANFCeRelatorio()}) {
         danfce->ImprimeTributos = TnfTributos::trbSeparadamente;
-        danfce->vTribFed = Currency::fromDouble(totFederal);
-        danfce->vTribEst = Currency::fromDouble(totEstadual);
+        danfce->vTribFed = totFederal;
+        danfce->vTribEst = totEstadual;
         danfce->vTribMun = 0;
         danfce->FonteTributos = QStringLiteral("IBPT");
     }
@@ -584,7 +529,7 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         p.cAut = cartoes.field(QStringLiteral("CARTAO_NSU")).asString().trimmed();
     }
     cartoes.close();
-    nfe.pag.vTroco = troco > 0 ? arredondarABNT(troco, 2) : Currency(0);
+    nfe.pag.vTroco = troco > 0 ? troco.rounded(2) : Currency(0);
     t.Confirmar();
 
     nfe.InfAdic.infCpl.clear();
@@ -594,6 +539,13 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     nota.GerarXML();
     if (cfg.Geral().VersaoQRCode != versaoQR)
         cfg.Geral().VersaoQRCode = versaoQR;
+}
+
+void TNFCeService::ConferirRegrasNFCe()
+{
+    fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
+    if (!nota.ValidarRegrasdeNegocios())
+        Parar(nota.ErroRegrasdeNegocios().trimmed());
 }
 
 } // namespace tolv::pos

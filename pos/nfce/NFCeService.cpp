@@ -312,6 +312,7 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
                                      .arg(FNumeroAtual));
         const QString lote = app::TUtilitarios::GerarLoteNFe();
         MontarNFCe(FNumeroAtual, FContigencia);
+        ConferirRegrasNFCe();
 
         resultado = Tentar(tentativa, lote);
         if (resultado == TResultadoTentativa::Paralisado && !FContigencia) {

@@ -119,6 +119,10 @@ public:
     // A tax-reform item without its codes shows its attention message and raises
     // TParadaSilenciosa; nothing is sent.
     void MontarNFCe(int aNumero, bool aContingencia);
+    // The rule table on the document as it will be sent, before it is signed: a document SEFAZ
+    // would refuse (its payments short of vNF, a total that is not its items' sum, ...) stops with
+    // the rules' text as an attention message (TParadaSilenciosa) and nothing is sent.
+    void ConferirRegrasNFCe();
 
     // The next start's look at a sale left open whose NFC-e may have reached SEFAZ (its number
     // and key code kept, no key stored, its signed document in the NFC-e folder): SEFAZ is asked

@@ -299,7 +299,14 @@ bool NotaFiscal::VerificarAssinatura()
 bool NotaFiscal::ValidarRegrasdeNegocios()
 {
     TConfiguracoesNFe& configuracoes = Componente().Configuracoes();
-    TNFeValidarRegras regras(*FNFe);
+    // The rules read the document as it will be sent: the model written as XML (each amount at the
+    // decimals the layout gives it) and read back, not the model's four-decimal figures.
+    const QString xml = EscreverModelo();
+    TNFe escrita;
+    TNFeXmlReader leitor(&escrita);
+    leitor.SetArquivo(xml);
+    leitor.LerXml();
+    TNFeValidarRegras regras(escrita);
     regras.VersaoDF = configuracoes.Geral().VersaoDF;
     regras.Ambiente = configuracoes.WebServices().Ambiente;
     regras.tpEmis = configuracoes.Geral().FormaEmissaoCodigo();

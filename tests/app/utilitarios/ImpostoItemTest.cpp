@@ -141,6 +141,48 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
              s.BASE_ICMS = v("5,34");
              s.VLR_ICMS = v("0,96");
          }},
+        {"weighed in grams: the whole quantity, never its two decimals",
+         [](auto& e) { e.Quantidade = v("0,125"); },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = v("12,5");
+             s.VLR_ICMS = v("2,25");
+         }},
+        {"CST 00 with a discount: the base is the operation's value, not a per-unit discount multiplied back",
+         [](auto& e) {
+             e.Quantidade = 3;
+             e.ValorUnitario = 10;
+             e.ValorDesconto = 1; // 3,33 % of 30,00
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 29;
+             s.VLR_ICMS = v("5,22");
+         }},
+        {"CST 20 with a discount and other charges",
+         [](auto& e) {
+             e.CST = QStringLiteral("20");
+             e.Quantidade = 3;
+             e.ValorUnitario = 10;
+             e.ValorDesconto = 1;
+             e.ValorOutros = 1;
+             e.ReducaoBaseICMS = 10;
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 27;
+             s.VLR_ICMS = v("4,86");
+         }},
+        {"a price times a quantity on an exact half: one rounding to the even cent",
+         [](auto& e) {
+             e.Quantidade = v("0,75");
+             e.ValorUnitario = v("2,7");
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = v("2,02");
+             s.VLR_ICMS = v("0,36");
+         }},
         {"PIS and COFINS on the base less ICMS",
          [](auto& e) {
              e.PISTributavel = e.COFINSTributavel = true;
@@ -175,10 +217,11 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
              s.BASE_IPI = 100;
              s.VLR_IPI = 10;
          }},
-        {"reform: the smaller reduction, IS on the whole base",
+        {"reform: each tax's own reduction on its rate, over the whole base",
          [](auto& e) {
              e.CST = QStringLiteral("41");
              e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("200");
              e.ReducaoIBS = 60;
              e.ReducaoCBS = 40;
              e.AliquotaIBSUF = v("0,1");
@@ -187,9 +230,9 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
          },
          [](auto& s) {
              s.Reforma = true;
-             s.VLR_BASE_IBS_CBS = 60;
-             s.VLR_IBS_UF = v("0,06");
-             s.VLR_CBS = v("0,54");
+             s.VLR_BASE_IBS_CBS = 100;
+             s.VLR_IBS_UF = v("0,04");  // 100,00 x 0,04 %
+             s.VLR_CBS = v("0,54");     // 100,00 x 0,54 %
              s.VLR_BASE_IS = 100;
              s.VLR_IS = 1;
          }},
@@ -202,9 +245,88 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
          },
          [](auto& s) {
              s.Reforma = true;
-             s.VLR_BASE_IBS_CBS = 70;
-             s.VLR_IBS_MUN = v("0,04");
+             s.VLR_BASE_IBS_CBS = 100;
+             s.VLR_IBS_MUN = v("0,05");
          }},
+        {"reform: a 100 % reduction leaves the base and no amount",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("200");
+             e.ReducaoIBS = e.ReducaoCBS = 100;
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+         },
+         [](auto& s) {
+             s.Reforma = true;
+             s.VLR_BASE_IBS_CBS = 100;
+         }},
+        {"reform: the base without the ICMS, PIS and COFINS the item carries",
+         [](auto& e) {
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("000");
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+             e.PISTributavel = e.COFINSTributavel = true;
+             e.AliquotaPIS = v("1,65");
+             e.AliquotaCOFINS = v("7,6");
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 100;
+             s.VLR_ICMS = 18;
+             s.BASE_PIS_ICMS = 82;
+             s.VPIS = v("1,35");
+             s.BASE_COFINS_ICMS = 82;
+             s.VCOFINS = v("6,23");
+             s.Reforma = true;
+             s.VLR_BASE_IBS_CBS = v("74,42");
+             s.VLR_IBS_UF = v("0,07");
+             s.VLR_CBS = v("0,67");
+         }},
+        {"reform: freight and insurance are part of the operation",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("000");
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+             e.ValorFrete = 10;
+             e.ValorSeguro = 5;
+         },
+         [](auto& s) {
+             s.Reforma = true;
+             s.VLR_BASE_IBS_CBS = 115;
+             s.VLR_IBS_UF = v("0,12");
+             s.VLR_CBS = v("1,04");
+         }},
+        {"reform: an immune item (410) states its situation and carries no amounts",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("410");
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+         },
+         [](auto& s) { s.Reforma = true; }},
+        {"reform: a monophasic item (620) carries no ad valorem amounts",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("620");
+             e.AliquotaIBSUF = v("0,1");
+             e.AliquotaCBS = v("0,9");
+         },
+         [](auto& s) { s.Reforma = true; }},
+        {"reform: CST 550 has no group in an NFC-e",
+         [](auto& e) {
+             e.CST = QStringLiteral("41");
+             e.ReformaTributaria = true;
+             e.CSTIBSCBS = QStringLiteral("550");
+             e.Modelo = 65;
+             e.AliquotaCBS = v("0,9");
+         },
+         [](auto& s) { s.Reforma = true; }},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -234,12 +356,12 @@ TEST(ImpostoItem, ZeroQuantityNamesTheItem)
 
 namespace {
 
-// The one difference of the NF-e editor: the unit price of the ICMS standard base is rounded to
-// two decimals first (the point of sale keeps four); CST 00 and ICMS-ST read the price alike.
+// The one difference of the NF-e editor: it sells at the unit price rounded to two decimals (the
+// point of sale keeps four), and every situation reads the one value of the operation.
 TEST(ImpostoItem, PrecoDoICMSArredondadoParaANFe)
 {
     struct CasoPreco { const char* cst; const char* pdv; const char* nfe; };
-    const CasoPreco casos[] = {{"10", "30,0200", "30,0300"}, {"20", "30,0200", "30,0300"}, {"0", "30,0200", "30,0200"}};
+    const CasoPreco casos[] = {{"10", "30,0200", "30,0300"}, {"20", "30,0200", "30,0300"}, {"0", "30,0200", "30,0300"}};
     for (const CasoPreco& c : casos) {
         TImpostoItemEntrada e = itemPadrao();
         e.Quantidade = 3;

@@ -13,6 +13,8 @@
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "invoices/composicao/ComposicaoNFe.h"
+#include "invoices/nfe/EdicaoNFe.h"
+#include "fiscal/model/NFeXmlReader.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/toolkit/ChaveAcesso.h"
@@ -429,21 +431,31 @@ TEST_F(ComposicaoNFeTest, EdgeCases)
     }
 }
 
-// Regime 1: the ICMS totals come from the CSOSN 900 items only, and items carry no ICMS values.
+// Regime 1: the ICMS totals come from the CSOSN 900 items only, and each such item carries the
+// base and the ICMS its total adds up; the written document passes the rule table.
 TEST_F(ComposicaoNFeTest, SimplesNacionalTotalsFromCsosn900Only)
 {
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = 1 WHERE EMPRESA = 1"));
     empresa();
     produto(8, QStringLiteral("P8"), 0, {}, 900);
-    venda(20, {{"ICMS_BASECALCULO", 999}, {"ICMS_VALOR", 99}});
+    venda(20, {{"ICMS_BASECALCULO", 999}, {"ICMS_VALOR", 99}, {"TOTAL_NF", 180}});
     item(20, 1);                                                                  // CSOSN 102
-    item(20, 2, {{"ID_PRODUTO", 8}, {"VLR_UNIT", 40}, {"QUANTIDADE", 2}, {"VLR_ICMS", 7.2}}); // CSOSN 900
+    item(20, 2, {{"ID_PRODUTO", 8}, {"VLR_UNIT", 40}, {"QUANTIDADE", 2}, {"ICMS", 0}, {"VLR_ICMS", 0}}); // CSOSN 900
+    prepararComponente();
     compor(20);
     EXPECT_EQ(doc().Emit.CRT, TnfCRT::crtSimplesNacional);
     EXPECT_EQ(doc().Total.ICMSTot.vBC, 80);
-    EXPECT_EQ(doc().Total.ICMSTot.vICMS, dinheiro("7.2"));
+    EXPECT_EQ(doc().Total.ICMSTot.vICMS, 0);
     EXPECT_EQ(doc().Det[0].Imposto.ICMS.CSOSN, TCSOSNIcms::csosn102);
+    EXPECT_EQ(doc().Det[0].Imposto.ICMS.vBC, 0);
+    EXPECT_EQ(doc().Det[1].Imposto.ICMS.vBC, 80);
     EXPECT_EQ(doc().Det[1].Imposto.ICMS.vICMS, 0);
+    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+    nota.GerarXML();
+    EXPECT_TRUE(nota.XMLOriginal().contains(QLatin1String("<vBC>80.00</vBC>")));
+    EXPECT_TRUE(nota.ValidarRegrasdeNegocios()) << nota.ErroRegrasdeNegocios().toStdString();
+    ASSERT_NO_THROW(nota.Assinar());
+    EXPECT_NO_THROW(nota.Validar()) << nota.ErroValidacaoCompleto().toStdString();
 }
 
 TEST_F(ComposicaoNFeTest, FailuresShowTheirTextsAndRaise)
@@ -593,6 +605,327 @@ TEST_F(ComposicaoNFeTest, GtinFromTheProductsOwnColumnOrItsFurtherCodes)
         EXPECT_EQ(doc().Det[i].Prod.cEAN, casos[i].cEAN) << casos[i].caso;
         EXPECT_EQ(doc().Det[i].Prod.cEANTrib, casos[i].cEAN) << casos[i].caso;
     }
+}
+
+} // namespace
+} // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+using namespace tolv::fiscal;
+
+// NF-e made through the editor (its items saved as the screen saves them, freight on the header)
+// and composed: the written document's totals are its written items' sums, vNF is the sale's
+// total, and the rule table passes on the document as it will be sent.
+class ValoresEscritosNFeTest : public ComposicaoNFeTest
+{
+protected:
+    struct Linha
+    {
+        const char* quantidade;
+        const char* preco;
+        const char* desconto = "0"; // percentage
+    };
+
+    void SetUp() override
+    {
+        ComposicaoNFeTest::SetUp();
+        executar(QStringLiteral("INSERT INTO CAD_NCM (CODIGO, DESCRICAO) VALUES ('22011000', 'AGUA MINERAL')"));
+        prepararComponente();
+    }
+
+    // A product the editor can sell: NCM, price, CST 00 at 18 %, PIS/COFINS 01.
+    void produtoEditor(int codigo, int cstIcms = 0, int csosn = 102)
+    {
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, PRC_CUSTO, "
+                                "ESTOQUESALDO, ID_NCM, CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO, ATIVO, UNIDADE, ID_CST_ORIGEM, "
+                                "ID_CST_ICMS, ID_CSOSN_ICMS, ID_CST_IPI, ALIQ_ICMS, ID_CST_PIS, ID_CST_COFINS, ALIQ_PIS, "
+                                "ALIQ_COFINS) VALUES (:P0, 1, :P1, :P2, 10, 4, 100, '22011000', 5102, 6102, 'SIM', 'KG', 0, :P3, "
+                                ":P4, 99, 18, 1, 1, 1.65, 7.6)"),
+                 {codigo, QStringLiteral("E%1").arg(codigo), QStringLiteral("PRODUTO %1").arg(codigo), cstIcms, csosn});
+    }
+
+    // A new NF-e of customer 20 in cash with these lines of product aProduto and this freight,
+    // saved by the editor; its sale code.
+    int emitir(int aProduto, const QList<Linha>& linhas, const char* frete = "0")
+    {
+        invoices::TEdicaoNFe editor(banco());
+        editor.Novo();
+        editor.Venda().insert(QStringLiteral("ID_CLIENTE"), 20);
+        editor.Venda().insert(QStringLiteral("ID_FORMAPAGTO"), 1);
+        editor.SairCliente();
+        editor.Venda().insert(QStringLiteral("CFOP"), 6102);
+        editor.Venda().insert(QStringLiteral("NUMERO_NOTAFISCAL"), 57);
+        editor.Venda().insert(QStringLiteral("FRETE"), QStringLiteral("0"));
+        editor.Venda().insert(QStringLiteral("VLR_FRETE"), Currency::parse(QString::fromLatin1(frete)).toDouble());
+        editor.GravarVenda();
+        int n = 0;
+        for (const Linha& l : linhas) {
+            db::Row item;
+            item.insert(QStringLiteral("ITEM"), ++n);
+            item.insert(QStringLiteral("ID_PRODUTO"), aProduto);
+            item.insert(QStringLiteral("REFERENCIA_PRODUTO"), QStringLiteral("E%1").arg(aProduto));
+            item.insert(QStringLiteral("QUANTIDADE"), Currency::parse(QString::fromLatin1(l.quantidade)).toDouble());
+            item.insert(QStringLiteral("VLR_UNIT"), Currency::parse(QString::fromLatin1(l.preco)).toDouble());
+            item.insert(QStringLiteral("DESCONTO"), Currency::parse(QString::fromLatin1(l.desconto)).toDouble());
+            editor.GravarItem(item, true);
+        }
+        editor.RecalcularTotais();
+        return editor.Codigo();
+    }
+
+    // The document composed and written, read back as SEFAZ reads it.
+    TNFe escrito(int codigo)
+    {
+        compor(codigo);
+        NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+        nota.GerarXML();
+        TNFe lido;
+        TNFeXmlReader leitor(&lido);
+        leitor.SetArquivo(nota.XMLOriginal());
+        leitor.LerXml();
+        return lido;
+    }
+
+    Currency total(int codigo)
+    {
+        db::Transaction t(banco());
+        t.start();
+        db::Query q(banco(), t, QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :C"));
+        q.setInt(QStringLiteral("C"), codigo);
+        q.open();
+        const Currency v = q.field(0).asCurrency();
+        q.close();
+        t.commit();
+        return v;
+    }
+
+    // The written totals against the written items, and the rule table on the written document.
+    void conferir(const TNFe& n, Currency totalVenda)
+    {
+        Currency vProd, vDesc, vFrete, vBC, vICMS, vPIS, vCOFINS;
+        for (int i = 0; i < n.Det.Count(); ++i) {
+            vProd += n.Det[i].Prod.vProd;
+            vDesc += n.Det[i].Prod.vDesc;
+            vFrete += n.Det[i].Prod.vFrete;
+            vBC += n.Det[i].Imposto.ICMS.vBC;
+            vICMS += n.Det[i].Imposto.ICMS.vICMS;
+            vPIS += n.Det[i].Imposto.PIS.vPIS;
+            vCOFINS += n.Det[i].Imposto.COFINS.vCOFINS;
+        }
+        const TICMSTot& t = n.Total.ICMSTot;
+        EXPECT_EQ(t.vProd, vProd);
+        EXPECT_EQ(t.vDesc, vDesc);
+        EXPECT_EQ(t.vFrete, vFrete);
+        EXPECT_EQ(t.vBC, vBC);
+        EXPECT_EQ(t.vICMS, vICMS);
+        EXPECT_EQ(t.vPIS, vPIS);
+        EXPECT_EQ(t.vCOFINS, vCOFINS);
+        EXPECT_EQ(t.vNF, vProd - vDesc + vFrete);
+        EXPECT_EQ(t.vNF, totalVenda);
+        ASSERT_EQ(n.pag.Count(), 1);
+        EXPECT_EQ(n.pag[0].vPag, totalVenda);
+        NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+        EXPECT_TRUE(nota.ValidarRegrasdeNegocios()) << nota.ErroRegrasdeNegocios().toStdString();
+    }
+};
+
+TEST_F(ValoresEscritosNFeTest, TotaisSaoAsSomasDosItensEscritos)
+{
+    produtoEditor(60);
+    const struct
+    {
+        const char* caso;
+        QList<Linha> linhas;
+        const char* frete;
+        const char* vNF;
+    } casos[] = {
+        // Each 9,975 is written 9,98: the total is 19,96, never their three-decimal sum 19,95.
+        {"two items on half a cent", {{"2,5", "3,99"}, {"2,5", "3,99"}}, "0", "19,96"},
+        {"one item on half a cent", {{"2,5", "1,01"}}, "0", "2,52"},
+        {"grams", {{"0,125", "100,00"}, {"1,005", "3,99"}}, "0", "16,51"},
+        {"a discount", {{"3", "10,00", "3,33"}, {"2", "5,55", "10"}}, "0", "38,99"},
+        {"freight shared out", {{"0,333", "9,99"}, {"1,5", "3,33"}, {"7", "0,99"}}, "10,00", "25,26"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const int codigo = emitir(60, c.linhas, c.frete);
+        const Currency totalVenda = total(codigo);
+        EXPECT_EQ(totalVenda, Currency::parse(QString::fromLatin1(c.vNF))) << totalVenda.formatBR(2).toStdString();
+        conferir(escrito(codigo), totalVenda);
+    }
+}
+
+// An ICMS base is the value of the operation it taxes: the whole quantity, the discount as the
+// item holds it, rounded once.
+TEST_F(ValoresEscritosNFeTest, BaseDoICMSEOValorDaOperacao)
+{
+    produtoEditor(61);
+    const struct
+    {
+        Linha linha;
+        const char* base;
+        const char* icms;
+    } casos[] = {
+        {{"0,125", "100,00"}, "12,50", "2,25"},
+        {{"3", "10,00", "3,33"}, "29,00", "5,22"},
+        {{"2,5", "1,01"}, "2,52", "0,45"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.base);
+        const int codigo = emitir(61, {c.linha});
+        const TNFe n = escrito(codigo);
+        ASSERT_EQ(n.Det.Count(), 1);
+        const Currency liquido = n.Det[0].Prod.vProd - n.Det[0].Prod.vDesc;
+        EXPECT_EQ(n.Det[0].Imposto.ICMS.vBC, liquido);
+        EXPECT_EQ(n.Det[0].Imposto.ICMS.vBC, Currency::parse(QString::fromLatin1(c.base)));
+        EXPECT_EQ(n.Det[0].Imposto.ICMS.vICMS, Currency::parse(QString::fromLatin1(c.icms)));
+        conferir(n, total(codigo));
+    }
+}
+
+// The selective tax is outside vNF, as every reform tax: the sale's total is the goods', and vNFTot
+// adds each tax once.
+TEST_F(ValoresEscritosNFeTest, ImpostoSeletivoContadoUmaVez)
+{
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET GERA_REFORMA_TRIBUTARIA = 'SIM' WHERE EMPRESA = 1"));
+    empresa();
+    produtoEditor(62);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CUSTOM_ID_CST_IBS_CBS = (SELECT MIN(ID) FROM CAD_CST_IBS_CBS "
+                            "WHERE CCLASSTRIB = '000001'), CUSTOM_ALIQ_IBS_UF = 0.1, CUSTOM_ALIQ_CBS = 0.9, "
+                            "CUSTOM_ALIQ_IS = 2 WHERE CODIGO = 62"));
+    const int codigo = emitir(62, {{"10", "10,00"}});
+    EXPECT_EQ(total(codigo), Currency(100));
+    const TNFe n = escrito(codigo);
+    EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(100));
+    const TIBSCBSTot& r = n.Total.IBSCBSTot;
+    EXPECT_GT(r.gCBS.vCBS, 0);
+    EXPECT_DOUBLE_EQ(n.Total.vNFTot, (Currency(100) + Currency::fromDouble(r.gIBS.vIBS) + Currency::fromDouble(r.gCBS.vCBS)
+                                      + Currency(2)).toDouble());
+    conferir(n, Currency(100));
+}
+
+} // namespace
+} // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+using namespace tolv::fiscal;
+
+Currency c(double valor) { return Currency::fromDouble(valor); }
+
+// The reform's groups of NF-e made through the editor, one classification of the project's own
+// table at a time, at the 2026 rates (IBS UF 0,1 %, IBS Mun 0 %, CBS 0,9 %).
+class ReformaNFeTest : public ValoresEscritosNFeTest
+{
+protected:
+    void SetUp() override
+    {
+        ValoresEscritosNFeTest::SetUp();
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET GERA_REFORMA_TRIBUTARIA = 'SIM' WHERE EMPRESA = 1"));
+        empresa();
+    }
+
+    void classificar(int codigo, const QString& cClassTrib)
+    {
+        produtoEditor(codigo);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CUSTOM_ID_CST_IBS_CBS = (SELECT MIN(ID) FROM CAD_CST_IBS_CBS "
+                                "WHERE CCLASSTRIB = :P0), CUSTOM_ALIQ_IBS_UF = 0.1, CUSTOM_ALIQ_IBS_MUN = 0, "
+                                "CUSTOM_ALIQ_CBS = 0.9 WHERE CODIGO = :P1"),
+                 {cClassTrib, codigo});
+    }
+
+    QString recusa(int codigo)
+    {
+        try {
+            emitir(codigo, {{"1", "100,00"}});
+        } catch (const core::Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+};
+
+TEST_F(ReformaNFeTest, GruposEtotaisPorClassificacao)
+{
+    const struct
+    {
+        const char* cClassTrib;
+        const char* cst;
+        bool valores;     // gIBSCBS with base and amounts
+        double reducao;   // the classification's reduction of both rates
+        const char* frete;
+    } casos[] = {
+        {"000001", "000", true, 0, "0"},
+        {"000001", "000", true, 0, "10,00"},
+        {"000003", "000", true, 0, "0"},     // kept out of the NFC-e, allowed in an NF-e
+        {"200003", "200", true, 100, "0"},   // basic basket: the whole base, no amount
+        {"200030", "200", true, 60, "10,00"},
+        {"410001", "410", false, 0, "0"},    // immune
+        {"620001", "620", false, 0, "0"},    // monophasic
+    };
+    int codigo = 70;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(k.cClassTrib) + " frete " + k.frete);
+        classificar(++codigo, QString::fromLatin1(k.cClassTrib));
+        const int venda = emitir(codigo, {{"1", "100,00"}}, k.frete);
+        const TNFe n = escrito(venda);
+        ASSERT_EQ(n.Det.Count(), 1);
+        const TDetCollectionItem& d = n.Det[0];
+        const TIBSCBS& g = d.Imposto.IBSCBS;
+        EXPECT_EQ(CSTIBSCBSToStr(g.CST), QString::fromLatin1(k.cst));
+        EXPECT_EQ(g.cClassTrib, QString::fromLatin1(k.cClassTrib));
+        const TIBSCBSTot& t = n.Total.IBSCBSTot;
+        if (k.valores) {
+            // The law's base, computed apart from the written item: the operation with its freight,
+            // less the ICMS, PIS and COFINS it carries.
+            const Currency base = d.Prod.vProd - d.Prod.vDesc + d.Prod.vFrete - d.Imposto.ICMS.vICMS
+                                - d.Imposto.PIS.vPIS - d.Imposto.COFINS.vCOFINS;
+            const Currency efetivaIBS = core::percentualArredondado(Currency::parse(QStringLiteral("0,1")),
+                                                                    Currency(100) - c(k.reducao), 4);
+            const Currency efetivaCBS = core::percentualArredondado(Currency::parse(QStringLiteral("0,9")),
+                                                                    Currency(100) - c(k.reducao), 4);
+            EXPECT_EQ(c(g.gIBSCBS.vBC), base);
+            EXPECT_EQ(c(g.gIBSCBS.gIBSUF.pIBSUF), Currency::parse(QStringLiteral("0,1")));
+            EXPECT_EQ(c(g.gIBSCBS.gIBSUF.gRed.pRedAliq), c(k.reducao));
+            EXPECT_EQ(c(g.gIBSCBS.gIBSUF.gRed.pAliqEfet), k.reducao > 0 ? efetivaIBS : Currency());
+            EXPECT_EQ(c(g.gIBSCBS.gCBS.gRed.pAliqEfet), k.reducao > 0 ? efetivaCBS : Currency());
+            EXPECT_EQ(c(g.gIBSCBS.gIBSUF.vIBSUF), core::percentualArredondado(base, efetivaIBS));
+            EXPECT_EQ(c(g.gIBSCBS.gCBS.vCBS), core::percentualArredondado(base, efetivaCBS));
+            EXPECT_EQ(c(t.vBCIBSCBS), base);
+            EXPECT_EQ(c(t.gIBS.gIBSUFTot.vIBSUF), c(g.gIBSCBS.gIBSUF.vIBSUF));
+            EXPECT_EQ(c(t.gCBS.vCBS), c(g.gIBSCBS.gCBS.vCBS));
+        } else {
+            // A situation whose group holds no amounts: the totals hold none either.
+            EXPECT_EQ(c(g.gIBSCBS.vBC), Currency());
+            EXPECT_EQ(c(t.vBCIBSCBS), Currency());
+            EXPECT_EQ(c(t.gIBS.vIBS), Currency());
+            EXPECT_EQ(c(t.gCBS.vCBS), Currency());
+            EXPECT_EQ(c(t.gMono.vIBSMono), Currency());
+        }
+        EXPECT_EQ(c(n.Total.vNFTot), n.Total.ICMSTot.vNF + c(t.gIBS.vIBS) + c(t.gCBS.vCBS));
+        conferir(n, total(venda));
+        NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+        ASSERT_NO_THROW(nota.Assinar());
+        EXPECT_NO_THROW(nota.Validar()) << nota.ErroValidacaoCompleto().toStdString();
+    }
+}
+
+// A classification the NF-e cannot use is refused when the item is saved, in the checkout's words.
+TEST_F(ReformaNFeTest, ClassificacaoQueANFeNaoUsaRecusadaEmPalavras)
+{
+    produtoEditor(80); // no classification at all
+    classificar(81, QStringLiteral("510001"));
+    classificar(82, QStringLiteral("000001"));
+    executar(QStringLiteral("UPDATE CAD_CST_IBS_CBS SET ATIVO = 'NAO' WHERE CCLASSTRIB = '000001'"));
+    EXPECT_EQ(recusa(80), QStringLiteral("Produto \"PRODUTO 80\" sem configuração de IBS/CBS.\r\nConfigure em: Cadastros > "
+                                         "Produtos > Aba Reforma Tributária\r\nA venda não pode prosseguir."));
+    EXPECT_TRUE(recusa(81).contains(QStringLiteral("510001 (CST 510) é de diferimento"))) << recusa(81).toStdString();
+    EXPECT_TRUE(recusa(82).contains(QStringLiteral("000001 (CST 000) está inativa"))) << recusa(82).toStdString();
 }
 
 } // namespace

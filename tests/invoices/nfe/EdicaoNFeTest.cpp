@@ -148,8 +148,8 @@ TEST_F(EdicaoNFeTest, RegrasDoItem)
     reforma.aliqIbsUf = 0.1;
     reforma.aliqCbs = 0.9;
     reforma.aliqIs = 2;
-    executar("INSERT INTO CAD_CST_IBS_CBS (ID, CST_CODIGO, NOME, CCLASSTRIB, PRED_IBS, PRED_CBS, ATIVO) "
-             "VALUES (900, '999', 'Reduzida', '999001', 60, 40, 'SIM')");
+    executar("INSERT INTO CAD_CST_IBS_CBS (ID, CST_CODIGO, NOME, CCLASSTRIB, PRED_IBS, PRED_CBS, ATIVO, IND_NFE) "
+             "VALUES (900, '200', 'Reduzida', '200999', 60, 40, 'SIM', 1)");
     const Caso casos[] = {
         {"quantidade 0", 3, "NAO", prod(0, 10, 18), 0, 0, 0,
          1, 10, 0, 10, 1.8, 18, 0, 0, 1, 8.2, 0.14, 0.62},
@@ -166,7 +166,7 @@ TEST_F(EdicaoNFeTest, RegrasDoItem)
         {"PIS por unidade", 3, "NAO", prod(0, 100, 18, 0, 3), 1, 0, 0,
          1, 100, 0, 100, 18, 18, 0, 0, 3, 0, 0, 0},
         {"reforma", 3, "SIM", reforma, 1, 0, 0,
-         1, 100, 0, 100, 18, 18, 0, 0, 1, 82, 1.35, 6.23, 60, 0.06, 0.54, 100, 2},
+         1, 100, 0, 100, 18, 18, 0, 0, 1, 82, 1.35, 6.23, 74.42, 0.03, 0.4, 100, 2},
     };
     int codigo = 100;
     qsizetype vistos = 0;
@@ -217,11 +217,12 @@ TEST_F(EdicaoNFeTest, RegrasDoItem)
         else
             EXPECT_TRUE(erros.isEmpty()) << erros.join('\n').toStdString();
         if (QByteArray(c.nome) == "reforma") {
-            EXPECT_EQ(g.value("CST_IBS_CBS").toString(), "999");
-            EXPECT_EQ(g.value("CCLASS_TRIB").toString(), "999001");
+            EXPECT_EQ(g.value("CST_IBS_CBS").toString(), "200");
+            EXPECT_EQ(g.value("CCLASS_TRIB").toString(), "200999");
             EXPECT_EQ(g.value("CST_IS").toString(), "000");
             EXPECT_DOUBLE_EQ(venda(*nfe, "VLR_IS"), 2);
-            EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 102); // the IS sum is added to the total
+            // The selective tax is outside vNF, as the other reform taxes (in vNFTot).
+            EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 100);
         }
     }
 }

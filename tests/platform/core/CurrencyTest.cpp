@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using tolv::core::ArgumentError;
 using tolv::core::ConversionError;
 using tolv::core::Currency;
@@ -79,6 +81,42 @@ TEST(Currency, ProductsAndQuotientsRoundToFourDecimals)
     EXPECT_THROW(c("900000000000000") * c("100"), ArgumentError);
     EXPECT_THROW(c("1") * 1e30, ArgumentError);
     EXPECT_THROW(Currency::fromDouble(std::nan("")), ArgumentError);
+}
+
+// A price times a quantity and a rate on a base, rounded once from the exact value: never through
+// a four-decimal step first (double rounding) nor a binary double.
+TEST(Currency, ProductAndPercentageRoundedOnce)
+{
+    struct Case { const char* a; const char* b; int decimals; const char* product; };
+    const Case products[] = {
+        {"0,750", "2,70", 2, "2,02"},   // exactly 2,025: the even neighbour (a double gives 2,0250000000000004)
+        {"0,101", "25,00", 2, "2,52"},  // exactly 2,525
+        {"0,75", "1,10", 2, "0,82"},    // exactly 0,825
+        {"0,75", "4,70", 2, "3,52"},    // exactly 3,525
+        {"0,75", "5,90", 2, "4,42"},    // exactly 4,425
+        {"0,75", "7,90", 2, "5,92"},    // exactly 5,925
+        {"2,5", "1,01", 2, "2,52"},
+        {"1,0001", "2,0248", 2, "2,03"}, // 2,02500248: above half, though its four decimals read 2,0250
+        {"-0,750", "2,70", 2, "-2,02"},
+        {"0,125", "100,00", 2, "12,50"},
+        {"3", "0,3333", 4, "0,9999"},
+    };
+    for (const auto& k : products) {
+        SCOPED_TRACE(std::string(k.a) + " x " + k.b);
+        EXPECT_EQ(tolv::core::produtoArredondado(c(k.a), c(k.b), k.decimals), c(k.product));
+    }
+    struct Rate { const char* base; const char* rate; const char* value; };
+    const Rate rates[] = {
+        {"100,00", "18", "18,00"}, {"2,2999", "5", "0,11"},   // 0,114995
+        {"29,00", "18", "5,22"},   {"12,50", "18", "2,25"},
+        {"0,25", "18", "0,04"},    // exactly 0,045: even
+        {"1,0001", "4,5", "0,05"}, // 0,0450045: above half
+    };
+    for (const auto& k : rates) {
+        SCOPED_TRACE(std::string(k.rate) + " % of " + k.base);
+        EXPECT_EQ(tolv::core::percentualArredondado(c(k.base), c(k.rate)), c(k.value));
+    }
+    EXPECT_THROW(tolv::core::produtoArredondado(c("1"), c("1"), 5), ArgumentError);
 }
 
 TEST(Currency, ParseTable)

@@ -140,7 +140,7 @@ TEST_F(ImpostoItemPDVTest, SituationsWithoutPercentageAreNotTaxed)
     EXPECT_TRUE(avisos().isEmpty());
 }
 
-TEST_F(ImpostoItemPDVTest, ReformCompanyWritesIbsCbsWithTheSituationsReduction)
+TEST_F(ImpostoItemPDVTest, ReformCompanyWritesIbsCbsWithTheSituationsReductionOfTheRates)
 {
     const int situacao = valor(QStringLiteral("SELECT FIRST 1 ID FROM CAD_CST_IBS_CBS WHERE ATIVO = 'SIM' ORDER BY ID")).toInt();
     ASSERT_GT(situacao, 0);
@@ -154,7 +154,9 @@ TEST_F(ImpostoItemPDVTest, ReformCompanyWritesIbsCbsWithTheSituationsReduction)
     pdv->CalcularImpostoItem(5, 1);
     EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_BASE_IBS_CBS, VLR_IBS_UF, VLR_IBS_MUN, VLR_CBS, VLR_BASE_IS, VLR_IS "
                                     "FROM VENDAS_ITENS WHERE CODIGO = 5")),
-              QStringList{QStringLiteral("60|0.06|0|0.54|100|1")});
+              // the base without the item's ICMS 12,00, PIS 0,90 and COFINS 4,15; each rate reduced by
+              // its own share: 0,1 % x 40 % and 0,9 % x 60 %
+              QStringList{QStringLiteral("82.95|0.03|0|0.45|100|1")});
 }
 
 TEST_F(ImpostoItemPDVTest, SimplesNacionalCompanyZeroesIcmsAndPisCofins)

@@ -160,7 +160,7 @@ TEST_F(MontagemNFCeTest, SimplesComCST60ZeraSoABase)
     const fiscal::TICMS& icms = montar().NFe().Det[0].Imposto.ICMS;
     EXPECT_EQ(icms.vBC, core::Currency(0));
     EXPECT_EQ(icms.pICMS, core::Currency(18));
-    EXPECT_EQ(icms.vICMS.toDouble(), 7.614);
+    EXPECT_EQ(icms.vICMS.toDouble(), 7.61); // the row's 7,614 at the two decimals the document carries
 }
 
 TEST_F(MontagemNFCeTest, CST10NoRegimeNormalLevaPST)
