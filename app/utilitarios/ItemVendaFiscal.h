@@ -12,8 +12,10 @@ namespace tolv::app {
 // The CFOP of a new NFC-e item: the product's when above 0, else the company's
 // NFCE_CFOP_DENTRO_ET when above 0, else the current terminal's NFCE_CFOP (the session's).
 int CFOPItemNFCe(int aCFOPProduto);
-// The CFOP of a new NF-e item: the product's when above 0, else the document's own.
-int CFOPItemNFe(int aCFOPProduto, int aCFOPNota);
+// The CFOP of a new NF-e item: the product's when above 0, else the document's own. A return
+// (aDevolucao) and an operation abroad (a document CFOP of group 3 or 7) take the document's own:
+// the product keeps the CFOP of its sales at home.
+int CFOPItemNFe(int aCFOPProduto, int aCFOPNota, bool aDevolucao = false);
 
 // The product's GTIN: the first code with a valid check digit among its CODIGO_BARRA and the codes
 // of CAD_PRODUTOS_CODBARRAS (in the order they were registered); empty when none. Errors reach the
