@@ -353,7 +353,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     if (exterior) {
         // A customer abroad: its foreign document in place of a CPF or CNPJ, the layout's
         // municipality of the exterior.
-        dest.idEstrangeiro = cliente("CPF_CNPJ");
+        // The layout takes 5 to 20 characters without spaces, or none.
+        const QString documento = cliente("CPF_CNPJ").remove(QLatin1Char(' '));
+        dest.idEstrangeiro = documento.size() >= 5 && documento.size() <= 20 ? documento : QString();
         dest.CNPJCPF.clear();
         dest.EnderDest.cMun = 9999999;
         dest.EnderDest.xMun = QStringLiteral("EXTERIOR");
