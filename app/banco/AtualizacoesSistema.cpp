@@ -47,7 +47,8 @@
 // keeps an open title's balance equal to its value when the value is edited (and mends the balances
 // left behind before), and refuses a new value on a settled title. Step 70 keeps returns,
 // adjustments and complementary notes (FINALIDADE other than '0') out of the income statement's
-// sales, and lets it sum one company's figures.
+// sales, and lets it sum one company's figures. Step 72 stores a sales order's net total as its total.
+// Step 76 keeps beside an item's ST rate the margin its ST was computed at.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -144,6 +145,7 @@ const Passo Passos[] = {
     {70, "D.R.E. DA EMPRESA ESCOLHIDA, COM AS VENDAS DE FINALIDADE NORMAL", Procedures},
     {71, "UMA COMPRA POR NOTA DE FORNECEDOR", Linhas},
     {72, "TOTAL LÍQUIDO DOS PEDIDOS DE VENDA", Procedures},
+    {76, "MARGEM DO ICMS-ST DO ITEM DA VENDA", Linhas},
 };
 
 QString Script(int versao)

@@ -5,6 +5,8 @@
 #include "fiscal/model/TotaisNFe.h"
 #include "platform/core/Errors.h"
 
+#include <QStringList>
+
 namespace tolv::app {
 
 using core::Currency;
@@ -29,6 +31,7 @@ struct Figuras
     Currency o;        // other charges
     Currency a;        // ICMS rate, rounded
     Currency r;        // base reduction, four decimals
+    Currency ipi;      // the item's IPI, inside the ICMS base of a final consumer
     // The value of the operation: the product value less the discount plus the other charges.
     Currency liquido() const { return operacao - d + o; }
 };
@@ -41,27 +44,40 @@ void zerarICMS(TImpostoItemResultado& s, bool aliquotaTambem)
         s.ICMS = 0;
 }
 
-void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
+// ICMS-ST: the operation with its IPI, freight and insurance raised by the margin, at the ST
+// rate, less the ICMS of the seller's own operation (deducao).
+void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, Currency deducao, TImpostoItemResultado& s)
 {
-    const Currency margem = e.ICMS_ST.rounded(2);
-    const Currency aliquota = margem; // the row carries one ST figure for both
     s.ST = true;
-    if (margem <= 0 || aliquota <= 0) {
-        s.BICMS_ST = 0;
-        s.VLR_ICMS_ST = 0;
+    s.MVA_ST = e.MargemST.rounded(4);
+    s.ICMS_ST = e.AliquotaST.rounded(4);
+    if (s.ICMS_ST <= 0) {
+        s.MVA_ST = s.ICMS_ST = s.BICMS_ST = s.VLR_ICMS_ST = 0;
         return;
     }
-    s.BICMS_ST = r2(f.operacao - f.d + percentualArredondado(f.operacao - f.d, margem, 4));
-    s.VLR_ICMS_ST = r2(porcento(s.BICMS_ST, aliquota) - r2(s.VLR_ICMS));
+    const Currency operacao = f.liquido() + s.VLR_IPI + r2(e.ValorFrete) + r2(e.ValorSeguro);
+    s.BICMS_ST = r2(operacao + percentualArredondado(operacao, s.MVA_ST, 4));
+    const Currency st = porcento(s.BICMS_ST, s.ICMS_ST) - r2(deducao);
+    s.VLR_ICMS_ST = st > 0 ? st : Currency();
+}
+
+// The Simples Nacional pays its ICMS in its monthly guide; a CSOSN that substitutes (201, 202,
+// 203) still charges the ST, less the ICMS the operation would carry at the item's rate.
+void calcularICMSSimples(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
+{
+    zerarICMS(s, true);
+    const QString csosn = e.CSOSN.trimmed();
+    if (csosn == QLatin1String("201") || csosn == QLatin1String("202") || csosn == QLatin1String("203"))
+        CalcularICMSST(e, f, porcento(f.liquido() + f.ipi, f.a), s);
 }
 
 void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
 {
     if (e.SimplesNacional) {
-        zerarICMS(s, true);
+        calcularICMSSimples(e, f, s);
         return;
     }
-    const Currency basePadrao = f.liquido();
+    const Currency basePadrao = f.liquido() + f.ipi;
     const QString& cst = e.CST;
     auto tributado = [&](Currency base) {
         s.BASE_ICMS = base;
@@ -78,7 +94,7 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
     } else if (cst == QLatin1String("10")) {
         if (f.a > 0) {
             tributado(basePadrao);
-            CalcularICMSST(e, f, s);
+            CalcularICMSST(e, f, s.VLR_ICMS, s);
         } else {
             zerarICMS(s, false);
         }
@@ -86,13 +102,13 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
         if (f.a > 0) {
             tributado(reduzida());
             if (cst == QLatin1String("70"))
-                CalcularICMSST(e, f, s);
+                CalcularICMSST(e, f, s.VLR_ICMS, s);
         } else {
             zerarICMS(s, false);
         }
     } else if (cst == QLatin1String("30")) {
         zerarICMS(s, true);
-        CalcularICMSST(e, f, s);
+        CalcularICMSST(e, f, Currency(), s);
     } else if (cst == QLatin1String("51") || cst == QLatin1String("90")) {
         if (f.a > 0)
             tributado(basePadrao);
@@ -103,12 +119,14 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
     }
 }
 
-void CalcularPISCOFINS(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
+// On the revenue: the value of the operation less the ICMS the document charges on it, whatever
+// the ICMS situation (an item without ICMS of its own pays on the whole operation).
+void CalcularPISCOFINS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
 {
     s.BASE_PIS_ICMS = s.VPIS = s.BASE_COFINS_ICMS = s.VCOFINS = 0;
     if (e.SimplesNacional)
         return;
-    Currency base = r2(s.BASE_ICMS - s.VLR_ICMS);
+    Currency base = r2(f.liquido() - s.VLR_ICMS);
     if (base < 0)
         base = 0;
     const Currency pis = e.AliquotaPIS.rounded(2);
@@ -123,11 +141,13 @@ void CalcularPISCOFINS(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
     }
 }
 
-void CalcularIPI(const TImpostoItemEntrada& e, TImpostoItemResultado& s)
+// On the value of the operation with its freight, insurance and other charges. The Simples
+// Nacional pays it in its monthly guide and states none on the document.
+void CalcularIPI(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
 {
     const Currency aliquota = e.AliquotaIPI.rounded(2);
-    if (aliquota > 0) {
-        s.BASE_IPI = r2(s.BASE_ICMS);
+    if (aliquota > 0 && !e.SimplesNacional) {
+        s.BASE_IPI = f.liquido() + r2(e.ValorFrete) + r2(e.ValorSeguro);
         s.VLR_IPI = porcento(s.BASE_IPI, aliquota);
     } else {
         s.BASE_IPI = 0;
@@ -186,12 +206,65 @@ TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& e)
 
     TImpostoItemResultado s;
     s.ICMS = e.AliquotaICMS;
+    CalcularIPI(e, f, s);
+    if (e.ConsumidorFinal)
+        f.ipi = s.VLR_IPI;
     calcularICMS(e, f, s);
-    CalcularPISCOFINS(e, s);
-    CalcularIPI(e, s);
+    CalcularPISCOFINS(e, f, s);
     if (e.ReformaTributaria)
         CalcularIBSCBSIS(e, f, s);
     return s;
+}
+
+namespace {
+
+bool UFSulSudesteSemES(const QString& uf)
+{
+    static const QStringList ufs = {QStringLiteral("PR"), QStringLiteral("SC"), QStringLiteral("RS"),
+                                    QStringLiteral("SP"), QStringLiteral("RJ"), QStringLiteral("MG")};
+    return ufs.contains(uf);
+}
+
+} // namespace
+
+Currency AliquotaInterestadual(const QString& aUFOrigem, const QString& aUFDestino, int aOrigemMercadoria,
+                               Currency aAliquotaConfigurada)
+{
+    const QString origem = aUFOrigem.trimmed().toUpper();
+    const QString destino = aUFDestino.trimmed().toUpper();
+    if (origem.isEmpty() || destino.isEmpty() || origem == destino || destino == QLatin1String("EX"))
+        return Currency();
+    if (aAliquotaConfigurada > 0)
+        return aAliquotaConfigurada.rounded(2);
+    switch (aOrigemMercadoria) {
+    case 1: case 2: case 3: case 8: return Currency(4);
+    default: break;
+    }
+    return UFSulSudesteSemES(origem) && !UFSulSudesteSemES(destino) ? Currency(7) : Currency(12);
+}
+
+TPartilhaICMSUFDest CalcularPartilhaUFDest(Currency aBaseICMS, Currency aAliquotaInterestadual, Currency aValorICMS,
+                                          Currency aAliquotaDestino, Currency aAliquotaFCP, Currency aPercentualPartilha)
+{
+    TPartilhaICMSUFDest p;
+    p.pICMSInter = aAliquotaInterestadual.rounded(2);
+    p.pICMSUFDest = aAliquotaDestino.rounded(4);
+    p.pFCPUFDest = aAliquotaFCP.rounded(4);
+    p.pICMSInterPart = aPercentualPartilha > 0 && aPercentualPartilha < 100 ? aPercentualPartilha.rounded(4) : Currency(100);
+    const Currency base = r2(aBaseICMS);
+    if (base <= 0)
+        return p;
+    p.vBCUFDest = base;
+    if (p.pFCPUFDest > 0) {
+        p.vBCFCPUFDest = base;
+        p.vFCPUFDest = porcento(base, p.pFCPUFDest);
+    }
+    Currency diferenca = porcento(base, p.pICMSUFDest) - r2(aValorICMS);
+    if (diferenca < 0)
+        diferenca = 0;
+    p.vICMSUFDest = porcento(diferenca, p.pICMSInterPart);
+    p.vICMSUFRemet = diferenca - p.vICMSUFDest;
+    return p;
 }
 
 } // namespace tolv::app

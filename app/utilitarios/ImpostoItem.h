@@ -5,6 +5,12 @@
 // operation's value as the document carries it (the price times the quantity, rounded once to two
 // decimals by ABNT NBR 5891), and every tax is its rate on its base rounded once the same way. The
 // point of sale and the NF-e editor read the inputs from their rows and write the outputs back.
+//
+// The bases: IPI on the value of the operation with its freight, insurance and other charges;
+// ICMS on the operation (with the IPI when the buyer is a final consumer); ICMS-ST on the
+// operation with its IPI, freight and insurance raised by the margin, at the ST rate, less the
+// item's own ICMS; PIS and COFINS on the revenue, the operation less the ICMS it carries, whatever
+// the ICMS situation.
 #include "platform/core/Currency.h"
 
 #include <QString>
@@ -21,7 +27,10 @@ struct TImpostoItemEntrada
     core::Currency AliquotaICMS;     // ICMS, in percent
     QString CST;                     // the product's ICMS situation as text: "0", "10", "20", ...
     core::Currency ReducaoBaseICMS;  // the product's REDBC_ICMS, in percent
-    core::Currency ICMS_ST;          // the item's one ICMS-ST figure: margin and ST rate alike
+    QString CSOSN;                   // the product's CSOSN, read under the Simples Nacional: "201", ...
+    core::Currency MargemST;         // the ICMS-ST added-value margin (MVA), in percent
+    core::Currency AliquotaST;       // the ICMS-ST internal rate of the destination, in percent; 0: no ST
+    bool ConsumidorFinal = false;    // the buyer is a final consumer: the IPI goes into the ICMS base
     bool SimplesNacional = false;    // the company's REGIME_TRIB is 1
     bool PISTributavel = false;      // the PIS situation is taxed by a percentage
     bool COFINSTributavel = false;   // likewise for COFINS
@@ -33,7 +42,7 @@ struct TImpostoItemEntrada
     int Modelo = 55;                 // the document the item goes into: 55 NF-e, 65 NFC-e
     core::Currency ReducaoIBS;       // PRED_IBS of the item's IBS/CBS situation: reduces the IBS rates
     core::Currency ReducaoCBS;       // PRED_CBS: reduces the CBS rate
-    core::Currency ValorFrete;       // the item's share of the document's freight
+    core::Currency ValorFrete;       // the item's share of the document's freight (IPI, ST and reform bases)
     core::Currency ValorSeguro;      // its share of the insurance
     core::Currency AliquotaIBSUF;    // ALIQ_IBS_UF
     core::Currency AliquotaIBSMun;   // ALIQ_IBS_MUN
@@ -56,6 +65,8 @@ struct TImpostoItemResultado
     core::Currency BASE_ICMS;
     core::Currency VLR_ICMS;
     bool ST = false;
+    core::Currency MVA_ST;  // the margin and rate the ST was computed at, as the item keeps them
+    core::Currency ICMS_ST;
     core::Currency BICMS_ST;
     core::Currency VLR_ICMS_ST;
     core::Currency BASE_PIS_ICMS;
@@ -76,5 +87,34 @@ struct TImpostoItemResultado
 // Raises core::ArgumentError "Item <n> com quantidade zero" for a zero quantity (the discount per
 // unit needs it); nothing else fails.
 TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& aEntrada);
+
+// The ICMS rate of an interstate sale: the rate the settings keep when they keep one, otherwise
+// the Senate's: 4 % for imported goods (origin 1, 2, 3 or 8), 7 % from the South and Southeast
+// (but Espírito Santo) to the North, Northeast, Centre-West and Espírito Santo, 12 % for the rest.
+// A sale inside the state, or abroad ("EX"), has no interstate rate: 0.
+core::Currency AliquotaInterestadual(const QString& aUFOrigem, const QString& aUFDestino, int aOrigemMercadoria,
+                                     core::Currency aAliquotaConfigurada);
+
+// The destination's share of an interstate sale to a final consumer who pays no ICMS (the ICMSUFDest
+// group): the base is the item's ICMS base, the destination's ICMS is its base at the destination's
+// internal rate less the interstate ICMS the item carries, all of it the destination's (vICMSUFRemet
+// 0) unless the settings keep a smaller share; the poverty fund apart, at its own rate. An item with
+// no ICMS base (exempt, or with ST already paid) has nothing to share.
+struct TPartilhaICMSUFDest
+{
+    core::Currency vBCUFDest;
+    core::Currency vBCFCPUFDest;
+    core::Currency pFCPUFDest;
+    core::Currency pICMSUFDest;
+    core::Currency pICMSInter;
+    core::Currency pICMSInterPart;
+    core::Currency vFCPUFDest;
+    core::Currency vICMSUFDest;
+    core::Currency vICMSUFRemet;
+};
+
+TPartilhaICMSUFDest CalcularPartilhaUFDest(core::Currency aBaseICMS, core::Currency aAliquotaInterestadual,
+                                          core::Currency aValorICMS, core::Currency aAliquotaDestino,
+                                          core::Currency aAliquotaFCP, core::Currency aPercentualPartilha);
 
 } // namespace tolv::app

@@ -16,8 +16,11 @@ int CFOPItemNFCe(int aCFOPProduto)
     return empresa > 0 ? empresa : SessaoEmpresa().TerminalAtual().NFCE_CFOP;
 }
 
-int CFOPItemNFe(int aCFOPProduto, int aCFOPNota)
+int CFOPItemNFe(int aCFOPProduto, int aCFOPNota, bool aDevolucao)
 {
+    const int grupo = aCFOPNota / 1000;
+    if (aCFOPNota > 0 && (aDevolucao || grupo == 3 || grupo == 7))
+        return aCFOPNota;
     return aCFOPProduto > 0 ? aCFOPProduto : aCFOPNota;
 }
 

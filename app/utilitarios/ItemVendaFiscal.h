@@ -12,8 +12,10 @@ namespace tolv::app {
 // The CFOP of a new NFC-e item: the product's when above 0, else the company's
 // NFCE_CFOP_DENTRO_ET when above 0, else the current terminal's NFCE_CFOP (the session's).
 int CFOPItemNFCe(int aCFOPProduto);
-// The CFOP of a new NF-e item: the product's when above 0, else the document's own.
-int CFOPItemNFe(int aCFOPProduto, int aCFOPNota);
+// The CFOP of a new NF-e item: the product's when above 0, else the document's own. A return
+// (aDevolucao) and an operation abroad (a document CFOP of group 3 or 7) take the document's own:
+// the product keeps the CFOP of its sales at home.
+int CFOPItemNFe(int aCFOPProduto, int aCFOPNota, bool aDevolucao = false);
 
 // Whether a barcode goes into a document as the item's GTIN: a right check digit and a prefix GS1
 // assigns. A shop's own code (in-store prefixes 020-029, 040-049, 200-299) scans at the checkout

@@ -291,6 +291,11 @@ public:
                                         double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID,
                                         const QString& aOrigemTela,
                                         std::optional<bool> aPermiteEstoqueNegativo = std::nullopt);
+    // The goods a customer returns come back into the stock: one entry of return subtype
+    // ("DEVOLUCAO-NFE", the return's sale as its reference), negative stock irrelevant. Failure:
+    // "Erro ao movimentar estoque: <message>" shown, false.
+    static bool MovimentarEstoqueDevolucao(db::Transaction& ATransacao, int aProdutoID, double aQuantidade,
+                                           double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID);
     // One return of a cancelled item ("CANCELAMENTO-ITEM"), negative stock allowed as the
     // company's CONF_ESTOQUENEGATIVO says; the item's exit (the sale's latest exit of the product
     // and quantity) is marked cancelled, so it no longer counts as sold. Failure: "Erro ao

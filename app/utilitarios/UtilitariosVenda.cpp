@@ -575,6 +575,30 @@ bool TUtilitarios::MovimentarEstoqueVenda(db::Transaction& ATransacao, int aProd
     }
 }
 
+bool TUtilitarios::MovimentarEstoqueDevolucao(db::Transaction& ATransacao, int aProdutoID, double aQuantidade,
+                                              double aValorUnitario, const QString& aNumeroVenda, int aUsuarioID)
+{
+    try {
+        TMovimentoEstoqueVenda m;
+        m.Movimento = TMovimentoVenda::mvEstornoItem;
+        m.ProdutoID = aProdutoID;
+        m.Quantidade = aQuantidade;
+        m.ValorUnitario = aValorUnitario;
+        m.Documento = QStringLiteral("DEVOLUCAO-NFE");
+        m.NumeroDocumento = aNumeroVenda;
+        m.Observacao = QStringLiteral("Devolução de cliente pela NF-e da venda %1").arg(aNumeroVenda);
+        m.UsuarioID = aUsuarioID;
+        m.LocalEstoque = QStringLiteral("LOJA");
+        m.ReferenciaID = numeroDaVenda(aNumeroVenda);
+        m.PermiteEstoqueNegativo = true;
+        movimentar(ATransacao, m);
+        return true;
+    } catch (const std::exception& e) {
+        TSistemaMensagens::Erro(QStringLiteral("Erro ao movimentar estoque: ") + MensagemDoErro(e));
+        return false;
+    }
+}
+
 bool TUtilitarios::EstornarEstoque(db::Transaction& ATransacao, int aProdutoID, double aQuantidade, double aValorUnitario,
                                    const QString& aNumeroVenda, int aItemVenda, int aUsuarioID)
 {

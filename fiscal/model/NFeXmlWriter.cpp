@@ -573,7 +573,10 @@ TNoXml TNFeXmlWriter::GerarDest()
     TFiscalXmlNode& e = *no;
 
     const int cPais = dest.EnderDest.cPais;
-    if (versao >= 3.0 && (!dest.idEstrangeiro.isEmpty() || (cPais != 0 && cPais != 1058)))
+    // A buyer abroad (a foreign country, or the UF "EX") is identified by its foreign document.
+    const bool estrangeiro = !dest.idEstrangeiro.isEmpty() || (cPais != 0 && cPais != 1058)
+        || dest.EnderDest.UF == QLatin1String("EX");
+    if (versao >= 3.0 && estrangeiro)
         Add(e, T::tcStr, QStringLiteral("E03a"), QStringLiteral("idEstrangeiro"), 0, 20, 1, dest.idEstrangeiro,
             QStringLiteral("Identificação do destinatário no caso de comprador estrangeiro"));
     else

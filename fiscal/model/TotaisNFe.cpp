@@ -14,7 +14,7 @@ Currency dois(double valor) { return Currency::fromDouble(valor).rounded(2); }
 void TotalizarICMS(TNFe& nfe)
 {
     Currency vBC, vICMS, vICMSDeson, vFCP, vBCST, vST, vFCPST, vProd, vFrete, vSeg, vDesc, vII, vIPI, vIPIDevol,
-        vPIS, vCOFINS, vOutro, vTotTrib;
+        vPIS, vCOFINS, vOutro, vTotTrib, vFCPUFDest, vICMSUFDest, vICMSUFRemet;
     for (const TDetCollectionItem& item : nfe.Det) {
         const TProd& p = item.Prod;
         const TImposto& i = item.Imposto;
@@ -38,6 +38,9 @@ void TotalizarICMS(TNFe& nfe)
         vCOFINS += dois(i.COFINS.vCOFINS);
         vICMSDeson += dois(i.ICMS.vICMSDeson);
         vTotTrib += dois(i.vTotTrib);
+        vFCPUFDest += dois(i.ICMSUFDest.vFCPUFDest);
+        vICMSUFDest += dois(i.ICMSUFDest.vICMSUFDest);
+        vICMSUFRemet += dois(i.ICMSUFDest.vICMSUFRemet);
     }
     TICMSTot& t = nfe.Total.ICMSTot;
     t.vBC = vBC;
@@ -58,6 +61,9 @@ void TotalizarICMS(TNFe& nfe)
     t.vCOFINS = vCOFINS;
     t.vOutro = vOutro;
     t.vTotTrib = vTotTrib;
+    t.vFCPUFDest = vFCPUFDest;
+    t.vICMSUFDest = vICMSUFDest;
+    t.vICMSUFRemet = vICMSUFRemet;
     // The layout's sum of goods: the products less the discounts and the relieved ICMS, plus the
     // substitution, freight, insurance, other charges, import duty and IPI.
     t.vNF = vProd - vDesc - vICMSDeson + vST + vFCPST + vFrete + vSeg + vOutro + vII + vIPI + vIPIDevol;

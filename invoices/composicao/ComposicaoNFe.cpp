@@ -6,7 +6,9 @@
 #include "app/utilitarios/CertificadoDigital.h"
 #include "app/utilitarios/ClassificacaoReforma.h"
 #include "app/utilitarios/CompraItemFiscal.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/EmitenteEmpresa.h"
+#include "app/utilitarios/ImpostoItem.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/model/NFe.h"
@@ -72,7 +74,7 @@ struct ItemVenda
     QString Descricao, CFOP, Und, NCM, CEST;
     Currency Quantidade, VlrUnit, VlrDesconto, VlrIcms, VlrOutros, Icms, BaseIcms, VlrIpi, BaseIpi, Ipi;
     Currency VPis, BasePis, PPis, VCofins, BaseCofins, PCofins;
-    Currency IcmsST, BIcmsST, VlrIcmsST;
+    Currency MvaST, IcmsST, BIcmsST, VlrIcmsST;
     int CstPis = 0, CstCofins = 0;
     Currency AliqIbsUf, AliqIbsMun, AliqCbs, AliqIs, BaseIbsCbs, VlrIbsUf, VlrIbsMun, VlrCbs, VlrIs, BaseIs;
     QString CstIbsCbs, CClassTrib, CstIs, CClassTribIs;
@@ -86,6 +88,7 @@ struct ProdutoItem
     int Origem = 0, CstIcms = 0, Csosn = 0, CstIpi = 0;
     QString TextoCstIcms, TextoCsosn; // as stored, empty when not set
     QString IndEscala, CodigoBarra;
+    Currency AliquotaICMS; // the product's internal rate
 };
 
 int campoInteiro(const db::Query& q, const char* coluna)
@@ -122,6 +125,7 @@ ItemVenda lerItem(const db::Query& q)
     i.VCofins = valor(q, "VCOFINS");
     i.BaseCofins = valor(q, "BASE_COFINS_ICMS");
     i.PCofins = valor(q, "PCOFINS");
+    i.MvaST = valor(q, "MVA_ST");
     i.IcmsST = valor(q, "ICMS_ST");
     i.BIcmsST = valor(q, "BICMS_ST");
     i.VlrIcmsST = valor(q, "VLR_ICMS_ST");
@@ -315,7 +319,10 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     TDest& dest = nfe.Dest;
     ide.indFinal = TnfConsumidorFinal::cfNao;
     ide.idDest = TnfDestinoOperacao::doInterna;
-    if (FEmpresa.END_UF != cliente("END_UF"))
+    const bool exterior = cliente("END_UF").toUpper() == QLatin1String("EX");
+    if (exterior)
+        ide.idDest = TnfDestinoOperacao::doExterior;
+    else if (FEmpresa.END_UF != cliente("END_UF"))
         ide.idDest = TnfDestinoOperacao::doInterestadual;
     // A customer saved as a contributor with the registration "ISENTO" is the layout's exempt
     // contributor: a contributor's IE cannot be empty.
@@ -346,6 +353,16 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     dest.EnderDest.xBairro = cliente("END_BAIRRO");
     dest.EnderDest.cMun = inteiro(cliente("END_IDCIDADE"), 0);
     dest.EnderDest.xMun = cliente("END_CIDADE");
+    if (exterior) {
+        // A customer abroad: its foreign document in place of a CPF or CNPJ, the layout's
+        // municipality of the exterior.
+        // The layout takes 5 to 20 characters without spaces, or none.
+        const QString documento = cliente("CPF_CNPJ").remove(QLatin1Char(' '));
+        dest.idEstrangeiro = documento.size() >= 5 && documento.size() <= 20 ? documento : QString();
+        dest.CNPJCPF.clear();
+        dest.EnderDest.cMun = 9999999;
+        dest.EnderDest.xMun = QStringLiteral("EXTERIOR");
+    }
     dest.EnderDest.UF = cliente("END_UF");
     dest.EnderDest.cPais = 1058;
     dest.EnderDest.xPais = QStringLiteral("BRASIL");
@@ -373,10 +390,31 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     const std::vector<Currency> fretes = ratear(valor(qVenda, "VLR_FRETE").rounded(2), itens);
     const std::vector<Currency> seguros = ratear(valor(qVenda, "VLR_SEGURO").rounded(2), itens);
 
+    // An interstate sale to a final consumer who pays no ICMS carries each item's share for the
+    // destination, at the rates the terminal's settings keep.
+    const bool partilha = ide.idDest == TnfDestinoOperacao::doInterestadual
+        && ide.indFinal == TnfConsumidorFinal::cfConsumidorFinal && dest.indIEDest == TindIEDest::inNaoContribuinte;
+    const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
+    auto PreencherPartilha = [&](TICMSUFDest& grupo, const ItemVenda& item, Currency aliquotaProduto) {
+        const Currency destino = terminal.PICMSUFDEST > 0 ? Currency::fromDouble(terminal.PICMSUFDEST) : aliquotaProduto;
+        const app::TPartilhaICMSUFDest p = app::CalcularPartilhaUFDest(
+            item.BaseIcms, item.Icms, item.VlrIcms, destino, Currency::fromDouble(terminal.PFCPUFDEST),
+            Currency::fromDouble(terminal.PICMSINTERPART));
+        grupo.vBCUFDest = p.vBCUFDest;
+        grupo.vBCFCPUFDest = p.vBCFCPUFDest;
+        grupo.pFCPUFDest = p.pFCPUFDest;
+        grupo.pICMSUFDest = p.pICMSUFDest;
+        grupo.pICMSInter = p.pICMSInter;
+        grupo.pICMSInterPart = p.pICMSInterPart;
+        grupo.vFCPUFDest = p.vFCPUFDest;
+        grupo.vICMSUFDest = p.vICMSUFDest;
+        grupo.vICMSUFRemet = p.vICMSUFRemet;
+    };
+
     // 10. One det per item. The product row is read by its code, once per item.
     db::Query qProduto(banco, FTransacao,
                        QStringLiteral("SELECT ID_CST_ORIGEM, ID_CST_ICMS, ID_CSOSN_ICMS, INDESCALA, ID_CST_IPI, "
-                                      "CODIGO_BARRA FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
+                                      "CODIGO_BARRA, ALIQ_ICMS FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
     qProduto.prepare();
     for (size_t n = 0; n < itens.size(); ++n) {
         const ItemVenda& item = itens[n];
@@ -394,6 +432,7 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             produto.CstIpi = campoInteiro(qProduto, "ID_CST_IPI");
             produto.IndEscala = texto(qProduto, "INDESCALA").trimmed();
             produto.CodigoBarra = texto(qProduto, "CODIGO_BARRA").trimmed();
+            produto.AliquotaICMS = valor(qProduto, "ALIQ_ICMS");
         }
         qProduto.close();
 
@@ -409,6 +448,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
         prod.EXTIPI.clear();
         prod.IndTot = TnfIndicadorTotal::itSomaTotalNFe;
         prod.CFOP = item.CFOP;
+        // Goods sold abroad: the same operation in the exterior's CFOP group (5102/6102 -> 7102).
+        if (exterior && (item.CFOP.trimmed().startsWith(QLatin1Char('5')) || item.CFOP.trimmed().startsWith(QLatin1Char('6'))))
+            prod.CFOP = QLatin1Char('7') + item.CFOP.trimmed().mid(1);
         prod.uCom = item.Und;
         prod.uTrib = item.Und;
         prod.qCom = item.Quantidade;
@@ -430,16 +472,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
                                                        produto.TextoCstIcms, produto.TextoCsosn, QStringLiteral("NF-e"));
         if (!semCodigo.isEmpty())
             falhar(semCodigo);
+        // The product's situation, whoever buys: each item in its situation's group.
         TICMS& icms = det.Imposto.ICMS;
-        icms.CST = TCSTIcms::cstVazio;
-        const QString cstProduto = QStringLiteral("%1").arg(produto.CstIcms, 2, 10, QLatin1Char('0'));
-        if (dest.indIEDest == TindIEDest::inContribuinte) {
-            icms.CST = StrToCSTIcms(cstProduto);
-        } else {
-            const int c = produto.CstIcms;
-            if (c == 0 || c == 20 || c == 40 || c == 41 || c == 60)
-                icms.CST = StrToCSTIcms(cstProduto);
-        }
+        icms.CST = StrToCSTIcms(QStringLiteral("%1").arg(produto.CstIcms, 2, 10, QLatin1Char('0')));
         // A product of a normal regime may have no CSOSN: the document has none either.
         icms.CSOSN = produto.TextoCsosn.isEmpty() ? TCSOSNIcms::csosnVazio : StrToCSOSNIcms(QString::number(produto.Csosn));
         icms.orig = StrToOrigemMercadoria(QString::number(produto.Origem));
@@ -464,13 +499,15 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
         }
         icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
         icms.pFCP = Currency();
-        if ((regime == 2 || regime == 3) && (produto.CstIcms == 10 || produto.Csosn == 500)) {
-            icms.pST = icms.pICMS + icms.pFCP;
-            if (compra) {
-                icms.vBCSTRet = compra->VBCST * item.Quantidade;
-                icms.vICMSSTRet = compra->VICMSSTRet * item.Quantidade;
-                icms.vICMSSubstituto = compra->VICMS * item.Quantidade;
-            }
+        // Goods whose ST was retained before (CST 60, CSOSN 500): the retained figures of the last
+        // purchase (the supplier's ST, or what it had retained itself), for the quantity sold.
+        const bool stRetido = regime == 1 ? icms.CSOSN == TCSOSNIcms::csosn500 : icms.CST == TCSTIcms::cst60;
+        if (stRetido && compra) {
+            auto ou = [](Currency a, Currency b) { return a > 0 ? a : b; };
+            icms.pST = ou(compra->PST, compra->PICMSST).rounded(4);
+            icms.vBCSTRet = core::produtoArredondado(ou(compra->VBCSTRet, compra->VBCST), item.Quantidade, 2);
+            icms.vICMSSTRet = core::produtoArredondado(ou(compra->VICMSSTRet, compra->VICMSST), item.Quantidade, 2);
+            icms.vICMSSubstituto = core::produtoArredondado(ou(compra->VICMSSubstituto, compra->VICMS), item.Quantidade, 2);
         }
         if (devolucao) {
             icms.vBC = item.BaseIcms.rounded(2);
@@ -480,10 +517,15 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
         // The item's substitution, which the sale's total already holds.
         if (carregaST(emitente.CRT, icms)) {
             icms.vBCST = item.BIcmsST.rounded(2);
-            icms.pMVAST = item.IcmsST;
-            icms.pICMSST = item.IcmsST;
+            icms.pMVAST = item.MvaST.rounded(4);
+            icms.pICMSST = item.IcmsST.rounded(4);
             icms.vICMSST = item.VlrIcmsST.rounded(2);
         }
+
+        // The destination's share of an interstate sale to a consumer who pays no ICMS, for an
+        // item the ICMS taxes (an exempt item or one whose ST was paid shares nothing).
+        if (partilha && item.BaseIcms > 0)
+            PreencherPartilha(det.Imposto.ICMSUFDest, item, produto.AliquotaICMS);
 
         // 8. IPI.
         TIPI& ipi = det.Imposto.IPI;
@@ -493,7 +535,11 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             if (!ok)
                 ipi.CST = TnfCstIpi::ipi00;
         }
-        if (item.VlrIpi > 0) {
+        if (item.VlrIpi > 0 && devolucao) {
+            // The IPI of returned goods goes in its own group, the whole of it returned.
+            det.pDevol = 100;
+            det.vIPIDevol = item.VlrIpi.rounded(2);
+        } else if (item.VlrIpi > 0) {
             ipi.vBC = item.BaseIpi.rounded(2);
             ipi.pIPI = item.Ipi;
             ipi.vIPI = item.VlrIpi.rounded(2);
@@ -628,7 +674,8 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     cobr.Fat.vDesc = Currency();
     cobr.Fat.vLiq = totalNF.rounded(2);
     // The editor keeps the key as its mask shows it, punctuated: the document takes its digits.
-    if (devolucao)
+    // A return and a complementary note name the document they return or complement.
+    if (devolucao || ide.finNFe == TnfFinalidadeNFe::fnComplementar)
         ide.NFref.New().refNFe = digitos(texto(qVenda, "CHAVE_NFE_REFERENCIADA"));
     const int idForma = qVenda.field(QStringLiteral("ID_FORMAPAGTO")).asInt();
     if (ajuste || devolucao) {

@@ -216,6 +216,28 @@ bool TEmissaoNFe::MovimentaEstoque() const
            && (finalidade.isEmpty() || finalidade == QLatin1String("0") || finalidade == QLatin1String("3"));
 }
 
+bool TEmissaoNFe::RecebePagamento() const
+{
+    const QString finalidade = Texto(FLinha, QStringLiteral("FINALIDADE"));
+    return finalidade != QLatin1String("2") && finalidade != QLatin1String("3");
+}
+
+bool TEmissaoNFe::DevolveAoEstoque() const
+{
+    return Texto(FLinha, QStringLiteral("OPERACAO")).toUpper() == QLatin1String("ENTRADA")
+           && Texto(FLinha, QStringLiteral("FINALIDADE")) == QLatin1String("3");
+}
+
+bool TEmissaoNFe::TemEntradaEstoque(db::Transaction& aTransacao) const
+{
+    const db::Row entrada = nfe::LerLinha(aTransacao,
+                                          QStringLiteral("SELECT FIRST 1 ID FROM MOV_ESTOQUE WHERE REFERENCIA_ID = :VENDA "
+                                                         "AND EMPRESA = :EMPRESA AND TIPO_MOVIMENTO = 'E' "
+                                                         "AND DOCUMENTO = 'DEVOLUCAO-NFE'"),
+                                          {{QStringLiteral("VENDA"), FVenda}, {QStringLiteral("EMPRESA"), Empresa()}});
+    return !entrada.isEmpty();
+}
+
 bool TEmissaoNFe::TemSaidaEstoque(db::Transaction& aTransacao) const
 {
     // An exit of the sale recorded before (at the point of sale, or by an earlier closing).
@@ -271,6 +293,10 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
     finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
         resultado = TResultado::Autorizada;
         FTipoPagamento = forma > 0 ? app::TUtilitarios::GetTipoPagamento(t, forma) : QString();
+        if (!RecebePagamento()) {
+            FTipoPagamento.clear(); // nothing is received: no instalments, drawer or card asked
+            return;
+        }
         const db::Params venda = {{QStringLiteral("VENDA"), FVenda}, {QStringLiteral("EMPRESA"), Empresa()}};
         if (FTipoPagamento == QLatin1String("FPCREDITOLOJA") || FTipoPagamento == QLatin1String("FBOLETO")) {
             if (nfe::LerLinha(t, QStringLiteral("SELECT FIRST 1 1 AS HA FROM VIEW_FATURAS WHERE EMPRESA = :EMPRESA "
@@ -335,7 +361,8 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
         return TResultado::Autorizada;
     // Instalments that no longer add up to the total (changed after they were generated) would
     // only be refused by the local rules, after the number and the stock: refused here, first.
-    const TRetornoFaturamento parcelas = TFaturamentoNFe(FBanco).ConferirTotalParcelas(FLinha);
+    const TRetornoFaturamento parcelas =
+        RecebePagamento() ? TFaturamentoNFe(FBanco).ConferirTotalParcelas(FLinha) : TRetornoFaturamento{};
     if (!parcelas.ok()) {
         app::TSistemaMensagens::Informar(parcelas.Mensagem, parcelas.Titulo);
         return TResultado::ParcelasDivergentes;
@@ -785,8 +812,10 @@ void TEmissaoNFe::FecharEmTransacao()
             {{QStringLiteral("VENDA"), FVenda}, {QStringLiteral("EMPRESA"), Empresa()}});
         if (Texto(venda, QStringLiteral("STATUS")) == QLatin1String("FECHADO"))
             return;
-        LancarPagamentoNFe(t);
+        if (RecebePagamento())
+            LancarPagamentoNFe(t);
         BaixarEstoque(t);
+        DevolverAoEstoque(t);
         db::Query q(FBanco, t, QStringLiteral("EXECUTE PROCEDURE SPNFE_PROCESSAR(:EMPRESA, :VENDA, 'FECHAR')"));
         q.setInt(QStringLiteral("EMPRESA"), Empresa());
         q.setInt(QStringLiteral("VENDA"), FVenda);
@@ -901,6 +930,27 @@ void TEmissaoNFe::BaixarEstoque(db::Transaction& aTransacao)
         } catch (const std::exception& e) {
             throw core::Error(QStringLiteral("Falha na baixa do estoque do produto %1: %2").arg(produto).arg(TextoDe(e)));
         }
+    }
+}
+
+void TEmissaoNFe::DevolverAoEstoque(db::Transaction& aTransacao)
+{
+    if (!DevolveAoEstoque() || TemEntradaEstoque(aTransacao))
+        return;
+    const QList<db::Row> itens = nfe::LerLinhas(
+        aTransacao,
+        QStringLiteral("SELECT ID_PRODUTO, QUANTIDADE, VLR_UNIT FROM VENDAS_ITENS WHERE CODIGO = :VENDA ORDER BY ITEM"),
+        {{QStringLiteral("VENDA"), FVenda}});
+    const int usuario = app::SessaoUsuario().UsuarioID();
+    for (const db::Row& item : itens) {
+        const int produto = Inteiro(item, QStringLiteral("ID_PRODUTO"));
+        const double quantidade = item.value(QStringLiteral("QUANTIDADE")).toDouble();
+        if (produto <= 0 || quantidade <= 0)
+            continue;
+        if (!app::TUtilitarios::MovimentarEstoqueDevolucao(aTransacao, produto, quantidade,
+                                                           item.value(QStringLiteral("VLR_UNIT")).toDouble(),
+                                                           QString::number(FVenda), usuario))
+            throw core::Error(QStringLiteral("A NF-e foi emitida, mas a devolução não foi fechada: falha na entrada do estoque."));
     }
 }
 

@@ -125,7 +125,14 @@ private:
     TResultado Verificar();
     bool VerificarEstoque(db::Transaction& aTransacao);
     bool TemSaidaEstoque(db::Transaction& aTransacao) const;
+    bool TemEntradaEstoque(db::Transaction& aTransacao) const;
+    // The document's purpose decides what its closing books: a sale (or its complement) takes its
+    // payment; a return or an adjustment receives nothing (the document says "sem pagamento").
+    bool RecebePagamento() const;
+    // A sale's or a return's goods leave the stock on an exit; a customer's return (an entry)
+    // brings them back. Complements and adjustments move no goods.
     bool MovimentaEstoque() const;
+    bool DevolveAoEstoque() const;
     void Numerar();
     TResultado Enviar();
     // A refused document's file and record removed, unless it was issued in contingency (printed as
@@ -156,6 +163,7 @@ private:
     // there with its cash line, or left owed when there is no open shift.
     void LancarPagamentoNFe(db::Transaction& aTransacao);
     void BaixarEstoque(db::Transaction& aTransacao);
+    void DevolverAoEstoque(db::Transaction& aTransacao);
     void EnviarEmails();
     // An NF-e issued in contingency is announced before its DANFE is printed (on security paper).
     void AvisarContingencia();

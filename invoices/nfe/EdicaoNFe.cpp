@@ -449,7 +449,8 @@ void TEdicaoNFe::PreencherItemProduto(db::Transaction& t, db::Row& aItem, bool a
     aItem.insert(QStringLiteral("PCOFINS"), valor("ALIQ_COFINS"));
     if (aNovo) {
         const int cfopProduto = U::GetCFOPProduto(t, cliente, Inteiro(aItem, QStringLiteral("ID_PRODUTO")));
-        aItem.insert(QStringLiteral("CFOP"), InteiroOuNulo(app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")))));
+        const bool devolucao = Texto(FVenda, QStringLiteral("FINALIDADE")) == QLatin1String("3");
+        aItem.insert(QStringLiteral("CFOP"), InteiroOuNulo(app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), devolucao)));
         if (!aManterPreco)
             aItem.insert(QStringLiteral("VLR_UNIT"), valor("PRC_VENDA"));
         aItem.insert(QStringLiteral("UND"), texto("UNIDADE"));
@@ -506,6 +507,20 @@ void TEdicaoNFe::AplicarDescontoValor(db::Row& aItem, Currency aDesconto)
     aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(total.VLR_TOTAL));
 }
 
+TEdicaoNFe::TDestinatario TEdicaoNFe::Destinatario(db::Transaction& t) const
+{
+    TDestinatario d;
+    const db::Row cliente = nfe::LerLinha(t, QStringLiteral("SELECT END_UF, CONTRIBUINTE_ICMS FROM CAD_CLIENTES WHERE CODIGO=:CODIGO"),
+                                          {{QStringLiteral("CODIGO"), Inteiro(FVenda, QStringLiteral("ID_CLIENTE"))}});
+    if (cliente.isEmpty())
+        return d;
+    d.UF = Texto(cliente, QStringLiteral("END_UF")).trimmed();
+    bool ok = false;
+    const int contribuinte = Texto(cliente, QStringLiteral("CONTRIBUINTE_ICMS")).trimmed().toInt(&ok);
+    d.ConsumidorFinal = ok && contribuinte != 1 && contribuinte != 2;
+    return d;
+}
+
 void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Currency aFrete, Currency aSeguro) const
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
@@ -520,7 +535,6 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Curren
     e.ValorDesconto = v("VLR_DESCONTO");
     e.ValorOutros = v("VLR_OUTROS");
     e.AliquotaICMS = v("ICMS");
-    e.ICMS_ST = v("ICMS_ST");
     e.AliquotaPIS = v("PPIS");
     e.AliquotaCOFINS = v("PCOFINS");
     e.AliquotaIPI = v("IPI");
@@ -531,7 +545,26 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Curren
     e.SimplesNacional = empresa.REGIME_TRIB == 1;
     e.ReformaTributaria = empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM");
     e.CST = app::TUtilitarios::GetProdutoCampo(t, referencia, QStringLiteral("ID_CST_ICMS"));
+    e.CSOSN = app::TUtilitarios::GetProdutoCampo(t, referencia, QStringLiteral("ID_CSOSN_ICMS"));
     e.ReducaoBaseICMS = app::TUtilitarios::GetProdutoCampoValor(t, referencia, QStringLiteral("REDBC_ICMS"));
+    e.ValorFrete = aFrete;
+    e.ValorSeguro = aSeguro;
+
+    // The buyer: a final consumer (who pays no ICMS) takes the IPI into the ICMS base; one in
+    // another state is sold at the interstate rate.
+    const TDestinatario destinatario = Destinatario(t);
+    e.ConsumidorFinal = destinatario.ConsumidorFinal;
+    const Currency interestadual = app::AliquotaInterestadual(
+        empresa.END_UF, destinatario.UF, app::TUtilitarios::GetProdutoCampoInteiro(t, referencia, QStringLiteral("ID_CST_ORIGEM")),
+        Currency::fromDouble(app::SessaoEmpresa().TerminalAtual().PICMSINTER));
+    if (interestadual > 0 && e.AliquotaICMS > 0)
+        e.AliquotaICMS = interestadual;
+    // ICMS-ST where the terminal's settings ask for it: their margin and their rate.
+    const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
+    if (terminal.CALCULA_ST.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0) {
+        e.MargemST = Currency::fromDouble(terminal.IVA_ST);
+        e.AliquotaST = Currency::fromDouble(terminal.ICMS_ST);
+    }
 
     if (e.SimplesNacional) {
         // Simples Nacional: a taxed PIS or COFINS situation (01 to 05) becomes 49.
@@ -553,8 +586,6 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Curren
     if (e.ReformaTributaria) {
         e.CSTIBSCBS = Texto(aItem, QStringLiteral("CST_IBS_CBS"));
         e.Modelo = empresa.NFE_MODELO;
-        e.ValorFrete = aFrete;
-        e.ValorSeguro = aSeguro;
         const int situacao = Inteiro(aItem, QStringLiteral("ID_CST_IBS_CBS"));
         if (situacao >= 1) {
             e.ReducaoIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(t, situacao, QStringLiteral("PRED_IBS"));
@@ -568,6 +599,8 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Curren
     grava("BASE_ICMS", r.BASE_ICMS);
     grava("VLR_ICMS", r.VLR_ICMS);
     if (r.ST) {
+        grava("MVA_ST", r.MVA_ST);
+        grava("ICMS_ST", r.ICMS_ST);
         grava("BICMS_ST", r.BICMS_ST);
         grava("VLR_ICMS_ST", r.VLR_ICMS_ST);
     }
@@ -596,7 +629,7 @@ void TEdicaoNFe::RecalcularTotais()
     Reler();
 }
 
-void TEdicaoNFe::RecalcularReformaNaTransacao(db::Transaction& t)
+void TEdicaoNFe::RecalcularImpostosNaTransacao(db::Transaction& t)
 {
     QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO=:CODIGO ORDER BY ITEM"),
                                           {{QStringLiteral("CODIGO"), Codigo()}});
@@ -613,7 +646,7 @@ void TEdicaoNFe::RecalcularReformaNaTransacao(db::Transaction& t)
         db::Row& item = itens[n];
         CalcularImpostosItem(t, item, fretes[std::size_t(n)], seguros[std::size_t(n)]);
         db::Row impostos;
-        for (const char* coluna : {"CODIGO", "ITEM", "ICMS", "BASE_ICMS", "VLR_ICMS", "BICMS_ST", "VLR_ICMS_ST",
+        for (const char* coluna : {"CODIGO", "ITEM", "ICMS", "BASE_ICMS", "VLR_ICMS", "MVA_ST", "ICMS_ST", "BICMS_ST", "VLR_ICMS_ST",
                                    "BASE_PIS_ICMS", "VPIS", "BASE_COFINS_ICMS", "VCOFINS", "BASE_IPI", "VLR_IPI",
                                    "IDCSTPIS", "IDCSTCOFINS", "VLR_BASE_IBS_CBS", "VLR_IBS_UF", "VLR_IBS_MUN", "VLR_CBS",
                                    "VLR_BASE_IS", "VLR_IS"})
@@ -625,8 +658,11 @@ void TEdicaoNFe::RecalcularReformaNaTransacao(db::Transaction& t)
 void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
-    if (empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM"))
-        RecalcularReformaNaTransacao(t);
+    // Freight and insurance reach the items' bases through their shares; without them (and outside
+    // the reform) each item's taxes are those it was written with.
+    if (empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM") || Valor(FVenda, QStringLiteral("VLR_FRETE")) > 0
+        || Valor(FVenda, QStringLiteral("VLR_SEGURO")) > 0)
+        RecalcularImpostosNaTransacao(t);
     const db::Row s = nfe::LerLinha(
         t,
         QStringLiteral(

@@ -151,11 +151,19 @@ private:
     // Raises ENFeNaSefaz when the saved NF-e cannot be changed (MotivoSomenteLeitura).
     void ConferirAlteravel() const;
     void CalcularTotaisNaTransacao(db::Transaction& aTransacao);
-    // For a company in the reform: every item's taxes again with its share of the header's
-    // freight and insurance, shared out as the document shares them.
-    void RecalcularReformaNaTransacao(db::Transaction& aTransacao);
+    // Every item's taxes again with its share of the header's freight and insurance, shared out as
+    // the document shares them (the IPI, ST and reform bases hold them).
+    void RecalcularImpostosNaTransacao(db::Transaction& aTransacao);
     void GravarVendaNaTransacao(db::Transaction& aTransacao);
     void LerItens();
+    // The sale's customer as its taxes see it: its state and whether it is a final consumer (a
+    // customer who is neither a contributor nor exempt, as the document writes indFinal).
+    struct TDestinatario
+    {
+        QString UF;
+        bool ConsumidorFinal = false;
+    };
+    TDestinatario Destinatario(db::Transaction& aTransacao) const;
 
     db::Database& FBanco;
     db::Row FVenda;

@@ -44,7 +44,6 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
     e.ValorDesconto = valor(aItem, "VLR_DESCONTO");
     e.ValorOutros = valor(aItem, "VLR_OUTROS");
     e.AliquotaICMS = valor(aItem, "ICMS");
-    e.ICMS_ST = valor(aItem, "ICMS_ST");
     e.AliquotaPIS = valor(aItem, "PPIS");
     e.AliquotaCOFINS = valor(aItem, "PCOFINS");
     e.AliquotaIPI = valor(aItem, "IPI");
@@ -105,6 +104,7 @@ void TImpostoItemPDV::Gravar(int aCodigoVenda, int aItem, const app::TImpostoIte
         {"VLR_IPI", r.VLR_IPI},
     };
     if (r.ST) {
+        colunas.emplace_back("ICMS_ST", r.ICMS_ST);
         colunas.emplace_back("BICMS_ST", r.BICMS_ST);
         colunas.emplace_back("VLR_ICMS_ST", r.VLR_ICMS_ST);
     }

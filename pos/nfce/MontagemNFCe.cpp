@@ -321,7 +321,8 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         TICMS& icms = det.Imposto.ICMS;
         icms.orig = StrToOrig(ok, QString::number(origem));
         icms.CST = TCSTIcms::cstVazio;
-        if (cstICMS == 0 || cstICMS == 20 || cstICMS == 40 || cstICMS == 41 || cstICMS == 60)
+        // The situations an NFC-e carries, each in its group.
+        if (cstICMS == 0 || cstICMS == 20 || cstICMS == 40 || cstICMS == 41 || cstICMS == 60 || cstICMS == 90)
             icms.CST = StrToCST(ok, QStringLiteral("%1").arg(cstICMS, 2, 10, QLatin1Char('0')));
         icms.CSOSN = StrToCSOSN(ok, QString::number(csosn));
         if (!ok)
@@ -347,15 +348,17 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         }
         icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
         icms.pFCP = 0;
-        if ((empresa.REGIME_TRIB == 2 || empresa.REGIME_TRIB == 3) && (cstICMS == 10 || csosn == 500)) {
-            icms.pST = icms.pICMS + icms.pFCP;
-            // The last purchase feeds only the retained ST of these items.
+        // Goods whose ST was retained before (CST 60, CSOSN 500): the retained figures of the last
+        // purchase (the supplier's ST, or what it had retained itself), for the quantity sold.
+        const bool stRetido = empresa.REGIME_TRIB == 1 ? csosn == 500 : cstICMS == 60;
+        if (stRetido) {
             const std::optional<app::TCompraItemFiscal> compra = app::TUtilitarios::GetCompraItemFiscal(*t, produto);
             if (compra) {
-                const Currency qtd = quantidade;
-                icms.vBCSTRet = compra->VBCSTRet * qtd;
-                icms.vICMSSTRet = compra->VICMSSTRet * qtd;
-                icms.vICMSSubstituto = compra->VICMSSubstituto * qtd;
+                auto ou = [](Currency a, Currency b) { return a > 0 ? a : b; };
+                icms.pST = ou(compra->PST, compra->PICMSST).rounded(4);
+                icms.vBCSTRet = core::produtoArredondado(ou(compra->VBCSTRet, compra->VBCST), quantidade, 2);
+                icms.vICMSSTRet = core::produtoArredondado(ou(compra->VICMSSTRet, compra->VICMSST), quantidade, 2);
+                icms.vICMSSubstituto = core::produtoArredondado(ou(compra->VICMSSubstituto, compra->VICMS), quantidade, 2);
             }
         }
 

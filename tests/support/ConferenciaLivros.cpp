@@ -167,11 +167,12 @@ QString CanceladaDepoisDoFechamento()
 }
 
 // The NF-e of the shift C issued (closed) and paid by a form of that kind: their total, which the
-// issue writes into the shift as one line.
+// issue writes into the shift as one line. A return or an adjustment (FINALIDADE '3', '2') is paid
+// by no one: it writes none.
 QString NFePagas(const QString& ATipoPagamento)
 {
     return QStringLiteral("(SELECT COALESCE(SUM(V.TOTAL_NF), 0) FROM VENDAS V JOIN CAD_FORMAPAGTO P ON P.CODIGO = "
-                          "V.ID_FORMAPAGTO WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND ((V.OPERACAO = 'SAIDA' "
+                          "V.ID_FORMAPAGTO WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND COALESCE(V.FINALIDADE, '0') NOT IN ('2', '3') AND ((V.OPERACAO = 'SAIDA' "
                           "AND V.STATUS = 'FECHADO') OR %2) AND P.TIPO_PAGAMENTO = '%1')")
         .arg(ATipoPagamento, CanceladaDepoisDoFechamento());
 }
@@ -186,7 +187,7 @@ QString CrediarioNFe()
     return QStringLiteral("(SELECT COALESCE(SUM(R.VALOR - IIF(R.QUITADO = 'SIM' AND R.BANCO_CAIXA = 'NAO', "
                           "R.VALOR_PAGO, 0)), 0) FROM FIN_CTARECEBER R JOIN VENDAS V ON V.CODIGO = R.IDVENDA "
                           "JOIN CAD_FORMAPAGTO P ON P.CODIGO = V.ID_FORMAPAGTO WHERE V.ID_CAIXA = C.ID "
-                          "AND V.TIPO_NF = 'NFE' AND V.OPERACAO = 'SAIDA' AND V.STATUS = 'FECHADO' "
+                          "AND V.TIPO_NF = 'NFE' AND COALESCE(V.FINALIDADE, '0') NOT IN ('2', '3') AND V.OPERACAO = 'SAIDA' AND V.STATUS = 'FECHADO' "
                           "AND P.TIPO_PAGAMENTO IN ('FPCREDITOLOJA', 'FBOLETO') AND R.EMPRESA = V.EMPRESA "
                           "AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO') AND R.QUITADO IN ('SIM', 'NAO') "
                           "AND (C.STATUS = 'ABERTO' OR EXISTS (SELECT 1 FROM CAIXA_MOVIMENTO L WHERE L.ID_VENDA = "
@@ -199,7 +200,7 @@ QString CrediarioNFe()
 QString EntradasNFe()
 {
     return QStringLiteral("(SELECT COALESCE(SUM(R.VALOR), 0) FROM FIN_CTARECEBER R JOIN VENDAS V ON V.CODIGO = "
-                          "R.IDVENDA WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND ((V.OPERACAO = 'SAIDA' "
+                          "R.IDVENDA WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND COALESCE(V.FINALIDADE, '0') NOT IN ('2', '3') AND ((V.OPERACAO = 'SAIDA' "
                           "AND V.STATUS = 'FECHADO') OR %1) AND R.BANCO_CAIXA = 'NAO' AND R.VENCIMENTO <= V.EMISSAO "
                           "AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO'))")
         .arg(CanceladaDepoisDoFechamento());

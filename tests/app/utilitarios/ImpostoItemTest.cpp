@@ -41,6 +41,8 @@ void compararTudo(const TImpostoItemResultado& obtido, const TImpostoItemResulta
     TOLV_COLUNA(BASE_ICMS);
     TOLV_COLUNA(VLR_ICMS);
     EXPECT_EQ(obtido.ST, esperado.ST) << "ST";
+    TOLV_COLUNA(MVA_ST);
+    TOLV_COLUNA(ICMS_ST);
     TOLV_COLUNA(BICMS_ST);
     TOLV_COLUNA(VLR_ICMS_ST);
     TOLV_COLUNA(BASE_PIS_ICMS);
@@ -100,37 +102,106 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
         {"CST 60",
          [](auto& e) { e.CST = QStringLiteral("60"); },
          [](auto&) {}},
-        {"CST 10 with ICMS-ST",
+        {"CST 10: ST from its margin and its rate, less the own ICMS",
          [](auto& e) {
              e.CST = QStringLiteral("10");
-             e.ICMS_ST = 40;
+             e.MargemST = 40;
+             e.AliquotaST = 18;
          },
          [](auto& s) {
              s.ICMS = 18;
              s.BASE_ICMS = 100;
              s.VLR_ICMS = 18;
              s.ST = true;
+             s.MVA_ST = 40;
+             s.ICMS_ST = 18;
              s.BICMS_ST = 140;
-             s.VLR_ICMS_ST = 38;
+             s.VLR_ICMS_ST = v("7,2"); // 140,00 x 18 % - 18,00
+         }},
+        {"CST 10: the ST base holds the IPI, freight and insurance",
+         [](auto& e) {
+             e.CST = QStringLiteral("10");
+             e.MargemST = 40;
+             e.AliquotaST = 20;
+             e.AliquotaIPI = 10;
+             e.ValorFrete = 5;
+             e.ValorSeguro = 5;
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 100;
+             s.VLR_ICMS = 18;
+             s.BASE_IPI = 110;
+             s.VLR_IPI = 11;
+             s.ST = true;
+             s.MVA_ST = 40;
+             s.ICMS_ST = 20;
+             s.BICMS_ST = v("169,4"); // (100 + 11 + 5 + 5) x 1,4
+             s.VLR_ICMS_ST = v("15,88");
+         }},
+        {"CST 70: reduced own ICMS deducted from the ST",
+         [](auto& e) {
+             e.CST = QStringLiteral("70");
+             e.ReducaoBaseICMS = 40;
+             e.MargemST = 40;
+             e.AliquotaST = 18;
+         },
+         [](auto& s) {
+             s.ICMS = 18;
+             s.BASE_ICMS = 60;
+             s.VLR_ICMS = v("10,8");
+             s.ST = true;
+             s.MVA_ST = 40;
+             s.ICMS_ST = 18;
+             s.BICMS_ST = 140;
+             s.VLR_ICMS_ST = v("14,4");
          }},
         {"CST 30: no ICMS of its own, ICMS-ST on the whole",
          [](auto& e) {
              e.CST = QStringLiteral("30");
-             e.ICMS_ST = 40;
+             e.MargemST = 40;
+             e.AliquotaST = 18;
          },
          [](auto& s) {
              s.ST = true;
+             s.MVA_ST = 40;
+             s.ICMS_ST = 18;
              s.BICMS_ST = 140;
-             s.VLR_ICMS_ST = 56;
+             s.VLR_ICMS_ST = v("25,2");
          }},
-        {"CST 10 without an ST figure",
-         [](auto& e) { e.CST = QStringLiteral("10"); },
+        {"CST 10 without an ST rate",
+         [](auto& e) {
+             e.CST = QStringLiteral("10");
+             e.MargemST = 40;
+         },
          [](auto& s) {
              s.ICMS = 18;
              s.BASE_ICMS = 100;
              s.VLR_ICMS = 18;
              s.ST = true;
          }},
+        {"Simples CSOSN 202: the ST less the ICMS the operation would carry, no ICMS of its own",
+         [](auto& e) {
+             e.SimplesNacional = true;
+             e.CSOSN = QStringLiteral("202");
+             e.MargemST = 40;
+             e.AliquotaST = 18;
+         },
+         [](auto& s) {
+             s.ST = true;
+             s.MVA_ST = 40;
+             s.ICMS_ST = 18;
+             s.BICMS_ST = 140;
+             s.VLR_ICMS_ST = v("7,2");
+         }},
+        {"Simples CSOSN 102 computes no ST",
+         [](auto& e) {
+             e.SimplesNacional = true;
+             e.CSOSN = QStringLiteral("102");
+             e.MargemST = 40;
+             e.AliquotaST = 18;
+         },
+         [](auto&) {}},
         {"weighed item: the quantity as stored",
          [](auto& e) {
              e.Quantidade = v("0,535");
@@ -183,21 +254,6 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
              s.BASE_ICMS = v("2,02");
              s.VLR_ICMS = v("0,36");
          }},
-        {"PIS and COFINS on the base less ICMS",
-         [](auto& e) {
-             e.PISTributavel = e.COFINSTributavel = true;
-             e.AliquotaPIS = v("1,65");
-             e.AliquotaCOFINS = v("7,6");
-         },
-         [](auto& s) {
-             s.ICMS = 18;
-             s.BASE_ICMS = 100;
-             s.VLR_ICMS = 18;
-             s.BASE_PIS_ICMS = 82;
-             s.VPIS = v("1,35");
-             s.BASE_COFINS_ICMS = 82;
-             s.VCOFINS = v("6,23");
-         }},
         {"PIS and COFINS situations not taxed",
          [](auto& e) {
              e.AliquotaPIS = v("1,65");
@@ -207,15 +263,6 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
              s.ICMS = 18;
              s.BASE_ICMS = 100;
              s.VLR_ICMS = 18;
-         }},
-        {"IPI on the ICMS base",
-         [](auto& e) { e.AliquotaIPI = 10; },
-         [](auto& s) {
-             s.ICMS = 18;
-             s.BASE_ICMS = 100;
-             s.VLR_ICMS = 18;
-             s.BASE_IPI = 100;
-             s.VLR_IPI = 10;
          }},
         {"reform: each tax's own reduction on its rate, over the whole base",
          [](auto& e) {
@@ -336,6 +383,113 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
         caso.esperado(esperado);
         compararTudo(CalcularImpostosItem(entrada), esperado);
     }
+}
+
+// PIS and COFINS on the revenue, the operation less the ICMS the item carries, for every ICMS
+// situation; the Simples Nacional states none.
+TEST(ImpostoItem, PISCOFINSOnTheRevenueWhateverTheICMSSituation)
+{
+    struct CasoPIS { const char* nome; const char* cst; const char* reducao; bool simples; const char* base; const char* pis; const char* cofins; };
+    const CasoPIS casos[] = {
+        {"CST 00", "0", "0", false, "82", "1,35", "6,23"},
+        {"CST 20 reduced 40 %", "20", "40", false, "89,2", "1,47", "6,78"},
+        {"CST 40", "40", "0", false, "100", "1,65", "7,6"},
+        {"CST 41", "41", "0", false, "100", "1,65", "7,6"},
+        {"CST 60", "60", "0", false, "100", "1,65", "7,6"},
+        {"CSOSN under the Simples", "0", "0", true, "0", "0", "0"},
+    };
+    for (const int modelo : {55, 65}) {
+        for (const CasoPIS& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " model " + std::to_string(modelo));
+            TImpostoItemEntrada e = itemPadrao();
+            e.Modelo = modelo;
+            e.CST = QString::fromLatin1(c.cst);
+            e.ReducaoBaseICMS = v(c.reducao);
+            e.SimplesNacional = c.simples;
+            e.PISTributavel = e.COFINSTributavel = true;
+            e.AliquotaPIS = v("1,65");
+            e.AliquotaCOFINS = v("7,6");
+            const TImpostoItemResultado r = CalcularImpostosItem(e);
+            EXPECT_EQ(r.BASE_PIS_ICMS.formatBR(2), v(c.base).formatBR(2));
+            EXPECT_EQ(r.BASE_COFINS_ICMS.formatBR(2), v(c.base).formatBR(2));
+            EXPECT_EQ(r.VPIS.formatBR(2), v(c.pis).formatBR(2));
+            EXPECT_EQ(r.VCOFINS.formatBR(2), v(c.cofins).formatBR(2));
+        }
+    }
+}
+
+// IPI on the operation whatever the ICMS situation; inside the ICMS base of a final consumer.
+TEST(ImpostoItem, IPIOnTheOperationAndInTheConsumersICMSBase)
+{
+    struct CasoIPI { const char* nome; const char* cst; const char* reducao; bool consumidor; const char* frete;
+                     const char* baseIPI; const char* ipi; const char* baseICMS; const char* icms; };
+    const CasoIPI casos[] = {
+        {"CST 00 to a contributor", "0", "0", false, "0", "100", "10", "100", "18"},
+        {"CST 00 to a consumer", "0", "0", true, "0", "100", "10", "110", "19,8"},
+        {"CST 20 reduced 40 %", "20", "40", false, "0", "100", "10", "60", "10,8"},
+        {"CST 20 reduced 40 % to a consumer", "20", "40", true, "0", "100", "10", "66", "11,88"},
+        {"CST 40", "40", "0", false, "0", "100", "10", "0", "0"},
+        {"CST 40 to a consumer", "40", "0", true, "0", "100", "10", "0", "0"},
+        {"with its share of the freight", "0", "0", false, "10", "110", "11", "100", "18"},
+    };
+    for (const CasoIPI& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TImpostoItemEntrada e = itemPadrao();
+        e.CST = QString::fromLatin1(c.cst);
+        e.ReducaoBaseICMS = v(c.reducao);
+        e.ConsumidorFinal = c.consumidor;
+        e.ValorFrete = v(c.frete);
+        e.AliquotaIPI = 10;
+        const TImpostoItemResultado r = CalcularImpostosItem(e);
+        EXPECT_EQ(r.BASE_IPI.formatBR(2), v(c.baseIPI).formatBR(2));
+        EXPECT_EQ(r.VLR_IPI.formatBR(2), v(c.ipi).formatBR(2));
+        EXPECT_EQ(r.BASE_ICMS.formatBR(2), v(c.baseICMS).formatBR(2));
+        EXPECT_EQ(r.VLR_ICMS.formatBR(2), v(c.icms).formatBR(2));
+    }
+    TImpostoItemEntrada simples = itemPadrao();
+    simples.SimplesNacional = true;
+    simples.AliquotaIPI = 10;
+    EXPECT_TRUE(CalcularImpostosItem(simples).VLR_IPI.isZero()) << "the Simples states no IPI";
+}
+
+TEST(ImpostoItem, InterstateRateFromTheSettingsOrTheSenatesTable)
+{
+    struct CasoUF { const char* origem; const char* destino; int mercadoria; const char* configurada; const char* aliquota; };
+    const CasoUF casos[] = {
+        {"PR", "SP", 0, "0", "12"},  {"PR", "SP", 0, "7", "7"},   {"SP", "BA", 0, "0", "7"},
+        {"SP", "ES", 0, "0", "7"},   {"BA", "SP", 0, "0", "12"},  {"ES", "BA", 0, "0", "12"},
+        {"PR", "SP", 1, "0", "4"},   {"PR", "SP", 8, "0", "4"},   {"PR", "PR", 0, "12", "0"},
+        {"PR", "EX", 0, "12", "0"},  {"pr", "sp ", 0, "0", "12"},
+    };
+    for (const CasoUF& c : casos)
+        EXPECT_EQ(tolv::app::AliquotaInterestadual(QString::fromLatin1(c.origem), QString::fromLatin1(c.destino),
+                                                   c.mercadoria, v(c.configurada))
+                      .formatBR(2),
+                  v(c.aliquota).formatBR(2))
+            << c.origem << "->" << c.destino << " origin " << c.mercadoria;
+}
+
+TEST(ImpostoItem, DestinationsShareOfAnInterstateSaleToAConsumer)
+{
+    // 100,00 at 12 % from Paraná, the destination's 18 % and a 2 % poverty fund.
+    tolv::app::TPartilhaICMSUFDest p = tolv::app::CalcularPartilhaUFDest(100, 12, 12, 18, 2, 0);
+    EXPECT_EQ(p.vBCUFDest.formatBR(2), QStringLiteral("100,00"));
+    EXPECT_EQ(p.vBCFCPUFDest.formatBR(2), QStringLiteral("100,00"));
+    EXPECT_EQ(p.pICMSInter.formatBR(2), QStringLiteral("12,00"));
+    EXPECT_EQ(p.pICMSInterPart.formatBR(2), QStringLiteral("100,00"));
+    EXPECT_EQ(p.vICMSUFDest.formatBR(2), QStringLiteral("6,00"));
+    EXPECT_EQ(p.vFCPUFDest.formatBR(2), QStringLiteral("2,00"));
+    EXPECT_TRUE(p.vICMSUFRemet.isZero());
+
+    // A destination rate below the interstate one owes nothing; no fund, no fund base.
+    p = tolv::app::CalcularPartilhaUFDest(100, 12, 12, 7, 0, 100);
+    EXPECT_TRUE(p.vICMSUFDest.isZero());
+    EXPECT_TRUE(p.vBCFCPUFDest.isZero());
+
+    // An item without ICMS base (exempt, or its ST already paid) shares nothing but keeps the rates.
+    p = tolv::app::CalcularPartilhaUFDest(0, 12, 0, 18, 2, 100);
+    EXPECT_TRUE(p.vBCUFDest.isZero() && p.vICMSUFDest.isZero() && p.vFCPUFDest.isZero());
+    EXPECT_EQ(p.pICMSUFDest.formatBR(2), QStringLiteral("18,00"));
 }
 
 TEST(ImpostoItem, ZeroQuantityNamesTheItem)

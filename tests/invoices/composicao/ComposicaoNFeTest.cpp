@@ -759,7 +759,7 @@ TEST_F(ValoresEscritosNFeTest, TotaisSaoAsSomasDosItensEscritos)
 }
 
 // An ICMS base is the value of the operation it taxes: the whole quantity, the discount as the
-// item holds it, rounded once.
+// item holds it, rounded once; the sale to São Paulo at the interstate 12 %.
 TEST_F(ValoresEscritosNFeTest, BaseDoICMSEOValorDaOperacao)
 {
     produtoEditor(61);
@@ -769,9 +769,9 @@ TEST_F(ValoresEscritosNFeTest, BaseDoICMSEOValorDaOperacao)
         const char* base;
         const char* icms;
     } casos[] = {
-        {{"0,125", "100,00"}, "12,50", "2,25"},
-        {{"3", "10,00", "3,33"}, "29,00", "5,22"},
-        {{"2,5", "1,01"}, "2,52", "0,45"},
+        {{"0,125", "100,00"}, "12,50", "1,50"},
+        {{"3", "10,00", "3,33"}, "29,00", "3,48"},
+        {{"2,5", "1,01"}, "2,52", "0,30"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.base);
@@ -926,6 +926,241 @@ TEST_F(ReformaNFeTest, ClassificacaoQueANFeNaoUsaRecusadaEmPalavras)
                                          "Produtos > Aba Reforma Tributária\r\nA venda não pode prosseguir."));
     EXPECT_TRUE(recusa(81).contains(QStringLiteral("510001 (CST 510) é de diferimento"))) << recusa(81).toStdString();
     EXPECT_TRUE(recusa(82).contains(QStringLiteral("000001 (CST 000) está inativa"))) << recusa(82).toStdString();
+}
+
+} // namespace
+} // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+using namespace tolv::fiscal;
+
+Currency d(const char* texto) { return Currency::parse(QString::fromLatin1(texto)); }
+Currency porcento(Currency base, const char* taxa) { return core::percentualArredondado(base, d(taxa), 2); }
+
+// The taxes the law charges on NF-e made through the editor, from Paraná: the interstate rate and
+// the destination's share, IPI in the consumer's base, PIS/COFINS on the revenue, ST from the
+// terminal's margin and rate, each item in its situation's group, and the documents that refer to
+// another (a complement, a return) or go abroad. Every figure is computed apart from the written
+// document and the document passes the schemas and the rule table.
+class ImpostosDaLeiNFeTest : public ValoresEscritosNFeTest
+{
+protected:
+    void SetUp() override
+    {
+        ValoresEscritosNFeTest::SetUp();
+        executar(QStringLiteral(
+            "INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, CONTRIBUINTE_ICMS, END_CEP, END_ENDERECO, END_NUMERO, "
+            "END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (30, 'CONSUMIDOR PAULISTA', '529.982.247-25', '9', "
+            "'01001-000', 'PRACA DA SE', '2', 'SE', 3550308, 'SAO PAULO', 'SP')"));
+        executar(QStringLiteral(
+            "INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, CONTRIBUINTE_ICMS, END_CEP, END_ENDERECO, END_NUMERO, "
+            "END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (31, 'CONSUMIDOR CURITIBANO', '529.982.247-25', '9', "
+            "'80010-000', 'RUA XV', '3', 'CENTRO', 4106902, 'CURITIBA', 'PR')"));
+        executar(QStringLiteral(
+            "INSERT INTO CAD_CLIENTES (CODIGO, NOME, CONTRIBUINTE_ICMS, END_ENDERECO, END_NUMERO, END_BAIRRO, "
+            "END_CIDADE, END_UF) VALUES (32, 'BUYER ABROAD', '9', 'MAIN STREET', '10', 'DOWNTOWN', 'MONTEVIDEO', 'EX')"));
+    }
+
+    void TearDown() override
+    {
+        app::SessaoEmpresa().LimparSessao();
+        ValoresEscritosNFeTest::TearDown();
+    }
+
+    // This workstation's terminal with these settings.
+    void terminal(const QString& colunas, const QString& valores)
+    {
+        executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, %1) VALUES ('NFE01', 1, %2)").arg(colunas, valores));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("NFE01"));
+    }
+
+    // One unit at 100,00 of the product to the customer, the header as the editor saves it;
+    // `cabecalho` sets further header columns before it is saved.
+    int vender(int cliente, int produto, int cfop, const QVariantMap& cabecalho = {})
+    {
+        invoices::TEdicaoNFe editor(banco());
+        editor.Novo();
+        editor.Venda().insert(QStringLiteral("ID_CLIENTE"), cliente);
+        editor.Venda().insert(QStringLiteral("ID_FORMAPAGTO"), 1);
+        editor.SairCliente();
+        editor.Venda().insert(QStringLiteral("CFOP"), cfop);
+        editor.Venda().insert(QStringLiteral("NUMERO_NOTAFISCAL"), 57);
+        editor.Venda().insert(QStringLiteral("FRETE"), QStringLiteral("9"));
+        for (auto it = cabecalho.begin(); it != cabecalho.end(); ++it)
+            editor.Venda().insert(it.key(), it.value());
+        editor.GravarVenda();
+        db::Row item;
+        item.insert(QStringLiteral("ITEM"), 1);
+        item.insert(QStringLiteral("ID_PRODUTO"), produto);
+        item.insert(QStringLiteral("REFERENCIA_PRODUTO"), QStringLiteral("E%1").arg(produto));
+        item.insert(QStringLiteral("QUANTIDADE"), 1.0);
+        item.insert(QStringLiteral("VLR_UNIT"), 100.0);
+        editor.GravarItem(item, true);
+        editor.RecalcularTotais();
+        return editor.Codigo();
+    }
+
+    // The document as it will be sent: signed, against the schemas and the rule table.
+    void valido()
+    {
+        NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+        ASSERT_NO_THROW(nota.Assinar());
+        EXPECT_NO_THROW(nota.Validar()) << nota.ErroValidacaoCompleto().toStdString();
+        EXPECT_TRUE(nota.ValidarRegrasdeNegocios()) << nota.ErroRegrasdeNegocios().toStdString();
+    }
+};
+
+// Paraná to São Paulo, 1 x 100,00 with IPI 10 %: the interstate 12 %, not the product's 18 %; to a
+// consumer the IPI is in the ICMS base and the destination's share is written with its totals.
+TEST_F(ImpostosDaLeiNFeTest, VendaInterestadualAliquotaInterestadualEPartilhaDoConsumidor)
+{
+    produtoEditor(90);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = 10 WHERE CODIGO = 90"));
+    const struct
+    {
+        const char* caso;
+        int cliente;
+        bool terminal;
+        const char* baseICMS;
+        const char* aliquotaDestino; // empty: no ICMSUFDest group
+        const char* fcp;
+    } casos[] = {
+        {"contributor", 20, false, "100", "", "0"},
+        {"consumer, destination rate from the product", 30, false, "110", "18", "0"},
+        {"consumer, destination rate and poverty fund from the settings", 30, true, "110", "20", "2"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        if (k.terminal)
+            terminal(QStringLiteral("PICMSUFDEST, PFCPUFDEST, PICMSINTERPART"), QStringLiteral("20, 2, 100"));
+        const TNFe n = escrito(vender(k.cliente, 90, 6102));
+        ASSERT_EQ(n.Det.Count(), 1);
+        const TImposto& i = n.Det[0].Imposto;
+        EXPECT_EQ(n.Ide.idDest, TnfDestinoOperacao::doInterestadual);
+        EXPECT_EQ(i.IPI.vBC, Currency(100));
+        EXPECT_EQ(i.IPI.vIPI, Currency(10));
+        EXPECT_EQ(i.ICMS.pICMS, Currency(12));
+        EXPECT_EQ(i.ICMS.vBC, d(k.baseICMS));
+        const Currency icms = porcento(d(k.baseICMS), "12");
+        EXPECT_EQ(i.ICMS.vICMS, icms);
+        // PIS and COFINS on the revenue: the operation less the ICMS.
+        EXPECT_EQ(i.PIS.vBC, Currency(100) - icms);
+        EXPECT_EQ(i.PIS.vPIS, porcento(Currency(100) - icms, "1,65"));
+        EXPECT_EQ(i.COFINS.vCOFINS, porcento(Currency(100) - icms, "7,6"));
+        const TICMSTot& t = n.Total.ICMSTot;
+        EXPECT_EQ(t.vNF, Currency(110));
+        if (QByteArray(k.aliquotaDestino).isEmpty()) {
+            EXPECT_EQ(i.ICMSUFDest.vBCUFDest, Currency());
+            EXPECT_EQ(t.vICMSUFDest, Currency());
+        } else {
+            EXPECT_EQ(n.Ide.indFinal, TnfConsumidorFinal::cfConsumidorFinal);
+            const Currency destino = porcento(d(k.baseICMS), k.aliquotaDestino) - icms;
+            EXPECT_EQ(i.ICMSUFDest.vBCUFDest, d(k.baseICMS));
+            EXPECT_EQ(i.ICMSUFDest.pICMSInter, Currency(12));
+            EXPECT_EQ(i.ICMSUFDest.pICMSUFDest, d(k.aliquotaDestino));
+            EXPECT_EQ(i.ICMSUFDest.pICMSInterPart, Currency(100));
+            EXPECT_EQ(i.ICMSUFDest.vICMSUFDest, destino);
+            EXPECT_EQ(i.ICMSUFDest.vICMSUFRemet, Currency());
+            EXPECT_EQ(i.ICMSUFDest.vFCPUFDest, porcento(d(k.baseICMS), k.fcp));
+            EXPECT_EQ(t.vICMSUFDest, destino);
+            EXPECT_EQ(t.vFCPUFDest, porcento(d(k.baseICMS), k.fcp));
+            EXPECT_EQ(t.vICMSUFRemet, Currency());
+        }
+        valido();
+    }
+}
+
+// ICMS-ST from the margin and rate the terminal keeps, less the item's own ICMS; without the
+// setting no ST is computed.
+TEST_F(ImpostosDaLeiNFeTest, SubstituicaoPelaMargemEAliquotaDoTerminal)
+{
+    produtoEditor(91, 10);
+    const Currency semST = total(vender(20, 91, 6102));
+    EXPECT_EQ(semST, Currency(100));
+
+    terminal(QStringLiteral("CALCULA_ST, IVA_ST, ICMS_ST"), QStringLiteral("'SIM', 40, 18"));
+    const int venda = vender(20, 91, 6102);
+    const TNFe n = escrito(venda);
+    const TICMS& icms = n.Det[0].Imposto.ICMS;
+    EXPECT_EQ(icms.CST, TCSTIcms::cst10);
+    EXPECT_EQ(icms.vICMS, Currency(12));
+    EXPECT_EQ(icms.vBCST, Currency(140));
+    EXPECT_EQ(icms.pMVAST, Currency(40));
+    EXPECT_EQ(icms.pICMSST, Currency(18));
+    EXPECT_EQ(icms.vICMSST, porcento(Currency(140), "18") - Currency(12));
+    EXPECT_EQ(n.Total.ICMSTot.vST, icms.vICMSST);
+    EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(100) + icms.vICMSST);
+    EXPECT_EQ(total(venda), n.Total.ICMSTot.vNF);
+    valido();
+}
+
+// A consumer (no contributor) buying goods of CST 10, 70 or 90: each item in its own group, the
+// document whole.
+TEST_F(ImpostosDaLeiNFeTest, ConsumidorComCST10_70_90RecebeOGrupoDaSituacao)
+{
+    const struct
+    {
+        int cst;
+        TCSTIcms esperado;
+    } casos[] = {{10, TCSTIcms::cst10}, {70, TCSTIcms::cst70}, {90, TCSTIcms::cst90}};
+    int codigo = 92;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.cst);
+        produtoEditor(++codigo, k.cst);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REDBC_ICMS = 40 WHERE CODIGO = :P0 AND ID_CST_ICMS = 70"), {codigo});
+        const TNFe n = escrito(vender(31, codigo, 5102));
+        ASSERT_EQ(n.Det.Count(), 1);
+        EXPECT_EQ(n.Det[0].Imposto.ICMS.CST, k.esperado);
+        EXPECT_EQ(n.Ide.indFinal, TnfConsumidorFinal::cfConsumidorFinal);
+        valido();
+    }
+}
+
+// A complementary note names the note it complements; a return takes the return CFOP on its items
+// and writes the IPI it returns in its own group; a sale abroad is written as an export.
+TEST_F(ImpostosDaLeiNFeTest, ComplementarDevolucaoEExportacao)
+{
+    const QString chave = QStringLiteral("41260311222333000181550010000000571482139571");
+    for (const auto& [cfop, descricao] : {std::pair{6202, "DEVOLUCAO DE COMPRA PARA COMERCIALIZACAO"},
+                                          std::pair{7102, "VENDA DE MERCADORIA ADQUIRIDA DE TERCEIROS"}})
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_CFOP (CODIGO, DESCRICAO) VALUES (:P0, :P1) MATCHING (CODIGO)"),
+                 {cfop, QString::fromLatin1(descricao)});
+    produtoEditor(96);
+    {
+        SCOPED_TRACE("complementary");
+        const TNFe n = escrito(vender(20, 96, 6102, {{"FINALIDADE", "1"}, {"CHAVE_NFE_REFERENCIADA", chave}}));
+        EXPECT_EQ(n.Ide.finNFe, TnfFinalidadeNFe::fnComplementar);
+        ASSERT_EQ(n.Ide.NFref.Count(), 1);
+        EXPECT_EQ(n.Ide.NFref[0].refNFe, chave);
+        valido();
+    }
+    {
+        SCOPED_TRACE("return to the supplier with IPI");
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = 10 WHERE CODIGO = 96"));
+        const TNFe n = escrito(vender(20, 96, 6202, {{"FINALIDADE", "3"}, {"CHAVE_NFE_REFERENCIADA", chave}}));
+        ASSERT_EQ(n.Det.Count(), 1);
+        EXPECT_EQ(n.Det[0].Prod.CFOP, QStringLiteral("6202"));
+        EXPECT_EQ(n.Det[0].pDevol, Currency(100));
+        EXPECT_EQ(n.Det[0].vIPIDevol, Currency(10));
+        EXPECT_EQ(n.Det[0].Imposto.IPI.vIPI, Currency());
+        EXPECT_EQ(n.Total.ICMSTot.vIPIDevol, Currency(10));
+        EXPECT_EQ(n.Total.ICMSTot.vIPI, Currency());
+        EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(110));
+        valido();
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = 0 WHERE CODIGO = 96"));
+    }
+    {
+        SCOPED_TRACE("export");
+        const TNFe n = escrito(vender(32, 96, 7102));
+        EXPECT_EQ(n.Ide.idDest, TnfDestinoOperacao::doExterior);
+        EXPECT_EQ(n.Dest.EnderDest.cMun, 9999999);
+        EXPECT_EQ(n.Det[0].Prod.CFOP, QStringLiteral("7102"));
+        valido();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "EmissaoFixture.h"
 #include "masterdata/EstoqueController.h"
 #include "support/TextoDeFalhaFiscal.h"
+#include "support/ConferenciaLivros.h"
 
 #include "app/utilitarios/Utilitarios.h"
 #include "app/configuracao/Criptografia.h"
@@ -439,6 +440,50 @@ TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)
             EXPECT_EQ(linhasVenda, QStringList());
         EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {codigo}), QStringLiteral("FECHADO"));
     }
+}
+
+// The document's purpose decides what its closing books: a return or an adjustment receives no
+// money (it says "sem pagamento"); a return to the supplier takes its goods out, a customer's
+// return (an entry) brings them back, an adjustment moves none.
+TEST_F(EmissaoFixture, ReturnsAndAdjustmentsBookNoMoneyAndMoveGoodsTheWayTheyGo)
+{
+    const struct
+    {
+        const char* caso;
+        const char* finalidade;
+        const char* operacao;
+        int cfop;
+        QStringList movimentos; // PRODUTO_CODIGO, QUANTIDADE, TIPO_MOVIMENTO, DOCUMENTO
+    } casos[] = {
+        {"return to the supplier", "3", "SAIDA", 6202, {"1|1|S|VENDA-NFE", "2|2|S|VENDA-NFE"}},
+        {"a customer's return", "3", "ENTRADA", 2202, {"1|1|E|DEVOLUCAO-NFE", "2|2|E|DEVOLUCAO-NFE"}},
+        {"adjustment", "2", "SAIDA", 6949, {}},
+    };
+    for (const int cfop : {6202, 2202, 6949})
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_CFOP (CODIGO, DESCRICAO) VALUES (:P0, 'CFOP ' || :P0) "
+                                "MATCHING (CODIGO)"),
+                 {cfop});
+    conectado(false);
+    int codigo = 30;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        ++codigo;
+        criarVenda({{"FINALIDADE", k.finalidade}, {"OPERACAO", k.operacao}, {"CFOP", k.cfop},
+                    {"NUMERO_NOTAFISCAL", codigo}, {"CHAVE_NFE_REFERENCIADA", chave()}},
+                   codigo);
+        item(1, 1, 1, 100, codigo);
+        item(2, 2, 2, 25, codigo);
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET CFOP = :P0 WHERE CODIGO = :P1"), {k.cfop, codigo});
+        presenter.answer(true);
+        ASSERT_EQ(transmitir(codigo), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {codigo}), QStringLiteral("FECHADO"));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0"), {codigo}), QStringList());
+        EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, QUANTIDADE, TIPO_MOVIMENTO, DOCUMENTO FROM MOV_ESTOQUE "
+                                        "WHERE REFERENCIA_ID = :P0 ORDER BY PRODUTO_CODIGO"),
+                         {codigo}),
+                  k.movimentos);
+    }
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 TEST_F(EmissaoFixture, PixGoesToItsBankAccount)

@@ -127,7 +127,7 @@ TEST_F(EdicaoNFeTest, RegrasDoItem)
         int regime;
         const char* reforma;
         test::TProdutoTeste produto;
-        double quantidade, descontoPerc, icmsST;
+        double quantidade, descontoPerc;
         // expected
         double qtde, total, desconto, baseIcms, vlrIcms, icms, bST, vST;
         int cstPis;
@@ -151,21 +151,23 @@ TEST_F(EdicaoNFeTest, RegrasDoItem)
     executar("INSERT INTO CAD_CST_IBS_CBS (ID, CST_CODIGO, NOME, CCLASSTRIB, PRED_IBS, PRED_CBS, ATIVO, IND_NFE) "
              "VALUES (900, '200', 'Reduzida', '200999', 60, 40, 'SIM', 1)");
     const Caso casos[] = {
-        {"quantidade 0", 3, "NAO", prod(0, 10, 18), 0, 0, 0,
+        {"quantidade 0", 3, "NAO", prod(0, 10, 18), 0, 0,
          1, 10, 0, 10, 1.8, 18, 0, 0, 1, 8.2, 0.14, 0.62},
-        {"desconto 150", 3, "NAO", prod(0, 10, 18), 2, 150, 0,
+        {"desconto 150", 3, "NAO", prod(0, 10, 18), 2, 150,
          2, 0, 20, 0, 0, 18, 0, 0, 1, 0, 0, 0},
-        {"CST 20", 3, "NAO", prod(20, 100, 18, 40), 1, 0, 0,
-         1, 100, 0, 60, 10.8, 18, 0, 0, 1, 49.2, 0.81, 3.74},
-        {"CST 30", 3, "NAO", prod(30, 100, 18), 1, 0, 40,
-         1, 100, 0, 0, 0, 0, 140, 56, 1, 0, 0, 0},
-        {"Simples", 1, "NAO", prod(0, 100, 18), 1, 0, 0,
+        // PIS and COFINS on the revenue, the operation less the ICMS: 100,00 - 10,80.
+        {"CST 20", 3, "NAO", prod(20, 100, 18, 40), 1, 0,
+         1, 100, 0, 60, 10.8, 18, 0, 0, 1, 89.2, 1.47, 6.78},
+        // No ICMS of its own: PIS and COFINS on the whole operation; no ST unless the terminal asks.
+        {"CST 30", 3, "NAO", prod(30, 100, 18), 1, 0,
+         1, 100, 0, 0, 0, 0, 0, 0, 1, 100, 1.65, 7.6},
+        {"Simples", 1, "NAO", prod(0, 100, 18), 1, 0,
          1, 100, 0, 0, 0, 0, 0, 0, 49, 0, 0, 0},
-        {"PIS sem CST", 3, "NAO", prod(0, 100, 18, 0, QVariant()), 1, 0, 0,
+        {"PIS sem CST", 3, "NAO", prod(0, 100, 18, 0, QVariant()), 1, 0,
          1, 100, 0, 100, 18, 18, 0, 0, 0, 0, 0, 0},
-        {"PIS por unidade", 3, "NAO", prod(0, 100, 18, 0, 3), 1, 0, 0,
+        {"PIS por unidade", 3, "NAO", prod(0, 100, 18, 0, 3), 1, 0,
          1, 100, 0, 100, 18, 18, 0, 0, 3, 0, 0, 0},
-        {"reforma", 3, "SIM", reforma, 1, 0, 0,
+        {"reforma", 3, "SIM", reforma, 1, 0,
          1, 100, 0, 100, 18, 18, 0, 0, 1, 82, 1.35, 6.23, 74.42, 0.03, 0.4, 100, 2},
     };
     int codigo = 100;
@@ -184,7 +186,6 @@ TEST_F(EdicaoNFeTest, RegrasDoItem)
         i.insert("REFERENCIA_PRODUTO", p.referencia);
         i.insert("QUANTIDADE", c.quantidade);
         i.insert("DESCONTO", c.descontoPerc);
-        i.insert("ICMS_ST", c.icmsST);
         nfe->GravarItem(i);
         ASSERT_EQ(nfe->Itens().size(), 1);
         const db::Row& g = nfe->Itens().first();
@@ -262,6 +263,14 @@ TEST_F(EdicaoNFeTest, TotaisSomamItensSTFreteSeguroIPIEOutras)
     produto(st);
     produto(2, "2", "COPO", 10);
     produto(3, "3", "GARRAFA", 7.5);
+    // The terminal computes ST at a 40 % margin and an 18 % rate.
+    executar("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, CALCULA_ST, IVA_ST, ICMS_ST) VALUES ('NFE01', 1, 'SIM', 40, 18)");
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    app::SessaoEmpresa().DefinirTerminalAtivo("NFE01");
+    struct SemTerminal
+    {
+        ~SemTerminal() { app::SessaoEmpresa().LimparSessao(); }
+    } semTerminal;
     auto nfe = novaNFe();
     nfe->Venda().insert("VLR_FRETE", 12.5);
     nfe->Venda().insert("VLR_SEGURO", 3);
@@ -270,27 +279,31 @@ TEST_F(EdicaoNFeTest, TotaisSomamItensSTFreteSeguroIPIEOutras)
     ASSERT_EQ(nfe->AdicionarProduto("2", 2, "COPO"), Resultado::Ok);
     ASSERT_EQ(nfe->AdicionarProduto("3", 3, "GARRAFA"), Resultado::Ok);
     db::Row primeiro = item(*nfe, 1);
-    primeiro.insert("ICMS_ST", 40);
     primeiro.insert("VLR_OUTROS", 2);
     nfe->GravarItem(primeiro);
     db::Row segundo = item(*nfe, 2);
     segundo.insert("QUANTIDADE", 3);
     nfe->GravarItem(segundo);
 
-    // Item 1: 100 + 2 other charges, base 102, ICMS 18.36, ST base 140, ST 56 - 18.36 = 37.64, IPI 5.10.
+    // Item 1 (to a consumer): 100 + 2 other charges, its shares of the freight (9,09 of 12,50) and
+    // insurance (2,18 of 3,00); IPI 5 % of 113,27 = 5,66; ICMS 18 % of 102 + 5,66 = 19,38; ST base
+    // (102 + 5,66 + 9,09 + 2,18) x 1,4 = 166,50, ST 29,97 - 19,38 = 10,59.
     const db::Row um = item(*nfe, 1);
-    EXPECT_DOUBLE_EQ(numero(um, "BICMS_ST"), 140);
-    EXPECT_DOUBLE_EQ(numero(um, "VLR_ICMS_ST"), 37.64);
-    EXPECT_DOUBLE_EQ(numero(um, "VLR_IPI"), 5.1);
+    EXPECT_DOUBLE_EQ(numero(um, "BASE_IPI"), 113.27);
+    EXPECT_DOUBLE_EQ(numero(um, "VLR_IPI"), 5.66);
+    EXPECT_DOUBLE_EQ(numero(um, "BASE_ICMS"), 107.66);
+    EXPECT_DOUBLE_EQ(numero(um, "VLR_ICMS"), 19.38);
+    EXPECT_DOUBLE_EQ(numero(um, "BICMS_ST"), 166.5);
+    EXPECT_DOUBLE_EQ(numero(um, "VLR_ICMS_ST"), 10.59);
     EXPECT_DOUBLE_EQ(venda(*nfe, "VALOR_PRODUTOS"), 137.5);
-    EXPECT_DOUBLE_EQ(venda(*nfe, "ICMS_BASECALCULO_SUBSTITUICAO"), 140);
-    EXPECT_DOUBLE_EQ(venda(*nfe, "ICMS_BASECALCULO_SUBSTITUICAO_V"), 37.64);
-    EXPECT_DOUBLE_EQ(venda(*nfe, "IPI_VALOR"), 5.1);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "ICMS_BASECALCULO_SUBSTITUICAO"), 166.5);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "ICMS_BASECALCULO_SUBSTITUICAO_V"), 10.59);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "IPI_VALOR"), 5.66);
     EXPECT_DOUBLE_EQ(venda(*nfe, "VLR_DESPESAS_ASSESSORIAS"), 2);
     EXPECT_DOUBLE_EQ(venda(*nfe, "QTDE_PRODUTOS"), 5);
-    // 137.50 items + 37.64 ST + 12.50 freight + 3 insurance + 5.10 IPI + 2 other charges
-    EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 197.74);
-    EXPECT_EQ(valor("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :P0", {nfe->Codigo()}), "197.74");
+    // 137.50 items + 10.59 ST + 12.50 freight + 3 insurance + 5.66 IPI + 2 other charges
+    EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 171.25);
+    EXPECT_EQ(valor("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :P0", {nfe->Codigo()}), "171.25");
 }
 
 TEST_F(EdicaoNFeTest, AdicionarRecusaNCMInvalidoERepetido)

@@ -58,8 +58,8 @@ TEST_F(ImpostoItemPDVTest, WritesTheTaxesIntoTheItemRow)
     criarItem(1);
     criarItem(2);
     pdv->CalcularImpostoItem(5, 2);
-    // base 66,67 less ICMS 12,00 for PIS and COFINS
-    EXPECT_EQ(impostos(2), QStringLiteral("18|66.67|12|54.67|0.9|54.67|4.15|0|0"));
+    // PIS and COFINS on the revenue: the operation 100,00 less the ICMS 12,00
+    EXPECT_EQ(impostos(2), QStringLiteral("18|66.67|12|88|1.45|88|6.69|0|0"));
     EXPECT_EQ(impostos(1), QStringLiteral("18|0|0|9|9|9|9|0|0")) << "another item of the sale";
     EXPECT_EQ(pdv->QryVendaItem().value(QStringLiteral("ITEM")).toInt(), 2);
     EXPECT_EQ(pdv->QryVendaItem().value(QStringLiteral("VLR_ICMS")).toDouble(), 12.0);
@@ -80,7 +80,7 @@ TEST_F(ImpostoItemPDVTest, TheSituationAndReductionAreThoseOfTheProductOfTheItem
     for (int item : {1, 2, 3}) {
         SCOPED_TRACE(item);
         pdv->CalcularImpostoItem(5, item);
-        EXPECT_EQ(impostos(item), QStringLiteral("18|66.67|12|54.67|0.9|54.67|4.15|0|0"));
+        EXPECT_EQ(impostos(item), QStringLiteral("18|66.67|12|88|1.45|88|6.69|0|0"));
     }
 }
 
@@ -154,9 +154,9 @@ TEST_F(ImpostoItemPDVTest, ReformCompanyWritesIbsCbsWithTheSituationsReductionOf
     pdv->CalcularImpostoItem(5, 1);
     EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_BASE_IBS_CBS, VLR_IBS_UF, VLR_IBS_MUN, VLR_CBS, VLR_BASE_IS, VLR_IS "
                                     "FROM VENDAS_ITENS WHERE CODIGO = 5")),
-              // the base without the item's ICMS 12,00, PIS 0,90 and COFINS 4,15; each rate reduced by
+              // the base without the item's ICMS 12,00, PIS 1,45 and COFINS 6,69; each rate reduced by
               // its own share: 0,1 % x 40 % and 0,9 % x 60 %
-              QStringList{QStringLiteral("82.95|0.03|0|0.45|100|1")});
+              QStringList{QStringLiteral("79.86|0.03|0|0.43|100|1")});
 }
 
 TEST_F(ImpostoItemPDVTest, SimplesNacionalCompanyZeroesIcmsAndPisCofins)

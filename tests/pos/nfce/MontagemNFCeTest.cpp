@@ -163,12 +163,23 @@ TEST_F(MontagemNFCeTest, SimplesComCST60ZeraSoABase)
     EXPECT_EQ(icms.vICMS.toDouble(), 7.61); // the row's 7,614 at the two decimals the document carries
 }
 
-TEST_F(MontagemNFCeTest, CST10NoRegimeNormalLevaPST)
+// A CST 90 item goes in its own group and the document passes the schema; the retained-ST
+// figures belong to CST 60 and come from a purchase: none is invented without one.
+TEST_F(MontagemNFCeTest, CST90NoSeuGrupoERetidoSoDeCompra)
 {
-    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 10 WHERE CODIGO = 10"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 90 WHERE CODIGO = 10"));
+    fiscal::NotaFiscal& nota = montar();
+    EXPECT_EQ(nota.NFe().Det[0].Imposto.ICMS.CST, fiscal::TCSTIcms::cst90);
+    EXPECT_NO_THROW({
+        nota.Assinar();
+        nota.Validar();
+    }) << nota.ErroValidacaoCompleto().toStdString();
+
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 60 WHERE CODIGO = 10"));
     const fiscal::TICMS& icms = montar().NFe().Det[0].Imposto.ICMS;
-    EXPECT_EQ(icms.CST, fiscal::TCSTIcms::cstVazio);
-    EXPECT_EQ(icms.pST, core::Currency(18));
+    EXPECT_EQ(icms.CST, fiscal::TCSTIcms::cst60);
+    EXPECT_EQ(icms.pST, core::Currency());
+    EXPECT_EQ(icms.vBCSTRet, core::Currency());
 }
 
 TEST_F(MontagemNFCeTest, ItemDaReformaSemCSTParaSemEnviar)
