@@ -319,8 +319,10 @@ TEST_F(NFeXmlWriterTest, RecipientGroupByModelAndIdentification)
         {"NFC-e to a foreigner", 65, [](TDest& d) { d.idEstrangeiro = QStringLiteral("AB123456"); },
          QStringLiteral("<dest><idEstrangeiro>AB123456</idEstrangeiro><xNome>") + homolog +
              QStringLiteral("</xNome><indIEDest>9</indIEDest></dest>")},
+        // A buyer abroad with no document: the foreign identification empty, as the layout allows.
         {"NFC-e to UF EX", 65, [](TDest& d) { d.EnderDest.UF = QStringLiteral("EX"); },
-         QStringLiteral("<dest><xNome>") + homolog + QStringLiteral("</xNome><indIEDest>9</indIEDest></dest>")},
+         QStringLiteral("<dest><idEstrangeiro></idEstrangeiro><xNome>") + homolog +
+             QStringLiteral("</xNome><indIEDest>9</indIEDest></dest>")},
         {"NF-e always has one", 55, [](TDest&) {}, QString()},
     };
     for (const Caso& c : casos) {
