@@ -205,7 +205,7 @@ QString TConfiguracaoEmpresa::PerguntaSequenciaNFCe(int ANovo, int AMaiorUsado)
 
 QString TConfiguracaoEmpresa::PerguntaSequenciaNFe(int ANovo, int AMaiorUsado)
 {
-    return QStringLiteral("A Ultima Sequência NF-e informada (%1) é menor que o da NF-e %2, já autorizada ou denegada "
+    return QStringLiteral("A Última Sequência NF-e informada (%1) é menor que o da NF-e %2, já autorizada ou denegada "
                           "pela SEFAZ.\r\nAs próximas NF-e receberiam números já usados e seriam rejeitadas (539).\r\n\r\n"
                           "Deseja gravar o número %1 assim mesmo?")
         .arg(ANovo)

@@ -51,7 +51,7 @@ public:
     // 0 when none. The sequence setting "Nº da Última NFC-e" below it hands out numbers SEFAZ
     // refuses (539), so lowering it there is asked first (PerguntaSequenciaNFCe).
     static int MaiorNFCeUsada(db::Transaction& ATransacao, int AEmpresa);
-    // The same for the NF-e and its setting "Ultima Sequência NF-e".
+    // The same for the NF-e and its setting "Última Sequência NF-e".
     static int MaiorNFeUsada(db::Transaction& ATransacao, int AEmpresa);
     // The questions asked before such a number is kept.
     static QString PerguntaSequenciaNFCe(int ANovo, int AMaiorUsado);

@@ -793,7 +793,7 @@ void TFrmConfigEmpresa::ConferirSequenciaNFCe()
 {
     ConferirSequencia(QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("Nº da Última NFC-e"),
                       &TConfiguracaoEmpresa::MaiorNFCeUsada, &TConfiguracaoEmpresa::PerguntaSequenciaNFCe);
-    ConferirSequencia(QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("Ultima Sequência NF-e"),
+    ConferirSequencia(QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("Última Sequência NF-e"),
                       &TConfiguracaoEmpresa::MaiorNFeUsada, &TConfiguracaoEmpresa::PerguntaSequenciaNFe);
 }
 

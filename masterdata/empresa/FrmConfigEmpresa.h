@@ -88,7 +88,7 @@ private:
     void AjustarTipoCadastro();
     void AplicarDireitos();
     void GuardarSegredos();
-    // "Nº da Última NFC-e" or "Ultima Sequência NF-e" lowered below a number SEFAZ already holds:
+    // "Nº da Última NFC-e" or "Última Sequência NF-e" lowered below a number SEFAZ already holds:
     // asked first; on "Não" the stored value stays.
     void ConferirSequenciaNFCe();
     void ConferirSequencia(const QString& ACampo, const QString& ATitulo, int (*AMaiorUsado)(db::Transaction&, int),

@@ -342,7 +342,7 @@ TEST_F(FrmConfigEmpresaTest, ChangesOfAnotherTerminalChosenInTheGridAreKeptUntil
               (QStringList{QStringLiteral("1|NAO"), QStringLiteral("2|SIM")}));
 }
 
-// "Nº da Última NFC-e" or "Ultima Sequência NF-e" lowered below a number SEFAZ already holds
+// "Nº da Última NFC-e" or "Última Sequência NF-e" lowered below a number SEFAZ already holds
 // (authorised or denied) of its model is asked first; "Não" keeps the stored number. Raising it,
 // the other model's numbers or another company's ask nothing.
 TEST_F(FrmConfigEmpresaTest, LoweringTheLastNumberBelowAnAuthorisedOneAsksFirst)
@@ -357,7 +357,7 @@ TEST_F(FrmConfigEmpresaTest, LoweringTheLastNumberBelowAnAuthorisedOneAsksFirst)
         QString documento;
     } modelos[] = {
         {"NFCE", "NFE", "NFCE_SEQUENCIA", "edtNFCeSequencia", QStringLiteral("Nº da Última NFC-e"), QStringLiteral("NFC-e 10,")},
-        {"NFE", "NFCE", "NFE_SEQUENCIA", "edtNFeSequencia", QStringLiteral("Ultima Sequência NF-e"), QStringLiteral("NF-e 10,")},
+        {"NFE", "NFCE", "NFE_SEQUENCIA", "edtNFeSequencia", QStringLiteral("Última Sequência NF-e"), QStringLiteral("NF-e 10,")},
     };
     int codigo = 0;
     for (const auto& m : modelos) {
@@ -377,12 +377,11 @@ TEST_F(FrmConfigEmpresaTest, LoweringTheLastNumberBelowAnAuthorisedOneAsksFirst)
         };
         for (const auto& c : casos) {
             SCOPED_TRACE(c.caso);
-            if (c.resposta && QLatin1String(m.tipo) == QLatin1String("NFE"))
-                continue; // the NF-e's "Sim" is left to the save as it was
             abrir();
             digitar(w<QLineEdit>(m.edit), QString::fromLatin1(c.digitado));
             presenter.clear();
-            presenter.answer(c.resposta);
+            if (c.perguntas) // an answer nothing asks for would be left for the next case's question
+                presenter.answer(c.resposta);
             form->btnGravarClick();
             const auto perguntas = presenter.shown(ui::AutoPresenter::Kind::Question);
             ASSERT_EQ(perguntas.size(), c.perguntas);
