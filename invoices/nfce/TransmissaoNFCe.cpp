@@ -280,7 +280,7 @@ bool TTransmissaoNFCe::Transmitir(int aIDVenda, bool aTerminalFiscal)
     if (!VerificarDocumento(linha))
         return false;
     if (!app::TUtilitarios::CheckInternet()) {
-        TSistemaMensagens::Informar(QStringLiteral("Não a conexão de internet"), kDocumentoFiscal);
+        TSistemaMensagens::Informar(QStringLiteral("Não há conexão com a internet."), kDocumentoFiscal);
         return false;
     }
     if (const QString motivo = MotivoSemReenvio(linha.Transmitido, linha.Operacao, linha.Status); !motivo.isEmpty()) {
@@ -289,7 +289,12 @@ bool TTransmissaoNFCe::Transmitir(int aIDVenda, bool aTerminalFiscal)
     }
     if (!aTerminalFiscal)
         return false;
-    TransmitirNFCe(linha);
+    if (TransmitirNFCe(linha)) {
+        const fiscal::TProcNFe& proc = FFiscalNFe.NotasFiscais().Items(0).NFe().procNFe;
+        TSistemaMensagens::Informar(QStringLiteral("NFC-e nº %1 autorizada pela SEFAZ.\r\nProtocolo: %2")
+                                        .arg(app::TUtilitarios::ZeroEsquerda(linha.NotaFiscal, 6), proc.nProt),
+                                    kDocumentoFiscal);
+    }
     return true;
 }
 

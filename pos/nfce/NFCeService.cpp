@@ -851,7 +851,9 @@ void TNFCeService::GravarRetornoNFCe()
                                "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = :STATUS "
                                "WHERE CODIGO = :CODIGO"));
     q.setString(QStringLiteral("ARQUIVO"), arquivo);
-    q.setString(QStringLiteral("CHAVE"), denegada ? nota.NumID() : proc.chNFe);
+    // A denied or a contingency document has no protocol of its own: its key is the document's, so the
+    // NFC-e management lists it with its key.
+    q.setString(QStringLiteral("CHAVE"), denegada || (FContigencia && !confirmada) ? nota.NumID() : proc.chNFe);
     q.setString(QStringLiteral("PROTOCOLO"), denegada ? FProtocoloNegada : proc.nProt);
     q.setString(QStringLiteral("MOTIVO"), denegada ? FMotivoNegada : proc.xMotivo);
     q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(denegada ? FCodigoStatus : proc.cStat));

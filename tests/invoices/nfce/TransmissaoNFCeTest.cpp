@@ -74,6 +74,9 @@ TEST_F(TransmissaoNFCeTest, OfflineNFCeAuthorisedIsTransmittedAndMailedToTheAcco
                                                                       "135250000000555")));
 
     EXPECT_TRUE(transmissao->Transmitir(70, true));
+    // The operator is told it went through.
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Documento Fiscal|NFC-e nº 000456 autorizada pela SEFAZ.\n"
+                                                       "Protocolo: 135250000000555")});
 
     EXPECT_EQ(pedidosEm("NFeAutorizacao"), 1);
     EXPECT_EQ(coluna(70, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS || '|' || "
@@ -303,7 +306,7 @@ TEST_F(TransmissaoNFCeTest, NothingIsSentOffAFiscalTerminalOrWithoutInternet)
 
     internet.close();
     EXPECT_FALSE(transmissao->Transmitir(72, true));
-    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Documento Fiscal|Não a conexão de internet")});
+    EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Documento Fiscal|Não há conexão com a internet.")});
     EXPECT_TRUE(sefaz.pedidos().isEmpty());
     EXPECT_EQ(coluna(72, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO")), QStringLiteral("0|OFFLINE"));
 }

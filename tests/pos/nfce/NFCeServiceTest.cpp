@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoSefaz{"ConexaoRecusada", [](NFCeFixture& f) { static_cast<NFCeServiceTest&>(f).pararConexao(); }, false, "",
                   "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NUMERO_NOTAFISCAL", kAberta, 0, 0},
         CasoSefaz{"SemInternetNoInicio", [](NFCeFixture& f) { f.conectado(false); }, true, "",
-                  "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, COALESCE(NFE_CHAVEACESSO, '')",
-                  QStringLiteral("CONTIGENCIA|OFFLINE|0|"), 0, 1},
+                  "STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, CHAR_LENGTH(NFE_CHAVEACESSO)",
+                  QStringLiteral("CONTIGENCIA|OFFLINE|0|44"), 0, 1},
         CasoSefaz{"ImpressoraFalhaEmContingencia",
                   [](NFCeFixture& f) {
                       f.conectado(false);

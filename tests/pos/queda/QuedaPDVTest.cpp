@@ -401,8 +401,11 @@ protected:
                                         {codigo})
                                         .value(0)
                                         .split(QLatin1Char('|'));
-        EXPECT_EQ(colunas.mid(0, 4), QStringList({"CONTIGENCIA", "OFFLINE", "0", ""}));
+        EXPECT_EQ(colunas.mid(0, 3), QStringList({"CONTIGENCIA", "OFFLINE", "0"}));
         const QString arquivo = QFileInfo(colunas.value(4)).fileName();
+        // The row names the contingency document's key, the key its file bears.
+        EXPECT_EQ(colunas.value(3).size(), 44);
+        EXPECT_TRUE(arquivo.startsWith(colunas.value(3))) << arquivo.toStdString();
         const QMap<QString, QString> documentos = documentosNoDisco();
         QStringList daVenda; // the documents of the sale's number
         for (const QString& nome : documentos.keys())
