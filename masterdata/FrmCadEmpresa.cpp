@@ -113,7 +113,7 @@ TFrmCadEmpresa::TFrmCadEmpresa(QWidget* parent) : QDialog(parent)
 
     // ---- identification ----
     TipoCliente = new ui::DbRadioGroup(QryCadEmpresa, QStringLiteral("TIPO"), QStringLiteral("Tipo de Cadastro"),
-                                       {{QStringLiteral("Juridica"), QStringLiteral("JURIDICA")},
+                                       {{QStringLiteral("Jurídica"), QStringLiteral("JURIDICA")},
                                         {QStringLiteral("Física"), QStringLiteral("FISICA")}},
                                        this, 2);
     TipoCliente->setObjectName(QStringLiteral("TipoCliente"));

@@ -53,7 +53,7 @@ TfrmCadPessoa::TfrmCadPessoa(const QString& ATabela, const QString& AJuridica, c
     Ui::FrmCadPessoa& u = *FUiPessoa;
     EditCodigo = u.EditCodigo;
     rgTipo = u.rgTipo;
-    rgTipo->setItems({{QStringLiteral("Juridica"), AJuridica}, {QStringLiteral("Física"), AFisica}});
+    rgTipo->setItems({{QStringLiteral("Jurídica"), AJuridica}, {QStringLiteral("Física"), AFisica}});
     rgAtivo = u.rgAtivo;
     EditNome = u.EditNome;
     pgcDados = u.pgcDados;

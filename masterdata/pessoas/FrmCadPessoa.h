@@ -43,7 +43,7 @@ class TfrmCadPessoa : public app::TfrmBaseCadastro
 
 public:
     // ATabela: the register's table; AJuridica, AFisica: the values TIPO stores for a company and a
-    // person (the radio "Tipo de Cadastro" shows "Juridica" and "Física").
+    // person (the radio "Tipo de Cadastro" shows "Jurídica" and "Física").
     TfrmCadPessoa(const QString& ATabela, const QString& AJuridica, const QString& AFisica, QWidget* parent = nullptr);
     ~TfrmCadPessoa() override;
 

@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "TRANSMITIDO|SIM|SIM|100|Autorizado o uso da NF-e|135250000000099|135250000000099|<chave>",
                                   false},
                       CasoReenvio{"Rejeitada", 704, "Rejeicao: NFC-e com Data-Hora de emissao atrasada",
-                                  "CONTIGENCIA|NAO|SIM|704|Rejeicao: NFC-e com Data-Hora de emissao atrasada|||",
+                                  "CONTIGENCIA|NAO|SIM|704|Rejeicao: NFC-e com Data-Hora de emissao atrasada|||<chave>",
                                   true}),
     [](const ::testing::TestParamInfo<CasoReenvio>& i) { return std::string(i.param.nome); });
 
@@ -1193,7 +1193,10 @@ TEST_P(DocumentoForaDoLugarTest, CompletedOnceThroughTheFinder)
         break;
     }
     }
-    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    // Nothing but the management's word that it went through.
+    for (const QString& aviso : avisos())
+        EXPECT_TRUE(aviso.startsWith(QStringLiteral("Documento Fiscal|NFC-e nº 000321 autorizada pela SEFAZ.")))
+            << aviso.toStdString();
     // Sent once: the contingency NFC-e now; the one whose answer was lost, at its closing only
     // (SEFAZ asked about its key before anything went again).
     EXPECT_EQ(lembra->envios(), 1);
