@@ -46,6 +46,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace tolv::invoices {
 
 namespace {
@@ -903,26 +905,37 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
         credito ? 0 : Inteiro(FLinha, QStringLiteral("CARTAO_TPBANDEIRA")), caixa, forma);
 }
 
+namespace {
+
+// Each item of the sale that moves stock (a product and a quantity above zero), in its order.
+void ParaCadaItemDeEstoque(db::Transaction& aTransacao, int aVenda,
+                           const std::function<void(int, double, double)>& aMovimentar)
+{
+    const QList<db::Row> itens = nfe::LerLinhas(
+        aTransacao,
+        QStringLiteral("SELECT ID_PRODUTO, QUANTIDADE, VLR_UNIT FROM VENDAS_ITENS WHERE CODIGO = :VENDA ORDER BY ITEM"),
+        {{QStringLiteral("VENDA"), aVenda}});
+    for (const db::Row& item : itens) {
+        const int produto = Inteiro(item, QStringLiteral("ID_PRODUTO"));
+        const double quantidade = item.value(QStringLiteral("QUANTIDADE")).toDouble();
+        if (produto > 0 && quantidade > 0)
+            aMovimentar(produto, quantidade, item.value(QStringLiteral("VLR_UNIT")).toDouble());
+    }
+}
+
+} // namespace
+
 void TEmissaoNFe::BaixarEstoque(db::Transaction& aTransacao)
 {
     if (!MovimentaEstoque() || TemSaidaEstoque(aTransacao))
         return;
-    const QList<db::Row> itens = nfe::LerLinhas(
-        aTransacao,
-        QStringLiteral("SELECT ID_PRODUTO, QUANTIDADE, VLR_UNIT FROM VENDAS_ITENS WHERE CODIGO = :VENDA ORDER BY ITEM"),
-        {{QStringLiteral("VENDA"), FVenda}});
     const int usuario = app::SessaoUsuario().UsuarioID();
-    for (const db::Row& item : itens) {
-        const int produto = Inteiro(item, QStringLiteral("ID_PRODUTO"));
-        const double quantidade = item.value(QStringLiteral("QUANTIDADE")).toDouble();
-        if (produto <= 0 || quantidade <= 0)
-            continue;
+    ParaCadaItemDeEstoque(aTransacao, FVenda, [&](int produto, double quantidade, double unitario) {
         // The document is issued: its exits are recorded whatever the negative-stock setting. A
         // product row another terminal holds reaches the closing's retry as the engine raised it.
         try {
-            app::TUtilitarios::LancarSaidaEstoqueVenda(aTransacao, produto, quantidade,
-                                                       item.value(QStringLiteral("VLR_UNIT")).toDouble(),
-                                                       QString::number(FVenda), usuario, QStringLiteral("NFE"), true);
+            app::TUtilitarios::LancarSaidaEstoqueVenda(aTransacao, produto, quantidade, unitario, QString::number(FVenda),
+                                                       usuario, QStringLiteral("NFE"), true);
         } catch (const db::DatabaseError& e) {
             if (e.isLockConflict())
                 throw;
@@ -930,28 +943,19 @@ void TEmissaoNFe::BaixarEstoque(db::Transaction& aTransacao)
         } catch (const std::exception& e) {
             throw core::Error(QStringLiteral("Falha na baixa do estoque do produto %1: %2").arg(produto).arg(TextoDe(e)));
         }
-    }
+    });
 }
 
 void TEmissaoNFe::DevolverAoEstoque(db::Transaction& aTransacao)
 {
     if (!DevolveAoEstoque() || TemEntradaEstoque(aTransacao))
         return;
-    const QList<db::Row> itens = nfe::LerLinhas(
-        aTransacao,
-        QStringLiteral("SELECT ID_PRODUTO, QUANTIDADE, VLR_UNIT FROM VENDAS_ITENS WHERE CODIGO = :VENDA ORDER BY ITEM"),
-        {{QStringLiteral("VENDA"), FVenda}});
     const int usuario = app::SessaoUsuario().UsuarioID();
-    for (const db::Row& item : itens) {
-        const int produto = Inteiro(item, QStringLiteral("ID_PRODUTO"));
-        const double quantidade = item.value(QStringLiteral("QUANTIDADE")).toDouble();
-        if (produto <= 0 || quantidade <= 0)
-            continue;
-        if (!app::TUtilitarios::MovimentarEstoqueDevolucao(aTransacao, produto, quantidade,
-                                                           item.value(QStringLiteral("VLR_UNIT")).toDouble(),
+    ParaCadaItemDeEstoque(aTransacao, FVenda, [&](int produto, double quantidade, double unitario) {
+        if (!app::TUtilitarios::MovimentarEstoqueDevolucao(aTransacao, produto, quantidade, unitario,
                                                            QString::number(FVenda), usuario))
             throw core::Error(QStringLiteral("A NF-e foi emitida, mas a devolução não foi fechada: falha na entrada do estoque."));
-    }
+    });
 }
 
 // ---- after the closing ----
