@@ -203,23 +203,34 @@ void BM_MontarAssinarValidarNFCe100Itens(benchmark::State& state)
 }
 BENCHMARK(BM_MontarAssinarValidarNFCe100Itens)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// One iteration's issue: the sale opened again under a new number (untimed), the NFC-e issued
+// (timed), then the internet check's connections taken off the listener's queue, or a full queue
+// would turn later issues into contingency ones. Ends with the timing paused; false (the state
+// skipped with the reason, the timing running again for the loop to end) when SEFAZ did not
+// authorise it.
+bool emitirUma(LojaNFCe& l, benchmark::State& state)
+{
+    state.PauseTiming();
+    l.reabrirComNovoNumero();
+    state.ResumeTiming();
+    const bool autorizada = l.servico->NFCeEnviar(l.info());
+    state.PauseTiming();
+    while (l.internet.waitForNewConnection(0))
+        delete l.internet.nextPendingConnection();
+    if (!autorizada) {
+        state.SkipWithError("not authorised");
+        state.ResumeTiming();
+    }
+    return autorizada;
+}
+
 void BM_NFCeEnviarFakeSefaz100Itens(benchmark::State& state)
 {
     LojaNFCe& l = loja();
     try {
         for (auto _ : state) {
-            state.PauseTiming();
-            l.reabrirComNovoNumero();
-            state.ResumeTiming();
-            if (!l.servico->NFCeEnviar(l.info())) {
-                state.SkipWithError("not authorised");
+            if (!emitirUma(l, state))
                 break;
-            }
-            // The internet check's connections are taken off the listener's queue, or a full
-            // queue would turn later issues into contingency ones.
-            state.PauseTiming();
-            while (l.internet.waitForNewConnection(0))
-                delete l.internet.nextPendingConnection();
             state.ResumeTiming();
         }
     } catch (const std::exception& e) {
@@ -406,16 +417,8 @@ void BM_NFCeBytesGuardadosPorVenda(benchmark::State& state)
     int vendas = 0;
     try {
         for (auto _ : state) {
-            state.PauseTiming();
-            l.reabrirComNovoNumero();
-            state.ResumeTiming();
-            if (!l.servico->NFCeEnviar(l.info())) {
-                state.SkipWithError("not authorised");
+            if (!emitirUma(l, state))
                 break;
-            }
-            state.PauseTiming();
-            while (l.internet.waitForNewConnection(0))
-                delete l.internet.nextPendingConnection();
             app::EmLeituraPropria(banco, [&](db::Transaction& t) {
                 db::Query q(banco, t,
                             QStringLiteral("SELECT DOCUMENTO, PROCESSADO FROM VENDAS_DOCUMENTO_REGISTRO WHERE VENDA = 1"));
