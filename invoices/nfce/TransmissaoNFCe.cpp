@@ -289,13 +289,17 @@ bool TTransmissaoNFCe::Transmitir(int aIDVenda, bool aTerminalFiscal)
     }
     if (!aTerminalFiscal)
         return false;
-    if (TransmitirNFCe(linha)) {
-        const fiscal::TProcNFe& proc = FFiscalNFe.NotasFiscais().Items(0).NFe().procNFe;
-        TSistemaMensagens::Informar(QStringLiteral("NFC-e nº %1 autorizada pela SEFAZ.\r\nProtocolo: %2")
-                                        .arg(app::TUtilitarios::ZeroEsquerda(linha.NotaFiscal, 6), proc.nProt),
-                                    kDocumentoFiscal);
-    }
+    if (TransmitirNFCe(linha))
+        InformarAutorizada(linha);
     return true;
+}
+
+void TTransmissaoNFCe::InformarAutorizada(const TLinhaNFCe& aLinha)
+{
+    const fiscal::TProcNFe& proc = FFiscalNFe.NotasFiscais().Items(0).NFe().procNFe;
+    TSistemaMensagens::Informar(QStringLiteral("NFC-e nº %1 autorizada pela SEFAZ.\r\nProtocolo: %2")
+                                    .arg(app::TUtilitarios::ZeroEsquerda(aLinha.NotaFiscal, 6), proc.nProt),
+                                kDocumentoFiscal);
 }
 
 bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)

@@ -91,6 +91,8 @@ public:
     // with NFE_TRANSMITIDO 'NAO' and STATUS untouched (the receipt of a refused lot forgotten), and
     // the refusal raised. A failure without an answer writes nothing. True when authorised.
     bool TransmitirNFCe(const TLinhaNFCe& aLinha);
+    // Tells that the NFC-e of the line just sent is authorised, with its protocol.
+    void InformarAutorizada(const TLinhaNFCe& aLinha);
     // The accountant also gets the XML of a document SEFAZ refused (the checkout's list mails it
     // whatever SEFAZ answered).
     bool ContadorAposRecusa = false;

@@ -23,6 +23,29 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
     return QMessageBox::Information;
 }
 
+// The widget file dialog with its words in Portuguese (the native one, where the desktop has it,
+// speaks the desktop's language).
+QString escolherArquivo(const QString& caption, const QString& folder, const QString& filter, QFileDialog::FileMode modo,
+                        QFileDialog::AcceptMode aceite)
+{
+    QFileDialog dialogo(QApplication::activeWindow(), caption, folder, filter);
+    dialogo.setFileMode(modo);
+    dialogo.setAcceptMode(aceite);
+    if (modo == QFileDialog::Directory)
+        dialogo.setOption(QFileDialog::ShowDirsOnly);
+    dialogo.setLabelText(QFileDialog::LookIn, QStringLiteral("Examinar:"));
+    dialogo.setLabelText(QFileDialog::FileName,
+                         modo == QFileDialog::Directory ? QStringLiteral("Pasta:") : QStringLiteral("Nome do arquivo:"));
+    dialogo.setLabelText(QFileDialog::FileType, QStringLiteral("Arquivos do tipo:"));
+    dialogo.setLabelText(QFileDialog::Accept, aceite == QFileDialog::AcceptSave ? QStringLiteral("Salvar")
+                                              : modo == QFileDialog::Directory ? QStringLiteral("Selecionar")
+                                                                               : QStringLiteral("Abrir"));
+    dialogo.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return {};
+    return dialogo.selectedFiles().constFirst();
+}
+
 } // namespace
 
 void QtPresenter::message(MessageIcon icon, const QString& title, const QString& text)
@@ -64,19 +87,19 @@ void QtPresenter::hideWindow(QWidget& window)
 QString QtPresenter::openFileName(const QString& caption, const QString& folder, const QString& filter)
 {
     antesDoModal();
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+    return escolherArquivo(caption, folder, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen);
 }
 
 QString QtPresenter::saveFileName(const QString& caption, const QString& folder, const QString& filter)
 {
     antesDoModal();
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
+    return escolherArquivo(caption, folder, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave);
 }
 
 QString QtPresenter::existingFolder(const QString& caption, const QString& folder)
 {
     antesDoModal();
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+    return escolherArquivo(caption, folder, {}, QFileDialog::Directory, QFileDialog::AcceptOpen);
 }
 
 } // namespace tolv::ui

@@ -255,7 +255,10 @@ bool TManutencaoNFCePDV::Reenviar()
         ~TReabrir() { m.Reabrir(codigo); }
     } reabrir{*this, codigo};
     transmissao.TransmitirDeNovo = QStringLiteral("reenvie-a de novo (\"Reenviar NFCe\")");
-    return transmissao.TransmitirNFCe(linha);
+    if (!transmissao.TransmitirNFCe(linha))
+        return false;
+    transmissao.InformarAutorizada(linha);
+    return true;
 }
 
 QStringList TManutencaoNFCePDV::Situacao()

@@ -321,7 +321,9 @@ TEST_P(ReenvioTest, TheAnswerIsWrittenAndTheAccountantGetsTheXml)
         ASSERT_EQ(avisos().size(), 1);
         EXPECT_TRUE(avisos()[0].contains(QString::fromUtf8(caso.motivo))) << avisos()[0].toStdString();
     } else {
-        EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+        // The cashier is told it went, as the management's F5 tells it.
+        EXPECT_EQ(avisos(), QStringList{aviso("Documento Fiscal", QStringLiteral("NFC-e nº 000321 autorizada pela SEFAZ.\r\n"
+                                                                                 "Protocolo: 135250000000099"))});
     }
 
     const auto mails = sink->mails();
@@ -710,7 +712,8 @@ TEST_F(FrmManutencaoNFCePDVTest, AReceivedLotIsAskedByItsReceiptUntilItIsAuthori
 
     presenter.clear();
     tela->ReenviarNFCe();
-    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].contains(QStringLiteral("autorizada pela SEFAZ"))) << avisos()[0].toStdString();
     EXPECT_EQ(lembra.envios(), 1);
     ASSERT_EQ(lembra.documentos().size(), 1);
     const SefazQueLembra::Documento autorizado = lembra.documentos().first();
