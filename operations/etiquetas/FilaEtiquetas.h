@@ -32,7 +32,7 @@ public:
     TFilaEtiquetas& operator=(const TFilaEtiquetas&) = delete;
 
     // CODIGO, FK_PRODUTO, FK_EMPRESA, QTD, DESCRICAO, UNIDADE, REFERENCIA, CODIGO_BARRA, PRC_VENDA,
-    // LOCAL_ESTOQUE and GRUPO, by CODIGO. CODIGO_BARRA is the product's own barcode, else the first
+    // LOCAL_ESTOQUE, GRUPO and BALANCA (sold by weight), by CODIGO. CODIGO_BARRA is the product's own barcode, else the first
     // of its further ones (CAD_PRODUTOS_CODBARRAS).
     ui::DataSet& QryFila() { return *FFila; }
     // CODIGO, DESCRICAO, REFERENCIA, CODIGO_BARRA, UNIDADE, LOCAL_ESTOQUE, PRC_VENDA, ETQ, GRUPO_SL.

@@ -3,12 +3,14 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
 #include "platform/devices/FiscalETQ.h"
+#include "platform/toolkit/Gtin.h"
 
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -106,13 +108,39 @@ void ConfigurarImpressoraEtiqueta(TFiscalETQ& AEtq, const TModeloEtiqueta& AMode
     AEtq.Ativar();
 }
 
+QString UnidadeDoPreco(const TLinhaFila& ALinha)
+{
+    static const QStringList medidas{QStringLiteral("KG"), QStringLiteral("G"),  QStringLiteral("GR"), QStringLiteral("MG"),
+                                     QStringLiteral("L"),  QStringLiteral("LT"), QStringLiteral("ML"), QStringLiteral("M"),
+                                     QStringLiteral("MT"), QStringLiteral("CM"), QStringLiteral("M2"), QStringLiteral("M3")};
+    const QString unidade = ALinha.value(QStringLiteral("UNIDADE")).toString().trimmed().toUpper();
+    if (medidas.contains(unidade))
+        return unidade.toLower();
+    if (ALinha.value(QStringLiteral("BALANCA")).toString().trimmed().toUpper() == QLatin1String("SIM"))
+        return QStringLiteral("kg");
+    return {};
+}
+
+namespace {
+
+// The price names the unit it is for.
+QString comUnidade(const QString& ATexto, const TLinhaFila& ALinha, const TCampoEtiqueta& ACampo)
+{
+    if (ACampo.CAMPO.compare(QLatin1String("PRC_VENDA"), Qt::CaseInsensitive) != 0)
+        return ATexto;
+    const QString unidade = UnidadeDoPreco(ALinha);
+    return unidade.isEmpty() ? ATexto : ATexto + QLatin1Char('/') + unidade;
+}
+
+} // namespace
+
 QString TextoCampoEtiqueta(const TLinhaFila& ALinha, const TCampoEtiqueta& ACampo)
 {
     const QVariant valor = ALinha.value(ACampo.CAMPO.toUpper());
     if (valor.isNull())
         return {};
     const QString texto = ehDecimal(valor) ? core::formatMask(valor.toDouble(), QStringLiteral("R$ ,0.00")) : valor.toString();
-    return cortar(texto, ACampo.CARACTERES);
+    return cortar(comUnidade(texto, ALinha, ACampo), ACampo.CARACTERES);
 }
 
 QString TextoCampoImpressora(const TLinhaFila& ALinha, const TCampoEtiqueta& ACampo)
@@ -123,7 +151,55 @@ QString TextoCampoImpressora(const TLinhaFila& ALinha, const TCampoEtiqueta& ACa
     QString texto = valor.toString();
     if (ehDecimal(valor))
         texto = QString::number(valor.toDouble(), 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-    return cortar(texto, ACampo.CARACTERES);
+    return cortar(comUnidade(texto, ALinha, ACampo), ACampo.CARACTERES);
+}
+
+std::optional<TBarraEtiqueta> BarraEtiqueta(const QString& ACodigo)
+{
+    const QString codigo = ACodigo.trimmed();
+    if (!toolkit::GTINValido(codigo))
+        return std::nullopt;
+    switch (codigo.size()) {
+    case 8: return TBarraEtiqueta{TEtqBarras::barEAN8, codigo};
+    case 12: return TBarraEtiqueta{TEtqBarras::barEAN13, QLatin1Char('0') + codigo};
+    case 13: return TBarraEtiqueta{TEtqBarras::barEAN13, codigo};
+    case 14: return TBarraEtiqueta{TEtqBarras::barITF14, codigo};
+    default: return std::nullopt;
+    }
+}
+
+QStringList LinhasNaEtiqueta(const TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo, const TCampoEtiqueta& ACampo,
+                             const QString& ATexto)
+{
+    const int porLinha = std::max(1, static_cast<int>(std::floor(
+                                         (AModelo.LARGURA - ACampo.COLUNA) / AEtq.LarguraCaractere(ACampo.FONTES) + 1e-9)));
+    if (ATexto.size() <= porLinha)
+        return {ATexto};
+    double abaixo = AModelo.ALTURA;
+    for (const TCampoEtiqueta& outro : AModelo.Campos)
+        if (outro.LINHA > ACampo.LINHA)
+            abaixo = std::min<double>(abaixo, outro.LINHA);
+    const int cabem = std::max(1, static_cast<int>(std::floor((abaixo - ACampo.LINHA) / AEtq.AlturaLinha(ACampo.FONTES) + 1e-9)));
+    QStringList linhas;
+    QString linha;
+    for (QString palavra : ATexto.simplified().split(QLatin1Char(' '))) {
+        while (!palavra.isEmpty()) {
+            const QString junto = linha.isEmpty() ? palavra : linha + QLatin1Char(' ') + palavra;
+            if (junto.size() <= porLinha) {
+                linha = junto;
+                palavra.clear();
+            } else if (linha.isEmpty()) { // a word longer than the line: cut where it no longer fits
+                linhas << palavra.left(porLinha);
+                palavra = palavra.mid(porLinha);
+            } else {
+                linhas << linha;
+                linha.clear();
+            }
+        }
+    }
+    if (!linha.isEmpty())
+        linhas << linha;
+    return linhas.mid(0, cabem);
 }
 
 void ImprimirFilaEtiquetas(TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo, const QList<TLinhaFila>& AFila)
@@ -132,17 +208,29 @@ void ImprimirFilaEtiquetas(TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo, con
     porFaixas(AModelo, AFila, [&](const QList<std::pair<const TLinhaFila*, double>>& AFaixa, bool) {
         for (const auto& [linha, deslocamento] : AFaixa) {
             for (const TCampoEtiqueta& campo : AModelo.Campos) {
+                QString texto;
                 if (campo.DESCRICAO == barra) {
                     TCampoEtiqueta inteiroValor = campo; // the barcode takes its whole value
                     inteiroValor.CARACTERES = 0;
-                    AEtq.ImprimirBarras(TEtqOrientacao::orNormal, TEtqBarras::barEAN13, inteiro(AModelo.BARRA_LARGURA),
-                                        inteiro(AModelo.BARRA_FINA), campo.LINHA, campo.COLUNA + deslocamento,
-                                        TextoCampoEtiqueta(*linha, inteiroValor),
-                                        inteiro(AModelo.BARRA_ALTURA), TEtqExibeCodigo::becSIM);
+                    const QString codigo = TextoCampoEtiqueta(*linha, inteiroValor).trimmed();
+                    if (const std::optional<TBarraEtiqueta> b = BarraEtiqueta(codigo)) {
+                        AEtq.ImprimirBarras(TEtqOrientacao::orNormal, b->Tipo, inteiro(AModelo.BARRA_LARGURA),
+                                            inteiro(AModelo.BARRA_FINA), campo.LINHA, campo.COLUNA + deslocamento,
+                                            b->Dados, inteiro(AModelo.BARRA_ALTURA), TEtqExibeCodigo::becSIM);
+                        continue;
+                    }
+                    // The shop's own code: its digits, without bars that would read as another.
+                    if (codigo.isEmpty() || codigo.compare(QLatin1String("SEM GTIN"), Qt::CaseInsensitive) == 0)
+                        continue;
+                    texto = codigo;
                 } else {
-                    AEtq.ImprimirTexto(TEtqOrientacao::orNormal, campo.FONTES, 1, 1, campo.LINHA,
-                                       campo.COLUNA + deslocamento, TextoCampoEtiqueta(*linha, campo), 0, false);
+                    texto = TextoCampoEtiqueta(*linha, campo);
                 }
+                const QStringList linhas = LinhasNaEtiqueta(AEtq, AModelo, campo, texto);
+                for (qsizetype k = 0; k < linhas.size(); ++k)
+                    AEtq.ImprimirTexto(TEtqOrientacao::orNormal, campo.FONTES, 1, 1,
+                                       campo.LINHA + k * AEtq.AlturaLinha(campo.FONTES), campo.COLUNA + deslocamento,
+                                       linhas[k], 0, false);
             }
         }
         // Each queue row is one label: the strip goes out once.

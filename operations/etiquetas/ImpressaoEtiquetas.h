@@ -5,15 +5,16 @@
 // names a print queue ("PDF": the queue of exactly that name, found through a lookup that tests
 // replace) and the layout editor's test print of its sample labels.
 #include "operations/etiquetas/PreviaEtiqueta.h"
+#include "platform/devices/FiscalETQ.h"
 
 #include <QList>
 #include <QString>
 #include <QVariantHash>
 #include <functional>
+#include <optional>
 
 class QPrinter;
 
-namespace tolv::devices { class TFiscalETQ; }
 
 namespace tolv::operations {
 
@@ -62,14 +63,37 @@ bool PortaImpressoraPDF(const QString& APorta);
 void ConfigurarImpressoraEtiqueta(devices::TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo);
 
 // The text a field prints on a label printer: decimals as money ("R$ 1.234,50"), the rest as plain
-// text, cut to CARACTERES when that is above 0. Empty when the row has no such column.
+// text, cut to CARACTERES when that is above 0. Empty when the row has no such column. The price of
+// a product sold by measure names the unit it is for ("R$ 39,90/kg").
 QString TextoCampoEtiqueta(const TLinhaFila& ALinha, const TCampoEtiqueta& ACampo);
-// The same on a printer: decimals as plain numbers ("10", "10,5").
+// The same on a printer: decimals as plain numbers ("10", "10,5", "39,9/kg").
 QString TextoCampoImpressora(const TLinhaFila& ALinha, const TCampoEtiqueta& ACampo);
+
+// The unit a product's price is for when it is sold by measure: its own unit in lower case when
+// that is one of weight, volume or length ("kg", "l", "m"), "kg" for a product weighed at the
+// scale (BALANCA 'SIM') whose unit names none; empty for a product sold by the piece.
+QString UnidadeDoPreco(const TLinhaFila& ALinha);
+
+// The barcode a label prints for a product's code: EAN-8 for a GTIN-8, EAN-13 for a GTIN-13 (and a
+// GTIN-12 as the EAN-13 it reads as, with its leading zero), ITF-14 for a GTIN-14; none for a code
+// that is no GTIN ("SEM GTIN", empty, a wrong check digit, another length).
+struct TBarraEtiqueta
+{
+    devices::TEtqBarras Tipo{};
+    QString Dados;
+};
+std::optional<TBarraEtiqueta> BarraEtiqueta(const QString& ACodigo);
+
+// The lines a text field prints so that it stays on its label: whole when it fits from COLUNA to
+// the label's right edge in the field's font, else wrapped at blanks into the lines there is room
+// for down to the next field below it (or the label's bottom), the last one cut at the edge.
+QStringList LinhasNaEtiqueta(const devices::TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo,
+                             const TCampoEtiqueta& ACampo, const QString& ATexto);
 
 // The label-printer road: strips of COLUNAS rows at the offsets 0, LARGURA and 2 × LARGURA, each sent
 // with one copy and followed by Desativar, all of them one print of the component (a file port
-// holds every strip). The component must be set up. Errors of the component raise; strips already
+// holds every strip). Texts go as LinhasNaEtiqueta lays them, the barcode as BarraEtiqueta reads it
+// (a code that is no GTIN printed as text where its bars would be, "SEM GTIN" not at all). The component must be set up. Errors of the component raise; strips already
 // sent stay printed.
 void ImprimirFilaEtiquetas(devices::TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo, const QList<TLinhaFila>& AFila);
 

@@ -3,6 +3,8 @@
 #include "platform/devices/DeviceError.h"
 #include "platform/devices/PaginaCodigo.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -123,6 +125,48 @@ QByteArray hexZpl(const QByteArray& t)
     return r;
 }
 
+// The symbology's name in each language.
+QByteArray simboloEpl(TEtqBarras t)
+{
+    switch (t) {
+    case TEtqBarras::barEAN8: return "E80";
+    case TEtqBarras::barITF14: return "2";
+    case TEtqBarras::barEAN13: break;
+    }
+    return "E30";
+}
+
+QByteArray simboloTspl(TEtqBarras t)
+{
+    switch (t) {
+    case TEtqBarras::barEAN8: return "EAN8";
+    case TEtqBarras::barITF14: return "25";
+    case TEtqBarras::barEAN13: break;
+    }
+    return "EAN13";
+}
+
+// Upper case prints the digits under the bars, lower case leaves them out.
+char simboloPpla(TEtqBarras t, bool exibe)
+{
+    char c = 'F';
+    if (t == TEtqBarras::barEAN8)
+        c = 'G';
+    else if (t == TEtqBarras::barITF14)
+        c = 'D';
+    return exibe ? c : static_cast<char>(c - 'A' + 'a');
+}
+
+QByteArray simboloEsc(TEtqBarras t)
+{
+    switch (t) {
+    case TEtqBarras::barEAN8: return "4";
+    case TEtqBarras::barITF14: return "2";
+    case TEtqBarras::barEAN13: break;
+    }
+    return "3";
+}
+
 } // namespace
 
 QStringList NomesEtqModelo()
@@ -179,7 +223,7 @@ void TFiscalETQ::ImprimirTexto(TEtqOrientacao AOrientacao, const QString& AFonte
     comandos_.append(c);
 }
 
-void TFiscalETQ::ImprimirBarras(TEtqOrientacao AOrientacao, TEtqBarras /*ATipoBarras*/, int ALarguraBarraLarga,
+void TFiscalETQ::ImprimirBarras(TEtqOrientacao AOrientacao, TEtqBarras ATipoBarras, int ALarguraBarraLarga,
                                 int ALarguraBarraFina, double AVertical, double AHorizontal, const QString& ATexto,
                                 double AAlturaCodBarras, TEtqExibeCodigo AExibeCodigo)
 {
@@ -193,6 +237,7 @@ void TFiscalETQ::ImprimirBarras(TEtqOrientacao AOrientacao, TEtqBarras /*ATipoBa
     c.texto = ATexto;
     c.altura = AAlturaCodBarras;
     c.exibe = AExibeCodigo != TEtqExibeCodigo::becNAO;
+    c.tipo = ATipoBarras;
     comandos_.append(c);
 }
 
@@ -218,6 +263,78 @@ int TFiscalETQ::pontos(double valor) const
     if (unidade_ == TEtqUnidade::etqDots)
         return static_cast<int>(std::lround(valor));
     return static_cast<int>(std::lround(valor * pontosPorMm(dpi_)));
+}
+
+double TFiscalETQ::daUnidade(double pontos203) const
+{
+    const double mm = pontos203 / 8.0; // the cells below are those of 203 dpi; the others scale with it
+    if (unidade_ == TEtqUnidade::etqDots)
+        return mm * pontosPorMm(dpi_);
+    return mm;
+}
+
+QSize TFiscalETQ::celula(const QString& fonte) const
+{
+    const QString f = fonte.trimmed().toUpper();
+    const int n = f.toInt();
+    switch (modelo_) {
+    case TEtqModelo::etqEpl2:
+    case TEtqModelo::etqPplb: {
+        // Fonts 1 to 5: 8 × 12, 10 × 16, 12 × 20, 14 × 24 and 32 × 48 dots, two dots apart.
+        static const QSize cel[] = {{10, 14}, {12, 18}, {14, 22}, {16, 26}, {34, 50}};
+        if (n >= 1 && n <= 5)
+            return cel[n - 1];
+        break;
+    }
+    case TEtqModelo::etqTSPL: {
+        static const QSize cel[] = {{10, 14}, {14, 22}, {18, 26}, {26, 34}, {34, 50}, {16, 21}, {23, 29}, {16, 27}};
+        if (n >= 1 && n <= 8)
+            return cel[n - 1];
+        break;
+    }
+    case TEtqModelo::etqZPLII: {
+        // Fonts A to H in their default matrices, with the gap between characters.
+        static const QHash<QChar, QSize> cel{{QLatin1Char('A'), {6, 11}},  {QLatin1Char('B'), {9, 13}},
+                                             {QLatin1Char('C'), {12, 20}}, {QLatin1Char('D'), {12, 20}},
+                                             {QLatin1Char('E'), {20, 30}}, {QLatin1Char('F'), {16, 28}},
+                                             {QLatin1Char('G'), {48, 62}}, {QLatin1Char('H'), {16, 23}},
+                                             {QLatin1Char('0'), {15, 17}}};
+        if (!f.isEmpty() && cel.contains(f.at(0)))
+            return cel.value(f.at(0));
+        break;
+    }
+    case TEtqModelo::etqPpla: {
+        // Fonts 0 to 8 of the metric mode, in dots of 203 dpi.
+        static const QSize cel[] = {{8, 11}, {8, 15}, {12, 20}, {16, 29}, {20, 38}, {30, 54}, {40, 66}, {16, 26}, {16, 26}};
+        if (!f.isEmpty() && f.at(0).isDigit() && n <= 8)
+            return cel[n];
+        break;
+    }
+    case TEtqModelo::etqEscLabel: {
+        static const QSize cel[] = {{7, 11}, {19, 19}, {26, 26}, {50, 50}, {50, 50}};
+        if (n >= 1 && n <= 5)
+            return cel[n - 1];
+        static const QHash<QString, int> nomes{{QStringLiteral("XU"), 0}, {QStringLiteral("XS"), 1},
+                                               {QStringLiteral("XM"), 2}, {QStringLiteral("XB"), 3},
+                                               {QStringLiteral("XL"), 4}};
+        const QString nome = f.size() == 1 ? QStringLiteral("X") + f : f;
+        if (nomes.contains(nome))
+            return cel[nomes.value(nome)];
+        break;
+    }
+    case TEtqModelo::etqNenhum: break;
+    }
+    return {20, 28};
+}
+
+double TFiscalETQ::LarguraCaractere(const QString& AFonte, int AMultiplicadorH) const
+{
+    return daUnidade(celula(AFonte).width() * std::max(AMultiplicadorH, 1));
+}
+
+double TFiscalETQ::AlturaLinha(const QString& AFonte, int AMultiplicadorV) const
+{
+    return daUnidade(celula(AFonte).height() * std::max(AMultiplicadorV, 1));
 }
 
 int TFiscalETQ::decimosMm(double valor) const
@@ -291,7 +408,12 @@ QByteArray TFiscalETQ::jobZpl(int copias, double /*avanco*/) const
             const int altura = pontos(c.altura);
             const double razao = std::clamp(static_cast<double>(c.larga) / c.fina, 2.0, 3.0);
             j += "^BY" + num(c.fina) + "," + QByteArray::number(razao, 'f', 1) + "," + num(altura);
-            j += QByteArray("^BE") + o + "," + num(altura) + "," + (c.exibe ? "Y" : "N") + ",N";
+            const QByteArray legenda = QByteArray(",") + num(altura) + "," + (c.exibe ? "Y" : "N") + ",N";
+            switch (c.tipo) {
+            case TEtqBarras::barEAN13: j += QByteArray("^BE") + o + legenda; break;
+            case TEtqBarras::barEAN8: j += QByteArray("^B8") + o + legenda; break;
+            case TEtqBarras::barITF14: j += QByteArray("^B2") + o + legenda + ",N"; break;
+            }
         } else {
             j += QByteArray("^A") + codificar(c.fonte.left(1)) + o;
             if (c.reverso)
@@ -334,7 +456,7 @@ QByteArray TFiscalETQ::jobEpl(int copias, double /*avanco*/) const
     for (const TComando& c : comandos_) {
         const QByteArray pos = num(pontos(c.horizontal)) + "," + num(pontos(c.vertical)) + "," + num(graus(c.orientacao) / 90);
         if (c.barras)
-            j += "B" + pos + ",E30," + num(c.fina) + "," + num(c.larga) + "," + num(pontos(c.altura)) + ","
+            j += "B" + pos + "," + simboloEpl(c.tipo) + "," + num(c.fina) + "," + num(c.larga) + "," + num(pontos(c.altura)) + ","
                  + (c.exibe ? "B" : "N") + ",\"" + aspasEpl(codificar(c.texto)) + "\"\n";
         else
             j += "A" + pos + "," + aspasEpl(codificar(c.fonte.left(1))) + "," + num(c.multH) + "," + num(c.multV) + ","
@@ -368,7 +490,7 @@ QByteArray TFiscalETQ::jobTspl(int copias, double avanco) const
     for (const TComando& c : comandos_) {
         const QByteArray pos = num(pontos(c.horizontal)) + "," + num(pontos(c.vertical));
         if (c.barras)
-            j += "BARCODE " + pos + ",\"EAN13\"," + num(pontos(c.altura)) + "," + (c.exibe ? "1" : "0") + ","
+            j += "BARCODE " + pos + ",\"" + simboloTspl(c.tipo) + "\"," + num(pontos(c.altura)) + "," + (c.exibe ? "1" : "0") + ","
                  + num(graus(c.orientacao)) + "," + num(c.fina) + "," + num(c.larga) + ",\""
                  + aspasTspl(codificar(c.texto)) + "\"\r\n";
         else
@@ -404,7 +526,7 @@ QByteArray TFiscalETQ::jobPpla(int copias, double /*avanco*/) const
         const char rot = static_cast<char>('1' + graus(c.orientacao) / 90);
         const QByteArray pos = zeros(decimosMm(c.vertical), 4) + zeros(decimosMm(c.horizontal), 4);
         if (c.barras)
-            j += QByteArray(1, rot) + (c.exibe ? 'F' : 'f') + digitoPpla(c.larga) + digitoPpla(c.fina)
+            j += QByteArray(1, rot) + simboloPpla(c.tipo, c.exibe) + digitoPpla(c.larga) + digitoPpla(c.fina)
                  + zeros(decimosMm(c.altura), 3) + pos + codificar(c.texto) + "\r\n";
         else
             j += QByteArray(1, rot) + codificar(c.fonte.left(1)) + digitoPpla(c.multH) + digitoPpla(c.multV) + "000" + pos
@@ -429,7 +551,7 @@ QByteArray TFiscalETQ::jobEscLabel(int copias, double /*avanco*/) const
         j += esc + "%" + num(graus(c.orientacao) / 90) + esc + "V" + zeros(pontos(c.vertical), 4) + esc + "H"
              + zeros(pontos(c.horizontal), 4);
         if (c.barras) {
-            j += esc + (c.exibe ? "D3" : "B3") + zeros(c.fina, 2) + zeros(pontos(c.altura), 3) + codificar(c.texto);
+            j += esc + (c.exibe ? "D" : "B") + simboloEsc(c.tipo) + zeros(c.fina, 2) + zeros(pontos(c.altura), 3) + codificar(c.texto);
         } else {
             static const char* const fontes[] = {"XU", "XS", "XM", "XB", "XL"};
             QByteArray fonte = codificar(c.fonte);

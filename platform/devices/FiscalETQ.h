@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +28,9 @@ enum class TEtqOrigem { ogNone, ogTop, ogBottom };
 enum class TEtqPaginaCodigo { pceNone, pce437, pce850, pce852, pce860, pce1250, pce1252 };
 enum class TEtqUnidade { etqMilimetros, etqDots };
 enum class TEtqOrientacao { orNormal, or270, or180, or90 };
-enum class TEtqBarras { barEAN13 };
+// The symbologies of a product's GTIN: EAN-13, EAN-8 and ITF-14 (the 14 digits of a GTIN-14 as
+// interleaved 2 of 5). Each gets its data as it is, check digit included.
+enum class TEtqBarras { barEAN13, barEAN8, barITF14 };
 enum class TEtqExibeCodigo { becPadrao, becSIM, becNAO };
 
 // The enumeration names, in the enumerations' order (the settings store these names).
@@ -92,6 +95,13 @@ public:
     void ImprimirBarras(TEtqOrientacao AOrientacao, TEtqBarras ATipoBarras, int ALarguraBarraLarga,
                         int ALarguraBarraFina, double AVertical, double AHorizontal, const QString& ATexto,
                         double AAlturaCodBarras, TEtqExibeCodigo AExibeCodigo = TEtqExibeCodigo::becPadrao);
+    // The room one character of the language's font takes on a label, in the unit: its width with
+    // the space to the next character and its height with the space to the next line, at the
+    // multipliers given (the printers' built-in cells; a font the language does not name is taken
+    // as the widest of the common ones).
+    double LarguraCaractere(const QString& AFonte, int AMultiplicadorH = 1) const;
+    double AlturaLinha(const QString& AFonte, int AMultiplicadorV = 1) const;
+
     // Sends the commands collected with the settings as one job printing ACopias labels (the
     // component activates itself when inactive, within the current print); the commands are dropped
     // afterwards, also when the job fails. AAvancoEtq feeds that many more units after the labels
@@ -119,9 +129,12 @@ private:
         double altura = 0;
         bool exibe = true;
         bool reverso = false;
+        TEtqBarras tipo = TEtqBarras::barEAN13;
     };
 
     int pontos(double valor) const;        // unit → dots
+    double daUnidade(double pontos203) const; // dots of a 203-dpi cell → unit, at the DPI
+    QSize celula(const QString& fonte) const; // the font's cell in dots at 203 dpi
     int decimosMm(double valor) const;     // unit → tenths of a millimetre
     QByteArray codificar(const QString& texto) const;
     void verificar() const; // the model and the port can print

@@ -3,6 +3,7 @@
 #include "platform/report/Barcode.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolv::report {
 
@@ -16,6 +17,48 @@ void Document::append(Document other)
 namespace {
 
 bool rotated(const TextStyle& s) { return s.rotation == 90 || s.rotation == 270; }
+
+const QString kEllipsis = QStringLiteral("\u2026");
+
+// The line cut, at its end, to what fits the width with the mark of the cut after it.
+QString elide(QString line, const FontSpec& f, double width)
+{
+    while (!line.isEmpty() && textWidth(line + kEllipsis, f) > width + 1e-6)
+        line.chop(1);
+    line = line.trimmed();
+    return textWidth(line + kEllipsis, f) <= width + 1e-6 ? line + kEllipsis : QString();
+}
+
+// A text that does not fit its frame even at the smallest size: wrapped when the frame has room
+// for more than one line (from the largest size whose wrapped lines fit down to the smallest), else
+// the lines that fit, the last of them cut with a mark. Nothing is drawn past the frame's edges.
+void fitIntoFrame(const QString& text, const TextStyle& style, double innerW, double innerH, TextLayout& out)
+{
+    const double floor = out.font.size;
+    for (double size = style.font.size; size >= floor - 1e-9; size = std::max(floor, size - 1.0)) {
+        const FontSpec f = style.font.withSize(size);
+        const QStringList lines = breakLines(text, f, innerW, true);
+        if (lines.size() * lineHeight(f) <= innerH + 1e-6 && widestLine(lines, f) <= innerW + 1e-6) {
+            out.font = f;
+            out.lines = lines;
+            return;
+        }
+        if (size <= floor)
+            break;
+    }
+    const double lh = lineHeight(out.font);
+    const qsizetype room = std::max<qsizetype>(1, qsizetype(std::floor((innerH + 1e-6) / lh)));
+    QStringList lines = breakLines(text, out.font, innerW, room > 1);
+    const bool cut = lines.size() > room;
+    if (cut)
+        lines = lines.mid(0, room);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const bool last = i == lines.size() - 1;
+        if ((last && cut) || textWidth(lines[i], out.font) > innerW + 1e-6)
+            lines[i] = elide(lines[i], out.font, innerW);
+    }
+    out.lines = lines;
+}
 
 } // namespace
 
@@ -42,6 +85,8 @@ TextLayout layoutText(const QRectF& frame, const QString& text, const TextStyle&
             out.font.size = std::max(floor, out.font.size - 1.0);
             out.lines = breakLines(text, out.font, innerW, style.wordWrap);
         }
+        if (!fits(out.font, out.lines) && !style.autoSize && !style.grow)
+            fitIntoFrame(text, style, innerW, innerH, out);
     }
     out.lineHeight = lineHeight(out.font);
 

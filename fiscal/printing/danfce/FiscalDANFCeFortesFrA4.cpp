@@ -409,6 +409,8 @@ report::Report& TfrmFiscalDANFCeFortesFrA4::rlReportA4()
         linhaFiscal(QStringLiteral("CHAVE DE ACESSO"), fonte(7, true, kCentro));
         linhaFiscal(textoChave, chave);
         linhaFiscal(c.Cancelada ? QStringLiteral("NF-e CANCELADA") : QString(), fonte(8, true, kCentro));
+        if (c.Cancelada)
+            linhaFiscal(c.TextoCancelamento(nfe).join(QStringLiteral("\r\n")), fonte(8, false, kCentro));
         linhaFiscal(nfe.procNFe.xMsg, fonte(8, false, kCentro));
 
         QString consumidor = QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO");

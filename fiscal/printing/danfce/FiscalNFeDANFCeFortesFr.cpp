@@ -79,6 +79,16 @@ void rotuloValor(Band& banda, double largura, const QString& rotulo, const QStri
     banda.addText(QRectF(largura * 0.65, 0, largura * 0.35, banda.height), valor, direita);
 }
 
+// The consultation address at (0, y) across the width: its font shrinks to fit one line, down to
+// 5 points; an address still wider than the paper wraps, so none of it is lost at the edges.
+// Returns the height it takes, in band units.
+double enderecoNaLargura(Band& banda, double largura, double y, double px, const QString& endereco, TextStyle s)
+{
+    TextItem& memo = banda.addText(QRectF(0, y, largura, 1), endereco, s);
+    TDFeReportFortes::DiminuirFonteSeNecessario(memo, 5, px);
+    return report::breakLines(endereco, memo.style.font, largura * px).size() * report::lineHeight(memo.style.font) / px;
+}
+
 QString juntarLinhas(const QStringList& linhas)
 {
     QStringList cheias;
@@ -495,11 +505,7 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlVenda(bool AResumido)
         const TextStyle titulo = arial(8, true);
         chave.addText(QRectF(0, y, W, 1), QStringLiteral("Consulte pela Chave de Acesso em"), titulo);
         y += report::lineHeight(titulo.font) / px;
-        TextStyle url = arial(10);
-        url.wordWrap = false;
-        TextItem& memoUrl = chave.addText(QRectF(0, y, W, 1), enderecoConsulta(c, nfe), url);
-        TDFeReportFortes::DiminuirFonteSeNecessario(memoUrl, 5, px);
-        y += report::lineHeight(memoUrl.style.font) / px;
+        y += enderecoNaLargura(chave, W, y, px, enderecoConsulta(c, nfe), arial(10));
         TextStyle estiloChave = arial(8);
         QString textoChave = toolkit::FormatarChaveAcesso(chaveDe(nfe));
         if (nfe.Ide.tpEmis == TFiscalTipoEmissao::teNormal && nfe.procNFe.cStat == 0) {
@@ -568,7 +574,7 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlCancelamento()
     FReport = std::make_unique<report::Report>();
     report::Report& r = *FReport;
     r.unit = report::Unit::DesignPixel;
-    r.paper = QSizeF(74, 400);
+    r.paper = QSizeF(TFiscalNFeDANFCeFortes::LarguraPapelMm(c.LarguraBobina), 400);
     TDFeReportFortes::AjustarMargem(r, c);
     r.unlimitedHeight = c.FormularioContinuo;
     const double W = r.printableWidth();
@@ -625,12 +631,9 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlCancelamento()
           arial(8));
     {
         Band& consulta = r.addBand(BandKind::Summary, 10);
-        TextStyle s = arial(8);
-        s.wordWrap = false;
-        TextItem& memo = consulta.addText(QRectF(0, 0, W, 10),
-                                          QStringLiteral("Consulte pela Chave de Acesso em ") + enderecoConsulta(c, nfe), s);
-        TDFeReportFortes::DiminuirFonteSeNecessario(memo, 5, px);
         consulta.grows = true;
+        consulta.addText(QRectF(0, 0, W, 1), QStringLiteral("Consulte pela Chave de Acesso em"), arial(8));
+        enderecoNaLargura(consulta, W, report::lineHeight(arial(8).font) / px, px, enderecoConsulta(c, nfe), arial(8));
     }
     TextStyle estiloChave = arial(8, true);
     if (nfe.procNFe.cStat == 0)
@@ -638,6 +641,7 @@ report::Report& TFiscalNFeDANFCeFortesFr::rlCancelamento()
     texto(r.addBand(BandKind::Summary, 10), W, QStringLiteral("CHAVE DE ACESSO") + CRLF + chave, estiloChave);
     texto(r.addBand(BandKind::Summary, 10), W,
           juntarLinhas({c.Cancelada ? QStringLiteral("NFC-e CANCELADA") : QString(), nfe.procNFe.xMsg}), arial(8, true));
+    texto(r.addBand(BandKind::Summary, 10), W, juntarLinhas(c.TextoCancelamento(nfe)), arial(8));
 
     Band& pe = r.addBand(BandKind::Summary, 4);
     pe.addLine(QPointF(0, 2), QPointF(W, 2));

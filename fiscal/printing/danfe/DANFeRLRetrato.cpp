@@ -347,10 +347,13 @@ struct TfrlDANFeRLRetrato::Montagem
         report::ImageItem& logo = b.addImage(QRectF(4, 14, 84, 84));
         const bool comLogo = !continuo && TDFeReportFortes::CarregarLogo(logo, c);
         const bool dimensionado = c.TamanhoLogoHeight != 0 || c.TamanhoLogoWidth != 0;
+        // Wrapped, and shrinking when a long name or address would leave the block.
         TextStyle nome = F.fixo(c.Fonte().TamanhoFonteRazaoSocial, true, kCentro);
         nome.wordWrap = true;
+        nome.shrinkToFit = true;
         TextStyle endereco = F.fixo(c.Fonte().TamanhoFonteEndereco > 0 ? c.Fonte().TamanhoFonteEndereco : 7, false, kCentro);
         endereco.wordWrap = true;
+        endereco.shrinkToFit = true;
         const double W = 273;
         if (continuo)
             return;

@@ -2,7 +2,10 @@
 
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TextosNFe.h"
+#include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Documentos.h"
 
 #include <exception>
@@ -23,6 +26,33 @@ QStringList TFiscalNFeDANFCEClass::AvisoDenegada(const TNFe& aNFe)
         return {};
     return {QStringLiteral("NFC-e DENEGADA - SEM VALOR FISCAL"),
             QStringLiteral("%1 - %2").arg(aNFe.procNFe.cStat).arg(aNFe.procNFe.xMotivo.trimmed())};
+}
+
+QStringList TFiscalNFeDANFCEClass::TextoCancelamento(const TNFe& aNFe) const
+{
+    TFiscalNFe* componente = FiscalNFe();
+    if (!componente)
+        return {};
+    const QString chave = toolkit::SomenteNumeros(aNFe.infNFe.ID);
+    const TInfEventoCollectionItem* cancelamento = nullptr;
+    const TInfEventoCollection& eventos = componente->EventoNFe().Evento;
+    for (int i = 0; i < eventos.Count(); ++i) {
+        const TInfEventoCollectionItem& e = eventos[i];
+        const TFiscalTipoEvento tipo = e.InfEvento.tpEvento;
+        if ((tipo == TFiscalTipoEvento::teCancelamento || tipo == TFiscalTipoEvento::teCancSubst)
+            && toolkit::SomenteNumeros(e.InfEvento.chNFe) == chave && !e.RetInfEvento.nProt.trimmed().isEmpty())
+            cancelamento = &e;
+    }
+    if (!cancelamento || chave.isEmpty())
+        return {};
+    QString protocolo = QStringLiteral("Protocolo de Cancelamento: ") + cancelamento->RetInfEvento.nProt.trimmed();
+    if (cancelamento->RetInfEvento.dhRegEvento.isValid())
+        protocolo += QLatin1Char(' ') + toolkit::TextoDataHoraFiscal(cancelamento->RetInfEvento.dhRegEvento, aNFe.Ide.cUF);
+    QStringList linhas{protocolo};
+    const QString justificativa = cancelamento->InfEvento.detEvento.xJust.trimmed();
+    if (!justificativa.isEmpty())
+        linhas << QStringLiteral("Justificativa: ") + justificativa;
+    return linhas;
 }
 
 QString TFiscalNFeDANFCEClass::TituloProtocolo(const TNFe& aNFe)

@@ -51,6 +51,12 @@ public:
     // "Data de Autorização" or, denied, "Data de Denegação".
     static QString TituloDataProtocolo(const TNFe& aNFe);
 
+    // The cancellation of the document as SEFAZ registered it, from the component's events (the
+    // last cancellation of its key that has a protocol): "Protocolo de Cancelamento: <protocol>
+    // <date and time of the registration>" and "Justificativa: <justification>"; empty when the
+    // component holds none.
+    QStringList TextoCancelamento(const TNFe& aNFe) const;
+
     // The consumer's document by its kind, told apart as the XML tells them: at most 11 letters
     // and digits once the mask is off is a CPF ("CPF", "529.982.247-25"), anything longer a CNPJ
     // ("CNPJ", "11.222.333/0001-81"), so a CPF typed with its mask still prints as a CPF.

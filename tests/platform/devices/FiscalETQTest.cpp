@@ -138,6 +138,61 @@ TEST(FiscalETQ, BackFeedOnOriginTopAndPage850)
 
 // PPLA has symbol sets for 850, 852, 1250 and 1252 only: the other pages send none, and the
 // printer keeps its own.
+// A GTIN's barcode in each language: EAN-8, EAN-13 and the 14 digits of a GTIN-14 as interleaved 2
+// of 5, each with its whole data; the digits under the bars on, then off.
+TEST(FiscalETQ, EachGtinGoesInItsOwnSymbology)
+{
+    struct Caso
+    {
+        TEtqModelo modelo;
+        TEtqBarras tipo;
+        const char* dados;
+        QByteArray comDigitos, semDigitos;
+    };
+    const Caso casos[] = {
+        {TEtqModelo::etqZPLII, TEtqBarras::barEAN8, "96385074", B("^B8N,64,Y,N^FH^FD96385074^FS"), B("^B8N,64,N,N^FH^FD96385074^FS")},
+        {TEtqModelo::etqZPLII, TEtqBarras::barEAN13, "7891234567895", B("^BEN,64,Y,N^FH^FD7891234567895^FS"), B("^BEN,64,N,N^FH")},
+        {TEtqModelo::etqZPLII, TEtqBarras::barITF14, "17891234567892", B("^B2N,64,Y,N,N^FH^FD17891234567892^FS"), B("^B2N,64,N,N,N^FH")},
+        {TEtqModelo::etqEpl2, TEtqBarras::barEAN8, "96385074", B("B80,96,0,E80,1,2,64,B,\"96385074\""), B(",E80,1,2,64,N,")},
+        {TEtqModelo::etqEpl2, TEtqBarras::barEAN13, "7891234567895", B("B80,96,0,E30,1,2,64,B,\"7891234567895\""), B(",E30,1,2,64,N,")},
+        {TEtqModelo::etqPplb, TEtqBarras::barITF14, "17891234567892", B("B80,96,0,2,1,2,64,B,\"17891234567892\""), B(",2,1,2,64,N,")},
+        {TEtqModelo::etqTSPL, TEtqBarras::barEAN8, "96385074", B("BARCODE 80,96,\"EAN8\",64,1,0,1,2,\"96385074\""), B("\"EAN8\",64,0,")},
+        {TEtqModelo::etqTSPL, TEtqBarras::barITF14, "17891234567892", B("BARCODE 80,96,\"25\",64,1,0,1,2,\"17891234567892\""), B("\"25\",64,0,")},
+        {TEtqModelo::etqPpla, TEtqBarras::barEAN8, "96385074", B("\r\n1G2108001200100" "96385074\r\n"), B("\r\n1g21")},
+        {TEtqModelo::etqPpla, TEtqBarras::barITF14, "17891234567892", B("\r\n1D2108001200100" "17891234567892\r\n"), B("\r\n1d21")},
+        {TEtqModelo::etqEscLabel, TEtqBarras::barEAN8, "96385074", B("\x1B" "D401064" "96385074"), B("\x1B" "B401064")},
+        {TEtqModelo::etqEscLabel, TEtqBarras::barITF14, "17891234567892", B("\x1B" "D201064" "17891234567892"), B("\x1B" "B201064")},
+    };
+    for (const Caso& c : casos) {
+        for (const bool exibe : {true, false}) {
+            TFiscalETQ e = semAjustes(c.modelo, TEtqDPI::dpi203);
+            e.ImprimirBarras(TEtqOrientacao::orNormal, c.tipo, 2, 1, 12, 10, QString::fromLatin1(c.dados), 8,
+                             exibe ? TEtqExibeCodigo::becSIM : TEtqExibeCodigo::becNAO);
+            const QByteArray job = e.MontarJob();
+            EXPECT_TRUE(job.contains(exibe ? c.comDigitos : c.semDigitos)) << c.dados << " " << exibe << "\n" << job.toStdString();
+        }
+    }
+}
+
+// The room a character takes follows the language's font cells and the unit: a bigger font or a
+// multiplier takes more, and the same cell measured in dots grows with the resolution.
+TEST(FiscalETQ, CharacterCellsOfTheFonts)
+{
+    TFiscalETQ epl = semAjustes(TEtqModelo::etqEpl2, TEtqDPI::dpi203);
+    EXPECT_DOUBLE_EQ(epl.LarguraCaractere(QStringLiteral("2")), 12 / 8.0); // 10 dots and a gap of 2
+    EXPECT_DOUBLE_EQ(epl.LarguraCaractere(QStringLiteral("2"), 2), 2 * 12 / 8.0);
+    EXPECT_LT(epl.LarguraCaractere(QStringLiteral("1")), epl.LarguraCaractere(QStringLiteral("5")));
+    EXPECT_LT(epl.AlturaLinha(QStringLiteral("1")), epl.AlturaLinha(QStringLiteral("4")));
+    epl.SetUnidade(TEtqUnidade::etqDots);
+    epl.SetDPI(TEtqDPI::dpi300);
+    EXPECT_DOUBLE_EQ(epl.LarguraCaractere(QStringLiteral("2")), 12 / 8.0 * 12);
+    for (TEtqModelo m : {TEtqModelo::etqZPLII, TEtqModelo::etqTSPL, TEtqModelo::etqPpla, TEtqModelo::etqEscLabel}) {
+        TFiscalETQ e = semAjustes(m, TEtqDPI::dpi203);
+        EXPECT_GT(e.LarguraCaractere(QStringLiteral("2")), 0);
+        EXPECT_GT(e.LarguraCaractere(QStringLiteral("?")), 0) << "a font the language does not name";
+    }
+}
+
 TEST(FiscalETQ, PplaPagesWithoutASymbolSetSendNone)
 {
     for (TEtqPaginaCodigo pagina : {TEtqPaginaCodigo::pceNone, TEtqPaginaCodigo::pce437, TEtqPaginaCodigo::pce860}) {

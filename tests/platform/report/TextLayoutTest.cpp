@@ -82,6 +82,69 @@ TEST(TextLayoutTest, ShrinkToFitEndsSmallerButNeverBelowTheMinimum)
     EXPECT_LT(wrapped.font.size, 12);
 }
 
+// A value wider than its box even at the smallest size: wrapped when the box has room for more
+// lines, else cut with a mark; never drawn past the box.
+TEST(TextLayoutTest, ATextThatDoesNotFitAtTheSmallestSizeStaysInsideItsBox)
+{
+    const QString bairro = QStringLiteral("JARDIM DAS FLORES DO ALTO DA SERRA DO MAR E DA MANTIQUEIRA NORTE");
+    const QString longa = QString(bairro + QLatin1Char(' ')).repeated(6).trimmed();
+    const QString semBrancos = QString(60, QLatin1Char('W'));
+    const QString marca = QStringLiteral("\u2026");
+    TextStyle base;
+    base.font = font(QStringLiteral("Arial"), 10);
+    base.shrinkToFit = true;
+    base.minFontSize = 5;
+    const double linha5 = lineHeight(base.font.withSize(5));
+    struct Case
+    {
+        const char* caso;
+        QString text;
+        QRectF frame;
+        bool wordWrap;
+        int lines;       // lines drawn
+        bool cut;        // the last line ends with the mark
+        double fontSize; // 0: any
+    };
+    const Case cases[] = {
+        {"one line of room: cut with a mark", bairro, QRectF(0, 0, 30, linha5 * 1.5), false, 1, true, 5},
+        {"one word longer than the box", semBrancos, QRectF(0, 0, 20, linha5 * 1.2), false, 1, true, 5},
+        {"room for lines: wrapped whole", bairro, QRectF(0, 0, 30, 12), false, -1, false, 0},
+        {"room for two lines, more text: the second cut", longa, QRectF(0, 0, 30, linha5 * 2.2), false, 2, true, 5},
+        {"wrapped memo taller than its box: the last line cut", longa, QRectF(0, 0, 25, linha5 * 3.5), true, 3, true, 5},
+        {"fits by shrinking: untouched", QStringLiteral("CENTRO"), QRectF(0, 0, 30, 4), false, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        TextStyle style = base;
+        style.wordWrap = c.wordWrap;
+        const TextLayout l = layoutText(c.frame, c.text, style);
+        SCOPED_TRACE(c.caso);
+        EXPECT_LE(widestLine(l.lines, l.font), c.frame.width() + 1e-6);
+        EXPECT_LE(l.lines.size() * l.lineHeight, std::max(c.frame.height(), l.lineHeight) + 1e-6);
+        EXPECT_GE(l.font.size, 5);
+        EXPECT_EQ(l.frame, c.frame);
+        if (c.lines > 0)
+            EXPECT_EQ(l.lines.size(), c.lines);
+        else
+            EXPECT_GT(l.lines.size(), 1);
+        if (c.fontSize > 0)
+            EXPECT_EQ(l.font.size, c.fontSize);
+        EXPECT_EQ(l.lines.last().endsWith(marca), c.cut) << l.lines.join(QLatin1Char('|')).toStdString();
+        if (!c.cut) // nothing is lost: the lines hold every word
+            EXPECT_EQ(l.lines.join(QLatin1Char(' ')).simplified(), c.text.simplified());
+        else // what is drawn is the text's beginning
+            EXPECT_TRUE(c.text.simplified().startsWith(
+                l.lines.join(QLatin1Char(' ')).chopped(1).simplified().left(10)));
+    }
+
+    // Growing and sized frames are not cut: they take what the text needs.
+    TextStyle cresce = base;
+    cresce.wordWrap = true;
+    cresce.grow = true;
+    const TextLayout crescido = layoutText(QRectF(0, 0, 25, 3), longa, cresce);
+    EXPECT_FALSE(crescido.lines.last().endsWith(marca));
+    EXPECT_GT(crescido.frame.height(), 3);
+}
+
 TEST(TextLayoutTest, AutoSizeGrowthAndRotation)
 {
     TextStyle style;

@@ -3,6 +3,7 @@
 #include "fiscal/model/NFeXmlReader.h"
 #include "fiscal/printing/NFeTestSupport.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
+#include "fiscal/sefaz/eventos/EventoNFe.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
@@ -379,13 +380,65 @@ TEST_F(DANFCeFortesTest, CancellationReportKeepsTheSalesPdf)
     QList<pdf::PdfPage> paginas;
     pdf::pdfWords(cancelamento, &paginas);
     ASSERT_EQ(paginas.size(), 1);
-    EXPECT_NEAR(paginas[0].width / pdf::kPointsPerMm, 74, 0.1);
+    EXPECT_NEAR(paginas[0].width / pdf::kPointsPerMm, 80, 0.1); // the roll's width, as the sale's
     EXPECT_EQ(pdf::decodeBarcodes(cancelamento), QStringList{nfe.infNFeSupl.qrCode});
 
     QBuffer stream;
     stream.open(QIODevice::WriteOnly);
     danfce.ImprimirEVENTOPDF(stream, &nfe);
     EXPECT_TRUE(stream.data().startsWith("%PDF"));
+}
+
+// The reprint of a cancelled NFC-e on the 80 mm and the 58 mm roll: every word inside the paper,
+// the consultation address whole (wrapped when the roll is narrow), and the cancellation named by its
+// protocol, the time SEFAZ registered it and its justification.
+TEST_F(DANFCeFortesTest, TheCancelledReprintFitsItsRollAndNamesTheCancellation)
+{
+    TNFe nfe = autorizada();
+    const QString url = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/NFCeConsultaPublica/Paginas/"
+                                       "ConsultaPublica.aspx");
+    nfe.infNFeSupl.urlChave = url;
+    TFiscalNFe componente;
+    danfce.setFiscalNFe(&componente);
+    TInfEventoCollectionItem& outra = componente.EventoNFe().Evento.New(); // another document's
+    outra.InfEvento.tpEvento = TFiscalTipoEvento::teCancelamento;
+    outra.InfEvento.chNFe = QString(44, QLatin1Char('3'));
+    outra.RetInfEvento.nProt = QStringLiteral("135250000000001");
+    TInfEventoCollectionItem& evento = componente.EventoNFe().Evento.New();
+    evento.InfEvento.tpEvento = TFiscalTipoEvento::teCancelamento;
+    evento.InfEvento.chNFe = kChave;
+    evento.InfEvento.detEvento.xJust = QStringLiteral("Cliente desistiu da compra no caixa");
+    evento.RetInfEvento.nProt = QStringLiteral("141250000099999");
+    evento.RetInfEvento.dhRegEvento = test::emBrasilia(QDate(2025, 6, 11), QTime(18, 20, 5));
+    danfce.Cancelada = true;
+
+    for (const int bobina : {302, 219}) {
+        SCOPED_TRACE(bobina);
+        danfce.LarguraBobina = bobina;
+        danfce.ImprimirEVENTOPDF(&nfe);
+        QList<pdf::PdfPage> paginas;
+        const QList<pdf::Word> palavras = pdf::pdfWords(danfce.ArquivoPDF(), &paginas);
+        ASSERT_EQ(paginas.size(), 1);
+        EXPECT_NEAR(paginas[0].width / pdf::kPointsPerMm, std::round(bobina * 25.4 / 96), 0.5); // whole points
+        for (const pdf::Word& w : palavras)
+            EXPECT_TRUE(w.xMin >= 0 && w.xMax <= paginas[0].width + 0.5) << "off the paper: " << w.text.toStdString();
+        const QString linhas = linhasDoPdf(danfce.ArquivoPDF());
+        QString corrido = linhas;
+        corrido.remove(QLatin1Char('\n'));
+        EXPECT_TRUE(linhas.contains(QStringLiteral("Consulte pela Chave de Acesso em")));
+        EXPECT_TRUE(corrido.contains(url)) << linhas.toStdString();
+        const QString texto = QString(linhas).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        for (const char* parte : {"NFC-e CANCELADA", "Protocolo de Autorização: 141250000012345",
+                                  "Protocolo de Cancelamento: 141250000099999 11/06/2025 18:20:05",
+                                  "Justificativa: Cliente desistiu da compra no caixa"})
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("135250000000001")));
+    }
+
+    // Without the cancellation's event the printout names no cancellation protocol.
+    componente.EventoNFe().Evento.Clear();
+    danfce.ImprimirEVENTOPDF(&nfe);
+    EXPECT_FALSE(linhasDoPdf(danfce.ArquivoPDF()).contains(QStringLiteral("Protocolo de Cancelamento")));
 }
 
 TEST_F(DANFCeFortesTest, Errors)

@@ -8,6 +8,7 @@
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "platform/report/Document.h"
+#include "platform/report/Fonts.h"
 #include "support/PdfTools.h"
 #include "platform/report/Printing.h"
 #include "support/TempHome.h"
@@ -546,6 +547,144 @@ TEST_F(DANFeListaTest, OneFilePerDocumentAndOneStreamForAll)
         soma += form.Preparar().pageCount();
     }
     EXPECT_EQ(pdf::pdfInfo(arquivo).value(QStringLiteral("Pages")), QString::number(soma));
+}
+
+// A text of exactly n characters in words of the widest capitals, as a register may fill a field.
+QString cheio(int n)
+{
+    QString s;
+    while (s.size() < n)
+        s += (s.size() % 10 == 9) ? QLatin1Char(' ') : QLatin1Char(s.size() % 2 ? 'M' : 'W');
+    return s.left(n - 1) + QLatin1Char('X');
+}
+
+// Where the body of each line of a text run is inked on the page (from the baseline up to the height
+// of its capitals: lines of a design set closer than their fonts' full height do not count as
+// touching), and how wide the frame it was laid in is.
+struct LinhaDesenhada
+{
+    QRectF tinta;
+    double largura = 0;   // the line's width
+    double moldura = 0;   // its frame's width
+    QString texto;
+    int run = 0;
+};
+
+QList<LinhaDesenhada> linhasDesenhadas(const report::Page& p)
+{
+    QList<LinhaDesenhada> out;
+    int run = 0;
+    for (const report::Primitive& item : p.items) {
+        const auto* t = std::get_if<report::draw::Text>(&item);
+        if (!t)
+            continue;
+        ++run;
+        const double corpo = 0.7 * t->font.size * report::kMmPerPoint; // capitals and digits
+        for (qsizetype i = 0; i < t->lines.size(); ++i) {
+            const double w = report::textWidth(t->lines[i], t->font);
+            double u = 0; // along the reading direction, from the frame's start
+            if (t->align & Qt::AlignRight)
+                u = t->width - w;
+            else if (t->align & Qt::AlignHCenter)
+                u = (t->width - w) / 2;
+            const double v = t->firstBaseline - corpo + i * t->lineHeight; // across it, from the frame's top
+            QRectF r;
+            if (t->rotation == 90)
+                r = QRectF(t->origin.x() + v, t->origin.y() - u - w, corpo, w);
+            else if (t->rotation == 270)
+                r = QRectF(t->origin.x() - v - corpo, t->origin.y() + u, corpo, w);
+            else
+                r = QRectF(t->origin.x() + u, t->origin.y() + v, w, corpo);
+            if (!t->lines[i].trimmed().isEmpty())
+                out << LinhaDesenhada{r, w, t->width, t->lines[i], run};
+        }
+    }
+    return out;
+}
+
+// Every field the schema lets be long, at its maximum: the recipient's and the carrier's addresses,
+// the issuer's, the volumes, an item, the totals. Each value stays inside its box: no line wider than
+// its frame and no two texts inked over each other.
+TEST_F(DANFeRetratoTest, FieldsAtTheirLongestStayInsideTheirBoxes)
+{
+    TNFe nfe = autorizada();
+    const Currency maximo = Currency::fromRaw(99999999999999900LL); // 9.999.999.999.999,99
+    nfe.Ide.natOp = cheio(60);
+    nfe.Ide.nNF = 999999999;
+    nfe.Ide.serie = 999;
+    TEmit& e = nfe.Emit;
+    e.xNome = cheio(60);
+    e.xFant = cheio(60);
+    e.IE = QStringLiteral("99999999999999");
+    e.IEST = QStringLiteral("99999999999999");
+    e.IM = QStringLiteral("999999999999999");
+    e.CNAE = QStringLiteral("9999999");
+    for (QString* c : {&e.EnderEmit.xLgr, &e.EnderEmit.nro, &e.EnderEmit.xCpl, &e.EnderEmit.xBairro, &e.EnderEmit.xMun})
+        *c = cheio(60);
+    e.EnderEmit.fone = QStringLiteral("99999999999999");
+    TDest& d = nfe.Dest;
+    d.xNome = cheio(60);
+    d.IE = QStringLiteral("99999999999999");
+    d.Email = cheio(60);
+    for (QString* c : {&d.EnderDest.xLgr, &d.EnderDest.nro, &d.EnderDest.xCpl, &d.EnderDest.xBairro, &d.EnderDest.xMun})
+        *c = cheio(60);
+    d.EnderDest.fone = QStringLiteral("99999999999999");
+    TTransp& t = nfe.Transp;
+    t.modFrete = TnfModalidadeFrete::mfContaDestinatario;
+    t.Transporta.CNPJCPF = QStringLiteral("11222333000181");
+    t.Transporta.xNome = cheio(60);
+    t.Transporta.xEnder = cheio(60);
+    t.Transporta.xMun = cheio(60);
+    t.Transporta.UF = QStringLiteral("SP");
+    t.Transporta.IE = QStringLiteral("99999999999999");
+    t.veicTransp.placa = QStringLiteral("WWW9W99");
+    t.veicTransp.UF = QStringLiteral("SP");
+    t.veicTransp.RNTC = QString(20, QLatin1Char('9'));
+    TVolCollectionItem& vol = t.Vol.New();
+    vol.qVol = 999999999;
+    vol.esp = cheio(60);
+    vol.marca = cheio(60);
+    vol.nVol = cheio(60);
+    vol.pesoL = Currency::fromRaw(999999999999999LL);
+    vol.pesoB = Currency::fromRaw(999999999999999LL);
+    TProd& prod = nfe.Det[0].Prod;
+    prod.cProd = cheio(60);
+    prod.xProd = cheio(120);
+    prod.uCom = cheio(6);
+    prod.qCom = Currency::fromRaw(999999999999999LL);
+    prod.vUnCom = 99999999999.9999;
+    prod.vProd = maximo;
+    TICMSTot& tot = nfe.Total.ICMSTot;
+    for (Currency* v : {&tot.vBC, &tot.vICMS, &tot.vBCST, &tot.vST, &tot.vProd, &tot.vFrete, &tot.vSeg, &tot.vDesc,
+                        &tot.vOutro, &tot.vIPI, &tot.vNF, &tot.vTotTrib, &tot.vFCP, &tot.vFCPST, &tot.vICMSUFDest,
+                        &tot.vICMSUFRemet, &tot.vPIS, &tot.vCOFINS, &tot.vII, &tot.vICMSDeson})
+        *v = maximo;
+    nfe.Cobr.Fat.nFat = cheio(60);
+    nfe.Cobr.Fat.vOrig = maximo;
+    nfe.Cobr.Fat.vLiq = maximo;
+
+    TfrlDANFeRLRetrato form(danfe, nfe);
+    const report::Document doc = form.Preparar();
+    ASSERT_GE(doc.pages.size(), 1u);
+    const QList<LinhaDesenhada> linhas = linhasDesenhadas(doc.pages[0]);
+    QStringList todas;
+    for (const LinhaDesenhada& l : linhas)
+        todas << l.texto;
+    // The long values are on the page (cut or wrapped, their beginning is there).
+    for (const QString& valor : {d.EnderDest.xBairro, d.EnderDest.xLgr, t.Transporta.xMun, t.Transporta.xNome, e.xNome})
+        EXPECT_TRUE(todas.join(QLatin1Char(' ')).contains(valor.left(8))) << valor.toStdString();
+
+    for (const LinhaDesenhada& l : linhas)
+        EXPECT_LE(l.largura, l.moldura + 0.05) << "wider than its box: " << l.texto.toStdString();
+    const double folga = 0.05; // millimetres two boxes' edges may share
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        for (qsizetype j = i + 1; j < linhas.size(); ++j) {
+            if (linhas[i].run == linhas[j].run)
+                continue;
+            const QRectF comum = linhas[i].tinta.intersected(linhas[j].tinta);
+            EXPECT_FALSE(comum.width() > folga && comum.height() > folga)
+                << "\"" << linhas[i].texto.toStdString() << "\" over \"" << linhas[j].texto.toStdString() << "\"";
+        }
 }
 
 TEST_F(DANFeRetratoTest, NomeDocumentoWithAFolderAndNoExtension)

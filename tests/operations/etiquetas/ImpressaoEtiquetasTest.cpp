@@ -1,0 +1,223 @@
+// What a product's label carries in each printer language: the barcode its GTIN has (or none), the
+// unit of a price by measure, and a long description kept on the label.
+#include "operations/etiquetas/ImpressaoEtiquetas.h"
+#include "platform/devices/FiscalETQ.h"
+#include "support/TempHome.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tolv;
+using devices::TEtqBarras;
+using devices::TEtqModelo;
+
+namespace {
+
+const QString kDescricao120 = QStringLiteral(
+    "ARROZ PARBOILIZADO TIPO 1 PACOTE COM CINCO QUILOS MARCA DA FAZENDA BOA ESPERANCA SAFRA NOVA GRAOS LONGOS E FINOS SELECIO");
+
+// The layout the "PRODUTO" preset makes: 50 × 30 mm, code, description, price and barcode.
+operations::TModeloEtiqueta produto(const QString& modelo, const QString& porta)
+{
+    operations::TModeloEtiqueta m;
+    m.LARGURA = 50;
+    m.ALTURA = 30;
+    m.COLUNAS = 1;
+    m.BARRA_ALTURA = 8;
+    m.BARRA_LARGURA = 2;
+    m.BARRA_FINA = 1;
+    m.PORTA = porta;
+    m.MODELO = modelo;
+    m.DPI = QStringLiteral("dpi203");
+    m.BACKFEED = QStringLiteral("bfNone");
+    m.ORIGEM = QStringLiteral("ogNone");
+    m.PAG_CODIGO = QStringLiteral("pce850");
+    m.Campos = {{QStringLiteral("CÓDIGO"), QStringLiteral("FK_PRODUTO"), 2, 2, QStringLiteral("2")},
+                {QStringLiteral("DESCRIÇÃO"), QStringLiteral("DESCRICAO"), 5, 2, QStringLiteral("3")},
+                {QStringLiteral("PREÇO"), QStringLiteral("PRC_VENDA"), 8, 2, QStringLiteral("4")},
+                {QStringLiteral("CÓDIGO DE BARRA"), QStringLiteral("CODIGO_BARRA"), 12, 2, QStringLiteral("2")}};
+    return m;
+}
+
+operations::TLinhaFila linha(const QString& codigo, const QString& descricao = QStringLiteral("ARROZ"),
+                             double preco = 10, const QString& unidade = QStringLiteral("UN"),
+                             const QString& balanca = QStringLiteral("NAO"))
+{
+    return {{QStringLiteral("FK_PRODUTO"), 7},           {QStringLiteral("DESCRICAO"), descricao},
+            {QStringLiteral("PRC_VENDA"), preco},        {QStringLiteral("UNIDADE"), unidade},
+            {QStringLiteral("CODIGO_BARRA"), codigo},    {QStringLiteral("BALANCA"), balanca}};
+}
+
+// How each language writes a barcode: the pattern of its command (symbology, data) and which
+// symbology each name is.
+struct Linguagem
+{
+    const char* modelo;
+    const char* padrao;
+    QMap<QString, TEtqBarras> simbolos;
+};
+
+const Linguagem kLinguagens[] = {
+    {"etqZPLII", R"re(\^B([E82])N[^\^]*\^FH\^FD([^\^]*)\^FS)re",
+     {{"E", TEtqBarras::barEAN13}, {"8", TEtqBarras::barEAN8}, {"2", TEtqBarras::barITF14}}},
+    {"etqEpl2", R"re(\nB\d+,\d+,\d,(E30|E80|2),[^"]*"([^"]*)")re",
+     {{"E30", TEtqBarras::barEAN13}, {"E80", TEtqBarras::barEAN8}, {"2", TEtqBarras::barITF14}}},
+    {"etqPplb", R"re(\nB\d+,\d+,\d,(E30|E80|2),[^"]*"([^"]*)")re",
+     {{"E30", TEtqBarras::barEAN13}, {"E80", TEtqBarras::barEAN8}, {"2", TEtqBarras::barITF14}}},
+    {"etqTSPL", R"re(BARCODE \d+,\d+,"(EAN13|EAN8|25)",[^"]*"([^"]*)")re",
+     {{"EAN13", TEtqBarras::barEAN13}, {"EAN8", TEtqBarras::barEAN8}, {"25", TEtqBarras::barITF14}}},
+    {"etqPpla", R"re(\r\n\d([A-Za-z])\w\w\d{11}(\d+)\r\n)re",
+     {{"F", TEtqBarras::barEAN13}, {"G", TEtqBarras::barEAN8}, {"D", TEtqBarras::barITF14}}},
+    {"etqEscLabel", "\x1B[DB]([0-9])\\d{5}(\\d+)",
+     {{"3", TEtqBarras::barEAN13}, {"4", TEtqBarras::barEAN8}, {"2", TEtqBarras::barITF14}}},
+};
+
+class ImpressaoEtiquetasTest : public test::TempHomeTest
+{
+protected:
+    // The bytes the label of that row sends in that language (a file port under the base folder).
+    QByteArray job(const Linguagem& l, const operations::TLinhaFila& row)
+    {
+        const QString arquivo = QStringLiteral("etiqueta.prn");
+        const operations::TModeloEtiqueta m = produto(QString::fromLatin1(l.modelo), arquivo);
+        operations::ConfigurarImpressoraEtiqueta(etq, m);
+        operations::ImprimirFilaEtiquetas(etq, m, {row});
+        QFile f(home.file(arquivo));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The barcodes of a job: (symbology, data).
+    static QList<std::pair<TEtqBarras, QString>> barras(const Linguagem& l, const QByteArray& job)
+    {
+        QList<std::pair<TEtqBarras, QString>> out;
+        const QRegularExpression re(QString::fromLatin1(l.padrao));
+        for (const QRegularExpressionMatch& m : re.globalMatch(QString::fromLatin1(job))) {
+            EXPECT_TRUE(l.simbolos.contains(m.captured(1))) << l.modelo << ": " << m.captured(0).toStdString();
+            out.append({l.simbolos.value(m.captured(1)), m.captured(2)});
+        }
+        return out;
+    }
+
+    // The text fits the preset's 48 mm from its column in that font of the last job's language.
+    bool cabe(const QString& ATexto, const QString& AFonte) const
+    {
+        return ATexto.size() * etq.LarguraCaractere(AFonte) <= 48 + 1e-9;
+    }
+
+    devices::TFiscalETQ etq;
+};
+
+TEST_F(ImpressaoEtiquetasTest, EveryLanguageCarriesTheBarcodeTheProductHas)
+{
+    struct Caso
+    {
+        const char* caso;
+        QString codigo;
+        std::optional<std::pair<TEtqBarras, QString>> barra;
+        QString textoNoLugar; // printed as text where the bars would be
+    };
+    const Caso casos[] = {
+        {"GTIN-8", QStringLiteral("96385074"), std::pair{TEtqBarras::barEAN8, QStringLiteral("96385074")}, {}},
+        {"GTIN-13", QStringLiteral("7891234567895"), std::pair{TEtqBarras::barEAN13, QStringLiteral("7891234567895")}, {}},
+        {"GTIN-12 reads as EAN-13", QStringLiteral("036000291452"),
+         std::pair{TEtqBarras::barEAN13, QStringLiteral("0036000291452")}, {}},
+        {"GTIN-14", QStringLiteral("17891234567892"), std::pair{TEtqBarras::barITF14, QStringLiteral("17891234567892")}, {}},
+        {"SEM GTIN", QStringLiteral("SEM GTIN"), std::nullopt, {}},
+        {"no code", QString(), std::nullopt, {}},
+        {"wrong check digit", QStringLiteral("7891234567890"), std::nullopt, QStringLiteral("7891234567890")},
+        {"the shop's own short code", QStringLiteral("12345"), std::nullopt, QStringLiteral("12345")},
+    };
+    for (const Linguagem& l : kLinguagens)
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(l.modelo) + " " + c.caso);
+            const QByteArray bytes = job(l, linha(c.codigo));
+            ASSERT_FALSE(bytes.isEmpty());
+            const auto achadas = barras(l, bytes);
+            if (c.barra) {
+                ASSERT_EQ(achadas.size(), 1) << bytes.toStdString();
+                EXPECT_EQ(achadas[0].first, c.barra->first);
+                EXPECT_EQ(achadas[0].second, c.barra->second);
+            } else {
+                EXPECT_TRUE(achadas.isEmpty()) << bytes.toStdString();
+            }
+            EXPECT_FALSE(bytes.contains("SEM GTIN"));
+            if (!c.textoNoLugar.isEmpty())
+                EXPECT_TRUE(bytes.contains(c.textoNoLugar.toLatin1()));
+            if (cabe(QStringLiteral("R$ 10,00"), QStringLiteral("4"))) {
+                EXPECT_TRUE(bytes.contains("R$ 10,00")) << "a product by the piece has no unit after its price";
+                EXPECT_FALSE(bytes.contains("R$ 10,00/"));
+            }
+        }
+}
+
+TEST_F(ImpressaoEtiquetasTest, APriceByMeasureNamesItsUnit)
+{
+    struct Caso
+    {
+        const char* unidade;
+        const char* balanca;
+        const char* etiqueta;
+        const char* impressora;
+    };
+    const Caso casos[] = {
+        {"KG", "SIM", "R$ 39,90/kg", "39,9/kg"}, {"KG", "NAO", "R$ 39,90/kg", "39,9/kg"},
+        {"UN", "SIM", "R$ 39,90/kg", "39,9/kg"}, {"L", "NAO", "R$ 39,90/l", "39,9/l"},
+        {"MT", "NAO", "R$ 39,90/mt", "39,9/mt"}, {"UN", "NAO", "R$ 39,90", "39,9"},
+        {"CX", "NAO", "R$ 39,90", "39,9"},
+    };
+    const operations::TCampoEtiqueta preco{QStringLiteral("PREÇO"), QStringLiteral("PRC_VENDA")};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.unidade) + " " + c.balanca);
+        const auto row = linha(QStringLiteral("7891234567895"), QStringLiteral("QUEIJO"), 39.9, QString::fromLatin1(c.unidade),
+                               QString::fromLatin1(c.balanca));
+        EXPECT_EQ(operations::TextoCampoEtiqueta(row, preco), QString::fromLatin1(c.etiqueta));
+        EXPECT_EQ(operations::TextoCampoImpressora(row, preco), QString::fromLatin1(c.impressora));
+    }
+    for (const Linguagem& l : kLinguagens) {
+        const QByteArray bytes = job(l, linha(QStringLiteral("2000000000015"), QStringLiteral("QUEIJO"), 39.9,
+                                              QStringLiteral("KG"), QStringLiteral("SIM")));
+        if (cabe(QStringLiteral("R$ 39,90/kg"), QStringLiteral("4")))
+            EXPECT_TRUE(bytes.contains("R$ 39,90/kg")) << l.modelo << "\n" << bytes.toStdString();
+        else // a font too big for the label: the price is cut at its edge, never past it
+            EXPECT_FALSE(bytes.contains("R$ 39,90/kg")) << l.modelo;
+    }
+}
+
+// A description of 120 characters goes in the lines that fit the label's width, down to the next
+// field; on a label with room below it wraps, whole words first.
+TEST_F(ImpressaoEtiquetasTest, ALongDescriptionStaysOnTheLabel)
+{
+    for (const Linguagem& l : kLinguagens) {
+        SCOPED_TRACE(l.modelo);
+        const QByteArray bytes = job(l, linha(QStringLiteral("7891234567895"), kDescricao120));
+        const operations::TModeloEtiqueta m = produto(QString::fromLatin1(l.modelo), QStringLiteral("x.prn"));
+        const operations::TCampoEtiqueta& descricao = m.Campos[1];
+        const int porLinha = int(std::floor((m.LARGURA - descricao.COLUNA) / etq.LarguraCaractere(descricao.FONTES)));
+        const int cabem = std::max(1, int(std::floor((m.Campos[2].LINHA - descricao.LINHA) / etq.AlturaLinha(descricao.FONTES))));
+        const QStringList linhas = operations::LinhasNaEtiqueta(etq, m, descricao, kDescricao120);
+        EXPECT_FALSE(bytes.contains(kDescricao120.toLatin1()));
+        ASSERT_FALSE(linhas.isEmpty());
+        EXPECT_LE(linhas.size(), cabem);
+        EXPECT_TRUE(kDescricao120.startsWith(linhas.join(QLatin1Char(' '))));
+        for (const QString& t : linhas) {
+            EXPECT_LE(t.size(), porLinha);
+            EXPECT_TRUE(bytes.contains(t.toLatin1())) << t.toStdString();
+        }
+
+        // The description alone under the code: room for every line down to the label's bottom.
+        operations::TModeloEtiqueta livre = m;
+        livre.Campos = {m.Campos[0], descricao};
+        const QStringList todas = operations::LinhasNaEtiqueta(etq, livre, descricao, kDescricao120);
+        EXPECT_GT(todas.size(), 1);
+        for (const QString& t : todas)
+            EXPECT_LE(t.size(), porLinha);
+        EXPECT_LE((todas.size() - 1) * etq.AlturaLinha(descricao.FONTES) + descricao.LINHA, livre.ALTURA);
+        // A short text is left as it is.
+        EXPECT_EQ(operations::LinhasNaEtiqueta(etq, m, descricao, QStringLiteral("ARROZ")), QStringList{"ARROZ"});
+    }
+}
+
+} // namespace
