@@ -31,9 +31,12 @@ struct Figuras
     Currency o;        // other charges
     Currency a;        // ICMS rate, rounded
     Currency r;        // base reduction, four decimals
+    Currency fs;       // the item's share of the document's freight and insurance
     Currency ipi;      // the item's IPI, inside the ICMS base of a final consumer
-    // The value of the operation: the product value less the discount plus the other charges.
+    // The product value less the discount plus the other charges.
     Currency liquido() const { return operacao - d + o; }
+    // The value of the operation: with its freight and insurance.
+    Currency valorOperacao() const { return liquido() + fs; }
 };
 
 void zerarICMS(TImpostoItemResultado& s, bool aliquotaTambem)
@@ -55,7 +58,7 @@ void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, Currency ded
         s.MVA_ST = s.ICMS_ST = s.BICMS_ST = s.VLR_ICMS_ST = 0;
         return;
     }
-    const Currency operacao = f.liquido() + s.VLR_IPI + r2(e.ValorFrete) + r2(e.ValorSeguro);
+    const Currency operacao = f.valorOperacao() + s.VLR_IPI;
     s.BICMS_ST = r2(operacao + percentualArredondado(operacao, s.MVA_ST, 4));
     const Currency st = porcento(s.BICMS_ST, s.ICMS_ST) - r2(deducao);
     s.VLR_ICMS_ST = st > 0 ? st : Currency();
@@ -68,7 +71,7 @@ void calcularICMSSimples(const TImpostoItemEntrada& e, const Figuras& f, TImpost
     zerarICMS(s, true);
     const QString csosn = e.CSOSN.trimmed();
     if (csosn == QLatin1String("201") || csosn == QLatin1String("202") || csosn == QLatin1String("203"))
-        CalcularICMSST(e, f, porcento(f.liquido() + f.ipi, f.a), s);
+        CalcularICMSST(e, f, porcento(f.valorOperacao() + f.ipi, f.a), s);
 }
 
 void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
@@ -77,7 +80,7 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
         calcularICMSSimples(e, f, s);
         return;
     }
-    const Currency basePadrao = f.liquido() + f.ipi;
+    const Currency basePadrao = f.valorOperacao() + f.ipi;
     const QString& cst = e.CST;
     auto tributado = [&](Currency base) {
         s.BASE_ICMS = base;
@@ -126,7 +129,7 @@ void CalcularPISCOFINS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoI
     s.BASE_PIS_ICMS = s.VPIS = s.BASE_COFINS_ICMS = s.VCOFINS = 0;
     if (e.SimplesNacional)
         return;
-    Currency base = r2(f.liquido() - s.VLR_ICMS);
+    Currency base = r2(f.valorOperacao() - s.VLR_ICMS);
     if (base < 0)
         base = 0;
     const Currency pis = e.AliquotaPIS.rounded(2);
@@ -147,7 +150,7 @@ void CalcularIPI(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRes
 {
     const Currency aliquota = e.AliquotaIPI.rounded(2);
     if (aliquota > 0 && !e.SimplesNacional) {
-        s.BASE_IPI = f.liquido() + r2(e.ValorFrete) + r2(e.ValorSeguro);
+        s.BASE_IPI = f.valorOperacao();
         s.VLR_IPI = porcento(s.BASE_IPI, aliquota);
     } else {
         s.BASE_IPI = 0;
@@ -174,7 +177,7 @@ void CalcularIBSCBSIS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoIt
     if (CarregaValores(e)) {
         // The transition keeps ICMS, PIS and COFINS out of the base; freight and insurance are
         // part of the operation.
-        Currency base = f.liquido() + r2(e.ValorFrete) + r2(e.ValorSeguro) - s.VLR_ICMS - s.VPIS - s.VCOFINS;
+        Currency base = f.valorOperacao() - s.VLR_ICMS - s.VPIS - s.VCOFINS;
         if (base < 0)
             base = 0;
         s.VLR_BASE_IBS_CBS = base;
@@ -203,6 +206,7 @@ TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& e)
     f.o = r2(e.ValorOutros);
     f.a = e.AliquotaICMS.rounded(2);
     f.r = e.ReducaoBaseICMS.rounded(4);
+    f.fs = r2(e.ValorFrete) + r2(e.ValorSeguro);
 
     TImpostoItemResultado s;
     s.ICMS = e.AliquotaICMS;

@@ -6,11 +6,11 @@
 // decimals by ABNT NBR 5891), and every tax is its rate on its base rounded once the same way. The
 // point of sale and the NF-e editor read the inputs from their rows and write the outputs back.
 //
-// The bases: IPI on the value of the operation with its freight, insurance and other charges;
-// ICMS on the operation (with the IPI when the buyer is a final consumer); ICMS-ST on the
-// operation with its IPI, freight and insurance raised by the margin, at the ST rate, less the
-// item's own ICMS; PIS and COFINS on the revenue, the operation less the ICMS it carries, whatever
-// the ICMS situation.
+// The bases: the value of the operation is the product value less the discount with its freight,
+// insurance and other charges. IPI on it; ICMS on it (with the IPI when the buyer is a final
+// consumer); ICMS-ST on it with its IPI raised by the margin, at the ST rate, less the item's own
+// ICMS; PIS and COFINS on the revenue, the operation less the ICMS it carries, whatever the ICMS
+// situation.
 #include "platform/core/Currency.h"
 
 #include <QString>
@@ -42,7 +42,7 @@ struct TImpostoItemEntrada
     int Modelo = 55;                 // the document the item goes into: 55 NF-e, 65 NFC-e
     core::Currency ReducaoIBS;       // PRED_IBS of the item's IBS/CBS situation: reduces the IBS rates
     core::Currency ReducaoCBS;       // PRED_CBS: reduces the CBS rate
-    core::Currency ValorFrete;       // the item's share of the document's freight (IPI, ST and reform bases)
+    core::Currency ValorFrete;       // the item's share of the document's freight (in every base)
     core::Currency ValorSeguro;      // its share of the insurance
     core::Currency AliquotaIBSUF;    // ALIQ_IBS_UF
     core::Currency AliquotaIBSMun;   // ALIQ_IBS_MUN

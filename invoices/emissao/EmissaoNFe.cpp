@@ -296,7 +296,11 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
         resultado = TResultado::Autorizada;
         FTipoPagamento = forma > 0 ? app::TUtilitarios::GetTipoPagamento(t, forma) : QString();
         if (!RecebePagamento()) {
-            FTipoPagamento.clear(); // nothing is received: no instalments, drawer or card asked
+            // Nothing is received: no instalments, drawer or card asked, and none of those the
+            // header's form had made is kept (a return on store credit owes the shop nothing).
+            FTipoPagamento.clear();
+            app::TUtilitarios::SQLExcluirCtaReceber(t, FVenda);
+            app::TUtilitarios::SQLExcluirCtaCartao(t, FVenda);
             return;
         }
         const db::Params venda = {{QStringLiteral("VENDA"), FVenda}, {QStringLiteral("EMPRESA"), Empresa()}};

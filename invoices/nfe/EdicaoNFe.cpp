@@ -213,8 +213,43 @@ void TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
         db::Row nova = FVenda;
         nova.remove(QStringLiteral("CODIGO"));
         FVenda.insert(QStringLiteral("CODIGO"), nfe::InserirLinha(aTransacao, QStringLiteral("VENDAS"), nova, QStringLiteral("CODIGO")).toInt());
-    } else {
-        nfe::AtualizarLinha(aTransacao, QStringLiteral("VENDAS"), FVenda, {QStringLiteral("CODIGO")});
+        return;
+    }
+    const db::Row gravada = nfe::LerLinha(
+        aTransacao,
+        QStringLiteral("SELECT FINALIDADE, CFOP, ID_CLIENTE, VLR_FRETE, VLR_SEGURO FROM VENDAS WHERE CODIGO = :CODIGO"),
+        {{QStringLiteral("CODIGO"), Codigo()}});
+    nfe::AtualizarLinha(aTransacao, QStringLiteral("VENDAS"), FVenda, {QStringLiteral("CODIGO")});
+    const auto mudou = [&](const char* coluna) {
+        return Texto(gravada, QLatin1String(coluna)).trimmed() != Texto(FVenda, QLatin1String(coluna)).trimmed();
+    };
+    if (mudou("FINALIDADE") || mudou("CFOP") || mudou("ID_CLIENTE"))
+        DerivarCFOPItens(aTransacao);
+    // The items' bases hold their shares of the freight and insurance: a change reaches them.
+    const auto valorMudou = [&](const char* coluna) {
+        return Valor(gravada, QLatin1String(coluna)).rounded(2) != Valor(FVenda, QLatin1String(coluna)).rounded(2);
+    };
+    if (valorMudou("VLR_FRETE") || valorMudou("VLR_SEGURO"))
+        RecalcularImpostosNaTransacao(aTransacao);
+}
+
+void TEdicaoNFe::DerivarCFOPItens(db::Transaction& t)
+{
+    const int cliente = Inteiro(FVenda, QStringLiteral("ID_CLIENTE"));
+    const int cfopNota = Inteiro(FVenda, QStringLiteral("CFOP"));
+    const bool devolucao = Texto(FVenda, QStringLiteral("FINALIDADE")) == QLatin1String("3");
+    const QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT ITEM, ID_PRODUTO, CFOP FROM VENDAS_ITENS WHERE CODIGO = :CODIGO"),
+                                                {{QStringLiteral("CODIGO"), Codigo()}});
+    for (const db::Row& item : itens) {
+        const int produto = Inteiro(item, QStringLiteral("ID_PRODUTO"));
+        const int cfop = app::CFOPItemNFe(produto > 0 ? app::TUtilitarios::GetCFOPProduto(t, cliente, produto) : 0, cfopNota, devolucao);
+        if (cfop <= 0 || cfop == Inteiro(item, QStringLiteral("CFOP")))
+            continue;
+        db::Query q(FBanco, t, QStringLiteral("UPDATE VENDAS_ITENS SET CFOP = :CFOP WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
+        q.setInt(QStringLiteral("CFOP"), cfop);
+        q.setInt(QStringLiteral("CODIGO"), Codigo());
+        q.setInt(QStringLiteral("ITEM"), Inteiro(item, QStringLiteral("ITEM")));
+        q.execute();
     }
 }
 
@@ -658,10 +693,17 @@ void TEdicaoNFe::RecalcularImpostosNaTransacao(db::Transaction& t)
 void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
-    // Freight and insurance reach the items' bases through their shares; without them (and outside
-    // the reform) each item's taxes are those it was written with.
-    if (empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM") || Valor(FVenda, QStringLiteral("VLR_FRETE")) > 0
-        || Valor(FVenda, QStringLiteral("VLR_SEGURO")) > 0)
+    // Freight and insurance reach the items' bases through their shares (and leave them when taken
+    // off); without them, before or now (and outside the reform), each item's taxes are those it
+    // was written with.
+    const db::Row gravada =
+        Codigo() > 0 ? nfe::LerLinha(t, QStringLiteral("SELECT VLR_FRETE, VLR_SEGURO FROM VENDAS WHERE CODIGO = :CODIGO"),
+                                     {{QStringLiteral("CODIGO"), Codigo()}})
+                     : db::Row();
+    bool rateio = false;
+    for (const db::Row* linha : std::initializer_list<const db::Row*>{&FVenda, &gravada})
+        rateio = rateio || Valor(*linha, QStringLiteral("VLR_FRETE")) > 0 || Valor(*linha, QStringLiteral("VLR_SEGURO")) > 0;
+    if (empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM") || rateio)
         RecalcularImpostosNaTransacao(t);
     const db::Row s = nfe::LerLinha(
         t,

@@ -154,7 +154,11 @@ private:
     // Every item's taxes again with its share of the header's freight and insurance, shared out as
     // the document shares them (the IPI, ST and reform bases hold them).
     void RecalcularImpostosNaTransacao(db::Transaction& aTransacao);
+    // Writes the header; when its purpose, CFOP or customer changed, the items' CFOPs follow it.
     void GravarVendaNaTransacao(db::Transaction& aTransacao);
+    // Each item's CFOP by the editor's rule: its product's for the customer's state, else the
+    // header's; a return's (and an import's or export's) the header's.
+    void DerivarCFOPItens(db::Transaction& aTransacao);
     void LerItens();
     // The sale's customer as its taxes see it: its state and whether it is a final consumer (a
     // customer who is neither a contributor nor exempt, as the document writes indFinal).

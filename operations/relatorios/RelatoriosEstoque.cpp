@@ -1,6 +1,8 @@
 #include "operations/relatorios/RelatoriosEstoque.h"
 
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "masterdata/EstoqueController.h"
+#include "operations/painel/DmDashboard.h"
 
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
@@ -511,22 +513,29 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
     const bool quantidade = ATipoAnalise == u"QUANTIDADE";
     const QString tipo = quantidade ? QStringLiteral("QUANTIDADE") : QStringLiteral("VALOR");
     TDefinicao d;
-    // The exits of the period per product. They are read by date only: in the movements CANCELADO
-    // and TIPO_MOVIMENTO hold two or three values, and their indexes (or the product index, walked
-    // to group) would have the engine visit the rows in index order instead of reading them once;
-    // so those columns, and the product, are compared as expressions. The daily totals hold the
-    // same sums (uncancelled exits per product and day), one row per product and day instead of
-    // one per movement; the movements are summed only while the totals of the movements recorded
-    // before them have not been loaded.
-    const QString saidasTotalizadas = QStringLiteral(
-        "WITH MOVIMENTACAO AS (SELECT T.PRODUTO_CODIGO + 0 AS PRODUTO_CODIGO, SUM(T.QUANTIDADE) AS TOTAL_QUANTIDADE, "
-        "SUM(T.VALOR_TOTAL) AS TOTAL_VALOR FROM MOV_ESTOQUE_SAIDAS_DIA T "
-        "WHERE T.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM GROUP BY T.PRODUTO_CODIGO + 0),");
-    const QString saidasDosMovimentos = QStringLiteral(
-        "WITH MOVIMENTACAO AS (SELECT M.PRODUTO_CODIGO + 0 AS PRODUTO_CODIGO, SUM(M.QUANTIDADE) AS TOTAL_QUANTIDADE, "
-        "SUM(M.VALOR_TOTAL) AS TOTAL_VALOR FROM MOV_ESTOQUE M WHERE M.CANCELADO || '' = 'NAO' "
-        "AND M.TIPO_MOVIMENTO || '' = 'S' AND M.DATA_MOVIMENTO BETWEEN :DATA_INI AND :DATA_FIM "
-        "GROUP BY M.PRODUTO_CODIGO + 0),");
+    // What each product sold in the period: the items of the sales only (an exit of a normal
+    // document, finNFe 1), concluded as the dashboard counts them, neither cancelled nor denied,
+    // without their cancelled items; each at the value it was charged (net of its discount). A
+    // purchase posted and reversed, a loss, a return or a transfer moves stock but sells nothing.
+    QStringList status;
+    for (int i = 0; i < TdmDashboard::StatusVendas.size(); ++i) {
+        status << QStringLiteral(":STATUS%1").arg(i);
+        d.Parametros << std::pair{QStringLiteral("STATUS%1").arg(i), QVariant(TdmDashboard::StatusVendas[i])};
+    }
+    QStringList denegadas;
+    const QStringList codigos = fiscal::CodigosDenegada();
+    for (int i = 0; i < codigos.size(); ++i) {
+        denegadas << QStringLiteral(":DENEGADA%1").arg(i);
+        d.Parametros << std::pair{QStringLiteral("DENEGADA%1").arg(i), QVariant(codigos[i])};
+    }
+    const QString vendas = QStringLiteral(
+        "WITH MOVIMENTACAO AS (SELECT I.ID_PRODUTO AS PRODUTO_CODIGO, SUM(I.QUANTIDADE) AS TOTAL_QUANTIDADE, "
+        "SUM(I.VLR_TOTAL) AS TOTAL_VALOR FROM VENDAS V JOIN VENDAS_ITENS I ON I.CODIGO = V.CODIGO "
+        "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATA_INI AND :DATA_FIM AND V.OPERACAO = 'SAIDA' "
+        "AND COALESCE(V.FINALIDADE, '0') = '0' AND V.STATUS IN (%1) "
+        "AND COALESCE(V.NFE_SITUACAOCODIGO, '') NOT IN (%2) AND COALESCE(I.STATUS, '') <> 'C' "
+        "GROUP BY I.ID_PRODUTO),")
+                               .arg(status.join(QStringLiteral(", ")), denegadas.join(QStringLiteral(", ")));
     QStringList partes;
     partes << QStringLiteral(
                   "ANALISE AS (SELECT P.CODIGO, COALESCE(M.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, "
@@ -559,9 +568,7 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
                   "WHEN CAST(P.PERC_ACUMULADO AS DECIMAL(15,2)) <= 95 THEN 'B' ELSE 'C' END AS CLASSIFICACAO "
                   "FROM PERCENTUAIS P INNER JOIN CAD_PRODUTOS C ON C.CODIGO = P.CODIGO ORDER BY P.CRITERIO DESC, C.DESCRICAO");
     const QString analise = partes.join(QLatin1Char(' '));
-    d.Sql = saidasTotalizadas + QLatin1Char(' ') + analise;
-    d.Pronto = QStringLiteral("SELECT FIRST 1 1 FROM MOV_ESTOQUE_SAIDAS_CARGA");
-    d.SqlReserva = saidasDosMovimentos + QLatin1Char(' ') + analise;
+    d.Sql = vendas + QLatin1Char(' ') + analise;
     d.Parametros << std::pair{QStringLiteral("DATA_INI"), QVariant(ADataIni)}
                  << std::pair{QStringLiteral("DATA_FIM"), QVariant(ADataFim)}
                  << std::pair{QStringLiteral("EMPRESA"), QVariant(FEmpresa)};

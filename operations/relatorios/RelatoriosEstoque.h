@@ -87,9 +87,8 @@ public:
     // AOrdenacao: "ESTOQUE", "DESCRICAO" or "STATUS".
     void RelatorioEstoqueMinimo(int AGrupo, int ASubGrupo, bool AIncluirZerados, const QString& AOrdenacao);
     void RelatorioInventario(int AGrupo, int ASubGrupo, const QString& ALocal, bool AComEstoque);
-    // ATipoAnalise: "VALOR" or "QUANTIDADE". The exits are read from their daily totals per product
-    // (MOV_ESTOQUE_SAIDAS_DIA, kept by the database with the movements); from the movements
-    // themselves until the totals of the older movements have been loaded.
+    // ATipoAnalise: "VALOR" or "QUANTIDADE". Counts what was sold: the items of the period's
+    // concluded sales (issued on those days), neither cancelled nor denied, at their charged value.
     void RelatorioCurvaABC(const QDate& ADataIni, const QDate& ADataFim, int AGrupo, const QString& ATipoAnalise);
     void RelatorioProdutosZerados(int AGrupo, int ASubGrupo, bool AIncluirInativos, int ADiasSemMov);
     void RelatorioHistoricoProduto(int AProduto, const QDate& ADataIni, const QDate& ADataFim, const QString& ATipoMov);

@@ -66,6 +66,14 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
         e.CST = app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CST_ICMS"));
         e.ReducaoBaseICMS = app::TUtilitarios::GetProdutoCampoValor(FTransacao, referencia, QStringLiteral("REDBC_ICMS"));
     }
+    // ICMS-ST where the terminal's settings ask for it, at their margin and rate, as the NF-e does.
+    const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
+    if (terminal.CALCULA_ST.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0) {
+        if (e.SimplesNacional)
+            e.CSOSN = app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CSOSN_ICMS"));
+        e.MargemST = Currency::fromDouble(terminal.IVA_ST);
+        e.AliquotaST = Currency::fromDouble(terminal.ICMS_ST);
+    }
 
     if (!e.SimplesNacional) {
         try {
@@ -104,6 +112,7 @@ void TImpostoItemPDV::Gravar(int aCodigoVenda, int aItem, const app::TImpostoIte
         {"VLR_IPI", r.VLR_IPI},
     };
     if (r.ST) {
+        colunas.emplace_back("MVA_ST", r.MVA_ST);
         colunas.emplace_back("ICMS_ST", r.ICMS_ST);
         colunas.emplace_back("BICMS_ST", r.BICMS_ST);
         colunas.emplace_back("VLR_ICMS_ST", r.VLR_ICMS_ST);

@@ -320,10 +320,11 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         // ICMS
         TICMS& icms = det.Imposto.ICMS;
         icms.orig = StrToOrig(ok, QString::number(origem));
-        icms.CST = TCSTIcms::cstVazio;
-        // The situations an NFC-e carries, each in its group.
-        if (cstICMS == 0 || cstICMS == 20 || cstICMS == 40 || cstICMS == 41 || cstICMS == 60 || cstICMS == 90)
-            icms.CST = StrToCST(ok, QStringLiteral("%1").arg(cstICMS, 2, 10, QLatin1Char('0')));
+        // The product's situation, each in its layout group (one the NFC-e does not accept is named
+        // by the rule table before anything is sent).
+        icms.CST = StrToCST(ok, QStringLiteral("%1").arg(cstICMS, 2, 10, QLatin1Char('0')));
+        if (!ok)
+            icms.CST = TCSTIcms::cstVazio;
         icms.CSOSN = StrToCSOSN(ok, QString::number(csosn));
         if (!ok)
             icms.CSOSN = TCSOSNIcms::csosnVazio;
@@ -348,6 +349,18 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         }
         icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
         icms.pFCP = 0;
+        // The item's own substitution and deferral, as its taxes were computed.
+        const bool simples = empresa.REGIME_TRIB == 1 || empresa.REGIME_TRIB == 4;
+        const bool comST = simples ? (csosn == 201 || csosn == 202 || csosn == 203 || csosn == 900)
+                                   : (cstICMS == 10 || cstICMS == 30 || cstICMS == 70 || cstICMS == 90);
+        if (comST) {
+            icms.vBCST = Dois(linha, "BICMS_ST");
+            icms.pMVAST = Valor(linha, "MVA_ST").rounded(4);
+            icms.pICMSST = Valor(linha, "ICMS_ST").rounded(4);
+            icms.vICMSST = Dois(linha, "VLR_ICMS_ST");
+        }
+        if (!simples && cstICMS == 51)
+            icms.vICMSOp = icms.vICMS; // nothing deferred: the operation's ICMS is the ICMS due
         // Goods whose ST was retained before (CST 60, CSOSN 500): the retained figures of the last
         // purchase (the supplier's ST, or what it had retained itself), for the quantity sold.
         const bool stRetido = empresa.REGIME_TRIB == 1 ? csosn == 500 : cstICMS == 60;

@@ -3,6 +3,7 @@
 #include "platform/core/Errors.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,14 @@ using tolv::core::Currency;
 namespace {
 
 Currency v(const char* texto) { return Currency::parse(QString::fromLatin1(texto)); }
+
+// base x rate %, rounded half up to the cent, in whole cents apart from the money type's helpers.
+Currency porcentoEmCentavos(Currency base, Currency taxa)
+{
+    const long long centesimosDeCentavo = llround(base.toDouble() * 100 * taxa.toDouble() * 100); // cents x (rate x 100)
+    const long long centavos = (centesimosDeCentavo + 5000) / 10000;
+    return Currency::parse(QString::number(centavos / 100) + QLatin1Char(',') + QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0')));
+}
 
 // An item of one unit at 100,00, ICMS 18 % under CST 00, nothing else taxed.
 TImpostoItemEntrada itemPadrao()
@@ -129,15 +138,15 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
          },
          [](auto& s) {
              s.ICMS = 18;
-             s.BASE_ICMS = 100;
-             s.VLR_ICMS = 18;
+             s.BASE_ICMS = 110; // the operation with its freight and insurance
+             s.VLR_ICMS = v("19,8");
              s.BASE_IPI = 110;
              s.VLR_IPI = 11;
              s.ST = true;
              s.MVA_ST = 40;
              s.ICMS_ST = 20;
              s.BICMS_ST = v("169,4"); // (100 + 11 + 5 + 5) x 1,4
-             s.VLR_ICMS_ST = v("15,88");
+             s.VLR_ICMS_ST = v("14,08"); // 169,40 x 20 % - 19,80
          }},
         {"CST 70: reduced own ICMS deducted from the ST",
          [](auto& e) {
@@ -430,7 +439,8 @@ TEST(ImpostoItem, IPIOnTheOperationAndInTheConsumersICMSBase)
         {"CST 20 reduced 40 % to a consumer", "20", "40", true, "0", "100", "10", "66", "11,88"},
         {"CST 40", "40", "0", false, "0", "100", "10", "0", "0"},
         {"CST 40 to a consumer", "40", "0", true, "0", "100", "10", "0", "0"},
-        {"with its share of the freight", "0", "0", false, "10", "110", "11", "100", "18"},
+        {"with its share of the freight", "0", "0", false, "10", "110", "11", "110", "19,8"},
+        {"with its share of the freight to a consumer", "0", "0", true, "10", "110", "11", "121", "21,78"},
     };
     for (const CasoIPI& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -450,6 +460,53 @@ TEST(ImpostoItem, IPIOnTheOperationAndInTheConsumersICMSBase)
     simples.SimplesNacional = true;
     simples.AliquotaIPI = 10;
     EXPECT_TRUE(CalcularImpostosItem(simples).VLR_IPI.isZero()) << "the Simples states no IPI";
+}
+
+// The ICMS base is the value of the operation: the product less its discount with its share of the
+// freight and insurance and its other charges; the revenue PIS and COFINS are taxed on is that
+// value less the ICMS it carries. Each figure is computed apart from the routine: rate x base, rounded.
+TEST(ImpostoItem, ICMSBaseHoldsFreightInsuranceAndOtherCharges)
+{
+    struct CasoBase { const char* nome; const char* cst; const char* reducao; bool simples; const char* frete;
+                      const char* seguro; const char* outros; const char* desconto;
+                      const char* baseICMS; const char* icms; const char* basePIS; const char* bcST; const char* st; };
+    const CasoBase casos[] = {
+        // 100 + 10 + 5 = 115; 115 x 18 % = 20,70; PIS on 115 - 20,70 = 94,30
+        {"CST 00 with freight and insurance", "0", "0", false, "10", "5", "0", "0", "115", "20,7", "94,3", "0", "0"},
+        // 100 - 4 + 3 + 6 = 105; 18,90; 86,10
+        {"CST 00 with discount, other charges and freight", "0", "0", false, "6", "0", "3", "4", "105", "18,9", "86,1", "0", "0"},
+        // 115 reduced 40 %: 69,00; 12,42; 102,58
+        {"CST 20 reduced 40 %", "20", "40", false, "10", "5", "0", "0", "69", "12,42", "102,58", "0", "0"},
+        // 115; 20,70; ST base 115 x 1,4 = 161,00; 161 x 18 % - 20,70 = 8,28
+        {"CST 10 with ST", "10", "0", false, "10", "5", "0", "0", "115", "20,7", "94,3", "161", "8,28"},
+        // ST base 161,00 x 18 % = 28,98, less the 115 x 18 % = 20,70 the operation would carry: 8,28
+        {"CSOSN 201 under the Simples", "0", "0", true, "10", "5", "0", "0", "0", "0", "0", "161", "8,28"},
+    };
+    for (const CasoBase& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TImpostoItemEntrada e = itemPadrao();
+        e.CST = QString::fromLatin1(c.cst);
+        e.ReducaoBaseICMS = v(c.reducao);
+        e.SimplesNacional = c.simples;
+        e.CSOSN = QStringLiteral("201");
+        e.ValorFrete = v(c.frete);
+        e.ValorSeguro = v(c.seguro);
+        e.ValorOutros = v(c.outros);
+        e.ValorDesconto = v(c.desconto);
+        e.MargemST = 40;
+        e.AliquotaST = 18;
+        e.PISTributavel = e.COFINSTributavel = true;
+        e.AliquotaPIS = v("1,65");
+        e.AliquotaCOFINS = v("7,6");
+        const TImpostoItemResultado r = CalcularImpostosItem(e);
+        EXPECT_EQ(r.BASE_ICMS.formatBR(2), v(c.baseICMS).formatBR(2));
+        EXPECT_EQ(r.VLR_ICMS.formatBR(2), v(c.icms).formatBR(2));
+        EXPECT_EQ(r.BASE_PIS_ICMS.formatBR(2), v(c.basePIS).formatBR(2));
+        EXPECT_EQ(r.VPIS.formatBR(2), porcentoEmCentavos(v(c.basePIS), v("1,65")).formatBR(2));
+        EXPECT_EQ(r.VCOFINS.formatBR(2), porcentoEmCentavos(v(c.basePIS), v("7,6")).formatBR(2));
+        EXPECT_EQ(r.BICMS_ST.formatBR(2), v(c.bcST).formatBR(2));
+        EXPECT_EQ(r.VLR_ICMS_ST.formatBR(2), v(c.st).formatBR(2));
+    }
 }
 
 TEST(ImpostoItem, InterstateRateFromTheSettingsOrTheSenatesTable)

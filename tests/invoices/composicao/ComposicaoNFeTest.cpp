@@ -1074,6 +1074,48 @@ TEST_F(ImpostosDaLeiNFeTest, VendaInterestadualAliquotaInterestadualEPartilhaDoC
     }
 }
 
+// The ICMS base is the value of the operation with its freight and insurance (and, for a final
+// consumer, its IPI): 1 x 100,00 with 10,00 of freight and 5,00 of insurance is taxed on 115,00;
+// with IPI 10 % on 115,00 a consumer's base is 126,50. The totals are the items' sums.
+TEST_F(ImpostosDaLeiNFeTest, BaseDoICMSComFreteESeguro)
+{
+    produtoEditor(89);
+    const struct
+    {
+        const char* caso;
+        int cliente;
+        int cfop;
+        const char* ipi;
+        const char* base;
+    } casos[] = {
+        {"contributor in another state", 20, 6102, "0", "115"},
+        {"consumer in another state, with IPI", 30, 6102, "10", "126,5"},
+        {"consumer in the state, with IPI", 31, 5102, "10", "126,5"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = :P0 WHERE CODIGO = 89"), {d(k.ipi).toDouble()});
+        const int venda = vender(k.cliente, 89, k.cfop,
+                                 {{QStringLiteral("VLR_FRETE"), 10.0}, {QStringLiteral("VLR_SEGURO"), 5.0},
+                                  {QStringLiteral("FRETE"), QStringLiteral("0")}});
+        const TNFe n = escrito(venda);
+        ASSERT_EQ(n.Det.Count(), 1);
+        const TImposto& i = n.Det[0].Imposto;
+        const Currency ipi = porcento(Currency(115), k.ipi);
+        EXPECT_EQ(i.IPI.vIPI, ipi);
+        EXPECT_EQ(i.ICMS.vBC, d(k.base));
+        EXPECT_EQ(i.ICMS.vICMS, core::percentualArredondado(d(k.base), i.ICMS.pICMS, 2));
+        const TICMSTot& t = n.Total.ICMSTot;
+        EXPECT_EQ(t.vFrete, Currency(10));
+        EXPECT_EQ(t.vSeg, Currency(5));
+        EXPECT_EQ(t.vBC, i.ICMS.vBC);
+        EXPECT_EQ(t.vICMS, i.ICMS.vICMS);
+        EXPECT_EQ(t.vNF, Currency(115) + ipi);
+        EXPECT_EQ(total(venda), t.vNF);
+        valido();
+    }
+}
+
 // ICMS-ST from the margin and rate the terminal keeps, less the item's own ICMS; without the
 // setting no ST is computed.
 TEST_F(ImpostosDaLeiNFeTest, SubstituicaoPelaMargemEAliquotaDoTerminal)

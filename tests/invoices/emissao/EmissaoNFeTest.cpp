@@ -443,8 +443,9 @@ TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)
 }
 
 // The document's purpose decides what its closing books: a return or an adjustment receives no
-// money (it says "sem pagamento"); a return to the supplier takes its goods out, a customer's
-// return (an entry) brings them back, an adjustment moves none.
+// money (it says "sem pagamento") whatever form its header names, and keeps no receivable its form
+// had made; a return to the supplier takes its goods out, a customer's return (an entry) brings
+// them back, an adjustment moves none.
 TEST_F(EmissaoFixture, ReturnsAndAdjustmentsBookNoMoneyAndMoveGoodsTheWayTheyGo)
 {
     const struct
@@ -454,10 +455,13 @@ TEST_F(EmissaoFixture, ReturnsAndAdjustmentsBookNoMoneyAndMoveGoodsTheWayTheyGo)
         const char* operacao;
         int cfop;
         QStringList movimentos; // PRODUTO_CODIGO, QUANTIDADE, TIPO_MOVIMENTO, DOCUMENTO
+        int forma = 1;          // 2: store credit, with its instalment generated before the issue
     } casos[] = {
         {"return to the supplier", "3", "SAIDA", 6202, {"1|1|S|VENDA-NFE", "2|2|S|VENDA-NFE"}},
         {"a customer's return", "3", "ENTRADA", 2202, {"1|1|E|DEVOLUCAO-NFE", "2|2|E|DEVOLUCAO-NFE"}},
         {"adjustment", "2", "SAIDA", 6949, {}},
+        {"a customer's return on store credit", "3", "ENTRADA", 2202, {"1|1|E|DEVOLUCAO-NFE", "2|2|E|DEVOLUCAO-NFE"}, 2},
+        {"return to the supplier on store credit", "3", "SAIDA", 6202, {"1|1|S|VENDA-NFE", "2|2|S|VENDA-NFE"}, 2},
     };
     for (const int cfop : {6202, 2202, 6949})
         executar(QStringLiteral("UPDATE OR INSERT INTO CAD_CFOP (CODIGO, DESCRICAO) VALUES (:P0, 'CFOP ' || :P0) "
@@ -469,15 +473,21 @@ TEST_F(EmissaoFixture, ReturnsAndAdjustmentsBookNoMoneyAndMoveGoodsTheWayTheyGo)
         SCOPED_TRACE(k.caso);
         ++codigo;
         criarVenda({{"FINALIDADE", k.finalidade}, {"OPERACAO", k.operacao}, {"CFOP", k.cfop},
-                    {"NUMERO_NOTAFISCAL", codigo}, {"CHAVE_NFE_REFERENCIADA", chave()}},
+                    {"NUMERO_NOTAFISCAL", codigo}, {"CHAVE_NFE_REFERENCIADA", chave()}, {"ID_FORMAPAGTO", k.forma}},
                    codigo);
         item(1, 1, 1, 100, codigo);
         item(2, 2, 2, 25, codigo);
+        if (k.forma == 2)
+            executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, IDVENDA, CLIENTE, DATA, VENCIMENTO, PARCELA, "
+                                    "DOCUMENTO, VALOR, ESPECIE, QUITADO) VALUES (:P0, 1, :P0, 20, CURRENT_DATE, "
+                                    "CURRENT_DATE + 30, 1, '1/001', 150, 'CREDITOLOJA', 'NAO')"),
+                     {codigo});
         executar(QStringLiteral("UPDATE VENDAS_ITENS SET CFOP = :P0 WHERE CODIGO = :P1"), {k.cfop, codigo});
         presenter.answer(true);
         ASSERT_EQ(transmitir(codigo), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {codigo}), QStringLiteral("FECHADO"));
         EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0"), {codigo}), QStringList());
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0"), {codigo}), QStringLiteral("0"));
         EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, QUANTIDADE, TIPO_MOVIMENTO, DOCUMENTO FROM MOV_ESTOQUE "
                                         "WHERE REFERENCIA_ID = :P0 ORDER BY PRODUTO_CODIGO"),
                          {codigo}),

@@ -256,6 +256,49 @@ TEST_F(EdicaoNFeTest, ItemSemCFOPDoProdutoFicaComODaNota)
     }
 }
 
+// Items typed before the header became a return (or changed its nature) follow the header as if
+// typed after it: a return's items take its return CFOP, and going back gives each its product's.
+TEST_F(EdicaoNFeTest, ItensSeguemACFOPDoCabecalhoQuandoEleMuda)
+{
+    produto(201, QStringLiteral("COMCFOP"), QStringLiteral("COM CFOP"), 10);
+    produto(202, QStringLiteral("SEMCFOP"), QStringLiteral("SEM CFOP"), 10);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CFOP_DENTRO_ESTADO = NULL, CFOP_FORA_ESTADO = 0 WHERE CODIGO = 202"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CFOP_DENTRO_ESTADO = 5405 WHERE CODIGO = 201"));
+    auto nfe = novaNFe();
+    nfe->Venda().insert("CFOP", 5102);
+    nfe->GravarVenda();
+    for (const char* referencia : {"COMCFOP", "SEMCFOP"}) {
+        db::Row i;
+        i.insert("ITEM", nfe->Itens().size() + 1);
+        i.insert("REFERENCIA_PRODUTO", QString::fromLatin1(referencia));
+        i.insert("QUANTIDADE", 1);
+        nfe->GravarItem(i);
+    }
+    const struct
+    {
+        const char* passo;
+        const char* finalidade;
+        int cfop;
+        QStringList itens; // ITEM|CFOP
+    } passos[] = {
+        {"a return", "3", 5202, {"1|5202", "2|5202"}},
+        {"a sale again", "0", 5102, {"1|5405", "2|5102"}},
+        {"another nature", "0", 5949, {"1|5405", "2|5949"}},
+        {"a return of another nature", "3", 5411, {"1|5411", "2|5411"}},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        nfe->Venda().insert("FINALIDADE", QString::fromLatin1(p.finalidade));
+        nfe->Venda().insert("CFOP", p.cfop);
+        nfe->GravarVenda();
+        EXPECT_EQ(linhas("SELECT ITEM, CFOP FROM VENDAS_ITENS WHERE CODIGO = :P0 ORDER BY ITEM", {nfe->Codigo()}), p.itens);
+        QStringList naTela;
+        for (const db::Row& i : nfe->Itens())
+            naTela << QStringLiteral("%1|%2").arg(i.value("ITEM").toInt()).arg(i.value("CFOP").toInt());
+        EXPECT_EQ(naTela, p.itens);
+    }
+}
+
 TEST_F(EdicaoNFeTest, TotaisSomamItensSTFreteSeguroIPIEOutras)
 {
     test::TProdutoTeste st;
@@ -286,24 +329,37 @@ TEST_F(EdicaoNFeTest, TotaisSomamItensSTFreteSeguroIPIEOutras)
     nfe->GravarItem(segundo);
 
     // Item 1 (to a consumer): 100 + 2 other charges, its shares of the freight (9,09 of 12,50) and
-    // insurance (2,18 of 3,00); IPI 5 % of 113,27 = 5,66; ICMS 18 % of 102 + 5,66 = 19,38; ST base
-    // (102 + 5,66 + 9,09 + 2,18) x 1,4 = 166,50, ST 29,97 - 19,38 = 10,59.
+    // insurance (2,18 of 3,00): 113,27; IPI 5 % of it = 5,66; ICMS 18 % of 113,27 + 5,66 = 118,93 is
+    // 21,41; ST base 118,93 x 1,4 = 166,50, ST 29,97 - 21,41 = 8,56.
     const db::Row um = item(*nfe, 1);
     EXPECT_DOUBLE_EQ(numero(um, "BASE_IPI"), 113.27);
     EXPECT_DOUBLE_EQ(numero(um, "VLR_IPI"), 5.66);
-    EXPECT_DOUBLE_EQ(numero(um, "BASE_ICMS"), 107.66);
-    EXPECT_DOUBLE_EQ(numero(um, "VLR_ICMS"), 19.38);
+    EXPECT_DOUBLE_EQ(numero(um, "BASE_ICMS"), 118.93);
+    EXPECT_DOUBLE_EQ(numero(um, "VLR_ICMS"), 21.41);
     EXPECT_DOUBLE_EQ(numero(um, "BICMS_ST"), 166.5);
-    EXPECT_DOUBLE_EQ(numero(um, "VLR_ICMS_ST"), 10.59);
+    EXPECT_DOUBLE_EQ(numero(um, "VLR_ICMS_ST"), 8.56);
     EXPECT_DOUBLE_EQ(venda(*nfe, "VALOR_PRODUTOS"), 137.5);
     EXPECT_DOUBLE_EQ(venda(*nfe, "ICMS_BASECALCULO_SUBSTITUICAO"), 166.5);
-    EXPECT_DOUBLE_EQ(venda(*nfe, "ICMS_BASECALCULO_SUBSTITUICAO_V"), 10.59);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "ICMS_BASECALCULO_SUBSTITUICAO_V"), 8.56);
     EXPECT_DOUBLE_EQ(venda(*nfe, "IPI_VALOR"), 5.66);
     EXPECT_DOUBLE_EQ(venda(*nfe, "VLR_DESPESAS_ASSESSORIAS"), 2);
     EXPECT_DOUBLE_EQ(venda(*nfe, "QTDE_PRODUTOS"), 5);
-    // 137.50 items + 10.59 ST + 12.50 freight + 3 insurance + 5.66 IPI + 2 other charges
-    EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 171.25);
-    EXPECT_EQ(valor("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :P0", {nfe->Codigo()}), "171.25");
+    // The document's ICMS base is its items' bases, each with its share of the freight and insurance.
+    EXPECT_EQ(valor("SELECT ICMS_BASECALCULO FROM VENDAS WHERE CODIGO = :P0", {nfe->Codigo()}),
+              valor("SELECT SUM(BASE_ICMS) FROM VENDAS_ITENS WHERE CODIGO = :P0", {nfe->Codigo()}));
+    // 137.50 items + 8.56 ST + 12.50 freight + 3 insurance + 5.66 IPI + 2 other charges
+    EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 169.22);
+    EXPECT_EQ(valor("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :P0", {nfe->Codigo()}), "169.22");
+
+    // Freight and insurance taken off leave the bases: 102 and its IPI 5,10; ICMS 18 % of 107,10.
+    nfe->Venda().insert("VLR_FRETE", 0);
+    nfe->Venda().insert("VLR_SEGURO", 0);
+    nfe->GravarVenda();
+    nfe->RecalcularTotais();
+    const db::Row semFrete = item(*nfe, 1);
+    EXPECT_DOUBLE_EQ(numero(semFrete, "BASE_IPI"), 102);
+    EXPECT_DOUBLE_EQ(numero(semFrete, "BASE_ICMS"), 107.1);
+    EXPECT_DOUBLE_EQ(numero(semFrete, "VLR_ICMS"), 19.28);
 }
 
 TEST_F(EdicaoNFeTest, AdicionarRecusaNCMInvalidoERepetido)

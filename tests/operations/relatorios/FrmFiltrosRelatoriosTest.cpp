@@ -42,6 +42,10 @@ protected:
         movimento(1, hoje().addDays(-1), QStringLiteral("S"), 5, 2);
         movimento(2, hoje(), QStringLiteral("S"), 1, 3);
         movimento(3, hoje(), QStringLiteral("S"), 1, 3);
+        // The sales those exits are (the ABC curve counts sales).
+        vendido(1, hoje().addDays(-1), 5, 10);
+        vendido(2, hoje(), 1, 3);
+        vendido(3, hoje(), 1, 3);
         saldo(1, 5);
         saldo(2, 8);
 

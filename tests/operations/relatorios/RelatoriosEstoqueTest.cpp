@@ -11,6 +11,8 @@
 #include "support/ExportedFiles.h"
 
 #include <QFile>
+#include <QMap>
+#include <cmath>
 #include <functional>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -141,17 +143,17 @@ TEST_F(RelatoriosEstoqueTest, AbcCurveClassesPeersAndCriteria)
     produto({5, QStringLiteral("P5")});
     produto({6, QStringLiteral("P6 SEM SAIDA")});
     produto({7, QStringLiteral("P7 DA FILIAL"), 0, 0, 2});
-    movimento(1, hoje(), QStringLiteral("S"), 1, 700);
-    movimento(2, hoje().addDays(-1), QStringLiteral("S"), 10, 10);
-    movimento(3, hoje(), QStringLiteral("S"), 2, 50);
-    movimento(4, hoje(), QStringLiteral("S"), 3, 20);
-    movimento(5, ini, QStringLiteral("S"), 4, 10);
-    // What never counts: entries, exits before the period, cancelled exits, another company's exits.
+    vendido(1, hoje(), 1, 700);
+    vendido(2, hoje().addDays(-1), 10, 100);
+    vendido(3, hoje(), 2, 100);
+    vendido(4, hoje(), 3, 60);
+    vendido(5, ini, 4, 40);
+    // What never counts: entries, sales before the period, cancelled sales, another company's sales.
     movimento(6, hoje(), QStringLiteral("E"), 100, 10, QStringLiteral("NAO"), QStringLiteral("COMPRA"));
-    movimento(6, ini.addDays(-1), QStringLiteral("S"), 50, 10);
-    movimento(6, hoje(), QStringLiteral("S"), 90, 1000, QStringLiteral("SIM"));
-    movimento(1, hoje(), QStringLiteral("S"), 90, 1000, QStringLiteral("SIM"));
-    movimento(7, hoje(), QStringLiteral("S"), 1000, 1000);
+    vendido(6, ini.addDays(-1), 50, 500);
+    vendido(6, hoje(), 90, 90000, QStringLiteral("STATUS = 'CANCELADO'"));
+    vendido(1, hoje(), 90, 90000, QStringLiteral("STATUS = 'CANCELADO'"));
+    vendido(7, hoje(), 1000, 1000000);
 
     // By value: 700, 100, 100, 60, 40 of 1000; P2 and P3 are peers that share 90 %.
     rel->RelatorioCurvaABC(ini, hoje(), 0, QStringLiteral("VALOR"));
@@ -175,9 +177,10 @@ TEST_F(RelatoriosEstoqueTest, AbcCurveClassesPeersAndCriteria)
     EXPECT_EQ(mensagens(), QStringList{"Nenhuma movimentação encontrada para análise de Curva ABC!"});
 }
 
-// The curve reads the daily totals of the exits once they are loaded, and gives what summing the
-// movements gives (the report sums the movements while the load mark is missing) for every filter.
-TEST_F(RelatoriosEstoqueTest, AbcCurveFromTheDailyTotalsEqualsTheMovements)
+// For every filter the curve shows each product's sales of the period, summed apart here from the
+// sales seeded: several a day, on the period's edges and outside it, at values that are not binary
+// fractions; the inactive product, another company's, a cancelled sale and an entry never count.
+TEST_F(RelatoriosEstoqueTest, AbcCurveSumsThePeriodsSalesForEveryFilter)
 {
     const QDate d0 = hoje().addDays(-20);
     produto({1, QStringLiteral("A AGUA"), 0, 0, 1, 1});
@@ -188,72 +191,59 @@ TEST_F(RelatoriosEstoqueTest, AbcCurveFromTheDailyTotalsEqualsTheMovements)
     produto({6, QStringLiteral("F INATIVO"), 0, 0, 1, 1, {}, QStringLiteral("NAO")});
     produto({7, QStringLiteral("G DA FILIAL"), 0, 0, 2, 3});
     produto({8, QStringLiteral("H SEM GRUPO")});
-    // Several exits a day, on the period's edges and outside it, at prices that are not binary fractions.
-    movimento(1, d0, QStringLiteral("S"), 2, 19.9);
-    movimento(1, d0, QStringLiteral("S"), 1.5, 19.9);
-    movimento(1, d0.addDays(5), QStringLiteral("S"), 3, 21.35);
-    movimento(1, d0.addDays(10), QStringLiteral("S"), 1, 0.1);
-    movimento(2, d0.addDays(1), QStringLiteral("S"), 4, 7.33);
-    movimento(2, d0.addDays(10), QStringLiteral("S"), 4, 7.33);
-    movimento(2, d0.addDays(10), QStringLiteral("S"), 40, 7.33, QStringLiteral("SIM"));
-    movimento(3, d0.addDays(5), QStringLiteral("S"), 8, 7.33);
-    movimento(3, d0.addDays(20), QStringLiteral("S"), 0.25, 3);
-    movimento(4, d0.addDays(10), QStringLiteral("S"), 7, 1.1);
+    struct Venda { int produto, dia; double quantidade, total; bool conta; int grupo, empresa; };
+    const Venda seeds[] = {
+        {1, 0, 2, 39.8, true, 1, 1},     {1, 0, 1.5, 29.85, true, 1, 1}, {1, 5, 3, 64.05, true, 1, 1},
+        {1, 10, 1, 0.1, true, 1, 1},     {2, 1, 4, 29.32, true, 1, 1},   {2, 10, 4, 29.32, true, 1, 1},
+        {2, 10, 40, 293.2, false, 1, 1}, {3, 5, 8, 58.64, true, 2, 1},   {3, 20, 0.25, 0.75, true, 2, 1},
+        {4, 10, 7, 7.7, true, 2, 1},     {4, -1, 5, 10, true, 2, 1},     {5, 5, 6, 0, true, 2, 1},
+        {6, 5, 9, 81, true, 1, 1},       {7, 5, 5, 250, true, 3, 2},     {8, 20, 3, 37.5, true, 0, 1},
+    };
+    for (const Venda& v : seeds)
+        vendido(v.produto, d0.addDays(v.dia), v.quantidade, v.total, v.conta ? QString() : QStringLiteral("STATUS = 'CANCELADO'"));
     movimento(4, d0.addDays(10), QStringLiteral("E"), 70, 1.1, QStringLiteral("NAO"), QStringLiteral("COMPRA"));
-    movimento(4, d0.addDays(-1), QStringLiteral("S"), 5, 2);
-    movimento(5, d0.addDays(5), QStringLiteral("S"), 6, 0);
-    movimento(6, d0.addDays(5), QStringLiteral("S"), 9, 9);
-    movimento(7, d0.addDays(5), QStringLiteral("S"), 5, 50);
-    movimento(8, d0.addDays(20), QStringLiteral("S"), 3, 12.5);
 
     struct Caso
     {
         int ini, fim; // days after d0
         int grupo;
         const char* tipo;
+        int empresa;
     };
     const Caso casos[] = {
-        {0, 20, 0, "VALOR"},     {0, 20, 0, "QUANTIDADE"}, {1, 19, 0, "VALOR"},  {5, 5, 0, "QUANTIDADE"},
-        {10, 10, 0, "VALOR"},    {-5, 30, 1, "VALOR"},     {0, 20, 2, "QUANTIDADE"}, {0, 20, 2, "VALOR"},
-        {0, 20, 3, "VALOR"},     {21, 30, 0, "VALOR"},     {-1, -1, 0, "QUANTIDADE"},
+        {0, 20, 0, "VALOR", 1},  {0, 20, 0, "QUANTIDADE", 1}, {1, 19, 0, "VALOR", 1},      {5, 5, 0, "QUANTIDADE", 1},
+        {10, 10, 0, "VALOR", 1}, {-5, 30, 1, "VALOR", 1},     {0, 20, 2, "QUANTIDADE", 1}, {0, 20, 2, "VALOR", 1},
+        {0, 20, 3, "VALOR", 1},  {21, 30, 0, "VALOR", 1},     {-1, -1, 0, "QUANTIDADE", 1}, {0, 20, 0, "VALOR", 2},
     };
-    auto gerar = [&](const Caso& c, TRelatoriosEstoque& r) {
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1..%2 grupo %3 %4 empresa %5").arg(c.ini).arg(c.fim).arg(c.grupo).arg(QLatin1String(c.tipo)).arg(c.empresa).toStdString());
+        // Quantities in thousandths and values in cents, summed apart.
+        QMap<int, std::pair<long long, long long>> esperado;
+        for (const Venda& v : seeds)
+            if (v.conta && v.produto != 6 && v.empresa == c.empresa && v.dia >= c.ini && v.dia <= c.fim
+                && (c.grupo == 0 || v.grupo == c.grupo)) {
+                esperado[v.produto].first += llround(v.quantidade * 1000);
+                esperado[v.produto].second += llround(v.total * 100);
+            }
+        const bool quantidade = QLatin1String(c.tipo) == QLatin1String("QUANTIDADE");
+        QStringList linhasEsperadas;
+        for (auto it = esperado.cbegin(); it != esperado.cend(); ++it)
+            if ((quantidade ? it->first : it->second) > 0)
+                linhasEsperadas << QStringLiteral("%1|%2|%3").arg(it.key()).arg(it->first).arg(it->second);
+        TRelatoriosEstoque r(banco(), nullptr, c.empresa);
         presenter.clear();
         r.RelatorioCurvaABC(d0.addDays(c.ini), d0.addDays(c.fim), c.grupo, QString::fromLatin1(c.tipo));
-        QStringList linhas{r.Titulo(), r.Dados().Campos.join(u'|')};
-        for (const QVariantList& l : r.Dados().Linhas)
-            linhas << Textos(l).join(u'|');
-        return linhas + mensagens();
-    };
-    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MOV_ESTOQUE_SAIDAS_CARGA")), QStringLiteral("1"));
-    QList<QStringList> dosTotais;
-    for (const Caso& c : casos)
-        dosTotais << gerar(c, *rel);
-    // By value: 133.80, 59.39, 58.64, 37.50, 7.70; the zero-value exits, the inactive product, the
-    // cancelled exit, the entry and the exit before the period are left out.
-    QStringList codigos;
-    for (const QString& l : dosTotais[0].mid(2))
-        codigos << l.section(u'|', 0, 0);
-    EXPECT_EQ(codigos, (QStringList{"1", "3", "2", "8", "4"}));
-
-    executar(QStringLiteral("DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA"));
-    for (int i = 0; i < int(std::size(casos)); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(gerar(casos[i], *rel), dosTotais[i]);
+        QStringList obtidas;
+        for (int i = 0; i < r.Dados().Linhas.size(); ++i)
+            obtidas << QStringLiteral("%1|%2|%3")
+                           .arg(r.Dados().Valor(i, QStringLiteral("CODIGO")).toInt())
+                           .arg(llround(r.Dados().Valor(i, QStringLiteral("QTD_VENDIDA")).toDouble() * 1000))
+                           .arg(llround(r.Dados().Valor(i, QStringLiteral("VALOR_VENDIDO")).toDouble() * 100));
+        obtidas.sort();
+        linhasEsperadas.sort();
+        EXPECT_EQ(obtidas, linhasEsperadas);
+        EXPECT_EQ(r.RelatorioGerado(), !linhasEsperadas.isEmpty());
     }
-    // Company 2 sees its own product only.
-    TRelatoriosEstoque filial(banco(), nullptr, 2);
-    const QStringList filialDosMovimentos = gerar(casos[0], filial);
-    executar(QStringLiteral("INSERT INTO MOV_ESTOQUE_SAIDAS_CARGA (ID) VALUES (1)"));
-    EXPECT_EQ(gerar(casos[0], filial), filialDosMovimentos);
-    ASSERT_EQ(filialDosMovimentos.size(), 3);
-    EXPECT_EQ(filialDosMovimentos[2], QStringLiteral("7|REF7|G DA FILIAL|5|2|250|100|100|C"));
-
-    // The report reads the totals indeed: a changed total shows, and no longer once the mark is gone.
-    executar(QStringLiteral("UPDATE MOV_ESTOQUE_SAIDAS_DIA SET QUANTIDADE = 1000 WHERE PRODUTO_CODIGO = 8"));
-    EXPECT_TRUE(gerar(casos[1], *rel)[2].startsWith(QStringLiteral("8|REF8|H SEM GRUPO|1000|")));
-    executar(QStringLiteral("DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA"));
-    EXPECT_EQ(gerar(casos[1], *rel), dosTotais[1]);
 }
 
 // Every movement of the company is listed, a movement marked cancelled too (each one moved the
@@ -309,10 +299,10 @@ TEST_F(RelatoriosEstoqueTest, MovementsAndHistoryListEveryMovementOfTheCompany)
 }
 
 // Sales as the point of sale and the invoices write their stock: a concluded sale counts in the ABC
-// curve; a cancelled sale and a cancelled item's return do not. A denied one (the checkout's STATUS,
-// or the code the NFC-e management writes) took its goods out with the customer, as its cash was
-// booked: its exits stand in the figure and count as every exit does. The history shows each exit
-// beside its return, and its balances follow each other up to the product's stock.
+// curve at what it charged; a cancelled sale, a denied one (the checkout's STATUS, or the code the
+// NFC-e management writes), a return, an exit that is no sale's and a purchase posted and reversed
+// sell nothing. The history shows each exit beside its return, and its balances follow each other
+// up to the product's stock.
 TEST_F(RelatoriosEstoqueTest, CancelledSalesCountNoMoreAsSoldAndTheirReturnsShowInTheHistory)
 {
     masterdata::RegistrarMovimentadorEstoque();
@@ -326,19 +316,20 @@ TEST_F(RelatoriosEstoqueTest, CancelledSalesCountNoMoreAsSoldAndTheirReturnsShow
         double conta;    // what the ABC curve counts
     };
     const Caso casos[] = {
-        {"P1 VENDIDO", 2, 0, nullptr, false, 2},
-        {"P2 VENDA CANCELADA", 3, 0, nullptr, true, 0},
-        {"P3 NFCE DENEGADA", 4, 0, "UPDATE VENDAS SET STATUS = 'DENEGADO', NFE_SITUACAOCODIGO = '110' WHERE CODIGO = :P0", false, 4},
-        {"P4 DENEGADA NA MANUTENCAO", 5, 0, "UPDATE VIEW_VENDAS SET NFE_SITUACAO_CODIGO = '302' WHERE CODIGO = :P0", false, 5},
+        {"P1 VENDIDO COM DESCONTO", 2, 0, "UPDATE VENDAS_ITENS SET VLR_DESCONTO = 3, VLR_TOTAL = 17 WHERE CODIGO = :P0", false, 2},
+        {"P2 VENDA CANCELADA", 3, 0, "UPDATE VENDAS SET STATUS = 'CANCELADO', OPERACAO = 'CANCELADO' WHERE CODIGO = :P0", true, 0},
+        {"P3 NFCE DENEGADA", 4, 0, "UPDATE VENDAS SET STATUS = 'DENEGADO', NFE_SITUACAOCODIGO = '110' WHERE CODIGO = :P0", false, 0},
+        {"P4 DENEGADA NA MANUTENCAO", 5, 0, "UPDATE VIEW_VENDAS SET NFE_SITUACAO_CODIGO = '302' WHERE CODIGO = :P0", false, 0},
         {"P5 ITEM CANCELADO", 6, 1.5, nullptr, false, 6},
-        {"P6 SAIDA SEM VENDA", 7, 0, nullptr, false, 7},
+        {"P6 SAIDA SEM VENDA", 7, 0, "DELETE FROM VENDAS_ITENS WHERE CODIGO = :P0", false, 0},
+        {"P7 DEVOLUCAO AO FORNECEDOR", 8, 0, "UPDATE VENDAS SET FINALIDADE = '3' WHERE CODIGO = :P0", false, 0},
     };
     int codigo = 0;
     for (const Caso& c : casos) {
         ++codigo;
         const int venda = 500 + codigo;
         produto({codigo, QString::fromUtf8(c.descricao), 20});
-        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO) VALUES (:P0, 1, 'ABERTO', 'SAIDA')"),
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS, OPERACAO) VALUES (:P0, 1, 'FECHADO', 'SAIDA')"),
                  {venda});
         db::Transaction t(banco());
         t.start();
@@ -346,10 +337,11 @@ TEST_F(RelatoriosEstoqueTest, CancelledSalesCountNoMoreAsSoldAndTheirReturnsShow
         ASSERT_TRUE(app::TUtilitarios::MovimentarEstoqueVenda(t, codigo, c.vendido, 10, QString::number(venda), 1,
                                                                QStringLiteral("PDV")));
         db::Query item(banco(), t, QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, QUANTIDADE, "
-                                                  "VLR_UNIT) VALUES (:VENDA, 1, :PRODUTO, :QUANTIDADE, 10)"));
+                                                  "VLR_UNIT, VLR_TOTAL) VALUES (:VENDA, 1, :PRODUTO, :QUANTIDADE, 10, :TOTAL)"));
         item.setInt(QStringLiteral("VENDA"), venda);
         item.setInt(QStringLiteral("PRODUTO"), codigo);
         item.setDouble(QStringLiteral("QUANTIDADE"), c.vendido);
+        item.setDouble(QStringLiteral("TOTAL"), c.vendido * 10);
         item.execute();
         if (c.devolvido > 0) {
             ASSERT_TRUE(app::TUtilitarios::MovimentarEstoqueVenda(t, codigo, c.devolvido, 10, QString::number(venda), 1,
@@ -362,8 +354,11 @@ TEST_F(RelatoriosEstoqueTest, CancelledSalesCountNoMoreAsSoldAndTheirReturnsShow
         if (c.desfecho)
             executar(QString::fromLatin1(c.desfecho), {venda});
     }
-    // An exit that is no sale's (a loss) counts as every exit does.
+    // An exit that is no sale's (a loss), and a purchase posted and reversed.
     executar(QStringLiteral("UPDATE MOV_ESTOQUE SET REFERENCIA_ID = NULL, SUBTIPO_MOVIMENTO = 'PERDA' WHERE PRODUTO_CODIGO = 6"));
+    produto({8, QStringLiteral("P8 COMPRA ESTORNADA"), 0});
+    movimento(8, hoje(), QStringLiteral("E"), 10, 12, QStringLiteral("NAO"), QStringLiteral("COMPRA"));
+    movimento(8, hoje(), QStringLiteral("S"), 10, 12, QStringLiteral("NAO"), QStringLiteral("DEVOLUCAO"));
     EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(u'\n').toStdString();
 
     QStringList esperado;
@@ -378,8 +373,11 @@ TEST_F(RelatoriosEstoqueTest, CancelledSalesCountNoMoreAsSoldAndTheirReturnsShow
         return linhas;
     };
     EXPECT_EQ(curva(), esperado);
-    executar(QStringLiteral("DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA")); // summed from the movements themselves
-    EXPECT_EQ(curva(), esperado);
+    // At what the sale charged: 2 x 10,00 less its 3,00 of discount, the others at their totals.
+    rel->RelatorioCurvaABC(hoje(), hoje(), 0, QStringLiteral("VALOR"));
+    QStringList valores = Linhas(QStringLiteral("VALOR_VENDIDO"));
+    valores.sort();
+    EXPECT_EQ(valores, (QStringList{"P1 VENDIDO COM DESCONTO=17", "P5 ITEM CANCELADO=60"}));
 
     // The cancelled sale's history: its return beside its exit, the newest balance the stock's.
     for (const int p : {2, 5}) {

@@ -77,6 +77,22 @@ protected:
                  {produto, data, tipo, subtipo, quantidade, unitario, cancelado, local.isEmpty() ? QVariant() : QVariant(local)});
     }
 
+    // A sale of one item of the product's company issued on the day, charged `total` for the
+    // quantity; `colunas` sets more of the sale's columns ("STATUS = 'CANCELADO'", ...).
+    void vendido(int produto, const QDate& data, double quantidade, double total, const QString& colunas = {})
+    {
+        const int venda = ++vendas;
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, EMISSAO, STATUS, OPERACAO, FINALIDADE) VALUES "
+                                "(:P0, (SELECT EMPRESA FROM CAD_PRODUTOS WHERE CODIGO = :P1), :P2, 'FECHADO', 'SAIDA', '0')"),
+                 {venda, produto, data});
+        if (!colunas.isEmpty())
+            executar(QStringLiteral("UPDATE VENDAS SET %1 WHERE CODIGO = :P0").arg(colunas), {venda});
+        executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO, QUANTIDADE, VLR_UNIT, VLR_TOTAL) "
+                                "VALUES (:P0, 1, :P1, :P2, 99, :P3)"),
+                 {venda, produto, quantidade, total});
+    }
+    int vendas = 9000;
+
     // Captures the document of the next preview shown.
     void capturarPrevia()
     {

@@ -182,6 +182,71 @@ TEST_F(MontagemNFCeTest, CST90NoSeuGrupoERetidoSoDeCompra)
     EXPECT_EQ(icms.vBCSTRet, core::Currency());
 }
 
+// Every situation goes in its layout group with the taxes the checkout computed for the item (the
+// terminal asking for ST at 40 % and 18 %): the document passes the schema, and the rule table
+// accepts the situations an NFC-e carries and names the item of one it does not (the ST and the
+// deferral situations). The sale: 2 x 21,15 = 42,30 at 18 %: ICMS 7,61; ST base 42,30 x 1,4 =
+// 59,22; its ST 59,22 x 18 % = 10,66, less the own 7,61 where there is one.
+TEST_F(MontagemNFCeTest, CadaSituacaoNoSeuGrupoComOsImpostosDoItem)
+{
+    using fiscal::TCSTIcms;
+    using fiscal::TCSOSNIcms;
+    const struct
+    {
+        int regime;
+        int cst;
+        int csosn;
+        TCSTIcms grupo;
+        TCSOSNIcms grupoSN;
+        const char* vICMS;
+        const char* vBCST;
+        const char* vICMSST;
+        QStringList recusas; // the rule table's codes; none: accepted
+    } casos[] = {
+        {3, 0, 0, TCSTIcms::cst00, TCSOSNIcms::csosnVazio, "7,61", "0", "0", {}},
+        {3, 20, 0, TCSTIcms::cst20, TCSOSNIcms::csosnVazio, "7,61", "0", "0", {}},
+        {3, 40, 0, TCSTIcms::cst40, TCSOSNIcms::csosnVazio, "0", "0", "0", {}},
+        {3, 41, 0, TCSTIcms::cst41, TCSOSNIcms::csosnVazio, "0", "0", "0", {}},
+        {3, 60, 0, TCSTIcms::cst60, TCSOSNIcms::csosnVazio, "0", "0", "0", {}},
+        {3, 90, 0, TCSTIcms::cst90, TCSOSNIcms::csosnVazio, "7,61", "0", "0", {}},
+        {3, 10, 0, TCSTIcms::cst10, TCSOSNIcms::csosnVazio, "7,61", "59,22", "3,05", {"766"}},
+        {3, 30, 0, TCSTIcms::cst30, TCSOSNIcms::csosnVazio, "0", "59,22", "10,66", {"766"}},
+        {3, 70, 0, TCSTIcms::cst70, TCSOSNIcms::csosnVazio, "7,61", "59,22", "3,05", {"766"}},
+        {3, 51, 0, TCSTIcms::cst51, TCSOSNIcms::csosnVazio, "7,61", "0", "0", {"766", "740"}},
+        {1, 0, 102, TCSTIcms::cst00, TCSOSNIcms::csosn102, "0", "0", "0", {}},
+        {1, 0, 500, TCSTIcms::cst00, TCSOSNIcms::csosn500, "0", "0", "0", {}},
+        {1, 0, 201, TCSTIcms::cst00, TCSOSNIcms::csosn201, "0", "59,22", "3,05", {"383"}},
+    };
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET CALCULA_ST = 'SIM', IVA_ST = 40, ICMS_ST = 18 WHERE NOME = 'CAIXA01'"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("regime %1 CST %2 CSOSN %3").arg(c.regime).arg(c.cst).arg(c.csosn).toStdString());
+        // The item as the checkout enters it: the product's reference and rate.
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'ARROZ', ICMS = 18 WHERE CODIGO = :P0"), {kVenda});
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = :P0 WHERE EMPRESA = 1"), {c.regime});
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :P0, ID_CSOSN_ICMS = :P1 WHERE CODIGO = 10"),
+                 {c.cst, c.csosn});
+        recarregarSessao();
+        pdv->CalcularImpostoItem(kVenda, 1);
+        fiscal::NotaFiscal& nota = montar();
+        const fiscal::TICMS& icms = nota.NFe().Det[0].Imposto.ICMS;
+        EXPECT_EQ(icms.CST, c.grupo);
+        EXPECT_EQ(icms.CSOSN, c.grupoSN);
+        EXPECT_EQ(icms.vICMS.formatBR(2), core::Currency::parse(QString::fromLatin1(c.vICMS)).formatBR(2));
+        EXPECT_EQ(icms.vBCST.formatBR(2), core::Currency::parse(QString::fromLatin1(c.vBCST)).formatBR(2));
+        EXPECT_EQ(icms.vICMSST.formatBR(2), core::Currency::parse(QString::fromLatin1(c.vICMSST)).formatBR(2));
+        EXPECT_NO_THROW({
+            nota.Assinar();
+            nota.Validar();
+        }) << nota.ErroValidacaoCompleto().toStdString();
+        const bool aceita = nota.ValidarRegrasdeNegocios();
+        const QString erros = nota.ErroRegrasdeNegocios();
+        EXPECT_EQ(aceita, c.recusas.isEmpty()) << erros.toStdString();
+        for (const QString& codigo : c.recusas)
+            EXPECT_TRUE(erros.contains(codigo + QStringLiteral("-Rejeição: NFC-e")) && erros.contains(QStringLiteral("[nItem: 1]")))
+                << codigo.toStdString() << ": " << erros.toStdString();
+    }
+}
+
 TEST_F(MontagemNFCeTest, ItemDaReformaSemCSTParaSemEnviar)
 {
     empresa(QStringLiteral("GERA_REFORMA_TRIBUTARIA = 'SIM'"));
