@@ -6,8 +6,9 @@
 
 #include "app/sessao/FrmCriarAdministrador.h"
 #include "app/sessao/FrmLogin.h"
+#include "app/inicio/InicioSistema.h"
 #include "app/principal/FrmPrincipal.h"
-#include "app/principal/FrmSplash.h"
+#include "app/inicio/FrmSplash.h"
 #include "app/configuracao/InfFile.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -94,7 +95,7 @@ TEST_F(InicializacaoCadastroTest, EmpresaCadastradaAdministradorCriadoELoginCheg
         return login->result();
     });
 
-    ASSERT_TRUE(janela->Iniciar());
+    ASSERT_TRUE(app::TInicioSistema(*janela).Executar());
     EXPECT_EQ(classesMostradas(),
               (QStringList{"TFrmAvisoSistema", "TFrmCadEmpresa", "TfrmCriarAdministrador", "TfrmLogin"}));
     EXPECT_TRUE(janela->isVisible());
@@ -112,7 +113,7 @@ TEST_F(InicializacaoCadastroTest, CadastroFechadoSemGravarEncerraSemJanela)
             cadastro->btnCancelar->click();
         return int(QDialog::Rejected);
     });
-    EXPECT_FALSE(janela->Iniciar());
+    EXPECT_FALSE(app::TInicioSistema(*janela).Executar());
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(classesMostradas(), (QStringList{"TFrmAvisoSistema", "TFrmCadEmpresa"}));
     EXPECT_EQ(janela->CodigoSaida(), 0);
