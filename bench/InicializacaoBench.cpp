@@ -8,8 +8,9 @@
 #include "Tamanho.h"
 #include "app/banco/CriadorBanco.h"
 #include "app/configuracao/InfFile.h"
+#include "app/inicio/InicioSistema.h"
 #include "app/principal/FrmPrincipal.h"
-#include "app/principal/FrmSplash.h"
+#include "app/inicio/FrmSplash.h"
 #include "app/sessao/FrmLogin.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -102,7 +103,7 @@ void BM_InicioAteLogin(benchmark::State& state)
         splash->show();
         {
             app::TfrmPrincipal janela;
-            janela.Iniciar();
+            app::TInicioSistema(janela).Executar();
         }
         delete app::TFrmSplash::Instancia();
         if (ateLogin < 0) {

@@ -1,7 +1,8 @@
 // Tolv ERP Fiscal: program entry.
+#include "app/inicio/InicioSistema.h"
 #include "app/principal/Aplicacao.h"
 #include "app/principal/FrmPrincipal.h"
-#include "app/principal/FrmSplash.h"
+#include "app/inicio/FrmSplash.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/principal/SinaisSistema.h"
 #include "finance/RegistroTelasFinanceiro.h"
@@ -58,10 +59,12 @@ int main(int argc, char** argv)
         QApplication::setWindowIcon(application.style()->standardIcon(QStyle::SP_ComputerIcon));
 
         app::TfrmPrincipal janela;
-        // SIGTERM, SIGINT and SIGHUP end the program through the main window's shutdown.
-        app::TSinaisSistema sinais([&janela](int sinal) { janela.EncerrarPorSinal(sinal); });
+        app::TInicioSistema inicio(janela);
+        // SIGTERM, SIGINT and SIGHUP end the program through the main window's shutdown (during the
+        // start-up, once its current step has ended).
+        app::TSinaisSistema sinais([&inicio](int sinal) { inicio.ReceberSinal(sinal); });
         QApplication::processEvents();
-        if (!janela.Iniciar())
+        if (!inicio.Executar())
             return janela.CodigoSaida();
         return QApplication::exec();
     } catch (const core::Error& e) {

@@ -6,6 +6,7 @@
 #include "app/backup/BackupThreads.h"
 #include "app/backup/ConteudoBackup.h"
 #include "app/backup/DocumentosAposBackup.h"
+#include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/configuracao/InfFile.h"
@@ -14,6 +15,7 @@
 #include "platform/core/BasePath.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Presenter.h"
 
 #include <QCheckBox>
@@ -109,7 +111,7 @@ void TfrmBackup::DefinirAbridorPasta(TAbridorPasta AAbridor)
     abridorPasta() = std::move(AAbridor);
 }
 
-TfrmBackup::TfrmBackup(QWidget* parent) : TfrmUniversal(parent)
+TfrmBackup::TfrmBackup(QWidget* parent, TModo AModo) : TfrmUniversal(parent), FModo(AModo)
 {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Sistema de Backup e Restore"));
@@ -166,8 +168,16 @@ TfrmBackup::TfrmBackup(QWidget* parent) : TfrmUniversal(parent)
     connect(btnExecutarRestore, &QPushButton::clicked, this, &TfrmBackup::btnExecutarRestoreClick);
     Inicializar(TTipoFormulario::tfCadastro, QStringLiteral("frmBackup"));
     PermissaoDoControle(btnExecutarBackup, QStringLiteral("INCLUIR"));
-    PermissaoDoControle(btnExecutarRestore, QStringLiteral("ALTERAR"));
+    if (FModo == TModo::Normal)
+        PermissaoDoControle(btnExecutarRestore, QStringLiteral("ALTERAR"));
     PermissaoDoControle(btnExcluirBackup, QStringLiteral("EXCLUIR"));
+    if (FModo == TModo::PrimeiroInicio) {
+        // Books without a company: nothing to back up; a restore goes in their place.
+        pgcPrincipal->setTabEnabled(0, false);
+        pgcPrincipal->setCurrentIndex(1);
+        chkSubstituir->setChecked(true);
+        chkSubstituir->setEnabled(false);
+    }
 }
 
 void TfrmBackup::CriarPaginaBackup(QWidget* APagina)
@@ -337,7 +347,8 @@ void TfrmBackup::FormCreate()
         TSistemaMensagens::TratarErro(erro, QStringLiteral("FormCreate - ") + ObterNomeFormulario(), true);
     }
     edtCaminhoBackup->setText(FPastaBackup + QLatin1Char('/') + NomeArquivoBackup(QDateTime::currentDateTime()));
-    pgcPrincipal->setCurrentIndex(0);
+    if (FModo == TModo::Normal)
+        pgcPrincipal->setCurrentIndex(0);
     CarregarConfiguracoes();
 }
 
@@ -395,6 +406,19 @@ void TfrmBackup::closeEvent(QCloseEvent* event)
         return;
     }
     TfrmUniversal::closeEvent(event);
+}
+
+void TfrmBackup::setVisible(bool AVisivel)
+{
+    if (AVisivel && RestoreSemEmpresa())
+        QDialog::setVisible(true);
+    else
+        TfrmUniversal::setVisible(AVisivel);
+}
+
+int TfrmBackup::exec()
+{
+    return RestoreSemEmpresa() ? QDialog::exec() : TfrmUniversal::exec();
 }
 
 void TfrmBackup::done(int r)
@@ -750,9 +774,28 @@ bool TfrmBackup::OutrasConexoesImpedemRestore()
     return true;
 }
 
+bool TfrmBackup::RestoreSemEmpresa()
+{
+    if (FModo != TModo::PrimeiroInicio)
+        return false;
+    try {
+        qint64 empresas = -1;
+        ComOsLivros([&](db::Database& ABanco) {
+            empresas = EmLeituraPropria(ABanco, [](db::Transaction& t) {
+                db::Query q(t.database(), t, QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS"));
+                q.open();
+                return q.field(0).asInt64();
+            });
+        });
+        return empresas == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void TfrmBackup::btnExecutarRestoreClick()
 {
-    if (!ExigirPermissao(QStringLiteral("ALTERAR")))
+    if (!RestoreSemEmpresa() && !ExigirPermissao(QStringLiteral("ALTERAR")))
         return;
     if (FRestoreEmAndamento) {
         TSistemaMensagens::Avisar(QStringLiteral("Já existe um restore em andamento!"));
@@ -978,6 +1021,9 @@ void TfrmBackup::RestoreConcluido()
                                                         "dele, em ")
                                          + FUltimoBancoRestore));
     HabilitarControlesRestore(true);
+    // A first start goes on with the books put in place.
+    if (FModo == TModo::PrimeiroInicio && erro.isEmpty() && FServicoRestore.Substituir && ConexaoAberta())
+        accept();
 }
 
 } // namespace tolv::app

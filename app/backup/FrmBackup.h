@@ -12,6 +12,10 @@
 // close while a job runs. After it, the documents issued after the backup are kept
 // (TDocumentosAposBackup). The options are read from backup.ini when the screen is
 // created and written back when it is destroyed.
+//
+// On a start whose books hold no company (TModo::PrimeiroInicio) the screen offers the restore
+// alone, in place of those empty books: nothing of a shop can be lost there, so no user is asked
+// for; once the books are replaced the screen closes accepted and the start goes on with them.
 #include "app/backup/BackupServicos.h"
 #include "app/backup/ConteudoBackup.h"
 #include "app/backup/DocumentosAposBackup.h"
@@ -49,7 +53,9 @@ class TfrmBackup : public TfrmUniversal
     Q_OBJECT
 
 public:
-    explicit TfrmBackup(QWidget* parent = nullptr);
+    enum class TModo { Normal, PrimeiroInicio };
+
+    explicit TfrmBackup(QWidget* parent = nullptr, TModo AModo = TModo::Normal);
     // Saves the options; waits for a job that is still running.
     ~TfrmBackup() override;
 
@@ -83,6 +89,10 @@ public:
 
     // Refused (with a notice) while a job runs.
     void done(int r) override;
+    // A first start's restore over books without any company opens without a user (none exists
+    // yet); otherwise the screen's rights are checked as on every screen.
+    void setVisible(bool AVisivel) override;
+    int exec() override;
 
     QLabel* lblTitulo;
     QLabel* lblSubtitulo;
@@ -135,6 +145,8 @@ private:
     bool ValidarBackup();
     bool ValidarRestore();
     bool OutrasConexoesImpedemRestore();
+    // A first start's restore over books without any company: no user's right is asked.
+    bool RestoreSemEmpresa();
     // The backup restored beside the live database, set against it: refused, or asked, and then
     // put in place (the second step of the job); the scratch copy dropped otherwise.
     void ConferirBackupRestaurado();
@@ -155,6 +167,7 @@ private:
     // Opens it again once no job runs; a failure is logged and shown.
     void ReabrirConexao(void (TfrmBackup::*ALog)(const QString&));
 
+    TModo FModo = TModo::Normal;
     db::ConnectionParams FParametros;
     TBackupThread* FBackupThread = nullptr;
     TRestoreThread* FRestoreThread = nullptr;

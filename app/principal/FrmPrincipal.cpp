@@ -1,30 +1,18 @@
 #include "app/principal/FrmPrincipal.h"
 
 #include "app/principal/Aplicacao.h"
-#include "app/banco/AtualizacaoBanco.h"
 #include "app/principal/AtualizacaoPrograma.h"
 #include "app/principal/SinaisSistema.h"
-#include "app/banco/CriadorBanco.h"
-#include "app/configuracao/Criptografia.h"
 #include "app/sessao/DmConexao.h"
 #include "app/principal/FinalizacaoSistema.h"
-#include "app/sessao/FrmCriarAdministrador.h"
-#include "app/sessao/FrmLogin.h"
-#include "app/principal/FrmSplash.h"
 #include "app/principal/PedidoFecharJanela.h"
 #include "app/log/GerenciadorLog.h"
 #include "app/log/Retencao.h"
-#include "app/configuracao/InfFile.h"
-#include "app/configuracao/ParametrosConexao.h"
 #include "app/principal/RegistroTelas.h"
-#include "app/sessao/SegredosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/log/SistemaMensagens.h"
-#include "app/banco/TransacaoPropria.h"
 #include "platform/core/Errors.h"
-#include "platform/db/Database.h"
-#include "platform/db/Query.h"
 #include "platform/ui/Presenter.h"
 
 #include <QAction>
@@ -32,8 +20,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QThread>
@@ -67,11 +53,6 @@ TfrmPrincipal* janelaPrincipal = nullptr;
 
 const QString CaptionJanela = QStringLiteral("Tolv 6.0 - Sistema ERP");
 const char* PropriedadeClasse = "ClasseTela";
-
-// Start-up ended here: the cause was logged and shown, and the program was ended.
-struct TFimInicializacao
-{
-};
 
 void Logar(const QString& AFormulario, const QString& AAcao, const QString& ADetalhes, TNivelLog ANivel,
            int AUsuario = 0, const QString& AModulo = QStringLiteral("SISTEMA"))
@@ -312,7 +293,6 @@ TfrmPrincipal::~TfrmPrincipal()
         TGerenciadorLog::DefinirBanco(nullptr);
         FdmConexao.reset();
     }
-    FInfFile.reset();
     if (janelaPrincipal == this) {
         janelaPrincipal = nullptr;
         DefinirEncerramentoPrograma({});
@@ -553,91 +533,7 @@ void TfrmPrincipal::ExecutarAcao(const TDefinicaoAcao& ADefinicao)
     }
 }
 
-// ---- start-up ----
-
-void TfrmPrincipal::Etapa(const QString& AMensagem)
-{
-    if (TFrmSplash* splash = TFrmSplash::Instancia()) {
-        splash->ProximaEtapa(AMensagem);
-        splash->Esperar();
-    }
-    AtenderSinalPendente();
-}
-
-void TfrmPrincipal::AtenderSinalPendente()
-{
-    if (!FSinalPendente)
-        return;
-    FIniciando = false;
-    EncerrarPorSinal(std::exchange(FSinalPendente, 0));
-    throw TFimInicializacao{};
-}
-
-bool TfrmPrincipal::Iniciar()
-{
-    FIniciando = true;
-    if (!FormCreate() || FEncerrado) {
-        FIniciando = false;
-        return false;
-    }
-    if (!FormShow() || FEncerrado)
-        return false;
-    // The whole screen also where no window manager maximizes.
-    if (QScreen* tela = screen())
-        setGeometry(tela->availableGeometry());
-    showMaximized();
-    PageControlChange();
-    return !FEncerrado;
-}
-
-bool TfrmPrincipal::FormCreate()
-{
-    try {
-        if (TFrmSplash* splash = TFrmSplash::Instancia())
-            splash->IniciarCarregamento(9);
-        Etapa(QStringLiteral("Configurando interface..."));
-        ConfigurarFormatos();
-        ConfigurarSpeedButtons(this);
-        ConfigurarPageControl();
-        CarregarConfiguracao();
-        AtualizarAcoes();
-
-        Etapa(QStringLiteral("Conectando ao banco de dados..."));
-        InicializarConexao();
-
-        Etapa(QStringLiteral("Atualizando Banco de Dados..."));
-        AtualizarBancoDados();
-
-        Etapa(QStringLiteral("Verificando empresa cadastrada..."));
-        if (!VerificarEmpresaCadastrada()) {
-            AtenderSinalPendente(); // a signal that closed the question ends the program as a signal
-            ForcarFechamento();
-            return false;
-        }
-
-        Etapa(QStringLiteral("Inicializando timers..."));
-        Timer3->setInterval(3600000);
-        Timer3->start();
-
-        Etapa(QStringLiteral("Preparando módulos..."));
-        CriarAbaDashboard();
-
-        Etapa(QStringLiteral("Aplicando configurações..."));
-        AtualizarStatusConexao();
-
-        Etapa(QStringLiteral("Finalizando..."));
-        return true;
-    } catch (const TFimInicializacao&) {
-        return false;
-    } catch (const std::exception& erro) {
-        Logar(QStringLiteral("INICIALIZACAO"), QStringLiteral("ERRO_CRITICO"), Mensagem(erro), TNivelLog::nlCritico);
-        FCodigoSaida = 1;
-        FecharSplash();
-        TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro crítico na inicialização"), true);
-        ForcarFechamento();
-        return false;
-    }
-}
+// ---- what the start-up prepares ----
 
 void TfrmPrincipal::ConfigurarFormatos()
 {
@@ -657,22 +553,6 @@ void TfrmPrincipal::ConfigurarPageControl()
     PageControl->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: 25px; padding: 0 14px; }"));
 }
 
-void TfrmPrincipal::CarregarConfiguracao()
-{
-    FInfFile = std::make_unique<TInfFile>(TInfFile::CaminhoConfigIni());
-    FPrimeiroInicio = !FInfFile->ArquivoINIExiste();
-    if (FPrimeiroInicio)
-        CriarConfiguracaoPadrao();
-    TCriptografia::DefinirChavePadrao(FInfFile->LerChaveCriptografia());
-}
-
-void TfrmPrincipal::CriarConfiguracaoPadrao()
-{
-    FInfFile->GarantirConfigPadrao();
-    FInfFile->GravarItemINI(QString::fromLatin1(SecaoAtualizacao), QString::fromLatin1(ChaveURLVersao),
-                            UrlVersaoPadrao());
-}
-
 void TfrmPrincipal::CriarDataModules()
 {
     if (!FdmConexao)
@@ -680,124 +560,6 @@ void TfrmPrincipal::CriarDataModules()
     const TRegistroTelas& registro = RegistroTelas();
     for (const QString& nome : registro.Modulos())
         FModulos.push_back(registro.CriarModulo(nome));
-}
-
-void TfrmPrincipal::InicializarConexao()
-{
-    try {
-        CriarDataModules();
-        ConectarBancoDados();
-        AtualizarStatusConexao();
-    } catch (const TFimInicializacao&) {
-        throw;
-    } catch (const std::exception& erro) {
-        Logar(QStringLiteral("BANCO_DADOS"), QStringLiteral("ERRO_CONEXAO"),
-              QStringLiteral("Falha ao conectar ao banco: ") + Mensagem(erro), TNivelLog::nlCritico);
-        FCodigoSaida = 1;
-        FecharSplash();
-        TSistemaMensagens::Erro(QStringLiteral("Não foi possível conectar ao banco de dados.\r\n"
-                                               "Verifique as configurações de conexão.\r\n\r\nErro: ")
-                                    + Mensagem(erro),
-                                QStringLiteral("Erro Crítico"));
-        ForcarFechamento();
-        throw TFimInicializacao{};
-    }
-}
-
-void TfrmPrincipal::ConectarBancoDados()
-{
-    const TDadosBancoDados dados = FInfFile->CarregarConfigBancoDados();
-    const db::ConnectionParams parametros = ParametrosConexao(dados);
-    TdmConexao& modulo = FdmConexao ? *FdmConexao : dmConexao();
-    TGerenciadorLog::DefinirBanco(nullptr);
-    modulo.Desconectar();
-    const bool criar = parametros.isEmbedded() && !QFileInfo::exists(parametros.database);
-    // A new database only on a first start with nothing configured. A configured database that is
-    // not there (the base folder moved and it was not found under it, a disk not mounted, a file
-    // renamed) is an error naming it: new books numbering from 1 beside the shop's real ones are
-    // never started on a guess.
-    const bool configurado =
-        !FInfFile->LerItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Database"), QString()).toString().trimmed().isEmpty();
-    if (criar && !FPrimeiroInicio && configurado) {
-        QString texto =
-            QStringLiteral("O banco de dados configurado não foi encontrado:\r\n") + dados.BancoDados.trimmed();
-        if (QDir::cleanPath(QDir::fromNativeSeparators(dados.BancoDados.trimmed())) != parametros.database)
-            texto += QStringLiteral("\r\n(procurado também em %1)").arg(parametros.database);
-        texto += QStringLiteral("\r\n\r\nNenhum banco de dados novo foi criado. Confira o caminho do banco de dados "
-                                "(Database) em %1 ou coloque o arquivo do banco de dados nesse lugar.")
-                     .arg(FInfFile->ArquivoINI());
-        Logar(QStringLiteral("BANCO_DADOS"), QStringLiteral("ERRO_CONEXAO"), texto, TNivelLog::nlCritico);
-        FCodigoSaida = 1;
-        FecharSplash();
-        TSistemaMensagens::Erro(texto, QStringLiteral("Erro Crítico"));
-        ForcarFechamento();
-        throw TFimInicializacao{};
-    }
-    try {
-        TCursorEspera cursor;
-        if (criar) {
-            // The first start on this machine: the embedded database with its whole schema.
-            if (TFrmSplash* splash = TFrmSplash::Instancia())
-                splash->AtualizarMensagem(QStringLiteral("Criando banco de dados..."));
-            modulo.AssumirConexao(TCriadorBanco::CriarBanco(parametros));
-        } else {
-            modulo.Conectar(parametros);
-        }
-    } catch (const std::exception& erro) {
-        Logar(QStringLiteral("BANCO_DADOS"), QStringLiteral("ERRO_CONEXAO"),
-              QStringLiteral("Erro ao conectar: ") + Mensagem(erro), TNivelLog::nlCritico);
-        FCodigoSaida = 1;
-        FecharSplash();
-        TSistemaMensagens::Erro(MensagemFalhaConexao(erro));
-        ForcarFechamento();
-        throw TFimInicializacao{};
-    }
-    TGerenciadorLog::DefinirBanco(&modulo.DBConexao());
-    // The engine, loaded by the first attachment, took SIGTERM and SIGINT for itself.
-    TSinaisSistema::Reinstalar();
-}
-
-void TfrmPrincipal::AtualizarBancoDados()
-{
-    // Every pending numbered update; a failure reaches FormCreate, which reports it once.
-    TAtualizacaoBanco(dmConexao().DBConexao()).ExecutarAtualizacoes();
-    // The database takes this terminal's key when it has none yet and this key reads what it keeps;
-    // a terminal with another key is told so where a secret is used, and uses none.
-    if (!TChaveSegredos::Assumir(dmConexao().DBConexao()))
-        Logar(QStringLiteral("BANCO_DADOS"), QStringLiteral("CHAVE_SEGREDOS"), TChaveSegredos::TextoChaveDivergente(),
-              TNivelLog::nlWarn);
-}
-
-bool TfrmPrincipal::VerificarEmpresaCadastrada()
-{
-    auto contar = [] {
-        return EmLeituraPropria(dmConexao().DBConexao(), [](db::Transaction& t) {
-            db::Query q(t.database(), t, QStringLiteral("SELECT COUNT(*) AS TOTAL FROM CONFIG_EMPRESAS"));
-            q.open();
-            return q.field(QStringLiteral("TOTAL")).asInt64();
-        });
-    };
-    try {
-        if (contar() > 0)
-            return true;
-        FecharSplash(); // the questions and the register must not hide behind it
-        if (!TSistemaMensagens::Confirmar(QStringLiteral("Nenhuma empresa cadastrada.\r\nDeseja cadastrar agora?"),
-                                          QStringLiteral("Confirmação")))
-            return false;
-        std::unique_ptr<QWidget> tela(RegistroTelas().Criar(QStringLiteral("TFrmCadEmpresa"), nullptr));
-        auto* dialogo = qobject_cast<QDialog*>(tela.get());
-        if (!dialogo)
-            throw core::InvalidOperation(QStringLiteral("Cadastro de empresa indisponível."));
-        if (ui::presenter().execDialog(*dialogo) != QDialog::Accepted)
-            return false;
-        return contar() > 0;
-    } catch (const std::exception& erro) {
-        Logar(QStringLiteral("PRINCIPAL"), QStringLiteral("ERRO_VERIFICAR_EMPRESA"), Mensagem(erro),
-              TNivelLog::nlError);
-        FCodigoSaida = 1;
-        TSistemaMensagens::Erro(QStringLiteral("Erro ao verificar empresa: ") + Mensagem(erro));
-        return false;
-    }
 }
 
 void TfrmPrincipal::CriarAbaDashboard()
@@ -838,83 +600,6 @@ void TfrmPrincipal::AtualizarStatusConexao()
         lblStatus->setText(QStringLiteral("Status: DESCONECTADO"));
         lblStatus->setStyleSheet(QStringLiteral("color: #FF6B6B; font-weight: bold;"));
     }
-}
-
-void TfrmPrincipal::FecharSplash()
-{
-    TFrmSplash* splash = TFrmSplash::Instancia();
-    if (!splash)
-        return;
-    try {
-        // Off the screen before the next window shows, whatever the window manager does with a
-        // window that stays on top.
-        splash->Sair();
-        delete splash;
-    } catch (const std::exception& erro) {
-        Logar(QStringLiteral("SPLASH"), QStringLiteral("ERRO_FECHAR"),
-              QStringLiteral("Erro ao fechar splash: ") + Mensagem(erro), TNivelLog::nlWarn);
-    }
-}
-
-bool TfrmPrincipal::FormShow()
-{
-    try {
-        if (TFrmSplash* splash = TFrmSplash::Instancia()) {
-            splash->ProximaEtapa(QStringLiteral("Finalizando carregamento..."));
-            splash->FinalizarCarregamento(QStringLiteral("Sistema pronto!"));
-            splash->Esperar();
-            FecharSplash();
-        }
-        AtenderSinalPendente();
-        FIniciando = false;
-        if (!SessaoUsuario().EstaLogado()) {
-            if (!GarantirAdministrador() || !ExecutarLogin()) {
-                ForcarFechamento();
-                return false;
-            }
-        }
-        dmConexao().InicializarTerminal();
-        SessaoEmpresa().ParametrosBalanca() = TInfFile::GetConfigBalanca();
-        Timer2->setInterval(1000);
-        Timer2->start();
-        if (auto* painel = dynamic_cast<IDashboard*>(FDashboard.data()))
-            painel->AtualizarGrafico();
-        return true;
-    } catch (const TFimInicializacao&) {
-        return false;
-    } catch (const std::exception& erro) {
-        Logar(QStringLiteral("PRINCIPAL"), QStringLiteral("ERRO_INICIALIZACAO"), Mensagem(erro), TNivelLog::nlError,
-              UsuarioLogado());
-        FCodigoSaida = 1;
-        TSistemaMensagens::TratarErro(erro, QStringLiteral("Erro na inicialização"), true);
-        ForcarFechamento();
-        return false;
-    }
-}
-
-bool TfrmPrincipal::GarantirAdministrador()
-{
-    db::Database& banco = dmConexao().DBConexao();
-    if (TServicoAdministrador(banco).ExisteUsuario())
-        return true;
-    TfrmCriarAdministrador frm(banco);
-    return ui::presenter().execDialog(frm) == QDialog::Accepted;
-}
-
-bool TfrmPrincipal::ExecutarLogin()
-{
-    TfrmLogin frm;
-    if (ui::presenter().execDialog(frm) != QDialog::Accepted)
-        return false; // a cancelled login ends the program without a word
-    if (SessaoEmpresa().EmpresaSelecionada()) {
-        AtualizarInfoSistema();
-        return true;
-    }
-    TSistemaMensagens::Erro(QStringLiteral("Nenhuma empresa foi selecionada!"));
-    SessaoUsuario().EncerrarSessao();
-    SessaoEmpresa().LimparSessao();
-    FCodigoSaida = 1;
-    return false;
 }
 
 void TfrmPrincipal::AtualizarInfoSistema()
@@ -990,7 +675,6 @@ void TfrmPrincipal::ForcarFechamento()
         return;
     }
     FEncerrado = true;
-    FecharSplash();
     FinalizarSistema();
     hide();
     // Before the event loop runs, Iniciar answers false and the entry returns.
@@ -1001,14 +685,6 @@ void TfrmPrincipal::EncerrarPorSinal(int ASinal)
 {
     if (FEncerrado)
         return;
-    if (FIniciando) {
-        FSinalPendente = ASinal;
-        // A question of the start-up (no company registered yet) would keep the signal waiting for
-        // the user: it is answered "no", and the start-up ends on the pending signal.
-        if (auto* dialogo = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            dialogo->reject();
-        return;
-    }
     Logar(QStringLiteral("PRINCIPAL"), QStringLiteral("ENCERRAMENTO_SINAL"),
           QStringLiteral("Sistema encerrado pelo sinal ") + TSinaisSistema::NomeSinal(ASinal), TNivelLog::nlInfo,
           UsuarioLogado());

@@ -1,15 +1,6 @@
 #pragma once
-// The main window: the program's start-up and shutdown, and its workspace.
-//
-// Start-up (Iniciar, called by the program entry): FormCreate runs the nine steps shown on the
-// splash (formats, config.ini, the data modules and the connection - the embedded database is
-// created when missing -, the schema update, the company check, the timers, the "Dashboard" tab,
-// the status bar); FormShow closes the splash, creates the administrator on a database without
-// users, runs the login, registers this computer as a terminal of the chosen company, arms the
-// update check and refreshes the dashboard; then the window is shown maximized. A failure is
-// logged as critical, shown once, and ends the program through ForcarFechamento; a cancelled login
-// ends it without a message. Iniciar answers false when the program ended (the window was never
-// shown and the event loop must not run).
+// The main window: its workspace and its shutdown. The program's start-up, which prepares it and
+// shows it, is TInicioSistema (app/inicio).
 //
 // Workspace: one tab per screen class (a second request activates it), numbered captions when a
 // class has several, closing one tab or all but one (the dashboard tab is never closed), undocking
@@ -48,7 +39,6 @@ class QToolBar;
 namespace tolv::app {
 
 class TdmConexao;
-class TInfFile;
 class TPedidoFecharJanela;
 
 // How a menu action opens its screen.
@@ -80,33 +70,19 @@ public:
     // The main window of the process, or nullptr.
     static TfrmPrincipal* Instancia();
 
-    // FormCreate, then FormShow, then the window shown maximized. False when the start-up ended
-    // the program.
-    bool Iniciar();
-    // The nine creation steps; false when the program was ended.
-    bool FormCreate();
-    // What runs before the window first shows; false when the program was ended.
-    bool FormShow();
     // True once a forced end ran.
     bool Encerrado() const { return FEncerrado; }
     // The exit code of a forced end: 0 for a quiet one (login or register cancelled), 1 after an error.
     int CodigoSaida() const { return FCodigoSaida; }
+    void DefinirCodigoSaida(int ACodigo) { FCodigoSaida = ACodigo; }
 
-    // ---- start-up steps (also used on their own by tests) ----
+    // ---- what the start-up prepares (TInicioSistema) ----
     void ConfigurarFormatos();
     void ConfigurarPageControl();
-    void CarregarConfiguracao();
-    void CriarConfiguracaoPadrao();
+    // The connection module and the registered data modules, owned by the window.
     void CriarDataModules();
-    void ConectarBancoDados();
-    void InicializarConexao();
-    void AtualizarBancoDados();
-    bool VerificarEmpresaCadastrada();
     void CriarAbaDashboard();
     void AtualizarStatusConexao();
-    void FecharSplash();
-    bool GarantirAdministrador();
-    bool ExecutarLogin();
     void AtualizarInfoSistema();
     // Gives every tool button under AParent the hover colours of the toolbars.
     static void ConfigurarSpeedButtons(QWidget* AParent);
@@ -116,7 +92,7 @@ public:
     void FinalizarSistema();
     void ForcarFechamento();
     // A system signal (SIGTERM, SIGINT, SIGHUP): the shutdown steps without the exit question, exit
-    // code 0. During the splash steps the end waits for the current step to finish.
+    // code 0.
     void EncerrarPorSinal(int ASinal);
     // The window manager's close of the window while a screen opened over it (AbrirFormularioModal:
     // the checkout) is open, which the system itself never delivers (TPedidoFecharJanela). Held
@@ -163,7 +139,6 @@ public:
 
     const QString& CaptionAplicacao() const { return FCaptionAplicacao; }
     QWidget* Dashboard() const { return FDashboard; }
-    TInfFile* InfFile() const { return FInfFile.get(); }
 
     QTabWidget* PageControl;
     QWidget* FTabDashboard = nullptr;
@@ -187,14 +162,9 @@ private:
     void CriarBarras();
     void CriarBarraStatus();
     void ExecutarAcao(const TDefinicaoAcao& ADefinicao);
-    void Etapa(const QString& AMensagem);
-    // Ends the start-up when a signal arrived during its steps.
-    void AtenderSinalPendente();
-    void AtualizarDashboard();
     QList<QWidget*> Abas() const;
 
     QString FCaptionAplicacao;
-    std::unique_ptr<TInfFile> FInfFile;
     std::unique_ptr<TdmConexao> FdmConexao;
     std::vector<std::unique_ptr<QObject>> FModulos;
     QPointer<QWidget> FDashboard;
@@ -203,10 +173,7 @@ private:
     TAgendaManutencaoLog FAgendaManutencao;
     bool FEncerrado = false;
     bool FFinalizando = false;
-    bool FIniciando = false;     // the splash steps are running
-    int FSinalPendente = 0;      // a signal received while they ran
     int FCodigoSaida = 0;
-    bool FPrimeiroInicio = false; // config.ini was written with its defaults by this start
 };
 
 // The main window of the process (frmPrincipal), or nullptr.

@@ -88,10 +88,9 @@ bool PodeAbrirTela(const QString& ACodigo)
 
 QString MensagemSemAcessoTela(const QString& ATitulo)
 {
-    return MensagemSemPermissao(QStringLiteral("VISUALIZAR"))
-           + QStringLiteral("\r\nA tela \"%1\" pede o direito \"Visualizar\": peça-o a um administrador no Cadastro "
-                            "de Usuário.")
-                 .arg(ATitulo);
+    return QStringLiteral("Você não tem permissão para acessar a tela \"%1\".\r\nEla pede o direito \"Visualizar\": "
+                          "peça-o a um administrador no Cadastro de Usuário.")
+        .arg(ATitulo);
 }
 
 bool ExigirAbrirTela(const QString& ACodigo, const QString& ATitulo)

@@ -48,8 +48,9 @@ bool ExigirPermissaoTela(const QString& ACodigo, const QString& ATipoPermissao, 
 // (nobody logged in: no). Never raises.
 bool PodeAbrirTela(const QString& ACodigo);
 
-// The refusal of opening a screen: the registers' message, then the screen (its caption) and the
-// right it asks for, so the operator knows what to ask an administrator for.
+// The refusal of opening a screen: "Você não tem permissão para acessar a tela "<caption>"." and the
+// right it asks for, so the operator knows what to ask an administrator for (any screen, a register
+// or not).
 QString MensagemSemAcessoTela(const QString& ATitulo);
 
 // The same as PodeAbrirTela; a refusal shows MensagemSemAcessoTela as an error, headed by the

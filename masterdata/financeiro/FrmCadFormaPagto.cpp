@@ -102,6 +102,9 @@ bool TFrmCadFormaPagto::ValidarCampos()
         EditNome->setFocus();
         throw core::ArgumentError(QStringLiteral("Descrição obrigatória!"));
     }
+    // The sale and the NF-e take the kind of payment from it (cash, card, store credit, ...).
+    if (QryCadastro.value(QStringLiteral("TIPO_PAGAMENTO")).toString().trimmed().isEmpty())
+        throw core::ArgumentError(MensagemTipoVazio());
     // Percentages the sale applies to its total: a discount beyond the whole, or a negative one,
     // would give a negative or a raised total.
     const double desconto = QryCadastro.value(QStringLiteral("DESCONTO")).toDouble();
@@ -166,6 +169,12 @@ void TFrmCadFormaPagto::AvisarDiaVazio()
 {
     ExibirMensagem(MensagemDiaVazio(), QStringLiteral("AVISO"));
     EditDias->setFocus();
+}
+
+QString TFrmCadFormaPagto::MensagemTipoVazio()
+{
+    return QStringLiteral("Informe o Tipo de pagamento (Dinheiro, Cartão, Crédito Loja, Boleto Bancário, Cheque ou "
+                          "PIX).");
 }
 
 QString TFrmCadFormaPagto::MensagemDiaVazio()

@@ -43,6 +43,8 @@ public:
     // is refused with MensagemDiaVazio.
     void PostarDia();
     static QString MensagemDiaVazio(); // "Informe os dias da parcela."
+    // A term saved without its kind of payment is refused with it.
+    static QString MensagemTipoVazio();
     // Drops the day row being typed, else deletes the selected one.
     void btnExcluirDiaClick();
 
@@ -56,7 +58,8 @@ public:
 
 protected:
     void ConfigurarCamposTabela() override;
-    // Raises "Descrição Obrigatorio!" while the name is empty.
+    // Raises "Descrição obrigatória!" while the name is empty, MensagemTipoVazio without a kind of
+    // payment, and the percentages' refusals out of their range.
     bool ValidarCampos() override;
     QVariant PostarRegistro() override;
 

@@ -4,7 +4,7 @@
 #include "app/configuracao/InfFile.h"
 #include "support/TextoCampo.h"
 #include "app/log/SistemaMensagens.h"
-#include "app/principal/FrmSplash.h"
+#include "app/inicio/FrmSplash.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"

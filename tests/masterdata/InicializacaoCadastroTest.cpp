@@ -6,8 +6,9 @@
 
 #include "app/sessao/FrmCriarAdministrador.h"
 #include "app/sessao/FrmLogin.h"
+#include "app/inicio/InicioSistema.h"
 #include "app/principal/FrmPrincipal.h"
-#include "app/principal/FrmSplash.h"
+#include "app/inicio/FrmSplash.h"
 #include "app/configuracao/InfFile.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -63,7 +64,7 @@ protected:
 
 TEST_F(InicializacaoCadastroTest, EmpresaCadastradaAdministradorCriadoELoginChegaAoDashboard)
 {
-    presenter.answer(true); // "Nenhuma empresa cadastrada. Deseja cadastrar agora?"
+    presenter.answer(true); // "Nenhuma empresa cadastrada. Deseja cadastrar agora?": "Cadastrar a empresa"
     presenter.answerDialog([](QDialog& dialogo) {
         auto* cadastro = dynamic_cast<masterdata::TFrmCadEmpresa*>(&dialogo);
         if (!cadastro)
@@ -94,9 +95,9 @@ TEST_F(InicializacaoCadastroTest, EmpresaCadastradaAdministradorCriadoELoginCheg
         return login->result();
     });
 
-    ASSERT_TRUE(janela->Iniciar());
+    ASSERT_TRUE(app::TInicioSistema(*janela).Executar());
     EXPECT_EQ(classesMostradas(),
-              (QStringList{"TFrmAvisoSistema", "TFrmCadEmpresa", "TfrmCriarAdministrador", "TfrmLogin"}));
+              (QStringList{"TFrmPrimeiroInicio", "TFrmCadEmpresa", "TfrmCriarAdministrador", "TfrmLogin"}));
     EXPECT_TRUE(janela->isVisible());
     EXPECT_EQ(janela->PageControl->tabText(0), QStringLiteral("Dashboard"));
     EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().RAZAO_SOCIAL, QStringLiteral("MERCEARIA BOA VISTA LTDA"));
@@ -112,9 +113,9 @@ TEST_F(InicializacaoCadastroTest, CadastroFechadoSemGravarEncerraSemJanela)
             cadastro->btnCancelar->click();
         return int(QDialog::Rejected);
     });
-    EXPECT_FALSE(janela->Iniciar());
+    EXPECT_FALSE(app::TInicioSistema(*janela).Executar());
     EXPECT_FALSE(janela->isVisible());
-    EXPECT_EQ(classesMostradas(), (QStringList{"TFrmAvisoSistema", "TFrmCadEmpresa"}));
+    EXPECT_EQ(classesMostradas(), (QStringList{"TFrmPrimeiroInicio", "TFrmCadEmpresa"}));
     EXPECT_EQ(janela->CodigoSaida(), 0);
     // Nothing of the ending stays behind: an event loop started afterwards in this process (a
     // screen's wait for its worker, in the next test) still runs until it is left.

@@ -16,7 +16,7 @@ using namespace tolv;
 
 namespace {
 
-const QString Recusa = QStringLiteral("Você não tem permissão para acessar este cadastro.");
+const QString Recusa = QStringLiteral("Você não tem permissão para acessar a tela \"");
 
 // A screen standing in for the real one of a class, captioned "Tela <class>": records that it was
 // created to be opened, in a tab or a window of the main window (a refusal builds one without an
@@ -106,8 +106,9 @@ protected:
         for (int i = 0; i < textos.size(); ++i)
             if (textos[i].contains(Recusa)) {
                 titulos << todos.value(i);
-                EXPECT_TRUE(textos[i].endsWith(QStringLiteral("A tela \"%1\" pede o direito \"Visualizar\": peça-o a um "
-                                                              "administrador no Cadastro de Usuário.")
+                EXPECT_TRUE(textos[i].endsWith(QStringLiteral("Você não tem permissão para acessar a tela \"%1\".\nEla "
+                                                              "pede o direito \"Visualizar\": peça-o a um administrador "
+                                                              "no Cadastro de Usuário.")
                                                    .arg(todos.value(i))))
                     << textos[i].toStdString();
             }

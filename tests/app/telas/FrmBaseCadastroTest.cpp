@@ -284,9 +284,9 @@ TEST_F(FrmBaseCadastroTest, WithoutTheViewRightTheScreenLeavesItsTab)
     janela.show();
     frm->show();
     ASSERT_EQ(avisos().size(), 1);
-    EXPECT_TRUE(avisos()[0].startsWith("Erro|Você não tem permissão para acessar este cadastro.\nA tela \""))
+    EXPECT_TRUE(avisos()[0].startsWith("Erro|Você não tem permissão para acessar a tela \""))
         << avisos()[0].toStdString();
-    EXPECT_TRUE(avisos()[0].endsWith("\" pede o direito \"Visualizar\": peça-o a um administrador no Cadastro de Usuário."))
+    EXPECT_TRUE(avisos()[0].endsWith("\".\nEla pede o direito \"Visualizar\": peça-o a um administrador no Cadastro de Usuário."))
         << avisos()[0].toStdString();
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(&janela);

@@ -239,8 +239,8 @@ TEST_F(FrmUniversalTest, EscOnAModalScreenClosesIt)
 TEST_F(FrmUniversalTest, ListedScreenOpensOnlyWithItsViewRight)
 {
     // Named by its caption, else by its code, with the right it asks for.
-    const QString recusa = QStringLiteral("Você não tem permissão para acessar este cadastro.\nA tela \"FrmCofre\" pede o "
-                                          "direito \"Visualizar\": peça-o a um administrador no Cadastro de Usuário.");
+    const QString recusa = QStringLiteral("Você não tem permissão para acessar a tela \"FrmCofre\".\nEla pede o direito "
+                                          "\"Visualizar\": peça-o a um administrador no Cadastro de Usuário.");
     entrar(5);
     {
         TFrmConsultaTeste modal;

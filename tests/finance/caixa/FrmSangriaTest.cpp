@@ -108,7 +108,7 @@ TEST_F(FrmSangriaTest, SangriaSegueOsDireitosDasOperacoesDeCaixa)
                        "'fcFinCaixa')");
     const struct { const char* colunas; bool mostra; const char* aviso; const char* sangria; } casos[] = {
         {"PERMISSAO_VISUALIZAR = 'NAO'", false,
-         "Retirada do Caixa|Você não tem permissão para acessar este cadastro.\nA tela \"Retirada do Caixa\" pede o "
+         "Retirada do Caixa|Você não tem permissão para acessar a tela \"Retirada do Caixa\".\nEla pede o "
          "direito \"Visualizar\": peça-o a um administrador no Cadastro de Usuário.",
          "0"},
         {"PERMISSAO_VISUALIZAR = 'SIM'", true, "Retirada do Caixa|Você não tem permissão para incluir registros.", "0"},

@@ -236,9 +236,9 @@ TEST_F(FrmConfigEmpresaTest, SettingsFollowTheUsersRights)
 {
     abrir(5);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(avisos(), QStringList{"Erro|Você não tem permissão para acessar este cadastro.\nA tela \"Configuração e "
-                                    "padronização do sistema\" pede o direito \"Visualizar\": peça-o a um administrador "
-                                    "no Cadastro de Usuário."});
+    EXPECT_EQ(avisos(), QStringList{"Erro|Você não tem permissão para acessar a tela \"Configuração e "
+                                    "padronização do sistema\".\nEla pede o direito \"Visualizar\": peça-o a um "
+                                    "administrador no Cadastro de Usuário."});
 
     permitir(QStringLiteral("FrmConfigEmpresa"), {QStringLiteral("PERMISSAO_VISUALIZAR")});
     app::SessaoUsuario().EncerrarSessao();

@@ -40,6 +40,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
         frm.ExecutarNovo();
         QTest::keyClicks(frm.EditNome, nome);
+        frm.QryCadastro.setValue("TIPO_PAGAMENTO", QStringLiteral("FPCREDITOLOJA"));
     }
 
     QStringList diasListados(TFrmCadFormaPagto& frm)
@@ -59,6 +60,7 @@ TEST_F(FrmCadFormaPagtoTest, DiasDeUmNovoPrazoGravadosSobOCodigoGerado)
     EXPECT_EQ(frm.windowTitle(), "Cadastro Forma de Pagamento");
     frm.ExecutarNovo();
     QTest::keyClicks(frm.EditNome, "30/60/90");
+    frm.QryCadastro.setValue("TIPO_PAGAMENTO", QStringLiteral("FBOLETO"));
     ASSERT_TRUE(frm.EntrarPrazos());
     const int codigo = frm.QryCadastro.value("CODIGO").toInt();
     EXPECT_GT(codigo, 7);
@@ -190,6 +192,28 @@ TEST_F(FrmCadFormaPagtoTest, NomeVazioRecusadoAoEntrarNosPrazosEAoSalvar)
     EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
 }
 
+// A term without its kind of payment is refused in words naming the field, on entering its days
+// and on saving, and nothing is written; with one it is saved.
+TEST_F(FrmCadFormaPagtoTest, TipoDePagamentoVazioRecusado)
+{
+    TFrmCadFormaPagto frm;
+    frm.show();
+    frm.ExecutarNovo();
+    frm.QryCadastro.setValue("NOME", QStringLiteral("A PRAZO"));
+    EXPECT_FALSE(frm.EntrarPrazos());
+    frm.ExecutarSalvar();
+    const QString recusa = QStringLiteral("Erro ao salvar registro: ") + TFrmCadFormaPagto::MensagemTipoVazio();
+    EXPECT_EQ(textosAvisos(), (QStringList{recusa, recusa}));
+    EXPECT_EQ(contar("CAD_FORMAPAGTO"), 0);
+    EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
+
+    presenter.clear();
+    frm.QryCadastro.setValue("TIPO_PAGAMENTO", QStringLiteral("FPCREDITOLOJA"));
+    frm.ExecutarSalvar();
+    EXPECT_EQ(textosAvisos(), QStringList{"Registro incluído com sucesso!"});
+    EXPECT_EQ(linhas("SELECT NOME, TIPO_PAGAMENTO FROM CAD_FORMAPAGTO"), QStringList{"A PRAZO|FPCREDITOLOJA"});
+}
+
 // A percentage out of its range is refused in words and nothing is written.
 TEST_F(FrmCadFormaPagtoTest, PercentuaisForaDaFaixaRecusados)
 {
@@ -210,6 +234,7 @@ TEST_F(FrmCadFormaPagtoTest, PercentuaisForaDaFaixaRecusados)
         presenter.clear();
         frm.ExecutarNovo();
         frm.QryCadastro.setValue("NOME", QStringLiteral("PRAZO %1").arg(gravadas));
+        frm.QryCadastro.setValue("TIPO_PAGAMENTO", QStringLiteral("FPDINHEIRO"));
         frm.QryCadastro.setValue(QString::fromLatin1(c.coluna), c.valor);
         frm.ExecutarSalvar();
         if (c.mensagem) {

@@ -13,6 +13,7 @@
 #include "support/TestPki.h"
 #include "support/VerificacaoInternet.h"
 
+#include "app/inicio/InicioSistema.h"
 #include "app/principal/FrmPrincipal.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/DmConexao.h"
@@ -296,7 +297,7 @@ TEST_F(LojaNovaTest, AFirstSaleByBarcodeIsAuthorisedWithTheTerminalsCfopTheGtinA
         QTest::keyClick(f.edtSenha, Qt::Key_Return);
         return f.result();
     };
-    ASSERT_TRUE(janela->Iniciar()) << todas().toStdString();
+    ASSERT_TRUE(app::TInicioSistema(*janela).Executar()) << todas().toStdString();
     QApplication::setActiveWindow(janela.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
     capturar(*janela, QStringLiteral("Principal"));

@@ -13,8 +13,13 @@
 #include "app/principal/FinalizacaoSistema.h"
 #include "app/sessao/FrmCriarAdministrador.h"
 #include "app/sessao/FrmLogin.h"
+#include "app/backup/BackupServicos.h"
+#include "app/backup/FrmBackup.h"
+#include "app/inicio/FrmPrimeiroInicio.h"
+#include "app/log/FrmAvisoSistema.h"
+#include "app/inicio/InicioSistema.h"
 #include "app/principal/FrmPrincipal.h"
-#include "app/principal/FrmSplash.h"
+#include "app/inicio/FrmSplash.h"
 #include "app/configuracao/InfFile.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/ServicoAdministrador.h"
@@ -37,7 +42,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -165,7 +172,7 @@ TEST_F(InicializacaoTest, TheSplashIsGoneBeforeAnyDialogOfTheStartUp)
             naTela = splashNaTela();
             return int(QDialog::Rejected);
         });
-        EXPECT_FALSE(janela->Iniciar());
+        EXPECT_FALSE(app::TInicioSistema(*janela).Executar());
         EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Dialog).size(), 2) << "the box above, then the question";
         EXPECT_FALSE(naTela);
         EXPECT_EQ(app::TFrmSplash::Instancia(), nullptr);
@@ -178,14 +185,18 @@ TEST_F(InicializacaoTest, PrimeiroInicioCriaConfigEBancoEPerguntaPelaEmpresa)
     ASSERT_FALSE(QFile::exists(app::TInfFile::CaminhoConfigIni()));
     ASSERT_FALSE(QFile::exists(caminhoBanco()));
     new app::TFrmSplash();
-    presenter.answer(false); // "Nenhuma empresa cadastrada. Deseja cadastrar agora?" - no
+    presenter.answer(false); // "Nenhuma empresa cadastrada. Deseja cadastrar agora?" - "Sair"
 
-    EXPECT_FALSE(janela->Iniciar());
+    EXPECT_FALSE(app::TInicioSistema(*janela).Executar());
     EXPECT_FALSE(janela->isVisible());
     EXPECT_TRUE(janela->Encerrado());
     EXPECT_EQ(janela->CodigoSaida(), 0);
     EXPECT_EQ(app::TFrmSplash::Instancia(), nullptr);
-    EXPECT_EQ(textosMostrados(), QStringList{QStringLiteral("Nenhuma empresa cadastrada.\nDeseja cadastrar agora?")});
+    EXPECT_EQ(classesMostradas(), QStringList{QStringLiteral("tolv::app::TFrmPrimeiroInicio")});
+    EXPECT_EQ(textosMostrados(),
+              QStringList{QStringLiteral("Nenhuma empresa cadastrada.\nDeseja cadastrar agora?\n\nSe a empresa já usa o "
+                                         "sistema em outro computador, restaure um backup dela em vez de cadastrá-la de "
+                                         "novo.")});
 
     // config.ini with its defaults, and the database where it names it.
     const app::TInfFile ini(app::TInfFile::CaminhoConfigIni());
@@ -202,6 +213,92 @@ TEST_F(InicializacaoTest, PrimeiroInicioCriaConfigEBancoEPerguntaPelaEmpresa)
     EXPECT_FALSE(app::TdmConexao::Atual()->EstaConectado()) << "the forced end disconnects";
 }
 
+// A first start on an empty base folder restores the shop's backup instead of registering a
+// company and inventing an administrator: the question offers it, the backup screen opens on its
+// restore alone (no user to ask rights of, the empty books replaced), the restore names the
+// backup's company before it replaces them, and the start goes on with the restored books: the
+// shop's own administrator logs in and the window names the company.
+TEST_F(InicializacaoTest, PrimeiroInicioRestauraUmBackupESegueComOsLivrosRestaurados)
+{
+    // The shop's backup, made by the program from its books on another computer.
+    const QString livrosDaLoja = home.file(QStringLiteral("outro-computador/LOJA.FDB"));
+    QDir().mkpath(QFileInfo(livrosDaLoja).path());
+    {
+        auto banco = test::openAppDatabaseCopy(livrosDaLoja);
+        executar(*banco, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, END_CIDADE, CNPJ) "
+                                        "VALUES (1, 'Loja Um', 'Curitiba', '11.222.333/0001-81')"));
+        executar(*banco,
+                 QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA) "
+                                "VALUES (1, 'Ana Souza', 'ana', :P0, 'ADMIN', 1)"),
+                 {app::TSenhaUsuario::Resumo(QStringLiteral("segredo"), 1000)});
+        banco->disconnect();
+    }
+    const QString backup = home.file(QStringLiteral("pendrive/Backup_loja.fbk"));
+    QDir().mkpath(QFileInfo(backup).path());
+    app::TServicoBackup servico;
+    servico.Parametros.database = livrosDaLoja;
+    servico.Parametros.password = QStringLiteral("masterkey");
+    servico.ArquivoBackup = backup;
+    servico.Executar();
+    ASSERT_FALSE(QFile::exists(app::TInfFile::CaminhoConfigIni()));
+
+    // Every dialog answered by its class, as the new owner answers them.
+    QStringList perguntasDoRestore;
+    int perguntas = 0;
+    std::function<void()> atender = [&] {
+        presenter.answerDialog([&](QDialog& dialogo) {
+            atender();
+            if (auto* pergunta = dynamic_cast<app::TFrmPrimeiroInicio*>(&dialogo)) {
+                // Asked again only when the restore did not take: then the program is left.
+                (++perguntas == 1 ? pergunta->btnRestaurar : pergunta->btnSair)->click();
+                return pergunta->result();
+            }
+            if (auto* restore = dynamic_cast<app::TfrmBackup*>(&dialogo)) {
+                restore->show();
+                EXPECT_FALSE(restore->pgcPrincipal->isTabEnabled(0)) << "nothing to back up";
+                EXPECT_EQ(restore->pgcPrincipal->currentIndex(), 1);
+                EXPECT_TRUE(restore->chkSubstituir->isChecked());
+                EXPECT_FALSE(restore->chkSubstituir->isEnabled());
+                EXPECT_FALSE(restore->btnExecutarRestore->isHidden()) << "no user, and no right asked";
+                restore->edtArquivoBackup->setText(backup);
+                restore->btnExecutarRestore->click();
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !restore->RestoreEmAndamento(); }, 120000));
+                return restore->result();
+            }
+            if (auto* aviso = dynamic_cast<app::TFrmAvisoSistema*>(&dialogo)) {
+                perguntasDoRestore << aviso->sMSG;
+                return int(QDialog::Accepted);
+            }
+            if (auto* login = dynamic_cast<app::TfrmLogin*>(&dialogo)) {
+                login->edtUsuario->setText(QStringLiteral("ana"));
+                login->edtSenha->setText(QStringLiteral("segredo"));
+                login->btnEntrar->click();
+                return login->result();
+            }
+            return int(QDialog::Rejected);
+        });
+    };
+    atender();
+
+    ASSERT_TRUE(app::TInicioSistema(*janela).Executar()) << textosMostrados().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(classesMostradas(),
+              (QStringList{"tolv::app::TFrmPrimeiroInicio", "tolv::app::TfrmBackup", "tolv::app::TFrmAvisoSistema",
+                           "tolv::app::TFrmAvisoSistema", "tolv::app::TfrmLogin"}))
+        << "no company register, no administrator invented";
+    ASSERT_EQ(perguntasDoRestore.size(), 2);
+    EXPECT_TRUE(perguntasDoRestore[0].contains(QStringLiteral("SUBSTITUÍDO pelo backup da empresa Loja Um "
+                                                              "(CNPJ 11.222.333/0001-81)")))
+        << perguntasDoRestore[0].toStdString();
+    EXPECT_TRUE(perguntasDoRestore[1].startsWith(QStringLiteral("Restore realizado com sucesso!")))
+        << perguntasDoRestore[1].toStdString();
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(janela->LblEmpresa->text(), QStringLiteral("Empresa: Loja Um"));
+    EXPECT_EQ(janela->LblUsuario->text(), QStringLiteral("Usuário: Ana Souza"));
+    EXPECT_EQ(test::LinhasDoBanco(app::dmConexao().DBConexao(), QStringLiteral("SELECT USERNAME FROM CAD_USUARIO")),
+              QStringList{QStringLiteral("ana")});
+    EXPECT_EQ(app::dmConexao().DBConexao().params().database, caminhoBanco()) << "the base folder's own books";
+}
+
 TEST_F(InicializacaoTest, ServidorInalcancavelAvisaUmaVezEEncerra)
 {
     escreverConfig();
@@ -210,7 +307,7 @@ TEST_F(InicializacaoTest, ServidorInalcancavelAvisaUmaVezEEncerra)
     ini.GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Porta"), 1);
     ini.GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("TipoConexao"), QStringLiteral("REDE"));
 
-    EXPECT_FALSE(janela->Iniciar());
+    EXPECT_FALSE(app::TInicioSistema(*janela).Executar());
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(janela->CodigoSaida(), 1);
     const QStringList textos = textosMostrados();
@@ -227,7 +324,7 @@ TEST_F(InicializacaoTest, LoginCanceladoEncerraSemMensagem)
     escreverConfig();
     criarBanco(true, true);
     // The login dialog gets no answer: it ends rejected.
-    EXPECT_FALSE(janela->Iniciar());
+    EXPECT_FALSE(app::TInicioSistema(*janela).Executar());
     EXPECT_FALSE(janela->isVisible());
     EXPECT_EQ(janela->CodigoSaida(), 0);
     EXPECT_EQ(classesMostradas(), QStringList{QStringLiteral("tolv::app::TfrmLogin")});
@@ -252,7 +349,7 @@ TEST_P(BancoDaPastaBaseTest, AbreOsLivrosDaPropriaPastaBase)
     app::TInfFile(app::TInfFile::CaminhoConfigIni())
         .GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Database"), registrado);
     criarBanco(true, true);
-    EXPECT_FALSE(janela->Iniciar()); // the login gets no answer
+    EXPECT_FALSE(app::TInicioSistema(*janela).Executar()); // the login gets no answer
     EXPECT_EQ(janela->CodigoSaida(), 0) << textosMostrados().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(classesMostradas(), QStringList{QStringLiteral("tolv::app::TfrmLogin")});
     if (!QDir::isRelativePath(registrado))
@@ -277,7 +374,7 @@ TEST_F(InicializacaoTest, BancoConfiguradoAusenteEErroSemBancoNovo)
             .GravarItemINI(QStringLiteral("PARAMETROS"), QStringLiteral("Database"), registrado);
         presenter.clear();
         janela = std::make_unique<app::TfrmPrincipal>();
-        EXPECT_FALSE(janela->Iniciar());
+        EXPECT_FALSE(app::TInicioSistema(*janela).Executar());
         EXPECT_EQ(janela->CodigoSaida(), 1);
         const QStringList textos = textosMostrados();
         ASSERT_EQ(textos.size(), 1) << textos.join(QLatin1Char('\n')).toStdString();
@@ -297,11 +394,12 @@ TEST_F(InicializacaoTest, LoginChegaAJanelaPrincipalComODashboard)
     new app::TFrmSplash();
     responderLogin(QStringLiteral("ana"), QStringLiteral("segredo"));
 
-    ASSERT_TRUE(janela->FormCreate());
+    app::TInicioSistema inicio(*janela);
+    ASSERT_TRUE(inicio.FormCreate());
     ASSERT_NE(app::TFrmSplash::Instancia(), nullptr);
     EXPECT_EQ(app::TFrmSplash::Instancia()->EtapaAtual(), 8);
     EXPECT_EQ(app::TFrmSplash::Instancia()->ProgressoAtual(), 88);
-    ASSERT_TRUE(janela->FormShow());
+    ASSERT_TRUE(inicio.FormShow());
     EXPECT_EQ(app::TFrmSplash::Instancia(), nullptr) << "the splash closes before the login";
 
     EXPECT_EQ(classesMostradas(), QStringList{QStringLiteral("tolv::app::TfrmLogin")});
@@ -323,7 +421,7 @@ TEST_F(InicializacaoTest, PerguntaDeSaidaRespondidaNaoMantemOSistema)
     escreverConfig();
     criarBanco(true, true);
     responderLogin(QStringLiteral("ana"), QStringLiteral("segredo"));
-    ASSERT_TRUE(janela->Iniciar());
+    ASSERT_TRUE(app::TInicioSistema(*janela).Executar());
     ASSERT_TRUE(janela->isVisible());
     presenter.clear();
 
@@ -362,7 +460,7 @@ TEST_F(InicializacaoTest, BancoSemUsuarioCriaOAdministradorAntesDoLogin)
     });
     responderLogin(QStringLiteral("gerente"), QStringLiteral("minhasenha"));
 
-    ASSERT_TRUE(janela->Iniciar());
+    ASSERT_TRUE(app::TInicioSistema(*janela).Executar());
     EXPECT_EQ(classesMostradas(),
               (QStringList{QStringLiteral("tolv::app::TfrmCriarAdministrador"), QStringLiteral("tolv::app::TfrmLogin")}));
     const QStringList usuarios = test::LinhasDoBanco(app::dmConexao().DBConexao(),
@@ -381,7 +479,7 @@ TEST_F(InicializacaoTest, AdministradorCanceladoEncerraSemMensagem)
 {
     escreverConfig();
     criarBanco(true, false);
-    EXPECT_FALSE(janela->Iniciar()); // the administrator dialog gets no answer
+    EXPECT_FALSE(app::TInicioSistema(*janela).Executar()); // the administrator dialog gets no answer
     EXPECT_EQ(classesMostradas(), QStringList{QStringLiteral("tolv::app::TfrmCriarAdministrador")});
     EXPECT_EQ(janela->CodigoSaida(), 0);
 }
@@ -465,7 +563,7 @@ TEST_F(InicializacaoTest, FinalizarSistemaDuasVezesEhInofensivo)
     escreverConfig();
     criarBanco(true, true);
     responderLogin(QStringLiteral("ana"), QStringLiteral("segredo"));
-    ASSERT_TRUE(janela->Iniciar());
+    ASSERT_TRUE(app::TInicioSistema(*janela).Executar());
     ASSERT_TRUE(app::SessaoUsuario().EstaLogado());
 
     app::FinalizarSistema();

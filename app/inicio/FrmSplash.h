@@ -2,7 +2,8 @@
 // The start-up window: borderless and centred, the program's name, who makes it, and a progress bar
 // that the main window advances through the steps of its creation. Every step waits a moment so the
 // user can read it (EsperaEtapaMs; tests set it to 0). It stays above every window while it shows,
-// so it leaves the screen by itself when a dialog or box of the start-up shows.
+// so it leaves the screen by itself when a dialog or box of the start-up shows. The window system
+// maps and unmaps it without the window manager, so it is gone on any manager.
 #include <QWidget>
 
 class QFrame;

@@ -1,8 +1,9 @@
-#include "app/principal/FrmSplash.h"
+#include "app/inicio/FrmSplash.h"
 
 #include "app/utilitarios/Utilitarios.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFrame>
@@ -42,7 +43,11 @@ QLabel* rotulo(QWidget* pai, const QString& nome, const QString& texto, int pont
 } // namespace
 
 TFrmSplash::TFrmSplash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // Shown and taken away by the window system itself, without the window manager: a manager that
+    // maps a window late (it handles the request to show it after the request to hide it) would
+    // leave it on the screen above the start-up's first question.
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                          | Qt::X11BypassWindowManagerHint)
 {
     setObjectName(QStringLiteral("FrmSplash"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -158,7 +163,9 @@ bool TFrmSplash::eventFilter(QObject* AObjeto, QEvent* AEvento)
 void TFrmSplash::Sair()
 {
     hide();
-    // The window system sees it go now, before the window that takes its place waits for the user.
+    // The window system has taken it away before this returns (a round trip to it), before the
+    // window that takes its place waits for the user.
+    QGuiApplication::sync();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
