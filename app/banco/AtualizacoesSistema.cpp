@@ -146,6 +146,7 @@ const Passo Passos[] = {
     {71, "UMA COMPRA POR NOTA DE FORNECEDOR", Linhas},
     {72, "TOTAL LÍQUIDO DOS PEDIDOS DE VENDA", Procedures},
     {76, "MARGEM DO ICMS-ST DO ITEM DA VENDA", Linhas},
+    {77, "DATA E HORA DA AUTORIZAÇÃO DA NFC-E DA VENDA", Linhas},
 };
 
 QString Script(int versao)

@@ -17,13 +17,17 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/toolkit/ChaveAcesso.h"
+#include "platform/toolkit/DataHoraFiscal.h"
+#include "fiscal/sefaz/nfe/MensagemSefaz.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <functional>
 #include <utility>
@@ -172,6 +176,15 @@ void ConferirComOGuardado(const QString& aArquivo, const QByteArray& aTexto, boo
                                             "documento guardado foi gravado no seu lugar.")
                                  .arg(aArquivo, afastado),
                              TTipoMensagem::tmAviso, true);
+    // The operator of the road that found it is told which file was set aside, and why; a road
+    // off the screen's thread only logs it.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        TSistemaMensagens::Atencao(
+            QStringLiteral("O arquivo %1 foi posto de lado (renomeado para %2): o conteúdo dele não é o do documento "
+                           "guardado com a venda.\rO documento guardado com a venda é o que vale, e foi gravado no lugar "
+                           "do arquivo.")
+                .arg(QDir::toNativeSeparators(aArquivo), QFileInfo(afastado).fileName()),
+            QStringLiteral("Documento fiscal"));
 }
 
 // Whether aNome, built from what the database holds, is the name of a document (its key and
@@ -632,6 +645,51 @@ TGuardaVenda TRegistroVenda::Guarda(db::Database& aBanco, int aVenda, QString* a
     if (aChave)
         *aChave = chave;
     return TGuardaVenda::NaSefaz;
+}
+
+bool TRegistroVenda::RegistrarAutorizadaSemDocumento(db::Database& aBanco, int aVenda,
+                                                      const fiscal::TResultadoRegistro& aRegistro)
+{
+    if (aVenda <= 0 || !aRegistro.AutorizadoSemDocumento())
+        return false;
+    const int gravadas = EmTransacaoPropria(aBanco, [&](db::Transaction& t) {
+        db::Query q(aBanco, t,
+                    QStringLiteral("UPDATE VENDAS SET NFE_CHAVEACESSO = :CHAVE, NFE_PROTOCOLOUSO = :PROTOCOLO, "
+                                   "NFE_RECIBO = :PROTOCOLO, NFE_AUTORIZACAO = :AUTORIZACAO, NFE_SITUACAOCODIGO = :CSTAT, "
+                                   "NFE_SITUACAOSEFAZ = :MOTIVO, NFE_VALIDADO = 'SIM', NFE_TRANSMITIDO = 'SIM', "
+                                   "STATUS = 'TRANSMITIDO' WHERE CODIGO = :CODIGO AND STATUS IN ('ABERTO', 'CONTIGENCIA') "
+                                   "AND COALESCE(NFE_TRANSMITIDO, '') <> 'SIM'"));
+        q.setString(QStringLiteral("CHAVE"), aRegistro.Chave);
+        q.setString(QStringLiteral("PROTOCOLO"), aRegistro.Protocolo);
+        q.setParam(QStringLiteral("AUTORIZACAO"),
+                   aRegistro.Autorizacao.isValid() ? QVariant(aRegistro.Autorizacao) : QVariant());
+        q.setString(QStringLiteral("CSTAT"), QString::number(aRegistro.cStat));
+        q.setString(QStringLiteral("MOTIVO"), aRegistro.Motivo);
+        q.setInt(QStringLiteral("CODIGO"), aVenda);
+        return q.execute();
+    });
+    if (gravadas <= 0)
+        return false;
+    TSistemaMensagens::Logar(QStringLiteral("Venda %1: NFC-e de chave %2 autorizada pela SEFAZ (protocolo %3) e registrada "
+                                            "pela resposta da consulta: o documento dela não foi encontrado.")
+                                 .arg(aVenda)
+                                 .arg(aRegistro.Chave, aRegistro.Protocolo),
+                             TTipoMensagem::tmAtencao, true);
+    return true;
+}
+
+QString TRegistroVenda::TextoAutorizadaSemDocumento(int aNumero, const fiscal::TResultadoRegistro& aRegistro)
+{
+    const QString quando = aRegistro.Autorizacao.isValid()
+                               ? QStringLiteral(", em %1").arg(toolkit::TextoDataHoraFiscal(
+                                     aRegistro.Autorizacao, QStringView(aRegistro.Chave).left(2).toInt()))
+                               : QString();
+    return QStringLiteral("A NFC-e nº %1 (chave %2) foi autorizada pela SEFAZ (protocolo %3%4) e foi registrada pela "
+                          "resposta da SEFAZ, porque o arquivo dela não foi encontrado neste computador nem guardado com "
+                          "a venda.\rA venda está concluída com os pagamentos que ela guarda, e a NFC-e pode ser "
+                          "cancelada pela chave e pelo protocolo. O DANFCe não pode ser impresso sem o arquivo.")
+        .arg(aNumero)
+        .arg(fiscal::TMensagemSefaz::ChaveAgrupada(aRegistro.Chave), aRegistro.Protocolo, quando);
 }
 
 void TRegistroVenda::Separar(db::Database& aBanco, int aVenda)

@@ -156,6 +156,18 @@ public:
     // read from the recorded path; empty when not known).
     static TGuardaVenda Guarda(db::Database& aBanco, int aVenda, QString* aChave = nullptr);
 
+    // The sale's NFC-e SEFAZ authorised while its document is found nowhere (neither its file nor
+    // the text kept beside the sale; aRegistro.AutorizadoSemDocumento()): the sale recorded from
+    // SEFAZ's answer (key, protocol, date and time of the authorisation, code and reason) and
+    // concluded ('TRANSMITIDO'), in one transaction, so it can be cancelled by its key and
+    // protocol. Its payments are those the row keeps (there is no <pag> to read), booked once
+    // into its shift by whichever road concludes it. False when the sale is no longer open nor in
+    // contingency (another road recorded it first).
+    static bool RegistrarAutorizadaSemDocumento(db::Database& aBanco, int aVenda, const fiscal::TResultadoRegistro& aRegistro);
+    // What the operator is told of it: the NFC-e authorised and recorded from SEFAZ's answer
+    // because its file was not found.
+    static QString TextoAutorizadaSemDocumento(int aNumero, const fiscal::TResultadoRegistro& aRegistro);
+
     // The open sale set aside (VENDAS.PDV_SEPARADA 'SIM'): its document may be at SEFAZ and cannot
     // be confirmed now. The checkout no longer offers it back nor discards it; it stays open with
     // everything it recorded, listed with its key for any terminal, and is completed later (the

@@ -1,6 +1,7 @@
 #include "invoices/nfce/CancelamentoNFCe.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/configuracao/InfFile.h"
 #include "app/log/EsperaSefaz.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
@@ -26,6 +27,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -82,6 +84,12 @@ bool TVendaCancelamento::Denegada() const
            || SituacaoCodigo == QLatin1String("301") || SituacaoCodigo == QLatin1String("302");
 }
 
+bool TVendaCancelamento::SemArquivo() const
+{
+    static const QRegularExpression kChave(QStringLiteral("^\\d{44}$"));
+    return !QFileInfo(Arquivo).isFile() && kChave.match(Chave).hasMatch() && !Protocolo.isEmpty();
+}
+
 bool VerificarArquivoXMLNFCe(const QString& aArquivo)
 {
     QString caminho = aArquivo.trimmed();
@@ -112,7 +120,8 @@ std::optional<TVendaCancelamento> TCancelamentoNFCe::LerVenda(int aIDVenda) cons
         app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) -> std::optional<TVendaCancelamento> {
         db::Query q(FBanco, t,
                     QStringLiteral("SELECT CODIGO, TIPO_NF, NUMERO_NOTAFISCAL, NFE_ARQUIVO, NFE_TRANSMITIDO, OPERACAO, "
-                                   "STATUS, NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = :CODIGO"));
+                                   "STATUS, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO FROM VENDAS "
+                                   "WHERE CODIGO = :CODIGO"));
         q.setInt(QStringLiteral("CODIGO"), aIDVenda);
         q.open();
         if (q.eof())
@@ -126,11 +135,14 @@ std::optional<TVendaCancelamento> TCancelamentoNFCe::LerVenda(int aIDVenda) cons
         v.Operacao = q.field(QStringLiteral("OPERACAO")).asString().trimmed();
         v.Status = q.field(QStringLiteral("STATUS")).asString().trimmed();
         v.SituacaoCodigo = q.field(QStringLiteral("NFE_SITUACAOCODIGO")).asString().trimmed();
+        v.Chave = q.field(QStringLiteral("NFE_CHAVEACESSO")).asString().trimmed();
+        v.Protocolo = q.field(QStringLiteral("NFE_PROTOCOLOUSO")).asString().trimmed();
         return v;
     });
-    // The NFC-e wherever this computer keeps it, or the text kept beside the sale.
+    // The NFC-e wherever this computer keeps it, or the text kept beside the sale written back into
+    // the NFC-e documents' folder (whatever folders the component is set up for).
     if (venda && venda->TipoNF == QLatin1String("NFCE"))
-        venda->Arquivo = app::TRegistroVenda::Documento(FBanco, FFiscalNFe, venda->Codigo);
+        venda->Arquivo = app::TRegistroVenda::Documento(FBanco, QDir::cleanPath(app::CaminhosNFCe().value(2)), venda->Codigo);
     return venda;
 }
 
@@ -175,7 +187,9 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
 {
     FDevolucao = {};
     const QString numero = app::TUtilitarios::ZeroEsquerda(QString::number(aVenda.NumeroNotaFiscal), 6);
-    if (!VerificarArquivoXMLNFCe(aVenda.Arquivo))
+    // Recorded from SEFAZ's answer, its document found nowhere: cancelled by its key and protocol.
+    const bool semArquivo = aVenda.SemArquivo();
+    if (!semArquivo && !VerificarArquivoXMLNFCe(aVenda.Arquivo))
         return false;
     if (aVenda.Denegada()) {
         TSistemaMensagens::Informar(QStringLiteral("Documento fiscal foi denegado pela SEFAZ: não há cancelamento a fazer."),
@@ -196,7 +210,7 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
         return false;
     }
 
-    const QString chave = ChaveDoArquivo(aVenda.Arquivo);
+    const QString chave = semArquivo ? aVenda.Chave : ChaveDoArquivo(aVenda.Arquivo);
     const QString concluir = ConcluirCancelamento + QStringLiteral(": a justificativa digitada fica guardada");
     // A cancellation SEFAZ already registered (its answer was lost) is completed whatever the
     // drawer holds now; a new one is refused while the drawer cannot give the cash back.
@@ -289,7 +303,7 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
     // The sale is cancelled at SEFAZ and in the database: a failing situation query is reported
     // without stopping the complementary operations.
     try {
-        if (VerificarArquivoXMLNFCe(aVenda.Arquivo) && MostrarSituacao)
+        if (!semArquivo && VerificarArquivoXMLNFCe(aVenda.Arquivo) && MostrarSituacao)
             MostrarSituacao(aVenda.Arquivo);
     } catch (const std::exception& e) {
         TSistemaMensagens::TratarErro(e, QStringLiteral("Situação da NFC-e"));
@@ -313,16 +327,24 @@ std::optional<TRespostaEvento> TCancelamentoNFCe::EnviarCancelamento(const TVend
 {
     constexpr auto kEventoCancelamento = fiscal::TMensagemSefaz::TEvento::Cancelamento;
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
-    // The drawer's query (when there was one) emptied the component's list.
-    ChaveDoArquivo(aVenda.Arquivo);
-    fiscal::NotaFiscal& nota = FFiscalNFe.NotasFiscais().Items(0);
+    // The drawer's query (when there was one) emptied the component's list. The authorisation's
+    // protocol is the document's; a sale recorded from SEFAZ's answer keeps it on its row.
+    QString protocolo = aVenda.Protocolo;
+    if (aVenda.SemArquivo()) {
+        FFiscalNFe.NotasFiscais().Clear();
+    } else {
+        ChaveDoArquivo(aVenda.Arquivo);
+        const QString doDocumento = FFiscalNFe.NotasFiscais().Items(0).NFe().procNFe.nProt.trimmed();
+        if (!doDocumento.isEmpty() || protocolo.isEmpty())
+            protocolo = doDocumento;
+    }
     FFiscalNFe.EventoNFe().Evento.Clear();
     fiscal::evento::TInfEvento& info = FFiscalNFe.EventoNFe().Evento.New().InfEvento;
     info.CNPJ = QString(empresa.CNPJ).remove(QRegularExpression(QStringLiteral("\\D")));
     info.dhEvento = FDataEvento;
     info.tpEvento = fiscal::TFiscalTipoEvento::teCancelamento;
     info.chNFe = aChave;
-    info.detEvento.nProt = nota.NFe().procNFe.nProt;
+    info.detEvento.nProt = protocolo;
     info.detEvento.xJust = aJustificativa;
     // Kept until the cancellation is recorded: the next try offers it again.
     Guardadas().insert(aVenda.Codigo, aJustificativa);

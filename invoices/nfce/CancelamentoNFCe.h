@@ -39,6 +39,13 @@ struct TVendaCancelamento
     QString Operacao;        // OPERACAO
     QString Status;          // STATUS
     QString SituacaoCodigo;  // NFE_SITUACAOCODIGO, trimmed
+    QString Chave;           // NFE_CHAVEACESSO, trimmed
+    QString Protocolo;       // NFE_PROTOCOLOUSO, trimmed
+
+    // An NFC-e whose document is found nowhere here while the sale keeps what SEFAZ answered of
+    // it (its 44-digit key and its authorisation's protocol; recorded from SEFAZ's answer): its
+    // cancellation event needs nothing else.
+    bool SemArquivo() const;
 
     // Denied by SEFAZ (STATUS 'DENEGADO', or the situation 110, 301 or 302): nothing to cancel.
     bool Denegada() const;

@@ -143,9 +143,10 @@ TLinhaNFCe TTransmissaoNFCe::LerLinha(int aIDVenda) const
         l.Emissao = q.field(QStringLiteral("EMISSAO")).asDate();
         return l;
     });
-    // Wherever this computer keeps it, or the text kept beside the sale.
+    // Wherever this computer keeps it, or the text kept beside the sale written back into the
+    // NFC-e documents' folder (whatever folders the component is set up for).
     if (linha.Codigo > 0)
-        linha.Arquivo = app::TRegistroVenda::Documento(FBanco, FFiscalNFe, linha.Codigo);
+        linha.Arquivo = app::TRegistroVenda::Documento(FBanco, PastaNFCe({}), linha.Codigo);
     return linha;
 }
 
@@ -274,9 +275,36 @@ QString MotivoSemReenvio(const QString& aTransmitido, const QString& aOperacao, 
     return {};
 }
 
+bool TTransmissaoNFCe::RegistrarPelaChave(const TLinhaNFCe& aLinha, const QString& aConcluir)
+{
+    const fiscal::TDocumentoGuardado documento = Localizar(aLinha);
+    if (!documento.Arquivo.isEmpty() || !documento.Texto.isEmpty() || documento.Chave.isEmpty())
+        return false;
+    const fiscal::TResultadoRegistro registro = fiscal::TDocumentoRegistro::Verificar(FFiscalNFe, documento, false);
+    FFiscalNFe.NotasFiscais().Clear();
+    if (registro.AutorizadoSemDocumento()) {
+        if (!app::TRegistroVenda::RegistrarAutorizadaSemDocumento(FBanco, aLinha.Codigo, registro))
+            return false; // recorded by another road meanwhile
+        TSistemaMensagens::Informar(app::TRegistroVenda::TextoAutorizadaSemDocumento(aLinha.NotaFiscal.toInt(), registro),
+                                    kDocumentoFiscal);
+        return true;
+    }
+    if (registro.Situacao == fiscal::TSituacaoRegistro::Processando)
+        throw fiscal::ELoteEmProcessamento(
+            fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(), aConcluir));
+    if (registro.Parar())
+        throw fiscal::EMensagemSefaz(
+            fiscal::TDocumentoRegistro::MensagemParada(registro, kNFCe, aLinha.NotaFiscal.toInt(), aConcluir));
+    return false;
+}
+
 bool TTransmissaoNFCe::Transmitir(int aIDVenda, bool aTerminalFiscal)
 {
     const TLinhaNFCe linha = LerLinha(aIDVenda);
+    // A document found nowhere whose key SEFAZ authorised is recorded from SEFAZ's answer.
+    if (aTerminalFiscal && MotivoSemReenvio(linha.Transmitido, linha.Operacao, linha.Status).isEmpty()
+        && RegistrarPelaChave(linha, TransmitirDeNovo))
+        return true;
     if (!VerificarDocumento(linha))
         return false;
     if (!app::TUtilitarios::CheckInternet()) {
@@ -457,6 +485,9 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
         return;
     }
     FFiscalNFe.NotasFiscais().Clear();
+    // A document found nowhere whose key SEFAZ authorised is recorded from SEFAZ's answer.
+    if (aLinha.Transmitido != QLatin1String("SIM") && RegistrarPelaChave(aLinha, kRecuperarDeNovo))
+        return;
     if (!VerificarDocumento(aLinha))
         return;
     const fiscal::TResultadoRegistro registro = Consultar(aLinha, kRecuperarDeNovo);

@@ -109,6 +109,15 @@ public:
     // component keeps the document.
     fiscal::TResultadoRegistro Consultar(const TLinhaNFCe& aLinha, const QString& aConcluir);
 
+    // A row whose document is found nowhere here (neither its file nor its kept text) while its key
+    // is recorded: SEFAZ asked about that key alone. Authorised, the sale is recorded from SEFAZ's
+    // answer (app::TRegistroVenda::RegistrarAutorizadaSemDocumento: key, protocol, date and time;
+    // concluded with the payments its row keeps, booked in its shift by its terminal) and the
+    // operator told so: true. A lot still processing, another content, no answer or a key SEFAZ
+    // holds otherwise raise the message naming the key and what completes it (aConcluir). False
+    // when the document can be read, no key is recorded, or SEFAZ does not know the key.
+    bool RegistrarPelaChave(const TLinhaNFCe& aLinha, const QString& aConcluir);
+
     // Recovery of one row: its situation asked and an authorisation recorded (Consultar), then
     // AposRecuperar (the DANFCe PDF). Another code: "Status:\r<code>-<reason>"; for 613 the key SEFAZ holds (the 44
     // characters before the first "]" of the reason) replaces the row's when it is a valid key,

@@ -307,7 +307,9 @@ bool TManutencaoNFCePDV::CancelarVenda(invoices::TCancelamentoNFCe& aCancelament
     bool feito = false;
     const bool nfce = venda->TipoNF == QLatin1String("NFCE");
     if (nfce) {
-        if (!ChecarXML(venda->Arquivo))
+        // A sale recorded from SEFAZ's answer, its document found nowhere, is cancelled by its key
+        // and protocol.
+        if (!venda->SemArquivo() && !ChecarXML(venda->Arquivo))
             return false;
         // A denied one is refused by the cancellation, saying so.
         if (!venda->Denegada() && venda->Transmitido != QLatin1String("SIM")) {

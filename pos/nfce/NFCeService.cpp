@@ -301,6 +301,7 @@ bool TNFCeService::DeixarNumero(bool aOcupado)
 bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
 {
     FErroImpressao.clear();
+    FRegistradaSemDocumento.clear();
     FNumerosGerados = 0;
     if (!aVendaInfo.TipoVendaFiscal) {
         Erro(QStringLiteral("Venda não é fiscal"));
@@ -393,7 +394,13 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
             break;
     }
 
-    if (sucesso) {
+    if (sucesso && !FRegistradaSemDocumento.isEmpty()) {
+        // Recorded from SEFAZ's answer: no document to write back nor to print.
+        app::TSistemaMensagens::MsgEsperar({}, {}, false);
+        app::TSistemaMensagens::Atencao(FRegistradaSemDocumento, QStringLiteral("NFC-e autorizada"));
+        if (OnNFCeSuccess)
+            OnNFCeSuccess(*this, QString());
+    } else if (sucesso) {
         const bool denegada = Denegada(FCodigoStatus);
         Esperar(denegada ? QStringLiteral("Gravando NFC-e denegada...") : QStringLiteral("Documento processado com sucesso!"));
         GravarRetornoNFCe();
@@ -666,6 +673,14 @@ TNFCeService::TResultadoTentativa TNFCeService::TratarRegistro(const fiscal::TRe
     case fiscal::TSituacaoRegistro::Processando:
     case fiscal::TSituacaoRegistro::SemConfirmacao:
     case fiscal::TSituacaoRegistro::Ausente: {
+        // SEFAZ authorised the key and its document is found nowhere: the sale is recorded from
+        // SEFAZ's answer, concluded with the payments its row keeps and cancellable by its key.
+        if (aRegistro.AutorizadoSemDocumento()
+            && app::TRegistroVenda::RegistrarAutorizadaSemDocumento(app::dmConexao().DBConexao(), FIDVenda, aRegistro)) {
+            FCodigoStatus = aRegistro.cStat;
+            FRegistradaSemDocumento = app::TRegistroVenda::TextoAutorizadaSemDocumento(FNumeroAtual, aRegistro);
+            return TResultadoTentativa::Sucesso;
+        }
         // The sale's document SEFAZ holds under another key is the one it asks about from now on.
         if (aRegistro.SobOutraChave)
             app::TRegistroVenda::RegistrarSobOutraChave(app::dmConexao().DBConexao(), FIDVenda, aRegistro.Arquivo);
@@ -794,6 +809,7 @@ bool TNFCeService::RecuperarNFCe(int aIDVenda)
     }
     const int cnf = CodigoNumericoGravado(aIDVenda, numero);
     FFalha.clear();
+    FRegistradaSemDocumento.clear();
     FTipoFalha = TTipoFalha::Outra;
     if (numero <= 0 || cnf <= 0 || DocumentoGuardado(aIDVenda, numero, cnf).Vazio())
         return false; // nothing sent: the closing sends it
@@ -804,7 +820,8 @@ bool TNFCeService::RecuperarNFCe(int aIDVenda)
     FErroImpressao.clear();
     if (ConsultarEnviado(numero, cnf) != TResultadoTentativa::Sucesso)
         return false;
-    GravarRetornoNFCe();
+    if (FRegistradaSemDocumento.isEmpty()) // else recorded from SEFAZ's answer already
+        GravarRetornoNFCe();
     return true;
 }
 

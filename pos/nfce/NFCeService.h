@@ -164,6 +164,10 @@ public:
     // The stop was SEFAZ still processing the lot the document went in: nothing failed, the sale
     // waits for SEFAZ's result.
     bool LoteEmProcessamento() const { return FTipoFalha == TTipoFalha::Parada && FProcessando; }
+    // What the operator is told of a sale the last call recorded from SEFAZ's answer (SEFAZ
+    // authorised its key, its document found nowhere: app::TRegistroVenda::
+    // RegistrarAutorizadaSemDocumento); empty when the call recorded none so.
+    QString RegistradaSemDocumento() const { return FRegistradaSemDocumento; }
     // The printing error of the last success, empty when it printed.
     QString ErroImpressao() const { return FErroImpressao; }
     // The PDF the last DANFCe was saved to for want of a receipt-printer port; empty when printed.
@@ -252,6 +256,7 @@ private:
     int FCodigoStatus = 0;
     int FNumerosGerados = 0;
     QString FErroImpressao;
+    QString FRegistradaSemDocumento;
     QString FFalha;
     TTipoFalha FTipoFalha = TTipoFalha::Outra;
     bool FProcessando = false;

@@ -25,6 +25,10 @@ TRecuperacaoPDV::TResultado TRecuperacaoPDV::Executar(TVendaPDV& aVenda)
                     continue;
                 }
                 ++resultado.NFCeAutorizadas;
+                if (const QString texto = servico.RegistradaSemDocumento(); !texto.isEmpty()) {
+                    resultado.Concluidas << QStringLiteral("Venda %1: ").arg(codigo) + texto;
+                    continue;
+                }
                 const int cStat = servico.CodigoStatus();
                 const QString situacao = fiscal::SituacaoDenegada(cStat) ? QStringLiteral("denegada pela SEFAZ")
                                          : servico.Contingencia()        ? QStringLiteral("emitida em contingência")

@@ -219,7 +219,7 @@ void TFrmPDV::FormShow()
             }();
             if (!recuperacao.Concluidas.isEmpty())
                 TSistemaMensagens::Informar(QStringLiteral("A resposta da SEFAZ que não tinha chegado foi recuperada e "
-                                                           "a venda concluída, com o cupom impresso:\r")
+                                                           "a venda concluída:\r")
                                                 + recuperacao.Concluidas.join(QLatin1Char('\r')),
                                             QStringLiteral("Recuperação de vendas"));
             if (!recuperacao.Pendentes.isEmpty())

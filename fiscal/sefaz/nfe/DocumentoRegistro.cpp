@@ -218,6 +218,10 @@ TResultadoRegistro ConsultarAusente(TFiscalNFe& aFiscalNFe, const TDocumentoGuar
             r.cStat = protocolo->cStat;
             r.Motivo = protocolo->xMotivo;
             r.Situacao = SefazGuardaAChave(r.cStat) ? TSituacaoRegistro::Ausente : TSituacaoRegistro::Recusado;
+            if (SituacaoAutorizada(r.cStat)) {
+                r.Protocolo = protocolo->nProt.trimmed();
+                r.Autorizacao = protocolo->dhRecbto;
+            }
             return r;
         }
         if (lote == 0 || (lote != kLoteProcessado && lote != kLoteEmProcessamento && lote != kReciboNaoLocalizado)) {
@@ -242,8 +246,16 @@ TResultadoRegistro ConsultarAusente(TFiscalNFe& aFiscalNFe, const TDocumentoGuar
     r.cStat = consulta.cStat();
     r.Motivo = erro.isEmpty() ? consulta.XMotivo() : erro;
     const QString outra = ChaveNoTexto(consulta.XMotivo());
-    if (SefazGuardaAChave(r.cStat))
+    if (SefazGuardaAChave(r.cStat)) {
         r.Situacao = TSituacaoRegistro::Ausente;
+        // The authorisation's protocol, when SEFAZ holds the key authorised (not cancelled since).
+        const TProcDFe& protocolo = consulta.protNFe();
+        if (SituacaoAutorizada(r.cStat) && SituacaoAutorizada(protocolo.cStat)
+            && (protocolo.chDFe.trimmed().isEmpty() || toolkit::LimparChaveAcesso(protocolo.chDFe) == r.Chave)) {
+            r.Protocolo = protocolo.nProt.trimmed();
+            r.Autorizacao = protocolo.dhRecbto;
+        }
+    }
     else if (processando)
         r.Situacao = TSituacaoRegistro::Processando;
     else if (r.cStat == kNaoConsta)
@@ -374,6 +386,12 @@ QString TDocumentoRegistro::Guardar(TFiscalNFe& aFiscalNFe)
                               .arg(destino));
     nota.GravarXML();
     return nota.NomeArq();
+}
+
+bool TResultadoRegistro::AutorizadoSemDocumento() const
+{
+    return Situacao == TSituacaoRegistro::Ausente && !SobOutraChave && SituacaoAutorizada(cStat) && !Protocolo.isEmpty()
+           && Chave.size() == 44;
 }
 
 TResultadoRegistro TDocumentoRegistro::Verificar(TFiscalNFe& aFiscalNFe, const TDocumentoGuardado& aDocumento,

@@ -27,6 +27,7 @@
 // The sale closing of the point of sale, the NFC-e management and the NF-e issuing all decide
 // through Verificar / ConsultarEnviado / ConsultarRecibo, so one rule holds for every document a
 // sale may have.
+#include <QDateTime>
 #include <QString>
 
 namespace tolv::fiscal {
@@ -87,6 +88,15 @@ struct TResultadoRegistro
     // sale's document (Chave, its file expected at Arquivo), never another's: the number is not
     // left for it and nothing of the number is composed again.
     bool SobOutraChave = false;
+    // With Ausente: the authorisation SEFAZ's answer gives for the key (its protocol and when it
+    // was given); empty when SEFAZ holds the key denied or cancelled.
+    QString Protocolo;
+    QDateTime Autorizacao;
+
+    // SEFAZ authorised the key asked and its document cannot be read here: the sale is recorded
+    // from SEFAZ's answer (key, protocol, date and time), as no document of it is left to join
+    // the protocol to.
+    bool AutorizadoSemDocumento() const;
 
     // The document may be composed again with the same number (and key).
     bool PodeRecompor() const

@@ -201,31 +201,32 @@ std::vector<CasoForaDoLugar> TodosOsCasos()
 INSTANTIATE_TEST_SUITE_P(Tabela, NFCeDocumentoForaDoLugarTest, ::testing::ValuesIn(TodosOsCasos()),
                          [](const ::testing::TestParamInfo<CasoForaDoLugar>& i) { return NomeDoCaso(i.param); });
 
-// Neither the file nor the text kept beside the sale: SEFAZ holds the key, so the closing stops
-// naming the key, the file and the folder it goes to, composing and sending nothing; once the file
-// is put there the next closing completes the sale with it.
-TEST_F(ForaDoLugar, EmLugarNenhumParaEDizOndePorOArquivo)
+// Neither the file nor the text kept beside the sale: SEFAZ holds the key authorised, so the
+// closing records the sale from SEFAZ's answer (key, protocol, date and time) and tells the cashier
+// so, composing, sending and printing nothing; the sale is concluded, cancellable by its key.
+TEST_F(ForaDoLugar, EmLugarNenhumERegistradaPelaRespostaDaSefaz)
 {
     lembra->perderRespostas(1);
     emLugarNenhum();
     ASSERT_FALSE(HasFatalFailure());
     bool concluida = false;
 
+    presenter.clear();
     const QString texto = fechar(concluida);
-    EXPECT_FALSE(concluida);
-    const QString pasta = pdv->FiscalNFe1().Configuracoes().Arquivos().PathNFe;
-    for (const QString& trecho : {fiscal::TMensagemSefaz::ChaveAgrupada(chave()), QStringLiteral("consta na SEFAZ"),
-                                  chave() + QStringLiteral("-nfe.xml"), QDir::toNativeSeparators(QDir::cleanPath(pasta))})
-        EXPECT_TRUE(texto.contains(trecho)) << trecho.toStdString() << " in " << texto.toStdString();
+    EXPECT_TRUE(concluida) << texto.toStdString();
     EXPECT_EQ(lembra->envios(), 1);
     EXPECT_TRUE(ArquivosDaChave(chave()).isEmpty()) << "a document of the key was composed";
     EXPECT_EQ(impressora.impressos, 0);
-
-    ASSERT_TRUE(QFile::rename(guardado, QDir(pasta).filePath(chave() + QStringLiteral("-nfe.xml"))));
-    const QString depois = fechar(concluida);
-    EXPECT_TRUE(concluida) << depois.toStdString();
-    EXPECT_EQ(lembra->envios(), 1);
-    conferirAutorizada();
+    ASSERT_EQ(lembra->documentos().size(), 1);
+    const SefazQueLembra::Documento autorizado = lembra->documentos().first();
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
+              QStringLiteral("TRANSMITIDO|SIM|100|%1|%2").arg(autorizado.chave, autorizado.nProt));
+    const QString avisado = avisos().join(QLatin1Char('\n'));
+    for (const QString& trecho : {fiscal::TMensagemSefaz::ChaveAgrupada(chave()),
+                                  QStringLiteral("foi autorizada pela SEFAZ (protocolo %1").arg(autorizado.nProt),
+                                  QStringLiteral("registrada pela resposta da SEFAZ, porque o arquivo dela não foi "
+                                                 "encontrado")})
+        EXPECT_TRUE(avisado.contains(trecho)) << trecho.toStdString() << " in " << avisado.toStdString();
 }
 
 // The file at the recorded place still reads but no longer holds the document kept beside the
@@ -250,10 +251,17 @@ TEST_F(ForaDoLugar, UmArquivoQueDifereDoTextoGuardadoFicaAoLado)
     arquivo.write(alterado);
     arquivo.close();
 
+    presenter.clear();
     const QString texto = fechar(concluida);
     EXPECT_TRUE(concluida) << texto.toStdString();
     EXPECT_EQ(lembra->envios(), 1);
     conferirAutorizada();
+    // The cashier is told which file was set aside, and why.
+    const QString avisado = avisos().join(QLatin1Char('\n'));
+    EXPECT_TRUE(avisado.contains(QStringLiteral("O arquivo %1 foi posto de lado (renomeado para %2.divergente): o conteúdo "
+                                                "dele não é o do documento guardado com a venda")
+                                     .arg(QDir::toNativeSeparators(registrado), QFileInfo(registrado).fileName())))
+        << avisado.toStdString();
     QFile afastado(registrado + QStringLiteral(".divergente"));
     ASSERT_TRUE(afastado.open(QIODevice::ReadOnly)) << "the changed file was not kept aside";
     EXPECT_EQ(afastado.readAll(), alterado);

@@ -7,6 +7,10 @@
 
 #include "app/utilitarios/RegistroVenda.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
+#include "invoices/nfce/CancelamentoNFCe.h"
+#include "invoices/nfce/TransmissaoNFCe.h"
+#include "support/ConferenciaLivros.h"
+#include "support/EventosSefaz.h"
 #include "platform/core/PontoDeControle.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
 #include "pos/tela/FrmPDV.h"
@@ -54,6 +58,9 @@ public:
     {
         NFCeFixture::SetUp();
         lembra = std::make_unique<SefazQueLembra>(sefaz, "/NFCe_SP_H");
+        // Each test's clock starts now: the minutes of the tests before it would carry it days
+        // ahead, into a year whose rules the fixture's items do not meet.
+        minutos = 0;
         relogioAnterior = core::DefinirRelogio(&relogioQueAnda);
         observadorAnterior = core::DefinirObservadorPontos(&cairNoPonto);
     }
@@ -262,13 +269,14 @@ TEST_F(UmaVendaUmDocumento, ChaveComONumeroEOCodigoDaVendaEDelaNaoDeOutro)
     EXPECT_TRUE(app::TRegistroVenda::PodeEstarNaSefaz(banco(), kVenda, &registrada));
     EXPECT_EQ(registrada, propria);
 
-    // The next closing asks that key, and stops the same way: nothing sent, nothing renumbered.
+    // The next closing asks that key: SEFAZ holds it authorised and its document is nowhere here,
+    // so the sale is recorded from SEFAZ's answer under that key; nothing sent, nothing renumbered.
     const int envios = lembra->envios();
     erros.clear();
-    EXPECT_FALSE(fechar());
-    EXPECT_TRUE(erros.join(QLatin1Char('\n')).contains(ChaveEmGrupos(propria))) << erros.join('\n').toStdString();
+    EXPECT_TRUE(fechar()) << erros.join('\n').toStdString();
     EXPECT_EQ(lembra->envios(), envios);
-    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL, NFE_CHAVEACESSO")),
+              QStringLiteral("TRANSMITIDO|%1|%2").arg(kNumero).arg(propria));
     EXPECT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
 }
 
@@ -300,8 +308,8 @@ TEST_F(UmaVendaUmDocumento, ConteudoDiferenteNaSefazParaSemRenumerar)
 
 // The kept document found empty (a stop between a file's truncation and its write): the text kept
 // beside the sale is the document, and the closing completes the sale with it. Without that text,
-// a document that may be at SEFAZ and cannot be read is asked about by its key: SEFAZ holds it, so
-// the closing stops naming it; nothing is composed, no number drawn.
+// a document that may be at SEFAZ and cannot be read is asked about by its key: SEFAZ holds it
+// authorised, so the sale is recorded from SEFAZ's answer; nothing is composed, no number drawn.
 class DocumentoGuardadoIlegivel : public UmaVendaUmDocumento, public ::testing::WithParamInterface<bool>
 {
 };
@@ -320,12 +328,15 @@ TEST_P(DocumentoGuardadoIlegivel, LidoDoTextoGuardadoOuParadoPelaChave)
         executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
 
     erros.clear();
-    EXPECT_EQ(fechar(), !semTexto) << erros.join('\n').toStdString();
+    EXPECT_TRUE(fechar()) << erros.join('\n').toStdString();
     EXPECT_EQ(lembra->envios(), 1);
     EXPECT_EQ(lembra->consultas(), 1);
     if (semTexto) {
-        EXPECT_TRUE(erros.join(QLatin1Char('\n')).contains(QStringLiteral("consta na SEFAZ"))) << erros.join('\n').toStdString();
-        EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL")), QStringLiteral("ABERTO|%1").arg(kNumero));
+        ASSERT_EQ(lembra->documentos().size(), 1);
+        EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
+                  QStringLiteral("TRANSMITIDO|%1|%2|%3")
+                      .arg(kNumero)
+                      .arg(lembra->documentos().first().chave, lembra->documentos().first().nProt));
         EXPECT_EQ(QFileInfo(arquivo).size(), 0) << "a document was composed over the empty file";
     } else {
         ASSERT_EQ(lembra->documentos().size(), 1);
@@ -485,6 +496,177 @@ TEST_F(CheckoutComVendaEnviada, F6EEscNuncaCancelamEASaidaGuardaAVenda)
               QStringLiteral("ABERTO|SIM"));
     EXPECT_TRUE(app::TRegistroVenda::PodeEstarNaSefaz(banco(), kVenda));
 }
+
+// A sale SEFAZ holds authorised whose document is found nowhere (its signed file and the text kept
+// beside it both gone): the checkout sets it aside and sells again; whichever road meets it next
+// asks SEFAZ about its key and records it from the answer (key, protocol, date and time),
+// concluded with the payments its row keeps, booked once; then it is cancelled by its key and
+// protocol alone, SEFAZ registering the event, the money taken back.
+enum class ViaSemDocumento { CheckoutF5, Abertura, ManutencaoF5, ManutencaoF4 };
+
+struct CasoSemDocumento
+{
+    const char* nome;
+    ViaSemDocumento via;
+};
+
+void PrintTo(const CasoSemDocumento& caso, std::ostream* os) { *os << caso.nome; }
+
+class VendaSemDocumentoTest : public CheckoutComVendaEnviada, public ::testing::WithParamInterface<CasoSemDocumento>
+{
+protected:
+    void SetUp() override
+    {
+        CheckoutComVendaEnviada::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The events service beside the others, as the terminal's services file names them.
+        fiscal::TFiscalNFe& nfe = pdv->FiscalNFe1();
+        QFile servicos(nfe.Configuracoes().Arquivos().IniServicos());
+        ASSERT_TRUE(servicos.open(QIODevice::Append));
+        servicos.write("RecepcaoEvento_4.00=" + sefaz.url("/NFCe_SP_H/RecepcaoEvento").toUtf8() + '\n');
+        servicos.close();
+        nfe.LerParamsIni(false);
+        sefaz.responder("/NFCe_SP_H/RecepcaoEvento", eventos.recepcao());
+        // The company's certificate as the checkout's own module finds it when it opens.
+        const QString pfx = home.file(QStringLiteral("Certificados/loja.pfx"));
+        gravarArquivo(pfx, TestPki::get().pfx(TestPki::Titular::Empresa));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_LOCAL = :P0 WHERE EMPRESA = 1"), {pfx});
+        recarregarSessao();
+    }
+    // The sale sent, its answer lost, then its document gone from everywhere (its file and the text
+    // kept beside it); the checkout opened while SEFAZ cannot be asked (its opening's recovery
+    // leaves the sale) and the sale restored on it.
+    void abrirSemDocumento()
+    {
+        lembra->perderRespostas(1);
+        EXPECT_FALSE(fechar());
+        const QString arquivo = fiscal::TDocumentoRegistro::Arquivo(pdv->FiscalNFe1(), 65, kNumero, kCNF);
+        ASSERT_FALSE(arquivo.isEmpty());
+        ASSERT_TRUE(QFile::remove(arquivo));
+        executar(QStringLiteral("DELETE FROM VENDAS_DOCUMENTO_REGISTRO"));
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
+                                "VALUES (7, 1, 5, 'CAIXA01', 'ABERTO', CURRENT_DATE)"));
+        executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 7, VALORRECEBIDO = 50 WHERE CODIGO = 1"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET SATNFCE = 'NFCE' WHERE EMPRESA = 1"));
+        recarregarSessao();
+        confirmar();
+        servico.reset();
+        pdv.reset();
+        lembra->recusarConsultas(1);
+        reabrir();
+        presenter.answer(true); // "Deseja restaurar?"
+        QTest::keyClick(tela.get(), Qt::Key_F3);
+        ASSERT_EQ(tela->Venda().CodigoVenda(), kVenda) << mensagens().toStdString();
+        EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
+        // The figures of the document sent (the fixture's items carry no totals of their own).
+        executar(QStringLiteral("UPDATE VENDAS SET TOTAL_NF = 42.3, VALOR_PRODUTOS = 42.3 WHERE CODIGO = 1"));
+        confirmar();
+    }
+    // The checkout opened again: its opening's recovery runs.
+    void reabrir()
+    {
+        ditos << avisos();
+        presenter.clear();
+        tela = std::make_unique<pos::TFrmPDV>();
+        tela->show();
+        QApplication::processEvents();
+    }
+    // The NF-e component of the checkout's own module.
+    fiscal::TFiscalNFe& nfe() { return tela->Venda().Modulo().FiscalNFe1(); }
+    // Every message shown since the test began.
+    QString mensagens() const { return (ditos + avisos()).join(QLatin1Char('\n')); }
+    EventosSefaz eventos;
+    QStringList ditos;
+};
+
+TEST_P(VendaSemDocumentoTest, RegistradaPelaRespostaDaSefazECancelavel)
+{
+    const CasoSemDocumento& caso = GetParam();
+    abrirSemDocumento();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(lembra->documentos().size(), 1);
+    const SefazQueLembra::Documento autorizado = lembra->documentos().first();
+    const int enviados = lembra->envios();
+
+    if (caso.via == ViaSemDocumento::CheckoutF5) {
+        ditos << avisos();
+        presenter.clear();
+        QTest::keyClick(foco(), Qt::Key_F5);
+        QApplication::processEvents();
+        EXPECT_FALSE(tela->Venda().VendaIniciada()) << mensagens().toStdString();
+    } else {
+        // Set aside: the checkout goes, and opens again (SEFAZ still out of reach) free to sell.
+        ditos << avisos();
+        presenter.clear();
+        presenter.answer(true);
+        QTest::keyClick(foco(), Qt::Key_Escape);
+        QApplication::processEvents();
+        ASSERT_EQ(venda(QStringLiteral("STATUS, PDV_SEPARADA")), QStringLiteral("ABERTO|SIM"));
+        lembra->recusarConsultas(1);
+        reabrir();
+        ditos << avisos();
+        presenter.clear();
+        QTest::keyClick(foco(), Qt::Key_F3);
+        EXPECT_GT(tela->Venda().CodigoVenda(), kVenda);
+        EXPECT_TRUE(avisos().isEmpty()) << avisos().join('\n').toStdString();
+        EXPECT_EQ(venda(QStringLiteral("STATUS, PDV_SEPARADA")), QStringLiteral("ABERTO|SIM"));
+        if (caso.via == ViaSemDocumento::Abertura) {
+            reabrir(); // SEFAZ answers now
+        } else {
+            invoices::TTransmissaoNFCe transmissao(banco(), nfe());
+            ditos << avisos();
+            presenter.clear();
+            if (caso.via == ViaSemDocumento::ManutencaoF5)
+                EXPECT_TRUE(transmissao.Transmitir(kVenda, true)) << mensagens().toStdString();
+            else
+                transmissao.RecuperarTodas({kVenda});
+            // The payments are booked by the sale's terminal, at its next opening.
+            reabrir();
+        }
+    }
+    EXPECT_TRUE(mensagens().contains(QStringLiteral("foi autorizada pela SEFAZ (protocolo %1").arg(autorizado.nProt)))
+        << mensagens().toStdString();
+    EXPECT_TRUE(mensagens().contains(QStringLiteral("registrada pela resposta da SEFAZ, porque o arquivo dela não foi "
+                                                    "encontrado")))
+        << mensagens().toStdString();
+    EXPECT_EQ(lembra->envios(), enviados) << "a document was composed again";
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_TRANSMITIDO, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO, NFE_SITUACAOCODIGO")),
+              QStringLiteral("TRANSMITIDO|SIM|%1|%2|100").arg(autorizado.chave, autorizado.nProt));
+    EXPECT_EQ(venda(QStringLiteral("CASE WHEN NFE_AUTORIZACAO IS NULL THEN 'NAO' ELSE 'SIM' END")), QStringLiteral("SIM"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+              QStringList{QStringLiteral("7|DINHEIRO|42.3")});
+
+    if (caso.via == ViaSemDocumento::CheckoutF5) { // the checkout sells again
+        ditos << avisos();
+        presenter.clear();
+        QTest::keyClick(foco(), Qt::Key_F3);
+        EXPECT_GT(tela->Venda().CodigoVenda(), kVenda);
+    }
+
+    // Cancelled by its key and protocol: no file is asked for.
+    invoices::TCancelamentoNFCe cancelamento(banco(), nfe());
+    cancelamento.PedirJustificativa = [](const QString&, const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("Cliente desistiu da compra no caixa"));
+    };
+    cancelamento.MostrarSituacao = [](const QString&) { ADD_FAILURE() << "no document to show"; };
+    ditos.clear();
+    presenter.clear();
+    EXPECT_TRUE(cancelamento.Cancelar(kVenda)) << mensagens().toStdString();
+    ASSERT_EQ(eventos.registrados().size(), 1);
+    EXPECT_EQ(eventos.registrados().first().chave, autorizado.chave);
+    EXPECT_TRUE(eventos.registrados().first().evento.contains("<nProt>" + autorizado.nProt.toUtf8() + "</nProt>"));
+    EXPECT_EQ(venda(QStringLiteral("OPERACAO, STATUS, NFE_NFECANCELADA")), QStringLiteral("CANCELADO|CANCELADO|SIM"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ESTORNADO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")), QStringList{"SIM"});
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Vias, VendaSemDocumentoTest,
+                         ::testing::Values(CasoSemDocumento{"F5NoCheckout", ViaSemDocumento::CheckoutF5},
+                                           CasoSemDocumento{"AberturaDoPDV", ViaSemDocumento::Abertura},
+                                           CasoSemDocumento{"ManutencaoF5", ViaSemDocumento::ManutencaoF5},
+                                           CasoSemDocumento{"ManutencaoF4", ViaSemDocumento::ManutencaoF4}),
+                         [](const ::testing::TestParamInfo<CasoSemDocumento>& i) { return std::string(i.param.nome); });
 
 INSTANTIATE_TEST_SUITE_P(
     Tabela, VendaDesistidaTest,
