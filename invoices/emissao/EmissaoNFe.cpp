@@ -1,4 +1,5 @@
 #include "invoices/emissao/EmissaoNFe.h"
+#include "invoices/emissao/ErroCadastroNFe.h"
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/EsperaSefaz.h"
@@ -97,7 +98,7 @@ QString MensagemValidacao(const fiscal::NotaFiscal& ANota, const std::exception&
     const QString texto = core::messageOf(AErro);
     if (!ANota.Alertas().trimmed().isEmpty() || ANota.ErroValidacaoCompleto().isEmpty())
         return texto;
-    return texto.trimmed() + QStringLiteral("\r\n") + fiscal::PrimeiroErroSchema(ANota).Texto();
+    return texto.trimmed() + QStringLiteral("\r\n") + TextoErroCadastro(fiscal::PrimeiroErroSchema(ANota));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "invoices/entrada/LancamentoCompra.h"
 
 #include "masterdata/EstoqueController.h"
+#include "masterdata/produtos/CalculadoraPrecos.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -29,6 +30,40 @@ double CustoUnitario(core::Currency ALiquido, core::Currency AUnidades)
     if (AUnidades.isZero())
         return 0;
     return (ALiquido / AUnidades).toDouble();
+}
+
+// What a posted purchase teaches each product it brings in: its purchase price becomes what one
+// unit of stock cost (the movement's value) and its cost price follows by the product's own cost
+// margin, as the product register computes it. The sale price stays as the shop set it; the profit
+// margin is worked out again from it, so the register shows the margin the new cost leaves.
+void PrecosDaCompra(db::Transaction& ATransacao, const QList<TMovimentacaoEstoque>& AMovimentos)
+{
+    using masterdata::TCampoPreco;
+    db::Query ler(ATransacao.database(), ATransacao,
+                  QStringLiteral("SELECT MG_CUSTO, PRC_CUSTO, MG_LUCRO, PRC_VENDA FROM CAD_PRODUTOS WHERE CODIGO = :PRODUTO"));
+    db::Query gravar(ATransacao.database(), ATransacao,
+                     QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_COMPRAS = :PRC_COMPRAS, PRC_CUSTO = :PRC_CUSTO, "
+                                    "MG_LUCRO = :MG_LUCRO WHERE CODIGO = :PRODUTO"));
+    for (const TMovimentacaoEstoque& m : AMovimentos) {
+        if (m.ValorUnitario <= 0)
+            continue;
+        ler.close();
+        ler.setInt(QStringLiteral("PRODUTO"), m.ProdutoID);
+        ler.open();
+        if (ler.eof())
+            continue;
+        double precos[5] = {m.ValorUnitario, ler.field(0).asDouble(), ler.field(1).asDouble(), ler.field(2).asDouble(),
+                            ler.field(3).asDouble()};
+        masterdata::TCalculadoraPrecos calculadora([&](TCampoPreco c) { return precos[int(c)]; },
+                                                   [&](TCampoPreco c, double v) { precos[int(c)] = v; });
+        calculadora.CalcularPrecoCusto();
+        calculadora.CalcularMargemLucro();
+        gravar.setDouble(QStringLiteral("PRC_COMPRAS"), precos[int(TCampoPreco::PrcCompras)]);
+        gravar.setDouble(QStringLiteral("PRC_CUSTO"), precos[int(TCampoPreco::PrcCusto)]);
+        gravar.setDouble(QStringLiteral("MG_LUCRO"), precos[int(TCampoPreco::MgLucro)]);
+        gravar.setInt(QStringLiteral("PRODUTO"), m.ProdutoID);
+        gravar.execute();
+    }
 }
 
 // Runs ATrabalho in a transaction of its own on ABanco: committed when it returns, rolled back
@@ -256,6 +291,8 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
             if (AProgresso)
                 AProgresso(AFeitos, total);
         });
+        if (fechamento)
+            PrecosDaCompra(t, movimentos);
         db::Query sp(FBanco, t, QStringLiteral("EXECUTE PROCEDURE SPCOMPRA_ESTOQUE(:NCOMPRA, :ACAO)"));
         sp.setInt(QStringLiteral("NCOMPRA"), ACompra);
         sp.setString(QStringLiteral("ACAO"), fechamento ? QStringLiteral("BAIXAR") : QStringLiteral("ESTORNAR"));

@@ -62,7 +62,9 @@ public:
 
     // Posts ('FECHAMENTO') or reverses ('ESTORNO') the stock of the purchase's linked items whose
     // QTD_SALDO is above 0, and runs SPCOMPRA_ESTOQUE ('BAIXAR' / 'ESTORNAR'), all in one
-    // transaction. The movement carries the user's key and name. Raises the stock service's error
+    // transaction. The movement carries the user's key and name. Posting also sets each product's
+    // purchase price to what one unit of stock cost, its cost price by its cost margin and its
+    // profit margin from its sale price (which stays); a reversal leaves the prices. Raises the stock service's error
     // (core::Error) or the database's, and then nothing is kept. AProgresso hears (done, total).
     TResultadoEstoqueCompra AtualizarEstoqueEntrada(int ACompra, TOperacaoEstoqueCompra AOperacao, int AUsuarioID,
                                                     const QString& ANomeUsuario,

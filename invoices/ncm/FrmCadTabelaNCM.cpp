@@ -102,6 +102,10 @@ bool TFrmCadTabelaNCM::ValidarCampos()
         EditCodigo->setFocus();
         throw core::ArgumentError(ncm);
     }
+    // Kept as the documents carry it and the products look it up: its digits ("0406.90.00" → 04069000).
+    const QString digitos = QryCadastro.value(QStringLiteral("CODIGO")).toString().trimmed().remove(QLatin1Char('.'));
+    if (digitos != QryCadastro.value(QStringLiteral("CODIGO")).toString())
+        QryCadastro.setValue(QStringLiteral("CODIGO"), digitos);
     return TfrmBaseCadastro::ValidarCampos();
 }
 

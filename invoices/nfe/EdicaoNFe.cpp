@@ -1,5 +1,7 @@
 #include "invoices/nfe/EdicaoNFe.h"
 
+#include "masterdata/produtos/ServicoProduto.h"
+
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
@@ -497,6 +499,10 @@ void TEdicaoNFe::PreencherItemProduto(db::Transaction& t, db::Row& aItem, bool a
         const QString unidade = texto("UNIDADE");
         aItem.insert(QStringLiteral("UND"), unidade.isEmpty() ? QStringLiteral("PC") : unidade);
     }
+    // The item's unit, typed in the editor or brought from the register, is one the document takes.
+    if (const QString recusa = masterdata::TServicoProduto::ValidarUnidade(Texto(aItem, QStringLiteral("UND")));
+        !recusa.isEmpty())
+        throw core::Error(QStringLiteral("Item %1: ").arg(Inteiro(aItem, QStringLiteral("ITEM"))) + recusa);
     aItem.insert(QStringLiteral("IDCSTORIGEM"), inteiro("ID_CST_ORIGEM"));
     aItem.insert(QStringLiteral("IDCSTCSOSN"), inteiro("ID_CSOSN_ICMS"));
     aItem.insert(QStringLiteral("IDCSTIPI"), inteiro("ID_CST_IPI"));

@@ -427,7 +427,7 @@ void TFrmCadNFe::PreencherItens()
         g->setItem(l, ciReferencia, Celula(i.value("REFERENCIA_PRODUTO").toString()));
         g->setItem(l, ciProduto, Celula(i.value("DESCRICAO").toString()));
         g->setItem(l, ciCFOP, Celula(i.value("CFOP").toString(), true));
-        g->setItem(l, ciUnidade, Celula(i.value("UND").toString()));
+        g->setItem(l, ciUnidade, Celula(i.value("UND").toString(), true));
         g->setItem(l, ciQuantidade, Celula(Currency::fromDouble(i.value("QUANTIDADE").toDouble()).formatBR(3), true));
         g->setItem(l, ciUnitario, Celula(Dinheiro(i.value("VLR_UNIT"))));
         g->setItem(l, ciDescontoPerc, Celula(Dinheiro(i.value("DESCONTO")), true));
@@ -625,9 +625,14 @@ bool TFrmCadNFe::Transmitir()
     if (!FEdicao->Salva() || !transmitir)
         return false;
     // What the screen shows is what is issued: saved first, its instalments checked against the
-    // total. A document issued in contingency goes as it was stored.
-    if (!FSomenteLeitura && !GravarTela(false))
-        return false;
+    // total. A document issued in contingency goes as it was stored, and so does one already sent
+    // (its answer lost): F3 then asks SEFAZ about the document it holds.
+    if (!FSomenteLeitura) {
+        if (const QString motivo = FEdicao->MotivoSomenteLeitura(); !motivo.isEmpty())
+            SomenteTransmitir(motivo);
+        else if (!GravarTela(false))
+            return false;
+    }
     TTransmissaoNFe r = TTransmissaoNFe::Interrompida;
     Executar(QStringLiteral("Erro ao transmitir a NF-e: "), [&] { r = transmitir(FEdicao->Codigo()); });
     if (r == TTransmissaoNFe::Concluida) {
@@ -638,6 +643,10 @@ bool TFrmCadNFe::Transmitir()
         FEdicao->Reler();
         PreencherTela();
         PreencherItens();
+        // Sent with no answer: nothing more is typed into it, F3 completes it.
+        if (!FSomenteLeitura)
+            if (const QString motivo = FEdicao->MotivoSomenteLeitura(); !motivo.isEmpty())
+                SomenteTransmitir(motivo);
     });
     switch (r) {
     case TTransmissaoNFe::SemReferencia:
@@ -698,6 +707,8 @@ void TFrmCadNFe::ItemAlterado(int aLinha, int aColuna)
     const QString texto = FUi->grdItens->item(aLinha, aColuna)->text();
     if (aColuna == ciCFOP)
         item.insert(QStringLiteral("CFOP"), texto.trimmed().toInt());
+    else if (aColuna == ciUnidade)
+        item.insert(QStringLiteral("UND"), texto.trimmed().toUpper());
     else if (aColuna == ciQuantidade)
         item.insert(QStringLiteral("QUANTIDADE"), app::TUtilitarios::StringParaFloat(texto));
     else if (aColuna == ciDescontoPerc)

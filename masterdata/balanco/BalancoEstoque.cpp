@@ -34,7 +34,8 @@ const QString SqlPesquisaBase = QStringLiteral(
     "  SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO,\r\n"
     "         PRO.CODIGO_BARRA, PRO.ID_NCM, PRO.REFERENCIA,\r\n"
     "         PRO.PRC_VENDA, PRO.ESTOQUESALDO, PRO.UNIDADE,\r\n"
-    "         PRO.LOCAL_ESTOQUE, PRO.GRUPO, PRO.PRC_CUSTO\r\n"
+    "         PRO.LOCAL_ESTOQUE, PRO.GRUPO, PRO.PRC_CUSTO,\r\n"
+    "         ") + SqlCasasQuantidade(QStringLiteral("PRO")) + QStringLiteral(" AS CASAS_QTD\r\n"
     "  FROM CAD_PRODUTOS PRO\r\n"
     "  LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO\r\n"
     "  WHERE (PRO.EMPRESA = :EMP) /*where*/");

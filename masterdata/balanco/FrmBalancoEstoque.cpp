@@ -10,6 +10,7 @@
 #include "masterdata/balanco/BalancoEstoque.h"
 #include "masterdata/balanco/FrmNovoBalanco.h"
 #include "masterdata/balanco/FrmQtdBalancoEstoque.h"
+#include "masterdata/EstoqueController.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -47,7 +48,10 @@ TFrmBalancoEstoque::TFrmBalancoEstoque(QWidget* parent)
 
     db::Transaction& transacao = app::dmConexao().FDTransacao();
     FQryGridItens->setTransaction(transacao);
-    FQryGridItens->setSql(QStringLiteral("SELECT * FROM VIEW_BALANCO_ESTOQUE WHERE FK_BALANCO = :CODIGO"));
+    // Each count line shows its quantities with its product's decimals (8,745 kg, 10,00 units).
+    FQryGridItens->setSql(QStringLiteral("SELECT V.*, ") + SqlCasasQuantidade(QStringLiteral("P"))
+                          + QStringLiteral(" AS CASAS_QTD FROM VIEW_BALANCO_ESTOQUE V LEFT JOIN CAD_PRODUTOS P "
+                                           "ON P.CODIGO = V.FK_PRODUTO WHERE V.FK_BALANCO = :CODIGO"));
     const std::pair<const char*, const char*> colunas[] = {{"REFERENCIA", "Codigo"},
                                                            {"PRODUTO_DESCRICAO", "Produto"},
                                                            {"QTD_ATUAL", "Estoque"},
@@ -58,6 +62,8 @@ TFrmBalancoEstoque::TFrmBalancoEstoque(QWidget* parent)
         FQryGridItens->field(QString::fromLatin1(coluna)).setLabel(QString::fromUtf8(titulo));
         nomes << QString::fromLatin1(coluna);
     }
+    for (const char* quantidade : {"QTD_ATUAL", "QTD_NOVO", "QTD_DIFERENCA"})
+        FQryGridItens->field(QString::fromLatin1(quantidade)).setDecimalsField(QStringLiteral("CASAS_QTD"));
     FUi->GridItens->setDataSet(*FQryGridItens, nomes);
     FUi->GridConsulta->setDataSet(*FQryGridItens, nomes);
 
@@ -72,6 +78,7 @@ TFrmBalancoEstoque::TFrmBalancoEstoque(QWidget* parent)
         FQryPesqProd->field(QString::fromLatin1(coluna)).setLabel(QString::fromUtf8(titulo));
         nomesProduto << QString::fromLatin1(coluna);
     }
+    FQryPesqProd->field(QStringLiteral("ESTOQUESALDO")).setDecimalsField(QStringLiteral("CASAS_QTD"));
     FUi->GridPesqProduto->setDataSet(*FQryPesqProd, nomesProduto);
     for (ui::DataGrid* grade : {FUi->GridItens, FUi->GridConsulta, FUi->GridPesqProduto})
         grade->horizontalHeader()->setStretchLastSection(false);

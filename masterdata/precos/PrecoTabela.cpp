@@ -34,13 +34,13 @@ bool ajustar(const QString& tipo, Currency percentual, Currency preco, Currency&
 Currency CalcularPrecoTabela(const QString& AAjusteTipo, Currency APercentual, Currency APreco)
 {
     Currency resultado;
-    return ajustar(AAjusteTipo.trimmed(), APercentual, APreco, resultado) ? resultado : Currency();
+    return ajustar(AAjusteTipo.trimmed(), APercentual, APreco, resultado) ? resultado.rounded(2) : Currency();
 }
 
 Currency RecalcularItem(const QString& AAjusteTipo, Currency APercentual, Currency APreco)
 {
     Currency resultado;
-    return ajustar(AAjusteTipo.trimmed(), APercentual, APreco, resultado) ? resultado : APreco;
+    return (ajustar(AAjusteTipo.trimmed(), APercentual, APreco, resultado) ? resultado : APreco).rounded(2);
 }
 
 } // namespace tolv::masterdata

@@ -2,7 +2,9 @@
 // The price of a product in a price table: the product's sale price with the table's adjustment.
 // AAjusteTipo is the table's AJUSTE_TIPO ('NAO', 'ACRECIMO' or 'DESCONTO'), APercentual its
 // AJUSTE_VALOR in percent. A rate of 0 (or less) keeps the product's price (the toolbox's
-// ValorComDesconto and ValorComAcrescimo return the value unchanged for it).
+// ValorComDesconto and ValorComAcrescimo return the value unchanged for it). A table's price is
+// money the screens show and the sales bill: it is kept at two decimals, rounded once by
+// ABNT NBR 5891 (19,035 is kept 19,04, 9,4995 is 9,50).
 #include "platform/core/Currency.h"
 
 #include <QString>

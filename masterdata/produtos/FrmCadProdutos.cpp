@@ -1,10 +1,13 @@
 #include "masterdata/produtos/FrmCadProdutos.h"
 #include "ui_FrmCadProdutos.h"
 
+#include <cmath>
+
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "masterdata/EstoqueController.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "masterdata/produtos/BuscasProduto.h"
 #include "masterdata/produtos/CalculadoraPrecos.h"
@@ -81,7 +84,7 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* parent) : TfrmBaseCadastro(parent), FU
     setWindowTitle(QStringLiteral("Cadastro de Produtos"));
     resize(1180, 680);
     QryCadastro.setSql(QStringLiteral(
-        "SELECT PRO.*, CB.COD_BARRAS FROM CAD_PRODUTOS PRO "
+        "SELECT PRO.*, CB.COD_BARRAS, ") + SqlCasasQuantidade(QStringLiteral("PRO")) + QStringLiteral(" AS CASAS_QTD FROM CAD_PRODUTOS PRO "
         "LEFT JOIN CAD_PRODUTOS_CODBARRAS CB ON CB.ID_PRODUTO = PRO.CODIGO "
         "WHERE PRO.EMPRESA = :EMPRESA AND ((UPPER(PRO.DESCRICAO) LIKE UPPER(:PROCURAR)) "
         "OR (UPPER(PRO.REFERENCIA) LIKE UPPER(:PROCURAR)) OR (UPPER(CB.COD_BARRAS) LIKE UPPER(:PROCURAR))) /*where*/"));
@@ -90,8 +93,10 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* parent) : TfrmBaseCadastro(parent), FU
     QryCadastro.field(QStringLiteral("COD_BARRAS")).setLabel(QStringLiteral("Cód. Barras")).setReadOnly();
     QryCadastro.field(QStringLiteral("DESCRICAO")).setLabel(QStringLiteral("Descrição"));
     QryCadastro.field(QStringLiteral("PRC_VENDA")).setLabel(QStringLiteral("Preço Venda")).setFormat(ui::DisplayFormat::Money);
-    // The balance belongs to the stock movements: shown, never written by the register.
-    QryCadastro.field(QStringLiteral("ESTOQUESALDO")).setLabel(QStringLiteral("Estoque")).setReadOnly();
+    // The balance belongs to the stock movements: shown with the product's decimals, never written
+    // by the register.
+    QryCadastro.field(QStringLiteral("ESTOQUESALDO")).setLabel(QStringLiteral("Estoque")).setReadOnly()
+        .setDecimalsField(QStringLiteral("CASAS_QTD"));
     QryCadastro.field(QStringLiteral("LOCAL_ESTOQUE")).setLabel(QStringLiteral("Localização"));
     JvDBGrid1->dataModel()->setColumns({QStringLiteral("CODIGO"), QStringLiteral("REFERENCIA"), QStringLiteral("COD_BARRAS"),
                                         QStringLiteral("DESCRICAO"), QStringLiteral("PRC_VENDA"),
@@ -103,7 +108,12 @@ TFrmCadProdutos::TFrmCadProdutos(QWidget* parent) : TfrmBaseCadastro(parent), FU
 
     FCalculadora = std::make_unique<TCalculadoraPrecos>(
         [this](TCampoPreco c) { return QryCadastro.value(colunaDoPreco(c)).toDouble(); },
-        [this](TCampoPreco c, double v) { QryCadastro.setValue(colunaDoPreco(c), v); });
+        [this](TCampoPreco c, double v) {
+            // The sale price is money the screens show and the sales bill: two decimals.
+            if (c == TCampoPreco::PrcVenda)
+                v = TCalculadoraPrecos::QuatroCasas(v).rounded(2).toDouble();
+            QryCadastro.setValue(colunaDoPreco(c), v);
+        });
 
     connect(&QryCadastro, &ui::DataSet::newRecord, this, [this] {
         if (QryCadastro.isEditing())
@@ -463,6 +473,16 @@ bool TFrmCadProdutos::ValidarCampos()
 void TFrmCadProdutos::AntesSalvar()
 {
     TfrmBaseCadastro::AntesSalvar();
+    // A sale price typed with more decimals than it shows is kept as shown (12,345 → 12,35, by
+    // ABNT NBR 5891), and its margin follows it.
+    const QVariant venda = QryCadastro.value(QStringLiteral("PRC_VENDA"));
+    if (!venda.isNull() && std::isfinite(venda.toDouble())) {
+        const double duasCasas = TCalculadoraPrecos::QuatroCasas(venda.toDouble()).rounded(2).toDouble();
+        if (duasCasas != venda.toDouble()) {
+            QryCadastro.setValue(QStringLiteral("PRC_VENDA"), duasCasas);
+            FCalculadora->CalcularMargemLucro();
+        }
+    }
     if (QryCadastro.state() == ui::DataSetState::Edit) {
         QryCadastro.setValue(QStringLiteral("DT_ULT_MOVIMENTACAO"), QDate::currentDate());
         QryCadastro.setValue(QStringLiteral("USUARIO_ULT_ALTERACAO"), app::SessaoUsuario().UsuarioID());

@@ -34,10 +34,8 @@ QString TServicoProduto::ValidarCamposBasicos(const TValor& AValor)
         return QStringLiteral("O campo DESCRIÇÃO é obrigatório!");
     if (texto(AValor, QStringLiteral("UNIDADE")).isEmpty())
         return QStringLiteral("O campo UNIDADE é obrigatório!");
-    // The NF-e's commercial unit has at most six characters.
-    if (texto(AValor, QStringLiteral("UNIDADE")).size() > 6)
-        return QStringLiteral("O campo UNIDADE tem no máximo 6 caracteres (por exemplo UN, KG, CX, PCT): \"%1\".")
-            .arg(texto(AValor, QStringLiteral("UNIDADE")));
+    if (const QString unidade = ValidarUnidade(texto(AValor, QStringLiteral("UNIDADE"))); !unidade.isEmpty())
+        return unidade;
     if (numero(AValor, QStringLiteral("PRC_CUSTO")) < 0)
         return QStringLiteral("O PREÇO DE CUSTO não pode ser negativo!");
     if (numero(AValor, QStringLiteral("PRC_VENDA")) < 0)
@@ -60,6 +58,15 @@ QString TServicoProduto::ValidarNcm(const TValor& AValor)
         return QStringLiteral("O campo NCM é obrigatório para produtos!");
     const QString ncm = texto(AValor, QStringLiteral("ID_NCM"));
     return ncm.isEmpty() ? QString() : ValidarCodigoNcm(ncm);
+}
+
+QString TServicoProduto::ValidarUnidade(const QString& AUnidade)
+{
+    // The NF-e's commercial unit has at most six characters.
+    const QString unidade = AUnidade.trimmed();
+    if (unidade.size() <= 6)
+        return {};
+    return QStringLiteral("O campo UNIDADE tem no máximo 6 caracteres (por exemplo UN, KG, CX, PCT): \"%1\".").arg(unidade);
 }
 
 QString TServicoProduto::ValidarCodigoNcm(const QString& ANcm)

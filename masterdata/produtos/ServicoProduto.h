@@ -57,6 +57,9 @@ public:
     // An NCM code as the NF-e carries it: eight digits, dots between them allowed ("00" for a
     // service); empty when it is one.
     static QString ValidarCodigoNcm(const QString& ANcm);
+    // Empty when the unit is one the NF-e's commercial unit takes (one to six characters), else the
+    // refusal naming it.
+    static QString ValidarUnidade(const QString& AUnidade);
     // A barcode typed in a field (ACampo names it): empty, "SEM GTIN", a code of the shop's own, or
     // a GTIN of 8, 12, 13 or 14 digits with its right check digit. A code of the in-store ranges is
     // kept as the shop's own: the documents say "SEM GTIN" for it.

@@ -347,7 +347,7 @@ void TFrmCadPedidoVenda::ItensParaTela()
         const TPedidoItem& i = itens[r];
         grdItens->setItem(r, ciReferencia, Celula(i.REFERENCIA, false));
         grdItens->setItem(r, ciDescricao, Celula(i.DESCRICAO, false));
-        grdItens->setItem(r, ciQtde, Celula(Numero(i.QTDE, 2), true));
+        grdItens->setItem(r, ciQtde, Celula(Numero(i.QTDE, i.CASAS_QTD), true));
         grdItens->setItem(r, ciVlrUnit, Celula(Numero(i.VLR_UNIT, 2), false));
         grdItens->setItem(r, ciDesconto, Celula(Numero(i.DESCONTO, 2), true));
         grdItens->setItem(r, ciVlrTotal, Celula(Numero(i.VLR_TOTAL, 2), false));
@@ -415,7 +415,7 @@ void TFrmCadPedidoVenda::PesquisarProduto(const QString& ATexto)
         grdPesquisa->setItem(r, 0, Celula(p.REFERENCIA, false));
         grdPesquisa->setItem(r, 1, Celula(p.DESCRICAO, false));
         grdPesquisa->setItem(r, 2, Celula(p.UNIDADE, false));
-        grdPesquisa->setItem(r, 3, Celula(Numero(p.ESTOQUESALDO, 2), false));
+        grdPesquisa->setItem(r, 3, Celula(Numero(p.ESTOQUESALDO, p.CASAS_QTD), false));
         grdPesquisa->setItem(r, 4, Celula(Numero(p.PRC_VENDA, 2), false));
     }
     if (!FResultados->isEmpty())
@@ -472,8 +472,13 @@ bool TFrmCadPedidoVenda::GravarLinhaEditada()
         return true;
     bool gravada = false;
     TPedidoItem item = FPedido->Itens()[linha];
-    item.QTDE = LerNumero(grdItens->item(linha, ciQtde)->text());
-    item.DESCONTO = LerNumero(grdItens->item(linha, ciDesconto)->text());
+    // A cell left as it was shown keeps the value it shows, whatever decimals it was shown with.
+    const auto lido = [&](int AColuna, double AAtual, int ACasas) {
+        const QString texto = grdItens->item(linha, AColuna)->text();
+        return texto == Numero(AAtual, ACasas) ? AAtual : LerNumero(texto);
+    };
+    item.QTDE = lido(ciQtde, item.QTDE, item.CASAS_QTD);
+    item.DESCONTO = lido(ciDesconto, item.DESCONTO, 2);
     try {
         const TPedidoVenda::TResultado r = FPedido->GravarItem(item);
         gravada = r == TPedidoVenda::TResultado::Ok;

@@ -4,6 +4,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "masterdata/EstoqueController.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -32,6 +33,7 @@ TPedidoItem LerItem(const db::Query& q)
     i.DESCONTO = q.field(QStringLiteral("DESCONTO")).asDouble();
     i.VLR_DESCONTO = q.field(QStringLiteral("VLR_DESCONTO")).asDouble();
     i.VLR_TOTAL = q.field(QStringLiteral("VLR_TOTAL")).asDouble();
+    i.CASAS_QTD = q.field(QStringLiteral("CASAS_QTD")).asInt();
     return i;
 }
 
@@ -162,7 +164,10 @@ TPedidoCabecalho TPedidoVenda::LerCabecalho(int ACodigo) const
 QList<TPedidoItem> TPedidoVenda::LerItens() const
 {
     app::TTransacaoIniciada t(FBanco);
-    db::Query q(FBanco, *t, QStringLiteral("SELECT * FROM PEDIDOS_ITENS WHERE EMPRESA = :EMPRESA AND CODIGO = :CODIGO ORDER BY ITEM"));
+    db::Query q(FBanco, *t, QStringLiteral("SELECT I.*, ") + masterdata::SqlCasasQuantidade(QStringLiteral("PRO"))
+                                           + QStringLiteral(" AS CASAS_QTD FROM PEDIDOS_ITENS I LEFT JOIN CAD_PRODUTOS PRO ON "
+                                                            "PRO.CODIGO = I.ID_PRODUTO WHERE I.EMPRESA = :EMPRESA AND "
+                                                            "I.CODIGO = :CODIGO ORDER BY I.ITEM"));
     q.setInt(QStringLiteral("EMPRESA"), FCabecalho.EMPRESA);
     q.setInt(QStringLiteral("CODIGO"), FCabecalho.CODIGO);
     QList<TPedidoItem> itens;
@@ -249,7 +254,8 @@ QString TPedidoVenda::SqlPesquisa(bool AEstoqueNegativoPermitido, bool ATermoNum
 {
     const QString colunas = QStringLiteral(
         "SELECT PRO.CODIGO, PRO.DESCRICAO, PRO.CFOP_DENTRO_ESTADO, PRO.CODIGO_BARRA, PRO.ID_NCM, PRO.REFERENCIA, "
-        "PRO.PRC_VENDA, PRO.ESTOQUESALDO, PRO.UNIDADE, PRO.LOCAL_ESTOQUE ");
+        "PRO.PRC_VENDA, PRO.ESTOQUESALDO, PRO.UNIDADE, PRO.LOCAL_ESTOQUE, ")
+        + masterdata::SqlCasasQuantidade(QStringLiteral("PRO")) + QStringLiteral(" AS CASAS_QTD ");
     QString filtro = QStringLiteral(" WHERE (PRO.EMPRESA = :EMP)");
     if (!AEstoqueNegativoPermitido)
         filtro += QStringLiteral(" AND (PRO.ESTOQUESALDO > 0)");
@@ -287,6 +293,7 @@ QList<TProdutoPesquisa> TPedidoVenda::PesquisarProdutos(const QString& ATexto) c
         p.UNIDADE = q.field(QStringLiteral("UNIDADE")).asString();
         p.ESTOQUESALDO = q.field(QStringLiteral("ESTOQUESALDO")).asDouble();
         p.PRC_VENDA = q.field(QStringLiteral("PRC_VENDA")).asDouble();
+        p.CASAS_QTD = q.field(QStringLiteral("CASAS_QTD")).asInt();
         produtos << p;
     }
     t.Confirmar();

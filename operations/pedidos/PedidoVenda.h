@@ -58,6 +58,7 @@ struct TPedidoItem
     double DESCONTO = 0;
     double VLR_DESCONTO = 0;
     double VLR_TOTAL = 0;
+    int CASAS_QTD = 2; // decimals the quantity is shown with: 3 for a product sold by weight
 };
 
 // A row of the product search.
@@ -71,6 +72,7 @@ struct TProdutoPesquisa
     QString UNIDADE;
     double ESTOQUESALDO = 0;
     double PRC_VENDA = 0;
+    int CASAS_QTD = 2;
 };
 
 struct TTotaisPedido

@@ -103,6 +103,13 @@ QString DataField::displayText(const QVariant& value) const
     return editText(value);
 }
 
+QString DataField::rowText(const QVariant& value, int decimals) const
+{
+    if (value.isNull() || decimals < 0 || decimals > 4)
+        return displayText(value);
+    return decimalText(value.toDouble(), decimals, true);
+}
+
 QString DataField::editText(const QVariant& value) const
 {
     if (value.isNull())

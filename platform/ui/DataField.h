@@ -15,8 +15,8 @@ namespace tolv::ui {
 // How a value is shown. Auto follows the column's type: integers "#,##0" (64-bit ones plain),
 // decimals "#,##0.00", dates "dd/MM/yyyy", times "hh:mm:ss", timestamps "dd/MM/yyyy hh:mm:ss",
 // text as it is. Money is "R$ #,##0.00"; YesNo shows the texts 'SIM'/'NAO' as "Sim"/"Não".
-// Quantity: two decimals, or up to four when the value has them (a weighed 0,456 shows whole);
-// the format of a NUMERIC column of four decimals (the stock's quantities) left on Auto.
+// Quantity: two decimals, or up to four when the value has them (a weighed 0,456 shows whole); a
+// quantity column given a decimals field shows each row with the decimals that row's field holds.
 enum class DisplayFormat { Auto, Plain, Integer, Decimal, Money, Date, Time, DateTime, YesNo, Quantity };
 
 class DataField
@@ -42,6 +42,18 @@ public:
     bool isVisible() const { return visible_; }
     DataField& setFormat(DisplayFormat format) { format_ = format; return *this; }
     DisplayFormat format() const;  // Auto resolved by the type
+    // A quantity shown with its own row's decimals, read from the named column of the same row
+    // (3 for a product sold by weight, 2 for the others): 8,745 kg shows "8,745", 10 units "10,00".
+    // Sets the Quantity format; grids ask rowText with the row's decimals.
+    DataField& setDecimalsField(const QString& field)
+    {
+        decimalsField_ = field;
+        format_ = DisplayFormat::Quantity;
+        return *this;
+    }
+    const QString& decimalsField() const { return decimalsField_; }
+    // The value as grids show it on a row whose decimals field holds that many.
+    QString rowText(const QVariant& value, int decimals) const;
     // An edit mask in the notation of EditMask.h ("000\.000\.000\-00;0;_"). A text field shown
     // plainly displays its value through the mask (maskedText: a value that does not fit the mask
     // shows as stored). Bound edit controls do not enforce it.
@@ -82,6 +94,7 @@ private:
     bool visible_ = true;
     DisplayFormat format_ = DisplayFormat::Auto;
     QString editMask_;
+    QString decimalsField_;
     QVariant default_;
     bool inQuery_ = false; // a column of the open query
 };

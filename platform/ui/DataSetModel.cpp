@@ -98,7 +98,16 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         return {};
     const DataField& info = dataSet_->fieldAt(field);
     switch (role) {
-    case Qt::DisplayRole: return info.displayText(dataSet_->value(index.row(), field));
+    case Qt::DisplayRole: {
+        const QVariant value = dataSet_->value(index.row(), field);
+        if (!info.decimalsField().isEmpty()) {
+            const int casas = dataSet_->fieldIndex(info.decimalsField());
+            const QVariant decimals = casas >= 0 ? dataSet_->value(index.row(), casas) : QVariant();
+            if (!decimals.isNull())
+                return info.rowText(value, decimals.toInt());
+        }
+        return info.displayText(value);
+    }
     case Qt::EditRole:
         return isEditable(index) ? QVariant(info.editText(dataSet_->value(index.row(), field)))
                                  : dataSet_->value(index.row(), field);

@@ -1,4 +1,5 @@
 #include "pos/nfce/NFCeService.h"
+#include "invoices/emissao/ErroCadastroNFe.h"
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
@@ -58,7 +59,8 @@ QString ErroDoSchema(const fiscal::NotaFiscal& aNota)
 {
     const fiscal::TErroSchemaNFe erro = fiscal::PrimeiroErroSchema(aNota);
     const QString texto = QStringLiteral("A NFC-e nº %1 não passou na validação do schema").arg(aNota.NFe().Ide.nNF);
-    return erro.Local().isEmpty() ? texto + QStringLiteral(" - ") + erro.Mensagem : texto + QStringLiteral(": ") + erro.Texto();
+    return erro.Local().isEmpty() ? texto + QStringLiteral(" - ") + erro.Mensagem
+                                  : texto + QStringLiteral(": ") + invoices::TextoErroCadastro(erro);
 }
 
 // The wait box closed when the call ends, however it ends.

@@ -30,6 +30,7 @@ TErroSchemaNFe PrimeiroErroSchema(const NotaFiscal& ANota)
     const QRegularExpressionMatch caminho = kCaminho.match(texto);
     if (caminho.hasMatch()) {
         const QString passos = caminho.captured(1);
+        erro.Caminho = passos;
         texto.truncate(caminho.capturedStart());
         static const QRegularExpression kItem(QStringLiteral("\\[@nItem='(\\d+)'\\]"));
         const QRegularExpressionMatch item = kItem.match(passos);

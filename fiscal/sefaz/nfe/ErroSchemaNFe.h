@@ -12,6 +12,7 @@ struct TErroSchemaNFe
     int Item = 0;     // nItem of the det the error is in; 0 outside the items
     QString Campo;    // the element's name, empty when the check named none
     QString Mensagem; // the check's text, without its code and path
+    QString Caminho;  // the element's path ("/NFe/infNFe/dest/enderDest/CEP"), empty when none
 
     // "item 2, campo CFOP", "campo CNPJ", or empty when the check named no element.
     QString Local() const;

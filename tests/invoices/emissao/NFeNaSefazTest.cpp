@@ -156,6 +156,42 @@ TEST_F(NFeNaSefazTest, TheEditorNeitherChangesNorSavesItAndF3CompletesIt)
     EXPECT_TRUE(edicao.MotivoSomenteLeitura().isEmpty());
 }
 
+// The editor's own F3 whose answer is lost: the box says what happened and that F3 asks SEFAZ; the
+// editor turns read-only, and the next F3 does that at once, with no warning pointing at F3 itself.
+TEST_F(NFeNaSefazTest, AfterALostAnswerTheNextF3AsksSefazInsteadOfWarning)
+{
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(kVenda));
+    frm.show();
+    digitarCodigo(frm.edtForma, QStringLiteral("1")); // cash
+    ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+    QTest::keyClick(&frm, Qt::Key_F2);
+    ASSERT_TRUE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled()) << textos().join(QLatin1Char('\n')).toStdString();
+    lembra->perderRespostas(1);
+    presenter.clear();
+    presenter.answer(true);
+    QTest::keyClick(&frm, Qt::Key_F3);
+    ASSERT_EQ(lembra->autorizadosDoNumero(kNumero), 1);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO")), QStringLiteral("ABERTO|1"));
+    EXPECT_TRUE(mostrou(QStringLiteral("foi enviada, mas a resposta da SEFAZ não chegou")))
+        << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("Transmita a NF-e de novo (F3) para consultar a sua situação")));
+    EXPECT_TRUE(frm.SomenteLeitura());
+    EXPECT_FALSE(filho<QPushButton>(frm, "btnGravar")->isEnabled());
+    EXPECT_TRUE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled());
+
+    presenter.clear();
+    presenter.answer(true);
+    QTest::keyClick(&frm, Qt::Key_F3);
+    EXPECT_FALSE(mostrou(QStringLiteral("Transmita-a (F3 | Transmitir)"))) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lembra->envios(), 1);
+    ASSERT_EQ(lembra->documentos().size(), 1);
+    EXPECT_EQ(venda(QStringLiteral("STATUS, NFE_SITUACAOCODIGO, NFE_CHAVEACESSO")),
+              QStringLiteral("FECHADO|100|%1").arg(lembra->documentos().first().chave));
+    EXPECT_FALSE(frm.isVisible());
+}
+
 // What the row recorded says the NF-e may be at SEFAZ, whatever is found here: its document read
 // where it was written, its file and kept text gone, or its record written on another computer
 // ("C:\\..."). The editor opens it read-only naming its key: an item added or deleted is refused in

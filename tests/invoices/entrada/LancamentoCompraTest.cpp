@@ -1,6 +1,7 @@
 // Recording, posting to stock, reversal and deletion of an imported purchase, on the real database
 // with the stock service.
 #include "EntradaTestSupport.h"
+#include "support/ConferenciaLivros.h"
 
 #include "invoices/entrada/ImportacaoCompraXML.h"
 #include "invoices/entrada/LancamentoCompra.h"
@@ -199,6 +200,60 @@ TEST_F(LancamentoCompraTest, OMovimentoValeOQueSuasUnidadesCustaram)
                                         "CAST(VALOR_TOTAL AS NUMERIC(18,2)) FROM MOV_ESTOQUE ORDER BY TIPO_MOVIMENTO")),
                   (QStringList{linha, linha}))
             << c.nome;
+    }
+}
+
+// A posted purchase prices the products it brings in: the purchase price is what one unit of stock
+// cost, the cost price adds the product's cost margin, the sale price stays and its margin follows;
+// the stock is then valued at that cost. A reversal keeps the prices.
+TEST_F(LancamentoCompraTest, APostagemDaCompraPrecificaOsProdutosEValorizaOEstoque)
+{
+    struct Caso
+    {
+        const char* nome;
+        QString quantidade, unitario, desconto;
+        QVariant fracao;
+        double mgCusto, venda;
+        QString compra, custo, lucro, venda4, valorEstoque;
+    };
+    const Caso casos[] = {
+        {"a unit at 24.00 on a product without prices", "2", "24", "0", QVariant(), 0, 0, "24.0000", "24.0000", "0.0000",
+         "0.0000", "48.00"},
+        {"a unit at 2.50 with a cost margin of 10 and sale 3.30", "10", "2.5", "0", QVariant(), 10, 3.3, "2.5000",
+         "2.7500", "20.0000", "3.3000", "27.50"},
+        {"4 boxes of 12 at 18.00 less 7.00", "4", "18", "7", 12, 0, 2.7084, "1.3542", "1.3542", "100.0000", "2.7084",
+         "65.00"},
+        {"a sale price below the new cost keeps its price, margin 0", "3", "1.8", "0", QVariant(), 0, 1.5, "1.8000",
+         "1.8000", "0.0000", "1.5000", "5.40"},
+    };
+    produto(10, QStringLiteral("BEZERRO"));
+    const int compra = importarFrete();
+    executar(QStringLiteral("DELETE FROM COMPRAS_ITENS WHERE CODIGO = :P0 AND CODPRODFOR = 'RC-20'"), {compra});
+    auto quatro = [](const char* coluna) {
+        return QStringLiteral("CAST(CAST(%1 AS NUMERIC(18,4)) AS VARCHAR(30))").arg(QLatin1String(coluna));
+    };
+    const QString precos = QStringLiteral("SELECT %1, %2, %3, %4 FROM CAD_PRODUTOS WHERE CODIGO = 10")
+                               .arg(quatro("PRC_COMPRAS"), quatro("PRC_CUSTO"), quatro("MG_LUCRO"), quatro("PRC_VENDA"));
+    for (const Caso& c : casos) {
+        executar(QStringLiteral("DELETE FROM MOV_ESTOQUE"));
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ESTOQUESALDO = 0, PRC_COMPRAS = 0, PRC_CUSTO = 0, MG_LUCRO = 0, "
+                                "MG_CUSTO = :P0, PRC_VENDA = :P1 WHERE CODIGO = 10"),
+                 {c.mgCusto, c.venda});
+        vincular(compra, QStringLiteral("BZ-01"), 10, c.fracao);
+        executar(QStringLiteral("UPDATE COMPRAS_ITENS SET QUANTIDADE = :P0, VL_UNITARIO = :P1, DESCONTO_VLR = :P2, "
+                                "VL_TOTAL = CAST(:P0 AS NUMERIC(18,4)) * CAST(:P1 AS NUMERIC(18,4)) WHERE CODIGO = :P3"),
+                 {c.quantidade, c.unitario, c.desconto, compra});
+        ASSERT_FALSE(lancamento->Gravar(compra).has_value()) << c.nome;
+        ASSERT_EQ(lancar(compra, Op::Fechamento), TResultadoEstoqueCompra::Atualizado) << c.nome;
+        const QString esperado = c.compra + QLatin1Char('|') + c.custo + QLatin1Char('|') + c.lucro + QLatin1Char('|') + c.venda4;
+        EXPECT_EQ(linhas(precos), QStringList{esperado}) << c.nome;
+        EXPECT_EQ(valor(QStringLiteral("SELECT CAST(CAST(VALOR_ESTOQUE AS NUMERIC(18,2)) AS VARCHAR(30)) FROM VW_ESTOQUE_ATUAL "
+                                       "WHERE CODIGO = 10")),
+                  c.valorEstoque)
+            << c.nome;
+        ASSERT_EQ(lancar(compra, Op::Estorno), TResultadoEstoqueCompra::Atualizado) << c.nome;
+        EXPECT_EQ(linhas(precos), QStringList{esperado}) << c.nome << ": the reversal keeps the prices";
+        EXPECT_TRUE(LivrosEmOrdem(banco())) << c.nome;
     }
 }
 

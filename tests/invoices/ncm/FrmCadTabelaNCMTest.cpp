@@ -47,6 +47,42 @@ TEST_F(FrmCadTabelaNCMTest, SaveWithoutDescriptionKeepsTheEditPageOnTheMemo)
     EXPECT_EQ(linhas("SELECT CODIGO, DESCRICAO, ATIVO, INDESCALA FROM CAD_NCM"), QStringList{"22030000|Cervejas|SIM|NAO"});
 }
 
+// The code is what the NF-e carries: eight digits (dots allowed as typed, kept without them); any
+// other text is refused in words and nothing is saved.
+TEST_F(FrmCadTabelaNCMTest, TheCodeIsEightDigitsOrRefusedInWords)
+{
+    const struct
+    {
+        const char* digitado;
+        const char* guardado; // empty: refused
+    } casos[] = {{"0406900", ""}, {"ABC-12.3", ""}, {"040690001", ""}, {"0406.90.00", "04069000"},
+                 {"22030000", "22030000"}, {" 73181500 ", "73181500"}};
+    TFrmCadTabelaNCM frm;
+    frm.show();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        executar("DELETE FROM CAD_NCM");
+        presenter.clear();
+        frm.ExecutarNovo();
+        ASSERT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
+        frm.EditCodigo->clear();
+        QTest::keyClicks(frm.EditCodigo, QString::fromLatin1(c.digitado));
+        QTest::keyClicks(frm.MemoDescricao, "Queijos");
+        frm.ExecutarSalvar();
+        if (*c.guardado) {
+            EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efNavegacao) << avisos().join('\n').toStdString();
+            EXPECT_EQ(valor("SELECT CODIGO FROM CAD_NCM"), c.guardado);
+            continue;
+        }
+        EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
+        ASSERT_FALSE(avisos().isEmpty());
+        EXPECT_TRUE(avisos().last().contains(QStringLiteral("não é um código válido: o NCM tem 8 dígitos")))
+            << avisos().last().toStdString();
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM CAD_NCM"), "0");
+        frm.ExecutarCancelar();
+    }
+}
+
 TEST_F(FrmCadTabelaNCMTest, ChoosingTheScaleIndicatorLeavesTheStatus)
 {
     executar("INSERT INTO CAD_NCM (ID, CODIGO, DESCRICAO, ATIVO, INDESCALA) VALUES (7, '22030000', 'Cervejas', 'NAO', 'SIM')");

@@ -2,6 +2,7 @@
 
 #include "invoices/eventos/NotaFiscalVenda.h"
 #include "invoices/nfe/TotalItemNFe.h"
+#include "masterdata/precos/ProcessoTabelaPreco.h"
 #include "platform/core/Errors.h"
 
 #include <gtest/gtest.h>
@@ -493,6 +494,37 @@ TEST_F(EdicaoNFeTest, ImportarPedidoComDescontoELinhaDePeso)
     EXPECT_EQ(outra.RecusaPedido(),
               "O pedido 62 tem a linha 2 com quantidade zero ou negativa: corrija o pedido antes de faturá-lo.");
     EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS WHERE ID_PEDIDO = 62"), "0");
+}
+
+// A 10 % discount table over 21,15 and 10,555 keeps 19,04 and 9,50 (money, two decimals, rounded
+// once); an order at those prices totals 28,54, and its NF-e carries 28,54 as its products, its
+// total and the order's total: the same figure on every screen and in the document.
+TEST_F(EdicaoNFeTest, TabelaDePrecoPedidoENFeComOMesmoTotal)
+{
+    produto(1, "1", "A", 21.15);
+    produto(2, "2", "B", 10.555);
+    executar("INSERT INTO TPRECO (NOME, AJUSTE_TIPO, AJUSTE_VALOR) VALUES ('ATACADO', 'DESCONTO', 10)");
+    const int tabela = valor("SELECT MAX(CODIGO) FROM TPRECO").toInt();
+    masterdata::TProcessoTabelaPreco(banco()).Gerar(tabela, std::nullopt, std::nullopt);
+    EXPECT_EQ(linhas("SELECT REFERENCIA, CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)) FROM TPRECO_REFERENCIAS "
+                     "ORDER BY REFERENCIA"),
+              (QStringList{"1|19.0400", "2|9.5000"}));
+    const double a = valor("SELECT PRC_VENDA FROM TPRECO_REFERENCIAS WHERE REFERENCIA = '1'").toDouble();
+    const double b = valor("SELECT PRC_VENDA FROM TPRECO_REFERENCIAS WHERE REFERENCIA = '2'").toDouble();
+    pedido(70, 10, 1, {{"1", 1, a}, {"2", 1, b}});
+    executar("EXECUTE PROCEDURE SPPEDIDOS_CALCULA(1, 70)");
+    EXPECT_EQ(linhas("SELECT CAST(CAST(VLR_TOTAL AS NUMERIC(18,2)) AS VARCHAR(30)) FROM PEDIDOS WHERE CODIGO = 70"),
+              QStringList{"28.54"});
+
+    TEdicaoNFe nfe(banco());
+    EXPECT_TRUE(TEdicaoNFe::TextoConfirmacaoPedido(nfe.LerPedido(70)).endsWith("VALOR TOTAL.: 28,54"));
+    ASSERT_EQ(nfe.ImportarPedido(70), Resultado::Ok);
+    EXPECT_EQ(linhas("SELECT CAST(CAST(VLR_UNIT AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(VLR_TOTAL AS NUMERIC(18,2)) AS VARCHAR(30)) "
+                     "FROM VENDAS_ITENS ORDER BY ITEM"),
+              (QStringList{"19.0400|19.04", "9.5000|9.50"}));
+    EXPECT_DOUBLE_EQ(venda(nfe, "VALOR_PRODUTOS"), 28.54);
+    EXPECT_DOUBLE_EQ(venda(nfe, "TOTAL_NF"), 28.54);
+    EXPECT_DOUBLE_EQ(nfe.TotalPedido().toDouble(), 28.54);
 }
 
 TEST_F(EdicaoNFeTest, SalvarPedeItensEPegaOCaixaAberto)

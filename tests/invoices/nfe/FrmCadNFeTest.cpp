@@ -169,6 +169,52 @@ namespace {
 
 // The product search shows its first page at once and reads the next rows when the grid reaches
 // its last one; the arrows and Enter work on every row read.
+// An item's unit is typed in its cell: one the document takes is kept (in capitals), one it does
+// not ("UNIDADE", seven characters) is refused in words and the item keeps the unit it had, so the
+// item need not be removed; a product whose register holds such a unit is refused when added.
+TEST_F(FrmCadNFeTest, AUnidadeDoItemSeAlteraNaGradeENoLimiteDoDocumento)
+{
+    produto(1, "1001", "AGUA MINERAL", 10);
+    produto(2, "1002", "COPO", 20);
+    executar("UPDATE CAD_PRODUTOS SET UNIDADE = 'UNIDADE' WHERE CODIGO = 2");
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir());
+    frm.show();
+    digitarCodigo(frm.edtCliente, "10");
+    emit frm.edtCliente->Edit()->editingFinished();
+    digitarCodigo(frm.edtForma, "1");
+    ASSERT_TRUE(frm.Proximo1()) << avisos().join('\n').toStdString();
+    auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
+    pesquisa->setFocus();
+    QTest::keyClicks(pesquisa, "1001");
+    QTest::keyClick(pesquisa, Qt::Key_Return);
+    auto* itens = filho<QTableWidget>(frm, "grdItens");
+    ASSERT_EQ(itens->rowCount(), 1);
+    const struct
+    {
+        const char* digitada;
+        const char* guardada;
+        bool recusada;
+    } casos[] = {{"cx", "CX", false}, {"UNIDADE", "CX", true}, {"PCT", "PCT", false}, {"KG ", "KG", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitada);
+        presenter.clear();
+        itens->item(0, 4)->setText(QString::fromLatin1(c.digitada));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(valor("SELECT UND FROM VENDAS_ITENS"), c.guardada);
+        EXPECT_EQ(itens->item(0, 4)->text(), c.guardada);
+        EXPECT_EQ((avisos() + caixas()).join('\n').contains("O campo UNIDADE tem no máximo 6 caracteres"), c.recusada)
+            << (avisos() + caixas()).join('\n').toStdString();
+    }
+    presenter.clear();
+    pesquisa->setFocus();
+    QTest::keyClicks(pesquisa, "1002");
+    QTest::keyClick(pesquisa, Qt::Key_Return);
+    EXPECT_EQ(itens->rowCount(), 1);
+    EXPECT_TRUE((avisos() + caixas()).join('\n').contains("\"UNIDADE\"")) << (avisos() + caixas()).join('\n').toStdString();
+}
+
 TEST_F(FrmCadNFeTest, PesquisaMostraAPrimeiraPaginaELeORestoNoFimDaGrade)
 {
     const int total = invoices::TFrmCadNFe::PaginaPesquisa + 30;

@@ -22,7 +22,7 @@ struct CasoPreco
     const char* ajuste;
     double percentual;
     double preco;
-    const char* esperado; // the row's price, four decimals
+    const char* esperado; // the row's price as stored
 };
 
 TEST_F(ProcessoTabelaPrecoTest, PrecoDaLinhaPorAjuste)
@@ -30,7 +30,10 @@ TEST_F(ProcessoTabelaPrecoTest, PrecoDaLinhaPorAjuste)
     const CasoPreco casos[] = {
         {"DESCONTO", 10, 10.00, "9.0000"},  {"ACRECIMO", 10, 10.00, "11.0000"}, {"NAO", 10, 10.00, "10.0000"},
         {"DESCONTO", 10, 0.00, "0.0000"},   {"ACRECIMO", 10, 0.00, "0.0000"},   {"DESCONTO", 0, 10.00, "10.0000"},
-        {"ACRECIMO", 0, 10.00, "10.0000"},  {"DESCONTO", 5, 3.33, "3.1635"},    {"DESCONTO", 100, 10.00, "0.0000"},
+        {"ACRECIMO", 0, 10.00, "10.0000"},  {"DESCONTO", 5, 3.33, "3.1600"},    {"DESCONTO", 100, 10.00, "0.0000"},
+        // Money kept as shown: two decimals, rounded once by ABNT NBR 5891.
+        {"DESCONTO", 10, 21.15, "19.0400"}, {"DESCONTO", 10, 10.555, "9.5000"}, {"ACRECIMO", 10, 17.305, "19.0400"},
+        {"DESCONTO", 10, 21.25, "19.1200"}, {"NAO", 0, 3.335, "3.3400"},
     };
     const int codigo = tabela("VAREJO");
     TProcessoTabelaPreco processo(banco());

@@ -11,6 +11,7 @@
 #include "masterdata/produtos/FrmCadProdutos.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DataSetModel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -402,6 +403,65 @@ TEST_F(FrmCadProdutosTest, SairDosPrecosCalculaACadeia)
     EXPECT_DOUBLE_EQ(frm->QryCadastro.value("PRC_VENDA").toDouble(), 16.5);
     digitar(frm->EditPrecVenda, "15,00");
     EXPECT_DOUBLE_EQ(frm->QryCadastro.value("MG_LUCRO").toDouble(), 36.3636);
+}
+
+// The sale price is kept as the screens show it, two decimals rounded once by ABNT NBR 5891, whether
+// typed with more or worked out by the chain; its margin follows the kept price. A weighed product's
+// list shows its balance with three decimals, the others with two.
+TEST_F(FrmCadProdutosTest, PrecoDeVendaGuardadoComoMostradoESaldoComAsCasasDaUnidade)
+{
+    struct Caso
+    {
+        const char* nome;
+        const char* custo;
+        const char* margem; // typed after the cost; empty: the sale price is typed instead
+        const char* venda;
+        const char* guardado;
+    };
+    const Caso casos[] = {
+        {"typed 12,345 (a tie goes to the even cent)", "10,00", "", "12,345", "12.3400|23.4000"},
+        {"typed 12,375 (a tie goes to the even cent)", "10,00", "", "12,375", "12.3800|23.8000"},
+        {"typed 12,3551", "10,00", "", "12,3551", "12.3600|23.6000"},
+        {"chain 1,3542 + 100 %", "1,3542", "100", "", "2.7100|100.0000"},
+    };
+    abrir();
+    QApplication::setActiveWindow(frm.get());
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        novoValido(QStringLiteral("Produto %1").arg(++n));
+        auto digitar = [&](QLineEdit* edit, const QString& texto) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, texto);
+            frm->EditDescricao->setFocus();
+        };
+        digitar(frm->EditPrecCusto, QString::fromUtf8(c.custo));
+        if (*c.margem)
+            digitar(frm->EditMgLucro, QString::fromUtf8(c.margem));
+        else
+            digitar(frm->EditPrecVenda, QString::fromUtf8(c.venda));
+        frm->ExecutarSalvar();
+        ASSERT_EQ(frm->EstadoAtual(), app::TEstadoFormulario::efNavegacao) << textosAvisos().join("\n").toStdString();
+        EXPECT_EQ(linhas(QStringLiteral("SELECT CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)), "
+                                        "CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)) FROM CAD_PRODUTOS WHERE DESCRICAO = '%1'")
+                             .arg(QStringLiteral("Produto %1").arg(n))),
+                  QStringList{QString::fromUtf8(c.guardado)});
+    }
+
+    executar("UPDATE CAD_PRODUTOS SET UNIDADE = 'KG', ESTOQUESALDO = 8.745 WHERE DESCRICAO = 'Produto 1'");
+    executar("UPDATE CAD_PRODUTOS SET UNIDADE = 'UN', ESTOQUESALDO = 10 WHERE DESCRICAO = 'Produto 2'");
+    executar("UPDATE CAD_PRODUTOS SET UNIDADE = 'UN', BALANCA = 'SIM', ESTOQUESALDO = 9.8 WHERE DESCRICAO = 'Produto 3'");
+    frm.reset();
+    abrir();
+    auto* modelo = frm->JvDBGrid1->dataModel();
+    const int coluna = 5; // "Estoque"
+    QStringList saldos;
+    for (int r = 0; r < modelo->rowCount(); ++r)
+        if (const QString descricao = modelo->data(modelo->index(r, 3), Qt::DisplayRole).toString(); descricao.startsWith("Produto "))
+            saldos << descricao + "=" + modelo->data(modelo->index(r, coluna), Qt::DisplayRole).toString();
+    saldos.sort();
+    EXPECT_EQ(saldos, (QStringList{"Produto 1=8,745", "Produto 2=10,00", "Produto 3=9,800", "Produto 4=0,00"}));
 }
 
 TEST_F(FrmCadProdutosTest, VendaDuranteAEdicaoSobreviveAoSalvar)

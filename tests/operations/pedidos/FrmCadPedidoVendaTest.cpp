@@ -200,6 +200,43 @@ TEST_F(FrmCadPedidoVendaTest, QuantidadeDigitadaNaGradeEGravada)
     }
 }
 
+// A product sold by the kilo shows its quantity with three decimals in the order's grid and in the
+// search: 1,235 kg typed is what is saved and shown, and saving the line again for its discount
+// keeps 1,235 (the shown text is never read back rounded to two places).
+TEST_F(FrmCadPedidoVendaTest, ProdutoPesadoMostraEGuardaTresCasas)
+{
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET UNIDADE = 'KG', ESTOQUESALDO = 8.745 WHERE CODIGO = 1"));
+    ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    cabecalho();
+    frm->EdtProduto->setText(QStringLiteral("ABC"));
+    EXPECT_EQ(frm->grdPesquisa->item(0, 3)->text(), QStringLiteral("8,745"));
+    QTest::keyClick(frm->EdtProduto, Qt::Key_Return);
+    adicionar(QStringLiteral("CADERNO"));
+    const auto digitar = [&](int coluna, const QString& texto) {
+        frm->grdItens->setFocus();
+        frm->grdItens->setCurrentCell(0, coluna);
+        frm->grdItens->editItem(frm->grdItens->item(0, coluna));
+        auto* editor = frm->grdItens->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, texto);
+        QTest::keyClick(frm->grdItens, Qt::Key_Down);
+    };
+    const QString quantidades =
+        QStringLiteral("SELECT LIST(CAST(CAST(QTDE AS NUMERIC(18,4)) AS VARCHAR(30)), ' ') FROM (SELECT QTDE FROM PEDIDOS_ITENS ORDER BY ITEM)");
+    digitar(2, QStringLiteral("1,235"));
+    EXPECT_EQ(valor(quantidades), QStringLiteral("1.2350 1.0000"));
+    EXPECT_EQ(frm->grdItens->item(0, 2)->text(), QStringLiteral("1,235"));
+    EXPECT_EQ(frm->grdItens->item(1, 2)->text(), QStringLiteral("1,00"));
+    digitar(4, QStringLiteral("10"));
+    EXPECT_EQ(valor(quantidades), QStringLiteral("1.2350 1.0000"));
+    EXPECT_EQ(frm->grdItens->item(0, 2)->text(), QStringLiteral("1,235"));
+}
+
 TEST_F(FrmCadPedidoVendaTest, SairDePedidoNovoComClientePerguntaESemItensFica)
 {
     ASSERT_TRUE(frm->Abrir(TModoPedido::Novo));

@@ -6,6 +6,7 @@
 #include "platform/core/Errors.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/DataSet.h"
+#include "platform/ui/DataSetModel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -341,6 +342,31 @@ TEST_F(DataSetTest, DisplayFormatsFollowTheColumnTypes)
         {0.456, "0,456"}, {2, "2,00"}, {1.2345, "1,2345"}, {1234.5, "1.234,50"}, {0.5, "0,50"}};
     for (const auto& q : quantidades)
         EXPECT_EQ(tipos.field("REAL_D").displayText(q.valor), q.exibido) << q.valor;
+}
+
+// A quantity column given its row's decimals shows each row as its product is counted (three for
+// a weighed one, two for the others); a money column of four decimals beside it stays money, and
+// a row without decimals shows as a plain quantity.
+TEST_F(DataSetTest, AQuantityColumnShowsEachRowWithItsOwnDecimals)
+{
+    DataSet itens;
+    itens.setTransaction(*telas);
+    itens.setSql("SELECT CAST(8.745 AS NUMERIC(18,4)) AS QTD, 3 AS CASAS, CAST(19.0375 AS NUMERIC(18,4)) AS VALOR FROM RDB$DATABASE"
+                 " UNION ALL SELECT CAST(10 AS NUMERIC(18,4)), 2, CAST(2 AS NUMERIC(18,4)) FROM RDB$DATABASE"
+                 " UNION ALL SELECT CAST(9.8 AS NUMERIC(18,4)), 3, CAST(0 AS NUMERIC(18,4)) FROM RDB$DATABASE"
+                 " UNION ALL SELECT CAST(-0.3 AS NUMERIC(18,4)), 3, CAST(0 AS NUMERIC(18,4)) FROM RDB$DATABASE"
+                 " UNION ALL SELECT CAST(1234.5 AS NUMERIC(18,4)), 2, CAST(0 AS NUMERIC(18,4)) FROM RDB$DATABASE"
+                 " UNION ALL SELECT CAST(0.456 AS NUMERIC(18,4)), CAST(NULL AS INTEGER), CAST(0 AS NUMERIC(18,4)) FROM RDB$DATABASE");
+    itens.field("QTD").setDecimalsField("CASAS");
+    itens.open();
+    tolv::ui::DataSetModel modelo(itens);
+    modelo.setColumns({"QTD", "VALOR"});
+    const char* quantidades[] = {"8,745", "10,00", "9,800", "-0,300", "1.234,50", "0,456"};
+    ASSERT_EQ(modelo.rowCount(), 6);
+    for (int linha = 0; linha < 6; ++linha)
+        EXPECT_EQ(modelo.data(modelo.index(linha, 0), Qt::DisplayRole).toString(), quantidades[linha]) << linha;
+    EXPECT_EQ(modelo.data(modelo.index(0, 1), Qt::DisplayRole).toString(), "19,04");
+    EXPECT_EQ(modelo.data(modelo.index(1, 1), Qt::DisplayRole).toString(), "2,00");
 }
 
 TEST_F(DataSetTest, ValuesAreConvertedToTheFieldsTypesAsTheUserTypesThem)
