@@ -36,8 +36,61 @@ QList<std::pair<int, Currency>> DinheiroDaVenda(db::Transaction& t, int AIDVenda
     return saidas;
 }
 
-// The cash of sale AIDVenda received in shifts closed since and not yet given back, and the first
-// of those shifts.
+// The species a closed shift's payment of a cancelled sale is given back in: money and what stands
+// for it (cards, PIX, cheques); store credit is no money received, its titles are cancelled.
+const QString EspeciesDevolvidas = QStringLiteral("'DINHEIRO', 'C-DEBITO', 'C-CREDITO', 'CHEQUE', 'PIX'");
+
+// What sale AIDVenda received in shifts closed since and was not yet given back, by species, and
+// the first of those shifts.
+struct TRecebidoFechado
+{
+    QList<std::pair<QString, Currency>> Especies;
+    int Caixa = 0;
+
+    Currency Dinheiro() const
+    {
+        for (const auto& [especie, valor] : Especies)
+            if (especie == Especie::Dinheiro)
+                return valor;
+        return {};
+    }
+    QList<std::pair<QString, Currency>> Outros() const
+    {
+        QList<std::pair<QString, Currency>> outros;
+        for (const auto& e : Especies)
+            if (e.first != Especie::Dinheiro)
+                outros.append(e);
+        return outros;
+    }
+};
+
+TRecebidoFechado RecebidoEmCaixaFechado(db::Transaction& t, int AIDVenda)
+{
+    TRecebidoFechado r;
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT M.ESPECIE, COALESCE(SUM(IIF(M.TIPO_MOVIMENTO IS DISTINCT FROM :DEVOLUCAO AND "
+                               "C.STATUS <> 'ABERTO', M.VLR_CREDITO - M.VLR_DEBITO, 0)), 0) - COALESCE(SUM(IIF("
+                               "M.TIPO_MOVIMENTO = :DEVOLUCAO, M.VLR_DEBITO - M.VLR_CREDITO, 0)), 0), MIN(IIF("
+                               "M.TIPO_MOVIMENTO IS DISTINCT FROM :DEVOLUCAO AND C.STATUS <> 'ABERTO', C.ID, NULL)) "
+                               "FROM CAIXA_MOVIMENTO M JOIN CAIXA C ON C.ID = M.ID_CAIXA WHERE M.ID_VENDA = :ID_VENDA "
+                               "AND M.ESPECIE IN (%1) AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO' "
+                               "GROUP BY M.ESPECIE ORDER BY M.ESPECIE")
+                    .arg(EspeciesDevolvidas));
+    q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
+    q.setString(QStringLiteral("DEVOLUCAO"), TipoMovimento::EstornoVenda);
+    for (q.open(); !q.eof(); q.next()) {
+        const Currency valor = q.field(1).asCurrency().rounded(2);
+        if (valor <= Currency())
+            continue;
+        r.Especies.append({q.field(0).asString().trimmed(), valor});
+        const int caixa = q.field(2).isNull() ? 0 : q.field(2).asInt();
+        if (caixa > 0 && (r.Caixa == 0 || caixa < r.Caixa))
+            r.Caixa = caixa;
+    }
+    return r;
+}
+
+// The cash of it alone, and the first closed shift that received the sale's payment.
 struct TDinheiroFechado
 {
     Currency Valor;
@@ -46,22 +99,8 @@ struct TDinheiroFechado
 
 TDinheiroFechado DinheiroDeCaixaFechado(db::Transaction& t, int AIDVenda)
 {
-    TDinheiroFechado r;
-    db::Query q(t.database(), t,
-                QStringLiteral("SELECT COALESCE(SUM(IIF(M.TIPO_MOVIMENTO IS DISTINCT FROM :DEVOLUCAO AND C.STATUS <> "
-                               "'ABERTO', M.VLR_CREDITO - M.VLR_DEBITO, 0)), 0) - COALESCE(SUM(IIF(M.TIPO_MOVIMENTO = "
-                               ":DEVOLUCAO, M.VLR_DEBITO - M.VLR_CREDITO, 0)), 0), MIN(IIF(M.TIPO_MOVIMENTO IS "
-                               "DISTINCT FROM :DEVOLUCAO AND C.STATUS <> 'ABERTO', C.ID, NULL)) FROM CAIXA_MOVIMENTO M "
-                               "JOIN CAIXA C ON C.ID = M.ID_CAIXA WHERE M.ID_VENDA = :ID_VENDA AND M.ESPECIE = "
-                               "'DINHEIRO' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO'"));
-    q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
-    q.setString(QStringLiteral("DEVOLUCAO"), TipoMovimento::EstornoVenda);
-    q.open();
-    if (!q.eof()) {
-        r.Valor = q.field(0).asCurrency().rounded(2);
-        r.Caixa = q.field(1).isNull() ? 0 : q.field(1).asInt();
-    }
-    return r;
+    const TRecebidoFechado recebido = RecebidoEmCaixaFechado(t, AIDVenda);
+    return {recebido.Dinheiro(), recebido.Caixa};
 }
 
 void TravarCaixa(db::Transaction& t, int AIdCaixa)
@@ -73,23 +112,53 @@ void TravarCaixa(db::Transaction& t, int AIdCaixa)
 
 // The shift that gives a sale's cash back, with how much: its open shifts' own cash of the sale,
 // and the cash received in shifts closed since on the open shift of the user on this terminal.
-// Raises TDevolucaoSemCaixa when closed shifts' cash has no open shift to leave.
+// Raises TDevolucaoSemCaixa when what closed shifts received (cash, cards, PIX, cheques) has no
+// open shift to leave.
 QList<std::pair<int, Currency>> SaidasDoEstorno(db::Transaction& t, int AIDVenda, const TContextoCaixa& AContexto)
 {
     QList<std::pair<int, Currency>> saidas = DinheiroDaVenda(t, AIDVenda);
-    const TDinheiroFechado fechado = DinheiroDeCaixaFechado(t, AIDVenda);
-    if (fechado.Valor <= Currency())
+    const TRecebidoFechado fechado = RecebidoEmCaixaFechado(t, AIDVenda);
+    if (fechado.Especies.isEmpty())
         return saidas;
     const int caixa = TGavetaCaixa::CaixaDoTerminal(t, AContexto);
-    if (caixa <= 0)
-        throw TDevolucaoSemCaixa(fechado.Caixa, fechado.Valor);
+    if (caixa <= 0) {
+        Currency total;
+        for (const auto& e : fechado.Especies)
+            total += e.second;
+        throw TDevolucaoSemCaixa(fechado.Caixa, total);
+    }
+    const Currency dinheiro = fechado.Dinheiro();
+    if (dinheiro <= Currency())
+        return saidas;
     for (auto& [id, valor] : saidas)
         if (id == caixa) {
-            valor += fechado.Valor;
+            valor += dinheiro;
             return saidas;
         }
-    saidas.append({caixa, fechado.Valor});
+    saidas.append({caixa, dinheiro});
     return saidas;
+}
+
+// The words for a species given back.
+QString NomeEspecie(const QString& AEspecie)
+{
+    if (AEspecie == Especie::CartaoDebito)
+        return QStringLiteral("cartão de débito");
+    if (AEspecie == Especie::CartaoCredito)
+        return QStringLiteral("cartão de crédito");
+    if (AEspecie == Especie::Cheque)
+        return QStringLiteral("cheque");
+    if (AEspecie == Especie::Pix)
+        return QStringLiteral("PIX");
+    return QStringLiteral("dinheiro");
+}
+
+QString ListaEspecies(const QList<std::pair<QString, Currency>>& AEspecies)
+{
+    QStringList partes;
+    for (const auto& [especie, valor] : AEspecies)
+        partes << QStringLiteral("R$ %1 em %2").arg(valor.formatBR(2), NomeEspecie(especie));
+    return partes.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -119,7 +188,7 @@ TDevolucaoSemCaixa::TDevolucaoSemCaixa(int ACaixaFechado, Currency AValor)
 
 QString TDevolucaoSemCaixa::Texto(int ACaixaFechado, Currency AValor)
 {
-    return QStringLiteral("O dinheiro desta venda (R$ %1) foi recebido no caixa %2, que já foi fechado: o que o caixa "
+    return QStringLiteral("O pagamento desta venda (R$ %1) foi recebido no caixa %2, que já foi fechado: o que o caixa "
                           "fechado contou não muda mais.%3A devolução ao cliente sai de um caixa aberto: abra o caixa "
                           "neste terminal e cancele a venda novamente.")
         .arg(AValor.formatBR(2))
@@ -187,13 +256,15 @@ TDevolucaoVenda TGavetaCaixa::CobrirEstornoVenda(db::Transaction& t, int AIDVend
     QList<std::pair<int, Currency>> saidas;
     try {
         saidas = SaidasDoEstorno(t, AIDVenda, AContexto);
-    } catch (const TDevolucaoSemCaixa& semCaixa) {
-        // No open shift here to give a closed shift's cash back from: the open shifts' own cash
-        // leaves now; the closed shift keeps its lines, and this terminal owes that cash until its
-        // next opening.
+    } catch (const TDevolucaoSemCaixa&) {
+        // No open shift here to give a closed shift's payment back from: the open shifts' own cash
+        // leaves now; the closed shift keeps its lines, and this terminal owes that payment until
+        // its next opening.
         saidas = DinheiroDaVenda(t, AIDVenda);
-        devolucao.Pendente = semCaixa.Valor;
-        devolucao.CaixaFechado = DinheiroDeCaixaFechado(t, AIDVenda).Caixa;
+        const TRecebidoFechado fechado = RecebidoEmCaixaFechado(t, AIDVenda);
+        devolucao.Pendente = fechado.Dinheiro();
+        devolucao.PendenteOutros = fechado.Outros();
+        devolucao.CaixaFechado = fechado.Caixa;
         db::Query q(t.database(), t,
                     QStringLiteral("UPDATE OR INSERT INTO CAIXA_DEVOLUCAO_PENDENTE (ID_VENDA, EMPRESA, NOME_TERMINAL, "
                                    "ID_USUARIO) VALUES (:ID_VENDA, :EMPRESA, :NOME_TERMINAL, :ID_USUARIO) "
@@ -240,7 +311,14 @@ TDevolucaoVenda TGavetaCaixa::CobrirEstornoVenda(db::Transaction& t, int AIDVend
         q.execute();
         devolucao.Devido += falta;
     }
-    DevolverDeCaixaFechado(t, AIDVenda, AContexto);
+    {
+        const TRecebidoFechado fechado = RecebidoEmCaixaFechado(t, AIDVenda);
+        devolucao.Outros = fechado.Outros();
+        devolucao.CaixaFechado = fechado.Caixa > 0 ? fechado.Caixa : devolucao.CaixaFechado;
+    }
+    devolucao.CaixaOutros = DevolverDeCaixaFechado(t, AIDVenda, AContexto) > Currency() ? CaixaDoTerminal(t, AContexto) : 0;
+    if (devolucao.CaixaOutros <= 0)
+        devolucao.Outros.clear();
     return devolucao;
 }
 
@@ -263,13 +341,13 @@ QList<TDevolucaoPendente> TGavetaCaixa::DevolverPendentes(db::Transaction& t, co
         apaga.setInt(QStringLiteral("ID_VENDA"), venda);
         if (apaga.execute() <= 0)
             continue;
-        const Currency valor = DinheiroDeCaixaFechado(t, venda).Valor;
-        if (valor <= Currency())
+        const TRecebidoFechado recebido = RecebidoEmCaixaFechado(t, venda);
+        if (recebido.Especies.isEmpty())
             continue;
         CobrirEstornoVenda(t, venda, AContexto.UsuarioID,
                            QStringLiteral("Venda %1 cancelada: devolução pendente além do dinheiro do caixa").arg(venda),
                            AContexto);
-        devolvidas.append({venda, valor});
+        devolvidas.append({venda, recebido.Dinheiro(), recebido.Outros()});
     }
     return devolvidas;
 }
@@ -280,14 +358,23 @@ QString TGavetaCaixa::TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoe
         return {};
     Currency total;
     QStringList linhas;
+    QStringList outras;
     for (const TDevolucaoPendente& d : ADevolucoes) {
         total += d.Valor;
-        linhas << QStringLiteral("Venda %1: R$ %2").arg(d.Venda).arg(d.Valor.formatBR(2));
+        if (d.Valor > Currency())
+            linhas << QStringLiteral("Venda %1: R$ %2").arg(d.Venda).arg(d.Valor.formatBR(2));
+        if (!d.Outros.isEmpty())
+            outras << QStringLiteral("Venda %1: %2").arg(d.Venda).arg(ListaEspecies(d.Outros));
     }
-    return QStringLiteral("Este terminal devia a devolução em dinheiro de vendas canceladas sem caixa aberto. Ela foi "
-                          "lançada neste caixa agora:")
-           + Quebra + linhas.join(Quebra) + Quebra + Quebra
-           + QStringLiteral("Entregue R$ %1 aos clientes, tirados desta gaveta.").arg(total.formatBR(2));
+    QString texto = QStringLiteral("Este terminal devia a devolução de vendas canceladas sem caixa aberto. Ela foi "
+                                   "lançada neste caixa agora:");
+    if (!linhas.isEmpty())
+        texto += Quebra + linhas.join(Quebra) + Quebra + Quebra
+                 + QStringLiteral("Entregue R$ %1 aos clientes, tirados desta gaveta.").arg(total.formatBR(2));
+    if (!outras.isEmpty())
+        texto += Quebra + Quebra + QStringLiteral("Estorne aos clientes, pela forma em que pagaram:") + Quebra
+                 + outras.join(Quebra);
+    return texto;
 }
 
 QString TGavetaCaixa::TextoPendente(int ACaixaFechado, Currency AValor)
@@ -316,39 +403,60 @@ QString TDevolucaoVenda::Texto() const
                       .arg(caixa);
     if (Devido > Currency())
         partes << TGavetaCaixa::TextoDevido(Devido);
+    if (!Outros.isEmpty())
+        partes << QStringLiteral("Estorne ao cliente %1, recebidos no caixa %2, já fechado: o estorno foi lançado no "
+                                 "caixa %3.")
+                      .arg(ListaEspecies(Outros))
+                      .arg(CaixaFechado)
+                      .arg(CaixaOutros);
     if (Pendente > Currency())
         partes << TGavetaCaixa::TextoPendente(CaixaFechado, Pendente);
+    if (!PendenteOutros.isEmpty())
+        partes << QStringLiteral("O estorno de %1, recebidos no caixa %2, que já foi fechado, fica devido por este "
+                                 "terminal e será lançado no próximo caixa aberto aqui.")
+                      .arg(ListaEspecies(PendenteOutros))
+                      .arg(CaixaFechado);
     return partes.join(Quebra + Quebra);
 }
 
 Currency TGavetaCaixa::DevolverDeCaixaFechado(db::Transaction& t, int AIDVenda, const TContextoCaixa& AContexto)
 {
-    const TDinheiroFechado fechado = DinheiroDeCaixaFechado(t, AIDVenda);
-    if (fechado.Valor <= Currency())
+    const TRecebidoFechado fechado = RecebidoEmCaixaFechado(t, AIDVenda);
+    if (fechado.Especies.isEmpty())
         return {};
     const int caixa = CaixaDoTerminal(t, AContexto);
     if (caixa <= 0)
         return {};
-    db::Query q(t.database(), t,
-                QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, "
-                               "HISTORICO, DC, VLR_CREDITO, VLR_DEBITO, EFETIVADO, ESTORNADO, STATUS_MOVIMENTO, "
-                               "ID_USUARIO, ESPECIE, ID_VENDA, NOME_TERMINAL, OBSERVACOES) SELECT ID, EMPRESA, "
-                               "CURRENT_DATE, CURRENT_TIME, :TIPO, :HISTORICO, :DC, 0, :VALOR, 'SIM', 'NAO', 'ATIVO', "
-                               ":ID_USUARIO, 'DINHEIRO', :ID_VENDA, NOME_TERMINAL, :OBSERVACOES FROM CAIXA "
-                               "WHERE ID = :ID_CAIXA"));
-    q.setString(QStringLiteral("TIPO"), TipoMovimento::EstornoVenda);
-    q.setString(QStringLiteral("HISTORICO"),
-                QStringLiteral("DEVOLUÇÃO DA VENDA %1 CANCELADA, RECEBIDA NO CAIXA %2 JÁ FECHADO")
-                    .arg(AIDVenda)
-                    .arg(fechado.Caixa));
-    q.setString(QStringLiteral("DC"), DC::Debito);
-    q.setCurrency(QStringLiteral("VALOR"), fechado.Valor);
-    q.setInt(QStringLiteral("ID_USUARIO"), AContexto.UsuarioID);
-    q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
-    q.setString(QStringLiteral("OBSERVACOES"), QStringLiteral("Dinheiro de venda cancelada devolvido ao cliente"));
-    q.setInt(QStringLiteral("ID_CAIXA"), caixa);
-    q.execute();
-    return fechado.Valor;
+    Currency devolvido;
+    for (const auto& [especie, valor] : fechado.Especies) {
+        const bool dinheiro = especie == Especie::Dinheiro;
+        db::Query q(t.database(), t,
+                    QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, "
+                                   "HISTORICO, DC, VLR_CREDITO, VLR_DEBITO, EFETIVADO, ESTORNADO, STATUS_MOVIMENTO, "
+                                   "ID_USUARIO, ESPECIE, ID_VENDA, NOME_TERMINAL, OBSERVACOES) SELECT ID, EMPRESA, "
+                                   "CURRENT_DATE, CURRENT_TIME, :TIPO, :HISTORICO, :DC, 0, :VALOR, 'SIM', 'NAO', 'ATIVO', "
+                                   ":ID_USUARIO, :ESPECIE, :ID_VENDA, NOME_TERMINAL, :OBSERVACOES FROM CAIXA "
+                                   "WHERE ID = :ID_CAIXA"));
+        q.setString(QStringLiteral("TIPO"), TipoMovimento::EstornoVenda);
+        const QString venda = QStringLiteral("DA VENDA %1 CANCELADA, RECEBIDA NO CAIXA %2 JÁ FECHADO")
+                                  .arg(AIDVenda)
+                                  .arg(fechado.Caixa);
+        q.setString(QStringLiteral("HISTORICO"), dinheiro ? QStringLiteral("DEVOLUÇÃO ") + venda
+                                                          : QStringLiteral("ESTORNO EM %1 ").arg(NomeEspecie(especie).toUpper())
+                                                                + venda);
+        q.setString(QStringLiteral("DC"), DC::Debito);
+        q.setCurrency(QStringLiteral("VALOR"), valor);
+        q.setInt(QStringLiteral("ID_USUARIO"), AContexto.UsuarioID);
+        q.setString(QStringLiteral("ESPECIE"), especie);
+        q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
+        q.setString(QStringLiteral("OBSERVACOES"), dinheiro
+                                                       ? QStringLiteral("Dinheiro de venda cancelada devolvido ao cliente")
+                                                       : QStringLiteral("Pagamento de venda cancelada estornado ao cliente"));
+        q.setInt(QStringLiteral("ID_CAIXA"), caixa);
+        q.execute();
+        devolvido += valor;
+    }
+    return devolvido;
 }
 
 QString TGavetaCaixa::TextoDevido(Currency AValor)

@@ -36,8 +36,9 @@ protected:
     TSaldoInsuficienteCaixa(const QString& ATexto, core::Currency ASaldo, core::Currency AValor);
 };
 
-// The refusal of a sale's cancellation whose cash was received in a shift closed since, when the
-// user who cancels has no open shift on this terminal to give it back from.
+// The refusal of a sale's cancellation whose payment (cash, card, PIX, cheque) was received in a
+// shift closed since, when the user who cancels has no open shift on this terminal to give it back
+// from.
 class TDevolucaoSemCaixa : public TSaldoInsuficienteCaixa
 {
 public:
@@ -45,15 +46,19 @@ public:
     static QString Texto(int ACaixaFechado, core::Currency AValor);
 };
 
-// What a cancelled sale's cash given back came to: what leaves each drawer now, what a drawer did
-// not hold and was booked as the supply it owes, and what this terminal, with no shift open, owes
-// the customer until its next opening.
+// What a cancelled sale's payment given back came to: what cash leaves each drawer now, what a
+// drawer did not hold and was booked as the supply it owes, the card, PIX and cheque payments a
+// closed shift received reversed in this terminal's open shift, and what this terminal, with no
+// shift open, owes the customer until its next opening.
 struct TDevolucaoVenda
 {
     QList<std::pair<int, core::Currency>> Saidas; // shift, cash handed back out of its drawer now
     core::Currency Devido;                        // booked as a supply: the drawers did not hold it
-    core::Currency Pendente;                      // owed by this terminal, booked at its next opening
-    int CaixaFechado = 0;                         // the first closed shift that received it (Pendente)
+    QList<std::pair<QString, core::Currency>> Outros; // species, a closed shift's payment reversed now
+    int CaixaOutros = 0;                          // the open shift that took the reversal of Outros
+    core::Currency Pendente;                      // cash owed by this terminal, booked at its next opening
+    QList<std::pair<QString, core::Currency>> PendenteOutros; // species, likewise owed
+    int CaixaFechado = 0;                         // the first closed shift that received it
 
     core::Currency Total() const;
     // What the cashier is told: the amount to hand back and the drawer it leaves, the supply the
@@ -65,7 +70,8 @@ struct TDevolucaoVenda
 struct TDevolucaoPendente
 {
     int Venda = 0;
-    core::Currency Valor;
+    core::Currency Valor;                             // in cash, out of the drawer
+    QList<std::pair<QString, core::Currency>> Outros; // species, the card, PIX and cheque reversals
 };
 
 class TGavetaCaixa
@@ -95,7 +101,8 @@ public:
     // holding cash lines of sale AIDVenda that count, ConferirSaida of that cash. A shift closed
     // since keeps its lines as its closing counted them: the cash received there leaves the open
     // shift of AContexto's user on this terminal (ConferirSaida of it there, beside that shift's own
-    // cash of the sale); without such a shift, TDevolucaoSemCaixa, nothing written.
+    // cash of the sale); without such a shift (for cash, card, PIX or cheque a closed shift
+    // received), TDevolucaoSemCaixa, nothing written.
     // Returns what leaves each drawer (shift, cash), the shifts holding none left out.
     static QList<std::pair<int, core::Currency>> ConferirEstornoVenda(
         db::Transaction& ATransacao, int AIDVenda, const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
@@ -106,8 +113,8 @@ public:
     // less than that cash, the missing amount booked as a supply line of the shift ("SUPRIMENTO",
     // history AHistorico, its supply totals moved) — the money the shop must put into the drawer
     // to give the customer back — so the drawer never counts below zero once the sale's lines are
-    // reversed; then the cash received in shifts closed since is given back (DevolverDeCaixaFechado).
-    // With no open shift of AContexto's user on this terminal, that cash is owed by this terminal
+    // reversed; then what shifts closed since received is given back (DevolverDeCaixaFechado).
+    // With no open shift of AContexto's user on this terminal, that payment is owed by this terminal
     // (a CAIXA_DEVOLUCAO_PENDENTE row, once per sale), booked at its next opening
     // (DevolverPendentes). Returns what leaves each drawer, what they owe and what stays owed. Call
     // it before reversing the lines (app::EstornarCaixaVenda, which leaves a closed shift's lines
@@ -122,10 +129,11 @@ public:
     static QList<TDevolucaoPendente> DevolverPendentes(db::Transaction& ATransacao, const TContextoCaixa& AContexto);
     // "Devolução pendente de vendas canceladas lançada neste caixa: ..." with the total to hand back.
     static QString TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoes);
-    // The cash of cancelled sale AIDVenda received in shifts closed since, not yet given back: a
-    // debit line ('ESTORNO-VD', 'DINHEIRO', the sale's ID) in the open shift of AContexto's user on
-    // this terminal. Once only: a second call finds it given back. Without an open shift nothing is
-    // written. Returns what was given back now.
+    // What cancelled sale AIDVenda received in shifts closed since, not yet given back: a debit
+    // line per species ('ESTORNO-VD', its species: cash, card, PIX or cheque, the sale's ID) in the
+    // open shift of AContexto's user on this terminal, so a closed shift's payment is reversed as
+    // an open shift's is. Once only: a second call finds it given back. Without an open shift
+    // nothing is written. Returns what was given back now, all species together.
     static core::Currency DevolverDeCaixaFechado(db::Transaction& ATransacao, int AIDVenda,
                                                  const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
     // What the cashier is told of it: the drawer owes AValor to the customer, booked as a supply.

@@ -263,8 +263,12 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
     const bool pagar = FTipo == TTipoTitulo::Pagar;
     if (!pagar && ATitulo.Codigo <= 0)
         throw TRecusaBaixa(QStringLiteral("Primeiro você deve localize um documento"));
-    if (!APerguntar(pagar ? QStringLiteral("Conta a Pagar\rConfirma estorno do documento?")
-                          : QStringLiteral("Confirma estorno do documento?")))
+    const QString dinheiro = app::EmLeituraPropria(FBanco, [&](db::Transaction& t) {
+        return TextoDinheiroDoEstorno(t, ATitulo.Codigo, ACaixaId);
+    });
+    if (!APerguntar((pagar ? QStringLiteral("Conta a Pagar\rConfirma estorno do documento?")
+                           : QStringLiteral("Confirma estorno do documento?"))
+                    + (dinheiro.isEmpty() ? QString() : QStringLiteral("\r") + dinheiro)))
         return resultado;
     EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
         // A receivable received into a shift, or at the counter with its sale, gives its cash back
@@ -327,6 +331,29 @@ std::optional<std::pair<Currency, QString>> TBaixaTitulo::BaixaGravada(db::Trans
     if (q.eof())
         return std::nullopt;
     return std::pair{q.field(0).asCurrency().rounded(2), q.field(1).asString().trimmed()};
+}
+
+QString TBaixaTitulo::TextoDinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo, int ACaixaId) const
+{
+    const auto baixa = BaixaGravada(ATransacao, ACodigo);
+    if (!baixa || baixa->first <= Currency())
+        return {};
+    const QString valor = baixa->first.formatBR(2);
+    const QString caixa = ACaixaId > 0 ? QStringLiteral("do caixa %1").arg(ACaixaId)
+                                       : QStringLiteral("do caixa aberto deste terminal");
+    if (FTipo == TTipoTitulo::Pagar) {
+        if (baixa->second == QLatin1String("BANCO"))
+            return QStringLiteral("O estorno devolve R$ %1 à conta bancária de que foi pago.").arg(valor);
+        if (baixa->second == QLatin1String("NAO"))
+            return {};
+        return QStringLiteral("O estorno devolve R$ %1 à gaveta %2.").arg(valor, caixa);
+    }
+    if (baixa->second == QLatin1String("BANCO"))
+        return QStringLiteral("O estorno tira R$ %1 da conta bancária em que foi recebido.").arg(valor);
+    const Currency dinheiro = DinheiroDoEstorno(ATransacao, ACodigo);
+    if (dinheiro <= Currency())
+        return {};
+    return QStringLiteral("Devolva R$ %1 em dinheiro, tirados da gaveta %2.").arg(dinheiro.formatBR(2), caixa);
 }
 
 bool TBaixaTitulo::PagoPeloCaixa(db::Transaction& ATransacao, int ACodigo) const

@@ -113,7 +113,8 @@ public:
     // way it came: a receivable received into a shift, or settled at the counter with its sale
     // (RecebidoNoBalcao: its cash is in the sale's lines), gives its cash back out of the user's
     // open shift ACaixaId under the drawer's check (an 'ESTORNO-RE' line); without an open shift,
-    // or with a drawer short of it, the reversal is refused in words and nothing is written.
+    // or with a drawer short of it, the reversal is refused in words and nothing is written. Its
+    // question names the amount and the drawer or bank account the money leaves or goes back to.
     TResultadoBaixa Estornar(const TTituloBaixa& ATitulo, int ACaixaId, const QString& ANomeCliente,
                              const TPergunta& APerguntar) const;
 
@@ -142,6 +143,9 @@ private:
     std::optional<std::pair<core::Currency, QString>> BaixaGravada(db::Transaction& ATransacao, int ACodigo) const;
     // Whether payable ACodigo was paid from a shift (its reversal puts the cash back there).
     bool PagoPeloCaixa(db::Transaction& ATransacao, int ACodigo) const;
+    // What the reversal's confirmation says of the money: the amount and the drawer (shift
+    // ACaixaId) or the bank account it leaves or goes back to; empty when no money moves.
+    QString TextoDinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo, int ACaixaId) const;
     // The drawer's check of cash leaving shift ACaixaId, its refusal as TRecusaBaixa.
     void ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, core::Currency AValor) const;
     // The cash a receivable's reversal takes out of the shift: what its settlement received, when it

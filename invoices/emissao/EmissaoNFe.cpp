@@ -9,6 +9,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/utilitarios/QuitacaoParcela.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
@@ -524,7 +525,7 @@ TEmissaoNFe::TResultado TEmissaoNFe::Concluir(TResultado resultado)
     Executar(&TTempos::Gravacao, [&] { GravarRetornoNFe(resultado); });
     switch (resultado) {
     case TResultado::Negada:
-        app::TSistemaMensagens::Erro(QStringLiteral("NF-e denegada pela SEFAZ.\r%1 - %2").arg(FCStat).arg(FMotivo));
+        app::TSistemaMensagens::Erro(TextoNegada(QStringLiteral("NF-e denegada pela SEFAZ.")));
         return resultado;
     case TResultado::Rejeitada:
         app::TSistemaMensagens::Erro(
@@ -727,7 +728,11 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
     default: break;
     }
 
-    app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+    FDevolucao = {};
+    // A denial gives back what a contingency closing booked: a money operation as a registered
+    // cancellation, whose drawer another terminal may be writing (finance/caixa/TransacaoDinheiro.h).
+    finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+        FDevolucao = {};
         const int cliente = Inteiro(FLinha, QStringLiteral("ID_CLIENTE"));
         if (cliente > 0)
             app::TUtilitarios::prcRegistrarUltimaVenda(t, cliente, QStringLiteral("NFE"));
@@ -757,9 +762,22 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
         q.setInt(QStringLiteral("VENDA"), FVenda);
         q.execute();
         // A denied NF-e is no sale: nothing of it is owed, so its instalments are cancelled with
-        // the denial, and the customer's credit is free again.
-        if (aResultado == TResultado::Negada)
+        // the denial, and the customer's credit is free again. What a contingency closing booked
+        // leaves the drawers as a registered cancellation's money does: the cash handed back out
+        // of the open drawer (a closed shift's out of this terminal's open shift, or owed by this
+        // terminal until its next opening), the closed shift left as it was counted.
+        if (aResultado == TResultado::Negada) {
+            finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+            contexto.Empresa = Empresa();
+            FDevolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
+                t, FVenda, app::SessaoUsuario().UsuarioID(),
+                QStringLiteral("NF-e %1 denegada: devolução além do dinheiro do caixa")
+                    .arg(Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"))),
+                contexto);
+            app::EstornarCaixaVenda(t, FVenda);
             app::TUtilitarios::CencelaParcela(t, FVenda);
+            app::TUtilitarios::SQLExcluirCtaCartao(t, FVenda);
+        }
         // A denied NF-e owes nothing, so the goods a contingency issue took out come back: the
         // stock follows the money, and the figure stays its movements.
         if (aResultado == TResultado::Negada && SaiuEstoque(t, FVenda)
@@ -772,6 +790,16 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
                                                   nota.XMLOriginal().toUtf8());
     });
     Reler();
+}
+
+QString TEmissaoNFe::TextoNegada(const QString& aCabecalho) const
+{
+    QString texto = QStringLiteral("%1\r%2 - %3").arg(aCabecalho).arg(FCStat).arg(FMotivo);
+    const QString devolucao = FDevolucao.Texto();
+    if (!devolucao.isEmpty())
+        texto += QStringLiteral("\r\rA NF-e denegada não é venda: o que o seu fechamento recebeu volta ao cliente.\r")
+                 + devolucao;
+    return texto;
 }
 
 // ---- the closing ----
@@ -1053,8 +1081,7 @@ TEmissaoNFe::TResultado TEmissaoNFe::ReenviarContingencia()
     if (resultado == TResultado::Negada)
         Executar(&TTempos::Gravacao, [&] { GravarRetornoNFe(TResultado::Negada); });
     if (resultado != TResultado::Autorizada) {
-        app::TSistemaMensagens::Erro(
-            QStringLiteral("NF-e em contingência não autorizada pela SEFAZ.\r%1 - %2").arg(FCStat).arg(FMotivo));
+        app::TSistemaMensagens::Erro(TextoNegada(QStringLiteral("NF-e em contingência não autorizada pela SEFAZ.")));
         return resultado;
     }
     Executar(&TTempos::Gravacao, [&] {

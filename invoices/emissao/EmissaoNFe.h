@@ -31,6 +31,7 @@
 //
 // The number is drawn from the company's NFE_SEQUENCIA and written with the dates, the time and
 // the key's random code (NFE_CNF) in a short transaction of its own, committed at once.
+#include "finance/caixa/GavetaCaixa.h"
 #include "invoices/nfe/TransmissaoNFe.h"
 #include "platform/core/Currency.h"
 #include "platform/db/Rows.h"
@@ -102,6 +103,10 @@ public:
     // SEFAZ's code and reason of the last answer (0 and empty without one).
     int CodigoStatus() const { return FCStat; }
     QString Motivo() const { return FMotivo; }
+    // What a denial recorded by the last issue gave back of the money a contingency closing had
+    // booked (cash out of a drawer, a closed shift's card, PIX or cheque reversed, or owed by this
+    // terminal until its next opening); empty otherwise.
+    const finance::TDevolucaoVenda& Devolucao() const { return FDevolucao; }
 
     // The payment kinds that go to the cash shift as one credit line: the movement kind (also the
     // end of the line's history) and the species; empty for the others (PIX goes to the bank).
@@ -150,7 +155,12 @@ private:
     TResultado DoRegistro(const fiscal::TResultadoRegistro& aRegistro, TResultado aSenao);
     // The result written, then the closing, the e-mails and the DANFE of an issued document.
     TResultado Concluir(TResultado aResultado);
+    // SEFAZ's answer written on the sale. A denial owes nothing: in the same transaction its
+    // instalments and card instalments are cancelled, the goods and the money a contingency
+    // closing booked given back (FDevolucao), as a registered cancellation gives them back.
     void GravarRetornoNFe(TResultado aResultado);
+    // "NF-e denegada ..." with what must be given back of its money, from which drawer.
+    QString TextoNegada(const QString& aCabecalho) const;
     // The closing: the payment booked, the stock taken, the sale closed, in one transaction; then
     // the cashier told of the instalment due today (taken now, or left owed without a drawer).
     // Raises FechamentoPendente's text when the closing could not be made.
@@ -184,6 +194,7 @@ private:
     int FCStat = 0;
     QString FMotivo;
     TTempos FTempos;
+    finance::TDevolucaoVenda FDevolucao;
 };
 
 } // namespace tolv::invoices

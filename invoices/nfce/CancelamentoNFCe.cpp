@@ -415,10 +415,14 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
         // in one transaction, so a product another terminal holds leaves the sale as it was.
         const bool gravada = app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
             FDevolucao = {};
-            FDevolucao.Saidas = finance::TGavetaCaixa::ConferirEstornoVenda(t, aVenda.Codigo);
+            finance::TGavetaCaixa::ConferirEstornoVenda(t, aVenda.Codigo);
             if (!GravarCancelamento(t, aVenda.Codigo, false, QDateTime::currentDateTime(), {}, 0, {}))
                 return false;
-            finance::TGavetaCaixa::DevolverDeCaixaFechado(t, aVenda.Codigo);
+            // The drawers were checked above: what closed shifts received goes back out of this
+            // terminal's open shift, and the cashier is told all of it.
+            FDevolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
+                t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
+                QStringLiteral("Venda %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
             DesfazerVenda(t, aVenda.Codigo);
             return true;
         });

@@ -112,6 +112,23 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
     std::tie(d.QtdTitulos, d.VlrTitulos) =
         contar(QStringLiteral("VLR_CREDITO - VLR_DEBITO"),
                QStringLiteral("'%1', '%2', '%3', '%4'").arg(DuplicataRecebida, EstornoRecebida, DuplicataPaga, EstornoPaga));
+    {
+        // What this shift gave back of sales whose own shift was closed: the cash out of its drawer,
+        // the other species reversed.
+        db::Query q(banco, t,
+                    QStringLiteral("SELECT COUNT(IIF(ESPECIE = :DINHEIRO, CODIGO, NULL)), COALESCE(SUM(IIF(ESPECIE = "
+                                   ":DINHEIRO, VLR_DEBITO - VLR_CREDITO, 0)), 0), COALESCE(SUM(IIF(ESPECIE = :DINHEIRO, "
+                                   "0, VLR_DEBITO - VLR_CREDITO)), 0) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :CAIXA_LINHAS "
+                                   "AND TIPO_MOVIMENTO = :DEVOLUCAO AND %1")
+                        .arg(finance::TSaldoCaixa::CondicaoLinhaConta()));
+        q.setInt(QStringLiteral("CAIXA_LINHAS"), F.CaixaID);
+        q.setString(QStringLiteral("DINHEIRO"), finance::Especie::Dinheiro);
+        q.setString(QStringLiteral("DEVOLUCAO"), EstornoVenda);
+        q.open();
+        d.QtdDevolucoes = q.field(0).asInt();
+        d.VlrDevolucoes = q.field(1).asCurrency();
+        d.Estornos = q.field(2).asCurrency();
+    }
 
     if (F.CaixaID > 0) {
         using finance::TSaldoCaixa;
@@ -166,9 +183,13 @@ QStringList TRelatorioCaixaPDV::Montar(const QString& ATipo, const TDadosRelator
     s << TResumoFinanceiroCaixa::Titulo(QStringLiteral(" REGISTRADORES NAO FISCAIS "))
       << L(QStringLiteral("REFORCO"), 25) + R(Quantidade(D.QtdReforco), 11) + Espacos(15) + R(Valor(D.VlrReforco), 10)
       << L(QStringLiteral("SANGRIA"), 25) + R(Quantidade(D.QtdSangria), 11) + Espacos(15) + R(Valor(D.VlrSangria), 10)
-      << L(QStringLiteral("TITULOS"), 25) + R(Quantidade(D.QtdTitulos), 11) + Espacos(15) + R(Valor(D.VlrTitulos), 10)
-      << R(QString(12, QLatin1Char('-')), 61)
-      << L(QStringLiteral("TOTAL"), 51) + R(Valor(D.VlrReforco - D.VlrSangria + D.VlrTitulos), 10) << QStringLiteral(" ");
+      << L(QStringLiteral("TITULOS"), 25) + R(Quantidade(D.QtdTitulos), 11) + Espacos(15) + R(Valor(D.VlrTitulos), 10);
+    if (D.QtdDevolucoes > 0)
+        s << L(QStringLiteral("DEVOLUCOES"), 25) + R(Quantidade(D.QtdDevolucoes), 11) + Espacos(15)
+                 + R(Valor(-D.VlrDevolucoes), 10);
+    s << R(QString(12, QLatin1Char('-')), 61)
+      << L(QStringLiteral("TOTAL"), 51) + R(Valor(D.VlrReforco - D.VlrSangria + D.VlrTitulos - D.VlrDevolucoes), 10)
+      << QStringLiteral(" ");
 
     s << TResumoFinanceiroCaixa::Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "));
     valorLinha(QStringLiteral("Dinheiro"), D.Dinheiro);
@@ -177,9 +198,11 @@ QStringList TRelatorioCaixaPDV::Montar(const QString& ATipo, const TDadosRelator
     valorLinha(QStringLiteral("Crediario"), D.Prazo);
     valorLinha(QStringLiteral("Cheque"), D.Cheque);
     valorLinha(QStringLiteral("PIX"), D.PIX);
+    if (D.Estornos > Currency())
+        valorLinha(QStringLiteral("Estornos de vendas de caixas fechados"), -D.Estornos);
     s << R(QString(12, QLatin1Char('-')), 61);
     valorLinha(QStringLiteral("TOTAL DA GAVETA"),
-               D.Dinheiro + D.CartaoCredito + D.CartaoDebito + D.Prazo + D.Cheque + D.PIX);
+               D.Dinheiro + D.CartaoCredito + D.CartaoDebito + D.Prazo + D.Cheque + D.PIX - D.Estornos);
     s << QStringLiteral(" ");
 
     s << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ")

@@ -10,7 +10,9 @@
 // A cancelled sale counts in "-Cancelamentos" only.
 // "REFORCO": the shift's supply ('SUPRIMENTO') and opening ('ABERTURA') lines; "SANGRIA" its
 // withdrawals; "TITULOS" the cash of the titles settled (and reversed) in the shift, receivables
-// in, payables out.
+// in, payables out; "DEVOLUCOES" (when there is one) the cash handed back in this shift for sales
+// cancelled after their own shift closed ('ESTORNO-VD'), out. The card, PIX and cheque reversals
+// of such sales booked in the shift are "Estornos" among the payment registers, out of the total.
 // The payment registers are the drawer's, read from the shift's lines by the closing's own reading
 // and balance rules (TFechamentoCaixa::LerLinhas, TSaldoCaixa), whoever wrote them: "Dinheiro" the
 // cash (the initial balance, plus the cash in, less the cash out), then the credit card, debit
@@ -49,6 +51,9 @@ struct TDadosRelatorioCaixa
     core::Currency VlrSangria; // the withdrawn amount (positive)
     int QtdTitulos = 0;
     core::Currency VlrTitulos; // the titles' cash: received less paid (reversals the other way)
+    int QtdDevolucoes = 0;
+    core::Currency VlrDevolucoes; // cash handed back for sales of closed shifts (positive)
+    core::Currency Estornos;      // card, PIX and cheque of sales of closed shifts reversed here (positive)
     // The drawer, as the closing counts it.
     core::Currency Dinheiro; // the cash it holds
     core::Currency CartaoCredito;

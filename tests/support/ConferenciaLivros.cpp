@@ -157,11 +157,19 @@ void Estornos(db::Database& banco, QStringList& quebras)
     }
 }
 
-// A sale V cancelled after the closing of its shift C: the closed shift keeps the lines its closing
-// counted (its cash given back out of an open shift), so its documents still count there.
+// A sale V undone: cancelled, or an NF-e SEFAZ denied (a contingency one denied when sent later
+// gives back what its closing booked, as a cancellation does).
+QString Desfeita()
+{
+    return QStringLiteral("(V.OPERACAO = 'CANCELADO' OR (V.TIPO_NF = 'NFE' AND TRIM(V.NFE_SITUACAOCODIGO) IN ('110', "
+                          "'301', '302')))");
+}
+
+// A sale V undone after the closing of its shift C: the closed shift keeps the lines its closing
+// counted (its payment given back out of an open shift), so its documents still count there.
 QString CanceladaDepoisDoFechamento()
 {
-    return QStringLiteral("(V.OPERACAO = 'CANCELADO' AND C.STATUS <> 'ABERTO' AND EXISTS (SELECT 1 FROM "
+    return QStringLiteral("(") + Desfeita() + QStringLiteral(" AND C.STATUS <> 'ABERTO' AND EXISTS (SELECT 1 FROM "
                           "CAIXA_MOVIMENTO X WHERE X.ID_VENDA = V.CODIGO AND X.ID_CAIXA = C.ID AND X.ESTORNADO = 'NAO' "
                           "AND X.STATUS_MOVIMENTO = 'ATIVO'))");
 }
@@ -173,8 +181,8 @@ QString NFePagas(const QString& ATipoPagamento)
 {
     return QStringLiteral("(SELECT COALESCE(SUM(V.TOTAL_NF), 0) FROM VENDAS V JOIN CAD_FORMAPAGTO P ON P.CODIGO = "
                           "V.ID_FORMAPAGTO WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND COALESCE(V.FINALIDADE, '0') NOT IN ('2', '3') AND ((V.OPERACAO = 'SAIDA' "
-                          "AND V.STATUS = 'FECHADO') OR %2) AND P.TIPO_PAGAMENTO = '%1')")
-        .arg(ATipoPagamento, CanceladaDepoisDoFechamento());
+                          "AND V.STATUS = 'FECHADO' AND NOT %3) OR %2) AND P.TIPO_PAGAMENTO = '%1')")
+        .arg(ATipoPagamento, CanceladaDepoisDoFechamento(), Desfeita());
 }
 
 // The credit part of the NF-e of the shift C issued (closed) on store credit or boleto: what their
@@ -201,9 +209,9 @@ QString EntradasNFe()
 {
     return QStringLiteral("(SELECT COALESCE(SUM(R.VALOR), 0) FROM FIN_CTARECEBER R JOIN VENDAS V ON V.CODIGO = "
                           "R.IDVENDA WHERE V.ID_CAIXA = C.ID AND V.TIPO_NF = 'NFE' AND COALESCE(V.FINALIDADE, '0') NOT IN ('2', '3') AND ((V.OPERACAO = 'SAIDA' "
-                          "AND V.STATUS = 'FECHADO') OR %1) AND R.BANCO_CAIXA = 'NAO' AND R.VENCIMENTO <= V.EMISSAO "
+                          "AND V.STATUS = 'FECHADO' AND NOT %2) OR %1) AND R.BANCO_CAIXA = 'NAO' AND R.VENCIMENTO <= V.EMISSAO "
                           "AND R.ESPECIE IN ('CREDITOLOJA', 'FBOLETO'))")
-        .arg(CanceladaDepoisDoFechamento());
+        .arg(CanceladaDepoisDoFechamento(), Desfeita());
 }
 
 // The drawer's cash of each shift, three ways that must agree: as the documents give it (the cash
@@ -434,8 +442,9 @@ void Cofres(db::Database& banco, QStringList& quebras)
                               "FROM COFRE C ORDER BY C.CODIGO"));
     // A period's stored totals are its lines': its entries and exits those of the lines that moved its
     // balance (a shift's conference line only once confirmed, by its counted cash), its withdrawal
-    // and supply totals and counts its lines of that kind, whichever way each went (a shift's
-    // withdrawal received is a credit, its supply given a debit).
+    // totals and counts its withdrawal and supply lines that brought money in (a shift's withdrawal
+    // received, a transfer from a shift or a bank account), its supply ones those that took money
+    // out (a shift's supply given, a transfer to a shift or a bank account).
     const QString moveuOSaldo = QStringLiteral("NOT (COALESCE(M.TIPO_MOVIMENTO, '') = '' AND COALESCE(M.ID_CAIXA, 0) > 0 "
                                                "AND NOT (M.CONFERIDO = 'SIM' AND M.ESPECIE = 'DINHEIRO'))");
     for (const Row& c : db::readRows(
@@ -448,15 +457,15 @@ void Cofres(db::Database& banco, QStringList& quebras)
                         "COALESCE(C.TOTAL_SANGRIAS, 0) AS SANGRIAS, COALESCE(C.QTD_SANGRIAS, 0) AS "
                         "QTD_SANGRIAS, COALESCE(C.TOTAL_SUPRIMENTOS, 0) AS SUPRIMENTOS, COALESCE(C.QTD_SUPRIMENTOS, 0) "
                         "AS QTD_SUPRIMENTOS, "
-                        "(SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
-                        "C.CODIGO AND M.TIPO_MOVIMENTO = 'SANGRIA') AS L_SANGRIAS, "
-                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND M.TIPO_MOVIMENTO = "
-                        "'SANGRIA') AS L_QTD_SANGRIAS, "
-                        "(SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
-                        "C.CODIGO AND M.TIPO_MOVIMENTO = 'SUPRIMENTO') AS L_SUPRIMENTOS, "
-                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND M.TIPO_MOVIMENTO = "
-                        "'SUPRIMENTO') AS L_QTD_SUPRIMENTOS FROM COFRE C ORDER BY C.CODIGO")
-                        .arg(moveuOSaldo))) {
+                        "(SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
+                        "C.CODIGO AND %2 AND M.DC = 'CREDITO') AS L_SANGRIAS, "
+                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND %2 "
+                        "AND M.DC = 'CREDITO') AS L_QTD_SANGRIAS, "
+                        "(SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
+                        "C.CODIGO AND %2 AND M.DC = 'DEBITO') AS L_SUPRIMENTOS, "
+                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND %2 "
+                        "AND M.DC = 'DEBITO') AS L_QTD_SUPRIMENTOS FROM COFRE C ORDER BY C.CODIGO")
+                        .arg(moveuOSaldo, QStringLiteral("M.TIPO_MOVIMENTO IN ('SANGRIA', 'SUPRIMENTO')")))) {
         for (const char* total : {"ENTRADAS", "SAIDAS", "SANGRIAS", "QTD_SANGRIAS", "SUPRIMENTOS", "QTD_SUPRIMENTOS"}) {
             const QByteArray linhas = QByteArray("L_") + total;
             if (!igual(num(c, total), num(c, linhas.constData())))
@@ -517,7 +526,8 @@ void Canceladas(db::Database& banco, QStringList& quebras)
                  "AND M.STATUS_MOVIMENTO = 'ATIVO' AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO-VD' AND NOT EXISTS "
                  "(SELECT 1 FROM CAIXA C WHERE C.ID = M.ID_CAIXA AND C.STATUS <> 'ABERTO')) AS LINHAS, "
                  "(SELECT COALESCE(SUM(M.VLR_CREDITO - M.VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO M JOIN CAIXA C "
-                 "ON C.ID = M.ID_CAIXA WHERE M.ID_VENDA = V.CODIGO AND M.ESPECIE = 'DINHEIRO' AND M.ESTORNADO = 'NAO' "
+                 "ON C.ID = M.ID_CAIXA WHERE M.ID_VENDA = V.CODIGO AND M.ESPECIE IN ('DINHEIRO', 'C-DEBITO', "
+                 "'C-CREDITO', 'CHEQUE', 'PIX') AND M.ESTORNADO = 'NAO' "
                  "AND M.STATUS_MOVIMENTO = 'ATIVO' AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ESTORNO-VD' "
                  "AND C.STATUS <> 'ABERTO') AS FECHADO, "
                  "(SELECT COALESCE(SUM(M.VLR_DEBITO - M.VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M "
@@ -526,7 +536,7 @@ void Canceladas(db::Database& banco, QStringList& quebras)
                  "(SELECT COUNT(*) FROM CAIXA_DEVOLUCAO_PENDENTE D WHERE D.ID_VENDA = V.CODIGO) AS PENDENTE, "
                  "(SELECT COUNT(*) FROM FIN_CARTAO F WHERE F.IDVENDA = V.CODIGO) AS CARTOES, "
                  "(SELECT COUNT(*) FROM FIN_CTARECEBER R WHERE R.IDVENDA = V.CODIGO AND R.QUITADO IN ('SIM', 'NAO')) "
-                 "AS TITULOS FROM VENDAS V WHERE V.OPERACAO = 'CANCELADO' ORDER BY V.CODIGO"))) {
+                 "AS TITULOS FROM VENDAS V WHERE %1 ORDER BY V.CODIGO").arg(Desfeita()))) {
         if (num(r, "LINHAS") > 0 || num(r, "CARTOES") > 0 || num(r, "TITULOS") > 0)
             quebras << QStringLiteral("cancelada: a venda %1 ainda tem %2 linha(s) de caixa, %3 parcela(s) de cartão "
                                       "e %4 título(s) vivos")
@@ -535,18 +545,18 @@ void Canceladas(db::Database& banco, QStringList& quebras)
         // terminal that cancelled it with no shift open until its next opening.
         if (num(r, "PENDENTE") > 0) {
             if (num(r, "DEVOLVIDO") > 0.00005 || num(r, "FECHADO") < 0.005)
-                quebras << QStringLiteral("cancelada: a venda %1 tem devolução pendente, mas recebeu %2 em dinheiro "
+                quebras << QStringLiteral("cancelada: a venda %1 tem devolução pendente, mas recebeu %2 "
                                           "em caixa já fechado e devolveu %3")
                                .arg(txt(r, "CODIGO"), valor(num(r, "FECHADO")), valor(num(r, "DEVOLVIDO")));
         } else if (!igual(num(r, "FECHADO"), num(r, "DEVOLVIDO"))) {
-            quebras << QStringLiteral("cancelada: a venda %1 recebeu %2 em dinheiro em caixa já fechado e devolveu %3")
+            quebras << QStringLiteral("cancelada: a venda %1 recebeu %2 em caixa já fechado e devolveu %3")
                            .arg(txt(r, "CODIGO"), valor(num(r, "FECHADO")), valor(num(r, "DEVOLVIDO")));
         }
     }
     // A refund owed by a terminal is of a cancelled sale.
     for (const Row& r : db::readRows(banco, QStringLiteral("SELECT D.ID_VENDA FROM CAIXA_DEVOLUCAO_PENDENTE D "
                                                            "JOIN VENDAS V ON V.CODIGO = D.ID_VENDA "
-                                                           "WHERE V.OPERACAO IS DISTINCT FROM 'CANCELADO'")))
+                                                           "WHERE NOT %1").arg(Desfeita())))
         quebras << QStringLiteral("cancelada: a venda %1 tem devolução pendente sem ter sido cancelada")
                        .arg(txt(r, "ID_VENDA"));
     // A denied NF-e is no sale: nothing of it is owed.
@@ -563,8 +573,8 @@ void Canceladas(db::Database& banco, QStringList& quebras)
                         "SUM(IIF(M.TIPO_MOVIMENTO = 'S' AND M.SUBTIPO_MOVIMENTO = 'VENDA', M.QUANTIDADE, 0)) AS SAIU, "
                         "SUM(IIF(M.TIPO_MOVIMENTO = 'E' AND M.SUBTIPO_MOVIMENTO = 'DEVOLUCAO', M.QUANTIDADE, 0)) AS VOLTOU "
                         "FROM VENDAS V JOIN MOV_ESTOQUE M ON M.REFERENCIA_ID = V.CODIGO "
-                        "WHERE V.OPERACAO = 'CANCELADO' GROUP BY V.CODIGO, M.PRODUTO_CODIGO "
-                        "ORDER BY V.CODIGO, M.PRODUTO_CODIGO"))) {
+                        "WHERE %1 GROUP BY V.CODIGO, M.PRODUTO_CODIGO "
+                        "ORDER BY V.CODIGO, M.PRODUTO_CODIGO").arg(Desfeita()))) {
         if (num(r, "VOLTOU") < num(r, "SAIU") - 0.00005)
             quebras << QStringLiteral("cancelada: a venda %1 tirou %2 do produto %3 e devolveu %4")
                            .arg(txt(r, "CODIGO"), txt(r, "SAIU"), txt(r, "PRODUTO_CODIGO"), txt(r, "VOLTOU"));

@@ -29,17 +29,19 @@
 //   - conferencia: the safe's conference of a closed shift has a line for every species its closing
 //     shows (cash in the drawer, cards, cheques, store credit) with the closing's figure;
 //   - cofre / banco: a safe period's entries and exits are its lines' that moved its balance, its
-//     withdrawal and supply totals and counts its lines' of that kind; an open safe period's
+//     withdrawal totals and counts its withdrawal and supply lines' that brought money in, its
+//     supply ones those that took money out; an open safe period's
 //     balance is its lines' (a shift's conference line by its confirmed counted cash), a closed
 //     one's is its conferred cash; a bank account's balance is its effective lines' from the
 //     balance before the first;
 //   - numero: no NFC-e/NF-e number serves two sales of one company, model and series, and a sale's
 //     access key carries the sale's own number;
-//   - cancelada: a cancelled sale has no line that counts in an open shift (the give-back of a
-//     closed shift's cash excepted), no card instalment and no live receivable, the cash a shift
-//     closed before its cancellation kept went back out of an open shift once (or is owed, not
-//     yet given back, by the terminal that cancelled it with no shift open), and every product
-//     it took from the stock came back whole; a denied NF-e leaves no open receivable.
+//   - cancelada: a cancelled sale, and an NF-e SEFAZ denied, has no line that counts in an open
+//     shift (the give-back of a closed shift's payment excepted), no card instalment and no live
+//     receivable, the payment (cash, card, PIX, cheque) a shift closed before its cancellation or
+//     denial kept went back out of an open shift once (or is owed, not yet given back, by the
+//     terminal that recorded it with no shift open), and every product it took from the stock
+//     came back whole; a denied NF-e leaves no open receivable.
 #include <QString>
 #include <QStringList>
 

@@ -363,7 +363,9 @@ TEST_F(BaixaTituloTest, ReceberParcialmenteEEstornar)
     perguntas.clear();
     const auto e = s.Estornar(s.Ler(20), 1, "MARIA", responder(true));
     EXPECT_TRUE(e.Concluida);
-    EXPECT_EQ(perguntas, QStringList({"Confirma estorno do documento?"}));
+    // The question names what leaves which drawer.
+    EXPECT_EQ(perguntas,
+              QStringList({"Confirma estorno do documento?\rDevolva R$ 60,00 em dinheiro, tirados da gaveta do caixa 1."}));
     EXPECT_EQ(titulosReceber(), QStringList({"20|REC-1|NAO|100|0|100|<null>|31/12/2026|5|2|<null>|NAO"}));
     EXPECT_EQ(caixa(),
               QStringList({"1|DUPLICATA-RE|CREDITO|60|0|TITULO A RECEBER BAIXADO - DOCUMENTO....: REC-1 - MARIA",

@@ -5,6 +5,11 @@
 #include "masterdata/EstoqueController.h"
 #include "support/TextoDeFalhaFiscal.h"
 #include "support/ConferenciaLivros.h"
+#include "support/FechamentoComoContado.h"
+
+#include "finance/caixa/AberturaCaixa.h"
+#include "finance/caixa/ContextoCaixa.h"
+#include "finance/caixa/GavetaCaixa.h"
 
 #include "app/utilitarios/Utilitarios.h"
 #include "app/configuracao/Criptografia.h"
@@ -232,6 +237,138 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterPutsItsGoodsBack)
     presenter.clear();
     transmitir();
     EXPECT_EQ(saldos(), antes);
+}
+
+// An NF-e issued in contingency and denied when sent later owes nothing: what its closing booked
+// goes back in the transaction that records the denial, as a registered cancellation's money does,
+// and the user is told the amount and the drawer. Its shift open: its lines reversed there (the
+// cash handed back out of that drawer). Its shift closed, another open on this terminal: the closed
+// shift left as it was counted, the payment given back out of the open one. No shift open here:
+// owed by this terminal, booked once at its next opening.
+TEST_F(EmissaoFixture, ContingencyDeniedLaterGivesBackWhatItsClosingBooked)
+{
+    const QString terminal = finance::TContextoCaixa::DaSessao().Terminal;
+    test::FecharComoContado(banco(), 7);
+    const struct
+    {
+        const char* caso;
+        bool fechado;     // the sale's shift closed before the denial
+        bool outroAberto; // another shift open on this terminal
+    } estados[] = {
+        {"caixa da venda aberto", false, false},
+        {"caixa da venda fechado, outro aberto", true, true},
+        {"nenhum caixa aberto", true, false},
+    };
+    const struct
+    {
+        int forma;
+        const char* especie;
+        const char* palavras;
+    } pagamentos[] = {{1, "DINHEIRO", "dinheiro"}, {3, "C-CREDITO", "cartão de crédito"}};
+    const auto abrir = [&](int caixa, int saldo) {
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                                "DATA_ABRE_CAIXA) VALUES (:P0, 1, 1, 'ABERTO', :P1, :P2, CURRENT_DATE)"),
+                 {caixa, terminal, saldo});
+        if (saldo > 0)
+            executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, "
+                                    "VLR_CREDITO, VLR_DEBITO) VALUES (:P0, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', "
+                                    "'DINHEIRO', :P1, 0)"),
+                     {caixa, saldo});
+    };
+    int codigo = 40;
+    // A new shift's number after every shift so far, the ones the openings below drew included.
+    const auto novoCaixa = [this] { return valor(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM CAIXA")).toInt(); };
+    for (const auto& pagamento : pagamentos)
+        for (const auto& c : estados) {
+            SCOPED_TRACE(std::string(c.caso) + " / " + pagamento.especie);
+            const bool dinheiro = pagamento.forma == 1;
+            ++codigo;
+            const int daVenda = novoCaixa();
+            abrir(daVenda, 0);
+            criarVenda({{"ID_FORMAPAGTO", pagamento.forma}, {"NUMERO_NOTAFISCAL", codigo}, {"ID_CAIXA", daVenda},
+                        {"CARTAO_TPBANDEIRA", 1}, {"CARTAO_NUMERO_AUTORIZACAO", "AUT1"}},
+                       codigo);
+            item(1, 1, 1, 100, codigo);
+            item(2, 2, 2, 25, codigo);
+            conectado(false);
+            presenter.clear();
+            presenter.answer(true);
+            ASSERT_EQ(transmitir(codigo), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+            const QString doFechamento = QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO, ESTORNADO FROM "
+                                                        "CAIXA_MOVIMENTO WHERE ID_VENDA = %1 AND TIPO_MOVIMENTO <> "
+                                                        "'ESTORNO-VD'")
+                                          .arg(codigo);
+            ASSERT_EQ(linhas(doFechamento),
+                      QStringList{QStringLiteral("%1|%2|150|NAO").arg(daVenda).arg(QLatin1String(pagamento.especie))});
+            int devolve = daVenda;
+            if (c.fechado)
+                test::FecharComoContado(banco(), daVenda);
+            if (c.outroAberto)
+                abrir(devolve = novoCaixa(), 200);
+
+            conectado(true);
+            autorizar(chave(codigo, kCNF, 2), 302, "Uso Denegado: Irregularidade fiscal do destinatario");
+            presenter.clear();
+            ASSERT_EQ(transmitir(codigo), R::Negada) << textos().join(QLatin1Char('\n')).toStdString();
+            const QString dito = textos().join(QLatin1Char('\n'));
+            const QString devolucoes = QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_DEBITO FROM CAIXA_MOVIMENTO "
+                                                      "WHERE TIPO_MOVIMENTO = 'ESTORNO-VD' AND ID_VENDA = %1")
+                                           .arg(codigo);
+            const QString pendente = QStringLiteral("SELECT COUNT(*) FROM CAIXA_DEVOLUCAO_PENDENTE WHERE ID_VENDA = %1")
+                                         .arg(codigo);
+            if (!c.fechado) {
+                // The closing's line reversed in its open shift, the cash out of that drawer.
+                EXPECT_EQ(linhas(doFechamento),
+                          QStringList{QStringLiteral("%1|%2|150|SIM").arg(daVenda).arg(QLatin1String(pagamento.especie))});
+                EXPECT_EQ(linhas(devolucoes), QStringList());
+                if (dinheiro)
+                    EXPECT_TRUE(dito.contains(QStringLiteral("Devolva ao cliente R$ 150,00 em dinheiro, tirados da "
+                                                             "gaveta do caixa %1.")
+                                                  .arg(daVenda)))
+                        << dito.toStdString();
+            } else if (c.outroAberto) {
+                // The closed shift keeps what it counted; the open one gives it back.
+                EXPECT_EQ(linhas(doFechamento),
+                          QStringList{QStringLiteral("%1|%2|150|NAO").arg(daVenda).arg(QLatin1String(pagamento.especie))});
+                EXPECT_EQ(linhas(devolucoes),
+                          QStringList{QStringLiteral("%1|%2|150").arg(devolve).arg(QLatin1String(pagamento.especie))});
+                const QString texto =
+                    dinheiro ? QStringLiteral("Devolva ao cliente R$ 150,00 em dinheiro, tirados da gaveta do caixa %1.")
+                                   .arg(devolve)
+                             : QStringLiteral("Estorne ao cliente R$ 150,00 em cartão de crédito, recebidos no caixa %1, "
+                                              "já fechado: o estorno foi lançado no caixa %2.")
+                                   .arg(daVenda)
+                                   .arg(devolve);
+                EXPECT_TRUE(dito.contains(texto)) << dito.toStdString();
+                EXPECT_EQ(valor(pendente), QStringLiteral("0"));
+            } else {
+                // Owed by this terminal, said with its amount, booked at the next opening.
+                EXPECT_EQ(linhas(devolucoes), QStringList());
+                EXPECT_EQ(valor(pendente), QStringLiteral("1"));
+                EXPECT_TRUE(dito.contains(QStringLiteral("R$ 150,00"))) << dito.toStdString();
+                EXPECT_TRUE(dito.contains(QStringLiteral("próximo caixa aberto aqui"))) << dito.toStdString();
+                EXPECT_TRUE(LivrosEmOrdem(banco()));
+                finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+                contexto.Empresa = 1;
+                finance::TAberturaCaixa abertura(banco(), contexto);
+                finance::TDadosAbertura dados;
+                dados.Data = QDate::currentDate();
+                dados.TipoOrigem = finance::TTipoOrigem::Banco;
+                devolve = abertura.Abrir(dados);
+                ASSERT_EQ(abertura.DevolucoesPendentes().size(), 1);
+                EXPECT_EQ(linhas(devolucoes),
+                          QStringList{QStringLiteral("%1|%2|150").arg(devolve).arg(QLatin1String(pagamento.especie))});
+                EXPECT_EQ(valor(pendente), QStringLiteral("0"));
+            }
+            // Nothing of it is owed: no live title, no card instalment.
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0 AND QUITADO IN "
+                                           "('SIM', 'NAO')"),
+                            {codigo}),
+                      QStringLiteral("0"));
+            EXPECT_TRUE(LivrosEmOrdem(banco()));
+            test::FecharComoContado(banco(), devolve);
+            EXPECT_TRUE(LivrosEmOrdem(banco()));
+        }
 }
 
 // Without internet the user is told, before the DANFE prints, that the NF-e went out in contingency

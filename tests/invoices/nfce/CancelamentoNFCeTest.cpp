@@ -315,10 +315,12 @@ TEST_F(CancelamentoNFCeTest, ASaleOfAClosedShiftIsRefundedFromTheOpenDrawer)
 }
 
 // A cancellation SEFAZ already registered (its first answer lost: the query says 101) is recorded
-// whatever the drawers: its cash leaves the drawer where it is, named with its amount and drawer.
-// Its own shift open: out of it. Its shift closed, another open on this terminal: out of that one,
-// the closed shift left as its closing counted it. No shift open here: owed by this terminal, told
-// with its amount, and booked at the terminal's next opening (once), which says so.
+// whatever the drawers: its payment leaves the drawer where it is, named with its amount and
+// drawer, whatever its species. Its own shift open: its lines reversed there. Its shift closed,
+// another open on this terminal: given back out of that one ('ESTORNO-VD' of its species), the
+// closed shift left as its closing counted it. No shift open here: owed by this terminal, told
+// with its amount, and booked at the terminal's next opening (once), which says so. The card
+// instalments go with the sale.
 TEST_F(CancelamentoNFCeTest, ARegisteredCancellationsRefundIsBookedWhereTheMoneyLeavesOrOwedAndTold)
 {
     const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
@@ -333,108 +335,150 @@ TEST_F(CancelamentoNFCeTest, ARegisteredCancellationsRefundIsBookedWhereTheMoney
         const char* caso;
         bool fechado;    // the sale's shift closed before the cancellation
         bool outroAberto; // another shift open on this terminal
-    } casos[] = {
+    } estados[] = {
         {"caixa da venda aberto", false, false},
         {"caixa da venda fechado, outro aberto", true, true},
         {"nenhum caixa aberto", true, false},
     };
+    const struct
+    {
+        const char* especie;
+        const char* tipo;   // the sale line's TIPO_MOVIMENTO
+        const char* coluna; // the sale's payment column
+        const char* palavras; // how the cashier is told of it
+    } pagamentos[] = {
+        {"DINHEIRO", "A VISTA", "VALORDINHEIRO", "dinheiro"},
+        {"C-CREDITO", "CARTÃO CRÉDITO", "VALORCARTAOCREDITO", "cartão de crédito"},
+        {"PIX", "PIX", "VLR_PIX", "PIX"},
+    };
     int codigo = 80;
-    int caixa = 10;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        ++codigo;
-        const int daVenda = ++caixa;
-        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
-                                "DATA_ABRE_CAIXA) VALUES (:P0, 1, 1, 'ABERTO', :P1, 0, CURRENT_DATE)"),
-                 {daVenda, terminal});
-        nfceAutorizada(codigo, xml);
-        executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', VALORDINHEIRO = 3, ID_CAIXA = :P1 WHERE CODIGO = :P0"),
-                 {codigo, daVenda});
-        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
-                                "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (:P1, 1, CURRENT_DATE, CURRENT_TIME, "
-                                "'A VISTA', 'CREDITO', 3, 'DINHEIRO', :P0, :P0)"),
-                 {codigo, daVenda});
-        int devolve = daVenda;
-        if (c.fechado)
-            test::FecharComoContado(banco(), daVenda);
-        if (c.outroAberto) {
-            devolve = ++caixa;
+    // A new shift's number after every shift so far, the ones the openings below drew included.
+    const auto novoCaixa = [this] { return valor(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM CAIXA")).toInt(); };
+    for (const auto& pagamento : pagamentos)
+        for (const auto& c : estados) {
+            SCOPED_TRACE(std::string(c.caso) + " / " + pagamento.especie);
+            const bool dinheiro = QByteArray(pagamento.especie) == "DINHEIRO";
+            ++codigo;
+            const int daVenda = novoCaixa();
             executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
-                                    "DATA_ABRE_CAIXA) VALUES (:P0, 1, 1, 'ABERTO', :P1, 5, CURRENT_DATE)"),
-                     {devolve, terminal});
-            executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, "
-                                    "VLR_CREDITO, VLR_DEBITO) VALUES (:P0, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', "
-                                    "'DINHEIRO', 5, 0)"),
-                     {devolve});
-        }
-        const QStringList antes = linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, ESTORNADO FROM CAIXA_MOVIMENTO "
-                                                        "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
-                                         {daVenda});
-
-        presenter.clear();
-        pedidos.clear();
-        EXPECT_TRUE(cancelamento->Cancelar(codigo));
-        EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
-        const QStringList caixas = caixasNFCe();
-        ASSERT_EQ(caixas.size(), 1);
-        const QString pendente = QStringLiteral("CAIXA_DEVOLUCAO_PENDENTE WHERE ID_VENDA = %1").arg(codigo);
-        if (c.fechado && !c.outroAberto) {
-            EXPECT_TRUE(caixas[0].contains(ui::displayText(finance::TGavetaCaixa::TextoPendente(daVenda, core::Currency(3)))))
-                << caixas[0].toStdString();
-            EXPECT_EQ(valor(QStringLiteral("SELECT NOME_TERMINAL FROM ") + pendente), terminal);
-            EXPECT_EQ(cancelamento->Devolucao().Pendente, core::Currency(3));
-            EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = 'ESTORNO-VD' "
-                                            "AND ID_VENDA = :P0"),
-                             {codigo}),
-                      QStringList());
-            EXPECT_TRUE(test::LivrosEmOrdem(banco()));
-
-            // The next opening on this terminal books it, and says so.
-            finance::TAberturaCaixa abertura(banco(), finance::TContextoCaixa::DaSessao());
-            finance::TDadosAbertura dados;
-            dados.Data = QDate::currentDate();
-            dados.TipoOrigem = finance::TTipoOrigem::Banco;
-            devolve = abertura.Abrir(dados);
-            ASSERT_EQ(abertura.DevolucoesPendentes().size(), 1);
-            EXPECT_EQ(abertura.DevolucoesPendentes().first().Venda, codigo);
-            EXPECT_EQ(abertura.DevolucoesPendentes().first().Valor, core::Currency(3));
-            EXPECT_TRUE(finance::TGavetaCaixa::TextoPendentes(abertura.DevolucoesPendentes()).contains(QStringLiteral("R$ 3,00")));
-            // An empty drawer owes it: the supply it needs is booked beside the refund.
-            EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, DC, VLR_CREDITO + VLR_DEBITO FROM CAIXA_MOVIMENTO "
-                                            "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
-                             {devolve}),
-                      (QStringList{QStringLiteral("SUPRIMENTO|CREDITO|3"), QStringLiteral("ESTORNO-VD|DEBITO|3")}));
-            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ") + pendente), QStringLiteral("0"));
-            // Once: the shift closed and another opened books nothing again.
-            test::FecharComoContado(banco(), devolve);
-            finance::TAberturaCaixa outra(banco(), finance::TContextoCaixa::DaSessao());
-            const int seguinte = outra.Abrir(dados);
-            EXPECT_TRUE(outra.DevolucoesPendentes().isEmpty());
-            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :P0"), {seguinte}),
-                      QStringLiteral("0"));
-            test::FecharComoContado(banco(), seguinte);
-        } else {
-            EXPECT_EQ(caixas[0], QStringLiteral("Cancelamento|Venda cancelada com sucesso.\n\nDevolva ao cliente R$ 3,00 em "
-                                                "dinheiro, tirados da gaveta do caixa %1.")
-                                     .arg(devolve));
-            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ") + pendente), QStringLiteral("0"));
-            if (c.fechado) {
-                EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, ESTORNADO FROM CAIXA_MOVIMENTO "
-                                                "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
-                                 {daVenda}),
-                          antes);
-                EXPECT_EQ(gaveta(devolve), core::Currency(2));
-                test::FecharComoContado(banco(), devolve);
-            } else {
-                EXPECT_EQ(gaveta(devolve), core::Currency());
+                                    "DATA_ABRE_CAIXA) VALUES (:P0, 1, 1, 'ABERTO', :P1, 0, CURRENT_DATE)"),
+                     {daVenda, terminal});
+            nfceAutorizada(codigo, xml);
+            executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', %1 = 3, ID_CAIXA = :P1 WHERE CODIGO = :P0")
+                         .arg(QLatin1String(pagamento.coluna)),
+                     {codigo, daVenda});
+            executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
+                                    "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (:P1, 1, CURRENT_DATE, CURRENT_TIME, "
+                                    ":P2, 'CREDITO', 3, :P3, :P0, :P0)"),
+                     {codigo, daVenda, QString::fromUtf8(pagamento.tipo), QLatin1String(pagamento.especie)});
+            int devolve = daVenda;
+            if (c.fechado)
                 test::FecharComoContado(banco(), daVenda);
+            if (c.outroAberto) {
+                devolve = novoCaixa();
+                executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                                        "DATA_ABRE_CAIXA) VALUES (:P0, 1, 1, 'ABERTO', :P1, 5, CURRENT_DATE)"),
+                         {devolve, terminal});
+                executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, TIPO_MOVIMENTO, DC, ESPECIE, "
+                                        "VLR_CREDITO, VLR_DEBITO) VALUES (:P0, 1, CURRENT_DATE, 'ABERTURA', 'CREDITO', "
+                                        "'DINHEIRO', 5, 0)"),
+                         {devolve});
             }
+            const QStringList antes = linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, ESTORNADO FROM CAIXA_MOVIMENTO "
+                                                            "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
+                                             {daVenda});
+            const QString devolucoes = QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_DEBITO FROM CAIXA_MOVIMENTO "
+                                                      "WHERE TIPO_MOVIMENTO = 'ESTORNO-VD' AND ID_VENDA = %1")
+                                           .arg(codigo);
+
+            presenter.clear();
+            pedidos.clear();
+            EXPECT_TRUE(cancelamento->Cancelar(codigo));
+            EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :P0"), {codigo}),
+                      QStringLiteral("0"));
+            const QStringList caixas = caixasNFCe();
+            ASSERT_EQ(caixas.size(), 1);
+            const QString pendente = QStringLiteral("CAIXA_DEVOLUCAO_PENDENTE WHERE ID_VENDA = %1").arg(codigo);
+            if (c.fechado && !c.outroAberto) {
+                const QString dito = dinheiro
+                                         ? finance::TGavetaCaixa::TextoPendente(daVenda, core::Currency(3))
+                                         : QStringLiteral("O estorno de R$ 3,00 em %1, recebidos no caixa %2, que já foi "
+                                                          "fechado, fica devido por este terminal e será lançado no "
+                                                          "próximo caixa aberto aqui.")
+                                               .arg(QString::fromUtf8(pagamento.palavras))
+                                               .arg(daVenda);
+                EXPECT_TRUE(caixas[0].contains(ui::displayText(dito))) << caixas[0].toStdString();
+                EXPECT_EQ(valor(QStringLiteral("SELECT NOME_TERMINAL FROM ") + pendente), terminal);
+                EXPECT_EQ(cancelamento->Devolucao().Pendente, dinheiro ? core::Currency(3) : core::Currency());
+                EXPECT_EQ(linhas(devolucoes), QStringList());
+                EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+
+                // The next opening on this terminal books it, and says so.
+                finance::TAberturaCaixa abertura(banco(), finance::TContextoCaixa::DaSessao());
+                finance::TDadosAbertura dados;
+                dados.Data = QDate::currentDate();
+                dados.TipoOrigem = finance::TTipoOrigem::Banco;
+                devolve = abertura.Abrir(dados);
+                ASSERT_EQ(abertura.DevolucoesPendentes().size(), 1);
+                EXPECT_EQ(abertura.DevolucoesPendentes().first().Venda, codigo);
+                EXPECT_EQ(abertura.DevolucoesPendentes().first().Valor, dinheiro ? core::Currency(3) : core::Currency());
+                EXPECT_TRUE(finance::TGavetaCaixa::TextoPendentes(abertura.DevolucoesPendentes()).contains(QStringLiteral("R$ 3,00")));
+                // An empty drawer owes the cash: the supply it needs is booked beside the refund.
+                const QStringList lancadas =
+                    dinheiro ? QStringList{QStringLiteral("SUPRIMENTO|CREDITO|DINHEIRO|3"),
+                                           QStringLiteral("ESTORNO-VD|DEBITO|DINHEIRO|3")}
+                             : QStringList{QStringLiteral("ESTORNO-VD|DEBITO|%1|3").arg(QLatin1String(pagamento.especie))};
+                EXPECT_EQ(linhas(QStringLiteral("SELECT TIPO_MOVIMENTO, DC, ESPECIE, VLR_CREDITO + VLR_DEBITO FROM "
+                                                "CAIXA_MOVIMENTO WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
+                                 {devolve}),
+                          lancadas);
+                EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ") + pendente), QStringLiteral("0"));
+                // Once: the shift closed and another opened books nothing again.
+                test::FecharComoContado(banco(), devolve);
+                finance::TAberturaCaixa outra(banco(), finance::TContextoCaixa::DaSessao());
+                const int seguinte = outra.Abrir(dados);
+                EXPECT_TRUE(outra.DevolucoesPendentes().isEmpty());
+                EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :P0"), {seguinte}),
+                          QStringLiteral("0"));
+                test::FecharComoContado(banco(), seguinte);
+            } else {
+                QString dito = QStringLiteral("Cancelamento|Venda cancelada com sucesso.");
+                if (dinheiro)
+                    dito += QStringLiteral("\n\nDevolva ao cliente R$ 3,00 em dinheiro, tirados da gaveta do caixa %1.")
+                                .arg(devolve);
+                else if (c.fechado)
+                    dito += QStringLiteral("\n\nEstorne ao cliente R$ 3,00 em %1, recebidos no caixa %2, já fechado: o "
+                                           "estorno foi lançado no caixa %3.")
+                                .arg(QString::fromUtf8(pagamento.palavras))
+                                .arg(daVenda)
+                                .arg(devolve);
+                EXPECT_EQ(caixas[0], dito);
+                EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ") + pendente), QStringLiteral("0"));
+                if (c.fechado) {
+                    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO, VLR_CREDITO, ESTORNADO FROM CAIXA_MOVIMENTO "
+                                                    "WHERE ID_CAIXA = :P0 ORDER BY CODIGO"),
+                                     {daVenda}),
+                              antes);
+                    EXPECT_EQ(linhas(devolucoes),
+                              QStringList{QStringLiteral("%1|%2|3").arg(devolve).arg(QLatin1String(pagamento.especie))});
+                    EXPECT_EQ(gaveta(devolve), dinheiro ? core::Currency(2) : core::Currency(5));
+                    test::FecharComoContado(banco(), devolve);
+                } else {
+                    EXPECT_EQ(linhas(devolucoes), QStringList());
+                    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0 "
+                                                   "AND ESTORNADO = 'NAO'"),
+                                    {codigo}),
+                              QStringLiteral("0"));
+                    EXPECT_EQ(gaveta(devolve), core::Currency());
+                    test::FecharComoContado(banco(), daVenda);
+                }
+            }
+            EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+            // The next case's sale takes the number again.
+            executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = NULL, NFE_CHAVEACESSO = NULL WHERE CODIGO = :P0"),
+                     {codigo});
         }
-        EXPECT_TRUE(test::LivrosEmOrdem(banco()));
-        // The next case's sale takes the number again.
-        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = NULL, NFE_CHAVEACESSO = NULL WHERE CODIGO = :P0"),
-                 {codigo});
-    }
 }
 
 // The cancellation at SEFAZ takes the NFC-e's money out of the drawer with its row, whatever

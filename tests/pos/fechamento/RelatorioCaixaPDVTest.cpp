@@ -246,6 +246,34 @@ TEST_F(RelatorioCaixaBanco, ADeniedNFCeCountsInNoSaleButItsMoneyIsInTheDrawer)
     EXPECT_EQ(finance::TResumoFinanceiroCaixa::Ler(banco(), 1, 7).VendaLiquida, R(1344.3));
 }
 
+// What this shift gave back of a sale whose own shift closed before it was cancelled has its rows:
+// the cash handed back ("DEVOLUCOES", out of the non-fiscal total) and its card reversed
+// ("Estornos", out of the drawer's total), so F7 adds up to what the closing counts.
+TEST_F(RelatorioCaixaBanco, ARefundOfAClosedShiftsSaleHasItsRowsAndF7IsTheClosing)
+{
+    linha(7, 5, "ESTORNO-VD", "DINHEIRO", 0, 3, 30);
+    linha(7, 5, "ESTORNO-VD", "C-CREDITO", 0, 20, 30);
+    const TDadosRelatorioCaixa d = ler(5, 7, hoje);
+    EXPECT_EQ(d.QtdDevolucoes, 1);
+    EXPECT_EQ(d.VlrDevolucoes, R(3));
+    EXPECT_EQ(d.Estornos, R(20));
+    EXPECT_EQ(d.Dinheiro, R(679.3));
+
+    const QStringList l = TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), d, QDateTime(hoje, QTime(18, 0)), 5,
+                                                     QStringLiteral("Maria"));
+    for (const char* esperada : {"DEVOLUCOES                      0001                    -3,00",
+                                 "TOTAL                                                  137,00",
+                                 "Estornos de vendas de caixas fechados                  -20,00",
+                                 "TOTAL DA GAVETA                                        759,30"})
+        EXPECT_TRUE(l.contains(QLatin1String(esperada))) << esperada << "\n" << l.join('\n').toStdString();
+
+    confirmar();
+    finance::TContextoCaixa contexto;
+    contexto.Empresa = 1;
+    const finance::TResumoCaixa fechamento = finance::TFechamentoCaixa(banco(), contexto).CarregarDados(7);
+    EXPECT_EQ(fechamento.SaldoCalculado, R(759.3));
+}
+
 TEST_F(RelatorioCaixaBanco, UserAndShiftFilters)
 {
     EXPECT_EQ(ler(5, 7, hoje).Vendido, R(644.3));
