@@ -10,13 +10,16 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/NFe.h"
 #include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/modulo/EmailNFe.h"
+#include "invoices/eventos/EventoSefazNFe.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/ComponenteNFCe.h"
@@ -28,6 +31,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/toolkit/Documentos.h"
 #include "platform/ui/CelulaLeitura.h"
 #include "platform/ui/DesenharCelulaGrid.h"
 #include "platform/ui/Presenter.h"
@@ -518,8 +522,12 @@ void TFrmManutencaoNFCe::ImprimirDANFCe(const TLinhaManutencaoNFCe& ALinha)
         danfce.setLogo(logo);
     danfce.Protocolo = ALinha.Protocolo;
     nfe.WebServices().Retorno().setRecibo(linha.Recibo);
-    if (tabSituacao->currentIndex() == int(TAbaNFCe::Cancelados))
+    if (tabSituacao->currentIndex() == int(TAbaNFCe::Cancelados)) {
+        // The printout names the cancellation: its event, kept beside the sale, read into the component.
+        eventonfe::CarregarEventosArmazenados(Banco(), ALinha.Codigo, nfe,
+                                              toolkit::SomenteNumeros(nfe.NotasFiscais().Items(0).NFe().infNFe.ID));
         nfe.NotasFiscais().ImprimirCancelado();
+    }
     else
         nfe.NotasFiscais().Imprimir();
 }

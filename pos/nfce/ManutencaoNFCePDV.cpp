@@ -15,11 +15,13 @@
 #include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
+#include "invoices/eventos/EventoSefazNFe.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
 #include "platform/core/Errors.h"
+#include "platform/toolkit/Documentos.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
 
@@ -216,8 +218,12 @@ void TManutencaoNFCePDV::Reimprimir()
     if (retorno.Recibo().isEmpty())
         retorno.setRecibo(Texto(QStringLiteral("NFE_RECIBO")));
 
-    if (Texto(QStringLiteral("STATUS")) == QLatin1String("CANCELADO"))
+    if (Texto(QStringLiteral("STATUS")) == QLatin1String("CANCELADO")) {
+        // The printout names the cancellation: its event, kept beside the sale, read into the component.
+        invoices::eventonfe::CarregarEventosArmazenados(app::dmConexao().DBConexao(), Codigo(), nfe,
+                                                        toolkit::SomenteNumeros(documento.infNFe.ID));
         nfe.NotasFiscais().ImprimirCancelado();
+    }
     else
         nfe.NotasFiscais().Imprimir();
 }

@@ -16,7 +16,12 @@
 #include "support/FusoDaMaquina.h"
 #include "platform/toolkit/DataHoraFiscal.h"
 
+#include "invoices/modulo/dmNFe.h"
+#include "fiscal/printing/danfce/FiscalNFeDANFCeFortes.h"
 #include "platform/db/Query.h"
+#include "platform/report/Output.h"
+#include "platform/report/Printing.h"
+#include "support/PdfTools.h"
 #include "platform/db/Transaction.h"
 
 #include <QAction>
@@ -285,6 +290,23 @@ TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
     EXPECT_EQ(pedidosEm("NfeInutilizacao"), 1);
     form->SelecionarAba(int(invoices::TAbaNFCe::Inutilizados));
     EXPECT_EQ(numeros(), (QStringList{QStringLiteral("500"), QStringLiteral("501")}));
+
+    // The cancelled NFC-e's reprint from "Cancelados" names its cancellation: protocol, time, justification.
+    invoices::dmNFe().FiscalNFeDANFCeFortes1().MostraPreview = false;
+    const QString pdf = home.file(QStringLiteral("cancelada.pdf"));
+    {
+        report::ScopedPrinterHook gancho([&](const report::Document& d, const report::PrintOptions&) { report::writePdf(d, pdf); });
+        form->SelecionarAba(int(invoices::TAbaNFCe::Cancelados));
+        selecionar(QStringLiteral("456"));
+        QTest::mouseClick(form->btnImprimir, Qt::LeftButton);
+    }
+    QStringList palavras;
+    for (const auto& palavra : report::test::pdfWords(pdf))
+        palavras << palavra.text;
+    const QString impresso = palavras.join(QLatin1Char(' '));
+    for (const char* parte : {"DOCUMENTO CANCELADO", "Protocolo de Cancelamento: 135250000000999 12/03/2025 10:00:05",
+                              "Justificativa: Cliente desistiu da compra no caixa"})
+        EXPECT_TRUE(impresso.contains(QString::fromUtf8(parte))) << parte << "\n" << impresso.toStdString();
 }
 
 // A user with the view right alone lists and prints, but F5 (transmit), F2 (cancel), F3 (disable)

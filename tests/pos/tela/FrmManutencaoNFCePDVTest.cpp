@@ -606,6 +606,40 @@ INSTANTIATE_TEST_SUITE_P(
                          "Rejeicao: Prazo de Cancelamento superior ao previsto na Legislacao\rNada foi registrado."}),
     [](const ::testing::TestParamInfo<CasoCancelamento>& i) { return std::string(i.param.nome); });
 
+// The reprint of an NFC-e cancelled at SEFAZ names its cancellation: the event's protocol, the time
+// SEFAZ registered it and the justification typed, read from the cancellation kept beside the sale
+// (also when its file is gone from the events folder).
+TEST_F(FrmManutencaoNFCePDVTest, TheReprintOfACancelledNFCeNamesItsCancellation)
+{
+    criarTitulos(kVenda);
+    transmitir();
+    sefaz.responder("/NFCe_SP_H/RecepcaoEvento",
+                    {200, respostaEvento(135, "Evento registrado e vinculado a NF-e", chaveOffline, "135260000000555")});
+    responderConsulta(respostaConsulta(101, "Cancelamento de NF-e homologado", chaveOffline));
+    justificar(QStringLiteral("Cliente desistiu da compra no caixa"));
+    tela->CancelarVenda();
+    ASSERT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("CANCELADO"));
+    QDirIterator arquivos(invoices::TdmNFe::PastaEventos(), {QStringLiteral("*-procEventoNFe.xml")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (arquivos.hasNext())
+        QFile::remove(arquivos.next());
+
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'A4' WHERE NOME = 'CAIXA01'"));
+    recarregarSessao();
+    dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
+    const QString pdf = home.file(QStringLiteral("cancelada.pdf"));
+    report::ScopedPrinterHook gancho([&](const report::Document& d, const report::PrintOptions&) { report::writePdf(d, pdf); });
+    tela->Manutencao().Reabrir(kVenda);
+    tela->ReimprimirVenda();
+    QStringList palavras;
+    for (const auto& palavra : report::test::pdfWords(pdf))
+        palavras << palavra.text;
+    const QString texto = palavras.join(QLatin1Char(' '));
+    for (const char* parte : {"DOCUMENTO CANCELADO", "Protocolo de Cancelamento: 135260000000555 12/03/2026 10:00:05",
+                              "Justificativa: Cliente desistiu da compra no caixa"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
+}
+
 TEST_F(FrmManutencaoNFCePDVTest, AnNFCeNotTransmittedIsNotCancelled)
 {
     criarTitulos(kVenda);
