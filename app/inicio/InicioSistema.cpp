@@ -139,9 +139,12 @@ void TInicioSistema::Encerrar(const QString& AAcao, const QString& ALog, const Q
 bool TInicioSistema::Executar()
 {
     FIniciando = true;
-    const bool criada = FormCreate() && !FJanela.Encerrado();
-    FIniciando = FIniciando && criada;
-    if (!criada || !FormShow() || FJanela.Encerrado()) {
+    if (!FormCreate() || FJanela.Encerrado()) {
+        FIniciando = false;
+        FecharSplash();
+        return false;
+    }
+    if (!FormShow() || FJanela.Encerrado()) {
         FecharSplash();
         return false;
     }

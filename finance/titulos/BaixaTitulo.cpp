@@ -81,8 +81,18 @@ QString TBaixaTitulo::HistoricoEstorno(const QString& ADocumento, const QString&
 {
     if (FTipo == TTipoTitulo::Pagar)
         return QStringLiteral("ESTORNO DE TITULO A PAGAR - DOCUMENTO....: ") + ADocumento;
-    return QStringLiteral("ESTORNO DE TITULO A RECEBER - DOCUMENTO....: ") + ADocumento + QStringLiteral(" - ")
-           + ANomeCliente;
+    const QString historico = QStringLiteral("ESTORNO DE TITULO A RECEBER - DOCUMENTO....: ") + ADocumento;
+    return ANomeCliente.trimmed().isEmpty() ? historico : historico + QStringLiteral(" - ") + ANomeCliente;
+}
+
+QString TBaixaTitulo::NomeDoCliente(db::Transaction& ATransacao, int ACliente) const
+{
+    if (ACliente <= 0)
+        return {};
+    db::Query q(ATransacao.database(), ATransacao, QStringLiteral("SELECT NOME FROM CAD_CLIENTES WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), ACliente);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString().trimmed();
 }
 
 TTituloBaixa TBaixaTitulo::Ler(int ACodigo) const
@@ -284,7 +294,10 @@ TResultadoBaixa TBaixaTitulo::Estornar(const TTituloBaixa& ATitulo, int ACaixaId
             TravarCaixa(t, ACaixaId);
         ConferirGaveta(t, ACaixaId, dinheiro);
         RemoverComplementar(t, ATitulo);
-        const QString historico = HistoricoEstorno(ATitulo.Documento, ANomeCliente);
+        // The customer is named also where the screen gave no name (the title's own customer).
+        const QString historico = HistoricoEstorno(ATitulo.Documento, ANomeCliente.trimmed().isEmpty() && !pagar
+                                                                          ? NomeDoCliente(t, ATitulo.Pessoa)
+                                                                          : ANomeCliente);
         // Settled at the counter, no settlement line holds its money: the reversal's line is
         // written here; the procedure only reopens the title (its destination 'NAO' moves nothing).
         if (balcao)

@@ -125,6 +125,7 @@ public:
 
     // The movement histories.
     QString HistoricoBaixa(const QString& ADocumento, const QString& ANomeCliente) const;
+    // A reversal's: " - " and the customer's name after the document when a name is known.
     QString HistoricoEstorno(const QString& ADocumento, const QString& ANomeCliente) const;
     // The reason a settlement procedure gave for refusing (the text of its E_FINANCEIRO exception);
     // empty for any other error.
@@ -133,6 +134,8 @@ public:
     QString SufixoComplementar() const;
 
 private:
+    // The customer's name, empty when there is none.
+    QString NomeDoCliente(db::Transaction& ATransacao, int ACliente) const;
     void ChecarBaixa(const TTituloBaixa& ATitulo, TDestinoBaixa ADestino) const;
     // The shift's row locked first, as every money road takes it (TransacaoDinheiro.h), before a
     // line goes into or out of shift ACaixaId: no closing slips in meanwhile; a shift closed since

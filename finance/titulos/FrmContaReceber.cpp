@@ -36,18 +36,27 @@ TFrmContaReceber::TFrmContaReceber(QWidget* AOwner)
     connect(btnProdutos, &QPushButton::clicked, this, &TFrmContaReceber::btnProdutosClick);
 
     QryProdutos.setTransaction(app::dmConexao().FDTransacao());
-    QryCarteira.setSql(QStringLiteral(
-        "SELECT * FROM FIN_CTARECEBER WHERE QUITADO = 'NAO' AND EMPRESA = :EMPRESA AND (:IDCLIENTE = 0 OR CLIENTE = "
-        ":IDCLIENTE) AND ESPECIE <> 'CARTAO' ORDER BY CODIGO"));
-    QryHistorico.setSql(QStringLiteral("SELECT * FROM FIN_CTARECEBER WHERE QUITADO = 'SIM' AND EMPRESA=:EMPRESA AND "
-                                       "CLIENTE=:IDCLIENTE ORDER BY DATA_PAGTO DESC"));
+    // "Nota Nº": a sale's title shows the number of the sale's fiscal document (none for a sale
+    // without one); a title typed by hand shows the number typed with it. NOTAFISCAL itself keeps
+    // what the titles are found by.
+    const QString notaDoTitulo = QStringLiteral(
+        "CASE WHEN COALESCE(R.IDVENDA, 0) = 0 THEN CAST(R.NOTAFISCAL AS VARCHAR(30)) "
+        "WHEN V.NUMERO_NOTAFISCAL > 0 THEN CAST(V.NUMERO_NOTAFISCAL AS VARCHAR(30)) ELSE '' END AS NOTA_DOCUMENTO");
+    QryCarteira.setSql(QStringLiteral("SELECT R.*, %1 FROM FIN_CTARECEBER R LEFT JOIN VENDAS V ON V.CODIGO = R.IDVENDA "
+                                      "WHERE R.QUITADO = 'NAO' AND R.EMPRESA = :EMPRESA AND (:IDCLIENTE = 0 OR "
+                                      "R.CLIENTE = :IDCLIENTE) AND R.ESPECIE <> 'CARTAO' ORDER BY R.CODIGO")
+                           .arg(notaDoTitulo));
+    QryHistorico.setSql(QStringLiteral("SELECT R.*, %1 FROM FIN_CTARECEBER R LEFT JOIN VENDAS V ON V.CODIGO = R.IDVENDA "
+                                       "WHERE R.QUITADO = 'SIM' AND R.EMPRESA = :EMPRESA AND R.CLIENTE = :IDCLIENTE "
+                                       "ORDER BY R.DATA_PAGTO DESC")
+                            .arg(notaDoTitulo));
     QryProdutos.setSql(
         QStringLiteral("SELECT * FROM VIEW_VENDAITEM WHERE EMPRESA=:EMPRESA AND CODIGO_CLIENTE=:IDCLIENTE"));
-    grdCarteira->setColumns(QryCarteira, {{"CODIGO", "Código"}, {"NOTAFISCAL", "Nota Nº"}, {"DATA", "Data"},
+    grdCarteira->setColumns(QryCarteira, {{"CODIGO", "Código"}, {"NOTA_DOCUMENTO", "Nota Nº"}, {"DATA", "Data"},
                                           {"DOCUMENTO", "Número"}, {"TIPO", "Tipo"}, {"HISTORICO", "Histórico"},
                                           {"VENCIMENTO", "Vencimento"}, {"VALOR", "Total"}});
     grdHistorico->setColumns(QryHistorico,
-                             {{"NOTAFISCAL", "Nota Nº"}, {"DATA", "Data Compra"}, {"DOCUMENTO", "Número"},
+                             {{"NOTA_DOCUMENTO", "Nota Nº"}, {"DATA", "Data Compra"}, {"DOCUMENTO", "Número"},
                               {"VENCIMENTO", "Vencimento"}, {"VALOR", "Total"}, {"DATA_PAGTO", "Data Pag."},
                               {"DESCONTOVALOR", "Desconto"}, {"DESPESAS_JUROS", "Juros"}, {"DESPESAS_MULTA", "Multa"},
                               {"DESPESAS_TOTAL", "Total Outros"}, {"VALOR_PAGO", "Valor Recebido"},
@@ -135,9 +144,10 @@ void TFrmContaReceber::btnProdutosClick()
 
 std::unique_ptr<TFrmTituloBaixas> TFrmContaReceber::CriarBaixa(TModoBaixa AModo)
 {
+    Q_UNUSED(AModo);
+    // The customer named in the settlement's and the reversal's histories alike.
     auto frm = std::make_unique<TFrmCtaReceberBaixas>(this);
-    if (AModo == TModoBaixa::Baixar)
-        frm->SetNomeCliente(NomePessoa());
+    frm->SetNomeCliente(NomePessoa());
     return frm;
 }
 

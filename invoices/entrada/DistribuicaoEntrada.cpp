@@ -221,7 +221,11 @@ void TDistribuicaoEntrada::ConfigurarNFe()
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     FFiscalNFe.SSL().DescarregarCertificado();
     FFiscalNFe.NotasFiscais().Clear();
-    FFiscalNFe.OnGerarLog = [this](const QString& ALinha, bool&) { Logar(ALinha); };
+    // The component's own report of a failed request (its internal and HTTP codes, the library's
+    // words) is logged as the one-message routine words it.
+    FFiscalNFe.OnGerarLog = [this](const QString& ALinha, bool&) {
+        Logar(ALinha.contains(QLatin1String("Erro Interno:")) ? fiscal::TMensagemSefaz::Falha(ALinha) : ALinha);
+    };
 
     fiscal::TConfiguracoesNFe& cfg = FFiscalNFe.Configuracoes();
     fiscal::TGeralConfNFe& geral = cfg.Geral();
@@ -490,7 +494,7 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
         // An answer refused whole (or not read) leaves the last NSU, and the log says so.
         if (distribuicao.retDistDFeInt().cStat != 656) {
             const QString mantido = QStringLiteral("Último NSU mantido em ") + enviado + QLatin1Char('.');
-            Logar(core::messageOf(erro));
+            Logar(fiscal::TMensagemSefaz::Falha(FFiscalNFe, erro));
             Logar(mantido);
             // An answer refused whole comes back the same at the next query: told with the way past.
             const fiscal::TRetDistDFeInt& recusada = distribuicao.retDistDFeInt();

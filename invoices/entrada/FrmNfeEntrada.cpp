@@ -138,7 +138,7 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
     FUi->grdConsulta->setColumns(QryConsultaEntrada, {{"BAIXADO", "Baixado"},
                                                       {"CODIGO", "Código"},
                                                       {"DATA_ENTRADA", "Data Lanç."},
-                                                      {"NOTAFISCAL", "Nº NFe"},
+                                                      {"NOTAFISCAL", "Nº NF-e"},
                                                       {"DATA", "Data Nota"},
                                                       {"FORNECEDOR_NOME", "Fornecedor"},
                                                       {"CHAVE_NFE", "Chave de Acesso"},

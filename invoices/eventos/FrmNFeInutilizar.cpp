@@ -37,8 +37,11 @@ TFrmNFeInutilizar::TFrmNFeInutilizar(TInutilizacaoNFe& AInutilizacao, int AEmpre
     auto* ld = new QFormLayout(dados);
     edtAno = Numero(dados, 2010, 2050, QDate::currentDate().year());
     edtSerie = Numero(dados, 1, 999, 1);
-    edtNumeroInicial = Numero(dados, 1, 999999999, 1);
-    edtNumeroFinal = Numero(dados, 1, 999999999, 1);
+    // The range starts empty: a number already holding an NF-e is never proposed.
+    edtNumeroInicial = Numero(dados, 0, 999999999, 0);
+    edtNumeroFinal = Numero(dados, 0, 999999999, 0);
+    for (QSpinBox* numero : {edtNumeroInicial, edtNumeroFinal})
+        numero->setSpecialValueText(QStringLiteral(" "));
     ld->addRow(QStringLiteral("Ano"), edtAno);
     ld->addRow(QStringLiteral("Série"), edtSerie);
     ld->addRow(QStringLiteral("Número Inicial"), edtNumeroInicial);

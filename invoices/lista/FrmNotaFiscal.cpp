@@ -639,11 +639,14 @@ void TFrmNotaFiscal::btnInutilizarClick()
             return servico.Inutilizar(app::SessaoEmpresa().DadosEmpresa().CNPJ, dados);
         }();
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
-        Mensagem(this, ui::MessageIcon::Warning, sucesso);
+        Mensagem(this, ui::MessageIcon::Information, sucesso, QStringLiteral("Inutilizar NF-e"));
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::MsgEsperar(QString(), QString(), false);
         app::TSistemaMensagens::LogarExcecao(erro, windowTitle());
-        Mensagem(this, ui::MessageIcon::Error, QStringLiteral("ERRO AO INUTILIZAR\r\n\r\n") + core::messageOf(erro));
+        const QString cabecalho = QStringLiteral("ERRO AO INUTILIZAR\r\n\r\n");
+        const QString texto = core::messageOf(erro);
+        Mensagem(this, ui::MessageIcon::Error, texto.startsWith(cabecalho) ? texto : cabecalho + texto,
+                 QStringLiteral("Inutilizar NF-e"));
     }
     Carregar();
 }

@@ -371,6 +371,18 @@ TEST_F(BaixaTituloTest, ReceberParcialmenteEEstornar)
               QStringList({"1|DUPLICATA-RE|CREDITO|60|0|TITULO A RECEBER BAIXADO - DOCUMENTO....: REC-1 - MARIA",
                            "1|ESTORNO-RE|DEBITO|0|60|ESTORNO DE TITULO A RECEBER - DOCUMENTO....: REC-1 - MARIA"}));
     EXPECT_EQ(contaBanco(), bancoAntes);
+
+    // Reversed where no name was given, the history names the title's own customer; a title of
+    // no registered customer ends with its document.
+    executar("UPDATE OR INSERT INTO CAD_CLIENTES (CODIGO, NOME) VALUES (5, 'MARIA DAS DORES') MATCHING (CODIGO)");
+    for (const auto& [cliente, historico] :
+         {std::pair{5, "ESTORNO DE TITULO A RECEBER - DOCUMENTO....: REC-1 - MARIA DAS DORES"},
+          std::pair{0, "ESTORNO DE TITULO A RECEBER - DOCUMENTO....: REC-1"}}) {
+        executar("UPDATE FIN_CTARECEBER SET CLIENTE = :P0 WHERE CODIGO = 20", {cliente});
+        ASSERT_FALSE(s.Baixar(emBaixa(s, 20, "100"), TDestinoBaixa::Caixa, 1, "", responder(true)).Complementar);
+        ASSERT_TRUE(s.Estornar(s.Ler(20), 1, "", responder(true)).Concluida);
+        EXPECT_EQ(caixa().last(), QStringLiteral("1|ESTORNO-RE|DEBITO|0|100|") + QString::fromUtf8(historico));
+    }
 }
 
 TEST_F(BaixaTituloTest, EstornoRecusadoComComplementarBaixado)

@@ -310,6 +310,38 @@ TEST_F(FrmContasTest, ReceberHabilitaPorPaginaEClienteESemCartao)
     EXPECT_EQ(coluna(frm.QryProdutos, "PRODUTO_DESCRICAO"), QStringList({"CAFE 500G"}));
 }
 
+// "Nota Nº" of a receivable: a sale's title shows the number of the sale's fiscal document (a sale
+// without one shows none), never the sale's code; a title typed by hand shows the number typed with
+// it. Open and settled titles alike.
+TEST_F(FrmContasTest, ReceberNotaNumeroEhODocumentoDaVenda)
+{
+    executar("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE, NUMERO_NOTAFISCAL) VALUES (2, 1, 11, 4)");
+    executar("INSERT INTO VENDAS (CODIGO, EMPRESA, ID_CLIENTE) VALUES (3, 1, 11)");
+    receber(131, 1, 11, "2/001", "CREDITOLOJA");
+    receber(132, 1, 11, "3/001", "CREDITOLOJA");
+    receber(133, 1, 11, "2/002", "CREDITOLOJA", "2026-12-03");
+    executar("UPDATE FIN_CTARECEBER SET IDVENDA = 2, NOTAFISCAL = '2' WHERE CODIGO IN (131, 133)");
+    executar("UPDATE FIN_CTARECEBER SET IDVENDA = 3, NOTAFISCAL = '3' WHERE CODIGO = 132");
+    executar("UPDATE FIN_CTARECEBER SET NOTAFISCAL = '777' WHERE CODIGO = 121");
+
+    TFrmContaReceber frm;
+    frm.show();
+    escolher(frm, 11);
+    EXPECT_EQ(titulos(*frm.grdCarteira).value(1), "Nota Nº");
+    EXPECT_EQ(titulos(*frm.grdHistorico).value(0), "Nota Nº");
+    const auto notas = [](const ui::DataSet& lista) {
+        QStringList n;
+        const QStringList documentos = coluna(lista);
+        const QStringList numeros = coluna(lista, "NOTA_DOCUMENTO");
+        for (int i = 0; i < documentos.size(); ++i)
+            n << documentos[i] + QLatin1Char('=') + numeros.value(i);
+        return n;
+    };
+    EXPECT_EQ(notas(frm.QryCarteira), QStringList({"R11-A=777", "2/001=4", "3/001="}));
+    frm.btnHistorico->click();
+    EXPECT_EQ(notas(frm.QryHistorico), QStringList({"2/002=4", "R11-S="})); // the latest payment first
+}
+
 // A customer registered while the receivables screen is open (in another tab) is in its list by
 // name: typed by code at once, and listed when the screen shows again.
 TEST_F(FrmContasTest, ClienteCadastradoComATelaAbertaApareceComNome)

@@ -418,6 +418,22 @@ TEST_F(DistribuicaoEntradaTest, ChamadaQueFalhaMostraOErroERestauraOCaminho)
 
 // ---- the NSU road ----
 
+// A query that fails on the way is logged in the one-message routine's words, never the
+// transport's codes, and the last NSU is kept.
+TEST_F(DistribuicaoEntradaTest, FalhaDoCaminhoNoNSUFicaNoLogEmPalavras)
+{
+    sefaz.responder(kCaminhoServico, {500, "falhou"});
+    distribuicao->ConfigurarNFe();
+    try {
+        distribuicao->DistrDFePorUltNSU();
+    } catch (const std::exception&) {
+    }
+    const QString tudo = log.join(QLatin1Char('\n'));
+    EXPECT_FALSE(tudo.contains(QStringLiteral("Erro Interno"))) << tudo.toStdString();
+    EXPECT_FALSE(tudo.contains(QStringLiteral("Erro HTTP"))) << tudo.toStdString();
+    EXPECT_TRUE(tudo.contains(QStringLiteral("Último NSU mantido em "))) << tudo.toStdString();
+}
+
 TEST_F(DistribuicaoEntradaTest, NSUImportaAsNotasDaRespostaEGuardaOUltimoNSU)
 {
     responder(resposta(138, "Documentos localizados", "000000000000006", "000000000000009", tresNotas(false)));

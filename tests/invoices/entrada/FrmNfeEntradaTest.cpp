@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <chrono>
 #include <future>
@@ -40,6 +41,11 @@ TEST_F(FrmNfeEntradaTest, SoOAdministradorVeAsRespostasEOCaminhoDoNSU)
         EXPECT_EQ(!frm.findChild<QPushButton*>(QStringLiteral("btnAtualizarNSU"))->isHidden(), administrador) << usuario;
         EXPECT_EQ(!frm.findChild<QPushButton*>(QStringLiteral("btnConsultaNSU"))->isHidden(), administrador) << usuario;
         EXPECT_FALSE(frm.findChild<QPushButton*>(QStringLiteral("btnBaixarChave"))->isHidden());
+        // The purchases list writes the document's name as everywhere else.
+        frm.findChild<QPushButton*>(QStringLiteral("btnFiltrar"))->click();
+        auto* consulta = frm.findChild<QTableView*>(QStringLiteral("grdConsulta"));
+        ASSERT_NE(consulta, nullptr);
+        EXPECT_EQ(consulta->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Nº NF-e"));
         frm.close();
     }
 }

@@ -443,6 +443,9 @@ TEST_F(FrmNotaFiscalTest, TheLetterAndTheDisablingRunFromTheList)
     presenter.clear();
     presenter.answerDialog([this](QDialog& d) {
         auto& dialogo = static_cast<invoices::TFrmNFeInutilizar&>(d);
+        // No number is proposed (one may hold an authorised NF-e).
+        EXPECT_EQ(dialogo.edtNumeroInicial->value(), 0);
+        EXPECT_EQ(dialogo.edtNumeroFinal->value(), 0);
         dialogo.memJustificativa->setPlainText(QStringLiteral("numeracao pulada no sistema"));
         dialogo.edtNumeroInicial->setValue(10);
         dialogo.edtNumeroFinal->setValue(5);
@@ -478,6 +481,6 @@ TEST_F(FrmNotaFiscalTest, TheLetterAndTheDisablingRunFromTheList)
     });
     presenter.answer(true);
     frm->btnInutilizarClick();
-    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nERRO AO INUTILIZAR\r\n\r\nCódigo: 241\r\n"
+    EXPECT_EQ(mensagens(), QStringList{QStringLiteral("ERRO AO INUTILIZAR\r\n\r\nCódigo: 241\r\n"
                                                       "Motivo: Rejeicao: Um numero da faixa ja foi utilizado")});
 }
