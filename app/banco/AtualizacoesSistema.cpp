@@ -147,6 +147,7 @@ const Passo Passos[] = {
     {72, "TOTAL LÍQUIDO DOS PEDIDOS DE VENDA", Procedures},
     {76, "MARGEM DO ICMS-ST DO ITEM DA VENDA", Linhas},
     {77, "DATA E HORA DA AUTORIZAÇÃO DA NFC-E DA VENDA", Linhas},
+    {78, "BANDEIRAS DE CARTÃO DO LEIAUTE", Linhas},
 };
 
 QString Script(int versao)

@@ -35,13 +35,13 @@ const QString Titulo = QStringLiteral("Cartão de Credito ou Debito");
 const QString SqlFatura = QStringLiteral(
     "SELECT F.CARTAO_NSU AS NSU, COUNT(*) AS QTD_PAR,\n"
     "       COALESCE(FP.NOME, 'Forma de pagamento não encontrada') AS TIPO,\n"
-    "       COALESCE(B.BANDEIRA, 'Bandeira não encontrada') AS BANDEIRA, SUM(F.VALOR) AS VALOR\n"
+    "       COALESCE((SELECT FIRST 1 B.BANDEIRA FROM CAD_BANDEIRACARTAO B WHERE B.IDFISCAL = F.CARTAO_BANDEIRA\n"
+    "                 ORDER BY B.ID), 'Bandeira não encontrada') AS BANDEIRA, SUM(F.VALOR) AS VALOR\n"
     "FROM FIN_CARTAO F\n"
     "LEFT JOIN CAD_FORMAPAGTO FP ON FP.CODIGO = F.FORMA_PAGTO\n"
-    "LEFT JOIN CAD_BANDEIRACARTAO B ON B.IDFISCAL = F.CARTAO_BANDEIRA\n"
     "WHERE F.EMPRESA = :EMPRESA AND F.IDVENDA = :IDVENDA\n"
     "  AND F.ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') AND COALESCE(F.QUITADO, '') <> 'SIM'\n"
-    "GROUP BY F.CARTAO_NSU, B.BANDEIRA, FP.NOME\n"
+    "GROUP BY F.CARTAO_NSU, F.CARTAO_BANDEIRA, FP.NOME\n"
     "ORDER BY 1");
 
 const QString SqlParcelas = QStringLiteral(

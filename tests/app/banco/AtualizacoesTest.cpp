@@ -975,12 +975,34 @@ TEST_F(AtualizacoesTest, SpcompraEstoqueMarcaCompraEPedidoNosDoisSentidos)
     EXPECT_EQ(valor(estado), "20=SIM 21=SIM | 7=SIM 8=NAO");
 }
 
+// The layout's card brands: a new database has each position once; an updated one keeps the brands
+// the shop registered (its own names and keys) and gains only the positions it lacked.
+TEST_F(AtualizacoesTest, BandeirasDeCartaoDoLeiaute)
+{
+    EXPECT_EQ(valor("SELECT COUNT(*) || ' ' || COUNT(DISTINCT IDFISCAL) || ' ' || MIN(IDFISCAL) || ' ' || MAX(IDFISCAL) "
+                    "FROM CAD_BANDEIRACARTAO"),
+              "28 28 0 27");
+    EXPECT_EQ(valor("SELECT BANDEIRA FROM CAD_BANDEIRACARTAO WHERE IDFISCAL = 26"), "TICKET");
+
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(77);
+    db::Database& b = *antigo;
+    executar(b, "INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (40, 'VISA DA LOJA', 0)");
+    QStringList mensagens;
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) || ' ' || COUNT(DISTINCT IDFISCAL) FROM CAD_BANDEIRACARTAO"), "28 28");
+    EXPECT_EQ(valor(b, "SELECT ID || ' ' || BANDEIRA FROM CAD_BANDEIRACARTAO WHERE IDFISCAL = 0"), "40 VISA DA LOJA");
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM CAD_BANDEIRACARTAO WHERE ID = 40"), "1");
+}
+
 TEST_F(AtualizacoesTest, VisaoDosRecebiveisDeCartao)
 {
     executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_CIDADE, END_UF, BLOQUEADO) VALUES (1, 'ANA', 'Curitiba', 'PR', 'SIM')");
     executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_UF) VALUES (2, 'BIA', 'SC')");
     executar("INSERT INTO CAD_COLABORADOR (CODIGO, NOME, ATIVO) VALUES (4, 'CAIO', 'NAO')");
     executar("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (3, 'CREDITO 2X', 'FPCARTAOCREDITO')");
+    // The fixture's own brand register in place of the brands a new database has.
+    executar("DELETE FROM CAD_BANDEIRACARTAO");
     executar("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'VISA', 2)");
     executar("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (2, 'VISA ELECTRON', 2)");
     executar("INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, CODIGO_PLANO, NOME) VALUES (1, '1.01', 'VENDAS')");

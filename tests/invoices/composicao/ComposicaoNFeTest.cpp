@@ -100,6 +100,8 @@ protected:
         executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (1, 'DINHEIRO', 'FPDINHEIRO')"));
         executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (2, 'BOLETO', 'FBOLETO')"));
         executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (3, 'CREDITO', 'FPCARTAOCREDITO')"));
+        // The fixture's own brand register in place of the brands a new database has.
+        executar(QStringLiteral("DELETE FROM CAD_BANDEIRACARTAO"));
         // The brand's key (9) differs from its fiscal code (2, MasterCard).
         executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (9, 'MASTERCARD', 2)"));
         produto(1, QStringLiteral("P1"), 0, QStringLiteral("7891000315507"));

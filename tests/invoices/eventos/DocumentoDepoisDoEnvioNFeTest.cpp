@@ -26,12 +26,17 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 
 using namespace tolv;
 using ui::AutoPresenter;
 
 namespace {
+
+// The words of the notice of a file set aside as no longer the sale's document.
+const QString kPostoDeLado = QStringLiteral("foi posto de lado");
 
 enum class Lugar { BaseMudada, RestauradoEmOutraMaquina, OutroTerminal, RegistroWindows };
 enum class Caminho { Cancelamento, CartaCorrecao, Situacao, Impressao, Email };
@@ -215,7 +220,9 @@ protected:
             auto frm = lista();
             frm->btnImprimirClick();
             EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('\n')).toStdString();
-            const auto dialogos = presenter.shown(AutoPresenter::Kind::Dialog);
+            // The preview, besides the notice of a file set aside (told on the road that found it).
+            auto dialogos = presenter.shown(AutoPresenter::Kind::Dialog);
+            dialogos.removeIf([](const auto& d) { return d.labels.join(QLatin1Char(' ')).contains(kPostoDeLado); });
             ASSERT_EQ(dialogos.size(), 1);
             EXPECT_EQ(dialogos.first().className, QStringLiteral("tolv::report::PreviewDialog"));
             EXPECT_TRUE(dialogos.first().title.contains(test::kChaveNFe)) << dialogos.first().title.toStdString();
@@ -287,6 +294,16 @@ TEST_P(DocumentoDivergenteNFeTest, OTextoGuardadoVenceEOArquivoFicaAoLado)
     percorrer(GetParam());
     EXPECT_EQ(Ler(xml), nfeProc());
     EXPECT_EQ(Ler(xml + QStringLiteral(".divergente")), alterado) << "the changed file was not kept aside";
+    // The operator is told which file was set aside, and why.
+    QStringList avisos;
+    for (const auto& d : presenter.shown(AutoPresenter::Kind::Dialog))
+        avisos << d.labels.join(QLatin1Char(' '));
+    EXPECT_EQ(avisos.filter(QStringLiteral("O arquivo %1 foi posto de lado (renomeado para %2.divergente): o conteúdo "
+                                           "dele não é o do documento guardado com a venda")
+                                .arg(QDir::toNativeSeparators(xml), QFileInfo(xml).fileName()))
+                  .size(),
+              1)
+        << avisos.join(QLatin1Char('\n')).toStdString();
     conferirDocumento();
 }
 

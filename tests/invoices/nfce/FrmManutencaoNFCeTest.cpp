@@ -2,6 +2,7 @@
 // lists, and the function keys driving the transmission, cancellation, disabling, recovery and the
 // text receipt against the fake SEFAZ.
 #include "NFCeNotasFixture.h"
+#include "app/configuracao/InfFile.h"
 #include "app/utilitarios/TextoGuardado.h"
 
 #include "app/principal/FrmPrincipal.h"
@@ -469,6 +470,10 @@ TEST_F(FrmManutencaoNFCeRecuperacaoTest, TheRecoveredAuthorisationIsMailedFromAn
     QFile devolvido(escrito);
     ASSERT_TRUE(devolvido.open(QIODevice::ReadOnly)) << escrito.toStdString();
     EXPECT_EQ(devolvido.readAll(), documento);
+    // Written back among the NFC-e documents, not the NF-e's.
+    const QString pastaNFCe = QDir::cleanPath(app::CaminhosNFCe().value(2)) + QLatin1Char('/');
+    EXPECT_TRUE(QDir::cleanPath(escrito).startsWith(pastaNFCe, Qt::CaseInsensitive))
+        << escrito.toStdString() << " outside " << pastaNFCe.toStdString();
     QFile outro(primeiro);
     ASSERT_TRUE(outro.open(QIODevice::ReadOnly));
     EXPECT_EQ(outro.readAll(), documento);

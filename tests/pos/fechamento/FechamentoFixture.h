@@ -42,6 +42,8 @@ protected:
                                 "VALUES (40, 'Ana Souza', '52998224725', 'ana@cliente.test', 'SIM')"));
         forma(FormaCrediario, "CREDIARIO 3X", "FPCREDITOLOJA", {30, 60, 90});
         forma(FormaDebito, "DEBITO", "FPCARTAODEBITO", {1});
+        // The fixture's own brand register in place of the brands a new database has.
+        executar(QStringLiteral("DELETE FROM CAD_BANDEIRACARTAO"));
         executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'VISA', 1)"));
     }
 

@@ -90,6 +90,8 @@ TEST_F(MontagemNFCeTest, AlertaDentroDeUmItemNomeiaOItem)
 
 TEST_F(MontagemNFCeTest, CartoesAgrupadosPorNSU)
 {
+    // The fixture's own brand register in place of the brands a new database has.
+    executar(QStringLiteral("DELETE FROM CAD_BANDEIRACARTAO"));
     executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'VISA', 0)"));
     executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (2, 'MASTERCARD', 1)"));
     executar(QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = 0, TROCO = 0 WHERE CODIGO = 1"));
@@ -359,9 +361,39 @@ TEST_F(MontagemNFCeDadosTest, GTINDoProdutoOndeEleOGuarda)
     }
 }
 
+// A new database has the layout's card brands: each fiscal position once, so a card sale's NFC-e
+// carries its brand from the first day (the card dialog stores the brand's position).
+TEST_F(MontagemNFCeDadosTest, BancoNovoTemAsBandeirasDoLeiaute)
+{
+    EXPECT_EQ(lerUm(QStringLiteral("SELECT COUNT(*) || '|' || COUNT(DISTINCT IDFISCAL) || '|' || MIN(IDFISCAL) || '|' || "
+                                   "MAX(IDFISCAL) FROM CAD_BANDEIRACARTAO")),
+              QStringLiteral("28|28|0|27"));
+    executar(QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = 0, TROCO = 0 WHERE CODIGO = 1"));
+    struct Caso
+    {
+        int posicao;
+        const char* nome;
+        const char* tBand;
+    };
+    const Caso casos[] = {{0, "VISA", "01"}, {1, "MASTERCARD", "02"}, {5, "ELO", "06"}, {27, "OUTROS", "99"}};
+    for (const Caso& c : casos) {
+        EXPECT_EQ(valor(QStringLiteral("SELECT BANDEIRA FROM CAD_BANDEIRACARTAO WHERE IDFISCAL = :P0"), {c.posicao}),
+                  QLatin1String(c.nome));
+        executar(QStringLiteral("DELETE FROM FIN_CARTAO"));
+        cartao(1, "CARTAO CREDITO", "111", 42.30, c.posicao);
+        fiscal::NotaFiscal& nota = montar();
+        nota.GerarXML();
+        const QString xml = nota.XMLOriginal();
+        EXPECT_TRUE(xml.contains(QStringLiteral("<tBand>%1</tBand>").arg(QLatin1String(c.tBand)))) << c.nome;
+        EXPECT_EQ(xml.count(QStringLiteral("<card>")), 1) << c.nome;
+    }
+}
+
 TEST_F(MontagemNFCeDadosTest, SemBandeiraConhecidaNenhumaBandeiraDeclarada)
 {
     // Only a brand of the register is claimed; the card dialog stores 0 when none was chosen.
+    // The fixture's own brand register in place of the brands a new database has.
+    executar(QStringLiteral("DELETE FROM CAD_BANDEIRACARTAO"));
     executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'MASTERCARD', 1)"));
     executar(QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = 0, TROCO = 0 WHERE CODIGO = 1"));
     cartao(1, "CARTAO DEBITO", "111", 20.00, 0); // 0 without a Visa in the register

@@ -5,6 +5,7 @@
 
 #include "app/log/SistemaMensagens.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "pos/pagamento/FrmGeraParcelasPDV.h"
 #include "pos/pagamento/FrmGerarParcelaCartao.h"
@@ -222,6 +223,37 @@ TEST_F(FrmPgtoPDVTest, CardDialogKeysWorkFromEveryControlAndDebitIsTitledDebit)
         EXPECT_EQ(subtitulo, QStringLiteral("Gerar Parcelas Cartão de Debito (R$ 10,00)"));
     }
     EXPECT_EQ(tela->Totais().FDebito, Currency(40));
+}
+
+// Two brands of the register sharing one fiscal code (a shop's "VISA" and "VISA ELECTRON"): the
+// card's invoice is one row, with its amount once, whichever of them was chosen.
+TEST_F(FrmPgtoPDVTest, TwoBrandsOfOneFiscalCodeGiveOneInvoiceRow)
+{
+    executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (3, 'VISA ELECTRON', 1)"));
+    definirVenda(1, FormaDebito);
+    responderValor(QStringLiteral("10"));
+    QStringList faturas;
+    presenter.answerDialog([&](QDialog& d) {
+        auto& cartao = dynamic_cast<pos::TFrmGerarParcelaCartao&>(d);
+        auto* grade = cartao.findChild<ui::DataGrid*>(QStringLiteral("grdFatura"));
+        EXPECT_NE(grade, nullptr);
+        if (!grade)
+            return int(QDialog::Rejected);
+        QTest::keyClick(grade, Qt::Key_F3);
+        const QAbstractItemModel* modelo = grade->model();
+        for (int linha = 0; modelo && linha < modelo->rowCount(); ++linha) {
+            QStringList celulas;
+            for (int coluna = 0; coluna < modelo->columnCount(); ++coluna)
+                celulas << modelo->index(linha, coluna).data().toString();
+            faturas << celulas.join(QLatin1Char('|'));
+        }
+        QTest::keyClick(grade, Qt::Key_F5);
+        return cartao.result();
+    });
+    tecla(Qt::Key_F2);
+    ASSERT_EQ(faturas.size(), 1) << faturas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faturas.first().contains(QStringLiteral("VISA"))) << faturas.first().toStdString();
+    EXPECT_EQ(tela->Totais().FDebito, Currency(10));
 }
 
 TEST_F(FrmPgtoPDVTest, ShortPaymentStaysOpen)

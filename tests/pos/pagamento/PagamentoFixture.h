@@ -26,6 +26,8 @@ protected:
         forma(FormaCrediario, "CREDIARIO 3X", "FPCREDITOLOJA", {0, 30, 60});
         forma(FormaDebito, "DEBITO", "FPCARTAODEBITO", {1});
         forma(FormaCredito, "CREDITO 2X", "FPCARTAOCREDITO", {30, 60});
+        // The fixture's own brand register in place of the brands a new database has.
+        executar(QStringLiteral("DELETE FROM CAD_BANDEIRACARTAO"));
         executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'VISA', 1)"));
         executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (2, 'MASTERCARD', 2)"));
         criarVenda(Venda);
