@@ -658,13 +658,16 @@ bool TRegistroVenda::RegistrarAutorizadaSemDocumento(db::Database& aBanco, int a
                                    "NFE_RECIBO = :PROTOCOLO, NFE_AUTORIZACAO = :AUTORIZACAO, NFE_SITUACAOCODIGO = :CSTAT, "
                                    "NFE_SITUACAOSEFAZ = :MOTIVO, NFE_VALIDADO = 'SIM', NFE_TRANSMITIDO = 'SIM', "
                                    "STATUS = 'TRANSMITIDO' WHERE CODIGO = :CODIGO AND STATUS IN ('ABERTO', 'CONTIGENCIA') "
-                                   "AND COALESCE(NFE_TRANSMITIDO, '') <> 'SIM'"));
+                                   "AND COALESCE(NFE_TRANSMITIDO, '') <> 'SIM' AND COALESCE(NFE_ARQUIVO_REGISTRO, '') <> :PROCURAR"));
         q.setString(QStringLiteral("CHAVE"), aRegistro.Chave);
         q.setString(QStringLiteral("PROTOCOLO"), aRegistro.Protocolo);
         q.setParam(QStringLiteral("AUTORIZACAO"),
                    aRegistro.Autorizacao.isValid() ? QVariant(aRegistro.Autorizacao) : QVariant());
         q.setString(QStringLiteral("CSTAT"), QString::number(aRegistro.cStat));
         q.setString(QStringLiteral("MOTIVO"), aRegistro.Motivo);
+        // A document an earlier version kept is only searched for in the folders: one search that
+        // finds nothing (a folder out of reach) does not make it lost.
+        q.setString(QStringLiteral("PROCURAR"), kProcurar);
         q.setInt(QStringLiteral("CODIGO"), aVenda);
         return q.execute();
     });

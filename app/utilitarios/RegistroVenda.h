@@ -162,7 +162,9 @@ public:
     // concluded ('TRANSMITIDO'), in one transaction, so it can be cancelled by its key and
     // protocol. Its payments are those the row keeps (there is no <pag> to read), booked once
     // into its shift by whichever road concludes it. False when the sale is no longer open nor in
-    // contingency (another road recorded it first).
+    // contingency (another road recorded it first), or when it was numbered by an earlier version
+    // that recorded nothing (its document is searched for in the folders, and is not lost on one
+    // search that finds nothing).
     static bool RegistrarAutorizadaSemDocumento(db::Database& aBanco, int aVenda, const fiscal::TResultadoRegistro& aRegistro);
     // What the operator is told of it: the NFC-e authorised and recorded from SEFAZ's answer
     // because its file was not found.

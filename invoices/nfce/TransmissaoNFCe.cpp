@@ -284,7 +284,7 @@ bool TTransmissaoNFCe::RegistrarPelaChave(const TLinhaNFCe& aLinha, const QStrin
     FFiscalNFe.NotasFiscais().Clear();
     if (registro.AutorizadoSemDocumento()) {
         if (!app::TRegistroVenda::RegistrarAutorizadaSemDocumento(FBanco, aLinha.Codigo, registro))
-            return false; // recorded by another road meanwhile
+            return false; // recorded by another road meanwhile, or a document only searched for
         TSistemaMensagens::Informar(app::TRegistroVenda::TextoAutorizadaSemDocumento(aLinha.NotaFiscal.toInt(), registro),
                                     kDocumentoFiscal);
         return true;

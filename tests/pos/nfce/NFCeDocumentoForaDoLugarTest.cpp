@@ -391,9 +391,25 @@ TEST_P(RegistroDaVendaTest, NenhumaVendaQueASefazPodeTerEDescartadaNemRenumerada
         return;
     }
     case Retentativa::SefazAutorizou:
-        if (caso.guardado == Guardado::Sumido || caso.guardado == Guardado::MarcaAntigaDeOutroMes) {
-            // Nowhere to be read: the closing stops naming the key SEFAZ holds and where its file
-            // goes, the number kept; once it is put there the sale is concluded with it.
+        if (caso.guardado == Guardado::Sumido) {
+            // The document it recorded is nowhere to be read and SEFAZ holds it authorised: the
+            // sale is recorded from SEFAZ's answer, the number kept, nothing composed nor printed.
+            const QString texto = fechar(concluida);
+            EXPECT_TRUE(concluida) << texto.toStdString();
+            EXPECT_EQ(lembra->envios(), 1);
+            EXPECT_EQ(impressora.impressos, 0);
+            EXPECT_EQ(sequencia(), antes) << "a number was drawn";
+            ASSERT_EQ(lembra->documentos().size(), 1);
+            EXPECT_EQ(venda(QStringLiteral("STATUS, NUMERO_NOTAFISCAL, NFE_CHAVEACESSO, NFE_PROTOCOLOUSO")),
+                      QStringLiteral("TRANSMITIDO|%1|%2|%3")
+                          .arg(kNumero)
+                          .arg(lembra->documentos().first().chave, lembra->documentos().first().nProt));
+            return;
+        }
+        if (caso.guardado == Guardado::MarcaAntigaDeOutroMes) {
+            // Kept by an earlier version and not found by the search: the closing stops naming the
+            // key SEFAZ holds and where its file goes, the number kept; once it is put there the
+            // sale is concluded with it.
             const QString texto = fechar(concluida);
             EXPECT_FALSE(concluida);
             EXPECT_TRUE(texto.contains(chaveAgrupada)) << texto.toStdString();
