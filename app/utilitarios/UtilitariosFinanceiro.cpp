@@ -292,10 +292,15 @@ void TUtilitarios::AtualizarSaldoCofre(db::Transaction& ATransacao, int aIDCofre
                               : QStringLiteral("  TOTAL_ENTRADAS = COALESCE(TOTAL_ENTRADAS, 0) + :VALOR,"));
         }
         const QString tipo = aTipoMovimento.trimmed().toUpper();
-        if (tipo == QLatin1String("SANGRIA"))
+        // A withdrawal or supply line counts by the way its money went: into the safe among the
+        // withdrawals (a shift's withdrawal received, a transfer from a shift or a bank account),
+        // out of it among the supplies (a shift's supply given, a transfer to a shift or a bank
+        // account), as the movement between accounts recomputes them.
+        const bool sangriaOuSuprimento = tipo == QLatin1String("SANGRIA") || tipo == QLatin1String("SUPRIMENTO");
+        if (sangriaOuSuprimento && credito)
             linhas << QStringLiteral("  TOTAL_SANGRIAS = COALESCE(TOTAL_SANGRIAS, 0) + :VALOR,")
                    << QStringLiteral("  QTD_SANGRIAS = COALESCE(QTD_SANGRIAS, 0) + 1,");
-        else if (tipo == QLatin1String("SUPRIMENTO"))
+        else if (sangriaOuSuprimento && debito)
             linhas << QStringLiteral("  TOTAL_SUPRIMENTOS = COALESCE(TOTAL_SUPRIMENTOS, 0) + :VALOR,")
                    << QStringLiteral("  QTD_SUPRIMENTOS = COALESCE(QTD_SUPRIMENTOS, 0) + 1,");
         else if (tipo == QLatin1String("DEPOSITO"))

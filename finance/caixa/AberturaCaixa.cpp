@@ -238,9 +238,10 @@ void TAberturaCaixa::RegistrarContrapartida(db::Transaction& t, const TDadosAber
             db::Query q(FBanco, t,
                         QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HORA_MOVIMENTO, "
                                        "HISTORICO, DC, VL_DEBITO, VL_CREDITO, ID_EMPRESA, ESPECIE, TIPO_MOVIMENTO, "
-                                       "STATUS_MOVIMENTO, CONFERIDO) VALUES (:ID_COFRE, :ID_USUARIO, :DATA_LANCAMENTO, "
-                                       ":HORA_MOVIMENTO, :HISTORICO, 'DEBITO', :VL_DEBITO, 0, :ID_EMPRESA, 'DINHEIRO', "
-                                       "'TRANSFERENCIA', 'ATIVO', 'SIM')"));
+                                       "STATUS_MOVIMENTO, CONFERIDO, NOME_TERMINAL) VALUES (:ID_COFRE, :ID_USUARIO, "
+                                       ":DATA_LANCAMENTO, :HORA_MOVIMENTO, :HISTORICO, 'DEBITO', :VL_DEBITO, 0, :ID_EMPRESA, "
+                                       "'DINHEIRO', 'TRANSFERENCIA', 'ATIVO', 'SIM', :NOME_TERMINAL)"));
+            q.setString(QStringLiteral("NOME_TERMINAL"), FContexto.Terminal);
             q.setInt(QStringLiteral("ID_COFRE"), ADados.IdOrigem);
             q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
             q.setDate(QStringLiteral("DATA_LANCAMENTO"), ADados.Data);
@@ -267,8 +268,10 @@ void TAberturaCaixa::RegistrarContrapartida(db::Transaction& t, const TDadosAber
         db::Query linha(FBanco, t,
                         QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, "
                                        "HISTORICO, DC, VLR_CREDITO, VLR_DEBITO, EFETIVADO, STATUS_MOVIMENTO, ID_USUARIO, "
-                                       "ESPECIE) VALUES (:ID_CAIXA, :EMPRESA, :DATA, :HORA_MOVIMENTO, 'ABERTURA', "
-                                       ":HISTORICO, 'CREDITO', :VLR_CREDITO, 0, 'SIM', 'ATIVO', :ID_USUARIO, 'DINHEIRO')"));
+                                       "ESPECIE, NOME_TERMINAL) VALUES (:ID_CAIXA, :EMPRESA, :DATA, :HORA_MOVIMENTO, "
+                                       "'ABERTURA', :HISTORICO, 'CREDITO', :VLR_CREDITO, 0, 'SIM', 'ATIVO', :ID_USUARIO, "
+                                       "'DINHEIRO', :NOME_TERMINAL)"));
+        linha.setString(QStringLiteral("NOME_TERMINAL"), FContexto.Terminal);
         linha.setInt(QStringLiteral("ID_CAIXA"), AIdCaixa);
         linha.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
         linha.setDate(QStringLiteral("DATA"), ADados.Data);

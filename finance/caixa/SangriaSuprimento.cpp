@@ -219,9 +219,10 @@ void TSangriaSuprimento::InserirLinhaCofre(db::Transaction& t, TOperacaoCaixa AO
     db::Query q(FBanco, t,
                 QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HORA_MOVIMENTO, "
                                "HISTORICO, DC, VL_CREDITO, VL_DEBITO, ID_EMPRESA, ESPECIE, ID_CAIXA, TIPO_MOVIMENTO, "
-                               "STATUS_MOVIMENTO, OBSERVACOES, VALOR_CAIXA) VALUES (:ID_COFRE, :ID_USUARIO, CURRENT_DATE, "
-                               ":HORA_MOVIMENTO, :HISTORICO, :DC, :VL_CREDITO, :VL_DEBITO, :ID_EMPRESA, 'DINHEIRO', "
-                               ":ID_CAIXA, :TIPO, 'ATIVO', :OBSERVACOES, :VALOR_CAIXA)"));
+                               "STATUS_MOVIMENTO, OBSERVACOES, VALOR_CAIXA, NOME_TERMINAL) VALUES (:ID_COFRE, :ID_USUARIO, "
+                               "CURRENT_DATE, :HORA_MOVIMENTO, :HISTORICO, :DC, :VL_CREDITO, :VL_DEBITO, :ID_EMPRESA, "
+                               "'DINHEIRO', :ID_CAIXA, :TIPO, 'ATIVO', :OBSERVACOES, :VALOR_CAIXA, :NOME_TERMINAL)"));
+    q.setString(QStringLiteral("NOME_TERMINAL"), FContexto.Terminal);
     q.setCurrency(QStringLiteral("VALOR_CAIXA"), ADados.Valor);
     q.setInt(QStringLiteral("ID_COFRE"), ADados.IdConta);
     q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);

@@ -40,10 +40,11 @@ void Executar(db::Transaction& t, const QString& ASql, int AId)
 // - the safe's entries and exits are the lines that moved its balance: every line but a shift's
 //   conference line, which moves it only once confirmed and only by its counted cash (a count
 //   being typed, or the cards and cheques a shift handed over, moved nothing);
-// - its withdrawal or supply total is the money of its lines of that kind, whichever way each
-//   went: the safe's own transfers and the shifts' withdrawals received and supplies given alike.
-// (Summing one side only lost the shifts' supplies, which are the safe's debits, and summing every
-// line took the conference counts in, whenever a transfer followed them.)
+// - each of its withdrawal and supply totals holds one direction of its withdrawal and supply
+//   lines: the withdrawals are the money that came into the safe (a shift's withdrawal received,
+//   money a shift or a bank account sent it), the supplies the money that left it (a shift's
+//   supply given, money sent to a shift or a bank account). A transfer to a shift is the supply
+//   it is, never a withdrawal of the safe.
 void RecalcularCofre(db::Transaction& t, int ACofre)
 {
     const QString moveuOSaldo = QStringLiteral(
@@ -56,14 +57,15 @@ void RecalcularCofre(db::Transaction& t, int ACofre)
                  "AND %1), "
                  "TOTAL_SAIDAS = (SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID "
                  "AND %1), "
-                 "TOTAL_SANGRIAS = (SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO "
-                 "WHERE ID_COFRE = :ID AND TIPO_MOVIMENTO = 'SANGRIA'), "
-                 "TOTAL_SUPRIMENTOS = (SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO "
-                 "WHERE ID_COFRE = :ID AND TIPO_MOVIMENTO = 'SUPRIMENTO'), "
-                 "QTD_SANGRIAS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID AND TIPO_MOVIMENTO = 'SANGRIA'), "
-                 "QTD_SUPRIMENTOS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID "
-                 "AND TIPO_MOVIMENTO = 'SUPRIMENTO') WHERE CODIGO = :ID")
-                 .arg(moveuOSaldo),
+                 "TOTAL_SANGRIAS = (SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO "
+                 "WHERE ID_COFRE = :ID AND %2 AND DC = 'CREDITO'), "
+                 "TOTAL_SUPRIMENTOS = (SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO "
+                 "WHERE ID_COFRE = :ID AND %2 AND DC = 'DEBITO'), "
+                 "QTD_SANGRIAS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID AND %2 "
+                 "AND DC = 'CREDITO'), "
+                 "QTD_SUPRIMENTOS = (SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = :ID AND %2 "
+                 "AND DC = 'DEBITO') WHERE CODIGO = :ID")
+                 .arg(moveuOSaldo, QStringLiteral("TIPO_MOVIMENTO IN ('SANGRIA', 'SUPRIMENTO')")),
              ACofre);
 }
 
@@ -205,9 +207,11 @@ void TMovimentacaoContas::Movimentar(int ACofre, const TDados& ADados)
                 db::Query q(FBanco, t,
                             QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HISTORICO, "
                                            "DC, ID_EMPRESA, ESPECIE, VL_CREDITO, VL_DEBITO, HORA_MOVIMENTO, TIPO_MOVIMENTO, "
-                                           "DOCUMENTO_ORIGEM, CONFERIDO) VALUES (:ID_COFRE, :ID_USUARIO, :DATA_LANCAMENTO, "
-                                           ":HISTORICO, :DC, :ID_EMPRESA, :ESPECIE, :VL_CREDITO, :VL_DEBITO, "
-                                           ":HORA_MOVIMENTO, :TIPO_MOVIMENTO, :DOCUMENTO_ORIGEM, 'SIM')"));
+                                           "DOCUMENTO_ORIGEM, CONFERIDO, NOME_TERMINAL) VALUES (:ID_COFRE, :ID_USUARIO, "
+                                           ":DATA_LANCAMENTO, :HISTORICO, :DC, :ID_EMPRESA, :ESPECIE, :VL_CREDITO, "
+                                           ":VL_DEBITO, :HORA_MOVIMENTO, :TIPO_MOVIMENTO, :DOCUMENTO_ORIGEM, 'SIM', "
+                                           ":NOME_TERMINAL)"));
+                q.setString(QStringLiteral("NOME_TERMINAL"), FContexto.Terminal);
                 q.setInt(QStringLiteral("ID_COFRE"), ACofre);
                 q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
                 q.setDate(QStringLiteral("DATA_LANCAMENTO"), ADados.Data);
@@ -231,9 +235,11 @@ void TMovimentacaoContas::Movimentar(int ACofre, const TDados& ADados)
                 db::Query q(FBanco, t,
                             QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (EMPRESA, DATA, ID_CAIXA, TIPO_MOVIMENTO, DC, "
                                            "HISTORICO, VLR_DEBITO, VLR_CREDITO, ESPECIE, DOCUMENTO, ID_USUARIO, "
-                                           "HORA_MOVIMENTO, EFETIVADO) VALUES (:EMPRESA, :DATA, :ID_CAIXA, :TIPO_MOVIMENTO, "
-                                           ":DC, :HISTORICO, :VLR_DEBITO, :VLR_CREDITO, :ESPECIE, :DOCUMENTO, :ID_USUARIO, "
-                                           ":HORA_MOVIMENTO, 'SIM')"));
+                                           "HORA_MOVIMENTO, EFETIVADO, NOME_TERMINAL) VALUES (:EMPRESA, :DATA, :ID_CAIXA, "
+                                           ":TIPO_MOVIMENTO, :DC, :HISTORICO, :VLR_DEBITO, :VLR_CREDITO, :ESPECIE, :DOCUMENTO, "
+                                           ":ID_USUARIO, :HORA_MOVIMENTO, 'SIM', :NOME_TERMINAL)"));
+                // The terminal that moved the money, as on the sales' and the shift's own lines.
+                q.setString(QStringLiteral("NOME_TERMINAL"), FContexto.Terminal);
                 q.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
                 q.setDate(QStringLiteral("DATA"), ADados.Data);
                 q.setInt(QStringLiteral("ID_CAIXA"), destino.IdDestino);

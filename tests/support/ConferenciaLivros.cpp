@@ -442,8 +442,9 @@ void Cofres(db::Database& banco, QStringList& quebras)
                               "FROM COFRE C ORDER BY C.CODIGO"));
     // A period's stored totals are its lines': its entries and exits those of the lines that moved its
     // balance (a shift's conference line only once confirmed, by its counted cash), its withdrawal
-    // and supply totals and counts its lines of that kind, whichever way each went (a shift's
-    // withdrawal received is a credit, its supply given a debit).
+    // totals and counts its withdrawal and supply lines that brought money in (a shift's withdrawal
+    // received, a transfer from a shift or a bank account), its supply ones those that took money
+    // out (a shift's supply given, a transfer to a shift or a bank account).
     const QString moveuOSaldo = QStringLiteral("NOT (COALESCE(M.TIPO_MOVIMENTO, '') = '' AND COALESCE(M.ID_CAIXA, 0) > 0 "
                                                "AND NOT (M.CONFERIDO = 'SIM' AND M.ESPECIE = 'DINHEIRO'))");
     for (const Row& c : db::readRows(
@@ -456,15 +457,15 @@ void Cofres(db::Database& banco, QStringList& quebras)
                         "COALESCE(C.TOTAL_SANGRIAS, 0) AS SANGRIAS, COALESCE(C.QTD_SANGRIAS, 0) AS "
                         "QTD_SANGRIAS, COALESCE(C.TOTAL_SUPRIMENTOS, 0) AS SUPRIMENTOS, COALESCE(C.QTD_SUPRIMENTOS, 0) "
                         "AS QTD_SUPRIMENTOS, "
-                        "(SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
-                        "C.CODIGO AND M.TIPO_MOVIMENTO = 'SANGRIA') AS L_SANGRIAS, "
-                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND M.TIPO_MOVIMENTO = "
-                        "'SANGRIA') AS L_QTD_SANGRIAS, "
-                        "(SELECT COALESCE(SUM(VL_CREDITO + VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
-                        "C.CODIGO AND M.TIPO_MOVIMENTO = 'SUPRIMENTO') AS L_SUPRIMENTOS, "
-                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND M.TIPO_MOVIMENTO = "
-                        "'SUPRIMENTO') AS L_QTD_SUPRIMENTOS FROM COFRE C ORDER BY C.CODIGO")
-                        .arg(moveuOSaldo))) {
+                        "(SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
+                        "C.CODIGO AND %2 AND M.DC = 'CREDITO') AS L_SANGRIAS, "
+                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND %2 "
+                        "AND M.DC = 'CREDITO') AS L_QTD_SANGRIAS, "
+                        "(SELECT COALESCE(SUM(VL_DEBITO), 0) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = "
+                        "C.CODIGO AND %2 AND M.DC = 'DEBITO') AS L_SUPRIMENTOS, "
+                        "(SELECT COUNT(*) FROM COFRE_MOVIMENTO M WHERE M.ID_COFRE = C.CODIGO AND %2 "
+                        "AND M.DC = 'DEBITO') AS L_QTD_SUPRIMENTOS FROM COFRE C ORDER BY C.CODIGO")
+                        .arg(moveuOSaldo, QStringLiteral("M.TIPO_MOVIMENTO IN ('SANGRIA', 'SUPRIMENTO')")))) {
         for (const char* total : {"ENTRADAS", "SAIDAS", "SANGRIAS", "QTD_SANGRIAS", "SUPRIMENTOS", "QTD_SUPRIMENTOS"}) {
             const QByteArray linhas = QByteArray("L_") + total;
             if (!igual(num(c, total), num(c, linhas.constData())))

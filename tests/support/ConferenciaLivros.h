@@ -29,7 +29,8 @@
 //   - conferencia: the safe's conference of a closed shift has a line for every species its closing
 //     shows (cash in the drawer, cards, cheques, store credit) with the closing's figure;
 //   - cofre / banco: a safe period's entries and exits are its lines' that moved its balance, its
-//     withdrawal and supply totals and counts its lines' of that kind; an open safe period's
+//     withdrawal totals and counts its withdrawal and supply lines' that brought money in, its
+//     supply ones those that took money out; an open safe period's
 //     balance is its lines' (a shift's conference line by its confirmed counted cash), a closed
 //     one's is its conferred cash; a bank account's balance is its effective lines' from the
 //     balance before the first;

@@ -82,8 +82,8 @@ TEST_F(ConferenciaCaixaTest, ConfereOCaixaEOSaldoDoCofreConcordaComOExtrato)
 
 // The safe's stored totals after a conference and then the manager's transfer, which recomputes
 // them from the lines: the entries are what moved the balance (the counted cash of the conference,
-// not the cards and cheques the shift handed over), the withdrawals every 'SANGRIA' line, the
-// shift's received one beside the safe's own transfer.
+// not the cards and cheques the shift handed over), the withdrawals the money that came into the
+// safe (the shift's withdrawal received), never the safe's own transfer out.
 TEST_F(ConferenciaCaixaTest, OsTotaisDoCofreDepoisDaConferenciaEDeUmaTransferencia)
 {
     const int cofre = abrirCofre();
@@ -110,7 +110,8 @@ TEST_F(ConferenciaCaixaTest, OsTotaisDoCofreDepoisDaConferenciaEDeUmaTransferenc
     d.Data = QDate::currentDate();
     d.Documento = QStringLiteral("DOC-1");
     finance::TMovimentacaoContas(banco(), contexto()).Movimentar(cofre, d);
-    EXPECT_EQ(totais(), "1485|1595|110|310|2");
+    // A transfer out of the safe is no withdrawal received: the withdrawals stay the money that came in.
+    EXPECT_EQ(totais(), "1485|1595|110|300|1");
 }
 
 TEST_F(ConferenciaCaixaTest, RecomecarEVoltarTocamSoAsLinhasDaConferencia)

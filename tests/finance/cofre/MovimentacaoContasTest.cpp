@@ -63,20 +63,20 @@ TEST_F(MovimentacaoContasTest, MovimentosEntreCofreCaixaEBanco)
         QStringList destino;      // the destination's lines and balance
     } casos[] = {
         {"sangria para o caixa", true, Tipo::toCaixa, "100", "DINHEIRO",
-         "SANGRIA|DEBITO|0|100|DINHEIRO|SIM|DOC-9", "900|900|1000|100|100|1|0|0",
+         "SANGRIA|DEBITO|0|100|DINHEIRO|SIM|DOC-9", "900|900|1000|100|0|0|100|1",
          {"SUPRIMENTO|CREDITO|100|0|DINHEIRO|DOC-9|SIM|TRANSFERENCIA DE COFRE #1", "CAIXA|0|0|100|1"}},
         {"sangria em cheque para o caixa", true, Tipo::toCaixa, "100", "CHEQUE",
-         "SANGRIA|DEBITO|0|100|CHEQUE|SIM|DOC-9", "900|1000|1000|100|100|1|0|0",
+         "SANGRIA|DEBITO|0|100|CHEQUE|SIM|DOC-9", "900|1000|1000|100|0|0|100|1",
          {"SUPRIMENTO|CREDITO|100|0|CHEQUE|DOC-9|SIM|TRANSFERENCIA DE COFRE #1", "CAIXA|0|0|100|1"}},
         {"suprimento vindo do caixa", false, Tipo::toCaixa, "40", "DINHEIRO",
-         "SUPRIMENTO|CREDITO|40|0|DINHEIRO|SIM|DOC-9", "1040|1040|1040|0|0|0|40|1",
+         "SUPRIMENTO|CREDITO|40|0|DINHEIRO|SIM|DOC-9", "1040|1040|1040|0|40|1|0|0",
          {"SANGRIA|DEBITO|0|40|DINHEIRO|DOC-9|SIM|TRANSFERENCIA PARA COFRE #1", "CAIXA|40|1|0|0"}},
         {"suprimento vindo do banco", false, Tipo::toBanco, "40", "TED",
-         "SUPRIMENTO|CREDITO|40|0|TED|SIM|DOC-9", "1040|1000|1040|0|0|0|40|1",
+         "SUPRIMENTO|CREDITO|40|0|TED|SIM|DOC-9", "1040|1000|1040|0|40|1|0|0",
          {"NAO|CREDITO|70|0|<null>|<null>|<null>|<null>", "SIM|DEBITO|0|40|DOC-9|500|460|TRANSFERENCIA PARA COFRE #1",
           "BANCO|460"}},
         {"sangria para o banco", true, Tipo::toBanco, "100", "PIX",
-         "SANGRIA|DEBITO|0|100|PIX|SIM|DOC-9", "900|1000|1000|100|100|1|0|0",
+         "SANGRIA|DEBITO|0|100|PIX|SIM|DOC-9", "900|1000|1000|100|0|0|100|1",
          {"NAO|CREDITO|70|0|<null>|<null>|<null>|<null>", "SIM|CREDITO|100|0|DOC-9|500|600|TRANSFERENCIA DE COFRE #1",
           "BANCO|600"}},
     };
@@ -105,6 +105,12 @@ TEST_F(MovimentacaoContasTest, MovimentosEntreCofreCaixaEBanco)
         EXPECT_EQ(cofreTotais(cofre), c.totaisCofre);
         EXPECT_EQ(servico().SaldoCofre(cofre), Currency::parse(QString::fromUtf8(c.totaisCofre).section('|', 0, 0)));
 
+        // The lines name the terminal that moved the money.
+        EXPECT_EQ(valor("SELECT NOME_TERMINAL FROM COFRE_MOVIMENTO WHERE TIPO_MOVIMENTO IS NOT NULL"),
+                  QStringLiteral("CAIXA01"));
+        if (c.tipo == Tipo::toCaixa)
+            EXPECT_EQ(valor("SELECT NOME_TERMINAL FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = 31"), QStringLiteral("CAIXA01"));
+
         QStringList destino;
         if (c.tipo == Tipo::toCaixa) {
             destino << linhas("SELECT TIPO_MOVIMENTO, DC, VLR_CREDITO, VLR_DEBITO, ESPECIE, DOCUMENTO, EFETIVADO, "
@@ -120,9 +126,10 @@ TEST_F(MovimentacaoContasTest, MovimentosEntreCofreCaixaEBanco)
     }
 }
 
-// The safe's stored withdrawal and supply totals stay its lines' whichever road wrote last: a
-// shift's supply from the safe (a safe debit) kept after the manager's transfer recomputes them,
-// a shift's withdrawal received (a safe credit) beside the safe's own transfer to a shift.
+// The safe's stored withdrawal and supply totals stay its lines' whichever road wrote last, each
+// of one direction: the withdrawals the money that came into the safe (a shift's withdrawal
+// received, a transfer from a shift), the supplies the money that left it (a shift's supply from
+// the safe, a transfer to a shift: the same movement, counted the same).
 TEST_F(MovimentacaoContasTest, OsTotaisDoCofreSaoOsDeSuasLinhas)
 {
     const int cofre = abrirCofre();
@@ -145,10 +152,10 @@ TEST_F(MovimentacaoContasTest, OsTotaisDoCofreSaoOsDeSuasLinhas)
     } passos[] = {
         {"suprimento do cofre para o caixa", [&] { caixa.GravarSuprimento(doCofre("1")); }, "999|0|0|1|1"},
         {"transferência do cofre para o caixa", [&] { servico().Movimentar(cofre, dados(true, Tipo::toCaixa, 20, "20")); },
-         "979|20|1|1|1"},
-        {"sangria do caixa para o cofre", [&] { caixa.GravarSangria(doCofre("5")); }, "984|25|2|1|1"},
+         "979|0|0|21|2"},
+        {"sangria do caixa para o cofre", [&] { caixa.GravarSangria(doCofre("5")); }, "984|5|1|21|2"},
         {"transferência do caixa para o cofre",
-         [&] { servico().Movimentar(cofre, dados(false, Tipo::toCaixa, 20, "10")); }, "994|25|2|11|2"},
+         [&] { servico().Movimentar(cofre, dados(false, Tipo::toCaixa, 20, "10")); }, "994|15|2|21|2"},
     };
     for (const auto& p : passos) {
         SCOPED_TRACE(p.passo);
