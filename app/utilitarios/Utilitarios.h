@@ -359,7 +359,8 @@ public:
     // Moves the running totals of safe period aIDCofre of the company (aEmpresa; 0 for the selected
     // one) by a debit (when above 0) or else a credit: final balance, the species' total (DINHEIRO,
     // CHEQUE, VALE, else OUTROS), total in or out, and the withdrawal, supply, deposit or removal
-    // counters of aTipoMovimento. Only an open period ('ABERTO') moves: a closed one keeps the
+    // counters of aTipoMovimento; a withdrawal or supply counts by the way its money went (a credit
+    // among the withdrawals, a debit among the supplies). Only an open period ('ABERTO') moves: a closed one keeps the
     // balance it was closed with. A debit is checked against the balance under the period's row
     // lock: beyond it (unless aPermitirNegativo, the operator having accepted a negative safe) it
     // raises TSaldoInsuficienteCofre. Other failures raise core::Error "Erro ao atualizar saldo do

@@ -156,8 +156,12 @@ TEST_F(UtilitariosFinanceiroTest, SafeTotalsFollowSpeciesAndMovementKind)
         const char* tipo;
         const char* depois; // the columns above, starting from 1000 | 400 | 300 | 200 | 100 and zeros
     } casos[] = {
-        {"50", "0", "CHEQUE", "SANGRIA", "950|400|250|200|100|0|50|50|1|0|0|0|0"},
-        {"0", "30", "dinheiro", "suprimento", "1030|430|300|200|100|30|0|0|0|30|1|0|0"},
+        // A withdrawal or supply counts by the way its money went: in among the withdrawals, out
+        // among the supplies (a transfer to a shift is the supply it is).
+        {"50", "0", "CHEQUE", "SANGRIA", "950|400|250|200|100|0|50|0|0|50|1|0|0"},
+        {"0", "30", "dinheiro", "suprimento", "1030|430|300|200|100|30|0|30|1|0|0|0|0"},
+        {"0", "25", "DINHEIRO", "SANGRIA", "1025|425|300|200|100|25|0|25|1|0|0|0|0"},
+        {"15", "0", "DINHEIRO", "SUPRIMENTO", "985|385|300|200|100|0|15|0|0|15|1|0|0"},
         {"20", "0", "Vale", "Deposito", "980|400|300|180|100|0|20|0|0|0|0|1|0"},
         {"0", "10", "PIX", "RETIRADA", "1010|400|300|200|110|10|0|0|0|0|0|0|1"},
         {"5", "7", "DINHEIRO", "OUTRO", "995|395|300|200|100|0|5|0|0|0|0|0|0"}, // the debit counts first
