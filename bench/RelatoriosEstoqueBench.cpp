@@ -1,8 +1,9 @@
 // The stock reports on a large shop: 20,000 products of company 1 (and 2,000 of a second one),
 // 1,000,000 stock movements over the last 60 days (mostly exits, some entries, adjustments and
-// cancelled exits). Measured from the call to the preview being shown (the preview answered at
-// once): the ABC curve over the 60 days (from the daily totals, and summing the movements), and the
-// stock position of every product (about 400 pages).
+// cancelled exits) and the sales behind the exits: 62,500 sales of 16 items each over the same
+// days (one in 25 cancelled, one in 50 a return to a supplier). Measured from the call to the
+// preview being shown (the preview answered at once): the ABC curve over the 60 days (what the
+// sales sold) and the stock position of every product (about 400 pages).
 // Embedded engine.
 //
 // The movements are written with the triggers off, and the daily totals of the exits are then
@@ -10,7 +11,7 @@
 // CPU time is the whole process's (the embedded engine included).
 //
 // The database is kept between runs: in $TOLV_BENCH_CACHE (else the system's temporary folder) as
-// tolv_bench_estoque_<date>_v2.fdb, the date of the run (the movements are dated from today).
+// tolv_bench_estoque_<date>_v3.fdb, the date of the run (the movements are dated from today).
 // Delete the file to build it again.
 #include "app/banco/AtualizacaoBanco.h"
 #include "app/banco/CriadorBanco.h"
@@ -36,6 +37,8 @@ using namespace tolv;
 
 const int Produtos = bench::tamanho(20000);
 const int Movimentos = bench::tamanho(1000000);
+const int Vendas = bench::tamanho(62500);
+const int ItensPorVenda = 16;
 
 using bench::executar;
 
@@ -67,6 +70,20 @@ double preencher(db::Database& banco)
                                    "I = I + 1; END END")
                                 .arg(Movimentos)
                                 .arg(Produtos));
+    // The sales of the same days, each of its items charged net of a discount now and then.
+    executar(banco, QStringLiteral("EXECUTE BLOCK AS DECLARE V INTEGER = 1; DECLARE I INTEGER; BEGIN WHILE (V <= %1) DO BEGIN "
+                                   "INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, MODELO, EMISSAO, OPERACAO, FINALIDADE, STATUS) "
+                                   "VALUES (:V, 1, 'NFCE', '65', DATEADD(-MOD(:V, 60) DAY TO CURRENT_DATE), "
+                                   "IIF(MOD(:V, 25) = 0, 'CANCELADO', 'SAIDA'), IIF(MOD(:V, 50) = 1, '4', '0'), "
+                                   "IIF(MOD(:V, 2) = 0, 'TRANSMITIDO', 'FECHADO')); "
+                                   "I = 1; WHILE (I <= %2) DO BEGIN "
+                                   "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, QUANTIDADE, VLR_UNIT, VLR_TOTAL) "
+                                   "VALUES (:V, :I, 1, 1 + MOD((:V * %2 + :I) * 7919, %3), 1 + MOD(:I, 9), 2 + MOD(:V, 60), "
+                                   "(1 + MOD(:I, 9)) * (2 + MOD(:V, 60)) - IIF(MOD(:I, 7) = 0, 1, 0)); "
+                                   "I = I + 1; END V = V + 1; END END")
+                                .arg(Vendas)
+                                .arg(ItensPorVenda)
+                                .arg(Produtos));
     executar(banco, QStringLiteral("ALTER TRIGGER TRG_MOV_ESTOQUE_ATUALIZA_SALDO ACTIVE"));
     executar(banco, QStringLiteral("ALTER TRIGGER TRG_MOV_ESTOQUE_SAIDAS_AI ACTIVE"));
     executar(banco, QStringLiteral("DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA"));
@@ -77,6 +94,7 @@ double preencher(db::Database& banco)
     executar(banco, QStringLiteral("SET STATISTICS INDEX MOV_ESTOQUE_IDX_DATA"));
     executar(banco, QStringLiteral("SET STATISTICS INDEX MOV_ESTOQUE_SAIDAS_DIA_IDX_DATA"));
     executar(banco, QStringLiteral("SET STATISTICS INDEX PK_MOV_ESTOQUE_SAIDAS_DIA"));
+    executar(banco, QStringLiteral("SET STATISTICS INDEX IDX_VENDAS_EMPRESA_EMISSAO"));
     return segundosCarga;
 }
 
@@ -86,7 +104,7 @@ QString arquivoDoBanco()
     if (pasta.isEmpty())
         pasta = QDir::tempPath();
     return QDir(pasta).filePath(
-        bench::nomeDoCache(QStringLiteral("tolv_bench_estoque_%1_v2.fdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))));
+        bench::nomeDoCache(QStringLiteral("tolv_bench_estoque_%1_v3.fdb").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))));
 }
 
 std::unique_ptr<db::Database> abrirBanco(double& segundosMontagem, double& segundosCarga)
@@ -112,10 +130,8 @@ std::unique_ptr<db::Database> abrirBanco(double& segundosMontagem, double& segun
     return db::Database::attach(p);
 }
 
-// ASemTotais: the report sums the movements, as it does before the daily totals are loaded (the
-// load mark is taken away for the run and put back after it).
 template <typename F>
-void medir(benchmark::State& state, F relatorio, int linhasEsperadas, bool ASemTotais = false)
+void medir(benchmark::State& state, F relatorio, int linhasEsperadas)
 {
     bench::garantirAplicacao();
     ui::AutoPresenter presenter;
@@ -127,12 +143,8 @@ void medir(benchmark::State& state, F relatorio, int linhasEsperadas, bool ASemT
         return;
     }
     operations::TRelatoriosEstoque rel(*banco, nullptr, 1);
-    if (ASemTotais)
-        executar(*banco, QStringLiteral("DELETE FROM MOV_ESTOQUE_SAIDAS_CARGA"));
     for (auto _ : state)
         relatorio(rel);
-    if (ASemTotais)
-        executar(*banco, QStringLiteral("INSERT INTO MOV_ESTOQUE_SAIDAS_CARGA (ID) VALUES (1)"));
     if (presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty() || rel.Dados().Linhas.size() < linhasEsperadas)
         state.SkipWithError("the report was not previewed with the fixture's rows");
     state.counters["linhas"] = double(rel.Dados().Linhas.size());
@@ -148,16 +160,6 @@ void BM_RelatorioCurvaABC(benchmark::State& state)
     }, Produtos / 2);
 }
 BENCHMARK(BM_RelatorioCurvaABC)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// The same curve summing the movements: the figure the daily totals are measured against.
-void BM_RelatorioCurvaABCDosMovimentos(benchmark::State& state)
-{
-    const QDate hoje = QDate::currentDate();
-    medir(state, [&](operations::TRelatoriosEstoque& rel) {
-        rel.RelatorioCurvaABC(hoje.addDays(-59), hoje, 0, QStringLiteral("VALOR"));
-    }, Produtos / 2, true);
-}
-BENCHMARK(BM_RelatorioCurvaABCDosMovimentos)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RelatorioPosicaoEstoque(benchmark::State& state)
 {

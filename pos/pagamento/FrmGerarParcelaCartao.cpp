@@ -5,6 +5,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/CodigosNFe.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataGrid.h"
@@ -126,8 +127,12 @@ TFrmGerarParcelaCartao::TFrmGerarParcelaCartao(core::Currency aValorReceber, int
     formulario->addRow(QStringLiteral("Tipo de Pagamento"), linhaForma);
     cbBandeira = new QComboBox(this);
     cbBandeira->setObjectName(QStringLiteral("cbBandeira"));
-    for (const TBandeira& b : bandeiras())
+    for (const TBandeira& b : bandeiras()) {
         cbBandeira->addItem(b.Nome, QVariantList{b.ID, b.Nome, b.IDFiscal});
+        // A brand the cashier does not pick is declared as "others", never as the first of the list.
+        if (b.IDFiscal == static_cast<int>(fiscal::TnfBandeiraCartao::bcOutros))
+            cbBandeira->setCurrentIndex(cbBandeira->count() - 1);
+    }
     formulario->addRow(QStringLiteral("Bandeira"), cbBandeira);
     edtNSU = new QLineEdit(this);
     edtNSU->setObjectName(QStringLiteral("edtNSU"));

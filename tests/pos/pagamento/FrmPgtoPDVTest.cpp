@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
+#include <QComboBox>
 #include <QTest>
 #include <QWindow>
 
@@ -254,6 +255,25 @@ TEST_F(FrmPgtoPDVTest, TwoBrandsOfOneFiscalCodeGiveOneInvoiceRow)
     ASSERT_EQ(faturas.size(), 1) << faturas.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faturas.first().contains(QStringLiteral("VISA"))) << faturas.first().toStdString();
     EXPECT_EQ(tela->Totais().FDebito, Currency(10));
+}
+
+// A brand the cashier does not pick is declared as "others" (the layout's last brand), never as the
+// first brand of the list.
+TEST_F(FrmPgtoPDVTest, TheCardDialogStartsOnTheOthersBrand)
+{
+    executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (27, 'OUTROS', 27)"));
+    definirVenda(1, FormaDebito);
+    responderValor(QStringLiteral("10"));
+    QString bandeira;
+    presenter.answerDialog([&](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("cbBandeira"));
+        EXPECT_NE(combo, nullptr);
+        if (combo)
+            bandeira = combo->currentText();
+        return int(QDialog::Rejected);
+    });
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(bandeira, QStringLiteral("OUTROS"));
 }
 
 TEST_F(FrmPgtoPDVTest, ShortPaymentStaysOpen)
