@@ -12,6 +12,7 @@
 #include "app/inicio/PrimeiroInicio.h"
 #include "app/log/GerenciadorLog.h"
 #include "app/log/SistemaMensagens.h"
+#include "app/principal/AjudantesJanela.h"
 #include "app/principal/AtualizacaoPrograma.h"
 #include "app/principal/FrmPrincipal.h"
 #include "app/principal/RegistroTelas.h"
@@ -45,36 +46,10 @@ struct TFimInicializacao
 {
 };
 
-void Logar(const QString& AFormulario, const QString& AAcao, const QString& ADetalhes, TNivelLog ANivel,
-           int AUsuario = 0)
-{
-    try {
-        TGerenciadorLog::LogarSistema(AUsuario, QStringLiteral("SISTEMA"), AFormulario, AAcao, ADetalhes, ANivel);
-    } catch (...) {
-    }
-}
-
-int UsuarioLogado()
-{
-    try {
-        return SessaoUsuario().UsuarioID();
-    } catch (...) {
-        return 0;
-    }
-}
-
-QString Mensagem(const std::exception& AErro)
-{
-    return core::messageOf(AErro);
-}
-
-// The hourglass while the database opens, restored in every case.
-class TCursorEspera
-{
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
+using janela::Logar;
+using janela::Mensagem;
+using janela::TCursorEspera;
+using janela::UsuarioLogado;
 
 qint64 ContarEmpresas()
 {

@@ -1,5 +1,6 @@
 #include "app/principal/FrmPrincipal.h"
 
+#include "app/principal/AjudantesJanela.h"
 #include "app/principal/Aplicacao.h"
 #include "app/principal/AtualizacaoPrograma.h"
 #include "app/principal/SinaisSistema.h"
@@ -54,36 +55,10 @@ TfrmPrincipal* janelaPrincipal = nullptr;
 const QString CaptionJanela = QStringLiteral("Tolv 6.0 - Sistema ERP");
 const char* PropriedadeClasse = "ClasseTela";
 
-void Logar(const QString& AFormulario, const QString& AAcao, const QString& ADetalhes, TNivelLog ANivel,
-           int AUsuario = 0, const QString& AModulo = QStringLiteral("SISTEMA"))
-{
-    try {
-        TGerenciadorLog::LogarSistema(AUsuario, AModulo, AFormulario, AAcao, ADetalhes, ANivel);
-    } catch (...) {
-    }
-}
-
-int UsuarioLogado()
-{
-    try {
-        return SessaoUsuario().UsuarioID();
-    } catch (...) {
-        return 0;
-    }
-}
-
-QString Mensagem(const std::exception& AErro)
-{
-    return core::messageOf(AErro);
-}
-
-// The hourglass while a screen opens, restored in every case.
-class TCursorEspera
-{
-public:
-    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
+using janela::Logar;
+using janela::Mensagem;
+using janela::TCursorEspera;
+using janela::UsuarioLogado;
 
 // The first tab while no dashboard screen is registered: the company, the user and the date.
 class TPainelInicial : public QWidget, public IDashboard

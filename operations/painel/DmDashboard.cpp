@@ -198,7 +198,8 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
     // Written for the engine's plan, with the result of the plain query (the period's sales of
     // the company joined to their items and the products, summed per product, ten largest):
     // - the sales drive: an outer join keeps its order (started at the items, the engine read
-    //   every item ever sold); a sale without items gives a NULL product, dropped below;
+    //   every item ever sold); a sale without items (or with cancelled ones only) gives a NULL
+    //   product, dropped below;
     // - the items are summed from a union stream that holds only the product and the quantity:
     //   sorting the joined rows themselves carries the whole sale and item records through the
     //   sort, which cost more than all the rest;
@@ -209,7 +210,7 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
                              "(SELECT FIRST 10 g.ID_PRODUTO, g.QTD_VENDIDO FROM "
                              "(SELECT u.ID_PRODUTO, SUM(u.QUANTIDADE) AS QTD_VENDIDO FROM "
                              "(SELECT i.ID_PRODUTO, i.QUANTIDADE FROM VENDAS v "
-                             "LEFT JOIN VENDAS_ITENS i ON i.CODIGO = v.CODIGO "
+                             "LEFT JOIN VENDAS_ITENS i ON i.CODIGO = v.CODIGO AND COALESCE(i.STATUS, '') <> 'C' "
                              "WHERE v.EMPRESA = :EMPRESA AND %2 AND v.STATUS IN (%1) "
                              "AND v.EMISSAO BETWEEN :DataInicio AND :DataFim "
                              "UNION ALL SELECT CAST(NULL AS INTEGER), CAST(NULL AS DOUBLE PRECISION) "

@@ -117,6 +117,8 @@ TEST_F(DmDashboardTest, BestSellersSkipItemsOfMissingProductsAndBreakTiesByCode)
     venda(2, 1, hoje(), 100, QStringLiteral("TRANSMITIDO")); // no items
     venda(3, 1, hoje(), 100, QStringLiteral("FATURADO"));
     item(3, 1, 1, 3);
+    item(3, 2, 3, 50); // cancelled on the sale: sold nothing
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET STATUS = 'C' WHERE CODIGO = 3 AND ITEM = 2"));
 
     EXPECT_EQ(Linhas(modulo.ProdutosMaisVendidos(1, atual)),
               (QStringList{"PRODUTO 1=5", "PRODUTO 2=5", "PRODUTO 3=1"}));

@@ -786,8 +786,10 @@ TEST_P(RespostaPerdidaTest, TheDocumentSefazHoldsIsRecorded)
         tela->SituacaoNFCe();
     else
         tela->ReenviarNFCe();
-    // Nothing shown but the situation window.
-    EXPECT_EQ(avisos().size(), situacao ? 1 : 0) << avisos().join(QLatin1Char('\n')).toStdString();
+    // Nothing shown but the situation window, or the word that the NFC-e sent again was authorised.
+    ASSERT_EQ(avisos().size(), 1) << avisos().join(QLatin1Char('\n')).toStdString();
+    if (!situacao)
+        EXPECT_TRUE(avisos()[0].contains(QStringLiteral("autorizada pela SEFAZ"))) << avisos()[0].toStdString();
     EXPECT_EQ(lembra.envios(), situacao ? 1 : 2);
     ASSERT_EQ(lembra.documentos().size(), 1);
     const SefazQueLembra::Documento autorizado = lembra.documentos().first();
@@ -1443,6 +1445,7 @@ TEST_F(DocumentoDepoisDoEnvioNFCeTest, UmaVendaQueGuardouSoOAssinado)
     abrir();
     tela->ReenviarNFCe();
     ASSERT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("TRANSMITIDO"));
+    presenter.clear(); // the word of its authorisation
     {
         // The row as an earlier version wrote it: the signed text whole, no authorised one.
         QByteArray assinado;
