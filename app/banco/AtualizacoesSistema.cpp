@@ -148,6 +148,8 @@ const Passo Passos[] = {
     {76, "MARGEM DO ICMS-ST DO ITEM DA VENDA", Linhas},
     {77, "DATA E HORA DA AUTORIZAÇÃO DA NFC-E DA VENDA", Linhas},
     {78, "BANDEIRAS DE CARTÃO DO LEIAUTE", Linhas},
+    {79, "SUPRIMENTO DO COFRE NO EXTRATO NA HORA", Linhas},
+    {80, "VENDA DO PIX RECEBIDO NO BANCO", Linhas},
 };
 
 QString Script(int versao)

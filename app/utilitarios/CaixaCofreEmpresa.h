@@ -13,8 +13,9 @@ namespace tolv::app {
 
 // The shift lines of cancelled sale aIDVenda in shifts still open are marked reversed (ESTORNADO
 // 'SIM'): its payments no longer count in their totals. Nothing of a closed shift changes: the
-// cash it received is given back out of an open shift ('ESTORNO-VD', left as it is here). Nothing
-// for 0 or less.
+// cash it received is given back out of an open shift ('ESTORNO-VD', left as it is here). The PIX
+// its payment credited to a bank account is taken back out of it (EstornarBancoVenda, by the
+// session's user and terminal). Nothing for 0 or less.
 void EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda);
 
 // TUtilitarios::SQLInserirValorCofre for company aEmpresa.

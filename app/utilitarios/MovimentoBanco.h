@@ -30,6 +30,7 @@ struct TMovimentoBanco
     QString PlanoConta;                 // PLN_CONTA, left out when empty
     std::optional<QString> Observacoes; // OBSERVACOES, only when given
     std::optional<core::Currency> ValorMovimento; // VALOR_MOVIMENTO, only when given
+    int Venda = 0; // ID_VENDA: the sale whose payment (a PIX) the line received, left out when 0
 };
 
 // Writes the row in the caller's transaction and returns its CODIGO. An effective row first moves
@@ -37,5 +38,11 @@ struct TMovimentoBanco
 // company's account) and records it before and after (SALDO_ANTERIOR, SALDO_ATUAL); creation and
 // update stamps are the server's clock. Errors reach the caller as they are.
 int GravarMovimentoBanco(db::Transaction& ATransacao, const TMovimentoBanco& AMovimento);
+
+// Sale aIDVenda undone (cancelled, or its NF-e denied): what its payment left in bank accounts
+// (the PIX credited with ID_VENDA) is taken back out, one debit line per account holding a
+// positive net of the sale's lines ("ESTORNO DE PIX | CÓDIGO DA VENDA: <sale>"), in the caller's
+// transaction. Once only: a second call finds nothing left. Returns the total taken out.
+core::Currency EstornarBancoVenda(db::Transaction& ATransacao, int aIDVenda, int aIdUsuario, const QString& aTerminal);
 
 } // namespace tolv::app

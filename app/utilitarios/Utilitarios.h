@@ -333,11 +333,12 @@ public:
                                         int aIDBandeira, int aIDCaixa, int aIDPagamento);
     // One CONTA_CORRENTE_MOVIMENTO row of today on account aIDConta. An effective row (aQuitado
     // 'SIM') moves the account's balance through AtualizarSaldoBanco in the same transaction and
-    // records the balance before and after it (SALDO_ANTERIOR, SALDO_ATUAL).
+    // records the balance before and after it (SALDO_ANTERIOR, SALDO_ATUAL). aIDVenda, when above
+    // 0, is the sale whose payment the line receives (taken back out if the sale is undone).
     static void SQLInserirValorBanco(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,
                                      double aValorCredito, const QString& aQuitado, int aPlanoConta, const QString& aDC,
                                      const QString& aHistorico, const QString& aDocumento, const QString& aTerminal,
-                                     int aIDConta, int aIDOperador);
+                                     int aIDConta, int aIDOperador, int aIDVenda = 0);
     // The balance of a bank account before and after a movement.
     struct TSaldoBanco
     {

@@ -7,6 +7,7 @@
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 
 #include "app/log/ClassificacaoErros.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/MovimentoBanco.h"
 #include "app/utilitarios/UtilitariosEscrita.h"
@@ -114,7 +115,7 @@ void TUtilitarios::SQLInserirControleCaixa(db::Transaction& ATransacao, int aIDV
 void TUtilitarios::SQLInserirValorBanco(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,
                                         double aValorCredito, const QString& aQuitado, int aPlanoConta,
                                         const QString& aDC, const QString& aHistorico, const QString& aDocumento,
-                                        const QString& aTerminal, int aIDConta, int aIDOperador)
+                                        const QString& aTerminal, int aIDConta, int aIDOperador, int aIDVenda)
 {
     relancarEmErro(QStringLiteral("SQLInserirValorBanco"), [&] {
         TMovimentoBanco m;
@@ -131,6 +132,7 @@ void TUtilitarios::SQLInserirValorBanco(db::Transaction& ATransacao, const QDate
         m.Usuario = aIDOperador;
         m.Terminal = aTerminal;
         m.PlanoConta = QString::number(aPlanoConta);
+        m.Venda = aIDVenda;
         GravarMovimentoBanco(ATransacao, m);
     });
 }
@@ -161,6 +163,8 @@ int GravarMovimentoBanco(db::Transaction& ATransacao, const TMovimentoBanco& AMo
         valor("OBSERVACOES", *AMovimento.Observacoes);
     if (AMovimento.ValorMovimento)
         valor("VALOR_MOVIMENTO", AMovimento.ValorMovimento->toDouble());
+    if (AMovimento.Venda > 0)
+        valor("ID_VENDA", AMovimento.Venda);
     if (AMovimento.Efetivado.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0) {
         const TUtilitarios::TSaldoBanco saldo =
             TUtilitarios::AtualizarSaldoBanco(ATransacao, AMovimento.Conta, AMovimento.Debito, AMovimento.Credito);
@@ -182,6 +186,51 @@ int GravarMovimentoBanco(db::Transaction& ATransacao, const TMovimentoBanco& AMo
         q.setParam(coluna, v);
     q.execute();
     return q.field(QStringLiteral("CODIGO")).asInt();
+}
+
+Currency EstornarBancoVenda(db::Transaction& ATransacao, int aIDVenda, int aIdUsuario, const QString& aTerminal)
+{
+    if (aIDVenda <= 0)
+        return {};
+    struct Saldo
+    {
+        int Empresa = 0;
+        int Conta = 0;
+        Currency Valor;
+        QString PlanoConta;
+    };
+    QList<Saldo> saldos;
+    {
+        db::Query q(ATransacao.database(), ATransacao,
+                    QStringLiteral("SELECT EMPRESA, CTA_CORRENTE, SUM(VLR_CREDITO - VLR_DEBITO), MAX(PLN_CONTA) "
+                                   "FROM CONTA_CORRENTE_MOVIMENTO WHERE ID_VENDA = :VENDA AND EFETIVADO = 'SIM' "
+                                   "GROUP BY EMPRESA, CTA_CORRENTE ORDER BY CTA_CORRENTE"));
+        q.setInt(QStringLiteral("VENDA"), aIDVenda);
+        for (q.open(); !q.eof(); q.next())
+            saldos.append({q.field(0).asInt(), q.field(1).asInt(), q.field(2).asCurrency().rounded(2),
+                           q.field(3).asString()});
+    }
+    Currency total;
+    for (const Saldo& s : saldos) {
+        if (s.Valor <= Currency())
+            continue;
+        TMovimentoBanco m;
+        m.Empresa = s.Empresa;
+        m.Conta = s.Conta;
+        m.Data = QDate::currentDate();
+        m.Vencimento = m.Data;
+        m.Debito = s.Valor;
+        m.DC = QStringLiteral("DEBITO");
+        m.Documento = QString::number(aIDVenda);
+        m.Historico = QStringLiteral("ESTORNO DE PIX | CÓDIGO DA VENDA: %1").arg(aIDVenda);
+        m.Usuario = aIdUsuario;
+        m.Terminal = aTerminal;
+        m.PlanoConta = s.PlanoConta;
+        m.Venda = aIDVenda;
+        GravarMovimentoBanco(ATransacao, m);
+        total += s.Valor;
+    }
+    return total;
 }
 
 TUtilitarios::TSaldoBanco TUtilitarios::AtualizarSaldoBanco(db::Transaction& ATransacao, int aIDConta,
@@ -519,6 +568,7 @@ void EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda)
                                    "AND C.STATUS <> 'ABERTO')"));
         q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
         q.execute();
+        EstornarBancoVenda(ATransacao, aIDVenda, SessaoUsuario().UsuarioID(), SessaoEmpresa().TerminalAtual().NOME);
     });
 }
 

@@ -113,6 +113,13 @@ TDadosResumoFinanceiro TResumoFinanceiroCaixa::Ler(db::Database& ABanco, int AEm
                 + TSaldoCaixa::CondicaoLinhaConta(),
             AIdCaixa);
 
+        std::tie(d.QtdDevolucao, d.VlrDevolucao) = ContarSomar(
+            ABanco, t,
+            QStringLiteral("SELECT COUNT(CODIGO), COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CAIXA_MOVIMENTO "
+                           "WHERE ID_CAIXA = :ID_CAIXA AND ESPECIE = 'DINHEIRO' AND TIPO_MOVIMENTO = '")
+                + TipoMovimento::EstornoVenda + QStringLiteral("' AND ") + TSaldoCaixa::CondicaoLinhaConta(),
+            AIdCaixa);
+
         const TTotaisTelaCaixa totais = Totais(ABanco, t, AEmpresa, AIdCaixa);
         d.Dinheiro = totais.Dinheiro;
         d.Cartao = totais.Cartao;
@@ -144,8 +151,11 @@ QStringList TResumoFinanceiroCaixa::Montar(const TDadosResumoFinanceiro& D, cons
     registrador(QStringLiteral("Reforço"), D.QtdReforco, D.VlrReforco);
     registrador(QStringLiteral("Sangria"), D.QtdSangria, D.VlrSangria);
     registrador(QStringLiteral("Recebimento"), D.QtdRecebimento, D.VlrRecebimento);
+    if (D.QtdDevolucao > 0)
+        registrador(QStringLiteral("Devolução"), D.QtdDevolucao, D.VlrDevolucao);
     s << R(QString(12, QLatin1Char('-')), 61);
-    s << L(QStringLiteral("TOTAL"), 51) + R(Valor(D.VlrReforco + D.VlrSangria + D.VlrRecebimento), 10);
+    s << L(QStringLiteral("TOTAL"), 51)
+             + R(Valor(D.VlrReforco + D.VlrSangria + D.VlrRecebimento + D.VlrDevolucao), 10);
     s << QStringLiteral(" ");
 
     s << Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "));

@@ -1,6 +1,7 @@
 #pragma once
 // The cash screen's financial summary of a shift ("Imprimir"): its figures read from the database
-// and the 64-column lines built from them. Amounts are summed as Currency, so the totals are exact
+// and the 64-column lines built from them. "Devolução" (when there is one) is the cash the shift
+// handed back for sales cancelled after their own shift closed, as F7 shows it. Amounts are summed as Currency, so the totals are exact
 // at any size.
 #include "platform/core/Currency.h"
 
@@ -24,6 +25,8 @@ struct TDadosResumoFinanceiro
     core::Currency VlrSangria;    // credit minus debit: negative
     int QtdRecebimento = 0;       // 'DUPLICATA-RE' cash receipts
     core::Currency VlrRecebimento;
+    int QtdDevolucao = 0;         // cash handed back for sales cancelled after their shift closed
+    core::Currency VlrDevolucao;  // ('ESTORNO-VD'), credit minus debit: negative
     core::Currency Dinheiro;      // the screen's amounts (rule of the cash screen)
     core::Currency Cartao;
     core::Currency Cheque;

@@ -214,14 +214,18 @@ void TSangriaSuprimento::InserirLinhaCofre(db::Transaction& t, TOperacaoCaixa AO
                                            const QTime& AHora, const QString& AHistorico)
 {
     const bool sangria = AOperacao == TOperacaoCaixa::Sangria;
-    // CONFERIDO keeps its default: the line waits for the shift's conference, where its "Valor
-    // Caixa" is the money the shift gave or took (VALOR_CAIXA).
+    // A withdrawal received waits for the shift's conference (CONFERIDO 'NAO'), where its "Valor
+    // Caixa" is the money the shift handed over (VALOR_CAIXA). A supply is money that has left the
+    // safe: it is in the statement at once ('SIM'), as the shift opening's draw and a transfer to a
+    // shift are.
     db::Query q(FBanco, t,
                 QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, HORA_MOVIMENTO, "
                                "HISTORICO, DC, VL_CREDITO, VL_DEBITO, ID_EMPRESA, ESPECIE, ID_CAIXA, TIPO_MOVIMENTO, "
-                               "STATUS_MOVIMENTO, OBSERVACOES, VALOR_CAIXA, NOME_TERMINAL) VALUES (:ID_COFRE, :ID_USUARIO, "
-                               "CURRENT_DATE, :HORA_MOVIMENTO, :HISTORICO, :DC, :VL_CREDITO, :VL_DEBITO, :ID_EMPRESA, "
-                               "'DINHEIRO', :ID_CAIXA, :TIPO, 'ATIVO', :OBSERVACOES, :VALOR_CAIXA, :NOME_TERMINAL)"));
+                               "STATUS_MOVIMENTO, OBSERVACOES, VALOR_CAIXA, NOME_TERMINAL, CONFERIDO) VALUES (:ID_COFRE, "
+                               ":ID_USUARIO, CURRENT_DATE, :HORA_MOVIMENTO, :HISTORICO, :DC, :VL_CREDITO, :VL_DEBITO, "
+                               ":ID_EMPRESA, 'DINHEIRO', :ID_CAIXA, :TIPO, 'ATIVO', :OBSERVACOES, :VALOR_CAIXA, "
+                               ":NOME_TERMINAL, :CONFERIDO)"));
+    q.setString(QStringLiteral("CONFERIDO"), sangria ? QStringLiteral("NAO") : QStringLiteral("SIM"));
     q.setString(QStringLiteral("NOME_TERMINAL"), FContexto.Terminal);
     q.setCurrency(QStringLiteral("VALOR_CAIXA"), ADados.Valor);
     q.setInt(QStringLiteral("ID_COFRE"), ADados.IdConta);

@@ -41,16 +41,14 @@ TTotaisCofre SomarExtrato(db::Transaction& t, int ACofre)
     saldo.setInt(QStringLiteral("ID_COFRE"), ACofre);
     saldo.open();
     totais.SaldoCofre = saldo.eof() ? totais.Saldo() : saldo.field(0).asCurrency().rounded(2);
-    // The shifts' withdrawals received and supplies given that wait for their shift's conference.
+    // The shifts' withdrawals received that wait for their shift's conference.
     db::Query aguardando(t.database(), t,
-                         QStringLiteral("SELECT COALESCE(SUM(VL_CREDITO), 0), COALESCE(SUM(VL_DEBITO), 0) FROM "
-                                        "COFRE_MOVIMENTO WHERE ID_COFRE = :ID_COFRE AND CONFERIDO = 'NAO' "
-                                        "AND ESPECIE = 'DINHEIRO' AND TIPO_MOVIMENTO IN ('SANGRIA', 'SUPRIMENTO') "
-                                        "AND COALESCE(ID_CAIXA, 0) > 0"));
+                         QStringLiteral("SELECT COALESCE(SUM(VL_CREDITO), 0) FROM COFRE_MOVIMENTO "
+                                        "WHERE ID_COFRE = :ID_COFRE AND CONFERIDO = 'NAO' AND ESPECIE = 'DINHEIRO' "
+                                        "AND TIPO_MOVIMENTO = 'SANGRIA' AND COALESCE(ID_CAIXA, 0) > 0"));
     aguardando.setInt(QStringLiteral("ID_COFRE"), ACofre);
     aguardando.open();
     totais.AguardandoEntrada = aguardando.field(0).asCurrency().rounded(2);
-    totais.AguardandoSaida = aguardando.field(1).asCurrency().rounded(2);
     return totais;
 }
 
@@ -58,28 +56,17 @@ TTotaisCofre SomarExtrato(db::Transaction& t, int ACofre)
 
 QString TTotaisCofre::TextoAguardando() const
 {
+    // The withdrawals waiting for their conference, else the difference as it is.
+    const Currency aguardando = AguardandoEntrada.isZero() ? Aguardando() : AguardandoEntrada;
+    if (aguardando.isZero())
+        return {};
     const QString saldo = QStringLiteral("Saldo do cofre: R$ %1").arg(SaldoCofre.formatBR(2));
-    const QString entrou = QStringLiteral(", dos quais R$ %1 aguardam a conferência do caixa");
-    // More left the safe for the shifts (their supplies) than came from them: the balance already
-    // lacks that money, which is no part of it.
-    const QString saiu = QStringLiteral(", já sem os R$ %1 entregues aos caixas, que aguardam a conferência do caixa");
-    if (AguardandoEntrada.isZero() && AguardandoSaida.isZero()) {
-        // Nothing of the shifts waits: the difference as it is.
-        const Currency aguardando = Aguardando();
-        if (aguardando.isZero())
-            return {};
-        return saldo + (aguardando < Currency() ? saiu.arg((-aguardando).formatBR(2)) : entrou.arg(aguardando.formatBR(2)))
-               + QLatin1Char('.');
-    }
-    QString texto = saldo;
-    if (!AguardandoEntrada.isZero())
-        texto += entrou.arg(AguardandoEntrada.formatBR(2));
-    if (!AguardandoSaida.isZero())
-        texto += AguardandoEntrada.isZero()
-                     ? saiu.arg(AguardandoSaida.formatBR(2))
-                     : QStringLiteral(", e já sem os R$ %1 entregues aos caixas, que também a aguardam")
-                           .arg(AguardandoSaida.formatBR(2));
-    return texto + QLatin1Char('.');
+    // The balance lacking money the statement still holds: said as what it lacks, never as a
+    // negative amount "of which".
+    if (aguardando < Currency())
+        return saldo + QStringLiteral(", já sem os R$ %1 entregues aos caixas, que aguardam a conferência do caixa.")
+                           .arg((-aguardando).formatBR(2));
+    return saldo + QStringLiteral(", dos quais R$ %1 aguardam a conferência do caixa.").arg(aguardando.formatBR(2));
 }
 
 TCofre::TCofre(db::Database& ABanco, TContextoCaixa AContexto) : FBanco(ABanco), FContexto(std::move(AContexto)) {}

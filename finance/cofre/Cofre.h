@@ -18,8 +18,8 @@ namespace tolv::db { class Database; }
 namespace tolv::finance {
 
 // The statement's sums; its balance is credits minus debits: the conferred cash. The safe's own
-// balance (SALDO_FINAL, the movement dialog's "Saldo Atual") also holds the checkout withdrawals and
-// supplies still waiting for their shift's conference.
+// balance (SALDO_FINAL, the movement dialog's "Saldo Atual") also holds the checkout withdrawals
+// still waiting for their shift's conference.
 struct TTotaisCofre
 {
     core::Currency Credito;
@@ -28,16 +28,11 @@ struct TTotaisCofre
     core::Currency Saldo() const { return Credito - Debito; }
     // What the safe's balance holds beyond the conferred statement.
     core::Currency Aguardando() const { return (SaldoCofre - Saldo()).rounded(2); }
-    // The shifts' cash lines waiting for their shift's conference: withdrawals received, supplies
-    // given.
+    // The shifts' withdrawals received that wait for their shift's conference.
     core::Currency AguardandoEntrada;
-    core::Currency AguardandoSaida;
-    // "" when nothing waits; else "Saldo do cofre: R$ <balance>" followed by ", dos quais R$
-    // <received> aguardam a conferência do caixa" for the withdrawals received and ", já sem os R$
-    // <given> entregues aos caixas, que aguardam a conferência do caixa" for the supplies given (",
-    // e já sem os R$ <given> entregues aos caixas, que também a aguardam" after the first), and
-    // ".". Never a negative amount "of which". Without such lines, the difference between the
-    // balance and the statement, by its sign.
+    // "" when nothing waits; else "Saldo do cofre: R$ <balance>, dos quais R$ <received> aguardam a
+    // conferência do caixa." Without such lines, the difference between the balance and the
+    // statement, by its sign (never a negative amount "of which").
     QString TextoAguardando() const;
 };
 

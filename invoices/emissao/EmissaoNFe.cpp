@@ -894,7 +894,7 @@ void TEmissaoNFe::LancarPagamentoNFe(db::Transaction& aTransacao)
         app::TUtilitarios::SQLInserirValorBanco(
             aTransacao, QDate::currentDate(), 0, total, kSim, empresa.PLA_CONTAS_VENDASPADRAO, QStringLiteral("CREDITO"),
             QStringLiteral("ORIGEM: NFE | CÓDIGO DA VENDA: ") + codigo + QStringLiteral(" | RECEBIMENTO DE PIX"),
-            QString::number(numero), terminal, empresa.PIX_IDBANCO, usuario);
+            QString::number(numero), terminal, empresa.PIX_IDBANCO, usuario, FVenda);
         return;
     }
     // The instalment due on the issue day is settled here, with its cash taken into the open

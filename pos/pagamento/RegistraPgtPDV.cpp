@@ -207,7 +207,7 @@ bool TRegistraPgtPDV::RegistrarPIX(db::Transaction& ATransacao)
     app::TUtilitarios::SQLInserirValorBanco(ATransacao, hoje, 0, venda.PIX.toDouble(), QStringLiteral("SIM"),
                                             FParametros.PlanoContas.VendaPIX, QStringLiteral("CREDITO"), historico,
                                             origem + QStringLiteral(": ") + QString::number(venda.Codigo), terminal(),
-                                            FParametros.Empresa.IDBancoPIX, FUsuario.UsuarioID);
+                                            FParametros.Empresa.IDBancoPIX, FUsuario.UsuarioID, venda.Codigo);
     core::PontoDeControle("pagamento.pix.banco");
     app::TUtilitarios::SQLInserirControleCaixa(
         ATransacao, venda.Codigo, venda.NumeroNotaFiscal, venda.Cliente, terminal(), FUsuario.UsuarioID, hoje, 0,

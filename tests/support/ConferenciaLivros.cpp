@@ -481,6 +481,11 @@ void Cofres(db::Database& banco, QStringList& quebras)
             quebras << QStringLiteral("cofre: %1 (%2) com saldo %3, suas linhas %4")
                            .arg(txt(c, "CODIGO"), txt(c, "STATUS"), valor(num(c, "SALDO")), valor(linhas));
     }
+    // Money that left a safe is in its statement at once: only money coming in awaits a conference.
+    for (const Row& m : db::readRows(banco, QStringLiteral("SELECT CODIGO, ID_COFRE, VL_DEBITO FROM COFRE_MOVIMENTO "
+                                                          "WHERE CONFERIDO = 'NAO' AND VL_DEBITO > 0 ORDER BY CODIGO")))
+        quebras << QStringLiteral("cofre: a linha %1 tirou %2 do cofre %3 e aguarda conferência")
+                       .arg(txt(m, "CODIGO"), valor(num(m, "VL_DEBITO")), txt(m, "ID_COFRE"));
     const QList<Row> contas = db::readRows(
         banco, QStringLiteral("SELECT C.CODIGO, COALESCE(C.SALDO, 0) AS SALDO, "
                               "(SELECT FIRST 1 COALESCE(M.SALDO_ANTERIOR, 0) FROM CONTA_CORRENTE_MOVIMENTO M "
@@ -553,6 +558,15 @@ void Canceladas(db::Database& banco, QStringList& quebras)
                            .arg(txt(r, "CODIGO"), valor(num(r, "FECHADO")), valor(num(r, "DEVOLVIDO")));
         }
     }
+    // The PIX an undone sale left in a bank account went back out of it.
+    for (const Row& r : db::readRows(
+             banco, QStringLiteral("SELECT V.CODIGO, B.CTA_CORRENTE, SUM(B.VLR_CREDITO - B.VLR_DEBITO) AS BANCO "
+                                   "FROM VENDAS V JOIN CONTA_CORRENTE_MOVIMENTO B ON B.ID_VENDA = V.CODIGO "
+                                   "AND B.EFETIVADO = 'SIM' WHERE %1 GROUP BY V.CODIGO, B.CTA_CORRENTE "
+                                   "HAVING ABS(SUM(B.VLR_CREDITO - B.VLR_DEBITO)) > 0.005 ORDER BY 1, 2")
+                                   .arg(Desfeita())))
+        quebras << QStringLiteral("cancelada: a venda %1 ainda deixa %2 na conta bancária %3")
+                       .arg(txt(r, "CODIGO"), valor(num(r, "BANCO")), txt(r, "CTA_CORRENTE"));
     // A refund owed by a terminal is of a cancelled sale.
     for (const Row& r : db::readRows(banco, QStringLiteral("SELECT D.ID_VENDA FROM CAIXA_DEVOLUCAO_PENDENTE D "
                                                            "JOIN VENDAS V ON V.CODIGO = D.ID_VENDA "

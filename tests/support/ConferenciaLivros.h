@@ -32,7 +32,7 @@
 //     withdrawal totals and counts its withdrawal and supply lines' that brought money in, its
 //     supply ones those that took money out; an open safe period's
 //     balance is its lines' (a shift's conference line by its confirmed counted cash), a closed
-//     one's is its conferred cash; a bank account's balance is its effective lines' from the
+//     one's is its conferred cash; money that left a safe never awaits a conference; a bank account's balance is its effective lines' from the
 //     balance before the first;
 //   - numero: no NFC-e/NF-e number serves two sales of one company, model and series, and a sale's
 //     access key carries the sale's own number;
@@ -40,8 +40,9 @@
 //     shift (the give-back of a closed shift's payment excepted), no card instalment and no live
 //     receivable, the payment (cash, card, PIX, cheque) a shift closed before its cancellation or
 //     denial kept went back out of an open shift once (or is owed, not yet given back, by the
-//     terminal that recorded it with no shift open), and every product it took from the stock
-//     came back whole; a denied NF-e leaves no open receivable.
+//     terminal that recorded it with no shift open), the PIX it left in a bank account went back
+//     out of it, and every product it took from the stock came back whole; a denied NF-e leaves no
+//     open receivable.
 #include <QString>
 #include <QStringList>
 

@@ -154,9 +154,9 @@ BEGIN
     ATUAL = GEN_ID(GEN_COFRE, NEW.CODIGO - GEN_ID(GEN_COFRE, 0));
 END;
 
--- Uma linha do cofre. As linhas de sangria e suprimento dos turnos não gravam CONFERIDO:
--- ficam 'NAO' e entram na conferência dos turnos fechados, como as demais linhas vindas de um
--- turno, em vez de ficarem fora do extrato e da conferência.
+-- Uma linha do cofre. A sangria recebida de um turno fica 'NAO' e entra na conferência do turno
+-- fechado, como as demais linhas vindas de um turno; o dinheiro que sai do cofre para um turno
+-- (abertura, suprimento, transferência) é gravado 'SIM' e está no extrato na hora.
 CREATE TABLE COFRE_MOVIMENTO (
     CODIGO           FINTEIRO NOT NULL,
     ID_COFRE         FINTEIRO,

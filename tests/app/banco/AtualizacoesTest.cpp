@@ -995,6 +995,27 @@ TEST_F(AtualizacoesTest, BandeirasDeCartaoDoLeiaute)
     EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM CAD_BANDEIRACARTAO WHERE ID = 40"), "1");
 }
 
+// A supply the safe gave a shift that was still waiting for the shift's conference enters the
+// statement; a withdrawal received and a conference line still wait.
+TEST_F(AtualizacoesTest, SuprimentosDoCofreEntramNoExtrato)
+{
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(78);
+    db::Database& b = *antigo;
+    executar(b, "INSERT INTO COFRE_MOVIMENTO (CODIGO, ID_COFRE, ID_EMPRESA, ID_CAIXA, DC, VL_CREDITO, VL_DEBITO, ESPECIE, "
+                "TIPO_MOVIMENTO, CONFERIDO) VALUES (1, 7, 1, 31, 'DEBITO', 0, 20, 'DINHEIRO', 'SUPRIMENTO', 'NAO')");
+    executar(b, "INSERT INTO COFRE_MOVIMENTO (CODIGO, ID_COFRE, ID_EMPRESA, ID_CAIXA, DC, VL_CREDITO, VL_DEBITO, ESPECIE, "
+                "TIPO_MOVIMENTO, CONFERIDO) VALUES (2, 7, 1, 31, 'CREDITO', 15, 0, 'DINHEIRO', 'SANGRIA', 'NAO')");
+    executar(b, "INSERT INTO COFRE_MOVIMENTO (CODIGO, ID_COFRE, ID_EMPRESA, ID_CAIXA, DC, VL_CREDITO, VL_DEBITO, ESPECIE, "
+                "CONFERIDO, VALOR_CAIXA) VALUES (3, 7, 1, 31, 'CREDITO', 0, 0, 'DINHEIRO', 'NAO', 80)");
+    QStringList mensagens;
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    EXPECT_EQ(valor(b, "SELECT LIST(CODIGO || ':' || CONFERIDO, ' ') FROM (SELECT CODIGO, CONFERIDO FROM COFRE_MOVIMENTO "
+                       "ORDER BY CODIGO)"),
+              "1:SIM 2:NAO 3:NAO");
+    antigo->disconnect();
+}
+
 TEST_F(AtualizacoesTest, VisaoDosRecebiveisDeCartao)
 {
     executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_CIDADE, END_UF, BLOQUEADO) VALUES (1, 'ANA', 'Curitiba', 'PR', 'SIM')");

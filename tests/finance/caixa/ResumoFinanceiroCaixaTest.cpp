@@ -90,6 +90,26 @@ TEST_F(ResumoFinanceiroCaixaTest, TextoDoResumo)
         EXPECT_LE(l.size(), TResumoFinanceiroCaixa::Colunas) << l.toStdString();
 }
 
+// The cash a shift handed back for a sale cancelled after its own shift closed has its row, as F7
+// shows it, and the total of the registers counts it; a card given back that way is no cash.
+TEST_F(ResumoFinanceiroCaixaTest, DevolucaoDeVendaDeCaixaFechado)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "10");
+    linha("ABERTURA", "CREDITO", "DINHEIRO", 10, 0);
+    linha("ESTORNO-VD", "DEBITO", "DINHEIRO", 0, 3);
+    linha("ESTORNO-VD", "DEBITO", "C-CREDITO", 0, 4);
+    const QStringList texto =
+        TResumoFinanceiroCaixa::Montar(TResumoFinanceiroCaixa::Ler(banco(), 1, 20), QDateTime(QDate(2026, 12, 14), QTime()));
+    const QStringList registradores = texto.mid(texto.indexOf("Reforço                         0001                    10,00"), 6);
+    EXPECT_EQ(registradores, (QStringList{"Reforço                         0001                    10,00",
+                                          "Sangria                         0000                     0,00",
+                                          "Recebimento                     0000                     0,00",
+                                          "Devolução                       0001                    -3,00",
+                                          "                                                 ------------",
+                                          "TOTAL                                                    7,00"}))
+        << texto.join('\n').toStdString();
+}
+
 // Rule of the screen: every line counts; the opening line is cash; PIX and store credit are left
 // out of the credits.
 TEST_F(ResumoFinanceiroCaixaTest, TotaisDaTela)

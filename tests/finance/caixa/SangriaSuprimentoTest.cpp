@@ -315,7 +315,7 @@ TEST_F(SangriaSuprimentoTest, SuprimentoDoCofre)
     const QStringList e = estado();
     EXPECT_EQ(e.first(), "CAIXA|20|ABERTO|0|0|50|1|50");
     EXPECT_TRUE(e.contains("COFRE_MOV|7|5|True|SUPRIMENTO - Retirada de R$ 50,00 para Caixa ID 20|DEBITO|0|50|1|DINHEIRO|"
-                           "20|SUPRIMENTO|ATIVO|NAO|Suprimento de caixa - Reforço de numerário"))
+                           "20|SUPRIMENTO|ATIVO|SIM|Suprimento de caixa - Reforço de numerário"))
         << e.join('\n').toStdString();
     EXPECT_TRUE(e.contains("COFRE|7|ABERTO|150|150|0|0|50|1")) << e.join('\n').toStdString();
 }

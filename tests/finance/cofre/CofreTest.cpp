@@ -1,8 +1,13 @@
 #include "finance/FinanceiroFixture.h"
 
 #include "finance/caixa/AberturaCaixa.h"
+#include "finance/caixa/SangriaSuprimento.h"
 #include "finance/cofre/Cofre.h"
+#include "finance/cofre/MovimentacaoContas.h"
 #include "platform/core/Errors.h"
+#include "support/ConferenciaLivros.h"
+
+#include <functional>
 
 namespace tolv::test {
 namespace {
@@ -169,6 +174,88 @@ TEST_F(CofreTest, FechamentoRecusadoComConferenciaPendente)
 
     executar("UPDATE COFRE_MOVIMENTO SET CONFERIDO = 'SIM'");
     EXPECT_EQ(cofre().Fechar(7).Saldo, Currency::parse("850"));
+}
+
+// Money the safe hands to a shift has left it: whichever road moved it (the shift's opening, the
+// checkout's supply, the movement between accounts), the statement lacks it at once, nothing says
+// it awaits, and the safe closes with the balance it really holds before the shift is conferred.
+// A withdrawal the safe receives from a shift is what awaits the shift's conference.
+TEST_F(CofreTest, ODinheiroQueSaiParaUmTurnoEstaNoExtratoNaHora)
+{
+    const auto suprimento = [&](finance::TDadosOperacaoCaixa s) {
+        finance::TSangriaSuprimento(banco(), contexto(), [](auto, const auto&) {}).GravarSuprimento(s);
+    };
+    const struct
+    {
+        const char* caminho;
+        std::function<void(int cofre)> dar; // hands 50,00 to shift 1
+    } casos[] = {
+        {"abertura do caixa com dinheiro do cofre",
+         [&](int cofre) {
+             finance::TDadosAbertura d;
+             d.Data = QDate::currentDate();
+             d.Valor = Currency::parse("50");
+             d.TipoOrigem = finance::TTipoOrigem::Cofre;
+             d.IdOrigem = cofre;
+             ASSERT_EQ(finance::TAberturaCaixa(banco(), contexto()).Abrir(d), 1);
+         }},
+        {"suprimento do caixa pelo cofre",
+         [&](int cofre) {
+             criarCaixa(1, QStringLiteral("CAIXA01"), QDate::currentDate(), "0");
+             finance::TDadosOperacaoCaixa s;
+             s.IdCaixa = 1;
+             s.Valor = 50;
+             s.TipoConta = finance::TTipoOrigem::Cofre;
+             s.IdConta = cofre;
+             s.Conta = QStringLiteral("COFRE");
+             suprimento(s);
+         }},
+        {"transferência do cofre para o caixa",
+         [&](int cofre) {
+             criarCaixa(1, QStringLiteral("CAIXA01"), QDate::currentDate(), "0");
+             finance::TMovimentacaoContas::TDados d;
+             d.Sangria = true;
+             d.Destino = {finance::TMovimentacaoContas::TTipoOrigem::toCaixa, 1, QStringLiteral("Caixa: CAIXA01")};
+             d.Valor = QStringLiteral("50,00");
+             d.Especie = QStringLiteral("DINHEIRO");
+             d.Data = QDate::currentDate();
+             d.Documento = QStringLiteral("DOC-1");
+             finance::TMovimentacaoContas(banco(), contexto()).Movimentar(cofre, d);
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caminho);
+        for (const char* tabela : {"CAIXA_MOVIMENTO", "CAIXA", "COFRE_MOVIMENTO", "COFRE"})
+            executar(QStringLiteral("DELETE FROM ") + tabela);
+        executar("ALTER SEQUENCE GEN_CAIXA RESTART WITH 0");
+        const auto aberto = cofre().Abrir(5, QStringLiteral("segredo"), Currency::parse("300"));
+        ASSERT_TRUE(aberto.Ok());
+        c.dar(aberto.Codigo);
+
+        const finance::TTotaisCofre totais = cofre().Totais(aberto.Codigo);
+        EXPECT_EQ(totais.Saldo(), Currency::parse("250"));
+        EXPECT_EQ(totais.SaldoCofre, Currency::parse("250"));
+        EXPECT_EQ(totais.TextoAguardando(), QString());
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE CONFERIDO = 'NAO'"), "0");
+        EXPECT_EQ(ConferirLivros(banco()).filter(QStringLiteral("cofre")), QStringList());
+
+        const auto fechado = cofre().Fechar(aberto.Codigo);
+        EXPECT_EQ(fechado.Saldo, Currency::parse("250"));
+
+        // The shift gives 30,00 back as a withdrawal: that waits for the shift's conference, and
+        // the next period cannot close before it.
+        finance::TDadosOperacaoCaixa s;
+        s.IdCaixa = 1;
+        s.Valor = 30;
+        s.TipoConta = finance::TTipoOrigem::Cofre;
+        s.IdConta = fechado.Novo;
+        s.Conta = QStringLiteral("COFRE");
+        finance::TSangriaSuprimento(banco(), contexto(), [](auto, const auto&) {}).GravarSangria(s);
+        EXPECT_EQ(cofre().Totais(fechado.Novo).TextoAguardando(),
+                  "Saldo do cofre: R$ 280,00, dos quais R$ 30,00 aguardam a conferência do caixa.");
+        EXPECT_THROW(cofre().Fechar(fechado.Novo), core::Error);
+        EXPECT_EQ(ConferirLivros(banco()).filter(QStringLiteral("cofre")), QStringList());
+    }
 }
 
 // The safe's operations write the company chosen on the screen, not the session's.

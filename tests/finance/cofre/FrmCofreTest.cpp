@@ -87,11 +87,10 @@ TEST_F(FrmCofreTest, RodapeDizOQueContaComASangriaAguardandoConferencia)
     EXPECT_EQ(valor("SELECT SALDO_FINAL FROM COFRE WHERE CODIGO = 7"), "671");
 }
 
-// A checkout's supply of 20,00 from the safe, waiting for its shift's conference: the balance
-// already lacks it and the footer says so (never "dos quais R$ -20,00"), and its line in the
-// conference grid shows the 20,00 the shift received as "Valor Caixa"; with a withdrawal waiting
-// too, the footer names both.
-TEST_F(FrmCofreTest, SuprimentoAguardandoConferenciaNoRodapeENaConferencia)
+// A checkout's supply of 20,00 from the safe has left it: the statement already lacks it, the
+// footer says nothing waits and the conference grid has no line for it; a withdrawal of 15,00
+// beside it is what the footer and the grid show as waiting.
+TEST_F(FrmCofreTest, SuprimentoNoExtratoNaHoraSangriaAguardandoConferencia)
 {
     criarCofre(7, "100");
     executar("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_EMPRESA, HISTORICO, DC, VL_CREDITO, VL_DEBITO, ESPECIE, CONFERIDO) "
@@ -107,22 +106,20 @@ TEST_F(FrmCofreTest, SuprimentoAguardandoConferenciaNoRodapeENaConferencia)
 
     TFrmCofre frm;
     frm.show();
-    EXPECT_EQ(frm.edtSaldo->text(), "100,00");
-    EXPECT_EQ(frm.lblAguardando->text(),
-              "Saldo do cofre: R$ 80,00, já sem os R$ 20,00 entregues aos caixas, que aguardam a conferência do caixa.");
-    ASSERT_EQ(frm.QryConfereCofre.rowCount(), 1);
-    auto* modelo = frm.JvDBGrid1->dataModel();
-    EXPECT_EQ(modelo->index(0, 3).data().toString(), "SUPRIMENTO - Retirada de R$ 20,00 para Caixa ID 31");
-    EXPECT_EQ(modelo->index(0, 5).data().toString(), "20,00");
+    EXPECT_EQ(frm.edtSaldo->text(), "80,00");
+    EXPECT_EQ(frm.lblAguardando->text(), QString());
+    EXPECT_EQ(frm.QryConfereCofre.rowCount(), 0);
 
-    // A withdrawal of 15,00 waiting beside it: each said for what it is.
     s.Valor = 15;
     finance::TSangriaSuprimento(banco(), contexto(), [](auto, const auto&) {}).GravarSangria(s);
     TFrmCofre outra;
     outra.show();
-    EXPECT_EQ(outra.lblAguardando->text(),
-              "Saldo do cofre: R$ 95,00, dos quais R$ 15,00 aguardam a conferência do caixa, e já sem os R$ 20,00 "
-              "entregues aos caixas, que também a aguardam.");
+    EXPECT_EQ(outra.edtSaldo->text(), "80,00");
+    EXPECT_EQ(outra.lblAguardando->text(), "Saldo do cofre: R$ 95,00, dos quais R$ 15,00 aguardam a conferência do caixa.");
+    ASSERT_EQ(outra.QryConfereCofre.rowCount(), 1);
+    auto* modelo = outra.JvDBGrid1->dataModel();
+    EXPECT_EQ(modelo->index(0, 3).data().toString(), "SANGRIA RECEBIDA - Caixa ID 31 - Mov 2");
+    EXPECT_EQ(modelo->index(0, 5).data().toString(), "15,00");
 }
 
 TEST_F(FrmCofreTest, AbreMovimentaEFechaOCofre)

@@ -6,6 +6,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/FrmStatus.h"
+#include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/AberturaCaixa.h"
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
@@ -371,6 +372,20 @@ TEST_F(CancelamentoNFCeTest, ARegisteredCancellationsRefundIsBookedWhereTheMoney
                                     "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (:P1, 1, CURRENT_DATE, CURRENT_TIME, "
                                     ":P2, 'CREDITO', 3, :P3, :P0, :P0)"),
                      {codigo, daVenda, QString::fromUtf8(pagamento.tipo), QLatin1String(pagamento.especie)});
+            // A PIX is credited to the bank account, as the checkout books it.
+            const bool pix = QByteArray(pagamento.especie) == "PIX";
+            const QString noBanco = QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM "
+                                                   "CONTA_CORRENTE_MOVIMENTO WHERE ID_VENDA = %1").arg(codigo);
+            if (pix) {
+                executar(QStringLiteral("UPDATE OR INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO) VALUES (6, 1, 0) "
+                                        "MATCHING (CODIGO)"));
+                app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+                    app::TUtilitarios::SQLInserirValorBanco(t, QDate::currentDate(), 0, 3, QStringLiteral("SIM"), 0,
+                                                            QStringLiteral("CREDITO"), QStringLiteral("RECEBIMENTO PIX"),
+                                                            QStringLiteral("NFCE: %1").arg(codigo), terminal, 6, 1, codigo);
+                });
+                EXPECT_EQ(valor(noBanco), QStringLiteral("3"));
+            }
             int devolve = daVenda;
             if (c.fechado)
                 test::FecharComoContado(banco(), daVenda);
@@ -397,6 +412,9 @@ TEST_F(CancelamentoNFCeTest, ARegisteredCancellationsRefundIsBookedWhereTheMoney
             EXPECT_EQ(coluna(codigo, QStringLiteral("OPERACAO")), QStringLiteral("CANCELADO"));
             EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :P0"), {codigo}),
                       QStringLiteral("0"));
+            // The PIX leaves the bank account whatever the drawers: no shift is needed for it.
+            if (pix)
+                EXPECT_EQ(valor(noBanco), QStringLiteral("0"));
             const QStringList caixas = caixasNFCe();
             ASSERT_EQ(caixas.size(), 1);
             const QString pendente = QStringLiteral("CAIXA_DEVOLUCAO_PENDENTE WHERE ID_VENDA = %1").arg(codigo);

@@ -5,8 +5,10 @@
 #include "pos/pagamento/PagamentoFixture.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "platform/db/DatabaseError.h"
 #include "pos/pagamento/RegistraPgtPDV.h"
+#include "support/ConferenciaLivros.h"
 
 namespace tolv::test {
 namespace {
@@ -96,6 +98,27 @@ TEST_F(RegistraPgtPDVTest, CardsAndPixWithTheBankCredit)
     EXPECT_EQ(movimentosBanco(), QStringList({"4|CREDITO|10|0|NFCE: 500|RECEBIMENTO PIX ORIGEM: NFCE | NOTA FISCAL: 77|"
                                               "301|SIM|CAIXA01|5"}));
     EXPECT_EQ(saldoPIX(), QStringLiteral("110"));
+}
+
+// The PIX a sale left in the bank account goes back out of it when the sale is undone (every
+// cancellation and denial road reverses the sale's lines through the one routine): one debit line
+// of the sale, the balance back, and only once.
+TEST_F(RegistraPgtPDVTest, APixSalesBankCreditGoesBackOnceWhenTheSaleIsUndone)
+{
+    pagar(QStringLiteral("VLR_PIX = 10"));
+    registrar();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_VENDA FROM CONTA_CORRENTE_MOVIMENTO")), QStringList({"500"}));
+    EXPECT_EQ(saldoPIX(), QStringLiteral("110"));
+
+    executar(QStringLiteral("UPDATE VENDAS SET OPERACAO = 'CANCELADO' WHERE CODIGO = %1").arg(Venda));
+    for (int vez = 0; vez < 2; ++vez)
+        app::EmTransacaoPropria(banco(), [&](db::Transaction& t) { app::EstornarCaixaVenda(t, Venda); });
+    EXPECT_EQ(movimentosBanco(), QStringList({"4|CREDITO|10|0|NFCE: 500|RECEBIMENTO PIX ORIGEM: NFCE | NOTA FISCAL: 77|"
+                                              "301|SIM|CAIXA01|5",
+                                              "4|DEBITO|0|10|500|ESTORNO DE PIX | CÓDIGO DA VENDA: 500|301|SIM|CAIXA01|5"}));
+    EXPECT_EQ(saldoPIX(), QStringLiteral("100"));
+    EXPECT_EQ(linhasCaixa("ESPECIE, ESTORNADO"), QStringList({"PIX|SIM"}));
+    EXPECT_EQ(ConferirLivros(banco()).filter(QStringLiteral("banc")), QStringList());
 }
 
 TEST_F(RegistraPgtPDVTest, EverySpeciesInOrderAndNoPixWritesNothing)
