@@ -2,6 +2,8 @@
 // Writers of shift and safe lines that the toolbox's cash-line writers leave out: the reversal of
 // a cancelled sale's shift lines, and a safe line of a given company (the safe screen's, which need
 // not be the session's).
+#include "platform/core/Currency.h"
+
 #include <QDate>
 #include <QString>
 
@@ -15,8 +17,8 @@ namespace tolv::app {
 // 'SIM'): its payments no longer count in their totals. Nothing of a closed shift changes: the
 // cash it received is given back out of an open shift ('ESTORNO-VD', left as it is here). The PIX
 // its payment credited to a bank account is taken back out of it (EstornarBancoVenda, by the
-// session's user and terminal). Nothing for 0 or less.
-void EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda);
+// session's user and terminal). Nothing for 0 or less. Returns what left the bank accounts.
+core::Currency EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda);
 
 // TUtilitarios::SQLInserirValorCofre for company aEmpresa.
 void InserirValorCofreEmpresa(db::Transaction& ATransacao, int aEmpresa, const QDate& aVencimento, double aValorDebito,

@@ -553,10 +553,11 @@ void TUtilitarios::SQLExcluirCtaCartao(db::Transaction& ATransacao, int aIDVenda
     });
 }
 
-void EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda)
+Currency EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda)
 {
     if (aIDVenda <= 0)
-        return;
+        return {};
+    Currency banco;
     relancarEmErro(QStringLiteral("EstornarCaixaVenda"), [&] {
         // A shift closed since keeps its lines as its closing counted them (the cash they hold goes
         // back out of an open shift, finance::TGavetaCaixa::DevolverDeCaixaFechado), and that
@@ -568,8 +569,9 @@ void EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda)
                                    "AND C.STATUS <> 'ABERTO')"));
         q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
         q.execute();
-        EstornarBancoVenda(ATransacao, aIDVenda, SessaoUsuario().UsuarioID(), SessaoEmpresa().TerminalAtual().NOME);
+        banco = EstornarBancoVenda(ATransacao, aIDVenda, SessaoUsuario().UsuarioID(), SessaoEmpresa().TerminalAtual().NOME);
     });
+    return banco;
 }
 
 Currency TUtilitarios::SQLGetValorParcelas(db::Transaction& ATransacao, int aIDVenda, const QString& aTipo)

@@ -416,6 +416,9 @@ QString TDevolucaoVenda::Texto() const
                                  "terminal e será lançado no próximo caixa aberto aqui.")
                       .arg(ListaEspecies(PendenteOutros))
                       .arg(CaixaFechado);
+    if (Banco > Currency())
+        partes << QStringLiteral("O estorno do PIX de R$ %1 foi lançado na conta bancária que o recebeu.")
+                      .arg(Banco.formatBR(2));
     return partes.join(Quebra + Quebra);
 }
 

@@ -59,10 +59,12 @@ struct TDevolucaoVenda
     core::Currency Pendente;                      // cash owed by this terminal, booked at its next opening
     QList<std::pair<QString, core::Currency>> PendenteOutros; // species, likewise owed
     int CaixaFechado = 0;                         // the first closed shift that received it
+    core::Currency Banco;                         // PIX taken back out of the bank accounts that received it
 
     core::Currency Total() const;
     // What the cashier is told: the amount to hand back and the drawer it leaves, the supply the
-    // drawer owes, the amount this terminal owes until its next opening; empty when nothing.
+    // drawer owes, the amount this terminal owes until its next opening, the PIX taken back out of
+    // the bank; empty when nothing.
     QString Texto() const;
 };
 

@@ -138,7 +138,7 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
             resposta.Devolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
                 t, ACodigo, app::SessaoUsuario().UsuarioID(),
                 QStringLiteral("NF-e %1 cancelada: devolução além do dinheiro do caixa").arg(nota.NumeroTexto()));
-            app::EstornarCaixaVenda(t, ACodigo);
+            resposta.Devolucao.Banco = app::EstornarCaixaVenda(t, ACodigo);
             // Nothing of it is owed any more: its titles and card instalments go with its money.
             app::TUtilitarios::CencelaParcela(t, ACodigo);
             app::TUtilitarios::SQLExcluirCtaCartao(t, ACodigo);

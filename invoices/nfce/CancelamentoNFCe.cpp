@@ -265,7 +265,7 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                 FDevolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
                     t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
                     QStringLiteral("NFC-e %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
-                app::EstornarCaixaVenda(t, aVenda.Codigo);
+                FDevolucao.Banco = app::EstornarCaixaVenda(t, aVenda.Codigo);
                 // Nothing of it is owed any more: its titles and card instalments go with its money.
                 app::TUtilitarios::SQLExcluirCtaReceber(t, aVenda.Codigo);
                 app::TUtilitarios::SQLExcluirCtaCartao(t, aVenda.Codigo);

@@ -645,6 +645,31 @@ TEST_F(EmissaoFixture, PixGoesToItsBankAccount)
     EXPECT_EQ(linhasCaixa(), QStringList());
 }
 
+// A contingency NF-e paid by PIX and denied when sent later: the PIX its closing credited leaves the
+// bank account in the denial's transaction, and the user is told.
+TEST_F(EmissaoFixture, AContingencyPixNFeDeniedLaterTakesItsPixBackOutOfTheBank)
+{
+    executar(QStringLiteral("UPDATE VENDAS SET ID_FORMAPAGTO = 4 WHERE CODIGO = 1"));
+    conectado(false);
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+    const QString noBanco = QStringLiteral("SELECT COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM CONTA_CORRENTE_MOVIMENTO "
+                                           "WHERE CTA_CORRENTE = 3 AND ID_VENDA = 1");
+    ASSERT_EQ(valor(noBanco), QStringLiteral("150"));
+
+    conectado(true);
+    autorizar(chave(kNumero, kCNF, 2), 302, "Uso Denegado: Irregularidade fiscal do destinatario");
+    presenter.clear();
+    ASSERT_EQ(transmitir(), R::Negada) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valor(noBanco), QStringLiteral("0"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DC, VLR_DEBITO, HISTORICO FROM CONTA_CORRENTE_MOVIMENTO WHERE DC = 'DEBITO'")),
+              QStringList{QStringLiteral("DEBITO|150|ESTORNO DE PIX | CÓDIGO DA VENDA: 1")});
+    const QString dito = textos().join(QLatin1Char('\n'));
+    EXPECT_TRUE(dito.contains(QStringLiteral("O estorno do PIX de R$ 150,00 foi lançado na conta bancária que o recebeu.")))
+        << dito.toStdString();
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
 // Items whose exits were taken at the point of sale take none again; an issued document takes its
 // exits even when the stock runs negative.
 TEST_F(EmissaoFixture, StockExitsTakenOncePerSale)

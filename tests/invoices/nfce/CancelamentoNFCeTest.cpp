@@ -471,6 +471,8 @@ TEST_F(CancelamentoNFCeTest, ARegisteredCancellationsRefundIsBookedWhereTheMoney
                                 .arg(QString::fromUtf8(pagamento.palavras))
                                 .arg(daVenda)
                                 .arg(devolve);
+                if (pix)
+                    dito += QStringLiteral("\n\nO estorno do PIX de R$ 3,00 foi lançado na conta bancária que o recebeu.");
                 EXPECT_EQ(caixas[0], dito);
                 EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM ") + pendente), QStringLiteral("0"));
                 if (c.fechado) {
