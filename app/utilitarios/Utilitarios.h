@@ -348,9 +348,10 @@ public:
     // Moves the balance of the company's bank account aIDConta by aValorCredito − aValorDebito, as
     // a relative update (terminals moving one account at once add up), and gives the balance
     // before and after. Every effective bank movement goes through here. Raises core::Error
-    // "Falha ao atualizar saldo do banco!" when no account of the company has that code.
+    // "Falha ao atualizar saldo do banco!" when no account of the company (aEmpresa, the current
+    // one when 0) has that code.
     static TSaldoBanco AtualizarSaldoBanco(db::Transaction& ATransacao, int aIDConta, core::Currency aValorDebito,
-                                           core::Currency aValorCredito);
+                                           core::Currency aValorCredito, int aEmpresa = 0);
     // One COFRE_MOVIMENTO row of today and now on safe aIDConta; ESPECIE = aDocumento, ID_CAIXA =
     // aPlanoConta when it is a whole number (NULL otherwise), CONFERIDO = aQuitado.
     static void SQLInserirValorCofre(db::Transaction& ATransacao, const QDate& aVencimento, double aValorDebito,

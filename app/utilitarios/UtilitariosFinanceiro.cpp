@@ -167,7 +167,8 @@ int GravarMovimentoBanco(db::Transaction& ATransacao, const TMovimentoBanco& AMo
         valor("ID_VENDA", AMovimento.Venda);
     if (AMovimento.Efetivado.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0) {
         const TUtilitarios::TSaldoBanco saldo =
-            TUtilitarios::AtualizarSaldoBanco(ATransacao, AMovimento.Conta, AMovimento.Debito, AMovimento.Credito);
+            TUtilitarios::AtualizarSaldoBanco(ATransacao, AMovimento.Conta, AMovimento.Debito, AMovimento.Credito,
+                                              AMovimento.Empresa);
         valor("SALDO_ANTERIOR", saldo.Anterior.toDouble());
         valor("SALDO_ATUAL", saldo.Atual.toDouble());
     }
@@ -234,9 +235,10 @@ Currency EstornarBancoVenda(db::Transaction& ATransacao, int aIDVenda, int aIdUs
 }
 
 TUtilitarios::TSaldoBanco TUtilitarios::AtualizarSaldoBanco(db::Transaction& ATransacao, int aIDConta,
-                                                            Currency aValorDebito, Currency aValorCredito)
+                                                            Currency aValorDebito, Currency aValorCredito, int aEmpresa)
 {
     const Currency variacao = aValorCredito - aValorDebito;
+    const int empresa = aEmpresa > 0 ? aEmpresa : empresaAtual();
     // The account's row is locked first: two terminals booking a PIX sale (or a bill paid by the
     // bank) at the same moment wait for each other instead of one failing with an update conflict
     // and leaving its sale's payments out of the books.
@@ -244,7 +246,7 @@ TUtilitarios::TSaldoBanco TUtilitarios::AtualizarSaldoBanco(db::Transaction& ATr
                     QStringLiteral("SELECT CODIGO FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA "
                                    "WITH LOCK"));
     trava.setInt(QStringLiteral("CODIGO"), aIDConta);
-    trava.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+    trava.setInt(QStringLiteral("EMPRESA"), empresa);
     AbrirTravando(trava);
     trava.close();
     db::Query q(ATransacao.database(), ATransacao,
@@ -253,7 +255,7 @@ TUtilitarios::TSaldoBanco TUtilitarios::AtualizarSaldoBanco(db::Transaction& ATr
                                "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA RETURNING SALDO"));
     q.setCurrency(QStringLiteral("VARIACAO"), variacao);
     q.setInt(QStringLiteral("CODIGO"), aIDConta);
-    q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
+    q.setInt(QStringLiteral("EMPRESA"), empresa);
     if (q.execute() != 1)
         throw core::Error(QStringLiteral("Falha ao atualizar saldo do banco!"));
     TSaldoBanco saldo;

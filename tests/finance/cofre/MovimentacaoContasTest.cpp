@@ -252,6 +252,22 @@ TEST_F(MovimentacaoContasTest, ConferenciasDaMovimentacao)
     EXPECT_EQ(v, Currency::parse("1234,56"));
 }
 
+// The safe screen's company need not be the session's: money sent from its safe to a bank account
+// of that company moves that account's balance (it was refused as an account of no company).
+TEST_F(MovimentacaoContasTest, ABancoDaEmpresaDaTelaMesmoQueNaoSejaADaSessao)
+{
+    finance::TContextoCaixa filial = contexto();
+    filial.Empresa = 2;
+    const auto aberto = finance::TCofre(banco(), filial).Abrir(5, QStringLiteral("segredo"), Currency::parse("300"));
+    ASSERT_TRUE(aberto.Ok());
+    executar("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO, SALDOINICIAL) VALUES (8, 2, 10, 10)");
+    TMovimentacaoContas(banco(), filial).Movimentar(aberto.Codigo, dados(true, Tipo::toBanco, 8, "40"));
+    EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 8"), "50");
+    EXPECT_EQ(linhas("SELECT EMPRESA, VLR_CREDITO, SALDO_ANTERIOR, SALDO_ATUAL FROM CONTA_CORRENTE_MOVIMENTO"),
+              QStringList({"2|40|10|50"}));
+    EXPECT_EQ(ConferirLivros(banco()).filter(QStringLiteral("banco")), QStringList());
+}
+
 TEST_F(MovimentacaoContasTest, DestinosDaEmpresa)
 {
     try {
