@@ -7,6 +7,7 @@
 #include "invoices/lista/FrmNotaFiscal.h"
 #include "invoices/modulo/dmNFe.h"
 #include "invoices/ncm/FrmCadTabelaNCM.h"
+#include "invoices/ncm/FrmICMSUF.h"
 #include "invoices/nfce/FrmManutencaoNFCe.h"
 #include "invoices/nfe/FrmCadNFe.h"
 #include "invoices/reforma/FrmReformaTributariaNCM.h"
@@ -20,6 +21,7 @@ void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmAtualizarIBPT>(QStringLiteral("TFrmAtualizarIBPT"));
     ARegistro.Registrar<TFrmCadTabelaNCM>(QStringLiteral("TFrmCadTabelaNCM"));
     ARegistro.Registrar<TFrmcClassTrib>(QStringLiteral("TFrmcClassTrib"));
+    ARegistro.Registrar<TFrmICMSUF>(QStringLiteral("TFrmICMSUF"));
     ARegistro.Registrar<TFrmReformaTributariaNCM>(QStringLiteral("TFrmReformaTributariaNCM"));
     ARegistro.Registrar<TFrmCadNFe>(QStringLiteral("TFrmCadNFe"));
     ARegistro.Registrar<TFrmManutencaoNFCe>(QStringLiteral("TFrmManutencaoNFCe"));

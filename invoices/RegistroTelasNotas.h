@@ -5,7 +5,7 @@ namespace tolv::app { class TRegistroTelas; }
 
 namespace tolv::invoices {
 
-// "TFrmAtualizarIBPT", "TFrmCadTabelaNCM", "TFrmcClassTrib", "TFrmReformaTributariaNCM" and
+// "TFrmAtualizarIBPT", "TFrmCadTabelaNCM", "TFrmcClassTrib", "TFrmICMSUF", "TFrmReformaTributariaNCM" and
 // "TFrmCadNFe", and the NF-e data module "TdmNFe"; the NF-e issuing behind the editor's
 // "F3 | Transmitir".
 void RegistrarTelasNotas(app::TRegistroTelas& ARegistro);

@@ -150,6 +150,8 @@ const Passo Passos[] = {
     {78, "BANDEIRAS DE CARTÃO DO LEIAUTE", Linhas},
     {79, "SUPRIMENTO DO COFRE NO EXTRATO NA HORA", Linhas},
     {80, "VENDA DO PIX RECEBIDO NO BANCO", Linhas},
+    {81, "REDUÇÃO DA BASE E FCP DO ITEM DA VENDA", Linhas},
+    {82, "ALÍQUOTA INTERNA E FCP DE CADA ESTADO", Linhas},
 };
 
 QString Script(int versao)

@@ -164,6 +164,7 @@ const QList<TDefinicaoAcao>& DefinicoesAcoes()
         {"AcAtualizarIBPT", "Atualizar IBPT", {}, "TFrmAtualizarIBPT", M::maAba, "Formulário de IBPT"},
         {"AcIBSeCBS", "IBS e CBS", {}, "TFrmcClassTrib", M::maModal, "Tabela IBS e CBS"},
         {"AcIBSCBSNCM", "IBS e CBS por NCM", {}, "TFrmReformaTributariaNCM", M::maModal, ""},
+        {"AcICMSUF", "ICMS por UF", {}, "TFrmICMSUF", M::maModal, "ICMS por UF"},
         {"AcImpressaoEtiquetas", "Impressão de Etiquetas", {}, "TFrmEtiquetas", M::maAba,
          "Formulário de Etiquetas de Produtos"},
         {"AcVolmeEtiquetas", "Volume de Etiquetas", {}, "TFrmEtiquetaCaixa", M::maAba,
@@ -351,7 +352,7 @@ void TfrmPrincipal::CriarMenu()
                                           ">Outros", "AcCadBancos", "AcFormaPagamento", "AcContaCorrente",
                                           "AcPlanoContas", "<"});
     montar(QStringLiteral("&Estoque"), {"AcProduto", "-", "AcGrupo", "AcSubGrupo", "AcNCM_CST", "AcAtualizarIBPT",
-                                        ">Tabelas", "AcIBSeCBS", "AcIBSCBSNCM", "<", "-", ">Etiquetas",
+                                        ">Tabelas", "AcIBSeCBS", "AcIBSCBSNCM", "AcICMSUF", "<", "-", ">Etiquetas",
                                         "AcImpressaoEtiquetas", "AcVolmeEtiquetas", "<", "-", "AcBalancoEstoque"});
     montar(QStringLiteral("&Vendas"), {"AcPDV", "AcNFe", "AcManutNFCe", "-", "AcPedVendas", "AcTabelaPreco"});
     montar(QStringLiteral("C&ompras"), {"AcEntradaXML", "AcPedido"});

@@ -47,14 +47,32 @@ void zerarICMS(TImpostoItemResultado& s, bool aliquotaTambem)
         s.ICMS = 0;
 }
 
+// The margin and rate the item's ST is computed at: the product's margin, else the terminal's;
+// the destination's rate, else the terminal's.
+Currency margemST(const TImpostoItemEntrada& e)
+{
+    return (e.MargemST > 0 ? e.MargemST : e.MargemSTPadrao).rounded(4);
+}
+
+// A situation that charges ST cannot go into an NF-e without its margin: the document would carry
+// no ST at all. The NFC-e takes none of these situations and its rule check says so.
+void exigirMargemST(const TImpostoItemEntrada& e, const QString& situacao)
+{
+    if (e.Modelo == 55 && margemST(e) <= 0)
+        throw core::Error(QStringLiteral("Item %1: a situação %2 do ICMS cobra o ICMS-ST, que precisa da margem de valor "
+                                         "agregado. Informe a \"MVA (%)\" na aba \"Alíquotas\" do cadastro do produto.")
+                              .arg(e.Item)
+                              .arg(situacao));
+}
+
 // ICMS-ST: the operation with its IPI, freight and insurance raised by the margin, at the ST
 // rate, less the ICMS of the seller's own operation (deducao).
 void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, Currency deducao, TImpostoItemResultado& s)
 {
     s.ST = true;
-    s.MVA_ST = e.MargemST.rounded(4);
-    s.ICMS_ST = e.AliquotaST.rounded(4);
-    if (s.ICMS_ST <= 0) {
+    s.MVA_ST = margemST(e);
+    s.ICMS_ST = (e.AliquotaST > 0 ? e.AliquotaST : e.AliquotaSTPadrao).rounded(4);
+    if (s.ICMS_ST <= 0 || s.MVA_ST <= 0) {
         s.MVA_ST = s.ICMS_ST = s.BICMS_ST = s.VLR_ICMS_ST = 0;
         return;
     }
@@ -65,12 +83,16 @@ void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, Currency ded
 }
 
 // The Simples Nacional pays its ICMS in its monthly guide; a CSOSN that substitutes (201, 202,
-// 203) still charges the ST, less the ICMS the operation would carry at the item's rate.
+// 203, and 900 when the product keeps a margin) still charges the ST, less the ICMS the operation would carry at the
+// item's rate.
 void calcularICMSSimples(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
 {
     zerarICMS(s, true);
     const QString csosn = e.CSOSN.trimmed();
-    if (csosn == QLatin1String("201") || csosn == QLatin1String("202") || csosn == QLatin1String("203"))
+    const bool substitui = csosn == QLatin1String("201") || csosn == QLatin1String("202") || csosn == QLatin1String("203");
+    if (substitui)
+        exigirMargemST(e, QStringLiteral("CSOSN ") + csosn);
+    if (substitui || (csosn == QLatin1String("900") && e.MargemST > 0))
         CalcularICMSST(e, f, porcento(f.valorOperacao() + f.ipi, f.a), s);
 }
 
@@ -82,44 +104,43 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
     }
     const Currency basePadrao = f.valorOperacao() + f.ipi;
     const QString& cst = e.CST;
-    auto tributado = [&](Currency base) {
-        s.BASE_ICMS = base;
-        s.VLR_ICMS = porcento(base, f.a);
-    };
-    auto reduzida = [&] { return f.r > 0 ? basePadrao - porcento(basePadrao, f.r) : basePadrao; };
+    const bool reduz = cst == QLatin1String("20") || cst == QLatin1String("51") || cst == QLatin1String("70")
+        || cst == QLatin1String("90");
+    const bool cobraST = cst == QLatin1String("10") || cst == QLatin1String("30") || cst == QLatin1String("70");
+    if (cobraST)
+        exigirMargemST(e, QStringLiteral("CST ") + cst);
+    const bool comST = cobraST || (cst == QLatin1String("90") && e.MargemST > 0);
 
-    if (cst == QLatin1String("0")) {
-        if (f.a > 0) {
-            tributado(basePadrao);
-        } else {
-            zerarICMS(s, false);
-        }
-    } else if (cst == QLatin1String("10")) {
-        if (f.a > 0) {
-            tributado(basePadrao);
-            CalcularICMSST(e, f, s.VLR_ICMS, s);
-        } else {
-            zerarICMS(s, false);
-        }
-    } else if (cst == QLatin1String("20") || cst == QLatin1String("70")) {
-        if (f.a > 0) {
-            tributado(reduzida());
-            if (cst == QLatin1String("70"))
-                CalcularICMSST(e, f, s.VLR_ICMS, s);
-        } else {
-            zerarICMS(s, false);
-        }
-    } else if (cst == QLatin1String("30")) {
+    if (cst == QLatin1String("30")) {
         zerarICMS(s, true);
         CalcularICMSST(e, f, Currency(), s);
-    } else if (cst == QLatin1String("51") || cst == QLatin1String("90")) {
-        if (f.a > 0)
-            tributado(basePadrao);
-        else
-            zerarICMS(s, false);
-    } else {
-        zerarICMS(s, true); // 40, 41, 50, 60 and any situation without ICMS of its own
+        return;
     }
+    const bool tributa = cst == QLatin1String("0") || cst == QLatin1String("10") || reduz;
+    if (!tributa) {
+        zerarICMS(s, true); // 40, 41, 50, 60 and any situation without ICMS of its own
+        return;
+    }
+    if (f.a <= 0) {
+        zerarICMS(s, false);
+        if (cst == QLatin1String("90") && comST)
+            CalcularICMSST(e, f, Currency(), s);
+        return;
+    }
+    s.BASE_ICMS = basePadrao;
+    if (reduz && f.r > 0) {
+        s.BASE_ICMS = basePadrao - porcento(basePadrao, f.r);
+        s.PREDBC_ICMS = f.r;
+    }
+    s.VLR_ICMS = porcento(s.BASE_ICMS, f.a);
+    const Currency fcp = e.AliquotaFCP.rounded(4);
+    if (fcp > 0) {
+        s.VBC_FCP = s.BASE_ICMS;
+        s.PFCP = fcp;
+        s.VLR_FCP = porcento(s.BASE_ICMS, fcp);
+    }
+    if (comST)
+        CalcularICMSST(e, f, s.VLR_ICMS, s);
 }
 
 // On the revenue: the value of the operation less the ICMS the document charges on it, whatever

@@ -28,8 +28,11 @@ struct TImpostoItemEntrada
     QString CST;                     // the product's ICMS situation as text: "0", "10", "20", ...
     core::Currency ReducaoBaseICMS;  // the product's REDBC_ICMS, in percent
     QString CSOSN;                   // the product's CSOSN, read under the Simples Nacional: "201", ...
-    core::Currency MargemST;         // the ICMS-ST added-value margin (MVA), in percent
-    core::Currency AliquotaST;       // the ICMS-ST internal rate of the destination, in percent; 0: no ST
+    core::Currency MargemST;         // the product's ICMS-ST added-value margin (its "MVA (%)", ALIQ_ICMS1)
+    core::Currency MargemSTPadrao;   // the terminal's IVA_ST: the margin of a product that keeps none
+    core::Currency AliquotaST;       // the ICMS-ST rate of the destination, in percent
+    core::Currency AliquotaSTPadrao; // the terminal's ICMS_ST: the ST rate when the destination gives none
+    core::Currency AliquotaFCP;      // the product's poverty fund ("FCP (%)"), on the item's own ICMS base
     bool ConsumidorFinal = false;    // the buyer is a final consumer: the IPI goes into the ICMS base
     bool SimplesNacional = false;    // the company's REGIME_TRIB is 1
     bool PISTributavel = false;      // the PIS situation is taxed by a percentage
@@ -53,9 +56,16 @@ struct TImpostoItemEntrada
     bool PrecoICMSArredondado = false;
 };
 
-// The item columns the calculation sets. The ICMS-ST pair is set only when the CST computes
-// ICMS-ST (ST true) and the reform group only for a company in the reform (Reforma true); the
-// row keeps its own values otherwise. The IBS/CBS base is the operation's value with its freight,
+// The item columns the calculation sets. The ICMS-ST figures are set only when the situation
+// computes ICMS-ST (ST true) and the reform group only for a company in the reform (Reforma true);
+// the row keeps its own values otherwise.
+//
+// The ICMS base is reduced by the product's reduction for CST 20, 51, 70 and 90, and PREDBC_ICMS
+// is the reduction the base was computed with (0 where the base is whole). ICMS-ST is computed for
+// CST 10, 30 and 70 and CSOSN 201, 202 and 203, and for CST 90 and CSOSN 900 when the product
+// keeps a margin of its own; the margin is the product's, else the terminal's, and the rate the destination's, else
+// the terminal's. The poverty fund is the product's rate on the item's own ICMS base, outside the
+// Simples Nacional. The IBS/CBS base is the operation's value with its freight,
 // insurance and other charges, less its discount and the ICMS, PIS and COFINS it carries; each
 // amount is the base times its rate as its reduction leaves it (the layout's pAliqEfet); a
 // situation whose group carries no amounts (immune, exempt, monophasic, ...) has base and amounts 0.
@@ -64,6 +74,10 @@ struct TImpostoItemResultado
     core::Currency ICMS; // the rate, zeroed where the CST carries no ICMS
     core::Currency BASE_ICMS;
     core::Currency VLR_ICMS;
+    core::Currency PREDBC_ICMS; // the reduction the ICMS base was computed with, in percent
+    core::Currency VBC_FCP;     // the poverty fund of the item's own operation: base, rate, amount
+    core::Currency PFCP;
+    core::Currency VLR_FCP;
     bool ST = false;
     core::Currency MVA_ST;  // the margin and rate the ST was computed at, as the item keeps them
     core::Currency ICMS_ST;
@@ -85,7 +99,9 @@ struct TImpostoItemResultado
 };
 
 // Raises core::ArgumentError "Item <n> com quantidade zero" for a zero quantity (the discount per
-// unit needs it); nothing else fails.
+// unit needs it), and core::Error naming the product's "MVA (%)" for an NF-e item (Modelo 55) whose
+// situation charges ICMS-ST without a margin, neither the product's nor the terminal's (an NFC-e
+// takes no such situation: its rule check names it).
 TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& aEntrada);
 
 // The ICMS rate of an interstate sale: the rate the settings keep when they keep one, otherwise

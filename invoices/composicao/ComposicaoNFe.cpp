@@ -3,6 +3,7 @@
 
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
+#include "app/utilitarios/AliquotaUF.h"
 #include "app/utilitarios/CertificadoDigital.h"
 #include "app/utilitarios/ClassificacaoReforma.h"
 #include "app/utilitarios/CompraItemFiscal.h"
@@ -75,6 +76,7 @@ struct ItemVenda
     Currency Quantidade, VlrUnit, VlrDesconto, VlrIcms, VlrOutros, Icms, BaseIcms, VlrIpi, BaseIpi, Ipi;
     Currency VPis, BasePis, PPis, VCofins, BaseCofins, PCofins;
     Currency MvaST, IcmsST, BIcmsST, VlrIcmsST;
+    Currency PRedBC, VBCFCP, PFCP, VFCP; // the base reduction and the own operation's poverty fund
     int CstPis = 0, CstCofins = 0;
     Currency AliqIbsUf, AliqIbsMun, AliqCbs, AliqIs, BaseIbsCbs, VlrIbsUf, VlrIbsMun, VlrCbs, VlrIs, BaseIs;
     QString CstIbsCbs, CClassTrib, CstIs, CClassTribIs;
@@ -88,7 +90,6 @@ struct ProdutoItem
     int Origem = 0, CstIcms = 0, Csosn = 0, CstIpi = 0;
     QString TextoCstIcms, TextoCsosn; // as stored, empty when not set
     QString IndEscala, CodigoBarra;
-    Currency AliquotaICMS; // the product's internal rate
 };
 
 int campoInteiro(const db::Query& q, const char* coluna)
@@ -129,6 +130,10 @@ ItemVenda lerItem(const db::Query& q)
     i.IcmsST = valor(q, "ICMS_ST");
     i.BIcmsST = valor(q, "BICMS_ST");
     i.VlrIcmsST = valor(q, "VLR_ICMS_ST");
+    i.PRedBC = valor(q, "PREDBC_ICMS");
+    i.VBCFCP = valor(q, "VBC_FCP");
+    i.PFCP = valor(q, "PFCP");
+    i.VFCP = valor(q, "VLR_FCP");
     i.CstPis = campoInteiro(q, "IDCSTPIS");
     i.CstCofins = campoInteiro(q, "IDCSTCOFINS");
     i.AliqIbsUf = valor(q, "ALIQ_IBS_UF");
@@ -391,14 +396,21 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     const std::vector<Currency> seguros = ratear(valor(qVenda, "VLR_SEGURO").rounded(2), itens);
 
     // An interstate sale to a final consumer who pays no ICMS carries each item's share for the
-    // destination, at the rates the terminal's settings keep.
+    // destination, at the destination state's internal rate and poverty fund as the shop keeps them.
     const bool partilha = ide.idDest == TnfDestinoOperacao::doInterestadual
         && ide.indFinal == TnfConsumidorFinal::cfConsumidorFinal && dest.indIEDest == TindIEDest::inNaoContribuinte;
+    std::optional<app::TAliquotaUF> aliquotaDestino;
+    if (partilha) {
+        aliquotaDestino = app::LerAliquotaUF(FTransacao, dest.EnderDest.UF);
+        if (!aliquotaDestino || aliquotaDestino->ICMS <= 0)
+            falhar(QStringLiteral("A alíquota interna do ICMS do estado %1 não está na tabela \"ICMS por UF\". "
+                                  "Informe-a antes de emitir a NF-e para um consumidor desse estado.")
+                       .arg(dest.EnderDest.UF));
+    }
     const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
-    auto PreencherPartilha = [&](TICMSUFDest& grupo, const ItemVenda& item, Currency aliquotaProduto) {
-        const Currency destino = terminal.PICMSUFDEST > 0 ? Currency::fromDouble(terminal.PICMSUFDEST) : aliquotaProduto;
+    auto PreencherPartilha = [&](TICMSUFDest& grupo, const ItemVenda& item) {
         const app::TPartilhaICMSUFDest p = app::CalcularPartilhaUFDest(
-            item.BaseIcms, item.Icms, item.VlrIcms, destino, Currency::fromDouble(terminal.PFCPUFDEST),
+            item.BaseIcms, item.Icms, item.VlrIcms, aliquotaDestino->ICMS, aliquotaDestino->FCP,
             Currency::fromDouble(terminal.PICMSINTERPART));
         grupo.vBCUFDest = p.vBCUFDest;
         grupo.vBCFCPUFDest = p.vBCFCPUFDest;
@@ -414,7 +426,7 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     // 10. One det per item. The product row is read by its code, once per item.
     db::Query qProduto(banco, FTransacao,
                        QStringLiteral("SELECT ID_CST_ORIGEM, ID_CST_ICMS, ID_CSOSN_ICMS, INDESCALA, ID_CST_IPI, "
-                                      "CODIGO_BARRA, ALIQ_ICMS FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
+                                      "CODIGO_BARRA FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"));
     qProduto.prepare();
     for (size_t n = 0; n < itens.size(); ++n) {
         const ItemVenda& item = itens[n];
@@ -432,7 +444,6 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             produto.CstIpi = campoInteiro(qProduto, "ID_CST_IPI");
             produto.IndEscala = texto(qProduto, "INDESCALA").trimmed();
             produto.CodigoBarra = texto(qProduto, "CODIGO_BARRA").trimmed();
-            produto.AliquotaICMS = valor(qProduto, "ALIQ_ICMS");
         }
         qProduto.close();
 
@@ -498,7 +509,13 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             icms.vBC = item.BaseIcms.rounded(2);
         }
         icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
-        icms.pFCP = Currency();
+        // The reduction the base was computed with and the poverty fund of the own operation.
+        if (regime != 1) {
+            icms.pRedBC = item.PRedBC.rounded(4);
+            icms.vBCFCP = item.VBCFCP.rounded(2);
+            icms.pFCP = item.PFCP.rounded(4);
+            icms.vFCP = item.VFCP.rounded(2);
+        }
         // Goods whose ST was retained before (CST 60, CSOSN 500): the retained figures of the last
         // purchase (the supplier's ST, or what it had retained itself), for the quantity sold.
         const bool stRetido = regime == 1 ? icms.CSOSN == TCSOSNIcms::csosn500 : icms.CST == TCSTIcms::cst60;
@@ -525,7 +542,7 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
         // The destination's share of an interstate sale to a consumer who pays no ICMS, for an
         // item the ICMS taxes (an exempt item or one whose ST was paid shares nothing).
         if (partilha && item.BaseIcms > 0)
-            PreencherPartilha(det.Imposto.ICMSUFDest, item, produto.AliquotaICMS);
+            PreencherPartilha(det.Imposto.ICMSUFDest, item);
 
         // 8. IPI.
         TIPI& ipi = det.Imposto.IPI;

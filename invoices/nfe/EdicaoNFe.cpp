@@ -9,6 +9,7 @@
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/AliquotaCST.h"
 #include "app/utilitarios/ClassificacaoReforma.h"
+#include "app/utilitarios/AliquotaUF.h"
 #include "app/utilitarios/ImpostoItem.h"
 #include "invoices/composicao/RateioValor.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
@@ -600,12 +601,8 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Curren
         Currency::fromDouble(app::SessaoEmpresa().TerminalAtual().PICMSINTER));
     if (interestadual > 0 && e.AliquotaICMS > 0)
         e.AliquotaICMS = interestadual;
-    // ICMS-ST where the terminal's settings ask for it: their margin and their rate.
-    const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
-    if (terminal.CALCULA_ST.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0) {
-        e.MargemST = Currency::fromDouble(terminal.IVA_ST);
-        e.AliquotaST = Currency::fromDouble(terminal.ICMS_ST);
-    }
+    // ICMS-ST from the product's margin at the destination's rate, and the product's poverty fund.
+    app::PreencherICMSProduto(t, referencia, empresa.END_UF, destinatario.UF, e);
 
     if (e.SimplesNacional) {
         // Simples Nacional: a taxed PIS or COFINS situation (01 to 05) becomes 49.
@@ -639,6 +636,10 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Curren
     grava("ICMS", r.ICMS);
     grava("BASE_ICMS", r.BASE_ICMS);
     grava("VLR_ICMS", r.VLR_ICMS);
+    grava("PREDBC_ICMS", r.PREDBC_ICMS);
+    grava("VBC_FCP", r.VBC_FCP);
+    grava("PFCP", r.PFCP);
+    grava("VLR_FCP", r.VLR_FCP);
     if (r.ST) {
         grava("MVA_ST", r.MVA_ST);
         grava("ICMS_ST", r.ICMS_ST);
@@ -687,7 +688,7 @@ void TEdicaoNFe::RecalcularImpostosNaTransacao(db::Transaction& t)
         db::Row& item = itens[n];
         CalcularImpostosItem(t, item, fretes[std::size_t(n)], seguros[std::size_t(n)]);
         db::Row impostos;
-        for (const char* coluna : {"CODIGO", "ITEM", "ICMS", "BASE_ICMS", "VLR_ICMS", "MVA_ST", "ICMS_ST", "BICMS_ST", "VLR_ICMS_ST",
+        for (const char* coluna : {"CODIGO", "ITEM", "ICMS", "BASE_ICMS", "VLR_ICMS", "PREDBC_ICMS", "VBC_FCP", "PFCP", "VLR_FCP", "MVA_ST", "ICMS_ST", "BICMS_ST", "VLR_ICMS_ST",
                                    "BASE_PIS_ICMS", "VPIS", "BASE_COFINS_ICMS", "VCOFINS", "BASE_IPI", "VLR_IPI",
                                    "IDCSTPIS", "IDCSTCOFINS", "VLR_BASE_IBS_CBS", "VLR_IBS_UF", "VLR_IBS_MUN", "VLR_CBS",
                                    "VLR_BASE_IS", "VLR_IS"})

@@ -3,6 +3,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/AliquotaCST.h"
+#include "app/utilitarios/AliquotaUF.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Query.h"
@@ -66,14 +67,12 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
         e.CST = app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CST_ICMS"));
         e.ReducaoBaseICMS = app::TUtilitarios::GetProdutoCampoValor(FTransacao, referencia, QStringLiteral("REDBC_ICMS"));
     }
-    // ICMS-ST where the terminal's settings ask for it, at their margin and rate, as the NF-e does.
-    const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
-    if (terminal.CALCULA_ST.trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0) {
-        if (e.SimplesNacional)
-            e.CSOSN = app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CSOSN_ICMS"));
-        e.MargemST = Currency::fromDouble(terminal.IVA_ST);
-        e.AliquotaST = Currency::fromDouble(terminal.ICMS_ST);
-    }
+    // ICMS-ST from the product's margin at the state's rate, and the product's poverty fund: the
+    // NFC-e is a sale inside the company's state.
+    if (e.SimplesNacional)
+        e.CSOSN = app::TUtilitarios::GetProdutoCampo(FTransacao, referencia, QStringLiteral("ID_CSOSN_ICMS"));
+    e.Modelo = 65;
+    app::PreencherICMSProduto(FTransacao, referencia, empresa.END_UF, QString(), e);
 
     if (!e.SimplesNacional) {
         try {
@@ -88,7 +87,6 @@ app::TImpostoItemResultado TImpostoItemPDV::CalcularTributosItem(const ui::DataS
     if (e.ReformaTributaria) {
         // The item's situation decides whether it carries amounts; the NFC-e is model 65.
         e.CSTIBSCBS = aItem.value(QStringLiteral("CST_IBS_CBS")).toString().trimmed();
-        e.Modelo = 65;
         const int situacao = inteiro(aItem, "ID_CST_IBS_CBS");
         if (situacao >= 1) {
             e.ReducaoIBS = app::TUtilitarios::GetCSTIBSCBSCampoValor(FTransacao, situacao, QStringLiteral("PRED_IBS"));
@@ -104,6 +102,10 @@ void TImpostoItemPDV::Gravar(int aCodigoVenda, int aItem, const app::TImpostoIte
         {"ICMS", r.ICMS},
         {"BASE_ICMS", r.BASE_ICMS},
         {"VLR_ICMS", r.VLR_ICMS},
+        {"PREDBC_ICMS", r.PREDBC_ICMS},
+        {"VBC_FCP", r.VBC_FCP},
+        {"PFCP", r.PFCP},
+        {"VLR_FCP", r.VLR_FCP},
         {"BASE_PIS_ICMS", r.BASE_PIS_ICMS},
         {"VPIS", r.VPIS},
         {"BASE_COFINS_ICMS", r.BASE_COFINS_ICMS},

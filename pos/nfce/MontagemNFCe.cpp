@@ -348,9 +348,15 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
             icms.vBC = Dois(linha, "BASE_ICMS");
         }
         icms.modBCST = TnfDeterminacaoBaseIcmsST::dbisMargemValorAgregado;
-        icms.pFCP = 0;
-        // The item's own substitution and deferral, as its taxes were computed.
+        // The item's own substitution, deferral, base reduction and poverty fund, as its taxes
+        // were computed.
         const bool simples = empresa.REGIME_TRIB == 1 || empresa.REGIME_TRIB == 4;
+        if (!simples) {
+            icms.pRedBC = Valor(linha, "PREDBC_ICMS").rounded(4);
+            icms.vBCFCP = Dois(linha, "VBC_FCP");
+            icms.pFCP = Valor(linha, "PFCP").rounded(4);
+            icms.vFCP = Dois(linha, "VLR_FCP");
+        }
         const bool comST = simples ? (csosn == 201 || csosn == 202 || csosn == 203 || csosn == 900)
                                    : (cstICMS == 10 || cstICMS == 30 || cstICMS == 70 || cstICMS == 90);
         if (comST) {

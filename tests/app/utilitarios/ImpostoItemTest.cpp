@@ -49,6 +49,10 @@ void compararTudo(const TImpostoItemResultado& obtido, const TImpostoItemResulta
     TOLV_COLUNA(ICMS);
     TOLV_COLUNA(BASE_ICMS);
     TOLV_COLUNA(VLR_ICMS);
+    TOLV_COLUNA(PREDBC_ICMS);
+    TOLV_COLUNA(VBC_FCP);
+    TOLV_COLUNA(PFCP);
+    TOLV_COLUNA(VLR_FCP);
     EXPECT_EQ(obtido.ST, esperado.ST) << "ST";
     TOLV_COLUNA(MVA_ST);
     TOLV_COLUNA(ICMS_ST);
@@ -98,6 +102,7 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
              s.ICMS = 18;
              s.BASE_ICMS = v("66,67");
              s.VLR_ICMS = 12;
+             s.PREDBC_ICMS = v("33,33");
          }},
         {"CST 00 at rate 0",
          [](auto& e) { e.AliquotaICMS = 0; },
@@ -159,6 +164,7 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
              s.ICMS = 18;
              s.BASE_ICMS = 60;
              s.VLR_ICMS = v("10,8");
+             s.PREDBC_ICMS = 40;
              s.ST = true;
              s.MVA_ST = 40;
              s.ICMS_ST = 18;
@@ -252,6 +258,7 @@ TEST(ImpostoItem, EachCaseSetsEveryColumn)
              s.ICMS = 18;
              s.BASE_ICMS = 27;
              s.VLR_ICMS = v("4,86");
+             s.PREDBC_ICMS = 10;
          }},
         {"a price times a quantity on an exact half: one rounding to the even cent",
          [](auto& e) {
@@ -578,9 +585,145 @@ TEST(ImpostoItem, PrecoDoICMSArredondadoParaANFe)
         e.Quantidade = 3;
         e.ValorUnitario = v("10,006");
         e.CST = QString::fromLatin1(c.cst);
+        e.MargemST = 40; // a CST 10 item of an NF-e has its margin
         EXPECT_EQ(CalcularImpostosItem(e).BASE_ICMS.formatBR(4), QString::fromLatin1(c.pdv)) << c.cst;
         e.PrecoICMSArredondado = true;
         EXPECT_EQ(CalcularImpostosItem(e).BASE_ICMS.formatBR(4), QString::fromLatin1(c.nfe)) << c.cst;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The reduction the product keeps is applied wherever the situation reduces its base (20, 51, 70,
+// 90) and kept beside it, so the document never writes a reduced base beside a zero pRedBC.
+// 1 x 100,00 at 18 %, reduction 40 %, margin 40 % at 18 %.
+TEST(ImpostoItem, ReductionKeptWhereverTheBaseIsReduced)
+{
+    struct CasoReducao { const char* cst; const char* reducao; const char* margem; const char* base; const char* icms;
+                         const char* pRedBC; bool st; const char* vST; };
+    const CasoReducao casos[] = {
+        {"0", "40", "0", "100", "18", "0", false, "0"},
+        {"10", "40", "40", "100", "18", "0", true, "7,2"},        // 140 x 18 % - 18
+        {"20", "40", "0", "60", "10,8", "40", false, "0"},
+        {"20", "0", "0", "100", "18", "0", false, "0"},
+        {"51", "40", "0", "60", "10,8", "40", false, "0"},
+        {"70", "40", "40", "60", "10,8", "40", true, "14,4"},     // 140 x 18 % - 10,80
+        {"90", "40", "40", "60", "10,8", "40", true, "14,4"},
+        {"90", "40", "0", "60", "10,8", "40", false, "0"},        // no margin: 90 without ST
+        {"40", "40", "0", "0", "0", "0", false, "0"},
+    };
+    for (const CasoReducao& c : casos) {
+        SCOPED_TRACE(std::string("CST ") + c.cst + " reduction " + c.reducao + " margin " + c.margem);
+        TImpostoItemEntrada e = itemPadrao();
+        e.CST = QString::fromLatin1(c.cst);
+        e.ReducaoBaseICMS = v(c.reducao);
+        e.MargemST = v(c.margem);
+        e.AliquotaST = 18;
+        const TImpostoItemResultado r = CalcularImpostosItem(e);
+        EXPECT_EQ(r.BASE_ICMS.formatBR(2), v(c.base).formatBR(2));
+        EXPECT_EQ(r.VLR_ICMS.formatBR(2), porcentoEmCentavos(v(c.base), v("18")).formatBR(2));
+        EXPECT_EQ(r.VLR_ICMS.formatBR(2), v(c.icms).formatBR(2));
+        EXPECT_EQ(r.PREDBC_ICMS.formatBR(4), v(c.pRedBC).formatBR(4));
+        EXPECT_EQ(r.ST, c.st);
+        EXPECT_EQ(r.VLR_ICMS_ST.formatBR(2), v(c.vST).formatBR(2));
+    }
+}
+
+// The ST margin is the product's, the terminal's only when the product keeps none; the rate the
+// destination's, the terminal's only when there is none; CST 90 and CSOSN 900 carry ST when the
+// product keeps a margin of its own. A situation that charges ST cannot go into an NF-e without a
+// margin: refused naming the product's field. 1 x 100,00 at 18 %.
+TEST(ImpostoItem, STFromTheProductsMarginWithTheTerminalsAsDefault)
+{
+    struct CasoST { const char* nome; const char* cst; const char* csosn; int modelo; const char* margem;
+                    const char* margemPadrao; const char* aliquota; const char* aliquotaPadrao;
+                    bool recusado; bool st; const char* mva; const char* pST; const char* bcST; const char* vST; };
+    const CasoST casos[] = {
+        {"the product's margin wins over the terminal's", "10", "", 55, "40", "30", "18", "12", false, true, "40", "18", "140", "7,2"},
+        {"the terminal's margin for a product without one", "10", "", 55, "0", "30", "18", "12", false, true, "30", "18", "130", "5,4"},
+        {"the terminal's rate without the destination's", "10", "", 55, "40", "0", "0", "20", false, true, "40", "20", "140", "10"},
+        {"CST 10 without any margin", "10", "", 55, "0", "0", "18", "0", true, false, "0", "0", "0", "0"},
+        {"CST 30 without any margin", "30", "", 55, "0", "0", "18", "0", true, false, "0", "0", "0", "0"},
+        {"CST 70 without any margin", "70", "", 55, "0", "0", "18", "0", true, false, "0", "0", "0", "0"},
+        {"CSOSN 201 without any margin", "", "201", 55, "0", "0", "18", "0", true, false, "0", "0", "0", "0"},
+        {"CSOSN 203 with the product's margin", "", "203", 55, "40", "0", "18", "0", false, true, "40", "18", "140", "7,2"},
+        {"an NFC-e item computes no ST without a margin", "10", "", 65, "0", "0", "18", "0", false, true, "0", "0", "0", "0"},
+        {"CST 90 without a margin carries no ST", "90", "", 55, "0", "0", "18", "0", false, false, "0", "0", "0", "0"},
+        {"CST 90 with the product's margin", "90", "", 55, "40", "30", "18", "0", false, true, "40", "18", "140", "7,2"},
+        {"CST 90 carries no ST on the terminal's margin alone", "90", "", 55, "0", "40", "18", "0", false, false, "0", "0", "0", "0"},
+        {"CSOSN 900 with the product's margin", "", "900", 55, "40", "0", "18", "0", false, true, "40", "18", "140", "7,2"},
+        {"CSOSN 900 without a margin", "", "900", 55, "0", "0", "18", "0", false, false, "0", "0", "0", "0"},
+    };
+    for (const CasoST& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TImpostoItemEntrada e = itemPadrao();
+        e.Item = 3;
+        e.CST = QString::fromLatin1(c.cst);
+        e.SimplesNacional = *c.csosn != '\0';
+        e.CSOSN = QString::fromLatin1(c.csosn);
+        e.Modelo = c.modelo;
+        e.MargemST = v(c.margem);
+        e.MargemSTPadrao = v(c.margemPadrao);
+        e.AliquotaST = v(c.aliquota);
+        e.AliquotaSTPadrao = v(c.aliquotaPadrao);
+        if (c.recusado) {
+            try {
+                CalcularImpostosItem(e);
+                ADD_FAILURE() << "not refused";
+            } catch (const tolv::core::Error& erro) {
+                EXPECT_TRUE(erro.message().startsWith(QStringLiteral("Item 3: "))) << erro.message().toStdString();
+                EXPECT_TRUE(erro.message().contains(QStringLiteral("\"MVA (%)\" na aba \"Alíquotas\" do cadastro do produto")))
+                    << erro.message().toStdString();
+            }
+            continue;
+        }
+        const TImpostoItemResultado r = CalcularImpostosItem(e);
+        EXPECT_EQ(r.ST, c.st);
+        EXPECT_EQ(r.MVA_ST.formatBR(4), v(c.mva).formatBR(4));
+        EXPECT_EQ(r.ICMS_ST.formatBR(4), v(c.pST).formatBR(4));
+        EXPECT_EQ(r.BICMS_ST.formatBR(2), v(c.bcST).formatBR(2));
+        EXPECT_EQ(r.VLR_ICMS_ST.formatBR(2), v(c.vST).formatBR(2));
+        if (c.st && *c.bcST != '0') // the base apart: 100 raised by the margin; the ST less 18,00 of own ICMS
+            EXPECT_EQ(r.VLR_ICMS_ST.formatBR(2), (porcentoEmCentavos(v(c.bcST), v(c.pST)) - Currency(18)).formatBR(2));
+    }
+}
+
+// The product's poverty fund on the item's own ICMS base, as the base is reduced or raised by
+// freight; nothing where the item has no ICMS of its own or under the Simples Nacional.
+TEST(ImpostoItem, PovertyFundOnTheOwnICMSBase)
+{
+    struct CasoFCP { const char* nome; const char* cst; bool simples; const char* aliquota; const char* reducao;
+                     const char* frete; const char* fcp; const char* base; const char* valor; };
+    const CasoFCP casos[] = {
+        {"CST 00 at 2 %", "0", false, "18", "0", "0", "2", "100", "2"},
+        {"CST 00 with freight", "0", false, "18", "0", "10", "2", "110", "2,2"},
+        {"CST 20 on the reduced base", "20", false, "18", "40", "0", "2", "60", "1,2"},
+        {"CST 10 on the own base", "10", false, "18", "0", "0", "2", "100", "2"},
+        {"CST 00 at 1,5 %", "0", false, "18", "0", "0", "1,5", "100", "1,5"},
+        {"CST 40 has no ICMS of its own", "40", false, "18", "0", "0", "2", "0", "0"},
+        {"CST 00 at rate 0", "0", false, "0", "0", "0", "2", "0", "0"},
+        {"Simples Nacional", "0", true, "18", "0", "0", "2", "0", "0"},
+        {"no fund", "0", false, "18", "0", "0", "0", "0", "0"},
+    };
+    for (const CasoFCP& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TImpostoItemEntrada e = itemPadrao();
+        e.CST = QString::fromLatin1(c.cst);
+        e.SimplesNacional = c.simples;
+        e.CSOSN = QStringLiteral("102");
+        e.AliquotaICMS = v(c.aliquota);
+        e.ReducaoBaseICMS = v(c.reducao);
+        e.ValorFrete = v(c.frete);
+        e.MargemST = 40;
+        e.AliquotaST = 18;
+        e.AliquotaFCP = v(c.fcp);
+        const TImpostoItemResultado r = CalcularImpostosItem(e);
+        EXPECT_EQ(r.VBC_FCP.formatBR(2), v(c.base).formatBR(2));
+        EXPECT_EQ(r.VLR_FCP.formatBR(2), v(c.valor).formatBR(2));
+        EXPECT_EQ(r.VLR_FCP.formatBR(2), porcentoEmCentavos(v(c.base), v(c.fcp)).formatBR(2));
+        EXPECT_EQ(r.PFCP.formatBR(4), (r.VBC_FCP > 0 ? v(c.fcp) : Currency()).formatBR(4));
     }
 }
 

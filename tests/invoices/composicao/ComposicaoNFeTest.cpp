@@ -13,7 +13,9 @@
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "invoices/composicao/ComposicaoNFe.h"
+#include "invoices/ncm/FrmICMSUF.h"
 #include "invoices/nfe/EdicaoNFe.h"
+#include "masterdata/produtos/FrmCadProdutos.h"
 #include "fiscal/model/NFeXmlReader.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -24,7 +26,11 @@
 #include "platform/toolkit/InscricaoEstadual.h"
 #include "support/TestPki.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QRegularExpression>
 #include <QVariantMap>
 
@@ -944,7 +950,7 @@ Currency porcento(Currency base, const char* taxa) { return core::percentualArre
 
 // The taxes the law charges on NF-e made through the editor, from Paraná: the interstate rate and
 // the destination's share, IPI in the consumer's base, PIS/COFINS on the revenue, ST from the
-// terminal's margin and rate, each item in its situation's group, and the documents that refer to
+// product's margin (the terminal's as the default) at the destination's rate, each item in its situation's group, and the documents that refer to
 // another (a complement, a return) or go abroad. Every figure is computed apart from the written
 // document and the document passes the schemas and the rule table.
 class ImpostosDaLeiNFeTest : public ValoresEscritosNFeTest
@@ -998,7 +1004,8 @@ protected:
         db::Row item;
         item.insert(QStringLiteral("ITEM"), 1);
         item.insert(QStringLiteral("ID_PRODUTO"), produto);
-        item.insert(QStringLiteral("REFERENCIA_PRODUTO"), QStringLiteral("E%1").arg(produto));
+        item.insert(QStringLiteral("REFERENCIA_PRODUTO"),
+                    valor(QStringLiteral("SELECT REFERENCIA FROM CAD_PRODUTOS WHERE CODIGO = :P0"), {produto}));
         item.insert(QStringLiteral("QUANTIDADE"), 1.0);
         item.insert(QStringLiteral("VLR_UNIT"), 100.0);
         editor.GravarItem(item, true);
@@ -1017,7 +1024,8 @@ protected:
 };
 
 // Paraná to São Paulo, 1 x 100,00 with IPI 10 %: the interstate 12 %, not the product's 18 %; to a
-// consumer the IPI is in the ICMS base and the destination's share is written with its totals.
+// consumer the IPI is in the ICMS base and the destination's share is written with its totals, at
+// São Paulo's rate as the table of the states keeps it, whatever the terminal's old settings say.
 TEST_F(ImpostosDaLeiNFeTest, VendaInterestadualAliquotaInterestadualEPartilhaDoConsumidor)
 {
     produtoEditor(90);
@@ -1032,8 +1040,8 @@ TEST_F(ImpostosDaLeiNFeTest, VendaInterestadualAliquotaInterestadualEPartilhaDoC
         const char* fcp;
     } casos[] = {
         {"contributor", 20, false, "100", "", "0"},
-        {"consumer, destination rate from the product", 30, false, "110", "18", "0"},
-        {"consumer, destination rate and poverty fund from the settings", 30, true, "110", "20", "2"},
+        {"consumer, destination rate from the table of the states", 30, false, "110", "18", "0"},
+        {"consumer, the terminal's destination rate and fund decide nothing", 30, true, "110", "18", "0"},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);
@@ -1118,28 +1126,45 @@ TEST_F(ImpostosDaLeiNFeTest, BaseDoICMSComFreteESeguro)
     }
 }
 
-// ICMS-ST from the margin and rate the terminal keeps, less the item's own ICMS; without the
-// setting no ST is computed.
-TEST_F(ImpostosDaLeiNFeTest, SubstituicaoPelaMargemEAliquotaDoTerminal)
+// ICMS-ST of a sale to São Paulo at São Paulo's 18 %, less the item's own 12 %: from the product's
+// margin, or the terminal's when the product keeps none (whatever CALCULA_ST says); without any
+// margin the item is refused naming the product's field.
+TEST_F(ImpostosDaLeiNFeTest, SubstituicaoPelaMargemDoProdutoOuDoTerminal)
 {
     produtoEditor(91, 10);
-    const Currency semST = total(vender(20, 91, 6102));
-    EXPECT_EQ(semST, Currency(100));
+    try {
+        vender(20, 91, 6102);
+        ADD_FAILURE() << "a CST 10 item without a margin was saved";
+    } catch (const core::Error& erro) {
+        EXPECT_TRUE(erro.message().contains(QStringLiteral("\"MVA (%)\" na aba \"Alíquotas\" do cadastro do produto")))
+            << erro.message().toStdString();
+    }
 
-    terminal(QStringLiteral("CALCULA_ST, IVA_ST, ICMS_ST"), QStringLiteral("'SIM', 40, 18"));
-    const int venda = vender(20, 91, 6102);
-    const TNFe n = escrito(venda);
-    const TICMS& icms = n.Det[0].Imposto.ICMS;
-    EXPECT_EQ(icms.CST, TCSTIcms::cst10);
-    EXPECT_EQ(icms.vICMS, Currency(12));
-    EXPECT_EQ(icms.vBCST, Currency(140));
-    EXPECT_EQ(icms.pMVAST, Currency(40));
-    EXPECT_EQ(icms.pICMSST, Currency(18));
-    EXPECT_EQ(icms.vICMSST, porcento(Currency(140), "18") - Currency(12));
-    EXPECT_EQ(n.Total.ICMSTot.vST, icms.vICMSST);
-    EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(100) + icms.vICMSST);
-    EXPECT_EQ(total(venda), n.Total.ICMSTot.vNF);
-    valido();
+    terminal(QStringLiteral("CALCULA_ST, IVA_ST, ICMS_ST"), QStringLiteral("'NAO', 40, 12"));
+    const struct
+    {
+        const char* caso;
+        const char* margemProduto;
+        const char* margem;
+    } casos[] = {{"the terminal's margin as the default", "0", "40"}, {"the product's own margin", "30", "30"}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_ICMS1 = :P0 WHERE CODIGO = 91"), {d(k.margemProduto).toDouble()});
+        const int venda = vender(20, 91, 6102);
+        const TNFe n = escrito(venda);
+        const TICMS& icms = n.Det[0].Imposto.ICMS;
+        const Currency base = Currency(100) + porcento(Currency(100), k.margem);
+        EXPECT_EQ(icms.CST, TCSTIcms::cst10);
+        EXPECT_EQ(icms.vICMS, Currency(12));
+        EXPECT_EQ(icms.vBCST, base);
+        EXPECT_EQ(icms.pMVAST, d(k.margem));
+        EXPECT_EQ(icms.pICMSST, Currency(18));
+        EXPECT_EQ(icms.vICMSST, porcento(base, "18") - Currency(12));
+        EXPECT_EQ(n.Total.ICMSTot.vST, icms.vICMSST);
+        EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(100) + icms.vICMSST);
+        EXPECT_EQ(total(venda), n.Total.ICMSTot.vNF);
+        valido();
+    }
 }
 
 // A consumer (no contributor) buying goods of CST 10, 70 or 90: each item in its own group, the
@@ -1156,6 +1181,7 @@ TEST_F(ImpostosDaLeiNFeTest, ConsumidorComCST10_70_90RecebeOGrupoDaSituacao)
         SCOPED_TRACE(k.cst);
         produtoEditor(++codigo, k.cst);
         executar(QStringLiteral("UPDATE CAD_PRODUTOS SET REDBC_ICMS = 40 WHERE CODIGO = :P0 AND ID_CST_ICMS = 70"), {codigo});
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_ICMS1 = 40 WHERE CODIGO = :P0 AND ID_CST_ICMS <> 90"), {codigo});
         const TNFe n = escrito(vender(31, codigo, 5102));
         ASSERT_EQ(n.Det.Count(), 1);
         EXPECT_EQ(n.Det[0].Imposto.ICMS.CST, k.esperado);
@@ -1203,6 +1229,207 @@ TEST_F(ImpostosDaLeiNFeTest, ComplementarDevolucaoEExportacao)
         EXPECT_EQ(n.Ide.idDest, TnfDestinoOperacao::doExterior);
         EXPECT_EQ(n.Dest.EnderDest.cMun, 9999999);
         EXPECT_EQ(n.Det[0].Prod.CFOP, QStringLiteral("7102"));
+        valido();
+    }
+}
+
+} // namespace
+} // namespace tolv::test
+
+namespace tolv::test {
+namespace {
+
+using core::Currency;
+using namespace tolv::fiscal;
+
+// What the shop types on the product's tab "Alíquotas" is what the NF-e carries: the base
+// reduction beside the reduced base, the ST from the product's margin, the poverty fund in the
+// item's group and the totals. Each product is registered through the product screen, sold by the
+// editor to a consumer in Paraná (1 x 100,00 at 18 %) and read back from the written XML; every
+// figure is worked out here apart.
+class AbaAliquotasNFeTest : public ImpostosDaLeiNFeTest
+{
+protected:
+    struct Aba
+    {
+        int cst;
+        const char* aliquota;
+        const char* reducao;
+        const char* mva;
+        const char* fcp;
+    };
+
+    // Types the tab on the product screen and saves it: the product's code.
+    int cadastrar(const Aba& aba, const QString& descricao)
+    {
+        masterdata::TFrmCadProdutos frm;
+        frm.show();
+        frm.ExecutarNovo();
+        EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efInclusao);
+        frm.QryCadastro.setValue(QStringLiteral("DESCRICAO"), descricao);
+        frm.QryCadastro.setValue(QStringLiteral("ID_NCM"), QStringLiteral("22011000"));
+        frm.QryCadastro.setValue(QStringLiteral("PRC_VENDA"), 100.0);
+        auto escolher = [&](const char* nome, int id) {
+            auto* combo = frm.findChild<QComboBox*>(QLatin1String(nome));
+            ASSERT_NE(combo, nullptr) << nome;
+            const int indice = combo->findText(QStringLiteral("%1 |").arg(id), Qt::MatchStartsWith);
+            ASSERT_GE(indice, 0) << nome << " " << id;
+            combo->setCurrentIndex(indice);
+            emit combo->activated(indice);
+        };
+        auto digitar = [&](const char* nome, const char* texto) {
+            auto* edit = frm.findChild<QLineEdit*>(QLatin1String(nome));
+            ASSERT_NE(edit, nullptr) << nome;
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromUtf8(texto));
+            emit edit->editingFinished();
+        };
+        escolher("cbCstIcms", aba.cst);
+        escolher("cbCstIpi", 99);
+        escolher("cbCstPis", 1);
+        escolher("cbCstCofins", 1);
+        digitar("EditAliqIcms", aba.aliquota);
+        digitar("EditRedBcIcms", aba.reducao);
+        digitar("EditAliqIcms1", aba.mva);
+        digitar("EditAliqIcmsFcp", aba.fcp);
+        digitar("EditAliqPis", "1,65");
+        digitar("EditAliqCofins", "7,6");
+        frm.ExecutarSalvar();
+        EXPECT_EQ(frm.EstadoAtual(), app::TEstadoFormulario::efNavegacao) << caixas().join('\n').toStdString();
+        return valor(QStringLiteral("SELECT CODIGO FROM CAD_PRODUTOS WHERE DESCRICAO = :P0"), {descricao}).toInt();
+    }
+};
+
+TEST_F(AbaAliquotasNFeTest, ReducaoMargemEFundoDaAbaChegamAoXML)
+{
+    const struct
+    {
+        const char* caso;
+        Aba aba;
+        TCSTIcms grupo;
+    } casos[] = {
+        {"CST 20 with a reduction", {20, "18", "40", "0", "0"}, TCSTIcms::cst20},
+        {"CST 10 with a margin", {10, "18", "0", "40", "0"}, TCSTIcms::cst10},
+        {"CST 70", {70, "18", "40", "40", "0"}, TCSTIcms::cst70},
+        {"an FCP rate", {0, "18", "0", "0", "2"}, TCSTIcms::cst00},
+        {"CST 20 with a reduction and an FCP rate", {20, "18", "40", "0", "2"}, TCSTIcms::cst20},
+        {"CST 70 with an FCP rate", {70, "18", "40", "40", "2"}, TCSTIcms::cst70},
+    };
+    int n = 0;
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        const int produto = cadastrar(k.aba, QStringLiteral("PRODUTO DA ABA %1").arg(++n));
+        ASSERT_GT(produto, 0);
+        const int venda = vender(31, produto, 5102);
+        const TNFe nota = escrito(venda);
+        ASSERT_EQ(nota.Det.Count(), 1);
+        const TICMS& icms = nota.Det[0].Imposto.ICMS;
+
+        const bool st = k.aba.cst == 10 || k.aba.cst == 70;
+        const Currency reducao = d(k.aba.reducao);
+        const Currency base = Currency(100) - porcento(Currency(100), k.aba.reducao);
+        const Currency proprio = porcento(base, k.aba.aliquota);
+        const Currency baseST = st ? Currency(100) + porcento(Currency(100), k.aba.mva) : Currency();
+        const Currency vST = st ? porcento(baseST, k.aba.aliquota) - proprio : Currency();
+        const Currency fcp = porcento(base, k.aba.fcp);
+
+        EXPECT_EQ(icms.CST, k.grupo);
+        EXPECT_EQ(icms.pRedBC, reducao);
+        EXPECT_EQ(icms.vBC, base);
+        EXPECT_EQ(icms.pICMS, d(k.aba.aliquota));
+        EXPECT_EQ(icms.vICMS, proprio);
+        EXPECT_EQ(icms.vBCST, baseST);
+        EXPECT_EQ(icms.pMVAST, st ? d(k.aba.mva) : Currency());
+        EXPECT_EQ(icms.pICMSST, st ? d(k.aba.aliquota) : Currency());
+        EXPECT_EQ(icms.vICMSST, vST);
+        EXPECT_EQ(icms.pFCP, d(k.aba.fcp));
+        EXPECT_EQ(icms.vFCP, fcp);
+        if (k.grupo != TCSTIcms::cst00) // CST 00 writes no base of its fund
+            EXPECT_EQ(icms.vBCFCP, d(k.aba.fcp) > 0 ? base : Currency());
+        // PIS on the revenue: the operation less the ICMS.
+        EXPECT_EQ(nota.Det[0].Imposto.PIS.vPIS, porcento(Currency(100) - proprio, "1,65"));
+
+        const TICMSTot& t = nota.Total.ICMSTot;
+        EXPECT_EQ(t.vBC, base);
+        EXPECT_EQ(t.vICMS, proprio);
+        EXPECT_EQ(t.vBCST, baseST);
+        EXPECT_EQ(t.vST, vST);
+        EXPECT_EQ(t.vFCP, fcp);
+        EXPECT_EQ(t.vNF, Currency(100) + vST);
+        EXPECT_EQ(total(venda), t.vNF);
+        valido();
+    }
+}
+
+// A consumer in another state: the destination's share at that state's internal rate and poverty
+// fund as the table of the states keeps them (never the origin's), the table corrected on its
+// screen. Paraná sells 1 x 100,00 with IPI 10 %: the consumer's base is 110,00 at the interstate
+// 7 % (to Bahia) or 12 %.
+TEST_F(AbaAliquotasNFeTest, ConsumidorDeOutroEstadoPelaTabelaDosEstados)
+{
+    const struct
+    {
+        int codigo;
+        const char* uf;
+        const char* cidade;
+        int ibge;
+        const char* cep;
+    } clientes[] = {{33, "BA", "SALVADOR", 2927408, "40020-000"},
+                    {34, "RJ", "RIO DE JANEIRO", 3304557, "20010-000"},
+                    {35, "MG", "BELO HORIZONTE", 3106200, "30130-000"}};
+    for (const auto& c : clientes)
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, CONTRIBUINTE_ICMS, END_CEP, END_ENDERECO, "
+                                "END_NUMERO, END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (:P0, :P1, '529.982.247-25', "
+                                "'9', :P2, 'RUA UM', '1', 'CENTRO', :P3, :P4, :P5)"),
+                 {c.codigo, QStringLiteral("CONSUMIDOR %1").arg(QLatin1String(c.uf)), QLatin1String(c.cep), c.ibge,
+                  QLatin1String(c.cidade), QLatin1String(c.uf)});
+    produtoEditor(97);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = 10 WHERE CODIGO = 97"));
+
+    // Minas Gerais corrected on the screen of the table.
+    {
+        invoices::TFrmICMSUF tela;
+        tela.show();
+        ASSERT_EQ(tela.QryEstados.rowCount(), 27);
+        ASSERT_TRUE(tela.QryEstados.locate(QStringLiteral("UF"), QStringLiteral("MG")));
+        EXPECT_EQ(tela.lblUF->text(), QStringLiteral("MG"));
+        EXPECT_EQ(tela.edtAliquota->text(), QStringLiteral("18,00"));
+        tela.edtAliquota->setText(QStringLiteral("19,5"));
+        tela.edtFCP->setText(QStringLiteral("1"));
+        tela.btnGravar->click();
+    }
+
+    const struct
+    {
+        int cliente;
+        const char* interestadual;
+        const char* destino;
+        const char* fundo;
+        const char* parte; // the destination's share worked out by hand
+    } casos[] = {{33, "7", "20,5", "2", "14,85"},   // 22,55 - 7,70
+                 {34, "12", "20", "2", "8,8"},      // 22,00 - 13,20
+                 {35, "12", "19,5", "1", "8,25"}};  // 21,45 - 13,20
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.cliente);
+        const TNFe n = escrito(vender(k.cliente, 97, 6102));
+        ASSERT_EQ(n.Det.Count(), 1);
+        const TImposto& i = n.Det[0].Imposto;
+        const Currency base(110);
+        const Currency interestadual = porcento(base, k.interestadual);
+        EXPECT_EQ(i.ICMS.pICMS, d(k.interestadual));
+        EXPECT_EQ(i.ICMS.vICMS, interestadual);
+        EXPECT_EQ(i.ICMS.pFCP, Currency()) << "the origin's fund stays out of an interstate sale";
+        EXPECT_EQ(i.ICMSUFDest.vBCUFDest, base);
+        EXPECT_EQ(i.ICMSUFDest.pICMSUFDest, d(k.destino));
+        EXPECT_EQ(i.ICMSUFDest.pICMSInter, d(k.interestadual));
+        EXPECT_EQ(i.ICMSUFDest.vICMSUFDest, porcento(base, k.destino) - interestadual);
+        EXPECT_EQ(i.ICMSUFDest.vICMSUFDest, d(k.parte));
+        EXPECT_EQ(i.ICMSUFDest.pFCPUFDest, d(k.fundo));
+        EXPECT_EQ(i.ICMSUFDest.vBCFCPUFDest, base);
+        EXPECT_EQ(i.ICMSUFDest.vFCPUFDest, porcento(base, k.fundo));
+        EXPECT_EQ(n.Total.ICMSTot.vICMSUFDest, i.ICMSUFDest.vICMSUFDest);
+        EXPECT_EQ(n.Total.ICMSTot.vFCPUFDest, i.ICMSUFDest.vFCPUFDest);
         valido();
     }
 }

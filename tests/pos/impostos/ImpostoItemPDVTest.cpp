@@ -169,10 +169,11 @@ TEST_F(ImpostoItemPDVTest, SimplesNacionalCompanyZeroesIcmsAndPisCofins)
     EXPECT_TRUE(avisos().isEmpty());
 }
 
-// The checkout computes the ICMS-ST the NF-e computes when the terminal's settings ask for it: the
-// operation raised by their margin, at their rate, less the item's own ICMS. One unit at 100,00,
-// ICMS 18 %, margin 40 %, ST rate 18 %: the ST base 140,00 and 25,20 of ST before the deduction.
-TEST_F(ImpostoItemPDVTest, CheckoutComputesTheSTTheSettingsAskFor)
+// The checkout computes the ICMS-ST the NF-e computes: the operation raised by the product's margin
+// (the terminal's when the product keeps none, whatever CALCULA_ST says), at the state's rate, less
+// the item's own ICMS. One unit at 100,00, ICMS 18 %, margin 40 %, ST rate 18 %: the ST base 140,00
+// and 25,20 of ST before the deduction.
+TEST_F(ImpostoItemPDVTest, CheckoutComputesTheSTFromTheProductsMarginOrTheTerminals)
 {
     const struct
     {
@@ -181,13 +182,15 @@ TEST_F(ImpostoItemPDVTest, CheckoutComputesTheSTTheSettingsAskFor)
         int cst;
         int csosn;
         const char* calcula;
+        double margemProduto;
         const char* esperado; // VLR_ICMS, MVA_ST, ICMS_ST, BICMS_ST, VLR_ICMS_ST
     } casos[] = {
-        {"CST 10", 3, 10, 0, "SIM", "18|40|18|140|7.2"},            // 25,20 - 18,00
-        {"CST 70 reduced 33,33 %", 3, 70, 0, "SIM", "12|40|18|140|13.2"}, // 25,20 - 12,00
-        {"CST 30", 3, 30, 0, "SIM", "0|40|18|140|25.2"},
-        {"CSOSN 201", 1, 0, 201, "SIM", "0|40|18|140|7.2"},         // less the 18,00 it would carry
-        {"CST 10 without the settings asking", 3, 10, 0, "NAO", "18|0|0|0|0"},
+        {"CST 10", 3, 10, 0, "SIM", 0, "18|40|18|140|7.2"},            // 25,20 - 18,00
+        {"CST 70 reduced 33,33 %", 3, 70, 0, "SIM", 0, "12|40|18|140|13.2"}, // 25,20 - 12,00
+        {"CST 30", 3, 30, 0, "SIM", 0, "0|40|18|140|25.2"},
+        {"CSOSN 201", 1, 0, 201, "SIM", 0, "0|40|18|140|7.2"},         // less the 18,00 it would carry
+        {"CST 10 whatever CALCULA_ST says", 3, 10, 0, "NAO", 0, "18|40|18|140|7.2"},
+        {"CST 10 at the product's own margin", 3, 10, 0, "SIM", 30, "18|30|18|130|5.4"}, // 23,40 - 18,00
     };
     int item = 0;
     for (const auto& c : casos) {
@@ -195,8 +198,8 @@ TEST_F(ImpostoItemPDVTest, CheckoutComputesTheSTTheSettingsAskFor)
         executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET REGIME_TRIB = :P0 WHERE EMPRESA = 1"), {c.regime});
         executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET CALCULA_ST = :P0, IVA_ST = 40, ICMS_ST = 18 WHERE NOME = 'CAIXA01'"),
                  {QString::fromLatin1(c.calcula)});
-        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :P0, ID_CSOSN_ICMS = :P1 WHERE CODIGO = 40"),
-                 {c.cst, c.csosn});
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :P0, ID_CSOSN_ICMS = :P1, ALIQ_ICMS1 = :P2 WHERE CODIGO = 40"),
+                 {c.cst, c.csosn, c.margemProduto});
         app::SessaoEmpresa().DefinirEmpresaAtiva(1);
         app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
         criarItem(++item);

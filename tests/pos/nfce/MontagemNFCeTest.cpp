@@ -249,6 +249,56 @@ TEST_F(MontagemNFCeTest, CadaSituacaoNoSeuGrupoComOsImpostosDoItem)
     }
 }
 
+// What the product's tab "Alíquotas" keeps reaches the NFC-e: the reduction beside the reduced
+// base, the poverty fund in the item's group and in the totals, as the checkout computes the item.
+// The sale: 2 x 21,15 = 42,30 at 18 %.
+TEST_F(MontagemNFCeTest, ReducaoEFundoDoProdutoNoItemENosTotais)
+{
+    const struct
+    {
+        const char* caso;
+        int cst;
+        const char* reducao;
+        const char* fcp;
+        const char* base;
+        const char* icms;
+        const char* fundo;
+    } casos[] = {
+        {"CST 20 reduced 40 %", 20, "40", "0", "25,38", "4,57", "0"},                // 42,30 - 16,92; x 18 %
+        {"CST 00 with a 2 % fund", 0, "0", "2", "42,3", "7,61", "0,85"},            // 42,30 x 2 % = 0,846
+        {"CST 20 reduced 40 % with a 2 % fund", 20, "40", "2", "25,38", "4,57", "0,51"}, // 25,38 x 2 % = 0,5076
+    };
+    auto v = [](const char* texto) { return core::Currency::parse(QString::fromLatin1(texto)); };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'ARROZ', ICMS = 18 WHERE CODIGO = :P0"), {kVenda});
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :P0, ALIQ_ICMS = 18, REDBC_ICMS = :P1, "
+                                "ALIQ_ICMS_FCP = :P2 WHERE CODIGO = 10"),
+                 {c.cst, v(c.reducao).toDouble(), v(c.fcp).toDouble()});
+        recarregarSessao();
+        pdv->CalcularImpostoItem(kVenda, 1);
+        fiscal::NotaFiscal& nota = montar();
+        const fiscal::TICMS& icms = nota.NFe().Det[0].Imposto.ICMS;
+        EXPECT_EQ(icms.pRedBC.formatBR(4), v(c.reducao).formatBR(4));
+        EXPECT_EQ(icms.vBC.formatBR(2), v(c.base).formatBR(2));
+        EXPECT_EQ(icms.vICMS.formatBR(2), v(c.icms).formatBR(2));
+        EXPECT_EQ(icms.pFCP.formatBR(4), v(c.fcp).formatBR(4));
+        EXPECT_EQ(icms.vFCP.formatBR(2), v(c.fundo).formatBR(2));
+        if (c.cst == 20)
+            EXPECT_EQ(icms.vBCFCP.formatBR(2), (v(c.fcp) > 0 ? v(c.base) : core::Currency()).formatBR(2));
+        const fiscal::TICMSTot& t = nota.NFe().Total.ICMSTot;
+        EXPECT_EQ(t.vBC.formatBR(2), v(c.base).formatBR(2));
+        EXPECT_EQ(t.vICMS.formatBR(2), v(c.icms).formatBR(2));
+        EXPECT_EQ(t.vFCP.formatBR(2), v(c.fundo).formatBR(2));
+        EXPECT_EQ(t.vNF.formatBR(2), QStringLiteral("42,30"));
+        EXPECT_NO_THROW({
+            nota.Assinar();
+            nota.Validar();
+        }) << nota.ErroValidacaoCompleto().toStdString();
+        EXPECT_TRUE(nota.ValidarRegrasdeNegocios()) << nota.ErroRegrasdeNegocios().toStdString();
+    }
+}
+
 TEST_F(MontagemNFCeTest, ItemDaReformaSemCSTParaSemEnviar)
 {
     empresa(QStringLiteral("GERA_REFORMA_TRIBUTARIA = 'SIM'"));

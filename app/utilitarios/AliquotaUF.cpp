@@ -1,0 +1,61 @@
+#include "app/utilitarios/AliquotaUF.h"
+
+#include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/Utilitarios.h"
+#include "platform/core/Errors.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+namespace tolv::app {
+
+using core::Currency;
+
+std::optional<TAliquotaUF> LerAliquotaUF(db::Transaction& aTransacao, const QString& aUF)
+{
+    db::Query q(aTransacao.database(), aTransacao,
+                QStringLiteral("SELECT ALIQ_ICMS, ALIQ_FCP FROM CAD_ICMS_UF WHERE UF = :UF"));
+    q.setString(QStringLiteral("UF"), aUF.trimmed().toUpper());
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return TAliquotaUF{q.field(QStringLiteral("ALIQ_ICMS")).asCurrency(), q.field(QStringLiteral("ALIQ_FCP")).asCurrency()};
+}
+
+void GravarAliquotaUF(db::Transaction& t, const QString& aUF, Currency aICMS, Currency aFCP)
+{
+    const QString uf = aUF.trimmed().toUpper();
+    if (aICMS <= 0 || aICMS >= 100)
+        throw core::ArgumentError(QStringLiteral("A alíquota interna do ICMS de %1 deve ser maior que zero e menor que 100%.").arg(uf));
+    if (aFCP < 0 || aFCP >= 100)
+        throw core::ArgumentError(QStringLiteral("O FCP de %1 deve ser de zero a menos de 100%.").arg(uf));
+    db::Query q(t.database(), t,
+                QStringLiteral("UPDATE CAD_ICMS_UF SET ALIQ_ICMS = :ALIQ_ICMS, ALIQ_FCP = :ALIQ_FCP, "
+                               "DATA_ATUALIZACAO = CURRENT_TIMESTAMP WHERE UF = :UF"));
+    q.setCurrency(QStringLiteral("ALIQ_ICMS"), aICMS.rounded(4));
+    q.setCurrency(QStringLiteral("ALIQ_FCP"), aFCP.rounded(4));
+    q.setString(QStringLiteral("UF"), uf);
+    if (q.execute() == 0)
+        throw core::ArgumentError(QStringLiteral("O estado \"%1\" não está na tabela de ICMS por UF.").arg(uf));
+}
+
+void PreencherICMSProduto(db::Transaction& t, const QString& aReferencia, const QString& aUFOrigem,
+                          const QString& aUFDestino, TImpostoItemEntrada& e)
+{
+    const QString origem = aUFOrigem.trimmed().toUpper();
+    const QString destino = aUFDestino.trimmed().isEmpty() ? origem : aUFDestino.trimmed().toUpper();
+    const bool interna = destino == origem;
+    auto produto = [&](const char* coluna) { return TUtilitarios::GetProdutoCampoValor(t, aReferencia, QLatin1String(coluna)); };
+
+    const TDadosTerminal& terminal = SessaoEmpresa().TerminalAtual();
+    e.MargemST = produto("ALIQ_ICMS1");
+    e.MargemSTPadrao = Currency::fromDouble(terminal.IVA_ST);
+    e.AliquotaSTPadrao = Currency::fromDouble(terminal.ICMS_ST);
+    e.AliquotaST = interna ? produto("ALIQ_ICMS") : Currency();
+    if (e.AliquotaST <= 0)
+        if (const std::optional<TAliquotaUF> uf = LerAliquotaUF(t, destino))
+            e.AliquotaST = uf->ICMS;
+    e.AliquotaFCP = interna ? produto("ALIQ_ICMS_FCP") : Currency();
+}
+
+} // namespace tolv::app
