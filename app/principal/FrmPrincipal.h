@@ -55,7 +55,7 @@ struct TDefinicaoAcao
     QString Titulo;    // the title its failures are reported with
 };
 
-// The 46 actions of the main window, in the order of the table.
+// The 45 actions of the main window, in the order of the table.
 const QList<TDefinicaoAcao>& DefinicoesAcoes();
 
 class TfrmPrincipal : public QMainWindow, public IHospedeiroAbas

@@ -382,9 +382,9 @@ TEST_F(EsquemaBaseTest, DadosIniciais)
               "ICMS cobrado anteriormente por substituição tributária");
 
     // One screen row per screen of the main menu, plus the code of the cash operations.
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM FORMULARIO WHERE STATUS_FORMULARIO = 'ATIVO'").toInt(), 41);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM FORMULARIO WHERE STATUS_FORMULARIO = 'ATIVO'").toInt(), 42);
     for (const char* codigo : {"FRMCADCLIENTES", "FRMCADPRODUTOS", "FRMCADUSUARIO", "FRMBALANCOESTOQUE",
-                               "FRMCADBANCOS", "FRMPDV", "FCFINCAIXA", "FRMCONFIGEMPRESA", "FRMFILTROSRELATORIOS"})
+                               "FRMCADBANCOS", "FRMPDV", "FCFINCAIXA", "FRMCONFIGEMPRESA", "FRMFILTROSRELATORIOS", "FRMICMSUF"})
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FORMULARIO WHERE UPPER(NOME_FORMULARIO) = '%1'")
                             .arg(codigo))
                       .toInt(),

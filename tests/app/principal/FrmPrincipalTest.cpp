@@ -133,7 +133,7 @@ protected:
 TEST_F(FrmPrincipalTest, AcoesHabilitadasSoComTelaRegistrada)
 {
     const QList<app::TDefinicaoAcao>& definicoes = app::DefinicoesAcoes();
-    EXPECT_EQ(definicoes.size(), 44);
+    EXPECT_EQ(definicoes.size(), 45);
     QStringList habilitadas;
     for (const app::TDefinicaoAcao& d : definicoes) {
         QAction* acao = janela->Acao(d.Nome);

@@ -1432,6 +1432,15 @@ TEST_F(AbaAliquotasNFeTest, ConsumidorDeOutroEstadoPelaTabelaDosEstados)
         EXPECT_EQ(n.Total.ICMSTot.vFCPUFDest, i.ICMSUFDest.vFCPUFDest);
         valido();
     }
+
+    // A state the shop took out of the table: the document stops in words, never at another rate.
+    executar(QStringLiteral("DELETE FROM CAD_ICMS_UF WHERE UF = 'AM'"));
+    executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, CONTRIBUINTE_ICMS, END_CEP, END_ENDERECO, "
+                            "END_NUMERO, END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (36, 'CONSUMIDOR AM', "
+                            "'529.982.247-25', '9', '69005-000', 'RUA UM', '1', 'CENTRO', 1302603, 'MANAUS', 'AM')"));
+    EXPECT_EQ(falha(vender(36, 97, 6102)),
+              QStringLiteral("A alíquota interna do ICMS do estado AM não está na tabela \"ICMS por UF\". "
+                             "Informe-a antes de emitir a NF-e para um consumidor desse estado."));
 }
 
 } // namespace

@@ -144,6 +144,8 @@ TEST_F(EdicaoNFeTest, RegrasDoItem)
         p.cstPis = pis;
         return p;
     };
+    test::TProdutoTeste st = prod(30, 100, 18);
+    st.margem = 40;
     test::TProdutoTeste reforma = prod(0, 100, 18);
     reforma.cstIbsCbs = 900;
     reforma.aliqIbsUf = 0.1;
@@ -159,9 +161,10 @@ TEST_F(EdicaoNFeTest, RegrasDoItem)
         // PIS and COFINS on the revenue, the operation less the ICMS: 100,00 - 10,80.
         {"CST 20", 3, "NAO", prod(20, 100, 18, 40), 1, 0,
          1, 100, 0, 60, 10.8, 18, 0, 0, 1, 89.2, 1.47, 6.78},
-        // No ICMS of its own: PIS and COFINS on the whole operation; no ST unless the terminal asks.
-        {"CST 30", 3, "NAO", prod(30, 100, 18), 1, 0,
-         1, 100, 0, 0, 0, 0, 0, 0, 1, 100, 1.65, 7.6},
+        // No ICMS of its own: PIS and COFINS on the whole operation; the ST on the product's margin,
+        // 140,00 x 18 %, with no own ICMS to deduct.
+        {"CST 30", 3, "NAO", st, 1, 0,
+         1, 100, 0, 0, 0, 0, 140, 25.2, 1, 100, 1.65, 7.6},
         {"Simples", 1, "NAO", prod(0, 100, 18), 1, 0,
          1, 100, 0, 0, 0, 0, 0, 0, 49, 0, 0, 0},
         {"PIS sem CST", 3, "NAO", prod(0, 100, 18, 0, QVariant()), 1, 0,

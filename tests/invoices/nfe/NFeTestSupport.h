@@ -28,6 +28,7 @@ struct TProdutoTeste
     QVariant cst = 0;        // ID_CST_ICMS
     double aliqIcms = 18;
     double reducao = 0;      // REDBC_ICMS
+    double margem = 0;       // ALIQ_ICMS1, the ST margin
     QVariant cstPis = 1;     // ID_CST_PIS / ID_CST_COFINS
     double aliqPis = 1.65;
     double aliqCofins = 7.6;
@@ -85,11 +86,11 @@ protected:
         executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, REFERENCIA, DESCRICAO, PRC_VENDA, PRC_CUSTO, "
                                 "ESTOQUESALDO, ID_NCM, CFOP_DENTRO_ESTADO, CFOP_FORA_ESTADO, ATIVO, UNIDADE, ID_CST_ICMS, "
                                 "ALIQ_ICMS, REDBC_ICMS, ID_CST_PIS, ID_CST_COFINS, ALIQ_PIS, ALIQ_COFINS, ALIQ_IPI, "
-                                "CUSTOM_ID_CST_IBS_CBS, CUSTOM_ALIQ_IBS_UF, CUSTOM_ALIQ_IBS_MUN, CUSTOM_ALIQ_CBS, CUSTOM_ALIQ_IS) "
+                                "CUSTOM_ID_CST_IBS_CBS, CUSTOM_ALIQ_IBS_UF, CUSTOM_ALIQ_IBS_MUN, CUSTOM_ALIQ_CBS, CUSTOM_ALIQ_IS, ALIQ_ICMS1) "
                                 "VALUES (:P0, 1, :P1, :P2, :P3, 4, :P4, :P5, 5102, 6102, 'SIM', 'UN', :P6, :P7, :P8, :P9, :P9, "
-                                ":P10, :P11, :P12, :P13, :P14, :P15, :P16, :P17)"),
+                                ":P10, :P11, :P12, :P13, :P14, :P15, :P16, :P17, :P18)"),
                  {p.codigo, p.referencia, p.descricao, p.preco, p.estoque, p.ncm, p.cst, p.aliqIcms, p.reducao, p.cstPis,
-                  p.aliqPis, p.aliqCofins, p.aliqIpi, p.cstIbsCbs, p.aliqIbsUf, p.aliqIbsMun, p.aliqCbs, p.aliqIs});
+                  p.aliqPis, p.aliqCofins, p.aliqIpi, p.cstIbsCbs, p.aliqIbsUf, p.aliqIbsMun, p.aliqCbs, p.aliqIs, p.margem});
     }
 
     // A simple product: CST 00 at 18 %, PIS/COFINS CST 01.
