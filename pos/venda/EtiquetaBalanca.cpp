@@ -40,10 +40,11 @@ std::optional<TEtiquetaBalanca> LerEtiquetaBalanca(const QString& aMascara, cons
         return std::nullopt;
     TEtiquetaBalanca etiqueta;
     etiqueta.Produto = produto.toInt();
+    // cents and grams, in ten-thousandths
     if (!total.isEmpty())
-        etiqueta.Total = core::Currency::fromDouble(total.toLongLong() / 100.0).rounded(2);
+        etiqueta.Total = core::Currency::fromRaw(total.toLongLong() * 100);
     else
-        etiqueta.Peso = core::Currency::fromDouble(peso.toLongLong() / 1000.0).rounded(3);
+        etiqueta.Peso = core::Currency::fromRaw(peso.toLongLong() * 10);
     if (etiqueta.Produto <= 0 || (etiqueta.Total <= 0 && etiqueta.Peso <= 0))
         return std::nullopt;
     return etiqueta;
