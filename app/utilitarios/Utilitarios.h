@@ -212,9 +212,13 @@ public:
     // and rates. aBalanca is not used. A reform company with a product without an IBS/CBS code
     // shows "Configuração Obrigatória" and inserts nothing. False (reported) when nothing was
     // inserted.
+    // aTotalCobrado, when given (a scale label that carries its total), is what the item is
+    // charged: VLR_BRUTO is that amount and VLR_UNIT the price when quantity x price gives it to
+    // the cent, else that amount over the quantity to ten decimals (so quantity x VLR_UNIT is it).
     static bool SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpresa, int aIDVenda, int aItemSeq,
                                     core::Currency aQtde, const db::Query& aTblProduto, bool aBalanca,
-                                    core::Currency aValorUnit, core::Currency aAliqDesconto);
+                                    core::Currency aValorUnit, core::Currency aAliqDesconto,
+                                    std::optional<core::Currency> aTotalCobrado = std::nullopt);
     // Applies aPercDesc percent to item mItem of sale mIDVenda, adding the promotion percent of
     // the product of reference mIDProduto: both taken from the item's own gross (QUANTIDADE x
     // VLR_UNIT), each rounded to two decimals, the sum at most the gross. Writes DESCONTO,

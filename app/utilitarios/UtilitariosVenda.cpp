@@ -36,6 +36,21 @@ namespace {
 
 const QString kSim = QStringLiteral("SIM");
 
+// aTotal over aQuantidade to ten decimals (the most a document's unit value carries), half away
+// from zero, worked out on integers; the column and the document keep it as a floating-point
+// number, taken from its exact decimal text.
+double ValorUnitarioDoTotal(Currency aTotal, Currency aQuantidade)
+{
+    if (aQuantidade <= 0)
+        return 0;
+    const __int128 escala = 10'000'000'000LL; // ten decimals
+    const __int128 total = static_cast<__int128>(aTotal.raw()) * escala;
+    const __int128 unitario = (total + aQuantidade.raw() / 2) / aQuantidade.raw();
+    const qint64 inteiro = qint64(unitario / escala);
+    const qint64 decimais = qint64(unitario % escala);
+    return QStringLiteral("%1.%2").arg(inteiro).arg(decimais, 10, 10, QLatin1Char('0')).toDouble();
+}
+
 bool ehSim(const db::Field& campo)
 {
     return campo.asString().trimmed() == kSim;
@@ -118,7 +133,8 @@ int travarVenda(db::Transaction& transacao, int idVenda)
 
 bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpresa, int aIDVenda, int aItemSeq,
                                        Currency aQtde, const db::Query& aTblProduto, bool aBalanca,
-                                       Currency aValorUnit, Currency aAliqDesconto)
+                                       Currency aValorUnit, Currency aAliqDesconto,
+                                       std::optional<Currency> aTotalCobrado)
 {
     Q_UNUSED(aBalanca);
     const QString operacao = QStringLiteral("SQLInserirItemVenda");
@@ -147,10 +163,13 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
 
         const Currency preco = aValorUnit > 0 ? aValorUnit : produto.field(QStringLiteral("PRC_VENDA")).asCurrency();
         const Currency quantidade = aQtde < 0 ? Currency(1) : aQtde;
-        const Currency bruto = produtoArredondado(quantidade, preco, 4);
         // What the item is charged: its gross rounded once to the cent less its discount, the
-        // figures the NFC-e writes as vProd and vDesc.
-        const Currency brutoCobrado = produtoArredondado(quantidade, preco, 2);
+        // figures the NFC-e writes as vProd and vDesc; a label's total is charged as it stands.
+        const Currency brutoCobrado = aTotalCobrado ? aTotalCobrado->rounded(2) : produtoArredondado(quantidade, preco, 2);
+        const Currency bruto = aTotalCobrado ? brutoCobrado : produtoArredondado(quantidade, preco, 4);
+        const double unitario = aTotalCobrado && produtoArredondado(quantidade, preco, 2) != brutoCobrado
+                                    ? ValorUnitarioDoTotal(brutoCobrado, quantidade)
+                                    : preco.toDouble();
 
         Currency desconto;
         const Currency promocao = promocaoDoProduto(produto);
@@ -191,7 +210,7 @@ bool TUtilitarios::SQLInserirItemVenda(db::Transaction& ATransacao, int aIDEmpre
         copiar(q, QStringLiteral("DESCRICAO"), produto, QStringLiteral("DESCRICAO"));
         copiar(q, QStringLiteral("UND"), produto, QStringLiteral("UNIDADE"));
         q.setCurrency(QStringLiteral("QUANTIDADE"), quantidade);
-        q.setCurrency(QStringLiteral("VLR_UNIT"), preco);
+        q.setDouble(QStringLiteral("VLR_UNIT"), unitario);
         q.setCurrency(QStringLiteral("VLR_BRUTO"), brutoCobrado);
         q.setCurrency(QStringLiteral("DESCONTO"), aAliqDesconto);
         q.setCurrency(QStringLiteral("VLR_DESCONTO"), desconto);

@@ -75,6 +75,18 @@ TTotaisTelaCaixa TResumoFinanceiroCaixa::LerTotaisTela(db::Database& ABanco, int
     return app::EmLeituraPropria(ABanco, [&](db::Transaction& t) { return Totais(ABanco, t, AEmpresa, AIdCaixa); });
 }
 
+std::pair<int, Currency> TResumoFinanceiroCaixa::Titulos(db::Transaction& t, int AIdCaixa)
+{
+    using namespace TipoMovimento;
+    return ContarSomar(t.database(), t,
+                       QStringLiteral("SELECT COUNT(CODIGO), COALESCE(SUM(VLR_CREDITO - VLR_DEBITO), 0) FROM "
+                                      "CAIXA_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA AND TIPO_MOVIMENTO IN ('%1', '%2', "
+                                      "'%3', '%4') AND %5")
+                           .arg(DuplicataRecebida, EstornoRecebida, DuplicataPaga, EstornoPaga,
+                                TSaldoCaixa::CondicaoLinhaConta()),
+                       AIdCaixa);
+}
+
 QString TResumoFinanceiroCaixa::Titulo(const QString& ATexto)
 {
     const int falta = std::max(0, int(Colunas - ATexto.size()));
@@ -106,12 +118,7 @@ TDadosResumoFinanceiro TResumoFinanceiroCaixa::Ler(db::Database& ABanco, int AEm
                            "WHERE ID_CAIXA = :ID_CAIXA AND TIPO_MOVIMENTO = 'SANGRIA' AND ")
                 + TSaldoCaixa::CondicaoLinhaConta(),
             AIdCaixa);
-        std::tie(d.QtdRecebimento, d.VlrRecebimento) = ContarSomar(
-            ABanco, t,
-            QStringLiteral("SELECT COUNT(CODIGO), COALESCE(SUM(VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO WHERE ESPECIE = "
-                           "'DINHEIRO' AND EFETIVADO = 'SIM' AND TIPO_MOVIMENTO = 'DUPLICATA-RE' AND ID_CAIXA = :ID_CAIXA AND ")
-                + TSaldoCaixa::CondicaoLinhaConta(),
-            AIdCaixa);
+        std::tie(d.QtdRecebimento, d.VlrRecebimento) = Titulos(t, AIdCaixa);
 
         std::tie(d.QtdDevolucao, d.VlrDevolucao) = ContarSomar(
             ABanco, t,

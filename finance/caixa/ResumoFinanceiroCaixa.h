@@ -7,8 +7,9 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <utility>
 
-namespace tolv::db { class Database; }
+namespace tolv::db { class Database; class Transaction; }
 
 namespace tolv::finance {
 
@@ -23,7 +24,7 @@ struct TDadosResumoFinanceiro
     core::Currency VlrReforco;
     int QtdSangria = 0;
     core::Currency VlrSangria;    // credit minus debit: negative
-    int QtdRecebimento = 0;       // 'DUPLICATA-RE' cash receipts
+    int QtdRecebimento = 0;       // the titles' lines (Titulos), as F7 counts them
     core::Currency VlrRecebimento;
     int QtdDevolucao = 0;         // cash handed back for sales cancelled after their shift closed
     core::Currency VlrDevolucao;  // ('ESTORNO-VD'), credit minus debit: negative
@@ -43,6 +44,9 @@ public:
     static TTotaisTelaCaixa LerTotaisTela(db::Database& ABanco, int AEmpresa, int AIdCaixa);
     // The shift's figures in company AEmpresa.
     static TDadosResumoFinanceiro Ler(db::Database& ABanco, int AEmpresa, int AIdCaixa);
+    // The shift's lines of titles, as the cash summary (F7) and the printed summary count them: the
+    // receipts and payments of titles and their reversals, each line counted, credit minus debit.
+    static std::pair<int, core::Currency> Titulos(db::Transaction& t, int AIdCaixa);
     // The summary's lines; AAgora is the "MOVIMENTO DO DIA" printed.
     static QStringList Montar(const TDadosResumoFinanceiro& ADados, const QDateTime& AAgora);
     // A section title centred in 64 columns and padded with "-", the odd fill going right.

@@ -73,6 +73,21 @@ bool icmsDifereDoProduto(Currency vICMS, Currency pICMS, Currency vBC)
     return emNoveCasas > 10000000; // 0.01
 }
 
+// vProd against qCom x vUnCom, exactly (the unit value at the ten decimals the layout writes),
+// beyond the layout's tolerance of 0.01.
+bool produtoDifereDaQuantidade(Currency vProd, Currency qCom, double vUnCom)
+{
+    const QString texto = QString::number(vUnCom, 'f', 10); // "19.9004975124"
+    const qsizetype ponto = texto.indexOf(QLatin1Char('.'));
+    const __int128 unitario = static_cast<__int128>(texto.left(ponto).toLongLong()) * 10000000000LL
+                              + (texto.startsWith(QLatin1Char('-')) ? -1 : 1) * texto.mid(ponto + 1).toLongLong();
+    // both in units of 10^-14
+    __int128 diferenca = static_cast<__int128>(vProd.raw()) * 10000000000LL - static_cast<__int128>(qCom.raw()) * unitario;
+    if (diferenca < 0)
+        diferenca = -diferenca;
+    return diferenca > static_cast<__int128>(1000000000000LL); // 0.01
+}
+
 // ---- Dates -------------------------------------------------------------------------------------
 
 // An empty date-time counts as the zero date, 30/12/1899 00:00.
@@ -671,6 +686,13 @@ const Regra kItens[] = {
      [](const Contexto& c) {
          const int municipio = c.imp().ISSQN.cMunFG;
          return municipio > 0 && !tolv::toolkit::ValidarCodigoMunicipio(municipio);
+     }},
+    {629, {}, "629-Rejeição: Valor do Produto difere do produto Valor Unitário de Comercialização e Quantidade "
+              "Comercial [nItem: ",
+     [](const Contexto& c) {
+         // an item without quantity and unit value (a document put together by hand) is left out
+         const TProd& p = c.prod();
+         return (p.qCom != 0 || p.vUnCom != 0) && produtoDifereDaQuantidade(p.vProd, p.qCom, p.vUnCom);
      }},
     {611, kItem400, "611-Rejeição: GTIN (cEAN) inválido [nItem: ",
      [](const Contexto& c) { return comGtin(c.prod().cEAN) && !tolv::toolkit::GTINValido(c.prod().cEAN); }},

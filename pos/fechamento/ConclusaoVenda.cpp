@@ -115,22 +115,11 @@ TConclusaoVenda::TConclusaoVenda(TVendaPDV& aVenda, QWidget* aPai)
 {
 }
 
-void TConclusaoVenda::GravarPagamentos(int aIDVenda, Currency aTotalNF, const TPagamentosVenda& P)
+void TConclusaoVenda::GravarPagamentos(int aIDVenda, Currency aTotalNF, const TPagamentosVenda& aPagamentos)
 {
     app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
-        db::Query q(t.database(), t,
-                    QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = :RECEBIDO, VALORDINHEIRO = :DINHEIRO, TROCO = :TROCO, "
-                                   "VALORCARTAODEBITO = :DEBITO, VALORCARTAOCREDITO = :CREDITO, VALORPRAZO = :PRAZO, "
-                                   "VALORCHEQUE = :CHEQUE, VLR_PIX = :PIX, TOTAL_NF = :TOTAL_NF "
-                                   "WHERE CODIGO = :CODIGO"));
-        q.setCurrency(QStringLiteral("RECEBIDO"), P.Recebido);
-        q.setCurrency(QStringLiteral("DINHEIRO"), P.Dinheiro - P.Troco);
-        q.setCurrency(QStringLiteral("TROCO"), P.Troco);
-        q.setCurrency(QStringLiteral("DEBITO"), P.Debito);
-        q.setCurrency(QStringLiteral("CREDITO"), P.Credito);
-        q.setCurrency(QStringLiteral("PRAZO"), P.Parcelas);
-        q.setCurrency(QStringLiteral("CHEQUE"), P.Cheques);
-        q.setCurrency(QStringLiteral("PIX"), P.PIX);
+        GravarPagamentosVenda(t, aIDVenda, aPagamentos);
+        db::Query q(t.database(), t, QStringLiteral("UPDATE VENDAS SET TOTAL_NF = :TOTAL_NF WHERE CODIGO = :CODIGO"));
         q.setCurrency(QStringLiteral("TOTAL_NF"), aTotalNF);
         q.setInt(QStringLiteral("CODIGO"), aIDVenda);
         q.execute();
@@ -209,14 +198,7 @@ bool TConclusaoVenda::InformarPagamentos(int aIDVenda)
             FVenda.ReabrirTabela();
             return false;
         }
-        pagos.Recebido = t.FRecebido.rounded(2);
-        pagos.Dinheiro = t.FDinheiro.rounded(2);
-        pagos.Troco = t.FTroco.rounded(2);
-        pagos.Debito = t.FDebito.rounded(2);
-        pagos.Credito = t.FCredito.rounded(2);
-        pagos.Parcelas = t.FParcelas.rounded(2);
-        pagos.Cheques = t.FCheque.rounded(2);
-        pagos.PIX = t.FPIX.rounded(2);
+        pagos = t.Pagamentos();
     }
     FVenda.ReabrirTabela();
     GravarPagamentos(aIDVenda, venda.TotalNF, pagos); // the total as read, rounded to cents

@@ -13,6 +13,7 @@
 // issued or the receipt shown, the sale always ends on the screen and the drawer opens: a failing
 // final step is logged ("PDV_FINAL_STEP", critical) and shown, and the others still run.
 #include "platform/core/Currency.h"
+#include "pos/pagamento/PagamentosVenda.h"
 
 #include <functional>
 
@@ -22,19 +23,6 @@ namespace tolv::pos {
 
 class TVendaPDV;
 class TFrmPgtoPDV;
-
-// The amounts the payment screen hands back, each rounded to cents.
-struct TPagamentosVenda
-{
-    core::Currency Recebido;
-    core::Currency Dinheiro; // cash tendered, change included
-    core::Currency Troco;
-    core::Currency Debito;
-    core::Currency Credito;
-    core::Currency Parcelas; // store credit
-    core::Currency Cheques;
-    core::Currency PIX;
-};
 
 class TConclusaoVenda
 {

@@ -109,9 +109,7 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
         contar(QStringLiteral("VLR_CREDITO - VLR_DEBITO"), QStringLiteral("'SUPRIMENTO', 'ABERTURA'"));
     std::tie(d.QtdSangria, d.VlrSangria) = contar(QStringLiteral("VLR_DEBITO"), QStringLiteral("'SANGRIA'"));
     using namespace finance::TipoMovimento;
-    std::tie(d.QtdTitulos, d.VlrTitulos) =
-        contar(QStringLiteral("VLR_CREDITO - VLR_DEBITO"),
-               QStringLiteral("'%1', '%2', '%3', '%4'").arg(DuplicataRecebida, EstornoRecebida, DuplicataPaga, EstornoPaga));
+    std::tie(d.QtdTitulos, d.VlrTitulos) = finance::TResumoFinanceiroCaixa::Titulos(t, F.CaixaID);
     {
         // What this shift gave back of sales whose own shift was closed: the cash out of its drawer,
         // the other species reversed.

@@ -28,9 +28,13 @@ const QString SqlVenda = QStringLiteral(
     "WHERE NOME_TERMINAL = :NOME_TERMINAL AND STATUS = :STATUS AND ID_USUARIO = :ID_USUARIO AND ")
     + TModuloPDV::CondicaoVendaDoCaixa + QStringLiteral("\nORDER BY CODIGO");
 
-// An item row with the product's columns the screen and the tax calculation read.
+// An item row with the product's columns the screen and the tax calculation read, and the
+// decimals its quantity is shown with: a weighed item's to the gram (a scale label's quantity of
+// ten-thousandths whole), the others as they are (NULL).
 const QString SqlItemVendaColunas = QStringLiteral(
     "SELECT VI.*, P.ID_CST_PIS, P.ID_CST_COFINS, P.ID_CST_ORIGEM, P.ID_CST_ICMS, P.ID_CSOSN_ICMS,\n"
+    "       IIF(COALESCE(VI.BALANCA, '') IN ('S', 'SIM'), IIF(ABS(VI.QUANTIDADE * 1000 - ROUND(VI.QUANTIDADE * 1000, 0)) "
+    "< 0.001, 3, 4), NULL) AS CASAS_QUANTIDADE,\n"
     "       P.INDESCALA, P.ID_ANP, P.CODIGO_BARRA, P.REFERENCIA\n"
     "FROM VENDAS_ITENS VI\n"
     "LEFT JOIN CAD_PRODUTOS P ON VI.ID_PRODUTO = P.CODIGO\n");
@@ -313,8 +317,10 @@ TModuloPDV::TModuloPDV(QObject* parent)
     criar(FQryVenda, SqlVenda);
     FQryVenda->setUpdateTable(QStringLiteral("VENDAS"), QStringLiteral("CODIGO"));
     criar(FQryVendaItem, SqlVendaItem);
-    // A weighed item shows the quantity it was sold with (0,456 kg), not one rounded to two places.
-    FQryVendaItem->field(QStringLiteral("QUANTIDADE")).setFormat(ui::DisplayFormat::Quantity);
+    // A weighed item shows the quantity it was sold with (0,456 kg; 1,250 kg), not one rounded to
+    // two places; a unit price of more decimals (3,456) shows them.
+    FQryVendaItem->field(QStringLiteral("QUANTIDADE")).setDecimalsField(QStringLiteral("CASAS_QUANTIDADE"));
+    FQryVendaItem->field(QStringLiteral("VLR_UNIT")).setFormat(ui::DisplayFormat::Quantity);
     criar(FQryPesqProd, sqlPesquisaProduto(false));
     criar(FQryFBProduto, SqlFBProduto);
     criar(FQryCalcularVenda, SqlCalcularVenda);

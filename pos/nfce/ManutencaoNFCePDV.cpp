@@ -1,6 +1,7 @@
 #include "pos/nfce/ManutencaoNFCePDV.h"
 #include "pos/nfce/NFCeService.h"
 
+#include "app/banco/TransacaoPropria.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -24,6 +25,7 @@
 #include "platform/toolkit/Documentos.h"
 #include "platform/ui/DataSet.h"
 #include "pos/modulo/ModuloPDV.h"
+#include "pos/nfce/TributosVenda.h"
 
 #include <QFileInfo>
 
@@ -189,7 +191,7 @@ void TManutencaoNFCePDV::Reimprimir()
     if (Texto(QStringLiteral("STATUS")) != QLatin1String("CANCELADO")) {
         TNFCeService servico(FModulo);
         if (servico.ImprimeNaImpressoraDeCupom()) {
-            servico.Reimprimir(arquivo, Texto(QStringLiteral("NFE_PROTOCOLOUSO")));
+            servico.Reimprimir(Codigo(), arquivo, Texto(QStringLiteral("NFE_PROTOCOLOUSO")));
             return;
         }
     }
@@ -210,6 +212,9 @@ void TManutencaoNFCePDV::Reimprimir()
 
     fiscal::TFiscalNFeDANFCeFortes& danfce = dm.FiscalNFeDANFCeFortes1();
     nfe.setDANFE(&danfce);
+    DefinirTributos(danfce, app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+                        return LerTributosVenda(t, Codigo());
+                    }));
     CarregarXML(nfe, arquivo);
 
     const fiscal::TNFe& documento = nfe.NotasFiscais().Items(0).NFe();

@@ -29,6 +29,7 @@
 #include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Gtin.h"
 #include "pos/cliente/ClienteRecord.h"
+#include "pos/nfce/TributosVenda.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -491,13 +492,8 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
     TotalizarNFe(nfe);
 
     // The tax transparency of the printouts.
-    for (TFiscalNFeDANFCEClass* danfce : {&DANFCeImpressora(), &DANFCeRelatorio()}) {
-        danfce->ImprimeTributos = TnfTributos::trbSeparadamente;
-        danfce->vTribFed = totFederal;
-        danfce->vTribEst = totEstadual;
-        danfce->vTribMun = 0;
-        danfce->FonteTributos = QStringLiteral("IBPT");
-    }
+    for (TFiscalNFeDANFCEClass* danfce : {&DANFCeImpressora(), &DANFCeRelatorio()})
+        DefinirTributos(*danfce, {totFederal, totEstadual, Currency()});
 
     // Payments
     const Currency dinheiro = Valor(venda, "VALORDINHEIRO");

@@ -1,4 +1,5 @@
 #include "pos/nfce/NFCeService.h"
+#include "pos/nfce/TributosVenda.h"
 #include "invoices/emissao/ErroCadastroNFe.h"
 
 #include "app/banco/TransacaoPropria.h"
@@ -213,6 +214,7 @@ bool TNFCeService::ImprimirRegistrada(int aIDVenda)
             throw core::Error(QStringLiteral("O documento da venda não foi encontrado neste computador: ") + arquivo);
         FNumeroAtual = notas.Items(0).NFe().Ide.nNF;
         ConfigurarImpressora();
+        TributosDaVenda(aIDVenda);
         ImprimirDANFCe(true);
         return true;
     } catch (const std::exception& e) {
@@ -229,9 +231,18 @@ bool TNFCeService::ImprimeNaImpressoraDeCupom()
     return (tipo == QLatin1String("PDV") || tipo == QLatin1String("ESCPOS")) && !FConfigCache.PortaEscPos.trimmed().isEmpty();
 }
 
-void TNFCeService::Reimprimir(const QString& aArquivo, const QString& aProtocolo)
+void TNFCeService::TributosDaVenda(int aIDVenda)
+{
+    const TTributosVenda tributos = app::EmLeituraPropria(
+        app::dmConexao().DBConexao(), [&](db::Transaction& t) { return LerTributosVenda(t, aIDVenda); });
+    for (fiscal::TFiscalNFeDANFCEClass* danfce : {&DANFCeImpressora(), &DANFCeRelatorio()})
+        DefinirTributos(*danfce, tributos);
+}
+
+void TNFCeService::Reimprimir(int aIDVenda, const QString& aArquivo, const QString& aProtocolo)
 {
     ConfigurarImpressora();
+    TributosDaVenda(aIDVenda);
     FiscalNFe.NotasFiscais().Clear();
     if (!FiscalNFe.NotasFiscais().LoadFromFile(aArquivo) || FiscalNFe.NotasFiscais().Count() == 0)
         throw core::Error(QStringLiteral("Arquivo XML inválido: ") + aArquivo);

@@ -118,10 +118,12 @@ public:
     bool ImprimirRegistrada(int aIDVenda);
     // The terminal prints its DANFCe on a receipt printer it has a port for.
     bool ImprimeNaImpressoraDeCupom();
-    // The reprint of an issued document (the file aArquivo) where the closing printed it: the
-    // receipt printer's DANFCe, aProtocolo in place of the document's own when it has none.
-    // Raises "Arquivo XML inválido: <file>".
-    void Reimprimir(const QString& aArquivo, const QString& aProtocolo);
+    // The reprint of an issued document (the file aArquivo, of sale aIDVenda) where the closing
+    // printed it: the receipt printer's DANFCe, aProtocolo in place of the document's own when it
+    // has none, with the sale's own tax line. Raises "Arquivo XML inválido: <file>".
+    void Reimprimir(int aIDVenda, const QString& aArquivo, const QString& aProtocolo);
+    // The DANFCe objects print sale aIDVenda's tax line (TributosVenda.h), not the last composed.
+    void TributosDaVenda(int aIDVenda);
     // The outcome of the current document written into the sale row, committed.
     void GravarRetornoNFCe();
     // The single document of the component's list for the sale and the number, generated. The

@@ -7,6 +7,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/QuitacaoParcela.h"
+#include "platform/core/PontoDeControle.h"
 #include "platform/ui/DataSet.h"
 #include "platform/ui/Presenter.h"
 #include "pos/modulo/ModuloPDV.h"
@@ -129,6 +130,16 @@ void TFrmPgtoPDV::LimparPagamentos()
     AtualizarTotais();
 }
 
+void TFrmPgtoPDV::GuardarRecebidos()
+{
+    if (FIDVenda <= 0)
+        return;
+    FTotais.AtualizarTotais();
+    const TPagamentosVenda pagos = FTotais.Pagamentos();
+    app::EmTransacaoPropria(app::dmConexao().DBConexao(),
+                            [&](db::Transaction& t) { GravarPagamentosVenda(t, FIDVenda, pagos); });
+}
+
 int TFrmPgtoPDV::ExecutarDialogo(QDialog& aDialogo)
 {
     const int resultado = ui::presenter().execDialog(aDialogo);
@@ -176,6 +187,12 @@ void TFrmPgtoPDV::ReceberDinheiro()
     if (valor <= 0)
         return;
     FTotais.FDinheiro += valor;
+    try {
+        GuardarRecebidos();
+    } catch (const std::exception& erro) {
+        FTotais.FDinheiro -= valor; // not kept with the sale: not received
+        TSistemaMensagens::TratarErro(erro, QStringLiteral("Recebimento Dinheiro"));
+    }
     AtualizarTotais();
 }
 
@@ -283,14 +300,20 @@ void TFrmPgtoPDV::ReceberPIX()
                 empresa.RAZAO_SOCIAL + QStringLiteral(" - NFCe: ") + QString::number(NumeroNotaFiscal);
             const bool pago = TFrmPagamentoPIXPDV::ExibirPagamentoPIX(valor, FIDVenda, descricao, this);
             RetomarTeclado();
-            if (pago)
+            if (pago) {
                 FTotais.FPIX += valor;
+                GuardarRecebidos();
+                core::PontoDeControle("pagamento.pix.guardado");
+            }
         } catch (const std::exception& erro) {
             TSistemaMensagens::TratarErro(erro, QStringLiteral("Pagamento PIX"));
         }
     }
     AtualizarTotais();
-    ConcluirPagamento();
+    // A PIX that pays what remained ends the payment; one that leaves something to pay keeps the
+    // screen open for the other species, without a word.
+    if (FTotais.FRecebido >= FTotais.FValorVenda)
+        ConcluirPagamento();
 }
 
 void TFrmPgtoPDV::ConcluirPagamento()

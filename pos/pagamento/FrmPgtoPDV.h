@@ -72,6 +72,9 @@ private:
     // would be lost.
     int ExecutarDialogo(QDialog& aDialogo);
     void RetomarTeclado();
+    // The payments the screen holds written into the sale's row, before they are shown as
+    // received: cash and PIX live nowhere else, and a checkout that stops finds them with the sale.
+    void GuardarRecebidos();
     void ReceberCartao(bool aDebito);
     bool Recusar(const QString& aMensagem, const QString& aTitulo);
 

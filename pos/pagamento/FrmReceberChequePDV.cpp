@@ -157,8 +157,7 @@ void TFrmReceberChequePDV::AbrirCheques()
 
 void TFrmReceberChequePDV::AtualizarTotais()
 {
-    const TTotaisCheque totais =
-        TParcelamentoPDV::TotaisCheques(FIDVenda, CampoVenda(FIDVenda, QStringLiteral("ID_CLIENTE")));
+    const TTotaisCheque totais = TParcelamentoPDV::TotaisCheques(FIDVenda);
     lblTotais->setText(totais.Texto());
     FValorCheques = totais.Valor;
 }

@@ -309,16 +309,17 @@ void TParcelamentoPDV::ExcluirTitulos(int aIDVenda)
     app::EmTransacaoPropria(banco(), [&](db::Transaction& t) { app::TUtilitarios::SQLExcluirCtaReceber(t, aIDVenda); });
 }
 
-TTotaisCheque TParcelamentoPDV::TotaisCheques(int aIDVenda, int aCliente)
+TTotaisCheque TParcelamentoPDV::TotaisCheques(int aIDVenda)
 {
     return app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
         TTotaisCheque totais;
+        // The rows the payment screen and the document count (TUtilitarios::SQLGetValorParcelas),
+        // whoever the customer of each cheque is.
         db::Query q(t.database(), t,
                     QStringLiteral("SELECT COUNT(*), COALESCE(SUM(VALOR), 0) FROM FIN_CTARECEBER WHERE EMPRESA = "
-                                   ":EMPRESA AND IDVENDA = :IDVENDA AND ESPECIE = 'CHEQUE' AND CLIENTE = :CLIENTE"));
+                                   ":EMPRESA AND IDVENDA = :IDVENDA AND ESPECIE = 'CHEQUE'"));
         q.setInt(QStringLiteral("EMPRESA"), empresa());
         q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
-        q.setInt(QStringLiteral("CLIENTE"), aCliente);
         q.open();
         totais.Quantidade = q.field(0).asInt();
         totais.Valor = q.field(1).asCurrency();

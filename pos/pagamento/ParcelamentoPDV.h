@@ -89,8 +89,9 @@ public:
     static core::Currency EntradaCrediario(int aIDVenda);
     // Deletes every receivable title of the sale (store credit and cheques).
     static void ExcluirTitulos(int aIDVenda);
-    // Count and sum of the sale's cheques of customer aCliente.
-    static TTotaisCheque TotaisCheques(int aIDVenda, int aCliente);
+    // Count and sum of the sale's cheques, typed with a customer or without one: what the payment
+    // screen and the document count as the sale's cheques.
+    static TTotaisCheque TotaisCheques(int aIDVenda);
 
     // The name of payment form aForma; empty when there is none.
     static QString NomeFormaPagamento(int aForma);

@@ -21,6 +21,20 @@ void TTotaisPagamento::ReceberCrediario(core::Currency aTotal, core::Currency aE
     AtualizarTotais();
 }
 
+TPagamentosVenda TTotaisPagamento::Pagamentos() const
+{
+    TPagamentosVenda p;
+    p.Recebido = FRecebido.rounded(2);
+    p.Dinheiro = FDinheiro.rounded(2);
+    p.Troco = FTroco.rounded(2);
+    p.Debito = FDebito.rounded(2);
+    p.Credito = FCredito.rounded(2);
+    p.Parcelas = FParcelas.rounded(2);
+    p.Cheques = FCheque.rounded(2);
+    p.PIX = FPIX.rounded(2);
+    return p;
+}
+
 void TTotaisPagamento::ZerarPagamentos()
 {
     FDinheiro = FDebito = FCredito = FParcelas = FEntrada = FCheque = FPIX = FValDesconto = 0;

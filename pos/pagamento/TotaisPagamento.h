@@ -3,6 +3,7 @@
 // received, what remains and the change, and the lines of the summary memo. Money is four-decimal
 // Currency; the sum received is rounded to two decimals by ABNT NBR 5891.
 #include "platform/core/Currency.h"
+#include "pos/pagamento/PagamentosVenda.h"
 
 #include <QStringList>
 
@@ -33,6 +34,8 @@ struct TTotaisPagamento
     // instalment due today, settled at the counter: that money is cash the cashier takes now (it
     // replaces an earlier store credit's in FDinheiro), the rest stays store credit. Then the totals.
     void ReceberCrediario(core::Currency aTotal, core::Currency aEntrada);
+    // The species as the sale's row keeps them, each rounded to cents.
+    TPagamentosVenda Pagamentos() const;
     bool MostrarTroco() const { return FTroco > 0; }
     bool MostrarDesconto() const { return FValDesconto > 0; }
     // The summary memo: two empty lines, the products value, an empty line, each species above 0

@@ -47,6 +47,8 @@ using app::TSistemaMensagens;
 namespace {
 
 const QString Aberto = QStringLiteral("ABERTO");
+const QString SinalMenos =
+    QStringLiteral("Quantidade e preço são sempre positivos: o \"-\" apenas limpa o que foi digitado.");
 
 // The scale's own errors are shown as they are (their texts speak of ports and connections, which
 // the general error text would take for a network failure); false for any other error.
@@ -264,10 +266,14 @@ void TFrmPDV::GetInformacoes()
 
 app::TfrmUniversal::TAcaoTecla TFrmPDV::AcaoDaTecla(int ATecla, Qt::KeyboardModifiers AModificadores)
 {
-    // While the product field holds text a Shift+letter is typed into it; so are Shift+A and
-    // Shift+G while a sale is open (the first letter of a name typed with Shift never reaches the
-    // shift's closing nor the drawer).
-    if ((AModificadores & Qt::ShiftModifier) && FUi->EdtProdutoP->text().isEmpty()) {
+    // A Shift+letter is typed into the product field while the cashier types there (the field
+    // enabled and focused, as it is during a sale): a description begun with its capital ("Doce")
+    // keeps its letters. There the commands take Ctrl or Alt beside Shift, which types nothing.
+    // While the field holds text every Shift+letter is text; Shift+A and Shift+G never reach the
+    // shift's closing nor the drawer while a sale is open.
+    const bool digitando = FUi->EdtProdutoP->isEnabled() && FUi->EdtProdutoP->hasFocus()
+                           && !(AModificadores & (Qt::ControlModifier | Qt::AltModifier));
+    if ((AModificadores & Qt::ShiftModifier) && FUi->EdtProdutoP->text().isEmpty() && !digitando) {
         switch (ATecla) {
         case Qt::Key_A:
             if (FVenda->VendaIniciada())
@@ -739,7 +745,13 @@ void TFrmPDV::TeclaProduto(int aTecla)
         FUi->EditValorVenda->setText(campo->text().trimmed());
         campo->clear();
         return;
-    case Qt::Key_Minus: LimparDigitacao(); return;
+    case Qt::Key_Minus:
+        // "-" clears what was typed; with nothing typed it is a sign the cashier meant for a
+        // quantity or a price ("-1*"), and is told that it is none.
+        if (campo->text().isEmpty() && !FQuantidadeDigitada && FUi->EditValorVenda->text().isEmpty())
+            MostrarStatus(SinalMenos);
+        LimparDigitacao();
+        return;
     case Qt::Key_Slash: Repesar(); return;
     case Qt::Key_Up:
     case Qt::Key_Down: {

@@ -40,22 +40,48 @@ std::optional<TEtiquetaBalanca> LerEtiquetaBalanca(const QString& aMascara, cons
         return std::nullopt;
     TEtiquetaBalanca etiqueta;
     etiqueta.Produto = produto.toInt();
+    // cents and grams, in ten-thousandths
     if (!total.isEmpty())
-        etiqueta.Total = core::Currency::fromDouble(total.toLongLong() / 100.0).rounded(2);
+        etiqueta.Total = core::Currency::fromRaw(total.toLongLong() * 100);
     else
-        etiqueta.Peso = core::Currency::fromDouble(peso.toLongLong() / 1000.0).rounded(3);
+        etiqueta.Peso = core::Currency::fromRaw(peso.toLongLong() * 10);
     if (etiqueta.Produto <= 0 || (etiqueta.Total <= 0 && etiqueta.Peso <= 0))
         return std::nullopt;
     return etiqueta;
 }
 
-core::Currency QuantidadeEtiqueta(const TEtiquetaBalanca& aEtiqueta, core::Currency aPrecoUnitario)
+namespace {
+
+// aTotal over aPreco rounded once to aCasas decimals (half away from zero), on integers.
+core::Currency quociente(core::Currency aTotal, core::Currency aPreco, int aCasas)
+{
+    qint64 passo = 1; // ten-thousandths in one unit of the last decimal kept
+    for (int i = aCasas; i < core::Currency::Decimals; ++i)
+        passo *= 10;
+    const __int128 numerador = static_cast<__int128>(aTotal.raw()) * core::Currency::Scale;
+    const __int128 divisor = static_cast<__int128>(aPreco.raw()) * passo;
+    return core::Currency::fromRaw(qint64((numerador + divisor / 2) / divisor * passo));
+}
+
+} // namespace
+
+TQuantidadeEtiqueta QuantidadeEtiqueta(const TEtiquetaBalanca& aEtiqueta, core::Currency aPrecoUnitario)
 {
     if (aEtiqueta.Peso > 0)
-        return aEtiqueta.Peso;
+        return {aEtiqueta.Peso, std::nullopt};
     if (aPrecoUnitario <= 0)
         return {};
-    return core::Currency::fromDouble(aEtiqueta.Total.toDouble() / aPrecoUnitario.toDouble()).rounded(3);
+    const core::Currency total = aEtiqueta.Total;
+    for (int casas : {3, 4}) {
+        const core::Currency quantidade = quociente(total, aPrecoUnitario, casas);
+        if (quantidade > 0 && core::produtoArredondado(quantidade, aPrecoUnitario, 2) == total)
+            return {quantidade, total};
+    }
+    // No quantity of four decimals gives the total at this price: the weight to the gram (at
+    // least the smallest quantity), the unit value following the total.
+    const core::Currency gramas = quociente(total, aPrecoUnitario, 3);
+    const core::Currency quantidade = gramas > 0 ? gramas : qMax(quociente(total, aPrecoUnitario, 4), core::Currency::fromRaw(1));
+    return {quantidade, total};
 }
 
 } // namespace tolv::pos

@@ -20,8 +20,16 @@ struct TEtiquetaBalanca
 
 std::optional<TEtiquetaBalanca> LerEtiquetaBalanca(const QString& aMascara, const QString& aCodigo);
 
-// The quantity a label sells at the unit price: its weight, or its total over the price, to three
-// decimals; 0 when it cannot tell (a total on a product without price).
-core::Currency QuantidadeEtiqueta(const TEtiquetaBalanca& aEtiqueta, core::Currency aPrecoUnitario);
+// What a label sells at the product's price: a weight label its weight at that price; a label
+// that carries its total that total, charged as it stands (Total), over a quantity of three
+// decimals, else four, whose product with the price gives the total to the cent (else the item's
+// unit value is made the total over the quantity). Quantity 0 when it cannot tell (a total on a
+// product without price).
+struct TQuantidadeEtiqueta
+{
+    core::Currency Quantidade;
+    std::optional<core::Currency> Total;
+};
+TQuantidadeEtiqueta QuantidadeEtiqueta(const TEtiquetaBalanca& aEtiqueta, core::Currency aPrecoUnitario);
 
 } // namespace tolv::pos

@@ -970,7 +970,8 @@ bool TVendaPDV::PesoPendente()
     return true;
 }
 
-bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, const QString& aValorVenda)
+bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, const QString& aValorVenda,
+                              std::optional<Currency> aTotalCobrado)
 {
     if (!FVendaIniciada) {
         TSistemaMensagens::Avisar(QStringLiteral("Inicie uma nova venda, pressionando F3"), QStringLiteral("ATENÇÃO"));
@@ -1055,7 +1056,7 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
         linha.open();
         inserido = TUtilitarios::SQLInserirItemVenda(t, app::SessaoEmpresa().DadosEmpresa().EMPRESA, FCodigoVenda, item,
                                                      core::Currency::fromDouble(quantidade), linha, false, preco,
-                                                     core::Currency());
+                                                     core::Currency(), aTotalCobrado);
         linha.close();
         if (!inserido) {
             t.rollback();
@@ -1118,8 +1119,8 @@ bool TVendaPDV::AdicionarCodigo(const QString& aCodigo)
                                       .arg(etiqueta->Produto));
         return false;
     }
-    const Currency quantidade = QuantidadeEtiqueta(*etiqueta, produto->Preco);
-    if (quantidade <= 0) {
+    const TQuantidadeEtiqueta vendido = QuantidadeEtiqueta(*etiqueta, produto->Preco);
+    if (vendido.Quantidade <= 0) {
         TSistemaMensagens::Avisar(QStringLiteral("Etiqueta de balança \"%1\": o produto não tem preço de venda.")
                                       .arg(codigo));
         return false;
@@ -1127,7 +1128,8 @@ bool TVendaPDV::AdicionarCodigo(const QString& aCodigo)
     // the label carries the weight: no weight dialog
     FLeituraPeso = true;
     struct Fim { bool& f; ~Fim() { f = false; } } fim{FLeituraPeso};
-    return AdicionarItem(produto->Referencia, quantidade.formatBR(3).remove(QLatin1Char('.')));
+    return AdicionarItem(produto->Referencia, vendido.Quantidade.formatBR(4).remove(QLatin1Char('.')), QString(),
+                         vendido.Total);
 }
 
 void TVendaPDV::AposMudarItens()

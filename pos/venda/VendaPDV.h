@@ -219,9 +219,11 @@ public:
     // NCM not in CAD_NCM, too little stock when the company forbids negative stock, a failed stock
     // exit, a refused insert. The stock exit and the item row commit together; then the item's
     // taxes (a failure shows "Erro ao calcular impostos: <text>" and keeps the item) and the
-    // totals. True when the item was added.
+    // totals. True when the item was added. aTotalCobrado: what a scale label that carries its
+    // total charges (TUtilitarios::SQLInserirItemVenda).
     bool AdicionarItem(const QString& aReferencia, const QString& aQtde = QString(),
-                       const QString& aValorVenda = QString());
+                       const QString& aValorVenda = QString(),
+                       std::optional<core::Currency> aTotalCobrado = std::nullopt);
     // A code the product search found nothing for: a label of weighed goods by the scale's label
     // mask (EtiquetaBalanca.h) adds its product at the label's amount, without the weight dialog;
     // anything else is told ("Produto "<code>" informado não existe.") and adds nothing. True when

@@ -110,6 +110,29 @@ TEST_F(ResumoFinanceiroCaixaTest, DevolucaoDeVendaDeCaixaFechado)
         << texto.join('\n').toStdString();
 }
 
+// A title received and its receipt reversed, through the books' own procedure, beside another
+// title received: the summary counts every line of titles, the reversal taking its receipt back.
+TEST_F(ResumoFinanceiroCaixaTest, RecebimentoEstornadoContaSeuEstorno)
+{
+    criarCaixa(20, "CAIXA01", QDate(2026, 12, 14), "0");
+    for (const auto& [codigo, valor] : {std::pair{9, 100}, std::pair{10, 34}}) {
+        executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, DOCUMENTO, VALOR, VALOR_PAGO, CLIENTE) "
+                                "VALUES (:P0, 1, :P1, :P2, :P2, 5)"),
+                 {codigo, QStringLiteral("DUP-%1").arg(codigo), valor});
+        executar(QStringLiteral("EXECUTE PROCEDURE SPFIN_CTARECEBER_BAIXAR(1, :P0, 5, 'BAIXAR', 20, 0, 'CAIXA01', 5, "
+                                "'RECEBIMENTO')"),
+                 {codigo});
+    }
+    executar("EXECUTE PROCEDURE SPFIN_CTARECEBER_BAIXAR(1, 9, 5, 'ESTORNAR', 20, 0, 'CAIXA01', 5, 'ESTORNO DUP-9')");
+    const QStringList texto =
+        TResumoFinanceiroCaixa::Montar(TResumoFinanceiroCaixa::Ler(banco(), 1, 20), QDateTime(QDate(2026, 12, 14), QTime()));
+    const qsizetype inicio = texto.indexOf("Recebimento                     0003                    34,00");
+    ASSERT_GE(inicio, 0) << texto.join('\n').toStdString();
+    EXPECT_EQ(texto.mid(inicio, 3), (QStringList{"Recebimento                     0003                    34,00",
+                                                 "                                                 ------------",
+                                                 "TOTAL                                                   34,00"}));
+}
+
 // Rule of the screen: every line counts; the opening line is cash; PIX and store credit are left
 // out of the credits.
 TEST_F(ResumoFinanceiroCaixaTest, TotaisDaTela)

@@ -287,6 +287,44 @@ TEST(NFeValidarRegras, MensagensDeItemLevamONumeroDoItemEManteemEspacosFinais)
                           "383-Rejeição: NFC-e Item com CSOSN indevido [nItem: 7]\r\n"));
 }
 
+// ---- Item value against quantity and unit value ------------------------------------------------
+
+// vProd = qCom x vUnCom within 0.01, the unit value read at its ten decimals.
+TEST(NFeValidarRegras, ValorDoProdutoContraQuantidadeEValorUnitario)
+{
+    struct Caso
+    {
+        const char* qCom;
+        double vUnCom;
+        const char* vProd;
+        bool falha;
+    };
+    const Caso casos[] = {
+        {"0.5025", 19.90, "10.00", false},         // 9.99975
+        {"0.503", 19.8807157058, "10.00", false},  // a unit value of ten decimals that follows the total
+        {"0.503", 19.90, "10.00", false},          // 10.0097: inside the tolerance
+        {"0.502", 19.90, "10.00", true},           // 9.9898
+        {"1", 10.00, "10.01", false},              // the tolerance itself
+        {"1", 10.00, "10.02", true},
+        {"1", 10.00, "9.98", true},
+        {"3", 3.4567, "10.37", false},             // 10.3701
+        {"0.0001", 89.90, "0.01", false},          // the smallest quantity
+        {"12.3456", 0.0000000001, "0.01", false},  // the smallest unit value
+    };
+    for (const Caso& caso : casos) {
+        const auto lista = falhas(nfceLimpa(), [&](TNFe& nfe, TNFeValidarRegras&) {
+            TProd& p = nfe.Det[0].Prod;
+            p.qCom = valor(caso.qCom);
+            p.vUnCom = caso.vUnCom;
+            p.vProd = valor(caso.vProd);
+            nfe.Total.ICMSTot.vProd = p.vProd;
+            nfe.Total.ICMSTot.vNF = p.vProd;
+            nfe.pag[0].vPag = p.vProd;
+        });
+        EXPECT_EQ(contem(lista, 629), caso.falha) << caso.qCom << " x " << caso.vUnCom << " = " << caso.vProd;
+    }
+}
+
 // ---- Time windows --------------------------------------------------------------------------------
 
 TEST(NFeValidarRegras, JanelasDeTempo)

@@ -274,6 +274,31 @@ TEST_F(RelatorioCaixaBanco, ARefundOfAClosedShiftsSaleHasItsRowsAndF7IsTheClosin
     EXPECT_EQ(fechamento.SaldoCalculado, R(759.3));
 }
 
+// Titles received and paid in the shift, one receipt reversed: F7 and the cash screen's printed
+// summary count the same lines, the reversal included.
+TEST_F(RelatorioCaixaBanco, TheCashScreensPrintedSummaryCountsTheTitlesAsF7)
+{
+    linha(7, 5, "DUPLICATA-RE", "DINHEIRO", 100, 0);
+    linha(7, 5, "DUPLICATA-RE", "DINHEIRO", 34, 0);
+    linha(7, 5, "ESTORNO-RE", "DINHEIRO", 0, 100);
+    linha(7, 5, "DUPLICATA-PG", "DINHEIRO", 0, 10);
+    const TDadosRelatorioCaixa f7 = ler(5, 7, hoje);
+    EXPECT_EQ(f7.QtdTitulos, 4);
+    EXPECT_EQ(f7.VlrTitulos, R(24));
+    const QStringList l = TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), f7, QDateTime(hoje, QTime(18, 0)), 5,
+                                                     QStringLiteral("Maria"));
+    EXPECT_TRUE(l.contains(QStringLiteral("TITULOS                         0004                    24,00")))
+        << l.join('\n').toStdString();
+
+    confirmar();
+    const finance::TDadosResumoFinanceiro impresso = finance::TResumoFinanceiroCaixa::Ler(banco(), 1, 7);
+    EXPECT_EQ(impresso.QtdRecebimento, f7.QtdTitulos);
+    EXPECT_EQ(impresso.VlrRecebimento, f7.VlrTitulos);
+    const QStringList texto = finance::TResumoFinanceiroCaixa::Montar(impresso, QDateTime(hoje, QTime(18, 0)));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Recebimento                     0004                    24,00")))
+        << texto.join('\n').toStdString();
+}
+
 TEST_F(RelatorioCaixaBanco, UserAndShiftFilters)
 {
     EXPECT_EQ(ler(5, 7, hoje).Vendido, R(644.3));

@@ -8,6 +8,7 @@
 #include "fiscal/model/NFeXmlReader.h"
 #include "platform/core/Currency.h"
 #include "platform/db/Query.h"
+#include "pos/venda/EtiquetaBalanca.h"
 
 #include <QRegularExpression>
 
@@ -36,13 +37,17 @@ protected:
 
     // The sale's items entered as the checkout enters them, its totals written, and its total
     // paid with exactly that much cash; returns what the checkout charged.
-    Currency vender(const QList<std::pair<Currency, Currency>>& itens, Currency aPagoAMenos = Currency())
+    // aTotais: the totals of scale labels, one per item (none: the items are priced).
+    Currency vender(const QList<std::pair<Currency, Currency>>& itens, Currency aPagoAMenos = Currency(),
+                    const QList<Currency>& aTotais = {})
     {
         int n = 0;
         for (const auto& [quantidade, preco] : itens) {
             db::Query produto(banco(), tr(), QStringLiteral("SELECT * FROM CAD_PRODUTOS WHERE CODIGO = 10"));
             produto.open();
-            EXPECT_TRUE(app::TUtilitarios::SQLInserirItemVenda(tr(), 1, kVenda, ++n, quantidade, produto, true, preco, 0));
+            const std::optional<Currency> total = aTotais.isEmpty() ? std::nullopt : std::optional(aTotais.at(n));
+            EXPECT_TRUE(app::TUtilitarios::SQLInserirItemVenda(tr(), 1, kVenda, ++n, quantidade, produto, true, preco, 0,
+                                                               total));
             pdv->CalcularImpostoItem(tr(), kVenda, n);
         }
         pos::TModuloPDV::GravarTotaisVenda(tr(), kVenda);
@@ -144,6 +149,69 @@ TEST_F(ValorCobradoNFCeTest, VarreduraDePesosEPrecos)
     ASSERT_LT(itens.size(), 990);
     const Currency cobrado = vender(itens);
     conferir(montar(), cobrado);
+}
+
+// Scale labels that carry their total, at prices per kg where no weight in grams gives that total
+// back: each item is charged the label's amount, the document writes it as vProd with a quantity
+// and a unit value whose product is that amount (four-decimal weights at the price when one gives
+// it, else the unit value follows the total), and the sale and its payment are the labels' sum.
+TEST_F(ValorCobradoNFCeTest, EtiquetaComTotalCobraOTotalDaEtiqueta)
+{
+    struct Caso
+    {
+        const char* total;
+        const char* precoKg;
+        const char* qCom;   // written
+        const char* vUnCom; // written
+    };
+    const Caso casos[] = {
+        {"10,00", "19,90", "0.5025", "19.9000000000"},
+        {"5,00", "47,90", "0.1044", "47.9000000000"},
+        {"45,00", "89,90", "0.5006", "89.9000000000"},
+        {"20,00", "59,90", "0.3339", "59.9000000000"},
+        {"12,49", "9,99", "1.2500", "9.9900000000"},     // a weight in grams gives it
+        {"10,00", "189,90", "0.0530", "188.6792452830"}, // no four-decimal weight gives it
+        {"0,01", "89,90", "0.0001", "89.9000000000"},
+        {"0,01", "249,90", "0.0001", "100.0000000000"},
+        {"1.234,56", "33,33", "37.0405", "33.3300000000"},
+    };
+    QList<std::pair<Currency, Currency>> itens;
+    QList<Currency> totais;
+    Currency soma;
+    for (const Caso& caso : casos) {
+        pos::TEtiquetaBalanca etiqueta;
+        etiqueta.Produto = 10;
+        etiqueta.Total = dinheiro(caso.total);
+        const Currency preco = dinheiro(caso.precoKg);
+        const pos::TQuantidadeEtiqueta vendido = pos::QuantidadeEtiqueta(etiqueta, preco);
+        ASSERT_TRUE(vendido.Total.has_value()) << caso.total;
+        EXPECT_EQ(*vendido.Total, etiqueta.Total);
+        itens.append({vendido.Quantidade, preco});
+        totais.append(*vendido.Total);
+        soma += etiqueta.Total;
+    }
+    const Currency cobrado = vender(itens, Currency(), totais);
+    EXPECT_EQ(cobrado, soma) << cobrado.formatBR(2).toStdString();
+    EXPECT_EQ(ler(QStringLiteral("SELECT VLR_BRUTO FROM VENDAS_ITENS WHERE CODIGO = 1 ORDER BY ITEM")).size(),
+              int(std::size(casos)));
+    fiscal::NotaFiscal& nota = montar();
+    conferir(nota, cobrado); // vProd = the row's charged gross, vNF = the sale, the rule table (629 included)
+
+    const QString xml = nota.XMLOriginal();
+    QRegularExpressionMatchIterator prod =
+        QRegularExpression(QStringLiteral("<qCom>([^<]*)</qCom><vUnCom>([^<]*)</vUnCom><vProd>([^<]*)</vProd>"))
+            .globalMatch(xml);
+    for (const Caso& caso : casos) {
+        ASSERT_TRUE(prod.hasNext()) << caso.total;
+        const QRegularExpressionMatch m = prod.next();
+        EXPECT_EQ(m.captured(3), dinheiro(caso.total).formatXml(2)) << caso.total << " a " << caso.precoKg;
+        EXPECT_EQ(m.captured(1), QLatin1String(caso.qCom)) << caso.total << " a " << caso.precoKg;
+        EXPECT_EQ(m.captured(2), QLatin1String(caso.vUnCom)) << caso.total << " a " << caso.precoKg;
+    }
+    EXPECT_NO_THROW({
+        nota.Assinar();
+        nota.Validar();
+    }) << nota.ErroValidacaoCompleto().toStdString();
 }
 
 // Paid a cent short of what the items add up to: the rule table stops the document before it is

@@ -193,14 +193,19 @@ TEST_F(PagamentoPixTest, TwoPixPaymentsAddUpAndEachCodeIsForItsAmount)
     QTest::keyClick(tela.get(), Qt::Key_F7);
     EXPECT_EQ(tela->Totais().FPIX, Currency(30));
     EXPECT_TRUE(primeiro.contains(QStringLiteral("540530.00"))) << primeiro.toStdString();
-    EXPECT_TRUE(tela->isVisible()); // 70,00 still to pay
-    EXPECT_EQ(avisos().last(), QStringLiteral("Conclusão da Venda|Valor pago é insuficiente para concluir venda."));
+    EXPECT_TRUE(tela->isVisible()); // 70,00 still to pay, without a word: the cashier did not ask to conclude
+    EXPECT_TRUE(avisos().filter(QStringLiteral("insuficiente")).isEmpty()) << avisos().join('\n').toStdString();
+    // the PIX is with the sale before the screen shows it as received
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALORRECEBIDO, VLR_PIX FROM VENDAS WHERE CODIGO = :P0"), {Venda}),
+              QStringList({"30|30"}));
+    EXPECT_EQ(tela->findChild<QLabel*>(QStringLiteral("lblRecebido"))->text(), QStringLiteral("R$ 30,00"));
 
     // more than what remains: refused, the PIX received stays
     responderValor(QStringLiteral("80"));
     presenter.clear();
     QTest::keyClick(tela.get(), Qt::Key_F7);
-    EXPECT_EQ(avisos().value(1), QStringLiteral("Gerar Recebimento PIX|Não há saldo para receber"));
+    EXPECT_EQ(avisos().filter(QStringLiteral("Gerar Recebimento PIX|Não há saldo para receber")).size(), 1);
+    EXPECT_TRUE(avisos().filter(QStringLiteral("insuficiente")).isEmpty()) << avisos().join('\n').toStdString();
     EXPECT_EQ(tela->Totais().FPIX, Currency(30));
 
     // a PIX left with Esc adds nothing
@@ -214,6 +219,8 @@ TEST_F(PagamentoPixTest, TwoPixPaymentsAddUpAndEachCodeIsForItsAmount)
     QTest::keyClick(tela.get(), Qt::Key_F7);
     EXPECT_TRUE(segundo.contains(QStringLiteral("540570.00"))) << segundo.toStdString();
     EXPECT_EQ(tela->Totais().FPIX, Currency(100));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALORRECEBIDO, VLR_PIX FROM VENDAS WHERE CODIGO = :P0"), {Venda}),
+              QStringList({"100|100"}));
     EXPECT_FALSE(tela->isVisible());
     EXPECT_EQ(tela->result(), QDialog::Accepted);
 }

@@ -10,6 +10,7 @@
 #include "pos/pagamento/FrmGeraParcelasPDV.h"
 #include "pos/pagamento/FrmGerarParcelaCartao.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/FrmReceberChequePDV.h"
 #include "pos/pagamento/FrmRecebimento.h"
 
 #include <QApplication>
@@ -422,6 +423,45 @@ TEST_F(FrmPgtoPDVTest, StoreCreditThroughItsDialog)
     EXPECT_EQ(tela->FFormaPagtoParcela, QStringLiteral("CREDIARIO 3X"));
     tecla(Qt::Key_F5);
     EXPECT_EQ(tela->result(), QDialog::Accepted);
+}
+
+// A cheque typed with the sale's customer or without any: the cheque dialog, the payment screen
+// and the sale's rows (what the document's <pag> reads) count it alike, and the change is the cash
+// beyond what the cheque left to pay.
+TEST_F(FrmPgtoPDVTest, AChequeCountsTheSameWithOrWithoutACustomer)
+{
+    for (int cliente : {1, 0}) {
+        SCOPED_TRACE(cliente ? "com cliente" : "sem cliente");
+        executar(QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE IDVENDA = :P0"), {Venda});
+        definirVenda(cliente, 0);
+        tela->ZerarPagamentos();
+        tela->Totais().FValorVenda = 100;
+        QString rotulo;
+        presenter.answerDialog([&rotulo](QDialog& d) {
+            auto& dialogo = dynamic_cast<pos::TFrmReceberChequePDV&>(d);
+            dialogo.NovoCheque();
+            dialogo.QryCheques().setValue(QStringLiteral("CHQ_BANCO"), QStringLiteral("001"));
+            dialogo.QryCheques().setValue(QStringLiteral("DOCUMENTO"), QStringLiteral("123456"));
+            dialogo.QryCheques().setValue(QStringLiteral("VALOR"), 40);
+            QTest::keyClick(&dialogo, Qt::Key_F5);
+            rotulo = dialogo.findChild<QLabel*>(QStringLiteral("lblTotais"))->text();
+            return dialogo.result();
+        });
+        tecla(Qt::Key_F6);
+        EXPECT_EQ(rotulo, QStringLiteral("Cheques: 1 | Valor Total: R$ 40,00"));
+        EXPECT_EQ(tela->Totais().FCheque, Currency(40));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT COALESCE(CLIENTE, 0), VALOR FROM FIN_CTARECEBER WHERE IDVENDA = :P0 "
+                                        "AND ESPECIE = 'CHEQUE'"),
+                         {Venda}),
+                  QStringList({QStringLiteral("%1|40").arg(cliente)}));
+        pagarEmDinheiro(QStringLiteral("60,04"));
+        EXPECT_EQ(texto("lblRecebido"), QStringLiteral("R$ 100,04"));
+        EXPECT_EQ(texto("lblTroco"), QStringLiteral("R$ 0,04"));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT VALORRECEBIDO, VALORDINHEIRO, TROCO, VALORCHEQUE FROM VENDAS "
+                                        "WHERE CODIGO = :P0"),
+                         {Venda}),
+                  QStringList({"100.04|60|0.04|40"}));
+    }
 }
 
 } // namespace

@@ -68,12 +68,13 @@ protected:
                       {Venda});
     }
 
+    // A cheque of the sale; cliente 0: typed without a customer.
     void cheque(double valor, int cliente = 1)
     {
         inserir(QStringLiteral("FIN_CTARECEBER"), {{"EMPRESA", 1},
                                                    {"IDVENDA", Venda},
                                                    {"ESPECIE", "CHEQUE"},
-                                                   {"CLIENTE", cliente},
+                                                   {"CLIENTE", cliente > 0 ? QVariant(cliente) : QVariant()},
                                                    {"QUITADO", "NAO"},
                                                    {"VALOR", valor}});
     }

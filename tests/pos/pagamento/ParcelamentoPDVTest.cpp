@@ -218,9 +218,15 @@ TEST_F(ParcelamentoPDVTest, ChequeTotalsAndDeletions)
     cheque(60);
     cheque(50);
     cheque(7, 2);
-    const auto totais = TParcelamentoPDV::TotaisCheques(Venda, 1);
-    EXPECT_EQ(totais.Quantidade, 2);
-    EXPECT_EQ(totais.Texto(), QStringLiteral("Cheques: 2 | Valor Total: R$ 110,00"));
+    cheque(3, 0); // typed without a customer
+    // every cheque of the sale, whatever its customer: what the payment screen and the document count
+    const auto totais = TParcelamentoPDV::TotaisCheques(Venda);
+    EXPECT_EQ(totais.Quantidade, 4);
+    EXPECT_EQ(totais.Texto(), QStringLiteral("Cheques: 4 | Valor Total: R$ 120,00"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(VALOR) FROM FIN_CTARECEBER WHERE IDVENDA = :P0 AND ESPECIE = 'CHEQUE' "
+                                   "AND CLIENTE IS NULL"),
+                    {Venda}),
+              QStringLiteral("3"));
 
     TParcelamentoPDV::GerarParcelasCartao(Venda, FormaDebito, Currency(10), QStringLiteral("DEBITO"), {}, 1);
     TParcelamentoPDV::GerarParcelasCartao(Venda, FormaCredito, Currency(10), QStringLiteral("CREDITO"), {}, 1);

@@ -199,6 +199,7 @@ protected:
             "'LOJA TESTE LTDA', '11222333000181', '110042490114', 'LOJA TESTE', 'SP', 35, 3550308, 'SAO PAULO', "
             "'RUA DAS FLORES', '100', 'CENTRO', '01001-000', '1133334444', '1', 700, '1', '000001', 'OPENSSL', 3, "
             "'NAO', 'NAO', 12, 4, 5102)"));
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET PIX_CHAVE = 'pix@lojateste.com.br' WHERE EMPRESA = 1"));
         executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL, NFCE_DANFE, NFCE_QRCODE, "
                                 "MODELOESCPOS, PORTAESCPOS, ABRIRGAVETA) VALUES ('CAIXA01', 1, 'FISCAL', 'PDV', 2, "
                                 "'ppEscPosEpson', :P0, 'NAO')"),
@@ -231,6 +232,9 @@ protected:
         ambiente.insert(QStringLiteral("TOLV_QUEDA_PFX_SENHA"), QString::fromLatin1(TestPki::senhaA1()));
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         ambiente.remove(QStringLiteral("TOLV_QUEDA"));
+        ambiente.remove(QStringLiteral("TOLV_QUEDA_PIX"));
+        if (pixNaTela)
+            ambiente.insert(QStringLiteral("TOLV_QUEDA_PIX"), QStringLiteral("1"));
         if (!queda.isEmpty())
             ambiente.insert(QStringLiteral("TOLV_QUEDA"), queda);
         p.setProcessEnvironment(ambiente);
@@ -332,6 +336,13 @@ protected:
             EXPECT_EQ(primeira, QStringLiteral("NENHUMA")) << retomada.linhas.join(" / ").toStdString();
         }
         verificarVenda(codigo);
+        if (pixNaTela) {
+            // the PIX confirmed before the stop is offered again beside the card, and the document
+            // states the payments the sale and the shift hold
+            EXPECT_TRUE(retomada.linhas.contains(QStringLiteral("PAGAMENTOS 20.00 21.85")))
+                << retomada.linhas.join(" / ").toStdString();
+            EXPECT_EQ(pagamentosDoDocumento(codigo), QStringList({"01|40.00", "20|21.85", "04|20.00"}));
+        }
         if (semInternet)
             verificarContingencia(codigo, sefaz, documentosAntes);
         else
@@ -388,6 +399,22 @@ protected:
         EXPECT_TRUE(texto.contains(QStringLiteral("<nProt>%1</nProt>").arg(autorizacao.protocolo)));
         EXPECT_TRUE(texto.contains(QStringLiteral("<DigestValue>%1</DigestValue>").arg(autorizacao.digest)))
             << "the stored XML is not the document SEFAZ authorised";
+    }
+
+    // The <detPag> of the sale's stored document: tPag|vPag, in the document's order.
+    QStringList pagamentosDoDocumento(int codigo)
+    {
+        QFile xml(um(QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :P0"), {codigo}));
+        if (!xml.open(QIODevice::ReadOnly))
+            return {QStringLiteral("sem XML")};
+        QStringList pagamentos;
+        const QString texto = QString::fromUtf8(xml.readAll());
+        auto it = QRegularExpression(QStringLiteral("<detPag>.*?<tPag>(\\d+)</tPag><vPag>([\\d.]+)</vPag>")).globalMatch(texto);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            pagamentos << m.captured(1) + QLatin1Char('|') + m.captured(2);
+        }
+        return pagamentos;
     }
 
     // The document issued in contingency before the kill is the sale's, kept as it was signed:
@@ -463,6 +490,7 @@ protected:
     std::unique_ptr<QLockFile> exclusivo;
     QString servidor, pastaServidor, pastaLocal, nome;
     unsigned sementeBase = 0;
+    bool pixNaTela = false; // the child pays the PIX on the payment screen itself (TOLV_QUEDA_PIX)
 };
 
 TEST_F(QuedaPDVTest, DepoisDoPrimeiroItem)
@@ -502,6 +530,15 @@ TEST_F(QuedaPDVTest, ContingenciaImpressaSemResultadoGravado)
 TEST_F(QuedaPDVTest, RespostaGravadaSemVendaFechada)
 {
     executarJanela({"resposta gravada, venda não fechada", {"nfce.gravada"}, 1, "fechamento.fim", 30000});
+}
+
+// A PIX confirmed on the payment screen (the card already typed) and the checkout stopped before
+// the sale is concluded: the next start offers the card and the PIX again and the sale ends with
+// them, in its row, its document and its shift.
+TEST_F(QuedaPDVTest, PIXConfirmadoAntesDaQueda)
+{
+    pixNaTela = true;
+    executarJanela({"PIX confirmado, venda não concluída", {"pagamento.pix.guardado"}, 1, "fechamento.fim", 0}, 1);
 }
 
 TEST_F(QuedaPDVTest, DuranteOFechamento)

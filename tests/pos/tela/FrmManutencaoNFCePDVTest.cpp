@@ -25,6 +25,7 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "pos/nfce/ManutencaoNFCePDV.h"
+#include "pos/nfce/TributosVenda.h"
 #include "pos/pagamento/RegistraPgtPDV.h"
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 #include "support/ConferenciaLivros.h"
@@ -536,6 +537,68 @@ TEST_F(FrmManutencaoNFCePDVTest, TheReprintPrintsTheDanfceAndLinksTheA4DanfeAgai
     EXPECT_EQ(impressos, 3);
     EXPECT_EQ(avisos().size(), 1);
     EXPECT_EQ(nfe().DANFE(), dm->DANFE_FortesReport());
+}
+
+// The fixture's NFC-e with the approximate taxes of its item (federal 9,85 and state 13,20).
+class ReimpressaoTributosTest : public FrmManutencaoNFCePDVTest
+{
+protected:
+    void emitir() override
+    {
+        executar(QStringLiteral("UPDATE VENDAS_ITENS SET IN_VL_FEDERAL = 9.85, IN_VL_ESTADUAL = 13.2, "
+                                "IN_VL_MUNICIPAL = 0 WHERE CODIGO = 1"));
+        FrmManutencaoNFCePDVTest::emitir();
+    }
+
+    // The receipt printer's bytes of a reprint of the listed sale.
+    QByteArray reimprimir()
+    {
+        QFile::remove(portaImpressora());
+        tela->ReimprimirVenda();
+        QFile porta(portaImpressora());
+        EXPECT_TRUE(porta.open(QIODevice::ReadOnly));
+        return porta.readAll().replace("\r\n", " ").replace('\n', ' ');
+    }
+};
+
+// The reprint of an older NFC-e after a newer sale closed on the terminal (the printouts then hold
+// that sale's tax line) states the taxes of its own document, on the receipt printer and on the
+// DANFCe report.
+TEST_F(ReimpressaoTributosTest, TheReprintStatesItsOwnDocumentsTaxes)
+{
+    // a newer sale's closing left its line on the terminal's printouts
+    for (fiscal::TFiscalNFeDANFCEClass* danfce : {&pdv->FiscalNFeDANFeESCPOS1(),
+                                                   static_cast<fiscal::TFiscalNFeDANFCEClass*>(&pdv->FiscalNFeDANFCeFortes1())})
+        pos::DefinirTributos(*danfce, {core::Currency::parse(QStringLiteral("3,36")),
+                                       core::Currency::parse(QStringLiteral("4,50")), core::Currency()});
+    abrir();
+    const QByteArray bytes = reimprimir();
+    const QRegularExpression linha(QStringLiteral(
+        "Total\\s+R\\$\\s+([\\d.,]+)\\s+Federal\\s+R\\$\\s+([\\d.,]+)\\s+Estadual\\s+R\\$\\s+([\\d.,]+)"));
+    const QRegularExpressionMatch m = linha.match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(m.hasMatch()) << bytes.toStdString();
+    EXPECT_EQ(m.capturedTexts().mid(1), QStringList({"23,05", "9,85", "13,20"}));
+    // the document's own total of taxes is that line's
+    QFile documento(arquivoOffline);
+    ASSERT_TRUE(documento.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(documento.readAll().contains("<vTotTrib>23.05</vTotTrib>"));
+
+    // the DANFCe report of the data module, where the terminal prints no receipt
+    executar(QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_DANFE = 'A4' WHERE NOME = 'CAIXA01'"));
+    recarregarSessao();
+    dm->FiscalNFeDANFCeFortes1().MostraPreview = false;
+    pos::DefinirTributos(dm->FiscalNFeDANFCeFortes1(), {core::Currency::parse(QStringLiteral("3,36")),
+                                                         core::Currency::parse(QStringLiteral("4,50")), core::Currency()});
+    const QString pdf = home.file(QStringLiteral("reimpressao.pdf"));
+    report::ScopedPrinterHook gancho(
+        [&](const report::Document& d, const report::PrintOptions&) { report::writePdf(d, pdf); });
+    tela->ReimprimirVenda();
+    QString texto;
+    for (const auto& palavra : report::test::pdfWords(pdf))
+        texto += palavra.text;
+    EXPECT_TRUE(texto.contains(QStringLiteral("9,85"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("13,20"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("3,36"))) << texto.toStdString();
 }
 
 struct CasoCancelamento

@@ -12,6 +12,7 @@
 #include "pos/tela/FrmPDV.h"
 #include "support/BalancaFalsa.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,9 +145,10 @@ TEST_F(ItemPDVTest, AScannedCodeTakesTheQuantityTypedForItAndOnlyThatOne)
     EXPECT_EQ(saldo(300), QStringLiteral("13"));
 }
 
-// A reference typed with Shift stays text: Shift+A, C, D, I, L and R are commands only while the
-// product field is empty.
-TEST_F(ItemPDVTest, ShiftLettersAreTextInAFieldThatHoldsTextAndCommandsInAnEmptyOne)
+// A reference typed with Shift stays text: Shift+A, C, D, I, L and R are text in the product field
+// while the cashier types there, the first letter of a description included; with Ctrl beside
+// Shift they are the commands.
+TEST_F(ItemPDVTest, ShiftLettersAreTextWhileTypingAndCommandsWithCtrl)
 {
     app::RegistroTelas().Limpar(); // a command that ran would say its screen is missing
     abrir();
@@ -158,10 +160,42 @@ TEST_F(ItemPDVTest, ShiftLettersAreTextInAFieldThatHoldsTextAndCommandsInAnEmpty
     EXPECT_EQ(campo()->text(), QStringLiteral("XACDILR"));
     EXPECT_TRUE(presenter.shown().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
 
+    // "Doce" typed in the empty field with its capital: every letter is the description's
     campo()->clear();
-    tecla(Qt::Key_R, Qt::ShiftModifier);
+    tecla(Qt::Key_D, Qt::ShiftModifier);
+    digitar(QStringLiteral("oce"));
+    EXPECT_EQ(campo()->text(), QStringLiteral("DOCE"));
+    for (const int letra : {Qt::Key_C, Qt::Key_I, Qt::Key_L, Qt::Key_R}) {
+        campo()->clear();
+        tecla(letra, Qt::ShiftModifier);
+        EXPECT_EQ(campo()->text(), QString(QChar(letra)));
+    }
+    EXPECT_TRUE(presenter.shown().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+
+    campo()->clear();
+    tecla(Qt::Key_R, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(campo()->text(), QString());
     EXPECT_EQ(avisos(), QStringList{QStringLiteral("Aviso|Tela não disponível: TFrmContaReceber.")});
+}
+
+// "-" before a quantity ("-1*") is no sign: it clears what was typed, says so, and the quantity that
+// follows is the one sold.
+TEST_F(ItemPDVTest, AMinusBeforeAQuantityIsToldItIsNoSign)
+{
+    abrir();
+    presenter.clear();
+    tecla(Qt::Key_Minus);
+    EXPECT_EQ(texto("lbStatus"),
+              QStringLiteral("Quantidade e preço são sempre positivos: o \"-\" apenas limpa o que foi digitado."));
+    digitar(QStringLiteral("1"));
+    tecla(Qt::Key_Asterisk);
+    EXPECT_EQ(texto("EditQtde"), QStringLiteral("1"));
+    // with something typed "-" only clears it
+    digitar(QStringLiteral("3"));
+    tecla(Qt::Key_Asterisk);
+    tecla(Qt::Key_Minus);
+    EXPECT_EQ(texto("EditQtde"), QStringLiteral("1"));
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ItemPDVTest, LiveSearchListsOnlyProductsInStockWhenNegativeStockIsRefused)
@@ -202,7 +236,7 @@ TEST_F(ItemPDVTest, F4F11AndShiftDWorkOnTheItemsThroughTheirDialogs)
     EXPECT_EQ(saldo(300), QStringLiteral("19"));
 
     responder(&pos::TFrmDescontoVenda::EditDesconto, QStringLiteral("10"), Qt::Key_F5);
-    tecla(Qt::Key_D, Qt::ShiftModifier);
+    tecla(Qt::Key_D, Qt::ShiftModifier | Qt::ControlModifier);
     EXPECT_EQ(linhas(QStringLiteral("SELECT VLR_DESCONTO, VLR_TOTAL, BASE_ICMS FROM VENDAS_ITENS WHERE CODIGO = :P0"),
                      {codigo}),
               QStringList{QStringLiteral("10|90|90")});
@@ -233,6 +267,30 @@ TEST_F(ItemPDVTest, ScaleProductOpensTheWeightDialogAndSlashReadsTheScale)
     EXPECT_EQ(saldo(100), QStringLiteral("48.75"));
     EXPECT_EQ(texto("lblQtde"), QStringLiteral("1,250"));
     EXPECT_TRUE(balanca.PortaFechada());
+}
+
+// The items grid shows what each item was sold at: a weight to the gram (1,250 kg), a scale label's
+// quantity of ten-thousandths whole, a price of three decimals with them, and the item's total.
+TEST_F(ItemPDVTest, TheGridShowsWeightsAndPricesWithTheirDecimals)
+{
+    escreverBalanca(QStringLiteral("balNenhum"), QStringLiteral("COM1"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 19.90 WHERE CODIGO = 100"));
+    abrir();
+    vender(QStringLiteral("2010000012499")); // label of 12,49 at 19,90/kg
+    digitar(QStringLiteral("3,456"));
+    tecla(Qt::Key_Plus);
+    digitar(QStringLiteral("3"));
+    tecla(Qt::Key_Asterisk);
+    vender(QStringLiteral("PAO"));
+    vender(QStringLiteral("2010000010006")); // label of 10,00 at 19,90/kg
+
+    QAbstractItemModel* grade = tela->findChild<QAbstractItemView*>(QStringLiteral("JvDBGrid1"))->model();
+    QStringList linhasGrade;
+    for (int linha = 0; linha < grade->rowCount(); ++linha)
+        linhasGrade << QStringLiteral("%1 x %2 = %3")
+                           .arg(grade->index(linha, 3).data().toString(), grade->index(linha, 5).data().toString(),
+                                grade->index(linha, 6).data().toString());
+    EXPECT_EQ(linhasGrade, (QStringList{"0,6276 x 19,90 = 12,49", "3,00 x 3,456 = 10,37", "0,5025 x 19,90 = 10,00"}));
 }
 
 TEST_F(ItemPDVTest, ScaleWithoutPortKeepsTheScreenClosed)

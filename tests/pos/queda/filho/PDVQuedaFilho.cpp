@@ -13,6 +13,11 @@
 // One line per step on the standard output ("VENDA <code>", "ITEM <n>", "RESTAURADA <code> <items>",
 // "CONCLUIDA <code>", "NENHUMA", "FALHOU <text>"), written before the next step starts.
 //
+// With TOLV_QUEDA_PIX set the payment is worked on the payment screen itself: the debit card's
+// row, then a PIX of 21,85 typed and confirmed on its window (the kill may fall once it is shown
+// as received); the next start prints what its payment screen offers ("PAGAMENTOS <debit> <PIX>")
+// and adds only the cash.
+//
 // The environment carries the rest: TOLV_HOME (the base folder), TOLV_TESTE_SERVIDOR and its
 // password (the server, as tests/support/AppDatabase.h reads them), TOLV_QUEDA_SEFAZ (the fake
 // SEFAZ's address, "https://127.0.0.1:<port>"), TOLV_QUEDA_PFX and TOLV_QUEDA_PFX_SENHA (the
@@ -42,7 +47,9 @@
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/nfce/TerminalNFCe.h"
 #include "support/SegredosTeste.h"
+#include "pos/pagamento/FrmPagamentoPIXPDV.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
+#include "pos/pagamento/FrmRecebimento.h"
 #include "pos/pagamento/RecuperacaoPDV.h"
 #include "pos/pagamento/TotaisPagamento.h"
 #include "pos/venda/VendaPDV.h"
@@ -53,6 +60,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 
 #include <csignal>
@@ -136,33 +144,71 @@ struct ItemPlano
 // 2 x 21,15 + 1 x 8,40 + 1 x 21,15 = 71,85.
 const ItemPlano kItens[] = {{"ARROZ", "2"}, {"FEIJAO", "1"}, {"ARROZ", "1"}};
 
+// The debit card's row as the card dialog leaves it (once: a sale restored keeps it).
+void cartaoDebito(int aIDVenda)
+{
+    db::Database& banco = app::dmConexao().DBConexao();
+    db::Transaction tr(banco);
+    tr.start();
+    db::Query existe(banco, tr, QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :VENDA"));
+    existe.setInt(QStringLiteral("VENDA"), aIDVenda);
+    existe.open();
+    if (existe.field(0).asInt() == 0) {
+        db::Query cartao(banco, tr,
+                         QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, TIPO, TIPO_CARTAO, "
+                                        "QUITADO, ESPECIE, DATA, VENCIMENTO) VALUES (1, :VENDA, 20, 1, 'RECEBER', "
+                                        "'DEBITO', 'NAO', 'CARTAO DEBITO', CURRENT_DATE, CURRENT_DATE)"));
+        cartao.setInt(QStringLiteral("VENDA"), aIDVenda);
+        cartao.execute();
+    }
+    tr.commit();
+}
+
+// The PIX of 21,85 on the payment screen: its amount typed, its window confirmed once its code shows.
+// The screen's dialogs answered by a presenter of their own, past whatever the start left unanswered.
+void pixNaTela(pos::TFrmPgtoPDV& aTela)
+{
+    ui::AutoPresenter respostas;
+    ui::ScopedPresenter escopo(respostas);
+    respostas.answerDialog([](QDialog& d) {
+        auto& valor = dynamic_cast<pos::TFrmRecebimento&>(d);
+        valor.edtValor->setText(QStringLiteral("21,85"));
+        valor.Confirmar();
+        return valor.result();
+    });
+    respostas.answerDialog([](QDialog& d) {
+        auto& janela = dynamic_cast<pos::TFrmPagamentoPIXPDV&>(d);
+        janela.Confirma();
+        return janela.result();
+    });
+    aTela.ReceberPIX();
+}
+
 // The closing as F5 runs it, the payment screen answered with 40,00 in cash (10,00 of change),
 // 20,00 by debit card and 21,85 by PIX.
-bool concluir(pos::TVendaPDV& aVenda)
+bool concluir(pos::TVendaPDV& aVenda, bool aRetomada)
 {
     core::PontoDeControle("fechamento.inicio");
     pos::TConclusaoVenda conclusao(aVenda);
-    conclusao.ExibirPagamento = [](pos::TFrmPgtoPDV& aTela) {
-        // The debit card's row as the card dialog leaves it (once: a sale restored keeps it).
-        db::Database& banco = app::dmConexao().DBConexao();
-        db::Transaction tr(banco);
-        tr.start();
-        db::Query existe(banco, tr, QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :VENDA"));
-        existe.setInt(QStringLiteral("VENDA"), aTela.FIDVenda);
-        existe.open();
-        if (existe.field(0).asInt() == 0) {
-            db::Query cartao(banco, tr,
-                             QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, TIPO, TIPO_CARTAO, "
-                                            "QUITADO, ESPECIE, DATA, VENCIMENTO) VALUES (1, :VENDA, 20, 1, 'RECEBER', "
-                                            "'DEBITO', 'NAO', 'CARTAO DEBITO', CURRENT_DATE, CURRENT_DATE)"));
-            cartao.setInt(QStringLiteral("VENDA"), aTela.FIDVenda);
-            cartao.execute();
-        }
-        tr.commit();
+    const bool pixNaTelaDePagamento = !qEnvironmentVariableIsEmpty("TOLV_QUEDA_PIX");
+    conclusao.ExibirPagamento = [&](pos::TFrmPgtoPDV& aTela) {
         pos::TTotaisPagamento& t = aTela.Totais();
-        t.FDinheiro = core::Currency(40);
+        if (pixNaTelaDePagamento && aRetomada) {
+            // what the screen offers after the restore, as the sale kept it
+            linha(QStringLiteral("PAGAMENTOS %1 %2").arg(t.FDebito.formatXml(2), t.FPIX.formatXml(2)));
+            t.FDinheiro = core::Currency(40);
+            t.AtualizarTotais();
+            return int(QDialog::Accepted);
+        }
+        cartaoDebito(aTela.FIDVenda);
         t.FDebito = core::Currency(20);
-        t.FPIX = core::Currency::parse(QLatin1String("21.85"));
+        if (pixNaTelaDePagamento) {
+            t.AtualizarTotais();
+            pixNaTela(aTela);
+        } else {
+            t.FPIX = core::Currency::parse(QLatin1String("21.85"));
+        }
+        t.FDinheiro = core::Currency(40);
         t.AtualizarTotais();
         return int(QDialog::Accepted);
     };
@@ -249,7 +295,7 @@ int executar(const QString& aModo, const QString& aBanco)
         linha(QStringLiteral("ITEM %1").arg(i + 1));
     }
     const int codigo = venda.CodigoVenda();
-    if (!concluir(venda)) {
+    if (!concluir(venda, aModo == QLatin1String("retomar"))) {
         QStringList textos;
         for (const auto& m : mensagens.shown())
             textos << m.labels.value(2) + m.text;
