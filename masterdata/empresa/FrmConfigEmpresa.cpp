@@ -791,15 +791,14 @@ void TFrmConfigEmpresa::GuardarSegredos()
 
 void TFrmConfigEmpresa::ConferirSequenciaNFCe()
 {
-    ConferirSequencia(QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("Nº da Última NFC-e"),
-                      &TConfiguracaoEmpresa::MaiorNFCeUsada, &TConfiguracaoEmpresa::PerguntaSequenciaNFCe);
-    ConferirSequencia(QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("Última Sequência NF-e"),
-                      &TConfiguracaoEmpresa::MaiorNFeUsada, &TConfiguracaoEmpresa::PerguntaSequenciaNFe);
+    ConferirSequencia(QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("NFCE_SERIE"), QStringLiteral("NFCE"),
+                      QStringLiteral("NFC-e"), QStringLiteral("Nº da Última NFC-e"));
+    ConferirSequencia(QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("NFE_SERIE"), QStringLiteral("NFE"),
+                      QStringLiteral("NF-e"), QStringLiteral("Última Sequência NF-e"));
 }
 
-void TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& ATitulo,
-                                          int (*AMaiorUsado)(db::Transaction&, int),
-                                          QString (*APergunta)(int, int))
+void TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& ACampoSerie, const QString& ATipoNF,
+                                          const QString& AModelo, const QString& ATitulo)
 {
     if (!QryParametros.isEditing() || QryParametros.fieldIndex(ACampo) < 0)
         return;
@@ -807,16 +806,19 @@ void TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& 
     const int empresa = QryParametros.value(Empresa).toInt();
     if (empresa <= 0)
         return;
-    const auto [gravado, maior] = app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+    // The series as it will be saved: the numbers go with it.
+    const QString serie = QryParametros.value(ACampoSerie).toString();
+    const auto [gravado, usado] = app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
         db::Query q(t.database(), t, QStringLiteral("SELECT %1 FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA").arg(ACampo));
         q.setInt(QStringLiteral("EMPRESA"), empresa);
         q.open();
         const int valor = q.eof() || q.field(0).isNull() ? 0 : q.field(0).asInt();
-        return std::pair<int, int>{valor, AMaiorUsado(t, empresa)};
+        q.close();
+        return std::pair{valor, TConfiguracaoEmpresa::NumeroUsadoAcima(t, empresa, ATipoNF, serie, novo)};
     });
-    if (novo == gravado || novo >= maior)
+    if (novo == gravado || !usado)
         return;
-    if (!ui::presenter().question(ATitulo, APergunta(novo, maior)))
+    if (!ui::presenter().question(ATitulo, TConfiguracaoEmpresa::PerguntaSequencia(ATitulo, AModelo, novo, *usado)))
         QryParametros.setValue(ACampo, gravado);
 }
 
