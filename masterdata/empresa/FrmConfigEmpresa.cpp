@@ -5,6 +5,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SegredosEmpresa.h"
+#include "platform/core/UserMessageError.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CertificadoDigital.h"
@@ -372,12 +373,12 @@ void TFrmConfigEmpresa::AbrirConfiguracao()
     QryTerminal.open();
     PreencherGradeTerminais();
 
-    // The secrets as this terminal's key reads them; with a key that is not the database's none is
-    // shown (what it would read is not what was typed) and the screen says why.
+    // The secrets as this terminal's key reads them; with a key that cannot read them (not the
+    // database's, or not the one an earlier version wrote them with) none is shown (what it would
+    // read is not what was typed) and the screen says why.
     FSegredosLidos.clear();
-    const bool chaveDoBanco = app::EmLeituraPropria(app::dmConexao().DBConexao(), [](db::Transaction& t) {
-        return app::TChaveSegredos::Situacao(t) != app::TSituacaoChaveSegredos::Diverge;
-    });
+    const bool chaveDoBanco = app::EmLeituraPropria(app::dmConexao().DBConexao(),
+                                                    [](db::Transaction& t) { return app::TChaveSegredos::LeSegredos(t); });
     bool algumGuardado = false;
     for (const Segredo& s : kSegredos) {
         const QString coluna = QString::fromLatin1(s.coluna);
@@ -771,8 +772,15 @@ void TFrmConfigEmpresa::btnValidarCertificadoClick()
 
 // ---- saving, a further company, leaving ----
 
-void TFrmConfigEmpresa::GuardarSegredos()
+void TFrmConfigEmpresa::GuardarSegredos(db::Transaction& ATransacao)
 {
+    // A terminal that cannot read the stored secrets saves nothing: the settings it would save are
+    // re-applied with those secrets, which it cannot give.
+    bool algumGuardado = false;
+    for (const Segredo& s : kSegredos)
+        algumGuardado = algumGuardado || !QryParametros.value(QString::fromLatin1(s.coluna)).toString().trimmed().isEmpty();
+    if (algumGuardado && !app::TChaveSegredos::LeSegredos(ATransacao))
+        throw core::UserMessageError(app::TChaveSegredos::TextoChaveDivergente());
     for (const Segredo& s : kSegredos) {
         const QString coluna = QString::fromLatin1(s.coluna);
         const QString texto = ((*FUi).*(s.edit))->text();
@@ -781,7 +789,7 @@ void TFrmConfigEmpresa::GuardarSegredos()
         // older scrambled form that read is written again sealed.
         if (texto == lido && (lido.isNull() || !app::TChaveSegredos::FormaAntiga(QryParametros.value(coluna).toString())))
             continue;
-        const QString guardado = app::TChaveSegredos::Guardar(app::dmConexao().DBConexao(), texto);
+        const QString guardado = app::TChaveSegredos::Guardar(ATransacao, texto);
         if (guardado.size() > kTamanhoSegredo)
             throw core::ArgumentError(QStringLiteral("O valor do campo %1 é longo demais para ser guardado.").arg(coluna));
         ParametrosEmEdicao();
@@ -833,12 +841,13 @@ void TFrmConfigEmpresa::btnGravarClick()
             return;
         ConferirSequenciaNFCe();
         GuardarTerminalAtual();
-        GuardarSegredos();
 
+        // The whole save in one transaction: a save that fails writes nothing.
         app::TdmConexao& conexao = app::dmConexao();
         db::Transaction& transacao = conexao.FDTransacao();
         conexao.IniciarTransacao();
         try {
+            GuardarSegredos(transacao);
             for (auto it = FTerminaisAlterados.cbegin(); it != FTerminaisAlterados.cend(); ++it)
                 TConfiguracaoEmpresa::GravarTerminal(transacao, it.key().first, it.key().second, it.value());
             if (QryParametros.isEditing()) {
@@ -850,16 +859,24 @@ void TFrmConfigEmpresa::btnGravarClick()
             conexao.CancelarTransacao();
             throw;
         }
-        FTerminaisAlterados.clear();
-        QryTerminal.cancel();
-
-        app::SessaoEmpresa().DefinirEmpresaAtiva(QryParametros.value(Empresa).toInt());
-        conexao.InicializarTerminal();
-        // After the session holds the saved row: the NF-e module reads its settings from there.
-        TConfiguracaoEmpresa::ReaplicarNFe();
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::TratarErro(erro, Titulo, true);
         return; // the screen stays open with what was typed
+    }
+    FTerminaisAlterados.clear();
+    QryTerminal.cancel();
+    try {
+        app::SessaoEmpresa().DefinirEmpresaAtiva(QryParametros.value(Empresa).toInt());
+        app::dmConexao().InicializarTerminal();
+        // After the session holds the saved row: the NF-e module reads its settings from there.
+        TConfiguracaoEmpresa::ReaplicarNFe();
+    } catch (const std::exception& erro) {
+        // Saved: what could not be applied on this computer is said as it is, never as a failed save.
+        app::TSistemaMensagens::LogarExcecao(erro, Titulo);
+        app::TSistemaMensagens::Atencao(QStringLiteral("As configurações foram gravadas, mas não puderam ser aplicadas "
+                                                       "neste computador:\r\n")
+                                            + app::TSistemaMensagens::TextoDoErro(erro),
+                                        Titulo);
     }
     QryParametros.close();
     QryTerminal.close();

@@ -87,7 +87,7 @@ private:
     void MostrarLogo();
     void AjustarTipoCadastro();
     void AplicarDireitos();
-    void GuardarSegredos();
+    void GuardarSegredos(db::Transaction& ATransacao);
     // "Nº da Última NFC-e" or "Última Sequência NF-e" lowered below a number a kept document holds
     // (whatever its state): asked first, naming the document; on "Não" the stored value stays.
     void ConferirSequenciaNFCe();
