@@ -6,6 +6,7 @@
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/DmConexao.h"
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/crypto/SecretSeal.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
@@ -35,16 +36,19 @@ QString verificadorGuardado(db::Transaction& ATransacao)
     return q.eof() ? QString() : q.field(0).asString().trimmed();
 }
 
+void registrarVerificador(db::Transaction& ATransacao)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("INSERT INTO SEGREDOS_CHAVE (ID, VERIFICADOR) SELECT 1, :VERIFICADOR FROM "
+                               "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM SEGREDOS_CHAVE WHERE ID = 1)"));
+    q.setString(QStringLiteral("VERIFICADOR"), crypto::keyCheckValue(TCriptografia::ChavePadrao()));
+    q.execute();
+}
+
 void gravarVerificador(db::Database& ABanco)
 {
     try {
-        EmTransacaoPropria(ABanco, [](db::Transaction& t) {
-            db::Query q(t.database(), t,
-                        QStringLiteral("INSERT INTO SEGREDOS_CHAVE (ID, VERIFICADOR) SELECT 1, :VERIFICADOR FROM "
-                                       "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM SEGREDOS_CHAVE WHERE ID = 1)"));
-            q.setString(QStringLiteral("VERIFICADOR"), crypto::keyCheckValue(TCriptografia::ChavePadrao()));
-            q.execute();
-        });
+        EmTransacaoPropria(ABanco, [](db::Transaction& t) { registrarVerificador(t); });
     } catch (const db::DatabaseError&) {
         // Another terminal recorded its key at the same moment: its row stays, and the caller reads
         // which key the database now has.
@@ -77,6 +81,26 @@ QString abrir(const QString& AGuardado)
     return claro;
 }
 
+// Whether every secret the database stores, of every company, opens with this terminal's key.
+bool todosLegiveis(db::Transaction& ATransacao)
+{
+    db::Query q(ATransacao.database(), ATransacao,
+                QStringLiteral("SELECT NFE_CERTIFICADO_SENHA, NFCE_CSC, EMAIL_SENHA FROM CONFIG_EMPRESAS"));
+    for (q.open(); !q.eof(); q.next()) {
+        for (int i = 0; i < 3; ++i) {
+            const QString valor = q.field(i).asString();
+            if (valor.trimmed().isEmpty())
+                continue;
+            try {
+                abrir(valor);
+            } catch (const core::Error&) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TSituacaoChaveSegredos TChaveSegredos::Situacao(db::Transaction& ATransacao)
@@ -88,28 +112,20 @@ TSituacaoChaveSegredos TChaveSegredos::Situacao(db::Transaction& ATransacao)
                                                                             : TSituacaoChaveSegredos::Diverge;
 }
 
+bool TChaveSegredos::LeSegredos(db::Transaction& ATransacao)
+{
+    switch (Situacao(ATransacao)) {
+    case TSituacaoChaveSegredos::Confere: return true;
+    case TSituacaoChaveSegredos::Diverge: return false;
+    case TSituacaoChaveSegredos::SemVerificador: break;
+    }
+    return todosLegiveis(ATransacao);
+}
+
 bool TChaveSegredos::Assumir(db::Database& ABanco)
 {
     const auto [situacao, legiveis] = EmLeituraPropria(ABanco, [](db::Transaction& t) {
-        const TSituacaoChaveSegredos s = Situacao(t);
-        bool todos = true;
-        if (s == TSituacaoChaveSegredos::SemVerificador) {
-            db::Query q(t.database(), t,
-                        QStringLiteral("SELECT NFE_CERTIFICADO_SENHA, NFCE_CSC, EMAIL_SENHA FROM CONFIG_EMPRESAS"));
-            for (q.open(); !q.eof() && todos; q.next()) {
-                for (int i = 0; i < 3 && todos; ++i) {
-                    const QString valor = q.field(i).asString();
-                    if (valor.trimmed().isEmpty())
-                        continue;
-                    try {
-                        abrir(valor);
-                    } catch (const core::Error&) {
-                        todos = false;
-                    }
-                }
-            }
-        }
-        return std::pair{s, todos};
+        return std::pair{Situacao(t), LeSegredos(t)};
     });
     if (situacao != TSituacaoChaveSegredos::SemVerificador)
         return situacao == TSituacaoChaveSegredos::Confere;
@@ -121,26 +137,32 @@ bool TChaveSegredos::Assumir(db::Database& ABanco)
 
 QString TChaveSegredos::TextoChaveDivergente()
 {
-    return QStringLiteral("A chave de criptografia deste computador não é a do banco de dados: a senha do certificado "
-                          "digital, o Token CSC da NFC-e e a senha do e-mail gravados por outro terminal não podem ser "
-                          "lidos aqui, e nenhum deles será usado.\r\nCopie a linha ChaveCriptografia da seção "
-                          "[SEGURANCA] do config.ini de um terminal que já emite para o config.ini deste computador "
-                          "(%1) e abra o programa de novo.")
+    return QStringLiteral("Este computador não consegue ler os segredos da empresa: a senha do certificado digital, o "
+                          "Token CSC da NFC-e e a senha do e-mail foram gravados com a chave de criptografia de outro "
+                          "terminal, e nenhum deles será usado nem gravado aqui.\r\nCopie a linha ChaveCriptografia da "
+                          "seção [SEGURANCA] do config.ini de um terminal que já emite para o config.ini deste "
+                          "computador (%1) e abra o programa de novo.")
         .arg(TInfFile::CaminhoConfigIni());
 }
 
 QString TChaveSegredos::Guardar(db::Database& ABanco, const QString& AClaro)
 {
-    const auto situacao = [&ABanco] {
-        return EmLeituraPropria(ABanco, [](db::Transaction& t) { return Situacao(t); });
-    };
-    TSituacaoChaveSegredos atual = situacao();
-    if (atual == TSituacaoChaveSegredos::SemVerificador) {
-        gravarVerificador(ABanco);
-        atual = situacao();
-    }
-    if (atual != TSituacaoChaveSegredos::Confere)
-        throw core::InvalidOperation(TextoChaveDivergente());
+    if (!Assumir(ABanco))
+        throw core::UserMessageError(TextoChaveDivergente());
+    return Selar(AClaro);
+}
+
+QString TChaveSegredos::Guardar(db::Transaction& ATransacao, const QString& AClaro)
+{
+    if (!LeSegredos(ATransacao))
+        throw core::UserMessageError(TextoChaveDivergente());
+    if (Situacao(ATransacao) == TSituacaoChaveSegredos::SemVerificador)
+        registrarVerificador(ATransacao);
+    return Selar(AClaro);
+}
+
+QString TChaveSegredos::Selar(const QString& AClaro)
+{
     if (AClaro.isEmpty())
         return {};
     return QString::fromLatin1(crypto::seal(AClaro.toUtf8(), TCriptografia::ChavePadrao()));
@@ -153,7 +175,7 @@ QString TChaveSegredos::Abrir(const QString& AGuardado, const QString& ANome)
     try {
         return abrir(AGuardado);
     } catch (const core::Error& erro) {
-        throw core::ConversionError(
+        throw core::UserMessageError(
             QStringLiteral("%1 (Configurações da Empresa) não pôde ser lido com a chave deste computador: %2\r\n"
                            "Digite o valor de novo nas Configurações da Empresa.")
                 .arg(ANome, QString::fromUtf8(erro.what())));
@@ -182,11 +204,26 @@ TSegredosEmpresa TSegredosEmpresa::Ler(db::Database& ABanco, int AEmpresa)
     const bool algum = !guardados[0].trimmed().isEmpty() || !guardados[1].trimmed().isEmpty()
                        || !guardados[2].trimmed().isEmpty();
     if (algum && situacao == TSituacaoChaveSegredos::Diverge)
-        throw core::InvalidOperation(TChaveSegredos::TextoChaveDivergente());
+        throw core::UserMessageError(TChaveSegredos::TextoChaveDivergente());
     TSegredosEmpresa segredos;
     QString* destinos[3] = {&segredos.SenhaCertificado, &segredos.CSC, &segredos.SenhaEmail};
-    for (int i = 0; i < 3; ++i)
-        *destinos[i] = TChaveSegredos::Abrir(guardados[i], QString::fromUtf8(kColunas[i].descricao));
+    for (int i = 0; i < 3; ++i) {
+        const QString nome = QString::fromUtf8(kColunas[i].descricao);
+        if (situacao != TSituacaoChaveSegredos::SemVerificador) {
+            *destinos[i] = TChaveSegredos::Abrir(guardados[i], nome);
+            continue;
+        }
+        // No check value yet (a database of an earlier version): a value that does not open was
+        // written with another terminal's key, and typing it again here would take the secrets
+        // from that terminal.
+        try {
+            *destinos[i] = guardados[i].trimmed().isEmpty() ? QString() : abrir(guardados[i]);
+        } catch (const core::Error&) {
+            throw core::UserMessageError(
+                QStringLiteral("%1 (Configurações da Empresa) não pôde ser lido com a chave deste computador.\r\n%2")
+                    .arg(nome, TChaveSegredos::TextoChaveDivergente()));
+        }
+    }
     return segredos;
 }
 

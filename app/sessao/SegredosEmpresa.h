@@ -31,22 +31,33 @@ public:
     TChaveSegredos() = delete;
 
     static TSituacaoChaveSegredos Situacao(db::Transaction& ATransacao);
+    // Whether this terminal's key opens the company's secrets: it is the database's, or the
+    // database has no check value yet (one updated from an earlier version) and every secret it
+    // stores opens with it. A terminal that cannot read them never records its key over them.
+    static bool LeSegredos(db::Transaction& ATransacao);
     // At the start: a database with no check value yet takes this terminal's key when every secret
     // it stores reads with it (a new database, or the terminal that wrote them before the check
     // existed). Returns whether this terminal's key is the database's now.
     static bool Assumir(db::Database& ABanco);
-    // The text refused when this terminal's key is not the database's (names config.ini).
+    // The text refused when this terminal cannot read the company's secrets (names config.ini).
     static QString TextoChaveDivergente();
 
     // The clear text sealed for a column, after checking this terminal's key against the database's
-    // (recording it when the database has none). Raises core::InvalidOperation with
-    // TextoChaveDivergente when the keys differ. An empty text gives an empty value.
+    // (recording it, as Assumir does, when the database has none and every stored secret opens with
+    // it). Raises core::UserMessageError with TextoChaveDivergente when this terminal cannot read
+    // the secrets. An empty text gives an empty value.
     static QString Guardar(db::Database& ABanco, const QString& AClaro);
+    // The same within the caller's transaction (a save that writes the sealed value in it): the
+    // check value, when recorded, is committed or dropped with the save.
+    static QString Guardar(db::Transaction& ATransacao, const QString& AClaro);
     // A stored value in clear: sealed, or of the older scrambled form when it reads as text.
-    // Raises core::ConversionError naming ANome when it does not open with this terminal's key.
+    // Raises core::UserMessageError naming ANome when it does not open with this terminal's key.
     static QString Abrir(const QString& AGuardado, const QString& ANome);
     // Whether a stored value is of the older scrambled form (rewritten when saved).
     static bool FormaAntiga(const QString& AGuardado);
+
+private:
+    static QString Selar(const QString& AClaro);
 };
 
 struct TSegredosEmpresa
@@ -56,9 +67,9 @@ struct TSegredosEmpresa
     QString SenhaEmail;
 
     // The secrets of the company of that code as the database holds them now, read with this
-    // terminal's key; an empty column gives an empty text. Raises core::InvalidOperation when this
-    // terminal's key is not the database's, and core::ConversionError naming the setting whose
-    // value does not open with it: in both cases no secret is given.
+    // terminal's key; an empty column gives an empty text. Raises core::UserMessageError, in the
+    // words the operator reads, when this terminal's key is not the database's or a setting's value
+    // does not open with it (naming the setting): in both cases no secret is given.
     static TSegredosEmpresa Ler(db::Database& ABanco, int AEmpresa);
     // The same for a company record of the session, on the program's connection.
     static TSegredosEmpresa Ler(const TDadosEmpresa& AEmpresa);

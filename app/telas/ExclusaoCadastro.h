@@ -1,8 +1,9 @@
 #pragma once
 // What a register's delete asks the books first. The books keep their references to registers as
-// plain codes (a title's customer, a movement's bank account, a shift's operator), so a row they
-// point at is never deleted from under them: the refusal names, in words, what points at it, and
-// the register can set the row inactive instead. A user is also refused when it is the last
+// plain codes (a title's customer, a movement's bank account, a shift's operator, the product of an
+// order's line or of an NF-e draft's item), so a row they point at is never deleted from under
+// them: the refusal names, in words, what points at it (open orders, NF-e drafts and open sales
+// among the rest), and the register can set the row inactive instead. A user is also refused when it is the last
 // active administrator, the user logged in, or an operator whose cash shift is open.
 #include <QString>
 

@@ -20,6 +20,7 @@
 #include "invoices/nfe/TotalItemNFe.h"
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DataSet.h"
@@ -389,17 +390,25 @@ void TEdicaoNFe::GravarItemNaTransacaoPropria(db::Row aItem, bool aManterPreco, 
 {
     ConferirAlteravel();
     app::TTransacaoIniciada t(FBanco);
+    GravarItemNaTransacao(*t, std::move(aItem), aManterPreco, aDesconto);
+    t.Confirmar();
+    Reler();
+}
+
+void TEdicaoNFe::GravarItemNaTransacao(db::Transaction& t, db::Row aItem, bool aManterPreco,
+                                       std::optional<Currency> aDesconto)
+{
     const QString referencia = Texto(aItem, QStringLiteral("REFERENCIA_PRODUTO"));
-    if (app::TUtilitarios::GetProdutoCampo(*t, referencia, QStringLiteral("DESCRICAO")).isEmpty())
+    if (app::TUtilitarios::GetProdutoCampo(t, referencia, QStringLiteral("DESCRICAO")).isEmpty())
         throw core::Error(QStringLiteral("Produto informado \"%1\" não existe").arg(referencia));
     // A company in the reform sells only a product whose IBS/CBS classification the NF-e can use,
     // refused in the checkout's words.
     if (app::SessaoEmpresa().DadosEmpresa().GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM")) {
         const QString recusa = app::RecusaClassificacaoReforma(
             app::LerClassificacaoReforma(
-                *t, app::TUtilitarios::GetProdutoCampoInteiro(*t, referencia, QStringLiteral("CUSTOM_ID_CST_IBS_CBS"))),
+                t, app::TUtilitarios::GetProdutoCampoInteiro(t, referencia, QStringLiteral("CUSTOM_ID_CST_IBS_CBS"))),
             app::SessaoEmpresa().DadosEmpresa().NFE_MODELO,
-            app::TUtilitarios::GetProdutoCampo(*t, referencia, QStringLiteral("DESCRICAO")));
+            app::TUtilitarios::GetProdutoCampo(t, referencia, QStringLiteral("DESCRICAO")));
         if (!recusa.isEmpty())
             throw core::Error(recusa);
     }
@@ -414,26 +423,24 @@ void TEdicaoNFe::GravarItemNaTransacaoPropria(db::Row aItem, bool aManterPreco, 
     for (const auto& [item, venda] : copias)
         aItem.insert(QLatin1String(item), FVenda.value(QLatin1String(venda)));
 
-    db::Query existe(FBanco, *t, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO=:CODIGO AND ITEM=:ITEM"));
+    db::Query existe(FBanco, t, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO=:CODIGO AND ITEM=:ITEM"));
     existe.setInt(QStringLiteral("CODIGO"), Codigo());
     existe.setInt(QStringLiteral("ITEM"), Inteiro(aItem, QStringLiteral("ITEM")));
     existe.open();
     const bool novo = existe.field(0).asInt() == 0;
     existe.close();
 
-    PreencherItemProduto(*t, aItem, novo, aManterPreco);
+    PreencherItemProduto(t, aItem, novo, aManterPreco);
     CalcularTotalItem(aItem);
     if (aDesconto)
         AplicarDescontoValor(aItem, *aDesconto);
-    CalcularImpostosItem(*t, aItem);
+    CalcularImpostosItem(t, aItem);
     aItem.insert(QStringLiteral("DATA_ATUALIZACAO"), QDateTime::currentDateTime());
     if (novo)
-        nfe::InserirLinha(*t, QStringLiteral("VENDAS_ITENS"), aItem);
+        nfe::InserirLinha(t, QStringLiteral("VENDAS_ITENS"), aItem);
     else
-        nfe::AtualizarLinha(*t, QStringLiteral("VENDAS_ITENS"), aItem, {QStringLiteral("CODIGO"), QStringLiteral("ITEM")});
-    CalcularTotaisNaTransacao(*t);
-    t.Confirmar();
-    Reler();
+        nfe::AtualizarLinha(t, QStringLiteral("VENDAS_ITENS"), aItem, {QStringLiteral("CODIGO"), QStringLiteral("ITEM")});
+    CalcularTotaisNaTransacao(t);
 }
 
 void TEdicaoNFe::ExcluirItem(int aItem)
@@ -824,44 +831,60 @@ TEdicaoNFe::TResultado TEdicaoNFe::ImportarPedido(int aCodigo)
     // another NF-e) holds it, so one order is never invoiced twice.
     // The lines are read under that lock too: the order cannot change between what is read and
     // what the NF-e takes.
+    // The lines are written in the transaction of the new row: a line that cannot be billed (its
+    // product no longer in the register, a classification the NF-e cannot use) leaves nothing
+    // written, neither the row holding the order nor part of its lines.
     const db::Row nova = FVenda;
-    QList<db::Row> linhas;
-    FRecusaPedido = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) -> QString {
-        FVenda = nova; // run again after a conflict: the row is not written yet
-        QString recusa = app::TUtilitarios::RecusaImportacaoPedido(t, aCodigo, 0);
-        if (!recusa.isEmpty())
-            return recusa;
-        linhas = nfe::LerLinhas(t,
-                                QStringLiteral("SELECT PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE, "
-                                               "VALOR_DESCONTO, DESCONTO_VALOR FROM VIEW_PEDIDOSITENS "
-                                               "WHERE CODIGO_PEDIDO=:CODIGO ORDER BY ITEM"),
-                                {{QStringLiteral("CODIGO"), aCodigo}});
-        GravarVendaNaTransacao(t);
-        return recusa;
-    });
-    if (!FRecusaPedido.isEmpty()) {
+    const auto restaurar = [&] {
         FVenda = vendaAntes;
         FItens = itensAntes;
         FClienteMesmaUF = mesmaUFAntes;
         FTotalPedido = totalAntes;
+    };
+    try {
+        FRecusaPedido = app::EmTransacaoPropriaRepetindo(FBanco, [&](db::Transaction& t) -> QString {
+            FVenda = nova; // run again after a conflict: the row is not written yet
+            QString recusa = app::TUtilitarios::RecusaImportacaoPedido(t, aCodigo, 0);
+            if (!recusa.isEmpty())
+                return recusa;
+            const QList<db::Row> linhas =
+                nfe::LerLinhas(t,
+                               QStringLiteral("SELECT PRODUTO_REFERENCIA, PRODUTO_DESCRICAO, VALOR_UNITARIO, QUANTIDADE, "
+                                              "VALOR_DESCONTO, DESCONTO_VALOR FROM VIEW_PEDIDOSITENS "
+                                              "WHERE CODIGO_PEDIDO=:CODIGO ORDER BY ITEM"),
+                               {{QStringLiteral("CODIGO"), aCodigo}});
+            GravarVendaNaTransacao(t);
+            int numero = 0;
+            for (const db::Row& linha : linhas) {
+                db::Row item;
+                item.insert(QStringLiteral("ITEM"), ++numero);
+                item.insert(QStringLiteral("REFERENCIA_PRODUTO"), Texto(linha, QStringLiteral("PRODUTO_REFERENCIA")));
+                item.insert(QStringLiteral("DESCRICAO"), Texto(linha, QStringLiteral("PRODUTO_DESCRICAO")));
+                item.insert(QStringLiteral("QUANTIDADE"), linha.value(QStringLiteral("QUANTIDADE")));
+                item.insert(QStringLiteral("VLR_UNIT"), linha.value(QStringLiteral("VALOR_UNITARIO")));
+                item.insert(QStringLiteral("DESCONTO"), linha.value(QStringLiteral("VALOR_DESCONTO")));
+                item.insert(QStringLiteral("DATA_CRIACAO"), QDateTime::currentDateTime());
+                // The line as agreed: its price and the discount the order gave it, in money.
+                GravarItemNaTransacao(t, item, true, Valor(linha, QStringLiteral("DESCONTO_VALOR")));
+            }
+            return recusa;
+        });
+    } catch (const db::DatabaseError&) {
+        restaurar();
+        throw;
+    } catch (const core::Error& erro) {
+        // A line that cannot be billed, in its words.
+        restaurar();
+        throw core::Error(erro.message() + QStringLiteral("\rNada do pedido foi importado."));
+    } catch (...) {
+        restaurar();
+        throw;
+    }
+    if (!FRecusaPedido.isEmpty()) {
+        restaurar();
         return TResultado::PedidoIndisponivel;
     }
     Reler();
-
-    int numero = 0;
-    for (const db::Row& linha : linhas) {
-        const QString referencia = Texto(linha, QStringLiteral("PRODUTO_REFERENCIA"));
-        db::Row item;
-        item.insert(QStringLiteral("ITEM"), ++numero);
-        item.insert(QStringLiteral("REFERENCIA_PRODUTO"), referencia);
-        item.insert(QStringLiteral("DESCRICAO"), Texto(linha, QStringLiteral("PRODUTO_DESCRICAO")));
-        item.insert(QStringLiteral("QUANTIDADE"), linha.value(QStringLiteral("QUANTIDADE")));
-        item.insert(QStringLiteral("VLR_UNIT"), linha.value(QStringLiteral("VALOR_UNITARIO")));
-        item.insert(QStringLiteral("DESCONTO"), linha.value(QStringLiteral("VALOR_DESCONTO")));
-        item.insert(QStringLiteral("DATA_CRIACAO"), QDateTime::currentDateTime());
-        // The line as agreed: its price and the discount the order gave it, in money.
-        GravarItemNaTransacaoPropria(item, true, Valor(linha, QStringLiteral("DESCONTO_VALOR")));
-    }
     return TResultado::Ok;
 }
 

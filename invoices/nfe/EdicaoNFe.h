@@ -137,7 +137,8 @@ public:
     // customer whose credit is blocked, nor for an order that is no longer open or that another
     // live sale holds (the check of the point of sale's import, TUtilitarios::RecusaImportacaoPedido,
     // made under the order's lock in the transaction writing the new row); the editor then keeps
-    // what it had.
+    // what it had. The order is imported whole or not at all: the row and every line are written in
+    // one transaction, and a line that cannot be billed raises its error with nothing written.
     TResultado ImportarPedido(int aCodigo);
     // The imported order's total.
     core::Currency TotalPedido() const { return FTotalPedido; }
@@ -148,6 +149,9 @@ private:
     int Empresa() const;
     // GravarItem; with aDesconto, the item's discount in money instead of its percentage's.
     void GravarItemNaTransacaoPropria(db::Row aItem, bool aManterPreco, std::optional<core::Currency> aDesconto);
+    // The same in the caller's transaction (the new row of an imported order and its lines together).
+    void GravarItemNaTransacao(db::Transaction& aTransacao, db::Row aItem, bool aManterPreco,
+                               std::optional<core::Currency> aDesconto);
     // Raises ENFeNaSefaz when the saved NF-e cannot be changed (MotivoSomenteLeitura).
     void ConferirAlteravel() const;
     void CalcularTotaisNaTransacao(db::Transaction& aTransacao);

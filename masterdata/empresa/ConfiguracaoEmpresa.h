@@ -44,19 +44,27 @@ public:
     static void GravarTerminal(db::Transaction& ATransacao, const QString& ANome, int AEmpresa,
                                const QVariantMap& AAlteracoes);
 
+    // A number a kept document of the company holds, and that document's state in words.
+    struct TNumeroUsado
+    {
+        int Numero = 0;
+        QString Situacao; // "autorizada pela SEFAZ", "cancelada", ...
+    };
+    // The highest number above ANumero that a kept NF-e (ATipoNF 'NFE') or NFC-e ('NFCE') of
+    // company AEmpresa holds in the series ASerie, whatever the document's state: authorised,
+    // cancelled, denied, issued in contingency and not sent yet, sent and not answered (it may be
+    // at SEFAZ), or voided. A row of another series does not count; one that names no series does.
+    // Nothing when no kept document holds a number above ANumero: a counter lowered to ANumero
+    // then hands out no number a document already holds.
+    static std::optional<TNumeroUsado> NumeroUsadoAcima(db::Transaction& ATransacao, int AEmpresa,
+                                                        const QString& ATipoNF, const QString& ASerie, int ANumero);
+    // The question asked before the counter ACampo ("Nº da Última NFC-e") of the model AModelo
+    // ("NFC-e") is lowered to ANovo, below the number AUsado holds; it names that document.
+    static QString PerguntaSequencia(const QString& ACampo, const QString& AModelo, int ANovo, const TNumeroUsado& AUsado);
+
     // The NF-e data module installs what re-applies its component's certificate and service
     // settings from the company row; the screen calls ReaplicarNFe after every save. Without one
     // installed nothing is re-applied. An empty function removes it.
-    // The highest NFC-e number of company AEmpresa that SEFAZ already holds (authorised or denied);
-    // 0 when none. The sequence setting "Nº da Última NFC-e" below it hands out numbers SEFAZ
-    // refuses (539), so lowering it there is asked first (PerguntaSequenciaNFCe).
-    static int MaiorNFCeUsada(db::Transaction& ATransacao, int AEmpresa);
-    // The same for the NF-e and its setting "Última Sequência NF-e".
-    static int MaiorNFeUsada(db::Transaction& ATransacao, int AEmpresa);
-    // The questions asked before such a number is kept.
-    static QString PerguntaSequenciaNFCe(int ANovo, int AMaiorUsado);
-    static QString PerguntaSequenciaNFe(int ANovo, int AMaiorUsado);
-
     using TReaplicarNFe = std::function<void()>;
     static void DefinirReaplicacaoNFe(TReaplicarNFe AReaplicar);
 

@@ -5,6 +5,7 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SegredosEmpresa.h"
+#include "platform/core/UserMessageError.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "app/utilitarios/CertificadoDigital.h"
@@ -372,12 +373,12 @@ void TFrmConfigEmpresa::AbrirConfiguracao()
     QryTerminal.open();
     PreencherGradeTerminais();
 
-    // The secrets as this terminal's key reads them; with a key that is not the database's none is
-    // shown (what it would read is not what was typed) and the screen says why.
+    // The secrets as this terminal's key reads them; with a key that cannot read them (not the
+    // database's, or not the one an earlier version wrote them with) none is shown (what it would
+    // read is not what was typed) and the screen says why.
     FSegredosLidos.clear();
-    const bool chaveDoBanco = app::EmLeituraPropria(app::dmConexao().DBConexao(), [](db::Transaction& t) {
-        return app::TChaveSegredos::Situacao(t) != app::TSituacaoChaveSegredos::Diverge;
-    });
+    const bool chaveDoBanco = app::EmLeituraPropria(app::dmConexao().DBConexao(),
+                                                    [](db::Transaction& t) { return app::TChaveSegredos::LeSegredos(t); });
     bool algumGuardado = false;
     for (const Segredo& s : kSegredos) {
         const QString coluna = QString::fromLatin1(s.coluna);
@@ -771,8 +772,15 @@ void TFrmConfigEmpresa::btnValidarCertificadoClick()
 
 // ---- saving, a further company, leaving ----
 
-void TFrmConfigEmpresa::GuardarSegredos()
+void TFrmConfigEmpresa::GuardarSegredos(db::Transaction& ATransacao)
 {
+    // A terminal that cannot read the stored secrets saves nothing: the settings it would save are
+    // re-applied with those secrets, which it cannot give.
+    bool algumGuardado = false;
+    for (const Segredo& s : kSegredos)
+        algumGuardado = algumGuardado || !QryParametros.value(QString::fromLatin1(s.coluna)).toString().trimmed().isEmpty();
+    if (algumGuardado && !app::TChaveSegredos::LeSegredos(ATransacao))
+        throw core::UserMessageError(app::TChaveSegredos::TextoChaveDivergente());
     for (const Segredo& s : kSegredos) {
         const QString coluna = QString::fromLatin1(s.coluna);
         const QString texto = ((*FUi).*(s.edit))->text();
@@ -781,7 +789,7 @@ void TFrmConfigEmpresa::GuardarSegredos()
         // older scrambled form that read is written again sealed.
         if (texto == lido && (lido.isNull() || !app::TChaveSegredos::FormaAntiga(QryParametros.value(coluna).toString())))
             continue;
-        const QString guardado = app::TChaveSegredos::Guardar(app::dmConexao().DBConexao(), texto);
+        const QString guardado = app::TChaveSegredos::Guardar(ATransacao, texto);
         if (guardado.size() > kTamanhoSegredo)
             throw core::ArgumentError(QStringLiteral("O valor do campo %1 é longo demais para ser guardado.").arg(coluna));
         ParametrosEmEdicao();
@@ -791,15 +799,14 @@ void TFrmConfigEmpresa::GuardarSegredos()
 
 void TFrmConfigEmpresa::ConferirSequenciaNFCe()
 {
-    ConferirSequencia(QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("Nº da Última NFC-e"),
-                      &TConfiguracaoEmpresa::MaiorNFCeUsada, &TConfiguracaoEmpresa::PerguntaSequenciaNFCe);
-    ConferirSequencia(QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("Última Sequência NF-e"),
-                      &TConfiguracaoEmpresa::MaiorNFeUsada, &TConfiguracaoEmpresa::PerguntaSequenciaNFe);
+    ConferirSequencia(QStringLiteral("NFCE_SEQUENCIA"), QStringLiteral("NFCE_SERIE"), QStringLiteral("NFCE"),
+                      QStringLiteral("NFC-e"), QStringLiteral("Nº da Última NFC-e"));
+    ConferirSequencia(QStringLiteral("NFE_SEQUENCIA"), QStringLiteral("NFE_SERIE"), QStringLiteral("NFE"),
+                      QStringLiteral("NF-e"), QStringLiteral("Última Sequência NF-e"));
 }
 
-void TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& ATitulo,
-                                          int (*AMaiorUsado)(db::Transaction&, int),
-                                          QString (*APergunta)(int, int))
+void TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& ACampoSerie, const QString& ATipoNF,
+                                          const QString& AModelo, const QString& ATitulo)
 {
     if (!QryParametros.isEditing() || QryParametros.fieldIndex(ACampo) < 0)
         return;
@@ -807,16 +814,19 @@ void TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& 
     const int empresa = QryParametros.value(Empresa).toInt();
     if (empresa <= 0)
         return;
-    const auto [gravado, maior] = app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+    // The series as it will be saved: the numbers go with it.
+    const QString serie = QryParametros.value(ACampoSerie).toString();
+    const auto [gravado, usado] = app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
         db::Query q(t.database(), t, QStringLiteral("SELECT %1 FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA").arg(ACampo));
         q.setInt(QStringLiteral("EMPRESA"), empresa);
         q.open();
         const int valor = q.eof() || q.field(0).isNull() ? 0 : q.field(0).asInt();
-        return std::pair<int, int>{valor, AMaiorUsado(t, empresa)};
+        q.close();
+        return std::pair{valor, TConfiguracaoEmpresa::NumeroUsadoAcima(t, empresa, ATipoNF, serie, novo)};
     });
-    if (novo == gravado || novo >= maior)
+    if (novo == gravado || !usado)
         return;
-    if (!ui::presenter().question(ATitulo, APergunta(novo, maior)))
+    if (!ui::presenter().question(ATitulo, TConfiguracaoEmpresa::PerguntaSequencia(ATitulo, AModelo, novo, *usado)))
         QryParametros.setValue(ACampo, gravado);
 }
 
@@ -831,12 +841,13 @@ void TFrmConfigEmpresa::btnGravarClick()
             return;
         ConferirSequenciaNFCe();
         GuardarTerminalAtual();
-        GuardarSegredos();
 
+        // The whole save in one transaction: a save that fails writes nothing.
         app::TdmConexao& conexao = app::dmConexao();
         db::Transaction& transacao = conexao.FDTransacao();
         conexao.IniciarTransacao();
         try {
+            GuardarSegredos(transacao);
             for (auto it = FTerminaisAlterados.cbegin(); it != FTerminaisAlterados.cend(); ++it)
                 TConfiguracaoEmpresa::GravarTerminal(transacao, it.key().first, it.key().second, it.value());
             if (QryParametros.isEditing()) {
@@ -848,16 +859,24 @@ void TFrmConfigEmpresa::btnGravarClick()
             conexao.CancelarTransacao();
             throw;
         }
-        FTerminaisAlterados.clear();
-        QryTerminal.cancel();
-
-        app::SessaoEmpresa().DefinirEmpresaAtiva(QryParametros.value(Empresa).toInt());
-        conexao.InicializarTerminal();
-        // After the session holds the saved row: the NF-e module reads its settings from there.
-        TConfiguracaoEmpresa::ReaplicarNFe();
     } catch (const std::exception& erro) {
         app::TSistemaMensagens::TratarErro(erro, Titulo, true);
         return; // the screen stays open with what was typed
+    }
+    FTerminaisAlterados.clear();
+    QryTerminal.cancel();
+    try {
+        app::SessaoEmpresa().DefinirEmpresaAtiva(QryParametros.value(Empresa).toInt());
+        app::dmConexao().InicializarTerminal();
+        // After the session holds the saved row: the NF-e module reads its settings from there.
+        TConfiguracaoEmpresa::ReaplicarNFe();
+    } catch (const std::exception& erro) {
+        // Saved: what could not be applied on this computer is said as it is, never as a failed save.
+        app::TSistemaMensagens::LogarExcecao(erro, Titulo);
+        app::TSistemaMensagens::Atencao(QStringLiteral("As configurações foram gravadas, mas não puderam ser aplicadas "
+                                                       "neste computador:\r\n")
+                                            + app::TSistemaMensagens::TextoDoErro(erro),
+                                        Titulo);
     }
     QryParametros.close();
     QryTerminal.close();

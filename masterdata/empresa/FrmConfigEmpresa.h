@@ -87,12 +87,12 @@ private:
     void MostrarLogo();
     void AjustarTipoCadastro();
     void AplicarDireitos();
-    void GuardarSegredos();
-    // "Nº da Última NFC-e" or "Última Sequência NF-e" lowered below a number SEFAZ already holds:
-    // asked first; on "Não" the stored value stays.
+    void GuardarSegredos(db::Transaction& ATransacao);
+    // "Nº da Última NFC-e" or "Última Sequência NF-e" lowered below a number a kept document holds
+    // (whatever its state): asked first, naming the document; on "Não" the stored value stays.
     void ConferirSequenciaNFCe();
-    void ConferirSequencia(const QString& ACampo, const QString& ATitulo, int (*AMaiorUsado)(db::Transaction&, int),
-                           QString (*APergunta)(int, int));
+    void ConferirSequencia(const QString& ACampo, const QString& ACampoSerie, const QString& ATipoNF,
+                           const QString& AModelo, const QString& ATitulo);
     void ParametrosEmEdicao();
     bool Fisica() const;
 

@@ -815,15 +815,36 @@ bool TVendaPDV::ImportarItensPedido(int aCodigoPedido)
         TSistemaMensagens::Avisar(QStringLiteral("Não há itens no pedido de venda."), titulo);
         return false;
     }
-    // A line of no quantity (or a negative one) bills nothing sound: refused before a sale starts.
-    for (const TLinhaPedido& linha : linhas)
+    // A line of no quantity (or a negative one), or one whose product is no longer in the register,
+    // bills nothing sound: refused before a sale starts, so nothing of the order is written.
+    for (const TLinhaPedido& linha : linhas) {
         if (!(linha.Quantidade > Currency())) {
             TSistemaMensagens::Avisar(TUtilitarios::TextoLinhaPedidoSemQuantidade(aCodigoPedido, linha.Item), titulo);
             return false;
         }
+        if (!ProdutoCadastrado(linha.Referencia)) {
+            TSistemaMensagens::Avisar(TextoProdutoInexistente(linha.Referencia), titulo);
+            return false;
+        }
+    }
     if (IniciarVenda(true) != TInicioVenda::ivNova)
         return false;
+    // The order is imported whole or not at all: whatever stops it once the sale started gives that
+    // sale up, its stock returned, and frees the order.
+    const auto desfazer = [&] {
+        liberarPedido(aCodigoPedido, FCodigoVenda);
+        try {
+            emTransacao([this](db::Transaction& t) { descartarVenda(t, FCodigoVenda); });
+        } catch (const std::exception& erro) {
+            TSistemaMensagens::Erro(QStringLiteral("Erro ao cancelar venda: ") + app::MensagemDoErro(erro),
+                                    QStringLiteral("Erro"));
+            MostrarItens();
+            return;
+        }
+        EncerrarVenda(true);
+    };
     if (const QString recusa = reservarPedido(aCodigoPedido, FCodigoVenda); !recusa.isEmpty()) {
+        desfazer();
         TSistemaMensagens::Avisar(recusa, titulo);
         return false;
     }
@@ -832,28 +853,43 @@ bool TVendaPDV::ImportarItensPedido(int aCodigoPedido)
     try {
         linhas = lerLinhas();
     } catch (...) {
-        liberarPedido(aCodigoPedido, FCodigoVenda);
+        desfazer();
         throw;
     }
     if (linhas.isEmpty()) {
-        liberarPedido(aCodigoPedido, FCodigoVenda);
+        desfazer();
         TSistemaMensagens::Avisar(QStringLiteral("Não há itens no pedido de venda."), titulo);
         return false;
     }
 
-    // The sale is shown again on its last item however the lines end.
     bool importado = false;
     try {
         importado = ImportarLinhasPedido(linhas, titulo);
     } catch (...) {
-        liberarPedido(aCodigoPedido, FCodigoVenda);
-        MostrarItens();
+        desfazer();
         throw;
     }
-    if (!importado)
-        liberarPedido(aCodigoPedido, FCodigoVenda);
+    if (!importado) {
+        desfazer();
+        return false;
+    }
+    // The sale is shown on its last item.
     MostrarItens();
-    return importado;
+    return true;
+}
+
+bool TVendaPDV::ProdutoCadastrado(const QString& aReferencia)
+{
+    ui::DataSet& cadastro = FModulo.QryFBProduto();
+    FModulo.AbrirFBProduto(aReferencia);
+    const bool existe = !cadastro.isEmpty();
+    cadastro.close();
+    return existe;
+}
+
+QString TVendaPDV::TextoProdutoInexistente(const QString& aReferencia)
+{
+    return QStringLiteral("Produto \"%1\" informado não existe.\rNada do pedido foi importado.").arg(aReferencia);
 }
 
 bool TVendaPDV::ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const QString& aTitulo)
@@ -864,8 +900,7 @@ bool TVendaPDV::ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const Q
         FModulo.AbrirFBProduto(linha.Referencia);
         if (cadastro.isEmpty()) {
             cadastro.close();
-            TSistemaMensagens::Avisar(QStringLiteral("Produto \"%1\" informado não existe.").arg(linha.Referencia),
-                                      aTitulo);
+            TSistemaMensagens::Avisar(TextoProdutoInexistente(linha.Referencia), aTitulo);
             return false;
         }
         const int produto = cadastro.value(QStringLiteral("CODIGO")).toInt();

@@ -187,17 +187,18 @@ public:
     // open or payments were entered; then the order search (nothing chosen or order 0: stop), the
     // question "Importar Pedido de Venda" with the order's texts, its lines (ImportarItensPedido)
     // and, when they all came in, its header (ImportarCabecalhoPedido) and
-    // "Pedido importado com sucesso. ...". True when the whole order was imported; a sale started
-    // by a line that failed stays open with the lines before it (VendaIniciada tells).
+    // "Pedido importado com sucesso. ...". True when the whole order was imported; otherwise
+    // nothing of it was.
     bool ImportarPedido(const TProcurarPedido& aProcurar);
-    // The order's lines as the items of a new sale, in order: a pending sale of the user on this
-    // terminal is discarded with its stock (IniciarVenda with the import flag); each line takes
-    // its product by reference (the register's price when the line's is 0 or less, the line's
-    // VALOR_DESCONTO as the discount percentage), and its stock exit and item row commit together
-    // with the sale's totals. False, after its message, for an order without lines ("Não há
-    // itens no pedido de venda.", no sale started), a product missing from the register, a
-    // refused stock exit or item insert (nothing of that line is kept) and a failed tax
-    // calculation (the item is kept); the lines before the failed one stay in the sale.
+    // The order's lines as the items of a new sale, in order, whole or not at all: a pending sale
+    // of the user on this terminal is discarded with its stock (IniciarVenda with the import flag);
+    // each line takes its product by reference (the register's price when the line's is 0 or
+    // less, the line's VALOR_DESCONTO as the discount percentage), and its stock exit and item row
+    // commit together with the sale's totals. False, after its message, for an order without
+    // lines ("Não há itens no pedido de venda.") or with a line of no quantity or whose product is
+    // missing from the register (no sale started); and for a refused stock exit or item insert or
+    // a failed tax calculation, after which the sale the order started is given up with its stock
+    // returned and the order freed.
     bool ImportarItensPedido(int aCodigoPedido);
     // The order's customer (with its document), seller and payment form, those above 0, and the
     // order itself written to the sale row. Nothing for an order of 0 or less. The sale is
@@ -285,6 +286,9 @@ private:
     struct TLinhaPedido;
     // The lines as items of the sale just started, in order; false at the first that fails.
     bool ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const QString& aTitulo);
+    // Whether the register holds a product of that reference (as an order line finds it).
+    bool ProdutoCadastrado(const QString& aReferencia);
+    static QString TextoProdutoInexistente(const QString& aReferencia);
     // The certificate warning of a fiscal NFCE terminal whose company has no certificate.
     void AvisoCertificado() const;
     void RestaurarVenda(int aCodigo);

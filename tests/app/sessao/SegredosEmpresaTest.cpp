@@ -5,10 +5,12 @@
 
 #include "app/configuracao/Criptografia.h"
 #include "app/configuracao/InfFile.h"
+#include "app/log/SistemaMensagens.h"
 #include "app/sessao/SegredosEmpresa.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "platform/core/Errors.h"
+#include "platform/db/Transaction.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -238,6 +240,58 @@ TEST_F(SegredosEmpresaTest, ValuesOfTheOlderFormReadOnlyWithTheKeyThatWroteThem)
     EXPECT_TRUE(TChaveSegredos::Assumir(banco()));
     terminal(chaveB);
     EXPECT_TRUE(erroDe([&] { TSegredosEmpresa::Ler(banco(), 1); }).contains(QStringLiteral("ChaveCriptografia")));
+}
+
+// A terminal that cannot read the company's secrets, whether its key is not the database's or the
+// database (updated from an earlier version) has no check value and its secrets were written with
+// another key: every road that needs them (the checkout's opening, the NF-e, the e-mail, the
+// settings' save) shows the reason in words as the operator reads errors, never the general
+// "Operação inválida"; its save, on its own or within the settings' transaction, writes nothing and
+// never records its key; the terminal that wrote them still reads them.
+TEST_F(SegredosEmpresaTest, ATerminalThatCannotReadTheSecretsSaysWhyAndRecordsNoKey)
+{
+    const auto textoDoErro = [](auto&& f) {
+        try {
+            f();
+        } catch (const std::exception& erro) {
+            return app::TSistemaMensagens::TextoDoErro(erro);
+        }
+        return QString();
+    };
+    for (const bool comVerificador : {false, true}) {
+        SCOPED_TRACE(comVerificador ? "check value of the other key" : "no check value");
+        executar(QStringLiteral("DELETE FROM SEGREDOS_CHAVE"));
+        terminal(chaveA);
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_CSC = :P0, NFE_CERTIFICADO_SENHA = :P1 WHERE EMPRESA = 1"),
+                 {TCriptografia::Criptografar(kCSC), TCriptografia::Criptografar(kSenhaCertificado)});
+        if (comVerificador)
+            ASSERT_TRUE(TChaveSegredos::Assumir(banco()));
+        const QString csc = guardado("NFCE_CSC");
+
+        terminal(chaveB);
+        const QString leitura = textoDoErro([&] { TSegredosEmpresa::Ler(banco(), 1); });
+        const QString gravacao = textoDoErro([&] { salvar("NFCE_CSC", QStringLiteral("digitado em B")); });
+        for (const QString& texto : {leitura, gravacao}) {
+            EXPECT_TRUE(texto.contains(QStringLiteral("não consegue ler os segredos da empresa"))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(QStringLiteral("ChaveCriptografia"))) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QStringLiteral("Operação inválida"))) << texto.toStdString();
+        }
+        {
+            db::Transaction t(banco());
+            t.start();
+            EXPECT_FALSE(TChaveSegredos::LeSegredos(t));
+            EXPECT_TRUE(textoDoErro([&] { TChaveSegredos::Guardar(t, QStringLiteral("digitado em B")); })
+                            .contains(QStringLiteral("não consegue ler os segredos da empresa")));
+            t.commit();
+        }
+        EXPECT_EQ(guardado("NFCE_CSC"), csc);
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM SEGREDOS_CHAVE")), comVerificador ? QStringLiteral("1") : QStringLiteral("0"));
+
+        terminal(chaveA);
+        const TSegredosEmpresa segredos = TSegredosEmpresa::Ler(banco(), 1);
+        EXPECT_EQ(segredos.CSC, kCSC);
+        EXPECT_EQ(segredos.SenhaCertificado, kSenhaCertificado);
+    }
 }
 
 TEST_F(SegredosEmpresaTest, EmptyColumnsGiveEmptyTextsAndAnUnreadableOneNamesItsSetting)

@@ -97,6 +97,111 @@ TEST_F(ExclusaoCadastroTest, RowsTheBooksPointAtAreRefusedInWordsAndTheOthersMay
     }
 }
 
+// Every register × every place of the books that points at its row: free before, refused in words
+// naming the place once a row there points at it. The rows an open order, an NF-e draft or an open
+// sale carries count as much as a concluded sale's; an item table counts its documents once.
+TEST_F(ExclusaoCadastroTest, EveryPlaceThatPointsAtARegistersRowRefusesItsDelete)
+{
+    for (int codigo : {71, 72, 73, 74, 75, 76, 77, 79})
+        executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, REFERENCIA, DESCRICAO) VALUES (:P0, :P1, 'Produto')"),
+                 {codigo, QString::number(codigo)});
+    executar(QStringLiteral("INSERT INTO CAD_GRUPO (CODIGO, DESCRICAO) VALUES (5, 'Grupo')"));
+    executar(QStringLiteral("INSERT INTO CAD_SUBGRUPO (CODIGO, DESCRICAO) VALUES (6, 'Subgrupo')"));
+    executar(QStringLiteral("INSERT INTO CAD_NCM (ID, CODIGO) VALUES (7, '22030000')"));
+    executar(QStringLiteral("INSERT INTO CAD_BANCOS (CODIGO, NOME) VALUES (8, 'Banco')"));
+    executar(QStringLiteral("INSERT INTO CAD_TRANSPORTADORA (CODIGO, NOME) VALUES (60, 'Transportadora')"));
+    criarUsuario(8, QStringLiteral("estoquista"), QStringLiteral("x"));
+
+    struct Caso
+    {
+        const char* tabela;
+        int codigo;
+        std::initializer_list<const char*> referencias; // the rows written that point at it
+        const char* palavras;
+        const char* ausentes = nullptr; // words the refusal must not say
+    };
+    const Caso casos[] = {
+        {"CAD_PRODUTOS", 71,
+         {"INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, STATUS) VALUES (9001, 1, 'NFE', 'ABERTO')",
+          "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO) VALUES (9001, 1, 71)",
+          "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO) VALUES (9001, 2, 71)"},
+         "1 NF-e em digitação"},
+        {"CAD_PRODUTOS", 72,
+         {"INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, STATUS) VALUES (9002, 1, 'NFCE', 'ABERTO')",
+          "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO) VALUES (9002, 1, 72)"},
+         "1 venda em aberto"},
+        {"CAD_PRODUTOS", 73,
+         {"INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, STATUS) VALUES (9003, 1, 'NFCE', 'FECHADO')",
+          "INSERT INTO VENDAS_ITENS (CODIGO, ITEM, ID_PRODUTO) VALUES (9003, 1, 73)"},
+         "1 venda", "em aberto"},
+        {"CAD_PRODUTOS", 74,
+         {"INSERT INTO PEDIDOS (CODIGO, EMPRESA, STATUS) VALUES (9004, 1, 'ABERTO')",
+          "INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, ID_PRODUTO) VALUES (1, 9004, 1, 74)",
+          "INSERT INTO PEDIDOS_ITENS (EMPRESA, CODIGO, ITEM, ID_PRODUTO) VALUES (1, 9004, 2, 74)"},
+         "1 pedido de venda"},
+        {"CAD_PRODUTOS", 75,
+         {"INSERT INTO COMPRAS (CODIGO, EMPRESA) VALUES (9005, 1)",
+          "INSERT INTO COMPRAS_ITENS (ID, CODIGO, IDPRODUTO) VALUES (9005, 9005, 75)"},
+         "1 item de compra"},
+        {"CAD_PRODUTOS", 76,
+         {"INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, QUANTIDADE, SALDO_ANTERIOR, SALDO_ATUAL, "
+          "USUARIO_ID) VALUES (1, 76, 'E', 1, 0, 1, 1)"},
+         "1 movimento de estoque"},
+        {"CAD_PRODUTOS", 77,
+         {"INSERT INTO BALANCO_ESTOQUE (CODIGO, FK_EMPRESA) VALUES (9007, 1)",
+          "INSERT INTO BALANCO_ESTOQUE_ITENS (CODIGO, FK_BALANCO, FK_PRODUTO) VALUES (9007, 9007, 77)"},
+         "1 item de balanço de estoque"},
+        {"CAD_GRUPO", 5, {"UPDATE CAD_PRODUTOS SET GRUPO = 5 WHERE CODIGO = 79"}, "1 produto"},
+        {"CAD_GRUPO", 15, {"INSERT INTO TPRECO (CODIGO, NOME, GRUPO) VALUES (9009, 'Tabela', 15)"}, "1 tabela de preço"},
+        {"CAD_SUBGRUPO", 6, {"UPDATE CAD_PRODUTOS SET SUBGRUPO = 6 WHERE CODIGO = 79"}, "1 produto"},
+        {"CAD_NCM", 7, {"UPDATE CAD_PRODUTOS SET ID_NCM = 7 WHERE CODIGO = 79"}, "1 produto"},
+        {"CAD_BANCOS", 8, {"INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, BANCO) VALUES (23, 1, 8)"}, "1 conta corrente"},
+        {"PLANO_CONTAS_DETALHES", 90,
+         {"INSERT INTO PLANO_CONTAS_DETALHES (CODIGO, NOME, ID_PAI) VALUES (9010, 'Filha', 90)"}, "1 conta filha"},
+        {"PLANO_CONTAS_DETALHES", 91,
+         {"INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, STATUS, ID_PLANO_CONTAS) VALUES (9011, 1, 'NFE', 'ABERTO', 91)"},
+         "1 venda"},
+        {"PLANO_CONTAS_DETALHES", 92,
+         {"INSERT INTO FIN_CTARECEBER (EMPRESA, VALOR, PLANO_CONTAS) VALUES (1, 10, '92')"}, "1 título a receber"},
+        {"PLANO_CONTAS_DETALHES", 93, {"INSERT INTO CAIXA_MOVIMENTO (CODIGO, PLN_CONTA) VALUES (9013, '93')"},
+         "1 movimento de caixa"},
+        {"PLANO_CONTAS_DETALHES", 94, {"UPDATE CONFIG_EMPRESAS SET PLA_CONTAS_COMISSAO = 94 WHERE EMPRESA = 1"},
+         "1 empresa que a usa como conta padrão"},
+        {"PLANO_CONTAS_DETALHES", 95,
+         {"INSERT INTO FIN_CTAPAGAR (EMPRESA, VALOR, ID_PLANO_CONTA, PLANO_CONTAS) VALUES (1, 10, 95, '95')"},
+         "1 título a pagar", "2 títulos"},
+        {"CAD_CLIENTES", 13,
+         {"INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, STATUS, ID_CLIENTE) VALUES (9015, 1, 'NFE', 'ABERTO', 13)"},
+         "1 venda"},
+        {"CAD_COLABORADOR", 61, {"INSERT INTO PEDIDOS (CODIGO, EMPRESA, STATUS, VENDEDOR) VALUES (9016, 1, 'ABERTO', 61)"},
+         "1 pedido de venda"},
+        {"CAD_FORMAPAGTO", 41,
+         {"INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, STATUS, ID_FORMAPAGTO) VALUES (9017, 1, 'NFCE', 'ABERTO', 41)"},
+         "1 venda"},
+        {"TPRECO", 62, {"INSERT INTO PEDIDOS (CODIGO, EMPRESA, STATUS, TABELA) VALUES (9018, 1, 'ABERTO', 62)"},
+         "1 pedido de venda"},
+        {"CAD_TRANSPORTADORA", 60, {"UPDATE CAD_FORNECEDOR SET IDTRANSPORTADORA = 60 WHERE CODIGO = 31"}, "1 fornecedor"},
+        {"CAD_USUARIO", 7, {"INSERT INTO CAIXA_MOVIMENTO (CODIGO, ID_USUARIO) VALUES (9019, 7)"}, "1 movimento de caixa"},
+        {"CAD_USUARIO", 8, {"INSERT INTO MOV_ESTOQUE (EMPRESA, PRODUTO_CODIGO, TIPO_MOVIMENTO, QUANTIDADE, SALDO_ANTERIOR, "
+                            "SALDO_ATUAL, USUARIO_ID) VALUES (1, 79, 'S', 1, 1, 0, 8)"},
+         "1 movimento de estoque"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2: %3").arg(QLatin1String(c.tabela)).arg(c.codigo).arg(QString::fromUtf8(c.palavras))
+                         .toStdString());
+        EXPECT_TRUE(recusa(c.tabela, c.codigo).isEmpty()) << recusa(c.tabela, c.codigo).toStdString();
+        for (const char* sql : c.referencias)
+            executar(QString::fromUtf8(sql));
+        const QString texto = recusa(c.tabela, c.codigo);
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("O registro Registro %1 não pode ser excluído").arg(c.codigo)))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(c.palavras))) << texto.toStdString();
+        if (c.ausentes)
+            EXPECT_FALSE(texto.contains(QString::fromUtf8(c.ausentes))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("marque-o como inativo"))) << texto.toStdString();
+    }
+}
+
 TEST_F(ExclusaoCadastroTest, TheLastAdministratorOnesOwnUserAndAnOpenShiftAreKept)
 {
     struct Caso

@@ -173,7 +173,8 @@ TEST_F(DmNFeTest, TheCompanysCertificateIsTheOneLoaded)
 
 // The books restored on another computer: the certificate's password was scrambled with the first
 // computer's key, so here it does not open. The certificate is set up with no password at all and
-// the user is told which setting to type again (not that the certificate is missing).
+// the user is told which setting does not read and that the first computer's key is needed here
+// (not that the certificate is missing).
 TEST_F(DmNFeTest, APasswordScrambledOnAnotherComputerIsToldAsThat)
 {
     const TestPki& pki = TestPki::get();
@@ -194,7 +195,7 @@ TEST_F(DmNFeTest, APasswordScrambledOnAnotherComputerIsToldAsThat)
     EXPECT_FALSE(nfe().SSL().CertificadoLido());
     EXPECT_TRUE(mensagem.contains(QStringLiteral("senha do certificado"))) << mensagem.toStdString();
     EXPECT_TRUE(mensagem.contains(QStringLiteral("não pôde ser lido com a chave deste computador"))) << mensagem.toStdString();
-    EXPECT_TRUE(mensagem.contains(QStringLiteral("Digite o valor de novo"))) << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("ChaveCriptografia"))) << mensagem.toStdString();
     EXPECT_FALSE(mensagem.contains(QStringLiteral("não encontrado"))) << mensagem.toStdString();
 
     // Typed again (scrambled with this computer's key), the same file opens.

@@ -470,6 +470,46 @@ TEST_F(EdicaoNFeTest, ImportarPedido)
     EXPECT_DOUBLE_EQ(venda(nfe, "TOTAL_NF"), 129);
 }
 
+// An order is billed whole or not at all: a line whose product is no longer in the register, first
+// or last, raises its words with nothing written (no NF-e holding the order, no line of it), the
+// editor keeps what it had, and the order stays free: billed whole once the product is back.
+TEST_F(EdicaoNFeTest, PedidoComLinhaQueNaoFaturaNaoGravaNada)
+{
+    produto(1, "1", "A", 10);
+    produto(2, "2", "B", 20);
+    const struct
+    {
+        const char* caso;
+        int pedido;
+        QList<std::tuple<QString, double, double>> linhas;
+    } casos[] = {
+        {"the first line", 80, {{"9", 1, 5}, {"1", 2, 10}, {"2", 1, 20}}},
+        {"the last line", 81, {{"1", 2, 10}, {"2", 1, 20}, {"9", 1, 5}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        pedido(c.pedido, 10, 1, c.linhas);
+        TEdicaoNFe nfe(banco());
+        try {
+            nfe.ImportarPedido(c.pedido);
+            ADD_FAILURE() << "imported";
+        } catch (const core::Error& erro) {
+            EXPECT_EQ(erro.message(), QStringLiteral("Produto informado \"9\" não existe\rNada do pedido foi importado."));
+        }
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS"), "0");
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM VENDAS_ITENS"), "0");
+        EXPECT_FALSE(nfe.Salva());
+        EXPECT_TRUE(nfe.Itens().isEmpty());
+    }
+
+    produto(9, "9", "I", 5);
+    TEdicaoNFe nfe(banco());
+    ASSERT_EQ(nfe.ImportarPedido(81), Resultado::Ok);
+    EXPECT_EQ(linhas("SELECT ITEM, REFERENCIA_PRODUTO FROM VENDAS_ITENS ORDER BY ITEM"),
+              (QStringList{"1|1", "2|2", "3|9"}));
+    EXPECT_EQ(valor("SELECT ID_PEDIDO FROM VENDAS"), "81");
+}
+
 // An order of a weight line and a discounted line becomes an NF-e of the order's net total: each
 // item keeps the line's quantity, price and discount in money. An order with a line of quantity zero
 // or below is refused before anything is written.

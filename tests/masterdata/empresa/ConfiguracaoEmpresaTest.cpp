@@ -138,6 +138,98 @@ TEST_F(ConfiguracaoEmpresaTest, TerminalIsWrittenByNameAndCompanyTogether)
     });
 }
 
+// Every number a kept document holds counts as used, whatever its state, for the NF-e and the
+// NFC-e alike: the counter lowered just below it finds that document and the question names its
+// number and state; lowered to that number or above, nothing is found. A number drawn by a sale
+// whose document never left, a refused NF-e draft, another series, another model and another
+// company hold nothing.
+TEST_F(ConfiguracaoEmpresaTest, EveryNumberAKeptDocumentHoldsCountsAsUsed)
+{
+    struct Guardado
+    {
+        const char* caso;
+        const char* colunas; // the row's columns besides EMPRESA, TIPO_NF, SERIE and the number
+        const char* valores;
+        const char* situacao; // nullptr: the number is free
+    };
+    const Guardado guardados[] = {
+        {"authorised", "NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, STATUS", "'100', 'SIM', 'TRANSMITIDO'", "autorizada pela SEFAZ"},
+        {"authorised late", "NFE_SITUACAOCODIGO", "'150'", "autorizada pela SEFAZ"},
+        {"cancelled, code rewritten", "NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, STATUS", "'3', 'SIM', 'CANCELADO'", "cancelada"},
+        {"cancelled, event code kept", "NFE_SITUACAOCODIGO, STATUS", "'135', 'CANCELADO'", "cancelada"},
+        {"cancelled, flag only", "NFE_SITUACAOCODIGO, NFE_NFECANCELADA", "'0', 'SIM'", "cancelada"},
+        {"cancelled, protocol only", "NFE_SITUACAOCODIGO, CANCELAMENTO_PROTOCOLO", "'A', '135260000000001'", "cancelada"},
+        {"denied 110", "NFE_SITUACAOCODIGO, STATUS", "'110', 'DENEGADO'", "denegada pela SEFAZ"},
+        {"denied 302", "NFE_SITUACAOCODIGO", "'302'", "denegada pela SEFAZ"},
+        {"NFC-e in contingency", "NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, STATUS", "'A', 'OFFLINE', 'CONTIGENCIA'",
+         "emitida em contingência e ainda não transmitida"},
+        {"NF-e in contingency", "NFE_SITUACAOCODIGO, STATUS", "'7', 'CONTIGENCIA'",
+         "emitida em contingência e ainda não transmitida"},
+        {"sent, unanswered", "NFE_SITUACAOCODIGO, STATUS, NFE_ARQUIVO_REGISTRO", "'A', 'ABERTO', '/x/NFCe/doc-nfe.xml'",
+         "enviada à SEFAZ e ainda sem resposta (pode estar na SEFAZ)"},
+        {"numbered by an earlier version", "NFE_SITUACAOCODIGO, STATUS, NFE_ARQUIVO_REGISTRO", "'0', 'ABERTO', '*'",
+         "enviada à SEFAZ e ainda sem resposta (pode estar na SEFAZ)"},
+        {"voided", "NFE_SITUACAOCODIGO, STATUS", "'I', 'CANCELADO'", "inutilizada na SEFAZ"},
+        {"number drawn, nothing sent", "NFE_SITUACAOCODIGO, STATUS", "'A', 'ABERTO'", nullptr},
+        {"NF-e draft refused", "NFE_SITUACAOCODIGO, NFE_TRANSMITIDO, STATUS", "'1', 'NAO', 'ABERTO'", nullptr},
+    };
+    for (const char* tipo : {"NFCE", "NFE"}) {
+        for (const Guardado& g : guardados) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(tipo), QLatin1String(g.caso)).toStdString());
+            executar(QStringLiteral("DELETE FROM VENDAS"));
+            executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, SERIE, NUMERO_NOTAFISCAL, %1) "
+                                    "VALUES (1, 1, :P0, '1', 30, %2)")
+                         .arg(QLatin1String(g.colunas), QLatin1String(g.valores)),
+                     {QString::fromLatin1(tipo)});
+            emTransacao([&](db::Transaction& t) {
+                const auto abaixo = TConfiguracaoEmpresa::NumeroUsadoAcima(t, 1, QLatin1String(tipo), QStringLiteral("001"), 29);
+                if (!g.situacao) {
+                    EXPECT_FALSE(abaixo.has_value());
+                    return;
+                }
+                ASSERT_TRUE(abaixo.has_value());
+                EXPECT_EQ(abaixo->Numero, 30);
+                EXPECT_EQ(abaixo->Situacao, QString::fromUtf8(g.situacao));
+                EXPECT_FALSE(TConfiguracaoEmpresa::NumeroUsadoAcima(t, 1, QLatin1String(tipo), QStringLiteral("1"), 30));
+                // The same document under another series, another model or another company holds
+                // nothing of this counter.
+                EXPECT_FALSE(TConfiguracaoEmpresa::NumeroUsadoAcima(t, 1, QLatin1String(tipo), QStringLiteral("2"), 29));
+                EXPECT_FALSE(TConfiguracaoEmpresa::NumeroUsadoAcima(
+                    t, 1, QLatin1String(tipo) == QLatin1String("NFE") ? QStringLiteral("NFCE") : QStringLiteral("NFE"),
+                    QStringLiteral("1"), 29));
+                EXPECT_FALSE(TConfiguracaoEmpresa::NumeroUsadoAcima(t, 2, QLatin1String(tipo), QStringLiteral("1"), 29));
+
+                const QString pergunta = TConfiguracaoEmpresa::PerguntaSequencia(
+                    QStringLiteral("Nº da Última NFC-e"), QStringLiteral("NFC-e"), 29, *abaixo);
+                EXPECT_TRUE(pergunta.contains(QStringLiteral("(29)"))) << pergunta.toStdString();
+                EXPECT_TRUE(pergunta.contains(QStringLiteral("NFC-e 30, ") + QString::fromUtf8(g.situacao)))
+                    << pergunta.toStdString();
+            });
+        }
+    }
+
+    // Several kept documents: the highest of the counter's series is named; a row that names no
+    // series (written by an earlier version) counts for every series.
+    executar(QStringLiteral("DELETE FROM VENDAS"));
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, SERIE, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO) "
+                            "VALUES (1, 1, 'NFCE', '1', 40, '100')"));
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, SERIE, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO) "
+                            "VALUES (2, 1, 'NFCE', '1', 45, '3')"));
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, SERIE, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO) "
+                            "VALUES (3, 1, 'NFCE', '2', 90, '100')"));
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, SERIE, NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO) "
+                            "VALUES (4, 1, 'NFCE', NULL, 20, '110')"));
+    emTransacao([&](db::Transaction& t) {
+        const auto serie1 = TConfiguracaoEmpresa::NumeroUsadoAcima(t, 1, QStringLiteral("NFCE"), QStringLiteral("1"), 10);
+        ASSERT_TRUE(serie1.has_value());
+        EXPECT_EQ(serie1->Numero, 45);
+        EXPECT_EQ(serie1->Situacao, QStringLiteral("cancelada"));
+        const auto serie3 = TConfiguracaoEmpresa::NumeroUsadoAcima(t, 1, QStringLiteral("NFCE"), QStringLiteral("3"), 10);
+        ASSERT_TRUE(serie3.has_value());
+        EXPECT_EQ(serie3->Numero, 20);
+    });
+}
+
 TEST_F(ConfiguracaoEmpresaTest, PrinterModelsInOrderAndPortsEachOnce)
 {
     EXPECT_EQ(masterdata::TListasImpressora::Modelos(),

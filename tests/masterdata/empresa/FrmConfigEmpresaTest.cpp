@@ -13,6 +13,7 @@
 #include "fiscal/sefaz/ssl/FonteTokenPKCS11.h"
 #include "masterdata/ServicoEmail.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/UserMessageError.h"
 #include "masterdata/empresa/ConfiguracaoEmpresa.h"
 #include "masterdata/empresa/FrmConfigEmpresa.h"
 #include "masterdata/empresa/FrmPINCertificado.h"
@@ -177,6 +178,85 @@ TEST_F(FrmConfigEmpresaTest, TerminalWithAnotherKeyShowsNoSecretAndSavesNone)
     EXPECT_EQ(empresa1(QStringLiteral("NFCE_CSC")), csc);
 }
 
+// A database updated from an earlier version: no check value, the secrets in the older scrambled
+// form, written by terminal A. Terminal B, whose key is another, is told on opening that it cannot
+// read them and shows none; whatever it saves (the sender's name alone, or a secret typed again)
+// is refused in words, never as "Operação inválida", with nothing written: no check value of its
+// key, the sender's name and every secret as they were. A still reads them, and its own save
+// gives the database its key and rewrites them sealed.
+TEST_F(FrmConfigEmpresaTest, ATerminalThatCannotReadTheOlderSecretsSavesNothingAndTakesNothing)
+{
+    const QString chaveA = app::TCriptografia::ChavePadrao();
+    const auto restaurar = qScopeGuard([chaveA] { app::TCriptografia::DefinirChavePadrao(chaveA); });
+    const QString senha = QStringLiteral("s3nh@ do A1");
+    const QString csc = QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123");
+    executar(QStringLiteral("DELETE FROM SEGREDOS_CHAVE"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_SENHA = :P0, NFCE_CSC = :P1, EMAIL_SENHA = NULL, "
+                            "EMAIL_NOME = 'LOJA UM' WHERE EMPRESA = 1"),
+             {app::TCriptografia::Criptografar(senha), app::TCriptografia::Criptografar(csc)});
+    const QString senhaGuardada = empresa1(QStringLiteral("NFE_CERTIFICADO_SENHA"));
+    const QString cscGuardado = empresa1(QStringLiteral("NFCE_CSC"));
+    const QString naoLe = QStringLiteral("não consegue ler os segredos da empresa");
+
+    const struct
+    {
+        const char* caso;
+        QLineEdit* TFrmConfigEmpresa::*segredo; // nullptr: only the sender's name changes
+    } casos[] = {
+        {"the sender's name alone", nullptr},
+        {"the certificate password typed again", &TFrmConfigEmpresa::EditSenhaA1},
+        {"the CSC typed again", &TFrmConfigEmpresa::EditCSC},
+        {"an e-mail password typed", &TFrmConfigEmpresa::EditSenhaEmail},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        app::TCriptografia::DefinirChavePadrao(QStringLiteral("chave-de-outro-terminal-0123456789"));
+        presenter.clear();
+        abrir();
+        EXPECT_TRUE(form->EditSenhaA1->text().isEmpty());
+        EXPECT_TRUE(form->EditCSC->text().isEmpty());
+        ASSERT_EQ(avisos().size(), 1);
+        EXPECT_TRUE(avisos().first().contains(naoLe)) << avisos().first().toStdString();
+
+        digitar(w<QLineEdit>("edtEmailNome"), QStringLiteral("OUTRO NOME"));
+        if (c.segredo)
+            digitar((*form).*(c.segredo), QStringLiteral("digitado em B"));
+        presenter.clear();
+        form->btnGravarClick();
+        EXPECT_FALSE(form->isHidden());
+        ASSERT_EQ(avisos().size(), 1);
+        EXPECT_TRUE(avisos().first().contains(naoLe)) << avisos().first().toStdString();
+        EXPECT_FALSE(avisos().first().contains(QStringLiteral("Operação inválida"))) << avisos().first().toStdString();
+        EXPECT_EQ(empresa1(QStringLiteral("EMAIL_NOME")), QStringLiteral("LOJA UM"));
+        EXPECT_EQ(empresa1(QStringLiteral("NFE_CERTIFICADO_SENHA")), senhaGuardada);
+        EXPECT_EQ(empresa1(QStringLiteral("NFCE_CSC")), cscGuardado);
+        EXPECT_EQ(empresa1(QStringLiteral("EMAIL_SENHA")), QStringLiteral("<null>"));
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM SEGREDOS_CHAVE")), QStringLiteral("0"));
+        EXPECT_EQ(reaplicacoes, 0);
+
+        // The terminal that wrote them still reads them.
+        app::TCriptografia::DefinirChavePadrao(chaveA);
+        const app::TSegredosEmpresa lidos = app::TSegredosEmpresa::Ler(banco(), 1);
+        EXPECT_EQ(lidos.SenhaCertificado, senha);
+        EXPECT_EQ(lidos.CSC, csc);
+    }
+
+    app::TCriptografia::DefinirChavePadrao(chaveA);
+    presenter.clear();
+    abrir();
+    EXPECT_EQ(form->EditSenhaA1->text(), senha);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+    digitar(w<QLineEdit>("edtEmailNome"), QStringLiteral("OUTRO NOME"));
+    form->btnGravarClick();
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(empresa1(QStringLiteral("EMAIL_NOME")), QStringLiteral("OUTRO NOME"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM SEGREDOS_CHAVE")), QStringLiteral("1"));
+    EXPECT_TRUE(empresa1(QStringLiteral("NFCE_CSC")).startsWith(QStringLiteral("G1:")));
+    const app::TSegredosEmpresa lidos = app::TSegredosEmpresa::Ler(banco(), 1);
+    EXPECT_EQ(lidos.SenhaCertificado, senha);
+    EXPECT_EQ(lidos.CSC, csc);
+}
+
 TEST_F(FrmConfigEmpresaTest, SmtpPasswordTypedHereLetsTheMailServiceLogIn)
 {
     QDir().mkpath(home.file(QStringLiteral("Certificados/CA")));
@@ -321,6 +401,24 @@ TEST_F(FrmConfigEmpresaTest, SaveWritesThisTerminalOfThisCompanyAndTakesEffectAt
     EXPECT_EQ(app::SessaoEmpresa().TerminalAtual().NFCE_DANFE, QStringLiteral("PDV"));
     EXPECT_EQ(app::SessaoEmpresa().DadosEmpresa().RAZAO_SOCIAL, QStringLiteral("LOJA UM LTDA"));
     EXPECT_EQ(reaplicacoes, 1);
+}
+
+// What fails after the save committed (the NF-e settings re-applied on this computer) is said as
+// such, with its reason in words: the settings were saved, never a failed save.
+TEST_F(FrmConfigEmpresaTest, AFailureAfterTheSaveSaysTheSettingsWereSaved)
+{
+    masterdata::TConfiguracaoEmpresa::DefinirReaplicacaoNFe(
+        [] { throw core::UserMessageError(QStringLiteral("O certificado digital não foi encontrado.")); });
+    abrir();
+    digitar(w<QLineEdit>("edtRazaoSocial"), QStringLiteral("LOJA UM LTDA"));
+    form->btnGravarClick();
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(empresa1(QStringLiteral("RAZAO_SOCIAL")), QStringLiteral("LOJA UM LTDA"));
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().first().contains(QStringLiteral("As configurações foram gravadas")))
+        << avisos().first().toStdString();
+    EXPECT_TRUE(avisos().first().contains(QStringLiteral("O certificado digital não foi encontrado.")))
+        << avisos().first().toStdString();
 }
 
 TEST_F(FrmConfigEmpresaTest, ChangesOfAnotherTerminalChosenInTheGridAreKeptUntilTheSave)

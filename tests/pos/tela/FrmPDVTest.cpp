@@ -3,6 +3,7 @@
 // commands of screens not built yet say so.
 #include "pos/venda/VendaFixture.h"
 
+#include "app/configuracao/Criptografia.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/principal/RegistroTelas.h"
 #include "app/utilitarios/VisualizadorPDV.h"
@@ -16,8 +17,10 @@
 #include "invoices/modulo/dmNFe.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "support/ConferenciaLivros.h"
+#include "support/SegredosTeste.h"
 
 #include <QDateTime>
+#include <functional>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QLineEdit>
@@ -348,6 +351,45 @@ TEST_F(FrmPDVTest, OpeningBooksTheSaleLeftWithoutItsPayments)
     EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 60")),
               QStringList{QStringLiteral("7|DINHEIRO|12.5")});
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join(QLatin1Char('\n')).toStdString();
+}
+
+// A terminal that cannot read the company's secrets (the database's key is another terminal's, or
+// a database of an earlier version holds them in the older form written with another key) opens
+// the checkout saying so in words, never as "Operação inválida", and gives the database no key.
+TEST_F(FrmPDVTest, OpeningWithAKeyThatCannotReadTheSecretsSaysWhy)
+{
+    const QString chave = app::TCriptografia::ChavePadrao();
+    const QString outra = app::TCriptografia::GerarChaveAleatoria();
+    const struct
+    {
+        const char* caso;
+        std::function<void()> gravar; // the secrets as the other terminal left them
+        const char* verificadores;
+    } casos[] = {
+        {"the database's key is another's", [&] { test::GuardarSegredosEmpresa(banco(), QStringLiteral("senha A1")); }, "1"},
+        {"no check value, the older form",
+         [&] {
+             executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CERTIFICADO_SENHA = :P0 WHERE EMPRESA = 1"),
+                      {app::TCriptografia::Criptografar(QStringLiteral("senha A1"))});
+         },
+         "0"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        tela.reset();
+        executar(QStringLiteral("DELETE FROM SEGREDOS_CHAVE"));
+        app::TCriptografia::DefinirChavePadrao(outra);
+        c.gravar();
+        app::TCriptografia::DefinirChavePadrao(chave);
+        presenter.clear();
+        tela = std::make_unique<pos::TFrmPDV>();
+        tela->show();
+        const QString textos = avisos().join(QLatin1Char('\n'));
+        EXPECT_TRUE(textos.contains(QStringLiteral("não consegue ler os segredos da empresa"))) << textos.toStdString();
+        EXPECT_FALSE(textos.contains(QStringLiteral("Operação inválida"))) << textos.toStdString();
+        EXPECT_TRUE(tela->isVisible());
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM SEGREDOS_CHAVE")), QString::fromLatin1(c.verificadores));
+    }
 }
 
 TEST_F(FrmPDVTest, RegisteredAsTFrmPDV)

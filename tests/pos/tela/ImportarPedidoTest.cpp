@@ -240,8 +240,10 @@ TEST_F(ImportarPedidoTest, OrderWithoutLinesStartsNoSale)
     EXPECT_EQ(mensagens().last(), QStringLiteral("Importação de Pedido [30]|Não há itens no pedido de venda."));
 }
 
-// A line that fails stops the import there: the lines before it stay in the new sale with their
-// stock out, nothing of the failed line is kept, the header is not copied and no success is said.
+// An order is imported whole or not at all: a line that fails leaves no sale, no item and the
+// stock as it was (a product missing from the register is found before a sale starts; a refused
+// stock exit or item gives up the sale the order started, the lines before it returned), the order
+// free for the next import, its reason said and no success.
 struct CasoLinhaRecusada
 {
     const char* nome;
@@ -256,7 +258,7 @@ class LinhaRecusadaTest : public ImportarPedidoTest, public ::testing::WithParam
 {
 };
 
-TEST_P(LinhaRecusadaTest, KeepsTheLinesBeforeWithoutHeaderOrSuccess)
+TEST_P(LinhaRecusadaTest, ImportsNothingOfTheOrderAndSaysWhy)
 {
     const CasoLinhaRecusada c = GetParam();
     if (*c.preparo)
@@ -271,20 +273,16 @@ TEST_P(LinhaRecusadaTest, KeepsTheLinesBeforeWithoutHeaderOrSuccess)
     const QString pao = saldo(200), cafe = saldo(300);
 
     importar(40);
-    const int venda = tela->Venda().CodigoVenda();
-    ASSERT_GT(venda, 0);
-    EXPECT_TRUE(tela->Venda().VendaIniciada());
-    EXPECT_EQ(itens(venda), QStringList{"1|PAO|3|0.6"});
-    EXPECT_EQ(saldo(200), QString::number(pao.toDouble() - 3));
+    EXPECT_FALSE(tela->Venda().VendaIniciada());
+    EXPECT_EQ(vendas(), 0);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS")), QStringLiteral("0"));
+    EXPECT_EQ(saldo(200), pao);
     EXPECT_EQ(saldo(300), cafe);
-    EXPECT_EQ(movimentos(), 1);
-    EXPECT_EQ(cabecalho(venda), QStringLiteral("<null>|<null>|<null>|<null>|<null>"));
-    EXPECT_EQ(tela->Venda().ItemID(), 1);
     ASSERT_FALSE(mensagens().isEmpty());
     EXPECT_TRUE(mensagens().last().startsWith(QString::fromUtf8(c.aviso))) << mensagens().last().toStdString();
     for (const QString& aviso : mensagens())
         EXPECT_FALSE(aviso.contains(QStringLiteral("sucesso"))) << aviso.toStdString();
-    EXPECT_EQ(valor(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = :P0"), {venda}), QStringLiteral("1.8"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM PEDIDOS WHERE CODIGO = 40")), QStringLiteral("ABERTO"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
