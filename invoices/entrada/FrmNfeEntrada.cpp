@@ -242,6 +242,7 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
         Executar(QStringLiteral("ERRO_DISTRIBUICAO_NSU"), [this] { DistrDFePorUltNSU(); });
     });
     connect(FUi->btnAtualizarNSU, &QPushButton::clicked, this, &TFrmNfeEntrada::btnAtualizarNSUClick);
+    connect(FUi->btnConsultarSituacao, &QPushButton::clicked, this, &TFrmNfeEntrada::btnConsultarSituacaoClick);
     connect(FUi->btnLancar, &QPushButton::clicked, this, &TFrmNfeEntrada::btnLancarClick);
     connect(FUi->btnConsulta, &QPushButton::clicked, this, &TFrmNfeEntrada::btnConsultaClick);
     connect(FUi->btnSair, &QPushButton::clicked, this, &TFrmNfeEntrada::Sair);
@@ -487,6 +488,21 @@ void TFrmNfeEntrada::DistrDFePorUltNSU()
         FDistribuicao->DistrDFePorUltNSU();
     }
     FiltrarCompras();
+}
+
+void TFrmNfeEntrada::btnConsultarSituacaoClick()
+{
+    if (!QryConsultaEntrada.isOpen() || QryConsultaEntrada.isEmpty())
+        return;
+    Executar(QStringLiteral("ERRO_SITUACAO_SEFAZ"), [this] {
+        const int compra = QryConsultaEntrada.value(QStringLiteral("CODIGO")).toInt();
+        ConfigurarNFe();
+        {
+            const app::TEsperaSefaz aguardar(*FFiscalNFe, this, QStringLiteral("Consultar Situação na SEFAZ"));
+            FDistribuicao->ConsultarSituacao(compra);
+        }
+        FiltrarCompras();
+    });
 }
 
 void TFrmNfeEntrada::btnAtualizarNSUClick()
