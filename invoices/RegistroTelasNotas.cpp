@@ -1,8 +1,15 @@
 #include "invoices/RegistroTelasNotas.h"
 
+#include "app/log/EsperaSefaz.h"
 #include "app/principal/RegistroTelas.h"
+#include "app/sessao/DmConexao.h"
+#include "finance/titulos/CompraDoTitulo.h"
+#include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "invoices/emissao/EmissaoNFe.h"
+#include "invoices/entrada/DistribuicaoEntrada.h"
 #include "invoices/entrada/FrmNfeEntrada.h"
+#include "invoices/entrada/ImportacaoCompraXML.h"
+#include "invoices/entrada/SituacaoCompra.h"
 #include "invoices/ibpt/FrmAtualizarIBPT.h"
 #include "invoices/lista/FrmNotaFiscal.h"
 #include "invoices/modulo/dmNFe.h"
@@ -28,6 +35,15 @@ void RegistrarTelasNotas(app::TRegistroTelas& ARegistro)
     ARegistro.Registrar<TFrmNotaFiscal>(QStringLiteral("TFrmNotaFiscal"));
     ARegistro.RegistrarModulo(QStringLiteral("TdmNFe"), [] { return std::make_unique<TdmNFe>(); });
     TEmissaoNFe::RegistrarTransmissao();
+    // A payable of a purchase asks SEFAZ the situation of the purchase's NF-e before it is paid.
+    finance::TCompraDoTitulo::DefinirConsulta([](int ACompra) {
+        db::Database& banco = app::dmConexao().DBConexao();
+        fiscal::TFiscalNFe nfe;
+        TImportacaoCompraXML importacao(banco);
+        const TDistribuicaoEntrada distribuicao(banco, nfe, importacao); // gives the import its query
+        const app::TEsperaSefaz aguardar(nfe, nullptr, QStringLiteral("Situação da NF-e na SEFAZ"));
+        return TSituacaoCompra(banco).Consultar(ACompra, importacao.ConsultarSefaz).Falha;
+    });
 }
 
 } // namespace tolv::invoices

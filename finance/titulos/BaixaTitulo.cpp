@@ -4,6 +4,7 @@
 #include "app/utilitarios/Utilitarios.h"
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
+#include "finance/titulos/CompraDoTitulo.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -195,6 +196,10 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
         return resultado;
     ChecarBaixa(titulo, ADestino);
     if (pagar) {
+        // A title of a purchase whose supplier cancelled its NF-e is not paid unasked.
+        const QString compra = TCompraDoTitulo(FBanco).PerguntaAntesDePagar(titulo.Codigo);
+        if (!compra.isEmpty() && !APerguntar(compra))
+            return resultado;
         if (titulo.Valores.ValorPago <= Currency()
             && !APerguntar(QStringLiteral("Contas a Pagar\rCampo Valor Pago está sem valor, deseja realmente "
                                           "BAIXAR este titulo?"))) {

@@ -23,6 +23,9 @@
 // paid, a title of 0 or less and a payment date after today are refused in words. The
 // complementary title keeps its parent's chart account.
 //
+// A payable of a purchase whose supplier's NF-e SEFAZ reports cancelled (or cannot be asked about)
+// is paid only after a question (TCompraDoTitulo), asked after the checks and before the others.
+//
 // A reversal removes the title's open complementary title in the same transaction, and is refused
 // while that title is settled (reverse it first), so no settled title loses its money's trace.
 #include "finance/caixa/ContextoCaixa.h"

@@ -21,6 +21,10 @@ int TInfEvento::cOrgao() const
 {
     if (cOrgao_ != 0)
         return cOrgao_;
+    // The recipient's manifestations are received by the Ambiente Nacional alone, whatever state
+    // issued the note.
+    if (ManifestacaoDoDestinatario(tpEvento))
+        return kOrgaoAmbienteNacional;
     if (chNFe.size() < 2 || !chNFe.at(0).isDigit() || !chNFe.at(1).isDigit())
         return 0;
     // isDigit also accepts non-ASCII digits; only 0-9 make a state code.
@@ -29,6 +33,13 @@ int TInfEvento::cOrgao() const
     if (d1 < u'0' || d1 > u'9' || d2 < u'0' || d2 > u'9')
         return 0;
     return (d1 - u'0') * 10 + (d2 - u'0');
+}
+
+bool TInfEvento::ManifestacaoDoDestinatario(TFiscalTipoEvento ATipo)
+{
+    using E = TFiscalTipoEvento;
+    return ATipo == E::teManifDestConfirmacao || ATipo == E::teManifDestCiencia || ATipo == E::teManifDestDesconhecimento
+           || ATipo == E::teManifDestOperNaoRealizada;
 }
 
 QString TInfEvento::TipoEvento() const

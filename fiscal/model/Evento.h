@@ -246,9 +246,15 @@ class TInfEvento : public TFiscalGrupo<TInfEvento>
 public:
     QString id; // the Id attribute
 
-    // cOrgao as written; while it is 0, reading gives the number in the first two digits of chNFe
-    // (0 when those are not digits).
+    // The Ambiente Nacional's code in the layout.
+    static constexpr int kOrgaoAmbienteNacional = 91;
+
+    // cOrgao as written; while it is 0, reading gives 91 (the Ambiente Nacional) for a recipient's
+    // manifestation (210200, 210210, 210220, 210240), else the number in the first two digits of
+    // chNFe (0 when those are not digits).
     int cOrgao() const;
+    // Confirmation, ciência, unknown operation or operation not carried out (210200 to 210240).
+    static bool ManifestacaoDoDestinatario(TFiscalTipoEvento ATipo);
     void SetcOrgao(int value) { cOrgao_ = value; }
 
     TFiscalTipoAmbiente tpAmb{};

@@ -88,6 +88,7 @@ struct TDocumentoRecebido
     QString chEvento;
     QString IdEvento;
     QString XML;
+    fiscal::TSituacaoDFe situacao = fiscal::TSituacaoDFe::snAutorizado; // of a summary's note
 };
 
 const QString kApenasResumo = QStringLiteral("Apenas o resumo da NF-e foi localizado.\r\nO resumo não contém dados suficientes "
@@ -216,6 +217,14 @@ void TDistribuicaoEntrada::TratarCancelamento(const QString& AXmlEvento)
         Mostrar(ui::MessageIcon::Warning, TSituacaoCompra::TextoCancelada(compra));
 }
 
+TSituacaoNFeFornecedor TDistribuicaoEntrada::ConsultarSituacao(int ACompra)
+{
+    const TSituacaoConsultada situacao = TSituacaoCompra(FBanco).Consultar(ACompra, FImportacao.ConsultarSefaz);
+    const bool aviso = situacao.Situacao != TSituacaoNFeFornecedor::Autorizada && situacao.TemChave;
+    Mostrar(aviso ? ui::MessageIcon::Warning : ui::MessageIcon::Information, situacao.Texto);
+    return situacao.Situacao;
+}
+
 void TDistribuicaoEntrada::ConfigurarNFe()
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
@@ -307,13 +316,28 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
         return false;
     }
 
-    // A note already entered is told as on the other roads, before SEFAZ is asked anything and
-    // with nothing downloaded, asked or written.
+    // A note already entered is told as on the other roads, with nothing downloaded or written.
+    // One already posted is asked its situation first: the supplier may have cancelled it since.
     if (FImportacao.ChaveJaImportada(chave)) {
-        Mostrar(ui::MessageIcon::Warning, TImportacaoCompraXML::TextoNotaJaImportada() + IdentificacaoDocumento({}, chave));
+        const int lancada = TSituacaoCompra(FBanco).CompraLancadaDaChave(chave);
+        if (lancada == 0) {
+            Mostrar(ui::MessageIcon::Warning, TImportacaoCompraXML::TextoNotaJaImportada() + IdentificacaoDocumento({}, chave));
+            return false;
+        }
+        const TSituacaoConsultada situacao = TSituacaoCompra(FBanco).Consultar(lancada, FImportacao.ConsultarSefaz);
+        if (situacao.Situacao == TSituacaoNFeFornecedor::Cancelada)
+            Mostrar(ui::MessageIcon::Warning, situacao.Texto);
+        else
+            Mostrar(ui::MessageIcon::Warning, TImportacaoCompraXML::TextoNotaJaImportada()
+                                                  + QStringLiteral(" A compra %1 já foi lançada no estoque.\r\n").arg(lancada)
+                                                  + situacao.Texto);
         return false;
     }
+    return BaixarPelaChave(chave, false);
+}
 
+bool TDistribuicaoEntrada::BaixarPelaChave(const QString& AChave, bool AResumoRecebido)
+{
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     fiscal::TArquivosConfNFe& arquivos = FFiscalNFe.Configuracoes().Arquivos();
     bool importada = false;
@@ -328,61 +352,65 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
         // once that is registered (asked once), the key is asked again for the complete document.
         bool cienciaRegistrada = false;
         for (int tentativa = 0; tentativa < 2; ++tentativa) {
-            bool resumo = false;
+            // A summary the NSU road received goes straight to the Ciência.
+            bool resumo = tentativa == 0 && AResumoRecebido;
             try {
-                Logar(QStringLiteral("Tentando baixar XML via Distribuição DFe..."));
-                FFiscalNFe.DistribuicaoDFePorChaveNFe(empresa.END_IDUF, empresa.CNPJ, chave);
-                const fiscal::TRetDistDFeInt& retorno = FFiscalNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
-                // A document that did not read is told with its NSU; nothing of it is used.
-                const bool ilegivel = !retorno.NSUIlegivel.isEmpty();
-                if (ilegivel)
-                    Mostrar(ui::MessageIcon::Warning, DocumentoIlegivel(retorno) + IdentificacaoDocumento({}, chave)
-                                                          + QStringLiteral("\r\nConsulte a chave de novo mais tarde."));
-                if (retorno.docZip.Count() == 0) {
-                    if (!ilegivel)
-                        Mostrar(ui::MessageIcon::Information, QStringLiteral("Nenhum documento encontrado para esta chave."));
-                    return false;
-                }
-                // Copied: an import reuses the component.
-                std::vector<std::pair<QString, QString>> documentos; // NSU, XML
-                for (const fiscal::TdocZipCollectionItem& item : retorno.docZip)
-                    documentos.emplace_back(item.NSU, item.XML);
+                bool ilegivel = false;
+                if (!resumo) {
+                    Logar(QStringLiteral("Tentando baixar XML via Distribuição DFe..."));
+                    FFiscalNFe.DistribuicaoDFePorChaveNFe(empresa.END_IDUF, empresa.CNPJ, AChave);
+                    const fiscal::TRetDistDFeInt& retorno = FFiscalNFe.WebServices().DistribuicaoDFe().retDistDFeInt();
+                    // A document that did not read is told with its NSU; nothing of it is used.
+                    ilegivel = !retorno.NSUIlegivel.isEmpty();
+                    if (ilegivel)
+                        Mostrar(ui::MessageIcon::Warning, DocumentoIlegivel(retorno) + IdentificacaoDocumento({}, AChave)
+                                                              + QStringLiteral("\r\nConsulte a chave de novo mais tarde."));
+                    if (retorno.docZip.Count() == 0) {
+                        if (!ilegivel)
+                            Mostrar(ui::MessageIcon::Information, QStringLiteral("Nenhum documento encontrado para esta chave."));
+                        return false;
+                    }
+                    // Copied: an import reuses the component.
+                    std::vector<std::pair<QString, QString>> documentos; // NSU, XML
+                    for (const fiscal::TdocZipCollectionItem& item : retorno.docZip)
+                        documentos.emplace_back(item.NSU, item.XML);
 
-                for (const auto& [nsu, xml] : documentos) {
-                    const QString tamanho = QString::number(xml.size());
-                    Logar(QStringLiteral("Documento encontrado - NSU: ") + nsu);
-                    Logar(QStringLiteral("Tamanho XML: ") + tamanho + QStringLiteral(" chars"));
-                    if (DocumentoCompleto(xml)) {
-                        Logar(QStringLiteral("XML completo (nfeProc) encontrado!"));
-                        if (!ui::presenter().question(QStringLiteral("Confirmação"),
-                                                      QStringLiteral("XML completo localizado!")
-                                                          + IdentificacaoDocumento({}, chave) + QStringLiteral("\r\n")
-                                                          + QStringLiteral("Tamanho: ") + tamanho
-                                                          + QStringLiteral(" caracteres") + QStringLiteral("\r\n")
-                                                          + QStringLiteral("\r\n")
-                                                          + QStringLiteral("Deseja importar este XML para o sistema?"))) {
-                            Logar(QStringLiteral("Importação cancelada pelo usuário"));
-                            Mostrar(ui::MessageIcon::Information, QStringLiteral("Importação cancelada."));
-                            return false;
+                    for (const auto& [nsu, xml] : documentos) {
+                        const QString tamanho = QString::number(xml.size());
+                        Logar(QStringLiteral("Documento encontrado - NSU: ") + nsu);
+                        Logar(QStringLiteral("Tamanho XML: ") + tamanho + QStringLiteral(" chars"));
+                        if (DocumentoCompleto(xml)) {
+                            Logar(QStringLiteral("XML completo (nfeProc) encontrado!"));
+                            if (!ui::presenter().question(QStringLiteral("Confirmação"),
+                                                          QStringLiteral("XML completo localizado!")
+                                                              + IdentificacaoDocumento({}, AChave) + QStringLiteral("\r\n")
+                                                              + QStringLiteral("Tamanho: ") + tamanho
+                                                              + QStringLiteral(" caracteres") + QStringLiteral("\r\n")
+                                                              + QStringLiteral("\r\n")
+                                                              + QStringLiteral("Deseja importar este XML para o sistema?"))) {
+                                Logar(QStringLiteral("Importação cancelada pelo usuário"));
+                                Mostrar(ui::MessageIcon::Information, QStringLiteral("Importação cancelada."));
+                                return false;
+                            }
+                            try {
+                                GravarDocumento(AChave, xml);
+                                importada = FImportacao.ImportarXMLDistribuicao(AChave + QStringLiteral("-nfe.xml"));
+                                if (importada)
+                                    Mostrar(ui::MessageIcon::Information, QStringLiteral("XML importado com sucesso!"));
+                                return importada;
+                            } catch (const std::exception& erro) {
+                                Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro ao importar: ") + core::messageOf(erro));
+                            }
+                        } else if (xml.contains(QLatin1String("<resNFe"))) {
+                            Logar(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado"));
+                            resumo = true;
+                        } else {
+                            Logar(QStringLiteral("Tipo de documento desconhecido"));
+                            Logar(QStringLiteral("Início do XML: ") + xml.left(100));
+                            Mostrar(ui::MessageIcon::Information,
+                                    QStringLiteral("Documento de tipo desconhecido localizado!\r\nNão é possível importar este "
+                                                   "tipo de documento."));
                         }
-                        try {
-                            GravarDocumento(chave, xml);
-                            importada = FImportacao.ImportarXMLDistribuicao(chave + QStringLiteral("-nfe.xml"));
-                            if (importada)
-                                Mostrar(ui::MessageIcon::Information, QStringLiteral("XML importado com sucesso!"));
-                            return importada;
-                        } catch (const std::exception& erro) {
-                            Mostrar(ui::MessageIcon::Error, QStringLiteral("Erro ao importar: ") + core::messageOf(erro));
-                        }
-                    } else if (xml.contains(QLatin1String("<resNFe"))) {
-                        Logar(QStringLiteral("Apenas resumo (resNFe) encontrado - não será importado"));
-                        resumo = true;
-                    } else {
-                        Logar(QStringLiteral("Tipo de documento desconhecido"));
-                        Logar(QStringLiteral("Início do XML: ") + xml.left(100));
-                        Mostrar(ui::MessageIcon::Information,
-                                QStringLiteral("Documento de tipo desconhecido localizado!\r\nNão é possível importar este "
-                                               "tipo de documento."));
                     }
                 }
                 if (resumo && !cienciaRegistrada) {
@@ -390,13 +418,13 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
                                                   QStringLiteral("A SEFAZ só entregou o resumo desta NF-e: o XML completo é "
                                                                  "liberado ao destinatário depois que ele registra a "
                                                                  "Ciência da Operação.")
-                                                      + IdentificacaoDocumento({}, chave)
+                                                      + IdentificacaoDocumento({}, AChave)
                                                       + QStringLiteral("\r\n\r\nRegistrar a Ciência da Operação na SEFAZ "
                                                                        "e baixar o XML completo agora?"))) {
-                        Mostrar(ui::MessageIcon::Information, kApenasResumo + IdentificacaoDocumento({}, chave));
+                        Mostrar(ui::MessageIcon::Information, kApenasResumo + IdentificacaoDocumento({}, AChave));
                         return false;
                     }
-                    if (!RegistrarCiencia(chave))
+                    if (!RegistrarCiencia(AChave))
                         return false;
                     cienciaRegistrada = true;
                     Logar(QStringLiteral("Ciência da Operação registrada; baixando o XML completo..."));
@@ -406,7 +434,7 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
                     Mostrar(ui::MessageIcon::Information,
                             QStringLiteral("A Ciência da Operação desta NF-e foi registrada, mas a SEFAZ ainda não liberou o "
                                            "XML completo.")
-                                + IdentificacaoDocumento({}, chave)
+                                + IdentificacaoDocumento({}, AChave)
                                 + QStringLiteral("\r\nUse \"Baixar Nota pela Chave\" de novo em alguns minutos."));
                     return false;
                 }
@@ -419,9 +447,9 @@ bool TDistribuicaoEntrada::ImportarDistribuicaoChave(const QString& AChaveDigita
                 if (retorno.cStat == 656)
                     Mostrar(ui::MessageIcon::Warning, ConsumoIndevido(retorno.cStat, retorno.xMotivo, empresa.END_UF));
                 else
-                    Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, chave));
+                    Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, AChave));
             } catch (const std::exception& erro) {
-                Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, chave));
+                Mostrar(ui::MessageIcon::Error, FalhaDaChave(erro, AChave));
             }
             break;
         }
@@ -517,7 +545,7 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
     const fiscal::TRetDistDFeInt& retorno = distribuicao.retDistDFeInt();
     // Copied: the imports ask SEFAZ through the same component. An answer read only up to a
     // document that did not read goes on from just before that document.
-    const QString ultNSU = retorno.UltNSULido();
+    QString ultNSU = retorno.UltNSULido();
     const QString ilegivel = retorno.NSUIlegivel.isEmpty()
                                  ? QString()
                                  : DocumentoIlegivel(retorno)
@@ -561,16 +589,22 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
 
     std::vector<TDocumentoRecebido> documentos;
     for (const fiscal::TdocZipCollectionItem& item : retorno.docZip)
-        documentos.push_back({item.schema, item.NSU, item.resDFe.chDFe, item.resEvento.chDFe, item.procEvento.Id, item.XML});
+        documentos.push_back(
+            {item.schema, item.NSU, item.resDFe.chDFe, item.resEvento.chDFe, item.procEvento.Id, item.XML, item.resDFe.cSitDFe});
 
-    QStringList resumos;
+    std::vector<std::pair<QString, QString>> resumos; // NSU, key
     int i = 0;
     for (const TDocumentoRecebido& doc : documentos) {
         const QString prefixo = QString::number(++i) + QStringLiteral(" NSU: ") + doc.NSU;
         switch (doc.schema) {
         case fiscal::TSchemaDFe::schresNFe:
             Logar(prefixo + QStringLiteral(" (Resumo Nota) Chave: ") + doc.chDFe);
-            resumos << doc.chDFe;
+            // A note SEFAZ reports denied or cancelled is no purchase to bring.
+            if (doc.situacao == fiscal::TSituacaoDFe::snAutorizado)
+                resumos.emplace_back(doc.NSU, doc.chDFe);
+            else
+                Logar(QStringLiteral("Resumo do NSU ") + doc.NSU + QStringLiteral(": NF-e denegada ou cancelada na SEFAZ, não "
+                                                                                 "é importada."));
             break;
         case fiscal::TSchemaDFe::schresEvento:
             Logar(prefixo + QStringLiteral(" (Resumo Evento) Chave: ") + doc.chEvento);
@@ -606,19 +640,39 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
         }
     }
 
-    // A summary is not imported; the user is told which keys wait for their complete document.
-    if (!resumos.isEmpty()) {
-        QString chaves;
-        for (const QString& chave : resumos)
-            chaves += IdentificacaoDocumento({}, chave);
-        Mostrar(ui::MessageIcon::Information, kApenasResumo + chaves);
+    // A summary becomes its document by the key road: the Ciência offered and sent, the complete
+    // document downloaded and imported. One that did not become a purchase holds the last NSU just
+    // before it, so the next query brings it again until its document is in.
+    std::optional<qulonglong> retido;
+    QString nsuRetido;
+    for (const auto& [nsu, chave] : resumos) {
+        if (!ChaveValida(chave)) {
+            Mostrar(ui::MessageIcon::Warning, kChaveInvalida + IdentificacaoDocumento(nsu, chave));
+            continue;
+        }
+        if (FImportacao.ChaveJaImportada(chave)) {
+            Logar(QStringLiteral("Resumo do NSU ") + nsu + QStringLiteral(": nota já importada") + IdentificacaoDocumento({}, chave));
+            continue;
+        }
+        Logar(QStringLiteral("Resumo do NSU ") + nsu + QStringLiteral(": buscando a nota completa pela chave ") + chave);
+        if (BaixarPelaChave(chave, true) || FImportacao.ChaveJaImportada(chave))
+            continue;
+        const auto numero = NumeroNSU(nsu);
+        if (numero && *numero > 0 && (!retido || *numero - 1 < *retido)) {
+            retido = *numero - 1;
+            nsuRetido = nsu.trimmed().rightJustified(15, QLatin1Char('0'));
+        }
     }
 
     // Every document read was handled: the next query starts after them. An answer that
     // would take the last NSU back (656 may bring 0) leaves it: asking again from an NSU already
     // read would bring the whole history again, and asking with a wrong one is what 656 punishes.
     const auto anterior = NumeroNSU(enviado);
-    const auto recebido = NumeroNSU(ultNSU);
+    auto recebido = NumeroNSU(ultNSU);
+    if (retido && recebido && *retido < *recebido) {
+        recebido = retido;
+        ultNSU = QString::number(*retido).rightJustified(15, QLatin1Char('0'));
+    }
     QString guardado = enviado;
     if (recebido && (!anterior || *recebido > *anterior)) {
         GravarUltimoNSU(ultNSU);
@@ -629,6 +683,11 @@ void TDistribuicaoEntrada::DistrDFePorUltNSU()
     }
 
     // What ends the query is told where the user looks, not only in the log.
+    if (retido)
+        Mostrar(ui::MessageIcon::Information,
+                QStringLiteral("A nota completa do resumo do NSU %1 ainda não foi importada: o último NSU ficou em %2, e "
+                               "a próxima consulta traz o resumo de novo.")
+                    .arg(nsuRetido, guardado));
     if (!ilegivel.isEmpty())
         Mostrar(ui::MessageIcon::Warning, ilegivel + QStringLiteral("\r\nÚltimo NSU: ") + guardado + QStringLiteral("\r\n")
                                               + ComoSeguir(nsuIlegivel));

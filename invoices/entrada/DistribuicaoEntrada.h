@@ -2,16 +2,20 @@
 // The supplier NF-e the national distribution service holds for the company, brought into the
 // purchase entry: one document by its access key ("Baixar Nota pela Chave") or everything after
 // the company's last NSU ("Consulta último NSU"). A complete document (nfeProc) is imported by
-// the download road of TImportacaoCompraXML; summaries and events are only reported.
+// the download road of TImportacaoCompraXML. A summary (resNFe) on either road offers the
+// recipient's "Ciência da Operação", sends it and downloads the complete document by its key; a
+// supplier's cancellation event marks its purchases; other events are only reported.
 //
 // The key road asks before it imports and writes the document as <key>-nfe.xml under
 // <base>/ENTRADA/<emitter CNPJ>/20<yy>/<mm>; during its call the component saves its message
 // files in <base>/Temp and no document of its own, and both are put back (and the message files
 // removed) whatever happens. On the NSU road each complete document is written there too (the
 // component's own copy may lie elsewhere, as for an emitter that is a person), each message of its
-// import names it (NSU and key), summaries are reported together at the end, and the company's
-// last NSU moves to the answer's only after every document of the answer was handled: a failed
-// import leaves it where it was, so the next query brings the document again. An answer is read
+// import names it (NSU and key), and the company's last NSU moves to the answer's only after every
+// document of the answer was handled: a failed import leaves it where it was, so the next query
+// brings the document again. A summary whose document did not become a purchase (the Ciência
+// declined or refused, the document not released yet) holds the last NSU just before it, so the
+// next query brings it again. An answer is read
 // whole before any of it is used: one refused whole (past 50 documents or past what they may
 // unpack to) or not read leaves the last NSU; one with a document that does not read has the
 // documents before it handled and the last NSU stopped just before that document, which is named
@@ -21,6 +25,9 @@
 // wants the next query at on the shop's clock (its UF's zone). Every document of an answer has a
 // line in the log, and every box of the roads is written there too (MensagensEntrada.h). Keys from
 // the user or an answer become file names only when they are 44 digits.
+//
+// A note the key road finds already entered and posted is asked its situation at SEFAZ before the
+// duplicate is told: a cancellation since is recorded and told with what to undo.
 //
 // Every road into purchases confirms the document with SEFAZ's protocol query through this
 // component: the constructor gives the import its query (ConsultarSefaz). A picked file sets the
@@ -39,6 +46,7 @@ namespace tolv::fiscal { class TFiscalNFe; }
 namespace tolv::invoices {
 
 class TImportacaoCompraXML;
+enum class TSituacaoNFeFornecedor;
 
 class TDistribuicaoEntrada
 {
@@ -49,6 +57,11 @@ public:
     // serial number, password in clear as UTF-8), environment, state, timings, file settings.
     // A missing certificate file is reported and the set-up goes on.
     void ConfigurarNFe();
+
+    // The purchase list's situation query: asks SEFAZ what it says of purchase ACompra's NF-e now
+    // (the component set up for the company) and tells it in a box; a cancellation is recorded and
+    // told with the purchase's stock and titles and what to undo (TSituacaoCompra::Consultar).
+    TSituacaoNFeFornecedor ConsultarSituacao(int ACompra);
 
     // The key road for the text the user typed, with the component set up (ConfigurarNFe). True
     // when a purchase was written. Every failure of the call or the import is shown, never raised.
@@ -92,6 +105,10 @@ private:
     // core::FileError.
     QString GravarDocumento(const QString& AChave, const QString& AXml);
     void GravarUltimoNSU(const QString& ANSU);
+    // The key road after its checks: the download by key, the Ciência offered for a summary (at
+    // once when the NSU road already received the summary, AResumoRecebido), the import of the
+    // complete document once the user agrees. True when a purchase was written.
+    bool BaixarPelaChave(const QString& AChave, bool AResumoRecebido);
     // Sends the recipient's "Ciência da Operação" (210210) of AChave: true once SEFAZ registered it
     // (or had registered it before, 573); a refusal or a failure is told in words.
     bool RegistrarCiencia(const QString& AChave);

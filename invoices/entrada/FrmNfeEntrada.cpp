@@ -44,18 +44,6 @@ const QString kFormatoData = QStringLiteral("dd/MM/yyyy");
 const QStringList kColunasEditaveis{QStringLiteral("QTDE_FRACIONADO"), QStringLiteral("MG_LUCRO"),
                                     QStringLiteral("PRC_VENDA")};
 
-std::optional<double> Opcional(const QVariant& AValor)
-{
-    if (AValor.isNull() || !AValor.isValid())
-        return std::nullopt;
-    return AValor.toDouble();
-}
-
-QVariant Variante(const std::optional<double>& AValor)
-{
-    return AValor ? QVariant(*AValor) : QVariant(QMetaType(QMetaType::Double));
-}
-
 // Restores a flag when the scope ends.
 struct TGuardaFlag
 {
@@ -254,6 +242,7 @@ TFrmNfeEntrada::TFrmNfeEntrada(QWidget* parent)
         Executar(QStringLiteral("ERRO_DISTRIBUICAO_NSU"), [this] { DistrDFePorUltNSU(); });
     });
     connect(FUi->btnAtualizarNSU, &QPushButton::clicked, this, &TFrmNfeEntrada::btnAtualizarNSUClick);
+    connect(FUi->btnConsultarSituacao, &QPushButton::clicked, this, &TFrmNfeEntrada::btnConsultarSituacaoClick);
     connect(FUi->btnLancar, &QPushButton::clicked, this, &TFrmNfeEntrada::btnLancarClick);
     connect(FUi->btnConsulta, &QPushButton::clicked, this, &TFrmNfeEntrada::btnConsultaClick);
     connect(FUi->btnSair, &QPushButton::clicked, this, &TFrmNfeEntrada::Sair);
@@ -501,6 +490,21 @@ void TFrmNfeEntrada::DistrDFePorUltNSU()
     FiltrarCompras();
 }
 
+void TFrmNfeEntrada::btnConsultarSituacaoClick()
+{
+    if (!QryConsultaEntrada.isOpen() || QryConsultaEntrada.isEmpty())
+        return;
+    Executar(QStringLiteral("ERRO_SITUACAO_SEFAZ"), [this] {
+        const int compra = QryConsultaEntrada.value(QStringLiteral("CODIGO")).toInt();
+        ConfigurarNFe();
+        {
+            const app::TEsperaSefaz aguardar(*FFiscalNFe, this, QStringLiteral("Consultar Situação na SEFAZ"));
+            FDistribuicao->ConsultarSituacao(compra);
+        }
+        FiltrarCompras();
+    });
+}
+
 void TFrmNfeEntrada::btnAtualizarNSUClick()
 {
     if (!app::SessaoUsuario().EhAdministrador())
@@ -583,14 +587,19 @@ void TFrmNfeEntrada::btnPesquisarClick()
                 const ui::DataSet& p = dialogo.QryProdutos;
                 escolhido.Codigo = p.value(QStringLiteral("CODIGO")).toInt();
                 escolhido.Referencia = p.value(QStringLiteral("REFERENCIA")).toString();
-                escolhido.MgLucro = Opcional(p.value(QStringLiteral("MG_LUCRO")));
-                escolhido.PrcVenda = Opcional(p.value(QStringLiteral("PRC_VENDA")));
+                escolhido.MgLucro = ValorOpcional(p.value(QStringLiteral("MG_LUCRO")));
+                escolhido.PrcVenda = ValorOpcional(p.value(QStringLiteral("PRC_VENDA")));
+                escolhido.MgCusto = MargemCustoProduto(app::dmConexao().DBConexao(), escolhido.Codigo);
                 if (p.value(QStringLiteral("QTD_FRACAO")).toDouble() > 0)
                     escolhido.QtdFracao = p.value(QStringLiteral("QTD_FRACAO")).toDouble();
             }
         }
-        if (escolhido.Codigo != 0)
+        if (escolhido.Codigo != 0) {
+            // A link is no typing: no pricing column typed before it recomputes its price.
+            const TGuardaFlag vinculando(FCalculando);
+            FCampoAnterior.clear();
             vinculo.Vincular(escolhido);
+        }
         vinculo.Proximo();
     });
 }
@@ -605,7 +614,11 @@ bool TFrmNfeEntrada::OferecerProdutoExistente()
     if (!ui::presenter().question(QStringLiteral("Confirmação"),
                                   QStringLiteral("Já existe produtos com estas informações. Deseja vinculá-lo?")))
         return false;
-    vinculo.VincularProdutoExistente(*existente);
+    {
+        const TGuardaFlag vinculando(FCalculando);
+        FCampoAnterior.clear();
+        vinculo.VincularProdutoExistente(*existente);
+    }
     vinculo.Proximo();
     return true;
 }
@@ -632,7 +645,12 @@ void TFrmNfeEntrada::CadastrarProdutoItem()
     escolhido.Referencia = produto->Referencia;
     escolhido.MgLucro = produto->MgLucro;
     escolhido.PrcVenda = produto->PrcVenda;
-    vinculo.Vincular(escolhido);
+    escolhido.MgCusto = MargemCustoProduto(app::dmConexao().DBConexao(), produto->Codigo);
+    {
+        const TGuardaFlag vinculando(FCalculando);
+        FCampoAnterior.clear();
+        vinculo.Vincular(escolhido);
+    }
     vinculo.Proximo();
 }
 
@@ -690,19 +708,12 @@ void TFrmNfeEntrada::RecalcularItem(const QString& ACampo)
     TGuardaFlag calculando(FCalculando);
     if (!QryEntradaItem.isEditing())
         QryEntradaItem.edit();
-    auto v = [this](const char* ANome) { return QryEntradaItem.value(QLatin1String(ANome)); };
-    TPrecoItemCompra item;
-    item.VlUnitario = v("VL_UNITARIO").toDouble();
-    item.Quantidade = v("QUANTIDADE").toDouble();
-    item.DescontoVlr = v("DESCONTO_VLR").toDouble();
-    item.QtdeFracionado = Opcional(v("QTDE_FRACIONADO"));
-    item.VlrFracionado = Opcional(v("VLR_FRACIONADO"));
-    item.MgLucro = Opcional(v("MG_LUCRO"));
-    item.PrcVenda = Opcional(v("PRC_VENDA"));
+    TVinculoItemCompra vinculo(QryEntradaItem);
+    const QVariant produto = QryEntradaItem.value(QStringLiteral("IDPRODUTO"));
+    TPrecoItemCompra item =
+        vinculo.Preco(produto.isNull() ? 0.0 : MargemCustoProduto(app::dmConexao().DBConexao(), produto.toInt()));
     invoices::RecalcularItem(item, *campo);
-    QryEntradaItem.setValue(QStringLiteral("VLR_FRACIONADO"), Variante(item.VlrFracionado));
-    QryEntradaItem.setValue(QStringLiteral("MG_LUCRO"), Variante(item.MgLucro));
-    QryEntradaItem.setValue(QStringLiteral("PRC_VENDA"), Variante(item.PrcVenda));
+    vinculo.GravarPreco(item);
 }
 
 // ---- purchase commands ----

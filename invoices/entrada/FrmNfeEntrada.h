@@ -9,8 +9,9 @@
 // "Gravar", "Confirmar Compra", "Estornar" and "Excluir" run TLancamentoCompra. A posted purchase's
 // items are read-only. The list page downloads supplier NF-e from the national distribution
 // (TDistribuicaoEntrada): "Baixar Nota pela Chave" for everyone, "Consulta último NSU",
-// "Atualizar Último NSU" and the answer pages for the administrator. Hosted in a workspace tab;
-// layout in FrmNfeEntrada.ui.
+// "Atualizar Último NSU" and the answer pages for the administrator; "Consultar Situação na SEFAZ"
+// asks SEFAZ what it says now of the list's current purchase's NF-e (TSituacaoCompra). Hosted in a
+// workspace tab; layout in FrmNfeEntrada.ui.
 #include "app/telas/FrmUniversal.h"
 #include "invoices/entrada/FornecedorRecord.h"
 #include "platform/ui/DataSet.h"
@@ -47,6 +48,8 @@ public:
     void ImportarDistribuicaoChave();
     void DistrDFePorUltNSU();
     void btnAtualizarNSUClick();
+    // "Consultar Situação na SEFAZ": what SEFAZ says now of the list's current purchase's NF-e.
+    void btnConsultarSituacaoClick();
 
     // The item buttons.
     void btnPesquisarClick();

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QHash>
 #include <QList>
 
 #include <type_traits>
@@ -34,16 +35,18 @@ double CustoUnitario(core::Currency ALiquido, core::Currency AUnidades)
 
 // What a posted purchase teaches each product it brings in: its purchase price becomes what one
 // unit of stock cost (the movement's value) and its cost price follows by the product's own cost
-// margin, as the product register computes it. The sale price stays as the shop set it; the profit
-// margin is worked out again from it, so the register shows the margin the new cost leaves.
-void PrecosDaCompra(db::Transaction& ATransacao, const QList<TMovimentacaoEstoque>& AMovimentos)
+// margin, as the product register computes it. The sale price is the one the purchase grid gave the
+// item (typed, or the product's own brought by its link), or the shop's when the item has none; the
+// profit margin is worked out again from it, so the register shows the margin the grid showed.
+void PrecosDaCompra(db::Transaction& ATransacao, const QList<TMovimentacaoEstoque>& AMovimentos,
+                    const QHash<int, double>& APrecosVenda)
 {
     using masterdata::TCampoPreco;
     db::Query ler(ATransacao.database(), ATransacao,
                   QStringLiteral("SELECT MG_CUSTO, PRC_CUSTO, MG_LUCRO, PRC_VENDA FROM CAD_PRODUTOS WHERE CODIGO = :PRODUTO"));
     db::Query gravar(ATransacao.database(), ATransacao,
                      QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_COMPRAS = :PRC_COMPRAS, PRC_CUSTO = :PRC_CUSTO, "
-                                    "MG_LUCRO = :MG_LUCRO WHERE CODIGO = :PRODUTO"));
+                                    "MG_LUCRO = :MG_LUCRO, PRC_VENDA = :PRC_VENDA WHERE CODIGO = :PRODUTO"));
     for (const TMovimentacaoEstoque& m : AMovimentos) {
         if (m.ValorUnitario <= 0)
             continue;
@@ -54,6 +57,8 @@ void PrecosDaCompra(db::Transaction& ATransacao, const QList<TMovimentacaoEstoqu
             continue;
         double precos[5] = {m.ValorUnitario, ler.field(0).asDouble(), ler.field(1).asDouble(), ler.field(2).asDouble(),
                             ler.field(3).asDouble()};
+        if (const auto venda = APrecosVenda.constFind(m.ProdutoID); venda != APrecosVenda.constEnd())
+            precos[int(TCampoPreco::PrcVenda)] = *venda;
         masterdata::TCalculadoraPrecos calculadora([&](TCampoPreco c) { return precos[int(c)]; },
                                                    [&](TCampoPreco c, double v) { precos[int(c)] = v; });
         calculadora.CalcularPrecoCusto();
@@ -61,6 +66,7 @@ void PrecosDaCompra(db::Transaction& ATransacao, const QList<TMovimentacaoEstoqu
         gravar.setDouble(QStringLiteral("PRC_COMPRAS"), precos[int(TCampoPreco::PrcCompras)]);
         gravar.setDouble(QStringLiteral("PRC_CUSTO"), precos[int(TCampoPreco::PrcCusto)]);
         gravar.setDouble(QStringLiteral("MG_LUCRO"), precos[int(TCampoPreco::MgLucro)]);
+        gravar.setDouble(QStringLiteral("PRC_VENDA"), precos[int(TCampoPreco::PrcVenda)]);
         gravar.setInt(QStringLiteral("PRODUTO"), m.ProdutoID);
         gravar.execute();
     }
@@ -244,10 +250,11 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
             return TResultadoEstoqueCompra::NaoBaixada;
 
         QList<TMovimentacaoEstoque> movimentos;
+        QHash<int, double> precosVenda; // the grid's sale price per product (its last item's)
         {
             db::Query q(FBanco, t,
                         QStringLiteral("SELECT CI.IDPRODUTO, CI.QTD_SALDO, CI.VL_TOTAL, CI.DESCONTO_VLR, CI.LOTE, "
-                                       "CI.VALIDADE, P.DESCRICAO, P.REFERENCIA FROM COMPRAS_ITENS CI "
+                                       "CI.VALIDADE, P.DESCRICAO, P.REFERENCIA, CI.PRC_VENDA FROM COMPRAS_ITENS CI "
                                        "INNER JOIN CAD_PRODUTOS P ON P.CODIGO = CI.IDPRODUTO "
                                        "WHERE CI.CODIGO = :ID_ENTRADA AND CI.QTD_SALDO > 0 ORDER BY P.DESCRICAO, CI.ID"));
             q.setInt(QStringLiteral("ID_ENTRADA"), ACompra);
@@ -260,6 +267,8 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
                 m.DataValidade = q.field(5).asDate();
                 const QString descricao = q.field(6).asString();
                 const QString referencia = q.field(7).asString();
+                if (!q.field(8).isNull() && q.field(8).asDouble() > 0)
+                    precosVenda.insert(m.ProdutoID, q.field(8).asDouble());
                 m.NumeroDocumento = QString::number(ACompra);
                 m.UsuarioID = AUsuarioID;
                 m.OrigemMovimento = masterdata::TOrigemMovimento::omCompra;
@@ -292,7 +301,7 @@ TResultadoEstoqueCompra TLancamentoCompra::AtualizarEstoqueEntrada(int ACompra, 
                 AProgresso(AFeitos, total);
         });
         if (fechamento)
-            PrecosDaCompra(t, movimentos);
+            PrecosDaCompra(t, movimentos, precosVenda);
         db::Query sp(FBanco, t, QStringLiteral("EXECUTE PROCEDURE SPCOMPRA_ESTOQUE(:NCOMPRA, :ACAO)"));
         sp.setInt(QStringLiteral("NCOMPRA"), ACompra);
         sp.setString(QStringLiteral("ACAO"), fechamento ? QStringLiteral("BAIXAR") : QStringLiteral("ESTORNAR"));

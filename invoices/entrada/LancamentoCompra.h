@@ -63,8 +63,9 @@ public:
     // Posts ('FECHAMENTO') or reverses ('ESTORNO') the stock of the purchase's linked items whose
     // QTD_SALDO is above 0, and runs SPCOMPRA_ESTOQUE ('BAIXAR' / 'ESTORNAR'), all in one
     // transaction. The movement carries the user's key and name. Posting also sets each product's
-    // purchase price to what one unit of stock cost, its cost price by its cost margin and its
-    // profit margin from its sale price (which stays); a reversal leaves the prices. Raises the stock service's error
+    // purchase price to what one unit of stock cost, its cost price by its cost margin, its sale
+    // price to the item's (PRC_VENDA, as the grid showed it; the product's own stays when the item
+    // has none) and its profit margin from that price; a reversal leaves the prices. Raises the stock service's error
     // (core::Error) or the database's, and then nothing is kept. AProgresso hears (done, total).
     TResultadoEstoqueCompra AtualizarEstoqueEntrada(int ACompra, TOperacaoEstoqueCompra AOperacao, int AUsuarioID,
                                                     const QString& ANomeUsuario,

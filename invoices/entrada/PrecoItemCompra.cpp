@@ -1,5 +1,6 @@
 #include "invoices/entrada/PrecoItemCompra.h"
 
+#include "masterdata/produtos/CalculadoraPrecos.h"
 #include "platform/core/Currency.h"
 
 namespace tolv::invoices {
@@ -43,6 +44,34 @@ double CustoUnidadeVenda(const TPrecoItemCompra& AItem)
     return Arredondar(fracao > 0 ? liquido / fracao : liquido, 4);
 }
 
+namespace {
+
+using masterdata::TCalculadoraPrecos;
+using Preco = masterdata::TCampoPreco;
+
+// The register's chain over the item: purchase price = the cost of one sale unit, the product's
+// cost margin, and the item's margin and price.
+struct TCadeiaItem
+{
+    explicit TCadeiaItem(const TPrecoItemCompra& AItem)
+        : Valores{CustoUnidadeVenda(AItem), AItem.MgCusto, 0, AItem.MgLucro.value_or(0), AItem.PrcVenda.value_or(0)},
+          Calculadora([this](Preco c) { return Valores[int(c)]; }, [this](Preco c, double v) { Valores[int(c)] = v; })
+    {
+        Calculadora.CalcularPrecoCusto();
+    }
+    double Valores[5];
+    TCalculadoraPrecos Calculadora;
+};
+
+} // namespace
+
+double PrecoCustoItem(const TPrecoItemCompra& AItem)
+{
+    if (CustoUnidadeVenda(AItem) <= 0)
+        return 0;
+    return TCadeiaItem(AItem).Valores[int(Preco::PrcCusto)];
+}
+
 void RecalcularItem(TPrecoItemCompra& AItem, TCampoPreco ACampo)
 {
     const double custo = CustoUnidadeVenda(AItem);
@@ -52,16 +81,25 @@ void RecalcularItem(TPrecoItemCompra& AItem, TCampoPreco ACampo)
         AItem.VlrFracionado.reset();
     if (custo <= 0)
         return;
+    TCadeiaItem cadeia(AItem);
+    double* v = cadeia.Valores;
     switch (ACampo) {
     case TCampoPreco::QtdeFracionado:
     case TCampoPreco::VlrFracionado:
     case TCampoPreco::MgLucro:
-        AItem.PrcVenda = Arredondar(custo * (1 + AItem.MgLucro.value_or(0) / 100), 2);
+        // A price in cents, and the margin that price really gives.
+        cadeia.Calculadora.CalcularPrecoVenda();
+        v[int(Preco::PrcVenda)] = Arredondar(v[int(Preco::PrcVenda)], 2);
+        cadeia.Calculadora.CalcularMargemLucro();
+        AItem.PrcVenda = v[int(Preco::PrcVenda)];
+        AItem.MgLucro = v[int(Preco::MgLucro)];
         break;
     case TCampoPreco::PrcVenda:
         // An empty price leaves the margin as it is.
-        if (AItem.PrcVenda)
-            AItem.MgLucro = Arredondar((*AItem.PrcVenda - custo) / custo * 100, 4);
+        if (AItem.PrcVenda) {
+            cadeia.Calculadora.CalcularMargemLucro();
+            AItem.MgLucro = v[int(Preco::MgLucro)];
+        }
         break;
     }
 }

@@ -1,13 +1,18 @@
 #pragma once
 // The pricing of one purchase item on the purchase screen: the cost of one sale unit, the fraction
 // value, the profit margin and the sale price the item will give its product kept consistent when
-// the user leaves one of the item grid's pricing columns.
+// the user leaves one of the item grid's pricing columns, or links the item to a product.
 //
 // Cost of one sale unit = (unit price − line discount ÷ quantity) ÷ fraction count when the count
 // is above 0 (that is then also the fraction value, VLR_FRACIONADO), else the unit price less the
-// discount of one unit (and no fraction value). Leaving the fraction count or the margin sets the
-// sale price to cost × (1 + margin ÷ 100), rounded to cents; leaving the sale price sets the
-// margin to (price − cost) ÷ cost × 100. A cost of 0 or less derives nothing: margin and price stay.
+// discount of one unit (and no fraction value). The margin is on the product register's basis, as
+// it will stand once the purchase is posted: the cost price, that cost plus the linked product's
+// cost margin (MG_CUSTO), by the register's own price calculator (TCalculadoraPrecos), so the grid
+// and the register show the same margin for the same sale price. Leaving the fraction count or the
+// margin sets the sale price to cost price × (1 + margin ÷ 100), rounded to cents, and the margin
+// to the one that price gives; leaving the sale price (or linking) sets the margin to
+// (price − cost price) ÷ cost price × 100, 0 for a price below the cost price, as the register does.
+// A cost of 0 or less derives nothing: margin and price stay.
 #include <QString>
 #include <optional>
 
@@ -23,6 +28,7 @@ struct TPrecoItemCompra
     std::optional<double> VlrFracionado;  // VLR_FRACIONADO
     std::optional<double> MgLucro;        // MG_LUCRO
     std::optional<double> PrcVenda;       // PRC_VENDA
+    double MgCusto = 0; // the linked product's cost margin (MG_CUSTO); 0 when none is linked
 };
 
 // The column the user left.
@@ -33,6 +39,8 @@ std::optional<TCampoPreco> CampoPrecoPorNome(const QString& ACampo);
 
 // The cost of one sale unit (may be 0 or less).
 double CustoUnidadeVenda(const TPrecoItemCompra& AItem);
+// The cost price of one sale unit on the register's basis: that cost plus the cost margin.
+double PrecoCustoItem(const TPrecoItemCompra& AItem);
 
 // Recomputes the fraction value and, by the column left, the sale price or the margin.
 void RecalcularItem(TPrecoItemCompra& AItem, TCampoPreco ACampo);

@@ -1,5 +1,7 @@
 #include "invoices/entrada/SituacaoCompra.h"
 
+#include "invoices/entrada/MensagensEntrada.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -53,6 +55,63 @@ bool TSituacaoCompra::Cancelada(int ACompra)
                      {{QStringLiteral("CODIGO"), ACompra}});
     return !linhas.isEmpty()
            && linhas.first().value(QStringLiteral("CANCELADA_SEFAZ")).toString().trimmed().toUpper() == QLatin1String("SIM");
+}
+
+int TSituacaoCompra::CompraLancadaDaChave(const QString& AChave)
+{
+    const QList<db::Row> linhas =
+        db::readRows(FBanco, QStringLiteral("SELECT FIRST 1 CODIGO FROM COMPRAS WHERE CHAVE_NFE = :CHAVE AND ATUALIZADO = 'SIM' "
+                                            "ORDER BY CODIGO"),
+                     {{QStringLiteral("CHAVE"), AChave.trimmed()}});
+    return linhas.isEmpty() ? 0 : linhas.first().value(QStringLiteral("CODIGO")).toInt();
+}
+
+TSituacaoConsultada TSituacaoCompra::Consultar(int ACompra, const TConsulta& AConsultar)
+{
+    TSituacaoConsultada resultado;
+    const QList<db::Row> linhas =
+        db::readRows(FBanco, QStringLiteral("SELECT NOTAFISCAL, CHAVE_NFE FROM COMPRAS WHERE CODIGO = :CODIGO"),
+                     {{QStringLiteral("CODIGO"), ACompra}});
+    if (linhas.isEmpty())
+        throw core::InvalidOperation(QStringLiteral("Compra %1 não encontrada.").arg(ACompra));
+    const QString nota = linhas.first().value(QStringLiteral("NOTAFISCAL")).toString().trimmed();
+    const QString chave = linhas.first().value(QStringLiteral("CHAVE_NFE")).toString().trimmed();
+    if (chave.isEmpty()) {
+        resultado.Texto = QStringLiteral("A compra %1 (NF nº %2) não tem chave de acesso: não há NF-e a consultar na SEFAZ.")
+                              .arg(ACompra)
+                              .arg(nota);
+        return resultado;
+    }
+    resultado.TemChave = true;
+    const TConferenciaNFeFornecedor::TConsultaSefaz consulta = AConsultar(chave);
+    resultado.Situacao = Situacao(consulta);
+    switch (resultado.Situacao) {
+    case TSituacaoNFeFornecedor::Cancelada: {
+        QStringList textos;
+        for (const TCompraCancelada& compra : MarcarCancelada(chave))
+            textos << TextoCancelada(compra);
+        resultado.Texto = textos.join(QStringLiteral("\r\n\r\n"));
+        break;
+    }
+    case TSituacaoNFeFornecedor::Autorizada:
+        resultado.Texto = QStringLiteral("A SEFAZ confirma a NF-e nº %1 do fornecedor como autorizada: %2.")
+                              .arg(nota, motivo(consulta))
+                          + IdentificacaoDocumento({}, chave);
+        break;
+    case TSituacaoNFeFornecedor::Recusada:
+        resultado.Texto = QStringLiteral("A SEFAZ não confirma a NF-e nº %1 do fornecedor como autorizada: %2.")
+                              .arg(nota, motivo(consulta))
+                          + IdentificacaoDocumento({}, chave);
+        break;
+    case TSituacaoNFeFornecedor::SemResposta:
+        resultado.Falha = consulta.Falha.trimmed().isEmpty() ? QStringLiteral("sem resposta") : consulta.Falha.trimmed();
+        resultado.Texto = QStringLiteral("Não foi possível perguntar à SEFAZ a situação da NF-e nº %1 do fornecedor")
+                              .arg(nota)
+                          + (consulta.Falha.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + consulta.Falha.trimmed())
+                          + QLatin1Char('.') + IdentificacaoDocumento({}, chave);
+        break;
+    }
+    return resultado;
 }
 
 QList<TCompraCancelada> TSituacaoCompra::MarcarCancelada(const QString& AChave)

@@ -3,12 +3,17 @@
 // enters stock (the supplier may have cancelled it since), and learnt from the cancellation events
 // the distribution brings. A purchase whose NF-e the supplier cancelled is marked
 // (COMPRAS.CANCELADA_SEFAZ) and never posted again; what it already holds (stock posted, titles
-// owed or paid) is told in words, so the shop reverses and deletes it on purpose.
+// owed or paid) is told in words, so the shop reverses and deletes it on purpose. A purchase
+// already entered is asked again on demand (the purchase list's situation query, the key road that
+// finds it imported, a payable of it about to be paid), and a cancellation found so is recorded and
+// told the same way.
 #include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "platform/core/Currency.h"
 
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace tolv::db { class Database; }
 
@@ -33,9 +38,21 @@ struct TCompraCancelada
     core::Currency Pago;     // what was already paid of its titles
 };
 
+// What a situation query of one purchase found, in words.
+struct TSituacaoConsultada
+{
+    TSituacaoNFeFornecedor Situacao = TSituacaoNFeFornecedor::SemResposta;
+    bool TemChave = false; // false: the purchase has no access key, nothing was asked
+    QString Texto;
+    QString Falha; // why SEFAZ could not be asked (SemResposta), as the query said it
+};
+
 class TSituacaoCompra
 {
 public:
+    // SEFAZ's protocol query of a key, through a component set up for the company.
+    using TConsulta = std::function<TConferenciaNFeFornecedor::TConsultaSefaz(const QString& AChave)>;
+
     explicit TSituacaoCompra(db::Database& ABanco) : FBanco(ABanco) {}
 
     static TSituacaoNFeFornecedor Situacao(const TConferenciaNFeFornecedor::TConsultaSefaz& AConsulta);
@@ -49,6 +66,13 @@ public:
     // purchases found (marked now or before), with what they hold. Empty when no purchase has
     // that key.
     QList<TCompraCancelada> MarcarCancelada(const QString& AChave);
+
+    // Asks SEFAZ the situation of purchase ACompra's NF-e through AConsultar. A cancellation marks
+    // every purchase of the key (MarcarCancelada) and is told with what each holds; an
+    // authorisation, another answer or no answer is told as it is, nothing recorded.
+    TSituacaoConsultada Consultar(int ACompra, const TConsulta& AConsultar);
+    // The posted purchase of AChave (ATUALIZADO 'SIM'), 0 when there is none.
+    int CompraLancadaDaChave(const QString& AChave);
 
     // The words of a cancelled purchase: what SEFAZ said and what the shop must undo.
     static QString TextoCancelada(const TCompraCancelada& ACompra);

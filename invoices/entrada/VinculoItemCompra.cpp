@@ -20,7 +20,54 @@ QVariant QuatroCasas(const std::optional<double>& AValor)
     return std::round(*AValor * 10000.0) / 10000.0;
 }
 
+
 } // namespace
+
+std::optional<double> ValorOpcional(const QVariant& AValor)
+{
+    if (AValor.isNull() || !AValor.isValid())
+        return std::nullopt;
+    return AValor.toDouble();
+}
+
+double MargemCustoProduto(db::Database& ABanco, int AProduto)
+{
+    const QList<db::Row> linhas = db::readRows(ABanco, QStringLiteral("SELECT MG_CUSTO FROM CAD_PRODUTOS WHERE CODIGO = :CODIGO"),
+                                               {{QStringLiteral("CODIGO"), AProduto}});
+    return linhas.isEmpty() ? 0 : linhas.first().value(QStringLiteral("MG_CUSTO")).toDouble();
+}
+
+TPrecoItemCompra TVinculoItemCompra::Preco(double AMgCusto) const
+{
+    auto v = [this](const char* ANome) { return FItens.value(QLatin1String(ANome)); };
+    TPrecoItemCompra item;
+    item.VlUnitario = v("VL_UNITARIO").toDouble();
+    item.Quantidade = v("QUANTIDADE").toDouble();
+    item.DescontoVlr = v("DESCONTO_VLR").toDouble();
+    item.QtdeFracionado = ValorOpcional(v("QTDE_FRACIONADO"));
+    item.VlrFracionado = ValorOpcional(v("VLR_FRACIONADO"));
+    item.MgLucro = ValorOpcional(v("MG_LUCRO"));
+    item.PrcVenda = ValorOpcional(v("PRC_VENDA"));
+    item.MgCusto = AMgCusto;
+    return item;
+}
+
+void TVinculoItemCompra::GravarPreco(const TPrecoItemCompra& APreco)
+{
+    FItens.setValue(QStringLiteral("VLR_FRACIONADO"), QuatroCasas(APreco.VlrFracionado));
+    FItens.setValue(QStringLiteral("MG_LUCRO"), QuatroCasas(APreco.MgLucro));
+    FItens.setValue(QStringLiteral("PRC_VENDA"), QuatroCasas(APreco.PrcVenda));
+}
+
+void TVinculoItemCompra::PrecoDoProduto(const std::optional<double>& AMgLucro, const std::optional<double>& APrcVenda,
+                                        double AMgCusto)
+{
+    FItens.setValue(QStringLiteral("MG_LUCRO"), QuatroCasas(AMgLucro));
+    FItens.setValue(QStringLiteral("PRC_VENDA"), QuatroCasas(APrcVenda));
+    TPrecoItemCompra preco = Preco(AMgCusto);
+    RecalcularItem(preco, TCampoPreco::PrcVenda);
+    GravarPreco(preco);
+}
 
 bool TVinculoItemCompra::Vinculado() const
 {
@@ -46,10 +93,9 @@ void TVinculoItemCompra::Vincular(const TProdutoEscolhido& AProduto)
     FItens.setValue(kIdProduto, AProduto.Codigo);
     FItens.setValue(kAssociar, QStringLiteral("SIM"));
     FItens.setValue(kProduto, AProduto.Referencia);
-    FItens.setValue(QStringLiteral("MG_LUCRO"), QuatroCasas(AProduto.MgLucro));
-    FItens.setValue(QStringLiteral("PRC_VENDA"), QuatroCasas(AProduto.PrcVenda));
     if (AProduto.QtdFracao > 0)
         FItens.setValue(QStringLiteral("QTDE_FRACIONADO"), AProduto.QtdFracao);
+    PrecoDoProduto(AProduto.MgLucro, AProduto.PrcVenda, AProduto.MgCusto);
     Gravar();
 }
 
@@ -60,6 +106,7 @@ void TVinculoItemCompra::VincularProdutoExistente(const TProdutoExistente& AProd
     FItens.setValue(kIdProduto, AProduto.Codigo);
     FItens.setValue(kAssociar, QStringLiteral("SIM"));
     FItens.setValue(kProduto, AProduto.Referencia);
+    PrecoDoProduto(AProduto.MgLucro, AProduto.PrcVenda, AProduto.MgCusto);
     Gravar();
 }
 
@@ -87,14 +134,16 @@ std::optional<TProdutoExistente> TVinculoItemCompra::ProdutoExistente(db::Databa
 {
     const QList<db::Row> linhas = db::readRows(
         ABanco,
-        QStringLiteral("SELECT CODIGO, CODIGO_FABRICANTE, REFERENCIA FROM CAD_PRODUTOS WHERE CODIGO_FABRICANTE = "
-                       ":CODIGO_FABRICANTE AND FORNECEDOR = :FORNECEDOR ORDER BY CODIGO"),
+        QStringLiteral("SELECT CODIGO, CODIGO_FABRICANTE, REFERENCIA, MG_LUCRO, PRC_VENDA, MG_CUSTO FROM CAD_PRODUTOS "
+                       "WHERE CODIGO_FABRICANTE = :CODIGO_FABRICANTE AND FORNECEDOR = :FORNECEDOR ORDER BY CODIGO"),
         {{QStringLiteral("CODIGO_FABRICANTE"), FItens.value(kProduto).toString()},
          {QStringLiteral("FORNECEDOR"), AFornecedor}});
     if (linhas.isEmpty())
         return std::nullopt;
-    return TProdutoExistente{linhas.first().value(QStringLiteral("CODIGO")).toInt(),
-                             linhas.first().value(QStringLiteral("REFERENCIA")).toString()};
+    const db::Row& linha = linhas.first();
+    return TProdutoExistente{linha.value(QStringLiteral("CODIGO")).toInt(), linha.value(QStringLiteral("REFERENCIA")).toString(),
+                             ValorOpcional(linha.value(QStringLiteral("MG_LUCRO"))), ValorOpcional(linha.value(QStringLiteral("PRC_VENDA"))),
+                             linha.value(QStringLiteral("MG_CUSTO")).toDouble()};
 }
 
 QVariantMap TVinculoItemCompra::PreencherNovoProduto(int AEmpresa, int AFornecedor) const

@@ -2,7 +2,11 @@
 // Linking the items of a purchase to the company's products, on the purchase screen's item data
 // set (its current row): by hand from the product search, to the product that already has the
 // supplier's code, or to a new product made in the product register from the item; and unlinking.
-// Each write posts the item at once.
+// Each write posts the item at once. A link gives the item the product's sale price, and the
+// margin that price makes on the register's basis with this purchase's cost (PrecoItemCompra.h):
+// what the product will show once the purchase is posted.
+#include "invoices/entrada/PrecoItemCompra.h"
+
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -19,6 +23,7 @@ struct TProdutoEscolhido
     QString Referencia;      // REFERENCIA
     std::optional<double> MgLucro;
     std::optional<double> PrcVenda;
+    double MgCusto = 0;      // MG_CUSTO
     double QtdFracao = 0;    // QTD_FRACAO; 0 = none
 };
 
@@ -27,7 +32,16 @@ struct TProdutoExistente
 {
     int Codigo = 0;
     QString Referencia;
+    std::optional<double> MgLucro;
+    std::optional<double> PrcVenda;
+    double MgCusto = 0;
 };
+
+// A number column's value, nothing when it is empty.
+std::optional<double> ValorOpcional(const QVariant& AValor);
+
+// The cost margin (MG_CUSTO) of product AProduto, 0 when it has none.
+double MargemCustoProduto(db::Database& ABanco, int AProduto);
 
 class TVinculoItemCompra
 {
@@ -37,11 +51,18 @@ public:
     bool Vinculado() const;
 
     // Links the current item to the picked product: IDPRODUTO, ASSOCIAR_AUTO 'SIM', PRODUTO (its
-    // reference), margin and sale price (four decimals), and the fraction count when the product
-    // has one above 0 (else the item's stays as it is).
+    // reference), the fraction count when the product has one above 0 (else the item's stays as
+    // it is), its sale price (four decimals) and the margin that price makes on this item's cost
+    // price (the product's margin when there is no cost or no price).
     void Vincular(const TProdutoEscolhido& AProduto);
-    // Links it to an existing product: IDPRODUTO, ASSOCIAR_AUTO 'SIM', PRODUTO.
+    // Links it to an existing product: IDPRODUTO, ASSOCIAR_AUTO 'SIM', PRODUTO, its price and
+    // margin as Vincular.
     void VincularProdutoExistente(const TProdutoExistente& AProduto);
+
+    // The pricing columns of the current item, with the linked product's cost margin.
+    TPrecoItemCompra Preco(double AMgCusto) const;
+    // Writes the fraction value, margin and sale price of APreco into the current item (in edit).
+    void GravarPreco(const TPrecoItemCompra& APreco);
     // Empties IDPRODUTO and sets ASSOCIAR_AUTO 'NAO'; PRODUTO keeps its value.
     void Desvincular();
     // Every item, from the first; the current row is back on the first item after.
@@ -59,6 +80,8 @@ public:
 
 private:
     void Gravar();
+    // The product's price and its margin on this item's cost, into the item being edited.
+    void PrecoDoProduto(const std::optional<double>& AMgLucro, const std::optional<double>& APrcVenda, double AMgCusto);
 
     ui::DataSet& FItens;
 };

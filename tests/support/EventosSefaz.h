@@ -5,7 +5,9 @@
 // (procEventoNFe: the event as received and SEFAZ's registration). A test may lose the answer of
 // a registration (the event is registered, the answer never arrives), may ask for queries that
 // do not list the events yet (served before the registration reached them), and for one
-// that says the document is cancelled (101) without listing its events.
+// that says the document is cancelled (101) without listing its events. Like the Ambiente
+// Nacional, it receives the recipient's manifestations (210200, 210210, 210220, 210240) only with
+// cOrgao 91, refusing any other with 250 and registering nothing.
 //
 //   EventosSefaz eventos;
 //   sefaz.responder("/.../RecepcaoEvento", eventos.recepcao());
@@ -34,6 +36,7 @@ public:
         QString chave;
         QString tpEvento;
         int nSeqEvento = 0;
+        int cOrgao = 0;     // as the event was sent
         int cStat = 0;
         QByteArray nProt;
         QByteArray evento; // the signed <evento> as received
@@ -105,6 +108,7 @@ public:
             novo.chave = texto(corpo, QStringLiteral("chNFe"));
             novo.tpEvento = texto(corpo, QStringLiteral("tpEvento"));
             novo.nSeqEvento = texto(corpo, QStringLiteral("nSeqEvento")).toInt();
+            novo.cOrgao = texto(corpo, QStringLiteral("cOrgao")).toInt();
             novo.evento = QRegularExpression(QStringLiteral("<evento[ >].*</evento>"),
                                              QRegularExpression::DotMatchesEverythingOption)
                               .match(corpo)
@@ -112,9 +116,12 @@ public:
                               .toUtf8();
             QMutexLocker guarda(&estado->trava);
             ++estado->recebidos;
+            if (manifestacao(novo.tpEvento) && novo.cOrgao != kAmbienteNacional)
+                return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, 250, "Rejeicao: UF diverge da UF autorizadora",
+                                                                       {}), orgao(novo))};
             for (const Registro& r : std::as_const(estado->registros))
                 if (r.chave == novo.chave && r.tpEvento == novo.tpEvento && r.nSeqEvento == novo.nSeqEvento)
-                    return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, 573, "Rejeicao: Duplicidade de evento", {}))};
+                    return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, 573, "Rejeicao: Duplicidade de evento", {}), orgao(novo))};
             novo.cStat = estado->cStatRegistro;
             novo.nProt = QByteArray::number(135250000000900LL + estado->registros.size());
             estado->registros.append(novo);
@@ -124,7 +131,7 @@ public:
                 perdida.silencio = true;
                 return perdida;
             }
-            return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, novo.cStat, motivo(novo.cStat), novo.nProt))};
+            return FakeSefaz::Resposta{200, respostaLote(retEvento(novo, novo.cStat, motivo(novo.cStat), novo.nProt), orgao(novo))};
         };
     }
 
@@ -177,6 +184,20 @@ private:
         QByteArray protNFe;
     };
 
+    static constexpr int kAmbienteNacional = 91;
+
+    static bool manifestacao(const QString& tpEvento)
+    {
+        return tpEvento == QLatin1String("210200") || tpEvento == QLatin1String("210210")
+               || tpEvento == QLatin1String("210220") || tpEvento == QLatin1String("210240");
+    }
+
+    // The body SEFAZ answers for: a manifestation's is the Ambiente Nacional.
+    static QByteArray orgao(const Registro& r)
+    {
+        return manifestacao(r.tpEvento) ? QByteArray::number(kAmbienteNacional) : QByteArray("35");
+    }
+
     static QString texto(const QString& xml, const QString& tag)
     {
         return QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(tag)).match(xml).captured(1);
@@ -194,7 +215,7 @@ private:
 
     static QByteArray retEvento(const Registro& r, int cStat, const QByteArray& xMotivo, const QByteArray& nProt)
     {
-        return "<infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>" +
+        return "<infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic><cOrgao>" + orgao(r) + "</cOrgao><cStat>" +
                QByteArray::number(cStat) + "</cStat><xMotivo>" + xMotivo + "</xMotivo><chNFe>" + r.chave.toLatin1() +
                "</chNFe><tpEvento>" + r.tpEvento.toLatin1() + "</tpEvento><xEvento>" +
                (r.tpEvento == QLatin1String("110110") ? QByteArray("Carta de Correcao") : QByteArray("Cancelamento")) +
@@ -203,12 +224,12 @@ private:
                (nProt.isEmpty() ? QByteArray() : "<nProt>" + nProt + "</nProt>") + "</infEvento>";
     }
 
-    static QByteArray respostaLote(const QByteArray& infEvento)
+    static QByteArray respostaLote(const QByteArray& infEvento, const QByteArray& cOrgao)
     {
         return envelopeResposta(
             "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\"><retEnvEvento "
             "xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>"
-            "SP_EVENTOS_PL_100</verAplic><cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo>"
+            "SP_EVENTOS_PL_100</verAplic><cOrgao>" + cOrgao + "</cOrgao><cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo>"
             "<retEvento versao=\"1.00\">" + infEvento + "</retEvento></retEnvEvento></nfeResultMsg>");
     }
 

@@ -67,12 +67,6 @@ constexpr std::array kTipos{
     TTipoEventoNFe{E::teAtualizacaoDataPrevisaoEntrega, S::schAtualizacaoDataPrevisaoEntrega, R::reSVRS, true},
 };
 
-bool EhManifestacao(TFiscalTipoEvento tipo)
-{
-    return tipo == E::teManifDestConfirmacao || tipo == E::teManifDestCiencia ||
-           tipo == E::teManifDestDesconhecimento || tipo == E::teManifDestOperNaoRealizada;
-}
-
 // The date-time with the UTC offset of the state (codes 90 and 91 count as DF); a state without a
 // zone gives the computer's own offset.
 QString DataHoraComFuso(const QDateTime& DataHora, int cUF)
@@ -176,7 +170,7 @@ TNo TEventoNFe::GerarInfEvento(TInfEvento& InfEvento)
     if (documento.isEmpty())
         documento = tolv::toolkit::ExtrairCNPJCPFChave(chave);
     const int serie = tolv::toolkit::ExtrairSerieChave(chave);
-    if (documento.size() == 14 && serie >= 910 && serie <= 969 && !EhManifestacao(InfEvento.tpEvento))
+    if (documento.size() == 14 && serie >= 910 && serie <= 969 && !TInfEvento::ManifestacaoDoDestinatario(InfEvento.tpEvento))
         documento = documento.mid(3);
     if (documento.size() == 14) {
         AddNode(no, T::tcStr, QStringLiteral("HP10"), QStringLiteral("CNPJ"), 14, 14, 1, documento,

@@ -6,6 +6,7 @@
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "finance/demonstrativos/Demonstrativos.h"
 #include "finance/titulos/BaixaTitulo.h"
+#include "finance/titulos/CompraDoTitulo.h"
 #include "masterdata/pessoas/CreditoCliente.h"
 #include "support/BancoNoServidorDeTeste.h"
 #include "support/ConferenciaLivros.h"
@@ -801,6 +802,78 @@ TEST_F(BaixaTituloTest, ComplementarMantemAContaDoTitulo)
         contas << QStringLiteral("%1 %2 %3").arg(l.Codigo).arg(l.Descricao).arg(l.Valor, 0, 'f', 2);
     EXPECT_EQ(contas, QStringList({"1 RECEBIMENTOS 100.00", "2 FORNECEDORES 100.00"}));
     EXPECT_TRUE(LivrosEmOrdem(banco()));
+}
+
+// A payable of a purchase whose supplier cancelled its NF-e at SEFAZ is paid only after a question
+// that names the purchase and what to undo: as recorded on the purchase, or as the check the
+// purchase entry registers learns from SEFAZ before the payment; a SEFAZ that cannot be asked is a
+// question too. "Não" leaves the title owed.
+TEST_F(BaixaTituloTest, TituloDeCompraComNFeCanceladaSoEPagoDepoisDeUmaPergunta)
+{
+    enum class Sefaz { NaoPerguntada, Autorizada, Cancelada, ForaDoAr };
+    struct Caso
+    {
+        const char* nome;
+        bool daCompra;      // the title came from purchase 40
+        const char* marcada; // its CANCELADA_SEFAZ before the payment
+        Sefaz sefaz;
+        bool paga;          // the answer to the purchase's question
+        const char* pergunta; // what the purchase's question begins with; empty: none asked
+    };
+    const Caso casos[] = {
+        {"a title of no purchase", false, "NAO", Sefaz::Cancelada, false, ""},
+        {"a purchase SEFAZ confirms", true, "NAO", Sefaz::Autorizada, false, ""},
+        {"recorded cancelled, not asked again, declined", true, "SIM", Sefaz::NaoPerguntada, false,
+         "Contas a Pagar\rA NF-e nº 123 do fornecedor, da compra 40 desta parcela, foi CANCELADA na SEFAZ"},
+        {"recorded cancelled, paid on purpose", true, "SIM", Sefaz::NaoPerguntada, true,
+         "Contas a Pagar\rA NF-e nº 123 do fornecedor, da compra 40 desta parcela, foi CANCELADA na SEFAZ"},
+        {"learnt cancelled from SEFAZ now, declined", true, "NAO", Sefaz::Cancelada, false,
+         "Contas a Pagar\rA NF-e nº 123 do fornecedor, da compra 40 desta parcela, foi CANCELADA na SEFAZ"},
+        {"SEFAZ out of reach, declined", true, "NAO", Sefaz::ForaDoAr, false,
+         "Contas a Pagar\rNão foi possível perguntar à SEFAZ a situação da NF-e nº 123 do fornecedor, da compra 40 "
+         "desta parcela: A SEFAZ não respondeu."},
+    };
+    const QString chave = QStringLiteral("35251211222333000181550010000001231000001230");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar("UPDATE FIN_CTAPAGAR SET IDCOMPRA = NULL, QUITADO = 'NAO', VALOR_PAGO = 0, VALOR_SALDO = 100, "
+                 "DATA_PAGTO = NULL, BANCO_CAIXA = NULL WHERE CODIGO = 10");
+        executar("DELETE FROM COMPRAS");
+        executar("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, NOTAFISCAL, SERIE, MODELO, CHAVE_NFE, ATUALIZADO, "
+                 "CANCELADA_SEFAZ) VALUES (40, 1, 3, '123', '1', '55', :P0, 'SIM', :P1)",
+                 {chave, QString::fromLatin1(c.marcada)});
+        if (c.daCompra)
+            executar("UPDATE FIN_CTAPAGAR SET IDCOMPRA = 40 WHERE CODIGO = 10");
+        int consultas = 0;
+        finance::TCompraDoTitulo::DefinirConsulta([&](int compra) -> QString {
+            ++consultas;
+            EXPECT_EQ(compra, 40);
+            if (c.sefaz == Sefaz::Cancelada)
+                executar("UPDATE COMPRAS SET CANCELADA_SEFAZ = 'SIM' WHERE CODIGO = 40");
+            return c.sefaz == Sefaz::ForaDoAr ? QStringLiteral("A SEFAZ não respondeu.") : QString();
+        });
+        perguntas.clear();
+        const TBaixaTitulo s = pagar();
+        const QString pergunta = QString::fromUtf8(c.pergunta);
+        TTituloBaixa t = emBaixa(s, 10, "100");
+        t.BancoCaixa = QStringLiteral("BANCO");
+        t.ContaCredito = 3;
+        const auto r = s.Baixar(t, TDestinoBaixa::Banco, 1, {}, [&](const QString& texto) {
+            perguntas << texto;
+            return pergunta.isEmpty() || !texto.startsWith(pergunta) || c.paga;
+        });
+        finance::TCompraDoTitulo::DefinirConsulta({});
+        const bool perguntou = !pergunta.isEmpty();
+        EXPECT_EQ(std::count_if(perguntas.cbegin(), perguntas.cend(), [&](const QString& p) { return perguntou && p.startsWith(pergunta); }),
+                  perguntou ? 1 : 0)
+            << perguntas.join(QLatin1Char('\n')).toStdString();
+        // SEFAZ is asked of a purchase not recorded as cancelled, and only of one.
+        EXPECT_EQ(consultas, c.daCompra && QString::fromLatin1(c.marcada) == QLatin1String("NAO") ? 1 : 0);
+        const bool pago = !perguntou || c.paga;
+        EXPECT_EQ(r.Concluida, pago);
+        EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10"), pago ? "SIM" : "NAO");
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE CODIGO = 10 AND VALOR_PAGO > 0"), pago ? "1" : "0");
+    }
 }
 
 } // namespace

@@ -10,25 +10,40 @@ using tolv::core::Currency;
 
 TEST(EventoModelo, OrgaoVemDaChaveEnquantoNaoInformado)
 {
+    using E = TFiscalTipoEvento;
+    const char* const kChave = "35250112345678000199550010000000011000000019";
     const struct
     {
         int cOrgao;
         const char* chNFe;
+        E tipo;
         int esperado;
     } casos[] = {
-        {0, "35250112345678000199550010000000011000000019", 35},
-        {91, "35250112345678000199550010000000011000000019", 91},
-        {0, "5", 0},
-        {0, "", 0},
-        {0, "X5250112345678000199550010000000011000000019", 0},
-        {0, "3X", 0},
-        {0, "\u0663\u0665", 0}, // digits, but not ASCII ones
+        {0, kChave, E::teNaoMapeado, 35},
+        {0, kChave, E::teCancelamento, 35},
+        {0, kChave, E::teCCe, 35},
+        {91, kChave, E::teCancelamento, 91},
+        {0, "5", E::teNaoMapeado, 0},
+        {0, "", E::teNaoMapeado, 0},
+        {0, "X5250112345678000199550010000000011000000019", E::teNaoMapeado, 0},
+        {0, "3X", E::teNaoMapeado, 0},
+        {0, "\u0663\u0665", E::teNaoMapeado, 0}, // digits, but not ASCII ones
+        // The recipient's manifestations go to the Ambiente Nacional, whatever the key's state.
+        {0, kChave, E::teManifDestConfirmacao, 91},
+        {0, kChave, E::teManifDestCiencia, 91},
+        {0, kChave, E::teManifDestDesconhecimento, 91},
+        {0, kChave, E::teManifDestOperNaoRealizada, 91},
+        {0, "", E::teManifDestCiencia, 91},
+        // Events of the national service that are not manifestations keep the key's state.
+        {0, kChave, E::teEPECNFe, 35},
+        {0, kChave, E::teComprEntregaNFe, 35},
     };
     for (const auto& caso : casos) {
         TInfEvento evento;
         evento.SetcOrgao(caso.cOrgao);
         evento.chNFe = QString::fromUtf8(caso.chNFe);
-        EXPECT_EQ(evento.cOrgao(), caso.esperado) << caso.cOrgao << " " << caso.chNFe;
+        evento.tpEvento = caso.tipo;
+        EXPECT_EQ(evento.cOrgao(), caso.esperado) << caso.cOrgao << " " << caso.chNFe << " " << evento.TipoEvento().toStdString();
     }
 }
 

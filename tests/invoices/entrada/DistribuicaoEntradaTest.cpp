@@ -8,13 +8,22 @@
 
 #include "app/configuracao/Criptografia.h"
 #include "app/log/FrmStatus.h"
+#include "finance/titulos/BaixaTitulo.h"
+#include "finance/titulos/CompraDoTitulo.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
+#include "fiscal/model/Evento.h"
+#include "fiscal/sefaz/eventos/EventoNFe.h"
+#include "fiscal/sefaz/mensagens/RetEventoNFe.h"
 #include "fiscal/sefaz/webservices/DistribuicaoDFe.h"
+#include "fiscal/sefaz/webservices/NFeEnvEvento.h"
+#include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/entrada/ConferenciaNFeFornecedor.h"
 #include "invoices/entrada/DistribuicaoEntrada.h"
 #include "invoices/entrada/FrmNfeEntrada.h"
 #include "invoices/entrada/ImportacaoCompraXML.h"
+#include "invoices/entrada/LancamentoCompra.h"
+#include "invoices/entrada/SituacaoCompra.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Relogio.h"
 #include "platform/toolkit/ChaveAcesso.h"
@@ -100,6 +109,26 @@ QByteArray resNFe(const QString& chave)
              "<dhRecbto>2025-05-14T10:00:05-03:00</dhRecbto><nProt>135250000000001</nProt><cSitNFe>1</cSitNFe></resNFe>";
 }
 
+// A supplier's event of that type (110111 cancels) over the key, as the distribution hands it out.
+QByteArray eventoFornecedor(const QString& chave, const QByteArray& tipo)
+{
+    return "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
+           "<infEvento Id=\"ID" + tipo + chave.toUtf8() + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
+           "<CNPJ>11222333000181</CNPJ><chNFe>" + chave.toUtf8() + "</chNFe><dhEvento>2025-05-21T09:00:00-03:00</dhEvento>"
+           "<tpEvento>" + tipo + "</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+           "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>135250000000001</nProt>"
+           "<xJust>Pedido cancelado pelo cliente</xJust></detEvento></infEvento></evento></procEventoNFe>";
+}
+
+// The box of an NSU query that keeps the last NSU before a summary whose document is not in.
+QString resumoRetido(int nsuResumo, int guardado)
+{
+    return kCaixa + QStringLiteral("A nota completa do resumo do NSU %1 ainda não foi importada: o último NSU ficou em %2, e a "
+                                   "próxima consulta traz o resumo de novo.")
+                        .arg(QString::number(nsuResumo).rightJustified(15, QLatin1Char('0')),
+                             QString::number(guardado).rightJustified(15, QLatin1Char('0')));
+}
+
 QByteArray resposta(int cStat, const QByteArray& xMotivo, const QByteArray& ultNSU, const QByteArray& maxNSU,
                     const QByteArray& docs = {})
 {
@@ -126,6 +155,15 @@ protected:
         distribuicao = std::make_unique<TDistribuicaoEntrada>(banco(), nfe, *importacao);
         distribuicao->OnLog = [this](const QString& linha) { log << linha; };
         fornecedor(3, QStringLiteral("11.222.333/0001-81"));
+        // The protocol query says what SEFAZ holds now: a key its supplier cancelled answers 101.
+        sefaz.responder(kCaminhoConsulta, [this](const net::test::SeenRequest& pedido) {
+            if (consultaForaDoAr)
+                return FakeSefaz::Resposta{503, "Service Unavailable"};
+            const QString chave = ChaveDoPedido(pedido);
+            if (canceladas.contains(chave))
+                return FakeSefaz::Resposta{200, respostaConsulta(101, "Cancelamento de NF-e homologado", chave)};
+            return ConsultaDoAutorizado(pedido);
+        });
     }
 
     void TearDown() override
@@ -191,6 +229,43 @@ protected:
     }
 
     QString pastaEntrada() const { return home.file(QStringLiteral("ENTRADA/")); }
+
+    // The national event service on the fake, beside the distribution and the protocol query.
+    void servicoDeEventos(EventosSefaz& eventos)
+    {
+        const QByteArray caminho = "/NFe_AN_H/RecepcaoEvento";
+        gravar(nfe.Configuracoes().Arquivos().IniServicos(),
+               "[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + sefaz.url(kCaminhoServico).toUtf8() + "\nRecepcaoEvento_1.00="
+                   + sefaz.url(caminho).toUtf8() + "\n[NFe_SP_H]\nNfeConsultaProtocolo_4.00="
+                   + sefaz.url(kCaminhoConsulta).toUtf8() + "\n");
+        sefaz.responder(caminho, eventos.recepcao());
+    }
+
+    // The note of `chave` (the ST fixture under that key and series) brought by the key road, its
+    // items linked to product 90, recorded and posted: the purchase's code.
+    int compraLancada(const QString& chave)
+    {
+        responder(resposta(138, "Documento localizado", "000000000000004", "000000000000009",
+                           docZip(4, "procNFe_v4.00.xsd", notaSerie(chave))));
+        distribuicao->ConfigurarNFe();
+        presenter.answer(true);
+        EXPECT_TRUE(distribuicao->ImportarDistribuicaoChave(chave)) << caixas().join('\n').toStdString();
+        const int compra = valor(QStringLiteral("SELECT CODIGO FROM COMPRAS WHERE CHAVE_NFE = :P0"), {chave}).toInt();
+        executar(QStringLiteral("UPDATE OR INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA) "
+                                "VALUES (90, 1, 'PRODUTO DA NOTA', 'P-90') MATCHING (CODIGO)"));
+        executar(QStringLiteral("UPDATE COMPRAS_ITENS SET IDPRODUTO = 90, ASSOCIAR_AUTO = 'SIM' WHERE CODIGO = :P0"), {compra});
+        invoices::TLancamentoCompra lancamento(banco());
+        EXPECT_FALSE(lancamento.Gravar(compra).has_value());
+        EXPECT_EQ(lancamento.AtualizarEstoqueEntrada(compra, invoices::TOperacaoEstoqueCompra::Fechamento, 1,
+                                                     QStringLiteral("ADMIN")),
+                  invoices::TResultadoEstoqueCompra::Atualizado);
+        presenter.clear();
+        return compra;
+    }
+
+    // Keys the suppliers cancelled at SEFAZ since; a protocol query that fails on the way.
+    QStringList canceladas;
+    bool consultaForaDoAr = false;
 
     std::unique_ptr<TImportacaoCompraXML> importacao;
     std::unique_ptr<TDistribuicaoEntrada> distribuicao;
@@ -292,12 +367,7 @@ TEST_F(DistribuicaoEntradaTest, RespostasDaChaveSemImportacao)
 TEST_F(DistribuicaoEntradaTest, ResumoOfereceACienciaEDepoisBaixaANotaCompleta)
 {
     EventosSefaz eventos;
-    const QByteArray caminhoEvento = "/NFe_AN_H/RecepcaoEvento";
-    gravar(nfe.Configuracoes().Arquivos().IniServicos(),
-           "[NFe_AN_H]\nNFeDistribuicaoDFe_1.01=" + sefaz.url(kCaminhoServico).toUtf8() + "\nRecepcaoEvento_1.00="
-               + sefaz.url(caminhoEvento).toUtf8() + "\n[NFe_SP_H]\nNfeConsultaProtocolo_4.00="
-               + sefaz.url(kCaminhoConsulta).toUtf8() + "\n");
-    sefaz.responder(caminhoEvento, eventos.recepcao());
+    servicoDeEventos(eventos);
     bool liberaComCiencia = true;
     sefaz.responder(kCaminhoServico, [&](const net::test::SeenRequest&) {
         bool ciencia = false;
@@ -469,14 +539,7 @@ TEST_F(DistribuicaoEntradaTest, CancelamentoDoFornecedorPeloNSUMarcaACompraEAvis
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
     ASSERT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{kChaveST});
-    auto evento = [](const QString& chave, const QByteArray& tipo) {
-        return "<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
-               "<infEvento Id=\"ID" + tipo + chave.toUtf8() + "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb>"
-               "<CNPJ>11222333000181</CNPJ><chNFe>" + chave.toUtf8() + "</chNFe><dhEvento>2025-05-21T09:00:00-03:00</dhEvento>"
-               "<tpEvento>" + tipo + "</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
-               "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>135250000000001</nProt>"
-               "<xJust>Pedido cancelado pelo cliente</xJust></detEvento></infEvento></evento></procEventoNFe>";
-    };
+    const auto evento = eventoFornecedor;
     const QString outraChave = QStringLiteral("35250511222333000181550010000999991384756120");
     presenter.clear();
     responder(resposta(138, "Documentos localizados", "000000000000007", "000000000000007",
@@ -852,13 +915,15 @@ TEST_F(DistribuicaoEntradaTest, ChaveDaRespostaQueNaoEChaveEAvisadaSemArquivo)
                            + docZip(5, "resNFe_v1.01.xsd", resNFe(kChaveSerie2))));
     distribuicao->ConfigurarNFe();
     distribuicao->DistrDFePorUltNSU();
+    // The summary's Ciência is declined: its document is not in, so the last NSU stays before it.
     EXPECT_EQ(caixas(), (QStringList{kCaixa + kChaveInvalida + QStringLiteral("\r\nNSU: 000000000000004\r\nChave: ")
                                          + chaveRuim,
-                                     kApenasResumo + QStringLiteral("\r\nChave: ") + grupos(kChaveSerie2)}));
+                                     kApenasResumo + QStringLiteral("\r\nChave: ") + grupos(kChaveSerie2),
+                                     resumoRetido(5, 4)}));
     EXPECT_TRUE(arquivosNFe().isEmpty()) << arquivosNFe().join(' ').toStdString();
     EXPECT_EQ(contagem(), QStringLiteral("0/0/0"));
     EXPECT_TRUE(log.contains(QStringLiteral("2 NSU: 000000000000005 (Resumo Nota) Chave: ") + kChaveSerie2));
-    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000005"));
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000004"));
 }
 
 // ---- the refusals of the download roads, and the file road asking SEFAZ ----
@@ -902,7 +967,8 @@ TEST_F(DistribuicaoEntradaTest, NotaForjadaPelaChaveOuPeloNSUERecusadaEFicaGuard
     EXPECT_EQ(estoque(), estoqueAntes);
 }
 
-// The NSU road says why a document is not a purchase: addressed to a person, a summary only;
+// The NSU road says why a document is not a purchase: addressed to a person, a summary whose
+// Ciência is declined (the last NSU stays before it);
 // a document whose emitter is a person is found where the import looks, never "not found".
 TEST_F(DistribuicaoEntradaTest, NSUDizPorQueNaoImporta)
 {
@@ -923,9 +989,9 @@ TEST_F(DistribuicaoEntradaTest, NSUDizPorQueNaoImporta)
               (QStringList{kCaixa + QStringLiteral("A NF-e é destinada a outro CNPJ/CPF (123.456.789-09), não à empresa (09.876.543/0001-41)."
                                           "\r\nO XML fica guardado, mas não é importado como compra.\r\nNSU: 000000000000004\r\nChave: ")
                                + grupos(kChaveST),
-                           kApenasResumo + QStringLiteral("\r\nChave: ") + grupos(kChaveSerie2)}));
+                           kApenasResumo + QStringLiteral("\r\nChave: ") + grupos(kChaveSerie2), resumoRetido(5, 4)}));
     EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{chavePessoa});
-    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000007"));
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000004"));
 }
 
 // The distribution gives the import SEFAZ's protocol query through its component, as on the
@@ -1477,6 +1543,322 @@ TEST_F(DistribuicaoEntradaTest, CertificadoDaStoreSoEAvisadoQuandoNaoCarrega)
         }
         frm.close();
     }
+}
+
+// ---- what SEFAZ says of a note after its purchase was posted ----
+
+// A posted purchase whose supplier cancels its NF-e at SEFAZ is told on each road the shop meets
+// it: the cancellation event by NSU, the situation query of the purchase list, the payment of one
+// of its titles. Each marks the purchase and names its stock and its titles; from then on no title
+// of it is paid without a question, and "Não" leaves them all owed.
+TEST_F(DistribuicaoEntradaTest, NFeCanceladaDepoisDoLancamentoEDitaEmCadaCaminhoENadaSePagaSemPergunta)
+{
+    enum class Caminho { EventoPeloNSU, ConsultaDaLista, PagamentoDeUmTitulo };
+    const struct
+    {
+        const char* nome;
+        Caminho caminho;
+        QString chave;
+    } casos[] = {
+        {"the NSU brings the cancellation event", Caminho::EventoPeloNSU, kChaveST},
+        {"the purchase list's situation query", Caminho::ConsultaDaLista, kChaveSerie2},
+        {"paying one of its titles", Caminho::PagamentoDeUmTitulo, kChaveSerie3},
+    };
+    // The payables' settlement asks SEFAZ as the purchase entry registers it.
+    finance::TCompraDoTitulo::DefinirConsulta([this](int compra) {
+        return invoices::TSituacaoCompra(banco()).Consultar(compra, importacao->ConsultarSefaz).Falha;
+    });
+    const auto semConsulta = qScopeGuard([] { finance::TCompraDoTitulo::DefinirConsulta({}); });
+    const finance::TBaixaTitulo baixa(banco(), finance::TTipoTitulo::Pagar, finance::TContextoCaixa::DaSessao());
+    // Pays the purchase's first title, saying yes to everything but the question about the note:
+    // that question, if any.
+    const auto pagarPrimeiro = [&](int compra) {
+        const int titulo =
+            valor(QStringLiteral("SELECT MIN(CODIGO) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :P0"), {compra}).toInt();
+        finance::TTituloBaixa t = baixa.Ler(titulo);
+        t.DataPagto = QDate::currentDate();
+        t.Valores.ValorPago = t.Valores.Valor;
+        t.BancoCaixa = QStringLiteral("NAO");
+        QString sobreANota;
+        const auto r = baixa.Baixar(t, finance::TDestinoBaixa::Nao, 0, {}, [&](const QString& texto) {
+            if (!texto.contains(QStringLiteral("CANCELADA")))
+                return true;
+            sobreANota = texto;
+            return false;
+        });
+        EXPECT_FALSE(r.Concluida);
+        return sobreANota;
+    };
+    int nsu = 10;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int compra = compraLancada(c.chave);
+        const QString nota = valor(QStringLiteral("SELECT NOTAFISCAL FROM COMPRAS WHERE CODIGO = :P0"), {compra});
+        const QString estoqueLancado = estoque();
+        canceladas << c.chave;
+        presenter.clear();
+        QString dito;
+        switch (c.caminho) {
+        case Caminho::EventoPeloNSU:
+            ++nsu;
+            responder(resposta(138, "Documentos localizados", QByteArray::number(nsu).rightJustified(15, '0'),
+                               QByteArray::number(nsu).rightJustified(15, '0'),
+                               docZip(nsu, "procEventoNFe_v1.00.xsd", eventoFornecedor(c.chave, "110111"))));
+            distribuicao->ConfigurarNFe();
+            distribuicao->DistrDFePorUltNSU();
+            ASSERT_EQ(caixas().size(), 1) << caixas().join('\n').toStdString();
+            dito = caixas().first();
+            break;
+        case Caminho::ConsultaDaLista:
+            EXPECT_EQ(distribuicao->ConsultarSituacao(compra), invoices::TSituacaoNFeFornecedor::Cancelada);
+            ASSERT_EQ(caixas().size(), 1) << caixas().join('\n').toStdString();
+            dito = caixas().first();
+            break;
+        case Caminho::PagamentoDeUmTitulo:
+            dito = pagarPrimeiro(compra);
+            break;
+        }
+        EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA_SEFAZ FROM COMPRAS WHERE CODIGO = :P0"), {compra}), QStringLiteral("SIM"));
+        // Told in words: the note, the purchase, and what to undo.
+        EXPECT_TRUE(dito.contains(QStringLiteral("NF-e nº ") + nota)) << dito.toStdString();
+        EXPECT_TRUE(dito.contains(QString::number(compra))) << dito.toStdString();
+        EXPECT_TRUE(dito.contains(QStringLiteral("CANCELADA na SEFAZ"))) << dito.toStdString();
+        if (c.caminho == Caminho::PagamentoDeUmTitulo) {
+            EXPECT_TRUE(dito.contains(QStringLiteral("Estorne a compra e exclua seus títulos"))) << dito.toStdString();
+        } else {
+            EXPECT_TRUE(dito.contains(QStringLiteral("O estoque desta compra JÁ FOI LANÇADO: use \"Estornar\" para retirá-lo.")))
+                << dito.toStdString();
+            EXPECT_TRUE(dito.contains(QStringLiteral("em aberto: exclua a compra (ou os títulos)"))) << dito.toStdString();
+        }
+        // Whatever road told it, paying a title asks first; nothing was paid, the stock is as posted.
+        EXPECT_FALSE(pagarPrimeiro(compra).isEmpty());
+        EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTAPAGAR WHERE IDCOMPRA = :P0 AND (QUITADO = 'SIM' OR "
+                                       "VALOR_PAGO > 0)"),
+                        {compra}),
+                  QStringLiteral("0"));
+        EXPECT_EQ(estoque(), estoqueLancado);
+    }
+}
+
+// The purchase list's situation query says what SEFAZ says of the note, and records only a
+// cancellation; the key road asks it of a posted note before it tells the duplicate.
+TEST_F(DistribuicaoEntradaTest, SituacaoNaSefazDeUmaCompraLancadaPelaListaEPelaChave)
+{
+    const int compra = compraLancada(kChaveST);
+    const struct
+    {
+        const char* nome;
+        bool cancelada, foraDoAr;
+        invoices::TSituacaoNFeFornecedor situacao;
+        QString lista; // the list's box (its start)
+        QString chave; // the key road's box (its start)
+    } casos[] = {
+        {"authorised", false, false, invoices::TSituacaoNFeFornecedor::Autorizada,
+         kCaixa + QStringLiteral("A SEFAZ confirma a NF-e nº 45871 do fornecedor como autorizada: 100 - Autorizado o uso da NF-e."),
+         kCaixa + QStringLiteral("Nota Fiscal já foi importada. A compra %1 já foi lançada no estoque.\r\nA SEFAZ confirma").arg(compra)},
+        {"SEFAZ out of reach", false, true, invoices::TSituacaoNFeFornecedor::SemResposta,
+         kCaixa + QStringLiteral("Não foi possível perguntar à SEFAZ a situação da NF-e nº 45871 do fornecedor: "),
+         kCaixa + QStringLiteral("Nota Fiscal já foi importada. A compra %1 já foi lançada no estoque.\r\nNão foi possível")
+                      .arg(compra)},
+        {"cancelled", true, false, invoices::TSituacaoNFeFornecedor::Cancelada,
+         kCaixa + QStringLiteral("A NF-e nº 45871 do fornecedor foi CANCELADA na SEFAZ."),
+         kCaixa + QStringLiteral("A NF-e nº 45871 do fornecedor foi CANCELADA na SEFAZ.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        canceladas = c.cancelada ? QStringList{kChaveST} : QStringList{};
+        consultaForaDoAr = c.foraDoAr;
+        presenter.clear();
+        distribuicao->ConfigurarNFe();
+        EXPECT_EQ(distribuicao->ConsultarSituacao(compra), c.situacao);
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_TRUE(caixas().first().startsWith(c.lista)) << caixas().first().toStdString();
+        EXPECT_EQ(presenter.shown(ui::AutoPresenter::Kind::Message).first().icon,
+                  c.situacao == invoices::TSituacaoNFeFornecedor::Autorizada ? ui::MessageIcon::Information
+                                                                             : ui::MessageIcon::Warning);
+        EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA_SEFAZ FROM COMPRAS")), c.cancelada ? "SIM" : "NAO");
+
+        // The key road: SEFAZ asked, nothing downloaded.
+        presenter.clear();
+        const auto distribuicoes = [this] {
+            const auto pedidos = sefaz.pedidos();
+            return std::count_if(pedidos.cbegin(), pedidos.cend(), [](const auto& p) { return p.target == kCaminhoServico; });
+        };
+        const auto antes = distribuicoes();
+        distribuicao->ConfigurarNFe();
+        EXPECT_FALSE(distribuicao->ImportarDistribuicaoChave(kChaveST));
+        ASSERT_EQ(caixas().size(), 1);
+        EXPECT_TRUE(caixas().first().startsWith(c.chave)) << caixas().first().toStdString();
+        EXPECT_EQ(distribuicoes(), antes) << "nothing is downloaded";
+    }
+    EXPECT_EQ(contagem(), QStringLiteral("1/4/3"));
+}
+
+// "Consultar Situação na SEFAZ" of the purchase list asks about the list's current purchase.
+TEST_F(DistribuicaoEntradaTest, TelaConsultaASituacaoDaCompraDaLista)
+{
+    const int compra = compraLancada(kChaveST);
+    canceladas << kChaveST;
+    TFrmNfeEntrada frm;
+    frm.show();
+    frm.findChild<QPushButton*>(QStringLiteral("btnConsulta"))->click();
+    ASSERT_EQ(frm.QryConsultaEntrada.rowCount(), 1);
+    presenter.clear();
+    frm.findChild<QPushButton*>(QStringLiteral("btnConsultarSituacao"))->click();
+    ASSERT_EQ(caixas().size(), 1);
+    EXPECT_TRUE(caixas().first().startsWith(kCaixa + QStringLiteral("A NF-e nº 45871 do fornecedor foi CANCELADA na SEFAZ.")))
+        << caixas().first().toStdString();
+    EXPECT_TRUE(caixas().first().contains(QStringLiteral("A compra %1 ficou marcada como cancelada").arg(compra)));
+    EXPECT_EQ(valor(QStringLiteral("SELECT CANCELADA_SEFAZ FROM COMPRAS")), QStringLiteral("SIM"));
+    frm.close();
+}
+
+// ---- the recipient's manifestations ----
+
+// Every manifestation of the recipient goes to the Ambiente Nacional with cOrgao 91, which the
+// national service requires (another code is refused with 250 and nothing is registered).
+TEST_F(DistribuicaoEntradaTest, ManifestacoesDoDestinatarioVaoAoAmbienteNacional)
+{
+    using E = fiscal::TFiscalTipoEvento;
+    EventosSefaz eventos;
+    servicoDeEventos(eventos);
+    const struct
+    {
+        E tipo;
+        const char* codigo;
+        int cOrgaoForcado; // 0: the one the event takes by itself
+        int cStat;
+    } casos[] = {
+        {E::teManifDestConfirmacao, "210200", 0, 135},
+        {E::teManifDestCiencia, "210210", 0, 135},
+        {E::teManifDestDesconhecimento, "210220", 0, 135},
+        {E::teManifDestOperNaoRealizada, "210240", 0, 135},
+        // The key's state, as an event of the issuer's own would carry: refused.
+        {E::teManifDestCiencia, "210210", 35, 250},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo + std::string(" ") + std::to_string(c.cOrgaoForcado));
+        distribuicao->ConfigurarNFe();
+        const qsizetype registrados = eventos.registrados().size();
+        nfe.EventoNFe().Evento.Clear();
+        fiscal::evento::TInfEvento& evento = nfe.EventoNFe().Evento.New().InfEvento;
+        evento.CNPJ = QStringLiteral("09876543000141");
+        evento.dhEvento = core::Agora();
+        evento.tpEvento = c.tipo;
+        evento.chNFe = c.cOrgaoForcado ? kChaveSerie4 : kChaveST;
+        evento.nSeqEvento = 1;
+        if (c.cOrgaoForcado)
+            evento.SetcOrgao(c.cOrgaoForcado);
+        if (c.tipo == E::teManifDestOperNaoRealizada)
+            evento.detEvento.xJust = QStringLiteral("Mercadoria devolvida ao transportador");
+        try {
+            nfe.EnviarEvento(1);
+        } catch (const std::exception&) {
+            // A refusal of the event is read from the answer below.
+        }
+        const auto& retorno = nfe.WebServices().EnvEvento().EventoRetorno();
+        ASSERT_EQ(retorno.retEvento.Count(), 1);
+        EXPECT_EQ(retorno.retEvento[0].RetInfEvento.cStat, c.cStat);
+        EXPECT_TRUE(QString::fromUtf8(sefaz.pedidos().last().body)
+                        .contains(QStringLiteral("<cOrgao>%1</cOrgao>").arg(c.cOrgaoForcado ? c.cOrgaoForcado : 91)));
+        EXPECT_EQ(eventos.registrados().size(), registrados + (c.cStat == 135 ? 1 : 0));
+        if (c.cStat == 135) {
+            EXPECT_EQ(eventos.registrados().last().tpEvento, QLatin1String(c.codigo));
+            EXPECT_EQ(eventos.registrados().last().cOrgao, 91);
+        }
+    }
+}
+
+// ---- a summary on the NSU road ----
+
+// A summary the NSU query brings offers the Ciência (the key road's question), sends it and imports
+// the complete document SEFAZ then releases; while its document is not in (the Ciência declined,
+// or SEFAZ still holding the document back), the last NSU stays just before the summary, so the
+// next query brings it again.
+TEST_F(DistribuicaoEntradaTest, ResumoPeloNSUOfereceACienciaImportaANotaEGuardaONSU)
+{
+    EventosSefaz eventos;
+    servicoDeEventos(eventos);
+    bool libera = true;
+    sefaz.responder(kCaminhoServico, [&](const net::test::SeenRequest& pedido) {
+        const bool porChave = pedido.body.contains("<consChNFe>");
+        bool ciencia = false;
+        for (const EventosSefaz::Registro& r : eventos.registrados())
+            ciencia = ciencia || (r.chave == kChaveST && r.tpEvento == QLatin1String("210210"));
+        // By key, the note of the summary (complete once the Ciência is registered and SEFAZ
+        // releases it); by NSU, the summary and another supplier note after it.
+        const QByteArray docs = !porChave ? docZip(5, "resNFe_v1.01.xsd", resNFe(kChaveST))
+                                                + docZip(6, "procNFe_v4.00.xsd", notaSerie(kChaveSerie2))
+                                : ciencia && libera ? docZip(7, "procNFe_v4.00.xsd", procNFe(kNotaST))
+                                                    : docZip(7, "resNFe_v1.01.xsd", resNFe(kChaveST));
+        return FakeSefaz::Resposta{200, resposta(138, "Documentos localizados", porChave ? "000000000000007" : "000000000000006",
+                                                 "000000000000009", docs)};
+    });
+    const QString cienciaPergunta = QStringLiteral("Registrar a Ciência da Operação na SEFAZ e baixar o XML completo agora?");
+    const auto perguntas = [&] {
+        QStringList textos;
+        for (const auto& q : presenter.shown(ui::AutoPresenter::Kind::Question))
+            textos << q.title;
+        return textos;
+    };
+
+    // The Ciência declined: nothing sent, the summary's key told, the last NSU before it.
+    distribuicao->ConfigurarNFe();
+    presenter.answer(false);
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_EQ(perguntas(), QStringList{QStringLiteral("Ciência da Operação")});
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).first().text.endsWith(cienciaPergunta));
+    EXPECT_TRUE(eventos.registrados().isEmpty());
+    EXPECT_EQ(caixas(), (QStringList{kApenasResumo + QStringLiteral("\r\nChave: ") + grupos(kChaveST), resumoRetido(5, 4)}));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{kChaveSerie2});
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000004"));
+
+    // Sent, but SEFAZ holds the document back: the Ciência registered, the last NSU still before it.
+    presenter.clear();
+    libera = false;
+    distribuicao->ConfigurarNFe();
+    presenter.answer(true);
+    distribuicao->DistrDFePorUltNSU();
+    ASSERT_EQ(eventos.registrados().size(), 1);
+    EXPECT_EQ(eventos.registrados().first().tpEvento, QStringLiteral("210210"));
+    EXPECT_EQ(eventos.registrados().first().cOrgao, 91);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS")), QStringList{kChaveSerie2});
+    EXPECT_TRUE(caixas().contains(resumoRetido(5, 4))) << caixas().join('\n').toStdString();
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000004"));
+
+    // Released: the next query brings the summary again, its document is imported and the last
+    // NSU moves past it. The Ciência already registered is taken as registered (573).
+    presenter.clear();
+    libera = true;
+    distribuicao->ConfigurarNFe();
+    presenter.answer(true);
+    presenter.answer(true);
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_EQ(perguntas(), (QStringList{QStringLiteral("Ciência da Operação"), QStringLiteral("Confirmação")}));
+    EXPECT_EQ(eventos.registrados().size(), 1);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CHAVE_NFE FROM COMPRAS ORDER BY CODIGO")), (QStringList{kChaveSerie2, kChaveST}));
+    EXPECT_TRUE(caixas().contains(kCaixa + QStringLiteral("XML importado com sucesso!"))) << caixas().join('\n').toStdString();
+    EXPECT_FALSE(caixas().contains(resumoRetido(5, 4)));
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
+
+    // Once its document is in, the summary coming again asks nothing.
+    presenter.clear();
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_ULTNSU = '000000000000004' WHERE EMPRESA = 1"));
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000006"));
+
+    // The summary of a note SEFAZ reports cancelled (cSitNFe 3) is no purchase: nothing offered,
+    // the last NSU moves past it.
+    presenter.clear();
+    responder(resposta(138, "Documento localizado", "000000000000008", "000000000000009",
+                       docZip(8, "resNFe_v1.01.xsd",
+                              resNFe(kChaveSerie3).replace("<cSitNFe>1</cSitNFe>", "<cSitNFe>3</cSitNFe>"))));
+    distribuicao->DistrDFePorUltNSU();
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Question).isEmpty());
+    EXPECT_TRUE(caixas().isEmpty()) << caixas().join('\n').toStdString();
+    EXPECT_EQ(ultimoNSU(), QStringLiteral("000000000000008"));
 }
 
 } // namespace

@@ -124,11 +124,15 @@ inline const QByteArray kCaminhoConsulta = "/NFe_H/NfeConsultaProtocolo4";
 
 // The protocol query's answer for a key as SEFAZ gives it: the authorisation with the digest of
 // the document NFeAutorizada authorised under that key, else "not in the database".
+// The key a request asks about.
+inline QString ChaveDoPedido(const net::test::SeenRequest& pedido)
+{
+    return QRegularExpression(QStringLiteral("<chNFe>(\\d{44})</chNFe>")).match(QString::fromUtf8(pedido.body)).captured(1);
+}
+
 inline FakeSefaz::Resposta ConsultaDoAutorizado(const net::test::SeenRequest& pedido)
 {
-    const QString chave = QRegularExpression(QStringLiteral("<chNFe>(\\d{44})</chNFe>"))
-                              .match(QString::fromUtf8(pedido.body))
-                              .captured(1);
+    const QString chave = ChaveDoPedido(pedido);
     const QByteArray digVal = NFeAutorizadas::digVal(chave);
     if (digVal.isEmpty())
         return {200, respostaConsulta(217, "Rejeição: NF-e não consta na base de dados da SEFAZ", chave)};

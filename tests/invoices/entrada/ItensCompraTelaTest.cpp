@@ -84,6 +84,27 @@ protected:
 
     QPushButton* botao(const char* nome) { return frm->findChild<QPushButton*>(QLatin1String(nome)); }
 
+    // Types `texto` into the cell's editor of the first item, then leaves the column for `proxima`
+    // (or ends the typing with Enter when it is negative).
+    void digitar(int coluna, const QString& texto, int proxima)
+    {
+        auto* grade = frm->findChild<ui::DataGrid*>(QStringLiteral("grdItens"));
+        ui::DataSetModel* modelo = grade->dataModel();
+        grade->setFocus();
+        grade->setCurrentIndex(modelo->index(0, coluna));
+        QTest::keyClick(grade, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(grade->indexWidget(modelo->index(0, coluna)));
+        ASSERT_NE(editor, nullptr);
+        editor->setText(texto);
+        if (proxima < 0)
+            QTest::keyClick(editor, Qt::Key_Return);
+        else
+            grade->setCurrentIndex(modelo->index(0, proxima));
+        QCoreApplication::processEvents();
+    }
+    // The grid's pricing columns.
+    static constexpr int kFracao = 5, kLucro = 16, kPreco = 17;
+
     QStringList itens(const QString& colunas)
     {
         return linhas(QStringLiteral("SELECT %1 FROM COMPRAS_ITENS WHERE CODIGO = :P0 ORDER BY ID").arg(colunas), {compra});
@@ -103,8 +124,10 @@ TEST_F(ItensCompraTelaTest, PesquisarVinculaEAFracaoDeUmProdutoNaoPassaAoSeguint
     pesquisarPorCodigo(QStringLiteral("UN-2"));
     EXPECT_EQ(itens(QStringLiteral("IDPRODUTO, ASSOCIAR_AUTO, PRODUTO, CAST(CAST(QTDE_FRACIONADO AS NUMERIC(18,4)) AS VARCHAR(30)), "
                                    "CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30))")),
-              (QStringList{QStringLiteral("50|SIM|CX-1|12.0000|30.0000|5.0000"),
-                           QStringLiteral("51|SIM|UN-2|<null>|30.0000|5.0000")}));
+              // The product's price, and the margin it makes on this purchase's cost (1,00 a unit of
+              // the box, 12,00 the sack: a price below the cost makes 0).
+              (QStringList{QStringLiteral("50|SIM|CX-1|12.0000|400.0000|5.0000"),
+                           QStringLiteral("51|SIM|UN-2|<null>|0.0000|5.0000")}));
 
     // A linked item is not searched again.
     frm->QryEntradaItem.setCurrentRow(0);
@@ -253,23 +276,8 @@ TEST_F(ItensCompraTelaTest, CompraManualNaoAceitaOsBotoesDeItem)
 TEST_F(ItensCompraTelaTest, ColunaDePrecoDeixadaRecalculaEGrava)
 {
     abrirFrete();
-    auto* grade = frm->findChild<ui::DataGrid*>(QStringLiteral("grdItens"));
-    ui::DataSetModel* modelo = grade->dataModel();
-    const int fracao = 5, lucro = 16, preco = 17;
-    grade->setFocus();
-    // Typed in the cell's editor, then the column is left for another (or Enter ends the typing).
-    auto digitar = [&](int coluna, const QString& texto, int proxima) {
-        grade->setCurrentIndex(modelo->index(0, coluna));
-        QTest::keyClick(grade, Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(grade->indexWidget(modelo->index(0, coluna)));
-        ASSERT_NE(editor, nullptr);
-        editor->setText(texto);
-        if (proxima < 0)
-            QTest::keyClick(editor, Qt::Key_Return);
-        else
-            grade->setCurrentIndex(modelo->index(0, proxima));
-        QCoreApplication::processEvents();
-    };
+    ui::DataSetModel* modelo = frm->findChild<ui::DataGrid*>(QStringLiteral("grdItens"))->dataModel();
+    const int fracao = kFracao, lucro = kLucro, preco = kPreco;
     digitar(lucro, QStringLiteral("50"), preco);
     EXPECT_EQ(itens(QStringLiteral("CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)), CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30)), VLR_FRACIONADO")).first(),
               QStringLiteral("50.0000|18.0000|<null>"));
@@ -503,6 +511,47 @@ TEST_F(ItensCompraTelaTest, PesquisaDeProdutoPorCodigoBarrasEDescricao)
     dialogo.edtPesquisa->setText(QStringLiteral("NADA"));
     dialogo.btnVincularClick();
     EXPECT_EQ(caixas().last(), QStringLiteral("Pesquisa de Produtos|Selecione um produto!"));
+}
+
+// The sale price typed in the grid is the one the product gets at posting, and the grid's margin is
+// the register's, on the cost price (the cost of one unit plus the product's cost margin): after
+// posting the register shows the very margin the grid showed. Right after a hand link the grid
+// shows the product's sale price and the margin it makes on this purchase's cost.
+TEST_F(ItensCompraTelaTest, PrecoDigitadoEOQueOProdutoRecebeComAMesmaMargemNasDuasTelas)
+{
+    abrirFrete();
+    // Sells at 2,50, its stored margin stale (0); a cost margin of 10; a box of 8.
+    executar(QStringLiteral("INSERT INTO CAD_PRODUTOS (CODIGO, EMPRESA, DESCRICAO, REFERENCIA, QTD_FRACAO, MG_CUSTO, MG_LUCRO, "
+                            "PRC_VENDA) VALUES (70, 1, 'BEZERRO', 'BZ-70', 8, 10, 0, 2.5)"));
+    produto(51, QStringLiteral("UN-2"), QString(), 0);
+    const QString precoItem = QStringLiteral("CAST(CAST(MG_LUCRO AS NUMERIC(18,4)) AS VARCHAR(30)) || '|' || "
+                                             "CAST(CAST(PRC_VENDA AS NUMERIC(18,4)) AS VARCHAR(30))");
+    const QString precoProduto = QStringLiteral("SELECT CAST(CAST(PRC_CUSTO AS NUMERIC(18,4)) AS VARCHAR(30)) || '|' || %1 "
+                                                "FROM CAD_PRODUTOS WHERE CODIGO = 70")
+                                     .arg(precoItem);
+
+    // Linked: 12,00 a box of 8 is 1,50 a unit, 1,65 with the cost margin; 2,50 on it is 51,5152 %.
+    pesquisarPorCodigo(QStringLiteral("BZ-70"));
+    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("51.5152|2.5000"));
+
+    // 3,00 typed: 81,8182 % on 1,65.
+    frm->QryEntradaItem.setCurrentRow(0);
+    digitar(kPreco, QStringLiteral("3"), kLucro);
+    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("81.8182|3.0000"));
+    // A margin typed gives a price in cents and the margin that price makes: 1,65 x 1,2 = 1,98.
+    digitar(kLucro, QStringLiteral("20"), kPreco);
+    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("20.0000|1.9800"));
+    digitar(kPreco, QStringLiteral("3"), kLucro);
+
+    frm->QryEntradaItem.setCurrentRow(1);
+    pesquisarPorCodigo(QStringLiteral("UN-2"));
+    botao("btnGravar")->click();
+    presenter.answer(true);
+    botao("btnConfirmarCompra")->click();
+    ASSERT_EQ(caixas().last(), kCaixa + QStringLiteral("Compra foi baixada.")) << caixas().join('\n').toStdString();
+    // The register: cost price 1,65, the margin the grid showed, the price typed.
+    EXPECT_EQ(linhas(precoProduto), QStringList{QStringLiteral("1.6500|81.8182|3.0000")});
+    EXPECT_EQ(itens(precoItem).first(), QStringLiteral("81.8182|3.0000"));
 }
 
 } // namespace

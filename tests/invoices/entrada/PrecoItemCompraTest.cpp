@@ -18,6 +18,7 @@ struct Caso
     std::optional<double> fracao, margem, preco; // as typed or stored before leaving the column
     TCampoPreco campo;
     std::optional<double> esperadoFracionado, esperadoMargem, esperadoPreco;
+    double mgCusto = 0; // the linked product's cost margin
 };
 
 const std::optional<double> vazio;
@@ -31,23 +32,33 @@ void igual(const std::optional<double>& obtido, const std::optional<double>& esp
     }
 }
 
+// The margin is the product register's: on the cost price (the cost of one sale unit plus the
+// product's cost margin), at four decimals, 0 for a price below that cost; a price derived from the
+// margin is in cents, and the margin shown is the one that price gives.
 TEST(PrecoItemCompraTest, ColunaDeixadaRecalculaPeloCustoDaUnidadeDeVenda)
 {
     const Caso casos[] = {
-        {"fracao de caixa", 24.00, 1, 0, 12.0, vazio, vazio, TCampoPreco::QtdeFracionado, 2.00, vazio, 2.00},
+        {"fracao de caixa", 24.00, 1, 0, 12.0, vazio, vazio, TCampoPreco::QtdeFracionado, 2.00, 0.0, 2.00},
         {"fracao com margem", 24.00, 1, 0, 12.0, 50.0, vazio, TCampoPreco::QtdeFracionado, 2.00, 50.0, 3.00},
         // The line's discount is spread over its quantity: 12.00 − 10.00 / 10 = 11.00.
         {"margem com desconto da linha", 12.00, 10, 10.00, vazio, 50.0, vazio, TCampoPreco::MgLucro, vazio, 50.0, 16.50},
         {"preco com desconto da linha", 12.00, 10, 10.00, vazio, 20.0, 16.50, TCampoPreco::PrcVenda, vazio, 50.0, 16.50},
-        {"desconto e fracao", 12.00, 10, 10.00, 4.0, 10.0, vazio, TCampoPreco::QtdeFracionado, 2.75, 10.0, 3.03},
+        // 2.75 x 1.10 = 3.025, in cents 3.03: a margin of 10.1818 on 2.75.
+        {"desconto e fracao", 12.00, 10, 10.00, 4.0, 10.0, vazio, TCampoPreco::QtdeFracionado, 2.75, 10.1818, 3.03},
         {"fracao zerada volta a unidade", 24.00, 1, 0, 0.0, 25.0, 2.50, TCampoPreco::QtdeFracionado, vazio, 25.0, 30.00},
-        {"preco arredondado a centavos", 3.00, 1, 0, 7.0, 33.0, vazio, TCampoPreco::MgLucro, 0.4286, 33.0, 0.57},
+        {"preco arredondado a centavos", 3.00, 1, 0, 7.0, 33.0, vazio, TCampoPreco::MgLucro, 0.4286, 32.9911, 0.57},
         {"preco vazio mantem margem", 10.00, 1, 0, vazio, 30.0, vazio, TCampoPreco::PrcVenda, vazio, 30.0, vazio},
         // A cost of 0 or less is never divided by: nothing is derived.
         {"custo zero", 0.00, 1, 0, vazio, 40.0, 5.00, TCampoPreco::PrcVenda, vazio, 40.0, 5.00},
         {"custo zero na margem", 0.00, 1, 0, vazio, 40.0, 5.00, TCampoPreco::MgLucro, vazio, 40.0, 5.00},
         {"desconto maior que o preco", 1.00, 2, 4.00, vazio, 40.0, 5.00, TCampoPreco::PrcVenda, vazio, 40.0, 5.00},
         {"quantidade zero ignora o desconto", 8.00, 0, 3.00, vazio, 25.0, vazio, TCampoPreco::MgLucro, vazio, 25.0, 10.00},
+        // The product's cost margin of 10 puts the cost price of 2.50 at 2.75, as its register does.
+        {"margem sobre o preco de custo", 2.50, 10, 0, vazio, 20.0, vazio, TCampoPreco::MgLucro, vazio, 20.0, 3.30, 10},
+        {"preco sobre o preco de custo", 2.50, 10, 0, vazio, 20.0, 3.00, TCampoPreco::PrcVenda, vazio, 9.0909, 3.00, 10},
+        {"preco abaixo do custo, margem zero", 2.50, 10, 0, vazio, 20.0, 2.60, TCampoPreco::PrcVenda, vazio, 0.0, 2.60, 10},
+        // 3,00 typed for an item that cost 1,35 (the product selling at 2,50 before).
+        {"preco digitado", 1.35, 4, 0, vazio, 85.1852, 3.00, TCampoPreco::PrcVenda, vazio, 122.2222, 3.00},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -58,6 +69,7 @@ TEST(PrecoItemCompraTest, ColunaDeixadaRecalculaPeloCustoDaUnidadeDeVenda)
         item.QtdeFracionado = c.fracao;
         item.MgLucro = c.margem;
         item.PrcVenda = c.preco;
+        item.MgCusto = c.mgCusto;
         item.VlrFracionado = 99.0; // whatever was there before
         invoices::RecalcularItem(item, c.campo);
         igual(item.VlrFracionado, c.esperadoFracionado, "VLR_FRACIONADO");
