@@ -51,6 +51,7 @@
 // Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 93 adds to the CFOP
 // table the goods codes a shop's documents need (purchases, sales, transfers, returns, ST, fixed
 // assets, shipments and their returns), only those it lacks, so a shop's own rows stay as they are.
+// Step 94 keeps on a return's item the quantity of the referenced document's item it gives back.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -153,6 +154,7 @@ const Passo Passos[] = {
     {79, "SUPRIMENTO DO COFRE NO EXTRATO NA HORA", Linhas},
     {80, "VENDA DO PIX RECEBIDO NO BANCO", Linhas},
     {93, "TABELA DE CFOP DAS MERCADORIAS", Linhas},
+    {94, "QUANTIDADE DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
 };
 
 QString Script(int versao)
