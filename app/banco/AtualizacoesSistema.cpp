@@ -48,7 +48,10 @@
 // left behind before), and refuses a new value on a settled title. Step 70 keeps returns,
 // adjustments and complementary notes (FINALIDADE other than '0') out of the income statement's
 // sales, and lets it sum one company's figures. Step 72 stores a sales order's net total as its total.
-// Step 76 keeps beside an item's ST rate the margin its ST was computed at.
+// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 93 adds to the CFOP
+// table the goods codes a shop's documents need (purchases, sales, transfers, returns, ST, fixed
+// assets, shipments and their returns), only those it lacks, so a shop's own rows stay as they are.
+// Step 94 keeps on a return's item the quantity of the referenced document's item it gives back.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -152,6 +155,8 @@ const Passo Passos[] = {
     {80, "VENDA DO PIX RECEBIDO NO BANCO", Linhas},
     {81, "REDUÇÃO DA BASE E FCP DO ITEM DA VENDA", Linhas},
     {82, "ALÍQUOTA INTERNA E FCP DE CADA ESTADO", Linhas},
+    {93, "TABELA DE CFOP DAS MERCADORIAS", Linhas},
+    {94, "QUANTIDADE DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
 };
 
 QString Script(int versao)

@@ -27,6 +27,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -77,6 +78,7 @@ struct ItemVenda
     Currency VPis, BasePis, PPis, VCofins, BaseCofins, PCofins;
     Currency MvaST, IcmsST, BIcmsST, VlrIcmsST;
     Currency PRedBC, VBCFCP, PFCP, VFCP; // the base reduction and the own operation's poverty fund
+    Currency QtdeReferenciada; // a return's: the quantity the referenced document's item sold
     int CstPis = 0, CstCofins = 0;
     Currency AliqIbsUf, AliqIbsMun, AliqCbs, AliqIs, BaseIbsCbs, VlrIbsUf, VlrIbsMun, VlrCbs, VlrIs, BaseIs;
     QString CstIbsCbs, CClassTrib, CstIs, CClassTribIs;
@@ -134,6 +136,7 @@ ItemVenda lerItem(const db::Query& q)
     i.VBCFCP = valor(q, "VBC_FCP");
     i.PFCP = valor(q, "PFCP");
     i.VFCP = valor(q, "VLR_FCP");
+    i.QtdeReferenciada = valor(q, "QTDE_REFERENCIADA");
     i.CstPis = campoInteiro(q, "IDCSTPIS");
     i.CstCofins = campoInteiro(q, "IDCSTCOFINS");
     i.AliqIbsUf = valor(q, "ALIQ_IBS_UF");
@@ -552,9 +555,11 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             if (!ok)
                 ipi.CST = TnfCstIpi::ipi00;
         }
-        if (item.VlrIpi > 0 && devolucao) {
-            // The IPI of returned goods goes in its own group, the whole of it returned.
-            det.pDevol = 100;
+        if (devolucao && (item.VlrIpi > 0 || item.QtdeReferenciada > 0)) {
+            // The goods returned, as the share of what the referenced document's item sold (all of
+            // it when that document is not known here), with their IPI in its own group.
+            det.pDevol = item.QtdeReferenciada > 0 ? std::min(Currency(100), (item.Quantidade * Currency(100) / item.QtdeReferenciada).rounded(2))
+                                                   : Currency(100);
             det.vIPIDevol = item.VlrIpi.rounded(2);
         } else if (item.VlrIpi > 0) {
             ipi.vBC = item.BaseIpi.rounded(2);
@@ -685,11 +690,14 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     }
 
     // 13. Billing and payments.
+    // A document without payment (an adjustment, a return) bills nothing: no invoice.
     TCobr& cobr = nfe.Cobr;
-    cobr.Fat.nFat = QString::number(numeroNFe);
-    cobr.Fat.vOrig = totalNF.rounded(2);
-    cobr.Fat.vDesc = Currency();
-    cobr.Fat.vLiq = totalNF.rounded(2);
+    if (!ajuste && !devolucao) {
+        cobr.Fat.nFat = QString::number(numeroNFe);
+        cobr.Fat.vOrig = totalNF.rounded(2);
+        cobr.Fat.vDesc = Currency();
+        cobr.Fat.vLiq = totalNF.rounded(2);
+    }
     // The editor keeps the key as its mask shows it, punctuated: the document takes its digits.
     // A return and a complementary note name the document they return or complement.
     if (devolucao || ide.finNFe == TnfFinalidadeNFe::fnComplementar)

@@ -27,6 +27,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
 #include <optional>
@@ -58,6 +59,12 @@ int CaixaAberto()
     const int id = q.eof() ? 0 : q.field(QStringLiteral("ID")).asInt();
     q.close();
     return id;
+}
+
+// A quantity as the user typed it: whole units without decimals, a weighed one with three.
+QString TextoQuantidade(Currency aQuantidade)
+{
+    return aQuantidade.formatBR(aQuantidade == aQuantidade.rounded(0) ? 0 : 3);
 }
 
 QString NomeTerminal()
@@ -207,7 +214,7 @@ TEdicaoNFe::TResultado TEdicaoNFe::ValidarCabecalho(const QString& aNomeCliente,
     return TResultado::Ok;
 }
 
-void TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
+bool TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
 {
     if (Inteiro(FVenda, QStringLiteral("CFOP")) <= 0) {
         const int cfop = app::TUtilitarios::GetCFOP(aTransacao, Inteiro(FVenda, QStringLiteral("ID_CLIENTE")));
@@ -217,51 +224,36 @@ void TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
         db::Row nova = FVenda;
         nova.remove(QStringLiteral("CODIGO"));
         FVenda.insert(QStringLiteral("CODIGO"), nfe::InserirLinha(aTransacao, QStringLiteral("VENDAS"), nova, QStringLiteral("CODIGO")).toInt());
-        return;
+        return false;
     }
-    const db::Row gravada = nfe::LerLinha(
-        aTransacao,
-        QStringLiteral("SELECT FINALIDADE, CFOP, ID_CLIENTE, VLR_FRETE, VLR_SEGURO FROM VENDAS WHERE CODIGO = :CODIGO"),
-        {{QStringLiteral("CODIGO"), Codigo()}});
+    const db::Row gravada =
+        nfe::LerLinha(aTransacao,
+                      QStringLiteral("SELECT FINALIDADE, OPERACAO, CFOP, ID_CLIENTE, CHAVE_NFE_REFERENCIADA, VLR_FRETE, "
+                                     "VLR_SEGURO FROM VENDAS WHERE CODIGO = :CODIGO"),
+                      {{QStringLiteral("CODIGO"), Codigo()}});
     nfe::AtualizarLinha(aTransacao, QStringLiteral("VENDAS"), FVenda, {QStringLiteral("CODIGO")});
     const auto mudou = [&](const char* coluna) {
         return Texto(gravada, QLatin1String(coluna)).trimmed() != Texto(FVenda, QLatin1String(coluna)).trimmed();
     };
-    if (mudou("FINALIDADE") || mudou("CFOP") || mudou("ID_CLIENTE"))
-        DerivarCFOPItens(aTransacao);
-    // The items' bases hold their shares of the freight and insurance: a change reaches them.
     const auto valorMudou = [&](const char* coluna) {
         return Valor(gravada, QLatin1String(coluna)).rounded(2) != Valor(FVenda, QLatin1String(coluna)).rounded(2);
     };
-    if (valorMudou("VLR_FRETE") || valorMudou("VLR_SEGURO"))
-        RecalcularImpostosNaTransacao(aTransacao);
-}
-
-void TEdicaoNFe::DerivarCFOPItens(db::Transaction& t)
-{
-    const int cliente = Inteiro(FVenda, QStringLiteral("ID_CLIENTE"));
-    const int cfopNota = Inteiro(FVenda, QStringLiteral("CFOP"));
-    const bool devolucao = Texto(FVenda, QStringLiteral("FINALIDADE")) == QLatin1String("3");
-    const QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT ITEM, ID_PRODUTO, CFOP FROM VENDAS_ITENS WHERE CODIGO = :CODIGO"),
-                                                {{QStringLiteral("CODIGO"), Codigo()}});
-    for (const db::Row& item : itens) {
-        const int produto = Inteiro(item, QStringLiteral("ID_PRODUTO"));
-        const int cfop = app::CFOPItemNFe(produto > 0 ? app::TUtilitarios::GetCFOPProduto(t, cliente, produto) : 0, cfopNota, devolucao);
-        if (cfop <= 0 || cfop == Inteiro(item, QStringLiteral("CFOP")))
-            continue;
-        db::Query q(FBanco, t, QStringLiteral("UPDATE VENDAS_ITENS SET CFOP = :CFOP WHERE CODIGO = :CODIGO AND ITEM = :ITEM"));
-        q.setInt(QStringLiteral("CFOP"), cfop);
-        q.setInt(QStringLiteral("CODIGO"), Codigo());
-        q.setInt(QStringLiteral("ITEM"), Inteiro(item, QStringLiteral("ITEM")));
-        q.execute();
-    }
+    // Whom and how the NF-e sells decides each item's CFOP and taxes; the referenced document, a
+    // return's figures; the freight and insurance, the bases that hold their shares.
+    const bool cabecalho = mudou("FINALIDADE") || mudou("OPERACAO") || mudou("CFOP") || mudou("ID_CLIENTE");
+    if (!cabecalho && !mudou("CHAVE_NFE_REFERENCIADA") && !valorMudou("VLR_FRETE") && !valorMudou("VLR_SEGURO"))
+        return false;
+    RecalcularItensNaTransacao(aTransacao, cabecalho);
+    return true;
 }
 
 void TEdicaoNFe::GravarVenda()
 {
     ConferirAlteravel();
     app::TTransacaoIniciada t(FBanco);
-    GravarVendaNaTransacao(*t);
+    // Items computed again make new totals.
+    if (GravarVendaNaTransacao(*t))
+        CalcularTotaisNaTransacao(*t);
     t.Confirmar();
     Reler();
 }
@@ -434,7 +426,7 @@ void TEdicaoNFe::GravarItemNaTransacao(db::Transaction& t, db::Row aItem, bool a
     CalcularTotalItem(aItem);
     if (aDesconto)
         AplicarDescontoValor(aItem, *aDesconto);
-    CalcularImpostosItem(t, aItem);
+    CalcularItem(t, aItem);
     aItem.insert(QStringLiteral("DATA_ATUALIZACAO"), QDateTime::currentDateTime());
     if (novo)
         nfe::InserirLinha(t, QStringLiteral("VENDAS_ITENS"), aItem);
@@ -494,8 +486,7 @@ void TEdicaoNFe::PreencherItemProduto(db::Transaction& t, db::Row& aItem, bool a
     aItem.insert(QStringLiteral("PCOFINS"), valor("ALIQ_COFINS"));
     if (aNovo) {
         const int cfopProduto = U::GetCFOPProduto(t, cliente, Inteiro(aItem, QStringLiteral("ID_PRODUTO")));
-        const bool devolucao = Texto(FVenda, QStringLiteral("FINALIDADE")) == QLatin1String("3");
-        aItem.insert(QStringLiteral("CFOP"), InteiroOuNulo(app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), devolucao)));
+        aItem.insert(QStringLiteral("CFOP"), InteiroOuNulo(app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), Devolucao())));
         if (!aManterPreco)
             aItem.insert(QStringLiteral("VLR_UNIT"), valor("PRC_VENDA"));
         aItem.insert(QStringLiteral("UND"), texto("UNIDADE"));
@@ -678,7 +669,7 @@ void TEdicaoNFe::RecalcularTotais()
     Reler();
 }
 
-void TEdicaoNFe::RecalcularImpostosNaTransacao(db::Transaction& t)
+void TEdicaoNFe::RecalcularItensNaTransacao(db::Transaction& t, bool aCFOP)
 {
     QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO=:CODIGO ORDER BY ITEM"),
                                           {{QStringLiteral("CODIGO"), Codigo()}});
@@ -693,32 +684,99 @@ void TEdicaoNFe::RecalcularImpostosNaTransacao(db::Transaction& t)
     const std::vector<Currency> seguros = RatearPorMaiorResto(Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2), pesos);
     for (qsizetype n = 0; n < itens.size(); ++n) {
         db::Row& item = itens[n];
-        CalcularImpostosItem(t, item, fretes[std::size_t(n)], seguros[std::size_t(n)]);
-        db::Row impostos;
-        for (const char* coluna : {"CODIGO", "ITEM", "ICMS", "BASE_ICMS", "VLR_ICMS", "PREDBC_ICMS", "VBC_FCP", "PFCP", "VLR_FCP", "MVA_ST", "ICMS_ST", "BICMS_ST", "VLR_ICMS_ST",
-                                   "BASE_PIS_ICMS", "VPIS", "BASE_COFINS_ICMS", "VCOFINS", "BASE_IPI", "VLR_IPI",
-                                   "IDCSTPIS", "IDCSTCOFINS", "VLR_BASE_IBS_CBS", "VLR_IBS_UF", "VLR_IBS_MUN", "VLR_CBS",
-                                   "VLR_BASE_IS", "VLR_IS"})
-            impostos.insert(QLatin1String(coluna), item.value(QLatin1String(coluna)));
-        nfe::AtualizarLinha(t, QStringLiteral("VENDAS_ITENS"), impostos, {QStringLiteral("CODIGO"), QStringLiteral("ITEM")});
+        PreencherItemProduto(t, item, false);
+        if (aCFOP)
+            DerivarCFOP(t, item);
+        CalcularItem(t, item, fretes[std::size_t(n)], seguros[std::size_t(n)]);
+        nfe::AtualizarLinha(t, QStringLiteral("VENDAS_ITENS"), item, {QStringLiteral("CODIGO"), QStringLiteral("ITEM")});
     }
+}
+
+void TEdicaoNFe::DerivarCFOP(db::Transaction& t, db::Row& aItem) const
+{
+    const int produto = Inteiro(aItem, QStringLiteral("ID_PRODUTO"));
+    const int cfopProduto = produto > 0 ? app::TUtilitarios::GetCFOPProduto(t, Inteiro(FVenda, QStringLiteral("ID_CLIENTE")), produto) : 0;
+    const int cfop = app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), Devolucao());
+    if (cfop > 0)
+        aItem.insert(QStringLiteral("CFOP"), cfop);
+}
+
+bool TEdicaoNFe::Devolucao() const { return Texto(FVenda, QStringLiteral("FINALIDADE")) == QLatin1String("3"); }
+
+void TEdicaoNFe::CalcularItem(db::Transaction& t, db::Row& aItem, Currency aFrete, Currency aSeguro) const
+{
+    aItem.insert(QStringLiteral("QTDE_REFERENCIADA"), 0.0);
+    if (Devolucao()) {
+        const db::Row vendido = ItemReferenciado(t, aItem);
+        if (!vendido.isEmpty()) {
+            ValorarDevolucao(aItem, vendido);
+            return;
+        }
+    }
+    CalcularImpostosItem(t, aItem, aFrete, aSeguro);
+}
+
+db::Row TEdicaoNFe::ItemReferenciado(db::Transaction& t, const db::Row& aItem) const
+{
+    const QString chave = Texto(FVenda, QStringLiteral("CHAVE_NFE_REFERENCIADA")).remove(QRegularExpression(QStringLiteral("\\D")));
+    if (chave.size() != 44)
+        return {};
+    const db::Row referenciada = nfe::LerLinha(
+        t, QStringLiteral("SELECT FIRST 1 CODIGO FROM VENDAS WHERE EMPRESA = :EMPRESA AND NFE_CHAVEACESSO = :CHAVE AND CODIGO <> :CODIGO"),
+        {{QStringLiteral("EMPRESA"), Empresa()}, {QStringLiteral("CHAVE"), chave}, {QStringLiteral("CODIGO"), Codigo()}});
+    if (referenciada.isEmpty())
+        return {};
+    const db::Row vendido = nfe::LerLinha(
+        t, QStringLiteral("SELECT FIRST 1 * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO AND ID_PRODUTO = :PRODUTO ORDER BY ITEM"),
+        {{QStringLiteral("CODIGO"), Inteiro(referenciada, QStringLiteral("CODIGO"))},
+         {QStringLiteral("PRODUTO"), Inteiro(aItem, QStringLiteral("ID_PRODUTO"))}});
+    if (vendido.isEmpty())
+        throw core::Error(QStringLiteral("Item %1: o produto \"%2\" não está na NF-e referenciada: só se devolve o que ela vendeu.")
+                              .arg(Inteiro(aItem, QStringLiteral("ITEM")))
+                              .arg(Texto(aItem, QStringLiteral("DESCRICAO"))));
+    return vendido;
+}
+
+void TEdicaoNFe::ValorarDevolucao(db::Row& aItem, const db::Row& aVendido)
+{
+    const Currency quantidade = Valor(aItem, QStringLiteral("QUANTIDADE"));
+    const Currency vendida = Valor(aVendido, QStringLiteral("QUANTIDADE"));
+    if (vendida <= 0 || quantidade > vendida)
+        throw core::Error(QStringLiteral("Item %1: a quantidade devolvida (%2) é maior que a vendida na NF-e referenciada (%3).")
+                              .arg(Inteiro(aItem, QStringLiteral("ITEM")))
+                              .arg(TextoQuantidade(quantidade), TextoQuantidade(vendida)));
+    // What the document sold, as it was written: its price, rates and situations...
+    for (const char* coluna : {"DESCRICAO", "NCM", "CEST", "UND", "VLR_UNIT", "DESCONTO", "ICMS", "IPI", "PPIS", "PCOFINS",
+                               "MVA_ST", "ICMS_ST", "PREDBC_ICMS", "PFCP", "IDCSTORIGEM", "IDCSTCSOSN", "IDCSTIPI", "IDCSTPIS", "IDCSTCOFINS",
+                               "ID_CST_IBS_CBS", "CST_IBS_CBS", "CCLASS_TRIB", "CST_IS", "CCLASS_TRIB_IS", "ALIQ_IBS_UF",
+                               "ALIQ_IBS_MUN", "ALIQ_CBS", "ALIQ_IS"})
+        aItem.insert(QLatin1String(coluna), aVendido.value(QLatin1String(coluna)));
+    // ... and its values and taxes in the share of its quantity given back.
+    const auto parte = [&](const char* coluna) {
+        const Currency valor = Valor(aVendido, QLatin1String(coluna));
+        return quantidade == vendida ? valor.rounded(2) : (core::produtoArredondado(valor, quantidade, 4) / vendida).rounded(2);
+    };
+    for (const char* coluna : {"VLR_DESCONTO", "VLR_OUTROS", "BASE_ICMS", "VLR_ICMS", "VBC_FCP", "VLR_FCP", "BICMS_ST", "VLR_ICMS_ST", "BASE_IPI",
+                               "VLR_IPI", "BASE_PIS_ICMS", "VPIS", "BASE_COFINS_ICMS", "VCOFINS", "VLR_BASE_IBS_CBS",
+                               "VLR_IBS_UF", "VLR_IBS_MUN", "VLR_CBS", "VLR_BASE_IS", "VLR_IS"})
+        aItem.insert(QLatin1String(coluna), ValorBanco(parte(coluna)));
+    const Currency bruto = core::produtoArredondado(Valor(aItem, QStringLiteral("VLR_UNIT")), quantidade, 2);
+    aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(bruto - Valor(aItem, QStringLiteral("VLR_DESCONTO"))));
+    aItem.insert(QStringLiteral("QTDE_REFERENCIADA"), ValorBanco(vendida));
 }
 
 void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
-    // Freight and insurance reach the items' bases through their shares (and leave them when taken
-    // off); without them, before or now (and outside the reform), each item's taxes are those it
-    // was written with.
-    const db::Row gravada =
-        Codigo() > 0 ? nfe::LerLinha(t, QStringLiteral("SELECT VLR_FRETE, VLR_SEGURO FROM VENDAS WHERE CODIGO = :CODIGO"),
-                                     {{QStringLiteral("CODIGO"), Codigo()}})
-                     : db::Row();
-    bool rateio = false;
-    for (const db::Row* linha : std::initializer_list<const db::Row*>{&FVenda, &gravada})
-        rateio = rateio || Valor(*linha, QStringLiteral("VLR_FRETE")) > 0 || Valor(*linha, QStringLiteral("VLR_SEGURO")) > 0;
-    if (empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM") || rateio)
-        RecalcularImpostosNaTransacao(t);
+    // The header first: a change of whom, how or what it returns computes every item again, as do
+    // freight and insurance put on or taken off. The items hold their shares of the freight and
+    // insurance, and the reform's bases all of the operation, so these are computed again too;
+    // otherwise each item's taxes are those its save wrote.
+    const bool recalculados = GravarVendaNaTransacao(t);
+    if (!recalculados
+        && (empresa.GERA_REFORMA_TRIBUTARIA == QLatin1String("SIM") || Valor(FVenda, QStringLiteral("VLR_FRETE")) > 0
+            || Valor(FVenda, QStringLiteral("VLR_SEGURO")) > 0))
+        RecalcularItensNaTransacao(t, false);
     const db::Row s = nfe::LerLinha(
         t,
         QStringLiteral(
@@ -765,7 +823,7 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
     const Currency total = soma("TOT_VTOTAL") + soma("TOT_VICMS_ST") + Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2) +
                            Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2) + soma("TOT_VIPI") + soma("TOT_OUTROS");
     grava("TOTAL_NF", total.rounded(2));
-    GravarVendaNaTransacao(t);
+    nfe::AtualizarLinha(t, QStringLiteral("VENDAS"), FVenda, {QStringLiteral("CODIGO")});
 }
 
 // ---- Order import ----

@@ -81,6 +81,7 @@ public:
     // The header check: each name box showing "***" stops with its text; then the row is written.
     TResultado ValidarCabecalho(const QString& aNomeCliente, const QString& aNomeForma, const QString& aNomeCFOP);
     // Writes the row (inserted when new); a CFOP of 0 or less becomes the customer's default or null.
+    // A change the items read (GravarVendaNaTransacao) computes them and the totals again.
     void GravarVenda();
     // The save command: no item stops; ID_CAIXA of 0 or less becomes the user's open cash shift.
     TResultado Salvar();
@@ -113,6 +114,11 @@ public:
     // Deletes item aItem, numbers the rest 1, 2, 3 ... in their order and recomputes the totals.
     void ExcluirItem(int aItem);
 
+    // A return's item valued from the item of the referenced NF-e that sold it (aVendido): that
+    // item's price, rates and situations as written, and its discount, other charges, bases and
+    // taxes in the share of its quantity given back; the quantity sold is kept (QTDE_REFERENCIADA)
+    // for the share the document states. Raises core::Error when more is given back than was sold.
+    static void ValorarDevolucao(db::Row& aItem, const db::Row& aVendido);
     // Fills an item from its product (a new item also takes CFOP, price, unit and cost).
     void PreencherItemProduto(db::Transaction& aTransacao, db::Row& aItem, bool aNovo, bool aManterPreco = false) const;
     // Quantity, discount and total of the item.
@@ -154,15 +160,31 @@ private:
                                std::optional<core::Currency> aDesconto);
     // Raises ENFeNaSefaz when the saved NF-e cannot be changed (MotivoSomenteLeitura).
     void ConferirAlteravel() const;
+    // The row's totals from its items, written with the header (GravarVendaNaTransacao first).
     void CalcularTotaisNaTransacao(db::Transaction& aTransacao);
-    // Every item's taxes again with its share of the header's freight and insurance, shared out as
-    // the document shares them (the IPI, ST and reform bases hold them).
-    void RecalcularImpostosNaTransacao(db::Transaction& aTransacao);
-    // Writes the header; when its purpose, CFOP or customer changed, the items' CFOPs follow it.
-    void GravarVendaNaTransacao(db::Transaction& aTransacao);
-    // Each item's CFOP by the editor's rule: its product's for the customer's state, else the
+    // Writes the header; when a figure the items read changed (the customer, the purpose, the
+    // operation, the CFOP, the referenced key, the freight or the insurance), every item is
+    // computed again (and its CFOP follows the header when whom or how it sells changed). True
+    // when the items were computed again.
+    bool GravarVendaNaTransacao(db::Transaction& aTransacao);
+    // Every item computed again as its save computes it: filled from its product as the register
+    // keeps it now, its CFOP by the header (aCFOP), then CalcularItem with its share of the
+    // header's freight and insurance, shared out as the document shares them.
+    void RecalcularItensNaTransacao(db::Transaction& aTransacao, bool aCFOP);
+    // The item's CFOP by the editor's rule: its product's for the customer's state, else the
     // header's; a return's (and an import's or export's) the header's.
-    void DerivarCFOPItens(db::Transaction& aTransacao);
+    void DerivarCFOP(db::Transaction& aTransacao, db::Row& aItem) const;
+    // The purpose is a return (FINALIDADE '3').
+    bool Devolucao() const;
+    // What the save of an item computes after its total, shared by the save and the recalculation:
+    // a return's item of a product the referenced NF-e sold is valued from that document's item
+    // (ValorarDevolucao); any other item is taxed for the header's customer (CalcularImpostosItem).
+    void CalcularItem(db::Transaction& aTransacao, db::Row& aItem, core::Currency aFrete = {},
+                      core::Currency aSeguro = {}) const;
+    // The first item of the product aItem names in the company's NF-e whose access key the return
+    // references (kept in VENDAS.NFE_CHAVEACESSO); empty when the key names no document of this
+    // database (a supplier's, say). Raises core::Error when that document did not sell the product.
+    db::Row ItemReferenciado(db::Transaction& aTransacao, const db::Row& aItem) const;
     void LerItens();
     // The sale's customer as its taxes see it: its state and whether it is a final consumer (a
     // customer who is neither a contributor nor exempt, as the document writes indFinal).

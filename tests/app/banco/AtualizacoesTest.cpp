@@ -995,6 +995,45 @@ TEST_F(AtualizacoesTest, BandeirasDeCartaoDoLeiaute)
     EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM CAD_BANDEIRACARTAO WHERE ID = 40"), "1");
 }
 
+// The CFOP table holds the goods codes a shop's documents need: every sale, return and transfer
+// inside the state, to another state and abroad, with their direction. An older database gets the
+// codes it lacks; a row the shop keeps (its own wording) stays as it is.
+TEST_F(AtualizacoesTest, TabelaDeCFOPComOsCodigosDasMercadorias)
+{
+    const struct
+    {
+        int codigo;
+        const char* operacao;
+    } codigos[] = {
+        {1102, "E"}, {1152, "E"}, {1201, "E"}, {1202, "E"}, {1411, "E"}, {1949, "E"}, {2102, "E"}, {2152, "E"},
+        {2201, "E"}, {2202, "E"}, {2411, "E"}, {2949, "E"}, {3102, "E"}, {3202, "E"}, {5102, "S"}, {5152, "S"},
+        {5201, "S"}, {5202, "S"}, {5405, "S"}, {5409, "S"}, {5411, "S"}, {5910, "S"}, {5949, "S"}, {6102, "S"},
+        {6108, "S"}, {6152, "S"}, {6201, "S"}, {6202, "S"}, {6409, "S"}, {6411, "S"}, {6910, "S"}, {6949, "S"},
+        {7102, "S"}, {7202, "S"},
+    };
+    for (const auto& c : codigos)
+        EXPECT_EQ(valor("SELECT OPERACAO FROM CAD_CFOP WHERE CODIGO = :C", {{"C", c.codigo}}), c.operacao) << c.codigo;
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM CAD_CFOP WHERE CODIGO = 2202"),
+              QStringLiteral("Devolução de venda de mercadoria adquirida ou recebida de terceiros"));
+    // No code out of the table's groups, no entry among the exits nor the other way round.
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CAD_CFOP WHERE NOT (CODIGO BETWEEN 1000 AND 3999 AND OPERACAO = 'E' "
+                    "OR CODIGO BETWEEN 5000 AND 7999 AND OPERACAO = 'S')"),
+              "0");
+
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(92);
+    db::Database& b = *antigo;
+    ASSERT_EQ(valor(b, "SELECT COUNT(*) FROM CAD_CFOP WHERE CODIGO IN (1202, 2202, 5202)"), "0");
+    executar(b, "UPDATE CAD_CFOP SET DESCRICAO = 'VENDA DA LOJA' WHERE CODIGO = 5102");
+    executar(b, "INSERT INTO CAD_CFOP (CODIGO, DESCRICAO, OPERACAO) VALUES (1202, 'DEVOLUCAO DO CLIENTE', 'E')");
+    QStringList mensagens;
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    EXPECT_EQ(valor(b, "SELECT DESCRICAO FROM CAD_CFOP WHERE CODIGO = 5102"), "VENDA DA LOJA");
+    EXPECT_EQ(valor(b, "SELECT DESCRICAO FROM CAD_CFOP WHERE CODIGO = 1202"), "DEVOLUCAO DO CLIENTE");
+    EXPECT_EQ(valor(b, "SELECT OPERACAO FROM CAD_CFOP WHERE CODIGO = 2202"), "E");
+    EXPECT_EQ(valor(b, "SELECT COUNT(*) FROM CAD_CFOP"), valor("SELECT COUNT(*) FROM CAD_CFOP"));
+}
+
 // A supply the safe gave a shift that was still waiting for the shift's conference enters the
 // statement; a withdrawal received and a conference line still wait.
 TEST_F(AtualizacoesTest, SuprimentosDoCofreEntramNoExtrato)

@@ -377,6 +377,8 @@ TEST_F(ComposicaoNFeTest, EdgeCases)
              EXPECT_EQ(n.pag[0].tPag, TnfFormaPagamento::fpSemPagamento);
              EXPECT_EQ(n.pag[0].vPag, 0);
              EXPECT_EQ(n.Ide.NFref.Count(), 0);
+             EXPECT_TRUE(n.Cobr.Fat.nFat.isEmpty()) << "no billing on a document without payment";
+             EXPECT_EQ(n.Cobr.Fat.vOrig, 0);
          }},
         {"return: the same and the referenced key",
          {{"FINALIDADE", "3"}, {"CHAVE_NFE_REFERENCIADA", "41260311222333000181550010000000571482139570"}}, {}, {},
@@ -387,6 +389,8 @@ TEST_F(ComposicaoNFeTest, EdgeCases)
              EXPECT_EQ(n.pag[0].vPag, 0);
              ASSERT_EQ(n.Ide.NFref.Count(), 1);
              EXPECT_EQ(n.Ide.NFref[0].refNFe, QStringLiteral("41260311222333000181550010000000571482139570"));
+             EXPECT_TRUE(n.Cobr.Fat.nFat.isEmpty()) << "no billing on a document without payment";
+             EXPECT_EQ(n.Cobr.Fat.vLiq, 0);
          }},
         {"return: the key as the editor's mask keeps it gives its digits",
          {{"FINALIDADE", "3"}, {"CHAVE_NFE_REFERENCIADA", "41-26/03-11.222.333/0001-81-55-001-000.000.057-148.213.957-0"}}, {}, {},

@@ -9,6 +9,8 @@
 #include "invoices/nfe/TransmissaoNFe.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/toolkit/Documentos.h"
+#include "platform/toolkit/InscricaoEstadual.h"
+#include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "support/SefazQueLembra.h"
 #include "app/log/FrmStatus.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
@@ -158,6 +160,69 @@ protected:
     {
         for (const TCampoXml& c : campos)
             EXPECT_EQ(elemento(xml, QString::fromLatin1(c.caminho)), c.esperado) << c.campo << " (" << c.caminho << ")";
+    }
+    static QString inscricaoValida(const QString& base, const QString& uf)
+    {
+        for (int n = 0; n < 100; ++n) {
+            const QString ie = base + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+            if (toolkit::ValidarIE(ie, uf))
+                return ie;
+        }
+        return {};
+    }
+    // Besides customer 20 (a contributor in São Paulo): 30 a contributor in Paraná, 31 a final
+    // consumer in Paraná, 32 a final consumer in São Paulo.
+    void clientesDeOutrosTipos()
+    {
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, INSC_ESTADUAL, CONTRIBUINTE_ICMS, FONE, END_CEP, "
+                                "END_ENDERECO, END_NUMERO, END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (30, "
+                                "'COMPRADORA CURITIBANA LTDA', :P0, :P1, '1', '(41) 3333-2222', '80010-000', 'RUA XV', '10', "
+                                "'CENTRO', 4106902, 'CURITIBA', 'PR')"),
+                 {cnpjValido(QStringLiteral("445566770001")), inscricaoValida(QStringLiteral("90123456"), QStringLiteral("PR"))});
+        const struct { int codigo; const char* nome; const char* cpf; int cidade; const char* municipio; const char* uf; } consumidores[] = {
+            {31, "ANA CONSUMIDORA", "529.982.247-25", 4106902, "CURITIBA", "PR"},
+            {32, "BRUNO CONSUMIDOR", "111.444.777-35", 3550308, "SAO PAULO", "SP"},
+        };
+        for (const auto& c : consumidores)
+            executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, CONTRIBUINTE_ICMS, END_CEP, END_ENDERECO, "
+                                    "END_NUMERO, END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (:P0, :P1, :P2, '9', "
+                                    "'80010-000', 'RUA A', '1', 'CENTRO', :P3, :P4, :P5)"),
+                     {c.codigo, QString::fromLatin1(c.nome), QString::fromLatin1(c.cpf), c.cidade, QString::fromLatin1(c.municipio),
+                      QString::fromLatin1(c.uf)});
+    }
+    // A new NF-e of that code to the customer, not yet numbered, with no item: what the editor
+    // writes when the user starts one.
+    void vendaSemItens(int aVenda, int aCliente)
+    {
+        criarVenda({{"NUMERO_NOTAFISCAL", 0}, {"NFE_CNF", QVariant()}, {"ID_CLIENTE", aCliente}, {"TOTAL_NF", 0},
+                    {"ICMS_BASECALCULO", 0}, {"ICMS_VALOR", 0}},
+                   aVenda);
+    }
+    // The purpose DEVOLUÇÃO and the operation ENTRADA chosen on the first page.
+    void devolucaoDeEntrada(invoices::TFrmCadNFe& frm)
+    {
+        auto* finalidade = filho<QComboBox>(frm, "cbxFinalidade");
+        finalidade->setFocus();
+        QTest::keyClick(finalidade, Qt::Key_End);
+        auto* operacao = filho<QComboBox>(frm, "cbxOperacao");
+        operacao->setFocus();
+        QTest::keyClick(operacao, Qt::Key_Home);
+    }
+    // The referenced key typed in its tab of the last page.
+    void digitarChaveReferenciada(invoices::TFrmCadNFe& frm, const QString& aChave)
+    {
+        filho<QTabWidget>(frm, "pgcFinal")->setCurrentWidget(filho<QWidget>(frm, "tsChave"));
+        auto* chave = filho<QLineEdit>(frm, "edtChave");
+        chave->setFocus();
+        chave->home(false);
+        QTest::keyClicks(chave, aChave);
+    }
+    // The product of that reference typed in the search box and taken with Enter.
+    void adicionar(invoices::TFrmCadNFe& frm, const QString& referencia)
+    {
+        auto* pesquisa = filho<QLineEdit>(frm, "edtPesquisa");
+        digitar(pesquisa, referencia);
+        QTest::keyClick(pesquisa, Qt::Key_Return);
     }
 };
 
@@ -531,21 +596,11 @@ TEST_F(TransmitirEditorTest, EveryFieldTypedInTheEditorIsInTheIssuedXml)
         invoices::TFrmCadNFe frm;
         ASSERT_TRUE(frm.Abrir(kDevolucao));
         frm.show();
-        auto* finalidade = filho<QComboBox>(frm, "cbxFinalidade");
-        finalidade->setFocus();
-        QTest::keyClick(finalidade, Qt::Key_End); // DEVOLUÇÃO
-        auto* operacao = filho<QComboBox>(frm, "cbxOperacao");
-        operacao->setFocus();
-        QTest::keyClick(operacao, Qt::Key_Home); // ENTRADA
+        devolucaoDeEntrada(frm);
         ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
-        auto* tabs = filho<QTabWidget>(frm, "pgcFinal");
-        tabs->setCurrentWidget(filho<QWidget>(frm, "tsChave"));
-        auto* chaveReferenciada = filho<QLineEdit>(frm, "edtChave");
-        chaveReferenciada->setFocus();
-        chaveReferenciada->home(false);
-        QTest::keyClicks(chaveReferenciada, referenciada);
-        tabs->setCurrentWidget(filho<QWidget>(frm, "tsCalculoImposto"));
+        digitarChaveReferenciada(frm, referenciada);
+        filho<QTabWidget>(frm, "pgcFinal")->setCurrentWidget(filho<QWidget>(frm, "tsCalculoImposto"));
         digitar(filho<QLineEdit>(frm, "edtFrete"), QStringLiteral("10,00"));
         digitar(filho<QLineEdit>(frm, "edtSeguro"), QStringLiteral("0,04"));
         ASSERT_TRUE(gravarETransmitir(frm, kDevolucao));
@@ -628,6 +683,142 @@ TEST_F(TransmitirEditorTest, ACheckFailedInsideAnItemNamesTheItem)
         EXPECT_FALSE(todos.contains(QLatin1Char('%'))) << todos.toStdString();
         EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("ABERTO"));
     }
+}
+
+// A customer changed on the first page after the items were typed ("Voltar" back to it, then
+// "Próximo" again) computes every item again as saving the item does: the CFOP and the rate of
+// the new customer's state, the freight's share in the base at that rate, the IPI in the base of a
+// final consumer (and out of a contributor's), the destination's share only for a consumer in
+// another state. Each NF-e is issued and read back from the XML SEFAZ received.
+TEST_F(TransmitirEditorTest, ACustomerChangedAfterTheItemsRecomputesEveryItem)
+{
+    SefazQueLembra lembra(sefaz, "/NFe_PR_H");
+    clientesDeOutrosTipos();
+    const struct
+    {
+        const char* caso;
+        int de, para;
+        const char* frete; // typed on the last page before going back
+        double ipi;        // the product's IPI rate
+        const char *cfop, *pICMS, *vBC, *vICMS, *pICMSInter;
+    } casos[] = {
+        {"contribuinte de SP para contribuinte do PR", 20, 30, "", 0, "5102", "18.0000", "100.00", "18.00", "<ausente>"},
+        {"contribuinte do PR para contribuinte de SP", 30, 20, "", 0, "6102", "12.0000", "100.00", "12.00", "<ausente>"},
+        {"SP para PR com frete", 20, 30, "10,00", 0, "5102", "18.0000", "110.00", "19.80", "<ausente>"},
+        {"PR para SP com frete", 30, 20, "10,00", 0, "6102", "12.0000", "110.00", "13.20", "<ausente>"},
+        {"contribuinte para consumidor, com IPI", 30, 31, "", 10, "5102", "18.0000", "110.00", "19.80", "<ausente>"},
+        {"consumidor para contribuinte, com IPI", 31, 30, "", 10, "5102", "18.0000", "100.00", "18.00", "<ausente>"},
+        {"consumidor de SP para consumidor do PR", 32, 31, "", 0, "5102", "18.0000", "100.00", "18.00", "<ausente>"},
+        {"consumidor do PR para consumidor de SP", 31, 32, "", 0, "6102", "12.0000", "100.00", "12.00", "12.00"},
+    };
+    int venda = 10;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        presenter.clear();
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = :P0 WHERE CODIGO = 1"), {c.ipi});
+        vendaSemItens(++venda, c.de);
+        {
+            invoices::TFrmCadNFe frm;
+            ASSERT_TRUE(frm.Abrir(venda));
+            frm.show();
+            digitarCodigo(frm.edtCliente, QString::number(c.de));
+            ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+            adicionar(frm, QStringLiteral("P1"));
+            ASSERT_EQ(filho<QTableWidget>(frm, "grdItens")->rowCount(), 1) << textos().join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+            if (*c.frete) {
+                digitar(filho<QLineEdit>(frm, "edtFrete"), QString::fromLatin1(c.frete));
+                QTest::keyClick(&frm, Qt::Key_F2);
+            }
+            filho<QPushButton>(frm, "btnVoltar3")->click();
+            filho<QPushButton>(frm, "btnVoltar2")->click();
+            digitarCodigo(frm.edtCliente, QString::number(c.para));
+            ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+            ASSERT_TRUE(gravarETransmitir(frm, venda));
+        }
+        ASSERT_FALSE(lembra.documentos().isEmpty());
+        const QString xml = QString::fromUtf8(lembra.documentos().last().nfe);
+        conferir(xml, {{"CFOP", "det1/CFOP", QString::fromLatin1(c.cfop)},
+                       {"aliquota", "det1/ICMS/pICMS", QString::fromLatin1(c.pICMS)},
+                       {"base", "det1/ICMS/vBC", QString::fromLatin1(c.vBC)},
+                       {"ICMS", "det1/ICMS/vICMS", QString::fromLatin1(c.vICMS)},
+                       {"total do ICMS", "ICMSTot/vICMS", QString::fromLatin1(c.vICMS)},
+                       {"partilha do destino", "det1/ICMSUFDest/pICMSInter", QString::fromLatin1(c.pICMSInter)}});
+    }
+}
+
+// The return of one of the two units an authorised NF-e sold, from a new database: the return's
+// CFOP is found in the seeded table, and its item is what the sale wrote in half, not today's
+// price and taxes: the product value and ICMS of one unit as sold, its IPI given back in its own
+// group (vIPIDevol) with the share returned (pDevol 50), no billing on a document without payment.
+// The document SEFAZ received passes the schema and the rule table.
+TEST_F(TransmitirEditorTest, APartReturnOfAnAuthorisedNFeIsValuedAsItWasSold)
+{
+    SefazQueLembra lembra(sefaz, "/NFe_PR_H");
+    clientesDeOutrosTipos();
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = 10 WHERE CODIGO = 1"));
+    constexpr int kVendida = 11;
+    vendaSemItens(kVendida, 30);
+    {
+        invoices::TFrmCadNFe frm;
+        ASSERT_TRUE(frm.Abrir(kVendida));
+        frm.show();
+        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+        adicionar(frm, QStringLiteral("P1"));
+        digitarCelula(filho<QTableWidget>(frm, "grdItens"), 0, 5, QStringLiteral("2"));
+        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(gravarETransmitir(frm, kVendida));
+    }
+    const QString vendida = valor(QStringLiteral("SELECT NFE_CHAVEACESSO FROM VENDAS WHERE CODIGO = %1").arg(kVendida));
+    ASSERT_EQ(vendida.size(), 44);
+    conferir(QString::fromUtf8(lembra.documentos().last().nfe),
+             {{"IPI vendido", "det1/IPI/vIPI", QStringLiteral("20.00")}, {"ICMS vendido", "det1/ICMS/vICMS", QStringLiteral("36.00")}});
+    // Prices and rates change after the sale.
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET PRC_VENDA = 90, ALIQ_ICMS = 12, ALIQ_IPI = 5 WHERE CODIGO = 1"));
+
+    constexpr int kDevolucao = 12;
+    vendaSemItens(kDevolucao, 30);
+    {
+        invoices::TFrmCadNFe frm;
+        ASSERT_TRUE(frm.Abrir(kDevolucao));
+        frm.show();
+        devolucaoDeEntrada(frm);
+        digitarCodigo(frm.edtCFOP, QStringLiteral("1202"));
+        EXPECT_EQ(filho<QLineEdit>(frm, "edtNomeCFOP")->text().toUpper(), QStringLiteral("DEVOLUÇÃO DE VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS"));
+        ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+        adicionar(frm, QStringLiteral("P1"));
+        ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+        digitarChaveReferenciada(frm, vendida);
+        ASSERT_TRUE(gravarETransmitir(frm, kDevolucao));
+    }
+    const QString xml = QString::fromUtf8(lembra.documentos().last().nfe);
+    conferir(xml, {
+                      {"devolucao", "ide/finNFe", QStringLiteral("4")},
+                      {"entrada", "ide/tpNF", QStringLiteral("0")},
+                      {"nota devolvida", "NFref/refNFe", vendida},
+                      {"CFOP da devolucao", "det1/CFOP", QStringLiteral("1202")},
+                      {"quantidade devolvida", "det1/qCom", QStringLiteral("1.0000")},
+                      {"valor de uma unidade como vendida", "det1/vProd", QStringLiteral("100.00")},
+                      {"base do ICMS vendido", "det1/ICMS/vBC", QStringLiteral("100.00")},
+                      {"aliquota vendida", "det1/ICMS/pICMS", QStringLiteral("18.0000")},
+                      {"metade do ICMS vendido", "det1/ICMS/vICMS", QStringLiteral("18.00")},
+                      {"parte devolvida", "det1/impostoDevol/pDevol", QStringLiteral("50.00")},
+                      {"metade do IPI vendido", "det1/impostoDevol/IPI/vIPIDevol", QStringLiteral("10.00")},
+                      {"IPI devolvido no total", "ICMSTot/vIPIDevol", QStringLiteral("10.00")},
+                      {"total", "ICMSTot/vNF", QStringLiteral("110.00")},
+                      {"sem pagamento", "detPag/tPag", QStringLiteral("90")},
+                      {"sem cobranca", "cobr", QStringLiteral("<ausente>")},
+                  });
+    EXPECT_EQ(valor(QStringLiteral("SELECT TOTAL_NF FROM VENDAS WHERE CODIGO = %1").arg(kDevolucao)), QStringLiteral("110"));
+
+    // The document as SEFAZ received it passes the schema and the rule table.
+    fiscal::TNotasFiscais& notas = dm->FiscalNFe1().NotasFiscais();
+    notas.Clear();
+    ASSERT_TRUE(notas.LoadFromString(xml));
+    EXPECT_NO_THROW(notas.Validar());
+    QString erros;
+    EXPECT_TRUE(notas.ValidarRegrasdeNegocios(erros)) << erros.toStdString();
 }
 
 } // namespace

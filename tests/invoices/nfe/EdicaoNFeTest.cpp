@@ -36,6 +36,68 @@ TEST(TotalItemNFe, QuantidadeDescontoETotal)
     }
 }
 
+// A return's item is the referenced document's item as it was written, in the share of its
+// quantity given back: price and rates as sold, values and taxes in proportion (a whole return
+// takes them as they are), the quantity sold kept for the share the document states; more than
+// was sold is refused.
+TEST(DevolucaoNFe, ItemDevolvidoEmProporcaoDoVendido)
+{
+    db::Row vendido;
+    const std::pair<const char*, double> colunas[] = {
+        {"QUANTIDADE", 2},    {"VLR_UNIT", 107.7},  {"VLR_DESCONTO", 0.03}, {"VLR_OUTROS", 4},    {"ICMS", 18},
+        {"BASE_ICMS", 215.4}, {"VLR_ICMS", 38.77},  {"IPI", 10},            {"BASE_IPI", 215.4}, {"VLR_IPI", 21.54},
+        {"BICMS_ST", 301.56}, {"VLR_ICMS_ST", 15.51}, {"VPIS", 2.91},       {"VCOFINS", 13.42},  {"IDCSTPIS", 1},
+    };
+    for (const auto& [coluna, valor] : colunas)
+        vendido.insert(QLatin1String(coluna), valor);
+    vendido.insert(QStringLiteral("DESCRICAO"), QStringLiteral("PRODUTO COMO VENDIDO"));
+
+    const struct
+    {
+        const char* caso;
+        double quantidade;
+        const char *total, *desconto, *outros, *baseICMS, *icms, *ipi, *st, *cofins;
+    } casos[] = {
+        {"a metade", 1, "107.68", "0.02", "2", "107.7", "19.38", "10.77", "7.76", "6.71"},
+        {"tudo", 2, "215.37", "0.03", "4", "215.4", "38.77", "21.54", "15.51", "13.42"},
+        {"um quarto", 0.5, "53.84", "0.01", "1", "53.85", "9.69", "5.38", "3.88", "3.36"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        db::Row item;
+        item.insert(QStringLiteral("ITEM"), 1);
+        item.insert(QStringLiteral("QUANTIDADE"), c.quantidade);
+        item.insert(QStringLiteral("VLR_UNIT"), 90.0); // today's price: not the document's
+        item.insert(QStringLiteral("ICMS"), 12.0);
+        TEdicaoNFe::ValorarDevolucao(item, vendido);
+        auto v = [&](const char* coluna) { return item.value(QLatin1String(coluna)).toDouble(); };
+        EXPECT_DOUBLE_EQ(v("VLR_UNIT"), 107.7);
+        EXPECT_DOUBLE_EQ(v("ICMS"), 18);
+        EXPECT_DOUBLE_EQ(v("IPI"), 10);
+        EXPECT_EQ(item.value("DESCRICAO").toString(), "PRODUTO COMO VENDIDO");
+        EXPECT_DOUBLE_EQ(v("QTDE_REFERENCIADA"), 2);
+        EXPECT_DOUBLE_EQ(v("VLR_TOTAL"), C(c.total).toDouble());
+        EXPECT_DOUBLE_EQ(v("VLR_DESCONTO"), C(c.desconto).toDouble());
+        EXPECT_DOUBLE_EQ(v("VLR_OUTROS"), C(c.outros).toDouble());
+        EXPECT_DOUBLE_EQ(v("BASE_ICMS"), C(c.baseICMS).toDouble());
+        EXPECT_DOUBLE_EQ(v("VLR_ICMS"), C(c.icms).toDouble());
+        EXPECT_DOUBLE_EQ(v("VLR_IPI"), C(c.ipi).toDouble());
+        EXPECT_DOUBLE_EQ(v("VLR_ICMS_ST"), C(c.st).toDouble());
+        EXPECT_DOUBLE_EQ(v("VCOFINS"), C(c.cofins).toDouble());
+    }
+
+    db::Row demais;
+    demais.insert(QStringLiteral("ITEM"), 3);
+    demais.insert(QStringLiteral("QUANTIDADE"), 2.5);
+    try {
+        TEdicaoNFe::ValorarDevolucao(demais, vendido);
+        ADD_FAILURE() << "more than was sold";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(core::messageOf(e),
+                  QStringLiteral("Item 3: a quantidade devolvida (2,500) é maior que a vendida na NF-e referenciada (2)."));
+    }
+}
+
 class EdicaoNFeTest : public test::NFeFixture
 {
 protected:
@@ -49,6 +111,60 @@ protected:
     }
     double venda(const TEdicaoNFe& nfe, const char* coluna) { return numero(nfe.Venda(), coluna); }
 };
+
+// A return whose referenced key names an NF-e of this company takes its items from that
+// document's: a product it sold is valued as sold, one it did not sell is refused in words; a key
+// of no document kept here (a supplier's) taxes the item by its product as any item. Typing the
+// key after the items computes them again.
+TEST_F(EdicaoNFeTest, DevolucaoTomaOsItensDaNFeReferenciada)
+{
+    produto(1, QStringLiteral("P1"), QStringLiteral("PRODUTO 1"), 100);
+    produto(2, QStringLiteral("P2"), QStringLiteral("PRODUTO 2"), 50);
+    const QString vendida = QStringLiteral("41261211222333000181550010000000571482139570");
+    executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, STATUS, NFE_CHAVEACESSO) "
+                            "VALUES (500, 1, 'NFE', 57, 'FECHADO', :P0)"),
+             {vendida});
+    executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, REFERENCIA_PRODUTO, DESCRICAO, "
+                            "QUANTIDADE, VLR_UNIT, VLR_TOTAL, ICMS, BASE_ICMS, VLR_ICMS) "
+                            "VALUES (500, 1, 1, 1, 'P1', 'PRODUTO 1', 4, 80, 320, 12, 320, 38.4)"));
+
+    auto nfe = novaNFe();
+    nfe->Venda().insert(QStringLiteral("FINALIDADE"), QStringLiteral("3"));
+    nfe->Venda().insert(QStringLiteral("CFOP"), 1202);
+    nfe->GravarVenda();
+    ASSERT_EQ(nfe->AdicionarProduto(QStringLiteral("P1"), 1, {}), Resultado::Ok);
+    EXPECT_DOUBLE_EQ(numero(item(*nfe, 1), "VLR_UNIT"), 100) << "no key yet: the product's price";
+
+    nfe->Venda().insert(QStringLiteral("CHAVE_NFE_REFERENCIADA"), QStringLiteral("4126-1211.2223.3300-0181-5500-1000-0000-5714-8213-9570"));
+    nfe->GravarVenda();
+    db::Row i = item(*nfe, 1);
+    EXPECT_DOUBLE_EQ(numero(i, "VLR_UNIT"), 80);
+    EXPECT_DOUBLE_EQ(numero(i, "VLR_TOTAL"), 80);
+    EXPECT_DOUBLE_EQ(numero(i, "BASE_ICMS"), 80);
+    EXPECT_DOUBLE_EQ(numero(i, "ICMS"), 12);
+    EXPECT_DOUBLE_EQ(numero(i, "VLR_ICMS"), 9.6);
+    EXPECT_DOUBLE_EQ(numero(i, "QTDE_REFERENCIADA"), 4);
+    EXPECT_EQ(i.value("CFOP").toInt(), 1202);
+    EXPECT_DOUBLE_EQ(venda(*nfe, "TOTAL_NF"), 80);
+
+    try {
+        nfe->AdicionarProduto(QStringLiteral("P2"), 2, {});
+        ADD_FAILURE() << "a product the referenced NF-e did not sell";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(core::messageOf(e),
+                  QStringLiteral("Item 2: o produto \"PRODUTO 2\" não está na NF-e referenciada: só se devolve o que ela vendeu."));
+    }
+    EXPECT_EQ(nfe->Itens().size(), 1);
+
+    nfe->Venda().insert(QStringLiteral("CHAVE_NFE_REFERENCIADA"), QString(vendida).replace(0, 2, QStringLiteral("35")));
+    nfe->GravarVenda();
+    // A document not kept here: the item keeps its price and is taxed by its product, as any item.
+    i = item(*nfe, 1);
+    EXPECT_DOUBLE_EQ(numero(i, "VLR_UNIT"), 80);
+    EXPECT_DOUBLE_EQ(numero(i, "ICMS"), 18);
+    EXPECT_DOUBLE_EQ(numero(i, "VLR_ICMS"), 14.4);
+    EXPECT_DOUBLE_EQ(numero(i, "QTDE_REFERENCIADA"), 0);
+}
 
 TEST_F(EdicaoNFeTest, NovaNFeComOsValoresPadrao)
 {
