@@ -1,6 +1,6 @@
 #include "masterdata/FrmEmail.h"
 
-#include "app/log/ClassificacaoErros.h"
+#include "app/log/MensagensEmail.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/log/SistemaMensagens.h"
@@ -220,7 +220,7 @@ void TFrmEmail::btnEmailClick()
             lblStatus->setText(QStringLiteral("O e-mail não foi enviado."));
             pgbEnvio->setValue(0);
             app::TSistemaMensagens::LogarExcecao(erro, QStringLiteral("Enviar Email"));
-            ui::presenter().message(ui::MessageIcon::Error, windowTitle(), app::MensagemDoErro(erro));
+            ui::presenter().message(ui::MessageIcon::Error, windowTitle(), app::TMensagensEmail::Causa(erro));
             return;
         }
     }

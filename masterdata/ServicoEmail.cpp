@@ -1,5 +1,6 @@
 #include "masterdata/ServicoEmail.h"
 
+#include "app/log/MensagensEmail.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SegredosEmpresa.h"
 #include "platform/core/Errors.h"
@@ -15,6 +16,7 @@ TServicoEmail::TServicoEmail(const app::TDadosEmpresa& AEmpresa)
         throw core::InvalidOperation(
             QStringLiteral("Configure o e-mail da empresa (servidor SMTP, porta e usuário) antes de enviar."));
 
+    app::TMensagensEmail::ConferirUsuario(AEmpresa.EMAIL_USUARIO);
     FRemetente = AEmpresa.EMAIL_USUARIO.trimmed();
     const QString senha = app::TSegredosEmpresa::Ler(AEmpresa).SenhaEmail;
     FSmtp = net::mailAccountSettings(AEmpresa.EMAIL_SMTPHOST, AEmpresa.EMAIL_SMTPPORTA, FRemetente, senha,

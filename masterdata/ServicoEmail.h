@@ -32,7 +32,8 @@ public:
     static constexpr int Tentativas = net::kMailAttempts;
 
     // Reads the settings of the company. Raises InvalidOperation when no company is selected or
-    // its SMTP host, port or user is missing, ArgumentError for a port above 65535, and
+    // its SMTP host, port or user is missing, UserMessageError when the user is not an address (it
+    // is the sender), ArgumentError for a port above 65535, and
     // ConversionError when the stored password does not unscramble.
     explicit TServicoEmail(const app::TDadosEmpresa& AEmpresa);
 

@@ -996,10 +996,12 @@ void TEmissaoNFe::DevolverAoEstoque(db::Transaction& aTransacao)
 void TEmissaoNFe::EnviarEmails()
 {
     fiscal::TFiscalNFe& componente = FDmNFe.FiscalNFe1();
-    const auto enviar = [&](void (*envio)(db::Database&, int, fiscal::TFiscalNFe&, bool)) {
+    const auto enviar = [&](QString (*envio)(db::Database&, int, fiscal::TFiscalNFe&, bool)) {
         TFecharEspera fechar;
         try {
             envio(FBanco, FVenda, componente, false);
+        } catch (const EFalhaEmailNFe& e) {
+            app::TSistemaMensagens::Erro(e.message());
         } catch (const std::exception& e) {
             app::TSistemaMensagens::LogarExcecao(e, QStringLiteral("E-mail da NF-e da venda %1").arg(FVenda));
             app::TSistemaMensagens::Erro(QStringLiteral("Não foi possível enviar o XML da Nota Fiscal por email.\r")

@@ -690,7 +690,9 @@ void TFrmNotaFiscal::btnEmailClick()
         dmNFe().SetCertificados();
         if (!ConferirXML())
             return;
-        TEmailNFe::EnviarEmailNF(Banco(), LinhaAtual()->Codigo, dmNFe().FiscalNFe1(), true);
+        const QString enviado = TEmailNFe::EnviarEmailNF(Banco(), LinhaAtual()->Codigo, dmNFe().FiscalNFe1(), true);
+        if (!enviado.isEmpty())
+            Mensagem(this, ui::MessageIcon::Information, enviado, QStringLiteral("E-Mail"));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "invoices/modulo/EmailNFe.h"
 
+#include "app/log/MensagensEmail.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SegredosEmpresa.h"
@@ -61,67 +62,75 @@ TVendaEmail LerVenda(db::Database& ABanco, int aVenda, const fiscal::TFiscalNFe&
     return venda;
 }
 
-// Steps shared by both recipients once the address is known: the file, the wait box, the send.
-void Enviar(fiscal::TFiscalNFe& ANFe, const TVendaEmail& AVenda, const QString& ADestino, bool AEnviaPDF,
-            const QString& ATituloEspera)
+// Steps shared by both recipients once the address is known: the file, the sender, the wait box,
+// the send, and its outcome in words (logged; a failure raised with them).
+QString Enviar(fiscal::TFiscalNFe& ANFe, const TVendaEmail& AVenda, const QString& ADestino, bool AEnviaPDF,
+               const QString& ATituloEspera)
 {
     if (AVenda.Arquivo.isEmpty() || !QFileInfo(AVenda.Arquivo).isFile()) {
         app::TSistemaMensagens::Informar(QStringLiteral("Arquivo XML não foi gerado para enviar por e-mail."),
                                          kTituloMensagem);
-        return;
+        return {};
     }
     const QString assunto = QStringLiteral("Nota Fiscal Nº: ") + AVenda.Numero + QStringLiteral(" de ")
                             + app::SessaoEmpresa().DadosEmpresa().NOME_FANTASIA;
     const QStringList corpo{QStringLiteral("Segue em anexo o arquivo XML referente à Nota Fiscal de Número ")
                             + AVenda.Numero};
-
-    ANFe.NotasFiscais().Clear();
-    ANFe.NotasFiscais().LoadFromFile(AVenda.Arquivo);
-    app::TSistemaMensagens::MsgEsperar(ATituloEspera,
-                                       QStringLiteral("Aguarde.... enviando XML da NF: \"") + AVenda.Numero
-                                           + QStringLiteral("\" para o email: \"") + ADestino + QStringLiteral("\""),
-                                       true);
+    const QString oQue = (AEnviaPDF ? QStringLiteral("o XML e o DANFE da Nota Fiscal nº ")
+                                    : QStringLiteral("o XML da Nota Fiscal nº "))
+                         + AVenda.Numero;
     try {
+        app::TMensagensEmail::ConferirUsuario(ANFe.MAIL()->DeEmail);
+        ANFe.NotasFiscais().Clear();
+        ANFe.NotasFiscais().LoadFromFile(AVenda.Arquivo);
+        app::TSistemaMensagens::MsgEsperar(ATituloEspera,
+                                           QStringLiteral("Aguarde.... enviando XML da NF: \"") + AVenda.Numero
+                                               + QStringLiteral("\" para o email: \"") + ADestino + QStringLiteral("\""),
+                                           true);
         ANFe.NotasFiscais().Items(0).EnviarEmail(ADestino, assunto, corpo, AEnviaPDF, {}, {}, {}, true, {});
-    } catch (...) {
+    } catch (const std::exception& erro) {
         app::TSistemaMensagens::MsgEsperar(ATituloEspera, {}, false);
-        throw;
+        app::TSistemaMensagens::LogarExcecao(erro, QStringLiteral("E-mail da Nota Fiscal nº ") + AVenda.Numero);
+        throw EFalhaEmailNFe(app::TMensagensEmail::NaoEnviado(oQue, ADestino, erro));
     }
     app::TSistemaMensagens::MsgEsperar(ATituloEspera, {}, false);
+    const QString enviado = app::TMensagensEmail::Enviado(oQue, ADestino);
+    app::TSistemaMensagens::Logar(enviado, app::TTipoMensagem::tmSucesso, true);
+    return enviado;
 }
 
 } // namespace
 
-void TEmailNFe::EnviarEmailNF(db::Database& ABanco, int aVenda, fiscal::TFiscalNFe& FiscalNFe1, bool aManual)
+QString TEmailNFe::EnviarEmailNF(db::Database& ABanco, int aVenda, fiscal::TFiscalNFe& FiscalNFe1, bool aManual)
 {
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     if ((empresa.EMAIL_NFE_ENVIA == QLatin1String("NAO") && !aManual) || !ServidorDefinido(FiscalNFe1))
-        return;
+        return {};
     const TVendaEmail venda = LerVenda(ABanco, aVenda, FiscalNFe1, true);
     if (venda.EmailCliente.isEmpty()) {
         app::TSistemaMensagens::Informar(
             QStringLiteral("Cliente não tem email cadastrado. \r\n\r\nNão foi possível enviar XML da Nota Fiscal por email."),
             kTituloMensagem);
-        return;
+        return {};
     }
-    Enviar(FiscalNFe1, venda, venda.EmailCliente, true, QStringLiteral("Enviando Nota Fiscal por email"));
+    return Enviar(FiscalNFe1, venda, venda.EmailCliente, true, QStringLiteral("Enviando Nota Fiscal por email"));
 }
 
-void TEmailNFe::EnviarEmailNFContador(db::Database& ABanco, int aVenda, fiscal::TFiscalNFe& FiscalNFe1, bool aManual)
+QString TEmailNFe::EnviarEmailNFContador(db::Database& ABanco, int aVenda, fiscal::TFiscalNFe& FiscalNFe1, bool aManual)
 {
     Q_UNUSED(aManual);
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     if (empresa.EMAIL_ENVIA_XML != QLatin1String("SIM") || !ServidorDefinido(FiscalNFe1))
-        return;
+        return {};
     const QString destino = empresa.EMAIL_ENVIA_XML_EMAIL.trimmed();
     if (destino.isEmpty()) {
         app::TSistemaMensagens::Informar(
             QStringLiteral("Email não cadastrado nas configurações. \r\n\r\nNão foi possível enviar XML da Nota Fiscal por email."),
             kTituloMensagem);
-        return;
+        return {};
     }
     const TVendaEmail venda = LerVenda(ABanco, aVenda, FiscalNFe1, false);
-    Enviar(FiscalNFe1, venda, destino, false, QStringLiteral("Enviando Nota Fiscal para contabilidade por email"));
+    return Enviar(FiscalNFe1, venda, destino, false, QStringLiteral("Enviando Nota Fiscal para contabilidade por email"));
 }
 
 void TEmailNFe::ConfigurarEmail(net::TDIVuZize& AMail)

@@ -543,7 +543,9 @@ void TFrmManutencaoNFCe::btnEmailClick()
         const TLinhaNFCe linha = TTransmissaoNFCe(Banco(), ComponenteNFe()).LerLinha(codigo);
         if (!VerificarArquivoXMLNFCe(linha.Arquivo))
             return;
-        TEmailNFe::EnviarEmailNF(Banco(), codigo, ComponenteNFe(), true);
+        const QString enviado = TEmailNFe::EnviarEmailNF(Banco(), codigo, ComponenteNFe(), true);
+        if (!enviado.isEmpty())
+            ui::presenter().message(ui::MessageIcon::Information, QStringLiteral("E-Mail"), enviado);
     });
 }
 

@@ -2,6 +2,7 @@
 #include "ui_FrmConfigEmpresa.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/log/MensagensEmail.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SegredosEmpresa.h"
@@ -705,6 +706,17 @@ bool TFrmConfigEmpresa::ValidarInscricaoEstadual()
     return true;
 }
 
+bool TFrmConfigEmpresa::ValidarUsuarioEmail()
+{
+    const QString problema =
+        app::TMensagensEmail::ProblemaUsuario(QryParametros.value(QStringLiteral("EMAIL_USUARIO")).toString());
+    if (problema.isEmpty())
+        return true;
+    app::TSistemaMensagens::Erro(problema);
+    FUi->edtEmailUsuario->setFocus();
+    return false;
+}
+
 // ---- certificates ----
 
 void TFrmConfigEmpresa::btnCertificadoClick()
@@ -837,7 +849,7 @@ void TFrmConfigEmpresa::btnGravarClick()
     try {
         if (QryParametros.isEditing())
             QryParametros.updateRecord();
-        if (!ValidarInscricaoEstadual())
+        if (!ValidarInscricaoEstadual() || !ValidarUsuarioEmail())
             return;
         ConferirSequenciaNFCe();
         GuardarTerminalAtual();

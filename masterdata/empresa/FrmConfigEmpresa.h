@@ -64,6 +64,8 @@ public:
     // Another company with the CNPJ typed: reported, the field emptied. False then.
     bool VerificarCNPJDuplicado();
     bool ValidarInscricaoEstadual();
+    // The SMTP user is the sender of every message: one that is not an address is refused here.
+    bool ValidarUsuarioEmail();
     void TabOperacionaisShow();
     void CarregarListasImpressora();
     // Shows the terminal of that grid row (its pending changes kept for the save).

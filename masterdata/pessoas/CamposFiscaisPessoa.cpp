@@ -1,5 +1,7 @@
 #include "masterdata/pessoas/CamposFiscaisPessoa.h"
 
+#include "masterdata/pessoas/EnderecoPessoa.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -67,6 +69,31 @@ QString TCamposFiscaisPessoa::RecusaMunicipio(db::Transaction& ATransacao, int A
             .arg(q.field(1).asString().trimmed())
             .arg(ACodigo)
             .arg(ufMunicipio, uf);
+    return {};
+}
+
+QString TCamposFiscaisPessoa::RecusaInscricao(db::Transaction& ATransacao, const QString& AInscricao, int AMunicipio,
+                                              const QString& AUF)
+{
+    const QString ie = AInscricao.trimmed();
+    if (ie.isEmpty())
+        return {};
+    QString uf = AUF.trimmed().toUpper();
+    if (uf.isEmpty() && AMunicipio > 0) {
+        db::Query q(ATransacao.database(), ATransacao, QStringLiteral("SELECT UF FROM MUNICIPIOS WHERE COD_MUNIC = :COD"));
+        q.setInt(QStringLiteral("COD"), AMunicipio);
+        q.open();
+        if (q.eof())
+            return QStringLiteral("O código de município %1 não existe na tabela do IBGE: sem o município a UF não é "
+                                  "conhecida e a Inscrição Estadual não pode ser conferida. Escolha o município (F8).")
+                .arg(AMunicipio);
+        uf = q.field(0).asString().trimmed().toUpper();
+    }
+    if (uf.isEmpty())
+        return QStringLiteral("Informe o município do endereço: sem ele a UF não é conhecida e a Inscrição Estadual não "
+                              "pode ser conferida.");
+    if (!TEnderecoPessoa::InscricaoFormatada(ie, uf))
+        return QStringLiteral("Inscrição Estadual Inválida!");
     return {};
 }
 

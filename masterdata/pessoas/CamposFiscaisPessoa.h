@@ -24,6 +24,12 @@ public:
     // An IBGE code (0: none) that exists and belongs to the UF given (the UF may be empty only
     // without a code); 9999999 with the UF "EX" is an address abroad.
     static QString RecusaMunicipio(db::Transaction& ATransacao, int ACodigo, const QString& AUF);
+    // A customer's state registration, checked for the UF of the address (the municipality's own
+    // when the record holds no UF yet): empty when it is valid there, or none. Without a UF - no
+    // municipality chosen, or a code the IBGE table lacks - the refusal names the municipality, as
+    // the registration cannot be checked; an invalid one is "Inscrição Estadual Inválida!".
+    static QString RecusaInscricao(db::Transaction& ATransacao, const QString& AInscricao, int AMunicipio,
+                                   const QString& AUF);
     // CONTRIBUINTE_ICMS '1' (Contribuinte ICMS) asks for a state registration: "ISENTO" is the
     // exempt contributor ('2'), and no registration at all is refused too.
     static QString RecusaContribuinte(const QString& AInscricao, const QString& AContribuinte);

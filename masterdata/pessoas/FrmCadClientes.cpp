@@ -9,6 +9,7 @@
 #include "masterdata/pessoas/CreditoCliente.h"
 #include "masterdata/pessoas/CamposFiscaisPessoa.h"
 #include "masterdata/pessoas/EnderecoPessoa.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
 #include "masterdata/pessoas/PainelHistoricoCliente.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSetModel.h"
@@ -230,12 +231,20 @@ bool TFrmCadClientes::VerificarInscricaoEstadual()
     const QString ie = QryCadastro.value(QStringLiteral("INSC_ESTADUAL")).toString().trimmed();
     if (ie.isEmpty())
         return true;
-    if (!TEnderecoPessoa::InscricaoFormatada(ie, QryCadastro.value(QStringLiteral("END_UF")).toString())) {
-        ExibirMensagem(QStringLiteral("Inscrição Estadual Inválida!"), QStringLiteral("ERRO"));
+    const int municipio = QryCadastro.value(QStringLiteral("END_IDCIDADE")).toInt();
+    const QString uf = QryCadastro.value(QStringLiteral("END_UF")).toString();
+    const QString recusa = app::EmLeituraPropria(app::dmConexao().DBConexao(), [&](db::Transaction& t) {
+        return TCamposFiscaisPessoa::RecusaInscricao(t, ie, municipio, uf);
+    });
+    if (recusa.isEmpty())
+        return true;
+    ExibirMensagem(recusa, QStringLiteral("ERRO"));
+    // Without a UF the municipality is what to fix.
+    if (uf.trimmed().isEmpty())
+        IDBEditDialog1->Edit()->setFocus();
+    else
         EditInscEstadual->setFocus();
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool TFrmCadClientes::ValidarCampos()

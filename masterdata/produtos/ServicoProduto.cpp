@@ -32,6 +32,8 @@ QString TServicoProduto::ValidarCamposBasicos(const TValor& AValor)
         return QStringLiteral("O campo REFERÊNCIA é obrigatório!");
     if (texto(AValor, QStringLiteral("DESCRICAO")).isEmpty())
         return QStringLiteral("O campo DESCRIÇÃO é obrigatório!");
+    if (const QString descricao = ValidarDescricao(texto(AValor, QStringLiteral("DESCRICAO"))); !descricao.isEmpty())
+        return descricao;
     if (texto(AValor, QStringLiteral("UNIDADE")).isEmpty())
         return QStringLiteral("O campo UNIDADE é obrigatório!");
     if (const QString unidade = ValidarUnidade(texto(AValor, QStringLiteral("UNIDADE"))); !unidade.isEmpty())
@@ -49,6 +51,17 @@ QString TServicoProduto::ValidarCamposBasicos(const TValor& AValor)
             return QStringLiteral("O ESTOQUE SALDO não pode ser negativo!");
     }
     return {};
+}
+
+QString TServicoProduto::ValidarDescricao(const QString& ADescricao)
+{
+    const qsizetype tamanho = ADescricao.trimmed().size();
+    if (tamanho <= TamanhoMaximoDescricao)
+        return {};
+    return QStringLiteral("O campo DESCRIÇÃO tem %1 caracteres, e a NF-e e a NFC-e aceitam no máximo %2: abrevie a "
+                          "descrição.")
+        .arg(tamanho)
+        .arg(TamanhoMaximoDescricao);
 }
 
 QString TServicoProduto::ValidarNcm(const TValor& AValor)

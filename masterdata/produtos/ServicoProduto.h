@@ -51,6 +51,11 @@ public:
     // first that fails, empty when they all pass. A maximum stock of 0 skips the minimum/maximum
     // check; the stock checks only apply when CONTROLA_ESTOQUE is 'SIM'.
     static QString ValidarCamposBasicos(const TValor& AValor);
+    // The most characters of a description the documents carry (the item's xProd).
+    static constexpr int TamanhoMaximoDescricao = 120;
+    // Empty when the description (trimmed) fits the documents, else the refusal naming the field
+    // and its limit.
+    static QString ValidarDescricao(const QString& ADescricao);
     // The NCM check that follows the barcode check: 'PRODUTO' requires an NCM, and an NCM given
     // is a code the NF-e takes (ValidarCodigoNcm).
     static QString ValidarNcm(const TValor& AValor);

@@ -328,6 +328,7 @@ void TFrmConfigEtiqueta::btnImprimirClick()
     ajustes.PORTA = FUi->cbxPorta->currentText();
     if (e.isOpen() && e.currentRow() >= 0) {
         ajustes.LARGURA = e.value(QStringLiteral("LARGURA")).toDouble();
+        ajustes.ALTURA = e.value(QStringLiteral("ALTURA")).toDouble();
         ajustes.BARRA_ALTURA = e.value(QStringLiteral("BARRA_ALTURA")).toDouble();
         ajustes.BARRA_LARGURA = e.value(QStringLiteral("BARRA_LARGURA")).toDouble();
         ajustes.BARRA_FINA = e.value(QStringLiteral("BARRA_FINA")).toDouble();

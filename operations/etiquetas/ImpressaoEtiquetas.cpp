@@ -105,6 +105,7 @@ void ConfigurarImpressoraEtiqueta(TFiscalETQ& AEtq, const TModeloEtiqueta& AMode
     }
     AEtq.SetUnidade(TEtqUnidade::etqMilimetros);
     AEtq.SetMargemEsquerda(inteiro(AModelo.ESQUERDA));
+    AEtq.SetTamanhoEtiqueta(inteiro(AModelo.ESQUERDA) + std::max(AModelo.COLUNAS, 1) * AModelo.LARGURA, AModelo.ALTURA);
     AEtq.Ativar();
 }
 
@@ -168,6 +169,101 @@ std::optional<TBarraEtiqueta> BarraEtiqueta(const QString& ACodigo)
     }
 }
 
+namespace {
+
+// The words at blanks into lines of at most ACaracteres; a word longer than a line is cut where it
+// no longer fits.
+QStringList quebrar(const QStringList& APalavras, int ACaracteres)
+{
+    QStringList linhas;
+    QString linha;
+    for (QString palavra : APalavras) {
+        while (!palavra.isEmpty()) {
+            const QString junto = linha.isEmpty() ? palavra : linha + QLatin1Char(' ') + palavra;
+            if (junto.size() <= ACaracteres) {
+                linha = junto;
+                palavra.clear();
+            } else if (linha.isEmpty()) {
+                linhas << palavra.left(ACaracteres);
+                palavra = palavra.mid(ACaracteres);
+            } else {
+                linhas << linha;
+                linha.clear();
+            }
+        }
+    }
+    if (!linha.isEmpty())
+        linhas << linha;
+    return linhas;
+}
+
+bool temDigito(const QString& APalavra)
+{
+    return std::any_of(APalavra.cbegin(), APalavra.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// A word shortened to ATamanho characters, its cut marked: "CREMOSO" at 6 is "CREMO.".
+QString encurtar(const QString& APalavra, int ATamanho)
+{
+    return APalavra.size() <= ATamanho ? APalavra : APalavra.left(ATamanho - 1) + QLatin1Char('.');
+}
+
+} // namespace
+
+QStringList EncaixarTexto(const QString& ATexto, int ACaracteres, int ALinhas)
+{
+    const int porLinha = std::max(1, ACaracteres);
+    const int cabem = std::max(1, ALinhas);
+    if (ATexto.size() <= porLinha)
+        return {ATexto};
+    const QStringList palavras = ATexto.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto cabe = [&](const QStringList& p) { return quebrar(p, porLinha).size() <= cabem; };
+    if (cabe(palavras))
+        return quebrar(palavras, porLinha);
+
+    // The end kept whole: the last word, with the number before a unit written apart ("2 KG").
+    qsizetype fim = palavras.size() - 1;
+    if (fim > 0 && !temDigito(palavras[fim]) && temDigito(palavras[fim - 1]))
+        --fim;
+    const QStringList final = palavras.mid(fim);
+    const QStringList inicio = palavras.mid(0, fim);
+    qsizetype maior = 0;
+    for (const QString& p : inicio)
+        maior = std::max(maior, p.size());
+
+    // As many of the first words as there is room for, each shortened as little as needed: first
+    // the words between (down to three letters and the mark) with the first one whole, then all of
+    // them (down to two letters), at last the first word's initial alone.
+    const auto tentar = [&](qsizetype AQuantas, bool APrimeiraInteira, int ATamanho) {
+        QStringList tentativa;
+        for (qsizetype i = 0; i < AQuantas; ++i)
+            tentativa << (i == 0 && APrimeiraInteira ? inicio[i] : encurtar(inicio[i], ATamanho));
+        if (AQuantas < inicio.size() && !tentativa.last().endsWith(QLatin1Char('.')))
+            tentativa.last() += QLatin1Char('.'); // words left out after it
+        return tentativa + final;
+    };
+    const struct
+    {
+        bool primeiraInteira;
+        int menor;
+    } passos[] = {{true, 4}, {false, 3}};
+    for (const auto& passo : passos)
+        for (qsizetype k = inicio.size(); k >= 1; --k)
+            for (int tamanho = static_cast<int>(maior); tamanho >= passo.menor; --tamanho)
+                if (const QStringList t = tentar(k, passo.primeiraInteira, tamanho); cabe(t))
+                    return quebrar(t, porLinha);
+    if (!inicio.isEmpty())
+        if (const QStringList t = tentar(1, false, 2); cabe(t))
+            return quebrar(t, porLinha);
+    if (cabe(final))
+        return quebrar(final, porLinha);
+    // Not even the end fits: the room's characters, the last one marking the cut.
+    QStringList linhas = quebrar(palavras, porLinha).mid(0, cabem);
+    QString& ultima = linhas.last();
+    ultima = ultima.left(porLinha - 1) + QLatin1Char('.');
+    return linhas;
+}
+
 QStringList LinhasNaEtiqueta(const TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo, const TCampoEtiqueta& ACampo,
                              const QString& ATexto)
 {
@@ -180,26 +276,7 @@ QStringList LinhasNaEtiqueta(const TFiscalETQ& AEtq, const TModeloEtiqueta& AMod
         if (outro.LINHA > ACampo.LINHA)
             abaixo = std::min<double>(abaixo, outro.LINHA);
     const int cabem = std::max(1, static_cast<int>(std::floor((abaixo - ACampo.LINHA) / AEtq.AlturaLinha(ACampo.FONTES) + 1e-9)));
-    QStringList linhas;
-    QString linha;
-    for (QString palavra : ATexto.simplified().split(QLatin1Char(' '))) {
-        while (!palavra.isEmpty()) {
-            const QString junto = linha.isEmpty() ? palavra : linha + QLatin1Char(' ') + palavra;
-            if (junto.size() <= porLinha) {
-                linha = junto;
-                palavra.clear();
-            } else if (linha.isEmpty()) { // a word longer than the line: cut where it no longer fits
-                linhas << palavra.left(porLinha);
-                palavra = palavra.mid(porLinha);
-            } else {
-                linhas << linha;
-                linha.clear();
-            }
-        }
-    }
-    if (!linha.isEmpty())
-        linhas << linha;
-    return linhas.mid(0, cabem);
+    return EncaixarTexto(ATexto, porLinha, cabem);
 }
 
 void ImprimirFilaEtiquetas(TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo, const QList<TLinhaFila>& AFila)
@@ -309,6 +386,7 @@ TResultadoTesteEtiqueta ImprimirTesteEtiqueta(TFiscalETQ& AEtq, const TAjustesTe
         AEtq.SetVelocidade(-1);
         AEtq.SetUnidade(TEtqUnidade::etqMilimetros);
         AEtq.SetMargemEsquerda(0);
+        AEtq.SetTamanhoEtiqueta(std::max<qsizetype>(APrevia.Amostras.size(), 1) * AAjustes.LARGURA, AAjustes.ALTURA);
         AEtq.Ativar();
     } catch (const std::exception& erro) {
         resultado.Etapa = TResultadoTesteEtiqueta::TEtapa::Ativacao;

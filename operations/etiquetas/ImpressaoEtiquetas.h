@@ -59,7 +59,8 @@ bool PortaImpressoraPDF(const QString& APorta);
 
 // Desativar, then the stored names mapped back (an unknown name keeps the component's value), the
 // port, memory clearing, temperature 10 and speed −1 (a "PDF" port: ESC label, 203 dpi, no back
-// feed, no origin, no code page, 0 and 0), millimetres, the left margin, and Ativar.
+// feed, no origin, no code page, 0 and 0), millimetres, the left margin, the strip's size (the
+// margin and COLUNAS labels across, ALTURA high), and Ativar.
 void ConfigurarImpressoraEtiqueta(devices::TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo);
 
 // The text a field prints on a label printer: decimals as money ("R$ 1.234,50"), the rest as plain
@@ -86,9 +87,14 @@ std::optional<TBarraEtiqueta> BarraEtiqueta(const QString& ACodigo);
 
 // The lines a text field prints so that it stays on its label: whole when it fits from COLUNA to
 // the label's right edge in the field's font, else wrapped at blanks into the lines there is room
-// for down to the next field below it (or the label's bottom), the last one cut at the edge.
+// for down to the next field below it (or the label's bottom). A text that does not fit even so
+// keeps its end - the size or measure that tells two products apart ("200G", "2 KG") - and its
+// first words: the words between are shortened, each cut marked with a ".", and those that still
+// find no room are left out, the cut marked on the last word kept ("REQUE. CREMO. 200G").
 QStringList LinhasNaEtiqueta(const devices::TFiscalETQ& AEtq, const TModeloEtiqueta& AModelo,
                              const TCampoEtiqueta& ACampo, const QString& ATexto);
+// The same on a room of ALinhas lines of ACaracteres characters.
+QStringList EncaixarTexto(const QString& ATexto, int ACaracteres, int ALinhas);
 
 // The label-printer road: strips of COLUNAS rows at the offsets 0, LARGURA and 2 × LARGURA, each sent
 // with one copy and followed by Desativar, all of them one print of the component (a file port
@@ -119,6 +125,7 @@ struct TAjustesTesteEtiqueta
     QString PAG_CODIGO;
     QString PORTA;
     double LARGURA = 0;
+    double ALTURA = 0;
     double BARRA_ALTURA = 0;
     double BARRA_LARGURA = 0;
     double BARRA_FINA = 0;

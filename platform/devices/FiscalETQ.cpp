@@ -344,6 +344,12 @@ int TFiscalETQ::decimosMm(double valor) const
     return static_cast<int>(std::lround(valor * 10.0));
 }
 
+QByteArray TFiscalETQ::mm(double valor) const
+{
+    const double milimetros = unidade_ == TEtqUnidade::etqDots ? valor / pontosPorMm(dpi_) : valor;
+    return QByteArray::number(std::round(milimetros * 10.0) / 10.0, 'f', 1).replace(".0", "");
+}
+
 QByteArray TFiscalETQ::codificar(const QString& texto) const
 {
     QString limpo = texto;
@@ -397,6 +403,8 @@ QByteArray TFiscalETQ::jobZpl(int copias, double /*avanco*/) const
     case TEtqPaginaCodigo::pce1250: j += "^CI31\n"; break;
     default: break; // ZPL has no table of its own for the others
     }
+    if (largura_ > 0 && altura_ > 0)
+        j += "^PW" + num(pontos(largura_)) + "\n^LL" + num(pontos(altura_)) + "\n";
     j += "^LH" + num(pontos(margemEsquerda_)) + ",0\n";
     for (const TComando& c : comandos_) {
         const char o = c.orientacao == TEtqOrientacao::or90    ? 'R'
@@ -452,6 +460,8 @@ QByteArray TFiscalETQ::jobEpl(int copias, double /*avanco*/) const
     case TEtqPaginaCodigo::pce1250: j += "I8,B,001\n"; break;
     case TEtqPaginaCodigo::pceNone: break;
     }
+    if (largura_ > 0 && altura_ > 0)
+        j += "q" + num(pontos(largura_)) + "\nQ" + num(pontos(altura_)) + "," + num(pontos(espaco_)) + "\n";
     j += "R" + num(pontos(margemEsquerda_)) + ",0\n";
     for (const TComando& c : comandos_) {
         const QByteArray pos = num(pontos(c.horizontal)) + "," + num(pontos(c.vertical)) + "," + num(graus(c.orientacao) / 90);
@@ -470,6 +480,8 @@ QByteArray TFiscalETQ::jobEpl(int copias, double /*avanco*/) const
 QByteArray TFiscalETQ::jobTspl(int copias, double avanco) const
 {
     QByteArray j;
+    if (largura_ > 0 && altura_ > 0)
+        j += "SIZE " + mm(largura_) + " mm," + mm(altura_) + " mm\r\nGAP " + mm(espaco_) + " mm,0 mm\r\n";
     if (velocidade_ > 0)
         j += "SPEED " + num(velocidade_) + "\r\n";
     if (temperatura_ > 0)

@@ -73,6 +73,19 @@ public:
     // In the unit; every position is shifted right by it.
     double MargemEsquerda() const { return margemEsquerda_; }
     void SetMargemEsquerda(double v) { margemEsquerda_ = v; }
+    // The size of one strip of labels, in the unit (0: not sent, the printer keeps its own), and the
+    // gap between two strips (die-cut labels, 2 mm by default). The languages that need them in the
+    // job get them: TSPL its SIZE and GAP, ZPL II the print width and label length, EPL2 and PPLB
+    // the width and the length with the gap.
+    double LarguraEtiqueta() const { return largura_; }
+    double AlturaEtiqueta() const { return altura_; }
+    void SetTamanhoEtiqueta(double ALargura, double AAltura)
+    {
+        largura_ = ALargura;
+        altura_ = AAltura;
+    }
+    double EspacoEntreEtiquetas() const { return espaco_; }
+    void SetEspacoEntreEtiquetas(double v) { espaco_ = v; }
     // Clears the printer's label image before each label.
     bool LimparMemoria() const { return limparMemoria_; }
     void SetLimparMemoria(bool v) { limparMemoria_ = v; }
@@ -136,6 +149,7 @@ private:
     double daUnidade(double pontos203) const; // dots of a 203-dpi cell → unit, at the DPI
     QSize celula(const QString& fonte) const; // the font's cell in dots at 203 dpi
     int decimosMm(double valor) const;     // unit → tenths of a millimetre
+    QByteArray mm(double valor) const;     // unit → millimetres as a number text
     QByteArray codificar(const QString& texto) const;
     void verificar() const; // the model and the port can print
 
@@ -154,6 +168,9 @@ private:
     int velocidade_ = -1;
     TEtqUnidade unidade_ = TEtqUnidade::etqMilimetros;
     double margemEsquerda_ = 0;
+    double largura_ = 0;
+    double altura_ = 0;
+    double espaco_ = 2;
     bool limparMemoria_ = true;
     QString porta_;
     bool ativo_ = false;

@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <cstring>
 #include <memory>
 
 namespace tolv::net {
@@ -86,6 +87,59 @@ void check(CURLcode code)
     if (code != CURLE_OK)
         throw NetError(NetErrorKind::Other,
                        QStringLiteral("Não foi possível montar o e-mail: %1").arg(QString::fromUtf8(curl_easy_strerror(code))));
+}
+
+// The first refusal of the session (a 4xx or 5xx reply) and the envelope command it answered, so
+// that the failure can name what the server refused. Only MAIL, RCPT and DATA are kept as commands:
+// never a login line.
+struct SmtpTrace
+{
+    QByteArray command;   // the last envelope command sent
+    QByteArray refused;   // the command the first refusal answered
+    QByteArray reply;     // that refusal's line
+};
+
+int traceSmtp(CURL*, curl_infotype type, char* data, size_t size, void* userp)
+{
+    auto* trace = static_cast<SmtpTrace*>(userp);
+    const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray verb = line.left(4).toUpper();
+        trace->command = (verb == "MAIL" || verb == "RCPT" || verb == "DATA") ? line : QByteArray();
+    } else if (type == CURLINFO_HEADER_IN && trace->reply.isEmpty() && (line.startsWith('4') || line.startsWith('5'))) {
+        trace->refused = trace->command;
+        trace->reply = line;
+    }
+    return 0;
+}
+
+// The address of "MAIL FROM:<a>" or "RCPT TO:<a>".
+QString envelopeAddress(const QByteArray& command)
+{
+    const qsizetype open = command.indexOf('<');
+    const qsizetype close = command.lastIndexOf('>');
+    return open >= 0 && close > open ? QString::fromUtf8(command.mid(open + 1, close - open - 1)) : QString();
+}
+
+// What the server refused, named: the recipient or the sender of the envelope, else the message.
+NetError refusal(const SmtpTrace& trace, const QString& peer, long reply)
+{
+    const QString said = trace.reply.isEmpty() ? QString::number(reply) : QString::fromUtf8(trace.reply);
+    const QByteArray verb = trace.refused.left(4).toUpper();
+    if (verb == "RCPT")
+        return NetError(NetErrorKind::Rejected, QStringLiteral("O servidor de e-mail %1 recusou o destinatário \"%2\" (%3).")
+                                                    .arg(peer, envelopeAddress(trace.refused), said));
+    if (verb == "MAIL")
+        return NetError(NetErrorKind::Rejected, QStringLiteral("O servidor de e-mail %1 recusou o remetente \"%2\" (%3).")
+                                                    .arg(peer, envelopeAddress(trace.refused), said));
+    return NetError(NetErrorKind::Rejected, QStringLiteral("O servidor de e-mail %1 recusou a mensagem (%2).").arg(peer, said));
+}
+
+// OpenSSL's words for a peer that answered the handshake in clear text.
+bool clearTextAnswer(const char* detail)
+{
+    return detail && (std::strstr(detail, "wrong version number") || std::strstr(detail, "packet length too long")
+                      || std::strstr(detail, "unknown protocol") || std::strstr(detail, "http request"));
 }
 
 QByteArray normalizedBody(const QString& body)
@@ -217,6 +271,10 @@ void SmtpClient::send(const MailMessage& message) const
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.totalTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_USE_SSL,
                      static_cast<long>(settings_.security == SmtpSecurity::InsecurePlain ? CURLUSESSL_NONE : CURLUSESSL_ALL));
+    SmtpTrace trace;
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, traceSmtp);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &trace);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     detail::applyTlsPolicy(curl, tls, ClientCertificate{});
     detail::applyProxy(curl, ProxySettings{});
     if (!settings_.user.isEmpty()) {
@@ -288,9 +346,14 @@ void SmtpClient::send(const MailMessage& message) const
     long reply = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
     if (reply >= 400 && (code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_WEIRD_SERVER_REPLY))
-        throw NetError(NetErrorKind::Rejected,
-                       QStringLiteral("O servidor de e-mail %1 recusou a mensagem (código %2). %3")
-                           .arg(peer).arg(reply).arg(QString::fromUtf8(errorBuffer).trimmed()).trimmed());
+        throw refusal(trace, peer, reply);
+    // TLS from the first byte asked of a server that greets in clear text: one that waits for
+    // STARTTLS (usually on port 587 or 25).
+    if (settings_.security == SmtpSecurity::ImplicitTls && code == CURLE_SSL_CONNECT_ERROR && clearTextAnswer(errorBuffer))
+        throw NetError(NetErrorKind::Tls,
+                       QStringLiteral("O servidor %1 não respondeu em SSL/TLS; tente STARTTLS (sem SSL/TLS, em geral "
+                                      "na porta 587).")
+                           .arg(peer));
     throw detail::errorFor(code, errorBuffer, peer);
 }
 

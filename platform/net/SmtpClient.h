@@ -63,7 +63,10 @@ public:
 
     // Returns only once the server has accepted the message. Raises ArgumentError for a missing or
     // malformed address, CR or LF in an address, name or subject, or an attachment name with them;
-    // FileError for an attachment file that cannot be read; NetError for the delivery.
+    // FileError for an attachment file that cannot be read; NetError for the delivery, its message
+    // naming the server: a refusal (Rejected) names the recipient or sender refused and the
+    // server's reply, and implicit TLS against a server that greets in clear text (one waiting for
+    // STARTTLS) says so (Tls).
     void send(const MailMessage& message) const;
 
 private:

@@ -444,6 +444,8 @@ void TConclusaoVenda::EtapasFinais(int aIDVenda)
             }
             nfe.setDANFE(&modulo.FiscalNFeDANFCeFortes1());
             invoices::TEmailNFe::EnviarEmailNFContador(banco(), aIDVenda, nfe, true);
+        } catch (const invoices::EFalhaEmailNFe& erro) {
+            TSistemaMensagens::Erro(erro.message(), QStringLiteral("EMAIL"));
         } catch (const std::exception& erro) {
             TSistemaMensagens::Erro(QStringLiteral("Erro ao enviar e-mail da NFC-e: ") + core::messageOf(erro),
                                     QStringLiteral("EMAIL"));

@@ -237,15 +237,26 @@ TEST_F(FrmEmailTest, FailuresAreShownAndLeaveTheFormOpenForAnotherTry)
         bool recusarLogin;
         bool anexoAusente;
         QString trecho;
+        const char* usuario = nullptr; // EMAIL_USUARIO when not the address
+        const char* ssl = "NAO";
     } casos[] = {
-        {"login refused", true, false, QString()},
+        {"login refused", true, false, QStringLiteral("Usuário ou senha recusados pelo servidor smtp://127.0.0.1:")},
         {"attachment file missing", false, true, QStringLiteral("nao-existe.pdf")},
+        {"SMTP user that is not an address", false, false,
+         QStringLiteral("O usuário do e-mail \"loja\" não é um endereço de e-mail"), "loja"},
+        {"SSL/TLS against a STARTTLS server", false, false, QStringLiteral("não respondeu em SSL/TLS; tente STARTTLS"),
+         nullptr, "SIM"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         presenter.clear();
         auto sink = novoSink(false, c.recusarLogin);
-        configurarEmpresa(sink->port());
+        configurarEmpresa(sink->port(), QString::fromLatin1(c.ssl));
+        if (c.usuario) {
+            executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_USUARIO = :P0 WHERE EMPRESA = 1"),
+                     {QString::fromLatin1(c.usuario)});
+            app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        }
         abrir({c.anexoAusente ? home.file(QStringLiteral("nao-existe.pdf"))
                               : arquivo(QStringLiteral("PEDIDO.PDF"), "pdf")});
         form->btnEmail->click();

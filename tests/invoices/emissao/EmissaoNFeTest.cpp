@@ -708,7 +708,10 @@ TEST_F(EmissaoFixture, MailsAfterTheIssueNeverStopIt)
     ASSERT_EQ(transmitir(), R::Autorizada) << textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("FECHADO"));
     EXPECT_EQ(linhasCaixa().size(), 1);
-    EXPECT_TRUE(mostrou(QStringLiteral("Não foi possível enviar o XML da Nota Fiscal por email.")))
+    // The refusal named: what was not sent, to whom, and what the server said.
+    EXPECT_TRUE(mostrou(QStringLiteral("para contador@exemplo.com.br não foi enviado.")))
+        << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(mostrou(QStringLiteral("recusou o destinatário \"contador@exemplo.com.br\" (550 5.1.1 caixa inexistente)")))
         << textos().join(QLatin1Char('\n')).toStdString();
     const auto mails = sink.mails();
     ASSERT_EQ(mails.size(), 1);

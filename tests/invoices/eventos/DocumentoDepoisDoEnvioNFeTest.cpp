@@ -231,7 +231,9 @@ protected:
         case Caminho::Email: {
             auto frm = lista();
             frm->btnEmailClick();
-            EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(QLatin1Char('\n')).toStdString();
+            // Only the word of the send.
+            ASSERT_EQ(mensagens().size(), 1) << mensagens().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(mensagens().first().startsWith(QStringLiteral("E-mail enviado para "))) << mensagens().first().toStdString();
             ASSERT_EQ(sink->mails().size(), 1);
             QStringList anexos;
             for (const auto& parte : net::test::parseMail(sink->mails().first().data).parts)

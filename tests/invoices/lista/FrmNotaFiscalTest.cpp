@@ -8,6 +8,7 @@
 #include "invoices/eventos/FrmNFeInutilizar.h"
 #include "invoices/lista/FrmNotaFiscal.h"
 #include "invoices/nfe/FrmCadNFe.h"
+#include "app/log/LogComum.h"
 #include "platform/toolkit/ChaveAcesso.h"
 #include "support/SmtpSink.h"
 #include "support/FusoDaMaquina.h"
@@ -287,6 +288,70 @@ TEST_F(FrmNotaFiscalTest, AMissingXMLIsToldForWhatItIs)
         ASSERT_FALSE(presenter.shown(AutoPresenter::Kind::Message).isEmpty());
         EXPECT_EQ(presenter.shown(AutoPresenter::Kind::Message).first().title, QStringLiteral("Nota Fiscal Eletrônica - NFe"));
         EXPECT_EQ(frm->NumeroNotaFiscalAtual(), c.numero);
+    }
+}
+
+// F9 tells how the e-mail went, in the words the shop can act on: what went to whom once the server
+// accepted it (and the log keeps it), else the cause the program knows - the SMTP user that cannot
+// be the sender, SSL/TLS asked of a server that waits for STARTTLS, the recipient the server refused.
+TEST_F(FrmNotaFiscalTest, F9TellsWhatHappenedToTheEmail)
+{
+    const struct
+    {
+        const char* caso;
+        const char* usuario;     // EMAIL_USUARIO
+        const char* ssl;         // EMAIL_SSLTSL
+        QByteArray recusar;      // the recipient the server refuses
+        int enviados;
+        QStringList trechos;     // what the box says; %1 is the server's port
+    } casos[] = {
+        {"accepted", "loja@exemplo.com.br", "NAO", {}, 1,
+         {QStringLiteral("E-mail enviado para maria@exemplo.com com o XML e o DANFE da Nota Fiscal nº 000123.")}},
+        {"a user that is not an address", "loja", "NAO", {}, 0,
+         {QStringLiteral("O e-mail com o XML e o DANFE da Nota Fiscal nº 000123 para maria@exemplo.com não foi enviado."),
+          QStringLiteral("O usuário do e-mail \"loja\" não é um endereço de e-mail: ele é o remetente das mensagens."),
+          QStringLiteral("no campo \"Usuário\" das configurações de e-mail da empresa")}},
+        {"SSL/TLS against a STARTTLS server", "loja@exemplo.com.br", "SIM", {}, 0,
+         {QStringLiteral("para maria@exemplo.com não foi enviado."),
+          QStringLiteral("O servidor smtps://127.0.0.1:%1 não respondeu em SSL/TLS; tente STARTTLS")}},
+        {"the recipient refused", "loja@exemplo.com.br", "NAO", "maria@", 0,
+         {QStringLiteral("para maria@exemplo.com não foi enviado."),
+          QStringLiteral("O servidor de e-mail smtp://127.0.0.1:%1 recusou o destinatário \"maria@exemplo.com\" "
+                         "(550 5.1.1 caixa inexistente).")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        net::test::SmtpSinkOptions opcoes;
+        opcoes.startTls = test::TestPki::get().novoContextoServidor(test::TestPki::Servidor::Confiavel);
+        opcoes.refuseRecipient = c.recusar;
+        net::test::SmtpSink sink(opcoes);
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET EMAIL_SMTPHOST = '127.0.0.1', EMAIL_SMTPPORTA = :P0, "
+                                "EMAIL_USUARIO = :P1, EMAIL_SENHA = :P2, EMAIL_SSLTSL = :P3 WHERE EMPRESA = 1"),
+                 {sink.port(), QString::fromLatin1(c.usuario),
+                  app::TCriptografia::Criptografar(QStringLiteral("senha do e-mail")), QString::fromLatin1(c.ssl)});
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        auto frm = abrir();
+        frm->SelecionarAba(TAbaNFe::Transmitida);
+        frm->SelecionarLinha(0);
+        presenter.clear();
+        frm->btnEmailClick();
+
+        EXPECT_EQ(sink.mails().size(), c.enviados);
+        QStringList mostrado = mensagens();
+        for (const auto& d : presenter.shown(AutoPresenter::Kind::Dialog))
+            mostrado << d.labels;
+        const QString texto = mostrado.join(QLatin1Char('\n')).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        for (const QString& trecho : c.trechos) {
+            const QString esperado = trecho.contains(QLatin1String("%1")) ? trecho.arg(sink.port()) : trecho;
+            EXPECT_TRUE(texto.contains(esperado)) << texto.toStdString() << "\n-- sem: " << esperado.toStdString();
+        }
+        EXPECT_FALSE(texto.contains(QStringLiteral("senha do e-mail")));
+        QFile arquivoLog(app::TLogComum::ArquivoLogDiario(app::TLogComum::Agora()));
+        ASSERT_TRUE(arquivoLog.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(arquivoLog.readAll());
+        EXPECT_TRUE(log.contains(c.trechos.first().contains(QLatin1String("%1")) ? c.trechos.first().arg(sink.port())
+                                                                                   : c.trechos.first()))
+            << log.right(600).toStdString();
     }
 }
 

@@ -509,6 +509,24 @@ TEST_F(FrmConfigEmpresaTest, InvalidStateRegistrationStopsTheSaveWithNothingWrit
     EXPECT_EQ(reaplicacoes, 0);
 }
 
+// The SMTP user is the sender of every message: a user that is not an address is refused where it
+// is typed, naming the field, and nothing is written.
+TEST_F(FrmConfigEmpresaTest, AnSmtpUserThatIsNotAnAddressStopsTheSave)
+{
+    abrir();
+    digitar(w<QLineEdit>("edtRazaoSocial"), QStringLiteral("NOME NOVO"));
+    digitar(w<QLineEdit>("edtEmailUsuario"), QStringLiteral("loja"));
+    form->btnGravarClick();
+    EXPECT_FALSE(form->isHidden());
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_TRUE(avisos().last().contains(QStringLiteral("O usuário do e-mail \"loja\" não é um endereço de e-mail")))
+        << avisos().last().toStdString();
+    EXPECT_TRUE(avisos().last().contains(QStringLiteral("campo \"Usuário\""))) << avisos().last().toStdString();
+    EXPECT_EQ(empresa1(QStringLiteral("RAZAO_SOCIAL")), QStringLiteral("Loja Um"));
+    EXPECT_NE(empresa1(QStringLiteral("EMAIL_USUARIO")), QStringLiteral("loja"));
+    EXPECT_EQ(reaplicacoes, 0);
+}
+
 TEST_F(FrmConfigEmpresaTest, A3ButtonInformsForOpenSslAndPicksFromTheStoreOtherwise)
 {
     abrir();

@@ -6,6 +6,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "masterdata/pessoas/CamposFiscaisPessoa.h"
 #include "masterdata/pessoas/FrmCadClientes.h"
+#include "masterdata/pesquisa/IDBEditDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,83 @@ TEST_F(CamposFiscaisPessoaTest, TheCustomerRegisterRefusesWhatTheNFeWouldCarryWr
         EXPECT_TRUE(textos().last().contains(QString::fromUtf8(c.palavras))) << textos().last().toStdString();
         EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_CLIENTES")), antes);
         frm->ExecutarCancelar();
+    }
+}
+
+// A customer's state registration is checked for the UF of its municipality: with no UF to be had
+// - a code the IBGE table lacks, or no municipality - the refusal names the municipality, never the
+// registration.
+TEST_F(CamposFiscaisPessoaTest, AStateRegistrationWithoutItsUFNamesTheMunicipality)
+{
+    const QString ieMG = QStringLiteral("0623079040081"); // valid in Minas Gerais
+    const struct
+    {
+        const char* caso;
+        QString ie;
+        int municipio;
+        const char* uf;
+        const char* palavras; // nullptr: accepted
+    } casos[] = {
+        {"valid, Belo Horizonte", ieMG, 3106200, "MG", nullptr},
+        {"valid, the UF not yet filled", ieMG, 3106200, "", nullptr},
+        {"valid, unknown municipality", ieMG, 1234567, "", "O código de município 1234567 não existe na tabela do IBGE"},
+        {"valid, no municipality", ieMG, 0, "", "Informe o município do endereço"},
+        {"valid in MG, the address in PR", ieMG, 4106902, "PR", "Inscrição Estadual Inválida!"},
+        {"invalid", QStringLiteral("0623079040082"), 3106200, "MG", "Inscrição Estadual Inválida!"},
+        {"none", QString(), 0, "", nullptr},
+        {"ISENTO", QStringLiteral("ISENTO"), 3106200, "MG", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString recusa = app::EmLeituraPropria(banco(), [&](db::Transaction& t) {
+            return TCamposFiscaisPessoa::RecusaInscricao(t, c.ie, c.municipio, QString::fromLatin1(c.uf));
+        });
+        if (!c.palavras) {
+            EXPECT_TRUE(recusa.isEmpty()) << recusa.toStdString();
+        } else {
+            EXPECT_TRUE(recusa.startsWith(QString::fromUtf8(c.palavras))) << recusa.toStdString();
+        }
+    }
+
+    // The register: the municipality typed that the table lacks clears the UF; the save names the
+    // municipality and writes nothing.
+    auto* frm = abrir<masterdata::TFrmCadClientes>();
+    const QString antes = valor(QStringLiteral("SELECT COUNT(*) FROM CAD_CLIENTES"));
+    const struct
+    {
+        const char* caso;
+        const char* municipio;
+        const char* palavras; // nullptr: saved
+    } telas[] = {
+        {"Belo Horizonte", "3106200", nullptr},
+        {"unknown municipality", "1234567", "O código de município 1234567 não existe na tabela do IBGE: sem o município a "
+                                            "UF não é conhecida e a Inscrição Estadual não pode ser conferida."},
+    };
+    int gravados = antes.toInt();
+    for (const auto& c : telas) {
+        SCOPED_TRACE(c.caso);
+        presenter.clear();
+        frm->ExecutarNovo();
+        frm->QryCadastro.setValue(QStringLiteral("NOME"), QStringLiteral("MERCADO MINEIRO"));
+        frm->QryCadastro.setValue(QStringLiteral("TIPO"), QStringLiteral("JURIDICA"));
+        frm->QryCadastro.setValue(QStringLiteral("CPF_CNPJ"), QStringLiteral("11.222.333/0001-81"));
+        frm->QryCadastro.setValue(QStringLiteral("INSC_ESTADUAL"), ieMG);
+        frm->QryCadastro.setValue(QStringLiteral("CONTRIBUINTE_ICMS"), QStringLiteral("1"));
+        frm->QryCadastro.setValue(QStringLiteral("END_CEP"), QStringLiteral("30130-010"));
+        frm->IDBEditDialog1->Edit()->setText(QString::fromLatin1(c.municipio));
+        frm->IDBEditDialog1Exit();
+        frm->ExecutarSalvar();
+        if (c.palavras) {
+            ASSERT_FALSE(textos().isEmpty());
+            EXPECT_TRUE(textos().last().startsWith(QString::fromUtf8(c.palavras))) << textos().last().toStdString();
+            EXPECT_FALSE(textos().last().contains(QStringLiteral("Inscrição Estadual Inválida")));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAD_CLIENTES")), QString::number(gravados));
+        } else {
+            EXPECT_EQ(textos(), QStringList{QStringLiteral("Registro incluído com sucesso!")});
+            EXPECT_EQ(valor(QStringLiteral("SELECT END_UF FROM CAD_CLIENTES WHERE NOME = 'MERCADO MINEIRO'")),
+                      QStringLiteral("MG"));
+            ++gravados;
+        }
     }
 }
 

@@ -113,6 +113,10 @@ TEST_F(FrmCadProdutosTest, CadaVerificacaoRecusaComOSeuTextoENadaGrava)
          "O ESTOQUE SALDO não pode ser negativo!"},
         {[](ui::DataSet& q) { q.setValue("CODIGO_BARRA", "7890000000017"); },
          "CÓDIGO DE BARRAS já cadastrado!\n\nCódigo: 50\nDescrição: Produto com barras"},
+        // A description longer than the documents carry: the checkout would draw an NFC-e number
+        // for it and stop before sending.
+        {[](ui::DataSet& q) { q.setValue("DESCRICAO", QString(112, QLatin1Char('X')) + " 500 G CX"); },
+         "O campo DESCRIÇÃO tem 121 caracteres, e a NF-e e a NFC-e aceitam no máximo 120: abrevie a descrição."},
         {[](ui::DataSet& q) { q.setValue("UNIDADE", "UNIDADE"); },
          "O campo UNIDADE tem no máximo 6 caracteres (por exemplo UN, KG, CX, PCT): \"UNIDADE\"."},
         {[](ui::DataSet& q) { q.setValue("ID_NCM", " "); }, "O campo NCM é obrigatório para produtos!"},
@@ -142,6 +146,19 @@ TEST_F(FrmCadProdutosTest, CadaVerificacaoRecusaComOSeuTextoENadaGrava)
         frm->QryCadastro.cancel();
         frm->ExecutarCancelar();
     }
+}
+
+// A description of 120 characters is what the documents carry: saved as typed, the blanks around
+// it not counted.
+TEST_F(FrmCadProdutosTest, DescricaoDeCentoEVinteCaracteresEGravada)
+{
+    const QString descricao = QString(113, QLatin1Char('Y')) + QStringLiteral(" 2,5 KG");
+    ASSERT_EQ(descricao.size(), 120);
+    abrir();
+    novoValido(QStringLiteral("  ") + descricao + QStringLiteral(" "));
+    frm->ExecutarSalvar();
+    EXPECT_EQ(textosAvisos(), QStringList{"Registro incluído com sucesso!"});
+    EXPECT_EQ(contar("CAD_PRODUTOS"), 1);
 }
 
 TEST_F(FrmCadProdutosTest, MaximoZeroDispensaALimiteEOutroTipoDispensaONcm)

@@ -186,27 +186,109 @@ TEST_F(ImpressaoEtiquetasTest, APriceByMeasureNamesItsUnit)
     }
 }
 
-// A description of 120 characters goes in the lines that fit the label's width, down to the next
-// field; on a label with room below it wraps, whole words first.
-TEST_F(ImpressaoEtiquetasTest, ALongDescriptionStaysOnTheLabel)
+// Texts read back from a job's bytes, in the order they go: each language's text command.
+QStringList textos(const char* modelo, const QByteArray& job)
+{
+    static const QMap<QString, QString> padroes{
+        {"etqZPLII", R"re(\^A\w[NRIB](?:\^FR)?\^FH\^FD([^\^]*)\^FS)re"},
+        {"etqEpl2", R"re(\nA\d+,\d+,\d,\w,\d+,\d+,[NR],"([^"]*)")re"},
+        {"etqPplb", R"re(\nA\d+,\d+,\d,\w,\d+,\d+,[NR],"([^"]*)")re"},
+        {"etqTSPL", R"re(TEXT \d+,\d+,"[^"]*",\d+,\d+,\d+,"([^"]*)")re"},
+        {"etqPpla", R"re(\r\n[1-4]\w[1-9A-O][1-9A-O]000\d{8}([^\r]*))re"},
+        {"etqEscLabel", "\x1BL\\d{4}\x1BX\\w([^\x1B]*)"},
+    };
+    QStringList out;
+    const QRegularExpression re(padroes.value(QString::fromLatin1(modelo)));
+    EXPECT_TRUE(re.isValid()) << modelo;
+    for (const QRegularExpressionMatch& m : re.globalMatch(QString::fromLatin1(job)))
+        out << m.captured(1);
+    return out;
+}
+
+// A description that does not fit its room keeps its end - the size that tells two products apart
+// - and marks where it was cut, in every language, on the label where the cut used to drop the
+// size ("REQUEIJAO CREMOSO 200G" printed "REQUEIJAO CREMOSO") and on a narrow one; read back from
+// the bytes each language sends.
+TEST_F(ImpressaoEtiquetasTest, ADescriptionKeepsItsSizeAndMarksItsCut)
+{
+    const struct
+    {
+        const char* caso;
+        QString descricao;
+        QString tamanho; // what tells it apart, at its end
+    } descricoes[] = {
+        {"22 characters ending in a size", QStringLiteral("REQUEIJAO CREMOSO 200G"), QStringLiteral("200G")},
+        {"120 characters ending in a size",
+         QStringLiteral("ARROZ PARBOILIZADO TIPO 1 PACOTE COM CINCO QUILOS MARCA DA FAZENDA BOA ESPERANCA MG SAFRA "
+                        "NOVA GRAOS LONGOS E FINOS 5 KG"),
+         QStringLiteral("5 KG")},
+    };
+    // The "PRODUTO" preset (50 × 30 mm) and a 30 × 20 mm label with the description and the price.
+    operations::TModeloEtiqueta estreita = produto(QString(), QString());
+    estreita.LARGURA = 30;
+    estreita.ALTURA = 20;
+    estreita.Campos = {{QStringLiteral("DESCRIÇÃO"), QStringLiteral("DESCRICAO"), 2, 2, QStringLiteral("2")},
+                       {QStringLiteral("PREÇO"), QStringLiteral("PRC_VENDA"), 6, 2, QStringLiteral("3")}};
+    const struct
+    {
+        const char* nome;
+        operations::TModeloEtiqueta modelo;
+        int descricao; // the description's field
+    } leiautes[] = {{"50 x 30", produto(QString(), QString()), 1}, {"30 x 20", estreita, 0}};
+    ASSERT_EQ(descricoes[0].descricao.size(), 22);
+    ASSERT_EQ(descricoes[1].descricao.size(), 120);
+
+    for (const Linguagem& l : kLinguagens) {
+        for (const auto& leiaute : leiautes) {
+            for (const auto& d : descricoes) {
+                SCOPED_TRACE(std::string(l.modelo) + " / " + leiaute.nome + " / " + d.caso);
+                operations::TModeloEtiqueta m = leiaute.modelo;
+                m.MODELO = QString::fromLatin1(l.modelo);
+                m.PORTA = QStringLiteral("etiqueta.prn");
+                operations::ConfigurarImpressoraEtiqueta(etq, m);
+                operations::ImprimirFilaEtiquetas(etq, m, {linha(QStringLiteral("7891234567895"), d.descricao)});
+                QFile f(home.file(m.PORTA));
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                const QByteArray bytes = f.readAll();
+
+                // The description's lines: the texts that are neither the code nor the price (which
+                // may wrap on the narrow label).
+                QStringList linhas;
+                for (const QString& t : textos(l.modelo, bytes))
+                    if (t != QLatin1String("7") && !QStringLiteral("R$ 10,00").contains(t))
+                        linhas << t;
+                ASSERT_FALSE(linhas.isEmpty()) << bytes.toStdString();
+                const operations::TCampoEtiqueta& campo = m.Campos[leiaute.descricao];
+                const int porLinha = int(std::floor((m.LARGURA - campo.COLUNA) / etq.LarguraCaractere(campo.FONTES) + 1e-9));
+                for (const QString& t : linhas)
+                    EXPECT_LE(t.size(), porLinha) << t.toStdString();
+                const QString impresso = linhas.join(QLatin1Char(' '));
+                EXPECT_TRUE(impresso.endsWith(d.tamanho)) << impresso.toStdString();
+                if (impresso != d.descricao) {
+                    // A cut is marked: a word that is not the description's own ends in ".".
+                    const QStringList proprias = d.descricao.split(QLatin1Char(' '));
+                    bool marcado = false;
+                    for (const QString& p : impresso.split(QLatin1Char(' ')))
+                        marcado = marcado || (p.endsWith(QLatin1Char('.')) && !proprias.contains(p));
+                    EXPECT_TRUE(marcado) << impresso.toStdString();
+                }
+                // The same lines the layout rule gives.
+                EXPECT_EQ(linhas, operations::LinhasNaEtiqueta(etq, m, campo, d.descricao));
+            }
+        }
+    }
+}
+
+// On a label with room below the description a long one wraps, whole words first, down to the
+// label's bottom; a short text is left as it is.
+TEST_F(ImpressaoEtiquetasTest, ALongDescriptionWrapsWhereThereIsRoom)
 {
     for (const Linguagem& l : kLinguagens) {
         SCOPED_TRACE(l.modelo);
-        const QByteArray bytes = job(l, linha(QStringLiteral("7891234567895"), kDescricao120));
         const operations::TModeloEtiqueta m = produto(QString::fromLatin1(l.modelo), QStringLiteral("x.prn"));
+        operations::ConfigurarImpressoraEtiqueta(etq, m);
         const operations::TCampoEtiqueta& descricao = m.Campos[1];
         const int porLinha = int(std::floor((m.LARGURA - descricao.COLUNA) / etq.LarguraCaractere(descricao.FONTES)));
-        const int cabem = std::max(1, int(std::floor((m.Campos[2].LINHA - descricao.LINHA) / etq.AlturaLinha(descricao.FONTES))));
-        const QStringList linhas = operations::LinhasNaEtiqueta(etq, m, descricao, kDescricao120);
-        EXPECT_FALSE(bytes.contains(kDescricao120.toLatin1()));
-        ASSERT_FALSE(linhas.isEmpty());
-        EXPECT_LE(linhas.size(), cabem);
-        EXPECT_TRUE(kDescricao120.startsWith(linhas.join(QLatin1Char(' '))));
-        for (const QString& t : linhas) {
-            EXPECT_LE(t.size(), porLinha);
-            EXPECT_TRUE(bytes.contains(t.toLatin1())) << t.toStdString();
-        }
-
         // The description alone under the code: room for every line down to the label's bottom.
         operations::TModeloEtiqueta livre = m;
         livre.Campos = {m.Campos[0], descricao};
@@ -215,8 +297,36 @@ TEST_F(ImpressaoEtiquetasTest, ALongDescriptionStaysOnTheLabel)
         for (const QString& t : todas)
             EXPECT_LE(t.size(), porLinha);
         EXPECT_LE((todas.size() - 1) * etq.AlturaLinha(descricao.FONTES) + descricao.LINHA, livre.ALTURA);
-        // A short text is left as it is.
         EXPECT_EQ(operations::LinhasNaEtiqueta(etq, m, descricao, QStringLiteral("ARROZ")), QStringList{"ARROZ"});
+    }
+}
+
+// How a text is fitted into a room of lines × characters: wrapped when that is enough, else the
+// end kept, the words between shortened before the first, left out when shortening is not enough,
+// each cut marked; only a room too small for a word and the end goes without the mark.
+TEST(EncaixarTexto, KeepsTheEndAndMarksTheCuts)
+{
+    const struct
+    {
+        const char* texto;
+        int caracteres, linhas;
+        QStringList esperado;
+    } casos[] = {
+        {"REQUEIJAO CREMOSO 200G", 22, 1, {"REQUEIJAO CREMOSO 200G"}},
+        {"REQUEIJAO CREMOSO 200G", 18, 2, {"REQUEIJAO CREMOSO", "200G"}},
+        {"REQUEIJAO CREMOSO 200G", 19, 1, {"REQUEIJAO CRE. 200G"}},
+        {"REQUEIJAO CREMOSO 200G", 11, 1, {"REQUE. 200G"}},
+        {"REQUEIJAO CREMOSO 200G", 7, 1, {"R. 200G"}},
+        {"REQUEIJAO CREMOSO 200G", 4, 1, {"200G"}},
+        {"REQUEIJAO CREMOSO 200G", 3, 1, {"RE."}},
+        {"LEITE INTEGRAL 1 L", 12, 1, {"LEITE. 1 L"}},
+        {"LEITE INTEGRAL UHT 1 L", 14, 1, {"LEITE INT. 1 L"}},
+        {"AGUA MINERAL SEM GAS 500ML", 12, 2, {"AGUA MINERAL", "SEM. 500ML"}},
+        {"ARROZ PARBOILIZADO TIPO 1 PACOTE COM CINCO QUILOS 5 KG", 19, 1, {"ARROZ PARBOIL. 5 KG"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.texto) + " in " + std::to_string(c.linhas) + " x " + std::to_string(c.caracteres));
+        EXPECT_EQ(operations::EncaixarTexto(QString::fromUtf8(c.texto), c.caracteres, c.linhas), c.esperado);
     }
 }
 

@@ -118,6 +118,48 @@ INSTANTIATE_TEST_SUITE_P(
         CasoAjustes{"EscLabel", TEtqModelo::etqEscLabel, B("\x1B" "A\x1B#E5\x1B" "CS03\x1B" "A3H0016V0000\x1BQ1\x1BZ")}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// The strip's size and the gap go in the job of the languages that need them to know where a label
+// ends (TSPL measures in millimetres, the others in dots); the others' jobs stay as they were.
+TEST(FiscalETQ, TheLabelSizeGoesWhereTheLanguageNeedsIt)
+{
+    const struct
+    {
+        const char* nome;
+        TEtqModelo modelo;
+        TEtqUnidade unidade;
+        double largura, altura, espaco;
+        QByteArray esperado; // empty: the job is the one without a size
+    } casos[] = {
+        {"ZPL", TEtqModelo::etqZPLII, TEtqUnidade::etqMilimetros, 100, 30, 2, B("^LL240\n^LH0,0\n")},
+        {"EPL2", TEtqModelo::etqEpl2, TEtqUnidade::etqMilimetros, 100, 30, 2, B("\nq800\nQ240,16\nR0,0\n")},
+        {"PPLB", TEtqModelo::etqPplb, TEtqUnidade::etqMilimetros, 100, 30, 2.5, B("\nq800\nQ240,20\nR0,0\n")},
+        {"TSPL", TEtqModelo::etqTSPL, TEtqUnidade::etqMilimetros, 100, 30, 2,
+         B("SIZE 100 mm,30 mm\r\nGAP 2 mm,0 mm\r\nREFERENCE 0,0\r\n")},
+        {"TSPL in dots", TEtqModelo::etqTSPL, TEtqUnidade::etqDots, 400, 236, 20,
+         B("SIZE 50 mm,29.5 mm\r\nGAP 2.5 mm,0 mm\r\nREFERENCE 0,0\r\n")},
+        {"PPLA", TEtqModelo::etqPpla, TEtqUnidade::etqMilimetros, 100, 30, 2, {}},
+        {"ESC", TEtqModelo::etqEscLabel, TEtqUnidade::etqMilimetros, 100, 30, 2, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFiscalETQ e = semAjustes(c.modelo, TEtqDPI::dpi203);
+        e.SetUnidade(c.unidade);
+        umaEtiqueta(e);
+        const QByteArray semTamanho = e.MontarJob();
+        e.SetTamanhoEtiqueta(c.largura, c.altura);
+        e.SetEspacoEntreEtiquetas(c.espaco);
+        const QByteArray job = e.MontarJob();
+        if (c.esperado.isEmpty())
+            EXPECT_EQ(job, semTamanho);
+        else
+            EXPECT_TRUE(job.contains(c.esperado)) << job.toStdString();
+        if (c.modelo == TEtqModelo::etqZPLII)
+            EXPECT_TRUE(job.startsWith("^XA\n^PW800\n^LL240\n")) << job.toStdString();
+        if (c.modelo == TEtqModelo::etqTSPL)
+            EXPECT_TRUE(job.startsWith("SIZE ")) << job.toStdString();
+    }
+}
+
 TEST(FiscalETQ, BackFeedOnOriginTopAndPage850)
 {
     struct Caso

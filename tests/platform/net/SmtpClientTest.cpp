@@ -156,6 +156,7 @@ TEST_F(SmtpClientTest, SecurityFailuresStopBeforeTheLogin)
     }
 }
 
+// A refusal names what was refused and what the server said, and the server itself.
 TEST_F(SmtpClientTest, ServerRefusalsAreReported)
 {
     struct Case
@@ -163,16 +164,39 @@ TEST_F(SmtpClientTest, ServerRefusalsAreReported)
         const char* name;
         SmtpSinkOptions options;
         NetErrorKind expected;
+        QString text;
     } cases[] = {
-        {"login refused", {nullptr, nullptr, true, {}}, NetErrorKind::LoginDenied},
-        {"one recipient refused", {nullptr, nullptr, false, "contador@"}, NetErrorKind::Rejected},
+        {"login refused", {nullptr, nullptr, true, {}}, NetErrorKind::LoginDenied,
+         QStringLiteral("Usuário ou senha recusados pelo servidor smtp://127.0.0.1:%1.")},
+        {"one recipient refused", {nullptr, nullptr, false, "contador@"}, NetErrorKind::Rejected,
+         QStringLiteral("O servidor de e-mail smtp://127.0.0.1:%1 recusou o destinatário \"contador@exemplo.com\" "
+                        "(550 5.1.1 caixa inexistente).")},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         SmtpSink sink(c.options);
-        EXPECT_EQ(kindOfFailure([&] { SmtpClient(plainSettings(sink.port())).send(message()); }), c.expected);
+        QString text;
+        EXPECT_EQ(kindOfFailure([&] { SmtpClient(plainSettings(sink.port())).send(message()); }, &text), c.expected);
+        EXPECT_EQ(text, c.text.arg(sink.port()));
         EXPECT_TRUE(sink.mails().isEmpty());
     }
+}
+
+// TLS from the first byte asked of a server that waits for STARTTLS: the server is named and
+// STARTTLS suggested, nothing but the handshake went out.
+TEST_F(SmtpClientTest, ImplicitTlsAgainstAStartTlsServerSaysSo)
+{
+    SmtpSinkOptions options;
+    options.startTls = TestPki::get().novoContextoServidor(Servidor::Confiavel);
+    SmtpSink sink(options);
+    SmtpSettings s = plainSettings(sink.port());
+    s.security = SmtpSecurity::ImplicitTls;
+    QString text;
+    EXPECT_EQ(kindOfFailure([&] { SmtpClient(s).send(message()); }, &text), NetErrorKind::Tls);
+    EXPECT_EQ(text, QStringLiteral("O servidor smtps://127.0.0.1:%1 não respondeu em SSL/TLS; tente STARTTLS (sem SSL/TLS, "
+                                   "em geral na porta 587).")
+                        .arg(sink.port()));
+    EXPECT_TRUE(sink.mails().isEmpty());
 }
 
 TEST_F(SmtpClientTest, MalformedMessagesAreRefusedBeforeConnecting)
