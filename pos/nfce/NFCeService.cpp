@@ -314,10 +314,11 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         return false;
     }
 
-    // The secrets as the database holds them now: one changed on another terminal is used at once,
-    // and a terminal that cannot read them issues nothing (no number drawn, nothing signed).
+    // The fiscal settings and the secrets as the database holds them now: one changed on another
+    // terminal is used at once, and a terminal that cannot read them issues nothing (no number
+    // drawn, nothing signed).
     try {
-        FModuloPDV.AtualizarSegredos();
+        FModuloPDV.AtualizarConfiguracaoFiscal();
     } catch (const std::exception& erro) {
         Erro(core::messageOf(erro));
         return false;
