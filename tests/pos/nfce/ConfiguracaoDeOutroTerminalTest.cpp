@@ -2,13 +2,11 @@
 // checkout runs holds at this checkout's next NFC-e, against a SEFAZ that checks the QR code's
 // hash with the CSC tokens it holds for the company. A document already handed to SEFAZ is still
 // completed as it was signed.
-#include "NFCeFixture.h"
+#include "NFCeDoisTerminais.h"
 
 #include "app/sessao/SegredosEmpresa.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
-#include "support/BancoNoServidorDeTeste.h"
-#include "support/SefazQueLembra.h"
 #include "support/SegredosTeste.h"
 
 #include <functional>
@@ -18,27 +16,8 @@ namespace {
 
 const QString kNovoCSC = QStringLiteral("NOVOCSC0123456789ABCDEF012345678");
 
-class ConfiguracaoDeOutroTerminal : public BancoNoServidorDeTeste<NFCeFixture>
+class ConfiguracaoDeOutroTerminal : public NFCeDoisTerminais
 {
-protected:
-    void SetUp() override
-    {
-        BancoNoServidorDeTeste<NFCeFixture>::SetUp();
-        if (HasFatalFailure())
-            return;
-        lembra = std::make_unique<SefazQueLembra>(sefaz, "/NFCe_SP_H");
-        outro = db::Database::attach(banco().params());
-        confirmar();
-    }
-    void TearDown() override
-    {
-        if (outro)
-            outro->disconnect();
-        outro.reset();
-        lembra.reset();
-        BancoNoServidorDeTeste<NFCeFixture>::TearDown();
-    }
-
 public:
     // The other terminal's settings screen saves: its statement committed on its own attachment.
     void salvarNoOutroTerminal(const QString& sql, const QVariantList& valores = {})
@@ -64,9 +43,6 @@ protected:
     bool fechar() { return criarServico().NFCeEnviar(info()); }
     // The QR code as the DANFCe printed it last.
     QString qrCodeImpresso() const { return impressora.qrCodes.isEmpty() ? QString() : impressora.qrCodes.last(); }
-
-    std::unique_ptr<SefazQueLembra> lembra;
-    std::unique_ptr<db::Database> outro;
 };
 
 struct CasoOutroTerminal

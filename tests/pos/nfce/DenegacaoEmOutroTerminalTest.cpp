@@ -2,15 +2,13 @@
 // NFC-e management (its F5 or its F4) is recorded there as the checkout records one (the sale
 // concluded 'DENEGADO' with its key, the denial's protocol and the document joined to it, kept in
 // the NFC-e folders) and the sale's money booked once into its shift, whichever road comes later.
-#include "NFCeFixture.h"
+#include "NFCeDoisTerminais.h"
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "finance/caixa/RegistraPgtPDV.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
-#include "support/BancoNoServidorDeTeste.h"
 #include "support/ConferenciaLivros.h"
-#include "support/SefazQueLembra.h"
 
 #include <QFileInfo>
 
@@ -29,16 +27,14 @@ struct CasoDenegacao
 
 void PrintTo(const CasoDenegacao& caso, std::ostream* os) { *os << caso.nome; }
 
-class DenegacaoEmOutroTerminalTest : public BancoNoServidorDeTeste<NFCeFixture>,
-                                     public ::testing::WithParamInterface<CasoDenegacao>
+class DenegacaoEmOutroTerminalTest : public NFCeDoisTerminais, public ::testing::WithParamInterface<CasoDenegacao>
 {
 protected:
     void SetUp() override
     {
-        BancoNoServidorDeTeste<NFCeFixture>::SetUp();
+        NFCeDoisTerminais::SetUp();
         if (HasFatalFailure())
             return;
-        lembra = std::make_unique<SefazQueLembra>(sefaz, "/NFCe_SP_H");
         // The cashier's shift on CAIXA01, the sale in it (a checkout's sale, a receipt); another terminal
         // of the shop.
         executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, STATUS, DATA_ABRE_CAIXA) "
@@ -47,15 +43,6 @@ protected:
                                 "VALOR_PRODUTOS = 42.3 WHERE CODIGO = 1"));
         executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, PDVTIPOFISCAL) VALUES ('CAIXA02', 1, 'FISCAL')"));
         confirmar();
-        outro = db::Database::attach(banco().params());
-    }
-    void TearDown() override
-    {
-        if (outro)
-            outro->disconnect();
-        outro.reset();
-        lembra.reset();
-        BancoNoServidorDeTeste<NFCeFixture>::TearDown();
     }
 
     // The sale's lines in the shifts: "<shift>|<species>|<amount>".
@@ -64,8 +51,6 @@ protected:
         return linhas(QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1"));
     }
 
-    std::unique_ptr<SefazQueLembra> lembra;
-    std::unique_ptr<db::Database> outro;
 };
 
 TEST_P(DenegacaoEmOutroTerminalTest, RegistradaEContabilizadaUmaVez)
