@@ -17,6 +17,7 @@
 #include "app/banco/CriadorBanco.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/EsperaSefaz.h"
+#include "app/utilitarios/PastasNFCe.h"
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -132,7 +133,7 @@ struct LojaNFCe
         cfg.Certificados().setDadosPFX(test::TestPki::get().pfx(test::TestPki::Titular::Empresa));
         test::GuardarSegredosEmpresa(modulo.DBConexao(), QString::fromLatin1(test::TestPki::senhaA1()));
         pdv->AtualizarSegredos();
-        pos::CriarPastasNFCe(nfe);
+        app::CriarPastasNFCe(nfe);
         fiscal::InstalarSchemasNFe(cfg.Arquivos().PathSchemas());
         gravar(cfg.Arquivos().IniServicos(),
                "[NFCe_SP_H]\nNFeAutorizacao_4.00=" + sefaz.url("/NFCe_SP_H/NFeAutorizacao").toUtf8() +

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 
 #include <memory>
+#include <utility>
 
 namespace tolv::app {
 
@@ -162,6 +163,23 @@ void TSessaoEmpresa::RecarregarTerminais()
     logar(QStringLiteral("TERMINAIS"), QStringLiteral("TERMINAIS_RECARREGADOS"),
           QStringLiteral("Lista de terminais recarregada para empresa %1. Total: %2 terminais")
               .arg(QString::number(FDadosEmpresa.EMPRESA), QString::number(FTerminaisDisponiveis.size())));
+}
+
+void TSessaoEmpresa::RecarregarEmpresa()
+{
+    if (!EmpresaSelecionada())
+        return;
+    TDadosEmpresa dados = lerEmpresa(FDadosEmpresa.EMPRESA);
+    const QList<TDadosTerminal> terminais = lerTerminais(FDadosEmpresa.EMPRESA);
+    FDadosEmpresa = std::move(dados);
+    FTerminaisDisponiveis = terminais;
+    if (!TerminalSelecionado())
+        return;
+    for (const TDadosTerminal& terminal : terminais)
+        if (terminal.NOME.compare(FTerminalAtual.NOME, Qt::CaseInsensitive) == 0) {
+            FTerminalAtual = terminal;
+            return;
+        }
 }
 
 void TSessaoEmpresa::LimparSessao()

@@ -39,6 +39,11 @@ public:
     // Reads the terminal list of the current company again. Raises InvalidOperation without a
     // company, and the database's error when the reading fails.
     void RecarregarTerminais();
+    // The company's settings and this terminal's read again, as the database holds them now: the
+    // fiscal roads call it before each document or SEFAZ operation, so a setting saved on another
+    // terminal (the CSC id, the certificate, the SSL type...) holds here at once. Nothing without a
+    // company; raises the database's error (the session is then left as it was).
+    void RecarregarEmpresa();
     void LimparSessao();
 
     bool EmpresaSelecionada() const { return FDadosEmpresa.EstaPreenchido(); }

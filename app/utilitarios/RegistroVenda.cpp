@@ -705,4 +705,21 @@ void TRegistroVenda::Separar(db::Database& aBanco, int aVenda)
     });
 }
 
+void TRegistroVenda::RegistrarDenegada(db::Transaction& aTransacao, int aVenda, const TDenegacao& aDenegacao)
+{
+    db::Query q(aTransacao.database(), aTransacao,
+                QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_VALIDADO = 'SIM', "
+                               "NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, "
+                               "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = 'NAO', STATUS = 'DENEGADO' "
+                               "WHERE CODIGO = :CODIGO"));
+    q.setString(QStringLiteral("ARQUIVO"), aDenegacao.Arquivo);
+    q.setString(QStringLiteral("CHAVE"), aDenegacao.Chave);
+    q.setString(QStringLiteral("PROTOCOLO"), aDenegacao.Protocolo);
+    q.setString(QStringLiteral("MOTIVO"), aDenegacao.Motivo);
+    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(aDenegacao.cStat));
+    q.setInt(QStringLiteral("CODIGO"), aVenda);
+    q.execute();
+    GuardarAposEnvio(aTransacao, aVenda, TDocumentoAposEnvio::Processado, aDenegacao.Chave, aDenegacao.Processado);
+}
+
 } // namespace tolv::app

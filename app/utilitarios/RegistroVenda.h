@@ -170,6 +170,23 @@ public:
     // because its file was not found.
     static QString TextoAutorizadaSemDocumento(int aNumero, const fiscal::TResultadoRegistro& aRegistro);
 
+    // The sale's NFC-e SEFAZ denied (110, 301, 302), recorded in aTransacao as every road records
+    // it (the checkout's closing, the opening's recovery, the NFC-e management on any terminal):
+    // concluded 'DENEGADO' (its number used up at SEFAZ, never sent again), NFE_TRANSMITIDO 'NAO',
+    // the document's key, the denial's protocol, code and reason, the file that holds the document
+    // with SEFAZ's protocol, and that document kept beside the sale. Its payments are booked as a
+    // concluded sale's are (finance::TRegistraPgtPDV), once.
+    struct TDenegacao
+    {
+        QString Arquivo;       // the document with the denial's protocol, as written
+        QString Chave;
+        QString Protocolo;
+        int cStat = 0;
+        QString Motivo;
+        QByteArray Processado; // the text of that file
+    };
+    static void RegistrarDenegada(db::Transaction& aTransacao, int aVenda, const TDenegacao& aDenegacao);
+
     // The open sale set aside (VENDAS.PDV_SEPARADA 'SIM'): its document may be at SEFAZ and cannot
     // be confirmed now. The checkout no longer offers it back nor discards it; it stays open with
     // everything it recorded, listed with its key for any terminal, and is completed later (the

@@ -227,6 +227,8 @@ TSituacaoNFeFornecedor TDistribuicaoEntrada::ConsultarSituacao(int ACompra)
 
 void TDistribuicaoEntrada::ConfigurarNFe()
 {
+    // As the database holds them now: a setting saved on another terminal holds here at once.
+    app::SessaoEmpresa().RecarregarEmpresa();
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     FFiscalNFe.SSL().DescarregarCertificado();
     FFiscalNFe.NotasFiscais().Clear();

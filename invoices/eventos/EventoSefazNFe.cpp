@@ -274,8 +274,8 @@ bool LerEvento(fiscal::TFiscalNFe& ANFe, const QString& AArquivo)
 int CarregarEventosArmazenados(db::Database& ABanco, int AVenda, fiscal::TFiscalNFe& ANFe, const QString& AChave)
 {
     app::TRegistroVenda::Cancelamento(ABanco, AVenda, TdmNFe::ArquivoEvento(AChave, kCancelamento, 1),
-                                      TdmNFe::PastaEventos());
-    app::TRegistroVenda::CartaCorrecao(ABanco, AVenda, TdmNFe::PastaEventos());
+                                      TdmNFe::PastaEventos(AChave));
+    app::TRegistroVenda::CartaCorrecao(ABanco, AVenda, TdmNFe::PastaEventos(AChave));
     return CarregarEventosArmazenados(ANFe, AChave);
 }
 

@@ -96,9 +96,9 @@ QString RegistradoSemGravar(const QString& ADocumento, int ANumero, const QStrin
 // its cancellation. Returns how many were read; a file that cannot be read is left out.
 int CarregarEventosArmazenados(fiscal::TFiscalNFe& ANFe, const QString& AChave);
 // The same for the sale AVenda: its cancellation kept beside it is written back into the events
-// folder first when its file is not there or no longer holds it (TRegistroVenda::Cancelamento),
-// and its last correction letter kept beside it when no file of its name is there
-// (TRegistroVenda::CartaCorrecao).
+// folder of its key (TdmNFe::PastaEventos) first when its file is not there or no longer holds it
+// (TRegistroVenda::Cancelamento), and its last correction letter kept beside it when no file of
+// its name is there (TRegistroVenda::CartaCorrecao).
 int CarregarEventosArmazenados(db::Database& ABanco, int AVenda, fiscal::TFiscalNFe& ANFe, const QString& AChave);
 
 } // namespace eventonfe

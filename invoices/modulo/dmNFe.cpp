@@ -1,5 +1,6 @@
 #include "invoices/modulo/dmNFe.h"
 
+#include "app/configuracao/InfFile.h"
 #include "app/configuracao/Criptografia.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
@@ -179,18 +180,31 @@ QMap<std::pair<int, int>, QString> TdmNFe::ArquivosEventos(const QString& AChave
     if (!chave.match(AChave).hasMatch())
         return arquivos;
     static const QRegularExpression nome(QStringLiteral("^([0-9]{6})([0-9]{44})([0-9]{2})-procEventoNFe\\.xml$"));
-    QDirIterator it(PastaEventos(), {QStringLiteral("*") + AChave + QStringLiteral("\?\?-procEventoNFe.xml")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString caminho = it.next();
-        const QRegularExpressionMatch m = nome.match(it.fileName());
-        if (!m.hasMatch() || m.captured(2) != AChave)
-            continue;
-        const std::pair<int, int> evento{m.captured(1).toInt(), m.captured(3).toInt()};
-        if (!arquivos.contains(evento))
-            arquivos.insert(evento, caminho);
+    // An NFC-e's events in the NFC-e events folder first; one an earlier version kept among the
+    // NF-e's is still found there.
+    QStringList pastas{PastaEventos(AChave)};
+    if (pastas.first() != PastaEventos())
+        pastas << PastaEventos();
+    for (const QString& pasta : pastas) {
+        QDirIterator it(pasta, {QStringLiteral("*") + AChave + QStringLiteral("\?\?-procEventoNFe.xml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString caminho = it.next();
+            const QRegularExpressionMatch m = nome.match(it.fileName());
+            if (!m.hasMatch() || m.captured(2) != AChave)
+                continue;
+            const std::pair<int, int> evento{m.captured(1).toInt(), m.captured(3).toInt()};
+            if (!arquivos.contains(evento))
+                arquivos.insert(evento, caminho);
+        }
     }
     return arquivos;
+}
+
+QString TdmNFe::PastaEventos(const QString& AChave)
+{
+    // The model's two digits of the key (positions 21-22): 65 is an NFC-e.
+    return AChave.mid(20, 2) == QLatin1String("65") ? app::CaminhosNFCe().value(3) : PastaEventos();
 }
 
 void TdmNFe::DefinirPastas()
@@ -214,6 +228,8 @@ void TdmNFe::DefinirPastas()
 
 void TdmNFe::SetCertificados()
 {
+    // As the database holds them now: a setting saved on another terminal holds here at once.
+    app::SessaoEmpresa().RecarregarEmpresa();
     const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
     fiscal::TFiscalNFe& nfe = *FFiscalNFe1;
     fiscal::TConfiguracoesNFe& c = nfe.Configuracoes();

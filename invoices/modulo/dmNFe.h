@@ -69,7 +69,8 @@ public:
     bool UsarContingencia = false;
 
     // ---- operations -----------------------------------------------------------------------
-    // Applies the selected company's settings to FiscalNFe1, in order: contingency cleared,
+    // Applies the selected company's settings, read again from the database (a setting saved on
+    // another terminal holds at once), to FiscalNFe1, in order: contingency cleared,
     // certificate unloaded, document list emptied, DANFE portrait, NF-e 4.00, QR code 3.00, the
     // certificate (file NFE_CERTIFICADO_LOCAL, password NFE_CERTIFICADO_SENHA unscrambled, serial
     // NFE_CERTIFICADO_NUMSERIE), the services (UF END_UF, time-out 18000 ms, first query after
@@ -119,11 +120,15 @@ public:
     static QString PastaGeradas();
     static QString PastaInutilizadas();
     static QString PastaEventos();
+    // The events folder of the document of that key: an NFC-e's (model 65) is the NFC-e events
+    // folder (app::CaminhosNFCe), any other PastaEventos().
+    static QString PastaEventos(const QString& AChave);
     // The stored procEventoNFe of an event of the NF-e of that key: the file
-    // <tpEvento><key><sequence, 2 digits>-procEventoNFe.xml anywhere under PastaEventos(); empty
-    // when there is none (or the key is not 44 digits).
+    // <tpEvento><key><sequence, 2 digits>-procEventoNFe.xml anywhere under PastaEventos(AChave)
+    // (for an NFC-e, then under PastaEventos()); empty when there is none (or the key is not 44
+    // digits).
     static QString ArquivoEvento(const QString& AChave, int ATipoEvento, int ASequencia);
-    // Every stored procEventoNFe of the NF-e of that key, found in one walk of PastaEventos() and
+    // Every stored procEventoNFe of the NF-e of that key, found in a walk of those folders and
     // keyed by event type and sequence (the first file found of each); empty for a key that is not
     // 44 digits.
     static QMap<std::pair<int, int>, QString> ArquivosEventos(const QString& AChave);

@@ -3,8 +3,10 @@
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/SegredosEmpresa.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/PastasNFCe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
+#include "invoices/modulo/dmNFe.h"
 
 namespace tolv::invoices {
 
@@ -15,6 +17,15 @@ void ConfigurarComponenteNFCe(fiscal::TFiscalNFe& AFiscalNFe)
     cfg.Geral().setModeloDF(fiscal::TnfModeloDF::moNFCe);
     cfg.Geral().setIdCSC(empresa.NFCE_IDCSC.trimmed());
     cfg.Geral().setCSC(app::TSegredosEmpresa::Ler(empresa).CSC);
+    app::CriarPastasNFCe(AFiscalNFe);
+}
+
+fiscal::TFiscalNFe& ComponenteNFCeAtual()
+{
+    TdmNFe& dm = dmNFe();
+    dm.SetCertificados();
+    ConfigurarComponenteNFCe(dm.FiscalNFe1());
+    return dm.FiscalNFe1();
 }
 
 } // namespace tolv::invoices

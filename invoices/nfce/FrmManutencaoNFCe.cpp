@@ -58,14 +58,8 @@ namespace {
 db::Database& Banco() { return app::dmConexao().DBConexao(); }
 fiscal::TFiscalNFe& ComponenteNFe() { return dmNFe().FiscalNFe1(); }
 
-// The shared component set for NFC-e again before each SEFAZ operation: another screen (the NF-e
-// list) may have set it up for NF-e meanwhile.
-fiscal::TFiscalNFe& ComponenteNFCe()
-{
-    fiscal::TFiscalNFe& nfe = ComponenteNFe();
-    ConfigurarComponenteNFCe(nfe);
-    return nfe;
-}
+// The shared component set up again for NFC-e before each SEFAZ operation.
+fiscal::TFiscalNFe& ComponenteNFCe() { return ComponenteNFCeAtual(); }
 
 void PrepararGrade(QTableWidget* AGrade, const QStringList& ATitulos)
 {
@@ -204,10 +198,7 @@ void TFrmManutencaoNFCe::FormShow()
     edtInicio->setDate(QDate(hoje.year(), hoje.month(), 1));
     edtFim->setDate(hoje);
 
-    Executar(QStringLiteral("Certificado digital"), [] {
-        dmNFe().SetCertificados();
-        ConfigurarComponenteNFCe(ComponenteNFe());
-    });
+    Executar(QStringLiteral("Certificado digital"), [] { ComponenteNFCe(); });
 
     int aba = int(TAbaNFCe::Transmitidos);
     Executar(QStringLiteral("NFC-e OFFline"), [&aba] {
@@ -538,8 +529,7 @@ void TFrmManutencaoNFCe::btnEmailClick()
     if (codigo <= 0)
         return;
     Executar(QStringLiteral("E-mail da NFC-e"), [codigo] {
-        dmNFe().SetCertificados();
-        ConfigurarComponenteNFCe(ComponenteNFe());
+        ComponenteNFCe();
         const TLinhaNFCe linha = TTransmissaoNFCe(Banco(), ComponenteNFe()).LerLinha(codigo);
         if (!VerificarArquivoXMLNFCe(linha.Arquivo))
             return;

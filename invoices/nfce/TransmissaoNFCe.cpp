@@ -5,6 +5,8 @@
 #include "app/log/SistemaMensagens.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/RegistraPgtPDV.h"
+#include "finance/caixa/TransacaoDinheiro.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/DocumentoRegistro.h"
@@ -12,7 +14,11 @@
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
+#include "fiscal/sefaz/nfe/ProtocoloDenegado.h"
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
+#include "fiscal/sefaz/webservices/NFeConsulta.h"
 #include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "invoices/modulo/EmailNFe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
@@ -332,6 +338,7 @@ void TTransmissaoNFCe::InformarAutorizada(const TLinhaNFCe& aLinha)
 
 bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
 {
+    FDenegacao.clear();
     if (!VerificarDocumento(aLinha))
         return false;
     TFecharEspera fechar;
@@ -376,7 +383,8 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
                     registro.Situacao = fiscal::TSituacaoRegistro::Recusado;
                 }
             } else if (registro.cStat > 0) {
-                registro.Situacao = fiscal::TSituacaoRegistro::Recusado;
+                registro.Situacao = fiscal::SituacaoDenegada(registro.cStat) ? fiscal::TSituacaoRegistro::Denegado
+                                                                            : fiscal::TSituacaoRegistro::Recusado;
             } else if (!fiscal::TMensagemSefaz::DoTransporte(e)) {
                 throw;
             } else { // no answer: nothing written, and the operator told whether SEFAZ may hold it
@@ -388,13 +396,19 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
     case fiscal::TSituacaoRegistro::NaoEnviado: // sent now, its answer in the document
     case fiscal::TSituacaoRegistro::Autorizado:
         break;
+    case fiscal::TSituacaoRegistro::Denegado: {
+        // The number is used up at SEFAZ: the sale is concluded as denied and its money booked here,
+        // as the checkout does.
+        const QString texto = RegistrarDenegada(aLinha, arquivo, registro);
+        if (ContadorAposRecusa)
+            TEmailNFe::EnviarEmailNFContador(FBanco, aLinha.Codigo, FFiscalNFe, false);
+        throw core::Error(texto);
+    }
     case fiscal::TSituacaoRegistro::Recusado:
         // SEFAZ holds nothing of this document: the next transmission sends it again rather than
-        // asking a lot that only repeats the refusal.
+        // asking a lot that only repeats the refusal. Its code and reason are kept, the sale's
+        // status stays.
         app::TRegistroVenda::EsquecerRecibo(FBanco, aLinha.Codigo);
-        [[fallthrough]];
-    case fiscal::TSituacaoRegistro::Denegado:
-        // SEFAZ's refusal or denial: its code and reason are kept, the sale's status stays.
         Gravar(aLinha.Codigo, {{QStringLiteral("NFE_SITUACAO_CODIGO"), QString::number(registro.cStat)},
                                {QStringLiteral("NFE_SITUACAO_SEFAZ"), registro.Motivo},
                                {QStringLiteral("NFE_VALIDADO"), QStringLiteral("SIM")},
@@ -434,8 +448,52 @@ bool TTransmissaoNFCe::TransmitirNFCe(const TLinhaNFCe& aLinha)
     return confirmada;
 }
 
+QString TTransmissaoNFCe::RegistrarDenegada(const TLinhaNFCe& aLinha, const QString& aArquivo,
+                                            const fiscal::TResultadoRegistro& aRegistro)
+{
+    fiscal::NotaFiscal& nota = FFiscalNFe.NotasFiscais().Items(0);
+    fiscal::TWebServices& ws = FFiscalNFe.WebServices();
+    // The answer's protocol joined to the signed document, which is then written as the processed
+    // one, in the NFC-e folders.
+    const QString protocolo =
+        fiscal::IncluirProtocoloDenegado(nota, ws.Enviar().RetWS() + ws.Retorno().RetWS() + ws.Consulta().RetWS());
+    const app::TRegistroVenda::TDenegacao denegacao{GravarProcessado(nota, aArquivo), nota.NumID(), protocolo,
+                                                    aRegistro.cStat, aRegistro.Motivo, nota.XMLOriginal().toUtf8()};
+    FDenegacao = QStringLiteral("A SEFAZ denegou a NFC-e nº %1: %2\rO número fica registrado como denegado e a venda foi "
+                                "concluída.")
+                     .arg(aLinha.NotaFiscal, fiscal::TMensagemSefaz::Resposta(aRegistro.cStat, aRegistro.Motivo));
+    finance::TRegistraPgtPDV pagamentos;
+    pagamentos.FNaturezaFiscal = QStringLiteral("NFCE");
+    pagamentos.FTipoVendaFiscal = true;
+    pagamentos.CarregarParametros();
+    pagamentos.FIDVenda = aLinha.Codigo;
+    const auto registrarSo = [&] {
+        app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+            app::TRegistroVenda::RegistrarDenegada(t, aLinha.Codigo, denegacao);
+        });
+    };
+    try {
+        finance::EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
+            app::TRegistroVenda::RegistrarDenegada(t, aLinha.Codigo, denegacao);
+            pagamentos.Registrar(t);
+        });
+    } catch (const finance::TCaixaNaoAberto& recusa) {
+        registrarSo();
+        FDenegacao += QLatin1Char('\r') + recusa.message();
+    } catch (const finance::TMovimentoConcorrente& recusa) {
+        // Booked by the next opening of the sale's checkout (its pending payments).
+        registrarSo();
+        FDenegacao += QLatin1Char('\r') + recusa.message()
+                      + QStringLiteral("\rOs pagamentos da venda serão registrados na próxima abertura do PDV do seu terminal.");
+    }
+    TSistemaMensagens::Logar(QString(FDenegacao).replace(QLatin1Char('\r'), QLatin1Char(' ')), app::TTipoMensagem::tmErro,
+                             true);
+    return FDenegacao;
+}
+
 fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha, const QString& aConcluir)
 {
+    FDenegacao.clear();
     fiscal::TNotasFiscais& notas = FFiscalNFe.NotasFiscais();
     const QString arquivo = CarregarDocumento(aLinha);
     fiscal::NotaFiscal& nota = notas.Items(0);
@@ -460,6 +518,10 @@ fiscal::TResultadoRegistro TTransmissaoNFCe::Consultar(const TLinhaNFCe& aLinha,
             throw fiscal::ELoteEmProcessamento(texto);
         throw fiscal::EMensagemSefaz(texto);
     }
+    // SEFAZ denied this very document: recorded and booked here, once (a row already recorded as
+    // denied stays as it is).
+    if (registro.Situacao == fiscal::TSituacaoRegistro::Denegado && aLinha.Status != QLatin1String("DENEGADO"))
+        RegistrarDenegada(aLinha, arquivo, registro);
     if (registro.Situacao != fiscal::TSituacaoRegistro::Autorizado)
         return registro;
     QList<std::pair<QString, QString>> colunas = {{QStringLiteral("NFE_CHAVE_ACESSO"), chave},
@@ -499,6 +561,10 @@ void TTransmissaoNFCe::Recuperar(const TLinhaNFCe& aLinha)
     const int cStat = registro.cStat;
     const QString chaveAntiga = registro.Chave;
 
+    if (!FDenegacao.isEmpty()) {
+        TSistemaMensagens::Erro(FDenegacao, kDocumentoFiscal);
+        return;
+    }
     TSistemaMensagens::Informar(QStringLiteral("Status:\r") + QString::number(cStat) + QLatin1Char('-') + registro.Motivo);
     if (cStat != 613)
         return;

@@ -87,9 +87,11 @@ public:
     // key and the receipt, nothing written; a duplicate (204) or the number held (539) is followed
     // by the query of the key. The answer written: authorised, the processed XML saved and
     // NFE_ARQUIVO naming it, key, protocol, reason, code, NFE_TRANSMITIDO 'SIM' and STATUS
-    // 'TRANSMITIDO', then the XML to the accountant; refused or denied, the answer's code and reason
-    // with NFE_TRANSMITIDO 'NAO' and STATUS untouched (the receipt of a refused lot forgotten), and
-    // the refusal raised. A failure without an answer writes nothing. True when authorised.
+    // 'TRANSMITIDO', then the XML to the accountant; denied, the denial recorded and the sale's
+    // payments booked (RegistrarDenegada) and what the operator is told raised; refused, the
+    // answer's code and reason with NFE_TRANSMITIDO 'NAO' and STATUS untouched (the receipt of the
+    // lot forgotten), and the refusal raised. A failure without an answer writes nothing. True when
+    // authorised.
     bool TransmitirNFCe(const TLinhaNFCe& aLinha);
     // Tells that the NFC-e of the line just sent is authorised, with its protocol.
     void InformarAutorizada(const TLinhaNFCe& aLinha);
@@ -104,7 +106,8 @@ public:
     // receipt asked, else its key. An authorisation of this very document is recorded (key,
     // protocol, code '100', NFE_TRANSMITIDO 'SIM', the reason, STATUS 'TRANSMITIDO' for an offline
     // row or an open sale whose answer was lost, the processed
-    // XML saved and NFE_ARQUIVO naming it). A lot still processing, another content at SEFAZ or no
+    // XML saved and NFE_ARQUIVO naming it); a denial of this very document is recorded and booked
+    // (RegistrarDenegada, told by Denegacao). A lot still processing, another content at SEFAZ or no
     // answer raise the message that names the key and what completes it (aConcluir). The
     // component keeps the document.
     fiscal::TResultadoRegistro Consultar(const TLinhaNFCe& aLinha, const QString& aConcluir);
@@ -132,7 +135,18 @@ public:
     // After a recovered authorisation, with the sale and the component holding the document.
     std::function<void(int aIDVenda)> AposRecuperar;
 
+    // What the operator is told of the denial the last operation learnt and recorded (the NFC-e
+    // denied, its sale concluded, where its payments went); empty when it learnt none.
+    const QString& Denegacao() const { return FDenegacao; }
+
 private:
+    // A denial of the sale's document (loaded in the component, read from aArquivo) learnt from
+    // SEFAZ: recorded by the one rule every road uses (app::TRegistroVenda::RegistrarDenegada), the
+    // document with SEFAZ's protocol written into the NFC-e folders, and the sale's payments
+    // booked once into its shift (finance::TRegistraPgtPDV), in one transaction; a shift no
+    // longer open, or busy past every attempt, leaves the denial recorded alone and says so.
+    // Gives (and keeps in Denegacao) what the operator is told.
+    QString RegistrarDenegada(const TLinhaNFCe& aLinha, const QString& aArquivo, const fiscal::TResultadoRegistro& aRegistro);
     // The columns written on the sale row; with aProcessada, its document with SEFAZ's protocol
     // kept beside the sale in the same transaction.
     void Gravar(int aIDVenda, const QList<std::pair<QString, QString>>& aColunas,
@@ -140,6 +154,7 @@ private:
 
     db::Database& FBanco;
     fiscal::TFiscalNFe& FFiscalNFe;
+    QString FDenegacao;
 };
 
 } // namespace tolv::invoices

@@ -26,7 +26,7 @@
 #include "pos/nfce/NFCeService.h"
 #include "pos/pagamento/FrmPgtoPDV.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
-#include "pos/pagamento/RegistraPgtPDV.h"
+#include "finance/caixa/RegistraPgtPDV.h"
 #include "pos/venda/VendaPDV.h"
 
 #include <tuple>
@@ -388,7 +388,7 @@ void TConclusaoVenda::EtapaFinal(F&& aEtapa)
                                                + core::messageOf(erro),
                                            app::TNivelLog::nlCritico);
         // A shift closed meanwhile refused the payments in words of its own.
-        if (const auto* fechado = dynamic_cast<const TCaixaNaoAberto*>(&erro))
+        if (const auto* fechado = dynamic_cast<const finance::TCaixaNaoAberto*>(&erro))
             TSistemaMensagens::Erro(fechado->message(), QStringLiteral("Erro de Registro"));
         // Another terminal kept the shift busy past every attempt: the sale stands, its payments
         // are booked by the sale screen's next opening (TRecuperacaoPDV).
@@ -403,7 +403,7 @@ void TConclusaoVenda::EtapaFinal(F&& aEtapa)
 
 void TConclusaoVenda::EtapasFinais(int aIDVenda)
 {
-    TRegistraPgtPDV registro;
+    finance::TRegistraPgtPDV registro;
     EtapaFinal([&] {
         registro.FNaturezaFiscal = FVenda.NaturezaFiscal();
         registro.FTipoVendaFiscal = FVenda.TipoVendaFiscal();

@@ -155,12 +155,20 @@ public:
     // environment (TUtilitariosCertificado::AmbienteEmpresa), the state, the service timings and
     // TLS, and the PDF folder of both DANFCe.
     void SetCertificado();
+    // Before each document: the company's and the terminal's fiscal settings read again from the
+    // database (app::TSessaoEmpresa::RecarregarEmpresa), so a value saved on another terminal holds
+    // at once: the certificate (its back end NFE_SSL_TIPO, serial number and file, loaded again only
+    // when one of them changed), the CSC id, the QR-code version, the environment, the state, the
+    // TLS, then the secrets (AtualizarSegredos). Raises the database's or the reader's error.
+    void AtualizarConfiguracaoFiscal();
     // The certificate password and the CSC read again from the database, as they are now (a value
     // changed on another terminal is used at once). Raises the reader's error in words, with the
     // component left holding neither.
     void AtualizarSegredos();
 
 private:
+    // The settings AtualizarConfiguracaoFiscal applies, as the session holds them.
+    void AplicarConfiguracaoFiscal();
     void Abrir(ui::DataSet& aQuery);
     // Opens the product search on its first page; later reads take PaginaPesquisa rows.
     void AbrirPesquisa();
@@ -187,6 +195,9 @@ private:
     int FLimiteDescricoesPoucas = LimiteDescricoesPoucas;
     TComponentesNFCe& ComponentesNFCe() const;
     mutable std::unique_ptr<TComponentesNFCe> FNFCe;
+    // Where the component's certificate was last taken from (NFE_SSL_TIPO, NFE_CERTIFICADO_NUMSERIE,
+    // NFE_CERTIFICADO_LOCAL): set up again only when the company's differ.
+    QStringList FFonteCertificado;
     std::unique_ptr<db::Transaction> FTransacaoItens;
     // In FTransacaoItens (declared after it, so they go first).
     std::unique_ptr<ui::DataSet> FQryUmItem;

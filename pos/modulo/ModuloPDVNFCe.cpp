@@ -123,14 +123,8 @@ void TModuloPDV::SetCertificado()
         danfe->setTipoDANFE(fiscal::TFiscalTipoImpressao::tiRetrato);
     cfg.Geral().setModeloDF(fiscal::TnfModeloDF::moNFCe);
     cfg.Geral().VersaoDF = fiscal::TnfVersaoDF::ve400;
-    cfg.Geral().VersaoQRCode = static_cast<fiscal::TnfVersaoQrCode>(std::clamp(terminal.NFCE_QRCODE, 0, 3));
-
-    // The back end first: it decides how the file, the serial number and the password are read.
-    app::TUtilitariosCertificado::SetCertificadoDigital(nfe, empresa.NFE_SSL_TIPO);
-    nfe.SSL().setNumeroSerie(empresa.NFE_CERTIFICADO_NUMSERIE.trimmed());
-    nfe.SSL().setArquivoPFX(arquivo);
-    cfg.Geral().setIdCSC(empresa.NFCE_IDCSC.trimmed());
-    AtualizarSegredos();
+    FFonteCertificado.clear();
+    AplicarConfiguracaoFiscal();
     cfg.Geral().ExibirErroSchema = false;
     cfg.Geral().RetirarAcentos = false;
     cfg.Geral().setFormaEmissao(fiscal::TFiscalTipoEmissao::teNormal);
@@ -138,8 +132,6 @@ void TModuloPDV::SetCertificado()
 
     // Date-times of documents and events in the issuing UF's zone, whatever this computer's zone.
     cfg.WebServices().TimeZoneConf = {toolkit::ModoFusoHorario::tzUF, {}};
-    cfg.WebServices().Ambiente = app::TUtilitariosCertificado::AmbienteEmpresa(empresa.NFE_AMBIENTE);
-    cfg.WebServices().setUF(empresa.END_UF.trimmed());
     cfg.WebServices().AguardarConsultaRet = 5000;
     cfg.WebServices().setTimeOut(18000);
     cfg.WebServices().setIntervaloTentativas(3000);
@@ -147,11 +139,40 @@ void TModuloPDV::SetCertificado()
     cfg.WebServices().AjustaAguardaConsultaRet = true;
     cfg.WebServices().Visualizar = false;
 
-    app::TUtilitariosCertificado::SetCertificadoSeguranca(FiscalNFe1(), empresa.NFE_TSL_TIPO.trimmed());
-
     const QString pastaPDF = app::CaminhosNFCe().value(5);
     FiscalNFeDANFeESCPOS1().setPathPDF(pastaPDF);
     FiscalNFeDANFCeFortes1().setPathPDF(pastaPDF);
+}
+
+void TModuloPDV::AtualizarConfiguracaoFiscal()
+{
+    app::SessaoEmpresa().RecarregarEmpresa();
+    AplicarConfiguracaoFiscal();
+}
+
+void TModuloPDV::AplicarConfiguracaoFiscal()
+{
+    const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+    const app::TDadosTerminal& terminal = app::SessaoEmpresa().TerminalAtual();
+    fiscal::TFiscalNFe& nfe = FiscalNFe1();
+    fiscal::TConfiguracoesNFe& cfg = nfe.Configuracoes();
+
+    // The back end first: it decides how the file, the serial number and the password are read.
+    const QStringList fonte = {empresa.NFE_SSL_TIPO.trimmed(), empresa.NFE_CERTIFICADO_NUMSERIE.trimmed(),
+                               empresa.NFE_CERTIFICADO_LOCAL.trimmed()};
+    if (fonte != FFonteCertificado) {
+        nfe.SSL().DescarregarCertificado();
+        app::TUtilitariosCertificado::SetCertificadoDigital(nfe, fonte.at(0));
+        nfe.SSL().setNumeroSerie(fonte.at(1));
+        nfe.SSL().setArquivoPFX(fonte.at(2));
+        FFonteCertificado = fonte;
+    }
+    cfg.Geral().VersaoQRCode = static_cast<fiscal::TnfVersaoQrCode>(std::clamp(terminal.NFCE_QRCODE, 0, 3));
+    cfg.Geral().setIdCSC(empresa.NFCE_IDCSC.trimmed());
+    cfg.WebServices().Ambiente = app::TUtilitariosCertificado::AmbienteEmpresa(empresa.NFE_AMBIENTE);
+    cfg.WebServices().setUF(empresa.END_UF.trimmed());
+    app::TUtilitariosCertificado::SetCertificadoSeguranca(nfe, empresa.NFE_TSL_TIPO.trimmed());
+    AtualizarSegredos();
 }
 
 } // namespace tolv::pos

@@ -325,10 +325,11 @@ bool TNFCeService::NFCeEnviar(const TVendaFiscalInfo& aVendaInfo)
         return false;
     }
 
-    // The secrets as the database holds them now: one changed on another terminal is used at once,
-    // and a terminal that cannot read them issues nothing (no number drawn, nothing signed).
+    // The fiscal settings and the secrets as the database holds them now: one changed on another
+    // terminal is used at once, and a terminal that cannot read them issues nothing (no number
+    // drawn, nothing signed).
     try {
-        FModuloPDV.AtualizarSegredos();
+        FModuloPDV.AtualizarConfiguracaoFiscal();
     } catch (const std::exception& erro) {
         Erro(core::messageOf(erro));
         return false;
@@ -856,45 +857,48 @@ void TNFCeService::GravarRetornoNFCe()
     fiscal::NotaFiscal& nota = FiscalNFe.NotasFiscais().Items(0);
     const fiscal::TProcNFe& proc = nota.NFe().procNFe;
     const bool confirmada = fiscal::TFiscalNFe::CstatConfirmada(proc.cStat);
-    const bool denegada = Denegada(FCodigoStatus);
-    QString transmitido = QStringLiteral("NAO");
-    QString status = QStringLiteral("ABERTO");
-    if (denegada) {
-        // Concluded, its number recorded as denied: not an open sale to be offered back.
-        status = QStringLiteral("DENEGADO");
-    } else if (confirmada) {
-        transmitido = QStringLiteral("SIM");
-        status = QStringLiteral("TRANSMITIDO");
-    } else if (FContigencia) {
-        transmitido = QStringLiteral("OFFLINE");
-        status = QStringLiteral("CONTIGENCIA");
-    }
     QString arquivo = nota.NomeArq();
     if (arquivo.isEmpty())
         arquivo = nota.CalcularNomeArquivoCompleto();
 
     db::Database& banco = app::dmConexao().DBConexao();
     app::TTransacaoIniciada t(banco);
-    db::Query q(banco, *t,
-                QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_VALIDADO = 'SIM', "
-                               "NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, "
-                               "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = :STATUS "
-                               "WHERE CODIGO = :CODIGO"));
-    q.setString(QStringLiteral("ARQUIVO"), arquivo);
-    // A denied or a contingency document has no protocol of its own: its key is the document's, so the
-    // NFC-e management lists it with its key.
-    q.setString(QStringLiteral("CHAVE"), denegada || (FContigencia && !confirmada) ? nota.NumID() : proc.chNFe);
-    q.setString(QStringLiteral("PROTOCOLO"), denegada ? FProtocoloNegada : proc.nProt);
-    q.setString(QStringLiteral("MOTIVO"), denegada ? FMotivoNegada : proc.xMotivo);
-    q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(denegada ? FCodigoStatus : proc.cStat));
-    q.setString(QStringLiteral("TRANSMITIDO"), transmitido);
-    q.setString(QStringLiteral("STATUS"), status);
-    q.setInt(QStringLiteral("CODIGO"), FIDVenda);
-    q.execute();
-    // The document with SEFAZ's answer kept beside the sale, as its file holds it.
-    if (confirmada || denegada)
-        app::TRegistroVenda::GuardarAposEnvio(*t, FIDVenda, app::TDocumentoAposEnvio::Processado, nota.NumID(),
-                                              nota.XMLOriginal().toUtf8());
+    if (Denegada(FCodigoStatus)) {
+        // Concluded, its number recorded as denied: not an open sale to be offered back.
+        app::TRegistroVenda::RegistrarDenegada(*t, FIDVenda,
+                                              {arquivo, nota.NumID(), FProtocoloNegada, FCodigoStatus, FMotivoNegada,
+                                               nota.XMLOriginal().toUtf8()});
+    } else {
+        QString transmitido = QStringLiteral("NAO");
+        QString status = QStringLiteral("ABERTO");
+        if (confirmada) {
+            transmitido = QStringLiteral("SIM");
+            status = QStringLiteral("TRANSMITIDO");
+        } else if (FContigencia) {
+            transmitido = QStringLiteral("OFFLINE");
+            status = QStringLiteral("CONTIGENCIA");
+        }
+        db::Query q(banco, *t,
+                    QStringLiteral("UPDATE VENDAS SET NFE_ARQUIVO = :ARQUIVO, NFE_CHAVEACESSO = :CHAVE, NFE_VALIDADO = 'SIM', "
+                                   "NFE_RECIBO = :PROTOCOLO, NFE_SITUACAOSEFAZ = :MOTIVO, NFE_SITUACAOCODIGO = :CODIGO_SEFAZ, "
+                                   "NFE_PROTOCOLOUSO = :PROTOCOLO, NFE_TRANSMITIDO = :TRANSMITIDO, STATUS = :STATUS "
+                                   "WHERE CODIGO = :CODIGO"));
+        q.setString(QStringLiteral("ARQUIVO"), arquivo);
+        // A contingency document has no protocol of its own: its key is the document's, so the NFC-e
+        // management lists it with its key.
+        q.setString(QStringLiteral("CHAVE"), FContigencia && !confirmada ? nota.NumID() : proc.chNFe);
+        q.setString(QStringLiteral("PROTOCOLO"), proc.nProt);
+        q.setString(QStringLiteral("MOTIVO"), proc.xMotivo);
+        q.setString(QStringLiteral("CODIGO_SEFAZ"), QString::number(proc.cStat));
+        q.setString(QStringLiteral("TRANSMITIDO"), transmitido);
+        q.setString(QStringLiteral("STATUS"), status);
+        q.setInt(QStringLiteral("CODIGO"), FIDVenda);
+        q.execute();
+        // The document with SEFAZ's answer kept beside the sale, as its file holds it.
+        if (confirmada)
+            app::TRegistroVenda::GuardarAposEnvio(*t, FIDVenda, app::TDocumentoAposEnvio::Processado, nota.NumID(),
+                                                  nota.XMLOriginal().toUtf8());
+    }
     core::PontoDeControle("nfce.retorno");
     t.Confirmar();
     core::PontoDeControle("nfce.gravada");

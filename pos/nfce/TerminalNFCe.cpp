@@ -1,37 +1,20 @@
 #include "pos/nfce/TerminalNFCe.h"
 
-#include "app/configuracao/InfFile.h"
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
 #include "app/sessao/DadosTerminal.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "fiscal/printing/textos/FiscalNFeDANFCEClass.h"
-#include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
 #include "platform/devices/FiscalPosPrinter.h"
 #include "pos/modulo/ModuloPDV.h"
 
 #include <QDate>
-#include <QDir>
 #include <QFileInfo>
 
 namespace tolv::pos {
-
-void CriarPastasNFCe(fiscal::TFiscalNFe& aFiscalNFe)
-{
-    const QStringList pastas = app::CaminhosNFCe();
-    for (const QString& pasta : pastas)
-        QDir().mkpath(pasta);
-    fiscal::TArquivosConfNFe& arquivos = aFiscalNFe.Configuracoes().Arquivos();
-    arquivos.setPathSchemas(pastas.value(0));
-    arquivos.PathInu = pastas.value(1);
-    arquivos.PathNFe = pastas.value(2);
-    arquivos.PathEvento = pastas.value(3);
-    arquivos.SalvarEvento = true;
-    arquivos.setPathSalvar(pastas.value(4));
-}
 
 void NFCePreparaImpressora(TModuloPDV& aModulo)
 {

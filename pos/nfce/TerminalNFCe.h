@@ -1,21 +1,13 @@
 #pragma once
-// The sale screen's NFC-e set-up of the terminal: the NFC-e folders, the receipt printer and the
-// certificate's expiry warning.
+// The sale screen's NFC-e set-up of the terminal: the receipt printer and the certificate's expiry
+// warning (the NFC-e folders: app/utilitarios/PastasNFCe.h).
 #include <QString>
 
 class QDate;
 
-namespace tolv::fiscal {
-class TFiscalNFe;
-} // namespace tolv::fiscal
-
 namespace tolv::pos {
 
 class TModuloPDV;
-
-// Creates every folder of app::CaminhosNFCe(); the component takes the first five as its schema,
-// voiding, document, event and saving folders.
-void CriarPastasNFCe(fiscal::TFiscalNFe& aFiscalNFe);
 
 // The module's receipt-printer DANFCe becomes the component's DANFE with the system text
 // "Tolv - PDV | NFC-e", and the module's receipt printer takes the terminal's MODELOESCPOS and

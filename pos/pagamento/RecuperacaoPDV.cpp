@@ -2,7 +2,7 @@
 
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "pos/nfce/NFCeService.h"
-#include "pos/pagamento/RegistraPgtPDV.h"
+#include "finance/caixa/RegistraPgtPDV.h"
 #include "pos/venda/VendaPDV.h"
 
 namespace tolv::pos {
@@ -37,7 +37,7 @@ TRecuperacaoPDV::TResultado TRecuperacaoPDV::Executar(TVendaPDV& aVenda)
             }
         }
     }
-    TRegistraPgtPDV registro;
+    finance::TRegistraPgtPDV registro;
     registro.FNaturezaFiscal = aVenda.NaturezaFiscal();
     registro.FTipoVendaFiscal = aVenda.TipoVendaFiscal();
     registro.CarregarParametros();

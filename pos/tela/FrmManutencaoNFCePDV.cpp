@@ -8,6 +8,7 @@
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "invoices/modulo/dmNFe.h"
+#include "invoices/nfce/ComponenteNFCe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/FrmInformacaoNFCe.h"
 #include "platform/ui/DataGrid.h"
@@ -106,7 +107,7 @@ void TFrmManutencaoNFCePDV::FormShow()
 {
     // Settings the component cannot take are shown; the list opens all the same (a reprint or a
     // non-fiscal cancellation does not need them).
-    Comando(QStringLiteral("NFCe Emitidas"), [] { invoices::dmNFe().SetCertificados(); });
+    Comando(QStringLiteral("NFCe Emitidas"), [] { invoices::ComponenteNFCeAtual(); });
     Comando(QStringLiteral("NFCe Emitidas"), [this] {
         const bool fiscal = FManutencao->TerminalFiscal();
         btnSituacao->setVisible(fiscal);
@@ -152,7 +153,7 @@ void TFrmManutencaoNFCePDV::ReenviarNFCe()
     if (!ExigirPermissao(QStringLiteral("ALTERAR")))
         return;
     Comando(QStringLiteral("Reenviar NFCe"), [this] {
-        const app::TEsperaSefaz aguardar(invoices::dmNFe().FiscalNFe1(), this, QStringLiteral("Reenviar NFC-e"));
+        const app::TEsperaSefaz aguardar(invoices::ComponenteNFCeAtual(), this, QStringLiteral("Reenviar NFC-e"));
         FManutencao->Reenviar();
     });
 }
@@ -171,6 +172,7 @@ QString TFrmManutencaoNFCePDV::TextoSemPermissaoCancelar()
 void TFrmManutencaoNFCePDV::SituacaoNFCe()
 {
     Comando(QStringLiteral("Situação NFC-e"), [this] {
+        invoices::ComponenteNFCeAtual();
         const QStringList linhas = FManutencao->Situacao();
         if (!linhas.isEmpty())
             invoices::TFrmInformacaoNFCe::Mostrar(invoices::dmNFe().FiscalNFe1(), linhas, this);
@@ -185,7 +187,7 @@ void TFrmManutencaoNFCePDV::CancelarVenda()
         return;
     }
     Comando(QStringLiteral("Cancelar Venda"), [this] {
-        invoices::TCancelamentoNFCe cancelamento(app::dmConexao().DBConexao(), invoices::dmNFe().FiscalNFe1(), this);
+        invoices::TCancelamentoNFCe cancelamento(app::dmConexao().DBConexao(), invoices::ComponenteNFCeAtual(), this);
         cancelamento.ConcluirCancelamento = QStringLiteral("cancele de novo (\"Cancelar Venda\")");
         FManutencao->CancelarVenda(cancelamento);
     });

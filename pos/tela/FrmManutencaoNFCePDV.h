@@ -9,8 +9,8 @@
 // (CodigoCancelamento), each button hidden from a user without it. The "Situação" column marks a
 // cancelled or denied sale.
 //
-// On show the NF-e data module's component takes the company's settings again
-// (TdmNFe::SetCertificados), the terminal's receipt printer is prepared and the list opened. A
+// On show, and before each SEFAZ operation, the NF-e data module's component takes the company's
+// settings again, set for NFC-e (invoices::ComponenteNFCeAtual), the terminal's receipt printer is prepared and the list opened. A
 // fiscal terminal shows the NFC-e columns and the buttons "Situação NFC-e" and "Reenviar NFCe"; a
 // non-fiscal one lists its 'PDV' sales by sale number.
 #include "app/telas/FrmUniversal.h"

@@ -9,6 +9,7 @@
 #include "app/principal/RegistroTelas.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/PastasNFCe.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/core/Errors.h"
 #include "platform/devices/DeviceError.h"
@@ -202,7 +203,7 @@ void TFrmPDV::FormShow()
     FUi->PageControl->setCurrentIndex(0);
     FUi->DBGridBuscaP->hide();
     try {
-        CriarPastasNFCe(FModulo->FiscalNFe1());
+        app::CriarPastasNFCe(FModulo->FiscalNFe1());
         FVenda->CheckTblMovimento();
         GetInformacoes();
         NFCePreparaImpressora(*FModulo);

@@ -2,6 +2,7 @@
 
 #include "support/RespostasSefaz.h"
 
+#include <QCryptographicHash>
 #include <QMutexLocker>
 #include <QRegularExpression>
 
@@ -41,6 +42,27 @@ QByteArray RespostaRecibo(const QString& nRec, int cStat, const QByteArray& xMot
                             "</verAplic><nRec>" + nRec.toLatin1() + "</nRec><cStat>" + QByteArray::number(cStat) +
                             "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2026-01-05T10:00:00-03:00"
                             "</dhRecbto>" + protocolo + "</retConsReciNFe></nfeResultMsg>");
+}
+
+// Whether an NFC-e's QR code of version 2.00 ("...p=<key>|2|<tpAmb>|[<offline fields>|]<id>|<hash>")
+// carries the SHA-1 of its text up to the id followed by the token SEFAZ holds for that id. Other
+// versions carry no CSC hash and pass.
+bool HashDoQRCodeConfere(const QByteArray& nfe, const QMap<int, QString>& tokens)
+{
+    const QString qrCode = Capturar(nfe, "<qrCode>(?:<!\\[CDATA\\[)?([^<\\]]*)");
+    const qsizetype p = qrCode.indexOf(QLatin1String("p="));
+    if (p < 0)
+        return false;
+    const QStringList partes = qrCode.mid(p + 2).split(QLatin1Char('|'));
+    if (partes.size() < 5 || partes.at(1) != QLatin1String("2"))
+        return partes.size() >= 2 && partes.at(1) != QLatin1String("2");
+    bool ok = false;
+    const int id = partes.at(partes.size() - 2).toInt(&ok);
+    if (!ok || !tokens.contains(id))
+        return false;
+    const QString texto = partes.mid(0, partes.size() - 1).join(QLatin1Char('|'));
+    const QByteArray hash = QCryptographicHash::hash((texto + tokens.value(id)).toUtf8(), QCryptographicHash::Sha1).toHex();
+    return partes.last().compare(QString::fromLatin1(hash), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -188,8 +210,16 @@ const SefazQueLembra::Documento* SefazQueLembra::porNumero(int modelo, int serie
     return nullptr;
 }
 
+void SefazQueLembra::exigirCSC(const QMap<int, QString>& tokens)
+{
+    const QMutexLocker guarda(&trava_);
+    tokensCSC_ = tokens;
+}
+
 QByteArray SefazQueLembra::decidir(Documento novo)
 {
+    if (novo.modelo == 65 && !tokensCSC_.isEmpty() && !HashDoQRCodeConfere(novo.nfe, tokensCSC_))
+        return protNFe(novo.chave, 464, "Rejeicao: Codigo de Hash no QR-Code difere do calculado", "");
     if (porChave(novo.chave))
         return protNFe(novo.chave, 204, "Rejeicao: Duplicidade de NF-e [nRec:351000000000001]", "");
     if (const Documento* outra = porNumero(novo.modelo, novo.serie, novo.numero))

@@ -10,11 +10,13 @@
 // receipt it forgot answers 106. Its receipt service may lag behind its base (the key already
 // decided while the receipt says 105), and its service may be paused (108, 109: nothing taken).
 // Lost answers and requests that never reach it are asked for by count, so a test decides exactly
-// which exchange fails.
+// which exchange fails. Given the company's CSC tokens, it refuses (464) an NFC-e whose QR code is
+// not hashed with the token of the id it names.
 #include "support/FakeSefaz.h"
 
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QString>
@@ -73,6 +75,10 @@ public:
     void esquecerRecibos(bool processados);
     // The next n receipt requests never reach SEFAZ: the issuer gets an error.
     void recusarRecibos(int n);
+    // The CSC tokens SEFAZ holds for the company, by id: from then on an NFC-e whose QR code (version
+    // 2.00) is not hashed with the token of the id it names is refused 464 (SEFAZ holds nothing of
+    // it). Empty (the default): the QR code is not checked.
+    void exigirCSC(const QMap<int, QString>& tokens);
 
     QList<Documento> documentos() const;
     std::optional<Documento> documento(const QString& chave) const;
@@ -117,6 +123,7 @@ private:
     int paralisar_ = 0;
     int cStatParalisado_ = 108;
     int cStatNovo_ = 100;
+    QMap<int, QString> tokensCSC_;
     QByteArray motivoNovo_ = "Autorizado o uso da NF-e";
     int envios_ = 0;
     int consultas_ = 0;

@@ -303,6 +303,46 @@ TEST_F(SessaoEmpresaTest, TerminalsAreFoundIgnoringCase)
         << mensagens().first().toStdString();
 }
 
+// Settings another terminal saved (the company's CSC id and certificate serial, this terminal's
+// QR-code version) are in the session after it is read again, the same terminal still selected;
+// with no company selected nothing is read.
+TEST_F(SessaoEmpresaTest, ReadingAgainTakesWhatAnotherTerminalSaved)
+{
+    SessaoEmpresa().RecarregarEmpresa();
+    EXPECT_FALSE(SessaoEmpresa().EmpresaSelecionada());
+
+    criarEmpresa(1, QStringLiteral("Loja"));
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_IDCSC = '000001', NFE_CERTIFICADO_NUMSERIE = 'AB01' "
+                            "WHERE EMPRESA = 1"));
+    executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, NFCE_QRCODE) VALUES ('CAIXA01', 1, 2)"));
+    executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, NFCE_QRCODE) VALUES ('CAIXA02', 1, 2)"));
+    SessaoEmpresa().DefinirEmpresaAtiva(1);
+    SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA02"));
+
+    auto outroTerminal = tolv::db::Database::attach(banco().params());
+    {
+        tolv::db::Transaction t(*outroTerminal);
+        t.start();
+        tolv::db::Query(*outroTerminal, t,
+                        QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_IDCSC = '000003', NFE_CERTIFICADO_NUMSERIE = 'CD02' "
+                                       "WHERE EMPRESA = 1"))
+            .execute();
+        tolv::db::Query(*outroTerminal, t, QStringLiteral("UPDATE CONFIG_TERMINAIS SET NFCE_QRCODE = 3 WHERE NOME = 'CAIXA02'"))
+            .execute();
+        t.commit();
+    }
+    outroTerminal->disconnect();
+    EXPECT_EQ(SessaoEmpresa().DadosEmpresa().NFCE_IDCSC, QStringLiteral("000001"));
+
+    SessaoEmpresa().RecarregarEmpresa();
+    EXPECT_EQ(SessaoEmpresa().DadosEmpresa().NFCE_IDCSC, QStringLiteral("000003"));
+    EXPECT_EQ(SessaoEmpresa().DadosEmpresa().NFE_CERTIFICADO_NUMSERIE, QStringLiteral("CD02"));
+    EXPECT_EQ(SessaoEmpresa().TerminalAtual().NOME, QStringLiteral("CAIXA02"));
+    EXPECT_EQ(SessaoEmpresa().TerminalAtual().NFCE_QRCODE, 3);
+    EXPECT_EQ(SessaoEmpresa().ObterTerminalPorNome(QStringLiteral("CAIXA01")).NFCE_QRCODE, 2);
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
 TEST_F(SessaoEmpresaTest, ACompanyThatFailsToLoadIsNotSelected)
 {
     criarEmpresa(1, QStringLiteral("Loja Um"));

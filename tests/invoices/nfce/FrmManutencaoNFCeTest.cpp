@@ -308,6 +308,18 @@ TEST_F(FrmManutencaoNFCeTest, KeysTransmitCancelAndDisableAgainstSefaz)
     for (const char* parte : {"DOCUMENTO CANCELADO", "Protocolo de Cancelamento: 135250000000999 12/03/2025 10:00:05",
                               "Justificativa: Cliente desistiu da compra no caixa"})
         EXPECT_TRUE(impresso.contains(QString::fromUtf8(parte))) << parte << "\n" << impresso.toStdString();
+
+    // Every file the screen wrote of the NFC-e (its processed document, the lot's copies, its
+    // cancellation event, the disabling) lies in the NFC-e folders, none among the NF-e's; the
+    // event where the reprint read it.
+    QStringList entreNFe;
+    QDirIterator nfe(QFileInfo(invoices::TdmNFe::PastaGeradas()).path(), QDir::Files, QDirIterator::Subdirectories);
+    while (nfe.hasNext())
+        entreNFe << nfe.next();
+    EXPECT_TRUE(entreNFe.isEmpty()) << entreNFe.join('\n').toStdString();
+    EXPECT_TRUE(invoices::TdmNFe::ArquivoEvento(kChaveNFCe, 110111, 1)
+                    .startsWith(QDir::cleanPath(app::CaminhosNFCe().value(3)), Qt::CaseInsensitive));
+    EXPECT_TRUE(QFileInfo(coluna(30, QStringLiteral("NFE_ARQUIVO"))).isFile());
 }
 
 // A user with the view right alone lists and prints, but F5 (transmit), F2 (cancel), F3 (disable)

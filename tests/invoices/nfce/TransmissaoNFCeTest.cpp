@@ -2,6 +2,8 @@
 // the fake SEFAZ, with the results read back from the sale rows.
 #include "NFCeNotasFixture.h"
 
+#include "app/configuracao/InfFile.h"
+#include "invoices/modulo/dmNFe.h"
 #include "invoices/nfce/CancelamentoNFCe.h"
 #include "invoices/nfce/ComponenteNFCe.h"
 #include "invoices/nfce/TransmissaoNFCe.h"
@@ -12,6 +14,8 @@
 #include "app/log/SistemaMensagens.h"
 #include "platform/core/UserMessageError.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 
 using namespace tolv;
@@ -369,6 +373,53 @@ TEST_F(TransmissaoNFCeTest, DeniedRowIsNeverRecovered)
     EXPECT_TRUE(caixasNFCe().isEmpty()) << caixasNFCe().join('\n').toStdString();
     EXPECT_EQ(coluna(74, QStringLiteral("NFE_SITUACAOCODIGO || '|' || NFE_TRANSMITIDO || '|' || STATUS")),
               QStringLiteral("302|NAO|DENEGADO"));
+}
+
+// Every file an NFC-e sent, completed or cancelled through the management writes (the processed
+// document, the lot's copies, the cancellation event) lies in the NFC-e folders, never among the
+// NF-e's, and the path the sale records is a file that exists.
+TEST_F(TransmissaoNFCeTest, FilesOfTheManagementStayInTheNFCeFolders)
+{
+    const QString pastaNFe = QFileInfo(invoices::TdmNFe::PastaGeradas()).path();
+    const QString pastaNFCe = QFileInfo(app::CaminhosNFCe().value(2)).path();
+    const auto arquivosEm = [](const QString& pasta) {
+        QStringList arquivos;
+        QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            arquivos << it.next();
+        return arquivos;
+    };
+    int codigo = 90;
+    for (const bool perdida : {false, true}) {
+        SCOPED_TRACE(perdida ? "answer lost, completed by the query of the key" : "authorised at once");
+        for (const QString& arquivo : arquivosEm(pastaNFe) + arquivosEm(pastaNFCe))
+            QFile::remove(arquivo);
+        test::SefazQueLembra lembra(sefaz, "");
+        offline(++codigo);
+        if (perdida) {
+            lembra.perderRespostas(1);
+            EXPECT_ANY_THROW(transmissao->Transmitir(codigo, true));
+        }
+        presenter.clear();
+        EXPECT_TRUE(transmissao->Transmitir(codigo, true)) << caixasNFCe().join('\n').toStdString();
+        ASSERT_EQ(lembra.documentos().size(), 1);
+
+        invoices::TCancelamentoNFCe cancelamento(banco(), nfe());
+        cancelamento.PedirJustificativa = [](const QString&, const QString&, const QString&) {
+            return std::optional<QString>(QStringLiteral("Cliente desistiu da compra no caixa"));
+        };
+        cancelamento.MostrarSituacao = [](const QString&) {};
+        responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+        EXPECT_TRUE(cancelamento.Cancelar(codigo)) << caixasNFCe().join('\n').toStdString();
+
+        EXPECT_EQ(arquivosEm(pastaNFe), QStringList{});
+        const QStringList eventos = arquivosEm(app::CaminhosNFCe().value(3));
+        EXPECT_EQ(eventos.filter(QStringLiteral("110111") + kChaveNFCe).size(), 1) << eventos.join('\n').toStdString();
+        const QString arquivo = coluna(codigo, QStringLiteral("NFE_ARQUIVO"));
+        EXPECT_TRUE(QFileInfo(arquivo).isFile()) << arquivo.toStdString();
+        EXPECT_TRUE(arquivosEm(pastaNFCe).contains(QFileInfo(arquivo).absoluteFilePath()))
+            << arquivo.toStdString();
+    }
 }
 
 TEST_F(TransmissaoNFCeTest, KeyDifferingAtSefazIsTakenOnlyWhenValid)

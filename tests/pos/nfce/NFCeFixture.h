@@ -9,6 +9,7 @@
 
 #include "app/configuracao/InfFile.h"
 #include "app/sessao/SessaoEmpresa.h"
+#include "app/utilitarios/PastasNFCe.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/printing/textos/FiscalNFeDANFCEClass.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
@@ -113,7 +114,7 @@ public:
         // The secrets are read from the books before every signature, as the settings keep them.
         GuardarSegredosEmpresa(banco(), QString::fromLatin1(TestPki::senhaA1()));
         pdv->AtualizarSegredos();
-        pos::CriarPastasNFCe(nfe);
+        app::CriarPastasNFCe(nfe);
         fiscal::InstalarSchemasNFe(cfg.Arquivos().PathSchemas());
         QByteArray servicos = "[NFCe_SP_H]\n";
         for (const char* servico : {"NFeAutorizacao", "NFeRetAutorizacao", "NfeConsultaProtocolo"})

@@ -4,7 +4,7 @@
 
 #include "finance/titulos/BaixaTitulo.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
-#include "pos/pagamento/RegistraPgtPDV.h"
+#include "finance/caixa/RegistraPgtPDV.h"
 #include "app/banco/TransacaoPropria.h"
 #include "support/ConferenciaLivros.h"
 
@@ -116,7 +116,7 @@ TEST_F(ParcelamentoPDVTest, DownPaymentReversedGivesTheSalesCashBack)
                             "WHERE CODIGO = :P0"),
              {Venda});
     app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
-        pos::TRegistraPgtPDV registro;
+        finance::TRegistraPgtPDV registro;
         registro.CarregarParametros();
         registro.FIDVenda = Venda;
         registro.RegistrarCaixa(t);

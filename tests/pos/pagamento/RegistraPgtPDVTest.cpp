@@ -7,7 +7,7 @@
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "platform/db/DatabaseError.h"
-#include "pos/pagamento/RegistraPgtPDV.h"
+#include "finance/caixa/RegistraPgtPDV.h"
 #include "support/ConferenciaLivros.h"
 
 namespace tolv::test {
@@ -46,7 +46,7 @@ protected:
     void registrar(bool fiscal = true)
     {
         app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
-            pos::TRegistraPgtPDV registro;
+            finance::TRegistraPgtPDV registro;
             registro.CarregarParametros();
             registro.FNaturezaFiscal = QStringLiteral("NFCE");
             registro.FTipoVendaFiscal = fiscal;
@@ -177,7 +177,7 @@ TEST_F(RegistraPgtPDVTest, PaymentsGoOnlyToAShiftStillOpen)
 
     // Held while written: the other terminal's closing meets the lock (asked without waiting).
     app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
-        pos::TRegistraPgtPDV registro;
+        finance::TRegistraPgtPDV registro;
         registro.CarregarParametros();
         registro.FIDVenda = Venda;
         EXPECT_TRUE(registro.RegistrarCaixa(t));
@@ -196,7 +196,7 @@ TEST_F(RegistraPgtPDVTest, PaymentsGoOnlyToAShiftStillOpen)
     try {
         registrar();
         ADD_FAILURE() << "payments written to a closed shift";
-    } catch (const pos::TCaixaNaoAberto& erro) {
+    } catch (const finance::TCaixaNaoAberto& erro) {
         EXPECT_EQ(erro.message(), QStringLiteral("O caixa 9 não está aberto: os pagamentos da venda 500 não foram "
                                                  "registrados nele."));
     }
@@ -221,13 +221,13 @@ TEST_F(RegistraPgtPDVTest, PendingSalesOfThisTerminalAreBookedOnce)
     executar(QStringLiteral("UPDATE VENDAS SET STATUS = 'TRANSMITIDO' WHERE CODIGO = :P0"), {Venda});
     executar(QStringLiteral("UPDATE VENDAS SET ID_CAIXA = 10 WHERE CODIGO = 503"));
     app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
-        pos::TRegistraPgtPDV registro;
+        finance::TRegistraPgtPDV registro;
         registro.CarregarParametros();
         registro.FIDVenda = 502;
         registro.RegistrarCaixa(t);
     });
 
-    pos::TRegistraPgtPDV registro;
+    finance::TRegistraPgtPDV registro;
     registro.FNaturezaFiscal = QStringLiteral("NFCE");
     registro.FTipoVendaFiscal = true;
     registro.CarregarParametros();

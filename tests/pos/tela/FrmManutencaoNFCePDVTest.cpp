@@ -25,8 +25,8 @@
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
 #include "pos/nfce/ManutencaoNFCePDV.h"
+#include "finance/caixa/RegistraPgtPDV.h"
 #include "pos/nfce/TributosVenda.h"
-#include "pos/pagamento/RegistraPgtPDV.h"
 #include "pos/tela/FrmManutencaoNFCePDV.h"
 #include "support/ConferenciaLivros.h"
 #include "support/DocumentoForaDoLugar.h"
@@ -1307,7 +1307,7 @@ TEST_P(DocumentoForaDoLugarTest, CompletedOnceThroughTheFinder)
         // The first terminal, back, books the sale's payments in its own shift, as its opening does
         // for a sale concluded without them, and the books hold.
         app::SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA01"));
-        pos::TRegistraPgtPDV registro;
+        finance::TRegistraPgtPDV registro;
         registro.FNaturezaFiscal = QStringLiteral("NFCE");
         registro.FTipoVendaFiscal = true;
         registro.CarregarParametros();

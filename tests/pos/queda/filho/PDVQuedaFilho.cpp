@@ -31,6 +31,7 @@
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
+#include "app/utilitarios/PastasNFCe.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "fiscal/sefaz/nfe/FiscalNFe.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
@@ -231,7 +232,7 @@ void configurarNFCe(pos::TModuloPDV& aModulo)
     // The secrets are read from the books before every signature, as the settings keep them.
     test::GuardarSegredosEmpresa(app::dmConexao().DBConexao(), qEnvironmentVariable("TOLV_QUEDA_PFX_SENHA"));
     aModulo.AtualizarSegredos();
-    pos::CriarPastasNFCe(nfe);
+    app::CriarPastasNFCe(nfe);
     fiscal::InstalarSchemasNFe(cfg.Arquivos().PathSchemas());
     const QByteArray sefaz = qEnvironmentVariable("TOLV_QUEDA_SEFAZ").toUtf8();
     QByteArray servicos = "[NFCe_SP_H]\n";

@@ -1,4 +1,4 @@
-#include "pos/pagamento/RegistraPgtPDV.h"
+#include "finance/caixa/RegistraPgtPDV.h"
 
 #include "app/banco/LeituraTravada.h"
 #include "app/banco/TransacaoPropria.h"
@@ -18,7 +18,7 @@
 #include <QDate>
 #include <QStringList>
 
-namespace tolv::pos {
+namespace tolv::finance {
 
 using core::Currency;
 
@@ -241,14 +241,14 @@ int TRegistraPgtPDV::RegistrarVendasPendentes()
         FIDVenda = codigo;
         try {
             bool registrada = false;
-            finance::EmTransacaoDeDinheiro(banco, [this, &registrada](db::Transaction& t) { registrada = Registrar(t); });
+            EmTransacaoDeDinheiro(banco, [this, &registrada](db::Transaction& t) { registrada = Registrar(t); });
             if (!registrada)
                 continue; // booked meanwhile by the sale's own closing
         } catch (const TCaixaNaoAberto& recusa) {
             // closed from another terminal since it was read: the sale is left to the office
             app::TSistemaMensagens::Logar(recusa.message(), app::TTipoMensagem::tmAviso, true);
             continue;
-        } catch (const finance::TMovimentoConcorrente& recusa) {
+        } catch (const TMovimentoConcorrente& recusa) {
             // the shift busy past every attempt: the next opening books it
             app::TSistemaMensagens::Logar(recusa.message(), app::TTipoMensagem::tmAviso, true);
             continue;
@@ -263,4 +263,4 @@ int TRegistraPgtPDV::RegistrarVendasPendentes()
     return registradas;
 }
 
-} // namespace tolv::pos
+} // namespace tolv::finance

@@ -3,7 +3,9 @@
 // shift (CAIXA_MOVIMENTO) per paid species, and for PIX also a credit on the company's PIX bank
 // account (which moves its balance). Both steps write in the caller's transaction: the sale
 // closing starts it, calls RegistrarCaixa and RegistrarPIX, and commits or rolls back the whole,
-// so a sale's payments are booked entirely or not at all.
+// so a sale's payments are booked entirely or not at all. One rule for every road that concludes a
+// sale: the checkout's closing, the opening's recovery and the NFC-e management of any terminal
+// that learns a denial.
 #include "platform/core/Errors.h"
 
 #include <QString>
@@ -13,7 +15,7 @@ namespace tolv::db {
 class Transaction;
 }
 
-namespace tolv::pos {
+namespace tolv::finance {
 
 // The refusal of a sale's payment lines whose shift is no longer open.
 class TCaixaNaoAberto : public core::Error
@@ -90,4 +92,4 @@ public:
     int RegistrarVendasPendentes();
 };
 
-} // namespace tolv::pos
+} // namespace tolv::finance
