@@ -48,7 +48,9 @@
 // left behind before), and refuses a new value on a settled title. Step 70 keeps returns,
 // adjustments and complementary notes (FINALIDADE other than '0') out of the income statement's
 // sales, and lets it sum one company's figures. Step 72 stores a sales order's net total as its total.
-// Step 76 keeps beside an item's ST rate the margin its ST was computed at.
+// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 91 stores in the
+// closed shifts still awaiting the safe's conference what they hold by species as the closing now
+// stores it (each reversal in the species it reverses, the cash the drawer's, the total their sum).
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -150,6 +152,7 @@ const Passo Passos[] = {
     {78, "BANDEIRAS DE CARTÃO DO LEIAUTE", Linhas},
     {79, "SUPRIMENTO DO COFRE NO EXTRATO NA HORA", Linhas},
     {80, "VENDA DO PIX RECEBIDO NO BANCO", Linhas},
+    {91, "ESPÉCIES DOS CAIXAS A CONFERIR COM SEUS ESTORNOS", Linhas},
 };
 
 QString Script(int versao)
