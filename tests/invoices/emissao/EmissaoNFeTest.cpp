@@ -2,6 +2,7 @@
 // on the sale row, the stored XML, the cash shift, the bank and the stock; the contingency issue
 // and its later sending; the checks before the number; the numbering.
 #include "EmissaoFixture.h"
+#include "fiscal/model/BandeiraCartao.h"
 #include "masterdata/EstoqueController.h"
 #include "support/TextoDeFalhaFiscal.h"
 #include "support/ConferenciaLivros.h"
@@ -21,6 +22,7 @@
 #include "support/SmtpSink.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 
 namespace tolv::test {
@@ -306,11 +308,11 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterGivesBackWhatItsClosingBooked)
             if (c.outroAberto)
                 abrir(devolve = novoCaixa(), 200);
 
-            // The card charged, its instalment under its authorisation and brand (fiscal code 1).
+            // The card charged, its instalment under its authorisation and the fiscal code of the brand picked.
             if (!dinheiro)
                 executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, ESPECIE, TIPO, QUITADO, "
-                                        "CARTAO_NSU, CARTAO_BANDEIRA) VALUES (1, :P0, 150, 1, 'CARTAO CREDITO', "
-                                        "'RECEBER', 'NAO', 'AUT1', 1)"),
+                                        "CARTAO_NSU, CARTAO_BANDEIRA) SELECT 1, :P0, 150, 1, 'CARTAO CREDITO', "
+                                        "'RECEBER', 'NAO', 'AUT1', IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = 1"),
                          {codigo});
             conectado(true);
             autorizar(chave(codigo, kCNF, 2), 302, "Uso Denegado: Irregularidade fiscal do destinatario");
@@ -318,8 +320,7 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterGivesBackWhatItsClosingBooked)
             ASSERT_EQ(transmitir(codigo), R::Negada) << textos().join(QLatin1Char('\n')).toStdString();
             const QString dito = textos().join(QLatin1Char('\n'));
             // Told which card payment to reverse on the card machine, whatever the drawers.
-            const QString bandeira =
-                valor(QStringLiteral("SELECT FIRST 1 BANDEIRA FROM CAD_BANDEIRACARTAO WHERE IDFISCAL = 1 ORDER BY ID"));
+            const QString bandeira = valor(QStringLiteral("SELECT BANDEIRA FROM CAD_BANDEIRACARTAO WHERE ID = 1"));
             EXPECT_EQ(dito.contains(QStringLiteral("Estorne na máquina de cartão o pagamento desta venda: cartão de "
                                                    "crédito %1, NSU AUT1, R$ 150,00.")
                                         .arg(bandeira)),
@@ -604,6 +605,17 @@ TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)
         else
             EXPECT_EQ(linhasVenda, QStringList());
         EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {codigo}), QStringLiteral("FECHADO"));
+        // A card's document declares the brand picked (brand 1 of the register, by its fiscal code).
+        if (caso.forma == 3 || caso.forma == 5) {
+            const int posicao = valor(QStringLiteral("SELECT IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = 1")).toInt();
+            QFile documento(valor(QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :P0"), {codigo}));
+            ASSERT_TRUE(documento.open(QIODevice::ReadOnly)) << documento.fileName().toStdString();
+            const QByteArray xml = documento.readAll();
+            EXPECT_TRUE(xml.contains(QStringLiteral("<tBand>%1</tBand>")
+                                         .arg(fiscal::BandeiraCartaoToStr(fiscal::BandeiraCartaoDaPosicao(posicao)))
+                                         .toUtf8()))
+                << xml.toStdString();
+        }
     }
 }
 
