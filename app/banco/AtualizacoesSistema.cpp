@@ -52,6 +52,9 @@
 // table the goods codes a shop's documents need (purchases, sales, transfers, returns, ST, fixed
 // assets, shipments and their returns), only those it lacks, so a shop's own rows stay as they are.
 // Step 94 keeps on a return's item the quantity of the referenced document's item it gives back.
+// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 91 stores in the
+// closed shifts still awaiting the safe's conference what they hold by species as the closing now
+// stores it (each reversal in the species it reverses, the cash the drawer's, the total their sum).
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -155,8 +158,9 @@ const Passo Passos[] = {
     {80, "VENDA DO PIX RECEBIDO NO BANCO", Linhas},
     {81, "REDUÇÃO DA BASE E FCP DO ITEM DA VENDA", Linhas},
     {82, "ALÍQUOTA INTERNA E FCP DE CADA ESTADO", Linhas},
-    {93, "TABELA DE CFOP DAS MERCADORIAS", Linhas},
-    {94, "QUANTIDADE DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
+    {83, "TABELA DE CFOP DAS MERCADORIAS", Linhas},
+    {84, "QUANTIDADE DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
+    {85, "ESPÉCIES DOS CAIXAS A CONFERIR COM SEUS ESTORNOS", Linhas},
 };
 
 QString Script(int versao)

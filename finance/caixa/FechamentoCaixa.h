@@ -82,9 +82,11 @@ public:
     // "Confirma o fechamento do caixa com saldo de R$ <counted>?"
     static QString TextoConfirmacao(core::Currency ASaldoInformado);
 
-    // Marks the shift 'FECHADO' with the closing date and the clock time, the totals by species (card
-    // and store credit too), the total received, the gross sales as F7 counts them (TVendasCaixa:
-    // VLR_VENDA_BRUTA, no denied sale in it), the difference and the texts, in a
+    // Marks the shift 'FECHADO' with the closing date and the clock time, what it holds by species
+    // as the closing shows it (TTotaisEspecie: the drawer's cash, each reversal in the species it
+    // reverses; card and store credit too, which the safe's conference takes), their sum as the
+    // total received, the gross sales as F7 counts them (TVendasCaixa: VLR_VENDA_BRUTA, no denied
+    // sale in it), the difference and the texts, in a
     // transaction of its own, and logs "CAIXA_FECHADO". The figures stored are those of the lines
     // read under the shift's lock, so no line booked meanwhile is left out of them: when they are
     // not ADados.Resumo (what the cashier saw and counted against), TCaixaAlterado and nothing

@@ -2,6 +2,7 @@
 
 #include "app/banco/LeituraTravada.h"
 #include "finance/caixa/FechamentoCaixa.h"
+#include "finance/caixa/VendasCaixa.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -101,6 +102,17 @@ TDinheiroFechado DinheiroDeCaixaFechado(db::Transaction& t, int AIDVenda)
 {
     const TRecebidoFechado recebido = RecebidoEmCaixaFechado(t, AIDVenda);
     return {recebido.Dinheiro(), recebido.Caixa};
+}
+
+// How sale AIDVenda was undone, in words: "denegada" for an NF-e SEFAZ denied, else "cancelada".
+QString Desfeita(db::Transaction& t, int AIDVenda)
+{
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT 1 FROM VENDAS V WHERE V.CODIGO = :ID_VENDA AND ")
+                    + TVendasCaixa::NFeDenegada(QStringLiteral("V")));
+    q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
+    q.open();
+    return q.eof() ? QStringLiteral("cancelada") : QStringLiteral("denegada");
 }
 
 void TravarCaixa(db::Transaction& t, int AIdCaixa)
@@ -344,10 +356,11 @@ QList<TDevolucaoPendente> TGavetaCaixa::DevolverPendentes(db::Transaction& t, co
         const TRecebidoFechado recebido = RecebidoEmCaixaFechado(t, venda);
         if (recebido.Especies.isEmpty())
             continue;
-        CobrirEstornoVenda(t, venda, AContexto.UsuarioID,
-                           QStringLiteral("Venda %1 cancelada: devolução pendente além do dinheiro do caixa").arg(venda),
-                           AContexto);
-        devolvidas.append({venda, recebido.Dinheiro(), recebido.Outros()});
+        const TDevolucaoVenda devolucao = CobrirEstornoVenda(
+            t, venda, AContexto.UsuarioID,
+            QStringLiteral("Venda %1 %2: devolução pendente além do dinheiro do caixa").arg(venda).arg(Desfeita(t, venda)),
+            AContexto);
+        devolvidas.append({venda, recebido.Dinheiro(), recebido.Outros(), devolucao.Devido});
     }
     return devolvidas;
 }
@@ -357,10 +370,12 @@ QString TGavetaCaixa::TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoe
     if (ADevolucoes.isEmpty())
         return {};
     Currency total;
+    Currency devido;
     QStringList linhas;
     QStringList outras;
     for (const TDevolucaoPendente& d : ADevolucoes) {
         total += d.Valor;
+        devido += d.Devido;
         if (d.Valor > Currency())
             linhas << QStringLiteral("Venda %1: R$ %2").arg(d.Venda).arg(d.Valor.formatBR(2));
         if (!d.Outros.isEmpty())
@@ -371,6 +386,8 @@ QString TGavetaCaixa::TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoe
     if (!linhas.isEmpty())
         texto += Quebra + linhas.join(Quebra) + Quebra + Quebra
                  + QStringLiteral("Entregue R$ %1 aos clientes, tirados desta gaveta.").arg(total.formatBR(2));
+    if (devido > Currency())
+        texto += Quebra + Quebra + TextoDevido(devido);
     if (!outras.isEmpty())
         texto += Quebra + Quebra + QStringLiteral("Estorne aos clientes, pela forma em que pagaram:") + Quebra
                  + outras.join(Quebra);
@@ -397,6 +414,9 @@ Currency TDevolucaoVenda::Total() const
 QString TDevolucaoVenda::Texto() const
 {
     QStringList partes;
+    if (!Cartoes.isEmpty())
+        partes << QStringLiteral("Estorne na máquina de cartão o pagamento desta venda: %1.")
+                      .arg(Cartoes.join(QStringLiteral("; ")));
     for (const auto& [caixa, valor] : Saidas)
         partes << QStringLiteral("Devolva ao cliente R$ %1 em dinheiro, tirados da gaveta do caixa %2.")
                       .arg(valor.formatBR(2))
@@ -431,6 +451,7 @@ Currency TGavetaCaixa::DevolverDeCaixaFechado(db::Transaction& t, int AIDVenda, 
     if (caixa <= 0)
         return {};
     Currency devolvido;
+    const QString desfeita = Desfeita(t, AIDVenda).toUpper();
     for (const auto& [especie, valor] : fechado.Especies) {
         const bool dinheiro = especie == Especie::Dinheiro;
         db::Query q(t.database(), t,
@@ -441,8 +462,9 @@ Currency TGavetaCaixa::DevolverDeCaixaFechado(db::Transaction& t, int AIDVenda, 
                                    ":ID_USUARIO, :ESPECIE, :ID_VENDA, NOME_TERMINAL, :OBSERVACOES FROM CAIXA "
                                    "WHERE ID = :ID_CAIXA"));
         q.setString(QStringLiteral("TIPO"), TipoMovimento::EstornoVenda);
-        const QString venda = QStringLiteral("DA VENDA %1 CANCELADA, RECEBIDA NO CAIXA %2 JÁ FECHADO")
+        const QString venda = QStringLiteral("DA VENDA %1 %2, RECEBIDA NO CAIXA %3 JÁ FECHADO")
                                   .arg(AIDVenda)
+                                  .arg(desfeita)
                                   .arg(fechado.Caixa);
         q.setString(QStringLiteral("HISTORICO"), dinheiro ? QStringLiteral("DEVOLUÇÃO ") + venda
                                                           : QStringLiteral("ESTORNO EM %1 ").arg(NomeEspecie(especie).toUpper())
@@ -460,6 +482,36 @@ Currency TGavetaCaixa::DevolverDeCaixaFechado(db::Transaction& t, int AIDVenda, 
         devolvido += valor;
     }
     return devolvido;
+}
+
+QStringList TGavetaCaixa::CartoesDaVenda(db::Transaction& t, int AIDVenda)
+{
+    QStringList cartoes;
+    db::Query q(t.database(), t,
+                QStringLiteral("SELECT C.ESPECIE, C.CARTAO_NSU, (SELECT FIRST 1 B.BANDEIRA FROM CAD_BANDEIRACARTAO B "
+                               "WHERE B.IDFISCAL = C.CARTAO_BANDEIRA ORDER BY B.ID), COUNT(*), SUM(C.VALOR) "
+                               "FROM FIN_CARTAO C WHERE C.IDVENDA = :ID_VENDA AND C.ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') "
+                               "GROUP BY C.ESPECIE, C.CARTAO_NSU, "
+                               "C.CARTAO_BANDEIRA ORDER BY C.CARTAO_NSU"));
+    q.setInt(QStringLiteral("ID_VENDA"), AIDVenda);
+    for (q.open(); !q.eof(); q.next()) {
+        QStringList partes;
+        const bool debito = q.field(0).asString().trimmed() == QLatin1String("CARTAO DEBITO");
+        QString cartao = debito ? QStringLiteral("cartão de débito") : QStringLiteral("cartão de crédito");
+        const QString bandeira = q.field(2).isNull() ? QString() : q.field(2).asString().trimmed();
+        if (!bandeira.isEmpty())
+            cartao += QLatin1Char(' ') + bandeira;
+        partes << cartao;
+        const QString nsu = q.field(1).isNull() ? QString() : q.field(1).asString().trimmed();
+        if (!nsu.isEmpty())
+            partes << QStringLiteral("NSU ") + nsu;
+        const int parcelas = q.field(3).asInt();
+        if (parcelas > 1)
+            partes << QStringLiteral("%1 parcelas").arg(parcelas);
+        partes << QStringLiteral("R$ ") + q.field(4).asCurrency().rounded(2).formatBR(2);
+        cartoes << partes.join(QStringLiteral(", "));
+    }
+    return cartoes;
 }
 
 QString TGavetaCaixa::TextoDevido(Currency AValor)

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -60,11 +61,12 @@ struct TDevolucaoVenda
     QList<std::pair<QString, core::Currency>> PendenteOutros; // species, likewise owed
     int CaixaFechado = 0;                         // the first closed shift that received it
     core::Currency Banco;                         // PIX taken back out of the bank accounts that received it
+    QStringList Cartoes; // the card payments to reverse on the card machine: kind, brand, NSU, instalments, amount
 
     core::Currency Total() const;
-    // What the cashier is told: the amount to hand back and the drawer it leaves, the supply the
-    // drawer owes, the amount this terminal owes until its next opening, the PIX taken back out of
-    // the bank; empty when nothing.
+    // What the cashier is told: the card payments to reverse on the card machine, the amount to
+    // hand back and the drawer it leaves, the supply the drawer owes, the amount this terminal owes
+    // until its next opening, the PIX taken back out of the bank; empty when nothing.
     QString Texto() const;
 };
 
@@ -74,6 +76,7 @@ struct TDevolucaoPendente
     int Venda = 0;
     core::Currency Valor;                             // in cash, out of the drawer
     QList<std::pair<QString, core::Currency>> Outros; // species, the card, PIX and cheque reversals
+    core::Currency Devido; // booked as a supply: the new drawer did not hold it, to be put in it
 };
 
 class TGavetaCaixa
@@ -129,15 +132,21 @@ public:
     // without a shift) booked in it as CobrirEstornoVenda books them, and no longer owed. Returns
     // them, by sale.
     static QList<TDevolucaoPendente> DevolverPendentes(db::Transaction& ATransacao, const TContextoCaixa& AContexto);
-    // "Devolução pendente de vendas canceladas lançada neste caixa: ..." with the total to hand back.
+    // What the cashier is told of the refunds booked at the opening: each sale's cash and the
+    // total to hand back, the other species to reverse, and what the drawer did not hold (booked as
+    // a supply) to be put in it for the refund.
     static QString TextoPendentes(const QList<TDevolucaoPendente>& ADevolucoes);
     // What cancelled sale AIDVenda received in shifts closed since, not yet given back: a debit
     // line per species ('ESTORNO-VD', its species: cash, card, PIX or cheque, the sale's ID) in the
     // open shift of AContexto's user on this terminal, so a closed shift's payment is reversed as
-    // an open shift's is. Once only: a second call finds it given back. Without an open shift
+    // an open shift's is; its history names the sale cancelled, or denied for an NF-e SEFAZ denied. Once only: a second call finds it given back. Without an open shift
     // nothing is written. Returns what was given back now, all species together.
     static core::Currency DevolverDeCaixaFechado(db::Transaction& ATransacao, int AIDVenda,
                                                  const TContextoCaixa& AContexto = TContextoCaixa::DaSessao());
+    // The card payments of sale AIDVenda (its card instalments, by authorisation), as the cashier
+    // finds them on the card machine to reverse them: "cartão de crédito VISA, NSU 123, 3 parcelas,
+    // R$ 300,00" (TDevolucaoVenda::Cartoes). Read before the instalments go.
+    static QStringList CartoesDaVenda(db::Transaction& ATransacao, int AIDVenda);
     // What the cashier is told of it: the drawer owes AValor to the customer, booked as a supply.
     static QString TextoDevido(core::Currency AValor);
     // What the cashier is told of a refund owed by this terminal with no shift open.

@@ -52,7 +52,7 @@ TResumoCaixa TSaldoCaixa::Calcular(Currency ASaldoInicial, const QList<TLinhaCai
     resumo.TotalEntradas = resumo.TotalEntradas.rounded(2);
     resumo.TotalSaidas = resumo.TotalSaidas.rounded(2);
     resumo.SaldoCalculado = (resumo.SaldoInicial + resumo.TotalEntradas - resumo.TotalSaidas).rounded(2);
-    resumo.Especies = TotaisPorEspecie(ALinhas);
+    resumo.Especies = TotaisPorEspecie(ASaldoInicial, ALinhas);
     return resumo;
 }
 
@@ -103,16 +103,20 @@ TTotaisTelaCaixa TSaldoCaixa::TotaisTela(const QList<TLinhaCaixa>& ALinhas)
     return t;
 }
 
-TTotaisEspecie TSaldoCaixa::TotaisPorEspecie(const QList<TLinhaCaixa>& ALinhas)
+TTotaisEspecie TSaldoCaixa::TotaisPorEspecie(Currency ASaldoInicial, const QList<TLinhaCaixa>& ALinhas)
 {
     TTotaisEspecie t;
     for (const TLinhaCaixa& linha : ALinhas) {
-        if (!LinhaConta(linha) || !EntradaDeMovimento(linha))
+        if (!LinhaConta(linha))
             continue;
-        const Currency v = linha.VlrCredito;
+        Currency v;
+        if (EntradaDeMovimento(linha))
+            v += linha.VlrCredito;
+        if (linha.DC == DC::Debito)
+            v -= linha.VlrDebito;
         if (linha.Especie == Especie::Dinheiro)
-            t.Dinheiro += v;
-        else if (linha.Especie == Especie::Cheque)
+            continue; // the drawer's cash, below
+        if (linha.Especie == Especie::Cheque)
             t.Cheques += v;
         else if (linha.Especie == Especie::CartaoDebito)
             t.Debito += v;
@@ -125,7 +129,8 @@ TTotaisEspecie TSaldoCaixa::TotaisPorEspecie(const QList<TLinhaCaixa>& ALinhas)
         if (linha.Especie == Especie::Prazo)
             t.Prazo += v;
     }
-    for (Currency* total : {&t.Dinheiro, &t.Cheques, &t.Debito, &t.Credito, &t.Pix, &t.Outros, &t.Prazo})
+    t.Dinheiro = SaldoDinheiro(ASaldoInicial, ALinhas);
+    for (Currency* total : {&t.Cheques, &t.Debito, &t.Credito, &t.Pix, &t.Outros, &t.Prazo})
         *total = total->rounded(2);
     return t;
 }

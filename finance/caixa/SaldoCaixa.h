@@ -62,8 +62,13 @@ struct TLinhaCaixa
     QString StatusMovimento = QStringLiteral("ATIVO");
 };
 
-// Credits of the shift by species (other than the 'ABERTURA' line). Outros is every species but
-// the five named, store credit among them; Prazo is the store credit alone.
+// What the shift holds by species: each species' credits (other than the 'ABERTURA' line) less its
+// debits, so a reversal lowers the species it reverses (a card, PIX or cheque given back for a
+// sale of a closed shift lowers that card, PIX or cheque, not the cash), and the cash is the
+// drawer's (the initial balance, plus the cash in, less the cash out). The species summed are the
+// calculated balance: a cashier who counts the drawer species by species finds no difference.
+// Outros is every species but the five named, store credit among them; Prazo is the store credit
+// alone.
 struct TTotaisEspecie
 {
     core::Currency Dinheiro;
@@ -128,7 +133,7 @@ public:
 
     // The calculated balance at closing (and the current balance of a withdrawal): the initial
     // balance, plus the credits other than 'ABERTURA', minus every debit, over the lines that
-    // count; each total rounded to the cent.
+    // count; each total rounded to the cent. Its species (TotaisPorEspecie) add up to it.
     static TResumoCaixa Calcular(core::Currency ASaldoInicial, const QList<TLinhaCaixa>& ALinhas);
 
     // The cash a withdrawal may take: the initial balance, plus the 'DINHEIRO' credits other than
@@ -139,8 +144,9 @@ public:
     // The cash screen's totals over the lines that count.
     static TTotaisTelaCaixa TotaisTela(const QList<TLinhaCaixa>& ALinhas);
 
-    // The credits other than 'ABERTURA' of the lines that count, by species, rounded to the cent.
-    static TTotaisEspecie TotaisPorEspecie(const QList<TLinhaCaixa>& ALinhas);
+    // What the shift holds by species over the lines that count (TTotaisEspecie), its cash from the
+    // initial balance ASaldoInicial, each rounded to the cent.
+    static TTotaisEspecie TotaisPorEspecie(core::Currency ASaldoInicial, const QList<TLinhaCaixa>& ALinhas);
 
     // An amount as the money dialogs type and show it ("1.234,56"): every "." dropped, "," the
     // decimal separator, rounded to the cent; 0 when the text is no number.

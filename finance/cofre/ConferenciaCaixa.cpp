@@ -136,7 +136,7 @@ bool TConferenciaCaixa::Iniciar(int ACaixa)
                         QStringLiteral("INSERT INTO COFRE_MOVIMENTO (ID_COFRE, ID_USUARIO, DATA_LANCAMENTO, DATA_VENCIMENTO, "
                                        "HISTORICO, DC, ID_EMPRESA, ESPECIE, VL_CREDITO, VL_DEBITO, ID_CAIXA, CONFERIDO, "
                                        "DIFERENCA, VALOR_CAIXA, NOME_TERMINAL) VALUES (:ID_COFRE, :ID_USUARIO, :HOJE, :HOJE, "
-                                       ":HISTORICO, 'CREDITO', :ID_EMPRESA, :ESPECIE, 0, 0, :ID_CAIXA, 'NAO', 0, "
+                                       ":HISTORICO, 'CREDITO', :ID_EMPRESA, :ESPECIE, :CONFERIDO, 0, :ID_CAIXA, 'NAO', 0, "
                                        ":VALOR_CAIXA, :NOME_TERMINAL)"));
             q.setInt(QStringLiteral("ID_COFRE"), cofre);
             q.setInt(QStringLiteral("ID_USUARIO"), FContexto.UsuarioID);
@@ -146,6 +146,7 @@ bool TConferenciaCaixa::Iniciar(int ACaixa)
             q.setString(QStringLiteral("ESPECIE"), v.Especie);
             q.setInt(QStringLiteral("ID_CAIXA"), ACaixa);
             q.setCurrency(QStringLiteral("VALOR_CAIXA"), v.Valor);
+            q.setCurrency(QStringLiteral("CONFERIDO"), Estorno(v.Especie, v.Valor) ? v.Valor : Currency());
             q.setString(QStringLiteral("NOME_TERMINAL"), FContexto.Terminal);
             q.execute();
         }
@@ -170,11 +171,12 @@ void TConferenciaCaixa::Confirmar(int ACaixa, const QList<TValorConferido>& APen
                                                         "AND (TIPO_MOVIMENTO IS NULL OR TIPO_MOVIMENTO = '')");
         for (const TValorConferido& p : APendentes) {
             db::Query q(FBanco, t,
-                        QStringLiteral("SELECT VALOR_CAIXA FROM COFRE_MOVIMENTO WHERE CODIGO = :CODIGO") + linhaConferencia);
+                        QStringLiteral("SELECT VALOR_CAIXA, ESPECIE FROM COFRE_MOVIMENTO WHERE CODIGO = :CODIGO")
+                            + linhaConferencia);
             q.setInt(QStringLiteral("CODIGO"), p.Codigo);
             q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
             q.open();
-            if (q.eof())
+            if (q.eof() || Estorno(q.field(1).asString(), q.field(0).asCurrency()))
                 continue;
             const auto diferenca = p.Conferido ? Diferenca(q.field(0).asVariant(), p.Conferido->toDouble()) : std::nullopt;
             db::Query u(FBanco, t,
@@ -190,13 +192,13 @@ void TConferenciaCaixa::Confirmar(int ACaixa, const QList<TValorConferido>& APen
         Currency contado;
         {
             db::Query q(FBanco, t,
-                        QStringLiteral("SELECT ID_COFRE, COALESCE(VL_CREDITO, 0), ESPECIE FROM COFRE_MOVIMENTO "
-                                       "WHERE ID_CAIXA = :ID_CAIXA")
+                        QStringLiteral("SELECT ID_COFRE, COALESCE(VL_CREDITO, 0), ESPECIE, VALOR_CAIXA "
+                                       "FROM COFRE_MOVIMENTO WHERE ID_CAIXA = :ID_CAIXA")
                             + linhaConferencia);
             q.setInt(QStringLiteral("ID_CAIXA"), ACaixa);
             q.setInt(QStringLiteral("ID_EMPRESA"), FContexto.Empresa);
             for (q.open(); !q.eof(); q.next()) {
-                if (q.field(1).asCurrency() < Currency())
+                if (q.field(1).asCurrency() < Currency() && !Estorno(q.field(2).asString(), q.field(3).asCurrency()))
                     throw core::Error(QStringLiteral("O valor conferido não pode ser negativo."));
                 if (q.field(2).asString() == QLatin1String("DINHEIRO")) {
                     cofre = q.field(0).asInt();
@@ -221,8 +223,16 @@ void TConferenciaCaixa::Voltar(int ACaixa)
     });
 }
 
-bool TConferenciaCaixa::LinhaEditavel(const QVariant& ATipoMovimento)
+bool TConferenciaCaixa::Estorno(const QString& AEspecie, Currency AValorCaixa)
 {
+    return AEspecie.trimmed() != Especie::Dinheiro && AValorCaixa < Currency();
+}
+
+bool TConferenciaCaixa::LinhaEditavel(const QVariant& ATipoMovimento, const QVariant& AEspecie,
+                                      const QVariant& AValorCaixa)
+{
+    if (!AValorCaixa.isNull() && Estorno(AEspecie.toString(), Currency::fromDouble(AValorCaixa.toDouble())))
+        return false;
     return ATipoMovimento.isNull() || ATipoMovimento.toString().trimmed().isEmpty();
 }
 

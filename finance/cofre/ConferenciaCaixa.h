@@ -9,6 +9,11 @@
 // (VL_CREDITO) the amount counted. The shift's withdrawal and supply lines also wait for the
 // conference; they are shown beside it, are not edited and are confirmed with it.
 //
+// A card or cheque that a shift gave back for a sale of a shift closed before it is in that
+// shift's species below 0 (TTotaisEspecie): its line records it given back ("Valor Conferido" =
+// "Valor Caixa", below 0, nothing to count and not edited), so what an earlier shift handed over
+// and a later one gave back nets to nothing in the safe's records.
+//
 // Starting, confirming and returning are each one transaction: any failure rolls all of it back; a
 // conflict with another terminal writing the same rows (the safe's balance) runs it again.
 #include "finance/caixa/ContextoCaixa.h"
@@ -59,29 +64,37 @@ public:
     // The amounts of the shift's conference lines, in their order, those of 0 left out: 'DINHEIRO'
     // the cash the drawer held at closing (TGavetaCaixa's: initial balance, plus the cash credits
     // other than the opening's, minus the cash debits, over the lines that count; shown even below
-    // 0), then the closing's card, cheque and store-credit totals. Raises core::Error when the
-    // company has no such shift.
+    // 0), then the closing's card, cheque and store-credit totals (below 0 when the shift gave back
+    // more of it than it took). Raises core::Error when the company has no such shift.
     QList<TValorEspecie> Valores(int ACaixa) const;
 
     // Starts the conference of shift ACaixa: drops the lines of an earlier unconfirmed conference of
-    // it and writes one line per amount of Valores on the company's open safe. False, with nothing
-    // written, when the company's safe is closed. Raises core::Error when the shift is not a closed
-    // one of the company waiting for the conference.
+    // it and writes one line per amount of Valores on the company's open safe, a species given back
+    // (Estorno) with its amount as counted. False, with nothing written, when the company's safe is
+    // closed. Raises core::Error when the shift is not a closed one of the company waiting for the
+    // conference.
     bool Iniciar(int ACaixa);
 
     // Confirms the conference of shift ACaixa: the shift conferred (only while it waits), the values
     // typed and not written yet (APendentes, conference lines of the shift only), every waiting
     // safe line of the shift 'SIM', and the safe's running balance raised by the counted cash of its
-    // 'DINHEIRO' line. Raises core::Error, with nothing changed, when the shift is not waiting, a
-    // counted value is negative, or the line's safe period is no longer open.
+    // 'DINHEIRO' line. A line of a species given back keeps its amount (a value typed on it is not
+    // taken). Raises core::Error, with nothing changed, when the shift is not waiting, a counted
+    // value is negative, or the line's safe period is no longer open.
     void Confirmar(int ACaixa, const QList<TValorConferido>& APendentes = {});
 
     // Drops the unconfirmed conference lines of shift ACaixa (its withdrawal and supply lines stay).
     // Nothing for 0.
     void Voltar(int ACaixa);
 
-    // True for a conference line, whose counted value may be typed: no TIPO_MOVIMENTO.
-    static bool LinhaEditavel(const QVariant& ATipoMovimento);
+    // True for an amount of species AEspecie that the shift gave back (a card, cheque or store
+    // credit below 0): nothing to count, the line records it. Cash below 0 is a drawer left short,
+    // whose count is typed.
+    static bool Estorno(const QString& AEspecie, core::Currency AValorCaixa);
+    // True for a conference line whose counted value may be typed: no TIPO_MOVIMENTO, and no
+    // species given back (Estorno).
+    static bool LinhaEditavel(const QVariant& ATipoMovimento, const QVariant& AEspecie = {},
+                              const QVariant& AValorCaixa = {});
     // "Valor Caixa" − "Valor Conferido" to the cent; nothing when either is empty.
     static std::optional<core::Currency> Diferenca(const QVariant& AValorCaixa, const QVariant& AConferido);
     // The question asked before confirming.

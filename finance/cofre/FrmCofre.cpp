@@ -94,10 +94,7 @@ TFrmCofre::TFrmCofre(QWidget* AOwner)
                                             {"VALOR_CAIXA", "Valor Caixa"},
                                             {"VL_CREDITO", "Valor Conferido"},
                                             {"DIFERENCA", "Diferença"}});
-    JvDBGrid1->setEditableColumns({QStringLiteral("VL_CREDITO")}, [this](int linha) {
-        return TConferenciaCaixa::LinhaEditavel(
-            QryConfereCofre.value(linha, QryConfereCofre.fieldIndex(QStringLiteral("TIPO_MOVIMENTO"))));
-    });
+    JvDBGrid1->setEditableColumns({QStringLiteral("VL_CREDITO")}, [this](int linha) { return LinhaEditavel(linha); });
     connect(JvDBGrid1, &ui::DataGrid::columnExited, this, [this] { JvDBGrid1ColExit(); });
     connect(JvDBGrid1, &ui::DataGrid::rowActivated, this, [this] { JvDBGrid1KeyPress(); });
     connect(&QryConfereCofre, &ui::DataSet::beforePost, this, &TFrmCofre::QryConfereCofreBeforePost);
@@ -196,6 +193,12 @@ void TFrmCofre::Atualizar()
     AbrirLinhasConferencia();
 }
 
+bool TFrmCofre::LinhaEditavel(int ALinha) const
+{
+    const auto valor = [&](const char* ACampo) { return QryConfereCofre.value(ALinha, QryConfereCofre.fieldIndex(QLatin1String(ACampo))); };
+    return TConferenciaCaixa::LinhaEditavel(valor("TIPO_MOVIMENTO"), valor("ESPECIE"), valor("VALOR_CAIXA"));
+}
+
 void TFrmCofre::AbrirLinhasConferencia()
 {
     QryConfereCofre.close();
@@ -283,11 +286,9 @@ void TFrmCofre::SpeedButton3Click()
         pgcConferencia->setCurrentIndex(1);
         // The cursor waits on the shift's first counted value.
         const int colunaCaixa = QryConfereCofre.fieldIndex(QStringLiteral("ID_CAIXA"));
-        const int colunaTipo = QryConfereCofre.fieldIndex(QStringLiteral("TIPO_MOVIMENTO"));
         const int colunaConferido = QryConfereCofre.fieldIndex(QStringLiteral("VL_CREDITO"));
         for (int linha = 0; linha < QryConfereCofre.rowCount(); ++linha) {
-            if (QryConfereCofre.value(linha, colunaCaixa).toInt() != caixa
-                || !TConferenciaCaixa::LinhaEditavel(QryConfereCofre.value(linha, colunaTipo)))
+            if (QryConfereCofre.value(linha, colunaCaixa).toInt() != caixa || !LinhaEditavel(linha))
                 continue;
             for (int c = 0; c < JvDBGrid1->dataModel()->columnCount(); ++c)
                 if (JvDBGrid1->dataModel()->fieldOfColumn(c) == colunaConferido)

@@ -88,6 +88,7 @@ private:
     void QryConfereCofreBeforePost();
     void CarregarEmpresas();
     void AbrirLinhasConferencia(); // reopens the company's waiting lines
+    bool LinhaEditavel(int ALinha) const; // its counted value may be typed (TConferenciaCaixa::LinhaEditavel)
     TContextoCaixa Contexto() const; // the session's, for the chosen company
 
     std::unique_ptr<Ui::FrmCofre> FUi;

@@ -12,6 +12,7 @@
 #include "app/utilitarios/ImpostoItem.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/BandeiraCartao.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TotaisNFe.h"
 #include "fiscal/sefaz/nfe/NotaFiscal.h"
@@ -746,18 +747,12 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             pag.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
             pag.CNPJ = texto(qVenda, "CARTAO_CNPJ");
             pag.cAut = texto(qVenda, "CARTAO_NUMERO_AUTORIZACAO");
-            // The brand row the sale names gives its fiscal code.
+            // The brand row the sale names gives its place in the layout's brand table (IDFISCAL).
             db::Query qBandeira(banco, FTransacao, QStringLiteral("SELECT IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = :ID"));
             qBandeira.setInt(QStringLiteral("ID"), qVenda.field(QStringLiteral("CARTAO_TPBANDEIRA")).asInt());
             qBandeira.open();
-            pag.tBand = bcNaoInformado;
-            if (!qBandeira.eof() && !qBandeira.field(0).isNull()) {
-                bool ok = false;
-                const TnfBandeiraCartao b = StrToBandeiraCartao(
-                    ok, QStringLiteral("%1").arg(qBandeira.field(0).asInt(), 2, 10, QLatin1Char('0')));
-                if (ok)
-                    pag.tBand = b;
-            }
+            pag.tBand = qBandeira.eof() || qBandeira.field(0).isNull() ? bcNaoInformado
+                                                                        : BandeiraCartaoDaPosicao(qBandeira.field(0).asInt());
         } else if (tipo == QLatin1String("FPCHEQUE")) {
             novoPagamento(TnfIndicadorPagamento::ipPrazo, TnfFormaPagamento::fpCheque);
         }

@@ -774,6 +774,7 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
                 QStringLiteral("NF-e %1 denegada: devolução além do dinheiro do caixa")
                     .arg(Inteiro(FLinha, QStringLiteral("NUMERO_NOTAFISCAL"))),
                 contexto);
+            FDevolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, FVenda);
             FDevolucao.Banco = app::EstornarCaixaVenda(t, FVenda);
             app::TUtilitarios::CencelaParcela(t, FVenda);
             app::TUtilitarios::SQLExcluirCtaCartao(t, FVenda);

@@ -138,6 +138,8 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
             resposta.Devolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
                 t, ACodigo, app::SessaoUsuario().UsuarioID(),
                 QStringLiteral("NF-e %1 cancelada: devolução além do dinheiro do caixa").arg(nota.NumeroTexto()));
+            // The card payment to reverse on the card machine, named before its instalments go.
+            resposta.Devolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, ACodigo);
             resposta.Devolucao.Banco = app::EstornarCaixaVenda(t, ACodigo);
             // Nothing of it is owed any more: its titles and card instalments go with its money.
             app::TUtilitarios::CencelaParcela(t, ACodigo);

@@ -485,7 +485,7 @@ void TFrmNotaFiscal::btnAlterarClick()
     const TLinhaNFe* atual = LinhaAtual();
     if (!atual)
         return;
-    if (!CaixaAberto())
+    if (AlterarExigeCaixa(atual->SituacaoCodigo) && !CaixaAberto())
         return;
     if (!PodeAlterarNFe(atual->SituacaoCodigo)) {
         Mensagem(this, ui::MessageIcon::Warning, TextoNaoAlterar());

@@ -35,6 +35,11 @@ bool PodeAlterarNFe(const QString& ASituacaoCodigo)
 
 QString TextoNaoAlterar() { return QStringLiteral("Não é possível alterar NFe Transmitida!"); }
 
+bool AlterarExigeCaixa(const QString& ASituacaoCodigo)
+{
+    return ASituacaoCodigo.trimmed() != u"7";
+}
+
 TControlesEditorNFe ControlesEditorNFe(const QString& ASituacaoCodigo, bool ASomenteLeitura)
 {
     const QString c = ASituacaoCodigo.trimmed();

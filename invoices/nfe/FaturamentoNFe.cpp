@@ -138,13 +138,14 @@ QList<db::Row> TFaturamentoNFe::GruposCartao(int aVenda) const
     app::TTransacaoIniciada t(FBanco);
     QList<db::Row> linhas = nfe::LerLinhas(
         *t,
+        // A card instalment keeps its brand's fiscal code (IDFISCAL), as the billing writes it.
         QStringLiteral("SELECT C.CARTAO_NSU, COUNT(C.CARTAO_NSU) AS QTD_TRANSACOES, "
-                       "COALESCE(B.BANDEIRA, 'Bandeira não encontrada') AS NOME_BANDEIRA, "
+                       "COALESCE((SELECT FIRST 1 B.BANDEIRA FROM CAD_BANDEIRACARTAO B WHERE B.IDFISCAL = "
+                       "C.CARTAO_BANDEIRA ORDER BY B.ID), 'Bandeira não encontrada') AS NOME_BANDEIRA, "
                        "COALESCE(F.NOME, 'Forma de pagamento não encontrada') AS NOME_FORMA_PAGTO, SUM(C.VALOR) AS VALOR_TOTAL "
-                       "FROM FIN_CARTAO C LEFT JOIN CAD_BANDEIRACARTAO B ON C.CARTAO_BANDEIRA = B.ID "
-                       "LEFT JOIN CAD_FORMAPAGTO F ON C.FORMA_PAGTO = F.CODIGO "
+                       "FROM FIN_CARTAO C LEFT JOIN CAD_FORMAPAGTO F ON C.FORMA_PAGTO = F.CODIGO "
                        "WHERE C.EMPRESA = :EMPRESA AND C.IDVENDA = :IDVENDA AND C.ESPECIE IN ('CARTAO DEBITO', 'CARTAO CREDITO') "
-                       "AND C.QUITADO <> 'SIM' GROUP BY C.CARTAO_NSU, B.BANDEIRA, F.NOME ORDER BY C.CARTAO_NSU"),
+                       "AND C.QUITADO <> 'SIM' GROUP BY C.CARTAO_NSU, C.CARTAO_BANDEIRA, F.NOME ORDER BY C.CARTAO_NSU"),
         {{QStringLiteral("EMPRESA"), Empresa()}, {QStringLiteral("IDVENDA"), aVenda}});
     t.Confirmar();
     return linhas;

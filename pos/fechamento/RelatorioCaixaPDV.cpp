@@ -111,13 +111,12 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
     using namespace finance::TipoMovimento;
     std::tie(d.QtdTitulos, d.VlrTitulos) = finance::TResumoFinanceiroCaixa::Titulos(t, F.CaixaID);
     {
-        // What this shift gave back of sales whose own shift was closed: the cash out of its drawer,
-        // the other species reversed.
+        // The cash this shift handed back of sales whose own shift was closed; their card, PIX and
+        // cheque reversals are in those species below.
         db::Query q(banco, t,
-                    QStringLiteral("SELECT COUNT(IIF(ESPECIE = :DINHEIRO, CODIGO, NULL)), COALESCE(SUM(IIF(ESPECIE = "
-                                   ":DINHEIRO, VLR_DEBITO - VLR_CREDITO, 0)), 0), COALESCE(SUM(IIF(ESPECIE = :DINHEIRO, "
-                                   "0, VLR_DEBITO - VLR_CREDITO)), 0) FROM CAIXA_MOVIMENTO WHERE ID_CAIXA = :CAIXA_LINHAS "
-                                   "AND TIPO_MOVIMENTO = :DEVOLUCAO AND %1")
+                    QStringLiteral("SELECT COUNT(CODIGO), COALESCE(SUM(VLR_DEBITO - VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO "
+                                   "WHERE ID_CAIXA = :CAIXA_LINHAS AND ESPECIE = :DINHEIRO AND TIPO_MOVIMENTO = :DEVOLUCAO "
+                                   "AND %1")
                         .arg(finance::TSaldoCaixa::CondicaoLinhaConta()));
         q.setInt(QStringLiteral("CAIXA_LINHAS"), F.CaixaID);
         q.setString(QStringLiteral("DINHEIRO"), finance::Especie::Dinheiro);
@@ -125,14 +124,13 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
         q.open();
         d.QtdDevolucoes = q.field(0).asInt();
         d.VlrDevolucoes = q.field(1).asCurrency();
-        d.Estornos = q.field(2).asCurrency();
     }
 
     if (F.CaixaID > 0) {
         using finance::TSaldoCaixa;
         const finance::TLinhasCaixa caixa = finance::TFechamentoCaixa::LerLinhas(t, F.CaixaID, F.Empresa);
-        const finance::TTotaisEspecie especies = TSaldoCaixa::TotaisPorEspecie(caixa.Linhas);
-        d.Dinheiro = TSaldoCaixa::SaldoDinheiro(caixa.SaldoInicial, caixa.Linhas);
+        const finance::TTotaisEspecie especies = TSaldoCaixa::TotaisPorEspecie(caixa.SaldoInicial, caixa.Linhas);
+        d.Dinheiro = especies.Dinheiro;
         d.CartaoCredito = especies.Credito;
         d.CartaoDebito = especies.Debito;
         d.Prazo = especies.Prazo;
@@ -196,11 +194,8 @@ QStringList TRelatorioCaixaPDV::Montar(const QString& ATipo, const TDadosRelator
     valorLinha(QStringLiteral("Crediario"), D.Prazo);
     valorLinha(QStringLiteral("Cheque"), D.Cheque);
     valorLinha(QStringLiteral("PIX"), D.PIX);
-    if (D.Estornos > Currency())
-        valorLinha(QStringLiteral("Estornos de vendas de caixas fechados"), -D.Estornos);
     s << R(QString(12, QLatin1Char('-')), 61);
-    valorLinha(QStringLiteral("TOTAL DA GAVETA"),
-               D.Dinheiro + D.CartaoCredito + D.CartaoDebito + D.Prazo + D.Cheque + D.PIX - D.Estornos);
+    valorLinha(QStringLiteral("TOTAL DA GAVETA"), D.Dinheiro + D.CartaoCredito + D.CartaoDebito + D.Prazo + D.Cheque + D.PIX);
     s << QStringLiteral(" ");
 
     s << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ")

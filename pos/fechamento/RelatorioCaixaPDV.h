@@ -11,12 +11,13 @@
 // "REFORCO": the shift's supply ('SUPRIMENTO') and opening ('ABERTURA') lines; "SANGRIA" its
 // withdrawals; "TITULOS" the cash of the titles settled (and reversed) in the shift, receivables
 // in, payables out; "DEVOLUCOES" (when there is one) the cash handed back in this shift for sales
-// cancelled after their own shift closed ('ESTORNO-VD'), out. The card, PIX and cheque reversals
-// of such sales booked in the shift are "Estornos" among the payment registers, out of the total.
+// cancelled after their own shift closed ('ESTORNO-VD'), out.
 // The payment registers are the drawer's, read from the shift's lines by the closing's own reading
-// and balance rules (TFechamentoCaixa::LerLinhas, TSaldoCaixa), whoever wrote them: "Dinheiro" the
-// cash (the initial balance, plus the cash in, less the cash out), then the credit card, debit
-// card, store credit, cheque and PIX taken; "TOTAL DA GAVETA" all of them. So F7 and the closing
+// and balance rules (TFechamentoCaixa::LerLinhas, TSaldoCaixa::TotaisPorEspecie), whoever wrote
+// them: "Dinheiro" the cash (the initial balance, plus the cash in, less the cash out), then the
+// credit card, debit card, store credit, cheque and PIX the shift holds, each less what it gave
+// back in that species (the card, PIX and cheque reversals of sales of closed shifts); "TOTAL DA
+// GAVETA" all of them, the closing's calculated balance. So F7 and the closing
 // agree on every species, whatever kinds of sale the shift holds; a cancelled sale's reversed lines
 // are in neither, a denied sale's money in both. Without a shift the registers are 0.
 #include "platform/core/Currency.h"
@@ -53,7 +54,6 @@ struct TDadosRelatorioCaixa
     core::Currency VlrTitulos; // the titles' cash: received less paid (reversals the other way)
     int QtdDevolucoes = 0;
     core::Currency VlrDevolucoes; // cash handed back for sales of closed shifts (positive)
-    core::Currency Estornos;      // card, PIX and cheque of sales of closed shifts reversed here (positive)
     // The drawer, as the closing counts it.
     core::Currency Dinheiro; // the cash it holds
     core::Currency CartaoCredito;

@@ -12,6 +12,7 @@
 #include "app/utilitarios/EmitenteEmpresa.h"
 #include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/model/BandeiraCartao.h"
 #include "fiscal/model/CodigosGerais.h"
 #include "fiscal/model/NFe.h"
 #include "fiscal/model/TotaisNFe.h"
@@ -144,12 +145,7 @@ fiscal::TnfBandeiraCartao BandeiraRegistrada(db::Transaction& t, const db::Field
     db::Query q(t.database(), t, QStringLiteral("SELECT FIRST 1 1 FROM CAD_BANDEIRACARTAO WHERE IDFISCAL = :IDFISCAL"));
     q.setInt(QStringLiteral("IDFISCAL"), codigo.asInt());
     q.open();
-    if (q.eof())
-        return fiscal::bcNaoInformado;
-    const int bandeira = codigo.asInt();
-    return bandeira >= 0 && bandeira <= static_cast<int>(fiscal::TnfBandeiraCartao::bcOutros)
-               ? static_cast<fiscal::TnfBandeiraCartao>(bandeira)
-               : fiscal::TnfBandeiraCartao::bcOutros;
+    return q.eof() ? fiscal::bcNaoInformado : fiscal::BandeiraCartaoDaPosicao(codigo.asInt());
 }
 
 } // namespace

@@ -303,6 +303,17 @@ void ConferenciasPorEspecie(db::Database& banco, QStringList& quebras)
                                     conferencia.isNull() ? QStringLiteral("nenhuma linha") : valor(conferencia.toDouble()));
         }
     }
+    // A card, cheque or store credit a shift gave back (below 0 in its closing) is recorded by the
+    // safe given back whole: what an earlier shift handed over and a later one gave back nets to
+    // nothing there.
+    for (const Row& f : db::readRows(
+             banco, QStringLiteral("SELECT CODIGO, ID_CAIXA, ESPECIE, VALOR_CAIXA, VL_CREDITO FROM COFRE_MOVIMENTO "
+                                   "WHERE COALESCE(TIPO_MOVIMENTO, '') = '' AND COALESCE(ID_CAIXA, 0) > 0 "
+                                   "AND ESPECIE <> 'DINHEIRO' AND VALOR_CAIXA < 0 "
+                                   "AND VL_CREDITO IS DISTINCT FROM VALOR_CAIXA ORDER BY CODIGO")))
+        quebras << QStringLiteral("conferencia: caixa %1 devolveu %2 %3, a linha %4 do cofre registra %5")
+                       .arg(txt(f, "ID_CAIXA"), txt(f, "ESPECIE"), valor(-num(f, "VALOR_CAIXA")), txt(f, "CODIGO"),
+                            valor(num(f, "VL_CREDITO")));
 }
 
 // What each shift's sales took in every species but cash, two ways that must agree: as their
@@ -396,8 +407,9 @@ void Quitados(db::Database& banco, QStringList& quebras)
     }
 }
 
-// Nothing of a shift changes after its closing: no line is dated after it, and the credits of the
-// lines that count are still the received total the closing stored (no line added, none reversed).
+// Nothing of a shift changes after its closing: no line is dated after it, and the lines that count
+// still give the received total the closing stored, the sum of its species: the opening balance,
+// plus the credits other than the opening line, less the debits (no line added, none reversed).
 // The closing's date is the shift's business day (the day it opened); the day it was done is the
 // row's DATA_ALTERACAO, which the closing writes: a shift opened yesterday takes today's lines until
 // it is closed today.
@@ -410,8 +422,9 @@ void Fechados(db::Database& banco, QStringList& quebras)
             "(SELECT COUNT(*) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND (M.DATA > COALESCE(C.DATA_ALTERACAO, "
             "C.DATA_FECHA_CAIXA) OR (M.DATA = COALESCE(C.DATA_ALTERACAO, C.DATA_FECHA_CAIXA) "
             "AND M.HORA_MOVIMENTO > C.HORA_FECHA_CAIXA))) AS DEPOIS, "
-            "(SELECT COALESCE(SUM(M.VLR_CREDITO), 0) FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND M.DC = 'CREDITO' "
-            "AND M.TIPO_MOVIMENTO IS DISTINCT FROM 'ABERTURA' AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO') "
+            "COALESCE(C.VLR_ABRE_CAIXA, 0) + (SELECT COALESCE(SUM(IIF(M.DC = 'CREDITO' AND M.TIPO_MOVIMENTO IS "
+            "DISTINCT FROM 'ABERTURA', M.VLR_CREDITO, 0) - IIF(M.DC = 'DEBITO', M.VLR_DEBITO, 0)), 0) "
+            "FROM CAIXA_MOVIMENTO M WHERE M.ID_CAIXA = C.ID AND M.ESTORNADO = 'NAO' AND M.STATUS_MOVIMENTO = 'ATIVO') "
             "AS LINHAS FROM CAIXA C WHERE C.STATUS = 'FECHADO' AND C.DATA_FECHA_CAIXA IS NOT NULL "
             "AND C.HORA_FECHA_CAIXA IS NOT NULL ORDER BY C.ID"));
     for (const Row& c : caixas) {

@@ -8,7 +8,8 @@
 //     receivable recorded what was received, an open title's balance is its value less what was
 //     received;
 //   - caixa: a shift's withdrawal and supply totals and counts are its lines', its opening line
-//     carries its opening balance, a closed shift's received total is the sum of its species;
+//     carries its opening balance, a closed shift's received total is the sum of its species (each
+//     what the shift holds of it, a reversal in the species it reverses, the cash the drawer's);
 //   - estorno: a title's reversals take out of the shifts no more than its settlements put in;
 //   - gaveta: a shift's cash as its documents give it (its sales and issued NF-e paid in cash or
 //     by an instalment due on the issue day,
@@ -25,9 +26,10 @@
 //   - quitado: a receivable settled into a shift or a bank account has its money there: the
 //     settlement lines of its document hold what it was paid;
 //   - fechado: nothing of a shift changes after its closing: no line dated after it, and its lines
-//     still credit the received total its closing stored;
+//     still give the received total its closing stored;
 //   - conferencia: the safe's conference of a closed shift has a line for every species its closing
-//     shows (cash in the drawer, cards, cheques, store credit) with the closing's figure;
+//     shows (cash in the drawer, cards, cheques, store credit) with the closing's figure; a species
+//     the shift gave back (below 0) is recorded given back whole, never counted into the safe;
 //   - cofre / banco: a safe period's entries and exits are its lines' that moved its balance, its
 //     withdrawal totals and counts its withdrawal and supply lines' that brought money in, its
 //     supply ones those that took money out; an open safe period's

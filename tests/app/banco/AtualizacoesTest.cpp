@@ -1055,6 +1055,51 @@ TEST_F(AtualizacoesTest, SuprimentosDoCofreEntramNoExtrato)
     antigo->disconnect();
 }
 
+// A closed shift still awaiting the safe's conference stores what it holds by species as the closing
+// now does: each reversal in the species it reverses, the cash the drawer's, the total their sum. A
+// conferred shift keeps what its conference took; an open one is closed later.
+TEST_F(AtualizacoesTest, EspeciesDosCaixasAConferirComSeusEstornos)
+{
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(80);
+    db::Database& b = *antigo;
+    for (const char* caixa : {"(31, 'FECHADO', 'NAO')", "(32, 'FECHADO', 'SIM')", "(33, 'ABERTO', 'NAO')"})
+        executar(b, QStringLiteral("INSERT INTO CAIXA (ID, STATUS, CONFERIDO_COFRE, EMPRESA, VLR_ABRE_CAIXA, "
+                                   "VLR_CAIXA_DINHEIRO, VLR_CAIXA_CREDITO, VLR_TOTAL_RECEBIDO) "
+                                   "VALUES %1")
+                        .arg(QLatin1String(caixa))
+                        .replace(QLatin1String("')"), QLatin1String("', 1, 20, 100, 0, 340)")));
+    for (int caixa : {31, 32, 33})
+        for (const char* linha : {"'ABERTURA', 'CREDITO', 'DINHEIRO', 20, 0, 'NAO'", "'A VISTA', 'CREDITO', 'DINHEIRO', 100, 0, 'NAO'",
+                                  "'SANGRIA', 'DEBITO', 'DINHEIRO', 0, 30, 'NAO'",
+                                  "'CARTÃO DÉBITO', 'CREDITO', 'C-DEBITO', 200, 0, 'NAO'",
+                                  "'ESTORNO-VD', 'DEBITO', 'C-CREDITO', 0, 90, 'NAO'", "'A PRAZO', 'CREDITO', 'PRAZO', 40, 0, 'NAO'",
+                                  "'A VISTA', 'CREDITO', 'DINHEIRO', 500, 0, 'SIM'"})
+            executar(b, QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, TIPO_MOVIMENTO, DC, ESPECIE, "
+                                       "VLR_CREDITO, VLR_DEBITO, ESTORNADO) VALUES (%1, 1, %2)")
+                            .arg(caixa)
+                            .arg(QString::fromUtf8(linha)));
+    QStringList mensagens;
+    TAtualizacaoBanco(b, [&](const QString& t, const QString&) { mensagens << t; }).ExecutarAtualizacoes();
+    EXPECT_TRUE(mensagens.isEmpty()) << mensagens.join('\n').toStdString();
+    QStringList colunas;
+    for (const char* c : {"DINHEIRO", "CHEQUE", "DEBITO", "CREDITO", "PIX", "OUTROS", "PRAZO", "CARTAO"})
+        colunas << QStringLiteral("COALESCE(VLR_CAIXA_%1, 0)").arg(QLatin1String(c));
+    colunas << QStringLiteral("COALESCE(VLR_TOTAL_RECEBIDO, 0)");
+    const QString especies =
+        QStringLiteral("SELECT ") + colunas.join(QStringLiteral(" || ' ' || ")) + QStringLiteral(" FROM CAIXA WHERE ID = %1");
+    const auto figuras = [&](int caixa) {
+        QStringList numeros;
+        for (const QString& n : valor(b, especies.arg(caixa)).split(QLatin1Char(' ')))
+            numeros << QString::number(n.toDouble());
+        return numeros.join(QLatin1Char(' '));
+    };
+    // Cash 20 + 100 - 30; debit card 200; credit card 90 given back; store credit 40 among the others.
+    EXPECT_EQ(figuras(31), "90 0 200 -90 0 40 40 110 240");
+    for (int caixa : {32, 33})
+        EXPECT_EQ(figuras(caixa), "100 0 0 0 0 0 0 0 340") << caixa;
+    antigo->disconnect();
+}
+
 TEST_F(AtualizacoesTest, VisaoDosRecebiveisDeCartao)
 {
     executar("INSERT INTO CAD_CLIENTES (CODIGO, NOME, END_CIDADE, END_UF, BLOQUEADO) VALUES (1, 'ANA', 'Curitiba', 'PR', 'SIM')");

@@ -86,7 +86,9 @@ TEST_F(FechamentoCaixaTest, FechaComOsTotaisDoTurno)
 
     TDadosFechamento d = fechamento(servico, id, "224,50");
     d.Justificativa = QStringLiteral("Moeda faltando");
-    EXPECT_EQ(Texto(d.Resumo), "100,00|150,00|25,00|225,00|50,00|0,00|30,00|20,00|10,00|40,00");
+    // The species add up to the calculated balance: the drawer's cash is the float 100,00 plus the
+    // cash sale 50,00 less the withdrawal 25,00.
+    EXPECT_EQ(Texto(d.Resumo), "100,00|150,00|25,00|225,00|125,00|0,00|30,00|20,00|10,00|40,00");
     EXPECT_EQ(d.Diferenca(), Currency::parse("-0,50"));
     servico.Fechar(d);
 
@@ -95,7 +97,7 @@ TEST_F(FechamentoCaixaTest, FechaComOsTotaisDoTurno)
                      "VLR_CAIXA_PRAZO, VLR_VENDA_BRUTA, VLR_DIFERENCA, OBS_FECHAMENTO, MOTIVO_DIFERENCA, "
                      "USUARIO_ALTERACAO, CONFERIDO_COFRE FROM CAIXA WHERE ID = :P0",
                      {id}),
-              QStringList({"FECHADO|13/12/2026|50|0|30|20|10|40|150|50|40|0|-0.5|Fim do dia|Moeda faltando|Maria Caixa|NAO"}));
+              QStringList({"FECHADO|13/12/2026|125|0|30|20|10|40|225|50|40|0|-0.5|Fim do dia|Moeda faltando|Maria Caixa|NAO"}));
     EXPECT_EQ(linhas("SELECT HORA_FECHA_CAIXA IS NOT NULL, DATA_ALTERACAO = CURRENT_DATE FROM CAIXA WHERE ID = :P0", {id}),
               QStringList({"True|True"}));
     EXPECT_FALSE(servico.CaixaAberto().has_value());
@@ -144,7 +146,7 @@ TEST_F(FechamentoCaixaTest, VendaBrutaSemAVendaDenegada)
     servico.Fechar(fechamento(servico, id));
 
     EXPECT_EQ(linhas("SELECT VLR_VENDA_BRUTA, VLR_TOTAL_RECEBIDO, VLR_CAIXA_DINHEIRO FROM CAIXA WHERE ID = :P0", {id}),
-              QStringList({"63.3|160|60"}));
+              QStringList({"63.3|235|135"}));
     db::Transaction t(banco());
     t.start();
     const finance::TVendasCaixa f7 = finance::TVendasCaixa::Ler(t, id);
@@ -244,7 +246,7 @@ TEST_F(FechamentoCaixaTest, StoresTheFiguresOfTheLinesItClosesReadUnderItsLock)
         EXPECT_EQ(e.message(), finance::TCaixaAlterado::Texto(visto, e.Resumo));
         EXPECT_TRUE(e.message().contains(QStringLiteral("de R$ 225,00 para R$ 260,00"))) << e.message().toStdString();
     }
-    EXPECT_EQ(Texto(agora), "100,00|185,00|25,00|260,00|70,00|0,00|30,00|35,00|10,00|40,00");
+    EXPECT_EQ(Texto(agora), "100,00|185,00|25,00|260,00|145,00|0,00|30,00|35,00|10,00|40,00");
     EXPECT_EQ(valor("SELECT STATUS FROM CAIXA WHERE ID = :P0", {id}), "ABERTO");
 
     // Confirmed again against the figures shown.
@@ -255,7 +257,7 @@ TEST_F(FechamentoCaixaTest, StoresTheFiguresOfTheLinesItClosesReadUnderItsLock)
     EXPECT_EQ(linhas("SELECT STATUS, VLR_CAIXA_DINHEIRO, VLR_CAIXA_CREDITO, VLR_TOTAL_RECEBIDO, VLR_DIFERENCA "
                      "FROM CAIXA WHERE ID = :P0",
                      {id}),
-              QStringList({"FECHADO|70|35|185|0"}));
+              QStringList({"FECHADO|145|35|260|0"}));
 }
 
 // The user holds open shifts on three terminals: each terminal closes its own, never the newest of
@@ -285,7 +287,7 @@ TEST_F(FechamentoCaixaTest, FechaOCaixaDesteTerminal)
 
     // Opened with no 'ABERTURA' line: the initial balance counts once, from the shift.
     TFechamentoCaixa servico(banco(), contexto());
-    EXPECT_EQ(Texto(servico.CarregarDados(10)), "10,00|0,00|0,00|10,00|0,00|0,00|0,00|0,00|0,00|0,00");
+    EXPECT_EQ(Texto(servico.CarregarDados(10)), "10,00|0,00|0,00|10,00|10,00|0,00|0,00|0,00|0,00|0,00");
 }
 
 } // namespace

@@ -53,7 +53,8 @@ TEST_F(FrmFechamentoCaixaTest, MostraAsFigurasDepoisDeCarregarDados)
     EXPECT_EQ(figuras(frm).join('|'), "0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00");
 
     frm.btnCarregarDados->click();
-    EXPECT_EQ(figuras(frm).join('|'), "100,00|120,00|25,00|195,00|195,00|0,00|50,00|0,00|30,00|0,00|0,00|40,00");
+    // "Dinheiro" is the drawer's cash (the float, plus the cash in, less the withdrawal), as F7 shows it.
+    EXPECT_EQ(figuras(frm).join('|'), "100,00|120,00|25,00|195,00|195,00|0,00|125,00|0,00|30,00|0,00|0,00|40,00");
     EXPECT_EQ(avisos(), QStringList({"Informação|Dados carregados com sucesso!"}));
 
     // A counted balance one cent short needs a justification.
@@ -75,7 +76,7 @@ TEST_F(FrmFechamentoCaixaTest, FecharAntesDeCarregarGravaOsTotaisReais)
     EXPECT_EQ(frm.result(), QDialog::Accepted);
     EXPECT_EQ(linhas("SELECT STATUS, VLR_CAIXA_DINHEIRO, VLR_CAIXA_DEBITO, VLR_CAIXA_OUTROS, VLR_CAIXA_PRAZO, "
                      "VLR_TOTAL_RECEBIDO, VLR_DIFERENCA, DATA_FECHA_CAIXA FROM CAIXA WHERE ID = 20"),
-              QStringList({"FECHADO|50|30|40|40|120|0|13/12/2026"}));
+              QStringList({"FECHADO|125|30|40|40|195|0|13/12/2026"}));
 }
 
 // No shift of the user open on this terminal: closed, or open on another terminal (which is

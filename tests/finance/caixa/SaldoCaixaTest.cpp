@@ -74,28 +74,51 @@ TEST(SaldoCaixaTest, SaldoCalculadoDoFechamento)
     }
 }
 
-// Credits other than 'ABERTURA', by species; store credit and any unknown species land in "Outros".
+// What the shift holds by species: each species' credits other than 'ABERTURA' less its debits, the
+// cash from the initial balance; store credit and any unknown species land in "Outros". A reversal
+// lowers the species it reverses, and the species always add up to the calculated balance, so a
+// cashier who counts the drawer species by species closes with no difference.
 TEST(SaldoCaixaTest, TotaisPorEspecie)
 {
     const struct
     {
-        TLinhaCaixa linha;
+        const char* inicial;
+        QList<TLinhaCaixa> linhas;
         const char* esperado; // dinheiro | cheques | débito | crédito | pix | outros | prazo | cartão | recebido
     } casos[] = {
-        {Linha("CREDITO", "A VISTA", "DINHEIRO", "50"), "50,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|50,00"},
-        {Linha("CREDITO", "CHEQUE", "CHEQUE", "40"), "0,00|40,00|0,00|0,00|0,00|0,00|0,00|0,00|40,00"},
-        {Linha("CREDITO", "CARTÃO DÉBITO", "C-DEBITO", "30"), "0,00|0,00|30,00|0,00|0,00|0,00|0,00|30,00|30,00"},
-        {Linha("CREDITO", "CARTÃO CRÉDITO", "C-CREDITO", "20"), "0,00|0,00|0,00|20,00|0,00|0,00|0,00|20,00|20,00"},
-        {Linha("CREDITO", "PIX", "PIX", "10"), "0,00|0,00|0,00|0,00|10,00|0,00|0,00|0,00|10,00"},
-        {Linha("CREDITO", "A PRAZO", "PRAZO", "40"), "0,00|0,00|0,00|0,00|0,00|40,00|40,00|0,00|40,00"},
-        {Linha("CREDITO", "SUPRIMENTO", "VALE", "5"), "0,00|0,00|0,00|0,00|0,00|5,00|0,00|0,00|5,00"},
-        {Linha("CREDITO", "ABERTURA", "DINHEIRO", "100"), "0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00"},
-        {Linha("DEBITO", "SANGRIA", "DINHEIRO", "25"), "0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00"},
-        {Linha("CREDITO", "A VISTA", "DINHEIRO", "50", "SIM"), "0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00"},
+        {"0", {Linha("CREDITO", "A VISTA", "DINHEIRO", "50")}, "50,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|50,00"},
+        {"0", {Linha("CREDITO", "CHEQUE", "CHEQUE", "40")}, "0,00|40,00|0,00|0,00|0,00|0,00|0,00|0,00|40,00"},
+        {"0", {Linha("CREDITO", "CARTÃO DÉBITO", "C-DEBITO", "30")}, "0,00|0,00|30,00|0,00|0,00|0,00|0,00|30,00|30,00"},
+        {"0", {Linha("CREDITO", "CARTÃO CRÉDITO", "C-CREDITO", "20")}, "0,00|0,00|0,00|20,00|0,00|0,00|0,00|20,00|20,00"},
+        {"0", {Linha("CREDITO", "PIX", "PIX", "10")}, "0,00|0,00|0,00|0,00|10,00|0,00|0,00|0,00|10,00"},
+        {"0", {Linha("CREDITO", "A PRAZO", "PRAZO", "40")}, "0,00|0,00|0,00|0,00|0,00|40,00|40,00|0,00|40,00"},
+        {"0", {Linha("CREDITO", "SUPRIMENTO", "VALE", "5")}, "0,00|0,00|0,00|0,00|0,00|5,00|0,00|0,00|5,00"},
+        // The drawer's cash: the initial balance once (not its 'ABERTURA' line again), less withdrawals.
+        {"100", {Linha("CREDITO", "ABERTURA", "DINHEIRO", "100")}, "100,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|100,00"},
+        {"100",
+         {Linha("CREDITO", "ABERTURA", "DINHEIRO", "100"), Linha("DEBITO", "SANGRIA", "DINHEIRO", "25")},
+         "75,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|75,00"},
+        {"0", {Linha("CREDITO", "A VISTA", "DINHEIRO", "50", "SIM")}, "0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00"},
+        // A closed shift's sale given back here: each reversal in its own species, even below 0.
+        {"50",
+         {Linha("CREDITO", "ABERTURA", "DINHEIRO", "50"), Linha("CREDITO", "A VISTA", "DINHEIRO", "100"),
+          Linha("DEBITO", "ESTORNO-VD", "C-DEBITO", "200"), Linha("DEBITO", "ESTORNO-VD", "C-CREDITO", "90"),
+          Linha("DEBITO", "ESTORNO-VD", "PIX", "10"), Linha("DEBITO", "ESTORNO-VD", "CHEQUE", "100")},
+         "150,00|-100,00|-200,00|-90,00|-10,00|0,00|0,00|-290,00|-250,00"},
+        {"0",
+         {Linha("CREDITO", "CARTÃO CRÉDITO", "C-CREDITO", "300"), Linha("DEBITO", "ESTORNO-VD", "C-CREDITO", "120"),
+          Linha("DEBITO", "ESTORNO-VD", "DINHEIRO", "30"), Linha("CREDITO", "A VISTA", "DINHEIRO", "80")},
+         "50,00|0,00|0,00|180,00|0,00|0,00|0,00|180,00|230,00"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.esperado);
-        EXPECT_EQ(Texto(TSaldoCaixa::TotaisPorEspecie({c.linha})), QString::fromUtf8(c.esperado));
+        const Currency inicial = Currency::parse(QString::fromUtf8(c.inicial));
+        const TTotaisEspecie especies = TSaldoCaixa::TotaisPorEspecie(inicial, c.linhas);
+        EXPECT_EQ(Texto(especies), QString::fromUtf8(c.esperado));
+        const TResumoCaixa resumo = TSaldoCaixa::Calcular(inicial, c.linhas);
+        EXPECT_EQ(resumo.Especies, especies);
+        EXPECT_EQ(especies.TotalRecebido(), resumo.SaldoCalculado) << "counted species by species: no difference";
+        EXPECT_EQ(especies.Dinheiro, TSaldoCaixa::SaldoDinheiro(inicial, c.linhas));
     }
 }
 

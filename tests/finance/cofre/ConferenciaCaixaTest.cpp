@@ -36,7 +36,7 @@ TEST_F(ConferenciaCaixaTest, ConfereOCaixaEOSaldoDoCofreConcordaComOExtrato)
     const int caixa = caixaFechado(cofre);
     EXPECT_EQ(linhas("SELECT ID, VLR_CAIXA_DINHEIRO, VLR_VENDA_BRUTA FROM CAIXA WHERE EMPRESA = 1 AND STATUS = 'FECHADO' "
                      "AND CONFERIDO_COFRE = 'NAO'"),
-              QStringList({QStringLiteral("%1|500|0").arg(caixa)})); // lines of money, no sale documents
+              QStringList({QStringLiteral("%1|300|0").arg(caixa)})); // the drawer's cash; lines of money, no sale documents
     EXPECT_EQ(saldoFinal(cofre), "1200"); // 1.000 − 100 drawn by the shift + 300 withdrawn into the safe
 
     ASSERT_TRUE(conferencia().Iniciar(caixa));

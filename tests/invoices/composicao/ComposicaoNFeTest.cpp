@@ -108,8 +108,10 @@ protected:
         executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO) VALUES (3, 'CREDITO', 'FPCARTAOCREDITO')"));
         // The fixture's own brand register in place of the brands a new database has.
         executar(QStringLiteral("DELETE FROM CAD_BANDEIRACARTAO"));
-        // The brand's key (9) differs from its fiscal code (2, MasterCard).
-        executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (9, 'MASTERCARD', 2)"));
+        // The brand's key (9) differs from its fiscal code, its place in the layout's brand table
+        // as the register keeps it (1, MasterCard); Visa's is 0.
+        executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (9, 'MASTERCARD', 1)"));
+        executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (4, 'VISA', 0)"));
         produto(1, QStringLiteral("P1"), 0, QStringLiteral("7891000315507"));
         produto(2, QStringLiteral("P2"), 10, {});
         produto(3, QStringLiteral("P3"), 60, {});
@@ -422,6 +424,20 @@ TEST_F(ComposicaoNFeTest, EdgeCases)
              EXPECT_EQ(n.pag[0].tBand, TnfBandeiraCartao::bcMasterCard);
              EXPECT_EQ(n.pag[0].cAut, QStringLiteral("A1"));
              EXPECT_EQ(n.pag[0].vPag, 100);
+         }},
+        {"card sale: Visa, the first brand of the table, is a brand too",
+         {{"ID_FORMAPAGTO", 3}, {"CARTAO_TPBANDEIRA", 4}, {"CARTAO_CNPJ", "11444777000161"}, {"CARTAO_NUMERO_AUTORIZACAO", "A2"}},
+         {}, {},
+         [](const TNFe& n) {
+             ASSERT_EQ(n.pag.Count(), 1);
+             EXPECT_EQ(n.pag[0].tBand, TnfBandeiraCartao::bcVisa);
+         }},
+        {"card sale: a brand not in the register is declared as none",
+         {{"ID_FORMAPAGTO", 3}, {"CARTAO_TPBANDEIRA", 77}, {"CARTAO_NUMERO_AUTORIZACAO", "A3"}},
+         {}, {},
+         [](const TNFe& n) {
+             ASSERT_EQ(n.pag.Count(), 1);
+             EXPECT_EQ(n.pag[0].tBand, bcNaoInformado);
          }},
         {"contingency status", {{"STATUS", "contigencia"}}, {}, {},
          [](const TNFe& n) {

@@ -2,6 +2,7 @@
 // on the sale row, the stored XML, the cash shift, the bank and the stock; the contingency issue
 // and its later sending; the checks before the number; the numbering.
 #include "EmissaoFixture.h"
+#include "fiscal/model/BandeiraCartao.h"
 #include "masterdata/EstoqueController.h"
 #include "support/TextoDeFalhaFiscal.h"
 #include "support/ConferenciaLivros.h"
@@ -21,6 +22,7 @@
 #include "support/SmtpSink.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 
 namespace tolv::test {
@@ -306,16 +308,37 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterGivesBackWhatItsClosingBooked)
             if (c.outroAberto)
                 abrir(devolve = novoCaixa(), 200);
 
+            // The card charged, its instalment under its authorisation and the fiscal code of the brand picked.
+            if (!dinheiro)
+                executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, ESPECIE, TIPO, QUITADO, "
+                                        "CARTAO_NSU, CARTAO_BANDEIRA) SELECT 1, :P0, 150, 1, 'CARTAO CREDITO', "
+                                        "'RECEBER', 'NAO', 'AUT1', IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = 1"),
+                         {codigo});
             conectado(true);
             autorizar(chave(codigo, kCNF, 2), 302, "Uso Denegado: Irregularidade fiscal do destinatario");
             presenter.clear();
             ASSERT_EQ(transmitir(codigo), R::Negada) << textos().join(QLatin1Char('\n')).toStdString();
             const QString dito = textos().join(QLatin1Char('\n'));
+            // Told which card payment to reverse on the card machine, whatever the drawers.
+            const QString bandeira = valor(QStringLiteral("SELECT BANDEIRA FROM CAD_BANDEIRACARTAO WHERE ID = 1"));
+            EXPECT_EQ(dito.contains(QStringLiteral("Estorne na máquina de cartão o pagamento desta venda: cartão de "
+                                                   "crédito %1, NSU AUT1, R$ 150,00.")
+                                        .arg(bandeira)),
+                      !dinheiro)
+                << dito.toStdString();
             const QString devolucoes = QStringLiteral("SELECT ID_CAIXA, ESPECIE, VLR_DEBITO FROM CAIXA_MOVIMENTO "
                                                       "WHERE TIPO_MOVIMENTO = 'ESTORNO-VD' AND ID_VENDA = %1")
                                            .arg(codigo);
             const QString pendente = QStringLiteral("SELECT COUNT(*) FROM CAIXA_DEVOLUCAO_PENDENTE WHERE ID_VENDA = %1")
                                          .arg(codigo);
+            // The give-back's line reads as a denial, not a cancellation.
+            const QString historico = QStringLiteral("SELECT HISTORICO FROM CAIXA_MOVIMENTO WHERE TIPO_MOVIMENTO = "
+                                                     "'ESTORNO-VD' AND ID_VENDA = %1")
+                                          .arg(codigo);
+            const QString denegada = QStringLiteral("%1 DA VENDA %2 DENEGADA, RECEBIDA NO CAIXA %3 JÁ FECHADO")
+                                         .arg(dinheiro ? QStringLiteral("DEVOLUÇÃO") : QStringLiteral("ESTORNO EM CARTÃO DE CRÉDITO"))
+                                         .arg(codigo)
+                                         .arg(daVenda);
             if (!c.fechado) {
                 // The closing's line reversed in its open shift, the cash out of that drawer.
                 EXPECT_EQ(linhas(doFechamento),
@@ -332,6 +355,7 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterGivesBackWhatItsClosingBooked)
                           QStringList{QStringLiteral("%1|%2|150|NAO").arg(daVenda).arg(QLatin1String(pagamento.especie))});
                 EXPECT_EQ(linhas(devolucoes),
                           QStringList{QStringLiteral("%1|%2|150").arg(devolve).arg(QLatin1String(pagamento.especie))});
+                EXPECT_EQ(valor(historico), denegada);
                 const QString texto =
                     dinheiro ? QStringLiteral("Devolva ao cliente R$ 150,00 em dinheiro, tirados da gaveta do caixa %1.")
                                    .arg(devolve)
@@ -358,7 +382,12 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterGivesBackWhatItsClosingBooked)
                 ASSERT_EQ(abertura.DevolucoesPendentes().size(), 1);
                 EXPECT_EQ(linhas(devolucoes),
                           QStringList{QStringLiteral("%1|%2|150").arg(devolve).arg(QLatin1String(pagamento.especie))});
+                EXPECT_EQ(valor(historico), denegada);
                 EXPECT_EQ(valor(pendente), QStringLiteral("0"));
+                // The new drawer held none of the cash: the cashier is told to put it in for the refund.
+                const QString aberturaDito = finance::TGavetaCaixa::TextoPendentes(abertura.DevolucoesPendentes());
+                EXPECT_EQ(aberturaDito.contains(finance::TGavetaCaixa::TextoDevido(core::Currency(150))), dinheiro)
+                    << aberturaDito.toStdString();
             }
             // Nothing of it is owed: no live title, no card instalment.
             EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0 AND QUITADO IN "
@@ -576,6 +605,17 @@ TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)
         else
             EXPECT_EQ(linhasVenda, QStringList());
         EXPECT_EQ(valor(QStringLiteral("SELECT STATUS FROM VENDAS WHERE CODIGO = :P0"), {codigo}), QStringLiteral("FECHADO"));
+        // A card's document declares the brand picked (brand 1 of the register, by its fiscal code).
+        if (caso.forma == 3 || caso.forma == 5) {
+            const int posicao = valor(QStringLiteral("SELECT IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = 1")).toInt();
+            QFile documento(valor(QStringLiteral("SELECT NFE_ARQUIVO FROM VENDAS WHERE CODIGO = :P0"), {codigo}));
+            ASSERT_TRUE(documento.open(QIODevice::ReadOnly)) << documento.fileName().toStdString();
+            const QByteArray xml = documento.readAll();
+            EXPECT_TRUE(xml.contains(QStringLiteral("<tBand>%1</tBand>")
+                                         .arg(fiscal::BandeiraCartaoToStr(fiscal::BandeiraCartaoDaPosicao(posicao)))
+                                         .toUtf8()))
+                << xml.toStdString();
+        }
     }
 }
 

@@ -34,7 +34,7 @@ protected:
     Currency crediario()
     {
         return app::EmLeituraPropria(banco(), [](db::Transaction& t) {
-            return finance::TSaldoCaixa::TotaisPorEspecie(finance::TFechamentoCaixa::LerLinhas(t, 7, 1).Linhas).Prazo;
+            return finance::TSaldoCaixa::TotaisPorEspecie({}, finance::TFechamentoCaixa::LerLinhas(t, 7, 1).Linhas).Prazo;
         });
     }
 

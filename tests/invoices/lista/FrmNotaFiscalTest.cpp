@@ -165,6 +165,36 @@ TEST_F(FrmNotaFiscalTest, AlterarChecksTheListTheShiftAndTheCode)
     EXPECT_EQ(presenter.shown(AutoPresenter::Kind::Message).first().title, QStringLiteral("Nota Fiscal Eletrônica - NFe"));
 }
 
+// With no shift open here, a pending contingency NF-e (closed and booked when it was issued) still
+// opens to be sent, while an open one, which the issue books into a drawer, asks for the shift.
+TEST_F(FrmNotaFiscalTest, APendingContingencyNFeIsSentWithOrWithoutAShift)
+{
+    executar(QStringLiteral("UPDATE CAIXA SET STATUS = 'FECHADO' WHERE ID = 7"));
+    auto frm = abrir();
+    const struct
+    {
+        TAbaNFe aba;
+        bool abre;
+    } casos[] = {{TAbaNFe::Contingencia, true}, {TAbaNFe::Aberta, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(int(c.aba));
+        EXPECT_EQ(invoices::AlterarExigeCaixa(c.abre ? QStringLiteral("7") : QStringLiteral("1")), !c.abre);
+        frm->SelecionarAba(c.aba);
+        ASSERT_EQ(frm->Linhas().size(), 1);
+        presenter.clear();
+        bool aberto = false;
+        presenter.answerDialog([&](QDialog&) {
+            aberto = true;
+            return int(QDialog::Rejected);
+        });
+        frm->btnAlterarClick();
+        EXPECT_EQ(aberto, c.abre);
+        EXPECT_EQ(mensagens(), c.abre ? QStringList()
+                                      : QStringList{QStringLiteral("Usuário não é operador de caixa ou não possui um caixa "
+                                                                   "aberto.\rPara poder fazer uma venda, abra o caixa primeiro.")});
+    }
+}
+
 TEST_F(FrmNotaFiscalTest, AlterarSetsTheEditorsControlsByTheCode)
 {
     auto frm = abrir();

@@ -12,6 +12,7 @@
 #include "finance/caixa/GavetaCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
+#include "finance/cofre/ConferenciaCaixa.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "invoices/eventos/EventoSefazNFe.h"
 #include "support/OutroTerminalSegurando.h"
@@ -499,6 +500,140 @@ TEST_F(CancelamentoNFCeTest, ARegisteredCancellationsRefundIsBookedWhereTheMoney
             executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = NULL, NFE_CHAVEACESSO = NULL WHERE CODIGO = :P0"),
                      {codigo});
         }
+}
+
+// A card, PIX or cheque a closed shift took, given back in the next shift when its sale is cancelled
+// there, belongs to its species: the next shift's closing shows it in that species (below 0), its
+// cash is the drawer's, its species add up to what it calculates (the cashier who counts the drawer
+// species by species closes with no difference), its stored totals carry the reversal, and the
+// safe's conference of both shifts takes nothing given back into the safe's records.
+TEST_F(CancelamentoNFCeTest, AClosedShiftsPaymentGivenBackLaterBelongsToItsSpeciesInTheClosingAndTheSafe)
+{
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    const QString terminal = finance::TContextoCaixa::DaSessao().Terminal;
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+    executar(QStringLiteral("INSERT INTO COFRE (CODIGO, ID_EMPRESA, STATUS, DATA_ABRE) VALUES (1, 1, 'ABERTO', CURRENT_DATE)"));
+    executar(QStringLiteral("UPDATE OR INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDO) VALUES (6, 1, 0) MATCHING (CODIGO)"));
+    finance::TContextoCaixa contexto = finance::TContextoCaixa::DaSessao();
+    contexto.Empresa = 1;
+    const auto novoCaixa = [&](int saldo) {
+        const int id = valor(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM CAIXA")).toInt();
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                                "DATA_ABRE_CAIXA) VALUES (:P0, 1, 1, 'ABERTO', :P1, :P2, CURRENT_DATE)"),
+                 {id, terminal, saldo});
+        if (saldo > 0)
+            executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, "
+                                    "DC, ESPECIE, VLR_CREDITO, VLR_DEBITO) VALUES (:P0, 1, CURRENT_DATE, CURRENT_TIME, "
+                                    "'ABERTURA', 'CREDITO', 'DINHEIRO', :P1, 0)"),
+                     {id, saldo});
+        return id;
+    };
+    const struct
+    {
+        const char* especie;
+        const char* tipo;      // the sale line's TIPO_MOVIMENTO
+        const char* coluna;    // the sale's payment column
+        int parcelas;          // its card instalments (0: no card)
+        int valor;
+        const char* gravada;   // the closing's stored column of the species
+        const char* conferida; // the safe conference's species (none for PIX: it is the bank's)
+    } casos[] = {
+        {"C-DEBITO", "CARTÃO DÉBITO", "VALORCARTAODEBITO", 1, 200, "VLR_CAIXA_DEBITO", "CARTAO"},
+        {"C-CREDITO", "CARTÃO CRÉDITO", "VALORCARTAOCREDITO", 3, 300, "VLR_CAIXA_CREDITO", "CARTAO"},
+        {"PIX", "PIX", "VLR_PIX", 0, 50, "VLR_CAIXA_PIX", ""},
+        {"CHEQUE", "CHEQUE", "VALORCHEQUE", 0, 100, "VLR_CAIXA_CHEQUE", "CHEQUE"},
+    };
+    int codigo = 90;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.especie);
+        ++codigo;
+        const int primeiro = novoCaixa(0);
+        nfceAutorizada(codigo, xml);
+        executar(QStringLiteral("UPDATE VENDAS SET CUPOM = 'SIM', %1 = :P2, ID_CAIXA = :P1 WHERE CODIGO = :P0")
+                     .arg(QLatin1String(c.coluna)),
+                 {codigo, primeiro, c.valor});
+        executar(QStringLiteral("INSERT INTO CAIXA_MOVIMENTO (ID_CAIXA, EMPRESA, DATA, HORA_MOVIMENTO, TIPO_MOVIMENTO, DC, "
+                                "VLR_CREDITO, ESPECIE, ID_VENDA, DOCUMENTO) VALUES (:P1, 1, CURRENT_DATE, CURRENT_TIME, "
+                                ":P2, 'CREDITO', :P4, :P3, :P0, :P0)"),
+                 {codigo, primeiro, QString::fromUtf8(c.tipo), QLatin1String(c.especie), c.valor});
+        // The card's instalments, of brand MasterCard (its fiscal code 1), under one authorisation.
+        for (int p = 1; p <= c.parcelas; ++p)
+            executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, ESPECIE, TIPO, QUITADO, "
+                                    "CARTAO_NSU, CARTAO_BANDEIRA) VALUES (1, :P0, :P1, :P2, :P3, 'RECEBER', 'NAO', "
+                                    "'NSU77', 1)"),
+                     {codigo, c.valor / c.parcelas, p,
+                      c.parcelas > 1 ? QStringLiteral("CARTAO CREDITO") : QStringLiteral("CARTAO DEBITO")});
+        if (QByteArray(c.especie) == "PIX")
+            app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+                app::TUtilitarios::SQLInserirValorBanco(t, QDate::currentDate(), 0, c.valor, QStringLiteral("SIM"), 0,
+                                                        QStringLiteral("CREDITO"), QStringLiteral("RECEBIMENTO PIX"),
+                                                        QStringLiteral("NFCE: %1").arg(codigo), terminal, 6, 1, codigo);
+            });
+        test::FecharComoContado(banco(), primeiro);
+        const int segundo = novoCaixa(20);
+
+        presenter.clear();
+        EXPECT_TRUE(cancelamento->Cancelar(codigo));
+
+        // The closing of the shift that gave it back: the reversal in its species, the drawer's 20,00
+        // in cash; counted species by species, no difference and no justification asked.
+        finance::TFechamentoCaixa fechamento(banco(), contexto);
+        finance::TDadosFechamento f;
+        f.IdCaixa = segundo;
+        f.DataFechamento = QDate::currentDate();
+        f.Resumo = fechamento.CarregarDados(segundo);
+        const finance::TTotaisEspecie& e = f.Resumo.Especies;
+        const core::Currency devolvido(c.valor);
+        EXPECT_EQ(e.Dinheiro, core::Currency(20));
+        EXPECT_EQ(QStringList({e.Debito.formatBR(2), e.Credito.formatBR(2), e.Pix.formatBR(2), e.Cheques.formatBR(2)}),
+                  QStringList({c.gravada == QLatin1String("VLR_CAIXA_DEBITO") ? (-devolvido).formatBR(2) : "0,00",
+                               c.gravada == QLatin1String("VLR_CAIXA_CREDITO") ? (-devolvido).formatBR(2) : "0,00",
+                               c.gravada == QLatin1String("VLR_CAIXA_PIX") ? (-devolvido).formatBR(2) : "0,00",
+                               c.gravada == QLatin1String("VLR_CAIXA_CHEQUE") ? (-devolvido).formatBR(2) : "0,00"}));
+        EXPECT_EQ(f.Resumo.SaldoCalculado, core::Currency(20) - devolvido);
+        f.SaldoInformado = e.Dinheiro + e.Cheques + e.Debito + e.Credito + e.Pix + e.Outros;
+        EXPECT_TRUE(f.Diferenca().isZero());
+        EXPECT_EQ(finance::TFechamentoCaixa::Validar(segundo, f.Diferenca(), QString()), QString());
+        fechamento.Fechar(f);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT %1, VLR_CAIXA_DINHEIRO, VLR_TOTAL_RECEBIDO, VLR_DIFERENCA FROM CAIXA "
+                                        "WHERE ID = :P0")
+                             .arg(QLatin1String(c.gravada)),
+                         {segundo}),
+                  QStringList{QStringLiteral("%1|20|%2|0").arg(-c.valor).arg(20 - c.valor)});
+
+        // The safe confers both shifts as counted: what the first handed over and the second gave
+        // back nets to nothing in its records, and the line of what was given back is not counted.
+        finance::TConferenciaCaixa conferencia(banco(), contexto);
+        for (const int caixa : {primeiro, segundo}) {
+            ASSERT_TRUE(conferencia.Iniciar(caixa));
+            QList<finance::TValorConferido> contados;
+            for (const QString& l : linhas(QStringLiteral("SELECT CODIGO, VALOR_CAIXA, ESPECIE FROM COFRE_MOVIMENTO "
+                                                          "WHERE ID_CAIXA = :P0 AND TIPO_MOVIMENTO IS NULL"),
+                                           {caixa})) {
+                const QStringList campos = l.split(QLatin1Char('|'));
+                EXPECT_EQ(finance::TConferenciaCaixa::LinhaEditavel(QVariant(), campos[2], campos[1].toDouble()),
+                          campos[1].toDouble() >= 0);
+                contados.append({campos[0].toInt(), core::Currency::parse(campos[1]) + core::Currency(1)});
+            }
+            conferencia.Confirmar(caixa, contados);
+        }
+        if (*c.conferida) {
+            EXPECT_EQ(linhas(QStringLiteral("SELECT ID_CAIXA, VALOR_CAIXA, VL_CREDITO, DIFERENCA FROM COFRE_MOVIMENTO "
+                                            "WHERE ID_CAIXA IN (:P0, :P1) AND ESPECIE = :P2 AND CONFERIDO = 'SIM' ORDER BY ID_CAIXA"),
+                             {primeiro, segundo, QLatin1String(c.conferida)}),
+                      (QStringList{QStringLiteral("%1|%2|%3|-1").arg(primeiro).arg(c.valor).arg(c.valor + 1),
+                                   QStringLiteral("%1|%2|%2|0").arg(segundo).arg(-c.valor)}));
+        } else {
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_CAIXA IN (:P0, :P1) "
+                                           "AND ESPECIE <> 'DINHEIRO'"),
+                            {primeiro, segundo}),
+                      QStringLiteral("0"));
+        }
+        EXPECT_TRUE(test::LivrosEmOrdem(banco()));
+        executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = NULL, NFE_CHAVEACESSO = NULL WHERE CODIGO = :P0"),
+                 {codigo});
+    }
 }
 
 // The cancellation at SEFAZ takes the NFC-e's money out of the drawer with its row, whatever

@@ -243,13 +243,16 @@ TEST_F(FaturamentoNFeTest, CartaoGeraConfereETrocarParaDinheiroApagaNaAtualizaca
     ASSERT_TRUE(faturamento->GerarParcelasCartao(v, 5, "CREDITO", 1, "NSU9").ok());
     EXPECT_EQ(linhas("SELECT PARCELA, VALOR, ESPECIE, TIPO_CARTAO, CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO FROM FIN_CARTAO "
                      "ORDER BY PARCELA"),
-              (QStringList{QStringLiteral("1|50|CARTAO CREDITO|CREDITO|NSU9|1|%1/001").arg(codigo),
-                           QStringLiteral("2|50|CARTAO CREDITO|CREDITO|NSU9|1|%1/002").arg(codigo)}));
+              (QStringList{QStringLiteral("1|50|CARTAO CREDITO|CREDITO|NSU9|0|%1/001").arg(codigo),
+                           QStringLiteral("2|50|CARTAO CREDITO|CREDITO|NSU9|0|%1/002").arg(codigo)}));
     EXPECT_TRUE(faturamento->ValidarPagamento(v).ok());
     const auto again = faturamento->GerarParcelasCartao(v, 5, "CREDITO", 1, "NSU9");
     EXPECT_EQ(again.Mensagem, "Já foi gerado a parcela para esse cartão.");
     EXPECT_EQ(again.Titulo, "Cartão de Credito ou Debito");
-    EXPECT_EQ(faturamento->GruposCartao(codigo).size(), 1);
+    const QList<db::Row> grupos = faturamento->GruposCartao(codigo);
+    ASSERT_EQ(grupos.size(), 1);
+    // The group names the brand picked (its instalments keep the brand's fiscal code).
+    EXPECT_EQ(grupos.first().value("NOME_BANDEIRA").toString(), valor("SELECT BANDEIRA FROM CAD_BANDEIRACARTAO WHERE ID = 1"));
     EXPECT_EQ(faturamento->ParcelasCartao(codigo, "NSU9").size(), 2);
 
     // Still a card: the refresh keeps the rows and the card columns.

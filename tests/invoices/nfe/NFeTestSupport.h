@@ -51,9 +51,10 @@ protected:
                                 "VALUES (10, 'MARIA DA SILVA', '123.456.789-09', 'PR', 5102, 'NAO')"));
         executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, END_UF, BLOQUEADO) "
                                 "VALUES (11, 'JOAO DEVEDOR', '987.654.321-00', 'SP', 'SIM')"));
-        // The fixture's own brand register in place of the brands a new database has.
+        // The fixture's own brand register in place of the brands a new database has: Visa, the
+        // first place of the layout's brand table (IDFISCAL 0, tBand "01").
         executar(QStringLiteral("DELETE FROM CAD_BANDEIRACARTAO"));
-        executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'VISA', 1)"));
+        executar(QStringLiteral("INSERT INTO CAD_BANDEIRACARTAO (ID, BANDEIRA, IDFISCAL) VALUES (1, 'VISA', 0)"));
         executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, NOME_TERMINAL, DATA_ABRE_CAIXA, STATUS) "
                                 "VALUES (7, 1, 1, '', CURRENT_DATE, 'ABERTO')"));
         forma(1, QStringLiteral("FPDINHEIRO"), {0});

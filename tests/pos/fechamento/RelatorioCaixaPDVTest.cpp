@@ -5,6 +5,7 @@
 #include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
 #include "pos/fechamento/RelatorioCaixaPDV.h"
+#include "support/FechamentoComoContado.h"
 
 namespace tolv::test {
 namespace {
@@ -246,9 +247,50 @@ TEST_F(RelatorioCaixaBanco, ADeniedNFCeCountsInNoSaleButItsMoneyIsInTheDrawer)
     EXPECT_EQ(finance::TResumoFinanceiroCaixa::Ler(banco(), 1, 7).VendaLiquida, R(1344.3));
 }
 
+// An NF-e issued in contingency and closed, then denied when sent (its money given back, its line
+// reversed in the open shift), is no sale: neither F7 nor the stored closing counts it, sold or
+// cancelled, while an authorised one is sold.
+TEST_F(RelatorioCaixaBanco, ADeniedNFeIsNoSaleInF7NorInTheStoredClosing)
+{
+    const struct
+    {
+        const char* codigo;
+        bool vendida;
+    } casos[] = {{"100", true}, {"110", false}, {"301", false}, {"302", false}};
+    int venda = 30;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        ++venda;
+        const int caixa = 40 + venda;
+        executar(QStringLiteral("INSERT INTO CAIXA (ID, EMPRESA, ID_USUARIO, STATUS, NOME_TERMINAL, VLR_ABRE_CAIXA, "
+                                "DATA_ABRE_CAIXA) VALUES (:P0, 1, 5, 'ABERTO', 'CAIXA01', 0, :P1)"),
+                 {caixa, hoje});
+        vender(venda * 10, "NFCE", "SAIDA", "TRANSMITIDO", 5, 400, 0, 400, 0, 0, 18, caixa);
+        vender(venda * 10 + 1, "NFE", "SAIDA", "FECHADO", 5, 100, 0, 100, 0, 0, 18, caixa);
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = :P1 WHERE CODIGO = :P0"),
+                 {venda * 10 + 1, QLatin1String(c.codigo)});
+        if (!c.vendida)
+            executar(QStringLiteral("UPDATE CAIXA_MOVIMENTO SET ESTORNADO = 'SIM' WHERE ID_VENDA = :P0"), {venda * 10 + 1});
+        const TDadosRelatorioCaixa d = ler(5, caixa, hoje);
+        EXPECT_EQ(d.Vendido, R(c.vendida ? 500 : 400));
+        EXPECT_EQ(d.QtdVendas, c.vendida ? 2 : 1);
+        EXPECT_EQ(d.Cancelado, Currency());
+        EXPECT_EQ(d.Dinheiro, R(c.vendida ? 500 : 400));
+        const QStringList l = TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), d, kAgora, 5, QStringLiteral("Maria"));
+        EXPECT_TRUE(l.contains(c.vendida ? QStringLiteral("=Venda Bruta                                           500,00")
+                                         : QStringLiteral("=Venda Bruta                                           400,00")))
+            << l.join('\n').toStdString();
+        confirmar();
+        FecharComoContado(banco(), caixa, hoje);
+        confirmar();
+        EXPECT_EQ(lerUm(QStringLiteral("SELECT VLR_VENDA_BRUTA, VLR_TOTAL_RECEBIDO FROM CAIXA WHERE ID = %1").arg(caixa)),
+                  c.vendida ? QStringLiteral("500|500") : QStringLiteral("400|400"));
+    }
+}
+
 // What this shift gave back of a sale whose own shift closed before it was cancelled has its rows:
-// the cash handed back ("DEVOLUCOES", out of the non-fiscal total) and its card reversed
-// ("Estornos", out of the drawer's total), so F7 adds up to what the closing counts.
+// the cash handed back ("DEVOLUCOES", out of the non-fiscal total and of "Dinheiro") and its card
+// reversed in the card's own row, so F7 shows every species as the closing counts it.
 TEST_F(RelatorioCaixaBanco, ARefundOfAClosedShiftsSaleHasItsRowsAndF7IsTheClosing)
 {
     linha(7, 5, "ESTORNO-VD", "DINHEIRO", 0, 3, 30);
@@ -256,14 +298,14 @@ TEST_F(RelatorioCaixaBanco, ARefundOfAClosedShiftsSaleHasItsRowsAndF7IsTheClosin
     const TDadosRelatorioCaixa d = ler(5, 7, hoje);
     EXPECT_EQ(d.QtdDevolucoes, 1);
     EXPECT_EQ(d.VlrDevolucoes, R(3));
-    EXPECT_EQ(d.Estornos, R(20));
     EXPECT_EQ(d.Dinheiro, R(679.3));
+    EXPECT_EQ(d.CartaoCredito, R(40)) << "60 taken, 20 given back";
 
     const QStringList l = TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), d, QDateTime(hoje, QTime(18, 0)), 5,
                                                      QStringLiteral("Maria"));
     for (const char* esperada : {"DEVOLUCOES                      0001                    -3,00",
                                  "TOTAL                                                  137,00",
-                                 "Estornos de vendas de caixas fechados                  -20,00",
+                                 "TEFPos-Credito                                          40,00",
                                  "TOTAL DA GAVETA                                        759,30"})
         EXPECT_TRUE(l.contains(QLatin1String(esperada))) << esperada << "\n" << l.join('\n').toStdString();
 
@@ -272,6 +314,9 @@ TEST_F(RelatorioCaixaBanco, ARefundOfAClosedShiftsSaleHasItsRowsAndF7IsTheClosin
     contexto.Empresa = 1;
     const finance::TResumoCaixa fechamento = finance::TFechamentoCaixa(banco(), contexto).CarregarDados(7);
     EXPECT_EQ(fechamento.SaldoCalculado, R(759.3));
+    EXPECT_EQ(fechamento.Especies.Dinheiro, d.Dinheiro);
+    EXPECT_EQ(fechamento.Especies.Credito, d.CartaoCredito);
+    EXPECT_EQ(fechamento.Especies.TotalRecebido(), fechamento.SaldoCalculado);
 }
 
 // Titles received and paid in the shift, one receipt reversed: F7 and the cash screen's printed
