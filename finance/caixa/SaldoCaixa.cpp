@@ -88,11 +88,13 @@ TTotaisTelaCaixa TSaldoCaixa::TotaisTela(const QList<TLinhaCaixa>& ALinhas)
             t.Credito += c;
             t.Dinheiro += c - d;
         } else if (e == Especie::Cheque) {
+            // A cheque or a card given back in this shift (a reversal of an earlier shift's sale)
+            // lowers its own species, as the closing and F7 count it.
             t.Credito += c;
-            t.Cheque += c;
+            t.Cheque += c - d;
         } else if (e == Especie::CartaoDebito || e == Especie::CartaoCredito) {
             t.Credito += c;
-            t.Cartao += c;
+            t.Cartao += c - d;
         } else if (e == Especie::Prazo) {
             t.Prazo += c;
         }

@@ -100,8 +100,9 @@ struct TResumoCaixa
 };
 
 // The cash screen's totals of a shift, over every line: debits of all lines; credits of the card,
-// cash and cheque species; the cash ('DINHEIRO' credit minus debit), cheque, card and store-credit
-// figures; all credits minus all debits. The 'ABERTURA' line is a cash credit here.
+// cash and cheque species; the cash ('DINHEIRO' credit minus debit), cheque and card figures (each
+// its credits less what the shift gave back of it) and the store credit; all credits minus all
+// debits. The 'ABERTURA' line is a cash credit here.
 struct TTotaisTelaCaixa
 {
     core::Currency Debito;

@@ -1020,7 +1020,7 @@ TEST_F(AtualizacoesTest, TabelaDeCFOPComOsCodigosDasMercadorias)
                     "OR CODIGO BETWEEN 5000 AND 7999 AND OPERACAO = 'S')"),
               "0");
 
-    std::unique_ptr<db::Database> antigo = bancoNaVersao(92);
+    std::unique_ptr<db::Database> antigo = bancoNaVersao(82);
     db::Database& b = *antigo;
     ASSERT_EQ(valor(b, "SELECT COUNT(*) FROM CAD_CFOP WHERE CODIGO IN (1202, 2202, 5202)"), "0");
     executar(b, "UPDATE CAD_CFOP SET DESCRICAO = 'VENDA DA LOJA' WHERE CODIGO = 5102");

@@ -159,6 +159,14 @@ TEST_F(ResumoFinanceiroCaixaTest, TotaisDaTela)
     EXPECT_EQ(t.SaldoTotal, Currency::parse("132"));
     EXPECT_EQ(t.Saldo(), Currency::parse("120"));
     EXPECT_EQ(t.QtdMovimentos, 7);
+
+    // A card and a cheque of a closed shift given back in this one lower their own species.
+    const auto estornos = finance::TSaldoCaixa::TotaisTela({l("CREDITO", "C-CREDITO", 20, 0), l("DEBITO", "C-CREDITO", 0, 50),
+                                                            l("CREDITO", "CHEQUE", 10, 0), l("DEBITO", "CHEQUE", 0, 30)});
+    EXPECT_EQ(estornos.Cartao, Currency::parse("-30"));
+    EXPECT_EQ(estornos.Cheque, Currency::parse("-20"));
+    EXPECT_EQ(estornos.Credito, Currency::parse("30"));
+    EXPECT_EQ(estornos.SaldoTotal, Currency::parse("-50"));
 }
 
 } // namespace
