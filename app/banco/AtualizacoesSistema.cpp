@@ -161,6 +161,7 @@ const Passo Passos[] = {
     {83, "TABELA DE CFOP DAS MERCADORIAS", Linhas},
     {84, "QUANTIDADE DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
     {85, "ESPÉCIES DOS CAIXAS A CONFERIR COM SEUS ESTORNOS", Linhas},
+    {86, "FCP DA SUBSTITUIÇÃO E FRETE E SEGURO DO ITEM DA VENDA", Linhas},
 };
 
 QString Script(int versao)

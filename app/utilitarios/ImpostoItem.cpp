@@ -65,21 +65,32 @@ void exigirMargemST(const TImpostoItemEntrada& e, const QString& situacao)
                               .arg(situacao));
 }
 
-// ICMS-ST: the operation with its IPI, freight and insurance raised by the margin, at the ST
-// rate, less the ICMS of the seller's own operation (deducao).
-void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, Currency deducao, TImpostoItemResultado& s)
+// ICMS-ST: the operation with its IPI, freight and insurance raised by the margin (adjusted
+// between states), at the ST rate, less the ICMS of the seller's own operation (deducao); the
+// product's poverty fund on the same base, less the fund of the own operation (deducaoFCP).
+void CalcularICMSST(const TImpostoItemEntrada& e, const Figuras& f, Currency deducao, Currency deducaoFCP,
+                    TImpostoItemResultado& s)
 {
     s.ST = true;
     s.MVA_ST = margemST(e);
     s.ICMS_ST = (e.AliquotaST > 0 ? e.AliquotaST : e.AliquotaSTPadrao).rounded(4);
+    s.VBC_FCPST = s.PFCPST = s.VLR_FCPST = 0;
     if (s.ICMS_ST <= 0 || s.MVA_ST <= 0) {
         s.MVA_ST = s.ICMS_ST = s.BICMS_ST = s.VLR_ICMS_ST = 0;
         return;
     }
+    s.MVA_ST = MargemSTAjustada(s.MVA_ST, e.AliquotaInterestadual, s.ICMS_ST);
     const Currency operacao = f.valorOperacao() + s.VLR_IPI;
     s.BICMS_ST = r2(operacao + percentualArredondado(operacao, s.MVA_ST, 4));
     const Currency st = porcento(s.BICMS_ST, s.ICMS_ST) - r2(deducao);
     s.VLR_ICMS_ST = st > 0 ? st : Currency();
+    const Currency fcp = e.AliquotaFCP.rounded(4);
+    if (fcp > 0) {
+        s.VBC_FCPST = s.BICMS_ST;
+        s.PFCPST = fcp;
+        const Currency fundo = porcento(s.BICMS_ST, fcp) - r2(deducaoFCP);
+        s.VLR_FCPST = fundo > 0 ? fundo : Currency();
+    }
 }
 
 // The Simples Nacional pays its ICMS in its monthly guide; a CSOSN that substitutes (201, 202,
@@ -93,7 +104,7 @@ void calcularICMSSimples(const TImpostoItemEntrada& e, const Figuras& f, TImpost
     if (substitui)
         exigirMargemST(e, QStringLiteral("CSOSN ") + csosn);
     if (substitui || (csosn == QLatin1String("900") && e.MargemST > 0))
-        CalcularICMSST(e, f, porcento(f.valorOperacao() + f.ipi, f.a), s);
+        CalcularICMSST(e, f, porcento(f.valorOperacao() + f.ipi, f.a), porcento(f.valorOperacao() + f.ipi, e.AliquotaFCP.rounded(4)), s);
 }
 
 void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemResultado& s)
@@ -113,7 +124,7 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
 
     if (cst == QLatin1String("30")) {
         zerarICMS(s, true);
-        CalcularICMSST(e, f, Currency(), s);
+        CalcularICMSST(e, f, Currency(), Currency(), s);
         return;
     }
     const bool tributa = cst == QLatin1String("0") || cst == QLatin1String("10") || reduz;
@@ -124,7 +135,7 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
     if (f.a <= 0) {
         zerarICMS(s, false);
         if (cst == QLatin1String("90") && comST)
-            CalcularICMSST(e, f, Currency(), s);
+            CalcularICMSST(e, f, Currency(), Currency(), s);
         return;
     }
     s.BASE_ICMS = basePadrao;
@@ -140,7 +151,7 @@ void calcularICMS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoItemRe
         s.VLR_FCP = porcento(s.BASE_ICMS, fcp);
     }
     if (comST)
-        CalcularICMSST(e, f, s.VLR_ICMS, s);
+        CalcularICMSST(e, f, s.VLR_ICMS, s.VLR_FCP, s);
 }
 
 // On the revenue: the value of the operation less the ICMS the document charges on it, whatever
@@ -217,8 +228,18 @@ void CalcularIBSCBSIS(const TImpostoItemEntrada& e, const Figuras& f, TImpostoIt
 
 } // namespace
 
-TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& e)
+TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& aEntrada)
 {
+    // A consumer of another state who pays no ICMS: the situation without ST, and no margin that
+    // would make a CST 90 or CSOSN 900 charge it.
+    TImpostoItemEntrada semST;
+    if (aEntrada.VendaConsumidorOutraUF) {
+        semST = aEntrada;
+        semST.CST = SituacaoSemST(aEntrada.CST);
+        semST.CSOSN = SituacaoSemST(aEntrada.CSOSN);
+        semST.MargemST = semST.MargemSTPadrao = 0;
+    }
+    const TImpostoItemEntrada& e = aEntrada.VendaConsumidorOutraUF ? semST : aEntrada;
     if (e.Quantidade.isZero())
         throw core::ArgumentError(QStringLiteral("Item %1 com quantidade zero").arg(e.Item));
     Figuras f;
@@ -239,6 +260,38 @@ TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& e)
     if (e.ReformaTributaria)
         CalcularIBSCBSIS(e, f, s);
     return s;
+}
+
+QString SituacaoSemST(const QString& aCodigo)
+{
+    bool ok = false;
+    const int codigo = aCodigo.trimmed().toInt(&ok);
+    if (!ok)
+        return aCodigo;
+    switch (codigo) {
+    case 10: return QStringLiteral("0");
+    case 70: return QStringLiteral("20");
+    case 30: return QStringLiteral("40");
+    case 201: return QStringLiteral("101");
+    case 202: return QStringLiteral("102");
+    case 203: return QStringLiteral("103");
+    default: return aCodigo;
+    }
+}
+
+Currency MargemSTAjustada(Currency aMargem, Currency aAliquotaInterestadual, Currency aAliquotaInterna)
+{
+    const Currency inter = aAliquotaInterestadual.rounded(4);
+    const Currency interna = aAliquotaInterna.rounded(4);
+    if (aMargem <= 0 || inter <= 0 || interna <= 0 || inter >= interna || interna >= 100)
+        return aMargem;
+    // In units of 10^-4 of a percent: (100 + MVA) x (100 - inter) / (100 - internal) - 100,
+    // rounded half up to four decimals.
+    const __int128 cem = Currency(100).raw();
+    const __int128 numerador = (cem + aMargem.raw()) * (cem - inter.raw());
+    const __int128 denominador = cem - interna.raw();
+    const __int128 quociente = (numerador * 2 + denominador) / (denominador * 2);
+    return Currency::fromRaw(static_cast<qint64>(quociente - cem));
 }
 
 namespace {

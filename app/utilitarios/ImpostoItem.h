@@ -32,7 +32,12 @@ struct TImpostoItemEntrada
     core::Currency MargemSTPadrao;   // the terminal's IVA_ST: the margin of a product that keeps none
     core::Currency AliquotaST;       // the ICMS-ST rate of the destination, in percent
     core::Currency AliquotaSTPadrao; // the terminal's ICMS_ST: the ST rate when the destination gives none
-    core::Currency AliquotaFCP;      // the product's poverty fund ("FCP (%)"), on the item's own ICMS base
+    core::Currency AliquotaFCP;      // the product's poverty fund ("FCP (%)"), on the item's own ICMS base and
+                                     // on the ST base (less the own fund) where the item charges ST
+    core::Currency AliquotaInterestadual; // above 0 for a sale to another state: the ICMS rate of the
+                                          // operation, below the destination's rate the ST margin is adjusted
+    bool VendaConsumidorOutraUF = false; // a sale to a final consumer who pays no ICMS in another state: the
+                                         // destination's share is due, not ST (SituacaoSemST)
     bool ConsumidorFinal = false;    // the buyer is a final consumer: the IPI goes into the ICMS base
     bool SimplesNacional = false;    // the company's REGIME_TRIB is 1
     bool PISTributavel = false;      // the PIS situation is taxed by a percentage
@@ -60,6 +65,14 @@ struct TImpostoItemEntrada
 // computes ICMS-ST (ST true) and the reform group only for a company in the reform (Reforma true);
 // the row keeps its own values otherwise.
 //
+// ST's margin between states: when the interstate rate is below the destination's internal rate
+// (the ST rate) the product's margin is adjusted so the goods bear the destination's tax:
+// MVA ajustada = [(1 + MVA) x (1 - interstate rate) / (1 - internal rate)] - 1, kept to four
+// decimals of a percent. The poverty fund of a product that keeps one is charged on the ST base
+// too (vBCFCPST = the ST base, vFCPST = the base at the fund's rate less the item's own fund).
+// A sale to a consumer who pays no ICMS in another state carries no ST: the item is taxed in the
+// situation SituacaoSemST gives and the destination takes its share (CalcularPartilhaUFDest).
+//
 // The ICMS base is reduced by the product's reduction for CST 20, 51, 70 and 90, and PREDBC_ICMS
 // is the reduction the base was computed with (0 where the base is whole). ICMS-ST is computed for
 // CST 10, 30 and 70 and CSOSN 201, 202 and 203, and for CST 90 and CSOSN 900 when the product
@@ -83,6 +96,9 @@ struct TImpostoItemResultado
     core::Currency ICMS_ST;
     core::Currency BICMS_ST;
     core::Currency VLR_ICMS_ST;
+    core::Currency VBC_FCPST; // the poverty fund on the ST base: base, rate, amount less the own fund
+    core::Currency PFCPST;
+    core::Currency VLR_FCPST;
     core::Currency BASE_PIS_ICMS;
     core::Currency VPIS;
     core::Currency BASE_COFINS_ICMS;
@@ -103,6 +119,18 @@ struct TImpostoItemResultado
 // situation charges ICMS-ST without a margin, neither the product's nor the terminal's (an NFC-e
 // takes no such situation: its rule check names it).
 TImpostoItemResultado CalcularImpostosItem(const TImpostoItemEntrada& aEntrada);
+
+// The ICMS situation of an item sold to a final consumer who pays no ICMS in another state, where
+// ST is not charged (the consumer's destination tax is the share of EC 87/2015; ST belongs to goods
+// sold on): CST 10 is taxed as 00, 70 as 20 (its reduced base kept), 30 as 40; CSOSN 201 as 101,
+// 202 as 102, 203 as 103. Any other situation is its own. aCodigo as the product keeps it ("10",
+// "201"); the same text back when it does not change.
+QString SituacaoSemST(const QString& aCodigo);
+
+// The ST margin adjusted between states, in percent to four decimals; the margin itself when the
+// interstate rate is not below the internal one (or either is not above 0).
+core::Currency MargemSTAjustada(core::Currency aMargem, core::Currency aAliquotaInterestadual,
+                                core::Currency aAliquotaInterna);
 
 // The ICMS rate of an interstate sale: the rate the settings keep when they keep one, otherwise
 // the Senate's: 4 % for imported goods (origin 1, 2, 3 or 8), 7 % from the South and Southeast

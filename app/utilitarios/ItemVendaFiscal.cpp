@@ -1,7 +1,9 @@
 #include "app/utilitarios/ItemVendaFiscal.h"
 
 #include "app/sessao/SessaoEmpresa.h"
+#include "fiscal/model/CodigosDFe.h"
 #include "fiscal/model/CodigosGerais.h"
+#include "fiscal/model/NFeValidarRegras.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/toolkit/Gtin.h"
@@ -22,6 +24,30 @@ int CFOPItemNFe(int aCFOPProduto, int aCFOPNota, bool aDevolucao)
     if (aCFOPNota > 0 && (aDevolucao || grupo == 3 || grupo == 7))
         return aCFOPNota;
     return aCFOPProduto > 0 ? aCFOPProduto : aCFOPNota;
+}
+
+int DestinoDoCFOP(int aCFOP)
+{
+    if (aCFOP < 1000 || aCFOP > 7999)
+        return 0;
+    const int grupo = aCFOP / 1000;
+    return grupo == 4 ? 0 : (grupo - 1) % 4 + 1;
+}
+
+int DestinoDaUF(const QString& aUFEmpresa, const QString& aUFDestino)
+{
+    const QString destino = aUFDestino.trimmed().toUpper();
+    if (destino == QLatin1String("EX"))
+        return 3;
+    return destino.isEmpty() || destino == aUFEmpresa.trimmed().toUpper() ? 1 : 2;
+}
+
+int CFOPNoDestino(int aCFOP, int aDestino)
+{
+    if (DestinoDoCFOP(aCFOP) == 0 || aDestino < 1 || aDestino > 3)
+        return 0;
+    const int entrada = aCFOP / 1000 <= 3 ? 0 : 4;
+    return (entrada + aDestino) * 1000 + aCFOP % 1000;
 }
 
 bool GTINDeDocumento(const QString& ACodigo)
@@ -71,6 +97,31 @@ QString FaltaCodigoICMS(int aRegime, int aItem, const QString& aProduto, const Q
                           "a %4.")
         .arg(aItem)
         .arg(aProduto, aDescricao, aDocumento);
+}
+
+QString RecusaSituacaoNFCe(int aRegime, const QString& aCST, const QString& aCSOSN, const QString& aDescricao)
+{
+    bool ok = false;
+    const bool simples = aRegime == 1 || aRegime == 4;
+    const int codigo = (simples ? aCSOSN : aCST).trimmed().toInt(&ok);
+    if (!ok)
+        return {};
+    bool recusa = false;
+    if (simples) {
+        fiscal::TCSOSNIcms csosn{};
+        recusa = fiscal::TryStrToCSOSNIcms(QString::number(codigo), csosn) && fiscal::CSOSNIndevidoNFCe(csosn);
+    } else {
+        fiscal::TCSTIcms cst{};
+        recusa = fiscal::TryStrToCSTIcms(QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0')), cst)
+            && fiscal::CSTIndevidoNFCe(cst);
+    }
+    if (!recusa)
+        return {};
+    return QStringLiteral("A NFC-e não aceita o produto \"%1\": a situação do ICMS %2 %3 (substituição tributária, "
+                          "diferimento ou crédito do Simples Nacional) é só da NF-e. Venda-o em uma NF-e ou corrija a "
+                          "situação no cadastro do produto.")
+        .arg(aDescricao.trimmed(), simples ? QStringLiteral("CSOSN") : QStringLiteral("CST"),
+             simples ? QString::number(codigo) : QStringLiteral("%1").arg(codigo, 2, 10, QLatin1Char('0')));
 }
 
 } // namespace tolv::app

@@ -17,6 +17,16 @@ int CFOPItemNFCe(int aCFOPProduto);
 // the product keeps the CFOP of its sales at home.
 int CFOPItemNFe(int aCFOPProduto, int aCFOPNota, bool aDevolucao = false);
 
+// The kind of destination a CFOP is of, as the document's idDest states it: 1 inside the state
+// (1xxx, 5xxx), 2 another state (2xxx, 6xxx), 3 abroad (3xxx, 7xxx); 0 for no CFOP.
+int DestinoDoCFOP(int aCFOP);
+// The kind of destination of a customer of state aUFDestino for a company of aUFEmpresa: 3 abroad
+// ("EX"), 2 another state, 1 the company's state (or no state).
+int DestinoDaUF(const QString& aUFEmpresa, const QString& aUFDestino);
+// The same operation for another kind of destination, entering or leaving as aCFOP does: its first
+// digit moved to that kind's group (5102 -> 6102, 1202 -> 2202, 5102 -> 7102); 0 for no CFOP.
+int CFOPNoDestino(int aCFOP, int aDestino);
+
 // Whether a barcode goes into a document as the item's GTIN: a right check digit and a prefix GS1
 // assigns. A shop's own code (in-store prefixes 020-029, 040-049, 200-299) scans at the checkout
 // but is no GTIN: the document says "SEM GTIN" for it, as SEFAZ asks.
@@ -34,5 +44,12 @@ QString GTINProduto(db::Transaction& ATransacao, int aProduto);
 // before issuing aDocumento ("NFC-e", "NF-e").
 QString FaltaCodigoICMS(int aRegime, int aItem, const QString& aProduto, const QString& aDescricao,
                         const QString& aCST, const QString& aCSOSN, const QString& aDocumento);
+
+// Why an NFC-e cannot carry a product of that ICMS situation (the rule table's rejections 766 and
+// 383: ST, deferral, the Simples Nacional's credit), checked when the product is entered at the
+// checkout rather than after payment: under Simples Nacional or as MEI (aRegime 1 or 4) its CSOSN,
+// under the other regimes its CST, as the product keeps them in text. The text naming the product
+// and its situation; empty when the NFC-e takes it (or the code is missing: FaltaCodigoICMS says so).
+QString RecusaSituacaoNFCe(int aRegime, const QString& aCST, const QString& aCSOSN, const QString& aDescricao);
 
 } // namespace tolv::app

@@ -142,6 +142,21 @@ bool umDe(T valor, std::initializer_list<T> opcoes)
     return std::find(opcoes.begin(), opcoes.end(), valor) != opcoes.end();
 }
 
+// The destination a CFOP's first digit names: 1 inside the state (1, 5), 2 another state (2, 6),
+// 3 abroad (3, 7); 0 for anything else.
+int destinoDoCFOP(const QString& cfop)
+{
+    const QString digitos = aparado(tolv::toolkit::SomenteNumeros(cfop));
+    if (digitos.size() != 4)
+        return 0;
+    switch (digitos.at(0).unicode()) {
+    case u'1': case u'5': return 1;
+    case u'2': case u'6': return 2;
+    case u'3': case u'7': return 3;
+    default: return 0;
+    }
+}
+
 // CFOPs an NFC-e item may carry.
 const QStringList kCFOPsNFCe = {"5101", "5102", "5103", "5104", "5115", "5405", "5656", "5667", "5933", "5949"};
 // CFOPs under which medicines go without batch tracking (compared exactly).
@@ -614,20 +629,22 @@ const Regra kItens[] = {
     {777, {}, "777-Rejeição: Obrigatória a informação do NCM completo [nItem: ",
      [](const Contexto& c) { return !servico(*c.item) && aparado(c.prod().NCM).size() < 8; }},
     {383, kItem65, "383-Rejeição: NFC-e Item com CSOSN indevido [nItem: ",
-     [](const Contexto& c) {
-         using S = TCSOSNIcms;
-         return umDe(c.imp().ICMS.CSOSN, {S::csosn101, S::csosn201, S::csosn202, S::csosn203});
-     }},
+     [](const Contexto& c) { return CSOSNIndevidoNFCe(c.imp().ICMS.CSOSN); }},
     {766, kItem65, "766-Rejeição: NFC-e Item com CST indevido [nItem: ",
-     [](const Contexto& c) {
-         using S = TCSTIcms;
-         return umDe(c.imp().ICMS.CST, {S::cst10, S::cst30, S::cst50, S::cst51, S::cst70});
-     }},
+     [](const Contexto& c) { return CSTIndevidoNFCe(c.imp().ICMS.CST); }},
     // Whole CFOP codes: "510" is not "5102".
     {725, kItem65, "725-Rejeição: NFC-e com CFOP inválido [nItem: ",
      [](const Contexto& c) {
          return !kCFOPsNFCe.contains(aparado(tolv::toolkit::SomenteNumeros(c.prod().CFOP)), Qt::CaseSensitive);
      }},
+    // The CFOP's group is the document's destination: 1xxx and 5xxx inside the state, 2xxx and
+    // 6xxx another state, 3xxx and 7xxx abroad.
+    {731, {}, "731-Rejeição: CFOP de operação com Exterior e idDest <> 3 [nItem: ",
+     [](const Contexto& c) { return destinoDoCFOP(c.prod().CFOP) == 3 && c.ide().idDest != DO::doExterior; }},
+    {732, {}, "732-Rejeição: CFOP de operação interestadual e idDest <> 2 [nItem: ",
+     [](const Contexto& c) { return destinoDoCFOP(c.prod().CFOP) == 2 && c.ide().idDest != DO::doInterestadual; }},
+    {733, {}, "733-Rejeição: CFOP de operação interna e idDest <> 1 [nItem: ",
+     [](const Contexto& c) { return destinoDoCFOP(c.prod().CFOP) == 1 && c.ide().idDest != DO::doInterna; }},
     {774, kItem65, "774-Rejeição: NFC-e com indicador de item não participante do total [nItem: ",
      [](const Contexto& c) { return c.prod().IndTot == TnfIndicadorTotal::itNaoSomaTotalNFe; }},
     {736, kItem65, "736-Rejeição: NFC-e com grupo de Veículos novos [nItem: ",
@@ -992,6 +1009,18 @@ Somas somar(const TNFe& nfe)
 }
 
 } // namespace
+
+bool CSTIndevidoNFCe(TCSTIcms aCST)
+{
+    using S = TCSTIcms;
+    return umDe(aCST, {S::cst10, S::cst30, S::cst50, S::cst51, S::cst70});
+}
+
+bool CSOSNIndevidoNFCe(TCSOSNIcms aCSOSN)
+{
+    using S = TCSOSNIcms;
+    return umDe(aCSOSN, {S::csosn101, S::csosn201, S::csosn202, S::csosn203});
+}
 
 TNFeValidarRegras::TNFeValidarRegras(const TNFe& AOwner) : FNFe(&AOwner) {}
 

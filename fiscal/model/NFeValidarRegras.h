@@ -18,6 +18,11 @@ namespace tolv::fiscal {
 
 class TNFe;
 
+// The ICMS situations an NFC-e item cannot carry (rejections 766 and 383): CST 10, 30, 50, 51 and
+// 70; CSOSN 101, 201, 202 and 203. The point of sale refuses such a product when it is entered.
+bool CSTIndevidoNFCe(TCSTIcms aCST);
+bool CSOSNIndevidoNFCe(TCSOSNIcms aCSOSN);
+
 class TNFeValidarRegras
 {
 public:

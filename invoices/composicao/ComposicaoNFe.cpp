@@ -1,5 +1,6 @@
 #include "invoices/composicao/ComposicaoNFe.h"
 #include "invoices/composicao/RateioValor.h"
+#include "invoices/nfe/EdicaoNFe.h"
 
 #include "app/log/SistemaMensagens.h"
 #include "app/sessao/DadosEmpresa.h"
@@ -78,6 +79,8 @@ struct ItemVenda
     Currency Quantidade, VlrUnit, VlrDesconto, VlrIcms, VlrOutros, Icms, BaseIcms, VlrIpi, BaseIpi, Ipi;
     Currency VPis, BasePis, PPis, VCofins, BaseCofins, PCofins;
     Currency MvaST, IcmsST, BIcmsST, VlrIcmsST;
+    Currency VBCFCPST, PFCPST, VFCPST; // the poverty fund on the ST base
+    Currency VlrFrete, VlrSeguro;      // the item's own share of freight and insurance, as its bases hold it
     Currency PRedBC, VBCFCP, PFCP, VFCP; // the base reduction and the own operation's poverty fund
     Currency QtdeReferenciada; // a return's: the quantity the referenced document's item sold
     int CstPis = 0, CstCofins = 0;
@@ -133,6 +136,11 @@ ItemVenda lerItem(const db::Query& q)
     i.IcmsST = valor(q, "ICMS_ST");
     i.BIcmsST = valor(q, "BICMS_ST");
     i.VlrIcmsST = valor(q, "VLR_ICMS_ST");
+    i.VBCFCPST = valor(q, "VBC_FCPST");
+    i.PFCPST = valor(q, "PFCPST");
+    i.VFCPST = valor(q, "VLR_FCPST");
+    i.VlrFrete = valor(q, "VLR_FRETE");
+    i.VlrSeguro = valor(q, "VLR_SEGURO");
     i.PRedBC = valor(q, "PREDBC_ICMS");
     i.VBCFCP = valor(q, "VBC_FCP");
     i.PFCP = valor(q, "PFCP");
@@ -307,6 +315,13 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     }
     const bool devolucao = ide.finNFe == TnfFinalidadeNFe::fnDevolucao;
     const bool ajuste = ide.finNFe == TnfFinalidadeNFe::fnAjuste;
+    // A cancelled or denied NF-e sold nothing: none of it is given back, however long ago the
+    // return was saved.
+    if (devolucao)
+        if (const QString recusa = TEdicaoNFe::RecusaDevolucao(FTransacao, FEmpresa.EMPRESA, texto(qVenda, "CHAVE_NFE_REFERENCIADA"),
+                                                               CodigoVenda);
+            !recusa.isEmpty())
+            falhar(recusa);
 
     // 7. Emitter.
     TEmit& emitente = nfe.Emit;
@@ -395,9 +410,16 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
     if (itens.empty())
         falhar(QStringLiteral("Nenhum item encontrado para a venda informada!"));
 
-    // Freight and insurance of the sale go on the items, shared by their product values.
-    const std::vector<Currency> fretes = ratear(valor(qVenda, "VLR_FRETE").rounded(2), itens);
-    const std::vector<Currency> seguros = ratear(valor(qVenda, "VLR_SEGURO").rounded(2), itens);
+    // Freight and insurance of the sale go on the items, shared by their product values. A return
+    // valued from the NF-e it returns carries in each item the share of the freight and insurance
+    // that the item sold held in its bases: each item writes its own.
+    std::vector<Currency> fretes = ratear(valor(qVenda, "VLR_FRETE").rounded(2), itens);
+    std::vector<Currency> seguros = ratear(valor(qVenda, "VLR_SEGURO").rounded(2), itens);
+    if (devolucao && std::any_of(itens.begin(), itens.end(), [](const ItemVenda& i) { return i.QtdeReferenciada > 0; }))
+        for (size_t n = 0; n < itens.size(); ++n) {
+            fretes[n] = itens[n].VlrFrete.rounded(2);
+            seguros[n] = itens[n].VlrSeguro.rounded(2);
+        }
 
     // An interstate sale to a final consumer who pays no ICMS carries each item's share for the
     // destination, at the destination state's internal rate and poverty fund as the shop keeps them.
@@ -489,9 +511,13 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             falhar(semCodigo);
         // The product's situation, whoever buys: each item in its situation's group.
         TICMS& icms = det.Imposto.ICMS;
-        icms.CST = StrToCSTIcms(QStringLiteral("%1").arg(produto.CstIcms, 2, 10, QLatin1Char('0')));
+        // To a consumer of another state who pays no ICMS the goods go without ST, in the situation
+        // the item's taxes were computed in: the destination takes its share instead.
+        const int cstIcms = partilha ? app::SituacaoSemST(QString::number(produto.CstIcms)).toInt() : produto.CstIcms;
+        const int csosn = partilha ? app::SituacaoSemST(QString::number(produto.Csosn)).toInt() : produto.Csosn;
+        icms.CST = StrToCSTIcms(QStringLiteral("%1").arg(cstIcms, 2, 10, QLatin1Char('0')));
         // A product of a normal regime may have no CSOSN: the document has none either.
-        icms.CSOSN = produto.TextoCsosn.isEmpty() ? TCSOSNIcms::csosnVazio : StrToCSOSNIcms(QString::number(produto.Csosn));
+        icms.CSOSN = produto.TextoCsosn.isEmpty() ? TCSOSNIcms::csosnVazio : StrToCSOSNIcms(QString::number(csosn));
         icms.orig = StrToOrigemMercadoria(QString::number(produto.Origem));
         icms.modBC = TnfDeterminacaoBaseIcms::dbiValorOperacao;
         // Every amount at the two decimals the document carries; the totals below are their sums.
@@ -541,6 +567,9 @@ void TComposicaoNFe::Compor(TNotasFiscais& ANotas, int CodigoVenda, const QStrin
             icms.pMVAST = item.MvaST.rounded(4);
             icms.pICMSST = item.IcmsST.rounded(4);
             icms.vICMSST = item.VlrIcmsST.rounded(2);
+            icms.vBCFCPST = item.VBCFCPST.rounded(2);
+            icms.pFCPST = item.PFCPST.rounded(4);
+            icms.vFCPST = item.VFCPST.rounded(2);
         }
 
         // The destination's share of an interstate sale to a consumer who pays no ICMS, for an

@@ -15,6 +15,7 @@
 #include "app/utilitarios/ItemVendaFiscal.h"
 #include "app/utilitarios/RegistroVenda.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "fiscal/sefaz/nfe/MensagemSefaz.h"
 #include "invoices/nfe/LinhaBanco.h"
 #include "invoices/nfe/TotalItemNFe.h"
@@ -30,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -195,9 +197,9 @@ void TEdicaoNFe::SairCliente()
     app::TTransacaoIniciada t(FBanco);
     FVenda.insert(QStringLiteral("CLIENTE_CPFCNPJ"), app::TUtilitarios::GetClienteCampo(*t, cliente, QStringLiteral("CPF_CNPJ")));
     FClienteMesmaUF = app::TUtilitarios::GetChecarMesmaUF(*t, cliente);
-    const int cfop = app::TUtilitarios::GetCFOPCliente(*t, cliente);
-    if (cfop > 0)
-        FVenda.insert(QStringLiteral("CFOP"), cfop);
+    // The CFOP of the new customer's destination: the one typed while it still fits.
+    const int cfop = CFOPDoCabecalho(*t);
+    FVenda.insert(QStringLiteral("CFOP"), InteiroOuNulo(cfop));
     t.Confirmar();
 }
 
@@ -208,18 +210,20 @@ TEdicaoNFe::TResultado TEdicaoNFe::ValidarCabecalho(const QString& aNomeCliente,
         return TResultado::ClienteNaoLocalizado;
     if (aNomeForma.trimmed() == kNaoLocalizado)
         return TResultado::FormaNaoLocalizada;
-    if (aNomeCFOP.trimmed() == kNaoLocalizado)
+    // A code typed that the table does not hold; a blank one is the destination's (GravarVenda).
+    if (aNomeCFOP.trimmed() == kNaoLocalizado && Inteiro(FVenda, QStringLiteral("CFOP")) > 0)
         return TResultado::CFOPNaoLocalizado;
     GravarVenda();
+    if (Inteiro(FVenda, QStringLiteral("CFOP")) <= 0)
+        return TResultado::CFOPNaoLocalizado;
     return TResultado::Ok;
 }
 
 bool TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
 {
-    if (Inteiro(FVenda, QStringLiteral("CFOP")) <= 0) {
-        const int cfop = app::TUtilitarios::GetCFOP(aTransacao, Inteiro(FVenda, QStringLiteral("ID_CLIENTE")));
-        FVenda.insert(QStringLiteral("CFOP"), InteiroOuNulo(cfop));
-    }
+    // The header's CFOP is one of the customer's destination (inside the state, another state,
+    // abroad): the one typed while it fits, else found for that destination.
+    FVenda.insert(QStringLiteral("CFOP"), InteiroOuNulo(CFOPDoCabecalho(aTransacao)));
     if (Codigo() <= 0) {
         db::Row nova = FVenda;
         nova.remove(QStringLiteral("CODIGO"));
@@ -239,11 +243,15 @@ bool TEdicaoNFe::GravarVendaNaTransacao(db::Transaction& aTransacao)
         return Valor(gravada, QLatin1String(coluna)).rounded(2) != Valor(FVenda, QLatin1String(coluna)).rounded(2);
     };
     // Whom and how the NF-e sells decides each item's CFOP and taxes; the referenced document, a
-    // return's figures; the freight and insurance, the bases that hold their shares.
+    // return's figures; the freight and insurance, the bases that hold their shares. A new nature
+    // (purpose, operation, or a CFOP of the same destination typed in the header) gives each item
+    // its CFOP again; a new destination keeps each item's CFOP that still fits it.
     const bool cabecalho = mudou("FINALIDADE") || mudou("OPERACAO") || mudou("CFOP") || mudou("ID_CLIENTE");
     if (!cabecalho && !mudou("CHAVE_NFE_REFERENCIADA") && !valorMudou("VLR_FRETE") && !valorMudou("VLR_SEGURO"))
         return false;
-    RecalcularItensNaTransacao(aTransacao, cabecalho);
+    const bool natureza = mudou("FINALIDADE") || mudou("OPERACAO")
+        || (mudou("CFOP") && app::DestinoDoCFOP(Inteiro(gravada, QStringLiteral("CFOP"))) == app::DestinoDoCFOP(Inteiro(FVenda, QStringLiteral("CFOP"))));
+    RecalcularItensNaTransacao(aTransacao, cabecalho, natureza);
     return true;
 }
 
@@ -415,14 +423,25 @@ void TEdicaoNFe::GravarItemNaTransacao(db::Transaction& t, db::Row aItem, bool a
     for (const auto& [item, venda] : copias)
         aItem.insert(QLatin1String(item), FVenda.value(QLatin1String(venda)));
 
-    db::Query existe(FBanco, t, QStringLiteral("SELECT COUNT(*) FROM VENDAS_ITENS WHERE CODIGO=:CODIGO AND ITEM=:ITEM"));
+    db::Query existe(FBanco, t, QStringLiteral("SELECT CFOP FROM VENDAS_ITENS WHERE CODIGO=:CODIGO AND ITEM=:ITEM"));
     existe.setInt(QStringLiteral("CODIGO"), Codigo());
     existe.setInt(QStringLiteral("ITEM"), Inteiro(aItem, QStringLiteral("ITEM")));
     existe.open();
-    const bool novo = existe.field(0).asInt() == 0;
+    const bool novo = existe.eof();
+    const int cfopGravado = novo ? 0 : existe.field(0).asInt();
     existe.close();
 
     PreencherItemProduto(t, aItem, novo, aManterPreco);
+    // The item's CFOP is one of the document's destination: one typed on an item that does not
+    // fit is refused in words; none (or one kept from before that no longer fits), the
+    // destination's.
+    const int cfop = Inteiro(aItem, QStringLiteral("CFOP"));
+    if (!novo && cfop > 0 && cfop != cfopGravado && app::DestinoDoCFOP(cfop) != DestinoDaVenda(t))
+        throw core::Error(QStringLiteral("Item %1: o CFOP %2 é de uma operação %3, e esta NF-e é de uma operação %4.")
+                              .arg(Inteiro(aItem, QStringLiteral("ITEM")))
+                              .arg(cfop)
+                              .arg(TextoDestino(app::DestinoDoCFOP(cfop)), TextoDestino(DestinoDaVenda(t))));
+    aItem.insert(QStringLiteral("CFOP"), CFOPDoItem(t, aItem, true));
     CalcularTotalItem(aItem);
     if (aDesconto)
         AplicarDescontoValor(aItem, *aDesconto);
@@ -470,7 +489,6 @@ void TEdicaoNFe::PreencherItemProduto(db::Transaction& t, db::Row& aItem, bool a
     if (referencia.isEmpty() || referencia == QLatin1String("0"))
         return;
     using U = app::TUtilitarios;
-    const int cliente = Inteiro(FVenda, QStringLiteral("ID_CLIENTE"));
     if (Inteiro(aItem, QStringLiteral("ID_PRODUTO")) < 1)
         aItem.insert(QStringLiteral("ID_PRODUTO"), U::GetIDProduto(t, referencia));
     auto texto = [&](const char* coluna) { return U::GetProdutoCampo(t, referencia, QLatin1String(coluna)); };
@@ -485,8 +503,6 @@ void TEdicaoNFe::PreencherItemProduto(db::Transaction& t, db::Row& aItem, bool a
     aItem.insert(QStringLiteral("PPIS"), valor("ALIQ_PIS"));
     aItem.insert(QStringLiteral("PCOFINS"), valor("ALIQ_COFINS"));
     if (aNovo) {
-        const int cfopProduto = U::GetCFOPProduto(t, cliente, Inteiro(aItem, QStringLiteral("ID_PRODUTO")));
-        aItem.insert(QStringLiteral("CFOP"), InteiroOuNulo(app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), Devolucao())));
         if (!aManterPreco)
             aItem.insert(QStringLiteral("VLR_UNIT"), valor("PRC_VENDA"));
         aItem.insert(QStringLiteral("UND"), texto("UNIDADE"));
@@ -599,6 +615,10 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Curren
         Currency::fromDouble(app::SessaoEmpresa().TerminalAtual().PICMSINTER));
     if (interestadual > 0 && e.AliquotaICMS > 0)
         e.AliquotaICMS = interestadual;
+    // Between states ST takes the adjusted margin; a consumer of another state who pays no ICMS
+    // owes the destination's share, and no ST.
+    e.AliquotaInterestadual = interestadual;
+    e.VendaConsumidorOutraUF = interestadual > 0 && destinatario.ConsumidorFinal;
     // ICMS-ST from the product's margin at the destination's rate, and the product's poverty fund.
     app::PreencherICMSProduto(t, referencia, empresa.END_UF, destinatario.UF, e);
 
@@ -638,12 +658,17 @@ void TEdicaoNFe::CalcularImpostosItem(db::Transaction& t, db::Row& aItem, Curren
     grava("VBC_FCP", r.VBC_FCP);
     grava("PFCP", r.PFCP);
     grava("VLR_FCP", r.VLR_FCP);
-    if (r.ST) {
-        grava("MVA_ST", r.MVA_ST);
-        grava("ICMS_ST", r.ICMS_ST);
-        grava("BICMS_ST", r.BICMS_ST);
-        grava("VLR_ICMS_ST", r.VLR_ICMS_ST);
-    }
+    // An item whose situation charges no ST here (another customer, a consumer of another state)
+    // keeps none of an earlier computation.
+    grava("MVA_ST", r.MVA_ST);
+    grava("ICMS_ST", r.ICMS_ST);
+    grava("BICMS_ST", r.BICMS_ST);
+    grava("VLR_ICMS_ST", r.VLR_ICMS_ST);
+    grava("VBC_FCPST", r.VBC_FCPST);
+    grava("PFCPST", r.PFCPST);
+    grava("VLR_FCPST", r.VLR_FCPST);
+    grava("VLR_FRETE", aFrete.rounded(2));
+    grava("VLR_SEGURO", aSeguro.rounded(2));
     grava("BASE_PIS_ICMS", r.BASE_PIS_ICMS);
     grava("VPIS", r.VPIS);
     grava("BASE_COFINS_ICMS", r.BASE_COFINS_ICMS);
@@ -669,7 +694,7 @@ void TEdicaoNFe::RecalcularTotais()
     Reler();
 }
 
-void TEdicaoNFe::RecalcularItensNaTransacao(db::Transaction& t, bool aCFOP)
+void TEdicaoNFe::RecalcularItensNaTransacao(db::Transaction& t, bool aCFOP, bool aNatureza)
 {
     QList<db::Row> itens = nfe::LerLinhas(t, QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO=:CODIGO ORDER BY ITEM"),
                                           {{QStringLiteral("CODIGO"), Codigo()}});
@@ -686,19 +711,81 @@ void TEdicaoNFe::RecalcularItensNaTransacao(db::Transaction& t, bool aCFOP)
         db::Row& item = itens[n];
         PreencherItemProduto(t, item, false);
         if (aCFOP)
-            DerivarCFOP(t, item);
+            item.insert(QStringLiteral("CFOP"), CFOPDoItem(t, item, !aNatureza));
         CalcularItem(t, item, fretes[std::size_t(n)], seguros[std::size_t(n)]);
         nfe::AtualizarLinha(t, QStringLiteral("VENDAS_ITENS"), item, {QStringLiteral("CODIGO"), QStringLiteral("ITEM")});
     }
 }
 
-void TEdicaoNFe::DerivarCFOP(db::Transaction& t, db::Row& aItem) const
+QString TEdicaoNFe::TextoDestino(int aDestino)
 {
+    switch (aDestino) {
+    case 1: return QStringLiteral("dentro do estado");
+    case 2: return QStringLiteral("com outro estado");
+    case 3: return QStringLiteral("com o exterior");
+    default: return QStringLiteral("sem destino");
+    }
+}
+
+int TEdicaoNFe::DestinoDaVenda(db::Transaction& t) const
+{
+    return app::DestinoDaUF(app::SessaoEmpresa().DadosEmpresa().END_UF, Destinatario(t).UF);
+}
+
+int TEdicaoNFe::CFOPDoCabecalho(db::Transaction& t) const
+{
+    const int atual = Inteiro(FVenda, QStringLiteral("CFOP"));
+    const int destino = DestinoDaVenda(t);
+    if (atual > 0 && app::DestinoDoCFOP(atual) == destino)
+        return atual;
+    // One that enters or leaves as the document does, of the destination, in the table.
+    const bool entrada = atual > 0 ? atual / 1000 <= 3 : Texto(FVenda, QStringLiteral("OPERACAO")) == QLatin1String("ENTRADA");
+    const auto serve = [&](int cfop) {
+        if (cfop <= 0 || app::DestinoDoCFOP(cfop) != destino || (cfop / 1000 <= 3) != entrada)
+            return false;
+        return !nfe::LerLinha(t, QStringLiteral("SELECT CODIGO FROM CAD_CFOP WHERE CODIGO = :CODIGO"),
+                              {{QStringLiteral("CODIGO"), cfop}})
+                    .isEmpty();
+    };
+    if (!Devolucao()) {
+        // A sale: the customer's own, else the company's for that destination (abroad, its sale
+        // inside the state in the exterior's group).
+        const int cliente = app::TUtilitarios::GetCFOPCliente(t, Inteiro(FVenda, QStringLiteral("ID_CLIENTE")));
+        if (serve(cliente))
+            return cliente;
+        const app::TDadosEmpresa& empresa = app::SessaoEmpresa().DadosEmpresa();
+        const int daEmpresa = destino == 1   ? empresa.NFE_CFOP_DENTRO_ET
+                              : destino == 2 ? empresa.NFE_CFOP_FORA_ET
+                                             : app::CFOPNoDestino(empresa.NFE_CFOP_DENTRO_ET, 3);
+        if (serve(daEmpresa))
+            return daEmpresa;
+    }
+    // A return (or an entry): the same operation for the new destination.
+    if (Devolucao() || entrada)
+        if (const int mesma = app::CFOPNoDestino(atual, destino); serve(mesma))
+            return mesma;
+    return atual; // none: the items say so in words
+}
+
+int TEdicaoNFe::CFOPDoItem(db::Transaction& t, const db::Row& aItem, bool aManter) const
+{
+    const int destino = DestinoDaVenda(t);
+    const int atual = Inteiro(aItem, QStringLiteral("CFOP"));
+    if (aManter && atual > 0 && app::DestinoDoCFOP(atual) == destino)
+        return atual;
+    // The product's for the customer's state, else the header's; a return's (and an import's or
+    // export's) the header's.
     const int produto = Inteiro(aItem, QStringLiteral("ID_PRODUTO"));
-    const int cfopProduto = produto > 0 ? app::TUtilitarios::GetCFOPProduto(t, Inteiro(FVenda, QStringLiteral("ID_CLIENTE")), produto) : 0;
+    int cfopProduto = produto > 0 ? app::TUtilitarios::GetCFOPProduto(t, Inteiro(FVenda, QStringLiteral("ID_CLIENTE")), produto) : 0;
+    if (app::DestinoDoCFOP(cfopProduto) != destino)
+        cfopProduto = 0;
     const int cfop = app::CFOPItemNFe(cfopProduto, Inteiro(FVenda, QStringLiteral("CFOP")), Devolucao());
-    if (cfop > 0)
-        aItem.insert(QStringLiteral("CFOP"), cfop);
+    if (app::DestinoDoCFOP(cfop) == destino)
+        return cfop;
+    throw core::Error(QStringLiteral("Item %1 (%2): não há CFOP de uma operação %3 para ele. Informe o CFOP da NF-e, o do "
+                                     "cliente ou o da empresa para as operações %3.")
+                          .arg(Inteiro(aItem, QStringLiteral("ITEM")))
+                          .arg(Texto(aItem, QStringLiteral("DESCRICAO")), TextoDestino(destino)));
 }
 
 bool TEdicaoNFe::Devolucao() const { return Texto(FVenda, QStringLiteral("FINALIDADE")) == QLatin1String("3"); }
@@ -707,59 +794,186 @@ void TEdicaoNFe::CalcularItem(db::Transaction& t, db::Row& aItem, Currency aFret
 {
     aItem.insert(QStringLiteral("QTDE_REFERENCIADA"), 0.0);
     if (Devolucao()) {
-        const db::Row vendido = ItemReferenciado(t, aItem);
-        if (!vendido.isEmpty()) {
-            ValorarDevolucao(aItem, vendido);
+        const TDevolucaoReferenciada referenciado = ItemReferenciado(t, aItem);
+        if (!referenciado.Vendido.isEmpty()) {
+            ValorarDevolucao(aItem, referenciado.Vendido, referenciado.Devolvido);
             return;
         }
     }
     CalcularImpostosItem(t, aItem, aFrete, aSeguro);
 }
 
-db::Row TEdicaoNFe::ItemReferenciado(db::Transaction& t, const db::Row& aItem) const
+namespace {
+
+// The money columns of a sold item that a return gives back in the share of its quantity.
+const char* const kColunasDevolvidas[] = {
+    "VLR_DESCONTO", "VLR_OUTROS", "BASE_ICMS", "VLR_ICMS", "VBC_FCP", "VLR_FCP", "BICMS_ST", "VLR_ICMS_ST",
+    "VBC_FCPST", "VLR_FCPST", "BASE_IPI", "VLR_IPI", "BASE_PIS_ICMS", "VPIS", "BASE_COFINS_ICMS", "VCOFINS",
+    "VLR_BASE_IBS_CBS", "VLR_IBS_UF", "VLR_IBS_MUN", "VLR_CBS", "VLR_BASE_IS", "VLR_IS", "VLR_FRETE", "VLR_SEGURO"};
+
+// aTotal x aParte / aTodo, rounded once to cents by ABNT NBR 5891 (a half goes to the even cent).
+Currency Proporcao(Currency aTotal, Currency aParte, Currency aTodo)
 {
-    const QString chave = Texto(FVenda, QStringLiteral("CHAVE_NFE_REFERENCIADA")).remove(QRegularExpression(QStringLiteral("\\D")));
+    if (aTodo <= 0)
+        return {};
+    const bool negativo = (aTotal < 0) != (aParte < 0);
+    const __int128 numerador = static_cast<__int128>(aTotal.abs().raw()) * aParte.abs().raw();
+    const __int128 denominador = static_cast<__int128>(aTodo.raw()) * 100; // to units of a cent
+    __int128 centavos = numerador / denominador;
+    const __int128 resto = numerador % denominador;
+    if (resto * 2 > denominador || (resto * 2 == denominador && centavos % 2 != 0))
+        ++centavos;
+    const Currency r = Currency::fromRaw(static_cast<qint64>(centavos * 100));
+    return negativo ? -r : r;
+}
+
+// A sale row that is cancelled or denied: it sold nothing that can be given back.
+QString SituacaoSemDevolucao(const db::Row& aVenda)
+{
+    const QString codigo = Texto(aVenda, QStringLiteral("NFE_SITUACAOCODIGO")).trimmed();
+    const QString status = Texto(aVenda, QStringLiteral("STATUS")).trimmed().toUpper();
+    if (codigo == QLatin1String("3") || status == QLatin1String("CANCELADO"))
+        return QStringLiteral("cancelada");
+    if (fiscal::SituacaoDenegada(codigo.toInt()) || status == QLatin1String("DENEGADO"))
+        return QStringLiteral("denegada");
+    return {};
+}
+
+QString SomenteDigitos(QString aTexto) { return aTexto.remove(QRegularExpression(QStringLiteral("\\D"))); }
+
+} // namespace
+
+QString TEdicaoNFe::RecusaDevolucao(db::Transaction& t, int aEmpresa, const QString& aChave, int aCodigo)
+{
+    const QString chave = SomenteDigitos(aChave);
     if (chave.size() != 44)
         return {};
     const db::Row referenciada = nfe::LerLinha(
-        t, QStringLiteral("SELECT FIRST 1 CODIGO FROM VENDAS WHERE EMPRESA = :EMPRESA AND NFE_CHAVEACESSO = :CHAVE AND CODIGO <> :CODIGO"),
+        t,
+        QStringLiteral("SELECT FIRST 1 NUMERO_NOTAFISCAL, NFE_SITUACAOCODIGO, STATUS FROM VENDAS "
+                       "WHERE EMPRESA = :EMPRESA AND NFE_CHAVEACESSO = :CHAVE AND CODIGO <> :CODIGO"),
+        {{QStringLiteral("EMPRESA"), aEmpresa}, {QStringLiteral("CHAVE"), chave}, {QStringLiteral("CODIGO"), aCodigo}});
+    if (referenciada.isEmpty())
+        return {};
+    const QString situacao = SituacaoSemDevolucao(referenciada);
+    if (situacao.isEmpty())
+        return {};
+    return QStringLiteral("A NF-e nº %1 referenciada foi %2: uma nota %2 não vendeu nada, e não há o que devolver dela.")
+        .arg(Inteiro(referenciada, QStringLiteral("NUMERO_NOTAFISCAL")))
+        .arg(situacao);
+}
+
+TEdicaoNFe::TDevolucaoReferenciada TEdicaoNFe::ItemReferenciado(db::Transaction& t, const db::Row& aItem) const
+{
+    const QString chave = SomenteDigitos(Texto(FVenda, QStringLiteral("CHAVE_NFE_REFERENCIADA")));
+    if (chave.size() != 44)
+        return {};
+    const db::Row referenciada = nfe::LerLinha(
+        t,
+        QStringLiteral("SELECT FIRST 1 CODIGO, VLR_FRETE, VLR_SEGURO FROM VENDAS "
+                       "WHERE EMPRESA = :EMPRESA AND NFE_CHAVEACESSO = :CHAVE AND CODIGO <> :CODIGO"),
         {{QStringLiteral("EMPRESA"), Empresa()}, {QStringLiteral("CHAVE"), chave}, {QStringLiteral("CODIGO"), Codigo()}});
     if (referenciada.isEmpty())
         return {};
-    const db::Row vendido = nfe::LerLinha(
-        t, QStringLiteral("SELECT FIRST 1 * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO AND ID_PRODUTO = :PRODUTO ORDER BY ITEM"),
-        {{QStringLiteral("CODIGO"), Inteiro(referenciada, QStringLiteral("CODIGO"))},
-         {QStringLiteral("PRODUTO"), Inteiro(aItem, QStringLiteral("ID_PRODUTO"))}});
-    if (vendido.isEmpty())
+    if (const QString recusa = RecusaDevolucao(t, Empresa(), chave, Codigo()); !recusa.isEmpty())
+        throw core::Error(recusa);
+    const int produto = Inteiro(aItem, QStringLiteral("ID_PRODUTO"));
+
+    // Every line of the referenced NF-e, for the freight and insurance each held in its bases
+    // (shared by the items' values as the document wrote them); the product's lines summed.
+    const QList<db::Row> linhas = nfe::LerLinhas(t, QStringLiteral("SELECT * FROM VENDAS_ITENS WHERE CODIGO = :CODIGO ORDER BY ITEM"),
+                                                 {{QStringLiteral("CODIGO"), Inteiro(referenciada, QStringLiteral("CODIGO"))}});
+    std::vector<Currency> pesos;
+    for (const db::Row& linha : linhas)
+        pesos.push_back(core::produtoArredondado(Valor(linha, QStringLiteral("VLR_UNIT")).rounded(3),
+                                                 Valor(linha, QStringLiteral("QUANTIDADE")).rounded(4), 2));
+    const std::vector<Currency> fretes = RatearPorMaiorResto(Valor(referenciada, QStringLiteral("VLR_FRETE")).rounded(2), pesos);
+    const std::vector<Currency> seguros = RatearPorMaiorResto(Valor(referenciada, QStringLiteral("VLR_SEGURO")).rounded(2), pesos);
+
+    TDevolucaoReferenciada r;
+    Currency quantidade, bruto;
+    std::map<QString, Currency> somas;
+    for (qsizetype n = 0; n < linhas.size(); ++n) {
+        const db::Row& linha = linhas[n];
+        if (Inteiro(linha, QStringLiteral("ID_PRODUTO")) != produto)
+            continue;
+        if (r.Vendido.isEmpty())
+            r.Vendido = linha; // the first line's price, rates and situations
+        db::Row parte = linha;
+        parte.insert(QStringLiteral("VLR_FRETE"), ValorBanco(fretes[std::size_t(n)]));
+        parte.insert(QStringLiteral("VLR_SEGURO"), ValorBanco(seguros[std::size_t(n)]));
+        quantidade += Valor(linha, QStringLiteral("QUANTIDADE"));
+        bruto += core::produtoArredondado(Valor(linha, QStringLiteral("VLR_UNIT")), Valor(linha, QStringLiteral("QUANTIDADE")), 2);
+        for (const char* coluna : kColunasDevolvidas)
+            somas[QLatin1String(coluna)] += Valor(parte, QLatin1String(coluna));
+    }
+    if (r.Vendido.isEmpty())
         throw core::Error(QStringLiteral("Item %1: o produto \"%2\" não está na NF-e referenciada: só se devolve o que ela vendeu.")
                               .arg(Inteiro(aItem, QStringLiteral("ITEM")))
                               .arg(Texto(aItem, QStringLiteral("DESCRICAO"))));
-    return vendido;
+    // A product sold on several lines: their quantities and values together, at their mean price.
+    r.Vendido.insert(QStringLiteral("QUANTIDADE"), ValorBanco(quantidade));
+    if (quantidade > 0 && bruto != core::produtoArredondado(Valor(r.Vendido, QStringLiteral("VLR_UNIT")), quantidade, 2))
+        r.Vendido.insert(QStringLiteral("VLR_UNIT"), ValorBanco((bruto / quantidade).rounded(4)));
+    for (const auto& [coluna, soma] : somas)
+        r.Vendido.insert(coluna, ValorBanco(soma));
+
+    // What the other returns of that NF-e (any not cancelled nor denied) already gave back of it.
+    const QList<db::Row> devolucoes = nfe::LerLinhas(
+        t,
+        QStringLiteral("SELECT CODIGO, CHAVE_NFE_REFERENCIADA, NFE_SITUACAOCODIGO, STATUS FROM VENDAS "
+                       "WHERE EMPRESA = :EMPRESA AND FINALIDADE = '3' AND CODIGO <> :CODIGO "
+                       "AND CHAVE_NFE_REFERENCIADA IS NOT NULL"),
+        {{QStringLiteral("EMPRESA"), Empresa()}, {QStringLiteral("CODIGO"), Codigo()}});
+    QString colunas = QStringLiteral("COALESCE(SUM(QUANTIDADE), 0) AS QUANTIDADE");
+    for (const char* coluna : kColunasDevolvidas)
+        colunas += QStringLiteral(", COALESCE(SUM(%1), 0) AS %1").arg(QLatin1String(coluna));
+    for (const db::Row& devolucao : devolucoes) {
+        if (SomenteDigitos(Texto(devolucao, QStringLiteral("CHAVE_NFE_REFERENCIADA"))) != chave
+            || !SituacaoSemDevolucao(devolucao).isEmpty())
+            continue;
+        const db::Row devolvido = nfe::LerLinha(
+            t, QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM VENDAS_ITENS WHERE CODIGO = :CODIGO AND ID_PRODUTO = :PRODUTO"),
+            {{QStringLiteral("CODIGO"), Inteiro(devolucao, QStringLiteral("CODIGO"))}, {QStringLiteral("PRODUTO"), produto}});
+        for (auto it = devolvido.begin(); it != devolvido.end(); ++it)
+            r.Devolvido.insert(it.key(), ValorBanco(Valor(r.Devolvido, it.key()) + Valor(devolvido, it.key())));
+    }
+    return r;
 }
 
-void TEdicaoNFe::ValorarDevolucao(db::Row& aItem, const db::Row& aVendido)
+void TEdicaoNFe::ValorarDevolucao(db::Row& aItem, const db::Row& aVendido, const db::Row& aDevolvido)
 {
     const Currency quantidade = Valor(aItem, QStringLiteral("QUANTIDADE"));
     const Currency vendida = Valor(aVendido, QStringLiteral("QUANTIDADE"));
-    if (vendida <= 0 || quantidade > vendida)
+    const Currency devolvida = Valor(aDevolvido, QStringLiteral("QUANTIDADE"));
+    if (vendida <= 0 || quantidade + devolvida > vendida) {
+        if (devolvida > 0)
+            throw core::Error(QStringLiteral("Item %1: a quantidade devolvida (%2) é maior que a que resta a devolver da NF-e "
+                                             "referenciada: ela vendeu %3 e outras devoluções já devolveram %4.")
+                                  .arg(Inteiro(aItem, QStringLiteral("ITEM")))
+                                  .arg(TextoQuantidade(quantidade), TextoQuantidade(vendida), TextoQuantidade(devolvida)));
         throw core::Error(QStringLiteral("Item %1: a quantidade devolvida (%2) é maior que a vendida na NF-e referenciada (%3).")
                               .arg(Inteiro(aItem, QStringLiteral("ITEM")))
                               .arg(TextoQuantidade(quantidade), TextoQuantidade(vendida)));
+    }
     // What the document sold, as it was written: its price, rates and situations...
     for (const char* coluna : {"DESCRICAO", "NCM", "CEST", "UND", "VLR_UNIT", "DESCONTO", "ICMS", "IPI", "PPIS", "PCOFINS",
-                               "MVA_ST", "ICMS_ST", "PREDBC_ICMS", "PFCP", "IDCSTORIGEM", "IDCSTCSOSN", "IDCSTIPI", "IDCSTPIS", "IDCSTCOFINS",
-                               "ID_CST_IBS_CBS", "CST_IBS_CBS", "CCLASS_TRIB", "CST_IS", "CCLASS_TRIB_IS", "ALIQ_IBS_UF",
-                               "ALIQ_IBS_MUN", "ALIQ_CBS", "ALIQ_IS"})
+                               "MVA_ST", "ICMS_ST", "PREDBC_ICMS", "PFCP", "PFCPST", "IDCSTORIGEM", "IDCSTCSOSN", "IDCSTIPI",
+                               "IDCSTPIS", "IDCSTCOFINS", "ID_CST_IBS_CBS", "CST_IBS_CBS", "CCLASS_TRIB", "CST_IS",
+                               "CCLASS_TRIB_IS", "ALIQ_IBS_UF", "ALIQ_IBS_MUN", "ALIQ_CBS", "ALIQ_IS"})
         aItem.insert(QLatin1String(coluna), aVendido.value(QLatin1String(coluna)));
-    // ... and its values and taxes in the share of its quantity given back.
-    const auto parte = [&](const char* coluna) {
-        const Currency valor = Valor(aVendido, QLatin1String(coluna));
-        return quantidade == vendida ? valor.rounded(2) : (core::produtoArredondado(valor, quantidade, 4) / vendida).rounded(2);
-    };
-    for (const char* coluna : {"VLR_DESCONTO", "VLR_OUTROS", "BASE_ICMS", "VLR_ICMS", "VBC_FCP", "VLR_FCP", "BICMS_ST", "VLR_ICMS_ST", "BASE_IPI",
-                               "VLR_IPI", "BASE_PIS_ICMS", "VPIS", "BASE_COFINS_ICMS", "VCOFINS", "VLR_BASE_IBS_CBS",
-                               "VLR_IBS_UF", "VLR_IBS_MUN", "VLR_CBS", "VLR_BASE_IS", "VLR_IS"})
-        aItem.insert(QLatin1String(coluna), ValorBanco(parte(coluna)));
+    // ... and its values and taxes in the share of its quantity given back. The returns of one
+    // document count together: each takes the share of all that is given back so far less what the
+    // others took, so the one that gives back the last unit takes exactly what is left and no tax
+    // is ever credited beyond what was debited.
+    const Currency ate = quantidade + devolvida;
+    for (const char* coluna : kColunasDevolvidas) {
+        const Currency total = Valor(aVendido, QLatin1String(coluna)).rounded(2);
+        const Currency antes = Valor(aDevolvido, QLatin1String(coluna)).rounded(2);
+        Currency parte = (ate == vendida ? total : Proporcao(total, ate, vendida)) - antes;
+        parte = std::clamp(parte, Currency(), std::max(Currency(), total - antes));
+        aItem.insert(QLatin1String(coluna), ValorBanco(parte));
+    }
     const Currency bruto = core::produtoArredondado(Valor(aItem, QStringLiteral("VLR_UNIT")), quantidade, 2);
     aItem.insert(QStringLiteral("VLR_TOTAL"), ValorBanco(bruto - Valor(aItem, QStringLiteral("VLR_DESCONTO"))));
     aItem.insert(QStringLiteral("QTDE_REFERENCIADA"), ValorBanco(vendida));
@@ -787,6 +1001,8 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
             "COALESCE(SUM(VCOFINS), 0) AS TOT_VCOFINS, COALESCE(SUM(VLR_OUTROS), 0) AS TOT_OUTROS, "
             "COALESCE(SUM(VLR_CUSTO_PRODUTO * QUANTIDADE), 0) AS TOT_CUSTO_PRODUTO, "
             "COALESCE(SUM(BICMS_ST), 0) AS TOT_BICMS_ST, COALESCE(SUM(VLR_ICMS_ST), 0) AS TOT_VICMS_ST, "
+            "COALESCE(SUM(VLR_FCPST), 0) AS TOT_VFCPST, COALESCE(SUM(VLR_FRETE), 0) AS TOT_FRETE, "
+            "COALESCE(SUM(VLR_SEGURO), 0) AS TOT_SEGURO, COALESCE(SUM(QTDE_REFERENCIADA), 0) AS TOT_REFERENCIADA, "
             "COALESCE(SUM(VLR_IBS_UF), 0) AS TOT_IBS_UF, COALESCE(SUM(VLR_IBS_MUN), 0) AS TOT_IBS_MUN, "
             "COALESCE(SUM(VLR_CBS), 0) AS TOT_CBS, COALESCE(SUM(VLR_IS), 0) AS TOT_IS, "
             "COALESCE(SUM(VLR_BASE_IBS_CBS), 0) AS TOT_BASE_IBS_CBS FROM VENDAS_ITENS WHERE CODIGO=:IDVENDA"),
@@ -820,7 +1036,13 @@ void TEdicaoNFe::CalcularTotaisNaTransacao(db::Transaction& t)
     }
     // The document's vNF: the reform's taxes (IBS, CBS and the selective tax) are outside it, in
     // the document's vNFTot.
-    const Currency total = soma("TOT_VTOTAL") + soma("TOT_VICMS_ST") + Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2) +
+    // A return valued from the NF-e it returns carries the freight and insurance its items hold.
+    if (Devolucao() && Valor(s, QStringLiteral("TOT_REFERENCIADA")) > 0) {
+        grava("VLR_FRETE", soma("TOT_FRETE"));
+        grava("VLR_SEGURO", soma("TOT_SEGURO"));
+    }
+    // The poverty fund on the ST base is in the document's total beside the ST.
+    const Currency total = soma("TOT_VTOTAL") + soma("TOT_VICMS_ST") + soma("TOT_VFCPST") + Valor(FVenda, QStringLiteral("VLR_FRETE")).rounded(2) +
                            Valor(FVenda, QStringLiteral("VLR_SEGURO")).rounded(2) + soma("TOT_VIPI") + soma("TOT_OUTROS");
     grava("TOTAL_NF", total.rounded(2));
     nfe::AtualizarLinha(t, QStringLiteral("VENDAS"), FVenda, {QStringLiteral("CODIGO")});

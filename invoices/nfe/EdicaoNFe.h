@@ -114,12 +114,20 @@ public:
     // Deletes item aItem, numbers the rest 1, 2, 3 ... in their order and recomputes the totals.
     void ExcluirItem(int aItem);
 
-    // A return's item valued from the item of the referenced NF-e that sold it (aVendido): that
-    // item's price, rates and situations as written, and its discount, other charges, bases and
-    // taxes in the share of its quantity given back; the quantity sold is kept (QTDE_REFERENCIADA)
-    // for the share the document states. Raises core::Error when more is given back than was sold.
-    static void ValorarDevolucao(db::Row& aItem, const db::Row& aVendido);
-    // Fills an item from its product (a new item also takes CFOP, price, unit and cost).
+    // A return's item valued from what the referenced NF-e sold of its product (aVendido: its lines
+    // summed, the first line's price, rates and situations, the mean price of several lines) and
+    // what the other returns of that NF-e already gave back of it (aDevolvido: their sums): the
+    // price, rates and situations as written, and its discount, other charges, freight, insurance,
+    // bases and taxes in the share of its quantity given back, the returns counted together so the
+    // last takes exactly what is left; the quantity sold is kept (QTDE_REFERENCIADA) for the share
+    // the document states. Raises core::Error when more is given back than is left to give back.
+    static void ValorarDevolucao(db::Row& aItem, const db::Row& aVendido, const db::Row& aDevolvido = {});
+    // Why a return referencing the key aChave cannot be made: the NF-e of this company with that
+    // key (other than the row aCodigo) was cancelled or denied, in words; empty otherwise (and for a
+    // key of no document kept here).
+    static QString RecusaDevolucao(db::Transaction& aTransacao, int aEmpresa, const QString& aChave, int aCodigo);
+    // Fills an item from its product (a new item also takes price, unit and cost; its CFOP is the
+    // item save's, CFOPDoItem).
     void PreencherItemProduto(db::Transaction& aTransacao, db::Row& aItem, bool aNovo, bool aManterPreco = false) const;
     // Quantity, discount and total of the item.
     static void CalcularTotalItem(db::Row& aItem);
@@ -170,10 +178,22 @@ private:
     // Every item computed again as its save computes it: filled from its product as the register
     // keeps it now, its CFOP by the header (aCFOP), then CalcularItem with its share of the
     // header's freight and insurance, shared out as the document shares them.
-    void RecalcularItensNaTransacao(db::Transaction& aTransacao, bool aCFOP);
-    // The item's CFOP by the editor's rule: its product's for the customer's state, else the
-    // header's; a return's (and an import's or export's) the header's.
-    void DerivarCFOP(db::Transaction& aTransacao, db::Row& aItem) const;
+    // With aCFOP each item's CFOP is found again (CFOPDoItem): kept where it fits the destination
+    // unless the nature changed (aNatureza).
+    void RecalcularItensNaTransacao(db::Transaction& aTransacao, bool aCFOP, bool aNatureza = false);
+    // The kind of the sale's destination (app::DestinoDaUF): 1 inside the state, 2 another, 3 abroad.
+    int DestinoDaVenda(db::Transaction& aTransacao) const;
+    static QString TextoDestino(int aDestino);
+    // The header's CFOP for the customer's destination: the one it has while it fits; else, for a
+    // sale, the customer's own, else the company's for that destination (abroad, its CFOP inside
+    // the state in the exterior's group); for a return or an entry, the same operation for the new
+    // destination; each leaving or entering as the document does and held by the CFOP table. The
+    // one it has when none is found.
+    int CFOPDoCabecalho(db::Transaction& aTransacao) const;
+    // The item's CFOP, one of the destination's: with aManter the one it has while it fits; else its
+    // product's for the customer's state, else the header's (a return's, an import's or an
+    // export's: the header's). Raises core::Error naming the item when none fits.
+    int CFOPDoItem(db::Transaction& aTransacao, const db::Row& aItem, bool aManter) const;
     // The purpose is a return (FINALIDADE '3').
     bool Devolucao() const;
     // What the save of an item computes after its total, shared by the save and the recalculation:
@@ -181,10 +201,17 @@ private:
     // (ValorarDevolucao); any other item is taxed for the header's customer (CalcularImpostosItem).
     void CalcularItem(db::Transaction& aTransacao, db::Row& aItem, core::Currency aFrete = {},
                       core::Currency aSeguro = {}) const;
-    // The first item of the product aItem names in the company's NF-e whose access key the return
-    // references (kept in VENDAS.NFE_CHAVEACESSO); empty when the key names no document of this
-    // database (a supplier's, say). Raises core::Error when that document did not sell the product.
-    db::Row ItemReferenciado(db::Transaction& aTransacao, const db::Row& aItem) const;
+    // What the company's NF-e whose access key the return references (kept in
+    // VENDAS.NFE_CHAVEACESSO) sold of the product aItem names, every line of it, and what its other
+    // returns gave back of it; empty when the key names no document of this database (a
+    // supplier's, say). Raises core::Error when that document was cancelled or denied
+    // (RecusaDevolucao) or did not sell the product.
+    struct TDevolucaoReferenciada
+    {
+        db::Row Vendido;
+        db::Row Devolvido;
+    };
+    TDevolucaoReferenciada ItemReferenciado(db::Transaction& aTransacao, const db::Row& aItem) const;
     void LerItens();
     // The sale's customer as its taxes see it: its state and whether it is a final consumer (a
     // customer who is neither a contributor nor exempt, as the document writes indFinal).

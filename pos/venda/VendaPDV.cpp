@@ -1,5 +1,7 @@
 #include "pos/venda/VendaPDV.h"
 
+#include "app/utilitarios/ItemVendaFiscal.h"
+
 #include "app/banco/TransacaoPropria.h"
 #include "app/log/ClassificacaoErros.h"
 #include "app/configuracao/InfFile.h"
@@ -887,6 +889,16 @@ bool TVendaPDV::ProdutoCadastrado(const QString& aReferencia)
     return existe;
 }
 
+QString TVendaPDV::RecusaNaNFCe(const ui::DataSet& aProduto) const
+{
+    if (!FTipoVendaFiscal || FNaturezaFiscal != QLatin1String("NFCE"))
+        return {};
+    return app::RecusaSituacaoNFCe(app::SessaoEmpresa().DadosEmpresa().REGIME_TRIB,
+                                   aProduto.value(QStringLiteral("ID_CST_ICMS")).toString(),
+                                   aProduto.value(QStringLiteral("ID_CSOSN_ICMS")).toString(),
+                                   aProduto.value(QStringLiteral("DESCRICAO")).toString());
+}
+
 QString TVendaPDV::TextoProdutoInexistente(const QString& aReferencia)
 {
     return QStringLiteral("Produto \"%1\" informado não existe.\rNada do pedido foi importado.").arg(aReferencia);
@@ -901,6 +913,11 @@ bool TVendaPDV::ImportarLinhasPedido(const QList<TLinhaPedido>& aLinhas, const Q
         if (cadastro.isEmpty()) {
             cadastro.close();
             TSistemaMensagens::Avisar(TextoProdutoInexistente(linha.Referencia), aTitulo);
+            return false;
+        }
+        if (const QString recusa = RecusaNaNFCe(cadastro); !recusa.isEmpty()) {
+            cadastro.close();
+            TSistemaMensagens::Avisar(recusa + QStringLiteral("\rNada do pedido foi importado."), aTitulo);
             return false;
         }
         const int produto = cadastro.value(QStringLiteral("CODIGO")).toInt();
@@ -1041,6 +1058,11 @@ bool TVendaPDV::AdicionarItem(const QString& aReferencia, const QString& aQtde, 
         TSistemaMensagens::Avisar(QStringLiteral("Produto: \"%1\"\rCorrija no cadastro do produto.")
                                       .arg(produto.value(QStringLiteral("DESCRICAO")).toString()),
                                   QStringLiteral("Código NCM do produto Inválido!"));
+        return false;
+    }
+    // A situation the NFC-e cannot carry is refused here, in words, not after payment.
+    if (const QString recusa = RecusaNaNFCe(produto); !recusa.isEmpty()) {
+        TSistemaMensagens::Avisar(recusa, QStringLiteral("Produto não aceito na NFC-e"));
         return false;
     }
     if (app::SessaoEmpresa().DadosEmpresa().CONF_ESTOQUENEGATIVO == QLatin1String("NAO")) {

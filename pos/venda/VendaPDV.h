@@ -28,6 +28,10 @@ namespace tolv::devices {
 class TBalanca;
 } // namespace tolv::devices
 
+namespace tolv::ui {
+class DataSet;
+} // namespace tolv::ui
+
 namespace tolv::pos {
 
 class TModuloPDV;
@@ -289,6 +293,9 @@ private:
     // Whether the register holds a product of that reference (as an order line finds it).
     bool ProdutoCadastrado(const QString& aReferencia);
     static QString TextoProdutoInexistente(const QString& aReferencia);
+    // Why this checkout's NFC-e cannot carry the product of that row (CAD_PRODUTOS), in words;
+    // empty when it can or the sale is no NFC-e.
+    QString RecusaNaNFCe(const ui::DataSet& aProduto) const;
     // The certificate warning of a fiscal NFCE terminal whose company has no certificate.
     void AvisoCertificado() const;
     void RestaurarVenda(int aCodigo);

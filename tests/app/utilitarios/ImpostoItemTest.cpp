@@ -728,3 +728,133 @@ TEST(ImpostoItem, PovertyFundOnTheOwnICMSBase)
 }
 
 } // namespace
+
+namespace {
+
+// The poverty fund of a product that keeps one goes on the ST base too, less the item's own fund:
+// CST 10, margin 40 %, fund 2 %, 1 x 100,00 at 18 %: vBCFCPST 140,00, vFCPST 140,00 x 2 % - 2,00 =
+// 0,80. Worked out here apart from the calculator.
+TEST(ImpostoItem, PovertyFundOnTheSTBaseLessTheOwnFund)
+{
+    struct CasoFCPST { const char* nome; const char* cst; bool simples; const char* reducao; const char* fcp;
+                       const char* baseST; const char* fundoProprio; };
+    const CasoFCPST casos[] = {
+        {"CST 10", "10", false, "0", "2", "140", "2"},
+        {"CST 10 at 1,5 %", "10", false, "0", "1,5", "140", "1,5"},
+        {"CST 70: the own fund on the reduced base", "70", false, "40", "2", "140", "1,2"},
+        {"CST 30: no own fund", "30", false, "0", "2", "140", "0"},
+        {"CSOSN 201: less the fund the operation would carry", "", true, "0", "2", "140", "2"},
+        {"no fund", "10", false, "0", "0", "140", "0"},
+    };
+    for (const CasoFCPST& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TImpostoItemEntrada e = itemPadrao();
+        e.CST = QString::fromLatin1(c.cst);
+        e.SimplesNacional = c.simples;
+        e.CSOSN = QStringLiteral("201");
+        e.ReducaoBaseICMS = v(c.reducao);
+        e.MargemST = 40;
+        e.AliquotaST = 18;
+        e.AliquotaFCP = v(c.fcp);
+        const TImpostoItemResultado r = CalcularImpostosItem(e);
+        ASSERT_TRUE(r.ST);
+        EXPECT_EQ(r.BICMS_ST.formatBR(2), v(c.baseST).formatBR(2));
+        if (v(c.fcp) <= 0) {
+            EXPECT_EQ(r.VBC_FCPST, Currency());
+            EXPECT_EQ(r.PFCPST, Currency());
+            EXPECT_EQ(r.VLR_FCPST, Currency());
+            continue;
+        }
+        EXPECT_EQ(r.VBC_FCPST.formatBR(2), v(c.baseST).formatBR(2));
+        EXPECT_EQ(r.PFCPST.formatBR(4), v(c.fcp).formatBR(4));
+        EXPECT_EQ(r.VLR_FCPST.formatBR(2),
+                  (porcentoEmCentavos(v(c.baseST), v(c.fcp)) - v(c.fundoProprio)).formatBR(2));
+        if (!c.simples)
+            EXPECT_EQ(r.VLR_FCP.formatBR(2), v(c.fundoProprio).formatBR(2));
+    }
+    TImpostoItemEntrada e = itemPadrao();
+    e.CST = QStringLiteral("10");
+    e.MargemST = 40;
+    e.AliquotaST = 18;
+    e.AliquotaFCP = 2;
+    const TImpostoItemResultado r = CalcularImpostosItem(e);
+    EXPECT_EQ(r.VLR_FCPST, v("0,8"));
+}
+
+// Between states ST takes the adjusted margin when the interstate rate is below the destination's
+// internal one: [(1 + MVA) x (1 - inter) / (1 - internal)] - 1, worked out here in doubles.
+TEST(ImpostoItem, AdjustedMarginBetweenStates)
+{
+    struct CasoMVA { const char* nome; double mva; double inter; double interna; bool ajusta; };
+    const CasoMVA casos[] = {
+        {"7 % to an internal 20,5 %", 40, 7, 20.5, true},
+        {"12 % to an internal 18 %", 40, 12, 18, true},
+        {"4 % (imported) to an internal 17 %", 35.5, 4, 17, true},
+        {"12 % to an internal 12 %", 40, 12, 12, false},
+        {"inside the state", 40, 0, 18, false},
+    };
+    for (const CasoMVA& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const double esperada = c.ajusta ? ((1 + c.mva / 100) * (1 - c.inter / 100) / (1 - c.interna / 100) - 1) * 100 : c.mva;
+        const Currency margem = tolv::app::MargemSTAjustada(Currency::fromDouble(c.mva), Currency::fromDouble(c.inter),
+                                                            Currency::fromDouble(c.interna));
+        EXPECT_NEAR(margem.toDouble(), esperada, 0.00005);
+        EXPECT_EQ(margem, margem.rounded(4));
+
+        // The item: 1 x 100,00 with the interstate rate as its own, ST at the internal rate.
+        TImpostoItemEntrada e = itemPadrao();
+        e.CST = QStringLiteral("10");
+        e.AliquotaICMS = Currency::fromDouble(c.inter > 0 ? c.inter : 18);
+        e.AliquotaInterestadual = Currency::fromDouble(c.inter);
+        e.MargemST = Currency::fromDouble(c.mva);
+        e.AliquotaST = Currency::fromDouble(c.interna);
+        const TImpostoItemResultado r = CalcularImpostosItem(e);
+        EXPECT_EQ(r.MVA_ST, margem);
+        const double base = std::round((100 + esperada) * 100) / 100;
+        EXPECT_EQ(r.BICMS_ST.formatBR(2), Currency::fromDouble(base).formatBR(2));
+        EXPECT_EQ(r.VLR_ICMS_ST.formatBR(2),
+                  (porcentoEmCentavos(Currency::fromDouble(base), Currency::fromDouble(c.interna)) - r.VLR_ICMS).formatBR(2));
+    }
+    // 40 % from 7 % to 20,5 %: 63,7736 %.
+    EXPECT_EQ(tolv::app::MargemSTAjustada(40, 7, v("20,5")), v("63,7736"));
+}
+
+// A consumer in another state who pays no ICMS owes the destination's share, not ST: the item is
+// taxed in the situation without ST (10 as 00, 70 as 20, 30 as 40; CSOSN 201 to 203 as 101 to
+// 103), whatever margin the product keeps.
+TEST(ImpostoItem, ConsumerOfAnotherStateBearsNoST)
+{
+    struct CasoSemST { const char* codigo; const char* semST; };
+    const CasoSemST situacoes[] = {{"10", "0"},   {"70", "20"},  {"30", "40"},  {"201", "101"}, {"202", "102"},
+                                   {"203", "103"}, {"0", "0"},   {"60", "60"},  {"90", "90"},   {"900", "900"}, {"", ""}};
+    for (const CasoSemST& c : situacoes)
+        EXPECT_EQ(tolv::app::SituacaoSemST(QString::fromLatin1(c.codigo)), QString::fromLatin1(c.semST)) << c.codigo;
+
+    struct CasoConsumidor { const char* cst; const char* csosn; const char* reducao; const char* base; };
+    const CasoConsumidor casos[] = {
+        {"10", "", "0", "100"}, {"70", "", "40", "60"}, {"30", "", "0", "0"}, {"90", "", "0", "100"}, {"", "201", "0", "0"},
+    };
+    for (const CasoConsumidor& c : casos) {
+        SCOPED_TRACE(std::string(c.cst) + c.csosn);
+        TImpostoItemEntrada e = itemPadrao();
+        e.CST = QString::fromLatin1(c.cst);
+        e.SimplesNacional = *c.csosn != '\0';
+        e.CSOSN = QString::fromLatin1(c.csosn);
+        e.AliquotaICMS = 7;
+        e.AliquotaInterestadual = 7;
+        e.ReducaoBaseICMS = v(c.reducao);
+        e.MargemST = 40;
+        e.AliquotaST = v("20,5");
+        e.AliquotaFCP = 2;
+        e.VendaConsumidorOutraUF = true;
+        const TImpostoItemResultado r = CalcularImpostosItem(e);
+        EXPECT_FALSE(r.ST);
+        EXPECT_EQ(r.BICMS_ST, Currency());
+        EXPECT_EQ(r.VLR_ICMS_ST, Currency());
+        EXPECT_EQ(r.VLR_FCPST, Currency());
+        EXPECT_EQ(r.BASE_ICMS.formatBR(2), v(c.base).formatBR(2));
+        EXPECT_EQ(r.VLR_ICMS.formatBR(2), porcentoEmCentavos(v(c.base), Currency(7)).formatBR(2));
+    }
+}
+
+} // namespace

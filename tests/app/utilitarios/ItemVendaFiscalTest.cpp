@@ -2,6 +2,7 @@
 #include "app/utilitarios/ItemVendaFiscal.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -43,6 +44,53 @@ TEST(FaltaCodigoICMSTest, EachRegimeAsksForItsOwnCode)
               QStringLiteral("[ Item 1 - CST ] Código de Situação Tributária do ICMS - Nenhum valor informado: o "
                              "produto 10 - ARROZ TIPO 1 5KG não tem CST do ICMS. Informe o CST do ICMS no cadastro do "
                              "produto antes de emitir a NFC-e."));
+}
+
+} // namespace
+
+namespace {
+
+// A CFOP's destination is its group's; the same operation moves between groups.
+TEST(CFOPDoDestinoTest, GroupsAndTheSameOperationElsewhere)
+{
+    using namespace tolv::app;
+    const std::pair<int, int> destinos[] = {{5102, 1}, {1202, 1}, {6102, 2}, {2202, 2}, {7102, 3}, {3102, 3},
+                                            {0, 0},    {4102, 0}, {8102, 0}, {510, 0}};
+    for (const auto& [cfop, destino] : destinos)
+        EXPECT_EQ(DestinoDoCFOP(cfop), destino) << cfop;
+    EXPECT_EQ(DestinoDaUF(QStringLiteral("PR"), QStringLiteral("PR")), 1);
+    EXPECT_EQ(DestinoDaUF(QStringLiteral("PR"), QStringLiteral(" pr ")), 1);
+    EXPECT_EQ(DestinoDaUF(QStringLiteral("PR"), QString()), 1);
+    EXPECT_EQ(DestinoDaUF(QStringLiteral("PR"), QStringLiteral("BA")), 2);
+    EXPECT_EQ(DestinoDaUF(QStringLiteral("PR"), QStringLiteral("EX")), 3);
+    const std::tuple<int, int, int> mudancas[] = {{5102, 2, 6102}, {6102, 1, 5102}, {5102, 3, 7102}, {7102, 2, 6102},
+                                                  {1202, 2, 2202}, {2202, 1, 1202}, {5102, 1, 5102}, {0, 2, 0}};
+    for (const auto& [cfop, destino, esperado] : mudancas)
+        EXPECT_EQ(CFOPNoDestino(cfop, destino), esperado) << cfop << " " << destino;
+}
+
+// The situations the NFC-e cannot carry are refused when the product is entered, naming it and
+// its code; the regime decides which code is read.
+TEST(RecusaSituacaoNFCeTest, STDeferralAndSimplesCreditNamed)
+{
+    struct Caso { int regime; const char* cst; const char* csosn; const char* codigo; };
+    const Caso casos[] = {
+        {3, "10", "", "CST 10"}, {3, "30", "", "CST 30"}, {3, "70", "", "CST 70"}, {3, "51", "", "CST 51"},
+        {3, "50", "", "CST 50"}, {3, "0", "201", ""},     {3, "60", "", ""},       {3, "20", "", ""},
+        {1, "10", "102", ""},    {1, "", "201", "CSOSN 201"}, {4, "", "101", "CSOSN 101"}, {1, "", "500", ""},
+        {3, "", "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.regime << " [" << c.cst << "] [" << c.csosn << "]");
+        const QString texto = tolv::app::RecusaSituacaoNFCe(c.regime, QString::fromLatin1(c.cst),
+                                                            QString::fromLatin1(c.csosn), QStringLiteral("AGUA ST"));
+        if (!*c.codigo) {
+            EXPECT_EQ(texto, QString());
+            continue;
+        }
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("A NFC-e não aceita o produto \"AGUA ST\""))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("situação do ICMS %1 ").arg(QLatin1String(c.codigo)))) << texto.toStdString();
+    }
 }
 
 } // namespace

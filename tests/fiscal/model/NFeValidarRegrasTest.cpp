@@ -677,11 +677,26 @@ void destinoRio(N& n)
     n.Dest.EnderDest.cMun = kRioDeJaneiro;
 }
 
+// Every item's CFOP moved to the group of the destination (5102 -> 6102, 7102).
+void cfopDoGrupo(N& n, QChar grupo)
+{
+    for (int i = 0; i < n.Det.Count(); ++i)
+        n.Det[i].Prod.CFOP = grupo + n.Det[i].Prod.CFOP.mid(1);
+}
+
+// An interstate operation, its items' CFOPs of that destination.
+void interestadual(N& n)
+{
+    n.Ide.idDest = DO::doInterestadual;
+    cfopDoGrupo(n, u'6');
+}
+
 void destinoExterior(N& n)
 {
     n.Ide.idDest = DO::doExterior;
     n.Dest.EnderDest.UF = QStringLiteral("EX");
     n.Dest.EnderDest.cMun = 9999999;
+    cfopDoGrupo(n, u'7');
 }
 
 void complementar(N& n)
@@ -752,7 +767,7 @@ const CasoRegra kCasos[] = {
     {"237_cpfDestinatario", 55, [](N& n, R&) { n.Dest.CNPJCPF = kCPFInvalido; }, {237}},
     {"721_interestadualSemDocumento", 55,
      [](N& n, R&) {
-         n.Ide.idDest = DO::doInterestadual;
+         interestadual(n);
          destinoRio(n);
          n.Dest.CNPJCPF = QStringLiteral("  ");
      },
@@ -781,7 +796,7 @@ const CasoRegra kCasos[] = {
     {"771_interestadualComEX", 55,
      [](N& n, R&) {
          destinoExterior(n);
-         n.Ide.idDest = DO::doInterestadual;
+         interestadual(n);
      },
      {771}},
     {"773_internaOutraUFNaoPresencial", 55,
@@ -801,7 +816,7 @@ const CasoRegra kCasos[] = {
      {864}},
     {"868_veiculoInterestadual", 55,
      [](N& n, R&) {
-         n.Ide.idDest = DO::doInterestadual;
+         interestadual(n);
          destinoRio(n);
          n.Transp.veicTransp.placa = QStringLiteral("ABC1D23");
          n.Transp.Reboque.New();
@@ -824,7 +839,7 @@ const CasoRegra kCasos[] = {
     {"789_contribuinte", 65, [](N& n, R&) { n.Dest.indIEDest = TindIEDest::inIsento; }, {789}},
     {"705_dataDeSaida", 65, [](N& n, R&) { n.Ide.dSaiEnt = n.Ide.dEmi; }, {705}},
     {"706_entrada", 65, [](N& n, R&) { n.Ide.tpNF = TTipoNFe::tnEntrada; }, {706}},
-    {"707_interestadual", 65, [](N& n, R&) { n.Ide.idDest = DO::doInterestadual; }, {707}},
+    {"707_interestadual", 65, [](N& n, R&) { n.Ide.idDest = DO::doInterestadual; }, {707, 733}},
     {"709_danfeRetrato", 65, [](N& n, R&) { n.Ide.tpImp = TFiscalTipoImpressao::tiRetrato; }, {709}},
     {"782_scan", 65, [](N& n, R&) { n.Ide.tpEmis = TE::teSCAN; }, {782, 570}},
     {"783_svc", 65, [](N& n, R&) { n.Ide.tpEmis = TE::teSVCRS; }, {783, 570}},
@@ -990,7 +1005,7 @@ const CasoRegra kCasos[] = {
     {"740_diferimento", 65, [](N& n, R&) { n.Det[0].Imposto.ICMS.CST = TCSTIcms::cst51; }, {766, 740}},
     {"741_partilha", 65, [](N& n, R&) { n.Det[0].Imposto.ICMS.CST = TCSTIcms::cstPart90; }, {741}},
     {"742_ipi", 65, [](N& n, R&) { n.Det[0].Imposto.IPI.pIPI = valor("-0.01"); }, {742}},
-    {"743_cfopDeImportacao", 65, [](N& n, R&) { n.Det[0].Prod.CFOP = QStringLiteral("3102"); }, {725, 743}},
+    {"743_cfopDeImportacao", 65, [](N& n, R&) { n.Det[0].Prod.CFOP = QStringLiteral("3102"); }, {725, 731, 743}},
     {"743_impostoDeImportacao", 65, [](N& n, R&) { n.Det[0].Imposto.II.vIOF = 1; }, {743}},
     {"746_pisST", 65, [](N& n, R&) { n.Det[0].Imposto.PISST.vPIS = 1; }, {746}},
     {"749_cofinsST", 65, [](N& n, R&) { n.Det[0].Imposto.COFINSST.pCOFINS = 1; }, {749}},
@@ -1044,6 +1059,28 @@ const CasoRegra kCasos[] = {
      {877, 870}},
     {"873_medicamentoSemRastro", 55, [](N& n, R&) { n.Det[0].Prod.med.New().cProdANVISA = QStringLiteral("1"); },
      {873}},
+    // An item's CFOP of another destination than the document's.
+    {"733_cfopInternoEmOperacaoInterestadual", 55,
+     [](N& n, R&) {
+         n.Ide.idDest = DO::doInterestadual;
+         destinoRio(n);
+     },
+     {733}},
+    {"732_cfopInterestadualEmOperacaoInterna", 55, [](N& n, R&) { n.Det[0].Prod.CFOP = QStringLiteral("6102"); }, {732}},
+    {"731_cfopDoExteriorEmOperacaoInterna", 55, [](N& n, R&) { n.Det[0].Prod.CFOP = QStringLiteral("7102"); }, {731}},
+    {"733_entradaInternaParaOExterior", 55,
+     [](N& n, R&) {
+         destinoExterior(n);
+         n.Det[0].Prod.CFOP = QStringLiteral("1202");
+     },
+     {733}},
+    {"cfopDeEntradaDoDestino", 55,
+     [](N& n, R&) {
+         interestadual(n);
+         destinoRio(n);
+         n.Det[0].Prod.CFOP = QStringLiteral("2202");
+     },
+     {}},
     {"873_cfopSemRastro", 55,
      [](N& n, R&) {
          n.Det[0].Prod.med.New().cProdANVISA = QStringLiteral("1");
@@ -1059,14 +1096,14 @@ const CasoRegra kCasos[] = {
     // Table F
     {"772_interestadualNaMesmaUF", 55,
      [](N& n, R&) {
-         n.Ide.idDest = DO::doInterestadual;
+         interestadual(n);
          n.Dest.CNPJCPF = kCNPJOutro;
          n.Entrega.UF = QStringLiteral("SP");
      },
      {772}},
     {"772_combustivelConsumidoEmOutraUF", 55,
      [](N& n, R&) {
-         n.Ide.idDest = DO::doInterestadual;
+         interestadual(n);
          n.Dest.CNPJCPF = kCNPJOutro;
          n.Entrega.UF = QStringLiteral("SP");
          n.Det[0].Prod.comb.UFcons = QStringLiteral("RJ");

@@ -1463,5 +1463,282 @@ TEST_F(AbaAliquotasNFeTest, ConsumidorDeOutroEstadoPelaTabelaDosEstados)
                              "Informe-a antes de emitir a NF-e para um consumidor desse estado."));
 }
 
+// The document follows its destination and ST is charged as the law charges it: every figure
+// worked out here apart and read back from the written XML, the document checked whole.
+class DestinoEDevolucaoNFeTest : public ImpostosDaLeiNFeTest
+{
+protected:
+    void SetUp() override
+    {
+        ImpostosDaLeiNFeTest::SetUp();
+        executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CFOP_DENTRO_ET = 5102, NFE_CFOP_FORA_ET = 6102 WHERE EMPRESA = 1"));
+        app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+        const QString ieBA = ieValida(QStringLiteral("1234567"), QStringLiteral("BA"), 2);
+        const QString iePR2 = ieValida(QStringLiteral("87654321"), QStringLiteral("PR"), 2);
+        ASSERT_FALSE(ieBA.isEmpty());
+        ASSERT_FALSE(iePR2.isEmpty());
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, CONTRIBUINTE_ICMS, END_CEP, END_ENDERECO, "
+                                "END_NUMERO, END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (40, 'CONSUMIDOR BAIANO', "
+                                "'529.982.247-25', '9', '40020-000', 'RUA UM', '1', 'CENTRO', 2927408, 'SALVADOR', 'BA')"));
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, INSC_ESTADUAL, CONTRIBUINTE_ICMS, END_CEP, "
+                                "END_ENDERECO, END_NUMERO, END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (41, "
+                                "'MERCADO BAIANO LTDA', '11.444.777/0001-61', :P0, '1', '40020-000', 'RUA DOIS', '2', 'CENTRO', "
+                                "2927408, 'SALVADOR', 'BA')"),
+                 {ieBA});
+        executar(QStringLiteral("INSERT INTO CAD_CLIENTES (CODIGO, NOME, CPF_CNPJ, INSC_ESTADUAL, CONTRIBUINTE_ICMS, END_CEP, "
+                                "END_ENDERECO, END_NUMERO, END_BAIRRO, END_IDCIDADE, END_CIDADE, END_UF) VALUES (42, "
+                                "'MERCADO CURITIBANO LTDA', '11.444.777/0001-61', :P0, '1', '80010-000', 'RUA XV', '4', 'CENTRO', "
+                                "4106902, 'CURITIBA', 'PR')"),
+                 {iePR2});
+        // CST 10, margin 40 %, poverty fund 2 %.
+        produtoEditor(98, 10);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_ICMS1 = 40, ALIQ_ICMS_FCP = 2 WHERE CODIGO = 98"));
+    }
+
+    QStringList cfopsDaTela(const invoices::TEdicaoNFe& editor)
+    {
+        QStringList cfops;
+        for (const db::Row& i : editor.Itens())
+            cfops << i.value(QStringLiteral("CFOP")).toString();
+        return cfops;
+    }
+
+    static QStringList cfopsDoXML(const TNFe& n)
+    {
+        QStringList cfops;
+        for (int i = 0; i < n.Det.Count(); ++i)
+            cfops << n.Det[i].Prod.CFOP;
+        return cfops;
+    }
+};
+
+// CST 10 with a margin of 40 % and a fund of 2 % sold to a contributor of Paraná, 1 x 100,00 at
+// 18 %: the fund on the ST base less the own fund, in the item, the totals and vNF.
+TEST_F(DestinoEDevolucaoNFeTest, FundoDaPobrezaNaBaseDoST)
+{
+    const int venda = vender(42, 98, 5102);
+    const TNFe n = escrito(venda);
+    ASSERT_EQ(n.Det.Count(), 1);
+    const TICMS& icms = n.Det[0].Imposto.ICMS;
+    EXPECT_EQ(icms.CST, TCSTIcms::cst10);
+    EXPECT_EQ(icms.vBC, Currency(100));
+    EXPECT_EQ(icms.vICMS, Currency(18));
+    EXPECT_EQ(icms.vFCP, Currency(2));
+    const Currency baseST = Currency(100) + porcento(Currency(100), "40");
+    EXPECT_EQ(icms.vBCST, baseST);
+    EXPECT_EQ(icms.vICMSST, porcento(baseST, "18") - Currency(18));
+    EXPECT_EQ(icms.vBCFCPST, baseST);
+    EXPECT_EQ(icms.pFCPST, Currency(2));
+    EXPECT_EQ(icms.vFCPST, porcento(baseST, "2") - Currency(2));
+    EXPECT_EQ(icms.vFCPST, d("0,8"));
+    const TICMSTot& t = n.Total.ICMSTot;
+    EXPECT_EQ(t.vFCPST, icms.vFCPST);
+    EXPECT_EQ(t.vNF, Currency(100) + icms.vICMSST + icms.vFCPST);
+    EXPECT_EQ(total(venda), t.vNF);
+    valido();
+}
+
+// CST 10 (margin 40 %) with IPI 10 % from Paraná to Bahia (interstate 7 %, internal 20,5 %,
+// fund 2 %): a consumer who pays no ICMS owes the destination's share and no ST, the item in CST
+// 00; a contributor bears ST at the adjusted margin.
+TEST_F(DestinoEDevolucaoNFeTest, ConsumidorDaBahiaPagaAPartilhaEContribuinteAMargemAjustada)
+{
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = 10 WHERE CODIGO = 98"));
+    {
+        SCOPED_TRACE("consumer");
+        const int venda = vender(40, 98, 6102);
+        const TNFe n = escrito(venda);
+        ASSERT_EQ(n.Det.Count(), 1);
+        const TImposto& i = n.Det[0].Imposto;
+        EXPECT_EQ(i.ICMS.CST, TCSTIcms::cst00);
+        EXPECT_EQ(i.ICMS.vBC, Currency(110));
+        EXPECT_EQ(i.ICMS.pICMS, Currency(7));
+        EXPECT_EQ(i.ICMS.vICMS, porcento(Currency(110), "7"));
+        EXPECT_EQ(i.ICMS.vBCST, Currency());
+        EXPECT_EQ(i.ICMS.vICMSST, Currency());
+        EXPECT_EQ(i.ICMSUFDest.vICMSUFDest, porcento(Currency(110), "20,5") - porcento(Currency(110), "7"));
+        EXPECT_EQ(i.ICMSUFDest.vICMSUFDest, d("14,85"));
+        EXPECT_EQ(i.ICMSUFDest.vFCPUFDest, d("2,2"));
+        EXPECT_EQ(n.Total.ICMSTot.vST, Currency());
+        EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(110));
+        EXPECT_EQ(total(venda), Currency(110));
+        valido();
+    }
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ALIQ_IPI = 0 WHERE CODIGO = 98"));
+    {
+        SCOPED_TRACE("contributor");
+        const int venda = vender(41, 98, 6102);
+        const TNFe n = escrito(venda);
+        ASSERT_EQ(n.Det.Count(), 1);
+        const TICMS& icms = n.Det[0].Imposto.ICMS;
+        EXPECT_EQ(icms.CST, TCSTIcms::cst10);
+        EXPECT_EQ(icms.pICMS, Currency(7));
+        EXPECT_EQ(icms.vICMS, Currency(7));
+        // [(1 + 0,40) x (1 - 0,07) / (1 - 0,205)] - 1 = 63,7736 %
+        EXPECT_EQ(icms.pMVAST, d("63,7736"));
+        EXPECT_EQ(icms.vBCST, d("163,77"));
+        EXPECT_EQ(icms.pICMSST, d("20,5"));
+        EXPECT_EQ(icms.vICMSST, porcento(d("163,77"), "20,5") - Currency(7));
+        EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(100) + icms.vICMSST);
+        EXPECT_EQ(total(venda), n.Total.ICMSTot.vNF);
+        valido();
+    }
+}
+
+// A return of one of two products sold with 9,90 of freight carries the 4,95 its item held in
+// its bases and writes it as vFrete: vNF is the sum of what the item carries.
+TEST_F(DestinoEDevolucaoNFeTest, DevolucaoComFreteEscreveOFreteQueAsBasesTem)
+{
+    produtoEditor(88);
+    produtoEditor(87);
+    const QString chave = QStringLiteral("41260311222333000181550010000000571482139571");
+    int vendida = 0;
+    {
+        invoices::TEdicaoNFe editor(banco());
+        editor.Novo();
+        editor.Venda().insert(QStringLiteral("ID_CLIENTE"), 20);
+        editor.Venda().insert(QStringLiteral("ID_FORMAPAGTO"), 1);
+        editor.SairCliente();
+        editor.Venda().insert(QStringLiteral("CFOP"), 6102);
+        editor.Venda().insert(QStringLiteral("FRETE"), QStringLiteral("0"));
+        editor.Venda().insert(QStringLiteral("VLR_FRETE"), 9.9);
+        editor.GravarVenda();
+        for (int produto : {88, 87}) {
+            db::Row item;
+            item.insert(QStringLiteral("ITEM"), editor.Itens().size() + 1);
+            item.insert(QStringLiteral("ID_PRODUTO"), produto);
+            item.insert(QStringLiteral("REFERENCIA_PRODUTO"), QStringLiteral("E%1").arg(produto));
+            item.insert(QStringLiteral("QUANTIDADE"), 1.0);
+            item.insert(QStringLiteral("VLR_UNIT"), 100.0);
+            editor.GravarItem(item, true);
+        }
+        editor.RecalcularTotais();
+        vendida = editor.Codigo();
+    }
+    executar(QStringLiteral("UPDATE VENDAS SET NUMERO_NOTAFISCAL = 57, NFE_CHAVEACESSO = :P0, NFE_SITUACAOCODIGO = '100', "
+                            "STATUS = 'FECHADO' WHERE CODIGO = :P1"),
+             {chave, vendida});
+    const TNFe venda = escrito(vendida);
+    ASSERT_EQ(venda.Det.Count(), 2);
+    const Currency frete = venda.Det[0].Prod.vFrete;
+    EXPECT_EQ(frete, d("4,95"));
+    const Currency base = venda.Det[0].Imposto.ICMS.vBC;
+    EXPECT_EQ(base, Currency(100) + frete);
+
+    invoices::TEdicaoNFe editor(banco());
+    editor.Novo();
+    editor.Venda().insert(QStringLiteral("ID_CLIENTE"), 20);
+    editor.Venda().insert(QStringLiteral("ID_FORMAPAGTO"), 1);
+    editor.SairCliente();
+    editor.Venda().insert(QStringLiteral("FINALIDADE"), QStringLiteral("3"));
+    editor.Venda().insert(QStringLiteral("OPERACAO"), QStringLiteral("ENTRADA"));
+    editor.Venda().insert(QStringLiteral("CFOP"), 2202);
+    editor.Venda().insert(QStringLiteral("NUMERO_NOTAFISCAL"), 58);
+    editor.Venda().insert(QStringLiteral("FRETE"), QStringLiteral("0"));
+    editor.Venda().insert(QStringLiteral("CHAVE_NFE_REFERENCIADA"), chave);
+    editor.GravarVenda();
+    db::Row item;
+    item.insert(QStringLiteral("ITEM"), 1);
+    item.insert(QStringLiteral("ID_PRODUTO"), 88);
+    item.insert(QStringLiteral("REFERENCIA_PRODUTO"), QStringLiteral("E88"));
+    item.insert(QStringLiteral("QUANTIDADE"), 1.0);
+    editor.GravarItem(item);
+    editor.RecalcularTotais();
+    const int devolucao = editor.Codigo();
+    EXPECT_DOUBLE_EQ(editor.Venda().value(QStringLiteral("VLR_FRETE")).toDouble(), 4.95);
+
+    compor(devolucao, QStringLiteral("ENTRADA"));
+    const TNFe& n = doc();
+    ASSERT_EQ(n.Det.Count(), 1);
+    EXPECT_EQ(n.Det[0].Prod.CFOP, QStringLiteral("2202"));
+    EXPECT_EQ(n.Det[0].Prod.vFrete, frete);
+    EXPECT_EQ(n.Det[0].Imposto.ICMS.vBC, base);
+    EXPECT_EQ(n.Det[0].Imposto.ICMS.vICMS, venda.Det[0].Imposto.ICMS.vICMS);
+    EXPECT_EQ(n.Total.ICMSTot.vFrete, frete);
+    EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(100) + frete);
+    EXPECT_EQ(total(devolucao), n.Total.ICMSTot.vNF);
+    valido();
+
+    // The sold NF-e cancelled since: the return is not issued.
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '3' WHERE CODIGO = :P0"), {vendida});
+    EXPECT_EQ(falha(devolucao, QStringLiteral("ENTRADA")),
+              QStringLiteral("A NF-e nº 57 referenciada foi cancelada: uma nota cancelada não vendeu nada, e não há o que "
+                             "devolver dela."));
+}
+
+// A customer changed São Paulo -> another in São Paulo -> Paraná -> abroad -> São Paulo: the
+// header and every item take a CFOP of the new destination (a typed one kept while it fits), the
+// grid shows what the XML writes, the rule table takes the document; where no CFOP fits, the item
+// is named.
+TEST_F(DestinoEDevolucaoNFeTest, CFOPSegueODestinoDoClienteETelaIgualAoXML)
+{
+    produtoEditor(86);
+    produtoEditor(85);
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CFOP_FORA_ESTADO = 0 WHERE CODIGO = 86"));
+    invoices::TEdicaoNFe editor(banco());
+    editor.Novo();
+    editor.Venda().insert(QStringLiteral("ID_CLIENTE"), 20);
+    editor.Venda().insert(QStringLiteral("ID_FORMAPAGTO"), 1);
+    editor.Venda().insert(QStringLiteral("NUMERO_NOTAFISCAL"), 57);
+    editor.Venda().insert(QStringLiteral("FRETE"), QStringLiteral("9"));
+    editor.SairCliente();
+    EXPECT_EQ(editor.Venda().value(QStringLiteral("CFOP")).toInt(), 6102) << "the company's for another state";
+    editor.GravarVenda();
+    for (int produto : {86, 85}) {
+        db::Row item;
+        item.insert(QStringLiteral("ITEM"), editor.Itens().size() + 1);
+        item.insert(QStringLiteral("ID_PRODUTO"), produto);
+        item.insert(QStringLiteral("REFERENCIA_PRODUTO"), QStringLiteral("E%1").arg(produto));
+        item.insert(QStringLiteral("QUANTIDADE"), 1.0);
+        editor.GravarItem(item);
+    }
+    // The CFOP typed on item 2.
+    db::Row digitado = editor.Itens().at(1);
+    digitado.insert(QStringLiteral("CFOP"), 6108);
+    editor.GravarItem(digitado);
+
+    const auto conferir = [&](const char* passo, int cliente, TnfDestinoOperacao idDest, const QStringList& esperados) {
+        SCOPED_TRACE(passo);
+        editor.Venda().insert(QStringLiteral("ID_CLIENTE"), cliente);
+        editor.SairCliente();
+        editor.GravarVenda();
+        EXPECT_EQ(cfopsDaTela(editor), esperados);
+        const TNFe n = escrito(editor.Codigo());
+        EXPECT_EQ(n.Ide.idDest, idDest);
+        EXPECT_EQ(cfopsDoXML(n), esperados);
+        valido();
+    };
+    conferir("a contributor of São Paulo", 20, TnfDestinoOperacao::doInterestadual, {"6102", "6108"});
+    conferir("a consumer of São Paulo: the typed CFOP kept", 30, TnfDestinoOperacao::doInterestadual, {"6102", "6108"});
+    conferir("a consumer of Paraná", 31, TnfDestinoOperacao::doInterna, {"5102", "5102"});
+    conferir("abroad", 32, TnfDestinoOperacao::doExterior, {"7102", "7102"});
+    conferir("São Paulo again", 20, TnfDestinoOperacao::doInterestadual, {"6102", "6102"});
+
+    // A CFOP typed on an item of another destination is refused in words.
+    digitado = editor.Itens().at(1);
+    digitado.insert(QStringLiteral("CFOP"), 5102);
+    try {
+        editor.GravarItem(digitado);
+        ADD_FAILURE() << "a CFOP of another destination";
+    } catch (const core::Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Item 2: o CFOP 5102 é de uma operação dentro do estado, e esta NF-e é de uma "
+                                              "operação com outro estado."));
+    }
+    // No CFOP of the destination anywhere: the item is named.
+    editor.Reler();
+    executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFE_CFOP_DENTRO_ET = 0 WHERE EMPRESA = 1"));
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET CFOP_DENTRO_ESTADO = 0 WHERE CODIGO = 86"));
+    app::SessaoEmpresa().DefinirEmpresaAtiva(1);
+    editor.Venda().insert(QStringLiteral("ID_CLIENTE"), 31);
+    editor.SairCliente();
+    try {
+        editor.GravarVenda();
+        ADD_FAILURE() << "no CFOP inside the state";
+    } catch (const core::Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Item 1 (PRODUTO 86): não há CFOP de uma operação dentro do estado")))
+            << e.message().toStdString();
+    }
+}
+
 } // namespace
 } // namespace tolv::test

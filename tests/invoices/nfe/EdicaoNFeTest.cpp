@@ -166,6 +166,158 @@ TEST_F(EdicaoNFeTest, DevolucaoTomaOsItensDaNFeReferenciada)
     EXPECT_DOUBLE_EQ(numero(i, "QTDE_REFERENCIADA"), 0);
 }
 
+// The returns of one NF-e count together: what they give back, in quantity and in every figure,
+// never exceeds what it sold, every line of the product counted, the last return taking exactly
+// what is left; a cancelled or denied NF-e gives nothing back.
+class DevolucoesNFeTest : public EdicaoNFeTest
+{
+protected:
+    const QString chave = QStringLiteral("41261211222333000181550010000000571482139570");
+
+    void SetUp() override
+    {
+        EdicaoNFeTest::SetUp();
+        produto(2, QStringLiteral("P2"), QStringLiteral("PRODUTO 2"), 50);
+        produto(4, QStringLiteral("P4"), QStringLiteral("PRODUTO 4"), 50);
+        executar(QStringLiteral("INSERT INTO VENDAS (CODIGO, EMPRESA, TIPO_NF, NUMERO_NOTAFISCAL, STATUS, FINALIDADE, "
+                                "NFE_SITUACAOCODIGO, NFE_CHAVEACESSO) VALUES (500, 1, 'NFE', 57, 'FECHADO', '0', '100', :P0)"),
+                 {chave});
+    }
+
+    // A line of the sold NF-e: quantity and price of the product, its ICMS and PIS.
+    void vendido(int item, int produto, double quantidade, double unitario, double baseICMS, double icms, double pis)
+    {
+        executar(QStringLiteral("INSERT INTO VENDAS_ITENS (CODIGO, ITEM, EMPRESA, ID_PRODUTO, REFERENCIA_PRODUTO, DESCRICAO, "
+                                "QUANTIDADE, VLR_UNIT, VLR_TOTAL, ICMS, BASE_ICMS, VLR_ICMS, PPIS, BASE_PIS_ICMS, VPIS) "
+                                "VALUES (500, :P0, 1, :P1, :P2, 'VENDIDO', :P3, :P4, :P5, 18, :P6, :P7, 1.65, :P6, :P8)"),
+                 {item, produto, QStringLiteral("P%1").arg(produto), quantidade, unitario, quantidade * unitario, baseICMS,
+                  icms, pis});
+    }
+
+    // A return of the sold NF-e giving back these quantities (reference, quantity); its code.
+    int devolver(const QList<std::pair<QString, double>>& itens)
+    {
+        auto nfe = novaNFe();
+        nfe->Venda().insert(QStringLiteral("FINALIDADE"), QStringLiteral("3"));
+        nfe->Venda().insert(QStringLiteral("OPERACAO"), QStringLiteral("ENTRADA"));
+        nfe->Venda().insert(QStringLiteral("CFOP"), 1202);
+        nfe->Venda().insert(QStringLiteral("CHAVE_NFE_REFERENCIADA"), chave);
+        nfe->GravarVenda();
+        devolucoes << nfe->Codigo();
+        int n = 0;
+        for (const auto& [referencia, quantidade] : itens) {
+            db::Row i;
+            i.insert(QStringLiteral("ITEM"), ++n);
+            i.insert(QStringLiteral("REFERENCIA_PRODUTO"), referencia);
+            i.insert(QStringLiteral("QUANTIDADE"), quantidade);
+            nfe->GravarItem(i);
+        }
+        return nfe->Codigo();
+    }
+
+    // What every return made so far gave back of a product: "QUANTIDADE|VLR_TOTAL|BASE_ICMS|VLR_ICMS|VPIS".
+    QString somaDevolvida(int produto)
+    {
+        return valor(QStringLiteral("SELECT CAST(SUM(QUANTIDADE) AS NUMERIC(18, 3)) || '|' || CAST(SUM(VLR_TOTAL) AS NUMERIC(18, 2)) "
+                                    "|| '|' || CAST(SUM(BASE_ICMS) AS NUMERIC(18, 2)) || '|' || CAST(SUM(VLR_ICMS) AS NUMERIC(18, 2)) "
+                                    "|| '|' || CAST(SUM(VPIS) AS NUMERIC(18, 2)) FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO "
+                                    "WHERE V.FINALIDADE = '3' AND I.ID_PRODUTO = :P0 AND V.NFE_SITUACAOCODIGO <> '3'"),
+                     {produto});
+    }
+
+    // The message of a return refused.
+    QString recusa(const QList<std::pair<QString, double>>& itens)
+    {
+        try {
+            devolver(itens);
+        } catch (const core::Error& e) {
+            return core::messageOf(e);
+        }
+        return {};
+    }
+
+    QList<int> devolucoes;
+};
+
+TEST_F(DevolucoesNFeTest, MetadesETercosSomamOVendidoAoCentavoEUmaUnidadeAMaisERecusada)
+{
+    vendido(1, 2, 1, 215.5, 215.5, 38.79, 3.19);
+    vendido(2, 4, 3, 100, 300, 53.99, 4.94);
+    devolver({{"P2", 0.5}, {"P4", 1}});
+    devolver({{"P2", 0.5}, {"P4", 1}});
+    EXPECT_EQ(somaDevolvida(2), QStringLiteral("1.000|215.50|215.50|38.79|3.19"));
+    const QStringList icms = linhas(QStringLiteral("SELECT VLR_ICMS FROM VENDAS_ITENS WHERE ID_PRODUTO = 2 AND CODIGO <> 500 "
+                                                   "ORDER BY CODIGO"));
+    EXPECT_EQ(icms, (QStringList{"19.4", "19.39"})) << "the last half takes what is left";
+    EXPECT_EQ(recusa({{"P2", 0.001}}), QStringLiteral("Item 1: a quantidade devolvida (0,001) é maior que a que resta a devolver "
+                                                      "da NF-e referenciada: ela vendeu 1 e outras devoluções já devolveram 1."));
+    devolver({{"P4", 1}});
+    EXPECT_EQ(somaDevolvida(4), QStringLiteral("3.000|300.00|300.00|53.99|4.94"));
+    EXPECT_FALSE(recusa({{"P4", 1}}).isEmpty());
+    // The refused returns left no item behind.
+    EXPECT_EQ(somaDevolvida(2), QStringLiteral("1.000|215.50|215.50|38.79|3.19"));
+    EXPECT_EQ(somaDevolvida(4), QStringLiteral("3.000|300.00|300.00|53.99|4.94"));
+}
+
+// A return edited later still counts the others: saving it again changes nothing.
+TEST_F(DevolucoesNFeTest, DevolucaoGravadaDeNovoContaAsOutras)
+{
+    vendido(1, 2, 1, 215.5, 215.5, 38.79, 3.19);
+    const int primeira = devolver({{"P2", 0.5}});
+    devolver({{"P2", 0.5}});
+    TEdicaoNFe nfe(banco());
+    nfe.Carregar(primeira);
+    nfe.Venda().insert(QStringLiteral("OBS1"), QStringLiteral("DEVOLUÇÃO PARCIAL"));
+    nfe.Venda().insert(QStringLiteral("CHAVE_NFE_REFERENCIADA"), QStringLiteral("4126-1211.2223.3300-0181-5500-1000-0000-5714-8213-9570"));
+    nfe.GravarVenda();
+    EXPECT_EQ(somaDevolvida(2), QStringLiteral("1.000|215.50|215.50|38.79|3.19"));
+}
+
+TEST_F(DevolucoesNFeTest, NotaCanceladaOuDenegadaNaoSeDevolveEDevolucaoCanceladaNaoConta)
+{
+    vendido(1, 2, 1, 215.5, 215.5, 38.79, 3.19);
+    const int primeira = devolver({{"P2", 1}});
+    EXPECT_FALSE(recusa({{"P2", 1}}).isEmpty());
+    executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = '3', STATUS = 'CANCELADO' WHERE CODIGO = :P0"), {primeira});
+    EXPECT_EQ(recusa({{"P2", 1}}), QString()) << "a cancelled return gives nothing back";
+
+    const struct
+    {
+        const char* caso;
+        const char* situacao;
+        const char* status;
+        const char* palavra;
+    } casos[] = {{"cancelled", "3", "CANCELADO", "cancelada"},
+                 {"cancelled by the event's road", "3", "FECHADO", "cancelada"},
+                 {"denied", "110", "FECHADO", "denegada"},
+                 {"denied, 302", "302", "DENEGADO", "denegada"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("UPDATE VENDAS SET NFE_SITUACAOCODIGO = :P0, STATUS = :P1 WHERE CODIGO = 500"),
+                 {QString::fromLatin1(c.situacao), QString::fromLatin1(c.status)});
+        EXPECT_EQ(recusa({{"P2", 0.5}}), QStringLiteral("A NF-e nº 57 referenciada foi %1: uma nota %1 não vendeu nada, e não há o "
+                                                        "que devolver dela.")
+                                             .arg(QLatin1String(c.palavra)));
+    }
+}
+
+// A product sold on two lines (1 x 100,00 and 3 x 90,00) is returned up to their sum, at their
+// mean price, its taxes the lines' together.
+TEST_F(DevolucoesNFeTest, ProdutoEmDuasLinhasDevolvidoAteASoma)
+{
+    vendido(1, 2, 1, 100, 100, 18, 1.65);
+    vendido(2, 4, 1, 50, 50, 9, 0.83);
+    vendido(3, 2, 3, 90, 270, 48.6, 4.46);
+    const int primeira = devolver({{"P2", 3}});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT QUANTIDADE, VLR_UNIT, VLR_TOTAL, BASE_ICMS, VLR_ICMS, QTDE_REFERENCIADA FROM VENDAS_ITENS "
+                                    "WHERE CODIGO = :P0"),
+                     {primeira}),
+              QStringList{"3|92.5|277.5|277.5|49.95|4"});
+    devolver({{"P2", 1}});
+    EXPECT_EQ(somaDevolvida(2), QStringLiteral("4.000|370.00|370.00|66.60|6.11"));
+    EXPECT_FALSE(recusa({{"P2", 1}}).isEmpty());
+}
+
 TEST_F(EdicaoNFeTest, NovaNFeComOsValoresPadrao)
 {
     executar(QStringLiteral("UPDATE CONFIG_EMPRESAS SET FK_VENDPADRAO = 3, PLA_CONTAS_VENDASPADRAO = 12 WHERE EMPRESA = 1"));
@@ -210,14 +362,16 @@ TEST_F(EdicaoNFeTest, CabecalhoParaNoPrimeiroNomeNaoLocalizadoEDepoisGrava)
 {
     TEdicaoNFe nfe(banco());
     nfe.Venda().insert("ID_CLIENTE", 10);
+    nfe.Venda().insert("CFOP", 9999); // a code the table does not hold: its name box shows "***"
     EXPECT_EQ(nfe.ValidarCabecalho("***", "DINHEIRO", "VENDA"), Resultado::ClienteNaoLocalizado);
     EXPECT_EQ(nfe.ValidarCabecalho("MARIA", "***", "***"), Resultado::FormaNaoLocalizada);
     EXPECT_EQ(nfe.ValidarCabecalho("MARIA", "DINHEIRO", "***"), Resultado::CFOPNaoLocalizado);
     EXPECT_FALSE(nfe.Salva());
     EXPECT_EQ(TEdicaoNFe::TextoDoResultado(Resultado::ClienteNaoLocalizado), "Cliente não localizado!");
-    EXPECT_EQ(nfe.ValidarCabecalho("MARIA", "DINHEIRO", "VENDA"), Resultado::Ok);
+    // No CFOP typed (its name box shows "***" too): the one of the customer's destination, its own.
+    nfe.Venda().remove("CFOP");
+    EXPECT_EQ(nfe.ValidarCabecalho("MARIA", "DINHEIRO", "***"), Resultado::Ok);
     ASSERT_TRUE(nfe.Salva());
-    // No CFOP typed: the customer's own.
     EXPECT_EQ(linhas("SELECT CFOP, TIPO_NF FROM VENDAS WHERE CODIGO = :P0", {nfe.Codigo()}), QStringList{"5102|NFE"});
 }
 
@@ -228,11 +382,16 @@ TEST_F(EdicaoNFeTest, SaidaDoClienteTrazDocumentoEstadoECFOP)
     nfe.SairCliente();
     EXPECT_EQ(nfe.Venda().value("CLIENTE_CPFCNPJ").toString(), "987.654.321-00");
     EXPECT_FALSE(nfe.ClienteMesmaUF());
-    EXPECT_FALSE(nfe.Venda().contains("CFOP")); // customer 11 has no CFOP of its own
+    // Customer 11 (São Paulo) has no CFOP of its own: the company's for another state.
+    EXPECT_EQ(nfe.Venda().value("CFOP").toInt(), 6102);
     nfe.Venda().insert("ID_CLIENTE", 10);
     nfe.SairCliente();
     EXPECT_TRUE(nfe.ClienteMesmaUF());
     EXPECT_EQ(nfe.Venda().value("CFOP").toInt(), 5102);
+    // A CFOP typed for the same destination stays with another customer of it.
+    nfe.Venda().insert("CFOP", 5405);
+    nfe.SairCliente();
+    EXPECT_EQ(nfe.Venda().value("CFOP").toInt(), 5405);
 }
 
 // Each case: the company, the product and the item figures; the item's taxes after its save.

@@ -391,5 +391,43 @@ TEST_F(ItemVendaTest, ScaleSettingsWithoutPortOrSpeedAreRefused)
     EXPECT_EQ(app::SessaoEmpresa().ParametrosBalanca().BalancaModelo, QStringLiteral("balNenhum"));
 }
 
+// A checkout that issues NFC-e refuses, when it is entered, a product whose ICMS situation the
+// NFC-e cannot carry (ST, deferral), naming it: nothing of it is sold, no stock moves; the same
+// product goes on a non-fiscal sale, and a product the NFC-e takes goes on the fiscal one.
+TEST_F(ItemVendaTest, AProductTheNFCeCannotCarryIsRefusedAtEntry)
+{
+    executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = 10, ALIQ_ICMS1 = 40 WHERE CODIGO = 300"));
+    ASSERT_TRUE(venda->AdicionarItem(QStringLiteral("CAFE"))) << "a non-fiscal sale takes it";
+    venda.reset();
+    executar(QStringLiteral("DELETE FROM VENDAS_ITENS"));
+    executar(QStringLiteral("DELETE FROM VENDAS"));
+
+    definirTerminal(QStringLiteral("FISCAL"));
+    venda = std::make_unique<pos::TVendaPDV>(*pdv);
+    venda->GetInformacoes();
+    ASSERT_EQ(venda->NovaVenda(), pos::TInicioVenda::ivNova);
+    codigo = venda->CodigoVenda();
+    presenter.clear();
+    const QString antes = saldos();
+    const int movimentosAntes = movimentos();
+    for (const char* cst : {"10", "30", "70", "51"}) {
+        SCOPED_TRACE(cst);
+        executar(QStringLiteral("UPDATE CAD_PRODUTOS SET ID_CST_ICMS = :P0 WHERE CODIGO = 300"), {QString::fromLatin1(cst)});
+        presenter.clear();
+        EXPECT_FALSE(venda->AdicionarItem(QStringLiteral("CAFE")));
+        ASSERT_FALSE(avisos().isEmpty());
+        EXPECT_EQ(avisos().first(),
+                  QStringLiteral("Produto não aceito na NFC-e|A NFC-e não aceita o produto \"Café torrado 500g\": a situação "
+                                 "do ICMS CST %1 (substituição tributária, diferimento ou crédito do Simples Nacional) é só "
+                                 "da NF-e. Venda-o em uma NF-e ou corrija a situação no cadastro do produto.")
+                      .arg(QLatin1String(cst)));
+    }
+    EXPECT_TRUE(itens(codigo).isEmpty());
+    EXPECT_EQ(movimentos(), movimentosAntes);
+    EXPECT_EQ(saldos(), antes);
+    ASSERT_TRUE(venda->AdicionarItem(QStringLiteral("PAO")));
+    EXPECT_EQ(itens(codigo), QStringList{"1|PAO|1|0.5"});
+}
+
 } // namespace
 } // namespace tolv::test
