@@ -52,9 +52,15 @@
 // table the goods codes a shop's documents need (purchases, sales, transfers, returns, ST, fixed
 // assets, shipments and their returns), only those it lacks, so a shop's own rows stay as they are.
 // Step 94 keeps on a return's item the quantity of the referenced document's item it gives back.
-// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 91 stores in the
+// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 85 stores in the
 // closed shifts still awaiting the safe's conference what they hold by species as the closing now
 // stores it (each reversal in the species it reverses, the cash the drawer's, the total their sum).
+// Step 91 says in one place what each kept document counts as in the owner's and the shift's
+// figures (VIEW_FIGURAS_VENDAS: a sale once, a complementary NF-e its own value, a customer's
+// return subtracting its value and cost, a cancelled or denied document nothing;
+// VIEW_FIGURAS_COMPRAS: a purchase once posted, until reversed or cancelled by its supplier;
+// VIEW_DRE_VENDAS_CANCELADAS: the cancelled sales the income statement shows issued and deducted,
+// only where both halves reach a line), and the income statement sums through them.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -162,6 +168,7 @@ const Passo Passos[] = {
     {84, "QUANTIDADE DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
     {85, "ESPÉCIES DOS CAIXAS A CONFERIR COM SEUS ESTORNOS", Linhas},
     {86, "FCP DA SUBSTITUIÇÃO E FRETE E SEGURO DO ITEM DA VENDA", Linhas},
+    {91, "O QUE CADA DOCUMENTO CONTA NOS NÚMEROS DO DONO E DO CAIXA", Procedures},
 };
 
 QString Script(int versao)

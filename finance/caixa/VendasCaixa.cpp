@@ -1,5 +1,6 @@
 #include "finance/caixa/VendasCaixa.h"
 
+#include "app/banco/FigurasDocumentos.h"
 #include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -27,17 +28,17 @@ TVendasCaixa TVendasCaixa::Ler(db::Transaction& t, int AIdCaixa, int AUsuario)
     if (AIdCaixa > 0)
         filtros += QStringLiteral(" AND V.ID_CAIXA = :CAIXA");
     TVendasCaixa d;
-    // Sold and cancelled sales of every kind, the open and the denied ones left out (an NF-e denied
-    // once its closing had booked it, a contingency one sent later, is 'FECHADO' and gave its money
-    // back: it is no sale either).
+    // The documents the one rule counts (app/banco/FigurasDocumentos.h): the sales, a complementary
+    // NF-e's value, a customer's return less; the open, the denied (however it was learnt) and the
+    // cancelled ones left out. The cancelled ones apart.
     for (const bool saida : {true, false}) {
-        const QString situacao = saida ? QStringLiteral("V.OPERACAO = 'SAIDA' AND V.STATUS IN ") + SituacoesVendidas
-                                             + QStringLiteral(" AND NOT ") + NFeDenegada(QStringLiteral("V"))
-                                       : QStringLiteral("V.OPERACAO = 'CANCELADO' AND V.STATUS <> 'ABERTO'");
-        db::Query q(t.database(), t,
-                    QStringLiteral("SELECT COUNT(V.CODIGO), COALESCE(SUM(V.TOTAL_NF), 0), COALESCE(SUM(V.VLR_DESCONTO), 0) "
-                                   "FROM VENDAS V WHERE ")
-                        + situacao + filtros);
+        const QString sql =
+            saida ? QStringLiteral("SELECT COUNT(CASE WHEN V.NATUREZA = 'VENDA' THEN 1 END), COALESCE(SUM(V.VALOR), 0), "
+                                   "COALESCE(SUM(V.DESCONTO), 0) FROM %1 V WHERE 1 = 1")
+                        .arg(app::FigurasDocumentos::Vendas)
+                  : QStringLiteral("SELECT COUNT(V.CODIGO), COALESCE(SUM(V.TOTAL_NF), 0), COALESCE(SUM(V.VLR_DESCONTO), 0) "
+                                   "FROM VENDAS V WHERE V.OPERACAO = 'CANCELADO' AND V.STATUS <> 'ABERTO'");
+        db::Query q(t.database(), t, sql + filtros);
         if (AUsuario > 0)
             q.setInt(QStringLiteral("USUARIO"), AUsuario);
         if (AIdCaixa > 0)

@@ -1,12 +1,12 @@
 #pragma once
-// The sales of a shift as the cash summary (F7) and the closing count them, one rule for both.
-// Every kind of sale (NFC-e, non-fiscal, NF-e) counts, but only a concluded one counts as sold:
-// issued 'TRANSMITIDO' or 'CONTIGENCIA', billed 'FATURADO', an NF-e 'FECHADO'. A denied document
-// is no sale in any figure, kept apart from the sold and the cancelled: a sale still 'ABERTO'
-// (being keyed, an NFC-e not issued, an NF-e being composed or denied at its first send), a denied
-// NFC-e ('DENEGADO'), whose money its closing took is in the drawer where the shift's lines have
-// it, and an NF-e denied after its closing booked it (issued in contingency, denied when sent,
-// 'FECHADO'), whose money went back as a cancellation's does. A cancelled sale counts as cancelled.
+// The sales of a shift as the cash summary (F7) and the closing count them, one rule for both and
+// the owner's figures' own (app/banco/FigurasDocumentos.h): every kind of sale (NFC-e,
+// non-fiscal, NF-e) counts once it is concluded (issued 'TRANSMITIDO' or 'CONTIGENCIA', billed
+// 'FATURADO', an NF-e 'FECHADO'), a complementary NF-e adds its value, a customer's return
+// subtracts its own. A denied document is no sale in any figure, however its denial was learnt: a
+// sale still 'ABERTO', a denied NFC-e or NF-e ('DENEGADO', or a situation 110, 301, 302 kept on a
+// row closed before, as a contingency NF-e denied when sent later was). A cancelled sale counts as
+// cancelled.
 #include "platform/core/Currency.h"
 
 #include <QString>
@@ -19,9 +19,9 @@ namespace tolv::finance {
 
 struct TVendasCaixa
 {
-    int Quantidade = 0;
-    core::Currency Vendido;   // TOTAL_NF of the sold sales
-    core::Currency Desconto;  // their VLR_DESCONTO
+    int Quantidade = 0;       // the sales counted (complements and returns are no sale of their own)
+    core::Currency Vendido;   // the documents' value (TOTAL_NF, a return's less)
+    core::Currency Desconto;  // their VLR_DESCONTO, with the same sign
     core::Currency Cancelado; // TOTAL_NF of the cancelled ones
 
     // The gross sales: the sold and the cancelled, before their discounts ("=Venda Bruta").

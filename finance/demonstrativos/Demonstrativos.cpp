@@ -1,5 +1,6 @@
 #include "finance/demonstrativos/Demonstrativos.h"
 
+#include "app/banco/FigurasDocumentos.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Rows.h"
@@ -19,64 +20,55 @@ Currency Dinheiro(const QVariant& AValor)
     return AValor.isNull() ? Currency() : Currency::fromDouble(AValor.toDouble()).rounded(2);
 }
 
-// A sale counts as billed when it is closed, billed or transmitted (the cards, the billing series
-// and the dashboard), and as sold when it is that or issued in contingency (the sales series and
-// both halves of the income statement). A sale still open (being keyed, an NFC-e not issued, an
-// NF-e being composed or denied), a denied NFC-e ('DENEGADO') and a cancelled one are neither.
-#define TOLV_FATURADAS "STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO')"
-#define TOLV_VENDIDAS "STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO', 'CONTIGENCIA')"
-// A sale is a normal document (finNFe 1, FINALIDADE '0'): a return to the supplier, an adjustment
-// or a complementary note leaves by the same exit operation but is no sale.
-#define TOLV_NORMAL(ALIAS) "COALESCE(" ALIAS "FINALIDADE, '0') = '0'"
+// Every figure reads what the one rule counts (app/banco/FigurasDocumentos.h): a sale once, a
+// complementary NF-e its own value, a customer's return less its value and its cost, a cancelled or
+// denied document nothing; a purchase once posted, until it is reversed or its supplier cancels it.
+// %1 is the documents' view, %2 the purchases', %3 the cancelled sales the income statement shows.
+QString Sql(const char* ATexto)
+{
+    return QString::fromUtf8(ATexto)
+        .replace(QLatin1String("%1"), app::FigurasDocumentos::Vendas)
+        .replace(QLatin1String("%2"), app::FigurasDocumentos::Compras)
+        .replace(QLatin1String("%3"), app::FigurasDocumentos::CanceladasDRE);
+}
 
-// The card figures: the count and the sums; the averages are worked out by the program, rounded
-// as every sum of money.
+// The card figures: the sales counted (the customers served) and the sums; the averages are worked
+// out by the program, rounded as every sum of money.
 const char* const SqlCartoes =
-    "SELECT COUNT(*) AS QTDCLIENTES, COALESCE(SUM(TOTAL_NF), 0) AS TOTAL_NF, "
-    "COALESCE(SUM(VLR_CUSTO_PRODUTO), 0) AS VLR_CUSTO_PRODUTO FROM VENDAS "
-    "WHERE EMPRESA = :EMPRESA AND " TOLV_FATURADAS " AND OPERACAO = 'SAIDA' AND " TOLV_NORMAL("") " "
-    "AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM";
+    "SELECT COUNT(CASE WHEN NATUREZA = 'VENDA' THEN 1 END) AS QTDCLIENTES, COALESCE(SUM(VALOR), 0) AS TOTAL_NF, "
+    "COALESCE(SUM(CUSTO), 0) AS VLR_CUSTO_PRODUTO FROM %1 "
+    "WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM";
 
-// The company's sales of the window in one pass, per month: the billing and the sales of the
-// sales-and-purchases series. A sale whose operation is cancelled counts in neither, whatever
-// status it was left with.
+// The company's documents of the window in one pass, per month: the billing and the sales of the
+// sales-and-purchases series, both what the rule counts.
 const char* const SqlVendasMes =
     "SELECT EXTRACT(YEAR FROM EMISSAO) AS ANO, EXTRACT(MONTH FROM EMISSAO) AS MES, "
-    "SUM(CASE WHEN " TOLV_FATURADAS " THEN COALESCE(TOTAL_NF, 0) END) AS FATURAMENTO, "
-    "COUNT(CASE WHEN " TOLV_FATURADAS " THEN 1 END) AS QTD_FATURAMENTO, "
-    "SUM(CASE WHEN " TOLV_VENDIDAS " THEN COALESCE(TOTAL_NF, 0) END) AS VENDAS, "
-    "COUNT(CASE WHEN " TOLV_VENDIDAS " THEN 1 END) AS QTD_VENDAS "
-    "FROM VENDAS WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :INICIO AND :FIM "
-    "AND COALESCE(OPERACAO, '') <> 'CANCELADO' AND " TOLV_NORMAL("") " GROUP BY 1, 2";
+    "SUM(VALOR) AS VENDAS, COUNT(*) AS QTD_VENDAS "
+    "FROM %1 WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :INICIO AND :FIM GROUP BY 1, 2";
 
 const char* const SqlComprasMes =
     "SELECT EXTRACT(YEAR FROM DATA) AS ANO, EXTRACT(MONTH FROM DATA) AS MES, "
-    "SUM(COALESCE(TOTAL_NF, 0)) AS COMPRAS FROM COMPRAS "
+    "SUM(VALOR) AS COMPRAS FROM %2 "
     "WHERE EMPRESA = :EMPRESA AND DATA BETWEEN :INICIO AND :FIM GROUP BY 1, 2";
 
 // Each source summed per account in its own derived table, so that no sum is repeated by the rows
 // of another. The titles are what the settled ones paid (interest and fines in it, a discount out
 // of it), as SP_DRE sums them: a title paid in parts counts each part once, on its own title and
 // on its complementary one, which keeps the parent's account; a receivable cancelled with its sale
-// (MOTIVO_BAIXA 999: its payment day is the cancellation's, nothing was received) is none. The sales are the sold ones and the
-// cancelled ones, which their cancellation moved to the company's account of cancelled sales; a
-// cancelled sale was issued first, so it is in the company's sales account too, as SP_DRE counts
-// it (gross revenue, then the deduction); without a sales account of its company in the chart it is
-// in no account, as in no line. An open or denied sale is in no account.
+// (MOTIVO_BAIXA 999: its payment day is the cancellation's, nothing was received) is none. The
+// documents are summed by their own account, with their sign (a return in its account less); a
+// cancelled sale only where the income statement shows it issued and deducted (both its company's
+// sales account and the account its cancellation moved it to reach a line), in both accounts.
 const char* const SqlDREPorConta =
     "SELECT PC.ID_DRE AS ID, PC.NOME, "
     "COALESCE(VD.TOTAL, 0) + COALESCE(CR.TOTAL, 0) + COALESCE(CP.TOTAL, 0) + COALESCE(C.TOTAL, 0) AS VALOR "
     "FROM PLANO_CONTAS_DETALHES PC "
     "LEFT JOIN (SELECT CONTA, SUM(TOTAL) AS TOTAL FROM ("
-    "SELECT ID_PLANO_CONTAS AS CONTA, TOTAL_NF AS TOTAL FROM VENDAS "
-    "WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND " TOLV_NORMAL("") " "
-    "AND ((" TOLV_VENDIDAS " AND OPERACAO = 'SAIDA') "
-    "OR (STATUS = 'CANCELADO' AND EXISTS (SELECT 1 FROM CONFIG_EMPRESAS E JOIN PLANO_CONTAS_DETALHES P "
-    "ON P.CODIGO = E.PLA_CONTAS_VENDASPADRAO WHERE E.EMPRESA = VENDAS.EMPRESA))) UNION ALL SELECT E.PLA_CONTAS_VENDASPADRAO, V.TOTAL_NF FROM VENDAS V "
-    "JOIN CONFIG_EMPRESAS E ON E.EMPRESA = V.EMPRESA "
-    "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V.STATUS = 'CANCELADO' "
-    "AND " TOLV_NORMAL("V.") ") VS "
-    "GROUP BY CONTA) VD ON VD.CONTA = PC.CODIGO "
+    "SELECT ID_PLANO_CONTAS AS CONTA, VALOR AS TOTAL FROM %1 "
+    "WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM "
+    "UNION ALL SELECT CONTA_VENDAS, VALOR FROM %3 WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM "
+    "UNION ALL SELECT CONTA_CANCELADA, VALOR FROM %3 WHERE EMPRESA = :EMPRESA AND EMISSAO BETWEEN :DATAINICIO AND :DATAFIM"
+    ") VS GROUP BY CONTA) VD ON VD.CONTA = PC.CODIGO "
     "LEFT JOIN (SELECT ID_PLANO_CONTA AS CONTA, SUM(VALOR_PAGO) AS TOTAL FROM FIN_CTARECEBER "
     "WHERE EMPRESA = :EMPRESA AND QUITADO = 'SIM' AND DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
     "AND COALESCE(MOTIVO_BAIXA, 0) <> 999 GROUP BY ID_PLANO_CONTA) CR ON CR.CONTA = PC.CODIGO "
@@ -84,24 +76,20 @@ const char* const SqlDREPorConta =
     "WHERE EMPRESA = :EMPRESA AND QUITADO = 'SIM' AND DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM "
     "GROUP BY ID_PLANO_CONTA) CP "
     "ON CP.CONTA = PC.CODIGO "
-    "LEFT JOIN (SELECT ID_PLANO_CONTAS AS CONTA, SUM(TOTAL_NF) AS TOTAL FROM COMPRAS "
+    "LEFT JOIN (SELECT ID_PLANO_CONTAS AS CONTA, SUM(VALOR) AS TOTAL FROM %2 "
     "WHERE EMPRESA = :EMPRESA AND DATA BETWEEN :DATAINICIO AND :DATAFIM GROUP BY ID_PLANO_CONTAS) C "
     "ON C.CONTA = PC.CODIGO "
-    "WHERE PC.ID_DRE > 0 AND (VD.TOTAL > 0 OR CP.TOTAL > 0 OR CR.TOTAL > 0 OR C.TOTAL > 0) "
+    "WHERE PC.ID_DRE > 0 AND (VD.TOTAL <> 0 OR CP.TOTAL > 0 OR CR.TOTAL > 0 OR C.TOTAL > 0) "
     "ORDER BY 1, 2, PC.CODIGO";
 
-// The sales SP_DRE sums whose account leads to no line of ESTRUTURA_DRE that sums accounts.
+// The documents SP_DRE sums whose account leads to no line of ESTRUTURA_DRE that sums accounts.
 const char* const SqlVendasSemLinhaDRE =
     "SELECT COALESCE(V.ID_PLANO_CONTAS, 0) AS CONTA, MAX(P.CODIGO) AS EXISTE, MAX(P.NOME) AS NOME, "
-    "COUNT(*) AS QTD, SUM(V.TOTAL_NF) AS TOTAL FROM VENDAS V "
+    "COUNT(*) AS QTD, SUM(V.VALOR) AS TOTAL FROM %1 V "
     "LEFT JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = V.ID_PLANO_CONTAS "
     "LEFT JOIN ESTRUTURA_DRE E ON E.CODIGO = P.ID_DRE AND UPPER(TRIM(COALESCE(E.OPERACAO, ''))) <> 'TOTALIZADOR' "
-    "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM AND V." TOLV_VENDIDAS " "
-    "AND V.OPERACAO = 'SAIDA' AND " TOLV_NORMAL("V.") " AND E.CODIGO IS NULL GROUP BY 1 ORDER BY 1";
-
-#undef TOLV_FATURADAS
-#undef TOLV_VENDIDAS
-#undef TOLV_NORMAL
+    "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM "
+    "AND E.CODIGO IS NULL GROUP BY 1 ORDER BY 1";
 
 db::Params Periodo(const QDate& AInicio, const QDate& AFim)
 {
@@ -160,7 +148,7 @@ QString TDemonstrativos::MesAno(int AMes, int AAno)
 TCartoesDemonstrativo TDemonstrativos::Cartoes(int AEmpresa, const QDate& AInicio, const QDate& AFim) const
 {
     ExigirPeriodo(AInicio, AFim);
-    const QList<db::Row> linhas = db::readRows(FBanco, QString::fromUtf8(SqlCartoes), Periodo(AEmpresa, AInicio, AFim));
+    const QList<db::Row> linhas = db::readRows(FBanco, Sql(SqlCartoes), Periodo(AEmpresa, AInicio, AFim));
     TCartoesDemonstrativo c;
     c.Dias = int(AInicio.daysTo(AFim)) + 1;
     if (linhas.isEmpty())
@@ -194,13 +182,15 @@ TSeriesDemonstrativo TDemonstrativos::UltimosDozeMeses(int AEmpresa, const QDate
         }
         return m;
     };
-    for (const db::Row& r : db::readRows(FBanco, QString::fromUtf8(SqlVendasMes), p)) {
-        if (r.value(QStringLiteral("QTD_FATURAMENTO")).toInt() > 0)
-            mes(faturamento, r).Total = Dinheiro(r.value(QStringLiteral("FATURAMENTO")));
-        if (r.value(QStringLiteral("QTD_VENDAS")).toInt() > 0)
-            mes(compraVenda, r).Vendas = Dinheiro(r.value(QStringLiteral("VENDAS")));
+    // The billing and the sales beside purchases are the same documents, counted by the one rule.
+    for (const db::Row& r : db::readRows(FBanco, Sql(SqlVendasMes), p)) {
+        if (r.value(QStringLiteral("QTD_VENDAS")).toInt() <= 0)
+            continue;
+        const Currency vendas = Dinheiro(r.value(QStringLiteral("VENDAS")));
+        mes(faturamento, r).Total = vendas;
+        mes(compraVenda, r).Vendas = vendas;
     }
-    for (const db::Row& r : db::readRows(FBanco, QString::fromUtf8(SqlComprasMes), p))
+    for (const db::Row& r : db::readRows(FBanco, Sql(SqlComprasMes), p))
         mes(compraVenda, r).Compras = Dinheiro(r.value(QStringLiteral("COMPRAS")));
     return {faturamento.values(), compraVenda.values()};
 }
@@ -217,7 +207,7 @@ QList<TLinhaDRE> TDemonstrativos::LinhasDRE(int AEmpresa, const QDate& AInicio, 
 QList<TLinhaDRE> TDemonstrativos::DREPorConta(int AEmpresa, const QDate& AInicio, const QDate& AFim) const
 {
     ExigirPeriodo(AInicio, AFim);
-    return LinhasDe(db::readRows(FBanco, QString::fromUtf8(SqlDREPorConta), Periodo(AEmpresa, AInicio, AFim)),
+    return LinhasDe(db::readRows(FBanco, Sql(SqlDREPorConta), Periodo(AEmpresa, AInicio, AFim)),
                     QStringLiteral("ID"), QStringLiteral("NOME"));
 }
 
@@ -226,7 +216,7 @@ QList<TVendasSemLinhaDRE> TDemonstrativos::VendasSemLinhaDRE(int AEmpresa, const
     ExigirPeriodo(AInicio, AFim);
     QList<TVendasSemLinhaDRE> vendas;
     for (const db::Row& r :
-         db::readRows(FBanco, QString::fromUtf8(SqlVendasSemLinhaDRE), Periodo(AEmpresa, AInicio, AFim)))
+         db::readRows(FBanco, Sql(SqlVendasSemLinhaDRE), Periodo(AEmpresa, AInicio, AFim)))
         vendas << TVendasSemLinhaDRE{r.value(QStringLiteral("CONTA")).toInt(), !r.value(QStringLiteral("EXISTE")).isNull(),
                                      r.value(QStringLiteral("NOME")).toString().trimmed(),
                                      r.value(QStringLiteral("QTD")).toInt(), Dinheiro(r.value(QStringLiteral("TOTAL")))};

@@ -38,7 +38,7 @@ struct TMesDemonstrativo
 
 struct TSeriesDemonstrativo
 {
-    // Months with billed sales, oldest first (Total).
+    // Months with documents the rule counts, oldest first (Total).
     QList<TMesDemonstrativo> Faturamento;
     // Months with sales or purchases, oldest first (Vendas, Compras; 0 where there was none).
     QList<TMesDemonstrativo> CompraVenda;
@@ -76,14 +76,16 @@ public:
     // "JANEIRO/2026" ... "DEZEMBRO/2026".
     static QString MesAno(int AMes, int AAno);
 
-    // The closed, invoiced and transmitted outgoing sales of the company in the period. The period
-    // must be valid (InvalidArgument otherwise).
+    // The company's documents of the period as the one rule counts them (app/banco/FigurasDocumentos.h:
+    // a sale once, a complement its value, a return less its value and cost, a cancelled or denied
+    // document nothing); the customers served are the sales. The period must be valid
+    // (InvalidArgument otherwise).
     TCartoesDemonstrativo Cartoes(int AEmpresa, const QDate& AInicio, const QDate& AFim) const;
     // The company's monthly series of the twelve months up to AReferencia.
     TSeriesDemonstrativo UltimosDozeMeses(int AEmpresa, const QDate& AReferencia) const;
 
-    // A sale is a normal document (FINALIDADE '0'): a return, an adjustment or a complementary note
-    // is no sale in any figure. The income statement follows the company chosen, as the cards do.
+    // The income statement counts the documents and purchases by the same rule as the cards, and
+    // follows the company chosen, as the cards do.
 
     // The rows of SP_DRE for the company and the period.
     QList<TLinhaDRE> LinhasDRE(int AEmpresa, const QDate& AInicio, const QDate& AFim) const;
@@ -91,8 +93,8 @@ public:
     // purchases of the company in the period: the account's statement line, its name and the sum
     // of its sales, what its settled receivables and payables paid, and its purchases.
     QList<TLinhaDRE> DREPorConta(int AEmpresa, const QDate& AInicio, const QDate& AFim) const;
-    // The sales SP_DRE sums for the company and the period (closed, invoiced and transmitted
-    // outgoing sales) that reach none of its lines, per account: no account, an account not in the
+    // The documents SP_DRE sums for the company and the period (those the one rule counts) that
+    // reach none of its lines, per account: no account, an account not in the
     // chart, or one without a line that is no total. Empty when every sale reaches a line.
     QList<TVendasSemLinhaDRE> VendasSemLinhaDRE(int AEmpresa, const QDate& AInicio, const QDate& AFim) const;
     // The warning the statement shows for them; empty for none.

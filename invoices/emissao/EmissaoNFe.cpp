@@ -725,6 +725,11 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
     case TResultado::Rejeitada:
         codigo = QStringLiteral("1");
         break;
+    case TResultado::Negada:
+        // Denied is what the row says, whatever status it had: a contingency NF-e closed
+        // ('FECHADO') and denied when sent later is no sale, as one denied at its first send.
+        status = QStringLiteral("DENEGADO");
+        break;
     default: break;
     }
 

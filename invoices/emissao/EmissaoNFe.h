@@ -14,8 +14,9 @@
 // - authorised (100, 150): that code, 'TRANSMITIDO' and then 'FECHADO';
 // - contingency: '7', 'FECHADO'; the stored signed document is sent later by Transmitir on the
 //   same row, with the same key, and closes, books and bills nothing again;
-// - denied (110, 301, 302): that code, the processed XML stored, 'ABERTO', nothing booked, and its
-//   receivables cancelled in the transaction that records the denial (nothing of it is owed);
+// - denied (110, 301, 302): that code, the processed XML stored, 'DENEGADO' (also a contingency one
+//   closed before and denied when sent later), nothing booked, and its receivables cancelled in the
+//   transaction that records the denial (nothing of it is owed);
 // - refused or not sent: '1' with the reason in NFE_SITUACAOSEFAZ, 'ABERTO', the number and the
 //   key's random code kept, so the next attempt sends the same key.
 // SEFAZ's service paused (108, 109) took nothing: the NF-e is issued in contingency, as without a

@@ -1,5 +1,6 @@
 #include "operations/painel/DmDashboard.h"
 
+#include "app/banco/FigurasDocumentos.h"
 #include "app/sessao/DmConexao.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Errors.h"
@@ -52,25 +53,12 @@ int Contagem(db::Database& ABanco, const QString& ASql, const TParametros& APara
     return total;
 }
 
-// ":S0, :S1, ..." for the statuses, with their parameters.
-QString ListaStatus(const QStringList& AStatus, TParametros& AParametros)
+// The documents every figure counts, by the one rule (app/banco/FigurasDocumentos.h): a sale
+// once, a complementary NF-e its own value, a customer's return less its value, a cancelled or
+// denied document nothing. VALOR carries the sign.
+const QString& Documentos()
 {
-    QStringList nomes;
-    for (int i = 0; i < AStatus.size(); ++i) {
-        nomes << QStringLiteral(":STATUS%1").arg(i);
-        AParametros << std::pair{QStringLiteral("STATUS%1").arg(i), QVariant(AStatus[i])};
-    }
-    return nomes.join(QStringLiteral(", "));
-}
-
-// A sale: an exit ('SAIDA') of a normal document (finNFe 1, FINALIDADE '0'); a return, an
-// adjustment or a complementary note is no sale. AAlias is the sales table's alias ("" for none).
-QString CondicaoVenda(TParametros& AParametros, const QString& AAlias = {})
-{
-    AParametros << std::pair{QStringLiteral("OPERACAO"), QVariant(QStringLiteral("SAIDA"))}
-                << std::pair{QStringLiteral("FINALIDADE"), QVariant(QStringLiteral("0"))};
-    const QString a = AAlias.isEmpty() ? QString() : AAlias + QLatin1Char('.');
-    return QStringLiteral("%1OPERACAO = :OPERACAO AND COALESCE(%1FINALIDADE, '0') = :FINALIDADE").arg(a);
+    return app::FigurasDocumentos::Vendas;
 }
 
 TParametros Periodo(int AEmpresa, const TPeriodo& APeriodo)
@@ -81,11 +69,6 @@ TParametros Periodo(int AEmpresa, const TPeriodo& APeriodo)
 }
 
 } // namespace
-
-const QStringList TdmDashboard::StatusVendas{QStringLiteral("FECHADO"), QStringLiteral("FATURADO"),
-                                             QStringLiteral("TRANSMITIDO")};
-// The sales the cards count, on every road: an NF-e's closed sale ('FECHADO') sells its products too.
-const QStringList TdmDashboard::StatusMaisVendidos = TdmDashboard::StatusVendas;
 
 TPeriodo TPeriodo::MesDe(const QDate& ADia)
 {
@@ -124,25 +107,21 @@ db::Database& TdmDashboard::Banco() const
 
 core::Currency TdmDashboard::TotalCompras(int AEmpresa, const TPeriodo& APeriodo) const
 {
-    TParametros p = Periodo(AEmpresa, APeriodo);
-    p << std::pair{QStringLiteral("ATUALIZADO"), QVariant(QStringLiteral("SIM"))};
+    // The purchases that count: posted, neither reversed nor cancelled by their supplier.
     return Soma(Banco(),
-                QStringLiteral("SELECT COALESCE(SUM(co.TOTAL_NF), 0) FROM COMPRAS co WHERE co.CODIGO > 0 "
-                               "AND co.EMPRESA = :EMPRESA AND co.DATA >= :INICIO AND co.DATA <= :FIM "
-                               "AND co.ATUALIZADO = :ATUALIZADO"),
-                p);
+                QStringLiteral("SELECT COALESCE(SUM(co.VALOR), 0) FROM %1 co WHERE co.EMPRESA = :EMPRESA "
+                               "AND co.DATA >= :INICIO AND co.DATA <= :FIM")
+                    .arg(app::FigurasDocumentos::Compras),
+                Periodo(AEmpresa, APeriodo));
 }
 
 core::Currency TdmDashboard::TotalVendas(int AEmpresa, const TPeriodo& APeriodo) const
 {
-    TParametros p = Periodo(AEmpresa, APeriodo);
-    const QString status = ListaStatus(StatusVendas, p);
-    const QString venda = CondicaoVenda(p);
     return Soma(Banco(),
-                QStringLiteral("SELECT COALESCE(SUM(TOTAL_NF), 0) FROM VENDAS WHERE EMPRESA = :EMPRESA "
-                               "AND EMISSAO >= :INICIO AND EMISSAO <= :FIM AND STATUS IN (%1) AND %2")
-                    .arg(status, venda),
-                p);
+                QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM %1 WHERE EMPRESA = :EMPRESA "
+                               "AND EMISSAO >= :INICIO AND EMISSAO <= :FIM")
+                    .arg(Documentos()),
+                Periodo(AEmpresa, APeriodo));
 }
 
 int TdmDashboard::ProdutosAtivos(int AEmpresa) const
@@ -172,16 +151,13 @@ TCartoesDashboard TdmDashboard::Cartoes(int AEmpresa, const TPeriodo& AAtual, co
 
 QList<TValorGrafico> TdmDashboard::VendasPorDia(int AEmpresa, const TPeriodo& APeriodo) const
 {
-    TParametros p = Periodo(AEmpresa, APeriodo);
-    const QString status = ListaStatus(StatusVendas, p);
-    const QString venda = CondicaoVenda(p);
     QList<TValorGrafico> dias;
     Consultar(Banco(),
-              QStringLiteral("SELECT EXTRACT(DAY FROM EMISSAO) AS DATA, COALESCE(SUM(TOTAL_NF), 0) AS VALOR FROM VENDAS "
-                             "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :INICIO AND EMISSAO <= :FIM AND STATUS IN (%1) "
-                             "AND %2 GROUP BY EMISSAO ORDER BY EMISSAO")
-                  .arg(status, venda),
-              p, [&](const db::Query& q) {
+              QStringLiteral("SELECT EXTRACT(DAY FROM EMISSAO) AS DATA, COALESCE(SUM(VALOR), 0) AS VALOR FROM %1 "
+                             "WHERE EMPRESA = :EMPRESA AND EMISSAO >= :INICIO AND EMISSAO <= :FIM "
+                             "GROUP BY EMISSAO ORDER BY EMISSAO")
+                  .arg(Documentos()),
+              Periodo(AEmpresa, APeriodo), [&](const db::Query& q) {
                   dias << TValorGrafico{QString::number(q.field(0).asInt()), q.field(1).asCurrency().toDouble()};
               });
     return dias;
@@ -189,14 +165,15 @@ QList<TValorGrafico> TdmDashboard::VendasPorDia(int AEmpresa, const TPeriodo& AP
 
 QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPeriodo& APeriodo) const
 {
-    TParametros p{{QStringLiteral("EMPRESA"), AEmpresa},
-                  {QStringLiteral("DataInicio"), APeriodo.Inicio},
-                  {QStringLiteral("DataFim"), APeriodo.Fim}};
-    const QString status = ListaStatus(StatusMaisVendidos, p);
-    const QString venda = CondicaoVenda(p, QStringLiteral("v"));
+    const TParametros p{{QStringLiteral("EMPRESA"), AEmpresa},
+                        {QStringLiteral("DataInicio"), APeriodo.Inicio},
+                        {QStringLiteral("DataFim"), APeriodo.Fim},
+                        {QStringLiteral("COMPLEMENTO"), app::FigurasDocumentos::Complemento}};
     QList<TValorGrafico> produtos;
     // Written for the engine's plan, with the result of the plain query (the period's sales of
     // the company joined to their items and the products, summed per product, ten largest):
+    // - the goods of the documents the rule counts: a sale's items, less those a customer's return
+    //   brought back (a complementary NF-e adds value, no goods);
     // - the sales drive: an outer join keeps its order (started at the items, the engine read
     //   every item ever sold); a sale without items (or with cancelled ones only) gives a NULL
     //   product, dropped below;
@@ -209,9 +186,9 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
               QStringLiteral("SELECT p.CODIGO AS ID_PRODUTO, p.DESCRICAO AS NOME_PRODUTO, t.QTD_VENDIDO FROM "
                              "(SELECT FIRST 10 g.ID_PRODUTO, g.QTD_VENDIDO FROM "
                              "(SELECT u.ID_PRODUTO, SUM(u.QUANTIDADE) AS QTD_VENDIDO FROM "
-                             "(SELECT i.ID_PRODUTO, i.QUANTIDADE FROM VENDAS v "
+                             "(SELECT i.ID_PRODUTO, i.QUANTIDADE * v.SINAL AS QUANTIDADE FROM %1 v "
                              "LEFT JOIN VENDAS_ITENS i ON i.CODIGO = v.CODIGO AND COALESCE(i.STATUS, '') <> 'C' "
-                             "WHERE v.EMPRESA = :EMPRESA AND %2 AND v.STATUS IN (%1) "
+                             "WHERE v.EMPRESA = :EMPRESA AND v.NATUREZA <> :COMPLEMENTO "
                              "AND v.EMISSAO BETWEEN :DataInicio AND :DataFim "
                              "UNION ALL SELECT CAST(NULL AS INTEGER), CAST(NULL AS DOUBLE PRECISION) "
                              "FROM RDB$DATABASE WHERE 1 = 0) u "
@@ -219,7 +196,7 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
                              "WHERE EXISTS (SELECT 1 FROM CAD_PRODUTOS e WHERE e.CODIGO = g.ID_PRODUTO) "
                              "ORDER BY 2 DESC, 1) t "
                              "JOIN CAD_PRODUTOS p ON p.CODIGO = t.ID_PRODUTO ORDER BY 3 DESC, 1")
-                  .arg(status, venda),
+                  .arg(Documentos()),
               p, [&](const db::Query& q) {
                   produtos << TValorGrafico{q.field(1).asString(), q.field(2).asDouble()};
               });
@@ -228,10 +205,10 @@ QList<TValorGrafico> TdmDashboard::ProdutosMaisVendidos(int AEmpresa, const TPer
 
 QList<TValorGrafico> TdmDashboard::FormasPagamento(int AEmpresa, const TPeriodo& APeriodo) const
 {
-    // The sales the "Total de Vendas" card counts, by the kinds their payment columns hold (cash
-    // net of change), whatever became of their shifts. An NF-e keeps no payment columns: its total
-    // goes to the kind of its payment form, as its closing books it in the cash (store credit, a
-    // boleto or any other form as "Prazo").
+    // The documents the "Total de Vendas" card counts, by the kinds their payment columns hold
+    // (cash net of change), whatever became of their shifts. An NF-e keeps no payment columns: its
+    // value (a return's less) goes to the kind of its payment form, as its closing books it in the
+    // cash (store credit, a boleto or any other form as "Prazo").
     static const QList<std::tuple<QString, QString, QString>> colunas{
         {QStringLiteral("VALORDINHEIRO"), QStringLiteral("DINHEIRO"), QStringLiteral("f.TIPO_PAGAMENTO = 'FPDINHEIRO'")},
         {QStringLiteral("VALORCARTAOCREDITO"), QStringLiteral("C-CREDITO"), QStringLiteral("f.TIPO_PAGAMENTO = 'FPCARTAOCREDITO'")},
@@ -241,20 +218,18 @@ QList<TValorGrafico> TdmDashboard::FormasPagamento(int AEmpresa, const TPeriodo&
                         "'FPCHEQUE', 'FPINSTANTANEO')")},
         {QStringLiteral("VALORCHEQUE"), QStringLiteral("CHEQUE"), QStringLiteral("f.TIPO_PAGAMENTO = 'FPCHEQUE'")},
         {QStringLiteral("VLR_PIX"), QStringLiteral("PIX"), QStringLiteral("f.TIPO_PAGAMENTO = 'FPINSTANTANEO'")}};
-    TParametros p = Periodo(AEmpresa, APeriodo);
-    const QString status = ListaStatus(StatusVendas, p);
-    const QString venda = CondicaoVenda(p, QStringLiteral("v"));
+    const TParametros p = Periodo(AEmpresa, APeriodo);
     QStringList somas;
     for (const auto& [coluna, especie, formaNFe] : colunas)
-        somas << QStringLiteral("COALESCE(SUM(CASE WHEN COALESCE(v.TIPO_NF, '') = 'NFE' THEN "
-                                "CASE WHEN %2 THEN v.TOTAL_NF ELSE 0 END ELSE v.%1 END), 0)")
+        somas << QStringLiteral("COALESCE(SUM(CASE WHEN COALESCE(d.TIPO_NF, '') = 'NFE' THEN "
+                                "CASE WHEN %2 THEN d.VALOR ELSE 0 END ELSE d.SINAL * v.%1 END), 0)")
                      .arg(coluna, formaNFe);
     QList<TValorGrafico> especies;
     Consultar(Banco(),
-              QStringLiteral("SELECT %1 FROM VENDAS v LEFT JOIN CAD_FORMAPAGTO f ON f.CODIGO = v.ID_FORMAPAGTO "
-                             "WHERE v.EMPRESA = :EMPRESA AND v.EMISSAO >= :INICIO AND v.EMISSAO <= :FIM "
-                             "AND v.STATUS IN (%2) AND %3")
-                  .arg(somas.join(QStringLiteral(", ")), status, venda),
+              QStringLiteral("SELECT %1 FROM %2 d JOIN VENDAS v ON v.CODIGO = d.CODIGO "
+                             "LEFT JOIN CAD_FORMAPAGTO f ON f.CODIGO = d.ID_FORMAPAGTO "
+                             "WHERE d.EMPRESA = :EMPRESA AND d.EMISSAO >= :INICIO AND d.EMISSAO <= :FIM")
+                  .arg(somas.join(QStringLiteral(", ")), Documentos()),
               p, [&](const db::Query& q) {
                   for (int i = 0; i < colunas.size(); ++i) {
                       const core::Currency valor = q.field(i).asCurrency().rounded(2);

@@ -55,19 +55,20 @@ class TdmDashboard : public QObject
     Q_OBJECT
 
 public:
-    // The sale statuses the cards and the sales lines count.
-    static const QStringList StatusVendas;
-    // The sale statuses the best sellers count: the same sales the cards count, on every road.
-    static const QStringList StatusMaisVendidos;
-
     explicit TdmDashboard(db::Database* ABanco = nullptr, QObject* parent = nullptr);
     ~TdmDashboard() override;
 
     static TdmDashboard* Atual();
 
-    // Sum of the posted purchases (ATUALIZADO 'SIM') of the period.
+    // Every figure of sales and purchases counts the documents by the one rule of
+    // app/banco/FigurasDocumentos.h (a sale once, a complementary NF-e its value, a customer's return
+    // less its value, a cancelled or denied document nothing), as the statements and the income
+    // statement do.
+
+    // Sum of the purchases of the period that count: posted, not reversed, not cancelled by their
+    // supplier.
     core::Currency TotalCompras(int AEmpresa, const TPeriodo& APeriodo) const;
-    // Sum of the closed, invoiced and transmitted outgoing sales of the period.
+    // Sum of the documents of the period.
     core::Currency TotalVendas(int AEmpresa, const TPeriodo& APeriodo) const;
     int ProdutosAtivos(int AEmpresa) const;
     int ProdutosEstoqueNegativo(int AEmpresa) const;
@@ -75,7 +76,7 @@ public:
 
     // Sales per day of the period: the day of the month and the day's total, days with sales only.
     virtual QList<TValorGrafico> VendasPorDia(int AEmpresa, const TPeriodo& APeriodo) const;
-    // The ten best-selling products of the period (name and quantity), largest first.
+    // The ten best-selling products of the period (name and quantity sold less returned), largest first.
     virtual QList<TValorGrafico> ProdutosMaisVendidos(int AEmpresa, const TPeriodo& APeriodo) const;
     // The period's sales (those of the sales cards) by payment kind, from their payment columns
     // (cash net of change), largest first; kinds without sales are left out.

@@ -1,9 +1,7 @@
 #include "operations/relatorios/RelatoriosEstoque.h"
 
-#include "fiscal/sefaz/mensagens/SituacaoDocumento.h"
+#include "app/banco/FigurasDocumentos.h"
 #include "masterdata/EstoqueController.h"
-#include "operations/painel/DmDashboard.h"
-
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
 #include "platform/db/Database.h"
@@ -513,29 +511,18 @@ void TRelatoriosEstoque::RelatorioCurvaABC(const QDate& ADataIni, const QDate& A
     const bool quantidade = ATipoAnalise == u"QUANTIDADE";
     const QString tipo = quantidade ? QStringLiteral("QUANTIDADE") : QStringLiteral("VALOR");
     TDefinicao d;
-    // What each product sold in the period: the items of the sales only (an exit of a normal
-    // document, finNFe 1), concluded as the dashboard counts them, neither cancelled nor denied,
-    // without their cancelled items; each at the value it was charged (net of its discount). A
-    // purchase posted and reversed, a loss, a return or a transfer moves stock but sells nothing.
-    QStringList status;
-    for (int i = 0; i < TdmDashboard::StatusVendas.size(); ++i) {
-        status << QStringLiteral(":STATUS%1").arg(i);
-        d.Parametros << std::pair{QStringLiteral("STATUS%1").arg(i), QVariant(TdmDashboard::StatusVendas[i])};
-    }
-    QStringList denegadas;
-    const QStringList codigos = fiscal::CodigosDenegada();
-    for (int i = 0; i < codigos.size(); ++i) {
-        denegadas << QStringLiteral(":DENEGADA%1").arg(i);
-        d.Parametros << std::pair{QStringLiteral("DENEGADA%1").arg(i), QVariant(codigos[i])};
-    }
+    // What each product sold in the period: the items of the sales only (the documents the one rule
+    // counts as a sale: concluded, neither cancelled nor denied, an exit of a normal document,
+    // app/banco/FigurasDocumentos.h), without their cancelled items; each at the value it was charged
+    // (net of its discount). A purchase posted and reversed, a loss, a return or a transfer moves
+    // stock but sells nothing.
+    d.Parametros << std::pair{QStringLiteral("VENDA"), QVariant(app::FigurasDocumentos::Venda)};
     const QString vendas = QStringLiteral(
         "WITH MOVIMENTACAO AS (SELECT I.ID_PRODUTO AS PRODUTO_CODIGO, SUM(I.QUANTIDADE) AS TOTAL_QUANTIDADE, "
-        "SUM(I.VLR_TOTAL) AS TOTAL_VALOR FROM VENDAS V JOIN VENDAS_ITENS I ON I.CODIGO = V.CODIGO "
-        "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATA_INI AND :DATA_FIM AND V.OPERACAO = 'SAIDA' "
-        "AND COALESCE(V.FINALIDADE, '0') = '0' AND V.STATUS IN (%1) "
-        "AND COALESCE(V.NFE_SITUACAOCODIGO, '') NOT IN (%2) AND COALESCE(I.STATUS, '') <> 'C' "
-        "GROUP BY I.ID_PRODUTO),")
-                               .arg(status.join(QStringLiteral(", ")), denegadas.join(QStringLiteral(", ")));
+        "SUM(I.VLR_TOTAL) AS TOTAL_VALOR FROM %1 V JOIN VENDAS_ITENS I ON I.CODIGO = V.CODIGO "
+        "WHERE V.EMPRESA = :EMPRESA AND V.EMISSAO BETWEEN :DATA_INI AND :DATA_FIM AND V.NATUREZA = :VENDA "
+        "AND COALESCE(I.STATUS, '') <> 'C' GROUP BY I.ID_PRODUTO),")
+                               .arg(app::FigurasDocumentos::Vendas);
     QStringList partes;
     partes << QStringLiteral(
                   "ANALISE AS (SELECT P.CODIGO, COALESCE(M.TOTAL_QUANTIDADE, 0) AS QTD_VENDIDA, "

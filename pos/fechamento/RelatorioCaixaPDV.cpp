@@ -1,5 +1,6 @@
 #include "pos/fechamento/RelatorioCaixaPDV.h"
 
+#include "app/banco/FigurasDocumentos.h"
 #include "app/banco/TransacaoPropria.h"
 #include "app/sessao/DmConexao.h"
 #include "app/sessao/SessaoEmpresa.h"
@@ -83,12 +84,14 @@ TDadosRelatorioCaixa TRelatorioCaixaPDV::Ler(db::Transaction& t, const TFiltroRe
     d.Cancelado = vendidas.Cancelado;
 
     {
+        // The taxes of the documents the sales above count, by the same rule (a return's less, a
+        // denied or cancelled document's none), without the items cancelled on their sale.
         db::Query q(banco, t,
-                    QStringLiteral("SELECT I.ICMS, COALESCE(SUM(I.VLR_ICMS), 0), COALESCE(SUM(I.VLR_TOTAL), 0) "
-                                   "FROM VENDAS_ITENS I JOIN VENDAS V ON V.CODIGO = I.CODIGO WHERE V.EMISSAO = :DATA "
-                                   "AND V.STATUS IN ")
-                        + finance::TVendasCaixa::SituacoesVendidas + QStringLiteral(" AND COALESCE(V.OPERACAO, '') <> 'CANCELADO'") + vendas.sql
-                        + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
+                    QStringLiteral("SELECT I.ICMS, COALESCE(SUM(I.VLR_ICMS * V.SINAL), 0), COALESCE(SUM(I.VLR_TOTAL * V.SINAL), 0) "
+                                   "FROM VENDAS_ITENS I JOIN %1 V ON V.CODIGO = I.CODIGO WHERE V.EMISSAO = :DATA "
+                                   "AND COALESCE(I.STATUS, '') <> 'C'")
+                        .arg(app::FigurasDocumentos::Vendas)
+                        + vendas.sql + QStringLiteral(" GROUP BY I.ICMS ORDER BY I.ICMS"));
         q.setDate(QStringLiteral("DATA"), F.Data);
         vendas.Ligar(q);
         for (q.open(); !q.eof(); q.next())

@@ -24,9 +24,10 @@ protected:
                   total, custo, conta});
     }
 
+    // A purchase posted to stock, as its posting leaves it (only a posted purchase counts).
     void compra(int empresa, const char* data, double total, const QVariant& conta = {})
     {
-        executar("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS) VALUES (:P0, :P1, :P2, :P3)",
+        executar("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF, ID_PLANO_CONTAS, ATUALIZADO) VALUES (:P0, :P1, :P2, :P3, 'SIM')",
                  {empresa, QString::fromLatin1(data), total, conta});
     }
 

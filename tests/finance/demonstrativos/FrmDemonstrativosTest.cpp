@@ -31,7 +31,7 @@ protected:
         venda(1, "2026-05-10", "FECHADO", 40, 0);
         venda(1, "2025-07-01", "TRANSMITIDO", 25, 0);
         venda(2, "2026-06-03", "FECHADO", 999, 0);
-        executar("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF) VALUES (1, '2026-05-20', 60)");
+        executar("INSERT INTO COMPRAS (EMPRESA, DATA, TOTAL_NF, ATUALIZADO) VALUES (1, '2026-05-20', 60, 'SIM')");
         presenter.clear();
     }
 

@@ -11,6 +11,8 @@
 #include "finance/caixa/AberturaCaixa.h"
 #include "finance/caixa/ContextoCaixa.h"
 #include "finance/caixa/GavetaCaixa.h"
+#include "finance/caixa/VendasCaixa.h"
+#include "finance/demonstrativos/Demonstrativos.h"
 
 #include "app/utilitarios/Utilitarios.h"
 #include "app/configuracao/Criptografia.h"
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       f.autorizar(EmissaoFixture::chave(), 302,
                                                                 "Uso Denegado: Irregularidade fiscal do destinatario");
                   },
-                  R::Negada, QStringLiteral("ABERTO|302|NAO|57|48213957|141250000000017"), true, false,
+                  R::Negada, QStringLiteral("DENEGADO|302|NAO|57|48213957|141250000000017"), true, false,
                   "302 - Uso Denegado: Irregularidade fiscal do destinatario"},
         CasoSefaz{"Rejeitada225",
                   [](EmissaoFixture& f) {
@@ -223,12 +225,26 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterPutsItsGoodsBack)
     presenter.answer(true);
     ASSERT_EQ(transmitir(), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(saidasEstoque().size(), 2);
+    // Issued in contingency and closed, it is a sale in the owner's figures and the shift's.
+    const auto vendido = [&] {
+        const QDate dia = QDate::currentDate();
+        db::Transaction t(banco());
+        t.start();
+        const core::Currency turno = finance::TVendasCaixa::Ler(t, valor(QStringLiteral("SELECT ID_CAIXA FROM VENDAS WHERE CODIGO = 1")).toInt()).Vendido;
+        t.commit();
+        return QStringList{finance::TDemonstrativos(banco()).Cartoes(1, dia, dia).TotalNF.formatBR(), turno.formatBR()};
+    };
+    const QString total = core::Currency::fromDouble(venda(QStringLiteral("TOTAL_NF")).toDouble()).formatBR();
+    ASSERT_EQ(vendido(), (QStringList{total, total}));
 
     conectado(true);
     autorizar(chaveContingencia, 302, "Uso Denegado: Irregularidade fiscal do destinatario");
     presenter.clear();
     ASSERT_EQ(transmitir(), R::Negada) << textos().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(venda(QStringLiteral("NFE_SITUACAOCODIGO")), QStringLiteral("302"));
+    // Recorded as denied, not left closed ('FECHADO') as its contingency closing had it: no sale.
+    EXPECT_EQ(venda(QStringLiteral("STATUS")), QStringLiteral("DENEGADO"));
+    EXPECT_EQ(vendido(), (QStringList{QStringLiteral("0,00"), QStringLiteral("0,00")}));
     EXPECT_EQ(linhas(QStringLiteral("SELECT PRODUTO_CODIGO, QUANTIDADE, DOCUMENTO FROM MOV_ESTOQUE "
                                     "WHERE TIPO_MOVIMENTO = 'E' ORDER BY PRODUTO_CODIGO")),
               QStringList({"1|1|CANCEL-NFE-1", "2|2|CANCEL-NFE-1"}));

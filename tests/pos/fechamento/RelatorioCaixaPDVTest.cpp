@@ -274,6 +274,11 @@ TEST_F(RelatorioCaixaBanco, ADeniedNFeIsNoSaleInF7NorInTheStoredClosing)
         const TDadosRelatorioCaixa d = ler(5, caixa, hoje);
         EXPECT_EQ(d.Vendido, R(c.vendida ? 500 : 400));
         EXPECT_EQ(d.QtdVendas, c.vendida ? 2 : 1);
+        // Its taxes are out of the ICMS block with it: the base is the sales F7 counts.
+        Currency base;
+        for (const TIcmsRelatorioCaixa& i : d.Icms)
+            base += i.Base;
+        EXPECT_EQ(base, d.Vendido);
         EXPECT_EQ(d.Cancelado, Currency());
         EXPECT_EQ(d.Dinheiro, R(c.vendida ? 500 : 400));
         const QStringList l = TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), d, kAgora, 5, QStringLiteral("Maria"));
@@ -285,6 +290,46 @@ TEST_F(RelatorioCaixaBanco, ADeniedNFeIsNoSaleInF7NorInTheStoredClosing)
         confirmar();
         EXPECT_EQ(lerUm(QStringLiteral("SELECT VLR_VENDA_BRUTA, VLR_TOTAL_RECEBIDO FROM CAIXA WHERE ID = %1").arg(caixa)),
                   c.vendida ? QStringLiteral("500|500") : QStringLiteral("400|400"));
+    }
+}
+
+// A customer's return NF-e (an entry of purpose '3') issued in the shift subtracts its value from
+// the sales F7 counts, and its taxes from the ICMS block; a complementary NF-e adds its own value;
+// an adjustment and a return to the supplier are no sale. The denied NF-e recorded as its issue now
+// records it ('DENEGADO') is none either. The ICMS base is the net sale throughout.
+TEST_F(RelatorioCaixaBanco, AReturnSubtractsAndAComplementAddsInF7AndItsTaxes)
+{
+    const struct
+    {
+        const char* caso;
+        const char* operacao;
+        const char* finalidade;
+        const char* status;
+        double total;
+        double vendido; // what F7 then sells: 644,30 before
+        int vendas;
+    } casos[] = {
+        {"devolução do cliente", "ENTRADA", "3", "FECHADO", 40, 604.3, 3},
+        {"complementar", "SAIDA", "1", "FECHADO", 15, 659.3, 3},
+        {"ajuste", "SAIDA", "2", "FECHADO", 33, 644.3, 3},
+        {"devolução ao fornecedor", "SAIDA", "3", "FECHADO", 44, 644.3, 3},
+        {"NF-e denegada", "SAIDA", "0", "DENEGADO", 70, 644.3, 3},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("DELETE FROM VENDAS_ITENS WHERE CODIGO = 50"));
+        executar(QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = 50"));
+        vender(50, "NFE", c.operacao, c.status, 5, c.total, 0, 0, 0, 0, 18);
+        executar(QStringLiteral("UPDATE VENDAS SET FINALIDADE = :P0, NFE_SITUACAOCODIGO = :P1 WHERE CODIGO = 50"),
+                 {QLatin1String(c.finalidade),
+                  QLatin1String(c.status) == QLatin1String("DENEGADO") ? QStringLiteral("302") : QStringLiteral("100")});
+        const TDadosRelatorioCaixa d = ler(5, 7, hoje);
+        EXPECT_EQ(d.Vendido, R(c.vendido));
+        EXPECT_EQ(d.QtdVendas, c.vendas);
+        Currency base;
+        for (const TIcmsRelatorioCaixa& i : d.Icms)
+            base += i.Base;
+        EXPECT_EQ(base, d.Vendido);
     }
 }
 

@@ -1,0 +1,149 @@
+-- O que cada documento guardado conta nos números do dono e do caixa, numa regra só, que todos
+-- leem (o painel, os demonstrativos e as suas séries, o D.R.E., o resumo do caixa e os seus
+-- totalizadores de imposto, a curva ABC):
+--  - uma venda (saída de finalidade normal, '0') é receita uma vez;
+--  - uma nota complementar (saída de finalidade '1') soma o seu próprio valor, sem custo de
+--    mercadoria (não sai mercadoria com ela);
+--  - a devolução de um cliente (entrada de finalidade '3', com as mercadorias de volta ao estoque)
+--    subtrai o seu valor, e o seu custo do custo das mercadorias vendidas;
+--  - um ajuste, a devolução a um fornecedor e qualquer outra nota não são venda;
+--  - um documento cancelado ou denegado não é nada, como quer que a denegação tenha sido sabida:
+--    só contam os concluídos ('FECHADO', 'FATURADO', 'TRANSMITIDO', 'CONTIGENCIA') cuja situação
+--    não é uma denegação (110, 301, 302).
+-- SINAL é 1 ou -1; VALOR e CUSTO já vêm com ele.
+CREATE OR ALTER VIEW VIEW_FIGURAS_VENDAS (
+    CODIGO, EMPRESA, EMISSAO, ID_CAIXA, ID_USUARIO, ID_PLANO_CONTAS, ID_FORMAPAGTO, TIPO_NF,
+    NATUREZA, SINAL, VALOR, CUSTO, DESCONTO)
+AS
+SELECT V.CODIGO, V.EMPRESA, V.EMISSAO, V.ID_CAIXA, V.ID_USUARIO, V.ID_PLANO_CONTAS, V.ID_FORMAPAGTO,
+       V.TIPO_NF,
+       CAST(CASE WHEN V.OPERACAO = 'ENTRADA' THEN 'DEVOLUCAO' WHEN COALESCE(V.FINALIDADE, '0') = '1' THEN 'COMPLEMENTO' ELSE 'VENDA' END AS VARCHAR(11)),
+       IIF(V.OPERACAO = 'ENTRADA', -1, 1),
+       IIF(V.OPERACAO = 'ENTRADA', -1, 1) * COALESCE(V.TOTAL_NF, 0),
+       IIF(COALESCE(V.FINALIDADE, '0') = '1', 0, IIF(V.OPERACAO = 'ENTRADA', -1, 1) * COALESCE(V.VLR_CUSTO_PRODUTO, 0)),
+       IIF(V.OPERACAO = 'ENTRADA', -1, 1) * COALESCE(V.VLR_DESCONTO, 0)
+  FROM VENDAS V
+ WHERE V.STATUS IN ('FECHADO', 'FATURADO', 'TRANSMITIDO', 'CONTIGENCIA')
+   AND TRIM(COALESCE(V.NFE_SITUACAOCODIGO, '')) NOT IN ('110', '301', '302')
+   AND ((V.OPERACAO = 'SAIDA' AND COALESCE(V.FINALIDADE, '0') IN ('0', '1'))
+     OR (V.OPERACAO = 'ENTRADA' AND V.FINALIDADE = '3'));
+
+-- Uma venda cancelada não é nada. O D.R.E. a mostra emitida e desfeita (na receita bruta, pela
+-- conta de vendas da sua empresa, e deduzida pela conta para a qual o cancelamento a moveu) só
+-- quando as duas contas são diferentes e ambas chegam a uma linha do D.R.E. que não é total: as
+-- duas partes então se anulam. Sem conta de vendas canceladas (vazia nas configurações, ou um
+-- plano de contas sem ela), a venda cancelada não entra em linha nenhuma.
+CREATE OR ALTER VIEW VIEW_DRE_VENDAS_CANCELADAS (
+    CODIGO, EMPRESA, EMISSAO, CONTA_VENDAS, CONTA_CANCELADA, VALOR)
+AS
+SELECT V.CODIGO, V.EMPRESA, V.EMISSAO, PV.CODIGO, PC.CODIGO, COALESCE(V.TOTAL_NF, 0)
+  FROM VENDAS V
+  JOIN CONFIG_EMPRESAS C ON C.EMPRESA = V.EMPRESA
+  JOIN PLANO_CONTAS_DETALHES PV ON PV.CODIGO = C.PLA_CONTAS_VENDASPADRAO
+  JOIN ESTRUTURA_DRE EV ON EV.CODIGO = PV.ID_DRE AND UPPER(TRIM(COALESCE(EV.OPERACAO, ''))) <> 'TOTALIZADOR'
+  JOIN PLANO_CONTAS_DETALHES PC ON PC.CODIGO = V.ID_PLANO_CONTAS
+  JOIN ESTRUTURA_DRE EC ON EC.CODIGO = PC.ID_DRE AND UPPER(TRIM(COALESCE(EC.OPERACAO, ''))) <> 'TOTALIZADOR'
+ WHERE V.STATUS = 'CANCELADO'
+   AND COALESCE(V.FINALIDADE, '0') = '0'
+   AND PC.CODIGO <> PV.CODIGO;
+
+-- Uma compra conta depois de lançada no estoque (ATUALIZADO 'SIM') e deixa de contar quando é
+-- estornada ou quando o fornecedor a cancela na SEFAZ (CANCELADA_SEFAZ 'SIM').
+CREATE OR ALTER VIEW VIEW_FIGURAS_COMPRAS (CODIGO, EMPRESA, DATA, ID_PLANO_CONTAS, VALOR)
+AS
+SELECT C.CODIGO, C.EMPRESA, C.DATA, C.ID_PLANO_CONTAS, COALESCE(C.TOTAL_NF, 0)
+  FROM COMPRAS C
+ WHERE C.CODIGO > 0
+   AND C.ATUALIZADO = 'SIM'
+   AND COALESCE(C.CANCELADA_SEFAZ, 'NAO') <> 'SIM';
+
+-- O D.R.E. soma o que a regra acima conta: as vendas, as complementares e as devoluções de
+-- clientes pela conta de cada uma, as vendas canceladas pelas duas contas que se anulam, os títulos
+-- quitados e as compras que contam.
+CREATE OR ALTER PROCEDURE SP_DRE (
+    DATAINICIO DATE,
+    DATAFIM DATE,
+    EMPRESA INTEGER = NULL)
+RETURNS (
+    CODIGO INTEGER,
+    DESCRICAO VARCHAR(250),
+    VALOR DOUBLE PRECISION)
+AS
+DECLARE FUNCTION ARREDONDAR (X DOUBLE PRECISION) RETURNS NUMERIC(18, 2)
+AS
+DECLARE VARIABLE V4 NUMERIC(18, 4);
+DECLARE VARIABLE CENTAVOS NUMERIC(18, 4);
+DECLARE VARIABLE INTEIRO BIGINT;
+BEGIN
+  V4 = CAST(COALESCE(X, 0) AS NUMERIC(18, 4));
+  CENTAVOS = ABS(V4) * 100;
+  INTEIRO = FLOOR(CENTAVOS);
+  IF (CENTAVOS - INTEIRO > 0.5 OR (CENTAVOS - INTEIRO = 0.5 AND MOD(INTEIRO, 2) = 1)) THEN
+    INTEIRO = INTEIRO + 1;
+  RETURN SIGN(V4) * INTEIRO / 100.00;
+END
+DECLARE VARIABLE V_OPERACAO VARCHAR(60);
+DECLARE VARIABLE V_ACUMULADO NUMERIC(18, 2);
+DECLARE VARIABLE V_VENDAS DOUBLE PRECISION;
+DECLARE VARIABLE V_CANCELADAS DOUBLE PRECISION;
+DECLARE VARIABLE V_RECEBIDO DOUBLE PRECISION;
+DECLARE VARIABLE V_PAGO DOUBLE PRECISION;
+DECLARE VARIABLE V_COMPRAS DOUBLE PRECISION;
+DECLARE VARIABLE V_LINHA NUMERIC(18, 2);
+BEGIN
+  V_ACUMULADO = 0;
+  FOR SELECT E.CODIGO, E.DESCRICAO, UPPER(TRIM(COALESCE(E.OPERACAO, '')))
+        FROM ESTRUTURA_DRE E
+       ORDER BY E.CODIGO
+        INTO :CODIGO, :DESCRICAO, :V_OPERACAO
+  DO
+  BEGIN
+    IF (V_OPERACAO = 'TOTALIZADOR') THEN
+      V_LINHA = V_ACUMULADO;
+    ELSE
+    BEGIN
+      SELECT COALESCE(SUM(F.VALOR), 0)
+        FROM VIEW_FIGURAS_VENDAS F
+        JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = F.ID_PLANO_CONTAS
+       WHERE P.ID_DRE = :CODIGO
+         AND F.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM
+         AND (:EMPRESA IS NULL OR F.EMPRESA = :EMPRESA)
+        INTO :V_VENDAS;
+      SELECT COALESCE(SUM(IIF(PV.ID_DRE = :CODIGO, X.VALOR, 0)), 0)
+           - COALESCE(SUM(IIF(PC.ID_DRE = :CODIGO, X.VALOR, 0)), 0)
+        FROM VIEW_DRE_VENDAS_CANCELADAS X
+        JOIN PLANO_CONTAS_DETALHES PV ON PV.CODIGO = X.CONTA_VENDAS
+        JOIN PLANO_CONTAS_DETALHES PC ON PC.CODIGO = X.CONTA_CANCELADA
+       WHERE X.EMISSAO BETWEEN :DATAINICIO AND :DATAFIM
+         AND (:EMPRESA IS NULL OR X.EMPRESA = :EMPRESA)
+        INTO :V_CANCELADAS;
+      SELECT COALESCE(SUM(R.VALOR_PAGO), 0)
+        FROM FIN_CTARECEBER R
+        JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = R.ID_PLANO_CONTA
+       WHERE P.ID_DRE = :CODIGO
+         AND R.QUITADO = 'SIM'
+         AND R.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM
+         AND (:EMPRESA IS NULL OR R.EMPRESA = :EMPRESA)
+        INTO :V_RECEBIDO;
+      SELECT COALESCE(SUM(T.VALOR_PAGO), 0)
+        FROM FIN_CTAPAGAR T
+        JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = T.ID_PLANO_CONTA
+       WHERE P.ID_DRE = :CODIGO
+         AND T.QUITADO = 'SIM'
+         AND T.DATA_PAGTO BETWEEN :DATAINICIO AND :DATAFIM
+         AND (:EMPRESA IS NULL OR T.EMPRESA = :EMPRESA)
+        INTO :V_PAGO;
+      SELECT COALESCE(SUM(C.VALOR), 0)
+        FROM VIEW_FIGURAS_COMPRAS C
+        JOIN PLANO_CONTAS_DETALHES P ON P.CODIGO = C.ID_PLANO_CONTAS
+       WHERE P.ID_DRE = :CODIGO
+         AND C.DATA BETWEEN :DATAINICIO AND :DATAFIM
+         AND (:EMPRESA IS NULL OR C.EMPRESA = :EMPRESA)
+        INTO :V_COMPRAS;
+      V_LINHA = ARREDONDAR(V_VENDAS + V_CANCELADAS + V_RECEBIDO - V_PAGO - V_COMPRAS);
+      V_ACUMULADO = V_ACUMULADO + V_LINHA;
+    END
+    VALOR = V_LINHA;
+    SUSPEND;
+  END
+END;
