@@ -2,6 +2,7 @@
 
 #include "app/banco/TransacaoPropria.h"
 #include "app/utilitarios/Utilitarios.h"
+#include "finance/caixa/FechamentoCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "finance/caixa/VendasCaixa.h"
 #include "platform/core/Formats.h"
@@ -127,10 +128,15 @@ TDadosResumoFinanceiro TResumoFinanceiroCaixa::Ler(db::Database& ABanco, int AEm
                 + TipoMovimento::EstornoVenda + QStringLiteral("' AND ") + TSaldoCaixa::CondicaoLinhaConta(),
             AIdCaixa);
 
-        const TTotaisTelaCaixa totais = Totais(ABanco, t, AEmpresa, AIdCaixa);
-        d.Dinheiro = totais.Dinheiro;
-        d.Cartao = totais.Cartao;
-        d.Cheque = totais.Cheque;
+        // The drawer as the closing and F7 count it, species by species.
+        const TLinhasCaixa caixa = TFechamentoCaixa::LerLinhas(t, AIdCaixa, AEmpresa);
+        const TTotaisEspecie especies = TSaldoCaixa::TotaisPorEspecie(caixa.SaldoInicial, caixa.Linhas);
+        d.Dinheiro = especies.Dinheiro;
+        d.CartaoCredito = especies.Credito;
+        d.CartaoDebito = especies.Debito;
+        d.Prazo = especies.Prazo;
+        d.Cheque = especies.Cheques;
+        d.PIX = especies.Pix;
         return d;
     });
 }
@@ -167,10 +173,14 @@ QStringList TResumoFinanceiroCaixa::Montar(const TDadosResumoFinanceiro& D, cons
 
     s << Titulo(QStringLiteral(" REGISTRADORES DE PAGAMENTO "));
     totalizador(QStringLiteral("Dinheiro"), D.Dinheiro);
-    totalizador(QStringLiteral("Cartão"), D.Cartao);
+    totalizador(QStringLiteral("TEFPos-Credito"), D.CartaoCredito);
+    totalizador(QStringLiteral("TEFPos-Debito"), D.CartaoDebito);
+    totalizador(QStringLiteral("Crediario"), D.Prazo);
     totalizador(QStringLiteral("Cheque"), D.Cheque);
+    totalizador(QStringLiteral("PIX"), D.PIX);
     s << R(QString(12, QLatin1Char('-')), 61);
-    totalizador(QStringLiteral("TOTAL DA GAVETA"), D.Dinheiro + D.Cartao + D.Cheque);
+    totalizador(QStringLiteral("TOTAL DA GAVETA"),
+                D.Dinheiro + D.CartaoCredito + D.CartaoDebito + D.Prazo + D.Cheque + D.PIX);
     s << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ")
       << QStringLiteral("_________________________________________") << QStringLiteral("Assinatura")
       << QStringLiteral(" ") << QStringLiteral(" ") << QStringLiteral(" ");

@@ -1,7 +1,8 @@
 #pragma once
 // The cash screen's financial summary of a shift ("Imprimir"): its figures read from the database
 // and the 64-column lines built from them. "Devolução" (when there is one) is the cash the shift
-// handed back for sales cancelled after their own shift closed, as F7 shows it. Amounts are summed as Currency, so the totals are exact
+// handed back for sales cancelled after their own shift closed, as F7 shows it. The payment
+// registers are F7's lines and its drawer total (cash, each card, store credit, cheques, PIX). Amounts are summed as Currency, so the totals are exact
 // at any size.
 #include "platform/core/Currency.h"
 
@@ -28,9 +29,13 @@ struct TDadosResumoFinanceiro
     core::Currency VlrRecebimento;
     int QtdDevolucao = 0;         // cash handed back for sales cancelled after their shift closed
     core::Currency VlrDevolucao;  // ('ESTORNO-VD'), credit minus debit: negative
-    core::Currency Dinheiro;      // the screen's amounts (rule of the cash screen)
-    core::Currency Cartao;
+    // The drawer by species, as the closing and the cash summary (F7) count it.
+    core::Currency Dinheiro;
+    core::Currency CartaoCredito;
+    core::Currency CartaoDebito;
+    core::Currency Prazo;
     core::Currency Cheque;
+    core::Currency PIX;
 };
 
 class TResumoFinanceiroCaixa

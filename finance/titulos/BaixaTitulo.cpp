@@ -196,9 +196,10 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
         return resultado;
     ChecarBaixa(titulo, ADestino);
     if (pagar) {
-        // A title of a purchase whose supplier cancelled its NF-e is not paid unasked.
+        // A title of a purchase whose supplier cancelled its NF-e (or whose situation SEFAZ could
+        // not tell) is not paid unasked, nor by Enter: "Não" is the default answer.
         const QString compra = TCompraDoTitulo(FBanco).PerguntaAntesDePagar(titulo.Codigo);
-        if (!compra.isEmpty() && !APerguntar(compra))
+        if (!compra.isEmpty() && !APerguntar(compra, true))
             return resultado;
         if (titulo.Valores.ValorPago <= Currency()
             && !APerguntar(QStringLiteral("Contas a Pagar\rCampo Valor Pago está sem valor, deseja realmente "

@@ -36,6 +36,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <optional>
 #include <utility>
 
@@ -95,8 +96,30 @@ struct TResultadoBaixa
 class TBaixaTitulo
 {
 public:
-    // Yes/No questions; true for Yes.
-    using TPergunta = std::function<bool(const QString& ATexto)>;
+    // Yes/No questions; true for Yes. A question whose "Sim" pays money that may not be owed (a
+    // title of a purchase whose supplier cancelled its NF-e, or one SEFAZ could not be asked about)
+    // is asked with APadraoNao: Enter answers "Não". A handler of the text alone is taken as it is.
+    class TPergunta
+    {
+    public:
+        TPergunta() = default;
+        template <typename F>
+            requires std::is_invocable_r_v<bool, F&, const QString&, bool>
+        TPergunta(F APergunta) : FPergunta(std::move(APergunta))
+        {
+        }
+        template <typename F>
+            requires(!std::is_invocable_r_v<bool, F&, const QString&, bool>
+                     && std::is_invocable_r_v<bool, F&, const QString&>)
+        TPergunta(F APergunta)
+            : FPergunta([p = std::move(APergunta)](const QString& ATexto, bool) mutable { return bool(p(ATexto)); })
+        {
+        }
+        bool operator()(const QString& ATexto, bool APadraoNao = false) const { return FPergunta(ATexto, APadraoNao); }
+
+    private:
+        std::function<bool(const QString&, bool)> FPergunta;
+    };
 
     // OBSERVACOES of the reversal line of an instalment settled at the counter: its money came in
     // with the sale's own cash line, not by a settlement line of its document.

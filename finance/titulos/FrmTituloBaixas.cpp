@@ -296,8 +296,10 @@ void TFrmTituloBaixas::btnBaixarClick()
         const TBaixaTitulo servico(app::dmConexao().DBConexao(), FTipo, TContextoCaixa::DaSessao());
         const TResultadoBaixa r =
             servico.Baixar(TituloDoRegistro(), TDestinoBaixa(cbDestino->currentIndex()), CaixaAberto(),
-                           NomeParaHistorico(), [](const QString& ATexto) {
-                               return app::TSistemaMensagens::Confirmar(ATexto, QStringLiteral("Baixa do Título"));
+                           NomeParaHistorico(), [](const QString& ATexto, bool APadraoNao) {
+                               return app::TSistemaMensagens::Confirmar(
+                                   ATexto, QStringLiteral("Baixa do Título"),
+                                   APadraoNao ? ui::DefaultAnswer::No : ui::DefaultAnswer::Yes);
                            });
         if (!r.Concluida) {
             Focar(r.Foco);

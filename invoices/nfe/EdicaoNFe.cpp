@@ -383,7 +383,31 @@ TEdicaoNFe::TResultado TEdicaoNFe::AdicionarProduto(const QString& aReferencia, 
 
 void TEdicaoNFe::GravarItem(db::Row aItem, bool aManterPreco)
 {
-    GravarItemNaTransacaoPropria(std::move(aItem), aManterPreco, std::nullopt);
+    const std::optional<Currency> desconto = DescontoCombinado(aItem);
+    GravarItemNaTransacaoPropria(std::move(aItem), aManterPreco, desconto);
+}
+
+std::optional<Currency> TEdicaoNFe::DescontoCombinado(const db::Row& aItem) const
+{
+    const int numero = Inteiro(aItem, QStringLiteral("ITEM"));
+    for (const db::Row& gravado : FItens) {
+        if (Inteiro(gravado, QStringLiteral("ITEM")) != numero)
+            continue;
+        // A new percentage typed is the user's change of the discount: it is computed from it.
+        const Currency percentual = Valor(gravado, QStringLiteral("DESCONTO")).rounded(2);
+        if (aItem.contains(QStringLiteral("DESCONTO"))
+            && Valor(aItem, QStringLiteral("DESCONTO")).rounded(2) != percentual)
+            return std::nullopt;
+        // A discount in money the percentage does not give (an imported order's) was agreed as money.
+        const Currency desconto = Valor(gravado, QStringLiteral("VLR_DESCONTO")).rounded(2);
+        const TTotalItemNFe peloPercentual =
+            invoices::CalcularTotalItem(Valor(gravado, QStringLiteral("QUANTIDADE")),
+                                        Valor(gravado, QStringLiteral("VLR_UNIT")), percentual);
+        if (desconto != peloPercentual.VLR_DESCONTO)
+            return desconto;
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 void TEdicaoNFe::GravarItemNaTransacaoPropria(db::Row aItem, bool aManterPreco, std::optional<Currency> aDesconto)

@@ -110,7 +110,13 @@ public:
     // The item save: the product must exist (core::Error "Produto informado \"<ref>\" não existe",
     // nothing written); the row's values copied in, filled from the product, totalled, taxed,
     // written; then the totals. aManterPreco keeps the item's unit price (an imported order's).
+    // An item's agreed figures change only when the user changes them: a saved item whose discount
+    // in money is not what its percentage gives (an imported order's line) keeps that money
+    // whatever other cell is edited; typing a new percentage computes the discount from it.
     void GravarItem(db::Row aItem, bool aManterPreco = false);
+    // The discount in money an item save keeps (see GravarItem); none when it is computed from the
+    // percentage.
+    std::optional<core::Currency> DescontoCombinado(const db::Row& aItem) const;
     // Deletes item aItem, numbers the rest 1, 2, 3 ... in their order and recomputes the totals.
     void ExcluirItem(int aItem);
 

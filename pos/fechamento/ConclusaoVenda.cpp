@@ -157,6 +157,7 @@ bool TConclusaoVenda::InformarPagamentos(int aIDVenda)
 {
     const TVendaFechamento venda = lerVenda(aIDVenda);
     TPagamentosVenda pagos;
+    Currency totalNF = venda.TotalNF;
     bool pagamentoIniciado = false;
     {
         TFrmPgtoPDV tela(FPai);
@@ -194,14 +195,23 @@ bool TConclusaoVenda::InformarPagamentos(int aIDVenda)
         }
         FVenda.SetPagamentoIniciado(pagamentoIniciado);
         if (!pagamentoIniciado) {
-            app::EmTransacaoPropria(banco(), [&](db::Transaction& tr) { TVendaPDV::DescartarPagamentos(tr, aIDVenda); });
+            // A PIX confirmed as received is not given up with the rest: the sale keeps it, and
+            // its payment stays begun.
+            Currency pix;
+            app::EmTransacaoPropria(banco(),
+                                    [&](db::Transaction& tr) { pix = TVendaPDV::DescartarPagamentos(tr, aIDVenda); });
+            if (pix > Currency())
+                FVenda.SetPagamentoIniciado(true);
             FVenda.ReabrirTabela();
             return false;
         }
         pagos = t.Pagamentos();
+        totalNF = t.FValorVenda.rounded(2);
     }
     FVenda.ReabrirTabela();
-    GravarPagamentos(aIDVenda, venda.TotalNF, pagos); // the total as read, rounded to cents
+    // The total as the screen ended it, rounded to cents: the sale's own, with what its payment
+    // forms added or took.
+    GravarPagamentos(aIDVenda, totalNF, pagos);
     return true;
 }
 

@@ -1,4 +1,6 @@
 #include "pos/modulo/ModuloPDV.h"
+
+#include "pos/modulo/AjusteFormasPagamento.h"
 #include "pos/modulo/ComponentesNFCe.h"
 
 #include "app/sessao/DmConexao.h"
@@ -585,8 +587,9 @@ void TModuloPDV::CalcularImpostoItem(db::Transaction& aTransacao, int aCodigoVen
 
 namespace {
 
-// The totals of the sale through the two statements (SqlTotaisVenda and SqlGravarTotaisVenda).
-void gravarTotais(db::Query& somas, db::Query& q, int aCodigoVenda)
+// The totals of the sale through the two statements (SqlTotaisVenda and SqlGravarTotaisVenda),
+// with what its payment forms add to it or take from it (TAjusteFormasPagamento).
+void gravarTotais(db::Transaction& aTransacao, db::Query& somas, db::Query& q, int aCodigoVenda)
 {
     struct Fechar { db::Query& c; ~Fechar() { c.close(); } } fechar{somas};
     somas.setInt(QStringLiteral("ID"), aCodigoVenda);
@@ -596,11 +599,13 @@ void gravarTotais(db::Query& somas, db::Query& q, int aCodigoVenda)
     if (itens + cancelados == 0)
         return;
     const core::Currency produtos = somas.field(QStringLiteral("VALORPRODUTOS")).asCurrency();
-    const core::Currency desconto = qMax(somas.field(QStringLiteral("VLRDESCONTO")).asCurrency(), core::Currency());
-
     if (somas.field(QStringLiteral("VENDAS")).asInt() == 0)
         throw core::Error(QStringLiteral("Venda não encontrada após reabrir tabela"));
-    const core::Currency total = (produtos + somas.field(QStringLiteral("VALORACRESCIMO")).asCurrency() - desconto).rounded(2);
+    const core::Currency acrescimo = somas.field(QStringLiteral("VALORACRESCIMO")).asCurrency();
+    const TAjusteFormas formas = TAjusteFormasPagamento::Calcular(aTransacao, aCodigoVenda);
+    const core::Currency desconto =
+        qMax(somas.field(QStringLiteral("VLRDESCONTO")).asCurrency(), core::Currency()) + formas.Desconto;
+    const core::Currency total = (produtos + acrescimo + formas.Acrescimo - desconto).rounded(2);
 
     q.setInt(QStringLiteral("QTDE_PRODUTOS"), itens);
     q.setCurrency(QStringLiteral("VALOR_PRODUTOS"), produtos);
@@ -623,7 +628,7 @@ void TModuloPDV::GravarTotaisVenda(db::Transaction& aTransacao, int aCodigoVenda
 {
     db::Query somas(aTransacao.database(), aTransacao, SqlTotaisVenda);
     db::Query q(aTransacao.database(), aTransacao, SqlGravarTotaisVenda);
-    gravarTotais(somas, q, aCodigoVenda);
+    gravarTotais(aTransacao, somas, q, aCodigoVenda);
 }
 
 void TModuloPDV::GravarTotaisVendaItens(db::Transaction& aTransacao, int aCodigoVenda)
@@ -636,7 +641,7 @@ void TModuloPDV::GravarTotaisVendaItens(db::Transaction& aTransacao, int aCodigo
         FSomasItens = std::make_unique<db::Query>(aTransacao.database(), aTransacao, SqlTotaisVenda);
         FGravarTotaisItens = std::make_unique<db::Query>(aTransacao.database(), aTransacao, SqlGravarTotaisVenda);
     }
-    gravarTotais(*FSomasItens, *FGravarTotaisItens, aCodigoVenda);
+    gravarTotais(aTransacao, *FSomasItens, *FGravarTotaisItens, aCodigoVenda);
 }
 
 TModuloPDV& ModuloPDV()

@@ -30,6 +30,7 @@
 #include "platform/toolkit/DataHoraFiscal.h"
 #include "platform/toolkit/Gtin.h"
 #include "pos/cliente/ClienteRecord.h"
+#include "pos/modulo/AjusteFormasPagamento.h"
 #include "pos/nfce/TributosVenda.h"
 
 #include <QCoreApplication>
@@ -484,6 +485,25 @@ void TNFCeService::MontarNFCe(int aNumero, bool aContingencia)
         prod.cEANTrib = prod.cEAN;
     }
 
+    // What the sale's payment forms add (the sale's other charges, vOutro) or take (with its
+    // discount, vDesc) is spread over the items by their value, the cents left on the last: the
+    // document charges what the sale does and what its payments cover.
+    {
+        const TAjusteFormas formas = TAjusteFormasPagamento::Calcular(*t, FIDVenda);
+        if (!formas.Acrescimo.isZero() || !formas.Desconto.isZero()) {
+            QList<Currency> pesos;
+            for (const TDetCollectionItem& det : nfe.Det)
+                pesos << det.Prod.vProd;
+            const QList<Currency> outros = TAjusteFormasPagamento::Ratear(formas.Acrescimo, pesos);
+            const QList<Currency> descontos = TAjusteFormasPagamento::Ratear(formas.Desconto, pesos);
+            int i = 0;
+            for (TDetCollectionItem& det : nfe.Det) {
+                det.Prod.vOutro += outros.value(i);
+                det.Prod.vDesc += descontos.value(i);
+                ++i;
+            }
+        }
+    }
     // The totals are the sums of the items as written: vNF is what the checkout charged.
     TotalizarNFe(nfe);
 

@@ -8,6 +8,7 @@
 #include "masterdata/pesquisa/IDBEditDialog.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DataSet.h"
+#include "pos/modulo/AjusteFormasPagamento.h"
 #include "pos/pagamento/BuscasPagamento.h"
 #include "pos/pagamento/ComandoPagamento.h"
 #include "pos/pagamento/ParcelamentoPDV.h"
@@ -195,6 +196,18 @@ void TFrmGeraParcelasPDV::Confirmar()
         FQryParcelas->post();
     if (FQryParcelas->isEmpty()) {
         TSistemaMensagens::Informar(QStringLiteral("Não há parcelas geradas."), Titulo);
+        return;
+    }
+    // Instalments are never change: what they pay of the sale (before their form's surcharge or
+    // discount) is at most what remained to pay, as the cheques' dialog refuses more.
+    const TAjusteFormas formas = app::EmLeituraPropria(app::dmConexao().DBConexao(), [this](db::Transaction& t) {
+        return TAjusteFormasPagamento::Calcular(t, FIDVenda);
+    });
+    if (formas.BaseCrediario > FValorReceber.rounded(2)) {
+        TSistemaMensagens::Informar(QStringLiteral("As parcelas pagam R$ %1 da venda, mais que o saldo a receber (R$ %2).\r"
+                                                   "Corrija o valor das parcelas.")
+                                        .arg(formas.BaseCrediario.formatBR(2), FValorReceber.rounded(2).formatBR(2)),
+                                    Titulo);
         return;
     }
     done(QDialog::Accepted);

@@ -10,6 +10,7 @@
 #include "platform/core/PontoDeControle.h"
 #include "platform/ui/DataSet.h"
 #include "platform/ui/Presenter.h"
+#include "pos/modulo/AjusteFormasPagamento.h"
 #include "pos/modulo/ModuloPDV.h"
 #include "pos/pagamento/FrmGeraParcelasPDV.h"
 #include "pos/pagamento/FrmGerarParcelaCartao.h"
@@ -41,6 +42,15 @@ void reabrirVenda(int aIDVenda)
         modulo->QryVenda().locate(QStringLiteral("CODIGO"), aIDVenda);
         modulo->AbrirVendaItem(aIDVenda);
     }
+}
+
+// What the sale's payment forms add to it or take from it, as its rows stand.
+TAjusteFormas ajusteFormas(int aIDVenda)
+{
+    if (aIDVenda <= 0)
+        return {};
+    return app::EmLeituraPropria(app::dmConexao().DBConexao(),
+                                 [aIDVenda](db::Transaction& t) { return TAjusteFormasPagamento::Calcular(t, aIDVenda); });
 }
 
 } // namespace
@@ -109,17 +119,32 @@ void TFrmPgtoPDV::ZerarPagamentos()
     AtualizarTotais();
 }
 
+QString TFrmPgtoPDV::TextoPIXMantido(Currency aPIX)
+{
+    return QStringLiteral("O PIX de R$ %1 já recebido não foi limpo: esse dinheiro está na conta da empresa e fica com "
+                          "a venda, que o registra quando for concluída.")
+        .arg(aPIX.rounded(2).formatBR(2));
+}
+
 void TFrmPgtoPDV::LimparPagamentos()
 {
+    // What can be handed back across the counter is cleared; a PIX confirmed as received stays.
+    const TAjusteFormas antes = ajusteFormas(FIDVenda);
+    const Currency pix = FTotais.FPIX;
     ZerarPagamentos();
+    FTotais.FPIX = pix;
     bool sucesso = false;
     try {
-        app::EmTransacaoPropria(app::dmConexao().DBConexao(),
-                                [this](db::Transaction& t) { TVendaPDV::DescartarPagamentos(t, FIDVenda); });
+        app::EmTransacaoPropria(app::dmConexao().DBConexao(), [this](db::Transaction& t) {
+            FTotais.FPIX = TVendaPDV::DescartarPagamentos(t, FIDVenda);
+        });
         sucesso = true;
     } catch (const std::exception& erro) {
         TSistemaMensagens::LogarExcecao(erro, QStringLiteral("LimparPagamentos"));
     }
+    if (sucesso)
+        SeguirFormas(antes);
+    AtualizarTotais();
     if (!sucesso)
         return;
     try {
@@ -128,6 +153,8 @@ void TFrmPgtoPDV::LimparPagamentos()
         TSistemaMensagens::LogarExcecao(erro, QStringLiteral("LimparPagamentos"));
     }
     AtualizarTotais();
+    if (FTotais.FPIX > 0)
+        TSistemaMensagens::Informar(TextoPIXMantido(FTotais.FPIX), QStringLiteral("Limpar pagamentos"));
 }
 
 void TFrmPgtoPDV::GuardarRecebidos()
@@ -215,12 +242,15 @@ void TFrmPgtoPDV::ReceberCartao(bool aDebito)
         return;
     }
     try {
+        const TAjusteFormas antes = ajusteFormas(FIDVenda);
         TFrmGerarParcelaCartao dialogo(valor, FIDVenda, aDebito ? QStringLiteral("DEBITO") : QStringLiteral("CREDITO"),
                                        this);
         ExecutarDialogo(dialogo);
-        // the card totals mirror the sale's open card rows, whatever the dialog's result
+        // the card totals mirror the sale's open card rows, whatever the dialog's result; a form's
+        // surcharge or discount is the sale's, not change
         FTotais.FDebito = dialogo.FValorDebito;
         FTotais.FCredito = dialogo.FValorCredito;
+        SeguirFormas(antes);
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Cartão"));
     }
@@ -245,10 +275,12 @@ void TFrmPgtoPDV::ReceberCrediario()
     FTotais.ReceberCrediario(0, 0);
     AtualizarTotais();
     try {
+        const TAjusteFormas antes = ajusteFormas(FIDVenda);
         TFrmGeraParcelasPDV dialogo(FTotais.mReceber, FIDVenda, this);
         ExecutarDialogo(dialogo);
         FTotais.ReceberCrediario(dialogo.FValorParcelas, dialogo.FValorEntrada);
         FFormaPagtoParcela = dialogo.NomeFormaPagamento();
+        SeguirFormas(antes);
     } catch (const std::exception& erro) {
         TSistemaMensagens::TratarErro(erro, QStringLiteral("Gerar Parcelas"));
     }
@@ -324,28 +356,58 @@ void TFrmPgtoPDV::ConcluirPagamento()
                                     QStringLiteral("Conclusão da Venda"));
         return;
     }
+    // Cards, instalments, cheques and PIX are never change: beyond the sale they are refused.
+    if (const Currency excedente = FTotais.Excedente(); excedente > 0) {
+        TSistemaMensagens::Avisar(
+            QStringLiteral("Os pagamentos em cartão, crediário, cheque e PIX passam o valor da venda em R$ %1.\r"
+                           "Eles não dão troco: corrija-os (F11 limpa os pagamentos).")
+                .arg(excedente.rounded(2).formatBR(2)),
+            QStringLiteral("Conclusão da Venda"));
+        return;
+    }
     FFechando = true;
     done(QDialog::Accepted);
 }
 
+void TFrmPgtoPDV::SeguirFormas(const TAjusteFormas& aAntes)
+{
+    if (FIDVenda <= 0)
+        return;
+    // The totals the forms change written into the sale first (the store-credit grid posts its
+    // rows itself), then the screen follows them.
+    app::EmTransacaoPropria(app::dmConexao().DBConexao(),
+                            [this](db::Transaction& t) { TModuloPDV::GravarTotaisVenda(t, FIDVenda); });
+    const TAjusteFormas depois = ajusteFormas(FIDVenda);
+    FTotais.FValorVenda += depois.Liquido() - aAntes.Liquido();
+    FTotais.FValDesconto += depois.Desconto - aAntes.Desconto;
+    reabrirVenda(FIDVenda); // the module's row as written, so no later post brings the old total back
+}
+
+QString TFrmPgtoPDV::ComPIXMantido(const QString& aPergunta) const
+{
+    if (FTotais.FPIX <= 0)
+        return aPergunta;
+    return aPergunta + QStringLiteral("\rO PIX de R$ %1 já recebido não é limpo: ele fica com a venda.")
+                           .arg(FTotais.FPIX.rounded(2).formatBR(2));
+}
+
 void TFrmPgtoPDV::LimparComPergunta()
 {
-    if (TSistemaMensagens::Confirmar(QStringLiteral("Limpar os pagamentos já realizados?"),
+    if (TSistemaMensagens::Confirmar(ComPIXMantido(QStringLiteral("Limpar os pagamentos já realizados?")),
                                      QStringLiteral("Confirmação")))
         LimparPagamentos();
 }
 
 void TFrmPgtoPDV::Sair(bool aEsc)
 {
-    if (TSistemaMensagens::Confirmar(
-            QStringLiteral("Deseja Cancelar o pagamento?\rEssa ação irá limpar os pagamentos já realizados"),
-            QStringLiteral("Confirmação"))) {
-        LimparPagamentos();
-        ZerarPagamentos();
-        FIDVenda = 0;
-    } else if (!aEsc) {
+    Q_UNUSED(aEsc);
+    // "Não" changes nothing: the payments stay and so does the screen.
+    if (!TSistemaMensagens::Confirmar(
+            ComPIXMantido(QStringLiteral("Deseja Cancelar o pagamento?\rEssa ação irá limpar os pagamentos já realizados")),
+            QStringLiteral("Confirmação")))
         return;
-    }
+    LimparPagamentos();
+    FIDVenda = 0;
     FFechando = true;
     done(QDialog::Rejected);
 }

@@ -3,11 +3,14 @@
 // caller sets the sale, its amounts and the species already paid (Totais()), shows it modally and
 // reads the species back after OK (fully paid); Cancel means abandoned. Keys: F1 cash, F2 debit
 // card, F3 credit card, F4 store credit, F5 conclude, F6 cheques, F7 PIX, F11 clears the payments
-// at once (its button asks first), Esc sets Cancel and then asks whether to clear the payments,
-// "Sair" asks and leaves only on Yes. Card, store-credit and cheque payments are written by their
-// dialogs at once; cash and PIX live only here. The layout is FrmPgtoPDV.ui; the totals and the
-// summary memo are TTotaisPagamento.
+// at once (its button asks first), Esc and "Sair" ask whether to cancel the payment and leave with
+// Cancel only on Yes ("Não" changes nothing). Clearing drops what can be handed back across the
+// counter (cash, cards, store credit, cheques) and says what it keeps: a PIX confirmed as received
+// stays with the sale until it ends. Card, store-credit and cheque payments are written by their
+// dialogs at once; cash and PIX are written into the sale's row as they are received. The layout
+// is FrmPgtoPDV.ui; the totals and the summary memo are TTotaisPagamento.
 #include "app/telas/FrmUniversal.h"
+#include "pos/modulo/AjusteFormasPagamento.h"
 #include "pos/pagamento/TotaisPagamento.h"
 
 #include <memory>
@@ -37,8 +40,11 @@ public:
     void AtualizarTotais();
     void ZerarPagamentos();
     // Zeroes the species and drops the sale's payments (card rows, titles and the sale's payment
-    // columns) in one transaction; the totals are refreshed when that succeeded.
+    // columns) in one transaction; a confirmed PIX stays, and the cashier is told so. The totals
+    // are refreshed.
     void LimparPagamentos();
+    // "O PIX de R$ <pix> já recebido não foi limpo: ..."
+    static QString TextoPIXMantido(core::Currency aPIX);
     void ReceberDinheiro();
     void ReceberCartaoDebito();
     void ReceberCartaoCredito();
@@ -55,8 +61,8 @@ public:
     // The amount typed in the "Recebimento" dialog titled aTitulo; 0 when it was left, and
     // "Não há valor a receber." with 0 when nothing remains.
     core::Currency InformarValor(const QString& aTitulo);
-    // "Sair": asks; Yes clears everything and closes with Cancel. aEsc (Esc) closes with Cancel
-    // whatever the answer.
+    // "Sair" and Esc: asks; Yes clears the payments (LimparPagamentos) and closes with Cancel, No
+    // leaves everything as it was and the screen open.
     void Sair(bool aEsc = false);
     // The F11 button: asks first.
     void LimparComPergunta();
@@ -77,6 +83,12 @@ private:
     void GuardarRecebidos();
     void ReceberCartao(bool aDebito);
     bool Recusar(const QString& aMensagem, const QString& aTitulo);
+    // After a dialog that writes or deletes card rows or store-credit titles: the sale's totals
+    // written again with what their forms add or take (TAjusteFormasPagamento), and the amount to
+    // pay and the discount shown follow the change from aAntes.
+    void SeguirFormas(const TAjusteFormas& aAntes);
+    // A clearing question, with the PIX it keeps named when there is one.
+    QString ComPIXMantido(const QString& aPergunta) const;
 
     std::unique_ptr<Ui::FrmPgtoPDV> FUi;
     TTotaisPagamento FTotais;

@@ -8,6 +8,7 @@
 #include "app/utilitarios/QuitacaoParcela.h"
 #include "app/utilitarios/Utilitarios.h"
 #include "platform/db/Query.h"
+#include "pos/modulo/ModuloPDV.h"
 
 #include <QDateTime>
 
@@ -187,6 +188,8 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCartao(int aIDVenda, int aForma,
             q.execute();
             resultado.Total += p.Valor;
         }
+        // The form's surcharge or discount is the sale's, with the rows that carry it.
+        TModuloPDV::GravarTotaisVenda(t, aIDVenda);
         resultado.Resultado = TResultadoParcelas::rpGeradas;
         return resultado;
     });
@@ -214,7 +217,10 @@ TSomasCartao TParcelamentoPDV::SomasCartao(int aIDVenda)
 
 void TParcelamentoPDV::ExcluirCartoes(int aIDVenda)
 {
-    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) { app::TUtilitarios::SQLExcluirCtaCartao(t, aIDVenda); });
+    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+        app::TUtilitarios::SQLExcluirCtaCartao(t, aIDVenda);
+        TModuloPDV::GravarTotaisVenda(t, aIDVenda); // their forms' surcharge or discount leaves with them
+    });
 }
 
 TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency aValor)
@@ -284,6 +290,8 @@ TGeracaoParcelas TParcelamentoPDV::GerarParcelasCrediario(int aIDVenda, Currency
             q.execute();
             resultado.Total += p.Valor;
         }
+        // The form's surcharge or discount is the sale's, with the rows that carry it.
+        TModuloPDV::GravarTotaisVenda(t, aIDVenda);
         resultado.Resultado = TResultadoParcelas::rpGeradas;
         return resultado;
     });
@@ -306,7 +314,10 @@ Currency TParcelamentoPDV::EntradaCrediario(int aIDVenda)
 
 void TParcelamentoPDV::ExcluirTitulos(int aIDVenda)
 {
-    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) { app::TUtilitarios::SQLExcluirCtaReceber(t, aIDVenda); });
+    app::EmTransacaoPropria(banco(), [&](db::Transaction& t) {
+        app::TUtilitarios::SQLExcluirCtaReceber(t, aIDVenda);
+        TModuloPDV::GravarTotaisVenda(t, aIDVenda); // their forms' surcharge or discount leaves with them
+    });
 }
 
 TTotaisCheque TParcelamentoPDV::TotaisCheques(int aIDVenda)

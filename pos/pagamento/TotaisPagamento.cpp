@@ -8,9 +8,17 @@ void TTotaisPagamento::AtualizarTotais()
     mReceber = FValorVenda - FRecebido;
     FTroco = 0;
     if (FRecebido > FValorVenda) {
-        FTroco = FRecebido - FValorVenda;
+        // Only cash gives change: what cards, instalments, cheques and PIX pay beyond the sale is
+        // never handed back.
+        FTroco = qMin(FRecebido - FValorVenda, qMax(FDinheiro.rounded(2), core::Currency()));
         mReceber = 0;
     }
+}
+
+core::Currency TTotaisPagamento::Excedente() const
+{
+    const core::Currency outros = core::arredondarABNT(FDebito + FCredito + FParcelas + FCheque + FPIX, 2);
+    return outros > FValorVenda ? outros - FValorVenda : core::Currency();
 }
 
 void TTotaisPagamento::ReceberCrediario(core::Currency aTotal, core::Currency aEntrada)

@@ -26,8 +26,10 @@ struct TTotaisPagamento
     core::Currency mReceber;  // still to receive (0 when there is change)
     core::Currency FTroco;
 
-    // Received, remaining and change from the species.
+    // Received, remaining and change from the species; the change is never more than the cash.
     void AtualizarTotais();
+    // What the species other than cash pay beyond the sale (0 when they fit): no change covers it.
+    core::Currency Excedente() const;
     // Every species, the shown discount and the results back to 0.
     void ZerarPagamentos();
     // The store credit of the sale: its titles add up to aTotal, aEntrada of which is the

@@ -183,11 +183,44 @@ QString motivoGuarda(int aVenda)
         .arg(aVenda);
 }
 
+// The PIX the sale keeps as received, in the caller's transaction.
+Currency pixRecebido(db::Transaction& t, int aVenda)
+{
+    db::Query q(t.database(), t, QStringLiteral("SELECT COALESCE(VLR_PIX, 0) FROM VENDAS WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), aVenda);
+    q.open();
+    return q.eof() ? Currency() : q.field(0).asCurrency().rounded(2);
+}
+
+// Why a sale with a confirmed PIX is not given up: that money is in the shop's account and only
+// the sale's conclusion books it; empty without one.
+QString motivoPIX(db::Transaction& t, int aVenda)
+{
+    const Currency pix = aVenda > 0 ? pixRecebido(t, aVenda) : Currency();
+    if (pix <= Currency())
+        return {};
+    return QStringLiteral("A venda %1 tem R$ %2 já recebidos por PIX: esse dinheiro está na conta da empresa e fica "
+                          "com a venda.\rConclua a venda (F5); depois de concluída, o seu cancelamento devolve o PIX.")
+        .arg(aVenda)
+        .arg(pix.formatBR(2));
+}
+
+QString motivoPIX(int aVenda)
+{
+    if (aVenda <= 0)
+        return {};
+    return app::EmLeituraPropria(app::dmConexao().DBConexao(),
+                                 [aVenda](db::Transaction& t) { return motivoPIX(t, aVenda); });
+}
+
 // Returns the sale's stock (once), deletes its titles, card rows and the sale. A sale held by its
-// record (its document at SEFAZ, or the sale concluded by another road) is never deleted.
+// record (its document at SEFAZ, or the sale concluded by another road) is never deleted, nor one
+// that keeps a confirmed PIX.
 void descartarVenda(db::Transaction& t, int venda)
 {
     if (const QString motivo = motivoGuarda(venda); !motivo.isEmpty())
+        throw core::InvalidOperation(motivo);
+    if (const QString motivo = motivoPIX(t, venda); !motivo.isEmpty())
         throw core::InvalidOperation(motivo);
     devolverNumeroNFCe(t, venda);
     if (TUtilitarios::ItensDaVenda(t, venda) > 0
@@ -462,18 +495,29 @@ void TVendaPDV::RestaurarVenda(int aCodigo)
     PesoPendente(); // a scale item left without weight is asked for first
 }
 
-void TVendaPDV::DescartarPagamentos(db::Transaction& aTransacao, int aIDVenda)
+Currency TVendaPDV::DescartarPagamentos(db::Transaction& aTransacao, int aIDVenda)
 {
     if (aIDVenda <= 0)
-        return;
+        return {};
     TUtilitarios::SQLExcluirCtaReceber(aTransacao, aIDVenda);
     TUtilitarios::SQLExcluirCtaCartao(aTransacao, aIDVenda);
     db::Query q(aTransacao.database(), aTransacao,
-                QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = 0, VALORDINHEIRO = 0, TROCO = 0, "
+                QStringLiteral("UPDATE VENDAS SET VALORRECEBIDO = COALESCE(VLR_PIX, 0), VALORDINHEIRO = 0, TROCO = 0, "
                                "VALORCARTAODEBITO = 0, VALORCARTAOCREDITO = 0, VALORPRAZO = 0, VALORCHEQUE = 0, "
-                               "VLR_PIX = 0, CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :CODIGO"));
+                               "CARTAO_NUMERO_AUTORIZACAO = NULL WHERE CODIGO = :CODIGO"));
     q.setInt(QStringLiteral("CODIGO"), aIDVenda);
     q.execute();
+    // The payment forms' surcharge or discount leaves the sale with their rows.
+    TModuloPDV::GravarTotaisVenda(aTransacao, aIDVenda);
+    return pixRecebido(aTransacao, aIDVenda);
+}
+
+Currency TVendaPDV::PIXRecebido(int aIDVenda)
+{
+    if (aIDVenda <= 0)
+        return {};
+    return app::EmLeituraPropria(app::dmConexao().DBConexao(),
+                                 [aIDVenda](db::Transaction& t) { return pixRecebido(t, aIDVenda); });
 }
 
 void TVendaPDV::DescartarVendasAbertas(db::Transaction& aTransacao)
@@ -496,7 +540,9 @@ void TVendaPDV::DescartarVendasAbertas(db::Transaction& aTransacao)
 
 QString TVendaPDV::MotivoSemDescarte(int aVenda) const
 {
-    return motivoGuarda(aVenda);
+    if (QString motivo = motivoGuarda(aVenda); !motivo.isEmpty())
+        return motivo;
+    return motivoPIX(aVenda);
 }
 
 app::TGuardaVenda TVendaPDV::GuardaVenda() const
@@ -1217,7 +1263,7 @@ bool TVendaPDV::DocumentoBloqueiaVenda()
 {
     if (!FVendaIniciada || FCodigoVenda <= 0)
         return false;
-    const QString motivo = MotivoSemDescarte(FCodigoVenda);
+    const QString motivo = motivoGuarda(FCodigoVenda);
     if (motivo.isEmpty())
         return false;
     TSistemaMensagens::Avisar(motivo + QStringLiteral("\rOs itens e o cliente da venda não podem mais ser alterados."),

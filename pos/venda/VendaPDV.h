@@ -175,10 +175,14 @@ public:
     // receipt printer. Printer errors reach the caller.
     void AbrirGaveta();
 
-    // Drops a sale's payments: deletes its receivables and card rows and zeroes VALORRECEBIDO,
-    // VALORDINHEIRO, TROCO, VALORCARTAODEBITO, VALORCARTAOCREDITO, VALORPRAZO, VALORCHEQUE,
-    // VLR_PIX and CARTAO_NUMERO_AUTORIZACAO, in the caller's transaction. Raises.
-    static void DescartarPagamentos(db::Transaction& aTransacao, int aIDVenda);
+    // Drops the payments of a sale that can be handed back across the counter: deletes its
+    // receivables and card rows and zeroes VALORDINHEIRO, TROCO, VALORCARTAODEBITO,
+    // VALORCARTAOCREDITO, VALORPRAZO, VALORCHEQUE and CARTAO_NUMERO_AUTORIZACAO, in the caller's
+    // transaction. A PIX confirmed as received (VLR_PIX) is money already in the shop's account: it
+    // stays with the sale (VALORRECEBIDO becomes it) until the sale ends. Returns that PIX. Raises.
+    static core::Currency DescartarPagamentos(db::Transaction& aTransacao, int aIDVenda);
+    // The PIX a sale keeps as received (VLR_PIX), read in a transaction of its own.
+    static core::Currency PIXRecebido(int aIDVenda);
     // Every open sale of the logged-in user on this terminal: its stock returned, its
     // receivables, card rows and the sale deleted, in the caller's transaction. Raises.
     static void DescartarVendasAbertas(db::Transaction& aTransacao);
@@ -300,7 +304,8 @@ private:
     void AvisoCertificado() const;
     void RestaurarVenda(int aCodigo);
     // Why the sale cannot be given up (app::TRegistroVenda::Guarda): its NFC-e was sent and SEFAZ
-    // may hold it, with its number and key, or another road concluded it; empty when it can.
+    // may hold it, with its number and key, or another road concluded it; or it keeps a PIX
+    // confirmed as received, which only its conclusion books. Empty when it can.
     QString MotivoSemDescarte(int aVenda) const;
     // The screen's sale, else the one the open-sale query stands on; 0 without one.
     int CodigoAtual() const;

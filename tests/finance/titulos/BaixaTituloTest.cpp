@@ -858,10 +858,17 @@ TEST_F(BaixaTituloTest, TituloDeCompraComNFeCanceladaSoEPagoDepoisDeUmaPergunta)
         TTituloBaixa t = emBaixa(s, 10, "100");
         t.BancoCaixa = QStringLiteral("BANCO");
         t.ContaCredito = 3;
-        const auto r = s.Baixar(t, TDestinoBaixa::Banco, 1, {}, [&](const QString& texto) {
+        // Enter answers "Não" to the purchase's question and only to it: a "Sim" there pays what
+        // may not be owed.
+        QStringList padraoNao;
+        const auto r = s.Baixar(t, TDestinoBaixa::Banco, 1, {}, [&](const QString& texto, bool aPadraoNao) {
             perguntas << texto;
+            if (aPadraoNao)
+                padraoNao << texto;
             return pergunta.isEmpty() || !texto.startsWith(pergunta) || c.paga;
         });
+        EXPECT_EQ(padraoNao.size(), pergunta.isEmpty() ? 0 : 1) << padraoNao.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(pergunta.isEmpty() || padraoNao.value(0).startsWith(pergunta));
         finance::TCompraDoTitulo::DefinirConsulta({});
         const bool perguntou = !pergunta.isEmpty();
         EXPECT_EQ(std::count_if(perguntas.cbegin(), perguntas.cend(), [&](const QString& p) { return perguntou && p.startsWith(pergunta); }),

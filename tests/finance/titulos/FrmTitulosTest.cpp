@@ -1,5 +1,6 @@
 #include "finance/FinanceiroFixture.h"
 
+#include "finance/titulos/CompraDoTitulo.h"
 #include "finance/titulos/FrmCtaPagarBaixas.h"
 #include "finance/titulos/FrmCtaReceberBaixas.h"
 #include "finance/titulos/FrmIncluirCtaPagar.h"
@@ -206,6 +207,67 @@ TEST_F(FrmTitulosTest, LancarBaixarParcialmenteEEstornar)
               QStringList({"DUP-9|NAO|0|200"}));
     EXPECT_EQ(linhas("SELECT TIPO_MOVIMENTO, VLR_CREDITO - VLR_DEBITO FROM CAIXA_MOVIMENTO ORDER BY CODIGO"),
               QStringList({"DUPLICATA-PG|-150", "ESTORNO-PG|150"}));
+}
+
+// A title of a purchase whose supplier cancelled its NF-e, or whose situation SEFAZ could not
+// tell: F4, "Sim" to the usual question, then Enter on the purchase's question pays nothing; the
+// title stays open and the drawer keeps its money.
+TEST_F(FrmTitulosTest, EnterNaoPagaParcelaDeNotaCanceladaNemSemRespostaDaSefaz)
+{
+    executar("UPDATE CAIXA SET VLR_ABRE_CAIXA = 500 WHERE ID = 1");
+    {
+        TFrmIncluirCtaPagar frm;
+        frm.IdFornecedor = 3;
+        frm.Abrir(0);
+        frm.QryCtaPagar().append();
+        digitar(frm, "edtDocumento", "NF-123");
+        digitar(frm, "edtValor", "53,50");
+        frm.btnSalvarClick();
+        ASSERT_EQ(frm.result(), QDialog::Accepted);
+    }
+    const int codigo = valor("SELECT CODIGO FROM FIN_CTAPAGAR WHERE DOCUMENTO = 'NF-123'").toInt();
+    executar("INSERT INTO COMPRAS (CODIGO, EMPRESA, FORNECEDOR, NOTAFISCAL, SERIE, MODELO, CHAVE_NFE, ATUALIZADO, "
+             "CANCELADA_SEFAZ) VALUES (40, 1, 3, '123', '1', '55', '35251211222333000181550010000001231000001230', "
+             "'SIM', 'NAO')");
+    executar("UPDATE FIN_CTAPAGAR SET IDCOMPRA = 40 WHERE CODIGO = :P0", {codigo});
+    const QStringList caixaAntes = linhas("SELECT CODIGO, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO ORDER BY CODIGO");
+    const struct
+    {
+        const char* nome;
+        const char* cancelada;
+        const char* semResposta; // what the SEFAZ check answers
+        const char* pergunta;
+    } casos[] = {
+        {"cancelada", "SIM", "", "foi CANCELADA na SEFAZ"},
+        {"sem resposta", "NAO", "A SEFAZ não respondeu.", "Não foi possível perguntar à SEFAZ"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar("UPDATE COMPRAS SET CANCELADA_SEFAZ = :P0 WHERE CODIGO = 40", {QString::fromLatin1(c.cancelada)});
+        finance::TCompraDoTitulo::DefinirConsulta(
+            [resposta = QString::fromUtf8(c.semResposta)](int) { return resposta; });
+        presenter.clear();
+        TFrmCtaPagarBaixas frm;
+        frm.Abrir(codigo);
+        frm.DefinirModo(TModoBaixa::Baixar);
+        frm.show();
+        presenter.answer(true); // "Deseja realmente BAIXAR essa parcela?"
+        presenter.answerDialog([&](QDialog& d) {
+            QTest::keyClick(&d, Qt::Key_Return); // the cashier's Enter
+            return d.result();
+        });
+        QTest::keyClick(&frm, Qt::Key_F4);
+        finance::TCompraDoTitulo::DefinirConsulta({});
+        QStringList perguntas;
+        for (const auto& d : presenter.shown(ui::AutoPresenter::Kind::Dialog))
+            perguntas << d.text;
+        ASSERT_GE(perguntas.size(), 2);
+        EXPECT_TRUE(perguntas.at(1).contains(QString::fromUtf8(c.pergunta))) << perguntas.join(" # ").toStdString();
+        EXPECT_NE(frm.result(), QDialog::Accepted);
+        EXPECT_EQ(valor("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = :P0", {codigo}), "NAO");
+        EXPECT_EQ(linhas("SELECT CODIGO, VLR_CREDITO, VLR_DEBITO FROM CAIXA_MOVIMENTO ORDER BY CODIGO"), caixaAntes);
+        EXPECT_TRUE(mensagens().filter("Baixa realizada com sucesso!").isEmpty());
+    }
 }
 
 // The amounts follow whichever field changes, the interest typed last included (and F4 pressed

@@ -215,6 +215,52 @@ TEST_F(FrmCadNFeTest, AUnidadeDoItemSeAlteraNaGradeENoLimiteDoDocumento)
     EXPECT_TRUE((avisos() + caixas()).join('\n').contains("\"UNIDADE\"")) << (avisos() + caixas()).join('\n').toStdString();
 }
 
+// An order's line of 3 x 80,00 less 5,00 (in money) imported into the NF-e: each cell of the
+// item typed in the grid (the CFOP, the unit, the same quantity, the same percentage) keeps the
+// 5,00 and the order's total; only a new percentage typed computes the discount from it.
+TEST_F(FrmCadNFeTest, ODescontoEmDinheiroDoPedidoFicaAoEditarCadaCelulaDoItem)
+{
+    produto(1, "1001", "CADEIRA", 80, 10);
+    pedido(63, 10, 1, {{"1001", 3, 80}}, 235);
+    executar("UPDATE PEDIDOS_ITENS SET DESCONTO = 2.08, VLR_DESCONTO = 5, VLR_TOTAL = 235 WHERE CODIGO = 63");
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir());
+    frm.show();
+    presenter.answer(true); // the order's confirmation
+    ASSERT_TRUE(frm.ImportarPedido(63)) << avisos().join('\n').toStdString();
+    auto* itens = filho<QTableWidget>(frm, "grdItens");
+    ASSERT_EQ(itens->rowCount(), 1);
+    const auto item = [&] { return linhas("SELECT CFOP, UND, QUANTIDADE, VLR_DESCONTO, VLR_TOTAL FROM VENDAS_ITENS"); };
+    const auto total = [&] { return valor("SELECT TOTAL_NF FROM VENDAS"); };
+    ASSERT_EQ(item(), QStringList{"5102|UN|3|5|235"});
+    ASSERT_EQ(total(), "235");
+    const struct
+    {
+        int coluna;
+        const char* texto;
+        const char* esperado;
+    } casos[] = {
+        {3, "5405", "5405|UN|3|5|235"}, // the CFOP
+        {4, "CX", "5405|CX|3|5|235"},   // the unit
+        {5, "3", "5405|CX|3|5|235"},    // the same quantity
+        {7, "2,08", "5405|CX|3|5|235"}, // the same percentage
+        {5, "2", "5405|CX|2|5|155"},    // another quantity: the money agreed stays
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.esperado);
+        itens->item(0, c.coluna)->setText(QString::fromLatin1(c.texto));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(item(), QStringList{QString::fromLatin1(c.esperado)}) << (avisos() + caixas()).join('\n').toStdString();
+    }
+    EXPECT_EQ(total(), "155");
+    // A new percentage is the user's change of the discount.
+    itens->item(0, 7)->setText(QStringLiteral("10"));
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item(), QStringList{"5405|CX|2|16|144"});
+}
+
 TEST_F(FrmCadNFeTest, PesquisaMostraAPrimeiraPaginaELeORestoNoFimDaGrade)
 {
     const int total = invoices::TFrmCadNFe::PaginaPesquisa + 30;

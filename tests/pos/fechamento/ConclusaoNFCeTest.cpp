@@ -634,6 +634,79 @@ TEST_F(ConclusaoNFCeTest, F5AgainOnASaleSefazMayHoldBooksItsDocumentsPayments)
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
+// A credit card form and a store-credit form with a 10 % surcharge over the NFC-e sale of 42,30:
+// the surcharge is the sale's other charges (vOutro), the document's total and its <pag> are the
+// rows' 46,53, with no change; the shift books the same.
+struct CasoAcrescimo
+{
+    const char* nome;
+    const char* tipo;
+    const char* pag;
+    const char* especie;
+};
+
+class AcrescimoDaFormaTest : public ConclusaoNFCeTest, public ::testing::WithParamInterface<CasoAcrescimo>
+{
+};
+
+TEST_P(AcrescimoDaFormaTest, IsTheDocumentsOtherChargesAndItsPagIsTheSale)
+{
+    {
+        const CasoAcrescimo& c = GetParam();
+        executar(QStringLiteral("DELETE FROM CAD_FORMAPAGTODIAS WHERE CODIGO = 21"));
+        executar(QStringLiteral("DELETE FROM CAD_FORMAPAGTO WHERE CODIGO = 21"));
+        executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTO (CODIGO, NOME, TIPO_PAGAMENTO, ACRESCIMO) VALUES (21, 'PRAZO', "
+                                ":P0, 10)"),
+                 {QLatin1String(c.tipo)});
+        for (int dias : {30, 60, 90})
+            executar(QStringLiteral("INSERT INTO CAD_FORMAPAGTODIAS (CODIGO, DIAS) VALUES (21, :P0)"), {dias});
+        // nothing paid yet: the card or the titles are the sale's only payment
+        executar(QStringLiteral("UPDATE VENDAS SET ID_FORMAPAGTO = 21, ID_CLIENTE = 1, VALORRECEBIDO = 0, VALORDINHEIRO = 0, "
+                                "TROCO = 0 WHERE CODIGO = 1"));
+        test::SefazQueLembra lembra(sefaz, "/NFCe_SP_H");
+        const pos::TGeracaoParcelas geracao =
+            std::strcmp(c.nome, "cartao") == 0
+                ? pos::TParcelamentoPDV::GerarParcelasCartao(1, 21, Currency::parse(QStringLiteral("42,30")),
+                                                             QStringLiteral("CREDITO"), QStringLiteral("654321"), 1)
+                : pos::TParcelamentoPDV::GerarParcelasCrediario(1, Currency::parse(QStringLiteral("42,30")));
+        ASSERT_EQ(geracao.Resultado, pos::TResultadoParcelas::rpGeradas) << geracao.Mensagem.toStdString();
+        EXPECT_EQ(venda(QStringLiteral("TOTAL_NF")), QStringLiteral("46.53"));
+        QString mostrado;
+        pos::TConclusaoVenda conclusao(*venda_);
+        conclusao.ExibirPagamento = [&](pos::TFrmPgtoPDV& t) {
+            t.AtualizarTotais();
+            mostrado = t.Totais().FValorVenda.formatBR(2) + QLatin1Char('|') + t.Totais().FRecebido.formatBR(2)
+                       + QLatin1Char('|') + t.Totais().FTroco.formatBR(2);
+            return int(QDialog::Accepted);
+        };
+        EXPECT_TRUE(conclusao.ConcluirVenda()) << avisos().join('\n').toStdString();
+        EXPECT_EQ(mostrado, QStringLiteral("46,53|46,53|0,00"));
+        ASSERT_EQ(lembra.documentos().size(), 1);
+        const QString nfe = QString::fromUtf8(lembra.documentos().first().nfe);
+        QStringList pag;
+        static const QRegularExpression detPag(QStringLiteral("<tPag>(\\d+)</tPag><vPag>([\\d.]+)</vPag>"));
+        for (auto m = detPag.globalMatch(nfe); m.hasNext();) {
+            const auto achado = m.next();
+            pag << achado.captured(1) + QLatin1Char('|') + achado.captured(2);
+        }
+        EXPECT_EQ(pag, QStringList{QLatin1String(c.pag)}) << nfe.toStdString();
+        EXPECT_FALSE(nfe.contains(QStringLiteral("<vTroco>")) && !nfe.contains(QStringLiteral("<vTroco>0.00</vTroco>")));
+        EXPECT_TRUE(nfe.contains(QStringLiteral("<vOutro>4.23</vOutro>"))) << nfe.toStdString();
+        EXPECT_TRUE(nfe.contains(QStringLiteral("<vNF>46.53</vNF>"))) << nfe.toStdString();
+        EXPECT_EQ(venda(QStringLiteral("STATUS || '|' || CAST(VALORRECEBIDO AS NUMERIC(15, 2)) || '|' || "
+                                       "CAST(VALORDINHEIRO AS NUMERIC(15, 2)) || '|' || CAST(TROCO AS NUMERIC(15, 2))")),
+                  QStringLiteral("TRANSMITIDO|46.53|0.00|0.00"));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = 1")),
+                  QStringList{QLatin1String(c.especie)});
+        EXPECT_TRUE(LivrosEmOrdem(banco()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FormaComAcrescimo, AcrescimoDaFormaTest,
+                         ::testing::Values(CasoAcrescimo{"cartao", "FPCARTAOCREDITO", "03|46.53", "C-CREDITO|46.53"},
+                                           CasoAcrescimo{"crediario", "FPCREDITOLOJA", "05|46.53", "PRAZO|46.53"}),
+                         [](const ::testing::TestParamInfo<CasoAcrescimo>& i) { return std::string(i.param.nome); });
+
 // A sale restored after the terminal stopped on its payment screen: what the card dialog wrote
 // (its rows, the document's <pag>) is shown as received; cash lived only on the screen and is typed
 // again. The document, the sale and the shift then carry exactly what was shown and added, and a

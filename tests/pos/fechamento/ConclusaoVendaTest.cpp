@@ -195,23 +195,31 @@ TEST_F(ConclusaoVendaTest, PaidLessThanTheTotalKeepsTheSaleAndItsPayments)
     tecla(Qt::Key_F5);
 }
 
-TEST_F(ConclusaoVendaTest, LeavingThePaymentScreenDropsEveryPayment)
+// Esc answered "Não" changes nothing and the screen stays; answered "Sim" it leaves and drops
+// every payment that can be handed back across the counter, while the PIX confirmed as received
+// stays with the sale, whose payment is then still begun.
+TEST_F(ConclusaoVendaTest, LeavingThePaymentScreenDropsEveryPaymentButTheConfirmedPix)
 {
     venderDoisArroz();
     pagar(codigo); // a store-credit title, a card payment and the eight money columns
-    naTelaDePagamento([this](pos::TFrmPgtoPDV& t) {
-        presenter.answer(false); // Esc's question: the payments are not cleared there
+    bool ficou = false;
+    naTelaDePagamento([&](pos::TFrmPgtoPDV& t) {
+        presenter.answer(false); // Esc's question answered "Não"
+        QTest::keyClick(&t, Qt::Key_Escape);
+        ficou = t.isVisible();
+        presenter.answer(true);
         QTest::keyClick(&t, Qt::Key_Escape);
     });
     tecla(Qt::Key_F5);
+    EXPECT_TRUE(ficou);
 
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0"), {codigo}), "0");
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :P0"), {codigo}), "0");
     EXPECT_EQ(vendaLinha(QStringLiteral("VALORRECEBIDO, VALORDINHEIRO, TROCO, VALORCARTAODEBITO, VALORCARTAOCREDITO, "
                                         "VALORPRAZO, VALORCHEQUE, VLR_PIX, STATUS")),
-              QStringLiteral("0|0|0|0|0|0|0|0|ABERTO"));
+              QStringLiteral("1|0|0|0|0|0|0|1|ABERTO"));
     EXPECT_TRUE(tela->Venda().VendaIniciada());
-    EXPECT_FALSE(tela->Venda().PagamentoIniciado());
+    EXPECT_TRUE(tela->Venda().PagamentoIniciado());
     EXPECT_TRUE(recibos.isEmpty());
 }
 

@@ -7,6 +7,8 @@
 #include "pos/fechamento/RelatorioCaixaPDV.h"
 #include "support/FechamentoComoContado.h"
 
+#include <QRegularExpression>
+
 namespace tolv::test {
 namespace {
 
@@ -227,6 +229,35 @@ TEST_F(RelatorioCaixaBanco, EveryPaymentKindHasItsLineAndTheyAddUpToTheNetSale)
                            "PIX                                                     55,00",
                            "                                                 ------------",
                            "TOTAL DA GAVETA                                        170,50"}));
+}
+
+// A shift with a PIX, a card of each kind, store credit and cheques: the cash screen's printed
+// summary states F7's payment lines and F7's drawer total, line for line.
+TEST_F(RelatorioCaixaBanco, TheCashScreensPrintedSummaryHasF7sPaymentLinesAndTotal)
+{
+    linha(9, 9, "ABERTURA", "DINHEIRO", 100, 0);
+    vender(20, "PDV", "SAIDA", "FATURADO", 9, 180.5, 0, 10, 20, 30, 18, 9);
+    executar(QStringLiteral("UPDATE VENDAS SET VALORPRAZO = 40, VALORCHEQUE = 15.5, VLR_PIX = 10 WHERE CODIGO = 20"));
+    linha(9, 9, "A PRAZO", "PRAZO", 40, 0, 20);
+    linha(9, 9, "CHEQUE", "CHEQUE", 15.5, 0, 20);
+    linha(9, 9, "PIX", "PIX", 10, 0, 20);
+    linha(9, 9, "PIX", "PIX", 45, 0, 21);
+    linha(9, 9, "SANGRIA", "DINHEIRO", 0, 5);
+    const QDateTime agora(hoje, QTime(18, 0));
+    const auto pagamentos = [](const QStringList& texto) {
+        const int inicio = texto.indexOf(QStringLiteral("------------------ REGISTRADORES DE PAGAMENTO ------------------"));
+        const int fim = texto.indexOf(QRegularExpression(QStringLiteral("TOTAL DA GAVETA.*")), inicio);
+        return inicio < 0 || fim < 0 ? QStringList() : texto.mid(inicio, fim - inicio + 1);
+    };
+    const QStringList f7 = pagamentos(TRelatorioCaixaPDV::Montar(QStringLiteral("RESUMO"), ler(9, 9, hoje), agora, 9,
+                                                                 QStringLiteral("Joana")));
+    ASSERT_FALSE(f7.isEmpty());
+    EXPECT_TRUE(f7.contains(QStringLiteral("PIX                                                     55,00")))
+        << f7.join('\n').toStdString();
+    confirmar();
+    const QStringList impresso =
+        pagamentos(finance::TResumoFinanceiroCaixa::Montar(finance::TResumoFinanceiroCaixa::Ler(banco(), 1, 9), agora));
+    EXPECT_EQ(impresso, f7) << impresso.join('\n').toStdString() << "\n--- F7 ---\n" << f7.join('\n').toStdString();
 }
 
 // A denied NFC-e counts in no sales total (F7, its ICMS block, the shift's summary), while the

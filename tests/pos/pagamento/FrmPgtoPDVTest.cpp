@@ -328,6 +328,7 @@ TEST_F(FrmPgtoPDVTest, SpeciesRefusedOncePaid)
 TEST_F(FrmPgtoPDVTest, F11ClearsAtOnceAndTheButtonAsks)
 {
     pagamentosGravados();
+    tela->Totais().FPIX = Currency(1); // the PIX the row holds, as the screen is given it
     pagarEmDinheiro(QStringLiteral("10"));
 
     presenter.answer(false);
@@ -337,10 +338,15 @@ TEST_F(FrmPgtoPDVTest, F11ClearsAtOnceAndTheButtonAsks)
 
     presenter.clear();
     tecla(Qt::Key_F11);
-    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty()); // no question
+    for (const auto& d : presenter.shown()) // no question
+        EXPECT_FALSE(d.kind == ui::AutoPresenter::Kind::Question || d.text.contains(QStringLiteral("Limpar os pagamentos")))
+            << d.text.toStdString();
     EXPECT_EQ(linhasPagamento(), 0);
-    EXPECT_EQ(colunasPagamento(), QStringLiteral("0|0|0|0|0|0|0|0|-"));
-    EXPECT_EQ(texto("lblRecebido"), QStringLiteral("R$ 0,00"));
+    // the PIX the row holds as received is no payment to clear: it stays with the sale, and says so
+    EXPECT_EQ(colunasPagamento(), QStringLiteral("1|0|0|0|0|0|0|1|-"));
+    EXPECT_EQ(texto("lblRecebido"), QStringLiteral("R$ 1,00"));
+    EXPECT_EQ(mensagens().filter(QStringLiteral("O PIX de R$ 1,00 já recebido não foi limpo")).size(), 1)
+        << mensagens().join(QLatin1Char('\n')).toStdString();
 
     pagamentosGravados();
     presenter.answer(true);
@@ -348,14 +354,18 @@ TEST_F(FrmPgtoPDVTest, F11ClearsAtOnceAndTheButtonAsks)
     EXPECT_EQ(linhasPagamento(), 0);
 }
 
-TEST_F(FrmPgtoPDVTest, EscAnsweredNoLeavesWithCancelAndKeepsTheRows)
+// "Não" changes nothing: the payments stay and so does the screen.
+TEST_F(FrmPgtoPDVTest, EscAnsweredNoStaysAndKeepsTheRows)
 {
     pagamentosGravados();
+    pagarEmDinheiro(QStringLiteral("10"));
+    const QString antes = colunasPagamento();
     presenter.answer(false);
     tecla(Qt::Key_Escape);
-    EXPECT_FALSE(tela->isVisible());
-    EXPECT_EQ(tela->result(), QDialog::Rejected);
+    EXPECT_TRUE(tela->isVisible());
     EXPECT_EQ(linhasPagamento(), 2);
+    EXPECT_EQ(colunasPagamento(), antes);
+    EXPECT_EQ(tela->Totais().FDinheiro, Currency(10));
 }
 
 TEST_F(FrmPgtoPDVTest, SairAnsweredNoStaysAndYesClears)
