@@ -55,6 +55,8 @@
 // Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 91 stores in the
 // closed shifts still awaiting the safe's conference what they hold by species as the closing now
 // stores it (each reversal in the species it reverses, the cash the drawer's, the total their sum).
+// Step 92 makes the settlement and reversal of titles read and move a bank account by its code and
+// the title's company (another company's account is refused), and refuses a payment dated after today.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -161,6 +163,7 @@ const Passo Passos[] = {
     {83, "TABELA DE CFOP DAS MERCADORIAS", Linhas},
     {84, "QUANTIDADE DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
     {85, "ESPÉCIES DOS CAIXAS A CONFERIR COM SEUS ESTORNOS", Linhas},
+    {92, "BAIXA DE TÍTULOS SÓ NAS CONTAS DA EMPRESA", Procedures},
 };
 
 QString Script(int versao)
