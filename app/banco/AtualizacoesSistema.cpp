@@ -61,6 +61,8 @@
 // VIEW_FIGURAS_COMPRAS: a purchase once posted, until reversed or cancelled by its supplier;
 // VIEW_DRE_VENDAS_CANCELADAS: the cancelled sales the income statement shows issued and deducted,
 // only where both halves reach a line), and the income statement sums through them.
+// Step 92 makes the settlement and reversal of titles read and move a bank account by its code and
+// the title's company (another company's account is refused), and refuses a payment dated after today.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -169,6 +171,7 @@ const Passo Passos[] = {
     {85, "ESPÉCIES DOS CAIXAS A CONFERIR COM SEUS ESTORNOS", Linhas},
     {86, "FCP DA SUBSTITUIÇÃO E FRETE E SEGURO DO ITEM DA VENDA", Linhas},
     {91, "O QUE CADA DOCUMENTO CONTA NOS NÚMEROS DO DONO E DO CAIXA", Procedures},
+    {92, "BAIXA DE TÍTULOS SÓ NAS CONTAS DA EMPRESA", Procedures},
 };
 
 QString Script(int versao)

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace tolv::db {
 class Transaction;
@@ -19,6 +20,31 @@ namespace tolv::app {
 // its payment credited to a bank account is taken back out of it (EstornarBancoVenda, by the
 // session's user and terminal). Nothing for 0 or less. Returns what left the bank accounts.
 core::Currency EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda);
+
+// What a sale had received after it was made, outside its shift, when the sale is cancelled or
+// denied: never deleted with it.
+struct TRecebidoDepoisDaVenda
+{
+    core::Currency TitulosBanco;  // its instalments received into a bank account, taken back out of it
+    QStringList CartoesBaixados; // its card instalments the acquirer already paid: document and amount
+};
+
+// The marker of a card instalment kept on record because its sale was cancelled or denied after
+// the acquirer paid it into the bank (FIN_CARTAO.STATUS_TRANSACAO).
+inline constexpr const char* kCartaoVendaCancelada = "VENDA CANCELADA";
+
+// Undoes the money cancelled or denied sale aIDVenda received after it was made (in the caller's
+// transaction, by the session's user and terminal): every instalment received into a bank account
+// is reversed by the settlement's own reversal (a debit line in the account that received it, its
+// balance with it), so the title is open again and is cancelled with the sale's other titles; every
+// card instalment already settled into the bank stays on record, its money where it is, marked
+// kCartaoVendaCancelada (the customer's refund goes through the card machine). Instalments received
+// into a shift or at the counter are left to the cash roads. Nothing for 0 or less; a second call
+// finds nothing more to do.
+TRecebidoDepoisDaVenda DesfazerRecebidoDepoisDaVenda(db::Transaction& ATransacao, int aIDVenda);
+
+// What the user is told of it; empty when nothing.
+QString TextoRecebidoDepoisDaVenda(const TRecebidoDepoisDaVenda& ARecebido);
 
 // TUtilitarios::SQLInserirValorCofre for company aEmpresa.
 void InserirValorCofreEmpresa(db::Transaction& ATransacao, int aEmpresa, const QDate& aVencimento, double aValorDebito,

@@ -139,6 +139,10 @@ void TUtilitarios::SQLInserirValorBanco(db::Transaction& ATransacao, const QDate
 
 int GravarMovimentoBanco(db::Transaction& ATransacao, const TMovimentoBanco& AMovimento)
 {
+    // Every road refuses it before in its own words; none writes a line the statement of its
+    // period would not list while the balance already holds it.
+    if (AMovimento.Data > QDate::currentDate())
+        throw core::Error(QStringLiteral("A data não pode ser superior à data atual."));
     QList<QPair<QString, QVariant>> valores;
     auto valor = [&](const char* coluna, const QVariant& v) { valores.append({QString::fromLatin1(coluna), v}); };
     valor("EMPRESA", AMovimento.Empresa);
@@ -503,8 +507,11 @@ void TUtilitarios::pContasPagarBaixaParcial(db::Transaction& ATransacao, int nfo
 void TUtilitarios::CencelaParcela(db::Transaction& ATransacao, int AIdVenda)
 {
     relancarEmErro(QStringLiteral("CancelarParcelas"), [&] {
+        // An instalment received into a bank account keeps its payment on record until its money
+        // is taken back out of the account (DesfazerRecebidoDepoisDaVenda).
         static const QString abertas =
-            QStringLiteral("WHERE IDVENDA = :IDVENDA AND (MOTIVO_BAIXA IS NULL OR MOTIVO_BAIXA <> 999)");
+            QStringLiteral("WHERE IDVENDA = :IDVENDA AND (MOTIVO_BAIXA IS NULL OR MOTIVO_BAIXA <> 999) "
+                           "AND NOT (COALESCE(QUITADO, 'NAO') = 'SIM' AND BANCO_CAIXA = 'BANCO')");
         {
             db::Query q(ATransacao.database(), ATransacao,
                         QStringLiteral("SELECT COUNT(*) AS TOTAL FROM FIN_CTARECEBER ") + abertas);
@@ -535,7 +542,8 @@ void TUtilitarios::SQLExcluirCtaReceber(db::Transaction& ATransacao, int aIDVend
         return;
     relancarEmErro(QStringLiteral("SQLExcluirCtaReceber"), [&] {
         db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA"));
+                    QStringLiteral("DELETE FROM FIN_CTARECEBER WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
+                                   "AND NOT (COALESCE(QUITADO, 'NAO') = 'SIM' AND BANCO_CAIXA = 'BANCO')"));
         q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
         q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
         q.execute();
@@ -548,7 +556,8 @@ void TUtilitarios::SQLExcluirCtaCartao(db::Transaction& ATransacao, int aIDVenda
         return;
     relancarEmErro(QStringLiteral("SQLExcluirCtaCartao"), [&] {
         db::Query q(ATransacao.database(), ATransacao,
-                    QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA"));
+                    QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND IDVENDA = :IDVENDA "
+                                   "AND COALESCE(QUITADO, 'NAO') <> 'SIM'"));
         q.setInt(QStringLiteral("EMPRESA"), empresaAtual());
         q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
         q.execute();
@@ -574,6 +583,86 @@ Currency EstornarCaixaVenda(db::Transaction& ATransacao, int aIDVenda)
         banco = EstornarBancoVenda(ATransacao, aIDVenda, SessaoUsuario().UsuarioID(), SessaoEmpresa().TerminalAtual().NOME);
     });
     return banco;
+}
+
+TRecebidoDepoisDaVenda DesfazerRecebidoDepoisDaVenda(db::Transaction& ATransacao, int aIDVenda)
+{
+    TRecebidoDepoisDaVenda recebido;
+    if (aIDVenda <= 0)
+        return recebido;
+    relancarEmErro(QStringLiteral("DesfazerRecebidoDepoisDaVenda"), [&] {
+        struct Titulo
+        {
+            int Codigo = 0;
+            int Empresa = 0;
+            int Cliente = 0;
+            QString Documento;
+            Currency Pago;
+        };
+        QList<Titulo> titulos;
+        {
+            db::Query q(ATransacao.database(), ATransacao,
+                        QStringLiteral("SELECT CODIGO, EMPRESA, COALESCE(CLIENTE, 0), DOCUMENTO, COALESCE(VALOR_PAGO, 0) "
+                                       "FROM FIN_CTARECEBER WHERE IDVENDA = :IDVENDA AND QUITADO = 'SIM' "
+                                       "AND BANCO_CAIXA = 'BANCO' ORDER BY CODIGO"));
+            q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+            for (q.open(); !q.eof(); q.next())
+                titulos.append({q.field(0).asInt(), q.field(1).asInt(), q.field(2).asInt(),
+                                q.field(3).isNull() ? QString() : q.field(3).asString().trimmed(),
+                                q.field(4).asCurrency().rounded(2)});
+        }
+        // The settlement's own reversal: a debit line of the same amount in the account that
+        // received it, with the account's balance, and the title open again.
+        for (const Titulo& titulo : titulos) {
+            db::Query p(ATransacao.database(), ATransacao,
+                        QStringLiteral("EXECUTE PROCEDURE SPFIN_CTARECEBER_BAIXAR(:NEMPRESA, :NCODIGO, :NCLIENTE, "
+                                       "'ESTORNAR', 0, 1, :TERMINAL, :NUSUARIO, :HISTORICO_BANCO)"));
+            p.setInt(QStringLiteral("NEMPRESA"), titulo.Empresa);
+            p.setInt(QStringLiteral("NCODIGO"), titulo.Codigo);
+            p.setInt(QStringLiteral("NCLIENTE"), titulo.Cliente);
+            p.setString(QStringLiteral("TERMINAL"), SessaoEmpresa().TerminalAtual().NOME);
+            p.setInt(QStringLiteral("NUSUARIO"), SessaoUsuario().UsuarioID());
+            p.setString(QStringLiteral("HISTORICO_BANCO"),
+                        QStringLiteral("ESTORNO DE TITULO A RECEBER - DOCUMENTO....: %1 | VENDA %2 CANCELADA")
+                            .arg(titulo.Documento)
+                            .arg(aIDVenda));
+            p.execute();
+            recebido.TitulosBanco += titulo.Pago;
+        }
+        // What the acquirer already paid stays on record, its sale named cancelled.
+        {
+            db::Query q(ATransacao.database(), ATransacao,
+                        QStringLiteral("SELECT DOCUMENTO, COALESCE(VALOR_PAGO, 0) FROM FIN_CARTAO WHERE IDVENDA = :IDVENDA "
+                                       "AND QUITADO = 'SIM' ORDER BY CODIGO"));
+            q.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+            for (q.open(); !q.eof(); q.next())
+                recebido.CartoesBaixados << QStringLiteral("%1, R$ %2")
+                                                .arg(q.field(0).isNull() ? QString() : q.field(0).asString().trimmed(),
+                                                     q.field(1).asCurrency().rounded(2).formatBR(2));
+        }
+        db::Query u(ATransacao.database(), ATransacao,
+                    QStringLiteral("UPDATE FIN_CARTAO SET STATUS_TRANSACAO = :MARCA, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
+                                   "WHERE IDVENDA = :IDVENDA AND QUITADO = 'SIM'"));
+        u.setString(QStringLiteral("MARCA"), QString::fromLatin1(kCartaoVendaCancelada));
+        u.setInt(QStringLiteral("IDVENDA"), aIDVenda);
+        u.execute();
+    });
+    return recebido;
+}
+
+QString TextoRecebidoDepoisDaVenda(const TRecebidoDepoisDaVenda& ARecebido)
+{
+    QStringList partes;
+    if (ARecebido.TitulosBanco > Currency())
+        partes << QStringLiteral("As parcelas desta venda já recebidas no banco (R$ %1) foram estornadas da conta "
+                                 "bancária que as recebeu: devolva esse valor ao cliente.")
+                      .arg(ARecebido.TitulosBanco.formatBR(2));
+    if (!ARecebido.CartoesBaixados.isEmpty())
+        partes << QStringLiteral("As parcelas de cartão desta venda já baixadas no banco ficam registradas como de "
+                                 "venda cancelada, com o seu dinheiro na conta: %1. O estorno ao cliente é feito na "
+                                 "máquina de cartão.")
+                      .arg(ARecebido.CartoesBaixados.join(QStringLiteral("; ")));
+    return partes.join(QStringLiteral("\r\n\r\n"));
 }
 
 Currency TUtilitarios::SQLGetValorParcelas(db::Transaction& ATransacao, int aIDVenda, const QString& aTipo)

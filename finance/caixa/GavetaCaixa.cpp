@@ -439,6 +439,8 @@ QString TDevolucaoVenda::Texto() const
     if (Banco > Currency())
         partes << QStringLiteral("O estorno do PIX de R$ %1 foi lançado na conta bancária que o recebeu.")
                       .arg(Banco.formatBR(2));
+    if (const QString depois = app::TextoRecebidoDepoisDaVenda(RecebidoDepois); !depois.isEmpty())
+        partes << depois;
     return partes.join(Quebra + Quebra);
 }
 

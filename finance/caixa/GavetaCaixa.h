@@ -5,6 +5,7 @@
 // cash into it. The check locks the shift's row first, so two of them on one shift
 // (two terminals, or the office and the checkout) take their turns and the second sees what the
 // first took; the sale payments lock the same row before writing their lines.
+#include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "finance/caixa/ContextoCaixa.h"
 #include "finance/caixa/SaldoCaixa.h"
 #include "platform/core/Currency.h"
@@ -62,11 +63,13 @@ struct TDevolucaoVenda
     int CaixaFechado = 0;                         // the first closed shift that received it
     core::Currency Banco;                         // PIX taken back out of the bank accounts that received it
     QStringList Cartoes; // the card payments to reverse on the card machine: kind, brand, NSU, instalments, amount
+    app::TRecebidoDepoisDaVenda RecebidoDepois; // instalments received into the bank, card instalments settled
 
     core::Currency Total() const;
     // What the cashier is told: the card payments to reverse on the card machine, the amount to
     // hand back and the drawer it leaves, the supply the drawer owes, the amount this terminal owes
-    // until its next opening, the PIX taken back out of the bank; empty when nothing.
+    // until its next opening, the PIX taken back out of the bank, the instalments received into the
+    // bank taken back out of it and the settled card instalments kept on record; empty when nothing.
     QString Texto() const;
 };
 

@@ -1,6 +1,7 @@
 #include "finance/cartao/BaixaCartao.h"
 
 #include "app/banco/TransacaoPropria.h"
+#include "app/utilitarios/CaixaCofreEmpresa.h"
 #include "app/utilitarios/MovimentoBanco.h"
 
 #include "app/utilitarios/Utilitarios.h"
@@ -35,6 +36,17 @@ void Creditar(db::Transaction& t, const TContextoCaixa& AContexto, int AConta, c
 } // namespace
 
 TRecusaCartao::TRecusaCartao(const QString& AMensagem) : core::Error(AMensagem) {}
+
+int TBaixaCartao::ExcluirDeVendaCancelada(db::Transaction& t, const QString& AFiltro, const QVariant& AChave) const
+{
+    db::Query d(FBanco, t,
+                QStringLiteral("DELETE FROM FIN_CARTAO WHERE EMPRESA = :EMPRESA AND STATUS_TRANSACAO = :MARCA AND %1")
+                    .arg(AFiltro));
+    d.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
+    d.setString(QStringLiteral("MARCA"), QString::fromLatin1(app::kCartaoVendaCancelada));
+    d.setParam(QStringLiteral("CHAVE"), AChave);
+    return int(d.execute());
+}
 
 TBaixaCartao::TBaixaCartao(db::Database& ABanco, TContextoCaixa AContexto)
     : FBanco(ABanco), FContexto(std::move(AContexto))
@@ -112,6 +124,7 @@ void TBaixaCartao::CalcularLiquido(TParcelaCartao& AParcela)
 }
 
 const QString TBaixaCartao::PlanoNaoEncontrado = QStringLiteral("Plano de contas não encontrado!");
+const QString TBaixaCartao::DataFutura = QStringLiteral("A data de pagamento não pode ser superior à data atual.");
 
 void TBaixaCartao::Baixar(const TParcelaCartao& AParcela) const
 {
@@ -125,6 +138,10 @@ void TBaixaCartao::Baixar(const TParcelaCartao& AParcela) const
         throw TRecusaCartao(QStringLiteral("Informe a data de pagamento do Documento"));
     if (AParcela.Data.isValid() && AParcela.Data > AParcela.DataPagto)
         throw TRecusaCartao(QStringLiteral("Data de pagamento não pode ser menor que a data do documento"));
+    // Money is booked on the day it reached the bank: a day still to come would put it in the
+    // balance before the statement lists it.
+    if (AParcela.DataPagto > QDate::currentDate())
+        throw TRecusaCartao(DataFutura);
     if (AParcela.Pago <= Currency())
         throw TRecusaCartao(QStringLiteral("Informe o valor pago"));
     if (AParcela.Conta < 1)
@@ -181,13 +198,17 @@ void TBaixaCartao::Estornar(int ACodigo) const
         throw TRecusaCartao(QStringLiteral("Primeiro você deve localizar um documento"));
     app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
         db::Query u(FBanco, t,
-                    QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'NAO', STATUS_TRANSACAO = 'PENDENTE', DATA_PAGTO = NULL, "
+                    QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'NAO', STATUS_TRANSACAO = IIF(STATUS_TRANSACAO = :MARCA, "
+                                   "STATUS_TRANSACAO, 'PENDENTE'), DATA_PAGTO = NULL, "
                                    "CONTACAIXA = NULL, VALOR_PAGO = 0, DATA_ATUALIZACAO = CURRENT_TIMESTAMP "
                                    "WHERE CODIGO = :CODIGO AND EMPRESA = :EMPRESA AND QUITADO = 'SIM'"));
+        u.setString(QStringLiteral("MARCA"), QString::fromLatin1(app::kCartaoVendaCancelada));
         u.setInt(QStringLiteral("CODIGO"), p.Codigo);
         u.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
         if (u.execute() != 1)
             throw TRecusaCartao(QStringLiteral("Documento não está baixado."));
+        // Kept only for the money it brought, the instalment of a cancelled sale goes with it.
+        ExcluirDeVendaCancelada(t, QStringLiteral("CODIGO = :CHAVE"), p.Codigo);
 
         db::Query d(FBanco, t,
                     QStringLiteral("DELETE FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = :EMPRESA AND DOCUMENTO = "
@@ -242,6 +263,8 @@ TLoteCartao TBaixaCartao::BaixarLote(const QList<int>& ACodigos, const QDate& AD
 {
     if (!AData.isValid())
         throw TRecusaCartao(QStringLiteral("Informe a data de pagamento"));
+    if (AData > QDate::currentDate())
+        throw TRecusaCartao(DataFutura);
     if (AConta < 1)
         throw TRecusaCartao(QStringLiteral("Selecione a conta bancária"));
     if (ABanco <= Currency())
@@ -335,14 +358,17 @@ TLoteCartao TBaixaCartao::EstornarLote(const QString& ALote) const
 {
     const TLoteCartao lote = LerLote(ALote);
     return app::EmTransacaoPropria(FBanco, [&](db::Transaction& t) {
+        TLoteCartao feito = lote;
+        // The lot takes out all it holds; an instalment of a cancelled sale kept only for the
+        // money it brought goes with it, the others are open again.
+        feito.Quantidade = ExcluirDeVendaCancelada(t, QStringLiteral("LOTE_DOCUMENTO = :CHAVE"), ALote);
         db::Query u(FBanco, t,
                     QStringLiteral("UPDATE FIN_CARTAO SET QUITADO = 'NAO', STATUS_TRANSACAO = 'PENDENTE', DATA_PAGTO = NULL, "
                                    "DATA_ATUALIZACAO = CURRENT_TIMESTAMP, CONTACAIXA = NULL, LOTE_DOCUMENTO = NULL, "
                                    "VALOR_PAGO = 0 WHERE EMPRESA = :EMPRESA AND LOTE_DOCUMENTO = :LOTE"));
         u.setInt(QStringLiteral("EMPRESA"), FContexto.Empresa);
         u.setString(QStringLiteral("LOTE"), ALote);
-        TLoteCartao feito = lote;
-        feito.Quantidade = int(u.execute());
+        feito.Quantidade += int(u.execute());
         db::Query d(FBanco, t,
                     QStringLiteral("DELETE FROM CONTA_CORRENTE_MOVIMENTO WHERE EMPRESA = :EMPRESA AND DOCUMENTO = :LOTE "
                                    "AND DC = 'CREDITO'"));

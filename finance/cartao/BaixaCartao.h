@@ -20,8 +20,12 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 
-namespace tolv::db { class Database; }
+namespace tolv::db {
+class Database;
+class Transaction;
+} // namespace tolv::db
 
 namespace tolv::finance {
 
@@ -89,8 +93,11 @@ public:
     // the chart code is none of VIEW_PLANOCONTAS (PlanoNaoEncontrado).
     void Baixar(const TParcelaCartao& AParcela) const;
     static const QString PlanoNaoEncontrado;
+    // Why a payment date after today is refused (a settlement or a lot).
+    static const QString DataFutura;
     // Reopens a credited instalment, deletes its bank credit and takes its net off the account
-    // ("Saldo insuficiente na conta corrente!" when the balance does not allow it).
+    // ("Saldo insuficiente na conta corrente!" when the balance does not allow it). An instalment
+    // kept on record only because its sale was cancelled after it was credited is deleted instead.
     void Estornar(int ACodigo) const;
 
     static TSelecaoCartao Somar(const QList<TParcelaCartao>& AParcelas);
@@ -106,12 +113,16 @@ public:
     // The batch as its reversal will undo it; "Movimento bancário não encontrado!" without its credit.
     TLoteCartao LerLote(const QString& ALote) const;
     static QString PerguntaEstornoLote(const TLoteCartao& ALote);
-    // Reopens every instalment of the company's batch and removes the batch's credit and amount.
+    // Reopens every instalment of the company's batch and removes the batch's credit and amount; an
+    // instalment of a sale cancelled after the batch (kept on record for its money) is deleted.
     TLoteCartao EstornarLote(const QString& ALote) const;
 
     static QString HistoricoBaixa(const QString& ADocumento);
 
 private:
+    // Deletes the company's instalments kept for a cancelled sale that AFiltro (with :CHAVE) picks.
+    int ExcluirDeVendaCancelada(db::Transaction& t, const QString& AFiltro, const QVariant& AChave) const;
+
     db::Database& FBanco;
     TContextoCaixa FContexto;
 };

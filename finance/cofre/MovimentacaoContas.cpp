@@ -166,6 +166,10 @@ QString TMovimentacaoContas::Conferir(const TDados& ADados, Currency& AValor)
         return QStringLiteral("Selecione o destino da movimentação!");
     if (ADados.Documento.trimmed().isEmpty())
         return QStringLiteral("Informe o número do documento!");
+    // Money moves on the day it moves: a day still to come would change the balances before the
+    // statements of their period list it.
+    if (ADados.Data > QDate::currentDate())
+        return QStringLiteral("A data não pode ser superior à data atual.");
     return {};
 }
 

@@ -249,6 +249,8 @@ TResultadoBaixa TBaixaTitulo::Baixar(const TTituloBaixa& ATitulo, TDestinoBaixa 
     EmTransacaoDeDinheiro(FBanco, [&](db::Transaction& t) {
         if (ADestino == TDestinoBaixa::Caixa)
             TravarCaixa(t, ACaixaId);
+        if (ADestino == TDestinoBaixa::Banco)
+            ConferirConta(t, titulo.ContaCredito);
         ConferirGaveta(t, ACaixaId, saida);
         GravarEdicao(t, titulo, recebido);
         ExecutarProcedimento(t, titulo, kAcaoBaixar, int(ADestino), ACaixaId,
@@ -324,6 +326,24 @@ void TBaixaTitulo::TravarCaixa(db::Transaction& ATransacao, int ACaixaId) const
         throw TRecusaBaixa(QStringLiteral("O caixa %1 já foi fechado: o que ele contou não muda mais. Nada foi gravado: "
                                           "abra o caixa neste terminal e confirme novamente.")
                                .arg(ACaixaId));
+}
+
+void TBaixaTitulo::ConferirConta(db::Transaction& ATransacao, int AConta) const
+{
+    // A title moves only an account of its own company: another company's balance and statement
+    // would take money that is not theirs.
+    db::Query q(FBanco, ATransacao, QStringLiteral("SELECT EMPRESA FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), AConta);
+    q.open();
+    if (q.eof())
+        throw TRecusaBaixa(QStringLiteral("Conta corrente não encontrada!"), TCampoBaixa::ContaCredito);
+    if (q.field(0).isNull() || q.field(0).asInt() != FContexto.Empresa)
+        throw TRecusaBaixa(ContaDeOutraEmpresa(AConta), TCampoBaixa::ContaCredito);
+}
+
+QString TBaixaTitulo::ContaDeOutraEmpresa(int AConta)
+{
+    return QStringLiteral("A conta bancária %1 é de outra empresa: escolha uma conta desta empresa.").arg(AConta);
 }
 
 void TBaixaTitulo::ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, Currency AValor) const

@@ -158,6 +158,8 @@ public:
     static QString MotivoRecusa(const std::exception& AErro);
     // The suffix of a complementary title's document: "-[P]" or "-(P)".
     QString SufixoComplementar() const;
+    // Why a settlement into account AConta of another company is refused.
+    static QString ContaDeOutraEmpresa(int AConta);
 
 private:
     // The customer's name, empty when there is none.
@@ -175,6 +177,8 @@ private:
     // What the reversal's confirmation says of the money: the amount and the drawer (shift
     // ACaixaId) or the bank account it leaves or goes back to; empty when no money moves.
     QString TextoDinheiroDoEstorno(db::Transaction& ATransacao, int ACodigo, int ACaixaId) const;
+    // Bank account AConta is one of the title's company, else refused as TRecusaBaixa.
+    void ConferirConta(db::Transaction& ATransacao, int AConta) const;
     // The drawer's check of cash leaving shift ACaixaId, its refusal as TRecusaBaixa.
     void ConferirGaveta(db::Transaction& ATransacao, int ACaixaId, core::Currency AValor) const;
     // The cash a receivable's reversal takes out of the shift: what its settlement received, when it

@@ -1,6 +1,7 @@
 #include "finance/titulos/BuscasTitulo.h"
 
 #include "app/sessao/DmConexao.h"
+#include "app/sessao/SessaoEmpresa.h"
 #include "masterdata/pesquisa/IDBEditDialog.h"
 
 #include <QHBoxLayout>
@@ -86,7 +87,9 @@ masterdata::TIDBEditDialog* ConfigurarBusca(TBuscaTitulo ABusca, masterdata::TID
         busca->SetQuickLookup(
             QStringLiteral("SELECT CODIGO, DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS WHERE CODIGO = :CODIGO"),
             QStringLiteral("CODIGO"), QStringLiteral("DADOS_CONTA"), nome);
-        busca->SearchQuery = QStringLiteral("SELECT CODIGO, DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS WHERE %WHERE%");
+        // Only the accounts of the company whose titles are settled: the settlement refuses another's.
+        busca->SearchQuery = QStringLiteral(
+            "SELECT CODIGO, DADOS_CONTA FROM VIEW_CONTA_CORRENTE_DADOS WHERE EMPRESA = :EMPRESA AND %WHERE%");
         busca->AddSearchField(QStringLiteral("CODIGO"), QStringLiteral("Código"), TFieldType::ftInteger,
                               TSearchComparison::scEqual);
         break;
@@ -130,15 +133,32 @@ masterdata::TIDBEditDialog* ConfigurarBusca(TBuscaTitulo ABusca, masterdata::TID
 
 } // namespace
 
+namespace {
+
+// The bank accounts' search binds the session's company (the titles the screens settle are its).
+template <typename... TArgs>
+masterdata::TIDBEditDialog* NovaBusca(TBuscaTitulo ABusca, TArgs&&... AArgs)
+{
+    if (ABusca != TBuscaTitulo::ContaCorrente)
+        return new masterdata::TIDBEditDialog(std::forward<TArgs>(AArgs)...);
+    auto* busca = new masterdata::TIDBEditDialogEmpresa(std::forward<TArgs>(AArgs)...);
+    busca->Empresa = app::SessaoEmpresa().DadosEmpresa().EMPRESA;
+    return busca;
+}
+
+} // namespace
+
 masterdata::TIDBEditDialog* CriarBuscaTitulo(TBuscaTitulo ABusca, ui::DataSet& AQry, const QString& ACampo,
                                              QWidget& AContainer, const QString& ANome)
 {
-    return ConfigurarBusca(ABusca, new masterdata::TIDBEditDialog(AQry, ACampo, &AContainer), AContainer, ANome);
+    return ConfigurarBusca(ABusca, NovaBusca(ABusca, AQry, ACampo, &AContainer),
+                           AContainer, ANome);
 }
 
 masterdata::TIDBEditDialog* CriarBuscaTitulo(TBuscaTitulo ABusca, QWidget& AContainer, const QString& ANome)
 {
-    return ConfigurarBusca(ABusca, new masterdata::TIDBEditDialog(&AContainer), AContainer, ANome);
+    return ConfigurarBusca(ABusca, NovaBusca(ABusca, &AContainer), AContainer,
+                           ANome);
 }
 
 } // namespace tolv::finance

@@ -319,6 +319,10 @@ TEmissaoNFe::TResultado TEmissaoNFe::Verificar()
             // The form is no longer store credit or boleto: its instalments go.
             app::TUtilitarios::SQLExcluirCtaReceber(t, FVenda);
         }
+        // The form is no longer a card: its card instalments, which the card settlement would
+        // expect from the acquirer, go (whichever page the NF-e was saved from).
+        if (FTipoPagamento != QLatin1String("FPCARTAODEBITO") && FTipoPagamento != QLatin1String("FPCARTAOCREDITO"))
+            app::TUtilitarios::SQLExcluirCtaCartao(t, FVenda);
         if (resultado != TResultado::Autorizada)
             return;
 
@@ -781,6 +785,9 @@ void TEmissaoNFe::GravarRetornoNFe(TResultado aResultado)
                 contexto);
             FDevolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, FVenda);
             FDevolucao.Banco = app::EstornarCaixaVenda(t, FVenda);
+            // A denial cannot be refused: an instalment the customer already paid into the bank
+            // goes back out of it, a card instalment the acquirer already paid stays on record.
+            FDevolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, FVenda);
             app::TUtilitarios::CencelaParcela(t, FVenda);
             app::TUtilitarios::SQLExcluirCtaCartao(t, FVenda);
         }

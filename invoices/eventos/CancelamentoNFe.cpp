@@ -141,7 +141,10 @@ TRespostaEvento TCancelamentoNFe::Cancelar(int ACodigo, const QString& AJustific
             // The card payment to reverse on the card machine, named before its instalments go.
             resposta.Devolucao.Cartoes = finance::TGavetaCaixa::CartoesDaVenda(t, ACodigo);
             resposta.Devolucao.Banco = app::EstornarCaixaVenda(t, ACodigo);
-            // Nothing of it is owed any more: its titles and card instalments go with its money.
+            // An instalment received into the bank goes back out of it; a card instalment the
+            // acquirer already paid stays on record, named as of a cancelled sale.
+            resposta.Devolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, ACodigo);
+            // Nothing else of it is owed any more: its open titles and card instalments go with its money.
             app::TUtilitarios::CencelaParcela(t, ACodigo);
             app::TUtilitarios::SQLExcluirCtaCartao(t, ACodigo);
             // The cancellation's event kept beside the sale, for every terminal and restore.

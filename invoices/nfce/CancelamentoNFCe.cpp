@@ -266,7 +266,10 @@ bool TCancelamentoNFCe::CancelarNFCe(const TVendaCancelamento& aVenda)
                     t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
                     QStringLiteral("NFC-e %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
                 FDevolucao.Banco = app::EstornarCaixaVenda(t, aVenda.Codigo);
-                // Nothing of it is owed any more: its titles and card instalments go with its money.
+                // An instalment received into the bank goes back out of it; a card instalment the
+                // acquirer already paid stays on record, named as of a cancelled sale.
+                FDevolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, aVenda.Codigo);
+                // Nothing else of it is owed any more: its open titles and card instalments go with its money.
                 app::TUtilitarios::SQLExcluirCtaReceber(t, aVenda.Codigo);
                 app::TUtilitarios::SQLExcluirCtaCartao(t, aVenda.Codigo);
                 // The cancellation's event kept beside the sale, for every terminal and restore.
@@ -423,6 +426,7 @@ bool TCancelamentoNFCe::CancelarNaoFiscal(const TVendaCancelamento& aVenda)
             FDevolucao = finance::TGavetaCaixa::CobrirEstornoVenda(
                 t, aVenda.Codigo, app::SessaoUsuario().UsuarioID(),
                 QStringLiteral("Venda %1 cancelada: devolução além do dinheiro do caixa").arg(numero));
+            FDevolucao.RecebidoDepois = app::DesfazerRecebidoDepoisDaVenda(t, aVenda.Codigo);
             DesfazerVenda(t, aVenda.Codigo);
             return true;
         });

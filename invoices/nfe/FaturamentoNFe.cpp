@@ -26,6 +26,7 @@ using nfe::ValorBanco;
 
 const QString TFaturamentoNFe::TituloReceber = QStringLiteral("Contas a Receber");
 const QString TFaturamentoNFe::TituloCartao = QStringLiteral("Cartão de Credito ou Debito");
+const QString TFaturamentoNFe::SemTransacaoCartao = QStringLiteral("Nenhuma transação de cartão encontrada");
 const QString TFaturamentoNFe::ParcelasDivergentes =
     QStringLiteral("As parcelas não acompanham o total da NF-e: exclua-as e gere-as novamente.");
 
@@ -411,18 +412,22 @@ void TFaturamentoNFe::ExcluirParcelasCartao(int aVenda)
 
 TRetornoFaturamento TFaturamentoNFe::ValidarPagamento(const db::Row& aVenda) const
 {
-    return ConferirParcelas(aVenda, true);
+    return ConferirParcelas(aVenda, true, true);
 }
 
 TRetornoFaturamento TFaturamentoNFe::ConferirTotalParcelas(const db::Row& aVenda) const
 {
-    TRetornoFaturamento r = ConferirParcelas(aVenda, false);
-    if (!r.ok())
+    // A card NF-e without its card instalments would be issued with nothing expected from the
+    // acquirer: refused as moving on from the items refuses it. Store credit and boleto are asked
+    // for their instalments by the issue itself.
+    TRetornoFaturamento r = ConferirParcelas(aVenda, false, true);
+    if (!r.ok() && r.Mensagem != SemTransacaoCartao)
         r.Mensagem += QStringLiteral("\r\n\r\n") + ParcelasDivergentes;
     return r;
 }
 
-TRetornoFaturamento TFaturamentoNFe::ConferirParcelas(const db::Row& aVenda, bool aExigirParcelas) const
+TRetornoFaturamento TFaturamentoNFe::ConferirParcelas(const db::Row& aVenda, bool aExigirParcelas,
+                                                      bool aExigirCartao) const
 {
     using T = TRetornoFaturamento::TTipo;
     const QString tipo = TipoPagamento(aVenda);
@@ -446,8 +451,7 @@ TRetornoFaturamento TFaturamentoNFe::ConferirParcelas(const db::Row& aVenda, boo
     } else if (EhCartao(tipo)) {
         const QList<db::Row> grupos = GruposCartao(venda);
         if (grupos.isEmpty())
-            return aExigirParcelas ? Retorno(T::Informacao, QStringLiteral("Nenhuma transação de cartão encontrada"))
-                                   : TRetornoFaturamento{};
+            return aExigirCartao ? Retorno(T::Informacao, SemTransacaoCartao) : TRetornoFaturamento{};
         const Currency cartao = Valor(grupos.first(), QStringLiteral("VALOR_TOTAL"));
         const Currency diferenca = (cartao - totalNF).abs();
         if (diferenca > tolerancia)

@@ -36,6 +36,8 @@ public:
     static const QString TituloCartao;  // "Cartão de Credito ou Debito"
     // Why a save or an issue is refused when the instalments no longer add up to the total.
     static const QString ParcelasDivergentes;
+    // Why moving on, a save for issue or an issue of a card NF-e without card instalments is refused.
+    static const QString SemTransacaoCartao;
 
     explicit TFaturamentoNFe(db::Database& aBanco);
 
@@ -100,13 +102,14 @@ public:
     // within 0.01. Not Ok: the message, and the payment tab is to be shown.
     TRetornoFaturamento ValidarPagamento(const db::Row& aVenda) const;
     // The check of the save and of the issue: billing rows that exist must add up to TOTAL_NF within
-    // 0.01 (none is no divergence: their absence is checked where they are required). Not Ok: the
-    // divergence's text followed by ParcelasDivergentes.
+    // 0.01, and a card NF-e must have its card instalments (SemTransacaoCartao); the absence of
+    // receivables is checked by the issue. Not Ok: the divergence's text followed by
+    // ParcelasDivergentes, or SemTransacaoCartao.
     TRetornoFaturamento ConferirTotalParcelas(const db::Row& aVenda) const;
 
 private:
     int Empresa() const;
-    TRetornoFaturamento ConferirParcelas(const db::Row& aVenda, bool aExigirParcelas) const;
+    TRetornoFaturamento ConferirParcelas(const db::Row& aVenda, bool aExigirParcelas, bool aExigirCartao) const;
 
     db::Database& FBanco;
     core::Currency FValorParcelas;

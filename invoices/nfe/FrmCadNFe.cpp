@@ -577,8 +577,12 @@ bool TFrmCadNFe::GravarTela(bool aAvisar)
             return false;
         }
         PreencherTela();
+        // The billing rows follow the payment form saved, from whichever page: a card's instalments
+        // go when the form is no longer a card, receivables when it is no longer on credit.
+        FFaturamento->LimparParcelas(FEdicao->Venda());
         // Instalments generated before the total changed (freight, insurance typed afterwards) no
-        // longer match it: the NF-e is not ready to be issued until they are generated again.
+        // longer match it, and a card NF-e needs its card instalments: the NF-e is not ready to be
+        // issued until they are generated.
         const TRetornoFaturamento parcelas = FFaturamento->ConferirTotalParcelas(FEdicao->Venda());
         if (!parcelas.ok()) {
             app::TSistemaMensagens::Informar(parcelas.Mensagem, parcelas.Titulo);

@@ -62,6 +62,20 @@ const std::vector<std::pair<QString, QVariant>>& TConfiguracaoEmpresa::PadroesNo
     return padroes;
 }
 
+QString TConfiguracaoEmpresa::RecusaBancoPix(db::Transaction& ATransacao, int AConta, int AEmpresa)
+{
+    if (AConta <= 0)
+        return {};
+    db::Query q(ATransacao.database(), ATransacao, QStringLiteral("SELECT EMPRESA FROM CONTA_CORRENTE WHERE CODIGO = :CODIGO"));
+    q.setInt(QStringLiteral("CODIGO"), AConta);
+    q.open();
+    if (q.eof())
+        return QStringLiteral("A conta bancária %1 do PIX não está cadastrada.").arg(AConta);
+    if (q.field(0).isNull() || q.field(0).asInt() != AEmpresa)
+        return QStringLiteral("A conta bancária %1 do PIX é de outra empresa: escolha uma conta desta empresa.").arg(AConta);
+    return {};
+}
+
 int TConfiguracaoEmpresa::CadastrarCopia(db::Transaction& ATransacao, int AEmpresa)
 {
     const QHash<QString, QString> colunas = ColunasDaTabela(ATransacao, QStringLiteral("CONFIG_EMPRESAS"));

@@ -32,6 +32,10 @@ public:
     // Runs in the caller's transaction; raises core::ArgumentError when the company is missing.
     static int CadastrarCopia(db::Transaction& ATransacao, int AEmpresa);
 
+    // Why bank account AConta cannot receive the PIX of company AEmpresa ("Banco Padrão para receber
+    // PIX"): an account of another company, or none; empty when it can, or for no account (0).
+    static QString RecusaBancoPix(db::Transaction& ATransacao, int AConta, int AEmpresa);
+
     // Another company (EMPRESA other than AEmpresaAtual) whose CNPJ is ACNPJ; nothing for an empty
     // CNPJ. The CNPJ is a bound parameter.
     static std::optional<TDocumentoExistente> CNPJDuplicado(db::Transaction& ATransacao, const QString& ACNPJ,

@@ -30,6 +30,7 @@
 #include "platform/ui/Presenter.h"
 
 #include <QFile>
+#include <functional>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -102,6 +103,26 @@ void ConfigurarBusca(TIDBEditDialog& AEdit, const QString& ATabela, const QStrin
     AEdit.SetEmptyText(QStringLiteral("Tecle F8"));
     AEdit.ButtonKeyClickBtn = QKeyCombination(Qt::Key_F8);
 }
+
+// A search of the bank accounts of the company being edited (its code bound as :EMPRESA).
+class TBuscaContaDaEmpresa : public TIDBEditDialog
+{
+public:
+    TBuscaContaDaEmpresa(ui::DataSet& ADados, const QString& ACampo, std::function<int()> AEmpresa)
+        : TIDBEditDialog(ADados, ACampo), FEmpresa(std::move(AEmpresa))
+    {
+    }
+
+protected:
+    void KeepSearchSql(QObject* ASender, const TSearchSql& ASql) override
+    {
+        TIDBEditDialog::KeepSearchSql(ASender, ASql);
+        SearchDataSet()->setParam(QStringLiteral("EMPRESA"), FEmpresa());
+    }
+
+private:
+    std::function<int()> FEmpresa;
+};
 
 QString Mensagem(const std::exception& AErro)
 {
@@ -292,8 +313,18 @@ void TFrmConfigEmpresa::MontarBuscas()
                     QStringLiteral("NOME"), {}, FUi->edtClienteNome);
     ConfigurarBusca(*busca(QryParametros, FUi->IDBEditVendedor, "FK_VENDPADRAO"), QStringLiteral("CAD_COLABORADOR"),
                     QStringLiteral("NOME"), {}, FUi->edtVendedorNome);
-    ConfigurarBusca(*busca(QryParametros, FUi->IDBEditPixBanco, "PIX_IDBANCO"), QStringLiteral("VIEW_CONTA_CORRENTE_DADOS"),
-                    QStringLiteral("DADOS_CONTA"), {}, FUi->edtPixBancoDados);
+    {
+        // Only the accounts of the company being set up: its PIX is credited to one of them.
+        auto* pix = new TBuscaContaDaEmpresa(QryParametros, QStringLiteral("PIX_IDBANCO"),
+                                             [this] { return QryParametros.value(Empresa).toInt(); });
+        trocar(FUi->IDBEditPixBanco, pix, pix->Edit());
+        pix->setMaximumWidth(140);
+        ConfigurarBusca(*pix, QStringLiteral("VIEW_CONTA_CORRENTE_DADOS"), QStringLiteral("DADOS_CONTA"),
+                        QStringLiteral("EMPRESA = :EMPRESA"), FUi->edtPixBancoDados);
+        // The code typed is named by the lookup whatever its company; the search lists the company's.
+        pix->SetQuickLookup(QStringLiteral("SELECT * FROM VIEW_CONTA_CORRENTE_DADOS WHERE CODIGO = :CODIGO"),
+                            QStringLiteral("CODIGO"), QStringLiteral("DADOS_CONTA"), FUi->edtPixBancoDados);
+    }
 
     const std::pair<QLineEdit*, std::pair<const char*, QLineEdit*>> contas[] = {
         {FUi->IDBEditPlaVendaCancelada, {"PLA_CONTAS_VENDACANCELADA", FUi->edtPlaVendaCancelada}},
@@ -842,6 +873,19 @@ void TFrmConfigEmpresa::ConferirSequencia(const QString& ACampo, const QString& 
         QryParametros.setValue(ACampo, gravado);
 }
 
+bool TFrmConfigEmpresa::ValidarBancoPix()
+{
+    const QString recusa = TConfiguracaoEmpresa::RecusaBancoPix(
+        app::dmConexao().FDTransacao(), QryParametros.value(QStringLiteral("PIX_IDBANCO")).toInt(),
+        QryParametros.value(Empresa).toInt());
+    if (recusa.isEmpty())
+        return true;
+    app::TSistemaMensagens::Avisar(recusa);
+    if (auto* pix = findChild<TIDBEditDialog*>(QStringLiteral("IDBEditPixBanco")))
+        pix->Edit()->setFocus();
+    return false;
+}
+
 void TFrmConfigEmpresa::btnGravarClick()
 {
     if (!ExigirPermissao(QStringLiteral("ALTERAR")))
@@ -849,7 +893,7 @@ void TFrmConfigEmpresa::btnGravarClick()
     try {
         if (QryParametros.isEditing())
             QryParametros.updateRecord();
-        if (!ValidarInscricaoEstadual() || !ValidarUsuarioEmail())
+        if (!ValidarInscricaoEstadual() || !ValidarUsuarioEmail() || !ValidarBancoPix())
             return;
         ConferirSequenciaNFCe();
         GuardarTerminalAtual();

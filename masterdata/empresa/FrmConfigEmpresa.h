@@ -64,6 +64,8 @@ public:
     // Another company with the CNPJ typed: reported, the field emptied. False then.
     bool VerificarCNPJDuplicado();
     bool ValidarInscricaoEstadual();
+    // The PIX bank account is one of this company's, else said and refused.
+    bool ValidarBancoPix();
     // The SMTP user is the sender of every message: one that is not an address is refused here.
     bool ValidarUsuarioEmail();
     void TabOperacionaisShow();

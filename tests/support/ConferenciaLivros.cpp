@@ -552,7 +552,8 @@ void Canceladas(db::Database& banco, QStringList& quebras)
                  "WHERE M.ID_VENDA = V.CODIGO AND M.TIPO_MOVIMENTO = 'ESTORNO-VD' AND M.ESTORNADO = 'NAO' "
                  "AND M.STATUS_MOVIMENTO = 'ATIVO') AS DEVOLVIDO, "
                  "(SELECT COUNT(*) FROM CAIXA_DEVOLUCAO_PENDENTE D WHERE D.ID_VENDA = V.CODIGO) AS PENDENTE, "
-                 "(SELECT COUNT(*) FROM FIN_CARTAO F WHERE F.IDVENDA = V.CODIGO) AS CARTOES, "
+                 "(SELECT COUNT(*) FROM FIN_CARTAO F WHERE F.IDVENDA = V.CODIGO AND NOT (F.QUITADO = 'SIM' "
+                 "AND F.STATUS_TRANSACAO = 'VENDA CANCELADA')) AS CARTOES, "
                  "(SELECT COUNT(*) FROM FIN_CTARECEBER R WHERE R.IDVENDA = V.CODIGO AND R.QUITADO IN ('SIM', 'NAO')) "
                  "AS TITULOS FROM VENDAS V WHERE %1 ORDER BY V.CODIGO").arg(Desfeita()))) {
         if (num(r, "LINHAS") > 0 || num(r, "CARTOES") > 0 || num(r, "TITULOS") > 0)

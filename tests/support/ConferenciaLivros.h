@@ -39,7 +39,8 @@
 //   - numero: no NFC-e/NF-e number serves two sales of one company, model and series, and a sale's
 //     access key carries the sale's own number;
 //   - cancelada: a cancelled sale, and an NF-e SEFAZ denied, has no line that counts in an open
-//     shift (the give-back of a closed shift's payment excepted), no card instalment and no live
+//     shift (the give-back of a closed shift's payment excepted), no card instalment (but those the
+//     acquirer had already paid into the bank, kept on record as of a cancelled sale) and no live
 //     receivable, the payment (cash, card, PIX, cheque) a shift closed before its cancellation or
 //     denial kept went back out of an open shift once (or is owed, not yet given back, by the
 //     terminal that recorded it with no shift open), the PIX it left in a bank account went back

@@ -211,4 +211,27 @@ TEST_F(BaixaCartaoTest, LotesNoMesmoSegundoEEstornoDeUmLote)
 }
 
 } // namespace
+// A card's money reaches the bank on a day that has come: a settlement or a lot dated after today is
+// refused in words (the bank screen's own dialogs refuse it so), nothing written; today is taken.
+TEST_F(BaixaCartaoTest, DataDepoisDeHojeRecusada)
+{
+    cartao(1, "V-1", 100, 2.5);
+    cartao(2, "V-2", 50, 1);
+    const QDate amanha = QDate::currentDate().addDays(1);
+    TParcelaCartao p = preparada(1);
+    p.DataPagto = amanha;
+    EXPECT_EQ(recusa([&] { servico().Baixar(p); }), TBaixaCartao::DataFutura);
+    EXPECT_EQ(recusa([&] { servico().BaixarLote({1, 2}, amanha, 3, Currency::parse("146,50"), relogio); }),
+              TBaixaCartao::DataFutura);
+    EXPECT_EQ(saldo(), "500");
+    EXPECT_TRUE(movimentos().isEmpty());
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM FIN_CARTAO WHERE QUITADO = 'SIM'"), "0");
+
+    p.DataPagto = QDate::currentDate();
+    EXPECT_EQ(recusa([&] { servico().Baixar(p); }), "<aceita>");
+    EXPECT_EQ(recusa([&] { servico().BaixarLote({2}, QDate::currentDate(), 3, Currency::parse("49"), relogio); }),
+              "<aceita>");
+    EXPECT_EQ(saldo(), "646.5");
+}
+
 } // namespace tolv::test

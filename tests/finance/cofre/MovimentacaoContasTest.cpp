@@ -252,6 +252,34 @@ TEST_F(MovimentacaoContasTest, ConferenciasDaMovimentacao)
     EXPECT_EQ(v, Currency::parse("1234,56"));
 }
 
+// Money moves between the safe and a bank account (either way) on the day it moves: a date after
+// today is refused in the bank screen's words, and nothing is written.
+TEST_F(MovimentacaoContasTest, DataDepoisDeHojeRecusada)
+{
+    criarBanco(3, "200");
+    const int cofre = abrirCofre();
+    const QString totais = cofreTotais(cofre);
+    for (const bool sangria : {true, false}) {
+        SCOPED_TRACE(sangria ? "cofre para o banco" : "banco para o cofre");
+        auto d = dados(sangria, Tipo::toBanco, 3, "40");
+        d.Data = QDate::currentDate().addDays(1);
+        Currency v;
+        EXPECT_EQ(TMovimentacaoContas::Conferir(d, v), QStringLiteral("A data não pode ser superior à data atual."));
+        EXPECT_THROW(servico().Movimentar(cofre, d), core::Error);
+    }
+    EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), "200");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO"), "0");
+    EXPECT_EQ(cofreTotais(cofre), totais);
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM COFRE_MOVIMENTO WHERE ID_COFRE = %1 AND TIPO_MOVIMENTO IN "
+                                   "('SANGRIA', 'SUPRIMENTO')").arg(cofre)),
+              "0");
+    // Today moves it.
+    auto hoje = dados(true, Tipo::toBanco, 3, "40");
+    hoje.Data = QDate::currentDate();
+    servico().Movimentar(cofre, hoje);
+    EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 3"), "240");
+}
+
 // The safe screen's company need not be the session's: money sent from its safe to a bank account
 // of that company moves that account's balance (it was refused as an account of no company).
 TEST_F(MovimentacaoContasTest, ABancoDaEmpresaDaTelaMesmoQueNaoSejaADaSessao)

@@ -733,6 +733,41 @@ TEST_F(BaixaTituloTest, PagamentoComDataFuturaRecusado)
     EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
+// A title of company 1 settles only into an account of company 1: company 2's account, typed by its
+// code, is refused in words for a payable and a receivable, and nothing of either company moves; the
+// settlement's procedures, called without the screen's check, refuse it too.
+TEST_F(BaixaTituloTest, ContaDeOutraEmpresaRecusada)
+{
+    executar("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDOINICIAL, SALDO) VALUES (4, 2, 800, 800)");
+    const auto tudo = [this] {
+        return titulosPagar() + titulosReceber() + caixa() + contaBanco()
+               + linhas("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 4");
+    };
+    for (const bool ehPagar : {true, false}) {
+        SCOPED_TRACE(ehPagar ? "a pagar" : "a receber");
+        const TBaixaTitulo s = ehPagar ? pagar() : receber();
+        TTituloBaixa t = emBaixa(s, ehPagar ? 10 : 20, "100");
+        t.BancoCaixa = QStringLiteral("BANCO");
+        t.ContaCredito = 4;
+        const QStringList antes = tudo();
+        EXPECT_EQ(recusa([&] { s.Baixar(t, TDestinoBaixa::Banco, 1, {}, responder(true)); }),
+                  TBaixaTitulo::ContaDeOutraEmpresa(4));
+        EXPECT_EQ(tudo(), antes);
+    }
+    executar("UPDATE FIN_CTAPAGAR SET CONTA_CREDITO = 4, VALOR_PAGO = 100 WHERE CODIGO = 10");
+    executar("UPDATE FIN_CTARECEBER SET CONTA_CREDITO = 4, VALOR_PAGO = 100 WHERE CODIGO = 20");
+    for (const char* procedimento : {"EXECUTE PROCEDURE SPCTAPAGAR_MOVTO(10, 3, 'BAIXAR', 1, 0, 1, 1, 'T', 'H')",
+                                     "EXECUTE PROCEDURE SPFIN_CTARECEBER_BAIXAR(1, 20, 5, 'BAIXAR', 0, 1, 'T', 1, 'H')"}) {
+        SCOPED_TRACE(procedimento);
+        EXPECT_ANY_THROW(executar(QString::fromLatin1(procedimento)));
+    }
+    EXPECT_EQ(valor("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 4"), "800");
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO"), "0");
+    EXPECT_EQ(linhas("SELECT QUITADO FROM FIN_CTAPAGAR WHERE CODIGO = 10 UNION ALL "
+                     "SELECT QUITADO FROM FIN_CTARECEBER WHERE CODIGO = 20"),
+              QStringList({"NAO", "NAO"}));
+}
+
 // What a customer owes is the balance of the open titles: an open title's value edited lower or
 // higher carries its balance along, so the credit used is the sum of the open values; a settled
 // title keeps the value it was settled with, refused in words.

@@ -308,6 +308,12 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterGivesBackWhatItsClosingBooked)
                        codigo);
             item(1, 1, 1, 100, codigo);
             item(2, 2, 2, 25, codigo);
+            // The card charged, its instalment under its authorisation and the fiscal code of the brand picked.
+            if (!dinheiro)
+                executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, ESPECIE, TIPO, QUITADO, "
+                                        "CARTAO_NSU, CARTAO_BANDEIRA) SELECT 1, :P0, 150, 1, 'CARTAO CREDITO', "
+                                        "'RECEBER', 'NAO', 'AUT1', IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = 1"),
+                         {codigo});
             conectado(false);
             presenter.clear();
             presenter.answer(true);
@@ -324,12 +330,6 @@ TEST_F(EmissaoFixture, ContingencyDeniedLaterGivesBackWhatItsClosingBooked)
             if (c.outroAberto)
                 abrir(devolve = novoCaixa(), 200);
 
-            // The card charged, its instalment under its authorisation and the fiscal code of the brand picked.
-            if (!dinheiro)
-                executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, ESPECIE, TIPO, QUITADO, "
-                                        "CARTAO_NSU, CARTAO_BANDEIRA) SELECT 1, :P0, 150, 1, 'CARTAO CREDITO', "
-                                        "'RECEBER', 'NAO', 'AUT1', IDFISCAL FROM CAD_BANDEIRACARTAO WHERE ID = 1"),
-                         {codigo});
             conectado(true);
             autorizar(chave(codigo, kCNF, 2), 302, "Uso Denegado: Irregularidade fiscal do destinatario");
             presenter.clear();
@@ -605,6 +605,11 @@ TEST_F(EmissaoFixture, PaymentKindsBookTheirCashLine)
                    codigo);
         item(1, 1, 1, 100, codigo);
         item(2, 2, 2, 25, codigo);
+        // A card's instalment, as the payment tab generates it: a card NF-e is not issued without it.
+        if (caso.forma == 3 || caso.forma == 5)
+            executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, ESPECIE, TIPO, QUITADO, "
+                                    "CARTAO_NSU, CARTAO_BANDEIRA) VALUES (1, :P0, 150, 1, :P1, 'RECEBER', 'NAO', 'AUT1', 1)"),
+                     {codigo, caso.forma == 3 ? QStringLiteral("CARTAO CREDITO") : QStringLiteral("CARTAO DEBITO")});
         if (caso.forma == 2)
             executar(QStringLiteral("INSERT INTO FIN_CTARECEBER (CODIGO, EMPRESA, IDVENDA, CLIENTE, DATA, VENCIMENTO, PARCELA, "
                                     "DOCUMENTO, VALOR, ESPECIE, QUITADO) VALUES (201, 1, :P0, 20, CURRENT_DATE, "

@@ -17,6 +17,7 @@
 #include "finance/caixa/SaldoCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "finance/cofre/ConferenciaCaixa.h"
+#include "finance/titulos/BaixaTitulo.h"
 #include "invoices/nfe/FaturamentoNFe.h"
 #include "masterdata/pessoas/CreditoCliente.h"
 #include "platform/db/Rows.h"
@@ -330,6 +331,41 @@ TEST_F(ParcelaDoDiaTest, ADeniedNFeOwesNothing)
         EXPECT_EQ(utilizado(), Currency());
         EXPECT_TRUE(LivrosEmOrdem(banco()));
     }
+}
+
+// A denial cannot be refused: the instalment the customer already paid into the bank (a contingency
+// NF-e denied when it is sent later) goes back out of the account it came into, by a line of its
+// own, the operator is told, every instalment is cancelled and the bank equals its lines.
+TEST_F(ParcelaDoDiaTest, ADeniedNFeGivesBackAnInstalmentPaidIntoTheBank)
+{
+    forma(12, QStringLiteral("FPCREDITOLOJA"), {30, 60});
+    executar(QStringLiteral("UPDATE CONTA_CORRENTE SET SALDOINICIAL = 800, SALDO = 800 WHERE CODIGO = :P0"), {kContaPIX});
+    const int codigo = 71;
+    vendaFaturada(codigo, 12, false);
+    conectado(false);
+    presenter.answer(true);
+    ASSERT_EQ(transmitir(codigo), R::Contingencia) << textos().join(QLatin1Char('\n')).toStdString();
+
+    const finance::TBaixaTitulo baixa(banco(), finance::TTipoTitulo::Receber, finance::TContextoCaixa::DaSessao());
+    finance::TTituloBaixa titulo = baixa.Ler(
+        valor(QStringLiteral("SELECT CODIGO FROM FIN_CTARECEBER WHERE IDVENDA = :P0 AND PARCELA = 1"), {codigo}).toInt());
+    titulo.DataPagto = QDate::currentDate();
+    titulo.Valores.ValorPago = Currency(75);
+    titulo.ContaCredito = kContaPIX;
+    ASSERT_TRUE(baixa.Baixar(titulo, finance::TDestinoBaixa::Banco, 0, {}, [](const QString&) { return false; }).Concluida);
+    const QString saldo = QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = %1").arg(kContaPIX);
+    ASSERT_EQ(valor(saldo), QStringLiteral("875"));
+
+    conectado(true);
+    autorizar(chave(codigo, kCNF, 2), 302, "Uso Denegado: Irregularidade fiscal do destinatario");
+    presenter.clear();
+    ASSERT_EQ(transmitir(codigo), R::Negada) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valor(saldo), QStringLiteral("800"));
+    EXPECT_EQ(linhas(QStringLiteral("SELECT QUITADO, VALOR_PAGO FROM FIN_CTARECEBER WHERE IDVENDA = :P0 ORDER BY PARCELA"),
+                     {codigo}),
+              QStringList({"CENCELADO|0", "CENCELADO|0"}));
+    EXPECT_TRUE(mostrou(QStringLiteral("já recebidas no banco (R$ 75,00) foram estornadas"))) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(LivrosEmOrdem(banco()));
 }
 
 // A shop's terminals on one server: another terminal holds the drawer's row (a withdrawal being

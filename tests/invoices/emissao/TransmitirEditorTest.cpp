@@ -392,6 +392,124 @@ TEST_F(TransmitirEditorTest, FreightTypedAfterTheFirstSaveIsSavedBeforeTheIssue)
     }
 }
 
+// A card NF-e (its one instalment of 150,00 generated) whose header form becomes cash, PIX or store
+// credit, saved (F5) and issued (F3) from the header, the items or the last page: its card
+// instalment goes with the save, and the issue writes the one payment record of the new form (the
+// drawer's cash line, the bank's PIX credit, the store-credit title), nothing the card settlement
+// would still expect from the acquirer.
+TEST_F(TransmitirEditorTest, ACardNFeWhoseFormChangesKeepsNoCardInstalmentFromAnyPage)
+{
+    const struct
+    {
+        int forma; // 1 cash, 4 PIX, 2 store credit (one instalment at 30 days)
+        const char* caixa; // the sale's drawer line (species|credit), empty: none
+        int banco;         // the sale's bank credits
+        int titulos;       // its receivables
+    } formas[] = {{1, "DINHEIRO|150", 0, 0}, {4, "", 1, 0}, {2, "PRAZO|150", 0, 1}};
+    int codigo = 10;
+    for (const auto& f : formas)
+        for (int pagina = 0; pagina < 3; ++pagina) {
+            SCOPED_TRACE(QStringLiteral("forma %1, página %2").arg(f.forma).arg(pagina).toStdString());
+            ++codigo;
+            criarVenda({{"ID_FORMAPAGTO", 3}, {"NUMERO_NOTAFISCAL", codigo}, {"CARTAO_TPBANDEIRA", 1},
+                        {"CARTAO_NUMERO_AUTORIZACAO", "AUT1"}},
+                       codigo);
+            item(1, 1, 1, 100, codigo);
+            item(2, 2, 2, 25, codigo);
+            executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'P' || ID_PRODUTO"));
+            executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, ESPECIE, TIPO, QUITADO, "
+                                    "CARTAO_NSU, CARTAO_BANDEIRA, DOCUMENTO) VALUES (1, :P0, 150, 1, 'CARTAO CREDITO', "
+                                    "'RECEBER', 'NAO', 'AUT1', 1, :P0 || '/001')"),
+                     {codigo});
+            autorizar(chave(codigo));
+            presenter.clear();
+            invoices::TFrmCadNFe frm;
+            ASSERT_TRUE(frm.Abrir(codigo));
+            frm.show();
+            digitarCodigo(frm.edtForma, QString::number(f.forma));
+            if (pagina >= 1)
+                ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+            if (pagina >= 2 && f.forma == 2) {
+                filho<QTabWidget>(frm, "pgcItens")->setCurrentWidget(filho<QWidget>(frm, "tsPagamento"));
+                filho<QPushButton>(frm, "btnGerar")->click();
+            }
+            if (pagina >= 2)
+                ASSERT_TRUE(frm.Proximo2()) << textos().join(QLatin1Char('\n')).toStdString();
+            QTest::keyClick(&frm, Qt::Key_F5);
+            EXPECT_TRUE(mostrou(QStringLiteral("Nota fiscal salva com sucesso!"))) << textos().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :P0"), {codigo}), QStringLiteral("0"));
+            // Store credit is billed before it is issued (the issue asks for its instalments).
+            if (f.forma == 2 && pagina < 2) {
+                const db::Row linha =
+                    db::readRows(banco(), QStringLiteral("SELECT * FROM VENDAS WHERE CODIGO = %1").arg(codigo)).value(0);
+                ASSERT_TRUE(invoices::TFaturamentoNFe(banco()).GerarParcelasReceber(linha).ok());
+            }
+            presenter.answer(true);
+            QTest::keyClick(&frm, Qt::Key_F3);
+            ASSERT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = :P0"), {codigo}),
+                      QStringLiteral("100"))
+                << textos().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :P0"), {codigo}), QStringLiteral("0"));
+            EXPECT_EQ(linhas(QStringLiteral("SELECT ESPECIE, VLR_CREDITO FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0"), {codigo}),
+                      *f.caixa ? QStringList{QString::fromLatin1(f.caixa)} : QStringList());
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CONTA_CORRENTE_MOVIMENTO WHERE ID_VENDA = :P0"), {codigo}),
+                      QString::number(f.banco));
+            EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CTARECEBER WHERE IDVENDA = :P0"), {codigo}),
+                      QString::number(f.titulos));
+        }
+}
+
+// A card NF-e whose card instalments were deleted (F11 on the payment tab) is not saved for the issue
+// nor issued: both say what moving on from the items says, and nothing reaches SEFAZ, the drawer or
+// the stock. Generated again (F3 on the card box), it is issued with its instalment.
+TEST_F(TransmitirEditorTest, ACardNFeWithoutItsCardInstalmentsIsNotIssued)
+{
+    const int codigo = 30;
+    criarVenda({{"ID_FORMAPAGTO", 3}, {"NUMERO_NOTAFISCAL", codigo}, {"CARTAO_TPBANDEIRA", 1},
+                {"CARTAO_NUMERO_AUTORIZACAO", "AUT1"}},
+               codigo);
+    item(1, 1, 1, 100, codigo);
+    item(2, 2, 2, 25, codigo);
+    executar(QStringLiteral("UPDATE VENDAS_ITENS SET REFERENCIA_PRODUTO = 'P' || ID_PRODUTO"));
+    executar(QStringLiteral("INSERT INTO FIN_CARTAO (EMPRESA, IDVENDA, VALOR, PARCELA, ESPECIE, TIPO, QUITADO, CARTAO_NSU, "
+                            "CARTAO_BANDEIRA, DOCUMENTO) VALUES (1, :P0, 150, 1, 'CARTAO CREDITO', 'RECEBER', 'NAO', 'AUT1', "
+                            "1, '30/001')"),
+             {codigo});
+    autorizar(chave(codigo));
+    invoices::TFrmCadNFe frm;
+    ASSERT_TRUE(frm.Abrir(codigo));
+    frm.show();
+    ASSERT_TRUE(frm.Proximo1()) << textos().join(QLatin1Char('\n')).toStdString();
+    filho<QTabWidget>(frm, "pgcItens")->setCurrentWidget(filho<QWidget>(frm, "tsPagamento"));
+    presenter.answer(true);
+    QTest::keyClick(&frm, Qt::Key_F11);
+    ASSERT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM FIN_CARTAO WHERE IDVENDA = :P0"), {codigo}), QStringLiteral("0"));
+
+    presenter.clear();
+    QTest::keyClick(&frm, Qt::Key_F5);
+    EXPECT_TRUE(mostrou(invoices::TFaturamentoNFe::SemTransacaoCartao)) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(mostrou(QStringLiteral("Nota fiscal salva com sucesso!")));
+    EXPECT_FALSE(filho<QPushButton>(frm, "btnTransmitir")->isEnabled());
+
+    // "Transmitir" regardless: refused in the same words before anything of the issue happens.
+    presenter.clear();
+    presenter.answer(true);
+    filho<QPushButton>(frm, "btnTransmitir")->setEnabled(true);
+    filho<QPushButton>(frm, "btnTransmitir")->click();
+    EXPECT_TRUE(mostrou(invoices::TFaturamentoNFe::SemTransacaoCartao)) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+    EXPECT_EQ(valor(QStringLiteral("SELECT NFE_SITUACAOCODIGO FROM VENDAS WHERE CODIGO = :P0"), {codigo}), QStringLiteral("1"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_MOVIMENTO WHERE ID_VENDA = :P0"), {codigo}), QStringLiteral("0"));
+    EXPECT_TRUE(saidasEstoque().isEmpty());
+
+    // The issue's own check, for every road that issues it (the NF-e list too).
+    presenter.clear();
+    presenter.answer(true);
+    EXPECT_EQ(transmitir(codigo), invoices::TEmissaoNFe::TResultado::ParcelasDivergentes);
+    EXPECT_TRUE(mostrou(invoices::TFaturamentoNFe::SemTransacaoCartao)) << textos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(sefaz.pedidos().isEmpty());
+}
+
 // An order of a weight line and a discounted line, imported into the editor and issued at SEFAZ:
 // the NF-e carries the order's discount, its total and its cash line are the
 // order's net, and the order is billed that day.

@@ -13,6 +13,7 @@
 #include "finance/caixa/ResumoFinanceiroCaixa.h"
 #include "finance/caixa/TransacaoDinheiro.h"
 #include "finance/cofre/ConferenciaCaixa.h"
+#include "finance/titulos/BaixaTitulo.h"
 #include "fiscal/sefaz/configuracao/Configuracoes.h"
 #include "invoices/eventos/EventoSefazNFe.h"
 #include "support/OutroTerminalSegurando.h"
@@ -170,6 +171,50 @@ TEST_F(CancelamentoNFCeTest, NFCeAnswered135IsCancelledWithTheEventData)
     EXPECT_FALSE(cancelamento->Cancelar(50));
     EXPECT_EQ(caixasNFCe(), QStringList{QStringLiteral("Cancelamento|Documento fiscal já foi cancelado.")});
     EXPECT_EQ(pedidosEm("RecepcaoEvento"), 1);
+}
+
+// A sale on store credit whose instalment the customer already paid into the bank is not cancelled
+// into nothing, on either road (an NFC-e at SEFAZ, a non-fiscal sale): the 3,00 goes back out of the
+// account it came into, by a line of its own, the cashier is told, and the bank equals its lines.
+TEST_F(CancelamentoNFCeTest, AnInstalmentPaidIntoTheBankGoesBackOutOfTheAccountOnEveryRoad)
+{
+    executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA, SALDOINICIAL, SALDO) VALUES (4, 1, 500, 500)"));
+    const QString xml = gravarXMLNFCe(QStringLiteral("nfce-456.xml"));
+    nfceAutorizada(50, xml);
+    vendaComFinanceiro(41, {{"TIPO_NF", QStringLiteral("PDV")}, {"MODELO", QVariant()}});
+    const finance::TBaixaTitulo baixa(banco(), finance::TTipoTitulo::Receber, finance::TContextoCaixa::DaSessao());
+    for (const int venda : {50, 41}) {
+        finance::TTituloBaixa titulo =
+            baixa.Ler(valor(QStringLiteral("SELECT CODIGO FROM FIN_CTARECEBER WHERE IDVENDA = :P0"), {venda}).toInt());
+        titulo.DataPagto = QDate::currentDate();
+        titulo.Valores.ValorPago = core::Currency(3);
+        titulo.ContaCredito = 4;
+        ASSERT_TRUE(baixa.Baixar(titulo, finance::TDestinoBaixa::Banco, 0, {}, [](const QString&) { return false; }).Concluida);
+    }
+    ASSERT_EQ(valor(QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 4")), QStringLiteral("506"));
+    responder("RecepcaoEvento", test::respostaEventoNFCe(135, "Evento registrado e vinculado a NFC-e"));
+    responder("NfeConsultaProtocolo", test::respostaConsultaNFCe(101, "Cancelamento de NF-e homologado"));
+
+    const struct
+    {
+        int venda;
+        const char* saldo;
+    } casos[] = {{50, "503"}, {41, "500"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.venda);
+        presenter.clear();
+        presenter.answer(true);
+        ASSERT_TRUE(cancelamento->Cancelar(caso.venda)) << caixasNFCe().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(valor(QStringLiteral("SELECT SALDO FROM CONTA_CORRENTE WHERE CODIGO = 4")), QString::fromLatin1(caso.saldo));
+        EXPECT_EQ(titulos(caso.venda), QStringLiteral("0/0"));
+        EXPECT_TRUE(caixasNFCe().join(QLatin1Char('\n')).contains(QStringLiteral("já recebidas no banco (R$ 3,00) foram "
+                                                                                  "estornadas")))
+            << caixasNFCe().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(linhas(QStringLiteral("SELECT DC, VLR_CREDITO, VLR_DEBITO FROM CONTA_CORRENTE_MOVIMENTO WHERE CTA_CORRENTE = 4 "
+                                    "ORDER BY CODIGO")),
+              (QStringList{"CREDITO|3|0", "CREDITO|3|0", "DEBITO|0|3", "DEBITO|0|3"}));
+    EXPECT_TRUE(test::LivrosEmOrdem(banco()));
 }
 
 // The order a sale billed follows the sale's cancellation on the checkout's roads (an NFC-e at

@@ -106,6 +106,30 @@ TEST_F(ConfiguracaoEmpresaTest, DuplicateCnpjIsAnotherCompanyWithTheSameText)
     }
 }
 
+// The PIX of a company is credited to one of its own bank accounts: another company's account, or
+// a code no account has, is refused in words; none chosen is no refusal.
+TEST_F(ConfiguracaoEmpresaTest, ThePixBankAccountIsOneOfTheCompanys)
+{
+    executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA) VALUES (3, 1)"));
+    executar(QStringLiteral("INSERT INTO CONTA_CORRENTE (CODIGO, EMPRESA) VALUES (4, 2)"));
+    const struct
+    {
+        int conta;
+        const char* recusa;
+    } casos[] = {
+        {3, ""},
+        {0, ""},
+        {4, "A conta bancária 4 do PIX é de outra empresa: escolha uma conta desta empresa."},
+        {9, "A conta bancária 9 do PIX não está cadastrada."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.conta);
+        emTransacao([&](db::Transaction& t) {
+            EXPECT_EQ(TConfiguracaoEmpresa::RecusaBancoPix(t, c.conta, 1), QString::fromUtf8(c.recusa));
+        });
+    }
+}
+
 TEST_F(ConfiguracaoEmpresaTest, TerminalIsWrittenByNameAndCompanyTogether)
 {
     emTransacao([](db::Transaction& t) {
