@@ -9,7 +9,10 @@
 // document found and asked about by its key, found authorised, the sale row written) with 0 and
 // 100,000 documents kept in the NFC-e folder: finding the kept document must not grow with them
 // (the two figures' ratio stays near 1). And the bytes a sale of 4 and of 100 items keeps of its
-// authorised NFC-e beside it, against the two whole texts it kept before.
+// authorised NFC-e beside it, against the two whole texts it kept before. And the fiscal settings'
+// reload before a document, with nothing changed and with the CSC id changed on another terminal;
+// and the cashier's wait over a plain send of the same document (built, signed, checked, sent),
+// the two interleaved in one process.
 #include "bench/AplicacaoTelas.h"
 #include "bench/BancoBench.h"
 #include "bench/DocumentosGuardados.h"
@@ -30,6 +33,8 @@
 #include "fiscal/sefaz/nfe/NotasFiscais.h"
 #include "fiscal/sefaz/schemas/InstaladorSchemas.h"
 #include "fiscal/sefaz/ssl/DFeSSL.h"
+#include "fiscal/sefaz/webservices/NFeRecepcao.h"
+#include "fiscal/sefaz/webservices/NFeRetRecepcao.h"
 #include "fiscal/sefaz/webservices/WebServices.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
@@ -47,6 +52,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QSet>
@@ -446,5 +452,117 @@ void BM_NFCeBytesGuardadosPorVenda(benchmark::State& state)
     state.counters["textos_inteiros"] = vendas > 0 ? inteiros / vendas : 0;
 }
 BENCHMARK(BM_NFCeBytesGuardadosPorVenda)->Arg(4)->Arg(100)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Before each NFC-e the company's and the terminals' fiscal settings are made what the database
+// holds now (a CSC id saved on another terminal holds at the next document): the reload measured
+// with nothing changed since the last one, and with the company's CSC id changed before each
+// (untimed), the new id checked to be the one the component uses.
+void BM_NFCeRecarregarConfiguracao(benchmark::State& state)
+{
+    LojaNFCe& l = loja();
+    const bool mudarCSC = state.range(0) != 0;
+    db::Database& banco = app::dmConexao().DBConexao();
+    fiscal::TConfiguracoesNFe& cfg = l.pdv->FiscalNFe1().Configuracoes();
+    int volta = 0;
+    try {
+        l.pdv->AtualizarConfiguracaoFiscal();
+        for (auto _ : state) {
+            QString esperado = QStringLiteral("000001");
+            if (mudarCSC) {
+                state.PauseTiming();
+                esperado = QStringLiteral("%1").arg(2 + (++volta % 2), 6, 10, QLatin1Char('0'));
+                executar(banco, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_IDCSC = '%1' WHERE EMPRESA = 1").arg(esperado));
+                state.ResumeTiming();
+            }
+            l.pdv->AtualizarConfiguracaoFiscal();
+            if (cfg.Geral().IdCSC() != esperado) {
+                state.SkipWithError("the CSC id saved is not the one used");
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    executar(banco, QStringLiteral("UPDATE CONFIG_EMPRESAS SET NFCE_IDCSC = '000001' WHERE EMPRESA = 1"));
+    l.pdv->AtualizarConfiguracaoFiscal();
+    state.counters["csc_mudado"] = mudarCSC ? 1 : 0;
+}
+BENCHMARK(BM_NFCeRecarregarConfiguracao)->Arg(0)->Arg(1)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The plain send of the sale's document: built from the database, signed, checked against the
+// schemas and sent to SEFAZ, nothing more (no settings read, no rule table, no record kept).
+__attribute__((noinline)) bool enviarSimples(LojaNFCe& l)
+{
+    l.servico->PrepararVenda(l.info());
+    l.servico->MontarNFCe(l.numeroAtual, false);
+    fiscal::TFiscalNFe& nfe = l.pdv->FiscalNFe1();
+    nfe.NotasFiscais().Assinar();
+    nfe.NotasFiscais().Validar();
+    nfe.WebServices().Enviar().Clear();
+    nfe.WebServices().Retorno().Clear();
+    return nfe.WebServices().Envia(QStringLiteral("1"), true, false);
+}
+
+// What the cashier waits for beyond SEFAZ: the whole issuing (NFCeEnviar) and the plain send of
+// the same sale, interleaved in each round so both meet the same machine, for a sale of 4 and of
+// 100 items: "envio_ms" and "simples_ms" their times, "espera_ms" the difference, "razao" the
+// issuing over the plain send.
+void BM_NFCeEsperaSobreEnvioSimples(benchmark::State& state)
+{
+    LojaNFCe& l = loja();
+    const int itens = int(state.range(0));
+    db::Database& banco = app::dmConexao().DBConexao();
+    executar(banco, QStringLiteral("UPDATE OR INSERT INTO VENDAS (CODIGO, EMPRESA, STATUS) VALUES (2, 1, 'ABERTO') "
+                                   "MATCHING (CODIGO)"));
+    executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 2 WHERE CODIGO = 1 AND ITEM > %1").arg(itens));
+    executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(itens * 5));
+    const auto descartarConexoes = [&] {
+        while (l.internet.waitForNewConnection(0))
+            delete l.internet.nextPendingConnection();
+    };
+    qint64 envio = 0;
+    qint64 simples = 0;
+    int voltas = 0;
+    try {
+        for (auto _ : state) {
+            state.PauseTiming();
+            l.reabrirComNovoNumero();
+            state.ResumeTiming();
+            QElapsedTimer relogio;
+            relogio.start();
+            if (!enviarSimples(l)) {
+                state.SkipWithError("plain send not authorised");
+                break;
+            }
+            simples += relogio.nsecsElapsed();
+            state.PauseTiming();
+            descartarConexoes();
+            l.reabrirComNovoNumero();
+            state.ResumeTiming();
+            relogio.restart();
+            if (!l.servico->NFCeEnviar(l.info())) {
+                state.SkipWithError("not authorised");
+                break;
+            }
+            envio += relogio.nsecsElapsed();
+            state.PauseTiming();
+            descartarConexoes();
+            ++voltas;
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    executar(banco, QStringLiteral("UPDATE VENDAS_ITENS SET CODIGO = 1 WHERE CODIGO = 2"));
+    executar(banco, QStringLiteral("DELETE FROM VENDAS WHERE CODIGO = 2"));
+    executar(banco, QStringLiteral("UPDATE VENDAS SET VALORDINHEIRO = %1, TOTAL_NF = %1 WHERE CODIGO = 1").arg(Itens * 5));
+    const double n = std::max(1, voltas);
+    state.counters["itens"] = itens;
+    state.counters["envio_ms"] = envio / n / 1e6;
+    state.counters["simples_ms"] = simples / n / 1e6;
+    state.counters["espera_ms"] = (envio - simples) / n / 1e6;
+    state.counters["razao"] = simples > 0 ? double(envio) / double(simples) : 0;
+}
+BENCHMARK(BM_NFCeEsperaSobreEnvioSimples)->Arg(4)->Arg(100)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

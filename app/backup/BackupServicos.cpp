@@ -2,6 +2,7 @@
 
 #include "app/backup/BackupArquivos.h"
 #include "app/backup/ConteudoBackup.h"
+#include "app/configuracao/InfFile.h"
 
 #include "platform/core/Errors.h"
 #include "platform/db/Database.h"
@@ -10,6 +11,7 @@
 #include "platform/db/Services.h"
 #include "platform/db/Transaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
@@ -27,6 +29,16 @@ constexpr int EsperaTabelaEmUso = 2;
 std::filesystem::path caminhoSistema(const QString& ACaminho)
 {
     return std::filesystem::path(QFile::encodeName(ACaminho).toStdString());
+}
+
+// A restored local database holds every stored secret: the engine writes its files 0660, so the
+// program's own database folder (<base>/DB) is the owner's alone before the first byte, and the
+// file is set 0600 as soon as the restore ends.
+void protegerPastaDoBanco(const QString& ABanco)
+{
+    const QString pasta = QFileInfo(ABanco).absolutePath();
+    if (QDir(pasta).canonicalPath() == QDir(QFileInfo(TInfFile::ObterCaminhoBancoPadrao()).absolutePath()).canonicalPath())
+        QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void logar(const TLogServico& ALog, const QString& ATexto)
@@ -51,12 +63,18 @@ void restaurar(const db::ConnectionParams& AParametros, const QString& AArquivo,
     db::RestoreOptions opcoes;
     opcoes.replace = ASubstituir;
     const bool arquivoNovo = AParametros.isEmbedded() && !ASubstituir && !QFileInfo::exists(ADestino);
+    if (AParametros.isEmbedded())
+        protegerPastaDoBanco(ADestino);
     try {
         try {
             db::Services::restore(AParametros, AArquivo, ADestino, opcoes);
         } catch (const db::DatabaseError& erro) {
             relancarEmPortugues(erro, AArquivo, ALog);
         }
+        if (AParametros.isEmbedded()
+            && !QFile::setPermissions(ADestino, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            logar(ALog, QStringLiteral("Aviso: não foi possível deixar o banco restaurado %1 legível só pelo seu dono.")
+                            .arg(ADestino));
     } catch (...) {
         if (arquivoNovo)
             QFile::remove(ADestino);

@@ -29,6 +29,8 @@
 //    the columns, a field may be double-quoted ("" inside), an empty field is NULL.
 #include "app/banco/CriadorBanco.h"
 
+#include "app/configuracao/InfFile.h"
+
 #include "platform/core/Errors.h"
 #include "platform/db/ConnectionParams.h"
 #include "platform/db/Database.h"
@@ -246,6 +248,29 @@ QByteArray TCriadorBanco::AssinaturaEsquema()
     return hash.result().toHex();
 }
 
+namespace {
+
+// A local database file holds every stored secret: readable and writable by its owner only. The
+// engine creates its files 0660 whatever the caller asks, so the new file's folder is made the
+// owner's alone first and the file is set 0600 right after.
+bool protegerArquivoBanco(const QString& arquivo)
+{
+    return QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The folder 0700 when it is new or the program's own (<base>/DB): a folder of the shop's
+// choosing keeps its mode.
+bool protegerPastaBanco(const QString& arquivo, bool ANova)
+{
+    const QString pasta = QFileInfo(arquivo).absolutePath();
+    const QString pastaDoPrograma = QFileInfo(TInfFile::ObterCaminhoBancoPadrao()).absolutePath();
+    if (!ANova && QDir(pasta).canonicalPath() != QDir(pastaDoPrograma).canonicalPath())
+        return true;
+    return QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
 std::unique_ptr<db::Database> TCriadorBanco::CriarBanco(const db::ConnectionParams& params,
                                                         const TAtualizacaoBanco::Informar& informar)
 {
@@ -258,15 +283,19 @@ std::unique_ptr<db::Database> TCriadorBanco::CriarBanco(const db::ConnectionPara
 {
     if (params.isEmbedded()) {
         const QFileInfo arquivo(params.database);
+        const bool nova = !QFileInfo::exists(arquivo.absolutePath());
         if (!QDir().mkpath(arquivo.absolutePath()))
             throw core::FileError(
                 QStringLiteral("Não foi possível criar a pasta do banco de dados: %1").arg(arquivo.absolutePath()));
+        protegerPastaBanco(params.database, nova);
     }
     // The schema is loaded with synchronous writes off (each committed step would otherwise wait
     // for the disk); they are turned on before the database is handed over.
     db::ConnectionParams carga = params;
     carga.forcedWrites = false;
     std::unique_ptr<db::Database> db = db::Database::create(carga);
+    if (params.isEmbedded())
+        protegerArquivoBanco(params.database);
     try {
         ExecutarEsquemaBase(*db);
         TAtualizacaoBanco(*db, atualizacoes, informar).ExecutarAtualizacoes();

@@ -124,9 +124,9 @@ bool TInfFile::GarantirConfigPadrao()
     ini.writeString(kSeguranca, QStringLiteral("ChaveCriptografia"), TCriptografia::GerarChaveAleatoria());
     ini.writeString(kInternet, QStringLiteral("Host"), kHostInternetPadrao);
     ini.writeInteger(kInternet, QStringLiteral("Porta"), kPortaInternetPadrao);
-    ini.save();
-    // The file holds the database password: readable by its owner only. Later saves keep this.
-    QFile::setPermissions(FArquivoINI, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The file holds the database password and the key: readable by its owner only, from its first
+    // byte, as every later save writes it.
+    ini.savePrivate();
     return true;
 }
 
@@ -150,7 +150,7 @@ void TInfFile::GravarConfigBancoDados(const TDadosBancoDados& ADados)
     ini.writeString(kParametros, QStringLiteral("Database"), ADados.BancoDados);
     ini.writeInteger(kParametros, QStringLiteral("Porta"), ADados.Porta);
     ini.writeString(kParametros, QStringLiteral("TipoConexao"), ADados.TipoConexao);
-    ini.save();
+    ini.savePrivate();
 }
 
 QString TInfFile::LerCaminhoDatabase() const
@@ -169,7 +169,7 @@ void TInfFile::GravarUltimaEmpresa(int ACodigoEmpresa, const QString& ANomeEmpre
     ini.writeInteger(kEmpresa, QStringLiteral("CodigoEmpresa"), ACodigoEmpresa);
     if (!ANomeEmpresa.isEmpty())
         ini.writeString(kEmpresa, QStringLiteral("NomeEmpresa"), ANomeEmpresa);
-    ini.save();
+    ini.savePrivate();
 }
 
 TDadosUltimaEmpresa TInfFile::CarregarUltimaEmpresa() const
@@ -254,7 +254,7 @@ void TInfFile::GravarItemINI(const QString& ASecao, const QString& AChave, const
         ini.writeString(ASecao, AChave, AValor.toString());
         break;
     }
-    ini.save();
+    ini.savePrivate();
 }
 
 TParametrosBalanca TInfFile::GetConfigBalanca()

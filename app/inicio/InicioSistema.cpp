@@ -25,6 +25,7 @@
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
 #include "platform/core/Errors.h"
+#include "platform/core/IniFile.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Presenter.h"
@@ -32,6 +33,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
@@ -180,6 +182,64 @@ bool TInicioSistema::FormCreate()
     }
 }
 
+namespace {
+
+// config.ini readable and writable by its owner only when it allows more (a file written by
+// hand); false when its mode could not be changed.
+bool RestringirAoDono(const QString& AArquivo)
+{
+    const QFileInfo info(AArquivo);
+    if (!info.isFile())
+        return true;
+    const QFileDevice::Permissions alheias = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!(info.permissions() & alheias))
+        return true;
+    return QFile::setPermissions(AArquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void GarantirChaveSegredos(const QString& AArquivoINI)
+{
+    if (!core::IniFile(AArquivoINI).readString(QStringLiteral("SEGURANCA"), QStringLiteral("ChaveCriptografia")).isEmpty())
+        return;
+    // config.ini has no key (a file written by hand): a random one of this installation's own is
+    // written before any secret is sealed. Only a database whose secrets were already sealed with
+    // the program's built-in key (this very terminal ran without a key before) keeps it, so they
+    // still open; the log says so.
+    db::Database& banco = dmConexao().DBConexao();
+    const bool seladosComChaveInterna = EmLeituraPropria(banco, [](db::Transaction& t) {
+        const TSituacaoChaveSegredos situacao = TChaveSegredos::Situacao(t);
+        if (situacao == TSituacaoChaveSegredos::Confere)
+            return true;
+        if (situacao != TSituacaoChaveSegredos::SemVerificador)
+            return false;
+        db::Query q(t.database(), t,
+                    QStringLiteral("SELECT COUNT(*) FROM CONFIG_EMPRESAS WHERE COALESCE(NFE_CERTIFICADO_SENHA, '') <> '' "
+                                   "OR COALESCE(NFCE_CSC, '') <> '' OR COALESCE(EMAIL_SENHA, '') <> ''"));
+        q.open();
+        return q.field(0).asInt() > 0 && TChaveSegredos::LeSegredos(t);
+    });
+    if (seladosComChaveInterna) {
+        Logar(QStringLiteral("BANCO_DADOS"), QStringLiteral("CHAVE_SEGREDOS"),
+              QStringLiteral("%1 não tem a chave [SEGURANCA] ChaveCriptografia e os segredos deste banco de dados foram "
+                             "guardados com a chave interna do programa: ela continua em uso até que a chave seja "
+                             "copiada de outro terminal ou os segredos sejam digitados de novo.")
+                  .arg(AArquivoINI),
+              TNivelLog::nlWarn);
+        return;
+    }
+    core::IniFile ini(AArquivoINI);
+    const QString chave = TCriptografia::GerarChaveAleatoria();
+    ini.writeString(QStringLiteral("SEGURANCA"), QStringLiteral("ChaveCriptografia"), chave);
+    ini.savePrivate();
+    TCriptografia::DefinirChavePadrao(chave);
+    Logar(QStringLiteral("BANCO_DADOS"), QStringLiteral("CHAVE_SEGREDOS"),
+          QStringLiteral("Uma chave aleatória foi gravada em %1 ([SEGURANCA] ChaveCriptografia).").arg(AArquivoINI),
+          TNivelLog::nlInfo);
+}
+
+} // namespace
+
 void TInicioSistema::CarregarConfiguracao()
 {
     FInfFile = std::make_unique<TInfFile>(TInfFile::CaminhoConfigIni());
@@ -189,8 +249,15 @@ void TInicioSistema::CarregarConfiguracao()
         FInfFile->GravarItemINI(QString::fromLatin1(SecaoAtualizacao), QString::fromLatin1(ChaveURLVersao),
                                 UrlVersaoPadrao());
     }
+    // A config.ini written by hand (to point at the server, say) holds the database's password:
+    // the user's alone, as the program writes it.
+    if (!RestringirAoDono(FInfFile->ArquivoINI()))
+        Logar(QStringLiteral("CONFIGURACAO"), QStringLiteral("PERMISSOES"),
+              QStringLiteral("Não foi possível deixar %1 legível só pelo seu dono.").arg(FInfFile->ArquivoINI()),
+              TNivelLog::nlWarn);
     TCriptografia::DefinirChavePadrao(FInfFile->LerChaveCriptografia());
 }
+
 
 void TInicioSistema::InicializarConexao()
 {
@@ -260,6 +327,7 @@ void TInicioSistema::AtualizarBancoDados()
 {
     // Every pending numbered update; a failure reaches FormCreate, which reports it once.
     TAtualizacaoBanco(dmConexao().DBConexao()).ExecutarAtualizacoes();
+    GarantirChaveSegredos(FInfFile->ArquivoINI());
     // The database takes this terminal's key when it has none yet and this key reads what it keeps;
     // a terminal with another key is told so where a secret is used, and uses none.
     if (!TChaveSegredos::Assumir(dmConexao().DBConexao()))

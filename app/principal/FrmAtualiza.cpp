@@ -3,6 +3,7 @@
 #include "app/principal/Aplicacao.h"
 #include "app/telas/DireitosTela.h"
 #include "platform/core/Errors.h"
+#include "platform/core/UserMessageError.h"
 #include "platform/ui/Presenter.h"
 
 #include <QApplication>
@@ -149,9 +150,19 @@ TFrmAtualiza::TResultadoVerificacao TFrmAtualiza::VerificarAtualizacoes()
         }
         FVersaoServidor = versao.Versao;
         FURLDownload = versao.Pacote;
+        FArquivo = versao;
         FVersaoAtual = ObterVersaoAtual();
         pbDownload->hide();
         if (VersaoMaisNova(FVersaoServidor, FVersaoAtual)) {
+            // A package from where it may not come is never offered.
+            const QString recusa = RecusaDoPacote(FConfig, FURLDownload);
+            if (!recusa.isEmpty()) {
+                FTemAtualizacao = false;
+                Status(QStringLiteral("Nova versão disponível: %1, mas ela não pode ser instalada. ").arg(FVersaoServidor)
+                       + recusa);
+                Botao(QStringLiteral("Tentar Novamente"));
+                return TResultadoVerificacao::Erro;
+            }
             FTemAtualizacao = true;
             Status(QStringLiteral("Nova versão disponível: %1 (atual: %2)").arg(FVersaoServidor, FVersaoAtual));
             Botao(QStringLiteral("Baixar e Instalar"));
@@ -212,13 +223,22 @@ void TFrmAtualiza::ExecutarAtualizacao()
                                            "Reinstale o sistema ou entre em contato com o suporte."));
             return;
         }
+        // A package whose digest the version file names is downloaded and checked first.
+        if (!FArquivo.SHA256.isEmpty()) {
+            Status(QStringLiteral("Baixando e conferindo o pacote de atualização..."));
+            QApplication::processEvents();
+        }
+        const QString pacote = PrepararPacote(FConfig, FArquivo);
         Status(QStringLiteral("Iniciando atualizador..."));
-        if (!IniciarUpdater(FConfig, FURLDownload))
+        if (!IniciarUpdater(FConfig, pacote))
             throw core::Error(QStringLiteral("não foi possível iniciar o Updater.exe."));
         Status(QStringLiteral("Fechando sistema para atualização..."));
         ApagarArquivoVersao(FArquivoVersao);
         if (FEncerrar)
             FEncerrar();
+    } catch (const core::UserMessageError& recusa) {
+        Status(recusa.message());
+        MensagemSimples(this, recusa.message());
     } catch (const std::exception& erro) {
         const QString texto = QStringLiteral("Erro ao executar atualizador: ") + core::messageOf(erro);
         Status(texto);

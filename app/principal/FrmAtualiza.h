@@ -58,6 +58,7 @@ private:
     QString FVersaoAtual;
     QString FVersaoServidor;
     QString FURLDownload;
+    TArquivoVersao FArquivo; // the version file of the last check
     QString FPastaApp;
     QString FArquivoVersao;
     bool FTemAtualizacao = false;

@@ -602,6 +602,9 @@ void TfrmPrincipal::Timer2Timer()
         TRetencao::QuandoLivre([this] { Timer2Timer(); }, this);
         return;
     }
+    // An update is offered only to a user who may install it: nothing is checked for the others.
+    if (!PodeInstalarAtualizacao())
+        return;
     try {
         TSistemaMensagens::MsgEsperar(QStringLiteral("ATUALIZAÇÃO..."),
                                       QStringLiteral("Verificando se tem alguma Atualização..."), true);

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace tolv::app {
@@ -56,36 +57,65 @@ void lerRegistro(R& ARegistro, const db::Query& AQuery)
     });
 }
 
+TDadosEmpresa lerEmpresa(db::Transaction& transacao, int AEmpresaID)
+{
+    db::Query q(transacao.database(), transacao, QStringLiteral("SELECT * FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
+    q.setInt(QStringLiteral("EMPRESA"), AEmpresaID);
+    q.open();
+    if (q.eof())
+        throw core::Error(QStringLiteral("Empresa não encontrada!"));
+    TDadosEmpresa dados;
+    lerRegistro(dados, q);
+    dados.GeradorDANFE = QStringLiteral("FORTESREPORT");
+    return dados;
+}
+
 TDadosEmpresa lerEmpresa(int AEmpresaID)
 {
-    return EmLeituraPropria(dmConexao().DBConexao(), [&](db::Transaction& transacao) {
-        db::Query q(transacao.database(), transacao,
-                    QStringLiteral("SELECT * FROM CONFIG_EMPRESAS WHERE EMPRESA = :EMPRESA"));
-        q.setInt(QStringLiteral("EMPRESA"), AEmpresaID);
-        q.open();
-        if (q.eof())
-            throw core::Error(QStringLiteral("Empresa não encontrada!"));
-        TDadosEmpresa dados;
-        lerRegistro(dados, q);
-        dados.GeradorDANFE = QStringLiteral("FORTESREPORT");
-        return dados;
-    });
+    return EmLeituraPropria(dmConexao().DBConexao(),
+                            [&](db::Transaction& transacao) { return lerEmpresa(transacao, AEmpresaID); });
+}
+
+QList<TDadosTerminal> lerTerminais(db::Transaction& transacao, int AEmpresaID)
+{
+    db::Query q(transacao.database(), transacao,
+                QStringLiteral("SELECT * FROM CONFIG_TERMINAIS WHERE EMPRESA = :EMPRESA ORDER BY NOME"));
+    q.setInt(QStringLiteral("EMPRESA"), AEmpresaID);
+    QList<TDadosTerminal> terminais;
+    for (q.open(); !q.eof(); q.next()) {
+        TDadosTerminal terminal;
+        lerRegistro(terminal, q);
+        terminais.append(terminal);
+    }
+    return terminais;
 }
 
 QList<TDadosTerminal> lerTerminais(int AEmpresaID)
 {
-    return EmLeituraPropria(dmConexao().DBConexao(), [&](db::Transaction& transacao) {
-        db::Query q(transacao.database(), transacao,
-                    QStringLiteral("SELECT * FROM CONFIG_TERMINAIS WHERE EMPRESA = :EMPRESA ORDER BY NOME"));
-        q.setInt(QStringLiteral("EMPRESA"), AEmpresaID);
-        QList<TDadosTerminal> terminais;
-        for (q.open(); !q.eof(); q.next()) {
-            TDadosTerminal terminal;
-            lerRegistro(terminal, q);
-            terminais.append(terminal);
-        }
-        return terminais;
-    });
+    return EmLeituraPropria(dmConexao().DBConexao(),
+                            [&](db::Transaction& transacao) { return lerTerminais(transacao, AEmpresaID); });
+}
+
+// What RecarregarEmpresa compares: where the rows were read and their record versions.
+struct TMarcaConfiguracao
+{
+    const void* Sessao = nullptr; // the session that holds the rows
+    const void* Banco = nullptr;  // the connection's object
+    QString NomeBanco;            // the database file as the engine names it
+    qint64 Conexao = 0;           // the attachment
+    qint64 Empresa = 0;           // the company row's record version
+    qint64 Terminais = 0;         // how many terminals the company has
+    qint64 SomaTerminais = 0;     // their rows' record versions, summed
+    qint64 MaiorTerminal = 0;     // and the newest of them
+    bool operator==(const TMarcaConfiguracao&) const = default;
+};
+
+// The mark of what the session holds; none: the next reading is in full. (One session per
+// process; the session it belongs to is part of it.)
+std::optional<TMarcaConfiguracao>& marcaAtual()
+{
+    static std::optional<TMarcaConfiguracao> marca;
+    return marca;
 }
 
 } // namespace
@@ -100,6 +130,7 @@ TSessaoEmpresa& SessaoEmpresa()
 
 void RedefinirSessaoEmpresa()
 {
+    marcaAtual().reset();
     instancia() = std::make_unique<TSessaoEmpresa>();
 }
 
@@ -124,11 +155,13 @@ void TSessaoEmpresa::DefinirEmpresaAtiva(int AEmpresaID)
         // Only a company read in full becomes the session's company.
         FDadosEmpresa = dados;
         FTerminaisDisponiveis = terminais;
+        marcaAtual().reset();
         logar(QStringLiteral("EMPRESA"), QStringLiteral("EMPRESA_ATIVA_DEFINIDA"),
               QStringLiteral("Empresa: %1 (%2)").arg(QString::number(dados.EMPRESA), dados.RAZAO_SOCIAL));
     } catch (const std::exception& erro) {
         FDadosEmpresa.Limpar();
         FTerminaisDisponiveis.clear();
+        marcaAtual().reset();
         logar(QStringLiteral("EMPRESA"), QStringLiteral("ERRO_DEFINIR_EMPRESA"), MensagemDoErro(erro),
               TNivelLog::nlError);
         TTratamentoErros::TratarErro(erro, QStringLiteral("Erro ao definir empresa ativa"));
@@ -160,30 +193,65 @@ void TSessaoEmpresa::RecarregarTerminais()
     if (!EmpresaSelecionada())
         throw core::InvalidOperation(QStringLiteral("Não é possível recarregar terminais sem empresa selecionada"));
     FTerminaisDisponiveis = LerTerminais(FDadosEmpresa.EMPRESA);
+    marcaAtual().reset();
     logar(QStringLiteral("TERMINAIS"), QStringLiteral("TERMINAIS_RECARREGADOS"),
           QStringLiteral("Lista de terminais recarregada para empresa %1. Total: %2 terminais")
               .arg(QString::number(FDadosEmpresa.EMPRESA), QString::number(FTerminaisDisponiveis.size())));
 }
 
+// One cheap read in one read transaction tells whether the company's row or its terminals' rows
+// changed since the session read them (the record versions the engine keeps for every row, the
+// terminals' count, and which database and attachment they come from); only then are they read
+// again, in that same transaction. The number counters of the company's row move its version too,
+// so the reading after a document whose number was drawn is a full one.
 void TSessaoEmpresa::RecarregarEmpresa()
 {
     if (!EmpresaSelecionada())
         return;
-    TDadosEmpresa dados = lerEmpresa(FDadosEmpresa.EMPRESA);
-    const QList<TDadosTerminal> terminais = lerTerminais(FDadosEmpresa.EMPRESA);
-    FDadosEmpresa = std::move(dados);
-    FTerminaisDisponiveis = terminais;
-    if (!TerminalSelecionado())
-        return;
-    for (const TDadosTerminal& terminal : terminais)
-        if (terminal.NOME.compare(FTerminalAtual.NOME, Qt::CaseInsensitive) == 0) {
-            FTerminalAtual = terminal;
+    db::Database& banco = dmConexao().DBConexao();
+    const int empresa = FDadosEmpresa.EMPRESA;
+    EmLeituraPropria(banco, [&](db::Transaction& transacao) {
+        // The mark first, then the rows: a change saved between the two is read again next time.
+        db::Query q(banco, transacao,
+                    QStringLiteral("SELECT E.RDB$RECORD_VERSION, CURRENT_CONNECTION, RDB$GET_CONTEXT('SYSTEM', 'DB_NAME'), "
+                                   "(SELECT COUNT(*) FROM CONFIG_TERMINAIS T WHERE T.EMPRESA = E.EMPRESA), "
+                                   "(SELECT SUM(T.RDB$RECORD_VERSION) FROM CONFIG_TERMINAIS T WHERE T.EMPRESA = E.EMPRESA), "
+                                   "(SELECT MAX(T.RDB$RECORD_VERSION) FROM CONFIG_TERMINAIS T WHERE T.EMPRESA = E.EMPRESA) "
+                                   "FROM CONFIG_EMPRESAS E WHERE E.EMPRESA = :EMPRESA"));
+        q.setInt(QStringLiteral("EMPRESA"), empresa);
+        q.open();
+        if (q.eof())
+            throw core::Error(QStringLiteral("Empresa não encontrada!"));
+        TMarcaConfiguracao marca;
+        marca.Sessao = this;
+        marca.Banco = &banco;
+        marca.Empresa = q.field(0).asInt64();
+        marca.Conexao = q.field(1).asInt64();
+        marca.NomeBanco = q.field(2).asString();
+        marca.Terminais = q.field(3).asInt64();
+        marca.SomaTerminais = q.field(4).isNull() ? 0 : q.field(4).asInt64();
+        marca.MaiorTerminal = q.field(5).isNull() ? 0 : q.field(5).asInt64();
+        q.close();
+        if (marcaAtual() && *marcaAtual() == marca)
             return;
-        }
+        TDadosEmpresa dados = lerEmpresa(transacao, empresa);
+        const QList<TDadosTerminal> terminais = lerTerminais(transacao, empresa);
+        FDadosEmpresa = std::move(dados);
+        FTerminaisDisponiveis = terminais;
+        marcaAtual() = marca;
+        if (!TerminalSelecionado())
+            return;
+        for (const TDadosTerminal& terminal : terminais)
+            if (terminal.NOME.compare(FTerminalAtual.NOME, Qt::CaseInsensitive) == 0) {
+                FTerminalAtual = terminal;
+                return;
+            }
+    });
 }
 
 void TSessaoEmpresa::LimparSessao()
 {
+    marcaAtual().reset();
     FDadosEmpresa.Limpar();
     FTerminalAtual.Limpar();
     FTerminaisDisponiveis.clear();

@@ -39,23 +39,65 @@ void GravarAliquotaUF(db::Transaction& t, const QString& aUF, Currency aICMS, Cu
         throw core::ArgumentError(QStringLiteral("O estado \"%1\" não está na tabela de ICMS por UF.").arg(uf));
 }
 
+namespace {
+
+// The product's ST margin (ALIQ_ICMS1), ICMS rate and poverty fund, found as
+// TUtilitarios::GetProdutoCampoValor finds a product (by its reference, else by its code), in one
+// read of those three columns. A product not found gives zeros; a failure is reported as that
+// reader reports it and gives zeros too.
+struct TICMSProduto
+{
+    Currency MargemST;
+    Currency AliquotaICMS;
+    Currency AliquotaFCP;
+};
+
+TICMSProduto LerICMSProduto(db::Transaction& t, const QString& aReferencia)
+{
+    TICMSProduto lido;
+    try {
+        const QString colunas = QStringLiteral("SELECT ALIQ_ICMS1, ALIQ_ICMS, ALIQ_ICMS_FCP FROM CAD_PRODUTOS ");
+        db::Query q(t.database(), t, colunas + QStringLiteral("WHERE REFERENCIA = :CODREF"));
+        q.setString(QStringLiteral("CODREF"), aReferencia);
+        q.open();
+        if (q.eof()) {
+            bool numero = false;
+            const int codigo = aReferencia.trimmed().toInt(&numero);
+            q.setSql(colunas + QStringLiteral("WHERE CODIGO = :CODIGO"));
+            q.setInt(QStringLiteral("CODIGO"), numero ? codigo : 0);
+            q.open();
+        }
+        if (!q.eof()) {
+            lido.MargemST = q.field(0).asCurrency();
+            lido.AliquotaICMS = q.field(1).asCurrency();
+            lido.AliquotaFCP = q.field(2).asCurrency();
+        }
+    } catch (const std::exception& erro) {
+        TUtilitarios::TratarErroSQL(QStringLiteral("GetProdutoCampoValor"), erro);
+        return {};
+    }
+    return lido;
+}
+
+} // namespace
+
 void PreencherICMSProduto(db::Transaction& t, const QString& aReferencia, const QString& aUFOrigem,
                           const QString& aUFDestino, TImpostoItemEntrada& e)
 {
     const QString origem = aUFOrigem.trimmed().toUpper();
     const QString destino = aUFDestino.trimmed().isEmpty() ? origem : aUFDestino.trimmed().toUpper();
     const bool interna = destino == origem;
-    auto produto = [&](const char* coluna) { return TUtilitarios::GetProdutoCampoValor(t, aReferencia, QLatin1String(coluna)); };
+    const TICMSProduto produto = LerICMSProduto(t, aReferencia);
 
     const TDadosTerminal& terminal = SessaoEmpresa().TerminalAtual();
-    e.MargemST = produto("ALIQ_ICMS1");
+    e.MargemST = produto.MargemST;
     e.MargemSTPadrao = Currency::fromDouble(terminal.IVA_ST);
     e.AliquotaSTPadrao = Currency::fromDouble(terminal.ICMS_ST);
-    e.AliquotaST = interna ? produto("ALIQ_ICMS") : Currency();
+    e.AliquotaST = interna ? produto.AliquotaICMS : Currency();
     if (e.AliquotaST <= 0)
         if (const std::optional<TAliquotaUF> uf = LerAliquotaUF(t, destino))
             e.AliquotaST = uf->ICMS;
-    e.AliquotaFCP = interna ? produto("ALIQ_ICMS_FCP") : Currency();
+    e.AliquotaFCP = interna ? produto.AliquotaFCP : Currency();
 }
 
 } // namespace tolv::app

@@ -22,9 +22,14 @@ public:
 
     // The 14 model names, ppTexto ... ppExterno, as MODELOESCPOS stores them.
     static QStringList Modelos();
-    // The serial ports (at most 64), APortaAtual when it is not blank, "RAW:" + each print queue,
-    // then the fixed entries; each port once, where it first comes.
+    // The serial ports (at most 64), APortaAtual when it is not blank and not a file in a shared
+    // folder, "RAW:" + each print queue, then the fixed entries and the file port ArquivoPadrao;
+    // each port once, where it first comes. No path offered lies in a folder other users can write.
     static QStringList Portas(const QString& APortaAtual);
+    // The file port offered: "ecf.txt" in the base folder.
+    static QString ArquivoPadrao();
+    // Whether the port is a file whose folder (the nearest that exists) other users can write.
+    static bool EmPastaCompartilhada(const QString& APorta);
 
     // Replaces the machine's sources (tests); an empty function puts the system's back.
     static void DefinirFontes(TFontesImpressora AFontes);

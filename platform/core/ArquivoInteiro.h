@@ -13,4 +13,9 @@ namespace tolv::core {
 // "Não foi possível gravar o arquivo "<caminho>": <reason>" when the file cannot be written.
 void GravarArquivoInteiro(const QString& caminho, const QByteArray& bytes);
 
+// The same for a file that holds the shop's data or secrets: the temporary file is created
+// readable and writable by its owner only (0600) from its first byte, and the file keeps that mode
+// after the rename whatever the old one had. Raises FileError as GravarArquivoInteiro does.
+void GravarArquivoPrivado(const QString& caminho, const QByteArray& bytes);
+
 } // namespace tolv::core

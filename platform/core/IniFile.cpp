@@ -1,5 +1,6 @@
 #include "platform/core/IniFile.h"
 
+#include "platform/core/ArquivoInteiro.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Formats.h"
 
@@ -137,6 +138,9 @@ struct IniFile::Data
     std::vector<Line> lines;
     bool crlf = false;
     bool bom = false;
+
+    // The file's content as save() writes it.
+    QByteArray bytes() const;
 
     // Index of the header of the first section named `section`, or -1.
     qsizetype findSection(const QString& section) const
@@ -400,24 +404,34 @@ void IniFile::eraseKey(const QString& section, const QString& key)
     }
 }
 
-void IniFile::save()
+QByteArray IniFile::Data::bytes() const
 {
-    const QString eol = d->crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString eol = crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text;
-    for (const Line& l : d->lines) {
+    for (const Line& l : lines) {
         text += l.text;
         text += eol;
     }
-    QByteArray bytes;
-    if (d->bom)
-        bytes = "\xEF\xBB\xBF";
-    bytes += text.toUtf8();
+    QByteArray saida;
+    if (bom)
+        saida = "\xEF\xBB\xBF";
+    saida += text.toUtf8();
+    return saida;
+}
 
+void IniFile::save()
+{
+    const QByteArray bytes = d->bytes();
     QSaveFile file(d->path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(d->path, file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw FileError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(d->path, file.errorString()));
+}
+
+void IniFile::savePrivate()
+{
+    GravarArquivoPrivado(d->path, d->bytes());
 }
 
 } // namespace tolv::core

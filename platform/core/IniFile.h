@@ -60,6 +60,9 @@ public:
     // Writes the file atomically (temporary file and rename), keeping its line-end style and BOM;
     // a new file gets LF line ends. FileError when it cannot be written.
     void save();
+    // The same, the file readable and writable by its owner only from its first byte (its
+    // temporary file is created 0600 and renamed over the old one), for a file that holds secrets.
+    void savePrivate();
 
 private:
     struct Data;

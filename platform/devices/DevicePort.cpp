@@ -1,5 +1,6 @@
 #include "platform/devices/DevicePort.h"
 
+#include "platform/core/ArquivoInteiro.h"
 #include "platform/core/BasePath.h"
 #include "platform/devices/DeviceError.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSerialPort>
 #include <QTcpSocket>
 
@@ -163,19 +163,29 @@ void sendFile(const QString& port, const QString& path, bool underBase, const QB
             throw portError(port, e.message());
         }
     }
+    // A receipt holds the consumer's document number, items and amounts: a file it creates is
+    // readable and writable by its owner only from its first byte.
     if (s.appendToFile) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw portError(port, QStringLiteral("não foi possível abrir o arquivo %1 (%2).").arg(path, file.errorString()));
-        if (file.write(data) != data.size() || !file.flush())
-            throw portError(port, QStringLiteral("não foi possível gravar o arquivo %1 (%2).").arg(path, file.errorString()));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw portError(port, QStringLiteral("não foi possível abrir o arquivo %1 (%2).").arg(path, errnoText(errno)));
+        struct Closer { int fd; ~Closer() { ::close(fd); } } closer{fd};
+        qsizetype written = 0;
+        while (written < data.size()) {
+            const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw portError(port, QStringLiteral("não foi possível gravar o arquivo %1 (%2).").arg(path, errnoText(errno)));
+            written += n;
+        }
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw portError(port, QStringLiteral("não foi possível criar o arquivo %1 (%2).").arg(path, file.errorString()));
-    if (file.write(data) != data.size() || !file.commit())
-        throw portError(port, QStringLiteral("não foi possível gravar o arquivo %1 (%2).").arg(path, file.errorString()));
+    try {
+        core::GravarArquivoPrivado(path, data);
+    } catch (const core::Error& e) {
+        throw portError(port, e.message());
+    }
 }
 
 // ---- print queues ------------------------------------------------------------------------------

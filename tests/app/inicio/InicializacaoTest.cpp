@@ -20,8 +20,10 @@
 #include "app/inicio/InicioSistema.h"
 #include "app/principal/FrmPrincipal.h"
 #include "app/inicio/FrmSplash.h"
+#include "app/configuracao/Criptografia.h"
 #include "app/configuracao/InfFile.h"
 #include "app/principal/RegistroTelas.h"
+#include "app/sessao/SegredosEmpresa.h"
 #include "app/sessao/ServicoAdministrador.h"
 #include "app/sessao/SessaoEmpresa.h"
 #include "app/sessao/SessaoUsuario.h"
@@ -48,6 +50,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace tolv;
 
@@ -83,6 +87,11 @@ protected:
     }
 
     QString caminhoBanco() const { return home.file(QStringLiteral("DB/TOLV.FDB")); }
+    static int modo(const QString& caminho)
+    {
+        struct stat info{};
+        return ::stat(QFile::encodeName(caminho).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    }
 
     // config.ini with its defaults, the update check pointed at a closed port of this machine.
     void escreverConfig() { test::EscreverConfigPadrao(); }
@@ -211,6 +220,60 @@ TEST_F(InicializacaoTest, PrimeiroInicioCriaConfigEBancoEPerguntaPelaEmpresa)
     EXPECT_TRUE(QFile::exists(caminhoBanco()));
     ASSERT_NE(app::TdmConexao::Atual(), nullptr);
     EXPECT_FALSE(app::TdmConexao::Atual()->EstaConectado()) << "the forced end disconnects";
+    // What holds the books and the secrets is the user's alone.
+    EXPECT_EQ(modo(caminhoBanco()), 0600);
+    EXPECT_EQ(modo(QFileInfo(caminhoBanco()).path()), 0700);
+    EXPECT_EQ(modo(app::TInfFile::CaminhoConfigIni()), 0600);
+}
+
+// A config.ini written by hand before the first start (to point at the internet check, say),
+// without a key and readable by everyone: the start writes a random key of its own before any
+// secret is sealed (never the program's built-in key), the file becomes the user's alone, and the
+// secrets sealed then open with that key.
+TEST_F(InicializacaoTest, ConfigSemChaveGanhaUmaChaveAleatoriaAntesDoPrimeiroSegredo)
+{
+    {
+        QFile config(app::TInfFile::CaminhoConfigIni());
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("[INTERNET]\r\nHost=127.0.0.1\r\nPorta=1\r\n");
+        config.close();
+        config.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
+    }
+    new app::TFrmSplash();
+    presenter.answer(false); // "Nenhuma empresa cadastrada..." - "Sair"
+    EXPECT_FALSE(app::TInicioSistema(*janela).Executar());
+    EXPECT_TRUE(QFile::exists(caminhoBanco())) << textosMostrados().join(QLatin1Char('\n')).toStdString();
+
+    const app::TInfFile ini(app::TInfFile::CaminhoConfigIni());
+    const QString chave =
+        ini.LerItemINI(QStringLiteral("SEGURANCA"), QStringLiteral("ChaveCriptografia"), QString()).toString();
+    ASSERT_FALSE(chave.isEmpty());
+    EXPECT_NE(chave, app::TCriptografia::ChaveInterna());
+    EXPECT_EQ(app::TCriptografia::ChavePadrao(), chave) << "the key in use is the one written";
+    EXPECT_EQ(modo(app::TInfFile::CaminhoConfigIni()), 0600);
+    EXPECT_EQ(ini.LerItemINI(QStringLiteral("INTERNET"), QStringLiteral("Host"), QString()).toString(),
+              QStringLiteral("127.0.0.1"))
+        << "what the file held is kept";
+
+    // A secret sealed now is sealed with that key: the database records it as its own.
+    auto banco = test::openAppDatabaseCopy(home.file(QStringLiteral("DB/SEGREDOS.FDB")));
+    const QString selado = app::TChaveSegredos::Guardar(*banco, QStringLiteral("CSC-DA-LOJA"));
+    EXPECT_EQ(app::TChaveSegredos::Abrir(selado, QStringLiteral("O Token CSC da NFC-e")), QStringLiteral("CSC-DA-LOJA"));
+    {
+        db::Transaction t(*banco);
+        t.start();
+        EXPECT_EQ(app::TChaveSegredos::Situacao(t), app::TSituacaoChaveSegredos::Confere);
+        t.commit();
+    }
+    app::TCriptografia::DefinirChavePadrao(app::TCriptografia::ChaveInterna());
+    {
+        db::Transaction t(*banco);
+        t.start();
+        EXPECT_EQ(app::TChaveSegredos::Situacao(t), app::TSituacaoChaveSegredos::Diverge)
+            << "the built-in key is not the one the secrets were sealed with";
+        t.commit();
+    }
 }
 
 // A first start on an empty base folder restores the shop's backup instead of registering a
@@ -297,6 +360,8 @@ TEST_F(InicializacaoTest, PrimeiroInicioRestauraUmBackupESegueComOsLivrosRestaur
     EXPECT_EQ(test::LinhasDoBanco(app::dmConexao().DBConexao(), QStringLiteral("SELECT USERNAME FROM CAD_USUARIO")),
               QStringList{QStringLiteral("ana")});
     EXPECT_EQ(app::dmConexao().DBConexao().params().database, caminhoBanco()) << "the base folder's own books";
+    EXPECT_EQ(modo(caminhoBanco()), 0600) << "the restored books are the user's alone";
+    EXPECT_EQ(modo(QFileInfo(caminhoBanco()).path()), 0700);
 }
 
 TEST_F(InicializacaoTest, ServidorInalcancavelAvisaUmaVezEEncerra)

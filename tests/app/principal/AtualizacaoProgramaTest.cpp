@@ -1,5 +1,6 @@
 // The program-update check: version comparison, the download over a loopback HTTP server, the
-// automatic check with a stand-in updater that records its arguments, and the update screen.
+// automatic check with a stand-in updater that records its arguments, and the update screen; the
+// package's location and digest checked before anything runs, and the right to install.
 #include "app/LogTestSupport.h"
 #include "app/QtTextoTeste.h"
 #include "app/SessaoTestSupport.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/AutoPresenter.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace tolv;
 using tolv::test::RespostaHttp;
@@ -118,9 +122,25 @@ protected:
         return textos;
     }
 
-    QByteArray versaoServida = "99.0.0\r\nhttps://exemplo.com.br/pacotes/tolv 99.zip?a=1;b=\"2\"\r\n";
+    // The package on the version file's own host, with characters a shell would read.
+    const QString pacoteHttps = QStringLiteral("https://127.0.0.1/pacotes/tolv%2099.zip?a=1;b=$(id)&c='2'");
+    QByteArray versaoServida = "99.0.0\r\n" + pacoteHttps.toUtf8() + "\r\n";
+    QByteArray pacoteServido = "PK\x03\x04 o pacote da versao 99";
     int statusServido = 200;
-    ServidorHttpTeste servidor{[this](const QByteArray&) { return RespostaHttp{statusServido, versaoServida}; }};
+    ServidorHttpTeste servidor{[this](const QByteArray& caminho) {
+        if (caminho == "/pacote.zip")
+            return RespostaHttp{200, pacoteServido, "application/zip"};
+        return RespostaHttp{statusServido, versaoServida};
+    }};
+    static int modo(const QString& caminho)
+    {
+        struct stat info{};
+        return ::stat(QFile::encodeName(caminho).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    }
+    QString sha256(const QByteArray& bytes) const
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    }
     app::TConfigAtualizacao config;
     ui::AutoPresenter presenter;
     ui::ScopedPresenter presenterAtivo{presenter};
@@ -179,7 +199,7 @@ TEST_F(AtualizacaoFixture, VerificacaoAceitaIniciaUpdaterComOPacoteComoUmArgumen
     const QStringList argumentos = argumentosDoUpdater();
     ASSERT_EQ(argumentos.size(), 3) << argumentos.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(argumentos[0], QStringLiteral("1"));
-    EXPECT_EQ(argumentos[1], QStringLiteral("https://exemplo.com.br/pacotes/tolv 99.zip?a=1;b=\"2\""));
+    EXPECT_EQ(argumentos[1], pacoteHttps);
     EXPECT_EQ(QDir(argumentos[2]).canonicalPath(), QDir(config.PastaApp).canonicalPath());
     EXPECT_TRUE(mensagens().isEmpty());
 }
@@ -196,10 +216,10 @@ TEST_F(AtualizacaoFixture, VerificacaoRecusadaSemUpdaterOuSemNovidade)
         QStringList mensagensEsperadas;
     };
     const QList<Caso> casos = {
-        {"answered no", "99.0.0\npacote\n", true, false, {QStringLiteral("Deseja atualizar agora?")}, {}},
-        {"no updater", "99.0.0\npacote\n", false, true,
+        {"answered no", "99.0.0\nhttps://127.0.0.1/pacote.zip\n", true, false, {QStringLiteral("Deseja atualizar agora?")}, {}},
+        {"no updater", "99.0.0\nhttps://127.0.0.1/pacote.zip\n", false, true,
          {QStringLiteral("Deseja atualizar agora?"), QStringLiteral("Updater.exe não encontrado!")}, {}},
-        {"not newer", "0.0.1\npacote\n", true, true, {}, {}},
+        {"not newer", "0.0.1\nhttps://127.0.0.1/pacote.zip\n", true, true, {}, {}},
         {"one line only", "99.0.0\n", true, true, {}, {}},
     };
     for (const Caso& c : casos) {
@@ -247,6 +267,153 @@ TEST_F(AtualizacaoFixture, DownloadFalhoAvisaEContinua)
     EXPECT_EQ(ordem, (QStringList{QStringLiteral("espera"), QStringLiteral("fim da espera")}));
 }
 
+// What the version file names is checked before anything runs: a package location that is not
+// https on the update server (http to another machine, a file, another host, no host at all), a
+// digest that is malformed or does not match the package: refused in words, the updater never
+// started, from the check after login and from the screen alike.
+TEST_F(AtualizacaoFixture, PacoteForaDoServidorOuComDigestoErradoEhRecusado)
+{
+    criarUpdater();
+    const QByteArray local = servidor.url(QStringLiteral("/pacote.zip")).toUtf8();
+    struct Caso
+    {
+        const char* nome;
+        QByteArray versao;
+        QString recusa;  // a part of the refusal
+        bool perguntado; // the location passes: "Deseja atualizar agora?" is asked before the download
+    };
+    const QList<Caso> casos = {
+        {"plain http to another machine", "99.0.0\nhttp://exemplo.com.br/pacotes/tolv-99.zip\n",
+         QStringLiteral("Só um endereço https do servidor de atualizações é aceito."), false},
+        {"a file", "99.0.0\nfile:///pacotes/tolv-99.zip\n",
+         QStringLiteral("Só um endereço https do servidor de atualizações é aceito."), false},
+        {"a path", "99.0.0\n/pacotes/tolv-99.zip\n", QStringLiteral("Só um endereço https do servidor de atualizações é aceito."), false},
+        {"https on another host", "99.0.0\nhttps://exemplo.com.br/pacotes/tolv-99.zip\n",
+         QStringLiteral("O servidor exemplo.com.br não é um servidor de atualizações aceito."), false},
+        {"a wrong digest", "99.0.0\n" + local + "\n" + sha256("outro pacote").toLatin1() + "\n",
+         QStringLiteral("não confere com o SHA-256 informado no arquivo de versão"), true},
+        {"a malformed digest", "99.0.0\n" + local + "\nsha256: 1234abcd\n",
+         QStringLiteral("SHA-256 do pacote que não é válido"), true},
+        {"a digest of a package not there", "99.0.0\n" + servidor.url(QStringLiteral("/nao-existe.zip")).toUtf8() + "\n"
+                                                 + sha256(pacoteServido).toLatin1() + "\n",
+         QStringLiteral("Não foi possível baixar o pacote de atualização"), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        versaoServida = c.versao;
+
+        // After login: told in words, nothing started, the program goes on.
+        presenter.clear();
+        if (c.perguntado)
+            presenter.answer(true); // "Deseja atualizar agora?"
+        int encerramentos = 0;
+        app::VerificarAtualizacao(config, [&] { ++encerramentos; });
+        EXPECT_EQ(encerramentos, 0);
+        EXPECT_EQ(presenter.pendingAnswers(), 0);
+        const QStringList ditos = avisos();
+        ASSERT_FALSE(ditos.isEmpty());
+        EXPECT_TRUE(ditos.last().contains(c.recusa)) << ditos.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(ditos.last().contains(QStringLiteral("Nada foi instalado."))) << ditos.last().toStdString();
+
+        // The screen: not offered, or refused when installing.
+        presenter.clear();
+        {
+            app::TFrmAtualiza tela(nullptr, config);
+            tela.DefinirEncerramento([&] { ++encerramentos; });
+            tela.show();
+            if (tela.TemAtualizacao()) {
+                presenter.answer(true);
+                tela.btnAtualizacao->click();
+                ASSERT_FALSE(mensagens().isEmpty());
+                EXPECT_TRUE(mensagens().last().contains(c.recusa)) << mensagens().join(QLatin1Char('|')).toStdString();
+            }
+            EXPECT_TRUE(tela.lbStatus->text().contains(c.recusa)) << tela.lbStatus->text().toStdString();
+            tela.btnSair->click();
+        }
+        EXPECT_EQ(encerramentos, 0);
+        EXPECT_FALSE(QFile::exists(config.PastaApp + QStringLiteral("/argumentos"))) << "the updater never ran";
+        EXPECT_TRUE(QDir(config.PastaDoPacote()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << "no package left where the updater could take it";
+    }
+}
+
+// A package the version file names the digest of is downloaded, checked, kept readable by its
+// owner only and handed to the updater as that checked file; a third line that names no digest
+// (as older files may carry) changes nothing.
+TEST_F(AtualizacaoFixture, PacoteComDigestoEhConferidoEEntregueJaBaixado)
+{
+    criarUpdater();
+    const QString local = servidor.url(QStringLiteral("/pacote.zip"));
+    versaoServida = "99.0.0\r\n" + local.toUtf8() + "\r\nSHA256: " + sha256(pacoteServido).toUpper().toLatin1() + "\r\n";
+    presenter.answer(true);
+    int encerramentos = 0;
+    app::VerificarAtualizacao(config, [&] { ++encerramentos; });
+    EXPECT_EQ(encerramentos, 1);
+    QStringList argumentos = argumentosDoUpdater();
+    ASSERT_EQ(argumentos.size(), 3) << argumentos.join(QLatin1Char('|')).toStdString();
+    const QString entregue = argumentos[1];
+    EXPECT_EQ(QFileInfo(entregue).absolutePath(), QFileInfo(config.PastaDoPacote()).absoluteFilePath());
+    QFile pacote(entregue);
+    ASSERT_TRUE(pacote.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pacote.readAll(), pacoteServido);
+    EXPECT_EQ(modo(entregue), 0600) << "the owner's alone";
+    EXPECT_EQ(modo(config.PastaDoPacote()), 0700);
+
+    // An older file's third line of another kind: the location handed on as it is.
+    QFile::remove(config.PastaApp + QStringLiteral("/argumentos"));
+    versaoServida = "99.0.0\n" + pacoteHttps.toUtf8() + "\nnotas: correções no caixa\n";
+    presenter.clear();
+    presenter.answer(true);
+    app::VerificarAtualizacao(config, [&] { ++encerramentos; });
+    EXPECT_EQ(encerramentos, 2);
+    argumentos = argumentosDoUpdater();
+    ASSERT_EQ(argumentos.size(), 3);
+    EXPECT_EQ(argumentos[1], pacoteHttps);
+
+    // A host the shop lists beside the version file's own.
+    QFile::remove(config.PastaApp + QStringLiteral("/argumentos"));
+    versaoServida = "99.0.0\nhttps://pacotes.exemplo.com.br/tolv-99.zip\n";
+    config.HostsPacote = {QStringLiteral("pacotes.exemplo.com.br")};
+    presenter.clear();
+    presenter.answer(true);
+    app::VerificarAtualizacao(config, [&] { ++encerramentos; });
+    EXPECT_EQ(encerramentos, 3);
+    argumentos = argumentosDoUpdater();
+    ASSERT_EQ(argumentos.size(), 3);
+    EXPECT_EQ(argumentos[1], QStringLiteral("https://pacotes.exemplo.com.br/tolv-99.zip"));
+}
+
+// A cashier logging in with an update pending is not offered it (nothing is even asked of the
+// server); the administrator is.
+TEST_F(AtualizacaoFixture, CaixaSemDireitoDeInstalarNaoRecebeAOferta)
+{
+    criarUpdater();
+    db::Database& banco = administrador->modulo.DBConexao();
+    {
+        db::Transaction t(banco);
+        t.start();
+        db::Query q(banco, t,
+                    QStringLiteral("INSERT INTO CAD_USUARIO (CODIGO, NOME, USERNAME, SENHA, NIVEL, FK_EMPRESA, ATIVO) "
+                                   "VALUES (5, 'Caixa', 'caixa', 'x', 'USUARIO', 1, 'SIM')"));
+        q.execute();
+        t.commit();
+    }
+    app::SessaoUsuario().IniciarSessao(5, QStringLiteral("Caixa"), QStringLiteral("caixa"), 1);
+    EXPECT_FALSE(app::PodeInstalarAtualizacao());
+    int encerramentos = 0;
+    app::VerificarAtualizacao(config, [&] { ++encerramentos; });
+    EXPECT_EQ(encerramentos, 0);
+    EXPECT_TRUE(presenter.shown(ui::AutoPresenter::Kind::Dialog).isEmpty()) << "no question";
+    EXPECT_TRUE(servidor.caminhos().isEmpty()) << "nothing checked for a user who may not install";
+    EXPECT_FALSE(QFile::exists(config.PastaApp + QStringLiteral("/argumentos")));
+
+    app::SessaoUsuario().IniciarSessao(1, QStringLiteral("Administrador"), QStringLiteral("admin"), 1);
+    EXPECT_TRUE(app::PodeInstalarAtualizacao());
+    presenter.answer(true);
+    app::VerificarAtualizacao(config, [&] { ++encerramentos; });
+    EXPECT_EQ(encerramentos, 1);
+}
+
 // ---- the update screen ----
 
 TEST_F(AtualizacaoFixture, TelaMostraCadaEstadoDaVerificacao)
@@ -262,9 +429,9 @@ TEST_F(AtualizacaoFixture, TelaMostraCadaEstadoDaVerificacao)
     };
     const QString atual = app::ObterVersaoAtual();
     const QList<Caso> casos = {
-        {"newer", "99.0.0\npacote\n", false, QStringLiteral("Nova versão disponível: 99.0.0"),
+        {"newer", "99.0.0\nhttps://127.0.0.1/pacote.zip\n", false, QStringLiteral("Nova versão disponível: 99.0.0"),
          QStringLiteral("Baixar e Instalar"), {}},
-        {"up to date", "0.0.1\npacote\n", false, QStringLiteral("Sistema atualizado"),
+        {"up to date", "0.0.1\nhttps://127.0.0.1/pacote.zip\n", false, QStringLiteral("Sistema atualizado"),
          QStringLiteral("Verificar Novamente"), QStringLiteral("Você já possui a versão mais recente: ") + atual},
         {"one line", "99.0.0\n", false, QStringLiteral("Arquivo de configuração inválido."),
          QStringLiteral("Tentar Novamente"), QStringLiteral("Arquivo de configuração inválido.")},
@@ -316,7 +483,7 @@ TEST_F(AtualizacaoFixture, TelaIniciaUpdaterEEncerra)
     const QStringList argumentos = argumentosDoUpdater();
     ASSERT_GE(argumentos.size(), 2);
     EXPECT_EQ(argumentos[0], QStringLiteral("1"));
-    EXPECT_EQ(argumentos[1], QStringLiteral("https://exemplo.com.br/pacotes/tolv 99.zip?a=1;b=\"2\""));
+    EXPECT_EQ(argumentos[1], pacoteHttps);
 }
 
 TEST_F(AtualizacaoFixture, TelaSemUpdaterAvisa)

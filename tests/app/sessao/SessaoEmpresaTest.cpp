@@ -343,6 +343,87 @@ TEST_F(SessaoEmpresaTest, ReadingAgainTakesWhatAnotherTerminalSaved)
     EXPECT_TRUE(mensagens().isEmpty());
 }
 
+// The reading again looks first whether anything changed, so each change is taken at the next
+// reading whatever it touches: a column of the company, another terminal's row, a terminal added
+// or removed, two saves in a row, a change and its undoing; with nothing changed the session keeps
+// what it holds.
+TEST_F(SessaoEmpresaTest, ReadingAgainTakesEveryKindOfChange)
+{
+    criarEmpresa(1, QStringLiteral("Loja"));
+    executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, NFCE_QRCODE) VALUES ('CAIXA01', 1, 2)"));
+    executar(QStringLiteral("INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, NFCE_QRCODE) VALUES ('CAIXA02', 1, 2)"));
+    SessaoEmpresa().DefinirEmpresaAtiva(1);
+    SessaoEmpresa().DefinirTerminalAtivo(QStringLiteral("CAIXA02"));
+    SessaoEmpresa().RecarregarEmpresa();
+
+    auto outroTerminal = tolv::db::Database::attach(banco().params());
+    const auto noOutro = [&](const QStringList& comandos) {
+        tolv::db::Transaction t(*outroTerminal);
+        t.start();
+        for (const QString& sql : comandos)
+            tolv::db::Query(*outroTerminal, t, sql).execute();
+        t.commit();
+    };
+    const auto estado = [] {
+        QStringList terminais;
+        for (const TDadosTerminal& t : SessaoEmpresa().TerminaisDisponiveis())
+            terminais << QStringLiteral("%1:%2").arg(t.NOME).arg(t.NFCE_QRCODE);
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(SessaoEmpresa().DadosEmpresa().NFCE_IDCSC, SessaoEmpresa().DadosEmpresa().END_UF,
+                 terminais.join(QLatin1Char(' ')))
+            .arg(SessaoEmpresa().TerminalAtual().NFCE_QRCODE);
+    };
+    EXPECT_EQ(estado(), QStringLiteral("||CAIXA01:2 CAIXA02:2|2"));
+
+    const struct
+    {
+        const char* nome;
+        QStringList comandos;
+        const char* depois;
+    } casos[] = {
+        {"nothing changed", {}, "||CAIXA01:2 CAIXA02:2|2"},
+        {"the CSC id", {"UPDATE CONFIG_EMPRESAS SET NFCE_IDCSC = '000007' WHERE EMPRESA = 1"}, "000007||CAIXA01:2 CAIXA02:2|2"},
+        {"another terminal's row", {"UPDATE CONFIG_TERMINAIS SET NFCE_QRCODE = 3 WHERE NOME = 'CAIXA01'"},
+         "000007||CAIXA01:3 CAIXA02:2|2"},
+        {"this terminal's row", {"UPDATE CONFIG_TERMINAIS SET NFCE_QRCODE = 0 WHERE NOME = 'CAIXA02'"},
+         "000007||CAIXA01:3 CAIXA02:0|0"},
+        {"a terminal added", {"INSERT INTO CONFIG_TERMINAIS (NOME, EMPRESA, NFCE_QRCODE) VALUES ('CAIXA03', 1, 1)"},
+         "000007||CAIXA01:3 CAIXA02:0 CAIXA03:1|0"},
+        {"a terminal removed", {"DELETE FROM CONFIG_TERMINAIS WHERE NOME = 'CAIXA01'"}, "000007||CAIXA02:0 CAIXA03:1|0"},
+        {"two saves, the state", {"UPDATE CONFIG_EMPRESAS SET END_UF = 'PR' WHERE EMPRESA = 1"}, "000007|PR|CAIXA02:0 CAIXA03:1|0"},
+        {"and back", {"UPDATE CONFIG_EMPRESAS SET END_UF = NULL, NFCE_IDCSC = '000001' WHERE EMPRESA = 1"},
+         "000001||CAIXA02:0 CAIXA03:1|0"},
+        {"nothing changed again", {}, "000001||CAIXA02:0 CAIXA03:1|0"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        noOutro(c.comandos);
+        SessaoEmpresa().RecarregarEmpresa();
+        EXPECT_EQ(estado(), QString::fromLatin1(c.depois));
+    }
+    outroTerminal->disconnect();
+
+    // Another database with the very same history (a copy, a restore) is read in full.
+    const QString copia = home.file(QStringLiteral("COPIA.FDB"));
+    {
+        auto outra = tolv::test::openAppDatabaseCopy(copia);
+        tolv::db::Transaction t(*outra);
+        t.start();
+        tolv::db::Query(*outra, t, QStringLiteral("INSERT INTO CONFIG_EMPRESAS (EMPRESA, RAZAO_SOCIAL, NFCE_IDCSC) "
+                                                  "VALUES (1, 'Loja', '000009')"))
+            .execute();
+        t.commit();
+        outra->disconnect();
+    }
+    tolv::db::ConnectionParams p = banco().params();
+    p.database = copia;
+    modulo.Conectar(p);
+    SessaoEmpresa().RecarregarEmpresa();
+    EXPECT_EQ(SessaoEmpresa().DadosEmpresa().NFCE_IDCSC, QStringLiteral("000009"));
+    EXPECT_TRUE(SessaoEmpresa().TerminaisDisponiveis().isEmpty());
+    EXPECT_TRUE(mensagens().isEmpty());
+}
+
 TEST_F(SessaoEmpresaTest, ACompanyThatFailsToLoadIsNotSelected)
 {
     criarEmpresa(1, QStringLiteral("Loja Um"));

@@ -264,7 +264,10 @@ TEST_F(ConfiguracaoEmpresaTest, PrinterModelsInOrderAndPortsEachOnce)
     masterdata::TListasImpressora::DefinirFontes(
         {[] { return QStringList{QStringLiteral("/dev/ttyACM0"), QStringLiteral("/dev/ttyS0")}; },
          [] { return QStringList{QStringLiteral("EPSON_TM20")}; }});
-    const QStringList fixas{"TCP:192.168.0.100:9100", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1", "/tmp/ecf.txt"};
+    // The file port lies in the user's own base folder, never in a folder other users share.
+    const QString arquivo = masterdata::TListasImpressora::ArquivoPadrao();
+    EXPECT_EQ(arquivo, home.file(QStringLiteral("ecf.txt")));
+    const QStringList fixas{"TCP:192.168.0.100:9100", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1", arquivo};
     const struct
     {
         const char* atual;
@@ -274,6 +277,10 @@ TEST_F(ConfiguracaoEmpresaTest, PrinterModelsInOrderAndPortsEachOnce)
         {"  ", QStringList{"/dev/ttyACM0", "/dev/ttyS0", "RAW:EPSON_TM20"} + fixas},
         {"/dev/ttyACM0", QStringList{"/dev/ttyACM0", "/dev/ttyS0", "RAW:EPSON_TM20"} + fixas},
         {"TCP:10.0.0.9:9100", QStringList{"/dev/ttyACM0", "/dev/ttyS0", "TCP:10.0.0.9:9100", "RAW:EPSON_TM20"} + fixas},
+        // A file in a shared folder kept from before is not offered again; one of the user's is.
+        {"/tmp/ecf.txt", QStringList{"/dev/ttyACM0", "/dev/ttyS0", "RAW:EPSON_TM20"} + fixas},
+        {"/tmp/novo/ecf.txt", QStringList{"/dev/ttyACM0", "/dev/ttyS0", "RAW:EPSON_TM20"} + fixas},
+        {"recibos/ecf.txt", QStringList{"/dev/ttyACM0", "/dev/ttyS0", "recibos/ecf.txt", "RAW:EPSON_TM20"} + fixas},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.atual);
@@ -287,6 +294,9 @@ TEST_F(ConfiguracaoEmpresaTest, PrinterModelsInOrderAndPortsEachOnce)
     const QStringList portas = masterdata::TListasImpressora::Portas({});
     EXPECT_EQ(portas.size(), 64 + fixas.size() + 1); // at most 64 serial ports, then /dev/ttyS0 and the rest
     masterdata::TListasImpressora::DefinirFontes({});
+    for (const QString& porta : masterdata::TListasImpressora::Portas(QStringLiteral("/tmp/ecf.txt")))
+        EXPECT_FALSE(masterdata::TListasImpressora::EmPastaCompartilhada(porta)) << porta.toStdString();
+    EXPECT_TRUE(masterdata::TListasImpressora::EmPastaCompartilhada(QStringLiteral("/tmp/ecf.txt")));
 }
 
 class VerificacaoCertificadoTest : public test::TempHomeTest

@@ -701,7 +701,8 @@ TEST_F(FrmConfigEmpresaTest, PrinterPageListsTheModelsAndThePortsOfThisMachine)
     for (int i = 0; i < w<QComboBox>("cbModeloEscPos")->count(); ++i)
         modelos << w<QComboBox>("cbModeloEscPos")->itemText(i);
     EXPECT_EQ(portas, (QStringList{"/dev/ttyS4", "/dev/ttyUSB3", "RAW:TERMICA", "TCP:192.168.0.100:9100", "/dev/ttyS0",
-                                   "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1", "/tmp/ecf.txt"}));
+                                   "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1",
+                                   masterdata::TListasImpressora::ArquivoPadrao()}));
     EXPECT_EQ(modelos, masterdata::TListasImpressora::Modelos());
     EXPECT_EQ(w<QComboBox>("cbPortaEscPos")->currentText(), QStringLiteral("/dev/ttyS4"));
     EXPECT_EQ(w<QComboBox>("cbModeloEscPos")->currentText(), QStringLiteral("ppEscBematech"));

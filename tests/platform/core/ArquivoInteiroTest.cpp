@@ -3,11 +3,14 @@
 // was and no temporary file beside it.
 #include "platform/core/ArquivoInteiro.h"
 #include "platform/core/Errors.h"
+#include "platform/core/IniFile.h"
 #include "support/LimiteTamanhoArquivo.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <sys/stat.h>
 
 using namespace tolv::core;
 
@@ -73,6 +76,40 @@ TEST_F(ArquivoInteiroTest, AWriteThatFailsOnTheWayLeavesTheOldFileAndNoTemporary
     // A folder that is not there: nothing is created.
     EXPECT_THROW(GravarArquivoInteiro(home.file(QStringLiteral("sem/pasta.xml")), "<a/>"), FileError);
     EXPECT_EQ(naPasta(), QStringList{QStringLiteral("evento-procEventoNFe.xml")});
+}
+
+// A file that holds secrets (config.ini, a checked update package, a receipt) is its owner's alone
+// from its first byte: written with a process mask that would leave a new file open to everyone,
+// and over an old file other users could read, it ends 0600 and nothing else is left in the folder.
+TEST_F(ArquivoInteiroTest, APrivateFileIsTheOwnersAloneWhateverTheMaskAndTheOldMode)
+{
+    const auto modo = [](const QString& caminho) {
+        struct stat info{};
+        return ::stat(QFile::encodeName(caminho).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    const mode_t mascara = ::umask(0);
+    const QString novo = home.file(QStringLiteral("config.ini"));
+    GravarArquivoPrivado(novo, "[PARAMETROS]\nSenha=masterkey\n");
+    EXPECT_EQ(modo(novo), 0600);
+    EXPECT_EQ(ler(novo), QByteArray("[PARAMETROS]\nSenha=masterkey\n"));
+
+    const QString antigo = home.file(QStringLiteral("antigo.ini"));
+    {
+        QFile f(antigo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[A]\nB=1\n");
+    }
+    ASSERT_EQ(modo(antigo), 0666);
+    tolv::core::IniFile ini(antigo);
+    ini.writeString(QStringLiteral("SEGURANCA"), QStringLiteral("ChaveCriptografia"), QStringLiteral("k"));
+    ini.savePrivate();
+    EXPECT_EQ(modo(antigo), 0600);
+    EXPECT_EQ(tolv::core::IniFile(antigo).readString(QStringLiteral("A"), QStringLiteral("B")), QStringLiteral("1"));
+
+    // A folder that is not there: nothing is created.
+    EXPECT_THROW(GravarArquivoPrivado(home.file(QStringLiteral("sem/pasta.ini")), "x"), FileError);
+    ::umask(mascara);
+    EXPECT_EQ(naPasta(), (QStringList{QStringLiteral("antigo.ini"), QStringLiteral("config.ini")}));
 }
 
 } // namespace

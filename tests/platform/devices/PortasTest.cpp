@@ -9,6 +9,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -179,6 +182,26 @@ TEST_F(Portas, FilePortHoldsTheJob)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\x1B\x74\x10" "A\xC7\xC3O" "\x1D\x56\x01\n"));
 
+}
+
+// A receipt written to a file is its owner's alone from its first byte, whatever the process mask:
+// a print that starts the file anew and one that adds to it.
+TEST_F(Portas, FilePortWritesAFileOnlyItsOwnerReads)
+{
+    const auto modo = [](const QString& caminho) {
+        struct stat info{};
+        return ::stat(QFile::encodeName(caminho).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    const mode_t mascara = ::umask(0);
+    const QString absoluto = home.file(QStringLiteral("recibo.txt"));
+    TFiscalPosPrinter t = impressora(absoluto);
+    t.SetModelo(TPosPrinterModelo::ppTexto);
+    t.Imprimir(QStringLiteral("CPF 123"), false, true, true, 2);
+    EXPECT_EQ(modo(absoluto), 0600);
+    QFile::remove(absoluto);
+    t.Imprimir(QStringLiteral("CPF 456"));
+    EXPECT_EQ(modo(absoluto), 0600);
+    ::umask(mascara);
 }
 
 // A file port keeps the last print whole: its jobs and the drawer pulses after them, in order; the
