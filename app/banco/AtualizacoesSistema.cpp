@@ -48,13 +48,16 @@
 // left behind before), and refuses a new value on a settled title. Step 70 keeps returns,
 // adjustments and complementary notes (FINALIDADE other than '0') out of the income statement's
 // sales, and lets it sum one company's figures. Step 72 stores a sales order's net total as its total.
-// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 93 adds to the CFOP
+// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 83 adds to the CFOP
 // table the goods codes a shop's documents need (purchases, sales, transfers, returns, ST, fixed
 // assets, shipments and their returns), only those it lacks, so a shop's own rows stay as they are.
-// Step 94 keeps on a return's item the quantity of the referenced document's item it gives back.
-// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 91 stores in the
+// Step 84 keeps on a return's item the quantity of the referenced document's item it gives back.
+// Step 76 keeps beside an item's ST rate the margin its ST was computed at. Step 85 stores in the
 // closed shifts still awaiting the safe's conference what they hold by species as the closing now
 // stores it (each reversal in the species it reverses, the cash the drawer's, the total their sum).
+// Step 94 keeps on a purchase item what the note bills for it beyond its line (its unit cost's
+// share of the charges), whether its sale price was typed in the purchase grid, and what its
+// posting entered in stock (product, quantity, unit value), which the reversal takes back out.
 //
 // A script may end with a load: the lines after the line "-- CARGA APÓS A GRAVAÇÃO DO PASSO" are
 // TAtualizacaoInfo::Carga, run once the step is recorded (and at every later start). A load whose
@@ -161,6 +164,7 @@ const Passo Passos[] = {
     {83, "TABELA DE CFOP DAS MERCADORIAS", Linhas},
     {84, "QUANTIDADE DO ITEM REFERENCIADO NA DEVOLUÇÃO", Linhas},
     {85, "ESPÉCIES DOS CAIXAS A CONFERIR COM SEUS ESTORNOS", Linhas},
+    {94, "CUSTO, PREÇO DIGITADO E BAIXA DO ITEM DA COMPRA", Linhas},
 };
 
 QString Script(int versao)
